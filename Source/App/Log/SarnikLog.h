@@ -1,0 +1,42 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** The one log of the program: every line handed to juce::Logger::writeToLog is
+    appended to logs/sarnik.log in the data folder.
+
+    The file starts with a header line (product, build, system, local date and
+    time); every message line starts with the local time of day on a 24-hour
+    clock. Lines end with CR LF. A file above 10 MiB is deleted and started
+    again. The file is opened and closed for every line, under one lock, so any
+    thread may log and lines never interleave. Failures are silent: a folder
+    that cannot be written only loses lines. */
+class SarnikLog : public juce::Logger
+{
+public:
+    /** Sets up logs/sarnik.log in the data folder and logs "Start | log open". */
+    explicit SarnikLog (const juce::File& dataFolder);
+
+    /** Logs "---- end of session". */
+    ~SarnikLog() override;
+
+    void logMessage (const juce::String& message) override;
+
+    juce::File getLogFile() const { return logFile; }
+
+    /** The size above which the file is deleted and started again. */
+    static constexpr juce::int64 maximumFileSize = 10 * 1024 * 1024;
+
+    /** The header line (without line end) for the given local time. */
+    static juce::String headerLine (juce::Time now);
+
+    /** A message as it is written: time, blank, text, each line ended by CR LF. */
+    static juce::String messageLines (juce::Time now, const juce::String& message);
+
+private:
+    juce::File logFile;
+    juce::CriticalSection lock;
+    bool headerWritten = false;
+
+    JUCE_DECLARE_NON_COPYABLE (SarnikLog)
+};

@@ -1,0 +1,180 @@
+#include "Core/Database/SarnikDatabase.h"
+
+#include "Core/Platform/FreeSpace.h"
+
+#include <sqlite3.h>
+
+namespace
+{
+bool isBusyCode (int rc)
+{
+    return rc == SQLITE_BUSY || rc == SQLITE_LOCKED;
+}
+} // namespace
+
+juce::String SarnikDatabase::sqlPrefix (const char* sql)
+{
+    return juce::String::fromUTF8 (sql != nullptr ? sql : "").substring (0, 60);
+}
+
+SarnikDatabase::Statement::Statement (SarnikDatabase& database, const char* sql)
+    : db (&database)
+{
+    if (database.connection == nullptr)
+    {
+        database.lastErrorText = "Anweisung ohne Verbindung: " + sqlPrefix (sql);
+        return;
+    }
+
+    const int rc = sqlite3_prepare_v2 (database.connection, sql, -1, &stmt, nullptr);
+    if (rc != SQLITE_OK)
+    {
+        database.lastErrorText = sqlPrefix (sql) + ": " + juce::String::fromUTF8 (sqlite3_errmsg (database.connection));
+        database.lastFailureBusy = isBusyCode (rc);
+        stmt = nullptr;
+        return;
+    }
+
+    if (stmt == nullptr)
+    {
+        database.lastErrorText = "Leere Anweisung: " + sqlPrefix (sql);
+        return;
+    }
+
+    ++database.openStatements;
+}
+
+SarnikDatabase::Statement::~Statement()
+{
+    if (stmt != nullptr)
+    {
+        sqlite3_finalize (stmt);
+        --db->openStatements;
+    }
+}
+
+void SarnikDatabase::Statement::reset()
+{
+    if (stmt == nullptr)
+        return;
+    sqlite3_reset (stmt);
+    sqlite3_clear_bindings (stmt);
+}
+
+SarnikDatabase::SarnikDatabase()
+    : freeSpaceProvider ([] (const juce::File& folder) { return sarnik::platform::bytesFreeOnVolume (folder); })
+{
+}
+
+SarnikDatabase::~SarnikDatabase()
+{
+    close();
+}
+
+void SarnikDatabase::close()
+{
+    if (connection == nullptr)
+        return;
+
+    const int stillOpen = openStatements.load();
+    const int rc = sqlite3_close_v2 (connection);
+    if (rc != SQLITE_OK || stillOpen != 0)
+        juce::Logger::writeToLog ("Database | close_v2 returned " + juce::String (rc) + ", " + juce::String (stillOpen)
+                                  + " statement(s) still open");
+    connection = nullptr;
+}
+
+bool SarnikDatabase::exec (const char* sql)
+{
+    if (connection == nullptr)
+    {
+        lastErrorText = "Keine Verbindung";
+        return false;
+    }
+
+    char* message = nullptr;
+    const int rc = sqlite3_exec (connection, sql, nullptr, nullptr, &message);
+    if (rc == SQLITE_OK)
+    {
+        lastFailureBusy = false;
+        return true;
+    }
+
+    lastErrorText = sqlPrefix (sql) + ": " + (message != nullptr ? juce::String::fromUTF8 (message) : juce::String ("?"));
+    lastFailureBusy = isBusyCode (rc);
+    sqlite3_free (message);
+    return false;
+}
+
+bool SarnikDatabase::transaction (const std::function<bool()>& body)
+{
+    if (! exec ("BEGIN"))
+        return false;
+
+    if (body())
+        return exec ("COMMIT");
+
+    exec ("ROLLBACK");
+    return false;
+}
+
+bool SarnikDatabase::checkpoint (const juce::String& mode)
+{
+    if (connection == nullptr)
+    {
+        lastErrorText = "Keine Verbindung";
+        return false;
+    }
+
+    int checkpointMode = SQLITE_CHECKPOINT_PASSIVE;
+    if (mode == "TRUNCATE")
+        checkpointMode = SQLITE_CHECKPOINT_TRUNCATE;
+    else if (mode == "RESTART")
+        checkpointMode = SQLITE_CHECKPOINT_RESTART;
+
+    int framesInLog = 0;
+    int framesCheckpointed = 0;
+    const int rc = sqlite3_wal_checkpoint_v2 (connection, "main", checkpointMode, &framesInLog, &framesCheckpointed);
+    if (rc != SQLITE_OK)
+    {
+        lastErrorText = "wal_checkpoint(" + mode + "): " + juce::String::fromUTF8 (sqlite3_errmsg (connection));
+        return false;
+    }
+    return framesInLog == framesCheckpointed;
+}
+
+bool SarnikDatabase::analyze()
+{
+    if (connection == nullptr)
+    {
+        lastErrorText = "Keine Verbindung";
+        return false;
+    }
+    return exec ("ANALYZE");
+}
+
+void SarnikDatabase::interrupt()
+{
+    if (connection != nullptr)
+        sqlite3_interrupt (connection);
+}
+
+juce::int64 SarnikDatabase::lastInsertRowId() const
+{
+    return connection != nullptr ? (juce::int64) sqlite3_last_insert_rowid (connection) : 0;
+}
+
+int SarnikDatabase::changes() const
+{
+    return connection != nullptr ? sqlite3_changes (connection) : 0;
+}
+
+int SarnikDatabase::userVersion()
+{
+    Statement statement (*this, "PRAGMA user_version");
+    if (statement.stmt == nullptr)
+        return -1;
+    if (sqlite3_step (statement.stmt) != SQLITE_ROW)
+        return -1;
+    return sqlite3_column_int (statement.stmt, 0);
+}

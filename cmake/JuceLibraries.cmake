@@ -1,0 +1,33 @@
+# The JUCE modules are compiled once, into one static library per group, and
+# linked by the program, the tests and the benchmarks. Debian's JUCE comes
+# without its bundled zlib and codecs, so the system libraries are linked.
+
+function(sarnik_add_juce_library name)
+  cmake_parse_arguments(ARG "" "" "MODULES;DEPENDS" ${ARGN})
+  add_library(${name} STATIC)
+  target_link_libraries(${name} PRIVATE ${ARG_MODULES})
+  target_compile_definitions(${name}
+    PUBLIC
+      JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
+      JUCE_STANDALONE_APPLICATION=1
+      JUCE_DISPLAY_SPLASH_SCREEN=0
+      JUCE_USE_CURL=0
+      JUCE_WEB_BROWSER=0
+      JUCE_INCLUDE_ZLIB_CODE=0
+      JUCE_STRICT_REFCOUNTEDPOINTER=1
+      JUCE_LOAD_CURL_SYMBOLS_LAZILY=0)
+  # The module targets are interface libraries: their sources compile into
+  # this library, their include paths and definitions are handed on here.
+  target_include_directories(${name} SYSTEM INTERFACE
+    $<TARGET_PROPERTY:${name},INCLUDE_DIRECTORIES>)
+  target_compile_definitions(${name} INTERFACE
+    $<TARGET_PROPERTY:${name},COMPILE_DEFINITIONS>)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} Threads::Threads ${CMAKE_DL_LIBS})
+  set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  # JUCE's own sources are not ours to keep free of warnings.
+  target_compile_options(${name} PRIVATE -w)
+endfunction()
+
+sarnik_add_juce_library(sarnik_juce_core
+  MODULES juce::juce_core juce::juce_events
+  DEPENDS PkgConfig::SARNIK_ZLIB)
