@@ -1,0 +1,73 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <mutex>
+
+namespace sarnik::test
+{
+/** A fresh folder under the system's temporary folder, deleted at the end. */
+struct TempFolder
+{
+    TempFolder()
+        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                      .getNonexistentChildFile ("sarnik-test", "", false))
+    {
+        folder.createDirectory();
+    }
+
+    ~TempFolder()
+    {
+        folder.setReadOnly (false, true);
+        folder.deleteRecursively();
+    }
+
+    juce::File file (const juce::String& relativePath) const { return folder.getChildFile (relativePath); }
+
+    juce::File folder;
+};
+
+/** Collects every line written through juce::Logger while it lives. */
+class LogCapture : public juce::Logger
+{
+public:
+    LogCapture() : previous (juce::Logger::getCurrentLogger()) { juce::Logger::setCurrentLogger (this); }
+    ~LogCapture() override { juce::Logger::setCurrentLogger (previous); }
+
+    void logMessage (const juce::String& message) override
+    {
+        std::lock_guard<std::mutex> guard (lock);
+        lines.add (message);
+    }
+
+    juce::StringArray all() const
+    {
+        std::lock_guard<std::mutex> guard (lock);
+        return lines;
+    }
+
+    /** Number of lines that start with the text. */
+    int countStartingWith (const juce::String& start) const
+    {
+        std::lock_guard<std::mutex> guard (lock);
+        int n = 0;
+        for (const auto& line : lines)
+            if (line.startsWith (start))
+                ++n;
+        return n;
+    }
+
+    bool contains (const juce::String& start) const { return countStartingWith (start) > 0; }
+
+    void clear()
+    {
+        std::lock_guard<std::mutex> guard (lock);
+        lines.clear();
+    }
+
+private:
+    juce::Logger* previous;
+    mutable std::mutex lock;
+    juce::StringArray lines;
+};
+} // namespace sarnik::test
