@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <mutex>
+#include <random>
 
 namespace sarnik::test
 {
@@ -11,7 +12,7 @@ struct TempFolder
 {
     TempFolder()
         : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("sarnik-test", "", false))
+                      .getNonexistentChildFile ("sarnik-test-" + uniqueSuffix(), "", false))
     {
         folder.createDirectory();
     }
@@ -23,6 +24,13 @@ struct TempFolder
     }
 
     juce::File file (const juce::String& relativePath) const { return folder.getChildFile (relativePath); }
+
+    // Test processes run in parallel and share the temporary folder.
+    static juce::String uniqueSuffix()
+    {
+        std::random_device device;
+        return juce::String::toHexString ((juce::int64) (((juce::uint64) device() << 32) | device()));
+    }
 
     juce::File folder;
 };

@@ -1,0 +1,269 @@
+// Opening the library file: which files a connection accepts, the connection
+// settings, the checks before and after an upgrade, and the WAL truncation.
+//
+// A writer (mode 0) creates a missing file and brings an older one to the
+// current version; a reader (mode 1) never changes the file and accepts it only
+// at the current version with a complete schema. A failed open always ends
+// with the connection closed and the reason in lastError().
+
+#include "Core/Database/BusyTimeout.h"
+#include "Core/Database/FtsTokenizers.h"
+#include "Core/Database/SarnikDatabase.h"
+#include "Core/Database/SchemaLists.h"
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <cmath>
+
+namespace
+{
+std::atomic<int> busyTimeout { 30000 };
+
+constexpr juce::int64 upgradeCopyReserve = 209715200; // 200 MiB beside the copy itself
+
+bool isWriterMode (int mode)
+{
+    return mode == 0;
+}
+
+/** True when "SELECT 1 FROM sqlite_master WHERE type=?1 AND name=?2" yields a row. */
+bool schemaRowExists (SarnikDatabase& db, const char* sql, const std::string& first, const std::string& second,
+                      bool& prepared)
+{
+    SarnikDatabase::Statement statement (db, sql);
+    prepared = statement.stmt != nullptr;
+    if (! prepared)
+        return false;
+    sqlite3_bind_text (statement.stmt, 1, first.data(), (int) first.size(), SQLITE_TRANSIENT);
+    sqlite3_bind_text (statement.stmt, 2, second.data(), (int) second.size(), SQLITE_TRANSIENT);
+    return sqlite3_step (statement.stmt) == SQLITE_ROW;
+}
+} // namespace
+
+int sarnik::busyTimeoutMilliseconds()
+{
+    return busyTimeout.load();
+}
+
+void sarnik::setBusyTimeoutForTests (int milliseconds)
+{
+    busyTimeout.store (milliseconds);
+}
+
+bool SarnikDatabase::open (const juce::File& file, int mode)
+{
+    close();
+    lastErrorText = {};
+    upgradeStepsApplied = 0;
+    upgradeSpaceNeeded = 0;
+    databaseFile = file;
+
+    const bool writer = isWriterMode (mode);
+
+    if (writer)
+    {
+        const auto folder = file.getParentDirectory();
+        if (! folder.isDirectory() && (folder.createDirectory().failed() || ! folder.isDirectory()))
+        {
+            lastErrorText = "Ordner nicht anlegbar: " + folder.getFullPathName();
+            return false;
+        }
+    }
+
+    // Any mode but the writer's opens read-only: an unknown mode must never write.
+    const int flags = writer ? (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX)
+                             : (SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
+    sqlite3* handle = nullptr;
+    const int rc = sqlite3_open_v2 (file.getFullPathName().toRawUTF8(), &handle, flags, nullptr);
+    if (rc != SQLITE_OK)
+    {
+        lastErrorText = "sqlite_open: "
+                        + (handle != nullptr ? juce::String::fromUTF8 (sqlite3_errmsg (handle))
+                                             : juce::String ("unbekannt"));
+        if (handle != nullptr)
+            sqlite3_close_v2 (handle);
+        return false;
+    }
+    connection = handle;
+
+    // The schema's trigram index needs the tokenizer on every connection that touches it.
+    const auto tokenizerError = sarnik::registerFtsTokenizers (connection);
+    if (tokenizerError.isNotEmpty())
+    {
+        lastErrorText = tokenizerError;
+        close();
+        return false;
+    }
+
+    if (! applyPragmas (mode))
+    {
+        close();
+        return false;
+    }
+
+    if (! writer)
+    {
+        const int version = userVersion();
+        if (version != currentSchemaVersion)
+        {
+            lastErrorText = "Die Datei steht auf Fassung " + juce::String (version) + ", erwartet ist "
+                            + juce::String (currentSchemaVersion) + ". Der Leser faehrt keine Treppe.";
+            close();
+            return false;
+        }
+    }
+    else
+    {
+        if (! checkUpgradeSpace())
+        {
+            close();
+            return false;
+        }
+
+        if (userVersion() < currentSchemaVersion)
+        {
+            const double started = juce::Time::getMillisecondCounterHiRes();
+            const bool intact = integrityCheck();
+            const double elapsed = juce::Time::getMillisecondCounterHiRes() - started;
+            juce::Logger::writeToLog ("Database | integrity_check before step | ms "
+                                      + juce::String ((juce::int64) std::llround (elapsed)));
+            if (! intact)
+            {
+                close();
+                return false;
+            }
+        }
+
+        if (! upgradeSchema())
+        {
+            close();
+            return false;
+        }
+    }
+
+    if (! verifySchema())
+    {
+        lastErrorText = "Das Schema in der Datei ist nicht vollstaendig: " + lastErrorText;
+        close();
+        return false;
+    }
+
+    if (! writer)
+        return true;
+
+    if (! ftsIntegrityCheck())
+    {
+        close();
+        return false;
+    }
+
+    // Another connection's read snapshot can block the truncation; that costs
+    // only WAL space, so the open still succeeds.
+    if (! checkpoint ("TRUNCATE"))
+        juce::Logger::writeToLog ("Database | wal_checkpoint(TRUNCATE) on open incomplete | " + lastErrorText);
+    lastErrorText = {};
+    return true;
+}
+
+bool SarnikDatabase::applyPragmas (int mode)
+{
+    const juce::String busyTimeoutSql = "PRAGMA busy_timeout=" + juce::String (sarnik::busyTimeoutMilliseconds());
+
+    if (! exec ("PRAGMA foreign_keys=ON") || ! exec (busyTimeoutSql.toRawUTF8()) || ! exec ("PRAGMA temp_store=MEMORY"))
+        return false;
+
+    if (! isWriterMode (mode))
+        return true;
+
+    return exec ("PRAGMA journal_mode=WAL") && exec ("PRAGMA synchronous=NORMAL");
+}
+
+bool SarnikDatabase::verifySchema()
+{
+    const char* objectSql = "SELECT 1 FROM sqlite_master WHERE type=?1 AND name=?2";
+    bool prepared = false;
+
+    const struct
+    {
+        const std::vector<std::string>& names;
+        const char* type;
+        const char* missing;
+    } objectLists[] = {
+        { sarnik::schema::expectedTables(), "table", "Tabelle fehlt: " },
+        { sarnik::schema::expectedIndexes(), "index", "Index fehlt: " },
+        { sarnik::schema::expectedTriggers(), "trigger", "Trigger fehlt: " },
+    };
+
+    for (const auto& list : objectLists)
+        for (const auto& name : list.names)
+            if (! schemaRowExists (*this, objectSql, list.type, name, prepared))
+            {
+                lastErrorText = juce::String (list.missing) + juce::String::fromUTF8 (name.c_str());
+                return false;
+            }
+
+    for (const auto& [table, column] : sarnik::schema::expectedColumns())
+    {
+        if (! schemaRowExists (*this, "SELECT 1 FROM pragma_table_info (?1) WHERE name = ?2", table, column, prepared))
+        {
+            if (prepared)
+                lastErrorText = "Spalte fehlt: " + juce::String::fromUTF8 (table.c_str()) + "."
+                                + juce::String::fromUTF8 (column.c_str());
+            return false;
+        }
+    }
+
+    return true;
+}
+
+bool SarnikDatabase::integrityCheck()
+{
+    Statement statement (*this, "PRAGMA integrity_check");
+    if (statement.stmt == nullptr)
+        return false;
+
+    juce::StringArray texts;
+    int rc = SQLITE_OK;
+    while ((rc = sqlite3_step (statement.stmt)) == SQLITE_ROW)
+        if (const auto* text = sqlite3_column_text (statement.stmt, 0))
+            texts.add (juce::String::fromUTF8 (reinterpret_cast<const char*> (text)));
+
+    if (rc == SQLITE_DONE && texts.size() == 1 && texts[0] == "ok")
+        return true;
+
+    // A check that stopped on an error (a locked or unreadable file) names it,
+    // so the text never ends empty.
+    if (rc != SQLITE_DONE)
+        texts.add (juce::String::fromUTF8 (sqlite3_errmsg (connection)));
+
+    lastErrorText = "integrity_check: " + texts.joinIntoString ("; ");
+    return false;
+}
+
+bool SarnikDatabase::checkUpgradeSpace()
+{
+    const int version = userVersion();
+    if (version < 1 || version > currentSchemaVersion - 1)
+        return true;
+
+    const juce::File wal (databaseFile.getFullPathName() + "-wal");
+    const juce::int64 n = databaseFile.getSize() + wal.getSize();
+    const juce::int64 needed = n + n / 10 + upgradeCopyReserve;
+    const juce::int64 available =
+        freeSpaceProvider != nullptr ? freeSpaceProvider (databaseFile.getParentDirectory()) : 0;
+
+    if (available >= needed)
+        return true;
+
+    upgradeSpaceNeeded = needed;
+    lastErrorText = "Zu wenig Platz fuer die Kopie vor dem Treppenschritt: frei "
+                    + juce::File::descriptionOfSizeInBytes (available) + ", noetig "
+                    + juce::File::descriptionOfSizeInBytes (needed);
+    return false;
+}
+
+bool SarnikDatabase::ftsIntegrityCheck()
+{
+    return exec ("INSERT INTO search_fts (search_fts, rank) VALUES ('integrity-check', 1)");
+}

@@ -1,0 +1,270 @@
+// The schema upgrade of the writer connection: one step per version, each in a
+// transaction of its own together with the raise of user_version, after one
+// compact backup copy of an existing file.
+//
+// Invariants: a file only ever stands at a whole version; a failed step leaves
+// nothing of itself behind; the steps committed before it stay committed.
+
+#include "Core/Database/SchemaUpgrade.h"
+
+#include "Core/Database/SchemaSteps.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+namespace
+{
+constexpr int backupsKept = 5;
+
+bool yieldsRow (SarnikDatabase& db, const char* sql, const char* first, const char* second)
+{
+    SarnikDatabase::Statement statement (db, sql);
+    if (statement.stmt == nullptr)
+        return false;
+    sqlite3_bind_text (statement.stmt, 1, first, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text (statement.stmt, 2, second, -1, SQLITE_TRANSIENT);
+    return sqlite3_step (statement.stmt) == SQLITE_ROW;
+}
+
+/** The skip tests of steps 20 to 23: true when everything the step adds is there already. */
+bool stepAlreadyApplied (SarnikDatabase& db, int fromVersion)
+{
+    switch (fromVersion)
+    {
+        case 20:
+            return db.hasColumn ("tracks", "volume") && db.hasColumn ("tracks", "pan");
+        case 21:
+            return db.hasSchemaObject ("table", "channels") && db.hasColumn ("tracks", "destination");
+        case 22:
+            return db.hasColumn ("project_analysis", "bar_offset")
+                   && db.hasColumn ("project_analysis", "bar_offset_reason");
+        case 23:
+            return db.hasColumn ("project_devices", "container");
+        default:
+            return false;
+    }
+}
+
+/** A stored text names a file or folder only as an absolute path. */
+bool namesAbsolutePath (const juce::String& path)
+{
+    return path.isNotEmpty() && juce::File::isAbsolutePath (path);
+}
+} // namespace
+
+bool SarnikDatabase::upgradeSchema()
+{
+    const int startVersion = userVersion();
+    if (startVersion < 0)
+    {
+        lastErrorText = "user_version nicht lesbar";
+        return false;
+    }
+
+    if (startVersion > currentSchemaVersion)
+    {
+        lastErrorText = "Diese Datei stammt aus einer neueren Fassung (" + juce::String (startVersion) + " statt "
+                        + juce::String (currentSchemaVersion) + ")";
+        return false;
+    }
+
+    if (startVersion >= 1 && startVersion < currentSchemaVersion)
+    {
+        const auto backup = makeUpgradeBackupName (databaseFile, startVersion, juce::Time::currentTimeMillis());
+        const auto error = writeUpgradeBackup (*this, backup);
+        if (error.isNotEmpty())
+        {
+            lastErrorText = "Kopie vor dem Treppenschritt nicht moeglich: " + error;
+            return false;
+        }
+        pruneUpgradeBackups (upgradeBackupFolder (databaseFile), backupsKept);
+    }
+
+    if (startVersion == currentSchemaVersion)
+        return true;
+
+    for (int step = startVersion; step < currentSchemaVersion; ++step)
+    {
+        bool committed = false;
+        if (exec ("BEGIN"))
+        {
+            if (runUpgradeStep (step) && setUserVersion (step + 1))
+            {
+                committed = exec ("COMMIT");
+            }
+            else
+            {
+                // The failing statement's text is the reason; a rollback that
+                // fails (SQLite may have ended the transaction already) must not
+                // replace it.
+                const auto reason = lastErrorText;
+                exec ("ROLLBACK");
+                lastErrorText = reason;
+            }
+        }
+
+        if (! committed)
+        {
+            if (lastErrorText.isEmpty())
+                lastErrorText = "Treppenschritt " + juce::String (step) + " nach " + juce::String (step + 1)
+                                + " fehlgeschlagen";
+            return false;
+        }
+        ++upgradeStepsApplied;
+    }
+
+    juce::Logger::writeToLog ("Database | schema " + juce::String (startVersion) + " -> "
+                              + juce::String (currentSchemaVersion));
+    return true;
+}
+
+bool SarnikDatabase::runUpgradeStep (int fromVersion)
+{
+    if (fromVersion < 0 || fromVersion >= currentSchemaVersion)
+    {
+        lastErrorText = "Kein Treppenschritt von Fassung " + juce::String (fromVersion);
+        return false;
+    }
+
+    if (stepAlreadyApplied (*this, fromVersion))
+        return true;
+
+    for (const auto& sql : sarnik::schema::upgradeStepSql (fromVersion))
+        if (! exec (sql.c_str()))
+            return false;
+
+    if (fromVersion == 4)
+        return moveFoldersToImportFolders (*this);
+
+    return true;
+}
+
+bool SarnikDatabase::setUserVersion (int version)
+{
+    const juce::String sql = "PRAGMA user_version = " + juce::String (version);
+    return exec (sql.toRawUTF8());
+}
+
+bool SarnikDatabase::hasSchemaObject (const char* type, const char* name)
+{
+    return yieldsRow (*this, "SELECT 1 FROM sqlite_master WHERE type=?1 AND name=?2", type, name);
+}
+
+bool SarnikDatabase::hasColumn (const char* table, const char* column)
+{
+    return yieldsRow (*this, "SELECT 1 FROM pragma_table_info(?1) WHERE name=?2", table, column);
+}
+
+bool moveFoldersToImportFolders (SarnikDatabase& writer)
+{
+    juce::File folder;
+    {
+        SarnikDatabase::Statement setting (writer, "SELECT value FROM app_config WHERE key='last_folder'");
+        if (setting.stmt == nullptr)
+            return false;
+        if (sqlite3_step (setting.stmt) != SQLITE_ROW)
+            return true;
+        const auto* value = sqlite3_column_text (setting.stmt, 0);
+        if (value == nullptr)
+            return true;
+        const auto path = juce::String::fromUTF8 (reinterpret_cast<const char*> (value));
+        // A relative or empty text names no folder the library could search.
+        if (! namesAbsolutePath (path))
+            return true;
+        folder = juce::File (path);
+    }
+
+    SarnikDatabase::Statement projects (writer, "SELECT path FROM projects");
+    if (projects.stmt == nullptr)
+        return false;
+
+    int rc = SQLITE_OK;
+    while ((rc = sqlite3_step (projects.stmt)) == SQLITE_ROW)
+    {
+        const auto* value = sqlite3_column_text (projects.stmt, 0);
+        if (value == nullptr)
+            continue;
+        const auto path = juce::String::fromUTF8 (reinterpret_cast<const char*> (value));
+        if (! namesAbsolutePath (path) || ! juce::File (path).isAChildOf (folder))
+            continue;
+
+        SarnikDatabase::Statement insert (
+            writer, "INSERT INTO import_folders (path, added_at, last_read_at) VALUES (?1,?2,?2)");
+        if (insert.stmt == nullptr)
+            return false;
+        const auto folderPath = folder.getFullPathName();
+        sqlite3_bind_text (insert.stmt, 1, folderPath.toRawUTF8(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int64 (insert.stmt, 2, (sqlite3_int64) juce::Time::currentTimeMillis());
+        return sqlite3_step (insert.stmt) == SQLITE_DONE;
+    }
+
+    // A read that broke off is a failed move, not an empty library.
+    return rc == SQLITE_DONE;
+}
+
+juce::File upgradeBackupFolder (const juce::File& databaseFile)
+{
+    return databaseFile.getParentDirectory().getChildFile ("backup");
+}
+
+juce::File makeUpgradeBackupName (const juce::File& databaseFile, int fromVersion, juce::int64 nowMillis)
+{
+    return upgradeBackupFolder (databaseFile)
+        .getChildFile ("sarnik-vor-fassung-" + juce::String (fromVersion + 1) + "-"
+                       + juce::Time (nowMillis).formatted ("%Y-%m-%d-%H%M%S") + ".db");
+}
+
+juce::String writeUpgradeBackup (SarnikDatabase& writer, const juce::File& backupFile)
+{
+    if (writer.connection == nullptr)
+        return "Keine Verbindung";
+
+    if (backupFile.exists())
+        return "Die Kopie gibt es schon: " + backupFile.getFullPathName();
+
+    const auto folder = backupFile.getParentDirectory();
+    if (! folder.isDirectory() && (folder.createDirectory().failed() || ! folder.isDirectory()))
+        return "Ordner nicht anlegbar: " + folder.getFullPathName();
+
+    const juce::String sql = "VACUUM INTO '" + backupFile.getFullPathName().replace ("'", "''") + "'";
+    if (! writer.exec (sql.toRawUTF8()))
+        return writer.lastError();
+
+    juce::Logger::writeToLog ("Database | backup written | " + backupFile.getFullPathName() + " ("
+                              + juce::String (backupFile.getSize() / 1048576) + " MB)");
+    return {};
+}
+
+int pruneUpgradeBackups (const juce::File& folder, int keep)
+{
+    if (! folder.isDirectory())
+        return 0;
+
+    auto copies = folder.findChildFiles (juce::File::findFiles, false, "sarnik-vor-fassung-*.db");
+    keep = std::max (0, keep);
+    if (copies.size() <= keep)
+        return 0;
+
+    // Newest first; on equal times the later name (its time stamp) counts as newer.
+    std::sort (copies.begin(), copies.end(),
+               [] (const juce::File& a, const juce::File& b)
+               {
+                   const auto ta = a.getLastModificationTime().toMilliseconds();
+                   const auto tb = b.getLastModificationTime().toMilliseconds();
+                   if (ta != tb)
+                       return ta > tb;
+                   return a.getFileName() > b.getFileName();
+               });
+
+    int deleted = 0;
+    for (int i = keep; i < copies.size(); ++i)
+    {
+        if (copies.getReference (i).deleteFile())
+            ++deleted;
+        else
+            juce::Logger::writeToLog ("Database | old backup not deleted | "
+                                      + copies.getReference (i).getFullPathName());
+    }
+    return deleted;
+}

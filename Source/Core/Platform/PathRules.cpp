@@ -1,0 +1,113 @@
+#include "Core/Platform/PathRules.h"
+
+namespace sarnik::platform
+{
+namespace
+{
+bool isSeparator (juce::juce_wchar c, PathStyle style)
+{
+    return c == '/' || (style == PathStyle::windows && c == '\\');
+}
+
+/** The character at the index, or 0 past the end (the framework asserts there). */
+juce::juce_wchar charAt (const juce::String& text, int index)
+{
+    return index < text.length() ? text[index] : 0;
+}
+
+bool isAsciiLetter (juce::juce_wchar c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+/** The path with "/" as its only separator, inner runs of separators made one and
+    trailing ones dropped. A leading run stays as written (a Windows share begins
+    with two); a path of separators only stays whole, so a root keeps its meaning. */
+juce::String normalised (const juce::String& path, PathStyle style)
+{
+    juce::String result;
+    result.preallocateBytes (path.getNumBytesAsUTF8());
+    bool inLeadingRun = true;
+    bool lastWasSeparator = false;
+
+    for (auto text = path.getCharPointer(); ! text.isEmpty();)
+    {
+        const auto c = text.getAndAdvance();
+        const bool separator = isSeparator (c, style);
+        if (separator)
+        {
+            if (inLeadingRun || ! lastWasSeparator)
+                result << '/';
+        }
+        else
+        {
+            inLeadingRun = false;
+            result << juce::String::charToString (c);
+        }
+        lastWasSeparator = separator;
+    }
+
+    if (! inLeadingRun && result.endsWithChar ('/'))
+        result = result.dropLastCharacters (1);
+    return result;
+}
+
+bool ignoresCase (PathStyle style, PathCase letterCase)
+{
+    return letterCase == PathCase::ignoreCase || style == PathStyle::windows;
+}
+} // namespace
+
+PathStyle currentPathStyle()
+{
+#if JUCE_WINDOWS
+    return PathStyle::windows;
+#else
+    return PathStyle::posix;
+#endif
+}
+
+bool isAbsolutePath (const juce::String& path, PathStyle style)
+{
+    if (style == PathStyle::windows)
+        return charAt (path, 0) == '\\' || charAt (path, 1) == ':';
+    return charAt (path, 0) == '/';
+}
+
+bool isForeignAbsolutePath (const juce::String& path, PathStyle style)
+{
+    const auto first = charAt (path, 0);
+    if (style == PathStyle::windows)
+        return first == '/' && path.length() > 1 && charAt (path, 1) != '/';
+    return first == '\\' || (isAsciiLetter (first) && charAt (path, 1) == ':');
+}
+
+juce::StringArray splitPathParts (const juce::String& path)
+{
+    juce::StringArray parts;
+    parts.addTokens (path, "/\\", "");
+    parts.removeEmptyStrings (false);
+    return parts;
+}
+
+bool pathsEqual (const juce::String& a, const juce::String& b, PathStyle style)
+{
+    const auto left = normalised (a, style);
+    const auto right = normalised (b, style);
+    return style == PathStyle::windows ? left.equalsIgnoreCase (right) : left == right;
+}
+
+bool isInsideFolder (const juce::String& file, const juce::String& folder, PathStyle style, PathCase letterCase)
+{
+    auto prefix = normalised (folder, style);
+    if (prefix.isEmpty())
+        return false;
+    if (! prefix.endsWithChar ('/'))
+        prefix << '/';
+
+    const auto path = normalised (file, style);
+    if (path.length() <= prefix.length())
+        return false;
+    return ignoresCase (style, letterCase) ? path.startsWithIgnoreCase (prefix) : path.startsWith (prefix);
+}
+} // namespace sarnik::platform

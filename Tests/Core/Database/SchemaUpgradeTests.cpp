@@ -1,0 +1,413 @@
+// The schema upgrade: every old version ends with the schema of a new file,
+// one backup copy before the first step, whole steps only.
+
+#include "Core/Database/LibraryFiles.h"
+#include "Support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace sarnik::test;
+
+namespace
+{
+/** The schema of a file the writer created new. */
+const std::string& freshSchema()
+{
+    static const std::string schema = []
+    {
+        TempFolder temp;
+        SarnikDatabase writer;
+        if (! writer.open (temp.file ("sarnik.db"), 0))
+            return "fresh file not opened: " + writer.lastError().toStdString();
+        return schemaSnapshot (writer);
+    }();
+    return schema;
+}
+
+juce::Array<juce::File> backupsOf (const juce::File& file)
+{
+    return upgradeBackupFolder (file).findChildFiles (juce::File::findFiles, false);
+}
+
+void setVersion (const juce::File& file, int version)
+{
+    DirectConnection direct (file);
+    ASSERT_TRUE (direct.ok()) << direct.error;
+    ASSERT_TRUE (direct.db.exec (("PRAGMA user_version = " + juce::String (version)).toRawUTF8()));
+}
+
+void runOn (const juce::File& file, const juce::String& sql)
+{
+    DirectConnection direct (file);
+    ASSERT_TRUE (direct.ok()) << direct.error;
+    ASSERT_TRUE (direct.db.exec (sql.toRawUTF8())) << direct.db.lastError();
+}
+} // namespace
+
+TEST (SchemaUpgrade, everyOlderVersionUpgradesAfterOneCopyToTheSchemaOfANewFile)
+{
+    ASSERT_EQ (freshSchema().rfind ("fresh", 0), std::string::npos) << freshSchema();
+
+    for (int version = 1; version <= 24; ++version)
+    {
+        SCOPED_TRACE ("from version " + std::to_string (version));
+        TempFolder temp;
+        const auto file = temp.file ("Sarnik/sarnik.db");
+        ASSERT_EQ (buildLibraryFile (file, version), juce::String());
+        {
+            // Rows of the oldest tables, to be carried through every step.
+            DirectConnection direct (file);
+            ASSERT_EQ (insertProject (direct.db, "uid-1", "/musik/alt.dawproject"), 1);
+            ASSERT_TRUE (direct.db.exec ("INSERT INTO search_documents (project_id, kind, ref_id, name)"
+                                         " VALUES (1, 'project', 1, 'Alte Wiese')"))
+                << direct.db.lastError();
+        }
+
+        LogCapture log;
+        SarnikDatabase writer;
+        ASSERT_TRUE (writer.open (file, 0)) << writer.lastError();
+        EXPECT_EQ (writer.upgradeStepsApplied, 25 - version);
+        EXPECT_TRUE (log.all().contains ("Database | schema " + juce::String (version) + " -> 25"));
+        EXPECT_EQ (log.countStartingWith ("Database | backup written | "), 1);
+
+        const auto backups = backupsOf (file);
+        ASSERT_EQ (backups.size(), 1);
+        EXPECT_TRUE (backups[0].getFileName().startsWith ("sarnik-vor-fassung-" + juce::String (version + 1) + "-"));
+        EXPECT_EQ (fileUserVersion (backups[0]), version);
+
+        EXPECT_EQ (schemaSnapshot (writer), freshSchema());
+        EXPECT_EQ (queryText (writer, "SELECT path FROM projects WHERE uid = 'uid-1'"),
+                   juce::String ("/musik/alt.dawproject"));
+        // The trigram index, added later, holds the names stored before it.
+        EXPECT_EQ (queryInt (writer, "SELECT count(*) FROM search_fts_inner WHERE search_fts_inner MATCH 'wiese'"), 1);
+    }
+}
+
+TEST (SchemaUpgrade, fileAtTheCurrentVersionIsLeftAlone)
+{
+    TempFolder temp;
+    const auto file = temp.file ("sarnik.db");
+    {
+        SarnikDatabase first;
+        ASSERT_TRUE (first.open (file, 0)) << first.lastError();
+    }
+
+    LogCapture log;
+    SarnikDatabase writer;
+    writer.freeSpaceProvider = [] (const juce::File&) { return (juce::int64) 0; };
+    ASSERT_TRUE (writer.open (file, 0)) << writer.lastError();
+    EXPECT_EQ (writer.upgradeStepsApplied, 0);
+    EXPECT_EQ (log.countStartingWith ("Database | schema"), 0);
+    EXPECT_EQ (log.countStartingWith ("Database | integrity_check"), 0);
+    EXPECT_EQ (log.countStartingWith ("Database | backup"), 0);
+    EXPECT_FALSE (upgradeBackupFolder (file).exists());
+}
+
+TEST (SchemaUpgrade, backupNameCarriesTheFirstVersionWrittenAndTheLocalTime)
+{
+    const juce::File database ("/daten/Sarnik/sarnik.db");
+    const juce::Time time (2026, 9, 2, 15, 30, 12, 0, true); // 2 October, local time
+    EXPECT_EQ (upgradeBackupFolder (database), juce::File ("/daten/Sarnik/backup"));
+    EXPECT_EQ (makeUpgradeBackupName (database, 17, time.toMilliseconds()),
+               juce::File ("/daten/Sarnik/backup/sarnik-vor-fassung-18-2026-10-02-153012.db"));
+}
+
+TEST (SchemaUpgrade, upgradeFromSeventeenWritesItsCopyBeforeTheFirstStep)
+{
+    TempFolder temp;
+    const auto file = temp.file ("sarnik.db");
+    ASSERT_EQ (buildLibraryFile (file, 17), juce::String());
+
+    LogCapture log;
+    SarnikDatabase writer;
+    const auto started = juce::Time::currentTimeMillis();
+    ASSERT_TRUE (writer.open (file, 0)) << writer.lastError();
+    const auto ended = juce::Time::currentTimeMillis();
+
+    const auto backups = backupsOf (file);
+    ASSERT_EQ (backups.size(), 1);
+    bool named = false;
+    for (auto t = started - started % 1000; t <= ended; t += 1000)
+        named = named || backups[0] == makeUpgradeBackupName (file, 17, t);
+    EXPECT_TRUE (named) << backups[0].getFullPathName();
+    EXPECT_EQ (fileUserVersion (backups[0]), 17);
+
+    const auto lines = log.all();
+    const int backupLine = lines.indexOf ("Database | backup written | " + backups[0].getFullPathName() + " (0 MB)");
+    const int schemaLine = lines.indexOf ("Database | schema 17 -> 25");
+    EXPECT_GE (backupLine, 0) << lines.joinIntoString ("\n");
+    EXPECT_GT (schemaLine, backupLine);
+    EXPECT_EQ (writer.upgradeStepsApplied, 8);
+}
+
+TEST (SchemaUpgrade, secondAttemptWithinTheSameSecondFindsTheCopyAndRunsNoStep)
+{
+    TempFolder temp;
+    const auto file = temp.file ("sarnik.db");
+    ASSERT_EQ (buildLibraryFile (file, 17), juce::String());
+
+    {
+        DirectConnection direct (file);
+        const auto copy =
+            makeUpgradeBackupName (file, 17, juce::Time (2026, 9, 2, 15, 30, 12, 0, true).toMilliseconds());
+        EXPECT_EQ (writeUpgradeBackup (direct.db, copy), juce::String());
+        EXPECT_EQ (fileUserVersion (copy), 17);
+        EXPECT_EQ (writeUpgradeBackup (direct.db, copy), "Die Kopie gibt es schon: " + copy.getFullPathName());
+        ASSERT_TRUE (copy.deleteFile());
+    }
+
+    // Copies for this second and the next few stand in for the first attempt's.
+    juce::StringArray taken;
+    const auto now = juce::Time::currentTimeMillis();
+    for (int second = 0; second < 4; ++second)
+    {
+        const auto copy = makeUpgradeBackupName (file, 17, now + second * 1000);
+        ASSERT_TRUE (copy.getParentDirectory().createDirectory());
+        ASSERT_TRUE (copy.replaceWithText ("first attempt"));
+        taken.add (copy.getFullPathName());
+    }
+
+    SarnikDatabase writer;
+    EXPECT_FALSE (writer.open (file, 0));
+    const juce::String prefix = "Kopie vor dem Treppenschritt nicht moeglich: Die Kopie gibt es schon: ";
+    EXPECT_TRUE (writer.lastError().startsWith (prefix)) << writer.lastError();
+    EXPECT_TRUE (taken.contains (writer.lastError().substring (prefix.length()))) << writer.lastError();
+    EXPECT_EQ (writer.upgradeStepsApplied, 0);
+    EXPECT_EQ (fileUserVersion (file), 17);
+    for (const auto& path : taken)
+        EXPECT_EQ (juce::File (path).loadFileAsString(), juce::String ("first attempt"));
+}
+
+TEST (SchemaUpgrade, backupThatCannotBeWrittenSaysWhy)
+{
+    TempFolder temp;
+    const auto file = temp.file ("sarnik.db");
+    ASSERT_EQ (buildLibraryFile (file, 5), juce::String());
+    DirectConnection direct (file);
+    ASSERT_TRUE (direct.ok());
+
+    SarnikDatabase closed;
+    EXPECT_EQ (writeUpgradeBackup (closed, temp.file ("backup/a.db")), juce::String ("Keine Verbindung"));
+
+    // Not even root may create folders under /proc/1.
+    EXPECT_EQ (writeUpgradeBackup (direct.db, juce::File ("/proc/1/sarnik-backup-test/a.db")),
+               juce::String ("Ordner nicht anlegbar: /proc/1/sarnik-backup-test"));
+
+    ASSERT_TRUE (direct.db.exec ("BEGIN"));
+    const auto inTransaction = writeUpgradeBackup (direct.db, temp.file ("backup/b.db"));
+    EXPECT_TRUE (inTransaction.startsWith ("VACUUM INTO '")) << inTransaction;
+    EXPECT_TRUE (inTransaction.contains ("cannot VACUUM from within a transaction")) << inTransaction;
+    EXPECT_FALSE (temp.file ("backup/b.db").exists());
+    ASSERT_TRUE (direct.db.exec ("ROLLBACK"));
+
+    // A quote in the path is doubled inside the SQL text.
+    const auto quoted = temp.file ("it's mine/backup/c.db");
+    EXPECT_EQ (writeUpgradeBackup (direct.db, quoted), juce::String());
+    EXPECT_EQ (fileUserVersion (quoted), 5);
+}
+
+TEST (SchemaUpgrade, onlyTheFiveNewestCopiesByModificationTimeRemain)
+{
+    TempFolder temp;
+    const auto file = temp.file ("sarnik.db");
+    ASSERT_EQ (buildLibraryFile (file, 17), juce::String());
+    const auto folder = upgradeBackupFolder (file);
+    ASSERT_TRUE (folder.createDirectory());
+
+    // Six older copies whose names sort differently from their times.
+    const auto longAgo = juce::Time::getCurrentTime() - juce::RelativeTime::days (30);
+    const int hoursAfter[] = { 5, 0, 3, 1, 4, 2 };
+    juce::Array<juce::File> old;
+    for (int i = 0; i < 6; ++i)
+    {
+        const auto copy = folder.getChildFile ("sarnik-vor-fassung-" + juce::String (i + 1) + "-2020-01-01-000000.db");
+        ASSERT_TRUE (copy.replaceWithText ("old"));
+        ASSERT_TRUE (copy.setLastModificationTime (longAgo + juce::RelativeTime::hours (hoursAfter[i])));
+        old.add (copy);
+    }
+    const juce::File strangers[] = { folder.getChildFile ("notes.txt"),
+                                     folder.getChildFile ("sarnik-vor-fassung-1.db.bak"),
+                                     folder.getChildFile ("sarnik-vor-fassung-0-2019.db") };
+    for (const auto& stranger : { strangers[0], strangers[1] })
+    {
+        ASSERT_TRUE (stranger.replaceWithText ("keep"));
+        ASSERT_TRUE (stranger.setLastModificationTime (longAgo - juce::RelativeTime::days (1)));
+    }
+    // A folder whose name matches is no copy.
+    ASSERT_TRUE (strangers[2].createDirectory());
+    ASSERT_TRUE (strangers[2].setLastModificationTime (longAgo - juce::RelativeTime::days (1)));
+
+    SarnikDatabase writer;
+    ASSERT_TRUE (writer.open (file, 0)) << writer.lastError();
+
+    EXPECT_FALSE (old[1].exists()); // the oldest
+    EXPECT_FALSE (old[3].exists()); // the second oldest
+    for (int i : { 0, 2, 4, 5 })
+        EXPECT_TRUE (old[i].existsAsFile()) << i;
+    EXPECT_TRUE (strangers[0].existsAsFile());
+    EXPECT_TRUE (strangers[1].existsAsFile());
+    EXPECT_TRUE (strangers[2].isDirectory());
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "sarnik-vor-fassung-*.db").size(), 5);
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "sarnik-vor-fassung-18-*.db").size(), 1);
+
+    EXPECT_EQ (pruneUpgradeBackups (folder, 5), 0);
+    EXPECT_EQ (pruneUpgradeBackups (temp.file ("no such folder"), 5), 0);
+}
+
+TEST (SchemaUpgrade, stepsWhoseObjectsAllExistAreSkipped)
+{
+    // Files that carry a step's objects but not its version: without the
+    // skip, each step would fail on a duplicate column or table.
+    for (int step = 20; step <= 23; ++step)
+    {
+        SCOPED_TRACE ("step " + std::to_string (step));
+        TempFolder temp;
+        const auto file = temp.file ("sarnik.db");
+        ASSERT_EQ (buildLibraryFile (file, step + 1), juce::String());
+        setVersion (file, step);
+
+        SarnikDatabase writer;
+        ASSERT_TRUE (writer.open (file, 0)) << writer.lastError();
+        EXPECT_EQ (writer.upgradeStepsApplied, 25 - step);
+        EXPECT_EQ (schemaSnapshot (writer), freshSchema());
+    }
+}
+
+TEST (SchemaUpgrade, failingStepIsRolledBackWholeAndEarlierStepsStay)
+{
+    TempFolder temp;
+    const auto file = temp.file ("sarnik.db");
+    ASSERT_EQ (buildLibraryFile (file, 19), juce::String());
+    // pan without volume: step 20 adds volume, then fails on pan.
+    runOn (file, "ALTER TABLE tracks ADD COLUMN pan REAL");
+
+    SarnikDatabase writer;
+    EXPECT_FALSE (writer.open (file, 0));
+    EXPECT_TRUE (writer.lastError().contains ("duplicate column name: pan")) << writer.lastError();
+    EXPECT_EQ (writer.upgradeStepsApplied, 1);
+
+    DirectConnection direct (file);
+    EXPECT_EQ (direct.queryInt ("PRAGMA user_version"), 20);
+    EXPECT_FALSE (direct.db.hasColumn ("tracks", "volume"));
+    EXPECT_TRUE (direct.db.hasSchemaObject ("table", "project_tempo_changes")); // step 19 stayed
+    // The copy of this open stays beside the file.
+    ASSERT_EQ (backupsOf (file).size(), 1);
+    EXPECT_EQ (fileUserVersion (backupsOf (file)[0]), 19);
+}
+
+TEST (SchemaUpgrade, stepFailingInItsThirdTextLeavesNothingOfTheFirstTwo)
+{
+    TempFolder temp;
+    const auto file = temp.file ("sarnik.db");
+    ASSERT_EQ (buildLibraryFile (file, 4), juce::String());
+    // The third text of step 4 creates clip_curves without a guard.
+    runOn (file, "CREATE TABLE clip_curves (id INTEGER PRIMARY KEY)");
+
+    SarnikDatabase writer;
+    EXPECT_FALSE (writer.open (file, 0));
+    EXPECT_TRUE (writer.lastError().contains ("table clip_curves already exists")) << writer.lastError();
+    EXPECT_EQ (writer.upgradeStepsApplied, 0);
+
+    DirectConnection direct (file);
+    EXPECT_EQ (direct.queryInt ("PRAGMA user_version"), 4);
+    EXPECT_FALSE (direct.db.hasSchemaObject ("table", "import_folders"));       // first text
+    EXPECT_FALSE (direct.db.hasSchemaObject ("table", "clip_labels"));          // second text
+    EXPECT_FALSE (direct.db.hasColumn ("contents", "expressions_pack"));        // third text, before the failure
+    EXPECT_FALSE (direct.db.hasColumn ("user_project_data", "favorite"));
+}
+
+TEST (SchemaUpgrade, lastFolderBecomesAnImportFolderOnlyWithAStoredProjectInside)
+{
+    TempFolder temp;
+    const auto root = temp.file ("lib").getFullPathName();
+    const auto music = root + "/Music";
+
+    const struct
+    {
+        const char* what;
+        juce::String setting; // "NULL" stores NULL, empty stores no row
+        juce::StringArray projects;
+        int rows;
+    } cases[] = {
+        { "no setting", {}, { music + "/a.dawproject" }, 0 },
+        { "setting without value", "NULL", { music + "/a.dawproject" }, 0 },
+        { "no project inside", sqlQuoted (music), { root + "/Other/a.dawproject" }, 0 },
+        { "only a folder sharing the prefix", sqlQuoted (music), { root + "/Music2/a.dawproject" }, 0 },
+        { "relative folder text", sqlQuoted ("Music"), { music + "/a.dawproject" }, 0 },
+        { "two projects inside", sqlQuoted (music), { music + "/a.dawproject", music + "/Set/Deep/b.dawproject" }, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TempFolder caseFolder;
+        const auto file = caseFolder.file ("sarnik.db");
+        ASSERT_EQ (buildLibraryFile (file, 4), juce::String());
+        {
+            DirectConnection direct (file);
+            for (int i = 0; i < c.projects.size(); ++i)
+                ASSERT_GT (insertProject (direct.db, "uid-" + juce::String (i), c.projects[i]), 0);
+            if (c.setting.isNotEmpty())
+            {
+                ASSERT_TRUE (direct.db.exec (
+                    ("INSERT INTO app_config (key, value) VALUES ('last_folder', " + c.setting + ")").toRawUTF8()));
+            }
+        }
+
+        const auto before = juce::Time::currentTimeMillis();
+        SarnikDatabase writer;
+        ASSERT_TRUE (writer.open (file, 0)) << writer.lastError();
+        const auto after = juce::Time::currentTimeMillis();
+
+        ASSERT_EQ (queryInt (writer, "SELECT count(*) FROM import_folders"), c.rows);
+        if (c.rows == 1)
+        {
+            EXPECT_EQ (queryText (writer, "SELECT path FROM import_folders"), music);
+            const auto added = queryText (writer, "SELECT added_at FROM import_folders").getLargeIntValue();
+            EXPECT_GE (added, before);
+            EXPECT_LE (added, after);
+            EXPECT_EQ (queryText (writer, "SELECT last_read_at FROM import_folders").getLargeIntValue(), added);
+        }
+        EXPECT_EQ (queryInt (writer, "SELECT count(*) FROM app_config WHERE key = 'last_folder'"),
+                   c.setting.isNotEmpty() ? 1 : 0);
+    }
+}
+
+TEST (SchemaUpgrade, dataMoveThatCannotInsertFailsTheStepWithTheGeneralText)
+{
+    TempFolder temp;
+    const auto file = temp.file ("sarnik.db");
+    const auto music = temp.file ("Music").getFullPathName();
+    ASSERT_EQ (buildLibraryFile (file, 4), juce::String());
+    {
+        // A file that already lists the folder: the step's guarded CREATE keeps this table.
+        DirectConnection direct (file);
+        ASSERT_GT (insertProject (direct.db, "uid-1", music + "/a.dawproject"), 0);
+        ASSERT_TRUE (direct.db.exec (("INSERT INTO app_config (key, value) VALUES ('last_folder', " + sqlQuoted (music)
+                                      + ");"
+                                        "CREATE TABLE import_folders (path TEXT PRIMARY KEY,"
+                                        " added_at INTEGER NOT NULL, last_read_at INTEGER NOT NULL);"
+                                        "INSERT INTO import_folders VALUES ("
+                                      + sqlQuoted (music) + ", 1, 0)")
+                                         .toRawUTF8()))
+            << direct.db.lastError();
+    }
+
+    SarnikDatabase writer;
+    EXPECT_FALSE (writer.open (file, 0));
+    EXPECT_EQ (writer.lastError(), juce::String ("Treppenschritt 4 nach 5 fehlgeschlagen"));
+    EXPECT_EQ (fileUserVersion (file), 4);
+}
+
+TEST (SchemaUpgrade, stepNumbersOutsideTheTableAreRefused)
+{
+    TempFolder temp;
+    const auto file = temp.file ("sarnik.db");
+    ASSERT_EQ (buildLibraryFile (file, 1), juce::String());
+    DirectConnection direct (file);
+    for (const int step : { -1, 25, 26 })
+    {
+        EXPECT_FALSE (direct.db.runUpgradeStep (step));
+        EXPECT_EQ (direct.db.lastError(), "Kein Treppenschritt von Fassung " + juce::String (step));
+    }
+}
