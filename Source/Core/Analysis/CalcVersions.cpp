@@ -1,0 +1,101 @@
+#include "Core/Analysis/CalcVersions.h"
+
+#include <algorithm>
+
+namespace sarnik
+{
+
+const std::vector<CalcVersion>& calcVersions()
+{
+    // Order matters: projects record the entries in this order and the text of
+    // the whole table is compared after a program update.
+    static const std::vector<CalcVersion> table {
+        { "notenzahl", 1 },
+        { "tonumfang", 1 },
+        { "tonart-c", 2 },
+        { "fingerabdruck", 1 },
+        { "wie-benutzt", 1 },
+        { "klingende-noten", 1 },
+        { "clip-eingeschaltet", 1 },
+        { "tempo-aus-dateiname", 2 },
+        { "tonart-aus-dateiname", 2 },
+        { "tonart-song", 2 },
+        { "marker-einheit", 1 },
+        { "ableton-farbe", 1 },
+        { "spur-stumm", 1 },
+        { "cubase-audio", 2 },
+        { "audio-header", 4 },
+        { "logic-tempo", 1 },
+        { "logic-midi", 2 },
+        { "logic-audio", 1 },
+        { "tonart-projekt", 1 },
+        { "aehnlichkeit-c", 1 },
+        { "klang-merkmale", 1 },
+        { "tonart-passt", 1 },
+        { "tonart-klang-passt", 1 },
+        { "fehlende-samples", 3 },
+        { "clip-typ", 3 },
+        { "sample-typ", 2 },
+        { "klingende-ausdruecke", 1 },
+        { "midi-zu-normiert", 1 },
+        { "fl-ausdruecke", 2 },
+        { "spur-kurven", 1 },
+        { "tempo-fest", 1 },
+        { "ableton-voller-samplepfad", 1 },
+        { "bitwig-samples-ordner", 1 },
+        { "reaper-marker", 1 },
+        { "logic-marker", 1 },
+        { "cubase-zeitbasis", 1 },
+        { "cubase-marker", 1 },
+        { "datum-in-datei", 1 },
+        { "instrument-samples", 3 },
+        { "bitwig-multisample", 1 },
+        { "bitwig-instrument", 2 },
+        { "project-devices", 14 },
+        { "fl-playlist", 3 },
+        { "reason-seiten", 2 },
+        { "fl-schritte", 1 },
+        { "ableton-windowspfad", 1 },
+        { "bitwig-einfacher-dateiverweis", 1 },
+        { "cubase-song-atari", 1 },
+        { "cubase-song-kanal", 1 },
+        { "tracktion-sekunden-noten", 1 },
+        { "sonar-audio-versatz", 1 },
+        { "ableton-startmarke", 2 },
+        { "ableton-ungedehnt", 1 },
+        { "bitwig-schleife", 1 },
+        { "bitwig-clap-geraete", 1 },
+        { "cubase-spurverweis", 1 },
+        { "dawproject-sekunden", 1 },
+        { "cubase-drumspur", 1 },
+        { "sonar-audio-stuecke", 1 },
+        { "spur-pegel", 1 },
+        { "fl-testfassung", 1 },
+        { "fl-taktart-nenner", 2 },
+        { "reason-schleife", 1 },
+        { "spur-ausgang", 2 },
+        { "cubase16-panorama", 1 },
+        { "taktversatz", 1 },
+        { "sonar-plugin-art", 3 },
+        { "protools-plugins", 1 },
+        { "protools-pegel", 1 },
+        { "acid-plugins", 1 },
+        { "mixcraft-pegel-alt", 1 },
+        { "reason-plugins", 1 },
+        { "reason-audio", 1 },
+        { "logic-panorama", 1 },
+        { "acid-oneshot", 1 },
+        { "digitalperformer-audio-plugins", 2 },
+    };
+    return table;
+}
+
+std::int32_t currentCalcVersion (std::string_view name)
+{
+    const auto& table = calcVersions();
+    const auto found = std::find_if (table.begin(), table.end(), [name] (const CalcVersion& entry)
+                                     { return std::string_view (entry.name) == name; });
+    return found != table.end() ? found->version : 0;
+}
+
+} // namespace sarnik

@@ -1,0 +1,36 @@
+#pragma once
+
+// Gzip data (RFC 1952) unpacked from memory. The container is our own reader:
+// member after member, every header field and both trailer fields are tested.
+// zlib only inflates the raw deflate data and computes CRC-32. Each member is
+// inflated twice: once into a 32 KiB window to measure it against the limit
+// and its ISIZE, then into a buffer allocated once at its final size, so no
+// size a file claims is ever allocated unchecked. Nothing throws for bad
+// input: a failure is one German message.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sarnik
+{
+
+/** Largest total that gunzipLimited unpacks, over all members (256 MiB). */
+constexpr std::uint64_t maxGunzipSize = 268435456;
+
+struct GunzipResult
+{
+    /** Present on success; absent on any failure, also when earlier members
+        had been unpacked. */
+    std::optional<std::vector<std::uint8_t>> bytes;
+    /** Empty on success. */
+    std::string error;
+};
+
+/** Unpacks all members and joins them in order. Anything after the last
+    member that is not a whole member (zero padding, other data) fails. */
+GunzipResult gunzipLimited (const void* data, std::size_t size);
+
+} // namespace sarnik

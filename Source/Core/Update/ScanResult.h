@@ -1,0 +1,25 @@
+#pragma once
+
+// What reading one project file gives the library update: the converted and
+// analysed project, or the reason why the file could not be read. Every import
+// wrapper starts from a default project and empty texts, and never throws.
+
+#include "Core/Document/Project.h"
+
+#include <juce_core/juce_core.h>
+
+namespace sarnik
+{
+
+struct ScanResult
+{
+    /** Meaningful only when `error` is empty; otherwise a default project. */
+    Project project;
+    /** Empty when the file was read; otherwise the wrapper's message, which
+        the update shows and sorts by its wording. */
+    juce::String error;
+    /** A diagnostic that may accompany an error; logged only with one. */
+    juce::String notice;
+};
+
+} // namespace sarnik
