@@ -1,0 +1,30 @@
+#pragma once
+
+// Decides for one automation curve (a TempoAutomation or
+// TimeSignatureAutomation of the Arrangement, or a Points content element)
+// whether the checked document keeps it, and what a dropped curve leaves
+// behind: a text on the parent node, a count of parts left out, or a flag of
+// the check state. Dropping a curve is never an error, except for a Points
+// element that does not begin with its Target.
+
+#include "Core/Document/DawNode.h"
+#include "Core/Document/XmlNode.h"
+
+#include <optional>
+
+namespace sarnik
+{
+
+/** Gathers the parameter of every Target in the whole document, also in parts
+    the check will drop, into state.automatedParameters. */
+void collectAutomationTargets (const XmlNode& root, DawCheckState& state);
+
+/** True when the curve has points and every one is a RealPoint whose value
+    equals the Transport tempo exactly. */
+bool isConstantTempoCurve (const XmlNode& curve, const DawCheckState& state);
+
+/** The checked curve when it is kept, none when it is dropped. What a dropped
+    curve leaves behind goes to the parent node being built and to the state. */
+std::optional<DawNode> checkDawPoints (const XmlNode& curve, DawNode& parent, DawCheckState& state);
+
+} // namespace sarnik

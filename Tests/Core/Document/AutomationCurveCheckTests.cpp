@@ -1,0 +1,461 @@
+#include "Core/Document/AutomationCurveCheck.h"
+#include "Core/Document/DawProjectCheck.h"
+#include "Core/Document/XmlLoader.h"
+
+#include <gtest/gtest.h>
+
+using sarnik::DawNode;
+using sarnik::XmlNode;
+
+namespace
+{
+using Texts = std::vector<std::string>;
+
+XmlNode loadXml (std::string_view text)
+{
+    auto loaded = sarnik::parseXmlText (text);
+    EXPECT_TRUE (loaded.root.has_value()) << (loaded.errors.empty() ? "" : loaded.errors.front()) << "\n" << text;
+    return loaded.root.has_value() ? std::move (*loaded.root) : XmlNode();
+}
+
+/** Transport tempo 120 (id tempo1), time signature ts1, track t1 with a volume vol1, then the body. */
+std::string document (const std::string& body)
+{
+    return "<Project version=\"1.0\"><Application name=\"A\" version=\"1\"/>"
+           "<Transport><Tempo id=\"tempo1\" unit=\"bpm\" value=\"120\"/>"
+           "<TimeSignature id=\"ts1\" numerator=\"4\" denominator=\"4\"/></Transport>"
+           "<Structure><Track id=\"t1\"><Channel><Volume id=\"vol1\" value=\"1\"/></Channel></Track></Structure>" +
+           body + "</Project>";
+}
+
+std::string arrangement (const std::string& body)
+{
+    return "<Arrangement>" + body + "</Arrangement>";
+}
+
+std::string inClip (const std::string& content)
+{
+    return arrangement ("<Lanes track=\"t1\"><Clips><Clip time=\"0\">" + content + "</Clip></Clips></Lanes>");
+}
+
+std::string inNote (const std::string& content)
+{
+    return inClip ("<Notes><Note time=\"0\" duration=\"1\" key=\"60\">" + content + "</Note></Notes>");
+}
+
+std::string point (const char* time, const char* value)
+{
+    return std::string ("<RealPoint time=\"") + time + "\" value=\"" + value + "\"/>";
+}
+
+std::string curve (const char* expression, const std::string& points, const char* attributes = "")
+{
+    return std::string ("<Points") + attributes + "><Target expression=\"" + expression + "\"/>" + points + "</Points>";
+}
+
+const DawNode* findNode (const DawNode& node, std::string_view name)
+{
+    if (node.name == name)
+        return &node;
+
+    for (const auto& child : node.children)
+        if (const auto* found = findNode (child, name))
+            return found;
+
+    return nullptr;
+}
+
+int countNodes (const DawNode& node, std::string_view name)
+{
+    int count = node.name == name ? 1 : 0;
+
+    for (const auto& child : node.children)
+        count += countNodes (child, name);
+
+    return count;
+}
+
+bool holds (const Texts& texts, const char* text)
+{
+    return std::find (texts.begin(), texts.end(), text) != texts.end();
+}
+
+struct CurveCase
+{
+    const char* what;
+    std::string body;
+    /** The curve element and how many of it the checked tree holds. */
+    const char* curveName;
+    int kept;
+    int partsLeftOut;
+    bool complete;
+    bool tempoNoted;
+    bool metreNoted;
+    /** The node that carries the curve's texts, with its expected lists. */
+    const char* parentName = "";
+    Texts parentLeftOut = {};
+    Texts parentAutomationLeftOut = {};
+};
+
+void expectCase (const CurveCase& c)
+{
+    SCOPED_TRACE (c.what);
+    const auto result = sarnik::validateDawProject (loadXml (document (c.body)), nullptr);
+    ASSERT_TRUE (result.errors.empty()) << result.errors.front();
+    const auto& project = *result.project;
+
+    EXPECT_EQ (countNodes (project, c.curveName), c.kept);
+    EXPECT_EQ (result.partsLeftOut, c.partsLeftOut);
+    EXPECT_EQ (result.complete, c.complete);
+    EXPECT_EQ (holds (project.leftOut, "Tempo-Automation"), c.tempoNoted);
+    EXPECT_EQ (holds (project.leftOut, "Taktart-Automation"), c.metreNoted);
+    if (c.partsLeftOut > 0)
+        EXPECT_EQ (project.automationLeftOut, (Texts{"DAWproject-Teil: " + std::to_string (c.partsLeftOut)}));
+    else
+        EXPECT_TRUE (project.automationLeftOut.empty());
+
+    if (*c.parentName != 0)
+    {
+        const auto* parent = findNode (project, c.parentName);
+        ASSERT_NE (parent, nullptr) << c.parentName;
+        EXPECT_EQ (parent->leftOut, c.parentLeftOut);
+        EXPECT_EQ (parent->automationLeftOut, c.parentAutomationLeftOut);
+    }
+}
+
+const std::string constantTempo = point ("0", "120") + point ("8", "120.0");
+} // namespace
+
+TEST (AutomationCurveCheck, tempoAndTimeSignatureCurvesAreKeptOnlyInBeatsWithUsablePoints)
+{
+    const auto tempoCurve = [] (const char* attributes, const std::string& points)
+    { return arrangement (std::string ("<TempoAutomation") + attributes + ">" + points + "</TempoAutomation>"); };
+    const auto metreCurve = [] (const std::string& points)
+    { return arrangement ("<TimeSignatureAutomation timeUnit=\"beats\">" + points + "</TimeSignatureAutomation>"); };
+    const auto metrePoint = [] (const char* time, const char* numerator, const char* denominator)
+    {
+        return std::string ("<TimeSignaturePoint time=\"") + time + "\" numerator=\"" + numerator +
+               "\" denominator=\"" + denominator + "\"/>";
+    };
+
+    const std::vector<CurveCase> cases{
+        {"varying tempo in beats",
+         tempoCurve (" timeUnit=\"beats\" unit=\"bpm\"", point ("0", "120") + point ("4", "140")), "TempoAutomation", 1,
+         0, true, true, false},
+        {"tempo that repeats the transport", tempoCurve (" timeUnit=\"beats\"", constantTempo), "TempoAutomation", 1, 0,
+         true, false, false},
+        {"tempo jump at one time",
+         tempoCurve (" timeUnit=\"beats\"", point ("0", "120") + point ("4", "140") + point ("4", "90")),
+         "TempoAutomation", 1, 0, true, true, false},
+        {"tempo headed by its target",
+         tempoCurve (" timeUnit=\"beats\"", "<Target parameter=\"tempo1\"/>" + point ("0", "100")), "TempoAutomation",
+         1, 0, true, true, false},
+        {"varying tempo in seconds", tempoCurve (" timeUnit=\"seconds\"", point ("0", "120") + point ("4", "140")),
+         "TempoAutomation", 0, 1, false, true, false},
+        {"varying tempo without time unit", tempoCurve ("", point ("0", "120") + point ("4", "140")), "TempoAutomation",
+         0, 1, false, true, false},
+        {"constant tempo in seconds", tempoCurve (" timeUnit=\"seconds\"", constantTempo), "TempoAutomation", 0, 0,
+         true, false, false},
+        {"two of three tempo values zero",
+         tempoCurve (" timeUnit=\"beats\"", point ("0", "0") + point ("1", "120") + point ("2", "0")),
+         "TempoAutomation", 0, 2, false, true, false},
+        {"tempo times going back and below zero",
+         tempoCurve (" timeUnit=\"beats\"", point ("2", "120") + point ("1", "120") + point ("-1", "120") +
+                                                "<RealPoint value=\"120\"/>" + "<TimeSignaturePoint time=\"9\"/>"),
+         "TempoAutomation", 0, 2 + 2, false, true, false},
+        {"tempo with only its target", tempoCurve (" timeUnit=\"beats\"", "<Target parameter=\"tempo1\"/>"),
+         "TempoAutomation", 0, 1, false, true, false},
+        {"empty tempo curve", tempoCurve (" timeUnit=\"beats\"", ""), "TempoAutomation", 0, 1, false, true, false},
+        {"tempo with two targets", tempoCurve (" timeUnit=\"beats\"", "<Target/>" + point ("0", "100") + "<Target/>"),
+         "TempoAutomation", 0, 0, false, true, false},
+        {"kept time signature curve", metreCurve (metrePoint ("0", "3", "4") + metrePoint ("4", "+7", "08")),
+         "TimeSignatureAutomation", 1, 0, true, false, true},
+        {"time signature change twice at one time",
+         metreCurve (metrePoint ("0", "3", "4") + metrePoint ("0", "4", "4")), "TimeSignatureAutomation", 0, 1, false,
+         false, true},
+        {"time signature with unusable numbers",
+         metreCurve (metrePoint ("0", "0", "4") + metrePoint ("1", "x", "4") + metrePoint ("2", "2147483648", "4") +
+                     metrePoint ("3", "3", "4") + point ("4", "1")),
+         "TimeSignatureAutomation", 0, 4, false, false, true},
+        {"empty time signature curve", arrangement ("<TimeSignatureAutomation/>"), "TimeSignatureAutomation", 0, 1,
+         false, false, true},
+        {"time signature curve in seconds",
+         arrangement ("<TimeSignatureAutomation timeUnit=\"seconds\">" + metrePoint ("0", "3", "4") +
+                      "</TimeSignatureAutomation>"),
+         "TimeSignatureAutomation", 0, 1, false, false, true},
+        {"points aimed at the tempo in beats",
+         arrangement ("<Lanes track=\"t1\"><Points timeUnit=\"beats\"><Target parameter=\"tempo1\"/>" +
+                      point ("0", "100") + "</Points></Lanes>"),
+         "Points", 1, 0, true, true, false},
+        {"points aimed at the tempo in seconds",
+         arrangement ("<Lanes track=\"t1\"><Points><Target parameter=\"tempo1\"/>" + point ("0", "100") +
+                      "</Points></Lanes>"),
+         "Points", 0, 0, true, true, false, "Lanes"},
+        {"points aimed at the time signature",
+         arrangement ("<Lanes><Points timeUnit=\"beats\"><Target parameter=\"ts1\"/>" + metrePoint ("0", "6", "8") +
+                      "</Points></Lanes>"),
+         "Points", 1, 0, true, false, true},
+    };
+
+    for (const auto& c : cases)
+        expectCase (c);
+}
+
+TEST (AutomationCurveCheck, expressionCurvesAreKeptWhereTheReaderCanPlaceThem)
+{
+    const auto pitchBend = curve ("pitchBend", point ("0", "0.5") + point ("1", "0"));
+    const auto pressure = curve ("channelPressure", point ("0", "0.5"));
+
+    const std::vector<CurveCase> cases{
+        {"pitch bend of a clip", inClip (pitchBend), "Points", 1, 0, true, false, false, "Clip"},
+        {"pitch bend inside a note",
+         inNote (pitchBend),
+         "Points",
+         0,
+         0,
+         true,
+         false,
+         false,
+         "Note",
+         {"Automation pitchBend"}},
+        {"channel pressure of known lanes", arrangement ("<Lanes track=\"t1\">" + pressure + "</Lanes>"), "Points", 1,
+         0, true, false, false, "Lanes"},
+        {"channel pressure naming its own known track",
+         arrangement ("<Lanes>" + curve ("channelPressure", point ("0", "1"), " track=\"t1\"") + "</Lanes>"), "Points",
+         1, 0, true, false, false, "Lanes"},
+        {"channel pressure of lanes without track",
+         arrangement ("<Lanes>" + pressure + "</Lanes>"),
+         "Points",
+         0,
+         0,
+         true,
+         false,
+         false,
+         "Lanes",
+         {},
+         {"Automation channelPressure"}},
+        {"channel pressure whose own track is unknown",
+         arrangement ("<Lanes track=\"t1\">" + curve ("channelPressure", point ("0", "1"), " track=\"zz\"") +
+                      "</Lanes>"),
+         "Points",
+         0,
+         0,
+         true,
+         false,
+         false,
+         "Lanes",
+         {},
+         {"Automation channelPressure"}},
+        {"channel pressure of a scene's lanes",
+         "<Scenes><Scene id=\"s\"><Lanes track=\"t1\">" + pressure + "</Lanes></Scene></Scenes>",
+         "Points",
+         0,
+         0,
+         true,
+         false,
+         false,
+         "Lanes",
+         {},
+         {"Automation channelPressure"}},
+        {"channel pressure with a point that is not a RealPoint",
+         arrangement ("<Lanes track=\"t1\">" + curve ("channelPressure", point ("0", "1") + "<Warp time=\"1\"/>") +
+                      "</Lanes>"),
+         "Points",
+         0,
+         0,
+         true,
+         false,
+         false,
+         "Lanes",
+         {},
+         {"Automation channelPressure"}},
+        {"gain outside a note",
+         inClip (curve ("gain", point ("0", "1"))),
+         "Points",
+         0,
+         0,
+         true,
+         false,
+         false,
+         "Clip",
+         {},
+         {"Automation gain"}},
+        {"pressure directly in lanes",
+         arrangement ("<Lanes track=\"t1\">" + curve ("pressure", point ("0", "1")) + "</Lanes>"),
+         "Points",
+         0,
+         0,
+         true,
+         false,
+         false,
+         "Lanes",
+         {},
+         {"Automation pressure"}},
+        {"gain inside a note", inNote (curve ("gain", point ("0", "1") + point ("1", "0.5"))), "Points", 1, 0, true,
+         false, false, "Note"},
+        {"note expression with another point",
+         inNote (curve ("timbre", point ("0", "1") + "<TimeSignaturePoint time=\"1\"/>")),
+         "Points",
+         0,
+         0,
+         true,
+         false,
+         false,
+         "Note",
+         {"Ausdruck mit <TimeSignaturePoint>"}},
+        {"note expression point without value",
+         inNote (curve ("gain", "<RealPoint time=\"0\"/>")),
+         "Points",
+         0,
+         0,
+         true,
+         false,
+         false,
+         "Note",
+         {},
+         {"Automation gain"}},
+        {"volume parameter curve",
+         arrangement ("<Lanes track=\"t1\"><Points><Target parameter=\"vol1\"/>" + point ("0", "1") +
+                      "</Points></Lanes>"),
+         "Points", 0, 0, true, false, false, "Lanes"},
+        {"volume parameter curve leaves its text on the volume",
+         arrangement ("<Lanes track=\"t1\"><Points><Target parameter=\"vol1\"/>" + point ("0", "1") +
+                      "</Points></Lanes>"),
+         "Points",
+         0,
+         0,
+         true,
+         false,
+         false,
+         "Volume",
+         {},
+         {"Automation Volume"}},
+        {"plain transposition outside notes", inClip (curve ("transpose", point ("0", "2"))), "Points", 1, 0, true,
+         false, false, "Clip"},
+        {"transposition for a channel and a key",
+         inClip ("<Points><Target channel=\"1\" expression=\"transpose\" key=\"60\"/>" + point ("0", "2") +
+                 "</Points>"),
+         "Points",
+         0,
+         0,
+         true,
+         false,
+         false,
+         "Clip",
+         {"Transponierung mit channel, key"}},
+        {"transposition with another point",
+         inClip (curve ("transpose", point ("0", "2") + "<TimeSignaturePoint time=\"1\"/>")),
+         "Points",
+         0,
+         0,
+         true,
+         false,
+         false,
+         "Clip",
+         {"Transponierung mit <TimeSignaturePoint>"}},
+        {"unknown expression", inClip (curve ("formantShift", point ("0", "2"))), "Points", 0, 0, true, false, false,
+         "Clip"},
+    };
+
+    for (const auto& c : cases)
+        expectCase (c);
+}
+
+TEST (AutomationCurveCheck, pointsWithoutTheirTargetAreErrors)
+{
+    struct Case
+    {
+        const char* what;
+        std::string body;
+        Texts errors;
+    };
+
+    const std::vector<Case> cases{
+        {"empty points", arrangement ("<Lanes><Points/></Lanes>"), {"<Points>: first child must be <Target>"}},
+        {"points beginning with a point",
+         arrangement ("<Lanes>" + std::string ("<Points>") + point ("0", "1") +
+                      "<Target expression=\"pitchBend\"/></Points></Lanes>"),
+         {"<Points>: first child must be <Target>"}},
+        {"two targets",
+         arrangement ("<Lanes track=\"t1\">" + curve ("channelPressure", point ("0", "1") + "<Target/><Target/>") +
+                      "</Lanes>"),
+         {"<Points>: <Target> appears more than once"}},
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto result = sarnik::validateDawProject (loadXml (document (c.body)), nullptr);
+        EXPECT_EQ (result.errors, c.errors) << c.what;
+        EXPECT_FALSE (result.project.has_value()) << c.what;
+    }
+
+    // Inside a clip the error drops the clip instead.
+    const auto clip = sarnik::validateDawProject (loadXml (document (inClip ("<Points/>"))), nullptr);
+    ASSERT_TRUE (clip.errors.empty());
+    EXPECT_EQ (clip.partsLeftOut, 1);
+}
+
+TEST (AutomationCurveCheck, keptPointsAreCheckedLeniently)
+{
+    const auto result = sarnik::validateDawProject (
+        loadXml (document (inClip ("<Points unit=\"volts\" timeUnit=\"bars\"><Target expression=\"pitchBend\"/>"
+                                   "<RealPoint interpolation=\"curvy\" value=\"high\" time=\"soon\" x=\"1\"/>"
+                                   "</Points>"))),
+        nullptr);
+
+    ASSERT_TRUE (result.errors.empty()) << result.errors.front();
+    const auto* points = findNode (*result.project, "Points");
+    ASSERT_NE (points, nullptr);
+    EXPECT_EQ (points->attributes, (sarnik::XmlAttributes{{"unit", "volts"}, {"timeUnit", "bars"}}));
+    const auto* realPoint = findNode (*points, "RealPoint");
+    ASSERT_NE (realPoint, nullptr);
+    EXPECT_EQ (realPoint->attributes,
+               (sarnik::XmlAttributes{{"time", "soon"}, {"value", "high"}, {"interpolation", "curvy"}}));
+}
+
+TEST (AutomationCurveCheck, constantTempoCurveRepeatsTheTransportTempoExactly)
+{
+    sarnik::DawCheckState state;
+    const auto constant = loadXml ("<TempoAutomation><Target/>" + constantTempo + "</TempoAutomation>");
+    EXPECT_FALSE (sarnik::isConstantTempoCurve (constant, state)); // no transport tempo yet
+
+    state.transportTempo = "120";
+    EXPECT_TRUE (sarnik::isConstantTempoCurve (constant, state));
+
+    struct Case
+    {
+        std::string points;
+        bool constant;
+    };
+
+    const std::vector<Case> cases{
+        {"", false},
+        {"<Target/>", false},
+        {point ("0", "120") + point ("1", "120.0000000001"), false},
+        {point ("0", "1.2e2"), true},
+        {"<RealPoint time=\"0\"/>", false},
+        {"<TimeSignaturePoint time=\"0\" value=\"120\"/>", false},
+        {point ("0", "120") + "<Target/>", false},
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (
+            sarnik::isConstantTempoCurve (loadXml ("<TempoAutomation>" + c.points + "</TempoAutomation>"), state),
+            c.constant)
+            << c.points;
+
+    state.transportTempo = "fast";
+    EXPECT_FALSE (sarnik::isConstantTempoCurve (constant, state));
+}
+
+TEST (AutomationCurveCheck, targetsAreCollectedFromTheWholeDocument)
+{
+    sarnik::DawCheckState state;
+    sarnik::collectAutomationTargets (
+        loadXml ("<Project><Unknown><Target parameter=\"a\"/></Unknown><Target parameter=\"\"/>"
+                 "<Clip time=\"bad\"><Points><Target parameter=\"b\"/><Target expression=\"gain\"/></Points></Clip>"
+                 "</Project>"),
+        state);
+
+    EXPECT_EQ (state.automatedParameters, (std::unordered_set<std::string>{"a", "", "b"}));
+}
