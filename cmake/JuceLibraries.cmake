@@ -31,3 +31,24 @@ endfunction()
 sarnik_add_juce_library(sarnik_juce_core
   MODULES juce::juce_core juce::juce_events
   DEPENDS PkgConfig::SARNIK_ZLIB)
+
+# The audio file readers. Debian strips the bundled FLAC and Ogg Vorbis code:
+# the system libraries stand behind them. MP3 is decoded by JUCE's own reader here
+# (Windows would use Windows Media). The module sources are added directly: the
+# module targets would bring juce_core's sources in a second time.
+pkg_check_modules(SARNIK_AUDIO_CODECS REQUIRED IMPORTED_TARGET flac vorbis vorbisfile vorbisenc ogg)
+add_library(sarnik_juce_audio STATIC
+  ${JUCE_MODULES_DIR}/juce_audio_basics/juce_audio_basics.cpp
+  ${JUCE_MODULES_DIR}/juce_audio_formats/juce_audio_formats.cpp)
+target_link_libraries(sarnik_juce_audio PUBLIC sarnik_juce_core PkgConfig::SARNIK_AUDIO_CODECS)
+target_compile_definitions(sarnik_juce_audio PUBLIC
+  JUCE_MODULE_AVAILABLE_juce_audio_basics=1
+  JUCE_MODULE_AVAILABLE_juce_audio_formats=1
+  JUCE_USE_FLAC=1
+  JUCE_USE_OGGVORBIS=1
+  JUCE_USE_MP3AUDIOFORMAT=1
+  JUCE_INCLUDE_FLAC_CODE=0
+  JUCE_INCLUDE_OGGVORBIS_CODE=0
+  JUCE_USE_WINDOWS_MEDIA_FORMAT=0)
+set_target_properties(sarnik_juce_audio PROPERTIES POSITION_INDEPENDENT_CODE ON)
+target_compile_options(sarnik_juce_audio PRIVATE -w)
