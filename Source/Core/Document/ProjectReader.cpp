@@ -1,0 +1,284 @@
+#include "Core/Document/ProjectReader.h"
+
+#include "Core/Analysis/ImportAnalysis.h"
+#include "Core/Document/ClipReader.h"
+#include "Core/Document/DeviceReader.h"
+#include "Core/Document/NumberText.h"
+#include "Core/Document/TrackReader.h"
+#include "Core/Document/XmlNode.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
+namespace sarnik
+{
+namespace
+{
+
+constexpr std::string_view partsLeftOutPrefix = "DAWproject-Teil: ";
+
+/** An integer attribute as the checker lets it through (optional sign, digits,
+    32-bit range); 0 when absent or not such a number. */
+std::int32_t wholeNumber (const DawNode& node, std::string_view name)
+{
+    const auto* text = findAttribute (node, name);
+
+    if (text == nullptr || text->empty())
+        return 0;
+
+    std::string_view digits = *text;
+    const bool negative = digits.front() == '-';
+
+    if (digits.front() == '-' || digits.front() == '+')
+        digits.remove_prefix (1);
+
+    if (digits.empty())
+        return 0;
+
+    std::int64_t value = 0;
+
+    for (const char c : digits)
+    {
+        if (c < '0' || c > '9')
+            return 0;
+
+        value = value * 10 + (c - '0');
+
+        if (value > 2147483648LL)
+            return 0;
+    }
+
+    value = negative ? -value : value;
+
+    if (value < -2147483648LL || value > 2147483647LL)
+        return 0;
+
+    return (std::int32_t)value;
+}
+
+/** The count after the prefix of a parts-left-out entry; 0 when it is not a plain decimal. */
+std::int64_t partsLeftOutCount (std::string_view digits)
+{
+    if (digits.empty() || digits.size() > 18)
+        return 0;
+
+    std::int64_t value = 0;
+
+    for (const char c : digits)
+    {
+        if (c < '0' || c > '9')
+            return 0;
+
+        value = value * 10 + (c - '0');
+    }
+
+    return value;
+}
+
+/** Whether a beat time converts into whole ticks (960 per beat, halves away
+    from zero) that stay within the exactly representable range of a double. */
+bool isUsableBeatTime (const std::string& text)
+{
+    const auto beats = parseNumberText (text);
+
+    if (! beats.has_value())
+        return false;
+
+    constexpr double maxTicks = 9007199254740991.0; // 2^53 - 1
+    const double ticks = std::round (*beats * 960.0);
+    return std::isfinite (ticks) && std::abs (ticks) <= maxTicks;
+}
+
+bool holdsEntry (const std::vector<std::string>& list, std::string_view entry)
+{
+    return std::find (list.begin(), list.end(), entry) != list.end();
+}
+
+} // namespace
+
+Project readDawProject (const DawNode& projectNode, const DawNode* metadataNode, const SourceFacts& facts)
+{
+    Project project;
+
+    project.path = facts.path;
+    project.available = true;
+    project.sourceFormat = facts.format;
+    project.sourceChecksum = facts.checksum;
+    project.sourceModified = facts.modified;
+    project.sourceSize = facts.size;
+    project.creator.reset();
+    project.schemaBuild.reset();
+    project.converterVersion.reset();
+
+    if (const auto* application = findChild (projectNode, "Application"))
+    {
+        project.applicationName = attributeText (*application, "name");
+        project.applicationVersion = attributeText (*application, "version");
+    }
+
+    if (const auto* transport = findChild (projectNode, "Transport"))
+    {
+        if (const auto* tempo = findChild (*transport, "Tempo"))
+            project.tempo = attributeText (*tempo, "value");
+
+        if (const auto* signature = findChild (*transport, "TimeSignature"))
+        {
+            project.timeSigNum = attributeText (*signature, "numerator");
+            project.timeSigDen = attributeText (*signature, "denominator");
+        }
+    }
+
+    project.tempoAutomated = holdsEntry (projectNode.leftOut, "Tempo-Automation");
+    project.timeSigAutomated = holdsEntry (projectNode.leftOut, "Taktart-Automation");
+
+    readTempoPoints (projectNode, project, facts.format.empty() ? std::string ("dawproject") : facts.format);
+
+    if (metadataNode != nullptr)
+        readMetadata (*metadataNode, project);
+
+    ReaderFindings findings;
+    addLeftOutFindings (projectNode, findings);
+
+    readStructure (projectNode, project, findings);
+    readScenes (projectNode, project, findings);
+
+    ClipRegistry registry;
+    readClips (projectNode, project, findings, registry);
+    collectNotCaptured (projectNode, project, registry);
+
+    analyseImportedProject (project, projectNode, registry.locators, findings.text, findings.first);
+
+    readDevices (projectNode, project);
+
+    if (const auto* arrangement = findChild (projectNode, "Arrangement"))
+        readMarkers (*arrangement, "beats", project, findings);
+
+    project.importFindings = findings.close();
+    return project;
+}
+
+void readTempoPoints (const DawNode& projectNode, Project& project, const std::string& origin)
+{
+    const auto* arrangement = findChild (projectNode, "Arrangement");
+
+    if (arrangement == nullptr)
+        return;
+
+    for (const auto& child : arrangement->children)
+    {
+        const bool tempo = child.name == "TempoAutomation";
+        const bool signature = child.name == "TimeSignatureAutomation";
+
+        if (! tempo && ! signature)
+            continue;
+
+        const auto* points = findChild (child, "Points");
+        const DawNode& container = points != nullptr ? *points : child;
+
+        for (const auto& point : container.children)
+        {
+            TempoChangeRow row;
+
+            if (tempo && point.name == "RealPoint")
+            {
+                row.kind = "tempo";
+                row.tempo = attributeText (point, "value");
+                const auto* interpolation = findAttribute (point, "interpolation");
+                row.form = interpolation != nullptr && *interpolation == "linear" ? "ramp" : "jump";
+            }
+            else if (signature && point.name == "TimeSignaturePoint")
+            {
+                row.kind = "signature";
+                row.numerator = wholeNumber (point, "numerator");
+                row.denominator = wholeNumber (point, "denominator");
+            }
+            else
+            {
+                continue;
+            }
+
+            row.time = attributeText (point, "time");
+            row.origin = origin;
+            project.tempoChanges.push_back (std::move (row));
+        }
+    }
+}
+
+void readMetadata (const DawNode& metadataNode, Project& project)
+{
+    for (const auto& child : metadataNode.children)
+    {
+        if (child.name == "Title")
+            project.title = child.text;
+        else if (child.name == "Artist")
+            project.artist = child.text;
+        else if (child.name == "Genre")
+            project.genre = child.text;
+        else if (child.name == "Comment")
+            project.comment = child.text;
+    }
+}
+
+void addLeftOutFindings (const DawNode& node, ReaderFindings& findings)
+{
+    std::int64_t partsLeftOut = 0;
+
+    for (const auto& entry : node.automationLeftOut)
+    {
+        if (std::string_view (entry).starts_with (partsLeftOutPrefix))
+            partsLeftOut += partsLeftOutCount (std::string_view (entry).substr (partsLeftOutPrefix.size()));
+        else
+            findings.add ("automation_nicht_uebernommen", entry);
+    }
+
+    if (partsLeftOut > 0)
+        findings.add ("dawproject_teil_ausgelassen", std::to_string (partsLeftOut), partsLeftOut);
+
+    for (const auto& child : node.children)
+        addLeftOutFindings (child, findings);
+}
+
+void readMarkers (const DawNode& element, const std::string& unit, Project& project, ReaderFindings& findings)
+{
+    for (const auto& child : element.children)
+    {
+        const auto* ownUnit = findAttribute (child, "timeUnit");
+        const std::string& childUnit = ownUnit != nullptr ? *ownUnit : unit;
+
+        // Markers inside clips belong to the clip's content, not to the arrangement.
+        if (child.name == "Clip")
+            continue;
+
+        if (child.name == "Marker")
+        {
+            const auto* time = findAttribute (child, "time");
+
+            if (time == nullptr)
+                continue;
+
+            if (childUnit != "beats")
+            {
+                findings.add ("marker_zeit_nicht_in_schlaegen", *time);
+                continue;
+            }
+
+            if (! isUsableBeatTime (*time))
+            {
+                findings.add ("marker_zeit_keine_zahl", *time);
+                continue;
+            }
+
+            ProjectMarker marker;
+            marker.time = *time;
+            marker.name = attributeText (child, "name");
+            marker.color = attributeText (child, "color");
+            marker.comment = attributeText (child, "comment");
+            project.markers.push_back (std::move (marker));
+        }
+
+        readMarkers (child, childUnit, project, findings);
+    }
+}
+
+} // namespace sarnik
