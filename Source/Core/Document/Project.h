@@ -24,6 +24,7 @@
 // - An InstrumentSample's `track`, when present, names a track.
 // - A known ClipAnalysis::usedExpressions has a known usedNotes with as many notes.
 
+#include "Core/Analysis/AudioHeader.h"
 #include "Core/Analysis/CalcVersions.h"
 #include "Core/Analysis/ClipAnalysis.h"
 #include "Core/Analysis/Known.h"
@@ -31,6 +32,7 @@
 #include "Core/Plugins/ProjectDevice.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -355,6 +357,13 @@ struct Project
         large and meant to be moved between the stages of an import. */
     void assign (const Project& source) { *this = source; }
     void assign (Project&& source) noexcept { *this = std::move (source); }
+
+    /** Fills the three header facts of every sampleAnalyses entry through the
+        reader, which gets the sample's path and a fresh header and returns an
+        error text (empty when it filled the header); an error, or a rate above
+        2147483647, leaves the facts unknown with that reason. Then records the
+        calculation ("audio-header", 4) once. */
+    void readSampleHeaders (const std::function<std::string (const std::string&, AudioHeader&)>& reader);
 
     /** Full path of the project file or package. */
     std::string path;

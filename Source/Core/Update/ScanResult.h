@@ -8,6 +8,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <vector>
+
 namespace sarnik
 {
 
@@ -20,6 +22,10 @@ struct ScanResult
     juce::String error;
     /** A diagnostic that may accompany an error; logged only with one. */
     juce::String notice;
+
+    /** Takes the instrument samples over as instrumentSamples (the earlier list
+        is dropped) and gives each path not yet in sampleAnalyses an entry there. */
+    void addSampleFiles (std::vector<InstrumentSample> samples);
 };
 
 } // namespace sarnik

@@ -1,0 +1,269 @@
+#include "Core/Readers/DawProject/DawProjectImport.h"
+
+#include "Core/Analysis/AudioHeaderReader.h"
+#include "Core/Document/ContentHash.h"
+#include "Core/Document/DawProjectCheck.h"
+#include "Core/Document/ImportFindings.h"
+#include "Core/Document/MissingSamples.h"
+#include "Core/Document/ProjectReader.h"
+#include "Core/Document/XmlLoader.h"
+#include "Core/Document/ZipArchive.h"
+#include "Core/Platform/PathRules.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+namespace sarnik
+{
+namespace
+{
+juce::String fromUtf8 (const std::string& text)
+{
+    return juce::String::fromUTF8 (text.data(), (int) text.size());
+}
+
+bool isNativeAbsolute (const std::string& path)
+{
+    return platform::isAbsolutePath (fromUtf8 (path), platform::currentPathStyle());
+}
+
+/** A path absolute on this system at which a file or folder exists. */
+bool existsAt (const std::string& path)
+{
+    return isNativeAbsolute (path) && juce::File (fromUtf8 (path)).exists();
+}
+
+bool isExternalFile (const XmlNode& node)
+{
+    if (node.name != "File")
+        return false;
+    const auto* external = findAttribute (node, "external");
+    return external != nullptr && *external == "true";
+}
+
+/** Looks up every external reference that does not name an existing file
+    here, before anything else reads the document. */
+void resolveExternalFiles (const XmlNode& node, FileResolver& resolver)
+{
+    if (isExternalFile (node))
+        if (const auto* path = findAttribute (node, "path"))
+            if (! existsAt (*path))
+                resolver.resolve (*path, std::nullopt, fileUrlToPath (*path, {}));
+
+    for (const auto& child : node.children)
+        resolveExternalFiles (child, resolver);
+}
+
+std::string firstError (const XmlLoadResult& loaded)
+{
+    return loaded.errors.empty() ? std::string() : loaded.errors.front();
+}
+
+/** The check's errors as one text. The number after "(and" counts every error
+    not quoted, also those the checker left out of its list. */
+std::string checkFailureText (const DawDocumentCheck& check)
+{
+    const auto total = std::max<std::int64_t> (check.errorCount, (std::int64_t) check.errors.size());
+    return "DAWproject file not readable: " + check.errors.front() + " (and " + std::to_string (total - 1) + " more)";
+}
+
+void enterKinds (const Clip& clip, std::map<std::string, AudioFileKind>& kinds)
+{
+    for (const auto& content : clip.contents)
+    {
+        if (content.kind != 1)
+            continue;
+        const auto kind = content.external.has_value() && *content.external == "true" ? AudioFileKind::external
+                                                                                       : AudioFileKind::embedded;
+        const auto [entry, added] = kinds.emplace (content.filePath, kind);
+        if (! added && entry->second != kind)
+            entry->second = AudioFileKind::both;
+    }
+    for (const auto& inner : clip.innerClips)
+        enterKinds (inner, kinds);
+}
+
+/** A file counts as missing when its path belongs to another system, or is
+    absolute here and names nothing. Relative paths are left to the header
+    reasons. */
+bool isMissingExternal (const std::string& path)
+{
+    const auto text = fromUtf8 (path);
+    const auto style = platform::currentPathStyle();
+    if (platform::isForeignAbsolutePath (text, style))
+        return true;
+    return platform::isAbsolutePath (text, style) && ! juce::File (text).exists();
+}
+
+void recordMissingSamples (const Clip& clip, std::uint64_t outerIndex, const FileResolver& resolver, Project& project)
+{
+    for (const auto& content : clip.contents)
+    {
+        if (content.kind != 1 || ! content.external.has_value() || *content.external != "true")
+            continue;
+        if (! isMissingExternal (content.filePath))
+            continue;
+
+        auto& missing = project.missingSamples;
+        auto entry = std::find_if (missing.begin(), missing.end(), [&content] (const MissingSample& sample)
+                                   { return sample.expectedPath == content.filePath; });
+        if (entry == missing.end())
+        {
+            const auto reference = fileUrlToPath (content.filePath, {});
+            auto label = resolver.referenceLabel (reference);
+            MissingSample sample;
+            sample.fileName = fileNameOfPath (content.filePath);
+            sample.expectedPath = content.filePath;
+            sample.folderMatches = resolver.folderMatches (content.filePath, std::nullopt);
+            sample.lookupPath = std::move (label.lookupPath);
+            sample.lookupSize = std::move (label.lookupSize);
+            sample.lookupScope = std::move (label.lookupScope);
+            sample.choiceId = resolver.missingChoiceId (reference);
+            missing.push_back (std::move (sample));
+            entry = missing.end() - 1;
+        }
+        if (std::find (entry->clipIndexes.begin(), entry->clipIndexes.end(), outerIndex) == entry->clipIndexes.end())
+            entry->clipIndexes.push_back (outerIndex);
+    }
+    for (const auto& inner : clip.innerClips)
+        recordMissingSamples (inner, outerIndex, resolver, project);
+}
+} // namespace
+
+std::map<std::string, AudioFileKind> audioKindTable (const Project& project)
+{
+    std::map<std::string, AudioFileKind> kinds;
+    for (const auto& clip : project.clips)
+        enterKinds (clip, kinds);
+    return kinds;
+}
+
+std::string readDawprojectSampleHeader (const std::map<std::string, AudioFileKind>& kinds, const std::string& path,
+                                        const void* archive, std::size_t archiveSize, AudioHeader& header)
+{
+    const auto found = kinds.find (path);
+    if (found == kinds.end())
+        return "kein Inhalt nennt diese Datei";
+
+    switch (found->second)
+    {
+        case AudioFileKind::both:
+            return "die Datei nennt sie einmal extern und einmal eingebettet";
+        case AudioFileKind::external:
+            if (! isNativeAbsolute (path))
+                return "Pfad ist nicht absolut: " + path;
+            return readAudioHeaderFromFile (juce::File (fromUtf8 (path)), header);
+        case AudioFileKind::embedded:
+            break;
+    }
+    return readAudioHeaderFromArchive (archive, archiveSize, path, header);
+}
+
+void importDawprojectFile (ScanResult& result, const juce::File& file, SampleFolderIndex* index,
+                           const SampleChoiceTable* choices, std::string scope)
+{
+    result.project = Project();
+    result.error = {};
+    result.notice = {};
+
+    // Kept to the end: embedded audio headers are read from these bytes.
+    juce::MemoryBlock bytes;
+    if (! file.loadFileAsData (bytes))
+    {
+        result.error = "Datei nicht lesbar: " + file.getFullPathName();
+        return;
+    }
+    // An empty file is an archive without bytes, not a missing buffer.
+    static const char noBytes = 0;
+    const void* data = bytes.getSize() > 0 ? bytes.getData() : &noBytes;
+    const auto size = bytes.getSize();
+
+    const auto checksum = sha256Hex (data, size);
+
+    const auto archive = openZip (data, size);
+    if (! archive.error.empty())
+    {
+        result.error = juce::String::fromUTF8 (archive.error.c_str());
+        return;
+    }
+    if (archive.findEntry ("project.xml") == nullptr)
+    {
+        result.error = "Archiv enthaelt project.xml nicht";
+        return;
+    }
+
+    auto projectBytes = extractZipEntry (data, size, "project.xml");
+    if (! projectBytes.bytes.has_value())
+    {
+        result.error = juce::String::fromUTF8 (("project.xml nicht lesbar: " + projectBytes.error).c_str());
+        return;
+    }
+    auto loaded = parseXmlBytes (projectBytes.bytes->data(), projectBytes.bytes->size());
+    if (! loaded.root.has_value())
+    {
+        const auto reason = loaded.errors.empty() ? std::string ("unbekannter Grund") : loaded.errors.front();
+        result.error = juce::String::fromUTF8 (("project.xml ist kein lesbares XML: " + reason).c_str());
+        return;
+    }
+    XmlNode projectRoot = std::move (*loaded.root);
+
+    FileResolver resolver (index, choices, std::move (scope));
+    resolveExternalFiles (projectRoot, resolver);
+    resolver.rewriteExternalPaths (projectRoot);
+
+    std::vector<ImportFinding> findings;
+    std::optional<XmlNode> metadataRoot;
+    if (archive.findEntry ("metadata.xml") != nullptr)
+    {
+        auto metadataBytes = extractZipEntry (data, size, "metadata.xml");
+        if (! metadataBytes.bytes.has_value())
+        {
+            result.error = juce::String::fromUTF8 (("metadata.xml nicht lesbar: " + metadataBytes.error).c_str());
+            return;
+        }
+        auto metadata = parseXmlBytes (metadataBytes.bytes->data(), metadataBytes.bytes->size());
+        if (metadata.root.has_value())
+            metadataRoot = std::move (*metadata.root);
+        else
+            findings.push_back ({ "liedangaben_nicht_lesbar", firstError (metadata), std::nullopt });
+    }
+
+    const auto check = validateDawProject (projectRoot, metadataRoot.has_value() ? &*metadataRoot : nullptr);
+    if (! check.errors.empty())
+    {
+        result.error = juce::String::fromUTF8 (checkFailureText (check).c_str());
+        return;
+    }
+
+    SourceFacts facts;
+    facts.path = file.getFullPathName().toStdString();
+    facts.format = "dawproject";
+    facts.checksum = checksum;
+    facts.modified = file.getLastModificationTime().toMilliseconds();
+    facts.size = (std::int64_t) size;
+
+    auto& project = result.project;
+    project = readDawProject (*check.project, check.metadata.has_value() ? &*check.metadata : nullptr, facts);
+
+    project.tempoMapComplete = check.complete;
+    if (! check.complete)
+    {
+        project.tempoChanges.clear();
+        project.calcs.erase (std::remove_if (project.calcs.begin(), project.calcs.end(),
+                                             [] (const CalcVersion& calc) { return calc.name == "tempo-verlauf"; }),
+                             project.calcs.end());
+    }
+
+    project.importFindings = findingsToJson (findings, project.importFindings);
+    resolver.handOver (project);
+
+    const auto kinds = audioKindTable (project);
+    project.readSampleHeaders ([&kinds, data, size] (const std::string& path, AudioHeader& header)
+                               { return readDawprojectSampleHeader (kinds, path, data, size, header); });
+
+    for (std::size_t i = 0; i < project.clips.size(); ++i)
+        recordMissingSamples (project.clips[i], (std::uint64_t) i, resolver, project);
+}
+
+} // namespace sarnik

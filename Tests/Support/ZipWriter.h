@@ -1,0 +1,176 @@
+#pragma once
+
+// A small zip writer for tests: stored or deflated entries (zlib), one local
+// header per entry, a central directory and the end record. An entry may
+// declare another uncompressed size than it holds, to build archives that the
+// reader must refuse.
+
+#include <juce_core/juce_core.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sarnik::test
+{
+class ZipWriter
+{
+public:
+    /** Deflated unless `stored`; `declaredSize` replaces the real uncompressed size in both headers. */
+    ZipWriter& add (std::string name, std::string_view content, bool stored = false,
+                    std::optional<std::uint32_t> declaredSize = std::nullopt)
+    {
+        Entry entry;
+        entry.name = std::move (name);
+        entry.crc = (std::uint32_t) crc32 (0, (const Bytef*) content.data(), (uInt) content.size());
+        entry.size = declaredSize.value_or ((std::uint32_t) content.size());
+        entry.method = stored ? 0 : 8;
+        entry.data = stored ? std::string (content) : deflateRaw (content);
+        entries.push_back (std::move (entry));
+        return *this;
+    }
+
+    ZipWriter& add (std::string name, const std::vector<std::uint8_t>& content, bool stored = false)
+    {
+        return add (std::move (name), std::string_view ((const char*) content.data(), content.size()), stored);
+    }
+
+    std::string bytes() const
+    {
+        std::string out;
+        std::vector<std::uint32_t> offsets;
+        for (const auto& entry : entries)
+        {
+            offsets.push_back ((std::uint32_t) out.size());
+            u32 (out, 0x04034b50);
+            u16 (out, 20);
+            u16 (out, 0);
+            u16 (out, entry.method);
+            u16 (out, 0);
+            u16 (out, 0x21);
+            u32 (out, entry.crc);
+            u32 (out, (std::uint32_t) entry.data.size());
+            u32 (out, entry.size);
+            u16 (out, (std::uint32_t) entry.name.size());
+            u16 (out, 0);
+            out += entry.name;
+            out += entry.data;
+        }
+
+        const auto directoryStart = (std::uint32_t) out.size();
+        for (size_t i = 0; i < entries.size(); ++i)
+        {
+            const auto& entry = entries[i];
+            u32 (out, 0x02014b50);
+            u16 (out, 20);
+            u16 (out, 20);
+            u16 (out, 0);
+            u16 (out, entry.method);
+            u16 (out, 0);
+            u16 (out, 0x21);
+            u32 (out, entry.crc);
+            u32 (out, (std::uint32_t) entry.data.size());
+            u32 (out, entry.size);
+            u16 (out, (std::uint32_t) entry.name.size());
+            u16 (out, 0);
+            u16 (out, 0);
+            u16 (out, 0);
+            u16 (out, 0);
+            u32 (out, 0);
+            u32 (out, offsets[i]);
+            out += entry.name;
+        }
+        const auto directorySize = (std::uint32_t) out.size() - directoryStart;
+
+        u32 (out, 0x06054b50);
+        u16 (out, 0);
+        u16 (out, 0);
+        u16 (out, (std::uint32_t) entries.size());
+        u16 (out, (std::uint32_t) entries.size());
+        u32 (out, directorySize);
+        u32 (out, directoryStart);
+        u16 (out, 0);
+        return out;
+    }
+
+    bool writeTo (const juce::File& file) const
+    {
+        const auto data = bytes();
+        return file.replaceWithData (data.data(), data.size());
+    }
+
+    static std::string deflateRaw (std::string_view data)
+    {
+        z_stream stream {};
+        deflateInit2 (&stream, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+        std::string out (deflateBound (&stream, (uLong) data.size()) + 16, '\0');
+        stream.next_in = (Bytef*) data.data();
+        stream.avail_in = (uInt) data.size();
+        stream.next_out = (Bytef*) out.data();
+        stream.avail_out = (uInt) out.size();
+        deflate (&stream, Z_FINISH);
+        out.resize (stream.total_out);
+        deflateEnd (&stream);
+        return out;
+    }
+
+private:
+    struct Entry
+    {
+        std::string name;
+        std::string data;
+        std::uint32_t crc = 0;
+        std::uint32_t size = 0;
+        std::uint32_t method = 8;
+    };
+
+    static void u16 (std::string& out, std::uint32_t value)
+    {
+        out.push_back ((char) (value & 0xFF));
+        out.push_back ((char) ((value >> 8) & 0xFF));
+    }
+
+    static void u32 (std::string& out, std::uint32_t value)
+    {
+        u16 (out, value & 0xFFFF);
+        u16 (out, value >> 16);
+    }
+
+    std::vector<Entry> entries;
+};
+
+/** A RIFF/WAVE file of 16-bit PCM: `frames` silent frames of `channels` channels. */
+inline std::string pcmWave (std::uint32_t frames, std::uint32_t channels = 2, std::uint32_t rate = 44100)
+{
+    std::string out;
+    const auto put16 = [&out] (std::uint32_t v)
+    {
+        out.push_back ((char) (v & 0xFF));
+        out.push_back ((char) ((v >> 8) & 0xFF));
+    };
+    const auto put32 = [&put16] (std::uint32_t v)
+    {
+        put16 (v & 0xFFFF);
+        put16 (v >> 16);
+    };
+    const std::uint32_t blockAlign = channels * 2;
+    const std::uint32_t dataSize = frames * blockAlign;
+    out += "RIFF";
+    put32 (36 + dataSize);
+    out += "WAVEfmt ";
+    put32 (16);
+    put16 (1);
+    put16 (channels);
+    put32 (rate);
+    put32 (rate * blockAlign);
+    put16 (blockAlign);
+    put16 (16);
+    out += "data";
+    put32 (dataSize);
+    out.append (dataSize, '\0');
+    return out;
+}
+} // namespace sarnik::test
