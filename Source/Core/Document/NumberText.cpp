@@ -1,5 +1,7 @@
 #include "Core/Document/NumberText.h"
 
+#include "Core/Analysis/NameWords.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -355,19 +357,25 @@ bool hasDrumWord (const std::vector<std::optional<std::string>>& names)
     static constexpr std::string_view words[] = { "kick", "snare",  "hat",    "drum", "perc",  "clap",  "tom",   "cymbal",
                                                   "ride", "crash", "shaker", "maraca", "rim", "conga", "bongo" };
 
+    // Whole words only: inside longer words the short ones are everywhere
+    // ("Phantom", "Stride", "Bottom", "Primary"). A trailing plural "s" is
+    // allowed so that "Drums", "Toms" and "Maracas" still count.
     for (const auto& name : names)
     {
         if (! name.has_value())
             continue;
 
-        std::string lower (*name);
-        for (auto& c : lower)
-            if (c >= 'A' && c <= 'Z')
-                c = (char) (c - 'A' + 'a');
-
-        for (const auto word : words)
-            if (lower.find (word) != std::string::npos)
-                return true;
+        for (const auto& nameWord : nameWords (*name))
+        {
+            const std::string_view word (nameWord);
+            for (const auto drumWord : words)
+            {
+                const bool plural =
+                    word.size() == drumWord.size() + 1 && word.starts_with (drumWord) && word.back() == 's';
+                if (word == drumWord || plural)
+                    return true;
+            }
+        }
     }
 
     return false;

@@ -56,9 +56,11 @@ std::string trimNumberText (std::string_view text);
     the major seventh). Pitch and tonic are expected as 0 to 11. */
 bool isPitchInKey (int pitch, int tonic, bool minor) noexcept;
 
-/** True when one of the present names, with A-Z lowercased, contains a drum
-    word ("kick", "snare", "hat", "drum", "perc", ...) anywhere, also inside a
-    longer word. Absent names are skipped; an empty list gives false. */
+/** True when a word of one of the present names (split by nameWords, so
+    "HiHat" and "Hi-Hat" give "hi" and "hat") is a drum word ("kick", "snare",
+    "hat", "drum", "perc", ...) or a drum word with a plural "s". Longer words
+    do not count: "Phantom", "Stride" and "hihat" are no drum words. Absent
+    names are skipped; an empty list gives false. */
 bool hasDrumWord (const std::vector<std::optional<std::string>>& names);
 
 } // namespace sarnik

@@ -294,7 +294,7 @@ TEST (NumberText, pitchInKeyFollowsTheScales)
     EXPECT_TRUE (sarnik::isPitchInKey (24, 0, false));
 }
 
-TEST (NumberText, drumWordsAreFoundAsPlainSubstrings)
+TEST (NumberText, drumWordsAreFoundAsWholeWordsOfNames)
 {
     using Names = std::vector<std::optional<std::string>>;
 
@@ -304,13 +304,14 @@ TEST (NumberText, drumWordsAreFoundAsPlainSubstrings)
     EXPECT_FALSE (sarnik::hasDrumWord (Names {}));
     EXPECT_FALSE (sarnik::hasDrumWord (Names { std::string ("") }));
 
-    // Inside longer words too, in any ASCII case, and in path texts.
-    for (const auto* name : { "custom", "PRIMARY", "Samples/Drums/loop.wav", "BIG KICK", "Snare 2", "Shaker", "bongos",
+    // Whole words in any ASCII case, also in path texts; a plural "s" counts.
+    for (const auto* name : { "Samples/Drums/loop.wav", "BIG KICK", "Snare 2", "Shaker", "bongos",
                               "Maracas", "CongaLine", "crash", "Ride", "cymbals", "clap", "perc", "tom" })
         EXPECT_TRUE (sarnik::hasDrumWord (Names { std::string (name) })) << name;
 
     // Only A-Z is lowercased: a non-ASCII capital stays as it is.
-    for (const auto* name : { "Bass", "Pad", "Strings", "K\xc4\xb0" "CK", "Vocal Chop" })
+    // Inside longer words a drum word does not count.
+    for (const auto* name : { "Bass", "Pad", "Strings", "K\xc4\xb0" "CK", "Vocal Chop", "custom", "PRIMARY" })
         EXPECT_FALSE (sarnik::hasDrumWord (Names { std::string (name) })) << name;
 }
 

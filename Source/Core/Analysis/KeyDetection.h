@@ -1,0 +1,75 @@
+#pragma once
+
+// The key of a clip or a song from its sounding notes, and the key texts
+// ("F# minor") that the library stores, shows, searches and compares. The key
+// is the best Pearson correlation of the time each pitch class sounds with the
+// Krumhansl-Kessler profiles over the 24 major and minor keys, decided in exact
+// integer arithmetic so that every machine names the same key.
+
+#include "Core/Analysis/Known.h"
+#include "Core/Analysis/SoundingNote.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sarnik
+{
+
+struct Key
+{
+    /** Pitch class of the tonic, 0 = C rising by semitones to 11 = B. */
+    std::int32_t tonic = 0;
+    bool minor = false;
+};
+
+/** Krumhansl-Kessler probe-tone profiles times 100, by semitones above the tonic. */
+inline constexpr std::array<std::int32_t, 12> majorKeyProfile { 635, 223, 348, 233, 438, 409,
+                                                                252, 519, 239, 366, 229, 288 };
+inline constexpr std::array<std::int32_t, 12> minorKeyProfile { 633, 268, 352, 538, 260, 353,
+                                                                254, 475, 398, 269, 334, 317 };
+
+struct KeyResult
+{
+    /** The key text, origin computed; or "fehler", "keine_noten", "ungeeignet", "mehrdeutig". */
+    KnownText key = KnownText::unknown (notComputedReason);
+    /** Sounding ticks per pitch class: 12 entries, none after "fehler". */
+    std::vector<std::uint64_t> weights;
+    /** Scores by key index (tonic for major, 12 + tonic for minor): 24 entries
+        when a key was chosen, none otherwise. */
+    std::vector<std::int32_t> scores;
+};
+
+/** The key of a clip's notes. `names` are the clip's names (track, clip), any
+    of them absent; a drum word among them refuses the clip as "ungeeignet", as
+    does a clip whose every sounding note is on channel 9 (MIDI channel 10). */
+KeyResult detectKey (const std::vector<SoundingNote>& notes, const std::vector<std::optional<std::string>>& names);
+
+/** The key of a song: all lists joined in order, then detectKey without names. */
+KeyResult songKey (const std::vector<std::vector<SoundingNote>>& noteLists);
+
+/** 10000 x the correlation of the weights with the profile turned to the tonic,
+    truncated toward zero and exact; none when all 12 weights are equal. `total`
+    must be the sum of the weights. */
+std::optional<std::int32_t> scoreKey (const std::array<std::uint64_t, 12>& weights,
+                                      const std::array<std::int32_t, 12>& profile, int tonic, std::uint64_t total);
+
+/** "C" .. "B" with sharps, then " major" or " minor". The tonic must be 0..11;
+    any other gives the mode text alone, like noteNameOfPitchClass. */
+std::string keyName (Key key);
+
+/** Exactly the texts that keyName writes; anything else gives none. */
+std::optional<Key> parseKeyName (std::string_view text);
+
+/** "C", "C#", "D", ... "B" for 0..11; an empty text for anything else. */
+std::string noteNameOfPitchClass (int pitchClass);
+
+/** True when at most 5 per cent of the sounding time (notes with a key 0..127
+    and a positive duration) lies outside the scale of the key text; false for
+    a text that does not parse and for notes that sound nothing. */
+bool notesFitKey (const std::vector<SoundingNote>& notes, std::string_view keyText);
+
+} // namespace sarnik

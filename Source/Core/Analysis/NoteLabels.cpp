@@ -1,0 +1,471 @@
+#include "Core/Analysis/NoteLabels.h"
+
+#include "Core/Analysis/RoleLabels.h"
+#include "Core/Document/SharedImport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <set>
+
+namespace sarnik
+{
+namespace
+{
+constexpr double ticksPerBeat = 960.0;
+constexpr std::int64_t exactTickLimit = (std::int64_t (1) << 53) - 1;
+constexpr std::int64_t tickMax = std::numeric_limits<std::int64_t>::max();
+
+/** (later - earlier) in beats; exact for ticks in the usual range and without
+    overflow for any other values. */
+double beatsBetween (std::int64_t later, std::int64_t earlier) noexcept
+{
+    const auto inRange = [] (std::int64_t t) { return t >= -exactTickLimit && t <= exactTickLimit; };
+    if (inRange (later) && inRange (earlier))
+        return (double) (later - earlier) / ticksPerBeat;
+    return ((double) later - (double) earlier) / ticksPerBeat;
+}
+
+std::int64_t noteEnd (const SoundingNote& note) noexcept
+{
+    return note.time > tickMax - note.duration ? tickMax : note.time + note.duration;
+}
+
+/** The eighth-beat slot nearest to a time. */
+std::int64_t eighthSlot (std::int64_t time) noexcept
+{
+    if (time <= tickMax - 60)
+        return (time + 60) / 120;
+    return time / 120 + (time % 120 + 60) / 120;
+}
+
+bool isKick (std::int32_t key) noexcept
+{
+    return key == 35 || key == 36;
+}
+
+bool isSnare (std::int32_t key) noexcept
+{
+    return key >= 37 && key <= 40;
+}
+
+bool isHihat (std::int32_t key) noexcept
+{
+    return key == 42 || key == 44 || key == 46;
+}
+
+double averagePolyphony (const NoteStatistics& s) noexcept
+{
+    return s.polyTime / s.soundTime;
+}
+
+/** The polyphony tests hold when nothing sounds. */
+bool polyphonyBelow (const NoteStatistics& s, double limit) noexcept
+{
+    return s.soundTime == 0 || averagePolyphony (s) < limit;
+}
+
+bool hasLabel (const std::vector<RoleLabel>& labels, std::string_view label)
+{
+    return std::any_of (labels.begin(), labels.end(), [label] (const RoleLabel& l) { return l.label == label; });
+}
+
+bool hasPair (const std::vector<RoleLabel>& labels, std::string_view label, std::string_view source)
+{
+    return std::any_of (labels.begin(), labels.end(),
+                        [&] (const RoleLabel& l) { return l.label == label && l.source == source; });
+}
+} // namespace
+
+NoteStatistics noteStatistics (const std::vector<SoundingNote>& notes)
+{
+    std::vector<const SoundingNote*> kept;
+    for (const auto& note : notes)
+        if (note.duration > 0)
+            kept.push_back (&note);
+
+    std::stable_sort (kept.begin(), kept.end(), [] (const SoundingNote* a, const SoundingNote* b)
+                      { return a->time != b->time ? a->time < b->time : a->key < b->key; });
+
+    NoteStatistics s;
+    std::vector<std::pair<std::int64_t, int>> events;
+    events.reserve (kept.size() * 2);
+
+    for (const auto* note : kept)
+    {
+        const double duration = (double) note->duration / ticksPerBeat;
+        ++s.count;
+        s.keySum += note->key;
+        s.durationSum += duration;
+        s.durationMax = std::max (s.durationMax, duration);
+        s.keyLow = std::min (s.keyLow, note->key);
+        s.keyHigh = std::max (s.keyHigh, note->key);
+        s.keys.push_back (note->key);
+        s.onsets.push_back ({ note->time, note->key });
+
+        if (! (note->channel.has_value() && *note->channel == 9))
+            s.allOnDrumChannel = false;
+
+        if (s.velocitiesKnown)
+        {
+            const auto velocity = velocityFromText (note->vel);
+            if (velocity.known)
+            {
+                s.velocities.push_back (velocity.value);
+            }
+            else
+            {
+                s.velocities.clear();
+                s.velocitiesKnown = false;
+            }
+        }
+
+        events.emplace_back (noteEnd (*note), -1);
+        events.emplace_back (note->time, +1);
+    }
+
+    for (size_t i = 1; i < s.keys.size(); ++i)
+        s.intervals.push_back (s.keys[i] - s.keys[i - 1]);
+
+    if (events.empty())
+        return s;
+
+    // At equal times an end comes before a start, so touching notes do not overlap.
+    std::sort (events.begin(), events.end());
+
+    int sounding = 0;
+    auto previous = events.front().first;
+    for (const auto& [time, change] : events)
+    {
+        const double delta = beatsBetween (time, previous);
+        if (sounding == 0)
+        {
+            s.silentTime += delta;
+        }
+        else
+        {
+            s.polyTime += sounding * delta;
+            s.soundTime += delta;
+            if (sounding >= 2)
+                s.chordTime += delta;
+        }
+        sounding += change;
+        previous = time;
+    }
+
+    s.span = beatsBetween (events.back().first, kept.front()->time);
+    return s;
+}
+
+bool velocitySpreadBelow (const NoteStatistics& s, double limit)
+{
+    if (! s.velocitiesKnown)
+        return false;
+    if (s.velocities.size() < 2)
+        return true;
+
+    const double n = (double) s.velocities.size();
+    double sum = 0;
+    for (const auto v : s.velocities)
+        sum += v;
+    const double mean = sum / n;
+
+    double squares = 0;
+    for (const auto v : s.velocities)
+        squares += (v - mean) * (v - mean);
+
+    return std::sqrt (squares / n) < limit;
+}
+
+bool variedIntervals (const NoteStatistics& s)
+{
+    if (s.intervals.size() < 4)
+        return false;
+
+    std::set<std::int32_t> distinct;
+    for (const auto interval : s.intervals)
+        distinct.insert (std::abs (interval));
+
+    const auto other = std::count_if (distinct.begin(), distinct.end(),
+                                      [] (std::int32_t v) { return v != 0 && v != 7 && v != 12; });
+    return distinct.size() >= 4 && other >= 3;
+}
+
+bool mostlyOneDirection (const NoteStatistics& s)
+{
+    if (s.intervals.size() < 4)
+        return false;
+
+    const auto rising = std::count_if (s.intervals.begin(), s.intervals.end(), [] (std::int32_t v) { return v > 0; });
+    const auto falling = std::count_if (s.intervals.begin(), s.intervals.end(), [] (std::int32_t v) { return v < 0; });
+    const double limit = 0.6 * (double) s.intervals.size();
+    return (double) rising > limit || (double) falling > limit;
+}
+
+double melodyScore (const NoteStatistics& s)
+{
+    if (s.allOnDrumChannel || s.count < 2)
+        return 0;
+
+    std::set<std::int64_t> slots;
+    for (const auto& onset : s.onsets)
+        slots.insert (onset.time / 480);
+
+    double startSpan = beatsBetween (s.onsets.back().time, s.onsets.front().time);
+    if (! (startSpan > 0))
+        startSpan = 2;
+
+    const double density = s.count / std::max (startSpan, 1.0);
+    const double averageKey = s.keySum / s.count;
+    double score = 0;
+
+    if (density >= 0.5 && density <= 6)
+        score += (density >= 1 && density <= 4) ? 1.0 : 0.5;
+
+    if (averageKey >= 48 && averageKey <= 84)
+        score += 1;
+    else if (averageKey >= 36 && averageKey <= 96)
+        score += 0.3;
+
+    const double perSlot = (double) s.count / (double) slots.size();
+    if (perSlot <= 1.5)
+        score += 1;
+    else if (perSlot <= 2.5)
+        score += 0.4;
+    else
+        score += 0.1;
+
+    const std::set<std::int32_t> distinctIntervals (s.intervals.begin(), s.intervals.end());
+    if (distinctIntervals.size() >= 6)
+        score += 1;
+    else if (distinctIntervals.size() >= 4)
+        score += 0.6;
+    else if (distinctIntervals.size() >= 2)
+        score += 0.3;
+
+    return score;
+}
+
+bool looksLikeDrumKit (const NoteStatistics& s)
+{
+    if (s.count < 8)
+        return false;
+
+    std::set<std::int32_t> distinct;
+    std::set<std::string> elements;
+    int pitchClasses[12] = {};
+    int inDrumRange = 0;
+
+    for (const auto key : s.keys)
+    {
+        distinct.insert (key);
+        ++pitchClasses[((key % 12) + 12) % 12];
+        if (auto element = drumElementOfKey (key))
+            elements.insert (std::move (*element));
+        if (key >= 35 && key <= 59)
+            ++inDrumRange;
+    }
+
+    const double count = (double) s.keys.size();
+    if (distinct.size() < 3 || distinct.size() > 10 || (double) inDrumRange / count < 0.7 || elements.size() < 3)
+        return false;
+
+    static constexpr int majorSteps[] = { 0, 2, 4, 5, 7, 9, 11 };
+    double bestFit = 0;
+    for (int t = 0; t < 12; ++t)
+    {
+        int inScale = 0;
+        for (const auto step : majorSteps)
+            inScale += pitchClasses[(t + step) % 12];
+        bestFit = std::max (bestFit, inScale / count);
+    }
+
+    // Tuned percussion fits a scale; only a real drum pattern overrules that.
+    if (bestFit <= 0.92)
+        return true;
+    return drumPatternConfirmed (s.onsets);
+}
+
+bool drumPatternConfirmed (const std::vector<NoteOnset>& onsets)
+{
+    if (onsets.empty())
+        return false;
+
+    std::map<std::int64_t, std::set<std::int32_t>> slotKeys;
+    std::map<std::int64_t, int> slotBits;
+    int bits = 0;
+    std::int64_t mainHits = 0;
+
+    for (const auto& onset : onsets)
+    {
+        const auto slot = eighthSlot (onset.time);
+        slotKeys[slot].insert (onset.key);
+
+        const int bit = isKick (onset.key) ? 1 : isSnare (onset.key) ? 2 : isHihat (onset.key) ? 4 : 0;
+        if (bit != 0)
+        {
+            ++mainHits;
+            bits |= bit;
+            slotBits[slot] |= bit;
+        }
+    }
+
+    const auto count = (std::int64_t) onsets.size();
+    if (bits != 7 || 5 * mainHits < 4 * count)
+        return false;
+
+    std::int64_t stacked = 0;
+    for (const auto& onset : onsets)
+        if (slotKeys[eighthSlot (onset.time)].size() > 1)
+            ++stacked;
+    if (5 * stacked < count)
+        return false;
+
+    std::int64_t allThree = 0;
+    std::int64_t anyOfThree = 0;
+    for (const auto& [slot, slotBitSet] : slotBits)
+    {
+        if (slotBitSet == 7)
+            ++allThree;
+        if (slotBitSet != 0)
+            ++anyOfThree;
+    }
+    return 2 * allThree < anyOfThree;
+}
+
+std::optional<std::string> drumElementOfKey (std::int32_t key)
+{
+    if (isKick (key))
+        return "kick";
+    if (isSnare (key))
+        return "snare";
+    if (isHihat (key))
+        return "hihat";
+    switch (key)
+    {
+        case 41: case 43: case 45: case 47: case 48: case 50:
+            return "tom";
+        case 49: case 51: case 52: case 53: case 55: case 57: case 59:
+            return "cymbal";
+        case 54: case 56: case 58:
+            return "perc";
+        default:
+            break;
+    }
+    if (key >= 60 && key <= 81)
+        return "perc";
+    return std::nullopt;
+}
+
+NoteRoleWords noteRoleWords (const std::vector<SoundingNote>& notes)
+{
+    const auto s = noteStatistics (notes);
+    NoteRoleWords result;
+    if (s.count == 0)
+        return result;
+
+    result.drums = s.allOnDrumChannel || looksLikeDrumKit (s);
+    if (result.drums)
+    {
+        result.words.push_back ("drums");
+        return result;
+    }
+    if (s.count < 2)
+        return result;
+
+    const double averageKey = s.keySum / s.count;
+    const double averageDuration = s.durationSum / s.count;
+    const int range = s.keyHigh - s.keyLow;
+    const double density = s.span > 0 ? s.count / s.span : std::numeric_limits<double>::infinity();
+    const double chordShare = s.span > 0 ? s.chordTime / s.span : 0;
+    const double silentShare = s.span > 0 ? s.silentTime / s.span : 0;
+
+    if (averageKey < 48 && range < 24 && averageDuration > 0.2 && velocitySpreadBelow (s, 25))
+        result.words.push_back ("bass");
+
+    if (averageDuration > 3 && s.count >= 8 && s.span > 0 && chordShare > 0.7 && velocitySpreadBelow (s, 15)
+        && range > 6 && density < 1)
+        result.words.push_back ("pad");
+
+    if (averageDuration < 0.2 && s.durationMax < 1 && s.count > 8 && s.span > 0 && silentShare > 0.6
+        && variedIntervals (s))
+        result.words.push_back ("pluck");
+
+    const std::set<std::int32_t> distinctKeys (s.keys.begin(), s.keys.end());
+    if (distinctKeys.size() >= 3)
+    {
+        const bool line = range > 18 && polyphonyBelow (s, 2) && (mostlyOneDirection (s) || variedIntervals (s))
+                          && (averageKey > 55 || s.keyHigh > 72);
+        const bool scored = melodyScore (s) >= 2 && polyphonyBelow (s, 2.5) && s.count >= 8
+                            && (averageKey > 50 || s.keyHigh > 67);
+        if (line || scored)
+            result.words.push_back ("melody");
+    }
+
+    if (s.soundTime > 0 && averagePolyphony (s) >= 2.5 && s.count >= 3 && s.span >= 0.5 && chordShare > 0.3)
+        result.words.push_back ("chords");
+
+    return result;
+}
+
+std::vector<RoleLabel> trackRoleWords (const std::vector<SoundingNote>& notes)
+{
+    std::vector<RoleLabel> labels;
+    for (auto& word : noteRoleWords (notes).words)
+        labels.push_back ({ std::move (word), "notes" });
+    return labels;
+}
+
+int labelOrderKey (const RoleLabel& label)
+{
+    static constexpr const char* sources[] = { "clip_name", "track_name", "folder_name", "notes", "key_layout" };
+
+    int sourceIndex = 5;
+    for (int i = 0; i < 5; ++i)
+        if (label.source == sources[i])
+            sourceIndex = i;
+
+    const int labelIndex = roleIndex (label.label).value_or ((int) roleVocabulary.size());
+    return labelIndex * 10 + sourceIndex;
+}
+
+std::vector<RoleLabel> trackRoleFromNotes (const std::optional<std::vector<SoundingNote>>& notes,
+                                           const ClipNames& names)
+{
+    const auto noteWords = notes.has_value() ? noteRoleWords (*notes) : NoteRoleWords {};
+
+    std::vector<SourceName> sourceNames;
+    sourceNames.push_back ({ names.clipName, "clip_name" });
+    sourceNames.push_back ({ names.trackName, "track_name" });
+    for (const auto& folder : names.folderNames)
+        sourceNames.push_back ({ folder, "folder_name" });
+
+    auto labels = labelsFromNames (sourceNames, noteWords.drums);
+
+    // Names that already say drums leave the notes only their drum verdict.
+    const bool namedDrums = hasLabel (labels, "drums") || hasLabel (labels, "percussion");
+    for (const auto& word : noteWords.words)
+        if (! namedDrums || word == "drums")
+            labels.push_back ({ word, "notes" });
+
+    const bool namedElement = std::any_of (labels.begin(), labels.end(), [] (const RoleLabel& l)
+                                           { return roleGroup (l.label) == RoleGroup::drumElement; });
+
+    if (noteWords.drums && ! namedElement)
+    {
+        for (const auto& note : *notes)
+        {
+            if (note.duration <= 0)
+                continue;
+            if (auto element = drumElementOfKey (note.key); element && ! hasPair (labels, *element, "key_layout"))
+                labels.push_back ({ std::move (*element), "key_layout" });
+        }
+    }
+
+    std::sort (labels.begin(), labels.end(),
+               [] (const RoleLabel& a, const RoleLabel& b) { return labelOrderKey (a) < labelOrderKey (b); });
+    return labels;
+}
+
+} // namespace sarnik
