@@ -296,8 +296,8 @@ NotesPicture textNotesPicture (const std::vector<ContentNote>& notes)
         const auto duration = beatsToTicks (note.duration);
         const auto key = parseIntText (note.key);
 
-        if (! time.known || ! duration.known || time.value < 0 || duration.value < 0 || ! key.has_value()
-            || *key < 0 || *key > 127)
+        if (! time.known || ! duration.known || time.value < 0 || duration.value < 0 || ! key.has_value() || *key < 0 ||
+            *key > 127)
         {
             ++unreadable;
             continue;
