@@ -1,6 +1,7 @@
 #include "Core/Analysis/CalcVersions.h"
 
 #include <algorithm>
+#include <array>
 
 namespace sarnik
 {
@@ -93,9 +94,128 @@ const std::vector<CalcVersion>& calcVersions()
 std::int32_t currentCalcVersion (std::string_view name)
 {
     const auto& table = calcVersions();
-    const auto found = std::find_if (table.begin(), table.end(), [name] (const CalcVersion& entry)
-                                     { return std::string_view (entry.name) == name; });
+    const auto found =
+        std::find_if (table.begin(), table.end(),
+                      [name] (const CalcVersion& entry) { return std::string_view (entry.name) == name; });
     return found != table.end() ? found->version : 0;
+}
+
+std::string calcVersionText (const CalcVersion& calc)
+{
+    return calc.name + "@" + std::to_string (calc.version);
+}
+
+std::string calcVersionsText (const std::vector<CalcVersion>& calcs)
+{
+    std::string text;
+
+    for (const auto& calc : calcs)
+    {
+        if (!text.empty())
+            text += ',';
+
+        text += calcVersionText (calc);
+    }
+
+    return text;
+}
+
+std::string currentCalcVersionsText()
+{
+    return calcVersionsText (calcVersions());
+}
+
+namespace
+{
+template <std::size_t count>
+bool isOneOf (std::string_view text, const std::array<std::string_view, count>& list) noexcept
+{
+    return std::find (list.begin(), list.end(), text) != list.end();
+}
+
+constexpr std::array<std::string_view, 20> trackLevelFormats{
+    "reaper", "dawproject", "ableton",  "bitwig",    "logic",   "garageband", "cubase",
+    "nuendo", "flstudio",   "audition", "studioone", "renoise", "tracktion",  "protools",
+    "acid",   "reason",     "mixcraft", "sonar",     "mpc",     "maschine",
+};
+
+constexpr std::array<std::string_view, 15> trackOutputFormats{
+    "cubase", "dawproject", "flstudio", "audition", "tracktion", "studioone", "mpc",      "ableton",
+    "logic",  "garageband", "bitwig",   "reaper",   "renoise",   "acid",      "protools",
+};
+
+constexpr std::array<std::string_view, 4> tempoCourseFormats{"reaper", "dawproject", "ableton", "bitwig"};
+
+/** A calculation that belongs to the readers of a few formats only. */
+struct FormatRule
+{
+    std::string_view name;
+    std::string_view format;
+    /** A second format, or empty. */
+    std::string_view otherFormat;
+};
+
+constexpr std::array<FormatRule, 20> formatRules{{
+    {"sonar-audio-versatz", "sonar", {}},   {"sonar-audio-stuecke", "sonar", {}},
+    {"sonar-plugin-art", "sonar", {}},      {"ableton-startmarke", "ableton", {}},
+    {"ableton-ungedehnt", "ableton", {}},   {"bitwig-schleife", "bitwig", {}},
+    {"bitwig-clap-geraete", "bitwig", {}},  {"fl-testfassung", "flstudio", {}},
+    {"fl-taktart-nenner", "flstudio", {}},  {"cubase16-panorama", "cubase", {}},
+    {"taktversatz", "cubase", {}},          {"protools-plugins", "protools", {}},
+    {"protools-pegel", "protools", {}},     {"acid-plugins", "acid", {}},
+    {"acid-oneshot", "acid", {}},           {"digitalperformer-audio-plugins", "digitalperformer", {}},
+    {"mixcraft-pegel-alt", "mixcraft", {}}, {"reason-plugins", "reason", {}},
+    {"reason-audio", "reason", {}},         {"logic-panorama", "logic", "garageband"},
+}};
+} // namespace
+
+bool isTrackLevelFormat (std::string_view format) noexcept
+{
+    return isOneOf (format, trackLevelFormats);
+}
+
+bool isTrackOutputFormat (std::string_view format) noexcept
+{
+    return isOneOf (format, trackOutputFormats);
+}
+
+bool isTempoCourseFormat (std::string_view format) noexcept
+{
+    return isOneOf (format, tempoCourseFormats);
+}
+
+bool calcAppliesToFormat (std::string_view name, std::string_view format) noexcept
+{
+    if (name == "spur-pegel")
+        return isTrackLevelFormat (format);
+
+    if (name == "spur-ausgang")
+        return isTrackOutputFormat (format);
+
+    if (name == tempoCourseCalcName)
+        return isTempoCourseFormat (format);
+
+    for (const auto& rule : formatRules)
+        if (rule.name == name)
+            return format == rule.format || (!rule.otherFormat.empty() && format == rule.otherFormat);
+
+    return true;
+}
+
+std::vector<CalcVersion> calcsForFormat (const std::string& format)
+{
+    std::vector<CalcVersion> calcs;
+    const auto& table = calcVersions();
+    calcs.reserve (table.size() + 1);
+
+    for (const auto& entry : table)
+        if (calcAppliesToFormat (entry.name, format))
+            calcs.push_back (entry);
+
+    if (isTempoCourseFormat (format))
+        calcs.push_back ({tempoCourseCalcName, tempoCourseCalcVersion});
+
+    return calcs;
 }
 
 } // namespace sarnik

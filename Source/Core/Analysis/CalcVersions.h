@@ -1,9 +1,10 @@
 #pragma once
 
-// The calculations the program knows, each with its current version. A stored
-// value counts as current only when its project recorded the calculation at
-// this version; raising a version here makes the library read every project
-// of the formats it applies to again.
+// The calculations the program knows, each with its current version, and the
+// rule of which calculation applies to which source format. A stored value
+// counts as current only when its project recorded the calculation at this
+// version; raising a version here makes the library read every project of the
+// formats it applies to again.
 
 #include <cstdint>
 #include <string>
@@ -17,7 +18,14 @@ struct CalcVersion
 {
     std::string name;
     std::int32_t version = 0;
+
+    bool operator== (const CalcVersion&) const = default;
 };
+
+/** The calculation of a project's tempo course: not in the table, but required
+    of the formats whose readers can give the course (see calcsForFormat). */
+inline constexpr const char* tempoCourseCalcName = "tempo-verlauf";
+inline constexpr std::int32_t tempoCourseCalcVersion = 3;
 
 /** The one table, in its fixed order, built on first use and never changed;
     safe to read from any thread. Names are unique. */
@@ -26,5 +34,40 @@ const std::vector<CalcVersion>& calcVersions();
 /** The table's version of the calculation with exactly this name (bytes,
     case-sensitive); 0 when the table has no such name. */
 std::int32_t currentCalcVersion (std::string_view name);
+
+/** The text form of one calculation: its name, "@" and its version in decimal
+    ("tonart-c@2"). */
+std::string calcVersionText (const CalcVersion& calc);
+
+/** The text forms of the calculations, in list order, joined with ",". */
+std::string calcVersionsText (const std::vector<CalcVersion>& calcs);
+
+/** The text of the whole table, in table order; what a finished library
+    update remembers having brought the library up to. */
+std::string currentCalcVersionsText();
+
+/** True for the formats whose readers take track levels over (the calculation
+    "spur-pegel"). Exact, case-sensitive. */
+bool isTrackLevelFormat (std::string_view format) noexcept;
+
+/** True for the formats whose readers take track outputs over (the calculation
+    "spur-ausgang"). Exact, case-sensitive. */
+bool isTrackOutputFormat (std::string_view format) noexcept;
+
+/** True for the formats whose readers can give the tempo course ("reaper",
+    "dawproject", "ableton", "bitwig"). */
+bool isTempoCourseFormat (std::string_view format) noexcept;
+
+/** Whether the calculation applies to projects of the source format. Names of
+    format-specific calculations apply to their formats only; every other name,
+    also one that is not in the table, applies to all. Both texts are compared
+    exactly, byte for byte. */
+bool calcAppliesToFormat (std::string_view name, std::string_view format) noexcept;
+
+/** The calculations a project of the format must have recorded to be current:
+    every table entry that applies to it, in table order, followed by
+    ("tempo-verlauf", 3) for the tempo-course formats. A new list each time.
+    The format is a project's `sourceFormat` text. */
+std::vector<CalcVersion> calcsForFormat (const std::string& format);
 
 } // namespace sarnik

@@ -1,17 +1,293 @@
 #include "Core/Analysis/ImportAnalysis.h"
 
+#include "Core/Analysis/CalcVersions.h"
+#include "Core/Analysis/KeyDetection.h"
+#include "Core/Analysis/NameKeyTempo.h"
+#include "Core/Analysis/NoteFacts.h"
+#include "Core/Analysis/RoleLabels.h"
+#include "Core/Analysis/SimilarityFeatures.h"
+#include "Core/Analysis/SoundingNotes.h"
+#include "Core/Document/ImportFindings.h"
+
+#include <algorithm>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+
 namespace sarnik
 {
 
-void analyseImportedProject (Project& project, [[maybe_unused]] const DawNode& projectNode,
-                             [[maybe_unused]] const std::vector<ClipLocator>& clipLocators,
-                             [[maybe_unused]] std::string& findings, [[maybe_unused]] bool& firstFinding)
+namespace
 {
-    // No clip is analysed yet: every outer clip gets a record whose values all
-    // carry the reason "nicht gerechnet", and no calculation is recorded, so
-    // nothing counts as computed.
+using TrackNames = std::unordered_map<std::string, const OptionalText*>;
+
+/** Track id to the track's name; for a repeated id the first track wins. */
+TrackNames trackNameMap (const Project& project)
+{
+    TrackNames names;
+    names.reserve (project.tracks.size());
+
+    for (const auto& track : project.tracks)
+        names.emplace (track.id, &track.name);
+
+    return names;
+}
+
+/** Only these two exact texts switch a clip off; "False", "no" or "off" do not. */
+bool isDisabled (const Clip& clip)
+{
+    return clip.enable.has_value() && (*clip.enable == "false" || *clip.enable == "0");
+}
+
+/** Why the notes packet could not hold the sounding notes; empty when it can. */
+std::string storageLimitReason (const std::vector<SoundingNote>& notes)
+{
+    if (notes.size() > maxStoredSoundingNotes)
+        return "mehr als " + std::to_string (maxStoredSoundingNotes) + " klingende Noten";
+
+    const bool emptyVelocity =
+        std::any_of (notes.begin(), notes.end(),
+                     [] (const SoundingNote& note) { return note.vel.has_value() && note.vel->empty(); });
+    if (emptyVelocity)
+        return "leerer Anschlag, im Paket nicht darstellbar";
+
+    return {};
+}
+
+bool hasNoteExpressions (const std::vector<SoundingNote>& notes)
+{
+    return std::any_of (notes.begin(), notes.end(),
+                        [] (const SoundingNote& note) { return note.rel.has_value() || !note.expressions.empty(); });
+}
+
+/** The values of a clip whose notes were worked out. */
+void analyseSoundingNotes (ClipAnalysis& analysis, asused::SoundingNotesOutcome& outcome, const Project& project,
+                           const Clip& clip, const TrackNames& trackNames)
+{
+    const auto& notes = outcome.notes;
+    analysis.usedTicks = KnownInteger::of (outcome.length, ValueOrigin::computed);
+
+    std::vector<std::optional<std::string>> names (2);
+    if (const auto found = trackNames.find (clip.track); found != trackNames.end())
+        names[0] = *found->second;
+    names[1] = clip.name;
+
+    const auto limitReason = storageLimitReason (notes);
+
+    if (!limitReason.empty())
+    {
+        analysis.usedNotes = ListOutcome<SoundingNote>::failed (limitReason);
+        analysis.usedExpressions = KnownUsedExpressions::unknown (limitReason);
+    }
+    else
+    {
+        analysis.usedNotes = ListOutcome<SoundingNote>::of (notes, ValueOrigin::computed);
+
+        if (!outcome.curves.ok)
+            analysis.usedExpressions = KnownUsedExpressions::unknown (outcome.curves.reason);
+        else if (!outcome.curves.items.empty() || hasNoteExpressions (notes))
+            analysis.usedExpressions = KnownUsedExpressions::of (
+                UsedExpressions{notes, std::move (outcome.curves.items)}, ValueOrigin::computed);
+        else
+            analysis.usedExpressions = KnownUsedExpressions::unknown ("keine");
+    }
+
+    analysis.noteCount = countSoundingNotes (notes);
+
+    const auto range = notePitchRange (notes);
+    if (range.known)
+    {
+        analysis.pitchLow = KnownInt32::of (range.low, ValueOrigin::computed);
+        analysis.pitchHigh = KnownInt32::of (range.high, ValueOrigin::computed);
+    }
+    else
+    {
+        analysis.pitchLow = KnownInt32::unknown (range.reason);
+        analysis.pitchHigh = KnownInt32::unknown (range.reason);
+    }
+
+    analysis.key = detectKey (notes, names).key;
+    analysis.keyFits = keyFitsFromNotes (notes, names);
+    analysis.fingerprint = noteFingerprint (outcome.length, notes);
+
+    if (!limitReason.empty())
+    {
+        analysis.similarity = KnownClipFeatures::unknown (limitReason);
+        return;
+    }
+
+    const bool unsuitable = !analysis.key.known && analysis.key.reason == "ungeeignet";
+    std::optional<int> tonic;
+    if (analysis.key.known)
+        if (const auto parsed = parseKeyName (analysis.key.value))
+            tonic = parsed->tonic;
+
+    analysis.similarity = clipSimilarityFeatures (notes, project.timeSigNum, project.timeSigDen, tonic, unsuitable);
+}
+
+ClipAnalysis analyseClip (const Project& project, const Clip& clip, const DawNode& projectNode,
+                          const ClipLocator& locator, const TrackNames& trackNames, std::string& findings,
+                          bool& firstFinding)
+{
+    ClipAnalysis analysis;
+
+    auto outcome = isDisabled (clip) ? asused::disabledClipSoundingNotes (projectNode, locator)
+                                     : asused::clipSoundingNotes (projectNode, locator);
+
+    if (clipHasNotes (clip))
+    {
+        std::optional<std::vector<SoundingNote>> notes;
+        if (outcome.ok)
+            notes = outcome.notes;
+
+        analysis.labels = ListOutcome<RoleLabel>::of (trackRoleFromNotes (notes, clipNameContext (project, clip)),
+                                                      ValueOrigin::computed);
+    }
+
+    if (!outcome.ok)
+    {
+        failClipAnalysis (analysis, outcome.verdict);
+        return analysis;
+    }
+
+    if (outcome.trackCurvesNotTaken > 0)
+        findingJson (findings, firstFinding, "spur_kurve_nicht_uebernommen",
+                     std::to_string (outcome.trackCurvesNotTaken), -1);
+
+    analyseSoundingNotes (analysis, outcome, project, clip, trackNames);
+    return analysis;
+}
+
+/** The song key counts a clip whose notes are stored, that plays, and whose key
+    was not refused as drums or as unreadable. */
+bool countsForSongKey (const ClipAnalysis& analysis, const Clip& clip)
+{
+    if (!analysis.usedNotes.ok || isDisabled (clip))
+        return false;
+
+    return analysis.key.known || (analysis.key.reason != "ungeeignet" && analysis.key.reason != "fehler");
+}
+} // namespace
+
+void analyseImportedProject (Project& project, const DawNode& projectNode, const std::vector<ClipLocator>& clipLocators,
+                             std::string& findings, bool& firstFinding)
+{
+    const auto trackNames = trackNameMap (project);
+
     project.clipAnalyses.clear();
-    project.clipAnalyses.resize (project.clips.size());
+    project.clipAnalyses.reserve (project.clips.size());
+
+    for (std::size_t i = 0; i < project.clips.size(); ++i)
+    {
+        // The reader makes one locator per outer clip; should a caller hand in
+        // fewer, the clips without one stay not computed rather than being
+        // matched with another clip's element.
+        if (i >= clipLocators.size())
+        {
+            project.clipAnalyses.emplace_back();
+            continue;
+        }
+
+        project.clipAnalyses.push_back (
+            analyseClip (project, project.clips[i], projectNode, clipLocators[i], trackNames, findings, firstFinding));
+    }
+
+    std::vector<std::vector<SoundingNote>> songNotes;
+    for (std::size_t i = 0; i < project.clips.size(); ++i)
+        if (countsForSongKey (project.clipAnalyses[i], project.clips[i]))
+            songNotes.push_back (project.clipAnalyses[i].usedNotes.items);
+
+    project.songKey = songKey (songNotes).key;
+
+    std::unordered_set<std::string> seen;
+    for (const auto& sample : project.sampleAnalyses)
+        seen.insert (sample.path);
+
+    for (const auto& clip : project.clips)
+        collectSampleAnalyses (clip, seen, project.sampleAnalyses);
+
+    for (const auto& entry : calcVersions())
+        if (calcAppliesToFormat (entry.name, project.sourceFormat))
+            project.calcs.push_back (entry);
+}
+
+SampleAnalysis analyseName (std::string_view path)
+{
+    SampleAnalysis analysis;
+    analysis.path = std::string (path);
+
+    const auto tempo = tempoFromName (path);
+    analysis.nameTempo = tempo.known ? KnownNumber::of ((double)tempo.value, ValueOrigin::filename)
+                                     : KnownNumber::unknown (tempo.reason);
+    analysis.nameKey = keyFromName (path);
+    analysis.labels = sampleLabelsFromPath (path);
+    return analysis;
+}
+
+const ProjectTrack* findTrackById (const Project& project, const OptionalText& id)
+{
+    if (!id.has_value())
+        return nullptr;
+
+    const auto found = std::find_if (project.tracks.begin(), project.tracks.end(),
+                                     [&id] (const ProjectTrack& track) { return track.id == *id; });
+    return found != project.tracks.end() ? &*found : nullptr;
+}
+
+ClipNames clipNameContext (const Project& project, const Clip& clip)
+{
+    ClipNames names;
+    names.clipName = clip.name.value_or (std::string());
+
+    const auto* track = findTrackById (project, clip.track);
+    if (track == nullptr)
+        return names;
+
+    names.trackName = track->name.value_or (std::string());
+
+    while (names.folderNames.size() < project.tracks.size())
+    {
+        const auto* parent = findTrackById (project, track->parentId);
+        if (parent == nullptr)
+            break;
+
+        names.folderNames.push_back (parent->name.value_or (std::string()));
+        track = parent;
+    }
+
+    return names;
+}
+
+bool clipHasNotes (const Clip& clip)
+{
+    const bool ownNotes = std::any_of (clip.contents.begin(), clip.contents.end(),
+                                       [] (const ClipContent& content) { return content.kind == 0; });
+    return ownNotes || std::any_of (clip.innerClips.begin(), clip.innerClips.end(),
+                                    [] (const Clip& inner) { return clipHasNotes (inner); });
+}
+
+void collectSampleAnalyses (const Clip& clip, std::unordered_set<std::string>& seen, std::vector<SampleAnalysis>& list)
+{
+    for (const auto& content : clip.contents)
+        if (content.kind == 1 && seen.insert (content.filePath).second)
+            list.push_back (analyseName (content.filePath));
+
+    for (const auto& inner : clip.innerClips)
+        collectSampleAnalyses (inner, seen, list);
+}
+
+void failClipAnalysis (ClipAnalysis& analysis, const std::string& reason)
+{
+    analysis.noteCount = KnownInteger::unknown (reason);
+    analysis.pitchLow = KnownInt32::unknown (reason);
+    analysis.pitchHigh = KnownInt32::unknown (reason);
+    analysis.key = KnownText::unknown (reason);
+    analysis.keyFits = KnownInteger::unknown (reason);
+    analysis.fingerprint = KnownText::unknown (reason);
+    analysis.usedTicks = KnownInteger::unknown (reason);
+    analysis.usedNotes = ListOutcome<SoundingNote>::failed (reason);
+    analysis.usedExpressions = KnownUsedExpressions::unknown (reason);
+    analysis.similarity = KnownClipFeatures::unknown (reason);
 }
 
 } // namespace sarnik

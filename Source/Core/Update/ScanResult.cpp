@@ -1,5 +1,7 @@
 #include "Core/Update/ScanResult.h"
 
+#include "Core/Analysis/ImportAnalysis.h"
+
 #include <unordered_set>
 
 namespace sarnik
@@ -17,11 +19,9 @@ void ScanResult::addSampleFiles (std::vector<InstrumentSample> samples)
     {
         if (! known.insert (sample.path).second)
             continue;
-        // The facts read from the file name (tempo, key, role labels) are not
-        // computed yet; the new entry starts with every fact "nicht gerechnet".
-        SampleAnalysis analysis;
-        analysis.path = sample.path;
-        analyses.push_back (std::move (analysis));
+        // Tempo, key and role labels from the file name; the header facts
+        // follow when the wrapper reads the audio headers.
+        analyses.push_back (analyseName (sample.path));
     }
 
     project.instrumentSamples = std::move (samples);

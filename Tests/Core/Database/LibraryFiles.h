@@ -168,11 +168,14 @@ inline std::string fileSchemaSnapshot (const juce::File& file)
 }
 
 /** The whole content of a file. */
-inline juce::MemoryBlock fileBytes (const juce::File& file)
+inline std::string fileBytes (const juce::File& file)
 {
+    // A plain string: comparing two empty juce::MemoryBlocks hands memcmp a null pointer.
     juce::MemoryBlock bytes;
     file.loadFileAsData (bytes);
-    return bytes;
+    if (bytes.getSize() == 0)
+        return {};
+    return std::string (static_cast<const char*> (bytes.getData()), bytes.getSize());
 }
 
 /** Quotes a text as an SQL string literal. */

@@ -280,7 +280,7 @@ TEST (ProjectReader, findingsFollowTheOrderOfTheSteps)
     EXPECT_EQ (project.scenes[0].id, "sc");
 }
 
-TEST (ProjectReader, everyOuterClipGetsAnAnalysisRecordThatIsNotComputed)
+TEST (ProjectReader, everyOuterClipGetsAnAnalysisRecord)
 {
     const auto project = readProjectText (projectXml (
         "<Structure><Track id=\"t1\"/></Structure>" +
@@ -293,15 +293,16 @@ TEST (ProjectReader, everyOuterClipGetsAnAnalysisRecordThatIsNotComputed)
     ASSERT_EQ (project.clips.size(), 3u);
     ASSERT_EQ (project.clipAnalyses.size(), 3u);
 
+    // The clips are found again in the document and analysed; none sounds a note.
     for (const auto& analysis : project.clipAnalyses)
     {
-        EXPECT_FALSE (analysis.noteCount.known);
-        EXPECT_EQ (analysis.noteCount.reason, "nicht gerechnet");
-        EXPECT_FALSE (analysis.usedNotes.ok);
-        EXPECT_EQ (analysis.usedNotes.reason, "nicht gerechnet");
+        EXPECT_EQ (analysis.noteCount.value, 0);
+        EXPECT_EQ (analysis.usedTicks.value, 3840);
+        EXPECT_EQ (analysis.key.reason, "keine_noten");
+        EXPECT_TRUE (analysis.usedNotes.ok);
         EXPECT_EQ (analysis.labels.reason, "nicht gerechnet");
     }
 
-    EXPECT_TRUE (project.calcs.empty());
-    EXPECT_EQ (project.songKey.reason, "nicht gerechnet");
+    EXPECT_FALSE (project.calcs.empty());
+    EXPECT_EQ (project.songKey.reason, "keine_noten");
 }
