@@ -1,0 +1,41 @@
+#pragma once
+
+// The prepared INSERT of every table the import writer fills, prepared once
+// per store and re-bound for every row. A statement that cannot be prepared
+// keeps the connection's error as its writer's first error, which surfaces at
+// its first row (a store that writes no such row never meets it).
+
+#include "Core/Database/RowWriter.h"
+#include "Core/Database/SarnikDatabase.h"
+
+#include <memory>
+
+namespace sarnik
+{
+
+struct ImportStatements
+{
+    explicit ImportStatements (SarnikDatabase& connection);
+
+    RowWriter tracks;
+    RowWriter channels;
+    RowWriter scenes;
+    RowWriter clips;
+    RowWriter clipPoints;
+    RowWriter clipCurves;
+    RowWriter contents;
+    RowWriter contentWarps;
+    RowWriter samples;
+    RowWriter markers;
+    RowWriter tempoChanges;
+    RowWriter notCaptured;
+    RowWriter sampleRefs;
+    RowWriter clipAnalysis;
+    RowWriter clipSimilarity;
+
+    JUCE_DECLARE_NON_COPYABLE (ImportStatements)
+};
+
+std::unique_ptr<ImportStatements> prepareImportStatements (SarnikDatabase& connection);
+
+} // namespace sarnik
