@@ -1,0 +1,52 @@
+#include "Core/Readers/Ableton/AbletonConverter.h"
+
+#include "Core/Readers/Ableton/AbletonLiveSetReader.h"
+#include "Core/Readers/Ableton/AbletonScale.h"
+
+#include <algorithm>
+
+namespace sarnik
+{
+namespace
+{
+std::size_t schemaPlace (const std::string& name)
+{
+    const auto& order = schemaOrder();
+    return (std::size_t) (std::find (order.begin(), order.end(), name) - order.begin());
+}
+} // namespace
+
+const std::vector<std::string>& schemaOrder()
+{
+    static const std::vector<std::string> order{"Application", "Transport", "Structure", "Arrangement", "Scenes"};
+    return order;
+}
+
+std::string sortProjectChildren (std::vector<XmlNode>& children)
+{
+    for (const auto& child : children)
+        if (schemaPlace (child.name) == schemaOrder().size())
+            return "project element " + child.name + " has no place in schema order";
+    std::stable_sort (children.begin(), children.end(),
+                      [] (const XmlNode& a, const XmlNode& b) { return schemaPlace (a.name) < schemaPlace (b.name); });
+    return {};
+}
+
+AbletonConversion convertAbletonSet (const XmlNode& root, std::string_view setPath)
+{
+    // The set path serves the audio and instrument sections, which name
+    // samples relative to the set's project folder.
+    (void)setPath;
+
+    auto conversion = AbletonLiveSetReader (root);
+    if (!conversion.message.empty())
+        return conversion;
+
+    conversion.key = readAbletonScale (root, conversion.findings);
+
+    if (auto error = sortProjectChildren (conversion.document->children); !error.empty())
+        return abletonFailure (std::move (error));
+    return conversion;
+}
+
+} // namespace sarnik

@@ -1,0 +1,55 @@
+#pragma once
+
+// The import of Ableton Live sets (".als"): reads the file, has it loaded and
+// converted into the DAWproject-form document, has that checked and read into
+// the project model, and completes the model with what only the set tells
+// (the key, the devices, the converter's findings). Runs on the scan thread;
+// nothing is shared.
+
+#include "Core/Document/FileReferences.h"
+#include "Core/Update/ScanResult.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sarnik
+{
+
+class SampleFolderIndex;
+
+/** One file the sample resolution may point to without searching the disk. */
+struct KnownFile
+{
+    /** Slash form. */
+    std::string path;
+    std::int64_t size = 0;
+};
+
+/** Most entries (files and folders) that one listing of a project folder visits. */
+constexpr std::size_t abletonMaxListedEntries = 100000;
+
+/** The folder of the set's project: the path up to the last "Backup" part when
+    there is one (a set saved into the project's backup folder shares the root
+    of the set beside it), else the path without its file name. */
+std::string abletonProjectRoot (std::string_view setPath);
+
+/** Appends every file below the folder, hidden ones included, following links
+    to folders but never into a folder already visited, and stops after
+    `maxEntries` entries. Returns true when the listing was cut short. */
+bool listFolderFiles (const juce::File& folder, std::vector<KnownFile>& files,
+                      std::size_t maxEntries = abletonMaxListedEntries);
+
+/** Reads the set into the scan result. On failure the result holds a default
+    project and the error text ("Datei nicht lesbar: ", the loader's text,
+    "Ableton nicht umwandelbar: " or "Umgewandeltes Projekt nicht lesbar: ").
+    The index and the choice table may be null; the label is the uid the
+    library stored the project under, or empty. */
+void importAbletonSet (ScanResult& result, const juce::File& file, SampleFolderIndex* index,
+                       const SampleChoiceTable* choices, std::string label);
+
+} // namespace sarnik

@@ -1,0 +1,158 @@
+#include "Core/Readers/Ableton/AbletonLiveSetReader.h"
+
+#include "Core/Export/XmlLookup.h"
+#include "Core/Readers/Ableton/AbletonLocators.h"
+#include "Core/Readers/Ableton/AbletonScenes.h"
+#include "Core/Readers/Ableton/AbletonTempo.h"
+#include "Core/Readers/Ableton/AbletonTracks.h"
+#include "Core/Readers/Ableton/AbletonValues.h"
+
+#include <algorithm>
+#include <map>
+#include <utility>
+#include <vector>
+
+namespace sarnik
+{
+namespace
+{
+XmlNode makeApplication (const std::string& creator)
+{
+    constexpr std::string_view prefix ("Ableton Live ");
+    std::string name = creator;
+    std::string version;
+    if (creator.size() > prefix.size() && std::string_view (creator).starts_with (prefix))
+    {
+        name = "Ableton Live";
+        version = creator.substr (prefix.size());
+    }
+    else if (creator.empty())
+    {
+        name = "Ableton Live";
+    }
+    return makeXmlNode ("Application", {{"name", std::move (name)}, {"version", std::move (version)}}, {});
+}
+
+XmlNode makeArrangement (std::vector<XmlNode> markers, AbletonTempoReading& tempo, bool verdict)
+{
+    std::vector<XmlNode> children;
+    if (!markers.empty())
+        children.push_back (makeXmlNode ("Markers", {}, std::move (markers)));
+    if (verdict)
+    {
+        if (!tempo.tempoPoints.empty())
+            children.push_back (
+                makeXmlNode ("TempoAutomation", {{"timeUnit", "beats"}}, std::move (tempo.tempoPoints)));
+        if (!tempo.timeSignaturePoints.empty())
+            children.push_back (makeXmlNode ("TimeSignatureAutomation", {{"timeUnit", "beats"}},
+                                             std::move (tempo.timeSignaturePoints)));
+    }
+    else
+    {
+        children.push_back (makeXmlNode ("TempoAutomation", {}, {}));
+        children.push_back (makeXmlNode ("TimeSignatureAutomation", {}, {}));
+    }
+    return makeXmlNode ("Arrangement", {}, std::move (children));
+}
+} // namespace
+
+std::optional<std::string> abletonTrackContentKind (std::string_view elementName)
+{
+    // Read-only after its thread-safe construction.
+    static const std::map<std::string, std::string, std::less<>> kinds{
+        {"MidiTrack", "notes"}, {"AudioTrack", "audio"}, {"GroupTrack", "tracks"}, {"ReturnTrack", "tracks"}};
+    const auto found = kinds.find (elementName);
+    if (found == kinds.end())
+        return std::nullopt;
+    return found->second;
+}
+
+AbletonConversion AbletonLiveSetReader (const XmlNode& root)
+{
+    const auto liveSets = xmlChildrenNamed (&root, "LiveSet");
+    if (root.name != "Ableton" || liveSets.size() != 1)
+        return abletonFailure ("root does not contain a LiveSet");
+    const auto& liveSet = *liveSets.front();
+
+    const auto creator = abletonCreatorText (root);
+    const auto* minorVersion = findAttribute (root, "MinorVersion");
+    if (minorVersion == nullptr || minorVersion->empty())
+        return abletonFailure ("root attribute MinorVersion is missing");
+
+    auto conversion = abletonEmptyConversion();
+    auto& findings = conversion.findings;
+
+    std::vector<const XmlNode*> tracks;
+    std::vector<std::pair<std::string, std::int64_t>> unknownKinds;
+    bool allRecognised = true;
+    for (const auto* child : xmlChildrenNamed (xmlFirstChild (&liveSet, "Tracks"), ""))
+    {
+        if (abletonTrackContentKind (child->name).has_value())
+        {
+            tracks.push_back (child);
+            continue;
+        }
+        allRecognised = false;
+        if (child->name == "PreHearTrack")
+            continue;
+        auto entry = std::find_if (unknownKinds.begin(), unknownKinds.end(),
+                                   [child] (const auto& kind) { return kind.first == child->name; });
+        if (entry == unknownKinds.end())
+            unknownKinds.emplace_back (child->name, 1);
+        else
+            ++entry->second;
+    }
+    for (const auto& [name, count] : unknownKinds)
+        findings.push_back ({"spurart_unbekannt",
+                             name + ": " + std::to_string (count) + " unbekannte Spurart(en) nicht uebernommen",
+                             count});
+
+    std::vector<AbletonTrackRecord> records;
+    if (auto error = readAbletonTrackRecords (tracks, allRecognised, records); !error.empty())
+        return abletonFailure (std::move (error));
+    std::vector<XmlNode> structure;
+    if (auto error = assembleAbletonTrackTree (records, structure); !error.empty())
+        return abletonFailure (std::move (error));
+
+    const auto* mainTrack = findAbletonMainTrack (liveSet);
+    if (mainTrack == nullptr)
+        return abletonFailure ("main track is missing");
+    structure.push_back (makeAbletonTrackNode ("als_main_track", *mainTrack, "tracks", 0, {}));
+
+    std::vector<XmlNode> projectChildren;
+    projectChildren.push_back (makeApplication (creator));
+    findings.push_back (
+        {"anwendungsversion_zwei_angaben",
+         "Creator: " + (creator.empty() ? std::string ("fehlt") : creator) + "; MinorVersion: " + *minorVersion,
+         std::nullopt});
+
+    AbletonTempoReading tempo;
+    const bool verdict = readAbletonTempoAutomation (mainTrack, tempo);
+    const auto tempoText = tempo.tempoText.empty() ? std::nullopt : std::optional<std::string> (tempo.tempoText);
+    auto transport = makeAbletonTransport (liveSet, findings, tempoText, verdict, tempo.tempoEnveloped);
+    if (!transport.children.empty())
+        projectChildren.push_back (XmlNode::move (transport));
+
+    projectChildren.push_back (makeXmlNode ("Structure", {}, std::move (structure)));
+
+    auto markers = readAbletonLocators (liveSet, findings);
+    if (!markers.empty() || !tempo.tempoPoints.empty() || !tempo.timeSignaturePoints.empty() || !verdict)
+        projectChildren.push_back (makeArrangement (std::move (markers), tempo, verdict));
+
+    std::vector<XmlNode> scenes;
+    if (auto error = readAbletonScenes (liveSet, scenes); !error.empty())
+        return abletonFailure (std::move (error));
+    if (!scenes.empty())
+        projectChildren.push_back (makeXmlNode ("Scenes", {}, std::move (scenes)));
+
+    if (const auto preHear = xmlChildrenNamed (&liveSet, "PreHearTrack"); !preHear.empty())
+        findings.push_back ({"vorhoerspur_ausgeschlossen",
+                             std::to_string (preHear.size()) + " Vorhoerspur(en) nicht als Spur uebernommen",
+                             (std::int64_t)preHear.size()});
+
+    conversion.document = makeXmlNode ("Project", {{"version", "0.1"}}, std::move (projectChildren));
+    conversion.creator = creator;
+    return conversion;
+}
+
+} // namespace sarnik

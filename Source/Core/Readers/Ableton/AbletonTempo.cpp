@@ -1,0 +1,294 @@
+#include "Core/Readers/Ableton/AbletonTempo.h"
+
+#include "Core/Document/NumberText.h"
+#include "Core/Export/XmlLookup.h"
+#include "Core/Readers/Ableton/AbletonTracks.h"
+#include "Core/Readers/Ableton/AbletonValues.h"
+
+#include <algorithm>
+#include <charconv>
+#include <set>
+
+namespace sarnik
+{
+namespace
+{
+std::string fmt (double value)
+{
+    return formatNumberText (value, false).value_or ("");
+}
+
+const XmlNode* tempoParameter (const XmlNode* mainTrack)
+{
+    return xmlChildAtPath (mainTrack, {"DeviceChain", "Mixer", "Tempo"});
+}
+
+const XmlNode* timeSignatureParameter (const XmlNode* mainTrack)
+{
+    return xmlChildAtPath (mainTrack, {"DeviceChain", "Mixer", "TimeSignature"});
+}
+
+const std::string* manualText (const XmlNode* parameter)
+{
+    return findValueAttribute (xmlFirstChild (parameter, "Manual"));
+}
+
+const std::string* targetId (const XmlNode* parameter)
+{
+    const auto* target = xmlFirstChild (parameter, "AutomationTarget");
+    return target != nullptr ? findAttribute (*target, "Id") : nullptr;
+}
+
+/** Every envelope of the main track whose pointee is the id, in document order. */
+std::vector<const XmlNode*> envelopesTargeting (const XmlNode* mainTrack, const std::string& id)
+{
+    std::vector<const XmlNode*> found;
+    const auto* envelopes = xmlChildAtPath (mainTrack, {"AutomationEnvelopes", "Envelopes"});
+    for (const auto* envelope : xmlChildrenNamed (envelopes, "AutomationEnvelope"))
+    {
+        const auto* pointee = findValueAttribute (xmlChildAtPath (envelope, {"EnvelopeTarget", "PointeeId"}));
+        if (pointee != nullptr && *pointee == id)
+            found.push_back (envelope);
+    }
+    return found;
+}
+
+std::vector<const XmlNode*> envelopeEvents (const XmlNode* envelope, std::string_view eventName)
+{
+    return xmlChildrenNamed (xmlChildAtPath (envelope, {"Automation", "Events"}), eventName);
+}
+
+std::optional<double> numberAttribute (const XmlNode& node, std::string_view name)
+{
+    const auto* text = findAttribute (node, name);
+    return text != nullptr ? parseNumberText (*text) : std::nullopt;
+}
+
+bool isAcceptedTime (double time)
+{
+    return time >= 0.0 || time == abletonStartTime;
+}
+
+std::optional<std::string> positiveNumberText (const std::string* text)
+{
+    if (text == nullptr)
+        return std::nullopt;
+    const auto value = parseNumberText (*text);
+    if (!value.has_value() || *value <= 0.0)
+        return std::nullopt;
+    return *text;
+}
+
+bool readTimeSignatureAutomation (const XmlNode* mainTrack, std::vector<XmlNode>& points)
+{
+    const auto* id = targetId (timeSignatureParameter (mainTrack));
+    if (id == nullptr)
+        return true;
+
+    const auto envelopes = envelopesTargeting (mainTrack, *id);
+    for (const auto* envelope : envelopes)
+    {
+        for (const auto* event : envelopeEvents (envelope, "EnumEvent"))
+        {
+            const auto time = numberAttribute (*event, "Time");
+            const auto* value = findAttribute (*event, "Value");
+            if (!time.has_value() || value == nullptr || !isAcceptedTime (*time))
+                return false;
+            const auto signature = decodeAbletonTimeSignature (*value);
+            if (!signature.has_value() || signature->first < 1)
+                return false;
+            points.push_back (makeXmlNode ("TimeSignaturePoint",
+                                           {{"time", fmt (*time)},
+                                            {"numerator", std::to_string (signature->first)},
+                                            {"denominator", std::to_string (signature->second)}},
+                                           {}));
+        }
+    }
+    if (!envelopes.empty() && points.empty())
+        return false;
+
+    const auto timeOf = [] (const XmlNode& point) { return numberAttribute (point, "time").value_or (0.0); };
+    std::stable_sort (points.begin(), points.end(),
+                      [&timeOf] (const XmlNode& a, const XmlNode& b) { return timeOf (a) < timeOf (b); });
+    for (auto& point : points)
+        for (auto& attribute : point.attributes)
+            if (attribute.first == "time" && attribute.second == "-63072000")
+                attribute.second = "0";
+    return true;
+}
+} // namespace
+
+std::optional<std::pair<std::int32_t, std::int32_t>> decodeAbletonTimeSignature (const std::string& text)
+{
+    const std::string_view digits = std::string_view (text).substr (!text.empty() && text.front() == '-' ? 1 : 0);
+    if (digits.empty() || !std::all_of (digits.begin(), digits.end(), [] (char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    std::int32_t code = 0;
+    const auto [end, error] = std::from_chars (text.data(), text.data() + text.size(), code);
+    if (error != std::errc() || end != text.data() + text.size() || code < 0 || code > 494)
+        return std::nullopt;
+    return std::make_pair (code % 99 + 1, (std::int32_t)1 << (code / 99));
+}
+
+bool readAbletonTempoAutomation (const XmlNode* mainTrack, AbletonTempoReading& reading)
+{
+    const auto* parameter = tempoParameter (mainTrack);
+    const auto* manual = manualText (parameter);
+    const auto* id = targetId (parameter);
+
+    struct Pair
+    {
+        double time;
+        double value;
+    };
+    std::vector<Pair> pairs;
+    bool invalidMet = false;
+    std::vector<const XmlNode*> envelopes;
+    if (id != nullptr)
+        envelopes = envelopesTargeting (mainTrack, *id);
+    for (const auto* envelope : envelopes)
+    {
+        for (const auto* event : envelopeEvents (envelope, "FloatEvent"))
+        {
+            const auto time = numberAttribute (*event, "Time");
+            const auto value = numberAttribute (*event, "Value");
+            if (!time.has_value() || !value.has_value() || *value <= 0.0 || !isAcceptedTime (*time))
+            {
+                invalidMet = true;
+                continue;
+            }
+            pairs.push_back ({*time, *value});
+        }
+    }
+
+    reading.tempoEnveloped = !envelopes.empty();
+    if (reading.tempoEnveloped)
+    {
+        if (pairs.empty())
+            return false;
+        std::stable_sort (pairs.begin(), pairs.end(), [] (const Pair& a, const Pair& b) { return a.time < b.time; });
+        const auto start =
+            std::find_if (pairs.begin(), pairs.end(), [] (const Pair& pair) { return pair.time == abletonStartTime; });
+        if (start != pairs.end())
+            reading.tempoText = fmt (start->value);
+        if (invalidMet)
+        {
+            reading.tempoPoints.clear();
+            return false;
+        }
+        for (auto& pair : pairs)
+            if (pair.time == abletonStartTime)
+                pair.time = 0.0;
+        if (reading.tempoText.empty())
+            reading.tempoText = fmt (pairs.front().value);
+        for (std::size_t i = 0; i < pairs.size(); ++i)
+        {
+            const bool ramps =
+                i + 1 < pairs.size() && pairs[i + 1].time > pairs[i].time && pairs[i + 1].value != pairs[i].value;
+            reading.tempoPoints.push_back (makeXmlNode ("RealPoint",
+                                                        {{"time", fmt (pairs[i].time)},
+                                                         {"value", fmt (pairs[i].value)},
+                                                         {"interpolation", ramps ? "linear" : "hold"}},
+                                                        {}));
+        }
+    }
+    else if (const auto tempo = positiveNumberText (manual))
+    {
+        reading.tempoText = *tempo;
+    }
+    return readTimeSignatureAutomation (mainTrack, reading.timeSignaturePoints);
+}
+
+std::pair<std::optional<std::string>, std::int64_t> readAbletonProjectTimeSignature (const XmlNode* mainTrack)
+{
+    const auto* parameter = timeSignatureParameter (mainTrack);
+    std::optional<std::string> manual;
+    if (const auto* text = manualText (parameter))
+        manual = *text;
+    const auto* id = targetId (parameter);
+    if (id == nullptr)
+        return {manual, 0};
+
+    const auto envelopes = envelopesTargeting (mainTrack, *id);
+    std::set<std::pair<std::int32_t, std::int32_t>> distinct;
+    std::optional<double> earliestTime;
+    std::optional<std::string> earliest;
+    for (const auto* envelope : envelopes)
+    {
+        for (const auto* event : envelopeEvents (envelope, "EnumEvent"))
+        {
+            const auto* value = findAttribute (*event, "Value");
+            if (value == nullptr)
+                continue;
+            if (const auto signature = decodeAbletonTimeSignature (*value))
+                distinct.insert (*signature);
+            const auto time = numberAttribute (*event, "Time");
+            if (time.has_value() && (!earliestTime.has_value() || *time < *earliestTime))
+            {
+                earliestTime = time;
+                earliest = *value;
+            }
+        }
+    }
+    if (earliest.has_value())
+        return {earliest, distinct.empty() ? 0 : (std::int64_t)distinct.size() - 1};
+    if (!envelopes.empty())
+        return {std::nullopt, 0};
+    return {manual, 0};
+}
+
+XmlNode makeAbletonTransport (const XmlNode& liveSet, std::vector<ImportFinding>& findings,
+                              const std::optional<std::string>& tempoText, bool verdict, bool tempoEnveloped)
+{
+    const auto* mainTrack = findAbletonMainTrack (liveSet);
+    std::vector<XmlNode> children;
+
+    std::optional<std::string> tempo;
+    if (tempoText.has_value() && !tempoText->empty())
+        tempo = *tempoText;
+    else if (verdict || !tempoEnveloped)
+    {
+        // Without an envelope on the tempo there is no automation to blame:
+        // the manual values are the only sources, so look at both.
+        tempo = positiveNumberText (manualText (tempoParameter (mainTrack)));
+        if (!tempo.has_value())
+            tempo = positiveNumberText (findValueAttribute (xmlChildAtPath (&liveSet, {"Mixer", "Tempo", "Manual"})));
+    }
+    if (tempo.has_value())
+        children.push_back (makeXmlNode ("Tempo", {{"unit", "bpm"}, {"value", *tempo}}, {}));
+    else
+        findings.push_back ({"tempo_nicht_lesbar",
+                             verdict || !tempoEnveloped
+                                 ? "Project tempo is missing from both supported locations"
+                                 : "An automation event is invalid; project tempo is left unknown",
+                             std::nullopt});
+
+    const auto [code, changes] = readAbletonProjectTimeSignature (mainTrack);
+    if (code.has_value())
+    {
+        if (const auto signature = decodeAbletonTimeSignature (*code))
+            children.push_back (makeXmlNode (
+                "TimeSignature",
+                {{"numerator", std::to_string (signature->first)}, {"denominator", std::to_string (signature->second)}},
+                {}));
+        else
+            findings.push_back ({"taktart_kodierung_unbekannt",
+                                 "Projekt-Taktart " + *code + " nicht uebernommen: passt nicht zu ableton-taktart@1",
+                                 std::nullopt});
+    }
+    else
+    {
+        findings.push_back ({"taktart_nicht_lesbar",
+                             "Projekt-Taktart fehlt: die Kurve traegt kein brauchbares Ereignis, und das Manual-Feld "
+                             "gilt neben einer Kurve nicht",
+                             std::nullopt});
+    }
+    if (changes >= 1)
+        findings.push_back ({"taktart_wechsel_nicht_uebernommen",
+                             "Die Taktart wechselt im Verlauf; nicht uebernommen: " + std::to_string (changes),
+                             changes});
+
+    return makeXmlNode ("Transport", {}, std::move (children));
+}
+
+} // namespace sarnik

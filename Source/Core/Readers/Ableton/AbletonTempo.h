@@ -1,0 +1,58 @@
+#pragma once
+
+// The project tempo, the project time signature and their automation, all
+// read from the set's main track (with one fallback location for the tempo),
+// as the "Transport" element and the "RealPoint" and "TimeSignaturePoint"
+// elements of the arrangement's automation. Nothing here fails: what cannot
+// be taken over becomes a finding or a false verdict.
+
+#include "Core/Document/ImportFindings.h"
+#include "Core/Document/XmlNode.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace sarnik
+{
+
+/** The event time that carries a parameter's starting value; written as 0. */
+inline constexpr double abletonStartTime = -63072000.0;
+
+/** Numerator and denominator of a time-signature code 0 to 494 (code mod 99
+    + 1 over 2 to the power code div 99); none for any other text. */
+std::optional<std::pair<std::int32_t, std::int32_t>> decodeAbletonTimeSignature (const std::string& text);
+
+/** What readAbletonTempoAutomation found on the main track. */
+struct AbletonTempoReading
+{
+    std::vector<XmlNode> tempoPoints;
+    std::vector<XmlNode> timeSignaturePoints;
+    /** Empty when no tempo could be read. */
+    std::string tempoText;
+    /** True when at least one automation envelope targets the tempo. */
+    bool tempoEnveloped = false;
+};
+
+/** Reads tempo and time-signature automation; true when the tempo automation
+    and the time-signature automation could both be taken over. A set whose
+    tempo is not automated is judged by its time-signature automation only:
+    an unreadable manual tempo leaves the tempo text empty but is not an
+    automation fault. */
+bool readAbletonTempoAutomation (const XmlNode* mainTrack, AbletonTempoReading& reading);
+
+/** The project time-signature code (the earliest event's, or the manual text
+    when nothing is automated) and the number of further distinct signatures. */
+std::pair<std::optional<std::string>, std::int64_t> readAbletonProjectTimeSignature (const XmlNode* mainTrack);
+
+/** The "Transport" element ("Tempo", then "TimeSignature", each when made);
+    findings in the order tempo, time-signature code, changes. When no envelope
+    targets the tempo and no tempo text was read, the manual tempo of the main
+    track and then that of the LiveSet's mixer are used when they are numbers
+    above 0. */
+XmlNode makeAbletonTransport (const XmlNode& liveSet, std::vector<ImportFinding>& findings,
+                              const std::optional<std::string>& tempoText, bool verdict, bool tempoEnveloped);
+
+} // namespace sarnik

@@ -1,0 +1,52 @@
+#pragma once
+
+// The track tree of a Live set: one "Track" element per recognised Live track,
+// nested inside the element of its group track, each with an optional
+// "Channel" carrying its mixer values and output routing. Ids are positional:
+// "als_track_" + the index among the recognised track elements, and
+// "als_main_track" for the main track.
+
+#include "Core/Document/XmlNode.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sarnik
+{
+
+/** One recognised track while the tree is being assembled. */
+struct AbletonTrackRecord
+{
+    /** The element's "Id" attribute as written. */
+    std::string liveId;
+    /** The TrackGroupId Value as written; "-1" for no group. */
+    std::string groupId;
+    /** The finished "Track" element; moved out once when the tree is built. */
+    XmlNode node;
+    /** Indexes of the records whose group is this track, in document order. */
+    std::vector<std::uint64_t> members;
+};
+
+/** The document id of the track at that index among the recognised tracks. */
+std::string abletonTrackId (std::uint64_t index);
+
+/** Fills one record per recognised track element, in order. `allRecognised`
+    tells whether every child of "Tracks" is a recognised track; only then do
+    default names carry the track's number. Returns an error text. */
+std::string readAbletonTrackRecords (const std::vector<const XmlNode*>& trackElements, bool allRecognised,
+                                     std::vector<AbletonTrackRecord>& records);
+
+/** Checks the group assignments, nests member tracks into their groups and
+    fills the top-level elements in document order. Returns an error text. */
+std::string assembleAbletonTrackTree (std::vector<AbletonTrackRecord>& records, std::vector<XmlNode>& topLevel);
+
+/** The "Track" element of one Live track; orderNumber 0 means none and an
+    empty destination means none. */
+XmlNode makeAbletonTrackNode (const std::string& id, const XmlNode& track, const std::string& contentType,
+                              std::uint64_t orderNumber, const std::string& destination);
+
+/** The LiveSet's first "MasterTrack", else its first "MainTrack", else null. */
+const XmlNode* findAbletonMainTrack (const XmlNode& liveSet);
+
+} // namespace sarnik

@@ -1,0 +1,65 @@
+#include "Core/Readers/Ableton/AbletonValues.h"
+
+#include "Core/Document/NumberText.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sarnik
+{
+
+const std::string* findValueAttribute (const XmlNode* node)
+{
+    return node == nullptr ? nullptr : findAttribute (*node, "Value");
+}
+
+std::string abletonCreatorText (const XmlNode& root)
+{
+    if (const auto* creator = findAttribute (root, "Creator"))
+        return *creator;
+    return {};
+}
+
+std::optional<std::string> addNumberTexts (const std::optional<std::string>& first,
+                                           const std::optional<std::string>& second)
+{
+    if (!first.has_value() || !second.has_value())
+        return std::nullopt;
+    const auto a = parseNumberText (*first);
+    const auto b = parseNumberText (*second);
+    if (!a.has_value() || !b.has_value())
+        return std::nullopt;
+    const auto sum = *a + *b;
+    if (!std::isfinite (sum))
+        return std::nullopt;
+    return formatNumberText (sum, true);
+}
+
+std::optional<std::string> releaseVelocityText (const std::string& text)
+{
+    const auto value = parseNumberText (text);
+    if (!value.has_value() || *value < 0.0 || *value > 127.0)
+        return std::nullopt;
+    return formatNumberText (*value / 127.0, false);
+}
+
+std::vector<std::string> collectTranspositionTargets (const XmlNode& element)
+{
+    std::vector<std::string> found;
+    // Explicit stack: Live sets nest deeply enough that recursion is avoided.
+    std::vector<const XmlNode*> pending{&element};
+    while (!pending.empty())
+    {
+        const auto* node = pending.back();
+        pending.pop_back();
+        if (node->name == "TranspositionModulationTarget")
+            if (const auto* id = findAttribute (*node, "Id"))
+                if (std::find (found.begin(), found.end(), *id) == found.end())
+                    found.push_back (*id);
+        for (auto child = node->children.rbegin(); child != node->children.rend(); ++child)
+            pending.push_back (&*child);
+    }
+    return found;
+}
+
+} // namespace sarnik

@@ -1,0 +1,38 @@
+#pragma once
+
+// Small value readers of the Live set converter, shared by its sections: the
+// "Value" lookup that tells a missing attribute from an empty one, the set's
+// creator text, the sum of two number texts, a note's release velocity and the
+// transposition targets inside an element. None of them fails; what cannot be
+// read gives none or an empty text.
+
+#include "Core/Document/XmlNode.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sarnik
+{
+
+/** The node's "Value" attribute text; null for a null node or when the node
+    has no such attribute (an empty Value is a present, empty text). */
+const std::string* findValueAttribute (const XmlNode* node);
+
+/** The root's "Creator" attribute, empty when absent. */
+std::string abletonCreatorText (const XmlNode& root);
+
+/** The sum of two number texts, written with exponents allowed; none when
+    either is missing or not a number, or the sum is not finite. */
+std::optional<std::string> addNumberTexts (const std::optional<std::string>& first,
+                                           const std::optional<std::string>& second);
+
+/** A release velocity of 0 to 127 as a fraction of 127, without exponent;
+    none for anything else. */
+std::optional<std::string> releaseVelocityText (const std::string& text);
+
+/** The "Id" of every "TranspositionModulationTarget" in the element's subtree
+    (the element itself included), depth first, each distinct Id once. */
+std::vector<std::string> collectTranspositionTargets (const XmlNode& element);
+
+} // namespace sarnik

@@ -1,0 +1,261 @@
+// The real Live sets of the shared fixtures through the whole import. What the
+// model must hold is taken from the decompressed XML by a plain pugixml walk,
+// independent of the reader under test.
+
+#include "Core/Readers/Ableton/AbletonImport.h"
+
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <set>
+
+namespace sarnik
+{
+namespace
+{
+juce::File fixture (const char* name)
+{
+    return juce::File (SARNIK_FIXTURES_DIR).getChildFile ("ableton").getChildFile (name);
+}
+
+bool fixtureMissing (const juce::File& file)
+{
+    if (file.existsAsFile())
+        return false;
+    if (std::getenv ("CI") != nullptr)
+        ADD_FAILURE() << "fixture missing under CI: " << file.getFullPathName();
+    return true;
+}
+
+std::string gunzip (const juce::MemoryBlock& bytes)
+{
+    z_stream stream{};
+    inflateInit2 (&stream, 16 + MAX_WBITS);
+    stream.next_in = (Bytef*)bytes.getData();
+    stream.avail_in = (uInt)bytes.getSize();
+    std::string out;
+    char buffer[65536];
+    int status = Z_OK;
+    while (status == Z_OK)
+    {
+        stream.next_out = (Bytef*)buffer;
+        stream.avail_out = sizeof (buffer);
+        status = inflate (&stream, Z_NO_FLUSH);
+        out.append (buffer, sizeof (buffer) - stream.avail_out);
+    }
+    inflateEnd (&stream);
+    return status == Z_STREAM_END ? out : std::string();
+}
+
+std::optional<double> number (const char* text)
+{
+    if (text == nullptr || *text == '\0')
+        return std::nullopt;
+    char* end = nullptr;
+    const double value = std::strtod (text, &end);
+    return *end == '\0' ? std::optional (value) : std::nullopt;
+}
+
+std::string value (pugi::xml_node node)
+{
+    return node.attribute ("Value").value();
+}
+
+struct Expected
+{
+    std::vector<std::string> ids;
+    std::map<std::string, std::string> names;
+    std::map<std::string, std::string> parents;
+    std::vector<std::pair<double, std::string>> markers;
+    std::optional<double> tempo;
+    std::optional<std::pair<int, int>> signature;
+};
+
+std::vector<pugi::xml_node> envelopesOf (pugi::xml_node track, const std::string& targetId)
+{
+    std::vector<pugi::xml_node> found;
+    for (auto envelope : track.child ("AutomationEnvelopes").child ("Envelopes").children ("AutomationEnvelope"))
+        if (!targetId.empty() && value (envelope.child ("EnvelopeTarget").child ("PointeeId")) == targetId)
+            found.push_back (envelope);
+    return found;
+}
+
+std::optional<std::pair<int, int>> decode (const std::string& code)
+{
+    const auto n = number (code.c_str());
+    if (!n || *n < 0 || *n > 494 || *n != (int)*n)
+        return std::nullopt;
+    return std::make_pair ((int)*n % 99 + 1, 1 << ((int)*n / 99));
+}
+
+Expected expectedFrom (const pugi::xml_document& document)
+{
+    Expected expected;
+    const auto liveSet = document.child ("Ableton").child ("LiveSet");
+    const std::set<std::string> kinds{"MidiTrack", "AudioTrack", "GroupTrack", "ReturnTrack"};
+    std::map<std::string, std::string> idOfLiveId;
+    std::vector<std::pair<std::string, std::string>> groups;
+    for (auto track : liveSet.child ("Tracks").children())
+    {
+        if (kinds.count (track.name()) == 0)
+            continue;
+        const auto id = "als_track_" + std::to_string (expected.ids.size());
+        expected.ids.push_back (id);
+        idOfLiveId.emplace (track.attribute ("Id").value(), id);
+        if (auto name = track.child ("Name").child ("EffectiveName"); name && !value (name).empty())
+            expected.names[id] = value (name);
+        groups.emplace_back (id, value (track.child ("TrackGroupId")));
+    }
+    for (const auto& [id, group] : groups)
+        if (group != "-1")
+            expected.parents[id] = idOfLiveId.at (group);
+
+    auto main = liveSet.child ("MasterTrack");
+    if (!main)
+        main = liveSet.child ("MainTrack");
+    expected.ids.push_back ("als_main_track");
+
+    for (auto locator : liveSet.child ("Locators").child ("Locators").children ("Locator"))
+        if (const auto time = number (locator.child ("Time").attribute ("Value").value()))
+            expected.markers.emplace_back (*time, value (locator.child ("Name")));
+    std::stable_sort (expected.markers.begin(), expected.markers.end(),
+                      [] (const auto& a, const auto& b) { return a.first < b.first; });
+
+    const auto tempo = main.child ("DeviceChain").child ("Mixer").child ("Tempo");
+    const auto tempoEnvelopes = envelopesOf (main, tempo.child ("AutomationTarget").attribute ("Id").value());
+    if (!tempoEnvelopes.empty())
+    {
+        std::optional<std::pair<double, double>> first;
+        for (auto envelope : tempoEnvelopes)
+            for (auto event : envelope.child ("Automation").child ("Events").children ("FloatEvent"))
+            {
+                const auto t = number (event.attribute ("Time").value());
+                const auto v = number (event.attribute ("Value").value());
+                if (t && v && (!first || *t < first->first))
+                    first = std::make_pair (*t, *v);
+            }
+        if (first)
+            expected.tempo = first->second;
+    }
+    else if (const auto manual = number (value (tempo.child ("Manual")).c_str()); manual && *manual > 0)
+        expected.tempo = manual;
+    else if (const auto mixer = number (value (liveSet.child ("Mixer").child ("Tempo").child ("Manual")).c_str());
+             mixer && *mixer > 0)
+        expected.tempo = mixer;
+
+    const auto signature = main.child ("DeviceChain").child ("Mixer").child ("TimeSignature");
+    const auto signatureEnvelopes = envelopesOf (main, signature.child ("AutomationTarget").attribute ("Id").value());
+    if (signatureEnvelopes.empty())
+        expected.signature = decode (value (signature.child ("Manual")));
+    else
+    {
+        std::optional<std::pair<double, std::string>> first;
+        for (auto envelope : signatureEnvelopes)
+            for (auto event : envelope.child ("Automation").child ("Events").children ("EnumEvent"))
+                if (const auto t = number (event.attribute ("Time").value()); t && (!first || *t < first->first))
+                    first = std::make_pair (*t, std::string (event.attribute ("Value").value()));
+        if (first)
+            expected.signature = decode (first->second);
+    }
+    return expected;
+}
+
+class AbletonFixtureSets : public ::testing::TestWithParam<const char*>
+{
+};
+
+TEST_P (AbletonFixtureSets, ImportMatchesTheSetsXml)
+{
+    const auto file = fixture (GetParam());
+    if (fixtureMissing (file))
+        GTEST_SKIP() << "fixture missing: " << file.getFullPathName();
+
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file.loadFileAsData (bytes));
+    pugi::xml_document document;
+    const auto xml = gunzip (bytes);
+    ASSERT_TRUE (document.load_buffer (xml.data(), xml.size()));
+    const auto expected = expectedFrom (document);
+
+    ScanResult result;
+    importAbletonSet (result, file, nullptr, nullptr, {});
+    ASSERT_EQ (result.error, "") << GetParam();
+    const auto& project = result.project;
+
+    std::vector<std::string> ids;
+    for (const auto& track : project.tracks)
+        ids.push_back (track.id);
+    std::vector<std::string> expectedIds = expected.ids;
+    std::sort (ids.begin(), ids.end());
+    std::sort (expectedIds.begin(), expectedIds.end());
+    EXPECT_EQ (ids, expectedIds);
+    for (const auto& track : project.tracks)
+    {
+        const auto name = expected.names.find (track.id);
+        if (name != expected.names.end())
+        {
+            EXPECT_EQ (track.name, name->second) << track.id;
+        }
+        const auto parent = expected.parents.find (track.id);
+        EXPECT_EQ (track.parentId, parent != expected.parents.end() ? std::optional (parent->second) : std::nullopt)
+            << track.id;
+    }
+
+    ASSERT_EQ (project.markers.size(), expected.markers.size());
+    for (std::size_t i = 0; i < project.markers.size(); ++i)
+    {
+        EXPECT_EQ (number (project.markers[i].time.c_str()), expected.markers[i].first) << i;
+        EXPECT_EQ (project.markers[i].name.value_or (""), expected.markers[i].second) << i;
+    }
+
+    EXPECT_EQ (project.tempo.has_value() ? number (project.tempo->c_str()) : std::nullopt, expected.tempo);
+    if (expected.signature)
+    {
+        EXPECT_EQ (project.timeSigNum, std::to_string (expected.signature->first));
+        EXPECT_EQ (project.timeSigDen, std::to_string (expected.signature->second));
+    }
+    else
+    {
+        EXPECT_FALSE (project.timeSigNum.has_value());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Fixtures, AbletonFixtureSets,
+                          ::testing::Values ("L12-automation.als", "automation-pathological.als", "automation.als",
+                                             "example-120.als", "live8-patch-markers-auto.als",
+                                             "live9-patch-2-0point.als", "markers-malformed-no-master-ae.als"),
+                          [] (const auto& info)
+                          {
+                              std::string name = info.param;
+                              name = name.substr (0, name.size() - 4);
+                              std::replace_if (
+                                  name.begin(), name.end(), [] (char c) { return !std::isalnum ((unsigned char)c); },
+                                  '_');
+                              return name;
+                          });
+
+TEST (AbletonFixtureBroken, EmptyAndJunkFilesFailWithTheUnpackReason)
+{
+    const std::vector<std::pair<const char*, const char*>> cases{
+        {"empty.als", "Nicht entpackbar: zu kurz fuer Gzip"},
+        {"junk.als", "Nicht entpackbar: zu kurz fuer Gzip"},
+    };
+    for (const auto& [name, error] : cases)
+    {
+        const auto file = fixture (name);
+        if (fixtureMissing (file))
+            continue;
+        ScanResult result;
+        importAbletonSet (result, file, nullptr, nullptr, {});
+        EXPECT_EQ (result.error, error) << name;
+        EXPECT_TRUE (result.project.tracks.empty());
+    }
+}
+
+} // namespace
+} // namespace sarnik

@@ -1,0 +1,175 @@
+#include "Core/Readers/Ableton/AbletonImport.h"
+
+#include "Core/Readers/Ableton/AbletonTestSets.h"
+#include "Support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace sarnik
+{
+namespace
+{
+using test::gzipBytes;
+using test::liveSetText;
+using test::writeBytes;
+
+const std::string master =
+    R"(<MasterTrack><DeviceChain><Mixer><Tempo><Manual Value="120"/><AutomationTarget Id="8"/></Tempo>)"
+    R"(<TimeSignature><Manual Value="201"/><AutomationTarget Id="10"/></TimeSignature></Mixer>)"
+    R"(</DeviceChain></MasterTrack>)";
+
+ScanResult importFile (const juce::File& file)
+{
+    ScanResult result;
+    importAbletonSet (result, file, nullptr, nullptr, {});
+    return result;
+}
+
+TEST (AbletonImport, ProjectRoot)
+{
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"/music/Song Project/Song.als", "/music/Song Project"},
+        {"/music/Song Project/Backup/Song [2024-01-01].als", "/music/Song Project"},
+        {"/music/Backup/Song Project/Backup/x.als", "/music/Backup/Song Project"},
+        {"/Backup/x.als", ""},
+        {"Backup/x.als", ""},
+        {"C:/Users/me/Set.als", "C:/Users/me"},
+        {"Set.als", ""},
+        {"/music/backup/x.als", "/music/backup"},
+    };
+    for (const auto& [path, root] : cases)
+        EXPECT_EQ (abletonProjectRoot (path), root) << path;
+}
+
+TEST (AbletonImport, BrokenFilesFailWithTheirReason)
+{
+    test::TempFolder temp;
+    const auto missing = temp.file ("gone.als");
+    const auto gone = importFile (missing);
+    EXPECT_EQ (gone.error, "Datei nicht lesbar: " + missing.getFullPathName());
+    EXPECT_TRUE (gone.project.tracks.empty());
+    EXPECT_TRUE (gone.project.sourceChecksum.empty());
+
+    const auto plain = temp.file ("plain.als");
+    writeBytes (plain, liveSetText (master));
+    EXPECT_TRUE (importFile (plain).error.startsWith ("Nicht entpackbar: "));
+
+    const auto notXml = temp.file ("notxml.als");
+    writeBytes (notXml, gzipBytes ("<Ableton><LiveSet></Ableton>"));
+    const auto notXmlResult = importFile (notXml);
+    EXPECT_TRUE (notXmlResult.error.startsWith ("Kein lesbares XML: ")) << notXmlResult.error;
+    EXPECT_GT (notXmlResult.error.length(), juce::String ("Kein lesbares XML: ").length());
+
+    const auto refused = temp.file ("refused.als");
+    writeBytes (refused, gzipBytes (liveSetText ("")));
+    EXPECT_EQ (importFile (refused).error, "Ableton nicht umwandelbar: main track is missing");
+}
+
+TEST (AbletonImport, SmallSetReachesTheModel)
+{
+    test::TempFolder temp;
+    const auto set = temp.file ("Song Project/Song.als");
+    writeBytes (
+        set, gzipBytes (liveSetText (
+                 R"(<Tracks><GroupTrack Id="4"><TrackGroupId Value="-1"/><Name><EffectiveName Value="Drums"/></Name>)"
+                 R"(</GroupTrack><MidiTrack Id="5"><TrackGroupId Value="4"/><Name><EffectiveName Value="Kick"/>)"
+                 R"(</Name></MidiTrack><Oddity/></Tracks><Locators><Locators><Locator><Time Value="8"/>)"
+                 R"(<Name Value="Drop"/></Locator><Locator><Time Value="2"/><Name Value="Intro"/></Locator>)"
+                 R"(</Locators></Locators><ScaleInformation><RootNote Value="2"/><Name Value="Minor"/>)"
+                 R"(</ScaleInformation>)" +
+                 master)));
+    const auto result = importFile (set);
+    ASSERT_EQ (result.error, "");
+    const auto& project = result.project;
+    EXPECT_EQ (project.sourceFormat, "ableton");
+    EXPECT_EQ (project.path, set.getFullPathName().toStdString());
+    EXPECT_EQ (project.sourceChecksum.size(), 64u);
+    EXPECT_EQ (project.sourceSize, set.getSize());
+    ASSERT_EQ (project.tracks.size(), 3u);
+    EXPECT_EQ (project.tracks[1].id, "als_track_1");
+    EXPECT_EQ (project.tracks[1].parentId, "als_track_0");
+    EXPECT_EQ (project.tracks[1].name, "Kick");
+    ASSERT_EQ (project.markers.size(), 2u);
+    EXPECT_EQ (project.markers[0].name, "Intro");
+    EXPECT_EQ (project.tempo, "120");
+    EXPECT_EQ (project.timeSigNum, "4");
+    EXPECT_EQ (project.timeSigDen, "4");
+    EXPECT_TRUE (project.declaredKey.known);
+    EXPECT_EQ (project.declaredKey.value, "D minor");
+    EXPECT_EQ (project.applicationName, "Ableton Live");
+    EXPECT_NE (project.importFindings.find ("\"code\":\"spurart_unbekannt\""), std::string::npos);
+    EXPECT_LT (project.importFindings.find ("spurart_unbekannt"), project.importFindings.find ("anwendungsversion"));
+}
+
+bool hasCalc (const Project& project, const std::string& name)
+{
+    return std::any_of (project.calcs.begin(), project.calcs.end(),
+                        [&name] (const CalcVersion& calc) { return calc.name == name; });
+}
+
+TEST (AbletonImport, RefusedTempoAutomationLeavesTheTempoMapIncomplete)
+{
+    test::TempFolder temp;
+    const auto plain = temp.file ("plain.als");
+    writeBytes (plain, gzipBytes (liveSetText (master)));
+    const auto complete = importFile (plain);
+    ASSERT_EQ (complete.error, "");
+    EXPECT_TRUE (complete.project.tempoMapComplete);
+
+    const auto refused = temp.file ("refused.als");
+    writeBytes (refused,
+                gzipBytes (liveSetText (
+                    R"(<MasterTrack><AutomationEnvelopes><Envelopes><AutomationEnvelope><EnvelopeTarget>)"
+                    R"(<PointeeId Value="8"/></EnvelopeTarget><Automation><Events><FloatEvent Time="-5")"
+                    R"( Value="90"/><FloatEvent Time="-63072000" Value="100"/></Events></Automation>)"
+                    R"(</AutomationEnvelope></Envelopes></AutomationEnvelopes><DeviceChain><Mixer><Tempo>)"
+                    R"(<Manual Value="120"/><AutomationTarget Id="8"/></Tempo></Mixer></DeviceChain></MasterTrack>)")));
+    const auto incomplete = importFile (refused);
+    ASSERT_EQ (incomplete.error, "");
+    EXPECT_EQ (incomplete.project.tempo, "100");
+    EXPECT_FALSE (incomplete.project.tempoMapComplete);
+    EXPECT_FALSE (hasCalc (incomplete.project, "tempo-verlauf"));
+}
+
+TEST (AbletonImport, ListingSkipsLinkLoopsAndStopsAtItsBound)
+{
+    namespace fs = std::filesystem;
+    test::TempFolder temp;
+    const auto root = temp.file ("Project");
+    writeBytes (root.getChildFile ("a/one.wav"), "1");
+    writeBytes (root.getChildFile ("a/b/two.wav"), "22");
+    writeBytes (root.getChildFile (".hidden"), "333");
+    writeBytes (temp.file ("outside/three.wav"), "4444");
+    std::error_code error;
+    fs::create_directory_symlink (root.getFullPathName().toStdString(),
+                                  root.getChildFile ("a/b/loop").getFullPathName().toStdString(), error);
+    ASSERT_FALSE (error) << error.message();
+    fs::create_directory_symlink (temp.file ("outside").getFullPathName().toStdString(),
+                                  root.getChildFile ("linked").getFullPathName().toStdString(), error);
+    ASSERT_FALSE (error) << error.message();
+    fs::create_directory_symlink (temp.file ("outside").getFullPathName().toStdString(),
+                                  root.getChildFile ("a/linked again").getFullPathName().toStdString(), error);
+    ASSERT_FALSE (error) << error.message();
+
+    std::vector<KnownFile> files;
+    EXPECT_FALSE (listFolderFiles (root, files));
+    std::vector<std::string> names;
+    for (const auto& file : files)
+        names.push_back (file.path.substr (file.path.rfind ('/') + 1) + ":" + std::to_string (file.size));
+    std::sort (names.begin(), names.end());
+    EXPECT_EQ (names, (std::vector<std::string>{".hidden:3", "one.wav:1", "three.wav:4", "two.wav:2"}));
+
+    std::vector<KnownFile> cut;
+    EXPECT_TRUE (listFolderFiles (root, cut, 2));
+    EXPECT_LE (cut.size(), 2u);
+
+    std::vector<KnownFile> none;
+    EXPECT_FALSE (listFolderFiles (temp.file ("nothing here"), none));
+    EXPECT_TRUE (none.empty());
+}
+
+} // namespace
+} // namespace sarnik

@@ -1,0 +1,207 @@
+#include "Core/Readers/Ableton/AbletonTempo.h"
+
+#include "Core/Readers/Ableton/AbletonTestSets.h"
+
+#include <gtest/gtest.h>
+
+namespace sarnik
+{
+namespace
+{
+using test::attr;
+
+/** A main track; empty texts leave the element out. */
+std::string mainTrack (const std::string& tempoManual, const std::string& envelopes = "",
+                       const std::string& signatureManual = "201", bool signatureTarget = true)
+{
+    std::string tempo = "<Tempo>";
+    if (!tempoManual.empty())
+        tempo += "<Manual Value=\"" + tempoManual + "\"/>";
+    tempo += "<AutomationTarget Id=\"8\"/></Tempo>";
+    std::string signature = "<TimeSignature>";
+    if (!signatureManual.empty())
+        signature += "<Manual Value=\"" + signatureManual + "\"/>";
+    if (signatureTarget)
+        signature += "<AutomationTarget Id=\"10\"/>";
+    signature += "</TimeSignature>";
+    return "<MasterTrack><AutomationEnvelopes><Envelopes>" + envelopes + "</Envelopes></AutomationEnvelopes>" +
+           "<DeviceChain><Mixer>" + tempo + signature + "</Mixer></DeviceChain></MasterTrack>";
+}
+
+std::string envelope (const std::string& pointee, const std::string& events)
+{
+    return "<AutomationEnvelope><EnvelopeTarget><PointeeId Value=\"" + pointee +
+           "\"/></EnvelopeTarget><Automation><Events>" + events + "</Events></Automation></AutomationEnvelope>";
+}
+
+std::string floatEvent (const std::string& time, const std::string& value)
+{
+    return "<FloatEvent Time=\"" + time + "\" Value=\"" + value + "\"/>";
+}
+
+std::string enumEvent (const std::string& time, const std::string& value)
+{
+    return "<EnumEvent Time=\"" + time + "\" Value=\"" + value + "\"/>";
+}
+
+struct Transported
+{
+    bool verdict = false;
+    AbletonTempoReading reading;
+    XmlNode transport;
+    std::vector<ImportFinding> findings;
+};
+
+Transported transport (const std::string& liveSetInner)
+{
+    Transported result;
+    const auto liveSet = test::parseSet ("<LiveSet>" + liveSetInner + "</LiveSet>");
+    const auto* main = findChild (liveSet, "MasterTrack");
+    result.verdict = readAbletonTempoAutomation (main, result.reading);
+    const auto text = result.reading.tempoText.empty() ? std::nullopt : std::optional (result.reading.tempoText);
+    result.transport =
+        makeAbletonTransport (liveSet, result.findings, text, result.verdict, result.reading.tempoEnveloped);
+    return result;
+}
+
+std::string tempoValue (const XmlNode& transport)
+{
+    const auto* tempo = findChild (transport, "Tempo");
+    return tempo != nullptr ? attr (*tempo, "value") : std::string ("<none>");
+}
+
+std::vector<std::string> codes (const std::vector<ImportFinding>& findings)
+{
+    std::vector<std::string> result;
+    for (const auto& finding : findings)
+        result.push_back (finding.code + ": " + finding.detail);
+    return result;
+}
+
+TEST (AbletonTempo, TimeSignatureCodes)
+{
+    using Pair = std::pair<std::int32_t, std::int32_t>;
+    EXPECT_EQ (decodeAbletonTimeSignature ("201"), (Pair{4, 4}));
+    EXPECT_EQ (decodeAbletonTimeSignature ("302"), (Pair{6, 8}));
+    EXPECT_EQ (decodeAbletonTimeSignature ("494"), (Pair{99, 16}));
+    EXPECT_EQ (decodeAbletonTimeSignature ("0"), (Pair{1, 1}));
+    for (const auto* bad : {"495", "-1", "4/4", "", "+201", "99999999999"})
+        EXPECT_FALSE (decodeAbletonTimeSignature (bad).has_value()) << bad;
+}
+
+TEST (AbletonTempo, ManualTempoWithoutAutomation)
+{
+    const auto result = transport (mainTrack ("120"));
+    EXPECT_TRUE (result.verdict);
+    EXPECT_EQ (result.reading.tempoText, "120");
+    EXPECT_TRUE (result.reading.tempoPoints.empty());
+    EXPECT_EQ (tempoValue (result.transport), "120");
+    ASSERT_EQ (result.transport.children.size(), 2u);
+    EXPECT_EQ (result.transport.children[1].attributes, (XmlAttributes{{"numerator", "4"}, {"denominator", "4"}}));
+    EXPECT_TRUE (result.findings.empty());
+}
+
+// A tempo that nothing automates is no automation fault: the reason names the
+// missing values, and the set's mixer tempo stands in for the main track's.
+TEST (AbletonTempo, UnautomatedTempoUsesBothLocationsWithTheTrueReason)
+{
+    for (const auto* manual : {"0", "abc", ""})
+    {
+        const auto result = transport (mainTrack (manual));
+        EXPECT_TRUE (result.verdict) << manual;
+        EXPECT_EQ (tempoValue (result.transport), "<none>");
+        EXPECT_EQ (
+            codes (result.findings),
+            (std::vector<std::string>{"tempo_nicht_lesbar: Project tempo is missing from both supported locations"}))
+            << manual;
+    }
+
+    const auto fallback = transport (mainTrack ("") + R"(<Mixer><Tempo><Manual Value="120"/></Tempo></Mixer>)");
+    EXPECT_TRUE (fallback.verdict);
+    EXPECT_EQ (tempoValue (fallback.transport), "120");
+    EXPECT_TRUE (fallback.findings.empty());
+
+    const auto badFallback = transport (mainTrack ("abc") + R"(<Mixer><Tempo><Manual Value="-3"/></Tempo></Mixer>)");
+    EXPECT_EQ (tempoValue (badFallback.transport), "<none>");
+    EXPECT_EQ (badFallback.findings.size(), 1u);
+}
+
+TEST (AbletonTempo, TempoEnvelopeBecomesPoints)
+{
+    const auto result = transport (mainTrack (
+        "90", envelope ("8", floatEvent ("16", "140") + floatEvent ("-63072000", "120") + floatEvent ("0", "120"))));
+    EXPECT_TRUE (result.verdict);
+    EXPECT_TRUE (result.reading.tempoEnveloped);
+    EXPECT_EQ (result.reading.tempoText, "120");
+    ASSERT_EQ (result.reading.tempoPoints.size(), 3u);
+    const std::vector<XmlAttributes> expected{
+        {{"time", "0"}, {"value", "120"}, {"interpolation", "hold"}},
+        {{"time", "0"}, {"value", "120"}, {"interpolation", "linear"}},
+        {{"time", "16"}, {"value", "140"}, {"interpolation", "hold"}},
+    };
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ (result.reading.tempoPoints[i].attributes, expected[i]);
+    EXPECT_EQ (tempoValue (result.transport), "120");
+}
+
+TEST (AbletonTempo, InvalidTempoEventsRefuseTheAutomation)
+{
+    const auto negative =
+        transport (mainTrack ("90", envelope ("8", floatEvent ("-63072000", "100") + floatEvent ("-5", "90"))));
+    EXPECT_FALSE (negative.verdict);
+    EXPECT_EQ (negative.reading.tempoText, "100");
+    EXPECT_TRUE (negative.reading.tempoPoints.empty());
+    EXPECT_EQ (tempoValue (negative.transport), "100");
+    EXPECT_TRUE (negative.findings.empty());
+
+    for (const auto& events : {std::string(), floatEvent ("0", "0"), floatEvent ("x", "120")})
+    {
+        const auto refused = transport (mainTrack ("120", envelope ("8", events)));
+        EXPECT_FALSE (refused.verdict) << events;
+        EXPECT_EQ (tempoValue (refused.transport), "<none>");
+        EXPECT_EQ (codes (refused.findings),
+                   (std::vector<std::string>{
+                       "tempo_nicht_lesbar: An automation event is invalid; project tempo is left unknown"}));
+    }
+}
+
+TEST (AbletonTempo, TimeSignatureAutomationAndChanges)
+{
+    const auto result =
+        transport (mainTrack ("120", envelope ("10", enumEvent ("32", "200") + enumEvent ("-63072000", "201"))));
+    EXPECT_TRUE (result.verdict);
+    ASSERT_EQ (result.reading.timeSignaturePoints.size(), 2u);
+    EXPECT_EQ (result.reading.timeSignaturePoints[0].attributes,
+               (XmlAttributes{{"time", "0"}, {"numerator", "4"}, {"denominator", "4"}}));
+    EXPECT_EQ (result.reading.timeSignaturePoints[1].attributes,
+               (XmlAttributes{{"time", "32"}, {"numerator", "3"}, {"denominator", "4"}}));
+    const auto* signature = findChild (result.transport, "TimeSignature");
+    ASSERT_NE (signature, nullptr);
+    EXPECT_EQ (attr (*signature, "numerator"), "4");
+    ASSERT_EQ (result.findings.size(), 1u);
+    EXPECT_EQ (result.findings[0].code, "taktart_wechsel_nicht_uebernommen");
+    EXPECT_EQ (result.findings[0].detail, "Die Taktart wechselt im Verlauf; nicht uebernommen: 1");
+    EXPECT_EQ (result.findings[0].count, 1);
+}
+
+TEST (AbletonTempo, UnreadableTimeSignatures)
+{
+    const auto noTime = transport (mainTrack ("120", envelope ("10", "<EnumEvent Value=\"201\"/>")));
+    EXPECT_FALSE (noTime.verdict);
+    EXPECT_EQ (
+        codes (noTime.findings),
+        (std::vector<std::string>{"taktart_nicht_lesbar: Projekt-Taktart fehlt: die Kurve traegt kein brauchbares "
+                                  "Ereignis, und das Manual-Feld gilt neben einer Kurve nicht"}));
+
+    const auto oddCode = transport (mainTrack ("120", "", "999"));
+    EXPECT_TRUE (oddCode.verdict);
+    EXPECT_EQ (codes (oddCode.findings),
+               (std::vector<std::string>{"taktart_kodierung_unbekannt: Projekt-Taktart 999 nicht uebernommen: passt "
+                                         "nicht zu ableton-taktart@1"}));
+
+    const auto undecodable = transport (mainTrack ("120", envelope ("10", enumEvent ("0", "777"))));
+    EXPECT_FALSE (undecodable.verdict);
+}
+
+} // namespace
+} // namespace sarnik

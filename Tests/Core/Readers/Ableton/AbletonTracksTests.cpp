@@ -1,0 +1,139 @@
+#include "Core/Readers/Ableton/AbletonTracks.h"
+
+#include "Core/Export/XmlLookup.h"
+#include "Core/Readers/Ableton/AbletonTestSets.h"
+
+#include <gtest/gtest.h>
+
+namespace sarnik
+{
+namespace
+{
+using test::attr;
+using test::parseSet;
+
+std::string track (const std::string& kind, const std::string& id, const std::string& group,
+                   const std::string& inner = "")
+{
+    return "<" + kind + " Id=\"" + id + "\"><TrackGroupId Value=\"" + group + "\"/>" + inner + "</" + kind + ">";
+}
+
+struct TreeResult
+{
+    std::string error;
+    std::vector<XmlNode> topLevel;
+};
+
+TreeResult buildTree (const std::string& tracksInner, bool allRecognised = true)
+{
+    const auto tracks = parseSet ("<Tracks>" + tracksInner + "</Tracks>");
+    std::vector<AbletonTrackRecord> records;
+    TreeResult result;
+    result.error = readAbletonTrackRecords (xmlChildrenNamed (&tracks, ""), allRecognised, records);
+    if (result.error.empty())
+        result.error = assembleAbletonTrackTree (records, result.topLevel);
+    return result;
+}
+
+TEST (AbletonTracks, RefusedTrackListsNameTheFirstFault)
+{
+    struct Case
+    {
+        std::string tracks;
+        std::string error;
+    };
+    const std::vector<Case> cases{
+        {track ("MidiTrack", "5", "-1") + track ("AudioTrack", "5", "-1"), "track 1: duplicate ID 5"},
+        {"<MidiTrack Id=\"3\"><TrackGroupId/></MidiTrack>", "track 3: TrackGroupId is missing"},
+        {"<MidiTrack Id=\"3\"/>", "track 3: TrackGroupId is missing"},
+        {track ("MidiTrack", "1", "-1") + "<AudioTrack Id=\"\"><TrackGroupId Value=\"-1\"/></AudioTrack>",
+         "track 1: ID is missing"},
+        {"<AudioTrack><TrackGroupId Value=\"-1\"/></AudioTrack>", "track 0: ID is missing"},
+        {track ("MidiTrack", "3", "7"), "track 3: parent group 7 is missing"},
+        {track ("AudioTrack", "2", "-1") + track ("MidiTrack", "3", "2"), "track 3: parent 2 is not a group"},
+        {track ("GroupTrack", "1", "2") + track ("GroupTrack", "2", "1"), "cycle in group assignments"},
+        {track ("GroupTrack", "1", "1"), "cycle in group assignments"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (buildTree (c.tracks).error, c.error) << c.tracks;
+}
+
+TEST (AbletonTracks, GroupsNestTheirMembersAfterTheChannel)
+{
+    const auto mixer = R"(<DeviceChain><Mixer><Volume><Manual Value="0.5"/></Volume></Mixer></DeviceChain>)";
+    const auto result = buildTree (track ("MidiTrack", "10", "-1") + track ("GroupTrack", "11", "-1", mixer) +
+                                   track ("AudioTrack", "12", "11") + track ("GroupTrack", "13", "11") +
+                                   track ("MidiTrack", "14", "13") + track ("ReturnTrack", "15", "-1") +
+                                   track ("MidiTrack", "16", "15"));
+    ASSERT_EQ (result.error, "");
+    ASSERT_EQ (result.topLevel.size(), 3u);
+    EXPECT_EQ (attr (result.topLevel[0], "id"), "als_track_0");
+    const auto& group = result.topLevel[1];
+    EXPECT_EQ (attr (group, "id"), "als_track_1");
+    EXPECT_EQ (attr (group, "contentType"), "tracks");
+    ASSERT_EQ (group.children.size(), 3u);
+    EXPECT_EQ (group.children[0].name, "Channel");
+    EXPECT_EQ (attr (group.children[1], "id"), "als_track_2");
+    EXPECT_EQ (attr (group.children[1], "contentType"), "audio");
+    EXPECT_EQ (attr (group.children[2], "id"), "als_track_3");
+    ASSERT_EQ (group.children[2].children.size(), 1u);
+    EXPECT_EQ (attr (group.children[2].children[0], "id"), "als_track_4");
+    ASSERT_EQ (result.topLevel[2].children.size(), 1u);
+    EXPECT_EQ (attr (result.topLevel[2].children[0], "id"), "als_track_6");
+}
+
+TEST (AbletonTracks, NamesFromEffectiveNameOrNumberedDefaults)
+{
+    const auto node = [] (const std::string& kind, const std::string& inner, std::uint64_t order)
+    {
+        return makeAbletonTrackNode ("als_track_2", parseSet ("<" + kind + ">" + inner + "</" + kind + ">"), "notes",
+                                     order, {});
+    };
+    const auto midiDefault = R"(<DeviceChain><TrackDevice><TrackName Value="MIDI"/></TrackDevice></DeviceChain>)";
+    EXPECT_EQ (attr (node ("MidiTrack", midiDefault, 3), "name"), "3-MIDI");
+    EXPECT_EQ (attr (node ("MidiTrack", midiDefault, 0), "name"), "MIDI");
+    EXPECT_EQ (attr (node ("ReturnTrack", midiDefault, 3), "name"), "<none>");
+    EXPECT_EQ (attr (node ("MidiTrack", R"(<Name><EffectiveName Value="Bass"/></Name>)" + std::string (midiDefault), 3),
+                     "name"),
+               "Bass");
+    EXPECT_EQ (attr (node ("MidiTrack", "<Name><EffectiveName/></Name>" + std::string (midiDefault), 3), "name"),
+               "<none>");
+
+    const auto coloured = node ("MidiTrack", R"(<Name><EffectiveName Value="Keys"/></Name><Color Value="13"/>)", 1);
+    ASSERT_EQ (coloured.attributes.size(), 4u);
+    EXPECT_EQ (coloured.attributes[0].first, "id");
+    EXPECT_EQ (coloured.attributes[1].first, "name");
+    EXPECT_EQ (coloured.attributes[2], (XmlAttribute{"color", "#ffffff"}));
+    EXPECT_EQ (coloured.attributes[3], (XmlAttribute{"contentType", "notes"}));
+    EXPECT_TRUE (coloured.children.empty());
+}
+
+TEST (AbletonTracks, RoutingToARecognisedTrackBecomesTheDestination)
+{
+    const auto routed = [] (const char* id)
+    {
+        return std::string ("<DeviceChain><AudioOutputRouting><Target Value=\"AudioOut/Track.") + id +
+               "/TrackIn\"/></AudioOutputRouting></DeviceChain>";
+    };
+    const auto result =
+        buildTree (track ("MidiTrack", "1", "-1", routed ("12")) + track ("MidiTrack", "2", "-1", routed ("2")) +
+                   track ("MidiTrack", "3", "-1", routed ("99")) + track ("AudioTrack", "4", "-1") +
+                   track ("GroupTrack", "12", "-1"));
+    ASSERT_EQ (result.error, "");
+    ASSERT_EQ (result.topLevel.size(), 5u);
+    ASSERT_EQ (result.topLevel[0].children.size(), 1u);
+    EXPECT_EQ (attr (result.topLevel[0].children[0], "destination"), "als_track_4");
+    EXPECT_TRUE (result.topLevel[1].children.empty());
+    EXPECT_TRUE (result.topLevel[2].children.empty());
+}
+
+TEST (AbletonTracks, MainTrackLookup)
+{
+    const auto both = parseSet ("<LiveSet><MainTrack/><MasterTrack Id=\"m\"/></LiveSet>");
+    EXPECT_EQ (findAbletonMainTrack (both)->name, "MasterTrack");
+    EXPECT_EQ (findAbletonMainTrack (parseSet ("<LiveSet><MainTrack/></LiveSet>"))->name, "MainTrack");
+    EXPECT_EQ (findAbletonMainTrack (parseSet ("<LiveSet/>")), nullptr);
+}
+
+} // namespace
+} // namespace sarnik
