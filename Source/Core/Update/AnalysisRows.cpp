@@ -2,6 +2,7 @@
 
 #include "Core/Analysis/CalcVersions.h"
 #include "Core/Database/RowWriter.h"
+#include "Core/Plugins/PluginIdentity.h"
 #include "Core/Update/ImportWriter.h"
 
 #include <algorithm>
@@ -16,48 +17,6 @@ namespace
 juce::String utf8 (const std::string& text)
 {
     return juce::String::fromUTF8 (text.data(), (int)text.size());
-}
-
-bool isBlank (char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-/** The name key of a plugin or file name, shared by every format's spelling of it. */
-std::string pluginBundleName (const std::string& name)
-{
-    std::string key;
-    bool pendingBlank = false;
-    for (const char c : name)
-    {
-        if (isBlank (c))
-        {
-            pendingBlank = !key.empty();
-            continue;
-        }
-        if (pendingBlank)
-            key += ' ';
-        pendingBlank = false;
-        key += (c >= 'A' && c <= 'Z') ? (char)(c - 'A' + 'a') : c;
-    }
-
-    static constexpr std::array<std::string_view, 8> suffixes{".component", ".vst3", ".vst", ".dll",
-                                                              ".clap",      "(x64)", "_x64", " x64"};
-    for (bool cut = true; cut;)
-    {
-        cut = false;
-        for (const auto suffix : suffixes)
-        {
-            if (key.size() > suffix.size() && std::string_view (key).substr (key.size() - suffix.size()) == suffix)
-            {
-                key.resize (key.size() - suffix.size());
-                while (!key.empty() && key.back() == ' ')
-                    key.pop_back();
-                cut = true;
-            }
-        }
-    }
-    return key;
 }
 
 template <typename T> void bindValueOrReason (RowWriter& row, const Known<T>& value)

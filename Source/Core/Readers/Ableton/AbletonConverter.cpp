@@ -1,5 +1,6 @@
 #include "Core/Readers/Ableton/AbletonConverter.h"
 
+#include "Core/Readers/Ableton/AbletonDevices.h"
 #include "Core/Readers/Ableton/AbletonLiveSetReader.h"
 #include "Core/Readers/Ableton/AbletonScale.h"
 
@@ -43,6 +44,9 @@ AbletonConversion convertAbletonSet (const XmlNode& root, std::string_view setPa
         return conversion;
 
     conversion.key = readAbletonScale (root, conversion.findings);
+
+    // The device list comes last: it reads the set but adds nothing to the document.
+    readAbletonSetDevices (root, conversion.devices);
 
     if (auto error = sortProjectChildren (conversion.document->children); !error.empty())
         return abletonFailure (std::move (error));

@@ -5,6 +5,7 @@
 #include "Core/Document/ImportFindings.h"
 #include "Core/Document/ProjectReader.h"
 #include "Core/Readers/Ableton/AbletonConverter.h"
+#include "Core/Readers/Ableton/AbletonSampleRef.h"
 #include "Core/Readers/Ableton/AbletonSetLoader.h"
 
 #include <algorithm>
@@ -36,38 +37,6 @@ std::string checkFailureText (const DawDocumentCheck& check)
            " weitere)";
 }
 } // namespace
-
-std::string abletonProjectRoot (std::string_view setPath)
-{
-    std::vector<std::string_view> parts;
-    std::size_t start = 0;
-    for (;;)
-    {
-        const auto slash = setPath.find ('/', start);
-        parts.push_back (
-            setPath.substr (start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
-        if (slash == std::string_view::npos)
-            break;
-        start = slash + 1;
-    }
-
-    auto end = parts.size() - 1;
-    for (auto k = parts.size(); k-- > 0;)
-        if (parts[k] == "Backup")
-        {
-            end = k;
-            break;
-        }
-
-    std::string root;
-    for (std::size_t i = 0; i < end; ++i)
-    {
-        if (i > 0)
-            root += '/';
-        root += parts[i];
-    }
-    return root;
-}
 
 bool listFolderFiles (const juce::File& folder, std::vector<KnownFile>& files, std::size_t maxEntries)
 {

@@ -33,10 +33,6 @@ struct KnownFile
 /** Most entries (files and folders) that one listing of a project folder visits. */
 constexpr std::size_t abletonMaxListedEntries = 100000;
 
-/** The folder of the set's project: the path up to the last "Backup" part when
-    there is one (a set saved into the project's backup folder shares the root
-    of the set beside it), else the path without its file name. */
-std::string abletonProjectRoot (std::string_view setPath);
 
 /** Appends every file below the folder, hidden ones included, following links
     to folders but never into a folder already visited, and stops after

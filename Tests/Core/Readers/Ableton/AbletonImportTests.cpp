@@ -1,4 +1,5 @@
 #include "Core/Readers/Ableton/AbletonImport.h"
+#include "Core/Readers/Ableton/AbletonSampleRef.h"
 
 #include "Core/Readers/Ableton/AbletonTestSets.h"
 #include "Support/TestSupport.h"
@@ -39,6 +40,7 @@ TEST (AbletonImport, ProjectRoot)
         {"C:/Users/me/Set.als", "C:/Users/me"},
         {"Set.als", ""},
         {"/music/backup/x.als", "/music/backup"},
+        {"D:/Backup/Sets/Song Project/Song.als", "D:/Backup/Sets/Song Project"},
     };
     for (const auto& [path, root] : cases)
         EXPECT_EQ (abletonProjectRoot (path), root) << path;

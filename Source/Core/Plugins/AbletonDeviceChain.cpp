@@ -1,0 +1,73 @@
+#include "Core/Plugins/AbletonDeviceChain.h"
+
+#include "Core/Export/XmlLookup.h"
+#include "Core/Readers/Ableton/AbletonDeviceNames.h"
+
+namespace sarnik
+{
+namespace
+{
+bool isWalkedRack (const std::string& elementName)
+{
+    return elementName == "DrumGroupDevice" || elementName == "InstrumentGroupDevice" ||
+           elementName == "AudioEffectGroupDevice";
+}
+
+void walkDevices (const XmlNode* devices, const std::string& rackPath, bool switchedOff, std::int32_t& slot,
+                  std::vector<AbletonChainDevice>& entries)
+{
+    if (devices == nullptr)
+        return;
+
+    for (const auto& child : devices->children)
+    {
+        if (!isWalkedRack (child.name))
+        {
+            entries.push_back ({&child, slot++, rackPath, switchedOff});
+            continue;
+        }
+
+        const auto* on = xmlChildAtPath (&child, {"On", "Manual"});
+        const bool rackOff = switchedOff || (on != nullptr && xmlValueAttribute (on) == "false");
+        const auto rackName = abletonDeviceDisplayName (child);
+
+        for (const auto* branch : xmlChildrenNamed (xmlFirstChild (&child, "Branches"), {}))
+        {
+            const auto step = rackName + ": " + xmlValueAttribute (xmlChildAtPath (branch, {"Name", "EffectiveName"}));
+            const auto branchPath = rackPath.empty() ? step : rackPath + " > " + step;
+            walkDevices (abletonDevicesElement (xmlFirstChild (branch, "DeviceChain")), branchPath, rackOff, slot,
+                         entries);
+        }
+    }
+}
+} // namespace
+
+const XmlNode* abletonDevicesElement (const XmlNode* element)
+{
+    if (element == nullptr)
+        return nullptr;
+    if (const auto* devices = findChild (*element, "Devices"))
+        return devices;
+    for (const auto& child : element->children)
+        if (const auto* devices = findChild (child, "Devices"))
+            return devices;
+    return nullptr;
+}
+
+const XmlNode* abletonDeviceChain (const XmlNode* track)
+{
+    const auto* chain = xmlChildAtPath (track, {"DeviceChain", "DeviceChain"});
+    if (chain == nullptr)
+        chain = xmlFirstChild (track, "DeviceChain");
+    return abletonDevicesElement (chain);
+}
+
+std::vector<AbletonChainDevice> collectAbletonDevices (const XmlNode* devices)
+{
+    std::vector<AbletonChainDevice> entries;
+    std::int32_t slot = 0;
+    walkDevices (devices, {}, false, slot, entries);
+    return entries;
+}
+
+} // namespace sarnik

@@ -1,0 +1,281 @@
+// Sample path resolution of Live sets (see the header).
+
+#include "AbletonSamplePaths.h"
+
+namespace sarnik
+{
+
+namespace
+{
+std::vector<std::string_view> splitSlash (std::string_view path)
+{
+    std::vector<std::string_view> parts;
+
+    for (std::size_t start = 0;;)
+    {
+        const auto slash = path.find ('/', start);
+        parts.push_back (path.substr (start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
+
+        if (slash == std::string_view::npos)
+            return parts;
+
+        start = slash + 1;
+    }
+}
+
+bool isDigits (std::string_view text)
+{
+    if (text.empty())
+        return false;
+
+    for (const auto c : text)
+        if (c < '0' || c > '9')
+            return false;
+
+    return true;
+}
+
+std::string lowered (std::string_view text)
+{
+    std::string out (text);
+
+    for (auto& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = (char)(c - 'A' + 'a');
+
+    return out;
+}
+
+std::string_view fileNameOf (std::string_view path)
+{
+    const auto slash = path.rfind ('/');
+    return slash == std::string_view::npos ? path : path.substr (slash + 1);
+}
+
+// Splits a name at its last "." into base and extension (with the dot).
+bool splitExtension (std::string_view name, std::string_view& base, std::string_view& extension)
+{
+    const auto dot = name.rfind ('.');
+
+    if (dot == std::string_view::npos)
+        return false;
+
+    base = name.substr (0, dot);
+    extension = name.substr (dot);
+    return true;
+}
+
+const KnownFile* findKnownFileWithSize (std::string_view candidate, const std::string& expectedSize,
+                                        const std::vector<KnownFile>& knownFiles)
+{
+    if (candidate.empty() || expectedSize.empty() || expectedSize == "0")
+        return nullptr;
+
+    for (const auto& file : knownFiles)
+        if (file.path == candidate)
+            return std::to_string (file.size) == expectedSize ? &file : nullptr;
+
+    return nullptr;
+}
+
+std::vector<const KnownFile*> findNumberedNameCandidates (const PendingAudioClip& reference,
+                                                          const std::string& expectedSize,
+                                                          const std::vector<KnownFile>& knownFiles)
+{
+    std::vector<const KnownFile*> found;
+
+    if (expectedSize.empty() || !reference.relativerPfad)
+        return found;
+
+    std::string_view base, extension;
+
+    if (!splitExtension (fileNameOf (*reference.relativerPfad), base, extension))
+        return found;
+
+    const auto prefix = reference.projektwurzel.empty() ? std::string() : reference.projektwurzel + "/";
+    const auto wantedExtension = lowered (extension);
+
+    for (const auto& file : knownFiles)
+    {
+        if (!std::string_view (file.path).starts_with (prefix) || lowered (file.path).ends_with (".asd") ||
+            std::to_string (file.size) != expectedSize)
+            continue;
+
+        std::string_view ownBase, ownExtension;
+
+        if (!splitExtension (fileNameOf (file.path), ownBase, ownExtension) ||
+            lowered (ownExtension) != wantedExtension)
+            continue;
+
+        if (ownBase.size() >= base.size() + 2 && ownBase.starts_with (base) && ownBase[base.size()] == '-' &&
+            isDigits (ownBase.substr (base.size() + 1)))
+            found.push_back (&file);
+    }
+
+    return found;
+}
+
+SampleResolution resolveOne (const PendingAudioClip& reference, const std::vector<KnownFile>& knownFiles,
+                             const AbletonLibraryFolders& libraries)
+{
+    SampleResolution result;
+    result.storedPath = reference.originalPfad;
+
+    const auto expected = expectedRelativePath (reference);
+
+    if (!expected.empty())
+        for (const auto& file : knownFiles)
+            if (file.path == expected)
+            {
+                result.state = "zu_pruefen";
+                result.path = expected;
+                result.evidence = "erwarteter relativer Pfad";
+                return result;
+            }
+
+    const auto size = expectedSampleSize (reference);
+    const std::pair<std::string, const char*> direct[] = {
+        {reference.originalPfad.value_or (""), "gespeicherter voller Pfad, Groesse "},
+        {reference.dataPfad.value_or (""), "gespeicherter Windows-Pfad aus Data, Groesse "},
+        {abletonLibraryPath (reference, libraries), "Ableton-Bibliothek, Groesse "},
+        {reference.suchhinweisPfad.value_or (""), "Live-10-Pfadhinweis, Groesse "},
+    };
+
+    for (const auto& [candidate, evidence] : direct)
+        if (const auto* file = findKnownFileWithSize (candidate, size, knownFiles))
+        {
+            result.state = "zu_pruefen";
+            result.path = file->path;
+            result.evidence = evidence + std::to_string (file->size);
+            return result;
+        }
+
+    if (!expected.empty())
+    {
+        const auto candidates = findNumberedNameCandidates (reference, size, knownFiles);
+
+        if (candidates.size() == 1)
+        {
+            result.state = "kandidat";
+            result.path = candidates.front()->path;
+            result.evidence = "Name mit -Ziffern und Groesse " + std::to_string (candidates.front()->size);
+        }
+        else if (candidates.empty())
+        {
+            result.state = "nicht_gefunden";
+            result.evidence = "erwarteter Pfad und Kandidat fehlen";
+        }
+        else
+        {
+            result.state = "mehrdeutig";
+            result.evidence = std::to_string (candidates.size()) + " Kandidaten mit Name und Groesse";
+        }
+
+        return result;
+    }
+
+    result.state = "nicht_zugaenglich";
+    result.evidence = isLibraryRelative (reference) ? "relativer Pfad zaehlt ab einer Ableton-Bibliothek (Typ " +
+                                                          *reference.relativerPfadtyp + ")"
+                                                    : std::string ("kein relativer Pfad innerhalb der Projektwurzel");
+    return result;
+}
+} // namespace
+
+bool isLibraryRelative (const PendingAudioClip& reference)
+{
+    return reference.relativerPfadtyp && (*reference.relativerPfadtyp == "5" || *reference.relativerPfadtyp == "6");
+}
+
+std::string expectedSampleSize (const PendingAudioClip& reference)
+{
+    const auto& text = reference.originalGroesse ? reference.originalGroesse : reference.suchGroesse;
+
+    if (!text || !isDigits (*text))
+        return {};
+
+    const auto first = text->find_first_not_of ('0');
+    return first == std::string::npos ? std::string ("0") : text->substr (first);
+}
+
+std::string normalizeSlashPath (std::string_view path)
+{
+    const bool absolute = path.starts_with ("/");
+    std::vector<std::string_view> kept;
+
+    for (const auto part : splitSlash (path))
+    {
+        if (part.empty() || part == ".")
+            continue;
+
+        if (part == "..")
+        {
+            if (!kept.empty() && kept.back() != "..")
+                kept.pop_back();
+            else if (!absolute)
+                kept.push_back (part);
+
+            continue;
+        }
+
+        kept.push_back (part);
+    }
+
+    std::string out = absolute ? "/" : "";
+
+    for (std::size_t i = 0; i < kept.size(); ++i)
+    {
+        if (i > 0)
+            out += '/';
+
+        out += kept[i];
+    }
+
+    return out;
+}
+
+std::string expectedRelativePath (const PendingAudioClip& reference)
+{
+    const auto& relative = reference.relativerPfad;
+
+    if (!relative || relative->empty() || isLibraryRelative (reference) || relative->starts_with ("/"))
+        return {};
+
+    if (relative->find ("..") != std::string::npos && reference.relativerPfadtyp.value_or ("") != "1")
+        return {};
+
+    return normalizeSlashPath (reference.projektwurzel.empty() ? *relative : reference.projektwurzel + "/" + *relative);
+}
+
+std::string abletonLibraryPath (const PendingAudioClip& reference, const AbletonLibraryFolders& libraries)
+{
+    const auto& relative = reference.relativerPfad;
+
+    if (!relative || relative->empty() || relative->starts_with ("/") || relative->find ("..") != std::string::npos)
+        return {};
+
+    const auto type = reference.relativerPfadtyp.value_or ("");
+    std::string folder;
+
+    if (type == "6" && reference.relativerPfadtyp)
+        folder = libraries.userLibrary;
+    else if (type == "5" && reference.packId && *reference.packId == abletonCoreLibraryPackId)
+        folder = libraries.coreLibrary;
+
+    return folder.empty() ? std::string() : folder + "/" + *relative;
+}
+
+std::vector<SampleResolution> resolveAbletonSamplePath (const std::vector<PendingAudioClip>& references,
+                                                        const std::vector<KnownFile>& knownFiles,
+                                                        const AbletonLibraryFolders& libraries)
+{
+    std::vector<SampleResolution> results;
+    results.reserve (references.size());
+
+    for (const auto& reference : references)
+        results.push_back (resolveOne (reference, knownFiles, libraries));
+
+    return results;
+}
+
+} // namespace sarnik

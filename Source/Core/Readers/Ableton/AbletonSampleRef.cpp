@@ -1,0 +1,352 @@
+// Reading Live sample references (see the header).
+
+#include "AbletonSampleRef.h"
+
+#include "../../Export/XmlLookup.h"
+
+#include <utility>
+#include <vector>
+
+namespace sarnik
+{
+
+namespace
+{
+
+void appendJsonBody (std::string& out, std::string_view text)
+{
+    static constexpr char hex[] = "0123456789abcdef";
+
+    for (const auto c : text)
+    {
+        const auto byte = (unsigned char)c;
+
+        if (c == '"')
+            out += "\\\"";
+        else if (c == '\\')
+            out += "\\\\";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c == '\t')
+            out += "\\t";
+        else if (byte < 32)
+            out += std::string ("\\u00") + hex[byte >> 4] + hex[byte & 15];
+        else
+            out += c;
+    }
+}
+
+std::string flatJson (const std::vector<std::pair<const char*, std::optional<std::string>>>& pairs)
+{
+    std::string out = "{";
+
+    for (const auto& [key, value] : pairs)
+    {
+        if (out.size() > 1)
+            out += ',';
+
+        out += '"';
+        appendJsonBody (out, key);
+        out += "\":";
+
+        if (value)
+        {
+            out += '"';
+            appendJsonBody (out, *value);
+            out += '"';
+        }
+        else
+        {
+            out += "null";
+        }
+    }
+
+    return out + "}";
+}
+
+std::optional<std::string> valueAt (const XmlNode* start, const std::vector<std::string_view>& path)
+{
+    return optionalValueText (xmlChildAtPath (start, path));
+}
+
+void appendUtf8 (std::string& text, std::uint32_t codePoint)
+{
+    if (codePoint < 0x80)
+    {
+        text += (char)codePoint;
+    }
+    else if (codePoint < 0x800)
+    {
+        text += (char)(0xc0 | (codePoint >> 6));
+        text += (char)(0x80 | (codePoint & 0x3f));
+    }
+    else if (codePoint < 0x10000)
+    {
+        text += (char)(0xe0 | (codePoint >> 12));
+        text += (char)(0x80 | ((codePoint >> 6) & 0x3f));
+        text += (char)(0x80 | (codePoint & 0x3f));
+    }
+    else
+    {
+        text += (char)(0xf0 | (codePoint >> 18));
+        text += (char)(0x80 | ((codePoint >> 12) & 0x3f));
+        text += (char)(0x80 | ((codePoint >> 6) & 0x3f));
+        text += (char)(0x80 | (codePoint & 0x3f));
+    }
+}
+
+int hexValue (char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Little-endian UTF-16 units from hex digits: low byte first.
+std::optional<std::vector<std::uint32_t>> parseHexUtf16 (std::string_view hex)
+{
+    std::vector<std::uint32_t> units;
+    std::uint32_t unit = 0;
+    int digits = 0;
+
+    for (const auto c : hex)
+    {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r')
+            continue;
+
+        const auto value = hexValue (c);
+
+        if (value < 0)
+            return std::nullopt;
+
+        unit = (unit << 4) | (std::uint32_t)value;
+
+        if (++digits == 4)
+        {
+            units.push_back (((unit & 0xff) << 8) | (unit >> 8));
+            unit = 0;
+            digits = 0;
+        }
+    }
+
+    if (digits != 0 || units.empty())
+        return std::nullopt;
+
+    return units;
+}
+
+bool isAsciiLetter (std::uint32_t unit)
+{
+    return (unit >= 'A' && unit <= 'Z') || (unit >= 'a' && unit <= 'z');
+}
+} // namespace
+
+std::optional<std::string> optionalValueText (const XmlNode* element)
+{
+    if (element == nullptr)
+        return std::nullopt;
+
+    return attributeText (*element, "Value");
+}
+
+std::optional<std::string> decodeDataPath (std::string_view hex)
+{
+    auto units = parseHexUtf16 (hex);
+
+    if (!units)
+        return std::nullopt;
+
+    while (!units->empty() && units->back() == 0)
+        units->pop_back();
+
+    const auto& u = *units;
+
+    if (u.size() < 3 || !isAsciiLetter (u[0]) || u[1] != ':' || u[2] != '\\')
+        return std::nullopt;
+
+    std::string path;
+
+    for (std::size_t i = 0; i < u.size(); ++i)
+    {
+        const auto unit = u[i];
+
+        if (unit < 32)
+            return std::nullopt;
+
+        if (unit >= 0xd800 && unit <= 0xdbff)
+        {
+            if (i + 1 >= u.size() || u[i + 1] < 0xdc00 || u[i + 1] > 0xdfff)
+                return std::nullopt;
+
+            appendUtf8 (path, 0x10000 + ((unit - 0xd800) << 10) + (u[i + 1] - 0xdc00));
+            ++i;
+        }
+        else if (unit >= 0xdc00 && unit <= 0xdfff)
+        {
+            return std::nullopt;
+        }
+        else
+        {
+            appendUtf8 (path, unit == '\\' ? (std::uint32_t)'/' : unit);
+        }
+    }
+
+    return path;
+}
+
+std::string abletonProjectRoot (std::string_view setPath)
+{
+    std::vector<std::string_view> parts;
+
+    for (std::size_t start = 0;;)
+    {
+        const auto slash = setPath.find ('/', start);
+        parts.push_back (
+            setPath.substr (start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
+
+        if (slash == std::string_view::npos)
+            break;
+
+        start = slash + 1;
+    }
+
+    // Live saves backups into the "Backup" folder of the project, so such a set
+    // shares the root of the set beside that folder. Only the folder that holds
+    // the set counts: a "Backup" further up is an ordinary folder name.
+    auto end = parts.size() - 1;
+
+    if (parts.size() >= 2 && parts[parts.size() - 2] == "Backup")
+        end = parts.size() - 2;
+
+    std::string root;
+
+    for (std::size_t i = 0; i < end; ++i)
+    {
+        if (i > 0)
+            root += '/';
+
+        root += parts[i];
+    }
+
+    return root;
+}
+
+void readAbletonSampleRef (const XmlNode& element, std::string location, std::string_view setPath,
+                           PendingAudioClip& record)
+{
+    const auto* sampleRef = xmlFirstChild (&element, "SampleRef");
+    const auto* fileRef = xmlFirstChild (sampleRef, "FileRef");
+    const auto* relative = xmlFirstChild (fileRef, "RelativePath");
+
+    std::vector<std::string> dirs;
+
+    for (const auto* part : xmlChildrenNamed (relative, "RelativePathElement"))
+        if (const auto* dir = findAttribute (*part, "Dir"))
+            dirs.push_back (*dir);
+
+    const auto name = valueAt (fileRef, {"Name"});
+    const auto relativeValue = optionalValueText (relative);
+    const auto pathType = valueAt (fileRef, {"RelativePathType"});
+
+    record.ort = std::move (location);
+
+    if (name && ((pathType && *pathType == "1") || !dirs.empty()))
+    {
+        record.variante = "alt";
+        std::string path;
+
+        for (const auto& dir : dirs)
+            path += dir.empty() ? std::string ("../") : dir + "/";
+
+        record.relativerPfad = path + *name;
+    }
+    else
+    {
+        record.variante = relativeValue ? "neu" : "unbekannt";
+        record.relativerPfad = relativeValue;
+    }
+
+    record.originalPfad = valueAt (fileRef, {"Path"});
+    record.suchhinweisPfad.reset();
+    record.dataPfad.reset();
+    const auto* data = xmlFirstChild (fileRef, "Data");
+
+    if (!record.originalPfad && name)
+    {
+        // Only POSIX-style hints are followed; a hint with a drive letter is dropped.
+        std::string hint;
+
+        for (const auto* part :
+             xmlChildrenNamed (xmlChildAtPath (fileRef, {"SearchHint", "PathHint"}), "RelativePathElement"))
+            if (const auto* dir = findAttribute (*part, "Dir"))
+                hint += dir->empty() ? std::string ("/../") : "/" + *dir;
+
+        if (!hint.empty() && hint.find (':') == std::string::npos)
+            record.suchhinweisPfad = hint + "/" + *name;
+    }
+
+    if (!record.originalPfad && data != nullptr)
+        record.dataPfad = decodeDataPath (data->text);
+
+    record.relativerPfadtyp = pathType;
+    record.typ = valueAt (fileRef, {"Type"});
+    record.packName = valueAt (fileRef, {"LivePackName"});
+    record.packId = valueAt (fileRef, {"LivePackId"});
+    record.originalGroesse = valueAt (fileRef, {"OriginalFileSize"});
+    record.originalPruefsumme = valueAt (fileRef, {"OriginalCrc"});
+    record.suchGroesse = valueAt (fileRef, {"SearchHint", "FileSize"});
+    record.suchPruefsumme = valueAt (fileRef, {"SearchHint", "Crc"});
+    record.suchPruefsummenlaenge = valueAt (fileRef, {"SearchHint", "MaxCrcSize"});
+    record.letzteAenderung = valueAt (sampleRef, {"LastModDate"});
+    record.standardDauer = valueAt (sampleRef, {"DefaultDuration"});
+    record.standardSampleRate = valueAt (sampleRef, {"DefaultSampleRate"});
+    record.data = data != nullptr ? "binaer_nicht_als_pfad_gedeutet" : "fehlt";
+    record.projektwurzel = abletonProjectRoot (setPath);
+}
+
+std::string sampleRefVariantJson (const PendingAudioClip& r)
+{
+    return flatJson ({{"variante", r.variante},
+                      {"relativerPfad", r.relativerPfad},
+                      {"originalPfad", r.originalPfad},
+                      {"relativerPfadtyp", r.relativerPfadtyp},
+                      {"typ", r.typ},
+                      {"packName", r.packName},
+                      {"packId", r.packId},
+                      {"originalGroesse", r.originalGroesse},
+                      {"originalPruefsumme", r.originalPruefsumme},
+                      {"letzteAenderung", r.letzteAenderung},
+                      {"standardDauer", r.standardDauer},
+                      {"standardSampleRate", r.standardSampleRate},
+                      {"data", r.data}});
+}
+
+std::string sampleRefHintJson (const PendingAudioClip& r)
+{
+    return flatJson ({{"ort", r.ort},
+                      {"variante", r.variante},
+                      {"relativerPfad", r.relativerPfad},
+                      {"originalPfad", r.originalPfad},
+                      {"relativerPfadtyp", r.relativerPfadtyp},
+                      {"typ", r.typ},
+                      {"packName", r.packName},
+                      {"packId", r.packId},
+                      {"originalGroesse", r.originalGroesse},
+                      {"originalPruefsumme", r.originalPruefsumme},
+                      {"suchGroesse", r.suchGroesse},
+                      {"suchPruefsumme", r.suchPruefsumme},
+                      {"suchPruefsummenlaenge", r.suchPruefsummenlaenge},
+                      {"letzteAenderung", r.letzteAenderung},
+                      {"standardDauer", r.standardDauer},
+                      {"standardSampleRate", r.standardSampleRate},
+                      {"data", r.data},
+                      {"projektwurzel", r.projektwurzel}});
+}
+
+} // namespace sarnik

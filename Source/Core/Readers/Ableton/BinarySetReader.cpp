@@ -1,0 +1,517 @@
+// Parser of the binary Live sets of Live 5 to 7 (see the header).
+
+#include "BinarySetReader.h"
+
+#include "../../Document/NumberText.h"
+
+#include <bit>
+#include <cstring>
+
+namespace sarnik
+{
+
+namespace
+{
+// What one element or attribute costs against the tree budget beyond its name.
+constexpr std::uint64_t elementCost = 16;
+
+[[noreturn]] void fail (const std::string& message)
+{
+    throw BinarySetReader::Broken (message);
+}
+
+std::string decimal (std::uint64_t value)
+{
+    return std::to_string (value);
+}
+
+bool isScalarMarker (std::uint8_t marker)
+{
+    switch (marker)
+    {
+    case 0x10:
+    case 0x11:
+    case 0x12:
+    case 0x14:
+    case 0x16:
+    case 0x17:
+    case 0x18:
+    case 0x20:
+    case 0x31:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The markers that the members of two classes were measured to have; a plan
+// that disagrees is not a Live set of the known kind.
+const std::map<std::string, std::map<std::string, std::uint8_t>>& measuredMarkers()
+{
+    static const std::map<std::string, std::map<std::string, std::uint8_t>> table{
+        {"MidiNoteEvent",
+         {{"Time", 0x17}, {"Duration", 0x17}, {"Velocity", 0x12}, {"OffVelocity", 0x12}, {"IsEnabled", 0x10}}},
+        {"KeyTrack", {{"MidiKey", 0x11}}},
+    };
+    return table;
+}
+
+std::optional<std::string> numberText (double value)
+{
+    return formatNumberText (value, true);
+}
+} // namespace
+
+BinarySetReader::BinarySetReader (const void* fileBytes, std::size_t fileSize) noexcept
+    : bytes (static_cast<const std::uint8_t*> (fileBytes)), size (fileSize),
+      treeBudget (64 * (std::uint64_t)fileSize + (1u << 20))
+{
+}
+
+void BinarySetReader::requireBytes (std::uint64_t count) const
+{
+    if (position > size || size - position < count)
+        fail ("value extends past end of file at byte " + decimal (position));
+}
+
+std::uint8_t BinarySetReader::readU8()
+{
+    requireBytes (1);
+    return bytes[position++];
+}
+
+std::uint32_t BinarySetReader::readU32()
+{
+    requireBytes (4);
+    const auto* p = bytes + position;
+    position += 4;
+
+    if (bigEndian)
+        return ((std::uint32_t)p[0] << 24) | ((std::uint32_t)p[1] << 16) | ((std::uint32_t)p[2] << 8) | p[3];
+
+    return ((std::uint32_t)p[3] << 24) | ((std::uint32_t)p[2] << 16) | ((std::uint32_t)p[1] << 8) | p[0];
+}
+
+std::uint64_t BinarySetReader::readU64()
+{
+    requireBytes (8);
+    const auto first = (std::uint64_t)readU32();
+    const auto second = (std::uint64_t)readU32();
+    return bigEndian ? (first << 32) | second : (second << 32) | first;
+}
+
+std::string BinarySetReader::readClassReference()
+{
+    if (readU8() != 0)
+        fail ("class reference does not start with 00 before byte " + decimal (position));
+
+    readU8();
+    return readAsciiName();
+}
+
+std::string BinarySetReader::readAsciiName()
+{
+    const auto length = readU8();
+    requireBytes (length);
+    const auto start = position;
+
+    for (std::uint64_t i = 0; i < length; ++i)
+        if (bytes[start + i] < 0x20 || bytes[start + i] > 0x7e)
+            fail ("class name is not ASCII at byte " + decimal (start));
+
+    position += length;
+    return std::string (reinterpret_cast<const char*> (bytes + start), length);
+}
+
+void BinarySetReader::appendUtf8 (std::string& text, std::uint32_t codePoint)
+{
+    if (codePoint < 0x80)
+    {
+        text += (char)codePoint;
+    }
+    else if (codePoint < 0x800)
+    {
+        text += (char)(0xc0 | (codePoint >> 6));
+        text += (char)(0x80 | (codePoint & 0x3f));
+    }
+    else if (codePoint < 0x10000)
+    {
+        text += (char)(0xe0 | (codePoint >> 12));
+        text += (char)(0x80 | ((codePoint >> 6) & 0x3f));
+        text += (char)(0x80 | (codePoint & 0x3f));
+    }
+    else
+    {
+        text += (char)(0xf0 | (codePoint >> 18));
+        text += (char)(0x80 | ((codePoint >> 12) & 0x3f));
+        text += (char)(0x80 | ((codePoint >> 6) & 0x3f));
+        text += (char)(0x80 | (codePoint & 0x3f));
+    }
+}
+
+std::string BinarySetReader::readUtf16Text (std::uint32_t unitCount)
+{
+    const auto start = position;
+
+    if (position > size || (size - position) / 2 < unitCount)
+        fail ("text extends past end of file at byte " + decimal (start));
+
+    auto unitAt = [this, start] (std::uint64_t index) -> std::uint32_t
+    {
+        const auto* p = bytes + start + 2 * index;
+        return bigEndian ? ((std::uint32_t)p[0] << 8) | p[1] : ((std::uint32_t)p[1] << 8) | p[0];
+    };
+
+    std::string text;
+
+    for (std::uint64_t i = 0; i < unitCount; ++i)
+    {
+        const auto unit = unitAt (i);
+
+        if (unit >= 0xd800 && unit <= 0xdbff)
+        {
+            const auto next = i + 1 < unitCount ? unitAt (i + 1) : 0u;
+
+            if (next < 0xdc00 || next > 0xdfff)
+                fail ("text is not valid UTF-16 at byte " + decimal (start));
+
+            appendUtf8 (text, 0x10000 + ((unit - 0xd800) << 10) + (next - 0xdc00));
+            ++i;
+        }
+        else if (unit >= 0xdc00 && unit <= 0xdfff)
+        {
+            fail ("text is not valid UTF-16 at byte " + decimal (start));
+        }
+        else
+        {
+            appendUtf8 (text, unit);
+        }
+    }
+
+    position = start + 2 * (std::uint64_t)unitCount;
+    return text;
+}
+
+void BinarySetReader::readBuildPlan()
+{
+    auto className = readClassReference();
+
+    if (className.empty())
+        fail ("build plan has no name before byte " + decimal (position));
+
+    if (plans.find (className) != plans.end())
+        fail ("duplicate build plan: " + className);
+
+    BuildPlan plan;
+    const auto count = readU32();
+
+    if (count < 0x80000000u)
+    {
+        // No reserve: the count is only believed member by member.
+        for (std::uint32_t i = 0; i < count; ++i)
+        {
+            PlanMember member;
+            member.name = readUtf16Text (readU32());
+            member.marker = readU8();
+
+            if (member.marker == 0x00)
+            {
+                readU8();
+                member.className = readAsciiName();
+            }
+            else if (!isScalarMarker (member.marker))
+            {
+                fail ("unknown type marker " + decimal (member.marker) + " at " + className + "." + member.name);
+            }
+
+            plan.members.push_back (std::move (member));
+        }
+    }
+    else
+    {
+        plan.kind = std::bit_cast<std::int32_t> (count);
+
+        if (plan.kind != -1 && plan.kind != -2 && plan.kind != -3)
+            fail ("unknown collection kind " + std::to_string (plan.kind) + " at " + className);
+    }
+
+    checkMeasuredMarkers (className, plan);
+    plans.emplace (std::move (className), std::move (plan));
+}
+
+const BinarySetReader::BuildPlan& BinarySetReader::findBuildPlan (std::string_view className) const
+{
+    const auto found = plans.find (className);
+
+    if (found == plans.end())
+        fail ("class has no build plan: " + std::string (className));
+
+    return found->second;
+}
+
+void BinarySetReader::checkMeasuredMarkers (const std::string& className, const BuildPlan& plan)
+{
+    const auto& table = measuredMarkers();
+    const auto measured = table.find (className);
+
+    if (measured == table.end())
+        return;
+
+    for (const auto& member : plan.members)
+    {
+        const auto expected = measured->second.find (member.name);
+
+        if (expected != measured->second.end() && expected->second != member.marker)
+            fail ("type marker " + decimal (member.marker) + " at " + className + "." + member.name +
+                  " differs from measurement");
+    }
+}
+
+std::optional<std::string> BinarySetReader::readTypedValue (std::uint8_t marker)
+{
+    switch (marker)
+    {
+    case 0x10:
+    {
+        const auto value = readU8();
+
+        if (value > 1)
+            fail ("yes/no field has value " + decimal (value) + " before byte " + decimal (position));
+
+        return std::string (value == 1 ? "true" : "false");
+    }
+    case 0x11:
+        return std::to_string (std::bit_cast<std::int32_t> (readU32()));
+    case 0x12:
+        return numberText ((double)std::bit_cast<float> (readU32()));
+    case 0x14:
+        return readUtf16Text (readU32());
+    case 0x16:
+        requireBytes (16);
+        position += 16;
+        return std::nullopt;
+    case 0x17:
+        return numberText (std::bit_cast<double> (readU64()));
+    case 0x18:
+        return std::to_string (std::bit_cast<std::int64_t> (readU64()));
+    case 0x20:
+        return readClassReference();
+    case 0x31:
+    {
+        const auto count = readU32();
+        requireBytes (count);
+        static constexpr char digits[] = "0123456789ABCDEF";
+        std::string text;
+        text.reserve (2 * (std::size_t)count);
+
+        for (std::uint32_t i = 0; i < count; ++i)
+        {
+            const auto byte = bytes[position + i];
+            text += digits[byte >> 4];
+            text += digits[byte & 0x0f];
+        }
+
+        position += count;
+        return text;
+    }
+    default:
+        fail ("unknown type marker " + decimal (marker));
+    }
+}
+
+void BinarySetReader::chargeTree (std::size_t nameLength)
+{
+    const auto cost = elementCost + nameLength;
+
+    if (cost > treeBudget)
+        fail ("element tree too large for a file of " + decimal (size) + " bytes");
+
+    treeBudget -= cost;
+}
+
+void BinarySetReader::readObjectValues (XmlNode& element, const BuildPlan& plan, bool attributeMode, int level)
+{
+    if (level > maximumLevel)
+        fail ("nesting exceeds " + std::to_string (maximumLevel));
+
+    for (const auto& member : plan.members)
+    {
+        if (member.marker == 0x00)
+        {
+            attributeMode = false;
+            element.children.push_back (readObjectMember (member, level + 1));
+            continue;
+        }
+
+        auto value = readTypedValue (member.marker);
+
+        if (!value)
+            continue;
+
+        if (attributeMode)
+        {
+            chargeTree (member.name.size());
+            element.attributes.emplace_back (member.name, std::move (*value));
+        }
+        else
+        {
+            auto name = elementNameOfMember (member.name);
+            chargeTree (name.size() + 5);
+            element.children.push_back (makeXmlNode (std::move (name), {{"Value", std::move (*value)}}, {}));
+        }
+    }
+}
+
+XmlNode BinarySetReader::readObjectMember (const PlanMember& member, int level)
+{
+    const auto& plan = findBuildPlan (member.className);
+    auto name = elementNameOfMember (member.name);
+    chargeTree (name.size());
+    auto element = makeXmlNode (std::move (name), {}, {});
+
+    if (plan.kind != 0)
+    {
+        readCollection (element, plan.kind, level);
+    }
+    else if (plan.members.size() == 1 && plan.members.front().name == "Value" && plan.members.front().marker != 0x00)
+    {
+        if (auto value = readTypedValue (plan.members.front().marker))
+            element.attributes.emplace_back ("Value", std::move (*value));
+    }
+    else
+    {
+        readObjectValues (element, plan, false, level);
+    }
+
+    return element;
+}
+
+void BinarySetReader::readCollection (XmlNode& element, std::int32_t kind, int level)
+{
+    const auto count = readU32();
+
+    if (kind == -2)
+    {
+        if (count != 0)
+            fail ("collection kind -2 has " + decimal (count) + " entries");
+
+        return;
+    }
+
+    if (kind == -3)
+    {
+        const auto className = readClassReference();
+        const auto& plan = findBuildPlan (className);
+
+        if (plan.kind != 0)
+            fail ("collection class used as an entry: " + className);
+
+        if (count == 0)
+            return;
+
+        if (plan.members.empty() || count > size - position)
+            fail ("count " + decimal (count) + " does not fit " + className);
+
+        for (std::uint32_t i = 0; i < count; ++i)
+        {
+            chargeTree (className.size());
+            auto entry = makeXmlNode (className, {}, {});
+            readObjectValues (entry, plan, true, level + 1);
+            element.children.push_back (std::move (entry));
+        }
+
+        return;
+    }
+
+    // Kind -1: the count is not used; an empty class reference ends the list.
+    for (;;)
+    {
+        const auto className = readClassReference();
+
+        if (className.empty())
+            return;
+
+        const auto& plan = findBuildPlan (className);
+
+        if (plan.kind != 0)
+            fail ("collection class used as an entry: " + className);
+
+        chargeTree (className.size() + 2);
+        auto entry = makeXmlNode (className, {}, {});
+        entry.attributes.emplace_back ("Id", decimal (readU32()));
+        readObjectValues (entry, plan, true, level + 1);
+        element.children.push_back (std::move (entry));
+    }
+}
+
+std::string BinarySetReader::elementNameOfMember (std::string_view memberName)
+{
+    std::string name;
+    name.reserve (memberName.size());
+
+    for (auto c : memberName)
+    {
+        if (c == '[')
+            name += '.';
+        else if (c != ']')
+            name += c;
+    }
+
+    return name;
+}
+
+bool isAbletonBinarySet (const void* bytes, std::size_t size) noexcept
+{
+    if (size < 4)
+        return false;
+
+    const auto* p = static_cast<const std::uint8_t*> (bytes);
+    return p[0] == 0xab && p[1] == 0x1e && ((p[2] == 0x56 && p[3] == 0x78) || (p[2] == 0x12 && p[3] == 0x34));
+}
+
+XmlNode parseAbletonBinarySet (BinarySetReader& reader)
+{
+    reader.position = 0;
+    reader.requireBytes (9);
+
+    const auto* p = reader.bytes;
+
+    if (!isAbletonBinarySet (p, (std::size_t)reader.size))
+        fail ("no header ab 1e 56 78 or 1e 12 34");
+
+    reader.bigEndian = p[2] == 0x12;
+
+    std::string version = "binaer-";
+    static constexpr char digits[] = "0123456789abcdef";
+
+    for (int i = 4; i < 9; ++i)
+    {
+        version += digits[p[i] >> 4];
+        version += digits[p[i] & 0x0f];
+    }
+
+    reader.position = 9;
+    const auto rootClass = reader.readClassReference();
+
+    if (rootClass != "LiveDocument")
+        fail ("root is " + rootClass + ", not LiveDocument");
+
+    const auto planCount = reader.readU32();
+
+    for (std::uint32_t i = 0; i < planCount; ++i)
+        reader.readBuildPlan();
+
+    const auto& rootPlan = reader.findBuildPlan ("LiveDocument");
+    auto liveSet = makeXmlNode ("LiveSet", {}, {});
+    reader.readObjectValues (liveSet, rootPlan, false, 0);
+
+    if (reader.position != reader.size)
+        fail ("extra data after the last value at byte " + decimal (reader.position));
+
+    std::vector<XmlNode> children;
+    children.push_back (std::move (liveSet));
+    return makeXmlNode ("Ableton", {{"MajorVersion", "4"}, {"MinorVersion", std::move (version)}},
+                        std::move (children));
+}
+
+} // namespace sarnik
