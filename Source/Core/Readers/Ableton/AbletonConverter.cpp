@@ -1,8 +1,10 @@
 #include "Core/Readers/Ableton/AbletonConverter.h"
 
+#include "Core/Readers/Ableton/AbletonArrangementMidi.h"
 #include "Core/Readers/Ableton/AbletonDevices.h"
 #include "Core/Readers/Ableton/AbletonLiveSetReader.h"
 #include "Core/Readers/Ableton/AbletonScale.h"
+#include "Core/Readers/Ableton/AbletonSessionMidi.h"
 
 #include <algorithm>
 
@@ -44,6 +46,11 @@ AbletonConversion convertAbletonSet (const XmlNode& root, std::string_view setPa
         return conversion;
 
     conversion.key = readAbletonScale (root, conversion.findings);
+
+    if (auto error = convertAbletonMidiTracks (root, *conversion.document, conversion.findings); !error.empty())
+        return abletonFailure (std::move (error));
+    if (auto error = convertAbletonSessionMidi (root, *conversion.document, conversion.findings); !error.empty())
+        return abletonFailure (std::move (error));
 
     // The device list comes last: it reads the set but adds nothing to the document.
     readAbletonSetDevices (root, conversion.devices);

@@ -64,7 +64,7 @@ TEST (AbletonLiveSetReader, RefusedRoots)
 TEST (AbletonLiveSetReader, SkeletonOfASmallSet)
 {
     const auto conversion = convertAbletonSet (
-        parseSet (liveSetText (R"(<Tracks><Foo/><Foo/><MidiTrack Id="3"><TrackGroupId Value="-1"/></MidiTrack><Bar/>)"
+        parseSet (liveSetText (R"(<Tracks><Foo/><Foo/><MidiTrack Id="3"><TrackGroupId Value="-1"/><DeviceChain><MainSequencer><ClipSlotList><ClipSlot Id="0"><ClipSlot><Value/></ClipSlot></ClipSlot></ClipSlotList></MainSequencer></DeviceChain></MidiTrack><Bar/>)"
                                R"(<PreHearTrack/></Tracks><Locators><Locators><Locator><Time Value="4"/></Locator>)"
                                R"(</Locators></Locators><Scenes><Scene/></Scenes><PreHearTrack/><PreHearTrack/>)" +
                                master)),
@@ -93,6 +93,10 @@ TEST (AbletonLiveSetReader, SkeletonOfASmallSet)
                           "spurart_unbekannt|Bar: 1 unbekannte Spurart(en) nicht uebernommen|1",
                           "anwendungsversion_zwei_angaben|Creator: Ableton Live 11.3; MinorVersion: 11.0_433|-",
                           "vorhoerspur_ausgeschlossen|2 Vorhoerspur(en) nicht als Spur uebernommen|2",
+                          "take_clips_ausgeschlossen|Take-Clips: 0|0",
+                          "groove_pool_clips_ausgeschlossen|Groove-Pool-Clips: 0|0",
+                          "freeze_clips_ausgeschlossen|Freeze-Clips: 0|0",
+                          "deaktivierte_noten_ausgeschlossen|MidiNoteEvent mit IsEnabled=false: 0|0",
                       }));
     EXPECT_FALSE (conversion.key.known);
     EXPECT_EQ (conversion.key.reason, "keine Tonart im Set");

@@ -1,0 +1,141 @@
+#include "Core/Analysis/AnalysisThreads.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace sarnik
+{
+namespace
+{
+/** One parallelFor call: its items are taken by index until none is left. */
+struct Job
+{
+    Job (std::size_t n, const std::function<void (std::size_t)>& f) : count (n), body (f) {}
+
+    /** Runs items until none is left; true when this call ran the last one. */
+    void work()
+    {
+        for (;;)
+        {
+            const auto i = next.fetch_add (1);
+            if (i >= count)
+                return;
+            body (i);
+            if (done.fetch_add (1) + 1 == count)
+            {
+                std::lock_guard<std::mutex> guard (lock);
+                finished.notify_all();
+            }
+        }
+    }
+
+    void wait()
+    {
+        std::unique_lock<std::mutex> guard (lock);
+        finished.wait (guard, [this] { return done.load() == count; });
+    }
+
+    const std::size_t count;
+    const std::function<void (std::size_t)>& body;
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> done{0};
+    std::mutex lock;
+    std::condition_variable finished;
+};
+
+class Pool
+{
+public:
+    Pool()
+    {
+        const auto hardware = std::max (1u, std::thread::hardware_concurrency());
+        const auto helpers = std::min (hardware - 1, 15u);
+        for (unsigned i = 0; i < helpers; ++i)
+            threads.emplace_back ([this] { run(); });
+    }
+
+    ~Pool()
+    {
+        {
+            std::lock_guard<std::mutex> guard (lock);
+            stopping = true;
+        }
+        wake.notify_all();
+        for (auto& t : threads)
+            t.join();
+    }
+
+    void offer (const std::shared_ptr<Job>& job, std::size_t helpersWanted)
+    {
+        {
+            std::lock_guard<std::mutex> guard (lock);
+            for (std::size_t i = 0; i < helpersWanted; ++i)
+                queue.push_back (job);
+        }
+        wake.notify_all();
+    }
+
+    int size() const { return (int) threads.size(); }
+
+private:
+    void run()
+    {
+        for (;;)
+        {
+            std::shared_ptr<Job> job;
+            {
+                std::unique_lock<std::mutex> guard (lock);
+                wake.wait (guard, [this] { return stopping || ! queue.empty(); });
+                if (stopping)
+                    return;
+                job = std::move (queue.front());
+                queue.pop_front();
+            }
+            // A job whose items are all taken costs one failed fetch.
+            job->work();
+        }
+    }
+
+    std::vector<std::thread> threads;
+    std::mutex lock;
+    std::condition_variable wake;
+    std::deque<std::shared_ptr<Job>> queue;
+    bool stopping = false;
+};
+
+Pool& pool()
+{
+    static Pool instance;
+    return instance;
+}
+} // namespace
+
+void AnalysisThreads::parallelFor (std::size_t count, const std::function<void (std::size_t)>& body)
+{
+    if (count == 0)
+        return;
+    if (count == 1 || pool().size() == 0)
+    {
+        for (std::size_t i = 0; i < count; ++i)
+            body (i);
+        return;
+    }
+
+    auto job = std::make_shared<Job> (count, body);
+    pool().offer (job, std::min<std::size_t> (count - 1, (std::size_t) pool().size()));
+    job->work();
+    job->wait();
+}
+
+int AnalysisThreads::helperCount()
+{
+    return pool().size();
+}
+
+} // namespace sarnik

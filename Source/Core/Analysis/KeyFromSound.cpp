@@ -1,0 +1,280 @@
+#include "Core/Analysis/KeyFromSound.h"
+
+#include "Core/Analysis/AnalysisThreads.h"
+#include "Core/Analysis/RealSpectrum.h"
+#include "Core/Document/NumberText.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+
+namespace sarnik
+{
+namespace
+{
+constexpr double pi = 3.14159265358979323846;
+constexpr double outsideLimit = 0.15;
+constexpr double lowestTone = 55.0;
+constexpr double highestTone = 2000.0;
+// Frames analysed together; the mono samples held are N + 31 half frames at most.
+constexpr std::size_t batchFrames = 32;
+} // namespace
+
+void SoundKeyAccumulator::start (double rate, std::int32_t channelCount)
+{
+    *this = SoundKeyAccumulator();
+    sampleRate = rate;
+    channels = std::max<std::int32_t> (channelCount, 1);
+    rateUsable = rate >= 32000.0 && rate <= 192000.0;
+    if (! rateUsable)
+        return;
+
+    frameSize = rate <= 48000.0 ? 16384 : (rate <= 96000.0 ? 32768 : 65536);
+    window.resize ((std::size_t) frameSize);
+    for (std::uint64_t i = 0; i < frameSize; ++i)
+        window[(std::size_t) i] = 0.5 - 0.5 * std::cos (2.0 * pi * (double) i / (double) (frameSize - 1));
+}
+
+void SoundKeyAccumulator::addFrames (const float* samples, std::uint64_t count)
+{
+    const auto c = (std::uint64_t) channels;
+    for (std::uint64_t f = 0; f < count; ++f)
+    {
+        const float* frame = samples + f * c;
+        double sum = 0.0;
+        for (std::uint64_t ch = 0; ch < c; ++ch)
+        {
+            const double x = frame[ch];
+            if (! std::isfinite (x))
+                invalidSamples = true;
+            sampleSquares += x * x;
+            sum += x;
+        }
+        ++frameCount;
+        const double mono = sum / (double) c;
+        monoSquares += mono * mono;
+        if (rateUsable)
+            pending.push_back ((float) mono);
+    }
+
+    consumePending (false);
+}
+
+void SoundKeyAccumulator::consumePending (bool all)
+{
+    if (! rateUsable)
+        return;
+    const auto hop = (std::size_t) (frameSize / 2);
+    const auto available = pending.size() - pendingStart;
+    if (available < frameSize)
+        return;
+    const auto frames = (available - (std::size_t) frameSize) / hop + 1;
+    if (frames < batchFrames && ! all)
+        return;
+
+    const auto before = keyFrames.size();
+    keyFrames.resize (before + frames);
+    const float* first = pending.data() + pendingStart;
+    AnalysisThreads::parallelFor (frames,
+                                  [&] (std::size_t i) { keyFrames[before + i] = analyseFrame (first + i * hop); });
+
+    pendingStart += frames * hop;
+    pending.erase (pending.begin(), pending.begin() + (std::ptrdiff_t) pendingStart);
+    pendingStart = 0;
+}
+
+KeyFrame SoundKeyAccumulator::analyseFrame (const float* values) const
+{
+    const auto n = (std::size_t) frameSize;
+    thread_local std::vector<float> frameBuffer;
+    frameBuffer.resize (n);
+    KeyFrame frame;
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const auto y = (float) (window[i] * (double) values[i]);
+        frameBuffer[i] = y;
+        frame.energy += (double) y * (double) y;
+    }
+
+    thread_local std::vector<std::complex<float>> bins;
+    thread_local std::vector<double> magnitude;
+    realSpectrum (frameBuffer.data(), n, bins);
+    const auto half = n / 2;
+    magnitude.resize (half + 1);
+    for (std::size_t j = 0; j <= half; ++j)
+    {
+        // Float parts squared are exact in double: one rounding each for the sum and the root.
+        const double re = bins[j].real();
+        const double im = bins[j].imag();
+        magnitude[j] = std::sqrt (re * re + im * im);
+    }
+
+    const double binWidth = sampleRate / (double) n;
+    const auto lo = (std::size_t) std::ceil (lowestTone / binWidth);
+    const auto hi = std::min<std::size_t> (half - 3, (std::size_t) std::floor (highestTone / binWidth));
+
+    double bandEnergy = 0.0, peakMagnitude = 0.0;
+    for (std::size_t j = lo; j <= hi; ++j)
+    {
+        bandEnergy += magnitude[j] * magnitude[j];
+        peakMagnitude = std::max (peakMagnitude, magnitude[j]);
+    }
+
+    double tonalEnergy = 0.0;
+    if (peakMagnitude > 0.0)
+    {
+        for (std::size_t k = std::max<std::size_t> (lo, 3); k <= hi; ++k)
+        {
+            const double m = magnitude[k];
+            if (! (m > magnitude[k - 1] && m >= magnitude[k + 1] && m >= 0.01 * peakMagnitude &&
+                   m >= 4.0 * magnitude[k - 3] && m >= 4.0 * magnitude[k + 3]))
+                continue;
+
+            const double a = std::log (magnitude[k - 1] + 1e-30);
+            const double b = std::log (m);
+            const double c = std::log (magnitude[k + 1] + 1e-30);
+            const double d = a - 2.0 * b + c;
+            const double offset = d < 0.0 ? 0.5 * (a - c) / d : 0.0;
+            const double amplitude = std::exp (b - 0.25 * (a - c) * offset);
+            const double f = ((double) k + offset) * binWidth;
+            if (f < lowestTone || f > highestTone)
+                continue;
+
+            tonalEnergy += magnitude[k - 1] * magnitude[k - 1] + m * m + magnitude[k + 1] * magnitude[k + 1];
+            const auto note = (long) std::round (12.0 * std::log2 (f / 440.0) + 69.0);
+            const auto pitchClass = (std::size_t) (((note % 12) + 12) % 12);
+            frame.chroma[pitchClass] += amplitude / (std::log2 (f / lowestTone) + 1.0);
+        }
+    }
+
+    frame.tonal = bandEnergy > 0.0 && tonalEnergy / bandEnergy >= 0.05;
+    double chromaSum = 0.0;
+    for (const auto v : frame.chroma)
+        chromaSum += v;
+    if (chromaSum > 0.0)
+        for (auto& v : frame.chroma)
+            v /= chromaSum;
+
+    return frame;
+}
+
+ListOutcome<Key> keyFromSound (SoundKeyAccumulator& a, std::string_view name)
+{
+    a.consumePending (true);
+    if (a.invalidSamples)
+        return ListOutcome<Key>::failed ("invalid samples");
+    if (! a.rateUsable)
+        return ListOutcome<Key>::failed ("sample rate");
+    if (a.frameCount == 0 || std::sqrt (a.sampleSquares / ((double) a.frameCount * (double) a.channels)) < 1e-6)
+        return ListOutcome<Key>::failed ("silent");
+    if (std::sqrt (a.monoSquares / (double) a.frameCount) < 1e-6)
+        return ListOutcome<Key>::failed ("channels cancel");
+    if (hasDrumWord ({std::string (name)}))
+        return ListOutcome<Key>::failed ("drums");
+    if (a.keyFrames.empty())
+        return ListOutcome<Key>::failed ("too short");
+
+    double maxEnergy = 0.0;
+    for (const auto& f : a.keyFrames)
+        maxEnergy = std::max (maxEnergy, f.energy);
+
+    const auto isLoud = [maxEnergy] (const KeyFrame& f)
+    { return f.energy > 0.0 && 10.0 * std::log10 (f.energy / maxEnergy) > -60.0; };
+
+    std::optional<std::size_t> first, last;
+    for (std::size_t k = 0; k < a.keyFrames.size(); ++k)
+        if (isLoud (a.keyFrames[k]))
+        {
+            if (! first.has_value())
+                first = k;
+            last = k;
+        }
+    if (! first.has_value())
+        return ListOutcome<Key>::failed ("silent");
+
+    const double n = (double) a.frameSize;
+    if ((n / 2.0) / a.sampleRate * (double) (*last - *first) + n / a.sampleRate < 4.0)
+        return ListOutcome<Key>::failed ("too short");
+
+    std::array<double, 12> profile{};
+    std::size_t tonalFrames = 0;
+    for (const auto& f : a.keyFrames)
+        if (isLoud (f) && f.tonal)
+        {
+            for (std::size_t p = 0; p < 12; ++p)
+                profile[p] += f.chroma[p];
+            ++tonalFrames;
+        }
+    if (tonalFrames < 16)
+        return ListOutcome<Key>::failed ("no clear tones");
+    for (auto& v : profile)
+        v /= (double) tonalFrames;
+
+    std::vector<KeyCandidate> candidates;
+    for (const bool minor : {false, true})
+        for (std::int32_t tonic = 0; tonic < 12; ++tonic)
+        {
+            double outside = 0.0;
+            for (int p = 0; p < 12; ++p)
+                if (! isPitchInKey (p, tonic, minor))
+                    outside += profile[(std::size_t) p];
+            if (outside <= outsideLimit)
+                candidates.push_back ({tonic, minor, outside});
+        }
+
+    // Candidates stand major before minor and by tonic; a stable sort keeps that among equals.
+    std::stable_sort (candidates.begin(), candidates.end(),
+                      [] (const KeyCandidate& x, const KeyCandidate& y) { return x.outside < y.outside; });
+
+    std::vector<Key> keys;
+    for (const auto& c : candidates)
+        keys.push_back ({c.tonic, c.minor});
+    return ListOutcome<Key>::of (std::move (keys), (std::int32_t) 1);
+}
+
+std::string encodeKeyFits (const std::vector<Key>& keys)
+{
+    std::string text;
+    for (const auto& key : keys)
+    {
+        if (! text.empty())
+            text += ", ";
+        text += keyName (key);
+    }
+    return text;
+}
+
+std::optional<std::vector<Key>> parseKeyNames (std::string_view text)
+{
+    std::vector<Key> keys;
+    if (text.empty())
+        return keys;
+
+    std::size_t start = 0;
+    for (;;)
+    {
+        const auto separator = text.find (", ", start);
+        const auto piece =
+            text.substr (start, separator == std::string_view::npos ? std::string_view::npos : separator - start);
+        const auto key = parseKeyName (piece);
+        if (! key.has_value())
+            return std::nullopt;
+        keys.push_back (*key);
+        if (separator == std::string_view::npos)
+            return keys;
+        start = separator + 2;
+        if (start == text.size())
+            return keys;
+    }
+}
+
+std::uint64_t keyFitsMask (const std::vector<Key>& keys)
+{
+    std::uint64_t mask = 0;
+    for (const auto& key : keys)
+        if (key.tonic >= 0 && key.tonic < 12)
+            mask |= std::uint64_t (1) << (12 * (key.minor ? 1 : 0) + key.tonic);
+    return mask;
+}
+
+} // namespace sarnik

@@ -1,0 +1,537 @@
+#include "Core/Analysis/SoundFeatures.h"
+
+#include "Core/Analysis/AnalysisThreads.h"
+#include "Core/Analysis/RealSpectrum.h"
+#include "Core/Document/NumberText.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+
+namespace sarnik
+{
+namespace
+{
+constexpr double pi = 3.14159265358979323846;
+constexpr std::size_t cepstrumCount = 19;
+constexpr std::size_t slotCount = 16;
+// Frames analysed together; the mono samples held are N + 255 hops at most.
+constexpr std::size_t batchFrames = 256;
+
+double melOf (double hz)
+{
+    return 2595.0 * std::log10 (1.0 + hz / 700.0);
+}
+
+double hzOf (double mel)
+{
+    return 700.0 * (std::pow (10.0, mel / 2595.0) - 1.0);
+}
+
+std::vector<double> hannWindow (std::uint64_t n)
+{
+    std::vector<double> w ((std::size_t) n, 1.0);
+    if (n > 1)
+        for (std::uint64_t i = 0; i < n; ++i)
+            w[(std::size_t) i] = 0.5 - 0.5 * std::cos (2.0 * pi * (double) i / (double) (n - 1));
+    return w;
+}
+
+double level (float energy, float maxEnergy)
+{
+    if (maxEnergy <= 0.0f || energy <= 0.0f)
+        return -300.0;
+    return 10.0 * std::log10 ((double) energy / (double) maxEnergy);
+}
+
+/** A float value as a number text that reads back to the same float: plain
+    where that is exact, otherwise with an exponent (tiny values must not turn
+    into 0). */
+std::string numberText (float value)
+{
+    const auto widened = (double) value;
+    if (auto plain = formatNumberText (widened, false))
+        return *plain;
+    if (auto withExponent = formatNumberText (widened, true))
+        return *withExponent;
+    return "0";
+}
+
+template <typename Sink> bool parseNumbers (std::string_view text, Sink&& sink)
+{
+    std::size_t start = 0;
+    for (;;)
+    {
+        const auto comma = text.find (',', start);
+        const auto piece =
+            text.substr (start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+        if (piece.empty())
+            return false;
+        const auto value = parseNumberText (piece);
+        if (! value.has_value())
+            return false;
+        const auto narrowed = (float) *value;
+        if (! std::isfinite (narrowed))
+            return false;
+        if (! sink (narrowed))
+            return false;
+        if (comma == std::string_view::npos)
+            return true;
+        start = comma + 1;
+    }
+}
+} // namespace
+
+SoundFeaturesOutcome SoundFeaturesOutcome::failed (std::string reason)
+{
+    SoundFeaturesOutcome outcome;
+    outcome.reason = std::move (reason);
+    return outcome;
+}
+
+bool SoundFeatureRecord::operator== (const SoundFeatureRecord& other) const
+{
+    for (std::size_t i = 0; i < timbreSize; ++i)
+        if (! (timbre[i] == other.timbre[i]))
+            return false;
+    return image == other.image && envelope == other.envelope;
+}
+
+void SoundFeatureAccumulator::start (double rate, std::int32_t channelCount)
+{
+    *this = SoundFeatureAccumulator();
+    sampleRate = rate;
+    channels = std::max<std::int32_t> (channelCount, 1);
+    rateUsable = rate >= 32000.0 && rate <= 192000.0;
+    if (! rateUsable)
+        return;
+
+    frameSize = rate <= 48000.0 ? 2048 : (rate <= 96000.0 ? 4096 : 8192);
+    hop = frameSize / 4;
+    window = hannWindow (frameSize);
+
+    const double lowMel = melOf (30.0);
+    const double highMel = melOf (15000.0);
+    std::uint64_t points[melBandCount + 2];
+    for (std::size_t i = 0; i < melBandCount + 2; ++i)
+    {
+        const double hz = hzOf (lowMel + (double) i * (highMel - lowMel) / 41.0);
+        const double bin = std::floor (hz * (double) frameSize / rate);
+        points[i] = (std::uint64_t) std::clamp (bin, 0.0, (double) (frameSize / 2));
+    }
+
+    melBank.resize (melBandCount);
+    for (std::size_t j = 0; j < melBandCount; ++j)
+    {
+        const auto lo = points[j];
+        const auto centre = points[j + 1];
+        const auto hi = points[j + 2];
+        auto& filter = melBank[j];
+        if (lo >= hi)
+        {
+            filter.firstBin = centre;
+            continue;
+        }
+        filter.firstBin = lo;
+        for (auto b = lo; b <= hi; ++b)
+        {
+            float weight = 0.0f;
+            if (b <= centre)
+                weight = centre == lo ? 0.0f : (float) ((double) (b - lo) / (double) (centre - lo));
+            else
+                weight = hi == centre ? 0.0f : (float) ((double) (hi - b) / (double) (hi - centre));
+            filter.weights.push_back (weight);
+        }
+    }
+}
+
+void SoundFeatureAccumulator::addFrames (const float* samples, std::uint64_t count)
+{
+    const auto c = (std::uint64_t) channels;
+    if (rateUsable)
+        pending.reserve (pending.size() + (std::size_t) count);
+    for (std::uint64_t f = 0; f < count; ++f)
+    {
+        const float* frame = samples + f * c;
+        double sum = 0.0;
+        for (std::uint64_t ch = 0; ch < c; ++ch)
+        {
+            const double x = frame[ch];
+            if (! std::isfinite (x))
+                invalidSamples = true;
+            sampleSquares += x * x;
+            sum += x;
+        }
+        sampleCount += c;
+        ++frameCount;
+        const auto mono = (float) (sum / (double) c);
+        monoSquares += (double) mono * (double) mono;
+        if (rateUsable)
+            pending.push_back (mono);
+    }
+    consumePending (false);
+}
+
+std::uint64_t SoundFeatureAccumulator::analysisFrameCount() const noexcept
+{
+    const auto available = pending.size() - pendingStart;
+    const auto waiting = rateUsable && available >= frameSize ? (available - frameSize) / hop + 1 : 0;
+    return energies.size() + waiting;
+}
+
+void SoundFeatureAccumulator::consumePending (bool all)
+{
+    if (! rateUsable)
+        return;
+    const auto available = pending.size() - pendingStart;
+    if (available < frameSize)
+        return;
+    const auto frames = (std::size_t) ((available - frameSize) / hop + 1);
+    if (frames < batchFrames && ! all)
+        return;
+
+    std::vector<FrameValues> results (frames);
+    const float* first = pending.data() + pendingStart;
+    AnalysisThreads::parallelFor (frames, [&] (std::size_t i) { results[i] = analyseFrame (first + i * hop); });
+    for (const auto& frame : results)
+        keep (frame);
+
+    pendingStart += frames * (std::size_t) hop;
+    pending.erase (pending.begin(), pending.begin() + (std::ptrdiff_t) pendingStart);
+    pendingStart = 0;
+}
+
+void SoundFeatureAccumulator::keep (const FrameValues& frame)
+{
+    energies.push_back (frame.energy);
+    centroids.push_back (frame.centroid);
+    spreads.push_back (frame.spread);
+    flatnesses.push_back (frame.flatness);
+    rolloffs.push_back (frame.rolloff);
+    melEnergies.push_back (frame.mel);
+}
+
+SoundFeatureAccumulator::FrameValues SoundFeatureAccumulator::analyseFrame (const float* values) const
+{
+    const auto n = (std::size_t) frameSize;
+    thread_local std::vector<float> frameBuffer;
+    frameBuffer.resize (n);
+    double energy = 0.0;
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const auto y = (float) (window[i] * (double) values[i]);
+        frameBuffer[i] = y;
+        energy += (double) y * (double) y;
+    }
+
+    thread_local std::vector<std::complex<float>> bins;
+    thread_local std::vector<double> power;
+    realSpectrum (frameBuffer.data(), n, bins);
+    const auto half = n / 2;
+    power.resize (half + 1);
+    for (std::size_t j = 0; j <= half; ++j)
+    {
+        const double re = bins[j].real();
+        const double im = bins[j].imag();
+        power[j] = re * re + im * im;
+    }
+
+    const double binWidth = sampleRate / (double) n;
+    double total = 0.0, weighted = 0.0, logSum = 0.0;
+    for (std::size_t j = 1; j <= half; ++j)
+    {
+        total += power[j];
+        weighted += (double) j * binWidth * power[j];
+        logSum += std::log (power[j] + 1e-12);
+    }
+
+    double centroid = 0.0, spread = 0.0, rolloff = 0.0;
+    if (total > 0.0)
+    {
+        centroid = weighted / total;
+        double deviation = 0.0;
+        for (std::size_t j = 1; j <= half; ++j)
+        {
+            const double d = (double) j * binWidth - centroid;
+            deviation += d * d * power[j];
+        }
+        spread = std::sqrt (deviation / total);
+
+        const double target = 0.85 * total;
+        double cumulative = 0.0;
+        for (std::size_t j = 1; j <= half; ++j)
+        {
+            cumulative += power[j];
+            if (cumulative >= target)
+            {
+                rolloff = (double) j * binWidth;
+                break;
+            }
+        }
+    }
+    const double meanPower = total / (double) half;
+    const double flatness = meanPower > 0.0 ? std::exp (logSum / (double) half) / meanPower : 0.0;
+
+    FrameValues frame;
+    for (std::size_t b = 0; b < melBandCount; ++b)
+    {
+        const auto& filter = melBank[b];
+        double sum = 0.0;
+        for (std::size_t k = 0; k < filter.weights.size(); ++k)
+            sum += (double) filter.weights[k] * power[(std::size_t) filter.firstBin + k];
+        frame.mel[b] = (float) sum;
+    }
+    frame.energy = (float) energy;
+    frame.centroid = (float) centroid;
+    frame.spread = (float) spread;
+    frame.flatness = (float) flatness;
+    frame.rolloff = (float) rolloff;
+    return frame;
+}
+
+SoundFeaturesOutcome soundFeatures (SoundFeatureAccumulator& a)
+{
+    if (a.invalidSamples)
+        return SoundFeaturesOutcome::failed ("invalid samples");
+    if (a.sampleRate < 32000.0)
+        return SoundFeaturesOutcome::failed ("sample rate too low");
+    if (a.sampleRate > 192000.0)
+        return SoundFeaturesOutcome::failed ("sample rate too high");
+    if (! a.rateUsable)
+        return SoundFeaturesOutcome::failed ("sample rate too low");
+    if (a.sampleCount == 0 || std::sqrt (a.sampleSquares / (double) a.sampleCount) < 1e-6)
+        return SoundFeaturesOutcome::failed ("silent");
+    if (a.frameCount == 0 || std::sqrt (a.monoSquares / (double) a.frameCount) < 1e-6)
+        return SoundFeaturesOutcome::failed ("channels cancel");
+
+    a.consumePending (true);
+    if (a.pending.size() > a.pendingStart)
+    {
+        std::vector<float> last (a.pending.begin() + (std::ptrdiff_t) a.pendingStart, a.pending.end());
+        last.resize ((std::size_t) a.frameSize, 0.0f);
+        a.keep (a.analyseFrame (last.data()));
+    }
+    a.pending.clear();
+    a.pendingStart = 0;
+
+    const auto frames = a.energies.size();
+    if (frames == 0)
+        return SoundFeaturesOutcome::failed ("silent");
+
+    const float maxEnergy = *std::max_element (a.energies.begin(), a.energies.end());
+    std::vector<std::size_t> active;
+    std::optional<std::size_t> firstLoud;
+    for (std::size_t k = 0; k < frames; ++k)
+    {
+        const double l = level (a.energies[k], maxEnergy);
+        if (l > -60.0)
+            active.push_back (k);
+        if (l > -30.0 && ! firstLoud.has_value())
+            firstLoud = k;
+    }
+    if (! firstLoud.has_value() || active.empty())
+        return SoundFeaturesOutcome::failed ("silent");
+    const auto lastActive = active.back();
+
+    float maxMel = 0.0f;
+    bool anyMel = false;
+    for (const auto k : active)
+        for (const auto e : a.melEnergies[k])
+            if (! anyMel || e > maxMel)
+            {
+                maxMel = e;
+                anyMel = true;
+            }
+    const double logFloor = maxMel > 0.0f ? (double) maxMel * 1e-10 : 1e-12;
+
+    // Cosine table of the cepstrum: cos((b + 0.5) * pi / 40 * i).
+    double cosines[cepstrumCount][melBandCount];
+    for (std::size_t i = 1; i <= cepstrumCount; ++i)
+        for (std::size_t b = 0; b < melBandCount; ++b)
+            cosines[i - 1][b] = std::cos (((double) b + 0.5) * pi / (double) melBandCount * (double) i);
+
+    std::vector<std::array<float, cepstrumCount>> cepstra (active.size());
+    for (std::size_t f = 0; f < active.size(); ++f)
+    {
+        double logs[melBandCount];
+        for (std::size_t b = 0; b < melBandCount; ++b)
+            logs[b] = std::log ((double) a.melEnergies[active[f]][b] + logFloor);
+        for (std::size_t i = 0; i < cepstrumCount; ++i)
+        {
+            double c = 0.0;
+            for (std::size_t b = 0; b < melBandCount; ++b)
+                c += cosines[i][b] * logs[b];
+            cepstra[f][i] = (float) c;
+        }
+    }
+
+    SoundFeaturesOutcome outcome;
+    const auto count = (double) active.size();
+    for (std::size_t i = 0; i < cepstrumCount; ++i)
+    {
+        double sum = 0.0;
+        for (const auto& c : cepstra)
+            sum += c[i];
+        const double mean = sum / count;
+        double squares = 0.0;
+        for (const auto& c : cepstra)
+            squares += ((double) c[i] - mean) * ((double) c[i] - mean);
+        outcome.timbre[i] = (float) mean;
+        outcome.timbre[cepstrumCount + i] = (float) std::sqrt (squares / count);
+    }
+    const std::vector<float>* spectral[4] = {&a.centroids, &a.spreads, &a.flatnesses, &a.rolloffs};
+    for (std::size_t s = 0; s < 4; ++s)
+    {
+        double sum = 0.0;
+        for (const auto k : active)
+            sum += (*spectral[s])[k];
+        outcome.timbre[2 * cepstrumCount + s] = (float) (sum / count);
+    }
+
+    const double hop = (double) a.hop;
+    const double onset = hop * (double) *firstLoud / a.sampleRate;
+    const double span = hop * (double) lastActive / a.sampleRate - onset;
+    if (span <= 2.0)
+    {
+        double sums[slotCount][melBandCount]{};
+        std::uint64_t slotFrames[slotCount]{};
+        for (auto k = *firstLoud; k <= lastActive; ++k)
+        {
+            const double t = hop * (double) k / a.sampleRate - onset;
+            if (t < 0.0 || t >= 1.0)
+                continue;
+            const auto slot = std::min<std::size_t> ((std::size_t) std::floor (16.0 * t), slotCount - 1);
+            for (std::size_t b = 0; b < melBandCount; ++b)
+                sums[slot][b] += a.melEnergies[k][b];
+            ++slotFrames[slot];
+        }
+
+        double averages[slotCount][melBandCount]{};
+        double loudest = 0.0;
+        for (std::size_t s = 0; s < slotCount; ++s)
+            if (slotFrames[s] > 0)
+                for (std::size_t b = 0; b < melBandCount; ++b)
+                {
+                    averages[s][b] = sums[s][b] / (double) slotFrames[s];
+                    loudest = std::max (loudest, averages[s][b]);
+                }
+
+        outcome.image.assign (imageSize, -60.0f);
+        for (std::size_t s = 0; s < slotCount; ++s)
+            for (std::size_t b = 0; b < melBandCount; ++b)
+                if (slotFrames[s] > 0 && loudest > 0.0 && averages[s][b] > 0.0)
+                    outcome.image[s * melBandCount + b] =
+                        (float) std::max (-60.0, 10.0 * std::log10 (averages[s][b] / loudest));
+
+        auto peak = *firstLoud;
+        for (auto k = *firstLoud; k <= lastActive; ++k)
+            if (a.energies[k] > a.energies[peak])
+                peak = k;
+
+        auto decayEnd = lastActive;
+        for (auto m = peak + 1; m <= lastActive; ++m)
+        {
+            const float ePeak = a.energies[peak];
+            const float e = a.energies[m];
+            if (ePeak <= 0.0f || e <= 0.0f || 10.0 * std::log10 ((double) e / (double) ePeak) <= -20.0)
+            {
+                decayEnd = m;
+                break;
+            }
+        }
+
+        double total = 0.0, weightedTime = 0.0, afterPeak = 0.0;
+        for (auto k = *firstLoud; k <= lastActive; ++k)
+        {
+            const double e = a.energies[k];
+            total += e;
+            weightedTime += (hop * (double) k / a.sampleRate - onset) * e;
+            if (k > peak)
+                afterPeak += e;
+        }
+        const double centroid = total > 0.0 ? weightedTime / total : 0.0;
+        const double afterShare = total > 0.0 ? afterPeak / total : 0.0;
+
+        outcome.envelope = {(float) std::log10 (onset + 0.001), (float) centroid, (float) span,
+                            (float) ((double) (decayEnd - peak) * hop / a.sampleRate), (float) afterShare};
+    }
+
+    outcome.ok = true;
+    outcome.extra = 1;
+    return outcome;
+}
+
+std::string timbreFeaturesText (const TimbreVector& timbre)
+{
+    std::string text;
+    text.reserve (timbreSize * 12);
+    for (std::size_t i = 0; i < timbreSize; ++i)
+    {
+        if (i > 0)
+            text += ',';
+        text += numberText (timbre[i]);
+    }
+    return text;
+}
+
+std::string imageFeaturesText (const std::vector<float>& image, const std::vector<float>& envelope)
+{
+    if (image.empty())
+        return {};
+    std::string text;
+    text.reserve ((image.size() + envelope.size()) * 12);
+    bool first = true;
+    for (const auto* values : {&image, &envelope})
+        for (const auto v : *values)
+        {
+            if (! first)
+                text += ',';
+            first = false;
+            text += numberText (v);
+        }
+    return text;
+}
+
+std::optional<TimbreVector> parseTimbreFeatures (std::string_view text)
+{
+    TimbreVector timbre{};
+    std::size_t count = 0;
+    const bool ok = parseNumbers (text,
+                                  [&] (float v)
+                                  {
+                                      if (count >= timbreSize)
+                                          return false;
+                                      timbre[count++] = v;
+                                      return true;
+                                  });
+    if (! ok || count != timbreSize)
+        return std::nullopt;
+    return timbre;
+}
+
+bool parseImageFeatures (std::string_view text, std::vector<float>& image, std::vector<float>& envelope)
+{
+    if (text.empty())
+    {
+        image.clear();
+        envelope.clear();
+        return true;
+    }
+    std::vector<float> values;
+    values.reserve (imageSize + envelopeSize);
+    const bool ok = parseNumbers (text,
+                                  [&] (float v)
+                                  {
+                                      if (values.size() >= imageSize + envelopeSize)
+                                          return false;
+                                      values.push_back (v);
+                                      return true;
+                                  });
+    if (! ok || values.size() != imageSize + envelopeSize)
+        return false;
+    image.assign (values.begin(), values.begin() + imageSize);
+    envelope.assign (values.begin() + imageSize, values.end());
+    return true;
+}
+
+} // namespace sarnik

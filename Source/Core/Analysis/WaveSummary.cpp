@@ -1,0 +1,415 @@
+#include "Core/Analysis/WaveSummary.h"
+
+#include "Core/Analysis/ProjectMedia.h"
+#include "Core/Analysis/WaveCache.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace sarnik
+{
+namespace
+{
+constexpr double pi = 3.14159265358979323846;
+constexpr const char* cannotReadText = "this audio format cannot be read";
+constexpr const char* readToEndText = "the file could not be read to the end";
+constexpr const char* interruptedText = "reading was interrupted";
+constexpr const char* changedText = "the file changed while it was being read";
+constexpr const char* openFailedText = "the file could not be opened";
+constexpr const char* tooLargeText = "the file is too large for Sarnik to draw";
+constexpr const char* lengthUnknownText = "the length of this file is unknown";
+constexpr const char* noMemoryText = "there is not enough memory to draw this file";
+
+constexpr std::int64_t blockFrames = 65536;
+constexpr std::size_t maxColumns = 1024;
+constexpr std::uint64_t maxDecodedBytes = 1500000000;
+// No coding the readers know packs more than this many frames into one byte
+// (a FLAC frame of 65535 constant samples still takes about 10 bytes).
+constexpr std::uint64_t maxFramesPerCompressedByte = 8192;
+
+std::atomic<std::uint64_t> decodeMemoryLimit{0};
+
+/** Whether the stream under a reader met an I/O error. The audio readers fill
+    a failed read with silence and report success, so the decode asks here. */
+struct IoWatch
+{
+    bool failed = false;
+    juce::int64 totalLength = -1;
+};
+
+class WatchedInputStream : public juce::InputStream
+{
+public:
+    WatchedInputStream (std::unique_ptr<juce::InputStream> stream, IoWatch& ioWatch)
+        : source (std::move (stream)), watch (ioWatch), file (dynamic_cast<juce::FileInputStream*> (source.get()))
+    {
+        watch.totalLength = source->getTotalLength();
+        noteStatus();
+    }
+
+    juce::int64 getTotalLength() override { return source->getTotalLength(); }
+    bool isExhausted() override { return source->isExhausted(); }
+    juce::int64 getPosition() override { return source->getPosition(); }
+
+    bool setPosition (juce::int64 newPosition) override
+    {
+        const bool ok = source->setPosition (newPosition);
+        noteStatus();
+        return ok;
+    }
+
+    int read (void* destBuffer, int maxBytesToRead) override
+    {
+        const int got = source->read (destBuffer, maxBytesToRead);
+        if (got < 0)
+        {
+            watch.failed = true;
+            return 0;
+        }
+        noteStatus();
+        return got;
+    }
+
+private:
+    void noteStatus()
+    {
+        if (file != nullptr && file->getStatus().failed())
+            watch.failed = true;
+    }
+
+    std::unique_ptr<juce::InputStream> source;
+    IoWatch& watch;
+    juce::FileInputStream* file;
+};
+
+WaveSummary failWith (SoundFeaturesOutcome* features, ListOutcome<Key>* key, const juce::String& message,
+                      const std::string& reason)
+{
+    failHandOffs (features, key, reason);
+    return WaveSummary::failure (message);
+}
+
+WaveSummary failBoth (SoundFeaturesOutcome* features, ListOutcome<Key>* key, const std::string& text)
+{
+    return failWith (features, key, juce::String::fromUTF8 (text.data(), (int) text.size()), text);
+}
+
+bool isUncompressedFormat (const juce::AudioFormatReader& reader)
+{
+    const auto name = reader.getFormatName();
+    return name == "WAV file" || name == "AIFF file";
+}
+
+/** The interleaved samples of a whole source, in blocks of 65,536 frames:
+    grows as data arrives and never moves what it holds. */
+struct DecodedBlocks
+{
+    std::int32_t channels = 1;
+    std::vector<std::vector<float>> blocks;
+
+    const float* frame (std::int64_t index) const
+    {
+        return blocks[(std::size_t) (index / blockFrames)].data() + (index % blockFrames) * channels;
+    }
+};
+
+void summarise (const DecodedBlocks& decoded, std::int64_t frames, double rate, WaveSummary& summary)
+{
+    const auto count = (std::int64_t) std::min<std::int64_t> (frames, (std::int64_t) maxColumns);
+    summary.peaks.resize ((std::size_t) count);
+    summary.bands.resize ((std::size_t) count);
+
+    const double a250 = 1.0 - std::exp (-2.0 * pi * 250.0 / rate);
+    const double a2000 = 1.0 - std::exp (-2.0 * pi * 2000.0 / rate);
+    double y250 = 0.0, y2000 = 0.0;
+    const auto channels = decoded.channels;
+
+    for (std::int64_t c = 0; c < count; ++c)
+    {
+        const auto begin = (std::int64_t) ((std::uint64_t) c * (std::uint64_t) frames / (std::uint64_t) count);
+        const auto end = (std::int64_t) ((std::uint64_t) (c + 1) * (std::uint64_t) frames / (std::uint64_t) count);
+        float lowest = decoded.frame (begin)[0];
+        float highest = lowest;
+        double low = 0.0, mid = 0.0, high = 0.0;
+        for (auto f = begin; f < end; ++f)
+        {
+            const float* s = decoded.frame (f);
+            double sum = 0.0;
+            for (std::int32_t ch = 0; ch < channels; ++ch)
+            {
+                lowest = std::min (lowest, s[ch]);
+                highest = std::max (highest, s[ch]);
+                sum += s[ch];
+            }
+            const double x = sum / (double) channels;
+            y250 += (x - y250) * a250;
+            y2000 += (x - y2000) * a2000;
+            low += y250 * y250;
+            mid += (y2000 - y250) * (y2000 - y250);
+            high += (x - y2000) * (x - y2000);
+        }
+        summary.peaks[(std::size_t) c] = {lowest, highest};
+        const double energy = low + mid + high;
+        if (energy <= 1e-9)
+            summary.bands[(std::size_t) c] = {0.0f, 1.0f, 0.0f};
+        else
+            summary.bands[(std::size_t) c] = {(float) (low / energy), (float) (mid / energy), (float) (high / energy)};
+    }
+}
+} // namespace
+
+WaveSummary WaveSummary::failure (const juce::String& text)
+{
+    WaveSummary summary;
+    summary.message = text;
+    return summary;
+}
+
+std::vector<PeakRecord> peakRecordsOf (const WaveSummary& summary)
+{
+    std::vector<PeakRecord> records;
+    records.reserve (summary.peaks.size());
+    for (std::size_t i = 0; i < summary.peaks.size(); ++i)
+    {
+        PeakRecord r;
+        r.min = summary.peaks[i].min;
+        r.max = summary.peaks[i].max;
+        if (i < summary.bands.size())
+        {
+            r.low = summary.bands[i].low;
+            r.mid = summary.bands[i].mid;
+            r.high = summary.bands[i].high;
+        }
+        records.push_back (r);
+    }
+    return records;
+}
+
+juce::File WaveSource::referenceFile() const
+{
+    if (! plainFile)
+        return projectFile;
+    const auto path = juce::String::fromUTF8 (entryPath.data(), (int) entryPath.size());
+    return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+}
+
+void setDecodeMemoryLimitForTests (std::uint64_t bytes)
+{
+    decodeMemoryLimit = bytes;
+}
+
+std::string keyNameOf (const WaveSource& source)
+{
+    auto path =
+        juce::String::fromUTF8 (source.entryPath.data(), (int) source.entryPath.size()).replaceCharacter ('\\', '/');
+    // Folders above a plain file (the user's home, a library folder called
+    // "Drum Loops") say nothing about this sound; inside a project the path
+    // lies below the project's own sample folder.
+    if (source.plainFile)
+        path = path.fromLastOccurrenceOf ("/", false, false);
+    return path.toStdString();
+}
+
+bool isReadFailureText (const juce::String& text)
+{
+    return text == interruptedText || text == readToEndText || text == changedText || text == openFailedText;
+}
+
+std::optional<std::uint64_t> decodedFloatBytes (std::uint64_t frames, double sourceRate, double targetRate,
+                                                std::int32_t channels)
+{
+    if (! (sourceRate > 0.0) || ! (targetRate > 0.0) || channels <= 0 || ! std::isfinite (sourceRate))
+        return std::nullopt;
+    if (frames == 0)
+        return 0;
+    const double e = std::ceil ((double) frames * targetRate / sourceRate);
+    if (! std::isfinite (e))
+        return std::nullopt;
+    const double bytes = (double) channels * e * 4.0;
+    if (! (bytes < 18446744073709551616.0))
+        return std::nullopt;
+    return (std::uint64_t) bytes;
+}
+
+bool isRefusedAifc (juce::InputStream& stream)
+{
+    const auto start = stream.getPosition();
+    std::uint8_t head[4096];
+    int got = 0;
+    while (got < (int) sizeof (head))
+    {
+        const int read = stream.read (head + got, (int) sizeof (head) - got);
+        if (read <= 0)
+            break;
+        got += read;
+    }
+    stream.setPosition (start);
+
+    if (got < 20 || std::memcmp (head, "FORM", 4) != 0 || std::memcmp (head + 8, "AIFC", 4) != 0)
+        return false;
+
+    std::int64_t offset = 12;
+    while (offset + 8 <= got)
+    {
+        const auto* p = head + offset;
+        const auto size = (std::int32_t) (((std::uint32_t) p[4] << 24) | ((std::uint32_t) p[5] << 16) |
+                                          ((std::uint32_t) p[6] << 8) | (std::uint32_t) p[7]);
+        if (std::memcmp (p, "COMM", 4) == 0)
+            return offset + 30 <= got && std::memcmp (head + offset + 26, "able", 4) == 0;
+        if (size < 0 || size > got)
+            return false;
+        offset += 8 + (std::int64_t) size + (size % 2 != 0 ? 1 : 0);
+    }
+    return false;
+}
+
+void failHandOffs (SoundFeaturesOutcome* features, ListOutcome<Key>* key, const std::string& reason)
+{
+    if (features != nullptr)
+        *features = SoundFeaturesOutcome::failed (reason);
+    if (key != nullptr)
+        *key = ListOutcome<Key>::failed (reason);
+}
+
+WaveSummary decodeWaveSummary (SampleStream media, juce::AudioFormatManager& formats, const StopFunction& stop,
+                               const std::function<void()>& decodeStarted, SoundFeaturesOutcome* features,
+                               ListOutcome<Key>* key, std::string_view keyName)
+{
+    if (media.stream == nullptr)
+        return failBoth (features, key, media.error);
+    if (isRefusedAifc (*media.stream))
+        return failBoth (features, key, cannotReadText);
+    if (media.lengthUnknown)
+        return failBoth (features, key, lengthUnknownText);
+
+    IoWatch watch;
+    std::unique_ptr<juce::AudioFormatReader> reader (
+        formats.createReaderFor (std::make_unique<WatchedInputStream> (std::move (media.stream), watch)));
+    if (reader == nullptr)
+        return failBoth (features, key, watch.failed ? readToEndText : cannotReadText);
+
+    auto frames = std::max<juce::int64> (reader->lengthInSamples, 0);
+    const auto channels = (std::int32_t) reader->numChannels;
+    const double rate = reader->sampleRate;
+    if (frames == 0 || channels <= 0 || ! (rate > 0.0) || ! std::isfinite (rate))
+        return failBoth (features, key, cannotReadText);
+
+    // A header may claim far more frames than the file holds; nothing is
+    // sized by that claim.
+    if (watch.totalLength > 0)
+    {
+        const auto bytes = (std::uint64_t) watch.totalLength;
+        const auto bits = (std::uint64_t) std::max<unsigned int> (reader->bitsPerSample, 1);
+        const auto bound = isUncompressedFormat (*reader) ? bytes * 8 / (bits * (std::uint64_t) channels)
+                                                          : bytes * maxFramesPerCompressedByte;
+        frames = (juce::int64) std::min<std::uint64_t> ((std::uint64_t) frames, bound);
+        if (frames == 0)
+            return failBoth (features, key, cannotReadText);
+    }
+
+    const auto decodedBytes = decodedFloatBytes ((std::uint64_t) frames, rate, rate, channels);
+    if (! decodedBytes.has_value() || *decodedBytes > maxDecodedBytes)
+        return failBoth (features, key, tooLargeText);
+
+    if (decodeStarted != nullptr)
+        decodeStarted();
+
+    DecodedBlocks decoded;
+    decoded.channels = channels;
+    SoundFeatureAccumulator featureAccumulator;
+    SoundKeyAccumulator keyAccumulator;
+    if (features != nullptr)
+        featureAccumulator.start (rate, channels);
+    if (key != nullptr)
+        keyAccumulator.start (rate, channels);
+
+    try
+    {
+        decoded.blocks.reserve ((std::size_t) ((frames + blockFrames - 1) / blockFrames));
+        juce::AudioBuffer<float> block (channels, (int) blockFrames);
+
+        for (juce::int64 position = 0; position < frames;)
+        {
+            if (stop != nullptr && stop())
+                return failWith (features, key, cannotReadText, interruptedText);
+
+            const auto n = (int) std::min<juce::int64> (frames - position, blockFrames);
+            const bool ok = reader->read (block.getArrayOfWritePointers(), channels, position, n);
+            if (! ok || watch.failed)
+            {
+                // An I/O error (a file another program holds, a failing disk) may pass; a decode error does not.
+                const auto reason = watch.failed || position > 0 ? readToEndText : cannotReadText;
+                return failWith (features, key, readToEndText, reason);
+            }
+
+            const auto limit = decodeMemoryLimit.load();
+            const auto held = (std::uint64_t) (position + n) * (std::uint64_t) channels * sizeof (float);
+            if (limit != 0 && held > limit)
+                throw std::bad_alloc();
+            std::vector<float> interleaved ((std::size_t) n * (std::size_t) channels);
+            for (std::int32_t ch = 0; ch < channels; ++ch)
+            {
+                const float* source = block.getReadPointer (ch);
+                for (int i = 0; i < n; ++i)
+                    interleaved[(std::size_t) i * (std::size_t) channels + (std::size_t) ch] = source[i];
+            }
+            if (features != nullptr)
+                featureAccumulator.addFrames (interleaved.data(), (std::uint64_t) n);
+            if (key != nullptr)
+                keyAccumulator.addFrames (interleaved.data(), (std::uint64_t) n);
+            decoded.blocks.push_back (std::move (interleaved));
+            position += n;
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        return failBoth (features, key, noMemoryText);
+    }
+
+    if (features != nullptr)
+        *features = soundFeatures (featureAccumulator);
+    if (key != nullptr)
+        *key = keyFromSound (keyAccumulator, keyName);
+
+    WaveSummary summary;
+    summarise (decoded, frames, rate, summary);
+    summary.sampleRate = rate;
+    summary.frames = frames;
+    return summary;
+}
+
+WaveSummary readWaveSummary (const WaveSource& source, std::shared_ptr<ProjectArchive> archive,
+                             const juce::File& waveCacheFolder, juce::AudioFormatManager& formats,
+                             const StopFunction& stop, const std::function<void()>& decodeStarted,
+                             SoundFeaturesOutcome* features, ListOutcome<Key>* key)
+{
+    const auto reference = source.referenceFile();
+    if (features == nullptr && key == nullptr)
+        if (auto cached = readWaveCache (waveCacheFolder, source.cacheKey, reference))
+            return *cached;
+
+    const auto stamp = waveStampOf (reference);
+    auto media = archive != nullptr ? archive->openEntry (source.entryPath)
+                                    : openProjectMedia (source.projectFile, source.entryPath, source.plainFile);
+
+    auto summary =
+        decodeWaveSummary (std::move (media), formats, stop, decodeStarted, features, key, keyNameOf (source));
+
+    if (stop != nullptr && stop())
+        return failBoth (features, key, interruptedText);
+    if (summary.message.isNotEmpty())
+        return summary;
+
+    if (reference.existsAsFile() && waveStampOf (reference) == stamp)
+    {
+        summary.cacheWriteFailed =
+            ! writeWaveCache (waveCacheFolder, source.cacheKey, reference, summary, replaceWaveCacheFile, stamp);
+        return summary;
+    }
+    return failBoth (features, key, changedText);
+}
+
+} // namespace sarnik

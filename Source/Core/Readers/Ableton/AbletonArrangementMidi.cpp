@@ -1,0 +1,124 @@
+#include "Core/Readers/Ableton/AbletonArrangementMidi.h"
+
+#include "Core/Export/XmlLookup.h"
+#include "Core/Readers/Ableton/AbletonLiveSetReader.h"
+#include "Core/Readers/Ableton/AbletonMidiClips.h"
+#include "Core/Readers/Ableton/AbletonTracks.h"
+
+#include <cstdint>
+
+namespace sarnik
+{
+namespace
+{
+void addCount (std::vector<ImportFinding>& findings, const char* code, const std::string& detail, std::int64_t n)
+{
+    findings.push_back ({code, detail + std::to_string (n), n});
+}
+} // namespace
+
+void addArrangementMidiFindings (const XmlNode& liveSet, AbletonClipTally& tally, std::vector<ImportFinding>& findings)
+{
+    const auto* tracks = xmlFirstChild (&liveSet, "Tracks");
+    for (const auto* track : xmlChildrenNamed (tracks, "MidiTrack"))
+    {
+        // Every take lane holds clips of its own; all of them stay out.
+        for (const auto* lane : xmlChildrenNamed (xmlChildAtPath (track, {"TakeLanes", "TakeLanes"}), "TakeLane"))
+            tally.takeClips +=
+                (std::int32_t)xmlChildrenNamed (xmlChildAtPath (lane, {"ClipAutomation", "Events"}), "MidiClip").size();
+    }
+    tally.groovePoolClips +=
+        (std::int32_t)xmlChildrenNamed (xmlChildAtPath (&liveSet, {"GroovePool", "Grooves", "Groove", "Clip", "Value"}),
+                                        "MidiClip")
+            .size();
+    for (const auto* track : xmlChildrenNamed (tracks, ""))
+        tally.freezeClips +=
+            (std::int32_t)xmlChildrenNamed (
+                xmlChildAtPath (track, {"DeviceChain", "FreezeSequencer", "Sample", "ArrangerAutomation", "Events"}),
+                "AudioClip")
+                .size();
+
+    addCount (findings, "take_clips_ausgeschlossen", "Take-Clips: ", tally.takeClips);
+    addCount (findings, "groove_pool_clips_ausgeschlossen", "Groove-Pool-Clips: ", tally.groovePoolClips);
+    addCount (findings, "freeze_clips_ausgeschlossen", "Freeze-Clips: ", tally.freezeClips);
+    addCount (findings, "deaktivierte_noten_ausgeschlossen",
+              "MidiNoteEvent mit IsEnabled=false: ", tally.disabledNotes);
+    for (const auto& entry : tally.missingNoteAttributes)
+        addCount (findings, "notenattribut_unbekannt", entry.text + " fehlt: ", entry.count);
+    if (tally.excludedNotes > 0)
+        addCount (findings, "ableton_noten_ausgeschlossen",
+                  "Arrangement MIDI notes with missing time, duration or valid velocity: ", tally.excludedNotes);
+    for (const auto& entry : tally.clipTimeSignatures)
+        addCount (findings, "clip_taktart_nicht_uebernommen", "Clip-Taktart " + entry.text + ": ", entry.count);
+    if (tally.unsupportedEnvelopes > 0)
+        addCount (findings, "ableton_kanalkurven_nicht_uebernommen",
+                  "Clip-Huellkurven mit nicht unterstuetztem Ziel: ", tally.unsupportedEnvelopes);
+    if (tally.invalidEnvelopePoints > 0)
+        addCount (findings, "ableton_kanalkurven_ungueltige_punkte",
+                  "Clip-Huellkurvenpunkte ausserhalb des belegten Wertebereichs oder unlesbar: ",
+                  tally.invalidEnvelopePoints);
+    if (tally.curvedEnvelopes > 0)
+        addCount (findings, "ableton_kanalkurven_gebogen",
+                  "Clip-Huellkurven mit gebogenen Abschnitten: ", tally.curvedEnvelopes);
+}
+
+std::string convertAbletonMidiTracks (const XmlNode& root, XmlNode& project, std::vector<ImportFinding>& findings)
+{
+    AbletonClipTally tally;
+    const auto* liveSet = xmlFirstChild (&root, "LiveSet");
+    std::vector<XmlNode> lanes;
+    std::uint64_t trackIndex = 0;
+    std::uint64_t midiTrackNumber = 0;
+    for (const auto* track : xmlChildrenNamed (xmlFirstChild (liveSet, "Tracks"), ""))
+    {
+        if (!abletonTrackContentKind (track->name).has_value())
+            continue;
+        const auto index = trackIndex++;
+        if (track->name != "MidiTrack")
+            continue;
+        const auto number = midiTrackNumber++;
+
+        const auto clips = xmlChildrenNamed (
+            xmlChildAtPath (track, {"DeviceChain", "MainSequencer", "ClipTimeable", "ArrangerAutomation", "Events"}),
+            "MidiClip");
+        if (clips.empty())
+            continue;
+        const auto* controllers = xmlChildAtPath (track, {"DeviceChain", "MainSequencer", "MidiControllers"});
+        std::vector<XmlNode> converted;
+        for (std::uint64_t i = 0; i < clips.size(); ++i)
+        {
+            const auto notesId = "als_notes_" + std::to_string (number) + "_" + std::to_string (i);
+            auto result = convertAbletonMidiClip (*clips[i], controllers, number, i, tally, notesId);
+            if (!result.error.empty())
+                ++tally.excludedClips;
+            else
+                converted.push_back (XmlNode::move (*result.clip));
+        }
+        lanes.push_back (makeXmlNode ("Clips", {{"track", abletonTrackId (index)}}, std::move (converted)));
+    }
+
+    if (liveSet != nullptr)
+        addArrangementMidiFindings (*liveSet, tally, findings);
+    addClipBoundsFindings (tally, findings);
+
+    if (!lanes.empty())
+    {
+        XmlNode* arrangement = nullptr;
+        for (auto& child : project.children)
+            if (child.name == "Arrangement")
+            {
+                arrangement = &child;
+                break;
+            }
+        if (arrangement == nullptr)
+        {
+            project.children.push_back (makeXmlNode ("Arrangement", {}, {}));
+            arrangement = &project.children.back();
+        }
+        auto& children = arrangement->children;
+        children.insert (children.begin(), makeXmlNode ("Lanes", {}, std::move (lanes)));
+    }
+    return {};
+}
+
+} // namespace sarnik

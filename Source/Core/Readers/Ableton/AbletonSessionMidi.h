@@ -1,0 +1,35 @@
+#pragma once
+
+// The session MIDI pass of the Live set converter: one "ClipSlot" per MIDI
+// track and scene, written into the "Lanes" of that scene's "Scene" element,
+// with the converted clip inside when the slot holds one. The slot structure
+// is checked strictly; a mismatch fails the whole import.
+
+#include "Core/Document/ImportFindings.h"
+#include "Core/Document/XmlNode.h"
+#include "Core/Readers/Ableton/AbletonClipTiming.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sarnik
+{
+
+/** The number of scenes of the LiveSet (null gives 0), or -1 when both scene
+    lists hold scenes. */
+int abletonSceneCount (const XmlNode* liveSet);
+
+/** The only child with that name; null, with `error` set to label + ": " + the
+    number of such children + " " + name + " nodes", otherwise. */
+const XmlNode* xmlUniqueChild (const XmlNode& node, std::string_view name, const std::string& label,
+                               std::string& error);
+
+/** Converts the session MIDI clips into the scenes of the "Project" element;
+    returns an error text, empty on success. */
+std::string convertAbletonSessionMidi (const XmlNode& root, XmlNode& project, std::vector<ImportFinding>& findings);
+
+/** Appends the session pass's findings. */
+void addSessionMidiFindings (const AbletonClipTally& tally, std::vector<ImportFinding>& findings);
+
+} // namespace sarnik
