@@ -49,6 +49,6 @@ target_compile_definitions(sarnik_juce_audio PUBLIC
   JUCE_USE_MP3AUDIOFORMAT=1
   JUCE_INCLUDE_FLAC_CODE=0
   JUCE_INCLUDE_OGGVORBIS_CODE=0
-  JUCE_USE_WINDOWS_MEDIA_FORMAT=0)
+  JUCE_USE_WINDOWS_MEDIA_FORMAT=$<IF:$<PLATFORM_ID:Windows>,1,0>)
 set_target_properties(sarnik_juce_audio PROPERTIES POSITION_INDEPENDENT_CODE ON)
 target_compile_options(sarnik_juce_audio PRIVATE -w)

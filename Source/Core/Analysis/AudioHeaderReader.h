@@ -6,9 +6,9 @@
 // answers with a diagnostic and the number of leading bytes it needs, and the
 // file readers here call it again with that many.
 //
-// Only RIFF/WAVE with PCM, IEEE float or the extensible format holding either
-// is read; every other file or coding is refused with its diagnostic. Results
-// are texts: empty on success, otherwise one German diagnostic. Nothing throws.
+// These are the entry points the readers use; the containers and codings are
+// read by AudioHeaderProbe. Results are texts: empty on success, otherwise one
+// German diagnostic. Nothing throws.
 
 #include "Core/Analysis/AudioHeader.h"
 

@@ -116,12 +116,12 @@ TEST (AudioHeaderReader, everyOtherFileOrCodingIsRefusedWithItsDiagnostic)
     {
         const char* label;
         std::string file;
-        const char* text;
+        std::string text;
     };
     const Case cases[] = {
         { "three bytes", "RIF", "Audio: zu kurz (3 Bytes)" },
         { "big-endian RIFX", "RIFX" + std::string (40, '\0'), "Audio: weder RIFF/WAVE noch FORM/AIFF(AIFC)" },
-        { "AIFF", "FORM" + std::string (40, '\0'), "Audio: weder RIFF/WAVE noch FORM/AIFF(AIFC)" },
+        { "FORM of no AIFF type", "FORM" + std::string (40, '\0'), std::string ("AIFF: FORM-Typ ") + std::string (4, '\0') + " wird nicht unterstuetzt" },
         { "eleven bytes of RIFF", "RIFF" + std::string (7, '\0'), "WAV: mindestens 12 Bytes erwartet, nur 11 vorhanden" },
         { "no WAVE", "RIFF" + std::string (4, '\0') + "AVI " + data, "WAV: WAVE-Kennung fehlt" },
         { "no format", wave (data), "WAV: fmt-Chunk fehlt" },
@@ -132,8 +132,8 @@ TEST (AudioHeaderReader, everyOtherFileOrCodingIsRefusedWithItsDiagnostic)
           "WAV: fmt-Chunk ist 14 Bytes lang, mindestens 16 erwartet" },
         { "no channels", wave (chunk ("fmt ", fmtBody (1, 0, 8000, 8, 1)) + data), "WAV: fmt-Chunk nennt 0 Kanaele" },
         { "rate 0", wave (chunk ("fmt ", fmtBody (1, 1, 0, 8)) + data), "WAV: fmt-Chunk nennt eine Abtastrate von 0" },
-        { "MS-ADPCM", wave (chunk ("fmt ", fmtBody (2, 1, 8000, 4, 256)) + data),
-          "WAV: Format 2 wird nicht unterstuetzt (nur PCM 1 und IEEE float 3)" },
+        { "MS-ADPCM without its extension", wave (chunk ("fmt ", fmtBody (2, 1, 8000, 4, 256)) + data),
+          "WAV MS-ADPCM: fmt-Block ohne Erweiterung" },
         { "12-bit pcm", wave (chunk ("fmt ", fmtBody (1, 1, 8000, 12, 2)) + data),
           "WAV: PCM mit 12 Bits pro Sample wird nicht unterstuetzt" },
         { "24-bit float", wave (chunk ("fmt ", fmtBody (3, 1, 8000, 24)) + data),
@@ -186,7 +186,7 @@ TEST (AudioHeaderReader, filesAreReadAsFarAsTheHeaderNeedsAndArchiveEntriesWhole
     const auto unreadable = [&temp] (const char* name)
     { return "Datei nicht lesbar: " + temp.file (name).getFullPathName().replaceCharacter ('\\', '/').toStdString(); };
     ASSERT_TRUE (temp.file ("empty.wav").create());
-    EXPECT_EQ (readAudioHeaderFromFile (temp.file ("empty.wav"), header), unreadable ("empty.wav"));
+    EXPECT_EQ (readAudioHeaderFromFile (temp.file ("empty.wav"), header), "Audio: zu kurz (0 Bytes)");
     EXPECT_EQ (readAudioHeaderFromFile (temp.file ("missing.wav"), header), unreadable ("missing.wav"));
     ASSERT_TRUE (temp.file ("text.wav").replaceWithText ("not audio at all"));
     EXPECT_EQ (readAudioHeaderFromFile (temp.file ("text.wav"), header), "Audio: weder RIFF/WAVE noch FORM/AIFF(AIFC)");
