@@ -1,0 +1,121 @@
+#pragma once
+
+// What the user reads about failed imports. The readers fail with short
+// technical texts, many in German; those are stored and logged as they are, and
+// importErrorText turns each into an English source text of its own, translated
+// at run time, with the workstation and the detail filled in. The import
+// problem report builds the support mail of the import window from the last
+// reads, cut to a length that mail programs accept. Two library queries of the
+// import views close the file: projects per workstation, and the projects a
+// sample-folder search should read again.
+//
+// Everything here runs on the message thread; the queries use the connection
+// they are given.
+
+#include "Core/Database/SarnikDatabase.h"
+
+#include <juce_core/juce_core.h>
+
+#include <map>
+#include <vector>
+
+namespace sarnik
+{
+
+/** The address the import problem mail goes to. */
+inline const juce::String supportMailAddress = "support@example.invalid";
+
+/** One file row of a read as the import window keeps it. */
+struct ImportRunFile
+{
+    juce::String name;
+    /** 0 not read, 1 read, 2 skipped, 3 failed. */
+    int state = 0;
+    /** importErrorText of the message for a failed row, else the message. */
+    juce::String userText;
+    juce::String path;
+    /** The reader's or writer's own text. */
+    juce::String message;
+    int elapsedMs = 0;
+    bool elapsedKnown = false;
+};
+
+/** One read as the import window keeps it. */
+struct ImportRun
+{
+    static constexpr int done = 2;
+    static constexpr int stopped = 3;
+    static constexpr int readFailed = 4;
+
+    juce::String label;
+    int state = 0;
+    int read = 0;
+    int newProjects = 0;
+    int changed = 0;
+    int unchanged = 0;
+    int removedSkipped = 0;
+    int restored = 0;
+    int failed = 0;
+    int missing = 0;
+    juce::File folder;
+    std::vector<ImportRunFile> files;
+};
+
+/** Projects per source format, and whether the query ran to its end. */
+struct DawCounts
+{
+    std::map<juce::String, int> counts;
+    bool ok = false;
+};
+
+/** The user text of a reader's error text; a text no rule knows comes back unchanged. */
+juce::String importErrorText (const juce::String& error);
+
+/** The user text of the detail of an error ("Archive byte 12: file is cut off at
+    byte 40" and its like); a text no rule knows comes back unchanged. */
+juce::String archiveErrorText (const juce::String& detail);
+
+/** The support mail: subject, the report header and as many failure lines as fit
+    in 1800 characters, with a closing line that counts the rest. */
+juce::URL importProblemReport (const std::vector<ImportRun>& runs, const juce::String& version,
+                               const juce::String& system, const juce::String& language,
+                               const juce::String& homeFolder);
+
+/** The six header lines of the mail (the last one empty). */
+juce::StringArray importReportHeader (const std::vector<ImportRun>& runs, const juce::String& version,
+                                      const juce::String& system, const juce::String& language);
+
+/** One line per failed read and per failed file, in run order, the home folder hidden. */
+juce::StringArray importReportFailures (const std::vector<ImportRun>& runs, const juce::String& homeFolder);
+
+/** The mailto request with the first count failure lines (and the line of what was left out). */
+juce::URL importMailRequest (const juce::String& subject, const juce::StringArray& header,
+                             const juce::StringArray& failures, int count);
+
+/** The request with count failure lines stays within the mail length limit. */
+bool importMailFits (const juce::String& subject, const juce::StringArray& header, const juce::StringArray& failures,
+                     int count);
+
+/** The longest request the mail programs are given, in characters. */
+constexpr int importMailLimit = 1800;
+
+/** Every place where the home folder ends a path prefix (followed by the end, "/"
+    or "\") becomes "~"; compared in lowerSlashPath form. */
+juce::String hideHomeFolder (const juce::String& text, const juce::String& homeFolder);
+
+/** Lower case with "/" for "\": the form in which paths are compared. */
+juce::String lowerSlashPath (const juce::String& path);
+
+/** File rows with state 3 over all runs. */
+int countFailedFiles (const std::vector<ImportRun>& runs);
+
+/** Projects not removed by the user, per source format. Logs "Import | DAW
+    counts not readable | " and gives ok false on failure. */
+DawCounts queryDawCounts (SarnikDatabase& reader);
+
+/** The available projects, not removed, that a sample-folder search should read
+    again, ordered by path; withMissing adds those with missing or unfound
+    samples. Returns the error text (the list is then empty). */
+juce::String queryAvailableProjectPaths (SarnikDatabase& reader, bool withMissing, juce::StringArray& paths);
+
+} // namespace sarnik

@@ -1,0 +1,108 @@
+#pragma once
+
+// Which files of a library read are project files worth reading: the walk of an
+// import folder, the importable extensions, the folders never entered, and the
+// filters that drop backup copies, copies made by other systems and files whose
+// head shows that their reader would refuse them.
+//
+// The walk keeps its own stack, lists each folder once, never follows a
+// symbolic link or junction into a folder, and only reads files: the head
+// checks read at most 2048 bytes (tracker modules) or 10 bytes (Digital
+// Performer); only MorningDAW files are loaded whole. Everything here runs on
+// the scan thread; the set of extensions is built once and shared.
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+#include <vector>
+
+namespace sarnik
+{
+
+/** How a read request names its candidates. */
+enum class DiscoveryMode
+{
+    /** The explicit path list. */
+    list,
+    /** The root is one project file or package. */
+    singleFile,
+    /** The root is a folder that is walked. */
+    folder,
+    /** The root is none of these. */
+    unreachable
+};
+
+/** What the search reports while it runs. Every member may be empty. */
+struct DiscoveryCallbacks
+{
+    /** Asked before every folder and entry; true ends the search with what it found so far. */
+    std::function<bool()> shouldStop;
+    /** Folder mode: each folder the walk enters, the root first. */
+    std::function<void (const juce::File&)> onFolder;
+    /** Each accepted candidate, as it is accepted. */
+    std::function<void (const juce::File&)> onCandidate;
+};
+
+/** Calls onFolder for every folder entered (depth first, from the root) and
+    onFile for every project package and every regular file with an importable
+    extension. Packages, symbolic links and junctions to folders, and skipped
+    folders are not entered; a folder that cannot be listed yields nothing. */
+void walkProjectFolders (const juce::File& root, const std::function<bool()>& stop,
+                         const std::function<void (const juce::File&)>& onFolder,
+                         const std::function<void (const juce::File&)>& onFile);
+
+/** The extension after the last dot of the name, lower-cased, is one of the
+    59 project extensions; a name without one is not importable. */
+bool isImportableProjectFile (const juce::File& file);
+
+/** The walk never enters the folder: recycle bins, system and version-control
+    folders by name (ignoring case), and the Windows folder. */
+bool isSkippedFolder (const juce::File& folder);
+
+/** A Studio One autosave in a "History" folder below the root, or any file below
+    a folder (strictly inside the root) named "auto-backups", "Backup" or
+    "Session File Backups" in any case. */
+bool isSongBackupFile (const juce::File& file, const juce::File& root);
+
+/** A folder between the file and the root (the root not included) is a project package. */
+bool isInsideProjectPackage (const juce::File& file, const juce::File& root);
+
+/** The name begins with "._": a resource file written by macOS beside the real one. */
+bool isAppleDoubleFile (const juce::File& file);
+
+/** A Tracktion edit that is empty, or one in a folder named "Imported" (any case). */
+bool isImportedTracktionEdit (const juce::File& file);
+
+/** A file with a tracker-module extension whose head libopenmpt rejects as no
+    module or container it knows. A file that cannot be opened is kept (its
+    reader reports it); so is every file when the build has no libopenmpt. */
+bool failsTrackerHeadCheck (const juce::File& file);
+
+/** A file with the extension "perf", "dpdoc" or "dp" whose head is no Digital Performer head. */
+bool failsDigitalPerformerCheck (const juce::File& file);
+
+/** The file opens and its first 10 bytes are a Digital Performer head. */
+bool isDigitalPerformerHead (const juce::File& file);
+
+/** At least 10 bytes, byte 0 is 8 and bytes 2 to 9 are "MolbTarn"; the version byte is not looked at. */
+bool isDigitalPerformerBytes (const void* bytes, size_t length);
+
+/** A file with the extension "mdproject" whose content is no MorningDAW project. */
+bool failsMorningDawCheck (const juce::File& file);
+
+/** The filter of single root files and of listed files: an existing regular
+    file or a project package that none of the four head and name tests drops. */
+bool isCandidateFile (const juce::File& file);
+
+/** The mode of a request; the path list wins when it is not empty. A single
+    root file qualifies with any importable extension, ".mus" and ".sid" included. */
+DiscoveryMode discoveryModeFor (const juce::File& root, const juce::StringArray& paths);
+
+/** Finds the candidates of a request in the order met, as full paths, and
+    returns its mode (nothing is found for an unreachable root). Folder mode logs
+    "Scan | walk done | folders F | found N | ms T". A path in the list that is
+    not absolute is never a candidate. */
+DiscoveryMode findProjectCandidates (const juce::File& root, const juce::StringArray& paths,
+                                     const DiscoveryCallbacks& callbacks, std::vector<juce::String>& candidates);
+
+} // namespace sarnik
