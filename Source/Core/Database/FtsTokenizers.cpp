@@ -5,6 +5,7 @@
 #include "Core/Database/FtsTokenizers.h"
 
 #include "Core/Database/UnicodeFoldTable.h"
+#include "Core/Document/Utf8.h"
 
 #include <sqlite3.h>
 
@@ -14,6 +15,8 @@
 
 namespace
 {
+using sarnik::appendUtf8;
+
 // The FTS5 extension interface (version 2), declared from its documented form;
 // the system header is not installed with the library.
 struct Fts5TokenizerHandle;
@@ -73,30 +76,6 @@ std::uint32_t readUtf8 (const unsigned char*& p, const unsigned char* end)
     }
     p = q;
     return c;
-}
-
-void appendUtf8 (std::string& out, std::uint32_t c)
-{
-    if (c < 0x80)
-        out += (char) c;
-    else if (c < 0x800)
-    {
-        out += (char) (0xC0 | (c >> 6));
-        out += (char) (0x80 | (c & 0x3F));
-    }
-    else if (c < 0x10000)
-    {
-        out += (char) (0xE0 | (c >> 12));
-        out += (char) (0x80 | ((c >> 6) & 0x3F));
-        out += (char) (0x80 | (c & 0x3F));
-    }
-    else
-    {
-        out += (char) (0xF0 | (c >> 18));
-        out += (char) (0x80 | ((c >> 12) & 0x3F));
-        out += (char) (0x80 | ((c >> 6) & 0x3F));
-        out += (char) (0x80 | (c & 0x3F));
-    }
 }
 
 int trigramCreate (void*, const char** args, int argCount, Fts5TokenizerHandle** out)

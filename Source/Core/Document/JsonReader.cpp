@@ -1,4 +1,5 @@
 #include "Core/Document/JsonReader.h"
+#include "Core/Document/Utf8.h"
 
 #include "Core/Document/NumberText.h"
 #include "Core/Readers/MorningDaw/MorningDawHeader.h"
@@ -29,32 +30,6 @@ int hexValue (char c)
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
     return -1;
-}
-
-void appendUtf8 (std::string& out, std::uint32_t c)
-{
-    if (c < 0x80)
-    {
-        out += (char) c;
-    }
-    else if (c < 0x800)
-    {
-        out += (char) (0xC0 | (c >> 6));
-        out += (char) (0x80 | (c & 0x3F));
-    }
-    else if (c < 0x10000)
-    {
-        out += (char) (0xE0 | (c >> 12));
-        out += (char) (0x80 | ((c >> 6) & 0x3F));
-        out += (char) (0x80 | (c & 0x3F));
-    }
-    else
-    {
-        out += (char) (0xF0 | (c >> 18));
-        out += (char) (0x80 | ((c >> 12) & 0x3F));
-        out += (char) (0x80 | ((c >> 6) & 0x3F));
-        out += (char) (0x80 | (c & 0x3F));
-    }
 }
 
 class Parser

@@ -1,6 +1,7 @@
 // Reading Live sample references (see the header).
 
 #include "AbletonSampleRef.h"
+#include "Core/Document/Utf8.h"
 
 #include "../../Export/XmlLookup.h"
 
@@ -69,32 +70,6 @@ std::string flatJson (const std::vector<std::pair<const char*, std::optional<std
 std::optional<std::string> valueAt (const XmlNode* start, const std::vector<std::string_view>& path)
 {
     return optionalValueText (xmlChildAtPath (start, path));
-}
-
-void appendUtf8 (std::string& text, std::uint32_t codePoint)
-{
-    if (codePoint < 0x80)
-    {
-        text += (char)codePoint;
-    }
-    else if (codePoint < 0x800)
-    {
-        text += (char)(0xc0 | (codePoint >> 6));
-        text += (char)(0x80 | (codePoint & 0x3f));
-    }
-    else if (codePoint < 0x10000)
-    {
-        text += (char)(0xe0 | (codePoint >> 12));
-        text += (char)(0x80 | ((codePoint >> 6) & 0x3f));
-        text += (char)(0x80 | (codePoint & 0x3f));
-    }
-    else
-    {
-        text += (char)(0xf0 | (codePoint >> 18));
-        text += (char)(0x80 | ((codePoint >> 12) & 0x3f));
-        text += (char)(0x80 | ((codePoint >> 6) & 0x3f));
-        text += (char)(0x80 | (codePoint & 0x3f));
-    }
 }
 
 int hexValue (char c)

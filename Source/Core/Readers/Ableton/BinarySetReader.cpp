@@ -1,6 +1,7 @@
 // Parser of the binary Live sets of Live 5 to 7 (see the header).
 
 #include "BinarySetReader.h"
+#include "Core/Document/Utf8.h"
 
 #include "../../Document/NumberText.h"
 
@@ -121,32 +122,6 @@ std::string BinarySetReader::readAsciiName()
 
     position += length;
     return std::string (reinterpret_cast<const char*> (bytes + start), length);
-}
-
-void BinarySetReader::appendUtf8 (std::string& text, std::uint32_t codePoint)
-{
-    if (codePoint < 0x80)
-    {
-        text += (char)codePoint;
-    }
-    else if (codePoint < 0x800)
-    {
-        text += (char)(0xc0 | (codePoint >> 6));
-        text += (char)(0x80 | (codePoint & 0x3f));
-    }
-    else if (codePoint < 0x10000)
-    {
-        text += (char)(0xe0 | (codePoint >> 12));
-        text += (char)(0x80 | ((codePoint >> 6) & 0x3f));
-        text += (char)(0x80 | (codePoint & 0x3f));
-    }
-    else
-    {
-        text += (char)(0xf0 | (codePoint >> 18));
-        text += (char)(0x80 | ((codePoint >> 12) & 0x3f));
-        text += (char)(0x80 | ((codePoint >> 6) & 0x3f));
-        text += (char)(0x80 | (codePoint & 0x3f));
-    }
 }
 
 std::string BinarySetReader::readUtf16Text (std::uint32_t unitCount)

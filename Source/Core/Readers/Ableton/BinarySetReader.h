@@ -85,7 +85,6 @@ public:
     XmlNode readObjectMember (const PlanMember& member, int level);
     void readCollection (XmlNode& element, std::int32_t kind, int level);
     static std::string elementNameOfMember (std::string_view memberName);
-    static void appendUtf8 (std::string& text, std::uint32_t codePoint);
 
 private:
     /** Charges one element or attribute name against the tree budget. */
