@@ -3,6 +3,8 @@
 
 #include "Core/Update/ProjectDiscovery.h"
 
+#include "Core/Update/AutosaveCopies.h"
+
 #include "Core/Document/JsonReader.h"
 #include "Core/Update/PackageProbes.h"
 
@@ -65,35 +67,6 @@ bool isRegularFile (const juce::File& file)
 {
     std::error_code error;
     return std::filesystem::is_regular_file (toFsPath (file), error);
-}
-
-/** " DDDDDDDD-DDDDDD (Autosaved)" at the end of a stem that has something before it. */
-bool hasAutosavedSongStem (const std::string& stem)
-{
-    static const std::string suffix = " (Autosaved)";
-    if (stem.size() <= 28 || stem.compare (stem.size() - suffix.size(), suffix.size(), suffix) != 0)
-        return false;
-    const auto stamp = stem.substr (stem.size() - 28, 16);
-    for (size_t i = 0; i < stamp.size(); ++i)
-    {
-        const auto c = stamp[i];
-        const bool ok = i == 0 ? c == ' ' : i == 9 ? c == '-' : (c >= '0' && c <= '9');
-        if (! ok)
-            return false;
-    }
-    return true;
-}
-
-/** A Studio One song whose name has the autosave form, in any folder. */
-bool isAutosavedSong (const juce::File& file)
-{
-    const auto name = file.getFileName().toStdString();
-    const auto dot = name.rfind ('.');
-    if (dot == std::string::npos || juce::String (name.substr (dot)).toLowerCase() != ".song")
-        return false;
-    // The stem keeps a name whose only dot is its first character.
-    const auto stem = dot == 0 ? name : name.substr (0, dot);
-    return hasAutosavedSongStem (stem);
 }
 
 bool isWindowsFolder (const juce::File& folder)
@@ -180,7 +153,7 @@ bool isSongBackupFile (const juce::File& file, const juce::File& root)
 {
     const auto folder = file.getParentDirectory();
     if (file.hasFileExtension ("song") && folder.getFileName() == "History" && folder.isAChildOf (root)
-        && isAutosavedSong (file))
+        && isSongAutosave (file.getFullPathName().toStdString()))
         return true;
 
     for (auto up = folder; up.isAChildOf (root); up = up.getParentDirectory())

@@ -142,6 +142,9 @@ void importAbletonSet (ScanResult& result, const juce::File& file, SampleFolderI
 
     const bool complete = check.complete && !oldFormat;
     project.tempoMapComplete = complete;
+    // The old sets' automation is not carried over, so no tempo or signature change is trusted.
+    if (oldFormat)
+        project.tempoChanges.clear();
     if (!complete)
         project.calcs.erase (std::remove_if (project.calcs.begin(), project.calcs.end(),
                                              [] (const CalcVersion& calc) { return calc.name == "tempo-verlauf"; }),

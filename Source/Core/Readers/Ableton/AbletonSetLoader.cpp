@@ -2,6 +2,8 @@
 
 #include "Core/Document/Gzip.h"
 #include "Core/Document/XmlLoader.h"
+#include "Core/Readers/Ableton/AbletonBinaryConversion.h"
+#include "Core/Readers/Ableton/BinarySetReader.h"
 
 namespace sarnik
 {
@@ -9,11 +11,22 @@ namespace sarnik
 std::optional<XmlNode> loadAbletonSetDocument (const void* bytes, std::size_t size, juce::String& error,
                                                std::vector<ImportFinding>& findings, bool& oldFormat)
 {
-    // The binary sets of Live 5 to 7 are not read yet; they fail as non-gzip data.
-    (void)findings;
-    (void)oldFormat;
-
     static const char noBytes = 0;
+    if (isAbletonBinarySet (size > 0 ? bytes : &noBytes, size))
+    {
+        // Flagged before converting: the caller treats even a failed old set as one.
+        oldFormat = true;
+        auto converted = convertAbletonBinarySet (bytes, size);
+        if (!converted.document.has_value())
+        {
+            error =
+                juce::String::fromUTF8 (("Ableton nicht umwandelbar: altes Binaerformat: " + converted.error).c_str());
+            return std::nullopt;
+        }
+        findings = std::move (converted.findings);
+        return std::move (converted.document);
+    }
+
     auto unpacked = gunzipLimited (size > 0 ? bytes : &noBytes, size);
     if (!unpacked.bytes.has_value())
     {

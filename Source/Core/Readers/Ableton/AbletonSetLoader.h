@@ -1,8 +1,8 @@
 #pragma once
 
 // Turns the bytes of a Live set file into its element tree: gzip-compressed
-// XML for Live 8 and later. The root's name and content are the converter's
-// concern, not the loader's.
+// XML for Live 8 and later, the binary format of Live 5 to 7 converted into the
+// same tree. The root's name and content are the converter's concern.
 
 #include "Core/Document/ImportFindings.h"
 #include "Core/Document/XmlNode.h"
@@ -16,9 +16,10 @@
 namespace sarnik
 {
 
-/** The document, or none with `error` set ("Nicht entpackbar: " or "Kein
-    lesbares XML: " and the reason). `findings` and `oldFormat` receive what a
-    conversion of the old binary format reports; left untouched otherwise. */
+/** The document, or none with `error` set ("Nicht entpackbar: ", "Kein
+    lesbares XML: " or "Ableton nicht umwandelbar: altes Binaerformat: " and the
+    reason). `oldFormat` is set for a binary set; `findings` receive what its
+    conversion reports and are left untouched otherwise. */
 std::optional<XmlNode> loadAbletonSetDocument (const void* bytes, std::size_t size, juce::String& error,
                                                std::vector<ImportFinding>& findings, bool& oldFormat);
 
