@@ -1,0 +1,238 @@
+// One real library update of a folder into the library of the data folder
+// (SARNIK_DATA_DIR), timed end to end: it waits until every job of the read has
+// run and prints one line per figure. Run twice on the same folder, the second
+// run shows the unchanged projects skipped.
+//
+// Store time is taken from outside the scan: from the hand-over of a project's
+// store job to the moment the writer posts its completion (the queue wait
+// included). Import time is the scan's own handling time of each read project.
+
+#include "App/Log/SarnikLog.h"
+#include "Core/Database/LibraryStore.h"
+#include "Core/Platform/MessageDispatch.h"
+#include "Core/Update/FolderScan.h"
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace
+{
+double nowMs()
+{
+    return juce::Time::getMillisecondCounterHiRes();
+}
+
+// Queues the calls like QueuedMessageDispatcher and notes, for every completion
+// that counts a project as stored, when the writer posted it.
+class TimingDispatcher : public sarnik::platform::MessageDispatcher
+{
+public:
+    explicit TimingDispatcher (std::shared_ptr<sarnik::platform::QueuedMessageDispatcher> inner)
+        : queue (std::move (inner))
+    {
+    }
+
+    void post (std::function<void()> call) override
+    {
+        const auto postedMs = nowMs();
+        queue->post (
+            [this, call = std::move (call), postedMs]
+            {
+                auto tally = watched.lock();
+                const int before = tally != nullptr ? tally->read.load() : 0;
+                call();
+                if (tally != nullptr && tally->read.load() > before)
+                    storeMs.push_back (juce::jmax (0.0, postedMs - lastHandOverMs.load()));
+            });
+    }
+
+    std::shared_ptr<sarnik::platform::QueuedMessageDispatcher> queue;
+    std::weak_ptr<sarnik::FolderScan::Tally> watched;
+    // Set on the scan thread before each hand-over; the scan waits for a store's
+    // answer before the next hand-over, so at a store's completion this is its own.
+    std::atomic<double> lastHandOverMs { 0.0 };
+    // Filled on the draining thread only.
+    std::vector<double> storeMs;
+};
+
+long peakMemoryKiB()
+{
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+void line (const juce::String& name, const juce::String& value)
+{
+    std::cout << name << ": " << value << "\n";
+}
+
+double median (std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort (values.begin(), values.end());
+    return values[values.size() / 2];
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    if (argc != 2)
+    {
+        std::cerr << "usage: sarnik-scan-bench <folder>\n";
+        return 2;
+    }
+
+    const juce::File folder (juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[1])));
+    if (! folder.isDirectory())
+    {
+        std::cerr << "not a folder: " << folder.getFullPathName() << "\n";
+        return 2;
+    }
+
+    // The store keeps a reference to the data folder.
+    const auto dataFolder = dataFolderPath();
+    dataFolder.createDirectory();
+    SarnikLog log (dataFolder);
+    juce::Logger::setCurrentLogger (&log);
+
+    auto queued = std::make_shared<sarnik::platform::QueuedMessageDispatcher>();
+    auto timing = std::make_shared<TimingDispatcher> (queued);
+    const auto previous = sarnik::platform::setMessageDispatcher (timing);
+
+    int exitCode = 0;
+    {
+        LibraryStore store (dataFolder);
+        const auto error = store.open();
+        if (error.isNotEmpty())
+        {
+            std::cerr << "library not open: " << error << "\n";
+            exitCode = 1;
+        }
+        else
+        {
+            const auto startMs = nowMs();
+            auto scan = std::make_unique<sarnik::FolderScan> (folder, store.databaseFile(), store.writeQueue(), false,
+                                                              false, juce::StringArray(), juce::StringArray(),
+                                                              std::vector<sarnik::SampleChoice>());
+            const auto tally = scan->sharedTally();
+            timing->watched = tally;
+            scan->setHandOverHook ([t = timing.get()] { t->lastHandOverMs = nowMs(); });
+
+            if (! scan->start())
+            {
+                std::cerr << "scan did not start\n";
+                exitCode = 1;
+            }
+            else
+            {
+                // The completions run here; the scan waits for each store's answer.
+                while (tally->running || tally->pendingStores.load() != 0)
+                {
+                    if (queued->drain() == 0)
+                        juce::Thread::sleep (1);
+                }
+                queued->drainUntil ([&] { return ! store.writeQueue()->isBusy(); }, 600000);
+                queued->drain();
+            }
+            const auto seconds = (nowMs() - startMs) / 1000.0;
+
+            const auto p = scan->progress();
+            scan.reset();
+
+            // Bytes of the project files found and of those read again.
+            juce::int64 foundBytes = 0;
+            juce::int64 readBytes = 0;
+            double importMsTotal = 0.0;
+            std::vector<double> importMs;
+            for (const auto& entry : p.rootEntries)
+            {
+                const auto size = folder.getChildFile (entry.name).getSize();
+                foundBytes += size;
+                if (entry.state == 1 || entry.state == 3)
+                    readBytes += size;
+                if (entry.state == 1 && entry.elapsedKnown)
+                {
+                    importMs.push_back (entry.elapsedMs);
+                    importMsTotal += entry.elapsedMs;
+                }
+            }
+            double storeMsTotal = 0.0;
+            for (auto ms : timing->storeMs)
+                storeMsTotal += ms;
+
+            // Per project, the i-th store belongs to the i-th read project.
+            std::vector<double> shares;
+            int overQuarter = 0;
+            for (size_t i = 0; i < std::min (importMs.size(), timing->storeMs.size()); ++i)
+            {
+                if (importMs[i] <= 0.0)
+                    continue;
+                const auto share = timing->storeMs[i] / importMs[i];
+                shares.push_back (share);
+                if (share >= 0.25)
+                    ++overQuarter;
+            }
+
+            const auto handled = p.handled();
+            const auto mb = [] (juce::int64 bytes) { return (double) bytes / (1024.0 * 1024.0); };
+            line ("folder", folder.getFullPathName());
+            line ("library", store.databaseFile().getFullPathName());
+            line ("files found", juce::String (p.found));
+            line ("read", juce::String (p.read) + " (new " + juce::String (p.newProjects) + ", changed "
+                              + juce::String (p.changed) + ")");
+            line ("unchanged", juce::String (p.unchanged));
+            line ("stored", juce::String ((int) timing->storeMs.size()));
+            line ("failed", juce::String (p.failed) + " (not written " + juce::String (p.notWritten) + ")");
+            line ("seconds", juce::String (seconds, 3));
+            line ("projects per second (files handled)",
+                  juce::String (seconds > 0.0 ? handled / seconds : 0.0, 1));
+            line ("MB per second (project files read)", juce::String (seconds > 0.0 ? mb (readBytes) / seconds : 0.0, 2)
+                                                            + " (" + juce::String (mb (readBytes), 2) + " MB read of "
+                                                            + juce::String (mb (foundBytes), 2) + " MB found)");
+            line ("store ms (hand-over to writer's completion post, all stored projects)",
+                  juce::String (storeMsTotal, 1));
+            line ("import ms (scan's own handling time, all read projects)", juce::String (importMsTotal, 1));
+            // Whether storing slows down as the library fills.
+            const auto tenth = timing->storeMs.size() / 10;
+            if (tenth > 0)
+            {
+                const auto mean = [&] (size_t from)
+                {
+                    double sum = 0.0;
+                    for (size_t i = from; i < from + tenth; ++i)
+                        sum += timing->storeMs[i];
+                    return sum / (double) tenth;
+                };
+                line ("store ms per project, first / last tenth",
+                      juce::String (mean (0), 2) + " / " + juce::String (mean (timing->storeMs.size() - tenth), 2));
+            }
+            line ("store share of import time",
+                  importMsTotal > 0.0 ? juce::String (100.0 * storeMsTotal / importMsTotal, 1) + " %, median "
+                                            + juce::String (100.0 * median (shares), 1) + " %, projects at 25 % or more "
+                                            + juce::String (overQuarter) + " of " + juce::String ((int) shares.size())
+                                      : juce::String ("none read"));
+            line ("peak memory", juce::String ((juce::int64) peakMemoryKiB()) + " KiB");
+
+            if (p.readFailed)
+            {
+                std::cerr << "the read reported a failure; see " << log.getLogFile().getFullPathName() << "\n";
+                exitCode = 1;
+            }
+        }
+        store.close();
+    }
+
+    sarnik::platform::setMessageDispatcher (previous);
+    juce::Logger::setCurrentLogger (nullptr);
+    std::cout.flush();
+    return exitCode;
+}
