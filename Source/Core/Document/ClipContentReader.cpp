@@ -3,6 +3,8 @@
 #include "Core/Document/ClipReader.h"
 #include "Core/Document/XmlNode.h"
 
+#include <string_view>
+
 namespace sarnik
 {
 namespace
@@ -28,6 +30,63 @@ std::vector<CurvePoint> curvePoints (const DawNode& points)
     }
 
     return result;
+}
+
+/** The attributes a note is read from: the first of each name, null when absent. */
+struct NoteAttributes
+{
+    const std::string* time = nullptr;
+    const std::string* duration = nullptr;
+    const std::string* key = nullptr;
+    const std::string* vel = nullptr;
+    const std::string* channel = nullptr;
+    const std::string* rel = nullptr;
+};
+
+/** One pass over the note's attributes instead of a lookup per name; notes are the
+    bulk of a project. */
+NoteAttributes noteAttributes (const DawNode& note)
+{
+    NoteAttributes found;
+
+    const auto take = [] (const std::string*& slot, const std::string& value)
+    {
+        if (slot == nullptr)
+            slot = &value;
+    };
+
+    for (const auto& [name, value] : note.attributes)
+    {
+        const std::string_view n = name;
+
+        switch (n.size())
+        {
+            case 3:
+                if (n == "key")
+                    take (found.key, value);
+                else if (n == "vel")
+                    take (found.vel, value);
+                else if (n == "rel")
+                    take (found.rel, value);
+                break;
+            case 4:
+                if (n == "time")
+                    take (found.time, value);
+                break;
+            case 7:
+                if (n == "channel")
+                    take (found.channel, value);
+                break;
+            case 8:
+                if (n == "duration")
+                    take (found.duration, value);
+                break;
+            default:
+                break;
+        }
+    }
+
+    return found;
 }
 
 } // namespace
@@ -72,34 +131,38 @@ void readClipContent (Clip& clip, const DawNode& container, const std::string& u
 
 void readNotesContent (Clip& clip, const DawNode& notes)
 {
-    ClipContent content;
+    // Built in place: a clip's notes are the bulk of a project.
+    auto& content = clip.contents.emplace_back();
     content.kind = 0;
     content.id = attributeText (notes, "id");
+    content.notes.reserve (notes.children.size());
 
     for (const auto& element : notes.children)
     {
         if (element.name != "Note")
             continue;
 
-        const auto* time = findAttribute (element, "time");
-        const auto* duration = findAttribute (element, "duration");
-        const auto* key = findAttribute (element, "key");
+        const auto found = noteAttributes (element);
 
-        if (time == nullptr || duration == nullptr || key == nullptr)
+        if (found.time == nullptr || found.duration == nullptr || found.key == nullptr)
             continue;
 
-        ContentNote note;
-        note.time = *time;
-        note.duration = *duration;
-        note.key = *key;
-        note.vel = attributeText (element, "vel");
-        note.channel = attributeText (element, "channel");
-        note.rel = attributeText (element, "rel");
-        readNoteExpressions (note, element);
-        content.notes.push_back (std::move (note));
-    }
+        auto& note = content.notes.emplace_back();
+        note.time = *found.time;
+        note.duration = *found.duration;
+        note.key = *found.key;
 
-    clip.contents.push_back (std::move (content));
+        if (found.vel != nullptr)
+            note.vel.emplace (*found.vel);
+
+        if (found.channel != nullptr)
+            note.channel.emplace (*found.channel);
+
+        if (found.rel != nullptr)
+            note.rel.emplace (*found.rel);
+
+        readNoteExpressions (note, element);
+    }
 }
 
 void readNoteExpressions (ContentNote& note, const DawNode& element)

@@ -9,11 +9,12 @@ namespace sarnik
 namespace
 {
 
-void walkLanes (const DawNode& element, const std::string& track, const std::string& unit, const LanePath& path,
-                std::string_view foundName, const LaneCallback& callback)
+/** `path` holds the elements walked so far, the current one included at the top
+    while its children are visited; one list serves the whole walk. */
+void walkLanesFrom (const DawNode& element, const std::string& track, const std::string& unit, LanePath& path,
+                    std::string_view foundName, const LaneCallback& callback)
 {
-    LanePath childPath = path;
-    childPath.push_back (&element);
+    path.push_back (&element);
 
     for (const auto& child : element.children)
     {
@@ -29,10 +30,21 @@ void walkLanes (const DawNode& element, const std::string& track, const std::str
         const std::string& childUnit = ownUnit != nullptr ? *ownUnit : unit;
 
         if (found)
-            callback (child, childTrack, childUnit, childPath);
+            callback (child, childTrack, childUnit, path);
         else
-            walkLanes (child, childTrack, childUnit, childPath, foundName, callback);
+            walkLanesFrom (child, childTrack, childUnit, path, foundName, callback);
     }
+
+    path.pop_back();
+}
+
+void walkLanes (const DawNode& element, const std::string& track, const std::string& unit, const LanePath& path,
+                std::string_view foundName, const LaneCallback& callback)
+{
+    LanePath workingPath;
+    workingPath.reserve (path.size() + 8);
+    workingPath.assign (path.begin(), path.end());
+    walkLanesFrom (element, track, unit, workingPath, foundName, callback);
 }
 
 } // namespace

@@ -5,7 +5,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <type_traits>
+#include <utility>
 
 namespace sarnik
 {
@@ -26,11 +30,6 @@ bool holdsNonWhitespace (std::string_view text)
     return text.find_first_not_of (" \t\n\r") != std::string_view::npos;
 }
 
-bool contains (const std::vector<std::string_view>& names, std::string_view name)
-{
-    return std::find (names.begin(), names.end(), name) != names.end();
-}
-
 std::int32_t countChildrenNamed (const XmlNode& element, std::string_view name)
 {
     std::int32_t count = 0;
@@ -42,27 +41,147 @@ std::int32_t countChildrenNamed (const XmlNode& element, std::string_view name)
     return count;
 }
 
-/** Byte equality without a library call for the short names attributes have. */
+/** Byte equality of the short names attributes have, without a library call:
+    a name of 2 to 16 bytes is compared as two overlapping words. */
 inline bool sameName (std::string_view a, std::string_view b)
 {
-    if (a.size() != b.size())
+    const std::size_t size = a.size();
+
+    if (size != b.size())
         return false;
 
-    for (std::size_t i = 0; i < a.size(); ++i)
+    const auto word = [] (const char* p, auto width)
+    {
+        decltype (width) value;
+        std::memcpy (&value, p, sizeof value);
+        return value;
+    };
+
+    if (size >= 8 && size <= 16)
+        return word (a.data(), std::uint64_t()) == word (b.data(), std::uint64_t()) &&
+               word (a.data() + size - 8, std::uint64_t()) == word (b.data() + size - 8, std::uint64_t());
+
+    if (size >= 4 && size < 8)
+        return word (a.data(), std::uint32_t()) == word (b.data(), std::uint32_t()) &&
+               word (a.data() + size - 4, std::uint32_t()) == word (b.data() + size - 4, std::uint32_t());
+
+    if (size >= 2 && size < 4)
+        return word (a.data(), std::uint16_t()) == word (b.data(), std::uint16_t()) &&
+               word (a.data() + size - 2, std::uint16_t()) == word (b.data() + size - 2, std::uint16_t());
+
+    for (std::size_t i = 0; i < size; ++i)
         if (a[i] != b[i])
             return false;
 
     return true;
 }
 
+bool contains (const std::vector<std::string_view>& names, std::string_view name)
+{
+    for (const auto listed : names)
+        if (sameName (listed, name))
+            return true;
+
+    return false;
+}
+
+/** The rules the checker treats specially, found once. Every element name has exactly
+    one rule, so comparing rule pointers stands in for comparing element names. */
+struct SpecialRules
+{
+    const DawSchemaRule* note = findSchemaRule ("Note");
+    const DawSchemaRule* clip = findSchemaRule ("Clip");
+    const DawSchemaRule* marker = findSchemaRule ("Marker");
+    const DawSchemaRule* scene = findSchemaRule ("Scene");
+    const DawSchemaRule* scenes = findSchemaRule ("Scenes");
+    const DawSchemaRule* arrangement = findSchemaRule ("Arrangement");
+    const DawSchemaRule* lanes = findSchemaRule ("Lanes");
+    const DawSchemaRule* transport = findSchemaRule ("Transport");
+    const DawSchemaRule* volume = findSchemaRule ("Volume");
+    const DawSchemaRule* pan = findSchemaRule ("Pan");
+    const DawSchemaRule* tempo = findSchemaRule ("Tempo");
+    const DawSchemaRule* timeSignature = findSchemaRule ("TimeSignature");
+    const DawSchemaRule* track = findSchemaRule ("Track");
+    const DawSchemaRule* channel = findSchemaRule ("Channel");
+    const DawSchemaRule* points = findSchemaRule ("Points");
+    const DawSchemaRule* realPoint = findSchemaRule ("RealPoint");
+    const DawSchemaRule* timeSignaturePoint = findSchemaRule ("TimeSignaturePoint");
+
+    bool isLenient (const DawSchemaRule* r) const { return r == points || r == realPoint || r == timeSignaturePoint; }
+    bool isDroppable (const DawSchemaRule* r) const { return r == clip || r == note || r == marker || r == scene; }
+};
+
+const SpecialRules& specialRules()
+{
+    static const SpecialRules rules;
+    return rules;
+}
+
+bool isDigitText (std::string_view text)
+{
+    return !text.empty() && std::all_of (text.begin(), text.end(), [] (char c) { return c >= '0' && c <= '9'; });
+}
+
+/** True for the common forms that checkAttributeValue certainly accepts, so that the
+    bulk of a document (note times, keys, flags) is judged without building a detail
+    text. False says nothing: such values get the full check. */
+bool isCertainlyValid (DawValueType type, std::string_view value)
+{
+    switch (type)
+    {
+    case DawValueType::Text:
+        return true;
+
+    case DawValueType::Number:
+    {
+        // A plain decimal this short can neither overflow nor underflow.
+        if (value.size() > 64)
+            return false;
+
+        std::size_t i = !value.empty() && value.front() == '-' ? 1 : 0;
+        const std::size_t integerStart = i;
+
+        while (i < value.size() && value[i] >= '0' && value[i] <= '9')
+            ++i;
+
+        if (i == integerStart)
+            return false;
+
+        if (i == value.size())
+            return true;
+
+        if (value[i] != '.')
+            return false;
+
+        const std::size_t fractionStart = ++i;
+
+        while (i < value.size() && value[i] >= '0' && value[i] <= '9')
+            ++i;
+
+        return i > fractionStart && i == value.size();
+    }
+
+    case DawValueType::Integer:
+        // Up to nine digits always lie within xs:int.
+        if (!value.empty() && (value.front() == '-' || value.front() == '+'))
+            value.remove_prefix (1);
+
+        return value.size() <= 9 && isDigitText (value);
+
+    case DawValueType::Boolean:
+        return value == "true" || value == "false" || value == "1" || value == "0";
+
+    case DawValueType::TimeUnit:
+        return value == "beats" || value == "seconds";
+
+    default:
+        return false;
+    }
+}
+
 bool isLenientPointElement (std::string_view name)
 {
     return name == "Points" || name == "RealPoint" || name == "TimeSignaturePoint";
-}
-
-bool isDroppableElement (std::string_view name)
-{
-    return name == "Clip" || name == "Note" || name == "Marker" || name == "Scene";
 }
 
 /** Lanes of a track that does not exist and that hold nothing but empty clips:
@@ -89,18 +208,18 @@ bool isEmptyLanesOfUnknownTrack (const XmlNode& lanes, const DawCheckState& stat
 /** Restores the recursion-bound parts of the state when an element's check ends. */
 struct ScopedElementState
 {
-    ScopedElementState (const XmlNode& element, DawCheckState& s) : state (s)
+    ScopedElementState (const XmlNode& element, const DawSchemaRule& rule, DawCheckState& s) : state (s)
     {
-        const std::string_view name = element.name;
-        isNote = name == "Note";
-        isClip = name == "Clip";
+        const auto& special = specialRules();
+        isNote = &rule == special.note;
+        isClip = &rule == special.clip;
         wasInsideArrangement = state.insideArrangement;
 
         if (isNote)
             ++state.noteDepth;
         else if (isClip)
             ++state.clipDepth;
-        else if (name == "Arrangement")
+        else if (&rule == special.arrangement)
             state.insideArrangement = true;
 
         if (const auto* track = findAttribute (element, "track"))
@@ -135,17 +254,24 @@ struct ScopedElementState
     std::string savedTrack;
 };
 
-void checkChildren (const XmlNode& element, const DawSchemaRule& rule, DawNode& node, DawCheckState& state,
+/** The document element as the check sees it: read-only, or, when the check may
+    take the element's attribute storage over, writable. */
+template <bool takeOver> using ElementRef = std::conditional_t<takeOver, XmlNode&, const XmlNode&>;
+
+template <bool takeOver> bool checkElementInto (ElementRef<takeOver> element, DawCheckState& state, DawNode& node);
+
+template <bool takeOver>
+void checkChildren (ElementRef<takeOver> element, const DawSchemaRule& rule, DawNode& node, DawCheckState& state,
                     std::int32_t& contentCount)
 {
-    const std::string_view name = element.name;
-    const bool isArrangement = name == "Arrangement";
-    const bool isLanes = name == "Lanes";
-    const bool isScenes = name == "Scenes";
+    const auto& special = specialRules();
+    const bool isArrangement = &rule == special.arrangement;
+    const bool isLanes = &rule == special.lanes;
+    const bool isScenes = &rule == special.scenes;
 
     node.children.reserve (element.children.size());
 
-    for (const auto& child : element.children)
+    for (auto& child : element.children)
     {
         const std::string_view childName = child.name;
         const bool isContent = rule.countsContent && isContentElement (childName);
@@ -208,13 +334,14 @@ void checkChildren (const XmlNode& element, const DawSchemaRule& rule, DawNode& 
 
         if (isContent || contains (rule.allowedChildren, childName))
         {
-            if (auto checked = checkDawElement (child, state))
-                node.children.push_back (std::move (*checked));
+            // Checked in place: the list was reserved for every child, so the slot stays put.
+            if (! checkElementInto<takeOver> (child, state, node.children.emplace_back()))
+                node.children.pop_back();
 
             continue;
         }
 
-        if (name == "Transport")
+        if (&rule == special.transport)
             node.leftOut.push_back ("Inhalt " + label (childName));
     }
 }
@@ -252,83 +379,33 @@ void checkChildCounts (const XmlNode& element, const DawSchemaRule& rule, std::i
 }
 } // namespace
 
-std::optional<DawNode> checkDawElement (const XmlNode& element, DawCheckState& state)
+namespace
 {
-    const auto errorsBefore = state.errors.size();
-    const std::string_view name = element.name;
-    const auto* rule = findSchemaRule (name);
+/** Which attributes of the element the checked node keeps, in the rule's order:
+    the position in the element's list plus one, 0 for none. */
+struct KeptAttributes
+{
+    // Only the first `count` entries are ever read, so the rest stays uninitialised.
+    std::array<std::size_t, maxRuleAttributes> positions;
+    std::size_t count = 0;
+};
 
-    if (rule == nullptr)
-    {
-        state.errors.push_back (label (name) + ": no reader rule");
-        return std::nullopt;
-    }
-
-    DawNode node;
-    node.name = element.name;
-
-    if (holdsNonWhitespace (element.text))
-        state.errors.push_back (label (name) + ": text is not allowed by the schema");
-
-    checkDawAttributes (element, *rule, node, state);
-
-    if (name == "Volume" || name == "Pan")
-        if (const auto* id = findAttribute (element, "id"); id != nullptr && state.automatedParameters.contains (*id))
-            node.automationLeftOut.push_back ("Automation " + element.name);
-
-    if (name == "Tempo")
-        if (const auto* value = findAttribute (element, "value"))
-            state.transportTempo = *value;
-
-    std::int32_t contentCount = 0;
-
-    {
-        const ScopedElementState scope (element, state);
-        checkChildren (element, *rule, node, state, contentCount);
-    }
-
-    checkChildCounts (element, *rule, contentCount, state);
-
-    if (name == "Clip" && findAttribute (element, "reference") != nullptr)
-        node.leftOut.push_back ("Clip verweist auf anderen Inhalt (reference)");
-
-    if (name == "Track" || name == "Tempo" || name == "TimeSignature")
-    {
-        auto& ids = name == "Track" ? state.trackIds : (name == "Tempo" ? state.tempoIds : state.timeSignatureIds);
-
-        for (const auto& attribute : node.attributes)
-            if (std::string_view (attribute.first) == "id")
-                ids.insert (attribute.second);
-    }
-
-    // A broken clip, note, marker or scene is left out, not fatal. A duplicate id on a
-    // scene is treated the same way: the import goes on without that scene.
-    if (isDroppableElement (name) && state.errors.size() > errorsBefore)
-    {
-        state.errors.resize (errorsBefore);
-        ++state.partsLeftOut;
-        return std::nullopt;
-    }
-
-    return std::optional<DawNode> (std::move (node));
-}
-
-void checkDawAttributes (const XmlNode& element, const DawSchemaRule& rule, DawNode& node, DawCheckState& state)
+/** The attribute check without writing the node: errors, ids and track references
+    are recorded, and which of the element's attributes the node keeps. */
+void judgeAttributes (const XmlNode& element, const DawSchemaRule& rule, bool lenient, bool recordsIds,
+                      DawCheckState& state, KeptAttributes& kept)
 {
     const std::string_view name = element.name;
-    const bool lenient = isLenientPointElement (name);
-    const bool recordsIds = name != "Channel";
     const auto ruleSize = rule.attributes.size();
 
     // One pass over the document's attributes finds the first of each listed name; documents
     // mostly list them in rule order, so the next rule slot is tried first.
-    std::array<const std::string*, maxRuleAttributes> values{};
-    std::size_t present = 0;
+    std::array<std::size_t, maxRuleAttributes> found{};
     std::size_t next = 0;
 
-    for (const auto& attribute : element.attributes)
+    for (std::size_t position = 0; position < element.attributes.size(); ++position)
     {
-        const std::string_view attributeName = attribute.first;
+        const std::string_view attributeName = element.attributes[position].first;
         std::size_t slot = ruleSize;
 
         if (next < ruleSize && sameName (rule.attributes[next].name, attributeName))
@@ -341,23 +418,17 @@ void checkDawAttributes (const XmlNode& element, const DawSchemaRule& rule, DawN
                     break;
                 }
 
-        if (slot < ruleSize && values[slot] == nullptr)
-        {
-            values[slot] = &attribute.second;
-            ++present;
-        }
+        if (slot < ruleSize && found[slot] == 0)
+            found[slot] = position + 1;
 
         next = slot + 1;
     }
 
-    node.attributes.reserve (present);
-
     for (std::size_t j = 0; j < ruleSize; ++j)
     {
         const auto& attributeRule = rule.attributes[j];
-        const auto* value = values[j];
 
-        if (value == nullptr)
+        if (found[j] == 0)
         {
             if (attributeRule.required && !lenient)
                 state.errors.push_back (label (name) + ": required attribute " + std::string (attributeRule.name) +
@@ -365,34 +436,161 @@ void checkDawAttributes (const XmlNode& element, const DawSchemaRule& rule, DawN
             continue;
         }
 
-        const auto detail = checkAttributeValue (attributeRule.type, *value);
+        const auto& value = element.attributes[found[j] - 1].second;
+        std::string detail;
+
+        if (!isCertainlyValid (attributeRule.type, value))
+            detail = checkAttributeValue (attributeRule.type, value);
 
         if (detail.empty())
         {
-            node.attributes.emplace_back (std::string (attributeRule.name), *value);
+            kept.positions[kept.count++] = found[j];
 
             if (recordsIds && attributeRule.name == "id")
             {
-                const auto [first, isNew] = state.firstUseOfId.try_emplace (*value, element.name);
+                const auto [first, isNew] = state.firstUseOfId.try_emplace (value, element.name);
 
                 if (!isNew)
-                    state.errors.push_back (label (name) + ": duplicate id=\"" + *value + "\", first used in " +
+                    state.errors.push_back (label (name) + ": duplicate id=\"" + value + "\", first used in " +
                                             label (first->second));
             }
 
             if (attributeRule.type == DawValueType::TrackRef)
-                state.trackReferences.emplace_back (*value, label (name));
+                state.trackReferences.emplace_back (value, label (name));
         }
         else if (lenient)
         {
-            node.attributes.emplace_back (std::string (attributeRule.name), *value);
+            kept.positions[kept.count++] = found[j];
         }
         else
         {
-            state.errors.push_back (label (name) + ": " + std::string (attributeRule.name) + "=\"" + *value + "\" " +
+            state.errors.push_back (label (name) + ": " + std::string (attributeRule.name) + "=\"" + value + "\" " +
                                     detail);
         }
     }
+}
+
+/** The kept attributes copied into the node. A kept attribute's name is the rule's, byte for byte. */
+void copyKeptAttributes (const XmlNode& element, const KeptAttributes& kept, DawNode& node)
+{
+    node.attributes.reserve (kept.count);
+
+    for (std::size_t i = 0; i < kept.count; ++i)
+        node.attributes.push_back (element.attributes[kept.positions[i] - 1]);
+}
+
+/** The kept attributes moved into the node; when the node keeps the element's whole
+    list in its order (the usual case), the list itself changes hands. */
+void moveKeptAttributes (XmlNode& element, const KeptAttributes& kept, DawNode& node)
+{
+    bool wholeList = kept.count == element.attributes.size();
+
+    for (std::size_t i = 0; wholeList && i < kept.count; ++i)
+        wholeList = kept.positions[i] == i + 1;
+
+    if (wholeList)
+    {
+        node.attributes = std::move (element.attributes);
+        return;
+    }
+
+    node.attributes.reserve (kept.count);
+
+    for (std::size_t i = 0; i < kept.count; ++i)
+        node.attributes.push_back (std::move (element.attributes[kept.positions[i] - 1]));
+}
+
+/** checkDawElement into a node the caller provides (empty on entry): false where
+    checkDawElement gives none, and the node is then to be discarded. With takeOver,
+    the element's attributes are moved into the node once nothing reads them any more. */
+template <bool takeOver> bool checkElementInto (ElementRef<takeOver> element, DawCheckState& state, DawNode& node)
+{
+    const auto errorsBefore = state.errors.size();
+    const std::string_view name = element.name;
+    const auto* rule = findSchemaRule (name);
+
+    if (rule == nullptr)
+    {
+        state.errors.push_back (label (name) + ": no reader rule");
+        return false;
+    }
+
+    node.name = element.name;
+
+    if (holdsNonWhitespace (element.text))
+        state.errors.push_back (label (name) + ": text is not allowed by the schema");
+
+    const auto& special = specialRules();
+    KeptAttributes kept;
+    judgeAttributes (element, *rule, special.isLenient (rule), rule != special.channel, state, kept);
+
+    if constexpr (!takeOver)
+        copyKeptAttributes (element, kept, node);
+
+    if (rule == special.volume || rule == special.pan)
+        if (const auto* id = findAttribute (element, "id"); id != nullptr && state.automatedParameters.contains (*id))
+            node.automationLeftOut.push_back ("Automation " + element.name);
+
+    if (rule == special.tempo)
+        if (const auto* value = findAttribute (element, "value"))
+            state.transportTempo = *value;
+
+    std::int32_t contentCount = 0;
+
+    {
+        const ScopedElementState scope (element, *rule, state);
+        checkChildren<takeOver> (element, *rule, node, state, contentCount);
+    }
+
+    checkChildCounts (element, *rule, contentCount, state);
+
+    if (rule == special.clip && findAttribute (element, "reference") != nullptr)
+        node.leftOut.push_back ("Clip verweist auf anderen Inhalt (reference)");
+
+    // The element's own attributes are not read after this point.
+    if constexpr (takeOver)
+        moveKeptAttributes (element, kept, node);
+
+    if (rule == special.track || rule == special.tempo || rule == special.timeSignature)
+    {
+        auto& ids = rule == special.track ? state.trackIds
+                                          : (rule == special.tempo ? state.tempoIds : state.timeSignatureIds);
+
+        for (const auto& attribute : node.attributes)
+            if (std::string_view (attribute.first) == "id")
+                ids.insert (attribute.second);
+    }
+
+    // A broken clip, note, marker or scene is left out, not fatal. A duplicate id on a
+    // scene is treated the same way: the import goes on without that scene.
+    if (special.isDroppable (rule) && state.errors.size() > errorsBefore)
+    {
+        state.errors.resize (errorsBefore);
+        ++state.partsLeftOut;
+        return false;
+    }
+
+    return true;
+}
+} // namespace
+
+std::optional<DawNode> checkDawElement (const XmlNode& element, DawCheckState& state)
+{
+    std::optional<DawNode> node (std::in_place);
+
+    if (! checkElementInto<false> (element, state, *node))
+        node.reset();
+
+    return node;
+}
+
+void checkDawAttributes (const XmlNode& element, const DawSchemaRule& rule, DawNode& node, DawCheckState& state)
+{
+    // A caller may hand any rule; leniency and id recording follow the element's own name.
+    const std::string_view name = element.name;
+    KeptAttributes kept;
+    judgeAttributes (element, rule, isLenientPointElement (name), name != "Channel", state, kept);
+    copyKeptAttributes (element, kept, node);
 }
 
 std::optional<DawNode> checkDawMetadata (const XmlNode& metadataRoot, std::vector<std::string>& errors)
@@ -433,7 +631,9 @@ std::optional<DawNode> checkDawMetadata (const XmlNode& metadataRoot, std::vecto
     return std::optional<DawNode> (std::move (metadata));
 }
 
-DawDocumentCheck validateDawProject (const XmlNode& projectRoot, const XmlNode* metadataRoot)
+namespace
+{
+template <bool takeOver> DawDocumentCheck validate (ElementRef<takeOver> projectRoot, const XmlNode* metadataRoot)
 {
     DawDocumentCheck result;
     DawCheckState state;
@@ -445,7 +645,10 @@ DawDocumentCheck validateDawProject (const XmlNode& projectRoot, const XmlNode* 
     else
     {
         collectAutomationTargets (projectRoot, state);
-        result.project = checkDawElement (projectRoot, state);
+        result.project.emplace();
+
+        if (! checkElementInto<takeOver> (projectRoot, state, *result.project))
+            result.project.reset();
     }
 
     for (const auto& [value, elementLabel] : state.trackReferences)
@@ -494,6 +697,17 @@ DawDocumentCheck validateDawProject (const XmlNode& projectRoot, const XmlNode* 
     }
 
     return result;
+}
+} // namespace
+
+DawDocumentCheck validateDawProject (const XmlNode& projectRoot, const XmlNode* metadataRoot)
+{
+    return validate<false> (projectRoot, metadataRoot);
+}
+
+DawDocumentCheck validateDawProject (XmlNode&& projectRoot, const XmlNode* metadataRoot)
+{
+    return validate<true> (projectRoot, metadataRoot);
 }
 
 } // namespace sarnik

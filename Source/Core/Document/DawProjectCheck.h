@@ -32,6 +32,13 @@ constexpr int maxListedDawErrors = 20;
     errors, both trees are none; errorCount holds the real number of errors. */
 DawDocumentCheck validateDawProject (const XmlNode& projectRoot, const XmlNode* metadataRoot);
 
+/** The same check for a caller that has no further use for the project document:
+    the result is the same as the copying overload's, but the checked nodes take
+    the document's attribute storage over instead of copying it, which saves most
+    of the check's allocations. The document is left in a valid but unspecified
+    state (element names and structure stay, attribute lists may be emptied). */
+DawDocumentCheck validateDawProject (XmlNode&& projectRoot, const XmlNode* metadataRoot);
+
 /** Checks one element and its subtree; none when it has no rule, or when it is
     a Clip, Note, Marker or Scene whose subtree broke the rules (its errors are
     then taken back and it counts as a part left out). */

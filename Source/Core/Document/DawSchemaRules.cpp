@@ -234,11 +234,50 @@ const DawSchema& dawSchema()
     return schema;
 }
 
+namespace
+{
+/** The rules grouped by the length of their element name, each group in table
+    order, so that a lookup compares only names of the right length. */
+struct RulesByLength
+{
+    static constexpr std::size_t longestName = 32;
+
+    RulesByLength()
+    {
+        for (const auto& r : dawSchema())
+            if (r.element.size() < longestName)
+                groups[r.element.size()].push_back (&r);
+    }
+
+    std::array<std::vector<const DawSchemaRule*>, longestName> groups;
+};
+
+/** Equal-length names compared without a library call; they differ early, if at all. */
+bool sameBytes (std::string_view a, std::string_view b)
+{
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return false;
+
+    return true;
+}
+
+const RulesByLength& rulesByLength()
+{
+    static const RulesByLength index;
+    return index;
+}
+} // namespace
+
 const DawSchemaRule* findSchemaRule (std::string_view elementName)
 {
-    for (const auto& r : dawSchema())
-        if (r.element == elementName)
-            return &r;
+    // Every element name of the table is shorter than the index's limit.
+    if (elementName.size() >= RulesByLength::longestName)
+        return nullptr;
+
+    for (const auto* r : rulesByLength().groups[elementName.size()])
+        if (sameBytes (elementName, r->element))
+            return r;
 
     return nullptr;
 }

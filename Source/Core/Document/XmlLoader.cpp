@@ -2,9 +2,12 @@
 
 #include <pugixml.hpp>
 
+#include <array>
 #include <cstdint>
 #include <cstring>
+#include <tuple>
 #include <unordered_set>
+#include <utility>
 
 namespace sarnik
 {
@@ -42,6 +45,19 @@ bool isContinuation (unsigned char b)
     return b >= 0x80 && b <= 0xBF;
 }
 
+/** Eight bytes at a time: true when none has the high bit set or lies below 0x20,
+    so that every one of them is an XML character on its own. */
+inline bool isPlainAsciiWord (const unsigned char* p)
+{
+    std::uint64_t word;
+    std::memcpy (&word, p, sizeof word);
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    constexpr std::uint64_t highBits = 0x8080808080808080u;
+    // (word - 0x20 in every byte) & ~word has a high bit where some byte is below 0x20.
+    const std::uint64_t below20 = (word - 0x20u * ones) & ~word & highBits;
+    return ((word & highBits) | below20) == 0;
+}
+
 /** Every byte sequence is UTF-8 and every code point an XML 1.0 character. */
 bool passesCharacterCheck (std::string_view text)
 {
@@ -51,16 +67,29 @@ bool passesCharacterCheck (std::string_view text)
 
     while (i < n)
     {
+        // Project files are mostly printable ASCII: skip it a word at a time.
+        while (n - i >= 8 && isPlainAsciiWord (p + i))
+            i += 8;
+
+        if (i >= n)
+            break;
+
         const unsigned char lead = p[i];
+
+        if (lead < 0x80)
+        {
+            if (lead < 0x20 && lead != 0x09 && lead != 0x0A && lead != 0x0D)
+                return false;
+
+            ++i;
+            continue;
+        }
+
         std::uint32_t value = 0;
         std::size_t extra = 0;
         std::uint32_t minimum = 0;
 
-        if (lead < 0x80)
-        {
-            value = lead;
-        }
-        else if (lead >= 0xC2 && lead <= 0xDF)
+        if (lead >= 0xC2 && lead <= 0xDF)
         {
             value = lead & 0x1Fu;
             extra = 1;
@@ -155,40 +184,85 @@ std::size_t allowedReferenceLength (std::string_view text, std::size_t at)
     return i + 1 - at;
 }
 
+/** Position of the next 'c' at or after 'from', or the text's size when there is none. */
+std::size_t nextByte (std::string_view text, std::size_t from, char c)
+{
+    if (from >= text.size())
+        return text.size();
+
+    const void* found = std::memchr (text.data() + from, c, text.size() - from);
+    return found != nullptr ? static_cast<std::size_t> (static_cast<const char*> (found) - text.data()) : text.size();
+}
+
 /** Only the five predefined entities and character references of XML characters;
-    comments and CDATA sections are passed over whole. Blind to any other context. */
+    comments and CDATA sections are passed over whole. Blind to any other context.
+    Both "<!--" and "<![CDATA[" begin with "<!", and '!' is rare outside them, so the
+    scan jumps from '!' to '!' and from '&' to '&' instead of looking at every byte. */
 bool passesReferenceCheck (std::string_view text)
 {
+    const std::size_t n = text.size();
     std::size_t i = 0;
-    while (i < text.size())
+    std::size_t nextAmpersand = nextByte (text, 0, '&');
+    std::size_t nextBang = nextByte (text, 0, '!');
+
+    while (i < n)
     {
-        if (startsWith (text, i, "<!--"))
+        if (nextBang < nextAmpersand)
         {
-            const auto end = text.find ("-->", i + 4);
-            if (end == std::string_view::npos)
-                return false;
-            i = end + 3;
+            // Scanning never resumes right after a '<', so the '<' before this '!' lies at or after i.
+            const std::size_t lessThan = nextBang - 1;
+
+            if (nextBang > i && text[lessThan] == '<' && startsWith (text, lessThan, "<!--"))
+            {
+                const auto end = text.find ("-->", lessThan + 4);
+                if (end == std::string_view::npos)
+                    return false;
+                i = end + 3;
+            }
+            else if (nextBang > i && text[lessThan] == '<' && startsWith (text, lessThan, "<![CDATA["))
+            {
+                const auto end = text.find ("]]>", lessThan + 9);
+                if (end == std::string_view::npos)
+                    return false;
+                i = end + 3;
+            }
+            else
+            {
+                nextBang = nextByte (text, nextBang + 1, '!');
+                continue;
+            }
+
+            // The comment or CDATA section may have held more of both.
+            if (nextAmpersand < i)
+                nextAmpersand = nextByte (text, i, '&');
+            nextBang = nextByte (text, i, '!');
+            continue;
         }
-        else if (startsWith (text, i, "<![CDATA["))
-        {
-            const auto end = text.find ("]]>", i + 9);
-            if (end == std::string_view::npos)
-                return false;
-            i = end + 3;
-        }
-        else if (text[i] == '&')
-        {
-            const auto length = allowedReferenceLength (text, i);
-            if (length == 0)
-                return false;
-            i += length;
-        }
-        else
-        {
-            ++i;
-        }
+
+        if (nextAmpersand >= n)
+            return true;
+
+        const auto length = allowedReferenceLength (text, nextAmpersand);
+        if (length == 0)
+            return false;
+
+        i = nextAmpersand + length;
+        if (nextBang < i)
+            nextBang = nextByte (text, i, '!');
+        nextAmpersand = nextByte (text, i, '&');
     }
+
     return true;
+}
+
+/** Names are short: a plain loop beats a library search here. */
+bool holdsColon (std::string_view name)
+{
+    for (const char c : name)
+        if (c == ':')
+            return true;
+
+    return false;
 }
 
 bool isXmlWhitespace (char c)
@@ -204,24 +278,51 @@ const char* convertElement (const pugi::xml_node& element, int depth, XmlNode& o
         return tooDeepMessage;
 
     out.name = element.name();
-    if (out.name.find (':') != std::string::npos)
+    if (holdsColon (out.name))
         return badNameMessage;
+
+    // Both lists are allocated once at their final size. The attributes of an ordinary
+    // element are gathered on the way, so that pugixml's list is walked only once.
+    constexpr std::size_t gatheredLimit = 16;
+    std::array<pugi::xml_attribute_struct*, gatheredLimit> gathered; // only the first attributeCount are set
+    std::size_t attributeCount = 0;
+    for (auto attribute = element.first_attribute(); attribute; attribute = attribute.next_attribute())
+    {
+        if (attributeCount < gatheredLimit)
+            gathered[attributeCount] = attribute.internal_object();
+        ++attributeCount;
+    }
+
+    std::size_t elementCount = 0;
+    for (auto child = element.first_child(); child; child = child.next_sibling())
+        if (child.type() == pugi::node_element)
+            ++elementCount;
+
+    out.attributes.reserve (attributeCount);
+    out.children.reserve (elementCount);
 
     // Linear duplicate search for ordinary elements; a set once an element has many attributes.
     constexpr std::size_t linearLimit = 32;
     std::unordered_set<std::string_view> seenNames;
 
-    for (auto attribute = element.first_attribute(); attribute; attribute = attribute.next_attribute())
+    pugi::xml_attribute attribute;
+    for (std::size_t index = 0; index < attributeCount; ++index)
     {
+        attribute = index < gatheredLimit ? pugi::xml_attribute (gathered[index]) : attribute.next_attribute();
+
         const std::string_view attributeName (attribute.name());
-        if (attributeName == "xmlns" || attributeName.find (':') != std::string_view::npos)
+        if (attributeName == "xmlns" || holdsColon (attributeName))
             return badAttributeMessage;
 
         bool duplicate = false;
         if (out.attributes.size() < linearLimit)
         {
             for (const auto& existing : out.attributes)
-                duplicate = duplicate || std::string_view (existing.first) == attributeName;
+                if (std::string_view (existing.first) == attributeName)
+                {
+                    duplicate = true;
+                    break;
+                }
         }
         else
         {
@@ -234,7 +335,8 @@ const char* convertElement (const pugi::xml_node& element, int depth, XmlNode& o
         if (duplicate)
             return duplicateAttributeMessage;
 
-        out.attributes.emplace_back (std::string (attributeName), std::string (attribute.value()));
+        out.attributes.emplace_back (std::piecewise_construct, std::forward_as_tuple (attributeName),
+                                     std::forward_as_tuple (attribute.value()));
     }
 
     std::string textBuffer;
@@ -244,10 +346,10 @@ const char* convertElement (const pugi::xml_node& element, int depth, XmlNode& o
         {
             case pugi::node_element:
             {
-                XmlNode converted;
+                // Converted in place: the list was reserved for every element child.
+                auto& converted = out.children.emplace_back();
                 if (const char* message = convertElement (child, depth + 1, converted))
                     return message;
-                out.children.push_back (std::move (converted));
                 break;
             }
             case pugi::node_pcdata:
@@ -307,12 +409,10 @@ XmlLoadResult parseCheckedText (std::string_view text)
     if (! rootElement)
         return failure (noRootMessage);
 
-    XmlNode root;
-    if (const char* message = convertElement (rootElement, 1, root))
+    XmlLoadResult result;
+    if (const char* message = convertElement (rootElement, 1, result.root.emplace()))
         return failure (message);
 
-    XmlLoadResult result;
-    result.root = std::move (root);
     return result;
 }
 } // namespace

@@ -1,0 +1,707 @@
+// The DAWproject document path under load: a generated project of 200 tracks
+// (each with its channel and a device), 5,000 clips in arrangement lanes
+// (4,000 note clips with 200,000 notes, 1,000 warped audio clips), volume and
+// controller curves, note expressions, markers and a tempo curve. Measured:
+// pugixml's bare parse of the text, the program's XML load, the document check,
+// the project read, and check + read (with and without the load) against the
+// bare parse in the same run. The document is built once and must pass the
+// check without errors.
+//
+// The ratio benchmark times every step side by side in each iteration, so that
+// a busy machine slows them alike; its counters and the summary printed at the
+// end are medians. "Moving" is the check that takes the document's attribute
+// storage over (for callers that own the document, as an import does). The
+// read includes the import analysis that readDawProject calls; the figures
+// without it show the document model's own share.
+
+#include "Core/Document/ClipReader.h"
+#include "Core/Document/DawProjectCheck.h"
+#include "Core/Document/DeviceReader.h"
+#include "Core/Document/ProjectReader.h"
+#include "Core/Document/TrackReader.h"
+#include "Core/Document/XmlLoader.h"
+
+#include <benchmark/benchmark.h>
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int trackCount = 200;
+constexpr int audioTrackCount = 40; // the last 40 tracks hold audio clips
+constexpr int clipsPerTrack = 25;
+constexpr int notesPerClip = 50;
+constexpr int markerCount = 64;
+constexpr int expressionEveryNthNote = 97;
+constexpr int controllerCurveEveryNthClip = 10;
+constexpr int volumeCurveEveryNthTrack = 8;
+
+/** A small deterministic generator, so that every run parses the same bytes. */
+struct Lcg
+{
+    std::uint32_t state = 0x5a17c0de;
+
+    std::uint32_t next()
+    {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    }
+
+    int below (int limit) { return (int)(next() % (std::uint32_t)limit); }
+};
+
+std::string number (double value)
+{
+    char buffer[32];
+    std::snprintf (buffer, sizeof buffer, "%.6g", value);
+    return buffer;
+}
+
+std::string colour (Lcg& random)
+{
+    char buffer[16];
+    std::snprintf (buffer, sizeof buffer, "#%06x", (unsigned)(random.next() & 0xffffffu));
+    return buffer;
+}
+
+void appendChannel (std::string& xml, int track, bool audio, Lcg& random)
+{
+    const auto t = std::to_string (track);
+    xml += "      <Channel id=\"ch" + t +
+           "\" role=\"regular\" audioChannels=\"2\" solo=\"false\" destination=\"master\""
+           " name=\"Track " +
+           t + "\">\n";
+    xml += "        <Mute id=\"mute" + t + "\" value=\"false\" name=\"Mute\"/>\n";
+    xml += "        <Volume id=\"vol" + t + "\" unit=\"linear\" value=\"" + number (0.5 + random.below (100) / 200.0) +
+           "\" min=\"0\" max=\"2\" name=\"Volume\"/>\n";
+    xml += "        <Pan id=\"pan" + t + "\" unit=\"normalized\" value=\"" + number (random.below (101) / 100.0) +
+           "\" min=\"0\" max=\"1\" name=\"Pan\"/>\n";
+    xml += "        <Devices>\n";
+
+    if (!audio)
+    {
+        char classId[40];
+        std::snprintf (classId, sizeof classId, "%08X%08X%08X%08X", random.next(), random.next(), random.next(),
+                       (unsigned)track);
+        xml += "          <Vst3Plugin deviceID=\"" + std::string (classId) + "\" deviceName=\"Synth " + t +
+               "\" deviceRole=\"instrument\" deviceVendor=\"Bench Audio\" loaded=\"true\" name=\"Synth\">\n"
+               "            <Enabled id=\"on" +
+               t +
+               "\" value=\"true\" name=\"On/Off\"/>\n"
+               "          </Vst3Plugin>\n";
+    }
+
+    xml += "          <Equalizer deviceName=\"EQ\" deviceRole=\"audioFX\" deviceID=\"eq\" loaded=\"true\">\n"
+           "            <Enabled id=\"eqon" +
+           t +
+           "\" value=\"true\" name=\"On/Off\"/>\n"
+           "          </Equalizer>\n";
+    xml += "        </Devices>\n";
+    xml += "      </Channel>\n";
+}
+
+void appendNoteClip (std::string& xml, int track, int clip, double start, Lcg& random, int& noteNumber)
+{
+    const auto id = std::to_string (track) + "-" + std::to_string (clip);
+    const bool withController = (track * clipsPerTrack + clip) % controllerCurveEveryNthClip == 0;
+
+    xml += "          <Clip time=\"" + number (start) +
+           "\" duration=\"16\" playStart=\"0\" loopStart=\"0\""
+           " loopEnd=\"16\" enable=\"true\" name=\"Pattern " +
+           id + "\" color=\"" + colour (random) + "\" fadeTimeUnit=\"beats\" fadeInTime=\"0\" fadeOutTime=\"0\">\n";
+
+    const char* indent = "            ";
+
+    if (withController)
+    {
+        xml += "            <Lanes>\n";
+        indent = "              ";
+    }
+
+    xml += std::string (indent) + "<Notes id=\"notes" + id + "\">\n";
+
+    for (int n = 0; n < notesPerClip; ++n)
+    {
+        const double time = n * 0.25 + random.below (8) / 64.0;
+        const int key = 36 + random.below (60);
+        const double velocity = 0.3 + random.below (700) / 1000.0;
+
+        xml += std::string (indent) + "  <Note time=\"" + number (time) + "\" duration=\"" +
+               number (0.125 + random.below (8) / 16.0) + "\" channel=\"0\" key=\"" + std::to_string (key) +
+               "\" vel=\"" + number (velocity) + "\" rel=\"0.5\"";
+
+        if (++noteNumber % expressionEveryNthNote == 0)
+        {
+            xml += ">\n";
+            xml += std::string (indent) + "    <Points unit=\"normalized\">\n";
+            xml += std::string (indent) + "      <Target expression=\"pressure\"/>\n";
+
+            for (int p = 0; p < 3; ++p)
+                xml += std::string (indent) + "      <RealPoint time=\"" + number (p * 0.04) + "\" value=\"" +
+                       number (random.below (100) / 100.0) + "\" interpolation=\"linear\"/>\n";
+
+            xml += std::string (indent) + "    </Points>\n";
+            xml += std::string (indent) + "  </Note>\n";
+        }
+        else
+        {
+            xml += "/>\n";
+        }
+    }
+
+    xml += std::string (indent) + "</Notes>\n";
+
+    if (withController)
+    {
+        xml += "              <Points unit=\"normalized\">\n";
+        xml += "                <Target expression=\"channelController\" channel=\"0\" controller=\"1\"/>\n";
+
+        for (int p = 0; p < 16; ++p)
+            xml += "                <RealPoint time=\"" + std::to_string (p) + "\" value=\"" +
+                   number (random.below (128) / 127.0) + "\" interpolation=\"linear\"/>\n";
+
+        xml += "              </Points>\n";
+        xml += "            </Lanes>\n";
+    }
+
+    xml += "          </Clip>\n";
+}
+
+void appendAudioClip (std::string& xml, int track, int clip, double start, Lcg& random)
+{
+    const auto id = std::to_string (track) + "-" + std::to_string (clip);
+    const auto seconds = number (4.0 + random.below (8));
+
+    xml += "          <Clip time=\"" + number (start) +
+           "\" duration=\"16\" playStart=\"0\" contentTimeUnit=\"beats\""
+           " name=\"Take " +
+           id + "\" color=\"" + colour (random) + "\">\n";
+    xml += "            <Warps contentTimeUnit=\"seconds\" timeUnit=\"beats\">\n";
+    xml += "              <Audio id=\"audio" + id + "\" duration=\"" + seconds +
+           "\" channels=\"2\" sampleRate=\"44100\" algorithm=\"stretch\">\n";
+    xml += "                <File path=\"audio/take-" + id + ".wav\" external=\"false\"/>\n";
+    xml += "              </Audio>\n";
+    xml += "              <Warp time=\"0\" contentTime=\"0\"/>\n";
+    xml += "              <Warp time=\"16\" contentTime=\"" + seconds + "\"/>\n";
+    xml += "            </Warps>\n";
+    xml += "          </Clip>\n";
+}
+
+std::string generateProjectXml()
+{
+    Lcg random;
+    std::string xml;
+    xml.reserve (32u << 20);
+
+    xml += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+    xml += "<Project version=\"1.0\">\n";
+    xml += "  <Application name=\"Bench Workstation\" version=\"5.2.1\"/>\n";
+    xml += "  <Transport>\n";
+    xml += "    <Tempo id=\"tempo\" unit=\"bpm\" value=\"124\" min=\"20\" max=\"666\" name=\"Tempo\"/>\n";
+    xml += "    <TimeSignature id=\"signature\" numerator=\"4\" denominator=\"4\"/>\n";
+    xml += "  </Transport>\n";
+    xml += "  <Structure>\n";
+
+    for (int t = 0; t < trackCount; ++t)
+    {
+        const bool audio = t >= trackCount - audioTrackCount;
+        xml += "    <Track id=\"track" + std::to_string (t) + "\" name=\"Track " + std::to_string (t) + "\" color=\"" +
+               colour (random) + "\" contentType=\"" + (audio ? "audio" : "notes") + "\" loaded=\"true\">\n";
+        appendChannel (xml, t, audio, random);
+        xml += "    </Track>\n";
+    }
+
+    xml += "    <Channel id=\"master\" role=\"master\" audioChannels=\"2\" name=\"Master\">\n";
+    xml += "      <Mute value=\"false\"/>\n      <Volume unit=\"linear\" value=\"1\"/>\n"
+           "      <Pan unit=\"normalized\" value=\"0.5\"/>\n";
+    xml += "    </Channel>\n";
+    xml += "  </Structure>\n";
+
+    xml += "  <Arrangement id=\"arrangement\">\n";
+    xml += "    <TempoAutomation unit=\"bpm\" timeUnit=\"beats\">\n";
+    xml += "      <Target parameter=\"tempo\"/>\n";
+
+    for (int p = 0; p < 8; ++p)
+        xml += "      <RealPoint time=\"" + std::to_string (p * 64) + "\" value=\"" + std::to_string (118 + 2 * p) +
+               "\" interpolation=\"" + (p % 2 == 0 ? "hold" : "linear") + "\"/>\n";
+
+    xml += "    </TempoAutomation>\n";
+    xml += "    <Markers>\n";
+
+    for (int m = 0; m < markerCount; ++m)
+        xml += "      <Marker time=\"" + std::to_string (m * 16) + "\" name=\"Part " + std::to_string (m + 1) +
+               "\" color=\"" + colour (random) + "\" comment=\"bar " + std::to_string (m * 4 + 1) + "\"/>\n";
+
+    xml += "    </Markers>\n";
+    xml += "    <Lanes timeUnit=\"beats\" id=\"lanes\">\n";
+
+    int noteNumber = 0;
+
+    for (int t = 0; t < trackCount; ++t)
+    {
+        const bool audio = t >= trackCount - audioTrackCount;
+        xml += "      <Lanes track=\"track" + std::to_string (t) + "\" id=\"lanes" + std::to_string (t) + "\">\n";
+        xml += "        <Clips id=\"clips" + std::to_string (t) + "\">\n";
+
+        for (int c = 0; c < clipsPerTrack; ++c)
+        {
+            const double start = c * 16.0;
+
+            if (audio)
+                appendAudioClip (xml, t, c, start, random);
+            else
+                appendNoteClip (xml, t, c, start, random, noteNumber);
+        }
+
+        xml += "        </Clips>\n";
+
+        if (t % volumeCurveEveryNthTrack == 0)
+        {
+            xml += "        <Points unit=\"linear\" id=\"volumeCurve" + std::to_string (t) + "\">\n";
+            xml += "          <Target parameter=\"vol" + std::to_string (t) + "\"/>\n";
+
+            for (int p = 0; p < 32; ++p)
+                xml += "          <RealPoint time=\"" + std::to_string (p * 8) + "\" value=\"" +
+                       number (random.below (100) / 100.0) + "\" interpolation=\"linear\"/>\n";
+
+            xml += "        </Points>\n";
+        }
+
+        xml += "      </Lanes>\n";
+    }
+
+    xml += "    </Lanes>\n";
+    xml += "  </Arrangement>\n";
+    xml += "</Project>\n";
+    return xml;
+}
+
+const std::string metadataXml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<MetaData>\n  <Title>Bench Song</Title>\n"
+                                "  <Artist>Sarnik</Artist>\n  <Genre>House</Genre>\n"
+                                "  <Comment>generated &amp; checked</Comment>\n</MetaData>\n";
+
+sarnik::SourceFacts benchFacts (std::size_t size)
+{
+    sarnik::SourceFacts facts;
+    facts.path = "/music/bench.dawproject";
+    facts.format = "dawproject";
+    facts.checksum = "0123456789abcdef";
+    facts.modified = 1700000000000;
+    facts.size = (std::int64_t)size;
+    return facts;
+}
+
+[[noreturn]] void fail (const std::string& message)
+{
+    std::fprintf (stderr, "sarnik-dawproject-bench: %s\n", message.c_str());
+    std::abort();
+}
+
+/** The document, its loaded trees and its check, built once and verified. */
+struct Fixture
+{
+    Fixture()
+    {
+        text = generateProjectXml();
+
+        auto loaded = sarnik::parseXmlText (text);
+        if (!loaded.root.has_value())
+            fail ("the generated document does not load: " + loaded.errors.front());
+        root = std::move (*loaded.root);
+
+        auto loadedMetadata = sarnik::parseXmlText (metadataXml);
+        if (!loadedMetadata.root.has_value())
+            fail ("the metadata does not load: " + loadedMetadata.errors.front());
+        metadata = std::move (*loadedMetadata.root);
+
+        check = sarnik::validateDawProject (root, &metadata);
+        if (!check.errors.empty())
+            fail ("the generated document does not pass the check: " + check.errors.front());
+        if (check.partsLeftOut != 0)
+            fail ("the check left parts out: " + std::to_string (check.partsLeftOut));
+
+        const auto project = sarnik::readDawProject (*check.project, &*check.metadata, benchFacts (text.size()));
+        std::size_t notes = 0;
+        for (const auto& clip : project.clips)
+            for (const auto& content : clip.contents)
+                notes += content.notes.size();
+
+        if (project.tracks.size() != (std::size_t)trackCount ||
+            project.clips.size() != (std::size_t) (trackCount * clipsPerTrack) ||
+            notes != (std::size_t) ((trackCount - audioTrackCount) * clipsPerTrack * notesPerClip))
+            fail ("the read project does not hold what was generated");
+
+        std::printf ("document: %.1f MiB, %d tracks, %zu clips, %zu notes\n", (double)text.size() / (1 << 20),
+                     trackCount, project.clips.size(), notes);
+    }
+
+    std::string text;
+    sarnik::XmlNode root;
+    sarnik::XmlNode metadata;
+    sarnik::DawDocumentCheck check;
+};
+
+const Fixture& fixture()
+{
+    static const Fixture instance;
+    return instance;
+}
+
+bool bareParse (const std::string& text)
+{
+    pugi::xml_document document;
+    return (bool)document.load_buffer (text.data(), text.size(), pugi::parse_full, pugi::encoding_utf8);
+}
+
+std::size_t checkAndRead (const sarnik::XmlNode& root, const sarnik::XmlNode& metadata, std::size_t size)
+{
+    auto check = sarnik::validateDawProject (root, &metadata);
+    const auto project = sarnik::readDawProject (*check.project, &*check.metadata, benchFacts (size));
+    return project.clips.size();
+}
+
+/** What an import that owns its document does: load, check moving the tree, read. */
+std::size_t loadCheckAndRead (const std::string& text)
+{
+    auto loaded = sarnik::parseXmlText (text);
+    auto loadedMetadata = sarnik::parseXmlText (metadataXml);
+    auto check = sarnik::validateDawProject (std::move (*loaded.root), &*loadedMetadata.root);
+    const auto project = sarnik::readDawProject (*check.project, &*check.metadata, benchFacts (text.size()));
+    return project.clips.size();
+}
+
+void setBytes (benchmark::State& state)
+{
+    state.SetBytesProcessed ((std::int64_t)state.iterations() * (std::int64_t)fixture().text.size());
+}
+
+void bareParseBench (benchmark::State& state)
+{
+    const auto& f = fixture();
+    for (auto _ : state)
+        benchmark::DoNotOptimize (bareParse (f.text));
+    setBytes (state);
+}
+
+void xmlLoadBench (benchmark::State& state)
+{
+    const auto& f = fixture();
+    for (auto _ : state)
+    {
+        auto loaded = sarnik::parseXmlText (f.text);
+        benchmark::DoNotOptimize (loaded.root.has_value());
+    }
+    setBytes (state);
+}
+
+void checkBench (benchmark::State& state)
+{
+    const auto& f = fixture();
+    for (auto _ : state)
+    {
+        auto check = sarnik::validateDawProject (f.root, &f.metadata);
+        benchmark::DoNotOptimize (check.errors.size());
+    }
+}
+
+void movingCheckBench (benchmark::State& state)
+{
+    const auto& f = fixture();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto document = f.root;
+        state.ResumeTiming();
+        auto check = sarnik::validateDawProject (std::move (document), &f.metadata);
+        benchmark::DoNotOptimize (check.errors.size());
+        check = {};
+        state.PauseTiming();
+        document = {};
+        state.ResumeTiming();
+    }
+}
+
+void readBench (benchmark::State& state)
+{
+    const auto& f = fixture();
+    for (auto _ : state)
+    {
+        const auto project = sarnik::readDawProject (*f.check.project, &*f.check.metadata, benchFacts (f.text.size()));
+        benchmark::DoNotOptimize (project.clips.size());
+    }
+}
+
+/** readDawProject's own steps in its order, without the import analysis it calls
+    between the clips and the devices: the document model's share of the read. */
+std::size_t readWithoutAnalysis (const sarnik::DawNode& projectNode, const sarnik::DawNode* metadataNode,
+                                 const sarnik::SourceFacts& facts)
+{
+    sarnik::Project project;
+    project.path = facts.path;
+    project.sourceFormat = facts.format;
+
+    if (const auto* application = sarnik::findChild (projectNode, "Application"))
+        project.applicationName = sarnik::attributeText (*application, "name");
+
+    sarnik::readTempoPoints (projectNode, project, facts.format);
+
+    if (metadataNode != nullptr)
+        sarnik::readMetadata (*metadataNode, project);
+
+    sarnik::ReaderFindings findings;
+    sarnik::addLeftOutFindings (projectNode, findings);
+    sarnik::readStructure (projectNode, project, findings);
+    sarnik::readScenes (projectNode, project, findings);
+
+    sarnik::ClipRegistry registry;
+    sarnik::readClips (projectNode, project, findings, registry);
+    sarnik::collectNotCaptured (projectNode, project, registry);
+    sarnik::readDevices (projectNode, project);
+
+    if (const auto* arrangement = sarnik::findChild (projectNode, "Arrangement"))
+        sarnik::readMarkers (*arrangement, "beats", project, findings);
+
+    project.importFindings = findings.close();
+    return project.clips.size();
+}
+
+void readWithoutAnalysisBench (benchmark::State& state)
+{
+    const auto& f = fixture();
+    for (auto _ : state)
+        benchmark::DoNotOptimize (
+            readWithoutAnalysis (*f.check.project, &*f.check.metadata, benchFacts (f.text.size())));
+}
+
+void checkAndReadBench (benchmark::State& state)
+{
+    const auto& f = fixture();
+    for (auto _ : state)
+        benchmark::DoNotOptimize (checkAndRead (f.root, f.metadata, f.text.size()));
+}
+
+void loadCheckAndReadBench (benchmark::State& state)
+{
+    const auto& f = fixture();
+    for (auto _ : state)
+        benchmark::DoNotOptimize (loadCheckAndRead (f.text));
+    setBytes (state);
+}
+
+/** Medians of the side-by-side runs, in milliseconds and as multiples of the bare parse. */
+struct RatioFigures
+{
+    double parse = 0.0;
+    double load = 0.0;
+    double check = 0.0;
+    double movingCheck = 0.0;
+    double read = 0.0;
+    double readWithoutAnalysis = 0.0;
+    double checkRead = 0.0;
+    double movingCheckRead = 0.0;
+    double loadCheckRead = 0.0;
+    double checkReadWithoutAnalysis = 0.0;
+    double movingCheckReadWithoutAnalysis = 0.0;
+    double loadCheckReadWithoutAnalysis = 0.0;
+    bool measured = false;
+};
+
+RatioFigures ratioFigures;
+
+double median (std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort (values.begin(), values.end());
+    const auto middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
+}
+
+template <typename Work> double millisecondsOf (Work&& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+}
+
+/** Every step of an import once per iteration, each timed on its own, freeing included:
+    the bare parse; the load; the copying check of the fixture's tree; the moving check
+    of the tree just loaded (as an import that owns its document can do it); the read of
+    that check with and without the import analysis. */
+void ratioBench (benchmark::State& state)
+{
+    const auto& f = fixture();
+    std::vector<double> parse, load, check, movingCheck, read, readWithoutAnalysisTimes;
+    std::vector<double> checkRead, movingCheckRead, loadCheckRead, checkReadWithout, movingCheckReadWithout,
+        loadCheckReadWithout;
+
+    for (auto _ : state)
+    {
+        const double p = millisecondsOf ([&] { benchmark::DoNotOptimize (bareParse (f.text)); });
+
+        sarnik::XmlLoadResult loaded, loadedMetadata;
+        const double l = millisecondsOf (
+            [&]
+            {
+                loaded = sarnik::parseXmlText (f.text);
+                loadedMetadata = sarnik::parseXmlText (metadataXml);
+            });
+
+        const double c = millisecondsOf (
+            [&]
+            {
+                auto copied = sarnik::validateDawProject (f.root, &f.metadata);
+                benchmark::DoNotOptimize (copied.errors.size());
+            });
+
+        sarnik::DawDocumentCheck checked;
+        const double cm = millisecondsOf (
+            [&] { checked = sarnik::validateDawProject (std::move (*loaded.root), &*loadedMetadata.root); });
+        const double r = millisecondsOf (
+            [&]
+            {
+                const auto project =
+                    sarnik::readDawProject (*checked.project, &*checked.metadata, benchFacts (f.text.size()));
+                benchmark::DoNotOptimize (project.clips.size());
+            });
+        const double ra = millisecondsOf (
+            [&] {
+                benchmark::DoNotOptimize (
+                    readWithoutAnalysis (*checked.project, &*checked.metadata, benchFacts (f.text.size())));
+            });
+
+        // Freeing the checked trees belongs to the check, freeing the emptied document to the load.
+        const double freeCheck = millisecondsOf ([&] { checked = {}; });
+        const double freeDocument = millisecondsOf (
+            [&]
+            {
+                loaded = {};
+                loadedMetadata = {};
+            });
+        state.SetIterationTime ((p + l + c + cm + r + ra + freeCheck + freeDocument) / 1000.0);
+
+        const double loadTotal = l + freeDocument;
+        const double movingTotal = cm + freeCheck;
+        parse.push_back (p);
+        load.push_back (loadTotal);
+        check.push_back (c);
+        movingCheck.push_back (movingTotal);
+        read.push_back (r);
+        readWithoutAnalysisTimes.push_back (ra);
+        checkRead.push_back ((c + r) / p);
+        movingCheckRead.push_back ((movingTotal + r) / p);
+        loadCheckRead.push_back ((loadTotal + movingTotal + r) / p);
+        checkReadWithout.push_back ((c + ra) / p);
+        movingCheckReadWithout.push_back ((movingTotal + ra) / p);
+        loadCheckReadWithout.push_back ((loadTotal + movingTotal + ra) / p);
+    }
+
+    auto& r = ratioFigures;
+    r = {median (parse),
+         median (load),
+         median (check),
+         median (movingCheck),
+         median (read),
+         median (readWithoutAnalysisTimes),
+         median (checkRead),
+         median (movingCheckRead),
+         median (loadCheckRead),
+         median (checkReadWithout),
+         median (movingCheckReadWithout),
+         median (loadCheckReadWithout),
+         true};
+
+    state.counters["parse_ms"] = r.parse;
+    state.counters["check_read_x_parse"] = r.checkRead;
+    state.counters["moving_check_read_x_parse"] = r.movingCheckRead;
+    state.counters["load_check_read_x_parse"] = r.loadCheckRead;
+    state.counters["no_analysis_check_read_x_parse"] = r.checkReadWithoutAnalysis;
+    state.counters["no_analysis_moving_check_read_x_parse"] = r.movingCheckReadWithoutAnalysis;
+    state.counters["no_analysis_load_check_read_x_parse"] = r.loadCheckReadWithoutAnalysis;
+}
+
+/** With --benchmark_repetitions: the fastest repetition, the figure least disturbed by a busy machine. */
+double fastest (const std::vector<double>& values)
+{
+    return values.empty() ? 0.0 : *std::min_element (values.begin(), values.end());
+}
+
+BENCHMARK (bareParseBench)
+    ->Name ("BarePugixmlParse")
+    ->Unit (benchmark::kMillisecond)
+    ->MinTime (1.0)
+    ->ComputeStatistics ("min", fastest);
+BENCHMARK (xmlLoadBench)
+    ->Name ("XmlLoad")
+    ->Unit (benchmark::kMillisecond)
+    ->MinTime (1.0)
+    ->ComputeStatistics ("min", fastest);
+BENCHMARK (checkBench)
+    ->Name ("Check")
+    ->Unit (benchmark::kMillisecond)
+    ->MinTime (1.0)
+    ->ComputeStatistics ("min", fastest);
+BENCHMARK (movingCheckBench)
+    ->Name ("MovingCheck")
+    ->Unit (benchmark::kMillisecond)
+    ->MinTime (1.0)
+    ->ComputeStatistics ("min", fastest);
+BENCHMARK (readBench)->Name ("Read")->Unit (benchmark::kMillisecond)->MinTime (1.0)->ComputeStatistics ("min", fastest);
+BENCHMARK (readWithoutAnalysisBench)
+    ->Name ("ReadWithoutAnalysis")
+    ->Unit (benchmark::kMillisecond)
+    ->MinTime (1.0)
+    ->ComputeStatistics ("min", fastest);
+BENCHMARK (checkAndReadBench)
+    ->Name ("CheckAndRead")
+    ->Unit (benchmark::kMillisecond)
+    ->MinTime (1.0)
+    ->ComputeStatistics ("min", fastest);
+BENCHMARK (loadCheckAndReadBench)
+    ->Name ("LoadCheckAndRead")
+    ->Unit (benchmark::kMillisecond)
+    ->MinTime (1.0)
+    ->ComputeStatistics ("min", fastest);
+BENCHMARK (ratioBench)->Name ("RatiosToBareParse")->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (9);
+} // namespace
+
+int main (int argc, char** argv)
+{
+    benchmark::Initialize (&argc, argv);
+
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+
+    fixture(); // builds and verifies the document before any timing
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    if (ratioFigures.measured)
+    {
+        const auto& r = ratioFigures;
+        std::printf ("\nmedians of the side-by-side runs, ms:\n");
+        std::printf ("  bare pugixml parse    %8.1f\n", r.parse);
+        std::printf ("  XML load              %8.1f\n", r.load);
+        std::printf ("  check (copying)       %8.1f\n", r.check);
+        std::printf ("  check (moving)        %8.1f\n", r.movingCheck);
+        std::printf ("  read                  %8.1f   of it without the import analysis %.1f\n", r.read,
+                     r.readWithoutAnalysis);
+        std::printf ("multiples of the bare parse (target for check + read: at most 4):\n");
+        std::printf ("                                  with the analysis   without it\n");
+        std::printf ("  check + read                    %8.2f          %8.2f\n", r.checkRead,
+                     r.checkReadWithoutAnalysis);
+        std::printf ("  moving check + read             %8.2f          %8.2f\n", r.movingCheckRead,
+                     r.movingCheckReadWithoutAnalysis);
+        std::printf ("  load + moving check + read      %8.2f          %8.2f\n", r.loadCheckRead,
+                     r.loadCheckReadWithoutAnalysis);
+    }
+
+    return 0;
+}
