@@ -88,6 +88,8 @@ struct DawCheckState
     std::int32_t noteDepth = 0;
     std::int32_t clipDepth = 0;
     bool insideArrangement = false;
+    /** A Scene encloses the current element: its Lanes hold the scene's clip slots. */
+    bool insideScene = false;
     /** The track attribute of the nearest enclosing element that has one; empty when none. */
     std::string currentTrack;
 };

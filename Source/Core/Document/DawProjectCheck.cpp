@@ -214,6 +214,9 @@ struct ScopedElementState
         isNote = &rule == special.note;
         isClip = &rule == special.clip;
         wasInsideArrangement = state.insideArrangement;
+        wasInsideScene = state.insideScene;
+        if (element.name == "Scene")
+            state.insideScene = true;
 
         if (isNote)
             ++state.noteDepth;
@@ -238,6 +241,7 @@ struct ScopedElementState
             --state.clipDepth;
 
         state.insideArrangement = wasInsideArrangement;
+        state.insideScene = wasInsideScene;
 
         if (ownsTrack)
             state.currentTrack = std::move (savedTrack);
@@ -250,6 +254,7 @@ struct ScopedElementState
     bool isNote = false;
     bool isClip = false;
     bool wasInsideArrangement = false;
+    bool wasInsideScene = false;
     bool ownsTrack = false;
     std::string savedTrack;
 };
@@ -318,7 +323,8 @@ void checkChildren (ElementRef<takeOver> element, const DawSchemaRule& rule, Daw
                 continue;
             }
 
-            if (childName == "ClipSlot" && isLanes)
+            // A scene's Lanes hold its clip slots (one per track), as the lane walk reads them.
+            if (childName == "ClipSlot" && isLanes && ! state.insideScene)
             {
                 node.leftOut.push_back ("<ClipSlot> in <Lanes>");
                 continue;

@@ -185,7 +185,7 @@ TEST (ClipReader, slotClipsFollowTheArrangementSceneByScene)
 
 TEST (ClipReader, slotsInLanesOfAScene)
 {
-    // Lanes of clip slots are left out by the check; other readers' trees may hold them.
+    // A scene's lanes hold its clip slots; the slot's own track and unit win over the lanes'.
     const auto tree = rawTree (projectXml (
         twoTracks +
         "<Scenes><Scene id=\"sc\"><Lanes track=\"t1\" timeUnit=\"seconds\">"
@@ -205,6 +205,21 @@ TEST (ClipReader, slotsInLanesOfAScene)
     EXPECT_EQ (read.project.clips[1].slot, "s2");
     EXPECT_EQ (read.findings, "[" + finding ("scene_ohne_id", "") + "," + finding ("clip_ohne_szene", "") + "," +
                                   finding ("clip_ohne_szene", "") + "]");
+}
+
+TEST (ClipReader, slotsInLanesOfASceneComeThroughTheCheck)
+{
+    const auto project = readProjectText (projectXml (
+        twoTracks
+        + "<Scenes><Scene id=\"sc\"><Lanes><ClipSlot id=\"s1\" track=\"t1\"><Clip time=\"0\" duration=\"4\"/></ClipSlot>"
+          "<ClipSlot id=\"s2\" track=\"t2\"><Clip time=\"0\" duration=\"4\"/></ClipSlot></Lanes></Scene></Scenes>"));
+
+    ASSERT_EQ (project.clips.size(), 2u);
+    EXPECT_EQ (project.clips[0].slot, "s1");
+    EXPECT_EQ (project.clips[0].track, "t1");
+    EXPECT_EQ (project.clips[1].slot, "s2");
+    EXPECT_EQ (project.clips[1].track, "t2");
+    EXPECT_TRUE (project.notCaptured.empty());
 }
 
 TEST (ClipReader, clipAttributesAreTakenOverAsWritten)
@@ -304,7 +319,6 @@ TEST (ClipReader, partsNoReadClipHoldsBecomeNotCapturedRows)
         {"Notes", "n0", std::nullopt, std::nullopt, "Inhalt ohne Verwendung"},
         {"Notes", "loose", std::nullopt, "t1", "Inhalt ohne Verwendung"},
         {"Scenes", std::nullopt, std::nullopt, std::nullopt, "Szene nicht nach Schema, id=empty"},
-        {"Lanes", std::nullopt, "sc1", "t1", "<ClipSlot> in <Lanes>"},
     };
 
     ASSERT_EQ (project.notCaptured.size(), expected.size());
