@@ -1,7 +1,7 @@
 #include "Core/Analysis/KeyFromSound.h"
 
 #include "Core/Analysis/AnalysisThreads.h"
-#include "Core/Analysis/RealSpectrum.h"
+#include "Core/Analysis/RealFourier.h"
 #include "Core/Document/NumberText.h"
 
 #include <algorithm>

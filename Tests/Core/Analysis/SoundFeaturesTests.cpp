@@ -1,6 +1,6 @@
 #include "Core/Analysis/SoundFeatures.h"
 
-#include "Core/Analysis/RealSpectrum.h"
+#include "Core/Analysis/RealFourier.h"
 
 #include "SoundSignals.h"
 

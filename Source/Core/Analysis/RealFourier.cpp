@@ -1,4 +1,4 @@
-#include "Core/Analysis/RealSpectrum.h"
+#include "Core/Analysis/RealFourier.h"
 
 #include <cmath>
 #include <map>
