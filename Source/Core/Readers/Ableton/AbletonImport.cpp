@@ -124,7 +124,7 @@ void importAbletonSet (ScanResult& result, const juce::File& file, SampleFolderI
 
     FileResolver resolver (index, choices, std::move (label));
 
-    const auto check = validateDawProject (*conversion.document, nullptr);
+    const auto check = validateDawProject (std::move (*conversion.document), nullptr);
     if (!check.errors.empty())
     {
         result.error = juce::String::fromUTF8 (checkFailureText (check).c_str());

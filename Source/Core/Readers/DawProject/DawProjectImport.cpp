@@ -229,7 +229,7 @@ void importDawprojectFile (ScanResult& result, const juce::File& file, SampleFol
             findings.push_back ({ "liedangaben_nicht_lesbar", firstError (metadata), std::nullopt });
     }
 
-    const auto check = validateDawProject (projectRoot, metadataRoot.has_value() ? &*metadataRoot : nullptr);
+    const auto check = validateDawProject (std::move (projectRoot), metadataRoot.has_value() ? &*metadataRoot : nullptr);
     if (! check.errors.empty())
     {
         result.error = juce::String::fromUTF8 (checkFailureText (check).c_str());
