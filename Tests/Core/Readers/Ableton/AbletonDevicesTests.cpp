@@ -7,6 +7,8 @@
 #include "Core/Readers/Ableton/AbletonDevices.h"
 #include "Core/Readers/Ableton/AbletonImport.h"
 
+#include "Core/Readers/Ableton/AbletonFixtureFiles.h"
+
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 #include <zlib.h>
@@ -20,6 +22,8 @@ namespace sarnik
 {
 namespace
 {
+using namespace abletonfixtures;
+
 using test::liveSetText;
 using test::parseSet;
 
@@ -338,31 +342,6 @@ TEST (AbletonDevices, keyNumbersAreSmallDecimalTexts)
 // The devices of the real sets, counted from their XML by a plain pugixml walk.
 namespace
 {
-juce::File fixtureSet (const char* name)
-{
-    return juce::File (SARNIK_FIXTURES_DIR).getChildFile ("ableton").getChildFile (name);
-}
-
-std::string inflateGzip (const juce::MemoryBlock& bytes)
-{
-    z_stream stream{};
-    inflateInit2 (&stream, 16 + MAX_WBITS);
-    stream.next_in = (Bytef*)bytes.getData();
-    stream.avail_in = (uInt)bytes.getSize();
-    std::string out;
-    char buffer[65536];
-    int status = Z_OK;
-    while (status == Z_OK)
-    {
-        stream.next_out = (Bytef*)buffer;
-        stream.avail_out = sizeof (buffer);
-        status = inflate (&stream, Z_NO_FLUSH);
-        out.append (buffer, sizeof (buffer) - stream.avail_out);
-    }
-    inflateEnd (&stream);
-    return status == Z_STREAM_END ? out : std::string();
-}
-
 struct ExpectedDevice
 {
     std::string track;
@@ -409,7 +388,7 @@ class AbletonFixtureDevices : public ::testing::TestWithParam<const char*>
 
 TEST_P (AbletonFixtureDevices, DevicesMatchTheSetsXml)
 {
-    const auto file = fixtureSet (GetParam());
+    const auto file = fixture (GetParam());
     if (!file.existsAsFile())
     {
         if (std::getenv ("CI") != nullptr)
@@ -419,7 +398,7 @@ TEST_P (AbletonFixtureDevices, DevicesMatchTheSetsXml)
 
     juce::MemoryBlock bytes;
     ASSERT_TRUE (file.loadFileAsData (bytes));
-    const auto text = inflateGzip (bytes);
+    const auto text = gunzip (bytes);
     pugi::xml_document document;
     ASSERT_TRUE (document.load_buffer (text.data(), text.size()));
 

@@ -4,6 +4,8 @@
 
 #include "Core/Readers/Ableton/AbletonImport.h"
 
+#include "Core/Readers/Ableton/AbletonFixtureFiles.h"
+
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 #include <zlib.h>
@@ -18,39 +20,7 @@ namespace sarnik
 {
 namespace
 {
-juce::File fixture (const char* name)
-{
-    return juce::File (SARNIK_FIXTURES_DIR).getChildFile ("ableton").getChildFile (name);
-}
-
-bool fixtureMissing (const juce::File& file)
-{
-    if (file.existsAsFile())
-        return false;
-    if (std::getenv ("CI") != nullptr)
-        ADD_FAILURE() << "fixture missing under CI: " << file.getFullPathName();
-    return true;
-}
-
-std::string gunzip (const juce::MemoryBlock& bytes)
-{
-    z_stream stream{};
-    inflateInit2 (&stream, 16 + MAX_WBITS);
-    stream.next_in = (Bytef*)bytes.getData();
-    stream.avail_in = (uInt)bytes.getSize();
-    std::string out;
-    char buffer[65536];
-    int status = Z_OK;
-    while (status == Z_OK)
-    {
-        stream.next_out = (Bytef*)buffer;
-        stream.avail_out = sizeof (buffer);
-        status = inflate (&stream, Z_NO_FLUSH);
-        out.append (buffer, sizeof (buffer) - stream.avail_out);
-    }
-    inflateEnd (&stream);
-    return status == Z_STREAM_END ? out : std::string();
-}
+using namespace abletonfixtures;
 
 std::optional<double> number (const char* text)
 {
