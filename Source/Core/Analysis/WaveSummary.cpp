@@ -6,8 +6,15 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <functional>
+#include <mutex>
 #include <new>
+#include <optional>
+#include <system_error>
+#include <thread>
 
 namespace sarnik
 {
@@ -31,6 +38,115 @@ constexpr std::uint64_t maxDecodedBytes = 1500000000;
 constexpr std::uint64_t maxFramesPerCompressedByte = 8192;
 
 std::atomic<std::uint64_t> decodeMemoryLimit{0};
+
+/** Hands decoded blocks to one analysis on a thread of its own, so that the
+    decode, the sound features and the key run side by side. The analysis still
+    sees every block once and in order, so its results are those of a plain
+    loop. The blocks must stay in place until finish returns. */
+class BlockFeed
+{
+public:
+    using Consume = std::function<void (const float*, std::uint64_t)>;
+
+    explicit BlockFeed (Consume consume) : consumer (std::move (consume))
+    {
+        try
+        {
+            worker = std::thread ([this] { run(); });
+        }
+        catch (const std::system_error&)
+        {
+            // Without a thread the blocks are analysed where they are decoded.
+        }
+    }
+
+    /** Stops at the next block without analysing the rest. */
+    ~BlockFeed()
+    {
+        {
+            std::lock_guard<std::mutex> guard (lock);
+            abandoned = true;
+            closed = true;
+        }
+        wake.notify_one();
+        if (worker.joinable())
+            worker.join();
+    }
+
+    void push (const float* data, std::uint64_t frames)
+    {
+        if (! worker.joinable())
+        {
+            consumeGuarded (data, frames);
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> guard (lock);
+            queue.push_back ({data, frames});
+        }
+        wake.notify_one();
+    }
+
+    /** Waits until every block was analysed; false when the analysis ran out of memory. */
+    bool finish()
+    {
+        {
+            std::lock_guard<std::mutex> guard (lock);
+            closed = true;
+        }
+        wake.notify_one();
+        if (worker.joinable())
+            worker.join();
+        return ! failed;
+    }
+
+private:
+    struct Block
+    {
+        const float* data;
+        std::uint64_t frames;
+    };
+
+    void run()
+    {
+        for (;;)
+        {
+            Block block;
+            {
+                std::unique_lock<std::mutex> guard (lock);
+                wake.wait (guard, [this] { return closed || ! queue.empty(); });
+                if (abandoned || queue.empty())
+                    return;
+                block = queue.front();
+                queue.pop_front();
+            }
+            consumeGuarded (block.data, block.frames);
+        }
+    }
+
+    void consumeGuarded (const float* data, std::uint64_t frames)
+    {
+        if (failed)
+            return;
+        try
+        {
+            consumer (data, frames);
+        }
+        catch (const std::bad_alloc&)
+        {
+            failed = true;
+        }
+    }
+
+    Consume consumer;
+    std::mutex lock;
+    std::condition_variable wake;
+    std::deque<Block> queue;
+    bool closed = false;
+    bool abandoned = false;
+    std::atomic<bool> failed{false};
+    std::thread worker;
+};
 
 /** Whether the stream under a reader met an I/O error. The audio readers fill
     a failed read with silence and report success, so the decode asks here. */
@@ -326,6 +442,12 @@ WaveSummary decodeWaveSummary (SampleStream media, juce::AudioFormatManager& for
     if (key != nullptr)
         keyAccumulator.start (rate, channels);
 
+    std::optional<BlockFeed> featureFeed, keyFeed;
+    if (features != nullptr)
+        featureFeed.emplace ([&] (const float* data, std::uint64_t n) { featureAccumulator.addFrames (data, n); });
+    if (key != nullptr)
+        keyFeed.emplace ([&] (const float* data, std::uint64_t n) { keyAccumulator.addFrames (data, n); });
+
     try
     {
         decoded.blocks.reserve ((std::size_t) ((frames + blockFrames - 1) / blockFrames));
@@ -356,11 +478,13 @@ WaveSummary decodeWaveSummary (SampleStream media, juce::AudioFormatManager& for
                 for (int i = 0; i < n; ++i)
                     interleaved[(std::size_t) i * (std::size_t) channels + (std::size_t) ch] = source[i];
             }
-            if (features != nullptr)
-                featureAccumulator.addFrames (interleaved.data(), (std::uint64_t) n);
-            if (key != nullptr)
-                keyAccumulator.addFrames (interleaved.data(), (std::uint64_t) n);
+            // The vector's storage moves with it, so the feeds' pointers stay valid.
             decoded.blocks.push_back (std::move (interleaved));
+            const float* data = decoded.blocks.back().data();
+            if (featureFeed)
+                featureFeed->push (data, (std::uint64_t) n);
+            if (keyFeed)
+                keyFeed->push (data, (std::uint64_t) n);
             position += n;
         }
     }
@@ -369,13 +493,25 @@ WaveSummary decodeWaveSummary (SampleStream media, juce::AudioFormatManager& for
         return failBoth (features, key, noMemoryText);
     }
 
+    WaveSummary summary;
+    try
+    {
+        summarise (decoded, frames, rate, summary);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return failBoth (features, key, noMemoryText);
+    }
+    const bool featuresDone = ! featureFeed || featureFeed->finish();
+    const bool keyDone = ! keyFeed || keyFeed->finish();
+    if (! featuresDone || ! keyDone)
+        return failBoth (features, key, noMemoryText);
+
     if (features != nullptr)
         *features = soundFeatures (featureAccumulator);
     if (key != nullptr)
         *key = keyFromSound (keyAccumulator, keyName);
 
-    WaveSummary summary;
-    summarise (decoded, frames, rate, summary);
     summary.sampleRate = rate;
     summary.frames = frames;
     return summary;
