@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <numeric>
 #include <system_error>
 #include <unordered_map>
@@ -249,6 +250,24 @@ std::pair<juce::String, juce::String> splitLookupPath (const juce::String& text)
     return { parts[n - 1], n > 1 ? parts[n - 2] : juce::String() };
 }
 
+std::optional<std::int64_t> parseIdText (const juce::String& text)
+{
+    if (text == "-1")
+        return -1;
+    if (text.isEmpty() || ! text.containsOnly ("0123456789"))
+        return std::nullopt;
+
+    std::int64_t value = 0;
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto digit = (std::int64_t) (p.getAndAdvance() - '0');
+        if (value > (std::numeric_limits<std::int64_t>::max() - digit) / 10)
+            return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
 SampleFolderIndex::SampleFolderIndex (juce::StringArray rootFolders, std::function<bool()> stopTest)
     : roots (std::move (rootFolders)), shouldStop (std::move (stopTest))
 {
@@ -380,6 +399,28 @@ std::vector<const SampleFolderIndex::Entry*> SampleFolderIndex::candidates (cons
     for (const auto& entry : found->second)
         if (! size.has_value() || entry.size == *size)
             result.push_back (&entry);
+    return result;
+}
+
+SampleFolderIndex::Candidates SampleFolderIndex::findByName (const juce::String& lookupText,
+                                                             std::optional<std::int64_t> size)
+{
+    build();
+    Candidates result;
+    result.complete = complete;
+
+    const auto name = splitLookupPath (lookupText).first;
+    if (name.isEmpty())
+        return result;
+
+    for (const auto* entry : candidates (name, size))
+    {
+        Candidate candidate;
+        candidate.path = entry->path.toStdString();
+        candidate.size = entry->size;
+        candidate.modified = juce::File (entry->path).getLastModificationTime().toMilliseconds();
+        result.list.push_back (std::move (candidate));
+    }
     return result;
 }
 

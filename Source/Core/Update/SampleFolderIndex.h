@@ -1,10 +1,10 @@
 #pragma once
 
 // The index of the user's sample folders: every file below a list of roots by
-// its name key, built once on first use, and the choice of the one file that
-// stands for a missing sample. Names compare after Unicode composition (form C)
-// and lowering, so "Snare.WAV" and "snare.wav", or a name in composed and one
-// in decomposed form, are the same name.
+// its name key, built once on first use; the files of one name, and the choice
+// of the one file that stands for a missing sample. Names compare after
+// Unicode composition (form C) and lowering, so "Snare.WAV" and "snare.wav",
+// or a name in composed and one in decomposed form, are the same name.
 //
 // An index has no lock: one thread builds and queries it, and its stop test
 // must be safe to call on that thread.
@@ -57,9 +57,32 @@ public:
         int rootIndex = 0;
     };
 
+    /** A file findByName lists. */
+    struct Candidate
+    {
+        /** As in the entry, UTF-8. */
+        std::string path;
+        std::int64_t size = 0;
+        /** Milliseconds since 1970-01-01 UTC, read when listed; 0 when unreadable. */
+        std::int64_t modified = 0;
+    };
+
+    struct Candidates
+    {
+        /** In the order found. */
+        std::vector<Candidate> list;
+        /** The index's complete flag: false when some folder could not be walked. */
+        bool complete = true;
+    };
+
     /** Stores both; reads nothing from disk. The stop test is required and ends
         the walk early (leaving the index incomplete) when it returns true. */
     SampleFolderIndex (juce::StringArray roots, std::function<bool()> shouldStop);
+
+    /** Builds the index when needed, then lists every file with the name of the
+        lookup text (and the size when one is given). Unlike findMatch it answers
+        from an incomplete index too, and says so. */
+    Candidates findByName (const juce::String& lookupText, std::optional<std::int64_t> size);
 
     /** Builds the index when needed, then picks the file for the lookup text (a
         path, a bare name or a "file:" URL) and the size when one is given: a
@@ -94,5 +117,9 @@ juce::String sampleNameKey (const juce::String& text);
 /** The name (last part) and parent name (the part before it, or empty) of a
     lookup text cut at "/" and "\"; a "file:" URL is decoded first, keeping "+". */
 std::pair<juce::String, juce::String> splitLookupPath (const juce::String& text);
+
+/** A stored size text as a value: "-1" gives -1, a non-empty text of decimal
+    digits its value; anything else, and a value beyond 64 bits, gives none. */
+std::optional<std::int64_t> parseIdText (const juce::String& text);
 
 } // namespace sarnik

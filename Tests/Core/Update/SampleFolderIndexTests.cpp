@@ -4,6 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using sarnik::SampleFolderIndex;
 using sarnik::SampleFolderMatch;
 using sarnik::sampleNameKey;
@@ -228,4 +235,145 @@ TEST (SampleFolderIndex, lookupTextsSplitIntoNameAndParent)
         EXPECT_EQ (name, juce::String (c.name)) << c.text;
         EXPECT_EQ (parent, juce::String (c.parent)) << c.text;
     }
+}
+
+TEST (SampleFolderIndex, findByNameListsEveryFileOfTheNameWithItsSizeAndTime)
+{
+    sarnik::test::TempFolder temp;
+    writeFile (temp.file ("Kit/Drums/Snare 01.WAV"), 10);
+    writeFile (temp.file ("Kit/Loops/snare 01.wav"), 20);
+    writeFile (temp.file ("Kit/Plus/a+b.wav"), 3);
+    const auto modified = juce::Time (2021, 4, 5, 6, 7, 8);
+    ASSERT_TRUE (temp.file ("Kit/Drums/Snare 01.WAV").setLastModificationTime (modified));
+    auto index = indexOf ({ temp.file ("Kit").getFullPathName() });
+
+    struct Case
+    {
+        const char* text;
+        std::optional<std::int64_t> size;
+        std::vector<juce::String> paths;
+    };
+    const auto drums = slashPath (temp.file ("Kit/Drums/Snare 01.WAV"));
+    const auto loops = slashPath (temp.file ("Kit/Loops/snare 01.wav"));
+    const Case cases[] = {
+        { "C:/Old/Drums/snare 01.wav", 10, { drums } },
+        { "file:///C:/Old/Drums/Snare%2001.wav", 10, { drums } },
+        { "snare 01.wav", std::nullopt, { drums, loops } },
+        { "snare 01.wav", 20, { loops } },
+        { "snare 01.wav", -1, {} },
+        { "file:///X/a+b.wav", std::nullopt, { slashPath (temp.file ("Kit/Plus/a+b.wav")) } },
+        { "file:///X/a%2Bb.wav", std::nullopt, { slashPath (temp.file ("Kit/Plus/a+b.wav")) } },
+        { "a b.wav", std::nullopt, {} },
+        { "", std::nullopt, {} },
+    };
+    for (const auto& c : cases)
+    {
+        const auto found = index.findByName (c.text, c.size);
+        EXPECT_TRUE (found.complete) << c.text;
+        std::vector<juce::String> paths;
+        for (const auto& candidate : found.list)
+            paths.push_back (juce::String::fromUTF8 (candidate.path.c_str()));
+        // The listing order inside one folder tree is the file system's.
+        std::sort (paths.begin(), paths.end());
+        EXPECT_EQ (paths, c.paths) << c.text;
+    }
+
+    const auto one = index.findByName ("snare 01.wav", 10);
+    ASSERT_EQ (one.list.size(), 1u);
+    EXPECT_EQ (one.list[0].size, 10);
+    EXPECT_EQ (one.list[0].modified, modified.toMilliseconds());
+}
+
+TEST (SampleFolderIndex, findByNameAnswersFromAnIncompleteIndexAndSaysSo)
+{
+    sarnik::test::TempFolder temp;
+    writeFile (temp.file ("Samples/kick.wav"), 4);
+    auto index = indexOf ({ temp.file ("NotThere").getFullPathName(), temp.file ("Samples").getFullPathName() });
+
+    const auto found = index.findByName ("kick.wav", std::nullopt);
+    EXPECT_FALSE (found.complete);
+    ASSERT_EQ (found.list.size(), 1u);
+    EXPECT_EQ (juce::String (found.list[0].path), slashPath (temp.file ("Samples/kick.wav")));
+    EXPECT_EQ (index.findMatch ("kick.wav", std::nullopt).status, SampleFolderMatch::notSearched);
+}
+
+TEST (SampleFolderIndex, sizeTextsReadAsDecimalDigitsOrMinusOne)
+{
+    struct Case
+    {
+        const char* text;
+        std::optional<std::int64_t> value;
+    };
+    const Case cases[] = {
+        { "0", 0 },
+        { "48000", 48000 },
+        { "007", 7 },
+        { "-1", -1 },
+        { "9223372036854775807", std::numeric_limits<std::int64_t>::max() },
+        { "9223372036854775808", std::nullopt },
+        { "99999999999999999999999", std::nullopt },
+        { "", std::nullopt },
+        { "-2", std::nullopt },
+        { "+5", std::nullopt },
+        { " 5", std::nullopt },
+        { "5.0", std::nullopt },
+        { "1e3", std::nullopt },
+        { "\xd9\xa3", std::nullopt }, // an Arabic-Indic digit is not a decimal digit here
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (sarnik::parseIdText (utf8 (c.text)), c.value) << c.text;
+}
+
+namespace
+{
+/** Runs the check where folders with mode 000 cannot be opened: in this process
+    when it is not root, else in a child that has given root up (root opens
+    every folder). The check's result is the child's exit code. */
+bool runWithoutRoot (const std::function<bool()>& check)
+{
+    if (::geteuid() != 0)
+        return check();
+
+    const auto child = ::fork();
+    if (child == 0)
+    {
+        const bool dropped = ::setgid (65534) == 0 && ::setuid (65534) == 0;
+        ::_exit (dropped && check() ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid (child, &status, 0) == child && WIFEXITED (status) && WEXITSTATUS (status) == 0;
+}
+} // namespace
+
+TEST (SampleFolderIndex, onlyHiddenAndSystemFoldersMayBeUnreadableWithoutLeavingTheIndexIncomplete)
+{
+    sarnik::test::TempFolder temp;
+    writeFile (temp.file ("Quiet/kick.wav"), 4);
+    writeFile (temp.file ("Loud/kick.wav"), 4);
+    for (const auto* locked : { "Quiet/.cache", "Quiet/$Recycle.Bin", "Quiet/System Volume Information", "Loud/Locked" })
+    {
+        writeFile (temp.file (locked).getChildFile ("inside.wav"), 4);
+        ASSERT_EQ (::chmod (temp.file (locked).getFullPathName().toRawUTF8(), 0), 0) << locked;
+    }
+    // The child that gives root up must still reach the folders and files above the locked ones.
+    for (const auto* open : { "", "Quiet", "Loud" })
+        ASSERT_EQ (::chmod (temp.file (open).getFullPathName().toRawUTF8(), 0755), 0);
+
+    const auto quiet = temp.file ("Quiet").getFullPathName();
+    const auto loud = temp.file ("Loud").getFullPathName();
+    EXPECT_TRUE (runWithoutRoot ([quiet]
+                                 {
+                                     auto index = indexOf ({ quiet });
+                                     return index.isComplete() && index.fileCount() == 1
+                                            && index.findMatch ("kick.wav", 4).status == SampleFolderMatch::found;
+                                 }));
+    EXPECT_TRUE (runWithoutRoot ([loud]
+                                 {
+                                     auto index = indexOf ({ loud });
+                                     return ! index.isComplete() && index.fileCount() == 1
+                                            && index.findMatch ("kick.wav", 4).status == SampleFolderMatch::notSearched;
+                                 }));
+
+    for (const auto* locked : { "Quiet/.cache", "Quiet/$Recycle.Bin", "Quiet/System Volume Information", "Loud/Locked" })
+        ::chmod (temp.file (locked).getFullPathName().toRawUTF8(), 0755);
 }
