@@ -27,10 +27,10 @@ void addArrangementMidiFindings (const XmlNode& liveSet, AbletonClipTally& tally
             tally.takeClips +=
                 (std::int32_t)xmlChildrenNamed (xmlChildAtPath (lane, {"ClipAutomation", "Events"}), "MidiClip").size();
     }
-    tally.groovePoolClips +=
-        (std::int32_t)xmlChildrenNamed (xmlChildAtPath (&liveSet, {"GroovePool", "Grooves", "Groove", "Clip", "Value"}),
-                                        "MidiClip")
-            .size();
+    // Every groove of the pool holds a clip of its own; all of them stay out.
+    for (const auto* groove : xmlChildrenNamed (xmlChildAtPath (&liveSet, {"GroovePool", "Grooves"}), "Groove"))
+        tally.groovePoolClips +=
+            (std::int32_t)xmlChildrenNamed (xmlChildAtPath (groove, {"Clip", "Value"}), "MidiClip").size();
     for (const auto* track : xmlChildrenNamed (tracks, ""))
         tally.freezeClips +=
             (std::int32_t)xmlChildrenNamed (

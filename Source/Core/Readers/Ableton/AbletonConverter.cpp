@@ -1,7 +1,9 @@
 #include "Core/Readers/Ableton/AbletonConverter.h"
 
 #include "Core/Readers/Ableton/AbletonArrangementMidi.h"
+#include "Core/Readers/Ableton/AbletonAudioTracks.h"
 #include "Core/Readers/Ableton/AbletonDevices.h"
+#include "Core/Readers/Ableton/AbletonInstruments.h"
 #include "Core/Readers/Ableton/AbletonLiveSetReader.h"
 #include "Core/Readers/Ableton/AbletonScale.h"
 #include "Core/Readers/Ableton/AbletonSessionMidi.h"
@@ -37,10 +39,6 @@ std::string sortProjectChildren (std::vector<XmlNode>& children)
 
 AbletonConversion convertAbletonSet (const XmlNode& root, std::string_view setPath)
 {
-    // The set path serves the audio and instrument sections, which name
-    // samples relative to the set's project folder.
-    (void)setPath;
-
     auto conversion = AbletonLiveSetReader (root);
     if (!conversion.message.empty())
         return conversion;
@@ -51,6 +49,12 @@ AbletonConversion convertAbletonSet (const XmlNode& root, std::string_view setPa
         return abletonFailure (std::move (error));
     if (auto error = convertAbletonSessionMidi (root, *conversion.document, conversion.findings); !error.empty())
         return abletonFailure (std::move (error));
+
+    if (auto error = convertAbletonAudioTracks (root, *conversion.document, setPath, conversion.findings,
+                                                conversion.clipSampleReferences);
+        !error.empty())
+        return abletonFailure (std::move (error));
+    convertAbletonInstruments (root, setPath, conversion);
 
     // The device list comes last: it reads the set but adds nothing to the document.
     readAbletonSetDevices (root, conversion.devices);

@@ -1,15 +1,22 @@
 #include "Core/Readers/Ableton/AbletonImport.h"
 
+#include "Core/Analysis/AudioHeaderReader.h"
 #include "Core/Document/ContentHash.h"
 #include "Core/Document/DawProjectCheck.h"
 #include "Core/Document/ImportFindings.h"
+#include "Core/Document/MissingSamples.h"
 #include "Core/Document/ProjectReader.h"
+#include "Core/Document/SharedImport.h"
+#include "Core/Readers/Ableton/AbletonAudioPart.h"
 #include "Core/Readers/Ableton/AbletonConverter.h"
+#include "Core/Readers/Ableton/AbletonLibraryFolders.h"
+#include "Core/Readers/Ableton/AbletonSamplePaths.h"
 #include "Core/Readers/Ableton/AbletonSampleRef.h"
 #include "Core/Readers/Ableton/AbletonSetLoader.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <system_error>
 
@@ -29,6 +36,207 @@ std::string slashText (const std::filesystem::path& path)
     return text;
 }
 
+/** A file of this computer for an absolute path text; the empty file for a
+    relative text or a path of another system (a drive letter on POSIX). */
+juce::File localFile (const std::string& path)
+{
+    const auto text = juce::String::fromUTF8 (path.c_str());
+    return !path.empty() && juce::File::isAbsolutePath (text) ? juce::File (text) : juce::File();
+}
+
+std::int64_t fileSizeOf (const juce::File& file)
+{
+    return (std::int64_t)file.getSize();
+}
+
+/** A path that cannot depend on the project folder: a Windows form, or the
+    POSIX form on the systems that use it. */
+bool isAbsoluteCandidate (const std::string& path)
+{
+    if (path.empty())
+        return false;
+    if (path[0] == '\\' || (path.size() > 1 && path[1] == ':'))
+        return true;
+#if JUCE_WINDOWS
+    return false;
+#else
+    return path[0] == '/';
+#endif
+}
+
+void addKnownFile (std::vector<KnownFile>& knownFiles, const juce::File& file, std::string path)
+{
+    knownFiles.push_back ({std::move (path), fileSizeOf (file)});
+}
+
+/** Files that a relative reference reaches outside the project root. */
+void addFilesOutsideFolder (const std::vector<PendingAudioClip>& references, const std::string& rootText,
+                            std::vector<KnownFile>& knownFiles)
+{
+    const auto root = localFile (rootText);
+    if (root == juce::File())
+        return;
+    for (const auto& reference : references)
+    {
+        if (!reference.relativerPfad || reference.relativerPfad->empty())
+            continue;
+        const auto file = root.getChildFile (juce::String::fromUTF8 (reference.relativerPfad->c_str()));
+        if (file.isAChildOf (root) || file == root || !file.existsAsFile())
+            continue;
+        addKnownFile (knownFiles, file, slashPath (file));
+    }
+}
+
+/** Existing files named by the references' absolute candidate paths. */
+void addCandidatePathFiles (const std::vector<PendingAudioClip>& references, const AbletonLibraryFolders& libraries,
+                            std::vector<KnownFile>& knownFiles)
+{
+    std::set<std::string> added;
+    for (const auto& reference : references)
+    {
+        const std::string candidates[] = {reference.originalPfad.value_or (""),
+                                          abletonLibraryPath (reference, libraries),
+                                          reference.suchhinweisPfad.value_or (""), reference.dataPfad.value_or ("")};
+        for (const auto& candidate : candidates)
+        {
+            if (!isAbsoluteCandidate (candidate) || added.count (candidate) > 0)
+                continue;
+            const auto file = localFile (candidate);
+            if (file == juce::File() || !file.existsAsFile())
+                continue;
+            added.insert (candidate);
+            addKnownFile (knownFiles, file, candidate);
+        }
+    }
+}
+
+std::string readHeaderOf (const std::string& path, AudioHeader& header)
+{
+    const auto file = localFile (path);
+    if (file == juce::File())
+        return "Datei nicht lesbar: " + path;
+    return readAudioHeaderFromFile (file, header);
+}
+
+void storeHeader (SampleResolution& result)
+{
+    AudioHeader header;
+    result.headerError = readHeaderOf (result.path, header);
+    result.header = result.headerError.empty() ? std::optional<AudioHeader> (header) : std::nullopt;
+}
+
+/** Reads the header of every result still to be checked, each path once. */
+void readCheckedHeaders (std::vector<SampleResolution>& results)
+{
+    std::map<std::string, const SampleResolution*> first;
+    for (auto& result : results)
+    {
+        if (result.state != "zu_pruefen")
+            continue;
+        if (const auto seen = first.find (result.path); seen != first.end())
+        {
+            result.header = seen->second->header;
+            result.headerError = seen->second->headerError;
+            continue;
+        }
+        storeHeader (result);
+        first.emplace (result.path, &result);
+    }
+}
+
+/** Hand choices first, then the sample folders, for the references that the
+    set's own paths did not find. */
+void applySampleChoices (const std::vector<PendingAudioClip>& references, std::vector<SampleResolution>& results,
+                         FileResolver& resolver)
+{
+    for (std::size_t i = 0; i < references.size() && i < results.size(); ++i)
+    {
+        auto& result = results[i];
+        if (result.state != "nicht_gefunden" && result.state != "nicht_zugaenglich")
+            continue;
+        const auto& reference = references[i];
+        const auto name = sampleReferenceName (reference);
+        const auto size = referenceFileSize (reference);
+        const auto fileReference = sampleFileReference (reference);
+        if (name.empty())
+            continue;
+        const auto path = resolver.resolve (name, size, fileReference);
+        if (path.empty())
+            continue;
+        const auto* choice = resolver.choiceEntry (fileReference);
+        if (choice != nullptr && choice->exists)
+        {
+            result.state = "zu_pruefen";
+            result.chosenByHand = true;
+            result.path = choice->chosenPath;
+            result.evidence = "von Hand gewaehlt";
+        }
+        else
+        {
+            const auto* match = resolver.folderMatch (name, size);
+            result.state = "kandidat";
+            result.candidate = true;
+            result.path = path;
+            result.evidence = "Sample-Ordner " + (match != nullptr ? match->sampleFolder : std::string()) +
+                              ", Regel " + (match != nullptr ? match->matchMethod : std::string());
+        }
+        storeHeader (result);
+    }
+}
+
+/** The missing-sample record of a reference that stays unresolved, or none. */
+std::optional<ReferencedSampleFile> missingSampleRecord (const PendingAudioClip& reference,
+                                                         const SampleResolution& result, const std::string& rootText,
+                                                         const AbletonLibraryFolders& libraries,
+                                                         const FileResolver& resolver, const XmlNode* document)
+{
+    juce::File expected;
+    if (result.state == "nicht_gefunden" && reference.relativerPfad)
+    {
+        // getChildFile folds the ".." parts that older sets write for their parent folders.
+        if (const auto root = localFile (rootText); root != juce::File())
+            expected = root.getChildFile (juce::String::fromUTF8 (reference.relativerPfad->c_str()));
+    }
+    else if (result.state == "nicht_zugaenglich" && isLibraryRelative (reference))
+        for (const auto& candidate : {reference.originalPfad.value_or (""), abletonLibraryPath (reference, libraries)})
+            if (const auto file = localFile (candidate); file != juce::File())
+            {
+                expected = file;
+                break;
+            }
+
+    std::string posixPath;
+    if (expected == juce::File() && result.state == "nicht_zugaenglich" && reference.originalPfad &&
+        isPosixAbsolutePath (*reference.originalPfad))
+        posixPath = *reference.originalPfad;
+    if (expected == juce::File() && posixPath.empty())
+        return std::nullopt;
+
+    ReferencedSampleFile record;
+    if (document != nullptr)
+    {
+        for (std::size_t i = 0; i < document->children.size(); ++i)
+            if (document->children[i].name == reference.topElement)
+            {
+                std::vector<std::uint64_t> path{(std::uint64_t)i};
+                path.insert (path.end(), reference.indexPath.begin(), reference.indexPath.end());
+                record.clip = clipLocation (*document, path);
+                break;
+            }
+    }
+    record.file = expected;
+    const auto fileReference = sampleFileReference (reference);
+    record.folderMatches = resolver.folderMatches (sampleReferenceName (reference), referenceFileSize (reference));
+    const auto label = resolver.referenceLabel (fileReference);
+    record.lookupPath = label.lookupPath;
+    record.lookupSize = label.lookupSize;
+    record.lookupScope = label.lookupScope;
+    record.choiceId = resolver.missingChoiceId (fileReference);
+    record.countMissing = false;
+    record.posixPath = posixPath;
+    return record;
+}
+
 /** The check's errors as one text; the count covers errors the check did not list. */
 std::string checkFailureText (const DawDocumentCheck& check)
 {
@@ -37,6 +245,37 @@ std::string checkFailureText (const DawDocumentCheck& check)
            " weitere)";
 }
 } // namespace
+
+std::optional<std::int64_t> referenceFileSize (const PendingAudioClip& reference)
+{
+    const auto& text = reference.originalGroesse ? reference.originalGroesse : reference.suchGroesse;
+    if (!text || text->empty() || !std::all_of (text->begin(), text->end(), [] (char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    const auto first = text->find_first_not_of ('0');
+    if (first == std::string::npos)
+        return std::nullopt;
+    const auto digits = text->substr (first);
+    // More digits than a 64-bit size holds: a size, but not one to compare with.
+    if (digits.size() >= 19)
+        return -1;
+    return std::stoll (digits);
+}
+
+std::string sampleReferenceName (const PendingAudioClip& reference)
+{
+    if (reference.originalPfad && !reference.originalPfad->empty())
+        return *reference.originalPfad;
+    return reference.relativerPfad.value_or ("");
+}
+
+FileReference sampleFileReference (const PendingAudioClip& reference)
+{
+    const auto size = referenceFileSize (reference);
+    const auto sizeText = size ? std::to_string (*size) : std::string();
+    if (reference.originalPfad && !reference.originalPfad->empty())
+        return fileUrlToPath (*reference.originalPfad, sizeText);
+    return plainFileReference (reference.relativerPfad.value_or (""), sizeText);
+}
 
 bool listFolderFiles (const juce::File& folder, std::vector<KnownFile>& files, std::size_t maxEntries)
 {
@@ -122,7 +361,60 @@ void importAbletonSet (ScanResult& result, const juce::File& file, SampleFolderI
                                      " Eintraegen nicht weiter durchsucht",
                                  (std::int64_t)knownFiles.size()});
 
+    // Samples of the audio clips: what the set's own paths name, then the
+    // user's hand choices and the sample folders for what they miss.
+    const auto libraries = findAbletonLibraryFolders (conversion.creator);
+    const auto& clipReferences = conversion.clipSampleReferences;
+    addFilesOutsideFolder (clipReferences, rootText, knownFiles);
+    addCandidatePathFiles (clipReferences, libraries, knownFiles);
+    auto clipResults = resolveAbletonSamplePath (clipReferences, knownFiles, libraries);
+    readCheckedHeaders (clipResults);
+
     FileResolver resolver (index, choices, std::move (label));
+    applySampleChoices (clipReferences, clipResults, resolver);
+
+    std::vector<ReferencedSampleFile> missingFiles;
+    for (std::size_t i = 0; i < clipReferences.size() && i < clipResults.size(); ++i)
+        if (auto record = missingSampleRecord (clipReferences[i], clipResults[i], rootText, libraries, resolver,
+                                               &*conversion.document))
+            missingFiles.push_back (std::move (*record));
+
+    // The samples of the sample instruments go the same way.
+    const auto& instrumentReferences = conversion.instrumentSampleReferences;
+    addCandidatePathFiles (instrumentReferences, libraries, knownFiles);
+    addFilesOutsideFolder (instrumentReferences, rootText, knownFiles);
+    auto instrumentResults = resolveAbletonSamplePath (instrumentReferences, knownFiles, libraries);
+    readCheckedHeaders (instrumentResults);
+    applySampleChoices (instrumentReferences, instrumentResults, resolver);
+
+    std::vector<InstrumentSample> instrumentSamples;
+    for (std::size_t i = 0; i < instrumentReferences.size() && i < instrumentResults.size(); ++i)
+    {
+        const auto& instrumentResult = instrumentResults[i];
+        if (instrumentResult.header || !instrumentResult.headerError.empty())
+        {
+            if (i < conversion.instrumentSampleFiles.size())
+            {
+                auto sample = conversion.instrumentSampleFiles[i];
+                sample.path = instrumentResult.path;
+                instrumentSamples.push_back (std::move (sample));
+            }
+        }
+        else if (auto record = missingSampleRecord (instrumentReferences[i], instrumentResult, rootText, libraries,
+                                                    resolver, nullptr))
+        {
+            missingFiles.push_back (std::move (*record));
+        }
+    }
+
+    std::vector<SampleRefRow> sampleRows;
+    if (auto error = convertAbletonAudio (clipReferences, clipResults, *conversion.document, findings, sampleRows);
+        !error.empty())
+    {
+        result.error = juce::String::fromUTF8 (("Sampleaufloesung gescheitert: " + error).c_str());
+        return;
+    }
+    addInstrumentSampleRows (instrumentReferences, instrumentResults, sampleRows);
 
     const auto check = validateDawProject (std::move (*conversion.document), nullptr);
     if (!check.errors.empty())
@@ -152,13 +444,38 @@ void importAbletonSet (ScanResult& result, const juce::File& file, SampleFolderI
 
     project.devices = std::move (conversion.devices);
     project.declaredKey = std::move (conversion.key);
+    project.sampleRefs = std::move (sampleRows);
 
+    result.addSampleFiles (std::move (instrumentSamples));
     resolver.handOver (project);
     project.importFindings = findingsToJson (findings, project.importFindings);
 
-    // No sample header was read for this set yet, so every sample gets the same reason.
-    project.readSampleHeaders ([] (const std::string&, AudioHeader&)
-                               { return std::string ("kein Kopf zu diesem Pfad gelesen"); });
+    // Every header was read once above; the project's samples are answered
+    // from those reads, the clips' results before the instruments'.
+    std::map<std::string, AudioHeader> headers;
+    std::map<std::string, std::string> headerErrors;
+    for (const auto* list : {&clipResults, &instrumentResults})
+        for (const auto& read : *list)
+        {
+            if (read.header)
+                headers.emplace (read.path, *read.header);
+            else if (!read.headerError.empty())
+                headerErrors.emplace (read.path, read.headerError);
+        }
+    project.readSampleHeaders (
+        [&] (const std::string& samplePath, AudioHeader& header)
+        {
+            if (const auto found = headers.find (samplePath); found != headers.end())
+            {
+                header = found->second;
+                return std::string();
+            }
+            if (const auto found = headerErrors.find (samplePath); found != headerErrors.end())
+                return found->second;
+            return std::string ("kein Kopf zu diesem Pfad gelesen");
+        });
+
+    addReferencedSamples (project, missingFiles, root);
 }
 
 } // namespace sarnik

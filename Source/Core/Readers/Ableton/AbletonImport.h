@@ -1,10 +1,12 @@
 #pragma once
 
 // The import of Ableton Live sets (".als"): reads the file, has it loaded and
-// converted into the DAWproject-form document, has that checked and read into
-// the project model, and completes the model with what only the set tells
-// (the key, the devices, the converter's findings). Runs on the scan thread;
-// nothing is shared.
+// converted into the DAWproject-form document, finds the samples the set names
+// (its own paths first, then the user's choices and the sample folders), adds
+// the audio of the found ones to the document, has that checked and read into
+// the project model, and completes the model with what only the set tells (the
+// key, the devices, the sample checks, the instrument and missing samples, the
+// converter's findings). Runs on the scan thread; nothing is shared.
 
 #include "Core/Document/FileReferences.h"
 #include "Core/Update/ScanResult.h"
@@ -13,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +36,19 @@ struct KnownFile
 /** Most entries (files and folders) that one listing of a project folder visits. */
 constexpr std::size_t abletonMaxListedEntries = 100000;
 
+
+struct PendingAudioClip;
+
+/** The size the reference recorded (originalGroesse, else suchGroesse): none
+    unless all decimal digits and not all zeros; -1 for 19 or more significant
+    digits, which no size comparison can use. */
+std::optional<std::int64_t> referenceFileSize (const PendingAudioClip& reference);
+
+/** originalPfad when present and not empty, else relativerPfad, else empty. */
+std::string sampleReferenceName (const PendingAudioClip& reference);
+
+/** The key under which the user's choices and the sample folders are asked. */
+FileReference sampleFileReference (const PendingAudioClip& reference);
 
 /** Appends every file below the folder, hidden ones included, following links
     to folders but never into a folder already visited, and stops after

@@ -2,9 +2,8 @@
 // through the whole import. What the model must hold is counted from the
 // decompressed XML by a plain pugixml walk, independent of the reader.
 //
-// Session clips are compared in the converted document: the document check
-// leaves out a ClipSlot inside a Lanes element, which is where the session
-// passes put them, so they do not reach the model.
+// Session notes are compared in the converted document; the session clips
+// themselves are counted in the model by the audio fixture test.
 
 #include "Core/Export/XmlLookup.h"
 #include "Core/Readers/Ableton/AbletonConverter.h"
@@ -145,6 +144,9 @@ TEST_P (AbletonFixtureMidi, ClipsAndNotesMatchTheSetsXml)
                 const auto* notesNode = xmlFirstChild (clip, "Notes");
                 if (notesNode == nullptr)
                     notesNode = xmlChildAtPath (clip, {"Lanes", "Notes"});
+                // Every MIDI clip carries its Notes; the audio clips of the slots do not.
+                if (notesNode == nullptr)
+                    continue;
                 auto& entry = converted[{*findAttribute (*slot, "track"), "s"}];
                 ++entry.first;
                 entry.second += (int)xmlChildrenNamed (notesNode, "Note").size();

@@ -209,6 +209,119 @@ INSTANTIATE_TEST_SUITE_P (Fixtures, AbletonFixtureSets,
                               return name;
                           });
 
+/** Clip counts per track id and placement ("a" arrangement, "s" session),
+    of the audio clips of audio tracks and the MIDI clips of MIDI tracks. */
+using ClipCounts = std::map<std::pair<std::string, std::string>, int>;
+
+ClipCounts clipCountsFrom (const pugi::xml_document& document, std::set<std::string>& sampleNames)
+{
+    ClipCounts counts;
+    const std::set<std::string> kinds{"MidiTrack", "AudioTrack", "GroupTrack", "ReturnTrack"};
+    int index = 0;
+    for (auto track : document.child ("Ableton").child ("LiveSet").child ("Tracks").children())
+    {
+        if (kinds.count (track.name()) == 0)
+            continue;
+        const auto id = "als_track_" + std::to_string (index++);
+        const std::string kind = track.name();
+        const auto sequencer = track.child ("DeviceChain").child ("MainSequencer");
+        const char* clipName = kind == "AudioTrack" ? "AudioClip" : "MidiClip";
+        if (kind == "AudioTrack")
+            for (auto clip : sequencer.child ("Sample").child ("ArrangerAutomation").child ("Events").children (clipName))
+            {
+                ++counts[{id, "a"}];
+                sampleNames.insert (value (clip.child ("SampleRef").child ("FileRef").child ("Name")));
+            }
+        if (kind != "AudioTrack" && kind != "MidiTrack")
+            continue;
+        for (auto slot : sequencer.child ("ClipSlotList").children ("ClipSlot"))
+            for (auto clip : slot.child ("ClipSlot").child ("Value").children (clipName))
+            {
+                ++counts[{id, "s"}];
+                if (kind == "AudioTrack")
+                    sampleNames.insert (value (clip.child ("SampleRef").child ("FileRef").child ("Name")));
+            }
+    }
+    return counts;
+}
+
+class AbletonFixtureAudio : public ::testing::TestWithParam<std::pair<const char*, int>>
+{
+};
+
+TEST_P (AbletonFixtureAudio, AudioAndSessionClipsMatchTheSetsXml)
+{
+    const auto& [name, audioClips] = GetParam();
+    const auto file = fixture (name);
+    if (fixtureMissing (file))
+        GTEST_SKIP() << "fixture missing: " << file.getFullPathName();
+
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file.loadFileAsData (bytes));
+    const auto xml = gunzip (bytes);
+    pugi::xml_document document;
+    ASSERT_TRUE (document.load_buffer (xml.data(), xml.size()));
+    std::set<std::string> sampleNames;
+    const auto expected = clipCountsFrom (document, sampleNames);
+    sampleNames.erase ("");
+    // Every audio clip of these sets lies on an audio track.
+    EXPECT_EQ ((int)document.select_nodes ("//AudioTrack/DeviceChain/MainSequencer//AudioClip").size(), audioClips);
+
+    ScanResult result;
+    importAbletonSet (result, file, nullptr, nullptr, {});
+    ASSERT_EQ (result.error, "") << name;
+    const auto& project = result.project;
+
+    std::set<std::string> audioTracks;
+    for (const auto& [key, count] : expected)
+        (void)count, audioTracks.insert (key.first);
+    ClipCounts actual;
+    int audioInModel = 0;
+    for (const auto& clip : project.clips)
+    {
+        const bool session = clip.placement == ClipPlacement::scene;
+        const bool isMidi = std::any_of (clip.contents.begin(), clip.contents.end(),
+                                         [] (const ClipContent& content) { return content.kind == 0; });
+        // Arrangement MIDI clips are compared by the MIDI fixture test.
+        if (!session && isMidi)
+            continue;
+        ++actual[{clip.track, session ? "s" : "a"}];
+        if (!isMidi)
+            ++audioInModel;
+        // The sets come without their samples: no clip gets audio content.
+        EXPECT_TRUE (std::none_of (clip.contents.begin(), clip.contents.end(),
+                                   [] (const ClipContent& content) { return content.kind == 1; }));
+    }
+    EXPECT_EQ (actual, expected);
+
+    std::set<std::string> missingNames;
+    for (const auto& missing : project.missingSamples)
+    {
+        missingNames.insert (missing.fileName);
+        EXPECT_FALSE (juce::File (juce::String::fromUTF8 (missing.expectedPath.c_str())).existsAsFile())
+            << missing.expectedPath;
+        EXPECT_EQ (missing.expectedPath.find ("/../"), std::string::npos) << missing.expectedPath;
+    }
+    for (const auto& sample : sampleNames)
+        EXPECT_EQ (missingNames.count (sample), 1u) << sample << " is not recorded as missing";
+    EXPECT_EQ (project.sampleRefs.empty(), audioClips == 0);
+}
+
+INSTANTIATE_TEST_SUITE_P (Fixtures, AbletonFixtureAudio,
+                          ::testing::Values (std::make_pair ("example-120.als", 4),
+                                             std::make_pair ("live8-patch-markers-auto.als", 16),
+                                             std::make_pair ("live9-patch-2-0point.als", 124),
+                                             std::make_pair ("L12-automation.als", 0)),
+                          [] (const auto& info)
+                          {
+                              std::string name = info.param.first;
+                              name = name.substr (0, name.size() - 4);
+                              std::replace_if (
+                                  name.begin(), name.end(), [] (char c) { return !std::isalnum ((unsigned char)c); },
+                                  '_');
+                              return name;
+                          });
+
 TEST (AbletonFixtureBroken, EmptyAndJunkFilesFailWithTheUnpackReason)
 {
     const std::vector<std::pair<const char*, const char*>> cases{

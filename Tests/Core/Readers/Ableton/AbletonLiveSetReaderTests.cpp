@@ -97,6 +97,25 @@ TEST (AbletonLiveSetReader, SkeletonOfASmallSet)
                           "groove_pool_clips_ausgeschlossen|Groove-Pool-Clips: 0|0",
                           "freeze_clips_ausgeschlossen|Freeze-Clips: 0|0",
                           "deaktivierte_noten_ausgeschlossen|MidiNoteEvent mit IsEnabled=false: 0|0",
+                          // The audio pass reports on every set, also without audio.
+                          "audio_warp_zeit_uebernommen|IsWarped=true: 0; IsWarped=false: 0|-",
+                          "audio_warp_zeit_nicht_uebernommen|Unwarped clips without contentTimeUnit: 0; content "
+                          "time unit unknown|0",
+                          "audio_warp_zeit_nicht_uebernommen|Unwarped clips rejected by timing probe: 0|0",
+                          "audio_warpmodus_nicht_uebernommen|WarpMode nicht uebernommen: keine|0",
+                          "audio_transponierung_nicht_uebernommen|PitchCoarse ungleich 0: 0; Transponierung nicht "
+                          "uebernommen: Einheit von PitchFine nicht belegt|0",
+                          "audio_transponierung_nicht_uebernommen|PitchFine ungleich 0: 0; Transponierung nicht "
+                          "uebernommen: Einheit von PitchFine nicht belegt|0",
+                          "audio_transponierung_nicht_uebernommen|ClipEnvelope Ziel TranspositionModulationTarget: "
+                          "0; Transponierung nicht uebernommen: Einheit nicht belegt|0",
+                          "audio_lautstaerke_nicht_uebernommen|SampleVolume ungleich 1: 0|0",
+                          "audio_take_clips_ausgeschlossen|Audio-Take-Clips: 0|0",
+                          "audio_freeze_clips_ausgeschlossen|Audio-Freeze-Clips: 0|0",
+                          "sampleverweise|Clips mit Sampleverweis: 0; alt: 0; neu: 0; unbekannt: 0; verschiedene: "
+                          "0|0",
+                          "audio_inhalt_nicht_uebernommen|Audio-Knoten: 0; Grund: Kanalzahl steht nicht in der "
+                          "Quelle|0",
                       }));
     EXPECT_FALSE (conversion.key.known);
     EXPECT_EQ (conversion.key.reason, "keine Tonart im Set");

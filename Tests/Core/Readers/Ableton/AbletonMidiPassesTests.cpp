@@ -127,7 +127,7 @@ TEST (AbletonArrangementMidi, NoClipsGivesNoArrangementButTheZeroFindings)
     EXPECT_TRUE (findings.empty());
 }
 
-TEST (AbletonArrangementMidi, TakeClipsOfEveryTakeLaneAreCounted)
+TEST (AbletonArrangementMidi, TakeClipsOfEveryTakeLaneAndGrooveAreCounted)
 {
     // Two take lanes with 2 and 3 clips on one track and one lane with 1 on
     // another: all six stay out of the document and are all reported.
@@ -143,7 +143,7 @@ TEST (AbletonArrangementMidi, TakeClipsOfEveryTakeLaneAreCounted)
     convertAbletonMidiTracks (root, project, findings);
     EXPECT_EQ (findingOf (findings, "take_clips_ausgeschlossen")->detail, "Take-Clips: 6");
     EXPECT_EQ (findingOf (findings, "take_clips_ausgeschlossen")->count, 6);
-    EXPECT_EQ (findingOf (findings, "groove_pool_clips_ausgeschlossen")->count, 1) << "first groove only";
+    EXPECT_EQ (findingOf (findings, "groove_pool_clips_ausgeschlossen")->count, 3) << "every groove counts";
     EXPECT_EQ (findingOf (findings, "freeze_clips_ausgeschlossen")->count, 2);
 }
 

@@ -1,0 +1,257 @@
+// The samples of a Live set through the whole import: audio clips whose file
+// lies beside the set get their audio content and a confirmed sample row,
+// clips of missing files are recorded as missing samples with their clip, and
+// the samples of a Simpler become instrument samples with their resolved path.
+
+#include "Core/Readers/Ableton/AbletonImport.h"
+#include "Core/Readers/Ableton/PendingAudioClip.h"
+
+#include "AbletonAudioTestSets.h"
+#include "AbletonTestSets.h"
+#include "Core/Update/SampleFolderIndex.h"
+#include "Support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace sarnik
+{
+namespace
+{
+using test::AudioClipText;
+using test::audioTrack;
+using test::clipSlot;
+using test::gzipBytes;
+using test::liveSetText;
+using test::sceneList;
+using test::writeBytes;
+
+const std::string master =
+    R"(<MasterTrack><DeviceChain><Mixer><Tempo><Manual Value="120"/><AutomationTarget Id="8"/></Tempo>)"
+    R"(<TimeSignature><Manual Value="201"/><AutomationTarget Id="10"/></TimeSignature></Mixer>)"
+    R"(</DeviceChain></MasterTrack>)";
+
+std::string le (std::uint32_t value, int bytes)
+{
+    std::string out;
+    for (int i = 0; i < bytes; ++i)
+        out += (char)((value >> (8 * i)) & 0xff);
+    return out;
+}
+
+/** A 16-bit PCM wave file of silence. */
+std::string waveBytes (std::uint32_t frames, std::uint32_t rate, std::uint32_t channels)
+{
+    const std::uint32_t data = frames * channels * 2;
+    return "RIFF" + le (36 + data, 4) + "WAVEfmt " + le (16, 4) + le (1, 2) + le (channels, 2) + le (rate, 4) +
+           le (rate * channels * 2, 4) + le (channels * 2, 2) + le (16, 2) + "data" + le (data, 4) +
+           std::string (data, '\0');
+}
+
+std::string clipWith (const std::string& sample, const std::string& time, const std::string& extra = {},
+                      const std::string& warped = "false")
+{
+    auto clip = AudioClipText();
+    clip.time = time;
+    clip.currentEnd = std::to_string (std::stoi (time) + 4);
+    clip.sampleName = sample;
+    clip.isWarped = warped;
+    clip.extra = extra;
+    return clip.text();
+}
+
+std::string simplerTrack (const std::string& sample)
+{
+    return "<MidiTrack Id=\"2\"><TrackGroupId "
+           "Value=\"-1\"/><DeviceChain><DeviceChain><Devices><OriginalSimpler><Player><MultiSampleMap><SampleParts>"
+           "<MultiSamplePart><KeyRange><Min Value=\"0\"/><Max Value=\"127\"/></KeyRange>" +
+           AudioClipText::sampleRefText (sample) +
+           "</MultiSamplePart></SampleParts></MultiSampleMap></Player></OriginalSimpler></Devices></DeviceChain>"
+           "<MainSequencer><ClipSlotList>" +
+           clipSlot ("", "1") + "</ClipSlotList></MainSequencer></DeviceChain></MidiTrack>";
+}
+
+std::string withId (const std::string& track)
+{
+    return "<AudioTrack Id=\"1\"><TrackGroupId Value=\"-1\"/>" + track.substr (std::string ("<AudioTrack>").size());
+}
+
+TEST (AbletonImportAudio, SamplesBesideTheSetAreReadAndMissingOnesRecorded)
+{
+    test::TempFolder temp;
+    const auto set = temp.file ("Song Project/Song.als");
+    writeBytes (temp.file ("Song Project/Samples/Kick.wav"), waveBytes (44100, 44100, 2));
+    writeBytes (temp.file ("Song Project/Samples/Pad.wav"), waveBytes (22050, 44100, 1));
+    const std::string markers =
+        R"(<WarpMarkers><WarpMarker SecTime="0" BeatTime="0"/><WarpMarker SecTime="1" BeatTime="2"/></WarpMarkers>)";
+    writeBytes (
+        set, gzipBytes (liveSetText (sceneList (1) + "<Tracks>" +
+                                     withId (audioTrack (clipWith ("Kick.wav", "0") + clipWith ("Gone.wav", "8"),
+                                                         clipSlot (clipWith ("Kick.wav", "0", markers, "true"), "1"))) +
+                                     simplerTrack ("Pad.wav") + "</Tracks>" + master)));
+
+    ScanResult result;
+    importAbletonSet (result, set, nullptr, nullptr, {});
+    ASSERT_EQ (result.error, "");
+    const auto& project = result.project;
+
+    const auto kick = temp.file ("Song Project/Samples/Kick.wav").getFullPathName().toStdString();
+    std::vector<const Clip*> arrangement;
+    const Clip* session = nullptr;
+    for (const auto& clip : project.clips)
+    {
+        if (clip.track != "als_track_0")
+            continue;
+        if (clip.placement == ClipPlacement::arrangement)
+            arrangement.push_back (&clip);
+        else if (clip.placement == ClipPlacement::scene)
+            session = &clip;
+    }
+    ASSERT_EQ (arrangement.size(), 2u);
+    ASSERT_EQ (arrangement[0]->contents.size(), 1u);
+    const auto& audio = arrangement[0]->contents[0];
+    EXPECT_EQ (audio.kind, 1);
+    EXPECT_EQ (audio.filePath, kick);
+    EXPECT_EQ (audio.audioDuration, std::optional<std::string> ("1"));
+    EXPECT_EQ (audio.audioChannels, std::optional<std::string> ("2"));
+    EXPECT_EQ (arrangement[0]->contentTimeUnit, std::optional<std::string> ("seconds"));
+    EXPECT_TRUE (arrangement[1]->contents.empty()) << "no file, no audio";
+
+    ASSERT_NE (session, nullptr) << "the session clip reaches the model";
+    ASSERT_EQ (session->contents.size(), 1u);
+    EXPECT_EQ (session->contents[0].warps.size(), 2u);
+    EXPECT_EQ (session->contentTimeUnit, std::optional<std::string> ("beats"));
+
+    std::vector<std::string> states;
+    for (const auto& row : project.sampleRefs)
+        states.push_back (row.state + " " + row.resolvedPath.substr (row.resolvedPath.find_last_of ('/') + 1));
+    EXPECT_EQ (states, (std::vector<std::string>{"gefunden_bestaetigt Kick.wav", "nicht_gefunden ",
+                                                 "gefunden_weicht_ab Pad.wav"}))
+        << "the session clip's row equals the first one";
+
+    ASSERT_EQ (project.missingSamples.size(), 1u);
+    const auto& missing = project.missingSamples[0];
+    EXPECT_EQ (missing.fileName, "Gone.wav");
+    EXPECT_EQ (missing.expectedPath, temp.file ("Song Project/Samples/Gone.wav").getFullPathName().toStdString());
+    ASSERT_EQ (missing.clipIndexes.size(), 1u);
+    EXPECT_EQ (&project.clips[missing.clipIndexes[0]], arrangement[1]);
+
+    ASSERT_EQ (project.instrumentSamples.size(), 1u);
+    const auto& pad = project.instrumentSamples[0];
+    EXPECT_EQ (pad.path, temp.file ("Song Project/Samples/Pad.wav").getFullPathName().toStdString());
+    EXPECT_EQ (pad.device, "ableton_simpler");
+    EXPECT_EQ (pad.track, std::optional<std::string> ("als_track_1"));
+
+    const auto analysis = std::find_if (project.sampleAnalyses.begin(), project.sampleAnalyses.end(),
+                                        [&] (const SampleAnalysis& a) { return a.path == pad.path; });
+    ASSERT_NE (analysis, project.sampleAnalyses.end());
+    EXPECT_TRUE (analysis->headerDuration.known) << "the header read for the resolution answers the project";
+
+    EXPECT_NE (project.importFindings.find ("\"code\":\"sampleaufloesung\""), std::string::npos);
+    EXPECT_NE (project.importFindings.find ("\"code\":\"sampleverweis\""), std::string::npos);
+}
+
+TEST (AbletonImportAudio, HandChoicesNameMissingSamples)
+{
+    test::TempFolder temp;
+    const auto set = temp.file ("Song Project/Song.als");
+    const auto chosen = temp.file ("Elsewhere/Found.wav");
+    writeBytes (chosen, waveBytes (44100, 44100, 2));
+    writeBytes (set, gzipBytes (liveSetText (
+                         "<Tracks>" + withId (audioTrack (clipWith ("Gone.wav", "0") + clipWith ("Lost.wav", "8"))) +
+                         "</Tracks>" + master)));
+
+    SampleChoice found;
+    found.id = 4;
+    found.lookupPath = "/Users/me/Music/Set Project/Samples/Gone.wav";
+    found.lookupSize = "1000";
+    found.chosenPath = chosen.getFullPathName().toStdString();
+    found.rule = "von_hand";
+    auto gone = found;
+    gone.id = 5;
+    gone.lookupPath = "/Users/me/Music/Set Project/Samples/Lost.wav";
+    gone.chosenPath = temp.file ("Elsewhere/Deleted.wav").getFullPathName().toStdString();
+    const auto choices = buildSampleChoiceTable ({found, gone});
+
+    ScanResult result;
+    importAbletonSet (result, set, nullptr, &choices, {});
+    ASSERT_EQ (result.error, "");
+    const auto& project = result.project;
+
+    ASSERT_EQ (project.sampleRefs.size(), 2u);
+    EXPECT_EQ (project.sampleRefs[0].state, "gefunden_bestaetigt");
+    EXPECT_EQ (project.sampleRefs[0].resolvedPath, found.chosenPath);
+    EXPECT_EQ (project.sampleRefs[0].evidence, "von Hand gewaehlt; Frames 44100; Rate 44100; Dauer 1");
+    EXPECT_EQ (project.sampleRefs[1].state, "nicht_gefunden");
+
+    ASSERT_EQ (project.clips.size(), 2u);
+    ASSERT_EQ (project.clips[0].contents.size(), 1u);
+    EXPECT_EQ (project.clips[0].contents[0].filePath, found.chosenPath);
+
+    // The choice whose file is gone stays with the missing sample.
+    ASSERT_EQ (project.missingSamples.size(), 1u);
+    EXPECT_EQ (project.missingSamples[0].fileName, "Lost.wav");
+    EXPECT_EQ (project.missingSamples[0].choiceId, std::optional<std::int64_t> (5));
+    EXPECT_EQ (project.missingSamples[0].lookupPath, gone.lookupPath);
+    EXPECT_EQ (project.missingSamples[0].lookupSize, "1000");
+}
+
+TEST (AbletonImportAudio, SampleFolderCandidatesKeepTheirState)
+{
+    test::TempFolder temp;
+    const auto set = temp.file ("Song Project/Song.als");
+    const auto library = temp.file ("Library");
+    // 1000 bytes, the size the reference recorded.
+    writeBytes (library.getChildFile ("Drums/Gone.wav"), waveBytes (478, 44100, 1));
+    writeBytes (set, gzipBytes (liveSetText ("<Tracks>" + withId (audioTrack (clipWith ("Gone.wav", "0"))) +
+                                             "</Tracks>" + master)));
+
+    SampleFolderIndex index (juce::StringArray (library.getFullPathName()), [] { return false; });
+    ScanResult result;
+    importAbletonSet (result, set, &index, nullptr, {});
+    ASSERT_EQ (result.error, "");
+    const auto& project = result.project;
+
+    ASSERT_EQ (project.sampleRefs.size(), 1u);
+    const auto& row = project.sampleRefs[0];
+    EXPECT_EQ (row.state, "kandidat");
+    const auto folder = library.getFullPathName().replaceCharacter ('\\', '/').toStdString();
+    EXPECT_EQ (
+        row.evidence.rfind ("Sample-Ordner " + folder + ", Regel name_groesse; Frames 478; Rate 44100; Dauer ", 0), 0u)
+        << row.evidence;
+    // The proposed file is played all the same, and nothing is missing.
+    ASSERT_EQ (project.clips.size(), 1u);
+    ASSERT_EQ (project.clips[0].contents.size(), 1u);
+    EXPECT_EQ (project.clips[0].contents[0].filePath, folder + "/Drums/Gone.wav");
+    EXPECT_TRUE (project.missingSamples.empty());
+}
+
+TEST (AbletonImportAudio, RecordedSizes)
+{
+    struct Case
+    {
+        std::optional<std::string> original;
+        std::optional<std::string> search;
+        std::optional<std::int64_t> size;
+    };
+    const std::vector<Case> cases{
+        {"000123", std::nullopt, 123},
+        {"0000", "55", std::nullopt},
+        {"12a", std::nullopt, std::nullopt},
+        {"", "55", std::nullopt},
+        {std::nullopt, "77", 77},
+        {"1234567890123456789", std::nullopt, -1},
+        {"000123456789012345678", std::nullopt, 123456789012345678},
+    };
+    for (const auto& c : cases)
+    {
+        PendingAudioClip reference;
+        reference.originalGroesse = c.original;
+        reference.suchGroesse = c.search;
+        EXPECT_EQ (referenceFileSize (reference), c.size) << c.original.value_or ("-");
+    }
+}
+
+} // namespace
+} // namespace sarnik
