@@ -11,12 +11,17 @@
 // German diagnostic. Nothing throws.
 
 #include "Core/Analysis/AudioHeader.h"
+#include "Core/Analysis/ProjectArchive.h"
 
 #include <juce_core/juce_core.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace sarnik
 {
@@ -41,5 +46,50 @@ std::string readAudioHeaderFromFile (const juce::File& file, AudioHeader& header
     from its bytes; the extraction's error text when that fails. */
 std::string readAudioHeaderFromArchive (const void* archive, std::size_t archiveSize, const std::string& entryName,
                                         AudioHeader& header);
+
+/** Reads the entry of an open archive as a file is read; "Eintrag nicht
+    lesbar: " and the entry name when its stream has no known length or ends
+    before the header the reader asked for, or the archive's error. */
+std::string readAudioHeaderFromEntry (ProjectArchive& archive, const std::string& entryName, AudioHeader& header);
+
+/** Grows the buffer towards `wanted` bytes by reading the stream (positioned
+    at the end of what the buffer holds) in pieces of at most 1 MiB, stopping
+    at a short read. True when the buffer grew. */
+bool readStreamPrefix (juce::InputStream& stream, std::vector<std::uint8_t>& buffer, std::uint64_t wanted);
+
+/** The outcome of one path asked during a project read. */
+struct CachedAudioHeader
+{
+    /** The path named an existing file (not a folder). */
+    bool fileExists = false;
+    /** Present exactly when the read succeeded. */
+    std::optional<AudioHeader> header;
+    /** Empty exactly when the header is present. */
+    std::string error;
+};
+
+/** One project read's headers by the path text as the reader asked for it.
+    Entries are never removed or refreshed, so each path is opened once. */
+using AudioHeaderCache = std::map<std::string, CachedAudioHeader>;
+
+/** What the ask step tells the reader; the error stays in the cache. */
+struct AudioHeaderLookup
+{
+    bool fileExists = false;
+    std::optional<AudioHeader> header;
+};
+
+/** The final step's reader of one sample's header: an error text, empty when
+    the header was filled. */
+using SampleHeaderReader = std::function<std::string (const std::string& path, AudioHeader& header)>;
+
+/** The ask step: the cached outcome of the path, read on first ask. A path
+    that is not absolute on this system is never looked up relative to
+    anything and, like a folder or a missing file, gives "Datei fehlt". */
+AudioHeaderLookup lookupOrReadAudioHeader (const std::string& path, AudioHeaderCache& cache);
+
+/** The answer step: copies the asked path's header (empty text) or gives its
+    stored error; "nicht gefragt: " + path for a path that was never asked. */
+std::string answeredAudioHeader (const AudioHeaderCache& cache, const std::string& path, AudioHeader& header);
 
 } // namespace sarnik

@@ -16,6 +16,9 @@ void Project::readSampleHeaders (const std::function<std::string (const std::str
         auto error = reader (sample.path, header);
         if (error.empty() && header.sampleRate > 2147483647)
             error = "Abtastrate zu gross: " + std::to_string (header.sampleRate);
+        // A rate of 0 or below would make the duration infinite or meaningless.
+        if (error.empty() && header.sampleRate <= 0)
+            error = "Abtastrate ungueltig: " + std::to_string (header.sampleRate);
 
         if (! error.empty())
         {

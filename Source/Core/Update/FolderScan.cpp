@@ -9,6 +9,9 @@
 #include "Core/Update/ProjectStore.h"
 #include "Core/Update/ReReadDecision.h"
 #include "Core/Update/SampleFolderIndex.h"
+#include "Core/Update/SampleKeyFits.h"
+#include "Core/Update/SampleWork.h"
+#include "Core/Update/SoundFeatureRows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,27 +45,9 @@ void countClip (const Clip& clip, juce::int64& notes, std::unordered_set<std::st
 // no stored project names any more.
 juce::String pruneSampleRows (SarnikDatabase& db)
 {
-    if (! db.exec ("DELETE FROM sample_sound_features WHERE sample_key NOT IN (SELECT sample_key FROM samples)"))
-        return db.lastError();
-    if (! db.exec ("DELETE FROM sample_key_fits WHERE sample_key NOT IN (SELECT sample_key FROM samples)"))
-        return db.lastError();
-    return {};
-}
-
-// The sound calculations of a project without samples: there is nothing to
-// compute, so both are current. A project with samples records them only once
-// its samples have been analysed, and is read again until then.
-juce::String recordSoundCalcsWithoutSamples (SarnikDatabase& db, juce::int64 projectId, juce::int64 computedAt)
-{
-    RowWriter writer (db, "INSERT INTO project_calcs (project_id, calc_name, calc_version, computed_at) "
-                          "VALUES (?1,?2,?3,?4)");
-    for (const auto* name : { "klang-merkmale", "tonart-klang-passt" })
-    {
-        writer.bindInt (projectId).bindText (name).bindInt (currentCalcVersion (name)).bindInt (computedAt);
-        if (! writer.run())
-            return writer.firstError;
-    }
-    return {};
+    if (auto error = pruneSoundFeatures (db); error.isNotEmpty())
+        return error;
+    return pruneKeyFits (db);
 }
 
 juce::String fileNameOfPath (const juce::String& path)
@@ -384,6 +369,9 @@ void FolderScan::run()
     if (! sampleFolders.isEmpty())
         sampleIndex = std::make_unique<SampleFolderIndex> (sampleFolders, [this] { return threadShouldExit(); });
     const auto choiceTable = buildSampleChoiceTable (sampleChoices);
+    SampleWork sampleWork (databaseFile.getSiblingFile ("wavecache"), [this] { return threadShouldExit(); },
+                           [this] { return quitting.load(); });
+    sampleWork.setDecodeStarted (decodeHook);
 
     for (const auto& path : candidates)
     {
@@ -504,17 +492,21 @@ void FolderScan::run()
         if (decision.restore)
             restoreList.emplace_back (storedUid, index);
 
-        if (quitting)
+        // The samples of the stored project: waveforms, then features and keys
+        // where the library has none for the file's current state.
+        SampleWork::Results sampleResults;
+        if (! sampleWork.analyseSamples (reader, file, stored->uid, stored->newSamples,
+                                         [this, &path] (int done, int total) { setPhase (path, 3, done, total); },
+                                         sampleResults))
             break;
         setPhase (path, 4, 0, 0);
 
-        // The samples are not analysed yet: only a project without samples has
-        // its sound calculations complete.
-        if (! stopRequested() && stored->newSamples.empty())
+        if (! stopRequested())
         {
             const auto projectId = stored->projectId;
-            queueWrite ([projectId] (SarnikDatabase& db)
-                        { return recordSoundCalcsWithoutSamples (db, projectId, juce::Time::currentTimeMillis()); },
+            const auto results = std::make_shared<SampleWork::Results> (std::move (sampleResults));
+            queueWrite ([projectId, results] (SarnikDatabase& db)
+                        { return SampleWork::writeResults (db, projectId, *results, juce::Time::currentTimeMillis()); },
                         [shared, startMs] (bool ok, const juce::String& error)
                         {
                             if (! ok)
@@ -527,6 +519,9 @@ void FolderScan::run()
                         },
                         0);
         }
+
+        if (! stopRequested() && ! sampleWork.prepareMaster (reader, file, stored->uid))
+            break;
 
         if (quitting)
             break;

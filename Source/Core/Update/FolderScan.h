@@ -4,8 +4,9 @@
 // (or takes one project file or package, or a list of project files), decides
 // per file whether it must be read again, reads the changed ones through the
 // scan dispatcher, hands each read project to the writer thread as one job and
-// waits for that job, and at the end marks projects missing, back or restored
-// and cleans up sample rows. The scan itself writes nothing: every write is a
+// waits for that job, does the sample work of every stored project (waveforms,
+// sound features and keys of its samples, its master file), and at the end
+// marks projects missing, back or restored and cleans up sample rows. The scan itself writes nothing: every write is a
 // job on the WriteQueue.
 //
 // What the read does is published in a Tally shared with the completions of its
@@ -184,6 +185,10 @@ public:
         hand-over looks at the quitting flag; call before start. */
     void setHandOverHook (std::function<void()> hook) { handOverHook = std::move (hook); }
 
+    /** For tests: runs on the scan thread whenever a sample or master file is decoded
+        rather than taken from the wave cache; call before start. */
+    void setDecodeHook (std::function<void()> hook) { decodeHook = std::move (hook); }
+
     /** Appends under the list lock; returns the entry's index. */
     static int addRootEntry (Tally& tally, RootEntry entry);
 
@@ -223,6 +228,7 @@ private:
     const std::shared_ptr<Tally> tally;
     ProjectReader projectReader;
     std::function<void()> handOverHook;
+    std::function<void()> decodeHook;
 
     std::atomic<bool> cancelled { false };
     std::atomic<bool> quitting { false };

@@ -1,6 +1,7 @@
 #include "Core/Update/SampleKeys.h"
 
 #include "Core/Document/MissingSamples.h"
+#include "Core/Platform/SamplePathTexts.h"
 #include "Core/Update/ImportWriter.h"
 
 #include <vector>
@@ -9,75 +10,6 @@ namespace sarnik
 {
 namespace
 {
-bool isWindowsAbsolute (const std::string& path)
-{
-    return (!path.empty() && path[0] == '\\') || (path.size() > 1 && path[1] == ':');
-}
-
-/** The native form of a stored path as the Windows program sees it: "/" becomes
-    "\", "." and ".." segments are resolved, runs of separators collapse (a
-    leading UNC pair stays) and trailing separators go. Paths of the other
-    system and relative names stay as they are. */
-std::string nativeForm (const std::string& path)
-{
-    if (!path.empty() && path[0] == '/' && (path.size() < 2 || path[1] != '/'))
-        return path;
-    if (!isWindowsAbsolute (path))
-        return path;
-
-    std::string prefix;
-    std::size_t start = 0;
-    const auto isSeparator = [] (char c) { return c == '\\' || c == '/'; };
-
-    if (path.size() > 1 && path[1] == ':')
-    {
-        prefix = path.substr (0, 2);
-        start = 2;
-    }
-    else if (path.size() > 1 && isSeparator (path[1]))
-    {
-        prefix = "\\\\";
-        start = 2;
-    }
-
-    std::vector<std::string> segments;
-    std::string segment;
-    const auto flush = [&]
-    {
-        if (segment == "..")
-        {
-            if (!segments.empty())
-                segments.pop_back();
-        }
-        else if (!segment.empty() && segment != ".")
-        {
-            segments.push_back (segment);
-        }
-        segment.clear();
-    };
-
-    for (std::size_t i = start; i < path.size(); ++i)
-    {
-        if (isSeparator (path[i]))
-            flush();
-        else
-            segment += path[i];
-    }
-    flush();
-
-    std::string result = prefix;
-    const bool rooted = prefix.size() == 2 && prefix[1] == ':' ? (path.size() > 2 && isSeparator (path[2])) : false;
-    for (std::size_t i = 0; i < segments.size(); ++i)
-    {
-        if (i > 0 || rooted || prefix.empty())
-            result += '\\';
-        result += segments[i];
-    }
-    if (segments.empty() && rooted)
-        result += '\\';
-    return result;
-}
-
 template <typename Record> const Record* firstSamePath (const std::vector<Record>& records, const std::string& path)
 {
     for (const auto& record : records)
@@ -99,7 +31,7 @@ std::string sampleKeyOf (const std::string& path, const OptionalText& external, 
 
 bool samePath (const std::string& a, const std::string& b)
 {
-    return a == b || nativeForm (a) == nativeForm (b);
+    return a == b || toNativePath (a) == toNativePath (b);
 }
 
 juce::String sampleKeyFor (ImportWriter& writer, RowWriter& samples, const std::string& path,
