@@ -1,6 +1,7 @@
 #include "Core/Analysis/ImportAnalysis.h"
 
 #include "Core/Analysis/CalcVersions.h"
+#include "Core/Analysis/ClipUseIndex.h"
 #include "Core/Analysis/KeyDetection.h"
 #include "Core/Analysis/NameKeyTempo.h"
 #include "Core/Analysis/NoteFacts.h"
@@ -60,6 +61,30 @@ bool hasNoteExpressions (const std::vector<SoundingNote>& notes)
                         [] (const SoundingNote& note) { return note.rel.has_value() || !note.expressions.empty(); });
 }
 
+/** Keeps the sounding notes (and their expressions) with the analysis; the notes
+    are moved out of the outcome, so this comes after everything that reads them. */
+void storeSoundingNotes (ClipAnalysis& analysis, asused::SoundingNotesOutcome& outcome, const std::string& limitReason)
+{
+    if (!limitReason.empty())
+    {
+        analysis.usedNotes = ListOutcome<SoundingNote>::failed (limitReason);
+        analysis.usedExpressions = KnownUsedExpressions::unknown (limitReason);
+        return;
+    }
+
+    auto& notes = outcome.notes;
+
+    if (!outcome.curves.ok)
+        analysis.usedExpressions = KnownUsedExpressions::unknown (outcome.curves.reason);
+    else if (!outcome.curves.items.empty() || hasNoteExpressions (notes))
+        analysis.usedExpressions =
+            KnownUsedExpressions::of (UsedExpressions{notes, std::move (outcome.curves.items)}, ValueOrigin::computed);
+    else
+        analysis.usedExpressions = KnownUsedExpressions::unknown ("keine");
+
+    analysis.usedNotes = ListOutcome<SoundingNote>::of (std::move (notes), ValueOrigin::computed);
+}
+
 /** The values of a clip whose notes were worked out. */
 void analyseSoundingNotes (ClipAnalysis& analysis, asused::SoundingNotesOutcome& outcome, const Project& project,
                            const Clip& clip, const TrackNames& trackNames)
@@ -73,24 +98,6 @@ void analyseSoundingNotes (ClipAnalysis& analysis, asused::SoundingNotesOutcome&
     names[1] = clip.name;
 
     const auto limitReason = storageLimitReason (notes);
-
-    if (!limitReason.empty())
-    {
-        analysis.usedNotes = ListOutcome<SoundingNote>::failed (limitReason);
-        analysis.usedExpressions = KnownUsedExpressions::unknown (limitReason);
-    }
-    else
-    {
-        analysis.usedNotes = ListOutcome<SoundingNote>::of (notes, ValueOrigin::computed);
-
-        if (!outcome.curves.ok)
-            analysis.usedExpressions = KnownUsedExpressions::unknown (outcome.curves.reason);
-        else if (!outcome.curves.items.empty() || hasNoteExpressions (notes))
-            analysis.usedExpressions = KnownUsedExpressions::of (
-                UsedExpressions{notes, std::move (outcome.curves.items)}, ValueOrigin::computed);
-        else
-            analysis.usedExpressions = KnownUsedExpressions::unknown ("keine");
-    }
 
     analysis.noteCount = countSoundingNotes (notes);
 
@@ -113,35 +120,43 @@ void analyseSoundingNotes (ClipAnalysis& analysis, asused::SoundingNotesOutcome&
     if (!limitReason.empty())
     {
         analysis.similarity = KnownClipFeatures::unknown (limitReason);
-        return;
+    }
+    else
+    {
+        const bool unsuitable = !analysis.key.known && analysis.key.reason == "ungeeignet";
+        std::optional<int> tonic;
+        if (analysis.key.known)
+            if (const auto parsed = parseKeyName (analysis.key.value))
+                tonic = parsed->tonic;
+
+        analysis.similarity =
+            clipSimilarityFeatures (notes, project.timeSigNum, project.timeSigDen, tonic, unsuitable);
     }
 
-    const bool unsuitable = !analysis.key.known && analysis.key.reason == "ungeeignet";
-    std::optional<int> tonic;
-    if (analysis.key.known)
-        if (const auto parsed = parseKeyName (analysis.key.value))
-            tonic = parsed->tonic;
-
-    analysis.similarity = clipSimilarityFeatures (notes, project.timeSigNum, project.timeSigDen, tonic, unsuitable);
+    storeSoundingNotes (analysis, outcome, limitReason);
 }
 
 ClipAnalysis analyseClip (const Project& project, const Clip& clip, const DawNode& projectNode,
-                          const ClipLocator& locator, const TrackNames& trackNames, std::string& findings,
-                          bool& firstFinding)
+                          const ClipLocator& locator, const asused::ClipUseIndex& uses, const TrackNames& trackNames,
+                          std::string& findings, bool& firstFinding)
 {
     ClipAnalysis analysis;
 
-    auto outcome = isDisabled (clip) ? asused::disabledClipSoundingNotes (projectNode, locator)
-                                     : asused::clipSoundingNotes (projectNode, locator);
+    auto outcome = isDisabled (clip) ? asused::disabledClipSoundingNotes (projectNode, locator, uses)
+                                     : asused::clipSoundingNotes (projectNode, locator, uses);
 
     if (clipHasNotes (clip))
     {
+        // Lent to the labels and handed back: the notes are not copied.
         std::optional<std::vector<SoundingNote>> notes;
         if (outcome.ok)
-            notes = outcome.notes;
+            notes = std::move (outcome.notes);
 
         analysis.labels = ListOutcome<RoleLabel>::of (trackRoleFromNotes (notes, clipNameContext (project, clip)),
                                                       ValueOrigin::computed);
+
+        if (notes.has_value())
+            outcome.notes = std::move (*notes);
     }
 
     if (!outcome.ok)
@@ -173,6 +188,7 @@ void analyseImportedProject (Project& project, const DawNode& projectNode, const
                              std::string& findings, bool& firstFinding)
 {
     const auto trackNames = trackNameMap (project);
+    const asused::ClipUseIndex uses (projectNode);
 
     project.clipAnalyses.clear();
     project.clipAnalyses.reserve (project.clips.size());
@@ -189,15 +205,16 @@ void analyseImportedProject (Project& project, const DawNode& projectNode, const
         }
 
         project.clipAnalyses.push_back (
-            analyseClip (project, project.clips[i], projectNode, clipLocators[i], trackNames, findings, firstFinding));
+            analyseClip (project, project.clips[i], projectNode, clipLocators[i], uses, trackNames, findings,
+                         firstFinding));
     }
 
-    std::vector<std::vector<SoundingNote>> songNotes;
+    std::vector<const std::vector<SoundingNote>*> songNotes;
     for (std::size_t i = 0; i < project.clips.size(); ++i)
         if (countsForSongKey (project.clipAnalyses[i], project.clips[i]))
-            songNotes.push_back (project.clipAnalyses[i].usedNotes.items);
+            songNotes.push_back (&project.clipAnalyses[i].usedNotes.items);
 
-    project.songKey = songKey (songNotes).key;
+    project.songKey = songKeyOfLists (songNotes).key;
 
     std::unordered_set<std::string> seen;
     for (const auto& sample : project.sampleAnalyses)

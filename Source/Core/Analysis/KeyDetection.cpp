@@ -1,8 +1,10 @@
 #include "Core/Analysis/KeyDetection.h"
 
 #include "Core/Analysis/BigUnsigned.h"
+#include "Core/Analysis/WideUnsigned.h"
 #include "Core/Document/NumberText.h"
 
+#include <cmath>
 #include <utility>
 
 namespace sarnik
@@ -43,6 +45,154 @@ bool correlationAtLeast (const BigUnsigned& m2, const BigUnsigned& a, const BigU
     return BigUnsigned::compare (left, right) <= 0;
 }
 
+/** The largest profile value the stack arithmetic takes; the two key profiles stay far below. */
+constexpr std::int32_t largestWideProfileValue = 1000;
+
+/** True when the weights, their total and the profile keep every value of the
+    stack arithmetic below 2^256, with the bounds shown in wideScoreKey. */
+bool fitsWideArithmetic (const std::array<std::uint64_t, 12>& weights, const std::array<std::int32_t, 12>& profile,
+                         std::uint64_t total)
+{
+    if (total > largestTotal)
+        return false;
+
+    // Each weight is at most the total here, so the sum cannot wrap.
+    std::uint64_t sum = 0;
+    for (const auto w : weights)
+    {
+        if (w > total)
+            return false;
+        sum += w;
+    }
+    if (sum != total)
+        return false;
+
+    for (const auto p : profile)
+        if (p < 0 || p > largestWideProfileValue)
+            return false;
+
+    return true;
+}
+
+WideUnsigned wide (std::uint64_t value)
+{
+    return WideUnsigned::fromUint64 (value);
+}
+
+/** The parts of the score that depend on the weights alone, worked out once for all 24 keys. */
+struct WideWeightTerms
+{
+    /** A - B; zero when all weights are equal. */
+    WideUnsigned spread;
+    bool allEqual = false;
+};
+
+WideWeightTerms wideWeightTerms (const std::array<std::uint64_t, 12>& weights, std::uint64_t total)
+{
+    WideUnsigned sumOfSquares;
+    for (const auto w : weights)
+        sumOfSquares = WideUnsigned::add (sumOfSquares, WideUnsigned::multiply (wide (w), w));
+
+    const auto a = WideUnsigned::multiply (sumOfSquares, 12);
+    const auto b = WideUnsigned::multiply (wide (total), total);
+
+    WideWeightTerms terms;
+    terms.allEqual = WideUnsigned::compare (a, b) == 0;
+    terms.spread = WideUnsigned::subtract (a, b);
+    return terms;
+}
+
+/** scoreKey for weights and profiles that fitsWideArithmetic accepts. The test of
+    correlationAtLeast is used in its subtracted form
+        m2 (A - B) (D - E) <= 10^8 (S - Q)^2,
+    which is the same inequality moved around; A >= B and D >= E hold because
+    12 x (sum of squares) - (sum)^2 is the sum of the squared differences of all
+    pairs. With W < 2^53 and profile values up to 1000 (P <= 12000):
+        A - B < 12 x 2^106 < 2^110, D - E <= 12^2 x 10^6 < 2^28, so m2 (A - B) (D - E) < 2^27 x 2^138 = 2^165;
+        S, Q < 12 x 1000 x 2^53 < 2^67, so 10^8 (S - Q)^2 < 2^27 x 2^134 = 2^161;
+    far below 2^256, so nothing wraps and every decision is the exact one. */
+std::optional<std::int32_t> wideScoreKey (const std::array<std::uint64_t, 12>& weights, const WideWeightTerms& terms,
+                                          const std::array<std::int32_t, 12>& profile, int tonic, std::uint64_t total)
+{
+    if (terms.allEqual)
+        return std::nullopt;
+
+    std::uint64_t profileSquares = 0;
+    std::uint64_t profileSum = 0;
+    for (const auto p : profile)
+    {
+        profileSquares += (std::uint64_t) p * (std::uint64_t) p;
+        profileSum += (std::uint64_t) p;
+    }
+
+    const auto profileSpread = 12 * profileSquares - profileSum * profileSum;
+    const auto spread = WideUnsigned::multiply (terms.spread, profileSpread);
+
+    // Every term is at most 1000 x total < 2^63.
+    const int turn = ((tonic % 12) + 12) % 12;
+    std::uint64_t cross = 0;
+    for (int i = 0; i < 12; ++i)
+    {
+        const auto step = (std::size_t) ((i - turn + 12) % 12);
+        cross += weights[(std::size_t) i] * (std::uint64_t) profile[step];
+    }
+
+    const auto s = WideUnsigned::multiply (wide (cross), 12);
+    const auto q = WideUnsigned::multiply (wide (total), profileSum);
+    const bool negative = WideUnsigned::compare (s, q) < 0;
+    const auto gap = negative ? WideUnsigned::subtract (q, s) : WideUnsigned::subtract (s, q);
+    const auto scaledGapSquare = WideUnsigned::multiply (WideUnsigned::multiply (gap, gap), 100000000);
+
+    const auto atLeast = [&] (std::int32_t m)
+    {
+        const auto m2 = (std::uint64_t) m * (std::uint64_t) m;
+        return WideUnsigned::compare (WideUnsigned::multiply (spread, m2), scaledGapSquare) <= 0;
+    };
+
+    // The same search as the long path: lo always passes, hi never (or lies
+    // beyond the range). A floating-point guess first narrows it to its answer
+    // in two exact tests; a wrong guess only costs the steps of the plain search.
+    std::int32_t lo = 0;
+    std::int32_t hi = bestScore + 1;
+
+    if (spread.isZero())
+    {
+        lo = bestScore;
+    }
+    else
+    {
+        const auto ratio = scaledGapSquare.approximate() / spread.approximate();
+        const auto root = std::floor (std::sqrt (ratio));
+        const auto guess = root >= (long double) bestScore ? bestScore : (std::int32_t) root;
+
+        if (guess > lo && guess < hi)
+        {
+            if (atLeast (guess))
+                lo = guess;
+            else
+                hi = guess;
+        }
+        if (lo + 1 < hi && lo == guess)
+        {
+            if (atLeast (lo + 1))
+                lo = lo + 1;
+            else
+                hi = lo + 1;
+        }
+    }
+
+    while (hi - lo > 1)
+    {
+        const auto mid = lo + (hi - lo) / 2;
+        if (atLeast (mid))
+            lo = mid;
+        else
+            hi = mid;
+    }
+
+    return negative ? -lo : lo;
+}
+
 KeyResult refused (std::string reason, std::vector<std::uint64_t> weights)
 {
     KeyResult result;
@@ -54,6 +204,15 @@ KeyResult refused (std::string reason, std::vector<std::uint64_t> weights)
 
 std::optional<std::int32_t> scoreKey (const std::array<std::uint64_t, 12>& weights,
                                       const std::array<std::int32_t, 12>& profile, int tonic, std::uint64_t total)
+{
+    if (fitsWideArithmetic (weights, profile, total))
+        return wideScoreKey (weights, wideWeightTerms (weights, total), profile, tonic, total);
+    return scoreKeyInLongArithmetic (weights, profile, tonic, total);
+}
+
+std::optional<std::int32_t> scoreKeyInLongArithmetic (const std::array<std::uint64_t, 12>& weights,
+                                                      const std::array<std::int32_t, 12>& profile, int tonic,
+                                                      std::uint64_t total)
 {
     BigUnsigned sumOfSquares;
     for (const auto w : weights)
@@ -101,31 +260,38 @@ std::optional<std::int32_t> scoreKey (const std::array<std::uint64_t, 12>& weigh
     return negative ? -lo : lo;
 }
 
-KeyResult detectKey (const std::vector<SoundingNote>& notes, const std::vector<std::optional<std::string>>& names)
+namespace
+{
+/** detectKey over the lists one after the other, as if they were joined. */
+KeyResult detectKeyOfLists (const std::vector<const std::vector<SoundingNote>*>& lists,
+                            const std::vector<std::optional<std::string>>& names)
 {
     std::array<std::uint64_t, 12> weights {};
     std::uint64_t total = 0;
     std::uint64_t counted = 0;
     std::uint64_t onDrumChannel = 0;
 
-    for (const auto& note : notes)
+    for (const auto* list : lists)
     {
-        if (note.key < 0 || note.key > 127 || note.duration < 0 || ! note.channel.has_value() || *note.channel < 0
-            || *note.channel > 15)
-            return refused ("fehler", {});
+        for (const auto& note : *list)
+        {
+            if (note.key < 0 || note.key > 127 || note.duration < 0 || ! note.channel.has_value() || *note.channel < 0
+                || *note.channel > 15)
+                return refused ("fehler", {});
 
-        if (note.duration == 0)
-            continue;
+            if (note.duration == 0)
+                continue;
 
-        const auto duration = (std::uint64_t) note.duration;
-        if (duration > largestTotal - total)
-            return refused ("fehler", {});
+            const auto duration = (std::uint64_t) note.duration;
+            if (duration > largestTotal - total)
+                return refused ("fehler", {});
 
-        total += duration;
-        weights[(std::size_t) (note.key % 12)] += duration;
-        ++counted;
-        if (*note.channel == 9)
-            ++onDrumChannel;
+            total += duration;
+            weights[(std::size_t) (note.key % 12)] += duration;
+            ++counted;
+            if (*note.channel == 9)
+                ++onDrumChannel;
+        }
     }
 
     std::vector<std::uint64_t> weightList (weights.begin(), weights.end());
@@ -136,13 +302,20 @@ KeyResult detectKey (const std::vector<SoundingNote>& notes, const std::vector<s
     if (hasDrumWord (names) || onDrumChannel == counted)
         return refused ("ungeeignet", std::move (weightList));
 
+    // The weights add up to the total below 2^53 here, so the fast path always
+    // fits; the check stays in case the gathering above ever changes.
+    const bool wideFits = fitsWideArithmetic (weights, majorKeyProfile, total)
+                          && fitsWideArithmetic (weights, minorKeyProfile, total);
+    const auto terms = wideFits ? wideWeightTerms (weights, total) : WideWeightTerms {};
+
     std::vector<std::int32_t> scores;
     scores.reserve (24);
     for (const auto* profile : { &majorKeyProfile, &minorKeyProfile })
     {
         for (int tonic = 0; tonic < 12; ++tonic)
         {
-            const auto score = scoreKey (weights, *profile, tonic, total);
+            const auto score = wideFits ? wideScoreKey (weights, terms, *profile, tonic, total)
+                                        : scoreKeyInLongArithmetic (weights, *profile, tonic, total);
             if (! score.has_value())
                 return refused ("mehrdeutig", std::move (weightList));
             scores.push_back (*score);
@@ -160,19 +333,26 @@ KeyResult detectKey (const std::vector<SoundingNote>& notes, const std::vector<s
     result.scores = std::move (scores);
     return result;
 }
+} // namespace
+
+KeyResult detectKey (const std::vector<SoundingNote>& notes, const std::vector<std::optional<std::string>>& names)
+{
+    return detectKeyOfLists ({ &notes }, names);
+}
 
 KeyResult songKey (const std::vector<std::vector<SoundingNote>>& noteLists)
 {
-    std::size_t count = 0;
+    std::vector<const std::vector<SoundingNote>*> lists;
+    lists.reserve (noteLists.size());
     for (const auto& list : noteLists)
-        count += list.size();
+        lists.push_back (&list);
 
-    std::vector<SoundingNote> joined;
-    joined.reserve (count);
-    for (const auto& list : noteLists)
-        joined.insert (joined.end(), list.begin(), list.end());
+    return detectKeyOfLists (lists, {});
+}
 
-    return detectKey (joined, {});
+KeyResult songKeyOfLists (const std::vector<const std::vector<SoundingNote>*>& noteLists)
+{
+    return detectKeyOfLists (noteLists, {});
 }
 
 std::string noteNameOfPitchClass (int pitchClass)

@@ -3,6 +3,7 @@
 #include "Core/Document/NumberText.h"
 
 #include <algorithm>
+#include <charconv>
 #include <tuple>
 
 namespace sarnik
@@ -135,9 +136,28 @@ KnownText canonicalNoteText (std::int64_t clipLength, const std::vector<Sounding
 
     std::sort (triples.begin(), triples.end());
 
-    std::string text = "L" + std::to_string (clipLength);
+    // Written straight into one buffer: a clip may hold many thousands of notes.
+    std::string text;
+    text.reserve (24 + triples.size() * 16);
+
+    const auto appendNumber = [&text] (std::int64_t value)
+    {
+        char digits[24];
+        const auto written = std::to_chars (digits, digits + sizeof digits, value);
+        text.append (digits, written.ptr);
+    };
+
+    text += 'L';
+    appendNumber (clipLength);
     for (const auto& [time, key, duration] : triples)
-        text += ";" + std::to_string (time) + ":" + std::to_string (key) + ":" + std::to_string (duration);
+    {
+        text += ';';
+        appendNumber (time);
+        text += ':';
+        appendNumber (key);
+        text += ':';
+        appendNumber (duration);
+    }
 
     return KnownText::of (std::move (text), ValueOrigin::computed);
 }

@@ -1,6 +1,7 @@
 #include "Core/Analysis/SoundingNotes.h"
 
 #include "Core/Analysis/ClipCurves.h"
+#include "Core/Analysis/ClipUseIndex.h"
 #include "Core/Analysis/MusicalTime.h"
 #include "Core/Document/NumberText.h"
 #include "Core/Document/XmlNode.h"
@@ -53,12 +54,12 @@ std::optional<std::int64_t> parseDecimal (std::string_view text)
 std::int32_t readBoundedInteger (const DawNode& note, std::string_view attribute, std::int32_t low, std::int32_t high)
 {
     const auto* text = findAttribute (note, attribute);
-    const std::string written = text != nullptr ? *text : std::string();
+    const std::string_view written = text != nullptr ? std::string_view (*text) : std::string_view();
     const auto value = parseDecimal (written);
 
     if (! value.has_value() || *value < low || *value > high)
-        throw Stop ("fehler: " + std::string (attribute) + " " + written + " ausserhalb " + std::to_string (low) +
-                    " bis " + std::to_string (high));
+        throw Stop ("fehler: " + std::string (attribute) + " " + std::string (written) + " ausserhalb " +
+                    std::to_string (low) + " bis " + std::to_string (high));
 
     return (std::int32_t) *value;
 }
@@ -165,29 +166,54 @@ ClipUse findSlotUse (const DawNode& root, const ClipLocator& ref)
 
 /** A note of the content as it sounds in the window: shifted, cut at the window end, and
     with the expression points up to its new end (none once the call dropped expressions). */
-FlatNote placedCopy (const FlatNote& note, const PlayWindow& window, PlacementCount& counter)
+/** With `take`, the note's texts and points are moved over instead of copied: for a
+    note that is placed only once. */
+template <bool take, typename Note>
+FlatNote placedNote (Note&& note, const PlayWindow& window, PlacementCount& counter)
 {
     FlatNote copy;
     copy.time = window.clipOffset + note.time - window.contentStart;
     copy.key = note.key;
     copy.duration = std::min (window.contentEnd, note.time + note.duration) - note.time;
     copy.channel = note.channel;
-    copy.vel = note.vel;
-    copy.rel = note.rel;
+    if constexpr (take)
+    {
+        copy.vel = std::move (note.vel);
+        copy.rel = std::move (note.rel);
+    }
+    else
+    {
+        copy.vel = note.vel;
+        copy.rel = note.rel;
+    }
     copy.expressionUnreadable = note.expressionUnreadable;
 
     if (counter.expressionsDropped)
         return copy;
 
-    for (const auto& expression : note.expressions)
+    for (auto& expression : note.expressions)
     {
         SoundingExpression kept;
-        kept.expression = expression.expression;
-        kept.unit = expression.unit;
+        if constexpr (take)
+        {
+            kept.expression = std::move (expression.expression);
+            kept.unit = std::move (expression.unit);
+        }
+        else
+        {
+            kept.expression = expression.expression;
+            kept.unit = expression.unit;
+        }
 
-        for (const auto& point : expression.points)
-            if (point.time <= copy.duration)
+        for (auto& point : expression.points)
+        {
+            if (point.time > copy.duration)
+                continue;
+            if constexpr (take)
+                kept.points.push_back (std::move (point));
+            else
                 kept.points.push_back (point);
+        }
 
         counter.expressionPoints += (std::int64_t) kept.points.size();
         copy.expressions.push_back (std::move (kept));
@@ -210,7 +236,8 @@ SoundingNotesOutcome refusedOutcome (std::string verdict)
     return outcome;
 }
 
-SoundingNotesOutcome flattenClip (const DawNode& root, const ClipLocator& ref, bool ignoreEnable)
+SoundingNotesOutcome flattenClip (const DawNode& root, const ClipLocator& ref, bool ignoreEnable,
+                                  const ClipUseIndex* uses)
 {
     ClipUse use;
     PlayRange range;
@@ -219,7 +246,7 @@ SoundingNotesOutcome flattenClip (const DawNode& root, const ClipLocator& ref, b
 
     try
     {
-        use = findClipUse (root, ref);
+        use = uses != nullptr ? uses->find (ref) : findClipUse (root, ref);
         checkUsePath (use.path);
         range = readPlayRange (*use.clip, use.timeUnit);
         flat = clipNotes (*use.clip, use.timeUnit, counter, ignoreEnable);
@@ -266,12 +293,22 @@ SoundingNotesOutcome flattenClip (const DawNode& root, const ClipLocator& ref, b
 
 SoundingNotesOutcome clipSoundingNotes (const DawNode& root, const ClipLocator& ref)
 {
-    return flattenClip (root, ref, false);
+    return flattenClip (root, ref, false, nullptr);
 }
 
 SoundingNotesOutcome disabledClipSoundingNotes (const DawNode& root, const ClipLocator& ref)
 {
-    return flattenClip (root, ref, true);
+    return flattenClip (root, ref, true, nullptr);
+}
+
+SoundingNotesOutcome clipSoundingNotes (const DawNode& root, const ClipLocator& ref, const ClipUseIndex& uses)
+{
+    return flattenClip (root, ref, false, &uses);
+}
+
+SoundingNotesOutcome disabledClipSoundingNotes (const DawNode& root, const ClipLocator& ref, const ClipUseIndex& uses)
+{
+    return flattenClip (root, ref, true, &uses);
 }
 
 ClipUse findClipUse (const DawNode& root, const ClipLocator& ref)
@@ -404,6 +441,7 @@ std::vector<FlatNote> clipNotes (const DawNode& clip, std::string_view unit, Pla
 
     const auto startsBefore = [&notes] (size_t index, std::int64_t time) { return notes[index].time < time; };
     std::vector<FlatNote> placed;
+    placed.reserve (windows.size() == 1 ? notes.size() : 0);
     std::vector<size_t> inWindow;
 
     for (const auto& window : windows)
@@ -414,7 +452,11 @@ std::vector<FlatNote> clipNotes (const DawNode& clip, std::string_view unit, Pla
 
         for (const auto index : inWindow)
         {
-            placed.push_back (placedCopy (notes[index], window, counter));
+            // One window places every note at most once, so its fields can be moved.
+            if (windows.size() == 1)
+                placed.push_back (placedNote<true> (notes[index], window, counter));
+            else
+                placed.push_back (placedNote<false> (std::as_const (notes[index]), window, counter));
 
             if (++counter.notes > maxPlacedNotes)
                 throw Stop ("fehler: mehr als " + std::to_string (maxPlacedNotes) + " Noten");
@@ -437,6 +479,7 @@ std::vector<FlatNote> contentNotes (const DawNode& element, std::string_view uni
         if (ownUnit != beats)
             throw Stop ("nicht_unterstuetzt: Zeiten in Sekunden");
 
+        notes.reserve (element.children.size());
         for (const auto& child : element.children)
             if (child.name == "Note")
                 notes.push_back (readNote (child));

@@ -104,11 +104,18 @@ struct SoundingNotesOutcome
     std::string verdict;
 };
 
+class ClipUseIndex;
+
 /** The sounding notes and curves of one outer clip. */
 SoundingNotesOutcome clipSoundingNotes (const DawNode& root, const ClipLocator& ref);
 
 /** The same, without looking at the clip's own "enable" (inner clips still count theirs). */
 SoundingNotesOutcome disabledClipSoundingNotes (const DawNode& root, const ClipLocator& ref);
+
+/** Both again, finding the clip in an index of the same document built once for many clips. */
+SoundingNotesOutcome clipSoundingNotes (const DawNode& root, const ClipLocator& ref, const ClipUseIndex& uses);
+SoundingNotesOutcome disabledClipSoundingNotes (const DawNode& root, const ClipLocator& ref,
+                                                const ClipUseIndex& uses);
 
 /** The clip the locator names: in the arrangement the first match of track and
     number wins, among slots the last one met. */

@@ -259,6 +259,126 @@ TEST (KeyDetection, scoreKeyAgreesWithFloatingPointOnRandomWeights)
     EXPECT_FALSE (sarnik::scoreKey (equal, sarnik::majorKeyProfile, 0, 60).has_value());
 }
 
+TEST (KeyDetection, scoreKeyMatchesTheLongArithmeticOnNoteSetsAndExtremes)
+{
+    using Weights = std::array<std::uint64_t, 12>;
+    const std::uint64_t limit = (std::uint64_t (1) << 53) - 1;
+
+    struct Case
+    {
+        std::string label;
+        Weights weights;
+    };
+    std::vector<Case> cases;
+
+    // Weights as detectKey gathers them from random note sets of every size and length.
+    std::mt19937_64 random (2026);
+    for (int round = 0; round < 600; ++round)
+    {
+        Weights w {};
+        const int noteCount = 1 + (int) (random() % 300);
+        const std::uint64_t longest = round % 3 == 0 ? 1920 : (round % 3 == 1 ? (std::uint64_t (1) << 32) : (limit / 300));
+        const int pitchClasses = 1 + (int) (random() % 12);
+        for (int n = 0; n < noteCount; ++n)
+            w[(std::size_t) (random() % (std::uint64_t) pitchClasses)] += 1 + random() % longest;
+        cases.push_back ({ "random set " + std::to_string (round), w });
+    }
+
+    // The edges of the range: the largest total in one, two and all pitch classes
+    // (4451 is the larger profile sum, so the profile times limit / 4451 fits),
+    // weights that differ by one, and weights following a profile, where the
+    // correlation is exactly 1 or -1 and the exact test meets equality.
+    Weights single {};
+    single[4] = limit;
+    cases.push_back ({ "largest total on one pitch class", single });
+    cases.push_back ({ "largest total split in two", Weights { limit / 2, 0, 0, 0, 0, 0, 0, limit - limit / 2 } });
+
+    Weights nearlyEqual {};
+    nearlyEqual.fill (limit / 12);
+    nearlyEqual[11] += limit % 12;
+    cases.push_back ({ "twelve nearly equal weights of the largest total", nearlyEqual });
+    Weights offByOne {};
+    offByOne.fill (1000);
+    offByOne[5] = 1001;
+    cases.push_back ({ "twelve weights, one longer by one tick", offByOne });
+    Weights oneBigRestTiny {};
+    oneBigRestTiny.fill (1);
+    oneBigRestTiny[0] = limit - 11;
+    cases.push_back ({ "one huge weight and eleven of one tick", oneBigRestTiny });
+
+    for (const auto* profile : { &sarnik::majorKeyProfile, &sarnik::minorKeyProfile })
+    {
+        for (const std::uint64_t scale : { std::uint64_t (1), std::uint64_t (777), limit / 4451 })
+        {
+            Weights following {};
+            Weights against {};
+            for (int i = 0; i < 12; ++i)
+            {
+                following[(std::size_t) ((i + 5) % 12)] = scale * (std::uint64_t) (*profile)[(std::size_t) i];
+                against[(std::size_t) ((i + 5) % 12)] = scale * (std::uint64_t) (700 - (*profile)[(std::size_t) i]);
+            }
+            cases.push_back ({ "profile turned to F times " + std::to_string (scale), following });
+            cases.push_back ({ "profile upside down times " + std::to_string (scale), against });
+        }
+    }
+
+    Weights equal {};
+    equal.fill (limit / 12);
+    cases.push_back ({ "all equal", equal });
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        std::uint64_t total = 0;
+        for (const auto w : c.weights)
+            total += w;
+        ASSERT_LE (total, limit);
+
+        for (const auto* profile : { &sarnik::majorKeyProfile, &sarnik::minorKeyProfile })
+            for (int tonic = 0; tonic < 12; ++tonic)
+                ASSERT_EQ (sarnik::scoreKey (c.weights, *profile, tonic, total),
+                           sarnik::scoreKeyInLongArithmetic (c.weights, *profile, tonic, total))
+                    << "tonic " << tonic << (profile == &sarnik::minorKeyProfile ? " minor" : " major");
+    }
+
+    // Spot checks that the exact edges are reached at all.
+    const auto& turned = cases[cases.size() - 13].weights; // the major profile turned to F, times 1
+    std::uint64_t turnedTotal = 0;
+    for (const auto w : turned)
+        turnedTotal += w;
+    EXPECT_EQ (sarnik::scoreKey (turned, sarnik::majorKeyProfile, 5, turnedTotal), 10000);
+    EXPECT_FALSE (sarnik::scoreKey (equal, sarnik::majorKeyProfile, 0, (limit / 12) * 12).has_value());
+
+    // Beyond the proven bounds the long path answers: totals past 2^53 - 1,
+    // a total that is not the sum, profile values outside 0..1000.
+    struct Outside
+    {
+        std::string label;
+        Weights weights;
+        std::uint64_t total;
+        std::array<std::int32_t, 12> profile;
+    };
+    auto negativeProfile = sarnik::majorKeyProfile;
+    negativeProfile[3] = -40;
+    auto hugeProfile = sarnik::minorKeyProfile;
+    hugeProfile[0] = 2000000000;
+    const Weights mixed { 480, 0, 960, 0, 480, 120, 0, 1440, 0, 240, 0, 60 };
+    const std::uint64_t mixedTotal = 3780;
+    const Outside outside[] = {
+        { "total of 2^60", Weights { std::uint64_t (1) << 59, 0, 0, 0, std::uint64_t (1) << 59 },
+          std::uint64_t (1) << 60, sarnik::majorKeyProfile },
+        { "total too small", mixed, mixedTotal - 60, sarnik::majorKeyProfile },
+        { "total too large", mixed, mixedTotal + 999, sarnik::minorKeyProfile },
+        { "negative profile value", mixed, mixedTotal, negativeProfile },
+        { "huge profile value", mixed, mixedTotal, hugeProfile },
+    };
+    for (const auto& c : outside)
+        for (int tonic = 0; tonic < 12; ++tonic)
+            EXPECT_EQ (sarnik::scoreKey (c.weights, c.profile, tonic, c.total),
+                       sarnik::scoreKeyInLongArithmetic (c.weights, c.profile, tonic, c.total))
+                << c.label << ", tonic " << tonic;
+}
+
 TEST (KeyDetection, songKeyOfAgreeingAndDisagreeingClips)
 {
     // Clips that agree: their key.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -175,6 +176,15 @@ TEST (NoteFacts, canonicalTextAndFingerprintBytes)
     // separators or signs beyond the fixed ones.
     const Notes tangled = { note (10, 64, 7), note (10, 60, 9), note (10, 60, 3), note (0, 99, 0), note (2, 127, 1) };
     EXPECT_EQ (describe (sarnik::canonicalNoteText (12, tangled)), "L12;2:127:1;10:60:3;10:60:9;10:64:7");
+}
+
+TEST (NoteFacts, canonicalTextWritesTheWidestNumbersWhole)
+{
+    // The largest times and lengths keep all their digits.
+    const std::int64_t largest = std::numeric_limits<std::int64_t>::max();
+    const Notes wide = { note (largest, 0, largest), note (1000000000000, 127, 9007199254740991) };
+    EXPECT_EQ (describe (sarnik::canonicalNoteText (largest, wide)),
+               "L9223372036854775807;1000000000000:127:9007199254740991;9223372036854775807:0:9223372036854775807");
 }
 
 TEST (NoteFacts, fingerprintIgnoresOrderChannelsAndVelocities)

@@ -38,7 +38,7 @@ std::string readAbletonNotes (const XmlNode& midiClip, AbletonClipTally& tally, 
             }
             const auto velocity = parseNumberText (*velocityText);
             const auto vel = (velocity && *velocity >= 0.0 && *velocity <= 127.0)
-                                 ? formatNumberText (*velocity / 127.0, false)
+                                 ? velocityFractionText (*velocity)
                                  : std::optional<std::string>();
             if (!vel)
             {

@@ -3,6 +3,7 @@
 #include "Core/Document/NumberText.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace sarnik
@@ -40,7 +41,25 @@ std::optional<std::string> releaseVelocityText (const std::string& text)
     const auto value = parseNumberText (text);
     if (!value.has_value() || *value < 0.0 || *value > 127.0)
         return std::nullopt;
-    return formatNumberText (*value / 127.0, false);
+    return velocityFractionText (*value);
+}
+
+std::optional<std::string> velocityFractionText (double velocity)
+{
+    // Every note asks for two of these texts; a large set holds hundreds of thousands.
+    static const auto wholeVelocities = []
+    {
+        std::array<std::optional<std::string>, 128> texts;
+        for (std::size_t v = 0; v < texts.size(); ++v)
+            texts[v] = formatNumberText ((double) v / 127.0, false);
+        return texts;
+    }();
+
+    // -0 keeps its own text.
+    if (! std::signbit (velocity) && velocity <= 127.0 && velocity == std::floor (velocity))
+        return wholeVelocities[(std::size_t) velocity];
+
+    return formatNumberText (velocity / 127.0, false);
 }
 
 std::vector<std::string> collectTranspositionTargets (const XmlNode& element)

@@ -31,6 +31,10 @@ std::optional<std::string> addNumberTexts (const std::optional<std::string>& fir
     none for anything else. */
 std::optional<std::string> releaseVelocityText (const std::string& text);
 
+/** formatNumberText (velocity / 127, false) for a velocity of 0 to 127, the same
+    text; the whole velocities that Live writes come from a table made once. */
+std::optional<std::string> velocityFractionText (double velocity);
+
 /** The "Id" of every "TranspositionModulationTarget" in the element's subtree
     (the element itself included), depth first, each distinct Id once. */
 std::vector<std::string> collectTranspositionTargets (const XmlNode& element);

@@ -34,6 +34,16 @@ TEST (AbletonValues, NumberSumsAndReleaseVelocities)
     EXPECT_FALSE (releaseVelocityText ("1e-5").has_value());
 }
 
+TEST (AbletonValues, VelocityTextsAreTheFormattedFractionsOf127)
+{
+    // The whole velocities come from a table; every text must be the one formatted directly.
+    for (int v = 0; v <= 127; ++v)
+        EXPECT_EQ (velocityFractionText (v), formatNumberText (v / 127.0, false)) << v;
+
+    for (const double velocity : { 0.5, 63.999, 64.25, 126.9999, 1e-5, -0.0, 127.0 })
+        EXPECT_EQ (velocityFractionText (velocity), formatNumberText (velocity / 127.0, false)) << velocity;
+}
+
 TEST (AbletonValues, TranspositionTargetsOnceInFirstOrder)
 {
     const auto clip = parseSet (R"(<TranspositionModulationTarget Id="1"><A><TranspositionModulationTarget Id="7"/>)"

@@ -1,0 +1,405 @@
+// The Ableton Live set path under load: a generated Live 11 set of 200 MIDI
+// tracks with 2,000 arrangement clips and 200,000 notes, gzip-compressed as Live
+// writes it. Measured: zlib's bare inflate plus pugixml's bare parse of the
+// same bytes, against the whole import (read, unpack, load, conversion, check,
+// project read and import analysis) in the same run. The set is built once
+// and must import without an error and with every clip and note.
+//
+// The ratio benchmark times both side by side in each iteration, so that a
+// busy machine slows them alike; its counters and the summary printed at the
+// end are medians.
+
+#include "Core/Readers/Ableton/AbletonImport.h"
+#include "Core/Update/ScanResult.h"
+
+#include <benchmark/benchmark.h>
+#include <juce_core/juce_core.h>
+#include <pugixml.hpp>
+#include <zlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int trackCount = 200;
+constexpr int clipsPerTrack = 10;
+constexpr int notesPerClip = 100;
+constexpr int beatsPerClip = 16;
+
+/** A small deterministic generator, so that every run parses the same bytes. */
+struct Lcg
+{
+    std::uint32_t state = 0x1ab1e7ed;
+
+    std::uint32_t next()
+    {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    }
+
+    int below (int limit) { return (int)(next() % (std::uint32_t)limit); }
+};
+
+std::string number (double value)
+{
+    char buffer[32];
+    std::snprintf (buffer, sizeof buffer, "%.6g", value);
+    return buffer;
+}
+
+std::string value (const char* element, const std::string& text)
+{
+    return std::string ("<") + element + " Value=\"" + text + "\" />";
+}
+
+/** One arrangement clip as Live 11 writes it: notes grouped by key, each key a KeyTrack. */
+void appendMidiClip (std::string& xml, int track, int clip, Lcg& random)
+{
+    const int start = clip * beatsPerClip;
+    const auto id = std::to_string (track) + "-" + std::to_string (clip);
+
+    xml += "\t\t\t\t\t\t\t\t<MidiClip Id=\"" + std::to_string (clip) + "\" Time=\"" + std::to_string (start) + "\">\n";
+    xml += "\t\t\t\t\t\t\t\t\t" + value ("LomId", "0") + value ("LomIdView", "0") +
+           value ("CurrentStart", std::to_string (start)) +
+           value ("CurrentEnd", std::to_string (start + beatsPerClip)) + "\n";
+    xml += "\t\t\t\t\t\t\t\t\t<Loop>" + value ("LoopStart", "0") + value ("LoopEnd", std::to_string (beatsPerClip)) +
+           value ("StartRelative", "0") + value ("LoopOn", "false") +
+           value ("OutMarker", std::to_string (beatsPerClip)) + value ("HiddenLoopStart", "0") +
+           value ("HiddenLoopEnd", std::to_string (beatsPerClip)) + "</Loop>\n";
+    xml += "\t\t\t\t\t\t\t\t\t" + value ("Name", "Pattern " + id) + value ("Annotation", "") +
+           value ("Color", std::to_string (random.below (70))) + value ("LaunchMode", "0") +
+           value ("LaunchQuantisation", "0") + "\n";
+    xml += "\t\t\t\t\t\t\t\t\t<TimeSignature><TimeSignatures><RemoteableTimeSignature Id=\"0\">" +
+           value ("Numerator", "4") + value ("Denominator", "4") + value ("Time", "0") +
+           "</RemoteableTimeSignature></TimeSignatures></TimeSignature>\n";
+    xml += "\t\t\t\t\t\t\t\t\t<Envelopes><Envelopes /></Envelopes>\n";
+    xml += "\t\t\t\t\t\t\t\t\t" + value ("Disabled", "false") + "\n";
+
+    // The notes of a scale-like line, bucketed by key in the order Live keeps them.
+    std::vector<std::vector<std::string>> byKey (128);
+    for (int n = 0; n < notesPerClip; ++n)
+    {
+        const double time = n * (beatsPerClip / (double)notesPerClip) + random.below (4) / 64.0;
+        const int key = 36 + random.below (48);
+        const auto event = "<MidiNoteEvent Time=\"" + number (time) + "\" Duration=\"" +
+                           number (0.125 + random.below (8) / 32.0) + "\" Velocity=\"" +
+                           std::to_string (40 + random.below (88)) +
+                           "\" VelocityDeviation=\"0\" OffVelocity=\"64\" Probability=\"1\" IsEnabled=\"true\""
+                           " NoteId=\"" +
+                           std::to_string (n + 1) + "\" />";
+        byKey[(std::size_t)key].push_back (event);
+    }
+
+    xml += "\t\t\t\t\t\t\t\t\t<Notes>\n\t\t\t\t\t\t\t\t\t\t<KeyTracks>\n";
+    int keyTrackId = 0;
+    for (int key = 0; key < 128; ++key)
+    {
+        const auto& events = byKey[(std::size_t)key];
+        if (events.empty())
+            continue;
+
+        xml += "\t\t\t\t\t\t\t\t\t\t\t<KeyTrack Id=\"" + std::to_string (keyTrackId++) + "\">\n";
+        xml += "\t\t\t\t\t\t\t\t\t\t\t\t<Notes>\n";
+        for (const auto& event : events)
+            xml += "\t\t\t\t\t\t\t\t\t\t\t\t\t" + event + "\n";
+        xml += "\t\t\t\t\t\t\t\t\t\t\t\t</Notes>\n";
+        xml += "\t\t\t\t\t\t\t\t\t\t\t\t" + value ("MidiKey", std::to_string (key)) + "\n";
+        xml += "\t\t\t\t\t\t\t\t\t\t\t</KeyTrack>\n";
+    }
+    xml += "\t\t\t\t\t\t\t\t\t\t</KeyTracks>\n";
+    xml += "\t\t\t\t\t\t\t\t\t\t<PerNoteEventStore><EventLists /></PerNoteEventStore>\n";
+    xml += "\t\t\t\t\t\t\t\t\t\t<NoteIdGenerator>" + value ("NextId", std::to_string (notesPerClip + 1)) +
+           "</NoteIdGenerator>\n";
+    xml += "\t\t\t\t\t\t\t\t\t</Notes>\n";
+    xml += "\t\t\t\t\t\t\t\t</MidiClip>\n";
+}
+
+std::string automationTarget (int& nextId)
+{
+    return "<AutomationTarget Id=\"" + std::to_string (nextId++) + "\"><LockEnvelope Value=\"0\" /></AutomationTarget>";
+}
+
+std::string generateLiveSetXml()
+{
+    Lcg random;
+    std::string xml;
+    xml.reserve (96u << 20);
+    int nextId = 100;
+
+    xml += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    xml += "<Ableton MajorVersion=\"5\" MinorVersion=\"11.0_433\" SchemaChangeCount=\"3\" Creator=\"Ableton Live 11.3\""
+           " Revision=\"0000000000000000000000000000000000000000\">\n";
+    xml += "\t<LiveSet>\n";
+    xml += "\t\t" + value ("NextPointeeId", "900000") + "\n";
+    xml += "\t\t<Tracks>\n";
+
+    for (int t = 0; t < trackCount; ++t)
+    {
+        const auto name = "Synth " + std::to_string (t + 1);
+        xml += "\t\t\t<MidiTrack Id=\"" + std::to_string (t + 10) + "\">\n";
+        xml += "\t\t\t\t" + value ("LomId", "0") + value ("TrackGroupId", "-1") + "\n";
+        xml += "\t\t\t\t<Name>" + value ("EffectiveName", name) + value ("UserName", name) + value ("Annotation", "") +
+               "</Name>\n";
+        xml += "\t\t\t\t" + value ("Color", std::to_string (random.below (70))) + "\n";
+        xml += "\t\t\t\t<DeviceChain>\n";
+        xml += "\t\t\t\t\t<Mixer>\n";
+        xml += "\t\t\t\t\t\t<On>" + value ("Manual", "true") + automationTarget (nextId) + "</On>\n";
+        xml += "\t\t\t\t\t\t<Speaker>" + value ("Manual", "true") + automationTarget (nextId) + "</Speaker>\n";
+        xml += "\t\t\t\t\t\t<Pan>" + value ("Manual", number ((random.below (201) - 100) / 100.0)) +
+               automationTarget (nextId) + "</Pan>\n";
+        xml += "\t\t\t\t\t\t<Volume>" + value ("Manual", number (0.3 + random.below (70) / 100.0)) +
+               automationTarget (nextId) + "</Volume>\n";
+        xml += "\t\t\t\t\t</Mixer>\n";
+        xml += "\t\t\t\t\t<MainSequencer>\n";
+        xml += "\t\t\t\t\t\t<ClipTimeable>\n\t\t\t\t\t\t\t<ArrangerAutomation>\n\t\t\t\t\t\t\t\t<Events>\n";
+
+        for (int c = 0; c < clipsPerTrack; ++c)
+            appendMidiClip (xml, t, c, random);
+
+        xml += "\t\t\t\t\t\t\t\t</Events>\n\t\t\t\t\t\t\t</ArrangerAutomation>\n\t\t\t\t\t\t</ClipTimeable>\n";
+        xml += "\t\t\t\t\t\t<MidiControllers />\n";
+        xml += "\t\t\t\t\t</MainSequencer>\n";
+        xml += "\t\t\t\t</DeviceChain>\n";
+        xml += "\t\t\t</MidiTrack>\n";
+    }
+
+    xml += "\t\t</Tracks>\n";
+    xml += "\t\t<MasterTrack>\n\t\t\t<DeviceChain>\n\t\t\t\t<Mixer>\n";
+    xml += "\t\t\t\t\t<Tempo>" + value ("Manual", "124") + "<AutomationTarget Id=\"8\" /></Tempo>\n";
+    xml += "\t\t\t\t\t<TimeSignature>" + value ("Manual", "201") + "<AutomationTarget Id=\"10\" /></TimeSignature>\n";
+    xml += "\t\t\t\t</Mixer>\n\t\t\t</DeviceChain>\n\t\t</MasterTrack>\n";
+    xml += "\t\t<Locators><Locators>\n";
+    for (int m = 0; m < 16; ++m)
+        xml += "\t\t\t<Locator Id=\"" + std::to_string (m) + "\">" + value ("Time", std::to_string (m * 16)) +
+               value ("Name", "Part " + std::to_string (m + 1)) + "</Locator>\n";
+    xml += "\t\t</Locators></Locators>\n";
+    xml += "\t\t<ScaleInformation>" + value ("RootNote", "0") + value ("Name", "Major") + "</ScaleInformation>\n";
+    xml += "\t</LiveSet>\n";
+    xml += "</Ableton>\n";
+    return xml;
+}
+
+[[noreturn]] void fail (const std::string& message)
+{
+    std::fprintf (stderr, "sarnik-ableton-bench: %s\n", message.c_str());
+    std::abort();
+}
+
+std::string gzipBytes (const std::string& text)
+{
+    z_stream stream{};
+    if (deflateInit2 (&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        fail ("deflateInit2 failed");
+
+    std::string out (deflateBound (&stream, (uLong)text.size()) + 32, '\0');
+    stream.next_in = reinterpret_cast<Bytef*> (const_cast<char*> (text.data()));
+    stream.avail_in = (uInt)text.size();
+    stream.next_out = reinterpret_cast<Bytef*> (out.data());
+    stream.avail_out = (uInt)out.size();
+    if (deflate (&stream, Z_FINISH) != Z_STREAM_END)
+        fail ("deflate did not finish");
+    out.resize (stream.total_out);
+    deflateEnd (&stream);
+    return out;
+}
+
+/** zlib's plain inflate of the whole member into a buffer of the known size. */
+std::string gunzip (const std::string& bytes, std::size_t expectedSize)
+{
+    std::string out (expectedSize, '\0');
+    z_stream stream{};
+    if (inflateInit2 (&stream, 15 + 16) != Z_OK)
+        fail ("inflateInit2 failed");
+
+    stream.next_in = reinterpret_cast<Bytef*> (const_cast<char*> (bytes.data()));
+    stream.avail_in = (uInt)bytes.size();
+    stream.next_out = reinterpret_cast<Bytef*> (out.data());
+    stream.avail_out = (uInt)out.size();
+    const auto status = inflate (&stream, Z_FINISH);
+    out.resize (stream.total_out);
+    inflateEnd (&stream);
+
+    if (status != Z_STREAM_END)
+        fail ("inflate did not finish");
+    return out;
+}
+
+bool gunzipAndBareParse (const std::string& bytes, std::size_t expectedSize)
+{
+    const auto text = gunzip (bytes, expectedSize);
+    pugi::xml_document document;
+    return (bool)document.load_buffer (text.data(), text.size(), pugi::parse_full, pugi::encoding_utf8);
+}
+
+/** The set, written once to a temporary folder and imported once to verify it. */
+struct Fixture
+{
+    Fixture()
+    {
+        const auto text = generateLiveSetXml();
+        textSize = text.size();
+        bytes = gzipBytes (text);
+
+        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                     .getChildFile ("sarnik-ableton-bench-" + juce::String (juce::Time::currentTimeMillis()));
+        file = folder.getChildFile ("Bench Project").getChildFile ("Bench.als");
+        if (!file.getParentDirectory().createDirectory() || !file.replaceWithData (bytes.data(), bytes.size()))
+            fail ("cannot write " + file.getFullPathName().toStdString());
+
+        if (gunzip (bytes, textSize) != text)
+            fail ("the bare inflate does not give the text back");
+
+        sarnik::ScanResult result;
+        sarnik::importAbletonSet (result, file, nullptr, nullptr, {});
+        if (result.error.isNotEmpty())
+            fail ("the generated set does not import: " + result.error.toStdString());
+
+        std::size_t notes = 0;
+        for (const auto& clip : result.project.clips)
+            for (const auto& content : clip.contents)
+                notes += content.notes.size();
+
+        if (result.project.tracks.size() < (std::size_t)trackCount ||
+            result.project.clips.size() != (std::size_t) (trackCount * clipsPerTrack) ||
+            notes != (std::size_t) (trackCount * clipsPerTrack * notesPerClip))
+            fail ("the imported project does not hold what was generated: " +
+                  std::to_string (result.project.tracks.size()) + " tracks, " +
+                  std::to_string (result.project.clips.size()) + " clips, " + std::to_string (notes) + " notes");
+
+        std::printf ("set: %.1f MiB of XML, %.1f MiB gzip, %zu tracks, %zu clips, %zu notes\n",
+                     (double)textSize / (1 << 20), (double)bytes.size() / (1 << 20), result.project.tracks.size(),
+                     result.project.clips.size(), notes);
+    }
+
+    ~Fixture() { folder.deleteRecursively(); }
+
+    std::size_t textSize = 0;
+    std::string bytes;
+    juce::File folder;
+    juce::File file;
+};
+
+const Fixture& fixture()
+{
+    static const Fixture instance;
+    return instance;
+}
+
+std::size_t importOnce (const juce::File& file)
+{
+    sarnik::ScanResult result;
+    sarnik::importAbletonSet (result, file, nullptr, nullptr, {});
+    return result.project.clips.size();
+}
+
+void bareBench (benchmark::State& state)
+{
+    const auto& f = fixture();
+    for (auto _ : state)
+        benchmark::DoNotOptimize (gunzipAndBareParse (f.bytes, f.textSize));
+    state.SetBytesProcessed ((std::int64_t)state.iterations() * (std::int64_t)f.textSize);
+}
+
+void importBench (benchmark::State& state)
+{
+    const auto& f = fixture();
+    for (auto _ : state)
+        benchmark::DoNotOptimize (importOnce (f.file));
+    state.SetBytesProcessed ((std::int64_t)state.iterations() * (std::int64_t)f.textSize);
+}
+
+struct RatioFigures
+{
+    double bare = 0.0;
+    double import = 0.0;
+    double ratio = 0.0;
+    bool measured = false;
+};
+
+RatioFigures ratioFigures;
+
+double median (std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort (values.begin(), values.end());
+    const auto middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
+}
+
+template <typename Work> double millisecondsOf (Work&& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+}
+
+/** The bare inflate and parse, then the import, once per iteration, each timed on its own. */
+void ratioBench (benchmark::State& state)
+{
+    const auto& f = fixture();
+    std::vector<double> bare, import, ratio;
+
+    for (auto _ : state)
+    {
+        const double b = millisecondsOf ([&] { benchmark::DoNotOptimize (gunzipAndBareParse (f.bytes, f.textSize)); });
+        const double i = millisecondsOf ([&] { benchmark::DoNotOptimize (importOnce (f.file)); });
+        state.SetIterationTime ((b + i) / 1000.0);
+        bare.push_back (b);
+        import.push_back (i);
+        ratio.push_back (i / b);
+    }
+
+    ratioFigures = {median (bare), median (import), median (ratio), true};
+    state.counters["bare_ms"] = ratioFigures.bare;
+    state.counters["import_ms"] = ratioFigures.import;
+    state.counters["import_x_bare"] = ratioFigures.ratio;
+}
+
+/** With --benchmark_repetitions: the fastest repetition, the figure least disturbed by a busy machine. */
+double fastest (const std::vector<double>& values)
+{
+    return values.empty() ? 0.0 : *std::min_element (values.begin(), values.end());
+}
+
+BENCHMARK (bareBench)
+    ->Name ("GunzipAndBarePugixmlParse")
+    ->Unit (benchmark::kMillisecond)
+    ->MinTime (1.0)
+    ->ComputeStatistics ("min", fastest);
+BENCHMARK (importBench)
+    ->Name ("ImportAbletonSet")
+    ->Unit (benchmark::kMillisecond)
+    ->MinTime (1.0)
+    ->ComputeStatistics ("min", fastest);
+BENCHMARK (ratioBench)->Name ("RatiosToBareParse")->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (7);
+} // namespace
+
+int main (int argc, char** argv)
+{
+    benchmark::Initialize (&argc, argv);
+
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+
+    fixture(); // builds and verifies the set before any timing
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    if (ratioFigures.measured)
+    {
+        const auto& r = ratioFigures;
+        std::printf ("\nmedians of the side-by-side runs, ms:\n");
+        std::printf ("  gunzip + bare pugixml parse   %8.1f\n", r.bare);
+        std::printf ("  importAbletonSet              %8.1f\n", r.import);
+        std::printf ("import as a multiple of the bare work (target: at most 3): %.2f\n", r.ratio);
+    }
+
+    return 0;
+}
