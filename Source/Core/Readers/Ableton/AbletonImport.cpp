@@ -436,7 +436,11 @@ void importAbletonSet (ScanResult& result, const juce::File& file, SampleFolderI
     project.tempoMapComplete = complete;
     // The old sets' automation is not carried over, so no tempo or signature change is trusted.
     if (oldFormat)
+    {
+        project.tempoAutomated = true;
+        project.timeSigAutomated = true;
         project.tempoChanges.clear();
+    }
     if (!complete)
         project.calcs.erase (std::remove_if (project.calcs.begin(), project.calcs.end(),
                                              [] (const CalcVersion& calc) { return calc.name == "tempo-verlauf"; }),

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <bit>
 
 namespace sarnik
@@ -367,6 +369,11 @@ TEST (AbletonBinaryConversion, OldSetsImportThroughTheWrapper)
     EXPECT_EQ (project.timeSigDen, "4");
     EXPECT_FALSE (project.tempoMapComplete);
     EXPECT_TRUE (project.tempoChanges.empty());
+    // Their automation is left out, tempo and signature alike.
+    EXPECT_TRUE (project.tempoAutomated);
+    EXPECT_TRUE (project.timeSigAutomated);
+    EXPECT_TRUE (std::none_of (project.calcs.begin(), project.calcs.end(),
+                               [] (const auto& calc) { return calc.name == "tempo-verlauf"; }));
     const auto& findings = project.importFindings;
     EXPECT_NE (findings.find (R"({"code":"ableton_altformat_farben_nicht_uebernommen","detail":"Farbnummern der )"
                               R"(alten Fassung an Spuren, Szenen und Clips: 2","count":2})"),
