@@ -101,6 +101,9 @@ struct FolderScan::Reply
     std::atomic<bool> done { false };
     std::atomic<bool> ok { false };
     std::atomic<bool> abandoned { false };
+    // Wakes the waiting scan as soon as the answer is in; it still looks at
+    // its exit request every 10 ms.
+    juce::WaitableEvent answered;
 };
 
 FolderScan::FolderScan (const juce::File& folderToRead, const juce::File& database, WriteQueue* queue, bool force,
@@ -466,6 +469,7 @@ void FolderScan::run()
                 }
                 reply->ok = ok;
                 reply->done = true;
+                reply->answered.signal();
                 if (ok && reply->abandoned)
                     setRootResult (tallied, index, 1, appText);
                 --tallied.pendingStores;
@@ -476,7 +480,7 @@ void FolderScan::run()
             break;
 
         while (! reply->done && ! threadShouldExit())
-            wait (10);
+            reply->answered.wait (10);
 
         if (threadShouldExit())
         {
