@@ -1,5 +1,6 @@
 #include "Core/Analysis/ClipCurves.h"
 
+#include "Core/Analysis/ClipUseIndex.h"
 #include "Core/Document/NumberText.h"
 #include "Core/Document/XmlNode.h"
 
@@ -452,7 +453,7 @@ bool endsLinearBefore (const SoundingCurve& curve, std::int64_t time)
 }
 
 void addTrackCurves (SoundingNotesOutcome& outcome, const DawNode& root, const ClipLocator& ref, const ClipUse& use,
-                     bool ignoreEnable)
+                     bool ignoreEnable, const ClipUseIndex* uses)
 {
     if (ref.kind != ClipLocator::arrangementKind || ! outcome.curves.ok || outcome.notes.empty() || use.clip == nullptr)
         return;
@@ -462,12 +463,24 @@ void addTrackCurves (SoundingNotesOutcome& outcome, const DawNode& root, const C
     if (! ignoreEnable && isDisabledClip (clip))
         return;
 
-    const auto* arrangement = findChild (root, "Arrangement");
+    std::vector<TrackCurveLane> walkedLanes;
+    const std::vector<TrackCurveLane>* found = &walkedLanes;
 
-    if (arrangement == nullptr)
-        return;
+    if (uses != nullptr)
+    {
+        found = &uses->trackCurveLanes (ref.track);
+    }
+    else
+    {
+        const auto* arrangement = findChild (root, "Arrangement");
 
-    const auto lanes = collectTrackCurveLanes (*arrangement, {}, "beats", ref.track);
+        if (arrangement == nullptr)
+            return;
+
+        walkedLanes = collectTrackCurveLanes (*arrangement, {}, "beats", ref.track);
+    }
+
+    const auto& lanes = *found;
 
     if (lanes.empty())
         return;
@@ -561,6 +574,32 @@ std::vector<TrackCurveLane> collectTrackCurveLanes (const DawNode& node, const s
     }
 
     return lanes;
+}
+
+void collectTrackCurveLanesByTrack (const DawNode& node, const std::string& track, const std::string& unit,
+                                    std::unordered_map<std::string, std::vector<TrackCurveLane>>& lanes)
+{
+    // The same walk as collectTrackCurveLanes, every track at once.
+    for (const auto& child : node.children)
+    {
+        const auto* ownTrack = findAttribute (child, "track");
+        const auto* ownUnit = findAttribute (child, "timeUnit");
+        const std::string& childTrack = ownTrack != nullptr ? *ownTrack : track;
+        const std::string& childUnit = ownUnit != nullptr ? *ownUnit : unit;
+
+        if (child.name == "Points")
+        {
+            const auto* target = findChild (child, "Target");
+            const auto* expression = target != nullptr ? findAttribute (*target, "expression") : nullptr;
+
+            if (expression != nullptr && isChannelExpression (*expression))
+                lanes[childTrack].push_back ({&child, childUnit});
+        }
+        else if (child.name == "Lanes")
+        {
+            collectTrackCurveLanesByTrack (child, childTrack, childUnit, lanes);
+        }
+    }
 }
 
 SoundingCurve cutTrackCurve (const SoundingCurve& curve, std::int64_t start, std::int64_t end)

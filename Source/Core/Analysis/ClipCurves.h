@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace sarnik::asused
@@ -64,14 +65,22 @@ bool sameCurveTarget (const SoundingCurve& a, const SoundingCurve& b);
 /** True when the last point before `time` has the interpolation "linear". */
 bool endsLinearBefore (const SoundingCurve& curve, std::int64_t time);
 
+class ClipUseIndex;
+
 /** Adds the track curves of an arrangement clip that has sounding notes, or fails the
-    outcome's curves; sets trackCurvesNotTaken. */
+    outcome's curves; sets trackCurvesNotTaken. With an index of the same root its
+    lanes are taken from there instead of walking the arrangement again. */
 void addTrackCurves (SoundingNotesOutcome& outcome, const DawNode& root, const ClipLocator& ref, const ClipUse& use,
-                     bool ignoreEnable);
+                     bool ignoreEnable, const ClipUseIndex* uses = nullptr);
 
 /** The channel-curve lanes of the wanted track below the node, clips passed over. */
 std::vector<TrackCurveLane> collectTrackCurveLanes (const DawNode& node, const std::string& track,
                                                     const std::string& unit, const std::string& wanted);
+
+/** collectTrackCurveLanes for every track in one walk: by track text, the lanes
+    in walk order. */
+void collectTrackCurveLanesByTrack (const DawNode& node, const std::string& track, const std::string& unit,
+                                    std::unordered_map<std::string, std::vector<TrackCurveLane>>& lanes);
 
 /** A track curve cut to [start, end) of the arrangement, in clip time. */
 SoundingCurve cutTrackCurve (const SoundingCurve& curve, std::int64_t start, std::int64_t end);

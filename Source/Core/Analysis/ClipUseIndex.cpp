@@ -12,6 +12,7 @@ ClipUseIndex::ClipUseIndex (const DawNode& root)
     if (const auto* arrangement = findChild (root, "Arrangement"))
     {
         hasArrangement = true;
+        collectTrackCurveLanesByTrack (*arrangement, {}, beats, curveLanes);
         walkArrangementLanes (
             *arrangement, {}, beats, {},
             [this] (const DawNode& clips, const std::string& track, const std::string& unit, const LanePath& path)
@@ -74,6 +75,13 @@ ClipUse ClipUseIndex::find (const ClipLocator& ref) const
         return found->second;
 
     throw Stop ("fehler: kein ClipSlot " + ref.slot + " mit Clip");
+}
+
+const std::vector<TrackCurveLane>& ClipUseIndex::trackCurveLanes (const std::string& track) const
+{
+    static const std::vector<TrackCurveLane> none;
+    const auto found = curveLanes.find (track);
+    return found != curveLanes.end() ? found->second : none;
 }
 
 } // namespace sarnik::asused

@@ -3,6 +3,7 @@
 #include "Core/Analysis/CalcVersions.h"
 #include "Core/Analysis/ClipUseIndex.h"
 #include "Core/Analysis/KeyDetection.h"
+#include "Core/Analysis/NameRoleCache.h"
 #include "Core/Analysis/NameKeyTempo.h"
 #include "Core/Analysis/NoteFacts.h"
 #include "Core/Analysis/RoleLabels.h"
@@ -138,7 +139,7 @@ void analyseSoundingNotes (ClipAnalysis& analysis, asused::SoundingNotesOutcome&
 
 ClipAnalysis analyseClip (const Project& project, const Clip& clip, const DawNode& projectNode,
                           const ClipLocator& locator, const asused::ClipUseIndex& uses, const TrackNames& trackNames,
-                          std::string& findings, bool& firstFinding)
+                          NameRoleCache& nameRoles, std::string& findings, bool& firstFinding)
 {
     ClipAnalysis analysis;
 
@@ -152,8 +153,8 @@ ClipAnalysis analyseClip (const Project& project, const Clip& clip, const DawNod
         if (outcome.ok)
             notes = std::move (outcome.notes);
 
-        analysis.labels = ListOutcome<RoleLabel>::of (trackRoleFromNotes (notes, clipNameContext (project, clip)),
-                                                      ValueOrigin::computed);
+        analysis.labels = ListOutcome<RoleLabel>::of (
+            trackRoleFromNotes (notes, clipNameContext (project, clip), nameRoles), ValueOrigin::computed);
 
         if (notes.has_value())
             outcome.notes = std::move (*notes);
@@ -189,6 +190,7 @@ void analyseImportedProject (Project& project, const DawNode& projectNode, const
 {
     const auto trackNames = trackNameMap (project);
     const asused::ClipUseIndex uses (projectNode);
+    NameRoleCache nameRoles;
 
     project.clipAnalyses.clear();
     project.clipAnalyses.reserve (project.clips.size());
@@ -205,7 +207,7 @@ void analyseImportedProject (Project& project, const DawNode& projectNode, const
         }
 
         project.clipAnalyses.push_back (
-            analyseClip (project, project.clips[i], projectNode, clipLocators[i], uses, trackNames, findings,
+            analyseClip (project, project.clips[i], projectNode, clipLocators[i], uses, trackNames, nameRoles, findings,
                          firstFinding));
     }
 

@@ -1,9 +1,12 @@
 #include "Core/Analysis/NoteLabels.h"
 
+#include "Core/Analysis/NameRoleCache.h"
 #include "Core/Analysis/RoleLabels.h"
 #include "Core/Document/SharedImport.h"
 
 #include <algorithm>
+#include <bit>
+#include <bitset>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -66,6 +69,54 @@ bool polyphonyBelow (const NoteStatistics& s, double limit) noexcept
     return s.soundTime == 0 || averagePolyphony (s) < limit;
 }
 
+/** The number of distinct values; the list is taken by value and sorted (a set would allocate per value). */
+template <typename T>
+std::size_t distinctCount (std::vector<T> values)
+{
+    std::sort (values.begin(), values.end());
+    return (std::size_t) (std::unique (values.begin(), values.end()) - values.begin());
+}
+
+/** The same for keys and key intervals, which almost always lie in -128..127:
+    those are counted in a bit set, anything else falls back to sorting. */
+std::size_t distinctCount (const std::vector<std::int32_t>& values)
+{
+    std::bitset<256> seen;
+    for (const auto value : values)
+    {
+        if (value < -128 || value > 127)
+            return distinctCount<std::int32_t> (std::vector<std::int32_t> (values));
+        seen.set ((std::size_t) (value + 128));
+    }
+    return seen.count();
+}
+
+/** The position of drumElementOfKey's answer among "kick", "snare", "hihat",
+    "tom", "cymbal", "perc"; -1 for none. */
+int drumElementIndex (std::int32_t key) noexcept
+{
+    if (isKick (key))
+        return 0;
+    if (isSnare (key))
+        return 1;
+    if (isHihat (key))
+        return 2;
+    switch (key)
+    {
+        case 41: case 43: case 45: case 47: case 48: case 50:
+            return 3;
+        case 49: case 51: case 52: case 53: case 55: case 57: case 59:
+            return 4;
+        case 54: case 56: case 58:
+            return 5;
+        default:
+            break;
+    }
+    if (key >= 60 && key <= 81)
+        return 5;
+    return -1;
+}
+
 bool hasLabel (const std::vector<RoleLabel>& labels, std::string_view label)
 {
     return std::any_of (labels.begin(), labels.end(), [label] (const RoleLabel& l) { return l.label == label; });
@@ -91,6 +142,10 @@ NoteStatistics noteStatistics (const std::vector<SoundingNote>& notes)
     NoteStatistics s;
     std::vector<std::pair<std::int64_t, int>> events;
     events.reserve (kept.size() * 2);
+    s.keys.reserve (kept.size());
+    s.onsets.reserve (kept.size());
+    s.velocities.reserve (kept.size());
+    s.intervals.reserve (kept.size());
 
     for (const auto* note : kept)
     {
@@ -183,9 +238,13 @@ bool variedIntervals (const NoteStatistics& s)
     if (s.intervals.size() < 4)
         return false;
 
-    std::set<std::int32_t> distinct;
+    std::vector<std::int32_t> distinct;
+    distinct.reserve (s.intervals.size());
     for (const auto interval : s.intervals)
-        distinct.insert (std::abs (interval));
+        distinct.push_back (std::abs (interval));
+
+    std::sort (distinct.begin(), distinct.end());
+    distinct.erase (std::unique (distinct.begin(), distinct.end()), distinct.end());
 
     const auto other = std::count_if (distinct.begin(), distinct.end(),
                                       [] (std::int32_t v) { return v != 0 && v != 7 && v != 12; });
@@ -208,9 +267,11 @@ double melodyScore (const NoteStatistics& s)
     if (s.allOnDrumChannel || s.count < 2)
         return 0;
 
-    std::set<std::int64_t> slots;
+    std::vector<std::int64_t> slotOfOnset;
+    slotOfOnset.reserve (s.onsets.size());
     for (const auto& onset : s.onsets)
-        slots.insert (onset.time / 480);
+        slotOfOnset.push_back (onset.time / 480);
+    const auto slotCount = distinctCount (std::move (slotOfOnset));
 
     double startSpan = beatsBetween (s.onsets.back().time, s.onsets.front().time);
     if (! (startSpan > 0))
@@ -228,7 +289,7 @@ double melodyScore (const NoteStatistics& s)
     else if (averageKey >= 36 && averageKey <= 96)
         score += 0.3;
 
-    const double perSlot = (double) s.count / (double) slots.size();
+    const double perSlot = (double) s.count / (double) slotCount;
     if (perSlot <= 1.5)
         score += 1;
     else if (perSlot <= 2.5)
@@ -236,12 +297,12 @@ double melodyScore (const NoteStatistics& s)
     else
         score += 0.1;
 
-    const std::set<std::int32_t> distinctIntervals (s.intervals.begin(), s.intervals.end());
-    if (distinctIntervals.size() >= 6)
+    const auto distinctIntervals = distinctCount (s.intervals);
+    if (distinctIntervals >= 6)
         score += 1;
-    else if (distinctIntervals.size() >= 4)
+    else if (distinctIntervals >= 4)
         score += 0.6;
-    else if (distinctIntervals.size() >= 2)
+    else if (distinctIntervals >= 2)
         score += 0.3;
 
     return score;
@@ -252,23 +313,23 @@ bool looksLikeDrumKit (const NoteStatistics& s)
     if (s.count < 8)
         return false;
 
-    std::set<std::int32_t> distinct;
-    std::set<std::string> elements;
+    int elementBits = 0;
     int pitchClasses[12] = {};
     int inDrumRange = 0;
 
     for (const auto key : s.keys)
     {
-        distinct.insert (key);
         ++pitchClasses[((key % 12) + 12) % 12];
-        if (auto element = drumElementOfKey (key))
-            elements.insert (std::move (*element));
+        if (const auto element = drumElementIndex (key); element >= 0)
+            elementBits |= 1 << element;
         if (key >= 35 && key <= 59)
             ++inDrumRange;
     }
 
+    const auto distinct = distinctCount (s.keys);
+    const auto elements = std::popcount ((unsigned) elementBits);
     const double count = (double) s.keys.size();
-    if (distinct.size() < 3 || distinct.size() > 10 || (double) inDrumRange / count < 0.7 || elements.size() < 3)
+    if (distinct < 3 || distinct > 10 || (double) inDrumRange / count < 0.7 || elements < 3)
         return false;
 
     static constexpr int majorSteps[] = { 0, 2, 4, 5, 7, 9, 11 };
@@ -336,25 +397,9 @@ bool drumPatternConfirmed (const std::vector<NoteOnset>& onsets)
 
 std::optional<std::string> drumElementOfKey (std::int32_t key)
 {
-    if (isKick (key))
-        return "kick";
-    if (isSnare (key))
-        return "snare";
-    if (isHihat (key))
-        return "hihat";
-    switch (key)
-    {
-        case 41: case 43: case 45: case 47: case 48: case 50:
-            return "tom";
-        case 49: case 51: case 52: case 53: case 55: case 57: case 59:
-            return "cymbal";
-        case 54: case 56: case 58:
-            return "perc";
-        default:
-            break;
-    }
-    if (key >= 60 && key <= 81)
-        return "perc";
+    static constexpr const char* elements[] = { "kick", "snare", "hihat", "tom", "cymbal", "perc" };
+    if (const auto element = drumElementIndex (key); element >= 0)
+        return elements[element];
     return std::nullopt;
 }
 
@@ -392,8 +437,7 @@ NoteRoleWords noteRoleWords (const std::vector<SoundingNote>& notes)
         && variedIntervals (s))
         result.words.push_back ("pluck");
 
-    const std::set<std::int32_t> distinctKeys (s.keys.begin(), s.keys.end());
-    if (distinctKeys.size() >= 3)
+    if (distinctCount (s.keys) >= 3)
     {
         const bool line = range > 18 && polyphonyBelow (s, 2) && (mostlyOneDirection (s) || variedIntervals (s))
                           && (averageKey > 55 || s.keyHigh > 72);
@@ -430,8 +474,12 @@ int labelOrderKey (const RoleLabel& label)
     return labelIndex * 10 + sourceIndex;
 }
 
-std::vector<RoleLabel> trackRoleFromNotes (const std::optional<std::vector<SoundingNote>>& notes,
-                                           const ClipNames& names)
+namespace
+{
+/** trackRoleFromNotes with the name labels from `namesToLabels (names, drumHint)`. */
+template <typename NamesToLabels>
+std::vector<RoleLabel> roleFromNotes (const std::optional<std::vector<SoundingNote>>& notes, const ClipNames& names,
+                                      NamesToLabels&& namesToLabels)
 {
     const auto noteWords = notes.has_value() ? noteRoleWords (*notes) : NoteRoleWords {};
 
@@ -441,7 +489,7 @@ std::vector<RoleLabel> trackRoleFromNotes (const std::optional<std::vector<Sound
     for (const auto& folder : names.folderNames)
         sourceNames.push_back ({ folder, "folder_name" });
 
-    auto labels = labelsFromNames (sourceNames, noteWords.drums);
+    auto labels = namesToLabels (sourceNames, noteWords.drums);
 
     // Names that already say drums leave the notes only their drum verdict.
     const bool namedDrums = hasLabel (labels, "drums") || hasLabel (labels, "percussion");
@@ -466,6 +514,22 @@ std::vector<RoleLabel> trackRoleFromNotes (const std::optional<std::vector<Sound
     std::sort (labels.begin(), labels.end(),
                [] (const RoleLabel& a, const RoleLabel& b) { return labelOrderKey (a) < labelOrderKey (b); });
     return labels;
+}
+
+} // namespace
+
+std::vector<RoleLabel> trackRoleFromNotes (const std::optional<std::vector<SoundingNote>>& notes,
+                                           const ClipNames& names)
+{
+    return roleFromNotes (notes, names, [] (const std::vector<SourceName>& sourceNames, bool drumHint)
+                          { return labelsFromNames (sourceNames, drumHint); });
+}
+
+std::vector<RoleLabel> trackRoleFromNotes (const std::optional<std::vector<SoundingNote>>& notes,
+                                           const ClipNames& names, NameRoleCache& cache)
+{
+    return roleFromNotes (notes, names, [&cache] (const std::vector<SourceName>& sourceNames, bool drumHint)
+                          { return labelsFromNames (sourceNames, drumHint, cache); });
 }
 
 } // namespace sarnik

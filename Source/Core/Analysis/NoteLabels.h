@@ -78,6 +78,12 @@ struct NoteRoleWords
 std::vector<RoleLabel> trackRoleFromNotes (const std::optional<std::vector<SoundingNote>>& notes,
                                            const ClipNames& names);
 
+class NameRoleCache;
+
+/** As trackRoleFromNotes, with the name work shared through the cache. */
+std::vector<RoleLabel> trackRoleFromNotes (const std::optional<std::vector<SoundingNote>>& notes,
+                                           const ClipNames& names, NameRoleCache& cache);
+
 /** The note words alone, each as {word, "notes"}. */
 std::vector<RoleLabel> trackRoleWords (const std::vector<SoundingNote>& notes);
 

@@ -1,5 +1,6 @@
 #include "Core/Analysis/RoleLabels.h"
 
+#include "Core/Analysis/NameRoleCache.h"
 #include "Core/Analysis/NameWords.h"
 
 #include <algorithm>
@@ -212,6 +213,27 @@ bool isDrumElement (std::string_view role) noexcept
     return roleGroup (role) == RoleGroup::drumElement;
 }
 
+/** The keyword entries by their first byte, each list in table order. A word
+    can only match an entry that starts with its own first byte, so the scan
+    tries these alone and meets the evidence in the same order as the table. */
+struct KeywordsByFirstByte
+{
+    std::array<std::vector<const RoleKeyword*>, 256> lists;
+
+    KeywordsByFirstByte()
+    {
+        for (const auto& entry : roleKeywords)
+            lists[(unsigned char) entry.keyword[0]].push_back (&entry);
+    }
+};
+
+const std::vector<const RoleKeyword*>& keywordsStartingLike (std::string_view word)
+{
+    static const KeywordsByFirstByte index;
+    static const std::vector<const RoleKeyword*> none;
+    return word.empty() ? none : index.lists[(unsigned char) word.front()];
+}
+
 /** Walks the unmasked words and hands every piece of evidence to `visit`,
     which returns false to stop the walk. */
 template <typename Visit>
@@ -240,8 +262,9 @@ void scanRoles (const std::vector<std::string>& words, Visit&& visit)
 
         if (! effectReturn)
         {
-            for (const auto& entry : roleKeywords)
+            for (const auto* candidate : keywordsStartingLike (word))
             {
+                const auto& entry = *candidate;
                 if (! keywordMatches (entry, word))
                     continue;
 
@@ -410,58 +433,93 @@ NameRoles nameRoleLists (std::string_view name, bool drumContext)
     return collectNameRoles (words, drumContext, hasDrumElement);
 }
 
-std::vector<RoleLabel> labelsFromNames (const std::vector<SourceName>& names, bool drumHint)
+namespace
+{
+/** The name scan of labelsFromNames over any source of the per-name facts:
+    `drumWordsOf (text)` says whether a name sets the drum context, `rolesOf
+    (text, drumContext)` gives nameRoleLists of it (a reference that stays
+    valid until the labels are made). */
+template <typename DrumWordsOf, typename RolesOf>
+std::vector<RoleLabel> labelsFromNameFacts (const std::vector<SourceName>& names, bool drumHint,
+                                            DrumWordsOf&& drumWordsOf, RolesOf&& rolesOf)
 {
     bool drumContext = drumHint;
     for (size_t i = 0; i < names.size() && ! drumContext; ++i)
-    {
-        const auto words = nameWords (names[i].text);
-        drumContext = ! hasReverbWords (words) && hasDrumWords (words);
-    }
+        drumContext = drumWordsOf (names[i].text);
 
-    std::optional<NameRoles> families, functions, elements;
+    const NameRoles* families = nullptr;
+    const NameRoles* functions = nullptr;
+    const NameRoles* elements = nullptr;
     const std::string* familySource = nullptr;
     const std::string* functionSource = nullptr;
     const std::string* elementSource = nullptr;
 
     for (const auto& name : names)
     {
-        auto roles = nameRoleLists (name.text, drumContext);
+        const NameRoles& roles = rolesOf (name.text, drumContext);
 
-        if (! families && ! roles.families.empty())
+        if (families == nullptr && ! roles.families.empty())
         {
-            families = roles;
+            families = &roles;
             familySource = &name.source;
         }
-        if (! functions && ! roles.functions.empty())
+        if (functions == nullptr && ! roles.functions.empty())
         {
-            functions = roles;
+            functions = &roles;
             functionSource = &name.source;
         }
-        if (! elements && ! roles.elements.empty())
+        if (elements == nullptr && ! roles.elements.empty())
         {
-            elements = std::move (roles);
+            elements = &roles;
             elementSource = &name.source;
         }
     }
 
     const bool emitElements = drumHint
-                              || (families
+                              || (families != nullptr
                                   && (contains (families->families, "drums")
                                       || contains (families->families, "percussion")));
 
     std::vector<RoleLabel> labels;
     for (const auto& entry : roleVocabulary)
     {
-        if (entry.group == RoleGroup::family && families && contains (families->families, entry.label))
+        if (entry.group == RoleGroup::family && families != nullptr && contains (families->families, entry.label))
             labels.push_back ({ entry.label, *familySource });
-        else if (entry.group == RoleGroup::function && functions && contains (functions->functions, entry.label))
+        else if (entry.group == RoleGroup::function && functions != nullptr
+                 && contains (functions->functions, entry.label))
             labels.push_back ({ entry.label, *functionSource });
-        else if (entry.group == RoleGroup::drumElement && emitElements && elements
+        else if (entry.group == RoleGroup::drumElement && emitElements && elements != nullptr
                  && contains (elements->elements, entry.label))
             labels.push_back ({ entry.label, *elementSource });
     }
     return labels;
+}
+} // namespace
+
+bool nameSetsDrumContext (std::string_view name)
+{
+    const auto words = nameWords (name);
+    return ! hasReverbWords (words) && hasDrumWords (words);
+}
+
+std::vector<RoleLabel> labelsFromNames (const std::vector<SourceName>& names, bool drumHint)
+{
+    // Each name's roles are kept until the labels are made; the list never grows past the names.
+    std::vector<NameRoles> kept;
+    kept.reserve (names.size());
+
+    return labelsFromNameFacts (
+        names, drumHint, [] (const std::string& text) { return nameSetsDrumContext (text); },
+        [&kept] (const std::string& text, bool drumContext) -> const NameRoles&
+        { return kept.emplace_back (nameRoleLists (text, drumContext)); });
+}
+
+std::vector<RoleLabel> labelsFromNames (const std::vector<SourceName>& names, bool drumHint, NameRoleCache& cache)
+{
+    return labelsFromNameFacts (
+        names, drumHint, [&cache] (const std::string& text) { return cache.setsDrumContext (text); },
+        [&cache] (const std::string& text, bool drumContext) -> const NameRoles&
+        { return cache.roles (text, drumContext); });
 }
 
 std::vector<RoleLabel> sampleLabelsFromPath (std::string_view path)

@@ -74,6 +74,12 @@ std::optional<int> roleIndex (std::string_view label) noexcept;
     or any name with a drum word sets. Result in roleVocabulary order. */
 std::vector<RoleLabel> labelsFromNames (const std::vector<SourceName>& names, bool drumHint);
 
+class NameRoleCache;
+
+/** As labelsFromNames, with the work on each distinct name text done once per
+    cache (for the many clips of one project, which share track and folder names). */
+std::vector<RoleLabel> labelsFromNames (const std::vector<SourceName>& names, bool drumHint, NameRoleCache& cache);
+
 /** Labels of a sample from its path: the file name without its extension first
     ("file_name"), then the folders from the nearest outward ("folder_path").
     "/" and "\" both separate folders. */
@@ -107,6 +113,10 @@ struct NameRoles
 };
 
 NameRoles collectNameRoles (const std::vector<std::string>& words, bool drumContext, bool hasDrumElement);
+
+/** True when the name, not being a reverb name, has a drum word: it makes
+    abbreviations count in every name around it. */
+bool nameSetsDrumContext (std::string_view name);
 
 /** The roles of one name text; none at all for a reverb name. */
 NameRoles nameRoleLists (std::string_view name, bool drumContext);

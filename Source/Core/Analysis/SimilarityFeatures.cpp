@@ -27,12 +27,12 @@ KnownClipFeatures refused (std::string reason)
 }
 
 /** The chord sequence from the pitch classes started in each bar. */
-std::vector<std::int8_t> chordMoves (const std::vector<SoundingNote>& notes, std::int64_t barTicks, int tonic)
+std::vector<std::int8_t> chordMoves (const std::vector<const SoundingNote*>& notes, std::int64_t barTicks, int tonic)
 {
     // Bit p set: pitch class p starts in the bar.
     std::map<std::int64_t, std::uint16_t> barPitchClasses;
-    for (const auto& note : notes)
-        barPitchClasses[note.time / barTicks] |= (std::uint16_t) (1u << (note.key % 12));
+    for (const auto* note : notes)
+        barPitchClasses[note->time / barTicks] |= (std::uint16_t) (1u << (note->key % 12));
 
     std::vector<std::int8_t> moves;
     std::optional<int> previousRoot;
@@ -132,13 +132,14 @@ KnownClipFeatures clipSimilarityFeatures (const std::vector<SoundingNote>& notes
     if (tonic && (*tonic < 0 || *tonic > 11))
         return refused ("fehler");
 
-    std::vector<SoundingNote> kept;
+    // The kept notes are pointed at, not copied: only their times and keys are read.
+    std::vector<const SoundingNote*> kept;
     for (const auto& note : notes)
     {
         if (note.time < 0 || note.key < 0 || note.key > 127 || note.duration < 0)
             return refused ("fehler");
         if (note.duration > 0)
-            kept.push_back (note);
+            kept.push_back (&note);
     }
 
     if (kept.empty())
@@ -149,15 +150,15 @@ KnownClipFeatures clipSimilarityFeatures (const std::vector<SoundingNote>& notes
         return refused (limitReason());
 
     std::stable_sort (kept.begin(), kept.end(),
-                      [] (const SoundingNote& a, const SoundingNote& b) { return a.time < b.time; });
+                      [] (const SoundingNote* a, const SoundingNote* b) { return a->time < b->time; });
 
     ClipFeatures features;
 
     for (size_t i = 1; i < kept.size(); ++i)
     {
         if (! unsuitable)
-            features.melody.push_back ((std::int8_t) (kept[i].key - kept[i - 1].key));
-        features.rhythm.push_back ((float) ((double) (kept[i].time - kept[i - 1].time) / 960.0));
+            features.melody.push_back ((std::int8_t) (kept[i]->key - kept[i - 1]->key));
+        features.rhythm.push_back ((float) ((double) (kept[i]->time - kept[i - 1]->time) / 960.0));
     }
 
     if (! unsuitable && tonic)

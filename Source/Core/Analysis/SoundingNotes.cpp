@@ -267,7 +267,7 @@ SoundingNotesOutcome flattenClip (const DawNode& root, const ClipLocator& ref, b
     }
 
     outcome.curves = clipCurvesOutcome (*use.clip, use.timeUnit, ignoreEnable);
-    addTrackCurves (outcome, root, ref, use, ignoreEnable);
+    addTrackCurves (outcome, root, ref, use, ignoreEnable, uses);
 
     if (expressionUnreadable)
         outcome.curves = ListOutcome<SoundingCurve>::failed ("Notenausdruck nicht lesbar");

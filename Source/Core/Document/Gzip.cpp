@@ -48,9 +48,9 @@ std::string hex (std::uint32_t value, int digits)
     return text;
 }
 
-/** Raw inflate of one deflate stream. Measuring, the output goes to a 32 KiB
-    window and is only counted, stopping as soon as it passes outputLimit;
-    otherwise it must fill exactly the outputLimit bytes at output. */
+/** Raw inflate of one deflate stream, appended to output. The output grows
+    with what is really produced (never by a size the file claims) and stops
+    as soon as it would pass outputLimit more bytes. */
 struct InflatePass
 {
     std::string error;
@@ -59,7 +59,7 @@ struct InflatePass
 };
 
 InflatePass inflateRaw (const std::uint8_t* input, std::uint64_t inputSize, std::uint64_t outputLimit,
-                        std::uint8_t* output, bool measuring)
+                        std::vector<std::uint8_t>& output)
 {
     InflatePass pass;
     z_stream stream {};
@@ -69,20 +69,8 @@ InflatePass inflateRaw (const std::uint8_t* input, std::uint64_t inputSize, std:
         return pass;
     }
 
-    std::vector<std::uint8_t> window;
-    std::uint8_t spare = 0; // zlib wants an output pointer even for no output
-    try
-    {
-        if (measuring)
-            window.resize (windowSize);
-    }
-    catch (const std::bad_alloc&)
-    {
-        inflateEnd (&stream);
-        pass.error = inflateMessage;
-        return pass;
-    }
-
+    const auto start = output.size();
+    std::uint8_t spare = 0; // one byte past the limit, only to notice that there is one
     std::uint64_t inputLeft = inputSize;
     std::uint64_t fed = 0;
     for (;;)
@@ -96,35 +84,40 @@ InflatePass inflateRaw (const std::uint8_t* input, std::uint64_t inputSize, std:
             inputLeft -= chunk;
         }
 
-        std::uint64_t room = 0;
-        if (measuring)
+        std::uint64_t room = 1;
+        if (pass.produced < outputLimit)
         {
-            stream.next_out = window.data();
-            room = window.size();
-        }
-        else if (pass.produced < outputLimit)
-        {
-            stream.next_out = output + pass.produced;
-            room = std::min (outputLimit - pass.produced, maxChunk);
+            // Grow by doubling (at least the 32 KiB window), never past the limit.
+            if (start + pass.produced == output.size())
+            {
+                const std::uint64_t grown = std::max<std::uint64_t> (windowSize, output.size());
+                const auto size = start + std::min<std::uint64_t> (pass.produced + grown, outputLimit);
+                try
+                {
+                    if (size > output.capacity())
+                        output.reserve (std::max<std::size_t> (
+                            (std::size_t) size, std::min<std::size_t> (2 * output.capacity(), maxGunzipSize)));
+                    output.resize ((std::size_t) size);
+                }
+                catch (const std::bad_alloc&)
+                {
+                    pass.error = inflateMessage;
+                    break;
+                }
+            }
+            room = std::min<std::uint64_t> (output.size() - start - pass.produced, maxChunk);
+            stream.next_out = output.data() + start + pass.produced;
         }
         else
         {
-            // The buffer is full: only a final block that adds nothing may follow.
             stream.next_out = &spare;
-            room = 1;
         }
         stream.avail_out = (uInt) room;
 
         const int rc = inflate (&stream, Z_NO_FLUSH);
-        const auto delivered = room - stream.avail_out;
-        if (! measuring && pass.produced >= outputLimit && delivered > 0)
-        {
-            pass.error = inflateMessage;
-            break;
-        }
-        pass.produced += delivered;
+        pass.produced += room - stream.avail_out;
 
-        if (measuring && pass.produced > outputLimit)
+        if (pass.produced > outputLimit)
         {
             pass.error = limitMessage;
             break;
@@ -141,8 +134,7 @@ InflatePass inflateRaw (const std::uint8_t* input, std::uint64_t inputSize, std:
     pass.consumed = fed - stream.avail_in;
     inflateEnd (&stream);
 
-    if (pass.error.empty() && ! measuring && pass.produced != outputLimit)
-        pass.error = inflateMessage;
+    output.resize (start + (std::size_t) std::min (pass.produced, outputLimit));
     return pass;
 }
 
@@ -206,39 +198,21 @@ std::string readMember (const std::uint8_t* data, std::size_t size, std::size_t&
     if (e >= headerLimit)
         return noDataMessage;
 
-    // First pass: measure with all the rest of the input available.
+    // All the rest of the input is available; the stream itself says where it ends.
     const auto* deflateData = member + e;
-    const auto measured = inflateRaw (deflateData, r - e, limit, nullptr, true);
-    if (! measured.error.empty())
-        return measured.error;
+    const auto start = collected.size();
+    const auto unpacked = inflateRaw (deflateData, r - e, limit, collected);
+    if (! unpacked.error.empty())
+        return unpacked.error;
 
-    const auto c = measured.consumed;
-    const auto n = measured.produced;
+    const auto c = unpacked.consumed;
+    const auto n = unpacked.produced;
     if (r - e - c < trailerSize)
         return trailerCutMessage;
     const auto storedCrc = readLittleEndian (deflateData + c, 4);
     const auto storedSize = readLittleEndian (deflateData + c + 4, 4);
     if (n != storedSize)
         return std::to_string (n) + " Bytes entpackt, erwartet " + std::to_string (storedSize);
-
-    // Second pass: straight into the member's own bytes. A single member is
-    // allocated once at its final size; later members grow the buffer by
-    // doubling, so many small members do not copy everything each time.
-    const auto start = collected.size();
-    try
-    {
-        const auto needed = start + (std::size_t) n;
-        if (needed > collected.capacity() && start > 0)
-            collected.reserve (std::max (needed, std::min<std::size_t> (2 * collected.capacity(), maxGunzipSize)));
-        collected.resize (needed);
-    }
-    catch (const std::bad_alloc&)
-    {
-        return inflateMessage;
-    }
-    const auto unpacked = inflateRaw (deflateData, c, n, collected.data() + start, false);
-    if (! unpacked.error.empty())
-        return unpacked.error;
 
     const auto computedCrc = (std::uint32_t) crc32_z (0, collected.data() + start, (std::size_t) n);
     if (computedCrc != storedCrc)
@@ -261,6 +235,25 @@ GunzipResult gunzipLimited (const void* data, std::size_t size)
     const auto* bytes = static_cast<const std::uint8_t*> (data);
     std::vector<std::uint8_t> collected;
     std::size_t position = 0;
+
+    // The last four bytes are the last member's ISIZE: for the usual single member
+    // the whole result, so the buffer never has to move. Only reserved (the pages
+    // are not touched), and no more than deflate can expand the input to and the
+    // limit allows; a false claim changes nothing but the first allocation.
+    if (size >= headerSize + trailerSize)
+    {
+        constexpr std::uint64_t deflateMaxRatio = 1032;
+        const std::uint64_t claimed = readLittleEndian (bytes + size - 4, 4);
+        const auto bound = std::min<std::uint64_t> (maxGunzipSize, (std::uint64_t) size * deflateMaxRatio);
+        try
+        {
+            collected.reserve ((std::size_t) std::min (claimed, bound));
+        }
+        catch (const std::bad_alloc&)
+        {
+            // Grown on the way instead.
+        }
+    }
     do
     {
         result.error = readMember (bytes, size, position, maxGunzipSize - collected.size(), collected);

@@ -3,10 +3,10 @@
 // Gzip data (RFC 1952) unpacked from memory. The container is our own reader:
 // member after member, every header field and both trailer fields are tested.
 // zlib only inflates the raw deflate data and computes CRC-32. Each member is
-// inflated twice: once into a 32 KiB window to measure it against the limit
-// and its ISIZE, then into a buffer allocated once at its final size, so no
-// size a file claims is ever allocated unchecked. Nothing throws for bad
-// input: a failure is one German message.
+// inflated once into a buffer that grows with the bytes really produced and
+// stops at the limit, so no size a file claims is ever allocated; its ISIZE
+// and CRC-32 are tested afterwards. Nothing throws for bad input: a failure
+// is one German message.
 
 #include <cstddef>
 #include <cstdint>

@@ -262,6 +262,49 @@ bool isNumberText (std::string_view text) noexcept
     return i == size;
 }
 
+namespace
+{
+/** The value of a plain decimal ("-12.375") of at most 15 digits, or none for
+    any other form. Such a text is an integer below 2^53 divided by a power of
+    ten that is itself exact, so the one correctly rounded division gives the
+    same double as from_chars, without its general machinery. */
+std::optional<double> plainDecimalValue (std::string_view text) noexcept
+{
+    static constexpr double powersOfTen[] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
+                                              1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15 };
+    std::size_t i = 0;
+    const bool negative = ! text.empty() && text.front() == '-';
+    if (negative)
+        ++i;
+
+    std::uint64_t mantissa = 0;
+    int digits = 0;
+    int fractionDigits = 0;
+    bool point = false;
+
+    for (; i < text.size(); ++i)
+    {
+        const char c = text[i];
+        if (c == '.' && ! point)
+        {
+            point = true;
+            continue;
+        }
+        if (c < '0' || c > '9' || ++digits > 15)
+            return std::nullopt;
+        mantissa = mantissa * 10 + (std::uint64_t) (c - '0');
+        if (point)
+            ++fractionDigits;
+    }
+
+    if (digits == 0)
+        return std::nullopt;
+
+    const double value = (double) mantissa / powersOfTen[fractionDigits];
+    return negative ? -value : value;
+}
+} // namespace
+
 std::optional<double> parseNumberText (std::string_view text) noexcept
 {
     if (! isNumberText (text) || isSpecialText (text))
@@ -270,6 +313,9 @@ std::optional<double> parseNumberText (std::string_view text) noexcept
     // from_chars takes no "+" of its own.
     if (text.front() == '+')
         text.remove_prefix (1);
+
+    if (const auto plain = plainDecimalValue (text))
+        return plain;
 
     double value = 0.0;
     const auto end = text.data() + text.size();

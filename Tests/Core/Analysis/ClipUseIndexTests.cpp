@@ -125,3 +125,59 @@ TEST (ClipUseIndex, findsWhatTheWalkPerClipFinds)
                    }),
                "refused: fehler: kein Arrangement");
 }
+
+TEST (ClipUseIndex, keepsTheTrackCurveLanesOfTheWalkPerTrack)
+{
+    // Lanes inherit track and unit, a Points lane names its own track, clips and
+    // non-channel targets are passed over, and a track has lanes in several places.
+    const auto points = [] (const std::string& attributes, const std::string& expression)
+    {
+        return "<Points" + attributes + "><Target expression=\"" + expression +
+               "\"/><RealPoint time=\"0\" value=\"0.5\"/></Points>";
+    };
+    const auto tree = rawTree (
+        "<Project><Arrangement>"
+        "<Lanes track=\"t1\">" +
+        points ("", "pitchBend") + points ("", "gain") + "<Points/>" +
+        "<Clips><Clip time=\"0\" duration=\"1\">" + points ("", "pitchBend") +
+        "</Clip></Clips>"
+        "<Lanes timeUnit=\"seconds\">" +
+        points ("", "channelPressure") + points (" track=\"t2\"", "channelController") +
+        "</Lanes></Lanes>" +
+        points ("", "polyPressure") +
+        "<Lanes track=\"t2\">" + points (" timeUnit=\"seconds\"", "pitchBend") + "</Lanes>"
+        "<Lanes track=\"t1\">" + points ("", "channelController") + "</Lanes>"
+        "</Arrangement></Project>");
+
+    const auto lanesText = [] (const std::vector<TrackCurveLane>& lanes)
+    {
+        std::string text;
+        for (const auto& lane : lanes)
+            text += *findAttribute (*findChild (*lane.points, "Target"), "expression") + "@" + lane.timeUnit + " ";
+        return text;
+    };
+
+    const ClipUseIndex index (tree);
+    const auto& arrangement = *findChild (tree, "Arrangement");
+    const std::pair<const char*, const char*> cases[] = {
+        { "t1", "pitchBend@beats channelPressure@seconds channelController@beats " },
+        { "t2", "channelController@seconds pitchBend@seconds " },
+        { "", "polyPressure@beats " },
+        { "t3", "" },
+    };
+
+    for (const auto& [track, expected] : cases)
+    {
+        const auto walked = collectTrackCurveLanes (arrangement, {}, "beats", track);
+        EXPECT_EQ (lanesText (walked), expected) << track;
+        EXPECT_EQ (lanesText (index.trackCurveLanes (track)), lanesText (walked)) << track;
+
+        const auto& indexed = index.trackCurveLanes (track);
+        ASSERT_EQ (indexed.size(), walked.size());
+        for (std::size_t i = 0; i < walked.size(); ++i)
+            EXPECT_EQ (indexed[i].points, walked[i].points) << track << " " << i;
+    }
+
+    // Without an arrangement there are no lanes.
+    EXPECT_TRUE (ClipUseIndex (rawTree ("<Project/>")).trackCurveLanes ("").empty());
+}

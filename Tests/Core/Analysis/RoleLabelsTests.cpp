@@ -1,3 +1,4 @@
+#include "Core/Analysis/NameRoleCache.h"
 #include "Core/Analysis/NameWords.h"
 #include "Core/Analysis/NoteLabels.h"
 #include "Core/Analysis/RoleLabels.h"
@@ -569,5 +570,54 @@ TEST (NoteLabels, ClipLabels)
 
     for (const auto& c : cases)
         EXPECT_EQ (pairs (trackRoleFromNotes (c.notes, c.names)), c.labels) << c.what;
+}
+
+TEST (NameRoleCache, SharedCacheGivesTheLabelsOfTheFreshScan)
+{
+    // One cache serves every clip of a project in turn, so the same name meets it
+    // with and without a drum context, beside reverb names and drum words elsewhere.
+    const auto drumKit = notesOnKeys ({ 36, 36, 37, 37, 38, 38, 42, 42 }, 480, 240);
+    const auto melody = notesOnKeys (riseAndFall, 960, 960);
+    const std::vector<SoundingNote> drumChannel = { note (0, 36, 100, {}, 9), note (480, 38, 100, {}, 9),
+                                                    note (960, 42, 100, {}, 9) };
+
+    struct Case
+    {
+        std::optional<std::vector<SoundingNote>> notes;
+        ClipNames names;
+    };
+
+    const Case cases[] = {
+        { std::nullopt, { "BD", "Perc Loop", {} } },
+        { drumChannel, { "BD", "Perc Loop", {} } },
+        { melody, { "BD", "Keys", { "Drums" } } },
+        { melody, { "BD", "Keys", {} } },
+        { drumKit, { "Kick Sub", "Hall Drums", { "Bass" } } },
+        { std::nullopt, { "Kick Sub", "Bass", {} } },
+        { melody, { "Plate Verb", "Snare", { "Hall Drums" } } },
+        { drumKit, { "Lead", "", { "", "Strings" } } },
+        { std::vector<SoundingNote> {}, { "", "", {} } },
+        { melody, { "Deep House Bass", "Drum and Bass", { "Closed HH" } } },
+        { drumChannel, { "Closed HH", "EP FX", {} } },
+        { melody, { "Closed HH", "EP FX", {} } },
+        { drumKit, { "Lead", "", { "", "Strings" } } },
+    };
+
+    NameRoleCache cache;
+    for (const auto& c : cases)
+    {
+        const auto fresh = pairs (trackRoleFromNotes (c.notes, c.names));
+        EXPECT_EQ (pairs (trackRoleFromNotes (c.notes, c.names, cache)), fresh) << c.names.clipName;
+
+        std::vector<SourceName> names = { clip (c.names.clipName.c_str()), track (c.names.trackName.c_str()) };
+        for (const auto& f : c.names.folderNames)
+            names.push_back (folder (f.c_str()));
+        for (const bool drumHint : { false, true })
+            EXPECT_EQ (pairs (labelsFromNames (names, drumHint, cache)), pairs (labelsFromNames (names, drumHint)))
+                << c.names.clipName << " " << drumHint;
+    }
+
+    // Every distinct name text is scanned once, whatever the number of clips.
+    EXPECT_EQ (cache.size(), 16u);
 }
 } // namespace

@@ -111,6 +111,40 @@ TEST (NumberText, parseGivesCorrectlyRoundedValues)
     }
 }
 
+TEST (NumberText, shortPlainDecimalsReadAsFromChars)
+{
+    // Texts of up to 15 digits without exponent, where rounding is hardest (halves,
+    // thirds, long fractions), at the digit limit and one past it, with signs.
+    const auto reference = [] (std::string_view text)
+    {
+        if (! text.empty() && text.front() == '+')
+            text.remove_prefix (1);
+        double value = 0;
+        std::from_chars (text.data(), text.data() + text.size(), value);
+        return value;
+    };
+
+    std::vector<std::string> texts { "0.1",  "0.2",  "0.3",   "2.675", "1.005", "0.333333333333333", "-0.0",
+                                     "-0.",  "+.25", "00000000000000.1", "0.000000000000001",
+                                     "0.0000000000000001", "999999999999999", "9999999999999999",
+                                     "123456789.012345", "-98765.4321", "0.015625", "1234567890123.45" };
+
+    std::mt19937_64 random (7);
+    for (int i = 0; i < 2000; ++i)
+    {
+        const auto digits = std::to_string (random() % 1000000000000000ull);
+        const auto point = random() % (digits.size() + 1);
+        texts.push_back ((i % 3 == 0 ? "-" : "") + digits.substr (0, point) + "." + digits.substr (point));
+    }
+
+    for (const auto& text : texts)
+    {
+        const auto value = parseNumberText (text);
+        ASSERT_TRUE (value.has_value()) << text;
+        EXPECT_EQ (bitsOf (*value), bitsOf (reference (text))) << text;
+    }
+}
+
 TEST (NumberText, parseRefusesNonNumbersInfinitiesAndOverflow)
 {
     const std::vector<std::string> refused {

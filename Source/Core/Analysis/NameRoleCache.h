@@ -1,0 +1,45 @@
+#pragma once
+
+// The name work of the role labels kept per distinct name text. The clips of a
+// project share their track and folder names, and the scan of a name gives the
+// same answer every time, so an import does it once per name and context.
+
+#include "Core/Analysis/RoleLabels.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace sarnik
+{
+
+class NameRoleCache
+{
+public:
+    /** nameSetsDrumContext of the text. */
+    bool setsDrumContext (const std::string& name);
+
+    /** nameRoleLists of the text in that context. The reference stays valid as
+        long as the cache does (entries are never removed). */
+    const NameRoles& roles (const std::string& name, bool drumContext);
+
+    /** The number of distinct names seen. */
+    std::size_t size() const noexcept { return entries.size(); }
+
+private:
+    struct Entry
+    {
+        std::vector<std::string> words;
+        bool reverb = false;
+        bool drumWords = false;
+        std::array<std::optional<NameRoles>, 2> roles;
+    };
+
+    Entry& entryFor (const std::string& name);
+
+    std::unordered_map<std::string, Entry> entries;
+};
+
+} // namespace sarnik
