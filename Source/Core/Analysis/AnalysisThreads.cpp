@@ -6,17 +6,18 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace sarnik
 {
-namespace
+/** One parallelFor call or started batch: its items are taken by index until none is left. */
+class AnalysisBatch
 {
-/** One parallelFor call: its items are taken by index until none is left. */
-struct Job
-{
-    Job (std::size_t n, const std::function<void (std::size_t)>& f) : count (n), body (f) {}
+public:
+    AnalysisBatch (std::size_t n, std::function<void (std::size_t)> f) : count (n), body (std::move (f)) {}
 
     /** Runs items until none is left; true when this call ran the last one. */
     void work()
@@ -42,12 +43,16 @@ struct Job
     }
 
     const std::size_t count;
-    const std::function<void (std::size_t)>& body;
+    const std::function<void (std::size_t)> body;
     std::atomic<std::size_t> next{0};
     std::atomic<std::size_t> done{0};
     std::mutex lock;
     std::condition_variable finished;
 };
+
+namespace
+{
+using Job = AnalysisBatch;
 
 class Pool
 {
@@ -131,6 +136,34 @@ void AnalysisThreads::parallelFor (std::size_t count, const std::function<void (
     pool().offer (job, std::min<std::size_t> (count - 1, (std::size_t) pool().size()));
     job->work();
     job->wait();
+}
+
+std::shared_ptr<AnalysisBatch> AnalysisThreads::start (std::size_t count, std::function<void (std::size_t)> body)
+{
+    auto job = std::make_shared<Job> (count, std::move (body));
+    if (count > 0 && pool().size() > 0)
+    {
+        try
+        {
+            pool().offer (job, std::min<std::size_t> (count, (std::size_t) pool().size()));
+        }
+        catch (const std::bad_alloc&)
+        {
+            // Some helpers may hold the batch already: finish it here, so the
+            // caller never frees what a helper still uses.
+            job->work();
+            job->wait();
+        }
+    }
+    return job;
+}
+
+void AnalysisThreads::collect (AnalysisBatch* batch)
+{
+    if (batch == nullptr)
+        return;
+    batch->work();
+    batch->wait();
 }
 
 int AnalysisThreads::helperCount()

@@ -4,13 +4,19 @@
 // sound into many independent analysis frames. The calling thread always works
 // on its own loop as well, so a call finishes even when every helper is busy
 // with other callers (several library workers analyse at once), and nested or
-// concurrent calls cannot wait on each other.
+// concurrent calls cannot wait on each other. A batch may also be started and
+// collected later, so that the caller keeps decoding meanwhile; collecting it
+// runs whatever no helper has taken yet.
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 
 namespace sarnik
 {
+
+/** Items handed to the pool by AnalysisThreads::start. */
+class AnalysisBatch;
 
 class AnalysisThreads
 {
@@ -18,6 +24,15 @@ public:
     /** Runs body (i) for every i below count, spread over the caller and the
         helpers; returns when all have run. body must not throw. */
     static void parallelFor (std::size_t count, const std::function<void (std::size_t)>& body);
+
+    /** Hands body (i) for every i below count to the helpers and returns at
+        once. Whatever body uses must stay valid until collect returns; body
+        must not throw. */
+    static std::shared_ptr<AnalysisBatch> start (std::size_t count, std::function<void (std::size_t)> body);
+
+    /** Runs the items of the batch that no helper has taken, then waits until
+        all have run. Harmless on a batch already collected, or on null. */
+    static void collect (AnalysisBatch* batch);
 
     /** Helper threads of the pool (started on first use). */
     static int helperCount();

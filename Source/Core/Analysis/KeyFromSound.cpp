@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <type_traits>
 
 namespace sarnik
 {
@@ -16,12 +17,23 @@ constexpr double pi = 3.14159265358979323846;
 constexpr double outsideLimit = 0.15;
 constexpr double lowestTone = 55.0;
 constexpr double highestTone = 2000.0;
-// Frames analysed together; the mono samples held are N + 31 half frames at most.
+// Frames analysed together; the mono samples held are N + 31 half frames at
+// most, and as many again for each batch still being analysed.
 constexpr std::size_t batchFrames = 32;
+constexpr std::size_t maxBatchesInFlight = 4;
 } // namespace
+
+SoundKeyAccumulator::~SoundKeyAccumulator()
+{
+    for (const auto& batch : batches)
+        AnalysisThreads::collect (batch->work.get());
+}
 
 void SoundKeyAccumulator::start (double rate, std::int32_t channelCount)
 {
+    for (const auto& batch : batches)
+        AnalysisThreads::collect (batch->work.get());
+    batches.clear();
     *this = SoundKeyAccumulator();
     sampleRate = rate;
     channels = std::max<std::int32_t> (channelCount, 1);
@@ -37,26 +49,49 @@ void SoundKeyAccumulator::start (double rate, std::int32_t channelCount)
 
 void SoundKeyAccumulator::addFrames (const float* samples, std::uint64_t count)
 {
-    const auto c = (std::uint64_t) channels;
-    for (std::uint64_t f = 0; f < count; ++f)
+    const auto n = (std::size_t) count;
+    float* mono = nullptr;
+    if (rateUsable)
     {
-        const float* frame = samples + f * c;
-        double sum = 0.0;
-        for (std::uint64_t ch = 0; ch < c; ++ch)
-        {
-            const double x = frame[ch];
-            if (! std::isfinite (x))
-                invalidSamples = true;
-            sampleSquares += x * x;
-            sum += x;
-        }
-        ++frameCount;
-        const double mono = sum / (double) c;
-        monoSquares += mono * mono;
-        if (rateUsable)
-            pending.push_back ((float) mono);
+        const auto at = pending.size();
+        pending.resize (at + n);
+        mono = pending.data() + at;
     }
-
+    // The sums live in locals so that each addition waits only for the one
+    // before it, not for a store; their order is that of the frames.
+    bool invalid = invalidSamples;
+    double squares = sampleSquares;
+    double monoSum = monoSquares;
+    const auto mix = [&] (auto channelCount)
+    {
+        const auto c = (std::size_t) channelCount;
+        for (std::size_t f = 0; f < n; ++f)
+        {
+            const float* frame = samples + f * c;
+            double sum = 0.0;
+            for (std::size_t ch = 0; ch < c; ++ch)
+            {
+                const double x = frame[ch];
+                invalid |= ! std::isfinite (x);
+                squares += x * x;
+                sum += x;
+            }
+            const double m = sum / (double) c;
+            monoSum += m * m;
+            if (mono != nullptr)
+                mono[f] = (float) m;
+        }
+    };
+    if (channels == 1)
+        mix (std::integral_constant<std::size_t, 1>());
+    else if (channels == 2)
+        mix (std::integral_constant<std::size_t, 2>());
+    else
+        mix ((std::size_t) channels);
+    invalidSamples = invalid;
+    sampleSquares = squares;
+    monoSquares = monoSum;
+    frameCount += count;
     consumePending (false);
 }
 
@@ -65,22 +100,46 @@ void SoundKeyAccumulator::consumePending (bool all)
     if (! rateUsable)
         return;
     const auto hop = (std::size_t) (frameSize / 2);
-    const auto available = pending.size() - pendingStart;
+    const auto available = pending.size();
     if (available < frameSize)
         return;
     const auto frames = (available - (std::size_t) frameSize) / hop + 1;
     if (frames < batchFrames && ! all)
         return;
 
-    const auto before = keyFrames.size();
-    keyFrames.resize (before + frames);
-    const float* first = pending.data() + pendingStart;
-    AnalysisThreads::parallelFor (frames,
-                                  [&] (std::size_t i) { keyFrames[before + i] = analyseFrame (first + i * hop); });
+    // The batch takes the held samples whole; the next frames start after its
+    // last hop, and only those samples are copied back.
+    auto batch = std::make_unique<Batch>();
+    const auto used = frames * hop;
+    std::vector<float> rest = std::move (spare);
+    rest.assign (pending.begin() + (std::ptrdiff_t) used, pending.end());
+    batch->samples = std::move (pending);
+    pending = std::move (rest);
+    spare = {};
+    batch->results.resize (frames);
 
-    pendingStart += frames * hop;
-    pending.erase (pending.begin(), pending.begin() + (std::ptrdiff_t) pendingStart);
-    pendingStart = 0;
+    auto* b = batch.get();
+    batches.push_back (std::move (batch));
+    b->work = AnalysisThreads::start (frames, [this, b, hop] (std::size_t i)
+                                      { b->results[i] = analyseFrame (b->samples.data() + i * hop); });
+    while (batches.size() > maxBatchesInFlight)
+        collectOldest();
+}
+
+void SoundKeyAccumulator::collectOldest()
+{
+    auto batch = std::move (batches.front());
+    batches.pop_front();
+    AnalysisThreads::collect (batch->work.get());
+    keyFrames.insert (keyFrames.end(), batch->results.begin(), batch->results.end());
+    if (batch->samples.capacity() > spare.capacity())
+        spare = std::move (batch->samples);
+}
+
+void SoundKeyAccumulator::collectAll()
+{
+    while (! batches.empty())
+        collectOldest();
 }
 
 KeyFrame SoundKeyAccumulator::analyseFrame (const float* values) const
@@ -89,12 +148,15 @@ KeyFrame SoundKeyAccumulator::analyseFrame (const float* values) const
     thread_local std::vector<float> frameBuffer;
     frameBuffer.resize (n);
     KeyFrame frame;
+    // A local sum: each addition waits for the one before, not for a store.
+    double energy = 0.0;
     for (std::size_t i = 0; i < n; ++i)
     {
         const auto y = (float) (window[i] * (double) values[i]);
         frameBuffer[i] = y;
-        frame.energy += (double) y * (double) y;
+        energy += (double) y * (double) y;
     }
+    frame.energy = energy;
 
     thread_local std::vector<std::complex<float>> bins;
     thread_local std::vector<double> magnitude;
@@ -161,6 +223,7 @@ KeyFrame SoundKeyAccumulator::analyseFrame (const float* values) const
 ListOutcome<Key> keyFromSound (SoundKeyAccumulator& a, std::string_view name)
 {
     a.consumePending (true);
+    a.collectAll();
     if (a.invalidSamples)
         return ListOutcome<Key>::failed ("invalid samples");
     if (! a.rateUsable)

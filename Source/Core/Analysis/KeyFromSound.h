@@ -10,11 +10,14 @@
 // The key list is stored as the key texts joined by ", "; the empty text is
 // the known empty list.
 
+#include "Core/Analysis/AnalysisThreads.h"
 #include "Core/Analysis/KeyDetection.h"
 #include "Core/Analysis/ListOutcome.h"
 
 #include <array>
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,12 +46,19 @@ struct KeyCandidate
 
 /** The running state of the key analysis of one sound: start once, feed the
     decoded blocks in time order, finish with keyFromSound. Only the mono
-    samples of the next batch of analysis frames are held; a batch is analysed
-    on the analysis threads, its frames kept in order. No partial frame is
-    ever analysed. */
+    samples of the next batch of analysis frames and of the few batches still
+    being analysed are held; a batch is analysed on the analysis threads while
+    feeding goes on, its frames kept in order. No partial frame is ever
+    analysed. */
 class SoundKeyAccumulator
 {
 public:
+    SoundKeyAccumulator() = default;
+    /** Waits for the batches still being analysed. */
+    ~SoundKeyAccumulator();
+    SoundKeyAccumulator (const SoundKeyAccumulator&) = delete;
+    SoundKeyAccumulator& operator= (const SoundKeyAccumulator&) = delete;
+
     /** Resets the sums; the rate must lie in 32000 ... 192000 Hz for any analysis. */
     void start (double sampleRate, std::int32_t channels);
 
@@ -61,9 +71,23 @@ private:
     /** One analysis frame of N mono values; safe to run on several threads at once. */
     KeyFrame analyseFrame (const float* values) const;
 
-    /** Analyses the full frames that pending holds, in batches spread over the
-        analysis threads; with all set, every full frame, however few. */
+    /** The frames of one batch and the mono samples they cover. */
+    struct Batch
+    {
+        std::vector<float> samples;
+        std::vector<KeyFrame> results;
+        std::shared_ptr<AnalysisBatch> work;
+    };
+
+    SoundKeyAccumulator& operator= (SoundKeyAccumulator&&) = default;
+
+    /** Hands the full frames that pending holds to the analysis threads in
+        batches; with all set, every full frame, however few. */
     void consumePending (bool all);
+    /** Waits for the oldest batch and keeps its frames. */
+    void collectOldest();
+    /** Waits for every batch still being analysed and keeps their frames. */
+    void collectAll();
 
     double sampleRate = 0.0;
     std::int32_t channels = 1;
@@ -73,8 +97,10 @@ private:
     double sampleSquares = 0.0;
     double monoSquares = 0.0;
     std::uint64_t frameCount = 0;
+    /** Mono samples not yet handed to a batch. */
     std::vector<float> pending;
-    std::size_t pendingStart = 0;
+    std::deque<std::unique_ptr<Batch>> batches;
+    std::vector<float> spare;
     std::vector<double> window;
     std::vector<KeyFrame> keyFrames;
 };

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <type_traits>
 
 namespace sarnik
 {
@@ -15,8 +16,10 @@ namespace
 constexpr double pi = 3.14159265358979323846;
 constexpr std::size_t cepstrumCount = 19;
 constexpr std::size_t slotCount = 16;
-// Frames analysed together; the mono samples held are N + 255 hops at most.
+// Frames analysed together; the mono samples held are N + 255 hops at most,
+// and as many again for each batch still being analysed.
 constexpr std::size_t batchFrames = 256;
+constexpr std::size_t maxBatchesInFlight = 6;
 
 double melOf (double hz)
 {
@@ -97,8 +100,17 @@ bool SoundFeatureRecord::operator== (const SoundFeatureRecord& other) const
     return image == other.image && envelope == other.envelope;
 }
 
+SoundFeatureAccumulator::~SoundFeatureAccumulator()
+{
+    for (const auto& batch : batches)
+        AnalysisThreads::collect (batch->work.get());
+}
+
 void SoundFeatureAccumulator::start (double rate, std::int32_t channelCount)
 {
+    for (const auto& batch : batches)
+        AnalysisThreads::collect (batch->work.get());
+    batches.clear();
     *this = SoundFeatureAccumulator();
     sampleRate = rate;
     channels = std::max<std::int32_t> (channelCount, 1);
@@ -143,62 +155,127 @@ void SoundFeatureAccumulator::start (double rate, std::int32_t channelCount)
             filter.weights.push_back (weight);
         }
     }
+
+    // The same weights by bin, bands in order within a bin.
+    const auto bins = (std::size_t) (frameSize / 2 + 1);
+    melStarts.assign (bins + 1, 0);
+    for (const auto& filter : melBank)
+        for (std::size_t k = 0; k < filter.weights.size(); ++k)
+            ++melStarts[(std::size_t) filter.firstBin + k + 1];
+    for (std::size_t j = 0; j < bins; ++j)
+        melStarts[j + 1] += melStarts[j];
+    melEntries.resize (melStarts[bins]);
+    auto next = melStarts;
+    for (std::size_t band = 0; band < melBandCount; ++band)
+        for (std::size_t k = 0; k < melBank[band].weights.size(); ++k)
+            melEntries[next[(std::size_t) melBank[band].firstBin + k]++] = {(std::uint32_t) band,
+                                                                            melBank[band].weights[k]};
 }
 
 void SoundFeatureAccumulator::addFrames (const float* samples, std::uint64_t count)
 {
-    const auto c = (std::uint64_t) channels;
+    const auto n = (std::size_t) count;
+    float* mono = nullptr;
     if (rateUsable)
-        pending.reserve (pending.size() + (std::size_t) count);
-    for (std::uint64_t f = 0; f < count; ++f)
     {
-        const float* frame = samples + f * c;
-        double sum = 0.0;
-        for (std::uint64_t ch = 0; ch < c; ++ch)
-        {
-            const double x = frame[ch];
-            if (! std::isfinite (x))
-                invalidSamples = true;
-            sampleSquares += x * x;
-            sum += x;
-        }
-        sampleCount += c;
-        ++frameCount;
-        const auto mono = (float) (sum / (double) c);
-        monoSquares += (double) mono * (double) mono;
-        if (rateUsable)
-            pending.push_back (mono);
+        const auto at = pending.size();
+        pending.resize (at + n);
+        mono = pending.data() + at;
     }
+    // The sums live in locals so that each addition waits only for the one
+    // before it, not for a store; their order is that of the frames.
+    bool invalid = invalidSamples;
+    double squares = sampleSquares;
+    double monoSum = monoSquares;
+    const auto mix = [&] (auto channelCount)
+    {
+        const auto c = (std::size_t) channelCount;
+        for (std::size_t f = 0; f < n; ++f)
+        {
+            const float* frame = samples + f * c;
+            double sum = 0.0;
+            for (std::size_t ch = 0; ch < c; ++ch)
+            {
+                const double x = frame[ch];
+                invalid |= ! std::isfinite (x);
+                squares += x * x;
+                sum += x;
+            }
+            const auto m = (float) (sum / (double) c);
+            monoSum += (double) m * (double) m;
+            if (mono != nullptr)
+                mono[f] = m;
+        }
+    };
+    if (channels == 1)
+        mix (std::integral_constant<std::size_t, 1>());
+    else if (channels == 2)
+        mix (std::integral_constant<std::size_t, 2>());
+    else
+        mix ((std::size_t) channels);
+    invalidSamples = invalid;
+    sampleSquares = squares;
+    monoSquares = monoSum;
+    sampleCount += count * (std::uint64_t) channels;
+    frameCount += count;
     consumePending (false);
 }
 
 std::uint64_t SoundFeatureAccumulator::analysisFrameCount() const noexcept
 {
-    const auto available = pending.size() - pendingStart;
+    const auto available = pending.size();
     const auto waiting = rateUsable && available >= frameSize ? (available - frameSize) / hop + 1 : 0;
-    return energies.size() + waiting;
+    return energies.size() + framesInFlight + waiting;
 }
 
 void SoundFeatureAccumulator::consumePending (bool all)
 {
     if (! rateUsable)
         return;
-    const auto available = pending.size() - pendingStart;
+    const auto available = pending.size();
     if (available < frameSize)
         return;
     const auto frames = (std::size_t) ((available - frameSize) / hop + 1);
     if (frames < batchFrames && ! all)
         return;
 
-    std::vector<FrameValues> results (frames);
-    const float* first = pending.data() + pendingStart;
-    AnalysisThreads::parallelFor (frames, [&] (std::size_t i) { results[i] = analyseFrame (first + i * hop); });
-    for (const auto& frame : results)
-        keep (frame);
+    // The batch takes the held samples whole; the next frames start after its
+    // last hop, and only those samples are copied back.
+    auto batch = std::make_unique<Batch>();
+    const auto used = frames * (std::size_t) hop;
+    std::vector<float> rest = std::move (spare);
+    rest.assign (pending.begin() + (std::ptrdiff_t) used, pending.end());
+    batch->samples = std::move (pending);
+    pending = std::move (rest);
+    spare = {};
+    batch->results.resize (frames);
 
-    pendingStart += frames * (std::size_t) hop;
-    pending.erase (pending.begin(), pending.begin() + (std::ptrdiff_t) pendingStart);
-    pendingStart = 0;
+    auto* b = batch.get();
+    const auto step = (std::size_t) hop;
+    batches.push_back (std::move (batch));
+    framesInFlight += frames;
+    b->work = AnalysisThreads::start (frames, [this, b, step] (std::size_t i)
+                                      { b->results[i] = analyseFrame (b->samples.data() + i * step); });
+    while (batches.size() > maxBatchesInFlight)
+        collectOldest();
+}
+
+void SoundFeatureAccumulator::collectOldest()
+{
+    auto batch = std::move (batches.front());
+    batches.pop_front();
+    AnalysisThreads::collect (batch->work.get());
+    framesInFlight -= batch->results.size();
+    for (const auto& frame : batch->results)
+        keep (frame);
+    if (batch->samples.capacity() > spare.capacity())
+        spare = std::move (batch->samples);
+}
+
+void SoundFeatureAccumulator::collectAll()
+{
+    while (! batches.empty())
+        collectOldest();
 }
 
 void SoundFeatureAccumulator::keep (const FrameValues& frame)
@@ -216,17 +293,13 @@ SoundFeatureAccumulator::FrameValues SoundFeatureAccumulator::analyseFrame (cons
     const auto n = (std::size_t) frameSize;
     thread_local std::vector<float> frameBuffer;
     frameBuffer.resize (n);
-    double energy = 0.0;
+    float* y = frameBuffer.data();
     for (std::size_t i = 0; i < n; ++i)
-    {
-        const auto y = (float) (window[i] * (double) values[i]);
-        frameBuffer[i] = y;
-        energy += (double) y * (double) y;
-    }
+        y[i] = (float) (window[i] * (double) values[i]);
 
     thread_local std::vector<std::complex<float>> bins;
     thread_local std::vector<double> power;
-    realSpectrum (frameBuffer.data(), n, bins);
+    realSpectrum (y, n, bins);
     const auto half = n / 2;
     power.resize (half + 1);
     for (std::size_t j = 0; j <= half; ++j)
@@ -236,51 +309,57 @@ SoundFeatureAccumulator::FrameValues SoundFeatureAccumulator::analyseFrame (cons
         power[j] = re * re + im * im;
     }
 
+    // Every sum runs in its own order (the energy over the samples, the rest
+    // and each mel band over the bins), but they share one pass, so their
+    // additions overlap instead of waiting for each other.
     const double binWidth = sampleRate / (double) n;
-    double total = 0.0, weighted = 0.0, logSum = 0.0;
+    double energy = 0.0, total = 0.0, weighted = 0.0, logSum = 0.0;
+    double mel[melBandCount]{};
+    const auto addMel = [&] (std::size_t j)
+    {
+        for (auto e = melStarts[j]; e < melStarts[j + 1]; ++e)
+            mel[melEntries[e].band] += (double) melEntries[e].weight * power[j];
+    };
+    addMel (0);
     for (std::size_t j = 1; j <= half; ++j)
     {
+        energy += (double) y[2 * j - 2] * (double) y[2 * j - 2];
+        energy += (double) y[2 * j - 1] * (double) y[2 * j - 1];
         total += power[j];
         weighted += (double) j * binWidth * power[j];
         logSum += std::log (power[j] + 1e-12);
+        addMel (j);
     }
 
     double centroid = 0.0, spread = 0.0, rolloff = 0.0;
     if (total > 0.0)
     {
         centroid = weighted / total;
-        double deviation = 0.0;
+        const double target = 0.85 * total;
+        double deviation = 0.0, cumulative = 0.0;
+        bool rolloffFound = false;
         for (std::size_t j = 1; j <= half; ++j)
         {
             const double d = (double) j * binWidth - centroid;
             deviation += d * d * power[j];
-        }
-        spread = std::sqrt (deviation / total);
-
-        const double target = 0.85 * total;
-        double cumulative = 0.0;
-        for (std::size_t j = 1; j <= half; ++j)
-        {
-            cumulative += power[j];
-            if (cumulative >= target)
+            if (! rolloffFound)
             {
-                rolloff = (double) j * binWidth;
-                break;
+                cumulative += power[j];
+                if (cumulative >= target)
+                {
+                    rolloff = (double) j * binWidth;
+                    rolloffFound = true;
+                }
             }
         }
+        spread = std::sqrt (deviation / total);
     }
     const double meanPower = total / (double) half;
     const double flatness = meanPower > 0.0 ? std::exp (logSum / (double) half) / meanPower : 0.0;
 
     FrameValues frame;
     for (std::size_t b = 0; b < melBandCount; ++b)
-    {
-        const auto& filter = melBank[b];
-        double sum = 0.0;
-        for (std::size_t k = 0; k < filter.weights.size(); ++k)
-            sum += (double) filter.weights[k] * power[(std::size_t) filter.firstBin + k];
-        frame.mel[b] = (float) sum;
-    }
+        frame.mel[b] = (float) mel[b];
     frame.energy = (float) energy;
     frame.centroid = (float) centroid;
     frame.spread = (float) spread;
@@ -305,14 +384,14 @@ SoundFeaturesOutcome soundFeatures (SoundFeatureAccumulator& a)
         return SoundFeaturesOutcome::failed ("channels cancel");
 
     a.consumePending (true);
-    if (a.pending.size() > a.pendingStart)
+    a.collectAll();
+    if (! a.pending.empty())
     {
-        std::vector<float> last (a.pending.begin() + (std::ptrdiff_t) a.pendingStart, a.pending.end());
+        std::vector<float> last (a.pending.begin(), a.pending.end());
         last.resize ((std::size_t) a.frameSize, 0.0f);
         a.keep (a.analyseFrame (last.data()));
     }
     a.pending.clear();
-    a.pendingStart = 0;
 
     const auto frames = a.energies.size();
     if (frames == 0)

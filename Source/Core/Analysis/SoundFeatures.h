@@ -10,8 +10,12 @@
 // The accumulator belongs to the thread that decodes; the text routines are
 // pure functions.
 
+#include "Core/Analysis/AnalysisThreads.h"
+
 #include <array>
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,11 +64,18 @@ struct SoundFeatureRecord
 
 /** The running state of the feature analysis of one sound: start once, feed
     the decoded blocks in time order, finish with soundFeatures. Only the mono
-    samples of the next batch of analysis frames are held, never the whole
-    sound; a batch is analysed on the analysis threads, its frames kept in order. */
+    samples of the next batch of analysis frames and of the few batches still
+    being analysed are held, never the whole sound; a batch is analysed on the
+    analysis threads while feeding goes on, its frames kept in order. */
 class SoundFeatureAccumulator
 {
 public:
+    SoundFeatureAccumulator() = default;
+    /** Waits for the batches still being analysed. */
+    ~SoundFeatureAccumulator();
+    SoundFeatureAccumulator (const SoundFeatureAccumulator&) = delete;
+    SoundFeatureAccumulator& operator= (const SoundFeatureAccumulator&) = delete;
+
     /** Resets the sums; the rate must lie in 32000 ... 192000 Hz for any
         analysis, otherwise samples are only counted and soundFeatures refuses. */
     void start (double sampleRate, std::int32_t channels);
@@ -94,9 +105,23 @@ private:
     FrameValues analyseFrame (const float* values) const;
     void keep (const FrameValues& frame);
 
-    /** Analyses the full frames that pending holds, in batches spread over the
-        analysis threads; with all set, every full frame, however few. */
+    /** The frames of one batch and the mono samples they cover. */
+    struct Batch
+    {
+        std::vector<float> samples;
+        std::vector<FrameValues> results;
+        std::shared_ptr<AnalysisBatch> work;
+    };
+
+    SoundFeatureAccumulator& operator= (SoundFeatureAccumulator&&) = default;
+
+    /** Hands the full frames that pending holds to the analysis threads in
+        batches; with all set, every full frame, however few. */
     void consumePending (bool all);
+    /** Waits for the oldest batch and keeps its frames. */
+    void collectOldest();
+    /** Waits for every batch still being analysed and keeps their frames. */
+    void collectAll();
 
     double sampleRate = 0.0;
     std::int32_t channels = 1;
@@ -108,10 +133,20 @@ private:
     std::uint64_t sampleCount = 0;
     double monoSquares = 0.0;
     std::uint64_t frameCount = 0;
-    /** Mono samples from pendingStart on are not yet consumed by a full frame. */
+    /** Mono samples not yet handed to a batch. */
     std::vector<float> pending;
-    std::size_t pendingStart = 0;
+    std::deque<std::unique_ptr<Batch>> batches;
+    std::uint64_t framesInFlight = 0;
+    std::vector<float> spare;
     std::vector<MelFilter> melBank;
+    /** The mel weights by bin: bin j's entries are [melStarts[j], melStarts[j + 1]). */
+    struct MelEntry
+    {
+        std::uint32_t band = 0;
+        float weight = 0.0f;
+    };
+    std::vector<std::size_t> melStarts;
+    std::vector<MelEntry> melEntries;
     std::vector<double> window;
 
     std::vector<float> energies, centroids, spreads, flatnesses, rolloffs;

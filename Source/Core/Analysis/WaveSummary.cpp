@@ -220,61 +220,103 @@ bool isUncompressedFormat (const juce::AudioFormatReader& reader)
 }
 
 /** The interleaved samples of a whole source, in blocks of 65,536 frames:
-    grows as data arrives and never moves what it holds. */
+    grows as data arrives and never moves what it holds, so the feeds read
+    the blocks in place. */
 struct DecodedBlocks
 {
     std::int32_t channels = 1;
     std::vector<std::vector<float>> blocks;
-
-    const float* frame (std::int64_t index) const
-    {
-        return blocks[(std::size_t) (index / blockFrames)].data() + (index % blockFrames) * channels;
-    }
 };
 
-void summarise (const DecodedBlocks& decoded, std::int64_t frames, double rate, WaveSummary& summary)
+/** The columns of a summary, made as the decoded blocks arrive in order: one
+    lowest and highest sample per column, and the band shares from two one-pole
+    low-pass filters (250 Hz and 2 kHz) over the mono mix. */
+class ColumnSummary
 {
-    const auto count = (std::int64_t) std::min<std::int64_t> (frames, (std::int64_t) maxColumns);
-    summary.peaks.resize ((std::size_t) count);
-    summary.bands.resize ((std::size_t) count);
-
-    const double a250 = 1.0 - std::exp (-2.0 * pi * 250.0 / rate);
-    const double a2000 = 1.0 - std::exp (-2.0 * pi * 2000.0 / rate);
-    double y250 = 0.0, y2000 = 0.0;
-    const auto channels = decoded.channels;
-
-    for (std::int64_t c = 0; c < count; ++c)
+public:
+    ColumnSummary (std::int64_t totalFrames, std::int32_t channelCount, double rate, WaveSummary& target)
+        : frames (totalFrames), count (std::min<std::int64_t> (totalFrames, (std::int64_t) maxColumns)),
+          channels (channelCount), a250 (1.0 - std::exp (-2.0 * pi * 250.0 / rate)),
+          a2000 (1.0 - std::exp (-2.0 * pi * 2000.0 / rate)), summary (target)
     {
-        const auto begin = (std::int64_t) ((std::uint64_t) c * (std::uint64_t) frames / (std::uint64_t) count);
-        const auto end = (std::int64_t) ((std::uint64_t) (c + 1) * (std::uint64_t) frames / (std::uint64_t) count);
-        float lowest = decoded.frame (begin)[0];
-        float highest = lowest;
-        double low = 0.0, mid = 0.0, high = 0.0;
-        for (auto f = begin; f < end; ++f)
+        summary.peaks.resize ((std::size_t) count);
+        summary.bands.resize ((std::size_t) count);
+    }
+
+    void add (const float* data, std::uint64_t frameCount)
+    {
+        const auto n = (std::int64_t) frameCount;
+        for (std::int64_t i = 0; i < n && column < count;)
         {
-            const float* s = decoded.frame (f);
+            if (! open)
+            {
+                end = (std::int64_t) ((std::uint64_t) (column + 1) * (std::uint64_t) frames / (std::uint64_t) count);
+                lowest = highest = data[i * channels];
+                low = mid = high = 0.0;
+                open = true;
+            }
+            const auto take = std::min (n - i, end - position);
+            run (data + i * channels, take);
+            i += take;
+            position += take;
+            if (position == end)
+                closeColumn();
+        }
+    }
+
+private:
+    void run (const float* s, std::int64_t frameCount)
+    {
+        // Locals, so that the filters wait only for their own last step.
+        float lo = lowest, hi = highest;
+        double l = low, m = mid, h = high, y1 = y250, y2 = y2000;
+        for (std::int64_t f = 0; f < frameCount; ++f, s += channels)
+        {
             double sum = 0.0;
             for (std::int32_t ch = 0; ch < channels; ++ch)
             {
-                lowest = std::min (lowest, s[ch]);
-                highest = std::max (highest, s[ch]);
+                lo = std::min (lo, s[ch]);
+                hi = std::max (hi, s[ch]);
                 sum += s[ch];
             }
             const double x = sum / (double) channels;
-            y250 += (x - y250) * a250;
-            y2000 += (x - y2000) * a2000;
-            low += y250 * y250;
-            mid += (y2000 - y250) * (y2000 - y250);
-            high += (x - y2000) * (x - y2000);
+            y1 += (x - y1) * a250;
+            y2 += (x - y2) * a2000;
+            l += y1 * y1;
+            m += (y2 - y1) * (y2 - y1);
+            h += (x - y2) * (x - y2);
         }
-        summary.peaks[(std::size_t) c] = {lowest, highest};
+        lowest = lo;
+        highest = hi;
+        low = l;
+        mid = m;
+        high = h;
+        y250 = y1;
+        y2000 = y2;
+    }
+
+    void closeColumn()
+    {
+        const auto c = (std::size_t) column;
+        summary.peaks[c] = {lowest, highest};
         const double energy = low + mid + high;
         if (energy <= 1e-9)
-            summary.bands[(std::size_t) c] = {0.0f, 1.0f, 0.0f};
+            summary.bands[c] = {0.0f, 1.0f, 0.0f};
         else
-            summary.bands[(std::size_t) c] = {(float) (low / energy), (float) (mid / energy), (float) (high / energy)};
+            summary.bands[c] = {(float) (low / energy), (float) (mid / energy), (float) (high / energy)};
+        ++column;
+        open = false;
     }
-}
+
+    const std::int64_t frames, count;
+    const std::int32_t channels;
+    const double a250, a2000;
+    WaveSummary& summary;
+    std::int64_t column = 0, position = 0, end = 0;
+    bool open = false;
+    float lowest = 0.0f, highest = 0.0f;
+    double low = 0.0, mid = 0.0, high = 0.0, y250 = 0.0, y2000 = 0.0;
+};
 } // namespace
 
 WaveSummary WaveSummary::failure (const juce::String& text)
@@ -435,6 +477,16 @@ WaveSummary decodeWaveSummary (SampleStream media, juce::AudioFormatManager& for
 
     DecodedBlocks decoded;
     decoded.channels = channels;
+    WaveSummary summary;
+    std::optional<ColumnSummary> columns;
+    try
+    {
+        columns.emplace (frames, channels, rate, summary);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return failBoth (features, key, noMemoryText);
+    }
     SoundFeatureAccumulator featureAccumulator;
     SoundKeyAccumulator keyAccumulator;
     if (features != nullptr)
@@ -442,7 +494,8 @@ WaveSummary decodeWaveSummary (SampleStream media, juce::AudioFormatManager& for
     if (key != nullptr)
         keyAccumulator.start (rate, channels);
 
-    std::optional<BlockFeed> featureFeed, keyFeed;
+    std::optional<BlockFeed> columnFeed, featureFeed, keyFeed;
+    columnFeed.emplace ([&] (const float* data, std::uint64_t n) { columns->add (data, n); });
     if (features != nullptr)
         featureFeed.emplace ([&] (const float* data, std::uint64_t n) { featureAccumulator.addFrames (data, n); });
     if (key != nullptr)
@@ -481,6 +534,7 @@ WaveSummary decodeWaveSummary (SampleStream media, juce::AudioFormatManager& for
             // The vector's storage moves with it, so the feeds' pointers stay valid.
             decoded.blocks.push_back (std::move (interleaved));
             const float* data = decoded.blocks.back().data();
+            columnFeed->push (data, (std::uint64_t) n);
             if (featureFeed)
                 featureFeed->push (data, (std::uint64_t) n);
             if (keyFeed)
@@ -493,18 +547,10 @@ WaveSummary decodeWaveSummary (SampleStream media, juce::AudioFormatManager& for
         return failBoth (features, key, noMemoryText);
     }
 
-    WaveSummary summary;
-    try
-    {
-        summarise (decoded, frames, rate, summary);
-    }
-    catch (const std::bad_alloc&)
-    {
-        return failBoth (features, key, noMemoryText);
-    }
+    const bool columnsDone = columnFeed->finish();
     const bool featuresDone = ! featureFeed || featureFeed->finish();
     const bool keyDone = ! keyFeed || keyFeed->finish();
-    if (! featuresDone || ! keyDone)
+    if (! columnsDone || ! featuresDone || ! keyDone)
         return failBoth (features, key, noMemoryText);
 
     if (features != nullptr)

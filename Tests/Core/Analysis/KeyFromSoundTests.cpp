@@ -107,3 +107,47 @@ TEST (KeyFromSound, KeyListTexts)
     EXPECT_EQ (keyFitsMask ({{9, true}}), std::uint64_t (1) << 21);
     EXPECT_EQ (keyFitsMask ({{0, false}, {11, true}}), (std::uint64_t (1) << 23) | 1u);
 }
+
+TEST (KeyFromSound, WholeResultsStayTheSame)
+{
+    // Key lists of long sounds whose chords move, fed in decoder blocks and in
+    // uneven ones; the order of the keys pins the profile closely.
+    const struct
+    {
+        const char* name;
+        std::vector<float> samples;
+        double rate;
+        int channels;
+        const char* keys;
+    } cases[] = {
+        {"long stereo", evolvingSound (20.0), 44100.0, 2, "C major, A minor, G major, E minor, F major, D minor"},
+        {"mono at 96 kHz", evolvingSound (12.0, 96000.0, 1, 8), 96000.0, 1,
+         "A minor, C major, G major, E minor, D minor, F major"},
+    };
+    for (const auto& c : cases)
+        for (const bool uneven : {false, true})
+        {
+            SoundKeyAccumulator accumulator;
+            accumulator.start (c.rate, c.channels);
+            if (uneven)
+                feedUnevenly (accumulator, c.samples, c.channels, {1, 777, 65536, 16383, 30001, 2});
+            else
+                feed (accumulator, c.samples, c.channels);
+            EXPECT_EQ (keysText (keyFromSound (accumulator, "pad.wav")), c.keys) << c.name << (uneven ? " uneven" : "");
+        }
+}
+
+TEST (KeyFromSound, RestartOrDropWhileBatchesAreAnalysed)
+{
+    const auto sound = evolvingSound (20.0);
+    SoundKeyAccumulator reused;
+    reused.start (44100.0, 2);
+    feed (reused, whiteNoise (12.0, 44100.0, 2), 2);
+    reused.start (44100.0, 2);
+    feed (reused, sound, 2);
+    EXPECT_EQ (keysText (keyFromSound (reused, "pad.wav")), keysText (keyOf (sound, 44100.0, 2)));
+
+    SoundKeyAccumulator dropped;
+    dropped.start (44100.0, 2);
+    feed (dropped, sound, 2);
+}

@@ -505,3 +505,87 @@ TEST (WaveSummaryParts, DecodedFloatBytesAndReadFailureTexts)
     EXPECT_FALSE (features.ok);
     EXPECT_EQ (features.reason, "why");
 }
+
+TEST_F (SummaryFixture, DecodeGivesWhatThePlainPassesGive)
+{
+    // The decode runs the summary and both analyses side by side; the results
+    // must be exactly those of plain passes over the same samples: the columns
+    // of a straight loop, and the accumulators fed the samples directly.
+    const struct
+    {
+        const char* name;
+        std::vector<float> samples;
+        double rate;
+        int channels;
+    } cases[] = {
+        {"long stereo", evolvingSound (9.0), 44100.0, 2},
+        {"struck mono", struckSound (1.2, 48000.0, 1), 48000.0, 1},
+        {"three channels", evolvingSound (2.5, 44100.0, 3, 2), 44100.0, 3},
+    };
+    for (const auto& c : cases)
+    {
+        const auto file = temp.file (juce::String (c.name).replace (" ", "-") + ".wav");
+        writeWav (file, c.samples, c.channels, c.rate);
+        SoundFeaturesOutcome features;
+        ListOutcome<Key> key;
+        const auto summary = summarise (plainSource (file), &features, &key);
+        ASSERT_TRUE (summary.isValid()) << c.name << ": " << summary.message;
+
+        const auto frames = (std::int64_t) (c.samples.size() / (std::size_t) c.channels);
+        ASSERT_EQ (summary.frames, frames) << c.name;
+        ASSERT_EQ (summary.peaks.size(), 1024u) << c.name;
+        const double a250 = 1.0 - std::exp (-2.0 * sarnik::test::pi * 250.0 / c.rate);
+        const double a2000 = 1.0 - std::exp (-2.0 * sarnik::test::pi * 2000.0 / c.rate);
+        double y250 = 0.0, y2000 = 0.0;
+        for (std::int64_t column = 0; column < 1024; ++column)
+        {
+            const auto begin = column * frames / 1024;
+            const auto end = (column + 1) * frames / 1024;
+            float lowest = c.samples[(std::size_t) (begin * c.channels)], highest = lowest;
+            double low = 0.0, mid = 0.0, high = 0.0;
+            for (auto f = begin; f < end; ++f)
+            {
+                double sum = 0.0;
+                for (int ch = 0; ch < c.channels; ++ch)
+                {
+                    const float s = c.samples[(std::size_t) (f * c.channels + ch)];
+                    lowest = std::min (lowest, s);
+                    highest = std::max (highest, s);
+                    sum += s;
+                }
+                const double x = sum / (double) c.channels;
+                y250 += (x - y250) * a250;
+                y2000 += (x - y2000) * a2000;
+                low += y250 * y250;
+                mid += (y2000 - y250) * (y2000 - y250);
+                high += (x - y2000) * (x - y2000);
+            }
+            const double energy = low + mid + high;
+            const auto& peak = summary.peaks[(std::size_t) column];
+            const auto& bands = summary.bands[(std::size_t) column];
+            ASSERT_EQ (peak.min, lowest) << c.name << " column " << column;
+            ASSERT_EQ (peak.max, highest) << c.name << " column " << column;
+            ASSERT_EQ (bands.low, energy <= 1e-9 ? 0.0f : (float) (low / energy)) << c.name << " column " << column;
+            ASSERT_EQ (bands.mid, energy <= 1e-9 ? 1.0f : (float) (mid / energy)) << c.name << " column " << column;
+            ASSERT_EQ (bands.high, energy <= 1e-9 ? 0.0f : (float) (high / energy)) << c.name << " column " << column;
+        }
+
+        SoundFeatureAccumulator featureAccumulator;
+        featureAccumulator.start (c.rate, c.channels);
+        feed (featureAccumulator, c.samples, c.channels);
+        const auto expectedFeatures = soundFeatures (featureAccumulator);
+        EXPECT_EQ (features.ok, expectedFeatures.ok) << c.name;
+        EXPECT_EQ (features.reason, expectedFeatures.reason) << c.name;
+        EXPECT_EQ (timbreFeaturesText (features.timbre), timbreFeaturesText (expectedFeatures.timbre)) << c.name;
+        EXPECT_EQ (features.image, expectedFeatures.image) << c.name;
+        EXPECT_EQ (features.envelope, expectedFeatures.envelope) << c.name;
+
+        SoundKeyAccumulator keyAccumulator;
+        keyAccumulator.start (c.rate, c.channels);
+        feed (keyAccumulator, c.samples, c.channels);
+        const auto expectedKey = keyFromSound (keyAccumulator, keyNameOf (plainSource (file)));
+        EXPECT_EQ (key.ok, expectedKey.ok) << c.name;
+        EXPECT_EQ (key.reason, expectedKey.reason) << c.name;
+        EXPECT_EQ (encodeKeyFits (key.items), encodeKeyFits (expectedKey.items)) << c.name;
+    }
+}
