@@ -263,7 +263,7 @@ void FileResolver::handOver (Project& project) const
         if (match.status != 0)
             continue;
         const bool listed = std::any_of (project.locatedFiles.begin(), project.locatedFiles.end(),
-                                         [&match] (const LocatedFile& file) { return file.path == match.foundPath; });
+                                         [&foundPath = match.foundPath] (const LocatedFile& file) { return file.path == foundPath; });
         if (! listed)
             project.locatedFiles.push_back ({ match.foundPath, match.sampleFolder, match.matchMethod });
     }
@@ -273,7 +273,7 @@ void FileResolver::handOver (Project& project) const
         if (! entry.exists)
             continue;
         const bool listed = std::any_of (project.chosenFiles.begin(), project.chosenFiles.end(),
-                                         [&entry] (const ChosenFile& file) { return file.path == entry.chosenPath; });
+                                         [&chosenPath = entry.chosenPath] (const ChosenFile& file) { return file.path == chosenPath; });
         if (! listed)
             project.chosenFiles.push_back ({ entry.chosenPath, entry.choiceId });
     }

@@ -1,0 +1,39 @@
+// Fuzzes the JSON reader and walks the tree it gives with every accessor.
+
+#include "Core/Document/JsonReader.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+namespace
+{
+void walk (const sarnik::JsonValue& value)
+{
+    (void)sarnik::jsonBool (&value);
+    // A whole number that fits 64 bits reads as nearly the same double.
+    const auto whole = sarnik::jsonInt (&value);
+    const auto number = sarnik::jsonNumber (&value);
+    if (whole.has_value() &&
+        (!number.has_value() || std::abs (*number - (double)*whole) > 1e-9 * std::abs ((double)*whole)))
+        __builtin_trap();
+    (void)sarnik::jsonString (&value);
+    for (const auto& item : value.items)
+        walk (item);
+    for (const auto& member : value.members)
+    {
+        (void)value.member (member.key);
+        walk (member.value);
+    }
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    const auto result = sarnik::parseJson (reinterpret_cast<const char*> (data), size);
+    if (result.value.has_value() != result.error.empty())
+        __builtin_trap();
+    if (result.value.has_value())
+        walk (*result.value);
+    return 0;
+}

@@ -1,0 +1,236 @@
+// Writes the seeds that only the program's own encoders can make well: notes,
+// expressions, curve and used-expressions packets, and small binary Live sets
+// in both byte orders. Usage: fuzz-seed-writer SEED_FOLDER; the target folders
+// below it are created.
+
+#include "Core/Analysis/ExpressionPackets.h"
+#include "Core/Analysis/NotesPacket.h"
+
+#include <juce_core/juce_core.h>
+
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace
+{
+using sarnik::CurvePoint;
+using sarnik::NoteExpression;
+using sarnik::ProjectNote;
+using sarnik::SoundingNote;
+
+bool writeSeed (const juce::File& folder, const char* name, const std::vector<std::uint8_t>& bytes)
+{
+    if (!folder.createDirectory().wasOk())
+        return false;
+    return folder.getChildFile (name).replaceWithData (bytes.data(), bytes.size());
+}
+
+std::vector<ProjectNote> sampleNotes()
+{
+    NoteExpression bend{
+        "pitchBend", std::string ("semitones"), {{"0", "0", std::nullopt}, {"0.5", "2", std::string ("linear")}}};
+    NoteExpression pressure{"polyPressure", std::nullopt, {{"0.25", "0.7", std::nullopt}}};
+    return {
+        {"0", "1", "60", std::string ("0.8"), std::string ("0"), std::string ("0.4"), {bend}},
+        {"1.5", "0.25", "64", std::nullopt, std::nullopt, std::nullopt, {}},
+        {"2", "2", "127", std::string ("1"), std::string ("15"), std::string (""), {pressure, bend}},
+    };
+}
+
+std::vector<SoundingNote> sampleSoundingNotes()
+{
+    std::vector<SoundingNote> notes (3);
+    notes[0] = {0,
+                60,
+                960,
+                0,
+                std::string ("0.8"),
+                std::string ("0.5"),
+                {{"pitchBend", std::string ("semitones"), {{0, "0", std::nullopt}, {480, "1", std::string ("hold")}}}}};
+    notes[1] = {960, 62, 480, std::nullopt, std::nullopt, std::nullopt, {}};
+    notes[2] = {1440, 127, 0, 15, std::string ("1"), std::nullopt, {}};
+    return notes;
+}
+
+// A binary set built value by value in either byte order.
+struct SetBytes
+{
+    explicit SetBytes (bool bigEndianFile) : big (bigEndianFile) {}
+
+    SetBytes& u8 (std::uint8_t v)
+    {
+        bytes.push_back (v);
+        return *this;
+    }
+
+    SetBytes& u32 (std::uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+            u8 ((std::uint8_t) (v >> (big ? 24 - 8 * i : 8 * i)));
+        return *this;
+    }
+
+    SetBytes& u64 (std::uint64_t v)
+    {
+        return big ? u32 ((std::uint32_t) (v >> 32)).u32 ((std::uint32_t)v)
+                   : u32 ((std::uint32_t)v).u32 ((std::uint32_t) (v >> 32));
+    }
+
+    SetBytes& f32 (float v) { return u32 (std::bit_cast<std::uint32_t> (v)); }
+    SetBytes& f64 (double v) { return u64 (std::bit_cast<std::uint64_t> (v)); }
+
+    SetBytes& raw (std::initializer_list<std::uint8_t> list)
+    {
+        bytes.insert (bytes.end(), list);
+        return *this;
+    }
+
+    SetBytes& ref (std::string_view name)
+    {
+        u8 (0).u8 (0).u8 ((std::uint8_t)name.size());
+        for (auto c : name)
+            u8 ((std::uint8_t)c);
+        return *this;
+    }
+
+    SetBytes& text (std::u16string_view units)
+    {
+        u32 ((std::uint32_t)units.size());
+        for (auto unit : units)
+            big ? u8 ((std::uint8_t) (unit >> 8)).u8 ((std::uint8_t)unit)
+                : u8 ((std::uint8_t)unit).u8 ((std::uint8_t) (unit >> 8));
+        return *this;
+    }
+
+    SetBytes& header()
+    {
+        raw ({0xab, 0x1e});
+        big ? raw ({0x12, 0x34}) : raw ({0x56, 0x78});
+        raw ({0x07, 0x00, 0x03, 0x01, 0x00});
+        return ref ("LiveDocument");
+    }
+
+    struct Member
+    {
+        std::u16string_view name;
+        std::uint8_t marker;
+        std::string_view className = {};
+    };
+
+    SetBytes& plan (std::string_view name, std::initializer_list<Member> members)
+    {
+        ref (name).u32 ((std::uint32_t)members.size());
+        for (const auto& member : members)
+        {
+            text (member.name);
+            member.marker == 0 ? ref (member.className) : u8 (member.marker);
+        }
+        return *this;
+    }
+
+    SetBytes& collection (std::string_view name, std::int32_t kind) { return ref (name).u32 ((std::uint32_t)kind); }
+
+    bool big;
+    std::vector<std::uint8_t> bytes;
+};
+
+std::vector<std::uint8_t> tempoSet (bool big)
+{
+    SetBytes set (big);
+    set.header().u32 (1).plan ("LiveDocument", {{u"Tempo", 0x17}}).f64 (120.0);
+    return set.bytes;
+}
+
+// Every scalar marker, the three collection kinds and an object member.
+std::vector<std::uint8_t> richSet (bool big)
+{
+    SetBytes set (big);
+    set.header().u32 (6);
+    set.plan ("LiveDocument", {{u"On", 0x10},
+                               {u"Count", 0x11},
+                               {u"Gain", 0x12},
+                               {u"Name", 0x14},
+                               {u"Skip", 0x16},
+                               {u"Time", 0x17},
+                               {u"Big", 0x18},
+                               {u"Kind", 0x20},
+                               {u"Blob", 0x31},
+                               {u"Volume", 0, "FloatValue"},
+                               {u"Events", 0, "EventList"},
+                               {u"Notes", 0, "NoteList"},
+                               {u"Empty", 0, "Nothing"}});
+    set.plan ("FloatValue", {{u"Value", 0x12}});
+    set.collection ("EventList", -1);
+    set.collection ("NoteList", -3);
+    set.collection ("Nothing", -2);
+    set.plan ("Event", {{u"Time", 0x17}, {u"Level", 0x11}});
+    set.u8 (1)
+        .u32 ((std::uint32_t)-7)
+        .f32 (0.5f)
+        .text (u"Bass\u00e9")
+        .raw ({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+    set.f64 (1.5e300).u64 ((std::uint64_t)-42).ref ("Clip").u32 (2).raw ({0x0f, 0xa0});
+    set.f32 (0.25f);
+    set.u32 (99).ref ("Event").u32 (5).f64 (4.0).u32 (3).ref ("Event").u32 (6).f64 (8.0).u32 (4).raw ({0, 9, 0});
+    set.u32 (2).ref ("Event").f64 (1.0).u32 (60).f64 (2.0).u32 (61);
+    set.u32 (0);
+    return set.bytes;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf (stderr, "usage: fuzz-seed-writer SEED_FOLDER\n");
+        return 2;
+    }
+    const juce::File root (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
+    const auto notesFolder = root.getChildFile ("notes-packet");
+    const auto expressionsFolder = root.getChildFile ("expression-packets");
+    const auto binaryFolder = root.getChildFile ("binary-set");
+
+    bool ok = true;
+    std::vector<std::uint8_t> bytes;
+    auto write = [&] (const juce::File& folder, const char* name, const std::string& error)
+    {
+        if (!error.empty())
+        {
+            std::fprintf (stderr, "fuzz-seed-writer: %s: %s\n", name, error.c_str());
+            ok = false;
+            return;
+        }
+        ok = writeSeed (folder, name, bytes) && ok;
+    };
+
+    const auto notes = sampleNotes();
+    write (notesFolder, "notes", sarnik::encodeNotesPacket (notes, bytes));
+    write (notesFolder, "no-notes", sarnik::encodeNotesPacket ({}, bytes));
+    write (notesFolder, "sounding-notes", sarnik::encodeSoundingNotes (sampleSoundingNotes(), bytes));
+
+    write (expressionsFolder, "expressions", sarnik::encodeExpressionsPacket (notes, bytes));
+    write (expressionsFolder, "curve", sarnik::encodeCurvePacket (notes[0].expressions[0].points, bytes));
+    sarnik::UsedExpressions used;
+    used.notes = sampleSoundingNotes();
+    sarnik::SoundingCurve curve;
+    curve.expression = "channelController";
+    curve.channel = "0";
+    curve.controller = "74";
+    curve.points = {{0, "0.25", std::nullopt}, {960, "1", std::string ("linear")}};
+    used.curves.push_back (curve);
+    write (expressionsFolder, "used-expressions", sarnik::encodeUsedExpressionsPacket (used, bytes));
+
+    for (const bool big : {false, true})
+    {
+        bytes = tempoSet (big);
+        write (binaryFolder, big ? "tempo-big" : "tempo-little", {});
+        bytes = richSet (big);
+        write (binaryFolder, big ? "rich-big" : "rich-little", {});
+    }
+    return ok ? 0 : 1;
+}
