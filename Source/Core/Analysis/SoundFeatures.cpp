@@ -1,6 +1,7 @@
 #include "Core/Analysis/SoundFeatures.h"
 
 #include "Core/Analysis/AnalysisThreads.h"
+#include "Core/Analysis/MonoMix.h"
 #include "Core/Analysis/RealFourier.h"
 #include "Core/Document/NumberText.h"
 
@@ -182,40 +183,11 @@ void SoundFeatureAccumulator::addFrames (const float* samples, std::uint64_t cou
         pending.resize (at + n);
         mono = pending.data() + at;
     }
-    // The sums live in locals so that each addition waits only for the one
-    // before it, not for a store; their order is that of the frames.
-    bool invalid = invalidSamples;
-    double squares = sampleSquares;
-    double monoSum = monoSquares;
-    const auto mix = [&] (auto channelCount)
-    {
-        const auto c = (std::size_t) channelCount;
-        for (std::size_t f = 0; f < n; ++f)
-        {
-            const float* frame = samples + f * c;
-            double sum = 0.0;
-            for (std::size_t ch = 0; ch < c; ++ch)
-            {
-                const double x = frame[ch];
-                invalid |= ! std::isfinite (x);
-                squares += x * x;
-                sum += x;
-            }
-            const auto m = (float) (sum / (double) c);
-            monoSum += (double) m * (double) m;
-            if (mono != nullptr)
-                mono[f] = m;
-        }
-    };
-    if (channels == 1)
-        mix (std::integral_constant<std::size_t, 1>());
-    else if (channels == 2)
-        mix (std::integral_constant<std::size_t, 2>());
-    else
-        mix ((std::size_t) channels);
-    invalidSamples = invalid;
-    sampleSquares = squares;
-    monoSquares = monoSum;
+    MonoMixSums sums { invalidSamples, sampleSquares, monoSquares };
+    mixToMono<true> (samples, n, channels, mono, sums);
+    invalidSamples = sums.invalid;
+    sampleSquares = sums.squares;
+    monoSquares = sums.monoSquares;
     sampleCount += count * (std::uint64_t) channels;
     frameCount += count;
     consumePending (false);

@@ -15,6 +15,7 @@ namespace sarnik
 {
 
 struct ImportWriter;
+class SarnikDatabase;
 
 /** One project_devices row per device in model order; a device whose track
     is not written is stored without a track. The name key is the plugin id
@@ -26,6 +27,11 @@ juce::String writeProjectDevices (ImportWriter& writer);
     has no samples row in this store ("Analysewert fuer ein unbekanntes
     Sample: " + path). */
 juce::String writeAnalysisRows (ImportWriter& writer);
+
+/** One project_calcs row: the calculation name at its version, computed at the
+    given time. The connection's error text, or empty. */
+juce::String writeProjectCalc (SarnikDatabase& connection, juce::int64 projectId, const char* name, int version,
+                               juce::int64 computedAt);
 
 /** The name_key stored with a device: its plugin id for format "builtin",
     else the name key of its name (ASCII letters lowered, blanks trimmed and

@@ -1,6 +1,7 @@
 // The sample_key_fits rows, their calculation record and their clean-up.
 
 #include "Core/Update/SampleKeyFits.h"
+#include "Core/Update/AnalysisRows.h"
 
 #include "Core/Analysis/KeyFromSound.h"
 #include "Core/Analysis/Known.h"
@@ -48,11 +49,7 @@ juce::String storeKeyFit (SarnikDatabase& connection, juce::int64 projectId, con
 
     if (! writeCalc)
         return {};
-    RowWriter calc (connection, "INSERT INTO project_calcs (project_id, calc_name, calc_version, computed_at) "
-                                "VALUES (?1,?2,?3,?4)");
-    calc.bindInt (projectId).bindText ("tonart-klang-passt").bindInt (keyFitsCalcVersion).bindInt (computedAt);
-    calc.run();
-    return calc.firstError;
+    return writeProjectCalc (connection, projectId, "tonart-klang-passt", keyFitsCalcVersion, computedAt);
 }
 
 juce::String pruneKeyFits (SarnikDatabase& connection)

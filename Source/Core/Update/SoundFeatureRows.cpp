@@ -2,6 +2,7 @@
 // and the note clip counts.
 
 #include "Core/Update/SoundFeatureRows.h"
+#include "Core/Update/AnalysisRows.h"
 
 #include "Core/Database/RowWriter.h"
 
@@ -58,11 +59,7 @@ juce::String writeSoundFeatures (SarnikDatabase& connection, juce::int64 project
 
     if (! writeCalc)
         return {};
-    RowWriter calc (connection, "INSERT INTO project_calcs (project_id, calc_name, calc_version, computed_at) "
-                                "VALUES (?1,?2,?3,?4)");
-    calc.bindInt (projectId).bindText ("klang-merkmale").bindInt (soundFeaturesCalcVersion).bindInt (computedAt);
-    calc.run();
-    return calc.firstError;
+    return writeProjectCalc (connection, projectId, "klang-merkmale", soundFeaturesCalcVersion, computedAt);
 }
 
 juce::String pruneSoundFeatures (SarnikDatabase& connection)
