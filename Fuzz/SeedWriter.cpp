@@ -5,6 +5,7 @@
 
 #include "Core/Analysis/ExpressionPackets.h"
 #include "Core/Analysis/NotesPacket.h"
+#include "Support/BinarySetBytes.h"
 
 #include <juce_core/juce_core.h>
 
@@ -57,92 +58,15 @@ std::vector<SoundingNote> sampleSoundingNotes()
     return notes;
 }
 
-// A binary set built value by value in either byte order.
-struct SetBytes
-{
-    explicit SetBytes (bool bigEndianFile) : big (bigEndianFile) {}
+using sarnik::test::SetBytes;
 
-    SetBytes& u8 (std::uint8_t v)
-    {
-        bytes.push_back (v);
-        return *this;
-    }
-
-    SetBytes& u32 (std::uint32_t v)
-    {
-        for (int i = 0; i < 4; ++i)
-            u8 ((std::uint8_t) (v >> (big ? 24 - 8 * i : 8 * i)));
-        return *this;
-    }
-
-    SetBytes& u64 (std::uint64_t v)
-    {
-        return big ? u32 ((std::uint32_t) (v >> 32)).u32 ((std::uint32_t)v)
-                   : u32 ((std::uint32_t)v).u32 ((std::uint32_t) (v >> 32));
-    }
-
-    SetBytes& f32 (float v) { return u32 (std::bit_cast<std::uint32_t> (v)); }
-    SetBytes& f64 (double v) { return u64 (std::bit_cast<std::uint64_t> (v)); }
-
-    SetBytes& raw (std::initializer_list<std::uint8_t> list)
-    {
-        bytes.insert (bytes.end(), list);
-        return *this;
-    }
-
-    SetBytes& ref (std::string_view name)
-    {
-        u8 (0).u8 (0).u8 ((std::uint8_t)name.size());
-        for (auto c : name)
-            u8 ((std::uint8_t)c);
-        return *this;
-    }
-
-    SetBytes& text (std::u16string_view units)
-    {
-        u32 ((std::uint32_t)units.size());
-        for (auto unit : units)
-            big ? u8 ((std::uint8_t) (unit >> 8)).u8 ((std::uint8_t)unit)
-                : u8 ((std::uint8_t)unit).u8 ((std::uint8_t) (unit >> 8));
-        return *this;
-    }
-
-    SetBytes& header()
-    {
-        raw ({0xab, 0x1e});
-        big ? raw ({0x12, 0x34}) : raw ({0x56, 0x78});
-        raw ({0x07, 0x00, 0x03, 0x01, 0x00});
-        return ref ("LiveDocument");
-    }
-
-    struct Member
-    {
-        std::u16string_view name;
-        std::uint8_t marker;
-        std::string_view className = {};
-    };
-
-    SetBytes& plan (std::string_view name, std::initializer_list<Member> members)
-    {
-        ref (name).u32 ((std::uint32_t)members.size());
-        for (const auto& member : members)
-        {
-            text (member.name);
-            member.marker == 0 ? ref (member.className) : u8 (member.marker);
-        }
-        return *this;
-    }
-
-    SetBytes& collection (std::string_view name, std::int32_t kind) { return ref (name).u32 ((std::uint32_t)kind); }
-
-    bool big;
-    std::vector<std::uint8_t> bytes;
-};
+// The version bytes the seed sets carry.
+constexpr std::initializer_list<std::uint8_t> seedVersion = {0x07, 0x00, 0x03, 0x01, 0x00};
 
 std::vector<std::uint8_t> tempoSet (bool big)
 {
     SetBytes set (big);
-    set.header().u32 (1).plan ("LiveDocument", {{u"Tempo", 0x17}}).f64 (120.0);
+    set.header (seedVersion).u32 (1).plan ("LiveDocument", {{u"Tempo", 0x17}}).f64 (120.0);
     return set.bytes;
 }
 
@@ -150,7 +74,7 @@ std::vector<std::uint8_t> tempoSet (bool big)
 std::vector<std::uint8_t> richSet (bool big)
 {
     SetBytes set (big);
-    set.header().u32 (6);
+    set.header (seedVersion).u32 (6);
     set.plan ("LiveDocument", {{u"On", 0x10},
                                {u"Count", 0x11},
                                {u"Gain", 0x12},

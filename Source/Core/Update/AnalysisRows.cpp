@@ -154,16 +154,6 @@ juce::String writeLabels (ImportWriter& writer)
     return {};
 }
 
-juce::String writeProjectCalc (SarnikDatabase& connection, juce::int64 projectId, const char* name, int version,
-                               juce::int64 computedAt)
-{
-    RowWriter row (connection, "INSERT INTO project_calcs (project_id, calc_name, calc_version, computed_at) "
-                               "VALUES (?1,?2,?3,?4)");
-    row.bindInt (projectId).bindText (name).bindInt (version).bindInt (computedAt);
-    row.run();
-    return row.firstError;
-}
-
 juce::String writeProjectCalcs (ImportWriter& writer)
 {
     const auto& project = writer.project;
@@ -200,6 +190,16 @@ juce::String writeProjectCalcs (ImportWriter& writer)
                : row.firstError;
 }
 } // namespace
+
+juce::String writeProjectCalc (SarnikDatabase& connection, juce::int64 projectId, const char* name, int version,
+                               juce::int64 computedAt)
+{
+    RowWriter row (connection, "INSERT INTO project_calcs (project_id, calc_name, calc_version, computed_at) "
+                               "VALUES (?1,?2,?3,?4)");
+    row.bindInt (projectId).bindText (name).bindInt (version).bindInt (computedAt);
+    row.run();
+    return row.firstError;
+}
 
 std::string storedNameKey (const ProjectDevice& device)
 {

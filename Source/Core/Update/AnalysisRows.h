@@ -11,11 +11,12 @@
 
 #include <string>
 
+class SarnikDatabase;
+
 namespace sarnik
 {
 
 struct ImportWriter;
-class SarnikDatabase;
 
 /** One project_devices row per device in model order; a device whose track
     is not written is stored without a track. The name key is the plugin id
