@@ -1,6 +1,7 @@
 // The wave summary with sound features and key of a 60-second stereo 44.1 kHz
-// WAV, beside a bare decode of the same file with JUCE's reader. The summary
-// benchmark also reports both times and their ratio as counters.
+// WAV, beside a bare decode of the same file with JUCE's reader. The ratio
+// benchmark runs both in turn and reports their medians and the ratio
+// (target: within 3 times the bare decode).
 
 #include "Core/Analysis/ProjectMedia.h"
 #include "Core/Analysis/SampleFormats.h"
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <random>
+#include <vector>
 
 namespace
 {
@@ -102,26 +104,44 @@ void BM_WaveSummaryFeaturesKey (benchmark::State& state)
 {
     auto formats = sarnik::makeSampleFormatManager();
     benchFile();
-    double bare = 1e300;
-    for (int i = 0; i < 3; ++i)
-        bare = std::min (bare, millisecondsOf ([&] { benchmark::DoNotOptimize (bareDecode (*formats)); }));
-
-    double total = 0.0;
     for (auto _ : state)
     {
-        total += millisecondsOf (
-            [&]
-            {
-                auto summary = summaryWithAnalyses (*formats);
-                benchmark::DoNotOptimize (summary.peaks.data());
-            });
+        auto summary = summaryWithAnalyses (*formats);
+        benchmark::DoNotOptimize (summary.peaks.data());
     }
-    const double perRun = total / (double) state.iterations();
-    state.counters["bare_decode_ms"] = bare;
-    state.counters["summary_ms"] = perRun;
-    state.counters["ratio"] = perRun / bare;
 }
 BENCHMARK (BM_WaveSummaryFeaturesKey)->Unit (benchmark::kMillisecond);
+
+double median (std::vector<double> values)
+{
+    std::sort (values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The bare decode and the summary one after the other, many times, so that
+// both meet the same state of the machine; the ratio is that of the medians.
+void BM_RatioToBareDecode (benchmark::State& state)
+{
+    auto formats = sarnik::makeSampleFormatManager();
+    benchFile();
+    std::vector<double> bare, summary;
+    for (auto _ : state)
+    {
+        bare.push_back (millisecondsOf ([&] { benchmark::DoNotOptimize (bareDecode (*formats)); }));
+        summary.push_back (millisecondsOf (
+            [&]
+            {
+                auto result = summaryWithAnalyses (*formats);
+                benchmark::DoNotOptimize (result.peaks.data());
+            }));
+    }
+    const double bareMs = median (bare);
+    const double summaryMs = median (summary);
+    state.counters["bare_decode_ms"] = bareMs;
+    state.counters["summary_ms"] = summaryMs;
+    state.counters["ratio"] = summaryMs / bareMs;
+}
+BENCHMARK (BM_RatioToBareDecode)->Unit (benchmark::kMillisecond)->Iterations (21);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -11,6 +11,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <memory>
 #include <new>
 #include <optional>
 #include <system_error>
@@ -225,7 +226,8 @@ bool isUncompressedFormat (const juce::AudioFormatReader& reader)
 struct DecodedBlocks
 {
     std::int32_t channels = 1;
-    std::vector<std::vector<float>> blocks;
+    // Every value is written before it is read, so the blocks are not cleared first.
+    std::vector<std::unique_ptr<float[]>> blocks;
 };
 
 /** The columns of a summary, made as the decoded blocks arrive in order: one
@@ -524,16 +526,16 @@ WaveSummary decodeWaveSummary (SampleStream media, juce::AudioFormatManager& for
             const auto held = (std::uint64_t) (position + n) * (std::uint64_t) channels * sizeof (float);
             if (limit != 0 && held > limit)
                 throw std::bad_alloc();
-            std::vector<float> interleaved ((std::size_t) n * (std::size_t) channels);
+            auto interleaved = std::make_unique_for_overwrite<float[]> ((std::size_t) n * (std::size_t) channels);
             for (std::int32_t ch = 0; ch < channels; ++ch)
             {
                 const float* source = block.getReadPointer (ch);
                 for (int i = 0; i < n; ++i)
                     interleaved[(std::size_t) i * (std::size_t) channels + (std::size_t) ch] = source[i];
             }
-            // The vector's storage moves with it, so the feeds' pointers stay valid.
+            // The block's storage moves with its pointer, so the feeds' pointers stay valid.
             decoded.blocks.push_back (std::move (interleaved));
-            const float* data = decoded.blocks.back().data();
+            const float* data = decoded.blocks.back().get();
             columnFeed->push (data, (std::uint64_t) n);
             if (featureFeed)
                 featureFeed->push (data, (std::uint64_t) n);
