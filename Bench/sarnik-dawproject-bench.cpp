@@ -693,7 +693,7 @@ int main (int argc, char** argv)
         std::printf ("  check (moving)        %8.1f\n", r.movingCheck);
         std::printf ("  read                  %8.1f   of it without the import analysis %.1f\n", r.read,
                      r.readWithoutAnalysis);
-        std::printf ("multiples of the bare parse (target for check + read: at most 3):\n");
+        std::printf ("multiples of the bare parse (target for check + read: at most 4):\n");
         std::printf ("                                  with the analysis   without it\n");
         std::printf ("  check + read                    %8.2f          %8.2f\n", r.checkRead,
                      r.checkReadWithoutAnalysis);
