@@ -9,7 +9,9 @@
 // busy machine slows them alike; its counters and the summary printed at the
 // end are medians.
 
+#include "Core/Readers/Ableton/AbletonConverter.h"
 #include "Core/Readers/Ableton/AbletonImport.h"
+#include "Core/Readers/Ableton/AbletonSetLoader.h"
 #include "Core/Update/ScanResult.h"
 
 #include <benchmark/benchmark.h>
@@ -22,6 +24,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -362,6 +365,57 @@ void ratioBench (benchmark::State& state)
     state.counters["import_x_bare"] = ratioFigures.ratio;
 }
 
+struct StageFigures
+{
+    double load = 0.0;
+    double convert = 0.0;
+    double import = 0.0;
+    bool measured = false;
+};
+
+StageFigures stageFigures;
+
+/** The Live-specific stages on their own (unpack and load, conversion), next to
+    the whole import, so that the share of the shared stages shows as the rest. */
+void stageBench (benchmark::State& state)
+{
+    const auto& f = fixture();
+    std::vector<double> load, convert, import;
+
+    for (auto _ : state)
+    {
+        juce::MemoryBlock block;
+        if (!f.file.loadFileAsData (block))
+            fail ("cannot read the set back");
+        juce::String error;
+        std::vector<sarnik::ImportFinding> findings;
+        bool oldFormat = false;
+        std::optional<sarnik::XmlNode> document;
+        const double l = millisecondsOf (
+            [&] {
+                document =
+                    sarnik::loadAbletonSetDocument (block.getData(), block.getSize(), error, findings, oldFormat);
+            });
+        if (!document)
+            fail ("the set does not load: " + error.toStdString());
+        const auto path = f.file.getFullPathName().toStdString();
+        sarnik::AbletonConversion conversion;
+        const double c = millisecondsOf ([&] { conversion = sarnik::convertAbletonSet (*document, path); });
+        if (!conversion.message.empty())
+            fail ("the set does not convert: " + conversion.message);
+        const double i = millisecondsOf ([&] { benchmark::DoNotOptimize (importOnce (f.file)); });
+        state.SetIterationTime ((l + c + i) / 1000.0);
+        load.push_back (l);
+        convert.push_back (c);
+        import.push_back (i);
+    }
+
+    stageFigures = {median (load), median (convert), median (import), true};
+    state.counters["load_ms"] = stageFigures.load;
+    state.counters["convert_ms"] = stageFigures.convert;
+    state.counters["import_ms"] = stageFigures.import;
+}
+
 /** With --benchmark_repetitions: the fastest repetition, the figure least disturbed by a busy machine. */
 double fastest (const std::vector<double>& values)
 {
@@ -378,6 +432,7 @@ BENCHMARK (importBench)
     ->Unit (benchmark::kMillisecond)
     ->MinTime (1.0)
     ->ComputeStatistics ("min", fastest);
+BENCHMARK (stageBench)->Name ("LiveStages")->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (5);
 BENCHMARK (ratioBench)->Name ("RatiosToBareParse")->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (7);
 } // namespace
 
@@ -399,6 +454,14 @@ int main (int argc, char** argv)
         std::printf ("  gunzip + bare pugixml parse   %8.1f\n", r.bare);
         std::printf ("  importAbletonSet              %8.1f\n", r.import);
         std::printf ("import as a multiple of the bare work (target: at most 3): %.2f\n", r.ratio);
+    }
+    if (stageFigures.measured)
+    {
+        const auto& s = stageFigures;
+        std::printf ("\nmedians of the stage runs, ms:\n");
+        std::printf ("  unpack + load (Live set loader)   %8.1f\n", s.load);
+        std::printf ("  conversion (convertAbletonSet)    %8.1f\n", s.convert);
+        std::printf ("  rest of the import                %8.1f\n", s.import - s.load - s.convert);
     }
 
     return 0;

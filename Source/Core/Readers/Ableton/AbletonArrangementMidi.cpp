@@ -1,11 +1,14 @@
 #include "Core/Readers/Ableton/AbletonArrangementMidi.h"
 
+#include "Core/Analysis/AnalysisThreads.h"
 #include "Core/Export/XmlLookup.h"
 #include "Core/Readers/Ableton/AbletonLiveSetReader.h"
 #include "Core/Readers/Ableton/AbletonMidiClips.h"
 #include "Core/Readers/Ableton/AbletonTracks.h"
 
 #include <cstdint>
+#include <exception>
+#include <optional>
 
 namespace sarnik
 {
@@ -14,6 +17,48 @@ namespace
 void addCount (std::vector<ImportFinding>& findings, const char* code, const std::string& detail, std::int64_t n)
 {
     findings.push_back ({code, detail + std::to_string (n), n});
+}
+
+/** One MIDI track of the arrangement pass and what converting it gave. */
+struct MidiTrackPass
+{
+    const XmlNode* element = nullptr;
+    std::uint64_t index = 0;
+    std::uint64_t number = 0;
+    AbletonClipTally tally;
+    /** The track's "Clips" element; none for a track without arrangement clips. */
+    std::optional<XmlNode> lane;
+    std::exception_ptr failure;
+};
+
+void convertTrackClips (MidiTrackPass& track) noexcept
+{
+    try
+    {
+        const auto* sequencer = xmlChildAtPath (track.element, {"DeviceChain", "MainSequencer"});
+        const auto clips =
+            xmlChildrenNamed (xmlChildAtPath (sequencer, {"ClipTimeable", "ArrangerAutomation", "Events"}), "MidiClip");
+        if (clips.empty())
+            return;
+        const auto* controllers = xmlFirstChild (sequencer, "MidiControllers");
+        const auto prefix = "als_notes_" + std::to_string (track.number) + "_";
+        std::vector<XmlNode> converted;
+        converted.reserve (clips.size());
+        for (std::uint64_t i = 0; i < clips.size(); ++i)
+        {
+            auto result = convertAbletonMidiClip (*clips[i], controllers, track.number, i, track.tally,
+                                                  prefix + std::to_string (i));
+            if (!result.error.empty())
+                ++track.tally.excludedClips;
+            else
+                converted.push_back (XmlNode::move (*result.clip));
+        }
+        track.lane = makeXmlNode ("Clips", {{"track", abletonTrackId (track.index)}}, std::move (converted));
+    }
+    catch (...)
+    {
+        track.failure = std::current_exception();
+    }
 }
 } // namespace
 
@@ -64,9 +109,8 @@ void addArrangementMidiFindings (const XmlNode& liveSet, AbletonClipTally& tally
 
 std::string convertAbletonMidiTracks (const XmlNode& root, XmlNode& project, std::vector<ImportFinding>& findings)
 {
-    AbletonClipTally tally;
     const auto* liveSet = xmlFirstChild (&root, "LiveSet");
-    std::vector<XmlNode> lanes;
+    std::vector<MidiTrackPass> midiTracks;
     std::uint64_t trackIndex = 0;
     std::uint64_t midiTrackNumber = 0;
     for (const auto* track : xmlChildrenNamed (xmlFirstChild (liveSet, "Tracks"), ""))
@@ -76,25 +120,26 @@ std::string convertAbletonMidiTracks (const XmlNode& root, XmlNode& project, std
         const auto index = trackIndex++;
         if (track->name != "MidiTrack")
             continue;
-        const auto number = midiTrackNumber++;
+        auto& pass = midiTracks.emplace_back();
+        pass.element = track;
+        pass.index = index;
+        pass.number = midiTrackNumber++;
+    }
 
-        const auto clips = xmlChildrenNamed (
-            xmlChildAtPath (track, {"DeviceChain", "MainSequencer", "ClipTimeable", "ArrangerAutomation", "Events"}),
-            "MidiClip");
-        if (clips.empty())
-            continue;
-        const auto* controllers = xmlChildAtPath (track, {"DeviceChain", "MainSequencer", "MidiControllers"});
-        std::vector<XmlNode> converted;
-        for (std::uint64_t i = 0; i < clips.size(); ++i)
-        {
-            const auto notesId = "als_notes_" + std::to_string (number) + "_" + std::to_string (i);
-            auto result = convertAbletonMidiClip (*clips[i], controllers, number, i, tally, notesId);
-            if (!result.error.empty())
-                ++tally.excludedClips;
-            else
-                converted.push_back (XmlNode::move (*result.clip));
-        }
-        lanes.push_back (makeXmlNode ("Clips", {{"track", abletonTrackId (index)}}, std::move (converted)));
+    // The tracks are independent: each counts into a tally of its own, and the
+    // tallies and lanes are joined in track order afterwards.
+    AnalysisThreads::parallelFor (midiTracks.size(),
+                                  [&midiTracks] (std::size_t t) { convertTrackClips (midiTracks[t]); });
+
+    AbletonClipTally tally;
+    std::vector<XmlNode> lanes;
+    for (auto& track : midiTracks)
+    {
+        if (track.failure)
+            std::rethrow_exception (track.failure);
+        addAbletonClipTally (tally, track.tally);
+        if (track.lane)
+            lanes.push_back (XmlNode::move (*track.lane));
     }
 
     if (liveSet != nullptr)

@@ -175,6 +175,12 @@ ClipConversion convertAbletonAudioClip (const XmlNode& clip, const AudioClipCont
     tallyClipValue (clip, "PitchCoarse", "0", tally.pitchCoarseNonZero, tally.clips);
     tallyClipValue (clip, "PitchFine", "0", tally.pitchFineNonZero, tally.clips);
     tallyClipValue (clip, "SampleVolume", "1", tally.sampleVolumeNotOne, tally.clips);
+    if (tally.transpositionSource != nullptr &&
+        xmlFirstChild (xmlChildAtPath (&clip, {"Envelopes", "Envelopes"}), "ClipEnvelope") != nullptr)
+    {
+        tally.transpositionTargetIds = transpositionTargetIds (*tally.transpositionSource);
+        tally.transpositionSource = nullptr;
+    }
     tally.transpositionEnvelopes += countTranspositionEnvelopes (clip, tally.transpositionTargetIds);
 
     readAbletonSampleRef (clip, context.key, context.setPath, record);

@@ -44,6 +44,10 @@ struct AudioClipTally
     std::vector<std::string> sampleKeys;
     /** The Ids of every transposition modulation target of the set. */
     std::vector<std::string> transpositionTargetIds;
+    /** When set, the Ids above are still to be collected from this root; the
+        first clip with clip envelopes does it, so a set without any never
+        walks its whole tree for them. */
+    const XmlNode* transpositionSource = nullptr;
     /** The shared clip tally; its missingNoteAttributes hold the missing audio values. */
     AbletonClipTally clips;
 };

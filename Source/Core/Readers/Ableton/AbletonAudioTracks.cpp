@@ -311,7 +311,7 @@ std::string convertAbletonAudioTracks (const XmlNode& root, XmlNode& project, st
     const auto tracks = abletonTrackList (liveSet);
 
     AudioClipTally tally;
-    tally.transpositionTargetIds = transpositionTargetIds (root);
+    tally.transpositionSource = &root;
 
     const auto* tempoElement = abletonTempoElement (liveSet);
     AudioTempo tempo;

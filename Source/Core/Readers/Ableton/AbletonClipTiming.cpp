@@ -5,6 +5,7 @@
 #include "Core/Readers/Ableton/AbletonMixer.h"
 #include "Core/Readers/Ableton/AbletonValues.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace sarnik
@@ -21,6 +22,42 @@ void countName (std::vector<NameCount>& names, const std::string& text)
         }
     }
     names.push_back ({text, 1});
+}
+
+namespace
+{
+void addNameCounts (std::vector<NameCount>& into, const std::vector<NameCount>& from)
+{
+    for (const auto& entry : from)
+    {
+        auto found =
+            std::find_if (into.begin(), into.end(), [&entry] (const NameCount& e) { return e.text == entry.text; });
+        if (found != into.end())
+            found->count += entry.count;
+        else
+            into.push_back (entry);
+    }
+}
+} // namespace
+
+void addAbletonClipTally (AbletonClipTally& into, const AbletonClipTally& from)
+{
+    into.takeClips += from.takeClips;
+    into.groovePoolClips += from.groovePoolClips;
+    into.freezeClips += from.freezeClips;
+    into.disabledNotes += from.disabledNotes;
+    into.excludedNotes += from.excludedNotes;
+    into.excludedClips += from.excludedClips;
+    addNameCounts (into.missingNoteAttributes, from.missingNoteAttributes);
+    addNameCounts (into.clipTimeSignatures, from.clipTimeSignatures);
+    into.slotsWithoutId += from.slotsWithoutId;
+    addNameCounts (into.grooveAssignments, from.grooveAssignments);
+    addNameCounts (into.noteExpressions, from.noteExpressions);
+    into.unsupportedEnvelopes += from.unsupportedEnvelopes;
+    into.invalidEnvelopePoints += from.invalidEnvelopePoints;
+    into.curvedEnvelopes += from.curvedEnvelopes;
+    into.negativeLengthClips += from.negativeLengthClips;
+    into.unreadableLoopClips += from.unreadableLoopClips;
 }
 
 bool isBooleanText (std::string_view text)

@@ -49,6 +49,11 @@ struct AbletonClipTally
     std::int32_t unreadableLoopClips = 0;
 };
 
+/** Adds every counter of `from` to `into`; names new to `into` are appended in
+    their order in `from`, so tallies joined in clip order equal one tally
+    counted over all those clips. */
+void addAbletonClipTally (AbletonClipTally& into, const AbletonClipTally& from);
+
 /** The result of converting one clip: the element, or an error text and none. */
 struct ClipConversion
 {

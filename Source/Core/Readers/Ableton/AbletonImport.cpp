@@ -1,5 +1,6 @@
 #include "Core/Readers/Ableton/AbletonImport.h"
 
+#include "Core/Analysis/AnalysisThreads.h"
 #include "Core/Analysis/AudioHeaderReader.h"
 #include "Core/Document/ContentHash.h"
 #include "Core/Document/DawProjectCheck.h"
@@ -15,8 +16,11 @@
 #include "Core/Readers/Ableton/AbletonSetLoader.h"
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
 #include <system_error>
 
@@ -91,7 +95,8 @@ void addFilesOutsideFolder (const std::vector<PendingAudioClip>& references, con
 void addCandidatePathFiles (const std::vector<PendingAudioClip>& references, const AbletonLibraryFolders& libraries,
                             std::vector<KnownFile>& knownFiles)
 {
-    std::set<std::string> added;
+    // Every candidate is looked at once: many clips name the same few files.
+    std::set<std::string> tried;
     for (const auto& reference : references)
     {
         const std::string candidates[] = {reference.originalPfad.value_or (""),
@@ -99,12 +104,11 @@ void addCandidatePathFiles (const std::vector<PendingAudioClip>& references, con
                                           reference.suchhinweisPfad.value_or (""), reference.dataPfad.value_or ("")};
         for (const auto& candidate : candidates)
         {
-            if (!isAbsoluteCandidate (candidate) || added.count (candidate) > 0)
+            if (!isAbsoluteCandidate (candidate) || !tried.insert (candidate).second)
                 continue;
             const auto file = localFile (candidate);
             if (file == juce::File() || !file.existsAsFile())
                 continue;
-            added.insert (candidate);
             addKnownFile (knownFiles, file, candidate);
         }
     }
@@ -125,22 +129,44 @@ void storeHeader (SampleResolution& result)
     result.header = result.headerError.empty() ? std::optional<AudioHeader> (header) : std::nullopt;
 }
 
-/** Reads the header of every result still to be checked, each path once. */
+/** Reads the header of every result still to be checked, each path once; the
+    distinct files are read side by side, and later results of a path take the
+    first one's answer. */
 void readCheckedHeaders (std::vector<SampleResolution>& results)
 {
-    std::map<std::string, const SampleResolution*> first;
-    for (auto& result : results)
+    std::map<std::string, std::size_t> first;
+    std::vector<std::size_t> toRead;
+    for (std::size_t i = 0; i < results.size(); ++i)
+        if (results[i].state == "zu_pruefen" && first.emplace (results[i].path, i).second)
+            toRead.push_back (i);
+
+    std::vector<std::exception_ptr> failures (toRead.size());
+    AnalysisThreads::parallelFor (toRead.size(),
+                                  [&] (std::size_t k)
+                                  {
+                                      try
+                                      {
+                                          storeHeader (results[toRead[k]]);
+                                      }
+                                      catch (...)
+                                      {
+                                          failures[k] = std::current_exception();
+                                      }
+                                  });
+    for (const auto& failure : failures)
+        if (failure)
+            std::rethrow_exception (failure);
+
+    for (std::size_t i = 0; i < results.size(); ++i)
     {
+        auto& result = results[i];
         if (result.state != "zu_pruefen")
             continue;
-        if (const auto seen = first.find (result.path); seen != first.end())
+        if (const auto& read = results[first.at (result.path)]; &read != &result)
         {
-            result.header = seen->second->header;
-            result.headerError = seen->second->headerError;
-            continue;
+            result.header = read.header;
+            result.headerError = read.headerError;
         }
-        storeHeader (result);
-        first.emplace (result.path, &result);
     }
 }
 
@@ -177,8 +203,8 @@ void applySampleChoices (const std::vector<PendingAudioClip>& references, std::v
             result.state = "kandidat";
             result.candidate = true;
             result.path = path;
-            result.evidence = "Sample-Ordner " + (match != nullptr ? match->sampleFolder : std::string()) +
-                              ", Regel " + (match != nullptr ? match->matchMethod : std::string());
+            result.evidence = "Sample-Ordner " + (match != nullptr ? match->sampleFolder : std::string()) + ", Regel " +
+                              (match != nullptr ? match->matchMethod : std::string());
         }
         storeHeader (result);
     }
@@ -237,6 +263,59 @@ std::optional<ReferencedSampleFile> missingSampleRecord (const PendingAudioClip&
     return record;
 }
 
+/** Waits for a batch of helper work when it goes out of scope, also when an
+    exception leaves the scope while the work still uses its locals. A given
+    flag is raised first, so that work not yet begun can see that it is no
+    longer wanted. */
+class BatchWait
+{
+public:
+    explicit BatchWait (AnalysisBatch* batchToWaitFor, std::atomic<bool>* abandonedFlag = nullptr)
+        : batch (batchToWaitFor), abandoned (abandonedFlag)
+    {
+    }
+    BatchWait (const BatchWait&) = delete;
+    BatchWait& operator= (const BatchWait&) = delete;
+
+    ~BatchWait()
+    {
+        if (abandoned != nullptr)
+            abandoned->store (true);
+        AnalysisThreads::collect (batch);
+    }
+
+private:
+    AnalysisBatch* batch;
+    std::atomic<bool>* abandoned;
+};
+
+/** Frees element trees on a helper thread while the import goes on; the
+    freeing is waited for when this goes out of scope. */
+class TreeRelease
+{
+public:
+    TreeRelease() = default;
+    TreeRelease (const TreeRelease&) = delete;
+    TreeRelease& operator= (const TreeRelease&) = delete;
+
+    ~TreeRelease()
+    {
+        for (const auto& batch : batches)
+            AnalysisThreads::collect (batch.get());
+    }
+
+    /** Takes the tree over and leaves the node empty. */
+    void release (XmlNode& tree)
+    {
+        auto owned = std::make_shared<XmlNode> (XmlNode::move (tree));
+        batches.push_back (
+            AnalysisThreads::start (1, [owned] (std::size_t) { const auto discarded = XmlNode::move (*owned); }));
+    }
+
+private:
+    std::vector<std::shared_ptr<AnalysisBatch>> batches;
+};
+
 /** The check's errors as one text; the count covers errors the check did not list. */
 std::string checkFailureText (const DawDocumentCheck& check)
 {
@@ -249,7 +328,8 @@ std::string checkFailureText (const DawDocumentCheck& check)
 std::optional<std::int64_t> referenceFileSize (const PendingAudioClip& reference)
 {
     const auto& text = reference.originalGroesse ? reference.originalGroesse : reference.suchGroesse;
-    if (!text || text->empty() || !std::all_of (text->begin(), text->end(), [] (char c) { return c >= '0' && c <= '9'; }))
+    if (!text || text->empty() ||
+        !std::all_of (text->begin(), text->end(), [] (char c) { return c >= '0' && c <= '9'; }))
         return std::nullopt;
     const auto first = text->find_first_not_of ('0');
     if (first == std::string::npos)
@@ -334,11 +414,58 @@ void importAbletonSet (ScanResult& result, const juce::File& file, SampleFolderI
     const void* data = bytes.getSize() > 0 ? bytes.getData() : &noBytes;
     const auto size = bytes.getSize();
 
-    const auto checksum = sha256Hex (data, size);
+    // The project folder's listing depends only on the set's path: a helper
+    // walks the folder while the set is loaded and converted.
+    const auto rootText = abletonProjectRoot (path);
+    const juce::File root (juce::String::fromUTF8 (rootText.c_str()));
+    std::vector<KnownFile> knownFiles;
+    bool listingCut = false;
+    std::exception_ptr listingFailure;
+    // Raised when the import ends early (a set that does not load): a listing
+    // not yet begun is then skipped.
+    std::atomic<bool> listingAbandoned{false};
+    const auto listingWork =
+        AnalysisThreads::start (1,
+                                [&] (std::size_t)
+                                {
+                                    try
+                                    {
+                                        if (!listingAbandoned.load() && !rootText.empty() && root.isDirectory())
+                                            listingCut = listFolderFiles (root, knownFiles);
+                                    }
+                                    catch (...)
+                                    {
+                                        listingFailure = std::current_exception();
+                                    }
+                                });
+    const BatchWait listingWait (listingWork.get(), &listingAbandoned);
 
+    // The checksum of the file's bytes does not depend on the load, so a helper
+    // computes it meanwhile. The load stays on this thread: the set's tree is
+    // large, and this thread's allocator grows it most cheaply.
+    std::string checksum;
+    std::exception_ptr checksumFailure;
     std::vector<ImportFinding> loaderFindings;
     bool oldFormat = false;
-    auto document = loadAbletonSetDocument (data, size, result.error, loaderFindings, oldFormat);
+    std::optional<XmlNode> document;
+    {
+        const auto checksumWork = AnalysisThreads::start (1,
+                                                          [&] (std::size_t)
+                                                          {
+                                                              try
+                                                              {
+                                                                  checksum = sha256Hex (data, size);
+                                                              }
+                                                              catch (...)
+                                                              {
+                                                                  checksumFailure = std::current_exception();
+                                                              }
+                                                          });
+        const BatchWait wait (checksumWork.get());
+        document = loadAbletonSetDocument (data, size, result.error, loaderFindings, oldFormat);
+    }
+    if (checksumFailure)
+        std::rethrow_exception (checksumFailure);
     if (!document.has_value())
         return;
 
@@ -348,18 +475,22 @@ void importAbletonSet (ScanResult& result, const juce::File& file, SampleFolderI
         result.error = juce::String::fromUTF8 (("Ableton nicht umwandelbar: " + conversion.message).c_str());
         return;
     }
+    // The set's own tree is not needed any more; freeing it is a walk over every
+    // element, done beside the rest of the import.
+    TreeRelease trees;
+    trees.release (*document);
+
     auto& findings = conversion.findings;
     findings.insert (findings.end(), loaderFindings.begin(), loaderFindings.end());
 
-    const auto rootText = abletonProjectRoot (path);
-    const juce::File root (juce::String::fromUTF8 (rootText.c_str()));
-    std::vector<KnownFile> knownFiles;
-    if (!rootText.empty() && root.isDirectory())
-        if (listFolderFiles (root, knownFiles))
-            findings.push_back ({"ableton_dateiliste_gekuerzt",
-                                 "Projektordner nach " + std::to_string (abletonMaxListedEntries) +
-                                     " Eintraegen nicht weiter durchsucht",
-                                 (std::int64_t)knownFiles.size()});
+    AnalysisThreads::collect (listingWork.get());
+    if (listingFailure)
+        std::rethrow_exception (listingFailure);
+    if (listingCut)
+        findings.push_back (
+            {"ableton_dateiliste_gekuerzt",
+             "Projektordner nach " + std::to_string (abletonMaxListedEntries) + " Eintraegen nicht weiter durchsucht",
+             (std::int64_t)knownFiles.size()});
 
     // Samples of the audio clips: what the set's own paths name, then the
     // user's hand choices and the sample folders for what they miss.
@@ -417,6 +548,7 @@ void importAbletonSet (ScanResult& result, const juce::File& file, SampleFolderI
     addInstrumentSampleRows (instrumentReferences, instrumentResults, sampleRows);
 
     const auto check = validateDawProject (std::move (*conversion.document), nullptr);
+    trees.release (*conversion.document);
     if (!check.errors.empty())
     {
         result.error = juce::String::fromUTF8 (checkFailureText (check).c_str());

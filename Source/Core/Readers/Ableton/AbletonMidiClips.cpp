@@ -8,48 +8,118 @@
 namespace sarnik
 {
 
+namespace
+{
+/** The attributes of a MidiNoteEvent that the conversion looks at, each the
+    first of its name; found in one walk over the attributes. */
+struct NoteEventFields
+{
+    const std::string* isEnabled = nullptr;
+    const std::string* probability = nullptr;
+    const std::string* velocityDeviation = nullptr;
+    const std::string* time = nullptr;
+    const std::string* duration = nullptr;
+    const std::string* velocity = nullptr;
+    const std::string* offVelocity = nullptr;
+};
+
+NoteEventFields noteEventFields (const XmlNode& event)
+{
+    NoteEventFields fields;
+    for (const auto& [name, value] : event.attributes)
+    {
+        const std::string_view n (name);
+        const std::string** slot = nullptr;
+        if (n == "Time")
+            slot = &fields.time;
+        else if (n == "Duration")
+            slot = &fields.duration;
+        else if (n == "Velocity")
+            slot = &fields.velocity;
+        else if (n == "OffVelocity")
+            slot = &fields.offVelocity;
+        else if (n == "IsEnabled")
+            slot = &fields.isEnabled;
+        else if (n == "Probability")
+            slot = &fields.probability;
+        else if (n == "VelocityDeviation")
+            slot = &fields.velocityDeviation;
+        if (slot != nullptr && *slot == nullptr)
+            *slot = &value;
+    }
+    return fields;
+}
+
+const XmlNode* keyTrackNotes (const XmlNode& keyTrack)
+{
+    return findChild (keyTrack, "Notes");
+}
+} // namespace
+
 std::string readAbletonNotes (const XmlNode& midiClip, AbletonClipTally& tally, std::vector<XmlNode>& notes)
 {
-    for (const auto* keyTrack : xmlChildrenNamed (xmlChildAtPath (&midiClip, {"Notes", "KeyTracks"}), "KeyTrack"))
+    const auto* keyTracks = xmlChildAtPath (&midiClip, {"Notes", "KeyTracks"});
+    if (keyTracks == nullptr)
+        return {};
+
+    std::size_t events = 0;
+    for (const auto& keyTrack : keyTracks->children)
+        if (keyTrack.name == "KeyTrack")
+            if (const auto* list = keyTrackNotes (keyTrack))
+                events += list->children.size();
+    notes.reserve (notes.size() + events);
+
+    for (const auto& keyTrack : keyTracks->children)
     {
-        const auto* key = findValueAttribute (xmlFirstChild (keyTrack, "MidiKey"));
+        if (keyTrack.name != "KeyTrack")
+            continue;
+        const auto* key = findValueAttribute (findChild (keyTrack, "MidiKey"));
         if (key == nullptr)
             return "KeyTrack: MidiKey is missing";
+        const auto* list = keyTrackNotes (keyTrack);
+        if (list == nullptr)
+            continue;
 
-        for (const auto* event : xmlChildrenNamed (xmlFirstChild (keyTrack, "Notes"), "MidiNoteEvent"))
+        for (const auto& event : list->children)
         {
-            if (const auto* enabled = findAttribute (*event, "IsEnabled");
-                enabled != nullptr && (*enabled == "false" || *enabled == "0"))
+            if (event.name != "MidiNoteEvent")
+                continue;
+            const auto fields = noteEventFields (event);
+            if (const auto* enabled = fields.isEnabled; enabled != nullptr && (*enabled == "false" || *enabled == "0"))
             {
                 ++tally.disabledNotes;
                 continue;
             }
-            for (const char* name : {"IsEnabled", "Probability", "VelocityDeviation"})
-                if (findAttribute (*event, name) == nullptr)
-                    countName (tally.missingNoteAttributes, name);
+            if (fields.isEnabled == nullptr)
+                countName (tally.missingNoteAttributes, "IsEnabled");
+            if (fields.probability == nullptr)
+                countName (tally.missingNoteAttributes, "Probability");
+            if (fields.velocityDeviation == nullptr)
+                countName (tally.missingNoteAttributes, "VelocityDeviation");
 
-            const auto* time = findAttribute (*event, "Time");
-            const auto* duration = findAttribute (*event, "Duration");
-            const auto* velocityText = findAttribute (*event, "Velocity");
-            if (time == nullptr || duration == nullptr || velocityText == nullptr)
+            if (fields.time == nullptr || fields.duration == nullptr || fields.velocity == nullptr)
             {
                 ++tally.excludedNotes;
                 continue;
             }
-            const auto velocity = parseNumberText (*velocityText);
-            const auto vel = (velocity && *velocity >= 0.0 && *velocity <= 127.0)
-                                 ? velocityFractionText (*velocity)
-                                 : std::optional<std::string>();
+            const auto velocity = parseNumberText (*fields.velocity);
+            auto vel = (velocity && *velocity >= 0.0 && *velocity <= 127.0) ? velocityFractionText (*velocity)
+                                                                            : std::optional<std::string>();
             if (!vel)
             {
                 ++tally.excludedNotes;
                 continue;
             }
 
-            XmlAttributes attributes{
-                {"time", *time}, {"duration", *duration}, {"key", *key}, {"channel", "0"}, {"vel", *vel}};
-            if (const auto* offVelocity = findAttribute (*event, "OffVelocity"))
-                if (auto rel = releaseVelocityText (*offVelocity))
+            XmlAttributes attributes;
+            attributes.reserve (6);
+            attributes.emplace_back ("time", *fields.time);
+            attributes.emplace_back ("duration", *fields.duration);
+            attributes.emplace_back ("key", *key);
+            attributes.emplace_back ("channel", "0");
+            attributes.emplace_back ("vel", std::move (*vel));
+            if (fields.offVelocity != nullptr)
+                if (auto rel = releaseVelocityText (*fields.offVelocity))
                     attributes.emplace_back ("rel", std::move (*rel));
             notes.push_back (makeXmlNode ("Note", std::move (attributes), {}));
         }

@@ -2,6 +2,11 @@
 
 #include "AbletonSamplePaths.h"
 
+#include <charconv>
+#include <cstdint>
+#include <system_error>
+#include <unordered_map>
+
 namespace sarnik
 {
 
@@ -65,22 +70,66 @@ bool splitExtension (std::string_view name, std::string_view& base, std::string_
     return true;
 }
 
+/** The known files by exact path (the first entry of a path only, as a walk
+    in list order finds it) and by size (in list order), built once for all
+    references of a set: a project folder lists up to 100,000 files. */
+class KnownFileIndex
+{
+public:
+    explicit KnownFileIndex (const std::vector<KnownFile>& files)
+    {
+        byPath.reserve (files.size());
+        for (const auto& file : files)
+        {
+            byPath.emplace (std::string_view (file.path), &file);
+            if (file.size >= 0)
+                bySize[file.size].push_back (&file);
+        }
+    }
+
+    /** The first file listed under exactly this path, or null. */
+    const KnownFile* first (std::string_view path) const
+    {
+        const auto found = byPath.find (path);
+        return found != byPath.end() ? found->second : nullptr;
+    }
+
+    /** The files whose size written in decimal is exactly the text, in list order. */
+    const std::vector<const KnownFile*>& withSizeText (const std::string& sizeText) const
+    {
+        static const std::vector<const KnownFile*> none;
+        // Only a text without leading zeros (or "0" itself) is ever some size's decimal form.
+        if (!isDigits (sizeText) || (sizeText.size() > 1 && sizeText.front() == '0'))
+            return none;
+        std::int64_t size = 0;
+        const auto* end = sizeText.data() + sizeText.size();
+        const auto [stop, error] = std::from_chars (sizeText.data(), end, size);
+        if (error != std::errc() || stop != end)
+            return none;
+        const auto found = bySize.find (size);
+        return found != bySize.end() ? found->second : none;
+    }
+
+private:
+    std::unordered_map<std::string_view, const KnownFile*> byPath;
+    std::unordered_map<std::int64_t, std::vector<const KnownFile*>> bySize;
+};
+
 const KnownFile* findKnownFileWithSize (std::string_view candidate, const std::string& expectedSize,
-                                        const std::vector<KnownFile>& knownFiles)
+                                        const KnownFileIndex& knownFiles)
 {
     if (candidate.empty() || expectedSize.empty() || expectedSize == "0")
         return nullptr;
 
-    for (const auto& file : knownFiles)
-        if (file.path == candidate)
-            return std::to_string (file.size) == expectedSize ? &file : nullptr;
+    if (const auto* file = knownFiles.first (candidate))
+        return std::to_string (file->size) == expectedSize ? file : nullptr;
 
     return nullptr;
 }
 
 std::vector<const KnownFile*> findNumberedNameCandidates (const PendingAudioClip& reference,
                                                           const std::string& expectedSize,
-                                                          const std::vector<KnownFile>& knownFiles)
+                                                          const KnownFileIndex& knownFiles)
 {
     std::vector<const KnownFile*> found;
 
@@ -95,27 +144,26 @@ std::vector<const KnownFile*> findNumberedNameCandidates (const PendingAudioClip
     const auto prefix = reference.projektwurzel.empty() ? std::string() : reference.projektwurzel + "/";
     const auto wantedExtension = lowered (extension);
 
-    for (const auto& file : knownFiles)
+    for (const auto* file : knownFiles.withSizeText (expectedSize))
     {
-        if (!std::string_view (file.path).starts_with (prefix) || lowered (file.path).ends_with (".asd") ||
-            std::to_string (file.size) != expectedSize)
+        if (!std::string_view (file->path).starts_with (prefix) || lowered (file->path).ends_with (".asd"))
             continue;
 
         std::string_view ownBase, ownExtension;
 
-        if (!splitExtension (fileNameOf (file.path), ownBase, ownExtension) ||
+        if (!splitExtension (fileNameOf (file->path), ownBase, ownExtension) ||
             lowered (ownExtension) != wantedExtension)
             continue;
 
         if (ownBase.size() >= base.size() + 2 && ownBase.starts_with (base) && ownBase[base.size()] == '-' &&
             isDigits (ownBase.substr (base.size() + 1)))
-            found.push_back (&file);
+            found.push_back (file);
     }
 
     return found;
 }
 
-SampleResolution resolveOne (const PendingAudioClip& reference, const std::vector<KnownFile>& knownFiles,
+SampleResolution resolveOne (const PendingAudioClip& reference, const KnownFileIndex& knownFiles,
                              const AbletonLibraryFolders& libraries)
 {
     SampleResolution result;
@@ -123,15 +171,13 @@ SampleResolution resolveOne (const PendingAudioClip& reference, const std::vecto
 
     const auto expected = expectedRelativePath (reference);
 
-    if (!expected.empty())
-        for (const auto& file : knownFiles)
-            if (file.path == expected)
-            {
-                result.state = "zu_pruefen";
-                result.path = expected;
-                result.evidence = "erwarteter relativer Pfad";
-                return result;
-            }
+    if (!expected.empty() && knownFiles.first (expected) != nullptr)
+    {
+        result.state = "zu_pruefen";
+        result.path = expected;
+        result.evidence = "erwarteter relativer Pfad";
+        return result;
+    }
 
     const auto size = expectedSampleSize (reference);
     const std::pair<std::string, const char*> direct[] = {
@@ -270,10 +316,13 @@ std::vector<SampleResolution> resolveAbletonSamplePath (const std::vector<Pendin
                                                         const AbletonLibraryFolders& libraries)
 {
     std::vector<SampleResolution> results;
+    if (references.empty())
+        return results;
     results.reserve (references.size());
 
+    const KnownFileIndex index (knownFiles);
     for (const auto& reference : references)
-        results.push_back (resolveOne (reference, knownFiles, libraries));
+        results.push_back (resolveOne (reference, index, libraries));
 
     return results;
 }

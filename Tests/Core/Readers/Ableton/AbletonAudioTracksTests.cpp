@@ -258,6 +258,55 @@ TEST (AbletonAudioTracks, SetWithoutAudioGetsTheSummaryWithZeros)
                }));
 }
 
+TEST (AbletonAudioTracks, TranspositionEnvelopesCountTargetsAnywhereInTheSet)
+{
+    // The targets sit in a later track and in the main track; the first clip has
+    // no envelope, so the targets are looked up only for a later clip.
+    const auto envelopes = [] (const std::vector<std::string>& targets)
+    {
+        std::string text = "<Envelopes><Envelopes>";
+        for (const auto& target : targets)
+            text +=
+                "<ClipEnvelope><EnvelopeTarget><PointeeId Value=\"" + target + "\"/></EnvelopeTarget></ClipEnvelope>";
+        return text + "</Envelopes></Envelopes>";
+    };
+    const auto clipWith = [] (const std::string& extra)
+    {
+        auto clip = AudioClipText();
+        clip.extra = extra;
+        return clip.text();
+    };
+    const std::string device = "<DeviceChain><Devices><OriginalSimpler><TranspositionModulationTarget Id=\"41\"/>"
+                               "</OriginalSimpler></Devices></DeviceChain>";
+    struct Case
+    {
+        const char* name;
+        std::string tracks;
+        const char* count;
+    };
+    const std::vector<Case> cases{
+        {"targets after the clips",
+         audioTrack (clipWith ("") + clipWith (envelopes ({"41", "42", "41", "7"}))) + "<MidiTrack>" + device +
+             "</MidiTrack>" +
+             "</Tracks><MasterTrack><TranspositionModulationTarget Id=\"42\"/></MasterTrack>"
+             "<Tracks>",
+         "3"},
+        {"envelopes without a target", audioTrack (clipWith (envelopes ({"41"}))), "0"},
+        {"no envelopes", audioTrack (clipWith ("")) + "<MidiTrack>" + device + "</MidiTrack>", "0"},
+    };
+    for (const auto& c : cases)
+    {
+        const auto pass = run ("<Tracks>" + c.tracks + "</Tracks>");
+        ASSERT_EQ (pass.error, "") << c.name;
+        const auto* finding =
+            findingWith (pass.findings, "audio_transponierung_nicht_uebernommen", "ClipEnvelope Ziel");
+        ASSERT_NE (finding, nullptr) << c.name;
+        EXPECT_EQ (finding->detail, std::string ("ClipEnvelope Ziel TranspositionModulationTarget: ") + c.count +
+                                        "; Transponierung nicht uebernommen: Einheit nicht belegt")
+            << c.name;
+    }
+}
+
 TEST (AbletonAudioTracks, SummaryReportsWhatWasLeftOut)
 {
     auto noVolume = AudioClipText();

@@ -165,6 +165,48 @@ TEST (AbletonClipTiming, ClipTimeSignaturesAreCountedInFirstSeenOrder)
     EXPECT_EQ (tally.clipTimeSignatures[2].text, "3/?");
 }
 
+TEST (AbletonClipTiming, TalliesJoinedInOrderEqualOneTally)
+{
+    // Every counter of the second tally differs, so a counter the join forgets shows.
+    AbletonClipTally first;
+    first.disabledNotes = 1;
+    first.missingNoteAttributes = {{"Probability", 2}, {"IsEnabled", 1}};
+    first.clipTimeSignatures = {{"3/4", 1}};
+    AbletonClipTally second;
+    std::int32_t next = 10;
+    for (auto* counter :
+         {&second.takeClips, &second.groovePoolClips, &second.freezeClips, &second.disabledNotes, &second.excludedNotes,
+          &second.excludedClips, &second.slotsWithoutId, &second.unsupportedEnvelopes, &second.invalidEnvelopePoints,
+          &second.curvedEnvelopes, &second.negativeLengthClips, &second.unreadableLoopClips})
+        *counter = next++;
+    second.missingNoteAttributes = {{"VelocityDeviation", 4}, {"Probability", 3}};
+    second.clipTimeSignatures = {{"4/4", 5}, {"3/4", 6}};
+    second.grooveAssignments = {{"7", 1}};
+    second.noteExpressions = {{"NoteId 1, CC 2", 2}};
+
+    AbletonClipTally joined;
+    addAbletonClipTally (joined, first);
+    addAbletonClipTally (joined, second);
+
+    const auto listText = [] (const std::vector<NameCount>& names)
+    {
+        std::string text;
+        for (const auto& entry : names)
+            text += entry.text + "=" + std::to_string (entry.count) + ";";
+        return text;
+    };
+    EXPECT_EQ (listText (joined.missingNoteAttributes), "Probability=5;IsEnabled=1;VelocityDeviation=4;");
+    EXPECT_EQ (listText (joined.clipTimeSignatures), "3/4=7;4/4=5;");
+    EXPECT_EQ (listText (joined.grooveAssignments), "7=1;");
+    EXPECT_EQ (listText (joined.noteExpressions), "NoteId 1, CC 2=2;");
+    const std::vector<std::int32_t> counters{
+        joined.takeClips,       joined.groovePoolClips,      joined.freezeClips,
+        joined.disabledNotes,   joined.excludedNotes,        joined.excludedClips,
+        joined.slotsWithoutId,  joined.unsupportedEnvelopes, joined.invalidEnvelopePoints,
+        joined.curvedEnvelopes, joined.negativeLengthClips,  joined.unreadableLoopClips};
+    EXPECT_EQ (counters, (std::vector<std::int32_t>{10, 11, 12, 14, 14, 15, 16, 17, 18, 19, 20, 21}));
+}
+
 TEST (AbletonClipTiming, TextTests)
 {
     for (const char* text : {"true", "false", "1", "0"})

@@ -227,6 +227,57 @@ TEST (AbletonImportAudio, SampleFolderCandidatesKeepTheirState)
     EXPECT_TRUE (project.missingSamples.empty());
 }
 
+TEST (AbletonImportAudio, EveryClipGetsTheHeaderOfItsOwnFile)
+{
+    // Ten readable files of ten lengths, one that is no audio, one missing; the
+    // clips name them in turn, so every file is met by several clips.
+    test::TempFolder temp;
+    const auto set = temp.file ("Song Project/Song.als");
+    constexpr int readable = 10;
+    for (int i = 0; i < readable; ++i)
+        writeBytes (temp.file ("Song Project/Samples/S" + juce::String (i) + ".wav"),
+                    waveBytes (8000u * (std::uint32_t) (i + 1), 8000, 1u + (std::uint32_t) (i % 2)));
+    writeBytes (temp.file ("Song Project/Samples/S10.wav"), "no audio in here");
+    std::string clips;
+    constexpr int clipCount = 36;
+    for (int c = 0; c < clipCount; ++c)
+        clips += clipWith ("S" + std::to_string ((c * 5) % 12) + ".wav", std::to_string (c * 16));
+    writeBytes (set, gzipBytes (liveSetText ("<Tracks>" + withId (audioTrack (clips)) + "</Tracks>" + master)));
+
+    ScanResult result;
+    importAbletonSet (result, set, nullptr, nullptr, {});
+    ASSERT_EQ (result.error, "");
+    const auto& project = result.project;
+    ASSERT_EQ (project.clips.size(), (std::size_t)clipCount);
+    for (int c = 0; c < clipCount; ++c)
+    {
+        const int file = (c * 5) % 12;
+        const auto& clip = project.clips[(std::size_t)c];
+        if (file < readable)
+        {
+            ASSERT_EQ (clip.contents.size(), 1u) << "clip " << c;
+            EXPECT_EQ (clip.contents[0].audioDuration, std::optional<std::string> (std::to_string (file + 1)))
+                << "clip " << c;
+            EXPECT_EQ (clip.contents[0].audioChannels, std::optional<std::string> (std::to_string (1 + file % 2)))
+                << "clip " << c;
+        }
+        else
+        {
+            EXPECT_TRUE (clip.contents.empty()) << "clip " << c;
+        }
+    }
+    std::vector<std::string> rows;
+    for (const auto& row : project.sampleRefs)
+        rows.push_back (row.state + " " + row.resolvedPath.substr (row.resolvedPath.find_last_of ('/') + 1));
+    std::sort (rows.begin(), rows.end());
+    std::vector<std::string> expected;
+    for (int i = 0; i < readable; ++i)
+        expected.push_back ("gefunden_weicht_ab S" + std::to_string (i) + ".wav"); // the set records other lengths
+    expected.push_back ("kopf_nicht_lesbar S10.wav");
+    expected.push_back ("nicht_gefunden ");
+    EXPECT_EQ (rows, expected);
+}
+
 TEST (AbletonImportAudio, RecordedSizes)
 {
     struct Case

@@ -5,9 +5,15 @@
 #include "Core/Export/XmlLookup.h"
 #include "Core/Readers/Ableton/AbletonArrangementMidi.h"
 #include "Core/Readers/Ableton/AbletonConverter.h"
+#include "Core/Readers/Ableton/AbletonMidiClips.h"
 #include "Core/Readers/Ableton/AbletonSessionMidi.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace sarnik
 {
@@ -177,6 +183,158 @@ TEST (AbletonArrangementMidi, FindingsReportTheTallyInOrder)
     };
     EXPECT_EQ (details, expected);
     EXPECT_EQ (findings[6].count, 4);
+}
+
+/** The element as one text, attributes and children in order, for comparing trees. */
+std::string treeText (const XmlNode& node)
+{
+    std::string text = "<" + node.name;
+    for (const auto& [name, value] : node.attributes)
+        text += " " + name + "=\"" + value + "\"";
+    text += ">" + node.text;
+    for (const auto& child : node.children)
+        text += treeText (child);
+    return text + "</" + node.name + ">";
+}
+
+std::vector<std::string> findingLines (const std::vector<ImportFinding>& findings)
+{
+    std::vector<std::string> lines;
+    for (const auto& finding : findings)
+        lines.push_back (finding.code + " | " + finding.detail + " | " +
+                         (finding.count ? std::to_string (*finding.count) : "none"));
+    return lines;
+}
+
+/** A MIDI clip with a random share of everything the pass counts or refuses. */
+std::string randomMidiClip (std::mt19937& random)
+{
+    const auto pick = [&random] (int n) { return (int)(random() % (std::uint32_t)n); };
+    const auto value = [] (const char* name, const std::string& text)
+    { return std::string ("<") + name + " Value=\"" + text + "\"/>"; };
+
+    const auto start = std::to_string (pick (64));
+    std::string text = "<MidiClip Time=\"" + (pick (12) == 0 ? std::string ("999") : start) + "\">";
+    text += value ("CurrentStart", start);
+    text += value ("CurrentEnd", pick (10) == 0 ? "0" : std::to_string (std::stoi (start) + 1 + pick (8)));
+    if (pick (12) != 0)
+        text += value ("Disabled", pick (2) == 0 ? "false" : "true");
+    if (pick (4) == 0)
+        text += "<Loop>" + value ("LoopStart", pick (5) == 0 ? "x" : "0") + value ("LoopEnd", "4") +
+                value ("LoopOn", pick (2) == 0 ? "true" : "false") + "</Loop>";
+    if (pick (2) == 0)
+        text += "<TimeSignature><TimeSignatures><RemoteableTimeSignature>" +
+                value ("Numerator", std::to_string (2 + pick (6))) +
+                (pick (6) == 0 ? std::string() : value ("Denominator", pick (2) == 0 ? "4" : "8")) +
+                "</RemoteableTimeSignature></TimeSignatures></TimeSignature>";
+    if (pick (4) == 0)
+        text += "<Envelopes><Envelopes><ClipEnvelope><EnvelopeTarget>" +
+                value ("PointeeId", std::to_string (1 + pick (3))) +
+                "</EnvelopeTarget><Automation><Events><FloatEvent Time=\"-1\" Value=\"" + std::to_string (pick (140)) +
+                "\"/><FloatEvent Time=\"2\" Value=\"" + std::to_string (pick (140)) + "\"/>" +
+                (pick (5) == 0 ? "<FloatEvent Time=\"3\" Value=\"1\" CurveControl1X=\"0.5\"/>" : "") +
+                "</Events></Automation></ClipEnvelope></Envelopes></Envelopes>";
+
+    text += "<Notes><KeyTracks>";
+    for (int k = pick (4); k > 0; --k)
+    {
+        text += "<KeyTrack><Notes>";
+        for (int n = pick (7); n > 0; --n)
+        {
+            static const char* const velocities[] = {"64", "127", "0", "100.5", "200", "-1", "soft"};
+            static const char* const enabled[] = {"true", "false", "1", "0"};
+            text += "<MidiNoteEvent";
+            if (pick (8) != 0)
+                text += " Time=\"" + std::to_string (pick (16)) + ".25\"";
+            if (pick (10) != 0)
+                text += " Duration=\"0.5\"";
+            if (pick (10) != 0)
+                text += std::string (" Velocity=\"") + velocities[pick (7)] + "\"";
+            if (pick (6) != 0)
+                text += " VelocityDeviation=\"0\"";
+            if (pick (3) != 0)
+                text += " OffVelocity=\"" + std::to_string (pick (140)) + "\"";
+            if (pick (6) != 0)
+                text += " Probability=\"1\"";
+            if (pick (5) != 0)
+                text += std::string (" IsEnabled=\"") + enabled[pick (4)] + "\"";
+            text += "/>";
+        }
+        text += "</Notes>";
+        if (pick (40) != 0)
+            text += value ("MidiKey", std::to_string (pick (128)));
+        text += "</KeyTrack>";
+    }
+    return text + "</KeyTracks></Notes></MidiClip>";
+}
+
+TEST (AbletonArrangementMidi, ManyTracksGiveWhatOneTallyOverAllClipsGives)
+{
+    for (const std::uint32_t seed : {1u, 2u, 3u, 4u, 5u})
+    {
+        std::mt19937 random (seed);
+        std::string tracks;
+        for (int t = 0; t < 60; ++t)
+        {
+            if (random() % 5 == 0)
+                tracks += random() % 2 == 0 ? "<AudioTrack/>" : "<PreHearTrack/>";
+            std::string clips;
+            for (auto n = random() % 5; n > 0; --n)
+                clips += randomMidiClip (random);
+            tracks += arrangementTrack (
+                clips, "<DeviceChain><MainSequencer><MidiControllers><ControllerTargets.0 Id=\"1\"/>"
+                       "<ControllerTargets.9 Id=\"2\"/></MidiControllers></MainSequencer></DeviceChain>");
+        }
+        const auto root = parseSet (liveSetText ("<Tracks>" + tracks + "</Tracks>"));
+
+        auto project = makeXmlNode ("Project", {}, {makeXmlNode ("Arrangement", {}, {})});
+        std::vector<ImportFinding> findings;
+        ASSERT_EQ (convertAbletonMidiTracks (root, project, findings), "");
+
+        // The same clips one after the other into one tally.
+        AbletonClipTally tally;
+        std::vector<XmlNode> lanes;
+        std::uint64_t index = 0, number = 0;
+        const auto* liveSet = xmlFirstChild (&root, "LiveSet");
+        for (const auto* track : xmlChildrenNamed (xmlFirstChild (liveSet, "Tracks"), ""))
+        {
+            if (track->name == "PreHearTrack")
+                continue;
+            const auto trackIndex = index++;
+            if (track->name != "MidiTrack")
+                continue;
+            const auto trackNumber = number++;
+            const auto clips = xmlChildrenNamed (xmlChildAtPath (track, {"DeviceChain", "MainSequencer", "ClipTimeable",
+                                                                         "ArrangerAutomation", "Events"}),
+                                                 "MidiClip");
+            if (clips.empty())
+                continue;
+            const auto* controllers = xmlChildAtPath (track, {"DeviceChain", "MainSequencer", "MidiControllers"});
+            std::vector<XmlNode> converted;
+            for (std::uint64_t i = 0; i < clips.size(); ++i)
+            {
+                auto result =
+                    convertAbletonMidiClip (*clips[i], controllers, trackNumber, i, tally,
+                                            "als_notes_" + std::to_string (trackNumber) + "_" + std::to_string (i));
+                if (result.error.empty())
+                    converted.push_back (XmlNode::move (*result.clip));
+                else
+                    ++tally.excludedClips;
+            }
+            lanes.push_back (
+                makeXmlNode ("Clips", {{"track", "als_track_" + std::to_string (trackIndex)}}, std::move (converted)));
+        }
+        std::vector<ImportFinding> expectedFindings;
+        addArrangementMidiFindings (*liveSet, tally, expectedFindings);
+        addClipBoundsFindings (tally, expectedFindings);
+        std::vector<XmlNode> arrangement;
+        arrangement.push_back (makeXmlNode ("Lanes", {}, std::move (lanes)));
+        const auto expected = makeXmlNode ("Project", {}, {makeXmlNode ("Arrangement", {}, std::move (arrangement))});
+
+        EXPECT_EQ (findingLines (findings), findingLines (expectedFindings)) << "seed " << seed;
+        EXPECT_EQ (treeText (project), treeText (expected)) << "seed " << seed;
+        EXPECT_GT (tally.excludedClips + tally.excludedNotes + tally.disabledNotes, 0) << "seed " << seed;
+    }
 }
 
 // --- session pass

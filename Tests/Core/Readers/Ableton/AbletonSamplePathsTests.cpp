@@ -4,6 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
 using sarnik::AbletonLibraryFolders;
 using sarnik::KnownFile;
 using sarnik::PendingAudioClip;
@@ -214,4 +223,140 @@ TEST (AbletonSamplePaths, SetInABackupFolderResolvesAgainstItsProject)
     EXPECT_EQ (results[0].path, "/Music/Song Project/Samples/Kick.wav");
     EXPECT_EQ (results[1].path, "D:/Backup/Library/Song Project/Samples/Kick.wav");
     EXPECT_TRUE (sarnik::resolveAbletonSamplePath ({}, files, {}).empty());
+}
+
+namespace
+{
+/** The resolution walked over the list itself, file by file: what the indexed
+    lookups must answer alike. */
+SampleResolution resolveByWalking (const PendingAudioClip& clip, const std::vector<KnownFile>& files,
+                                   const AbletonLibraryFolders& libraries)
+{
+    const auto lower = [] (std::string text)
+    {
+        for (auto& c : text)
+            c = (char)std::tolower ((unsigned char)c);
+        return text;
+    };
+    const auto fileName = [] (const std::string& path) { return path.substr (path.rfind ('/') + 1); };
+    SampleResolution result;
+    result.storedPath = clip.originalPfad;
+    const auto expected = sarnik::expectedRelativePath (clip);
+    for (const auto& file : files)
+        if (!expected.empty() && file.path == expected)
+        {
+            result.state = "zu_pruefen";
+            result.path = expected;
+            result.evidence = "erwarteter relativer Pfad";
+            return result;
+        }
+    const auto size = sarnik::expectedSampleSize (clip);
+    const std::pair<std::string, const char*> direct[] = {
+        {clip.originalPfad.value_or (""), "gespeicherter voller Pfad, Groesse "},
+        {clip.dataPfad.value_or (""), "gespeicherter Windows-Pfad aus Data, Groesse "},
+        {sarnik::abletonLibraryPath (clip, libraries), "Ableton-Bibliothek, Groesse "},
+        {clip.suchhinweisPfad.value_or (""), "Live-10-Pfadhinweis, Groesse "},
+    };
+    for (const auto& [candidate, evidence] : direct)
+    {
+        if (candidate.empty() || size.empty() || size == "0")
+            continue;
+        const auto first =
+            std::find_if (files.begin(), files.end(), [&] (const KnownFile& file) { return file.path == candidate; });
+        if (first != files.end() && std::to_string (first->size) == size)
+        {
+            result.state = "zu_pruefen";
+            result.path = first->path;
+            result.evidence = evidence + std::to_string (first->size);
+            return result;
+        }
+    }
+    if (expected.empty())
+    {
+        result.state = "nicht_zugaenglich";
+        result.evidence = sarnik::isLibraryRelative (clip)
+                              ? "relativer Pfad zaehlt ab einer Ableton-Bibliothek (Typ " + *clip.relativerPfadtyp + ")"
+                              : "kein relativer Pfad innerhalb der Projektwurzel";
+        return result;
+    }
+    std::vector<const KnownFile*> candidates;
+    const auto wanted = fileName (*clip.relativerPfad);
+    const auto dot = wanted.rfind ('.');
+    for (const auto& file : files)
+    {
+        const auto name = fileName (file.path);
+        const auto ownDot = name.rfind ('.');
+        if (size.empty() || dot == std::string::npos || ownDot == std::string::npos ||
+            file.path.rfind (clip.projektwurzel + "/", 0) != 0 || lower (file.path).ends_with (".asd") ||
+            std::to_string (file.size) != size || lower (name.substr (ownDot)) != lower (wanted.substr (dot)))
+            continue;
+        const auto base = wanted.substr (0, dot), ownBase = name.substr (0, ownDot);
+        if (ownBase.size() >= base.size() + 2 && ownBase.rfind (base + "-", 0) == 0 &&
+            ownBase.find_first_not_of ("0123456789", base.size() + 1) == std::string::npos)
+            candidates.push_back (&file);
+    }
+    result.state = candidates.size() == 1 ? "kandidat" : candidates.empty() ? "nicht_gefunden" : "mehrdeutig";
+    result.path = candidates.size() == 1 ? candidates.front()->path : std::string();
+    result.evidence = candidates.size() == 1
+                          ? "Name mit -Ziffern und Groesse " + std::to_string (candidates.front()->size)
+                      : candidates.empty() ? std::string ("erwarteter Pfad und Kandidat fehlen")
+                                           : std::to_string (candidates.size()) + " Kandidaten mit Name und Groesse";
+    return result;
+}
+} // namespace
+
+TEST (AbletonSamplePaths, ManyReferencesOverALongListAnswerAsAWalkOverTheList)
+{
+    const AbletonLibraryFolders libraries{"D:/User Library", "C:/Core Library"};
+    const std::vector<std::string> folders{"/Music/Song Project/Samples", "/Music/Song Project/Samples/Imported",
+                                           "/Music/Song Project",         "/Music/Other",
+                                           "D:/User Library/Drums",       "C:/Old"};
+    const std::vector<std::string> names{"Kick.wav",       "Kick-1.wav", "Kick-22.WAV", "Kick-x.wav",  "kick-3.wav",
+                                         "Kick-4.wav.asd", "Kick-5.aif", "Snare.wav",   "Snare-01.wav"};
+    const std::vector<std::int64_t> sizes{0, 100, 200, -1};
+    const std::vector<std::optional<std::string>> sizeTexts{
+        "100", "0100", "0", "000", "", "12a", "200", "99999999999999999999", std::nullopt};
+    std::mt19937 random (7);
+    const auto any = [&random] (const auto& list) { return list[random() % list.size()]; };
+    std::map<std::string, int> states;
+
+    for (int round = 0; round < 20; ++round)
+    {
+        std::vector<KnownFile> files;
+        // Short lists give single candidates, long ones many entries per path and size.
+        for (int i = 0; i < 8 + 20 * round; ++i)
+            files.push_back ({any (folders) + "/" + any (names), any (sizes)});
+
+        std::vector<PendingAudioClip> clips;
+        for (int i = 0; i < 60; ++i)
+        {
+            auto clip = reference (std::nullopt, any (sizeTexts),
+                                   any (std::vector<std::optional<std::string>>{"1", "3", "6", std::nullopt}));
+            const auto name = random() % 2 == 0 ? std::string ("Kick.wav") : any (names);
+            clip.relativerPfad = any (std::vector<std::optional<std::string>>{
+                "Samples/" + name, "Samples/Imported/" + name, "../Other/" + name, "Drums/" + name, std::nullopt});
+            if (random() % 3 == 0)
+                clip.originalPfad = any (folders) + "/" + any (names);
+            if (random() % 4 == 0)
+                clip.dataPfad = any (folders) + "/" + any (names);
+            if (random() % 4 == 0)
+                clip.suchhinweisPfad = any (folders) + "/" + any (names);
+            if (random() % 5 == 0)
+                clip.suchGroesse = any (sizeTexts);
+            clips.push_back (std::move (clip));
+        }
+
+        const auto results = sarnik::resolveAbletonSamplePath (clips, files, libraries);
+        ASSERT_EQ (results.size(), clips.size());
+        for (std::size_t i = 0; i < clips.size(); ++i)
+        {
+            EXPECT_EQ (outcome (results[i]), outcome (resolveByWalking (clips[i], files, libraries)))
+                << "round " << round << ", reference " << i;
+            ++states[results[i].state];
+        }
+    }
+    std::string met;
+    for (const auto& [state, count] : states)
+        met += state + " ";
+    EXPECT_EQ (met, "kandidat mehrdeutig nicht_gefunden nicht_zugaenglich zu_pruefen ") << "every state is met";
 }
