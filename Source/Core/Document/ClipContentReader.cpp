@@ -1,8 +1,10 @@
 #include "Core/Document/ClipContentReader.h"
 
+#include "Core/Document/ClipLanes.h"
 #include "Core/Document/ClipReader.h"
 #include "Core/Document/XmlNode.h"
 
+#include <cstddef>
 #include <string_view>
 
 namespace sarnik
@@ -14,10 +16,11 @@ namespace
 std::vector<CurvePoint> curvePoints (const DawNode& points)
 {
     std::vector<CurvePoint> result;
+    result.reserve (points.children.size());
 
     for (const auto& point : points.children)
     {
-        if (point.name != "RealPoint")
+        if (! isNamed (point, "RealPoint"))
             continue;
 
         const auto* time = findAttribute (point, "time");
@@ -89,6 +92,48 @@ NoteAttributes noteAttributes (const DawNode& note)
     return found;
 }
 
+/** How many notes ahead the attribute lists are fetched into the cache: each
+    note's list lies in its own block, and waiting for each in turn is most of
+    the cost of reading the notes. */
+constexpr std::size_t noteLookahead = 6;
+
+/** Always inlined: a function of nothing but prefetches counts as free of
+    effects to the optimiser, which would then drop every call. */
+[[gnu::always_inline]] inline void prefetchAttributes (const DawNode& element) noexcept
+{
+    // A note's list is six attributes of one cache line each.
+    const auto* bytes = reinterpret_cast<const char*> (element.attributes.data());
+    const auto lines = element.attributes.size() * sizeof (XmlAttribute) / 64;
+
+    if (lines == 0)
+        return;
+
+    __builtin_prefetch (bytes);
+
+    if (lines > 1)
+        __builtin_prefetch (bytes + 64);
+    if (lines > 2)
+        __builtin_prefetch (bytes + 128);
+    if (lines > 3)
+        __builtin_prefetch (bytes + 192);
+    if (lines > 4)
+        __builtin_prefetch (bytes + 256);
+    if (lines > 5)
+        __builtin_prefetch (bytes + 320);
+}
+
+/** The bytes of a note that is yet to be built in reserved space. */
+[[gnu::always_inline]] inline void prefetchForWriting (const ContentNote* place) noexcept
+{
+    static_assert (sizeof (ContentNote) <= 256);
+    const auto* bytes = reinterpret_cast<const char*> (place);
+    __builtin_prefetch (bytes, 1);
+    __builtin_prefetch (bytes + 64, 1);
+    __builtin_prefetch (bytes + 128, 1);
+    __builtin_prefetch (bytes + 192, 1);
+    __builtin_prefetch (bytes + sizeof (ContentNote) - 1, 1);
+}
+
 } // namespace
 
 void readClipContent (Clip& clip, const DawNode& container, const std::string& unit)
@@ -96,29 +141,29 @@ void readClipContent (Clip& clip, const DawNode& container, const std::string& u
     for (const auto& child : container.children)
     {
         // A clip inside a clip counts only when it sits in a Clips element.
-        if (child.name == "Clip")
+        if (isNamed (child, "Clip"))
             continue;
 
         const auto* ownUnit = findAttribute (child, "timeUnit");
         const std::string& childUnit = ownUnit != nullptr ? *ownUnit : unit;
 
-        if (child.name == "Notes")
+        if (isNamed (child, "Notes"))
         {
             readNotesContent (clip, child);
         }
-        else if (child.name == "Audio")
+        else if (isNamed (child, "Audio"))
         {
-            const bool inWarps = container.name == "Warps";
+            const bool inWarps = isNamed (container, "Warps");
             readAudioContent (clip, child, inWarps ? &container : nullptr, unit);
         }
-        else if (child.name == "Points")
+        else if (isNamed (child, "Points"))
         {
             readClipPoints (clip, child);
         }
-        else if (child.name == "Clips")
+        else if (isNamed (child, "Clips"))
         {
             for (const auto& inner : child.children)
-                if (inner.name == "Clip")
+                if (isNamed (inner, "Clip"))
                     clip.innerClips.push_back (
                         readClip (inner, ClipPlacement::inner, {}, std::nullopt, std::nullopt, childUnit));
         }
@@ -135,11 +180,30 @@ void readNotesContent (Clip& clip, const DawNode& notes)
     auto& content = clip.contents.emplace_back();
     content.kind = 0;
     content.id = attributeText (notes, "id");
-    content.notes.reserve (notes.children.size());
 
-    for (const auto& element : notes.children)
+    const auto& elements = notes.children;
+    const auto count = elements.size();
+    content.notes.reserve (count);
+
+    for (std::size_t i = 0; i < count && i < noteLookahead; ++i)
+        prefetchAttributes (elements[i]);
+
+    for (std::size_t i = 0; i < count; ++i)
     {
-        if (element.name != "Note")
+        // The notes themselves further ahead, so that their lists are found at once.
+        if (i + 2 * noteLookahead < count)
+            prefetchNode (elements[i + 2 * noteLookahead]);
+
+        if (i + noteLookahead < count)
+            prefetchAttributes (elements[i + noteLookahead]);
+
+        // And the place of a later note, which is written in full.
+        if (content.notes.size() + 3 < count)
+            prefetchForWriting (content.notes.data() + content.notes.size() + 3);
+
+        const auto& element = elements[i];
+
+        if (! isNamed (element, "Note"))
             continue;
 
         const auto found = noteAttributes (element);
@@ -161,7 +225,8 @@ void readNotesContent (Clip& clip, const DawNode& notes)
         if (found.rel != nullptr)
             note.rel.emplace (*found.rel);
 
-        readNoteExpressions (note, element);
+        if (! element.children.empty())
+            readNoteExpressions (note, element);
     }
 }
 
@@ -169,7 +234,7 @@ void readNoteExpressions (ContentNote& note, const DawNode& element)
 {
     for (const auto& child : element.children)
     {
-        if (child.name != "Points")
+        if (! isNamed (child, "Points"))
         {
             readNoteExpressions (note, child);
             continue;
@@ -212,7 +277,7 @@ void readAudioContent (Clip& clip, const DawNode& audio, const DawNode* warps, c
 
         for (const auto& warp : warps->children)
         {
-            if (warp.name != "Warp")
+            if (! isNamed (warp, "Warp"))
                 continue;
 
             const auto* time = findAttribute (warp, "time");

@@ -19,7 +19,7 @@ void walkLanesFrom (const DawNode& element, const std::string& track, const std:
     for (const auto& child : element.children)
     {
         const bool found = child.name == foundName;
-        const bool lanes = child.name == "Lanes";
+        const bool lanes = isNamed (child, "Lanes");
 
         if (! found && ! lanes)
             continue;

@@ -7,13 +7,51 @@
 
 #include "Core/Document/DawNode.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace sarnik
 {
+
+/** Whether the element is named exactly `literal`. The readers test every node of a
+    document by name; with the length known here the bytes compare inline. */
+template <std::size_t N>
+inline bool isNamed (const DawNode& element, const char (&literal)[N]) noexcept
+{
+    return element.name.size() == N - 1 && std::memcmp (element.name.data(), literal, N - 1) == 0;
+}
+
+/** Asks for the element's bytes ahead of a walk that reaches it soon. The walks
+    of the readers go through long child lists (a clip's notes) and otherwise
+    wait on memory for most of their time. Always inlined: a function of
+    nothing but prefetches counts as free of effects to the optimiser, which
+    would drop every call to it. */
+[[gnu::always_inline]] inline void prefetchNode (const DawNode& element) noexcept
+{
+    const auto* bytes = reinterpret_cast<const char*> (&element);
+    static_assert (sizeof (DawNode) <= 192);
+    __builtin_prefetch (bytes);
+    __builtin_prefetch (bytes + 64);
+    __builtin_prefetch (bytes + 128);
+    __builtin_prefetch (bytes + sizeof (DawNode) - 1);
+}
+
+/** How many children ahead the walks ask for a node: a walk spends a few
+    nanoseconds on a node, memory takes about a hundred to deliver one. */
+constexpr std::size_t nodeLookahead = 16;
+
+/** Asks for the first children of a list, before a walk goes through it. */
+[[gnu::always_inline]] inline void prefetchFirstNodes (const std::vector<DawNode>& nodes) noexcept
+{
+    const auto count = nodes.size() < nodeLookahead ? nodes.size() : nodeLookahead;
+
+    for (std::size_t i = 0; i < count; ++i)
+        prefetchNode (nodes[i]);
+}
 
 /** Where one outer clip lies; one per entry of Project::clips, in that order. */
 struct ClipLocator

@@ -1,11 +1,14 @@
 #include "Core/Document/ClipReader.h"
 
+#include "Core/Analysis/AnalysisThreads.h"
 #include "Core/Document/ClipContentReader.h"
 #include "Core/Document/ImportFindings.h"
 #include "Core/Document/XmlNode.h"
 
+#include <algorithm>
+#include <exception>
+#include <functional>
 #include <map>
-#include <unordered_set>
 
 namespace sarnik
 {
@@ -14,13 +17,102 @@ namespace
 
 const std::string beatsUnit = "beats";
 
-void readArrangementClips (const DawNode& clips, const std::string& track, const std::string& unit, Project& project,
-                           ReaderFindings& findings, ClipRegistry& registry,
+/** Below this many outer clips the clips are read on the calling thread alone. */
+constexpr std::size_t parallelClipMinimum = 16;
+/** Clips per work item: enough to outweigh taking an item. */
+constexpr std::size_t clipsPerItem = 8;
+
+/** An outer clip met by the lane walks. The walks only decide which clips are
+    read and in what order; the clips themselves are read afterwards, side by
+    side, each into its own place of Project::clips. */
+struct ClipJob
+{
+    const DawNode* element = nullptr;
+    ClipPlacement placement = ClipPlacement::arrangement;
+    std::string track;
+    OptionalText scene;
+    OptionalText slot;
+    std::string unit;
+};
+
+void fillClip (Clip& clip, const DawNode& clipElement, ClipPlacement placement, std::string track, OptionalText scene,
+               OptionalText slot, const std::string& unit)
+{
+    clip.placement = placement;
+    clip.track = std::move (track);
+    clip.scene = std::move (scene);
+    clip.slot = std::move (slot);
+    clip.timeUnit = unit;
+    clip.unsupported = unsupportedJson (clipElement);
+    clip.time = attributeText (clipElement, "time");
+    clip.duration = attributeText (clipElement, "duration");
+    clip.playStart = attributeText (clipElement, "playStart");
+    clip.playStop = attributeText (clipElement, "playStop");
+    clip.loopStart = attributeText (clipElement, "loopStart");
+    clip.loopEnd = attributeText (clipElement, "loopEnd");
+    clip.contentTimeUnit = attributeText (clipElement, "contentTimeUnit");
+    clip.enable = attributeText (clipElement, "enable");
+    clip.name = attributeText (clipElement, "name");
+    clip.color = attributeText (clipElement, "color");
+
+    // The content walk starts with the placement unit, not contentTimeUnit.
+    readClipContent (clip, clipElement, unit);
+}
+
+/** Reads every job into a new entry of Project::clips, in job order. Each clip
+    is read from the (unchanging) document into its own entry only. */
+void readClipJobs (std::vector<ClipJob>& jobs, Project& project)
+{
+    const auto first = project.clips.size();
+    project.clips.resize (first + jobs.size());
+
+    const auto readOne = [&jobs, &project, first] (std::size_t i)
+    {
+        auto& job = jobs[i];
+        fillClip (project.clips[first + i], *job.element, job.placement, std::move (job.track), std::move (job.scene),
+                  std::move (job.slot), job.unit);
+    };
+
+    if (jobs.size() < parallelClipMinimum)
+    {
+        for (std::size_t i = 0; i < jobs.size(); ++i)
+            readOne (i);
+
+        return;
+    }
+
+    // A failure (out of memory) is kept per item and raised here, the first in clip order.
+    const auto items = (jobs.size() + clipsPerItem - 1) / clipsPerItem;
+    std::vector<std::exception_ptr> failures (items);
+
+    AnalysisThreads::parallelFor (items,
+                                  [&] (std::size_t item)
+                                  {
+                                      const auto end = std::min (jobs.size(), (item + 1) * clipsPerItem);
+
+                                      try
+                                      {
+                                          for (auto i = item * clipsPerItem; i < end; ++i)
+                                              readOne (i);
+                                      }
+                                      catch (...)
+                                      {
+                                          failures[item] = std::current_exception();
+                                      }
+                                  });
+
+    for (const auto& failure : failures)
+        if (failure != nullptr)
+            std::rethrow_exception (failure);
+}
+
+void readArrangementClips (const DawNode& clips, const std::string& track, const std::string& unit,
+                           std::vector<ClipJob>& jobs, ReaderFindings& findings, ClipRegistry& registry,
                            std::map<std::string, std::int32_t>& counters)
 {
     for (const auto& element : clips.children)
     {
-        if (element.name != "Clip")
+        if (! isNamed (element, "Clip"))
             continue;
 
         if (track.empty())
@@ -30,8 +122,7 @@ void readArrangementClips (const DawNode& clips, const std::string& track, const
         }
 
         auto& counter = counters[track];
-        project.clips.push_back (
-            readClip (element, ClipPlacement::arrangement, track, std::nullopt, std::nullopt, unit));
+        jobs.push_back ({&element, ClipPlacement::arrangement, track, std::nullopt, std::nullopt, unit});
         registry.elements.push_back (&element);
         registry.locators.push_back ({ClipLocator::arrangementKind, track, counter, {}});
         ++counter;
@@ -39,7 +130,7 @@ void readArrangementClips (const DawNode& clips, const std::string& track, const
 }
 
 void readSlotClip (const DawNode& slot, const std::string& track, const std::string& unit, const std::string& sceneId,
-                   Project& project, ReaderFindings& findings, ClipRegistry& registry)
+                   std::vector<ClipJob>& jobs, ReaderFindings& findings, ClipRegistry& registry)
 {
     const auto* element = findChild (slot, "Clip");
 
@@ -60,7 +151,7 @@ void readSlotClip (const DawNode& slot, const std::string& track, const std::str
         return;
     }
 
-    project.clips.push_back (readClip (*element, ClipPlacement::scene, track, sceneId, *slotId, unit));
+    jobs.push_back ({element, ClipPlacement::scene, track, sceneId, *slotId, unit});
     registry.elements.push_back (element);
     registry.locators.push_back ({ClipLocator::slotKind, {}, 0, *slotId});
 }
@@ -76,37 +167,63 @@ void appendLeftOutTexts (const DawNode& node, std::string& json, bool& first)
         first = false;
     }
 
-    for (const auto& child : node.children)
-        if (child.name != "Clip")
+    const auto& children = node.children;
+    const auto count = children.size();
+    prefetchFirstNodes (children);
+
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        if (i + nodeLookahead < count)
+            prefetchNode (children[i + nodeLookahead]);
+
+        const auto& child = children[i];
+
+        // Most children (notes) are leaves with nothing left out.
+        if (child.leftOut.empty() && child.children.empty())
+            continue;
+
+        if (! isNamed (child, "Clip"))
             appendLeftOutTexts (child, json, first);
+    }
 }
 
-void addNotCaptured (Project& project, const DawNode& node, const OptionalText& scene, const OptionalText& track,
+/** The text behind a pointer into the document; none for null. */
+OptionalText textOf (const std::string* text)
+{
+    return text != nullptr ? OptionalText (*text) : std::nullopt;
+}
+
+void addNotCaptured (Project& project, const DawNode& node, const std::string* scene, const std::string* track,
                      std::string hint)
 {
     NotCapturedRow row;
     row.element = node.name;
     row.id = attributeText (node, "id");
-    row.sceneId = scene;
-    row.trackId = track;
+    row.sceneId = textOf (scene);
+    row.trackId = textOf (track);
     row.hint = std::move (hint);
     project.notCaptured.push_back (std::move (row));
 }
 
-void collectNotCapturedIn (const DawNode& node, const OptionalText& scene, const OptionalText& track, Project& project,
-                           const std::unordered_set<const DawNode*>& readClips)
+/** The read clip elements, sorted by address: a lookup without a hash table's
+    allocation per entry. */
+using ReadClipSet = std::vector<const DawNode*>;
+
+/** `scene` and `track` point into the document; null when none is in force. */
+void collectNotCapturedIn (const DawNode& node, const std::string* scene, const std::string* track, Project& project,
+                           const ReadClipSet& readClips)
 {
-    if (readClips.count (&node) != 0)
+    if (std::binary_search (readClips.begin(), readClips.end(), &node, std::less<const DawNode*>()))
         return;
 
     const auto* ownTrack = findAttribute (node, "track");
-    const OptionalText nodeTrack = ownTrack != nullptr ? OptionalText (*ownTrack) : track;
-    const OptionalText nodeScene = node.name == "Scene" ? attributeText (node, "id") : scene;
+    const auto* nodeTrack = ownTrack != nullptr ? ownTrack : track;
+    const auto* nodeScene = isNamed (node, "Scene") ? findAttribute (node, "id") : scene;
 
     for (const auto& text : node.leftOut)
         addNotCaptured (project, node, nodeScene, nodeTrack, text);
 
-    if (node.name == "Notes" || node.name == "Audio")
+    if (isNamed (node, "Notes") || isNamed (node, "Audio"))
     {
         addNotCaptured (project, node, nodeScene, nodeTrack, "Inhalt ohne Verwendung");
         return;
@@ -127,7 +244,7 @@ void readScenes (const DawNode& projectNode, Project& project, ReaderFindings& f
 
     for (const auto& scene : scenes->children)
     {
-        if (scene.name != "Scene")
+        if (! isNamed (scene, "Scene"))
             continue;
 
         const auto* id = findAttribute (scene, "id");
@@ -149,21 +266,25 @@ void readScenes (const DawNode& projectNode, Project& project, ReaderFindings& f
 void readClips (const DawNode& projectNode, Project& project, ReaderFindings& findings, ClipRegistry& registry)
 {
     std::map<std::string, std::int32_t> counters;
+    std::vector<ClipJob> jobs;
 
     if (const auto* arrangement = findChild (projectNode, "Arrangement"))
         walkArrangementLanes (
             *arrangement, {}, beatsUnit, {},
             [&] (const DawNode& clips, const std::string& track, const std::string& unit, const LanePath&)
-            { readArrangementClips (clips, track, unit, project, findings, registry, counters); });
+            { readArrangementClips (clips, track, unit, jobs, findings, registry, counters); });
 
     const auto* scenes = findChild (projectNode, "Scenes");
 
     if (scenes == nullptr)
+    {
+        readClipJobs (jobs, project);
         return;
+    }
 
     for (const auto& scene : scenes->children)
     {
-        if (scene.name != "Scene")
+        if (! isNamed (scene, "Scene"))
             continue;
 
         if (const auto* sceneId = findAttribute (scene, "id"))
@@ -171,7 +292,7 @@ void readClips (const DawNode& projectNode, Project& project, ReaderFindings& fi
             walkSceneLanes (
                 scene, {}, beatsUnit, {},
                 [&] (const DawNode& slot, const std::string& track, const std::string& unit, const LanePath&)
-                { readSlotClip (slot, track, unit, *sceneId, project, findings, registry); });
+                { readSlotClip (slot, track, unit, *sceneId, jobs, findings, registry); });
         }
         else
         {
@@ -183,31 +304,15 @@ void readClips (const DawNode& projectNode, Project& project, ReaderFindings& fi
                             });
         }
     }
+
+    readClipJobs (jobs, project);
 }
 
 Clip readClip (const DawNode& clipElement, ClipPlacement placement, const std::string& track, const OptionalText& scene,
                const OptionalText& slot, const std::string& unit)
 {
     Clip clip;
-    clip.placement = placement;
-    clip.track = track;
-    clip.scene = scene;
-    clip.slot = slot;
-    clip.timeUnit = unit;
-    clip.unsupported = unsupportedJson (clipElement);
-    clip.time = attributeText (clipElement, "time");
-    clip.duration = attributeText (clipElement, "duration");
-    clip.playStart = attributeText (clipElement, "playStart");
-    clip.playStop = attributeText (clipElement, "playStop");
-    clip.loopStart = attributeText (clipElement, "loopStart");
-    clip.loopEnd = attributeText (clipElement, "loopEnd");
-    clip.contentTimeUnit = attributeText (clipElement, "contentTimeUnit");
-    clip.enable = attributeText (clipElement, "enable");
-    clip.name = attributeText (clipElement, "name");
-    clip.color = attributeText (clipElement, "color");
-
-    // The content walk starts with the placement unit, not contentTimeUnit.
-    readClipContent (clip, clipElement, unit);
+    fillClip (clip, clipElement, placement, track, scene, slot, unit);
     return clip;
 }
 
@@ -226,8 +331,9 @@ OptionalText unsupportedJson (const DawNode& clipElement)
 
 void collectNotCaptured (const DawNode& projectNode, Project& project, const ClipRegistry& registry)
 {
-    const std::unordered_set<const DawNode*> readClips (registry.elements.begin(), registry.elements.end());
-    collectNotCapturedIn (projectNode, std::nullopt, std::nullopt, project, readClips);
+    ReadClipSet readClips (registry.elements.begin(), registry.elements.end());
+    std::sort (readClips.begin(), readClips.end(), std::less<const DawNode*>());
+    collectNotCapturedIn (projectNode, nullptr, nullptr, project, readClips);
 }
 
 } // namespace sarnik

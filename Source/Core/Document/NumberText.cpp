@@ -303,19 +303,36 @@ std::optional<double> plainDecimalValue (std::string_view text) noexcept
     const double value = (double) mantissa / powersOfTen[fractionDigits];
     return negative ? -value : value;
 }
+
+/** The common case in one pass: plainDecimalValue of a text that may also
+    begin with "+". Every text it accepts is in the grammar and no special
+    text, and gets the value the full path below would give it. */
+std::optional<double> signedPlainDecimalValue (std::string_view text) noexcept
+{
+    if (! text.empty() && text.front() == '+')
+    {
+        text.remove_prefix (1);
+
+        // "+-1" is no number; plainDecimalValue would take the "-" as the sign.
+        if (! text.empty() && text.front() == '-')
+            return std::nullopt;
+    }
+
+    return plainDecimalValue (text);
+}
 } // namespace
 
 std::optional<double> parseNumberText (std::string_view text) noexcept
 {
+    if (const auto plain = signedPlainDecimalValue (text))
+        return plain;
+
     if (! isNumberText (text) || isSpecialText (text))
         return std::nullopt;
 
-    // from_chars takes no "+" of its own.
+    // from_chars takes no "+" of its own. A plain decimal was taken above.
     if (text.front() == '+')
         text.remove_prefix (1);
-
-    if (const auto plain = plainDecimalValue (text))
-        return plain;
 
     double value = 0.0;
     const auto end = text.data() + text.size();

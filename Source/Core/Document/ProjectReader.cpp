@@ -1,6 +1,8 @@
 #include "Core/Document/ProjectReader.h"
 
+#include "Core/Analysis/AnalysisThreads.h"
 #include "Core/Analysis/ImportAnalysis.h"
+#include "Core/Document/ClipLanes.h"
 #include "Core/Document/ClipReader.h"
 #include "Core/Document/DeviceReader.h"
 #include "Core/Document/NumberText.h"
@@ -9,7 +11,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <string_view>
+#include <vector>
 
 namespace sarnik
 {
@@ -90,6 +94,85 @@ bool isUsableBeatTime (const std::string& text)
     return std::isfinite (ticks) && std::abs (ticks) <= maxTicks;
 }
 
+/** Below this many clips the left-out findings are gathered on the calling thread alone. */
+constexpr std::size_t parallelPieceMinimum = 16;
+/** Clip subtrees per work item. */
+constexpr std::size_t piecesPerItem = 8;
+
+/** Part of the left-out findings in pre-order: the text of the nodes walked in
+    turn, or (with `clip` set) the text of a clip's whole subtree. */
+struct LeftOutPiece
+{
+    std::string text;
+    const DawNode* clip = nullptr;
+};
+
+/** One finding with its leading comma; the merge drops the comma of the very first. */
+void appendFindingWithComma (std::string& json, const char* code, std::string_view detail, std::int64_t count)
+{
+    json += ',';
+    bool first = true;
+    findingJson (json, first, code, detail, count);
+}
+
+/** The node's own findings, each entry with its leading comma. */
+void appendOwnLeftOutFindings (const DawNode& node, std::string& json)
+{
+    std::int64_t partsLeftOut = 0;
+
+    for (const auto& entry : node.automationLeftOut)
+    {
+        if (std::string_view (entry).starts_with (partsLeftOutPrefix))
+            partsLeftOut += partsLeftOutCount (std::string_view (entry).substr (partsLeftOutPrefix.size()));
+        else
+            appendFindingWithComma (json, "automation_nicht_uebernommen", entry, -1);
+    }
+
+    if (partsLeftOut > 0)
+        appendFindingWithComma (json, "dawproject_teil_ausgelassen", std::to_string (partsLeftOut), partsLeftOut);
+}
+
+void appendLeftOutFindingsBelow (const DawNode& node, std::string& json)
+{
+    appendOwnLeftOutFindings (node, json);
+
+    const auto& children = node.children;
+    const auto count = children.size();
+    prefetchFirstNodes (children);
+
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        if (i + nodeLookahead < count)
+            prefetchNode (children[i + nodeLookahead]);
+
+        const auto& child = children[i];
+
+        // Most children (notes) are leaves with nothing left out.
+        if (child.automationLeftOut.empty() && child.children.empty())
+            continue;
+
+        appendLeftOutFindingsBelow (child, json);
+    }
+}
+
+void splitLeftOutFindings (const DawNode& node, std::vector<LeftOutPiece>& pieces)
+{
+    appendOwnLeftOutFindings (node, pieces.back().text);
+
+    for (const auto& child : node.children)
+    {
+        if (isNamed (child, "Clip"))
+        {
+            pieces.push_back ({{}, &child});
+            pieces.emplace_back();
+        }
+        else
+        {
+            splitLeftOutFindings (child, pieces);
+        }
+    }
+}
+
 bool holdsEntry (const std::vector<std::string>& list, std::string_view entry)
 {
     return std::find (list.begin(), list.end(), entry) != list.end();
@@ -167,8 +250,8 @@ void readTempoPoints (const DawNode& projectNode, Project& project, const std::s
 
     for (const auto& child : arrangement->children)
     {
-        const bool tempo = child.name == "TempoAutomation";
-        const bool signature = child.name == "TimeSignatureAutomation";
+        const bool tempo = isNamed (child, "TempoAutomation");
+        const bool signature = isNamed (child, "TimeSignatureAutomation");
 
         if (! tempo && ! signature)
             continue;
@@ -180,14 +263,14 @@ void readTempoPoints (const DawNode& projectNode, Project& project, const std::s
         {
             TempoChangeRow row;
 
-            if (tempo && point.name == "RealPoint")
+            if (tempo && isNamed (point, "RealPoint"))
             {
                 row.kind = "tempo";
                 row.tempo = attributeText (point, "value");
                 const auto* interpolation = findAttribute (point, "interpolation");
                 row.form = interpolation != nullptr && *interpolation == "linear" ? "ramp" : "jump";
             }
-            else if (signature && point.name == "TimeSignaturePoint")
+            else if (signature && isNamed (point, "TimeSignaturePoint"))
             {
                 row.kind = "signature";
                 row.numerator = wholeNumber (point, "numerator");
@@ -209,48 +292,93 @@ void readMetadata (const DawNode& metadataNode, Project& project)
 {
     for (const auto& child : metadataNode.children)
     {
-        if (child.name == "Title")
+        if (isNamed (child, "Title"))
             project.title = child.text;
-        else if (child.name == "Artist")
+        else if (isNamed (child, "Artist"))
             project.artist = child.text;
-        else if (child.name == "Genre")
+        else if (isNamed (child, "Genre"))
             project.genre = child.text;
-        else if (child.name == "Comment")
+        else if (isNamed (child, "Comment"))
             project.comment = child.text;
     }
 }
 
 void addLeftOutFindings (const DawNode& node, ReaderFindings& findings)
 {
-    std::int64_t partsLeftOut = 0;
+    // Pieces in pre-order: text of the nodes outside clips, and clip subtrees
+    // (the bulk of a document) that are walked side by side afterwards.
+    std::vector<LeftOutPiece> pieces (1);
+    splitLeftOutFindings (node, pieces);
 
-    for (const auto& entry : node.automationLeftOut)
+    std::vector<std::size_t> clipPieces;
+
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+        if (pieces[i].clip != nullptr)
+            clipPieces.push_back (i);
+
+    const auto walkPiece = [&pieces] (std::size_t i) { appendLeftOutFindingsBelow (*pieces[i].clip, pieces[i].text); };
+
+    if (clipPieces.size() < parallelPieceMinimum)
     {
-        if (std::string_view (entry).starts_with (partsLeftOutPrefix))
-            partsLeftOut += partsLeftOutCount (std::string_view (entry).substr (partsLeftOutPrefix.size()));
-        else
-            findings.add ("automation_nicht_uebernommen", entry);
+        for (const auto i : clipPieces)
+            walkPiece (i);
+    }
+    else
+    {
+        const auto items = (clipPieces.size() + piecesPerItem - 1) / piecesPerItem;
+        std::vector<std::exception_ptr> failures (items);
+
+        AnalysisThreads::parallelFor (items,
+                                      [&] (std::size_t item)
+                                      {
+                                          const auto end = std::min (clipPieces.size(), (item + 1) * piecesPerItem);
+
+                                          try
+                                          {
+                                              for (auto i = item * piecesPerItem; i < end; ++i)
+                                                  walkPiece (clipPieces[i]);
+                                          }
+                                          catch (...)
+                                          {
+                                              failures[item] = std::current_exception();
+                                          }
+                                      });
+
+        for (const auto& failure : failures)
+            if (failure != nullptr)
+                std::rethrow_exception (failure);
     }
 
-    if (partsLeftOut > 0)
-        findings.add ("dawproject_teil_ausgelassen", std::to_string (partsLeftOut), partsLeftOut);
+    // Every entry of a piece begins with its comma; the very first finding has none.
+    for (const auto& piece : pieces)
+    {
+        if (piece.text.empty())
+            continue;
 
-    for (const auto& child : node.children)
-        addLeftOutFindings (child, findings);
+        if (findings.first)
+        {
+            findings.text.append (piece.text, 1);
+            findings.first = false;
+        }
+        else
+        {
+            findings.text += piece.text;
+        }
+    }
 }
 
 void readMarkers (const DawNode& element, const std::string& unit, Project& project, ReaderFindings& findings)
 {
     for (const auto& child : element.children)
     {
+        // Markers inside clips belong to the clip's content, not to the arrangement.
+        if (isNamed (child, "Clip"))
+            continue;
+
         const auto* ownUnit = findAttribute (child, "timeUnit");
         const std::string& childUnit = ownUnit != nullptr ? *ownUnit : unit;
 
-        // Markers inside clips belong to the clip's content, not to the arrangement.
-        if (child.name == "Clip")
-            continue;
-
-        if (child.name == "Marker")
+        if (isNamed (child, "Marker"))
         {
             const auto* time = findAttribute (child, "time");
 

@@ -353,3 +353,212 @@ TEST (ClipReader, leftOutTextsOfUnusedContentComeBeforeItsOwnRow)
     EXPECT_EQ (project.notCaptured[1].hint, "Inhalt ohne Verwendung");
     EXPECT_FALSE (project.notCaptured[1].trackId.has_value());
 }
+
+namespace
+{
+std::string optionalText (const OptionalText& text)
+{
+    return text.has_value() ? "'" + *text + "'" : std::string ("-");
+}
+
+void describePoints (const std::vector<CurvePoint>& points, std::string& out)
+{
+    for (const auto& point : points)
+        out += " (" + point.time + " " + point.value + " " + optionalText (point.interpolation) + ")";
+}
+
+/** Every field of the clip, its contents and its inner clips as one text, so
+    that two reads of a clip compare field by field with a readable difference. */
+void describeClip (const Clip& clip, std::string& out)
+{
+    out += "clip " + std::to_string ((int)clip.placement) + " track=" + clip.track +
+           " scene=" + optionalText (clip.scene) + " slot=" + optionalText (clip.slot) +
+           " unsupported=" + optionalText (clip.unsupported) + "\n";
+
+    for (const auto* text : {&clip.name, &clip.color, &clip.comment, &clip.time, &clip.duration, &clip.playStart,
+                             &clip.playStop, &clip.loopStart, &clip.loopEnd, &clip.timeUnit, &clip.contentTimeUnit,
+                             &clip.fadeTimeUnit, &clip.fadeInTime, &clip.fadeOutTime, &clip.enable})
+        out += " " + optionalText (*text);
+
+    out += "\n";
+
+    for (const auto& point : clip.points)
+        out += " point " + point.time + " " + point.value + " " + optionalText (point.interpolation) + " " +
+               optionalText (point.unit) + "\n";
+
+    for (const auto& curve : clip.curves)
+    {
+        out += " curve " + curve.expression + " " + optionalText (curve.channel) + " " +
+               optionalText (curve.controller) + " " + optionalText (curve.key) + " " + optionalText (curve.unit);
+        describePoints (curve.points, out);
+        out += "\n";
+    }
+
+    for (const auto& content : clip.contents)
+    {
+        out += " content " + std::to_string (content.kind) + " " + optionalText (content.id) + " " +
+               content.filePath + " " + optionalText (content.external) + " " +
+               optionalText (content.audioDuration) + " " + optionalText (content.audioChannels) + " " +
+               optionalText (content.audioSampleRate) + " " + optionalText (content.audioAlgorithm) + " " +
+               optionalText (content.warpTimeUnit) + " " + optionalText (content.warpContentTimeUnit) + "\n";
+
+        for (const auto& warp : content.warps)
+            out += "  warp " + warp.time + " " + warp.contentTime + "\n";
+
+        for (const auto& note : content.notes)
+        {
+            out += "  note " + note.time + " " + note.duration + " " + note.key + " " + optionalText (note.vel) + " " +
+                   optionalText (note.channel) + " " + optionalText (note.rel);
+
+            for (const auto& expression : note.expressions)
+            {
+                out += " [" + expression.expression + " " + optionalText (expression.unit);
+                describePoints (expression.points, out);
+                out += "]";
+            }
+
+            out += "\n";
+        }
+    }
+
+    for (const auto& inner : clip.innerClips)
+    {
+        out += " inner ";
+        describeClip (inner, out);
+    }
+}
+
+std::string describeClip (const Clip& clip)
+{
+    std::string out;
+    describeClip (clip, out);
+    return out;
+}
+
+/** Clip k of track t, of one of four shapes: notes (some with an expression
+    curve), warped audio, notes beside a controller curve and left-out
+    content in lanes, and an inner clip. Every clip differs from the others. */
+std::string variedClip (int t, int k)
+{
+    const auto id = std::to_string (t) + "_" + std::to_string (k);
+    std::string xml = "<Clip time=\"" + std::to_string (k * 4) + "\" duration=\"4\" name=\"c" + id + "\">";
+    std::string notes = "<Notes id=\"n" + id + "\">";
+
+    for (int n = 0; n <= (t + k) % 7; ++n)
+    {
+        notes += "<Note time=\"" + std::to_string (n) + ".5\" duration=\"0.25\" key=\"" + std::to_string (40 + t + n) +
+                 "\"" + (n % 2 == 0 ? " vel=\"0." + std::to_string (k) + "\"" : std::string());
+
+        if (n == 1)
+            notes += "><Points unit=\"normalized\"><Target expression=\"pressure\"/><RealPoint time=\"0\" value=\"0." +
+                     std::to_string (t) + std::to_string (k) + "\"/></Points></Note>";
+        else
+            notes += "/>";
+    }
+
+    notes += "</Notes>";
+
+    switch (k % 4)
+    {
+        case 0:
+            xml += notes;
+            break;
+        case 1:
+            xml += "<Warps contentTimeUnit=\"seconds\"><Audio id=\"a" + id +
+                   "\" duration=\"2\" channels=\"2\" sampleRate=\"48000\"><File path=\"take" + id +
+                   ".wav\"/></Audio><Warp time=\"0\" contentTime=\"0\"/><Warp time=\"4\" contentTime=\"" +
+                   std::to_string (k) + "\"/></Warps>";
+            break;
+        case 2:
+            xml += "<Lanes>" + notes + "<Points><Target expression=\"channelController\" controller=\"" +
+                   std::to_string (k) + "\"/><RealPoint time=\"1\" value=\"" + std::to_string (t) +
+                   "\"/></Points><Video/></Lanes>";
+            break;
+        default:
+            xml += "<Clips><Clip time=\"1\" name=\"inner" + id + "\"><Lanes>" + notes + "<Video/></Lanes></Clip></Clips>";
+            break;
+    }
+
+    return xml + "</Clip>";
+}
+} // namespace
+
+TEST (ClipReader, manyClipsReadSideBySideMatchTheClipsReadOneByOne)
+{
+    // Enough clips that the reader spreads them over its helper threads.
+    constexpr int tracks = 6;
+    constexpr int clipsPerTrack = 12;
+    std::string structure = "<Structure>";
+    std::string lanes = "<Arrangement><Lanes>";
+    std::vector<std::string> expectedNames;
+
+    for (int t = 0; t < tracks; ++t)
+    {
+        structure += "<Track id=\"t" + std::to_string (t) + "\"/>";
+        lanes += "<Lanes track=\"t" + std::to_string (t) + "\"><Clips>";
+
+        for (int k = 0; k < clipsPerTrack; ++k)
+        {
+            lanes += variedClip (t, k);
+            expectedNames.push_back ("c" + std::to_string (t) + "_" + std::to_string (k));
+        }
+
+        lanes += "</Clips></Lanes>";
+    }
+
+    std::string scenes = "<Scenes>";
+
+    for (int s = 0; s < 2; ++s)
+    {
+        scenes += "<Scene id=\"s" + std::to_string (s) + "\"><Lanes>";
+
+        for (int t = 0; t < 3; ++t)
+        {
+            scenes += "<ClipSlot id=\"slot" + std::to_string (s) + std::to_string (t) + "\" track=\"t" +
+                      std::to_string (t) + "\">" + variedClip (t, 100 + s) + "</ClipSlot>";
+            expectedNames.push_back ("c" + std::to_string (t) + "_" + std::to_string (100 + s));
+        }
+
+        scenes += "</Lanes></Scene>";
+    }
+
+    const auto tree = checkedTree (projectXml (structure + "</Structure>" + lanes + "</Lanes></Arrangement>" +
+                                               scenes + "</Scenes>"));
+    const auto read = readClipsOf (tree);
+
+    ASSERT_EQ (read.project.clips.size(), expectedNames.size());
+    ASSERT_EQ (read.registry.elements.size(), expectedNames.size());
+    EXPECT_EQ (read.findings, "[]");
+
+    std::size_t notes = 0, unsupported = 0, inner = 0, audio = 0;
+
+    for (std::size_t i = 0; i < expectedNames.size(); ++i)
+    {
+        SCOPED_TRACE (expectedNames[i]);
+        const auto& clip = read.project.clips[i];
+        EXPECT_EQ (clip.name, expectedNames[i]);
+        EXPECT_EQ (attributeText (*read.registry.elements[i], "name"), expectedNames[i]);
+        ASSERT_TRUE (clip.timeUnit.has_value());
+
+        const auto alone =
+            readClip (*read.registry.elements[i], clip.placement, clip.track, clip.scene, clip.slot, *clip.timeUnit);
+        EXPECT_EQ (describeClip (clip), describeClip (alone));
+
+        for (const auto& content : clip.contents)
+        {
+            notes += content.notes.size();
+            audio += content.kind == 1 ? 1u : 0u;
+        }
+
+        unsupported += clip.unsupported.has_value() ? 1u : 0u;
+        inner += clip.innerClips.size();
+    }
+
+    // The shapes all took part.
+    EXPECT_GT (notes, 100u);
+    EXPECT_GT (unsupported, 10u);
+    EXPECT_GT (inner, 10u);
+    EXPECT_GT (audio, 10u);
+    EXPECT_EQ (read.project.clips.back().slot, "slot12");
+    EXPECT_EQ (read.project.clips.back().scene, "s1");
+}

@@ -145,6 +145,83 @@ TEST (NumberText, shortPlainDecimalsReadAsFromChars)
     }
 }
 
+TEST (NumberText, parseOfRandomTextsMatchesTheGrammarAndFromChars)
+{
+    // Texts near the plain decimals that are read without from_chars: signs and
+    // points doubled, misplaced or missing, 15 and more digits, exponents, and
+    // the special texts. Each is judged by the grammar and read by from_chars.
+    const auto reference = [] (std::string_view text, bool& comparable) -> std::optional<double>
+    {
+        comparable = true;
+
+        if (! sarnik::isNumberText (text) || text == "INF" || text == "-INF" || text == "NaN")
+            return std::nullopt;
+
+        if (text.front() == '+')
+            text.remove_prefix (1);
+
+        double value = 0;
+        const auto end = text.data() + text.size();
+        const auto result = std::from_chars (text.data(), end, value, std::chars_format::general);
+        comparable = result.ptr == end && result.ec == std::errc() && std::isfinite (value);
+        return value;
+    };
+
+    std::vector<std::string> texts { "+-1", "-+1", "++1", "--1", "+", "-", ".", "+.", "-.", "1..2", ".1.",
+                                     "1.2.3", "+1.5", "+.5", "5.", "-5.", "INF", "-INF", "NaN", "+INF", "1e5",
+                                     "1.e5", ".5e-3", "+1E+2", "e5", "1e", "1e+", " 1", "1 ", "0x10", "1,5" };
+
+    std::mt19937_64 random (11);
+    const std::string alphabet = "0123456789.+-eE";
+
+    for (int i = 0; i < 20000; ++i)
+    {
+        std::string text;
+
+        if (random() % 3 != 0)
+            text += "+-"[random() % 2];
+
+        for (auto n = random() % 19; n > 0; --n)
+            text += (char) ('0' + random() % 10);
+
+        if (random() % 2 == 0)
+            text += '.';
+
+        for (auto n = random() % 19; n > 0; --n)
+            text += (char) ('0' + random() % 10);
+
+        if (random() % 5 == 0)
+            text += std::string ("e") + "+-"[random() % 2] + std::to_string (random() % 40);
+
+        for (auto n = random() % 3; n > 0 && random() % 3 == 0; --n)
+            text.insert (text.begin() + (std::ptrdiff_t) (random() % (text.size() + 1)),
+                         alphabet[random() % alphabet.size()]);
+
+        texts.push_back (std::move (text));
+    }
+
+    int compared = 0;
+
+    for (const auto& text : texts)
+    {
+        bool comparable = true;
+        const auto expected = reference (text, comparable);
+
+        if (! comparable)
+            continue;
+
+        const auto value = parseNumberText (text);
+        ASSERT_EQ (value.has_value(), expected.has_value()) << text;
+
+        if (value.has_value())
+            EXPECT_EQ (bitsOf (*value), bitsOf (*expected)) << text;
+
+        ++compared;
+    }
+
+    EXPECT_GT (compared, 19000);
+}
+
 TEST (NumberText, parseRefusesNonNumbersInfinitiesAndOverflow)
 {
     const std::vector<std::string> refused {

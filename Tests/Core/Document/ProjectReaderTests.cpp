@@ -219,6 +219,150 @@ TEST (ProjectReader, leftOutAutomationBecomesFindingsInPreOrder)
                                      finding ("automation_nicht_uebernommen", "Automation pitchBend") + "]");
 }
 
+namespace
+{
+/** The plain pre-order walk over the whole tree, the reference for the reader's
+    own walk, which splits the tree at its clips. */
+void leftOutFindingsInPreOrder (const DawNode& node, ReaderFindings& findings)
+{
+    const std::string_view prefix = "DAWproject-Teil: ";
+    std::int64_t parts = 0;
+
+    for (const auto& entry : node.automationLeftOut)
+    {
+        if (std::string_view (entry).starts_with (prefix))
+        {
+            const auto digits = std::string_view (entry).substr (prefix.size());
+            const bool plain = ! digits.empty() && digits.size() <= 18 &&
+                               digits.find_first_not_of ("0123456789") == std::string_view::npos;
+            parts += plain ? std::stoll (std::string (digits)) : 0;
+        }
+        else
+        {
+            findings.add ("automation_nicht_uebernommen", entry);
+        }
+    }
+
+    if (parts > 0)
+        findings.add ("dawproject_teil_ausgelassen", std::to_string (parts), parts);
+
+    for (const auto& child : node.children)
+        leftOutFindingsInPreOrder (child, findings);
+}
+
+struct Lcg
+{
+    std::uint32_t state;
+
+    int below (int limit)
+    {
+        state = state * 1664525u + 1013904223u;
+        return (int)((state >> 8) % (std::uint32_t)limit);
+    }
+};
+
+void addRandomLeftOut (DawNode& node, Lcg& random)
+{
+    static const char* const entries[] = {"Automation Volume", "DAWproject-Teil: 2", "Automation \"Pan\"",
+                                          "DAWproject-Teil: x", "DAWproject-Teil: 40", "Automation pitchBend"};
+
+    for (int n = random.below (8) - 5; n > 0; --n)
+        node.automationLeftOut.push_back (entries[random.below (6)]);
+}
+
+/** Clips with notes, inner clips and lanes, below lanes of their own, with
+    left-out automation scattered over every level. */
+DawNode randomClip (Lcg& random, int depth)
+{
+    DawNode clip;
+    clip.name = "Clip";
+    addRandomLeftOut (clip, random);
+    DawNode notes;
+    notes.name = "Notes";
+    addRandomLeftOut (notes, random);
+
+    for (int n = random.below (12); n > 0; --n)
+    {
+        DawNode note;
+        note.name = "Note";
+        addRandomLeftOut (note, random);
+        notes.children.push_back (std::move (note));
+    }
+
+    clip.children.push_back (std::move (notes));
+
+    if (depth < 2 && random.below (4) == 0)
+    {
+        DawNode clips;
+        clips.name = "Clips";
+        clips.children.push_back (randomClip (random, depth + 1));
+        clip.children.push_back (std::move (clips));
+    }
+
+    return clip;
+}
+
+DawNode randomProject (std::uint32_t seed)
+{
+    Lcg random{seed};
+    DawNode project;
+    project.name = "Project";
+    addRandomLeftOut (project, random);
+
+    DawNode structure;
+    structure.name = "Structure";
+    addRandomLeftOut (structure, random);
+    project.children.push_back (std::move (structure));
+
+    DawNode arrangement;
+    arrangement.name = "Arrangement";
+
+    for (int l = 0; l < 5; ++l)
+    {
+        DawNode lanes;
+        lanes.name = "Lanes";
+        addRandomLeftOut (lanes, random);
+        DawNode clips;
+        clips.name = "Clips";
+
+        for (int c = random.below (30); c > 0; --c)
+            clips.children.push_back (randomClip (random, 0));
+
+        lanes.children.push_back (std::move (clips));
+        arrangement.children.push_back (std::move (lanes));
+    }
+
+    project.children.push_back (std::move (arrangement));
+    project.children.push_back (randomClip (random, 0));
+    return project;
+}
+} // namespace
+
+TEST (ProjectReader, leftOutFindingsOfManyClipsComeInPreOrder)
+{
+    for (std::uint32_t seed = 1; seed <= 12; ++seed)
+    {
+        SCOPED_TRACE (seed);
+        const auto tree = randomProject (seed);
+
+        for (const bool findingBefore : {false, true})
+        {
+            ReaderFindings expected, actual;
+
+            if (findingBefore)
+            {
+                expected.add ("track_ohne_id");
+                actual.add ("track_ohne_id");
+            }
+
+            leftOutFindingsInPreOrder (tree, expected);
+            addLeftOutFindings (tree, actual);
+            EXPECT_EQ (actual.first, expected.first);
+            EXPECT_EQ (actual.close(), expected.close());
+        }
+    }
+}
+
 TEST (ProjectReader, markersOutsideClipsAreReadInDocumentOrder)
 {
     const auto project = readProjectText (projectXml (
