@@ -240,7 +240,9 @@ TEST_F (ProbeFixture, WaveformProbeResetOrShutdownDuringASummary)
 {
     TempFolder temp;
     const auto slow = temp.file ("slow.wav");
-    writeWav (slow, tones ({440.0}, 30.0));
+    // Long enough that its summary is still running when the probe goes away,
+    // even on an idle machine where 30 seconds of sound take a few milliseconds.
+    writeWav (slow, tones ({440.0}, 600.0, 8000.0), 8000.0);
 
     {
         WaveformProbe probe (temp.file ("wavecache"));
