@@ -8,6 +8,8 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 namespace sarnik
 {
@@ -96,15 +98,24 @@ std::int32_t countInvalidPoints (const XmlNode& curve, std::size_t firstPoint, b
     return invalid;
 }
 
+/** The kept curve: its attributes copied, or taken over when the caller may hand the curve over. */
+template <typename Curve> std::optional<DawNode> checkCurveElement (Curve& curve, DawCheckState& state)
+{
+    if constexpr (std::is_const_v<Curve>)
+        return checkDawElement (curve, state);
+    else
+        return checkDawElement (std::move (curve), state);
+}
+
 std::string automationText (const std::string& expression)
 {
     return "Automation " + expression;
 }
 
 /** Keeps an expression curve whose points are RealPoints with time and value. */
-std::optional<DawNode> checkExpressionPoints (const XmlNode& curve, std::size_t firstPoint,
-                                              const std::string& expression, bool inNote, bool inClip, DawNode& parent,
-                                              DawCheckState& state)
+template <typename Curve>
+std::optional<DawNode> checkExpressionPoints (Curve& curve, std::size_t firstPoint, const std::string& expression,
+                                              bool inNote, bool inClip, DawNode& parent, DawCheckState& state)
 {
     for (std::size_t i = firstPoint; i < curve.children.size(); ++i)
     {
@@ -127,11 +138,11 @@ std::optional<DawNode> checkExpressionPoints (const XmlNode& curve, std::size_t 
         }
     }
 
-    return checkDawElement (curve, state);
+    return checkCurveElement (curve, state);
 }
 
-std::optional<DawNode> checkTransposition (const XmlNode& curve, std::size_t firstPoint, DawNode& parent,
-                                           DawCheckState& state)
+template <typename Curve>
+std::optional<DawNode> checkTransposition (Curve& curve, std::size_t firstPoint, DawNode& parent, DawCheckState& state)
 {
     std::string names;
 
@@ -161,7 +172,7 @@ std::optional<DawNode> checkTransposition (const XmlNode& curve, std::size_t fir
         }
     }
 
-    return checkDawElement (curve, state);
+    return checkCurveElement (curve, state);
 }
 
 void collectTargets (const XmlNode& element, DawCheckState& state)
@@ -210,7 +221,9 @@ bool isConstantTempoCurve (const XmlNode& curve, const DawCheckState& state)
     return true;
 }
 
-std::optional<DawNode> checkDawPoints (const XmlNode& curve, DawNode& parent, DawCheckState& state)
+namespace
+{
+template <typename Curve> std::optional<DawNode> checkPoints (Curve& curve, DawNode& parent, DawCheckState& state)
 {
     const bool isTempoElement = std::string_view (curve.name) == "TempoAutomation";
     const bool isMetreElement = std::string_view (curve.name) == "TimeSignatureAutomation";
@@ -298,7 +311,7 @@ std::optional<DawNode> checkDawPoints (const XmlNode& curve, DawNode& parent, Da
         const auto invalid = countInvalidPoints (curve, firstPoint, isTempoElement, isTempo);
 
         if (firstPoint < curve.children.size() && invalid == 0)
-            return checkDawElement (curve, state);
+            return checkCurveElement (curve, state);
 
         state.partsLeftOut += std::max<std::int32_t> (invalid, 1);
         state.noteTempoAutomation = state.noteTempoAutomation || isTempo;
@@ -348,6 +361,18 @@ std::optional<DawNode> checkDawPoints (const XmlNode& curve, DawNode& parent, Da
         return checkTransposition (curve, firstPoint, parent, state);
 
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<DawNode> checkDawPoints (const XmlNode& curve, DawNode& parent, DawCheckState& state)
+{
+    return checkPoints (curve, parent, state);
+}
+
+std::optional<DawNode> checkAndTakeDawPoints (XmlNode& curve, DawNode& parent, DawCheckState& state)
+{
+    return checkPoints (curve, parent, state);
 }
 
 } // namespace sarnik

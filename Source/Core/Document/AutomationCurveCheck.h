@@ -27,4 +27,8 @@ bool isConstantTempoCurve (const XmlNode& curve, const DawCheckState& state);
     curve leaves behind goes to the parent node being built and to the state. */
 std::optional<DawNode> checkDawPoints (const XmlNode& curve, DawNode& parent, DawCheckState& state);
 
+/** The same for a curve of a document the check takes over: a kept curve takes the
+    curve's attribute storage over instead of copying it. */
+std::optional<DawNode> checkAndTakeDawPoints (XmlNode& curve, DawNode& parent, DawCheckState& state);
+
 } // namespace sarnik

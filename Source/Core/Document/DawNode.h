@@ -62,6 +62,23 @@ struct DawDocumentCheck
     std::int32_t errorCount = 0;
 };
 
+/** The self-contained Note children of one Notes element (those whose check needs nothing of
+    the walk's state), checked before the walk reaches the element. */
+struct DawPrecheckedNotes
+{
+    enum Outcome : std::uint8_t
+    {
+        leftToWalk,
+        passed,
+        dropped
+    };
+
+    /** One node per child of the element; filled in for the notes that passed. */
+    std::vector<DawNode> nodes;
+    /** One outcome per child of the element. */
+    std::vector<Outcome> outcomes;
+};
+
 /** The working state of one validateDawProject call; never shared. */
 struct DawCheckState
 {
@@ -92,6 +109,10 @@ struct DawCheckState
     bool insideScene = false;
     /** The track attribute of the nearest enclosing element that has one; empty when none. */
     std::string currentTrack;
+    /** Notes elements with self-contained notes, whose check leaves nothing in the state but
+        the count of parts left out: checked ahead of the walk, by element. An entry is taken
+        out when the walk reaches its element. */
+    std::unordered_map<const XmlNode*, DawPrecheckedNotes> precheckedNotes;
 };
 
 } // namespace sarnik

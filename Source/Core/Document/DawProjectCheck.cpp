@@ -1,5 +1,6 @@
 #include "Core/Document/DawProjectCheck.h"
 
+#include "Core/Analysis/AnalysisThreads.h"
 #include "Core/Document/AutomationCurveCheck.h"
 #include "Core/Document/SecondsToBeats.h"
 
@@ -7,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <type_traits>
 #include <utility>
@@ -90,6 +92,7 @@ bool contains (const std::vector<std::string_view>& names, std::string_view name
 struct SpecialRules
 {
     const DawSchemaRule* note = findSchemaRule ("Note");
+    const DawSchemaRule* notes = findSchemaRule ("Notes");
     const DawSchemaRule* clip = findSchemaRule ("Clip");
     const DawSchemaRule* marker = findSchemaRule ("Marker");
     const DawSchemaRule* scene = findSchemaRule ("Scene");
@@ -265,6 +268,88 @@ template <bool takeOver> using ElementRef = std::conditional_t<takeOver, XmlNode
 
 template <bool takeOver> bool checkElementInto (ElementRef<takeOver> element, DawCheckState& state, DawNode& node);
 
+/** A Note whose check reads nothing of the state that a fresh state would not give, and
+    leaves nothing in it but errors it takes back (a broken note is dropped) and the count of
+    parts left out: one without children, or with Points children that hold only childless
+    Target and RealPoint elements, no track and no parameter. Such a curve inside a note is an
+    expression curve, judged by the note alone. */
+bool isSelfContainedNote (const XmlNode& element)
+{
+    if (std::string_view (element.name) != "Note")
+        return false;
+
+    for (const auto& curve : element.children)
+    {
+        if (std::string_view (curve.name) != "Points" || findAttribute (curve, "track") != nullptr)
+            return false;
+
+        for (const auto& point : curve.children)
+        {
+            const std::string_view pointName = point.name;
+
+            if (!point.children.empty())
+                return false;
+
+            if (pointName == "Target" ? findAttribute (point, "parameter") != nullptr : pointName != "RealPoint")
+                return false;
+        }
+    }
+
+    return true;
+}
+
+/** The children of a Notes element whose self-contained notes were checked ahead: what the loop
+    of checkChildren builds for a Notes element, which keeps the notes that pass and drops
+    every other child silently. The other notes are checked here, in place. */
+template <bool takeOver>
+void takePrecheckedNotes (ElementRef<takeOver> element, DawPrecheckedNotes& prechecked, DawNode& node,
+                          DawCheckState& state)
+{
+    auto& nodes = prechecked.nodes;
+    std::size_t kept = 0;
+
+    for (std::size_t i = 0; i < element.children.size(); ++i)
+    {
+        auto& child = element.children[i];
+        bool keep = false;
+
+        switch (prechecked.outcomes[i])
+        {
+        case DawPrecheckedNotes::passed:
+            keep = true;
+            break;
+
+        case DawPrecheckedNotes::dropped:
+            ++state.partsLeftOut;
+            break;
+
+        case DawPrecheckedNotes::leftToWalk:
+            keep = std::string_view (child.name) == "Note" && checkElementInto<takeOver> (child, state, nodes[i]);
+            break;
+        }
+
+        if (!keep)
+            continue;
+
+        if (kept != i)
+            nodes[kept] = std::move (nodes[i]);
+
+        ++kept;
+    }
+
+    nodes.resize (kept);
+    node.children = std::move (nodes);
+}
+
+template <bool takeOver>
+std::optional<DawNode> checkCurve (ElementRef<takeOver> curve, DawNode& parent, DawCheckState& state)
+{
+    if constexpr (takeOver)
+        return checkAndTakeDawPoints (curve, parent, state);
+    else
+        return checkDawPoints (curve, parent, state);
+}
+
 template <bool takeOver>
 void checkChildren (ElementRef<takeOver> element, const DawSchemaRule& rule, DawNode& node, DawCheckState& state,
                     std::int32_t& contentCount)
@@ -273,6 +358,16 @@ void checkChildren (ElementRef<takeOver> element, const DawSchemaRule& rule, Daw
     const bool isArrangement = &rule == special.arrangement;
     const bool isLanes = &rule == special.lanes;
     const bool isScenes = &rule == special.scenes;
+
+    if (&rule == special.notes && !state.precheckedNotes.empty())
+    {
+        if (const auto found = state.precheckedNotes.find (&element); found != state.precheckedNotes.end())
+        {
+            takePrecheckedNotes<takeOver> (element, found->second, node, state);
+            state.precheckedNotes.erase (found);
+            return;
+        }
+    }
 
     node.children.reserve (element.children.size());
 
@@ -288,7 +383,7 @@ void checkChildren (ElementRef<takeOver> element, const DawSchemaRule& rule, Daw
         {
             state.noteTempoAutomation = state.noteTempoAutomation || !isConstantTempoCurve (child, state);
 
-            if (auto curve = checkDawPoints (child, node, state))
+            if (auto curve = checkCurve<takeOver> (child, node, state))
                 node.children.push_back (std::move (*curve));
 
             continue;
@@ -298,7 +393,7 @@ void checkChildren (ElementRef<takeOver> element, const DawSchemaRule& rule, Daw
         {
             state.noteTimeSignatureAutomation = true;
 
-            if (auto curve = checkDawPoints (child, node, state))
+            if (auto curve = checkCurve<takeOver> (child, node, state))
                 node.children.push_back (std::move (*curve));
 
             continue;
@@ -311,7 +406,7 @@ void checkChildren (ElementRef<takeOver> element, const DawSchemaRule& rule, Daw
 
             if (childName == "Points")
             {
-                if (auto curve = checkDawPoints (child, node, state))
+                if (auto curve = checkCurve<takeOver> (child, node, state))
                     node.children.push_back (std::move (*curve));
 
                 continue;
@@ -500,6 +595,41 @@ void moveKeptAttributes (XmlNode& element, const KeptAttributes& kept, DawNode& 
         return;
     }
 
+    // Otherwise the list is put into the rule's order in place and cut after the kept ones,
+    // so that it still changes hands without a new allocation.
+    constexpr std::size_t inPlaceLimit = 32;
+    auto& attributes = element.attributes;
+
+    if (attributes.size() <= inPlaceLimit)
+    {
+        // Which original entry sits at each place, and where each original entry sits now.
+        std::array<std::uint8_t, inPlaceLimit> originalAt;
+        std::array<std::uint8_t, inPlaceLimit> placeOf;
+
+        for (std::size_t i = 0; i < attributes.size(); ++i)
+            originalAt[i] = placeOf[i] = static_cast<std::uint8_t> (i);
+
+        for (std::size_t i = 0; i < kept.count; ++i)
+        {
+            const auto wanted = static_cast<std::uint8_t> (kept.positions[i] - 1);
+            const auto from = placeOf[wanted];
+
+            if (from == i)
+                continue;
+
+            std::swap (attributes[i], attributes[from]);
+            const auto displaced = originalAt[i];
+            originalAt[i] = wanted;
+            originalAt[from] = displaced;
+            placeOf[wanted] = static_cast<std::uint8_t> (i);
+            placeOf[displaced] = from;
+        }
+
+        attributes.erase (attributes.begin() + static_cast<std::ptrdiff_t> (kept.count), attributes.end());
+        node.attributes = std::move (attributes);
+        return;
+    }
+
     node.attributes.reserve (kept.count);
 
     for (std::size_t i = 0; i < kept.count; ++i)
@@ -590,6 +720,16 @@ std::optional<DawNode> checkDawElement (const XmlNode& element, DawCheckState& s
     return node;
 }
 
+std::optional<DawNode> checkDawElement (XmlNode&& element, DawCheckState& state)
+{
+    std::optional<DawNode> node (std::in_place);
+
+    if (!checkElementInto<true> (element, state, *node))
+        node.reset();
+
+    return node;
+}
+
 void checkDawAttributes (const XmlNode& element, const DawSchemaRule& rule, DawNode& node, DawCheckState& state)
 {
     // A caller may hand any rule; leniency and id recording follow the element's own name.
@@ -639,6 +779,163 @@ std::optional<DawNode> checkDawMetadata (const XmlNode& metadataRoot, std::vecto
 
 namespace
 {
+template <bool takeOver> using ElementPointer = std::conditional_t<takeOver, XmlNode*, const XmlNode*>;
+
+/** One subtree of the work done before the walk, with what it found. */
+template <bool takeOver> struct AheadShare
+{
+    ElementPointer<takeOver> root = nullptr;
+    std::vector<std::string> parameters;
+    /** The Notes elements of the subtree that hold self-contained notes. */
+    std::vector<ElementPointer<takeOver>> notesElements;
+    /** Their results, in the same order; sized by the calling thread. */
+    std::vector<DawPrecheckedNotes*> results;
+};
+
+/** The parameter of every Target of the subtree (as collectAutomationTargets gathers them),
+    and the Notes elements with self-contained notes. Such a note holds no Target with a
+    parameter. */
+template <bool takeOver> void gatherAhead (ElementRef<takeOver> element, AheadShare<takeOver>& share)
+{
+    const std::string_view name = element.name;
+
+    if (name == "Target")
+        if (const auto* parameter = findAttribute (element, "parameter"))
+            share.parameters.push_back (*parameter);
+
+    const bool isNotes = name == "Notes";
+    bool holdsSelfContainedNotes = false;
+
+    for (auto& child : element.children)
+    {
+        if (isNotes && isSelfContainedNote (child))
+            holdsSelfContainedNotes = true;
+        else
+            gatherAhead<takeOver> (child, share);
+    }
+
+    if (holdsSelfContainedNotes)
+        share.notesElements.push_back (&element);
+}
+
+/** Checks the self-contained notes of the share's Notes elements into their results, one
+    node per child in child order (an empty one for a child left to the walk). The note
+    leaves the state as it found it, so one state serves the whole share. */
+template <bool takeOver> void precheckAhead (AheadShare<takeOver>& share)
+{
+    DawCheckState own;
+
+    for (std::size_t n = 0; n < share.notesElements.size(); ++n)
+    {
+        auto& children = share.notesElements[n]->children;
+        auto& result = *share.results[n];
+
+        for (std::size_t i = 0; i < children.size(); ++i)
+        {
+            auto& node = result.nodes.emplace_back();
+
+            if (isSelfContainedNote (children[i]))
+                result.outcomes[i] = checkElementInto<takeOver> (children[i], own, node) ? DawPrecheckedNotes::passed
+                                                                                         : DawPrecheckedNotes::dropped;
+        }
+    }
+}
+
+/** Cuts the tree into shares: the elements this deep, and Notes elements above that. */
+template <bool takeOver>
+void splitAhead (ElementRef<takeOver> element, std::size_t depth, std::vector<AheadShare<takeOver>>& shares,
+                 DawCheckState& state)
+{
+    constexpr std::size_t shareDepth = 3;
+
+    if (depth == shareDepth || std::string_view (element.name) == "Notes")
+    {
+        shares.emplace_back().root = &element;
+        return;
+    }
+
+    if (std::string_view (element.name) == "Target")
+        if (const auto* parameter = findAttribute (element, "parameter"))
+            state.automatedParameters.insert (*parameter);
+
+    for (auto& child : element.children)
+        splitAhead<takeOver> (child, depth + 1, shares, state);
+}
+
+/** Runs the step for every share, on the analysis threads when there are many. A helper must
+    not throw: a failed allocation is handed back to the caller instead. */
+template <typename Step> void forEachShare (std::size_t shareCount, const Step& step)
+{
+    // Below this, waking the helpers costs more than it saves.
+    constexpr std::size_t fewShares = 16;
+
+    if (shareCount < fewShares)
+    {
+        for (std::size_t i = 0; i < shareCount; ++i)
+            step (i);
+
+        return;
+    }
+
+    std::vector<std::exception_ptr> failures (shareCount);
+
+    AnalysisThreads::parallelFor (shareCount,
+                                  [&step, &failures] (std::size_t index)
+                                  {
+                                      try
+                                      {
+                                          step (index);
+                                      }
+                                      catch (...)
+                                      {
+                                          failures[index] = std::current_exception();
+                                      }
+                                  });
+
+    for (const auto& failure : failures)
+        if (failure != nullptr)
+            std::rethrow_exception (failure);
+}
+
+/** The work before the walk: the automated parameters, and the self-contained notes checked
+    ahead. Such a note's check reads nothing of the state that a fresh one would not give and
+    leaves in it only errors it takes back and the count of parts left out, which
+    takePrecheckedNotes adds when the walk reaches the note's Notes element; so the trees,
+    errors and counts are the walk's own. The node lists are allocated here, by the calling
+    thread, so that the checked tree is not spread over the helpers' heaps. */
+template <bool takeOver> void prepareCheck (ElementRef<takeOver> root, DawCheckState& state)
+{
+    std::vector<AheadShare<takeOver>> shares;
+    splitAhead<takeOver> (root, 0, shares, state);
+    forEachShare (shares.size(), [&shares] (std::size_t i) { gatherAhead<takeOver> (*shares[i].root, shares[i]); });
+
+    std::size_t listCount = 0;
+
+    for (const auto& share : shares)
+        listCount += share.notesElements.size();
+
+    state.precheckedNotes.reserve (listCount);
+
+    for (auto& share : shares)
+    {
+        for (auto& parameter : share.parameters)
+            state.automatedParameters.insert (std::move (parameter));
+
+        share.results.reserve (share.notesElements.size());
+
+        for (const auto* element : share.notesElements)
+        {
+            auto& result = state.precheckedNotes[element];
+            result.nodes.reserve (element->children.size());
+            result.outcomes.assign (element->children.size(), DawPrecheckedNotes::leftToWalk);
+            share.results.push_back (&result);
+        }
+    }
+
+    // The map is not changed while the shares fill their entries in.
+    forEachShare (shares.size(), [&shares] (std::size_t i) { precheckAhead<takeOver> (shares[i]); });
+}
+
 template <bool takeOver> DawDocumentCheck validate (ElementRef<takeOver> projectRoot, const XmlNode* metadataRoot)
 {
     DawDocumentCheck result;
@@ -650,7 +947,7 @@ template <bool takeOver> DawDocumentCheck validate (ElementRef<takeOver> project
     }
     else
     {
-        collectAutomationTargets (projectRoot, state);
+        prepareCheck<takeOver> (projectRoot, state);
         result.project.emplace();
 
         if (! checkElementInto<takeOver> (projectRoot, state, *result.project))

@@ -11,7 +11,9 @@
 // seconds is rewritten to beats when the tempo is a single value.
 //
 // Error texts are English and name the element in angle brackets; the texts
-// left on checked nodes are German. Nothing throws for bad input.
+// left on checked nodes are German. Nothing throws for bad input. The notes of
+// a large document are checked on the analysis threads as well; the result is
+// the same as that of a check on the calling thread alone.
 
 #include "Core/Document/DawNode.h"
 #include "Core/Document/DawSchemaRules.h"
@@ -36,13 +38,18 @@ DawDocumentCheck validateDawProject (const XmlNode& projectRoot, const XmlNode* 
     the result is the same as the copying overload's, but the checked nodes take
     the document's attribute storage over instead of copying it, which saves most
     of the check's allocations. The document is left in a valid but unspecified
-    state (element names and structure stay, attribute lists may be emptied). */
+    state (element names and structure stay, attribute lists may be emptied, cut
+    or reordered). */
 DawDocumentCheck validateDawProject (XmlNode&& projectRoot, const XmlNode* metadataRoot);
 
 /** Checks one element and its subtree; none when it has no rule, or when it is
     a Clip, Note, Marker or Scene whose subtree broke the rules (its errors are
     then taken back and it counts as a part left out). */
 std::optional<DawNode> checkDawElement (const XmlNode& element, DawCheckState& state);
+
+/** The same for an element the caller has no further use for: the checked nodes take
+    its attribute storage over, as the moving validateDawProject does. */
+std::optional<DawNode> checkDawElement (XmlNode&& element, DawCheckState& state);
 
 /** Fills the node's attributes in the rule's order and records ids and track references. */
 void checkDawAttributes (const XmlNode& element, const DawSchemaRule& rule, DawNode& node, DawCheckState& state);
