@@ -1,5 +1,6 @@
 #include "Core/Analysis/ImportAnalysis.h"
 
+#include "Core/Analysis/AnalysisThreads.h"
 #include "Core/Analysis/CalcVersions.h"
 #include "Core/Analysis/ClipUseIndex.h"
 #include "Core/Analysis/KeyDetection.h"
@@ -12,6 +13,7 @@
 #include "Core/Document/ImportFindings.h"
 
 #include <algorithm>
+#include <exception>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -88,7 +90,7 @@ void storeSoundingNotes (ClipAnalysis& analysis, asused::SoundingNotesOutcome& o
 
 /** The values of a clip whose notes were worked out. */
 void analyseSoundingNotes (ClipAnalysis& analysis, asused::SoundingNotesOutcome& outcome, const Project& project,
-                           const Clip& clip, const TrackNames& trackNames)
+                           const Clip& clip, const TrackNames& trackNames, KeyTally& keyTally)
 {
     const auto& notes = outcome.notes;
     analysis.usedTicks = KnownInteger::of (outcome.length, ValueOrigin::computed);
@@ -114,7 +116,8 @@ void analyseSoundingNotes (ClipAnalysis& analysis, asused::SoundingNotesOutcome&
         analysis.pitchHigh = KnownInt32::unknown (range.reason);
     }
 
-    analysis.key = detectKey (notes, names).key;
+    keyTally = tallyKeyWeights (notes);
+    analysis.key = keyOfTally (keyTally, names).key;
     analysis.keyFits = keyFitsFromNotes (notes, names);
     analysis.fingerprint = noteFingerprint (outcome.length, notes);
 
@@ -137,12 +140,19 @@ void analyseSoundingNotes (ClipAnalysis& analysis, asused::SoundingNotesOutcome&
     storeSoundingNotes (analysis, outcome, limitReason);
 }
 
-ClipAnalysis analyseClip (const Project& project, const Clip& clip, const DawNode& projectNode,
-                          const ClipLocator& locator, const asused::ClipUseIndex& uses, const TrackNames& trackNames,
-                          NameRoleCache& nameRoles, std::string& findings, bool& firstFinding)
+/** What a clip's analysis leaves for the project once every clip is done: the
+    track curves it left out, which become a finding then, so that the findings
+    keep clip order, and the weights of its notes for the song key. */
+struct ClipWork
 {
-    ClipAnalysis analysis;
+    std::int32_t trackCurvesNotTaken = 0;
+    KeyTally keyTally;
+};
 
+void analyseClip (ClipAnalysis& analysis, ClipWork& work, const Project& project, const Clip& clip,
+                  const DawNode& projectNode, const ClipLocator& locator, const asused::ClipUseIndex& uses,
+                  const TrackNames& trackNames, NameRoleCache& nameRoles)
+{
     auto outcome = isDisabled (clip) ? asused::disabledClipSoundingNotes (projectNode, locator, uses)
                                      : asused::clipSoundingNotes (projectNode, locator, uses);
 
@@ -163,15 +173,33 @@ ClipAnalysis analyseClip (const Project& project, const Clip& clip, const DawNod
     if (!outcome.ok)
     {
         failClipAnalysis (analysis, outcome.verdict);
-        return analysis;
+        return;
     }
 
-    if (outcome.trackCurvesNotTaken > 0)
-        findingJson (findings, firstFinding, "spur_kurve_nicht_uebernommen",
-                     std::to_string (outcome.trackCurvesNotTaken), -1);
+    work.trackCurvesNotTaken = outcome.trackCurvesNotTaken;
+    analyseSoundingNotes (analysis, outcome, project, clip, trackNames, work.keyTally);
+}
 
-    analyseSoundingNotes (analysis, outcome, project, clip, trackNames);
-    return analysis;
+/** The audio paths of the clip and then of its inner clips, depth first, that
+    are not in `seen` yet, as collectSampleAnalyses takes them. */
+void collectNewSamplePaths (const Clip& clip, std::unordered_set<std::string>& seen, std::vector<std::string>& paths)
+{
+    for (const auto& content : clip.contents)
+        if (content.kind == 1 && seen.insert (content.filePath).second)
+            paths.push_back (content.filePath);
+
+    for (const auto& inner : clip.innerClips)
+        collectNewSamplePaths (inner, seen, paths);
+}
+
+/** Clips per share of the parallel loop: each share keeps its own name cache,
+    so the shares stay large enough for the cache to pay while there are still
+    several per thread to even out clips of very different sizes (and
+    threads that the machine's other work holds up). */
+std::size_t clipsPerShare (std::size_t clipCount)
+{
+    const auto threads = (std::size_t)AnalysisThreads::helperCount() + 1;
+    return std::max<std::size_t> (1, clipCount / (threads * 8));
 }
 
 /** The song key counts a clip whose notes are stored, that plays, and whose key
@@ -186,44 +214,110 @@ bool countsForSongKey (const ClipAnalysis& analysis, const Clip& clip)
 } // namespace
 
 void analyseImportedProject (Project& project, const DawNode& projectNode, const std::vector<ClipLocator>& clipLocators,
-                             std::string& findings, bool& firstFinding)
+                             std::string& findings, bool& firstFinding, ClipSpread spread)
 {
     const auto trackNames = trackNameMap (project);
     const asused::ClipUseIndex uses (projectNode);
-    NameRoleCache nameRoles;
+
+    // The reader makes one locator per outer clip; should a caller hand in
+    // fewer, the clips without one stay not computed rather than being matched
+    // with another clip's element.
+    const auto analysed = std::min (project.clips.size(), clipLocators.size());
+    std::vector<ClipWork> work (analysed);
 
     project.clipAnalyses.clear();
-    project.clipAnalyses.reserve (project.clips.size());
+    project.clipAnalyses.resize (project.clips.size());
+    std::vector<std::exception_ptr> failures (analysed);
 
-    for (std::size_t i = 0; i < project.clips.size(); ++i)
+    // Every clip reads only the document, the project and the index, and
+    // writes only its own entry; the name caches are per share of clips, and a
+    // cached answer does not depend on which clip asked first.
+    const auto perShare =
+        spread == ClipSpread::parallel ? clipsPerShare (analysed) : std::max<std::size_t> (analysed, 1);
+    const auto shares = (analysed + perShare - 1) / perShare;
+
+    const auto analyseShare = [&] (std::size_t share)
     {
-        // The reader makes one locator per outer clip; should a caller hand in
-        // fewer, the clips without one stay not computed rather than being
-        // matched with another clip's element.
-        if (i >= clipLocators.size())
-        {
-            project.clipAnalyses.emplace_back();
-            continue;
-        }
+        NameRoleCache nameRoles;
+        const auto end = std::min (analysed, (share + 1) * perShare);
 
-        project.clipAnalyses.push_back (
-            analyseClip (project, project.clips[i], projectNode, clipLocators[i], uses, trackNames, nameRoles, findings,
-                         firstFinding));
+        for (auto i = share * perShare; i < end; ++i)
+        {
+            try
+            {
+                analyseClip (project.clipAnalyses[i], work[i], project, project.clips[i], projectNode,
+                             clipLocators[i], uses, trackNames, nameRoles);
+            }
+            catch (...)
+            {
+                failures[i] = std::current_exception();
+                return;
+            }
+        }
+    };
+
+    if (spread == ClipSpread::parallel)
+        AnalysisThreads::parallelFor (shares, analyseShare);
+    else
+        for (std::size_t share = 0; share < shares; ++share)
+            analyseShare (share);
+
+    for (std::size_t i = 0; i < analysed; ++i)
+    {
+        // As a clip-by-clip run would: the findings of the clips before a
+        // failing one are kept, and its failure goes to the caller.
+        if (failures[i])
+            std::rethrow_exception (failures[i]);
+
+        if (work[i].trackCurvesNotTaken > 0)
+            findingJson (findings, firstFinding, "spur_kurve_nicht_uebernommen",
+                         std::to_string (work[i].trackCurvesNotTaken), -1);
     }
 
-    std::vector<const std::vector<SoundingNote>*> songNotes;
-    for (std::size_t i = 0; i < project.clips.size(); ++i)
+    // The counted clips' notes joined in clip order, from the tallies that
+    // each clip made of exactly the notes it stores; a clip without a locator
+    // stores none and does not count.
+    KeyTally songTally;
+    for (std::size_t i = 0; i < analysed; ++i)
         if (countsForSongKey (project.clipAnalyses[i], project.clips[i]))
-            songNotes.push_back (&project.clipAnalyses[i].usedNotes.items);
+            joinKeyTally (songTally, work[i].keyTally);
 
-    project.songKey = songKeyOfLists (songNotes).key;
+    project.songKey = keyOfTally (songTally, {}).key;
 
     std::unordered_set<std::string> seen;
     for (const auto& sample : project.sampleAnalyses)
         seen.insert (sample.path);
 
+    // The new paths in the order collectSampleAnalyses meets them; their names
+    // are read apart, each into its own place.
+    std::vector<std::string> newPaths;
     for (const auto& clip : project.clips)
-        collectSampleAnalyses (clip, seen, project.sampleAnalyses);
+        collectNewSamplePaths (clip, seen, newPaths);
+
+    const auto firstNew = project.sampleAnalyses.size();
+    project.sampleAnalyses.resize (firstNew + newPaths.size());
+    std::vector<std::exception_ptr> nameFailures (newPaths.size());
+    const auto readName = [&] (std::size_t i)
+    {
+        try
+        {
+            project.sampleAnalyses[firstNew + i] = analyseName (newPaths[i]);
+        }
+        catch (...)
+        {
+            nameFailures[i] = std::current_exception();
+        }
+    };
+
+    if (spread == ClipSpread::parallel)
+        AnalysisThreads::parallelFor (newPaths.size(), readName);
+    else
+        for (std::size_t i = 0; i < newPaths.size(); ++i)
+            readName (i);
+
+    for (const auto& failure : nameFailures)
+        if (failure)
+            std::rethrow_exception (failure);
 
     for (const auto& entry : calcVersions())
         if (calcAppliesToFormat (entry.name, project.sourceFormat))

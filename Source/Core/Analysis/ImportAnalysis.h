@@ -27,6 +27,15 @@ namespace sarnik
     similarity features) may hold; the notes packet cannot hold more. */
 inline constexpr std::size_t maxStoredSoundingNotes = 200000;
 
+/** How analyseImportedProject works through the clips: spread over the
+    analysis threads, or one after the other on the calling thread. Both give
+    the same results in the same order. */
+enum class ClipSpread
+{
+    parallel,
+    sequential
+};
+
 /** Fills the project's analysis fields. `projectNode` is the checked project
     tree the clips were read from; `clipLocators` has one entry per outer clip,
     entry i naming the element of Project::clips[i]. Findings are appended to
@@ -34,9 +43,11 @@ inline constexpr std::size_t maxStoredSoundingNotes = 200000;
     date. Leaves exactly one ClipAnalysis per outer clip (a clip without a
     locator keeps the record's "nicht gerechnet"), appends the sample facts of
     the audio files the clips play and the calculations that apply to the
-    project's source format, and sets the song key. */
+    project's source format, and sets the song key. Should the analysis of a
+    clip throw, the findings of the clips before it are appended and the
+    exception goes to the caller. */
 void analyseImportedProject (Project& project, const DawNode& projectNode, const std::vector<ClipLocator>& clipLocators,
-                             std::string& findings, bool& firstFinding);
+                             std::string& findings, bool& firstFinding, ClipSpread spread = ClipSpread::parallel);
 
 /** The facts that a sample's path states: tempo (origin filename) and key from
     its file name and its role labels; the header facts stay "nicht gerechnet". */

@@ -102,6 +102,37 @@ WideWeightTerms wideWeightTerms (const std::array<std::uint64_t, 12>& weights, s
     return terms;
 }
 
+/** The parts of the score that depend on the weights and the profile but not
+    on the tonic, worked out once for the 12 keys of a profile. */
+struct WideProfileTerms
+{
+    std::uint64_t profileSum = 0;
+    /** (A - B) (D - E). */
+    WideUnsigned spread;
+    long double spreadEstimate = 0.0L;
+    bool spreadIsZero = true;
+};
+
+WideProfileTerms wideProfileTerms (const WideWeightTerms& terms, const std::array<std::int32_t, 12>& profile)
+{
+    std::uint64_t profileSquares = 0;
+    std::uint64_t profileSum = 0;
+    for (const auto p : profile)
+    {
+        profileSquares += (std::uint64_t) p * (std::uint64_t) p;
+        profileSum += (std::uint64_t) p;
+    }
+
+    const auto profileSpread = 12 * profileSquares - profileSum * profileSum;
+
+    WideProfileTerms result;
+    result.profileSum = profileSum;
+    result.spread = WideUnsigned::multiply (terms.spread, profileSpread);
+    result.spreadIsZero = result.spread.isZero();
+    result.spreadEstimate = result.spread.approximate();
+    return result;
+}
+
 /** scoreKey for weights and profiles that fitsWideArithmetic accepts. The test of
     correlationAtLeast is used in its subtracted form
         m2 (A - B) (D - E) <= 10^8 (S - Q)^2,
@@ -112,21 +143,14 @@ WideWeightTerms wideWeightTerms (const std::array<std::uint64_t, 12>& weights, s
         S, Q < 12 x 1000 x 2^53 < 2^67, so 10^8 (S - Q)^2 < 2^27 x 2^134 = 2^161;
     far below 2^256, so nothing wraps and every decision is the exact one. */
 std::optional<std::int32_t> wideScoreKey (const std::array<std::uint64_t, 12>& weights, const WideWeightTerms& terms,
+                                          const WideProfileTerms& profileTerms,
                                           const std::array<std::int32_t, 12>& profile, int tonic, std::uint64_t total)
 {
     if (terms.allEqual)
         return std::nullopt;
 
-    std::uint64_t profileSquares = 0;
-    std::uint64_t profileSum = 0;
-    for (const auto p : profile)
-    {
-        profileSquares += (std::uint64_t) p * (std::uint64_t) p;
-        profileSum += (std::uint64_t) p;
-    }
-
-    const auto profileSpread = 12 * profileSquares - profileSum * profileSum;
-    const auto spread = WideUnsigned::multiply (terms.spread, profileSpread);
+    const auto profileSum = profileTerms.profileSum;
+    const auto& spread = profileTerms.spread;
 
     // Every term is at most 1000 x total < 2^63.
     const int turn = ((tonic % 12) + 12) % 12;
@@ -155,13 +179,13 @@ std::optional<std::int32_t> wideScoreKey (const std::array<std::uint64_t, 12>& w
     std::int32_t lo = 0;
     std::int32_t hi = bestScore + 1;
 
-    if (spread.isZero())
+    if (profileTerms.spreadIsZero)
     {
         lo = bestScore;
     }
     else
     {
-        const auto ratio = scaledGapSquare.approximate() / spread.approximate();
+        const auto ratio = scaledGapSquare.approximate() / profileTerms.spreadEstimate;
         const auto root = std::floor (std::sqrt (ratio));
         const auto guess = root >= (long double) bestScore ? bestScore : (std::int32_t) root;
 
@@ -206,7 +230,10 @@ std::optional<std::int32_t> scoreKey (const std::array<std::uint64_t, 12>& weigh
                                       const std::array<std::int32_t, 12>& profile, int tonic, std::uint64_t total)
 {
     if (fitsWideArithmetic (weights, profile, total))
-        return wideScoreKey (weights, wideWeightTerms (weights, total), profile, tonic, total);
+    {
+        const auto terms = wideWeightTerms (weights, total);
+        return wideScoreKey (weights, terms, wideProfileTerms (terms, profile), profile, tonic, total);
+    }
     return scoreKeyInLongArithmetic (weights, profile, tonic, total);
 }
 
@@ -260,46 +287,73 @@ std::optional<std::int32_t> scoreKeyInLongArithmetic (const std::array<std::uint
     return negative ? -lo : lo;
 }
 
-namespace
+KeyTally tallyKeyWeights (const std::vector<SoundingNote>& notes)
 {
-/** detectKey over the lists one after the other, as if they were joined. */
-KeyResult detectKeyOfLists (const std::vector<const std::vector<SoundingNote>*>& lists,
-                            const std::vector<std::optional<std::string>>& names)
-{
-    std::array<std::uint64_t, 12> weights {};
-    std::uint64_t total = 0;
-    std::uint64_t counted = 0;
-    std::uint64_t onDrumChannel = 0;
+    KeyTally tally;
 
-    for (const auto* list : lists)
+    for (const auto& note : notes)
     {
-        for (const auto& note : *list)
+        if (note.key < 0 || note.key > 127 || note.duration < 0 || ! note.channel.has_value() || *note.channel < 0
+            || *note.channel > 15)
         {
-            if (note.key < 0 || note.key > 127 || note.duration < 0 || ! note.channel.has_value() || *note.channel < 0
-                || *note.channel > 15)
-                return refused ("fehler", {});
-
-            if (note.duration == 0)
-                continue;
-
-            const auto duration = (std::uint64_t) note.duration;
-            if (duration > largestTotal - total)
-                return refused ("fehler", {});
-
-            total += duration;
-            weights[(std::size_t) (note.key % 12)] += duration;
-            ++counted;
-            if (*note.channel == 9)
-                ++onDrumChannel;
+            tally.failed = true;
+            return tally;
         }
+
+        if (note.duration == 0)
+            continue;
+
+        const auto duration = (std::uint64_t) note.duration;
+        if (duration > largestTotal - tally.total)
+        {
+            tally.failed = true;
+            return tally;
+        }
+
+        tally.total += duration;
+        tally.weights[(std::size_t) (note.key % 12)] += duration;
+        ++tally.counted;
+        if (*note.channel == 9)
+            ++tally.onDrumChannel;
     }
 
+    return tally;
+}
+
+void joinKeyTally (KeyTally& into, const KeyTally& next)
+{
+    if (into.failed)
+        return;
+
+    // The running total only grows, so it passes the limit somewhere in the
+    // joined notes exactly when the joined total does.
+    if (next.failed || next.total > largestTotal - into.total)
+    {
+        into.failed = true;
+        return;
+    }
+
+    for (std::size_t i = 0; i < 12; ++i)
+        into.weights[i] += next.weights[i];
+
+    into.total += next.total;
+    into.counted += next.counted;
+    into.onDrumChannel += next.onDrumChannel;
+}
+
+KeyResult keyOfTally (const KeyTally& tally, const std::vector<std::optional<std::string>>& names)
+{
+    if (tally.failed)
+        return refused ("fehler", {});
+
+    const auto& weights = tally.weights;
+    const auto total = tally.total;
     std::vector<std::uint64_t> weightList (weights.begin(), weights.end());
 
     if (total == 0)
         return refused ("keine_noten", std::move (weightList));
 
-    if (hasDrumWord (names) || onDrumChannel == counted)
+    if (hasDrumWord (names) || tally.onDrumChannel == tally.counted)
         return refused ("ungeeignet", std::move (weightList));
 
     // The weights add up to the total below 2^53 here, so the fast path always
@@ -312,9 +366,11 @@ KeyResult detectKeyOfLists (const std::vector<const std::vector<SoundingNote>*>&
     scores.reserve (24);
     for (const auto* profile : { &majorKeyProfile, &minorKeyProfile })
     {
+        const auto profileTerms = wideFits ? wideProfileTerms (terms, *profile) : WideProfileTerms {};
+
         for (int tonic = 0; tonic < 12; ++tonic)
         {
-            const auto score = wideFits ? wideScoreKey (weights, terms, *profile, tonic, total)
+            const auto score = wideFits ? wideScoreKey (weights, terms, profileTerms, *profile, tonic, total)
                                         : scoreKeyInLongArithmetic (weights, *profile, tonic, total);
             if (! score.has_value())
                 return refused ("mehrdeutig", std::move (weightList));
@@ -332,6 +388,23 @@ KeyResult detectKeyOfLists (const std::vector<const std::vector<SoundingNote>*>&
     result.weights = std::move (weightList);
     result.scores = std::move (scores);
     return result;
+}
+
+namespace
+{
+/** detectKey over the lists one after the other, as if they were joined. */
+KeyResult detectKeyOfLists (const std::vector<const std::vector<SoundingNote>*>& lists,
+                            const std::vector<std::optional<std::string>>& names)
+{
+    KeyTally tally;
+    for (const auto* list : lists)
+    {
+        joinKeyTally (tally, tallyKeyWeights (*list));
+        if (tally.failed)
+            break;
+    }
+
+    return keyOfTally (tally, names);
 }
 } // namespace
 

@@ -43,6 +43,31 @@ struct KeyResult
     std::vector<std::int32_t> scores;
 };
 
+/** The sounding time per pitch class of some notes, gathered as detectKey
+    reads them. The tallies of several lists, joined in list order, are the
+    tally of the lists one after the other. */
+struct KeyTally
+{
+    std::array<std::uint64_t, 12> weights {};
+    /** Sounding ticks of all notes with a positive duration. */
+    std::uint64_t total = 0;
+    /** Notes with a positive duration, and those of them on channel 9. */
+    std::uint64_t counted = 0;
+    std::uint64_t onDrumChannel = 0;
+    /** A note that cannot be weighed was met, or the total passed 2^53 - 1;
+        the other fields are then meaningless. */
+    bool failed = false;
+};
+
+/** The tally of one list of notes. */
+KeyTally tallyKeyWeights (const std::vector<SoundingNote>& notes);
+
+/** Adds `next` to `into`, as if its notes followed those of `into`. */
+void joinKeyTally (KeyTally& into, const KeyTally& next);
+
+/** The key that the notes of the tally give, with the clip's names as detectKey takes them. */
+KeyResult keyOfTally (const KeyTally& tally, const std::vector<std::optional<std::string>>& names);
+
 /** The key of a clip's notes. `names` are the clip's names (track, clip), any
     of them absent; a drum word among them refuses the clip as "ungeeignet", as
     does a clip whose every sounding note is on channel 9 (MIDI channel 10). */

@@ -115,10 +115,15 @@ KnownInteger keyFitsFromNotes (const std::vector<SoundingNote>& notes,
     return KnownInteger::of ((std::int64_t) mask, ValueOrigin::computed);
 }
 
-KnownText canonicalNoteText (std::int64_t clipLength, const std::vector<SoundingNote>& notes)
+namespace
+{
+/** Hands the bytes of the canonical note text to `write` piece by piece, in
+    order; the reason when there is no text, else empty. */
+template <typename Write>
+std::string writeCanonicalNotes (std::int64_t clipLength, const std::vector<SoundingNote>& notes, Write&& write)
 {
     if (clipLength < 0)
-        return KnownText::unknown ("fehler");
+        return "fehler";
 
     std::vector<std::tuple<std::int64_t, std::int32_t, std::int64_t>> triples;
     triples.reserve (notes.size());
@@ -126,60 +131,45 @@ KnownText canonicalNoteText (std::int64_t clipLength, const std::vector<Sounding
     for (const auto& note : notes)
     {
         if (note.time < 0 || note.key < 0 || note.key > 127 || note.duration < 0)
-            return KnownText::unknown ("fehler");
+            return "fehler";
         if (note.duration > 0)
             triples.emplace_back (note.time, note.key, note.duration);
     }
 
     if (triples.empty())
-        return KnownText::unknown ("keine_noten");
+        return "keine_noten";
 
-    std::sort (triples.begin(), triples.end());
+    // Equal triples are alike, so a list already in order needs no sort.
+    if (! std::is_sorted (triples.begin(), triples.end()))
+        std::sort (triples.begin(), triples.end());
 
-    // Written straight into one buffer: a clip may hold many thousands of notes.
-    std::string text;
-    text.reserve (24 + triples.size() * 16);
+    // One note's piece is written at once: ";" and three numbers of at most 20 digits.
+    char piece[80];
+    const auto end = piece + sizeof piece;
 
-    const auto appendNumber = [&text] (std::int64_t value)
-    {
-        char digits[24];
-        const auto written = std::to_chars (digits, digits + sizeof digits, value);
-        text.append (digits, written.ptr);
-    };
+    piece[0] = 'L';
+    write (piece, std::to_chars (piece + 1, end, clipLength).ptr);
 
-    text += 'L';
-    appendNumber (clipLength);
     for (const auto& [time, key, duration] : triples)
     {
-        text += ';';
-        appendNumber (time);
-        text += ':';
-        appendNumber (key);
-        text += ':';
-        appendNumber (duration);
+        auto* at = piece;
+        *at++ = ';';
+        at = std::to_chars (at, end, time).ptr;
+        *at++ = ':';
+        at = std::to_chars (at, end, key).ptr;
+        *at++ = ':';
+        at = std::to_chars (at, end, duration).ptr;
+        write (piece, at);
     }
 
-    return KnownText::of (std::move (text), ValueOrigin::computed);
+    return {};
 }
 
-KnownText noteFingerprint (std::int64_t clipLength, const std::vector<SoundingNote>& notes)
+constexpr std::uint64_t fnvOffset = 14695981039346656037ull;
+constexpr std::uint64_t fnvPrime = 1099511628211ull;
+
+std::string hexOf (std::uint64_t hash)
 {
-    auto text = canonicalNoteText (clipLength, notes);
-    if (! text.known)
-        return KnownText::unknown (std::move (text.reason));
-
-    return KnownText::of ("fa1-" + fnv1a64Hex (text.value), ValueOrigin::computed);
-}
-
-std::string fnv1a64Hex (std::string_view bytes)
-{
-    std::uint64_t hash = 14695981039346656037ull;
-    for (const char c : bytes)
-    {
-        hash ^= (unsigned char) c;
-        hash *= 1099511628211ull;
-    }
-
     static constexpr char digits[] = "0123456789abcdef";
     std::string hex (16, '0');
     for (int i = 15; i >= 0; --i)
@@ -188,6 +178,52 @@ std::string fnv1a64Hex (std::string_view bytes)
         hash >>= 4;
     }
     return hex;
+}
+} // namespace
+
+KnownText canonicalNoteText (std::int64_t clipLength, const std::vector<SoundingNote>& notes)
+{
+    // Written straight into one buffer: a clip may hold many thousands of notes.
+    std::string text;
+    text.reserve (24 + notes.size() * 16);
+
+    auto reason = writeCanonicalNotes (clipLength, notes,
+                                       [&text] (const char* from, const char* to) { text.append (from, to); });
+    if (! reason.empty())
+        return KnownText::unknown (std::move (reason));
+
+    return KnownText::of (std::move (text), ValueOrigin::computed);
+}
+
+KnownText noteFingerprint (std::int64_t clipLength, const std::vector<SoundingNote>& notes)
+{
+    // The text is hashed as it is written, never held.
+    std::uint64_t hash = fnvOffset;
+    auto reason = writeCanonicalNotes (clipLength, notes,
+                                       [&hash] (const char* from, const char* to)
+                                       {
+                                           for (; from != to; ++from)
+                                           {
+                                               hash ^= (unsigned char) *from;
+                                               hash *= fnvPrime;
+                                           }
+                                       });
+    if (! reason.empty())
+        return KnownText::unknown (std::move (reason));
+
+    return KnownText::of ("fa1-" + hexOf (hash), ValueOrigin::computed);
+}
+
+std::string fnv1a64Hex (std::string_view bytes)
+{
+    std::uint64_t hash = fnvOffset;
+    for (const char c : bytes)
+    {
+        hash ^= (unsigned char) c;
+        hash *= fnvPrime;
+    }
+
+    return hexOf (hash);
 }
 
 } // namespace sarnik

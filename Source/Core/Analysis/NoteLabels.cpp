@@ -127,24 +127,46 @@ bool hasPair (const std::vector<RoleLabel>& labels, std::string_view label, std:
     return std::any_of (labels.begin(), labels.end(),
                         [&] (const RoleLabel& l) { return l.label == label && l.source == source; });
 }
-} // namespace
 
-NoteStatistics noteStatistics (const std::vector<SoundingNote>& notes)
+/** The velocities of the kept notes in their order; the first unreadable one empties the list for good. */
+void addVelocities (NoteStatistics& s, const std::vector<const SoundingNote*>& kept)
 {
-    std::vector<const SoundingNote*> kept;
+    s.velocities.reserve (kept.size());
+
+    for (const auto* note : kept)
+    {
+        const auto velocity = velocityFromText (note->vel);
+        if (! velocity.known)
+        {
+            s.velocities.clear();
+            s.velocitiesKnown = false;
+            return;
+        }
+        s.velocities.push_back (velocity.value);
+    }
+}
+
+/** noteStatistics, with the velocities left for addVelocities when `withVelocities`
+    is off; `kept` receives the notes with a positive duration in their order. */
+NoteStatistics gatherStatistics (const std::vector<SoundingNote>& notes, bool withVelocities,
+                                 std::vector<const SoundingNote*>& kept)
+{
+    kept.clear();
     for (const auto& note : notes)
         if (note.duration > 0)
             kept.push_back (&note);
 
-    std::stable_sort (kept.begin(), kept.end(), [] (const SoundingNote* a, const SoundingNote* b)
-                      { return a->time != b->time ? a->time < b->time : a->key < b->key; });
+    // Most clips list their notes in time order already; a stable sort would leave them as they are.
+    const auto earlier = [] (const SoundingNote* a, const SoundingNote* b)
+    { return a->time != b->time ? a->time < b->time : a->key < b->key; };
+    if (! std::is_sorted (kept.begin(), kept.end(), earlier))
+        std::stable_sort (kept.begin(), kept.end(), earlier);
 
     NoteStatistics s;
     std::vector<std::pair<std::int64_t, int>> events;
     events.reserve (kept.size() * 2);
     s.keys.reserve (kept.size());
     s.onsets.reserve (kept.size());
-    s.velocities.reserve (kept.size());
     s.intervals.reserve (kept.size());
 
     for (const auto* note : kept)
@@ -162,23 +184,12 @@ NoteStatistics noteStatistics (const std::vector<SoundingNote>& notes)
         if (! (note->channel.has_value() && *note->channel == 9))
             s.allOnDrumChannel = false;
 
-        if (s.velocitiesKnown)
-        {
-            const auto velocity = velocityFromText (note->vel);
-            if (velocity.known)
-            {
-                s.velocities.push_back (velocity.value);
-            }
-            else
-            {
-                s.velocities.clear();
-                s.velocitiesKnown = false;
-            }
-        }
-
         events.emplace_back (noteEnd (*note), -1);
         events.emplace_back (note->time, +1);
     }
+
+    if (withVelocities)
+        addVelocities (s, kept);
 
     for (size_t i = 1; i < s.keys.size(); ++i)
         s.intervals.push_back (s.keys[i] - s.keys[i - 1]);
@@ -212,6 +223,13 @@ NoteStatistics noteStatistics (const std::vector<SoundingNote>& notes)
     s.span = beatsBetween (events.back().first, kept.front()->time);
     return s;
 }
+} // namespace
+
+NoteStatistics noteStatistics (const std::vector<SoundingNote>& notes)
+{
+    std::vector<const SoundingNote*> kept;
+    return gatherStatistics (notes, true, kept);
+}
 
 bool velocitySpreadBelow (const NoteStatistics& s, double limit)
 {
@@ -238,16 +256,37 @@ bool variedIntervals (const NoteStatistics& s)
     if (s.intervals.size() < 4)
         return false;
 
-    std::vector<std::int32_t> distinct;
+    // Key steps lie within -127..127; the sizes are counted in a bit set, and
+    // anything wider falls back to sorting.
+    std::bitset<128> seen;
+    bool narrow = true;
+    for (const auto interval : s.intervals)
+    {
+        if (interval < -127 || interval > 127)
+        {
+            narrow = false;
+            break;
+        }
+        seen.set ((std::size_t) std::abs (interval));
+    }
+
+    if (narrow)
+    {
+        const auto distinct = seen.count();
+        const auto other = distinct - (seen[0] ? 1 : 0) - (seen[7] ? 1 : 0) - (seen[12] ? 1 : 0);
+        return distinct >= 4 && other >= 3;
+    }
+
+    std::vector<std::int64_t> distinct;
     distinct.reserve (s.intervals.size());
     for (const auto interval : s.intervals)
-        distinct.push_back (std::abs (interval));
+        distinct.push_back (std::abs ((std::int64_t) interval));
 
     std::sort (distinct.begin(), distinct.end());
     distinct.erase (std::unique (distinct.begin(), distinct.end()), distinct.end());
 
     const auto other = std::count_if (distinct.begin(), distinct.end(),
-                                      [] (std::int32_t v) { return v != 0 && v != 7 && v != 12; });
+                                      [] (std::int64_t v) { return v != 0 && v != 7 && v != 12; });
     return distinct.size() >= 4 && other >= 3;
 }
 
@@ -405,7 +444,20 @@ std::optional<std::string> drumElementOfKey (std::int32_t key)
 
 NoteRoleWords noteRoleWords (const std::vector<SoundingNote>& notes)
 {
-    const auto s = noteStatistics (notes);
+    // The velocities are read only when a verdict comes to ask for them.
+    std::vector<const SoundingNote*> kept;
+    auto s = gatherStatistics (notes, false, kept);
+    bool velocitiesRead = false;
+    const auto spreadBelow = [&] (double limit)
+    {
+        if (! velocitiesRead)
+        {
+            addVelocities (s, kept);
+            velocitiesRead = true;
+        }
+        return velocitySpreadBelow (s, limit);
+    };
+
     NoteRoleWords result;
     if (s.count == 0)
         return result;
@@ -426,10 +478,10 @@ NoteRoleWords noteRoleWords (const std::vector<SoundingNote>& notes)
     const double chordShare = s.span > 0 ? s.chordTime / s.span : 0;
     const double silentShare = s.span > 0 ? s.silentTime / s.span : 0;
 
-    if (averageKey < 48 && range < 24 && averageDuration > 0.2 && velocitySpreadBelow (s, 25))
+    if (averageKey < 48 && range < 24 && averageDuration > 0.2 && spreadBelow (25))
         result.words.push_back ("bass");
 
-    if (averageDuration > 3 && s.count >= 8 && s.span > 0 && chordShare > 0.7 && velocitySpreadBelow (s, 15)
+    if (averageDuration > 3 && s.count >= 8 && s.span > 0 && chordShare > 0.7 && spreadBelow (15)
         && range > 6 && density < 1)
         result.words.push_back ("pad");
 

@@ -149,8 +149,10 @@ KnownClipFeatures clipSimilarityFeatures (const std::vector<SoundingNote>& notes
     if (kept.size() - 1 > maxFeatureEntries)
         return refused (limitReason());
 
-    std::stable_sort (kept.begin(), kept.end(),
-                      [] (const SoundingNote* a, const SoundingNote* b) { return a->time < b->time; });
+    // Notes mostly come in time order; a stable sort would leave such a list as it is.
+    const auto earlier = [] (const SoundingNote* a, const SoundingNote* b) { return a->time < b->time; };
+    if (! std::is_sorted (kept.begin(), kept.end(), earlier))
+        std::stable_sort (kept.begin(), kept.end(), earlier);
 
     ClipFeatures features;
 

@@ -7,6 +7,7 @@
 #include "Core/Document/XmlNode.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <numeric>
 
@@ -50,10 +51,11 @@ std::optional<std::int64_t> parseDecimal (std::string_view text)
     return negative ? -value : value;
 }
 
-/** The attribute as a whole number within [low, high], else a Stop naming it. */
-std::int32_t readBoundedInteger (const DawNode& note, std::string_view attribute, std::int32_t low, std::int32_t high)
+/** The attribute text as a whole number within [low, high], else a Stop naming
+    it; `text` is null when the attribute is absent. */
+std::int32_t readBoundedInteger (const std::string* text, std::string_view attribute, std::int32_t low,
+                                 std::int32_t high)
 {
-    const auto* text = findAttribute (note, attribute);
     const std::string_view written = text != nullptr ? std::string_view (*text) : std::string_view();
     const auto value = parseDecimal (written);
 
@@ -62,6 +64,76 @@ std::int32_t readBoundedInteger (const DawNode& note, std::string_view attribute
                     std::to_string (low) + " bis " + std::to_string (high));
 
     return (std::int32_t) *value;
+}
+
+/** name == text, with the length known here: a project holds many notes,
+    and this compare is done for each of them. */
+template <std::size_t size>
+bool isText (const std::string& name, const char (&text)[size])
+{
+    return name.size() == size - 1 && std::memcmp (name.data(), text, size - 1) == 0;
+}
+
+/** The attributes a note is read from, each the first of its name as findAttribute finds it. */
+struct NoteAttributes
+{
+    const std::string* key = nullptr;
+    const std::string* channel = nullptr;
+    const std::string* duration = nullptr;
+    const std::string* time = nullptr;
+    const std::string* vel = nullptr;
+    const std::string* rel = nullptr;
+};
+
+/** One walk over the attributes instead of one per name: a project holds many notes. */
+NoteAttributes noteAttributes (const DawNode& note)
+{
+    NoteAttributes found;
+
+    const auto take = [] (const std::string*& slot, const std::string& value)
+    {
+        if (slot == nullptr)
+            slot = &value;
+    };
+
+    for (const auto& [name, value] : note.attributes)
+    {
+        switch (name.size())
+        {
+            case 3:
+                if (isText (name, "key"))
+                    take (found.key, value);
+                else if (isText (name, "vel"))
+                    take (found.vel, value);
+                else if (isText (name, "rel"))
+                    take (found.rel, value);
+                break;
+            case 4:
+                if (isText (name, "time"))
+                    take (found.time, value);
+                break;
+            case 7:
+                if (isText (name, "channel"))
+                    take (found.channel, value);
+                break;
+            case 8:
+                if (isText (name, "duration"))
+                    take (found.duration, value);
+                break;
+            default:
+                break;
+        }
+    }
+
+    return found;
+}
+
+std::optional<std::string> optionalText (const std::string* text)
+{
+    if (text == nullptr)
+        return std::nullopt;
+
+    return *text;
 }
 
 std::string_view unitOf (const DawNode& node, std::string_view inherited)
@@ -227,6 +299,40 @@ FlatNote placedNote (Note&& note, const PlayWindow& window, PlacementCount& coun
     }
 
     return copy;
+}
+
+/** placedNote<true> done on the note itself. */
+void placeInPlace (FlatNote& note, const PlayWindow& window, PlacementCount& counter)
+{
+    const auto start = note.time;
+    note.time = window.clipOffset + start - window.contentStart;
+    note.duration = std::min (window.contentEnd, start + note.duration) - start;
+
+    if (counter.expressionsDropped)
+    {
+        note.expressions.clear();
+        return;
+    }
+
+    for (auto& expression : note.expressions)
+    {
+        std::erase_if (expression.points, [&note] (const SoundingPoint& point) { return point.time > note.duration; });
+        counter.expressionPoints += (std::int64_t) expression.points.size();
+
+        if (counter.expressionPoints > maxPlacedExpressionPoints)
+        {
+            counter.expressionsDropped = true;
+            note.expressions.clear();
+            return;
+        }
+    }
+}
+
+bool allStartIn (const std::vector<FlatNote>& notes, const PlayWindow& window)
+{
+    return std::all_of (notes.begin(), notes.end(),
+                        [&window] (const FlatNote& note)
+                        { return note.time >= window.contentStart && note.time < window.contentEnd; });
 }
 
 SoundingNotesOutcome refusedOutcome (std::string verdict)
@@ -432,6 +538,21 @@ std::vector<FlatNote> clipNotes (const DawNode& clip, std::string_view unit, Pla
 
     const auto windows = playWindows (clip, range);
 
+    // The common case, one pass that holds every note, changes the notes where
+    // they are: the same placing in the same order, without a second list.
+    if (windows.size() == 1 && allStartIn (notes, windows.front()))
+    {
+        for (auto& note : notes)
+        {
+            placeInPlace (note, windows.front(), counter);
+
+            if (++counter.notes > maxPlacedNotes)
+                throw Stop ("fehler: mehr als " + std::to_string (maxPlacedNotes) + " Noten");
+        }
+
+        return notes;
+    }
+
     // The notes by start time, so that each of up to 100000 windows finds its notes
     // without looking at all of them; within a window they are placed in content order.
     std::vector<size_t> byStart (notes.size());
@@ -481,7 +602,7 @@ std::vector<FlatNote> contentNotes (const DawNode& element, std::string_view uni
 
         notes.reserve (element.children.size());
         for (const auto& child : element.children)
-            if (child.name == "Note")
+            if (isText (child.name, "Note"))
                 notes.push_back (readNote (child));
     }
     else if (name == "Lanes")
@@ -539,22 +660,25 @@ FlatNote readNote (const DawNode& note)
 {
     stopOnLeftOut (note, "Note");
 
+    const auto attributes = noteAttributes (note);
     FlatNote result;
-    result.key = readBoundedInteger (note, "key", 0, 127);
+    result.key = readBoundedInteger (attributes.key, "key", 0, 127);
 
-    if (findAttribute (note, "channel") != nullptr)
-        result.channel = readBoundedInteger (note, "channel", 0, 15);
+    if (attributes.channel != nullptr)
+        result.channel = readBoundedInteger (attributes.channel, "channel", 0, 15);
 
-    const auto* durationText = findAttribute (note, "duration");
-    result.duration = readTicks (durationText, "Note duration");
+    result.duration = readTicks (attributes.duration, "Note duration");
 
     if (result.duration < 0)
-        throw Stop ("fehler: negative Notendauer " + *durationText);
+        throw Stop ("fehler: negative Notendauer " + *attributes.duration);
 
-    result.time = readTicks (findAttribute (note, "time"), "Note time");
-    result.vel = attributeText (note, "vel");
-    result.rel = attributeText (note, "rel");
-    readNoteExpressions (note, result);
+    result.time = readTicks (attributes.time, "Note time");
+    result.vel = optionalText (attributes.vel);
+    result.rel = optionalText (attributes.rel);
+
+    if (! note.children.empty())
+        readNoteExpressions (note, result);
+
     return result;
 }
 

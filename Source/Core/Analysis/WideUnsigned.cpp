@@ -15,8 +15,13 @@ bool WideUnsigned::isZero() const noexcept
 
 long double WideUnsigned::approximate() const noexcept
 {
+    // Leading zero limbs would only multiply a zero: the same value without them.
+    auto top = limbCount;
+    while (top > 0 && limbSequence[top - 1] == 0)
+        --top;
+
     long double value = 0.0L;
-    for (std::size_t i = limbCount; i-- > 0;)
+    for (auto i = top; i-- > 0;)
         value = value * 4294967296.0L + (long double)limbSequence[i];
     return value;
 }

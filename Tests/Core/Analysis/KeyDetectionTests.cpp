@@ -470,3 +470,78 @@ TEST (KeyDetection, notesFitKeyAllowsFivePercentOutside)
     huge.back().duration = big + 1;
     EXPECT_FALSE (sarnik::notesFitKey (huge, "C major"));
 }
+
+TEST (KeyDetection, joinedTalliesGiveTheKeyOfTheJoinedNotes)
+{
+    // Lists of every kind (good, drums, silent, bad notes, totals near the
+    // 2^53 - 1 limit) cut into parts at random: the tallies of the parts,
+    // joined in order, must name what detectKey names for all the notes.
+    std::mt19937 random (20261226);
+    const std::int64_t limit = (std::int64_t (1) << 53) - 1;
+
+    const auto randomNote = [&random, limit] (int kind)
+    {
+        std::uniform_int_distribution<int> key (0, 127);
+        std::uniform_int_distribution<int> duration (0, 1920);
+        std::uniform_int_distribution<int> roll (0, 99);
+        auto n = note (key (random), duration (random), roll (random) < 10 ? 9 : 0);
+        if (kind == 1)
+            n.channel = 9;
+        if (kind == 2 && roll (random) < 4)
+            n.channel = std::nullopt; // unreadable
+        if (kind == 3)
+            n.duration = limit / 3 + roll (random) - 50;
+        if (kind == 4)
+            n.duration = 0;
+        return n;
+    };
+
+    int known = 0, refused = 0;
+    for (int round = 0; round < 400; ++round)
+    {
+        std::uniform_int_distribution<int> kinds (0, 4);
+        std::uniform_int_distribution<int> lengths (0, 12);
+        const int kind = kinds (random);
+
+        std::vector<Notes> parts (1 + (std::size_t) lengths (random) % 5);
+        Notes all;
+        for (auto& part : parts)
+        {
+            const int length = lengths (random);
+            for (int i = 0; i < length; ++i)
+                part.push_back (randomNote (kind));
+            all.insert (all.end(), part.begin(), part.end());
+        }
+
+        sarnik::KeyTally tally;
+        std::vector<const Notes*> lists;
+        for (const auto& part : parts)
+        {
+            sarnik::joinKeyTally (tally, sarnik::tallyKeyWeights (part));
+            lists.push_back (&part);
+        }
+
+        const auto whole = detectKey (all, {});
+        const auto joined = sarnik::keyOfTally (tally, {});
+        ASSERT_EQ (describe (joined), describe (whole)) << "round " << round;
+        EXPECT_EQ (joined.weights, whole.weights);
+        EXPECT_EQ (joined.scores, whole.scores);
+        EXPECT_EQ (describe (sarnik::songKeyOfLists (lists)), describe (whole));
+        (whole.key.known ? known : refused) += 1;
+    }
+
+    // Both outcomes came up often enough for the comparison to mean something.
+    EXPECT_GT (known, 50);
+    EXPECT_GT (refused, 50);
+
+    // The total passing the limit only in the join is caught there, and a
+    // failed tally stays failed whatever follows.
+    sarnik::KeyTally big;
+    sarnik::joinKeyTally (big, sarnik::tallyKeyWeights ({ note (60, limit - 5) }));
+    EXPECT_FALSE (big.failed);
+    sarnik::joinKeyTally (big, sarnik::tallyKeyWeights ({ note (64, 6) }));
+    EXPECT_TRUE (big.failed);
+    sarnik::joinKeyTally (big, sarnik::tallyKeyWeights (scaleClip (0, false)));
+    EXPECT_EQ (describe (sarnik::keyOfTally (big, {})), "(fehler)");
+    EXPECT_EQ (describe (detectKey ({ note (60, limit - 5), note (64, 6) }, {})), "(fehler)");
+}

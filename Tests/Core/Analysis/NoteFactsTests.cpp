@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -207,4 +208,49 @@ TEST (NoteFacts, fingerprintIgnoresOrderChannelsAndVelocities)
     auto moved = notes;
     moved[1].time += 1;
     EXPECT_NE (sarnik::noteFingerprint (7680, moved).value, original.value);
+}
+
+TEST (NoteFacts, fingerprintIsTheHashOfTheCanonicalText)
+{
+    // The fingerprint hashes the canonical text as it is written; over many
+    // random lists (negative and zero values, the widest numbers) both must
+    // stay the same text and the same refusal.
+    std::mt19937_64 random (7);
+    const std::vector<std::int64_t> edges = { 0, 1, 9, 10, 99, 100, 959, 960, 1000000, -1,
+                                              std::numeric_limits<std::int64_t>::max() };
+    const auto value = [&random, &edges] () -> std::int64_t
+    {
+        switch (random() % 4)
+        {
+            case 0: return edges[random() % edges.size()];
+            case 1: return (std::int64_t) (random() % 100000);
+            case 2: return (std::int64_t) (random() >> 1);
+            default: return (std::int64_t) (random() % 4000) - 20;
+        }
+    };
+
+    int known = 0;
+    for (int round = 0; round < 2000; ++round)
+    {
+        Notes notes;
+        const auto count = random() % 12;
+        for (std::uint64_t i = 0; i < count; ++i)
+            notes.push_back (note (value(), (int) (random() % 140) - 6, value()));
+
+        const auto length = value();
+        const auto text = sarnik::canonicalNoteText (length, notes);
+        const auto fingerprint = sarnik::noteFingerprint (length, notes);
+
+        if (text.known)
+        {
+            ++known;
+            ASSERT_EQ (describe (fingerprint), "fa1-" + sarnik::fnv1a64Hex (text.value)) << text.value;
+            EXPECT_EQ (fingerprint.origin, text.origin);
+        }
+        else
+        {
+            ASSERT_EQ (describe (fingerprint), describe (text));
+        }
+    }
+    EXPECT_GT (known, 200);
 }

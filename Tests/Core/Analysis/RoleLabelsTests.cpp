@@ -468,6 +468,16 @@ TEST (NoteLabels, NoteWords)
         for (const int key : { 48, 55, 60 })
             pad.push_back (note (bar * 3840, key, 3840, "0.6"));
 
+    // The velocities decide only when the other tests of a word pass.
+    auto unevenBass = bassLine;
+    for (std::size_t i = 0; i < unevenBass.size(); i += 2)
+        unevenBass[i].vel = "0.1";
+    auto padWithABadVelocity = pad;
+    padWithABadVelocity[4].vel = "loud";
+    auto evenBassOutOfOrder = bassLine;
+    std::swap (evenBassOutOfOrder[0], evenBassOutOfOrder[3]);
+    evenBassOutOfOrder[1].vel = "0.78";
+
     std::vector<SoundingNote> plucks;
     const std::int32_t pluckKeys[] = { 60, 61, 63, 66, 70, 75, 60, 61, 63 };
     for (int i = 0; i < 9; ++i)
@@ -481,6 +491,9 @@ TEST (NoteLabels, NoteWords)
         { "bass line", bassLine, { "bass" } },
         { "bass line without velocities", notesOnKeys ({ 36, 38, 40, 41, 43 }, 960, 900), {} },
         { "pad", pad, { "pad", "chords" } },
+        { "bass line played unevenly", unevenBass, {} },
+        { "bass line out of order, nearly even", evenBassOutOfOrder, { "bass" } },
+        { "pad with an unreadable velocity", padWithABadVelocity, { "chords" } },
         // Nine short notes in a high register also score as a line.
         { "plucks", plucks, { "pluck", "melody" } },
         { "scale", notesOnKeys (riseAndFall, 960, 960), { "melody" } },

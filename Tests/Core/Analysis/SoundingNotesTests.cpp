@@ -682,3 +682,91 @@ TEST (SoundingNotes, theReadersLocatorsFindTheirClipsInACheckedDocument)
     EXPECT_EQ (first.notes[0].channel, std::optional<std::int32_t> (0));
     EXPECT_EQ (first.notes[0].vel, std::optional<std::string> ("0.8"));
 }
+
+TEST (SoundingNotes, aPassHoldingEveryNotePlacesThemAsAPassThatDropsSome)
+{
+    // A clip whose one pass holds all its notes places them where they are; the
+    // same notes with one more note beyond the pass take the general way. Both
+    // must place the shared notes alike, also at the expression limit.
+    const auto bend = [] (const std::string& time, const std::string& duration, const std::string& key,
+                          const std::string& more)
+    {
+        return "<Note time=\"" + time + "\" duration=\"" + duration + "\" key=\"" + key + "\"" + more +
+               "><Points unit=\"normalized\"><Target expression=\"pitchBend\"/>"
+               "<RealPoint time=\"0\" value=\"0.5\" interpolation=\"linear\"/><RealPoint time=\"0.5\" value=\"0.6\"/>"
+               "<RealPoint time=\"3\" value=\"0.7\"/></Points><Points><Target expression=\"pressure\"/>"
+               "<RealPoint time=\"0.25\" value=\"0.1\"/></Points></Note>";
+    };
+
+    const std::string shared = bend ("1", "1", "60", " channel=\"2\" vel=\"0.7\" rel=\"0.2\"") +
+                               note ("0", "0", "61", " vel=\"\"") + bend ("3.5", "2", "62", "") +
+                               note ("2", "1", "63") + bend ("0.5", "0.25", "64", " rel=\"\"");
+
+    struct Case
+    {
+        const char* attributes;
+        const char* beyond;
+        std::int64_t pointsBefore;
+    };
+    const Case cases[] = {
+        {"duration=\"4\"", "4", 0},
+        {"duration=\"4\" playStart=\"0.5\"", "4.5", 0},
+        {"duration=\"3\" playStart=\"0.5\" playStop=\"3.75\"", "3.75", 0},
+        {"duration=\"4\" loopStart=\"0\" loopEnd=\"8\"", "5", 0},
+        {"duration=\"4\"", "4", maxPlacedExpressionPoints - 3},
+        {"duration=\"4\"", "7", maxPlacedExpressionPoints - 1},
+        {"duration=\"4\"", "4", maxPlacedExpressionPoints + 1},
+    };
+
+    const auto placedText = [] (const std::vector<FlatNote>& notes)
+    {
+        std::string text;
+        for (const auto& n : notes)
+        {
+            text += std::to_string (n.time) + ":" + std::to_string (n.key) + ":" + std::to_string (n.duration) + ":" +
+                    (n.channel ? std::to_string (*n.channel) : "-") + ":" + n.vel.value_or ("-") + ":" +
+                    n.rel.value_or ("-") + ":" + (n.expressionUnreadable ? "u" : "r");
+            for (const auto& e : n.expressions)
+            {
+                text += "[" + e.expression + "/" + e.unit.value_or ("-");
+                for (const auto& p : e.points)
+                    text += " " + std::to_string (p.time) + "=" + p.value + "/" + p.interpolation.value_or ("-");
+                text += "]";
+            }
+            text += "\n";
+        }
+        return text;
+    };
+
+    for (const auto& c : cases)
+    {
+        const std::string open = std::string ("<Clip ") + c.attributes + ">";
+        const auto all = rawTree (open + notesXml (shared) + "</Clip>");
+        const auto some = rawTree (open + notesXml (shared + note (c.beyond, "1", "70")) + "</Clip>");
+
+        PlacementCount allCounter, someCounter;
+        allCounter.expressionPoints = someCounter.expressionPoints = c.pointsBefore;
+        const auto placedAll = clipNotes (all, "beats", allCounter, false);
+        const auto placedSome = clipNotes (some, "beats", someCounter, false);
+
+        EXPECT_EQ (placedText (placedAll), placedText (placedSome)) << c.attributes << " " << c.pointsBefore;
+        EXPECT_EQ (allCounter.notes, someCounter.notes);
+        EXPECT_EQ (allCounter.expressionPoints, someCounter.expressionPoints);
+        EXPECT_EQ (allCounter.expressionsDropped, someCounter.expressionsDropped);
+    }
+
+    // The cut at the pass end and the points beyond it, on the in-place way.
+    PlacementCount counter;
+    const auto placed = clipNotes (rawTree ("<Clip duration=\"4\">" + notesXml (shared) + "</Clip>"), "beats",
+                                   counter, false);
+    ASSERT_EQ (placed.size(), 5u);
+    EXPECT_EQ (placed[2].time, 3360);
+    EXPECT_EQ (placed[2].duration, 480);
+    ASSERT_EQ (placed[2].expressions.size(), 2u);
+    EXPECT_EQ (placed[2].expressions[0].points.size(), 2u);
+    EXPECT_EQ (placed[2].expressions[1].points.size(), 1u);
+    ASSERT_EQ (placed[4].expressions.size(), 2u);
+    EXPECT_EQ (placed[4].expressions[0].points.size(), 1u);
+    EXPECT_EQ (placed[4].expressions[1].points.size(), 1u);
+    EXPECT_EQ (counter.expressionPoints, 3 + 2 + 1 + 1 + 1);
+}
