@@ -67,6 +67,17 @@ void SoundKeyAccumulator::addFrames (const float* samples, std::uint64_t count)
     consumePending (false);
 }
 
+void SoundKeyAccumulator::addMixed (const float* mono, std::uint64_t count, const MonoMixSums& sums)
+{
+    if (rateUsable)
+        pending.insert (pending.end(), mono, mono + (std::size_t) count);
+    invalidSamples = sums.invalid;
+    sampleSquares = sums.squares;
+    monoSquares = sums.monoSquares;
+    frameCount += count;
+    consumePending (false);
+}
+
 void SoundKeyAccumulator::consumePending (bool all)
 {
     if (! rateUsable)
@@ -120,28 +131,33 @@ KeyFrame SoundKeyAccumulator::analyseFrame (const float* values) const
     thread_local std::vector<float> frameBuffer;
     frameBuffer.resize (n);
     KeyFrame frame;
-    // A local sum: each addition waits for the one before, not for a store.
-    double energy = 0.0;
+    float* y = frameBuffer.data();
     for (std::size_t i = 0; i < n; ++i)
-    {
-        const auto y = (float) (window[i] * (double) values[i]);
-        frameBuffer[i] = y;
-        energy += (double) y * (double) y;
-    }
-    frame.energy = energy;
+        y[i] = (float) (window[i] * (double) values[i]);
 
     thread_local std::vector<std::complex<float>> bins;
     thread_local std::vector<double> magnitude;
-    realSpectrum (frameBuffer.data(), n, bins);
+    realSpectrum (y, n, bins);
     const auto half = n / 2;
     magnitude.resize (half + 1);
-    for (std::size_t j = 0; j <= half; ++j)
+    // The energy sums the samples in order, two per bin, in a local: each
+    // addition waits only for the one before, and the roots fill the wait.
+    double energy = 0.0;
+    const auto magnitudeOf = [] (std::complex<float> bin)
     {
         // Float parts squared are exact in double: one rounding each for the sum and the root.
-        const double re = bins[j].real();
-        const double im = bins[j].imag();
-        magnitude[j] = std::sqrt (re * re + im * im);
+        const double re = bin.real();
+        const double im = bin.imag();
+        return std::sqrt (re * re + im * im);
+    };
+    for (std::size_t j = 0; j < half; ++j)
+    {
+        energy += (double) y[2 * j] * (double) y[2 * j];
+        energy += (double) y[2 * j + 1] * (double) y[2 * j + 1];
+        magnitude[j] = magnitudeOf (bins[j]);
     }
+    magnitude[half] = magnitudeOf (bins[half]);
+    frame.energy = energy;
 
     const double binWidth = sampleRate / (double) n;
     const auto lo = (std::size_t) std::ceil (lowestTone / binWidth);

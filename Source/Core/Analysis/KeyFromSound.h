@@ -13,6 +13,7 @@
 #include "Core/Analysis/AnalysisThreads.h"
 #include "Core/Analysis/KeyDetection.h"
 #include "Core/Analysis/ListOutcome.h"
+#include "Core/Analysis/MonoMix.h"
 
 #include <array>
 #include <cstdint>
@@ -64,6 +65,11 @@ public:
 
     /** Interleaved float samples, channels per frame. */
     void addFrames (const float* samples, std::uint64_t frameCount);
+
+    /** The same frames already mixed: mono holds their means rounded to float
+        (as addFrames makes them), and sums the running sums over every frame
+        fed so far, this block included, as mixToMono<false> keeps them. */
+    void addMixed (const float* mono, std::uint64_t frameCount, const MonoMixSums& sums);
 
 private:
     friend ListOutcome<Key> keyFromSound (SoundKeyAccumulator& accumulator, std::string_view name);

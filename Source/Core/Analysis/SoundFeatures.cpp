@@ -193,6 +193,18 @@ void SoundFeatureAccumulator::addFrames (const float* samples, std::uint64_t cou
     consumePending (false);
 }
 
+void SoundFeatureAccumulator::addMixed (const float* mono, std::uint64_t count, const MonoMixSums& sums)
+{
+    if (rateUsable)
+        pending.insert (pending.end(), mono, mono + (std::size_t) count);
+    invalidSamples = sums.invalid;
+    sampleSquares = sums.squares;
+    monoSquares = sums.monoSquares;
+    sampleCount += count * (std::uint64_t) channels;
+    frameCount += count;
+    consumePending (false);
+}
+
 std::uint64_t SoundFeatureAccumulator::analysisFrameCount() const noexcept
 {
     const auto available = pending.size();
@@ -395,26 +407,34 @@ SoundFeaturesOutcome soundFeatures (SoundFeatureAccumulator& a)
             }
     const double logFloor = maxMel > 0.0f ? (double) maxMel * 1e-10 : 1e-12;
 
-    // Cosine table of the cepstrum: cos((b + 0.5) * pi / 40 * i).
-    double cosines[cepstrumCount][melBandCount];
+    // Cosine table of the cepstrum: cos((b + 0.5) * pi / 40 * i), by band.
+    double cosines[melBandCount][cepstrumCount];
     for (std::size_t i = 1; i <= cepstrumCount; ++i)
         for (std::size_t b = 0; b < melBandCount; ++b)
-            cosines[i - 1][b] = std::cos (((double) b + 0.5) * pi / (double) melBandCount * (double) i);
+            cosines[b][i - 1] = std::cos (((double) b + 0.5) * pi / (double) melBandCount * (double) i);
 
+    // Each frame's cepstrum stands alone, so chunks of frames go to the
+    // analysis threads. Every coefficient sums over the bands in order; the
+    // 19 sums advance side by side.
     std::vector<std::array<float, cepstrumCount>> cepstra (active.size());
-    for (std::size_t f = 0; f < active.size(); ++f)
+    constexpr std::size_t cepstrumChunk = 128;
+    const auto cepstrumOf = [&] (std::size_t chunk)
     {
-        double logs[melBandCount];
-        for (std::size_t b = 0; b < melBandCount; ++b)
-            logs[b] = std::log ((double) a.melEnergies[active[f]][b] + logFloor);
-        for (std::size_t i = 0; i < cepstrumCount; ++i)
+        const auto end = std::min (active.size(), (chunk + 1) * cepstrumChunk);
+        for (auto f = chunk * cepstrumChunk; f < end; ++f)
         {
-            double c = 0.0;
+            double c[cepstrumCount]{};
             for (std::size_t b = 0; b < melBandCount; ++b)
-                c += cosines[i][b] * logs[b];
-            cepstra[f][i] = (float) c;
+            {
+                const double l = std::log ((double) a.melEnergies[active[f]][b] + logFloor);
+                for (std::size_t i = 0; i < cepstrumCount; ++i)
+                    c[i] += cosines[b][i] * l;
+            }
+            for (std::size_t i = 0; i < cepstrumCount; ++i)
+                cepstra[f][i] = (float) c[i];
         }
-    }
+    };
+    AnalysisThreads::parallelFor ((active.size() + cepstrumChunk - 1) / cepstrumChunk, cepstrumOf);
 
     SoundFeaturesOutcome outcome;
     const auto count = (double) active.size();

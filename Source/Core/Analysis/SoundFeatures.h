@@ -11,6 +11,7 @@
 // pure functions.
 
 #include "Core/Analysis/AnalysisThreads.h"
+#include "Core/Analysis/MonoMix.h"
 
 #include <array>
 #include <cstdint>
@@ -82,6 +83,11 @@ public:
 
     /** Interleaved float samples, channels per frame. */
     void addFrames (const float* samples, std::uint64_t frameCount);
+
+    /** The same frames already mixed: mono holds their means rounded to float
+        (as addFrames makes them), and sums the running sums over every frame
+        fed so far, this block included, as mixToMono<true> keeps them. */
+    void addMixed (const float* mono, std::uint64_t frameCount, const MonoMixSums& sums);
 
     /** Analysis frames so far: analysed, or full and waiting for their batch. */
     std::uint64_t analysisFrameCount() const noexcept;

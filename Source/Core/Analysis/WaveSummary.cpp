@@ -1,5 +1,7 @@
 #include "Core/Analysis/WaveSummary.h"
 
+#include "Core/Analysis/AnalysisThreads.h"
+#include "Core/Analysis/MonoMix.h"
 #include "Core/Analysis/ProjectMedia.h"
 #include "Core/Analysis/WaveCache.h"
 
@@ -40,16 +42,19 @@ constexpr std::uint64_t maxFramesPerCompressedByte = 8192;
 
 std::atomic<std::uint64_t> decodeMemoryLimit{0};
 
-/** Hands decoded blocks to one analysis on a thread of its own, so that the
-    decode, the sound features and the key run side by side. The analysis still
+/** Hands decoded blocks to one consumer on a thread of its own, so that the
+    decode, the columns and the analyses run side by side. The consumer still
     sees every block once and in order, so its results are those of a plain
-    loop. The blocks must stay in place until finish returns. */
+    loop, and its closing step runs on the same thread after the last block,
+    while the other feeds may still be busy. A block must stay in place until
+    the feed has consumed it. */
 class BlockFeed
 {
 public:
     using Consume = std::function<void (const float*, std::uint64_t)>;
+    using Close = std::function<void()>;
 
-    explicit BlockFeed (Consume consume) : consumer (std::move (consume))
+    explicit BlockFeed (Consume consume, Close close = {}) : consumer (std::move (consume)), closer (std::move (close))
     {
         try
         {
@@ -88,18 +93,32 @@ public:
         wake.notify_one();
     }
 
-    /** Waits until every block was analysed; false when the analysis ran out of memory. */
-    bool finish()
+    /** Lets the feed close once it has consumed every block, and returns at once. */
+    void close()
     {
         {
             std::lock_guard<std::mutex> guard (lock);
+            if (closed)
+                return;
             closed = true;
         }
         wake.notify_one();
+        if (! worker.joinable())
+            closeGuarded();
+    }
+
+    /** Closes, and waits until every block was analysed and the closing step
+        ran; false when the analysis ran out of memory. */
+    bool finish()
+    {
+        close();
         if (worker.joinable())
             worker.join();
         return ! failed;
     }
+
+    /** Blocks consumed so far. */
+    std::uint64_t consumedCount() const noexcept { return consumed.load (std::memory_order_acquire); }
 
 private:
     struct Block
@@ -116,22 +135,41 @@ private:
             {
                 std::unique_lock<std::mutex> guard (lock);
                 wake.wait (guard, [this] { return closed || ! queue.empty(); });
-                if (abandoned || queue.empty())
+                if (abandoned)
                     return;
+                if (queue.empty())
+                    break;
                 block = queue.front();
                 queue.pop_front();
             }
             consumeGuarded (block.data, block.frames);
         }
+        closeGuarded();
     }
 
     void consumeGuarded (const float* data, std::uint64_t frames)
     {
-        if (failed)
+        if (! failed)
+        {
+            try
+            {
+                consumer (data, frames);
+            }
+            catch (const std::bad_alloc&)
+            {
+                failed = true;
+            }
+        }
+        consumed.fetch_add (1, std::memory_order_release);
+    }
+
+    void closeGuarded()
+    {
+        if (failed || closer == nullptr)
             return;
         try
         {
-            consumer (data, frames);
+            closer();
         }
         catch (const std::bad_alloc&)
         {
@@ -140,6 +178,8 @@ private:
     }
 
     Consume consumer;
+    Close closer;
+    std::atomic<std::uint64_t> consumed{0};
     std::mutex lock;
     std::condition_variable wake;
     std::deque<Block> queue;
@@ -220,19 +260,51 @@ bool isUncompressedFormat (const juce::AudioFormatReader& reader)
     return name == "WAV file" || name == "AIFF file";
 }
 
-/** The interleaved samples of a whole source, in blocks of 65,536 frames:
-    grows as data arrives and never moves what it holds, so the feeds read
-    the blocks in place. */
-struct DecodedBlocks
+/** The samples of a source in blocks of 65,536 frames, each channel's
+    after the other's (blockFrames values apart), held until every feed has
+    consumed them; the storage of consumed blocks is used again, so a long
+    source costs a few blocks, not its whole length. */
+class DecodedBlocks
 {
-    std::int32_t channels = 1;
-    // Every value is written before it is read, so the blocks are not cleared first.
-    std::vector<std::unique_ptr<float[]>> blocks;
+public:
+    explicit DecodedBlocks (std::size_t valuesPerBlock) : blockValues (valuesPerBlock) {}
+
+    /** Storage for the next block; consumed is how many of the blocks handed
+        out so far every feed has consumed. Every value is written before it
+        is read, so the storage is not cleared. */
+    float* next (std::uint64_t consumed)
+    {
+        while (! live.empty() && firstLive < consumed)
+        {
+            spare.push_back (std::move (live.front()));
+            live.pop_front();
+            ++firstLive;
+        }
+        std::unique_ptr<float[]> block;
+        if (spare.empty())
+        {
+            block = std::make_unique_for_overwrite<float[]> (blockValues);
+        }
+        else
+        {
+            block = std::move (spare.back());
+            spare.pop_back();
+        }
+        live.push_back (std::move (block));
+        return live.back().get();
+    }
+
+private:
+    const std::size_t blockValues;
+    std::deque<std::unique_ptr<float[]>> live;
+    std::uint64_t firstLive = 0;
+    std::vector<std::unique_ptr<float[]>> spare;
 };
 
 /** The columns of a summary, made as the decoded blocks arrive in order: one
     lowest and highest sample per column, and the band shares from two one-pole
-    low-pass filters (250 Hz and 2 kHz) over the mono mix. */
+    low-pass filters (250 Hz and 2 kHz) over the mono mix. A block holds its
+    channels one after the other, blockFrames values apart. */
 class ColumnSummary
 {
 public:
@@ -245,7 +317,7 @@ public:
         summary.bands.resize ((std::size_t) count);
     }
 
-    void add (const float* data, std::uint64_t frameCount)
+    void add (const float* block, std::uint64_t frameCount)
     {
         const auto n = (std::int64_t) frameCount;
         for (std::int64_t i = 0; i < n && column < count;)
@@ -253,12 +325,17 @@ public:
             if (! open)
             {
                 end = (std::int64_t) ((std::uint64_t) (column + 1) * (std::uint64_t) frames / (std::uint64_t) count);
-                lowest = highest = data[i * channels];
+                lowest = highest = block[i];
                 low = mid = high = 0.0;
                 open = true;
             }
             const auto take = std::min (n - i, end - position);
-            run (data + i * channels, take);
+            if (channels == 1)
+                run (block + i, take, std::integral_constant<std::int32_t, 1>());
+            else if (channels == 2)
+                run (block + i, take, std::integral_constant<std::int32_t, 2>());
+            else
+                run (block + i, take, channels);
             i += take;
             position += take;
             if (position == end)
@@ -267,21 +344,23 @@ public:
     }
 
 private:
-    void run (const float* s, std::int64_t frameCount)
+    template <typename ChannelCount> void run (const float* s, std::int64_t frameCount, ChannelCount channelCount)
     {
+        const auto c = (std::int32_t) channelCount;
         // Locals, so that the filters wait only for their own last step.
         float lo = lowest, hi = highest;
         double l = low, m = mid, h = high, y1 = y250, y2 = y2000;
-        for (std::int64_t f = 0; f < frameCount; ++f, s += channels)
+        for (std::int64_t f = 0; f < frameCount; ++f)
         {
             double sum = 0.0;
-            for (std::int32_t ch = 0; ch < channels; ++ch)
+            for (std::int32_t ch = 0; ch < c; ++ch)
             {
-                lo = std::min (lo, s[ch]);
-                hi = std::max (hi, s[ch]);
-                sum += s[ch];
+                const float v = s[(std::size_t) ch * (std::size_t) blockFrames + (std::size_t) f];
+                lo = std::min (lo, v);
+                hi = std::max (hi, v);
+                sum += v;
             }
-            const double x = sum / (double) channels;
+            const double x = sum / (double) c;
             y1 += (x - y1) * a250;
             y2 += (x - y2) * a2000;
             l += y1 * y1;
@@ -477,13 +556,14 @@ WaveSummary decodeWaveSummary (SampleStream media, juce::AudioFormatManager& for
     if (decodeStarted != nullptr)
         decodeStarted();
 
-    DecodedBlocks decoded;
-    decoded.channels = channels;
     WaveSummary summary;
     std::optional<ColumnSummary> columns;
+    // Made before the feeds, so that it outlives them on every way out.
+    std::optional<DecodedBlocks> decoded;
     try
     {
         columns.emplace (frames, channels, rate, summary);
+        decoded.emplace ((std::size_t) blockFrames * (std::size_t) channels);
     }
     catch (const std::bad_alloc&)
     {
@@ -496,25 +576,79 @@ WaveSummary decodeWaveSummary (SampleStream media, juce::AudioFormatManager& for
     if (key != nullptr)
         keyAccumulator.start (rate, channels);
 
-    std::optional<BlockFeed> columnFeed, featureFeed, keyFeed;
-    columnFeed.emplace ([&] (const float* data, std::uint64_t n) { columns->add (data, n); });
-    if (features != nullptr)
-        featureFeed.emplace ([&] (const float* data, std::uint64_t n) { featureAccumulator.addFrames (data, n); });
-    if (key != nullptr)
-        keyFeed.emplace ([&] (const float* data, std::uint64_t n) { keyAccumulator.addFrames (data, n); });
+    // One feed mixes each block to mono once for both analyses; they close
+    // on its thread, the key beside the features, as soon as the last block
+    // is in, while the columns may still be in the making.
+    SoundFeaturesOutcome featureOutcome;
+    ListOutcome<Key> keyOutcome;
+    SharedMonoMixSums monoSums;
+    std::vector<float> mono;
+    const auto mixBlock = [&] (const float* data, std::uint64_t n)
+    {
+        mono.resize ((std::size_t) n);
+        mixToMonoForBoth (data, (std::size_t) blockFrames, (std::size_t) n, channels, mono.data(), monoSums);
+        if (features != nullptr)
+            featureAccumulator.addMixed (mono.data(), n, monoSums.of (true));
+        if (key != nullptr)
+            keyAccumulator.addMixed (mono.data(), n, monoSums.of (false));
+    };
+    const auto closeAnalyses = [&]
+    {
+        std::atomic<bool> keyOutOfMemory{false};
+        std::shared_ptr<AnalysisBatch> keyClosing;
+        if (key != nullptr)
+            keyClosing = AnalysisThreads::start (1,
+                                                 [&] (std::size_t)
+                                                 {
+                                                     try
+                                                     {
+                                                         keyOutcome = keyFromSound (keyAccumulator, keyName);
+                                                     }
+                                                     catch (const std::bad_alloc&)
+                                                     {
+                                                         keyOutOfMemory = true;
+                                                     }
+                                                 });
+        try
+        {
+            if (features != nullptr)
+                featureOutcome = soundFeatures (featureAccumulator);
+        }
+        catch (const std::bad_alloc&)
+        {
+            AnalysisThreads::collect (keyClosing.get());
+            throw;
+        }
+        AnalysisThreads::collect (keyClosing.get());
+        if (keyOutOfMemory)
+            throw std::bad_alloc();
+    };
+    std::optional<BlockFeed> columnFeed, monoFeed;
+    const auto consumedByAll = [&]
+    {
+        const auto consumed = columnFeed->consumedCount();
+        return monoFeed ? std::min (consumed, monoFeed->consumedCount()) : consumed;
+    };
 
     try
     {
-        decoded.blocks.reserve ((std::size_t) ((frames + blockFrames - 1) / blockFrames));
-        juce::AudioBuffer<float> block (channels, (int) blockFrames);
+        columnFeed.emplace ([&] (const float* data, std::uint64_t n) { columns->add (data, n); });
+        if (features != nullptr || key != nullptr)
+            monoFeed.emplace (mixBlock, closeAnalyses);
+        std::vector<float*> channelStarts ((std::size_t) channels);
 
         for (juce::int64 position = 0; position < frames;)
         {
             if (stop != nullptr && stop())
                 return failWith (features, key, cannotReadText, interruptedText);
 
+            // Decoded straight into storage that stays in place until every
+            // feed has consumed it.
             const auto n = (int) std::min<juce::int64> (frames - position, blockFrames);
-            const bool ok = reader->read (block.getArrayOfWritePointers(), channels, position, n);
+            float* const storage = decoded->next (consumedByAll());
+            for (std::size_t ch = 0; ch < channelStarts.size(); ++ch)
+                channelStarts[ch] = storage + ch * (std::size_t) blockFrames;
+            const bool ok = reader->read (channelStarts.data(), channels, position, n);
             if (! ok || watch.failed)
             {
                 // An I/O error (a file another program holds, a failing disk) may pass; a decode error does not.
@@ -526,39 +660,28 @@ WaveSummary decodeWaveSummary (SampleStream media, juce::AudioFormatManager& for
             const auto held = (std::uint64_t) (position + n) * (std::uint64_t) channels * sizeof (float);
             if (limit != 0 && held > limit)
                 throw std::bad_alloc();
-            auto interleaved = std::make_unique_for_overwrite<float[]> ((std::size_t) n * (std::size_t) channels);
-            for (std::int32_t ch = 0; ch < channels; ++ch)
-            {
-                const float* source = block.getReadPointer (ch);
-                for (int i = 0; i < n; ++i)
-                    interleaved[(std::size_t) i * (std::size_t) channels + (std::size_t) ch] = source[i];
-            }
-            // The block's storage moves with its pointer, so the feeds' pointers stay valid.
-            decoded.blocks.push_back (std::move (interleaved));
-            const float* data = decoded.blocks.back().get();
-            columnFeed->push (data, (std::uint64_t) n);
-            if (featureFeed)
-                featureFeed->push (data, (std::uint64_t) n);
-            if (keyFeed)
-                keyFeed->push (data, (std::uint64_t) n);
+            columnFeed->push (storage, (std::uint64_t) n);
+            if (monoFeed)
+                monoFeed->push (storage, (std::uint64_t) n);
             position += n;
         }
+
+        if (monoFeed)
+            monoFeed->close();
+        const bool columnsDone = columnFeed->finish();
+        const bool analysesDone = ! monoFeed || monoFeed->finish();
+        if (! columnsDone || ! analysesDone)
+            return failBoth (features, key, noMemoryText);
     }
     catch (const std::bad_alloc&)
     {
         return failBoth (features, key, noMemoryText);
     }
 
-    const bool columnsDone = columnFeed->finish();
-    const bool featuresDone = ! featureFeed || featureFeed->finish();
-    const bool keyDone = ! keyFeed || keyFeed->finish();
-    if (! columnsDone || ! featuresDone || ! keyDone)
-        return failBoth (features, key, noMemoryText);
-
     if (features != nullptr)
-        *features = soundFeatures (featureAccumulator);
+        *features = std::move (featureOutcome);
     if (key != nullptr)
-        *key = keyFromSound (keyAccumulator, keyName);
+        *key = std::move (keyOutcome);
 
     summary.sampleRate = rate;
     summary.frames = frames;

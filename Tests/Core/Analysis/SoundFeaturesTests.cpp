@@ -1,5 +1,6 @@
 #include "Core/Analysis/SoundFeatures.h"
 
+#include "Core/Analysis/MonoMix.h"
 #include "Core/Analysis/RealFourier.h"
 
 #include "SoundSignals.h"
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <complex>
+#include <cstring>
 #include <limits>
 
 using namespace sarnik;
@@ -107,7 +109,7 @@ TEST (RealSpectrum, SameNumbersAsThePlainAlgorithm)
         return bins;
     };
 
-    for (const std::size_t n : {2, 4, 8, 64, 2048, 16384})
+    for (const std::size_t n : {2, 4, 8, 16, 32, 64, 128, 2048, 16384, 65536})
     {
         const auto values = whiteNoise ((double) n / 44100.0, 44100.0, 1, (unsigned) n);
         ASSERT_EQ (values.size(), n);
@@ -119,6 +121,72 @@ TEST (RealSpectrum, SameNumbersAsThePlainAlgorithm)
             ASSERT_EQ (tuned[j].real(), expected[j].real()) << n << " " << j;
             ASSERT_EQ (tuned[j].imag(), expected[j].imag()) << n << " " << j;
         }
+    }
+}
+
+TEST (MonoMix, SharedPassGivesBothKinds)
+{
+    // The pass that serves both analyses must give each the mono samples and
+    // the running sums of its own kind of pass, bit for bit, over blocks of
+    // any size; a sample that is not finite marks the sums in both.
+    const auto noise = whiteNoise (0.5, 44100.0, 1, 3);
+    const struct
+    {
+        const char* name;
+        int channels;
+        float special;
+    } cases[] = {
+        {"mono", 1, 0.25f},
+        {"stereo", 2, -0.0f},
+        {"three channels", 3, 3.0e38f},
+        {"six channels", 6, 1.0e-40f},
+        {"stereo with a NaN", 2, std::numeric_limits<float>::quiet_NaN()},
+        {"mono with infinity", 1, std::numeric_limits<float>::infinity()},
+    };
+    for (const auto& c : cases)
+    {
+        const auto whole = noise.size() - noise.size() % (std::size_t) c.channels;
+        std::vector<float> samples (noise.begin(), noise.begin() + (std::ptrdiff_t) whole);
+        samples[samples.size() / 3] = c.special;
+        const auto frames = samples.size() / (std::size_t) c.channels;
+
+        MonoMixSums rounded, exact;
+        std::vector<float> monoRounded (frames), monoExact (frames);
+        mixToMono<true> (samples.data(), frames, c.channels, monoRounded.data(), rounded);
+        mixToMono<false> (samples.data(), frames, c.channels, monoExact.data(), exact);
+
+        // The shared pass reads the channels one after the other, a few values apart.
+        const auto stride = frames + 5;
+        std::vector<float> byChannel ((std::size_t) c.channels * stride, 0.0f);
+        for (std::size_t f = 0; f < frames; ++f)
+            for (std::size_t ch = 0; ch < (std::size_t) c.channels; ++ch)
+                byChannel[ch * stride + f] = samples[f * (std::size_t) c.channels + ch];
+
+        SharedMonoMixSums shared;
+        std::vector<float> mono (frames);
+        const std::size_t pieces[] = {1, 777, 4096, 3};
+        for (std::size_t at = 0, k = 0; at < frames; ++k)
+        {
+            const auto n = std::min (pieces[k % 4], frames - at);
+            mixToMonoForBoth (byChannel.data() + at, stride, n, c.channels, mono.data() + at, shared);
+            at += n;
+        }
+
+        for (std::size_t f = 0; f < frames; ++f)
+        {
+            ASSERT_EQ (std::memcmp (&mono[f], &monoRounded[f], sizeof (float)), 0) << c.name << " frame " << f;
+            ASSERT_EQ (std::memcmp (&mono[f], &monoExact[f], sizeof (float)), 0) << c.name << " frame " << f;
+        }
+        for (const bool squareFloatMean : {true, false})
+        {
+            const auto& expected = squareFloatMean ? rounded : exact;
+            const auto got = shared.of (squareFloatMean);
+            EXPECT_EQ (got.invalid, expected.invalid) << c.name;
+            EXPECT_EQ (std::memcmp (&got.squares, &expected.squares, sizeof (double)), 0) << c.name;
+            EXPECT_EQ (std::memcmp (&got.monoSquares, &expected.monoSquares, sizeof (double)), 0)
+                << c.name << (squareFloatMean ? " rounded" : " exact");
+        }
+        EXPECT_EQ (shared.invalid, ! std::isfinite (c.special)) << c.name;
     }
 }
 

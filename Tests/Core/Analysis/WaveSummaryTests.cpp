@@ -521,6 +521,8 @@ TEST_F (SummaryFixture, DecodeGivesWhatThePlainPassesGive)
         {"long stereo", evolvingSound (9.0), 44100.0, 2},
         {"struck mono", struckSound (1.2, 48000.0, 1), 48000.0, 1},
         {"three channels", evolvingSound (2.5, 44100.0, 3, 2), 44100.0, 3},
+        // Long enough that the storage of consumed blocks is used again many times.
+        {"long stereo in many blocks", evolvingSound (30.0, 44100.0, 2, 5), 44100.0, 2},
     };
     for (const auto& c : cases)
     {
