@@ -1,10 +1,18 @@
 #include "Core/Document/Gzip.h"
 
+#include "Core/Analysis/AnalysisThreads.h"
+
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <new>
+#include <vector>
+
+#if defined(__linux__)
+    #include <sys/mman.h>
+#endif
 
 namespace sarnik
 {
@@ -46,6 +54,22 @@ std::string hex (std::uint32_t value, int digits)
     char text[16];
     std::snprintf (text, sizeof (text), "%0*x", digits, (unsigned) value);
     return text;
+}
+
+/** Large unpacked sets are written once, front to back: huge pages save most of
+    the page faults of the fresh buffer. Only advice; nothing changes without it. */
+void adviseHugePages (std::vector<std::uint8_t>& buffer)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t hugePage = std::uintptr_t (2) << 20;
+    const auto start = reinterpret_cast<std::uintptr_t> (buffer.data());
+    const auto first = (start + hugePage - 1) & ~(hugePage - 1);
+    const auto last = (start + buffer.capacity()) & ~(hugePage - 1);
+    if (buffer.capacity() >= 4 * hugePage && last > first)
+        madvise (reinterpret_cast<void*> (first), last - first, MADV_HUGEPAGE);
+#else
+    (void) buffer;
+#endif
 }
 
 /** Raw inflate of one deflate stream, appended to output. The output grows
@@ -95,8 +119,11 @@ InflatePass inflateRaw (const std::uint8_t* input, std::uint64_t inputSize, std:
                 try
                 {
                     if (size > output.capacity())
+                    {
                         output.reserve (std::max<std::size_t> (
                             (std::size_t) size, std::min<std::size_t> (2 * output.capacity(), maxGunzipSize)));
+                        adviseHugePages (output);
+                    }
                     output.resize ((std::size_t) size);
                 }
                 catch (const std::bad_alloc&)
@@ -136,6 +163,29 @@ InflatePass inflateRaw (const std::uint8_t* input, std::uint64_t inputSize, std:
 
     output.resize (start + (std::size_t) std::min (pass.produced, outputLimit));
     return pass;
+}
+
+/** CRC-32 of the bytes. A large member is summed in pieces on the analysis
+    threads and the pieces' sums are joined in order, which gives the same value. */
+std::uint32_t crcOf (const std::uint8_t* data, std::size_t size)
+{
+    constexpr std::size_t piece = std::size_t (2) << 20;
+    if (size < 4 * piece)
+        return (std::uint32_t) crc32_z (0, data, size);
+
+    const std::size_t count = (size + piece - 1) / piece;
+    std::vector<uLong> sums (count);
+    AnalysisThreads::parallelFor (count,
+                                  [&] (std::size_t i)
+                                  {
+                                      const auto start = i * piece;
+                                      sums[i] = crc32_z (0, data + start, std::min (piece, size - start));
+                                  });
+
+    uLong crc = sums[0];
+    for (std::size_t i = 1; i < count; ++i)
+        crc = crc32_combine (crc, sums[i], (z_off_t) std::min (piece, size - i * piece));
+    return (std::uint32_t) crc;
 }
 
 /** Unpacks the member at position into collected (appended) with at most
@@ -214,7 +264,7 @@ std::string readMember (const std::uint8_t* data, std::size_t size, std::size_t&
     if (n != storedSize)
         return std::to_string (n) + " Bytes entpackt, erwartet " + std::to_string (storedSize);
 
-    const auto computedCrc = (std::uint32_t) crc32_z (0, collected.data() + start, (std::size_t) n);
+    const auto computedCrc = crcOf (collected.data() + start, (std::size_t) n);
     if (computedCrc != storedCrc)
         return "CRC-32 ist " + hex (computedCrc, 8) + ", erwartet " + hex (storedCrc, 8);
 
@@ -248,6 +298,7 @@ GunzipResult gunzipLimited (const void* data, std::size_t size)
         try
         {
             collected.reserve ((std::size_t) std::min (claimed, bound));
+            adviseHugePages (collected);
         }
         catch (const std::bad_alloc&)
         {

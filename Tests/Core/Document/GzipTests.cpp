@@ -399,6 +399,38 @@ TEST (Gzip, crcOfZerosHelperAgreesWithZlib)
     }
 }
 
+TEST (Gzip, largeMembersGiveZlibsCrcOfTheWholeContent)
+{
+    // Large members are summed in pieces; sizes around whole pieces, and content
+    // that differs from place to place, so that pieces out of order would show.
+    constexpr std::size_t mebibyte = std::size_t (1) << 20;
+    for (const std::size_t size : { 8 * mebibyte - 1, 8 * mebibyte, 8 * mebibyte + 1, 11 * mebibyte + 12345 })
+    {
+        std::string content;
+        content.reserve (size + 16);
+        for (std::size_t line = 0; content.size() < size; ++line)
+            content += std::to_string (line * 2654435761u) + '\n';
+        content.resize (size);
+
+        z_stream s {};
+        deflateInit2 (&s, 1, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+        std::string deflated (deflateBound (&s, (uLong) size) + 16, '\0');
+        s.next_in = (Bytef*) content.data();
+        s.avail_in = (uInt) size;
+        s.next_out = (Bytef*) deflated.data();
+        s.avail_out = (uInt) deflated.size();
+        ASSERT_EQ (deflate (&s, Z_FINISH), Z_STREAM_END);
+        deflated.resize (s.total_out);
+        deflateEnd (&s);
+
+        const auto crc = (std::uint32_t) crc32_z (0, (const Bytef*) content.data(), size);
+        EXPECT_TRUE (sameText (unpacked (makeMember ({ .content = content, .data = deflated })), content)) << size;
+        EXPECT_EQ (errorOf (makeMember ({ .content = content, .crc = crc ^ 1u, .data = deflated })),
+                   "CRC-32 ist " + hex (crc, 8) + ", erwartet " + hex (crc ^ 1u, 8))
+            << size;
+    }
+}
+
 #if ! defined(__SANITIZE_ADDRESS__)
 namespace
 {
