@@ -1,10 +1,19 @@
 #include "Core/Document/XmlLoader.h"
 
+#include "Core/Analysis/AnalysisThreads.h"
+#include "Core/Document/Utf8.h"
+
 #include <pugixml.hpp>
 
+#if defined(__SSE2__)
+    #include <emmintrin.h>
+#endif
+
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <tuple>
 #include <unordered_set>
 #include <utility>
@@ -58,6 +67,33 @@ inline bool isPlainAsciiWord (const unsigned char* p)
     return ((word & highBits) | below20) == 0;
 }
 
+/** The first position at or after i that is not plain ASCII, tab or line break, or one
+    shortly before it, never past n: only a position that needs a closer look. */
+inline std::size_t skipPlainAscii (const unsigned char* p, std::size_t i, std::size_t n)
+{
+#if defined(__SSE2__)
+    const __m128i space = _mm_set1_epi8 (0x20);
+    const __m128i tab = _mm_set1_epi8 ('\t');
+    const __m128i lineFeed = _mm_set1_epi8 ('\n');
+    const __m128i carriageReturn = _mm_set1_epi8 ('\r');
+    while (n - i >= 16)
+    {
+        const __m128i block = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (p + i));
+        // Signed: bytes with the high bit set count as below 0x20 too.
+        const __m128i low = _mm_cmplt_epi8 (block, space);
+        const __m128i breaks = _mm_or_si128 (_mm_cmpeq_epi8 (block, lineFeed), _mm_cmpeq_epi8 (block, carriageReturn));
+        const __m128i allowed = _mm_or_si128 (_mm_cmpeq_epi8 (block, tab), breaks);
+        const int mask = _mm_movemask_epi8 (_mm_andnot_si128 (allowed, low));
+        if (mask != 0)
+            return i + (std::size_t) __builtin_ctz ((unsigned) mask);
+        i += 16;
+    }
+#endif
+    while (n - i >= 8 && isPlainAsciiWord (p + i))
+        i += 8;
+    return i;
+}
+
 /** Every byte sequence is UTF-8 and every code point an XML 1.0 character. */
 bool passesCharacterCheck (std::string_view text)
 {
@@ -67,9 +103,8 @@ bool passesCharacterCheck (std::string_view text)
 
     while (i < n)
     {
-        // Project files are mostly printable ASCII: skip it a word at a time.
-        while (n - i >= 8 && isPlainAsciiWord (p + i))
-            i += 8;
+        // Project files are mostly printable ASCII with line breaks and tabs: skip it in blocks.
+        i = skipPlainAscii (p, i, n);
 
         if (i >= n)
             break;
@@ -255,14 +290,16 @@ bool passesReferenceCheck (std::string_view text)
     return true;
 }
 
-/** Names are short: a plain loop beats a library search here. */
-bool holdsColon (std::string_view name)
+/** Length of a name and whether it holds ':', found in the same pass. */
+inline std::size_t scanName (const char* name, bool& holdsColon)
 {
-    for (const char c : name)
-        if (c == ':')
-            return true;
+    std::size_t length = 0;
+    bool colon = false;
+    for (; name[length] != 0; ++length)
+        colon |= name[length] == ':';
 
-    return false;
+    holdsColon = colon;
+    return length;
 }
 
 bool isXmlWhitespace (char c)
@@ -270,19 +307,29 @@ bool isXmlWhitespace (char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-/** Converts one element at 'depth' into 'out'; returns the message of the first fault, or null. */
-const char* convertElement (const pugi::xml_node& element, int depth, XmlNode& out)
+bool isWhitespaceOnly (const char* text)
 {
-    // Checked before descending, so the recursion never goes deeper than the limit.
-    if (depth > maxXmlDepth)
-        return tooDeepMessage;
+    for (; *text != 0; ++text)
+        if (! isXmlWhitespace (*text))
+            return false;
 
-    out.name = element.name();
-    if (holdsColon (out.name))
+    return true;
+}
+
+/** The element's name and attributes into 'out', and both lists reserved at their
+    final size; returns the message of the first fault, or null. */
+const char* convertHead (const pugi::xml_node& element, XmlNode& out, std::size_t& elementCount)
+{
+    bool colon = false;
+    const char* const rawName = element.name();
+    const std::size_t nameLength = scanName (rawName, colon);
+    if (colon)
         return badNameMessage;
 
-    // Both lists are allocated once at their final size. The attributes of an ordinary
-    // element are gathered on the way, so that pugixml's list is walked only once.
+    out.name.assign (rawName, nameLength);
+
+    // The attributes of an ordinary element are gathered on the way, so that
+    // pugixml's list is walked only once more.
     constexpr std::size_t gatheredLimit = 16;
     std::array<pugi::xml_attribute_struct*, gatheredLimit> gathered; // only the first attributeCount are set
     std::size_t attributeCount = 0;
@@ -293,7 +340,7 @@ const char* convertElement (const pugi::xml_node& element, int depth, XmlNode& o
         ++attributeCount;
     }
 
-    std::size_t elementCount = 0;
+    elementCount = 0;
     for (auto child = element.first_child(); child; child = child.next_sibling())
         if (child.type() == pugi::node_element)
             ++elementCount;
@@ -310,8 +357,9 @@ const char* convertElement (const pugi::xml_node& element, int depth, XmlNode& o
     {
         attribute = index < gatheredLimit ? pugi::xml_attribute (gathered[index]) : attribute.next_attribute();
 
-        const std::string_view attributeName (attribute.name());
-        if (attributeName == "xmlns" || holdsColon (attributeName))
+        const char* const rawAttributeName = attribute.name();
+        const std::string_view attributeName (rawAttributeName, scanName (rawAttributeName, colon));
+        if (colon || attributeName == "xmlns")
             return badAttributeMessage;
 
         bool duplicate = false;
@@ -327,8 +375,8 @@ const char* convertElement (const pugi::xml_node& element, int depth, XmlNode& o
         else
         {
             if (seenNames.empty())
-                for (auto earlier = element.first_attribute(); earlier != attribute; earlier = earlier.next_attribute())
-                    seenNames.insert (earlier.name());
+                for (const auto& existing : out.attributes)
+                    seenNames.insert (existing.first);
             duplicate = ! seenNames.insert (attributeName).second;
         }
 
@@ -339,7 +387,17 @@ const char* convertElement (const pugi::xml_node& element, int depth, XmlNode& o
                                      std::forward_as_tuple (attribute.value()));
     }
 
-    std::string textBuffer;
+    return nullptr;
+}
+
+/** The child nodes of an element whose head is converted: every element child goes
+    to convertChild (child, slot) with its slot in out.children, text is gathered or,
+    beside child elements, only checked. Returns the message of the first fault, or null. */
+template <typename ConvertChild>
+const char* convertBody (const pugi::xml_node& element, std::size_t elementCount, XmlNode& out,
+                         ConvertChild&& convertChild)
+{
+    bool nonWhitespace = false;
     for (auto child = element.first_child(); child; child = child.next_sibling())
     {
         switch (child.type())
@@ -348,13 +406,16 @@ const char* convertElement (const pugi::xml_node& element, int depth, XmlNode& o
             {
                 // Converted in place: the list was reserved for every element child.
                 auto& converted = out.children.emplace_back();
-                if (const char* message = convertElement (child, depth + 1, converted))
+                if (const char* message = convertChild (child, converted))
                     return message;
                 break;
             }
             case pugi::node_pcdata:
             case pugi::node_cdata:
-                textBuffer += child.value();
+                if (elementCount == 0)
+                    out.text += child.value();
+                else if (! nonWhitespace)
+                    nonWhitespace = ! isWhitespaceOnly (child.value());
                 break;
             case pugi::node_comment:
                 break;
@@ -363,28 +424,175 @@ const char* convertElement (const pugi::xml_node& element, int depth, XmlNode& o
         }
     }
 
-    if (! out.children.empty())
+    // Text beside child elements may only be whitespace, and is dropped.
+    return nonWhitespace ? mixedContentMessage : nullptr;
+}
+
+/** Converts one element at 'depth' into 'out'; returns the message of the first fault, or null. */
+const char* convertElement (const pugi::xml_node& element, int depth, XmlNode& out)
+{
+    // Checked before descending, so the recursion never goes deeper than the limit.
+    if (depth > maxXmlDepth)
+        return tooDeepMessage;
+
+    std::size_t elementCount = 0;
+    if (const char* message = convertHead (element, out, elementCount))
+        return message;
+
+    return convertBody (element, elementCount, out,
+                        [depth] (const pugi::xml_node& child, XmlNode& converted)
+                        { return convertElement (child, depth + 1, converted); });
+}
+
+// Large documents: the upper elements are converted in order and every subtree
+// below them that is small enough is left for the helper threads, each to be
+// converted into its reserved slot. Only a document without faults profits, so
+// at the first fault anywhere the whole tree is converted again in order, which
+// finds exactly the fault the ordered walk meets first.
+
+/** Text size from which the conversion is spread over the helper threads. */
+constexpr std::size_t parallelConversionSize = std::size_t (1) << 20;
+/** Runs of subtrees handed out, the caller's own included. */
+constexpr std::ptrdiff_t spreadRuns = 6;
+
+struct PendingElement
+{
+    pugi::xml_node node;
+    int depth = 0;
+    XmlNode* out = nullptr;
+    std::ptrdiff_t span = 0; // bytes of text, about
+};
+
+/** Where the text of an element child ends, about: where the next element sibling begins. */
+std::ptrdiff_t elementEnd (const pugi::xml_node& child, std::ptrdiff_t parentEnd)
+{
+    for (auto next = child.next_sibling(); next; next = next.next_sibling())
+        if (next.type() == pugi::node_element)
+        {
+            const auto offset = next.offset_debug();
+            return offset >= 0 ? offset : parentEnd;
+        }
+
+    return parentEnd;
+}
+
+/** As convertElement, but subtrees of at most splitSpan bytes are appended to 'pending'
+    in document order instead of being converted. */
+const char* convertUpperElement (const pugi::xml_node& element, int depth, XmlNode& out, std::ptrdiff_t end,
+                                 std::ptrdiff_t splitSpan, std::vector<PendingElement>& pending)
+{
+    if (depth > maxXmlDepth)
+        return tooDeepMessage;
+
+    std::size_t elementCount = 0;
+    if (const char* message = convertHead (element, out, elementCount))
+        return message;
+
+    return convertBody (element, elementCount, out,
+                        [&] (const pugi::xml_node& child, XmlNode& converted) -> const char*
+                        {
+                            const auto start = child.offset_debug();
+                            const auto childEnd = elementEnd (child, end);
+                            const auto span = start >= 0 ? childEnd - start : 0;
+                            if (span > splitSpan && child.first_child())
+                                return convertUpperElement (child, depth + 1, converted, childEnd, splitSpan, pending);
+
+                            pending.push_back ({ child, depth + 1, &converted, span });
+                            return nullptr;
+                        });
+}
+
+/** The tree of a large document through the helper threads; false at any fault,
+    with 'out' then left partly converted. */
+bool convertSpread (const pugi::xml_node& rootElement, std::size_t textSize, XmlNode& out)
+{
+    const auto size = (std::ptrdiff_t) textSize;
+    std::vector<PendingElement> pending;
+    if (convertUpperElement (rootElement, 1, out, size, std::max<std::ptrdiff_t> (size / 64, 1), pending) != nullptr)
+        return false;
+
+    // Runs of neighbouring subtrees of about equal size. Few of them: every helper that
+    // allocates grows its own heap, and the page faults of many at once and the later
+    // freeing from the caller's thread cost more than they save.
+    const auto target = std::max<std::ptrdiff_t> (size / spreadRuns, 1);
+    std::vector<std::size_t> firsts { 0 };
+    std::ptrdiff_t runSpan = 0;
+    for (std::size_t i = 0; i < pending.size(); ++i)
     {
-        for (char c : textBuffer)
-            if (! isXmlWhitespace (c))
-                return mixedContentMessage;
+        runSpan += pending[i].span;
+        if (runSpan >= target && i + 1 < pending.size())
+        {
+            firsts.push_back (i + 1);
+            runSpan = 0;
+        }
+    }
+    firsts.push_back (pending.size());
+
+    const std::size_t runs = firsts.size() - 1;
+    std::vector<char> failed (runs, 0);
+    AnalysisThreads::parallelFor (runs,
+                                  [&] (std::size_t run)
+                                  {
+                                      try
+                                      {
+                                          for (std::size_t i = firsts[run]; i < firsts[run + 1]; ++i)
+                                          {
+                                              const auto& element = pending[i];
+                                              if (convertElement (element.node, element.depth, *element.out) != nullptr)
+                                              {
+                                                  failed[run] = 1;
+                                                  return;
+                                              }
+                                          }
+                                      }
+                                      catch (...)
+                                      {
+                                          // Out of memory, say: the ordered walk meets it again and hands it on.
+                                          failed[run] = 1;
+                                      }
+                                  });
+
+    return std::find (failed.begin(), failed.end(), 1) == failed.end();
+}
+
+/** Every check, pugixml's parse and the conversion. */
+XmlLoadResult parseCheckedText (std::string_view text)
+{
+    // A large text is checked on a helper while pugixml parses it: the checks only read
+    // it, and pugixml copes with any bytes. Their answers still come first.
+    const bool large = text.size() >= parallelConversionSize && AnalysisThreads::helperCount() > 0;
+    bool charactersPass = true;
+    bool referencesPass = true;
+    std::shared_ptr<AnalysisBatch> checks;
+    if (large)
+    {
+        checks = AnalysisThreads::start (1,
+                                         [text, &charactersPass, &referencesPass] (std::size_t)
+                                         {
+                                             charactersPass = passesCharacterCheck (text);
+                                             referencesPass = charactersPass && passesReferenceCheck (text);
+                                         });
     }
     else
     {
-        out.text = std::move (textBuffer);
+        if (! passesCharacterCheck (text))
+            return failure (badCharacterMessage);
+        if (! passesReferenceCheck (text))
+            return failure (badReferenceMessage);
     }
-
-    return nullptr;
-}
-
-/** Everything after the character check. */
-XmlLoadResult parseCheckedText (std::string_view text)
-{
-    if (! passesReferenceCheck (text))
-        return failure (badReferenceMessage);
 
     pugi::xml_document document;
     const auto parsed = document.load_buffer (text.data(), text.size(), pugi::parse_full, pugi::encoding_utf8);
+
+    if (large)
+    {
+        AnalysisThreads::collect (checks.get());
+        if (! charactersPass)
+            return failure (badCharacterMessage);
+        if (! referencesPass)
+            return failure (badReferenceMessage);
+    }
+
     if (! parsed)
         return failure (std::string (unreadablePrefix) + parsed.description());
 
@@ -409,6 +617,13 @@ XmlLoadResult parseCheckedText (std::string_view text)
     if (! rootElement)
         return failure (noRootMessage);
 
+    if (large)
+    {
+        XmlLoadResult spread;
+        if (convertSpread (rootElement, text.size(), spread.root.emplace()))
+            return spread;
+    }
+
     XmlLoadResult result;
     if (const char* message = convertElement (rootElement, 1, result.root.emplace()))
         return failure (message);
@@ -429,17 +644,11 @@ XmlLoadResult parseXmlBytes (const void* bytes, std::size_t length)
     if (text.size() > 2 && std::memcmp (text.data(), "\xEF\xBB\xBF", 3) == 0)
         text.remove_prefix (3);
 
-    if (! passesCharacterCheck (text))
-        return failure (badCharacterMessage);
-
     return parseCheckedText (text);
 }
 
 XmlLoadResult parseXmlText (std::string_view text)
 {
-    if (! passesCharacterCheck (text))
-        return failure (badCharacterMessage);
-
     return parseCheckedText (text);
 }
 

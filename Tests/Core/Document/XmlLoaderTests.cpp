@@ -1,6 +1,9 @@
 #include "Core/Document/XmlLoader.h"
 
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include <map>
 
 using sarnik::XmlLoadResult;
 using sarnik::parseXmlBytes;
@@ -277,4 +280,193 @@ TEST (XmlLoader, findsADuplicateAttributeAmongMany)
 
     EXPECT_EQ (onlyError (parseXmlText (many + " n3=\"again\"/>")), duplicateAttribute);
     EXPECT_EQ (onlyError (parseXmlText (many + " n99=\"again\"/>")), duplicateAttribute);
+}
+
+TEST (XmlLoader, checksEveryCharacterOfLongTextsWhereverItStands)
+{
+    // Long runs are checked in blocks: a fault must be seen at every position of a block.
+    const struct
+    {
+        std::string bytes;
+        bool allowed;
+    } cases[] = {
+        { "\x01", false }, { "\x1F", false }, { "\x08", false }, { "\x80", false }, { "\xFF", false },
+        { "\xC3\x28", false }, { "\xEF\xBF\xBE", false }, { "\xED\xA0\x80", false },
+        { "\t", true }, { "\n", true }, { "\r", true }, { "\x7F", true }, { "\xC3\xA4", true },
+        { "\xE2\x82\xAC", true }, { "\xF0\x9F\x8E\xB5", true },
+    };
+    for (const auto& c : cases)
+    {
+        for (std::size_t at = 0; at <= 40; ++at)
+        {
+            std::string text (48, 'x');
+            text.insert (at, c.bytes);
+            const auto xml = "<a>" + text + "</a>";
+            const auto result = parseXmlText (xml);
+            if (c.allowed)
+            {
+                EXPECT_TRUE (result.root.has_value()) << at << ": " << onlyError (result);
+            }
+            else
+            {
+                EXPECT_EQ (onlyError (result), badCharacter) << at;
+            }
+        }
+    }
+}
+
+namespace
+{
+/** The plain tree pugixml sees, with none of the loader's checks: what an accepted document must become. */
+void appendReference (const pugi::xml_node& element, sarnik::XmlNode& out)
+{
+    out.name = element.name();
+    for (auto attribute = element.first_attribute(); attribute; attribute = attribute.next_attribute())
+        out.attributes.emplace_back (attribute.name(), attribute.value());
+
+    std::string text;
+    for (auto child = element.first_child(); child; child = child.next_sibling())
+    {
+        if (child.type() == pugi::node_element)
+            appendReference (child, out.children.emplace_back());
+        else if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
+            text += child.value();
+    }
+    if (out.children.empty())
+        out.text = text;
+}
+
+sarnik::XmlNode referenceTree (const std::string& xml)
+{
+    pugi::xml_document document;
+    document.load_buffer (xml.data(), xml.size(), pugi::parse_full, pugi::encoding_utf8);
+    sarnik::XmlNode root;
+    appendReference (document.document_element(), root);
+    return root;
+}
+
+/** Empty when both trees are equal; else where they part. */
+std::string difference (const sarnik::XmlNode& a, const sarnik::XmlNode& b, const std::string& path)
+{
+    if (a.name != b.name)
+        return path + ": name '" + a.name + "' / '" + b.name + "'";
+    if (a.attributes != b.attributes)
+        return path + "/" + a.name + ": attributes";
+    if (a.text != b.text)
+        return path + "/" + a.name + ": text '" + a.text + "' / '" + b.text + "'";
+    if (a.children.size() != b.children.size())
+        return path + "/" + a.name + ": " + std::to_string (a.children.size()) + " / "
+               + std::to_string (b.children.size()) + " children";
+    for (std::size_t i = 0; i < a.children.size(); ++i)
+    {
+        auto inner = difference (a.children[i], b.children[i], path + "/" + a.name + "[" + std::to_string (i) + "]");
+        if (! inner.empty())
+            return inner;
+    }
+    return {};
+}
+
+std::string differenceFromReference (const std::string& xml)
+{
+    const auto loaded = parseXmlText (xml);
+    if (! loaded.root.has_value())
+        return "refused: " + onlyError (loaded);
+    return difference (*loaded.root, referenceTree (xml), "");
+}
+
+/** A document of more than a MiB, large enough for its subtrees to be converted on the helper
+    threads; track 60 is far larger than the rest. 'inserts' puts text at the end of the
+    tracks given, and under key -1 at the end of the root. */
+std::string largeDocument (const std::map<int, std::string>& inserts = {})
+{
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Project version=\"1.0\">\n";
+    for (int track = 0; track < 120; ++track)
+    {
+        const auto id = std::to_string (track);
+        xml += "  <Track id=\"" + id + "\" note=\"a &gt; b\">\n";
+        if (track % 7 == 0)
+            xml += "    <!-- <Fake/> -->\n";
+        if (track % 11 == 0)
+            xml += "    <Data><![CDATA[</Track>]]> &amp; more</Data>\n";
+        const int clips = track == 60 ? 1500 : 100;
+        for (int clip = 0; clip < clips; ++clip)
+            xml += "    <Clip time=\"" + std::to_string (clip) + "\" name=\"&lt;x&gt; &#x41;\r\n\">"
+                   + "<Notes><Note key=\"60\"/><Note key='61'/></Notes><Name>Take &amp; " + id + "</Name></Clip>\n";
+        if (const auto found = inserts.find (track); found != inserts.end())
+            xml += found->second;
+        xml += "  </Track>\n";
+    }
+    if (const auto found = inserts.find (-1); found != inserts.end())
+        xml += found->second;
+    return xml + "</Project>\n";
+}
+} // namespace
+
+TEST (XmlLoader, convertsEveryAcceptedDocumentIntoPugixmlsTree)
+{
+    std::string many = "<a";
+    for (int i = 0; i < 40; ++i)
+        many += " n" + std::to_string (i) + "=\"&#x41;" + std::to_string (i) + "\"";
+    many += "/>";
+
+    const std::string cases[] = {
+        "<a/>",
+        "<?xml version=\"1.0\"?>\n<!-- c --><a b=\"1\" c='2'/><!-- d -->",
+        "<a b=\"x\ty\nz\r\nw\"> x <!-- c --> y </a>",
+        "<a>1<![CDATA[2]]>3<!--4-->5</a>",
+        "<a>\n  <b/>\n  <!-- c -->\n  <c>t&amp;&lt;&#65;</c>\n  <![CDATA[ \r\n ]]>\n</a>",
+        "<a><b><c><d>deep</d></c></b><b k=\"\"/></a>",
+        "<A-b.c_1 d-e.f_2=\"x\">a really rather long text that is not stored in place</A-b.c_1>",
+        "<\xC3\xA4 \xC3\xB6=\"\xE2\x82\xAC\"/>",
+        many,
+        nested (200, "x"),
+    };
+    for (const auto& xml : cases)
+        EXPECT_EQ (differenceFromReference (xml), "") << xml;
+
+    const auto large = largeDocument();
+    ASSERT_GT (large.size(), std::size_t (1) << 20);
+    EXPECT_EQ (differenceFromReference (large), "");
+}
+
+TEST (XmlLoader, findsTheFirstFaultOfALargeDocumentInDocumentOrder)
+{
+    const std::string duplicate = "<Bad a=\"1\" a=\"2\"/>";
+    const std::string colonName = "<x:Bad/>";
+    const std::string mixedChild = "<Bad>text<More/></Bad>";
+
+    const struct
+    {
+        std::map<int, std::string> inserts;
+        std::string message;
+    } cases[] = {
+        { { { 40, duplicate }, { 100, colonName } }, duplicateAttribute },
+        { { { 40, colonName }, { 100, duplicate } }, badName },
+        { { { 0, mixedChild }, { 119, colonName } }, mixed },
+        { { { 119, colonName }, { 0, "<Ok/>" } }, badName },
+        // Track 60 is large: its own text, its nodes and its children's faults all in order.
+        { { { 60, "stray text" }, { 61, colonName } }, mixed },
+        { { { 60, colonName + "stray text" } }, badName },
+        { { { 60, "<?pi?>" }, { 90, duplicate } }, badNode },
+        { { { 10, mixedChild }, { 60, "<?pi?>" } }, mixed },
+        { { { 100, nested (199) }, { 110, duplicate } }, tooDeep },
+        { { { 100, duplicate }, { 110, nested (199) } }, duplicateAttribute },
+        // Text beside the root's children is seen after all of them.
+        { { { -1, "stray text" }, { 119, duplicate } }, duplicateAttribute },
+        { { { -1, "stray text" } }, mixed },
+        { { { -1, "<a xmlns=\"u\"/>" } }, badAttribute },
+        // The text checks and pugixml's own refusal keep their order too.
+        { { { 50, "\x01" } }, badCharacter },
+        { { { 50, "&nbsp;" } }, badReference },
+        { { { 30, "&nbsp;" }, { 90, "\xC3\x28" } }, badCharacter },
+        { { { 30, "</Wrong>" }, { 90, "&nbsp;" } }, badReference },
+        { { { 30, "</Wrong>" }, { 90, "\x01" } }, badCharacter },
+        { { { 30, "</Wrong>" } }, unreadable + "Start-end tags mismatch" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto xml = largeDocument (c.inserts);
+        ASSERT_GT (xml.size(), std::size_t (1) << 20);
+        EXPECT_EQ (onlyError (parseXmlText (xml)), c.message) << c.inserts.begin()->second;
+    }
 }
