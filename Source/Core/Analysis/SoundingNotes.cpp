@@ -3,6 +3,7 @@
 #include "Core/Analysis/ClipCurves.h"
 #include "Core/Analysis/ClipUseIndex.h"
 #include "Core/Analysis/MusicalTime.h"
+#include "Core/Document/NoteAttributes.h"
 #include "Core/Document/NumberText.h"
 #include "Core/Document/XmlNode.h"
 
@@ -72,60 +73,6 @@ template <std::size_t size>
 bool isText (const std::string& name, const char (&text)[size])
 {
     return name.size() == size - 1 && std::memcmp (name.data(), text, size - 1) == 0;
-}
-
-/** The attributes a note is read from, each the first of its name as findAttribute finds it. */
-struct NoteAttributes
-{
-    const std::string* key = nullptr;
-    const std::string* channel = nullptr;
-    const std::string* duration = nullptr;
-    const std::string* time = nullptr;
-    const std::string* vel = nullptr;
-    const std::string* rel = nullptr;
-};
-
-/** One walk over the attributes instead of one per name: a project holds many notes. */
-NoteAttributes noteAttributes (const DawNode& note)
-{
-    NoteAttributes found;
-
-    const auto take = [] (const std::string*& slot, const std::string& value)
-    {
-        if (slot == nullptr)
-            slot = &value;
-    };
-
-    for (const auto& [name, value] : note.attributes)
-    {
-        switch (name.size())
-        {
-            case 3:
-                if (isText (name, "key"))
-                    take (found.key, value);
-                else if (isText (name, "vel"))
-                    take (found.vel, value);
-                else if (isText (name, "rel"))
-                    take (found.rel, value);
-                break;
-            case 4:
-                if (isText (name, "time"))
-                    take (found.time, value);
-                break;
-            case 7:
-                if (isText (name, "channel"))
-                    take (found.channel, value);
-                break;
-            case 8:
-                if (isText (name, "duration"))
-                    take (found.duration, value);
-                break;
-            default:
-                break;
-        }
-    }
-
-    return found;
 }
 
 std::optional<std::string> optionalText (const std::string* text)

@@ -2,6 +2,7 @@
 
 #include "Core/Document/ClipLanes.h"
 #include "Core/Document/ClipReader.h"
+#include "Core/Document/NoteAttributes.h"
 #include "Core/Document/XmlNode.h"
 
 #include <cstddef>
@@ -33,63 +34,6 @@ std::vector<CurvePoint> curvePoints (const DawNode& points)
     }
 
     return result;
-}
-
-/** The attributes a note is read from: the first of each name, null when absent. */
-struct NoteAttributes
-{
-    const std::string* time = nullptr;
-    const std::string* duration = nullptr;
-    const std::string* key = nullptr;
-    const std::string* vel = nullptr;
-    const std::string* channel = nullptr;
-    const std::string* rel = nullptr;
-};
-
-/** One pass over the note's attributes instead of a lookup per name; notes are the
-    bulk of a project. */
-NoteAttributes noteAttributes (const DawNode& note)
-{
-    NoteAttributes found;
-
-    const auto take = [] (const std::string*& slot, const std::string& value)
-    {
-        if (slot == nullptr)
-            slot = &value;
-    };
-
-    for (const auto& [name, value] : note.attributes)
-    {
-        const std::string_view n = name;
-
-        switch (n.size())
-        {
-            case 3:
-                if (n == "key")
-                    take (found.key, value);
-                else if (n == "vel")
-                    take (found.vel, value);
-                else if (n == "rel")
-                    take (found.rel, value);
-                break;
-            case 4:
-                if (n == "time")
-                    take (found.time, value);
-                break;
-            case 7:
-                if (n == "channel")
-                    take (found.channel, value);
-                break;
-            case 8:
-                if (n == "duration")
-                    take (found.duration, value);
-                break;
-            default:
-                break;
-        }
-    }
-
-    return found;
 }
 
 /** How many notes ahead the attribute lists are fetched into the cache: each

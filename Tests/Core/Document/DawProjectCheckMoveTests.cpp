@@ -5,6 +5,7 @@
 // clip references) and the attribute orders that cannot change hands whole.
 
 #include "Core/Document/DawProjectCheck.h"
+#include "Core/Document/DawTreeDifference.h"
 #include "Core/Document/XmlLoader.h"
 
 #include <gtest/gtest.h>
@@ -31,38 +32,14 @@ std::string project (const std::string& body)
     return "<Project version=\"1.0\"><Application name=\"A\" version=\"1\"/>" + body + "</Project>";
 }
 
-/** Every field of both trees, with the path of the first difference; empty when equal. */
-std::string difference (const DawNode& a, const DawNode& b, const std::string& path = {})
-{
-    const auto here = path + "/" + a.name;
-
-    if (a.name != b.name)
-        return here + ": name " + b.name;
-    if (a.attributes != b.attributes)
-        return here + ": attributes";
-    if (a.text != b.text)
-        return here + ": text";
-    if (a.leftOut != b.leftOut)
-        return here + ": leftOut";
-    if (a.automationLeftOut != b.automationLeftOut)
-        return here + ": automationLeftOut";
-    if (a.children.size() != b.children.size())
-        return here + ": " + std::to_string (a.children.size()) + " children, not " +
-               std::to_string (b.children.size());
-
-    for (std::size_t i = 0; i < a.children.size(); ++i)
-        if (auto d = difference (a.children[i], b.children[i], here); !d.empty())
-            return d;
-
-    return {};
-}
+using sarnik::test::treeDifference;
 
 std::string difference (const std::optional<DawNode>& a, const std::optional<DawNode>& b)
 {
     if (a.has_value() != b.has_value())
         return "one tree is missing";
 
-    return a.has_value() ? difference (*a, *b) : std::string();
+    return a.has_value() ? treeDifference (*a, *b) : std::string();
 }
 
 void expectSameCheck (const XmlNode& document, const XmlNode* metadata, const char* what)

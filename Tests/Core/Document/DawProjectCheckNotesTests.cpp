@@ -8,6 +8,7 @@
 
 #include "Core/Document/AutomationCurveCheck.h"
 #include "Core/Document/DawProjectCheck.h"
+#include "Core/Document/DawTreeDifference.h"
 #include "Core/Document/XmlLoader.h"
 
 #include <gtest/gtest.h>
@@ -21,31 +22,7 @@ using sarnik::XmlNode;
 
 namespace
 {
-/** Every field of both trees, with the path of the first difference; empty when equal. */
-std::string difference (const DawNode& a, const DawNode& b, const std::string& path = {})
-{
-    const auto here = path + "/" + a.name;
-
-    if (a.name != b.name)
-        return here + ": name " + b.name;
-    if (a.attributes != b.attributes)
-        return here + ": attributes";
-    if (a.text != b.text)
-        return here + ": text";
-    if (a.leftOut != b.leftOut)
-        return here + ": leftOut";
-    if (a.automationLeftOut != b.automationLeftOut)
-        return here + ": automationLeftOut";
-    if (a.children.size() != b.children.size())
-        return here + ": " + std::to_string (a.children.size()) + " children, not " +
-               std::to_string (b.children.size());
-
-    for (std::size_t i = 0; i < a.children.size(); ++i)
-        if (auto d = difference (a.children[i], b.children[i], here); !d.empty())
-            return d;
-
-    return {};
-}
+using sarnik::test::treeDifference;
 
 /** One note of a kind the check may take ahead, or one it must leave to the walk. */
 std::string note (std::mt19937& random, int track)
@@ -192,13 +169,13 @@ TEST (DawProjectCheckNotes, givesWhatTheWalkGivesForEveryKindOfNote)
         const auto copied = sarnik::validateDawProject (document, nullptr);
         ASSERT_TRUE (copied.errors.empty()) << copied.errors.front();
         EXPECT_EQ (copied.partsLeftOut, reference.state.partsLeftOut);
-        EXPECT_EQ (difference (*copied.project, *reference.project), "");
+        EXPECT_EQ (treeDifference (*copied.project, *reference.project), "");
 
         XmlNode consumed = document;
         const auto moved = sarnik::validateDawProject (std::move (consumed), nullptr);
         ASSERT_TRUE (moved.errors.empty()) << moved.errors.front();
         EXPECT_EQ (moved.partsLeftOut, reference.state.partsLeftOut);
-        EXPECT_EQ (difference (*moved.project, *reference.project), "");
+        EXPECT_EQ (treeDifference (*moved.project, *reference.project), "");
     }
 }
 
