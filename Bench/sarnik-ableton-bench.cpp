@@ -9,6 +9,8 @@
 // busy machine slows them alike; its counters and the summary printed at the
 // end are medians.
 
+#include "BenchFigures.h"
+
 #include "Core/Readers/Ableton/AbletonConverter.h"
 #include "Core/Readers/Ableton/AbletonImport.h"
 #include "Core/Readers/Ableton/AbletonSetLoader.h"
@@ -30,6 +32,10 @@
 
 namespace
 {
+using sarnik::bench::median;
+using sarnik::bench::millisecondsOf;
+using sarnik::bench::fastest;
+
 constexpr int trackCount = 200;
 constexpr int clipsPerTrack = 10;
 constexpr int notesPerClip = 100;
@@ -327,22 +333,6 @@ struct RatioFigures
 
 RatioFigures ratioFigures;
 
-double median (std::vector<double> values)
-{
-    if (values.empty())
-        return 0.0;
-    std::sort (values.begin(), values.end());
-    const auto middle = values.size() / 2;
-    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
-}
-
-template <typename Work> double millisecondsOf (Work&& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
-}
-
 /** The bare inflate and parse, then the import, once per iteration, each timed on its own. */
 void ratioBench (benchmark::State& state)
 {
@@ -414,12 +404,6 @@ void stageBench (benchmark::State& state)
     state.counters["load_ms"] = stageFigures.load;
     state.counters["convert_ms"] = stageFigures.convert;
     state.counters["import_ms"] = stageFigures.import;
-}
-
-/** With --benchmark_repetitions: the fastest repetition, the figure least disturbed by a busy machine. */
-double fastest (const std::vector<double>& values)
-{
-    return values.empty() ? 0.0 : *std::min_element (values.begin(), values.end());
 }
 
 BENCHMARK (bareBench)

@@ -3,6 +3,8 @@
 // benchmark runs both in turn and reports their medians and the ratio
 // (target: within 3 times the bare decode).
 
+#include "BenchFigures.h"
+
 #include "Core/Analysis/ProjectMedia.h"
 #include "Core/Analysis/SampleFormats.h"
 #include "Core/Analysis/WaveSummary.h"
@@ -18,6 +20,9 @@
 
 namespace
 {
+using sarnik::bench::median;
+using sarnik::bench::millisecondsOf;
+
 constexpr double pi = 3.14159265358979323846;
 constexpr double rate = 44100.0;
 constexpr int seconds = 60;
@@ -84,13 +89,6 @@ sarnik::WaveSummary summaryWithAnalyses (juce::AudioFormatManager& formats)
         std::move (media), formats, [] { return false; }, {}, &features, &key, sarnik::keyNameOf (source));
 }
 
-template <typename Work> double millisecondsOf (Work&& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
-}
-
 void BM_BareDecode (benchmark::State& state)
 {
     auto formats = sarnik::makeSampleFormatManager();
@@ -111,12 +109,6 @@ void BM_WaveSummaryFeaturesKey (benchmark::State& state)
     }
 }
 BENCHMARK (BM_WaveSummaryFeaturesKey)->Unit (benchmark::kMillisecond);
-
-double median (std::vector<double> values)
-{
-    std::sort (values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // The bare decode and the summary one after the other, many times, so that
 // both meet the same state of the machine; the ratio is that of the medians.

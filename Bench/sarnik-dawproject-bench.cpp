@@ -14,6 +14,8 @@
 // read includes the import analysis that readDawProject calls; the figures
 // without it show the document model's own share.
 
+#include "BenchFigures.h"
+
 #include "Core/Document/ClipReader.h"
 #include "Core/Document/DawProjectCheck.h"
 #include "Core/Document/DeviceReader.h"
@@ -34,6 +36,10 @@
 
 namespace
 {
+using sarnik::bench::median;
+using sarnik::bench::millisecondsOf;
+using sarnik::bench::fastest;
+
 constexpr int trackCount = 200;
 constexpr int audioTrackCount = 40; // the last 40 tracks hold audio clips
 constexpr int clipsPerTrack = 25;
@@ -515,22 +521,6 @@ struct RatioFigures
 
 RatioFigures ratioFigures;
 
-double median (std::vector<double> values)
-{
-    if (values.empty())
-        return 0.0;
-    std::sort (values.begin(), values.end());
-    const auto middle = values.size() / 2;
-    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
-}
-
-template <typename Work> double millisecondsOf (Work&& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
-}
-
 /** Every step of an import once per iteration, each timed on its own, freeing included:
     the bare parse; the load; the copying check of the fixture's tree; the moving check
     of the tree just loaded (as an import that owns its document can do it); the read of
@@ -625,12 +615,6 @@ void ratioBench (benchmark::State& state)
     state.counters["no_analysis_check_read_x_parse"] = r.checkReadWithoutAnalysis;
     state.counters["no_analysis_moving_check_read_x_parse"] = r.movingCheckReadWithoutAnalysis;
     state.counters["no_analysis_load_check_read_x_parse"] = r.loadCheckReadWithoutAnalysis;
-}
-
-/** With --benchmark_repetitions: the fastest repetition, the figure least disturbed by a busy machine. */
-double fastest (const std::vector<double>& values)
-{
-    return values.empty() ? 0.0 : *std::min_element (values.begin(), values.end());
 }
 
 BENCHMARK (bareParseBench)

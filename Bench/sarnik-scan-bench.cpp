@@ -7,6 +7,8 @@
 // store job to the moment the writer posts its completion (the queue wait
 // included). Import time is the scan's own handling time of each read project.
 
+#include "BenchFigures.h"
+
 #include "App/Log/SarnikLog.h"
 #include "Core/Database/LibraryStore.h"
 #include "Core/Platform/MessageDispatch.h"
@@ -24,6 +26,8 @@
 
 namespace
 {
+using sarnik::bench::median;
+
 double nowMs()
 {
     return juce::Time::getMillisecondCounterHiRes();
@@ -74,13 +78,6 @@ void line (const juce::String& name, const juce::String& value)
     std::cout << name << ": " << value << "\n";
 }
 
-double median (std::vector<double> values)
-{
-    if (values.empty())
-        return 0.0;
-    std::sort (values.begin(), values.end());
-    return values[values.size() / 2];
-}
 } // namespace
 
 int main (int argc, char* argv[])
