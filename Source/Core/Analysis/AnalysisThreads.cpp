@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -120,6 +121,28 @@ Pool& pool()
     return instance;
 }
 } // namespace
+
+void AnalysisThreads::parallelForRethrowingFirst (std::size_t count, const std::function<void (std::size_t)>& body)
+{
+    std::vector<std::exception_ptr> failures (count);
+
+    parallelFor (count,
+                 [&] (std::size_t i)
+                 {
+                     try
+                     {
+                         body (i);
+                     }
+                     catch (...)
+                     {
+                         failures[i] = std::current_exception();
+                     }
+                 });
+
+    for (const auto& failure : failures)
+        if (failure != nullptr)
+            std::rethrow_exception (failure);
+}
 
 void AnalysisThreads::parallelFor (std::size_t count, const std::function<void (std::size_t)>& body)
 {

@@ -25,6 +25,11 @@ public:
         helpers; returns when all have run. body must not throw. */
     static void parallelFor (std::size_t count, const std::function<void (std::size_t)>& body);
 
+    /** parallelFor for a body that may throw (running out of memory): every
+        item still runs, and once all have, the exception of the first failing
+        item in index order goes to the caller. */
+    static void parallelForRethrowingFirst (std::size_t count, const std::function<void (std::size_t)>& body);
+
     /** Hands body (i) for every i below count to the helpers and returns at
         once. Whatever body uses must stay valid until collect returns; body
         must not throw. */

@@ -296,28 +296,13 @@ void analyseImportedProject (Project& project, const DawNode& projectNode, const
 
     const auto firstNew = project.sampleAnalyses.size();
     project.sampleAnalyses.resize (firstNew + newPaths.size());
-    std::vector<std::exception_ptr> nameFailures (newPaths.size());
-    const auto readName = [&] (std::size_t i)
-    {
-        try
-        {
-            project.sampleAnalyses[firstNew + i] = analyseName (newPaths[i]);
-        }
-        catch (...)
-        {
-            nameFailures[i] = std::current_exception();
-        }
-    };
+    const auto readName = [&] (std::size_t i) { project.sampleAnalyses[firstNew + i] = analyseName (newPaths[i]); };
 
     if (spread == ClipSpread::parallel)
-        AnalysisThreads::parallelFor (newPaths.size(), readName);
+        AnalysisThreads::parallelForRethrowingFirst (newPaths.size(), readName);
     else
         for (std::size_t i = 0; i < newPaths.size(); ++i)
             readName (i);
-
-    for (const auto& failure : nameFailures)
-        if (failure)
-            std::rethrow_exception (failure);
 
     for (const auto& entry : calcVersions())
         if (calcAppliesToFormat (entry.name, project.sourceFormat))

@@ -6,7 +6,6 @@
 #include "Core/Document/XmlNode.h"
 
 #include <algorithm>
-#include <exception>
 #include <functional>
 #include <map>
 
@@ -83,27 +82,16 @@ void readClipJobs (std::vector<ClipJob>& jobs, Project& project)
 
     // A failure (out of memory) is kept per item and raised here, the first in clip order.
     const auto items = (jobs.size() + clipsPerItem - 1) / clipsPerItem;
-    std::vector<std::exception_ptr> failures (items);
 
-    AnalysisThreads::parallelFor (items,
-                                  [&] (std::size_t item)
-                                  {
-                                      const auto end = std::min (jobs.size(), (item + 1) * clipsPerItem);
+    AnalysisThreads::parallelForRethrowingFirst (items,
+                                                 [&] (std::size_t item)
+                                                 {
+                                                     const auto end =
+                                                         std::min (jobs.size(), (item + 1) * clipsPerItem);
 
-                                      try
-                                      {
-                                          for (auto i = item * clipsPerItem; i < end; ++i)
-                                              readOne (i);
-                                      }
-                                      catch (...)
-                                      {
-                                          failures[item] = std::current_exception();
-                                      }
-                                  });
-
-    for (const auto& failure : failures)
-        if (failure != nullptr)
-            std::rethrow_exception (failure);
+                                                     for (auto i = item * clipsPerItem; i < end; ++i)
+                                                         readOne (i);
+                                                 });
 }
 
 void readArrangementClips (const DawNode& clips, const std::string& track, const std::string& unit,

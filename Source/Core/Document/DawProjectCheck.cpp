@@ -8,7 +8,6 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <exception>
 #include <limits>
 #include <type_traits>
 #include <utility>
@@ -877,24 +876,7 @@ template <typename Step> void forEachShare (std::size_t shareCount, const Step& 
         return;
     }
 
-    std::vector<std::exception_ptr> failures (shareCount);
-
-    AnalysisThreads::parallelFor (shareCount,
-                                  [&step, &failures] (std::size_t index)
-                                  {
-                                      try
-                                      {
-                                          step (index);
-                                      }
-                                      catch (...)
-                                      {
-                                          failures[index] = std::current_exception();
-                                      }
-                                  });
-
-    for (const auto& failure : failures)
-        if (failure != nullptr)
-            std::rethrow_exception (failure);
+    AnalysisThreads::parallelForRethrowingFirst (shareCount, [&step] (std::size_t index) { step (index); });
 }
 
 /** The work before the walk: the automated parameters, and the self-contained notes checked

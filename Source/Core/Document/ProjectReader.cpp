@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 #include <string_view>
 #include <vector>
 
@@ -326,27 +325,16 @@ void addLeftOutFindings (const DawNode& node, ReaderFindings& findings)
     else
     {
         const auto items = (clipPieces.size() + piecesPerItem - 1) / piecesPerItem;
-        std::vector<std::exception_ptr> failures (items);
 
-        AnalysisThreads::parallelFor (items,
-                                      [&] (std::size_t item)
-                                      {
-                                          const auto end = std::min (clipPieces.size(), (item + 1) * piecesPerItem);
+        AnalysisThreads::parallelForRethrowingFirst (
+            items,
+            [&] (std::size_t item)
+            {
+                const auto end = std::min (clipPieces.size(), (item + 1) * piecesPerItem);
 
-                                          try
-                                          {
-                                              for (auto i = item * piecesPerItem; i < end; ++i)
-                                                  walkPiece (clipPieces[i]);
-                                          }
-                                          catch (...)
-                                          {
-                                              failures[item] = std::current_exception();
-                                          }
-                                      });
-
-        for (const auto& failure : failures)
-            if (failure != nullptr)
-                std::rethrow_exception (failure);
+                for (auto i = item * piecesPerItem; i < end; ++i)
+                    walkPiece (clipPieces[i]);
+            });
     }
 
     // Every entry of a piece begins with its comma; the very first finding has none.

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -45,6 +47,38 @@ TEST (AnalysisThreads, EveryItemRunsOnce)
         AnalysisThreads::collect (nullptr);
         EXPECT_TRUE (started.eachOnce()) << count;
     }
+}
+
+TEST (AnalysisThreads, FailuresWaitForEveryItemAndTheFirstInOrderIsRaised)
+{
+    for (const std::size_t count : {1u, 5u, 500u})
+    {
+        Runs runs (count);
+        const std::size_t firstBad = count / 2;
+
+        try
+        {
+            AnalysisThreads::parallelForRethrowingFirst (count,
+                                                         [&] (std::size_t i)
+                                                         {
+                                                             runs.counts[i].fetch_add (1);
+                                                             if (i >= firstBad && i % 2 == firstBad % 2)
+                                                                 throw std::runtime_error (std::to_string (i));
+                                                         });
+            ADD_FAILURE() << "no failure raised, " << count << " items";
+        }
+        catch (const std::runtime_error& failure)
+        {
+            EXPECT_EQ (std::string (failure.what()), std::to_string (firstBad)) << count << " items";
+        }
+
+        EXPECT_TRUE (runs.eachOnce()) << count << " items";
+    }
+
+    // Without a failure it is a plain parallelFor.
+    Runs runs (300);
+    AnalysisThreads::parallelForRethrowingFirst (300, [&] (std::size_t i) { runs.counts[i].fetch_add (1); });
+    EXPECT_TRUE (runs.eachOnce());
 }
 
 TEST (AnalysisThreads, BatchesCollectedInAnyOrder)
