@@ -452,8 +452,6 @@ const char* convertElement (const pugi::xml_node& element, int depth, XmlNode& o
 
 /** Text size from which the conversion is spread over the helper threads. */
 constexpr std::size_t parallelConversionSize = std::size_t (1) << 20;
-/** Runs of subtrees handed out, the caller's own included. */
-constexpr std::ptrdiff_t spreadRuns = 6;
 
 struct PendingElement
 {
@@ -511,10 +509,10 @@ bool convertSpread (const pugi::xml_node& rootElement, std::size_t textSize, Xml
     if (convertUpperElement (rootElement, 1, out, size, std::max<std::ptrdiff_t> (size / 64, 1), pending) != nullptr)
         return false;
 
-    // Runs of neighbouring subtrees of about equal size. Few of them: every helper that
-    // allocates grows its own heap, and the page faults of many at once and the later
-    // freeing from the caller's thread cost more than they save.
-    const auto target = std::max<std::ptrdiff_t> (size / spreadRuns, 1);
+    // Runs of neighbouring subtrees of about equal size, one per thread, the caller's
+    // own included: each run is one helper's heap, grown once.
+    const auto runCount = (std::ptrdiff_t) AnalysisThreads::helperCount() + 1;
+    const auto target = std::max<std::ptrdiff_t> (size / runCount, 1);
     std::vector<std::size_t> firsts { 0 };
     std::ptrdiff_t runSpan = 0;
     for (std::size_t i = 0; i < pending.size(); ++i)
