@@ -5,6 +5,8 @@
 // declare another uncompressed size than it holds, to build archives that the
 // reader must refuse.
 
+#include "Support/DeflateStreams.h"
+
 #include <juce_core/juce_core.h>
 #include <zlib.h>
 
@@ -28,7 +30,7 @@ public:
         entry.crc = (std::uint32_t) crc32 (0, (const Bytef*) content.data(), (uInt) content.size());
         entry.size = declaredSize.value_or ((std::uint32_t) content.size());
         entry.method = stored ? 0 : 8;
-        entry.data = stored ? std::string (content) : deflateRaw (content);
+        entry.data = stored ? std::string (content) : deflateRaw (content, 6, 8);
         entries.push_back (std::move (entry));
         return *this;
     }
@@ -100,21 +102,6 @@ public:
     {
         const auto data = bytes();
         return file.replaceWithData (data.data(), data.size());
-    }
-
-    static std::string deflateRaw (std::string_view data)
-    {
-        z_stream stream {};
-        deflateInit2 (&stream, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-        std::string out (deflateBound (&stream, (uLong) data.size()) + 16, '\0');
-        stream.next_in = (Bytef*) data.data();
-        stream.avail_in = (uInt) data.size();
-        stream.next_out = (Bytef*) out.data();
-        stream.avail_out = (uInt) out.size();
-        deflate (&stream, Z_FINISH);
-        out.resize (stream.total_out);
-        deflateEnd (&stream);
-        return out;
     }
 
 private:

@@ -1,11 +1,10 @@
 #include "Core/Analysis/ExpressionPackets.h"
 
 #include "Core/Analysis/NotesPacket.h"
+#include "Support/AddressSpaceCap.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <limits>
@@ -991,36 +990,9 @@ TEST (UsedExpressionsPacket, everyCutIsRefused)
 #if ! defined(__SANITIZE_ADDRESS__)
 namespace
 {
-/** Caps this process's address space a little above what it uses now, so
-    that reserving by a claimed count fails; false when the cap does not hold. */
-bool capAddressSpace (std::size_t headroom)
-{
-    unsigned long pages = 0;
-    if (FILE* statm = std::fopen ("/proc/self/statm", "r"))
-    {
-        if (std::fscanf (statm, "%lu", &pages) != 1)
-            pages = 0;
-        std::fclose (statm);
-    }
-    const auto cap = (rlim_t) (pages * (unsigned long) sysconf (_SC_PAGESIZE) + headroom);
-    const rlimit limit { cap, cap };
-    if (pages == 0 || setrlimit (RLIMIT_AS, &limit) != 0)
-        return false;
-    try
-    {
-        std::vector<NoteExpressionsEntry> probe;
-        probe.reserve (4000000);
-        return false;
-    }
-    catch (const std::bad_alloc&)
-    {
-        return true;
-    }
-}
-
 int decodeClaimsUnderCap()
 {
-    if (! capAddressSpace (64u << 20))
+    if (! sarnik::test::capAddressSpace (64u << 20, [] { std::vector<NoteExpressionsEntry> claimed; claimed.reserve (4000000); }))
         return 2;
 
     try

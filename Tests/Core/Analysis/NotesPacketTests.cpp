@@ -1,9 +1,8 @@
 #include "Core/Analysis/NotesPacket.h"
+#include "Support/AddressSpaceCap.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <limits>
@@ -552,37 +551,9 @@ TEST (NotesPacketSounding, packetErrorsPassUnchanged)
 #if ! defined(__SANITIZE_ADDRESS__)
 namespace
 {
-/** Caps this process's address space a little above what it uses now, so
-    that reserving by a count the bytes cannot hold fails; false when the cap
-    does not hold. */
-bool capAddressSpace (std::size_t headroom)
-{
-    unsigned long pages = 0;
-    if (FILE* statm = std::fopen ("/proc/self/statm", "r"))
-    {
-        if (std::fscanf (statm, "%lu", &pages) != 1)
-            pages = 0;
-        std::fclose (statm);
-    }
-    const auto cap = (rlim_t) (pages * (unsigned long) sysconf (_SC_PAGESIZE) + headroom);
-    const rlimit limit { cap, cap };
-    if (pages == 0 || setrlimit (RLIMIT_AS, &limit) != 0)
-        return false;
-    try
-    {
-        std::vector<ProjectNote> probe;
-        probe.reserve (notesPacketNoteLimit);
-        return false;
-    }
-    catch (const std::bad_alloc&)
-    {
-        return true;
-    }
-}
-
 int decodeClaimsUnderCap()
 {
-    if (! capAddressSpace (64u << 20))
+    if (! sarnik::test::capAddressSpace (64u << 20, [] { std::vector<ProjectNote> claimed; claimed.reserve (notesPacketNoteLimit); }))
         return 2;
 
     try

@@ -1,12 +1,12 @@
 #include "Core/Document/Gzip.h"
 
+#include "Support/AddressSpaceCap.h"
+#include "Support/DeflateStreams.h"
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,68 +16,11 @@ using sarnik::gunzipLimited;
 
 namespace
 {
+using sarnik::test::deflateRaw;
+using sarnik::test::deflatedZeros;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr unsigned ftext = 0x01, fhcrc = 0x02, fextra = 0x04, fname = 0x08, fcomment = 0x10;
-
-std::string deflateRaw (std::string_view data)
-{
-    z_stream s {};
-    deflateInit2 (&s, 9, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
-    std::string out (deflateBound (&s, (uLong) data.size()) + 16, '\0');
-    s.next_in = (Bytef*) data.data();
-    s.avail_in = (uInt) data.size();
-    s.next_out = (Bytef*) out.data();
-    s.avail_out = (uInt) out.size();
-    EXPECT_EQ (deflate (&s, Z_FINISH), Z_STREAM_END);
-    out.resize (s.total_out);
-    deflateEnd (&s);
-    return out;
-}
-
-/** A raw deflate stream of count zero bytes in one fixed-code block: one
-    literal, then matches of 258 at distance 1. Cheap to make for any size. */
-std::string deflatedZeros (std::uint64_t count)
-{
-    std::string out;
-    std::uint32_t pending = 0;
-    int pendingBits = 0;
-    auto bits = [&] (std::uint32_t value, int n)
-    {
-        pending |= value << pendingBits;
-        pendingBits += n;
-        while (pendingBits >= 8)
-        {
-            out.push_back ((char) (pending & 0xFF));
-            pending >>= 8;
-            pendingBits -= 8;
-        }
-    };
-    auto code = [&] (std::uint32_t c, int n) // Huffman codes go most significant bit first
-    {
-        std::uint32_t reversed = 0;
-        for (int i = 0; i < n; ++i)
-            reversed = (reversed << 1) | ((c >> i) & 1);
-        bits (reversed, n);
-    };
-    bits (1, 1); // final block
-    bits (1, 2); // fixed codes
-    if (count > 0)
-    {
-        code (0x30, 8); // literal 0
-        for (std::uint64_t i = 0; i < (count - 1) / 258; ++i)
-        {
-            code (0xC5, 8); // length 258
-            code (0, 5);    // distance 1
-        }
-        for (std::uint64_t i = 0; i < (count - 1) % 258; ++i)
-            code (0x30, 8);
-    }
-    code (0, 7); // end of block
-    if (pendingBits > 0)
-        out.push_back ((char) pending);
-    return out;
-}
 
 /** CRC-32 of count zero bytes, without making them. */
 std::uint32_t crcOfZeros (std::uint64_t count)
@@ -434,36 +377,9 @@ TEST (Gzip, largeMembersGiveZlibsCrcOfTheWholeContent)
 #if ! defined(__SANITIZE_ADDRESS__)
 namespace
 {
-/** Caps this process's address space a little above what it uses now, so that
-    one allocation of the size a file claims cannot succeed; false when the
-    cap does not hold. */
-bool capAddressSpace (std::uint64_t headroom)
-{
-    unsigned long pages = 0;
-    if (FILE* statm = std::fopen ("/proc/self/statm", "r"))
-    {
-        if (std::fscanf (statm, "%lu", &pages) != 1)
-            pages = 0;
-        std::fclose (statm);
-    }
-    const auto cap = (rlim_t) (pages * (unsigned long) sysconf (_SC_PAGESIZE) + headroom);
-    const rlimit limit { cap, cap };
-    if (pages == 0 || setrlimit (RLIMIT_AS, &limit) != 0)
-        return false;
-    try
-    {
-        std::vector<std::uint8_t> probe ((std::size_t) sarnik::maxGunzipSize);
-        return false;
-    }
-    catch (const std::bad_alloc&)
-    {
-        return true;
-    }
-}
-
 int unpackUnderCap (const Bytes& gz, const std::string& expectedError)
 {
-    if (! capAddressSpace (64u << 20))
+    if (! sarnik::test::capAddressSpace (64u << 20, [] { std::vector<std::uint8_t> claimed ((std::size_t) sarnik::maxGunzipSize); }))
         return 2;
     return gunzipLimited (gz.data(), gz.size()).error == expectedError ? 0 : 1;
 }

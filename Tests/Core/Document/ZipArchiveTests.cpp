@@ -1,12 +1,12 @@
 #include "Core/Document/ZipArchive.h"
 
+#include "Support/AddressSpaceCap.h"
+#include "Support/DeflateStreams.h"
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +19,8 @@ using sarnik::openZip;
 
 namespace
 {
+using sarnik::test::deflateRaw;
+using sarnik::test::deflatedZeros;
 using Bytes = std::vector<std::uint8_t>;
 
 class ByteWriter
@@ -56,65 +58,6 @@ std::uint32_t getU32 (const Bytes& b, std::size_t at)
 {
     return (std::uint32_t) b[at] | (std::uint32_t) b[at + 1] << 8 | (std::uint32_t) b[at + 2] << 16
            | (std::uint32_t) b[at + 3] << 24;
-}
-
-std::string deflateRaw (std::string_view data)
-{
-    z_stream s {};
-    deflateInit2 (&s, 9, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
-    std::string out (deflateBound (&s, (uLong) data.size()) + 16, '\0');
-    s.next_in = (Bytef*) data.data();
-    s.avail_in = (uInt) data.size();
-    s.next_out = (Bytef*) out.data();
-    s.avail_out = (uInt) out.size();
-    EXPECT_EQ (deflate (&s, Z_FINISH), Z_STREAM_END);
-    out.resize (s.total_out);
-    deflateEnd (&s);
-    return out;
-}
-
-/** A raw deflate stream of count zero bytes in one fixed-code block: one
-    literal, then matches of 258 at distance 1. Cheap to make for any size. */
-std::string deflatedZeros (std::uint64_t count)
-{
-    std::string out;
-    std::uint32_t pending = 0;
-    int pendingBits = 0;
-    auto bits = [&] (std::uint32_t value, int n)
-    {
-        pending |= value << pendingBits;
-        pendingBits += n;
-        while (pendingBits >= 8)
-        {
-            out.push_back ((char) (pending & 0xFF));
-            pending >>= 8;
-            pendingBits -= 8;
-        }
-    };
-    auto code = [&] (std::uint32_t c, int n) // Huffman codes go most significant bit first
-    {
-        std::uint32_t reversed = 0;
-        for (int i = 0; i < n; ++i)
-            reversed = (reversed << 1) | ((c >> i) & 1);
-        bits (reversed, n);
-    };
-    bits (1, 1); // final block
-    bits (1, 2); // fixed codes
-    if (count > 0)
-    {
-        code (0x30, 8); // literal 0
-        for (std::uint64_t i = 0; i < (count - 1) / 258; ++i)
-        {
-            code (0xC5, 8); // length 258
-            code (0, 5);    // distance 1
-        }
-        for (std::uint64_t i = 0; i < (count - 1) % 258; ++i)
-            code (0x30, 8);
-    }
-    code (0, 7); // end of block
-    if (pendingBits > 0)
-        out.push_back ((char) pending);
-    return out;
 }
 
 std::string sampleContent (std::size_t size, unsigned seed)
@@ -615,36 +558,9 @@ TEST (ZipArchive, entryOfExactlyTheLimitIsUnpacked)
 #if ! defined(__SANITIZE_ADDRESS__)
 namespace
 {
-/** Caps this process's address space a little above what it uses now, so that
-    one allocation of the size an archive claims cannot succeed; false when
-    the cap does not hold. */
-bool capAddressSpace (std::uint64_t headroom)
-{
-    unsigned long pages = 0;
-    if (FILE* statm = std::fopen ("/proc/self/statm", "r"))
-    {
-        if (std::fscanf (statm, "%lu", &pages) != 1)
-            pages = 0;
-        std::fclose (statm);
-    }
-    const auto cap = (rlim_t) (pages * (unsigned long) sysconf (_SC_PAGESIZE) + headroom);
-    const rlimit limit { cap, cap };
-    if (pages == 0 || setrlimit (RLIMIT_AS, &limit) != 0)
-        return false;
-    try
-    {
-        std::vector<std::uint8_t> probe ((std::size_t) sarnik::maxZipEntrySize);
-        return false;
-    }
-    catch (const std::bad_alloc&)
-    {
-        return true;
-    }
-}
-
 int extractUnderCap (const Bytes& zip, const std::string& name, const std::string& expectedError)
 {
-    if (! capAddressSpace (64u << 20))
+    if (! sarnik::test::capAddressSpace (64u << 20, [] { std::vector<std::uint8_t> claimed ((std::size_t) sarnik::maxZipEntrySize); }))
         return 2;
     return extractZipEntry (zip.data(), zip.size(), name).error == expectedError ? 0 : 1;
 }
