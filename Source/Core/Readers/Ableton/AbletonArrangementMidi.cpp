@@ -14,11 +14,6 @@ namespace sarnik
 {
 namespace
 {
-void addCount (std::vector<ImportFinding>& findings, const char* code, const std::string& detail, std::int64_t n)
-{
-    findings.push_back ({code, detail + std::to_string (n), n});
-}
-
 /** One MIDI track of the arrangement pass and what converting it gave. */
 struct MidiTrackPass
 {
@@ -83,28 +78,19 @@ void addArrangementMidiFindings (const XmlNode& liveSet, AbletonClipTally& tally
                 "AudioClip")
                 .size();
 
-    addCount (findings, "take_clips_ausgeschlossen", "Take-Clips: ", tally.takeClips);
-    addCount (findings, "groove_pool_clips_ausgeschlossen", "Groove-Pool-Clips: ", tally.groovePoolClips);
-    addCount (findings, "freeze_clips_ausgeschlossen", "Freeze-Clips: ", tally.freezeClips);
-    addCount (findings, "deaktivierte_noten_ausgeschlossen",
+    addCountFinding (findings, "take_clips_ausgeschlossen", "Take-Clips: ", tally.takeClips);
+    addCountFinding (findings, "groove_pool_clips_ausgeschlossen", "Groove-Pool-Clips: ", tally.groovePoolClips);
+    addCountFinding (findings, "freeze_clips_ausgeschlossen", "Freeze-Clips: ", tally.freezeClips);
+    addCountFinding (findings, "deaktivierte_noten_ausgeschlossen",
               "MidiNoteEvent mit IsEnabled=false: ", tally.disabledNotes);
     for (const auto& entry : tally.missingNoteAttributes)
-        addCount (findings, "notenattribut_unbekannt", entry.text + " fehlt: ", entry.count);
+        addCountFinding (findings, "notenattribut_unbekannt", entry.text + " fehlt: ", entry.count);
     if (tally.excludedNotes > 0)
-        addCount (findings, "ableton_noten_ausgeschlossen",
+        addCountFinding (findings, "ableton_noten_ausgeschlossen",
                   "Arrangement MIDI notes with missing time, duration or valid velocity: ", tally.excludedNotes);
     for (const auto& entry : tally.clipTimeSignatures)
-        addCount (findings, "clip_taktart_nicht_uebernommen", "Clip-Taktart " + entry.text + ": ", entry.count);
-    if (tally.unsupportedEnvelopes > 0)
-        addCount (findings, "ableton_kanalkurven_nicht_uebernommen",
-                  "Clip-Huellkurven mit nicht unterstuetztem Ziel: ", tally.unsupportedEnvelopes);
-    if (tally.invalidEnvelopePoints > 0)
-        addCount (findings, "ableton_kanalkurven_ungueltige_punkte",
-                  "Clip-Huellkurvenpunkte ausserhalb des belegten Wertebereichs oder unlesbar: ",
-                  tally.invalidEnvelopePoints);
-    if (tally.curvedEnvelopes > 0)
-        addCount (findings, "ableton_kanalkurven_gebogen",
-                  "Clip-Huellkurven mit gebogenen Abschnitten: ", tally.curvedEnvelopes);
+        addCountFinding (findings, "clip_taktart_nicht_uebernommen", "Clip-Taktart " + entry.text + ": ", entry.count);
+    addClipEnvelopeFindings (tally, findings);
 }
 
 std::string convertAbletonMidiTracks (const XmlNode& root, XmlNode& project, std::vector<ImportFinding>& findings)

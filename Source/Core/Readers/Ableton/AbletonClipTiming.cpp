@@ -40,6 +40,26 @@ void addNameCounts (std::vector<NameCount>& into, const std::vector<NameCount>& 
 }
 } // namespace
 
+void addCountFinding (std::vector<ImportFinding>& findings, const char* code, const std::string& text,
+                      std::int64_t count)
+{
+    findings.push_back ({code, text + std::to_string (count), count});
+}
+
+void addClipEnvelopeFindings (const AbletonClipTally& tally, std::vector<ImportFinding>& findings)
+{
+    if (tally.unsupportedEnvelopes > 0)
+        addCountFinding (findings, "ableton_kanalkurven_nicht_uebernommen",
+                         "Clip-Huellkurven mit nicht unterstuetztem Ziel: ", tally.unsupportedEnvelopes);
+    if (tally.invalidEnvelopePoints > 0)
+        addCountFinding (findings, "ableton_kanalkurven_ungueltige_punkte",
+                         "Clip-Huellkurvenpunkte ausserhalb des belegten Wertebereichs oder unlesbar: ",
+                         tally.invalidEnvelopePoints);
+    if (tally.curvedEnvelopes > 0)
+        addCountFinding (findings, "ableton_kanalkurven_gebogen", "Clip-Huellkurven mit gebogenen Abschnitten: ",
+                         tally.curvedEnvelopes);
+}
+
 void addAbletonClipTally (AbletonClipTally& into, const AbletonClipTally& from)
 {
     into.takeClips += from.takeClips;

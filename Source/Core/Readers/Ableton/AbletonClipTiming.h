@@ -54,6 +54,14 @@ struct AbletonClipTally
     counted over all those clips. */
 void addAbletonClipTally (AbletonClipTally& into, const AbletonClipTally& from);
 
+/** Appends the finding `code` whose detail is `text` followed by the count. */
+void addCountFinding (std::vector<ImportFinding>& findings, const char* code, const std::string& text,
+                      std::int64_t count);
+
+/** The findings of the clip envelopes the tally counted and that were not taken over,
+    as the MIDI passes of the arrangement and of the session end with them. */
+void addClipEnvelopeFindings (const AbletonClipTally& tally, std::vector<ImportFinding>& findings);
+
 /** The result of converting one clip: the element, or an error text and none. */
 struct ClipConversion
 {

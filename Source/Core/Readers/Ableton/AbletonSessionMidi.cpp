@@ -10,14 +10,6 @@
 
 namespace sarnik
 {
-namespace
-{
-void addCount (std::vector<ImportFinding>& findings, const char* code, const std::string& detail, std::int64_t n)
-{
-    findings.push_back ({code, detail + std::to_string (n), n});
-}
-} // namespace
-
 int abletonSceneCount (const XmlNode* liveSet)
 {
     const auto a = xmlChildrenNamed (xmlFirstChild (liveSet, "SceneNames"), "Scene").size();
@@ -39,26 +31,17 @@ const XmlNode* xmlUniqueChild (const XmlNode& node, std::string_view name, const
 void addSessionMidiFindings (const AbletonClipTally& tally, std::vector<ImportFinding>& findings)
 {
     if (tally.slotsWithoutId > 0)
-        addCount (findings, "session_midi_clipslot_id_fehlt", "ClipSlot-Id fehlt: ", tally.slotsWithoutId);
+        addCountFinding (findings, "session_midi_clipslot_id_fehlt", "ClipSlot-Id fehlt: ", tally.slotsWithoutId);
     for (const auto& entry : tally.grooveAssignments)
-        addCount (findings, "groove_zuweisung_nicht_uebernommen", "GrooveId " + entry.text + ": ", entry.count);
+        addCountFinding (findings, "groove_zuweisung_nicht_uebernommen", "GrooveId " + entry.text + ": ", entry.count);
     for (const auto& entry : tally.noteExpressions)
-        addCount (findings, "notenausdruck_nicht_uebernommen", entry.text + ": ", entry.count);
+        addCountFinding (findings, "notenausdruck_nicht_uebernommen", entry.text + ": ", entry.count);
     for (const auto& entry : tally.missingNoteAttributes)
-        addCount (findings, "notenattribut_unbekannt", entry.text + ": ", entry.count);
+        addCountFinding (findings, "notenattribut_unbekannt", entry.text + ": ", entry.count);
     if (tally.excludedNotes > 0)
-        addCount (findings, "ableton_noten_ausgeschlossen",
+        addCountFinding (findings, "ableton_noten_ausgeschlossen",
                   "Session MIDI notes with missing time, duration or valid velocity: ", tally.excludedNotes);
-    if (tally.unsupportedEnvelopes > 0)
-        addCount (findings, "ableton_kanalkurven_nicht_uebernommen",
-                  "Clip-Huellkurven mit nicht unterstuetztem Ziel: ", tally.unsupportedEnvelopes);
-    if (tally.invalidEnvelopePoints > 0)
-        addCount (findings, "ableton_kanalkurven_ungueltige_punkte",
-                  "Clip-Huellkurvenpunkte ausserhalb des belegten Wertebereichs oder unlesbar: ",
-                  tally.invalidEnvelopePoints);
-    if (tally.curvedEnvelopes > 0)
-        addCount (findings, "ableton_kanalkurven_gebogen",
-                  "Clip-Huellkurven mit gebogenen Abschnitten: ", tally.curvedEnvelopes);
+    addClipEnvelopeFindings (tally, findings);
 }
 
 std::string convertAbletonSessionMidi (const XmlNode& root, XmlNode& project, std::vector<ImportFinding>& findings)
