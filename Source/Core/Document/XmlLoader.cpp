@@ -553,17 +553,69 @@ bool convertSpread (const pugi::xml_node& rootElement, std::size_t textSize, Xml
     return std::find (failed.begin(), failed.end(), 1) == failed.end();
 }
 
-/** Every check, pugixml's parse and the conversion. */
-XmlLoadResult parseCheckedText (std::string_view text)
+/** Pieces of a large text for the character check, each ending before an ASCII byte (where
+    no UTF-8 sequence can go on), so that the text passes when every piece passes. */
+std::vector<std::string_view> characterCheckPieces (std::string_view text, std::size_t count)
 {
-    // A large text is checked on a helper while pugixml parses it: the checks only read
-    // it, and pugixml copes with any bytes. Their answers still come first.
+    std::vector<std::string_view> pieces;
+    std::size_t begin = 0;
+    for (std::size_t k = 1; k < count; ++k)
+    {
+        auto end = std::max (begin, text.size() * k / count);
+        // A valid sequence has at most three bytes after its lead; a longer run of high
+        // bytes is checked whole by the next piece.
+        const auto limit = std::min (text.size(), end + 4);
+        while (end < limit && (unsigned char) text[end] >= 0x80)
+            ++end;
+        if (end >= limit || end == begin)
+            continue;
+        pieces.push_back (text.substr (begin, end - begin));
+        begin = end;
+    }
+    pieces.push_back (text.substr (begin));
+    return pieces;
+}
+
+/** The character and reference checks of a large text side by side: the reference
+    check whole on one thread, the character check in pieces on the others. */
+void checkSideBySide (std::string_view text, bool& charactersPass, bool& referencesPass)
+{
+    const auto pieces = characterCheckPieces (text, (std::size_t) AnalysisThreads::helperCount() + 1);
+    std::vector<char> piecePasses (pieces.size(), 0);
+    bool wholeReferencesPass = false;
+    AnalysisThreads::parallelFor (pieces.size() + 1,
+                                  [&] (std::size_t item)
+                                  {
+                                      if (item == 0)
+                                          wholeReferencesPass = passesReferenceCheck (text);
+                                      else
+                                          piecePasses[item - 1] = passesCharacterCheck (pieces[item - 1]) ? 1 : 0;
+                                  });
+    charactersPass = std::find (piecePasses.begin(), piecePasses.end(), 0) == piecePasses.end();
+    referencesPass = charactersPass && wholeReferencesPass;
+}
+
+/** Every check, pugixml's parse and the conversion. With `writable` (the text's own
+    bytes, which the caller needs no more), pugixml parses in them instead of a copy,
+    once the checks are done, for it overwrites them. */
+XmlLoadResult parseCheckedText (std::string_view text, char* writable = nullptr)
+{
     const bool large = text.size() >= parallelConversionSize && AnalysisThreads::helperCount() > 0;
     bool charactersPass = true;
     bool referencesPass = true;
     std::shared_ptr<AnalysisBatch> checks;
-    if (large)
+    if (large && writable != nullptr)
     {
+        checkSideBySide (text, charactersPass, referencesPass);
+        if (! charactersPass)
+            return failure (badCharacterMessage);
+        if (! referencesPass)
+            return failure (badReferenceMessage);
+    }
+    else if (large)
+    {
+        // Checked on a helper while pugixml parses a copy: the checks only read the
+        // text, and pugixml copes with any bytes. Their answers still come first.
         checks = AnalysisThreads::start (1,
                                          [text, &charactersPass, &referencesPass] (std::size_t)
                                          {
@@ -580,9 +632,11 @@ XmlLoadResult parseCheckedText (std::string_view text)
     }
 
     pugi::xml_document document;
-    const auto parsed = document.load_buffer (text.data(), text.size(), pugi::parse_full, pugi::encoding_utf8);
+    const auto parsed = writable != nullptr
+                            ? document.load_buffer_inplace (writable, text.size(), pugi::parse_full, pugi::encoding_utf8)
+                            : document.load_buffer (text.data(), text.size(), pugi::parse_full, pugi::encoding_utf8);
 
-    if (large)
+    if (checks != nullptr)
     {
         AnalysisThreads::collect (checks.get());
         if (! charactersPass)
@@ -643,6 +697,20 @@ XmlLoadResult parseXmlBytes (const void* bytes, std::size_t length)
         text.remove_prefix (3);
 
     return parseCheckedText (text);
+}
+
+XmlLoadResult parseOwnedXmlBytes (std::vector<std::uint8_t>& bytes)
+{
+    auto* const writable = reinterpret_cast<char*> (bytes.data());
+    std::string_view text (writable, bytes.size());
+    const bool byteOrderMark = text.size() > 2 && std::memcmp (text.data(), "\xEF\xBB\xBF", 3) == 0;
+    if (byteOrderMark)
+        text.remove_prefix (3);
+
+    if (text.empty())
+        return parseCheckedText (text);
+
+    return parseCheckedText (text, writable + (byteOrderMark ? 3 : 0));
 }
 
 XmlLoadResult parseXmlText (std::string_view text)

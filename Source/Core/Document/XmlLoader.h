@@ -10,6 +10,7 @@
 #include "Core/Document/XmlNode.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,10 @@ struct XmlLoadResult
 /** For file and archive contents: skips a leading UTF-8 byte order mark.
     A null pointer with length 0 is an empty text. */
 XmlLoadResult parseXmlBytes (const void* bytes, std::size_t length);
+
+/** As parseXmlBytes, for bytes the caller owns and needs no more: pugixml parses
+    in them instead of a copy, so they are left overwritten. */
+XmlLoadResult parseOwnedXmlBytes (std::vector<std::uint8_t>& bytes);
 
 /** For text already in memory. */
 XmlLoadResult parseXmlText (std::string_view text);

@@ -1,5 +1,7 @@
 #include "Core/Document/XmlLoader.h"
 
+#include "Core/Analysis/AnalysisThreads.h"
+
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
@@ -469,4 +471,78 @@ TEST (XmlLoader, findsTheFirstFaultOfALargeDocumentInDocumentOrder)
         ASSERT_GT (xml.size(), std::size_t (1) << 20);
         EXPECT_EQ (onlyError (parseXmlText (xml)), c.message) << c.inserts.begin()->second;
     }
+}
+
+namespace
+{
+/** What parseOwnedXmlBytes makes of the text, given its own copy of the bytes. */
+XmlLoadResult parseOwnedCopy (const std::string& xml)
+{
+    std::vector<std::uint8_t> bytes (xml.begin(), xml.end());
+    return sarnik::parseOwnedXmlBytes (bytes);
+}
+
+/** Empty when the parse in owned bytes answers as parseXmlBytes does: the same tree or the same error. */
+std::string ownedParseDifference (const std::string& xml)
+{
+    const auto readOnly = parseXmlBytes (xml.data(), xml.size());
+    const auto owned = parseOwnedCopy (xml);
+    if (readOnly.root.has_value() != owned.root.has_value())
+        return "read only: " + onlyError (readOnly) + ", owned: " + onlyError (owned);
+    if (! readOnly.root.has_value())
+        return readOnly.errors == owned.errors ? "" : "read only: " + onlyError (readOnly) + ", owned: " + onlyError (owned);
+    return difference (*readOnly.root, *owned.root, "");
+}
+
+/** A document of one long text of the given character, past the size from which the checks are shared out. */
+std::string longTextDocument (const std::string& character)
+{
+    std::string text;
+    while (text.size() < (std::size_t (3) << 19))
+        text += character;
+    return "<a>" + text + "</a>";
+}
+} // namespace
+
+TEST (XmlLoader, parsesOwnedBytesInPlaceWithTheAnswersOfTheReadOnlyParse)
+{
+    std::vector<std::string> cases = {
+        "",
+        "<a/>",
+        "\xEF\xBB\xBF<a b=\"1\">t&amp;&#65;</a>",
+        "\xEF\xBB\xBF",
+        "<a>\x01</a>",
+        "<a>&nbsp;</a>",
+        "<a><b></a>",
+        "<a b=\"1\" b=\"2\"/>",
+        largeDocument(),
+        "\xEF\xBB\xBF" + largeDocument(),
+        largeDocument ({ { 40, "<Bad a=\"1\" a=\"2\"/>" }, { 100, "<x:Bad/>" } }),
+        largeDocument ({ { 30, "</Wrong>" }, { 90, "&nbsp;" } }),
+        largeDocument ({ { 30, "&nbsp;" }, { 90, "\xC3\x28" } }),
+        largeDocument ({ { 60, "<!-- open comment" } }),
+        largeDocument ({ { -1, "<![CDATA[ unclosed" } }),
+    };
+
+    // Multi-byte characters everywhere, so that the pieces of the shared character check
+    // meet them wherever they begin; four-byte ones leave no plain byte to cut at.
+    for (const std::string character : { "\xC3\xA4x", "\xE2\x82\xAC", "\xF0\x9F\x8E\xB5", "a\xE2\x82\xAC\xC3\xB6" })
+        cases.push_back (longTextDocument (character));
+
+    // One bad byte at each place where a piece may begin, and one just before it.
+    const auto valid = longTextDocument ("\xE2\x82\xAC");
+    const auto pieces = (std::size_t) sarnik::AnalysisThreads::helperCount() + 1;
+    for (std::size_t k = 1; k < pieces; ++k)
+        for (const std::size_t shift : { 0, 1, 2, 3 })
+        {
+            auto broken = valid;
+            broken[broken.size() * k / pieces + shift - 1] = '\xFF';
+            cases.push_back (broken);
+        }
+
+    for (const auto& xml : cases)
+        EXPECT_EQ (ownedParseDifference (xml), "") << xml.substr (0, 60);
+
+    EXPECT_TRUE (parseOwnedCopy (longTextDocument ("\xF0\x9F\x8E\xB5")).root.has_value());
+    EXPECT_EQ (onlyError (parseOwnedCopy (valid.substr (0, valid.size() - 6) + "\xE2\x82</a>")), badCharacter);
 }

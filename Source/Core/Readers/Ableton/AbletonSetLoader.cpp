@@ -34,7 +34,7 @@ std::optional<XmlNode> loadAbletonSetDocument (const void* bytes, std::size_t si
         return std::nullopt;
     }
 
-    auto loaded = parseXmlBytes (unpacked.bytes->data(), unpacked.bytes->size());
+    auto loaded = parseOwnedXmlBytes (*unpacked.bytes);
     if (loaded.root.has_value())
         return std::move (loaded.root);
 

@@ -199,7 +199,7 @@ void importDawprojectFile (ScanResult& result, const juce::File& file, SampleFol
         result.error = juce::String::fromUTF8 (("project.xml nicht lesbar: " + projectBytes.error).c_str());
         return;
     }
-    auto loaded = parseXmlBytes (projectBytes.bytes->data(), projectBytes.bytes->size());
+    auto loaded = parseOwnedXmlBytes (*projectBytes.bytes);
     if (! loaded.root.has_value())
     {
         const auto reason = loaded.errors.empty() ? std::string ("unbekannter Grund") : loaded.errors.front();
@@ -222,7 +222,7 @@ void importDawprojectFile (ScanResult& result, const juce::File& file, SampleFol
             result.error = juce::String::fromUTF8 (("metadata.xml nicht lesbar: " + metadataBytes.error).c_str());
             return;
         }
-        auto metadata = parseXmlBytes (metadataBytes.bytes->data(), metadataBytes.bytes->size());
+        auto metadata = parseOwnedXmlBytes (*metadataBytes.bytes);
         if (metadata.root.has_value())
             metadataRoot = std::move (*metadata.root);
         else
