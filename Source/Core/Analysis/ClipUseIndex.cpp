@@ -1,10 +1,22 @@
 #include "Core/Analysis/ClipUseIndex.h"
 
+#include <algorithm>
+
 namespace sarnik::asused
 {
 namespace
 {
 const std::string beats = "beats";
+
+/** The path with one more element, in a list of its final size. */
+LanePath pathTo (const LanePath& path, const DawNode* last)
+{
+    LanePath longer;
+    longer.reserve (path.size() + 1);
+    longer.assign (path.begin(), path.end());
+    longer.push_back (last);
+    return longer;
+}
 } // namespace
 
 ClipUseIndex::ClipUseIndex (const DawNode& root)
@@ -18,6 +30,10 @@ ClipUseIndex::ClipUseIndex (const DawNode& root)
             [this] (const DawNode& clips, const std::string& track, const std::string& unit, const LanePath& path)
             {
                 auto& uses = arrangementUses[track];
+                uses.reserve (uses.size() + (std::size_t)std::count_if (clips.children.begin(), clips.children.end(),
+                                                                        [] (const DawNode& clip)
+                                                                        { return clip.name == "Clip"; }));
+
                 for (const auto& clip : clips.children)
                 {
                     if (clip.name != "Clip")
@@ -26,8 +42,7 @@ ClipUseIndex::ClipUseIndex (const DawNode& root)
                     ClipUse use;
                     use.clip = &clip;
                     use.timeUnit = unit;
-                    use.path = path;
-                    use.path.push_back (&clips);
+                    use.path = pathTo (path, &clips);
                     uses.push_back (std::move (use));
                 }
             });
@@ -50,14 +65,18 @@ ClipUseIndex::ClipUseIndex (const DawNode& root)
                     auto& use = slotUses[*id];
                     use.clip = clip;
                     use.timeUnit = unit;
-                    use.path = path;
-                    use.path.push_back (&slot);
+                    use.path = pathTo (path, &slot);
                 });
         }
     }
 }
 
 ClipUse ClipUseIndex::find (const ClipLocator& ref) const
+{
+    return use (ref);
+}
+
+const ClipUse& ClipUseIndex::use (const ClipLocator& ref) const
 {
     if (ref.kind == ClipLocator::arrangementKind)
     {

@@ -26,6 +26,9 @@ public:
     /** As findClipUse: the use, or a Stop with the same verdict. */
     ClipUse find (const ClipLocator& ref) const;
 
+    /** find without the copy: the use as the index holds it, valid as long as the index. */
+    const ClipUse& use (const ClipLocator& ref) const;
+
     /** As collectTrackCurveLanes over the arrangement for that track; empty
         without an arrangement or lanes. */
     const std::vector<TrackCurveLane>& trackCurveLanes (const std::string& track) const;

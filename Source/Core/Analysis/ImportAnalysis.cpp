@@ -15,7 +15,9 @@
 #include <algorithm>
 #include <exception>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace sarnik
@@ -88,17 +90,23 @@ void storeSoundingNotes (ClipAnalysis& analysis, asused::SoundingNotesOutcome& o
     analysis.usedNotes = ListOutcome<SoundingNote>::of (std::move (notes), ValueOrigin::computed);
 }
 
+/** hasDrumWord of the clip's track name and its own name, from the words that
+    the cache keeps of each. */
+bool clipNamesHoldDrumWord (const Clip& clip, const TrackNames& trackNames, NameRoleCache& nameRoles)
+{
+    if (const auto found = trackNames.find (clip.track); found != trackNames.end() && found->second->has_value())
+        if (nameRoles.hasDrumWordIn (**found->second))
+            return true;
+
+    return clip.name.has_value() && nameRoles.hasDrumWordIn (*clip.name);
+}
+
 /** The values of a clip whose notes were worked out. */
 void analyseSoundingNotes (ClipAnalysis& analysis, asused::SoundingNotesOutcome& outcome, const Project& project,
-                           const Clip& clip, const TrackNames& trackNames, KeyTally& keyTally)
+                           const Clip& clip, const TrackNames& trackNames, NameRoleCache& nameRoles, KeyTally& keyTally)
 {
     const auto& notes = outcome.notes;
     analysis.usedTicks = KnownInteger::of (outcome.length, ValueOrigin::computed);
-
-    std::vector<std::optional<std::string>> names (2);
-    if (const auto found = trackNames.find (clip.track); found != trackNames.end())
-        names[0] = *found->second;
-    names[1] = clip.name;
 
     const auto limitReason = storageLimitReason (notes);
 
@@ -116,9 +124,11 @@ void analyseSoundingNotes (ClipAnalysis& analysis, asused::SoundingNotesOutcome&
         analysis.pitchHigh = KnownInt32::unknown (range.reason);
     }
 
+    // The names are split once for the labels, the key and the fitting keys.
+    const bool drumNames = clipNamesHoldDrumWord (clip, trackNames, nameRoles);
     keyTally = tallyKeyWeights (notes);
-    analysis.key = keyOfTally (keyTally, names).key;
-    analysis.keyFits = keyFitsFromNotes (notes, names);
+    analysis.key = keyTextOfTally (keyTally, drumNames);
+    analysis.keyFits = keyFitsGivenDrumNames (notes, drumNames);
     analysis.fingerprint = noteFingerprint (outcome.length, notes);
 
     if (!limitReason.empty())
@@ -177,12 +187,13 @@ void analyseClip (ClipAnalysis& analysis, ClipWork& work, const Project& project
     }
 
     work.trackCurvesNotTaken = outcome.trackCurvesNotTaken;
-    analyseSoundingNotes (analysis, outcome, project, clip, trackNames, work.keyTally);
+    analyseSoundingNotes (analysis, outcome, project, clip, trackNames, nameRoles, work.keyTally);
 }
 
 /** The audio paths of the clip and then of its inner clips, depth first, that
     are not in `seen` yet, as collectSampleAnalyses takes them. */
-void collectNewSamplePaths (const Clip& clip, std::unordered_set<std::string>& seen, std::vector<std::string>& paths)
+void collectNewSamplePaths (const Clip& clip, std::unordered_set<std::string_view>& seen,
+                            std::vector<std::string_view>& paths)
 {
     for (const auto& content : clip.contents)
         if (content.kind == 1 && seen.insert (content.filePath).second)
@@ -282,17 +293,21 @@ void analyseImportedProject (Project& project, const DawNode& projectNode, const
         if (countsForSongKey (project.clipAnalyses[i], project.clips[i]))
             joinKeyTally (songTally, work[i].keyTally);
 
-    project.songKey = keyOfTally (songTally, {}).key;
+    project.songKey = keyTextOfTally (songTally, false);
 
-    std::unordered_set<std::string> seen;
+    // The paths are looked at where they lie: the clips stay as they are, and
+    // the views of the known samples are done with before their list grows.
+    std::unordered_set<std::string_view> seen;
+    seen.reserve (project.sampleAnalyses.size());
     for (const auto& sample : project.sampleAnalyses)
         seen.insert (sample.path);
 
     // The new paths in the order collectSampleAnalyses meets them; their names
     // are read apart, each into its own place.
-    std::vector<std::string> newPaths;
+    std::vector<std::string_view> newPaths;
     for (const auto& clip : project.clips)
         collectNewSamplePaths (clip, seen, newPaths);
+    seen.clear();
 
     const auto firstNew = project.sampleAnalyses.size();
     project.sampleAnalyses.resize (firstNew + newPaths.size());

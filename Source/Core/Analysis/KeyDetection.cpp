@@ -217,13 +217,6 @@ std::optional<std::int32_t> wideScoreKey (const std::array<std::uint64_t, 12>& w
     return negative ? -lo : lo;
 }
 
-KeyResult refused (std::string reason, std::vector<std::uint64_t> weights)
-{
-    KeyResult result;
-    result.key = KnownText::unknown (std::move (reason));
-    result.weights = std::move (weights);
-    return result;
-}
 } // namespace
 
 std::optional<std::int32_t> scoreKey (const std::array<std::uint64_t, 12>& weights,
@@ -341,20 +334,24 @@ void joinKeyTally (KeyTally& into, const KeyTally& next)
     into.onDrumChannel += next.onDrumChannel;
 }
 
-KeyResult keyOfTally (const KeyTally& tally, const std::vector<std::optional<std::string>>& names)
+namespace
+{
+/** The key that the tally gives, `drumNames` saying whether the clip's names
+    hold a drum word; `scores` receives the scores of all 24 keys when a key
+    is chosen. */
+KnownText chooseKey (const KeyTally& tally, bool drumNames, std::array<std::int32_t, 24>& scores)
 {
     if (tally.failed)
-        return refused ("fehler", {});
+        return KnownText::unknown ("fehler");
 
     const auto& weights = tally.weights;
     const auto total = tally.total;
-    std::vector<std::uint64_t> weightList (weights.begin(), weights.end());
 
     if (total == 0)
-        return refused ("keine_noten", std::move (weightList));
+        return KnownText::unknown ("keine_noten");
 
-    if (hasDrumWord (names) || tally.onDrumChannel == tally.counted)
-        return refused ("ungeeignet", std::move (weightList));
+    if (drumNames || tally.onDrumChannel == tally.counted)
+        return KnownText::unknown ("ungeeignet");
 
     // The weights add up to the total below 2^53 here, so the fast path always
     // fits; the check stays in case the gathering above ever changes.
@@ -362,8 +359,7 @@ KeyResult keyOfTally (const KeyTally& tally, const std::vector<std::optional<std
                           && fitsWideArithmetic (weights, minorKeyProfile, total);
     const auto terms = wideFits ? wideWeightTerms (weights, total) : WideWeightTerms {};
 
-    std::vector<std::int32_t> scores;
-    scores.reserve (24);
+    std::size_t next = 0;
     for (const auto* profile : { &majorKeyProfile, &minorKeyProfile })
     {
         const auto profileTerms = wideFits ? wideProfileTerms (terms, *profile) : WideProfileTerms {};
@@ -373,8 +369,8 @@ KeyResult keyOfTally (const KeyTally& tally, const std::vector<std::optional<std
             const auto score = wideFits ? wideScoreKey (weights, terms, profileTerms, *profile, tonic, total)
                                         : scoreKeyInLongArithmetic (weights, *profile, tonic, total);
             if (! score.has_value())
-                return refused ("mehrdeutig", std::move (weightList));
-            scores.push_back (*score);
+                return KnownText::unknown ("mehrdeutig");
+            scores[next++] = *score;
         }
     }
 
@@ -383,11 +379,32 @@ KeyResult keyOfTally (const KeyTally& tally, const std::vector<std::optional<std
         if (scores[i] > scores[best])
             best = i;
 
+    return KnownText::of (keyName ({ (std::int32_t) (best % 12), best > 11 }), ValueOrigin::computed);
+}
+} // namespace
+
+KeyResult keyOfTally (const KeyTally& tally, const std::vector<std::optional<std::string>>& names)
+{
+    // The names are only looked at when the notes leave a key to refuse.
+    const bool drumNames = ! tally.failed && tally.total != 0 && hasDrumWord (names);
+
     KeyResult result;
-    result.key = KnownText::of (keyName ({ (std::int32_t) (best % 12), best > 11 }), ValueOrigin::computed);
-    result.weights = std::move (weightList);
-    result.scores = std::move (scores);
+    std::array<std::int32_t, 24> scores {};
+    result.key = chooseKey (tally, drumNames, scores);
+
+    if (tally.failed)
+        return result;
+
+    result.weights.assign (tally.weights.begin(), tally.weights.end());
+    if (result.key.known)
+        result.scores.assign (scores.begin(), scores.end());
     return result;
+}
+
+KnownText keyTextOfTally (const KeyTally& tally, bool drumNames)
+{
+    std::array<std::int32_t, 24> scores {};
+    return chooseKey (tally, drumNames, scores);
 }
 
 namespace

@@ -68,6 +68,10 @@ void joinKeyTally (KeyTally& into, const KeyTally& next);
 /** The key that the notes of the tally give, with the clip's names as detectKey takes them. */
 KeyResult keyOfTally (const KeyTally& tally, const std::vector<std::optional<std::string>>& names);
 
+/** keyOfTally's key alone, for a caller that has looked for drum words in the
+    names already (`drumNames`, as hasDrumWord gives it). */
+KnownText keyTextOfTally (const KeyTally& tally, bool drumNames);
+
 /** The key of a clip's notes. `names` are the clip's names (track, clip), any
     of them absent; a drum word among them refuses the clip as "ungeeignet", as
     does a clip whose every sounding note is on channel 9 (MIDI channel 10). */

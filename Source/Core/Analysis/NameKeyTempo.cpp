@@ -22,33 +22,35 @@ const std::set<std::string, std::less<>>& drumAndNoiseWords()
     return words;
 }
 
-/** The words of the file name after the last "/" or "\"; none when that part is empty. */
-std::optional<std::vector<std::string>> fileNameWords (std::string_view path)
+/** The words of the file name after the last "/" or "\", as pieces of the
+    path; none when that part is empty. */
+std::optional<std::vector<std::string_view>> fileNameWords (std::string_view path)
 {
     const auto slash = path.find_last_of ("/\\");
     const auto name = slash == std::string_view::npos ? path : path.substr (slash + 1);
     if (name.empty())
         return std::nullopt;
 
-    std::vector<std::string> words;
-    std::string current;
-    for (const char c : name)
+    const auto forEachWord = [name] (auto&& take)
     {
-        if (std::string_view (" ()-.[]_").find (c) != std::string_view::npos)
+        std::size_t start = 0;
+        for (std::size_t i = 0; i <= name.size(); ++i)
         {
-            if (! current.empty())
-                words.push_back (std::move (current));
-            current.clear();
+            if (i == name.size() || std::string_view (" ()-.[]_").find (name[i]) != std::string_view::npos)
+            {
+                if (i > start)
+                    take (name.substr (start, i - start));
+                start = i + 1;
+            }
         }
-        else
-        {
-            current.push_back (c);
-        }
-    }
+    };
 
-    if (! current.empty())
-        words.push_back (std::move (current));
+    std::size_t count = 0;
+    forEachWord ([&count] (std::string_view) { ++count; });
 
+    std::vector<std::string_view> words;
+    words.reserve (count);
+    forEachWord ([&words] (std::string_view word) { words.push_back (word); });
     return words;
 }
 

@@ -2,8 +2,33 @@
 
 #include "Core/Analysis/NameWords.h"
 
+#include <string_view>
+
 namespace sarnik
 {
+namespace
+{
+/** hasDrumWord's test, on the words of a name split already. */
+bool holdsDrumWord (const std::vector<std::string>& words)
+{
+    static constexpr std::string_view drumWords[] = {"kick",   "snare",  "hat",    "drum",  "perc",
+                                                     "clap",   "tom",    "cymbal", "ride",  "crash",
+                                                     "shaker", "maraca", "rim",    "conga", "bongo"};
+
+    for (const auto& nameWord : words)
+    {
+        const std::string_view word (nameWord);
+        for (const auto drumWord : drumWords)
+        {
+            const bool plural = word.size() == drumWord.size() + 1 && word.starts_with (drumWord) && word.back() == 's';
+            if (word == drumWord || plural)
+                return true;
+        }
+    }
+
+    return false;
+}
+} // namespace
 
 NameRoleCache::Entry& NameRoleCache::entryFor (const std::string& name)
 {
@@ -15,6 +40,7 @@ NameRoleCache::Entry& NameRoleCache::entryFor (const std::string& name)
         entry.words = nameWords (name);
         entry.reverb = hasReverbWords (entry.words);
         entry.drumWords = !entry.reverb && hasDrumWords (entry.words);
+        entry.keyDrumWord = holdsDrumWord (entry.words);
     }
 
     return entry;
@@ -23,6 +49,11 @@ NameRoleCache::Entry& NameRoleCache::entryFor (const std::string& name)
 bool NameRoleCache::setsDrumContext (const std::string& name)
 {
     return entryFor (name).drumWords;
+}
+
+bool NameRoleCache::hasDrumWordIn (const std::string& name)
+{
+    return entryFor (name).keyDrumWord;
 }
 
 const NameRoles& NameRoleCache::roles (const std::string& name, bool drumContext)

@@ -23,46 +23,68 @@ bool isWordByte (unsigned char c) noexcept
 {
     return isAsciiDigit (c) || isAsciiUpper (c) || isAsciiLower (c) || c >= 0x80;
 }
-} // namespace
 
-std::vector<std::string> nameWords (std::string_view name)
+/** Calls `take` with each word of the name as it stands in the name, before lowering. */
+template <typename Take>
+void forEachWordRun (std::string_view name, Take&& take)
 {
-    std::vector<std::string> words;
-    std::string current;
+    std::size_t start = 0;
+    std::size_t length = 0;
     unsigned char previous = 0;
 
-    for (const char raw : name)
+    for (std::size_t i = 0; i < name.size(); ++i)
     {
-        const auto c = (unsigned char) raw;
+        const auto c = (unsigned char) name[i];
 
         if (! isWordByte (c))
         {
-            if (! current.empty())
-                words.push_back (std::move (current));
-            current.clear();
+            if (length > 0)
+                take (name.substr (start, length));
+            length = 0;
             previous = c;
             continue;
         }
 
-        if (! current.empty())
+        if (length > 0)
         {
             const bool digitEdge = isAsciiDigit (c) != isAsciiDigit (previous);
             const bool camelEdge = isAsciiUpper (c) && isAsciiLower (previous);
 
             if (digitEdge || camelEdge)
             {
-                words.push_back (std::move (current));
-                current.clear();
+                take (name.substr (start, length));
+                length = 0;
             }
         }
 
-        current.push_back (isAsciiUpper (c) ? (char) (c - 'A' + 'a') : raw);
+        if (length == 0)
+            start = i;
+        ++length;
         previous = c;
     }
 
-    if (! current.empty())
-        words.push_back (std::move (current));
+    if (length > 0)
+        take (name.substr (start, length));
+}
+} // namespace
 
+std::vector<std::string> nameWords (std::string_view name)
+{
+    // Every word is a run of the name's own bytes, lowered: the runs are found
+    // once to size the list, then copied.
+    std::size_t count = 0;
+    forEachWordRun (name, [&count] (std::string_view) { ++count; });
+
+    std::vector<std::string> words;
+    words.reserve (count);
+    forEachWordRun (name,
+                    [&words] (std::string_view run)
+                    {
+                        auto& word = words.emplace_back (run);
+                        for (auto& c : word)
+                            if (isAsciiUpper ((unsigned char) c))
+                                c = (char) (c - 'A' + 'a');
+                    });
     return words;
 }
 

@@ -58,8 +58,12 @@ KnownPitchRange notePitchRange (const std::vector<SoundingNote>& notes)
     return range;
 }
 
-KnownInteger keyFitsFromNotes (const std::vector<SoundingNote>& notes,
-                               const std::vector<std::optional<std::string>>& names)
+namespace
+{
+/** keyFitsFromNotes, `drumNames()` saying whether the names hold a drum word;
+    it is asked only once the notes have passed. */
+template <typename DrumNames>
+KnownInteger keyFitsOf (const std::vector<SoundingNote>& notes, DrumNames&& drumNames)
 {
     std::uint64_t bins[12] = {};
     std::uint64_t total = 0;
@@ -88,7 +92,7 @@ KnownInteger keyFitsFromNotes (const std::vector<SoundingNote>& notes,
         total += duration;
     }
 
-    if (hasDrumWord (names))
+    if (drumNames())
         return KnownInteger::unknown ("ungeeignet");
 
     if (total == 0)
@@ -114,6 +118,18 @@ KnownInteger keyFitsFromNotes (const std::vector<SoundingNote>& notes,
 
     return KnownInteger::of ((std::int64_t) mask, ValueOrigin::computed);
 }
+} // namespace
+
+KnownInteger keyFitsFromNotes (const std::vector<SoundingNote>& notes,
+                               const std::vector<std::optional<std::string>>& names)
+{
+    return keyFitsOf (notes, [&names] { return hasDrumWord (names); });
+}
+
+KnownInteger keyFitsGivenDrumNames (const std::vector<SoundingNote>& notes, bool drumNames)
+{
+    return keyFitsOf (notes, [drumNames] { return drumNames; });
+}
 
 namespace
 {
@@ -125,23 +141,30 @@ std::string writeCanonicalNotes (std::int64_t clipLength, const std::vector<Soun
     if (clipLength < 0)
         return "fehler";
 
-    std::vector<std::tuple<std::int64_t, std::int32_t, std::int64_t>> triples;
-    triples.reserve (notes.size());
+    using Triple = std::tuple<std::int64_t, std::int32_t, std::int64_t>;
+
+    // Equal triples are alike, so notes already in order are written as they
+    // stand; only others are copied out and sorted.
+    std::size_t sounding = 0;
+    bool inOrder = true;
+    Triple previous;
 
     for (const auto& note : notes)
     {
         if (note.time < 0 || note.key < 0 || note.key > 127 || note.duration < 0)
             return "fehler";
-        if (note.duration > 0)
-            triples.emplace_back (note.time, note.key, note.duration);
+        if (note.duration == 0)
+            continue;
+
+        const Triple triple (note.time, note.key, note.duration);
+        if (sounding > 0 && triple < previous)
+            inOrder = false;
+        previous = triple;
+        ++sounding;
     }
 
-    if (triples.empty())
+    if (sounding == 0)
         return "keine_noten";
-
-    // Equal triples are alike, so a list already in order needs no sort.
-    if (! std::is_sorted (triples.begin(), triples.end()))
-        std::sort (triples.begin(), triples.end());
 
     // One note's piece is written at once: ";" and three numbers of at most 20 digits.
     char piece[80];
@@ -150,8 +173,9 @@ std::string writeCanonicalNotes (std::int64_t clipLength, const std::vector<Soun
     piece[0] = 'L';
     write (piece, std::to_chars (piece + 1, end, clipLength).ptr);
 
-    for (const auto& [time, key, duration] : triples)
+    const auto writeNote = [&] (const Triple& triple)
     {
+        const auto& [time, key, duration] = triple;
         auto* at = piece;
         *at++ = ';';
         at = std::to_chars (at, end, time).ptr;
@@ -160,7 +184,25 @@ std::string writeCanonicalNotes (std::int64_t clipLength, const std::vector<Soun
         *at++ = ':';
         at = std::to_chars (at, end, duration).ptr;
         write (piece, at);
+    };
+
+    if (inOrder)
+    {
+        for (const auto& note : notes)
+            if (note.duration > 0)
+                writeNote (Triple (note.time, note.key, note.duration));
+        return {};
     }
+
+    std::vector<Triple> triples;
+    triples.reserve (sounding);
+    for (const auto& note : notes)
+        if (note.duration > 0)
+            triples.emplace_back (note.time, note.key, note.duration);
+
+    std::sort (triples.begin(), triples.end());
+    for (const auto& triple : triples)
+        writeNote (triple);
 
     return {};
 }
@@ -168,13 +210,15 @@ std::string writeCanonicalNotes (std::int64_t clipLength, const std::vector<Soun
 constexpr std::uint64_t fnvOffset = 14695981039346656037ull;
 constexpr std::uint64_t fnvPrime = 1099511628211ull;
 
-std::string hexOf (std::uint64_t hash)
+/** The 16 lowercase hexadecimal digits of the hash, written after `prefix`. */
+std::string hexOf (std::uint64_t hash, std::string_view prefix = {})
 {
     static constexpr char digits[] = "0123456789abcdef";
-    std::string hex (16, '0');
-    for (int i = 15; i >= 0; --i)
+    std::string hex (prefix.size() + 16, '0');
+    hex.replace (0, prefix.size(), prefix);
+    for (auto i = hex.size(); i-- > prefix.size();)
     {
-        hex[(std::size_t) i] = digits[hash & 0xf];
+        hex[i] = digits[hash & 0xf];
         hash >>= 4;
     }
     return hex;
@@ -211,7 +255,7 @@ KnownText noteFingerprint (std::int64_t clipLength, const std::vector<SoundingNo
     if (! reason.empty())
         return KnownText::unknown (std::move (reason));
 
-    return KnownText::of ("fa1-" + hexOf (hash), ValueOrigin::computed);
+    return KnownText::of (hexOf (hash, "fa1-"), ValueOrigin::computed);
 }
 
 std::string fnv1a64Hex (std::string_view bytes)

@@ -44,6 +44,10 @@ KnownPitchRange notePitchRange (const std::vector<SoundingNote>& notes);
 KnownInteger keyFitsFromNotes (const std::vector<SoundingNote>& notes,
                                const std::vector<std::optional<std::string>>& names);
 
+/** keyFitsFromNotes for a caller that has looked for drum words in the names
+    already (`drumNames`, as hasDrumWord gives it). */
+KnownInteger keyFitsGivenDrumNames (const std::vector<SoundingNote>& notes, bool drumNames);
+
 /** "L" + length, then ";time:key:duration" for each sounding note sorted by time,
     key and duration: the text behind the fingerprint. Channels, velocities and
     the order of the notes do not count. */

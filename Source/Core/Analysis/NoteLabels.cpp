@@ -5,9 +5,11 @@
 #include "Core/Document/SharedImport.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <bitset>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <set>
@@ -117,6 +119,30 @@ int drumElementIndex (std::int32_t key) noexcept
     return -1;
 }
 
+/** The number of distinct half-beat slots (time / 480) of the onsets. Onsets
+    in time order, as the statistics gather them, give their slots in order and
+    are counted in place; any other order is sorted apart. */
+std::size_t distinctBeatSlots (const std::vector<NoteOnset>& onsets)
+{
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < onsets.size(); ++i)
+    {
+        const auto slot = onsets[i].time / 480;
+        const auto previous = i > 0 ? onsets[i - 1].time / 480 : slot;
+        if (slot < previous)
+        {
+            std::vector<std::int64_t> slotOfOnset;
+            slotOfOnset.reserve (onsets.size());
+            for (const auto& onset : onsets)
+                slotOfOnset.push_back (onset.time / 480);
+            return distinctCount (std::move (slotOfOnset));
+        }
+        if (i == 0 || slot != previous)
+            ++count;
+    }
+    return count;
+}
+
 bool hasLabel (const std::vector<RoleLabel>& labels, std::string_view label)
 {
     return std::any_of (labels.begin(), labels.end(), [label] (const RoleLabel& l) { return l.label == label; });
@@ -128,13 +154,27 @@ bool hasPair (const std::vector<RoleLabel>& labels, std::string_view label, std:
                         [&] (const RoleLabel& l) { return l.label == label && l.source == source; });
 }
 
+/** The notes that the statistics read: the caller's whole list when every
+    note sounds and they come in order of time, then key (the usual case), else
+    pointers to the sounding ones, sorted. */
+struct KeptNotes
+{
+    std::size_t size() const noexcept { return all != nullptr ? all->size() : some.size(); }
+    const SoundingNote& operator[] (std::size_t i) const noexcept { return all != nullptr ? (*all)[i] : *some[i]; }
+    const SoundingNote& front() const noexcept { return (*this)[0]; }
+
+    const std::vector<SoundingNote>* all = nullptr;
+    std::vector<const SoundingNote*> some;
+};
+
 /** The velocities of the kept notes in their order; the first unreadable one empties the list for good. */
-void addVelocities (NoteStatistics& s, const std::vector<const SoundingNote*>& kept)
+void addVelocities (NoteStatistics& s, const KeptNotes& kept)
 {
     s.velocities.reserve (kept.size());
 
-    for (const auto* note : kept)
+    for (std::size_t i = 0; i < kept.size(); ++i)
     {
+        const auto* note = &kept[i];
         const auto velocity = velocityFromText (note->vel);
         if (! velocity.known)
         {
@@ -148,19 +188,43 @@ void addVelocities (NoteStatistics& s, const std::vector<const SoundingNote*>& k
 
 /** noteStatistics, with the velocities left for addVelocities when `withVelocities`
     is off; `kept` receives the notes with a positive duration in their order. */
-NoteStatistics gatherStatistics (const std::vector<SoundingNote>& notes, bool withVelocities,
-                                 std::vector<const SoundingNote*>& kept)
+NoteStatistics gatherStatistics (const std::vector<SoundingNote>& notes, bool withVelocities, KeptNotes& kept)
 {
-    kept.clear();
-    for (const auto& note : notes)
-        if (note.duration > 0)
-            kept.push_back (&note);
+    const auto earlier = [] (const SoundingNote& a, const SoundingNote& b)
+    { return a.time != b.time ? a.time < b.time : a.key < b.key; };
 
-    // Most clips list their notes in time order already; a stable sort would leave them as they are.
-    const auto earlier = [] (const SoundingNote* a, const SoundingNote* b)
-    { return a->time != b->time ? a->time < b->time : a->key < b->key; };
-    if (! std::is_sorted (kept.begin(), kept.end(), earlier))
-        std::stable_sort (kept.begin(), kept.end(), earlier);
+    std::size_t soundingNotes = 0;
+    bool inOrder = true;
+    const SoundingNote* before = nullptr;
+    for (const auto& note : notes)
+    {
+        if (note.duration <= 0)
+            continue;
+        if (before != nullptr && earlier (note, *before))
+            inOrder = false;
+        before = &note;
+        ++soundingNotes;
+    }
+
+    // Most clips list their notes in time order already and are read in place;
+    // a stable sort keeps notes of equal time and key in list order.
+    kept.all = nullptr;
+    kept.some.clear();
+    if (soundingNotes == notes.size() && inOrder)
+    {
+        kept.all = &notes;
+    }
+    else
+    {
+        kept.some.reserve (soundingNotes);
+        for (const auto& note : notes)
+            if (note.duration > 0)
+                kept.some.push_back (&note);
+
+        if (! inOrder)
+            std::stable_sort (kept.some.begin(), kept.some.end(),
+                              [&earlier] (const SoundingNote* a, const SoundingNote* b) { return earlier (*a, *b); });
+    }
 
     NoteStatistics s;
     std::vector<std::pair<std::int64_t, int>> events;
@@ -169,8 +233,9 @@ NoteStatistics gatherStatistics (const std::vector<SoundingNote>& notes, bool wi
     s.onsets.reserve (kept.size());
     s.intervals.reserve (kept.size());
 
-    for (const auto* note : kept)
+    for (std::size_t i = 0; i < kept.size(); ++i)
     {
+        const auto* note = &kept[i];
         const double duration = (double) note->duration / ticksPerBeat;
         ++s.count;
         s.keySum += note->key;
@@ -220,14 +285,14 @@ NoteStatistics gatherStatistics (const std::vector<SoundingNote>& notes, bool wi
         previous = time;
     }
 
-    s.span = beatsBetween (events.back().first, kept.front()->time);
+    s.span = beatsBetween (events.back().first, kept.front().time);
     return s;
 }
 } // namespace
 
 NoteStatistics noteStatistics (const std::vector<SoundingNote>& notes)
 {
-    std::vector<const SoundingNote*> kept;
+    KeptNotes kept;
     return gatherStatistics (notes, true, kept);
 }
 
@@ -306,11 +371,7 @@ double melodyScore (const NoteStatistics& s)
     if (s.allOnDrumChannel || s.count < 2)
         return 0;
 
-    std::vector<std::int64_t> slotOfOnset;
-    slotOfOnset.reserve (s.onsets.size());
-    for (const auto& onset : s.onsets)
-        slotOfOnset.push_back (onset.time / 480);
-    const auto slotCount = distinctCount (std::move (slotOfOnset));
+    const auto slotCount = distinctBeatSlots (s.onsets);
 
     double startSpan = beatsBetween (s.onsets.back().time, s.onsets.front().time);
     if (! (startSpan > 0))
@@ -442,10 +503,22 @@ std::optional<std::string> drumElementOfKey (std::int32_t key)
     return std::nullopt;
 }
 
-NoteRoleWords noteRoleWords (const std::vector<SoundingNote>& notes)
+namespace
+{
+/** The note words in the order they are given: "drums" alone, or any of the others. */
+constexpr const char* noteWordTexts[] = { "drums", "bass", "pad", "pluck", "melody", "chords" };
+
+/** noteRoleWords with the words as bits, bit i for noteWordTexts[i]. */
+struct NoteWordBits
+{
+    bool drums = false;
+    unsigned words = 0;
+};
+
+NoteWordBits noteWordBits (const std::vector<SoundingNote>& notes)
 {
     // The velocities are read only when a verdict comes to ask for them.
-    std::vector<const SoundingNote*> kept;
+    KeptNotes kept;
     auto s = gatherStatistics (notes, false, kept);
     bool velocitiesRead = false;
     const auto spreadBelow = [&] (double limit)
@@ -458,14 +531,14 @@ NoteRoleWords noteRoleWords (const std::vector<SoundingNote>& notes)
         return velocitySpreadBelow (s, limit);
     };
 
-    NoteRoleWords result;
+    NoteWordBits result;
     if (s.count == 0)
         return result;
 
     result.drums = s.allOnDrumChannel || looksLikeDrumKit (s);
     if (result.drums)
     {
-        result.words.push_back ("drums");
+        result.words |= 1u << 0;
         return result;
     }
     if (s.count < 2)
@@ -479,15 +552,15 @@ NoteRoleWords noteRoleWords (const std::vector<SoundingNote>& notes)
     const double silentShare = s.span > 0 ? s.silentTime / s.span : 0;
 
     if (averageKey < 48 && range < 24 && averageDuration > 0.2 && spreadBelow (25))
-        result.words.push_back ("bass");
+        result.words |= 1u << 1;
 
     if (averageDuration > 3 && s.count >= 8 && s.span > 0 && chordShare > 0.7 && spreadBelow (15)
         && range > 6 && density < 1)
-        result.words.push_back ("pad");
+        result.words |= 1u << 2;
 
     if (averageDuration < 0.2 && s.durationMax < 1 && s.count > 8 && s.span > 0 && silentShare > 0.6
         && variedIntervals (s))
-        result.words.push_back ("pluck");
+        result.words |= 1u << 3;
 
     if (distinctCount (s.keys) >= 3)
     {
@@ -496,12 +569,26 @@ NoteRoleWords noteRoleWords (const std::vector<SoundingNote>& notes)
         const bool scored = melodyScore (s) >= 2 && polyphonyBelow (s, 2.5) && s.count >= 8
                             && (averageKey > 50 || s.keyHigh > 67);
         if (line || scored)
-            result.words.push_back ("melody");
+            result.words |= 1u << 4;
     }
 
     if (s.soundTime > 0 && averagePolyphony (s) >= 2.5 && s.count >= 3 && s.span >= 0.5 && chordShare > 0.3)
-        result.words.push_back ("chords");
+        result.words |= 1u << 5;
 
+    return result;
+}
+
+} // namespace
+
+NoteRoleWords noteRoleWords (const std::vector<SoundingNote>& notes)
+{
+    const auto bits = noteWordBits (notes);
+
+    NoteRoleWords result;
+    result.drums = bits.drums;
+    for (std::size_t i = 0; i < std::size (noteWordTexts); ++i)
+        if ((bits.words & (1u << i)) != 0)
+            result.words.emplace_back (noteWordTexts[i]);
     return result;
 }
 
@@ -528,26 +615,44 @@ int labelOrderKey (const RoleLabel& label)
 
 namespace
 {
-/** trackRoleFromNotes with the name labels from `namesToLabels (names, drumHint)`. */
+/** trackRoleFromNotes with the name labels from `namesToLabels (names, count, drumHint)`. */
 template <typename NamesToLabels>
 std::vector<RoleLabel> roleFromNotes (const std::optional<std::vector<SoundingNote>>& notes, const ClipNames& names,
                                       NamesToLabels&& namesToLabels)
 {
-    const auto noteWords = notes.has_value() ? noteRoleWords (*notes) : NoteRoleWords {};
+    const auto noteWords = notes.has_value() ? noteWordBits (*notes) : NoteWordBits {};
 
-    std::vector<SourceName> sourceNames;
-    sourceNames.push_back ({ names.clipName, "clip_name" });
-    sourceNames.push_back ({ names.trackName, "track_name" });
-    for (const auto& folder : names.folderNames)
-        sourceNames.push_back ({ folder, "folder_name" });
+    // A clip outside folders has only its own name and its track's, kept here without a list.
+    std::array<SourceName, 2> nearNames;
+    std::vector<SourceName> allNames;
+    const SourceName* sourceNames = nearNames.data();
+    std::size_t sourceCount = nearNames.size();
 
-    auto labels = namesToLabels (sourceNames, noteWords.drums);
+    if (names.folderNames.empty())
+    {
+        nearNames[0] = { names.clipName, "clip_name" };
+        nearNames[1] = { names.trackName, "track_name" };
+    }
+    else
+    {
+        allNames.reserve (2 + names.folderNames.size());
+        allNames.push_back ({ names.clipName, "clip_name" });
+        allNames.push_back ({ names.trackName, "track_name" });
+        for (const auto& folder : names.folderNames)
+            allNames.push_back ({ folder, "folder_name" });
+        sourceNames = allNames.data();
+        sourceCount = allNames.size();
+    }
+
+    auto labels = namesToLabels (sourceNames, sourceCount, noteWords.drums);
 
     // Names that already say drums leave the notes only their drum verdict.
     const bool namedDrums = hasLabel (labels, "drums") || hasLabel (labels, "percussion");
-    for (const auto& word : noteWords.words)
-        if (! namedDrums || word == "drums")
-            labels.push_back ({ word, "notes" });
+    const auto wordsTaken = namedDrums ? noteWords.words & 1u : noteWords.words;
+    labels.reserve (labels.size() + (std::size_t) std::popcount (wordsTaken));
+    for (std::size_t i = 0; i < std::size (noteWordTexts); ++i)
+        if ((wordsTaken & (1u << i)) != 0)
+            labels.push_back ({ noteWordTexts[i], "notes" });
 
     const bool namedElement = std::any_of (labels.begin(), labels.end(), [] (const RoleLabel& l)
                                            { return roleGroup (l.label) == RoleGroup::drumElement; });
@@ -573,15 +678,20 @@ std::vector<RoleLabel> roleFromNotes (const std::optional<std::vector<SoundingNo
 std::vector<RoleLabel> trackRoleFromNotes (const std::optional<std::vector<SoundingNote>>& notes,
                                            const ClipNames& names)
 {
-    return roleFromNotes (notes, names, [] (const std::vector<SourceName>& sourceNames, bool drumHint)
-                          { return labelsFromNames (sourceNames, drumHint); });
+    return roleFromNotes (notes, names,
+                          [] (const SourceName* sourceNames, std::size_t count, bool drumHint)
+                          {
+                              return labelsFromNames (std::vector<SourceName> (sourceNames, sourceNames + count),
+                                                      drumHint);
+                          });
 }
 
 std::vector<RoleLabel> trackRoleFromNotes (const std::optional<std::vector<SoundingNote>>& notes,
                                            const ClipNames& names, NameRoleCache& cache)
 {
-    return roleFromNotes (notes, names, [&cache] (const std::vector<SourceName>& sourceNames, bool drumHint)
-                          { return labelsFromNames (sourceNames, drumHint, cache); });
+    return roleFromNotes (notes, names,
+                          [&cache] (const SourceName* sourceNames, std::size_t count, bool drumHint)
+                          { return labelsFromNames (sourceNames, count, drumHint, cache); });
 }
 
 } // namespace sarnik

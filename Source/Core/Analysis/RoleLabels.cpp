@@ -4,6 +4,7 @@
 #include "Core/Analysis/NameWords.h"
 
 #include <algorithm>
+#include <span>
 
 namespace sarnik
 {
@@ -234,12 +235,63 @@ const std::vector<const RoleKeyword*>& keywordsStartingLike (std::string_view wo
     return word.empty() ? none : index.lists[(unsigned char) word.front()];
 }
 
+/** Calls `mark (i)` for every word i of a genre name, as genrePhraseMask flags them. */
+template <typename Mark>
+void markGenrePhrases (const std::vector<std::string>& words, Mark&& mark)
+{
+    for (size_t i = 0; i < words.size(); ++i)
+    {
+        const std::string_view word = words[i];
+        const std::string_view next = i + 1 < words.size() ? std::string_view (words[i + 1]) : std::string_view();
+
+        if (word == "future" && next == "bass")
+            mark (i + 1);
+        if (word == "bass" && (next == "house" || next == "music"))
+            mark (i);
+        if ((word == "vocal" || word == "piano" || word == "deep") && next == "house")
+            mark (i);
+        if (word == "vocal" && (next == "pop" || next == "trance"))
+            mark (i);
+        if (word.starts_with ("synthwave"))
+            mark (i);
+        if (word.starts_with ("drum"))
+        {
+            const size_t j = (next == "and" || next == "n") ? i + 2 : i + 1;
+            if (j < words.size() && words[j] == "bass")
+            {
+                mark (i);
+                mark (j);
+            }
+        }
+    }
+}
+
+/** The genre mask of scanRoles: in one word of bits for the usual short
+    names, in a list beyond 64 words. */
+class GenreMask
+{
+public:
+    explicit GenreMask (const std::vector<std::string>& words)
+    {
+        if (words.size() <= 64)
+            markGenrePhrases (words, [this] (std::size_t i) { bits |= std::uint64_t (1) << i; });
+        else
+            list = genrePhraseMask (words);
+    }
+
+    bool operator[] (std::size_t i) const { return list.empty() ? ((bits >> i) & 1) != 0 : (bool) list[i]; }
+
+private:
+    std::uint64_t bits = 0;
+    std::vector<bool> list;
+};
+
 /** Walks the unmasked words and hands every piece of evidence to `visit`,
     which returns false to stop the walk. */
 template <typename Visit>
 void scanRoles (const std::vector<std::string>& words, Visit&& visit)
 {
-    const auto mask = genrePhraseMask (words);
+    const GenreMask mask (words);
 
     for (size_t i = 0; i < words.size(); ++i)
     {
@@ -324,34 +376,7 @@ bool keywordMatches (const RoleKeyword& entry, std::string_view word) noexcept
 std::vector<bool> genrePhraseMask (const std::vector<std::string>& words)
 {
     std::vector<bool> mask (words.size(), false);
-    const std::string none;
-
-    for (size_t i = 0; i < words.size(); ++i)
-    {
-        const std::string& word = words[i];
-        const std::string& next = i + 1 < words.size() ? words[i + 1] : none;
-
-        if (word == "future" && next == "bass")
-            mask[i + 1] = true;
-        if (word == "bass" && (next == "house" || next == "music"))
-            mask[i] = true;
-        if ((word == "vocal" || word == "piano" || word == "deep") && next == "house")
-            mask[i] = true;
-        if (word == "vocal" && (next == "pop" || next == "trance"))
-            mask[i] = true;
-        if (word.starts_with ("synthwave"))
-            mask[i] = true;
-        if (word.starts_with ("drum"))
-        {
-            const size_t j = (next == "and" || next == "n") ? i + 2 : i + 1;
-            if (j < words.size() && words[j] == "bass")
-            {
-                mask[i] = true;
-                mask[j] = true;
-            }
-        }
-    }
-
+    markGenrePhrases (words, [&mask] (std::size_t i) { mask[i] = true; });
     return mask;
 }
 
@@ -436,16 +461,18 @@ NameRoles nameRoleLists (std::string_view name, bool drumContext)
 namespace
 {
 /** The name scan of labelsFromNames over any source of the per-name facts:
-    `drumWordsOf (text)` says whether a name sets the drum context, `rolesOf
-    (text, drumContext)` gives nameRoleLists of it (a reference that stays
-    valid until the labels are made). */
+    `drumWordsOf (i)` says whether name i sets the drum context, `rolesOf
+    (i, drumContext)` gives nameRoleLists of it (a reference that stays valid
+    until the labels are made). */
 template <typename DrumWordsOf, typename RolesOf>
-std::vector<RoleLabel> labelsFromNameFacts (const std::vector<SourceName>& names, bool drumHint,
+std::vector<RoleLabel> labelsFromNameFacts (const SourceName* firstName, std::size_t nameCount, bool drumHint,
                                             DrumWordsOf&& drumWordsOf, RolesOf&& rolesOf)
 {
+    const auto names = std::span (firstName, nameCount);
+
     bool drumContext = drumHint;
     for (size_t i = 0; i < names.size() && ! drumContext; ++i)
-        drumContext = drumWordsOf (names[i].text);
+        drumContext = drumWordsOf (i);
 
     const NameRoles* families = nullptr;
     const NameRoles* functions = nullptr;
@@ -454,9 +481,10 @@ std::vector<RoleLabel> labelsFromNameFacts (const std::vector<SourceName>& names
     const std::string* functionSource = nullptr;
     const std::string* elementSource = nullptr;
 
-    for (const auto& name : names)
+    for (size_t i = 0; i < names.size(); ++i)
     {
-        const NameRoles& roles = rolesOf (name.text, drumContext);
+        const auto& name = names[i];
+        const NameRoles& roles = rolesOf (i, drumContext);
 
         if (families == nullptr && ! roles.families.empty())
         {
@@ -504,27 +532,47 @@ bool nameSetsDrumContext (std::string_view name)
 
 std::vector<RoleLabel> labelsFromNames (const std::vector<SourceName>& names, bool drumHint)
 {
-    // Each name's roles are kept until the labels are made; the list never grows past the names.
+    // Each name is split once, for nameSetsDrumContext and nameRoleLists alike;
+    // its roles are kept until the labels are made (the list never grows past the names).
+    std::vector<std::vector<std::string>> words;
+    words.reserve (names.size());
+    for (const auto& name : names)
+        words.push_back (nameWords (name.text));
+
     std::vector<NameRoles> kept;
     kept.reserve (names.size());
 
     return labelsFromNameFacts (
-        names, drumHint, [] (const std::string& text) { return nameSetsDrumContext (text); },
-        [&kept] (const std::string& text, bool drumContext) -> const NameRoles&
-        { return kept.emplace_back (nameRoleLists (text, drumContext)); });
+        names.data(), names.size(), drumHint,
+        [&words] (std::size_t i) { return ! hasReverbWords (words[i]) && hasDrumWords (words[i]); },
+        [&words, &kept] (std::size_t i, bool drumContext) -> const NameRoles&
+        {
+            if (hasReverbWords (words[i]))
+                return kept.emplace_back();
+            return kept.emplace_back (
+                collectNameRoles (words[i], drumContext, hasDrumElementWords (words[i], drumContext)));
+        });
 }
 
 std::vector<RoleLabel> labelsFromNames (const std::vector<SourceName>& names, bool drumHint, NameRoleCache& cache)
 {
+    return labelsFromNames (names.data(), names.size(), drumHint, cache);
+}
+
+std::vector<RoleLabel> labelsFromNames (const SourceName* names, std::size_t count, bool drumHint,
+                                        NameRoleCache& cache)
+{
     return labelsFromNameFacts (
-        names, drumHint, [&cache] (const std::string& text) { return cache.setsDrumContext (text); },
-        [&cache] (const std::string& text, bool drumContext) -> const NameRoles&
-        { return cache.roles (text, drumContext); });
+        names, count, drumHint, [&cache, names] (std::size_t i) { return cache.setsDrumContext (names[i].text); },
+        [&cache, names] (std::size_t i, bool drumContext) -> const NameRoles&
+        { return cache.roles (names[i].text, drumContext); });
 }
 
 std::vector<RoleLabel> sampleLabelsFromPath (std::string_view path)
 {
     std::vector<std::string_view> components;
+    components.reserve (1 + (std::size_t) std::count_if (path.begin(), path.end(),
+                                                         [] (char c) { return c == '/' || c == '\\'; }));
     size_t start = 0;
     for (size_t i = 0; i <= path.size(); ++i)
     {
@@ -541,6 +589,7 @@ std::vector<RoleLabel> sampleLabelsFromPath (std::string_view path)
         fileName = fileName.substr (0, dot);
 
     std::vector<SourceName> names;
+    names.reserve (components.size());
     names.push_back ({ std::string (fileName), "file_name" });
     for (size_t i = components.size() - 1; i-- > 0;)
         if (! components[i].empty())

@@ -80,6 +80,10 @@ class NameRoleCache;
     cache (for the many clips of one project, which share track and folder names). */
 std::vector<RoleLabel> labelsFromNames (const std::vector<SourceName>& names, bool drumHint, NameRoleCache& cache);
 
+/** The same for `count` names that lie one after the other, wherever they are kept. */
+std::vector<RoleLabel> labelsFromNames (const SourceName* names, std::size_t count, bool drumHint,
+                                        NameRoleCache& cache);
+
 /** Labels of a sample from its path: the file name without its extension first
     ("file_name"), then the folders from the nearest outward ("folder_path").
     "/" and "\" both separate folders. */

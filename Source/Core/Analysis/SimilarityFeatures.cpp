@@ -7,7 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
-#include <map>
+#include <optional>
 
 namespace sarnik
 {
@@ -26,39 +26,83 @@ KnownClipFeatures refused (std::string reason)
     return KnownClipFeatures::unknown (std::move (reason));
 }
 
-/** The chord sequence from the pitch classes started in each bar. */
-std::vector<std::int8_t> chordMoves (const std::vector<const SoundingNote*>& notes, std::int64_t barTicks, int tonic)
+/** The notes that the features read: the caller's whole list when every note
+    counts and they come in time order (the usual case), else pointers to the
+    counted ones, sorted. */
+struct KeptNotes
 {
-    // Bit p set: pitch class p starts in the bar.
-    std::map<std::int64_t, std::uint16_t> barPitchClasses;
-    for (const auto* note : notes)
-        barPitchClasses[note->time / barTicks] |= (std::uint16_t) (1u << (note->key % 12));
+    std::size_t size() const noexcept { return all != nullptr ? all->size() : some.size(); }
+    const SoundingNote& operator[] (std::size_t i) const noexcept { return all != nullptr ? (*all)[i] : *some[i]; }
+
+    const std::vector<SoundingNote>* all = nullptr;
+    std::vector<const SoundingNote*> some;
+};
+
+/** isChordRoot on the first `count` sorted intervals of a fixed array. */
+bool isChordRootShape (const int* v, std::size_t count) noexcept
+{
+    const auto end = v + count;
+    if (std::find (v, end, 3) != end || std::find (v, end, 4) != end)
+        return true;
+    if (count == 0)
+        return false;
+    if (v[0] == 7)
+        return true;
+    return count >= 2 && (v[0] == 2 || v[0] == 5) && v[1] == 7;
+}
+
+/** The chord root of one bar's pitch classes (bit p set: pitch class p starts in the bar). */
+std::optional<int> barChordRoot (std::uint16_t classes) noexcept
+{
+    for (int w = 0; w < 12; ++w)
+    {
+        if ((classes & (1u << w)) == 0)
+            continue;
+
+        // Collected in rising order of (p - w + 12) % 12, so already sorted:
+        // first the classes above w, then those below it.
+        int intervals[11];
+        std::size_t count = 0;
+        for (int p = w + 1; p < 12; ++p)
+            if ((classes & (1u << p)) != 0)
+                intervals[count++] = p - w;
+        for (int p = 0; p < w; ++p)
+            if ((classes & (1u << p)) != 0)
+                intervals[count++] = p - w + 12;
+
+        // A single pitch class gives no intervals and so no chord.
+        if (count == 0)
+            return std::nullopt;
+
+        if (isChordRootShape (intervals, count))
+            return w;
+    }
+
+    return std::nullopt;
+}
+
+/** The chord sequence from the pitch classes started in each bar. The notes
+    come sorted by time and never start before 0, so each bar's notes follow
+    one another and the bars come in rising order. */
+std::vector<std::int8_t> chordMoves (const KeptNotes& notes, std::int64_t barTicks, int tonic)
+{
+    std::size_t bars = 0;
+    for (std::size_t i = 0; i < notes.size(); ++i)
+        if (i == 0 || notes[i].time / barTicks != notes[i - 1].time / barTicks)
+            ++bars;
 
     std::vector<std::int8_t> moves;
+    moves.reserve (bars);
     std::optional<int> previousRoot;
 
-    for (const auto& [bar, classes] : barPitchClasses)
+    for (std::size_t i = 0; i < notes.size();)
     {
-        std::optional<int> root;
-        for (int w = 0; w < 12 && ! root; ++w)
-        {
-            if ((classes & (1u << w)) == 0)
-                continue;
+        const auto bar = notes[i].time / barTicks;
+        std::uint16_t classes = 0;
+        for (; i < notes.size() && notes[i].time / barTicks == bar; ++i)
+            classes |= (std::uint16_t) (1u << (notes[i].key % 12));
 
-            std::vector<int> intervals;
-            for (int p = 0; p < 12; ++p)
-                if (p != w && (classes & (1u << p)) != 0)
-                    intervals.push_back ((p - w + 12) % 12);
-
-            // A single pitch class gives no intervals and so no chord.
-            if (intervals.empty())
-                break;
-
-            std::sort (intervals.begin(), intervals.end());
-            if (isChordRoot (intervals))
-                root = w;
-        }
-
+        const auto root = barChordRoot (classes);
         if (! root)
             continue;
 
@@ -132,35 +176,58 @@ KnownClipFeatures clipSimilarityFeatures (const std::vector<SoundingNote>& notes
     if (tonic && (*tonic < 0 || *tonic > 11))
         return refused ("fehler");
 
-    // The kept notes are pointed at, not copied: only their times and keys are read.
-    std::vector<const SoundingNote*> kept;
+    // The kept notes are read in place or pointed at, not copied: only their times and keys are read.
+    std::size_t sounding = 0;
+    bool inOrder = true;
+    const SoundingNote* previous = nullptr;
     for (const auto& note : notes)
     {
         if (note.time < 0 || note.key < 0 || note.key > 127 || note.duration < 0)
             return refused ("fehler");
         if (note.duration > 0)
-            kept.push_back (&note);
+        {
+            if (previous != nullptr && note.time < previous->time)
+                inOrder = false;
+            previous = &note;
+            ++sounding;
+        }
     }
 
-    if (kept.empty())
+    if (sounding == 0)
         return refused ("keine_noten");
 
     // The rhythm always has one entry fewer than the notes, the others at most as many.
-    if (kept.size() - 1 > maxFeatureEntries)
+    if (sounding - 1 > maxFeatureEntries)
         return refused (limitReason());
 
-    // Notes mostly come in time order; a stable sort would leave such a list as it is.
-    const auto earlier = [] (const SoundingNote* a, const SoundingNote* b) { return a->time < b->time; };
-    if (! std::is_sorted (kept.begin(), kept.end(), earlier))
-        std::stable_sort (kept.begin(), kept.end(), earlier);
+    KeptNotes kept;
+    if (sounding == notes.size() && inOrder)
+    {
+        kept.all = &notes;
+    }
+    else
+    {
+        kept.some.reserve (sounding);
+        for (const auto& note : notes)
+            if (note.duration > 0)
+                kept.some.push_back (&note);
+
+        // A stable sort keeps notes of equal times in list order.
+        if (! inOrder)
+            std::stable_sort (kept.some.begin(), kept.some.end(),
+                              [] (const SoundingNote* a, const SoundingNote* b) { return a->time < b->time; });
+    }
 
     ClipFeatures features;
+    if (! unsuitable)
+        features.melody.reserve (kept.size() - 1);
+    features.rhythm.reserve (kept.size() - 1);
 
     for (size_t i = 1; i < kept.size(); ++i)
     {
         if (! unsuitable)
-            features.melody.push_back ((std::int8_t) (kept[i]->key - kept[i - 1]->key));
-        features.rhythm.push_back ((float) ((double) (kept[i]->time - kept[i - 1]->time) / 960.0));
+            features.melody.push_back ((std::int8_t) (kept[i].key - kept[i - 1].key));
+        features.rhythm.push_back ((float) ((double) (kept[i].time - kept[i - 1].time) / 960.0));
     }
 
     if (! unsuitable && tonic)
@@ -296,14 +363,7 @@ float rhythmSimilarity (const std::vector<float>& a, const std::vector<float>& b
 
 bool isChordRoot (const std::vector<int>& sortedIntervals)
 {
-    const auto& v = sortedIntervals;
-    if (std::find (v.begin(), v.end(), 3) != v.end() || std::find (v.begin(), v.end(), 4) != v.end())
-        return true;
-    if (v.empty())
-        return false;
-    if (v[0] == 7)
-        return true;
-    return v.size() >= 2 && (v[0] == 2 || v[0] == 5) && v[1] == 7;
+    return isChordRootShape (sortedIntervals.data(), sortedIntervals.size());
 }
 
 float clipFeatureSimilarity (const ClipFeatures& a, const ClipFeatures& b, bool aRhythmOnly, bool bRhythmOnly)

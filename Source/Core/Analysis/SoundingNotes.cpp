@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <numeric>
 
@@ -282,6 +283,19 @@ bool allStartIn (const std::vector<FlatNote>& notes, const PlayWindow& window)
                         { return note.time >= window.contentStart && note.time < window.contentEnd; });
 }
 
+/** Moves the notes behind those of the list; into an empty list the whole list is moved. */
+void appendNotes (std::vector<FlatNote>& notes, std::vector<FlatNote>& more)
+{
+    if (notes.empty())
+    {
+        notes = std::move (more);
+        return;
+    }
+
+    // A range insert grows the list geometrically, as the single pushes did.
+    notes.insert (notes.end(), std::make_move_iterator (more.begin()), std::make_move_iterator (more.end()));
+}
+
 SoundingNotesOutcome refusedOutcome (std::string verdict)
 {
     SoundingNotesOutcome outcome;
@@ -292,14 +306,26 @@ SoundingNotesOutcome refusedOutcome (std::string verdict)
 SoundingNotesOutcome flattenClip (const DawNode& root, const ClipLocator& ref, bool ignoreEnable,
                                   const ClipUseIndex* uses)
 {
-    ClipUse use;
+    // The index's own entry is read in place; without an index the use is found here.
+    ClipUse found;
+    const ClipUse* usePointer = nullptr;
     PlayRange range;
     PlacementCount counter;
     std::vector<FlatNote> flat;
 
     try
     {
-        use = uses != nullptr ? uses->find (ref) : findClipUse (root, ref);
+        if (uses != nullptr)
+        {
+            usePointer = &uses->use (ref);
+        }
+        else
+        {
+            found = findClipUse (root, ref);
+            usePointer = &found;
+        }
+
+        const auto& use = *usePointer;
         checkUsePath (use.path);
         range = readPlayRange (*use.clip, use.timeUnit);
         flat = clipNotes (*use.clip, use.timeUnit, counter, ignoreEnable);
@@ -309,6 +335,7 @@ SoundingNotesOutcome flattenClip (const DawNode& root, const ClipLocator& ref, b
         return refusedOutcome (stop.verdict);
     }
 
+    const auto& use = *usePointer;
     SoundingNotesOutcome outcome;
     bool expressionUnreadable = false;
     outcome.notes.reserve (flat.size());
@@ -419,7 +446,11 @@ PlayRange readPlayRange (const DawNode& clip, std::string_view unit)
     return range;
 }
 
-std::vector<PlayWindow> playWindows (const DawNode& clip, const PlayRange& range)
+namespace
+{
+/** Hands each play window of the clip to `take`, in order, with the refusals of playWindows. */
+template <typename Take>
+void forEachPlayWindow (const DawNode& clip, const PlayRange& range, Take&& take)
 {
     const auto* loopStartText = findAttribute (clip, "loopStart");
     const auto* loopEndText = findAttribute (clip, "loopEnd");
@@ -437,7 +468,8 @@ std::vector<PlayWindow> playWindows (const DawNode& clip, const PlayRange& range
         if (range.playStop.has_value() && *range.playStop < end)
             end = *range.playStop;
 
-        return {{range.playStart, end, 0}};
+        take (PlayWindow {range.playStart, end, 0});
+        return;
     }
 
     if (range.playStop.has_value())
@@ -452,21 +484,61 @@ std::vector<PlayWindow> playWindows (const DawNode& clip, const PlayRange& range
     if (range.playStart >= loopEnd)
         throw Stop ("nicht_unterstuetzt: playStart hinter dem Schleifenende");
 
-    std::vector<PlayWindow> windows;
+    std::int64_t count = 0;
     auto from = range.playStart;
     std::int64_t filled = 0;
 
     while (filled < range.length)
     {
-        if ((std::int64_t) windows.size() >= maxPlayWindows)
+        if (count >= maxPlayWindows)
             throw Stop ("fehler: mehr als " + std::to_string (maxPlayWindows) + " Schleifendurchlaeufe");
 
         const auto to = std::min (loopEnd, from + (range.length - filled));
-        windows.push_back ({from, to, filled});
+        take (PlayWindow {from, to, filled});
+        ++count;
         filled += to - from;
         from = loopStart;
     }
+}
 
+/** The play windows of a clip, the usual single one held without a list. */
+struct PlayWindows
+{
+    PlayWindow only;
+    /** Every window, when there is more than one. */
+    std::vector<PlayWindow> several;
+    std::size_t count = 0;
+
+    const PlayWindow* begin() const noexcept { return count == 1 ? &only : several.data(); }
+    const PlayWindow* end() const noexcept { return begin() + (count == 1 ? 1 : several.size()); }
+};
+
+PlayWindows playWindowsOf (const DawNode& clip, const PlayRange& range)
+{
+    PlayWindows windows;
+    forEachPlayWindow (clip, range,
+                       [&windows] (const PlayWindow& window)
+                       {
+                           if (windows.count == 0)
+                           {
+                               windows.only = window;
+                           }
+                           else
+                           {
+                               if (windows.count == 1)
+                                   windows.several.push_back (windows.only);
+                               windows.several.push_back (window);
+                           }
+                           ++windows.count;
+                       });
+    return windows;
+}
+} // namespace
+
+std::vector<PlayWindow> playWindows (const DawNode& clip, const PlayRange& range)
+{
+    std::vector<PlayWindow> windows;
+    forEachPlayWindow (clip, range, [&windows] (const PlayWindow& window) { windows.push_back (window); });
     return windows;
 }
 
@@ -483,15 +555,15 @@ std::vector<FlatNote> clipNotes (const DawNode& clip, std::string_view unit, Pla
     if (const auto* content = firstContent (clip))
         notes = contentNotes (*content, contentUnit, counter);
 
-    const auto windows = playWindows (clip, range);
+    const auto windows = playWindowsOf (clip, range);
 
     // The common case, one pass that holds every note, changes the notes where
     // they are: the same placing in the same order, without a second list.
-    if (windows.size() == 1 && allStartIn (notes, windows.front()))
+    if (windows.count == 1 && allStartIn (notes, windows.only))
     {
         for (auto& note : notes)
         {
-            placeInPlace (note, windows.front(), counter);
+            placeInPlace (note, windows.only, counter);
 
             if (++counter.notes > maxPlacedNotes)
                 throw Stop ("fehler: mehr als " + std::to_string (maxPlacedNotes) + " Noten");
@@ -509,7 +581,7 @@ std::vector<FlatNote> clipNotes (const DawNode& clip, std::string_view unit, Pla
 
     const auto startsBefore = [&notes] (size_t index, std::int64_t time) { return notes[index].time < time; };
     std::vector<FlatNote> placed;
-    placed.reserve (windows.size() == 1 ? notes.size() : 0);
+    placed.reserve (windows.count == 1 ? notes.size() : 0);
     std::vector<size_t> inWindow;
 
     for (const auto& window : windows)
@@ -521,7 +593,7 @@ std::vector<FlatNote> clipNotes (const DawNode& clip, std::string_view unit, Pla
         for (const auto index : inWindow)
         {
             // One window places every note at most once, so its fields can be moved.
-            if (windows.size() == 1)
+            if (windows.count == 1)
                 placed.push_back (placedNote<true> (notes[index], window, counter));
             else
                 placed.push_back (placedNote<false> (std::as_const (notes[index]), window, counter));
@@ -561,7 +633,9 @@ std::vector<FlatNote> contentNotes (const DawNode& element, std::string_view uni
             if (child.name == "Points")
                 continue;
 
-            for (auto& note : contentNotes (child, ownUnit, counter))
+            auto childNotes = contentNotes (child, ownUnit, counter);
+
+            for (auto& note : childNotes)
             {
                 const auto key = (std::int64_t) note.key + transposition;
 
@@ -570,8 +644,9 @@ std::vector<FlatNote> contentNotes (const DawNode& element, std::string_view uni
                                 " ausserhalb 0 bis 127");
 
                 note.key = (std::int32_t) key;
-                notes.push_back (std::move (note));
             }
+
+            appendNotes (notes, childNotes);
         }
     }
     else if (name == "Clips")
@@ -583,11 +658,12 @@ std::vector<FlatNote> contentNotes (const DawNode& element, std::string_view uni
 
             const auto offset = readTicks (findAttribute (child, "time"), "time");
 
-            for (auto& note : clipNotes (child, ownUnit, counter, false))
-            {
+            auto childNotes = clipNotes (child, ownUnit, counter, false);
+
+            for (auto& note : childNotes)
                 note.time += offset;
-                notes.push_back (std::move (note));
-            }
+
+            appendNotes (notes, childNotes);
         }
     }
     else if (name == "Warps")
@@ -647,6 +723,9 @@ void readNoteExpressions (const DawNode& node, FlatNote& note)
         SoundingExpression expression;
         expression.expression = *expressionName;
         expression.unit = attributeText (child, "unit");
+        expression.points.reserve ((std::size_t) std::count_if (child.children.begin(), child.children.end(),
+                                                                [] (const DawNode& point)
+                                                                { return point.name == "RealPoint"; }));
         bool readable = true;
 
         for (const auto& point : child.children)
