@@ -1,6 +1,5 @@
 #include "Core/Analysis/KeyFromSound.h"
 
-#include "Core/Analysis/AnalysisThreads.h"
 #include "Core/Analysis/MonoMix.h"
 #include "Core/Analysis/RealFourier.h"
 #include "Core/Document/NumberText.h"
@@ -26,103 +25,37 @@ constexpr std::size_t maxBatchesInFlight = 4;
 
 SoundKeyAccumulator::~SoundKeyAccumulator()
 {
-    for (const auto& batch : batches)
-        AnalysisThreads::collect (batch->work.get());
+    feed.dropBatches();
 }
 
 void SoundKeyAccumulator::start (double rate, std::int32_t channelCount)
 {
-    for (const auto& batch : batches)
-        AnalysisThreads::collect (batch->work.get());
-    batches.clear();
+    feed.dropBatches();
     *this = SoundKeyAccumulator();
     sampleRate = rate;
-    channels = std::max<std::int32_t> (channelCount, 1);
     rateUsable = rate >= 32000.0 && rate <= 192000.0;
     if (! rateUsable)
+    {
+        feed.start ({}, channelCount, {});
         return;
+    }
 
     frameSize = rate <= 48000.0 ? 16384 : (rate <= 96000.0 ? 32768 : 65536);
     window.resize ((std::size_t) frameSize);
     for (std::uint64_t i = 0; i < frameSize; ++i)
         window[(std::size_t) i] = 0.5 - 0.5 * std::cos (2.0 * pi * (double) i / (double) (frameSize - 1));
+    feed.start ({(std::size_t) frameSize, (std::size_t) frameSize / 2, batchFrames, maxBatchesInFlight},
+                channelCount, [this] (const float* values) { return analyseFrame (values); });
 }
 
 void SoundKeyAccumulator::addFrames (const float* samples, std::uint64_t count)
 {
-    const auto n = (std::size_t) count;
-    float* mono = nullptr;
-    if (rateUsable)
-    {
-        const auto at = pending.size();
-        pending.resize (at + n);
-        mono = pending.data() + at;
-    }
-    MonoMixSums sums { invalidSamples, sampleSquares, monoSquares };
-    mixToMono<false> (samples, n, channels, mono, sums);
-    invalidSamples = sums.invalid;
-    sampleSquares = sums.squares;
-    monoSquares = sums.monoSquares;
-    frameCount += count;
-    consumePending (false);
+    feed.addFrames (samples, count);
 }
 
 void SoundKeyAccumulator::addMixed (const float* mono, std::uint64_t count, const MonoMixSums& sums)
 {
-    if (rateUsable)
-        pending.insert (pending.end(), mono, mono + (std::size_t) count);
-    invalidSamples = sums.invalid;
-    sampleSquares = sums.squares;
-    monoSquares = sums.monoSquares;
-    frameCount += count;
-    consumePending (false);
-}
-
-void SoundKeyAccumulator::consumePending (bool all)
-{
-    if (! rateUsable)
-        return;
-    const auto hop = (std::size_t) (frameSize / 2);
-    const auto available = pending.size();
-    if (available < frameSize)
-        return;
-    const auto frames = (available - (std::size_t) frameSize) / hop + 1;
-    if (frames < batchFrames && ! all)
-        return;
-
-    // The batch takes the held samples whole; the next frames start after its
-    // last hop, and only those samples are copied back.
-    auto batch = std::make_unique<Batch>();
-    const auto used = frames * hop;
-    std::vector<float> rest = std::move (spare);
-    rest.assign (pending.begin() + (std::ptrdiff_t) used, pending.end());
-    batch->samples = std::move (pending);
-    pending = std::move (rest);
-    spare = {};
-    batch->results.resize (frames);
-
-    auto* b = batch.get();
-    batches.push_back (std::move (batch));
-    b->work = AnalysisThreads::start (frames, [this, b, hop] (std::size_t i)
-                                      { b->results[i] = analyseFrame (b->samples.data() + i * hop); });
-    while (batches.size() > maxBatchesInFlight)
-        collectOldest();
-}
-
-void SoundKeyAccumulator::collectOldest()
-{
-    auto batch = std::move (batches.front());
-    batches.pop_front();
-    AnalysisThreads::collect (batch->work.get());
-    keyFrames.insert (keyFrames.end(), batch->results.begin(), batch->results.end());
-    if (batch->samples.capacity() > spare.capacity())
-        spare = std::move (batch->samples);
-}
-
-void SoundKeyAccumulator::collectAll()
-{
-    while (! batches.empty())
-        collectOldest();
+    feed.addMixed (mono, count, sums);
 }
 
 KeyFrame SoundKeyAccumulator::analyseFrame (const float* values) const
@@ -210,31 +143,33 @@ KeyFrame SoundKeyAccumulator::analyseFrame (const float* values) const
 
 ListOutcome<Key> keyFromSound (SoundKeyAccumulator& a, std::string_view name)
 {
-    a.consumePending (true);
-    a.collectAll();
-    if (a.invalidSamples)
+    a.feed.finish (false);
+    const auto& sums = a.feed.sums();
+    const auto fed = a.feed.fedFrames();
+    if (sums.invalid)
         return ListOutcome<Key>::failed ("invalid samples");
     if (! a.rateUsable)
         return ListOutcome<Key>::failed ("sample rate");
-    if (a.frameCount == 0 || std::sqrt (a.sampleSquares / ((double) a.frameCount * (double) a.channels)) < 1e-6)
+    if (fed == 0 || std::sqrt (sums.squares / ((double) fed * (double) a.feed.channels())) < 1e-6)
         return ListOutcome<Key>::failed ("silent");
-    if (std::sqrt (a.monoSquares / (double) a.frameCount) < 1e-6)
+    if (std::sqrt (sums.monoSquares / (double) fed) < 1e-6)
         return ListOutcome<Key>::failed ("channels cancel");
     if (hasDrumWord ({std::string (name)}))
         return ListOutcome<Key>::failed ("drums");
-    if (a.keyFrames.empty())
+    const auto& keyFrames = a.feed.frames();
+    if (keyFrames.empty())
         return ListOutcome<Key>::failed ("too short");
 
     double maxEnergy = 0.0;
-    for (const auto& f : a.keyFrames)
+    for (const auto& f : keyFrames)
         maxEnergy = std::max (maxEnergy, f.energy);
 
     const auto isLoud = [maxEnergy] (const KeyFrame& f)
     { return f.energy > 0.0 && 10.0 * std::log10 (f.energy / maxEnergy) > -60.0; };
 
     std::optional<std::size_t> first, last;
-    for (std::size_t k = 0; k < a.keyFrames.size(); ++k)
-        if (isLoud (a.keyFrames[k]))
+    for (std::size_t k = 0; k < keyFrames.size(); ++k)
+        if (isLoud (keyFrames[k]))
         {
             if (! first.has_value())
                 first = k;
@@ -249,7 +184,7 @@ ListOutcome<Key> keyFromSound (SoundKeyAccumulator& a, std::string_view name)
 
     std::array<double, 12> profile{};
     std::size_t tonalFrames = 0;
-    for (const auto& f : a.keyFrames)
+    for (const auto& f : keyFrames)
         if (isLoud (f) && f.tonal)
         {
             for (std::size_t p = 0; p < 12; ++p)

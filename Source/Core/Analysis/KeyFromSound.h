@@ -13,12 +13,11 @@
 #include "Core/Analysis/AnalysisThreads.h"
 #include "Core/Analysis/KeyDetection.h"
 #include "Core/Analysis/ListOutcome.h"
+#include "Core/Analysis/MonoFrameBatches.h"
 #include "Core/Analysis/MonoMix.h"
 
 #include <array>
 #include <cstdint>
-#include <deque>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -77,38 +76,14 @@ private:
     /** One analysis frame of N mono values; safe to run on several threads at once. */
     KeyFrame analyseFrame (const float* values) const;
 
-    /** The frames of one batch and the mono samples they cover. */
-    struct Batch
-    {
-        std::vector<float> samples;
-        std::vector<KeyFrame> results;
-        std::shared_ptr<AnalysisBatch> work;
-    };
-
     SoundKeyAccumulator& operator= (SoundKeyAccumulator&&) = default;
 
-    /** Hands the full frames that pending holds to the analysis threads in
-        batches; with all set, every full frame, however few. */
-    void consumePending (bool all);
-    /** Waits for the oldest batch and keeps its frames. */
-    void collectOldest();
-    /** Waits for every batch still being analysed and keeps their frames. */
-    void collectAll();
-
     double sampleRate = 0.0;
-    std::int32_t channels = 1;
     std::uint64_t frameSize = 0;
     bool rateUsable = false;
-    bool invalidSamples = false;
-    double sampleSquares = 0.0;
-    double monoSquares = 0.0;
-    std::uint64_t frameCount = 0;
-    /** Mono samples not yet handed to a batch. */
-    std::vector<float> pending;
-    std::deque<std::unique_ptr<Batch>> batches;
-    std::vector<float> spare;
     std::vector<double> window;
-    std::vector<KeyFrame> keyFrames;
+    /** Last, so that it goes first: its batches read the members above. */
+    MonoFrameBatches<KeyFrame, false> feed;
 };
 
 /** The keys the sound fits, best first (possibly none), or a refusal:

@@ -103,21 +103,20 @@ bool SoundFeatureRecord::operator== (const SoundFeatureRecord& other) const
 
 SoundFeatureAccumulator::~SoundFeatureAccumulator()
 {
-    for (const auto& batch : batches)
-        AnalysisThreads::collect (batch->work.get());
+    feed.dropBatches();
 }
 
 void SoundFeatureAccumulator::start (double rate, std::int32_t channelCount)
 {
-    for (const auto& batch : batches)
-        AnalysisThreads::collect (batch->work.get());
-    batches.clear();
+    feed.dropBatches();
     *this = SoundFeatureAccumulator();
     sampleRate = rate;
-    channels = std::max<std::int32_t> (channelCount, 1);
     rateUsable = rate >= 32000.0 && rate <= 192000.0;
     if (! rateUsable)
+    {
+        feed.start ({}, channelCount, {});
         return;
+    }
 
     frameSize = rate <= 48000.0 ? 2048 : (rate <= 96000.0 ? 4096 : 8192);
     hop = frameSize / 4;
@@ -171,105 +170,24 @@ void SoundFeatureAccumulator::start (double rate, std::int32_t channelCount)
         for (std::size_t k = 0; k < melBank[band].weights.size(); ++k)
             melEntries[next[(std::size_t) melBank[band].firstBin + k]++] = {(std::uint32_t) band,
                                                                             melBank[band].weights[k]};
+
+    feed.start ({(std::size_t) frameSize, (std::size_t) hop, batchFrames, maxBatchesInFlight}, channelCount,
+                [this] (const float* values) { return analyseFrame (values); });
 }
 
 void SoundFeatureAccumulator::addFrames (const float* samples, std::uint64_t count)
 {
-    const auto n = (std::size_t) count;
-    float* mono = nullptr;
-    if (rateUsable)
-    {
-        const auto at = pending.size();
-        pending.resize (at + n);
-        mono = pending.data() + at;
-    }
-    MonoMixSums sums { invalidSamples, sampleSquares, monoSquares };
-    mixToMono<true> (samples, n, channels, mono, sums);
-    invalidSamples = sums.invalid;
-    sampleSquares = sums.squares;
-    monoSquares = sums.monoSquares;
-    sampleCount += count * (std::uint64_t) channels;
-    frameCount += count;
-    consumePending (false);
+    feed.addFrames (samples, count);
 }
 
 void SoundFeatureAccumulator::addMixed (const float* mono, std::uint64_t count, const MonoMixSums& sums)
 {
-    if (rateUsable)
-        pending.insert (pending.end(), mono, mono + (std::size_t) count);
-    invalidSamples = sums.invalid;
-    sampleSquares = sums.squares;
-    monoSquares = sums.monoSquares;
-    sampleCount += count * (std::uint64_t) channels;
-    frameCount += count;
-    consumePending (false);
+    feed.addMixed (mono, count, sums);
 }
 
 std::uint64_t SoundFeatureAccumulator::analysisFrameCount() const noexcept
 {
-    const auto available = pending.size();
-    const auto waiting = rateUsable && available >= frameSize ? (available - frameSize) / hop + 1 : 0;
-    return energies.size() + framesInFlight + waiting;
-}
-
-void SoundFeatureAccumulator::consumePending (bool all)
-{
-    if (! rateUsable)
-        return;
-    const auto available = pending.size();
-    if (available < frameSize)
-        return;
-    const auto frames = (std::size_t) ((available - frameSize) / hop + 1);
-    if (frames < batchFrames && ! all)
-        return;
-
-    // The batch takes the held samples whole; the next frames start after its
-    // last hop, and only those samples are copied back.
-    auto batch = std::make_unique<Batch>();
-    const auto used = frames * (std::size_t) hop;
-    std::vector<float> rest = std::move (spare);
-    rest.assign (pending.begin() + (std::ptrdiff_t) used, pending.end());
-    batch->samples = std::move (pending);
-    pending = std::move (rest);
-    spare = {};
-    batch->results.resize (frames);
-
-    auto* b = batch.get();
-    const auto step = (std::size_t) hop;
-    batches.push_back (std::move (batch));
-    framesInFlight += frames;
-    b->work = AnalysisThreads::start (frames, [this, b, step] (std::size_t i)
-                                      { b->results[i] = analyseFrame (b->samples.data() + i * step); });
-    while (batches.size() > maxBatchesInFlight)
-        collectOldest();
-}
-
-void SoundFeatureAccumulator::collectOldest()
-{
-    auto batch = std::move (batches.front());
-    batches.pop_front();
-    AnalysisThreads::collect (batch->work.get());
-    framesInFlight -= batch->results.size();
-    for (const auto& frame : batch->results)
-        keep (frame);
-    if (batch->samples.capacity() > spare.capacity())
-        spare = std::move (batch->samples);
-}
-
-void SoundFeatureAccumulator::collectAll()
-{
-    while (! batches.empty())
-        collectOldest();
-}
-
-void SoundFeatureAccumulator::keep (const FrameValues& frame)
-{
-    energies.push_back (frame.energy);
-    centroids.push_back (frame.centroid);
-    spreads.push_back (frame.spread);
-    flatnesses.push_back (frame.flatness);
-    rolloffs.push_back (frame.rolloff);
-    melEnergies.push_back (frame.mel);
+    return feed.frameCount();
 }
 
 SoundFeatureAccumulator::FrameValues SoundFeatureAccumulator::analyseFrame (const float* values) const
@@ -354,7 +272,10 @@ SoundFeatureAccumulator::FrameValues SoundFeatureAccumulator::analyseFrame (cons
 
 SoundFeaturesOutcome soundFeatures (SoundFeatureAccumulator& a)
 {
-    if (a.invalidSamples)
+    const auto& mixSums = a.feed.sums();
+    const auto fed = a.feed.fedFrames();
+    const auto sampleCount = fed * (std::uint64_t) a.feed.channels();
+    if (mixSums.invalid)
         return SoundFeaturesOutcome::failed ("invalid samples");
     if (a.sampleRate < 32000.0)
         return SoundFeaturesOutcome::failed ("sample rate too low");
@@ -362,31 +283,25 @@ SoundFeaturesOutcome soundFeatures (SoundFeatureAccumulator& a)
         return SoundFeaturesOutcome::failed ("sample rate too high");
     if (! a.rateUsable)
         return SoundFeaturesOutcome::failed ("sample rate too low");
-    if (a.sampleCount == 0 || std::sqrt (a.sampleSquares / (double) a.sampleCount) < 1e-6)
+    if (sampleCount == 0 || std::sqrt (mixSums.squares / (double) sampleCount) < 1e-6)
         return SoundFeaturesOutcome::failed ("silent");
-    if (a.frameCount == 0 || std::sqrt (a.monoSquares / (double) a.frameCount) < 1e-6)
+    if (fed == 0 || std::sqrt (mixSums.monoSquares / (double) fed) < 1e-6)
         return SoundFeaturesOutcome::failed ("channels cancel");
 
-    a.consumePending (true);
-    a.collectAll();
-    if (! a.pending.empty())
-    {
-        std::vector<float> last (a.pending.begin(), a.pending.end());
-        last.resize ((std::size_t) a.frameSize, 0.0f);
-        a.keep (a.analyseFrame (last.data()));
-    }
-    a.pending.clear();
-
-    const auto frames = a.energies.size();
+    // The samples after the last full frame make one more, padded with zeros.
+    a.feed.finish (true);
+    const auto& values = a.feed.frames();
+    const auto frames = values.size();
     if (frames == 0)
         return SoundFeaturesOutcome::failed ("silent");
 
-    const float maxEnergy = *std::max_element (a.energies.begin(), a.energies.end());
+    const auto byEnergy = [] (const auto& x, const auto& y) { return x.energy < y.energy; };
+    const float maxEnergy = std::max_element (values.begin(), values.end(), byEnergy)->energy;
     std::vector<std::size_t> active;
     std::optional<std::size_t> firstLoud;
     for (std::size_t k = 0; k < frames; ++k)
     {
-        const double l = level (a.energies[k], maxEnergy);
+        const double l = level (values[k].energy, maxEnergy);
         if (l > -60.0)
             active.push_back (k);
         if (l > -30.0 && ! firstLoud.has_value())
@@ -399,7 +314,7 @@ SoundFeaturesOutcome soundFeatures (SoundFeatureAccumulator& a)
     float maxMel = 0.0f;
     bool anyMel = false;
     for (const auto k : active)
-        for (const auto e : a.melEnergies[k])
+        for (const auto e : values[k].mel)
             if (! anyMel || e > maxMel)
             {
                 maxMel = e;
@@ -426,7 +341,7 @@ SoundFeaturesOutcome soundFeatures (SoundFeatureAccumulator& a)
             double c[cepstrumCount]{};
             for (std::size_t b = 0; b < melBandCount; ++b)
             {
-                const double l = std::log ((double) a.melEnergies[active[f]][b] + logFloor);
+                const double l = std::log ((double) values[active[f]].mel[b] + logFloor);
                 for (std::size_t i = 0; i < cepstrumCount; ++i)
                     c[i] += cosines[b][i] * l;
             }
@@ -450,12 +365,14 @@ SoundFeaturesOutcome soundFeatures (SoundFeatureAccumulator& a)
         outcome.timbre[i] = (float) mean;
         outcome.timbre[cepstrumCount + i] = (float) std::sqrt (squares / count);
     }
-    const std::vector<float>* spectral[4] = {&a.centroids, &a.spreads, &a.flatnesses, &a.rolloffs};
+    using FrameValues = SoundFeatureAccumulator::FrameValues;
+    constexpr float FrameValues::*spectral[4] = {&FrameValues::centroid, &FrameValues::spread,
+                                                 &FrameValues::flatness, &FrameValues::rolloff};
     for (std::size_t s = 0; s < 4; ++s)
     {
         double sum = 0.0;
         for (const auto k : active)
-            sum += (*spectral[s])[k];
+            sum += values[k].*spectral[s];
         outcome.timbre[2 * cepstrumCount + s] = (float) (sum / count);
     }
 
@@ -473,7 +390,7 @@ SoundFeaturesOutcome soundFeatures (SoundFeatureAccumulator& a)
                 continue;
             const auto slot = std::min<std::size_t> ((std::size_t) std::floor (16.0 * t), slotCount - 1);
             for (std::size_t b = 0; b < melBandCount; ++b)
-                sums[slot][b] += a.melEnergies[k][b];
+                sums[slot][b] += values[k].mel[b];
             ++slotFrames[slot];
         }
 
@@ -496,14 +413,14 @@ SoundFeaturesOutcome soundFeatures (SoundFeatureAccumulator& a)
 
         auto peak = *firstLoud;
         for (auto k = *firstLoud; k <= lastActive; ++k)
-            if (a.energies[k] > a.energies[peak])
+            if (values[k].energy > values[peak].energy)
                 peak = k;
 
         auto decayEnd = lastActive;
         for (auto m = peak + 1; m <= lastActive; ++m)
         {
-            const float ePeak = a.energies[peak];
-            const float e = a.energies[m];
+            const float ePeak = values[peak].energy;
+            const float e = values[m].energy;
             if (ePeak <= 0.0f || e <= 0.0f || 10.0 * std::log10 ((double) e / (double) ePeak) <= -20.0)
             {
                 decayEnd = m;
@@ -514,7 +431,7 @@ SoundFeaturesOutcome soundFeatures (SoundFeatureAccumulator& a)
         double total = 0.0, weightedTime = 0.0, afterPeak = 0.0;
         for (auto k = *firstLoud; k <= lastActive; ++k)
         {
-            const double e = a.energies[k];
+            const double e = values[k].energy;
             total += e;
             weightedTime += (hop * (double) k / a.sampleRate - onset) * e;
             if (k > peak)

@@ -11,12 +11,11 @@
 // pure functions.
 
 #include "Core/Analysis/AnalysisThreads.h"
+#include "Core/Analysis/MonoFrameBatches.h"
 #include "Core/Analysis/MonoMix.h"
 
 #include <array>
 #include <cstdint>
-#include <deque>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -109,41 +108,13 @@ private:
 
     /** One analysis frame of N mono values; safe to run on several threads at once. */
     FrameValues analyseFrame (const float* values) const;
-    void keep (const FrameValues& frame);
-
-    /** The frames of one batch and the mono samples they cover. */
-    struct Batch
-    {
-        std::vector<float> samples;
-        std::vector<FrameValues> results;
-        std::shared_ptr<AnalysisBatch> work;
-    };
 
     SoundFeatureAccumulator& operator= (SoundFeatureAccumulator&&) = default;
 
-    /** Hands the full frames that pending holds to the analysis threads in
-        batches; with all set, every full frame, however few. */
-    void consumePending (bool all);
-    /** Waits for the oldest batch and keeps its frames. */
-    void collectOldest();
-    /** Waits for every batch still being analysed and keeps their frames. */
-    void collectAll();
-
     double sampleRate = 0.0;
-    std::int32_t channels = 1;
     std::uint64_t frameSize = 0;
     std::uint64_t hop = 0;
     bool rateUsable = false;
-    bool invalidSamples = false;
-    double sampleSquares = 0.0;
-    std::uint64_t sampleCount = 0;
-    double monoSquares = 0.0;
-    std::uint64_t frameCount = 0;
-    /** Mono samples not yet handed to a batch. */
-    std::vector<float> pending;
-    std::deque<std::unique_ptr<Batch>> batches;
-    std::uint64_t framesInFlight = 0;
-    std::vector<float> spare;
     std::vector<MelFilter> melBank;
     /** The mel weights by bin: bin j's entries are [melStarts[j], melStarts[j + 1]). */
     struct MelEntry
@@ -154,9 +125,8 @@ private:
     std::vector<std::size_t> melStarts;
     std::vector<MelEntry> melEntries;
     std::vector<double> window;
-
-    std::vector<float> energies, centroids, spreads, flatnesses, rolloffs;
-    std::vector<std::array<float, melBandCount>> melEnergies;
+    /** Last, so that it goes first: its batches read the members above. */
+    MonoFrameBatches<FrameValues, true> feed;
 };
 
 /** Finishes the analysis: the features, or a refusal ("invalid samples",
