@@ -55,6 +55,10 @@ namespace
 {
 using Job = AnalysisBatch;
 
+// Raised when the helpers are stopped as the program ends: whatever asks for
+// them afterwards (a static object freed late, say) does its work alone.
+std::atomic<bool> poolClosed{false};
+
 class Pool
 {
 public:
@@ -68,6 +72,7 @@ public:
 
     ~Pool()
     {
+        poolClosed.store (true);
         {
             std::lock_guard<std::mutex> guard (lock);
             stopping = true;
@@ -120,6 +125,12 @@ Pool& pool()
     static Pool instance;
     return instance;
 }
+
+/** The helpers there are to hand work to: none once they are stopped. */
+int openHelpers()
+{
+    return poolClosed.load() ? 0 : pool().size();
+}
 } // namespace
 
 void AnalysisThreads::parallelForRethrowingFirst (std::size_t count, const std::function<void (std::size_t)>& body)
@@ -148,7 +159,7 @@ void AnalysisThreads::parallelFor (std::size_t count, const std::function<void (
 {
     if (count == 0)
         return;
-    if (count == 1 || pool().size() == 0)
+    if (count == 1 || openHelpers() == 0)
     {
         for (std::size_t i = 0; i < count; ++i)
             body (i);
@@ -164,7 +175,7 @@ void AnalysisThreads::parallelFor (std::size_t count, const std::function<void (
 std::shared_ptr<AnalysisBatch> AnalysisThreads::start (std::size_t count, std::function<void (std::size_t)> body)
 {
     auto job = std::make_shared<Job> (count, std::move (body));
-    if (count > 0 && pool().size() > 0)
+    if (count > 0 && openHelpers() > 0)
     {
         try
         {
@@ -191,7 +202,7 @@ void AnalysisThreads::collect (AnalysisBatch* batch)
 
 int AnalysisThreads::helperCount()
 {
-    return pool().size();
+    return openHelpers();
 }
 
 } // namespace sarnik

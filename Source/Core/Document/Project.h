@@ -347,7 +347,8 @@ struct DateInFile
 struct Project
 {
     Project() = default;
-    ~Project() = default;
+    /** A large model frees its clips and their analyses on the analysis threads. */
+    ~Project();
 
     Project (Project&&) noexcept = default;
     Project& operator= (Project&&) noexcept = default;

@@ -1,3 +1,4 @@
+#include "Core/Analysis/AnalysisThreads.h"
 #include "Core/Analysis/AudioHeader.h"
 #include "Core/Analysis/CalcVersions.h"
 #include "Core/Document/Project.h"
@@ -206,6 +207,56 @@ TEST (ProjectModel, movingTakesTheListsAndTextsWithoutCopying)
     moved = Project();
     EXPECT_TRUE (moved.tracks.empty());
     EXPECT_EQ (moved.importFindings, "[]");
+}
+
+namespace
+{
+/** A model large enough to be freed side by side, every clip with notes and an analysis. */
+Project largeProject (int clipCount)
+{
+    Project project = filledProject();
+    for (int i = 0; i < clipCount; ++i)
+    {
+        auto& clip = project.clips.emplace_back();
+        clip.track = "track-1 with a name too long for the small-string buffer";
+        auto& content = clip.contents.emplace_back();
+        for (int n = 0; n < 20; ++n)
+            content.notes.push_back ({ std::to_string (n) + ".25", "0.5", "60", "0.8", std::nullopt, "0.5", {} });
+        clip.innerClips.emplace_back().name = std::string (40, 'i');
+        auto& analysis = project.clipAnalyses.emplace_back();
+        std::vector<SoundingNote> notes (20);
+        notes.front().expressions.push_back ({ "pressure", std::string ("normalized"), { { 0, "0.5", "linear" } } });
+        analysis.usedExpressions = KnownUsedExpressions::of (UsedExpressions { notes, {} }, ValueOrigin::computed);
+        analysis.usedNotes = ListOutcome<SoundingNote>::of (std::move (notes), ValueOrigin::computed);
+        analysis.fingerprint = KnownText::of (std::string (80, 'f'), ValueOrigin::computed);
+    }
+    return project;
+}
+} // namespace
+
+TEST (ProjectModel, aLargeModelIsFreedWholeOnAnyThreadAndAfterMoves)
+{
+    // Whatever is freed twice or not at all shows under the address sanitizer.
+    {
+        const Project project = largeProject (500);
+        EXPECT_EQ (project.clips.size(), 501u);
+    }
+
+    // Freed inside the analysis threads' own work, several at once.
+    AnalysisThreads::parallelFor (6, [] (std::size_t) { const Project project = largeProject (200); });
+
+    // Moved into a scan result, assigned over and moved from: only the final owner frees.
+    Project source = largeProject (300);
+    Project target = largeProject (100);
+    target = std::move (source);
+    EXPECT_EQ (target.clips.size(), 301u);
+    {
+        ScanResult result;
+        result.project = std::move (target);
+        EXPECT_EQ (result.project.clipAnalyses.size(), 301u);
+    }
+    source = largeProject (64);
+    EXPECT_EQ (source.clipAnalyses.size(), 65u);
 }
 
 TEST (ProjectModel, assignCopiesDeeplyOnlyWhenAskedAndMovesAnRvalue)
