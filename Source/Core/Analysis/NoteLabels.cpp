@@ -2,6 +2,7 @@
 
 #include "Core/Analysis/NameRoleCache.h"
 #include "Core/Analysis/RoleLabels.h"
+#include "Core/Analysis/SoundingNotesInOrder.h"
 #include "Core/Document/SharedImport.h"
 
 #include <algorithm>
@@ -154,18 +155,8 @@ bool hasPair (const std::vector<RoleLabel>& labels, std::string_view label, std:
                         [&] (const RoleLabel& l) { return l.label == label && l.source == source; });
 }
 
-/** The notes that the statistics read: the caller's whole list when every
-    note sounds and they come in order of time, then key (the usual case), else
-    pointers to the sounding ones, sorted. */
-struct KeptNotes
-{
-    std::size_t size() const noexcept { return all != nullptr ? all->size() : some.size(); }
-    const SoundingNote& operator[] (std::size_t i) const noexcept { return all != nullptr ? (*all)[i] : *some[i]; }
-    const SoundingNote& front() const noexcept { return (*this)[0]; }
-
-    const std::vector<SoundingNote>* all = nullptr;
-    std::vector<const SoundingNote*> some;
-};
+/** The notes that the statistics read: in order of time, then key. */
+using KeptNotes = SoundingNotesInOrder;
 
 /** The velocities of the kept notes in their order; the first unreadable one empties the list for good. */
 void addVelocities (NoteStatistics& s, const KeptNotes& kept)
@@ -206,25 +197,8 @@ NoteStatistics gatherStatistics (const std::vector<SoundingNote>& notes, bool wi
         ++soundingNotes;
     }
 
-    // Most clips list their notes in time order already and are read in place;
-    // a stable sort keeps notes of equal time and key in list order.
-    kept.all = nullptr;
-    kept.some.clear();
-    if (soundingNotes == notes.size() && inOrder)
-    {
-        kept.all = &notes;
-    }
-    else
-    {
-        kept.some.reserve (soundingNotes);
-        for (const auto& note : notes)
-            if (note.duration > 0)
-                kept.some.push_back (&note);
-
-        if (! inOrder)
-            std::stable_sort (kept.some.begin(), kept.some.end(),
-                              [&earlier] (const SoundingNote* a, const SoundingNote* b) { return earlier (*a, *b); });
-    }
+    // Most clips list their notes in time order already and are read in place.
+    kept.take (notes, soundingNotes, inOrder, earlier);
 
     NoteStatistics s;
     std::vector<std::pair<std::int64_t, int>> events;

@@ -1,6 +1,7 @@
 #include "Core/Analysis/SimilarityFeatures.h"
 
 #include "Core/Analysis/MusicalTime.h"
+#include "Core/Analysis/SoundingNotesInOrder.h"
 #include "Core/Document/NumberText.h"
 
 #include <algorithm>
@@ -26,17 +27,8 @@ KnownClipFeatures refused (std::string reason)
     return KnownClipFeatures::unknown (std::move (reason));
 }
 
-/** The notes that the features read: the caller's whole list when every note
-    counts and they come in time order (the usual case), else pointers to the
-    counted ones, sorted. */
-struct KeptNotes
-{
-    std::size_t size() const noexcept { return all != nullptr ? all->size() : some.size(); }
-    const SoundingNote& operator[] (std::size_t i) const noexcept { return all != nullptr ? (*all)[i] : *some[i]; }
-
-    const std::vector<SoundingNote>* all = nullptr;
-    std::vector<const SoundingNote*> some;
-};
+/** The notes that the features read: in time order. */
+using KeptNotes = SoundingNotesInOrder;
 
 /** isChordRoot on the first `count` sorted intervals of a fixed array. */
 bool isChordRootShape (const int* v, std::size_t count) noexcept
@@ -201,22 +193,7 @@ KnownClipFeatures clipSimilarityFeatures (const std::vector<SoundingNote>& notes
         return refused (limitReason());
 
     KeptNotes kept;
-    if (sounding == notes.size() && inOrder)
-    {
-        kept.all = &notes;
-    }
-    else
-    {
-        kept.some.reserve (sounding);
-        for (const auto& note : notes)
-            if (note.duration > 0)
-                kept.some.push_back (&note);
-
-        // A stable sort keeps notes of equal times in list order.
-        if (! inOrder)
-            std::stable_sort (kept.some.begin(), kept.some.end(),
-                              [] (const SoundingNote* a, const SoundingNote* b) { return a->time < b->time; });
-    }
+    kept.take (notes, sounding, inOrder, [] (const SoundingNote& a, const SoundingNote& b) { return a.time < b.time; });
 
     ClipFeatures features;
     if (! unsuitable)
