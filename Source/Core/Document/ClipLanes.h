@@ -53,6 +53,22 @@ constexpr std::size_t nodeLookahead = 16;
         prefetchNode (nodes[i]);
 }
 
+/** Calls `visit` on every node of the list in order, asking for the nodes ahead of it. */
+template <typename Visit>
+[[gnu::always_inline]] inline void forEachNodeAhead (const std::vector<DawNode>& nodes, Visit&& visit)
+{
+    const auto count = nodes.size();
+    prefetchFirstNodes (nodes);
+
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        if (i + nodeLookahead < count)
+            prefetchNode (nodes[i + nodeLookahead]);
+
+        visit (nodes[i]);
+    }
+}
+
 /** Where one outer clip lies; one per entry of Project::clips, in that order. */
 struct ClipLocator
 {

@@ -155,24 +155,13 @@ void appendLeftOutTexts (const DawNode& node, std::string& json, bool& first)
         first = false;
     }
 
-    const auto& children = node.children;
-    const auto count = children.size();
-    prefetchFirstNodes (children);
-
-    for (std::size_t i = 0; i < count; ++i)
-    {
-        if (i + nodeLookahead < count)
-            prefetchNode (children[i + nodeLookahead]);
-
-        const auto& child = children[i];
-
-        // Most children (notes) are leaves with nothing left out.
-        if (child.leftOut.empty() && child.children.empty())
-            continue;
-
-        if (! isNamed (child, "Clip"))
-            appendLeftOutTexts (child, json, first);
-    }
+    forEachNodeAhead (node.children,
+                      [&json, &first] (const DawNode& child)
+                      {
+                          // Most children (notes) are leaves with nothing left out.
+                          if ((! child.leftOut.empty() || ! child.children.empty()) && ! isNamed (child, "Clip"))
+                              appendLeftOutTexts (child, json, first);
+                      });
 }
 
 /** The text behind a pointer into the document; none for null. */

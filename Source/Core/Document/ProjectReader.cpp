@@ -135,23 +135,13 @@ void appendLeftOutFindingsBelow (const DawNode& node, std::string& json)
 {
     appendOwnLeftOutFindings (node, json);
 
-    const auto& children = node.children;
-    const auto count = children.size();
-    prefetchFirstNodes (children);
-
-    for (std::size_t i = 0; i < count; ++i)
-    {
-        if (i + nodeLookahead < count)
-            prefetchNode (children[i + nodeLookahead]);
-
-        const auto& child = children[i];
-
-        // Most children (notes) are leaves with nothing left out.
-        if (child.automationLeftOut.empty() && child.children.empty())
-            continue;
-
-        appendLeftOutFindingsBelow (child, json);
-    }
+    forEachNodeAhead (node.children,
+                      [&json] (const DawNode& child)
+                      {
+                          // Most children (notes) are leaves with nothing left out.
+                          if (! child.automationLeftOut.empty() || ! child.children.empty())
+                              appendLeftOutFindingsBelow (child, json);
+                      });
 }
 
 void splitLeftOutFindings (const DawNode& node, std::vector<LeftOutPiece>& pieces)
