@@ -49,6 +49,15 @@ struct DawNode
 /** The result of validateDawProject. When errors is not empty, project and metadata are none. */
 struct DawDocumentCheck
 {
+    DawDocumentCheck() = default;
+    DawDocumentCheck (const DawDocumentCheck&) = default;
+    DawDocumentCheck (DawDocumentCheck&&) noexcept = default;
+    DawDocumentCheck& operator= (const DawDocumentCheck&) = default;
+    DawDocumentCheck& operator= (DawDocumentCheck&&) noexcept = default;
+
+    /** A large project tree is freed on the analysis threads as well (freeDawTreeSideBySide). */
+    ~DawDocumentCheck();
+
     std::optional<DawNode> project;
     /** None also when no metadata document was given. */
     std::optional<DawNode> metadata;
@@ -61,6 +70,11 @@ struct DawDocumentCheck
     /** The real number of errors found, also those left out of the list; 0 when the document passed. */
     std::int32_t errorCount = 0;
 };
+
+/** Frees the entries of the tree's long lists of small subtrees (a Notes element's notes, a
+    curve's points) on the analysis threads, when there are many; the emptied lists and the
+    rest of the tree stay for the caller. Never throws: what it cannot hand out stays too. */
+void freeDawTreeSideBySide (DawNode& root) noexcept;
 
 /** The self-contained Note children of one Notes element (those whose check needs nothing of
     the walk's state), checked before the walk reaches the element. */
