@@ -124,6 +124,30 @@ void freeDawTreeSideBySide (DawNode& root) noexcept
     }
 }
 
+DawDocumentCheck& DawDocumentCheck::operator= (const DawDocumentCheck& other)
+{
+    if (this != &other)
+        *this = DawDocumentCheck (other);
+
+    return *this;
+}
+
+DawDocumentCheck& DawDocumentCheck::operator= (DawDocumentCheck&& other) noexcept
+{
+    if (this != &other)
+    {
+        const DawDocumentCheck old (std::move (*this));
+        project = std::move (other.project);
+        metadata = std::move (other.metadata);
+        errors = std::move (other.errors);
+        partsLeftOut = other.partsLeftOut;
+        complete = other.complete;
+        errorCount = other.errorCount;
+    }
+
+    return *this;
+}
+
 DawDocumentCheck::~DawDocumentCheck()
 {
     if (project.has_value())

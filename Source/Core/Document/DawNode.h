@@ -52,8 +52,9 @@ struct DawDocumentCheck
     DawDocumentCheck() = default;
     DawDocumentCheck (const DawDocumentCheck&) = default;
     DawDocumentCheck (DawDocumentCheck&&) noexcept = default;
-    DawDocumentCheck& operator= (const DawDocumentCheck&) = default;
-    DawDocumentCheck& operator= (DawDocumentCheck&&) noexcept = default;
+    /** The trees held before are freed as the destructor frees them. */
+    DawDocumentCheck& operator= (const DawDocumentCheck& other);
+    DawDocumentCheck& operator= (DawDocumentCheck&& other) noexcept;
 
     /** A large project tree is freed on the analysis threads as well (freeDawTreeSideBySide). */
     ~DawDocumentCheck();

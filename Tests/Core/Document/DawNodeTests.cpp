@@ -183,4 +183,12 @@ TEST (DawTreeFreeing, aCheckResultFreesItsTreeWholeOnAnyThreadAndAfterMoves)
     source = DawDocumentCheck();
     source.project = largeProject (12, 40);
     EXPECT_EQ (source.project->children.front().children.front().children.size(), 40u);
+
+    // Assigned over by a copy and by an empty result: the trees held before go.
+    source = copy;
+    EXPECT_EQ (test::treeDifference (*source.project, *copy.project), "");
+    target = DawDocumentCheck();
+    EXPECT_FALSE (target.project.has_value());
+    target = target;
+    EXPECT_FALSE (target.project.has_value());
 }
