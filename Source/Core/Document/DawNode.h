@@ -77,9 +77,9 @@ struct DawDocumentCheck
     rest of the tree stay for the caller. Never throws: what it cannot hand out stays too. */
 void freeDawTreeSideBySide (DawNode& root) noexcept;
 
-/** The self-contained Note children of one Notes element (those whose check needs nothing of
-    the walk's state), checked before the walk reaches the element. */
-struct DawPrecheckedNotes
+/** The children of one Notes or Clips element that were checked before the walk reached the
+    element: the notes and the clips whose check needs nothing of the walk's state. */
+struct DawPrecheckedChildren
 {
     enum Outcome : std::uint8_t
     {
@@ -88,10 +88,13 @@ struct DawPrecheckedNotes
         dropped
     };
 
-    /** One node per child of the element; filled in for the notes that passed. */
+    /** One node per child of the element; filled in for the children that passed. */
     std::vector<DawNode> nodes;
     /** One outcome per child of the element. */
     std::vector<Outcome> outcomes;
+    /** The parts that the checked children left out: the dropped ones and what the passed
+        ones dropped inside them. */
+    std::int32_t partsLeftOut = 0;
 };
 
 /** The working state of one validateDawProject call; never shared. */
@@ -124,10 +127,10 @@ struct DawCheckState
     bool insideScene = false;
     /** The track attribute of the nearest enclosing element that has one; empty when none. */
     std::string currentTrack;
-    /** Notes elements with self-contained notes, whose check leaves nothing in the state but
-        the count of parts left out: checked ahead of the walk, by element. An entry is taken
-        out when the walk reaches its element. */
-    std::unordered_map<const XmlNode*, DawPrecheckedNotes> precheckedNotes;
+    /** Notes and Clips elements with self-contained children, whose check leaves nothing in
+        the state but the count of parts left out: checked ahead of the walk, by element. An
+        entry is taken out when the walk reaches its element. */
+    std::unordered_map<const XmlNode*, DawPrecheckedChildren> precheckedChildren;
 };
 
 } // namespace sarnik

@@ -93,6 +93,7 @@ struct SpecialRules
     const DawSchemaRule* note = findSchemaRule ("Note");
     const DawSchemaRule* notes = findSchemaRule ("Notes");
     const DawSchemaRule* clip = findSchemaRule ("Clip");
+    const DawSchemaRule* clips = findSchemaRule ("Clips");
     const DawSchemaRule* marker = findSchemaRule ("Marker");
     const DawSchemaRule* scene = findSchemaRule ("Scene");
     const DawSchemaRule* scenes = findSchemaRule ("Scenes");
@@ -297,15 +298,66 @@ bool isSelfContainedNote (const XmlNode& element)
     return true;
 }
 
-/** The children of a Notes element whose self-contained notes were checked ahead: what the loop
-    of checkChildren builds for a Notes element, which keeps the notes that pass and drops
-    every other child silently. The other notes are checked here, in place. */
+/** The elements a clip checked before the walk may hold. Their checks read nothing of the
+    walk's state that a fresh state would not give, so long as none has a track attribute and
+    no Target names a parameter: the track, tempo and metre a curve refers to are the walk's.
+    Of them only Notes and Audio record ids. */
+bool isSelfContainedClipPart (std::string_view name)
+{
+    constexpr std::array<std::string_view, 12> parts = {"Clip",   "Clips",     "Lanes", "Notes", "Note", "Points",
+                                                        "Target", "RealPoint", "Warps", "Warp",  "Audio", "File"};
+    return std::find (parts.begin(), parts.end(), name) != parts.end();
+}
+
+/** Elements whose rule records their id, so that a repeated one is an error. */
+bool recordsOwnId (std::string_view name)
+{
+    constexpr std::array<std::string_view, 7> names = {"Notes", "Audio", "Track", "Scene", "ClipSlot", "Tempo",
+                                                       "TimeSignature"};
+    return std::find (names.begin(), names.end(), name) != names.end();
+}
+
+/** Appends the element's id when its rule records ids: the ids of the whole document, taken
+    together, tell which appear more than once. */
+void noteOwnId (const XmlNode& element, std::vector<std::string_view>& ids)
+{
+    if (recordsOwnId (element.name))
+        if (const auto* id = findAttribute (element, "id"))
+            ids.push_back (*id);
+}
+
+/** True when the clip's subtree holds only self-contained clip parts; their ids are appended
+    (also when it is not, and then the caller takes them back). */
+bool gatherClipShape (const XmlNode& element, std::vector<std::string_view>& ids)
+{
+    const std::string_view name = element.name;
+
+    if (!isSelfContainedClipPart (name) || findAttribute (element, "track") != nullptr)
+        return false;
+
+    if (name == "Target" && findAttribute (element, "parameter") != nullptr)
+        return false;
+
+    noteOwnId (element, ids);
+
+    for (const auto& child : element.children)
+        if (!gatherClipShape (child, ids))
+            return false;
+
+    return true;
+}
+
+/** The children of a Notes or Clips element whose self-contained children were checked ahead:
+    what the loop of checkChildren builds for such an element, which keeps the children of
+    the one allowed name that pass and drops every other child silently. The other children
+    of that name are checked here, in place. */
 template <bool takeOver>
-void takePrecheckedNotes (ElementRef<takeOver> element, DawPrecheckedNotes& prechecked, DawNode& node,
-                          DawCheckState& state)
+void takePrecheckedChildren (ElementRef<takeOver> element, std::string_view childName,
+                             DawPrecheckedChildren& prechecked, DawNode& node, DawCheckState& state)
 {
     auto& nodes = prechecked.nodes;
     std::size_t kept = 0;
+    state.partsLeftOut += prechecked.partsLeftOut;
 
     for (std::size_t i = 0; i < element.children.size(); ++i)
     {
@@ -314,16 +366,15 @@ void takePrecheckedNotes (ElementRef<takeOver> element, DawPrecheckedNotes& prec
 
         switch (prechecked.outcomes[i])
         {
-        case DawPrecheckedNotes::passed:
+        case DawPrecheckedChildren::passed:
             keep = true;
             break;
 
-        case DawPrecheckedNotes::dropped:
-            ++state.partsLeftOut;
+        case DawPrecheckedChildren::dropped:
             break;
 
-        case DawPrecheckedNotes::leftToWalk:
-            keep = std::string_view (child.name) == "Note" && checkElementInto<takeOver> (child, state, nodes[i]);
+        case DawPrecheckedChildren::leftToWalk:
+            keep = std::string_view (child.name) == childName && checkElementInto<takeOver> (child, state, nodes[i]);
             break;
         }
 
@@ -358,12 +409,13 @@ void checkChildren (ElementRef<takeOver> element, const DawSchemaRule& rule, Daw
     const bool isLanes = &rule == special.lanes;
     const bool isScenes = &rule == special.scenes;
 
-    if (&rule == special.notes && !state.precheckedNotes.empty())
+    if ((&rule == special.notes || &rule == special.clips) && !state.precheckedChildren.empty())
     {
-        if (const auto found = state.precheckedNotes.find (&element); found != state.precheckedNotes.end())
+        if (const auto found = state.precheckedChildren.find (&element); found != state.precheckedChildren.end())
         {
-            takePrecheckedNotes<takeOver> (element, found->second, node, state);
-            state.precheckedNotes.erase (found);
+            takePrecheckedChildren<takeOver> (element, &rule == special.notes ? "Note" : "Clip", found->second, node,
+                                              state);
+            state.precheckedChildren.erase (found);
             return;
         }
     }
@@ -780,21 +832,50 @@ namespace
 {
 template <bool takeOver> using ElementPointer = std::conditional_t<takeOver, XmlNode*, const XmlNode*>;
 
+/** The self-contained clips of one Clips element. */
+template <bool takeOver> struct ClipList
+{
+    ElementPointer<takeOver> element = nullptr;
+
+    struct Candidate
+    {
+        std::size_t child = 0;
+        /** The clip's ids: this range of the share's ids. */
+        std::size_t firstId = 0;
+        std::size_t endId = 0;
+    };
+
+    std::vector<Candidate> candidates;
+    /** The candidates whose ids appear nowhere else in the document, by child index. */
+    std::vector<std::size_t> accepted;
+    /** Their result, when any was accepted; sized by the calling thread. */
+    DawPrecheckedChildren* result = nullptr;
+};
+
 /** One subtree of the work done before the walk, with what it found. */
 template <bool takeOver> struct AheadShare
 {
     ElementPointer<takeOver> root = nullptr;
+    /** The root lies inside a Note or a Clip. */
+    bool rootInsideNoteOrClip = false;
     std::vector<std::string> parameters;
+    /** The id of every element of the subtree whose rule records ids. */
+    std::vector<std::string_view> ids;
     /** The Notes elements of the subtree that hold self-contained notes. */
     std::vector<ElementPointer<takeOver>> notesElements;
     /** Their results, in the same order; sized by the calling thread. */
-    std::vector<DawPrecheckedNotes*> results;
+    std::vector<DawPrecheckedChildren*> results;
+    /** The Clips elements of the subtree that hold self-contained clips. */
+    std::vector<ClipList<takeOver>> clipLists;
 };
 
 /** The parameter of every Target of the subtree (as collectAutomationTargets gathers them),
-    and the Notes elements with self-contained notes. Such a note holds no Target with a
+    the ids of the subtree, the Notes elements with self-contained notes and the Clips elements
+    with clips that may be self-contained: those not inside a note or another clip whose
+    subtree holds only self-contained clip parts. Such a note or clip holds no Target with a
     parameter. */
-template <bool takeOver> void gatherAhead (ElementRef<takeOver> element, AheadShare<takeOver>& share)
+template <bool takeOver>
+void gatherAhead (ElementRef<takeOver> element, AheadShare<takeOver>& share, bool insideNoteOrClip)
 {
     const std::string_view name = element.name;
 
@@ -802,24 +883,50 @@ template <bool takeOver> void gatherAhead (ElementRef<takeOver> element, AheadSh
         if (const auto* parameter = findAttribute (element, "parameter"))
             share.parameters.push_back (*parameter);
 
+    noteOwnId (element, share.ids);
+
     const bool isNotes = name == "Notes";
+    const bool isClips = name == "Clips" && !insideNoteOrClip;
+    const bool childrenInside = insideNoteOrClip || name == "Note" || name == "Clip";
     bool holdsSelfContainedNotes = false;
 
-    for (auto& child : element.children)
+    for (std::size_t i = 0; i < element.children.size(); ++i)
     {
+        auto& child = element.children[i];
+
         if (isNotes && isSelfContainedNote (child))
+        {
             holdsSelfContainedNotes = true;
-        else
-            gatherAhead<takeOver> (child, share);
+            continue;
+        }
+
+        if (isClips && std::string_view (child.name) == "Clip")
+        {
+            const auto firstId = share.ids.size();
+
+            if (gatherClipShape (child, share.ids))
+            {
+                if (share.clipLists.empty() || share.clipLists.back().element != &element)
+                    share.clipLists.emplace_back().element = &element;
+
+                share.clipLists.back().candidates.push_back ({i, firstId, share.ids.size()});
+                continue;
+            }
+
+            share.ids.resize (firstId);
+        }
+
+        gatherAhead<takeOver> (child, share, childrenInside);
     }
 
     if (holdsSelfContainedNotes)
         share.notesElements.push_back (&element);
 }
 
-/** Checks the self-contained notes of the share's Notes elements into their results, one
-    node per child in child order (an empty one for a child left to the walk). The note
-    leaves the state as it found it, so one state serves the whole share. */
+/** Checks the share's self-contained notes and accepted clips into their results, one node per
+    child in child order (an empty one for a child left to the walk). Each leaves the state as
+    it found it but for the count of parts left out and the ids it records, which appear
+    nowhere else: so one state serves the whole share. */
 template <bool takeOver> void precheckAhead (AheadShare<takeOver>& share)
 {
     DawCheckState own;
@@ -828,37 +935,66 @@ template <bool takeOver> void precheckAhead (AheadShare<takeOver>& share)
     {
         auto& children = share.notesElements[n]->children;
         auto& result = *share.results[n];
+        const auto partsBefore = own.partsLeftOut;
 
         for (std::size_t i = 0; i < children.size(); ++i)
         {
             auto& node = result.nodes.emplace_back();
 
             if (isSelfContainedNote (children[i]))
-                result.outcomes[i] = checkElementInto<takeOver> (children[i], own, node) ? DawPrecheckedNotes::passed
-                                                                                         : DawPrecheckedNotes::dropped;
+                result.outcomes[i] = checkElementInto<takeOver> (children[i], own, node)
+                                         ? DawPrecheckedChildren::passed
+                                         : DawPrecheckedChildren::dropped;
         }
+
+        result.partsLeftOut = own.partsLeftOut - partsBefore;
+    }
+
+    for (auto& list : share.clipLists)
+    {
+        if (list.result == nullptr)
+            continue;
+
+        auto& children = list.element->children;
+        auto& result = *list.result;
+        const auto partsBefore = own.partsLeftOut;
+        result.nodes.resize (children.size());
+
+        for (const auto i : list.accepted)
+            result.outcomes[i] = checkElementInto<takeOver> (children[i], own, result.nodes[i])
+                                     ? DawPrecheckedChildren::passed
+                                     : DawPrecheckedChildren::dropped;
+
+        result.partsLeftOut = own.partsLeftOut - partsBefore;
     }
 }
 
-/** Cuts the tree into shares: the elements this deep, and Notes elements above that. */
+/** Cuts the tree into shares: the elements this deep, and Notes elements above that. The ids
+    of the elements above the shares go to `ids`. */
 template <bool takeOver>
-void splitAhead (ElementRef<takeOver> element, std::size_t depth, std::vector<AheadShare<takeOver>>& shares,
-                 DawCheckState& state)
+void splitAhead (ElementRef<takeOver> element, std::size_t depth, bool insideNoteOrClip,
+                 std::vector<AheadShare<takeOver>>& shares, std::vector<std::string_view>& ids, DawCheckState& state)
 {
     constexpr std::size_t shareDepth = 3;
+    const std::string_view name = element.name;
 
-    if (depth == shareDepth || std::string_view (element.name) == "Notes")
+    if (depth == shareDepth || name == "Notes")
     {
-        shares.emplace_back().root = &element;
+        auto& share = shares.emplace_back();
+        share.root = &element;
+        share.rootInsideNoteOrClip = insideNoteOrClip;
         return;
     }
 
-    if (std::string_view (element.name) == "Target")
+    if (name == "Target")
         if (const auto* parameter = findAttribute (element, "parameter"))
             state.automatedParameters.insert (*parameter);
 
+    noteOwnId (element, ids);
+
     for (auto& child : element.children)
-        splitAhead<takeOver> (child, depth + 1, shares, state);
+        splitAhead<takeOver> (child, depth + 1, insideNoteOrClip || name == "Note" || name == "Clip", shares, ids,
+                              state);
 }
 
 /** Runs the step for every share, on the analysis threads when there are many. A helper must
@@ -879,24 +1015,49 @@ template <typename Step> void forEachShare (std::size_t shareCount, const Step& 
     AnalysisThreads::parallelForRethrowingFirst (shareCount, [&step] (std::size_t index) { step (index); });
 }
 
-/** The work before the walk: the automated parameters, and the self-contained notes checked
-    ahead. Such a note's check reads nothing of the state that a fresh one would not give and
-    leaves in it only errors it takes back and the count of parts left out, which
-    takePrecheckedNotes adds when the walk reaches the note's Notes element; so the trees,
-    errors and counts are the walk's own. The node lists are allocated here, by the calling
-    thread, so that the checked tree is not spread over the helpers' heaps. */
+/** The ids that appear more than once in the document, sorted. */
+std::vector<std::string_view> repeatedIds (std::vector<std::string_view> ids)
+{
+    std::sort (ids.begin(), ids.end());
+    std::vector<std::string_view> repeated;
+
+    for (std::size_t i = 1; i < ids.size(); ++i)
+        if (ids[i] == ids[i - 1] && (repeated.empty() || repeated.back() != ids[i]))
+            repeated.push_back (ids[i]);
+
+    return repeated;
+}
+
+/** The work before the walk: the automated parameters, and the self-contained notes and clips
+    checked ahead. Their check reads nothing of the state that a fresh one would not give and
+    leaves in it only errors it takes back, the count of parts left out, which
+    takePrecheckedChildren adds when the walk reaches their Notes or Clips element, and, for a
+    clip, the ids it records. A clip is only checked ahead when none of its ids appears
+    anywhere else in the document, so those ids can never make another element's error. So
+    the trees, errors and counts are the walk's own. The node lists are allocated here, by the
+    calling thread, so that the checked tree is not spread over the helpers' heaps. */
 template <bool takeOver> void prepareCheck (ElementRef<takeOver> root, DawCheckState& state)
 {
     std::vector<AheadShare<takeOver>> shares;
-    splitAhead<takeOver> (root, 0, shares, state);
-    forEachShare (shares.size(), [&shares] (std::size_t i) { gatherAhead<takeOver> (*shares[i].root, shares[i]); });
+    std::vector<std::string_view> ids;
+    splitAhead<takeOver> (root, 0, false, shares, ids, state);
+    forEachShare (shares.size(),
+                  [&shares] (std::size_t i)
+                  { gatherAhead<takeOver> (*shares[i].root, shares[i], shares[i].rootInsideNoteOrClip); });
 
     std::size_t listCount = 0;
 
     for (const auto& share : shares)
-        listCount += share.notesElements.size();
+    {
+        listCount += share.notesElements.size() + share.clipLists.size();
+        ids.insert (ids.end(), share.ids.begin(), share.ids.end());
+    }
 
-    state.precheckedNotes.reserve (listCount);
+    const auto repeated = repeatedIds (std::move (ids));
+    const auto isRepeated = [&repeated] (std::string_view id)
+    { return std::binary_search (repeated.begin(), repeated.end(), id); };
+
+    state.precheckedChildren.reserve (listCount);
 
     for (auto& share : shares)
     {
@@ -907,10 +1068,26 @@ template <bool takeOver> void prepareCheck (ElementRef<takeOver> root, DawCheckS
 
         for (const auto* element : share.notesElements)
         {
-            auto& result = state.precheckedNotes[element];
+            auto& result = state.precheckedChildren[element];
             result.nodes.reserve (element->children.size());
-            result.outcomes.assign (element->children.size(), DawPrecheckedNotes::leftToWalk);
+            result.outcomes.assign (element->children.size(), DawPrecheckedChildren::leftToWalk);
             share.results.push_back (&result);
+        }
+
+        for (auto& list : share.clipLists)
+        {
+            for (const auto& candidate : list.candidates)
+                if (std::none_of (share.ids.begin() + (std::ptrdiff_t) candidate.firstId,
+                                  share.ids.begin() + (std::ptrdiff_t) candidate.endId, isRepeated))
+                    list.accepted.push_back (candidate.child);
+
+            if (list.accepted.empty())
+                continue;
+
+            auto& result = state.precheckedChildren[list.element];
+            result.nodes.reserve (list.element->children.size());
+            result.outcomes.assign (list.element->children.size(), DawPrecheckedChildren::leftToWalk);
+            list.result = &result;
         }
     }
 

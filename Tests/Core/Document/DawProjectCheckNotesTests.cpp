@@ -1,10 +1,11 @@
-// The document check works the notes of a document out before its walk (on
-// several threads when there are many), and the walk then takes them over. The
-// result must be exactly what checking every element in the walk gives: the
-// reference here is checkDawElement on the whole document, which walks every
-// note itself. The generated documents mix notes the check can take ahead with
-// notes it must leave to the walk, in every order, inside clips, in unvisited
-// places and directly under elements that hold no notes.
+// The document check works the notes and clips of a document out before its
+// walk (on several threads when there are many), and the walk then takes them
+// over. The result must be exactly what checking every element in the walk
+// gives: the reference here is checkDawElement on the whole document, which
+// walks every note and clip itself. The generated documents mix notes and clips
+// the check can take ahead with ones it must leave to the walk, in every order,
+// inside clips, in unvisited places and directly under elements that hold no
+// notes; and clips whose ids other elements repeat, before and after them.
 
 #include "Core/Document/AutomationCurveCheck.h"
 #include "Core/Document/DawProjectCheck.h"
@@ -127,13 +128,130 @@ std::string generatedProject (unsigned seed, int trackCount)
     return xml + "</Lanes></Arrangement></Project>";
 }
 
-/** What validateDawProject gives for a document without errors, built from the walk alone. */
+/** One clip of a kind the check may take ahead, or one it must leave to the walk; `id` is
+    the id its content carries, which other elements may repeat. */
+std::string clip (std::mt19937& random, int track, const std::string& id, bool withErrors)
+{
+    const auto time = std::to_string (random() % 16 * 4);
+    const std::string head = "<Clip time=\"" + time + "\" duration=\"4\" name=\"c\"";
+    const std::string points = "<RealPoint time=\"0\" value=\"0.5\"/><RealPoint time=\"1\" value=\"1\"/>";
+    const auto someNotes = [&] (int count) { return notes (random, track, count, id); };
+
+    switch (random() % 16)
+    {
+    case 0:
+        return head + ">" + someNotes (6) + "</Clip>";
+    case 1:
+        return head + " contentTimeUnit=\"beats\"><Warps contentTimeUnit=\"seconds\" timeUnit=\"beats\"><Audio id=\"" +
+               id + "\" duration=\"2\" channels=\"2\" sampleRate=\"44100\"><File path=\"a.wav\"/></Audio>"
+               "<Warp time=\"0\" contentTime=\"0\"/><Warp time=\"4\" contentTime=\"2\"/></Warps></Clip>";
+    case 2:
+        return head + "><Lanes>" + someNotes (4) +
+               "<Points unit=\"normalized\"><Target expression=\"channelController\" controller=\"1\"/>" + points +
+               "</Points></Lanes></Clip>";
+    case 3:
+        // A broken clip is dropped with whatever it holds.
+        return "<Clip time=\"bad\">" + someNotes (3) + "</Clip>";
+    case 4:
+        return head + " reference=\"other\">" + someNotes (2) + "</Clip>";
+    case 5:
+        // A track the document lacks is an error of the document, found after the walk.
+        return head + "><Lanes track=\"" + (withErrors ? "gone" : "t") + std::to_string (track) + "\">" +
+               someNotes (3) + "</Lanes></Clip>";
+    case 6:
+        return head + "><Lanes><Points><Target parameter=\"vol" + std::to_string (track) + "\"/>" + points +
+               "</Points></Lanes></Clip>";
+    case 7:
+        return head + "><Video/></Clip>";
+    case 8:
+        return head + "><Lanes><Clips><Clip time=\"0\">" + someNotes (3) + "</Clip><Clip time=\"x\"/></Clips>" +
+               "</Lanes></Clip>";
+    case 9:
+        // Two contents where one is allowed.
+        return head + ">" + someNotes (2) + "<Warps contentTimeUnit=\"beats\"><Warp time=\"0\" contentTime=\"0\"/>"
+               "</Warps></Clip>";
+    case 10:
+        return head + ">text</Clip>";
+    case 11:
+        return "<Marker time=\"0\"/>";
+    case 12:
+        return head + "><Notes id=\"bad id\"><Note time=\"0\" duration=\"1\" key=\"60\"/></Notes></Clip>";
+    case 13:
+        return head + "><Lanes><Points><Target expression=\"pitchBend\"/>" + points + "</Points>" + someNotes (2) +
+               "</Lanes></Clip>";
+    case 14:
+        return head + "/>";
+    default:
+        return head + ">" + someNotes (static_cast<int> (random() % 30)) + "</Clip>";
+    }
+}
+
+/** Tracks with lanes of generated clips. Most clip ids are unique; some repeat another clip's,
+    a track's (before them) or a scene's (after them). With `repeatsOutside`, a Notes element
+    outside any clip, which is not dropped for it, repeats a clip's id too, and clips name
+    tracks that are not there. */
+std::string generatedClipsProject (unsigned seed, int trackCount, bool repeatsOutside)
+{
+    std::mt19937 random (seed);
+    std::string xml = "<Project version=\"1.0\"><Application name=\"A\" version=\"1\"/>"
+                      "<Transport><Tempo unit=\"bpm\" value=\"120\"/></Transport><Structure>";
+
+    for (int t = 0; t < trackCount; ++t)
+    {
+        const auto id = std::to_string (t);
+        xml += "<Track id=\"t" + id + "\"><Channel id=\"c" + id + "\"><Volume id=\"vol" + id +
+               "\" value=\"1\"/></Channel></Track>";
+    }
+
+    xml += "</Structure><Arrangement><Lanes timeUnit=\"beats\">";
+    int unique = 0;
+
+    for (int t = 0; t < trackCount; ++t)
+    {
+        xml += "<Lanes track=\"t" + std::to_string (t) + "\"><Clips>";
+
+        for (int c = 0; c < 6; ++c)
+        {
+            const auto pick = random() % 10;
+            const auto id = pick == 0   ? "shared" + std::to_string (random() % 4)
+                            : pick == 1 ? "t" + std::to_string (random() % trackCount)
+                            : pick == 2 ? "scene" + std::to_string (random() % 3)
+                                        : "n" + std::to_string (unique++);
+            xml += clip (random, t, id, repeatsOutside);
+        }
+
+        const auto lastId = "last" + std::to_string (t);
+
+        if (repeatsOutside && t % 3 == 1)
+            xml += "<Clip time=\"64\">" + notes (random, t, 3, lastId) + "</Clip>";
+
+        xml += "</Clips>";
+
+        if (repeatsOutside && t % 3 == 1)
+            xml += notes (random, t, 2, lastId);
+
+        xml += "</Lanes>";
+    }
+
+    xml += "</Lanes></Arrangement><Scenes>";
+
+    for (int s = 0; s < 3; ++s)
+        xml += "<Scene id=\"scene" + std::to_string (s) + "\"><Lanes/></Scene>";
+
+    return xml + "</Scenes></Project>";
+}
+
+/** What validateDawProject gives, built from the walk alone. */
 struct Reference
 {
     explicit Reference (const XmlNode& root)
     {
         sarnik::collectAutomationTargets (root, state);
         project = sarnik::checkDawElement (root, state);
+
+        for (const auto& [value, elementLabel] : state.trackReferences)
+            if (!state.trackIds.contains (value))
+                state.errors.push_back (elementLabel + ": track=\"" + value + "\" does not refer to a track");
 
         if (project.has_value() && state.partsLeftOut > 0)
             project->automationLeftOut.push_back ("DAWproject-Teil: " + std::to_string (state.partsLeftOut));
@@ -218,4 +336,52 @@ TEST (DawProjectCheckNotes, errorsBesideTheNotesComeOutAsTheWalkFindsThem)
     EXPECT_EQ (check.errorCount, errorCount);
     EXPECT_EQ (check.partsLeftOut, state.partsLeftOut);
     EXPECT_FALSE (check.project.has_value());
+}
+
+TEST (DawProjectCheckNotes, givesWhatTheWalkGivesForEveryKindOfClip)
+{
+    struct Case
+    {
+        unsigned seed;
+        int tracks;
+        bool repeatsOutside;
+    };
+
+    // Few tracks keep the work on the calling thread; many spread it. A Notes element outside
+    // the clips that repeats a clip's id is an error of the document, named after that clip.
+    for (const auto& c : std::vector<Case>{{11, 3, false}, {12, 30, false}, {13, 64, false}, {14, 4, true},
+                                           {15, 40, true}, {16, 80, true}})
+    {
+        SCOPED_TRACE ("seed " + std::to_string (c.seed) + ", " + std::to_string (c.tracks) + " tracks");
+        const auto loaded = sarnik::parseXmlText (generatedClipsProject (c.seed, c.tracks, c.repeatsOutside));
+        ASSERT_TRUE (loaded.root.has_value()) << loaded.errors.front();
+        const auto& document = *loaded.root;
+
+        const Reference reference (document);
+        ASSERT_GT (reference.state.partsLeftOut, 0);
+        ASSERT_EQ (reference.state.errors.empty(), !c.repeatsOutside);
+
+        XmlNode consumed = document;
+        const auto copied = sarnik::validateDawProject (document, nullptr);
+        const auto moved = sarnik::validateDawProject (std::move (consumed), nullptr);
+
+        for (const auto* check : {&copied, &moved})
+        {
+            EXPECT_EQ (check->partsLeftOut, reference.state.partsLeftOut);
+            EXPECT_EQ (check->errorCount, (std::int32_t) reference.state.errors.size());
+
+            if (c.repeatsOutside)
+            {
+                ASSERT_FALSE (check->errors.empty());
+                EXPECT_EQ (check->errors.front(), reference.state.errors.front());
+                EXPECT_NE (check->errors.front().find ("duplicate id"), std::string::npos) << check->errors.front();
+                EXPECT_FALSE (check->project.has_value());
+            }
+            else
+            {
+                ASSERT_TRUE (check->errors.empty()) << check->errors.front();
+                EXPECT_EQ (treeDifference (*check->project, *reference.project), "");
+            }
+        }
+    }
 }
