@@ -1034,8 +1034,9 @@ std::vector<std::string_view> repeatedIds (std::vector<std::string_view> ids)
     takePrecheckedChildren adds when the walk reaches their Notes or Clips element, and, for a
     clip, the ids it records. A clip is only checked ahead when none of its ids appears
     anywhere else in the document, so those ids can never make another element's error. So
-    the trees, errors and counts are the walk's own. The node lists are allocated here, by the
-    calling thread, so that the checked tree is not spread over the helpers' heaps. */
+    the trees, errors and counts are the walk's own. The node lists of the elements checked ahead
+    are allocated here, by the calling thread, before the map is shared: the helpers only fill
+    them in. */
 template <bool takeOver> void prepareCheck (ElementRef<takeOver> root, DawCheckState& state)
 {
     std::vector<AheadShare<takeOver>> shares;
