@@ -852,6 +852,12 @@ template <bool takeOver> struct ClipList
     DawPrecheckedChildren* result = nullptr;
 };
 
+/** What the children of an element lie inside, for the clips checked ahead: a note or a clip. */
+bool childrenLieInsideNoteOrClip (bool insideNoteOrClip, std::string_view name)
+{
+    return insideNoteOrClip || name == "Note" || name == "Clip";
+}
+
 /** One subtree of the work done before the walk, with what it found. */
 template <bool takeOver> struct AheadShare
 {
@@ -887,7 +893,7 @@ void gatherAhead (ElementRef<takeOver> element, AheadShare<takeOver>& share, boo
 
     const bool isNotes = name == "Notes";
     const bool isClips = name == "Clips" && !insideNoteOrClip;
-    const bool childrenInside = insideNoteOrClip || name == "Note" || name == "Clip";
+    const bool childrenInside = childrenLieInsideNoteOrClip (insideNoteOrClip, name);
     bool holdsSelfContainedNotes = false;
 
     for (std::size_t i = 0; i < element.children.size(); ++i)
@@ -993,7 +999,7 @@ void splitAhead (ElementRef<takeOver> element, std::size_t depth, bool insideNot
     noteOwnId (element, ids);
 
     for (auto& child : element.children)
-        splitAhead<takeOver> (child, depth + 1, insideNoteOrClip || name == "Note" || name == "Clip", shares, ids,
+        splitAhead<takeOver> (child, depth + 1, childrenLieInsideNoteOrClip (insideNoteOrClip, name), shares, ids,
                               state);
 }
 
