@@ -14,7 +14,7 @@
 #include "Core/Readers/Ableton/AbletonConverter.h"
 #include "Core/Readers/Ableton/AbletonImport.h"
 #include "Core/Readers/Ableton/AbletonSetLoader.h"
-#include "Core/Update/ScanResult.h"
+#include "Core/Readers/Common/ScanResult.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_core/juce_core.h>

@@ -2,10 +2,10 @@
 // notes each on 10 tracks, with a sample clip on every tenth track position.
 // The document is loaded, checked and read once; each round analyses it again.
 
-#include "Core/Analysis/ImportAnalysis.h"
+#include "Core/Analysis/Music/ImportAnalysis.h"
 #include "Core/Document/DawProjectCheck.h"
-#include "Core/Document/ProjectReader.h"
-#include "Core/Document/XmlLoader.h"
+#include "Core/Readers/Common/ProjectReader.h"
+#include "Core/Formats/XmlLoader.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,9 +5,9 @@
 
 #include "BenchFigures.h"
 
-#include "Core/Analysis/ProjectMedia.h"
-#include "Core/Analysis/SampleFormats.h"
-#include "Core/Analysis/WaveSummary.h"
+#include "Core/Analysis/AudioFiles/ProjectMedia.h"
+#include "Core/Analysis/AudioFiles/SampleFormats.h"
+#include "Core/Analysis/Sound/WaveSummary.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_formats/juce_audio_formats.h>

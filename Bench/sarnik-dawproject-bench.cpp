@@ -16,12 +16,12 @@
 
 #include "BenchFigures.h"
 
-#include "Core/Document/ClipReader.h"
+#include "Core/Readers/Common/ClipReader.h"
 #include "Core/Document/DawProjectCheck.h"
-#include "Core/Document/DeviceReader.h"
-#include "Core/Document/ProjectReader.h"
-#include "Core/Document/TrackReader.h"
-#include "Core/Document/XmlLoader.h"
+#include "Core/Readers/Common/DeviceReader.h"
+#include "Core/Readers/Common/ProjectReader.h"
+#include "Core/Readers/Common/TrackReader.h"
+#include "Core/Formats/XmlLoader.h"
 
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>

@@ -9,10 +9,10 @@
 
 #include "BenchFigures.h"
 
-#include "App/Log/SarnikLog.h"
+#include "Core/Platform/SarnikLog.h"
 #include "Core/Database/LibraryStore.h"
 #include "Core/Platform/MessageDispatch.h"
-#include "Core/Update/FolderScan.h"
+#include "Core/Update/Scan/FolderScan.h"
 
 #include <sys/resource.h>
 

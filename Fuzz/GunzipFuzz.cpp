@@ -2,7 +2,7 @@
 // come back unchanged), and over half of them packed with the other half
 // behind, so that the member walk behind a valid first member is reached too.
 
-#include "Core/Document/Gzip.h"
+#include "Core/Formats/Gzip.h"
 #include "FuzzSupport.h"
 
 #include <algorithm>

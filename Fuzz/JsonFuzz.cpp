@@ -1,6 +1,6 @@
 // Fuzzes the JSON reader and walks the tree it gives with every accessor.
 
-#include "Core/Document/JsonReader.h"
+#include "Core/Formats/JsonReader.h"
 
 #include <cmath>
 #include <cstddef>

@@ -3,8 +3,8 @@
 // in both byte orders. Usage: fuzz-seed-writer SEED_FOLDER; the target folders
 // below it are created.
 
-#include "Core/Analysis/ExpressionPackets.h"
-#include "Core/Analysis/NotesPacket.h"
+#include "Core/Analysis/Packets/ExpressionPackets.h"
+#include "Core/Analysis/Packets/NotesPacket.h"
 #include "Support/BinarySetBytes.h"
 
 #include <juce_core/juce_core.h>

@@ -1,6 +1,6 @@
 // Fuzzes the XML loader over file bytes and over text in memory.
 
-#include "Core/Document/XmlLoader.h"
+#include "Core/Formats/XmlLoader.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // entries and the file name test of every entry path; and the input stored as
 // the one entry of an archive, which must come back unchanged.
 
-#include "Core/Document/ZipArchive.h"
+#include "Core/Formats/ZipArchive.h"
 #include "FuzzSupport.h"
 
 #include <algorithm>

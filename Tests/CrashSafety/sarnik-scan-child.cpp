@@ -19,7 +19,7 @@
 
 #include "Core/Database/LibraryStore.h"
 #include "Core/Platform/MessageDispatch.h"
-#include "Core/Update/FolderScan.h"
+#include "Core/Update/Scan/FolderScan.h"
 
 #include <sqlite3.h>
 #include <unistd.h>

@@ -6,7 +6,7 @@
 // core. Callers raise the generation and reset before every request.
 
 #include "App/FilterStudio/StudioModel.h"
-#include "Core/Analysis/SearchProbe.h"
+#include "Core/Platform/SearchProbe.h"
 
 #include <cstdint>
 #include <vector>

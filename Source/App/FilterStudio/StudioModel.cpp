@@ -1,6 +1,6 @@
 #include "App/FilterStudio/StudioModel.h"
 
-#include "Core/Analysis/SimilarityFeatures.h"
+#include "Core/Analysis/Music/SimilarityFeatures.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 // waveform control needs: the sample entries to summarise, and per sample row
 // its waveform picture, length and message.
 
-#include "Core/Analysis/WaveSummary.h"
+#include "Core/Analysis/Sound/WaveSummary.h"
 
 #include <juce_core/juce_core.h>
 

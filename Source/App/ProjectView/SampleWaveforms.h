@@ -6,7 +6,7 @@
 // the results goes out through the host callbacks.
 
 #include "App/ProjectView/ProjectDetails.h"
-#include "Core/Analysis/WaveformProbe.h"
+#include "Core/Analysis/Sound/WaveformProbe.h"
 
 #include <juce_core/juce_core.h>
 

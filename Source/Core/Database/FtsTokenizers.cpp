@@ -4,8 +4,8 @@
 
 #include "Core/Database/FtsTokenizers.h"
 
-#include "Core/Database/UnicodeFoldTable.h"
-#include "Core/Document/Utf8.h"
+#include "Core/Platform/UnicodeFoldTable.h"
+#include "Core/Platform/Utf8.h"
 
 #include <sqlite3.h>
 

@@ -2,7 +2,7 @@
 
 // Rows the filter studio reads from the library for its snapshot.
 
-#include "Core/Analysis/ClipFeatures.h"
+#include "Core/Model/ClipFeatures.h"
 
 #include <cstdint>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "Core/Document/DawProjectCheck.h"
 #include "Core/Document/DawSchemaRules.h"
-#include "Core/Document/NumberText.h"
+#include "Core/Formats/NumberText.h"
 
 #include <algorithm>
 #include <array>

@@ -8,7 +8,7 @@
 // element that does not begin with its Target.
 
 #include "Core/Document/DawNode.h"
-#include "Core/Document/XmlNode.h"
+#include "Core/Formats/XmlNode.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
 #include "Core/Document/ClipLanes.h"
 
-#include "Core/Document/XmlNode.h"
+#include "Core/Formats/XmlNode.h"
 
 #include <string_view>
 

@@ -1,6 +1,6 @@
 #include "Core/Document/DawNode.h"
 
-#include "Core/Analysis/AnalysisThreads.h"
+#include "Core/Platform/WorkerPool.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -74,7 +74,7 @@ struct PieceGroup
 
 void freeDawTreeSideBySide (DawNode& root) noexcept
 {
-    if (AnalysisThreads::helperCount() == 0)
+    if (WorkerPool::helperCount() == 0)
         return;
 
     try
@@ -110,13 +110,13 @@ void freeDawTreeSideBySide (DawNode& root) noexcept
                    [] (const PieceGroup& a, const PieceGroup& b) { return a.entries > b.entries; });
 
         // A batch that cannot be started leaves nothing running: the caller frees all.
-        const auto batch = AnalysisThreads::start (groups.size(),
+        const auto batch = WorkerPool::start (groups.size(),
                                                    [&groups, &byStretch] (std::size_t g)
                                                    {
                                                        for (auto i = groups[g].first; i < groups[g].end; ++i)
                                                            byStretch[i].second->clear();
                                                    });
-        AnalysisThreads::collect (batch.get());
+        WorkerPool::collect (batch.get());
     }
     catch (...)
     {

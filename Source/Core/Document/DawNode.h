@@ -5,7 +5,7 @@
 // state of one check, which the automation curve check and the seconds-to-beats
 // conversion share with the checker.
 
-#include "Core/Document/XmlNode.h"
+#include "Core/Formats/XmlNode.h"
 
 #include <cstdint>
 #include <optional>

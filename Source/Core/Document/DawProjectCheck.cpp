@@ -1,6 +1,6 @@
 #include "Core/Document/DawProjectCheck.h"
 
-#include "Core/Analysis/AnalysisThreads.h"
+#include "Core/Platform/WorkerPool.h"
 #include "Core/Document/AutomationCurveCheck.h"
 #include "Core/Document/SecondsToBeats.h"
 
@@ -1018,7 +1018,7 @@ template <typename Step> void forEachShare (std::size_t shareCount, const Step& 
         return;
     }
 
-    AnalysisThreads::parallelForRethrowingFirst (shareCount, [&step] (std::size_t index) { step (index); });
+    WorkerPool::parallelForRethrowingFirst (shareCount, [&step] (std::size_t index) { step (index); });
 }
 
 /** The ids that appear more than once in the document, sorted. */

@@ -17,7 +17,7 @@
 
 #include "Core/Document/DawNode.h"
 #include "Core/Document/DawSchemaRules.h"
-#include "Core/Document/XmlNode.h"
+#include "Core/Formats/XmlNode.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
 #include "Core/Document/DawSchemaRules.h"
 
-#include "Core/Document/NumberText.h"
+#include "Core/Formats/NumberText.h"
 
 #include <algorithm>
 

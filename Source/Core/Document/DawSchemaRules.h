@@ -9,7 +9,7 @@
 // The table is built on first use and never changed afterwards, so every
 // thread may read it without a lock.
 
-#include "Core/Document/XmlNode.h"
+#include "Core/Formats/XmlNode.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "Core/Document/SecondsToBeats.h"
 
 #include "Core/Document/DawSchemaRules.h"
-#include "Core/Document/NumberText.h"
+#include "Core/Formats/NumberText.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #include "Core/Plugins/AbletonDeviceChain.h"
 
-#include "Core/Export/XmlLookup.h"
-#include "Core/Readers/Ableton/AbletonDeviceNames.h"
+#include "Core/Formats/XmlLookup.h"
+#include "Core/Plugins/AbletonDeviceNames.h"
 
 namespace sarnik
 {

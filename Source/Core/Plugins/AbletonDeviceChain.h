@@ -5,7 +5,7 @@
 // functions over the parsed set; the entries point into that tree, which must
 // outlive them.
 
-#include "Core/Document/XmlNode.h"
+#include "Core/Formats/XmlNode.h"
 
 #include <cstdint>
 #include <string>

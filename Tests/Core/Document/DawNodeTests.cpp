@@ -3,7 +3,7 @@
 // or left behind wherever and however often the tree changes hands (the address
 // sanitizer shows both).
 
-#include "Core/Analysis/AnalysisThreads.h"
+#include "Core/Platform/WorkerPool.h"
 #include "Core/Document/DawNode.h"
 #include "Core/Document/DawTreeDifference.h"
 
@@ -53,7 +53,7 @@ DawNode largeProject (int clipsPerLane, int lanes)
     auto& allLanes = arrangement.children.emplace_back (node ("Lanes", 2));
     allLanes.children.resize ((std::size_t) lanes);
 
-    AnalysisThreads::parallelFor ((std::size_t) lanes,
+    WorkerPool::parallelFor ((std::size_t) lanes,
                                   [&] (std::size_t l)
                                   {
                                       auto& lane = allLanes.children[l];
@@ -164,7 +164,7 @@ TEST (DawTreeFreeing, aCheckResultFreesItsTreeWholeOnAnyThreadAndAfterMoves)
     }
 
     // Freed inside the analysis threads' own work, several at once.
-    AnalysisThreads::parallelFor (4,
+    WorkerPool::parallelFor (4,
                                   [] (std::size_t)
                                   {
                                       DawDocumentCheck check;

@@ -6,7 +6,7 @@
 
 #include "Core/Document/DawProjectCheck.h"
 #include "Core/Document/DawTreeDifference.h"
-#include "Core/Document/XmlLoader.h"
+#include "Core/Formats/XmlLoader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "Core/Document/DawProjectCheck.h"
-#include "Core/Document/XmlLoader.h"
+#include "Core/Formats/XmlLoader.h"
 
 #include <gtest/gtest.h>
 

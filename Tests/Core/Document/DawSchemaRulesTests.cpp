@@ -1,6 +1,6 @@
 #include "Core/Document/DawProjectCheck.h"
 #include "Core/Document/DawSchemaRules.h"
-#include "Core/Document/XmlLoader.h"
+#include "Core/Formats/XmlLoader.h"
 
 #include <gtest/gtest.h>
 

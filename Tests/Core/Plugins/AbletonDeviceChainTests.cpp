@@ -3,7 +3,7 @@
 
 #include "Core/Plugins/AbletonDeviceChain.h"
 
-#include "Core/Document/XmlLoader.h"
+#include "Core/Formats/XmlLoader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "Core/Readers/Ableton/AbletonArrangementMidi.h"
 
-#include "Core/Analysis/AnalysisThreads.h"
-#include "Core/Export/XmlLookup.h"
+#include "Core/Platform/WorkerPool.h"
+#include "Core/Formats/XmlLookup.h"
 #include "Core/Readers/Ableton/AbletonLiveSetReader.h"
 #include "Core/Readers/Ableton/AbletonMidiClips.h"
 #include "Core/Readers/Ableton/AbletonTracks.h"
@@ -114,7 +114,7 @@ std::string convertAbletonMidiTracks (const XmlNode& root, XmlNode& project, std
 
     // The tracks are independent: each counts into a tally of its own, and the
     // tallies and lanes are joined in track order afterwards.
-    AnalysisThreads::parallelFor (midiTracks.size(),
+    WorkerPool::parallelFor (midiTracks.size(),
                                   [&midiTracks] (std::size_t t) { convertTrackClips (midiTracks[t]); });
 
     AbletonClipTally tally;

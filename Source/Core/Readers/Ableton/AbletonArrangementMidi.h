@@ -6,8 +6,8 @@
 // the MIDI content that is never converted (take lanes, groove pool, freeze
 // sequencers) and adds the pass's findings.
 
-#include "Core/Document/ImportFindings.h"
-#include "Core/Document/XmlNode.h"
+#include "Core/Model/ImportFindings.h"
+#include "Core/Formats/XmlNode.h"
 #include "Core/Readers/Ableton/AbletonClipTiming.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 #include "Core/Readers/Ableton/AbletonAudioClip.h"
 
-#include "Core/Document/NumberText.h"
-#include "Core/Export/XmlLookup.h"
+#include "Core/Formats/NumberText.h"
+#include "Core/Formats/XmlLookup.h"
 #include "Core/Readers/Ableton/AbletonSampleRef.h"
 #include "Core/Readers/Ableton/AbletonValues.h"
 

@@ -7,8 +7,8 @@
 // markers as written and the sample reference. What cannot be taken over is
 // counted into the set's audio tally, from which the audio findings are made.
 
-#include "Core/Document/ImportFindings.h"
-#include "Core/Document/XmlNode.h"
+#include "Core/Model/ImportFindings.h"
+#include "Core/Formats/XmlNode.h"
 #include "Core/Readers/Ableton/AbletonClipTiming.h"
 #include "Core/Readers/Ableton/PendingAudioClip.h"
 

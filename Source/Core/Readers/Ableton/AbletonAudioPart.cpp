@@ -1,6 +1,6 @@
 #include "Core/Readers/Ableton/AbletonAudioPart.h"
 
-#include "Core/Document/NumberText.h"
+#include "Core/Formats/NumberText.h"
 
 #include <algorithm>
 #include <cmath>

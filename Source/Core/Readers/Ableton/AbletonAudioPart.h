@@ -7,9 +7,9 @@
 // recorded, and one sample-check row is kept per distinct outcome. The rows of
 // the instrument samples join the same list; they add nothing to the document.
 
-#include "Core/Document/ImportFindings.h"
-#include "Core/Document/Project.h"
-#include "Core/Document/XmlNode.h"
+#include "Core/Model/ImportFindings.h"
+#include "Core/Model/Project.h"
+#include "Core/Formats/XmlNode.h"
 #include "Core/Readers/Ableton/AbletonClipTiming.h"
 #include "Core/Readers/Ableton/AbletonSamplePaths.h"
 #include "Core/Readers/Ableton/PendingAudioClip.h"

@@ -7,8 +7,8 @@
 // samples are resolved. Take-lane and freeze clips are only counted. The
 // session structure is checked as strictly as in the session MIDI pass.
 
-#include "Core/Document/ImportFindings.h"
-#include "Core/Document/XmlNode.h"
+#include "Core/Model/ImportFindings.h"
+#include "Core/Formats/XmlNode.h"
 #include "Core/Readers/Ableton/AbletonAudioClip.h"
 #include "Core/Readers/Ableton/PendingAudioClip.h"
 

@@ -1,6 +1,6 @@
 #include "Core/Readers/Ableton/AbletonBinaryConversion.h"
 
-#include "Core/Document/NumberText.h"
+#include "Core/Formats/NumberText.h"
 #include "Core/Readers/Ableton/BinarySetReader.h"
 
 #include <algorithm>

@@ -6,8 +6,8 @@
 // send tracks, the master chain, default automation events, Audio Unit info,
 // clip denominators) and report what the old format cannot carry over.
 
-#include "Core/Document/ImportFindings.h"
-#include "Core/Document/XmlNode.h"
+#include "Core/Model/ImportFindings.h"
+#include "Core/Formats/XmlNode.h"
 
 #include <cstddef>
 #include <optional>

@@ -5,8 +5,8 @@
 // attributes of a "Clip" element. Also the counters one clip pass fills while
 // it walks the clips, and the small text tests the clip readers share.
 
-#include "Core/Document/ImportFindings.h"
-#include "Core/Document/XmlNode.h"
+#include "Core/Model/ImportFindings.h"
+#include "Core/Formats/XmlNode.h"
 
 #include <cstdint>
 #include <optional>

@@ -5,11 +5,11 @@
 // document, the findings, the creator text, the devices and the key. A
 // conversion is handed on by moving it whole.
 
-#include "Core/Analysis/Known.h"
-#include "Core/Document/ImportFindings.h"
-#include "Core/Document/Project.h"
-#include "Core/Document/XmlNode.h"
-#include "Core/Plugins/ProjectDevice.h"
+#include "Core/Model/Known.h"
+#include "Core/Model/ImportFindings.h"
+#include "Core/Model/Project.h"
+#include "Core/Formats/XmlNode.h"
+#include "Core/Model/ProjectDevice.h"
 #include "Core/Readers/Ableton/PendingAudioClip.h"
 
 #include <optional>

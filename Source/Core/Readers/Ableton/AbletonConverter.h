@@ -4,7 +4,7 @@
 // stops at the first that refuses the set, and puts the children of the
 // "Project" element into schema order at the end.
 
-#include "Core/Document/XmlNode.h"
+#include "Core/Formats/XmlNode.h"
 #include "Core/Readers/Ableton/AbletonConversion.h"
 
 #include <string>

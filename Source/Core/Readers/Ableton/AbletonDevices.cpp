@@ -1,7 +1,7 @@
 #include "Core/Readers/Ableton/AbletonDevices.h"
 
-#include "Core/Export/XmlLookup.h"
-#include "Core/Readers/Ableton/AbletonDeviceNames.h"
+#include "Core/Formats/XmlLookup.h"
+#include "Core/Plugins/AbletonDeviceNames.h"
 #include "Core/Readers/Ableton/AbletonLiveSetReader.h"
 #include "Core/Readers/Ableton/AbletonTracks.h"
 

@@ -7,9 +7,9 @@
 // be read stays empty, and devices without a name are left out. Also holds the
 // small number readers that the sample instruments share.
 
-#include "Core/Document/XmlNode.h"
+#include "Core/Formats/XmlNode.h"
 #include "Core/Plugins/AbletonDeviceChain.h"
-#include "Core/Plugins/ProjectDevice.h"
+#include "Core/Model/ProjectDevice.h"
 
 #include <optional>
 #include <string>

@@ -1,8 +1,8 @@
 #include "Core/Readers/Ableton/AbletonEnvelopes.h"
 
-#include "Core/Analysis/WrappedAudio.h"
-#include "Core/Document/NumberText.h"
-#include "Core/Export/XmlLookup.h"
+#include "Core/Analysis/Music/WrappedAudio.h"
+#include "Core/Formats/NumberText.h"
+#include "Core/Formats/XmlLookup.h"
 #include "Core/Readers/Ableton/AbletonValues.h"
 
 #include <cmath>

@@ -5,7 +5,7 @@
 // values in 0 to 1. Other targets, curved envelopes and unreadable points are
 // only counted in the pass's tally.
 
-#include "Core/Document/XmlNode.h"
+#include "Core/Formats/XmlNode.h"
 #include "Core/Readers/Ableton/AbletonClipTiming.h"
 
 #include <optional>

@@ -1,13 +1,13 @@
 #include "Core/Readers/Ableton/AbletonImport.h"
 
-#include "Core/Analysis/AnalysisThreads.h"
-#include "Core/Analysis/AudioHeaderReader.h"
-#include "Core/Document/ContentHash.h"
+#include "Core/Platform/WorkerPool.h"
+#include "Core/Analysis/AudioFiles/AudioHeaderReader.h"
+#include "Core/Formats/ContentHash.h"
 #include "Core/Document/DawProjectCheck.h"
-#include "Core/Document/ImportFindings.h"
-#include "Core/Document/MissingSamples.h"
-#include "Core/Document/ProjectReader.h"
-#include "Core/Document/SharedImport.h"
+#include "Core/Model/ImportFindings.h"
+#include "Core/Readers/Common/MissingSamples.h"
+#include "Core/Readers/Common/ProjectReader.h"
+#include "Core/Analysis/Music/SharedImport.h"
 #include "Core/Readers/Ableton/AbletonAudioPart.h"
 #include "Core/Readers/Ableton/AbletonConverter.h"
 #include "Core/Readers/Ableton/AbletonLibraryFolders.h"
@@ -141,7 +141,7 @@ void readCheckedHeaders (std::vector<SampleResolution>& results)
             toRead.push_back (i);
 
     std::vector<std::exception_ptr> failures (toRead.size());
-    AnalysisThreads::parallelFor (toRead.size(),
+    WorkerPool::parallelFor (toRead.size(),
                                   [&] (std::size_t k)
                                   {
                                       try
@@ -270,7 +270,7 @@ std::optional<ReferencedSampleFile> missingSampleRecord (const PendingAudioClip&
 class BatchWait
 {
 public:
-    explicit BatchWait (AnalysisBatch* batchToWaitFor, std::atomic<bool>* abandonedFlag = nullptr)
+    explicit BatchWait (WorkerBatch* batchToWaitFor, std::atomic<bool>* abandonedFlag = nullptr)
         : batch (batchToWaitFor), abandoned (abandonedFlag)
     {
     }
@@ -281,11 +281,11 @@ public:
     {
         if (abandoned != nullptr)
             abandoned->store (true);
-        AnalysisThreads::collect (batch);
+        WorkerPool::collect (batch);
     }
 
 private:
-    AnalysisBatch* batch;
+    WorkerBatch* batch;
     std::atomic<bool>* abandoned;
 };
 
@@ -301,7 +301,7 @@ public:
     ~TreeRelease()
     {
         for (const auto& batch : batches)
-            AnalysisThreads::collect (batch.get());
+            WorkerPool::collect (batch.get());
     }
 
     /** Takes the tree over and leaves the node empty. */
@@ -309,11 +309,11 @@ public:
     {
         auto owned = std::make_shared<XmlNode> (XmlNode::move (tree));
         batches.push_back (
-            AnalysisThreads::start (1, [owned] (std::size_t) { const auto discarded = XmlNode::move (*owned); }));
+            WorkerPool::start (1, [owned] (std::size_t) { const auto discarded = XmlNode::move (*owned); }));
     }
 
 private:
-    std::vector<std::shared_ptr<AnalysisBatch>> batches;
+    std::vector<std::shared_ptr<WorkerBatch>> batches;
 };
 
 /** The check's errors as one text; the count covers errors the check did not list. */
@@ -425,7 +425,7 @@ void importAbletonSet (ScanResult& result, const juce::File& file, SampleFolderI
     // not yet begun is then skipped.
     std::atomic<bool> listingAbandoned{false};
     const auto listingWork =
-        AnalysisThreads::start (1,
+        WorkerPool::start (1,
                                 [&] (std::size_t)
                                 {
                                     try
@@ -449,7 +449,7 @@ void importAbletonSet (ScanResult& result, const juce::File& file, SampleFolderI
     bool oldFormat = false;
     std::optional<XmlNode> document;
     {
-        const auto checksumWork = AnalysisThreads::start (1,
+        const auto checksumWork = WorkerPool::start (1,
                                                           [&] (std::size_t)
                                                           {
                                                               try
@@ -483,7 +483,7 @@ void importAbletonSet (ScanResult& result, const juce::File& file, SampleFolderI
     auto& findings = conversion.findings;
     findings.insert (findings.end(), loaderFindings.begin(), loaderFindings.end());
 
-    AnalysisThreads::collect (listingWork.get());
+    WorkerPool::collect (listingWork.get());
     if (listingFailure)
         std::rethrow_exception (listingFailure);
     if (listingCut)

@@ -8,8 +8,8 @@
 // key, the devices, the sample checks, the instrument and missing samples, the
 // converter's findings). Runs on the scan thread; nothing is shared.
 
-#include "Core/Document/FileReferences.h"
-#include "Core/Update/ScanResult.h"
+#include "Core/Readers/Common/FileReferences.h"
+#include "Core/Readers/Common/ScanResult.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,6 +1,6 @@
 #include "Core/Readers/Ableton/AbletonInstruments.h"
 
-#include "Core/Export/XmlLookup.h"
+#include "Core/Formats/XmlLookup.h"
 #include "Core/Plugins/AbletonDeviceChain.h"
 #include "Core/Readers/Ableton/AbletonDevices.h"
 #include "Core/Readers/Ableton/AbletonSampleRef.h"

@@ -6,8 +6,8 @@
 // the key range. Nothing is added to the document; the import resolves the
 // references later like those of audio clips.
 
-#include "Core/Document/Project.h"
-#include "Core/Document/XmlNode.h"
+#include "Core/Model/Project.h"
+#include "Core/Formats/XmlNode.h"
 #include "Core/Readers/Ableton/AbletonConversion.h"
 #include "Core/Readers/Ableton/PendingAudioClip.h"
 

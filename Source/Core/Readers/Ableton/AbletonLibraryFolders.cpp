@@ -1,8 +1,8 @@
 // Finding the Ableton user library and Core Library (see the header).
 
-#include "AbletonLibraryFolders.h"
+#include "Core/Readers/Ableton/AbletonLibraryFolders.h"
 
-#include "../../Platform/PathRules.h"
+#include "Core/Platform/PathRules.h"
 
 namespace sarnik
 {

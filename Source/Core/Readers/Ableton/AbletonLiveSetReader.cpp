@@ -1,6 +1,6 @@
 #include "Core/Readers/Ableton/AbletonLiveSetReader.h"
 
-#include "Core/Export/XmlLookup.h"
+#include "Core/Formats/XmlLookup.h"
 #include "Core/Readers/Ableton/AbletonLocators.h"
 #include "Core/Readers/Ableton/AbletonScenes.h"
 #include "Core/Readers/Ableton/AbletonTempo.h"

@@ -6,7 +6,7 @@
 // "Application", "Transport", "Structure", "Arrangement" and "Scenes"). What
 // it leaves out (unknown track kinds, pre-listening tracks) becomes findings.
 
-#include "Core/Document/XmlNode.h"
+#include "Core/Formats/XmlNode.h"
 #include "Core/Readers/Ableton/AbletonConversion.h"
 
 #include <optional>

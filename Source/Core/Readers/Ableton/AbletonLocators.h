@@ -3,8 +3,8 @@
 // The locators of a Live set's arrangement as "Marker" elements, sorted by
 // time. A locator without a position is left out with a finding.
 
-#include "Core/Document/ImportFindings.h"
-#include "Core/Document/XmlNode.h"
+#include "Core/Model/ImportFindings.h"
+#include "Core/Formats/XmlNode.h"
 
 #include <vector>
 

@@ -5,7 +5,7 @@
 // envelopes. Serves the arrangement pass and the session pass alike; groove
 // assignments and per-note expressions are only counted.
 
-#include "Core/Document/XmlNode.h"
+#include "Core/Formats/XmlNode.h"
 #include "Core/Readers/Ableton/AbletonClipTiming.h"
 
 #include <cstdint>

@@ -6,7 +6,7 @@
 // and the track that a track's audio output feeds. None of them fails or
 // reports; what cannot be read is left out.
 
-#include "Core/Document/XmlNode.h"
+#include "Core/Formats/XmlNode.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
 // Sample path resolution of Live sets (see the header).
 
-#include "AbletonSamplePaths.h"
+#include "Core/Readers/Ableton/AbletonSamplePaths.h"
 
 #include <charconv>
 #include <cstdint>

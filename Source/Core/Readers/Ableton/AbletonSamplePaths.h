@@ -6,10 +6,10 @@
 // the size is proposed ("kandidat"), never taken. Works on texts only: the
 // known files are listed by the caller, no file is opened here.
 
-#include "../../Analysis/AudioHeader.h"
-#include "AbletonImport.h"
-#include "AbletonLibraryFolders.h"
-#include "PendingAudioClip.h"
+#include "Core/Model/AudioHeader.h"
+#include "Core/Readers/Ableton/AbletonImport.h"
+#include "Core/Readers/Ableton/AbletonLibraryFolders.h"
+#include "Core/Readers/Ableton/PendingAudioClip.h"
 
 #include <optional>
 #include <string>

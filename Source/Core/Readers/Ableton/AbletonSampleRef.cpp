@@ -1,9 +1,9 @@
 // Reading Live sample references (see the header).
 
-#include "AbletonSampleRef.h"
-#include "Core/Document/Utf8.h"
+#include "Core/Readers/Ableton/AbletonSampleRef.h"
+#include "Core/Platform/Utf8.h"
 
-#include "../../Export/XmlLookup.h"
+#include "Core/Formats/XmlLookup.h"
 
 #include <utility>
 #include <vector>

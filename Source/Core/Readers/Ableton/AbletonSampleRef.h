@@ -5,8 +5,8 @@
 // PendingAudioClip, without judging them, and the two JSON texts the findings
 // carry. Nothing here fails: what the set lacks stays absent.
 
-#include "../../Document/XmlNode.h"
-#include "PendingAudioClip.h"
+#include "Core/Formats/XmlNode.h"
+#include "Core/Readers/Ableton/PendingAudioClip.h"
 
 #include <optional>
 #include <string>

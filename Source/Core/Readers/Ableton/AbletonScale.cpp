@@ -1,7 +1,7 @@
 #include "Core/Readers/Ableton/AbletonScale.h"
 
-#include "Core/Analysis/KeyDetection.h"
-#include "Core/Export/XmlLookup.h"
+#include "Core/Analysis/Music/KeyDetection.h"
+#include "Core/Formats/XmlLookup.h"
 #include "Core/Readers/Ableton/AbletonValues.h"
 
 #include <array>

@@ -4,9 +4,9 @@
 // Live stores C major even when nobody chose a key, so C major counts only
 // when the set says that its clips follow the key.
 
-#include "Core/Analysis/Known.h"
-#include "Core/Document/ImportFindings.h"
-#include "Core/Document/XmlNode.h"
+#include "Core/Model/Known.h"
+#include "Core/Model/ImportFindings.h"
+#include "Core/Formats/XmlNode.h"
 
 #include <vector>
 

@@ -4,7 +4,7 @@
 // ("als_scene_" + position). Live keeps the list either under "SceneNames"
 // (older sets) or under "Scenes"; a set that fills both is refused.
 
-#include "Core/Document/XmlNode.h"
+#include "Core/Formats/XmlNode.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 #include "Core/Readers/Ableton/AbletonSessionMidi.h"
 
-#include "Core/Export/XmlLookup.h"
+#include "Core/Formats/XmlLookup.h"
 #include "Core/Readers/Ableton/AbletonLiveSetReader.h"
 #include "Core/Readers/Ableton/AbletonMidiClips.h"
 #include "Core/Readers/Ableton/AbletonTracks.h"

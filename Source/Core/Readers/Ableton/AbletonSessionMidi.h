@@ -5,8 +5,8 @@
 // with the converted clip inside when the slot holds one. The slot structure
 // is checked strictly; a mismatch fails the whole import.
 
-#include "Core/Document/ImportFindings.h"
-#include "Core/Document/XmlNode.h"
+#include "Core/Model/ImportFindings.h"
+#include "Core/Formats/XmlNode.h"
 #include "Core/Readers/Ableton/AbletonClipTiming.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 #include "Core/Readers/Ableton/AbletonSetLoader.h"
 
-#include "Core/Document/Gzip.h"
-#include "Core/Document/XmlLoader.h"
+#include "Core/Formats/Gzip.h"
+#include "Core/Formats/XmlLoader.h"
 #include "Core/Readers/Ableton/AbletonBinaryConversion.h"
 #include "Core/Readers/Ableton/BinarySetReader.h"
 

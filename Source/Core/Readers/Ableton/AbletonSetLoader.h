@@ -4,8 +4,8 @@
 // XML for Live 8 and later, the binary format of Live 5 to 7 converted into the
 // same tree. The root's name and content are the converter's concern.
 
-#include "Core/Document/ImportFindings.h"
-#include "Core/Document/XmlNode.h"
+#include "Core/Model/ImportFindings.h"
+#include "Core/Formats/XmlNode.h"
 
 #include <juce_core/juce_core.h>
 

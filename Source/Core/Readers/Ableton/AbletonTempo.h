@@ -6,8 +6,8 @@
 // elements of the arrangement's automation. Nothing here fails: what cannot
 // be taken over becomes a finding or a false verdict.
 
-#include "Core/Document/ImportFindings.h"
-#include "Core/Document/XmlNode.h"
+#include "Core/Model/ImportFindings.h"
+#include "Core/Formats/XmlNode.h"
 
 #include <cstdint>
 #include <optional>

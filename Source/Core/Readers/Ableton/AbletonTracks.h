@@ -6,7 +6,7 @@
 // "als_track_" + the index among the recognised track elements, and
 // "als_main_track" for the main track.
 
-#include "Core/Document/XmlNode.h"
+#include "Core/Formats/XmlNode.h"
 
 #include <cstdint>
 #include <string>

@@ -6,7 +6,7 @@
 // transposition targets inside an element. None of them fails; what cannot be
 // read gives none or an empty text.
 
-#include "Core/Document/XmlNode.h"
+#include "Core/Formats/XmlNode.h"
 
 #include <optional>
 #include <string>

@@ -1,9 +1,9 @@
 // Parser of the binary Live sets of Live 5 to 7 (see the header).
 
-#include "BinarySetReader.h"
-#include "Core/Document/Utf8.h"
+#include "Core/Readers/Ableton/BinarySetReader.h"
+#include "Core/Platform/Utf8.h"
 
-#include "../../Document/NumberText.h"
+#include "Core/Formats/NumberText.h"
 
 #include <bit>
 #include <cstring>

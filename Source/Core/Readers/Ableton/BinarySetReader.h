@@ -14,7 +14,7 @@
 // file size (plans can describe objects that take no bytes, so without it a
 // small file could describe an enormous tree).
 
-#include "../../Document/XmlNode.h"
+#include "Core/Formats/XmlNode.h"
 
 #include <cstddef>
 #include <cstdint>

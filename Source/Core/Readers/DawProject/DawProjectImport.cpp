@@ -1,13 +1,13 @@
 #include "Core/Readers/DawProject/DawProjectImport.h"
 
-#include "Core/Analysis/AudioHeaderReader.h"
-#include "Core/Document/ContentHash.h"
+#include "Core/Analysis/AudioFiles/AudioHeaderReader.h"
+#include "Core/Formats/ContentHash.h"
 #include "Core/Document/DawProjectCheck.h"
-#include "Core/Document/ImportFindings.h"
-#include "Core/Document/MissingSamples.h"
-#include "Core/Document/ProjectReader.h"
-#include "Core/Document/XmlLoader.h"
-#include "Core/Document/ZipArchive.h"
+#include "Core/Model/ImportFindings.h"
+#include "Core/Readers/Common/MissingSamples.h"
+#include "Core/Readers/Common/ProjectReader.h"
+#include "Core/Formats/XmlLoader.h"
+#include "Core/Formats/ZipArchive.h"
 #include "Core/Platform/PathRules.h"
 
 #include <algorithm>

@@ -9,9 +9,9 @@
 // the audio headers of the samples and the external audio files that are
 // missing. Runs on the scan thread; nothing is shared.
 
-#include "Core/Analysis/AudioHeader.h"
-#include "Core/Document/FileReferences.h"
-#include "Core/Update/ScanResult.h"
+#include "Core/Model/AudioHeader.h"
+#include "Core/Readers/Common/FileReferences.h"
+#include "Core/Readers/Common/ScanResult.h"
 
 #include <juce_core/juce_core.h>
 

@@ -24,4 +24,12 @@ bool isMorningDawProject (const void* bytes, std::size_t length)
     return readMorningDawHeader (bytes, length).has_value();
 }
 
+bool isMorningDawFile (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    if (! file.existsAsFile() || ! file.loadFileAsData (bytes))
+        return false;
+    return isMorningDawProject (bytes.getData(), bytes.getSize());
+}
+
 } // namespace sarnik

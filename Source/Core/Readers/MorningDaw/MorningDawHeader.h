@@ -5,7 +5,9 @@
 // it to pass over .mdproject files that are not MorningDAW projects; the project
 // parser starts from the root it returns.
 
-#include "Core/Document/JsonReader.h"
+#include "Core/Formats/JsonReader.h"
+
+#include <juce_core/juce_core.h>
 
 #include <cstddef>
 #include <optional>
@@ -20,5 +22,9 @@ std::optional<JsonValue> readMorningDawHeader (const void* bytes, std::size_t le
 
 /** True when readMorningDawHeader accepts the bytes; the parsed tree is not kept. */
 bool isMorningDawProject (const void* bytes, std::size_t length);
+
+/** The folder scan's content test of MorningDAW files: the whole file read into
+    memory and tested as a MorningDAW project; false when it cannot be read. */
+bool isMorningDawFile (const juce::File& file);
 
 } // namespace sarnik

@@ -2,8 +2,8 @@
 // timing probe of unwarped clips, the rate of a transposed clip, and what the
 // audio tally counts.
 
-#include "AbletonAudioTestSets.h"
-#include "AbletonTestSets.h"
+#include "Core/Readers/Ableton/AbletonAudioTestSets.h"
+#include "Core/Readers/Ableton/AbletonTestSets.h"
 #include "Core/Readers/Ableton/AbletonAudioClip.h"
 
 #include <gtest/gtest.h>

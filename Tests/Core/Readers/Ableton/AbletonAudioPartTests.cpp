@@ -2,7 +2,7 @@
 // the Audio and Warps elements added to the converted clips, the sample-check
 // rows with their identity, and the summary findings.
 
-#include "AbletonTestSets.h"
+#include "Core/Readers/Ableton/AbletonTestSets.h"
 #include "Core/Readers/Ableton/AbletonAudioPart.h"
 
 #include <gtest/gtest.h>

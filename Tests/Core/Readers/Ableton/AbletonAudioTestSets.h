@@ -3,8 +3,8 @@
 // Builders of Live audio clips, audio tracks and sample parts for the audio
 // tests, as text to splice into a Live set.
 
-#include "Core/Document/ImportFindings.h"
-#include "Core/Document/XmlNode.h"
+#include "Core/Model/ImportFindings.h"
+#include "Core/Formats/XmlNode.h"
 
 #include <map>
 #include <string>

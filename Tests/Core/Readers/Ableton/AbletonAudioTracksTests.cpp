@@ -2,9 +2,9 @@
 // elements go, the index paths of their records, the strict session
 // structure, the tempo inputs and the audio summary findings.
 
-#include "AbletonAudioTestSets.h"
-#include "AbletonTestSets.h"
-#include "Core/Export/XmlLookup.h"
+#include "Core/Readers/Ableton/AbletonAudioTestSets.h"
+#include "Core/Readers/Ableton/AbletonTestSets.h"
+#include "Core/Formats/XmlLookup.h"
 #include "Core/Readers/Ableton/AbletonAudioPart.h"
 #include "Core/Readers/Ableton/AbletonAudioTracks.h"
 #include "Core/Readers/Ableton/AbletonConverter.h"

@@ -1,6 +1,6 @@
 // The clip timing step shared by every Live clip, and the bounds findings.
 
-#include "AbletonTestSets.h"
+#include "Core/Readers/Ableton/AbletonTestSets.h"
 #include "Core/Readers/Ableton/AbletonClipTiming.h"
 
 #include <gtest/gtest.h>

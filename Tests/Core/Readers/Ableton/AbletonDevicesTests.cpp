@@ -2,8 +2,8 @@
 // identities of VST2, VST3, Audio Unit and Max devices, roles and enabled
 // states, racks, and the devices of the real sets counted from their XML.
 
-#include "AbletonTestSets.h"
-#include "Core/Readers/Ableton/AbletonDeviceNames.h"
+#include "Core/Readers/Ableton/AbletonTestSets.h"
+#include "Core/Plugins/AbletonDeviceNames.h"
 #include "Core/Readers/Ableton/AbletonDevices.h"
 #include "Core/Readers/Ableton/AbletonImport.h"
 

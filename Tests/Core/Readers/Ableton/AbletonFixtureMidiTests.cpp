@@ -5,7 +5,7 @@
 // Session notes are compared in the converted document; the session clips
 // themselves are counted in the model by the audio fixture test.
 
-#include "Core/Export/XmlLookup.h"
+#include "Core/Formats/XmlLookup.h"
 #include "Core/Readers/Ableton/AbletonConverter.h"
 #include "Core/Readers/Ableton/AbletonImport.h"
 #include "Core/Readers/Ableton/AbletonSetLoader.h"

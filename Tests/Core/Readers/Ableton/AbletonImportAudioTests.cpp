@@ -6,9 +6,9 @@
 #include "Core/Readers/Ableton/AbletonImport.h"
 #include "Core/Readers/Ableton/PendingAudioClip.h"
 
-#include "AbletonAudioTestSets.h"
-#include "AbletonTestSets.h"
-#include "Core/Update/SampleFolderIndex.h"
+#include "Core/Readers/Ableton/AbletonAudioTestSets.h"
+#include "Core/Readers/Ableton/AbletonTestSets.h"
+#include "Core/Readers/Common/SampleFolderIndex.h"
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>

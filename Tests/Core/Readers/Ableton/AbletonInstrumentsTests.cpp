@@ -1,7 +1,7 @@
 // The sample instruments of MIDI tracks: Simpler and Sampler parts, drum pads
 // and instrument racks, with their track, device kind, part and key range.
 
-#include "AbletonTestSets.h"
+#include "Core/Readers/Ableton/AbletonTestSets.h"
 #include "Core/Readers/Ableton/AbletonInstruments.h"
 
 #include <gtest/gtest.h>

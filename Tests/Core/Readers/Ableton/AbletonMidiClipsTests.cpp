@@ -1,7 +1,7 @@
 // Live MIDI clips: notes, their counters, and the clip envelopes beside them.
 
-#include "AbletonTestSets.h"
-#include "Core/Document/NumberText.h"
+#include "Core/Readers/Ableton/AbletonTestSets.h"
+#include "Core/Formats/NumberText.h"
 #include "Core/Readers/Ableton/AbletonEnvelopes.h"
 #include "Core/Readers/Ableton/AbletonMidiClips.h"
 

@@ -1,8 +1,8 @@
 // The arrangement and session MIDI passes over small Live sets, and the two
 // passes inside the whole converter.
 
-#include "AbletonTestSets.h"
-#include "Core/Export/XmlLookup.h"
+#include "Core/Readers/Ableton/AbletonTestSets.h"
+#include "Core/Formats/XmlLookup.h"
 #include "Core/Readers/Ableton/AbletonArrangementMidi.h"
 #include "Core/Readers/Ableton/AbletonConverter.h"
 #include "Core/Readers/Ableton/AbletonMidiClips.h"

@@ -3,8 +3,8 @@
 // Small Live sets for the reader tests: XML text parsed into a tree, and the
 // gzip file form that Live writes.
 
-#include "Core/Document/XmlLoader.h"
-#include "Core/Document/XmlNode.h"
+#include "Core/Formats/XmlLoader.h"
+#include "Core/Formats/XmlNode.h"
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>

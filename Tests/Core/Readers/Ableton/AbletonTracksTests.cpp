@@ -1,6 +1,6 @@
 #include "Core/Readers/Ableton/AbletonTracks.h"
 
-#include "Core/Export/XmlLookup.h"
+#include "Core/Formats/XmlLookup.h"
 #include "Core/Readers/Ableton/AbletonTestSets.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "Core/Readers/Ableton/AbletonValues.h"
 
-#include "Core/Document/NumberText.h"
+#include "Core/Formats/NumberText.h"
 #include "Core/Readers/Ableton/AbletonTestSets.h"
 
 #include <gtest/gtest.h>

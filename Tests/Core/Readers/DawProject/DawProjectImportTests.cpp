@@ -1,8 +1,8 @@
 #include "Core/Readers/DawProject/DawProjectImport.h"
 
-#include "Core/Document/ContentHash.h"
-#include "Core/Document/XmlLoader.h"
-#include "Core/Update/SampleFolderIndex.h"
+#include "Core/Formats/ContentHash.h"
+#include "Core/Formats/XmlLoader.h"
+#include "Core/Readers/Common/SampleFolderIndex.h"
 #include "Support/TestSupport.h"
 #include "Support/ZipWriter.h"
 

@@ -1,5 +1,7 @@
 #include "Core/Readers/MorningDaw/MorningDawHeader.h"
 
+#include "Support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -59,4 +61,33 @@ TEST (MorningDawHeader, headerReturnsTheWholeRootObject)
 
     const std::string wrong = "{\"format\": \"mdproject\", \"version\": 4.5}";
     EXPECT_FALSE (sarnik::readMorningDawHeader (wrong.data(), wrong.size()).has_value());
+}
+
+TEST (MorningDawHeader, theFileTestReadsTheWholeFile)
+{
+    sarnik::test::TempFolder temp;
+
+    struct Case
+    {
+        const char* name;
+        std::string content;
+        bool expected;
+    };
+    const Case cases[] = {
+        { "good.mdproject", "{\"format\": \"mdproject\", \"version\": 4, \"songs\": []}", true },
+        { "float-version.mdproject", "{\"format\": \"mdproject\", \"version\": 4.0}", false },
+        { "other.mdproject", "{\"format\": \"other\", \"version\": 4}", false },
+        { "broken.mdproject", "{\"format\": \"mdproject\", \"version\": 4", false },
+        { "empty.mdproject", "", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto file = temp.file (c.name);
+        ASSERT_TRUE (file.replaceWithData (c.content.data(), c.content.size()));
+        EXPECT_EQ (sarnik::isMorningDawFile (file), c.expected) << c.name;
+    }
+
+    EXPECT_FALSE (sarnik::isMorningDawFile (temp.file ("missing.mdproject")));
+    EXPECT_FALSE (sarnik::isMorningDawFile (temp.folder)); // a folder is not a readable file
 }

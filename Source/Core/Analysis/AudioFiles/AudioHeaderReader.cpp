@@ -1,0 +1,105 @@
+#include "Core/Analysis/AudioFiles/AudioHeaderReader.h"
+
+#include "Core/Analysis/AudioFiles/AudioHeaderProbe.h"
+#include "Core/Formats/ZipArchive.h"
+
+#include <algorithm>
+
+namespace sarnik
+{
+
+std::string probeAudioHeader (const void* bytes, std::uint64_t bytesRead, std::uint64_t fileLength,
+                              AudioHeader& header, std::uint64_t& needBytes)
+{
+    return AudioHeaderProbe::probeAudioHeader (bytes, bytesRead, fileLength, header, needBytes);
+}
+
+std::string probeAudioHeaderInMemory (const void* bytes, std::uint64_t length, AudioHeader& header)
+{
+    return AudioHeaderProbe::probeAudioHeaderInMemory (bytes, length, header);
+}
+
+std::string readAudioHeaderFromFile (const juce::File& file, AudioHeader& header)
+{
+    return AudioHeaderProbe::readFromFile (file, header);
+}
+
+std::string readAudioHeaderFromArchive (const void* archive, std::size_t archiveSize, const std::string& entryName,
+                                        AudioHeader& header)
+{
+    auto entry = extractZipEntry (archive, archiveSize, entryName);
+    if (! entry.bytes.has_value())
+        return entry.error;
+
+    // An empty entry is a file too short for a header, not a missing input.
+    static const std::uint8_t noBytes = 0;
+    const void* data = entry.bytes->empty() ? &noBytes : entry.bytes->data();
+    return AudioHeaderProbe::probeAudioHeaderInMemory (data, entry.bytes->size(), header);
+}
+
+std::string readAudioHeaderFromEntry (ProjectArchive& archive, const std::string& entryName, AudioHeader& header)
+{
+    auto media = archive.openEntry (entryName);
+    if (media.stream == nullptr)
+        return media.error;
+    return AudioHeaderProbe::readFromStream (*media.stream, header, "Eintrag nicht lesbar: " + entryName);
+}
+
+bool readStreamPrefix (juce::InputStream& stream, std::vector<std::uint8_t>& buffer, std::uint64_t wanted)
+{
+    constexpr std::uint64_t pieceLimit = 1048576;
+    const auto before = buffer.size();
+    while ((std::uint64_t) buffer.size() < wanted)
+    {
+        const auto held = buffer.size();
+        const auto piece = (std::size_t) std::min<std::uint64_t> (wanted - held, pieceLimit);
+        buffer.resize (held + piece, 0);
+        const auto got = std::max (0, stream.read (buffer.data() + held, (int) piece));
+        buffer.resize (held + (std::size_t) got);
+        if ((std::size_t) got < piece)
+            break;
+    }
+    return buffer.size() > before;
+}
+
+AudioHeaderLookup lookupOrReadAudioHeader (const std::string& path, AudioHeaderCache& cache)
+{
+    if (const auto known = cache.find (path); known != cache.end())
+        return { known->second.fileExists, known->second.header };
+
+    CachedAudioHeader entry;
+    const auto text = juce::String::fromUTF8 (path.data(), (int) path.size());
+    // "~" would be taken for the home folder: a project's path never means it.
+    if (juce::File::isAbsolutePath (text) && ! text.startsWithChar ('~'))
+        entry.fileExists = juce::File (text).existsAsFile();
+
+    if (entry.fileExists)
+    {
+        AudioHeader header;
+        entry.error = readAudioHeaderFromFile (juce::File (text), header);
+        if (entry.error.empty())
+            entry.header = header;
+    }
+    else
+    {
+        entry.error = "Datei fehlt";
+    }
+
+    const auto& stored = cache.emplace (path, std::move (entry)).first->second;
+    return { stored.fileExists, stored.header };
+}
+
+std::string answeredAudioHeader (const AudioHeaderCache& cache, const std::string& path, AudioHeader& header)
+{
+    const auto known = cache.find (path);
+    if (known == cache.end())
+        return "nicht gefragt: " + path;
+    if (known->second.header.has_value())
+    {
+        header = *known->second.header;
+        return {};
+    }
+    return known->second.error;
+}
+
+} // namespace sarnik

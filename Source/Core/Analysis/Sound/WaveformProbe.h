@@ -1,0 +1,111 @@
+#pragma once
+
+// Waveform summaries of many audio sources, computed on the thread
+// "WaveformProbe": requests are queued first in first out and taken in
+// batches of consecutive entries of one project file, whose archive is opened
+// once per batch. Every request and result carries a generation; a reset
+// throws away everything of older generations, and a summary of an older
+// generation is computed to its end but not filed.
+//
+// Besides polling with lookup and hasPending, the owner may set a callback
+// that is posted to the message thread whenever a summary is filed.
+
+#include "Core/Analysis/Sound/WaveSummary.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace sarnik
+{
+
+struct WaveRequest
+{
+    std::int32_t generation = 0;
+    juce::String id;
+    WaveSource source;
+};
+
+class WaveformProbe
+{
+public:
+    class Worker : public juce::Thread
+    {
+    public:
+        explicit Worker (WaveformProbe& owner) : juce::Thread ("WaveformProbe"), probe (owner) {}
+        void run() override;
+
+    private:
+        WaveformProbe& probe;
+    };
+
+    /** Starts the worker; summaries are cached in the folder. */
+    explicit WaveformProbe (const juce::File& waveCacheFolder);
+
+    /** Interrupts the summary being computed and waits for the worker. */
+    ~WaveformProbe();
+
+    /** A new generation: queue, results and pending pairs are emptied. */
+    void reset (std::int32_t newGeneration);
+
+    /** Queues the source under (generation, source id); false for another
+        generation or a pair already pending or answered. */
+    bool request (std::int32_t requestGeneration, const WaveSource& source);
+
+    /** A copy of the summary filed under the pair. */
+    std::optional<WaveSummary> lookup (std::int32_t resultFor, const juce::String& id) const;
+
+    /** True while a pair of that generation is queued or being processed. */
+    bool hasPending (std::int32_t pendingFor) const;
+
+    /** Called on the message thread after a summary was filed. */
+    void setResultCallback (std::function<void()> callback);
+
+    /** How many project archives the worker has opened (one per batch of entries). */
+    int archivesOpened() const noexcept { return archiveCount.load(); }
+
+    /** Takes the next batch under the lock: the first request and, when it is
+        no plain file, every following request of the same project file. */
+    std::vector<WaveRequest> takeBatch();
+
+    /** Summarises one batch; false only when there was nothing to do. */
+    bool processBatch();
+
+private:
+    using Pair = std::pair<std::int32_t, juce::String>;
+
+    struct Notifier
+    {
+        std::mutex lock;
+        std::function<void()> callback;
+    };
+
+    void notify();
+
+    const juce::File cacheFolder;
+    std::unique_ptr<juce::AudioFormatManager> formats;
+    std::atomic<bool> shuttingDown{false};
+    std::atomic<int> archiveCount{0};
+    std::shared_ptr<Notifier> notifier;
+
+    juce::CriticalSection lock;
+    std::vector<WaveRequest> queue;
+    std::set<Pair> pending;
+    std::map<Pair, WaveSummary> results;
+    std::int32_t generation = 0;
+
+    juce::WaitableEvent wakeUp;
+    std::unique_ptr<Worker> worker;
+};
+
+} // namespace sarnik

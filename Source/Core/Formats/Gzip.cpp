@@ -1,0 +1,319 @@
+#include "Core/Formats/Gzip.h"
+
+#include "Core/Platform/WorkerPool.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <new>
+#include <vector>
+
+#if defined(__linux__)
+    #include <sys/mman.h>
+#endif
+
+namespace sarnik
+{
+namespace
+{
+const char* const tooShortMessage = "zu kurz fuer Gzip";
+const char* const noHeaderMessage = "kein Gzip-Kopf";
+const char* const reservedFlagsMessage = "Gzip-Kopf hat reservierte Flags";
+const char* const extraCutMessage = "Gzip-Extra-Feld ist abgeschnitten";
+const char* const nameCutMessage = "Gzip-Dateiname ist abgeschnitten";
+const char* const commentCutMessage = "Gzip-Kommentar ist abgeschnitten";
+const char* const headerCrcCutMessage = "Gzip-Kopf-CRC ist abgeschnitten";
+const char* const noDataMessage = "Gzip enthaelt keine Deflate-Daten";
+const char* const limitMessage = "Gzip entpackt mehr als die Grenze von 268435456 Bytes";
+const char* const inflateMessage = "Gzip-Daten nicht entpackbar";
+const char* const trailerCutMessage = "Gzip-Nachsatz ist abgeschnitten";
+
+constexpr std::size_t headerSize = 10;
+constexpr std::size_t trailerSize = 8;
+constexpr std::size_t windowSize = 32768;
+constexpr std::uint64_t maxChunk = 1u << 30; // zlib counts in 32 bits
+
+constexpr unsigned flagHeaderCrc = 0x02;
+constexpr unsigned flagExtra = 0x04;
+constexpr unsigned flagName = 0x08;
+constexpr unsigned flagComment = 0x10;
+constexpr unsigned firstReservedFlag = 0x20;
+
+std::uint32_t readLittleEndian (const std::uint8_t* p, int byteCount)
+{
+    std::uint32_t value = 0;
+    for (int i = byteCount - 1; i >= 0; --i)
+        value = (value << 8) | p[i];
+    return value;
+}
+
+std::string hex (std::uint32_t value, int digits)
+{
+    char text[16];
+    std::snprintf (text, sizeof (text), "%0*x", digits, (unsigned) value);
+    return text;
+}
+
+/** Large unpacked sets are written once, front to back: huge pages save most of
+    the page faults of the fresh buffer. Only advice; nothing changes without it. */
+void adviseHugePages (std::vector<std::uint8_t>& buffer)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t hugePage = std::uintptr_t (2) << 20;
+    const auto start = reinterpret_cast<std::uintptr_t> (buffer.data());
+    const auto first = (start + hugePage - 1) & ~(hugePage - 1);
+    const auto last = (start + buffer.capacity()) & ~(hugePage - 1);
+    if (buffer.capacity() >= 4 * hugePage && last > first)
+        madvise (reinterpret_cast<void*> (first), last - first, MADV_HUGEPAGE);
+#else
+    (void) buffer;
+#endif
+}
+
+/** Raw inflate of one deflate stream, appended to output. The output grows
+    with what is really produced (never by a size the file claims) and stops
+    as soon as it would pass outputLimit more bytes. */
+struct InflatePass
+{
+    std::string error;
+    std::uint64_t consumed = 0;
+    std::uint64_t produced = 0;
+};
+
+InflatePass inflateRaw (const std::uint8_t* input, std::uint64_t inputSize, std::uint64_t outputLimit,
+                        std::vector<std::uint8_t>& output)
+{
+    InflatePass pass;
+    z_stream stream {};
+    if (inflateInit2 (&stream, -MAX_WBITS) != Z_OK)
+    {
+        pass.error = inflateMessage;
+        return pass;
+    }
+
+    const auto start = output.size();
+    std::uint8_t spare = 0; // one byte past the limit, only to notice that there is one
+    std::uint64_t inputLeft = inputSize;
+    std::uint64_t fed = 0;
+    for (;;)
+    {
+        if (stream.avail_in == 0 && inputLeft > 0)
+        {
+            const auto chunk = std::min (inputLeft, maxChunk);
+            stream.next_in = const_cast<Bytef*> (input + fed);
+            stream.avail_in = (uInt) chunk;
+            fed += chunk;
+            inputLeft -= chunk;
+        }
+
+        std::uint64_t room = 1;
+        if (pass.produced < outputLimit)
+        {
+            // Grow by doubling (at least the 32 KiB window), never past the limit.
+            if (start + pass.produced == output.size())
+            {
+                const std::uint64_t grown = std::max<std::uint64_t> (windowSize, output.size());
+                const auto size = start + std::min<std::uint64_t> (pass.produced + grown, outputLimit);
+                try
+                {
+                    if (size > output.capacity())
+                    {
+                        output.reserve (std::max<std::size_t> (
+                            (std::size_t) size, std::min<std::size_t> (2 * output.capacity(), maxGunzipSize)));
+                        adviseHugePages (output);
+                    }
+                    output.resize ((std::size_t) size);
+                }
+                catch (const std::bad_alloc&)
+                {
+                    pass.error = inflateMessage;
+                    break;
+                }
+            }
+            room = std::min<std::uint64_t> (output.size() - start - pass.produced, maxChunk);
+            stream.next_out = output.data() + start + pass.produced;
+        }
+        else
+        {
+            stream.next_out = &spare;
+        }
+        stream.avail_out = (uInt) room;
+
+        const int rc = inflate (&stream, Z_NO_FLUSH);
+        pass.produced += room - stream.avail_out;
+
+        if (pass.produced > outputLimit)
+        {
+            pass.error = limitMessage;
+            break;
+        }
+        if (rc == Z_STREAM_END)
+            break;
+        if (rc != Z_OK)
+        {
+            // Z_BUF_ERROR: there was room, so the input ended before the final block.
+            pass.error = inflateMessage;
+            break;
+        }
+    }
+    pass.consumed = fed - stream.avail_in;
+    inflateEnd (&stream);
+
+    output.resize (start + (std::size_t) std::min (pass.produced, outputLimit));
+    return pass;
+}
+
+/** CRC-32 of the bytes. A large member is summed in pieces on the analysis
+    threads and the pieces' sums are joined in order, which gives the same value. */
+std::uint32_t crcOf (const std::uint8_t* data, std::size_t size)
+{
+    constexpr std::size_t piece = std::size_t (2) << 20;
+    if (size < 4 * piece)
+        return (std::uint32_t) crc32_z (0, data, size);
+
+    const std::size_t count = (size + piece - 1) / piece;
+    std::vector<uLong> sums (count);
+    WorkerPool::parallelFor (count,
+                                  [&] (std::size_t i)
+                                  {
+                                      const auto start = i * piece;
+                                      sums[i] = crc32_z (0, data + start, std::min (piece, size - start));
+                                  });
+
+    uLong crc = sums[0];
+    for (std::size_t i = 1; i < count; ++i)
+        crc = crc32_combine (crc, sums[i], (z_off_t) std::min (piece, size - i * piece));
+    return (std::uint32_t) crc;
+}
+
+/** Unpacks the member at position into collected (appended) with at most
+    limit more bytes; position moves past the member's trailer. */
+std::string readMember (const std::uint8_t* data, std::size_t size, std::size_t& position, std::uint64_t limit,
+                        std::vector<std::uint8_t>& collected)
+{
+    const std::size_t r = size - position;
+    const std::uint8_t* member = data + position;
+    if (r < headerSize + trailerSize)
+        return tooShortMessage;
+    if (member[0] != 0x1F || member[1] != 0x8B)
+        return noHeaderMessage;
+    if (member[2] != 8)
+        return "Gzip-Verfahren " + std::to_string (member[2]) + " wird nicht unterstuetzt";
+    const unsigned flags = member[3];
+    if (flags >= firstReservedFlag)
+        return reservedFlagsMessage;
+
+    // The header never reaches into the trailer's eight bytes.
+    const std::size_t headerLimit = r - trailerSize;
+    std::size_t e = headerSize;
+
+    if ((flags & flagExtra) != 0)
+    {
+        if (headerLimit < 12)
+            return extraCutMessage;
+        const std::size_t extraEnd = 12 + readLittleEndian (member + 10, 2);
+        if (extraEnd > headerLimit)
+            return extraCutMessage;
+        e = extraEnd;
+    }
+
+    struct ZeroEnded
+    {
+        unsigned flag;
+        const char* cutMessage;
+    };
+    for (const auto& field : { ZeroEnded { flagName, nameCutMessage }, ZeroEnded { flagComment, commentCutMessage } })
+    {
+        if ((flags & field.flag) == 0)
+            continue;
+        const auto* zero = std::find (member + e, member + headerLimit, std::uint8_t (0));
+        if (zero == member + headerLimit)
+            return field.cutMessage;
+        e = (std::size_t) (zero - member) + 1;
+    }
+
+    if ((flags & flagHeaderCrc) != 0)
+    {
+        if (e + 2 > headerLimit)
+            return headerCrcCutMessage;
+        const auto stored = readLittleEndian (member + e, 2);
+        const auto computed = (std::uint32_t) (crc32_z (0, member, e) & 0xFFFF);
+        if (computed != stored)
+            return "Gzip-Kopf-CRC ist " + hex (computed, 4) + ", erwartet " + hex (stored, 4);
+        e += 2;
+    }
+
+    if (e >= headerLimit)
+        return noDataMessage;
+
+    // All the rest of the input is available; the stream itself says where it ends.
+    const auto* deflateData = member + e;
+    const auto start = collected.size();
+    const auto unpacked = inflateRaw (deflateData, r - e, limit, collected);
+    if (! unpacked.error.empty())
+        return unpacked.error;
+
+    const auto c = unpacked.consumed;
+    const auto n = unpacked.produced;
+    if (r - e - c < trailerSize)
+        return trailerCutMessage;
+    const auto storedCrc = readLittleEndian (deflateData + c, 4);
+    const auto storedSize = readLittleEndian (deflateData + c + 4, 4);
+    if (n != storedSize)
+        return std::to_string (n) + " Bytes entpackt, erwartet " + std::to_string (storedSize);
+
+    const auto computedCrc = crcOf (collected.data() + start, (std::size_t) n);
+    if (computedCrc != storedCrc)
+        return "CRC-32 ist " + hex (computedCrc, 8) + ", erwartet " + hex (storedCrc, 8);
+
+    position += e + (std::size_t) c + trailerSize;
+    return {};
+}
+} // namespace
+
+GunzipResult gunzipLimited (const void* data, std::size_t size)
+{
+    GunzipResult result;
+    if (data == nullptr)
+    {
+        result.error = tooShortMessage;
+        return result;
+    }
+
+    const auto* bytes = static_cast<const std::uint8_t*> (data);
+    std::vector<std::uint8_t> collected;
+    std::size_t position = 0;
+
+    // The last four bytes are the last member's ISIZE: for the usual single member
+    // the whole result, so the buffer never has to move. Only reserved (the pages
+    // are not touched), and no more than deflate can expand the input to and the
+    // limit allows; a false claim changes nothing but the first allocation.
+    if (size >= headerSize + trailerSize)
+    {
+        constexpr std::uint64_t deflateMaxRatio = 1032;
+        const std::uint64_t claimed = readLittleEndian (bytes + size - 4, 4);
+        const auto bound = std::min<std::uint64_t> (maxGunzipSize, (std::uint64_t) size * deflateMaxRatio);
+        try
+        {
+            collected.reserve ((std::size_t) std::min (claimed, bound));
+            adviseHugePages (collected);
+        }
+        catch (const std::bad_alloc&)
+        {
+            // Grown on the way instead.
+        }
+    }
+    do
+    {
+        result.error = readMember (bytes, size, position, maxGunzipSize - collected.size(), collected);
+        if (! result.error.empty())
+            return result;
+    } while (position < size);
+
+    result.bytes = std::move (collected);
+    return result;
+}
+
+} // namespace sarnik

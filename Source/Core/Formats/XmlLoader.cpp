@@ -1,0 +1,721 @@
+#include "Core/Formats/XmlLoader.h"
+
+#include "Core/Platform/WorkerPool.h"
+#include "Core/Platform/Utf8.h"
+
+#include <pugixml.hpp>
+
+#if defined(__SSE2__)
+    #include <emmintrin.h>
+#endif
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <tuple>
+#include <unordered_set>
+#include <utility>
+
+namespace sarnik
+{
+namespace
+{
+const char* const noBytesMessage = "Keine XML-Bytes";
+const char* const badCharacterMessage = "Ungueltiges UTF-8 oder verbotenes XML-Zeichen";
+const char* const badReferenceMessage = "Unbekannte oder verbotene Ersetzung";
+const char* const unreadablePrefix = "XML nicht lesbar: ";
+const char* const secondRootMessage = "Mehr als ein Wurzelelement";
+const char* const topLevelNodeMessage = "Nicht erlaubter XML-Knoten vor der Wurzel";
+const char* const noRootMessage = "Kein Wurzelelement";
+const char* const tooDeepMessage = "XML zu tief verschachtelt";
+const char* const badNameMessage = "Nicht erlaubter XML-Name";
+const char* const badAttributeMessage = "Nicht erlaubtes XML-Attribut";
+const char* const duplicateAttributeMessage = "Doppeltes XML-Attribut";
+const char* const badNodeMessage = "Nicht erlaubter XML-Knoten";
+const char* const mixedContentMessage = "Gemischter Inhalt";
+
+XmlLoadResult failure (std::string message)
+{
+    XmlLoadResult result;
+    result.errors.push_back (std::move (message));
+    return result;
+}
+
+bool isXmlCharacter (std::uint32_t c)
+{
+    return c == 0x09 || c == 0x0A || c == 0x0D || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
+           || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+bool isContinuation (unsigned char b)
+{
+    return b >= 0x80 && b <= 0xBF;
+}
+
+/** Eight bytes at a time: true when none has the high bit set or lies below 0x20,
+    so that every one of them is an XML character on its own. */
+inline bool isPlainAsciiWord (const unsigned char* p)
+{
+    std::uint64_t word;
+    std::memcpy (&word, p, sizeof word);
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    constexpr std::uint64_t highBits = 0x8080808080808080u;
+    // (word - 0x20 in every byte) & ~word has a high bit where some byte is below 0x20.
+    const std::uint64_t below20 = (word - 0x20u * ones) & ~word & highBits;
+    return ((word & highBits) | below20) == 0;
+}
+
+/** The first position at or after i that is not plain ASCII, tab or line break, or one
+    shortly before it, never past n: only a position that needs a closer look. */
+inline std::size_t skipPlainAscii (const unsigned char* p, std::size_t i, std::size_t n)
+{
+#if defined(__SSE2__)
+    const __m128i space = _mm_set1_epi8 (0x20);
+    const __m128i tab = _mm_set1_epi8 ('\t');
+    const __m128i lineFeed = _mm_set1_epi8 ('\n');
+    const __m128i carriageReturn = _mm_set1_epi8 ('\r');
+    while (n - i >= 16)
+    {
+        const __m128i block = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (p + i));
+        // Signed: bytes with the high bit set count as below 0x20 too.
+        const __m128i low = _mm_cmplt_epi8 (block, space);
+        const __m128i breaks = _mm_or_si128 (_mm_cmpeq_epi8 (block, lineFeed), _mm_cmpeq_epi8 (block, carriageReturn));
+        const __m128i allowed = _mm_or_si128 (_mm_cmpeq_epi8 (block, tab), breaks);
+        const int mask = _mm_movemask_epi8 (_mm_andnot_si128 (allowed, low));
+        if (mask != 0)
+            return i + (std::size_t) __builtin_ctz ((unsigned) mask);
+        i += 16;
+    }
+#endif
+    while (n - i >= 8 && isPlainAsciiWord (p + i))
+        i += 8;
+    return i;
+}
+
+/** Every byte sequence is UTF-8 and every code point an XML 1.0 character. */
+bool passesCharacterCheck (std::string_view text)
+{
+    const auto* p = reinterpret_cast<const unsigned char*> (text.data());
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+
+    while (i < n)
+    {
+        // Project files are mostly printable ASCII with line breaks and tabs: skip it in blocks.
+        i = skipPlainAscii (p, i, n);
+
+        if (i >= n)
+            break;
+
+        const unsigned char lead = p[i];
+
+        if (lead < 0x80)
+        {
+            if (lead < 0x20 && lead != 0x09 && lead != 0x0A && lead != 0x0D)
+                return false;
+
+            ++i;
+            continue;
+        }
+
+        std::uint32_t value = 0;
+        std::size_t extra = 0;
+        std::uint32_t minimum = 0;
+
+        if (lead >= 0xC2 && lead <= 0xDF)
+        {
+            value = lead & 0x1Fu;
+            extra = 1;
+            minimum = 0x80;
+        }
+        else if (lead >= 0xE0 && lead <= 0xEF)
+        {
+            value = lead & 0x0Fu;
+            extra = 2;
+            minimum = 0x800;
+        }
+        else if (lead >= 0xF0 && lead <= 0xF4)
+        {
+            value = lead & 0x07u;
+            extra = 3;
+            minimum = 0x10000;
+        }
+        else
+        {
+            return false;
+        }
+
+        if (extra > n - i - 1)
+            return false;
+
+        for (std::size_t k = 1; k <= extra; ++k)
+        {
+            if (! isContinuation (p[i + k]))
+                return false;
+            value = (value << 6) | (p[i + k] & 0x3Fu);
+        }
+
+        if (value < minimum || ! isXmlCharacter (value))
+            return false;
+
+        i += extra + 1;
+    }
+
+    return true;
+}
+
+bool startsWith (std::string_view text, std::size_t at, std::string_view prefix)
+{
+    return text.size() - at >= prefix.size() && text.compare (at, prefix.size(), prefix) == 0;
+}
+
+int hexValue (char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+/** Length of the entity or character reference at 'at' (which holds '&'), or 0 when it is not allowed. */
+std::size_t allowedReferenceLength (std::string_view text, std::size_t at)
+{
+    for (std::string_view named : { "&amp;", "&lt;", "&gt;", "&quot;", "&apos;" })
+        if (startsWith (text, at, named))
+            return named.size();
+
+    if (! startsWith (text, at, "&#"))
+        return 0;
+
+    std::size_t i = at + 2;
+    int base = 10;
+    if (i < text.size() && (text[i] == 'x' || text[i] == 'X'))
+    {
+        base = 16;
+        ++i;
+    }
+
+    std::uint32_t value = 0;
+    std::size_t digits = 0;
+    for (; i < text.size(); ++i)
+    {
+        const int digit = base == 16 ? hexValue (text[i]) : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
+        if (digit < 0)
+            break;
+        value = value * (std::uint32_t) base + (std::uint32_t) digit;
+        if (value > 0x10FFFF)
+            return 0;
+        ++digits;
+    }
+
+    if (digits == 0 || i >= text.size() || text[i] != ';' || ! isXmlCharacter (value))
+        return 0;
+
+    return i + 1 - at;
+}
+
+/** Position of the next 'c' at or after 'from', or the text's size when there is none. */
+std::size_t nextByte (std::string_view text, std::size_t from, char c)
+{
+    if (from >= text.size())
+        return text.size();
+
+    const void* found = std::memchr (text.data() + from, c, text.size() - from);
+    return found != nullptr ? static_cast<std::size_t> (static_cast<const char*> (found) - text.data()) : text.size();
+}
+
+/** Only the five predefined entities and character references of XML characters;
+    comments and CDATA sections are passed over whole. Blind to any other context.
+    Both "<!--" and "<![CDATA[" begin with "<!", and '!' is rare outside them, so the
+    scan jumps from '!' to '!' and from '&' to '&' instead of looking at every byte. */
+bool passesReferenceCheck (std::string_view text)
+{
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    std::size_t nextAmpersand = nextByte (text, 0, '&');
+    std::size_t nextBang = nextByte (text, 0, '!');
+
+    while (i < n)
+    {
+        if (nextBang < nextAmpersand)
+        {
+            // Scanning never resumes right after a '<', so the '<' before this '!' lies at or after i.
+            const std::size_t lessThan = nextBang - 1;
+
+            if (nextBang > i && text[lessThan] == '<' && startsWith (text, lessThan, "<!--"))
+            {
+                const auto end = text.find ("-->", lessThan + 4);
+                if (end == std::string_view::npos)
+                    return false;
+                i = end + 3;
+            }
+            else if (nextBang > i && text[lessThan] == '<' && startsWith (text, lessThan, "<![CDATA["))
+            {
+                const auto end = text.find ("]]>", lessThan + 9);
+                if (end == std::string_view::npos)
+                    return false;
+                i = end + 3;
+            }
+            else
+            {
+                nextBang = nextByte (text, nextBang + 1, '!');
+                continue;
+            }
+
+            // The comment or CDATA section may have held more of both.
+            if (nextAmpersand < i)
+                nextAmpersand = nextByte (text, i, '&');
+            nextBang = nextByte (text, i, '!');
+            continue;
+        }
+
+        if (nextAmpersand >= n)
+            return true;
+
+        const auto length = allowedReferenceLength (text, nextAmpersand);
+        if (length == 0)
+            return false;
+
+        i = nextAmpersand + length;
+        if (nextBang < i)
+            nextBang = nextByte (text, i, '!');
+        nextAmpersand = nextByte (text, i, '&');
+    }
+
+    return true;
+}
+
+/** Length of a name and whether it holds ':', found in the same pass. */
+inline std::size_t scanName (const char* name, bool& holdsColon)
+{
+    std::size_t length = 0;
+    bool colon = false;
+    for (; name[length] != 0; ++length)
+        colon |= name[length] == ':';
+
+    holdsColon = colon;
+    return length;
+}
+
+bool isXmlWhitespace (char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool isWhitespaceOnly (const char* text)
+{
+    for (; *text != 0; ++text)
+        if (! isXmlWhitespace (*text))
+            return false;
+
+    return true;
+}
+
+/** The element's name and attributes into 'out', and both lists reserved at their
+    final size; returns the message of the first fault, or null. */
+const char* convertHead (const pugi::xml_node& element, XmlNode& out, std::size_t& elementCount)
+{
+    bool colon = false;
+    const char* const rawName = element.name();
+    const std::size_t nameLength = scanName (rawName, colon);
+    if (colon)
+        return badNameMessage;
+
+    out.name.assign (rawName, nameLength);
+
+    // The attributes of an ordinary element are gathered on the way, so that
+    // pugixml's list is walked only once more.
+    constexpr std::size_t gatheredLimit = 16;
+    std::array<pugi::xml_attribute_struct*, gatheredLimit> gathered; // only the first attributeCount are set
+    std::size_t attributeCount = 0;
+    for (auto attribute = element.first_attribute(); attribute; attribute = attribute.next_attribute())
+    {
+        if (attributeCount < gatheredLimit)
+            gathered[attributeCount] = attribute.internal_object();
+        ++attributeCount;
+    }
+
+    elementCount = 0;
+    for (auto child = element.first_child(); child; child = child.next_sibling())
+        if (child.type() == pugi::node_element)
+            ++elementCount;
+
+    out.attributes.reserve (attributeCount);
+    out.children.reserve (elementCount);
+
+    // Linear duplicate search for ordinary elements; a set once an element has many attributes.
+    constexpr std::size_t linearLimit = 32;
+    std::unordered_set<std::string_view> seenNames;
+
+    pugi::xml_attribute attribute;
+    for (std::size_t index = 0; index < attributeCount; ++index)
+    {
+        attribute = index < gatheredLimit ? pugi::xml_attribute (gathered[index]) : attribute.next_attribute();
+
+        const char* const rawAttributeName = attribute.name();
+        const std::string_view attributeName (rawAttributeName, scanName (rawAttributeName, colon));
+        if (colon || attributeName == "xmlns")
+            return badAttributeMessage;
+
+        bool duplicate = false;
+        if (out.attributes.size() < linearLimit)
+        {
+            for (const auto& existing : out.attributes)
+                if (std::string_view (existing.first) == attributeName)
+                {
+                    duplicate = true;
+                    break;
+                }
+        }
+        else
+        {
+            if (seenNames.empty())
+                for (const auto& existing : out.attributes)
+                    seenNames.insert (existing.first);
+            duplicate = ! seenNames.insert (attributeName).second;
+        }
+
+        if (duplicate)
+            return duplicateAttributeMessage;
+
+        out.attributes.emplace_back (std::piecewise_construct, std::forward_as_tuple (attributeName),
+                                     std::forward_as_tuple (attribute.value()));
+    }
+
+    return nullptr;
+}
+
+/** The child nodes of an element whose head is converted: every element child goes
+    to convertChild (child, slot) with its slot in out.children, text is gathered or,
+    beside child elements, only checked. Returns the message of the first fault, or null. */
+template <typename ConvertChild>
+const char* convertBody (const pugi::xml_node& element, std::size_t elementCount, XmlNode& out,
+                         ConvertChild&& convertChild)
+{
+    bool nonWhitespace = false;
+    for (auto child = element.first_child(); child; child = child.next_sibling())
+    {
+        switch (child.type())
+        {
+            case pugi::node_element:
+            {
+                // Converted in place: the list was reserved for every element child.
+                auto& converted = out.children.emplace_back();
+                if (const char* message = convertChild (child, converted))
+                    return message;
+                break;
+            }
+            case pugi::node_pcdata:
+            case pugi::node_cdata:
+                if (elementCount == 0)
+                    out.text += child.value();
+                else if (! nonWhitespace)
+                    nonWhitespace = ! isWhitespaceOnly (child.value());
+                break;
+            case pugi::node_comment:
+                break;
+            default:
+                return badNodeMessage;
+        }
+    }
+
+    // Text beside child elements may only be whitespace, and is dropped.
+    return nonWhitespace ? mixedContentMessage : nullptr;
+}
+
+/** Converts one element at 'depth' into 'out'; returns the message of the first fault, or null. */
+const char* convertElement (const pugi::xml_node& element, int depth, XmlNode& out)
+{
+    // Checked before descending, so the recursion never goes deeper than the limit.
+    if (depth > maxXmlDepth)
+        return tooDeepMessage;
+
+    std::size_t elementCount = 0;
+    if (const char* message = convertHead (element, out, elementCount))
+        return message;
+
+    return convertBody (element, elementCount, out,
+                        [depth] (const pugi::xml_node& child, XmlNode& converted)
+                        { return convertElement (child, depth + 1, converted); });
+}
+
+// Large documents: the upper elements are converted in order and every subtree
+// below them that is small enough is left for the helper threads, each to be
+// converted into its reserved slot. Only a document without faults profits, so
+// at the first fault anywhere the whole tree is converted again in order, which
+// finds exactly the fault the ordered walk meets first.
+
+/** Text size from which the conversion is spread over the helper threads. */
+constexpr std::size_t parallelConversionSize = std::size_t (1) << 20;
+
+struct PendingElement
+{
+    pugi::xml_node node;
+    int depth = 0;
+    XmlNode* out = nullptr;
+    std::ptrdiff_t span = 0; // bytes of text, about
+};
+
+/** Where the text of an element child ends, about: where the next element sibling begins. */
+std::ptrdiff_t elementEnd (const pugi::xml_node& child, std::ptrdiff_t parentEnd)
+{
+    for (auto next = child.next_sibling(); next; next = next.next_sibling())
+        if (next.type() == pugi::node_element)
+        {
+            const auto offset = next.offset_debug();
+            return offset >= 0 ? offset : parentEnd;
+        }
+
+    return parentEnd;
+}
+
+/** As convertElement, but subtrees of at most splitSpan bytes are appended to 'pending'
+    in document order instead of being converted. */
+const char* convertUpperElement (const pugi::xml_node& element, int depth, XmlNode& out, std::ptrdiff_t end,
+                                 std::ptrdiff_t splitSpan, std::vector<PendingElement>& pending)
+{
+    if (depth > maxXmlDepth)
+        return tooDeepMessage;
+
+    std::size_t elementCount = 0;
+    if (const char* message = convertHead (element, out, elementCount))
+        return message;
+
+    return convertBody (element, elementCount, out,
+                        [&] (const pugi::xml_node& child, XmlNode& converted) -> const char*
+                        {
+                            const auto start = child.offset_debug();
+                            const auto childEnd = elementEnd (child, end);
+                            const auto span = start >= 0 ? childEnd - start : 0;
+                            if (span > splitSpan && child.first_child())
+                                return convertUpperElement (child, depth + 1, converted, childEnd, splitSpan, pending);
+
+                            pending.push_back ({ child, depth + 1, &converted, span });
+                            return nullptr;
+                        });
+}
+
+/** The tree of a large document through the helper threads; false at any fault,
+    with 'out' then left partly converted. */
+bool convertSpread (const pugi::xml_node& rootElement, std::size_t textSize, XmlNode& out)
+{
+    const auto size = (std::ptrdiff_t) textSize;
+    std::vector<PendingElement> pending;
+    if (convertUpperElement (rootElement, 1, out, size, std::max<std::ptrdiff_t> (size / 64, 1), pending) != nullptr)
+        return false;
+
+    // Runs of neighbouring subtrees of about equal size, one per thread, the caller's
+    // own included: each run is one helper's heap, grown once.
+    const auto runCount = (std::ptrdiff_t) WorkerPool::helperCount() + 1;
+    const auto target = std::max<std::ptrdiff_t> (size / runCount, 1);
+    std::vector<std::size_t> firsts { 0 };
+    std::ptrdiff_t runSpan = 0;
+    for (std::size_t i = 0; i < pending.size(); ++i)
+    {
+        runSpan += pending[i].span;
+        if (runSpan >= target && i + 1 < pending.size())
+        {
+            firsts.push_back (i + 1);
+            runSpan = 0;
+        }
+    }
+    firsts.push_back (pending.size());
+
+    const std::size_t runs = firsts.size() - 1;
+    std::vector<char> failed (runs, 0);
+    WorkerPool::parallelFor (runs,
+                                  [&] (std::size_t run)
+                                  {
+                                      try
+                                      {
+                                          for (std::size_t i = firsts[run]; i < firsts[run + 1]; ++i)
+                                          {
+                                              const auto& element = pending[i];
+                                              if (convertElement (element.node, element.depth, *element.out) != nullptr)
+                                              {
+                                                  failed[run] = 1;
+                                                  return;
+                                              }
+                                          }
+                                      }
+                                      catch (...)
+                                      {
+                                          // Out of memory, say: the ordered walk meets it again and hands it on.
+                                          failed[run] = 1;
+                                      }
+                                  });
+
+    return std::find (failed.begin(), failed.end(), 1) == failed.end();
+}
+
+/** Pieces of a large text for the character check, each ending before an ASCII byte (where
+    no UTF-8 sequence can go on), so that the text passes when every piece passes. */
+std::vector<std::string_view> characterCheckPieces (std::string_view text, std::size_t count)
+{
+    std::vector<std::string_view> pieces;
+    std::size_t begin = 0;
+    for (std::size_t k = 1; k < count; ++k)
+    {
+        auto end = std::max (begin, text.size() * k / count);
+        // A valid sequence has at most three bytes after its lead; a longer run of high
+        // bytes is checked whole by the next piece.
+        const auto limit = std::min (text.size(), end + 4);
+        while (end < limit && (unsigned char) text[end] >= 0x80)
+            ++end;
+        if (end >= limit || end == begin)
+            continue;
+        pieces.push_back (text.substr (begin, end - begin));
+        begin = end;
+    }
+    pieces.push_back (text.substr (begin));
+    return pieces;
+}
+
+/** The character and reference checks of a large text side by side: the reference
+    check whole on one thread, the character check in pieces on the others. */
+void checkSideBySide (std::string_view text, bool& charactersPass, bool& referencesPass)
+{
+    const auto pieces = characterCheckPieces (text, (std::size_t) WorkerPool::helperCount() + 1);
+    std::vector<char> piecePasses (pieces.size(), 0);
+    bool wholeReferencesPass = false;
+    WorkerPool::parallelFor (pieces.size() + 1,
+                                  [&] (std::size_t item)
+                                  {
+                                      if (item == 0)
+                                          wholeReferencesPass = passesReferenceCheck (text);
+                                      else
+                                          piecePasses[item - 1] = passesCharacterCheck (pieces[item - 1]) ? 1 : 0;
+                                  });
+    charactersPass = std::find (piecePasses.begin(), piecePasses.end(), 0) == piecePasses.end();
+    referencesPass = charactersPass && wholeReferencesPass;
+}
+
+/** Every check, pugixml's parse and the conversion. With `writable` (the text's own
+    bytes, which the caller needs no more), pugixml parses in them instead of a copy,
+    once the checks are done, for it overwrites them. */
+XmlLoadResult parseCheckedText (std::string_view text, char* writable = nullptr)
+{
+    const bool large = text.size() >= parallelConversionSize && WorkerPool::helperCount() > 0;
+    bool charactersPass = true;
+    bool referencesPass = true;
+    std::shared_ptr<WorkerBatch> checks;
+    if (large && writable != nullptr)
+    {
+        checkSideBySide (text, charactersPass, referencesPass);
+        if (! charactersPass)
+            return failure (badCharacterMessage);
+        if (! referencesPass)
+            return failure (badReferenceMessage);
+    }
+    else if (large)
+    {
+        // Checked on a helper while pugixml parses a copy: the checks only read the
+        // text, and pugixml copes with any bytes. Their answers still come first.
+        checks = WorkerPool::start (1,
+                                         [text, &charactersPass, &referencesPass] (std::size_t)
+                                         {
+                                             charactersPass = passesCharacterCheck (text);
+                                             referencesPass = charactersPass && passesReferenceCheck (text);
+                                         });
+    }
+    else
+    {
+        if (! passesCharacterCheck (text))
+            return failure (badCharacterMessage);
+        if (! passesReferenceCheck (text))
+            return failure (badReferenceMessage);
+    }
+
+    pugi::xml_document document;
+    const auto parsed = writable != nullptr
+                            ? document.load_buffer_inplace (writable, text.size(), pugi::parse_full, pugi::encoding_utf8)
+                            : document.load_buffer (text.data(), text.size(), pugi::parse_full, pugi::encoding_utf8);
+
+    if (checks != nullptr)
+    {
+        WorkerPool::collect (checks.get());
+        if (! charactersPass)
+            return failure (badCharacterMessage);
+        if (! referencesPass)
+            return failure (badReferenceMessage);
+    }
+
+    if (! parsed)
+        return failure (std::string (unreadablePrefix) + parsed.description());
+
+    pugi::xml_node rootElement;
+    for (auto node = document.first_child(); node; node = node.next_sibling())
+    {
+        switch (node.type())
+        {
+            case pugi::node_element:
+                if (rootElement)
+                    return failure (secondRootMessage);
+                rootElement = node;
+                break;
+            case pugi::node_declaration:
+            case pugi::node_comment:
+                break;
+            default:
+                return failure (topLevelNodeMessage);
+        }
+    }
+
+    if (! rootElement)
+        return failure (noRootMessage);
+
+    if (large)
+    {
+        XmlLoadResult spread;
+        if (convertSpread (rootElement, text.size(), spread.root.emplace()))
+            return spread;
+    }
+
+    XmlLoadResult result;
+    if (const char* message = convertElement (rootElement, 1, result.root.emplace()))
+        return failure (message);
+
+    return result;
+}
+} // namespace
+
+XmlLoadResult parseXmlBytes (const void* bytes, std::size_t length)
+{
+    if (bytes == nullptr && length > 0)
+        return failure (noBytesMessage);
+
+    std::string_view text;
+    if (bytes != nullptr)
+        text = std::string_view (static_cast<const char*> (bytes), length);
+
+    if (text.size() > 2 && std::memcmp (text.data(), "\xEF\xBB\xBF", 3) == 0)
+        text.remove_prefix (3);
+
+    return parseCheckedText (text);
+}
+
+XmlLoadResult parseOwnedXmlBytes (std::vector<std::uint8_t>& bytes)
+{
+    auto* const writable = reinterpret_cast<char*> (bytes.data());
+    std::string_view text (writable, bytes.size());
+    const bool byteOrderMark = text.size() > 2 && std::memcmp (text.data(), "\xEF\xBB\xBF", 3) == 0;
+    if (byteOrderMark)
+        text.remove_prefix (3);
+
+    if (text.empty())
+        return parseCheckedText (text);
+
+    return parseCheckedText (text, writable + (byteOrderMark ? 3 : 0));
+}
+
+XmlLoadResult parseXmlText (std::string_view text)
+{
+    return parseCheckedText (text);
+}
+
+} // namespace sarnik

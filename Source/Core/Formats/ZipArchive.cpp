@@ -1,0 +1,676 @@
+#include "Core/Formats/ZipArchive.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <limits>
+#include <new>
+#include <unordered_set>
+
+namespace sarnik
+{
+namespace
+{
+// The English reasons inside the German messages. Other code and saved
+// import errors match on these wordings, so they never change.
+const char* const reasonNotAnArchive = "not a ZIP archive";
+const char* const reasonNoCentralDirectory = "failed finding central directory";
+const char* const reasonCorrupted = "invalid header or archive is corrupted";
+const char* const reasonMultidisk = "unsupported multidisk archive";
+const char* const reasonTooManyFiles = "too many files";
+const char* const reasonDirectorySize = "unsupported central directory size";
+const char* const reasonEncryption = "unsupported encryption";
+const char* const reasonMethod = "unsupported method";
+const char* const reasonInflate = "decompression failed or archive is corrupted";
+const char* const reasonSize = "unexpected decompressed size";
+const char* const reasonCrc = "CRC-32 check failed";
+const char* const reasonParameter = "invalid parameter";
+const char* const reasonRead = "file read failed";
+const char* const reasonAllocation = "allocation failed";
+
+const char* const unreadablePrefix = "Archiv nicht lesbar (";
+
+constexpr std::uint32_t localHeaderSignature = 0x04034b50;
+constexpr std::uint32_t centralHeaderSignature = 0x02014b50;
+constexpr std::uint32_t endRecordSignature = 0x06054b50;
+constexpr std::uint32_t zip64EndRecordSignature = 0x06064b50;
+constexpr std::uint32_t zip64LocatorSignature = 0x07064b50;
+
+constexpr std::uint64_t endRecordSize = 22;
+constexpr std::uint64_t zip64EndRecordSize = 56;
+constexpr std::uint64_t zip64LocatorSize = 20;
+constexpr std::uint64_t centralHeaderSize = 46;
+constexpr std::uint64_t localHeaderSize = 30;
+constexpr std::uint64_t maxCommentLength = 65535;
+
+constexpr std::uint32_t sizeMarker = 0xFFFFFFFF; // the field's value lives in the zip64 extra field
+constexpr std::uint16_t zip64ExtraId = 0x0001;
+
+constexpr std::uint16_t flagEncrypted = 0x0001;
+constexpr std::uint16_t flagPatch = 0x0020;
+constexpr std::uint16_t flagStrongEncryption = 0x0040;
+constexpr std::uint16_t flagMaskedDirectory = 0x2000;
+
+constexpr std::uint16_t methodStored = 0;
+constexpr std::uint16_t methodDeflated = 8;
+
+/** Little-endian reads over one byte range. A read that does not fit in what
+    remains fails, reads nothing and marks the cursor failed; every later read
+    fails too, so a sequence of reads is checked once at its end. */
+class ByteCursor
+{
+public:
+    ByteCursor (const std::uint8_t* bytes, std::uint64_t length) : data (bytes), size (length) {}
+
+    bool ok() const { return ! failed; }
+    std::uint64_t position() const { return pos; }
+    std::uint64_t remaining() const { return failed ? 0 : size - pos; }
+
+    void seek (std::uint64_t newPosition)
+    {
+        if (failed || newPosition > size)
+            failed = true;
+        else
+            pos = newPosition;
+    }
+
+    void skip (std::uint64_t count) { take (count); }
+
+    std::uint32_t u16() { return (std::uint32_t) readLittleEndian (2); }
+    std::uint32_t u32() { return (std::uint32_t) readLittleEndian (4); }
+    std::uint64_t u64() { return readLittleEndian (8); }
+
+    /** The next count bytes as a view; empty when they do not fit. */
+    std::string_view text (std::uint64_t count)
+    {
+        const auto* start = take (count);
+        return start == nullptr ? std::string_view() : std::string_view ((const char*) start, (std::size_t) count);
+    }
+
+    /** A cursor over the next count bytes; a failed one when they do not fit. */
+    ByteCursor part (std::uint64_t count)
+    {
+        const auto* start = take (count);
+        ByteCursor inner (start, start == nullptr ? 0 : count);
+        inner.failed = start == nullptr;
+        return inner;
+    }
+
+private:
+    const std::uint8_t* take (std::uint64_t count)
+    {
+        if (failed || count > size - pos)
+        {
+            failed = true;
+            return nullptr;
+        }
+        const auto* start = data + pos;
+        pos += count;
+        return start;
+    }
+
+    std::uint64_t readLittleEndian (int byteCount)
+    {
+        const auto* bytes = take ((std::uint64_t) byteCount);
+        if (bytes == nullptr)
+            return 0;
+        std::uint64_t value = 0;
+        for (int i = byteCount - 1; i >= 0; --i)
+            value = (value << 8) | bytes[i];
+        return value;
+    }
+
+    const std::uint8_t* data;
+    std::uint64_t size;
+    std::uint64_t pos = 0;
+    bool failed = false;
+};
+
+/** One central-directory record with its zip64 values resolved. The name
+    views the archive bytes. */
+struct CentralRecord
+{
+    std::string_view name;
+    std::uint64_t compressedSize = 0;
+    std::uint64_t uncompressedSize = 0;
+    std::uint64_t localHeaderOffset = 0;
+    std::uint32_t crc = 0;
+    std::uint32_t method = 0;
+    std::uint32_t flags = 0;
+};
+
+/** An archive whose central directory was read; base and size are the
+    archive's own bytes (after any leading bytes). */
+struct OpenedArchive
+{
+    const std::uint8_t* base = nullptr;
+    std::uint64_t size = 0;
+    std::vector<CentralRecord> records;
+    std::string error;
+};
+
+/** The last end-record signature with a whole record after it, within the
+    largest comment's reach from the end. */
+std::optional<std::uint64_t> findEndRecord (const std::uint8_t* base, std::uint64_t size)
+{
+    const std::uint64_t last = size - endRecordSize;
+    const std::uint64_t first = last > maxCommentLength ? last - maxCommentLength : 0;
+    for (std::uint64_t s = last + 1; s-- > first;)
+    {
+        ByteCursor at (base + s, endRecordSize);
+        if (at.u32() == endRecordSignature)
+            return s;
+    }
+    return std::nullopt;
+}
+
+/** Resolves the fields marked 0xFFFFFFFF from the zip64 extra field, in the
+    order the format gives them. A field left marked keeps the marker. */
+bool readZip64Extra (ByteCursor extra, CentralRecord& record)
+{
+    while (extra.remaining() > 0)
+    {
+        if (extra.remaining() < 4)
+            return false;
+        const auto id = extra.u16();
+        const auto length = extra.u16();
+        if (length > extra.remaining())
+            return false;
+        auto field = extra.part (length);
+        if (id != zip64ExtraId)
+            continue;
+
+        for (auto* value : { &record.uncompressedSize, &record.compressedSize, &record.localHeaderOffset })
+        {
+            if (*value != sizeMarker)
+                continue;
+            if (field.remaining() < 8)
+                return false;
+            *value = field.u64();
+        }
+        return true;
+    }
+    return true;
+}
+
+/** Reads the end record (zip64 when present) and every central-directory
+    record, checking each count, offset and length against the bytes there
+    are. Returns the reason of the first failure, empty on success. */
+std::string readDirectory (const std::uint8_t* base, std::uint64_t size, std::vector<CentralRecord>& records)
+{
+    records.clear();
+    if (size < endRecordSize)
+        return reasonNotAnArchive;
+
+    const auto endOffset = findEndRecord (base, size);
+    if (! endOffset)
+        return reasonNoCentralDirectory;
+
+    ByteCursor end (base, size);
+    end.seek (*endOffset + 4);
+    std::uint64_t thisDisk = end.u16();
+    std::uint64_t directoryDisk = end.u16();
+    std::uint64_t entriesOnDisk = end.u16();
+    std::uint64_t totalEntries = end.u16();
+    std::uint64_t directorySize = end.u32();
+    std::uint64_t directoryOffset = end.u32();
+    if (! end.ok())
+        return reasonNotAnArchive;
+
+    if (*endOffset >= zip64LocatorSize + zip64EndRecordSize)
+    {
+        ByteCursor locator (base, size);
+        locator.seek (*endOffset - zip64LocatorSize);
+        if (locator.u32() == zip64LocatorSignature)
+        {
+            locator.u32(); // disk with the zip64 end record
+            const auto recordOffset = locator.u64();
+            const auto diskCount = locator.u32();
+            if (recordOffset > size - zip64EndRecordSize)
+                return reasonNotAnArchive;
+
+            ByteCursor record (base, size);
+            record.seek (recordOffset);
+            if (record.u32() == zip64EndRecordSignature)
+            {
+                const auto recordSize = record.u64();
+                record.skip (4); // versions
+                const auto disk64 = record.u32();
+                const auto directoryDisk64 = record.u32();
+                const auto entriesOnDisk64 = record.u64();
+                const auto totalEntries64 = record.u64();
+                const auto directorySize64 = record.u64();
+                const auto directoryOffset64 = record.u64();
+                if (! record.ok() || recordSize < zip64EndRecordSize - 12)
+                    return reasonCorrupted;
+                if (diskCount != 1)
+                    return reasonMultidisk;
+                if (totalEntries64 > std::numeric_limits<std::uint32_t>::max()
+                    || entriesOnDisk64 > std::numeric_limits<std::uint32_t>::max())
+                    return reasonTooManyFiles;
+                if (directorySize64 > std::numeric_limits<std::uint32_t>::max())
+                    return reasonDirectorySize;
+
+                thisDisk = disk64;
+                directoryDisk = directoryDisk64;
+                entriesOnDisk = entriesOnDisk64;
+                totalEntries = totalEntries64;
+                directorySize = directorySize64;
+                directoryOffset = directoryOffset64;
+            }
+        }
+    }
+
+    if (totalEntries != entriesOnDisk)
+        return reasonMultidisk;
+    if ((thisDisk | directoryDisk) != 0 && (thisDisk != 1 || directoryDisk != 1))
+        return reasonMultidisk;
+    // Every record takes at least 46 bytes, so the count is bounded by the
+    // directory and the directory by the archive before anything is reserved.
+    if (directorySize < totalEntries * centralHeaderSize)
+        return reasonCorrupted;
+    if (directoryOffset > size || directorySize > size - directoryOffset)
+        return reasonCorrupted;
+
+    records.reserve ((std::size_t) totalEntries);
+    ByteCursor directory (base + directoryOffset, directorySize);
+
+    for (std::uint64_t i = 0; i < totalEntries; ++i)
+    {
+        if (directory.remaining() < centralHeaderSize || directory.u32() != centralHeaderSignature)
+            return reasonCorrupted;
+
+        CentralRecord record;
+        directory.skip (4); // versions
+        record.flags = directory.u16();
+        record.method = directory.u16();
+        directory.skip (4); // time and date
+        record.crc = directory.u32();
+        record.compressedSize = directory.u32();
+        record.uncompressedSize = directory.u32();
+        const auto nameLength = directory.u16();
+        const auto extraLength = directory.u16();
+        const auto commentLength = directory.u16();
+        const auto startDisk = directory.u16();
+        directory.skip (6); // internal and external attributes
+        record.localHeaderOffset = directory.u32();
+
+        if ((std::uint64_t) nameLength + extraLength + commentLength > directory.remaining())
+            return reasonCorrupted;
+        record.name = directory.text (nameLength);
+        auto extra = directory.part (extraLength);
+        directory.skip (commentLength);
+        if (! directory.ok())
+            return reasonCorrupted;
+
+        if (record.compressedSize == sizeMarker || record.uncompressedSize == sizeMarker
+            || record.localHeaderOffset == sizeMarker)
+        {
+            if (! readZip64Extra (extra, record))
+                return reasonCorrupted;
+        }
+
+        if ((record.method == methodStored && record.uncompressedSize != record.compressedSize)
+            || (record.uncompressedSize != 0 && record.compressedSize == 0))
+            return reasonCorrupted;
+        if (startDisk == 0xFFFF || (startDisk != thisDisk && startDisk != 1))
+            return reasonMultidisk;
+        if (record.localHeaderOffset > size || localHeaderSize > size - record.localHeaderOffset
+            || record.compressedSize > size - record.localHeaderOffset - localHeaderSize)
+            return reasonCorrupted;
+        if ((record.flags & flagMaskedDirectory) != 0)
+            return reasonEncryption;
+
+        records.push_back (record);
+    }
+    return {};
+}
+
+/** Opens the archive over the whole buffer; when that fails, once more from
+    where the end record says the archive starts, for archives with other
+    bytes in front of them whose offsets were not adjusted. */
+OpenedArchive openArchive (const void* data, std::size_t size)
+{
+    OpenedArchive archive;
+    if (data == nullptr && size > 0)
+    {
+        archive.error = "Archiv nicht lesbar (keine Bytes)";
+        return archive;
+    }
+    if (data == nullptr)
+    {
+        archive.error = std::string (unreadablePrefix) + reasonParameter + ")";
+        return archive;
+    }
+
+    archive.base = static_cast<const std::uint8_t*> (data);
+    archive.size = size;
+    const auto reason = readDirectory (archive.base, archive.size, archive.records);
+    if (reason.empty())
+        return archive;
+
+    archive.error = unreadablePrefix + reason + ")";
+    if (size <= 21)
+        return archive;
+
+    const std::uint64_t last = (std::uint64_t) size - endRecordSize;
+    const std::uint64_t first = last > maxCommentLength ? last - maxCommentLength : 0;
+    for (std::uint64_t s = last + 1; s-- > first;)
+    {
+        ByteCursor record (archive.base + s, endRecordSize);
+        if (record.u32() != endRecordSignature)
+            continue;
+        record.seek (12);
+        const std::uint64_t directorySize = record.u32();
+        const std::uint64_t directoryOffset = record.u32();
+        const std::uint64_t commentLength = record.u16();
+        if (s + endRecordSize + commentLength != size)
+            continue;
+
+        const auto declaredEnd = directoryOffset + directorySize;
+        if (declaredEnd < s)
+        {
+            const auto prefix = s - declaredEnd;
+            std::vector<CentralRecord> shifted;
+            if (readDirectory (archive.base + prefix, size - prefix, shifted).empty())
+            {
+                archive.base += prefix;
+                archive.size -= prefix;
+                archive.records = std::move (shifted);
+                archive.error.clear();
+            }
+        }
+        break;
+    }
+
+    if (! archive.error.empty())
+        archive.records.clear();
+    return archive;
+}
+
+/** The listing of an opened archive; refuses duplicate names. */
+std::string listEntries (const OpenedArchive& archive, std::vector<ZipEntry>& entries)
+{
+    entries.clear();
+    std::unordered_set<std::string_view> seen;
+    seen.reserve (archive.records.size());
+    entries.reserve (archive.records.size());
+    for (const auto& record : archive.records)
+    {
+        if (! seen.insert (record.name).second)
+        {
+            entries.clear();
+            return "Name doppelt im Archiv: " + std::string (record.name);
+        }
+        entries.push_back ({ std::string (record.name), record.uncompressedSize });
+    }
+    return {};
+}
+
+/** Raw inflate of exactly the entry's compressed bytes into a buffer that
+    grows with the output and never beyond one byte over the declared size,
+    which is how too much output is told apart from exactly enough. */
+std::string inflateEntry (const std::uint8_t* input, std::uint64_t inputSize, std::uint64_t declaredSize,
+                          std::vector<std::uint8_t>& out)
+{
+    constexpr std::uint64_t maxChunk = 1u << 30;
+    const std::uint64_t capacityLimit = declaredSize + 1;
+    std::uint64_t capacity = std::min<std::uint64_t> (capacityLimit, std::max<std::uint64_t> (65536, inputSize * 4));
+
+    z_stream stream {};
+    if (inflateInit2 (&stream, -MAX_WBITS) != Z_OK)
+        return reasonAllocation;
+
+    std::string reason;
+    std::uint64_t produced = 0;
+    std::uint64_t inputLeft = inputSize;
+    try
+    {
+        out.resize ((std::size_t) capacity);
+        for (;;)
+        {
+            if (stream.avail_in == 0 && inputLeft > 0)
+            {
+                const auto chunk = std::min (inputLeft, maxChunk);
+                stream.next_in = const_cast<Bytef*> (input + (inputSize - inputLeft));
+                stream.avail_in = (uInt) chunk;
+                inputLeft -= chunk;
+            }
+            if (produced == out.size())
+            {
+                if (out.size() >= capacityLimit)
+                {
+                    reason = reasonSize;
+                    break;
+                }
+                out.resize ((std::size_t) std::min<std::uint64_t> (capacityLimit, out.size() * 2));
+            }
+
+            const auto room = std::min<std::uint64_t> (out.size() - produced, maxChunk);
+            stream.next_out = out.data() + produced;
+            stream.avail_out = (uInt) room;
+            const int rc = inflate (&stream, Z_NO_FLUSH);
+            produced += room - stream.avail_out;
+
+            if (rc == Z_STREAM_END)
+                break;
+            if (rc == Z_OK)
+                continue;
+            // There is always room for output here, so Z_BUF_ERROR means the
+            // input ended before the final block did.
+            reason = rc == Z_MEM_ERROR ? reasonAllocation : reasonInflate;
+            break;
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        reason = reasonAllocation;
+    }
+    inflateEnd (&stream);
+
+    if (reason.empty() && produced != declaredSize)
+        reason = reasonSize;
+    if (! reason.empty())
+    {
+        out.clear();
+        out.shrink_to_fit();
+        return reason;
+    }
+    out.resize ((std::size_t) produced);
+    return {};
+}
+
+/** Unpacks one entry of an opened archive; returns the reason of a failure. */
+std::string unpackEntry (const OpenedArchive& archive, const CentralRecord& record, std::vector<std::uint8_t>& out)
+{
+    out.clear();
+    if (record.compressedSize == 0)
+        return {}; // the directory check made the declared size 0 as well
+
+    if ((record.flags & (flagEncrypted | flagPatch | flagStrongEncryption)) != 0)
+        return reasonEncryption;
+    if (record.method != methodStored && record.method != methodDeflated)
+        return reasonMethod;
+
+    ByteCursor local (archive.base, archive.size);
+    local.seek (record.localHeaderOffset);
+    if (local.remaining() < localHeaderSize)
+        return reasonRead;
+    if (local.u32() != localHeaderSignature)
+        return reasonCorrupted;
+    local.skip (22);
+    const auto nameLength = local.u16();
+    const auto extraLength = local.u16();
+    local.skip ((std::uint64_t) nameLength + extraLength);
+    const auto dataStart = local.position();
+    if (! local.ok() || record.compressedSize > local.remaining())
+        return reasonCorrupted;
+
+    const auto* input = archive.base + dataStart;
+    if (record.method == methodStored)
+    {
+        try
+        {
+            out.assign (input, input + record.compressedSize);
+        }
+        catch (const std::bad_alloc&)
+        {
+            return reasonAllocation;
+        }
+    }
+    else
+    {
+        const auto reason = inflateEntry (input, record.compressedSize, record.uncompressedSize, out);
+        if (! reason.empty())
+            return reason;
+    }
+
+    if (crc32_z (0, out.data(), out.size()) != record.crc)
+    {
+        out.clear();
+        return reasonCrc;
+    }
+    return {};
+}
+
+/** The code point of one strict UTF-8 sequence at text[i], or none; i moves past it. */
+std::optional<std::uint32_t> nextCodePoint (std::string_view text, std::size_t& i)
+{
+    const auto lead = (unsigned char) text[i++];
+    if (lead < 0x80)
+        return lead;
+
+    std::size_t extra = 0;
+    std::uint32_t value = 0;
+    std::uint32_t minimum = 0;
+    if (lead >= 0xC2 && lead <= 0xDF)
+    {
+        extra = 1;
+        value = lead & 0x1F;
+        minimum = 0x80;
+    }
+    else if (lead >= 0xE0 && lead <= 0xEF)
+    {
+        extra = 2;
+        value = lead & 0x0F;
+        minimum = 0x800;
+    }
+    else if (lead >= 0xF0 && lead <= 0xF4)
+    {
+        extra = 3;
+        value = lead & 0x07;
+        minimum = 0x10000;
+    }
+    else
+    {
+        return std::nullopt;
+    }
+
+    if (extra > text.size() - i)
+        return std::nullopt;
+    for (std::size_t k = 0; k < extra; ++k)
+    {
+        const auto next = (unsigned char) text[i++];
+        if (next < 0x80 || next > 0xBF)
+            return std::nullopt;
+        value = (value << 6) | (next & 0x3F);
+    }
+    if (value < minimum)
+        return std::nullopt;
+    return value;
+}
+
+bool isAllowedCodePoint (std::uint32_t c)
+{
+    return (c >= 0x20 && c <= 0x7E) || (c >= 0x80 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0x10FFFF);
+}
+} // namespace
+
+const ZipEntry* ZipArchive::findEntry (std::string_view name) const
+{
+    for (const auto& entry : entries)
+        if (entry.name == name)
+            return &entry;
+    return nullptr;
+}
+
+ZipArchive openZip (const void* data, std::size_t size)
+{
+    ZipArchive result;
+    const auto archive = openArchive (data, size);
+    result.error = archive.error;
+    if (result.error.empty())
+        result.error = listEntries (archive, result.entries);
+    if (! result.error.empty())
+        result.entries.clear();
+    return result;
+}
+
+ZipExtractResult extractZipEntry (const void* data, std::size_t size, std::string_view name)
+{
+    ZipExtractResult result;
+    const auto archive = openArchive (data, size);
+    result.error = archive.error;
+
+    std::vector<ZipEntry> entries;
+    if (result.error.empty())
+        result.error = listEntries (archive, entries);
+    if (! result.error.empty())
+        return result;
+
+    const CentralRecord* record = nullptr;
+    for (const auto& candidate : archive.records)
+    {
+        if (candidate.name == name)
+        {
+            record = &candidate;
+            break;
+        }
+    }
+    const std::string shownName (name);
+    if (record == nullptr)
+    {
+        result.error = "Eintrag nicht im Archiv: " + shownName;
+        return result;
+    }
+    if (record->uncompressedSize > maxZipEntrySize)
+    {
+        result.error = "Eintrag " + shownName + " ist groesser als die Grenze von 256 MiB";
+        return result;
+    }
+
+    std::vector<std::uint8_t> bytes;
+    const auto reason = unpackEntry (archive, *record, bytes);
+    if (! reason.empty())
+    {
+        result.error = "Eintrag " + shownName + " nicht entpackt (" + reason + ")";
+        return result;
+    }
+    result.bytes = std::move (bytes);
+    return result;
+}
+
+std::optional<std::string> entryFileName (std::string_view entryPath)
+{
+    if (entryPath.empty())
+        return std::nullopt;
+
+    for (std::size_t i = 0; i < entryPath.size();)
+    {
+        const auto c = nextCodePoint (entryPath, i);
+        if (! c || ! isAllowedCodePoint (*c))
+            return std::nullopt;
+    }
+
+    const auto separator = entryPath.find_last_of ("/\\");
+    const auto part = separator == std::string_view::npos ? entryPath : entryPath.substr (separator + 1);
+    if (part.empty() || part == "." || part == "..")
+        return std::nullopt;
+    // "C:x.wav" joined to a folder on Windows names a file on drive C instead,
+    // and "x.wav:y" a stream of another file; neither is a plain file name.
+    if (part.find (':') != std::string_view::npos)
+        return std::nullopt;
+    return std::string (part);
+}
+
+} // namespace sarnik

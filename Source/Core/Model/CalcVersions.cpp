@@ -1,0 +1,221 @@
+#include "Core/Model/CalcVersions.h"
+
+#include <algorithm>
+#include <array>
+
+namespace sarnik
+{
+
+const std::vector<CalcVersion>& calcVersions()
+{
+    // Order matters: projects record the entries in this order and the text of
+    // the whole table is compared after a program update.
+    static const std::vector<CalcVersion> table {
+        { "notenzahl", 1 },
+        { "tonumfang", 1 },
+        { "tonart-c", 2 },
+        { "fingerabdruck", 1 },
+        { "wie-benutzt", 1 },
+        { "klingende-noten", 1 },
+        { "clip-eingeschaltet", 1 },
+        { "tempo-aus-dateiname", 2 },
+        { "tonart-aus-dateiname", 2 },
+        { "tonart-song", 2 },
+        { "marker-einheit", 1 },
+        { "ableton-farbe", 1 },
+        { "spur-stumm", 1 },
+        { "cubase-audio", 2 },
+        { "audio-header", 4 },
+        { "logic-tempo", 1 },
+        { "logic-midi", 2 },
+        { "logic-audio", 1 },
+        { "tonart-projekt", 1 },
+        { "aehnlichkeit-c", 1 },
+        { "klang-merkmale", 1 },
+        { "tonart-passt", 1 },
+        { "tonart-klang-passt", 1 },
+        { "fehlende-samples", 3 },
+        { "clip-typ", 3 },
+        { "sample-typ", 2 },
+        { "klingende-ausdruecke", 1 },
+        { "midi-zu-normiert", 1 },
+        { "fl-ausdruecke", 2 },
+        { "spur-kurven", 1 },
+        { "tempo-fest", 1 },
+        { "ableton-voller-samplepfad", 1 },
+        { "bitwig-samples-ordner", 1 },
+        { "reaper-marker", 1 },
+        { "logic-marker", 1 },
+        { "cubase-zeitbasis", 1 },
+        { "cubase-marker", 1 },
+        { "datum-in-datei", 1 },
+        { "instrument-samples", 3 },
+        { "bitwig-multisample", 1 },
+        { "bitwig-instrument", 2 },
+        { "project-devices", 14 },
+        { "fl-playlist", 3 },
+        { "reason-seiten", 2 },
+        { "fl-schritte", 1 },
+        { "ableton-windowspfad", 1 },
+        { "bitwig-einfacher-dateiverweis", 1 },
+        { "cubase-song-atari", 1 },
+        { "cubase-song-kanal", 1 },
+        { "tracktion-sekunden-noten", 1 },
+        { "sonar-audio-versatz", 1 },
+        { "ableton-startmarke", 2 },
+        { "ableton-ungedehnt", 1 },
+        { "bitwig-schleife", 1 },
+        { "bitwig-clap-geraete", 1 },
+        { "cubase-spurverweis", 1 },
+        { "dawproject-sekunden", 1 },
+        { "cubase-drumspur", 1 },
+        { "sonar-audio-stuecke", 1 },
+        { "spur-pegel", 1 },
+        { "fl-testfassung", 1 },
+        { "fl-taktart-nenner", 2 },
+        { "reason-schleife", 1 },
+        { "spur-ausgang", 2 },
+        { "cubase16-panorama", 1 },
+        { "taktversatz", 1 },
+        { "sonar-plugin-art", 3 },
+        { "protools-plugins", 1 },
+        { "protools-pegel", 1 },
+        { "acid-plugins", 1 },
+        { "mixcraft-pegel-alt", 1 },
+        { "reason-plugins", 1 },
+        { "reason-audio", 1 },
+        { "logic-panorama", 1 },
+        { "acid-oneshot", 1 },
+        { "digitalperformer-audio-plugins", 2 },
+    };
+    return table;
+}
+
+std::int32_t currentCalcVersion (std::string_view name)
+{
+    const auto& table = calcVersions();
+    const auto found =
+        std::find_if (table.begin(), table.end(),
+                      [name] (const CalcVersion& entry) { return std::string_view (entry.name) == name; });
+    return found != table.end() ? found->version : 0;
+}
+
+std::string calcVersionText (const CalcVersion& calc)
+{
+    return calc.name + "@" + std::to_string (calc.version);
+}
+
+std::string calcVersionsText (const std::vector<CalcVersion>& calcs)
+{
+    std::string text;
+
+    for (const auto& calc : calcs)
+    {
+        if (!text.empty())
+            text += ',';
+
+        text += calcVersionText (calc);
+    }
+
+    return text;
+}
+
+std::string currentCalcVersionsText()
+{
+    return calcVersionsText (calcVersions());
+}
+
+namespace
+{
+template <std::size_t count>
+bool isOneOf (std::string_view text, const std::array<std::string_view, count>& list) noexcept
+{
+    return std::find (list.begin(), list.end(), text) != list.end();
+}
+
+constexpr std::array<std::string_view, 20> trackLevelFormats{
+    "reaper", "dawproject", "ableton",  "bitwig",    "logic",   "garageband", "cubase",
+    "nuendo", "flstudio",   "audition", "studioone", "renoise", "tracktion",  "protools",
+    "acid",   "reason",     "mixcraft", "sonar",     "mpc",     "maschine",
+};
+
+constexpr std::array<std::string_view, 15> trackOutputFormats{
+    "cubase", "dawproject", "flstudio", "audition", "tracktion", "studioone", "mpc",      "ableton",
+    "logic",  "garageband", "bitwig",   "reaper",   "renoise",   "acid",      "protools",
+};
+
+constexpr std::array<std::string_view, 4> tempoCourseFormats{"reaper", "dawproject", "ableton", "bitwig"};
+
+/** A calculation that belongs to the readers of a few formats only. */
+struct FormatRule
+{
+    std::string_view name;
+    std::string_view format;
+    /** A second format, or empty. */
+    std::string_view otherFormat;
+};
+
+constexpr std::array<FormatRule, 20> formatRules{{
+    {"sonar-audio-versatz", "sonar", {}},   {"sonar-audio-stuecke", "sonar", {}},
+    {"sonar-plugin-art", "sonar", {}},      {"ableton-startmarke", "ableton", {}},
+    {"ableton-ungedehnt", "ableton", {}},   {"bitwig-schleife", "bitwig", {}},
+    {"bitwig-clap-geraete", "bitwig", {}},  {"fl-testfassung", "flstudio", {}},
+    {"fl-taktart-nenner", "flstudio", {}},  {"cubase16-panorama", "cubase", {}},
+    {"taktversatz", "cubase", {}},          {"protools-plugins", "protools", {}},
+    {"protools-pegel", "protools", {}},     {"acid-plugins", "acid", {}},
+    {"acid-oneshot", "acid", {}},           {"digitalperformer-audio-plugins", "digitalperformer", {}},
+    {"mixcraft-pegel-alt", "mixcraft", {}}, {"reason-plugins", "reason", {}},
+    {"reason-audio", "reason", {}},         {"logic-panorama", "logic", "garageband"},
+}};
+} // namespace
+
+bool isTrackLevelFormat (std::string_view format) noexcept
+{
+    return isOneOf (format, trackLevelFormats);
+}
+
+bool isTrackOutputFormat (std::string_view format) noexcept
+{
+    return isOneOf (format, trackOutputFormats);
+}
+
+bool isTempoCourseFormat (std::string_view format) noexcept
+{
+    return isOneOf (format, tempoCourseFormats);
+}
+
+bool calcAppliesToFormat (std::string_view name, std::string_view format) noexcept
+{
+    if (name == "spur-pegel")
+        return isTrackLevelFormat (format);
+
+    if (name == "spur-ausgang")
+        return isTrackOutputFormat (format);
+
+    if (name == tempoCourseCalcName)
+        return isTempoCourseFormat (format);
+
+    for (const auto& rule : formatRules)
+        if (rule.name == name)
+            return format == rule.format || (!rule.otherFormat.empty() && format == rule.otherFormat);
+
+    return true;
+}
+
+std::vector<CalcVersion> calcsForFormat (const std::string& format)
+{
+    std::vector<CalcVersion> calcs;
+    const auto& table = calcVersions();
+    calcs.reserve (table.size() + 1);
+
+    for (const auto& entry : table)
+        if (calcAppliesToFormat (entry.name, format))
+            calcs.push_back (entry);
+
+    if (isTempoCourseFormat (format))
+        calcs.push_back ({tempoCourseCalcName, tempoCourseCalcVersion});
+
+    return calcs;
+}
+
+} // namespace sarnik

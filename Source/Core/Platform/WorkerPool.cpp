@@ -1,0 +1,208 @@
+#include "Core/Platform/WorkerPool.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace sarnik
+{
+/** One parallelFor call or started batch: its items are taken by index until none is left. */
+class WorkerBatch
+{
+public:
+    WorkerBatch (std::size_t n, std::function<void (std::size_t)> f) : count (n), body (std::move (f)) {}
+
+    /** Runs items until none is left; true when this call ran the last one. */
+    void work()
+    {
+        for (;;)
+        {
+            const auto i = next.fetch_add (1);
+            if (i >= count)
+                return;
+            body (i);
+            if (done.fetch_add (1) + 1 == count)
+            {
+                std::lock_guard<std::mutex> guard (lock);
+                finished.notify_all();
+            }
+        }
+    }
+
+    void wait()
+    {
+        std::unique_lock<std::mutex> guard (lock);
+        finished.wait (guard, [this] { return done.load() == count; });
+    }
+
+    const std::size_t count;
+    const std::function<void (std::size_t)> body;
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> done{0};
+    std::mutex lock;
+    std::condition_variable finished;
+};
+
+namespace
+{
+using Job = WorkerBatch;
+
+// Raised when the helpers are stopped as the program ends: whatever asks for
+// them afterwards (a static object freed late, say) does its work alone.
+std::atomic<bool> poolClosed{false};
+
+class Pool
+{
+public:
+    Pool()
+    {
+        const auto hardware = std::max (1u, std::thread::hardware_concurrency());
+        const auto helpers = std::min (hardware - 1, 15u);
+        for (unsigned i = 0; i < helpers; ++i)
+            threads.emplace_back ([this] { run(); });
+    }
+
+    ~Pool()
+    {
+        poolClosed.store (true);
+        {
+            std::lock_guard<std::mutex> guard (lock);
+            stopping = true;
+        }
+        wake.notify_all();
+        for (auto& t : threads)
+            t.join();
+    }
+
+    void offer (const std::shared_ptr<Job>& job, std::size_t helpersWanted)
+    {
+        {
+            std::lock_guard<std::mutex> guard (lock);
+            for (std::size_t i = 0; i < helpersWanted; ++i)
+                queue.push_back (job);
+        }
+        wake.notify_all();
+    }
+
+    int size() const { return (int) threads.size(); }
+
+private:
+    void run()
+    {
+        for (;;)
+        {
+            std::shared_ptr<Job> job;
+            {
+                std::unique_lock<std::mutex> guard (lock);
+                wake.wait (guard, [this] { return stopping || ! queue.empty(); });
+                if (stopping)
+                    return;
+                job = std::move (queue.front());
+                queue.pop_front();
+            }
+            // A job whose items are all taken costs one failed fetch.
+            job->work();
+        }
+    }
+
+    std::vector<std::thread> threads;
+    std::mutex lock;
+    std::condition_variable wake;
+    std::deque<std::shared_ptr<Job>> queue;
+    bool stopping = false;
+};
+
+Pool& pool()
+{
+    static Pool instance;
+    return instance;
+}
+
+/** The helpers there are to hand work to: none once they are stopped. */
+int openHelpers()
+{
+    return poolClosed.load() ? 0 : pool().size();
+}
+} // namespace
+
+void WorkerPool::parallelForRethrowingFirst (std::size_t count, const std::function<void (std::size_t)>& body)
+{
+    std::vector<std::exception_ptr> failures (count);
+
+    parallelFor (count,
+                 [&] (std::size_t i)
+                 {
+                     try
+                     {
+                         body (i);
+                     }
+                     catch (...)
+                     {
+                         failures[i] = std::current_exception();
+                     }
+                 });
+
+    for (const auto& failure : failures)
+        if (failure != nullptr)
+            std::rethrow_exception (failure);
+}
+
+void WorkerPool::parallelFor (std::size_t count, const std::function<void (std::size_t)>& body)
+{
+    if (count == 0)
+        return;
+    if (count == 1 || openHelpers() == 0)
+    {
+        for (std::size_t i = 0; i < count; ++i)
+            body (i);
+        return;
+    }
+
+    auto job = std::make_shared<Job> (count, body);
+    pool().offer (job, std::min<std::size_t> (count - 1, (std::size_t) pool().size()));
+    job->work();
+    job->wait();
+}
+
+std::shared_ptr<WorkerBatch> WorkerPool::start (std::size_t count, std::function<void (std::size_t)> body)
+{
+    auto job = std::make_shared<Job> (count, std::move (body));
+    if (count > 0 && openHelpers() > 0)
+    {
+        try
+        {
+            pool().offer (job, std::min<std::size_t> (count, (std::size_t) pool().size()));
+        }
+        catch (const std::bad_alloc&)
+        {
+            // Some helpers may hold the batch already: finish it here, so the
+            // caller never frees what a helper still uses.
+            job->work();
+            job->wait();
+        }
+    }
+    return job;
+}
+
+void WorkerPool::collect (WorkerBatch* batch)
+{
+    if (batch == nullptr)
+        return;
+    batch->work();
+    batch->wait();
+}
+
+int WorkerPool::helperCount()
+{
+    return openHelpers();
+}
+
+} // namespace sarnik

@@ -1,0 +1,316 @@
+#include "Core/Readers/Common/ClipReader.h"
+
+#include "Core/Platform/WorkerPool.h"
+#include "Core/Readers/Common/ClipContentReader.h"
+#include "Core/Model/ImportFindings.h"
+#include "Core/Formats/XmlNode.h"
+
+#include <algorithm>
+#include <functional>
+#include <map>
+
+namespace sarnik
+{
+namespace
+{
+
+const std::string beatsUnit = "beats";
+
+/** Below this many outer clips the clips are read on the calling thread alone. */
+constexpr std::size_t parallelClipMinimum = 16;
+/** Clips per work item: enough to outweigh taking an item. */
+constexpr std::size_t clipsPerItem = 8;
+
+/** An outer clip met by the lane walks. The walks only decide which clips are
+    read and in what order; the clips themselves are read afterwards, side by
+    side, each into its own place of Project::clips. */
+struct ClipJob
+{
+    const DawNode* element = nullptr;
+    ClipPlacement placement = ClipPlacement::arrangement;
+    std::string track;
+    OptionalText scene;
+    OptionalText slot;
+    std::string unit;
+};
+
+void fillClip (Clip& clip, const DawNode& clipElement, ClipPlacement placement, std::string track, OptionalText scene,
+               OptionalText slot, const std::string& unit)
+{
+    clip.placement = placement;
+    clip.track = std::move (track);
+    clip.scene = std::move (scene);
+    clip.slot = std::move (slot);
+    clip.timeUnit = unit;
+    clip.unsupported = unsupportedJson (clipElement);
+    clip.time = attributeText (clipElement, "time");
+    clip.duration = attributeText (clipElement, "duration");
+    clip.playStart = attributeText (clipElement, "playStart");
+    clip.playStop = attributeText (clipElement, "playStop");
+    clip.loopStart = attributeText (clipElement, "loopStart");
+    clip.loopEnd = attributeText (clipElement, "loopEnd");
+    clip.contentTimeUnit = attributeText (clipElement, "contentTimeUnit");
+    clip.enable = attributeText (clipElement, "enable");
+    clip.name = attributeText (clipElement, "name");
+    clip.color = attributeText (clipElement, "color");
+
+    // The content walk starts with the placement unit, not contentTimeUnit.
+    readClipContent (clip, clipElement, unit);
+}
+
+/** Reads every job into a new entry of Project::clips, in job order. Each clip
+    is read from the (unchanging) document into its own entry only. */
+void readClipJobs (std::vector<ClipJob>& jobs, Project& project)
+{
+    const auto first = project.clips.size();
+    project.clips.resize (first + jobs.size());
+
+    const auto readOne = [&jobs, &project, first] (std::size_t i)
+    {
+        auto& job = jobs[i];
+        fillClip (project.clips[first + i], *job.element, job.placement, std::move (job.track), std::move (job.scene),
+                  std::move (job.slot), job.unit);
+    };
+
+    if (jobs.size() < parallelClipMinimum)
+    {
+        for (std::size_t i = 0; i < jobs.size(); ++i)
+            readOne (i);
+
+        return;
+    }
+
+    // A failure (out of memory) is kept per item and raised here, the first in clip order.
+    const auto items = (jobs.size() + clipsPerItem - 1) / clipsPerItem;
+
+    WorkerPool::parallelForRethrowingFirst (items,
+                                                 [&] (std::size_t item)
+                                                 {
+                                                     const auto end =
+                                                         std::min (jobs.size(), (item + 1) * clipsPerItem);
+
+                                                     for (auto i = item * clipsPerItem; i < end; ++i)
+                                                         readOne (i);
+                                                 });
+}
+
+void readArrangementClips (const DawNode& clips, const std::string& track, const std::string& unit,
+                           std::vector<ClipJob>& jobs, ReaderFindings& findings, ClipRegistry& registry,
+                           std::map<std::string, std::int32_t>& counters)
+{
+    for (const auto& element : clips.children)
+    {
+        if (! isNamed (element, "Clip"))
+            continue;
+
+        if (track.empty())
+        {
+            findings.add ("clip_ohne_spur");
+            continue;
+        }
+
+        auto& counter = counters[track];
+        jobs.push_back ({&element, ClipPlacement::arrangement, track, std::nullopt, std::nullopt, unit});
+        registry.elements.push_back (&element);
+        registry.locators.push_back ({ClipLocator::arrangementKind, track, counter, {}});
+        ++counter;
+    }
+}
+
+void readSlotClip (const DawNode& slot, const std::string& track, const std::string& unit, const std::string& sceneId,
+                   std::vector<ClipJob>& jobs, ReaderFindings& findings, ClipRegistry& registry)
+{
+    const auto* element = findChild (slot, "Clip");
+
+    if (element == nullptr)
+        return;
+
+    const auto* slotId = findAttribute (slot, "id");
+
+    if (slotId == nullptr)
+    {
+        findings.add ("clipslot_ohne_id", track);
+        return;
+    }
+
+    if (track.empty())
+    {
+        findings.add ("clip_ohne_spur", *slotId);
+        return;
+    }
+
+    jobs.push_back ({element, ClipPlacement::scene, track, sceneId, *slotId, unit});
+    registry.elements.push_back (element);
+    registry.locators.push_back ({ClipLocator::slotKind, {}, 0, *slotId});
+}
+
+void appendLeftOutTexts (const DawNode& node, std::string& json, bool& first)
+{
+    for (const auto& text : node.leftOut)
+    {
+        if (! first)
+            json += ',';
+
+        json += jsonEscape (text);
+        first = false;
+    }
+
+    forEachNodeAhead (node.children,
+                      [&json, &first] (const DawNode& child)
+                      {
+                          // Most children (notes) are leaves with nothing left out.
+                          if ((! child.leftOut.empty() || ! child.children.empty()) && ! isNamed (child, "Clip"))
+                              appendLeftOutTexts (child, json, first);
+                      });
+}
+
+/** The text behind a pointer into the document; none for null. */
+OptionalText textOf (const std::string* text)
+{
+    return text != nullptr ? OptionalText (*text) : std::nullopt;
+}
+
+void addNotCaptured (Project& project, const DawNode& node, const std::string* scene, const std::string* track,
+                     std::string hint)
+{
+    NotCapturedRow row;
+    row.element = node.name;
+    row.id = attributeText (node, "id");
+    row.sceneId = textOf (scene);
+    row.trackId = textOf (track);
+    row.hint = std::move (hint);
+    project.notCaptured.push_back (std::move (row));
+}
+
+/** The read clip elements, sorted by address: a lookup without a hash table's
+    allocation per entry. */
+using ReadClipSet = std::vector<const DawNode*>;
+
+/** `scene` and `track` point into the document; null when none is in force. */
+void collectNotCapturedIn (const DawNode& node, const std::string* scene, const std::string* track, Project& project,
+                           const ReadClipSet& readClips)
+{
+    if (std::binary_search (readClips.begin(), readClips.end(), &node, std::less<const DawNode*>()))
+        return;
+
+    const auto* ownTrack = findAttribute (node, "track");
+    const auto* nodeTrack = ownTrack != nullptr ? ownTrack : track;
+    const auto* nodeScene = isNamed (node, "Scene") ? findAttribute (node, "id") : scene;
+
+    for (const auto& text : node.leftOut)
+        addNotCaptured (project, node, nodeScene, nodeTrack, text);
+
+    if (isNamed (node, "Notes") || isNamed (node, "Audio"))
+    {
+        addNotCaptured (project, node, nodeScene, nodeTrack, "Inhalt ohne Verwendung");
+        return;
+    }
+
+    for (const auto& child : node.children)
+        collectNotCapturedIn (child, nodeScene, nodeTrack, project, readClips);
+}
+
+} // namespace
+
+void readScenes (const DawNode& projectNode, Project& project, ReaderFindings& findings)
+{
+    const auto* scenes = findChild (projectNode, "Scenes");
+
+    if (scenes == nullptr)
+        return;
+
+    for (const auto& scene : scenes->children)
+    {
+        if (! isNamed (scene, "Scene"))
+            continue;
+
+        const auto* id = findAttribute (scene, "id");
+
+        if (id == nullptr)
+        {
+            findings.add ("scene_ohne_id", attributeText (scene, "name").value_or (std::string()));
+            continue;
+        }
+
+        ProjectScene record;
+        record.id = *id;
+        record.name = attributeText (scene, "name");
+        record.color = attributeText (scene, "color");
+        project.scenes.push_back (std::move (record));
+    }
+}
+
+void readClips (const DawNode& projectNode, Project& project, ReaderFindings& findings, ClipRegistry& registry)
+{
+    std::map<std::string, std::int32_t> counters;
+    std::vector<ClipJob> jobs;
+
+    if (const auto* arrangement = findChild (projectNode, "Arrangement"))
+        walkArrangementLanes (
+            *arrangement, {}, beatsUnit, {},
+            [&] (const DawNode& clips, const std::string& track, const std::string& unit, const LanePath&)
+            { readArrangementClips (clips, track, unit, jobs, findings, registry, counters); });
+
+    const auto* scenes = findChild (projectNode, "Scenes");
+
+    if (scenes == nullptr)
+    {
+        readClipJobs (jobs, project);
+        return;
+    }
+
+    for (const auto& scene : scenes->children)
+    {
+        if (! isNamed (scene, "Scene"))
+            continue;
+
+        if (const auto* sceneId = findAttribute (scene, "id"))
+        {
+            walkSceneLanes (
+                scene, {}, beatsUnit, {},
+                [&] (const DawNode& slot, const std::string& track, const std::string& unit, const LanePath&)
+                { readSlotClip (slot, track, unit, *sceneId, jobs, findings, registry); });
+        }
+        else
+        {
+            walkSceneLanes (scene, {}, beatsUnit, {},
+                            [&] (const DawNode& slot, const std::string&, const std::string&, const LanePath&)
+                            {
+                                if (findChild (slot, "Clip") != nullptr)
+                                    findings.add ("clip_ohne_szene");
+                            });
+        }
+    }
+
+    readClipJobs (jobs, project);
+}
+
+Clip readClip (const DawNode& clipElement, ClipPlacement placement, const std::string& track, const OptionalText& scene,
+               const OptionalText& slot, const std::string& unit)
+{
+    Clip clip;
+    fillClip (clip, clipElement, placement, track, scene, slot, unit);
+    return clip;
+}
+
+OptionalText unsupportedJson (const DawNode& clipElement)
+{
+    std::string json = "[";
+    bool first = true;
+    appendLeftOutTexts (clipElement, json, first);
+
+    if (first)
+        return std::nullopt;
+
+    json += ']';
+    return json;
+}
+
+void collectNotCaptured (const DawNode& projectNode, Project& project, const ClipRegistry& registry)
+{
+    ReadClipSet readClips (registry.elements.begin(), registry.elements.end());
+    std::sort (readClips.begin(), readClips.end(), std::less<const DawNode*>());
+    collectNotCapturedIn (projectNode, nullptr, nullptr, project, readClips);
+}
+
+} // namespace sarnik

@@ -1,0 +1,390 @@
+#include "Core/Readers/Common/ProjectReader.h"
+
+#include "Core/Platform/WorkerPool.h"
+#include "Core/Analysis/Music/ImportAnalysis.h"
+#include "Core/Document/ClipLanes.h"
+#include "Core/Readers/Common/ClipReader.h"
+#include "Core/Readers/Common/DeviceReader.h"
+#include "Core/Formats/NumberText.h"
+#include "Core/Readers/Common/TrackReader.h"
+#include "Core/Formats/XmlNode.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+#include <vector>
+
+namespace sarnik
+{
+namespace
+{
+
+constexpr std::string_view partsLeftOutPrefix = "DAWproject-Teil: ";
+
+/** An integer attribute as the checker lets it through (optional sign, digits,
+    32-bit range); 0 when absent or not such a number. */
+std::int32_t wholeNumber (const DawNode& node, std::string_view name)
+{
+    const auto* text = findAttribute (node, name);
+
+    if (text == nullptr || text->empty())
+        return 0;
+
+    std::string_view digits = *text;
+    const bool negative = digits.front() == '-';
+
+    if (digits.front() == '-' || digits.front() == '+')
+        digits.remove_prefix (1);
+
+    if (digits.empty())
+        return 0;
+
+    std::int64_t value = 0;
+
+    for (const char c : digits)
+    {
+        if (c < '0' || c > '9')
+            return 0;
+
+        value = value * 10 + (c - '0');
+
+        if (value > 2147483648LL)
+            return 0;
+    }
+
+    value = negative ? -value : value;
+
+    if (value < -2147483648LL || value > 2147483647LL)
+        return 0;
+
+    return (std::int32_t)value;
+}
+
+/** The count after the prefix of a parts-left-out entry; 0 when it is not a plain decimal. */
+std::int64_t partsLeftOutCount (std::string_view digits)
+{
+    if (digits.empty() || digits.size() > 18)
+        return 0;
+
+    std::int64_t value = 0;
+
+    for (const char c : digits)
+    {
+        if (c < '0' || c > '9')
+            return 0;
+
+        value = value * 10 + (c - '0');
+    }
+
+    return value;
+}
+
+/** Whether a beat time converts into whole ticks (960 per beat, halves away
+    from zero) that stay within the exactly representable range of a double. */
+bool isUsableBeatTime (const std::string& text)
+{
+    const auto beats = parseNumberText (text);
+
+    if (! beats.has_value())
+        return false;
+
+    constexpr double maxTicks = 9007199254740991.0; // 2^53 - 1
+    const double ticks = std::round (*beats * 960.0);
+    return std::isfinite (ticks) && std::abs (ticks) <= maxTicks;
+}
+
+/** Below this many clips the left-out findings are gathered on the calling thread alone. */
+constexpr std::size_t parallelPieceMinimum = 16;
+/** Clip subtrees per work item. */
+constexpr std::size_t piecesPerItem = 8;
+
+/** Part of the left-out findings in pre-order: the text of the nodes walked in
+    turn, or (with `clip` set) the text of a clip's whole subtree. */
+struct LeftOutPiece
+{
+    std::string text;
+    const DawNode* clip = nullptr;
+};
+
+/** One finding with its leading comma; the merge drops the comma of the very first. */
+void appendFindingWithComma (std::string& json, const char* code, std::string_view detail, std::int64_t count)
+{
+    json += ',';
+    bool first = true;
+    findingJson (json, first, code, detail, count);
+}
+
+/** The node's own findings, each entry with its leading comma. */
+void appendOwnLeftOutFindings (const DawNode& node, std::string& json)
+{
+    std::int64_t partsLeftOut = 0;
+
+    for (const auto& entry : node.automationLeftOut)
+    {
+        if (std::string_view (entry).starts_with (partsLeftOutPrefix))
+            partsLeftOut += partsLeftOutCount (std::string_view (entry).substr (partsLeftOutPrefix.size()));
+        else
+            appendFindingWithComma (json, "automation_nicht_uebernommen", entry, -1);
+    }
+
+    if (partsLeftOut > 0)
+        appendFindingWithComma (json, "dawproject_teil_ausgelassen", std::to_string (partsLeftOut), partsLeftOut);
+}
+
+void appendLeftOutFindingsBelow (const DawNode& node, std::string& json)
+{
+    appendOwnLeftOutFindings (node, json);
+
+    forEachNodeAhead (node.children,
+                      [&json] (const DawNode& child)
+                      {
+                          // Most children (notes) are leaves with nothing left out.
+                          if (! child.automationLeftOut.empty() || ! child.children.empty())
+                              appendLeftOutFindingsBelow (child, json);
+                      });
+}
+
+void splitLeftOutFindings (const DawNode& node, std::vector<LeftOutPiece>& pieces)
+{
+    appendOwnLeftOutFindings (node, pieces.back().text);
+
+    for (const auto& child : node.children)
+    {
+        if (isNamed (child, "Clip"))
+        {
+            pieces.push_back ({{}, &child});
+            pieces.emplace_back();
+        }
+        else
+        {
+            splitLeftOutFindings (child, pieces);
+        }
+    }
+}
+
+bool holdsEntry (const std::vector<std::string>& list, std::string_view entry)
+{
+    return std::find (list.begin(), list.end(), entry) != list.end();
+}
+
+} // namespace
+
+Project readDawProject (const DawNode& projectNode, const DawNode* metadataNode, const SourceFacts& facts)
+{
+    Project project;
+
+    project.path = facts.path;
+    project.available = true;
+    project.sourceFormat = facts.format;
+    project.sourceChecksum = facts.checksum;
+    project.sourceModified = facts.modified;
+    project.sourceSize = facts.size;
+    project.creator.reset();
+    project.schemaBuild.reset();
+    project.converterVersion.reset();
+
+    if (const auto* application = findChild (projectNode, "Application"))
+    {
+        project.applicationName = attributeText (*application, "name");
+        project.applicationVersion = attributeText (*application, "version");
+    }
+
+    if (const auto* transport = findChild (projectNode, "Transport"))
+    {
+        if (const auto* tempo = findChild (*transport, "Tempo"))
+            project.tempo = attributeText (*tempo, "value");
+
+        if (const auto* signature = findChild (*transport, "TimeSignature"))
+        {
+            project.timeSigNum = attributeText (*signature, "numerator");
+            project.timeSigDen = attributeText (*signature, "denominator");
+        }
+    }
+
+    project.tempoAutomated = holdsEntry (projectNode.leftOut, "Tempo-Automation");
+    project.timeSigAutomated = holdsEntry (projectNode.leftOut, "Taktart-Automation");
+
+    readTempoPoints (projectNode, project, facts.format.empty() ? std::string ("dawproject") : facts.format);
+
+    if (metadataNode != nullptr)
+        readMetadata (*metadataNode, project);
+
+    ReaderFindings findings;
+    addLeftOutFindings (projectNode, findings);
+
+    readStructure (projectNode, project, findings);
+    readScenes (projectNode, project, findings);
+
+    ClipRegistry registry;
+    readClips (projectNode, project, findings, registry);
+    collectNotCaptured (projectNode, project, registry);
+
+    analyseImportedProject (project, projectNode, registry.locators, findings.text, findings.first);
+
+    readDevices (projectNode, project);
+
+    if (const auto* arrangement = findChild (projectNode, "Arrangement"))
+        readMarkers (*arrangement, "beats", project, findings);
+
+    project.importFindings = findings.close();
+    return project;
+}
+
+void readTempoPoints (const DawNode& projectNode, Project& project, const std::string& origin)
+{
+    const auto* arrangement = findChild (projectNode, "Arrangement");
+
+    if (arrangement == nullptr)
+        return;
+
+    for (const auto& child : arrangement->children)
+    {
+        const bool tempo = isNamed (child, "TempoAutomation");
+        const bool signature = isNamed (child, "TimeSignatureAutomation");
+
+        if (! tempo && ! signature)
+            continue;
+
+        const auto* points = findChild (child, "Points");
+        const DawNode& container = points != nullptr ? *points : child;
+
+        for (const auto& point : container.children)
+        {
+            TempoChangeRow row;
+
+            if (tempo && isNamed (point, "RealPoint"))
+            {
+                row.kind = "tempo";
+                row.tempo = attributeText (point, "value");
+                const auto* interpolation = findAttribute (point, "interpolation");
+                row.form = interpolation != nullptr && *interpolation == "linear" ? "ramp" : "jump";
+            }
+            else if (signature && isNamed (point, "TimeSignaturePoint"))
+            {
+                row.kind = "signature";
+                row.numerator = wholeNumber (point, "numerator");
+                row.denominator = wholeNumber (point, "denominator");
+            }
+            else
+            {
+                continue;
+            }
+
+            row.time = attributeText (point, "time");
+            row.origin = origin;
+            project.tempoChanges.push_back (std::move (row));
+        }
+    }
+}
+
+void readMetadata (const DawNode& metadataNode, Project& project)
+{
+    for (const auto& child : metadataNode.children)
+    {
+        if (isNamed (child, "Title"))
+            project.title = child.text;
+        else if (isNamed (child, "Artist"))
+            project.artist = child.text;
+        else if (isNamed (child, "Genre"))
+            project.genre = child.text;
+        else if (isNamed (child, "Comment"))
+            project.comment = child.text;
+    }
+}
+
+void addLeftOutFindings (const DawNode& node, ReaderFindings& findings)
+{
+    // Pieces in pre-order: text of the nodes outside clips, and clip subtrees
+    // (the bulk of a document) that are walked side by side afterwards.
+    std::vector<LeftOutPiece> pieces (1);
+    splitLeftOutFindings (node, pieces);
+
+    std::vector<std::size_t> clipPieces;
+
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+        if (pieces[i].clip != nullptr)
+            clipPieces.push_back (i);
+
+    const auto walkPiece = [&pieces] (std::size_t i) { appendLeftOutFindingsBelow (*pieces[i].clip, pieces[i].text); };
+
+    if (clipPieces.size() < parallelPieceMinimum)
+    {
+        for (const auto i : clipPieces)
+            walkPiece (i);
+    }
+    else
+    {
+        const auto items = (clipPieces.size() + piecesPerItem - 1) / piecesPerItem;
+
+        WorkerPool::parallelForRethrowingFirst (
+            items,
+            [&] (std::size_t item)
+            {
+                const auto end = std::min (clipPieces.size(), (item + 1) * piecesPerItem);
+
+                for (auto i = item * piecesPerItem; i < end; ++i)
+                    walkPiece (clipPieces[i]);
+            });
+    }
+
+    // Every entry of a piece begins with its comma; the very first finding has none.
+    for (const auto& piece : pieces)
+    {
+        if (piece.text.empty())
+            continue;
+
+        if (findings.first)
+        {
+            findings.text.append (piece.text, 1);
+            findings.first = false;
+        }
+        else
+        {
+            findings.text += piece.text;
+        }
+    }
+}
+
+void readMarkers (const DawNode& element, const std::string& unit, Project& project, ReaderFindings& findings)
+{
+    for (const auto& child : element.children)
+    {
+        // Markers inside clips belong to the clip's content, not to the arrangement.
+        if (isNamed (child, "Clip"))
+            continue;
+
+        const auto* ownUnit = findAttribute (child, "timeUnit");
+        const std::string& childUnit = ownUnit != nullptr ? *ownUnit : unit;
+
+        if (isNamed (child, "Marker"))
+        {
+            const auto* time = findAttribute (child, "time");
+
+            if (time == nullptr)
+                continue;
+
+            if (childUnit != "beats")
+            {
+                findings.add ("marker_zeit_nicht_in_schlaegen", *time);
+                continue;
+            }
+
+            if (! isUsableBeatTime (*time))
+            {
+                findings.add ("marker_zeit_keine_zahl", *time);
+                continue;
+            }
+
+            ProjectMarker marker;
+            marker.time = *time;
+            marker.name = attributeText (child, "name");
+            marker.color = attributeText (child, "color");
+            marker.comment = attributeText (child, "comment");
+            project.markers.push_back (std::move (marker));
+        }
+
+        readMarkers (child, childUnit, project, findings);
+    }
+}
+
+} // namespace sarnik

@@ -1,0 +1,234 @@
+// The scan dispatcher, the categories of read errors and the failure records.
+
+#include "Core/Readers/Common/ReaderDispatch.h"
+
+#include "Core/Platform/BuildInfo.h"
+#include "Core/Readers/Ableton/AbletonImport.h"
+#include "Core/Readers/DawProject/DawProjectImport.h"
+#include "Core/Readers/Common/PackageProbes.h"
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <initializer_list>
+#include <vector>
+
+namespace sarnik
+{
+namespace
+{
+using Wrapper = std::function<void (ScanResult&, const juce::File&, SampleFolderIndex*, const SampleChoiceTable*,
+                                    const std::string&)>;
+
+/** One row of the dispatch: the first whose test holds decides. A row without a
+    wrapper is a format whose reader the program does not have yet. */
+struct DispatchRow
+{
+    std::function<bool (const juce::File&)> test;
+    const char* formatName;
+    Wrapper wrapper;
+};
+
+std::function<bool (const juce::File&)> extension (const char* extensions)
+{
+    return [extensions] (const juce::File& file) { return file.hasFileExtension (extensions); };
+}
+
+const std::vector<DispatchRow>& dispatchRows()
+{
+    static const std::vector<DispatchRow> rows {
+        { extension ("luna"), "LUNA", nullptr },
+        { [] (const juce::File& file) { return isProjectPackage (file); }, "Logic Pro", nullptr },
+        { extension ("dawproject"), "DAWproject",
+          [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
+              const std::string& uid) { importDawprojectFile (result, file, index, choices, uid); } },
+        { extension ("sid"), "SID", nullptr },
+        { extension ("mus"), "Sidplayer", nullptr },
+        { extension ("als"), "Ableton Live",
+          [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
+              const std::string& uid) { importAbletonSet (result, file, index, choices, uid); } },
+        { extension ("bwproject"), "Bitwig Studio", nullptr },
+        { extension ("flp"), "FL Studio", nullptr },
+        { extension ("perf;dpdoc;dp"), "Digital Performer", nullptr },
+        { extension ("mdproject"), "MorningDAW", nullptr },
+        // A KCS song may also end in ".all"; its content test comes with the KCS
+        // reader, and until then every ".all" file is taken as a Cubase song.
+        { extension ("cub"), "KCS", nullptr },
+        { extension ("all;arr"), "Cubase-Song", nullptr },
+        { extension ("cpr;npr"), "Cubase", nullptr },
+        { extension ("ptx;ptxt"), "Pro Tools", nullptr },
+        { extension ("song"), "Studio One", nullptr },
+        { extension ("acd;acd-zip"), "ACID", nullptr },
+        { extension ("cwp"), "Sonar", nullptr },
+        { extension ("wrk"), "Cakewalk WRK", nullptr },
+        { [] (const juce::File& file) { return file.hasFileExtension ("sng") && hasGoatTrackerIdentifier (file); },
+          "GoatTracker", nullptr },
+        { extension ("sng"), "Pro-24", nullptr },
+        { extension ("mod;stk;nst;m15;s3m;xm;it;mtm;mt2;med;mmd0;mmd1;mmd2;mmd3"), "Tracker-Modul", nullptr },
+        { extension ("son;pat"), "Notator", nullptr },
+        { extension ("mx8;mx9;mx10"), "Mixcraft", nullptr },
+        { extension ("tracktionedit;trkedit"), "Tracktion", nullptr },
+        { extension ("sesx;ses"), "Audition", nullptr },
+        { extension ("xrns"), "Renoise", nullptr },
+        { extension ("mxprj"), "Maschine", nullptr },
+        { extension ("xpj;xpa"), "MPC", nullptr },
+        { extension ("rpp"), "REAPER", nullptr },
+        { extension ("reason;reasonfree;rns;rsndemo;reedemo"), "Reason", nullptr },
+    };
+    return rows;
+}
+
+bool startsWithAny (const juce::String& text, std::initializer_list<const char*> prefixes)
+{
+    for (const auto* prefix : prefixes)
+        if (text.startsWith (prefix))
+            return true;
+    return false;
+}
+
+bool containsAny (const juce::String& text, std::initializer_list<const char*> parts)
+{
+    for (const auto* part : parts)
+        if (text.contains (part))
+            return true;
+    return false;
+}
+
+juce::String programVersionText()
+{
+    // The build information begins with the version, then a blank.
+    return buildInfoText().upToFirstOccurrenceOf (" ", false, false);
+}
+} // namespace
+
+ScanResult scanProjectFile (const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
+                            const juce::String& storedUid)
+{
+    ScanResult result;
+    for (const auto& row : dispatchRows())
+    {
+        if (! row.test (file))
+            continue;
+        if (! row.wrapper)
+        {
+            result.error = notReadableYetPrefix + row.formatName;
+            return result;
+        }
+        try
+        {
+            row.wrapper (result, file, index, choices, storedUid.toStdString());
+        }
+        catch (const std::exception& failure)
+        {
+            result = ScanResult();
+            result.error = "Lesefehler: " + juce::String::fromUTF8 (failure.what());
+        }
+        catch (...)
+        {
+            result = ScanResult();
+            result.error = "Lesefehler: unbekannte Ausnahme";
+        }
+        return result;
+    }
+
+    result.error = "Unbekannte Endung: " + file.getFileName();
+    return result;
+}
+
+bool hasGoatTrackerIdentifier (const juce::File& file)
+{
+    juce::FileInputStream stream (file);
+    if (! stream.openedOk())
+        return false;
+    char head[4] {};
+    if (stream.read (head, 4) != 4)
+        return false;
+    const juce::String identifier (head, 4);
+    return identifier == "GTS!" || identifier == "GTS2" || identifier == "GTS3" || identifier == "GTS4"
+           || identifier == "GTS5";
+}
+
+juce::String classifyScanError (const juce::String& error)
+{
+    if (error == "LUNA database is cut off")
+        return "truncated";
+    if (startsWithAny (error, { "LUNA database", "LUNA package", "LUNA table", "LUNA root" }))
+        return "reader";
+    if (startsWithAny (error, { "Audio playback settings cannot be resolved safely",
+                                "Audio loop settings cannot be resolved safely", "Audio warp markers are invalid",
+                                "Audio clip structure cannot be resolved safely",
+                                "Audio clip length cannot be determined", "Audio clip contains unsupported content",
+                                "Audio position cannot be resolved safely" })
+        || (startsWithAny (error, { "Arrangement audio clip ", "Session audio clip ", "Ableton audio clip " })
+            && error.contains (" excluded: "))
+        || error.startsWith ("Sonar audio"))
+        return "audio";
+    if (startsWithAny (error, { "Datei nicht lesbar", "Archiv nicht lesbar", "File not readable", "Archive not readable" }))
+        return "file_read";
+    if (error.startsWith ("DAWproject file not readable: ") || error == "corrupt Mixcraft block tree")
+        return "reader";
+    if (startsWithAny (error, { "Unbekannte Endung", "Unknown file ending" }))
+        return "other";
+    if (containsAny (error, { "verschlossen", "locked" }))
+        return "locked";
+    if (containsAny (error, { "abgeschnitten", "cut off" }))
+        return "truncated";
+    if (error.contains ("ProjectData is missing"))
+        return "no_data";
+    if (containsAny (error, { "Logic header not readable", "unknown CPR header", "invalid CPR container",
+                              "not an NSKeyedArchiver" }))
+        return "bad_header";
+    if (error.startsWith ("Cubase-Songdatei nicht lesbar"))
+        return "song_file";
+    if (error.contains ("unclear which alternative is active"))
+        return "ambiguous";
+    if (startsWithAny (error, { "Nicht entpackbar", "Archiv enthaelt" }))
+        return "unpack";
+    if (error.containsIgnoreCase ("XML"))
+        return "xml";
+    if (containsAny (error, { "nicht umwandelbar", "cannot be converted" })
+        || startsWithAny (error, { "Umgewandeltes Projekt", "Converted project" }))
+        return "convert";
+    if (containsAny (error, { "-Audio", " audio:" }) || startsWithAny (error, { "Sampleaufloesung", "Session audio", "Sample resolution" }))
+        return "audio";
+    if (startsWithAny (error, { "SID file could not be read: ", "Digital Performer file not readable: ",
+                                "MorningDAW file not readable: ",
+                                "The Sidplayer file could not be read because its header or voice lengths are invalid" })
+        || containsAny (error, { "nicht lesbar", "teilweise gelesen", "not readable", "partially read" }))
+        return "reader";
+    return "other";
+}
+
+juce::String scanFailureKey (const juce::String& fullPath, juce::int64 sizeBytes, juce::int64 modifiedMs,
+                             const juce::String& versionText)
+{
+    const auto text = fullPath.toLowerCase() + "|" + juce::String (sizeBytes) + "|" + juce::String (modifiedMs) + "|"
+                      + versionText;
+    // Unsigned arithmetic: the hash wraps modulo 2^64.
+    std::uint64_t hash = 0;
+    for (auto c = text.getCharPointer(); ! c.isEmpty();)
+        hash = hash * 101u + (std::uint64_t) c.getAndAdvance();
+
+    static const char* digits = "0123456789abcdef";
+    juce::String hex;
+    do
+    {
+        hex = juce::String::charToString ((juce::juce_wchar) digits[hash & 15u]) + hex;
+        hash >>= 4;
+    } while (hash != 0);
+    return hex;
+}
+
+ScanFailure makeScanFailure (const juce::File& file, const juce::String& error)
+{
+    ScanFailure failure;
+    failure.key = scanFailureKey (file.getFullPathName(), file.getSize(),
+                                  file.getLastModificationTime().toMilliseconds(), programVersionText());
+    const auto name = file.getFileName();
+    const auto dot = name.lastIndexOfChar ('.');
+    failure.extension = dot >= 0 ? name.substring (dot).toLowerCase() : juce::String();
+    failure.category = classifyScanError (error);
+    return failure;
+}
+
+} // namespace sarnik

@@ -1,0 +1,61 @@
+#pragma once
+
+// The one entry through which the library update reads a project file: the
+// choice of the format's import wrapper, by extension and, where one extension
+// belongs to two formats, by a look at the content; the grouping of the
+// wrappers' error texts into categories; and the record the update keeps of
+// every file it could not read. A format whose reader is not part of the
+// program yet is still found and reported, with "Format noch nicht lesbar: "
+// and the format's name, until its reader takes over its row.
+
+#include "Core/Readers/Common/FileReferences.h"
+#include "Core/Readers/Common/ScanResult.h"
+
+#include <juce_core/juce_core.h>
+
+namespace sarnik
+{
+
+class SampleFolderIndex;
+
+/** One file of a library read that could not be read, for the usage counters. */
+struct ScanFailure
+{
+    /** Identifies the file in this state: the same file unchanged always gets the same key. */
+    juce::String key;
+    /** Lower case with its dot (".als"); empty when the name has none. */
+    juce::String extension;
+    /** classifyScanError of the error text. */
+    juce::String category;
+};
+
+/** The error text of a file whose format has no reader in the program yet. */
+inline const juce::String notReadableYetPrefix = "Format noch nicht lesbar: ";
+
+/** Reads the file through the wrapper of its format. Never throws: a wrapper
+    that does is reported as "Lesefehler: " and its message. The index and the
+    choices may be null; the uid is the one the library stored the project
+    under, or empty for a new project. An unknown extension gives "Unbekannte
+    Endung: " and the file name. */
+ScanResult scanProjectFile (const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
+                            const juce::String& storedUid);
+
+/** The first four bytes of the file are "GTS!" or "GTS2" to "GTS5". */
+bool hasGoatTrackerIdentifier (const juce::File& file);
+
+/** The category of a wrapper's error text: "truncated", "reader", "audio",
+    "file_read", "other", "locked", "no_data", "bad_header", "song_file",
+    "ambiguous", "unpack", "xml" or "convert". */
+juce::String classifyScanError (const juce::String& error);
+
+/** The hexadecimal failure key of a file state: the 64-bit hash (each code point
+    c: hash * 101 + c) of the lower-cased path, size, modification time in
+    milliseconds and the program's version, joined by "|". */
+juce::String scanFailureKey (const juce::String& fullPath, juce::int64 sizeBytes, juce::int64 modifiedMs,
+                             const juce::String& versionText);
+
+/** The failure record of a file and its error text, with the file's current
+    size, modification time and the program's version. */
+ScanFailure makeScanFailure (const juce::File& file, const juce::String& error);
+
+} // namespace sarnik

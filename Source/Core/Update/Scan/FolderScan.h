@@ -1,0 +1,254 @@
+#pragma once
+
+// One library read on its own thread ("FolderScan"): it walks an import folder
+// (or takes one project file or package, or a list of project files), decides
+// per file whether it must be read again, reads the changed ones through the
+// scan dispatcher, hands each read project to the writer thread as one job and
+// waits for that job, does the sample work of every stored project (waveforms,
+// sound features and keys of its samples, its master file), and at the end
+// marks projects missing, back or restored and cleans up sample rows. The scan itself writes nothing: every write is a
+// job on the WriteQueue.
+//
+// What the read does is published in a Tally shared with the completions of its
+// jobs, which run on the message thread and may outlive the thread body; the
+// message thread polls snapshots (Progress).
+//
+// Invariants:
+// - At most one store job of a read is in flight; the thread waits for its
+//   answer, looking every 10 ms, before it reads the next file.
+// - Once stopForQuit has returned, the thread never touches the write queue
+//   again, whether it has ended or not: every hand-over and the setting of the
+//   quitting flag share one lock. The owner may then close the library and let
+//   the queue go while a thread left behind still runs.
+// - The summary line is written once per read, by whichever ends last: the
+//   thread body or the completion of its last job.
+
+#include "Core/Database/WriteQueue.h"
+#include "Core/Readers/Common/FileReferences.h"
+#include "Core/Readers/Common/ReaderDispatch.h"
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace sarnik
+{
+
+class SampleFolderIndex;
+
+/** What a freshly read project holds, for the read's totals. */
+struct ProjectContentCounts
+{
+    int tracks = 0;
+    int scenes = 0;
+    /** Notes of every notes content, inner clips included. */
+    juce::int64 notes = 0;
+    /** Distinct non-empty audio file paths (byte-exact). */
+    int audioFiles = 0;
+};
+
+ProjectContentCounts projectContentCounts (const Project& project);
+
+/** The application name, with a blank and the version when that is known; empty without a name. */
+juce::String applicationText (const Project& project);
+
+/** "none", "reading", "saving", "samples", "finishing"; "none" for any other code. */
+juce::String scanPhaseName (int phase);
+
+class FolderScan : public juce::Thread
+{
+public:
+    /** One file that the read handled. */
+    struct RootEntry
+    {
+        /** The file name (single file), the path relative to the folder (walk) or the full path (list). */
+        juce::String name;
+        /** 0 being read (or not read when the read ended first), 1 read, 2 skipped, 3 failed. */
+        int state = 0;
+        /** Empty, "removed, skipped", "put back in library", the application text of a read
+            project, or the reader's or writer's error text. */
+        juce::String message;
+        /** The whole handling time of a read project, set when all its work is done. */
+        int elapsedMs = 0;
+        bool elapsedKnown = false;
+    };
+
+    using Failure = ScanFailure;
+
+    /** The shared state of one read. Counters and flags are atomic; the two lists
+        are guarded by listLock. */
+    struct Tally
+    {
+        std::atomic<int> found { 0 };
+        std::atomic<int> folders { 0 };
+        std::atomic<int> read { 0 };
+        std::atomic<int> newProjects { 0 };
+        std::atomic<int> changed { 0 };
+        /** Skipped because nothing changed. */
+        std::atomic<int> unchanged { 0 };
+        std::atomic<int> removedSkipped { 0 };
+        std::atomic<int> restored { 0 };
+        /** Not readable or not stored. */
+        std::atomic<int> failed { 0 };
+        /** The part of failed whose store job failed. */
+        std::atomic<int> notWritten { 0 };
+        std::atomic<int> missing { 0 };
+        std::atomic<int> tracksTotal { 0 };
+        std::atomic<int> scenesTotal { 0 };
+        std::atomic<juce::int64> notesTotal { 0 };
+        std::atomic<int> audioFilesTotal { 0 };
+        /** Jobs handed to the writer and not completed yet. */
+        std::atomic<int> pendingStores { 0 };
+        /** Jobs handed to the writer in all. */
+        std::atomic<int> queuedWrites { 0 };
+        std::atomic<bool> walking { true };
+        std::atomic<bool> readFailed { false };
+        std::atomic<bool> running { true };
+        std::atomic<bool> summaryLogged { false };
+
+        juce::CriticalSection listLock;
+        std::vector<RootEntry> rootEntries;
+        std::vector<Failure> failures;
+    };
+
+    /** A snapshot for the message thread; not one atomic moment. */
+    struct Progress
+    {
+        bool walking = false;
+        /** The thread has ended and none of its jobs is pending. */
+        bool finished = false;
+        bool cancelled = false;
+        bool readFailed = false;
+        int found = 0;
+        int folders = 0;
+        juce::String currentFolder;
+        int read = 0;
+        int newProjects = 0;
+        int changed = 0;
+        int unchanged = 0;
+        int removedSkipped = 0;
+        int restored = 0;
+        int failed = 0;
+        int missing = 0;
+        juce::String currentName;
+        juce::String currentFile;
+        int fileElapsedMs = 0;
+        int phase = 0;
+        int phaseDone = 0;
+        int phaseTotal = 0;
+        int tracksTotal = 0;
+        int scenesTotal = 0;
+        juce::int64 notesTotal = 0;
+        int audioFilesTotal = 0;
+        std::vector<RootEntry> rootEntries;
+        std::vector<Failure> failures;
+        int notWritten = 0;
+
+        /** The files done against the total found. */
+        int handled() const { return read + unchanged + removedSkipped + failed; }
+    };
+
+    /** The reader of one project file; scanProjectFile unless a test sets another. */
+    using ProjectReader = std::function<ScanResult (const juce::File&, SampleFolderIndex*, const SampleChoiceTable*,
+                                                    const juce::String&)>;
+
+    /** The queue is not owned; see stopForQuit for how long it must live. The lists
+        are taken over. Does not start the thread. */
+    FolderScan (const juce::File& folder, const juce::File& databaseFile, WriteQueue* writeQueue, bool forceRead,
+                bool includeRemoved, juce::StringArray sampleFolders, juce::StringArray paths,
+                std::vector<SampleChoice> sampleChoices);
+
+    /** Asks the thread to exit and waits for it without a time limit. */
+    ~FolderScan() override;
+
+    bool start();
+
+    /** The current reader call finishes; a project it returns is still stored but
+        not awaited; sample work, the missing phase and the end jobs are skipped. */
+    void cancel();
+
+    /** As cancel, and nothing more is handed to the write queue from the moment this
+        returns, also when the thread is still running then. True when the thread ended. */
+    bool stopForQuit (int timeoutMs);
+
+    Progress progress() const;
+
+    std::shared_ptr<Tally> sharedTally() const { return tally; }
+
+    /** For tests: replaces the dispatcher; call before start. */
+    void setProjectReader (ProjectReader reader) { projectReader = std::move (reader); }
+
+    /** For tests: runs on the scan thread before every hand-over to the queue, before the
+        hand-over looks at the quitting flag; call before start. */
+    void setHandOverHook (std::function<void()> hook) { handOverHook = std::move (hook); }
+
+    /** For tests: runs on the scan thread whenever a sample or master file is decoded
+        rather than taken from the wave cache; call before start. */
+    void setDecodeHook (std::function<void()> hook) { decodeHook = std::move (hook); }
+
+    /** Appends under the list lock; returns the entry's index. */
+    static int addRootEntry (Tally& tally, RootEntry entry);
+
+    /** Sets state and message under the list lock; an index out of range changes nothing. */
+    static void setRootResult (Tally& tally, int index, int state, const juce::String& message);
+
+    /** Writes "Scan | found ... | ms ..." once, when the thread body has ended and no
+        job of the read is pending. */
+    static void logSummary (Tally& tally, juce::int64 startMs);
+
+    /** Sets the text shown as current; the empty text also clears file, timer and phase. */
+    void setCurrentFile (const juce::String& text);
+
+    /** The current file (its timer restarts when it changes), phase and counts. */
+    void setPhase (const juce::String& file, int phase, int done, int total);
+
+    void run() override;
+
+private:
+    struct Reply;
+
+    /** Hands one job to the writer unless the read is quitting; counts it pending and
+        queued. False when nothing was handed over. */
+    bool queueWrite (WriteJob::Work work, WriteJob::Done done, int kind);
+
+    /** The end of the run: phase cleared, running off, the summary. */
+    void finishRun (juce::int64 startMs);
+
+    const juce::File folder;
+    const juce::File databaseFile;
+    WriteQueue* const writeQueue;
+    const bool forceRead;
+    const bool includeRemoved;
+    const juce::StringArray sampleFolders;
+    const juce::StringArray paths;
+    const std::vector<SampleChoice> sampleChoices;
+    const std::shared_ptr<Tally> tally;
+    ProjectReader projectReader;
+    std::function<void()> handOverHook;
+    std::function<void()> decodeHook;
+
+    std::atomic<bool> cancelled { false };
+    std::atomic<bool> quitting { false };
+    // Held for every hand-over to the queue and for the setting of quitting.
+    juce::CriticalSection queueGate;
+
+    mutable juce::CriticalSection progressLock;
+    juce::String currentName;
+    juce::String currentFolder;
+    juce::String currentFile;
+    double fileStartMs = 0.0;
+    int phase = 0;
+    int phaseDone = 0;
+    int phaseTotal = 0;
+
+    JUCE_DECLARE_NON_COPYABLE (FolderScan)
+};
+
+/** The slow-file watchdog: logs "Scan | slow file | " once per file that has taken
+    30 s or more, and remembers it in lastLoggedPath. */
+void logSlowScanFile (juce::String& lastLoggedPath, const FolderScan::Progress& progress);
+
+} // namespace sarnik

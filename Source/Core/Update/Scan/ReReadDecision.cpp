@@ -1,0 +1,184 @@
+#include "Core/Update/Scan/ReReadDecision.h"
+
+#include "Core/Model/CalcVersions.h"
+#include "Core/Database/RowWriter.h"
+#include "Core/Platform/PathRules.h"
+
+#include <sqlite3.h>
+
+namespace sarnik
+{
+
+std::vector<KnownProjectState> loadKnownProjectStates (SarnikDatabase& reader, juce::String& error)
+{
+    error.clear();
+    std::vector<KnownProjectState> states;
+
+    SarnikDatabase::Statement query (reader, "SELECT p.id, p.path, p.available, p.source_modified, p.source_size, "
+                                             "u.removed_at IS NOT NULL, (SELECT group_concat (calc_name || '@' || "
+                                             "calc_version) FROM project_calcs   WHERE project_id = p.id), p.uid, "
+                                             "p.source_format FROM projects p LEFT JOIN user_project_data u ON "
+                                             "u.project_uid = p.uid");
+    if (query.stmt == nullptr)
+    {
+        error = reader.lastError();
+        return {};
+    }
+
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step (query.stmt)) == SQLITE_ROW)
+    {
+        KnownProjectState state;
+        state.id = sqlite3_column_int64 (query.stmt, 0);
+        state.uid = columnText (query.stmt, 7);
+        state.path = juce::File (columnText (query.stmt, 1));
+        state.available = sqlite3_column_int (query.stmt, 2) != 0;
+        state.sourceModified = sqlite3_column_int64 (query.stmt, 3);
+        state.sourceSize = sqlite3_column_int64 (query.stmt, 4);
+        state.calcsCurrent = hasCurrentCalcs (columnText (query.stmt, 6), columnText (query.stmt, 8));
+        state.removed = sqlite3_column_int (query.stmt, 5) != 0;
+        states.push_back (std::move (state));
+    }
+
+    if (rc != SQLITE_DONE)
+    {
+        error = queryErrorText (query.stmt);
+        return {};
+    }
+    return states;
+}
+
+bool hasCurrentCalcs (const juce::String& storedList, const juce::String& sourceFormat)
+{
+    const auto list = storedList.toStdString();
+    std::set<std::string> tokens;
+    for (std::size_t start = 0;;)
+    {
+        const auto comma = list.find (',', start);
+        tokens.insert (list.substr (start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+
+    for (const auto& calc : calcsForFormat (sourceFormat.toStdString()))
+    {
+        const auto version = "@" + std::to_string (calc.version);
+        if (tokens.count (calc.name + version) > 0)
+            continue;
+        // A project whose tempo course its reader cannot give records the curve under this name.
+        if (calc.name == tempoCourseCalcName && tokens.count ("tempo-verlauf-unbekannt" + version) > 0)
+            continue;
+        return false;
+    }
+    return true;
+}
+
+juce::String setProjectAvailable (SarnikDatabase& connection, const std::vector<juce::int64>& ids, bool available)
+{
+    SarnikDatabase::Statement update (connection, "UPDATE projects SET available = ?1 WHERE id = ?2");
+    if (update.stmt == nullptr)
+        return connection.lastError();
+
+    for (const auto id : ids)
+    {
+        if (sqlite3_bind_int (update.stmt, 1, available ? 1 : 0) != SQLITE_OK ||
+            sqlite3_bind_int64 (update.stmt, 2, id) != SQLITE_OK)
+            return queryErrorText (update.stmt);
+        const int rc = sqlite3_step (update.stmt);
+        if (rc != SQLITE_DONE)
+        {
+            connection.lastFailureBusy = rc == SQLITE_BUSY || rc == SQLITE_LOCKED;
+            return queryErrorText (update.stmt);
+        }
+        update.reset();
+    }
+    return {};
+}
+
+std::string scopePathText (const juce::File& file)
+{
+    return file.getFullPathName().toStdString();
+}
+
+ProjectScopeMap buildScopeMap (const std::vector<KnownProjectState>& states, ReadScope scope, const juce::File& root,
+                               const std::vector<juce::File>& files)
+{
+    std::set<std::string> listed;
+    for (const auto& file : files)
+        listed.insert (scopePathText (file));
+
+    const auto rootText = scopePathText (root);
+    const auto style = platform::currentPathStyle();
+
+    ProjectScopeMap map;
+    for (const auto& state : states)
+    {
+        const auto text = scopePathText (state.path);
+        bool covered = false;
+        switch (scope)
+        {
+        case ReadScope::folder:
+            covered = platform::isInsideFolder (state.path.getFullPathName(), root.getFullPathName(), style,
+                                                platform::PathCase::ignoreCase);
+            break;
+        case ReadScope::singleFile:
+            covered = text == rootText;
+            break;
+        case ReadScope::fileList:
+            covered = listed.count (text) > 0;
+            break;
+        }
+        if (covered)
+            map.emplace (text, state);
+    }
+    return map;
+}
+
+ReReadDecision decideReRead (const ProjectScopeMap& scope, const std::string& pathText, juce::int64 probeModified,
+                             juce::int64 probeSize, bool forceReRead, bool restoreRemoved)
+{
+    ReReadDecision decision;
+    const auto found = scope.find (pathText);
+    if (found == scope.end())
+        return decision;
+
+    const auto& state = found->second;
+    decision.state = &state;
+
+    if (state.removed && !restoreRemoved)
+    {
+        decision.action = ReReadDecision::Action::skipRemoved;
+        return decision;
+    }
+    decision.restore = state.removed;
+
+    if (probeModified == state.sourceModified && probeSize == state.sourceSize && state.calcsCurrent && !forceReRead)
+    {
+        decision.action = ReReadDecision::Action::skipUnchanged;
+        decision.back = !state.available;
+    }
+    return decision;
+}
+
+std::vector<juce::int64> findMissingProjects (const ProjectScopeMap& scope, const std::set<std::string>& seenPaths)
+{
+    std::vector<juce::int64> missing;
+    int stillOnDisk = 0;
+
+    for (const auto& [path, state] : scope)
+    {
+        if (!state.available || state.removed || seenPaths.count (path) > 0)
+            continue;
+        if (state.path.exists())
+            ++stillOnDisk;
+        else
+            missing.push_back (state.id);
+    }
+
+    if (stillOnDisk > 0)
+        juce::Logger::writeToLog ("Scan | not found but still on disk | " + juce::String (stillOnDisk));
+    return missing;
+}
+
+} // namespace sarnik

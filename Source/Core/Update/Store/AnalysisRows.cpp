@@ -1,0 +1,262 @@
+#include "Core/Update/Store/AnalysisRows.h"
+
+#include "Core/Model/CalcVersions.h"
+#include "Core/Database/RowWriter.h"
+#include "Core/Plugins/PluginIdentity.h"
+#include "Core/Update/Store/ImportWriter.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+#include <type_traits>
+
+namespace sarnik
+{
+namespace
+{
+juce::String utf8 (const std::string& text)
+{
+    return juce::String::fromUTF8 (text.data(), (int)text.size());
+}
+
+template <typename T> void bindValueOrReason (RowWriter& row, const Known<T>& value)
+{
+    if (value.known)
+    {
+        if constexpr (std::is_same_v<T, std::string>)
+            row.bindString (value.value);
+        else if constexpr (std::is_floating_point_v<T>)
+            row.bindReal (value.value);
+        else
+            row.bindInt ((juce::int64)value.value);
+        row.bindNull();
+    }
+    else
+    {
+        row.bindNull().bindString (value.reason);
+    }
+}
+
+juce::String writeSearchDocuments (ImportWriter& writer)
+{
+    static const char* const statements[] = {
+        "INSERT INTO search_documents (project_id, kind, ref_id, name) SELECT ?1, 'project', id, title FROM projects "
+        " WHERE id = ?1 AND title IS NOT NULL AND title <> ''",
+        "INSERT INTO search_documents (project_id, kind, ref_id, name) SELECT ?1, 'track', id, name FROM tracks "
+        " WHERE project_id = ?1 AND name IS NOT NULL AND name <> ''",
+        "INSERT INTO search_documents (project_id, kind, ref_id, name) SELECT ?1, 'clip', id, name FROM clips "
+        " WHERE project_id = ?1 AND placement <> 'inner'    AND name IS NOT NULL AND name <> ''",
+        "INSERT INTO search_documents (project_id, kind, ref_id, name) SELECT ?1, 'sample', id, file_name FROM samples "
+        " WHERE project_id = ?1 AND file_name <> ''",
+    };
+
+    for (const auto* sql : statements)
+    {
+        RowWriter row (writer.connection, sql);
+        if (!row.bindInt (writer.projectId).run())
+            return row.firstError;
+    }
+    return {};
+}
+
+juce::String writeSampleAnalysis (ImportWriter& writer)
+{
+    const auto& records = writer.project.sampleAnalyses;
+    if (records.empty())
+        return {};
+
+    RowWriter row (writer.connection,
+                   "INSERT INTO sample_analysis (sample_id, tempo_from_name, tempo_from_name_reason, key_from_name, "
+                   "key_from_name_reason, header_duration_seconds, header_channels, header_sample_rate, "
+                   "header_reason) VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9)");
+
+    for (const auto& record : records)
+    {
+        const auto sample = writer.sampleIds.find (record.path);
+        if (sample == writer.sampleIds.end())
+            return "Analysewert fuer ein unbekanntes Sample: " + utf8 (record.path);
+
+        row.bindInt (sample->second);
+        bindValueOrReason (row, record.nameTempo);
+        bindValueOrReason (row, record.nameKey);
+
+        if (record.headerDuration.known && record.headerChannels.known && record.headerSampleRate.known)
+        {
+            row.bindReal (record.headerDuration.value)
+                .bindInt (record.headerChannels.value)
+                .bindInt (record.headerSampleRate.value)
+                .bindNull();
+        }
+        else
+        {
+            // The reason of the first fact that is missing.
+            const auto& reason = !record.headerDuration.known   ? record.headerDuration.reason
+                                 : !record.headerChannels.known ? record.headerChannels.reason
+                                                                : record.headerSampleRate.reason;
+            row.bindNull().bindNull().bindNull().bindString (reason);
+        }
+
+        if (!row.run())
+            return row.firstError;
+    }
+    return {};
+}
+
+juce::String writeProjectAnalysis (ImportWriter& writer)
+{
+    const auto& project = writer.project;
+    RowWriter row (writer.connection,
+                   "INSERT INTO project_analysis (project_id, song_key, song_key_reason, declared_key, "
+                   "declared_key_reason, date_in_file, date_in_file_kind, date_in_file_reason, bar_offset, "
+                   "bar_offset_reason) VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10)");
+
+    row.bindInt (writer.projectId);
+    bindValueOrReason (row, project.songKey);
+    bindValueOrReason (row, project.declaredKey);
+    if (project.dateInFile.known)
+        row.bindInt (project.dateInFile.seconds)
+            .bindText (project.dateInFile.kind == DateInFile::createdKind ? "angelegt" : "gespeichert")
+            .bindNull();
+    else
+        row.bindNull().bindNull().bindString (project.dateInFile.reason);
+    bindValueOrReason (row, project.barOffset);
+
+    return row.run() ? juce::String() : row.firstError;
+}
+
+juce::String writeLabels (ImportWriter& writer)
+{
+    const auto& project = writer.project;
+    const auto labelledClips = std::min (project.clipAnalyses.size(), writer.outerClipIds.size());
+
+    RowWriter clipLabels (writer.connection, "INSERT INTO clip_labels (clip_id, label, source) VALUES (?1,?2,?3)");
+    for (std::size_t i = 0; i < labelledClips; ++i)
+    {
+        const auto& labels = project.clipAnalyses[i].labels;
+        if (!labels.ok)
+            continue;
+        for (const auto& label : labels.items)
+            if (!clipLabels.bindInt (writer.outerClipIds[i]).bindString (label.label).bindString (label.source).run())
+                return clipLabels.firstError;
+    }
+
+    RowWriter sampleLabels (writer.connection,
+                            "INSERT INTO sample_labels (sample_id, label, source) VALUES (?1,?2,?3)");
+    for (const auto& record : project.sampleAnalyses)
+    {
+        const auto sample = writer.sampleIds.find (record.path);
+        if (sample == writer.sampleIds.end())
+            continue;
+        for (const auto& label : record.labels)
+            if (!sampleLabels.bindInt (sample->second).bindString (label.label).bindString (label.source).run())
+                return sampleLabels.firstError;
+    }
+    return {};
+}
+
+juce::String writeProjectCalcs (ImportWriter& writer)
+{
+    const auto& project = writer.project;
+    RowWriter row (writer.connection, "INSERT INTO project_calcs (project_id, calc_name, calc_version, computed_at) "
+                                      "VALUES (?1,?2,?3,?4)");
+
+    for (const auto& calc : project.calcs)
+    {
+        // Kept per sample with their own version; the sample work records them once computed.
+        if (calc.name == "klang-merkmale" || calc.name == "tonart-klang-passt")
+            continue;
+        if (!row.bindInt (writer.projectId)
+                 .bindString (calc.name)
+                 .bindInt (calc.version)
+                 .bindInt (writer.importedAt)
+                 .run())
+            return row.firstError;
+    }
+
+    if (!isTempoCourseFormat (project.sourceFormat))
+        return {};
+
+    const char* tempoCalc = project.tempoMapComplete ? tempoCourseCalcName
+                            : !project.calcs.empty() ? "tempo-verlauf-unbekannt"
+                                                     : nullptr;
+    if (tempoCalc == nullptr)
+        return {};
+    return row.bindInt (writer.projectId)
+                   .bindText (tempoCalc)
+                   .bindInt (tempoCourseCalcVersion)
+                   .bindInt (writer.importedAt)
+                   .run()
+               ? juce::String()
+               : row.firstError;
+}
+} // namespace
+
+juce::String writeProjectCalc (SarnikDatabase& connection, juce::int64 projectId, const char* name, int version,
+                               juce::int64 computedAt)
+{
+    RowWriter row (connection, "INSERT INTO project_calcs (project_id, calc_name, calc_version, computed_at) "
+                               "VALUES (?1,?2,?3,?4)");
+    row.bindInt (projectId).bindText (name).bindInt (version).bindInt (computedAt);
+    row.run();
+    return row.firstError;
+}
+
+std::string storedNameKey (const ProjectDevice& device)
+{
+    return device.format == "builtin" ? device.pluginId : pluginBundleName (device.name);
+}
+
+juce::String writeProjectDevices (ImportWriter& writer)
+{
+    const auto& devices = writer.project.devices;
+    if (devices.empty())
+        return {};
+
+    RowWriter row (writer.connection,
+                   "INSERT INTO project_devices (project_id, track_id, channel, position, slot, format, role, enabled, "
+                   "name, plugin_id, name_key, vendor, file_name, container) "
+                   "VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14)");
+
+    for (std::size_t index = 0; index < devices.size(); ++index)
+    {
+        const auto& device = devices[index];
+        row.bindInt (writer.projectId);
+
+        const auto track = device.track.has_value() ? writer.trackIds.find (*device.track) : writer.trackIds.end();
+        if (track != writer.trackIds.end())
+            row.bindInt (track->second);
+        else
+            row.bindNull();
+
+        row.bindString (device.channel).bindInt ((juce::int64)index);
+        if (device.slot.has_value())
+            row.bindInt (*device.slot);
+        else
+            row.bindNull();
+        row.bindString (device.format).bindOptionalString (device.role);
+        if (device.enabled.has_value())
+            row.bindInt (*device.enabled ? 1 : 0);
+        else
+            row.bindNull();
+        row.bindString (device.name)
+            .bindString (device.pluginId)
+            .bindString (storedNameKey (device))
+            .bindString (device.vendor)
+            .bindString (device.fileName)
+            .bindString (device.container);
+
+        if (!row.run())
+            return row.firstError;
+    }
+    return {};
+}
+
+juce::String writeAnalysisRows (ImportWriter& writer)
+{
+    for (auto* step : {writeSearchDocuments, writeSampleAnalysis, writeProjectAnalysis, writeLabels, writeProjectCalcs})
+        if (auto error = step (writer); error.isNotEmpty())
+            return error;
+    return {};
+}
+
+} // namespace sarnik

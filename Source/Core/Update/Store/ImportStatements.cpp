@@ -1,0 +1,57 @@
+#include "Core/Update/Store/ImportStatements.h"
+
+namespace sarnik
+{
+
+ImportStatements::ImportStatements (SarnikDatabase& connection)
+    : tracks (connection, "INSERT INTO tracks (project_id, parent_track_id, daw_id, position, name, color, comment, "
+                          "content_type, loaded, muted, volume, pan, destination) "
+                          "VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13)"),
+      channels (connection,
+                "INSERT INTO channels (project_id, daw_id, position, name, role, color, muted, volume, pan, "
+                "destination) VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10)"),
+      scenes (connection,
+              "INSERT INTO scenes (project_id, daw_id, position, name, color, comment) VALUES (?1,?2,?3,?4,?5,?6)"),
+      clips (connection, "INSERT INTO clips (project_id, parent_clip_id, track_id, scene_id, placement, "
+                         "arrangement_index, slot_daw_id, use_key_raw, use_ordinal, content_hash, name, color, "
+                         "comment, time, duration, play_start, play_stop, loop_start, loop_end, time_unit, "
+                         "content_time_unit, fade_time_unit, fade_in_time, fade_out_time, enable, unsupported) "
+                         "VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16,?17, "
+                         "?18,?19,?20,?21,?22,?23,?24,?25,?26)"),
+      clipPoints (connection, "INSERT INTO clip_points (clip_id, position, time, value, interpolation, unit) "
+                              "VALUES (?1,?2,?3,?4,?5,?6)"),
+      clipCurves (connection, "INSERT INTO clip_curves (clip_id, position, expression, channel, controller, key, unit, "
+                              "points_pack) VALUES (?1,?2,?3,?4,?5,?6,?7,?8)"),
+      contents (connection, "INSERT INTO contents (project_id, clip_id, position, daw_id, kind, notes_pack, "
+                            "note_count_raw, expressions_pack, sample_id, audio_duration, audio_channels, "
+                            "audio_sample_rate, audio_algorithm, warp_time_unit, warp_content_time_unit) "
+                            "VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15)"),
+      contentWarps (connection,
+                    "INSERT INTO content_warps (content_id, position, time, content_time) VALUES (?1,?2,?3,?4)"),
+      samples (connection, "INSERT INTO samples (project_id, path, external, file_name, sample_key, sample_folder, "
+                           "folder_match, choice_id, archive) VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9)"),
+      markers (connection,
+               "INSERT INTO markers (project_id, position, time, name, color, comment) VALUES (?1,?2,?3,?4,?5,?6)"),
+      tempoChanges (connection, "INSERT INTO project_tempo_changes (project_id, position, time, kind, tempo, form, "
+                                "numerator, denominator, origin) VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9)"),
+      notCaptured (connection, "INSERT INTO not_captured (project_id, element, daw_id, scene_daw_id, track_daw_id, "
+                               "hint) VALUES (?1,?2,?3,?4,?5,?6)"),
+      sampleRefs (connection, "INSERT INTO sample_refs (project_id, sample_id, state, original_path, resolved_path, "
+                              "evidence, original_size, search_size, original_crc, search_crc, last_modified, "
+                              "project_root) VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12)"),
+      clipAnalysis (connection, "INSERT INTO clip_analysis (clip_id, note_count, note_count_reason, pitch_low, "
+                                "pitch_high, pitch_reason, key, key_reason, fingerprint, fingerprint_reason, "
+                                "used_ticks, used_reason, used_notes, used_notes_reason, used_expressions, "
+                                "used_expressions_reason, key_fits, key_fits_reason) "
+                                "VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16,?17,?18)"),
+      clipSimilarity (connection, "INSERT INTO clip_similarity_features (clip_id, melody, rhythm, chord, "
+                                  "similarity_reason) VALUES (?1,?2,?3,?4,?5)")
+{
+}
+
+std::unique_ptr<ImportStatements> prepareImportStatements (SarnikDatabase& connection)
+{
+    return std::make_unique<ImportStatements> (connection);
+}
+
+} // namespace sarnik

@@ -1,0 +1,618 @@
+#include "Core/Update/Store/ImportWriter.h"
+
+#include "Core/Analysis/Music/ContentHashOfClip.h"
+#include "Core/Analysis/Packets/ExpressionPackets.h"
+#include "Core/Analysis/Packets/NotesPacket.h"
+#include "Core/Analysis/Music/SimilarityFeatures.h"
+#include "Core/Formats/NumberText.h"
+#include "Core/Update/Store/AnalysisRows.h"
+#include "Core/Update/Store/ImportStatements.h"
+#include "Core/Update/Store/SampleKeys.h"
+
+#include <type_traits>
+
+namespace sarnik
+{
+namespace
+{
+juce::String utf8 (const std::string& text)
+{
+    return juce::String::fromUTF8 (text.data(), (int)text.size());
+}
+
+juce::String decimal (std::size_t value)
+{
+    return juce::String ((juce::uint64)value);
+}
+
+/** Tracks store only "true" and "false" as a flag. */
+void bindTrackFlag (RowWriter& row, const OptionalText& text)
+{
+    if (text == "true")
+        row.bindInt (1);
+    else if (text == "false")
+        row.bindInt (0);
+    else
+        row.bindNull();
+}
+
+/** Channels also take "1" and "0", as some readers copy them. */
+void bindChannelFlag (RowWriter& row, const OptionalText& text)
+{
+    if (text == "true" || text == "1")
+        row.bindInt (1);
+    else if (text == "false" || text == "0")
+        row.bindInt (0);
+    else
+        row.bindNull();
+}
+
+void bindNumber (RowWriter& row, const OptionalText& text)
+{
+    const auto value = text.has_value() ? parseNumberText (*text) : std::nullopt;
+    if (value.has_value())
+        row.bindReal (*value);
+    else
+        row.bindNull();
+}
+
+void bindOptionalInt (RowWriter& row, const std::optional<std::int64_t>& value)
+{
+    if (value.has_value())
+        row.bindInt (*value);
+    else
+        row.bindNull();
+}
+
+template <typename T> void bindValueOrReason (RowWriter& row, const Known<T>& value)
+{
+    if (value.known)
+    {
+        if constexpr (std::is_same_v<T, std::string>)
+            row.bindString (value.value);
+        else
+            row.bindInt ((juce::int64)value.value);
+        row.bindNull();
+    }
+    else
+    {
+        row.bindNull().bindString (value.reason);
+    }
+}
+
+juce::String writeTracks (ImportWriter& writer, ImportStatements& statements)
+{
+    auto& row = statements.tracks;
+    const auto& tracks = writer.project.tracks;
+    for (std::size_t index = 0; index < tracks.size(); ++index)
+    {
+        const auto& track = tracks[index];
+        row.bindInt (writer.projectId);
+        if (!track.parentId.has_value() || track.parentId->empty())
+        {
+            row.bindNull();
+        }
+        else
+        {
+            const auto parent = writer.trackIds.find (*track.parentId);
+            if (parent == writer.trackIds.end())
+                return "Elternspur noch nicht geschrieben: " + utf8 (*track.parentId);
+            row.bindInt (parent->second);
+        }
+        row.bindString (track.id)
+            .bindInt ((juce::int64)index)
+            .bindOptionalString (track.name)
+            .bindOptionalString (track.color)
+            .bindOptionalString (track.comment)
+            .bindOptionalString (track.contentType)
+            .bindOptionalString (track.loaded);
+        bindTrackFlag (row, track.muted);
+        bindNumber (row, track.volume);
+        bindNumber (row, track.pan);
+        row.bindOptionalString (track.destination);
+        if (!row.run())
+            return row.firstError;
+        writer.trackIds[track.id] = writer.connection.lastInsertRowId();
+    }
+    return {};
+}
+
+juce::String writeChannels (ImportWriter& writer, ImportStatements& statements)
+{
+    auto& row = statements.channels;
+    const auto& channels = writer.project.channels;
+    for (std::size_t index = 0; index < channels.size(); ++index)
+    {
+        const auto& channel = channels[index];
+        row.bindInt (writer.projectId)
+            .bindString (channel.id)
+            .bindInt ((juce::int64)index)
+            .bindOptionalString (channel.name)
+            .bindOptionalString (channel.role)
+            .bindOptionalString (channel.color);
+        bindChannelFlag (row, channel.muted);
+        bindNumber (row, channel.volume);
+        bindNumber (row, channel.pan);
+        row.bindOptionalString (channel.destination);
+        if (!row.run())
+            return row.firstError;
+    }
+    return {};
+}
+
+juce::String writeScenes (ImportWriter& writer, ImportStatements& statements)
+{
+    auto& row = statements.scenes;
+    const auto& scenes = writer.project.scenes;
+    for (std::size_t index = 0; index < scenes.size(); ++index)
+    {
+        const auto& scene = scenes[index];
+        row.bindInt (writer.projectId)
+            .bindString (scene.id)
+            .bindInt ((juce::int64)index)
+            .bindOptionalString (scene.name)
+            .bindOptionalString (scene.color)
+            .bindOptionalString (scene.comment);
+        if (!row.run())
+            return row.firstError;
+        writer.sceneIds[scene.id] = writer.connection.lastInsertRowId();
+    }
+    return {};
+}
+
+juce::String writeMarkers (ImportWriter& writer, ImportStatements& statements)
+{
+    auto& row = statements.markers;
+    const auto& markers = writer.project.markers;
+    for (std::size_t index = 0; index < markers.size(); ++index)
+    {
+        const auto& marker = markers[index];
+        row.bindInt (writer.projectId)
+            .bindInt ((juce::int64)index)
+            .bindString (marker.time)
+            .bindOptionalString (marker.name)
+            .bindOptionalString (marker.color)
+            .bindOptionalString (marker.comment);
+        if (!row.run())
+            return row.firstError;
+    }
+    return {};
+}
+
+juce::String writeTempoChanges (ImportWriter& writer, ImportStatements& statements)
+{
+    auto& row = statements.tempoChanges;
+    const auto& changes = writer.project.tempoChanges;
+    for (std::size_t index = 0; index < changes.size(); ++index)
+    {
+        const auto& change = changes[index];
+        row.bindInt (writer.projectId)
+            .bindInt ((juce::int64)index)
+            .bindOptionalString (change.time)
+            .bindOptionalString (change.kind)
+            .bindOptionalString (change.tempo)
+            .bindOptionalString (change.form)
+            .bindInt (change.numerator)
+            .bindInt (change.denominator)
+            .bindString (change.origin);
+        if (!row.run())
+            return row.firstError;
+    }
+    return {};
+}
+
+juce::String writeNotCaptured (ImportWriter& writer, ImportStatements& statements)
+{
+    auto& row = statements.notCaptured;
+    for (const auto& entry : writer.project.notCaptured)
+    {
+        row.bindInt (writer.projectId)
+            .bindString (entry.element)
+            .bindOptionalString (entry.id)
+            .bindOptionalString (entry.sceneId)
+            .bindOptionalString (entry.trackId)
+            .bindString (entry.hint);
+        if (!row.run())
+            return row.firstError;
+    }
+    return {};
+}
+
+std::optional<std::string> firstContentDawIdIn (const Clip& clip, std::int32_t kind)
+{
+    for (const auto& content : clip.contents)
+        if (content.kind == kind && content.id.has_value() && !content.id->empty())
+            return content.id;
+    for (const auto& inner : clip.innerClips)
+        if (auto found = firstContentDawIdIn (inner, kind))
+            return found;
+    return std::nullopt;
+}
+} // namespace
+
+ImportWriter::ImportWriter (SarnikDatabase& db, const Project& model, ProjectWriter::Result& out)
+    : connection (db), project (model), result (out), importedAt (juce::Time::currentTimeMillis())
+{
+}
+
+std::optional<std::string> firstContentDawId (const Clip& clip, std::int32_t kind)
+{
+    return firstContentDawIdIn (clip, kind);
+}
+
+std::string clipUseKey (const Clip& clip, const std::string& contentHash)
+{
+    if (clip.placement == ClipPlacement::scene)
+        return "slot:" + clip.slot.value_or (std::string());
+    if (const auto notes = firstContentDawId (clip, 0))
+        return "notes:" + *notes;
+    if (const auto audio = firstContentDawId (clip, 1))
+        return "audio:" + *audio;
+    return "hash:" + clip.track + ":" + contentHash;
+}
+
+juce::String writeProjectModel (ImportWriter& writer)
+{
+    const auto statements = prepareImportStatements (writer.connection);
+    auto& st = *statements;
+
+    for (auto* step : {writeTracks, writeChannels, writeScenes})
+        if (auto error = step (writer, st); error.isNotEmpty())
+            return error;
+
+    for (const auto& clip : writer.project.clips)
+        if (auto error = writeClipTree (writer, st, clip, 0, 0); error.isNotEmpty())
+            return error;
+
+    const auto rows = writer.project.clipAnalyses.size();
+    if (writer.analysisRowsUsed != rows)
+        return "Zu viele Analysezeilen: " + decimal (rows) + " fuer " + decimal (writer.analysisRowsUsed) +
+               " aeussere Clips";
+
+    if (auto error = writeInstrumentSamples (writer, st.samples); error.isNotEmpty())
+        return error;
+    if (auto error = writeProjectDevices (writer); error.isNotEmpty())
+        return error;
+
+    for (auto* step : {writeMarkers, writeTempoChanges, writeNotCaptured, writeSampleRefs})
+        if (auto error = step (writer, st); error.isNotEmpty())
+            return error;
+
+    if (auto error = writeMissingSamples (writer); error.isNotEmpty())
+        return error;
+    return writeAnalysisRows (writer);
+}
+
+juce::String writeClipTree (ImportWriter& writer, ImportStatements& statements, const Clip& clip,
+                            juce::int64 parentClipId, juce::int64 trackRowId)
+{
+    const bool outer = clip.placement != ClipPlacement::inner;
+    std::string contentHash;
+    juce::int64 trackId = trackRowId;
+
+    if (outer)
+    {
+        if (const auto error = clipContentHash (clip, contentHash); !error.empty())
+            return "Inhaltshash nicht zu rechnen: " + utf8 (error);
+        const auto track = writer.trackIds.find (clip.track);
+        if (track == writer.trackIds.end())
+            return "Clip verweist auf eine unbekannte Spur: " + utf8 (clip.track);
+        trackId = track->second;
+    }
+
+    juce::int64 sceneId = 0;
+    if (clip.placement == ClipPlacement::scene)
+    {
+        const auto scene = clip.scene.has_value() ? writer.sceneIds.find (*clip.scene) : writer.sceneIds.end();
+        if (scene == writer.sceneIds.end())
+            return "Clip verweist auf eine unbekannte Szene";
+        sceneId = scene->second;
+    }
+
+    auto& row = statements.clips;
+    row.bindInt (writer.projectId);
+    bindOptionalInt (row, !outer && parentClipId > 0 ? std::optional<std::int64_t> (parentClipId) : std::nullopt);
+    bindOptionalInt (row, trackId > 0 ? std::optional<std::int64_t> (trackId) : std::nullopt);
+    bindOptionalInt (row, sceneId > 0 ? std::optional<std::int64_t> (sceneId) : std::nullopt);
+
+    switch (clip.placement)
+    {
+    case ClipPlacement::arrangement:
+        row.bindText ("arrangement");
+        break;
+    case ClipPlacement::scene:
+        row.bindText ("scene");
+        break;
+    case ClipPlacement::inner:
+        row.bindText ("inner");
+        break;
+    default:
+        row.bindText ("unknown");
+        break;
+    }
+
+    if (clip.placement == ClipPlacement::arrangement)
+        row.bindInt (writer.arrangementCounters[clip.track]++);
+    else
+        row.bindNull();
+
+    row.bindOptionalString (clip.placement == ClipPlacement::scene ? clip.slot : std::nullopt);
+
+    if (outer)
+    {
+        const auto useKey = clipUseKey (clip, contentHash);
+        const int ordinal = ++writer.useKeyCounters[useKey];
+        row.bindString (useKey).bindInt (ordinal).bindString (contentHash);
+    }
+    else
+    {
+        row.bindNull().bindNull().bindNull();
+    }
+
+    for (const auto* text : {&clip.name, &clip.color, &clip.comment, &clip.time, &clip.duration, &clip.playStart,
+                             &clip.playStop, &clip.loopStart, &clip.loopEnd, &clip.timeUnit, &clip.contentTimeUnit,
+                             &clip.fadeTimeUnit, &clip.fadeInTime, &clip.fadeOutTime, &clip.enable, &clip.unsupported})
+        row.bindOptionalString (*text);
+
+    if (!row.run())
+        return row.firstError;
+
+    const auto clipId = writer.connection.lastInsertRowId();
+    ++writer.result.clipsWritten;
+    if (outer)
+        writer.outerClipIds.push_back (clipId);
+
+    auto& points = statements.clipPoints;
+    for (std::size_t index = 0; index < clip.points.size(); ++index)
+    {
+        const auto& point = clip.points[index];
+        points.bindInt (clipId)
+            .bindInt ((juce::int64)index)
+            .bindString (point.time)
+            .bindString (point.value)
+            .bindOptionalString (point.interpolation)
+            .bindOptionalString (point.unit);
+        if (!points.run())
+            return points.firstError;
+    }
+
+    auto& curves = statements.clipCurves;
+    for (std::size_t index = 0; index < clip.curves.size(); ++index)
+    {
+        const auto& curve = clip.curves[index];
+        std::vector<std::uint8_t> pack;
+        if (const auto error = encodeCurvePacket (curve.points, pack); !error.empty())
+            return "Clip-Kurve nicht verpackbar: " + utf8 (error);
+        curves.bindInt (clipId)
+            .bindInt ((juce::int64)index)
+            .bindString (curve.expression)
+            .bindOptionalString (curve.channel)
+            .bindOptionalString (curve.controller)
+            .bindOptionalString (curve.key)
+            .bindOptionalString (curve.unit)
+            .bindBlob (pack);
+        if (!curves.run())
+            return curves.firstError;
+    }
+
+    if (auto error = writeClipContents (writer, statements, clip, clipId); error.isNotEmpty())
+        return error;
+
+    for (const auto& inner : clip.innerClips)
+        if (auto error = writeClipTree (writer, statements, inner, clipId, trackId); error.isNotEmpty())
+            return error;
+
+    return outer ? writeClipAnalysisRow (writer, statements, clipId) : juce::String();
+}
+
+juce::String writeClipContents (ImportWriter& writer, ImportStatements& statements, const Clip& clip,
+                                juce::int64 clipRowId)
+{
+    auto& row = statements.contents;
+    for (std::size_t index = 0; index < clip.contents.size(); ++index)
+    {
+        const auto& content = clip.contents[index];
+
+        // Only audio names a sample; a content of any other kind gets none (NULL, never a row id of 0).
+        std::optional<std::int64_t> sampleId;
+        if (content.kind == 1)
+        {
+            juce::int64 id = 0;
+            if (auto error =
+                    sampleKeyFor (writer, statements.samples, content.filePath, content.external, std::nullopt, id);
+                error.isNotEmpty())
+                return error;
+            sampleId = id;
+        }
+
+        std::vector<std::uint8_t> notesPack;
+        std::vector<std::uint8_t> expressionsPack;
+        if (content.kind == 0)
+        {
+            if (const auto error = encodeNotesPacket (content.notes, notesPack); !error.empty())
+                return "Noten nicht verpackbar: " + utf8 (error);
+            if (const auto error = encodeExpressionsPacket (content.notes, expressionsPack); !error.empty())
+                return "Notenausdruecke nicht verpackbar: " + utf8 (error);
+        }
+
+        row.bindInt (writer.projectId)
+            .bindInt (clipRowId)
+            .bindInt ((juce::int64)index)
+            .bindOptionalString (content.id)
+            .bindString (contentKindName (content.kind));
+
+        if (content.kind == 0)
+        {
+            row.bindBlob (notesPack).bindInt ((juce::int64)content.notes.size());
+            if (expressionsPack.empty())
+                row.bindNull();
+            else
+                row.bindBlob (expressionsPack);
+            for (int i = 0; i < 7; ++i)
+                row.bindNull();
+        }
+        else
+        {
+            row.bindNull().bindNull().bindNull();
+            bindOptionalInt (row, sampleId);
+            row.bindOptionalString (content.audioDuration)
+                .bindOptionalString (content.audioChannels)
+                .bindOptionalString (content.audioSampleRate)
+                .bindOptionalString (content.audioAlgorithm)
+                .bindOptionalString (content.warpTimeUnit)
+                .bindOptionalString (content.warpContentTimeUnit);
+        }
+
+        if (!row.run())
+            return row.firstError;
+
+        const auto contentId = writer.connection.lastInsertRowId();
+        ++writer.result.contentsWritten;
+
+        auto& warps = statements.contentWarps;
+        for (std::size_t w = 0; w < content.warps.size(); ++w)
+        {
+            const auto& warp = content.warps[w];
+            warps.bindInt (contentId).bindInt ((juce::int64)w).bindString (warp.time).bindString (warp.contentTime);
+            if (!warps.run())
+                return warps.firstError;
+        }
+    }
+    return {};
+}
+
+juce::String writeClipAnalysisRow (ImportWriter& writer, ImportStatements& statements, juce::int64 clipRowId)
+{
+    const auto& rows = writer.project.clipAnalyses;
+    if (rows.empty())
+        return {};
+    if (writer.analysisRowsUsed >= rows.size())
+        return "Zu wenige Analysezeilen: " + decimal (rows.size()) + " fuer mehr aeussere Clips";
+
+    const auto& analysis = rows[writer.analysisRowsUsed++];
+
+    std::vector<std::uint8_t> usedNotes;
+    if (analysis.usedNotes.ok)
+        if (const auto error = encodeSoundingNotes (analysis.usedNotes.items, usedNotes); !error.empty())
+            return "Klingende Noten nicht verpackbar: " + utf8 (error);
+
+    std::vector<std::uint8_t> usedExpressions;
+    if (analysis.usedExpressions.known)
+    {
+        if (!analysis.usedNotes.ok || analysis.usedExpressions.value.notes.size() != analysis.usedNotes.items.size())
+            return "Klingende Ausdruecke passen nicht zu den klingenden Noten";
+        if (const auto error = encodeUsedExpressionsPacket (analysis.usedExpressions.value, usedExpressions);
+            !error.empty())
+            return "Klingende Ausdruecke nicht verpackbar: " + utf8 (error);
+    }
+
+    auto& row = statements.clipAnalysis;
+    row.bindInt (clipRowId);
+    bindValueOrReason (row, analysis.noteCount);
+
+    if (analysis.pitchLow.known && analysis.pitchHigh.known)
+        row.bindInt (analysis.pitchLow.value).bindInt (analysis.pitchHigh.value).bindNull();
+    else
+        row.bindNull().bindNull().bindString (analysis.pitchLow.known ? analysis.pitchHigh.reason
+                                                                      : analysis.pitchLow.reason);
+
+    bindValueOrReason (row, analysis.key);
+    bindValueOrReason (row, analysis.fingerprint);
+    bindValueOrReason (row, analysis.usedTicks);
+
+    if (analysis.usedNotes.ok)
+        row.bindBlob (usedNotes).bindNull();
+    else
+        row.bindNull().bindString (analysis.usedNotes.reason);
+
+    if (analysis.usedExpressions.known)
+        row.bindBlob (usedExpressions).bindNull();
+    else
+        row.bindNull().bindString (analysis.usedExpressions.reason);
+
+    bindValueOrReason (row, analysis.keyFits);
+    if (!row.run())
+        return row.firstError;
+
+    auto& similarity = statements.clipSimilarity;
+    similarity.bindInt (clipRowId);
+    if (analysis.similarity.known)
+        similarity.bindString (featuresText (analysis.similarity.value.melody))
+            .bindString (featuresText (analysis.similarity.value.rhythm))
+            .bindString (featuresText (analysis.similarity.value.chord))
+            .bindNull();
+    else
+        similarity.bindNull().bindNull().bindNull().bindString (analysis.similarity.reason);
+    return similarity.run() ? juce::String() : similarity.firstError;
+}
+
+juce::String writeSampleRefs (ImportWriter& writer, ImportStatements& statements)
+{
+    auto& row = statements.sampleRefs;
+    for (const auto& ref : writer.project.sampleRefs)
+    {
+        row.bindInt (writer.projectId);
+        const bool found = ref.state == "gefunden_bestaetigt" || ref.state == "gefunden_weicht_ab";
+        const auto sample = found ? writer.sampleIds.find (ref.resolvedPath) : writer.sampleIds.end();
+        if (sample != writer.sampleIds.end())
+            row.bindInt (sample->second);
+        else
+            row.bindNull();
+        row.bindString (ref.state)
+            .bindOptionalString (ref.originalPath)
+            .bindString (ref.resolvedPath)
+            .bindString (ref.evidence)
+            .bindOptionalString (ref.originalSize)
+            .bindOptionalString (ref.searchSize)
+            .bindOptionalString (ref.originalCrc)
+            .bindOptionalString (ref.searchCrc)
+            .bindOptionalString (ref.lastModified)
+            .bindString (ref.projectRoot);
+        if (!row.run())
+            return row.firstError;
+    }
+    return {};
+}
+
+juce::String writeMissingSamples (ImportWriter& writer)
+{
+    const auto& missing = writer.project.missingSamples;
+    if (missing.empty())
+        return {};
+
+    RowWriter rows (writer.connection, "INSERT INTO missing_samples (project_id, file_name, expected_path, "
+                                       "folder_matches, lookup_path, lookup_size, lookup_scope, choice_id) "
+                                       "VALUES (?1,?2,?3,?4,?5,?6,?7,?8)");
+    RowWriter uses (writer.connection,
+                    "INSERT INTO missing_sample_uses (missing_id, project_id, clip_id) VALUES (?1,?2,?3)");
+
+    for (const auto& sample : missing)
+    {
+        rows.bindInt (writer.projectId).bindString (sample.fileName).bindString (sample.expectedPath);
+        bindOptionalInt (rows, sample.folderMatches);
+        if (!sample.lookupPath.empty())
+            rows.bindString (sample.lookupPath)
+                .bindString (sample.lookupSize)
+                .bindString (sample.lookupScope.empty() ? std::string() : writer.uid);
+        else
+            rows.bindNull().bindNull().bindText ("-");
+        bindOptionalInt (rows, sample.choiceId);
+        if (!rows.run())
+            return rows.firstError;
+
+        const auto missingId = writer.connection.lastInsertRowId();
+        for (const auto index : sample.clipIndexes)
+        {
+            if (index >= writer.outerClipIds.size())
+                return "Fehlendes Sample nennt einen Clip, den es nicht gibt: " + juce::String ((juce::uint64)index);
+            if (!uses.bindInt (missingId)
+                     .bindInt (writer.projectId)
+                     .bindInt (writer.outerClipIds[(std::size_t)index])
+                     .run())
+                return uses.firstError;
+        }
+    }
+    return {};
+}
+
+} // namespace sarnik

@@ -1,0 +1,290 @@
+// The name rules of the master file search.
+
+#include "Core/Update/Store/MasterFileSearch.h"
+
+#include "Core/Readers/Common/PackageProbes.h"
+
+#include <optional>
+#include <vector>
+
+namespace sarnik
+{
+namespace
+{
+const char* const masterFolderNames[] = { "Bounces", "Export", "Exports", "Mixdown",
+                                          "Render",  "Renders", "Output", "Masters" };
+const char* const audioExtensions[] = { ".wav", ".aiff", ".aif", ".mp3", ".flac", ".m4a", ".ogg" };
+const char* const masterWords[] = { "master", "mix", "bounce", "render", "export", "final" };
+const char* const projectExtensions[] = {
+    ".als",   ".dawproject", ".bwproject", ".flp",  ".sid",           ".cpr",     ".all",  ".arr",  ".sng",
+    ".npr",   ".ptx",        ".ptxt",      ".song", ".rpp",           ".reason",  ".reasonfree", ".acd",
+    ".acd-zip", ".cwp",      ".wrk",       ".mx8",  ".mx9",           ".mx10",    ".mxprj", ".xpj", ".xpa",
+    ".tracktionedit", ".trkedit", ".sesx", ".ses",  ".xrns",          ".son",     ".pat",  ".cub",  ".perf",
+    ".dpdoc", ".dp",         ".mdproject", ".mus",  ".mod",           ".stk",     ".nst",  ".m15",  ".s3m",
+    ".xm",    ".it",         ".mtm",       ".med",  ".mt2",           ".mmd0",    ".mmd1", ".mmd2", ".mmd3",
+};
+
+/** From the last "." on; empty when there is none or it is the first character. */
+juce::String extensionOf (const juce::String& name)
+{
+    const auto dot = name.lastIndexOfChar ('.');
+    return dot > 0 ? name.substring (dot) : juce::String();
+}
+
+/** The name up to its last "."; the whole name when there is none. */
+juce::String baseOf (const juce::String& name)
+{
+    const auto dot = name.lastIndexOfChar ('.');
+    return dot >= 0 ? name.substring (0, dot) : name;
+}
+
+juce::String projectNameOf (const juce::File& projectFile)
+{
+    const auto full = projectFile.getFullPathName();
+    const auto slash = juce::jmax (full.lastIndexOfChar ('/'), full.lastIndexOfChar ('\\'));
+    return baseOf (full.substring (slash + 1));
+}
+
+/** The base begins with the name exactly and goes on, if at all, with a character
+    that is neither a letter nor a digit. */
+bool startsWithWord (const juce::String& base, const juce::String& name)
+{
+    if (! base.startsWith (name))
+        return false;
+    if (base.length() == name.length())
+        return true;
+    return ! juce::CharacterFunctions::isLetterOrDigit (base[name.length()]);
+}
+
+bool hasStemWord (const juce::String& text)
+{
+    return text.containsIgnoreCase ("stem");
+}
+
+/** A version suffix such as "2" or "_01": at least one digit, and only digits,
+    blanks, "-", "_" and ".". */
+bool isVersionSuffix (const juce::String& text)
+{
+    return text.containsAnyOf ("0123456789") && text.containsOnly ("0123456789 -_.");
+}
+
+struct Candidate
+{
+    /** Relative to the project folder, "/" after a subfolder. */
+    juce::String name;
+    int rank = 0;
+};
+
+/** The list gives a file only when its candidates differ in extension alone;
+    then the most preferred extension wins, the first of equals. */
+std::optional<juce::String> pickMasterCandidate (const std::vector<Candidate>& candidates)
+{
+    if (candidates.empty())
+        return std::nullopt;
+    const auto stem = baseOf (candidates.front().name);
+    const Candidate* best = nullptr;
+    for (const auto& candidate : candidates)
+    {
+        if (baseOf (candidate.name) != stem)
+            return std::nullopt;
+        if (best == nullptr || candidate.rank < best->rank)
+            best = &candidate;
+    }
+    return best->name;
+}
+
+MasterSearchResult foundResult (const juce::File& folder, const juce::String& name, int how)
+{
+    MasterSearchResult result;
+    result.status = MasterSearchResult::found;
+    result.name = name;
+    result.path = folder.getChildFile (name).getFullPathName();
+    result.how = how;
+    return result;
+}
+} // namespace
+
+FolderListing listFolderEntries (const juce::File& folder)
+{
+    FolderListing listing;
+    if (! folder.isDirectory())
+        return listing;
+    listing.ok = true;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories,
+                                                            juce::File::FollowSymlinks::no))
+    {
+        const auto file = entry.getFile();
+        if (file.isSymbolicLink())
+            continue;
+        if (entry.isDirectory())
+            listing.folders.add (file.getFileName());
+        else if (file.existsAsFile())
+            listing.files.add (file.getFileName());
+    }
+    listing.files.sort (false);
+    listing.folders.sort (false);
+    return listing;
+}
+
+juce::StringArray masterSubfolders (const FolderListing& listing)
+{
+    juce::StringArray names;
+    for (const auto& folder : listing.folders)
+        for (const auto* wanted : masterFolderNames)
+            if (folder.equalsIgnoreCase (wanted))
+            {
+                names.add (folder);
+                break;
+            }
+    return names;
+}
+
+int audioExtensionRank (const juce::String& name)
+{
+    const auto extension = extensionOf (name);
+    if (extension.isEmpty())
+        return -1;
+    for (int i = 0; i < (int) std::size (audioExtensions); ++i)
+        if (extension.equalsIgnoreCase (audioExtensions[i]))
+            return i;
+    return -1;
+}
+
+bool isOtherProjectFile (const juce::String& name)
+{
+    const auto extension = extensionOf (name);
+    if (extension.isEmpty())
+        return false;
+    for (const auto* known : projectExtensions)
+        if (extension.equalsIgnoreCase (known))
+            return true;
+    return false;
+}
+
+bool hasMasterWord (const juce::String& text)
+{
+    for (const auto* word : masterWords)
+        if (text.containsIgnoreCase (word))
+            return true;
+    return false;
+}
+
+MasterSearchResult findMasterCandidates (const FolderListing& folderListing, const SubfolderListings& subfolders,
+                                         const juce::File& projectFile)
+{
+    MasterSearchResult none;
+    if (! folderListing.ok)
+    {
+        none.status = MasterSearchResult::folderNotReadable;
+        return none;
+    }
+
+    const auto folder = projectFile.getParentDirectory();
+    const auto projectName = projectNameOf (projectFile);
+
+    juce::StringArray otherProjects;
+    for (const auto& file : folderListing.files)
+        if (isOtherProjectFile (file))
+            otherProjects.add (baseOf (file));
+    for (const auto& sub : folderListing.folders)
+        if (isProjectPackage (folder.getChildFile (sub)))
+            otherProjects.add (baseOf (sub));
+
+    // A file named after a longer project name belongs to that project.
+    const auto claimed = [&] (const juce::String& base)
+    {
+        if (base == projectName || ! startsWithWord (base, projectName))
+            return false;
+        for (const auto& other : otherProjects)
+            if (other.length() > projectName.length() && startsWithWord (base, other))
+                return true;
+        return false;
+    };
+
+    std::vector<Candidate> folderExact, folderWord, subExact, subVersionOrWord;
+    for (const auto& file : folderListing.files)
+    {
+        const auto rank = audioExtensionRank (file);
+        if (rank < 0)
+            continue;
+        const auto base = baseOf (file);
+        if (base == projectName)
+            folderExact.push_back ({ file, rank });
+        if (startsWithWord (base, projectName) && ! claimed (base) && hasMasterWord (base) && ! hasStemWord (base))
+            folderWord.push_back ({ file, rank });
+    }
+
+    for (const auto& [subName, listing] : subfolders)
+    {
+        for (const auto& file : listing.files)
+        {
+            const auto rank = audioExtensionRank (file);
+            if (rank < 0)
+                continue;
+            const auto base = baseOf (file);
+            const auto named = subName + "/" + file;
+            if (base == projectName)
+                subExact.push_back ({ named, rank });
+            if (! startsWithWord (base, projectName) || claimed (base) || hasStemWord (base))
+                continue;
+            const auto suffix = base.substring (projectName.length() + 1);
+            if (isVersionSuffix (suffix) || hasMasterWord (suffix))
+                subVersionOrWord.push_back ({ named, rank });
+        }
+    }
+
+    const std::pair<const std::vector<Candidate>*, int> lists[] = {
+        { &folderExact, MasterSearchResult::sameName },
+        { &subExact, MasterSearchResult::sameName },
+        { &folderWord, MasterSearchResult::nameWithMasterWordOrVersion },
+        { &subVersionOrWord, MasterSearchResult::nameWithMasterWordOrVersion },
+    };
+    for (const auto& [list, how] : lists)
+        if (const auto chosen = pickMasterCandidate (*list))
+            return foundResult (folder, *chosen, how);
+
+    if (otherProjects.size() == 1)
+    {
+        juce::StringArray collected;
+        const auto collect = [&collected] (const juce::StringArray& files, const juce::String& prefix)
+        {
+            for (const auto& file : files)
+                if (audioExtensionRank (file) >= 0 && hasMasterWord (baseOf (file)) && ! hasStemWord (file))
+                    collected.add (prefix + file);
+        };
+        collect (folderListing.files, {});
+        for (const auto& [subName, listing] : subfolders)
+            collect (listing.files, subName + "/");
+        if (collected.size() == 1)
+            return foundResult (folder, collected[0], MasterSearchResult::onlyMasterLikeFile);
+    }
+    return none;
+}
+
+MasterSearchResult findMasterForProject (const juce::File& projectFile, const juce::String& storedMaster,
+                                         const FolderLister& lister)
+{
+    if (storedMaster.isNotEmpty() && juce::File::isAbsolutePath (storedMaster) && juce::File (storedMaster).existsAsFile())
+    {
+        MasterSearchResult result;
+        result.status = MasterSearchResult::found;
+        result.name = juce::File (storedMaster).getFileName();
+        result.path = storedMaster;
+        result.how = MasterSearchResult::storedChoice;
+        return result;
+    }
+
+    const auto folder = projectFile.getParentDirectory();
+    const auto listing = lister (folder);
+    SubfolderListings subfolders;
+    for (const auto& name : masterSubfolders (listing))
+        subfolders[name] = lister (folder.getChildFile (name));
+    return findMasterCandidates (listing, subfolders, projectFile);
+}
+
+MasterSearchResult findMasterFilesForExport (const juce::File& projectFile, const juce::String& storedMaster)
+{
+    return findMasterForProject (projectFile, storedMaster, listFolderEntries);
+}
+
+} // namespace sarnik

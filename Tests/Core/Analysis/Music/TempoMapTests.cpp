@@ -1,0 +1,380 @@
+#include "Core/Analysis/Music/TempoMap.h"
+
+#include "Core/Formats/NumberText.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+
+using namespace sarnik;
+
+namespace
+{
+constexpr double inf = std::numeric_limits<double>::infinity();
+constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+
+TempoChangeRow tempoChange (const std::string& time, const std::string& bpm, OptionalText form = {},
+                            std::string origin = {})
+{
+    TempoChangeRow row;
+    row.time = time;
+    row.kind = std::string ("tempo");
+    row.tempo = bpm;
+    row.form = std::move (form);
+    row.origin = std::move (origin);
+    return row;
+}
+
+std::string numberText (double value)
+{
+    return formatNumberText (value, true).value();
+}
+
+bool isTheQuietNaN (double value)
+{
+    return std::bit_cast<std::uint64_t> (value) == 0x7FF8000000000000ull;
+}
+
+/** 120 bpm ramping to 60 over beats 0 to 4, then constant. */
+TempoMap rampDownMap (const std::string& origin)
+{
+    return buildTempoMap (120.0, { tempoChange ("0", "120", std::string ("ramp"), origin), tempoChange ("4", "60") });
+}
+} // namespace
+
+TEST (TempoMapTest, UnusableBaseTempoGivesInvalidMap)
+{
+    for (const double base : { 0.0, -0.0, -120.0, inf, -inf, notANumber })
+    {
+        SCOPED_TRACE (base);
+        const auto map = buildTempoMap (base, { tempoChange ("4", "90") });
+
+        EXPECT_FALSE (map.isValid());
+        EXPECT_TRUE (map.getPoints().empty());
+        EXPECT_TRUE (isTheQuietNaN (map.secondsAt (1.0)));
+        EXPECT_TRUE (isTheQuietNaN (map.beatsAt (1.0)));
+        EXPECT_TRUE (map.gridBeats (0.0, 10.0).empty());
+    }
+
+    EXPECT_FALSE (TempoMap().isValid());
+}
+
+TEST (TempoMapTest, BaseTempoAloneIsLinear)
+{
+    const auto map = buildTempoMap (120.0, {});
+
+    ASSERT_TRUE (map.isValid());
+    ASSERT_EQ (map.getPoints().size(), 1u);
+    EXPECT_EQ (map.getPoints()[0].form, "jump");
+    EXPECT_EQ (map.getPoints()[0].origin, "");
+    EXPECT_DOUBLE_EQ (map.secondsAt (4.0), 2.0);
+    EXPECT_DOUBLE_EQ (map.beatsAt (2.0), 4.0);
+    EXPECT_EQ (map.secondsAt (0.0), 0.0);
+    EXPECT_EQ (map.beatsAt (0.0), 0.0);
+    EXPECT_DOUBLE_EQ (map.secondsAt (1e6), 5e5);
+}
+
+TEST (TempoMapTest, NegativeOrNonFiniteInputGivesNaN)
+{
+    const auto map = rampDownMap ("");
+
+    for (const double x : { -0.5, -1.0, -1e-300, inf, -inf, notANumber })
+    {
+        SCOPED_TRACE (x);
+        EXPECT_TRUE (isTheQuietNaN (map.secondsAt (x)));
+        EXPECT_TRUE (isTheQuietNaN (map.beatsAt (x)));
+    }
+}
+
+TEST (TempoMapTest, UnusableChangesAreSkipped)
+{
+    auto signature = tempoChange ("2", "60");
+    signature.kind = std::string ("signature");
+    auto noKind = tempoChange ("2", "60");
+    noKind.kind.reset();
+    auto upperCaseKind = tempoChange ("2", "60");
+    upperCaseKind.kind = std::string ("Tempo");
+    auto noTempo = tempoChange ("2", "60");
+    noTempo.tempo.reset();
+    auto noTime = tempoChange ("2", "60");
+    noTime.time.reset();
+
+    const std::vector<TempoChangeRow> skipped = {
+        signature,
+        noKind,
+        upperCaseKind,
+        noTempo,
+        noTime,
+        tempoChange ("-1", "60"),
+        tempoChange ("2", "0"),
+        tempoChange ("2", "-60"),
+        tempoChange ("2", "abc"),
+        tempoChange ("two", "60"),
+        tempoChange ("2", "INF"),
+        tempoChange ("2", "NaN"),
+        tempoChange ("2 ", "60"),
+    };
+
+    for (const auto& change : skipped)
+    {
+        const auto map = buildTempoMap (120.0, { change });
+        ASSERT_TRUE (map.isValid());
+        EXPECT_EQ (map.getPoints().size(), 1u);
+        EXPECT_DOUBLE_EQ (map.secondsAt (8.0), 4.0);
+    }
+}
+
+TEST (TempoMapTest, ChangesAtTheSamePositionReplaceEarlierOnes)
+{
+    // A change at 0 replaces the base tempo, "-0" included.
+    for (const std::string zero : { "0", "-0", "+0.0" })
+    {
+        const auto map = buildTempoMap (120.0, { tempoChange (zero, "90") });
+        ASSERT_EQ (map.getPoints().size(), 1u);
+        EXPECT_DOUBLE_EQ (map.secondsAt (1.0), 60.0 / 90.0);
+    }
+
+    // Of two changes at one position the later wins; the list need not be sorted.
+    const auto map = buildTempoMap (120.0, { tempoChange ("8", "30"), tempoChange ("4", "60"),
+                                             tempoChange ("4", "240", std::string ("ramp"), "reaper") });
+    ASSERT_EQ (map.getPoints().size(), 3u);
+    EXPECT_EQ (map.getPoints()[1].beats, 4.0);
+    EXPECT_EQ (map.getPoints()[1].bpm, 240.0);
+    EXPECT_EQ (map.getPoints()[1].form, "ramp");
+    EXPECT_EQ (map.getPoints()[1].origin, "reaper");
+    EXPECT_EQ (map.getPoints()[2].beats, 8.0);
+    EXPECT_DOUBLE_EQ (map.secondsAt (4.0), 2.0);
+    EXPECT_DOUBLE_EQ (map.secondsAt (12.0), 2.0 + 4.0 * 120.0 / 270.0 + 8.0);
+}
+
+TEST (TempoMapTest, JumpsChangeTheTempoAtTheirPosition)
+{
+    const auto map = buildTempoMap (120.0, { tempoChange ("4", "60"), tempoChange ("6", "240") });
+
+    EXPECT_DOUBLE_EQ (map.secondsAt (4.0), 2.0);
+    EXPECT_DOUBLE_EQ (map.secondsAt (5.0), 3.0);
+    EXPECT_DOUBLE_EQ (map.secondsAt (6.0), 4.0);
+    EXPECT_DOUBLE_EQ (map.secondsAt (10.0), 5.0);
+    EXPECT_DOUBLE_EQ (map.beatsAt (3.0), 5.0);
+    EXPECT_DOUBLE_EQ (map.beatsAt (5.0), 10.0);
+    // Far beyond the last point the last tempo goes on.
+    EXPECT_DOUBLE_EQ (map.secondsAt (1e9 + 6.0), 4.0 + 1e9 / 4.0);
+}
+
+TEST (TempoMapTest, RampLinearInBeatsAndRampLinearInTime)
+{
+    struct Case
+    {
+        std::string origin;
+        double duration;
+    };
+
+    const auto beatLinear = std::log (0.5) * 240.0 / -60.0;
+
+    for (const auto& [origin, duration] :
+         { Case { "", beatLinear }, Case { "studio", beatLinear }, Case { "reaper", 4.0 * 120.0 / 180.0 } })
+    {
+        SCOPED_TRACE (origin);
+        const auto map = rampDownMap (origin);
+
+        EXPECT_NEAR (map.secondsAt (4.0), duration, 1e-12);
+        EXPECT_NEAR (map.beatsAt (duration), 4.0, 1e-12);
+        EXPECT_NEAR (tempoSegmentSeconds (0.0, 4.0, 120.0, 60.0, true, origin == "reaper"), duration, 1e-12);
+        // After the ramp: 60 bpm.
+        EXPECT_NEAR (map.secondsAt (6.0), duration + 2.0, 1e-12);
+
+        for (double x = 0.0; x <= 4.0; x += 0.125)
+            EXPECT_NEAR (map.beatsAt (map.secondsAt (x)), x, 1e-12) << x;
+    }
+
+    EXPECT_NEAR (rampDownMap ("").secondsAt (4.0), 2.7726, 1e-4);
+    EXPECT_NEAR (rampDownMap ("reaper").secondsAt (4.0), 2.6667, 1e-4);
+}
+
+TEST (TempoMapTest, RampShapesAgainstTheirDefinition)
+{
+    // Linear in beats: seconds are the integral of 60 / tempo over the beats.
+    {
+        const auto map = buildTempoMap (100.0, { tempoChange ("0", "100", std::string ("ramp")), tempoChange ("8", "180") });
+        const int steps = 20000;
+        double integral = 0.0;
+
+        for (int i = 0; i < steps; ++i)
+        {
+            const auto beat = (i + 0.5) * 6.0 / steps;
+            integral += 60.0 / (100.0 + beat * 10.0) * 6.0 / steps;
+        }
+
+        EXPECT_NEAR (map.secondsAt (6.0), integral, 1e-8);
+    }
+
+    // Linear in time: the tempo halfway through the ramp's duration is the mean.
+    {
+        const auto map = buildTempoMap (100.0, { tempoChange ("0", "100", std::string ("ramp"), "reaper"),
+                                                 tempoChange ("8", "180") });
+        const auto duration = map.secondsAt (8.0);
+        const auto h = 1e-4;
+        const auto slope = (map.beatsAt (duration / 2 + h) - map.beatsAt (duration / 2 - h)) / (2 * h);
+        EXPECT_NEAR (slope * 60.0, 140.0, 1e-6);
+        EXPECT_NEAR (duration, 8.0 * 120.0 / 280.0, 1e-12);
+    }
+}
+
+TEST (TempoMapTest, OnlyRampFormOnANonLastPointRamps)
+{
+    // Anything but "ramp" jumps.
+    for (const OptionalText& form : { OptionalText {}, OptionalText (""), OptionalText ("Ramp"), OptionalText ("ramp "),
+                                     OptionalText ("jump"), OptionalText ("curve") })
+    {
+        const auto map = buildTempoMap (120.0, { tempoChange ("0", "120", form), tempoChange ("4", "60") });
+        EXPECT_DOUBLE_EQ (map.secondsAt (4.0), 2.0);
+        EXPECT_TRUE (map.gridBeats (0.0, 4.0).empty());
+    }
+
+    // A ramp on the last point has nothing to ramp to.
+    const auto map = buildTempoMap (120.0, { tempoChange ("4", "60", std::string ("ramp")) });
+    EXPECT_DOUBLE_EQ (map.secondsAt (8.0), 2.0 + 4.0);
+    EXPECT_DOUBLE_EQ (map.beatsAt (6.0), 8.0);
+    EXPECT_EQ (map.gridBeats (0.0, 100.0), std::vector<double> { 4.0 });
+}
+
+TEST (TempoMapTest, RampBetweenNearlyEqualTemposKeepsItsPrecision)
+{
+    // The tempos differ by more than the flat limit but so little that the log
+    // of their ratio would lose most of its digits.
+    for (const double rise : { 2e-12, 1e-10, 1e-9, 1e-6 })
+    {
+        SCOPED_TRACE (rise);
+        const auto end = numberText (120.0 + rise);
+        const auto map = buildTempoMap (120.0, { tempoChange ("0", "120", std::string ("ramp")), tempoChange ("4", end) });
+
+        // ln (1 + r) / r to three terms, r the relative rise over the part.
+        const auto seconds = [] (double beats, double r) { return beats * 0.5 * (1.0 - r / 2.0 + r * r / 3.0); };
+        EXPECT_NEAR (map.secondsAt (4.0), seconds (4.0, rise / 120.0), 1e-13);
+        EXPECT_NEAR (map.secondsAt (1.0), seconds (1.0, rise / 480.0), 1e-13);
+
+        for (const double x : { 0.001, 1.0, 2.5, 3.999, 4.0 })
+            EXPECT_NEAR (map.beatsAt (map.secondsAt (x)), x, 1e-12) << x;
+    }
+}
+
+TEST (TempoMapTest, SeededRandomMapsRoundTrip)
+{
+    std::mt19937_64 random (0x5A12u);
+    std::uniform_real_distribution<double> unit (0.0, 1.0);
+    const char* forms[] = { "jump", "ramp", "ramp", "", "other" };
+    const char* origins[] = { "", "reaper", "bitwig" };
+
+    for (int mapIndex = 0; mapIndex < 400; ++mapIndex)
+    {
+        SCOPED_TRACE (mapIndex);
+        const auto base = 20.0 + unit (random) * 380.0;
+        std::vector<TempoChangeRow> changes;
+        double position = 0.0;
+        const auto count = (int) (random() % 12);
+
+        for (int i = 0; i < count; ++i)
+        {
+            // Mostly ordinary gaps, sometimes tiny ones, sometimes a change at an existing place.
+            const auto pick = random() % 10;
+            position += pick == 0 ? 1e-6 * unit (random) : pick == 1 ? 0.0 : unit (random) * 64.0;
+            const auto bpm = random() % 6 == 0 && ! changes.empty() ? parseNumberText (*changes.back().tempo).value()
+                                                                     : 20.0 + unit (random) * 380.0;
+            changes.push_back (tempoChange (numberText (position), numberText (bpm), std::string (forms[random() % 5]),
+                                            origins[random() % 3]));
+        }
+
+        const auto map = buildTempoMap (base, changes);
+        ASSERT_TRUE (map.isValid());
+        const auto& points = map.getPoints();
+
+        for (std::size_t k = 1; k < points.size(); ++k)
+            ASSERT_LT (points[k - 1].beats, points[k].beats);
+
+        std::vector<double> positions = { 0.0, position + 100.0 };
+
+        for (const auto& point : points)
+            positions.push_back (point.beats);
+
+        for (int i = 0; i < 40; ++i)
+            positions.push_back (unit (random) * (position + 100.0));
+
+        std::sort (positions.begin(), positions.end());
+        double previousSeconds = -1.0;
+
+        for (const auto x : positions)
+        {
+            const auto seconds = map.secondsAt (x);
+            ASSERT_TRUE (std::isfinite (seconds)) << x;
+            ASSERT_GE (seconds, previousSeconds) << x;
+            previousSeconds = seconds;
+
+            EXPECT_NEAR (map.beatsAt (seconds), x, 1e-9) << x;
+            EXPECT_NEAR (map.secondsAt (map.beatsAt (seconds)), seconds, 1e-9) << x;
+        }
+
+        // Times to positions and back, over the whole range.
+        for (int i = 0; i < 40; ++i)
+        {
+            const auto seconds = unit (random) * (previousSeconds + 10.0);
+            const auto beats = map.beatsAt (seconds);
+            ASSERT_TRUE (std::isfinite (beats)) << seconds;
+            EXPECT_NEAR (map.secondsAt (beats), seconds, 1e-9) << seconds;
+        }
+
+        // A whole segment lasts as long as secondsAt says it does.
+        for (std::size_t k = 0; k + 1 < points.size(); ++k)
+        {
+            const auto& start = points[k];
+            const auto& end = points[k + 1];
+            const auto ramp = start.form == "ramp";
+            EXPECT_NEAR (map.secondsAt (end.beats) - map.secondsAt (start.beats),
+                         tempoSegmentSeconds (start.beats, end.beats, start.bpm, end.bpm, ramp,
+                                              ramp && start.origin == "reaper"),
+                         1e-9);
+        }
+    }
+}
+
+TEST (TempoMapTest, GridBeatsCutsRampsAtWholeBeats)
+{
+    const auto map = buildTempoMap (120.0, { tempoChange ("2", "120", std::string ("ramp")), tempoChange ("6", "90"),
+                                             tempoChange ("9.5", "60") });
+
+    EXPECT_EQ (map.gridBeats (0.5, 7.5), (std::vector<double> { 2, 3, 4, 5, 6 }));
+    // Bounds are strict, for points and whole beats alike.
+    EXPECT_EQ (map.gridBeats (2.0, 6.0), (std::vector<double> { 3, 4, 5 }));
+    EXPECT_EQ (map.gridBeats (3.5, 4.5), (std::vector<double> { 4 }));
+    EXPECT_EQ (map.gridBeats (0.0, 100.0), (std::vector<double> { 2, 3, 4, 5, 6, 9.5 }));
+    EXPECT_TRUE (map.gridBeats (7.0, 3.0).empty());
+    EXPECT_TRUE (map.gridBeats (notANumber, 10.0).empty());
+    EXPECT_TRUE (map.gridBeats (0.0, notANumber).empty());
+    EXPECT_EQ (map.gridBeats (-inf, inf), (std::vector<double> { 0, 2, 3, 4, 5, 6, 9.5 }));
+
+    // A ramp starting between whole beats, and a ramp ending on a fraction.
+    const auto fractional = buildTempoMap (120.0, { tempoChange ("0.25", "100", std::string ("ramp")),
+                                                    tempoChange ("2.5", "50") });
+    EXPECT_EQ (fractional.gridBeats (0.0, 10.0), (std::vector<double> { 0.25, 1, 2, 2.5 }));
+
+    EXPECT_TRUE (buildTempoMap (120.0, {}).gridBeats (0.5, 7.5).empty());
+}
+
+TEST (TempoMapTest, GridBeatsStaysBoundedOnHugeRamps)
+{
+    // A ramp over 1e12 beats would give 1e12 whole beats.
+    const auto vast = buildTempoMap (120.0, { tempoChange ("0", "120", std::string ("ramp")), tempoChange ("1e12", "60") });
+    const auto grid = vast.gridBeats (-inf, inf);
+    ASSERT_EQ (grid.size(), TempoMap::maxRampGridBeats + 2);
+    EXPECT_EQ (grid[0], 0.0);
+    EXPECT_EQ (grid[1], 1.0);
+    EXPECT_EQ (grid[TempoMap::maxRampGridBeats], (double) TempoMap::maxRampGridBeats);
+    EXPECT_EQ (grid.back(), 1e12);
+
+    // Beyond 2^53 whole beats no longer step; this must end.
+    const auto far = buildTempoMap (120.0, { tempoChange ("1e17", "120", std::string ("ramp")), tempoChange ("2e17", "60") });
+    EXPECT_EQ (far.gridBeats (0.0, inf), (std::vector<double> { 1e17, 2e17 }));
+}

@@ -1,0 +1,267 @@
+#include "Core/Formats/JsonReader.h"
+
+#include <gtest/gtest.h>
+
+using sarnik::JsonParseResult;
+using sarnik::JsonValue;
+
+namespace
+{
+JsonParseResult parse (const std::string& text)
+{
+    return sarnik::parseJson (text.data(), text.size());
+}
+
+/** The one value of a text that must parse. */
+JsonValue value (const std::string& text)
+{
+    auto result = parse (text);
+    EXPECT_TRUE (result.value.has_value()) << text << ": " << result.error;
+    EXPECT_TRUE (result.error.empty()) << text;
+    return result.value.value_or (JsonValue {});
+}
+
+std::string repeated (const std::string& piece, int times)
+{
+    std::string text;
+    for (int i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+} // namespace
+
+TEST (JsonReader, reportsTheFirstErrorWithItsByteOffset)
+{
+    struct Case
+    {
+        std::string json;
+        std::string error;
+    };
+    const Case cases[] = {
+        { "", "Text endet vor dem Wert an Stelle 0" },
+        { "  \t\r\n", "Text endet vor dem Wert an Stelle 5" },
+        { "[", "Text endet vor dem Wert an Stelle 1" },
+        { "1 2", "Zeichen nach dem Wert an Stelle 2" },
+        { "[1]x", "Zeichen nach dem Wert an Stelle 3" },
+        { "truex", "Zeichen nach dem Wert an Stelle 4" }, // the word itself needs nothing after it
+        { "\"a\"\"b\"", "Zeichen nach dem Wert an Stelle 3" },
+        { " 1 \f", "Zeichen nach dem Wert an Stelle 3" }, // form feed is no whitespace
+        { "012", "Zeichen nach dem Wert an Stelle 1" },   // a leading zero ends the number
+        { "tru", "unbekanntes Wort an Stelle 3" },
+        { "nul", "unbekanntes Wort an Stelle 3" },
+        { "trUe", "unbekanntes Wort an Stelle 2" },
+        { "fals", "unbekanntes Wort an Stelle 4" },
+        { "[nulL]", "unbekanntes Wort an Stelle 4" },
+        { "[1,]", "Zahl erwartet an Stelle 3" },
+        { "[1 2]", "Komma oder ] erwartet an Stelle 3" },
+        { "[1", "Komma oder ] erwartet an Stelle 2" },
+        { "[\"a\":1]", "Komma oder ] erwartet an Stelle 4" },
+        { "{a:1}", "Schluessel erwartet an Stelle 1" },
+        { "{", "Schluessel erwartet an Stelle 1" },
+        { "{\"a\":1,}", "Schluessel erwartet an Stelle 7" },
+        { "{\"a\":1, 2}", "Schluessel erwartet an Stelle 8" },
+        { "{\"a\" 1}", "Doppelpunkt erwartet an Stelle 5" },
+        { "{\"a\"", "Doppelpunkt erwartet an Stelle 4" },
+        { "{\"a\":}", "Zahl erwartet an Stelle 5" },
+        { "{\"a\":1 \"b\":2}", "Komma oder } erwartet an Stelle 7" },
+        { "{\"a\":1", "Komma oder } erwartet an Stelle 6" },
+        { "-", "Zahl erwartet an Stelle 1" },
+        { "-x", "Zahl erwartet an Stelle 1" },
+        { "+1", "Zahl erwartet an Stelle 0" },
+        { ".5", "Zahl erwartet an Stelle 0" },
+        { "\xEF\xBB\xBF{}", "Zahl erwartet an Stelle 0" }, // a byte order mark is not skipped
+        { "1.", "Ziffer nach dem Punkt erwartet an Stelle 2" },
+        { "[1.e5]", "Ziffer nach dem Punkt erwartet an Stelle 3" },
+        { "1e", "Ziffer im Exponenten erwartet an Stelle 2" },
+        { "1e+", "Ziffer im Exponenten erwartet an Stelle 3" },
+        { "1E-x", "Ziffer im Exponenten erwartet an Stelle 3" },
+        { "\"abc", "Text endet im Text an Stelle 4" },
+        { "\"a\tb\"", "Steuerzeichen im Text an Stelle 2" },
+        { std::string ("\"\0\"", 3), "Steuerzeichen im Text an Stelle 1" },
+        { "\"\xC0\x80\"", "ungueltiges UTF-8 an Stelle 1" },         // overlong two-byte lead
+        { "\"x\xE0\x82\x80\"", "ungueltiges UTF-8 an Stelle 2" },    // overlong three-byte form
+        { "\"\xF0\x8F\xBF\xBF\"", "ungueltiges UTF-8 an Stelle 1" }, // overlong four-byte form
+        { "\"\xED\xA0\x80\"", "ungueltiges UTF-8 an Stelle 1" },     // surrogate
+        { "\"\xF4\x90\x80\x80\"", "ungueltiges UTF-8 an Stelle 1" }, // above 10FFFF
+        { "\"\xF5\x80\x80\x80\"", "ungueltiges UTF-8 an Stelle 1" },
+        { "\"\x80\"", "ungueltiges UTF-8 an Stelle 1" },
+        { "\"ab\xE2\x82\"", "ungueltiges UTF-8 an Stelle 3" },       // continuation byte missing
+        { "\"\xE2\x82", "ungueltiges UTF-8 an Stelle 1" },           // cut by the end of the text
+        { "\"\\", "Text endet im Escape an Stelle 2" },
+        { "\"\\x\"", "ungueltiges Escape an Stelle 2" },
+        { "\"\\U0041\"", "ungueltiges Escape an Stelle 2" },
+        { "\"\\u12\"", "ungueltiges \\u-Escape an Stelle 5" },
+        { "\"\\u12", "Text endet im Escape an Stelle 5" },
+        { "\"\\uDE00\"", "einzelnes Ersatzzeichen an Stelle 7" },
+        { "\"\\uD83D\"", "einzelnes Ersatzzeichen an Stelle 7" },
+        { "\"\\uD83Dx\"", "einzelnes Ersatzzeichen an Stelle 7" },
+        { "\"\\uD83D\\n\"", "einzelnes Ersatzzeichen an Stelle 7" },
+        { "\"\\uD83D\\u0041\"", "einzelnes Ersatzzeichen an Stelle 13" },
+        { "\"\\uD83D\\uD83D\"", "einzelnes Ersatzzeichen an Stelle 13" },
+        { "\"\\uD83D\\uZ000\"", "ungueltiges \\u-Escape an Stelle 9" },
+        { "\"\\uD83D\\uDE0", "Text endet im Escape an Stelle 12" },
+        { "{\"\\q\":1}", "ungueltiges Escape an Stelle 3" }, // keys follow the same string rules
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto result = parse (c.json);
+        EXPECT_FALSE (result.value.has_value()) << c.json;
+        EXPECT_EQ (result.error, c.error) << c.json;
+    }
+}
+
+TEST (JsonReader, takesTwoHundredFiftySixLevelsAndRefusesTheNextAtItsBracket)
+{
+    const auto arrays = [] (int levels) { return repeated ("[", levels) + repeated ("]", levels); };
+
+    const auto deepest = value (arrays (256));
+    int levels = 0;
+    for (const auto* v = &deepest; v != nullptr && v->kind == JsonValue::kindArray;
+         v = v->items.empty() ? nullptr : &v->items[0])
+        ++levels;
+    EXPECT_EQ (levels, 256);
+
+    EXPECT_EQ (parse (arrays (257)).error, "zu tief geschachtelt an Stelle 256");
+
+    // Objects count the same, mixed with arrays; the position is the opening bracket.
+    const std::string mixed = repeated ("{\"k\":[", 128); // 256 levels, each pair 6 bytes
+    EXPECT_TRUE (parse (mixed + "0" + repeated ("]}", 128)).value.has_value());
+    EXPECT_EQ (parse (mixed + "{}" + repeated ("]}", 128)).error, "zu tief geschachtelt an Stelle 768");
+
+    // Far beyond the limit, without running the stack out.
+    EXPECT_EQ (parse (repeated ("[", 100000)).error, "zu tief geschachtelt an Stelle 256");
+    EXPECT_EQ (parse (repeated ("{\"a\":", 100000)).error, "zu tief geschachtelt an Stelle 1280");
+}
+
+TEST (JsonReader, readsEveryKindAndKeepsNumbersAsTheirText)
+{
+    const auto doc = value (" {\"n\": null, \"t\": true, \"f\": false, \"s\": \"x\", \"a\": [], \"o\": {},"
+                            " \"nums\": [0, -0, -0.50e+3, 1E5, 2.000, 123456789012345678901234567890, 1e400]} ");
+    ASSERT_EQ (doc.kind, JsonValue::kindObject);
+    ASSERT_EQ (doc.members.size(), 7u);
+
+    const char* const keys[] = { "n", "t", "f", "s", "a", "o", "nums" };
+    const std::int32_t kinds[] = { 0, 1, 2, 4, 5, 6, 5 };
+    for (std::size_t i = 0; i < 7; ++i)
+    {
+        EXPECT_EQ (doc.members[i].key, keys[i]);
+        EXPECT_EQ (doc.members[i].value.kind, kinds[i]) << keys[i];
+    }
+
+    const char* const numberTexts[] = { "0", "-0", "-0.50e+3", "1E5", "2.000", "123456789012345678901234567890", "1e400" };
+    const auto& nums = doc.members[6].value.items;
+    ASSERT_EQ (nums.size(), 7u);
+    for (std::size_t i = 0; i < nums.size(); ++i)
+    {
+        EXPECT_EQ (nums[i].kind, JsonValue::kindNumber);
+        EXPECT_EQ (nums[i].text, numberTexts[i]);
+    }
+
+    EXPECT_TRUE (doc.members[0].value.text.empty());
+    EXPECT_TRUE (doc.members[1].value.text.empty());
+    EXPECT_EQ (value (" 1 ").text, "1");
+    EXPECT_EQ (value ("[ 1 , [ ] , { } ]").items.size(), 3u);
+}
+
+TEST (JsonReader, decodesStringEscapesIntoUtf8)
+{
+    struct Case
+    {
+        std::string json;
+        std::string text;
+    };
+    const Case cases[] = {
+        { "\"\\\"\\\\\\/\\b\\f\\n\\r\\t\"", "\"\\/\b\f\n\r\t" },
+        { "\"\\u0041\\u00e4\\u00E4\\u20AC\"", "A\xC3\xA4\xC3\xA4\xE2\x82\xAC" },
+        { "\"\\uD83D\\uDE00\"", "\xF0\x9F\x98\x80" },
+        { "\"\\uDBFF\\uDFFF\"", "\xF4\x8F\xBF\xBF" },
+        { "\"a\\u0000b\"", std::string ("a\0b", 3) }, // a zero byte is kept
+        { "\"\xC3\xA4\xE2\x82\xAC\xF0\x9F\x8E\xB5\x7F\"", "\xC3\xA4\xE2\x82\xAC\xF0\x9F\x8E\xB5\x7F" }, // copied unchanged
+        { "\"\"", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto v = value (c.json);
+        EXPECT_EQ (v.kind, JsonValue::kindString) << c.json;
+        EXPECT_EQ (v.text, c.text) << c.json;
+    }
+
+    const auto keyed = value ("{\"\\u00e4\\u0000\":1}");
+    ASSERT_EQ (keyed.members.size(), 1u);
+    EXPECT_EQ (keyed.members[0].key, std::string ("\xC3\xA4\0", 3));
+    EXPECT_NE (keyed.member (std::string_view ("\xC3\xA4\0", 3)), nullptr);
+}
+
+TEST (JsonReader, keepsDuplicateKeysAndMemberRefusesThem)
+{
+    const auto doc = value ("{\"a\": 1, \"b\": \"x\", \"a\": 2, \"A\": 3}");
+    ASSERT_EQ (doc.members.size(), 4u);
+    EXPECT_EQ (doc.members[0].key, "a");
+    EXPECT_EQ (doc.members[0].value.text, "1");
+    EXPECT_EQ (doc.members[2].key, "a");
+    EXPECT_EQ (doc.members[2].value.text, "2");
+
+    EXPECT_EQ (doc.member ("a"), nullptr); // twice: counts as absent
+    ASSERT_NE (doc.member ("b"), nullptr);
+    EXPECT_EQ (doc.member ("b"), &doc.members[1].value);
+    EXPECT_EQ (sarnik::jsonInt (doc.member ("A")), 3);
+    EXPECT_EQ (doc.member ("c"), nullptr);
+
+    EXPECT_EQ (value ("[\"a\"]").member ("a"), nullptr); // not an object
+    EXPECT_EQ (value ("\"a\"").member ("a"), nullptr);
+}
+
+TEST (JsonReader, accessorsTakeOnlyTheirOwnKind)
+{
+    const auto doc = value ("[true, false, null, \"5\", 5, -0.50e+3, 1e400, 1e-400, "
+                            "9223372036854775807, -9223372036854775808, 9223372036854775808, -9223372036854775809,"
+                            " 1.0, 1e3, -0, 99999999999999999999]");
+    const auto& v = doc.items;
+    ASSERT_EQ (v.size(), 16u);
+
+    EXPECT_EQ (sarnik::jsonBool (&v[0]), true);
+    EXPECT_EQ (sarnik::jsonBool (&v[1]), false);
+    EXPECT_FALSE (sarnik::jsonBool (&v[2]).has_value());
+    EXPECT_FALSE (sarnik::jsonBool (&v[3]).has_value());
+    EXPECT_FALSE (sarnik::jsonBool (nullptr).has_value());
+
+    ASSERT_NE (sarnik::jsonString (&v[3]), nullptr);
+    EXPECT_EQ (*sarnik::jsonString (&v[3]), "5");
+    EXPECT_EQ (sarnik::jsonString (&v[4]), nullptr);
+    EXPECT_EQ (sarnik::jsonString (&v[2]), nullptr);
+    EXPECT_EQ (sarnik::jsonString (nullptr), nullptr);
+
+    struct IntCase
+    {
+        std::size_t index;
+        std::optional<std::int64_t> expected;
+    };
+    const IntCase ints[] = {
+        { 4, 5 },
+        { 3, std::nullopt }, // a string
+        { 0, std::nullopt },
+        { 5, std::nullopt }, // fraction and exponent
+        { 8, std::numeric_limits<std::int64_t>::max() },
+        { 9, std::numeric_limits<std::int64_t>::min() },
+        { 10, std::nullopt }, // one too many
+        { 11, std::nullopt },
+        { 12, std::nullopt }, // "1.0"
+        { 13, std::nullopt }, // "1e3"
+        { 14, 0 },
+        { 15, std::nullopt },
+    };
+    for (const auto& c : ints)
+        EXPECT_EQ (sarnik::jsonInt (&v[c.index]), c.expected) << v[c.index].text;
+    EXPECT_FALSE (sarnik::jsonInt (nullptr).has_value());
+
+    EXPECT_EQ (sarnik::jsonNumber (&v[4]), 5.0);
+    EXPECT_EQ (sarnik::jsonNumber (&v[5]), -500.0);
+    EXPECT_FALSE (sarnik::jsonNumber (&v[6]).has_value()); // too large for a double
+    EXPECT_EQ (sarnik::jsonNumber (&v[7]), 0.0);
+    EXPECT_EQ (sarnik::jsonNumber (&v[13]), 1000.0);
+    EXPECT_FALSE (sarnik::jsonNumber (&v[3]).has_value());
+    EXPECT_FALSE (sarnik::jsonNumber (&v[0]).has_value());
+    EXPECT_FALSE (sarnik::jsonNumber (nullptr).has_value());
+}

@@ -1,0 +1,191 @@
+// The scan dispatcher: every format's extension reaches its row, content tests
+// split shared extensions, the one reader in the program reads, and the error
+// categories and failure keys of the files that fail.
+
+#include "Core/Readers/Common/ReaderDispatch.h"
+
+#include "Core/Update/Scan/UpdateFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+
+using namespace sarnik;
+using sarnik::test::TempFolder;
+using sarnik::test::writeBytes;
+
+TEST (ReaderDispatch, everyProjectExtensionReachesTheRowOfItsFormat)
+{
+    TempFolder temp;
+    const std::vector<std::pair<const char*, const char*>> rows {
+        { "Song.sid", "SID" },
+        { "Song.mus", "Sidplayer" },
+        { "Song.bwproject", "Bitwig Studio" },
+        { "Song.flp", "FL Studio" },
+        { "Song.perf", "Digital Performer" },
+        { "Song.dpdoc", "Digital Performer" },
+        { "Song.dp", "Digital Performer" },
+        { "Song.mdproject", "MorningDAW" },
+        { "Song.cub", "KCS" },
+        { "Song.all", "Cubase-Song" },
+        { "Song.arr", "Cubase-Song" },
+        { "Song.cpr", "Cubase" },
+        { "Song.npr", "Cubase" },
+        { "Song.ptx", "Pro Tools" },
+        { "Song.ptxt", "Pro Tools" },
+        { "Song.song", "Studio One" },
+        { "Song.acd", "ACID" },
+        { "Song.acd-zip", "ACID" },
+        { "Song.cwp", "Sonar" },
+        { "Song.wrk", "Cakewalk WRK" },
+        { "Song.son", "Notator" },
+        { "Song.pat", "Notator" },
+        { "Song.mx8", "Mixcraft" },
+        { "Song.mx9", "Mixcraft" },
+        { "Song.mx10", "Mixcraft" },
+        { "Song.tracktionedit", "Tracktion" },
+        { "Song.trkedit", "Tracktion" },
+        { "Song.sesx", "Audition" },
+        { "Song.ses", "Audition" },
+        { "Song.xrns", "Renoise" },
+        { "Song.mxprj", "Maschine" },
+        { "Song.xpj", "MPC" },
+        { "Song.xpa", "MPC" },
+        { "Song.rpp", "REAPER" },
+        { "Song.reason", "Reason" },
+        { "Song.reasonfree", "Reason" },
+        { "Song.rns", "Reason" },
+        { "Song.rsndemo", "Reason" },
+        { "Song.reedemo", "Reason" },
+    };
+    std::vector<std::pair<juce::String, juce::String>> all (rows.begin(), rows.end());
+    for (const auto* tracker : { "mod", "stk", "nst", "m15", "s3m", "xm", "it", "mtm", "mt2", "med", "mmd0", "mmd1",
+                                 "mmd2", "mmd3" })
+        all.emplace_back (juce::String ("Song.") + tracker, "Tracker-Modul");
+
+    for (const auto& [name, format] : all)
+    {
+        const auto file = temp.file (name);
+        writeBytes (file, "some bytes");
+        const auto result = scanProjectFile (file, nullptr, nullptr, {});
+        EXPECT_EQ (result.error, "Format noch nicht lesbar: " + format) << name;
+        EXPECT_EQ (classifyScanError (result.error), "reader") << name;
+    }
+
+    // Ableton Live sets reach their reader: bytes that are no set fail there, with its text.
+    const auto set = temp.file ("Song.ALS");
+    writeBytes (set, "some bytes");
+    EXPECT_TRUE (scanProjectFile (set, nullptr, nullptr, {}).error.startsWith ("Nicht entpackbar: "));
+
+    // Packages are folders: LUNA first, then Logic and GarageBand.
+    temp.file ("Session.luna").createDirectory();
+    temp.file ("Song.logicx").createDirectory();
+    temp.file ("Jam.band").createDirectory();
+    EXPECT_EQ (scanProjectFile (temp.file ("Session.luna"), nullptr, nullptr, {}).error, "Format noch nicht lesbar: LUNA");
+    EXPECT_EQ (scanProjectFile (temp.file ("Song.logicx"), nullptr, nullptr, {}).error,
+               "Format noch nicht lesbar: Logic Pro");
+    EXPECT_EQ (scanProjectFile (temp.file ("Jam.band"), nullptr, nullptr, {}).error,
+               "Format noch nicht lesbar: Logic Pro");
+}
+
+TEST (ReaderDispatch, theFirstFourBytesOfAnSngFileTellGoatTrackerFromPro24)
+{
+    TempFolder temp;
+    const std::vector<std::pair<std::string, const char*>> cases {
+        { "GTS5 and the song", "GoatTracker" }, { "GTS! old", "GoatTracker" }, { "GTS6 newer", "Pro-24" },
+        { "GTS", "Pro-24" },                    { "", "Pro-24" },             { "Pro-24 song", "Pro-24" },
+    };
+    for (const auto& [bytes, format] : cases)
+    {
+        const auto file = temp.file ("Song.SNG");
+        writeBytes (file, bytes);
+        EXPECT_EQ (scanProjectFile (file, nullptr, nullptr, {}).error, juce::String ("Format noch nicht lesbar: ") + format)
+            << bytes;
+    }
+    EXPECT_FALSE (hasGoatTrackerIdentifier (temp.file ("Missing.sng")));
+}
+
+TEST (ReaderDispatch, aDawprojectFileIsReadAndAnUnknownEndingIsNamed)
+{
+    TempFolder temp;
+    const auto song = temp.file ("Song.dawproject");
+    ASSERT_TRUE (sarnik::test::writeDawproject (song, "Keys", 3));
+    const auto result = scanProjectFile (song, nullptr, nullptr, {});
+    ASSERT_EQ (result.error, juce::String());
+    EXPECT_EQ (result.project.sourceFormat, "dawproject");
+    EXPECT_EQ (result.project.path, song.getFullPathName().toStdString());
+    ASSERT_EQ (result.project.clips.size(), 1u);
+
+    const auto text = temp.file ("notes.txt");
+    writeBytes (text, "a plain text file");
+    const auto unknown = scanProjectFile (text, nullptr, nullptr, {});
+    EXPECT_EQ (unknown.error, "Unbekannte Endung: notes.txt");
+    EXPECT_EQ (classifyScanError (unknown.error), "other");
+
+    writeBytes (temp.file ("Broken.dawproject"), "PK\x03\x04 but nothing more");
+    const auto broken = scanProjectFile (temp.file ("Broken.dawproject"), nullptr, nullptr, {});
+    EXPECT_TRUE (broken.error.isNotEmpty());
+    EXPECT_TRUE (broken.project.clips.empty());
+}
+
+TEST (ReaderDispatch, errorTextsFallIntoTheirCategoriesInRuleOrder)
+{
+    const std::vector<std::pair<const char*, const char*>> cases {
+        { "LUNA database is cut off", "truncated" },
+        { "LUNA database is ambiguous", "reader" },
+        { "LUNA root missing", "reader" },
+        { "Audio warp markers are invalid in clip 3", "audio" },
+        { "Session audio clip 4 excluded: no file", "audio" },
+        { "Session audio clip 4 kept", "audio" },
+        { "Sonar audio: bad", "audio" },
+        { "Datei nicht lesbar: /x/y.als", "file_read" },
+        { "Archive not readable", "file_read" },
+        { "DAWproject file not readable: Archive byte 4: file is cut off", "reader" },
+        { "corrupt Mixcraft block tree", "reader" },
+        { "Unbekannte Endung: a.txt", "other" },
+        { "Reason-Datei nicht lesbar: verschlossen", "locked" },
+        { "Cubase-Datei nicht lesbar: file is cut off at byte 9", "truncated" },
+        { "Logic-Datei nicht lesbar: ProjectData is missing", "no_data" },
+        { "Cubase file not readable: unknown CPR header: ABCD", "bad_header" },
+        { "Cubase-Songdatei nicht lesbar", "song_file" },
+        { "Logic-Datei nicht lesbar: unclear which alternative is active", "ambiguous" },
+        { "Archiv enthaelt project.xml nicht", "unpack" },
+        { "Nicht entpackbar: x", "unpack" },
+        { "project.xml ist kein lesbares Xml: Zeile 3", "xml" },
+        { "Ableton nicht umwandelbar: Spur", "convert" },
+        { "Umgewandeltes Projekt: leer", "convert" },
+        { "REAPER-Audio: weg", "audio" },
+        { "Sampleaufloesung gescheitert", "audio" },
+        { "Tracker teilweise gelesen", "reader" },
+        { "MorningDAW file not readable: x", "reader" },
+        { "irgendetwas", "other" },
+        { "", "other" },
+    };
+    for (const auto& [error, category] : cases)
+        EXPECT_EQ (classifyScanError (error), category) << error;
+}
+
+TEST (ReaderDispatch, theFailureKeyStaysForAnUnchangedFileAndChangesWithIt)
+{
+    // The hash of "a" is 97; each further code point c makes it hash * 101 + c, modulo 2^64.
+    std::uint64_t expected = 0;
+    for (const char c : std::string ("/x/song.als|5|7|1.4.2"))
+        expected = expected * 101u + (unsigned char) c;
+    char hex[32];
+    std::snprintf (hex, sizeof (hex), "%llx", (unsigned long long) expected);
+    EXPECT_EQ (scanFailureKey ("/X/Song.als", 5, 7, "1.4.2"), juce::String (hex));
+
+    TempFolder temp;
+    const auto file = temp.file ("Broken.ALS");
+    writeBytes (file, "bytes");
+    file.setLastModificationTime (juce::Time (1'600'000'000'000));
+    const auto first = makeScanFailure (file, "Ableton nicht umwandelbar: x");
+    EXPECT_EQ (makeScanFailure (file, "Ableton nicht umwandelbar: x").key, first.key);
+    EXPECT_EQ (first.extension, ".als");
+    EXPECT_EQ (first.category, "convert");
+
+    file.setLastModificationTime (juce::Time (1'600'000'001'000));
+    EXPECT_NE (makeScanFailure (file, "x").key, first.key);
+    EXPECT_EQ (makeScanFailure (temp.file ("README"), "x").extension, juce::String());
+}

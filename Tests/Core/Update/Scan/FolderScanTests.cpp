@@ -1,0 +1,574 @@
+// A library read from end to end on a real library: a folder tree with real
+// projects, copies and links is stored once and left untouched on disk; files
+// that fail are reported and do not stop the read; random and truncated files
+// are survived; removed, missing and unchanged projects follow the rules; and a
+// read stopped at quit never hands anything to a queue that is gone.
+
+#include "Core/Update/Scan/FolderScan.h"
+
+#include "Core/Database/LibraryStore.h"
+#include "Core/Database/UserProjectData.h"
+#include "Core/Platform/MessageDispatch.h"
+#include "Core/Update/Scan/ProjectDiscovery.h"
+#include "Core/Update/Scan/UpdateFixtures.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <map>
+#include <random>
+
+using namespace sarnik;
+using sarnik::platform::QueuedMessageDispatcher;
+using sarnik::test::LogCapture;
+using sarnik::test::TempFolder;
+using sarnik::test::writeBytes;
+using sarnik::test::writeDawproject;
+
+namespace
+{
+bool waitFor (const std::function<bool()>& condition, int timeoutMs = 10000)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() > end)
+            return false;
+        juce::Thread::sleep (2);
+    }
+    return true;
+}
+
+/** Bytes and modification time of every file below a folder, links not followed. */
+std::map<juce::String, std::pair<juce::MemoryBlock, juce::int64>> snapshot (const juce::File& root)
+{
+    std::map<juce::String, std::pair<juce::MemoryBlock, juce::int64>> files;
+    for (const auto& entry : juce::RangedDirectoryIterator (root, true, "*", juce::File::findFiles,
+                                                            juce::File::FollowSymlinks::no))
+    {
+        const auto file = entry.getFile();
+        if (file.isSymbolicLink())
+            continue;
+        juce::MemoryBlock bytes;
+        file.loadFileAsData (bytes);
+        files[file.getRelativePathFrom (root)] = { bytes, file.getLastModificationTime().toMilliseconds() };
+    }
+    return files;
+}
+
+class FolderScanTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        previous = sarnik::platform::setMessageDispatcher (dispatcher);
+        ASSERT_EQ (store.open(), juce::String());
+    }
+
+    void TearDown() override
+    {
+        dispatcher->drain();
+        store.close();
+        dispatcher->drain();
+        sarnik::platform::setMessageDispatcher (previous);
+    }
+
+    std::unique_ptr<FolderScan> makeScan (const juce::File& root, bool forceRead = false, bool includeRemoved = false,
+                                          juce::StringArray paths = {})
+    {
+        return std::make_unique<FolderScan> (root, store.databaseFile(), store.writeQueue(), forceRead, includeRemoved,
+                                             juce::StringArray(), std::move (paths), std::vector<SampleChoice>());
+    }
+
+    /** Runs the read and drains the message queue (the store completions) until it has finished. */
+    FolderScan::Progress read (FolderScan& scan)
+    {
+        EXPECT_TRUE (scan.start());
+        EXPECT_TRUE (dispatcher->drainUntil ([&] { return scan.progress().finished; }, 30000));
+        return scan.progress();
+    }
+
+    FolderScan::Progress read (const juce::File& root, bool includeRemoved = false)
+    {
+        auto scan = makeScan (root, false, includeRemoved);
+        return read (*scan);
+    }
+
+    juce::String queryText (const juce::String& sql)
+    {
+        SarnikDatabase::Statement statement (store.reader(), sql.toRawUTF8());
+        if (statement.stmt == nullptr || sqlite3_step (statement.stmt) != SQLITE_ROW)
+            return {};
+        const auto* text = sqlite3_column_text (statement.stmt, 0);
+        return text != nullptr ? juce::String::fromUTF8 ((const char*) text) : juce::String();
+    }
+
+    int queryInt (const juce::String& sql) { return queryText (sql).getIntValue(); }
+
+    /** Runs one job on the writer and waits for its completion. */
+    void write (WriteJob::Work work)
+    {
+        std::atomic<bool> done { false };
+        store.writeQueue()->enqueue (
+            std::move (work), [&] (bool ok, const juce::String& error)
+            {
+                EXPECT_TRUE (ok) << error;
+                done = true;
+            },
+            1, false);
+        ASSERT_TRUE (dispatcher->drainUntil ([&] { return done.load(); }));
+    }
+
+    static const FolderScan::RootEntry* entryNamed (const FolderScan::Progress& progress, const juce::String& name)
+    {
+        for (const auto& entry : progress.rootEntries)
+            if (entry.name == name)
+                return &entry;
+        return nullptr;
+    }
+
+    std::shared_ptr<QueuedMessageDispatcher> dispatcher = std::make_shared<QueuedMessageDispatcher>();
+    std::shared_ptr<sarnik::platform::MessageDispatcher> previous;
+    TempFolder data;
+    LibraryStore store { data.folder };
+    TempFolder music;
+};
+} // namespace
+
+TEST_F (FolderScanTest, aTreeIsStoredOnceWithoutChangingAFileAndAnUnchangedTreeIsNotReadAgain)
+{
+    const auto root = music.folder;
+    ASSERT_TRUE (writeDawproject (root.getChildFile ("Three.DAWPROJECT"), "Three", 4));
+    ASSERT_TRUE (writeDawproject (root.getChildFile ("Album/One.dawproject"), "One", 2));
+    ASSERT_TRUE (writeDawproject (root.getChildFile ("Album/Deep/er/Two.dawproject"), "Two", 3));
+    ASSERT_TRUE (writeDawproject (root.getChildFile ("Album/Backup/Old.dawproject"), "Old"));
+    ASSERT_TRUE (writeDawproject (root.getChildFile ("Album/Session File Backups/Older.dawproject"), "Older"));
+    ASSERT_TRUE (writeDawproject (root.getChildFile ("Pack.logicx/Media/Inner.dawproject"), "Inner"));
+    writeBytes (root.getChildFile ("Pack.logicx/Alternatives/000/ProjectData"), "logic data");
+    writeBytes (root.getChildFile ("Album/._One.dawproject"), "resource fork");
+    writeBytes (root.getChildFile ("Beat.flp"), "fl song");
+    sarnik::test::makeLink (root.getChildFile ("Album/loop"), root);
+    const auto before = snapshot (root);
+
+    LogCapture log;
+    auto scan = makeScan (root);
+    const auto progress = read (*scan);
+
+    EXPECT_EQ (snapshot (root), before);
+    EXPECT_FALSE (progress.readFailed);
+    EXPECT_FALSE (progress.walking);
+    EXPECT_EQ (progress.found, 5);
+    EXPECT_EQ (progress.read, 3);
+    EXPECT_EQ (progress.newProjects, 3);
+    EXPECT_EQ (progress.failed, 2);
+    EXPECT_EQ (progress.notWritten, 0);
+    EXPECT_EQ (progress.tracksTotal, 3);
+    EXPECT_EQ (progress.notesTotal, 9);
+    EXPECT_EQ (progress.handled(), progress.found);
+    EXPECT_EQ (progress.currentFile, juce::String());
+    EXPECT_EQ (progress.fileElapsedMs, 0);
+
+    ASSERT_EQ (progress.rootEntries.size(), 5u);
+    const auto* one = entryNamed (progress, juce::File::addTrailingSeparator ("Album") + "One.dawproject");
+    ASSERT_NE (one, nullptr);
+    EXPECT_EQ (one->state, 1);
+    EXPECT_EQ (one->message, "Test DAW 2.1");
+    EXPECT_TRUE (one->elapsedKnown);
+    const auto* live = entryNamed (progress, "Beat.flp");
+    ASSERT_NE (live, nullptr);
+    EXPECT_EQ (live->state, 3);
+    EXPECT_EQ (live->message, "Format noch nicht lesbar: FL Studio");
+    const auto* pack = entryNamed (progress, "Pack.logicx");
+    ASSERT_NE (pack, nullptr);
+    EXPECT_EQ (pack->state, 3);
+
+    EXPECT_EQ (queryInt ("SELECT count(*) FROM projects"), 3);
+    EXPECT_EQ (queryInt ("SELECT count(*) FROM projects WHERE path = '"
+                         + root.getChildFile ("Album/Deep/er/Two.dawproject").getFullPathName() + "'"),
+               1);
+    EXPECT_EQ (log.countStartingWith ("Scan | found 5 | read 3 | skipped 0 | restored 0 | failed 2 | missing 0 | "),
+               1);
+    EXPECT_EQ (log.countStartingWith ("Scan | walk done | "), 1);
+
+    // The second read finds everything unchanged: no store job, only the clean-up.
+    log.clear();
+    auto again = makeScan (root);
+    const auto second = read (*again);
+    EXPECT_EQ (second.unchanged, 3);
+    EXPECT_EQ (second.read, 0);
+    EXPECT_EQ (second.failed, 2);
+    EXPECT_EQ (again->sharedTally()->queuedWrites.load(), 1);
+    EXPECT_EQ (queryInt ("SELECT count(*) FROM projects"), 3);
+    EXPECT_EQ (log.countStartingWith ("Scan | found 5 | read 0 | skipped 3 | "), 1);
+    EXPECT_EQ (snapshot (root), before);
+}
+
+TEST_F (FolderScanTest, aFailingProjectIsCountedAndReportedWithItsTextAndTheReadGoesOn)
+{
+    const auto root = music.folder;
+    writeBytes (root.getChildFile ("a corrupt.dawproject"), "PK\x03\x04 garbage that is no archive");
+    sarnik::test::ZipWriter().add ("other.xml", "<x/>").writeTo (root.getChildFile ("b without document.dawproject"));
+    ASSERT_TRUE (writeDawproject (root.getChildFile ("c good.dawproject"), "Good"));
+    writeBytes (root.getChildFile ("d beat.flp"), "fl song");
+    const auto closed = sarnik::test::fileRootCannotRead();
+    if (closed != juce::File())
+        sarnik::test::makeLink (root.getChildFile ("e unreadable.dawproject"), closed);
+    ASSERT_TRUE (writeDawproject (root.getChildFile ("z good.dawproject"), "Last"));
+
+    LogCapture log;
+    const auto progress = read (root);
+    const int failing = closed != juce::File() ? 4 : 3;
+    EXPECT_EQ (progress.read, 2);
+    EXPECT_EQ (progress.failed, failing);
+    EXPECT_EQ (progress.notWritten, 0);
+    ASSERT_EQ ((int) progress.failures.size(), failing);
+    EXPECT_EQ (log.countStartingWith ("Scan | not readable | "), failing);
+
+    EXPECT_EQ (entryNamed (progress, "z good.dawproject")->state, 1);
+    EXPECT_EQ (entryNamed (progress, "a corrupt.dawproject")->state, 3);
+    EXPECT_TRUE (entryNamed (progress, "a corrupt.dawproject")->message.isNotEmpty());
+    EXPECT_EQ (entryNamed (progress, "b without document.dawproject")->message, "Archiv enthaelt project.xml nicht");
+    EXPECT_EQ (entryNamed (progress, "d beat.flp")->message, "Format noch nicht lesbar: FL Studio");
+    EXPECT_TRUE (log.contains ("Scan | not readable | " + root.getChildFile ("d beat.flp").getFullPathName()
+                               + " | Format noch nicht lesbar: FL Studio"));
+
+    std::map<juce::String, juce::String> categories;
+    for (const auto& failure : progress.failures)
+        categories[failure.extension] += failure.category + " ";
+    EXPECT_EQ (categories[".flp"], "reader ");
+    EXPECT_TRUE (categories[".dawproject"].contains ("unpack"));
+    if (closed != juce::File())
+    {
+        EXPECT_TRUE (entryNamed (progress, "e unreadable.dawproject")->message.startsWith ("Datei nicht lesbar: "));
+        EXPECT_TRUE (categories[".dawproject"].contains ("file_read"));
+    }
+    EXPECT_EQ (queryInt ("SELECT count(*) FROM projects"), 2);
+}
+
+TEST_F (FolderScanTest, randomAndTruncatedFilesNeverStopARead)
+{
+    const auto root = music.folder;
+    const auto good = root.getChildFile ("whole.dawproject");
+    ASSERT_TRUE (writeDawproject (good, "Whole", 8));
+    juce::MemoryBlock whole;
+    ASSERT_TRUE (good.loadFileAsData (whole));
+    const auto bytes = std::string ((const char*) whole.getData(), whole.getSize());
+
+    std::mt19937 random (20240611);
+    for (const size_t length : { (size_t) 0, (size_t) 1, (size_t) 4, (size_t) 30, bytes.size() / 2, bytes.size() - 22,
+                                 bytes.size() - 1 })
+        writeBytes (root.getChildFile ("cut " + juce::String ((int) length) + ".dawproject"), bytes.substr (0, length));
+    for (int i = 0; i < 6; ++i)
+    {
+        auto damaged = bytes;
+        for (int flips = 0; flips < 4; ++flips)
+            damaged[random() % damaged.size()] ^= (char) (1 + random() % 255);
+        writeBytes (root.getChildFile ("damaged " + juce::String (i) + ".dawproject"), damaged);
+    }
+    for (const auto* extension : { "dawproject", "als", "mdproject", "dp", "sng", "mod", "song", "sid", "luna", "rpp" })
+    {
+        std::string noise (random() % 4096, '\0');
+        for (auto& c : noise)
+            c = (char) random();
+        writeBytes (root.getChildFile (juce::String ("noise.") + extension), noise);
+    }
+
+    const auto progress = read (root);
+    EXPECT_FALSE (progress.readFailed);
+    EXPECT_EQ (progress.handled(), progress.found);
+    EXPECT_GE (progress.read, 1);
+    for (const auto& entry : progress.rootEntries)
+        EXPECT_TRUE (entry.state == 1 || entry.state == 3) << entry.name << " " << entry.state;
+}
+
+TEST_F (FolderScanTest, aRemovedProjectIsSkippedAndPutBackWhileAMissingOneIsMarkedAndComesBack)
+{
+    const auto root = music.folder;
+    const auto kept = root.getChildFile ("Kept.dawproject");
+    const auto gone = root.getChildFile ("Gone.dawproject");
+    ASSERT_TRUE (writeDawproject (kept, "Kept"));
+    ASSERT_TRUE (writeDawproject (gone, "Gone"));
+    ASSERT_EQ (read (root).read, 2);
+
+    const auto uidOf = [&] (const juce::File& file)
+    { return queryText ("SELECT uid FROM projects WHERE path = '" + file.getFullPathName() + "'"); };
+    const auto keptUid = uidOf (kept);
+    write ([keptUid] (SarnikDatabase& db) { return markProjectRemoved (db, keptUid, 1000); });
+
+    juce::MemoryBlock goneBytes;
+    ASSERT_TRUE (gone.loadFileAsData (goneBytes));
+    const auto goneTime = gone.getLastModificationTime();
+    ASSERT_TRUE (gone.deleteFile());
+
+    const auto second = read (root);
+    EXPECT_EQ (second.removedSkipped, 1);
+    EXPECT_EQ (entryNamed (second, "Kept.dawproject")->message, "removed, skipped");
+    EXPECT_EQ (second.missing, 1);
+    EXPECT_EQ (queryInt ("SELECT available FROM projects WHERE uid = '" + uidOf (gone) + "'"), 0);
+    EXPECT_EQ (queryInt ("SELECT count(*) FROM user_project_data WHERE removed_at IS NOT NULL"), 1);
+
+    // Adding the folder again puts the removed project back without reading it;
+    // the missing file, back unchanged, is marked present.
+    ASSERT_TRUE (gone.replaceWithData (goneBytes.getData(), goneBytes.getSize()));
+    ASSERT_TRUE (gone.setLastModificationTime (goneTime));
+    const auto third = read (root, true);
+    EXPECT_EQ (third.unchanged, 2);
+    EXPECT_EQ (third.read, 0);
+    EXPECT_EQ (third.restored, 1);
+    EXPECT_EQ (third.missing, 0);
+    EXPECT_EQ (entryNamed (third, "Kept.dawproject")->message, "put back in library");
+    EXPECT_EQ (queryInt ("SELECT count(*) FROM user_project_data WHERE removed_at IS NOT NULL"), 0);
+    EXPECT_EQ (queryInt ("SELECT count(*) FROM projects WHERE available = 1"), 2);
+}
+
+TEST_F (FolderScanTest, aProjectTheLibraryRefusesIsCountedFailedAndNotWritten)
+{
+    ASSERT_TRUE (writeDawproject (music.file ("A.dawproject"), "A"));
+    ASSERT_TRUE (writeDawproject (music.file ("B.dawproject"), "B"));
+    auto scan = makeScan (music.folder);
+    scan->setProjectReader (
+        [] (const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices, const juce::String& uid)
+        {
+            auto result = scanProjectFile (file, index, choices, uid);
+            if (file.getFileName() == "A.dawproject")
+                result.project.path.clear();
+            return result;
+        });
+
+    LogCapture log;
+    const auto progress = read (*scan);
+    EXPECT_EQ (progress.failed, 1);
+    EXPECT_EQ (progress.notWritten, 1);
+    EXPECT_EQ (progress.read, 1);
+    EXPECT_TRUE (progress.failures.empty());
+    EXPECT_EQ (entryNamed (progress, "A.dawproject")->state, 3);
+    EXPECT_EQ (entryNamed (progress, "A.dawproject")->message, "Das Projekt hat keinen Fundort");
+    EXPECT_EQ (entryNamed (progress, "B.dawproject")->state, 1);
+    EXPECT_TRUE (log.contains ("Scan | not written | " + music.file ("A.dawproject").getFullPathName()
+                               + " | Das Projekt hat keinen Fundort"));
+    EXPECT_EQ (queryInt ("SELECT count(*) FROM projects"), 1);
+}
+
+TEST_F (FolderScanTest, aSingleFileIsLabelledByItsNameAndAListByFullPaths)
+{
+    const auto song = music.file ("Sub/Song.dawproject");
+    const auto other = music.file ("Other.dawproject");
+    ASSERT_TRUE (writeDawproject (song, "Song"));
+    ASSERT_TRUE (writeDawproject (other, "Other"));
+
+    const auto single = read (song);
+    ASSERT_EQ (single.rootEntries.size(), 1u);
+    EXPECT_EQ (single.rootEntries[0].name, "Song.dawproject");
+    EXPECT_EQ (single.rootEntries[0].state, 1);
+
+    auto list = makeScan ({}, true, false, { other.getFullPathName(), song.getFullPathName() });
+    const auto listed = read (*list);
+    ASSERT_EQ (listed.rootEntries.size(), 2u);
+    EXPECT_EQ (listed.rootEntries[0].name, other.getFullPathName());
+    EXPECT_EQ (listed.changed, 1);
+    EXPECT_EQ (listed.newProjects, 1);
+    EXPECT_EQ (queryInt ("SELECT count(*) FROM projects"), 2);
+}
+
+TEST_F (FolderScanTest, aReadThatCannotStartSaysWhyAndStillEndsWithItsSummary)
+{
+    LogCapture log;
+    const auto missing = music.file ("No such folder");
+    const auto unreachable = read (missing);
+    EXPECT_TRUE (unreachable.readFailed);
+    EXPECT_EQ (unreachable.found, 0);
+    EXPECT_TRUE (log.contains ("Scan | folder not reachable | " + missing.getFullPathName()));
+    EXPECT_EQ (log.countStartingWith ("Scan | found 0 | "), 1);
+
+    log.clear();
+    FolderScan noLibrary (music.folder, music.file ("none/sarnik.db"), store.writeQueue(), false, false, {}, {}, {});
+    const auto closed = read (noLibrary);
+    EXPECT_TRUE (closed.readFailed);
+    EXPECT_TRUE (log.contains ("Scan | reader connection not open | " + music.file ("none/sarnik.db").getFullPathName()));
+    EXPECT_EQ (noLibrary.sharedTally()->queuedWrites.load(), 0);
+}
+
+TEST_F (FolderScanTest, anEmptyReadFinishesOnlyWhenItsCleanUpJobHasCompleted)
+{
+    LogCapture log;
+    auto scan = makeScan (music.folder);
+    ASSERT_TRUE (scan->start());
+    ASSERT_TRUE (waitFor ([&] { return ! scan->isThreadRunning(); }));
+    EXPECT_EQ (scan->sharedTally()->queuedWrites.load(), 1);
+
+    // The clean-up job's completion waits in the message queue.
+    ASSERT_TRUE (waitFor ([&] { return dispatcher->pending() > 0; }));
+    EXPECT_FALSE (scan->progress().finished);
+    EXPECT_EQ (log.countStartingWith ("Scan | found 0 | "), 0);
+
+    dispatcher->drain();
+    EXPECT_TRUE (scan->progress().finished);
+    EXPECT_EQ (log.countStartingWith ("Scan | found 0 | "), 1);
+    // A stop after the end returns at once.
+    EXPECT_TRUE (scan->stopForQuit (0));
+}
+
+TEST_F (FolderScanTest, aCancelDuringTheStoreEndsTheReadAndTheStoreStillSetsItsEntry)
+{
+    ASSERT_TRUE (writeDawproject (music.file ("A.dawproject"), "A"));
+    ASSERT_TRUE (writeDawproject (music.file ("B.dawproject"), "B"));
+
+    // Hold the writer so that the first store waits behind this job.
+    juce::WaitableEvent entered, release;
+    store.writeQueue()->enqueue (
+        [&] (SarnikDatabase&)
+        {
+            entered.signal();
+            release.wait (10000);
+            return juce::String();
+        },
+        [] (bool, const juce::String&) {}, 0, false);
+    ASSERT_TRUE (entered.wait (5000));
+
+    auto scan = makeScan (music.folder);
+    ASSERT_TRUE (scan->start());
+    ASSERT_TRUE (waitFor ([&] { return scan->sharedTally()->queuedWrites.load() == 1; }));
+    scan->cancel();
+    ASSERT_TRUE (waitFor ([&] { return ! scan->isThreadRunning(); }));
+
+    // The store completes after the thread body ended; its completion writes the summary.
+    LogCapture log;
+    release.signal();
+    ASSERT_TRUE (dispatcher->drainUntil ([&] { return scan->progress().finished; }));
+    EXPECT_EQ (log.countStartingWith ("Scan | found 2 | read 1 | "), 1);
+    const auto progress = scan->progress();
+    EXPECT_TRUE (progress.cancelled);
+    EXPECT_EQ (progress.read, 1);
+    ASSERT_EQ (progress.rootEntries.size(), 1u);
+    EXPECT_EQ (progress.rootEntries[0].state, 1);
+    EXPECT_EQ (progress.rootEntries[0].message, "Test DAW 2.1");
+    // Nothing after the store: no sample job, no end jobs.
+    EXPECT_EQ (scan->sharedTally()->queuedWrites.load(), 1);
+}
+
+TEST_F (FolderScanTest, quittingWhileAFileIsReadStoresNothingOfIt)
+{
+    ASSERT_TRUE (writeDawproject (music.file ("A.dawproject"), "A"));
+    juce::WaitableEvent reading, release;
+    auto scan = makeScan (music.folder);
+    scan->setProjectReader (
+        [&] (const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices, const juce::String& uid)
+        {
+            reading.signal();
+            release.wait (10000);
+            return scanProjectFile (file, index, choices, uid);
+        });
+    ASSERT_TRUE (scan->start());
+    ASSERT_TRUE (reading.wait (5000));
+
+    EXPECT_FALSE (scan->stopForQuit (20));
+    release.signal();
+    ASSERT_TRUE (waitFor ([&] { return ! scan->isThreadRunning(); }));
+    dispatcher->drain();
+
+    const auto progress = scan->progress();
+    EXPECT_TRUE (progress.finished);
+    EXPECT_EQ (scan->sharedTally()->queuedWrites.load(), 0);
+    ASSERT_EQ (progress.rootEntries.size(), 1u);
+    EXPECT_EQ (progress.rootEntries[0].state, 0);
+    EXPECT_EQ (queryInt ("SELECT count(*) FROM projects"), 0);
+}
+
+TEST_F (FolderScanTest, aReadStoppedAtQuitNeverTouchesTheQueueAfterTheLibraryClosed)
+{
+    ASSERT_TRUE (writeDawproject (music.file ("A.dawproject"), "A"));
+    ASSERT_TRUE (writeDawproject (music.file ("B.dawproject"), "B"));
+
+    // The thread has read the first project and looked at the quitting flag; it
+    // is held on its way to the queue while the program quits and the library
+    // closes, taking the queue with it.
+    juce::WaitableEvent handingOver, release;
+    auto scan = makeScan (music.folder);
+    scan->setHandOverHook (
+        [&]
+        {
+            handingOver.signal();
+            release.wait (10000);
+        });
+    ASSERT_TRUE (scan->start());
+    ASSERT_TRUE (handingOver.wait (5000));
+
+    EXPECT_FALSE (scan->stopForQuit (20));
+    store.close();
+    ASSERT_EQ (store.writeQueue(), nullptr);
+
+    release.signal();
+    ASSERT_TRUE (waitFor ([&] { return ! scan->isThreadRunning(); }));
+    const auto progress = scan->progress();
+    EXPECT_EQ (scan->sharedTally()->queuedWrites.load(), 0);
+    EXPECT_TRUE (progress.finished);
+    ASSERT_EQ (progress.rootEntries.size(), 1u);
+    EXPECT_EQ (progress.rootEntries[0].state, 0);
+    scan.reset();
+
+    SarnikDatabase check;
+    ASSERT_TRUE (check.open (store.databaseFile(), 1));
+    SarnikDatabase::Statement count (check, "SELECT count(*) FROM projects");
+    ASSERT_EQ (sqlite3_step (count.stmt), SQLITE_ROW);
+    EXPECT_EQ (sqlite3_column_int (count.stmt, 0), 0);
+}
+
+TEST (FolderScanParts, theCountsAndTextsOfAReadProjectAndTheSlowFileWatch)
+{
+    Project project;
+    project.tracks.resize (2);
+    project.scenes.resize (3);
+    Clip clip;
+    ClipContent notes;
+    notes.notes.resize (4);
+    ClipContent audio;
+    audio.kind = 1;
+    audio.filePath = "a.wav";
+    clip.contents = { notes, audio, audio };
+    Clip inner;
+    ClipContent innerAudio;
+    innerAudio.kind = 1;
+    innerAudio.filePath = "b.wav";
+    inner.contents = { innerAudio, notes };
+    clip.innerClips.push_back (inner);
+    project.clips.push_back (clip);
+
+    const auto counts = projectContentCounts (project);
+    EXPECT_EQ (counts.tracks, 2);
+    EXPECT_EQ (counts.scenes, 3);
+    EXPECT_EQ (counts.notes, 8);
+    EXPECT_EQ (counts.audioFiles, 2);
+
+    EXPECT_EQ (applicationText (project), juce::String());
+    project.applicationName = "Bitwig Studio";
+    EXPECT_EQ (applicationText (project), "Bitwig Studio");
+    project.applicationVersion = "";
+    EXPECT_EQ (applicationText (project), "Bitwig Studio");
+    project.applicationVersion = "5.1";
+    EXPECT_EQ (applicationText (project), "Bitwig Studio 5.1");
+
+    EXPECT_EQ (scanPhaseName (2), "saving");
+    EXPECT_EQ (scanPhaseName (7), "none");
+
+    FolderScan::Tally tally;
+    FolderScan::addRootEntry (tally, { "a", 0, {} });
+    FolderScan::setRootResult (tally, -1, 3, "x");
+    FolderScan::setRootResult (tally, 1, 3, "x");
+    EXPECT_EQ (tally.rootEntries[0].state, 0);
+    FolderScan::setRootResult (tally, 0, 1, "ok");
+    EXPECT_EQ (tally.rootEntries[0].message, "ok");
+
+    LogCapture log;
+    juce::String last;
+    FolderScan::Progress progress;
+    progress.currentFile = "/m/Slow.als";
+    progress.phase = 3;
+    progress.fileElapsedMs = 29999;
+    logSlowScanFile (last, progress);
+    EXPECT_EQ (log.all().size(), 0);
+    progress.fileElapsedMs = 30000;
+    logSlowScanFile (last, progress);
+    progress.fileElapsedMs = 95000;
+    logSlowScanFile (last, progress);
+    EXPECT_EQ (log.all(), juce::StringArray { "Scan | slow file | /m/Slow.als | phase samples | s 30" });
+}

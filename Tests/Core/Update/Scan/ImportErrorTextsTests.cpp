@@ -1,0 +1,165 @@
+// The user texts of failed imports, the import problem mail and the two
+// queries of the import views.
+
+#include "Core/Update/Scan/ImportErrorTexts.h"
+
+#include "Support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace sarnik;
+
+TEST (ImportErrorTexts, readerErrorsBecomeTheirUserTexts)
+{
+    const std::vector<std::pair<juce::String, juce::String>> cases {
+        { "Cubase-Datei nicht lesbar: Archive byte 1024: file is cut off at byte 2048",
+          "Cubase file not readable: archive byte 1024: the file is cut off at byte 2048" },
+        { "LUNA database is ambiguous", "LUNA file not readable: database is ambiguous" },
+        { "LUNA database is cut off", "LUNA file not readable: the file is cut off" },
+        { "LUNA cannot be converted: no tracks", "LUNA cannot be converted: no tracks" },
+        { "Sonar audio: clip 3", "Cakewalk Sonar audio: clip 3" },
+        { "Sonar file not readable: corrupt Sonar block tree", "Cakewalk Sonar file not readable: corrupt Sonar block tree" },
+        { "Datei nicht lesbar: /Music/a.als", "file not readable: /Music/a.als" },
+        { "Unbekannte Endung: notes.txt", "unknown file ending: notes.txt" },
+        { "Maschine project without notes and audio",
+          "the Maschine project contains no notes and no audio clips, so there is nothing to import" },
+        { "Reason-Datei nicht lesbar: verschlossen",
+          "Reason file not readable: Reason song from an older Reason version or a demo song: its content is locked" },
+        { "Ableton nicht umwandelbar: Spur 3", "Ableton cannot be converted: Spur 3" },
+        { "Session audio: missing", "Ableton audio: missing" },
+        { "GarageBand-Datei nicht lesbar: ProjectData is missing", "GarageBand file not readable: ProjectData is missing" },
+        { juce::String (juce::CharPointer_UTF8 ("Tracker-Datei nicht lesbar: Kein Tracker-St\xc3\xbc" "ck")),
+          "Tracker file not readable: not a tracker module" },
+        { "MPC file not readable: .xpa without an .xpj file", "MPC file not readable: .xpa without an .xpj file" },
+        // A detail that holds a placeholder word keeps it.
+        { "Cubase file not readable: DAW DETAIL", "Cubase file not readable: DAW DETAIL" },
+        { "Format noch nicht lesbar: Ableton Live", "Format noch nicht lesbar: Ableton Live" },
+        { "something no rule knows", "something no rule knows" },
+    };
+    for (const auto& [error, text] : cases)
+        EXPECT_EQ (importErrorText (error), text) << error;
+}
+
+TEST (ImportErrorTexts, archiveDetailsAreRenderedLevelByLevelAndOthersPassThrough)
+{
+    const std::vector<std::pair<juce::String, juce::String>> cases {
+        { "Archive byte 10:Archive byte 20: file is cut off", "archive byte 10: archive byte 20: the file is cut off" },
+        { "Archive byte 12", "Archive byte 12" },
+        { "Archive byte x: file is cut off", "Archive byte x: file is cut off" },
+        { "file is cut off at byte 12a", "file is cut off at byte 12a" },
+        { "invalid CPR container ABCD", "invalid CPR container ABCD" },
+        { "invalid CPR container ABCDE", "invalid CPR container ABCDE" },
+        { "unknown CPR header: RIFX", "unknown CPR header: RIFX" },
+        { "kein Mixcraft-Projekt", "not a Mixcraft project" },
+        { "locked", "Reason song from an older Reason version or a demo song: its content is locked" },
+        { juce::String (juce::CharPointer_UTF8 ("Tracker-Format nicht unterst\xc3\xbctzt: Modul: MO3")),
+          "tracker format not supported: Modul: MO3" },
+    };
+    for (const auto& [detail, text] : cases)
+        EXPECT_EQ (archiveErrorText (detail), text) << detail;
+}
+
+TEST (ImportErrorTexts, theHomeFolderIsHiddenOnlyWhereAPathContinuesAfterIt)
+{
+    const juce::String home ("C:\\Users\\Ann");
+    EXPECT_EQ (hideHomeFolder ("a.als: C:\\Users\\Ann\\Music\\x.als", home), "a.als: ~\\Music\\x.als");
+    EXPECT_EQ (hideHomeFolder ("C:\\Users\\Anna\\x.als", home), "C:\\Users\\Anna\\x.als");
+    EXPECT_EQ (hideHomeFolder ("c:/users/ann/a and C:\\Users\\Ann", home), "~/a and ~");
+    EXPECT_EQ (hideHomeFolder ("/x/y", "/"), "/x/y");
+    EXPECT_EQ (lowerSlashPath ("C:\\Music\\A.als"), "c:/music/a.als");
+}
+
+TEST (ImportErrorTexts, theMailListsWhatFitsAndCountsTheRest)
+{
+    ImportRun run;
+    run.label = "Music";
+    run.newProjects = 3;
+    run.changed = 1;
+    run.unchanged = 7;
+    for (int i = 0; i < 500; ++i)
+    {
+        ImportRunFile file;
+        file.name = "/home/ann/Music/Song " + juce::String (i) + ".als";
+        file.state = 3;
+        file.message = "Ableton nicht umwandelbar: Spur";
+        run.files.push_back (file);
+    }
+    run.files.push_back ({ "ok.als", 1, {}, {}, {}, 0, false });
+
+    const auto mail = importProblemReport ({ run }, "1.4.2 (c3cdb187+, 2026-12-11)", "Linux", "de", "/home/ann");
+    const auto text = mail.toString (true);
+    EXPECT_LE (text.length(), importMailLimit);
+    EXPECT_TRUE (text.startsWith ("mailto:" + supportMailAddress));
+    EXPECT_EQ (mail.getParameterValues()[0], "Sarnik import: 500 could not be read");
+
+    const auto body = juce::StringArray::fromLines (mail.getParameterValues()[1]);
+    EXPECT_EQ (body[0], "Sarnik import report");
+    EXPECT_EQ (body[4], "Projects: 3 new, 1 changed, 7 unchanged, failed: 500");
+    int listed = 0;
+    for (const auto& line : body)
+        if (line.startsWith ("~/Music/Song "))
+            ++listed;
+    EXPECT_GT (listed, 0);
+    EXPECT_EQ (body[body.size() - 1], "... and " + juce::String (500 - listed)
+                                          + " more. Use \"Copy\" in the import window and paste the list.");
+    // One more line would not have fitted.
+    const auto header = importReportHeader ({ run }, "1.4.2 (c3cdb187+, 2026-12-11)", "Linux", "de");
+    const auto failures = importReportFailures ({ run }, "/home/ann");
+    EXPECT_FALSE (importMailFits (mail.getParameterValues()[0], header, failures, listed + 1));
+
+    ImportRun failedRead;
+    failedRead.label = "/home/ann/Gone";
+    failedRead.state = ImportRun::readFailed;
+    const auto folderMail = importProblemReport ({ failedRead }, "1.4.2", "Linux", "en", "/home/ann");
+    EXPECT_EQ (folderMail.getParameterValues()[0], "Sarnik import: a folder could not be read");
+    EXPECT_TRUE (folderMail.getParameterValues()[1].contains ("Folder failed: ~/Gone"));
+}
+
+TEST (ImportErrorTexts, theImportViewsCountProjectsPerFormatAndFindThoseToSearchAgain)
+{
+    sarnik::test::TempFolder temp;
+    SarnikDatabase db;
+    ASSERT_TRUE (db.open (temp.file ("sarnik.db"), 0)) << db.lastError();
+
+    const auto project = [&] (int id, const char* path, const char* format, int available)
+    {
+        const auto sql = juce::String ("INSERT INTO projects (id, uid, path, available, source_format, source_checksum, "
+                                       "source_modified, source_size, tempo_automated, time_sig_automated, "
+                                       "imported_at, import_findings) VALUES (")
+                         + juce::String (id) + ", 'u" + juce::String (id) + "', '" + path + "', "
+                         + juce::String (available) + ", '" + format + "', 'c', 0, 0, 0, 0, 0, '[]')";
+        ASSERT_TRUE (db.exec (sql.toRawUTF8())) << db.lastError();
+    };
+    project (1, "/lib/a.als", "ableton", 1);
+    project (2, "/lib/b.als", "ableton", 1);
+    project (3, "/lib/c.rpp", "reaper", 0);
+    project (4, "/lib/d.rpp", "reaper", 1);
+    project (5, "/lib/e.dawproject", "dawproject", 1);
+    for (const auto* sql : {
+             "INSERT INTO samples (project_id, path, file_name, sample_key, sample_folder, folder_match) VALUES "
+             "(1, 's.wav', 's.wav', 'ext:s.wav', '/sf', 'name')",
+             "INSERT INTO samples (project_id, path, file_name, sample_key, sample_folder, folder_match) VALUES "
+             "(3, 's.wav', 's.wav', 'ext:s.wav', '/sf', 'name')",
+             "INSERT INTO samples (project_id, path, file_name, sample_key, sample_folder, folder_match) VALUES "
+             "(4, 's.wav', 's.wav', 'ext:s.wav', '/sf', 'name')",
+             "INSERT INTO missing_samples (project_id, file_name, expected_path) VALUES (2, 'k.wav', '/old/k.wav')",
+             "INSERT INTO user_project_data (project_uid, removed_at, updated_at) VALUES ('u4', 5, 5)" })
+        ASSERT_TRUE (db.exec (sql)) << db.lastError();
+
+    const auto counts = queryDawCounts (db);
+    EXPECT_TRUE (counts.ok);
+    EXPECT_EQ (counts.counts, (std::map<juce::String, int> { { "ableton", 2 }, { "dawproject", 1 }, { "reaper", 1 } }));
+
+    juce::StringArray paths { "stale" };
+    EXPECT_EQ (queryAvailableProjectPaths (db, false, paths), juce::String());
+    EXPECT_EQ (paths, juce::StringArray { "/lib/a.als" });
+    EXPECT_EQ (queryAvailableProjectPaths (db, true, paths), juce::String());
+    EXPECT_EQ (paths, (juce::StringArray { "/lib/a.als", "/lib/b.als" }));
+
+    sarnik::test::LogCapture log;
+    db.close();
+    EXPECT_FALSE (queryDawCounts (db).ok);
+    EXPECT_TRUE (log.contains ("Import | DAW counts not readable | "));
+    EXPECT_TRUE (queryAvailableProjectPaths (db, true, paths).isNotEmpty());
+    EXPECT_TRUE (paths.isEmpty());
+}

@@ -1,0 +1,316 @@
+// Which files of a read become candidates: the walk of a folder tree with
+// backups, packages, copies of other systems, links and an unreadable folder;
+// single root files and file lists.
+
+#include "Core/Update/Scan/ProjectDiscovery.h"
+
+#include "Core/Update/Scan/UpdateFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace sarnik;
+using sarnik::test::makeLink;
+using sarnik::test::TempFolder;
+using sarnik::test::writeBytes;
+
+namespace
+{
+const std::string morningDaw = R"({"format":"mdproject","version":1,"tracks":[]})";
+const std::string digitalPerformer = std::string ("\x08\x01MolbTarn", 10) + "rest of the project";
+
+std::set<std::string> relativeCandidates (const juce::File& root, const juce::StringArray& paths = {},
+                                          DiscoveryMode* mode = nullptr)
+{
+    std::vector<juce::String> found;
+    const auto usedMode = findProjectCandidates (root, paths, {}, found);
+    if (mode != nullptr)
+        *mode = usedMode;
+    std::set<std::string> relative;
+    for (const auto& path : found)
+        relative.insert (juce::File (path).getRelativePathFrom (root).toStdString());
+    return relative;
+}
+
+/** The tree every walk test reads: the kept files, and everything the walk must leave out. */
+struct ProjectTree
+{
+    ProjectTree()
+    {
+        const auto put = [this] (const char* path, const std::string& bytes = "project bytes")
+        { writeBytes (temp.file (path), bytes); };
+
+        put ("Beat.FLP");
+        put ("Songs/Ballad.als");
+        put ("Songs/2023/deep/Mix.dawproject");
+        put ("Songs/tune.sid");
+        put ("Songs/voices.mus");
+        put ("Songs/notes.txt");
+        put ("Songs/README");
+        put ("Studio/Song.song");
+        put ("Studio/History/Song (2).song");
+        put ("Studio/History/Song 20240101-120000 (Autosaved).song");
+        put ("Studio/Song 20240101-120000 (Autosaved).song");
+        put ("Backup/old.als");
+        put ("Songs/bAcKuP/sub/older.als");
+        put ("Songs/auto-backups/a.bwproject");
+        put ("Session File Backups/b.ptx");
+        put ("node_modules/pkg/c.als");
+        put ("deep/.git/objects/d.als");
+        put ("MySong.logicx/Alternatives/000/ProjectData");
+        put ("MySong.logicx/Media/inner.als");
+        put ("Session.luna/s.db");
+        put ("._Beat.als");
+        put ("Songs/._Ballad.als");
+        put ("Edits/Real.tracktionedit", "<EDIT/>");
+        put ("Edits/Empty.tracktionedit", "");
+        put ("Edits/Imported/Copy.tracktionedit", "<EDIT/>");
+        put ("DP/good.dp", digitalPerformer);
+        put ("DP/bad.perf", "not a Digital Performer head");
+        put ("MD/good.mdproject", morningDaw);
+        put ("MD/bad.mdproject", "{not json");
+
+        // A link back to the root and one to a folder outside: neither is entered.
+        makeLink (temp.file ("Songs/loop"), temp.folder);
+        writeBytes (outside.file ("Elsewhere.als"), "outside");
+        makeLink (temp.file ("Songs/outside"), outside.folder);
+        // A pipe with a project's name: reading it would never end.
+        ::mkfifo (temp.file ("Songs/pipe.als").getFullPathName().toRawUTF8(), 0644);
+    }
+
+    const std::set<std::string> expected { "Beat.FLP",
+                                           "Songs/Ballad.als",
+                                           "Songs/2023/deep/Mix.dawproject",
+                                           "Songs/tune.sid",
+                                           "Songs/voices.mus",
+                                           "Studio/Song.song",
+                                           "Studio/History/Song (2).song",
+                                           "Studio/Song 20240101-120000 (Autosaved).song",
+                                           "MySong.logicx",
+                                           "Session.luna",
+                                           "Edits/Real.tracktionedit",
+                                           "DP/good.dp",
+                                           "MD/good.mdproject" };
+
+    TempFolder temp;
+    TempFolder outside;
+};
+} // namespace
+
+TEST (ProjectDiscovery, aWalkFindsExactlyTheProjectFilesAndNeverFollowsALink)
+{
+    ProjectTree tree;
+
+    juce::StringArray folders;
+    std::vector<juce::String> found;
+    DiscoveryCallbacks callbacks;
+    callbacks.onFolder = [&] (const juce::File& folder) { folders.add (folder.getFullPathName()); };
+    int accepted = 0;
+    callbacks.onCandidate = [&] (const juce::File&) { ++accepted; };
+
+    EXPECT_EQ (findProjectCandidates (tree.temp.folder, {}, callbacks, found), DiscoveryMode::folder);
+
+    std::set<std::string> relative;
+    for (const auto& path : found)
+        relative.insert (juce::File (path).getRelativePathFrom (tree.temp.folder).toStdString());
+    EXPECT_EQ (relative, tree.expected);
+    EXPECT_EQ (accepted, (int) found.size());
+
+    // Each folder once; the loop, the outside link, packages and skipped folders never.
+    auto unique = folders;
+    unique.removeDuplicates (false);
+    EXPECT_EQ (unique.size(), folders.size());
+    for (const auto& folder : folders)
+    {
+        EXPECT_FALSE (folder.contains ("loop")) << folder;
+        EXPECT_FALSE (folder.contains ("outside")) << folder;
+        EXPECT_FALSE (folder.contains ("node_modules")) << folder;
+        EXPECT_FALSE (folder.contains (".git")) << folder;
+        EXPECT_FALSE (folder.contains ("MySong.logicx")) << folder;
+    }
+    EXPECT_EQ (folders[0], tree.temp.folder.getFullPathName());
+}
+
+TEST (ProjectDiscovery, aRootNamedBackupIsWalkedLikeAnyOther)
+{
+    TempFolder temp;
+    const auto root = temp.file ("Backup");
+    writeBytes (root.getChildFile ("Song.als"), "x");
+    writeBytes (root.getChildFile ("Backup/Old.als"), "x");
+    EXPECT_EQ (relativeCandidates (root), (std::set<std::string> { "Song.als" }));
+}
+
+TEST (ProjectDiscovery, aStopEndsTheWalkWithWhatItFoundSoFar)
+{
+    ProjectTree tree;
+    std::vector<juce::String> found;
+    int asked = 0;
+    DiscoveryCallbacks callbacks;
+    callbacks.shouldStop = [&] { return ++asked > 3; };
+    findProjectCandidates (tree.temp.folder, {}, callbacks, found);
+    EXPECT_LT (found.size(), tree.expected.size());
+}
+
+TEST (ProjectDiscovery, anUnreadableFolderYieldsNothingAndTheWalkGoesOn)
+{
+    TempFolder temp;
+    writeBytes (temp.file ("Open/Song.als"), "x");
+    writeBytes (temp.file ("Closed/Hidden.als"), "x");
+    writeBytes (temp.file ("Later/Beat.flp"), "x");
+    ::chmod (temp.file ("Closed").getFullPathName().toRawUTF8(), 0);
+
+    const std::set<std::string> expected { "Open/Song.als", "Later/Beat.flp" };
+    if (::geteuid() != 0)
+    {
+        EXPECT_EQ (relativeCandidates (temp.folder), expected);
+        return;
+    }
+
+    // Root reads every folder, so the walk runs in a child process that gives
+    // up root first and reports its candidates through a pipe.
+    int channel[2];
+    ASSERT_EQ (::pipe (channel), 0);
+    const auto child = ::fork();
+    ASSERT_GE (child, 0);
+    if (child == 0)
+    {
+        ::close (channel[0]);
+        if (::setgid (65534) != 0 || ::setuid (65534) != 0)
+            ::_exit (2);
+        std::string report;
+        for (const auto& path : relativeCandidates (temp.folder))
+            report += path + "\n";
+        const auto written = ::write (channel[1], report.data(), report.size());
+        ::_exit (written == (ssize_t) report.size() ? 0 : 3);
+    }
+
+    ::close (channel[1]);
+    std::string report;
+    char buffer[256];
+    for (ssize_t n; (n = ::read (channel[0], buffer, sizeof (buffer))) > 0;)
+        report.append (buffer, (size_t) n);
+    ::close (channel[0]);
+    int status = 0;
+    ::waitpid (child, &status, 0);
+    ASSERT_TRUE (WIFEXITED (status));
+    ASSERT_EQ (WEXITSTATUS (status), 0);
+
+    std::set<std::string> found;
+    for (const auto& line : juce::StringArray::fromLines (juce::String (report)))
+        if (line.isNotEmpty())
+            found.insert (line.toStdString());
+    EXPECT_EQ (found, expected);
+}
+
+TEST (ProjectDiscovery, aSingleRootFileIsTakenWithEveryExtensionTheDispatcherReads)
+{
+    TempFolder temp;
+    struct Case
+    {
+        const char* name;
+        const char* bytes;
+        DiscoveryMode mode;
+        bool candidate;
+    };
+    const std::vector<Case> cases {
+        { "tune.sid", "PSID", DiscoveryMode::singleFile, true },
+        { "voices.MUS", "data", DiscoveryMode::singleFile, true },
+        { "._Beat.als", "data", DiscoveryMode::singleFile, true },
+        { "Song.als", nullptr, DiscoveryMode::singleFile, false },
+        { "Empty.tracktionedit", "", DiscoveryMode::singleFile, false },
+        { "notes.txt", "text", DiscoveryMode::unreachable, false },
+        { "README", "text", DiscoveryMode::unreachable, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto file = temp.file (c.name);
+        if (c.bytes != nullptr)
+            writeBytes (file, c.bytes);
+        EXPECT_EQ (discoveryModeFor (file, {}), c.mode) << c.name;
+        std::vector<juce::String> found;
+        findProjectCandidates (file, {}, {}, found);
+        EXPECT_EQ (found.size(), c.candidate ? 1u : 0u) << c.name;
+    }
+
+    const auto package = temp.file ("Song.logicx");
+    writeBytes (package.getChildFile ("Alternatives/000/ProjectData"), "x");
+    std::vector<juce::String> found;
+    EXPECT_EQ (findProjectCandidates (package, {}, {}, found), DiscoveryMode::singleFile);
+    EXPECT_EQ (found, std::vector<juce::String> { package.getFullPathName() });
+}
+
+TEST (ProjectDiscovery, aListTakesExistingFilesInItsOrderWithoutTheWalksFolderRules)
+{
+    ProjectTree tree;
+    const auto path = [&] (const char* relative) { return tree.temp.file (relative).getFullPathName(); };
+    const juce::StringArray paths { path ("Songs/notes.txt"), path ("Backup/old.als"), path ("Songs/._Ballad.als"),
+                                    path ("Missing.als"),     "relative/Song.als",    path ("MD/bad.mdproject"),
+                                    path ("MySong.logicx"),   path ("Songs/pipe.als"), path ("Beat.FLP") };
+
+    std::vector<juce::String> found;
+    EXPECT_EQ (findProjectCandidates (juce::File(), paths, {}, found), DiscoveryMode::list);
+    EXPECT_EQ (found, (std::vector<juce::String> { path ("Songs/notes.txt"), path ("Backup/old.als"),
+                                                   path ("MySong.logicx"), path ("Beat.FLP") }));
+}
+
+TEST (ProjectDiscovery, namesAndHeadsDecideTheSingleFilters)
+{
+    TempFolder temp;
+    const auto root = temp.folder;
+
+    EXPECT_TRUE (isImportableProjectFile (juce::File ("/x/Song.ACD-ZIP")));
+    EXPECT_TRUE (isImportableProjectFile (juce::File ("/x/Song.mmd3")));
+    EXPECT_FALSE (isImportableProjectFile (juce::File ("/x/Song.als.bak")));
+    EXPECT_FALSE (isImportableProjectFile (juce::File ("/x.als/Song")));
+
+    EXPECT_TRUE (isSkippedFolder (juce::File ("/x/$RECYCLE.BIN")));
+    EXPECT_TRUE (isSkippedFolder (juce::File ("/x/.fseventsd")));
+    EXPECT_FALSE (isSkippedFolder (juce::File ("/x/Music")));
+
+    // A ".song" in a folder named history (lower case) is no history copy, so its autosave name does not drop it.
+    EXPECT_FALSE (isSongBackupFile (root.getChildFile ("a/history/Song 20240101-120000 (Autosaved).song"), root));
+    EXPECT_TRUE (isSongBackupFile (root.getChildFile ("a/History/Song 20240101-120000 (Autosaved).SONG"), root));
+    EXPECT_FALSE (isSongBackupFile (root.getChildFile ("a/History/Song (Autosaved).song"), root));
+    EXPECT_FALSE (isSongBackupFile (root.getChildFile ("a/History/ 20240101-120000 (Autosaved).song"), root));
+    EXPECT_TRUE (isSongBackupFile (root.getChildFile ("a/History/Backup/Song.song"), root));
+
+    writeBytes (temp.file ("Edits/Imported/e.TRKEDIT"), "x");
+    writeBytes (temp.file ("Edits/e.trkedit"), "x");
+    EXPECT_TRUE (isImportedTracktionEdit (temp.file ("Edits/Imported/e.TRKEDIT")));
+    EXPECT_FALSE (isImportedTracktionEdit (temp.file ("Edits/e.trkedit")));
+
+    writeBytes (temp.file ("dp/nine.dp"), std::string ("\x08\x01MolbTar", 9));
+    writeBytes (temp.file ("dp/ten.dp"), std::string ("\x08\x01MolbTarn", 10));
+    EXPECT_TRUE (failsDigitalPerformerCheck (temp.file ("dp/nine.dp")));
+    EXPECT_FALSE (failsDigitalPerformerCheck (temp.file ("dp/ten.dp")));
+    EXPECT_TRUE (failsDigitalPerformerCheck (temp.file ("dp/missing.perf")));
+    EXPECT_FALSE (failsMorningDawCheck (temp.file ("dp/ten.dp")));
+    EXPECT_TRUE (failsMorningDawCheck (temp.file ("md/missing.mdproject")));
+
+    // A module that cannot be opened stays: its reader reports it.
+    EXPECT_FALSE (failsTrackerHeadCheck (temp.file ("missing.mod")));
+}
+
+TEST (ProjectDiscovery, aModuleWhoseHeadLibopenmptRejectsIsDropped)
+{
+#if ! defined(SARNIK_HAVE_LIBOPENMPT)
+    GTEST_SKIP() << "built without libopenmpt: every module is kept for its reader";
+#else
+    TempFolder temp;
+    std::string module (1084, '\0');
+    module.replace (1080, 4, "M.K.");
+    writeBytes (temp.file ("good.mod"), module);
+    writeBytes (temp.file ("bad.mod"), std::string (2048, 'x'));
+    EXPECT_FALSE (failsTrackerHeadCheck (temp.file ("good.mod")));
+    EXPECT_TRUE (failsTrackerHeadCheck (temp.file ("bad.mod")));
+#endif
+}

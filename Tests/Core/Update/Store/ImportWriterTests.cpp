@@ -1,0 +1,309 @@
+// The import writer: the rows of tracks, channels, scenes, the clip tree with
+// use keys and ordinals, contents, analysis rows, sample references and
+// missing samples, and the model faults that refuse a store.
+
+#include "Core/Update/Store/ImportWriter.h"
+
+#include "Core/Update/Store/StoreTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace sarnik;
+using namespace sarnik::test;
+
+struct ImportWriterTest : ::testing::Test
+{
+    juce::String storeFails (const Project& project)
+    {
+        ProjectWriter::Result result;
+        return library.store (project, result);
+    }
+
+    StoreLibrary library;
+};
+
+TEST_F (ImportWriterTest, aModelWhoseReferencesDoNotResolveIsRefused)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (Project&)> change;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"child before its parent", [] (Project& p) { p.tracks[0].parentId = "t2"; },
+         "Elternspur noch nicht geschrieben: t2"},
+        {"clip on an unknown track", [] (Project& p) { p.clips[1].track = "t9"; },
+         "Clip verweist auf eine unbekannte Spur: t9"},
+        {"scene clip without a scene",
+         [] (Project& p)
+         {
+             p.clips[1].placement = ClipPlacement::scene;
+             p.clips[1].slot = "s1";
+         },
+         "Clip verweist auf eine unbekannte Szene"},
+        {"scene clip with an unknown scene",
+         [] (Project& p)
+         {
+             p.clips[1].placement = ClipPlacement::scene;
+             p.clips[1].scene = "sc9";
+             p.clips[1].slot = "s1";
+         },
+         "Clip verweist auf eine unbekannte Szene"},
+        {"too few analysis rows", [] (Project& p) { p.clipAnalyses.resize (1); },
+         "Zu wenige Analysezeilen: 1 fuer mehr aeussere Clips"},
+        {"too many analysis rows", [] (Project& p) { p.clipAnalyses.resize (5); },
+         "Zu viele Analysezeilen: 5 fuer 2 aeussere Clips"},
+        {"missing sample of a clip that does not exist",
+         [] (Project& p)
+         {
+             MissingSample missing;
+             missing.fileName = "a.wav";
+             missing.expectedPath = "/x/a.wav";
+             missing.clipIndexes = {1, 2};
+             p.missingSamples.push_back (missing);
+         },
+         "Fehlendes Sample nennt einen Clip, den es nicht gibt: 2"},
+        {"sounding expressions without as many sounding notes",
+         [] (Project& p)
+         {
+             UsedExpressions used;
+             used.notes.resize (2);
+             p.clipAnalyses[0].usedNotes =
+                 ListOutcome<SoundingNote>::of (std::vector<SoundingNote> (1), ValueOrigin::computed);
+             p.clipAnalyses[0].usedExpressions = KnownUsedExpressions::of (used, ValueOrigin::computed);
+         },
+         "Klingende Ausdruecke passen nicht zu den klingenden Noten"},
+        {"curve point without a value",
+         [] (Project& p)
+         {
+             ClipCurve curve;
+             curve.expression = "pitchBend";
+             curve.points.push_back ({"0", "", std::nullopt});
+             p.clips[0].curves.push_back (curve);
+         },
+         "Clip-Kurve nicht verpackbar: "},
+    };
+
+    for (const auto& c : cases)
+    {
+        auto project = smallProject ("/a.dawproject");
+        c.change (project);
+        EXPECT_TRUE (storeFails (project).startsWith (c.error)) << c.name << ": " << storeFails (project);
+        EXPECT_EQ (library.integer ("SELECT count(*) FROM projects"), 0) << c.name;
+    }
+}
+
+TEST_F (ImportWriterTest, tracksChannelsAndScenesKeepTheirOrderFlagsAndNumbers)
+{
+    auto project = smallProject ("/a.dawproject");
+    project.tracks[0].muted = "1";
+    project.tracks[0].volume = "0.75";
+    project.tracks[0].pan = "loud";
+    project.tracks[0].loaded = "true";
+    project.tracks[1].parentId = "t1";
+    project.tracks[1].muted = "true";
+    ProjectChannel master;
+    master.id = "m";
+    master.muted = "1";
+    master.volume = "1.5";
+    ProjectChannel fx;
+    fx.id = "fx";
+    fx.muted = "off";
+    project.channels = {master, fx};
+    project.scenes = {{"sc1", std::string ("Intro"), std::nullopt, std::nullopt}};
+
+    library.store (project);
+
+    EXPECT_EQ (library.column ("SELECT daw_id || ':' || position || ':' || ifnull(muted, 'NULL') || ':' || "
+                               "ifnull(volume, 'NULL') || ':' || ifnull(pan, 'NULL') || ':' || ifnull(loaded, 'NULL') "
+                               "FROM tracks ORDER BY position"),
+               "t1:0:NULL:0.75:NULL:true|t2:1:1:NULL:NULL:NULL")
+        << "a track flag is only true or false";
+    EXPECT_EQ (library.integer ("SELECT count(*) FROM tracks c JOIN tracks p ON c.parent_track_id = p.id "
+                                "WHERE c.daw_id = 't2' AND p.daw_id = 't1'"),
+               1);
+    EXPECT_EQ (library.column ("SELECT daw_id || ':' || ifnull(muted, 'NULL') || ':' || ifnull(volume, 'NULL') "
+                               "FROM channels ORDER BY position"),
+               "m:1:1.5|fx:NULL:NULL");
+    EXPECT_EQ (library.column ("SELECT daw_id || ':' || name FROM scenes"), "sc1:Intro");
+}
+
+TEST_F (ImportWriterTest, outerClipsGetTheirUseKeysOrdinalsAndArrangementIndexes)
+{
+    auto project = smallProject ("/a.dawproject");
+    project.scenes = {{"sc1", std::nullopt, std::nullopt, std::nullopt}};
+    project.clips.clear();
+    // Three clips of one notes content id: one key, ordinals 1 to 3.
+    for (const auto* time : {"0", "4", "8"})
+        project.clips.push_back (notesClip ("t1", "shared", time, {note ("0", "60")}));
+    // Audio content id, and no content ids at all (the key falls back to the hash).
+    auto audio = audioClip ("t2", "/s/a.wav", std::string ("true"), "0");
+    audio.contents[0].id = "a1";
+    project.clips.push_back (std::move (audio));
+    project.clips.push_back (notesClip ("t2", "", "4", {note ("0", "50")}));
+    // The daw id of a content inside an inner clip counts for its outer clip.
+    auto outer = notesClip ("t1", "", "12", {});
+    outer.innerClips.push_back (notesClip ("", "deep", "0", {note ("0", "70")}));
+    outer.innerClips.back().placement = ClipPlacement::inner;
+    project.clips.push_back (std::move (outer));
+    auto sceneClip = notesClip ("t2", "n7", "0", {});
+    sceneClip.placement = ClipPlacement::scene;
+    sceneClip.scene = "sc1";
+    sceneClip.slot = "slot-1";
+    sceneClip.time.reset();
+    project.clips.push_back (std::move (sceneClip));
+    project.clipAnalyses.resize (project.clips.size());
+
+    const auto result = library.store (project);
+    EXPECT_EQ (result.clipsWritten, 8);
+
+    const auto hash = library.column ("SELECT content_hash FROM clips WHERE use_key_raw LIKE 'hash:%'");
+    EXPECT_EQ (hash.size(), 64u);
+    EXPECT_EQ (library.column ("SELECT placement || ':' || ifnull(use_key_raw, '-') || ':' || ifnull(use_ordinal, "
+                               "'-') || ':' || ifnull(arrangement_index, '-') FROM clips ORDER BY id"),
+               "arrangement:notes:shared:1:0|arrangement:notes:shared:2:1|arrangement:notes:shared:3:2|"
+               "arrangement:audio:a1:1:0|arrangement:hash:t2:" +
+                   hash + ":1:1|arrangement:notes:deep:1:3|inner:-:-:-|scene:slot:slot-1:1:-");
+    EXPECT_EQ (library.integer ("SELECT count(*) FROM clips c JOIN clips p ON c.parent_clip_id = p.id "
+                                "WHERE c.placement = 'inner' AND c.track_id = p.track_id"),
+               1);
+}
+
+TEST_F (ImportWriterTest, aSceneClipWithoutSlotGetsTheEmptySlotKeyWhichTheSchemaRefuses)
+{
+    auto project = smallProject ("/a.dawproject");
+    project.scenes = {{"sc1", std::nullopt, std::nullopt, std::nullopt}};
+    project.clips[1].placement = ClipPlacement::scene;
+    project.clips[1].scene = "sc1";
+    EXPECT_EQ (clipUseKey (project.clips[1], "h"), "slot:");
+    EXPECT_TRUE (storeFails (project).startsWith ("Zeile nicht geschrieben: CHECK constraint failed"));
+}
+
+TEST_F (ImportWriterTest, contentsStoreNotesPacketsAndOneSampleRowPerAudioFile)
+{
+    auto project = smallProject ("/a.dawproject");
+    auto first = audioClip ("t2", "/s/loop.wav", std::string ("true"), "0");
+    first.contents[0].audioDuration = "2.5";
+    first.contents[0].warps = {{"0", "0"}, {"4", "2.5"}};
+    project.clips.push_back (std::move (first));
+    project.clips.push_back (audioClip ("t2", "/s/loop.wav", std::string ("true"), "8"));
+    project.clips[0].contents[0].notes[0].rel = "0.5";
+    project.clipAnalyses.resize (project.clips.size());
+
+    const auto result = library.store (project);
+    EXPECT_EQ (result.contentsWritten, 4);
+    ASSERT_EQ (result.newSamples.size(), 1u);
+    EXPECT_EQ (library.integer ("SELECT count(*) FROM samples"), 1);
+    EXPECT_EQ (library.integer ("SELECT count(DISTINCT sample_id) FROM contents WHERE kind = 'audio'"), 1);
+    EXPECT_EQ (library.integer ("SELECT count(*) FROM contents WHERE kind = 'audio' AND sample_id = "
+                                "(SELECT id FROM samples)"),
+               2);
+    EXPECT_EQ (library.column ("SELECT note_count_raw || ':' || (expressions_pack IS NOT NULL) || ':' || "
+                               "ifnull(sample_id, 'NULL') FROM contents WHERE kind = 'notes' ORDER BY id"),
+               "2:1:NULL|1:0:NULL")
+        << "a notes content without rel or expressions stores no expressions packet";
+    EXPECT_EQ (library.column ("SELECT time || '>' || content_time FROM content_warps ORDER BY position"), "0>0|4>2.5");
+}
+
+TEST_F (ImportWriterTest, aContentThatIsNeitherNotesNorAudioNamesNoSample)
+{
+    // A check of the schema would refuse the kind before the sample could be
+    // seen; this trigger runs before the checks and reports what was bound.
+    library.exec ("CREATE TEMP TRIGGER seen_sample BEFORE INSERT ON main.contents WHEN new.kind = 'unknown' BEGIN "
+                  "SELECT CASE WHEN new.sample_id IS NULL THEN RAISE(ABORT, 'sample_id NULL') "
+                  "ELSE RAISE(ABORT, 'sample_id set') END; END");
+    auto project = smallProject ("/a.dawproject");
+    project.clips[1].contents[0].kind = 2;
+    EXPECT_EQ (storeFails (project), "Zeile nicht geschrieben: sample_id NULL");
+}
+
+TEST_F (ImportWriterTest, analysisRowsPairWithOuterClipsInWritingOrder)
+{
+    auto project = smallProject ("/a.dawproject");
+    auto& analysis = project.clipAnalyses[1];
+    analysis.noteCount = KnownInteger::of (1, ValueOrigin::computed);
+    analysis.pitchLow = KnownInt32::of (36, ValueOrigin::computed);
+    analysis.pitchHigh = KnownInt32::of (36, ValueOrigin::computed);
+    analysis.key = KnownText::of ("C major", ValueOrigin::computed);
+    analysis.usedTicks = KnownInteger::of (3840, ValueOrigin::computed);
+    analysis.usedNotes = ListOutcome<SoundingNote>::of (std::vector<SoundingNote> (1), ValueOrigin::computed);
+    analysis.similarity = KnownClipFeatures::of ({{2, -1}, {0.5f, 0.25f}, {5}}, ValueOrigin::computed);
+    analysis.labels = ListOutcome<RoleLabel>::of ({{"bass", "track_name"}}, ValueOrigin::computed);
+    project.clipAnalyses[0].pitchLow = KnownInt32::of (60, ValueOrigin::computed);
+    project.clipAnalyses[0].pitchHigh = KnownInt32::unknown ("kein hoechster Ton");
+
+    library.store (project);
+
+    EXPECT_EQ (library.column ("SELECT ifnull(a.note_count, a.note_count_reason) || ':' || "
+                               "ifnull(a.pitch_low || '-' || a.pitch_high, a.pitch_reason) || ':' || "
+                               "ifnull(a.key, a.key_reason) || ':' || ifnull(a.used_ticks, a.used_reason) || ':' || "
+                               "(a.used_notes IS NOT NULL) || ':' || ifnull(a.used_expressions_reason, '-') "
+                               "FROM clip_analysis a JOIN clips c ON c.id = a.clip_id ORDER BY c.id"),
+               "nicht gerechnet:kein hoechster Ton:nicht gerechnet:nicht gerechnet:0:nicht gerechnet|"
+               "1:36-36:C major:3840:1:nicht gerechnet");
+    EXPECT_EQ (library.column ("SELECT ifnull(melody || '/' || rhythm || '/' || chord, similarity_reason) FROM "
+                               "clip_similarity_features ORDER BY clip_id"),
+               "nicht gerechnet|2,-1/0.5,0.25/5");
+    EXPECT_EQ (library.column ("SELECT l.label || ':' || l.source || ':' || c.track_id FROM clip_labels l JOIN "
+                               "clips c ON c.id = l.clip_id"),
+               "bass:track_name:" + library.column ("SELECT id FROM tracks WHERE daw_id = 't2'"));
+}
+
+TEST_F (ImportWriterTest, aProjectWithoutAnalysisRowsStoresItsClipsWithoutThem)
+{
+    auto project = smallProject ("/a.dawproject");
+    project.clipAnalyses.clear();
+    const auto result = library.store (project);
+    EXPECT_EQ (result.clipsWritten, 2);
+    EXPECT_EQ (library.integer ("SELECT count(*) FROM clip_analysis"), 0);
+    EXPECT_EQ (library.integer ("SELECT count(*) FROM clip_similarity_features"), 0);
+}
+
+TEST_F (ImportWriterTest, sampleReferencesAndMissingSamplesLinkToTheirRows)
+{
+    auto project = smallProject ("/a.dawproject");
+    project.clips.push_back (audioClip ("t2", "/s/found.wav", std::string ("true"), "4"));
+    project.clipAnalyses.resize (project.clips.size());
+
+    SampleRefRow found;
+    found.state = "gefunden_bestaetigt";
+    found.resolvedPath = "/s/found.wav";
+    found.evidence = "Groesse stimmt";
+    found.projectRoot = "/";
+    SampleRefRow lost = found;
+    lost.state = "nicht_gefunden";
+    lost.resolvedPath = "/s/found.wav";
+    project.sampleRefs = {found, lost};
+
+    MissingSample labelled;
+    labelled.fileName = "gone.wav";
+    labelled.expectedPath = "/s/gone.wav";
+    labelled.clipIndexes = {0, 2};
+    labelled.lookupPath = "gone.wav";
+    labelled.lookupSize = "100";
+    labelled.lookupScope = "project";
+    labelled.folderMatches = 3;
+    MissingSample unlabelled;
+    unlabelled.fileName = "other.wav";
+    unlabelled.expectedPath = "/s/other.wav";
+    unlabelled.choiceId = 9;
+    project.missingSamples = {labelled, unlabelled};
+
+    const auto result = library.store (project);
+
+    EXPECT_EQ (library.column ("SELECT state || ':' || ifnull(sample_id = (SELECT id FROM samples), 'NULL') FROM "
+                               "sample_refs ORDER BY id"),
+               "gefunden_bestaetigt:1|nicht_gefunden:NULL");
+    EXPECT_EQ (library.column ("SELECT ifnull(lookup_path, 'NULL') || ':' || ifnull(lookup_size, 'NULL') || ':' || "
+                               "lookup_scope || ':' || ifnull(folder_matches, 'NULL') || ':' || "
+                               "ifnull(choice_id, 'NULL') FROM missing_samples ORDER BY id"),
+               "gone.wav:100:" + result.uid.toStdString() + ":3:NULL|NULL:NULL:-:NULL:9");
+    EXPECT_EQ (library.column ("SELECT c.arrangement_index || '@' || t.daw_id FROM missing_sample_uses u JOIN clips c "
+                               "ON c.id = u.clip_id JOIN tracks t ON t.id = c.track_id ORDER BY c.id"),
+               "0@t1|1@t2");
+}
+
+} // namespace

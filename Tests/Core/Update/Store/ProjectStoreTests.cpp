@@ -1,0 +1,408 @@
+// Storing a read project: one transaction per project, replacing the row of
+// the same path under its uid, carrying the user's data over from an identical
+// copy, matching clip data to the new clips, and the import log.
+
+#include "Core/Update/Store/ProjectStore.h"
+
+#include "Core/Database/LibraryStore.h"
+#include "Core/Database/RowWriter.h"
+#include "Core/Platform/MessageDispatch.h"
+#include "Core/Update/Store/StoreTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <memory>
+
+namespace
+{
+using namespace sarnik;
+using namespace sarnik::test;
+
+struct ProjectStoreTest : ::testing::Test
+{
+    juce::String uidOf (const std::string& path)
+    {
+        return library.column ("SELECT uid FROM projects WHERE path = '" + juce::String (path) + "'");
+    }
+
+    void addClipData (const juce::String& uid, const std::string& key, int ordinal, int rating,
+                      const char* orphanedAt = "NULL", juce::int64 updatedAt = 100)
+    {
+        library.exec ("INSERT INTO user_clip_data (project_uid, use_key_raw, use_ordinal, rating, content_hash, "
+                      "updated_at, orphaned_at) VALUES ('" +
+                      uid + "', '" + juce::String (key) + "', " + juce::String (ordinal) + ", " +
+                      juce::String (rating) + ", 'h', " + juce::String (updatedAt) + ", " + orphanedAt + ")");
+    }
+
+    StoreLibrary library;
+};
+
+TEST (ProjectStore, refusesAProjectWithoutPathOrChecksumBeforeAskingTheLibrary)
+{
+    struct Case
+    {
+        std::string path;
+        std::string checksum;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"", "sum", "Das Projekt hat keinen Fundort"},
+        {"", "", "Das Projekt hat keinen Fundort"},
+        {"/music/a.dawproject", "", "Das Projekt hat keine Pruefsumme"},
+    };
+
+    // Never opened: any statement would fail with "Anweisung ohne Verbindung".
+    SarnikDatabase closed;
+    for (const auto& c : cases)
+    {
+        auto project = smallProject (c.path, c.checksum);
+        ProjectWriter::Result result;
+        result.projectId = 7;
+        result.clipsWritten = 3;
+        EXPECT_EQ (storeScannedProject (closed, project, result), c.error);
+        EXPECT_EQ (result.projectId, 0);
+        EXPECT_EQ (result.clipsWritten, 0);
+    }
+}
+
+TEST_F (ProjectStoreTest, aNewProjectGetsAFreshVersion4UidAndIsLoggedAsNew)
+{
+    const auto result = library.store (smallProject ("/music/a.dawproject"));
+
+    const auto uid = result.uid.toStdString();
+    ASSERT_EQ (uid.size(), 36u);
+    EXPECT_EQ (uid[14], '4');
+    EXPECT_EQ (juce::String (uid).toLowerCase(), result.uid);
+    EXPECT_EQ (uid[8], '-');
+
+    EXPECT_EQ (uidOf ("/music/a.dawproject"), result.uid);
+    EXPECT_EQ (library.integer ("SELECT id FROM projects"), result.projectId);
+    EXPECT_EQ (result.clipsWritten, 2);
+    EXPECT_EQ (result.contentsWritten, 2);
+    EXPECT_EQ (result.copiedFrom, "");
+    EXPECT_EQ (library.column ("SELECT outcome || ':' || message FROM import_log ORDER BY id"), "ok:neu");
+    EXPECT_EQ (library.integer ("SELECT count(*) FROM import_log WHERE attempted_at = "
+                                "(SELECT imported_at FROM projects)"),
+               1);
+}
+
+TEST_F (ProjectStoreTest, storingTheSameFileAgainReplacesItsRowUnderTheSameUid)
+{
+    const auto first = library.store (smallProject ("/music/a.dawproject"));
+    addClipData (first.uid, "notes:n1", 1, 4);
+    addClipData (first.uid, "notes:n2", 1, 2);
+
+    const auto second = library.store (smallProject ("/music/a.dawproject"));
+
+    EXPECT_EQ (second.uid, first.uid);
+    EXPECT_EQ (library.integer ("SELECT count(*) FROM projects"), 1);
+    EXPECT_EQ (library.integer ("SELECT count(*) FROM clips"), 2) << "the older rows went with their project";
+    EXPECT_EQ (library.integer ("SELECT count(*) FROM tracks"), 2);
+    EXPECT_EQ (library.column ("SELECT outcome || ':' || message FROM import_log ORDER BY id"), "ok:neu|ok:ersetzt");
+    EXPECT_EQ (library.integer ("SELECT count(*) FROM user_clip_data WHERE orphaned_at IS NULL"), 2);
+    EXPECT_EQ (second.activeClipData, 2);
+    EXPECT_EQ (second.orphanedClipData, 0);
+}
+
+TEST_F (ProjectStoreTest, aChangedFileKeepsTheDataOfClipsThatRemainAndOrphansTheRest)
+{
+    const auto first = library.store (smallProject ("/music/a.dawproject"));
+    addClipData (first.uid, "notes:n1", 1, 5);
+    addClipData (first.uid, "notes:n2", 1, 3);
+
+    // n1 is edited (same content id), n2 is deleted, n3 is new.
+    auto changed = smallProject ("/music/a.dawproject", "sum-2");
+    changed.clips[0].contents[0].notes.push_back (note ("2", "67"));
+    changed.clips[1] = notesClip ("t2", "n3", "4", {note ("0", "40")});
+    const auto second = library.store (changed);
+
+    EXPECT_EQ (second.uid, first.uid);
+    EXPECT_EQ (library.column ("SELECT rating FROM user_clip_data WHERE use_key_raw = 'notes:n1' "
+                               "AND orphaned_at IS NULL"),
+               "5");
+    EXPECT_EQ (library.integer ("SELECT count(*) FROM user_clip_data WHERE use_key_raw = 'notes:n2' "
+                                "AND orphaned_at = (SELECT imported_at FROM projects)"),
+               1);
+    EXPECT_EQ (second.activeClipData, 1);
+    EXPECT_EQ (second.orphanedClipData, 1);
+
+    // The clip comes back: its data is live again, with the rating the user gave.
+    const auto third = library.store (smallProject ("/music/a.dawproject"));
+    EXPECT_EQ (third.activeClipData, 2);
+    EXPECT_EQ (library.column ("SELECT rating FROM user_clip_data WHERE use_key_raw = 'notes:n2' "
+                               "AND orphaned_at IS NULL"),
+               "3");
+}
+
+TEST_F (ProjectStoreTest, anIdenticalCopyElsewhereCarriesTheUserDataOver)
+{
+    const auto withSamples = [] (const std::string& path)
+    {
+        auto project = smallProject (path, "same-bytes");
+        project.clips.push_back (audioClip ("t2", "audio/loop.wav", std::string ("false"), "8"));
+        project.clips.push_back (audioClip ("t2", "/samples/kick.wav", std::string ("true"), "12"));
+        project.clipAnalyses.resize (project.clips.size());
+        return project;
+    };
+
+    const auto source = library.store (withSamples ("/music/a.dawproject"));
+    const auto src = source.uid;
+    addClipData (src, "notes:n1", 1, 5);
+    addClipData (src, "notes:n2", 1, 1, "50");
+    library.exec ("INSERT INTO tags (id, name) VALUES (1, 'warm'), (2, 'old')");
+    library.exec ("INSERT INTO clip_tags VALUES ('" + src + "', 'notes:n1', 1, 1), ('" + src + "', 'notes:n2', 1, 2)");
+    library.exec ("INSERT INTO user_track_settings (project_uid, track_daw_id, volume, updated_at) VALUES ('" + src +
+                  "', 't1', 0.5, 120)");
+    library.exec ("INSERT INTO user_sample_data (sample_key, rating, updated_at) VALUES ('emb:" + src +
+                  ":audio/loop.wav', 4, 130)");
+    library.exec ("INSERT INTO sample_tags VALUES ('emb:" + src + ":audio/loop.wav', 1)");
+
+    const auto copy = library.store (withSamples ("/backup/a.dawproject"));
+    const auto dst = copy.uid;
+
+    EXPECT_NE (dst, src);
+    EXPECT_EQ (copy.copiedFrom, src);
+    EXPECT_EQ (copy.carriedClipData, 1);
+    EXPECT_EQ (copy.activeClipData, 1);
+    EXPECT_EQ (
+        library.column ("SELECT use_key_raw || '=' || rating FROM user_clip_data WHERE project_uid = '" + dst + "'"),
+        "notes:n1=5")
+        << "orphaned rows of the source stay behind";
+    EXPECT_EQ (library.column ("SELECT tag_id FROM clip_tags WHERE project_uid = '" + dst + "'"), "1");
+    EXPECT_EQ (library.column ("SELECT volume FROM user_track_settings WHERE project_uid = '" + dst + "'"), "0.5");
+    EXPECT_EQ (
+        library.column ("SELECT rating FROM user_sample_data WHERE sample_key = 'emb:" + dst + ":audio/loop.wav'"),
+        "4");
+    EXPECT_EQ (library.column ("SELECT tag_id FROM sample_tags WHERE sample_key = 'emb:" + dst + ":audio/loop.wav'"),
+               "1");
+    EXPECT_EQ (library.column ("SELECT outcome || ':' || message FROM import_log WHERE project_path = "
+                               "'/backup/a.dawproject' ORDER BY id"),
+               "copied_from:eigene Angaben uebernommen von " + src.toStdString() + "|ok:neu");
+
+    // The source keeps everything; nothing was moved.
+    EXPECT_EQ (library.integer ("SELECT count(*) FROM user_clip_data WHERE project_uid = '" + src + "'"), 2);
+    EXPECT_EQ (library.integer ("SELECT count(*) FROM clip_tags WHERE project_uid = '" + src + "'"), 2);
+    EXPECT_EQ (library.integer ("SELECT count(*) FROM user_sample_data"), 2);
+}
+
+TEST_F (ProjectStoreTest, theLatestTouchedCopyIsTheSourceAndATieGoesToTheSmallerUid)
+{
+    const auto a = library.store (smallProject ("/a.dawproject", "x")).uid;
+    const auto b = library.store (smallProject ("/b.dawproject", "x")).uid;
+    for (const auto& uid : {a, b})
+        library.exec ("INSERT INTO user_track_settings (project_uid, track_daw_id, updated_at) VALUES ('" + uid +
+                      "', 't1', 1000)");
+
+    EXPECT_EQ (library.store (smallProject ("/c.dawproject", "x")).copiedFrom, a < b ? a : b);
+
+    const auto larger = a < b ? b : a;
+    library.exec ("UPDATE user_track_settings SET updated_at = 2000 WHERE project_uid = '" + larger + "'");
+    EXPECT_EQ (library.store (smallProject ("/d.dawproject", "x")).copiedFrom, larger);
+
+    EXPECT_EQ (library.store (smallProject ("/e.dawproject", "other bytes")).copiedFrom, "");
+}
+
+TEST_F (ProjectStoreTest, aSourceWithOnlyOrphanedClipDataWinsButCarriesNoClipRow)
+{
+    const auto a = library.store (smallProject ("/a.dawproject", "x")).uid;
+    addClipData (a, "notes:gone", 1, 5, "50", 60);
+
+    const auto copy = library.store (smallProject ("/b.dawproject", "x"));
+    EXPECT_EQ (copy.copiedFrom, a);
+    EXPECT_EQ (copy.carriedClipData, 0);
+    EXPECT_EQ (library.integer ("SELECT count(*) FROM user_clip_data WHERE project_uid = '" + copy.uid + "'"), 0);
+}
+
+TEST_F (ProjectStoreTest, aReplacedProjectNeverLooksForACopySource)
+{
+    const auto a = library.store (smallProject ("/a.dawproject", "x")).uid;
+    const auto b = library.store (smallProject ("/b.dawproject", "x")).uid;
+    addClipData (a, "notes:n1", 1, 5);
+
+    const auto again = library.store (smallProject ("/b.dawproject", "x"));
+    EXPECT_EQ (again.uid, b);
+    EXPECT_EQ (again.copiedFrom, "");
+    EXPECT_EQ (library.integer ("SELECT count(*) FROM user_clip_data WHERE project_uid = '" + b + "'"), 0);
+}
+
+TEST_F (ProjectStoreTest, twoDifferentClipsUnderOneUseKeyAreLoggedAndOrphanItsData)
+{
+    auto project = smallProject ("/a.dawproject");
+    project.clips[1] = notesClip ("t2", "n1", "0", {note ("0", "30")});
+    const auto first = library.store (project);
+    EXPECT_EQ (first.ambiguousUseKeys, 1);
+    addClipData (first.uid, "notes:n1", 1, 5);
+    addClipData (first.uid, "notes:n1", 2, 4);
+
+    auto again = smallProject ("/a.dawproject");
+    again.clips[1] = notesClip ("t2", "n1", "0", {note ("0", "30")});
+    const auto second = library.store (again);
+
+    EXPECT_EQ (second.ambiguousUseKeys, 1);
+    EXPECT_EQ (second.activeClipData, 0);
+    EXPECT_EQ (second.orphanedClipData, 2);
+    EXPECT_EQ (library.column ("SELECT message FROM import_log WHERE outcome = 'ambiguous_key' ORDER BY id"),
+               "zwei verschiedene Clips unter der Kennung notes:n1|zwei verschiedene Clips unter der Kennung notes:n1");
+}
+
+TEST_F (ProjectStoreTest, aFailedStoreLeavesTheLibraryAsItWas)
+{
+    const auto first = library.store (smallProject ("/music/a.dawproject"));
+
+    // The model fails late: the projects row, its tracks and a clip are written by then.
+    auto broken = smallProject ("/music/a.dawproject", "sum-2");
+    broken.clips.push_back (notesClip ("nope", "n9", "8", {}));
+    broken.clipAnalyses.resize (broken.clips.size());
+    ProjectWriter::Result result;
+    EXPECT_EQ (library.store (broken, result), "Clip verweist auf eine unbekannte Spur: nope");
+    EXPECT_GT (result.clipsWritten, 0);
+
+    EXPECT_EQ (library.integer ("SELECT id FROM projects"), first.projectId);
+    EXPECT_EQ (uidOf ("/music/a.dawproject"), first.uid);
+    EXPECT_EQ (library.column ("SELECT source_checksum FROM projects"), "sum-1");
+    EXPECT_EQ (library.integer ("SELECT count(*) FROM clips"), 2);
+    EXPECT_EQ (library.integer ("SELECT count(*) FROM import_log"), 1);
+}
+
+TEST_F (ProjectStoreTest, aRetriedJobStartsFromAnEmptyResult)
+{
+    auto project = smallProject ("/a.dawproject");
+    project.clips.push_back (audioClip ("t1", "/s/kick.wav", std::string ("true"), "4"));
+    project.clipAnalyses.resize (project.clips.size());
+
+    ProjectWriter::Result result;
+    ASSERT_TRUE (library.exec ("BEGIN IMMEDIATE"));
+    ASSERT_EQ (storeScannedProject (library.db, project, result), "");
+    ASSERT_TRUE (library.exec ("ROLLBACK"));
+
+    ASSERT_EQ (library.store (project, result), "");
+    EXPECT_EQ (result.clipsWritten, 3);
+    EXPECT_EQ (result.contentsWritten, 3);
+    ASSERT_EQ (result.newSamples.size(), 1u);
+    EXPECT_EQ (result.newSamples[0].sampleKey, "ext:/s/kick.wav");
+    EXPECT_EQ (library.integer ("SELECT count(*) FROM projects"), 1);
+}
+
+/** Interrupts, once, the first running statement whose SQL begins with the prefix. */
+struct StatementInterrupt
+{
+    StatementInterrupt (sqlite3* connection, const char* sqlPrefix) : db (connection), prefix (sqlPrefix)
+    {
+        sqlite3_progress_handler (db, 1, &StatementInterrupt::check, this);
+    }
+    ~StatementInterrupt() { sqlite3_progress_handler (db, 0, nullptr, nullptr); }
+
+    static int check (void* self)
+    {
+        auto& interrupt = *static_cast<StatementInterrupt*> (self);
+        if (interrupt.fired)
+            return 0;
+        for (auto* stmt = sqlite3_next_stmt (interrupt.db, nullptr); stmt != nullptr;
+             stmt = sqlite3_next_stmt (interrupt.db, stmt))
+            if (sqlite3_stmt_busy (stmt) && juce::String (sqlite3_sql (stmt)).startsWith (interrupt.prefix))
+                interrupt.fired = true;
+        return interrupt.fired ? 1 : 0;
+    }
+
+    sqlite3* db;
+    const char* prefix;
+    bool fired = false;
+};
+
+TEST_F (ProjectStoreTest, aFailingLookupOfTheOlderRowIsTheStoresErrorNotANewProject)
+{
+    const auto first = library.store (smallProject ("/music/a.dawproject"));
+
+    ProjectWriter::Result result;
+    juce::String error;
+    {
+        StatementInterrupt interrupt (library.db.connection, "SELECT id, uid FROM projects WHERE path");
+        error = library.store (smallProject ("/music/a.dawproject"), result);
+        EXPECT_TRUE (interrupt.fired);
+    }
+
+    EXPECT_EQ (error, "interrupted");
+    EXPECT_EQ (result.uid, "");
+    EXPECT_EQ (library.integer ("SELECT count(*) FROM projects"), 1);
+    EXPECT_EQ (uidOf ("/music/a.dawproject"), first.uid);
+    EXPECT_EQ (library.integer ("SELECT count(*) FROM import_log"), 1);
+}
+
+TEST_F (ProjectStoreTest, aFailingCopySourceQueryEndsTheStore)
+{
+    ProjectWriter::Result result;
+    StatementInterrupt interrupt (library.db.connection, "WITH candidates AS");
+    EXPECT_EQ (library.store (smallProject ("/music/a.dawproject"), result), "Kopierquelle: interrupted");
+    EXPECT_TRUE (interrupt.fired);
+    EXPECT_EQ (library.integer ("SELECT count(*) FROM projects"), 0);
+}
+
+struct ProjectStoreQueueTest : ::testing::Test
+{
+    void SetUp() override { previous = platform::setMessageDispatcher (dispatcher); }
+    void TearDown() override { platform::setMessageDispatcher (previous); }
+
+    /** Queues the store as the library update does and waits for its answer. */
+    std::pair<bool, juce::String> storeAsJob (LibraryStore& store, std::shared_ptr<const Project> project,
+                                              std::shared_ptr<ProjectWriter::Result> result)
+    {
+        auto answer = std::make_shared<std::pair<bool, juce::String>>();
+        auto done = std::make_shared<bool> (false);
+        store.writeQueue()->enqueue ([project, result] (SarnikDatabase& db)
+                                     { return storeScannedProject (db, *project, *result); },
+                                     [answer, done] (bool ok, const juce::String& error)
+                                     {
+                                         *answer = {ok, error};
+                                         *done = true;
+                                     },
+                                     0, false);
+        EXPECT_TRUE (dispatcher->drainUntil ([done] { return *done; }));
+        return *answer;
+    }
+
+    std::shared_ptr<platform::QueuedMessageDispatcher> dispatcher =
+        std::make_shared<platform::QueuedMessageDispatcher>();
+    std::shared_ptr<platform::MessageDispatcher> previous;
+    TempFolder temp;
+};
+
+TEST_F (ProjectStoreQueueTest, eachProjectIsOneWriterJobThatCommitsOrLeavesNothing)
+{
+    const auto dataFolder = temp.file ("Sarnik");
+    LibraryStore store (dataFolder);
+    ASSERT_EQ (store.open(), "");
+
+    auto result = std::make_shared<ProjectWriter::Result>();
+    auto project = std::make_shared<Project>();
+    project->assign (smallProject ("/music/a.dawproject"));
+    EXPECT_EQ (storeAsJob (store, project, result), std::make_pair (true, juce::String()));
+
+    {
+        SarnikDatabase::Statement count (store.reader(), "SELECT count(*), min(uid) FROM projects");
+        ASSERT_EQ (sqlite3_step (count.stmt), SQLITE_ROW);
+        EXPECT_EQ (sqlite3_column_int (count.stmt, 0), 1);
+        EXPECT_EQ (columnText (count.stmt, 1), result->uid);
+    }
+
+    auto broken = std::make_shared<Project>();
+    broken->assign (smallProject ("/music/a.dawproject"));
+    broken->tracks[1].parentId = "later";
+    auto failed = std::make_shared<ProjectWriter::Result>();
+    EXPECT_EQ (storeAsJob (store, broken, failed),
+               std::make_pair (false, juce::String ("Elternspur noch nicht geschrieben: later")));
+
+    {
+        SarnikDatabase::Statement rows (store.reader(),
+                                        "SELECT (SELECT count(*) FROM projects), (SELECT count(*) FROM tracks), "
+                                        "(SELECT uid FROM projects), (SELECT count(*) FROM import_log)");
+        ASSERT_EQ (sqlite3_step (rows.stmt), SQLITE_ROW);
+        EXPECT_EQ (sqlite3_column_int (rows.stmt, 0), 1);
+        EXPECT_EQ (sqlite3_column_int (rows.stmt, 1), 2);
+        EXPECT_EQ (columnText (rows.stmt, 2), result->uid);
+        EXPECT_EQ (sqlite3_column_int (rows.stmt, 3), 1);
+    }
+    store.close();
+}
+
+} // namespace
