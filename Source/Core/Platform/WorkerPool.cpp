@@ -205,4 +205,23 @@ int WorkerPool::helperCount()
     return openHelpers();
 }
 
+void WorkerPool::freeLater (std::function<void()> release) noexcept
+{
+    try
+    {
+        if (openHelpers() > 0)
+        {
+            auto job = std::make_shared<Job> (1, [release = std::move (release)] (std::size_t) mutable { release(); });
+            pool().offer (job, 1);
+            return;
+        }
+    }
+    catch (...)
+    {
+        // Not handed over: freed below, on this thread.
+    }
+    if (release)
+        release();
+}
+
 } // namespace sarnik

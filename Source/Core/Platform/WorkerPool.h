@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <type_traits>
+#include <utility>
 
 namespace sarnik
 {
@@ -41,6 +43,21 @@ public:
 
     /** Helper threads of the pool (started on first use). */
     static int helperCount();
+
+    /** Takes the value over and frees it on a helper thread, so that the caller
+        does not wait while a large tree or model is walked to free it. Without
+        helpers (or when the hand-over itself fails) the value is freed here. */
+    template <typename T>
+    static void discard (T&& value)
+    {
+        static_assert (! std::is_lvalue_reference_v<T>, "discard takes the value over: pass it with std::move");
+        auto held = std::make_shared<std::decay_t<T>> (std::move (value));
+        freeLater ([held = std::move (held)]() mutable { held.reset(); });
+    }
+
+private:
+    /** Runs release on a helper, nobody waiting for it; here when no helper can take it. */
+    static void freeLater (std::function<void()> release) noexcept;
 };
 
 } // namespace sarnik

@@ -2,11 +2,10 @@
 
 #include "Core/Platform/WorkerPool.h"
 #include "Core/Analysis/AudioFiles/AudioHeaderReader.h"
-#include "Core/Formats/ContentHash.h"
 #include "Core/Document/DawProjectCheck.h"
 #include "Core/Model/ImportFindings.h"
 #include "Core/Readers/Common/MissingSamples.h"
-#include "Core/Readers/Common/ProjectReader.h"
+#include "Core/Readers/Common/ImportPipeline.h"
 #include "Core/Analysis/Music/SharedImport.h"
 #include "Core/Readers/Ableton/AbletonAudioPart.h"
 #include "Core/Readers/Ableton/AbletonConverter.h"
@@ -16,11 +15,9 @@
 #include "Core/Readers/Ableton/AbletonSetLoader.h"
 
 #include <algorithm>
-#include <atomic>
 #include <exception>
 #include <filesystem>
 #include <map>
-#include <memory>
 #include <set>
 #include <system_error>
 
@@ -263,66 +260,6 @@ std::optional<ReferencedSampleFile> missingSampleRecord (const PendingAudioClip&
     return record;
 }
 
-/** Waits for a batch of helper work when it goes out of scope, also when an
-    exception leaves the scope while the work still uses its locals. A given
-    flag is raised first, so that work not yet begun can see that it is no
-    longer wanted. */
-class BatchWait
-{
-public:
-    explicit BatchWait (WorkerBatch* batchToWaitFor, std::atomic<bool>* abandonedFlag = nullptr)
-        : batch (batchToWaitFor), abandoned (abandonedFlag)
-    {
-    }
-    BatchWait (const BatchWait&) = delete;
-    BatchWait& operator= (const BatchWait&) = delete;
-
-    ~BatchWait()
-    {
-        if (abandoned != nullptr)
-            abandoned->store (true);
-        WorkerPool::collect (batch);
-    }
-
-private:
-    WorkerBatch* batch;
-    std::atomic<bool>* abandoned;
-};
-
-/** Frees element trees on a helper thread while the import goes on; the
-    freeing is waited for when this goes out of scope. */
-class TreeRelease
-{
-public:
-    TreeRelease() = default;
-    TreeRelease (const TreeRelease&) = delete;
-    TreeRelease& operator= (const TreeRelease&) = delete;
-
-    ~TreeRelease()
-    {
-        for (const auto& batch : batches)
-            WorkerPool::collect (batch.get());
-    }
-
-    /** Takes the tree over and leaves the node empty. */
-    void release (XmlNode& tree)
-    {
-        auto owned = std::make_shared<XmlNode> (XmlNode::move (tree));
-        batches.push_back (
-            WorkerPool::start (1, [owned] (std::size_t) { const auto discarded = XmlNode::move (*owned); }));
-    }
-
-private:
-    std::vector<std::shared_ptr<WorkerBatch>> batches;
-};
-
-/** The check's errors as one text; the count covers errors the check did not list. */
-std::string checkFailureText (const DawDocumentCheck& check)
-{
-    const auto total = std::max<std::int64_t> (check.errorCount, (std::int64_t)check.errors.size());
-    return "Umgewandeltes Projekt nicht lesbar: " + check.errors.front() + " (und " + std::to_string (total - 1) +
-           " weitere)";
-}
 } // namespace
 
 std::optional<std::int64_t> referenceFileSize (const PendingAudioClip& reference)
@@ -396,210 +333,141 @@ bool listFolderFiles (const juce::File& folder, std::vector<KnownFile>& files, s
     return false;
 }
 
-void importAbletonSet (ScanResult& result, const juce::File& file, SampleFolderIndex* index,
-                       const SampleChoiceTable* choices, std::string label)
+namespace
 {
-    result.project = Project();
-    result.error = {};
-    result.notice = {};
+class AbletonFamily : public ImportFamily
+{
+public:
+    std::string formatKey() const override { return "ableton"; }
 
-    const auto path = slashPath (file);
-    juce::MemoryBlock bytes;
-    if (!file.existsAsFile() || !file.loadFileAsData (bytes))
+    std::string sourcePath (const juce::File& file) const override { return slashPath (file); }
+
+    ConvertedImport convert (ImportInput& input) override
     {
-        result.error = "Datei nicht lesbar: " + file.getFullPathName();
-        return;
-    }
-    static const char noBytes = 0;
-    const void* data = bytes.getSize() > 0 ? bytes.getData() : &noBytes;
-    const auto size = bytes.getSize();
-
-    // The project folder's listing depends only on the set's path: a helper
-    // walks the folder while the set is loaded and converted.
-    const auto rootText = abletonProjectRoot (path);
-    const juce::File root (juce::String::fromUTF8 (rootText.c_str()));
-    std::vector<KnownFile> knownFiles;
-    bool listingCut = false;
-    std::exception_ptr listingFailure;
-    // Raised when the import ends early (a set that does not load): a listing
-    // not yet begun is then skipped.
-    std::atomic<bool> listingAbandoned{false};
-    const auto listingWork =
-        WorkerPool::start (1,
-                                [&] (std::size_t)
-                                {
-                                    try
-                                    {
-                                        if (!listingAbandoned.load() && !rootText.empty() && root.isDirectory())
-                                            listingCut = listFolderFiles (root, knownFiles);
-                                    }
-                                    catch (...)
-                                    {
-                                        listingFailure = std::current_exception();
-                                    }
-                                });
-    const BatchWait listingWait (listingWork.get(), &listingAbandoned);
-
-    // The checksum of the file's bytes does not depend on the load, so a helper
-    // computes it meanwhile. The load stays on this thread: the set's tree is
-    // large, and this thread's allocator grows it most cheaply.
-    std::string checksum;
-    std::exception_ptr checksumFailure;
-    std::vector<ImportFinding> loaderFindings;
-    bool oldFormat = false;
-    std::optional<XmlNode> document;
-    {
-        const auto checksumWork = WorkerPool::start (1,
-                                                          [&] (std::size_t)
-                                                          {
-                                                              try
-                                                              {
-                                                                  checksum = sha256Hex (data, size);
-                                                              }
-                                                              catch (...)
-                                                              {
-                                                                  checksumFailure = std::current_exception();
-                                                              }
-                                                          });
-        const BatchWait wait (checksumWork.get());
-        document = loadAbletonSetDocument (data, size, result.error, loaderFindings, oldFormat);
-    }
-    if (checksumFailure)
-        std::rethrow_exception (checksumFailure);
-    if (!document.has_value())
-        return;
-
-    auto conversion = convertAbletonSet (*document, path);
-    if (!conversion.message.empty())
-    {
-        result.error = juce::String::fromUTF8 (("Ableton nicht umwandelbar: " + conversion.message).c_str());
-        return;
-    }
-    // The set's own tree is not needed any more; freeing it is a walk over every
-    // element, done beside the rest of the import.
-    TreeRelease trees;
-    trees.release (*document);
-
-    auto& findings = conversion.findings;
-    findings.insert (findings.end(), loaderFindings.begin(), loaderFindings.end());
-
-    WorkerPool::collect (listingWork.get());
-    if (listingFailure)
-        std::rethrow_exception (listingFailure);
-    if (listingCut)
-        findings.push_back (
-            {"ableton_dateiliste_gekuerzt",
-             "Projektordner nach " + std::to_string (abletonMaxListedEntries) + " Eintraegen nicht weiter durchsucht",
-             (std::int64_t)knownFiles.size()});
-
-    // Samples of the audio clips: what the set's own paths name, then the
-    // user's hand choices and the sample folders for what they miss.
-    const auto libraries = findAbletonLibraryFolders (conversion.creator);
-    const auto& clipReferences = conversion.clipSampleReferences;
-    addFilesOutsideFolder (clipReferences, rootText, knownFiles);
-    addCandidatePathFiles (clipReferences, libraries, knownFiles);
-    auto clipResults = resolveAbletonSamplePath (clipReferences, knownFiles, libraries);
-    readCheckedHeaders (clipResults);
-
-    FileResolver resolver (index, choices, std::move (label));
-    applySampleChoices (clipReferences, clipResults, resolver);
-
-    std::vector<ReferencedSampleFile> missingFiles;
-    for (std::size_t i = 0; i < clipReferences.size() && i < clipResults.size(); ++i)
-        if (auto record = missingSampleRecord (clipReferences[i], clipResults[i], rootText, libraries, resolver,
-                                               &*conversion.document))
-            missingFiles.push_back (std::move (*record));
-
-    // The samples of the sample instruments go the same way.
-    const auto& instrumentReferences = conversion.instrumentSampleReferences;
-    addCandidatePathFiles (instrumentReferences, libraries, knownFiles);
-    addFilesOutsideFolder (instrumentReferences, rootText, knownFiles);
-    auto instrumentResults = resolveAbletonSamplePath (instrumentReferences, knownFiles, libraries);
-    readCheckedHeaders (instrumentResults);
-    applySampleChoices (instrumentReferences, instrumentResults, resolver);
-
-    std::vector<InstrumentSample> instrumentSamples;
-    for (std::size_t i = 0; i < instrumentReferences.size() && i < instrumentResults.size(); ++i)
-    {
-        const auto& instrumentResult = instrumentResults[i];
-        if (instrumentResult.header || !instrumentResult.headerError.empty())
+        ConvertedImport converted;
+        juce::String loadError;
+        std::vector<ImportFinding> loaderFindings;
+        auto document = loadAbletonSetDocument (input.data, input.size, loadError, loaderFindings, oldFormat);
+        if (! document.has_value())
         {
-            if (i < conversion.instrumentSampleFiles.size())
+            converted.error = loadError.toStdString();
+            return converted;
+        }
+
+        auto conversion = convertAbletonSet (*document, input.path);
+        // The set's own tree is spent: freeing it walks every element.
+        WorkerPool::discard (XmlNode::move (*document));
+        if (! conversion.message.empty())
+        {
+            converted.error = "Ableton nicht umwandelbar: " + conversion.message;
+            return converted;
+        }
+        auto& findings = conversion.findings;
+        findings.insert (findings.end(), loaderFindings.begin(), loaderFindings.end());
+
+        rootText = abletonProjectRoot (input.path);
+        root = juce::File (juce::String::fromUTF8 (rootText.c_str()));
+        std::vector<KnownFile> knownFiles;
+        if (! rootText.empty() && root.isDirectory() && listFolderFiles (root, knownFiles))
+            findings.push_back ({ "ableton_dateiliste_gekuerzt",
+                                  "Projektordner nach " + std::to_string (abletonMaxListedEntries)
+                                      + " Eintraegen nicht weiter durchsucht",
+                                  (std::int64_t) knownFiles.size() });
+
+        // Samples of the audio clips: what the set's own paths name, then the
+        // user's hand choices and the sample folders for what they miss.
+        auto& resolver = input.resolver;
+        const auto libraries = findAbletonLibraryFolders (conversion.creator);
+        const auto& clipReferences = conversion.clipSampleReferences;
+        addFilesOutsideFolder (clipReferences, rootText, knownFiles);
+        addCandidatePathFiles (clipReferences, libraries, knownFiles);
+        auto clipResults = resolveAbletonSamplePath (clipReferences, knownFiles, libraries);
+        readCheckedHeaders (clipResults);
+        applySampleChoices (clipReferences, clipResults, resolver);
+
+        for (std::size_t i = 0; i < clipReferences.size() && i < clipResults.size(); ++i)
+            if (auto record = missingSampleRecord (clipReferences[i], clipResults[i], rootText, libraries, resolver,
+                                                   &*conversion.document))
+                missingFiles.push_back (std::move (*record));
+
+        // The samples of the sample instruments go the same way.
+        const auto& instrumentReferences = conversion.instrumentSampleReferences;
+        addCandidatePathFiles (instrumentReferences, libraries, knownFiles);
+        addFilesOutsideFolder (instrumentReferences, rootText, knownFiles);
+        auto instrumentResults = resolveAbletonSamplePath (instrumentReferences, knownFiles, libraries);
+        readCheckedHeaders (instrumentResults);
+        applySampleChoices (instrumentReferences, instrumentResults, resolver);
+
+        for (std::size_t i = 0; i < instrumentReferences.size() && i < instrumentResults.size(); ++i)
+        {
+            const auto& instrumentResult = instrumentResults[i];
+            if (instrumentResult.header || ! instrumentResult.headerError.empty())
             {
-                auto sample = conversion.instrumentSampleFiles[i];
-                sample.path = instrumentResult.path;
-                instrumentSamples.push_back (std::move (sample));
+                if (i < conversion.instrumentSampleFiles.size())
+                {
+                    auto sample = conversion.instrumentSampleFiles[i];
+                    sample.path = instrumentResult.path;
+                    instrumentSamples.push_back (std::move (sample));
+                }
+            }
+            else if (auto record = missingSampleRecord (instrumentReferences[i], instrumentResult, rootText,
+                                                        libraries, resolver, nullptr))
+            {
+                missingFiles.push_back (std::move (*record));
             }
         }
-        else if (auto record = missingSampleRecord (instrumentReferences[i], instrumentResult, rootText, libraries,
-                                                    resolver, nullptr))
+
+        if (auto error = convertAbletonAudio (clipReferences, clipResults, *conversion.document, findings, sampleRows);
+            ! error.empty())
         {
-            missingFiles.push_back (std::move (*record));
+            converted.error = "Sampleaufloesung gescheitert: " + error;
+            return converted;
         }
+        addInstrumentSampleRows (instrumentReferences, instrumentResults, sampleRows);
+
+        // Every header was read once above; the project's samples are answered
+        // from those reads, the clips' results before the instruments'.
+        for (const auto* list : { &clipResults, &instrumentResults })
+            for (const auto& read : *list)
+            {
+                if (read.header)
+                    headers.emplace (read.path, *read.header);
+                else if (! read.headerError.empty())
+                    headerErrors.emplace (read.path, read.headerError);
+            }
+
+        devices = std::move (conversion.devices);
+        key = std::move (conversion.key);
+        converted.document = std::move (conversion.document);
+        converted.findings = std::move (findings);
+        // The old sets' automation is not carried over, so no tempo or signature change is trusted.
+        converted.tempoTrusted = ! oldFormat;
+        return converted;
     }
 
-    std::vector<SampleRefRow> sampleRows;
-    if (auto error = convertAbletonAudio (clipReferences, clipResults, *conversion.document, findings, sampleRows);
-        !error.empty())
+    std::string checkFailureText (const DawDocumentCheck& check) const override
     {
-        result.error = juce::String::fromUTF8 (("Sampleaufloesung gescheitert: " + error).c_str());
-        return;
+        return sarnik::checkFailureText (check, "Umgewandeltes Projekt nicht lesbar: ", "und", "weitere");
     }
-    addInstrumentSampleRows (instrumentReferences, instrumentResults, sampleRows);
 
-    const auto check = validateDawProject (std::move (*conversion.document), nullptr);
-    trees.release (*conversion.document);
-    if (!check.errors.empty())
+    void complete (ScanResult& result, ImportInput&) override
     {
-        result.error = juce::String::fromUTF8 (checkFailureText (check).c_str());
-        return;
-    }
-
-    SourceFacts facts;
-    facts.path = path;
-    facts.format = "ableton";
-    facts.checksum = checksum;
-    facts.modified = file.getLastModificationTime().toMilliseconds();
-    facts.size = (std::int64_t)size;
-    result.project.assign (readDawProject (*check.project, nullptr, facts));
-    auto& project = result.project;
-
-    const bool complete = check.complete && !oldFormat;
-    project.tempoMapComplete = complete;
-    // The old sets' automation is not carried over, so no tempo or signature change is trusted.
-    if (oldFormat)
-    {
-        project.tempoAutomated = true;
-        project.timeSigAutomated = true;
-        project.tempoChanges.clear();
-    }
-    if (!complete)
-        project.calcs.erase (std::remove_if (project.calcs.begin(), project.calcs.end(),
-                                             [] (const CalcVersion& calc) { return calc.name == "tempo-verlauf"; }),
-                             project.calcs.end());
-
-    project.devices = std::move (conversion.devices);
-    project.declaredKey = std::move (conversion.key);
-    project.sampleRefs = std::move (sampleRows);
-
-    result.addSampleFiles (std::move (instrumentSamples));
-    resolver.handOver (project);
-    project.importFindings = findingsToJson (findings, project.importFindings);
-
-    // Every header was read once above; the project's samples are answered
-    // from those reads, the clips' results before the instruments'.
-    std::map<std::string, AudioHeader> headers;
-    std::map<std::string, std::string> headerErrors;
-    for (const auto* list : {&clipResults, &instrumentResults})
-        for (const auto& read : *list)
+        auto& project = result.project;
+        if (oldFormat)
         {
-            if (read.header)
-                headers.emplace (read.path, *read.header);
-            else if (!read.headerError.empty())
-                headerErrors.emplace (read.path, read.headerError);
+            project.tempoAutomated = true;
+            project.timeSigAutomated = true;
+            project.tempoChanges.clear();
         }
-    project.readSampleHeaders (
-        [&] (const std::string& samplePath, AudioHeader& header)
+        project.devices = std::move (devices);
+        project.declaredKey = std::move (key);
+        project.sampleRefs = std::move (sampleRows);
+        result.addSampleFiles (std::move (instrumentSamples));
+    }
+
+    SampleHeaderReader sampleHeaderReader (const Project&, ImportInput&) override
+    {
+        return [this] (const std::string& samplePath, AudioHeader& header)
         {
             if (const auto found = headers.find (samplePath); found != headers.end())
             {
@@ -609,9 +477,30 @@ void importAbletonSet (ScanResult& result, const juce::File& file, SampleFolderI
             if (const auto found = headerErrors.find (samplePath); found != headerErrors.end())
                 return found->second;
             return std::string ("kein Kopf zu diesem Pfad gelesen");
-        });
+        };
+    }
 
-    addReferencedSamples (project, missingFiles, root);
+    void addMissingSamples (Project& project, ImportInput&) override { addReferencedSamples (project, missingFiles, root); }
+
+private:
+    bool oldFormat = false;
+    std::string rootText;
+    juce::File root;
+    std::vector<ReferencedSampleFile> missingFiles;
+    std::vector<InstrumentSample> instrumentSamples;
+    std::vector<SampleRefRow> sampleRows;
+    std::vector<ProjectDevice> devices;
+    KnownText key;
+    std::map<std::string, AudioHeader> headers;
+    std::map<std::string, std::string> headerErrors;
+};
+} // namespace
+
+void importAbletonSet (ScanResult& result, const juce::File& file, SampleFolderIndex* index,
+                       const SampleChoiceTable* choices, std::string label)
+{
+    AbletonFamily family;
+    runImport (result, file, family, index, choices, std::move (label));
 }
 
 } // namespace sarnik

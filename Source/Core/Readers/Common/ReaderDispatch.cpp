@@ -3,9 +3,6 @@
 #include "Core/Readers/Common/ReaderDispatch.h"
 
 #include "Core/Platform/BuildInfo.h"
-#include "Core/Readers/Ableton/AbletonImport.h"
-#include "Core/Readers/DawProject/DawProjectImport.h"
-#include "Core/Readers/Common/PackageProbes.h"
 
 #include <cstdint>
 #include <exception>
@@ -17,67 +14,6 @@ namespace sarnik
 {
 namespace
 {
-using Wrapper = std::function<void (ScanResult&, const juce::File&, SampleFolderIndex*, const SampleChoiceTable*,
-                                    const std::string&)>;
-
-/** One row of the dispatch: the first whose test holds decides. A row without a
-    wrapper is a format whose reader the program does not have yet. */
-struct DispatchRow
-{
-    std::function<bool (const juce::File&)> test;
-    const char* formatName;
-    Wrapper wrapper;
-};
-
-std::function<bool (const juce::File&)> extension (const char* extensions)
-{
-    return [extensions] (const juce::File& file) { return file.hasFileExtension (extensions); };
-}
-
-const std::vector<DispatchRow>& dispatchRows()
-{
-    static const std::vector<DispatchRow> rows {
-        { extension ("luna"), "LUNA", nullptr },
-        { [] (const juce::File& file) { return isProjectPackage (file); }, "Logic Pro", nullptr },
-        { extension ("dawproject"), "DAWproject",
-          [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
-              const std::string& uid) { importDawprojectFile (result, file, index, choices, uid); } },
-        { extension ("sid"), "SID", nullptr },
-        { extension ("mus"), "Sidplayer", nullptr },
-        { extension ("als"), "Ableton Live",
-          [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
-              const std::string& uid) { importAbletonSet (result, file, index, choices, uid); } },
-        { extension ("bwproject"), "Bitwig Studio", nullptr },
-        { extension ("flp"), "FL Studio", nullptr },
-        { extension ("perf;dpdoc;dp"), "Digital Performer", nullptr },
-        { extension ("mdproject"), "MorningDAW", nullptr },
-        // A KCS song may also end in ".all"; its content test comes with the KCS
-        // reader, and until then every ".all" file is taken as a Cubase song.
-        { extension ("cub"), "KCS", nullptr },
-        { extension ("all;arr"), "Cubase-Song", nullptr },
-        { extension ("cpr;npr"), "Cubase", nullptr },
-        { extension ("ptx;ptxt"), "Pro Tools", nullptr },
-        { extension ("song"), "Studio One", nullptr },
-        { extension ("acd;acd-zip"), "ACID", nullptr },
-        { extension ("cwp"), "Sonar", nullptr },
-        { extension ("wrk"), "Cakewalk WRK", nullptr },
-        { [] (const juce::File& file) { return file.hasFileExtension ("sng") && hasGoatTrackerIdentifier (file); },
-          "GoatTracker", nullptr },
-        { extension ("sng"), "Pro-24", nullptr },
-        { extension ("mod;stk;nst;m15;s3m;xm;it;mtm;mt2;med;mmd0;mmd1;mmd2;mmd3"), "Tracker-Modul", nullptr },
-        { extension ("son;pat"), "Notator", nullptr },
-        { extension ("mx8;mx9;mx10"), "Mixcraft", nullptr },
-        { extension ("tracktionedit;trkedit"), "Tracktion", nullptr },
-        { extension ("sesx;ses"), "Audition", nullptr },
-        { extension ("xrns"), "Renoise", nullptr },
-        { extension ("mxprj"), "Maschine", nullptr },
-        { extension ("xpj;xpa"), "MPC", nullptr },
-        { extension ("rpp"), "REAPER", nullptr },
-        { extension ("reason;reasonfree;rns;rsndemo;reedemo"), "Reason", nullptr },
-    };
-    return rows;
-}
-
 bool startsWithAny (const juce::String& text, std::initializer_list<const char*> prefixes)
 {
     for (const auto* prefix : prefixes)
@@ -105,7 +41,7 @@ ScanResult scanProjectFile (const juce::File& file, SampleFolderIndex* index, co
                             const juce::String& storedUid)
 {
     ScanResult result;
-    for (const auto& row : dispatchRows())
+    for (const auto& row : readerTable())
     {
         if (! row.test (file))
             continue;

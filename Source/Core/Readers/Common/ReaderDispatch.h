@@ -13,6 +13,10 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 namespace sarnik
 {
 
@@ -28,6 +32,29 @@ struct ScanFailure
     /** classifyScanError of the error text. */
     juce::String category;
 };
+
+/** How one format's file is read into the scan result (the format's import
+    wrapper, which runs the import pipeline): the file, the sample folder index
+    and the choices (either may be null) and the uid the library stored the
+    project under, or empty. */
+using ReaderWrapper = std::function<void (ScanResult&, const juce::File&, SampleFolderIndex*, const SampleChoiceTable*,
+                                          const std::string&)>;
+
+/** One row of the reader table. */
+struct ReaderRow
+{
+    /** Whether the file is this format's: its extension, and where one
+        extension belongs to two formats a look at the content. */
+    std::function<bool (const juce::File&)> test;
+    /** The name the user reads. */
+    const char* formatName;
+    /** None for a format whose reader the program does not have yet. */
+    ReaderWrapper wrapper;
+};
+
+/** Every format the library update finds, in the order their tests are tried:
+    the first row whose test holds decides. Defined beside the reader families. */
+const std::vector<ReaderRow>& readerTable();
 
 /** The error text of a file whose format has no reader in the program yet. */
 inline const juce::String notReadableYetPrefix = "Format noch nicht lesbar: ";

@@ -1,11 +1,10 @@
 #include "Core/Readers/DawProject/DawProjectImport.h"
 
 #include "Core/Analysis/AudioFiles/AudioHeaderReader.h"
-#include "Core/Formats/ContentHash.h"
 #include "Core/Document/DawProjectCheck.h"
 #include "Core/Model/ImportFindings.h"
 #include "Core/Readers/Common/MissingSamples.h"
-#include "Core/Readers/Common/ProjectReader.h"
+#include "Core/Readers/Common/ImportPipeline.h"
 #include "Core/Formats/XmlLoader.h"
 #include "Core/Formats/ZipArchive.h"
 #include "Core/Platform/PathRules.h"
@@ -58,14 +57,6 @@ void resolveExternalFiles (const XmlNode& node, FileResolver& resolver)
 std::string firstError (const XmlLoadResult& loaded)
 {
     return loaded.errors.empty() ? std::string() : loaded.errors.front();
-}
-
-/** The check's errors as one text. The number after "(and" counts every error
-    not quoted, also those the checker left out of its list. */
-std::string checkFailureText (const DawDocumentCheck& check)
-{
-    const auto total = std::max<std::int64_t> (check.errorCount, (std::int64_t) check.errors.size());
-    return "DAWproject file not readable: " + check.errors.front() + " (and " + std::to_string (total - 1) + " more)";
 }
 
 void enterKinds (const Clip& clip, std::map<std::string, AudioFileKind>& kinds)
@@ -160,110 +151,92 @@ std::string readDawprojectSampleHeader (const std::map<std::string, AudioFileKin
     return readAudioHeaderFromArchive (archive, archiveSize, path, header);
 }
 
+namespace
+{
+class DawProjectFamily : public ImportFamily
+{
+public:
+    std::string formatKey() const override { return "dawproject"; }
+
+    ConvertedImport convert (ImportInput& input) override
+    {
+        ConvertedImport converted;
+        const auto archive = openZip (input.data, input.size);
+        if (! archive.error.empty())
+            return failed (archive.error);
+        if (archive.findEntry ("project.xml") == nullptr)
+            return failed ("Archiv enthaelt project.xml nicht");
+
+        auto projectBytes = extractZipEntry (input.data, input.size, "project.xml");
+        if (! projectBytes.bytes.has_value())
+            return failed ("project.xml nicht lesbar: " + projectBytes.error);
+        auto loaded = parseOwnedXmlBytes (*projectBytes.bytes);
+        if (! loaded.root.has_value())
+        {
+            const auto reason = loaded.errors.empty() ? std::string ("unbekannter Grund") : loaded.errors.front();
+            return failed ("project.xml ist kein lesbares XML: " + reason);
+        }
+        converted.document = std::move (*loaded.root);
+
+        resolveExternalFiles (*converted.document, input.resolver);
+        input.resolver.rewriteExternalPaths (*converted.document);
+
+        if (archive.findEntry ("metadata.xml") != nullptr)
+        {
+            auto metadataBytes = extractZipEntry (input.data, input.size, "metadata.xml");
+            if (! metadataBytes.bytes.has_value())
+                return failed ("metadata.xml nicht lesbar: " + metadataBytes.error);
+            auto metadata = parseOwnedXmlBytes (*metadataBytes.bytes);
+            if (metadata.root.has_value())
+                converted.metadata = std::move (*metadata.root);
+            else
+                converted.findings.push_back ({ "liedangaben_nicht_lesbar", firstError (metadata), std::nullopt });
+        }
+        return converted;
+    }
+
+    std::string checkFailureText (const DawDocumentCheck& check) const override
+    {
+        return sarnik::checkFailureText (check, "DAWproject file not readable: ", "and", "more");
+    }
+
+    void complete (ScanResult& result, ImportInput&) override
+    {
+        // The tempo course a dropped curve belonged to cannot be given in part.
+        if (! result.project.tempoMapComplete)
+            result.project.tempoChanges.clear();
+    }
+
+    SampleHeaderReader sampleHeaderReader (const Project& project, ImportInput& input) override
+    {
+        kinds = audioKindTable (project);
+        return [this, data = input.data, size = input.size] (const std::string& path, AudioHeader& header)
+        { return readDawprojectSampleHeader (kinds, path, data, size, header); };
+    }
+
+    void addMissingSamples (Project& project, ImportInput& input) override
+    {
+        for (std::size_t i = 0; i < project.clips.size(); ++i)
+            recordMissingSamples (project.clips[i], (std::uint64_t) i, input.resolver, project);
+    }
+
+private:
+    static ConvertedImport failed (std::string error)
+    {
+        ConvertedImport converted;
+        converted.error = std::move (error);
+        return converted;
+    }
+
+    std::map<std::string, AudioFileKind> kinds;
+};
+} // namespace
+
 void importDawprojectFile (ScanResult& result, const juce::File& file, SampleFolderIndex* index,
                            const SampleChoiceTable* choices, std::string scope)
 {
-    result.project = Project();
-    result.error = {};
-    result.notice = {};
-
-    // Kept to the end: embedded audio headers are read from these bytes.
-    juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes))
-    {
-        result.error = "Datei nicht lesbar: " + file.getFullPathName();
-        return;
-    }
-    // An empty file is an archive without bytes, not a missing buffer.
-    static const char noBytes = 0;
-    const void* data = bytes.getSize() > 0 ? bytes.getData() : &noBytes;
-    const auto size = bytes.getSize();
-
-    const auto checksum = sha256Hex (data, size);
-
-    const auto archive = openZip (data, size);
-    if (! archive.error.empty())
-    {
-        result.error = juce::String::fromUTF8 (archive.error.c_str());
-        return;
-    }
-    if (archive.findEntry ("project.xml") == nullptr)
-    {
-        result.error = "Archiv enthaelt project.xml nicht";
-        return;
-    }
-
-    auto projectBytes = extractZipEntry (data, size, "project.xml");
-    if (! projectBytes.bytes.has_value())
-    {
-        result.error = juce::String::fromUTF8 (("project.xml nicht lesbar: " + projectBytes.error).c_str());
-        return;
-    }
-    auto loaded = parseOwnedXmlBytes (*projectBytes.bytes);
-    if (! loaded.root.has_value())
-    {
-        const auto reason = loaded.errors.empty() ? std::string ("unbekannter Grund") : loaded.errors.front();
-        result.error = juce::String::fromUTF8 (("project.xml ist kein lesbares XML: " + reason).c_str());
-        return;
-    }
-    XmlNode projectRoot = std::move (*loaded.root);
-
-    FileResolver resolver (index, choices, std::move (scope));
-    resolveExternalFiles (projectRoot, resolver);
-    resolver.rewriteExternalPaths (projectRoot);
-
-    std::vector<ImportFinding> findings;
-    std::optional<XmlNode> metadataRoot;
-    if (archive.findEntry ("metadata.xml") != nullptr)
-    {
-        auto metadataBytes = extractZipEntry (data, size, "metadata.xml");
-        if (! metadataBytes.bytes.has_value())
-        {
-            result.error = juce::String::fromUTF8 (("metadata.xml nicht lesbar: " + metadataBytes.error).c_str());
-            return;
-        }
-        auto metadata = parseOwnedXmlBytes (*metadataBytes.bytes);
-        if (metadata.root.has_value())
-            metadataRoot = std::move (*metadata.root);
-        else
-            findings.push_back ({ "liedangaben_nicht_lesbar", firstError (metadata), std::nullopt });
-    }
-
-    const auto check = validateDawProject (std::move (projectRoot), metadataRoot.has_value() ? &*metadataRoot : nullptr);
-    if (! check.errors.empty())
-    {
-        result.error = juce::String::fromUTF8 (checkFailureText (check).c_str());
-        return;
-    }
-
-    SourceFacts facts;
-    facts.path = file.getFullPathName().toStdString();
-    facts.format = "dawproject";
-    facts.checksum = checksum;
-    facts.modified = file.getLastModificationTime().toMilliseconds();
-    facts.size = (std::int64_t) size;
-
-    auto& project = result.project;
-    project = readDawProject (*check.project, check.metadata.has_value() ? &*check.metadata : nullptr, facts);
-
-    project.tempoMapComplete = check.complete;
-    if (! check.complete)
-    {
-        project.tempoChanges.clear();
-        project.calcs.erase (std::remove_if (project.calcs.begin(), project.calcs.end(),
-                                             [] (const CalcVersion& calc) { return calc.name == "tempo-verlauf"; }),
-                             project.calcs.end());
-    }
-
-    project.importFindings = findingsToJson (findings, project.importFindings);
-    resolver.handOver (project);
-
-    const auto kinds = audioKindTable (project);
-    project.readSampleHeaders ([&kinds, data, size] (const std::string& path, AudioHeader& header)
-                               { return readDawprojectSampleHeader (kinds, path, data, size, header); });
-
-    for (std::size_t i = 0; i < project.clips.size(); ++i)
-        recordMissingSamples (project.clips[i], (std::uint64_t) i, resolver, project);
+    DawProjectFamily family;
+    runImport (result, file, family, index, choices, std::move (scope));
 }
 
 } // namespace sarnik

@@ -1,0 +1,123 @@
+#include "Core/Readers/Common/ImportPipeline.h"
+
+#include "Core/Document/DawProjectCheck.h"
+#include "Core/Formats/ContentHash.h"
+#include "Core/Platform/WholeFile.h"
+#include "Core/Platform/WorkerPool.h"
+#include "Core/Readers/Common/ProjectReader.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace sarnik
+{
+namespace
+{
+juce::String fromUtf8 (const std::string& text)
+{
+    return juce::String::fromUTF8 (text.data(), (int) text.size());
+}
+
+/** The read failure texts: "Datei nicht lesbar: " or "Datei zu gross: " and the path. */
+bool readFileInto (const juce::File& file, juce::MemoryBlock& bytes, ScanResult& result)
+{
+    const auto read = readWholeFile (file, bytes);
+    switch (read.failure)
+    {
+        case WholeFileFailure::none:
+            return true;
+        case WholeFileFailure::tooLarge:
+            result.error = "Datei zu gross: " + file.getFullPathName();
+            result.notice = juce::String (read.size) + " Bytes, hoechstens " + juce::String ((juce::int64) wholeFileLimit);
+            return false;
+        case WholeFileFailure::notReadable:
+            break;
+    }
+    result.error = "Datei nicht lesbar: " + file.getFullPathName();
+    return false;
+}
+
+/** The tempo map is trusted only when nothing of the tempo or metre course was lost. */
+void applyTempoRule (Project& project, bool complete)
+{
+    project.tempoMapComplete = complete;
+    if (complete)
+        return;
+    project.calcs.erase (std::remove_if (project.calcs.begin(), project.calcs.end(),
+                                         [] (const CalcVersion& calc) { return calc.name == tempoCourseCalcName; }),
+                         project.calcs.end());
+}
+} // namespace
+
+std::string ImportFamily::sourcePath (const juce::File& file) const
+{
+    return file.getFullPathName().toStdString();
+}
+
+std::string checkFailureText (const DawDocumentCheck& check, const std::string& prefix, const char* andWord,
+                              const char* moreWord)
+{
+    // The list holds at most 20 errors and an "and N more" entry: the count
+    // comes from the check's own total.
+    const auto total = std::max<std::int64_t> (check.errorCount, (std::int64_t) check.errors.size());
+    return prefix + check.errors.front() + " (" + andWord + " " + std::to_string (total - 1) + " " + moreWord + ")";
+}
+
+void runImport (ScanResult& result, const juce::File& file, ImportFamily& family, SampleFolderIndex* index,
+                const SampleChoiceTable* choices, std::string scope)
+{
+    result.project = Project();
+    result.error = {};
+    result.notice = {};
+
+    // Kept to the end: embedded audio is read from these bytes.
+    juce::MemoryBlock bytes;
+    if (! readFileInto (file, bytes, result))
+        return;
+    // An empty file is a file without bytes, not a missing buffer.
+    static const char noBytes = 0;
+    const void* data = bytes.getSize() > 0 ? bytes.getData() : &noBytes;
+    const auto size = bytes.getSize();
+
+    FileResolver resolver (index, choices, std::move (scope));
+    ImportInput input { file, family.sourcePath (file), data, size, resolver };
+
+    SourceFacts facts;
+    facts.path = input.path;
+    facts.format = family.formatKey();
+    facts.checksum = sha256Hex (data, size);
+    facts.modified = file.getLastModificationTime().toMilliseconds();
+    facts.size = (std::int64_t) size;
+
+    auto converted = family.convert (input);
+    if (! converted.error.empty() || ! converted.document.has_value())
+    {
+        result.error = converted.error.empty() ? juce::String ("Umwandlung ohne Dokument") : fromUtf8 (converted.error);
+        return;
+    }
+
+    auto check = validateDawProject (std::move (*converted.document),
+                                     converted.metadata.has_value() ? &*converted.metadata : nullptr);
+    WorkerPool::discard (std::move (*converted.document));
+    converted.document.reset();
+    if (! check.errors.empty())
+    {
+        result.error = fromUtf8 (family.checkFailureText (check));
+        return;
+    }
+
+    auto& project = result.project;
+    project = readDawProject (*check.project, check.metadata.has_value() ? &*check.metadata : nullptr, facts);
+    const bool complete = check.complete && converted.tempoTrusted;
+    WorkerPool::discard (std::move (check));
+
+    applyTempoRule (project, complete);
+    family.complete (result, input);
+    resolver.handOver (project);
+    project.importFindings = findingsToJson (converted.findings, project.importFindings);
+
+    project.readSampleHeaders (family.sampleHeaderReader (project, input));
+    family.addMissingSamples (project, input);
+}
+
+} // namespace sarnik

@@ -1,0 +1,224 @@
+#include "Core/Readers/Common/ImportPipeline.h"
+
+#include "Core/Formats/ContentHash.h"
+#include "Core/Formats/XmlLoader.h"
+#include "Core/Readers/Common/ReaderDocuments.h"
+#include "Support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+using namespace sarnik;
+using namespace sarnik::test;
+
+namespace
+{
+const char* const tempoDocument = "<Transport><Tempo unit=\"bpm\" value=\"120\"/></Transport>"
+                                  "<Arrangement><Markers><Marker time=\"0\" name=\"A\"/></Markers>"
+                                  "</Arrangement>";
+
+/** A family whose conversion ignores the bytes and gives a fixed document; it
+    records the order in which the pipeline calls it and what it saw. */
+class ScriptedFamily : public ImportFamily
+{
+public:
+    std::string documentText = projectXml (tempoDocument);
+    std::string conversionError;
+    bool tempoTrusted = true;
+    std::vector<ImportFinding> findings;
+
+    std::vector<std::string> calls;
+    std::string seenBytes;
+    std::string seenPath;
+
+    std::string formatKey() const override { return "dawproject"; }
+    std::string sourcePath (const juce::File& file) const override { return "scripted:" + file.getFileName().toStdString(); }
+
+    ConvertedImport convert (ImportInput& input) override
+    {
+        calls.push_back ("convert");
+        seenBytes.assign (static_cast<const char*> (input.data), input.size);
+        seenPath = input.path;
+        ConvertedImport converted;
+        converted.error = conversionError;
+        if (conversionError.empty())
+            converted.document = loadXml (documentText);
+        converted.findings = findings;
+        converted.tempoTrusted = tempoTrusted;
+        return converted;
+    }
+
+    std::string checkFailureText (const DawDocumentCheck& check) const override
+    {
+        return sarnik::checkFailureText (check, "refused: ", "and", "more");
+    }
+
+    void complete (ScanResult& result, ImportInput&) override
+    {
+        calls.push_back ("complete");
+        // Runs before the findings merge: the reader's findings are there, the family's not yet.
+        findingsWhenCompleting = result.project.importFindings;
+        result.project.sampleAnalyses.push_back ({});
+        result.project.sampleAnalyses.back().path = "kick.wav";
+    }
+
+    SampleHeaderReader sampleHeaderReader (const Project&, ImportInput&) override
+    {
+        calls.push_back ("headers");
+        return [this] (const std::string& path, AudioHeader& header)
+        {
+            headerPaths.push_back (path);
+            header.frames = 44100;
+            header.sampleRate = 44100;
+            header.channels = 2;
+            return std::string();
+        };
+    }
+
+    void addMissingSamples (Project& project, ImportInput&) override
+    {
+        calls.push_back ("missing");
+        headersWhenMissing = project.sampleAnalyses.empty() ? false : project.sampleAnalyses[0].headerChannels.known;
+    }
+
+    std::string findingsWhenCompleting;
+    std::vector<std::string> headerPaths;
+    bool headersWhenMissing = false;
+};
+
+bool hasCalc (const Project& project, const char* name)
+{
+    return std::any_of (project.calcs.begin(), project.calcs.end(),
+                        [name] (const CalcVersion& calc) { return calc.name == name; });
+}
+} // namespace
+
+TEST (ImportPipeline, runsTheFamilyStepsInOrderAndRecordsTheSourceFacts)
+{
+    TempFolder temp;
+    const auto file = temp.file ("song.x");
+    ASSERT_TRUE (file.replaceWithText ("some bytes"));
+
+    ScriptedFamily family;
+    family.findings = { { "eigener_befund", "from the format", std::nullopt } };
+    ScanResult result;
+    runImport (result, file, family, nullptr, nullptr, "");
+
+    ASSERT_EQ (result.error, "");
+    EXPECT_EQ (family.calls, (std::vector<std::string> { "convert", "complete", "headers", "missing" }));
+    EXPECT_EQ (family.seenBytes, "some bytes");
+    EXPECT_EQ (family.seenPath, "scripted:song.x");
+
+    const auto& project = result.project;
+    EXPECT_EQ (project.path, "scripted:song.x");
+    EXPECT_EQ (project.sourceFormat, "dawproject");
+    EXPECT_EQ (project.sourceChecksum, sha256Hex (std::string_view ("some bytes")));
+    EXPECT_EQ (project.sourceSize, 10);
+    EXPECT_EQ (project.sourceModified, file.getLastModificationTime().toMilliseconds());
+    ASSERT_EQ (project.markers.size(), 1u);
+
+    // The family's findings come first; the completion saw only the reader's.
+    EXPECT_TRUE (juce::String (project.importFindings).startsWith (R"([{"code":"eigener_befund")"));
+    EXPECT_EQ (family.findingsWhenCompleting.find ("eigener_befund"), std::string::npos);
+
+    // Headers are read for the samples the completion added, before the missing samples.
+    EXPECT_EQ (family.headerPaths, (std::vector<std::string> { "kick.wav" }));
+    EXPECT_TRUE (family.headersWhenMissing);
+    EXPECT_TRUE (project.tempoMapComplete);
+}
+
+TEST (ImportPipeline, anUntrustedTempoCourseLeavesNoTempoMapCalculation)
+{
+    TempFolder temp;
+    const auto file = temp.file ("song.x");
+    ASSERT_TRUE (file.replaceWithText ("x"));
+
+    ScriptedFamily family;
+    family.tempoTrusted = false;
+    ScanResult result;
+    runImport (result, file, family, nullptr, nullptr, "");
+
+    ASSERT_EQ (result.error, "");
+    EXPECT_FALSE (result.project.tempoMapComplete);
+    EXPECT_FALSE (hasCalc (result.project, "tempo-verlauf"));
+}
+
+TEST (ImportPipeline, failuresEndTheImportWithTheirTextAndADefaultProject)
+{
+    TempFolder temp;
+    const auto file = temp.file ("song.x");
+    ASSERT_TRUE (file.replaceWithText ("x"));
+
+    struct Case
+    {
+        const char* name;
+        std::string conversionError;
+        std::string document;
+        const char* expected;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        { "conversion", "Kaputt: innen", "", "Kaputt: innen", { "convert" } },
+        // Two errors: the count after the first is the check's own total minus one.
+        { "check", "", "<Project version=\"1.0\"><Track id=\"t\" contentType=\"bogus\"/><Track/></Project>",
+          "refused: ", { "convert" } },
+    };
+    for (const auto& c : cases)
+    {
+        ScriptedFamily family;
+        family.conversionError = c.conversionError;
+        if (! c.document.empty())
+            family.documentText = c.document;
+        ScanResult result;
+        result.project.title = "left over";
+        runImport (result, file, family, nullptr, nullptr, "");
+        EXPECT_TRUE (result.error.startsWith (c.expected)) << c.name << ": " << result.error;
+        EXPECT_EQ (family.calls, c.calls) << c.name;
+        EXPECT_FALSE (result.project.title.has_value()) << c.name;
+    }
+}
+
+TEST (ImportPipeline, theCheckFailureTextCountsEveryErrorTheCheckFound)
+{
+    DawDocumentCheck check;
+    check.errors = { "first", "second" };
+    check.errorCount = 57;
+    EXPECT_EQ (checkFailureText (check, "P: ", "und", "weitere"), "P: first (und 56 weitere)");
+    check.errors = { "only" };
+    check.errorCount = 0;
+    EXPECT_EQ (checkFailureText (check, "P: ", "and", "more"), "P: only (and 0 more)");
+}
+
+TEST (ImportPipeline, onlyRegularFilesWithinTheLimitAreRead)
+{
+    TempFolder temp;
+    const auto fifo = temp.file ("pipe.x");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto folder = temp.file ("folder.x");
+    ASSERT_TRUE (folder.createDirectory());
+
+    struct Case
+    {
+        juce::File file;
+        const char* prefix;
+    };
+    const Case cases[] = {
+        { temp.file ("missing.x"), "Datei nicht lesbar: " },
+        // A FIFO without a writer: reading it would wait for ever.
+        { fifo, "Datei nicht lesbar: " },
+        { folder, "Datei nicht lesbar: " },
+    };
+    for (const auto& c : cases)
+    {
+        ScriptedFamily family;
+        ScanResult result;
+        runImport (result, c.file, family, nullptr, nullptr, "");
+        EXPECT_EQ (result.error, c.prefix + c.file.getFullPathName());
+        EXPECT_TRUE (family.calls.empty());
+    }
+}
