@@ -160,11 +160,19 @@ struct WarpPoint
     std::string contentTime;
 };
 
+/** What a clip content holds. The values are the ones a content has always
+    carried; any other value is an unknown kind (hashed and stored as
+    "unknown"). */
+enum class ContentKind : std::int32_t
+{
+    notes = 0,
+    audio = 1,
+};
+
 /** One notes or audio content of a clip; a new one is an empty notes content. */
 struct ClipContent
 {
-    /** 0 notes, 1 audio. */
-    std::int32_t kind = 0;
+    ContentKind kind = ContentKind::notes;
     OptionalText id;
     std::vector<ContentNote> notes;
     /** Audio: the sample file's path as the project names it. */

@@ -154,7 +154,7 @@ TEST (ProjectModel, defaultRecordsOfTheModel)
                   || ProjectDevice().enabled.has_value());
 
     const ClipContent content;
-    EXPECT_EQ (content.kind, 0);
+    EXPECT_EQ (content.kind, ContentKind::notes);
     EXPECT_TRUE (content.notes.empty() && content.filePath.empty() && content.warps.empty());
     EXPECT_FALSE (content.external.has_value());
 

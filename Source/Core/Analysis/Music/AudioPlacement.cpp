@@ -322,7 +322,7 @@ AudioPlacement place (const Clip& clip, PlacementContext& context)
     if (! clip.innerClips.empty())
         throw Stop ("nicht_unterstuetzt: innere Clips");
 
-    if (clip.contents.size() != 1 || clip.contents.front().kind != 1)
+    if (clip.contents.size() != 1 || clip.contents.front().kind != ContentKind::audio)
         throw Stop ("nicht_unterstuetzt: nicht genau ein Audioinhalt");
 
     const auto& content = clip.contents.front();

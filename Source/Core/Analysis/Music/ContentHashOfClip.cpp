@@ -56,7 +56,7 @@ public:
         tag (contentStart);
         text (contentKindName (content.kind));
 
-        if (content.kind == 0)
+        if (content.kind == ContentKind::notes)
         {
             std::vector<std::uint8_t> packet;
             auto error = encodeNotesPacket (content.notes, packet);
@@ -121,12 +121,12 @@ public:
 
 } // namespace
 
-std::string contentKindName (std::int32_t kind)
+std::string contentKindName (ContentKind kind)
 {
     switch (kind)
     {
-        case 0: return "notes";
-        case 1: return "audio";
+        case ContentKind::notes: return "notes";
+        case ContentKind::audio: return "audio";
         default: return "unknown";
     }
 }

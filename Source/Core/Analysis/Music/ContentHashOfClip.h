@@ -26,8 +26,8 @@ namespace sarnik
     leaving `hash` empty. */
 std::string clipContentHash (const Clip& clip, std::string& hash);
 
-/** "notes" for 0, "audio" for 1, "unknown" for anything else; also the stored
-    kind of a content. */
-std::string contentKindName (std::int32_t kind);
+/** "notes", "audio", or "unknown" for any other value; also the stored kind
+    of a content. */
+std::string contentKindName (ContentKind kind);
 
 } // namespace sarnik

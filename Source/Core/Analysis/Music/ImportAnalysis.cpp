@@ -196,7 +196,7 @@ void collectNewSamplePaths (const Clip& clip, std::unordered_set<std::string_vie
                             std::vector<std::string_view>& paths)
 {
     for (const auto& content : clip.contents)
-        if (content.kind == 1 && seen.insert (content.filePath).second)
+        if (content.kind == ContentKind::audio && seen.insert (content.filePath).second)
             paths.push_back (content.filePath);
 
     for (const auto& inner : clip.innerClips)
@@ -374,7 +374,7 @@ ClipNames clipNameContext (const Project& project, const Clip& clip)
 bool clipHasNotes (const Clip& clip)
 {
     const bool ownNotes = std::any_of (clip.contents.begin(), clip.contents.end(),
-                                       [] (const ClipContent& content) { return content.kind == 0; });
+                                       [] (const ClipContent& content) { return content.kind == ContentKind::notes; });
     return ownNotes || std::any_of (clip.innerClips.begin(), clip.innerClips.end(),
                                     [] (const Clip& inner) { return clipHasNotes (inner); });
 }
@@ -382,7 +382,7 @@ bool clipHasNotes (const Clip& clip)
 void collectSampleAnalyses (const Clip& clip, std::unordered_set<std::string>& seen, std::vector<SampleAnalysis>& list)
 {
     for (const auto& content : clip.contents)
-        if (content.kind == 1 && seen.insert (content.filePath).second)
+        if (content.kind == ContentKind::audio && seen.insert (content.filePath).second)
             list.push_back (analyseName (content.filePath));
 
     for (const auto& inner : clip.innerClips)

@@ -28,7 +28,7 @@ std::optional<std::int32_t> wholeNumberIn (const std::string& text, double low, 
 bool hasFileReference (const Clip& clip)
 {
     return std::any_of (clip.contents.begin(), clip.contents.end(),
-                        [] (const ClipContent& content) { return content.kind == 1 || ! content.filePath.empty(); });
+                        [] (const ClipContent& content) { return content.kind == ContentKind::audio || ! content.filePath.empty(); });
 }
 
 } // namespace
@@ -94,7 +94,7 @@ bool retryClipWithoutDuration (Project& project, std::size_t clipIndex, double b
     if (analysis.usedNotes.ok || analysis.usedNotes.reason != missingLengthVerdict)
         return false;
 
-    if (clip.contents.size() != 1 || clip.contents.front().kind != 0)
+    if (clip.contents.size() != 1 || clip.contents.front().kind != ContentKind::notes)
         return false;
 
     const auto& projectNotes = clip.contents.front().notes;

@@ -82,7 +82,7 @@ bool isWrappedAudioClip (const Clip& outer)
 
     const auto& inner = outer.innerClips.front();
 
-    if (! inner.innerClips.empty() || inner.contents.size() != 1 || inner.contents.front().kind != 1)
+    if (! inner.innerClips.empty() || inner.contents.size() != 1 || inner.contents.front().kind != ContentKind::audio)
         return false;
 
     if (! outer.timeUnit.has_value() || ! outer.duration.has_value() || ! inner.contentTimeUnit.has_value())

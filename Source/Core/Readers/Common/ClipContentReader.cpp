@@ -122,7 +122,7 @@ void readNotesContent (Clip& clip, const DawNode& notes)
 {
     // Built in place: a clip's notes are the bulk of a project.
     auto& content = clip.contents.emplace_back();
-    content.kind = 0;
+    content.kind = ContentKind::notes;
     content.id = attributeText (notes, "id");
 
     const auto& elements = notes.children;
@@ -201,7 +201,7 @@ void readNoteExpressions (ContentNote& note, const DawNode& element)
 void readAudioContent (Clip& clip, const DawNode& audio, const DawNode* warps, const std::string& warpUnit)
 {
     ClipContent content;
-    content.kind = 1;
+    content.kind = ContentKind::audio;
     content.id = attributeText (audio, "id");
     content.audioDuration = attributeText (audio, "duration");
     content.audioChannels = attributeText (audio, "channels");

@@ -63,7 +63,7 @@ void enterKinds (const Clip& clip, std::map<std::string, AudioFileKind>& kinds)
 {
     for (const auto& content : clip.contents)
     {
-        if (content.kind != 1)
+        if (content.kind != ContentKind::audio)
             continue;
         const auto kind = content.external.has_value() && *content.external == "true" ? AudioFileKind::external
                                                                                        : AudioFileKind::embedded;
@@ -91,7 +91,7 @@ void recordMissingSamples (const Clip& clip, std::uint64_t outerIndex, const Fil
 {
     for (const auto& content : clip.contents)
     {
-        if (content.kind != 1 || ! content.external.has_value() || *content.external != "true")
+        if (content.kind != ContentKind::audio || ! content.external.has_value() || *content.external != "true")
             continue;
         if (! isMissingExternal (content.filePath))
             continue;

@@ -32,9 +32,9 @@ void countClip (const Clip& clip, juce::int64& notes, std::unordered_set<std::st
 {
     for (const auto& content : clip.contents)
     {
-        if (content.kind == 0)
+        if (content.kind == ContentKind::notes)
             notes += (juce::int64) content.notes.size();
-        else if (content.kind == 1 && ! content.filePath.empty())
+        else if (content.kind == ContentKind::audio && ! content.filePath.empty())
             audioPaths.insert (content.filePath);
     }
     for (const auto& inner : clip.innerClips)

@@ -218,7 +218,7 @@ juce::String writeNotCaptured (ImportWriter& writer, ImportStatements& statement
     return {};
 }
 
-std::optional<std::string> firstContentDawIdIn (const Clip& clip, std::int32_t kind)
+std::optional<std::string> firstContentDawIdIn (const Clip& clip, ContentKind kind)
 {
     for (const auto& content : clip.contents)
         if (content.kind == kind && content.id.has_value() && !content.id->empty())
@@ -235,7 +235,7 @@ ImportWriter::ImportWriter (SarnikDatabase& db, const Project& model, ProjectWri
 {
 }
 
-std::optional<std::string> firstContentDawId (const Clip& clip, std::int32_t kind)
+std::optional<std::string> firstContentDawId (const Clip& clip, ContentKind kind)
 {
     return firstContentDawIdIn (clip, kind);
 }
@@ -244,9 +244,9 @@ std::string clipUseKey (const Clip& clip, const std::string& contentHash)
 {
     if (clip.placement == ClipPlacement::scene)
         return "slot:" + clip.slot.value_or (std::string());
-    if (const auto notes = firstContentDawId (clip, 0))
+    if (const auto notes = firstContentDawId (clip, ContentKind::notes))
         return "notes:" + *notes;
-    if (const auto audio = firstContentDawId (clip, 1))
+    if (const auto audio = firstContentDawId (clip, ContentKind::audio))
         return "audio:" + *audio;
     return "hash:" + clip.track + ":" + contentHash;
 }
@@ -415,7 +415,7 @@ juce::String writeClipContents (ImportWriter& writer, ImportStatements& statemen
 
         // Only audio names a sample; a content of any other kind gets none (NULL, never a row id of 0).
         std::optional<std::int64_t> sampleId;
-        if (content.kind == 1)
+        if (content.kind == ContentKind::audio)
         {
             juce::int64 id = 0;
             if (auto error =
@@ -427,7 +427,7 @@ juce::String writeClipContents (ImportWriter& writer, ImportStatements& statemen
 
         std::vector<std::uint8_t> notesPack;
         std::vector<std::uint8_t> expressionsPack;
-        if (content.kind == 0)
+        if (content.kind == ContentKind::notes)
         {
             if (const auto error = encodeNotesPacket (content.notes, notesPack); !error.empty())
                 return "Noten nicht verpackbar: " + utf8 (error);
@@ -441,7 +441,7 @@ juce::String writeClipContents (ImportWriter& writer, ImportStatements& statemen
             .bindOptionalString (content.id)
             .bindString (contentKindName (content.kind));
 
-        if (content.kind == 0)
+        if (content.kind == ContentKind::notes)
         {
             row.bindBlob (notesPack).bindInt ((juce::int64)content.notes.size());
             if (expressionsPack.empty())

@@ -79,10 +79,10 @@ juce::String writeClipTree (ImportWriter& writer, ImportStatements& statements, 
     daw id + ":" + the content hash. */
 std::string clipUseKey (const Clip& clip, const std::string& contentHash);
 
-/** The daw id of the first content of the kind (0 notes, 1 audio) whose id is
+/** The daw id of the first content of the kind whose id is
     present and not empty, searching the clip's contents, then its inner clips
     depth first. */
-std::optional<std::string> firstContentDawId (const Clip& clip, std::int32_t kind);
+std::optional<std::string> firstContentDawId (const Clip& clip, ContentKind kind);
 
 juce::String writeClipContents (ImportWriter& writer, ImportStatements& statements, const Clip& clip,
                                 juce::int64 clipRowId);

@@ -15,7 +15,7 @@ Clip secondsClip()
     clip.timeUnit = std::string ("seconds");
     clip.duration = std::string ("4");
     ClipContent audio;
-    audio.kind = 1;
+    audio.kind = ContentKind::audio;
     audio.filePath = "loop.wav";
     audio.audioDuration = std::string ("10");
     clip.contents.push_back (audio);
@@ -250,7 +250,7 @@ TEST (AudioPlacementTest, RefusalsGiveTheirReason)
         { [] (Clip& c) { c.innerClips.push_back (Clip {}); }, "nicht_unterstuetzt: innere Clips" },
         { [] (Clip& c) { c.contents.clear(); }, "nicht_unterstuetzt: nicht genau ein Audioinhalt" },
         { [] (Clip& c) { c.contents.push_back (c.contents.front()); }, "nicht_unterstuetzt: nicht genau ein Audioinhalt" },
-        { [] (Clip& c) { c.contents.front().kind = 0; }, "nicht_unterstuetzt: nicht genau ein Audioinhalt" },
+        { [] (Clip& c) { c.contents.front().kind = ContentKind::notes; }, "nicht_unterstuetzt: nicht genau ein Audioinhalt" },
         { [] (Clip& c) { c.contents.front().audioDuration.reset(); }, "fehler: Audio duration fehlt" },
         { [] (Clip& c) { c.contents.front().audioDuration = "0"; }, "fehler: Audio duration nicht groesser null" },
         { [] (Clip& c) { c.loopStart = "1"; }, "nicht_unterstuetzt: Schleife mit nur einer Grenze" },

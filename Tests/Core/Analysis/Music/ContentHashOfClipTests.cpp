@@ -69,7 +69,7 @@ Clip richClip()
     clip.contents.push_back (notes);
 
     ClipContent audio;
-    audio.kind = 1;
+    audio.kind = ContentKind::audio;
     audio.filePath = "samples/pad.wav";
     audio.external = std::string ("true");
     audio.audioDuration = std::string ("2.5");
@@ -107,14 +107,14 @@ TEST (ContentHashOfClipTest, StreamIsByteExact)
     clip.contents.push_back (notes);
 
     ClipContent audio;
-    audio.kind = 1;
+    audio.kind = ContentKind::audio;
     audio.filePath = "a.wav";
     audio.audioSampleRate = std::string ("44100");
     audio.warps = { { "0", "0.5" } };
     clip.contents.push_back (audio);
 
     ClipContent odd;
-    odd.kind = 7;
+    odd.kind = static_cast<ContentKind> (7);
     clip.contents.push_back (odd);
 
     clip.innerClips.push_back (Clip {});
@@ -194,7 +194,7 @@ TEST (ContentHashOfClipTest, OnlyWhatThePlayedMaterialDependsOnCounts)
         { "point unit", [] (Clip& c) { c.points[1].unit = "percent"; } },
         { "points swapped", [] (Clip& c) { std::swap (c.points[0], c.points[1]); } },
         { "contents swapped", [] (Clip& c) { std::swap (c.contents[0], c.contents[1]); } },
-        { "content kind", [] (Clip& c) { c.contents[1].kind = 2; } },
+        { "content kind", [] (Clip& c) { c.contents[1].kind = static_cast<ContentKind> (2); } },
         { "file path", [] (Clip& c) { c.contents[1].filePath = "samples/Pad.wav"; } },
         { "external", [] (Clip& c) { c.contents[1].external = "false"; } },
         { "audio algorithm", [] (Clip& c) { c.contents[1].audioAlgorithm = "complex"; } },
@@ -253,8 +253,8 @@ TEST (ContentHashOfClipTest, NotesThatCannotBePackedFailTheHash)
 
 TEST (ContentHashOfClipTest, ContentKindNames)
 {
-    EXPECT_EQ (contentKindName (0), "notes");
-    EXPECT_EQ (contentKindName (1), "audio");
-    EXPECT_EQ (contentKindName (2), "unknown");
-    EXPECT_EQ (contentKindName (-1), "unknown");
+    EXPECT_EQ (contentKindName (ContentKind::notes), "notes");
+    EXPECT_EQ (contentKindName (ContentKind::audio), "audio");
+    EXPECT_EQ (contentKindName (static_cast<ContentKind> (2)), "unknown");
+    EXPECT_EQ (contentKindName (static_cast<ContentKind> (-1)), "unknown");
 }

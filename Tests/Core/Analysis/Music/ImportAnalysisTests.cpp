@@ -496,7 +496,7 @@ TEST (ImportAnalysis, sampleFactsComeFromTheFileNameAndInnerClipsAreWalkedDepthF
     const auto audioContent = [] (const char* path)
     {
         ClipContent content;
-        content.kind = 1;
+        content.kind = ContentKind::audio;
         content.filePath = path;
         return content;
     };

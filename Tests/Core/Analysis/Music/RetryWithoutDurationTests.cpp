@@ -130,7 +130,7 @@ TEST (RetryWithoutDurationTest, OtherClipsKeepTheirVerdict)
         { "content in seconds", onClip ([] (Clip& c) { c.contentTimeUnit = "seconds"; }) },
         { "two contents", onClip ([] (Clip& c) { c.contents.push_back (c.contents[0]); }) },
         { "no content", onClip ([] (Clip& c) { c.contents.clear(); }) },
-        { "audio content", onClip ([] (Clip& c) { c.contents[0].kind = 1; c.contents[0].filePath = "a.wav"; }) },
+        { "audio content", onClip ([] (Clip& c) { c.contents[0].kind = ContentKind::audio; c.contents[0].filePath = "a.wav"; }) },
         { "sample file reference", onClip ([] (Clip& c) { c.contents[0].filePath = "kick.wav"; }) },
         { "inner clip", onClip ([] (Clip& c) { c.innerClips.push_back (c); }) },
         { "no notes", onClip ([] (Clip& c) { c.contents[0].notes.clear(); }) },

@@ -19,7 +19,7 @@ Clip wrappedClip()
     inner.timeUnit = std::string ("seconds");
     inner.contentTimeUnit = std::string ("seconds");
     ClipContent audio;
-    audio.kind = 1;
+    audio.kind = ContentKind::audio;
     audio.filePath = "vox.wav";
     audio.audioDuration = std::string ("2");
     inner.contents.push_back (audio);
@@ -289,7 +289,7 @@ TEST (WrappedAudioTest, RefusesOtherShapesAndFailedConversions)
         { "no inner clip", at ([] (Clip& c) { c.innerClips.clear(); }) },
         { "nested inner clip", at ([] (Clip& c) { c.innerClips.front().innerClips.push_back (Clip {}); }) },
         { "two inner contents", at ([] (Clip& c) { auto& i = c.innerClips.front(); i.contents.push_back (i.contents.front()); }) },
-        { "notes content", at ([] (Clip& c) { c.innerClips.front().contents.front().kind = 0; }) },
+        { "notes content", at ([] (Clip& c) { c.innerClips.front().contents.front().kind = ContentKind::notes; }) },
         { "no outer time unit", at ([] (Clip& c) { c.timeUnit.reset(); }) },
         { "no outer duration", at ([] (Clip& c) { c.duration.reset(); }) },
         { "no inner content unit", at ([] (Clip& c) { c.innerClips.front().contentTimeUnit.reset(); }) },

@@ -116,7 +116,7 @@ TEST_P (AbletonFixtureMidi, ClipsAndNotesMatchTheSetsXml)
         int clipNotes = 0;
         bool isMidi = false;
         for (const auto& content : clip.contents)
-            if (content.kind == 0)
+            if (content.kind == ContentKind::notes)
             {
                 isMidi = true;
                 clipNotes += (int)content.notes.size();

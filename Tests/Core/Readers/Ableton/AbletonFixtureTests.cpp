@@ -281,7 +281,7 @@ TEST_P (AbletonFixtureAudio, AudioAndSessionClipsMatchTheSetsXml)
     {
         const bool session = clip.placement == ClipPlacement::scene;
         const bool isMidi = std::any_of (clip.contents.begin(), clip.contents.end(),
-                                         [] (const ClipContent& content) { return content.kind == 0; });
+                                         [] (const ClipContent& content) { return content.kind == ContentKind::notes; });
         // Arrangement MIDI clips are compared by the MIDI fixture test.
         if (!session && isMidi)
             continue;
@@ -290,7 +290,7 @@ TEST_P (AbletonFixtureAudio, AudioAndSessionClipsMatchTheSetsXml)
             ++audioInModel;
         // The sets come without their samples: no clip gets audio content.
         EXPECT_TRUE (std::none_of (clip.contents.begin(), clip.contents.end(),
-                                   [] (const ClipContent& content) { return content.kind == 1; }));
+                                   [] (const ClipContent& content) { return content.kind == ContentKind::audio; }));
     }
     EXPECT_EQ (actual, expected);
 

@@ -111,7 +111,7 @@ TEST (AbletonImportAudio, SamplesBesideTheSetAreReadAndMissingOnesRecorded)
     ASSERT_EQ (arrangement.size(), 2u);
     ASSERT_EQ (arrangement[0]->contents.size(), 1u);
     const auto& audio = arrangement[0]->contents[0];
-    EXPECT_EQ (audio.kind, 1);
+    EXPECT_EQ (audio.kind, ContentKind::audio);
     EXPECT_EQ (audio.filePath, kick);
     EXPECT_EQ (audio.audioDuration, std::optional<std::string> ("1"));
     EXPECT_EQ (audio.audioChannels, std::optional<std::string> ("2"));

@@ -39,7 +39,7 @@ TEST (ClipContentReader, notesAreFoundInLanesAtAnyDepth)
     ASSERT_EQ (clip.contents.size(), 2u);
 
     const auto& first = clip.contents[0];
-    EXPECT_EQ (first.kind, 0);
+    EXPECT_EQ (first.kind, ContentKind::notes);
     EXPECT_EQ (first.id, "n1");
     EXPECT_EQ (first.filePath, "");
     ASSERT_EQ (first.notes.size(), 2u);
@@ -161,7 +161,7 @@ TEST (ClipContentReader, audioTakesItsWarpsOnlyFromAnEnclosingWarpsElement)
 
     ASSERT_EQ (direct.contents.size(), 1u);
     const auto& audio = direct.contents[0];
-    EXPECT_EQ (audio.kind, 1);
+    EXPECT_EQ (audio.kind, ContentKind::audio);
     EXPECT_EQ (audio.id, "a1");
     EXPECT_EQ (audio.audioDuration, "2.50");
     EXPECT_EQ (audio.audioChannels, "2");

@@ -396,7 +396,7 @@ void describeClip (const Clip& clip, std::string& out)
 
     for (const auto& content : clip.contents)
     {
-        out += " content " + std::to_string (content.kind) + " " + optionalText (content.id) + " " +
+        out += " content " + std::to_string ((int) content.kind) + " " + optionalText (content.id) + " " +
                content.filePath + " " + optionalText (content.external) + " " +
                optionalText (content.audioDuration) + " " + optionalText (content.audioChannels) + " " +
                optionalText (content.audioSampleRate) + " " + optionalText (content.audioAlgorithm) + " " +
@@ -547,7 +547,7 @@ TEST (ClipReader, manyClipsReadSideBySideMatchTheClipsReadOneByOne)
         for (const auto& content : clip.contents)
         {
             notes += content.notes.size();
-            audio += content.kind == 1 ? 1u : 0u;
+            audio += content.kind == ContentKind::audio ? 1u : 0u;
         }
 
         unsupported += clip.unsupported.has_value() ? 1u : 0u;

@@ -197,7 +197,7 @@ TEST (DawProjectImport, anArchiveBecomesAProjectWithEverythingItsDocumentHolds)
     EXPECT_EQ (project.clips[2].points[0].unit, "semitones");
 
     const auto& loop = project.clips[3].contents.at (0);
-    EXPECT_EQ (loop.kind, 1);
+    EXPECT_EQ (loop.kind, ContentKind::audio);
     EXPECT_EQ (loop.filePath, "audio/loop.wav");
     ASSERT_EQ (loop.warps.size(), 2u);
     EXPECT_EQ (loop.warps[1].contentTime, "3.75");
@@ -426,7 +426,7 @@ TEST (DawProjectImport, sampleHeadersComeFromTheArchiveOrTheDiskByHowTheContents
         for (auto& [path, external] : audio)
         {
             ClipContent content;
-            content.kind = 1;
+            content.kind = ContentKind::audio;
             content.filePath = path;
             content.external = external;
             clip.contents.push_back (std::move (content));

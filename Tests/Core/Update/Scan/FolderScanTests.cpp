@@ -522,12 +522,12 @@ TEST (FolderScanParts, theCountsAndTextsOfAReadProjectAndTheSlowFileWatch)
     ClipContent notes;
     notes.notes.resize (4);
     ClipContent audio;
-    audio.kind = 1;
+    audio.kind = ContentKind::audio;
     audio.filePath = "a.wav";
     clip.contents = { notes, audio, audio };
     Clip inner;
     ClipContent innerAudio;
-    innerAudio.kind = 1;
+    innerAudio.kind = ContentKind::audio;
     innerAudio.filePath = "b.wav";
     inner.contents = { innerAudio, notes };
     clip.innerClips.push_back (inner);

@@ -216,7 +216,7 @@ TEST_F (ImportWriterTest, aContentThatIsNeitherNotesNorAudioNamesNoSample)
                   "SELECT CASE WHEN new.sample_id IS NULL THEN RAISE(ABORT, 'sample_id NULL') "
                   "ELSE RAISE(ABORT, 'sample_id set') END; END");
     auto project = smallProject ("/a.dawproject");
-    project.clips[1].contents[0].kind = 2;
+    project.clips[1].contents[0].kind = static_cast<ContentKind> (2);
     EXPECT_EQ (storeFails (project), "Zeile nicht geschrieben: sample_id NULL");
 }
 

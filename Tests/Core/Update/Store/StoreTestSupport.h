@@ -105,7 +105,7 @@ inline Clip notesClip (const std::string& track, const std::string& contentId, c
     clip.time = time;
     clip.duration = "4";
     ClipContent content;
-    content.kind = 0;
+    content.kind = ContentKind::notes;
     if (!contentId.empty())
         content.id = contentId;
     content.notes = std::move (notes);
@@ -123,7 +123,7 @@ inline Clip audioClip (const std::string& track, const std::string& path, const 
     clip.time = time;
     clip.duration = "4";
     ClipContent content;
-    content.kind = 1;
+    content.kind = ContentKind::audio;
     content.filePath = path;
     content.external = external;
     clip.contents.push_back (std::move (content));
