@@ -1,9 +1,12 @@
 #include "Core/Analysis/Music/NameKeyTempo.h"
 
+#include "Core/Analysis/Music/RoleLabels.h"
+
 #include <array>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sarnik
@@ -11,14 +14,9 @@ namespace sarnik
 namespace
 {
 /** Whole lower-case words that make a name unfit for a key: drum sounds and noises. */
-const std::set<std::string, std::less<>>& drumAndNoiseWords()
+const std::set<std::string_view, std::less<>>& drumAndNoiseWords()
 {
-    static const std::set<std::string, std::less<>> words { "kick",  "bd",      "snare",  "sd",    "clap",
-                                                            "hat",   "hihat",   "hh",     "oh",    "ch",
-                                                            "ride",  "crash",   "cymbal", "cym",   "tom",
-                                                            "perc",  "percussion", "shaker", "rim", "rimshot",
-                                                            "snap",  "fx",      "sfx",    "noise", "riser",
-                                                            "impact", "sweep",  "drum",   "drums" };
+    static const std::set<std::string_view, std::less<>> words (keyRefusalWords().begin(), keyRefusalWords().end());
     return words;
 }
 

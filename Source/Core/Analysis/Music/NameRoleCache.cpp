@@ -2,6 +2,7 @@
 
 #include "Core/Analysis/Music/NameWords.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace sarnik
@@ -11,22 +12,7 @@ namespace
 /** hasDrumWord's test, on the words of a name split already. */
 bool holdsDrumWord (const std::vector<std::string>& words)
 {
-    static constexpr std::string_view drumWords[] = {"kick",   "snare",  "hat",    "drum",  "perc",
-                                                     "clap",   "tom",    "cymbal", "ride",  "crash",
-                                                     "shaker", "maraca", "rim",    "conga", "bongo"};
-
-    for (const auto& nameWord : words)
-    {
-        const std::string_view word (nameWord);
-        for (const auto drumWord : drumWords)
-        {
-            const bool plural = word.size() == drumWord.size() + 1 && word.starts_with (drumWord) && word.back() == 's';
-            if (word == drumWord || plural)
-                return true;
-        }
-    }
-
-    return false;
+    return std::any_of (words.begin(), words.end(), [] (const std::string& word) { return isDrumWord (word); });
 }
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "Core/Analysis/Music/NameWords.h"
 
+#include "Core/Analysis/Music/RoleLabels.h"
+
 namespace sarnik
 {
 namespace
@@ -93,31 +95,27 @@ bool isDrumPluginWord (std::string_view word) noexcept
     return word.starts_with ("ezdrummer") || word.starts_with ("ultrabeat") || word == "battery";
 }
 
-bool hasDrumWord (const std::vector<std::optional<std::string>>& names)
+bool isDrumWord (std::string_view word) noexcept
 {
-    static constexpr std::string_view words[] = { "kick", "snare",  "hat",    "drum", "perc",  "clap",  "tom",   "cymbal",
-                                                  "ride", "crash", "shaker", "maraca", "rim", "conga", "bongo" };
-
     // Whole words only: inside longer words the short ones are everywhere
     // ("Phantom", "Stride", "Bottom", "Primary"). A trailing plural "s" is
     // allowed so that "Drums", "Toms" and "Maracas" still count.
-    for (const auto& name : names)
+    for (const auto drumWord : drumNameWords())
     {
-        if (! name.has_value())
-            continue;
-
-        for (const auto& nameWord : nameWords (*name))
-        {
-            const std::string_view word (nameWord);
-            for (const auto drumWord : words)
-            {
-                const bool plural =
-                    word.size() == drumWord.size() + 1 && word.starts_with (drumWord) && word.back() == 's';
-                if (word == drumWord || plural)
-                    return true;
-            }
-        }
+        const bool plural = word.size() == drumWord.size() + 1 && word.starts_with (drumWord) && word.back() == 's';
+        if (word == drumWord || plural)
+            return true;
     }
+    return false;
+}
+
+bool hasDrumWord (const std::vector<std::optional<std::string>>& names)
+{
+    for (const auto& name : names)
+        if (name.has_value())
+            for (const auto& word : nameWords (*name))
+                if (isDrumWord (word))
+                    return true;
 
     return false;
 }

@@ -24,6 +24,10 @@ std::vector<std::string> nameWords (std::string_view name);
     "ultrabeat", or is "battery". */
 bool isDrumPluginWord (std::string_view word) noexcept;
 
+/** True for a drum word of drumNameWords, or one with a plural "s", given
+    as nameWords gives it (lower case). */
+bool isDrumWord (std::string_view word) noexcept;
+
 /** True when a word of one of the present names (split by nameWords, so
     "HiHat" and "Hi-Hat" give "hi" and "hat") is a drum word ("kick", "snare",
     "hat", "drum", "perc", ...) or a drum word with a plural "s". Longer words

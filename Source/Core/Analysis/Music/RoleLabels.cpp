@@ -4,7 +4,9 @@
 #include "Core/Analysis/Music/NameWords.h"
 
 #include <algorithm>
+#include <iterator>
 #include <span>
+#include <type_traits>
 
 namespace sarnik
 {
@@ -40,10 +42,26 @@ namespace
 constexpr auto P = KeywordMatch::prefix;
 constexpr auto X = KeywordMatch::exact;
 constexpr auto A = KeywordMatch::abbreviation;
-} // namespace
 
-const std::array<RoleKeyword, 133> roleKeywords = { {
-    { "drum", P, "drums" },
+// The other uses of a word, besides its role keyword entry.
+constexpr std::uint8_t D = 1; // hasDrumWord: the whole word, or it with a plural "s", marks drums
+constexpr std::uint8_t K = 2; // keyFromName: the whole word refuses a key from the file name
+constexpr std::uint8_t DK = D | K;
+
+struct NameWord
+{
+    const char* word;
+    KeywordMatch match;
+    /** Null for a word that is no role keyword (its match is then unused). */
+    const char* role;
+    std::uint8_t uses = 0;
+};
+
+/** Every word that a name is tested for, written once: the role keywords in
+    the order the role scan tries them, each with the other uses it has. */
+constexpr NameWord nameVocabulary[] = {
+    { "drum", P, "drums", DK },
+    { "drums", X, nullptr, K },
     { "breakbeat", P, "drums" },
     { "schlagzeug", P, "drums" },
     { "trommel", P, "drums" },
@@ -56,14 +74,16 @@ const std::array<RoleKeyword, 133> roleKeywords = { {
     { "top", X, "drums" },
     { "tops", X, "drums" },
 
-    { "perc", P, "perc" },
-    { "conga", P, "perc" },
-    { "bongo", P, "perc" },
-    { "shaker", P, "perc" },
+    { "perc", P, "perc", DK },
+    { "percussion", X, nullptr, K },
+    { "conga", P, "perc", D },
+    { "bongo", P, "perc", D },
+    { "shaker", P, "perc", DK },
     { "tambourin", P, "perc" },
     { "cowbell", P, "perc" },
     { "triangle", P, "perc" },
     { "marac", P, "perc" },
+    { "maraca", X, nullptr, D },
     { "timbale", P, "perc" },
     { "woodblock", P, "perc" },
     { "clave", P, "perc" },
@@ -78,36 +98,37 @@ const std::array<RoleKeyword, 133> roleKeywords = { {
 
     { "kik", P, "kick" },
     { "bassdrum", P, "kick" },
-    { "kick", X, "kick" },
+    { "kick", X, "kick", DK },
     { "kicks", X, "kick" },
-    { "bd", A, "kick" },
+    { "bd", A, "kick", K },
 
-    { "snare", P, "snare" },
-    { "clap", P, "snare" },
-    { "rimshot", P, "snare" },
-    { "rim", X, "snare" },
+    { "snare", P, "snare", DK },
+    { "clap", P, "snare", DK },
+    { "rimshot", P, "snare", K },
+    { "rim", X, "snare", DK },
     { "rims", X, "snare" },
-    { "snap", X, "snare" },
+    { "snap", X, "snare", K },
     { "snaps", X, "snare" },
-    { "sd", A, "snare" },
+    { "sd", A, "snare", K },
     { "cp", A, "snare" },
 
-    { "hihat", P, "hihat" },
+    { "hihat", P, "hihat", K },
     { "hatcl", P, "hihat" },
-    { "hat", X, "hihat" },
+    { "hat", X, "hihat", DK },
     { "hats", X, "hihat" },
     { "chh", X, "hihat" },
     { "ohh", X, "hihat" },
-    { "hh", A, "hihat" },
-    { "oh", A, "hihat" },
-    { "ch", A, "hihat" },
+    { "hh", A, "hihat", K },
+    { "oh", A, "hihat", K },
+    { "ch", A, "hihat", K },
 
-    { "tom", X, "tom" },
+    { "tom", X, "tom", DK },
     { "toms", X, "tom" },
 
-    { "cymbal", P, "cymbal" },
-    { "crash", P, "cymbal" },
-    { "ride", X, "cymbal" },
+    { "cymbal", P, "cymbal", DK },
+    { "cym", X, nullptr, K },
+    { "crash", P, "cymbal", DK },
+    { "ride", X, "cymbal", DK },
     { "rides", X, "cymbal" },
     { "china", A, "cymbal" },
     { "splash", A, "cymbal" },
@@ -166,15 +187,15 @@ const std::array<RoleKeyword, 133> roleKeywords = { {
     { "synth", P, "synth" },
     { "syn", X, "synth" },
 
-    { "riser", P, "fx" },
+    { "riser", P, "fx", K },
     { "uplift", P, "fx" },
     { "downlift", P, "fx" },
-    { "sweep", P, "fx" },
+    { "sweep", P, "fx", K },
     { "whoosh", P, "fx" },
-    { "impact", P, "fx" },
-    { "noise", P, "fx" },
-    { "fx", X, "fx" },
-    { "sfx", X, "fx" },
+    { "impact", P, "fx", K },
+    { "noise", P, "fx", K },
+    { "fx", X, "fx", K },
+    { "sfx", X, "fx", K },
 
     { "chord", P, "chords" },
 
@@ -195,7 +216,64 @@ const std::array<RoleKeyword, 133> roleKeywords = { {
     { "stabs", X, "pluck" },
 
     { "arp", P, "arp" },
-} };
+};
+
+constexpr std::size_t countWords (bool (*keep) (const NameWord&))
+{
+    return (std::size_t) std::count_if (std::begin (nameVocabulary), std::end (nameVocabulary), keep);
+}
+
+constexpr bool isRoleKeyword (const NameWord& word)
+{
+    return word.role != nullptr;
+}
+
+template <std::uint8_t use>
+constexpr bool hasUse (const NameWord& word)
+{
+    return (word.uses & use) != 0;
+}
+
+template <std::uint8_t use>
+constexpr auto wordsWithUse()
+{
+    std::array<std::string_view, countWords (hasUse<use>)> words {};
+    std::size_t n = 0;
+    for (const auto& word : nameVocabulary)
+        if (hasUse<use> (word))
+            words[n++] = word.word;
+    return words;
+}
+
+constexpr auto drumWords = wordsWithUse<D>();
+constexpr auto keyRefusals = wordsWithUse<K>();
+static_assert (drumWords.size() == 15 && keyRefusals.size() == 29);
+
+using RoleKeywordTable = std::remove_cv_t<decltype (roleKeywords)>;
+static_assert (countWords (isRoleKeyword) == std::tuple_size_v<RoleKeywordTable>);
+
+constexpr RoleKeywordTable roleKeywordsOfVocabulary()
+{
+    RoleKeywordTable keywords {};
+    std::size_t n = 0;
+    for (const auto& word : nameVocabulary)
+        if (isRoleKeyword (word))
+            keywords[n++] = { word.word, word.match, word.role };
+    return keywords;
+}
+} // namespace
+
+constinit const RoleKeywordTable roleKeywords = roleKeywordsOfVocabulary();
+
+std::span<const std::string_view> drumNameWords() noexcept
+{
+    return drumWords;
+}
+
+std::span<const std::string_view> keyRefusalWords() noexcept
+{
+    return keyRefusals;
+}
 
 namespace
 {

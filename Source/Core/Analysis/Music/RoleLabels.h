@@ -2,13 +2,16 @@
 
 // Role labels from names: the fixed role vocabulary, the keyword table that
 // maps name words to roles, and the scan that turns the names around a clip or
-// a sample path into labels. Pure functions on UTF-8 byte strings.
+// a sample path into labels. Pure functions on UTF-8 byte strings. The keyword
+// table, the drum words and the words that refuse a key from a file name are
+// drawn from one table of name words, where each word is written once.
 
 #include "Core/Model/RoleLabel.h"
 
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,6 +55,16 @@ struct RoleKeyword
 
 /** The name keywords of every role, in the order they are tried. */
 extern const std::array<RoleKeyword, 133> roleKeywords;
+
+/** The fifteen drum words of hasDrumWord: a name word equal to one of them,
+    or to one of them with a plural "s", marks a drum name. Taken from the same
+    vocabulary as roleKeywords. */
+std::span<const std::string_view> drumNameWords() noexcept;
+
+/** The 29 drum and noise words that refuse a key read from a file name, each
+    compared with whole lower-case words. Taken from the same vocabulary as
+    roleKeywords. */
+std::span<const std::string_view> keyRefusalWords() noexcept;
 
 /** A name and the source that its labels carry ("clip_name", "file_name", ...). */
 struct SourceName
