@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <random>
@@ -386,24 +387,93 @@ TEST (BinarySetReader, PlansThatDescribeHugeTreesFromNoBytesAreRefused)
     EXPECT_EQ (errorOf (set.bytes).substr (0, 36), "element tree too large for a file of");
 }
 
+namespace
+{
+/** The bytes of the rich file that the format leaves unused: the skipped
+    byte of every class reference, the count of the id list, and the member
+    that marker 0x16 skips (its name and its 16 bytes). */
+std::vector<bool> unusedBytesOfRichFile (const std::vector<std::uint8_t>& file)
+{
+    std::vector<bool> unused (file.size(), false);
+    const auto mark = [&] (const std::vector<std::uint8_t>& pattern, std::size_t from, std::size_t count)
+    {
+        int found = 0;
+        for (auto at = file.begin(); (at = std::search (at, file.end(), pattern.begin(), pattern.end())) != file.end();
+             ++at, ++found)
+            for (std::size_t i = 0; i < count; ++i)
+                unused[(std::size_t) (at - file.begin()) + from + i] = true;
+        EXPECT_GT (found, 0);
+    };
+
+    for (const std::string name : {"LiveDocument", "FloatValue", "EventList", "NoteList", "Nothing", "Event", "Clip"})
+    {
+        std::vector<std::uint8_t> reference {0x00, 0x00, (std::uint8_t) name.size()};
+        reference.insert (reference.end(), name.begin(), name.end());
+        mark (reference, 1, 1);
+    }
+    mark ({0x00, 0x09, 0x00, 2, 0, 0, 0}, 1, 1); // the empty reference that ends the id list
+    mark ({99, 0, 0, 0, 0x00, 0x00, 5, 'E'}, 0, 4);
+    mark ({'S', 0, 'k', 0, 'i', 0, 'p', 0}, 0, 8);
+    mark ({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}, 0, 16);
+    return unused;
+}
+} // namespace
+
 TEST (BinarySetReader, DamagedFilesNeverParseSilentlyWrongOrCrash)
 {
-    // Every outcome is a tree or one of the parser's own messages.
-    std::mt19937 random (1234);
+    // A damaged file either breaks with the parser's own message or reads as
+    // a tree that shows the damage; it reads as the original only when the
+    // damage lies in bytes that the format leaves unused.
     const auto original = richFile (false);
+    const auto originalTree = describe (parse (original));
+    const auto unused = unusedBytesOfRichFile (original);
+
+    int trees = 0;
+    int broken = 0;
+    const auto check = [&] (const std::vector<std::uint8_t>& bytes, const std::string& what)
+    {
+        bool damaged = false;
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            damaged = damaged || (bytes[i] != original[i] && ! unused[i]);
+
+        try
+        {
+            const auto tree = describe (parse (bytes));
+            ++trees;
+            if (damaged)
+                EXPECT_NE (tree, originalTree) << what << " read a damaged file as the original";
+            else
+                EXPECT_EQ (tree, originalTree) << what;
+        }
+        catch (const BinarySetReader::Broken& error)
+        {
+            ++broken;
+            EXPECT_STRNE (error.what(), "") << what;
+        }
+    };
+
+    // Every byte after the magic, one at a time, set to a few telling values.
+    for (std::size_t at = 4; at < original.size(); ++at)
+        for (const int value : {0x00, 0x01, 0x02, 0x7f, 0x80, 0xff, original[at] ^ 0x01, original[at] ^ 0x40})
+            if (value != original[at])
+            {
+                auto bytes = original;
+                bytes[at] = (std::uint8_t) value;
+                check (bytes, "byte " + std::to_string (at) + " = " + std::to_string (value));
+            }
+
+    // And a few bytes at once.
+    std::mt19937 random (1234);
     for (int round = 0; round < 3000; ++round)
     {
         auto bytes = original;
-        const int flips = 1 + (int)(random() % 4);
+        const int flips = 1 + (int) (random() % 4);
         for (int i = 0; i < flips; ++i)
-            bytes[4 + random() % (bytes.size() - 4)] = (std::uint8_t)random();
-        try
-        {
-            parse (bytes);
-        }
-        catch (const BinarySetReader::Broken&)
-        {
-        }
+            bytes[4 + random() % (bytes.size() - 4)] = (std::uint8_t) random();
+        check (bytes, "round " + std::to_string (round));
     }
-    SUCCEED();
+
+    // Both outcomes are met, so the damage reaches past the first checks.
+    EXPECT_GT (trees, 100);
+    EXPECT_GT (broken, 100);
 }
