@@ -33,25 +33,22 @@ XmlNode makeApplication (const std::string& creator)
     return makeXmlNode ("Application", {{"name", std::move (name)}, {"version", std::move (version)}}, {});
 }
 
-XmlNode makeArrangement (std::vector<XmlNode> markers, AbletonTempoReading& tempo, bool verdict)
+XmlNode makeArrangement (std::vector<XmlNode> markers, AbletonTempoReading& tempo)
 {
     std::vector<XmlNode> children;
     if (!markers.empty())
         children.push_back (makeXmlNode ("Markers", {}, std::move (markers)));
-    if (verdict)
-    {
-        if (!tempo.tempoPoints.empty())
-            children.push_back (
-                makeXmlNode ("TempoAutomation", {{"timeUnit", "beats"}}, std::move (tempo.tempoPoints)));
-        if (!tempo.timeSignaturePoints.empty())
-            children.push_back (makeXmlNode ("TimeSignatureAutomation", {{"timeUnit", "beats"}},
-                                             std::move (tempo.timeSignaturePoints)));
-    }
-    else
-    {
+    // An automation that could not be taken over stays as an empty element,
+    // which the check leaves out and counts; each for itself.
+    if (!tempo.tempoRead)
         children.push_back (makeXmlNode ("TempoAutomation", {}, {}));
+    else if (!tempo.tempoPoints.empty())
+        children.push_back (makeXmlNode ("TempoAutomation", {{"timeUnit", "beats"}}, std::move (tempo.tempoPoints)));
+    if (!tempo.timeSignatureRead)
         children.push_back (makeXmlNode ("TimeSignatureAutomation", {}, {}));
-    }
+    else if (!tempo.timeSignaturePoints.empty())
+        children.push_back (makeXmlNode ("TimeSignatureAutomation", {{"timeUnit", "beats"}},
+                                         std::move (tempo.timeSignaturePoints)));
     return makeXmlNode ("Arrangement", {}, std::move (children));
 }
 } // namespace
@@ -129,7 +126,7 @@ AbletonConversion AbletonLiveSetReader (const XmlNode& root)
     AbletonTempoReading tempo;
     const bool verdict = readAbletonTempoAutomation (mainTrack, tempo);
     const auto tempoText = tempo.tempoText.empty() ? std::nullopt : std::optional<std::string> (tempo.tempoText);
-    auto transport = makeAbletonTransport (liveSet, findings, tempoText, verdict, tempo.tempoEnveloped);
+    auto transport = makeAbletonTransport (liveSet, findings, tempoText, tempo.tempoRead, tempo.tempoEnveloped);
     if (!transport.children.empty())
         projectChildren.push_back (XmlNode::move (transport));
 
@@ -137,7 +134,7 @@ AbletonConversion AbletonLiveSetReader (const XmlNode& root)
 
     auto markers = readAbletonLocators (liveSet, findings);
     if (!markers.empty() || !tempo.tempoPoints.empty() || !tempo.timeSignaturePoints.empty() || !verdict)
-        projectChildren.push_back (makeArrangement (std::move (markers), tempo, verdict));
+        projectChildren.push_back (makeArrangement (std::move (markers), tempo));
 
     std::vector<XmlNode> scenes;
     if (auto error = readAbletonScenes (liveSet, scenes); !error.empty())

@@ -130,7 +130,11 @@ std::optional<std::pair<std::int32_t, std::int32_t>> decodeAbletonTimeSignature 
     return std::make_pair (code % 99 + 1, (std::int32_t)1 << (code / 99));
 }
 
-bool readAbletonTempoAutomation (const XmlNode* mainTrack, AbletonTempoReading& reading)
+namespace
+{
+/** The tempo half of readAbletonTempoAutomation: true when the tempo and its
+    automation could be taken over. */
+bool readTempoAutomation (const XmlNode* mainTrack, AbletonTempoReading& reading)
 {
     const auto* parameter = tempoParameter (mainTrack);
     const auto* manual = manualText (parameter);
@@ -196,8 +200,19 @@ bool readAbletonTempoAutomation (const XmlNode* mainTrack, AbletonTempoReading& 
     {
         reading.tempoText = *tempo;
     }
-    return readTimeSignatureAutomation (mainTrack, reading.timeSignaturePoints);
+    return true;
 }
+} // namespace
+
+bool readAbletonTempoAutomation (const XmlNode* mainTrack, AbletonTempoReading& reading)
+{
+    // The two are read apart: an unreadable metre event makes no constant
+    // tempo look automated, and a refused tempo keeps a readable metre.
+    reading.tempoRead = readTempoAutomation (mainTrack, reading);
+    reading.timeSignatureRead = readTimeSignatureAutomation (mainTrack, reading.timeSignaturePoints);
+    return reading.tempoRead && reading.timeSignatureRead;
+}
+
 
 std::pair<std::optional<std::string>, std::int64_t> readAbletonProjectTimeSignature (const XmlNode* mainTrack)
 {
@@ -238,7 +253,7 @@ std::pair<std::optional<std::string>, std::int64_t> readAbletonProjectTimeSignat
 }
 
 XmlNode makeAbletonTransport (const XmlNode& liveSet, std::vector<ImportFinding>& findings,
-                              const std::optional<std::string>& tempoText, bool verdict, bool tempoEnveloped)
+                              const std::optional<std::string>& tempoText, bool tempoRead, bool tempoEnveloped)
 {
     const auto* mainTrack = findAbletonMainTrack (liveSet);
     std::vector<XmlNode> children;
@@ -246,7 +261,7 @@ XmlNode makeAbletonTransport (const XmlNode& liveSet, std::vector<ImportFinding>
     std::optional<std::string> tempo;
     if (tempoText.has_value() && !tempoText->empty())
         tempo = *tempoText;
-    else if (verdict || !tempoEnveloped)
+    else if (tempoRead || !tempoEnveloped)
     {
         // Without an envelope on the tempo there is no automation to blame:
         // the manual values are the only sources, so look at both.
@@ -258,7 +273,7 @@ XmlNode makeAbletonTransport (const XmlNode& liveSet, std::vector<ImportFinding>
         children.push_back (makeXmlNode ("Tempo", {{"unit", "bpm"}, {"value", *tempo}}, {}));
     else
         findings.push_back ({"tempo_nicht_lesbar",
-                             verdict || !tempoEnveloped
+                             tempoRead || !tempoEnveloped
                                  ? "Project tempo is missing from both supported locations"
                                  : "An automation event is invalid; project tempo is left unknown",
                              std::nullopt});

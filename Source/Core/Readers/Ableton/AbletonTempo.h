@@ -34,13 +34,16 @@ struct AbletonTempoReading
     std::string tempoText;
     /** True when at least one automation envelope targets the tempo. */
     bool tempoEnveloped = false;
+    /** False when the tempo automation could not be taken over (its points are then empty). */
+    bool tempoRead = true;
+    /** False when the time-signature automation could not be taken over (its points are then to be ignored). */
+    bool timeSignatureRead = true;
 };
 
-/** Reads tempo and time-signature automation; true when the tempo automation
-    and the time-signature automation could both be taken over. A set whose
-    tempo is not automated is judged by its time-signature automation only:
-    an unreadable manual tempo leaves the tempo text empty but is not an
-    automation fault. */
+/** Reads tempo and time-signature automation, each on its own, so that a
+    fault in one leaves the other as it was read; true when both could be
+    taken over. An unreadable manual tempo without automation leaves the tempo
+    text empty but is not an automation fault. */
 bool readAbletonTempoAutomation (const XmlNode* mainTrack, AbletonTempoReading& reading);
 
 /** The project time-signature code (the earliest event's, or the manual text
@@ -51,8 +54,8 @@ std::pair<std::optional<std::string>, std::int64_t> readAbletonProjectTimeSignat
     findings in the order tempo, time-signature code, changes. When no envelope
     targets the tempo and no tempo text was read, the manual tempo of the main
     track and then that of the LiveSet's mixer are used when they are numbers
-    above 0. */
+    above 0. `tempoRead` is AbletonTempoReading::tempoRead. */
 XmlNode makeAbletonTransport (const XmlNode& liveSet, std::vector<ImportFinding>& findings,
-                              const std::optional<std::string>& tempoText, bool verdict, bool tempoEnveloped);
+                              const std::optional<std::string>& tempoText, bool tempoRead, bool tempoEnveloped);
 
 } // namespace sarnik

@@ -136,6 +136,72 @@ TEST (AbletonImport, RefusedTempoAutomationLeavesTheTempoMapIncomplete)
     EXPECT_FALSE (hasCalc (incomplete.project, "tempo-verlauf"));
 }
 
+std::vector<std::string> notCapturedHints (const Project& project)
+{
+    std::vector<std::string> hints;
+    for (const auto& row : project.notCaptured)
+        hints.push_back (row.element + ": " + row.hint);
+    return hints;
+}
+
+// A fault in the tempo automation says nothing about the metre, nor the
+// other way round: each is left out on its own and counted as its own fault.
+TEST (AbletonImport, TempoAndMetreAutomationFaultsStayApart)
+{
+    const auto mainTrack = [] (const std::string& envelopes)
+    {
+        return "<MasterTrack><AutomationEnvelopes><Envelopes>" + envelopes +
+               "</Envelopes></AutomationEnvelopes><DeviceChain><Mixer><Tempo><Manual Value=\"120\"/>"
+               "<AutomationTarget Id=\"8\"/></Tempo><TimeSignature><Manual Value=\"201\"/>"
+               "<AutomationTarget Id=\"10\"/></TimeSignature></Mixer></DeviceChain></MasterTrack>";
+    };
+    const auto envelope = [] (const std::string& pointee, const std::string& events)
+    {
+        return "<AutomationEnvelope><EnvelopeTarget><PointeeId Value=\"" + pointee +
+               "\"/></EnvelopeTarget><Automation><Events>" + events + "</Events></Automation></AutomationEnvelope>";
+    };
+    const auto metreWithoutTime = envelope ("10", R"(<EnumEvent Value="201"/>)");
+    const auto badTempo = envelope ("8", R"(<FloatEvent Time="-63072000" Value="100"/><FloatEvent Time="-5" Value="90"/>)");
+    const auto metreChange = envelope ("10", R"(<EnumEvent Time="-63072000" Value="201"/><EnumEvent Time="32" Value="200"/>)");
+
+    struct Case
+    {
+        const char* what;
+        std::string envelopes;
+        const char* tempo;
+        bool tempoAutomated;
+        bool metreAutomated;
+        std::vector<std::string> notCaptured;
+        std::size_t signatureRows;
+    };
+    const std::vector<Case> cases{
+        {"a constant tempo and a metre event without a time", metreWithoutTime, "120", false, true,
+         {"Project: Taktart-Automation"}, 0},
+        {"a bad tempo event and no metre automation", badTempo, "100", true, false, {"Project: Tempo-Automation"}, 0},
+        {"a bad tempo event beside a metre change", badTempo + metreChange, "100", true, true,
+         {"Project: Tempo-Automation", "Project: Taktart-Automation"}, 2},
+    };
+
+    test::TempFolder temp;
+    for (const auto& c : cases)
+    {
+        const auto set = temp.file ("set.als");
+        writeBytes (set, gzipBytes (liveSetText (mainTrack (c.envelopes))));
+        const auto result = importFile (set);
+        ASSERT_EQ (result.error, "") << c.what;
+        const auto& project = result.project;
+        EXPECT_EQ (project.tempo, c.tempo) << c.what;
+        EXPECT_EQ (project.tempoAutomated, c.tempoAutomated) << c.what;
+        EXPECT_EQ (project.timeSigAutomated, c.metreAutomated) << c.what;
+        EXPECT_EQ (notCapturedHints (project), c.notCaptured) << c.what;
+        EXPECT_EQ ((std::size_t) std::count_if (project.tempoChanges.begin(), project.tempoChanges.end(),
+                                                [] (const TempoChangeRow& row) { return row.kind == "signature"; }),
+                   c.signatureRows)
+            << c.what;
+        EXPECT_FALSE (project.tempoMapComplete) << c.what;
+    }
+}
+
 TEST (AbletonImport, ListingSkipsLinkLoopsAndStopsAtItsBound)
 {
     namespace fs = std::filesystem;

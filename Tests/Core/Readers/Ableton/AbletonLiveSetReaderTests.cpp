@@ -161,18 +161,27 @@ TEST (AbletonLiveSetReader, ArrangementOnlyWhenItHasSomethingToSay)
     ASSERT_TRUE (plain.document.has_value());
     EXPECT_EQ (childNames (*plain.document), (std::vector<std::string>{"Application", "Transport", "Structure"}));
 
-    // A refused tempo envelope leaves empty automation elements behind.
-    const auto refusedMaster = R"(<MasterTrack><AutomationEnvelopes><Envelopes><AutomationEnvelope><EnvelopeTarget>)"
-                               R"(<PointeeId Value="8"/></EnvelopeTarget></AutomationEnvelope></Envelopes>)"
-                               R"(</AutomationEnvelopes><DeviceChain><Mixer><Tempo><Manual Value="120"/>)"
-                               R"(<AutomationTarget Id="8"/></Tempo></Mixer></DeviceChain></MasterTrack>)";
-    const auto refused = convertAbletonSet (parseSet (liveSetText (refusedMaster)), "set.als");
-    ASSERT_TRUE (refused.document.has_value());
-    const auto& arrangement = refused.document->children.back();
-    ASSERT_EQ (arrangement.name, "Arrangement");
-    EXPECT_EQ (childNames (arrangement), (std::vector<std::string>{"TempoAutomation", "TimeSignatureAutomation"}));
-    EXPECT_TRUE (arrangement.children[0].attributes.empty());
-    EXPECT_TRUE (arrangement.children[0].children.empty());
+    // A refused tempo or metre envelope leaves its own automation element
+    // behind, empty, and only that one.
+    const auto refusedMaster = [] (const std::string& pointee)
+    {
+        return R"(<MasterTrack><AutomationEnvelopes><Envelopes><AutomationEnvelope><EnvelopeTarget><PointeeId Value=")" +
+               pointee +
+               R"("/></EnvelopeTarget></AutomationEnvelope></Envelopes></AutomationEnvelopes><DeviceChain><Mixer>)"
+               R"(<Tempo><Manual Value="120"/><AutomationTarget Id="8"/></Tempo><TimeSignature><Manual Value="201"/>)"
+               R"(<AutomationTarget Id="10"/></TimeSignature></Mixer></DeviceChain></MasterTrack>)";
+    };
+    for (const auto& [pointee, element] : {std::pair<std::string, std::string> {"8", "TempoAutomation"},
+                                           std::pair<std::string, std::string> {"10", "TimeSignatureAutomation"}})
+    {
+        const auto refused = convertAbletonSet (parseSet (liveSetText (refusedMaster (pointee))), "set.als");
+        ASSERT_TRUE (refused.document.has_value());
+        const auto& arrangement = refused.document->children.back();
+        ASSERT_EQ (arrangement.name, "Arrangement");
+        EXPECT_EQ (childNames (arrangement), (std::vector<std::string>{element}));
+        EXPECT_TRUE (arrangement.children[0].attributes.empty());
+        EXPECT_TRUE (arrangement.children[0].children.empty());
+    }
 }
 
 TEST (AbletonLiveSetReader, KeyIsReadAfterTheSkeleton)

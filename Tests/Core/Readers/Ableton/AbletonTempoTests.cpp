@@ -149,6 +149,8 @@ TEST (AbletonTempo, InvalidTempoEventsRefuseTheAutomation)
     const auto negative =
         transport (mainTrack ("90", envelope ("8", floatEvent ("-63072000", "100") + floatEvent ("-5", "90"))));
     EXPECT_FALSE (negative.verdict);
+    EXPECT_FALSE (negative.reading.tempoRead);
+    EXPECT_TRUE (negative.reading.timeSignatureRead) << "a bad tempo event is no metre fault";
     EXPECT_EQ (negative.reading.tempoText, "100");
     EXPECT_TRUE (negative.reading.tempoPoints.empty());
     EXPECT_EQ (tempoValue (negative.transport), "100");
@@ -188,6 +190,9 @@ TEST (AbletonTempo, UnreadableTimeSignatures)
 {
     const auto noTime = transport (mainTrack ("120", envelope ("10", "<EnumEvent Value=\"201\"/>")));
     EXPECT_FALSE (noTime.verdict);
+    EXPECT_FALSE (noTime.reading.timeSignatureRead);
+    EXPECT_TRUE (noTime.reading.tempoRead) << "a bad metre event is no tempo fault";
+    EXPECT_EQ (tempoValue (noTime.transport), "120");
     EXPECT_EQ (
         codes (noTime.findings),
         (std::vector<std::string>{"taktart_nicht_lesbar: Projekt-Taktart fehlt: die Kurve traegt kein brauchbares "
