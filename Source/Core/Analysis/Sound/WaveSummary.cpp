@@ -442,14 +442,12 @@ void setDecodeMemoryLimitForTests (std::uint64_t bytes)
 
 std::string keyNameOf (const WaveSource& source)
 {
-    auto path =
-        juce::String::fromUTF8 (source.entryPath.data(), (int) source.entryPath.size()).replaceCharacter ('\\', '/');
-    // Folders above a plain file (the user's home, a library folder called
-    // "Drum Loops") say nothing about this sound; inside a project the path
-    // lies below the project's own sample folder.
-    if (source.plainFile)
-        path = path.fromLastOccurrenceOf ("/", false, false);
-    return path.toStdString();
+    // The whole path: a sample kept in a folder named "Drums" is a drum sound
+    // even when its own name says nothing. The drum words are whole words, so
+    // folders such as "Custom Samples" do not count.
+    std::string path = source.entryPath;
+    std::replace (path.begin(), path.end(), '\\', '/');
+    return path;
 }
 
 bool isReadFailureText (const juce::String& text)

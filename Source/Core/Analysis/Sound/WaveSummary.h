@@ -131,8 +131,9 @@ WaveSummary decodeWaveSummary (SampleStream media, juce::AudioFormatManager& for
     fails as an allocation failure does; 0 (the default) sets no limit. */
 void setDecodeMemoryLimitForTests (std::uint64_t bytes);
 
-/** The name a source's sound is tested for drum words by: the file name of a
-    plain file, the path inside the project of an entry (separators "/"). */
+/** The name a source's sound is tested for drum words by: its entryPath with
+    every backslash turned into "/" (the whole path of a plain file, folders
+    included; the path inside the project of an entry). */
 std::string keyNameOf (const WaveSource& source);
 
 } // namespace sarnik

@@ -384,17 +384,38 @@ TEST_F (SummaryFixture, NothingIsSizedByTheHeadersClaim)
     EXPECT_FALSE (isReadFailureText (summary.message));
 }
 
-TEST_F (SummaryFixture, DrumWordsOnlyFromTheSamplesOwnName)
+TEST_F (SummaryFixture, DrumWordsFromTheWholePathInWholeWords)
 {
-    // A plain file is named by its file name: folders above it ("Drums",
-    // "Custom Samples", a user called Tomek) do not refuse its key.
-    const auto file = temp.file ("Tomek/Custom Samples/Drums/warm pad.wav");
-    writeWav (file, tones ({440.0}, 5.0), 1, 44100.0);
-    auto source = plainSource (file);
-    EXPECT_EQ (keyNameOf (source), "warm pad.wav");
+    // A plain file is named by its whole path, so a folder called "Drums"
+    // refuses its key; only whole words count, so "Custom Samples" and a user
+    // called Tomek do not.
+    const struct
+    {
+        const char* path;
+        bool keyed;
+    } cases[] = {
+        {"Tomek/Custom Samples/warm pad.wav", true},
+        {"Tomek/Samples/Drums/warm pad.wav", false},
+        {"Loops/Kick Layers/warm pad.wav", false},
+        {"Loops/Kickstarter/warm pad.wav", true},
+    };
     ListOutcome<Key> key;
-    ASSERT_TRUE (summarise (source, nullptr, &key).isValid());
-    EXPECT_TRUE (key.ok) << key.reason;
+    for (const auto& c : cases)
+    {
+        const auto file = temp.file (c.path);
+        writeWav (file, tones ({440.0}, 5.0), 1, 44100.0);
+        const auto source = plainSource (file);
+        EXPECT_EQ (keyNameOf (source), file.getFullPathName().toStdString()) << c.path;
+        ASSERT_TRUE (summarise (source, nullptr, &key).isValid()) << c.path;
+        EXPECT_EQ (key.ok, c.keyed) << c.path << ": " << key.reason;
+        if (! c.keyed)
+            EXPECT_EQ (key.reason, "drums") << c.path;
+    }
+    WaveSource written;
+    written.plainFile = true;
+    written.entryPath = "C:\\Loops\\Drums\\pad.wav";
+    EXPECT_EQ (keyNameOf (written), "C:/Loops/Drums/pad.wav");
+    const auto file = temp.file ("Tomek/Custom Samples/warm pad.wav");
 
     // Inside a project the path below the project's folder counts.
     juce::ZipFile::Builder builder;
