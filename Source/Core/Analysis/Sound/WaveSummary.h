@@ -96,7 +96,11 @@ struct WaveSource
 
 /** The texts of reads that may succeed next time ("reading was interrupted",
     "the file could not be read to the end", "the file changed while it was
-    being read", "the file could not be opened"): no verdict about the file. */
+    being read", "the file could not be opened"): no verdict about the file.
+    A file that cannot be opened (its permissions, a lock held by another
+    program, no file handle left) says nothing about its sound, and a stored
+    outcome would be stamped with a size and time that mending the permissions
+    leaves unchanged, so the file would never be tried again. */
 bool isReadFailureText (const juce::String& text);
 
 /** Decoded float bytes of frames resampled from the source to the target rate;
