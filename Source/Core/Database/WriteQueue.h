@@ -38,8 +38,9 @@ struct WriteJob
     At stop the queued user-data jobs are still carried out on the stopping
     thread and every other job is cancelled with "abgebrochen".
 
-    The thread is never ended by force, and nothing but the end of the process
-    waits for a thread that will not stop. What a caller may rely on:
+    The thread is never ended by force, and nothing waits without a limit for a
+    thread that will not stop: only the end of the process ends it. What a caller
+    may rely on:
     - stop() waits for the thread at most the stop time (30 s, setStopTimeout), then
       settles the queued jobs on the calling thread; later calls do not wait for the
       thread again.
