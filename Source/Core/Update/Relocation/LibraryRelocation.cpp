@@ -2,6 +2,7 @@
 
 #include "Core/Platform/PathRebase.h"
 #include "Core/Readers/Common/PackageProbes.h"
+#include "Core/Update/Store/DatabaseUse.h"
 
 namespace sarnik
 {
@@ -142,7 +143,7 @@ void LibraryRelocation::relocateLibrary (const juce::String& uid, const juce::St
             if (!living.expired())
                 finishLibraryRelocation (ok, error, finish);
         },
-        1, false);
+        userDataJob, false);
 }
 
 void LibraryRelocation::showNotFound (const juce::String& uid, const juce::String& folderPath,
