@@ -271,8 +271,9 @@ private:
         if (directory == nullptr)
         {
             // A folder that went away since it was listed above is no problem.
-            if (errno != ENOENT && errno != ENOTDIR)
-                report (problemOfFolder (folder, errno == ENAMETOOLONG ? pathTooLongPrefix : folderNotReadablePrefix));
+            const auto failure = errno;
+            if (failure != ENOENT && failure != ENOTDIR)
+                report (problemOfFolder (folder, failure == ENAMETOOLONG ? pathTooLongPrefix : folderNotReadablePrefix));
             return true;
         }
 
