@@ -94,10 +94,10 @@ juce::String LibraryStore::open()
     if (openErrorText.isNotEmpty())
         return "Datenordner nicht nutzbar: " + folder.getFullPathName() + " | " + openErrorText;
 
-    if (! writerConnection->open (dbFile, 0))
+    if (! writerConnection->open (dbFile, SarnikDatabase::writerConnection))
         return writerConnection->lastError();
 
-    if (! readerConnection->open (dbFile, 1))
+    if (! readerConnection->open (dbFile, SarnikDatabase::readerConnection))
     {
         const auto error = readerConnection->lastError();
         writerConnection->close();

@@ -171,7 +171,7 @@ void WriteQueue::stop()
         shared->accepting = false;
         shared->stopRequested = true;
         for (auto& job : shared->jobs)
-            (job.kind == 1 ? userDataJobs : cancelled).push_back (std::move (job));
+            (job.kind == WriteJob::userData ? userDataJobs : cancelled).push_back (std::move (job));
         shared->jobs.clear();
     }
 
@@ -240,7 +240,7 @@ void WriteQueue::Shared::run()
             const bool ok = runJobWithRetry (job);
 
             // Only a change that landed makes the statistics stale.
-            if (ok && (job.kind == 0 || job.statisticsRelevant))
+            if (ok && (job.kind == WriteJob::libraryData || job.statisticsRelevant))
                 statisticsDue = true;
 
             checkpointAfterJob();
@@ -280,7 +280,7 @@ juce::String WriteQueue::Shared::runJob (const WriteJob& job, bool& busy)
 {
     busy = false;
 
-    if (! writer.exec (job.kind == 1 ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL"))
+    if (! writer.exec (job.kind == WriteJob::userData ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL"))
     {
         busy = writer.lastFailureBusy;
         return writer.lastError();
@@ -308,7 +308,7 @@ juce::String WriteQueue::Shared::runJob (const WriteJob& job, bool& busy)
         writer.exec ("ROLLBACK");
     }
 
-    if (job.kind == 1)
+    if (job.kind == WriteJob::userData)
         writer.exec ("PRAGMA synchronous=NORMAL");
 
     return error;

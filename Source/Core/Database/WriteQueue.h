@@ -19,9 +19,14 @@ struct WriteJob
 
     Work work;
     Done done;
-    /** 1: the user's own data (carried out even at shutdown); 0: library data of the scan. */
-    int kind = 0;
-    /** Only for kind 1: whether a success makes a statistics refresh due (kind 0 always does). */
+    /** The kinds of job: library data of the scan is cancelled when the program
+        quits; the user's own data is carried out even then. */
+    static constexpr int libraryData = 0;
+    static constexpr int userData = 1;
+
+    /** libraryData or userData. */
+    int kind = libraryData;
+    /** Only for userData: whether a success makes a statistics refresh due (libraryData always does). */
     bool statisticsRelevant = false;
 };
 

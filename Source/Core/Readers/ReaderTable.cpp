@@ -26,12 +26,14 @@ const std::vector<ReaderRow>& readerTable()
         { [] (const juce::File& file) { return isProjectPackage (file); }, "Logic Pro", nullptr },
         { extension ("dawproject"), "DAWproject",
           [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
-              const std::string& uid) { importDawprojectFile (result, file, index, choices, uid); } },
+              const std::string& uid, ScanContext* context)
+          { importDawprojectFile (result, file, index, choices, uid, context); } },
         { extension ("sid"), "SID", nullptr },
         { extension ("mus"), "Sidplayer", nullptr },
         { extension ("als"), "Ableton Live",
           [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
-              const std::string& uid) { importAbletonSet (result, file, index, choices, uid); } },
+              const std::string& uid, ScanContext* context)
+          { importAbletonSet (result, file, index, choices, uid, context); } },
         { extension ("bwproject"), "Bitwig Studio", nullptr },
         { extension ("flp"), "FL Studio", nullptr },
         { extension ("perf;dpdoc;dp"), "Digital Performer", nullptr },

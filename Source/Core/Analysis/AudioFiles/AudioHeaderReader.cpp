@@ -2,6 +2,8 @@
 
 #include "Core/Analysis/AudioFiles/AudioHeaderProbe.h"
 #include "Core/Formats/ZipArchive.h"
+#include "Core/Platform/PathRules.h"
+#include "Core/Platform/WholeFile.h"
 
 #include <algorithm>
 
@@ -21,7 +23,13 @@ std::string probeAudioHeaderInMemory (const void* bytes, std::uint64_t length, A
 
 std::string readAudioHeaderFromFile (const juce::File& file, AudioHeader& header)
 {
-    return AudioHeaderProbe::readFromFile (file, header);
+    const auto unreadable
+        = "Datei nicht lesbar: " + platform::nativeSlashPath (file.getFullPathName()).toStdString();
+    // A sample path that names a FIFO or a device would block a plain open.
+    const auto stream = openRegularFile (file);
+    if (stream == nullptr)
+        return unreadable;
+    return AudioHeaderProbe::readFromStream (*stream, header, unreadable);
 }
 
 std::string readAudioHeaderFromArchive (const void* archive, std::size_t archiveSize, const std::string& entryName,

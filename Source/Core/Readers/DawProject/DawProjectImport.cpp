@@ -233,10 +233,10 @@ private:
 } // namespace
 
 void importDawprojectFile (ScanResult& result, const juce::File& file, SampleFolderIndex* index,
-                           const SampleChoiceTable* choices, std::string scope)
+                           const SampleChoiceTable* choices, std::string scope, ScanContext* context)
 {
     DawProjectFamily family;
-    runImport (result, file, family, index, choices, std::move (scope));
+    runImport (result, file, family, index, choices, std::move (scope), context);
 }
 
 } // namespace sarnik

@@ -23,15 +23,16 @@ namespace sarnik
 {
 
 class SampleFolderIndex;
+class ScanContext;
 
 /** Reads the file into the scan result. On failure the result holds a default
     project and the error text ("Datei nicht lesbar: ", the archive's text,
     "Archiv enthaelt project.xml nicht", "project.xml nicht lesbar: ", "...
     ist kein lesbares XML: ", "metadata.xml nicht lesbar: " or "DAWproject
-    file not readable: "). The index and the choice table may be null; the
-    scope is the uid the library stored the project under, or empty. */
+    file not readable: "). The index, the choice table and the context may be
+    null; the scope is the uid the library stored the project under, or empty. */
 void importDawprojectFile (ScanResult& result, const juce::File& file, SampleFolderIndex* index,
-                           const SampleChoiceTable* choices, std::string scope);
+                           const SampleChoiceTable* choices, std::string scope, ScanContext* context = nullptr);
 
 /** How the audio contents of a project name one file. */
 enum class AudioFileKind

@@ -1,6 +1,7 @@
 #include "Core/Analysis/AudioFiles/AudioHeaderReader.h"
 
 #include "Core/Model/Project.h"
+#include "Support/Fifos.h"
 #include "Support/TestSupport.h"
 #include "Support/ZipWriter.h"
 
@@ -190,6 +191,14 @@ TEST (AudioHeaderReader, filesAreReadAsFarAsTheHeaderNeedsAndArchiveEntriesWhole
     EXPECT_EQ (readAudioHeaderFromFile (temp.file ("missing.wav"), header), unreadable ("missing.wav"));
     ASSERT_TRUE (temp.file ("text.wav").replaceWithText ("not audio at all"));
     EXPECT_EQ (readAudioHeaderFromFile (temp.file ("text.wav"), header), "Audio: weder RIFF/WAVE noch FORM/AIFF(AIFC)");
+    // A FIFO or a folder under a sample's name is never opened like a file.
+    ASSERT_TRUE (sarnik::test::makeFifo (temp.file ("pipe.wav")));
+    ASSERT_TRUE (temp.file ("folder.wav").createDirectory());
+    std::string pipeAnswer;
+    EXPECT_TRUE (sarnik::test::returnsWithin (5000, { temp.file ("pipe.wav") },
+                                              [&] { pipeAnswer = readAudioHeaderFromFile (temp.file ("pipe.wav"), header); }));
+    EXPECT_EQ (pipeAnswer, unreadable ("pipe.wav"));
+    EXPECT_EQ (readAudioHeaderFromFile (temp.file ("folder.wav"), header), unreadable ("folder.wav"));
 
     const auto archive = sarnik::test::ZipWriter()
                              .add ("audio/a.wav", sarnik::test::pcmWave (10, 2, 48000))

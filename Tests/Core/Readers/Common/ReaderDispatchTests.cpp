@@ -141,6 +141,9 @@ TEST (ReaderDispatch, errorTextsFallIntoTheirCategoriesInRuleOrder)
         { "Sonar audio: bad", "audio" },
         { "Datei nicht lesbar: /x/y.als", "file_read" },
         { "Archive not readable", "file_read" },
+        { "Name kein UTF-8: /x/Fu\\xDF/y.als", "file_read" },
+        { "Pfad zu lang: /x/y.als", "file_read" },
+        { "Ordner nicht lesbar: /x", "file_read" },
         { "DAWproject file not readable: Archive byte 4: file is cut off", "reader" },
         { "corrupt Mixcraft block tree", "reader" },
         { "Unbekannte Endung: a.txt", "other" },
@@ -184,6 +187,10 @@ TEST (ReaderDispatch, theFailureKeyStaysForAnUnchangedFileAndChangesWithIt)
     EXPECT_EQ (makeScanFailure (file, "Ableton nicht umwandelbar: x").key, first.key);
     EXPECT_EQ (first.extension, ".als");
     EXPECT_EQ (first.category, "convert");
+    // A path no juce::File can name gets the record of its text, size and time.
+    const auto byText = makeScanFailure (file.getFullPathName(), 5, 1'600'000'000'000, "Ableton nicht umwandelbar: x");
+    EXPECT_EQ (byText.key, first.key);
+    EXPECT_EQ (byText.extension, ".als");
 
     file.setLastModificationTime (juce::Time (1'600'000'001'000));
     EXPECT_NE (makeScanFailure (file, "x").key, first.key);
