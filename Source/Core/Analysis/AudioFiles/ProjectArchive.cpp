@@ -1,6 +1,7 @@
 #include "Core/Analysis/AudioFiles/ProjectArchive.h"
 
 #include "Core/Analysis/AudioFiles/ProjectMedia.h"
+#include "Core/Platform/WholeFile.h"
 
 namespace sarnik
 {
@@ -38,8 +39,7 @@ std::shared_ptr<ProjectArchive> ProjectArchive::open (const juce::File& projectF
     }
 
     // ZipFile reads through a file input source and would hide an unopenable file as an empty archive.
-    juce::FileInputStream probe (projectFile);
-    if (! probe.openedOk())
+    if (openRegularFile (projectFile) == nullptr)
     {
         archive->openError = "the file could not be opened";
         return archive;

@@ -78,6 +78,7 @@ const std::vector<ErrorRule>& errorRules()
         { "SID file could not be read: ", false, "SID file could not be read: DETAIL", "", Detail::refined },
         { "MPC file not readable: ", false, "DAW file not readable: DETAIL", "MPC", Detail::refined },
         { "Datei nicht lesbar: ", false, "file not readable: PATH", "", Detail::asPath },
+        { "Datei zu gross: ", false, "the file is too large to read: PATH", "", Detail::asPath },
         { "Name kein UTF-8: ", false, "the name is not valid UTF-8 and cannot be read: PATH", "", Detail::asPath },
         { "Pfad zu lang: ", false, "the path is too long to be read: PATH", "", Detail::asPath },
         { "Ordner nicht lesbar: ", false, "folder not readable: PATH", "", Detail::asPath },

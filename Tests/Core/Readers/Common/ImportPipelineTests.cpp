@@ -2,12 +2,14 @@
 
 #include "Core/Formats/ContentHash.h"
 #include "Core/Formats/XmlLoader.h"
+#include "Core/Platform/WholeFile.h"
 #include "Core/Readers/Common/ReaderDocuments.h"
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -202,6 +204,10 @@ TEST (ImportPipeline, onlyRegularFilesWithinTheLimitAreRead)
     ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
     const auto folder = temp.file ("folder.x");
     ASSERT_TRUE (folder.createDirectory());
+    // Sparse: the size says more than the limit, and nothing of it may be read.
+    const auto huge = temp.file ("huge.x");
+    ASSERT_TRUE (huge.create());
+    ASSERT_EQ (::truncate (huge.getFullPathName().toRawUTF8(), (off_t) wholeFileLimit + 1), 0);
 
     struct Case
     {
@@ -213,6 +219,7 @@ TEST (ImportPipeline, onlyRegularFilesWithinTheLimitAreRead)
         // A FIFO without a writer: reading it would wait for ever.
         { fifo, "Datei nicht lesbar: " },
         { folder, "Datei nicht lesbar: " },
+        { huge, "Datei zu gross: " },
     };
     for (const auto& c : cases)
     {

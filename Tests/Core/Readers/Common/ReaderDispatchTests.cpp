@@ -140,6 +140,7 @@ TEST (ReaderDispatch, errorTextsFallIntoTheirCategoriesInRuleOrder)
         { "Session audio clip 4 kept", "audio" },
         { "Sonar audio: bad", "audio" },
         { "Datei nicht lesbar: /x/y.als", "file_read" },
+        { "Datei zu gross: /x/y.als", "file_read" },
         { "Archive not readable", "file_read" },
         { "Name kein UTF-8: /x/Fu\\xDF/y.als", "file_read" },
         { "Pfad zu lang: /x/y.als", "file_read" },

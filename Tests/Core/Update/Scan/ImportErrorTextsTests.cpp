@@ -20,6 +20,7 @@ TEST (ImportErrorTexts, readerErrorsBecomeTheirUserTexts)
         { "Sonar audio: clip 3", "Cakewalk Sonar audio: clip 3" },
         { "Sonar file not readable: corrupt Sonar block tree", "Cakewalk Sonar file not readable: corrupt Sonar block tree" },
         { "Datei nicht lesbar: /Music/a.als", "file not readable: /Music/a.als" },
+        { "Datei zu gross: /Music/a.als", "the file is too large to read: /Music/a.als" },
         { "Name kein UTF-8: /Music/Fu\\xDF/a.als", "the name is not valid UTF-8 and cannot be read: /Music/Fu\\xDF/a.als" },
         { "Pfad zu lang: /Music/a.als", "the path is too long to be read: /Music/a.als" },
         { "Ordner nicht lesbar: /Music/Closed", "folder not readable: /Music/Closed" },
