@@ -1,5 +1,7 @@
 #include "Core/Formats/ZipArchive.h"
 
+#include "Core/Formats/ByteCursor.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -54,78 +56,6 @@ constexpr std::uint16_t flagMaskedDirectory = 0x2000;
 constexpr std::uint16_t methodStored = 0;
 constexpr std::uint16_t methodDeflated = 8;
 
-/** Little-endian reads over one byte range. A read that does not fit in what
-    remains fails, reads nothing and marks the cursor failed; every later read
-    fails too, so a sequence of reads is checked once at its end. */
-class ByteCursor
-{
-public:
-    ByteCursor (const std::uint8_t* bytes, std::uint64_t length) : data (bytes), size (length) {}
-
-    bool ok() const { return ! failed; }
-    std::uint64_t position() const { return pos; }
-    std::uint64_t remaining() const { return failed ? 0 : size - pos; }
-
-    void seek (std::uint64_t newPosition)
-    {
-        if (failed || newPosition > size)
-            failed = true;
-        else
-            pos = newPosition;
-    }
-
-    void skip (std::uint64_t count) { take (count); }
-
-    std::uint32_t u16() { return (std::uint32_t) readLittleEndian (2); }
-    std::uint32_t u32() { return (std::uint32_t) readLittleEndian (4); }
-    std::uint64_t u64() { return readLittleEndian (8); }
-
-    /** The next count bytes as a view; empty when they do not fit. */
-    std::string_view text (std::uint64_t count)
-    {
-        const auto* start = take (count);
-        return start == nullptr ? std::string_view() : std::string_view ((const char*) start, (std::size_t) count);
-    }
-
-    /** A cursor over the next count bytes; a failed one when they do not fit. */
-    ByteCursor part (std::uint64_t count)
-    {
-        const auto* start = take (count);
-        ByteCursor inner (start, start == nullptr ? 0 : count);
-        inner.failed = start == nullptr;
-        return inner;
-    }
-
-private:
-    const std::uint8_t* take (std::uint64_t count)
-    {
-        if (failed || count > size - pos)
-        {
-            failed = true;
-            return nullptr;
-        }
-        const auto* start = data + pos;
-        pos += count;
-        return start;
-    }
-
-    std::uint64_t readLittleEndian (int byteCount)
-    {
-        const auto* bytes = take ((std::uint64_t) byteCount);
-        if (bytes == nullptr)
-            return 0;
-        std::uint64_t value = 0;
-        for (int i = byteCount - 1; i >= 0; --i)
-            value = (value << 8) | bytes[i];
-        return value;
-    }
-
-    const std::uint8_t* data;
-    std::uint64_t size;
-    std::uint64_t pos = 0;
-    bool failed = false;
-};
-
 /** One central-directory record with its zip64 values resolved. The name
     views the archive bytes. */
 struct CentralRecord
@@ -158,7 +88,7 @@ std::optional<std::uint64_t> findEndRecord (const std::uint8_t* base, std::uint6
     for (std::uint64_t s = last + 1; s-- > first;)
     {
         ByteCursor at (base + s, endRecordSize);
-        if (at.u32() == endRecordSignature)
+        if (at.u32le() == endRecordSignature)
             return s;
     }
     return std::nullopt;
@@ -172,11 +102,11 @@ bool readZip64Extra (ByteCursor extra, CentralRecord& record)
     {
         if (extra.remaining() < 4)
             return false;
-        const auto id = extra.u16();
-        const auto length = extra.u16();
+        const auto id = extra.u16le();
+        const auto length = extra.u16le();
         if (length > extra.remaining())
             return false;
-        auto field = extra.part (length);
+        auto field = extra.sub (length);
         if (id != zip64ExtraId)
             continue;
 
@@ -186,7 +116,7 @@ bool readZip64Extra (ByteCursor extra, CentralRecord& record)
                 continue;
             if (field.remaining() < 8)
                 return false;
-            *value = field.u64();
+            *value = field.u64le();
         }
         return true;
     }
@@ -208,12 +138,12 @@ std::string readDirectory (const std::uint8_t* base, std::uint64_t size, std::ve
 
     ByteCursor end (base, size);
     end.seek (*endOffset + 4);
-    std::uint64_t thisDisk = end.u16();
-    std::uint64_t directoryDisk = end.u16();
-    std::uint64_t entriesOnDisk = end.u16();
-    std::uint64_t totalEntries = end.u16();
-    std::uint64_t directorySize = end.u32();
-    std::uint64_t directoryOffset = end.u32();
+    std::uint64_t thisDisk = end.u16le();
+    std::uint64_t directoryDisk = end.u16le();
+    std::uint64_t entriesOnDisk = end.u16le();
+    std::uint64_t totalEntries = end.u16le();
+    std::uint64_t directorySize = end.u32le();
+    std::uint64_t directoryOffset = end.u32le();
     if (! end.ok())
         return reasonNotAnArchive;
 
@@ -221,26 +151,26 @@ std::string readDirectory (const std::uint8_t* base, std::uint64_t size, std::ve
     {
         ByteCursor locator (base, size);
         locator.seek (*endOffset - zip64LocatorSize);
-        if (locator.u32() == zip64LocatorSignature)
+        if (locator.u32le() == zip64LocatorSignature)
         {
-            locator.u32(); // disk with the zip64 end record
-            const auto recordOffset = locator.u64();
-            const auto diskCount = locator.u32();
+            locator.u32le(); // disk with the zip64 end record
+            const auto recordOffset = locator.u64le();
+            const auto diskCount = locator.u32le();
             if (recordOffset > size - zip64EndRecordSize)
                 return reasonNotAnArchive;
 
             ByteCursor record (base, size);
             record.seek (recordOffset);
-            if (record.u32() == zip64EndRecordSignature)
+            if (record.u32le() == zip64EndRecordSignature)
             {
-                const auto recordSize = record.u64();
+                const auto recordSize = record.u64le();
                 record.skip (4); // versions
-                const auto disk64 = record.u32();
-                const auto directoryDisk64 = record.u32();
-                const auto entriesOnDisk64 = record.u64();
-                const auto totalEntries64 = record.u64();
-                const auto directorySize64 = record.u64();
-                const auto directoryOffset64 = record.u64();
+                const auto disk64 = record.u32le();
+                const auto directoryDisk64 = record.u32le();
+                const auto entriesOnDisk64 = record.u64le();
+                const auto totalEntries64 = record.u64le();
+                const auto directorySize64 = record.u64le();
+                const auto directoryOffset64 = record.u64le();
                 if (! record.ok() || recordSize < zip64EndRecordSize - 12)
                     return reasonCorrupted;
                 if (diskCount != 1)
@@ -277,28 +207,28 @@ std::string readDirectory (const std::uint8_t* base, std::uint64_t size, std::ve
 
     for (std::uint64_t i = 0; i < totalEntries; ++i)
     {
-        if (directory.remaining() < centralHeaderSize || directory.u32() != centralHeaderSignature)
+        if (directory.remaining() < centralHeaderSize || directory.u32le() != centralHeaderSignature)
             return reasonCorrupted;
 
         CentralRecord record;
         directory.skip (4); // versions
-        record.flags = directory.u16();
-        record.method = directory.u16();
+        record.flags = directory.u16le();
+        record.method = directory.u16le();
         directory.skip (4); // time and date
-        record.crc = directory.u32();
-        record.compressedSize = directory.u32();
-        record.uncompressedSize = directory.u32();
-        const auto nameLength = directory.u16();
-        const auto extraLength = directory.u16();
-        const auto commentLength = directory.u16();
-        const auto startDisk = directory.u16();
+        record.crc = directory.u32le();
+        record.compressedSize = directory.u32le();
+        record.uncompressedSize = directory.u32le();
+        const auto nameLength = directory.u16le();
+        const auto extraLength = directory.u16le();
+        const auto commentLength = directory.u16le();
+        const auto startDisk = directory.u16le();
         directory.skip (6); // internal and external attributes
-        record.localHeaderOffset = directory.u32();
+        record.localHeaderOffset = directory.u32le();
 
         if ((std::uint64_t) nameLength + extraLength + commentLength > directory.remaining())
             return reasonCorrupted;
         record.name = directory.text (nameLength);
-        auto extra = directory.part (extraLength);
+        auto extra = directory.sub (extraLength);
         directory.skip (commentLength);
         if (! directory.ok())
             return reasonCorrupted;
@@ -358,12 +288,12 @@ OpenedArchive openArchive (const void* data, std::size_t size)
     for (std::uint64_t s = last + 1; s-- > first;)
     {
         ByteCursor record (archive.base + s, endRecordSize);
-        if (record.u32() != endRecordSignature)
+        if (record.u32le() != endRecordSignature)
             continue;
         record.seek (12);
-        const std::uint64_t directorySize = record.u32();
-        const std::uint64_t directoryOffset = record.u32();
-        const std::uint64_t commentLength = record.u16();
+        const std::uint64_t directorySize = record.u32le();
+        const std::uint64_t directoryOffset = record.u32le();
+        const std::uint64_t commentLength = record.u16le();
         if (s + endRecordSize + commentLength != size)
             continue;
 
@@ -496,11 +426,11 @@ std::string unpackEntry (const OpenedArchive& archive, const CentralRecord& reco
     local.seek (record.localHeaderOffset);
     if (local.remaining() < localHeaderSize)
         return reasonRead;
-    if (local.u32() != localHeaderSignature)
+    if (local.u32le() != localHeaderSignature)
         return reasonCorrupted;
     local.skip (22);
-    const auto nameLength = local.u16();
-    const auto extraLength = local.u16();
+    const auto nameLength = local.u16le();
+    const auto extraLength = local.u16le();
     local.skip ((std::uint64_t) nameLength + extraLength);
     const auto dataStart = local.position();
     if (! local.ok() || record.compressedSize > local.remaining())
