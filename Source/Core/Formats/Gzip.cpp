@@ -29,6 +29,7 @@ const char* const headerCrcCutMessage = "Gzip-Kopf-CRC ist abgeschnitten";
 const char* const noDataMessage = "Gzip enthaelt keine Deflate-Daten";
 const char* const limitMessage = "Gzip entpackt mehr als die Grenze von 268435456 Bytes";
 const char* const inflateMessage = "Gzip-Daten nicht entpackbar";
+const char* const dataCutMessage = "Gzip-Daten sind abgeschnitten";
 const char* const trailerCutMessage = "Gzip-Nachsatz ist abgeschnitten";
 
 constexpr std::size_t headerSize = 10;
@@ -147,7 +148,7 @@ InflatePass inflateRaw (const std::uint8_t* input, std::uint64_t inputSize, std:
         if (rc != Z_OK)
         {
             // Z_BUF_ERROR: there was room, so the input ended before the final block.
-            pass.error = inflateMessage;
+            pass.error = rc == Z_BUF_ERROR ? dataCutMessage : inflateMessage;
             break;
         }
     }

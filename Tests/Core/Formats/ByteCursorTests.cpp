@@ -27,35 +27,35 @@ struct Read
 const std::vector<Read>& allReads()
 {
     static const std::vector<Read> reads = {
-        {"u8", 1, [] (ByteCursor& c) { return (std::uint64_t)c.u8(); }},
-        {"s8", 1, [] (ByteCursor& c) { return (std::uint64_t) (std::int64_t)c.s8(); }},
-        {"u16le", 2, [] (ByteCursor& c) { return (std::uint64_t)c.u16le(); }},
-        {"u16be", 2, [] (ByteCursor& c) { return (std::uint64_t)c.u16be(); }},
-        {"s16le", 2, [] (ByteCursor& c) { return (std::uint64_t) (std::int64_t)c.s16le(); }},
-        {"s16be", 2, [] (ByteCursor& c) { return (std::uint64_t) (std::int64_t)c.s16be(); }},
-        {"u24le", 3, [] (ByteCursor& c) { return (std::uint64_t)c.u24le(); }},
-        {"u24be", 3, [] (ByteCursor& c) { return (std::uint64_t)c.u24be(); }},
-        {"s24le", 3, [] (ByteCursor& c) { return (std::uint64_t) (std::int64_t)c.s24le(); }},
-        {"s24be", 3, [] (ByteCursor& c) { return (std::uint64_t) (std::int64_t)c.s24be(); }},
-        {"u32le", 4, [] (ByteCursor& c) { return (std::uint64_t)c.u32le(); }},
-        {"u32be", 4, [] (ByteCursor& c) { return (std::uint64_t)c.u32be(); }},
-        {"s32le", 4, [] (ByteCursor& c) { return (std::uint64_t) (std::int64_t)c.s32le(); }},
-        {"s32be", 4, [] (ByteCursor& c) { return (std::uint64_t) (std::int64_t)c.s32be(); }},
+        {"u8", 1, [] (ByteCursor& c) { return (std::uint64_t) c.u8(); }},
+        {"s8", 1, [] (ByteCursor& c) { return (std::uint64_t) (std::int64_t) c.s8(); }},
+        {"u16le", 2, [] (ByteCursor& c) { return (std::uint64_t) c.u16le(); }},
+        {"u16be", 2, [] (ByteCursor& c) { return (std::uint64_t) c.u16be(); }},
+        {"s16le", 2, [] (ByteCursor& c) { return (std::uint64_t) (std::int64_t) c.s16le(); }},
+        {"s16be", 2, [] (ByteCursor& c) { return (std::uint64_t) (std::int64_t) c.s16be(); }},
+        {"u24le", 3, [] (ByteCursor& c) { return (std::uint64_t) c.u24le(); }},
+        {"u24be", 3, [] (ByteCursor& c) { return (std::uint64_t) c.u24be(); }},
+        {"s24le", 3, [] (ByteCursor& c) { return (std::uint64_t) (std::int64_t) c.s24le(); }},
+        {"s24be", 3, [] (ByteCursor& c) { return (std::uint64_t) (std::int64_t) c.s24be(); }},
+        {"u32le", 4, [] (ByteCursor& c) { return (std::uint64_t) c.u32le(); }},
+        {"u32be", 4, [] (ByteCursor& c) { return (std::uint64_t) c.u32be(); }},
+        {"s32le", 4, [] (ByteCursor& c) { return (std::uint64_t) (std::int64_t) c.s32le(); }},
+        {"s32be", 4, [] (ByteCursor& c) { return (std::uint64_t) (std::int64_t) c.s32be(); }},
         {"u64le", 8, [] (ByteCursor& c) { return c.u64le(); }},
         {"u64be", 8, [] (ByteCursor& c) { return c.u64be(); }},
-        {"s64le", 8, [] (ByteCursor& c) { return (std::uint64_t)c.s64le(); }},
-        {"s64be", 8, [] (ByteCursor& c) { return (std::uint64_t)c.s64be(); }},
-        {"f32le", 4, [] (ByteCursor& c) { return (std::uint64_t)c.f32le(); }},
-        {"f32be", 4, [] (ByteCursor& c) { return (std::uint64_t)c.f32be(); }},
-        {"f64le", 8, [] (ByteCursor& c) { return (std::uint64_t)c.f64le(); }},
-        {"f64be", 8, [] (ByteCursor& c) { return (std::uint64_t)c.f64be(); }},
+        {"s64le", 8, [] (ByteCursor& c) { return (std::uint64_t) c.s64le(); }},
+        {"s64be", 8, [] (ByteCursor& c) { return (std::uint64_t) c.s64be(); }},
+        {"f32le", 4, [] (ByteCursor& c) { return (std::uint64_t) c.f32le(); }},
+        {"f32be", 4, [] (ByteCursor& c) { return (std::uint64_t) c.f32be(); }},
+        {"f64le", 8, [] (ByteCursor& c) { return (std::uint64_t) c.f64le(); }},
+        {"f64be", 8, [] (ByteCursor& c) { return (std::uint64_t) c.f64be(); }},
         {"uintLe 5", 5, [] (ByteCursor& c) { return c.uintLe (5); }},
         {"uintBe 7", 7, [] (ByteCursor& c) { return c.uintBe (7); }},
-        {"fourCC", 4, [] (ByteCursor& c) { return (std::uint64_t)c.fourCC().size(); }},
-        {"text 6", 6, [] (ByteCursor& c) { return (std::uint64_t)c.text (6).size(); }},
-        {"bytes 6", 6, [] (ByteCursor& c) { return (std::uint64_t)c.bytes (6).size(); }},
-        {"sub 6", 6, [] (ByteCursor& c) { return (std::uint64_t)c.sub (6).size(); }},
-        {"skip 6", 6, [] (ByteCursor& c) { return (std::uint64_t)c.skip (6); }},
+        {"fourCC", 4, [] (ByteCursor& c) { return (std::uint64_t) c.fourCC().size(); }},
+        {"text 6", 6, [] (ByteCursor& c) { return (std::uint64_t) c.text (6).size(); }},
+        {"bytes 6", 6, [] (ByteCursor& c) { return (std::uint64_t) c.bytes (6).size(); }},
+        {"sub 6", 6, [] (ByteCursor& c) { return (std::uint64_t) c.sub (6).size(); }},
+        {"skip 6", 6, [] (ByteCursor& c) { return (std::uint64_t) c.skip (6); }},
     };
     return reads;
 }
@@ -75,7 +75,7 @@ TEST (ByteCursor, eachWidthReadsItsBytesInTheNamedOrder)
         {"u16le", 0x0281},
         {"u16be", 0x8102},
         {"s16le", 0x0281},
-        {"s16be", (std::uint64_t) (std::int64_t) (std::int16_t)0x8102},
+        {"s16be", (std::uint64_t) (std::int64_t) (std::int16_t) 0x8102},
         {"u24le", 0x030281},
         {"u24be", 0x810203},
         {"s24le", 0x030281},
@@ -83,7 +83,7 @@ TEST (ByteCursor, eachWidthReadsItsBytesInTheNamedOrder)
         {"u32le", 0x04030281},
         {"u32be", 0x81020304},
         {"s32le", 0x04030281},
-        {"s32be", (std::uint64_t) (std::int64_t) (std::int32_t)0x81020304u},
+        {"s32be", (std::uint64_t) (std::int64_t) (std::int32_t) 0x81020304u},
         {"u64le", 0xF807060504030281ull},
         {"u64be", 0x81020304050607F8ull},
         {"s64le", 0xF807060504030281ull},
@@ -207,7 +207,7 @@ TEST (ByteCursor, positionsCountsAndPartsStayWithinTheBytes)
          [] (ByteCursor& c)
          {
              auto part = c.sub (4);
-             return part.u64le() == 0 && !part.ok() && c.ok() && c.fourCC() == "....";
+             return part.u64le() == 0 && ! part.ok() && c.ok() && c.fourCC() == "....";
          },
          true, true, 8},
         {"a part longer than the rest fails both",
@@ -215,7 +215,7 @@ TEST (ByteCursor, positionsCountsAndPartsStayWithinTheBytes)
          {
              c.skip (12);
              auto part = c.sub (5);
-             return !part.ok() && part.size() == 0 && !c.ok();
+             return ! part.ok() && part.size() == 0 && ! c.ok();
          },
          true, false, 12},
         {"a width of 0", [] (ByteCursor& c) { return c.uintBe (0) == 0; }, true, false, 0},
@@ -239,7 +239,7 @@ TEST (ByteCursor, spansTextsAndTheRestViewTheBytesThemselves)
     ByteCursor cursor (bytes.data(), bytes.size());
     EXPECT_EQ (cursor.rest().data(), bytes.data());
     const auto text = cursor.text (3);
-    EXPECT_EQ ((const void*)text.data(), (const void*)bytes.data());
+    EXPECT_EQ ((const void*) text.data(), (const void*) bytes.data());
     EXPECT_EQ (text, "abc");
     const auto span = cursor.bytes (2);
     EXPECT_EQ (span.data(), bytes.data() + 3);
