@@ -491,11 +491,12 @@ bool ZipEntryReader::inflateTo (std::uint64_t goal)
                 stream.avail_in = (uInt) chunk;
                 inflater->fed += chunk;
             }
-            // The buffer grows with the output, never by the declared size alone.
+            // The buffer grows with the output, never by the declared size alone,
+            // and never past what was asked for.
             if (ready == out.size())
             {
-                const std::uint64_t next = out.empty() ? std::max<std::uint64_t> (65536, record.compressedSize * 4)
-                                                       : 2 * (std::uint64_t) out.size();
+                const auto next = std::max<std::uint64_t> (
+                    { 65536, record.compressedSize * 4, 2 * (std::uint64_t) out.size() });
                 out.resize ((std::size_t) std::min (goal, next));
             }
 

@@ -163,8 +163,8 @@ std::string countMp3Frames (HeaderBytes& bytes, std::uint64_t firstFrame, AudioH
     while (fileLength - pos >= 4)
     {
         const Mp3Frame frame{bytes.u32be (pos)};
-        if ((frame.word & 0xFFE00000u) != 0xFFE00000u || frame.versionBits() != first.versionBits() || frame.layerBits() != 1 ||
-            frame.rateIndex() != first.rateIndex() || frame.length() == 0)
+        if ((frame.word & 0xFFE00000u) != 0xFFE00000u || frame.versionBits() != first.versionBits() ||
+            frame.layerBits() != 1 || frame.rateIndex() != first.rateIndex() || frame.length() == 0)
             break;
         const auto length = frame.length();
         if (fileLength - pos < length)
@@ -201,7 +201,8 @@ std::string readMp3Length (HeaderBytes& bytes, AudioHeader& header, std::uint64_
         const std::uint64_t size = tag.u32be();
         if ((size & 0x80808080u) != 0)
             return "MP3: ID3-Laenge ungueltig";
-        j = (((size >> 24) & 0x7F) << 21 | ((size >> 16) & 0x7F) << 14 | ((size >> 8) & 0x7F) << 7 | (size & 0x7F)) + 10;
+        j = (((size >> 24) & 0x7F) << 21 | ((size >> 16) & 0x7F) << 14 | ((size >> 8) & 0x7F) << 7 | (size & 0x7F))
+            + 10;
         if ((flags & 0x10) != 0)
             j += 10;
     }

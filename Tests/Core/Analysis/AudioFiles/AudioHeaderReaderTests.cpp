@@ -215,7 +215,8 @@ const std::string behindWave = frontWave + std::string ("LIST\0\0\0\0", 8);
 std::string hostileArchive()
 {
     sarnik::test::ZipWriter zip;
-    zip.add ("audio/front.wav", frontWave).add ("audio/stored.wav", frontWave, true).add ("audio/behind.wav", behindWave);
+    zip.add ("audio/front.wav", frontWave).add ("audio/stored.wav", frontWave, true);
+    zip.add ("audio/behind.wav", behindWave);
     for (int i = 0; i < 300; ++i)
         zip.alias ("audio/copy" + std::to_string (i) + ".wav");
     zip.alias ("audio/bad.wav", 1).alias ("audio/bad-too.wav");
@@ -250,7 +251,8 @@ TEST (AudioHeaderReader, anArchiveMemberIsUnpackedOnceAndOnlyAsFarAsItsHeaderNee
     cases.push_back ({ "audio/bad-too.wav", "Eintrag audio/bad-too.wav nicht entpackt (CRC-32 check failed)",
                        2 * firstRead + 2 * behindWave.size() });
     cases.push_back ({ "audio/front.wav", "", 2 * firstRead + 2 * behindWave.size() });
-    cases.push_back ({ "audio/none.wav", "Eintrag nicht im Archiv: audio/none.wav", 2 * firstRead + 2 * behindWave.size() });
+    cases.push_back (
+        { "audio/none.wav", "Eintrag nicht im Archiv: audio/none.wav", 2 * firstRead + 2 * behindWave.size() });
 
     for (const auto& c : cases)
     {
