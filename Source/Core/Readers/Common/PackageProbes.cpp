@@ -3,6 +3,7 @@
 
 #include "Core/Readers/Common/PackageProbes.h"
 
+#include "Core/Formats/ByteCursor.h"
 #include "Core/Formats/JsonReader.h"
 #include "Core/Platform/WholeFile.h"
 
@@ -110,13 +111,12 @@ private:
         return length >= n && std::memcmp (data, prefix, n) == 0;
     }
 
-    /** Callers keep position + width within the bytes. */
+    /** Callers keep position + width within the bytes; a read outside gives 0. */
     std::uint64_t bigEndian (std::size_t position, std::size_t width) const
     {
-        std::uint64_t value = 0;
-        for (std::size_t i = 0; i < width; ++i)
-            value = (value << 8) | data[position + i];
-        return value;
+        ByteCursor field (data, length);
+        field.seek (position);
+        return field.uintBe (width);
     }
 
     /** The offset of an object: inside the object area, after the header. */

@@ -9,6 +9,7 @@
 // the audio headers of the samples and the external audio files that are
 // missing. Runs on the scan thread; nothing is shared.
 
+#include "Core/Analysis/AudioFiles/AudioHeaderReader.h"
 #include "Core/Model/AudioHeader.h"
 #include "Core/Readers/Common/FileReferences.h"
 #include "Core/Readers/Common/ScanResult.h"
@@ -50,6 +51,10 @@ std::map<std::string, AudioFileKind> audioKindTable (const Project& project);
 /** The header of one sample of an imported archive: read from the file for
     an external absolute path, from the archive entry for an embedded one;
     otherwise the reason why there is none. */
+std::string readDawprojectSampleHeader (const std::map<std::string, AudioFileKind>& kinds, const std::string& path,
+                                        ArchiveAudioHeaders& embedded, AudioHeader& header);
+
+/** The same for one sample alone, over the archive bytes. */
 std::string readDawprojectSampleHeader (const std::map<std::string, AudioFileKind>& kinds, const std::string& path,
                                         const void* archive, std::size_t archiveSize, AudioHeader& header);
 

@@ -59,6 +59,11 @@ TEST (AbletonImport, BrokenFilesFailWithTheirReason)
     writeBytes (plain, liveSetText (master));
     EXPECT_TRUE (importFile (plain).error.startsWith ("Nicht entpackbar: "));
 
+    const auto cut = temp.file ("cut.als");
+    auto whole = gzipBytes (liveSetText (master));
+    writeBytes (cut, whole.substr (0, whole.size() / 2));
+    EXPECT_EQ (importFile (cut).error, "Nicht entpackbar: Gzip-Daten sind abgeschnitten");
+
     const auto notXml = temp.file ("notxml.als");
     writeBytes (notXml, gzipBytes ("<Ableton><LiveSet></Ableton>"));
     const auto notXmlResult = importFile (notXml);

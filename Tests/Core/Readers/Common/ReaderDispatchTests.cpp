@@ -156,6 +156,7 @@ TEST (ReaderDispatch, errorTextsFallIntoTheirCategoriesInRuleOrder)
         { "Logic-Datei nicht lesbar: unclear which alternative is active", "ambiguous" },
         { "Archiv enthaelt project.xml nicht", "unpack" },
         { "Nicht entpackbar: x", "unpack" },
+        { "Nicht entpackbar: Gzip-Daten sind abgeschnitten", "truncated" },
         { "project.xml ist kein lesbares Xml: Zeile 3", "xml" },
         { "Ableton nicht umwandelbar: Spur", "convert" },
         { "Umgewandeltes Projekt: leer", "convert" },
