@@ -5,6 +5,7 @@
 #include "Core/Readers/Common/PackageProbes.h"
 #include "Core/Readers/Common/ReaderDispatch.h"
 #include "Core/Readers/DawProject/DawProjectImport.h"
+#include "Core/Readers/FlStudio/FlStudioImport.h"
 
 #include <functional>
 #include <vector>
@@ -33,7 +34,9 @@ const std::vector<ReaderRow>& readerTable()
           [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
               const std::string& uid) { importAbletonSet (result, file, index, choices, uid); } },
         { extension ("bwproject"), "Bitwig Studio", nullptr },
-        { extension ("flp"), "FL Studio", nullptr },
+        { extension ("flp"), "FL Studio",
+          [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
+              const std::string& uid) { importFlStudioProject (result, file, index, choices, uid); } },
         { extension ("perf;dpdoc;dp"), "Digital Performer", nullptr },
         { extension ("mdproject"), "MorningDAW", nullptr },
         // A KCS song may also end in ".all"; its content test comes with the KCS
