@@ -86,7 +86,8 @@ std::vector<FlWrapperText> flWrapperTexts (const std::uint8_t* data, std::size_t
 
 std::string cleanFlWrapperText (std::string text)
 {
-    if (text.size() > 3 && endsInDigitOneToNine (text))
+    // The "3" of a VST3 bundle's ending is part of the name, not a stray digit.
+    if (text.size() > 3 && endsInDigitOneToNine (text) && ! endsWith (text, ".vst3"))
         text.pop_back();
     if (text.size() >= 2 && text.front() == '\'' && text.back() == '\'')
         text = text.substr (1, text.size() - 2);
