@@ -114,8 +114,9 @@ FlConversionResult convertFlStudioProject (const FlpEvents& events, const std::u
                        result.findings);
 
     FlNoteBudget budget { flMaxDocumentNotes };
+    FlBeatsTexts beats (ppq);
     std::string error;
-    auto lanes = convertFlPlaylist (project, ppq, std::move (audioClips), result.findings, error, &budget);
+    auto lanes = convertFlPlaylist (project, ppq, std::move (audioClips), result.findings, error, &budget, &beats);
     if (! error.empty())
         return conversionError (std::move (error));
     auto markers = convertFlMarkers (project, ppq, error);
@@ -131,7 +132,7 @@ FlConversionResult convertFlStudioProject (const FlpEvents& events, const std::u
         children.push_back (makeXmlNode ("Arrangement", {}, std::move (arrangement)));
     }
 
-    auto scenes = convertFlScenes (project, ppq, error, &budget);
+    auto scenes = convertFlScenes (project, ppq, error, &budget, &beats);
     if (! error.empty())
         return conversionError (std::move (error));
     if (! scenes.empty())

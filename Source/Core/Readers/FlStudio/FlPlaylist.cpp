@@ -10,8 +10,11 @@ namespace sarnik
 {
 
 std::vector<XmlNode> convertFlPlaylist (const FlpProject& project, std::int32_t ppq, std::vector<FlAudioClip> audioClips,
-                                        std::vector<ImportFinding>& findings, std::string& error, FlNoteBudget* budget)
+                                        std::vector<ImportFinding>& findings, std::string& error, FlNoteBudget* budget,
+                                        FlBeatsTexts* beats)
 {
+    FlBeatsTexts ownBeats (ppq);
+    auto& times = beats != nullptr ? *beats : ownBeats;
     // The first pattern of each number, and its notes by channel, found once.
     std::unordered_map<std::int32_t, std::size_t> patternOf;
     for (std::size_t i = 0; i < project.patterns.size(); ++i)
@@ -61,7 +64,7 @@ std::vector<XmlNode> convertFlPlaylist (const FlpProject& project, std::int32_t 
             if (item.muted)
                 attributes.emplace_back ("enable", "false");
             auto clip = makeXmlNode ("Clip", std::move (attributes), {});
-            auto notes = convertFlPatternNotes (pattern, channels.notes[c], ppq,
+            auto notes = convertFlPatternNotes (pattern, channels.notes[c], times,
                                                 "fl_arr_notes_" + std::to_string (itemIndex) + "_" + std::to_string (channel),
                                                 error);
             if (! notes.has_value())

@@ -22,6 +22,6 @@ namespace sarnik
     longer fit is left out and counted in it. */
 std::vector<XmlNode> convertFlPlaylist (const FlpProject& project, std::int32_t ppq, std::vector<FlAudioClip> audioClips,
                                         std::vector<ImportFinding>& findings, std::string& error,
-                                        FlNoteBudget* budget = nullptr);
+                                        FlNoteBudget* budget = nullptr, FlBeatsTexts* beats = nullptr);
 
 } // namespace sarnik

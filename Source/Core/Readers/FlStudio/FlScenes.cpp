@@ -24,6 +24,22 @@ const std::optional<std::string>& velocityText (std::int32_t velocity)
     static const std::optional<std::string> none;
     return (std::uint32_t) velocity <= 128 ? texts[(std::size_t) velocity] : none;
 }
+/** The decimal text of a key, 0 to 255 as the records hold them. */
+const std::string& keyText (std::int32_t key)
+{
+    static const auto texts = []
+    {
+        std::array<std::string, 256> all;
+        for (std::size_t k = 0; k < all.size(); ++k)
+            all[k] = std::to_string (k);
+        return all;
+    }();
+    static thread_local std::string other;
+    if (key >= 0 && key < 256)
+        return texts[(std::size_t) key];
+    other = std::to_string (key);
+    return other;
+}
 } // namespace
 
 const std::vector<std::uint32_t>& FlPatternChannels::pointsOf (std::int32_t channel) const
@@ -62,15 +78,15 @@ std::vector<std::int32_t> patternNoteChannels (const FlpPattern& pattern)
 }
 
 std::optional<XmlNode> convertFlPatternNotes (const FlpPattern& pattern, const std::vector<std::uint32_t>& noteIndexes,
-                                              std::int32_t ppq, const std::string& notesId, std::string& error)
+                                              FlBeatsTexts& beats, const std::string& notesId, std::string& error)
 {
     std::vector<XmlNode> notes;
     notes.reserve (noteIndexes.size());
     for (const auto index : noteIndexes)
     {
         const auto& note = pattern.notes[index];
-        auto time = flBeatsText (note.position, ppq);
-        auto duration = flBeatsText (note.length, ppq);
+        const auto& time = beats (note.position);
+        const auto& duration = beats (note.length);
         if (! time.has_value() || ! duration.has_value())
         {
             error = "Muster " + std::to_string (pattern.number) + ": Zeit oder Dauer nicht schreibbar";
@@ -78,10 +94,10 @@ std::optional<XmlNode> convertFlPatternNotes (const FlpPattern& pattern, const s
         }
         XmlAttributes attributes;
         attributes.reserve (6);
-        attributes.emplace_back ("time", std::move (*time));
-        attributes.emplace_back ("duration", std::move (*duration));
+        attributes.emplace_back ("time", *time);
+        attributes.emplace_back ("duration", *duration);
         attributes.emplace_back ("channel", "0");
-        attributes.emplace_back ("key", std::to_string (note.key));
+        attributes.emplace_back ("key", keyText (note.key));
         if (const auto& vel = velocityText (note.velocity))
             attributes.emplace_back ("vel", *vel);
         if (note.releaseVelocity.has_value())
@@ -99,7 +115,8 @@ std::optional<XmlNode> convertFlPatternNotes (const FlpPattern& pattern, std::in
     for (std::uint32_t i = 0; i < (std::uint32_t) pattern.notes.size(); ++i)
         if (pattern.notes[i].channel == channel)
             indexes.push_back (i);
-    return convertFlPatternNotes (pattern, indexes, ppq, notesId, error);
+    FlBeatsTexts beats (ppq);
+    return convertFlPatternNotes (pattern, indexes, beats, notesId, error);
 }
 
 void addPatternClipContent (XmlNode& clip, XmlNode notes, const FlpProject& project, const FlpPattern& pattern,
@@ -120,8 +137,10 @@ void addPatternClipContent (XmlNode& clip, XmlNode notes, const FlpProject& proj
 }
 
 std::vector<XmlNode> convertFlScenes (const FlpProject& project, std::int32_t ppq, std::string& error,
-                                      FlNoteBudget* budget)
+                                      FlNoteBudget* budget, FlBeatsTexts* beats)
 {
+    FlBeatsTexts ownBeats (ppq);
+    auto& times = beats != nullptr ? *beats : ownBeats;
     std::vector<XmlNode> scenes;
     for (const auto& pattern : project.patterns)
     {
@@ -139,7 +158,7 @@ std::vector<XmlNode> convertFlScenes (const FlpProject& project, std::int32_t pp
         {
             const auto channel = grouped.channels[c];
             const auto channelText = std::to_string (channel);
-            auto notes = convertFlPatternNotes (pattern, grouped.notes[c], ppq,
+            auto notes = convertFlPatternNotes (pattern, grouped.notes[c], times,
                                                 "fl_notes_" + std::to_string (pattern.number) + "_" + channelText, error);
             if (! notes.has_value())
                 return {};

@@ -8,6 +8,7 @@
 
 #include "Core/Formats/XmlNode.h"
 #include "Core/Model/ImportFindings.h"
+#include "Core/Readers/FlStudio/FlConversionIds.h"
 #include "Core/Readers/FlStudio/FlpProject.h"
 
 #include <cstdint>
@@ -57,21 +58,22 @@ struct FlNoteBudget
 };
 
 /** The most notes one FL conversion writes into its document. */
-constexpr std::size_t flMaxDocumentNotes = 4000000;
+constexpr std::size_t flMaxDocumentNotes = 1000000;
 
 /** One scene per pattern with notes; on failure none and the error text set.
     With a budget, a pattern whose notes no longer fit makes no scene. */
 std::vector<XmlNode> convertFlScenes (const FlpProject& project, std::int32_t ppq, std::string& error,
-                                      FlNoteBudget* budget = nullptr);
+                                      FlNoteBudget* budget = nullptr, FlBeatsTexts* beats = nullptr);
 
 /** The "Notes" element of the pattern's notes on one channel, in list order;
     none and "Muster N: Zeit oder Dauer nicht schreibbar" when a time has no text. */
 std::optional<XmlNode> convertFlPatternNotes (const FlpPattern& pattern, std::int32_t channel, std::int32_t ppq,
                                               const std::string& notesId, std::string& error);
 
-/** The same for the notes at these indexes of the pattern's list. */
+/** The same for the notes at these indexes of the pattern's list, with the
+    times written through the conversion's cache of beat texts. */
 std::optional<XmlNode> convertFlPatternNotes (const FlpPattern& pattern, const std::vector<std::uint32_t>& noteIndexes,
-                                              std::int32_t ppq, const std::string& notesId, std::string& error);
+                                              FlBeatsTexts& beats, const std::string& notesId, std::string& error);
 
 /** The distinct channels of the pattern's notes, ascending. */
 std::vector<std::int32_t> patternNoteChannels (const FlpPattern& pattern);
