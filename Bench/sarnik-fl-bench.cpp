@@ -53,7 +53,7 @@ struct Lcg
         return state >> 8;
     }
 
-    int below (int limit) { return (int) (next() % (std::uint32_t) limit); }
+    int below (int limit) { return (int)(next() % (std::uint32_t)limit); }
 };
 
 void putLe (Bytes& out, std::uint64_t value, int width)
@@ -85,7 +85,7 @@ void text (Bytes& out, std::uint8_t id, const std::string& value)
 {
     Bytes payload;
     for (const char c : value)
-        putLe (payload, (std::uint8_t) c, 2);
+        putLe (payload, (std::uint8_t)c, 2);
     putLe (payload, 0, 2);
     data (out, id, payload);
 }
@@ -101,7 +101,7 @@ Bytes generateProject()
     fixed (events, 0x12, 4, 1);
     for (int c = 0; c < channelCount; ++c)
     {
-        fixed (events, 0x40, (std::uint32_t) c, 2);
+        fixed (events, 0x40, (std::uint32_t)c, 2);
         fixed (events, 0x15, c % 4 == 0 ? 2 : 0, 1);
         text (events, 0xC9, c % 4 == 0 ? "3x Osc" : "");
         text (events, 0xCB, "Channel " + std::to_string (c + 1));
@@ -110,7 +110,7 @@ Bytes generateProject()
         fixed (events, 0x16, (std::uint32_t) (1 + c % (insertCount - 1)), 1);
         Bytes levels;
         putLe (levels, 6400, 4);
-        putLe (levels, 10000 + (std::uint32_t) random.below (2800), 4);
+        putLe (levels, 10000 + (std::uint32_t)random.below (2800), 4);
         levels.resize (24, 0);
         data (events, 0xDB, levels);
     }
@@ -122,16 +122,16 @@ Bytes generateProject()
         const int firstChannel = random.below (channelCount - channelsPerPattern);
         for (int n = 0; n < notesPerPattern; ++n)
         {
-            putLe (notes, (std::uint32_t) (n / channelsPerPattern) * 24 + (std::uint32_t) random.below (4), 4);
+            putLe (notes, (std::uint32_t) (n / channelsPerPattern) * 24 + (std::uint32_t)random.below (4), 4);
             putLe (notes, 0x4000, 2);
             putLe (notes, (std::uint32_t) (firstChannel + n % channelsPerPattern), 2);
-            putLe (notes, 12 + (std::uint32_t) random.below (84), 4);
+            putLe (notes, 12 + (std::uint32_t)random.below (84), 4);
             notes.push_back ((std::uint8_t) (36 + random.below (48)));
-            notes.insert (notes.end(), { 0, 0, 0, 0, 0 });
+            notes.insert (notes.end(), {0, 0, 0, 0, 0});
             notes.push_back (64);
-            notes.insert (notes.end(), { 0, 0 });
+            notes.insert (notes.end(), {0, 0});
             notes.push_back ((std::uint8_t) (40 + random.below (88)));
-            notes.insert (notes.end(), { 0, 0 });
+            notes.insert (notes.end(), {0, 0});
         }
         data (events, 0xE0, notes);
     }
@@ -156,18 +156,18 @@ Bytes generateProject()
     {
         text (events, 0xCC, i == 0 ? "Master" : "Bus " + std::to_string (i));
         data (events, 0xEC, {});
-        Bytes routes ((std::size_t) insertCount, 0);
+        Bytes routes ((std::size_t)insertCount, 0);
         if (i != 0)
             routes[0] = 1;
         data (events, 0xEB, routes);
     }
 
-    Bytes file { 'F', 'L', 'h', 'd' };
+    Bytes file{'F', 'L', 'h', 'd'};
     putLe (file, 6, 4);
     putLe (file, 0, 2);
     putLe (file, channelCount, 2);
     putLe (file, ppq, 2);
-    file.insert (file.end(), { 'F', 'L', 'd', 't' });
+    file.insert (file.end(), {'F', 'L', 'd', 't'});
     putLe (file, events.size(), 4);
     file.insert (file.end(), events.begin(), events.end());
     return file;
@@ -183,10 +183,11 @@ Bytes generateProject()
 std::size_t readAndWalk (const juce::File& file)
 {
     juce::MemoryBlock block;
-    if (! file.loadFileAsData (block))
+    if (!file.loadFileAsData (block))
         fail ("cannot read the project back");
     const auto* bytes = static_cast<const std::uint8_t*> (block.getData());
-    const std::size_t end = 22 + (std::size_t) (bytes[18] | (bytes[19] << 8) | (bytes[20] << 16) | ((std::size_t) bytes[21] << 24));
+    const std::size_t end =
+        22 + (std::size_t) (bytes[18] | (bytes[19] << 8) | (bytes[20] << 16) | ((std::size_t)bytes[21] << 24));
     std::size_t at = 22;
     std::size_t events = 0;
     while (at < end)
@@ -215,7 +216,7 @@ struct Fixture
         folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
                      .getChildFile ("sarnik-fl-bench-" + juce::String (juce::Time::currentTimeMillis()));
         file = folder.getChildFile ("Bench Project").getChildFile ("Bench.flp");
-        if (! file.getParentDirectory().createDirectory() || ! file.replaceWithData (bytes.data(), bytes.size()))
+        if (!file.getParentDirectory().createDirectory() || !file.replaceWithData (bytes.data(), bytes.size()))
             fail ("cannot write " + file.getFullPathName().toStdString());
 
         sarnik::ScanResult result;
@@ -226,14 +227,14 @@ struct Fixture
         for (const auto& clip : result.project.clips)
             for (const auto& content : clip.contents)
                 notes += content.notes.size();
-        const auto expected = (std::size_t) patternCount * notesPerPattern;
-        if (result.project.tracks.size() != (std::size_t) channelCount || result.project.scenes.size() != (std::size_t) patternCount
-            || notes != 2 * expected)
-            fail ("the imported project does not hold what was generated: " + std::to_string (result.project.tracks.size())
-                  + " tracks, " + std::to_string (result.project.scenes.size()) + " scenes, " + std::to_string (notes)
-                  + " notes");
+        const auto expected = (std::size_t)patternCount * notesPerPattern;
+        if (result.project.tracks.size() != (std::size_t)channelCount ||
+            result.project.scenes.size() != (std::size_t)patternCount || notes != 2 * expected)
+            fail ("the imported project does not hold what was generated: " +
+                  std::to_string (result.project.tracks.size()) + " tracks, " +
+                  std::to_string (result.project.scenes.size()) + " scenes, " + std::to_string (notes) + " notes");
         std::printf ("project: %.1f MiB, %zu events, %zu tracks, %zu scenes, %zu clips, %zu notes in the model\n",
-                     (double) bytes.size() / (1 << 20), readAndWalk (file), result.project.tracks.size(),
+                     (double)bytes.size() / (1 << 20), readAndWalk (file), result.project.tracks.size(),
                      result.project.scenes.size(), result.project.clips.size(), notes);
     }
 
@@ -262,7 +263,7 @@ void walkBench (benchmark::State& state)
     const auto& f = fixture();
     for (auto _ : state)
         benchmark::DoNotOptimize (readAndWalk (f.file));
-    state.SetBytesProcessed ((std::int64_t) state.iterations() * (std::int64_t) f.bytes.size());
+    state.SetBytesProcessed ((std::int64_t)state.iterations() * (std::int64_t)f.bytes.size());
 }
 
 void importBench (benchmark::State& state)
@@ -270,7 +271,7 @@ void importBench (benchmark::State& state)
     const auto& f = fixture();
     for (auto _ : state)
         benchmark::DoNotOptimize (importOnce (f.file));
-    state.SetBytesProcessed ((std::int64_t) state.iterations() * (std::int64_t) f.bytes.size());
+    state.SetBytesProcessed ((std::int64_t)state.iterations() * (std::int64_t)f.bytes.size());
 }
 
 struct RatioFigures
@@ -297,7 +298,7 @@ void ratioBench (benchmark::State& state)
         import.push_back (i);
         ratio.push_back (i / w);
     }
-    ratioFigures = { median (walk), median (import), median (ratio), true };
+    ratioFigures = {median (walk), median (import), median (ratio), true};
     state.counters["walk_ms"] = ratioFigures.walk;
     state.counters["import_ms"] = ratioFigures.import;
     state.counters["import_x_walk"] = ratioFigures.ratio;
@@ -324,16 +325,22 @@ void stageBench (benchmark::State& state)
         const auto* start = f.bytes.data();
         sarnik::FlpReadResult read;
         const double s = millisecondsOf ([&] { read = sarnik::readFlpEventStream (start, f.bytes.size()); });
-        if (! read.events)
+        if (!read.events)
             fail ("the project's stream does not read: " + read.error);
         sarnik::FlpProject project;
         std::vector<sarnik::ImportFinding> findings;
         const double r = millisecondsOf (
-            [&] { benchmark::DoNotOptimize (sarnik::FlpProjectReader (*read.events, start, f.bytes.size(), project, findings)); });
+            [&] {
+                benchmark::DoNotOptimize (
+                    sarnik::FlpProjectReader (*read.events, start, f.bytes.size(), project, findings));
+            });
         sarnik::FlConversionResult conversion;
         const double c = millisecondsOf (
-            [&] { conversion = sarnik::convertFlStudioProject (*read.events, start, start + f.bytes.size(), "/bench", {}, {}); });
-        if (! conversion.error.empty())
+            [&] {
+                conversion =
+                    sarnik::convertFlStudioProject (*read.events, start, start + f.bytes.size(), "/bench", {}, {});
+            });
+        if (!conversion.error.empty())
             fail ("the project does not convert: " + conversion.error);
         const double i = millisecondsOf ([&] { benchmark::DoNotOptimize (importOnce (f.file)); });
         state.SetIterationTime ((s + r + c + i) / 1000.0);
@@ -342,15 +349,23 @@ void stageBench (benchmark::State& state)
         convert.push_back (c);
         import.push_back (i);
     }
-    stageFigures = { median (stream), median (reader), median (convert), median (import), true };
+    stageFigures = {median (stream), median (reader), median (convert), median (import), true};
     state.counters["stream_ms"] = stageFigures.stream;
     state.counters["reader_ms"] = stageFigures.reader;
     state.counters["convert_ms"] = stageFigures.convert;
     state.counters["import_ms"] = stageFigures.import;
 }
 
-BENCHMARK (walkBench)->Name ("ReadAndWalkEvents")->Unit (benchmark::kMillisecond)->MinTime (1.0)->ComputeStatistics ("min", fastest);
-BENCHMARK (importBench)->Name ("ImportFlStudioProject")->Unit (benchmark::kMillisecond)->MinTime (1.0)->ComputeStatistics ("min", fastest);
+BENCHMARK (walkBench)
+    ->Name ("ReadAndWalkEvents")
+    ->Unit (benchmark::kMillisecond)
+    ->MinTime (1.0)
+    ->ComputeStatistics ("min", fastest);
+BENCHMARK (importBench)
+    ->Name ("ImportFlStudioProject")
+    ->Unit (benchmark::kMillisecond)
+    ->MinTime (1.0)
+    ->ComputeStatistics ("min", fastest);
 BENCHMARK (stageBench)->Name ("FlStages")->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (5);
 BENCHMARK (ratioBench)->Name ("RatiosToReadAndWalk")->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (7);
 } // namespace

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     const auto read = sarnik::readFlpEventStream (start, bytes.size());
     if (read.events.has_value() != read.error.empty())
         __builtin_trap();
-    if (! read.events.has_value())
+    if (!read.events.has_value())
         return 0;
     for (const auto& event : read.events->events)
         if (event.offset < 22 || event.offset > bytes.size() || event.size > bytes.size() - event.offset)
@@ -26,11 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     sarnik::FlpProject project;
     std::vector<sarnik::ImportFinding> findings;
     const auto error = sarnik::FlpProjectReader (*read.events, start, bytes.size(), project, findings);
-    if (! error.empty() && ! findings.empty())
+    if (!error.empty() && !findings.empty())
         __builtin_trap();
     for (const auto& pattern : project.patterns)
         for (const auto& note : pattern.notes)
-            if (note.channel < 0 || (std::size_t) note.channel >= project.channels.size())
+            if (note.channel < 0 || (std::size_t)note.channel >= project.channels.size())
                 __builtin_trap();
     return 0;
 }

@@ -12,11 +12,11 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 {
     static const sarnik::fuzz::ScratchFile scratch (".flp");
     const auto bytes = sarnik::fuzz::flFileBytes (data, size);
-    if (! scratch.write (bytes.data(), bytes.size()))
+    if (!scratch.write (bytes.data(), bytes.size()))
         return 0;
     sarnik::ScanResult result;
     sarnik::importFlStudioProject (result, scratch.file, nullptr, nullptr, {}, {});
-    if (result.error.isNotEmpty() && ! result.project.tracks.empty())
+    if (result.error.isNotEmpty() && !result.project.tracks.empty())
         __builtin_trap();
     return 0;
 }

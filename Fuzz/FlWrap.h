@@ -28,7 +28,7 @@ inline std::vector<std::uint8_t> flFileBytes (const std::uint8_t* data, std::siz
     std::vector<std::uint8_t> events;
     if ((mode & 2) != 0)
     {
-        static const char* const versions[] = { "20.8.4.2576", "11.4.0", "2.3", "26.0.0" };
+        static const char* const versions[] = {"20.8.4.2576", "11.4.0", "2.3", "26.0.0"};
         const std::string version = versions[(mode >> 2) & 3];
         events.push_back (0xC7);
         events.push_back ((std::uint8_t) (version.size() + 1));
@@ -37,13 +37,13 @@ inline std::vector<std::uint8_t> flFileBytes (const std::uint8_t* data, std::siz
     }
     events.insert (events.end(), data + 1, data + size);
 
-    std::vector<std::uint8_t> file { 'F', 'L', 'h', 'd' };
+    std::vector<std::uint8_t> file{'F', 'L', 'h', 'd'};
     putU32 (file, 6);
     putU16 (file, 0);
     putU16 (file, 8);
     putU16 (file, 96);
-    file.insert (file.end(), { 'F', 'L', 'd', 't' });
-    putU32 (file, (std::uint32_t) events.size());
+    file.insert (file.end(), {'F', 'L', 'd', 't'});
+    putU32 (file, (std::uint32_t)events.size());
     file.insert (file.end(), events.begin(), events.end());
     return file;
 }

@@ -15,17 +15,17 @@ constexpr char16_t highTable[32] = {
 void appendUtf8 (std::string& out, char16_t code)
 {
     if (code < 0x80)
-        out += (char) code;
+        out += (char)code;
     else if (code < 0x800)
     {
-        out += (char) (0xC0 | (code >> 6));
-        out += (char) (0x80 | (code & 0x3F));
+        out += (char)(0xC0 | (code >> 6));
+        out += (char)(0x80 | (code & 0x3F));
     }
     else
     {
-        out += (char) (0xE0 | (code >> 12));
-        out += (char) (0x80 | ((code >> 6) & 0x3F));
-        out += (char) (0x80 | (code & 0x3F));
+        out += (char)(0xE0 | (code >> 12));
+        out += (char)(0x80 | ((code >> 6) & 0x3F));
+        out += (char)(0x80 | (code & 0x3F));
     }
 }
 } // namespace
@@ -40,7 +40,7 @@ std::string cp1252ToUtf8 (const void* bytes, std::size_t length)
     for (std::size_t i = 0; i < length; ++i)
     {
         const auto byte = in[i];
-        appendUtf8 (out, byte >= 0x80 && byte < 0xA0 ? highTable[byte - 0x80] : (char16_t) byte);
+        appendUtf8 (out, byte >= 0x80 && byte < 0xA0 ? highTable[byte - 0x80] : (char16_t)byte);
     }
     return out;
 }

@@ -17,14 +17,14 @@ TEST (Windows1252, eachByteBecomesOneCharacter)
         std::string bytes;
         std::string utf8;
     } cases[] = {
-        { "Kick", "Kick" },
-        { "Caf\xE9", "Caf\xC3\xA9" },
-        { "\xFC\xDF\xA0\xFF", "\xC3\xBC\xC3\x9F\xC2\xA0\xC3\xBF" },
-        { "\x80", "\xE2\x82\xAC" },
-        { "\x8A\x9F", "\xC5\xA0\xC5\xB8" },
-        { "\x81\x8D\x8F\x90\x9D", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD" },
-        { std::string ("a\0b", 3), std::string ("a\0b", 3) },
-        { "", "" },
+        {"Kick", "Kick"},
+        {"Caf\xE9", "Caf\xC3\xA9"},
+        {"\xFC\xDF\xA0\xFF", "\xC3\xBC\xC3\x9F\xC2\xA0\xC3\xBF"},
+        {"\x80", "\xE2\x82\xAC"},
+        {"\x8A\x9F", "\xC5\xA0\xC5\xB8"},
+        {"\x81\x8D\x8F\x90\x9D", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {std::string ("a\0b", 3), std::string ("a\0b", 3)},
+        {"", ""},
     };
     for (const auto& test : cases)
         EXPECT_EQ (cp1252ToUtf8 (test.bytes.data(), test.bytes.size()), test.utf8);

@@ -22,7 +22,7 @@ void addJoined (std::vector<ImportFinding>& findings, const char* code, const Re
         total += count;
     }
     if (total > 0)
-        findings.push_back ({ code, detail, total });
+        findings.push_back ({code, detail, total});
 }
 
 /** The reason an item's offsets cannot be trusted, or none. */
@@ -30,12 +30,12 @@ const char* offsetReason (const FlpClipItem& item, const FlpProject& project, st
 {
     const auto start = item.startOffset;
     const auto end = item.endOffset;
-    if (! std::isfinite (start) || ! std::isfinite (end) || start < 0.0f || ! (end > start))
+    if (!std::isfinite (start) || !std::isfinite (end) || start < 0.0f || !(end > start))
         return "Punkte nicht lesbar";
-    if (! project.tempo.has_value())
+    if (!project.tempo.has_value())
         return "Versatz nicht pruefbar, Projekttempo unbekannt";
-    const double span = (double) (end - start);
-    const double clipMs = (double) item.length / ppq * 60000.0 / *project.tempo;
+    const double span = (double)(end - start);
+    const double clipMs = (double)item.length / ppq * 60000.0 / *project.tempo;
     if (std::abs (span - clipMs) > 0.005 * span)
         return "gedehnt oder bei anderem Tempo gesetzt";
     return nullptr;
@@ -44,21 +44,21 @@ const char* offsetReason (const FlpClipItem& item, const FlpProject& project, st
 
 std::vector<std::string> splitPathComponents (const std::string& path)
 {
-    const bool posix = ! path.empty() && path[0] == '/';
+    const bool posix = !path.empty() && path[0] == '/';
     std::vector<std::string> components;
     std::string current;
     for (const char c : path)
     {
-        if (c == '/' || (c == '\\' && ! posix))
+        if (c == '/' || (c == '\\' && !posix))
         {
-            if (! current.empty())
+            if (!current.empty())
                 components.push_back (std::move (current));
             current.clear();
         }
         else
             current += c;
     }
-    if (! current.empty())
+    if (!current.empty())
         components.push_back (std::move (current));
     return components;
 }
@@ -84,10 +84,10 @@ std::vector<std::string> flSampleCandidates (const std::string& samplePath, cons
         candidates.push_back (folder + "/" + rest);
     }
 
-    if ((samplePath.size() > 2 && samplePath[1] == ':') || (! samplePath.empty() && samplePath[0] == '/'))
+    if ((samplePath.size() > 2 && samplePath[1] == ':') || (!samplePath.empty() && samplePath[0] == '/'))
         candidates.push_back (samplePath);
 
-    if (! projectFolder.empty())
+    if (!projectFolder.empty())
     {
         const auto components = splitPathComponents (samplePath);
         std::string tail;
@@ -102,11 +102,11 @@ std::vector<std::string> flSampleCandidates (const std::string& samplePath, cons
     return candidates;
 }
 
-SampleReference flMissingSample (const std::string& samplePath, const std::string& projectFolder,
-                                 std::string trackId, std::string time)
+SampleReference flMissingSample (const std::string& samplePath, const std::string& projectFolder, std::string trackId,
+                                 std::string time)
 {
     SampleReference reference;
-    if (! samplePath.empty() && samplePath[0] == '/')
+    if (!samplePath.empty() && samplePath[0] == '/')
         reference.path = samplePath;
     else
     {
@@ -135,12 +135,12 @@ std::vector<FlAudioClip> convertFlAudioClips (const FlpProject& project, std::in
 
     for (const auto& item : project.clipItems)
     {
-        if (item.channel < 0 || (std::size_t) item.channel >= project.channels.size())
+        if (item.channel < 0 || (std::size_t)item.channel >= project.channels.size())
         {
             ++dropped["Kanal fehlt"];
             continue;
         }
-        const auto& channel = project.channels[(std::size_t) item.channel];
+        const auto& channel = project.channels[(std::size_t)item.channel];
         if (channel.sampleFile.empty())
         {
             ++dropped["Kanal ohne Sample, meist ein Automationsclip"];
@@ -148,28 +148,27 @@ std::vector<FlAudioClip> convertFlAudioClips (const FlpProject& project, std::in
         }
         auto time = flBeatsText (item.position, ppq);
         auto duration = flBeatsText (item.length, ppq);
-        if (! time.has_value() || ! duration.has_value())
+        if (!time.has_value() || !duration.has_value())
         {
             ++silent["Zeit oder Dauer nicht schreibbar"];
             continue;
         }
 
         const auto timeText = *time;
-        XmlAttributes attributes { { "time", std::move (*time) },
-                                   { "duration", std::move (*duration) },
-                                   { "contentTimeUnit", "seconds" } };
-        if (! channel.name.empty())
+        XmlAttributes attributes{
+            {"time", std::move (*time)}, {"duration", std::move (*duration)}, {"contentTimeUnit", "seconds"}};
+        if (!channel.name.empty())
             attributes.emplace_back ("name", channel.name);
         if (item.muted)
             attributes.emplace_back ("enable", "false");
-        if (! (item.startOffset == -1.0f && item.endOffset == -1.0f))
+        if (!(item.startOffset == -1.0f && item.endOffset == -1.0f))
         {
             const auto* reason = offsetReason (item, project, ppq);
             if (reason != nullptr)
                 ++offsets[reason];
             if (std::isfinite (item.startOffset) && item.startOffset > 0.0f)
             {
-                if (auto playStart = formatNumberText ((double) item.startOffset / 1000.0, false))
+                if (auto playStart = formatNumberText ((double)item.startOffset / 1000.0, false))
                     attributes.emplace_back ("playStart", std::move (*playStart));
                 else if (reason == nullptr)
                     ++offsets["Versatz nicht schreibbar"];
@@ -179,7 +178,8 @@ std::vector<FlAudioClip> convertFlAudioClips (const FlpProject& project, std::in
 
         auto known = candidatesOf.find (item.channel);
         if (known == candidatesOf.end())
-            known = candidatesOf.emplace (item.channel, flSampleCandidates (channel.sampleFile, projectFolder, roots)).first;
+            known = candidatesOf.emplace (item.channel, flSampleCandidates (channel.sampleFile, projectFolder, roots))
+                        .first;
         const auto& candidates = known->second;
         const std::string* foundPath = nullptr;
         const AudioHeaderLookup* found = nullptr;
@@ -202,15 +202,15 @@ std::vector<FlAudioClip> convertFlAudioClips (const FlpProject& project, std::in
             const auto& header = found->header;
             std::optional<std::string> seconds;
             if (header.has_value() && header->sampleRate >= 1 && header->frames >= 1)
-                seconds = formatNumberText ((double) header->frames / (double) header->sampleRate, false);
+                seconds = formatNumberText ((double)header->frames / (double)header->sampleRate, false);
             if (seconds.has_value() && header->channels >= 1)
             {
                 std::vector<XmlNode> file;
-                file.push_back (makeXmlNode ("File", { { "path", *foundPath }, { "external", "true" } }, {}));
+                file.push_back (makeXmlNode ("File", {{"path", *foundPath}, {"external", "true"}}, {}));
                 clip.children.push_back (makeXmlNode ("Audio",
-                                                      { { "duration", std::move (*seconds) },
-                                                        { "sampleRate", std::to_string (header->sampleRate) },
-                                                        { "channels", std::to_string (header->channels) } },
+                                                      {{"duration", std::move (*seconds)},
+                                                       {"sampleRate", std::to_string (header->sampleRate)},
+                                                       {"channels", std::to_string (header->channels)}},
                                                       std::move (file)));
             }
             else
@@ -219,7 +219,7 @@ std::vector<FlAudioClip> convertFlAudioClips (const FlpProject& project, std::in
         else if (resolver)
         {
             ++silent["Datei nicht gefunden"];
-            if (! candidates.empty() && ! splitPathComponents (channel.sampleFile).empty())
+            if (!candidates.empty() && !splitPathComponents (channel.sampleFile).empty())
                 sampleReferences.push_back (
                     flMissingSample (channel.sampleFile, projectFolder, flTrackId (item.channel), timeText));
         }
@@ -232,7 +232,7 @@ std::vector<FlAudioClip> convertFlAudioClips (const FlpProject& project, std::in
     addJoined (findings, "fl_audio_versatz_ungeprueft", offsets);
     for (const auto& [reason, count] : dropped)
         findings.push_back (
-            { "playlist_eintrag_nicht_uebernommen", reason + ": " + std::to_string (count) + " Eintraege", count });
+            {"playlist_eintrag_nicht_uebernommen", reason + ": " + std::to_string (count) + " Eintraege", count});
     return clips;
 }
 

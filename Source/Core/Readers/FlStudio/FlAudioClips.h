@@ -53,7 +53,7 @@ std::vector<std::string> splitPathComponents (const std::string& path);
 
 /** The reference of a sample not found: looked up by the path itself when it
     begins with "/", else by its last component in the project folder. */
-SampleReference flMissingSample (const std::string& samplePath, const std::string& projectFolder,
-                                 std::string trackId, std::string time);
+SampleReference flMissingSample (const std::string& samplePath, const std::string& projectFolder, std::string trackId,
+                                 std::string time);
 
 } // namespace sarnik

@@ -33,7 +33,7 @@ bool startsWith (std::string_view text, std::string_view start)
 
 bool hasPluginEnding (std::string_view text)
 {
-    for (const auto* ending : { ".dll", ".vst", ".vst3", ".component", ".clap" })
+    for (const auto* ending : {".dll", ".vst", ".vst3", ".component", ".clap"})
         if (endsWith (text, ending))
             return true;
     return false;
@@ -41,7 +41,7 @@ bool hasPluginEnding (std::string_view text)
 
 bool endsInDigitOneToNine (std::string_view text)
 {
-    return ! text.empty() && text.back() >= '1' && text.back() <= '9';
+    return !text.empty() && text.back() >= '1' && text.back() <= '9';
 }
 
 /** From the event after `from`, the first event with the id; none at a
@@ -62,7 +62,7 @@ const FlpEvent* followingEvent (const FlpEvents& events, std::size_t from, std::
 
 std::string flEventText (const FlpEvents& events, const FlpEvent& event, const std::uint8_t* bytes, std::size_t length)
 {
-    if (bytes == nullptr || ! inside (event, length))
+    if (bytes == nullptr || !inside (event, length))
         return {};
     std::string error;
     return readFlText (bytes + event.offset, event.size, isOldFlVersion (events.version), error);
@@ -78,7 +78,7 @@ std::vector<FlWrapperText> flWrapperTexts (const std::uint8_t* data, std::size_t
         if (printable)
             continue;
         if (i - start >= 3)
-            texts.push_back ({ start, std::string (reinterpret_cast<const char*> (data + start), i - start) });
+            texts.push_back ({start, std::string (reinterpret_cast<const char*> (data + start), i - start)});
         start = i + 1;
     }
     return texts;
@@ -87,7 +87,7 @@ std::vector<FlWrapperText> flWrapperTexts (const std::uint8_t* data, std::size_t
 std::string cleanFlWrapperText (std::string text)
 {
     // The "3" of a VST3 bundle's ending is part of the name, not a stray digit.
-    if (text.size() > 3 && endsInDigitOneToNine (text) && ! endsWith (text, ".vst3"))
+    if (text.size() > 3 && endsInDigitOneToNine (text) && !endsWith (text, ".vst3"))
         text.pop_back();
     if (text.size() >= 2 && text.front() == '\'' && text.back() == '\'')
         text = text.substr (1, text.size() - 2);
@@ -146,9 +146,9 @@ std::string flWrapperPluginName (const std::vector<FlWrapperText>& texts, const 
     for (const auto& found : texts)
     {
         const std::string_view text = found.text;
-        if (text == "bplist00" || text.find (".vst") != std::string_view::npos
-            || text.find (".dll") != std::string_view::npos || text.find (".clap") != std::string_view::npos
-            || text.find (".component") != std::string_view::npos)
+        if (text == "bplist00" || text.find (".vst") != std::string_view::npos ||
+            text.find (".dll") != std::string_view::npos || text.find (".clap") != std::string_view::npos ||
+            text.find (".component") != std::string_view::npos)
         {
             boundary = found.offset;
             break;
@@ -159,23 +159,23 @@ std::string flWrapperPluginName (const std::vector<FlWrapperText>& texts, const 
     for (const auto& found : texts)
     {
         const std::string_view text = found.text;
-        if ((text.size() >= 6 && startsWith (text, "audio.")) || (text.size() >= 3 && startsWith (text, "VTS"))
-            || text == "VST" || text == "VstW" || text == "CcnK" || text == "bplist00"
-            || text.find ('/') != std::string_view::npos || text.find (":\\") != std::string_view::npos
-            || hasPluginEnding (text) || text.size() < 3 || text.size() > 80)
+        if ((text.size() >= 6 && startsWith (text, "audio.")) || (text.size() >= 3 && startsWith (text, "VTS")) ||
+            text == "VST" || text == "VstW" || text == "CcnK" || text == "bplist00" ||
+            text.find ('/') != std::string_view::npos || text.find (":\\") != std::string_view::npos ||
+            hasPluginEnding (text) || text.size() < 3 || text.size() > 80)
             continue;
         std::string candidate (text);
         if (candidate.size() > 3 && endsInDigitOneToNine (candidate))
             candidate.pop_back();
-        if (! boundary.has_value() || found.offset < *boundary)
+        if (!boundary.has_value() || found.offset < *boundary)
             name = std::move (candidate);
     }
-    if (! name.empty())
+    if (!name.empty())
         return name;
 
     const auto slash = path.find_last_of ("/\\");
     auto file = slash == std::string::npos ? path : path.substr (slash + 1);
-    for (const auto* ending : { ".vst3", ".component", ".clap", ".dll", ".vst" })
+    for (const auto* ending : {".vst3", ".component", ".clap", ".dll", ".vst"})
         if (endsWith (file, ending))
         {
             file.resize (file.size() - std::string_view (ending).size());
@@ -190,7 +190,8 @@ ProjectDevice flWrapperPluginIdentity (const FlpEvents& events, const std::uint8
                                        const std::vector<std::string>& insertNames, bool mixerEffect)
 {
     std::vector<FlWrapperText> texts;
-    if (const auto* data = followingEvent (events, nameEvent, pluginDataEvent); data != nullptr && inside (*data, length))
+    if (const auto* data = followingEvent (events, nameEvent, pluginDataEvent);
+        data != nullptr && inside (*data, length))
         texts = flWrapperTexts (bytes + data->offset, data->size);
 
     ProjectDevice device;
@@ -226,8 +227,9 @@ ProjectDevice flWrapperPluginIdentity (const FlpEvents& events, const std::uint8
         device.slot = slot;
         if (insert == 0)
             device.channel = "Master";
-        else if (insert >= 1 && (std::size_t) insert <= insertNames.size() && ! insertNames[(std::size_t) insert - 1].empty())
-            device.channel = insertNames[(std::size_t) insert - 1];
+        else if (insert >= 1 && (std::size_t)insert <= insertNames.size() &&
+                 !insertNames[(std::size_t)insert - 1].empty())
+            device.channel = insertNames[(std::size_t)insert - 1];
         else
             device.channel = "Insert " + std::to_string (insert);
     }
@@ -262,9 +264,9 @@ std::vector<ProjectDevice> flChannelDevices (const FlpEvents& events, const std:
         {
             const auto internalName = flEventText (events, event, bytes, length);
             ProjectDevice device;
-            if (! mixer)
+            if (!mixer)
             {
-                if (! internalName.empty())
+                if (!internalName.empty())
                     device = flWrapperPluginIdentity (events, bytes, length, i, internalName, channel, -1, -1,
                                                       insertNames, false);
                 else
@@ -280,14 +282,14 @@ std::vector<ProjectDevice> flChannelDevices (const FlpEvents& events, const std:
             else
             {
                 const auto* place = followingEvent (events, i, slotEvent);
-                if (place == nullptr || place->size != 52 || ! inside (*place, length))
+                if (place == nullptr || place->size != 52 || !inside (*place, length))
                     continue;
                 const auto insert = readLittleEndianUint (bytes + place->offset, 4);
                 const auto slot = readLittleEndianUint (bytes + place->offset + 4, 4);
                 if (insert > 127 || slot > 31)
                     continue;
-                device = flWrapperPluginIdentity (events, bytes, length, i, internalName, -1, (std::int32_t) insert,
-                                                  (std::int32_t) slot, insertNames, true);
+                device = flWrapperPluginIdentity (events, bytes, length, i, internalName, -1, (std::int32_t)insert,
+                                                  (std::int32_t)slot, insertNames, true);
             }
             if (internalName == "Fruity Wrapper" && device.fileName.empty() && device.format == "unknown")
                 continue;

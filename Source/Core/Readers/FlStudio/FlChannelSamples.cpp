@@ -18,13 +18,13 @@ bool isDrumSynthSound (const std::string& path)
     if (path.size() < 3)
         return false;
     const auto* end = path.data() + path.size() - 3;
-    return end[0] == '.' && std::tolower ((unsigned char) end[1]) == 'd' && std::tolower ((unsigned char) end[2]) == 's';
+    return end[0] == '.' && std::tolower ((unsigned char)end[1]) == 'd' && std::tolower ((unsigned char)end[2]) == 's';
 }
 
 void addChannelCount (std::vector<ImportFinding>& findings, const char* code, std::int64_t count)
 {
     if (count > 0)
-        findings.push_back ({ code, std::to_string (count) + " Kanaele", count });
+        findings.push_back ({code, std::to_string (count) + " Kanaele", count});
 }
 } // namespace
 
@@ -39,14 +39,14 @@ void convertFlChannels (const FlpProject& project, const std::string& projectFol
         if (isPluginSampler (channel.pluginName))
             ++pluginSamples;
         const bool sampler = channel.type.has_value() ? *channel.type == 0 : project.earlySamplers;
-        if (! sampler || channel.sampleFile.empty())
+        if (!sampler || channel.sampleFile.empty())
             continue;
         if (isDrumSynthSound (channel.sampleFile))
         {
             ++drumSynth;
             continue;
         }
-        if (! resolver)
+        if (!resolver)
             continue;
 
         const auto candidates = flSampleCandidates (channel.sampleFile, projectFolder, roots);
@@ -64,7 +64,7 @@ void convertFlChannels (const FlpProject& project, const std::string& projectFol
                 found = true;
                 break;
             }
-        if (! found && ! candidates.empty() && ! splitPathComponents (channel.sampleFile).empty())
+        if (!found && !candidates.empty() && !splitPathComponents (channel.sampleFile).empty())
             sampleReferences.push_back (flMissingSample (channel.sampleFile, projectFolder, {}, {}));
     }
     addChannelCount (findings, "fl_drumsynth_nicht_gelesen", drumSynth);

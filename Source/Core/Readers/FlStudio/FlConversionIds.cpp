@@ -9,7 +9,7 @@ std::optional<std::string> flBeatsText (std::uint32_t ticks, std::int32_t ppq)
 {
     if (ppq <= 0)
         return std::nullopt;
-    return formatNumberText ((double) ticks / (double) ppq, false);
+    return formatNumberText ((double)ticks / (double)ppq, false);
 }
 
 const std::optional<std::string>& FlBeatsTexts::operator() (std::uint32_t ticks)

@@ -28,9 +28,8 @@ std::optional<XmlNode> buildFlCurve (const FlpProject& project, const FlpPattern
                                      const std::vector<std::uint32_t>* pointIndexes = nullptr);
 
 /** The pitch-bend curve, then the controller curve, each when it exists. */
-std::vector<XmlNode> buildFlChannelCurves (const FlpProject& project, const FlpPattern& pattern,
-                                           std::int32_t channel, std::int32_t ppq,
-                                           const std::vector<std::uint32_t>* pointIndexes = nullptr);
+std::vector<XmlNode> buildFlChannelCurves (const FlpProject& project, const FlpPattern& pattern, std::int32_t channel,
+                                           std::int32_t ppq, const std::vector<std::uint32_t>* pointIndexes = nullptr);
 
 /** 127 for "MIDI Out", 65535 for "FLEX" (letter case aside), else 0; 0 for
     an index outside the channels. */

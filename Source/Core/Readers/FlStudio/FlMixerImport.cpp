@@ -22,7 +22,7 @@ std::optional<std::int32_t> singleRoute (const FlpProject& project, std::size_t 
     if (i == 0 || routes.size() != 1)
         return std::nullopt;
     const auto d = routes.front();
-    if (d == (std::int32_t) i || d < 0 || (std::size_t) d >= project.inserts.size())
+    if (d == (std::int32_t)i || d < 0 || (std::size_t)d >= project.inserts.size())
         return std::nullopt;
     return d;
 }
@@ -30,7 +30,7 @@ std::optional<std::int32_t> singleRoute (const FlpProject& project, std::size_t 
 
 std::optional<std::string> flVolumeText (std::int32_t volume)
 {
-    if ((std::uint32_t) volume > 16000)
+    if ((std::uint32_t)volume > 16000)
         return std::nullopt;
     return formatNumberPlain ((std::pow (11.0, volume / 12800.0) - 1.0) / 10.0);
 }
@@ -39,15 +39,15 @@ void addMixValue (std::vector<XmlNode>& children, const char* name, const char* 
                   const std::optional<std::string>& value)
 {
     if (value.has_value())
-        children.push_back (makeXmlNode (name, { { "unit", unit }, { "value", *value } }, {}));
+        children.push_back (makeXmlNode (name, {{"unit", unit}, {"value", *value}}, {}));
 }
 
 std::optional<std::int32_t> flInsertTarget (const FlpProject& project, const FlpChannel& channel)
 {
-    if (! isSoundChannel (channel) || ! channel.insert.has_value())
+    if (!isSoundChannel (channel) || !channel.insert.has_value())
         return std::nullopt;
     const auto insert = *channel.insert;
-    if (insert < 0 || (std::size_t) insert >= project.inserts.size())
+    if (insert < 0 || (std::size_t)insert >= project.inserts.size())
         return std::nullopt;
     return insert;
 }
@@ -59,9 +59,8 @@ void addFlChannelMix (XmlNode& track, const FlpChannel& channel, const FlpProjec
     const bool automated = automatedChannels != nullptr
                                ? automatedChannels->count (channel.index) != 0
                                : std::find (project.automatedChannels.begin(), project.automatedChannels.end(),
-                                            channel.index)
-                                     != project.automatedChannels.end();
-    if (isSoundChannel (channel) && ! project.automationLinksIncomplete && ! automated)
+                                            channel.index) != project.automatedChannels.end();
+    if (isSoundChannel (channel) && !project.automationLinksIncomplete && !automated)
     {
         if (channel.pan.has_value())
             addMixValue (children, "Pan", "normalized", formatNumberPlain (*channel.pan / 12800.0));
@@ -81,16 +80,17 @@ std::vector<XmlNode> convertFlMixerInserts (const FlpProject& project)
     std::set<std::int32_t> reached;
     std::vector<std::int32_t> stack;
     for (const auto& channel : project.channels)
-        if (const auto insert = flInsertTarget (project, channel); insert.has_value() && reached.insert (*insert).second)
+        if (const auto insert = flInsertTarget (project, channel);
+            insert.has_value() && reached.insert (*insert).second)
             stack.push_back (*insert);
 
     std::set<std::int32_t> submixes;
-    while (! stack.empty())
+    while (!stack.empty())
     {
         const auto i = stack.back();
         stack.pop_back();
-        const auto d = singleRoute (project, (std::size_t) i);
-        if (! d.has_value())
+        const auto d = singleRoute (project, (std::size_t)i);
+        if (!d.has_value())
             continue;
         submixes.insert (*d);
         if (reached.insert (*d).second)
@@ -100,20 +100,20 @@ std::vector<XmlNode> convertFlMixerInserts (const FlpProject& project)
     std::vector<XmlNode> channels;
     for (const auto i : reached)
     {
-        const auto& insert = project.inserts[(std::size_t) i];
-        XmlAttributes attributes { { "id", flInsertId (i) } };
-        attributes.emplace_back ("name", ! insert.name.empty() ? insert.name
+        const auto& insert = project.inserts[(std::size_t)i];
+        XmlAttributes attributes{{"id", flInsertId (i)}};
+        attributes.emplace_back ("name", !insert.name.empty() ? insert.name
                                          : i == 0             ? std::string ("Master")
                                                               : "Insert " + std::to_string (i));
         attributes.emplace_back ("role", i == 0 ? "master" : submixes.count (i) != 0 ? "submix" : "regular");
-        if (const auto d = singleRoute (project, (std::size_t) i))
+        if (const auto d = singleRoute (project, (std::size_t)i))
             attributes.emplace_back ("destination", flInsertId (*d));
         std::vector<XmlNode> children;
-        if (! project.automationLinksIncomplete)
+        if (!project.automationLinksIncomplete)
         {
-            if (insert.pan.has_value() && ! insert.panAutomated)
+            if (insert.pan.has_value() && !insert.panAutomated)
                 addMixValue (children, "Pan", "normalized", formatNumberPlain ((*insert.pan + 6400) / 12800.0));
-            if (insert.volume.has_value() && ! insert.volumeAutomated)
+            if (insert.volume.has_value() && !insert.volumeAutomated)
                 addMixValue (children, "Volume", "linear", flVolumeText (*insert.volume));
         }
         channels.push_back (makeXmlNode ("Channel", std::move (attributes), std::move (children)));

@@ -9,9 +9,9 @@
 namespace sarnik
 {
 
-std::vector<XmlNode> convertFlPlaylist (const FlpProject& project, std::int32_t ppq, std::vector<FlAudioClip> audioClips,
-                                        std::vector<ImportFinding>& findings, std::string& error, FlNoteBudget* budget,
-                                        FlBeatsTexts* beats)
+std::vector<XmlNode> convertFlPlaylist (const FlpProject& project, std::int32_t ppq,
+                                        std::vector<FlAudioClip> audioClips, std::vector<ImportFinding>& findings,
+                                        std::string& error, FlNoteBudget* budget, FlBeatsTexts* beats)
 {
     FlBeatsTexts ownBeats (ppq);
     auto& times = beats != nullptr ? *beats : ownBeats;
@@ -40,12 +40,12 @@ std::vector<XmlNode> convertFlPlaylist (const FlpProject& project, std::int32_t 
         }
         const auto time = flBeatsText (item.position, ppq);
         const auto duration = flBeatsText (item.length, ppq);
-        if (! time.has_value() || ! duration.has_value())
+        if (!time.has_value() || !duration.has_value())
         {
             error = "Playlist-Eintrag " + std::to_string (itemIndex) + ": Zeit oder Dauer nicht schreibbar";
             return {};
         }
-        if (budget != nullptr && ! budget->take (pattern.notes.size()))
+        if (budget != nullptr && !budget->take (pattern.notes.size()))
         {
             ++budget->itemsLeftOut;
             continue;
@@ -58,18 +58,19 @@ std::vector<XmlNode> convertFlPlaylist (const FlpProject& project, std::int32_t 
         for (std::size_t c = 0; c < channels.channels.size(); ++c)
         {
             const auto channel = channels.channels[c];
-            XmlAttributes attributes { { "time", *time }, { "duration", *duration } };
-            if (! pattern.name.empty())
+            XmlAttributes attributes{{"time", *time}, {"duration", *duration}};
+            if (!pattern.name.empty())
                 attributes.emplace_back ("name", pattern.name);
             if (item.muted)
                 attributes.emplace_back ("enable", "false");
             auto clip = makeXmlNode ("Clip", std::move (attributes), {});
-            auto notes = convertFlPatternNotes (pattern, channels.notes[c], times,
-                                                "fl_arr_notes_" + std::to_string (itemIndex) + "_" + std::to_string (channel),
-                                                error);
-            if (! notes.has_value())
+            auto notes = convertFlPatternNotes (
+                pattern, channels.notes[c], times,
+                "fl_arr_notes_" + std::to_string (itemIndex) + "_" + std::to_string (channel), error);
+            if (!notes.has_value())
                 return {};
-            addPatternClipContent (clip, std::move (*notes), project, pattern, channel, ppq, &channels.pointsOf (channel));
+            addPatternClipContent (clip, std::move (*notes), project, pattern, channel, ppq,
+                                   &channels.pointsOf (channel));
             lanes[channel].push_back (std::move (clip));
         }
     }
@@ -78,12 +79,12 @@ std::vector<XmlNode> convertFlPlaylist (const FlpProject& project, std::int32_t 
         lanes[channel].push_back (std::move (clip));
 
     for (const auto& [reason, count] : skipped)
-        findings.push_back ({ "playlist_zeigt_ins_leere", reason + ": " + std::to_string (count) + " Eintraege", count });
+        findings.push_back ({"playlist_zeigt_ins_leere", reason + ": " + std::to_string (count) + " Eintraege", count});
 
     std::vector<XmlNode> clips;
     clips.reserve (lanes.size());
     for (auto& [channel, list] : lanes)
-        clips.push_back (makeXmlNode ("Clips", { { "track", flTrackId (channel) } }, std::move (list)));
+        clips.push_back (makeXmlNode ("Clips", {{"track", flTrackId (channel)}}, std::move (list)));
     return clips;
 }
 

@@ -20,8 +20,9 @@ namespace sarnik
 /** The "Clips" elements by channel index; on failure none and the error text
     set. Takes the audio clips over. With a budget, a placement whose notes no
     longer fit is left out and counted in it. */
-std::vector<XmlNode> convertFlPlaylist (const FlpProject& project, std::int32_t ppq, std::vector<FlAudioClip> audioClips,
-                                        std::vector<ImportFinding>& findings, std::string& error,
-                                        FlNoteBudget* budget = nullptr, FlBeatsTexts* beats = nullptr);
+std::vector<XmlNode> convertFlPlaylist (const FlpProject& project, std::int32_t ppq,
+                                        std::vector<FlAudioClip> audioClips, std::vector<ImportFinding>& findings,
+                                        std::string& error, FlNoteBudget* budget = nullptr,
+                                        FlBeatsTexts* beats = nullptr);
 
 } // namespace sarnik

@@ -18,11 +18,11 @@ const std::optional<std::string>& velocityText (std::int32_t velocity)
     {
         std::array<std::optional<std::string>, 129> all;
         for (std::int32_t v = 0; v <= 128; ++v)
-            all[(std::size_t) v] = midiValueText (std::min (v, 127));
+            all[(std::size_t)v] = midiValueText (std::min (v, 127));
         return all;
     }();
     static const std::optional<std::string> none;
-    return (std::uint32_t) velocity <= 128 ? texts[(std::size_t) velocity] : none;
+    return (std::uint32_t)velocity <= 128 ? texts[(std::size_t)velocity] : none;
 }
 /** The decimal text of a key, 0 to 255 as the records hold them. */
 const std::string& keyText (std::int32_t key)
@@ -36,7 +36,7 @@ const std::string& keyText (std::int32_t key)
     }();
     static thread_local std::string other;
     if (key >= 0 && key < 256)
-        return texts[(std::size_t) key];
+        return texts[(std::size_t)key];
     other = std::to_string (key);
     return other;
 }
@@ -47,7 +47,7 @@ const std::vector<std::uint32_t>& FlPatternChannels::pointsOf (std::int32_t chan
     static const std::vector<std::uint32_t> none;
     if (channel < 0)
         return none;
-    const auto found = curvePoints.find ((std::uint32_t) channel);
+    const auto found = curvePoints.find ((std::uint32_t)channel);
     return found != curvePoints.end() ? found->second : none;
 }
 
@@ -55,14 +55,14 @@ FlPatternChannels groupFlPattern (const FlpPattern& pattern)
 {
     FlPatternChannels grouped;
     std::map<std::int32_t, std::vector<std::uint32_t>> byChannel;
-    for (std::uint32_t i = 0; i < (std::uint32_t) pattern.notes.size(); ++i)
+    for (std::uint32_t i = 0; i < (std::uint32_t)pattern.notes.size(); ++i)
         byChannel[pattern.notes[i].channel].push_back (i);
     for (auto& [channel, indexes] : byChannel)
     {
         grouped.channels.push_back (channel);
         grouped.notes.push_back (std::move (indexes));
     }
-    for (std::uint32_t i = 0; i < (std::uint32_t) pattern.curvePoints.size(); ++i)
+    for (std::uint32_t i = 0; i < (std::uint32_t)pattern.curvePoints.size(); ++i)
         grouped.curvePoints[pattern.curvePoints[i].channel].push_back (i);
     return grouped;
 }
@@ -87,7 +87,7 @@ std::optional<XmlNode> convertFlPatternNotes (const FlpPattern& pattern, const s
         const auto& note = pattern.notes[index];
         const auto& time = beats (note.position);
         const auto& duration = beats (note.length);
-        if (! time.has_value() || ! duration.has_value())
+        if (!time.has_value() || !duration.has_value())
         {
             error = "Muster " + std::to_string (pattern.number) + ": Zeit oder Dauer nicht schreibbar";
             return std::nullopt;
@@ -105,14 +105,14 @@ std::optional<XmlNode> convertFlPatternNotes (const FlpPattern& pattern, const s
                 attributes.emplace_back ("rel", *rel);
         notes.push_back (makeXmlNode ("Note", std::move (attributes), {}));
     }
-    return makeXmlNode ("Notes", { { "id", notesId } }, std::move (notes));
+    return makeXmlNode ("Notes", {{"id", notesId}}, std::move (notes));
 }
 
 std::optional<XmlNode> convertFlPatternNotes (const FlpPattern& pattern, std::int32_t channel, std::int32_t ppq,
                                               const std::string& notesId, std::string& error)
 {
     std::vector<std::uint32_t> indexes;
-    for (std::uint32_t i = 0; i < (std::uint32_t) pattern.notes.size(); ++i)
+    for (std::uint32_t i = 0; i < (std::uint32_t)pattern.notes.size(); ++i)
         if (pattern.notes[i].channel == channel)
             indexes.push_back (i);
     FlBeatsTexts beats (ppq);
@@ -146,7 +146,7 @@ std::vector<XmlNode> convertFlScenes (const FlpProject& project, std::int32_t pp
     {
         if (pattern.notes.empty())
             continue;
-        if (budget != nullptr && ! budget->take (pattern.notes.size()))
+        if (budget != nullptr && !budget->take (pattern.notes.size()))
         {
             ++budget->patternsLeftOut;
             continue;
@@ -158,19 +158,22 @@ std::vector<XmlNode> convertFlScenes (const FlpProject& project, std::int32_t pp
         {
             const auto channel = grouped.channels[c];
             const auto channelText = std::to_string (channel);
-            auto notes = convertFlPatternNotes (pattern, grouped.notes[c], times,
-                                                "fl_notes_" + std::to_string (pattern.number) + "_" + channelText, error);
-            if (! notes.has_value())
+            auto notes =
+                convertFlPatternNotes (pattern, grouped.notes[c], times,
+                                       "fl_notes_" + std::to_string (pattern.number) + "_" + channelText, error);
+            if (!notes.has_value())
                 return {};
-            auto clip = makeXmlNode ("Clip", { { "time", "0" } }, {});
-            addPatternClipContent (clip, std::move (*notes), project, pattern, channel, ppq, &grouped.pointsOf (channel));
+            auto clip = makeXmlNode ("Clip", {{"time", "0"}}, {});
+            addPatternClipContent (clip, std::move (*notes), project, pattern, channel, ppq,
+                                   &grouped.pointsOf (channel));
             std::vector<XmlNode> content;
             content.push_back (std::move (clip));
-            slots.push_back (makeXmlNode ("ClipSlot", { { "id", sceneId + "_" + channelText }, { "track", flTrackId (channel) } },
+            slots.push_back (makeXmlNode ("ClipSlot",
+                                          {{"id", sceneId + "_" + channelText}, {"track", flTrackId (channel)}},
                                           std::move (content)));
         }
-        XmlAttributes attributes { { "id", sceneId } };
-        if (! pattern.name.empty())
+        XmlAttributes attributes{{"id", sceneId}};
+        if (!pattern.name.empty())
             attributes.emplace_back ("name", pattern.name);
         std::vector<XmlNode> lanes;
         lanes.push_back (makeXmlNode ("Lanes", {}, std::move (slots)));
@@ -184,10 +187,10 @@ void reportPatternsWithoutNotes (const FlpProject& project, std::vector<ImportFi
     const auto empty = std::count_if (project.patterns.begin(), project.patterns.end(),
                                       [] (const FlpPattern& pattern) { return pattern.notes.empty(); });
     if (empty > 0)
-        findings.push_back ({ "muster_ohne_noten",
-                              std::to_string (empty) + " von " + std::to_string (project.patterns.size())
-                                  + " Mustern haben keine Note; sie werden keine Szene",
-                              (std::int64_t) empty });
+        findings.push_back ({"muster_ohne_noten",
+                             std::to_string (empty) + " von " + std::to_string (project.patterns.size()) +
+                                 " Mustern haben keine Note; sie werden keine Szene",
+                             (std::int64_t)empty});
 }
 
 } // namespace sarnik

@@ -55,7 +55,7 @@ public:
         ConvertedImport converted;
         bytes = static_cast<const std::uint8_t*> (input.data);
         auto read = readFlpEventStream (input.data, input.size);
-        if (! read.events.has_value())
+        if (!read.events.has_value())
         {
             converted.error = "FL-Studio-Datei nicht lesbar: " + read.error;
             return converted;
@@ -72,7 +72,7 @@ public:
         // What the sample folders and the user's choices find, the conversion finds on its second run.
         if (conversion.error.empty() && resolver.resolveAll (conversion.sampleReferences))
             conversion = convertFlStudioProject (events, bytes, end, projectFolder, resolve, dataFolders);
-        if (! conversion.error.empty())
+        if (!conversion.error.empty())
         {
             converted.error = "FL Studio nicht umwandelbar: " + conversion.error;
             return converted;
@@ -82,7 +82,7 @@ public:
         converted.document = std::move (conversion.document);
         conversion.document.reset();
         converted.findings = std::move (conversion.findings);
-        converted.tempoTrusted = ! hasAutomationClips (events);
+        converted.tempoTrusted = !hasAutomationClips (events);
         return converted;
     }
 
@@ -105,7 +105,8 @@ public:
 
     SampleHeaderReader sampleHeaderReader (const Project&, ImportInput&) override
     {
-        return [this] (const std::string& path, AudioHeader& header) { return answeredAudioHeader (headers, path, header); };
+        return [this] (const std::string& path, AudioHeader& header)
+        { return answeredAudioHeader (headers, path, header); };
     }
 
     void addMissingSamples (Project& project, ImportInput& input) override
@@ -133,20 +134,20 @@ DateInFile readFlpCreationDate (const FlpEvents& events, const std::uint8_t* byt
     double days = 0.0;
     std::uint64_t bits = 0;
     for (int i = 0; i < 8; ++i)
-        bits |= (std::uint64_t) bytes[event->offset + (std::size_t) i] << (8 * i);
+        bits |= (std::uint64_t)bytes[event->offset + (std::size_t)i] << (8 * i);
     std::memcpy (&days, &bits, sizeof days);
-    if (! std::isfinite (days) || days <= 0.0)
+    if (!std::isfinite (days) || days <= 0.0)
         return DateInFile::unknown ("Anlegedatum leer");
 
     // The range is tested on the double: a damaged date such as 1e300 days
     // does not fit the whole seconds it would be turned into.
     const double seconds = (days - 25569.0) * 86400.0;
-    if (! (seconds <= (double) latestAllowed))
+    if (!(seconds <= (double)latestAllowed))
         return DateInFile::unknown ("Anlegedatum nach dem Dateidatum");
 
     DateInFile date;
     date.known = true;
-    date.seconds = (std::int64_t) std::llround (seconds);
+    date.seconds = (std::int64_t)std::llround (seconds);
     date.kind = DateInFile::createdKind;
     date.origin = 0;
     return date;
@@ -155,8 +156,8 @@ DateInFile readFlpCreationDate (const FlpEvents& events, const std::uint8_t* byt
 std::vector<juce::File> flStudioProgramFolders()
 {
 #if JUCE_WINDOWS
-    return { juce::File::getSpecialLocation (juce::File::globalApplicationsDirectory),
-             juce::File::getSpecialLocation (juce::File::globalApplicationsDirectoryX86) };
+    return {juce::File::getSpecialLocation (juce::File::globalApplicationsDirectory),
+            juce::File::getSpecialLocation (juce::File::globalApplicationsDirectoryX86)};
 #else
     // FL Studio runs here only under Wine, which keeps the Windows folders in its prefix.
     juce::File prefix;
@@ -164,9 +165,9 @@ std::vector<juce::File> flStudioProgramFolders()
         prefix = juce::File (juce::String::fromUTF8 (configured));
     else
         prefix = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".wine");
-    if (! prefix.isDirectory())
+    if (!prefix.isDirectory())
         return {};
-    return { prefix.getChildFile ("drive_c/Program Files"), prefix.getChildFile ("drive_c/Program Files (x86)") };
+    return {prefix.getChildFile ("drive_c/Program Files"), prefix.getChildFile ("drive_c/Program Files (x86)")};
 #endif
 }
 
@@ -178,16 +179,16 @@ FlSampleRoots findFlStudioDataFolders (const std::vector<juce::File>& programFol
     for (const auto& programs : programFolders)
     {
         const auto parent = programs.getChildFile ("Image-Line");
-        if (! parent.isDirectory())
+        if (!parent.isDirectory())
             continue;
         auto installations = parent.findChildFiles (juce::File::findDirectories, false, "FL Studio*");
         installations.sort();
         for (const auto& installation : installations)
         {
-            if (! installation.getChildFile ("Data").isDirectory())
+            if (!installation.getChildFile ("Data").isDirectory())
                 continue;
             const auto weight = trailingNumber (installation.getFileNameWithoutExtension());
-            if (! found || weight > best)
+            if (!found || weight > best)
             {
                 winner = installation;
                 best = weight;
@@ -195,10 +196,10 @@ FlSampleRoots findFlStudioDataFolders (const std::vector<juce::File>& programFol
             }
         }
     }
-    if (! found)
+    if (!found)
         return {};
-    return { { "%FLStudioData%", toSlashPath (winner.getChildFile ("Data")) },
-             { "%FLStudioFactoryData%", toSlashPath (winner) } };
+    return {{"%FLStudioData%", toSlashPath (winner.getChildFile ("Data"))},
+            {"%FLStudioFactoryData%", toSlashPath (winner)}};
 }
 
 const FlSampleRoots& findFlStudioDataFolders()

@@ -20,7 +20,7 @@ FlpReadResult failure (std::string error)
 std::string hexId (std::uint8_t id)
 {
     static const char digits[] = "0123456789abcdef";
-    return { digits[id >> 4], digits[id & 15] };
+    return {digits[id >> 4], digits[id & 15]};
 }
 } // namespace
 
@@ -39,7 +39,7 @@ std::uint32_t readLittleEndianUint (const std::uint8_t* bytes, std::size_t count
 {
     std::uint32_t value = 0;
     for (std::size_t i = 0; i < count && i < 4; ++i)
-        value |= (std::uint32_t) bytes[i] << (8 * i);
+        value |= (std::uint32_t)bytes[i] << (8 * i);
     return value;
 }
 
@@ -64,7 +64,7 @@ std::string flpPositionSuffix (const std::string& message, std::size_t byteOffse
 FlpVersion parseFlpVersion (std::string text)
 {
     FlpVersion version;
-    std::uint32_t parts[4] {};
+    std::uint32_t parts[4]{};
     std::size_t part = 0;
     bool digitSeen = false;
     bool plain = true;
@@ -123,11 +123,11 @@ FlpReadResult readFlpEventStream (const void* bytes, std::size_t length)
         return failure (flpPositionSuffix ("kein FLdt hinter dem Kopf", 14, 0));
     const std::uint64_t dataLength = head.u32le();
     if (dataLength > length - 22)
-        return failure ("FLdt nennt " + std::to_string (dataLength) + " Byte, die Datei hat nur noch "
-                        + std::to_string (length - 22));
+        return failure ("FLdt nennt " + std::to_string (dataLength) + " Byte, die Datei hat nur noch " +
+                        std::to_string (length - 22));
 
     const auto* file = static_cast<const std::uint8_t*> (bytes);
-    const std::size_t end = 22 + (std::size_t) dataLength;
+    const std::size_t end = 22 + (std::size_t)dataLength;
     ByteCursor stream (file, end);
     stream.seek (22);
     while (stream.remaining() > 0)
@@ -148,7 +148,8 @@ FlpReadResult readFlpEventStream (const void* bytes, std::size_t length)
                 if (count == 5)
                     return failure (flpPositionSuffix ("die Laengenzahl ist unplausibel lang", start, index));
                 if (stream.remaining() == 0)
-                    return failure (flpPositionSuffix ("die Laengenzahl laeuft ueber das Stromende hinaus", start, index));
+                    return failure (
+                        flpPositionSuffix ("die Laengenzahl laeuft ueber das Stromende hinaus", start, index));
                 const auto byte = stream.u8();
                 size |= (std::uint64_t) (byte & 0x7F) << (7 * count);
                 more = (byte & 0x80) != 0;
@@ -156,13 +157,13 @@ FlpReadResult readFlpEventStream (const void* bytes, std::size_t length)
             }
         }
 
-        if (! stream.fits (size))
-            return failure (flpPositionSuffix ("Ereignis 0x" + hexId (event.id) + " will " + std::to_string (size)
-                                                   + " Byte, es sind nur noch " + std::to_string (stream.remaining()),
+        if (!stream.fits (size))
+            return failure (flpPositionSuffix ("Ereignis 0x" + hexId (event.id) + " will " + std::to_string (size) +
+                                                   " Byte, es sind nur noch " + std::to_string (stream.remaining()),
                                                start, index));
 
         event.offset = stream.position();
-        event.size = (std::size_t) size;
+        event.size = (std::size_t)size;
         if (event.id < 0xC0)
             event.value = readLittleEndianUint (file + event.offset, event.size);
         else if (event.id == 0xC7 && events.version.text.empty())

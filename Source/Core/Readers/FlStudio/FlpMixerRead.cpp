@@ -18,7 +18,7 @@ bool routesTo (const FlpInsert& insert, std::int32_t target)
 /** The insert that a mixer index addresses from the base (0x2000 or 0x7000). */
 std::optional<std::size_t> insertOfIndex (std::uint32_t index, std::optional<std::uint32_t> base, std::size_t count)
 {
-    if (! base.has_value() || index < *base || (index - *base) % 64 != 0)
+    if (!base.has_value() || index < *base || (index - *base) % 64 != 0)
         return std::nullopt;
     const auto n = (std::size_t) ((index - *base) / 64);
     if (n >= count)
@@ -74,9 +74,9 @@ std::optional<FlpInsertParameter> automationInsertFromName (const std::string& n
         return std::nullopt;
     const auto rest = std::string_view (name).substr (at);
     if (rest.starts_with (" - Volume"))
-        return FlpInsertParameter { number, true };
+        return FlpInsertParameter{number, true};
     if (rest.starts_with (" - Panning"))
-        return FlpInsertParameter { number, false };
+        return FlpInsertParameter{number, false};
     return std::nullopt;
 }
 
@@ -86,7 +86,7 @@ void dropDefaultInsertRoutes (std::vector<FlpInsert>& inserts)
         return;
     for (std::size_t i = 1; i <= 99; ++i)
         for (std::int32_t target = 100; target <= 103; ++target)
-            if (! routesTo (inserts[i], target))
+            if (!routesTo (inserts[i], target))
                 return;
     for (std::size_t i = 1; i < inserts.size(); ++i)
     {
@@ -102,7 +102,7 @@ void readFlpChannelAndMixerData (const FlpEvents& events, const std::uint8_t* by
 {
     const bool eightBit = isOldFlVersion (events.version);
     // No channel is current before the first 0x40 and after each 0xEC.
-    constexpr std::size_t noChannel = ~(std::size_t) 0;
+    constexpr std::size_t noChannel = ~(std::size_t)0;
     std::size_t channel = noChannel;
     std::size_t channelsSeen = 0;
     std::vector<ChannelFlags> flags (project.channels.size());
@@ -122,73 +122,73 @@ void readFlpChannelAndMixerData (const FlpEvents& events, const std::uint8_t* by
         const auto* payload = bytes + event.offset;
         switch (event.id)
         {
-            case 0x40:
-                channel = channelsSeen++;
-                if (channel < flags.size())
-                    flags[channel] = {};
+        case 0x40:
+            channel = channelsSeen++;
+            if (channel < flags.size())
+                flags[channel] = {};
+            continue;
+        case 0x15:
+            if (channel != noChannel && event.value == 5)
+                ++automationChannels;
+            continue;
+        case 0xCC:
+        {
+            std::string error;
+            pendingName = readFlText (payload, event.size, eightBit, error);
+            continue;
+        }
+        case 0xE1:
+            if (firstParams == nullptr)
+                firstParams = &event;
+            continue;
+        case 0xE3:
+            if (event.size == 20)
+                links.push_back (&event);
+            else
+                ++oddLinks;
+            continue;
+        case 0xEC:
+            inserts.emplace_back().name = std::move (pendingName);
+            pendingName.clear();
+            channel = noChannel;
+            continue;
+        case 0xEB:
+            // Only the routing that follows its own insert's 0xEC.
+            if (routingTaken + 1 != inserts.size())
                 continue;
-            case 0x15:
-                if (channel != noChannel && event.value == 5)
-                    ++automationChannels;
-                continue;
-            case 0xCC:
-            {
-                std::string error;
-                pendingName = readFlText (payload, event.size, eightBit, error);
-                continue;
-            }
-            case 0xE1:
-                if (firstParams == nullptr)
-                    firstParams = &event;
-                continue;
-            case 0xE3:
-                if (event.size == 20)
-                    links.push_back (&event);
-                else
-                    ++oddLinks;
-                continue;
-            case 0xEC:
-                inserts.emplace_back().name = std::move (pendingName);
-                pendingName.clear();
-                channel = noChannel;
-                continue;
-            case 0xEB:
-                // Only the routing that follows its own insert's 0xEC.
-                if (routingTaken + 1 != inserts.size())
-                    continue;
-                for (std::size_t i = 0; i < event.size; ++i)
-                    if (payload[i] != 0)
-                        inserts.back().routes.push_back ((std::int32_t) i);
-                ++routingTaken;
-                continue;
-            default:
-                break;
+            for (std::size_t i = 0; i < event.size; ++i)
+                if (payload[i] != 0)
+                    inserts.back().routes.push_back ((std::int32_t)i);
+            ++routingTaken;
+            continue;
+        default:
+            break;
         }
 
         if (channel >= project.channels.size())
             continue;
         auto& target = project.channels[channel];
         auto& flag = flags[channel];
-        if (event.id == 0xDB && event.size == 24 && ! flag.levels)
+        if (event.id == 0xDB && event.size == 24 && !flag.levels)
         {
             ByteCursor levels (payload, event.size);
             const auto pan = levels.u32le();
             const auto volume = levels.u32le();
             if (pan <= 12800)
-                target.pan = (std::int32_t) pan;
+                target.pan = (std::int32_t)pan;
             if (volume <= 12800)
-                target.volume = (std::int32_t) volume;
+                target.volume = (std::int32_t)volume;
             flag.levels = true;
         }
-        else if (event.id == 0x68 && event.size == 2 && ! flag.wordInsert)
+        else if (event.id == 0x68 && event.size == 2 && !flag.wordInsert)
         {
-            target.insert = (std::int32_t) event.value;
+            target.insert = (std::int32_t)event.value;
             flag.wordInsert = true;
         }
-        else if (event.id == 0x16 && event.size == 1 && ! flag.byteInsert)
+        else if (event.id == 0x16 && event.size == 1 && !flag.byteInsert)
         {
-            if (! flag.wordInsert)
-                target.insert = (std::int32_t) event.value;
+            if (!flag.wordInsert)
+                target.insert = (std::int32_t)event.value;
             flag.byteInsert = true;
         }
     }
@@ -211,7 +211,7 @@ void readFlpChannelAndMixerData (const FlpEvents& events, const std::uint8_t* by
         for (const auto& param : params)
         {
             const auto n = insertOfIndex (param.index, base, inserts.size());
-            if (! n.has_value())
+            if (!n.has_value())
                 continue;
             if (param.kind == 192 && param.value >= 0 && param.value <= 16000)
                 inserts[*n].volume = param.value;
@@ -233,7 +233,7 @@ void readFlpChannelAndMixerData (const FlpEvents& events, const std::uint8_t* by
             continue;
         }
         const auto n = insertOfIndex (targetIndex, base, inserts.size());
-        if (! n.has_value() || insertParameter != 31)
+        if (!n.has_value() || insertParameter != 31)
             continue;
         if (kind == 192)
             inserts[*n].volumeAutomated = true;
@@ -246,12 +246,12 @@ void readFlpChannelAndMixerData (const FlpEvents& events, const std::uint8_t* by
         if (automation.type != 5)
             continue;
         const auto parameter = automationInsertFromName (automation.name);
-        if (! parameter.has_value() || parameter->insert < 0 || (std::size_t) parameter->insert >= inserts.size())
+        if (!parameter.has_value() || parameter->insert < 0 || (std::size_t)parameter->insert >= inserts.size())
             continue;
         if (parameter->volume)
-            inserts[(std::size_t) parameter->insert].volumeAutomated = true;
+            inserts[(std::size_t)parameter->insert].volumeAutomated = true;
         else
-            inserts[(std::size_t) parameter->insert].panAutomated = true;
+            inserts[(std::size_t)parameter->insert].panAutomated = true;
     }
 
     project.automationLinksIncomplete = oddLinks > 0 || links.size() < automationChannels;

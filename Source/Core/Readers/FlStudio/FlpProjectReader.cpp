@@ -16,19 +16,19 @@ namespace
 std::string hexId (std::uint8_t id)
 {
     static const char digits[] = "0123456789abcdef";
-    return { digits[id >> 4], digits[id & 15] };
+    return {digits[id >> 4], digits[id & 15]};
 }
 
 void addCount (std::vector<ImportFinding>& findings, const char* code, std::size_t count, const std::string& detail)
 {
     if (count > 0)
-        findings.push_back ({ code, std::to_string (count) + detail, (std::int64_t) count });
+        findings.push_back ({code, std::to_string (count) + detail, (std::int64_t)count});
 }
 
 void addTally (std::vector<ImportFinding>& findings, const char* code, const ReasonTally& tally, const char* unit)
 {
     for (const auto& [text, count] : tally)
-        findings.push_back ({ code, text + ": " + std::to_string (count) + unit, count });
+        findings.push_back ({code, text + ": " + std::to_string (count) + unit, count});
 }
 
 /** The walk's state: what is current, what is taken, what was counted. */
@@ -76,7 +76,7 @@ struct Walk
     {
         std::string error;
         auto decoded = readFlText (bytes + event.offset, event.size, old, error);
-        if (! error.empty())
+        if (!error.empty())
             tallyReason (names, error);
         return decoded;
     }
@@ -96,8 +96,8 @@ struct Walk
         auto used = tableSize;
         if (found != 0 && found != tableSize && (tableSize == 0 || found % tableSize != 0))
         {
-            tallyReason (signatures, "FL " + events.version.text + ": Tabelle " + std::to_string (tableSize)
-                                         + ", Signatur " + std::to_string (found) + " Byte");
+            tallyReason (signatures, "FL " + events.version.text + ": Tabelle " + std::to_string (tableSize) +
+                                         ", Signatur " + std::to_string (found) + " Byte");
             used = found;
         }
         if (used == 0)
@@ -118,42 +118,41 @@ struct Walk
         const auto major = events.version.major;
         switch (id)
         {
-            case 0x40:
-            {
-                const auto index = project.channels.size();
-                if (value != index)
-                    ++mismatches;
-                project.channels.emplace_back().index = (std::int32_t) index;
-                channel = stepChannel = index;
-                pattern.reset();
-                marker.reset();
-                nameTaken = sampleTaken = pluginTaken = false;
-                return;
-            }
-            case 0x41:
-                openPattern ((std::int32_t) value);
-                channel.reset();
-                marker.reset();
-                patternNameTaken = false;
-                return;
-            case 0x15:
-                typeSeen = true;
-                if (channel.has_value() && ! project.channels[*channel].type.has_value())
-                    project.channels[*channel].type = (std::int32_t) value;
-                return;
-            case 0xEC:
-                stepChannel.reset();
-                return;
-            case 0x48:
-            case 0x4D:
-            case 0x5B:
-                if (major >= 1 && major <= 11)
-                    project.stepEvents.push_back (
-                        { id, pattern.has_value() ? project.patterns[*pattern].number : -1,
-                          stepChannel.has_value() ? (std::int32_t) *stepChannel : -1, value });
-                return;
-            default:
-                break;
+        case 0x40:
+        {
+            const auto index = project.channels.size();
+            if (value != index)
+                ++mismatches;
+            project.channels.emplace_back().index = (std::int32_t)index;
+            channel = stepChannel = index;
+            pattern.reset();
+            marker.reset();
+            nameTaken = sampleTaken = pluginTaken = false;
+            return;
+        }
+        case 0x41:
+            openPattern ((std::int32_t)value);
+            channel.reset();
+            marker.reset();
+            patternNameTaken = false;
+            return;
+        case 0x15:
+            typeSeen = true;
+            if (channel.has_value() && !project.channels[*channel].type.has_value())
+                project.channels[*channel].type = (std::int32_t)value;
+            return;
+        case 0xEC:
+            stepChannel.reset();
+            return;
+        case 0x48:
+        case 0x4D:
+        case 0x5B:
+            if (major >= 1 && major <= 11)
+                project.stepEvents.push_back ({id, pattern.has_value() ? project.patterns[*pattern].number : -1,
+                                               stepChannel.has_value() ? (std::int32_t)*stepChannel : -1, value});
+            return;
+        default:
+            break;
         }
 
         if ((id == 0x11 || id == 0x12) && major >= 1 && major <= 3)
@@ -171,14 +170,14 @@ struct Walk
             if (project.numerator.has_value())
                 return;
             if (value == 0)
-                findings.push_back ({ "taktart_zaehler_unplausibel", "Wert 0", 1 });
+                findings.push_back ({"taktart_zaehler_unplausibel", "Wert 0", 1});
             else
-                project.numerator = (std::int32_t) value;
+                project.numerator = (std::int32_t)value;
             return;
         }
         if (id == 0x12)
         {
-            if (! project.denominator.has_value())
+            if (!project.denominator.has_value())
                 checkFlMeter (value, events.version, project, findings);
             return;
         }
@@ -186,67 +185,67 @@ struct Walk
         const auto* payload = bytes + event.offset;
         switch (id)
         {
-            case 0x94:
-                if (value < 0x1000000)
-                {
-                    marker = project.markers.size();
-                    project.markers.push_back ({ value, {} });
-                }
-                else
-                {
-                    tallyReason (markerKinds, "Art " + std::to_string (value >> 24));
-                    marker.reset();
-                }
-                return;
-            case 0xE0:
-                if (! pattern.has_value())
-                    ++notesBeforePattern;
-                else if (event.size % noteLayout.recordSize == 0)
-                    readFlpNotes (payload, event.size, noteLayout, project.patterns[*pattern], noteFlags);
-                else
-                    ++crookedNotes;
-                return;
-            case 0xDF:
-                if (! pattern.has_value() || event.size % 12 != 0)
-                    ++badCurveLists;
-                else
-                    readFlpCurvePoints (payload, event.size, project.patterns[*pattern]);
-                return;
-            case 0xE9:
-                playlist (event);
-                return;
-            case 0xC4:
-                if (channel.has_value() && ! sampleTaken)
-                {
-                    project.channels[*channel].sampleFile = text (event);
-                    sampleTaken = true;
-                }
-                return;
-            case 0xC9:
-                if (channel.has_value() && ! pluginTaken && ! nameTaken)
-                {
-                    project.channels[*channel].pluginName = text (event);
-                    pluginTaken = true;
-                }
-                return;
-            case 0xC1:
-                if (pattern.has_value() && ! patternNameTaken)
-                {
-                    project.patterns[*pattern].name = text (event);
-                    patternNameTaken = true;
-                }
-                return;
-            case 0xCD:
-                if (marker.has_value())
-                {
-                    project.markers[*marker].name = text (event);
-                    marker.reset();
-                }
-                return;
-            default:
-                break;
+        case 0x94:
+            if (value < 0x1000000)
+            {
+                marker = project.markers.size();
+                project.markers.push_back ({value, {}});
+            }
+            else
+            {
+                tallyReason (markerKinds, "Art " + std::to_string (value >> 24));
+                marker.reset();
+            }
+            return;
+        case 0xE0:
+            if (!pattern.has_value())
+                ++notesBeforePattern;
+            else if (event.size % noteLayout.recordSize == 0)
+                readFlpNotes (payload, event.size, noteLayout, project.patterns[*pattern], noteFlags);
+            else
+                ++crookedNotes;
+            return;
+        case 0xDF:
+            if (!pattern.has_value() || event.size % 12 != 0)
+                ++badCurveLists;
+            else
+                readFlpCurvePoints (payload, event.size, project.patterns[*pattern]);
+            return;
+        case 0xE9:
+            playlist (event);
+            return;
+        case 0xC4:
+            if (channel.has_value() && !sampleTaken)
+            {
+                project.channels[*channel].sampleFile = text (event);
+                sampleTaken = true;
+            }
+            return;
+        case 0xC9:
+            if (channel.has_value() && !pluginTaken && !nameTaken)
+            {
+                project.channels[*channel].pluginName = text (event);
+                pluginTaken = true;
+            }
+            return;
+        case 0xC1:
+            if (pattern.has_value() && !patternNameTaken)
+            {
+                project.patterns[*pattern].name = text (event);
+                patternNameTaken = true;
+            }
+            return;
+        case 0xCD:
+            if (marker.has_value())
+            {
+                project.markers[*marker].name = text (event);
+                marker.reset();
+            }
+            return;
+        default:
+            break;
         }
-        if (id == (old ? 0xC0 : 0xCB) && channel.has_value() && ! nameTaken)
+        if (id == (old ? 0xC0 : 0xCB) && channel.has_value() && !nameTaken)
         {
             project.channels[*channel].name = text (event);
             nameTaken = true;
@@ -260,7 +259,7 @@ std::size_t removeNotesWithoutChannel (std::vector<FlpNote>& notes, std::size_t 
     const auto before = notes.size();
     notes.erase (std::remove_if (notes.begin(), notes.end(),
                                  [channelCount] (const FlpNote& note)
-                                 { return note.channel < 0 || (std::size_t) note.channel >= channelCount; }),
+                                 { return note.channel < 0 || (std::size_t)note.channel >= channelCount; }),
                  notes.end());
     return before - notes.size();
 }
@@ -285,26 +284,27 @@ std::string FlpProjectReader (const FlpEvents& events, const std::uint8_t* bytes
         walk.handle (event);
     }
 
-    project.earlySamplers = (version.major == 1 || (version.major == 2 && version.minor <= 4)) && ! walk.typeSeen
-                            && walk.mismatches == 0;
+    project.earlySamplers =
+        (version.major == 1 || (version.major == 2 && version.minor <= 4)) && !walk.typeSeen && walk.mismatches == 0;
     readFlStepSequencer (project, events.ppq, findings);
     if (walk.oldMeterSeen)
-        findings.push_back ({ "fl_taktart_unbekannt", "FL " + version.text + ": 0x11 ist die Musterlaenge in Schritten", 1 });
+        findings.push_back (
+            {"fl_taktart_unbekannt", "FL " + version.text + ": 0x11 ist die Musterlaenge in Schritten", 1});
 
     const auto channelCount = project.channels.size();
     std::size_t removed = 0;
     for (auto& pattern : project.patterns)
         removed += removeNotesWithoutChannel (pattern.notes, channelCount);
     addCount (findings, "note_ohne_kanal", removed,
-              " Noten nennen einen Kanal, den die Datei nie anlegt; das Projekt hat " + std::to_string (channelCount)
-                  + " Kanaele. Ohne Instrument gibt es im Zielformat keinen Platz fuer sie.");
+              " Noten nennen einen Kanal, den die Datei nie anlegt; das Projekt hat " + std::to_string (channelCount) +
+                  " Kanaele. Ohne Instrument gibt es im Zielformat keinen Platz fuer sie.");
     if (walk.mismatches > 0)
     {
         for (auto& channel : project.channels)
             channel.type.reset();
         addCount (findings, "kanalnummern_nicht_fortlaufend", walk.mismatches,
-                  " von " + std::to_string (channelCount)
-                      + " Kanaelen tragen nicht ihre eigene Nummer; die Reihenfolge gilt, der Wert nicht");
+                  " von " + std::to_string (channelCount) +
+                      " Kanaelen tragen nicht ihre eigene Nummer; die Reihenfolge gilt, der Wert nicht");
     }
     addCount (findings, "noten_ohne_muster", walk.notesBeforePattern, " Notenlisten vor dem ersten Muster");
     addCount (findings, "fl_kurvenliste_nicht_lesbar", walk.badCurveLists,

@@ -9,22 +9,25 @@ namespace sarnik
 {
 namespace
 {
-std::uint16_t u16At (const std::uint8_t* p) { return (std::uint16_t) (p[0] | (p[1] << 8)); }
+std::uint16_t u16At (const std::uint8_t* p)
+{
+    return (std::uint16_t) (p[0] | (p[1] << 8));
+}
 
 void appendUtf8 (std::string& out, std::uint32_t code)
 {
     if (code < 0x80)
-        out += (char) code;
+        out += (char)code;
     else if (code < 0x800)
     {
-        out += (char) (0xC0 | (code >> 6));
-        out += (char) (0x80 | (code & 0x3F));
+        out += (char)(0xC0 | (code >> 6));
+        out += (char)(0x80 | (code & 0x3F));
     }
     else
     {
-        out += (char) (0xE0 | (code >> 12));
-        out += (char) (0x80 | ((code >> 6) & 0x3F));
-        out += (char) (0x80 | (code & 0x3F));
+        out += (char)(0xE0 | (code >> 12));
+        out += (char)(0x80 | ((code >> 6) & 0x3F));
+        out += (char)(0x80 | (code & 0x3F));
     }
 }
 
@@ -193,7 +196,7 @@ void readFlpPlaylistItems (const std::uint8_t* payload, std::size_t size, std::s
             if (index == 0x5000 || index == 0x6000)
             {
                 const int high = itemSize == 28 ? item[14] : item[13];
-                project.patternItems.push_back ({ position, length, 999 - (item[12] + 256 * high), false });
+                project.patternItems.push_back ({position, length, 999 - (item[12] + 256 * high), false});
             }
             else
                 tallyReason (playlistItems, "alte Form, Sockel 0");
@@ -206,7 +209,7 @@ void readFlpPlaylistItems (const std::uint8_t* payload, std::size_t size, std::s
         }
         if (index >= 0x5000)
         {
-            project.patternItems.push_back ({ position, length, (std::int32_t) index - 0x5000, muted });
+            project.patternItems.push_back ({position, length, (std::int32_t)index - 0x5000, muted});
             continue;
         }
         FlpClipItem clip;

@@ -20,7 +20,7 @@ void readFlStepSequencer (FlpProject& project, std::int32_t ppq, std::vector<Imp
     std::map<Place, std::int32_t> keys;
     for (const auto& event : project.stepEvents)
     {
-        const Place place { event.pattern, event.channel, (std::int32_t) (event.value & 0xFF) };
+        const Place place{event.pattern, event.channel, (std::int32_t) (event.value & 0xFF)};
         const auto high = (std::int32_t) ((event.value >> 8) & 0xFF);
         if (event.id == 0x48)
             velocities[place] = high;
@@ -44,7 +44,7 @@ void readFlStepSequencer (FlpProject& project, std::int32_t ppq, std::vector<Imp
         const auto kind = (std::int32_t) ((event.value >> 8) & 0xFF);
         if (kind == 64)
             continue;
-        const Place place { event.pattern, event.channel, step };
+        const Place place{event.pattern, event.channel, step};
         const auto key = keys.find (place);
         const auto velocity = velocities.find (place);
 
@@ -54,15 +54,15 @@ void readFlStepSequencer (FlpProject& project, std::int32_t ppq, std::vector<Imp
             reason = "ohne Muster oder Kanal";
         else if (kind != 1 && kind != 65)
             reason = (kindReason = "Kennzeichen " + std::to_string (kind)).c_str();
-        else if (! placeable)
+        else if (!placeable)
             reason = "PPQ nicht durch 4 teilbar";
-        else if (withNotes.count ({ event.pattern, event.channel }) != 0)
+        else if (withNotes.count ({event.pattern, event.channel}) != 0)
             reason = "Kanal hat im Muster schon Noten";
         else if (key != keys.end() && key->second >= 128)
             reason = "Tonhoehe ueber 127";
         else if (velocity != velocities.end() && velocity->second > 128)
             reason = "Anschlag ueber 128";
-        else if (! taken[{ event.pattern, event.channel }].insert (step).second)
+        else if (!taken[{event.pattern, event.channel}].insert (step).second)
             reason = "Schritt doppelt";
         if (reason != nullptr)
             ++reasons[reason];
@@ -77,9 +77,9 @@ void readFlStepSequencer (FlpProject& project, std::int32_t ppq, std::vector<Imp
         for (auto step = steps.begin(); step != steps.end(); ++step)
         {
             const auto next = std::next (step);
-            const Place place { pair.first, pair.second, *step };
+            const Place place{pair.first, pair.second, *step};
             FlpNote note;
-            note.position = (std::uint32_t) *step * stepLength;
+            note.position = (std::uint32_t)*step * stepLength;
             note.length = next != steps.end() ? (std::uint32_t) (*next - *step) * stepLength : stepLength;
             note.channel = pair.second;
             const auto key = keys.find (place);
@@ -91,7 +91,7 @@ void readFlStepSequencer (FlpProject& project, std::int32_t ppq, std::vector<Imp
     }
 
     for (const auto& [reason, count] : reasons)
-        findings.push_back ({ "fl_schritte_nicht_gelesen", reason + ": " + std::to_string (count) + " Schritte", count });
+        findings.push_back ({"fl_schritte_nicht_gelesen", reason + ": " + std::to_string (count) + " Schritte", count});
 }
 
 } // namespace sarnik

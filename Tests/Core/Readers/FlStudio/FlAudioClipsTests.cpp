@@ -81,36 +81,39 @@ std::string findingText (const std::vector<ImportFinding>& findings)
 
 TEST (FlSampleCandidates, theDataFoldersThePathAndItsTailsUnderTheProjectFolder)
 {
-    const FlSampleRoots roots { { "%FLStudioData%", "/opt/fl/Data" }, { "%FLStudioFactoryData%", "/opt/fl" } };
+    const FlSampleRoots roots{{"%FLStudioData%", "/opt/fl/Data"}, {"%FLStudioFactoryData%", "/opt/fl"}};
     const struct
     {
         const char* path;
         const char* folder;
         std::vector<std::string> candidates;
     } cases[] = {
-        { "C:\\Loops\\Drums\\kick.wav",
-          "D:/Music/Song",
-          { "C:\\Loops\\Drums\\kick.wav", "D:/Music/Song/kick.wav", "D:/Music/Song/Drums/kick.wav",
-            "D:/Music/Song/Loops/Drums/kick.wav" } },
-        { "%FLStudioFactoryData%\\Data\\Patches\\kick.wav",
-          "/songs",
-          { "/opt/fl/Data/Patches/kick.wav", "/songs/kick.wav", "/songs/Patches/kick.wav", "/songs/Data/Patches/kick.wav" } },
-        { "%FLStudioData%/Patches/../../x.wav", "/songs", { "/songs/x.wav", "/songs/../x.wav", "/songs/../../x.wav",
-                                                            "/songs/Patches/../../x.wav" } },
-        { "%FLStudioData%x.wav", "", {} },
-        { "%FLStudioData%\\", "", {} },
-        { "/Users/me/a\\b.wav", "/songs", { "/Users/me/a\\b.wav", "/songs/a\\b.wav", "/songs/me/a\\b.wav",
-                                            "/songs/Users/me/a\\b.wav" } },
-        { "kick.wav", "/songs", { "/songs/kick.wav" } },
-        { "kick.wav", "", {} },
-        { "C:", "/songs", {} },
-        { "", "/songs", {} },
+        {"C:\\Loops\\Drums\\kick.wav",
+         "D:/Music/Song",
+         {"C:\\Loops\\Drums\\kick.wav", "D:/Music/Song/kick.wav", "D:/Music/Song/Drums/kick.wav",
+          "D:/Music/Song/Loops/Drums/kick.wav"}},
+        {"%FLStudioFactoryData%\\Data\\Patches\\kick.wav",
+         "/songs",
+         {"/opt/fl/Data/Patches/kick.wav", "/songs/kick.wav", "/songs/Patches/kick.wav",
+          "/songs/Data/Patches/kick.wav"}},
+        {"%FLStudioData%/Patches/../../x.wav",
+         "/songs",
+         {"/songs/x.wav", "/songs/../x.wav", "/songs/../../x.wav", "/songs/Patches/../../x.wav"}},
+        {"%FLStudioData%x.wav", "", {}},
+        {"%FLStudioData%\\", "", {}},
+        {"/Users/me/a\\b.wav",
+         "/songs",
+         {"/Users/me/a\\b.wav", "/songs/a\\b.wav", "/songs/me/a\\b.wav", "/songs/Users/me/a\\b.wav"}},
+        {"kick.wav", "/songs", {"/songs/kick.wav"}},
+        {"kick.wav", "", {}},
+        {"C:", "/songs", {}},
+        {"", "/songs", {}},
     };
     for (const auto& test : cases)
         EXPECT_EQ (flSampleCandidates (test.path, test.folder, roots), test.candidates) << test.path;
 
-    EXPECT_EQ (splitPathComponents ("C:\\a//b\\"), (std::vector<std::string> { "C:", "a", "b" }));
-    EXPECT_EQ (splitPathComponents ("/a\\b/c"), (std::vector<std::string> { "a\\b", "c" }));
+    EXPECT_EQ (splitPathComponents ("C:\\a//b\\"), (std::vector<std::string>{"C:", "a", "b"}));
+    EXPECT_EQ (splitPathComponents ("/a\\b/c"), (std::vector<std::string>{"a\\b", "c"}));
 }
 
 TEST (FlAudioClips, offsetsAreCheckedAgainstTheClipLengthAtTheProjectTempo)
@@ -124,18 +127,18 @@ TEST (FlAudioClips, offsetsAreCheckedAgainstTheClipLengthAtTheProjectTempo)
         const char* playStart;
         const char* reason;
     } cases[] = {
-        { 500, 2500, 384, 120.0, "0.5", nullptr },
-        { 0, 1000, 192, 120.0, nullptr, nullptr },
-        { 0, 1000, 192, 119.0, nullptr, "gedehnt oder bei anderem Tempo gesetzt" },
-        { 0, 1005, 192, 120.0, nullptr, nullptr },
-        { 0, 1006, 192, 120.0, nullptr, "gedehnt oder bei anderem Tempo gesetzt" },
-        { 200, 100, 384, 120.0, "0.2", "Punkte nicht lesbar" },
-        { -5, 100, 384, 120.0, nullptr, "Punkte nicht lesbar" },
-        { nan, 100, 384, 120.0, nullptr, "Punkte nicht lesbar" },
-        { 500, 2500, 384, std::nullopt, "0.5", "Versatz nicht pruefbar, Projekttempo unbekannt" },
-        { 0.000005f, 2000.000005f, 384, 120.0, nullptr, "Versatz nicht schreibbar" },
-        { -1, -1, 384, 120.0, nullptr, nullptr },
-        { -1, 300, 384, 120.0, nullptr, "Punkte nicht lesbar" },
+        {500, 2500, 384, 120.0, "0.5", nullptr},
+        {0, 1000, 192, 120.0, nullptr, nullptr},
+        {0, 1000, 192, 119.0, nullptr, "gedehnt oder bei anderem Tempo gesetzt"},
+        {0, 1005, 192, 120.0, nullptr, nullptr},
+        {0, 1006, 192, 120.0, nullptr, "gedehnt oder bei anderem Tempo gesetzt"},
+        {200, 100, 384, 120.0, "0.2", "Punkte nicht lesbar"},
+        {-5, 100, 384, 120.0, nullptr, "Punkte nicht lesbar"},
+        {nan, 100, 384, 120.0, nullptr, "Punkte nicht lesbar"},
+        {500, 2500, 384, std::nullopt, "0.5", "Versatz nicht pruefbar, Projekttempo unbekannt"},
+        {0.000005f, 2000.000005f, 384, 120.0, nullptr, "Versatz nicht schreibbar"},
+        {-1, -1, 384, 120.0, nullptr, nullptr},
+        {-1, 300, 384, 120.0, nullptr, "Punkte nicht lesbar"},
     };
     for (const auto& test : cases)
     {
@@ -163,12 +166,12 @@ TEST (FlAudioClips, itemsBecomeClipsWithTheirFilesOrSilentClipsCountedPerReason)
 {
     FlpProject project;
     project.tempo = 120.0;
-    project.channels = { channel (0, "Found", "C:\\Samples\\found.wav"), channel (1, "", "/lib/no header.wav"),
-                         channel (2, "Silent", "/lib/mono zero.wav"), channel (3, "Lost", "D:\\Gone\\lost.wav"),
-                         channel (4, "Automation", "", 5) };
+    project.channels = {channel (0, "Found", "C:\\Samples\\found.wav"), channel (1, "", "/lib/no header.wav"),
+                        channel (2, "Silent", "/lib/mono zero.wav"), channel (3, "Lost", "D:\\Gone\\lost.wav"),
+                        channel (4, "Automation", "", 5)};
     auto muted = item (0);
     muted.muted = true;
-    project.clipItems = { muted, item (0), item (1), item (2), item (3), item (4), item (5), item (-1) };
+    project.clipItems = {muted, item (0), item (1), item (2), item (3), item (4), item (5), item (-1)};
 
     FakeFiles files;
     files.files["/songs/found.wav"] = header (88200, 44100, 2);
@@ -225,9 +228,9 @@ TEST (FlChannelSamples, samplerChannelsGiveInstrumentSamplesOrSamplesToLookFor)
 {
     FlpProject project;
     project.channels = {
-        channel (0, "Kick", "C:\\Kits\\kick.wav", 0),   channel (1, "Lead", "C:\\Kits\\lead.wav", 2),
-        channel (2, "Drum", "C:\\Old\\drum.DS", 0),      channel (3, "Gone", "C:\\Kits\\gone.wav", 0),
-        channel (4, "Pads", "C:\\Kits\\pad.wav", 0),     channel (5, "Empty", "", 0),
+        channel (0, "Kick", "C:\\Kits\\kick.wav", 0), channel (1, "Lead", "C:\\Kits\\lead.wav", 2),
+        channel (2, "Drum", "C:\\Old\\drum.DS", 0),   channel (3, "Gone", "C:\\Kits\\gone.wav", 0),
+        channel (4, "Pads", "C:\\Kits\\pad.wav", 0),  channel (5, "Empty", "", 0),
     };
     project.channels[4].pluginName = "Fruity Slicer";
     project.channels[1].pluginName = "FPC";
@@ -253,12 +256,13 @@ TEST (FlChannelSamples, samplerChannelsGiveInstrumentSamplesOrSamplesToLookFor)
     EXPECT_EQ (references[0].trackId, "");
     EXPECT_EQ (references[0].lookupPath, "C:\\Kits\\gone.wav");
     EXPECT_EQ (files.asked.count ("C:\\Old\\drum.DS"), 0u);
-    EXPECT_EQ (findingText (findings), "fl_drumsynth_nicht_gelesen{1 Kanaele#1} fl_plugin_samples_nicht_gelesen{2 Kanaele#2} ");
+    EXPECT_EQ (findingText (findings),
+               "fl_drumsynth_nicht_gelesen{1 Kanaele#1} fl_plugin_samples_nicht_gelesen{2 Kanaele#2} ");
 
     // Files of the first FruityLoops versions have no channel types: every channel is a sampler.
     FlpProject early;
     early.earlySamplers = true;
-    early.channels = { channel (0, "A", "kick.wav", std::nullopt), channel (1, "B", "gone.wav", std::nullopt) };
+    early.channels = {channel (0, "A", "kick.wav", std::nullopt), channel (1, "B", "gone.wav", std::nullopt)};
     samples.clear();
     references.clear();
     findings.clear();

@@ -13,14 +13,14 @@ namespace sarnik::fltest
 inline std::string nodeText (const XmlNode& node)
 {
     std::string text = node.name;
-    if (! node.attributes.empty())
+    if (!node.attributes.empty())
     {
         text += "(";
         for (std::size_t i = 0; i < node.attributes.size(); ++i)
             text += (i > 0 ? "," : "") + node.attributes[i].first + "=" + node.attributes[i].second;
         text += ")";
     }
-    if (! node.children.empty())
+    if (!node.children.empty())
     {
         text += "[";
         for (std::size_t i = 0; i < node.children.size(); ++i)

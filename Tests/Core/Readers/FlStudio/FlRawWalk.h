@@ -52,7 +52,10 @@ inline RawCounts walkRawEvents (const void* data)
     RawCounts counts;
     const auto* bytes = static_cast<const std::uint8_t*> (data);
     const auto u32 = [bytes] (std::size_t at)
-    { return (std::uint32_t) bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) | ((std::uint32_t) bytes[at + 3] << 24); };
+    {
+        return (std::uint32_t)bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) |
+               ((std::uint32_t)bytes[at + 3] << 24);
+    };
     const std::size_t end = 22 + u32 (18);
     std::size_t at = 22;
     int pattern = -1;
@@ -80,7 +83,7 @@ inline RawCounts walkRawEvents (const void* data)
             counts.notesOfPattern[pattern];
         }
         else if (id == 0xE0 && pattern >= 0)
-            counts.notesOfPattern[pattern] += (long) (size / 24);
+            counts.notesOfPattern[pattern] += (long)(size / 24);
         else if (id == 0xE9)
             for (std::size_t item = 0; item + 32 <= size; item += 32)
             {

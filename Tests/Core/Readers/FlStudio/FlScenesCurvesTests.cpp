@@ -20,13 +20,13 @@ using fltest::nodeText;
 FlpNote note (std::int32_t channel, std::uint32_t position = 0, std::int32_t velocity = 100,
               std::optional<std::int32_t> release = std::nullopt)
 {
-    return { position, 96, channel, 60, velocity, release };
+    return {position, 96, channel, 60, velocity, release};
 }
 
 FlpCurvePoint point (std::uint32_t channel, std::int32_t value, std::uint32_t kind = 4, std::uint32_t param = 0,
                      std::uint32_t flags = 0, std::uint32_t position = 0)
 {
-    return { position, kind, param, channel, flags, value };
+    return {position, kind, param, channel, flags, value};
 }
 
 FlpProject projectWithPlugins (std::vector<std::string> plugins)
@@ -35,7 +35,7 @@ FlpProject projectWithPlugins (std::vector<std::string> plugins)
     for (std::size_t i = 0; i < plugins.size(); ++i)
     {
         auto& channel = project.channels.emplace_back();
-        channel.index = (std::int32_t) i;
+        channel.index = (std::int32_t)i;
         channel.pluginName = plugins[i];
     }
     return project;
@@ -58,15 +58,14 @@ TEST (FlConversionIds, beatsAreTicksOverPpqAndTracksAreNamedByChannel)
 
 TEST (FlCurves, pitchBendAndControllerCurvesAreTakenWithinTheirRanges)
 {
-    auto project = projectWithPlugins ({ "Sytrus", "MIDI Out", "FLEX", "midi out", "Fruity Wrapper" });
+    auto project = projectWithPlugins ({"Sytrus", "MIDI Out", "FLEX", "midi out", "Fruity Wrapper"});
     FlpPattern pattern;
     pattern.number = 1;
     for (std::int32_t c = 0; c < 5; ++c)
         pattern.notes.push_back (note (c));
     pattern.curvePoints = {
-        point (0, -200, 4, 0, 0, 0), point (0, 0, 4, 0, 0, 48), point (0, 200, 4, 0, 0, 96),
-        point (1, 0, 1, 128), point (1, 127, 1, 128, 0, 24),
-        point (2, 65535, 1, 128), point (3, 64, 1, 128), point (4, 64, 1, 128),
+        point (0, -200, 4, 0, 0, 0),   point (0, 0, 4, 0, 0, 48), point (0, 200, 4, 0, 0, 96), point (1, 0, 1, 128),
+        point (1, 127, 1, 128, 0, 24), point (2, 65535, 1, 128),  point (3, 64, 1, 128),       point (4, 64, 1, 128),
     };
     EXPECT_EQ (nodesText (buildFlChannelCurves (project, pattern, 0, 96)),
                "Points[Target(expression=pitchBend,channel=0) RealPoint(time=0,value=0,interpolation=hold) "
@@ -85,10 +84,15 @@ TEST (FlCurves, pitchBendAndControllerCurvesAreTakenWithinTheirRanges)
     {
         const char* plugin;
         double range;
-    } ranges[] = { { "MIDI out", 127 }, { "MIDI Out", 127 }, { "MIDI OUT", 127 }, { "FLEX", 65535 }, { "Flex", 65535 },
-                   { "MIDI out 2", 0 }, { "", 0 } };
+    } ranges[] = {{"MIDI out", 127},
+                  {"MIDI Out", 127},
+                  {"MIDI OUT", 127},
+                  {"FLEX", 65535},
+                  {"Flex", 65535},
+                  {"MIDI out 2", 0},
+                  {"", 0}};
     for (const auto& test : ranges)
-        EXPECT_EQ (flControllerRange (projectWithPlugins ({ test.plugin }), 0), test.range) << test.plugin;
+        EXPECT_EQ (flControllerRange (projectWithPlugins ({test.plugin}), 0), test.range) << test.plugin;
     EXPECT_EQ (flControllerRange (project, 9), 0.0);
     EXPECT_EQ (flControllerRange (project, -1), 0.0);
 
@@ -102,17 +106,22 @@ TEST (FlCurves, pitchBendAndControllerCurvesAreTakenWithinTheirRanges)
 
 TEST (FlCurves, oneBadPointDropsItsCurveAndEachKindIsCounted)
 {
-    auto project = projectWithPlugins ({ "Sytrus", "MIDI out", "FLEX", "FLEX", "Sytrus" });
+    auto project = projectWithPlugins ({"Sytrus", "MIDI out", "FLEX", "FLEX", "Sytrus"});
     FlpPattern pattern;
     pattern.number = 1;
     for (std::int32_t c = 0; c < 4; ++c)
         pattern.notes.push_back (note (c));
     pattern.curvePoints = {
-        point (0, 0), point (0, 201), point (0, 100),               // bend beyond +200 cents
-        point (1, 128, 1, 128),                                     // 7-bit controller out of range
-        point (2, 65536, 1, 128), point (3, -1, 1, 128),            // 16-bit controller out of range
-        point (0, 10, 4, 0, 1), point (0, 10, 2, 0, 0),             // other flags, other kind
-        point (4, 0), point (7, 0),                                 // channels without notes
+        point (0, 0),
+        point (0, 201),
+        point (0, 100),         // bend beyond +200 cents
+        point (1, 128, 1, 128), // 7-bit controller out of range
+        point (2, 65536, 1, 128),
+        point (3, -1, 1, 128), // 16-bit controller out of range
+        point (0, 10, 4, 0, 1),
+        point (0, 10, 2, 0, 0), // other flags, other kind
+        point (4, 0),
+        point (7, 0), // channels without notes
     };
     EXPECT_TRUE (buildFlChannelCurves (project, pattern, 0, 96).empty());
     bool dropped = false;
@@ -124,7 +133,7 @@ TEST (FlCurves, oneBadPointDropsItsCurveAndEachKindIsCounted)
     // Without a PPQ no time has a text: the curve is dropped too.
     FlpPattern single;
     single.notes.push_back (note (0));
-    single.curvePoints = { point (0, 0) };
+    single.curvePoints = {point (0, 0)};
     EXPECT_FALSE (buildFlCurve (project, single, 0, 0, true, dropped).has_value());
     EXPECT_TRUE (dropped);
 
@@ -140,8 +149,8 @@ TEST (FlCurves, oneBadPointDropsItsCurveAndEachKindIsCounted)
     EXPECT_EQ (findings[2].detail, "4 Kurvenpunkte anderer Art oder auf Kanaelen ohne Noten nicht uebernommen");
     EXPECT_EQ (findings[2].count, 4);
 
-    FlpProject plain = projectWithPlugins ({ "Sytrus" });
-    plain.patterns.push_back ({ 1, "", { note (0) }, {} });
+    FlpProject plain = projectWithPlugins ({"Sytrus"});
+    plain.patterns.push_back ({1, "", {note (0)}, {}});
     std::vector<ImportFinding> none;
     convertFlAutomation (plain, 96, none);
     EXPECT_TRUE (none.empty());
@@ -149,34 +158,33 @@ TEST (FlCurves, oneBadPointDropsItsCurveAndEachKindIsCounted)
 
 TEST (FlScenes, aPatternWithNotesBecomesASceneWithAClipSlotPerChannel)
 {
-    auto project = projectWithPlugins ({ "a", "b", "MIDI out", "c", "d", "e" });
+    auto project = projectWithPlugins ({"a", "b", "MIDI out", "c", "d", "e"});
     FlpPattern pattern;
     pattern.number = 4;
     pattern.name = "Drop";
-    pattern.notes = { note (5, 0, 128), note (2, 96, 0, 127), note (5, 48, 129, 64), note (2, 192, -1) };
-    pattern.curvePoints = { point (2, 127, 1, 128) };
+    pattern.notes = {note (5, 0, 128), note (2, 96, 0, 127), note (5, 48, 129, 64), note (2, 192, -1)};
+    pattern.curvePoints = {point (2, 127, 1, 128)};
     project.patterns.push_back (pattern);
-    project.patterns.push_back ({ 6, "", {}, {} });
-    project.patterns.push_back ({ 9, "", { note (3) }, {} });
+    project.patterns.push_back ({6, "", {}, {}});
+    project.patterns.push_back ({9, "", {note (3)}, {}});
 
     std::string error;
     const auto scenes = convertFlScenes (project, 96, error);
     EXPECT_EQ (error, "");
     ASSERT_EQ (scenes.size(), 2u);
-    EXPECT_EQ (nodeText (scenes[0]),
-               "Scene(id=fl_scene_4,name=Drop)[Lanes["
-               "ClipSlot(id=fl_scene_4_2,track=fl_track_2)[Clip(time=0)[Lanes["
-               "Notes(id=fl_notes_4_2)[Note(time=1,duration=1,channel=0,key=60,vel=0,rel=1) "
-               "Note(time=2,duration=1,channel=0,key=60)] "
-               "Points[Target(expression=channelController,channel=0,controller=1) "
-               "RealPoint(time=0,value=1,interpolation=hold)]]]] "
-               "ClipSlot(id=fl_scene_4_5,track=fl_track_5)[Clip(time=0)["
-               "Notes(id=fl_notes_4_5)[Note(time=0,duration=1,channel=0,key=60,vel=1) "
-               "Note(time=0.5,duration=1,channel=0,key=60,rel=0.5039370078740157)]]]]]");
+    EXPECT_EQ (nodeText (scenes[0]), "Scene(id=fl_scene_4,name=Drop)[Lanes["
+                                     "ClipSlot(id=fl_scene_4_2,track=fl_track_2)[Clip(time=0)[Lanes["
+                                     "Notes(id=fl_notes_4_2)[Note(time=1,duration=1,channel=0,key=60,vel=0,rel=1) "
+                                     "Note(time=2,duration=1,channel=0,key=60)] "
+                                     "Points[Target(expression=channelController,channel=0,controller=1) "
+                                     "RealPoint(time=0,value=1,interpolation=hold)]]]] "
+                                     "ClipSlot(id=fl_scene_4_5,track=fl_track_5)[Clip(time=0)["
+                                     "Notes(id=fl_notes_4_5)[Note(time=0,duration=1,channel=0,key=60,vel=1) "
+                                     "Note(time=0.5,duration=1,channel=0,key=60,rel=0.5039370078740157)]]]]]");
     EXPECT_EQ (nodeText (scenes[1]),
                "Scene(id=fl_scene_9)[Lanes[ClipSlot(id=fl_scene_9_3,track=fl_track_3)[Clip(time=0)["
                "Notes(id=fl_notes_9_3)[Note(time=0,duration=1,channel=0,key=60,vel=0.7874015748031497)]]]]]");
-    EXPECT_EQ (patternNoteChannels (pattern), (std::vector<std::int32_t> { 2, 5 }));
+    EXPECT_EQ (patternNoteChannels (pattern), (std::vector<std::int32_t>{2, 5}));
 
     std::vector<ImportFinding> findings;
     reportPatternsWithoutNotes (project, findings);
@@ -189,7 +197,7 @@ TEST (FlScenes, aPatternWithNotesBecomesASceneWithAClipSlotPerChannel)
     EXPECT_EQ (error, "Muster 4: Zeit oder Dauer nicht schreibbar");
 
     // Past the budget a pattern makes no scene and is counted.
-    FlNoteBudget budget { 3 };
+    FlNoteBudget budget{3};
     error.clear();
     const auto limited = convertFlScenes (project, 96, error, &budget);
     ASSERT_EQ (limited.size(), 1u);

@@ -7,8 +7,8 @@
 #include "Core/Database/LibraryStore.h"
 #include "Core/Platform/MessageDispatch.h"
 #include "Core/Readers/Common/ReaderDispatch.h"
-#include "Core/Update/Scan/FolderScan.h"
 #include "Core/Readers/FlStudio/FlRawWalk.h"
+#include "Core/Update/Scan/FolderScan.h"
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -73,7 +73,7 @@ protected:
             for (int c = 0; c < sqlite3_column_count (statement.stmt); ++c)
             {
                 const auto* text = sqlite3_column_text (statement.stmt, c);
-                row.push_back (text != nullptr ? (const char*) text : "");
+                row.push_back (text != nullptr ? (const char*)text : "");
             }
         }
         return out;
@@ -85,10 +85,11 @@ protected:
         return found.empty() || found[0].empty() ? std::string() : found[0][0];
     }
 
-    std::shared_ptr<platform::QueuedMessageDispatcher> dispatcher = std::make_shared<platform::QueuedMessageDispatcher>();
+    std::shared_ptr<platform::QueuedMessageDispatcher> dispatcher =
+        std::make_shared<platform::QueuedMessageDispatcher>();
     std::shared_ptr<platform::MessageDispatcher> previous;
     test::TempFolder data;
-    LibraryStore store { data.folder };
+    LibraryStore store{data.folder};
     test::TempFolder music;
 };
 
@@ -131,12 +132,14 @@ TEST_F (FlStudioFixtureTest, bothProjectsEnterTheLibraryWithTheirMarkersAndCount
     EXPECT_EQ (one ("SELECT source_format FROM projects WHERE id = " + project), "flstudio");
     const double tempo = std::stod (one ("SELECT tempo FROM projects WHERE id = " + project));
     std::vector<std::pair<double, double>> changes;
-    for (const auto& row : rows ("SELECT time, tempo FROM project_tempo_changes WHERE kind = 'tempo' AND project_id = "
-                                 + project + " ORDER BY position"))
+    for (const auto& row :
+         rows ("SELECT time, tempo FROM project_tempo_changes WHERE kind = 'tempo' AND project_id = " + project +
+               " ORDER BY position"))
         changes.emplace_back (std::stod (row[0]), std::stod (row[1]));
     const auto stored = rows ("SELECT time, name FROM markers WHERE project_id = " + project + " ORDER BY position");
     ASSERT_EQ (stored.size(), 13u);
-    const std::pair<const char*, double> expected[] = { { "yoyo", 0.0 }, { "magic", 3.901 }, { "sdaf", 9.069 }, { "sdf", 25.043 } };
+    const std::pair<const char*, double> expected[] = {
+        {"yoyo", 0.0}, {"magic", 3.901}, {"sdaf", 9.069}, {"sdf", 25.043}};
     for (std::size_t i = 0; i < 4; ++i)
     {
         EXPECT_EQ (stored[i][1], expected[i].first);
@@ -144,7 +147,7 @@ TEST_F (FlStudioFixtureTest, bothProjectsEnterTheLibraryWithTheirMarkersAndCount
     }
 
     // Tracks, scenes and notes against the raw walk of each file.
-    for (const auto& [file, name] : { std::pair { markers, "fl test.flp" }, std::pair { automation, "auto-basic.flp" } })
+    for (const auto& [file, name] : {std::pair{markers, "fl test.flp"}, std::pair{automation, "auto-basic.flp"}})
     {
         juce::MemoryBlock bytes;
         ASSERT_TRUE (file.loadFileAsData (bytes));
@@ -152,7 +155,8 @@ TEST_F (FlStudioFixtureTest, bothProjectsEnterTheLibraryWithTheirMarkersAndCount
         const auto id = one (std::string ("SELECT id FROM projects WHERE path LIKE '%/") + name + "'");
         ASSERT_FALSE (id.empty()) << name;
         EXPECT_EQ (one ("SELECT count(*) FROM tracks WHERE project_id = " + id), std::to_string (raw.channels)) << name;
-        EXPECT_EQ (one ("SELECT count(*) FROM scenes WHERE project_id = " + id), std::to_string (raw.patternsWithNotes()))
+        EXPECT_EQ (one ("SELECT count(*) FROM scenes WHERE project_id = " + id),
+                   std::to_string (raw.patternsWithNotes()))
             << name;
         EXPECT_EQ (one ("SELECT coalesce(sum(note_count_raw), 0) FROM contents WHERE project_id = " + id),
                    std::to_string (raw.sceneNotes() + raw.placedNotes()))

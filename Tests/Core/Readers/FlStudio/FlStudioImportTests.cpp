@@ -67,10 +67,12 @@ FlpStream builtProject (const std::u16string& kick, const std::u16string& loop)
     stream.word (0x40, 0).byte (0x15, 0).text16 (0xC9, u"").text16 (0xCB, u"Kick").text16 (0xC4, kick).byte (0x16, 1);
     stream.word (0x40, 1).byte (0x15, 2).text16 (0xC9, u"3x Osc").text16 (0xCB, u"Bass").byte (0x16, 2);
     stream.word (0x40, 2).byte (0x15, 4).text16 (0xC9, u"").text16 (0xCB, u"Loop").text16 (0xC4, loop);
-    stream.word (0x41, 1).text16 (0xC1, u"Beat")
-        .data (0xE0, noteList ({ { 0, 0x4000, 0, 48, 36, 100, 64 }, { 96, 0x4000, 0, 48, 36, 90, 64 },
-                                 { 0, 0x4000, 1, 192, 40, 110, 64 } }));
-    stream.word (0x41, 2).data (0xE0, noteList ({ { 0, 0x4000, 1, 96, 43, 100, 64 } }));
+    stream.word (0x41, 1)
+        .text16 (0xC1, u"Beat")
+        .data (0xE0, noteList ({{0, 0x4000, 0, 48, 36, 100, 64},
+                                {96, 0x4000, 0, 48, 36, 90, 64},
+                                {0, 0x4000, 1, 192, 40, 110, 64}}));
+    stream.word (0x41, 2).data (0xE0, noteList ({{0, 0x4000, 1, 96, 43, 100, 64}}));
     PlaylistItem first;
     first.index = 0x5001;
     PlaylistItem second;
@@ -82,10 +84,10 @@ FlpStream builtProject (const std::u16string& kick, const std::u16string& loop)
     PlaylistItem audio;
     audio.index = 2;
     audio.length = 192;
-    stream.data (0xE9, playlist ({ first, second, third, audio }));
+    stream.data (0xE9, playlist ({first, second, third, audio}));
     stream.dword (0x94, 0).text16 (0xCD, u"Intro").dword (0x94, 384).text16 (0xCD, u"Verse");
     for (int insert = 0; insert < 3; ++insert)
-        stream.data (0xEC, {}).data (0xEB, insert == 0 ? Bytes {} : Bytes { 1 });
+        stream.data (0xEC, {}).data (0xEB, insert == 0 ? Bytes{} : Bytes{1});
     return stream;
 }
 
@@ -110,8 +112,9 @@ TEST (FlStudioImport, filesThatCannotBeReadFailWithTheirTexts)
     timeless.version ("20.0");
     ASSERT_TRUE (writeFile (temp.file ("timeless.flp"), timeless.file (0)));
     const auto failed = import (temp.file ("timeless.flp"));
-    EXPECT_EQ (failed.error,
-               "FL Studio nicht umwandelbar: der Dateikopf nennt 0 Ticks je Viertelnote; damit ist keine Zeit zu rechnen");
+    EXPECT_EQ (
+        failed.error,
+        "FL Studio nicht umwandelbar: der Dateikopf nennt 0 Ticks je Viertelnote; damit ist keine Zeit zu rechnen");
     EXPECT_TRUE (failed.project.tracks.empty());
     EXPECT_TRUE (failed.project.sourceChecksum.empty());
 
@@ -120,7 +123,7 @@ TEST (FlStudioImport, filesThatCannotBeReadFailWithTheirTexts)
     {
         const int fd = ::open (huge.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ASSERT_GE (fd, 0);
-        ASSERT_EQ (::ftruncate (fd, (off_t) wholeFileLimit + 1), 0);
+        ASSERT_EQ (::ftruncate (fd, (off_t)wholeFileLimit + 1), 0);
         ::close (fd);
     }
     const auto tooLarge = import (huge);
@@ -143,19 +146,19 @@ TEST (FlStudioImport, aProjectEntersTheModelWithWhatOnlyTheFlFileTells)
     const auto& project = result.project;
     EXPECT_EQ (project.sourceFormat, "flstudio");
     EXPECT_EQ (project.sourceChecksum, sha256Hex (bytes.data(), bytes.size()));
-    EXPECT_EQ (project.sourceSize, (std::int64_t) bytes.size());
+    EXPECT_EQ (project.sourceSize, (std::int64_t)bytes.size());
     EXPECT_EQ (project.path, file.getFullPathName().toStdString());
     EXPECT_EQ (project.tempo, "125");
     EXPECT_TRUE (project.tempoMapComplete);
 
     // Tracks, scenes and notes as the raw records count them.
     const auto raw = walkRawEvents (bytes.data());
-    EXPECT_EQ ((int) project.tracks.size(), raw.channels);
-    EXPECT_EQ ((int) project.scenes.size(), raw.patternsWithNotes());
+    EXPECT_EQ ((int)project.tracks.size(), raw.channels);
+    EXPECT_EQ ((int)project.scenes.size(), raw.patternsWithNotes());
     long notes = 0;
     for (const auto& clip : project.clips)
         for (const auto& content : clip.contents)
-            notes += (long) content.notes.size();
+            notes += (long)content.notes.size();
     EXPECT_EQ (notes, raw.sceneNotes() + raw.placedNotes());
     ASSERT_EQ (project.markers.size(), 2u);
     EXPECT_EQ (project.markers[1].time, "4");
@@ -237,19 +240,19 @@ TEST (FlStudioImport, theCreationDateIsTakenOnlyWithinItsRange)
         std::optional<std::int64_t> seconds;
         const char* reason;
     } cases[] = {
-        { "noon", creationTime (45000.5), true, 1678881600, 1678881600, "" },
-        { "after the file", creationTime (45000.5), true, 1678881599, std::nullopt, "Anlegedatum nach dem Dateidatum" },
+        {"noon", creationTime (45000.5), true, 1678881600, 1678881600, ""},
+        {"after the file", creationTime (45000.5), true, 1678881599, std::nullopt, "Anlegedatum nach dem Dateidatum"},
         // A damaged date far beyond any file date is no date, not an overflow.
-        { "huge", creationTime (1e300), true, std::numeric_limits<std::int64_t>::max() / 2, std::nullopt,
-          "Anlegedatum nach dem Dateidatum" },
-        { "zero", creationTime (0.0), true, 1678881600, std::nullopt, "Anlegedatum leer" },
-        { "negative", creationTime (-3.0), true, 1678881600, std::nullopt, "Anlegedatum leer" },
-        { "nan", creationTime (std::nan ("")), true, 1678881600, std::nullopt, "Anlegedatum leer" },
-        { "infinite", creationTime (INFINITY), true, 1678881600, std::nullopt, "Anlegedatum leer" },
-        { "half", Bytes (8, 0x40), true, 1678881600,
-          std::nullopt, "Ereignis 0xED zu kurz" },
-        { "before 1970", creationTime (1.25), true, 1678881600, (std::int64_t) std::llround ((1.25 - 25569.0) * 86400.0), "" },
-        { "none", {}, false, 1678881600, std::nullopt, "kein Ereignis 0xED" },
+        {"huge", creationTime (1e300), true, std::numeric_limits<std::int64_t>::max() / 2, std::nullopt,
+         "Anlegedatum nach dem Dateidatum"},
+        {"zero", creationTime (0.0), true, 1678881600, std::nullopt, "Anlegedatum leer"},
+        {"negative", creationTime (-3.0), true, 1678881600, std::nullopt, "Anlegedatum leer"},
+        {"nan", creationTime (std::nan ("")), true, 1678881600, std::nullopt, "Anlegedatum leer"},
+        {"infinite", creationTime (INFINITY), true, 1678881600, std::nullopt, "Anlegedatum leer"},
+        {"half", Bytes (8, 0x40), true, 1678881600, std::nullopt, "Ereignis 0xED zu kurz"},
+        {"before 1970", creationTime (1.25), true, 1678881600, (std::int64_t)std::llround ((1.25 - 25569.0) * 86400.0),
+         ""},
+        {"none", {}, false, 1678881600, std::nullopt, "kein Ereignis 0xED"},
     };
     for (const auto& test : cases)
     {
@@ -288,27 +291,27 @@ TEST (FlStudioImport, theNewestFlStudioInstallationGivesTheDataFolders)
             ASSERT_TRUE (installation.getChildFile ("Data").createDirectory());
         }
     };
-    EXPECT_TRUE (findFlStudioDataFolders ({ programs, programs32 }).empty());
+    EXPECT_TRUE (findFlStudioDataFolders ({programs, programs32}).empty());
 
     install (programs, "FL Studio 12", false);
-    EXPECT_TRUE (findFlStudioDataFolders ({ programs, programs32 }).empty());
+    EXPECT_TRUE (findFlStudioDataFolders ({programs, programs32}).empty());
 
     install (programs, "FL Studio 20", true);
     install (programs, "FL Studio 21", true);
     install (programs, "Other 99", true);
     ASSERT_TRUE (programs.getChildFile ("Image-Line/FL Studio 98").replaceWithText ("a file, not a folder"));
-    const auto two = findFlStudioDataFolders ({ programs, programs32 });
+    const auto two = findFlStudioDataFolders ({programs, programs32});
     const auto newest = programs.getChildFile ("Image-Line/FL Studio 21");
-    EXPECT_EQ (two, (FlSampleRoots { { "%FLStudioData%", toSlashPath (newest.getChildFile ("Data")) },
-                                     { "%FLStudioFactoryData%", toSlashPath (newest) } }));
+    EXPECT_EQ (two, (FlSampleRoots{{"%FLStudioData%", toSlashPath (newest.getChildFile ("Data"))},
+                                   {"%FLStudioFactoryData%", toSlashPath (newest)}}));
 
     install (programs32, "FL Studio 2024", true);
     install (programs32, "FL Studio", true);
-    EXPECT_EQ (findFlStudioDataFolders ({ programs, programs32 }).at ("%FLStudioFactoryData%"),
+    EXPECT_EQ (findFlStudioDataFolders ({programs, programs32}).at ("%FLStudioFactoryData%"),
                toSlashPath (programs32.getChildFile ("Image-Line/FL Studio 2024")));
 
     // The data folders stand in for the placeholders of the sample paths.
-    const auto roots = findFlStudioDataFolders ({ programs, programs32 });
+    const auto roots = findFlStudioDataFolders ({programs, programs32});
     const auto data = programs32.getChildFile ("Image-Line/FL Studio 2024/Data");
     ASSERT_TRUE (data.getChildFile ("Patches/kick.wav").getParentDirectory().createDirectory());
     ASSERT_TRUE (writeWave (data.getChildFile ("Patches/kick.wav"), 10, 1, 44100));
@@ -329,18 +332,19 @@ TEST (FlStudioImport, damagedFilesFailWithATextOrGiveAProjectButNeverStopTheImpo
     const auto file = temp.file ("Cut.flp");
     const auto knownPrefix = [] (const juce::String& error)
     {
-        return error.isEmpty() || error.startsWith ("FL-Studio-Datei nicht lesbar: ")
-               || error.startsWith ("FL Studio nicht umwandelbar: ") || error.startsWith ("Umgewandeltes Projekt nicht lesbar: ");
+        return error.isEmpty() || error.startsWith ("FL-Studio-Datei nicht lesbar: ") ||
+               error.startsWith ("FL Studio nicht umwandelbar: ") ||
+               error.startsWith ("Umgewandeltes Projekt nicht lesbar: ");
     };
 
     // Cut at every event boundary, with the data chunk ending there.
     for (std::size_t i = 0; i <= offsets.size(); ++i)
     {
         const auto end = i < offsets.size() ? offsets[i] : full.size();
-        auto bytes = Bytes (full.begin(), full.begin() + (std::ptrdiff_t) end);
+        auto bytes = Bytes (full.begin(), full.begin() + (std::ptrdiff_t)end);
         const auto length = end - 22;
         for (int b = 0; b < 4; ++b)
-            bytes[18 + (std::size_t) b] = (std::uint8_t) ((length >> (8 * b)) & 0xFF);
+            bytes[18 + (std::size_t)b] = (std::uint8_t) ((length >> (8 * b)) & 0xFF);
         ASSERT_TRUE (writeFile (file, bytes));
         const auto result = import (file);
         EXPECT_TRUE (knownPrefix (result.error)) << i << ": " << result.error;
@@ -357,7 +361,7 @@ TEST (FlStudioImport, damagedFilesFailWithATextOrGiveAProjectButNeverStopTheImpo
             bytes.resize (22 + random() % (bytes.size() - 22));
         else
             for (int flips = 0; flips < 8; ++flips)
-                bytes[22 + random() % (bytes.size() - 22)] = (std::uint8_t) random();
+                bytes[22 + random() % (bytes.size() - 22)] = (std::uint8_t)random();
         ASSERT_TRUE (writeFile (file, bytes));
         const auto result = import (file);
         EXPECT_TRUE (knownPrefix (result.error)) << round << ": " << result.error;

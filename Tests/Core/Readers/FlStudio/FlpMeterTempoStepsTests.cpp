@@ -27,25 +27,25 @@ TEST (FlpTempo, theFirstPlausibleTempoWinsAndTheOthersAreFindings)
         std::optional<std::string> text;
         std::vector<std::pair<std::string, std::string>> findings;
     } cases[] = {
-        { { { 0x9C, 120000 } }, "120", {} },
-        { { { 0x9C, 128500 } }, "128.5", {} },
-        { { { 0x42, 10 } }, "10", {} },
-        { { { 0x9C, 522000 } }, "522", {} },
-        { { { 0x9C, 9999 } },
-          std::nullopt,
-          { { "tempo_unplausibel",
-              "Ereignis 156 traegt 9999, das sind 9.999000 Schlaege je Minute; erlaubt sind 10 bis 522" } } },
-        { { { 0x42, 523 } },
-          std::nullopt,
-          { { "tempo_unplausibel",
-              "Ereignis 66 traegt 523, das sind 523.000000 Schlaege je Minute; erlaubt sind 10 bis 522" } } },
-        { { { 0x9C, 120000 }, { 0x9C, 140000 }, { 0x42, 120 } },
-          "120",
-          { { "tempo_mehrfach", "schon 120, jetzt 140" }, { "tempo_mehrfach", "schon 120, jetzt 120" } } },
-        { { { 0x42, 5 }, { 0x9C, 90000 } },
-          "90",
-          { { "tempo_unplausibel",
-              "Ereignis 66 traegt 5, das sind 5.000000 Schlaege je Minute; erlaubt sind 10 bis 522" } } },
+        {{{0x9C, 120000}}, "120", {}},
+        {{{0x9C, 128500}}, "128.5", {}},
+        {{{0x42, 10}}, "10", {}},
+        {{{0x9C, 522000}}, "522", {}},
+        {{{0x9C, 9999}},
+         std::nullopt,
+         {{"tempo_unplausibel",
+           "Ereignis 156 traegt 9999, das sind 9.999000 Schlaege je Minute; erlaubt sind 10 bis 522"}}},
+        {{{0x42, 523}},
+         std::nullopt,
+         {{"tempo_unplausibel",
+           "Ereignis 66 traegt 523, das sind 523.000000 Schlaege je Minute; erlaubt sind 10 bis 522"}}},
+        {{{0x9C, 120000}, {0x9C, 140000}, {0x42, 120}},
+         "120",
+         {{"tempo_mehrfach", "schon 120, jetzt 140"}, {"tempo_mehrfach", "schon 120, jetzt 120"}}},
+        {{{0x42, 5}, {0x9C, 90000}},
+         "90",
+         {{"tempo_unplausibel",
+           "Ereignis 66 traegt 5, das sind 5.000000 Schlaege je Minute; erlaubt sind 10 bis 522"}}},
     };
     for (const auto& test : cases)
     {
@@ -75,16 +75,16 @@ TEST (FlpMeter, theDenominatorIsReadAsTheVersionStoresIt)
         const char* code;
         const char* detail;
     } cases[] = {
-        { 20, 4, 4, nullptr, nullptr },
-        { 11, 4, 4, nullptr, nullptr },
-        { 20, 2, 8, nullptr, nullptr },
-        { 12, 1, 16, nullptr, nullptr },
-        { 20, 16, 1, nullptr, nullptr },
-        { 20, 8, 2, nullptr, nullptr },
-        { 11, 2, std::nullopt, "taktart_nenner_mehrdeutig", "Wert 2 in FL 11.0 heisst entweder Nenner 2 oder Nenner 8" },
-        { 20, 0, std::nullopt, "taktart_nenner_unplausibel", "Wert 0 ist keine Zweierpotenz von 1 bis 16" },
-        { 20, 3, std::nullopt, "taktart_nenner_unplausibel", "Wert 3 ist keine Zweierpotenz von 1 bis 16" },
-        { 20, 32, std::nullopt, "taktart_nenner_unplausibel", "Wert 32 ist keine Zweierpotenz von 1 bis 16" },
+        {20, 4, 4, nullptr, nullptr},
+        {11, 4, 4, nullptr, nullptr},
+        {20, 2, 8, nullptr, nullptr},
+        {12, 1, 16, nullptr, nullptr},
+        {20, 16, 1, nullptr, nullptr},
+        {20, 8, 2, nullptr, nullptr},
+        {11, 2, std::nullopt, "taktart_nenner_mehrdeutig", "Wert 2 in FL 11.0 heisst entweder Nenner 2 oder Nenner 8"},
+        {20, 0, std::nullopt, "taktart_nenner_unplausibel", "Wert 0 ist keine Zweierpotenz von 1 bis 16"},
+        {20, 3, std::nullopt, "taktart_nenner_unplausibel", "Wert 3 ist keine Zweierpotenz von 1 bis 16"},
+        {20, 32, std::nullopt, "taktart_nenner_unplausibel", "Wert 32 ist keine Zweierpotenz von 1 bis 16"},
     };
     for (const auto& test : cases)
     {
@@ -104,7 +104,7 @@ TEST (FlpMeter, theDenominatorIsReadAsTheVersionStoresIt)
 FlpStepEvent step (std::uint8_t id, std::int32_t pattern, std::int32_t channel, std::uint8_t stepNumber,
                    std::uint8_t high)
 {
-    return { id, pattern, channel, (std::uint32_t) (stepNumber | (high << 8)) };
+    return {id, pattern, channel, (std::uint32_t) (stepNumber | (high << 8))};
 }
 
 TEST (FlpSteps, markedStepsBecomeNotesLastingToTheNextStep)
@@ -113,17 +113,17 @@ TEST (FlpSteps, markedStepsBecomeNotesLastingToTheNextStep)
     findOrAddFlpPattern (1, project);
     findOrAddFlpPattern (2, project);
     project.stepEvents = {
-        step (0x5B, 1, 0, 8, 1),   step (0x5B, 1, 0, 0, 65), step (0x5B, 1, 0, 4, 1), step (0x48, 1, 0, 4, 128),
-        step (0x4D, 1, 0, 8, 72),  step (0x4D, 1, 0, 8, 74),  step (0x5B, 2, 3, 2, 1), step (0x5B, 1, 0, 4, 1),
-        step (0x5B, 1, 0, 9, 64),
+        step (0x5B, 1, 0, 8, 1),   step (0x5B, 1, 0, 0, 65), step (0x5B, 1, 0, 4, 1),
+        step (0x48, 1, 0, 4, 128), step (0x4D, 1, 0, 8, 72), step (0x4D, 1, 0, 8, 74),
+        step (0x5B, 2, 3, 2, 1),   step (0x5B, 1, 0, 4, 1),  step (0x5B, 1, 0, 9, 64),
     };
     std::vector<ImportFinding> findings;
     readFlStepSequencer (project, 96, findings);
 
     const auto& first = project.patterns[0].notes;
     ASSERT_EQ (first.size(), 3u);
-    const std::uint32_t positions[] = { 0, 96, 192 }, lengths[] = { 96, 96, 24 };
-    const std::int32_t keys[] = { 60, 60, 74 }, velocities[] = { 100, 128, 100 };
+    const std::uint32_t positions[] = {0, 96, 192}, lengths[] = {96, 96, 24};
+    const std::int32_t keys[] = {60, 60, 74}, velocities[] = {100, 128, 100};
     for (std::size_t i = 0; i < 3; ++i)
     {
         EXPECT_EQ (first[i].position, positions[i]);
@@ -147,12 +147,12 @@ TEST (FlpSteps, stepsThatCannotBeTakenAreCountedPerReasonInTextOrder)
 {
     FlpProject project;
     auto& withNotes = findOrAddFlpPattern (1, project);
-    withNotes.notes.push_back ({ 0, 96, 2, 60, 100, std::nullopt });
+    withNotes.notes.push_back ({0, 96, 2, 60, 100, std::nullopt});
     findOrAddFlpPattern (2, project);
     project.stepEvents = {
-        step (0x5B, 1, 2, 0, 1),   step (0x5B, 1, 2, 1, 1),  step (0x5B, 2, 2, 0, 1),  step (0x5B, -1, 2, 0, 1),
-        step (0x5B, 2, -1, 0, 1),  step (0x5B, 2, 1, 0, 3),  step (0x4D, 2, 1, 1, 128), step (0x5B, 2, 1, 1, 1),
-        step (0x48, 2, 1, 2, 129), step (0x5B, 2, 1, 2, 1), step (0x5B, 2, 1, 3, 1),  step (0x5B, 2, 1, 3, 65),
+        step (0x5B, 1, 2, 0, 1),   step (0x5B, 1, 2, 1, 1), step (0x5B, 2, 2, 0, 1),   step (0x5B, -1, 2, 0, 1),
+        step (0x5B, 2, -1, 0, 1),  step (0x5B, 2, 1, 0, 3), step (0x4D, 2, 1, 1, 128), step (0x5B, 2, 1, 1, 1),
+        step (0x48, 2, 1, 2, 129), step (0x5B, 2, 1, 2, 1), step (0x5B, 2, 1, 3, 1),   step (0x5B, 2, 1, 3, 65),
     };
     std::vector<ImportFinding> findings;
     readFlStepSequencer (project, 96, findings);
@@ -161,12 +161,9 @@ TEST (FlpSteps, stepsThatCannotBeTakenAreCountedPerReasonInTextOrder)
     EXPECT_EQ (project.patterns[0].notes.size(), 1u);
     EXPECT_EQ (project.patterns[1].notes.size(), 2u);
     const std::vector<std::pair<std::string, std::int64_t>> expected = {
-        { "Anschlag ueber 128: 1 Schritte", 1 },
-        { "Kanal hat im Muster schon Noten: 2 Schritte", 2 },
-        { "Kennzeichen 3: 1 Schritte", 1 },
-        { "Schritt doppelt: 1 Schritte", 1 },
-        { "Tonhoehe ueber 127: 1 Schritte", 1 },
-        { "ohne Muster oder Kanal: 2 Schritte", 2 },
+        {"Anschlag ueber 128: 1 Schritte", 1}, {"Kanal hat im Muster schon Noten: 2 Schritte", 2},
+        {"Kennzeichen 3: 1 Schritte", 1},      {"Schritt doppelt: 1 Schritte", 1},
+        {"Tonhoehe ueber 127: 1 Schritte", 1}, {"ohne Muster oder Kanal: 2 Schritte", 2},
     };
     ASSERT_EQ (findings.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i)
@@ -177,7 +174,7 @@ TEST (FlpSteps, stepsThatCannotBeTakenAreCountedPerReasonInTextOrder)
 
     FlpProject odd;
     findOrAddFlpPattern (1, odd);
-    odd.stepEvents = { step (0x5B, 1, 0, 0, 1), step (0x5B, 1, 0, 1, 65), step (0x5B, 1, 0, 2, 64) };
+    odd.stepEvents = {step (0x5B, 1, 0, 0, 1), step (0x5B, 1, 0, 1, 65), step (0x5B, 1, 0, 2, 64)};
     std::vector<ImportFinding> oddFindings;
     readFlStepSequencer (odd, 98, oddFindings);
     EXPECT_TRUE (odd.patterns[0].notes.empty());

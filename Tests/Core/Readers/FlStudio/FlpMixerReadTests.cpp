@@ -31,7 +31,7 @@ void appendParam (Bytes& out, std::uint8_t kind, std::uint16_t index, std::int32
     out.push_back (kind);
     out.push_back (0);
     putLe (out, index, 2);
-    putLe (out, (std::uint32_t) value, 4);
+    putLe (out, (std::uint32_t)value, 4);
 }
 
 Bytes link (std::uint16_t target, std::uint8_t kind = 0, std::uint8_t insertParameter = 0, std::size_t size = 20)
@@ -59,7 +59,8 @@ Read readProject (const FlpStream& stream)
     const auto events = readFlpEventStream (read.bytes.data(), read.bytes.size());
     EXPECT_TRUE (events.events.has_value()) << events.error;
     if (events.events.has_value())
-        read.error = FlpProjectReader (*events.events, read.bytes.data(), read.bytes.size(), read.project, read.findings);
+        read.error =
+            FlpProjectReader (*events.events, read.bytes.data(), read.bytes.size(), read.project, read.findings);
     return read;
 }
 
@@ -90,8 +91,8 @@ TEST (FlpMixerRead, eachChannelTakesItsFirstLevelsAndItsInsert)
     {
         std::optional<std::int32_t> pan, volume, insert;
     } expected[] = {
-        { 6400, 12800, std::nullopt }, { 300, 400, std::nullopt }, { std::nullopt, 10000, 5 },
-        { std::nullopt, std::nullopt, 5 }, { std::nullopt, std::nullopt, 7 },
+        {6400, 12800, std::nullopt},     {300, 400, std::nullopt},        {std::nullopt, 10000, 5},
+        {std::nullopt, std::nullopt, 5}, {std::nullopt, std::nullopt, 7},
     };
     for (std::size_t i = 0; i < 5; ++i)
     {
@@ -105,9 +106,9 @@ TEST (FlpMixerRead, insertsTakeTheirNamesRoutesAndTheLevelsOfTheFirstParameterLi
 {
     FlpStream stream;
     stream.version ("20.8.4.2576");
-    stream.data (0xEC, {}).data (0xEB, { 0, 0 });
-    stream.text16 (0xCC, u"Drums").data (0xEC, {}).data (0xEB, { 0, 1, 0, 1 }).data (0xEB, { 1 });
-    stream.data (0xEC, {}).data (0xEB, { 1 });
+    stream.data (0xEC, {}).data (0xEB, {0, 0});
+    stream.text16 (0xCC, u"Drums").data (0xEC, {}).data (0xEB, {0, 1, 0, 1}).data (0xEB, {1});
+    stream.data (0xEC, {}).data (0xEB, {1});
     Bytes params;
     appendParam (params, 193, 0x2000, -6400); // before the first volume: still addressed once the base is known
     appendParam (params, 192, 0x2000, 12800);
@@ -126,8 +127,8 @@ TEST (FlpMixerRead, insertsTakeTheirNamesRoutesAndTheLevelsOfTheFirstParameterLi
     EXPECT_EQ (inserts[1].name, "Drums");
     EXPECT_EQ (inserts[2].name, "");
     EXPECT_TRUE (inserts[0].routes.empty());
-    EXPECT_EQ (inserts[1].routes, (std::vector<std::int32_t> { 1, 3 }));
-    EXPECT_EQ (inserts[2].routes, (std::vector<std::int32_t> { 0 }));
+    EXPECT_EQ (inserts[1].routes, (std::vector<std::int32_t>{1, 3}));
+    EXPECT_EQ (inserts[2].routes, (std::vector<std::int32_t>{0}));
     EXPECT_EQ (inserts[0].volume, 12800);
     EXPECT_EQ (inserts[0].pan, -6400);
     EXPECT_EQ (inserts[1].volume, 16000);
@@ -176,7 +177,7 @@ TEST (FlpMixerRead, automationMarksWhatItMovesAndIncompleteLinksStopAllLevels)
     const auto read = readProject (stream);
     const auto& inserts = read.project.inserts;
     ASSERT_EQ (inserts.size(), 4u);
-    EXPECT_EQ (read.project.automatedChannels, (std::vector<std::int32_t> { 0 }));
+    EXPECT_EQ (read.project.automatedChannels, (std::vector<std::int32_t>{0}));
     EXPECT_TRUE (inserts[1].volumeAutomated);
     EXPECT_FALSE (inserts[1].panAutomated);
     EXPECT_TRUE (inserts[2].panAutomated);
@@ -188,7 +189,7 @@ TEST (FlpMixerRead, automationMarksWhatItMovesAndIncompleteLinksStopAllLevels)
     few.version ("20.8.4.2576");
     few.word (0x40, 0).byte (0x15, 5).word (0x40, 1).byte (0x15, 5).data (0xE3, link (5));
     const auto fewLinks = readProject (few);
-    EXPECT_EQ (fewLinks.project.automatedChannels, (std::vector<std::int32_t> { 5 }));
+    EXPECT_EQ (fewLinks.project.automatedChannels, (std::vector<std::int32_t>{5}));
     EXPECT_TRUE (fewLinks.project.automationLinksIncomplete);
 
     FlpStream oddSize;
@@ -203,14 +204,14 @@ TEST (FlpMixerRead, automationClipNamesAndDefaultRoutes)
         const char* name;
         std::optional<std::pair<std::int32_t, bool>> parameter;
     } names[] = {
-        { "Insert 3 - Volume", std::pair { 3, true } },
-        { "Insert 12 - Panning", std::pair { 12, false } },
-        { "Insert 999 - Volume (2)", std::pair { 999, true } },
-        { "Insert 1000 - Volume", std::nullopt },
-        { "Insert  - Volume", std::nullopt },
-        { "Insert 3 - Pitch", std::nullopt },
-        { "insert 3 - Volume", std::nullopt },
-        { "Insert ", std::nullopt },
+        {"Insert 3 - Volume", std::pair{3, true}},
+        {"Insert 12 - Panning", std::pair{12, false}},
+        {"Insert 999 - Volume (2)", std::pair{999, true}},
+        {"Insert 1000 - Volume", std::nullopt},
+        {"Insert  - Volume", std::nullopt},
+        {"Insert 3 - Pitch", std::nullopt},
+        {"insert 3 - Volume", std::nullopt},
+        {"Insert ", std::nullopt},
     };
     for (const auto& test : names)
     {
@@ -224,15 +225,15 @@ TEST (FlpMixerRead, automationClipNamesAndDefaultRoutes)
     }
 
     std::vector<FlpInsert> inserts (104);
-    inserts[0].routes = { 100, 101, 102, 103 };
+    inserts[0].routes = {100, 101, 102, 103};
     for (std::size_t i = 1; i < 104; ++i)
-        inserts[i].routes = { 0, 100, 101, 102, 103 };
+        inserts[i].routes = {0, 100, 101, 102, 103};
     auto partial = inserts;
-    partial[50].routes = { 0, 100, 101, 102 };
+    partial[50].routes = {0, 100, 101, 102};
     dropDefaultInsertRoutes (inserts);
-    EXPECT_EQ (inserts[0].routes, (std::vector<std::int32_t> { 100, 101, 102, 103 }));
+    EXPECT_EQ (inserts[0].routes, (std::vector<std::int32_t>{100, 101, 102, 103}));
     for (std::size_t i = 1; i < 104; ++i)
-        EXPECT_EQ (inserts[i].routes, (std::vector<std::int32_t> { 0 })) << i;
+        EXPECT_EQ (inserts[i].routes, (std::vector<std::int32_t>{0})) << i;
     dropDefaultInsertRoutes (partial);
     EXPECT_EQ (partial[1].routes.size(), 5u);
 }

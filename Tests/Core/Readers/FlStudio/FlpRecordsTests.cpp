@@ -35,19 +35,19 @@ TEST (FlpRecords, textsDecodeOrFailWhole)
         std::string text;
         std::string error;
     } cases[] = {
-        { "8-bit up to zero", { 0x4B, 0x69, 0x63, 0x6B, 0x00, 0x78 }, true, "Kick", "" },
+        {"8-bit up to zero", {0x4B, 0x69, 0x63, 0x6B, 0x00, 0x78}, true, "Kick", ""},
         // A byte of the code page keeps the old project's path.
-        { "8-bit code page", { 0x43, 0x61, 0x66, 0xE9 }, true, "Caf\xC3\xA9", "" },
-        { "8-bit euro and umlaut", { 0x80, 0xFC }, true, "\xE2\x82\xAC\xC3\xBC", "" },
-        { "8-bit control", { 0x41, 0x09, 0x42 }, true, "", "Bytes 410942" },
-        { "8-bit empty", {}, true, "", "" },
-        { "UTF-16 up to zero", { 0x41, 0x00, 0x42, 0x00, 0x00, 0x00, 0x43, 0x00 }, false, "AB", "" },
-        { "UTF-16 two bytes", { 0xE9, 0x00 }, false, "\xC3\xA9", "" },
-        { "UTF-16 three bytes", { 0xAC, 0x20 }, false, "\xE2\x82\xAC", "" },
-        { "UTF-16 odd byte", { 0x41, 0x00, 0x42 }, false, "A", "" },
-        { "UTF-16 one byte", { 0x41 }, false, "", "" },
-        { "UTF-16 tab", { 0x41, 0x00, 0x09, 0x00 }, false, "", "Bytes 41000900" },
-        { "UTF-16 surrogates", { 0x3D, 0xD8, 0x00, 0xDE }, false, "", "Bytes 3dd800de" },
+        {"8-bit code page", {0x43, 0x61, 0x66, 0xE9}, true, "Caf\xC3\xA9", ""},
+        {"8-bit euro and umlaut", {0x80, 0xFC}, true, "\xE2\x82\xAC\xC3\xBC", ""},
+        {"8-bit control", {0x41, 0x09, 0x42}, true, "", "Bytes 410942"},
+        {"8-bit empty", {}, true, "", ""},
+        {"UTF-16 up to zero", {0x41, 0x00, 0x42, 0x00, 0x00, 0x00, 0x43, 0x00}, false, "AB", ""},
+        {"UTF-16 two bytes", {0xE9, 0x00}, false, "\xC3\xA9", ""},
+        {"UTF-16 three bytes", {0xAC, 0x20}, false, "\xE2\x82\xAC", ""},
+        {"UTF-16 odd byte", {0x41, 0x00, 0x42}, false, "A", ""},
+        {"UTF-16 one byte", {0x41}, false, "", ""},
+        {"UTF-16 tab", {0x41, 0x00, 0x09, 0x00}, false, "", "Bytes 41000900"},
+        {"UTF-16 surrogates", {0x3D, 0xD8, 0x00, 0xDE}, false, "", "Bytes 3dd800de"},
     };
     for (const auto& test : cases)
     {
@@ -59,7 +59,7 @@ TEST (FlpRecords, textsDecodeOrFailWhole)
 
     Bytes long30;
     for (int i = 0; i < 15; ++i)
-        long30.insert (long30.end(), { 0x01, 0x00 });
+        long30.insert (long30.end(), {0x01, 0x00});
     std::string error;
     EXPECT_EQ (readFlText (long30.data(), long30.size(), false, error), "");
     std::string digits;
@@ -75,9 +75,9 @@ TEST (FlpRecords, recordSizesFollowTheVersion)
         std::uint32_t major, minor;
         std::size_t note, item, release;
     } cases[] = {
-        { 0, 0, 0, 0, 0 },    { 1, 0, 20, 28, 0 },  { 8, 9, 20, 28, 0 },  { 9, 0, 24, 32, 0 },  { 11, 5, 24, 32, 0 },
-        { 12, 0, 24, 32, 18 }, { 20, 8, 24, 32, 18 }, { 21, 0, 24, 60, 18 }, { 24, 9, 24, 60, 18 }, { 25, 1, 24, 80, 18 },
-        { 26, 0, 24, 0, 18 },  { 26, 1, 24, 88, 18 }, { 27, 0, 24, 88, 18 },
+        {0, 0, 0, 0, 0},     {1, 0, 20, 28, 0},   {8, 9, 20, 28, 0},   {9, 0, 24, 32, 0},   {11, 5, 24, 32, 0},
+        {12, 0, 24, 32, 18}, {20, 8, 24, 32, 18}, {21, 0, 24, 60, 18}, {24, 9, 24, 60, 18}, {25, 1, 24, 80, 18},
+        {26, 0, 24, 0, 18},  {26, 1, 24, 88, 18}, {27, 0, 24, 88, 18},
     };
     for (const auto& test : cases)
     {
@@ -97,12 +97,12 @@ TEST (FlpRecords, recordSizesFollowTheVersion)
 TEST (FlpRecords, notesOfEachRecordSizeAreReadWithTheirVelocities)
 {
     const std::vector<NoteRecord> records = {
-        { 0, 0x4000, 2, 96, 60, 100, 70 },
-        { 96, 0x4008, 3, 48, 200, 128, 64 },
-        { 0x01020304, 0x4010, 65535, 0xFFFFFFFF, 0, 0, 0 },
+        {0, 0x4000, 2, 96, 60, 100, 70},
+        {96, 0x4008, 3, 48, 200, 128, 64},
+        {0x01020304, 0x4010, 65535, 0xFFFFFFFF, 0, 0, 0},
     };
     for (const auto& [major, size, withRelease] :
-         { std::tuple { 8u, (std::size_t) 20, false }, { 11u, 24, false }, { 12u, 24, true } })
+         {std::tuple{8u, (std::size_t)20, false}, {11u, 24, false}, {12u, 24, true}})
     {
         const auto payload = noteList (records, size);
         FlpPattern pattern;
@@ -117,10 +117,11 @@ TEST (FlpRecords, notesOfEachRecordSizeAreReadWithTheirVelocities)
             EXPECT_EQ (note.length, records[i].length);
             EXPECT_EQ (note.key, records[i].key);
             EXPECT_EQ (note.velocity, records[i].velocity);
-            EXPECT_EQ (note.releaseVelocity, withRelease ? std::optional<std::int32_t> (records[i].release) : std::nullopt)
+            EXPECT_EQ (note.releaseVelocity,
+                       withRelease ? std::optional<std::int32_t> (records[i].release) : std::nullopt)
                 << major;
         }
-        EXPECT_EQ (flags, (ReasonTally { { "16400", 1 } })) << major;
+        EXPECT_EQ (flags, (ReasonTally{{"16400", 1}})) << major;
     }
 
     Bytes curves;
@@ -140,7 +141,7 @@ TEST (FlpRecords, notesOfEachRecordSizeAreReadWithTheirVelocities)
 TEST (FlpRecords, thePlaylistItemSizeIsFoundInTheData)
 {
     const auto items = [] (std::size_t size, std::size_t count)
-    { return playlist (std::vector<PlaylistItem> (count, PlaylistItem {}), size); };
+    { return playlist (std::vector<PlaylistItem> (count, PlaylistItem{}), size); };
     // 48 would also divide 96, but the smallest size whose items all carry 0x5000 wins.
     EXPECT_EQ (detectFlpPlaylistItemSize (items (32, 3).data(), 96), 32u);
     EXPECT_EQ (detectFlpPlaylistItemSize (items (80, 3).data(), 240), 80u);
@@ -155,7 +156,7 @@ TEST (FlpRecords, thePlaylistItemSizeIsFoundInTheData)
 
 TEST (FlpRecords, playlistItemsOfEachSizeAndFormBecomePatternOrClipItems)
 {
-    for (const std::size_t size : { 28u, 32u, 60u, 80u, 88u })
+    for (const std::size_t size : {28u, 32u, 60u, 80u, 88u})
     {
         PlaylistItem pattern;
         pattern.position = 960;
@@ -175,7 +176,7 @@ TEST (FlpRecords, playlistItemsOfEachSizeAndFormBecomePatternOrClipItems)
         PlaylistItem oldOther;
         oldOther.base = 0;
         oldOther.index = 12;
-        const auto payload = playlist ({ pattern, clip, old, oddBase, oldOther }, size);
+        const auto payload = playlist ({pattern, clip, old, oddBase, oldOther}, size);
 
         FlpProject project;
         ReasonTally tally;
@@ -200,8 +201,8 @@ TEST (FlpRecords, playlistItemsOfEachSizeAndFormBecomePatternOrClipItems)
 
         // Above 32 bytes a base of 0 is no old form but an unknown base.
         const ReasonTally expected = oldFormAllowed
-                                         ? ReasonTally { { "alte Form, Sockel 16384", 1 }, { "alte Form, Sockel 0", 1 } }
-                                         : ReasonTally { { "alte Form, Sockel 0", 2 }, { "alte Form, Sockel 16384", 1 } };
+                                         ? ReasonTally{{"alte Form, Sockel 16384", 1}, {"alte Form, Sockel 0", 1}}
+                                         : ReasonTally{{"alte Form, Sockel 0", 2}, {"alte Form, Sockel 16384", 1}};
         EXPECT_EQ (tally, expected) << size;
     }
 }

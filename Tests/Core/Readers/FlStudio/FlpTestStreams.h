@@ -101,12 +101,12 @@ public:
     /** The whole file: "FLhd", 6, format 0, the channel count, the PPQ, "FLdt", L, events. */
     Bytes file (std::uint16_t ppq = 96, std::uint16_t channels = 0) const
     {
-        Bytes out { 'F', 'L', 'h', 'd' };
+        Bytes out{'F', 'L', 'h', 'd'};
         putLe (out, 6, 4);
         putLe (out, 0, 2);
         putLe (out, channels, 2);
         putLe (out, ppq, 2);
-        out.insert (out.end(), { 'F', 'L', 'd', 't' });
+        out.insert (out.end(), {'F', 'L', 'd', 't'});
         putLe (out, events.size(), 4);
         out.insert (out.end(), events.begin(), events.end());
         return out;
@@ -174,8 +174,8 @@ inline void appendCurvePoint (Bytes& out, std::uint32_t position, std::uint8_t k
                               std::uint8_t channel, std::uint8_t flags, std::int32_t value)
 {
     putLe (out, position, 4);
-    out.insert (out.end(), { kind, param, channel, flags });
-    putLe (out, (std::uint32_t) value, 4);
+    out.insert (out.end(), {kind, param, channel, flags});
+    putLe (out, (std::uint32_t)value, 4);
 }
 
 /** One playlist item of the given size in the current form (base 0x5000),
