@@ -35,7 +35,7 @@ public:
     explicit ByteCursor (std::span<const std::uint8_t> bytes) noexcept : ByteCursor (bytes.data(), bytes.size()) {}
 
     /** No read has failed. */
-    bool ok() const noexcept { return !failed; }
+    bool ok() const noexcept { return ! failed; }
 
     /** Marks the cursor failed, as a read that did not fit would. */
     void fail() noexcept { failed = true; }
@@ -47,13 +47,13 @@ public:
     std::size_t remaining() const noexcept { return failed ? 0 : length - pos; }
 
     /** Not failed, and every byte read. */
-    bool atEnd() const noexcept { return !failed && pos == length; }
+    bool atEnd() const noexcept { return ! failed && pos == length; }
 
     /** True when count items of width bytes each remain (without overflow for
         any count a file may claim); false once failed. */
     bool fits (std::uint64_t count, std::uint64_t width = 1) const noexcept
     {
-        return !failed && (width == 0 || count <= remaining() / width);
+        return ! failed && (width == 0 || count <= remaining() / width);
     }
 
     /** Moves to an offset from the start; beyond the end fails. */
@@ -64,31 +64,31 @@ public:
             failed = true;
             return false;
         }
-        pos = (std::size_t)offset;
+        pos = (std::size_t) offset;
         return true;
     }
 
     bool skip (std::uint64_t count) noexcept { return take (count) != nullptr; }
 
-    std::uint8_t u8() noexcept { return (std::uint8_t)read<1, false>(); }
-    std::uint16_t u16le() noexcept { return (std::uint16_t)read<2, false>(); }
-    std::uint16_t u16be() noexcept { return (std::uint16_t)read<2, true>(); }
-    std::uint32_t u24le() noexcept { return (std::uint32_t)read<3, false>(); }
-    std::uint32_t u24be() noexcept { return (std::uint32_t)read<3, true>(); }
-    std::uint32_t u32le() noexcept { return (std::uint32_t)read<4, false>(); }
-    std::uint32_t u32be() noexcept { return (std::uint32_t)read<4, true>(); }
+    std::uint8_t u8() noexcept { return (std::uint8_t) read<1, false>(); }
+    std::uint16_t u16le() noexcept { return (std::uint16_t) read<2, false>(); }
+    std::uint16_t u16be() noexcept { return (std::uint16_t) read<2, true>(); }
+    std::uint32_t u24le() noexcept { return (std::uint32_t) read<3, false>(); }
+    std::uint32_t u24be() noexcept { return (std::uint32_t) read<3, true>(); }
+    std::uint32_t u32le() noexcept { return (std::uint32_t) read<4, false>(); }
+    std::uint32_t u32be() noexcept { return (std::uint32_t) read<4, true>(); }
     std::uint64_t u64le() noexcept { return read<8, false>(); }
     std::uint64_t u64be() noexcept { return read<8, true>(); }
 
-    std::int8_t s8() noexcept { return (std::int8_t)u8(); }
-    std::int16_t s16le() noexcept { return (std::int16_t)u16le(); }
-    std::int16_t s16be() noexcept { return (std::int16_t)u16be(); }
+    std::int8_t s8() noexcept { return (std::int8_t) u8(); }
+    std::int16_t s16le() noexcept { return (std::int16_t) u16le(); }
+    std::int16_t s16be() noexcept { return (std::int16_t) u16be(); }
     std::int32_t s24le() noexcept { return signExtend24 (u24le()); }
     std::int32_t s24be() noexcept { return signExtend24 (u24be()); }
-    std::int32_t s32le() noexcept { return (std::int32_t)u32le(); }
-    std::int32_t s32be() noexcept { return (std::int32_t)u32be(); }
-    std::int64_t s64le() noexcept { return (std::int64_t)u64le(); }
-    std::int64_t s64be() noexcept { return (std::int64_t)u64be(); }
+    std::int32_t s32le() noexcept { return (std::int32_t) u32le(); }
+    std::int32_t s32be() noexcept { return (std::int32_t) u32be(); }
+    std::int64_t s64le() noexcept { return (std::int64_t) u64le(); }
+    std::int64_t s64be() noexcept { return (std::int64_t) u64be(); }
 
     /** IEEE 754 single and double precision. */
     float f32le() noexcept { return std::bit_cast<float> (u32le()); }
@@ -108,7 +108,7 @@ public:
     /** True when the next bytes are the text; reads nothing. False once failed. */
     bool startsWith (std::string_view expected) const noexcept
     {
-        return !failed && expected.size() <= length - pos &&
+        return ! failed && expected.size() <= length - pos &&
                (expected.empty() || std::memcmp (start + pos, expected.data(), expected.size()) == 0);
     }
 
@@ -117,14 +117,14 @@ public:
     {
         const auto* first = take (count);
         return first == nullptr ? std::span<const std::uint8_t>()
-                                : std::span<const std::uint8_t> (first, (std::size_t)count);
+                                : std::span<const std::uint8_t> (first, (std::size_t) count);
     }
 
     /** The next count bytes as characters; empty when they do not fit. */
     std::string_view text (std::uint64_t count) noexcept
     {
         const auto* first = take (count);
-        return first == nullptr ? std::string_view() : std::string_view ((const char*)first, (std::size_t)count);
+        return first == nullptr ? std::string_view() : std::string_view ((const char*) first, (std::size_t) count);
     }
 
     /** A cursor over the next count bytes, which this one moves past; a failed
@@ -132,7 +132,7 @@ public:
     ByteCursor sub (std::uint64_t count) noexcept
     {
         const auto* first = take (count);
-        ByteCursor part (first, first == nullptr ? 0 : (std::size_t)count);
+        ByteCursor part (first, first == nullptr ? 0 : (std::size_t) count);
         part.failed = first == nullptr;
         return part;
     }
@@ -155,7 +155,7 @@ private:
             return nullptr;
         }
         const auto* first = start + pos;
-        pos += (std::size_t)count;
+        pos += (std::size_t) count;
         return first;
     }
 

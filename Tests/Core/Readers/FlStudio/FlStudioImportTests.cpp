@@ -12,6 +12,7 @@
 #include "Core/Readers/Common/SampleFolderIndex.h"
 #include "Core/Readers/FlStudio/FlRawWalk.h"
 #include "Core/Readers/FlStudio/FlpTestStreams.h"
+#include "Core/Update/Scan/ImportErrorTexts.h"
 #include "Support/TestSupport.h"
 #include "Support/ZipWriter.h"
 
@@ -100,6 +101,7 @@ TEST (FlStudioImport, filesThatCannotBeReadFailWithTheirTexts)
     const auto text = temp.file ("notes.flp");
     ASSERT_TRUE (text.replaceWithText ("these are my notes, not a project"));
     EXPECT_EQ (import (text).error, "FL-Studio-Datei nicht lesbar: kein FLhd am Anfang");
+    EXPECT_EQ (importErrorText (import (text).error), "FL Studio file not readable: not an FL Studio project");
 
     FlpStream noVersion;
     noVersion.word (0x40, 0);
