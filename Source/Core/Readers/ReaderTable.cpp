@@ -5,6 +5,7 @@
 #include "Core/Readers/Common/PackageProbes.h"
 #include "Core/Readers/Common/ReaderDispatch.h"
 #include "Core/Readers/DawProject/DawProjectImport.h"
+#include "Core/Readers/FlStudio/FlStudioImport.h"
 
 #include <functional>
 #include <vector>
@@ -35,7 +36,10 @@ const std::vector<ReaderRow>& readerTable()
               const std::string& uid, ScanContext* context)
           { importAbletonSet (result, file, index, choices, uid, context); } },
         { extension ("bwproject"), "Bitwig Studio", nullptr },
-        { extension ("flp"), "FL Studio", nullptr },
+        { extension ("flp"), "FL Studio",
+          [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
+              const std::string& uid, ScanContext* context)
+          { importFlStudioProject (result, file, index, choices, uid, context); } },
         { extension ("perf;dpdoc;dp"), "Digital Performer", nullptr },
         { extension ("mdproject"), "MorningDAW", nullptr },
         // A KCS song may also end in ".all"; its content test comes with the KCS

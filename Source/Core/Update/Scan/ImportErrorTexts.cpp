@@ -239,6 +239,7 @@ const std::vector<std::pair<const char*, const char*>>& renamedDetails()
         { "The GoatTracker file could not be read", "the GoatTracker file could not be read" },
         { "Converted GoatTracker project could not be read", "converted GoatTracker project could not be read" },
         { "sequence file is corrupt", "a sequence file is corrupt" },
+        { "kein FLhd am Anfang", "not an FL Studio project" },
         { "verschlossen", "Reason song from an older Reason version or a demo song: its content is locked" },
         { "locked", "Reason song from an older Reason version or a demo song: its content is locked" },
     };

@@ -22,7 +22,6 @@ TEST (ReaderDispatch, everyProjectExtensionReachesTheRowOfItsFormat)
         { "Song.sid", "SID" },
         { "Song.mus", "Sidplayer" },
         { "Song.bwproject", "Bitwig Studio" },
-        { "Song.flp", "FL Studio" },
         { "Song.perf", "Digital Performer" },
         { "Song.dpdoc", "Digital Performer" },
         { "Song.dp", "Digital Performer" },
@@ -77,6 +76,13 @@ TEST (ReaderDispatch, everyProjectExtensionReachesTheRowOfItsFormat)
     const auto set = temp.file ("Song.ALS");
     writeBytes (set, "some bytes");
     EXPECT_TRUE (scanProjectFile (set, nullptr, nullptr, {}).error.startsWith ("Nicht entpackbar: "));
+
+    // So do FL Studio projects.
+    const auto song = temp.file ("Song.flp");
+    writeBytes (song, "some bytes");
+    const auto flError = scanProjectFile (song, nullptr, nullptr, {}).error;
+    EXPECT_EQ (flError, "FL-Studio-Datei nicht lesbar: zu kurz fuer den Kopf: 10 Byte");
+    EXPECT_EQ (classifyScanError (flError), "reader");
 
     // Packages are folders: LUNA first, then Logic and GarageBand.
     temp.file ("Session.luna").createDirectory();

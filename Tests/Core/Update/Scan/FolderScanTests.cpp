@@ -184,7 +184,7 @@ TEST_F (FolderScanTest, aTreeIsStoredOnceWithoutChangingAFileAndAnUnchangedTreeI
     const auto* live = entryNamed (progress, "Beat.flp");
     ASSERT_NE (live, nullptr);
     EXPECT_EQ (live->state, State::failed);
-    EXPECT_EQ (live->message, "Format noch nicht lesbar: FL Studio");
+    EXPECT_EQ (live->message, "FL-Studio-Datei nicht lesbar: zu kurz fuer den Kopf: 7 Byte");
     const auto* pack = entryNamed (progress, "Pack.logicx");
     ASSERT_NE (pack, nullptr);
     EXPECT_EQ (pack->state, State::failed);
@@ -235,9 +235,9 @@ TEST_F (FolderScanTest, aFailingProjectIsCountedAndReportedWithItsTextAndTheRead
     EXPECT_EQ (entryNamed (progress, "a corrupt.dawproject")->state, State::failed);
     EXPECT_TRUE (entryNamed (progress, "a corrupt.dawproject")->message.isNotEmpty());
     EXPECT_EQ (entryNamed (progress, "b without document.dawproject")->message, "Archiv enthaelt project.xml nicht");
-    EXPECT_EQ (entryNamed (progress, "d beat.flp")->message, "Format noch nicht lesbar: FL Studio");
+    EXPECT_EQ (entryNamed (progress, "d beat.flp")->message, "FL-Studio-Datei nicht lesbar: zu kurz fuer den Kopf: 7 Byte");
     EXPECT_TRUE (log.contains ("Scan | not readable | " + root.getChildFile ("d beat.flp").getFullPathName()
-                               + " | Format noch nicht lesbar: FL Studio"));
+                               + " | FL-Studio-Datei nicht lesbar: zu kurz fuer den Kopf: 7 Byte"));
 
     std::map<juce::String, juce::String> categories;
     for (const auto& failure : progress.failures)
