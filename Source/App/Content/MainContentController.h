@@ -1,0 +1,102 @@
+#pragma once
+
+// The logic of the main content without its views: the first screen after the
+// library start, the main tab and its setting, the interface state and options
+// read at construction, the busy timer's rule, the guards, and the stop of a
+// scan at quit. The main content calls it and applies the results to its views.
+
+#include "App/Content/LibraryPort.h"
+#include "App/Shell/PlatformShell.h"
+#include "App/Shell/UiStateSettings.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace sarnik
+{
+/** A library read that the quit must stop. */
+class ScanThreadHandle
+{
+public:
+    virtual ~ScanThreadHandle() = default;
+    /** Stops, waiting up to the time; true when the thread ended. */
+    virtual bool stopForQuit (int timeoutMs) = 0;
+};
+
+/** What keeps the main content's 10 ms timer running. */
+struct BusyWork
+{
+    bool readingActive = false;
+    bool sampleProbeBusy = false;
+    bool studioWaveformsBusy = false;
+    bool similarClipsBusy = false;
+    bool similarSoundsBusy = false;
+    bool exportRunExists = false;
+    bool renderWaiting = false;
+
+    bool any() const
+    {
+        return readingActive || sampleProbeBusy || studioWaveformsBusy || similarClipsBusy || similarSoundsBusy
+               || exportRunExists || renderWaiting;
+    }
+};
+
+class MainContentController
+{
+public:
+    MainContentController (LibraryPort& library, PlatformShell& shell, std::function<double()> clockMs);
+
+    /** The first screen: the start view's texts when the library did not open. */
+    std::optional<StartTexts> startTexts();
+
+    /** Reads the four options (tooltips, typing, motion) at construction. */
+    InterfaceOptions interfaceOptions();
+
+    /** Reads the interface state in its order; while it runs, guarded writers write nothing. */
+    RestoredUiState restoreUiState();
+    bool isRestoring() const { return restoring; }
+
+    /** The main tab shown; writes "main_tab" unless the tour runs. */
+    void showMainTab (int index);
+    int mainTab() const { return currentTab; }
+
+    /** Whether the import dialog opens by itself: library open, no project, no reading, no tour. */
+    bool shouldOpenImportDialog (int projectCount) const;
+
+    /** Whether the timer must run for the work, and whether it must start or stop now. */
+    enum class TimerChange
+    {
+        none,
+        start,
+        stop
+    };
+    static TimerChange busyTimerChange (const BusyWork& work, bool timerRunning);
+
+    /** No export run exists (a library reading does not count). */
+    bool isIdle() const { return ! exportRunning; }
+    void setExportRunning (bool running) { exportRunning = running; }
+
+    /** No scan runs, none waits and the writer has nothing queued. */
+    bool canChangeLibrary();
+
+    /** Stops the scan for the quit, waiting up to 5 s; a thread that does not end is left
+        running, marked left behind, and its objects are kept alive until the process ends. */
+    void stopScanAtQuit (std::unique_ptr<ScanThreadHandle>& scan);
+
+    bool tourActive = false;
+    bool readingActive = false;
+    int waitingReads = 0;
+
+    LibraryPort& library;
+    PlatformShell& shell;
+
+    static constexpr int scanQuitWaitMs = 5000;
+
+private:
+    std::function<double()> clock;
+    bool restoring = false;
+    bool exportRunning = false;
+    int currentTab = 0;
+};
+} // namespace sarnik
