@@ -128,7 +128,7 @@ void ImportDialog::setPhase (int phase)
 juce::Rectangle<int> ImportDialog::cardBounds() const
 {
     const int width = juce::jmin (560, getWidth() - 40);
-    const int height = juce::jmin (260, getHeight() - 40);
+    const int height = juce::jmin (200, getHeight() - 40);
     return { (getWidth() - width) / 2, (getHeight() - height) / 2, juce::jmax (0, width), juce::jmax (0, height) };
 }
 

@@ -15,6 +15,7 @@
 
 #include <X11/keysym.h>
 #include <csignal>
+#include <cstdlib>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -144,6 +145,32 @@ bool near (juce::uint32 a, juce::uint32 b)
     return true;
 }
 
+/** The window's picture once the test holds for it (the program has painted), or the last
+    picture taken when the time runs out. */
+juce::Image captureWhen (const X11Session& x11, const X11Session::Window& window,
+                         const std::function<bool (const juce::Image&)>& painted, int timeoutMs = 15000)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    juce::Image shot;
+    do
+    {
+        shot = x11.capture (window);
+        if (shot.isValid() && painted (shot))
+        {
+            // One more frame, so that children painted after the header are there too.
+            juce::Thread::sleep (300);
+            return x11.capture (window);
+        }
+        juce::Thread::sleep (100);
+    } while (juce::Time::getMillisecondCounter() < deadline);
+    return shot;
+}
+
+bool headerPainted (const juce::Image& shot)
+{
+    return shot.getWidth() > 1000 && near (rgb (shot, shot.getWidth() - 100, 2), 0xff1a1d21u);
+}
+
 /** The library, opened as another program would: settings and counts. */
 struct Library
 {
@@ -204,8 +231,8 @@ TEST_F (WindowTest, AFirstStartShowsTheTabBarAndOpensTheImportDialog)
     ASSERT_TRUE (window.has_value());
     EXPECT_EQ (window->bounds.getWidth(), 1100);
     EXPECT_EQ (window->bounds.getHeight(), 700);
-    juce::Thread::sleep (400);
-    const auto shot = x11.capture (*window);
+    const auto shot = captureWhen (x11, *window, [] (const juce::Image& i)
+                                   { return headerPainted (i) && near (rgb (i, 550, 400), 0xff212429u); });
     saveScreenshot (shot, "first-start");
 
     // The header band, its bottom line, and the accent bar on the selected tab
@@ -226,6 +253,28 @@ TEST_F (WindowTest, AFirstStartShowsTheTabBarAndOpensTheImportDialog)
     EXPECT_EQ (run.waitForExit (20000), 0);
     EXPECT_EQ (logLines (data).strings.getLast().fromFirstOccurrenceOf (" ", false, false), "---- end of session");
     EXPECT_FALSE (data.getChildFile ("running").exists());
+    EXPECT_EQ (Library (data).setting ("window_state"), "") << "nothing moved, nothing saved";
+    EXPECT_EQ (Library (data).setting ("main_tab"), "0");
+}
+
+TEST (Program, APluginJobOrAMissingDisplayEndsAtOnceWithoutALog)
+{
+    TempFolder folder;
+    const auto data = folder.file ("data");
+    const struct
+    {
+        const char* argument;
+        const char* display;
+        int expected;
+    } cases[] = { { "--vst3-kind", ":0", 3 }, { "", "", 2 } };
+    for (const auto& c : cases)
+    {
+        const auto command = juce::String ("env SARNIK_DATA_DIR='") + data.getFullPathName() + "' DISPLAY='" + c.display
+                             + "' '" + SARNIK_PROGRAM + "' " + c.argument + " 2>/dev/null";
+        const int status = std::system (command.toRawUTF8());
+        EXPECT_EQ (WEXITSTATUS (status), c.expected) << c.argument;
+        EXPECT_FALSE (data.exists()) << "no data folder, log or run marker";
+    }
 }
 
 TEST_F (WindowTest, ALibraryFileThatIsNoDatabaseShowsTheFailureText)
@@ -235,8 +284,7 @@ TEST_F (WindowTest, ALibraryFileThatIsNoDatabaseShowsTheFailureText)
     ProgramRun run (x11, data);
     const auto window = x11.waitForWindow ("Sarnik", isMainWindow, 20000);
     ASSERT_TRUE (window.has_value());
-    juce::Thread::sleep (400);
-    const auto shot = x11.capture (*window);
+    const auto shot = captureWhen (x11, *window, headerPainted);
     saveScreenshot (shot, "failure-text");
 
     EXPECT_TRUE (logHas (data, "Database | not open | "));
@@ -275,8 +323,9 @@ TEST_F (WindowTest, AnUpgradeLongerThanHalfASecondShowsTheWaitWindow)
     const auto wait = x11.waitForWindow ("Sarnik", isWaitWindow, 15000);
     ASSERT_TRUE (wait.has_value()) << logLines (data).joinIntoString ("\n");
     EXPECT_TRUE (x11.windowsTitled ("Sarnik").size() == 1) << "the main window shows beside the wait window";
+    // The card fades in from 0.4 s and is fully there from 0.65 s of the wait.
     juce::Thread::sleep (800);
-    const auto shot = x11.capture (*wait);
+    const auto shot = captureWhen (x11, *wait, [] (const juce::Image& i) { return near (rgb (i, 5, 5), 0xff17191cu); });
     saveScreenshot (shot, "wait-view");
     // The card's play-head and notes are orange, on the dark view.
     EXPECT_EQ (rgb (shot, 5, 5), 0xff17191cu);
@@ -310,12 +359,19 @@ TEST_F (WindowTest, AQuitWhileTheWriterHoldsJobsWaitsAndLosesNone)
     // Another connection holds the write lock: the scale changes queue behind it.
     Library other (data);
     ASSERT_TRUE (other.exec ("BEGIN IMMEDIATE"));
-    for (int i = 0; i < 3; ++i)
+    // Three steps up; a key the busy machine lost before the window had the focus is sent again.
+    for (const auto* step : { "UI scale | 1.25", "UI scale | 1.50", "UI scale | 2.00" })
     {
-        x11.sendKey (*window, XK_equal, true);
-        juce::Thread::sleep (300);
+        bool seen = false;
+        for (int attempt = 0; attempt < 4 && ! seen; ++attempt)
+        {
+            const auto now = x11.windowsTitled ("Sarnik");
+            ASSERT_FALSE (now.empty());
+            x11.sendKey (now.front(), XK_equal, true);
+            seen = waitForLog (data, step, 4000);
+        }
+        ASSERT_TRUE (seen) << step;
     }
-    ASSERT_TRUE (waitForLog (data, "UI scale | 2.00", 5000));
     const auto current = x11.windowsTitled ("Sarnik");
     ASSERT_FALSE (current.empty());
     x11.requestClose (current.front());
@@ -361,7 +417,12 @@ TEST_F (WindowTest, EveryWayOfQuittingRunsTheQuitProtocol)
         if (way == Way::closeButton)
             x11.requestClose (*window);
         else if (way == Way::quitShortcut)
-            x11.sendKey (*window, XK_q, true);
+            // A key lost before the window had the focus is sent again.
+            for (int attempt = 0; attempt < 4 && run.waitForExit (0) == -1; ++attempt)
+            {
+                x11.sendKey (*window, XK_q, true);
+                run.waitForExit (4000);
+            }
         else
             run.signal (SIGTERM);
         EXPECT_EQ (run.waitForExit (20000), 0);
@@ -400,8 +461,7 @@ TEST_F (WindowTest, JapaneseAtScaleOneAndAHalf)
     ProgramRun run (x11, data);
     const auto window = x11.waitForWindow ("Sarnik", isMainWindow, 20000);
     ASSERT_TRUE (window.has_value());
-    juce::Thread::sleep (500);
-    const auto shot = x11.capture (*window);
+    const auto shot = captureWhen (x11, *window, headerPainted);
     saveScreenshot (shot, "japanese-scale-1.5");
     EXPECT_TRUE (logHas (data, "Language | ja"));
     EXPECT_TRUE (logHas (data, "UI scale | 1.50"));
