@@ -359,19 +359,28 @@ TEST_F (WindowTest, AQuitWhileTheWriterHoldsJobsWaitsAndLosesNone)
     // Another connection holds the write lock: the scale changes queue behind it.
     Library other (data);
     ASSERT_TRUE (other.exec ("BEGIN IMMEDIATE"));
-    // Three steps up; a key the busy machine lost before the window had the focus is sent again.
-    for (const auto* step : { "UI scale | 1.25", "UI scale | 1.50", "UI scale | 2.00" })
+    // At least three steps up, each a queued write; a key that the busy machine lost
+    // before the window had the focus is sent again. What counts is the last scale shown.
+    auto scaleLines = [&]
     {
-        bool seen = false;
-        for (int attempt = 0; attempt < 4 && ! seen; ++attempt)
-        {
-            const auto now = x11.windowsTitled ("Sarnik");
-            ASSERT_FALSE (now.empty());
-            x11.sendKey (now.front(), XK_equal, true);
-            seen = waitForLog (data, step, 4000);
-        }
-        ASSERT_TRUE (seen) << step;
+        juce::StringArray found;
+        for (const auto& line : logLines (data))
+            if (line.contains ("UI scale | "))
+                found.add (line.fromFirstOccurrenceOf ("UI scale | ", false, false));
+        return found;
+    };
+    for (int attempt = 0; attempt < 12 && scaleLines().size() < 3; ++attempt)
+    {
+        const int before = scaleLines().size();
+        const auto now = x11.windowsTitled ("Sarnik");
+        ASSERT_FALSE (now.empty());
+        x11.sendKey (now.front(), XK_equal, true);
+        for (int waited = 0; waited < 4000 && scaleLines().size() == before; waited += 50)
+            juce::Thread::sleep (50);
     }
+    ASSERT_GE (scaleLines().size(), 3);
+    juce::Thread::sleep (1000);
+    const auto lastScale = scaleLines().strings.getLast();
     const auto current = x11.windowsTitled ("Sarnik");
     ASSERT_FALSE (current.empty());
     x11.requestClose (current.front());
@@ -383,7 +392,8 @@ TEST_F (WindowTest, AQuitWhileTheWriterHoldsJobsWaitsAndLosesNone)
     EXPECT_EQ (run.waitForExit (30000), 0);
 
     // After a restart every queued write is there: the last scale is the one restored.
-    EXPECT_EQ (Library (data).setting ("ui_scale"), "2.00");
+    EXPECT_EQ (Library (data).setting ("ui_scale"), lastScale);
+    const int shownBefore = scaleLines().size();
     {
         ProgramRun again (x11, data);
         ASSERT_TRUE (x11.waitForWindow ("Sarnik", isMainWindow, 20000).has_value());
@@ -391,10 +401,9 @@ TEST_F (WindowTest, AQuitWhileTheWriterHoldsJobsWaitsAndLosesNone)
         again.signal (SIGTERM);
         EXPECT_EQ (again.waitForExit (20000), 0);
     }
-    int restored = 0;
-    for (const auto& line : logLines (data))
-        restored += line.contains ("UI scale | 2.00") ? 1 : 0;
-    EXPECT_EQ (restored, 2) << "the restart did not start at the saved scale";
+    const auto shown = scaleLines();
+    ASSERT_EQ (shown.size(), shownBefore + 1);
+    EXPECT_EQ (shown.strings.getLast(), lastScale) << "the restart did not start at the saved scale";
 }
 
 TEST_F (WindowTest, EveryWayOfQuittingRunsTheQuitProtocol)
