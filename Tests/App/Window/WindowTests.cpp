@@ -30,7 +30,7 @@ namespace
 class ProgramRun
 {
 public:
-    ProgramRun (const X11Session& x11, const juce::File& dataFolder)
+    ProgramRun (const X11Session& x11, const juce::File& dataFolder, const juce::StringArray& arguments = {})
     {
         const std::string program = SARNIK_PROGRAM;
         std::vector<std::string> env;
@@ -45,10 +45,15 @@ public:
         for (auto& e : env)
             envp.push_back (e.data());
         envp.push_back (nullptr);
-        std::string arg0 = program;
-        char* argv[] = { arg0.data(), nullptr };
+        std::vector<std::string> words { program };
+        for (const auto& argument : arguments)
+            words.push_back (argument.toStdString());
+        std::vector<char*> argv;
+        for (auto& word : words)
+            argv.push_back (word.data());
+        argv.push_back (nullptr);
         pid_t child = -1;
-        if (posix_spawn (&child, program.c_str(), nullptr, nullptr, argv, envp.data()) == 0)
+        if (posix_spawn (&child, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) == 0)
             pid = (int) child;
     }
 
@@ -62,6 +67,7 @@ public:
     }
 
     bool started() const { return pid > 0; }
+    int processId() const { return pid; }
 
     /** The exit code once the process has ended within the time; -1 otherwise (still running). */
     int waitForExit (int timeoutMs)
@@ -393,6 +399,7 @@ TEST_F (WindowTest, AQuitWhileTheWriterHoldsJobsWaitsAndLosesNone)
 
     // After a restart every queued write is there: the last scale is the one restored.
     EXPECT_EQ (Library (data).setting ("ui_scale"), lastScale);
+    EXPECT_NE (Library (data).setting ("window_state"), "") << "the resize of the scale change is remembered";
     const int shownBefore = scaleLines().size();
     {
         ProgramRun again (x11, data);
@@ -408,6 +415,7 @@ TEST_F (WindowTest, AQuitWhileTheWriterHoldsJobsWaitsAndLosesNone)
 
 TEST_F (WindowTest, EveryWayOfQuittingRunsTheQuitProtocol)
 {
+    // Each way waits for a writer that holds a job, and ends once the job has landed.
     enum class Way
     {
         closeButton,
@@ -423,21 +431,72 @@ TEST_F (WindowTest, EveryWayOfQuittingRunsTheQuitProtocol)
         ASSERT_TRUE (window.has_value());
         ASSERT_TRUE (waitForLog (data, "Start | window | ms", 5000));
         juce::Thread::sleep (300);
+
+        Library other (data);
+        ASSERT_TRUE (other.exec ("BEGIN IMMEDIATE"));
+        for (int attempt = 0; attempt < 6 && ! logHas (data, "UI scale | "); ++attempt)
+        {
+            x11.sendKey (x11.windowsTitled ("Sarnik").front(), XK_equal, true);
+            waitForLog (data, "UI scale | ", 3000);
+        }
+        ASSERT_TRUE (logHas (data, "UI scale | 1.25"));
+
+        const auto current = x11.windowsTitled ("Sarnik").front();
         if (way == Way::closeButton)
-            x11.requestClose (*window);
-        else if (way == Way::quitShortcut)
-            // A key lost before the window had the focus is sent again.
-            for (int attempt = 0; attempt < 4 && run.waitForExit (0) == -1; ++attempt)
-            {
-                x11.sendKey (*window, XK_q, true);
-                run.waitForExit (4000);
-            }
-        else
+            x11.requestClose (current);
+        else if (way == Way::terminateSignal)
             run.signal (SIGTERM);
-        EXPECT_EQ (run.waitForExit (20000), 0);
+        else
+            for (int attempt = 0; attempt < 6 && ! logHas (data, "Quit | waiting for the writer"); ++attempt)
+            {
+                x11.sendKey (current, XK_q, true);
+                waitForLog (data, "Quit | waiting for the writer", 3000);
+            }
+        ASSERT_TRUE (waitForLog (data, "Quit | waiting for the writer", 10000));
+        juce::Thread::sleep (500);
+        EXPECT_TRUE (run.isRunning());
+
+        other.exec ("COMMIT");
+        EXPECT_EQ (run.waitForExit (30000), 0);
         EXPECT_TRUE (logLines (data).strings.getLast().endsWith ("---- end of session"));
         EXPECT_FALSE (data.getChildFile ("running").exists());
+        EXPECT_EQ (Library (data).setting ("ui_scale"), "1.25");
     }
+}
+
+TEST_F (WindowTest, ARelaunchedProgramWaitsForTheOldOnesEndBeforeItStarts)
+{
+    ProgramRun old (x11, data);
+    ASSERT_TRUE (x11.waitForWindow ("Sarnik", isMainWindow, 20000).has_value());
+    ASSERT_TRUE (waitForLog (data, "Start | window | ms", 5000));
+
+    ProgramRun relaunched (x11, data, { "--after-exit-of", juce::String (old.processId()) });
+    juce::Thread::sleep (1500);
+    EXPECT_TRUE (relaunched.isRunning()) << "it must wait rather than hand over and end";
+    int opened = 0;
+    for (const auto& line : logLines (data))
+        opened += line.endsWith ("Start | log open") ? 1 : 0;
+    EXPECT_EQ (opened, 1);
+
+    old.signal (SIGTERM);
+    EXPECT_EQ (old.waitForExit (20000), 0);
+    auto windowsBuilt = [&]
+    {
+        int count = 0;
+        for (const auto& line : logLines (data))
+            count += line.contains ("Start | window | ms") ? 1 : 0;
+        return count;
+    };
+    for (int waited = 0; waited < 20000 && windowsBuilt() < 2; waited += 50)
+        juce::Thread::sleep (50);
+    EXPECT_EQ (windowsBuilt(), 2) << "the relaunched program did not start after the old one ended";
+    EXPECT_TRUE (x11.waitForWindow ("Sarnik", isMainWindow, 20000).has_value());
+    relaunched.signal (SIGTERM);
+    EXPECT_EQ (relaunched.waitForExit (20000), 0);
+    opened = 0;
+    for (const auto& line : logLines (data))
+        opened += line.endsWith ("Start | log open") ? 1 : 0;
+    EXPECT_EQ (opened, 2);
 }
 
 TEST_F (WindowTest, ASecondStartHandsOverToTheRunningOneAndEnds)
