@@ -233,8 +233,17 @@ TEST_F (WindowTest, AFirstStartShowsTheTabBarAndOpensTheImportDialog)
 {
     ProgramRun run (x11, data);
     ASSERT_TRUE (run.started());
-    const auto window = x11.waitForWindow ("Sarnik", isMainWindow, 20000);
+    // A new library opens well within half a second: no wait window ever shows.
+    bool waitWindowSeen = false;
+    const auto window = x11.waitForWindow ("Sarnik",
+                                           [&] (const X11Session::Window& w)
+                                           {
+                                               waitWindowSeen = waitWindowSeen || isWaitWindow (w);
+                                               return isMainWindow (w);
+                                           },
+                                           20000);
     ASSERT_TRUE (window.has_value());
+    EXPECT_FALSE (waitWindowSeen);
     EXPECT_EQ (window->bounds.getWidth(), 1100);
     EXPECT_EQ (window->bounds.getHeight(), 700);
     const auto shot = captureWhen (x11, *window, [] (const juce::Image& i)

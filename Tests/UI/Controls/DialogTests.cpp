@@ -100,6 +100,22 @@ TEST (SarnikDialog, TheConfirmButtonFollowsTheWordAndThePredicate)
     EXPECT_EQ (calls, 1) << "one result per dialog";
 }
 
+TEST (SarnikDialog, ALongTitleWrapsAndMakesTheBoxTaller)
+{
+    DialogSpec shortSpec;
+    shortSpec.title = "Remove";
+    shortSpec.confirmText = "OK";
+    auto longSpec = shortSpec;
+    longSpec.title = "Remove every project of this folder and all of its sub-folders from the library now";
+    SarnikDialog one (shortSpec, nullptr), two (longSpec, nullptr);
+    one.setBounds (0, 0, 1000, 800);
+    two.setBounds (0, 0, 1000, 800);
+    EXPECT_EQ (one.boxLayout().title.getHeight(), 26);
+    EXPECT_GT (two.boxLayout().title.getHeight(), 26);
+    EXPECT_GT (two.boxLayout().box.getHeight(), one.boxLayout().box.getHeight());
+    EXPECT_EQ (one.boxLayout().box.getWidth(), 440);
+}
+
 TEST (SarnikDialog, WithoutAnAnchorNothingShowsAndNothingIsCalled)
 {
     bool called = false;
