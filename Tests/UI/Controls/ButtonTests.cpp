@@ -68,7 +68,8 @@ TEST (SarnikChoice, CaptionTooltipAndChangeRules)
     EXPECT_EQ (choice.getSelectedText(), "100%");
     EXPECT_EQ (choice.getTooltip(), "UI Scale: 100%");
 
-    juce::PopupMenu::MenuItemIterator items (choice.buildMenu());
+    const auto menu = choice.buildMenu();
+    juce::PopupMenu::MenuItemIterator items (menu);
     int count = 0, ticked = 0, disabled = 0;
     while (items.next())
     {
