@@ -30,7 +30,7 @@ LibraryOutcome StoreLibraryPort::outcome()
 
 int StoreLibraryPort::projectCount()
 {
-    if (! impl->store.isOpen())
+    if (!impl->store.isOpen())
         return -1;
     SarnikDatabase::Statement statement (impl->store.reader(), "SELECT count(*) FROM projects");
     if (statement.stmt == nullptr || sqlite3_step (statement.stmt) != SQLITE_ROW)

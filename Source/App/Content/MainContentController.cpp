@@ -32,27 +32,27 @@ RestoredUiState MainContentController::restoreUiState()
 void MainContentController::showMainTab (int index)
 {
     currentTab = index;
-    if (! tourActive)
+    if (!tourActive)
         library.write ("main_tab", juce::String (index));
 }
 
 bool MainContentController::shouldOpenImportDialog (int projectCount) const
 {
-    return library.isOpen() && projectCount == 0 && ! readingActive && ! tourActive;
+    return library.isOpen() && projectCount == 0 && !readingActive && !tourActive;
 }
 
 MainContentController::TimerChange MainContentController::busyTimerChange (const BusyWork& work, bool timerRunning)
 {
-    if (work.any() && ! timerRunning)
+    if (work.any() && !timerRunning)
         return TimerChange::start;
-    if (! work.any() && timerRunning)
+    if (!work.any() && timerRunning)
         return TimerChange::stop;
     return TimerChange::none;
 }
 
 bool MainContentController::canChangeLibrary()
 {
-    return ! readingActive && waitingReads == 0 && library.pendingWrites() == 0;
+    return !readingActive && waitingReads == 0 && library.pendingWrites() == 0;
 }
 
 void MainContentController::stopScanAtQuit (std::unique_ptr<ScanThreadHandle>& scan)

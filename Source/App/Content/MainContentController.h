@@ -37,8 +37,8 @@ struct BusyWork
 
     bool any() const
     {
-        return readingActive || sampleProbeBusy || studioWaveformsBusy || similarClipsBusy || similarSoundsBusy
-               || exportRunExists || renderWaiting;
+        return readingActive || sampleProbeBusy || studioWaveformsBusy || similarClipsBusy || similarSoundsBusy ||
+               exportRunExists || renderWaiting;
     }
 };
 
@@ -74,7 +74,7 @@ public:
     static TimerChange busyTimerChange (const BusyWork& work, bool timerRunning);
 
     /** No export run exists (a library reading does not count). */
-    bool isIdle() const { return ! exportRunning; }
+    bool isIdle() const { return !exportRunning; }
     void setExportRunning (bool running) { exportRunning = running; }
 
     /** No scan runs, none waits and the writer has nothing queued. */

@@ -25,7 +25,7 @@ juce::String fillPlaceholders (const juce::String& text,
         if (chosen == nullptr)
             break;
         result << text.substring (position, nearest) << chosen->second;
-        position = nearest + (int) std::strlen (chosen->first);
+        position = nearest + (int)std::strlen (chosen->first);
     }
     return result + text.substring (position);
 }

@@ -7,8 +7,9 @@ namespace sarnik
 bool isOpenableAddress (const juce::String& address)
 {
     const auto lower = address.trim().toLowerCase();
-    return address == address.trim() && (lower.startsWith ("http://") || lower.startsWith ("https://") || lower.startsWith ("mailto:"))
-           && ! address.containsAnyOf ("\r\n");
+    return address == address.trim() &&
+           (lower.startsWith ("http://") || lower.startsWith ("https://") || lower.startsWith ("mailto:")) &&
+           !address.containsAnyOf ("\r\n");
 }
 
 LinuxPlatformShell::LinuxPlatformShell (juce::File dataFolder, std::shared_ptr<NativeChoosers> nativeChoosers,
@@ -20,43 +21,43 @@ LinuxPlatformShell::LinuxPlatformShell (juce::File dataFolder, std::shared_ptr<N
 // Full paths begin with "/", so no file name can pass for an option of the opener.
 juce::StringArray LinuxPlatformShell::openCommand (const juce::File& file) const
 {
-    return { opener, file.getFullPathName() };
+    return {opener, file.getFullPathName()};
 }
 
 juce::StringArray LinuxPlatformShell::revealCommand (const juce::File& file) const
 {
     // There is no common way to select a file in every file browser: its folder is opened.
     const auto target = file.isDirectory() ? file : file.getParentDirectory();
-    return { opener, target.getFullPathName() };
+    return {opener, target.getFullPathName()};
 }
 
 juce::StringArray LinuxPlatformShell::urlCommand (const juce::String& address) const
 {
-    return { opener, address };
+    return {opener, address};
 }
 
 juce::StringArray LinuxPlatformShell::relaunchCommand (const juce::File& executable, int pid) const
 {
-    return { executable.getFullPathName(), afterExitOfOption, juce::String (pid) };
+    return {executable.getFullPathName(), afterExitOfOption, juce::String (pid)};
 }
 
 juce::String LinuxPlatformShell::openWithDefaultApp (const juce::File& file)
 {
-    if (! file.exists())
+    if (!file.exists())
         return "File not found: " + file.getFullPathName();
     return spawnDetached (openCommand (file));
 }
 
 juce::String LinuxPlatformShell::revealInFileBrowser (const juce::File& file)
 {
-    if (! file.exists() && ! file.getParentDirectory().isDirectory())
+    if (!file.exists() && !file.getParentDirectory().isDirectory())
         return "File not found: " + file.getFullPathName();
     return spawnDetached (revealCommand (file));
 }
 
 juce::String LinuxPlatformShell::openUrl (const juce::String& address)
 {
-    if (! isOpenableAddress (address))
+    if (!isOpenableAddress (address))
         return "Not a web or mail address";
     return spawnDetached (urlCommand (address));
 }
@@ -64,7 +65,7 @@ juce::String LinuxPlatformShell::openUrl (const juce::String& address)
 juce::String LinuxPlatformShell::relaunchAfterExit()
 {
     const auto executable = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
-    if (! executable.existsAsFile())
+    if (!executable.existsAsFile())
         return "The application was not found at its own location";
     const auto error = spawnDetached (relaunchCommand (executable, currentProcessId()), true);
     return error.isEmpty() ? juce::String() : juce::String ("Could not start the relaunch");
@@ -96,7 +97,7 @@ void LinuxPlatformShell::chooseFileToSave (const juce::String& title, const juce
 
 juce::String RecordingPlatformShell::record (const juce::String& what, const juce::String& argument)
 {
-    calls.push_back ({ what, argument });
+    calls.push_back ({what, argument});
     return failure;
 }
 
@@ -112,7 +113,7 @@ juce::String RecordingPlatformShell::revealInFileBrowser (const juce::File& file
 
 juce::String RecordingPlatformShell::openUrl (const juce::String& address)
 {
-    if (! isOpenableAddress (address))
+    if (!isOpenableAddress (address))
         return "Not a web or mail address";
     return record ("url", address);
 }
@@ -138,7 +139,7 @@ void RecordingPlatformShell::choose (const juce::String& what, const juce::Strin
 
 bool RecordingPlatformShell::answerOpenChooser (const juce::Array<juce::File>& answer)
 {
-    if (! waiting)
+    if (!waiting)
         return false;
     auto done = std::move (waiting);
     waiting = nullptr;

@@ -11,8 +11,8 @@ bool isPluginJobOption (const char* argument)
 {
     if (argument == nullptr)
         return false;
-    for (const auto* option : { "--vst3-class-id", "--vst3-kind", "--vst3-vendor", "--vst3-default-state",
-                                "--vst3-render", "--clap-describe", "--clap-default-state", "--clap-render" })
+    for (const auto* option : {"--vst3-class-id", "--vst3-kind", "--vst3-vendor", "--vst3-default-state",
+                               "--vst3-render", "--clap-describe", "--clap-default-state", "--clap-render"})
         if (std::strcmp (argument, option) == 0)
             return true;
     return false;
@@ -20,7 +20,7 @@ bool isPluginJobOption (const char* argument)
 
 void runPluginJobOption (int argc, char** argv)
 {
-    if (argc < 2 || ! isPluginJobOption (argv[1]))
+    if (argc < 2 || !isPluginJobOption (argv[1]))
         return;
     std::fprintf (stderr, "Sarnik: %s: plugin jobs are not available in this build\n", argv[1]);
     std::exit (pluginJobUnavailableExitCode);

@@ -53,10 +53,10 @@ int startChild (const juce::StringArray& argv, bool newSession, juce::String& er
     posix_spawnattr_destroy (&attributes);
     if (rc != 0)
     {
-        error = juce::String (words[0]) + ": " + std::strerror (rc);
+        error = juce::String (words[0].c_str()) + ": " + juce::String (std::strerror (rc));
         return -1;
     }
-    return (int) pid;
+    return (int)pid;
 }
 } // namespace
 
@@ -66,12 +66,15 @@ juce::String spawnDetached (const juce::StringArray& argv, bool newSession)
     const int pid = startChild (argv, newSession, error);
     if (pid < 0)
         return error;
-    std::thread ([pid] {
-        int status = 0;
-        while (waitpid (pid, &status, 0) < 0 && errno == EINTR)
+    std::thread (
+        [pid]
         {
-        }
-    }).detach();
+            int status = 0;
+            while (waitpid (pid, &status, 0) < 0 && errno == EINTR)
+            {
+            }
+        })
+        .detach();
     return {};
 }
 
@@ -81,7 +84,7 @@ int spawnAndWait (const juce::StringArray& argv, int timeoutMs)
     const int pid = startChild (argv, false, error);
     if (pid < 0)
         return -1;
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, timeoutMs);
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32)juce::jmax (0, timeoutMs);
     for (;;)
     {
         int status = 0;
@@ -92,10 +95,13 @@ int spawnAndWait (const juce::StringArray& argv, int timeoutMs)
             return -1;
         if (juce::Time::getMillisecondCounter() >= deadline)
         {
-            std::thread ([pid] {
-                int status2 = 0;
-                waitpid (pid, &status2, 0);
-            }).detach();
+            std::thread (
+                [pid]
+                {
+                    int status2 = 0;
+                    waitpid (pid, &status2, 0);
+                })
+                .detach();
             return -1;
         }
         juce::Thread::sleep (10);
@@ -106,11 +112,11 @@ bool processExists (int pid)
 {
     if (pid <= 0)
         return false;
-    return ::kill ((pid_t) pid, 0) == 0 || errno == EPERM;
+    return ::kill ((pid_t)pid, 0) == 0 || errno == EPERM;
 }
 
 int currentProcessId()
 {
-    return (int) ::getpid();
+    return (int)::getpid();
 }
 } // namespace sarnik

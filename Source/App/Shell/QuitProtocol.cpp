@@ -6,7 +6,7 @@ namespace sarnik
 {
 namespace
 {
-std::atomic<bool> leftBehind { false };
+std::atomic<bool> leftBehind{false};
 } // namespace
 
 void setScanThreadLeftBehind()
@@ -49,7 +49,7 @@ bool QuitProtocol::libraryReady()
 
 QuitProtocol::Step QuitProtocol::poll (const State& state, double nowMs)
 {
-    if (! pending)
+    if (!pending)
         return Step::wait;
     if (state.writerBusy && nowMs - pollStartMs < writerWaitLimitMs)
         return Step::wait;

@@ -10,7 +10,7 @@ namespace sarnik
 {
 namespace
 {
-int pipeEnds[2] = { -1, -1 };
+int pipeEnds[2] = {-1, -1};
 std::function<void()> quitCall;
 std::function<void()> showCall;
 
@@ -53,17 +53,19 @@ void installQuitSignals (std::function<void()> onQuit, std::function<void()> onS
         juce::LinuxEventLoop::registerFdCallback (pipeEnds[0], drain);
     }
 
-    struct sigaction action {};
+    struct sigaction action
+    {
+    };
     action.sa_handler = onSignal;
     sigemptyset (&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int number : { SIGTERM, SIGINT, SIGUSR1 })
+    for (int number : {SIGTERM, SIGINT, SIGUSR1})
         ::sigaction (number, &action, nullptr);
 }
 
 void removeQuitSignals()
 {
-    for (int number : { SIGTERM, SIGINT, SIGUSR1 })
+    for (int number : {SIGTERM, SIGINT, SIGUSR1})
         ::signal (number, SIG_DFL);
     if (pipeEnds[0] >= 0)
         juce::LinuxEventLoop::unregisterFdCallback (pipeEnds[0]);

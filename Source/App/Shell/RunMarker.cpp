@@ -12,20 +12,20 @@ void log (const juce::String& text)
 /** Deletes a file or folder when it exists; true when it is gone afterwards. */
 bool removeEntry (const juce::File& entry)
 {
-    if (! entry.exists() && ! entry.isSymbolicLink())
+    if (!entry.exists() && !entry.isSymbolicLink())
         return true;
-    if (entry.isDirectory() && ! entry.isSymbolicLink())
+    if (entry.isDirectory() && !entry.isSymbolicLink())
         entry.deleteRecursively (false);
     else
         entry.deleteFile();
-    return ! entry.exists() && ! entry.isSymbolicLink();
+    return !entry.exists() && !entry.isSymbolicLink();
 }
 } // namespace
 
 RunMarker::RunMarker (const juce::File& dataFolder) : markerFile (dataFolder.getChildFile ("running"))
 {
     existed = markerFile.existsAsFile();
-    if (! existed && markerFile.create().failed())
+    if (!existed && markerFile.create().failed())
     {
         log ("Start | run marker not written | " + markerFile.getFullPathName());
         existed = true;
@@ -60,7 +60,7 @@ juce::String runPendingFactoryReset (const juce::File& dataFolder,
                                      const std::function<bool (const juce::File&)>& removeEntry)
 {
     const auto marker = resetMarkerFile (dataFolder);
-    if (! marker.existsAsFile())
+    if (!marker.existsAsFile())
         return {};
 
     log ("Factory reset | started");
@@ -69,26 +69,26 @@ juce::String runPendingFactoryReset (const juce::File& dataFolder,
     // an old WAL left beside a new database would be replayed into it. The log and
     // the shared memory go first, so that a failure leaves the database whole.
     const juce::File database = dataFolder.getChildFile ("sarnik.db");
-    const juce::File companions[] = { dataFolder.getChildFile ("sarnik.db-wal"),
-                                      dataFolder.getChildFile ("sarnik.db-shm") };
+    const juce::File companions[] = {dataFolder.getChildFile ("sarnik.db-wal"),
+                                     dataFolder.getChildFile ("sarnik.db-shm")};
     for (const auto& file : companions)
-        if (! removeEntry (file))
+        if (!removeEntry (file))
         {
             log ("Factory reset | could not remove | " + file.getFileName());
             return "Could not delete the database. The reset will be tried again next time.";
         }
-    if (! removeEntry (database))
+    if (!removeEntry (database))
         return "Could not delete the database. The reset will be tried again next time.";
 
     int count = 3;
-    for (const auto* name : { "usage.json", "usage_preview.json" })
+    for (const auto* name : {"usage.json", "usage_preview.json"})
     {
         if (removeEntry (dataFolder.getChildFile (name)))
             ++count;
         else
             log ("Factory reset | could not remove | " + juce::String (name));
     }
-    for (const auto* name : { "wavecache", "backup", "clips", "tracks", "samples", "look_cache" })
+    for (const auto* name : {"wavecache", "backup", "clips", "tracks", "samples", "look_cache"})
     {
         if (removeEntry (dataFolder.getChildFile (name)))
             ++count;

@@ -46,7 +46,7 @@ int SingleInstance::holderProcessId() const
 bool SingleInstance::askHolderToShowItself() const
 {
     const int pid = holderProcessId();
-    if (pid <= 0 || pid == currentProcessId() || ! processExists (pid))
+    if (pid <= 0 || pid == currentProcessId() || !processExists (pid))
         return false;
     return ::kill (pid, SIGUSR1) == 0;
 }

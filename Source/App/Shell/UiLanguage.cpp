@@ -8,7 +8,7 @@ namespace sarnik
 namespace
 {
 // Written only while the language is applied, before any worker thread exists.
-juce::String currentCode { "en" };
+juce::String currentCode{"en"};
 
 struct LanguageNames
 {
@@ -17,15 +17,14 @@ struct LanguageNames
 };
 
 const LanguageNames systemNames[] = {
-    { "de", { "de", "deu", "ger" } }, { "es", { "es", "spa" } }, { "fr", { "fr", "fra", "fre" } },
-    { "it", { "it", "ita" } },        { "nl", { "nl", "nld", "dut" } }, { "pl", { "pl", "pol" } },
-    { "ja", { "ja", "jpn" } },
+    {"de", {"de", "deu", "ger"}}, {"es", {"es", "spa"}}, {"fr", {"fr", "fra", "fre"}}, {"it", {"it", "ita"}},
+    {"nl", {"nl", "nld", "dut"}}, {"pl", {"pl", "pol"}}, {"ja", {"ja", "jpn"}},
 };
 } // namespace
 
 juce::StringArray uiLanguageCodes()
 {
-    return { "auto", "en", "de", "es", "fr", "it", "nl", "pl", "ja" };
+    return {"auto", "en", "de", "es", "fr", "it", "nl", "pl", "ja"};
 }
 
 juce::String resolveUiLanguage (const juce::String& setting, const juce::String& systemLanguage)
@@ -49,7 +48,7 @@ juce::String resolveUiLanguage (const juce::String& setting, const juce::String&
 
 juce::String builtInTranslation (const juce::String& code)
 {
-    if (code == "en" || ! uiLanguageCodes().contains (code) || code == "auto")
+    if (code == "en" || !uiLanguageCodes().contains (code) || code == "auto")
         return {};
     int size = 0;
     const auto* data = sarnikTranslationData (("translation-" + code + ".txt").toRawUTF8(), size);

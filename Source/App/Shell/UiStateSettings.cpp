@@ -4,7 +4,7 @@ namespace sarnik
 {
 int readNumberSetting (const juce::String& text, int lowest, int highest, int defaultValue)
 {
-    if (text.isEmpty() || ! text.containsOnly ("-0123456789"))
+    if (text.isEmpty() || !text.containsOnly ("-0123456789"))
         return defaultValue;
 
     // A decimal integer up to the first character that is no digit; long texts saturate.
@@ -15,12 +15,12 @@ int readNumberSetting (const juce::String& text, int lowest, int highest, int de
     juce::int64 value = 0;
     while (*p >= '0' && *p <= '9')
     {
-        value = juce::jmin<juce::int64> (value * 10 + (*p - '0'), (juce::int64) 1 << 40);
+        value = juce::jmin<juce::int64> (value * 10 + (*p - '0'), (juce::int64)1 << 40);
         ++p;
     }
     if (negative)
         value = -value;
-    return (int) juce::jlimit<juce::int64> (lowest, highest, value);
+    return (int)juce::jlimit<juce::int64> (lowest, highest, value);
 }
 
 bool readSwitchSetting (const juce::String& text)
@@ -49,7 +49,7 @@ juce::StringArray readCommaList (const juce::String& text)
 
 std::set<juce::String> readSectionState (const juce::String& text)
 {
-    std::set<juce::String> open { "recent", "favorites", "folders" };
+    std::set<juce::String> open{"recent", "favorites", "folders"};
     std::set<juce::String> seen;
     juce::StringArray pairs;
     pairs.addTokens (text, ",", "");
@@ -58,7 +58,7 @@ std::set<juce::String> readSectionState (const juce::String& text)
         const auto key = pair.upToFirstOccurrenceOf ("=", false, false);
         const auto value = pair.fromFirstOccurrenceOf ("=", false, false);
         const bool known = key == "all" || key == "recent" || key == "favorites" || key == "folders";
-        if (! known || ! pair.containsChar ('=') || (value != "0" && value != "1") || seen.count (key) > 0)
+        if (!known || !pair.containsChar ('=') || (value != "0" && value != "1") || seen.count (key) > 0)
             continue;
         seen.insert (key);
         if (value == "1")
@@ -89,9 +89,9 @@ std::optional<WindowPosition> readWindowPosition (const juce::String& text)
     if (pieces.size() != 2)
         return std::nullopt;
     for (const auto& piece : pieces)
-        if (piece.isEmpty() || ! piece.containsOnly ("-0123456789"))
+        if (piece.isEmpty() || !piece.containsOnly ("-0123456789"))
             return std::nullopt;
-    return WindowPosition { pieces[0].getIntValue(), pieces[1].getIntValue() };
+    return WindowPosition{pieces[0].getIntValue(), pieces[1].getIntValue()};
 }
 
 int readStudioSort (const juce::String& text, int studioMode)

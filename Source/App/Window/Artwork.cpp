@@ -13,8 +13,8 @@ juce::Image logoImage()
     g.setColour (juce::Colour (palette::panel));
     g.fillRoundedRectangle (2.0f, 2.0f, 60.0f, 60.0f, 14.0f);
     // A piano-roll of four notes rising towards the accent.
-    const float ys[] = { 40.0f, 30.0f, 34.0f, 18.0f };
-    const float xs[] = { 12.0f, 22.0f, 32.0f, 42.0f };
+    const float ys[] = {40.0f, 30.0f, 34.0f, 18.0f};
+    const float xs[] = {12.0f, 22.0f, 32.0f, 42.0f};
     for (int i = 0; i < 4; ++i)
     {
         g.setColour (i == 3 ? juce::Colour (palette::accent) : juce::Colour (palette::text));
@@ -34,7 +34,7 @@ juce::Image gearImage()
     const int teeth = 8;
     for (int i = 0; i < teeth * 2; ++i)
     {
-        const float angle = juce::MathConstants<float>::twoPi * (float) i / (float) (teeth * 2);
+        const float angle = juce::MathConstants<float>::twoPi * (float)i / (float)(teeth * 2);
         const float r = (i % 2 == 0) ? 21.0f : 16.0f;
         const float a0 = angle - 0.17f, a1 = angle + 0.17f;
         const juce::Point<float> p0 (cx + r * std::sin (a0), cy - r * std::cos (a0));

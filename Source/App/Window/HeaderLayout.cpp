@@ -32,7 +32,7 @@ HeaderLayout computeHeaderLayout (juce::Rectangle<int> area, int tabWidth, int l
 
     if (r.getWidth() >= labelWidth + 6 + t)
         layout.soundLabelArea = takeRight (r, labelWidth + 6).withTrimmedRight (6);
-    if (! layout.soundLabelArea.isEmpty() && r.getWidth() >= 132 + t)
+    if (!layout.soundLabelArea.isEmpty() && r.getWidth() >= 132 + t)
         layout.volumeArea = takeRight (r, 132).withTrimmedRight (12);
 
     if (chipActive)
@@ -56,13 +56,13 @@ HeaderLayout computeHeaderLayout (juce::Rectangle<int> area, int tabWidth, int l
                 layout.chipArea = takeRight (r, width + 6).removeFromLeft (width);
         };
         placeChip();
-        if (layout.chipArea.isEmpty() && ! layout.volumeArea.isEmpty())
+        if (layout.chipArea.isEmpty() && !layout.volumeArea.isEmpty())
         {
             r.setRight (r.getRight() + layout.volumeArea.getWidth() + 12);
             layout.volumeArea = {};
             placeChip();
         }
-        if (layout.chipArea.isEmpty() && ! layout.soundLabelArea.isEmpty())
+        if (layout.chipArea.isEmpty() && !layout.soundLabelArea.isEmpty())
         {
             r.setRight (r.getRight() + layout.soundLabelArea.getWidth() + 6);
             layout.soundLabelArea = {};

@@ -18,8 +18,8 @@ void JuceNativeChoosers::launch (std::unique_ptr<juce::FileChooser> chooser, int
 void JuceNativeChoosers::chooseFolders (const juce::String& title, ChooserResult done)
 {
     launch (std::make_unique<juce::FileChooser> (title, juce::File(), juce::String(), true),
-            juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories
-                | juce::FileBrowserComponent::canSelectMultipleItems,
+            juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories |
+                juce::FileBrowserComponent::canSelectMultipleItems,
             std::move (done));
 }
 
@@ -32,8 +32,8 @@ void JuceNativeChoosers::chooseFileToOpen (const juce::String& title, const juce
 void JuceNativeChoosers::chooseFileToSave (const juce::String& title, const juce::File& proposal, ChooserResult done)
 {
     launch (std::make_unique<juce::FileChooser> (title, proposal, juce::String(), true),
-            juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                | juce::FileBrowserComponent::warnAboutOverwriting,
+            juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
+                juce::FileBrowserComponent::warnAboutOverwriting,
             std::move (done));
 }
 } // namespace sarnik

@@ -22,7 +22,7 @@ LibraryStart::~LibraryStart()
 void LibraryStart::start()
 {
     startTime = juce::Time::getMillisecondCounterHiRes() / 1000.0;
-    if (! startThread())
+    if (!startThread())
         run();
     startTimer (tickMs);
 }
@@ -35,7 +35,7 @@ void LibraryStart::run()
 
 void LibraryStart::timerCallback()
 {
-    if (done.load() && ! delivered)
+    if (done.load() && !delivered)
     {
         deliver();
         return;

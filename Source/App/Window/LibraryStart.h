@@ -41,7 +41,7 @@ private:
     double delay;
     double startTime = 0.0;
     juce::String result;
-    std::atomic<bool> done { false };
+    std::atomic<bool> done{false};
     bool delivered = false;
     std::unique_ptr<UpdateWaitView> waitView;
     std::unique_ptr<juce::DocumentWindow> waitWindow;

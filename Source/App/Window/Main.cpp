@@ -49,7 +49,7 @@ int main (int argc, char** argv)
     waitForEarlierProcess (argc, argv);
 
     sarnik::SingleInstance instance (dataFolderPath());
-    if (! instance.acquire())
+    if (!instance.acquire())
     {
         instance.askHolderToShowItself();
         std::fprintf (stderr, "Sarnik: already running for this data folder; its window is brought to the front\n");
@@ -57,5 +57,5 @@ int main (int argc, char** argv)
     }
 
     juce::JUCEApplicationBase::createInstance = &createApplication;
-    return juce::JUCEApplicationBase::main (argc, (const char**) argv);
+    return juce::JUCEApplicationBase::main (argc, (const char**)argv);
 }

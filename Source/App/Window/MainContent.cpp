@@ -40,7 +40,7 @@ private:
 juce::Path libraryIcon()
 {
     juce::Path p;
-    for (float y : { 2.0f, 6.0f, 10.0f })
+    for (float y : {2.0f, 6.0f, 10.0f})
         p.addRectangle (1.0f, y, 12.0f, 2.0f);
     return p;
 }
@@ -62,27 +62,27 @@ juce::Path dnaIcon()
 {
     juce::Path p;
     const float twoPi = juce::MathConstants<float>::twoPi;
-    for (float phase : { 0.0f, juce::MathConstants<float>::pi })
+    for (float phase : {0.0f, juce::MathConstants<float>::pi})
     {
         bool drawing = false;
         for (int j = 0; j <= 48; ++j)
         {
-            const float angle = (float) j * twoPi / 48.0f;
+            const float angle = (float)j * twoPi / 48.0f;
             const bool hidden = std::cos (angle + phase) < 0.0f && 4.5f * std::abs (std::sin (angle)) < 1.45f;
-            const juce::Point<float> point (7.0f + 4.5f * std::sin (angle + phase), 1.0f + 12.0f * (float) j / 48.0f);
+            const juce::Point<float> point (7.0f + 4.5f * std::sin (angle + phase), 1.0f + 12.0f * (float)j / 48.0f);
             if (hidden)
             {
                 drawing = false;
                 continue;
             }
-            if (! drawing)
+            if (!drawing)
                 p.startNewSubPath (point);
             else
                 p.lineTo (point);
             drawing = true;
         }
     }
-    for (float y : { 3.0f, 5.0f, 9.0f, 11.0f })
+    for (float y : {3.0f, 5.0f, 9.0f, 11.0f})
     {
         p.startNewSubPath (3.1f, y);
         p.lineTo (10.9f, y);
@@ -107,13 +107,13 @@ juce::Path pluginIcon()
 
 int MainContent::titleAreaWidth (bool shown)
 {
-    const int name = (int) std::ceil (uiFont (15.0f, true).getStringWidthFloat ("Sarnik"));
+    const int name = (int)std::ceil (uiFont (15.0f, true).getStringWidthFloat ("Sarnik"));
     return (shown ? 32 : 2) + name;
 }
 
 MainContent::MainContent (::LibraryStore& libraryStore, PlatformShell& shell, bool lastRunUnclean)
     : store (libraryStore), port (libraryStore), controller (port, shell, [] { return nowMs(); }),
-      tabBar ({ TRANS ("Project library"), TRANS ("Filter studio"), TRANS ("Music DNA"), TRANS ("Plugins") },
+      tabBar ({TRANS ("Project library"), TRANS ("Filter studio"), TRANS ("Music DNA"), TRANS ("Plugins")},
               TRANS ("Main views")),
       instrumentPicker (TRANS ("Sound")), uiScaleChoice (TRANS ("UI Scale")),
       studio (TRANS ("Filter studio"), TRANS ("Finds clips and samples across the library.")),
@@ -126,7 +126,7 @@ MainContent::MainContent (::LibraryStore& libraryStore, PlatformShell& shell, bo
     interfaceOptions();
 
     // 2. The main views, hidden until the tab bar shows one.
-    for (auto* view : std::initializer_list<juce::Component*> { &library, &studio, &dna, &plugins })
+    for (auto* view : std::initializer_list<juce::Component*>{&library, &studio, &dna, &plugins})
         addChildComponent (view);
 
     // 6. The interface state, then 7. the tab bar's events and the tab it holds.
@@ -167,11 +167,11 @@ void MainContent::interfaceOptions()
     setMotion (options.motionWaves, options.motionNotes);
 
     addAndMakeVisible (tabBar);
-    tabBar.setTabIcons ({ libraryIcon(), studioIcon(), dnaIcon(), pluginIcon() }, { false, false, true, true });
-    tabBar.setTabOrder ({ 0, 3, 1, 2 });
+    tabBar.setTabIcons ({libraryIcon(), studioIcon(), dnaIcon(), pluginIcon()}, {false, false, true, true});
+    tabBar.setTabOrder ({0, 3, 1, 2});
 
     addAndMakeVisible (instrumentPicker);
-    instrumentPicker.setItems ({ TRANS ("Auto") }, 0);
+    instrumentPicker.setItems ({TRANS ("Auto")}, 0);
 
     juce::StringArray steps;
     for (auto step : uiScaleSteps())
@@ -179,8 +179,8 @@ void MainContent::interfaceOptions()
     uiScaleChoice.setItems (steps, 2);
     uiScaleChoice.onChange = [this] (int index)
     {
-        if (onUiScaleChosen && index >= 0 && index < (int) uiScaleSteps().size())
-            onUiScaleChosen (uiScaleSteps()[(size_t) index]);
+        if (onUiScaleChosen && index >= 0 && index < (int)uiScaleSteps().size())
+            onUiScaleChosen (uiScaleSteps()[(size_t)index]);
     };
     addAndMakeVisible (uiScaleChoice);
 
@@ -217,8 +217,8 @@ void MainContent::decideFirstScreen (bool lastRunUnclean)
     const bool loaded = loadProjectList();
     if (loaded)
         openImportDialogIfEmpty();
-    log ("Start | project list | ms " + juce::String (juce::roundToInt (nowMs() - started)) + " | "
-         + juce::String (projectCount) + " projects");
+    log ("Start | project list | ms " + juce::String (juce::roundToInt (nowMs() - started)) + " | " +
+         juce::String (projectCount) + " projects");
     const double lastStarted = nowMs();
     log ("Start | last project | ms " + juce::String (juce::roundToInt (nowMs() - lastStarted)));
     juce::ignoreUnused (lastRunUnclean);
@@ -240,7 +240,7 @@ bool MainContent::loadProjectList()
 
 void MainContent::openImportDialogIfEmpty()
 {
-    if (! controller.shouldOpenImportDialog (projectCount))
+    if (!controller.shouldOpenImportDialog (projectCount))
         return;
     tabBar.setCurrentTab (0);
     showMainTab (0);
@@ -269,12 +269,12 @@ void MainContent::openImportFolder (const juce::File& folder)
 
 void MainContent::startFolderScan (const juce::File& folder)
 {
-    if (! store.isOpen() || scanThread != nullptr)
+    if (!store.isOpen() || scanThread != nullptr)
         return;
     auto scan = std::make_unique<FolderScan> (folder, store.databaseFile(), store.writeQueue(), false, true,
                                               juce::StringArray(), juce::StringArray(), std::vector<SampleChoice>());
     auto* raw = scan.get();
-    if (! scan->start())
+    if (!scan->start())
         return;
     scanFinished = [raw] { return raw->progress().finished; };
     scanThread = std::make_unique<FolderScanHandle> (std::move (scan));
@@ -284,7 +284,7 @@ void MainContent::startFolderScan (const juce::File& folder)
 
 void MainContent::pollFolderScan()
 {
-    if (scanThread == nullptr || ! scanFinished || ! scanFinished())
+    if (scanThread == nullptr || !scanFinished || !scanFinished())
         return;
     scanThread.reset();
     scanFinished = nullptr;
@@ -309,18 +309,18 @@ MainContent::~MainContent()
 
 void MainContent::showMainTab (int index)
 {
-    juce::Component* views[] = { &library, &studio, &dna, &plugins };
+    juce::Component* views[] = {&library, &studio, &dna, &plugins};
     for (int i = 0; i < 4; ++i)
         views[i]->setVisible (i == index);
     if (controller.tourActive)
         return;
-    if (! controller.isRestoring())
+    if (!controller.isRestoring())
         controller.showMainTab (index);
 }
 
 void MainContent::setTooltipsEnabled (bool on)
 {
-    if (! on)
+    if (!on)
     {
         tooltipWindow.reset();
         return;
@@ -387,23 +387,23 @@ void MainContent::paint (juce::Graphics& g)
 
     g.setFont (uiFont (11.0f, false));
     g.setColour (colour (textDim));
-    if (! header.soundLabelArea.isEmpty())
+    if (!header.soundLabelArea.isEmpty())
     {
         g.drawText (TRANS ("Sound"), header.soundLabelArea, juce::Justification::centredRight, true);
-        drawStrokeIcon (g, icons::headphones,
-                        { (float) header.soundLabelArea.getX(), (float) header.soundLabelArea.getCentreY() - 6.5f,
-                          13.0f, 13.0f },
-                        colour (textDim));
+        drawStrokeIcon (
+            g, icons::headphones,
+            {(float)header.soundLabelArea.getX(), (float)header.soundLabelArea.getCentreY() - 6.5f, 13.0f, 13.0f},
+            colour (textDim));
     }
-    if (! header.volumeArea.isEmpty())
+    if (!header.volumeArea.isEmpty())
         drawStrokeIcon (g, icons::speaker,
-                        { (float) header.volumeArea.getX(), (float) header.volumeArea.getCentreY() - 7.0f, 14.0f, 14.0f },
+                        {(float)header.volumeArea.getX(), (float)header.volumeArea.getCentreY() - 7.0f, 14.0f, 14.0f},
                         colour (textDim));
 }
 
 void MainContent::layoutHeader (juce::Rectangle<int> area)
 {
-    const int label = (int) std::ceil (uiFont (11.0f, false).getStringWidthFloat (TRANS ("Sound"))) + 19;
+    const int label = (int)std::ceil (uiFont (11.0f, false).getStringWidthFloat (TRANS ("Sound"))) + 19;
     const int title = titleAreaWidth (true) + 24;
     tabBar.setCollapsed (true);
     const int compactWidth = tabBar.getIdealWidth();
@@ -412,17 +412,17 @@ void MainContent::layoutHeader (juce::Rectangle<int> area)
     const auto labelled = computeHeaderLayout (area, labelledWidth, label, title, false);
     const bool useLabelled = labelled.showScaleIcon && labelled.showTitleMark;
     header = useLabelled ? labelled : computeHeaderLayout (area, compactWidth, label, title, false);
-    tabBar.setCollapsed (! useLabelled);
+    tabBar.setCollapsed (!useLabelled);
 
     logoShown = header.showTitleMark;
-    titleRect = { 12, 0, titleAreaWidth (logoShown), headerHeight };
+    titleRect = {12, 0, titleAreaWidth (logoShown), headerHeight};
     gear.setBounds (header.gearArea.withSizeKeepingCentre (32, 32));
     uiScaleChoice.setIcon (header.showScaleIcon ? 4 : 0);
     uiScaleChoice.setBounds (header.scaleArea.withSizeKeepingCentre (header.scaleArea.getWidth(), 32));
     instrumentPicker.setBounds (header.pickerArea.withSizeKeepingCentre (150, 32));
-    instrumentPicker.setVisible (! header.pickerArea.isEmpty());
+    instrumentPicker.setVisible (!header.pickerArea.isEmpty());
     tabBar.setBounds (header.tabArea.withY (area.getY()).withHeight (area.getHeight()));
-    volume.setVisible (! header.volumeArea.isEmpty());
+    volume.setVisible (!header.volumeArea.isEmpty());
     volume.setBounds (header.volumeArea.withTrimmedLeft (20));
 }
 
@@ -431,7 +431,7 @@ void MainContent::resized()
     auto bounds = getLocalBounds();
     const auto band = bounds.removeFromTop (juce::jmin (headerHeight, bounds.getHeight()));
     layoutHeader (band);
-    for (auto* view : std::initializer_list<juce::Component*> { &library, &studio, &dna, &plugins })
+    for (auto* view : std::initializer_list<juce::Component*>{&library, &studio, &dna, &plugins})
         view->setBounds (bounds);
 }
 

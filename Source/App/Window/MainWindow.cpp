@@ -19,7 +19,7 @@ void log (const juce::String& text)
 juce::String japaneseTypefaceName()
 {
     const auto installed = juce::Font::findAllTypefaceNames();
-    for (const auto* name : { "Yu Gothic UI", "VL PGothic", "VL Gothic", "Noto Sans CJK JP" })
+    for (const auto* name : {"Yu Gothic UI", "VL PGothic", "VL Gothic", "Noto Sans CJK JP"})
         if (installed.contains (name))
             return name;
     return "Yu Gothic UI";
@@ -55,13 +55,13 @@ MainWindow::MainWindow (const juce::String& title, ::LibraryStore& store, Platfo
     mainContent->onUiScaleChosen = [this] (double scale) { applyUiScale (scale); };
     mainContent->setSize (1100, 700);
     setContentOwned (mainContent, true);
-    mainContent->showUiScale ((double) juce::Desktop::getInstance().getGlobalScaleFactor());
+    mainContent->showUiScale ((double)juce::Desktop::getInstance().getGlobalScaleFactor());
 
     setResizable (true, true);
     setResizeLimits (minimumWidth, minimumHeight, 10000, 10000);
 
     const auto state = settings.read ("window_state");
-    if (state.isEmpty() || ! restoreWindowStateFromString (state))
+    if (state.isEmpty() || !restoreWindowStateFromString (state))
     {
         centreWithSize (1100, 700);
         if (state.isNotEmpty())
@@ -127,7 +127,7 @@ bool MainWindow::keyPressed (const juce::KeyPress& key)
 
 void MainWindow::startSaveTimer()
 {
-    if (! restoring)
+    if (!restoring)
         startTimer (500);
 }
 
@@ -151,7 +151,7 @@ void MainWindow::saveWindowState()
 
 void MainWindow::nextUiScaleStep (int direction)
 {
-    const auto current = (double) juce::Desktop::getInstance().getGlobalScaleFactor();
+    const auto current = (double)juce::Desktop::getInstance().getGlobalScaleFactor();
     if (const auto step = nextUiScale (current, direction))
         applyUiScale (*step);
 }
@@ -159,22 +159,22 @@ void MainWindow::nextUiScaleStep (int direction)
 void MainWindow::applyUiScale (double requested)
 {
     auto& desktop = juce::Desktop::getInstance();
-    const auto current = (double) desktop.getGlobalScaleFactor();
+    const auto current = (double)desktop.getGlobalScaleFactor();
     const auto* display = desktop.getDisplays().getDisplayForRect (getScreenBounds());
-    const double limit = display != nullptr ? uiScaleLimit (display->userArea.getWidth(), display->userArea.getHeight(), current)
-                                            : 3.0;
+    const double limit =
+        display != nullptr ? uiScaleLimit (display->userArea.getWidth(), display->userArea.getHeight(), current) : 3.0;
     const double target = uiScaleTarget (requested, limit);
 
     if (sameScale (target, current))
     {
         if (mainContent != nullptr)
             mainContent->showUiScale (target);
-        if (! restoring)
+        if (!restoring)
             settings.write ("ui_scale", uiScaleText (target));
         return;
     }
 
-    desktop.setGlobalScaleFactor ((float) target);
+    desktop.setGlobalScaleFactor ((float)target);
     if (mainContent != nullptr)
         mainContent->showUiScale (target);
     if (display != nullptr)
@@ -183,10 +183,10 @@ void MainWindow::applyUiScale (double requested)
                      juce::jmin (getHeight(), juce::jmax (now->userArea.getHeight(), minimumHeight)));
 
     auto line = "UI scale | " + uiScaleText (target);
-    if (! sameScale (target, requested))
+    if (!sameScale (target, requested))
         line << " instead of " << uiScaleText (requested) << ", screen limit";
     log (line);
-    if (! restoring)
+    if (!restoring)
         settings.write ("ui_scale", uiScaleText (target));
 }
 
@@ -206,7 +206,7 @@ void MainWindow::chooseImportFolders()
                              for (const auto& entry : chosen)
                                  if (entry.isDirectory() || isProjectPackage (entry))
                                      folders.add (entry);
-                             if (! chosen.isEmpty() && self->mainContent != nullptr)
+                             if (!chosen.isEmpty() && self->mainContent != nullptr)
                                  self->mainContent->addImportFolders (folders);
                          });
 }

@@ -86,22 +86,23 @@ void SarnikApplication::onLibraryReady (const juce::String& error)
 
     if (quitProtocol.libraryReady())
     {
-        quitProtocol.requestQuit (quitState(), nowMs()) == QuitProtocol::Step::startPolling ? startTimer (QuitProtocol::pollMs)
-                                                                                    : quit();
+        quitProtocol.requestQuit (quitState(), nowMs()) == QuitProtocol::Step::startPolling
+            ? startTimer (QuitProtocol::pollMs)
+            : quit();
         return;
     }
 
     const double windowStart = nowMs();
     mainWindow.reset();
-    mainWindow = std::make_unique<MainWindow> (getApplicationName(), *library, *shell, lastRunUnclean,
-                                               [this] { systemRequestedQuit(); }, afterWindowAppeared);
+    mainWindow = std::make_unique<MainWindow> (
+        getApplicationName(), *library, *shell, lastRunUnclean, [this] { systemRequestedQuit(); }, afterWindowAppeared);
     logLine ("Start | window | ms " + juce::String (juce::roundToInt (nowMs() - windowStart)));
 }
 
 QuitProtocol::State SarnikApplication::quitState() const
 {
     QuitProtocol::State state;
-    state.startPending = libraryStart != nullptr && ! libraryStart->isDelivered();
+    state.startPending = libraryStart != nullptr && !libraryStart->isDelivered();
     auto* queue = library != nullptr ? library->writeQueue() : nullptr;
     state.writerBusy = queue != nullptr && queue->isBusy();
     return state;

@@ -7,7 +7,7 @@ namespace sarnik
 void PreviewPlayhead::update (std::int64_t itemKey, double newPosition, double itemLength, double now)
 {
     length = itemLength;
-    if (itemKey != key || ! playing)
+    if (itemKey != key || !playing)
     {
         key = itemKey;
         restartTime = -1.0;
@@ -30,7 +30,7 @@ void PreviewPlayhead::update (std::int64_t itemKey, double newPosition, double i
 
 void PreviewPlayhead::restart (double newPosition, double now)
 {
-    if (! playing)
+    if (!playing)
         return;
     start = newPosition;
     position = newPosition;
@@ -40,7 +40,7 @@ void PreviewPlayhead::restart (double newPosition, double now)
 
 void PreviewPlayhead::stop (double now)
 {
-    if (! playing)
+    if (!playing)
         return;
     stopTime = now;
     playing = false;
@@ -53,11 +53,11 @@ double PreviewPlayhead::positionAt (double point, double now) const
     double d = (position - point) * length;
     if (d < 0.0)
     {
-        if (! wrapped)
+        if (!wrapped)
             return -1.0;
         d += length;
     }
-    else if (! wrapped && point < start)
+    else if (!wrapped && point < start)
     {
         return -1.0;
     }

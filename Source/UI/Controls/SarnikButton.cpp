@@ -62,7 +62,7 @@ juce::Font SarnikButton::buttonFont() const
 
 int SarnikButton::getIdealWidth() const
 {
-    const int textWidth = (int) std::ceil (buttonFont().getStringWidthFloat (getButtonText()));
+    const int textWidth = (int)std::ceil (buttonFont().getStringWidthFloat (getButtonText()));
     return textWidth + 38 + (compact ? 0 : 10) - (icon == 0 ? 18 : 0);
 }
 
@@ -70,27 +70,28 @@ float SarnikButton::pressAmount() const
 {
     if (isDown())
         return 1.0f;
-    if (! animating)
+    if (!animating)
         return 0.0f;
-    const float t = juce::jlimit (0.0f, 1.0f, (float) (juce::Time::getMillisecondCounter() - releaseTime) / 140.0f);
+    const float t = juce::jlimit (0.0f, 1.0f, (float)(juce::Time::getMillisecondCounter() - releaseTime) / 140.0f);
     return std::pow (1.0f - t, 4.0f);
 }
 
 SarnikButton::Look SarnikButton::lookFor (bool hovered, bool pressed) const
 {
-    auto pick = [&] (juce::uint32 idle, juce::uint32 hover, juce::uint32 down)
-    { return juce::Colour (pressed ? down : hovered ? hover : idle); };
+    auto pick = [&] (juce::uint32 idle, juce::uint32 hover, juce::uint32 down) {
+        return juce::Colour (pressed ? down : hovered ? hover : idle);
+    };
 
     if (success)
-        return { colour (panelLight), colour (good), colour (good) };
+        return {colour (panelLight), colour (good), colour (good)};
     if (selected || style == 0)
-        return { pick (accent, accentHi, accentDark), colour (accentDark), colour (onAccent) };
+        return {pick (accent, accentHi, accentDark), colour (accentDark), colour (onAccent)};
     if (style == 3)
-        return { pick (0xffa83a3a, 0xffc04a4a, 0xff7f2a2a), juce::Colour (0xff7f2a2a), juce::Colour (0xfff6ecec) };
+        return {pick (0xffa83a3a, 0xffc04a4a, 0xff7f2a2a), juce::Colour (0xff7f2a2a), juce::Colour (0xfff6ecec)};
     if (style == 1)
-        return { colour (panelLight), pick (line, lineHi, accentDark), colour (palette::text) };
-    return { hovered ? colour (panel) : juce::Colours::transparentBlack, juce::Colours::transparentBlack,
-             (hovered || pressed) ? colour (palette::text) : colour (textDim) };
+        return {colour (panelLight), pick (line, lineHi, accentDark), colour (palette::text)};
+    return {hovered ? colour (panel) : juce::Colours::transparentBlack, juce::Colours::transparentBlack,
+            (hovered || pressed) ? colour (palette::text) : colour (textDim)};
 }
 
 void SarnikButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
@@ -168,13 +169,13 @@ void SarnikButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
             break;
         case 3:
         {
-            const float heights[] = { 5.0f, 9.0f, 12.0f, 8.0f, 5.0f };
+            const float heights[] = {5.0f, 9.0f, 12.0f, 8.0f, 5.0f};
             for (int i = 0; i < 5; ++i)
-                g.fillRoundedRectangle (left + 2.5f * (float) i, cy - heights[i] / 2.0f, 1.5f, heights[i], 0.75f);
+                g.fillRoundedRectangle (left + 2.5f * (float)i, cy - heights[i] / 2.0f, 1.5f, heights[i], 0.75f);
             break;
         }
         case 4:
-            drawStrokeIcon (g, icons::textSize, { left, cy - 6.5f, 13.0f, 13.0f },
+            drawStrokeIcon (g, icons::textSize, {left, cy - 6.5f, 13.0f, 13.0f},
                             colour (textDim).withMultipliedAlpha (alpha));
             break;
         case 5:
@@ -220,7 +221,7 @@ void SarnikButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
             g.strokePath (p, juce::PathStrokeType (1.8f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
             break;
         default:
-            for (float x : { 1.0f, 5.0f, 9.0f })
+            for (float x : {1.0f, 5.0f, 9.0f})
                 g.fillEllipse (left + x, cy - 1.5f, 3.0f, 3.0f);
             break;
         }
@@ -307,7 +308,7 @@ juce::String SarnikChoice::getSelectedText() const
 
 void SarnikChoice::setSelectedIndex (int index)
 {
-    if (index < 0 || index >= items.size() || ! enabled[index] || index == chosen)
+    if (index < 0 || index >= items.size() || !enabled[index] || index == chosen)
         return;
     chosen = index;
     updateText();

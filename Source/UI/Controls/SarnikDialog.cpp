@@ -17,8 +17,8 @@ int measuredHeight (const juce::String& text, const juce::Font& font, int maxWid
     attributed.setWordWrap (juce::AttributedString::byWord);
     attributed.append (text, font);
     juce::TextLayout textLayout;
-    textLayout.createLayout (attributed, (float) maxWidth);
-    return (int) std::ceil (textLayout.getHeight());
+    textLayout.createLayout (attributed, (float)maxWidth);
+    return (int)std::ceil (textLayout.getHeight());
 }
 } // namespace
 
@@ -78,13 +78,13 @@ SarnikDialog::~SarnikDialog() = default;
 
 dialogRules::Flags SarnikDialog::flags() const
 {
-    return { spec.cancelText.isNotEmpty(), spec.escapeCancels };
+    return {spec.cancelText.isNotEmpty(), spec.escapeCancels};
 }
 
 void SarnikDialog::evaluateConfirm()
 {
     const bool wordOk = dialogRules::wordMatches (textField.getText(), spec.confirmWord);
-    confirm.setEnabled (wordOk && (! spec.canConfirm || spec.canConfirm()));
+    confirm.setEnabled (wordOk && (!spec.canConfirm || spec.canConfirm()));
 }
 
 void SarnikDialog::finish (int value)
@@ -165,8 +165,8 @@ void SarnikDialog::paint (juce::Graphics& g)
     if (spec.danger)
     {
         juce::Path triangle;
-        triangle.addTriangle (square.getCentreX(), square.getY(), square.getX(), square.getBottom(),
-                              square.getRight(), square.getBottom());
+        triangle.addTriangle (square.getCentreX(), square.getY(), square.getX(), square.getBottom(), square.getRight(),
+                              square.getBottom());
         g.setColour (colour (error));
         g.strokePath (triangle, juce::PathStrokeType (1.6f));
         g.setFont (uiFont (13.0f, true));

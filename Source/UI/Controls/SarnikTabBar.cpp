@@ -13,9 +13,9 @@ class TabHandler : public juce::AccessibilityHandler
 public:
     explicit TabHandler (SarnikTabBar::TabItem& item)
         : juce::AccessibilityHandler (item, juce::AccessibilityRole::toggleButton,
-                                      juce::AccessibilityActions().addAction (
-                                          juce::AccessibilityActionType::press,
-                                          [&item] { item.bar.clickTab (item.index); })),
+                                      juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press,
+                                                                              [&item]
+                                                                              { item.bar.clickTab (item.index); })),
           tab (item)
     {
     }
@@ -114,7 +114,7 @@ void SarnikTabBar::TabItem::paint (juce::Graphics& g)
         g.fillPath (folderShape (bounds));
     }
 
-    const bool hasIcon = index < bar.icons.size() && ! bar.icons.getReference (index).isEmpty();
+    const bool hasIcon = index < bar.icons.size() && !bar.icons.getReference (index).isEmpty();
     if (hasIcon)
     {
         const auto& icon = bar.icons.getReference (index);
@@ -129,7 +129,7 @@ void SarnikTabBar::TabItem::paint (juce::Graphics& g)
             g.fillPath (icon, transform);
     }
 
-    if (! (hasIcon && bar.layoutModel.isCollapsed (index)))
+    if (!(hasIcon && bar.layoutModel.isCollapsed (index)))
     {
         g.setColour (colour (selected || hovered ? palette::text : textDim));
         g.setFont (uiFont (13.0f, selected));
@@ -164,8 +164,8 @@ void SarnikTabBar::rebuildModel()
     const auto font = uiFont (13.0f, true);
     for (int i = 0; i < tabNames.size(); ++i)
     {
-        layoutModel.nameWidths.push_back ((int) std::ceil (font.getStringWidthFloat (tabNames[i])));
-        layoutModel.hasIcon.push_back (i < icons.size() && ! icons.getReference (i).isEmpty());
+        layoutModel.nameWidths.push_back ((int)std::ceil (font.getStringWidthFloat (tabNames[i])));
+        layoutModel.hasIcon.push_back (i < icons.size() && !icons.getReference (i).isEmpty());
     }
 }
 
@@ -290,8 +290,8 @@ void SarnikTabBar::resized()
     const int rowHeight = juce::jmin (30, getHeight());
     const int top = getHeight() - rowHeight;
     const auto slots = layoutModel.layout (getWidth());
-    for (int i = 0; i < tabs.size() && i < (int) slots.size(); ++i)
-        tabs[i]->setBounds (slots[(size_t) i].x, top, slots[(size_t) i].width, rowHeight);
+    for (int i = 0; i < tabs.size() && i < (int)slots.size(); ++i)
+        tabs[i]->setBounds (slots[(size_t)i].x, top, slots[(size_t)i].width, rowHeight);
 }
 
 bool SarnikTabBar::keyPressed (const juce::KeyPress& key)

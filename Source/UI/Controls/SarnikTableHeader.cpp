@@ -45,7 +45,7 @@ void SarnikTableHeader::restoreState (const juce::String& state, int defaultSort
         setColumnWidth (id, getColumnWidth (id));
     }
     const int restored = getSortColumnId();
-    if (restored == 0 || ! columnPredicate || ! columnPredicate (restored) || ! isColumnVisible (restored))
+    if (restored == 0 || !columnPredicate || !columnPredicate (restored) || !isColumnVisible (restored))
         setSortColumnId (defaultSortColumn, true);
     sortColumn = getSortColumnId();
     ascending = isSortedForwards();
@@ -80,8 +80,8 @@ void SarnikTableHeader::refreshSortTitle()
         setTitle (baseTitle);
         return;
     }
-    setTitle (TRANS ("Sort by COLUMN").replace ("COLUMN", getColumnName (id)) + " "
-              + (isSortedForwards() ? TRANS ("ascending") : TRANS ("descending")));
+    setTitle (TRANS ("Sort by COLUMN").replace ("COLUMN", getColumnName (id)) + " " +
+              (isSortedForwards() ? TRANS ("ascending") : TRANS ("descending")));
 }
 
 void SarnikTableHeader::setFilterColumns (std::set<int> ids)
@@ -101,10 +101,10 @@ void SarnikTableHeader::setFilterActive (int columnId, bool active)
 
 juce::Rectangle<int> SarnikTableHeader::filterButtonBounds (int columnId) const
 {
-    if (! isColumnVisible (columnId))
+    if (!isColumnVisible (columnId))
         return {};
     const auto cell = getColumnPosition (getIndexOfColumnId (columnId, true));
-    return { cell.getRight() - 30, (getHeight() - 22) / 2, 24, 22 };
+    return {cell.getRight() - 30, (getHeight() - 22) / 2, 24, 22};
 }
 
 int SarnikTableHeader::gripColumnAt (int x) const
@@ -224,9 +224,9 @@ juce::MouseCursor SarnikTableHeader::getMouseCursor()
 {
     const auto position = getMouseXYRelative();
     const bool buttonDown = juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown();
-    if (resizing != 0 || (! buttonDown && gripColumnAt (position.x) != 0))
+    if (resizing != 0 || (!buttonDown && gripColumnAt (position.x) != 0))
         return juce::MouseCursor::LeftRightResizeCursor;
-    if (! buttonDown && filterAt (position) != 0)
+    if (!buttonDown && filterAt (position) != 0)
         return juce::MouseCursor::PointingHandCursor;
     return juce::TableHeaderComponent::getMouseCursor();
 }
@@ -249,12 +249,12 @@ bool SarnikTableHeader::keyPressed (const juce::KeyPress& key)
     if (key == juce::KeyPress::returnKey || key == juce::KeyPress::spaceKey)
     {
         const int column = visible[juce::jlimit (0, n - 1, position)];
-        if (! columnPredicate || ! columnPredicate (column))
+        if (!columnPredicate || !columnPredicate (column))
             return true;
-        const bool forwards = column == getSortColumnId() ? ! isSortedForwards() : true;
+        const bool forwards = column == getSortColumnId() ? !isSortedForwards() : true;
         setSortColumnId (column, forwards);
         refreshSortTitle();
-        if (! restoring && (column != sortColumn || forwards != ascending))
+        if (!restoring && (column != sortColumn || forwards != ascending))
         {
             sortColumn = column;
             ascending = forwards;

@@ -20,7 +20,7 @@ SearchCommit::Reports SearchCommit::textEdited (const juce::String& text)
 SearchCommit::Reports SearchCommit::returnPressed (const juce::String& text)
 {
     Reports reports;
-    if (! whileTyping)
+    if (!whileTyping)
     {
         pending = false;
         reports.changed = text;
@@ -38,7 +38,7 @@ SearchCommit::Reports SearchCommit::commitText (const juce::String& text)
 {
     Reports reports;
     const auto trimmed = text.trim();
-    if (trimmed.isNotEmpty() && trimmed != lastCommitted && ! pending)
+    if (trimmed.isNotEmpty() && trimmed != lastCommitted && !pending)
     {
         lastCommitted = trimmed;
         reports.committed = trimmed;

@@ -35,7 +35,7 @@ void SearchField::Tag::paint (juce::Graphics& g)
     g.setFont (uiFont (11.0f, false));
     g.drawText (field.tagName, 6, 0, juce::jmax (0, getWidth() - 26), getHeight(), juce::Justification::centredLeft,
                 true);
-    const float cx = (float) getWidth() - 14.0f, cy = (float) getHeight() / 2.0f;
+    const float cx = (float)getWidth() - 14.0f, cy = (float)getHeight() / 2.0f;
     juce::Path cross;
     cross.startNewSubPath (cx - 3.5f, cy - 3.5f);
     cross.lineTo (cx + 3.5f, cy + 3.5f);
@@ -250,7 +250,7 @@ void SearchField::refresh()
     int tagWidth = 0;
     if (tagName.isNotEmpty())
     {
-        tagWidth = juce::jmin (w / 2, (int) std::ceil (uiFont (11.0f, false).getStringWidthFloat (tagName)) + 28);
+        tagWidth = juce::jmin (w / 2, (int)std::ceil (uiFont (11.0f, false).getStringWidthFloat (tagName)) + 28);
         similarTag.setBounds (x + 4, c, tagWidth, 20);
     }
     const int left = tagName.isNotEmpty() ? tagWidth + 10 : leftIndent;

@@ -26,7 +26,7 @@ void SarnikTextField::paint (juce::Graphics& g)
     const auto bounds = getLocalBounds().toFloat();
     g.setColour (colour (panelDark));
     g.fillRoundedRectangle (bounds, 3.0f);
-    const auto outline = ! isEnabled() ? panel : hasKeyboardFocus (true) ? accent : line;
+    const auto outline = !isEnabled() ? panel : hasKeyboardFocus (true) ? accent : line;
     g.setColour (colour (outline));
     g.drawRoundedRectangle (bounds.getX() + 0.5f, bounds.getY() + 0.5f, bounds.getWidth() - 1.0f,
                             bounds.getHeight() - 1.0f, 3.0f, 1.0f);
@@ -77,7 +77,7 @@ void SarnikToggle::animateTo (float target)
 
 void SarnikToggle::clicked()
 {
-    on = ! on;
+    on = !on;
     animateTo (on ? 1.0f : 0.0f);
     if (onToggle)
         onToggle (on);
@@ -85,7 +85,7 @@ void SarnikToggle::clicked()
 
 void SarnikToggle::timerCallback()
 {
-    const float t = juce::jlimit (0.0f, 1.0f, (float) (juce::Time::getMillisecondCounter() - startTime) / 180.0f);
+    const float t = juce::jlimit (0.0f, 1.0f, (float)(juce::Time::getMillisecondCounter() - startTime) / 180.0f);
     position = from + (to - from) * (1.0f - std::pow (1.0f - t, 3.0f));
     if (t >= 1.0f)
         stopTimer();
@@ -95,8 +95,8 @@ void SarnikToggle::timerCallback()
 void SarnikToggle::paintButton (juce::Graphics& g, bool, bool)
 {
     const float alpha = isEnabled() ? 1.0f : disabledAlpha;
-    const float left = (float) getWidth() / 2.0f - 17.0f;
-    const float top = (float) getHeight() / 2.0f - 10.0f;
+    const float left = (float)getWidth() / 2.0f - 17.0f;
+    const float top = (float)getHeight() / 2.0f - 10.0f;
     g.setColour (colour (line).interpolatedWith (colour (accent), position).withMultipliedAlpha (alpha));
     g.fillRoundedRectangle (left, top, 34.0f, 20.0f, 10.0f);
     g.setColour (colour (palette::text).withMultipliedAlpha (alpha));
@@ -173,12 +173,12 @@ VerticalResizer::VerticalResizer()
 void VerticalResizer::paint (juce::Graphics& g)
 {
     const bool active = isMouseOver() || dragging;
-    const float x = (float) getWidth() / 2.0f - 1.0f;
+    const float x = (float)getWidth() / 2.0f - 1.0f;
     g.setColour (colour (active ? accent : lineHi));
-    g.fillRect (x, 0.0f, 2.0f, (float) getHeight());
+    g.fillRect (x, 0.0f, 2.0f, (float)getHeight());
     g.setColour (colour (active ? onAccent : textDim));
     for (int i = 0; i < 4; ++i)
-        g.fillEllipse (x, (float) getHeight() / 2.0f - 1.0f + ((float) i - 1.5f) * 5.0f, 2.0f, 2.0f);
+        g.fillEllipse (x, (float)getHeight() / 2.0f - 1.0f + ((float)i - 1.5f) * 5.0f, 2.0f, 2.0f);
 }
 
 void VerticalResizer::mouseDown (const juce::MouseEvent& event)
@@ -190,7 +190,7 @@ void VerticalResizer::mouseDown (const juce::MouseEvent& event)
 
 void VerticalResizer::mouseDrag (const juce::MouseEvent& event)
 {
-    if (! onDrag)
+    if (!onDrag)
         return;
     const int now = event.getScreenX();
     onDrag (now - lastScreenX);

@@ -20,7 +20,7 @@ struct TabBarModel
     int expandedCount = INT_MAX;
     int firstTabWidth = 0;
 
-    int count() const { return (int) nameWidths.size(); }
+    int count() const { return (int)nameWidths.size(); }
 
     /** The tab indices from the left. */
     std::vector<int> displayOrder() const;

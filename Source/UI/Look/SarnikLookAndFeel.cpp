@@ -12,49 +12,48 @@ using namespace palette;
 
 juce::Font uiFont (float height, bool bold)
 {
-    return juce::Font (juce::Font::getDefaultSansSerifFontName(), height,
-                       bold ? juce::Font::bold : juce::Font::plain)
+    return juce::Font (juce::Font::getDefaultSansSerifFontName(), height, bold ? juce::Font::bold : juce::Font::plain)
         .withTypefaceStyle (bold ? "Bold" : "Regular");
 }
 
 SarnikLookAndFeel::SarnikLookAndFeel()
 {
     const std::pair<int, juce::uint32> colours[] = {
-        { juce::ResizableWindow::backgroundColourId, background },
-        { juce::DocumentWindow::textColourId, text },
-        { juce::Label::textColourId, text },
-        { juce::TextButton::buttonColourId, panelLight },
-        { juce::TextButton::buttonOnColourId, accent },
-        { juce::TextButton::textColourOffId, text },
-        { juce::TextButton::textColourOnId, onAccent },
-        { juce::TextEditor::backgroundColourId, panelDark },
-        { juce::TextEditor::textColourId, text },
-        { juce::TextEditor::outlineColourId, line },
-        { juce::TextEditor::focusedOutlineColourId, accent },
-        { juce::TextEditor::highlightColourId, accentDark },
-        { juce::TextEditor::highlightedTextColourId, 0xffffffff },
-        { juce::ComboBox::backgroundColourId, panelDark },
-        { juce::ComboBox::textColourId, text },
-        { juce::ComboBox::outlineColourId, line },
-        { juce::ComboBox::arrowColourId, textDim },
-        { juce::PopupMenu::backgroundColourId, panel },
-        { juce::PopupMenu::textColourId, text },
-        { juce::PopupMenu::highlightedBackgroundColourId, accentSoft },
-        { juce::PopupMenu::highlightedTextColourId, accentHi },
-        { juce::ScrollBar::thumbColourId, lineHi },
-        { juce::Slider::backgroundColourId, panelDark },
-        { juce::Slider::trackColourId, accent },
-        { juce::Slider::thumbColourId, accentHi },
-        { juce::Slider::textBoxTextColourId, text },
-        { juce::Slider::textBoxBackgroundColourId, panelDark },
-        { juce::Slider::textBoxOutlineColourId, line },
-        { juce::Slider::textBoxHighlightColourId, accentSoft },
-        { juce::TooltipWindow::backgroundColourId, panel },
-        { juce::TooltipWindow::textColourId, text },
-        { juce::TooltipWindow::outlineColourId, line },
-        { juce::AlertWindow::backgroundColourId, panel },
-        { juce::AlertWindow::textColourId, text },
-        { juce::AlertWindow::outlineColourId, line },
+        {juce::ResizableWindow::backgroundColourId, background},
+        {juce::DocumentWindow::textColourId, text},
+        {juce::Label::textColourId, text},
+        {juce::TextButton::buttonColourId, panelLight},
+        {juce::TextButton::buttonOnColourId, accent},
+        {juce::TextButton::textColourOffId, text},
+        {juce::TextButton::textColourOnId, onAccent},
+        {juce::TextEditor::backgroundColourId, panelDark},
+        {juce::TextEditor::textColourId, text},
+        {juce::TextEditor::outlineColourId, line},
+        {juce::TextEditor::focusedOutlineColourId, accent},
+        {juce::TextEditor::highlightColourId, accentDark},
+        {juce::TextEditor::highlightedTextColourId, 0xffffffff},
+        {juce::ComboBox::backgroundColourId, panelDark},
+        {juce::ComboBox::textColourId, text},
+        {juce::ComboBox::outlineColourId, line},
+        {juce::ComboBox::arrowColourId, textDim},
+        {juce::PopupMenu::backgroundColourId, panel},
+        {juce::PopupMenu::textColourId, text},
+        {juce::PopupMenu::highlightedBackgroundColourId, accentSoft},
+        {juce::PopupMenu::highlightedTextColourId, accentHi},
+        {juce::ScrollBar::thumbColourId, lineHi},
+        {juce::Slider::backgroundColourId, panelDark},
+        {juce::Slider::trackColourId, accent},
+        {juce::Slider::thumbColourId, accentHi},
+        {juce::Slider::textBoxTextColourId, text},
+        {juce::Slider::textBoxBackgroundColourId, panelDark},
+        {juce::Slider::textBoxOutlineColourId, line},
+        {juce::Slider::textBoxHighlightColourId, accentSoft},
+        {juce::TooltipWindow::backgroundColourId, panel},
+        {juce::TooltipWindow::textColourId, text},
+        {juce::TooltipWindow::outlineColourId, line},
+        {juce::AlertWindow::backgroundColourId, panel},
+        {juce::AlertWindow::textColourId, text},
+        {juce::AlertWindow::outlineColourId, line},
     };
     for (const auto& [id, argb] : colours)
         setColour (id, juce::Colour (argb));
@@ -74,7 +73,7 @@ void SarnikLookAndFeel::drawCallOutBoxBackground (juce::CallOutBox& box, juce::G
     {
         cachedImage = juce::Image (juce::Image::ARGB, box.getWidth(), box.getHeight(), true);
         juce::Graphics shadowGraphics (cachedImage);
-        juce::DropShadow (juce::Colour (0x8c000000), 10, { 0, 4 }).drawForPath (shadowGraphics, path);
+        juce::DropShadow (juce::Colour (0x8c000000), 10, {0, 4}).drawForPath (shadowGraphics, path);
     }
     g.drawImageAt (cachedImage, 0, 0);
     g.setColour (colour (panel));
@@ -97,7 +96,7 @@ void SarnikLookAndFeel::drawTableHeaderColumn (juce::Graphics& g, juce::TableHea
     const auto* sarnikHeader = dynamic_cast<SarnikTableHeader*> (&header);
     const bool filterable = sarnikHeader != nullptr && sarnikHeader->isFilterColumn (columnId);
 
-    if (isMouseDown || (isMouseOver && ! filterable))
+    if (isMouseDown || (isMouseOver && !filterable))
     {
         g.setColour (colour (panelLight));
         g.fillRect (0, 0, width, height);
@@ -114,12 +113,11 @@ void SarnikLookAndFeel::drawTableHeaderColumn (juce::Graphics& g, juce::TableHea
     const bool sortable = (columnFlags & juce::TableHeaderComponent::sortable) != 0;
     g.setColour (colour (sortable ? textDim : textFaint));
 
-    const bool sorted = (columnFlags & (juce::TableHeaderComponent::sortedForwards
-                                        | juce::TableHeaderComponent::sortedBackwards))
-                        != 0;
+    const bool sorted =
+        (columnFlags & (juce::TableHeaderComponent::sortedForwards | juce::TableHeaderComponent::sortedBackwards)) != 0;
     const int arrow = sorted ? 12 : 0;
     const int gap = sorted ? 4 : 0;
-    const int glyphs = (int) std::ceil (font.getStringWidthFloat (columnName)) + 2;
+    const int glyphs = (int)std::ceil (font.getStringWidthFloat (columnName)) + 2;
     const int box = juce::jmin (juce::jmax (room - arrow - gap, 0), glyphs);
 
     int start = 8;
@@ -134,8 +132,8 @@ void SarnikLookAndFeel::drawTableHeaderColumn (juce::Graphics& g, juce::TableHea
     if (sorted)
     {
         const bool forwards = (columnFlags & juce::TableHeaderComponent::sortedForwards) != 0;
-        const float tipX = (float) (start + box + 10);
-        const float mid = (float) height / 2.0f;
+        const float tipX = (float)(start + box + 10);
+        const float mid = (float)height / 2.0f;
         juce::Path triangle;
         if (forwards)
             triangle.addTriangle (tipX, mid - 2.5f, tipX - 4.0f, mid + 2.5f, tipX + 4.0f, mid + 2.5f);
@@ -165,13 +163,12 @@ void SarnikLookAndFeel::drawFilterButton (juce::Graphics& g, juce::Rectangle<int
     funnel.lineTo (5.7f, 7.6f);
     funnel.closeSubPath();
     funnel.applyTransform (juce::AffineTransform::scale (0.72f).translated (
-        (float) (bounds.getX() + bounds.getWidth() / 2 - 5), (float) (bounds.getY() + bounds.getHeight() / 2 - 5)));
+        (float)(bounds.getX() + bounds.getWidth() / 2 - 5), (float)(bounds.getY() + bounds.getHeight() / 2 - 5)));
     g.setColour (colour (active ? onAccent : hovered ? text : textDim));
     g.strokePath (funnel, juce::PathStrokeType (1.2f));
 }
 
-void drawDawBadge (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& workstationId,
-                   float fontHeight)
+void drawDawBadge (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& workstationId, float fontHeight)
 {
     const auto badge = dawBadgeText (workstationId);
     if (badge.isEmpty())
@@ -181,9 +178,9 @@ void drawDawBadge (juce::Graphics& g, juce::Rectangle<float> area, const juce::S
     if (workstationId == "dawproject")
     {
         g.setColour (juce::Colour (0xff9aa3ad));
-        const auto outline = juce::Rectangle<float> (area.getX() + 0.5f, area.getY() + 0.5f,
-                                                     juce::jmax (0.0f, area.getWidth() - 1.0f),
-                                                     juce::jmax (0.0f, area.getHeight() - 1.0f));
+        const auto outline =
+            juce::Rectangle<float> (area.getX() + 0.5f, area.getY() + 0.5f, juce::jmax (0.0f, area.getWidth() - 1.0f),
+                                    juce::jmax (0.0f, area.getHeight() - 1.0f));
         g.drawRoundedRectangle (outline, radius, 1.0f);
         textColour = colour (textSoft);
     }
@@ -200,8 +197,8 @@ void drawDawBadge (juce::Graphics& g, juce::Rectangle<float> area, const juce::S
 
 void drawSortArrow (juce::Graphics& g, juce::Rectangle<int> area, int state)
 {
-    const float cx = (float) (area.getX() + area.getWidth() / 2);
-    const float cy = (float) (area.getY() + area.getHeight() / 2);
+    const float cx = (float)(area.getX() + area.getWidth() / 2);
+    const float cy = (float)(area.getY() + area.getHeight() / 2);
     juce::Path triangle;
     if (state == 1)
         triangle.addTriangle (cx, cy - 2.5f, cx - 4.0f, cy + 2.5f, cx + 4.0f, cy + 2.5f);
@@ -229,16 +226,17 @@ IconCache& iconCache()
 juce::String strokeIconSvg (const juce::String& pathText, juce::Colour colour)
 {
     const auto hex = "#" + colour.withAlpha (1.0f).toDisplayString (false).toUpperCase();
-    return "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\">" + juce::String ("<g fill=\"none\" stroke=\"")
-           + hex + "\" stroke-width=\"1.8\" stroke-linecap=\"round\" stroke-linejoin=\"round\">"
-           + pathText.replace ("#ffffff", hex) + "</g></svg>";
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\">" +
+           juce::String ("<g fill=\"none\" stroke=\"") + hex +
+           "\" stroke-width=\"1.8\" stroke-linecap=\"round\" stroke-linejoin=\"round\">" +
+           pathText.replace ("#ffffff", hex) + "</g></svg>";
 }
 
 int strokeIconCacheSize()
 {
     auto& cache = iconCache();
     std::lock_guard<std::mutex> guard (cache.lock);
-    return (int) cache.entries.size();
+    return (int)cache.entries.size();
 }
 
 void drawStrokeIcon (juce::Graphics& g, const juce::String& pathText, juce::Rectangle<float> area, juce::Colour colour)
@@ -281,14 +279,14 @@ void drawWordmark (juce::Graphics& g, int x, int centreY, float height)
     const juce::String name ("Sarnik");
     const auto first = name.substring (0, 3);
     const auto rest = name.substring (3);
-    const int h = (int) std::ceil (font.getHeight()) + 2;
-    const int total = (int) std::ceil (font.getStringWidthFloat (name)) + 2;
+    const int h = (int)std::ceil (font.getHeight()) + 2;
+    const int total = (int)std::ceil (font.getStringWidthFloat (name)) + 2;
     const float w1 = font.getStringWidthFloat (first);
     const int y = centreY - h / 2;
     g.setFont (font);
     g.setColour (juce::Colour (0xffe6e8ea));
     g.drawText (first, x, y, total, h, juce::Justification::centredLeft, false);
-    const int offset = (int) std::floor (w1);
+    const int offset = (int)std::floor (w1);
     g.setColour (juce::Colour (0xffff8c00));
     g.drawText (rest, x + offset, y, juce::jmax (0, total - offset), h, juce::Justification::centredLeft, false);
 }
@@ -313,21 +311,48 @@ const char* const search = "<circle cx=\"10.5\" cy=\"10.5\" r=\"6\"/><path d=\"M
 juce::String instrumentRoleIcon (const juce::String& roleName)
 {
     static const std::pair<const char*, const char*> roles[] = {
-        { "drums", "<ellipse cx=\"12\" cy=\"8.5\" rx=\"8\" ry=\"3\"/><path d=\"M4 8.5v7c0 1.7 3.6 3 8 3s8-1.3 8-3v-7\"/><path d=\"M8 11.3v6.6M16 11.3v6.6\" stroke-width=\"1.1\"/>" },
-        { "percussion", "<circle cx=\"12\" cy=\"12\" r=\"7.5\"/><circle cx=\"12\" cy=\"4.5\" r=\"2\" fill=\"#ffffff\" stroke=\"none\"/><circle cx=\"19.5\" cy=\"12\" r=\"2\" fill=\"#ffffff\" stroke=\"none\"/><circle cx=\"12\" cy=\"19.5\" r=\"2\" fill=\"#ffffff\" stroke=\"none\"/><circle cx=\"4.5\" cy=\"12\" r=\"2\" fill=\"#ffffff\" stroke=\"none\"/>" },
-        { "bass", "<path d=\"M5 8.5a5.5 5.5 0 0 1 10.5 2c0 5-4.5 8.5-10 10\"/><circle cx=\"6.6\" cy=\"9.6\" r=\"1.9\" fill=\"#ffffff\" stroke=\"none\"/><circle cx=\"19.5\" cy=\"8\" r=\"1.2\" fill=\"#ffffff\" stroke=\"none\"/><circle cx=\"19.5\" cy=\"13\" r=\"1.2\" fill=\"#ffffff\" stroke=\"none\"/>" },
-        { "keys", "<path d=\"M4 3h16v8H4z\" fill=\"#ffffff\" stroke=\"none\"/><rect x=\"3\" y=\"11\" width=\"18\" height=\"4.5\" rx=\"1\" stroke-width=\"2\"/><path d=\"M5.5 15.5V21M18.5 15.5V21\" stroke-width=\"2.2\"/>" },
-        { "guitar", "<g transform=\"rotate(40 12 12)\"><path d=\"M9 12.5l-1.5-2.2 1.8-.8 1 1.5h3.4l1-1.5 1.8.8-1.5 2.2 1 3.3c0 2.4-2 4.2-4 4.2s-4-1.8-4-4.2z\"/><path d=\"M12 11V1.5\"/><path d=\"M10.5 15.5h3M10.5 17.5h3\" stroke-width=\"1.1\"/></g>" },
-        { "strings", "<path d=\"M15 5c-1.5-1-3.2 0-3 1.8l-.1 10.4c.2 1.8-1.4 2.8-2.9 1.8\"/><circle cx=\"15.3\" cy=\"5.3\" r=\"1.4\" fill=\"#ffffff\" stroke=\"none\"/><circle cx=\"8.7\" cy=\"18.7\" r=\"1.4\" fill=\"#ffffff\" stroke=\"none\"/><path d=\"M10.3 12h3.4\"/>" },
-        { "brass", "<path d=\"M2 12h12\"/><path d=\"M5 12v3.5h8.5V12\"/><path d=\"M14 10.5l7-4.5v12l-7-4.5\"/><path d=\"M7 8.5V12M9.5 8.5V12M12 8.5V12\"/>" },
-        { "vocal", "<rect x=\"9\" y=\"3\" width=\"6\" height=\"10.5\" rx=\"3\"/><path d=\"M6 11a6 6 0 0 0 12 0\"/><path d=\"M12 17v4M9 21h6\"/>" },
-        { "synth", "<path d=\"M2 16V8h5v8h5V8h5v8h5\"/>" },
-        { "fx", "<circle cx=\"12\" cy=\"12\" r=\"2.6\" fill=\"#ffffff\" stroke=\"none\"/><path d=\"M12 2.5v4M12 17.5v4M2.5 12h4M17.5 12h4M5.3 5.3l2.8 2.8M15.9 15.9l2.8 2.8M18.7 5.3l-2.8 2.8M8.1 15.9l-2.8 2.8\"/>" },
-        { "chords", "<rect x=\"2.5\" y=\"5\" width=\"8\" height=\"2.8\" rx=\"1\" fill=\"#ffffff\" stroke=\"none\"/><rect x=\"2.5\" y=\"10\" width=\"8\" height=\"2.8\" rx=\"1\" fill=\"#ffffff\" stroke=\"none\"/><rect x=\"2.5\" y=\"15\" width=\"8\" height=\"2.8\" rx=\"1\" fill=\"#ffffff\" stroke=\"none\"/><rect x=\"13.5\" y=\"7\" width=\"8\" height=\"2.8\" rx=\"1\" fill=\"#ffffff\" stroke=\"none\"/><rect x=\"13.5\" y=\"12\" width=\"8\" height=\"2.8\" rx=\"1\" fill=\"#ffffff\" stroke=\"none\"/><rect x=\"13.5\" y=\"17.5\" width=\"8\" height=\"2.8\" rx=\"1\" fill=\"#ffffff\" stroke=\"none\"/>" },
-        { "pad", "<path d=\"M2 19C6 19 6 6 10 6h4c4 0 4 13 8 13\"/>" },
-        { "melody", "<ellipse cx=\"8.5\" cy=\"17.5\" rx=\"3.2\" ry=\"2.4\" transform=\"rotate(-20 8.5 17.5)\" fill=\"#ffffff\" stroke=\"none\"/><path d=\"M11.4 17V3.5c1 3.2 5 3.5 5 7.5\"/>" },
-        { "pluck", "<path d=\"M2 19h2l2.5-15c1.2 7 3.5 12.5 15.5 15\"/>" },
-        { "arp", "<rect x=\"1.5\" y=\"17\" width=\"3\" height=\"2.6\" rx=\"1\" fill=\"#ffffff\" stroke=\"none\"/><rect x=\"5\" y=\"12.5\" width=\"3\" height=\"2.6\" rx=\"1\" fill=\"#ffffff\" stroke=\"none\"/><rect x=\"8.5\" y=\"8\" width=\"3\" height=\"2.6\" rx=\"1\" fill=\"#ffffff\" stroke=\"none\"/><rect x=\"12.5\" y=\"17\" width=\"3\" height=\"2.6\" rx=\"1\" fill=\"#ffffff\" stroke=\"none\"/><rect x=\"16\" y=\"12.5\" width=\"3\" height=\"2.6\" rx=\"1\" fill=\"#ffffff\" stroke=\"none\"/><rect x=\"19.5\" y=\"8\" width=\"3\" height=\"2.6\" rx=\"1\" fill=\"#ffffff\" stroke=\"none\"/>" },
+        {"drums", "<ellipse cx=\"12\" cy=\"8.5\" rx=\"8\" ry=\"3\"/><path d=\"M4 8.5v7c0 1.7 3.6 3 8 3s8-1.3 "
+                  "8-3v-7\"/><path d=\"M8 11.3v6.6M16 11.3v6.6\" stroke-width=\"1.1\"/>"},
+        {"percussion", "<circle cx=\"12\" cy=\"12\" r=\"7.5\"/><circle cx=\"12\" cy=\"4.5\" r=\"2\" fill=\"#ffffff\" "
+                       "stroke=\"none\"/><circle cx=\"19.5\" cy=\"12\" r=\"2\" fill=\"#ffffff\" "
+                       "stroke=\"none\"/><circle cx=\"12\" cy=\"19.5\" r=\"2\" fill=\"#ffffff\" "
+                       "stroke=\"none\"/><circle cx=\"4.5\" cy=\"12\" r=\"2\" fill=\"#ffffff\" stroke=\"none\"/>"},
+        {"bass", "<path d=\"M5 8.5a5.5 5.5 0 0 1 10.5 2c0 5-4.5 8.5-10 10\"/><circle cx=\"6.6\" cy=\"9.6\" r=\"1.9\" "
+                 "fill=\"#ffffff\" stroke=\"none\"/><circle cx=\"19.5\" cy=\"8\" r=\"1.2\" fill=\"#ffffff\" "
+                 "stroke=\"none\"/><circle cx=\"19.5\" cy=\"13\" r=\"1.2\" fill=\"#ffffff\" stroke=\"none\"/>"},
+        {"keys",
+         "<path d=\"M4 3h16v8H4z\" fill=\"#ffffff\" stroke=\"none\"/><rect x=\"3\" y=\"11\" width=\"18\" "
+         "height=\"4.5\" rx=\"1\" stroke-width=\"2\"/><path d=\"M5.5 15.5V21M18.5 15.5V21\" stroke-width=\"2.2\"/>"},
+        {"guitar", "<g transform=\"rotate(40 12 12)\"><path d=\"M9 12.5l-1.5-2.2 1.8-.8 1 1.5h3.4l1-1.5 1.8.8-1.5 2.2 "
+                   "1 3.3c0 2.4-2 4.2-4 4.2s-4-1.8-4-4.2z\"/><path d=\"M12 11V1.5\"/><path d=\"M10.5 15.5h3M10.5 "
+                   "17.5h3\" stroke-width=\"1.1\"/></g>"},
+        {"strings", "<path d=\"M15 5c-1.5-1-3.2 0-3 1.8l-.1 10.4c.2 1.8-1.4 2.8-2.9 1.8\"/><circle cx=\"15.3\" "
+                    "cy=\"5.3\" r=\"1.4\" fill=\"#ffffff\" stroke=\"none\"/><circle cx=\"8.7\" cy=\"18.7\" r=\"1.4\" "
+                    "fill=\"#ffffff\" stroke=\"none\"/><path d=\"M10.3 12h3.4\"/>"},
+        {"brass", "<path d=\"M2 12h12\"/><path d=\"M5 12v3.5h8.5V12\"/><path d=\"M14 10.5l7-4.5v12l-7-4.5\"/><path "
+                  "d=\"M7 8.5V12M9.5 8.5V12M12 8.5V12\"/>"},
+        {"vocal", "<rect x=\"9\" y=\"3\" width=\"6\" height=\"10.5\" rx=\"3\"/><path d=\"M6 11a6 6 0 0 0 12 0\"/><path "
+                  "d=\"M12 17v4M9 21h6\"/>"},
+        {"synth", "<path d=\"M2 16V8h5v8h5V8h5v8h5\"/>"},
+        {"fx", "<circle cx=\"12\" cy=\"12\" r=\"2.6\" fill=\"#ffffff\" stroke=\"none\"/><path d=\"M12 2.5v4M12 "
+               "17.5v4M2.5 12h4M17.5 12h4M5.3 5.3l2.8 2.8M15.9 15.9l2.8 2.8M18.7 5.3l-2.8 2.8M8.1 15.9l-2.8 2.8\"/>"},
+        {"chords",
+         "<rect x=\"2.5\" y=\"5\" width=\"8\" height=\"2.8\" rx=\"1\" fill=\"#ffffff\" stroke=\"none\"/><rect "
+         "x=\"2.5\" y=\"10\" width=\"8\" height=\"2.8\" rx=\"1\" fill=\"#ffffff\" stroke=\"none\"/><rect x=\"2.5\" "
+         "y=\"15\" width=\"8\" height=\"2.8\" rx=\"1\" fill=\"#ffffff\" stroke=\"none\"/><rect x=\"13.5\" y=\"7\" "
+         "width=\"8\" height=\"2.8\" rx=\"1\" fill=\"#ffffff\" stroke=\"none\"/><rect x=\"13.5\" y=\"12\" width=\"8\" "
+         "height=\"2.8\" rx=\"1\" fill=\"#ffffff\" stroke=\"none\"/><rect x=\"13.5\" y=\"17.5\" width=\"8\" "
+         "height=\"2.8\" rx=\"1\" fill=\"#ffffff\" stroke=\"none\"/>"},
+        {"pad", "<path d=\"M2 19C6 19 6 6 10 6h4c4 0 4 13 8 13\"/>"},
+        {"melody", "<ellipse cx=\"8.5\" cy=\"17.5\" rx=\"3.2\" ry=\"2.4\" transform=\"rotate(-20 8.5 17.5)\" "
+                   "fill=\"#ffffff\" stroke=\"none\"/><path d=\"M11.4 17V3.5c1 3.2 5 3.5 5 7.5\"/>"},
+        {"pluck", "<path d=\"M2 19h2l2.5-15c1.2 7 3.5 12.5 15.5 15\"/>"},
+        {"arp", "<rect x=\"1.5\" y=\"17\" width=\"3\" height=\"2.6\" rx=\"1\" fill=\"#ffffff\" stroke=\"none\"/><rect "
+                "x=\"5\" y=\"12.5\" width=\"3\" height=\"2.6\" rx=\"1\" fill=\"#ffffff\" stroke=\"none\"/><rect "
+                "x=\"8.5\" y=\"8\" width=\"3\" height=\"2.6\" rx=\"1\" fill=\"#ffffff\" stroke=\"none\"/><rect "
+                "x=\"12.5\" y=\"17\" width=\"3\" height=\"2.6\" rx=\"1\" fill=\"#ffffff\" stroke=\"none\"/><rect "
+                "x=\"16\" y=\"12.5\" width=\"3\" height=\"2.6\" rx=\"1\" fill=\"#ffffff\" stroke=\"none\"/><rect "
+                "x=\"19.5\" y=\"8\" width=\"3\" height=\"2.6\" rx=\"1\" fill=\"#ffffff\" stroke=\"none\"/>"},
     };
     for (const auto& [name, path] : roles)
         if (roleName == name)

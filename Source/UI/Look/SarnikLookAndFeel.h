@@ -31,16 +31,14 @@ public:
 };
 
 /** The workstation badge: the id's colour, its two-letter text; nothing for an unknown id. */
-void drawDawBadge (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& workstationId,
-                   float fontHeight);
+void drawDawBadge (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& workstationId, float fontHeight);
 
 /** State 0 unsorted (grey, pointing down), 1 ascending (up), 2 descending (down). */
 void drawSortArrow (juce::Graphics& g, juce::Rectangle<int> area, int state);
 
 /** An icon given as SVG elements on a 24 x 24 grid, stroked in the colour; parsed once per
     (text, colour) and drawn at the colour's alpha. */
-void drawStrokeIcon (juce::Graphics& g, const juce::String& pathText, juce::Rectangle<float> area,
-                     juce::Colour colour);
+void drawStrokeIcon (juce::Graphics& g, const juce::String& pathText, juce::Rectangle<float> area, juce::Colour colour);
 
 /** The SVG document drawStrokeIcon builds for a path text and colour. */
 juce::String strokeIconSvg (const juce::String& pathText, juce::Colour colour);

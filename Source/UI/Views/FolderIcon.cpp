@@ -5,7 +5,7 @@ namespace sarnik
 juce::Path folderIconPath (bool open)
 {
     juce::Path p;
-    if (! open)
+    if (!open)
     {
         p.startNewSubPath (1.5f, 4.5f);
         p.lineTo (5.8f, 4.5f);

@@ -95,11 +95,15 @@ void LibraryBar::resized()
 {
     auto area = getLocalBounds().reduced (12, 8);
     const int h = SarnikButton::heightFor (false);
-    exportButton.setBounds (area.removeFromRight (exportButton.getIdealWidth()).withSizeKeepingCentre (exportButton.getIdealWidth(), h));
+    exportButton.setBounds (
+        area.removeFromRight (exportButton.getIdealWidth()).withSizeKeepingCentre (exportButton.getIdealWidth(), h));
     area.removeFromRight (8);
-    addButton.setBounds (area.removeFromRight (addButton.getIdealWidth()).withSizeKeepingCentre (addButton.getIdealWidth(), h));
+    addButton.setBounds (
+        area.removeFromRight (addButton.getIdealWidth()).withSizeKeepingCentre (addButton.getIdealWidth(), h));
     area.removeFromRight (12);
-    search.setBounds (area.removeFromLeft (juce::jmin (420, area.getWidth())).withSizeKeepingCentre (juce::jmin (420, area.getWidth()), SarnikTextField::preferredHeight()));
+    search.setBounds (
+        area.removeFromLeft (juce::jmin (420, area.getWidth()))
+            .withSizeKeepingCentre (juce::jmin (420, area.getWidth()), SarnikTextField::preferredHeight()));
 }
 
 ImportDialog::ImportDialog() : chooseButton (TRANS ("Choose folders..."), 0), closeButton (TRANS ("Close"), 1)
@@ -129,7 +133,7 @@ juce::Rectangle<int> ImportDialog::cardBounds() const
 {
     const int width = juce::jmin (560, getWidth() - 40);
     const int height = juce::jmin (200, getHeight() - 40);
-    return { (getWidth() - width) / 2, (getHeight() - height) / 2, juce::jmax (0, width), juce::jmax (0, height) };
+    return {(getWidth() - width) / 2, (getHeight() - height) / 2, juce::jmax (0, width), juce::jmax (0, height)};
 }
 
 void ImportDialog::paint (juce::Graphics& g)
@@ -171,7 +175,7 @@ LibraryView::LibraryView()
 void LibraryView::setHasProjects (bool has)
 {
     projectsShown = has;
-    start.setVisible (! has);
+    start.setVisible (!has);
     bar.setVisible (has);
     resized();
     repaint();
@@ -193,7 +197,7 @@ void LibraryView::showImportDialog (bool shown)
 void LibraryView::paint (juce::Graphics& g)
 {
     g.fillAll (colour (background));
-    if (! projectsShown)
+    if (!projectsShown)
         return;
     g.setColour (colour (textDim));
     g.setFont (uiFont (13.0f, false));
@@ -218,8 +222,8 @@ void PlaceholderView::paint (juce::Graphics& g)
     g.fillAll (colour (background));
     g.setColour (colour (palette::text));
     g.setFont (uiFont (19.0f, true));
-    g.drawText (title, getLocalBounds().withHeight (getHeight() / 2).reduced (24, 0), juce::Justification::centredBottom,
-                true);
+    g.drawText (title, getLocalBounds().withHeight (getHeight() / 2).reduced (24, 0),
+                juce::Justification::centredBottom, true);
     g.setColour (colour (textDim));
     g.setFont (uiFont (13.0f, false));
     g.drawFittedText (line, getLocalBounds().withTrimmedTop (getHeight() / 2 + 8).reduced (24, 0),

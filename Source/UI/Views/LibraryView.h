@@ -63,7 +63,11 @@ public:
     std::function<void()> onClose;
     void setPhase (int phase);
     int phase() const { return currentPhase; }
-    void setShowDaws (bool show) { showDaws = show; repaint(); }
+    void setShowDaws (bool show)
+    {
+        showDaws = show;
+        repaint();
+    }
     void paint (juce::Graphics& g) override;
     void resized() override;
     juce::Rectangle<int> cardBounds() const;

@@ -26,7 +26,7 @@ public:
         writes.add (key);
     }
 
-    LibraryOutcome state { true, 0, {}, juce::File ("/data/Sarnik") };
+    LibraryOutcome state{true, 0, {}, juce::File ("/data/Sarnik")};
     int projects = 0;
     int pending = 0;
     std::map<juce::String, juce::String> values;
@@ -52,7 +52,7 @@ struct Fixture
 {
     FakeLibrary library;
     RecordingPlatformShell shell;
-    MainContentController controller { library, shell, [] { return 0.0; } };
+    MainContentController controller{library, shell, [] { return 0.0; }};
 };
 } // namespace
 
@@ -64,16 +64,16 @@ TEST (MainContentController, TheFirstScreenNamesWhyTheLibraryDidNotOpen)
         const char* headline;
         const char* second;
     } cases[] = {
-        { { true, 0, {}, {} }, nullptr, nullptr },
-        { { false, 3 * 1024 * 1024, "No write access", juce::File ("/d") },
-          "Sarnik needs about 3.0 MB of free disk space to update your library safely. Please free up space and start "
-          "Sarnik again.",
-          "" },
-        { { false, 0, "No write access", juce::File ("/home/u/REASON") },
-          "Sarnik cannot use its data folder: /home/u/REASON (No write access)",
-          "Please check that this folder can be created and written to, or create it yourself, then start Sarnik "
-          "again. A security program may be blocking it." },
-        { { false, 0, {}, {} }, "The database could not be opened. Details are in the log.", "" },
+        {{true, 0, {}, {}}, nullptr, nullptr},
+        {{false, 3 * 1024 * 1024, "No write access", juce::File ("/d")},
+         "Sarnik needs about 3.0 MB of free disk space to update your library safely. Please free up space and start "
+         "Sarnik again.",
+         ""},
+        {{false, 0, "No write access", juce::File ("/home/u/REASON")},
+         "Sarnik cannot use its data folder: /home/u/REASON (No write access)",
+         "Please check that this folder can be created and written to, or create it yourself, then start Sarnik "
+         "again. A security program may be blocking it."},
+        {{false, 0, {}, {}}, "The database could not be opened. Details are in the log.", ""},
     };
     for (const auto& c : cases)
     {
@@ -81,7 +81,7 @@ TEST (MainContentController, TheFirstScreenNamesWhyTheLibraryDidNotOpen)
         f.library.state = c.outcome;
         const auto texts = f.controller.startTexts();
         ASSERT_EQ (texts.has_value(), c.headline != nullptr);
-        if (! texts)
+        if (!texts)
             continue;
         EXPECT_EQ (texts->headline, c.headline);
         EXPECT_EQ (texts->second, c.second);
@@ -109,8 +109,8 @@ TEST (MainContentController, TheImportDialogOpensByItselfOnlyForAnEmptyIdleLibra
         int projects;
         bool expected;
     } cases[] = {
-        { true, false, false, 0, true }, { true, false, false, 4, false }, { false, false, false, 0, false },
-        { true, true, false, 0, false }, { true, false, true, 0, false },
+        {true, false, false, 0, true}, {true, false, false, 4, false}, {false, false, false, 0, false},
+        {true, true, false, 0, false}, {true, false, true, 0, false},
     };
     for (const auto& c : cases)
     {
@@ -131,7 +131,8 @@ TEST (MainContentController, TheBusyTimerRunsExactlyWhileWorkIsBusy)
     EXPECT_EQ (MainContentController::busyTimerChange (idle, false), Change::none);
     EXPECT_EQ (MainContentController::busyTimerChange (idle, true), Change::stop);
     EXPECT_EQ (MainContentController::busyTimerChange (reading, false), Change::start);
-    EXPECT_EQ (MainContentController::busyTimerChange (reading, true), Change::none) << "a running timer keeps its phase";
+    EXPECT_EQ (MainContentController::busyTimerChange (reading, true), Change::none)
+        << "a running timer keeps its phase";
     EXPECT_EQ (MainContentController::busyTimerChange (export_, false), Change::start);
 }
 

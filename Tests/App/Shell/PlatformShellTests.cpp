@@ -19,8 +19,8 @@ TEST (PlatformShell, AFileNameReachesTheOpenerAsOneArgumentAndRunsNothing)
     // A stand-in opener that writes each argument it gets on a line of its own.
     const auto opener = folder.file ("opener");
     const auto record = folder.file ("arguments.txt");
-    opener.replaceWithText ("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + record.getFullPathName()
-                            + "'; done\n",
+    opener.replaceWithText ("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + record.getFullPathName() +
+                                "'; done\n",
                             false, false, "\n");
     opener.setExecutePermission (true);
 
@@ -37,13 +37,13 @@ TEST (PlatformShell, AFileNameReachesTheOpenerAsOneArgumentAndRunsNothing)
     juce::StringArray lines;
     lines.addLines (record.loadFileAsString().trimEnd());
     lines.sort (false);
-    juce::StringArray expected { project.getFullPathName(), folder.folder.getFullPathName(),
-                                 "mailto:support@example.invalid?subject=a;b" };
+    juce::StringArray expected{project.getFullPathName(), folder.folder.getFullPathName(),
+                               "mailto:support@example.invalid?subject=a;b"};
     expected.sort (false);
     EXPECT_EQ (lines, expected);
-    for (const auto* name : { "pwned", "pwned2", "pwned3" })
-        EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile (name).exists()
-                      || folder.file (name).exists());
+    for (const auto* name : {"pwned", "pwned2", "pwned3"})
+        EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile (name).exists() ||
+                      folder.file (name).exists());
 }
 
 TEST (PlatformShell, OnlyWebAndMailAddressesAreOpened)
@@ -53,9 +53,9 @@ TEST (PlatformShell, OnlyWebAndMailAddressesAreOpened)
         const char* address;
         bool accepted;
     } cases[] = {
-        { "https://example.invalid/help", true }, { "http://example.invalid", true }, { "mailto:a@example.invalid", true },
-        { "HTTPS://EXAMPLE.INVALID", true },      { "file:///etc/passwd", false },   { "-e rm", false },
-        { " https://example.invalid", false },    { "https://x\nrm", false },        { "", false },
+        {"https://example.invalid/help", true}, {"http://example.invalid", true}, {"mailto:a@example.invalid", true},
+        {"HTTPS://EXAMPLE.INVALID", true},      {"file:///etc/passwd", false},    {"-e rm", false},
+        {" https://example.invalid", false},    {"https://x\nrm", false},         {"", false},
     };
     RecordingPlatformShell shell;
     for (const auto& c : cases)
@@ -69,11 +69,11 @@ TEST (PlatformShell, TheRelaunchWaitsForThisProcessAndMissingFilesAreRefused)
 {
     LinuxPlatformShell shell ({}, nullptr, "xdg-open");
     EXPECT_EQ (shell.relaunchCommand (juce::File ("/opt/Sarnik/Sarnik"), 4242),
-               (juce::StringArray { "/opt/Sarnik/Sarnik", "--after-exit-of", "4242" }));
-    EXPECT_EQ (shell.openCommand (juce::File ("/a/-rf")), (juce::StringArray { "xdg-open", "/a/-rf" }));
+               (juce::StringArray{"/opt/Sarnik/Sarnik", "--after-exit-of", "4242"}));
+    EXPECT_EQ (shell.openCommand (juce::File ("/a/-rf")), (juce::StringArray{"xdg-open", "/a/-rf"}));
     EXPECT_TRUE (shell.openWithDefaultApp (juce::File ("/no/such/file.als")).startsWith ("File not found: "));
 
-    juce::Array<juce::File> answer { juce::File ("/x") };
+    juce::Array<juce::File> answer{juce::File ("/x")};
     bool answered = false;
     shell.chooseFolders ("Choose folder", [&] (const juce::Array<juce::File>& chosen) { answered = chosen.isEmpty(); });
     EXPECT_TRUE (answered) << "without choosers a chooser answers as cancelled";
@@ -82,7 +82,7 @@ TEST (PlatformShell, TheRelaunchWaitsForThisProcessAndMissingFilesAreRefused)
 TEST (PlatformShell, TheRecordingShellAnswersChoosersFromItsScript)
 {
     RecordingPlatformShell shell;
-    shell.scriptChooser ({ juce::File ("/music/a"), juce::File ("/music/b") });
+    shell.scriptChooser ({juce::File ("/music/a"), juce::File ("/music/b")});
     juce::Array<juce::File> got;
     shell.chooseFolders ("Choose folder", [&] (const juce::Array<juce::File>& chosen) { got = chosen; });
     EXPECT_EQ (got.size(), 2);
@@ -102,9 +102,9 @@ TEST (PlatformShell, TheRecordingShellAnswersChoosersFromItsScript)
 
 TEST (ProcessSpawn, ExitCodesAndMissingPrograms)
 {
-    EXPECT_EQ (spawnAndWait ({ "/bin/sh", "-c", "exit 3" }, 5000), 3);
-    EXPECT_EQ (spawnAndWait ({ "no-such-program-of-sarnik" }, 5000), -1);
-    EXPECT_FALSE (spawnDetached ({ "no-such-program-of-sarnik" }).isEmpty());
+    EXPECT_EQ (spawnAndWait ({"/bin/sh", "-c", "exit 3"}, 5000), 3);
+    EXPECT_EQ (spawnAndWait ({"no-such-program-of-sarnik"}, 5000), -1);
+    EXPECT_FALSE (spawnDetached ({"no-such-program-of-sarnik"}).isEmpty());
     EXPECT_FALSE (spawnDetached ({}).isEmpty());
     EXPECT_TRUE (processExists (currentProcessId()));
     EXPECT_FALSE (processExists (0));

@@ -12,7 +12,7 @@ using Step = QuitProtocol::Step;
 TEST (QuitProtocol, AQuitDuringTheLibraryStartWaitsForItsResult)
 {
     QuitProtocol quit;
-    EXPECT_EQ (quit.requestQuit ({ true, false }, 0.0), Step::wait);
+    EXPECT_EQ (quit.requestQuit ({true, false}, 0.0), Step::wait);
     EXPECT_TRUE (quit.quitRequestedDuringStart());
     EXPECT_TRUE (quit.libraryReady());
     EXPECT_FALSE (QuitProtocol().libraryReady());
@@ -26,17 +26,17 @@ TEST (QuitProtocol, ABusyWriterIsPolledUntilItIsIdleOrTheLimitPasses)
         double pollAt;
         Step expected;
     } cases[] = {
-        { true, 25.0, Step::wait },
-        { false, 25.0, Step::quitNow },
-        { true, QuitProtocol::writerWaitLimitMs - 1.0, Step::wait },
-        { true, QuitProtocol::writerWaitLimitMs + 1.0, Step::quitNow },
+        {true, 25.0, Step::wait},
+        {false, 25.0, Step::quitNow},
+        {true, QuitProtocol::writerWaitLimitMs - 1.0, Step::wait},
+        {true, QuitProtocol::writerWaitLimitMs + 1.0, Step::quitNow},
     };
     for (const auto& c : cases)
     {
         QuitProtocol quit;
-        EXPECT_EQ (quit.requestQuit ({ false, true }, 0.0), Step::startPolling);
-        EXPECT_EQ (quit.requestQuit ({ false, true }, 10.0), Step::wait) << "a second request starts no second poll";
-        EXPECT_EQ (quit.poll ({ false, c.busyAtPoll }, c.pollAt), c.expected) << c.pollAt;
+        EXPECT_EQ (quit.requestQuit ({false, true}, 0.0), Step::startPolling);
+        EXPECT_EQ (quit.requestQuit ({false, true}, 10.0), Step::wait) << "a second request starts no second poll";
+        EXPECT_EQ (quit.poll ({false, c.busyAtPoll}, c.pollAt), c.expected) << c.pollAt;
         EXPECT_EQ (quit.quitPending(), c.expected == Step::wait);
     }
 }
@@ -44,8 +44,8 @@ TEST (QuitProtocol, ABusyWriterIsPolledUntilItIsIdleOrTheLimitPasses)
 TEST (QuitProtocol, AnIdleWriterQuitsAtOnceAndAPollWithoutAQuitDoesNothing)
 {
     QuitProtocol quit;
-    EXPECT_EQ (quit.poll ({ false, false }, 0.0), Step::wait);
-    EXPECT_EQ (quit.requestQuit ({ false, false }, 0.0), Step::quitNow);
+    EXPECT_EQ (quit.poll ({false, false}, 0.0), Step::wait);
+    EXPECT_EQ (quit.requestQuit ({false, false}, 0.0), Step::quitNow);
 }
 
 TEST (QuitProtocol, TheLeftBehindFlagIsProcessWide)

@@ -42,7 +42,7 @@ TEST (FactoryReset, ARequestIsCarriedOutAtTheNextStartAndCountsWhatIsGone)
     juce::String error;
     ASSERT_TRUE (requestFactoryReset (data, error));
     EXPECT_EQ (resetMarkerFile (data).loadFileAsString(), "RESET\r\n");
-    for (const auto* name : { "sarnik.db", "sarnik.db-wal", "sarnik.db-shm", "usage.json" })
+    for (const auto* name : {"sarnik.db", "sarnik.db-wal", "sarnik.db-shm", "usage.json"})
         data.getChildFile (name).replaceWithText ("x");
     data.getChildFile ("wavecache/a/b.bin").create();
     data.getChildFile ("logs/sarnik.log").create();
@@ -66,15 +66,16 @@ TEST (FactoryReset, TheDatabaseGoesOnlyWithItsLogAndSharedMemory)
     {
         const char* stuck;
         bool databaseKept;
-    } cases[] = { { "sarnik.db-wal", true }, { "sarnik.db-shm", true }, { "sarnik.db", true } };
+    } cases[] = {{"sarnik.db-wal", true}, {"sarnik.db-shm", true}, {"sarnik.db", true}};
     for (const auto& c : cases)
     {
         TempFolder folder;
         juce::String error;
         ASSERT_TRUE (requestFactoryReset (folder.folder, error));
-        for (const auto* name : { "sarnik.db", "sarnik.db-wal", "sarnik.db-shm", "usage.json" })
+        for (const auto* name : {"sarnik.db", "sarnik.db-wal", "sarnik.db-shm", "usage.json"})
             folder.file (name).replaceWithText ("x");
-        const auto remove = [&] (const juce::File& f) { return f.getFileName() == c.stuck ? false : f.deleteFile() || ! f.exists(); };
+        const auto remove = [&] (const juce::File& f)
+        { return f.getFileName() == c.stuck ? false : f.deleteFile() || !f.exists(); };
         EXPECT_EQ (runPendingFactoryReset (folder.folder, remove),
                    "Could not delete the database. The reset will be tried again next time.")
             << c.stuck;
@@ -91,7 +92,8 @@ TEST (FactoryReset, OtherItemsThatStayAreLoggedAndTheResetCountsAsDone)
     ASSERT_TRUE (requestFactoryReset (folder.folder, error));
     folder.file ("usage.json").replaceWithText ("x");
     LogCapture log;
-    const auto remove = [] (const juce::File& f) { return f.getFileName() == "usage.json" ? false : f.deleteFile() || ! f.exists(); };
+    const auto remove = [] (const juce::File& f)
+    { return f.getFileName() == "usage.json" ? false : f.deleteFile() || !f.exists(); };
     EXPECT_EQ (runPendingFactoryReset (folder.folder, remove), "");
     EXPECT_EQ (log.countStartingWith ("Factory reset | could not remove | usage.json"), 1);
     EXPECT_EQ (log.countStartingWith ("Factory reset | done | 10 removed"), 1);

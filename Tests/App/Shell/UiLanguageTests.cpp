@@ -15,11 +15,11 @@ TEST (UiLanguage, SettingAndSystemLanguageResolveToACode)
         const char* system;
         const char* expected;
     } cases[] = {
-        { "auto", "de", "de" },  { "auto", "de-AT", "de" }, { "auto", "de_CH", "de" }, { "auto", " DEU ", "de" },
-        { "auto", "ger", "de" }, { "auto", "sv", "en" },    { "auto", "", "en" },      { "auto", "jpn", "ja" },
-        { "auto", "fre", "fr" }, { "auto", "dut", "nl" },   { "auto", "pol", "pl" },   { "auto", "es_MX", "es" },
-        { "de", "ja", "de" },    { "DE", "de", "en" },      { "sv", "de", "en" },      { "en", "de", "en" },
-        { "ja", "en", "ja" },    { "", "de", "en" },
+        {"auto", "de", "de"},  {"auto", "de-AT", "de"}, {"auto", "de_CH", "de"}, {"auto", " DEU ", "de"},
+        {"auto", "ger", "de"}, {"auto", "sv", "en"},    {"auto", "", "en"},      {"auto", "jpn", "ja"},
+        {"auto", "fre", "fr"}, {"auto", "dut", "nl"},   {"auto", "pol", "pl"},   {"auto", "es_MX", "es"},
+        {"de", "ja", "de"},    {"DE", "de", "en"},      {"sv", "de", "en"},      {"en", "de", "en"},
+        {"ja", "en", "ja"},    {"", "de", "en"},
     };
     for (const auto& c : cases)
         EXPECT_EQ (resolveUiLanguage (c.setting, c.system), c.expected) << c.setting << " / " << c.system;
@@ -37,7 +37,7 @@ TEST (UiLanguage, EveryLanguageButEnglishHasItsBuiltInFile)
         }
         EXPECT_TRUE (text.contains ("\r\nlanguage: ")) << code;
         EXPECT_TRUE (text.contains ("\r\ncountries: ")) << code;
-        EXPECT_FALSE (text.startsWithChar ((juce::juce_wchar) 0xfeff)) << code << " starts with a byte-order mark";
+        EXPECT_FALSE (text.startsWithChar ((juce::juce_wchar)0xfeff)) << code << " starts with a byte-order mark";
     }
 }
 
@@ -68,11 +68,13 @@ TEST (UiLanguage, TheTranslationsKeepThePlaceholdersOfTheirKeys)
         lines.addLines (text);
         for (const auto& line : lines)
         {
-            if (! line.startsWithChar ('"'))
+            if (!line.startsWithChar ('"'))
                 continue;
-            const auto key = line.fromFirstOccurrenceOf ("\"", false, false).upToFirstOccurrenceOf ("\" = \"", false, false);
-            const auto value = line.fromFirstOccurrenceOf ("\" = \"", false, false).upToLastOccurrenceOf ("\"", false, false);
-            for (const auto* word : { "COUNT", "SIZE", "FOLDER", "REASON", "COLUMN", "SEARCH", "NAME" })
+            const auto key =
+                line.fromFirstOccurrenceOf ("\"", false, false).upToFirstOccurrenceOf ("\" = \"", false, false);
+            const auto value =
+                line.fromFirstOccurrenceOf ("\" = \"", false, false).upToLastOccurrenceOf ("\"", false, false);
+            for (const auto* word : {"COUNT", "SIZE", "FOLDER", "REASON", "COLUMN", "SEARCH", "NAME"})
                 EXPECT_EQ (key.contains (word), value.contains (word)) << code << ": " << line;
         }
     }

@@ -15,9 +15,8 @@ TEST (UiScale, TheZoomKeysStepThroughTheEightSteps)
         int direction;
         std::optional<double> expected;
     } cases[] = {
-        { 1.0, 1, 1.25 },  { 1.0, -1, 0.75 }, { 3.0, 1, std::nullopt }, { 0.5, -1, std::nullopt },
-        { 1.82, 1, 2.0 },  { 1.82, -1, 1.5 }, { 1.1, 1, 1.25 },          { 0.3, 1, 0.5 },
-        { 1.0 + 1e-12, 1, 1.25 },
+        {1.0, 1, 1.25},  {1.0, -1, 0.75}, {3.0, 1, std::nullopt}, {0.5, -1, std::nullopt}, {1.82, 1, 2.0},
+        {1.82, -1, 1.5}, {1.1, 1, 1.25},  {0.3, 1, 0.5},          {1.0 + 1e-12, 1, 1.25},
     };
     for (const auto& c : cases)
         EXPECT_EQ (nextUiScale (c.current, c.direction), c.expected) << c.current << " " << c.direction;
@@ -43,8 +42,8 @@ TEST (UiScale, TheSavedValueIsANumberClampedToTheRange)
         const char* text;
         std::optional<double> expected;
     } cases[] = {
-        { "1.50", 1.5 }, { "5", 3.0 }, { "0.1", 0.5 }, { "", std::nullopt }, { "-1", std::nullopt },
-        { "1,5", std::nullopt }, { "2x", std::nullopt }, { "1.25", 1.25 },
+        {"1.50", 1.5},         {"5", 3.0},           {"0.1", 0.5},   {"", std::nullopt}, {"-1", std::nullopt},
+        {"1,5", std::nullopt}, {"2x", std::nullopt}, {"1.25", 1.25},
     };
     for (const auto& c : cases)
         EXPECT_EQ (parseSavedUiScale (c.text), c.expected) << c.text;

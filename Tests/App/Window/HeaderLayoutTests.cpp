@@ -13,7 +13,7 @@ constexpr int tabs = 400, label = 50, title = 100;
 
 HeaderLayout at (int width, bool chip = false)
 {
-    return computeHeaderLayout ({ 0, 0, width, 44 }, tabs, label, title, chip);
+    return computeHeaderLayout ({0, 0, width, 44}, tabs, label, title, chip);
 }
 } // namespace
 
@@ -60,19 +60,18 @@ TEST (HeaderLayout, TheChipShrinksByItsRoomAndTakesTheVolumeAndLabelRoomFirst)
         int chipWidth;
         bool volume, label;
     } cases[] = {
-        { 1500, 0, 190, true, true },
-        { 1126, 1, 112, true, true },   // 150 px of room beside the tabs
-        { 998, 1, 112, false, true },   // only after the volume gave its room
-        { 968, 2, 28, false, true },    // no room for the volume: the icon form fits
-        { 874, 2, 28, false, false },   // the label gave its room too
+        {1500, 0, 190, true, true}, {1126, 1, 112, true, true}, // 150 px of room beside the tabs
+        {998, 1, 112, false, true},                             // only after the volume gave its room
+        {968, 2, 28, false, true},                              // no room for the volume: the icon form fits
+        {874, 2, 28, false, false},                             // the label gave its room too
     };
     for (const auto& c : cases)
     {
         const auto layout = at (c.width, true);
         EXPECT_EQ (layout.chipMode, c.mode) << c.width;
         EXPECT_EQ (layout.chipArea.getWidth(), c.chipWidth) << c.width;
-        EXPECT_EQ (! layout.volumeArea.isEmpty(), c.volume) << c.width;
-        EXPECT_EQ (! layout.soundLabelArea.isEmpty(), c.label) << c.width;
+        EXPECT_EQ (!layout.volumeArea.isEmpty(), c.volume) << c.width;
+        EXPECT_EQ (!layout.soundLabelArea.isEmpty(), c.label) << c.width;
     }
     EXPECT_EQ (at (1500, false).chipMode, 0);
     EXPECT_TRUE (at (1500, false).chipArea.isEmpty()) << "an inactive chip takes no room";

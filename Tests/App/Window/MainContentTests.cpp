@@ -15,8 +15,8 @@ struct Closed
 {
     test::TempFolder folder;
     juce::File data = folder.file ("data");
-    ::LibraryStore store { data };
-    RecordingPlatformShell shell { data };
+    ::LibraryStore store{data};
+    RecordingPlatformShell shell{data};
 };
 } // namespace
 
@@ -27,7 +27,8 @@ TEST (MainContent, ALibraryThatDidNotOpenShowsItsReasonAndLoadsNothing)
     MainContent content (c.store, c.shell, false);
     content.setSize (1100, 700);
     EXPECT_FALSE (content.libraryView().hasProjects());
-    EXPECT_EQ (content.libraryView().startView().headline(), "The database could not be opened. Details are in the log.");
+    EXPECT_EQ (content.libraryView().startView().headline(),
+               "The database could not be opened. Details are in the log.");
     EXPECT_FALSE (content.libraryView().importDialog().isVisible());
     EXPECT_EQ (log.countStartingWith ("Start | project list"), 0);
     EXPECT_EQ (content.mainTabs().getCurrentTab(), 0);
@@ -49,7 +50,7 @@ TEST (MainContent, TheScaleChoiceShowsStepsOrTheirPercentage)
     EXPECT_EQ (content.scaleChoice().getButtonText(), "110%");
     EXPECT_TRUE (chosen.empty()) << "showing a scale chooses nothing";
     content.scaleChoice().setSelectedIndex (7);
-    EXPECT_EQ (chosen, std::vector<double> { 3.0 });
+    EXPECT_EQ (chosen, std::vector<double>{3.0});
 }
 
 TEST (MainContent, TheTitleAreaEndsWhereTheWordmarkDoes)

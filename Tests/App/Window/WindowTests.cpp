@@ -35,8 +35,8 @@ public:
         const std::string program = SARNIK_PROGRAM;
         std::vector<std::string> env;
         for (char** e = environ; *e != nullptr; ++e)
-            if (std::strncmp (*e, "DISPLAY=", 8) != 0 && std::strncmp (*e, "SARNIK_DATA_DIR=", 16) != 0
-                && std::strncmp (*e, "LANG=", 5) != 0 && std::strncmp (*e, "LC_ALL=", 7) != 0)
+            if (std::strncmp (*e, "DISPLAY=", 8) != 0 && std::strncmp (*e, "SARNIK_DATA_DIR=", 16) != 0 &&
+                std::strncmp (*e, "LANG=", 5) != 0 && std::strncmp (*e, "LC_ALL=", 7) != 0)
                 env.push_back (*e);
         env.push_back ("DISPLAY=" + x11.displayName().toStdString());
         env.push_back ("SARNIK_DATA_DIR=" + dataFolder.getFullPathName().toStdString());
@@ -45,7 +45,7 @@ public:
         for (auto& e : env)
             envp.push_back (e.data());
         envp.push_back (nullptr);
-        std::vector<std::string> words { program };
+        std::vector<std::string> words{program};
         for (const auto& argument : arguments)
             words.push_back (argument.toStdString());
         std::vector<char*> argv;
@@ -54,12 +54,12 @@ public:
         argv.push_back (nullptr);
         pid_t child = -1;
         if (posix_spawn (&child, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) == 0)
-            pid = (int) child;
+            pid = (int)child;
     }
 
     ~ProgramRun()
     {
-        if (pid > 0 && ! exited)
+        if (pid > 0 && !exited)
         {
             kill (pid, SIGKILL);
             waitpid (pid, nullptr, 0);
@@ -74,7 +74,7 @@ public:
     {
         if (exited)
             return exitCode;
-        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32)timeoutMs;
         for (;;)
         {
             int status = 0;
@@ -117,8 +117,8 @@ bool logHas (const juce::File& dataFolder, const juce::String& text)
 
 bool waitForLog (const juce::File& dataFolder, const juce::String& text, int timeoutMs)
 {
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! logHas (dataFolder, text))
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32)timeoutMs;
+    while (!logHas (dataFolder, text))
     {
         if (juce::Time::getMillisecondCounter() >= deadline)
             return false;
@@ -145,8 +145,8 @@ juce::uint32 rgb (const juce::Image& image, int x, int y)
 /** Within one step per channel: scaled drawing rounds colours. */
 bool near (juce::uint32 a, juce::uint32 b)
 {
-    for (int shift : { 0, 8, 16 })
-        if (std::abs ((int) ((a >> shift) & 0xff) - (int) ((b >> shift) & 0xff)) > 2)
+    for (int shift : {0, 8, 16})
+        if (std::abs ((int)((a >> shift) & 0xff) - (int)((b >> shift) & 0xff)) > 2)
             return false;
     return true;
 }
@@ -156,7 +156,7 @@ bool near (juce::uint32 a, juce::uint32 b)
 juce::Image captureWhen (const X11Session& x11, const X11Session::Window& window,
                          const std::function<bool (const juce::Image&)>& painted, int timeoutMs = 15000)
 {
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32)timeoutMs;
     juce::Image shot;
     do
     {
@@ -195,12 +195,15 @@ struct Library
         sqlite3_bind_text (stmt, 1, key.toRawUTF8(), -1, SQLITE_TRANSIENT);
         juce::String value;
         if (sqlite3_step (stmt) == SQLITE_ROW)
-            value = juce::String::fromUTF8 ((const char*) sqlite3_column_text (stmt, 0));
+            value = juce::String::fromUTF8 ((const char*)sqlite3_column_text (stmt, 0));
         sqlite3_finalize (stmt);
         return value;
     }
 
-    bool exec (const juce::String& sql) { return sqlite3_exec (db, sql.toRawUTF8(), nullptr, nullptr, nullptr) == SQLITE_OK; }
+    bool exec (const juce::String& sql)
+    {
+        return sqlite3_exec (db, sql.toRawUTF8(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
 
     sqlite3* db = nullptr;
 };
@@ -219,11 +222,11 @@ class WindowTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (! x11.isReady())
+        if (!x11.isReady())
             GTEST_SKIP() << "no Xvfb could be started";
     }
 
-    X11Session x11 { 1920, 1200 };
+    X11Session x11{1920, 1200};
     TempFolder folder;
     juce::File data = folder.file ("data");
 };
@@ -235,19 +238,20 @@ TEST_F (WindowTest, AFirstStartShowsTheTabBarAndOpensTheImportDialog)
     ASSERT_TRUE (run.started());
     // A new library opens well within half a second: no wait window ever shows.
     bool waitWindowSeen = false;
-    const auto window = x11.waitForWindow ("Sarnik",
-                                           [&] (const X11Session::Window& w)
-                                           {
-                                               waitWindowSeen = waitWindowSeen || isWaitWindow (w);
-                                               return isMainWindow (w);
-                                           },
-                                           20000);
+    const auto window = x11.waitForWindow (
+        "Sarnik",
+        [&] (const X11Session::Window& w)
+        {
+            waitWindowSeen = waitWindowSeen || isWaitWindow (w);
+            return isMainWindow (w);
+        },
+        20000);
     ASSERT_TRUE (window.has_value());
     EXPECT_FALSE (waitWindowSeen);
     EXPECT_EQ (window->bounds.getWidth(), 1100);
     EXPECT_EQ (window->bounds.getHeight(), 700);
-    const auto shot = captureWhen (x11, *window, [] (const juce::Image& i)
-                                   { return headerPainted (i) && near (rgb (i, 550, 400), 0xff212429u); });
+    const auto shot = captureWhen (
+        x11, *window, [] (const juce::Image& i) { return headerPainted (i) && near (rgb (i, 550, 400), 0xff212429u); });
     saveScreenshot (shot, "first-start");
 
     // The header band, its bottom line, and the accent bar on the selected tab
@@ -281,11 +285,11 @@ TEST (Program, APluginJobOrAMissingDisplayEndsAtOnceWithoutALog)
         const char* argument;
         const char* display;
         int expected;
-    } cases[] = { { "--vst3-kind", ":0", 3 }, { "", "", 2 } };
+    } cases[] = {{"--vst3-kind", ":0", 3}, {"", "", 2}};
     for (const auto& c : cases)
     {
-        const auto command = juce::String ("env SARNIK_DATA_DIR='") + data.getFullPathName() + "' DISPLAY='" + c.display
-                             + "' '" + SARNIK_PROGRAM + "' " + c.argument + " 2>/dev/null";
+        const auto command = juce::String ("env SARNIK_DATA_DIR='") + data.getFullPathName() + "' DISPLAY='" +
+                             c.display + "' '" + SARNIK_PROGRAM + "' " + c.argument + " 2>/dev/null";
         const int status = std::system (command.toRawUTF8());
         EXPECT_EQ (WEXITSTATUS (status), c.expected) << c.argument;
         EXPECT_FALSE (data.exists()) << "no data folder, log or run marker";
@@ -431,9 +435,9 @@ TEST_F (WindowTest, EveryWayOfQuittingRunsTheQuitProtocol)
         quitShortcut,
         terminateSignal
     };
-    for (const auto way : { Way::closeButton, Way::quitShortcut, Way::terminateSignal })
+    for (const auto way : {Way::closeButton, Way::quitShortcut, Way::terminateSignal})
     {
-        SCOPED_TRACE ((int) way);
+        SCOPED_TRACE ((int)way);
         data.deleteRecursively();
         ProgramRun run (x11, data);
         const auto window = x11.waitForWindow ("Sarnik", isMainWindow, 20000);
@@ -443,7 +447,7 @@ TEST_F (WindowTest, EveryWayOfQuittingRunsTheQuitProtocol)
 
         Library other (data);
         ASSERT_TRUE (other.exec ("BEGIN IMMEDIATE"));
-        for (int attempt = 0; attempt < 6 && ! logHas (data, "UI scale | "); ++attempt)
+        for (int attempt = 0; attempt < 6 && !logHas (data, "UI scale | "); ++attempt)
         {
             x11.sendKey (x11.windowsTitled ("Sarnik").front(), XK_equal, true);
             waitForLog (data, "UI scale | ", 3000);
@@ -456,7 +460,7 @@ TEST_F (WindowTest, EveryWayOfQuittingRunsTheQuitProtocol)
         else if (way == Way::terminateSignal)
             run.signal (SIGTERM);
         else
-            for (int attempt = 0; attempt < 6 && ! logHas (data, "Quit | waiting for the writer"); ++attempt)
+            for (int attempt = 0; attempt < 6 && !logHas (data, "Quit | waiting for the writer"); ++attempt)
             {
                 x11.sendKey (current, XK_q, true);
                 waitForLog (data, "Quit | waiting for the writer", 3000);
@@ -479,7 +483,7 @@ TEST_F (WindowTest, ARelaunchedProgramWaitsForTheOldOnesEndBeforeItStarts)
     ASSERT_TRUE (x11.waitForWindow ("Sarnik", isMainWindow, 20000).has_value());
     ASSERT_TRUE (waitForLog (data, "Start | window | ms", 5000));
 
-    ProgramRun relaunched (x11, data, { "--after-exit-of", juce::String (old.processId()) });
+    ProgramRun relaunched (x11, data, {"--after-exit-of", juce::String (old.processId())});
     juce::Thread::sleep (1500);
     EXPECT_TRUE (relaunched.isRunning()) << "it must wait rather than hand over and end";
     int opened = 0;

@@ -24,18 +24,17 @@ namespace
 juce::String windowTitle (::Display* d, ::Window w)
 {
     // The framework sets WM_NAME as UTF-8 text; _NET_WM_NAME is read when a program sets it.
-    for (const auto* property : { "_NET_WM_NAME", "WM_NAME" })
+    for (const auto* property : {"_NET_WM_NAME", "WM_NAME"})
     {
         Atom type = 0;
         int format = 0;
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
-        if (XGetWindowProperty (d, w, XInternAtom (d, property, False), 0, 1024, False, AnyPropertyType, &type,
-                                &format, &count, &after, &data)
-                == Success
-            && data != nullptr)
+        if (XGetWindowProperty (d, w, XInternAtom (d, property, False), 0, 1024, False, AnyPropertyType, &type, &format,
+                                &count, &after, &data) == Success &&
+            data != nullptr)
         {
-            const auto title = juce::String::fromUTF8 ((const char*) data, (int) count);
+            const auto title = juce::String::fromUTF8 ((const char*)data, (int)count);
             XFree (data);
             if (title.isNotEmpty())
                 return title;
@@ -54,19 +53,19 @@ X11Session::X11Session (int width, int height)
 {
     XSetErrorHandler (ignoreErrors);
     // A display number of its own per test process: tests run side by side.
-    for (int number = 100 + (int) (getpid() % 500); number < 1100 && display == nullptr; number += 7)
+    for (int number = 100 + (int)(getpid() % 500); number < 1100 && display == nullptr; number += 7)
     {
         if (juce::File ("/tmp/.X" + juce::String (number) + "-lock").exists())
             continue;
         name = ":" + juce::String (number);
         const auto screen = juce::String (width) + "x" + juce::String (height) + "x24";
-        std::string args[] = { "Xvfb", name.toStdString(), "-screen", "0", screen.toStdString(), "-nolisten", "tcp" };
-        char* argv[] = { args[0].data(), args[1].data(), args[2].data(), args[3].data(), args[4].data(),
-                         args[5].data(), args[6].data(), nullptr };
+        std::string args[] = {"Xvfb", name.toStdString(), "-screen", "0", screen.toStdString(), "-nolisten", "tcp"};
+        char* argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data(),
+                        args[4].data(), args[5].data(), args[6].data(), nullptr};
         pid_t pid = -1;
         if (posix_spawnp (&pid, "Xvfb", nullptr, nullptr, argv, environ) != 0)
             return;
-        serverPid = (int) pid;
+        serverPid = (int)pid;
         for (int tries = 0; tries < 100 && display == nullptr; ++tries)
         {
             juce::Thread::sleep (50);
@@ -81,8 +80,8 @@ X11Session::X11Session (int width, int height)
         // A window manager creates these atoms; the framework only looks them up, so
         // without them it would not know a request to close.
         if (display != nullptr)
-            for (const auto* atom : { "WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_TAKE_FOCUS", "_NET_WM_PING", "WM_STATE",
-                                      "WM_CHANGE_STATE", "_NET_WM_NAME", "UTF8_STRING" })
+            for (const auto* atom : {"WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_TAKE_FOCUS", "_NET_WM_PING", "WM_STATE",
+                                     "WM_CHANGE_STATE", "_NET_WM_NAME", "UTF8_STRING"})
                 XInternAtom (dpy (display), atom, False);
         if (display == nullptr && serverPid > 0)
         {
@@ -112,17 +111,17 @@ std::vector<X11Session::Window> X11Session::windowsTitled (const juce::String& t
     auto* d = dpy (display);
     ::Window root = DefaultRootWindow (d), parent = 0, *children = nullptr;
     unsigned int count = 0;
-    if (! XQueryTree (d, root, &root, &parent, &children, &count))
+    if (!XQueryTree (d, root, &root, &parent, &children, &count))
         return found;
     for (unsigned int i = 0; i < count; ++i)
     {
         XWindowAttributes attributes;
-        if (! XGetWindowAttributes (d, children[i], &attributes) || attributes.map_state != IsViewable)
+        if (!XGetWindowAttributes (d, children[i], &attributes) || attributes.map_state != IsViewable)
             continue;
         const auto name = windowTitle (d, children[i]);
         if (name != title)
             continue;
-        found.push_back ({ children[i], { attributes.x, attributes.y, attributes.width, attributes.height }, name });
+        found.push_back ({children[i], {attributes.x, attributes.y, attributes.width, attributes.height}, name});
     }
     if (children != nullptr)
         XFree (children);
@@ -133,11 +132,11 @@ std::optional<X11Session::Window> X11Session::waitForWindow (const juce::String&
                                                              const std::function<bool (const Window&)>& test,
                                                              int timeoutMs) const
 {
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32)timeoutMs;
     do
     {
         for (const auto& window : windowsTitled (title))
-            if (! test || test (window))
+            if (!test || test (window))
                 return window;
         juce::Thread::sleep (50);
     } while (juce::Time::getMillisecondCounter() < deadline);
@@ -151,8 +150,7 @@ juce::Image X11Session::capture (const Window& window) const
     auto* d = dpy (display);
     XSync (d, False);
     auto* xi = XGetImage (d, DefaultRootWindow (d), window.bounds.getX(), window.bounds.getY(),
-                          (unsigned) window.bounds.getWidth(), (unsigned) window.bounds.getHeight(), AllPlanes,
-                          ZPixmap);
+                          (unsigned)window.bounds.getWidth(), (unsigned)window.bounds.getHeight(), AllPlanes, ZPixmap);
     if (xi == nullptr)
         return {};
     juce::Image image (juce::Image::RGB, xi->width, xi->height, false);
@@ -162,8 +160,8 @@ juce::Image X11Session::capture (const Window& window) const
         {
             const auto pixel = XGetPixel (xi, x, y);
             bitmap.setPixelColour (x, y,
-                                   juce::Colour ((juce::uint8) ((pixel >> 16) & 0xff), (juce::uint8) ((pixel >> 8) & 0xff),
-                                                 (juce::uint8) (pixel & 0xff)));
+                                   juce::Colour ((juce::uint8) ((pixel >> 16) & 0xff),
+                                                 (juce::uint8) ((pixel >> 8) & 0xff), (juce::uint8) (pixel & 0xff)));
         }
     XDestroyImage (xi);
     return image;
@@ -179,7 +177,7 @@ void X11Session::sendKey (const Window& window, unsigned long keysym, bool ctrl)
     XSync (d, False);
     juce::Thread::sleep (150);
     const auto control = XKeysymToKeycode (d, XK_Control_L);
-    const auto code = XKeysymToKeycode (d, (KeySym) keysym);
+    const auto code = XKeysymToKeycode (d, (KeySym)keysym);
     if (ctrl)
         XTestFakeKeyEvent (d, control, True, 0);
     XTestFakeKeyEvent (d, code, True, 0);
@@ -194,12 +192,12 @@ void X11Session::requestClose (const Window& window) const
     if (display == nullptr)
         return;
     auto* d = dpy (display);
-    XEvent event {};
+    XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window.id;
     event.xclient.message_type = XInternAtom (d, "WM_PROTOCOLS", False);
     event.xclient.format = 32;
-    event.xclient.data.l[0] = (long) XInternAtom (d, "WM_DELETE_WINDOW", False);
+    event.xclient.data.l[0] = (long)XInternAtom (d, "WM_DELETE_WINDOW", False);
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent (d, window.id, False, NoEventMask, &event);
     XSync (d, False);

@@ -27,7 +27,7 @@ TEST (SarnikButton, ColoursFollowStyleAndPressedWinsOverHovered)
     const auto image = accent.createComponentSnapshot (accent.getLocalBounds(), true, 1.0f);
     const auto pixel = image.getPixelAt (40, 4);
     EXPECT_NEAR (pixel.getAlpha(), 0.38 * 255, 3) << "a disabled button draws at alpha 0.38";
-    const auto opaque = pixel.withAlpha ((juce::uint8) 255);
+    const auto opaque = pixel.withAlpha ((juce::uint8)255);
     const auto accentColour = juce::Colour (palette::accent);
     EXPECT_NEAR (opaque.getRed(), accentColour.getRed(), 2);
     EXPECT_NEAR (opaque.getGreen(), accentColour.getGreen(), 2);
@@ -37,7 +37,7 @@ TEST (SarnikButton, ColoursFollowStyleAndPressedWinsOverHovered)
 TEST (SarnikButton, TheIdealWidthAddsTheInsetsAndTheIcon)
 {
     auto textWidth = [] (float height)
-    { return (int) std::ceil (uiFont (height, false).getStringWidthFloat ("Export")); };
+    { return (int)std::ceil (uiFont (height, false).getStringWidthFloat ("Export")); };
     SarnikButton plain ("Export", 1);
     plain.setCompact (true);
     EXPECT_EQ (plain.getIdealWidth(), textWidth (11.0f) + 20);
@@ -51,7 +51,7 @@ TEST (SarnikButton, TheIdealWidthAddsTheInsetsAndTheIcon)
 TEST (SarnikChoice, CaptionTooltipAndChangeRules)
 {
     SarnikChoice choice ("UI Scale");
-    choice.setItems ({ "50%", "100%", "150%" }, 5);
+    choice.setItems ({"50%", "100%", "150%"}, 5);
     EXPECT_EQ (choice.getSelectedIndex(), -1);
     EXPECT_EQ (choice.getTooltip(), "UI Scale: ");
     choice.setCaption ("110%");
@@ -99,7 +99,11 @@ TEST (SarnikToggle, TheSetterIsQuietAndMovesTheKnobAtOnce)
     EXPECT_FLOAT_EQ (toggle.knobPosition(), 1.0f);
     EXPECT_EQ (calls, 0);
     bool state = true;
-    toggle.onToggle = [&] (bool on) { state = on; ++calls; };
+    toggle.onToggle = [&] (bool on)
+    {
+        state = on;
+        ++calls;
+    };
     toggle.clicked();
     EXPECT_EQ (calls, 1);
     EXPECT_FALSE (state);

@@ -16,8 +16,8 @@ TEST (DialogRules, TheConfirmationWordMustMatchExactlyAfterTrimming)
         const char* text;
         const char* word;
         bool expected;
-    } cases[] = { { "RESET", "RESET", true }, { "  RESET  ", "RESET", true }, { "reset", "RESET", false },
-                  { "", "", true },         { "anything", "", true },       { "RESE T", "RESET", false } };
+    } cases[] = {{"RESET", "RESET", true}, {"  RESET  ", "RESET", true}, {"reset", "RESET", false},
+                 {"", "", true},           {"anything", "", true},       {"RESE T", "RESET", false}};
     for (const auto& c : cases)
         EXPECT_EQ (wordMatches (c.text, c.word), c.expected) << c.text;
 }
@@ -31,14 +31,17 @@ TEST (DialogRules, KeysAndClicksOutsideEndTheDialogByItsFlags)
         bool confirmEnabled;
         std::optional<int> expected;
     } cases[] = {
-        { true, false, Key::escape, true, 0 },     { false, false, Key::escape, true, std::nullopt },
-        { false, true, Key::escape, true, 0 },     { true, false, Key::returnKey, true, 1 },
-        { true, false, Key::returnKey, false, std::nullopt }, { true, true, Key::other, true, std::nullopt },
+        {true, false, Key::escape, true, 0},
+        {false, false, Key::escape, true, std::nullopt},
+        {false, true, Key::escape, true, 0},
+        {true, false, Key::returnKey, true, 1},
+        {true, false, Key::returnKey, false, std::nullopt},
+        {true, true, Key::other, true, std::nullopt},
     };
     for (const auto& c : cases)
-        EXPECT_EQ (resultForKey ({ c.hasCancel, c.escapeCancels }, c.key, c.confirmEnabled), c.expected);
-    EXPECT_EQ (resultForClickOutside ({ true, false }), 0);
-    EXPECT_EQ (resultForClickOutside ({ false, true }), std::nullopt);
+        EXPECT_EQ (resultForKey ({c.hasCancel, c.escapeCancels}, c.key, c.confirmEnabled), c.expected);
+    EXPECT_EQ (resultForClickOutside ({true, false}), 0);
+    EXPECT_EQ (resultForClickOutside ({false, true}), std::nullopt);
 }
 
 TEST (DialogRules, TheBoxIsCentredAndFilledFromTheTop)
@@ -56,7 +59,7 @@ TEST (DialogRules, TheBoxIsCentredAndFilledFromTheTop)
     c.confirmIdealWidth = 100;
     c.cancelIdealWidth = 80;
     c.hasCancel = true;
-    const auto layout = layoutBox ({ 0, 0, 1000, 800 }, 440, c);
+    const auto layout = layoutBox ({0, 0, 1000, 800}, 440, c);
     EXPECT_EQ (layout.box, juce::Rectangle<int> (280, 400 - (26 + 40 + 104 + 64) / 2, 440, 26 + 40 + 104 + 64));
     EXPECT_EQ (layout.title.getX(), layout.box.getX() + 22 + 32) << "the title starts right of the icon";
     EXPECT_EQ (layout.message.getX(), layout.box.getX() + 22);
@@ -66,7 +69,7 @@ TEST (DialogRules, TheBoxIsCentredAndFilledFromTheTop)
     EXPECT_EQ (layout.confirm.getBottom(), layout.box.getBottom() - 22);
     EXPECT_EQ (layout.cancel.getRight(), layout.confirm.getX() - 10);
 
-    const auto tiny = layoutBox ({ 0, 0, 100, 60 }, 440, c);
+    const auto tiny = layoutBox ({0, 0, 100, 60}, 440, c);
     EXPECT_GE (tiny.message.getHeight(), 0);
     EXPECT_GE (tiny.field.getHeight(), 0);
 }
@@ -82,7 +85,12 @@ TEST (SarnikDialog, TheConfirmButtonFollowsTheWordAndThePredicate)
     bool allowed = true;
     spec.canConfirm = [&] { return allowed; };
     int result = -1, calls = 0;
-    SarnikDialog dialog (spec, [&] (int r) { result = r; ++calls; });
+    SarnikDialog dialog (spec,
+                         [&] (int r)
+                         {
+                             result = r;
+                             ++calls;
+                         });
     dialog.setBounds (0, 0, 900, 700);
     EXPECT_FALSE (dialog.confirmEnabled());
     EXPECT_FALSE (dialog.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));

@@ -19,8 +19,8 @@ TEST (LoadingCard, FadesInAfterFourTenthsAndLoopsEveryThreePointTwoSeconds)
     juce::Image image (juce::Image::ARGB, 300, 96, true);
     {
         juce::Graphics g (image);
-        EXPECT_FALSE (drawLoadingCard (g, { 0, 0, 300, 96 }, 0.3));
-        EXPECT_TRUE (drawLoadingCard (g, { 0, 0, 300, 96 }, 1.3));
+        EXPECT_FALSE (drawLoadingCard (g, {0, 0, 300, 96}, 0.3));
+        EXPECT_TRUE (drawLoadingCard (g, {0, 0, 300, 96}, 1.3));
     }
     EXPECT_EQ (image.getPixelAt (121, 50).getARGB(), palette::accent) << "the play-head";
     EXPECT_EQ (image.getPixelAt (100, 53).getARGB(), 0xffb86a20u) << "the note at 80 is fully lit";

@@ -10,10 +10,19 @@ namespace sarnik
 namespace
 {
 using R = SearchCommit::Reports;
-const R nothing {};
-R changed (const char* t) { return { juce::String (t), std::nullopt }; }
-R committed (const char* t) { return { std::nullopt, juce::String (t) }; }
-R both (const char* c, const char* t) { return { juce::String (c), juce::String (t) }; }
+const R nothing{};
+R changed (const char* t)
+{
+    return {juce::String (t), std::nullopt};
+}
+R committed (const char* t)
+{
+    return {std::nullopt, juce::String (t)};
+}
+R both (const char* c, const char* t)
+{
+    return {juce::String (c), juce::String (t)};
+}
 } // namespace
 
 TEST (SearchCommit, WithoutSearchWhileTypingOnlyReturnOrAnEmptyFieldReports)
@@ -70,7 +79,7 @@ TEST (SearchField, EscapeClearsOrLeavesTheSimilarSearch)
     field.textEditor().onEscapeKey();
     EXPECT_EQ (events.joinIntoString (","), "changed:,leave");
 
-    field.setRecentSearches ({ "a", "b" });
+    field.setRecentSearches ({"a", "b"});
     events.clear();
     field.handleRecentMenuResult (2, 2);
     field.handleRecentMenuResult (0, 2);

@@ -13,8 +13,8 @@ namespace
 TabBarModel threeTabs()
 {
     TabBarModel model;
-    model.nameWidths = { 49, 29, 9 };
-    model.hasIcon = { false, false, true };
+    model.nameWidths = {49, 29, 9};
+    model.hasIcon = {false, false, true};
     return model;
 }
 } // namespace
@@ -35,7 +35,7 @@ TEST (TabBarModel, WidthsAddTheTabsAndTheGapsBetweenThem)
 TEST (TabBarModel, LayoutFollowsTheDisplayOrderAndStopsAtTheRowEnd)
 {
     auto model = threeTabs();
-    model.order = { 2, 0, 1 };
+    model.order = {2, 0, 1};
     const auto slots = model.layout (1000);
     EXPECT_EQ (slots[2].x, 0);
     EXPECT_EQ (slots[0].x, 62);
@@ -43,8 +43,8 @@ TEST (TabBarModel, LayoutFollowsTheDisplayOrderAndStopsAtTheRowEnd)
     const auto narrow = model.layout (150);
     EXPECT_EQ (narrow[0].width, 88);
     EXPECT_EQ (narrow[1].width, 0);
-    model.order = { 1, 0 };
-    EXPECT_EQ (model.displayOrder(), (std::vector<int> { 0, 1, 2 })) << "an order of the wrong length is ignored";
+    model.order = {1, 0};
+    EXPECT_EQ (model.displayOrder(), (std::vector<int>{0, 1, 2})) << "an order of the wrong length is ignored";
 }
 
 TEST (TabBarModel, ArrowKeysStepThroughTheDisplayOrderAndWrap)
@@ -55,8 +55,8 @@ TEST (TabBarModel, ArrowKeysStepThroughTheDisplayOrderAndWrap)
         std::vector<int> order;
         int current, direction, expected;
     } cases[] = {
-        { {}, 2, 1, 0 },         { {}, 0, -1, 2 },       { { 2, 0, 1 }, 0, 1, 1 },
-        { { 2, 0, 1 }, 0, -1, 2 }, { { 2, 0, 1 }, 1, 1, 2 }, { { 0, 3, 1 }, 0, 1, 3 },
+        {{}, 2, 1, 0},         {{}, 0, -1, 2},       {{2, 0, 1}, 0, 1, 1},
+        {{2, 0, 1}, 0, -1, 2}, {{2, 0, 1}, 1, 1, 2}, {{0, 3, 1}, 0, 1, 3},
     };
     for (const auto& c : cases)
     {
@@ -76,7 +76,7 @@ TEST (TabBarModel, OnlyCollapsedTabsWithAnIconAreCollapsed)
 
 TEST (SarnikTabBar, ChangesAndClicksCallTheirCallbacksInOrder)
 {
-    SarnikTabBar bar ({ "One", "Two", "Three" }, "Tabs");
+    SarnikTabBar bar ({"One", "Two", "Three"}, "Tabs");
     juce::StringArray calls;
     bar.onTabChanged = [&] (int i) { calls.add ("changed " + juce::String (i)); };
     bar.onTabClicked = [&] (int i) { calls.add ("clicked " + juce::String (i)); };
@@ -92,7 +92,7 @@ TEST (SarnikTabBar, ChangesAndClicksCallTheirCallbacksInOrder)
     EXPECT_EQ (calls.joinIntoString (","), "changed 1,clicked 1,current 1");
 
     calls.clear();
-    bar.setTabOrder ({ 2, 0, 1 });
+    bar.setTabOrder ({2, 0, 1});
     bar.setCurrentTab (0);
     calls.clear();
     EXPECT_TRUE (bar.keyPressed (juce::KeyPress (juce::KeyPress::leftKey)));
@@ -104,21 +104,21 @@ TEST (SarnikTabBar, ChangesAndClicksCallTheirCallbacksInOrder)
 
 TEST (SarnikTabBar, FewerTabsMakeTheFirstCurrentWithoutACallback)
 {
-    SarnikTabBar bar ({ "One", "Two", "Three" }, "Tabs");
+    SarnikTabBar bar ({"One", "Two", "Three"}, "Tabs");
     bar.setCurrentTab (2);
     int calls = 0;
     bar.onTabChanged = [&] (int) { ++calls; };
-    bar.setTabs ({ "A", "B" });
+    bar.setTabs ({"A", "B"});
     EXPECT_EQ (bar.getCurrentTab(), 0);
     EXPECT_EQ (calls, 0);
 }
 
 TEST (SarnikTabBar, CollapsedTabsWithAnIconShowTheirNameAsTooltip)
 {
-    SarnikTabBar bar ({ "Library", "Plugins" }, "Tabs");
+    SarnikTabBar bar ({"Library", "Plugins"}, "Tabs");
     juce::Path icon;
     icon.addRectangle (0, 0, 10, 10);
-    bar.setTabIcons ({ icon }, { false });
+    bar.setTabIcons ({icon}, {false});
     bar.setCollapsed (true);
     EXPECT_EQ (bar.tabAt (0)->getTooltip(), "Library");
     EXPECT_EQ (bar.tabAt (1)->getTooltip(), "") << "without an icon the tab keeps its text";
@@ -128,7 +128,7 @@ TEST (SarnikTabBar, CollapsedTabsWithAnIconShowTheirNameAsTooltip)
 
 TEST (SarnikTabBar, TheSelectedTabCarriesTheAccentBar)
 {
-    SarnikTabBar bar ({ "Library", "Plugins" }, "Tabs");
+    SarnikTabBar bar ({"Library", "Plugins"}, "Tabs");
     bar.setBounds (0, 0, 400, 44);
     bar.setCurrentTab (1);
     const auto image = bar.createComponentSnapshot (bar.getLocalBounds(), true, 1.0f);

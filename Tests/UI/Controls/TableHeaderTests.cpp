@@ -31,12 +31,13 @@ struct Header
 
 TEST (SarnikTableHeader, ARestoredSortOnAHiddenOrRefusedColumnFallsBackQuietly)
 {
-    for (const auto* state : { "<TABLELAYOUT sortedCol=\"3\" sortForwards=\"0\"><COLUMN id=\"1\" visible=\"1\" width=\"200\"/>"
-                               "<COLUMN id=\"2\" visible=\"1\" width=\"100\"/><COLUMN id=\"3\" visible=\"1\" width=\"100\"/>"
-                               "</TABLELAYOUT>",
-                               "<TABLELAYOUT sortedCol=\"2\" sortForwards=\"0\"><COLUMN id=\"1\" visible=\"1\" width=\"200\"/>"
-                               "<COLUMN id=\"2\" visible=\"0\" width=\"100\"/><COLUMN id=\"3\" visible=\"1\" width=\"9999\"/>"
-                               "</TABLELAYOUT>" })
+    for (const auto* state :
+         {"<TABLELAYOUT sortedCol=\"3\" sortForwards=\"0\"><COLUMN id=\"1\" visible=\"1\" width=\"200\"/>"
+          "<COLUMN id=\"2\" visible=\"1\" width=\"100\"/><COLUMN id=\"3\" visible=\"1\" width=\"100\"/>"
+          "</TABLELAYOUT>",
+          "<TABLELAYOUT sortedCol=\"2\" sortForwards=\"0\"><COLUMN id=\"1\" visible=\"1\" width=\"200\"/>"
+          "<COLUMN id=\"2\" visible=\"0\" width=\"100\"/><COLUMN id=\"3\" visible=\"1\" width=\"9999\"/>"
+          "</TABLELAYOUT>"})
     {
         Header h;
         h.header.restoreState (state, 1);
@@ -71,7 +72,7 @@ TEST (SarnikTableHeader, TheGripCatchesWithinSixPixelsOfAResizableEdge)
     const struct
     {
         int x, expected;
-    } cases[] = { { 200, 1 }, { 194, 1 }, { 206, 1 }, { 193, 0 }, { 300, 0 }, { 396, 3 }, { 250, 0 } };
+    } cases[] = {{200, 1}, {194, 1}, {206, 1}, {193, 0}, {300, 0}, {396, 3}, {250, 0}};
     for (const auto& c : cases)
         EXPECT_EQ (h.header.gripColumnAt (c.x), c.expected) << c.x;
 }
@@ -79,7 +80,7 @@ TEST (SarnikTableHeader, TheGripCatchesWithinSixPixelsOfAResizableEdge)
 TEST (SarnikTableHeader, FilterButtonsSitAtTheRightOfTheirColumn)
 {
     Header h;
-    h.header.setFilterColumns ({ 2 });
+    h.header.setFilterColumns ({2});
     EXPECT_TRUE (h.header.isFilterColumn (2));
     EXPECT_EQ (h.header.filterButtonBounds (2), juce::Rectangle<int> (300 - 30, 4, 24, 22));
     h.header.setColumnVisible (2, false);

@@ -26,15 +26,17 @@ TEST (Look, BadgesTakeTheirWorkstationsColourAndTextColour)
         const char* id;
         juce::uint32 fill;
         juce::uint32 text;
-    } cases[] = { { "bitwig", 0xfff26a1b, 0xfff4ece6 }, { "ableton", 0xffe8eaed, 0xff15171a },
-                  { "reaper", 0xff6cc234, 0xff15171a }, { "mpc", 0xffd8262e, 0xfff4ece6 } };
+    } cases[] = {{"bitwig", 0xfff26a1b, 0xfff4ece6},
+                 {"ableton", 0xffe8eaed, 0xff15171a},
+                 {"reaper", 0xff6cc234, 0xff15171a},
+                 {"mpc", 0xffd8262e, 0xfff4ece6}};
     for (const auto& c : cases)
     {
-        const auto image = paintInto (40, 20, [&] (juce::Graphics& g) { drawDawBadge (g, { 0, 0, 40, 20 }, c.id, 11); });
+        const auto image = paintInto (40, 20, [&] (juce::Graphics& g) { drawDawBadge (g, {0, 0, 40, 20}, c.id, 11); });
         EXPECT_EQ (image.getPixelAt (3, 10).getARGB(), c.fill) << c.id;
         bool textFound = false;
-        for (int x = 8; x < 32 && ! textFound; ++x)
-            for (int y = 4; y < 16 && ! textFound; ++y)
+        for (int x = 8; x < 32 && !textFound; ++x)
+            for (int y = 4; y < 16 && !textFound; ++y)
                 textFound = image.getPixelAt (x, y).getARGB() == c.text;
         EXPECT_TRUE (textFound) << c.id;
     }
@@ -42,12 +44,15 @@ TEST (Look, BadgesTakeTheirWorkstationsColourAndTextColour)
 
 TEST (Look, TheDawprojectBadgeIsOutlinedAndUnknownIdsDrawNothing)
 {
-    const auto outlined = paintInto (40, 20, [] (juce::Graphics& g) { drawDawBadge (g, { 0, 0, 40, 20 }, "dawproject", 11); });
+    const auto outlined = paintInto (40, 20,
+                                     [] (juce::Graphics& g) {
+                                         drawDawBadge (g, {0, 0, 40, 20}, "dawproject", 11);
+                                     });
     EXPECT_EQ (outlined.getPixelAt (3, 10).getAlpha(), 0) << "not filled";
     EXPECT_GT (outlined.getPixelAt (0, 10).getAlpha(), 0);
-    for (const auto* id : { "Bitwig", "", "sibelius" })
+    for (const auto* id : {"Bitwig", "", "sibelius"})
     {
-        const auto image = paintInto (40, 20, [&] (juce::Graphics& g) { drawDawBadge (g, { 0, 0, 40, 20 }, id, 11); });
+        const auto image = paintInto (40, 20, [&] (juce::Graphics& g) { drawDawBadge (g, {0, 0, 40, 20}, id, 11); });
         bool any = false;
         for (int x = 0; x < 40; ++x)
             for (int y = 0; y < 20; ++y)
@@ -68,10 +73,10 @@ TEST (Look, SortArrowsPointByTheirState)
         int state;
         bool up;
         juce::uint32 colour;
-    } cases[] = { { 1, true, palette::accent }, { 2, false, palette::accent }, { 0, false, 0 } };
+    } cases[] = {{1, true, palette::accent}, {2, false, palette::accent}, {0, false, 0}};
     for (const auto& c : cases)
     {
-        const auto image = paintInto (20, 20, [&] (juce::Graphics& g) { drawSortArrow (g, { 0, 0, 20, 20 }, c.state); });
+        const auto image = paintInto (20, 20, [&] (juce::Graphics& g) { drawSortArrow (g, {0, 0, 20, 20}, c.state); });
         const auto wideTop = image.getPixelAt (7, 8).getAlpha();
         const auto wideBottom = image.getPixelAt (7, 11).getAlpha();
         EXPECT_EQ (wideBottom > wideTop, c.up) << c.state;
@@ -85,8 +90,12 @@ TEST (Look, SortArrowsPointByTheirState)
 TEST (Look, StrokeIconsAreParsedOncePerTextAndColour)
 {
     const auto before = strokeIconCacheSize();
-    auto draw = [] (juce::Colour colour)
-    { return paintInto (24, 24, [&] (juce::Graphics& g) { drawStrokeIcon (g, icons::search, { 0, 0, 24, 24 }, colour); }); };
+    auto draw = [] (juce::Colour colour) {
+        return paintInto (24, 24,
+                          [&] (juce::Graphics& g) {
+                              drawStrokeIcon (g, icons::search, {0, 0, 24, 24}, colour);
+                          });
+    };
     draw (juce::Colour (palette::accent));
     draw (juce::Colour (palette::accent));
     EXPECT_EQ (strokeIconCacheSize(), before + 1);
@@ -96,7 +105,7 @@ TEST (Look, StrokeIconsAreParsedOncePerTextAndColour)
     int maxAlpha = 0;
     for (int x = 0; x < 24; ++x)
         for (int y = 0; y < 24; ++y)
-            maxAlpha = std::max (maxAlpha, (int) half.getPixelAt (x, y).getAlpha());
+            maxAlpha = std::max (maxAlpha, (int)half.getPixelAt (x, y).getAlpha());
     EXPECT_NEAR (maxAlpha, 128, 8) << "drawn at half opacity";
     EXPECT_EQ (instrumentRoleIcon ("Drums"), "");
     EXPECT_TRUE (instrumentRoleIcon ("drums").startsWith ("<ellipse"));
