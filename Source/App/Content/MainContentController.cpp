@@ -5,8 +5,8 @@
 namespace sarnik
 {
 MainContentController::MainContentController (LibraryPort& libraryPort, PlatformShell& platformShell,
-                                              std::function<double()> clockMs)
-    : library (libraryPort), shell (platformShell), clock (std::move (clockMs))
+                                              std::function<double()> clockMs, ScanFactory scans)
+    : library (libraryPort), shell (platformShell), clock (std::move (clockMs)), scanFactory (std::move (scans))
 {
 }
 
@@ -55,18 +55,37 @@ bool MainContentController::canChangeLibrary()
     return !readingActive && waitingReads == 0 && library.pendingWrites() == 0;
 }
 
-void MainContentController::stopScanAtQuit (std::unique_ptr<ScanThreadHandle>& scan)
+bool MainContentController::startFolderScan (const juce::File& folder)
 {
-    if (scan == nullptr)
+    if (!library.isOpen() || scanThread != nullptr || !scanFactory)
+        return false;
+    scanThread = scanFactory (folder);
+    readingActive = scanThread != nullptr;
+    return readingActive;
+}
+
+bool MainContentController::pollFolderScan()
+{
+    if (scanThread == nullptr || !scanThread->finished())
+        return false;
+    scanThread.reset();
+    readingActive = false;
+    return true;
+}
+
+void MainContentController::stopScanAtQuit()
+{
+    readingActive = false;
+    if (scanThread == nullptr)
         return;
-    if (scan->stopForQuit (scanQuitWaitMs))
+    if (scanThread->stopForQuit (scanQuitWaitMs))
     {
-        scan.reset();
+        scanThread.reset();
         return;
     }
     // The thread still runs: nothing it uses may be freed. The handle is left to the
     // process's end, and the shut-down keeps the library holder and its writer alive.
     setScanThreadLeftBehind();
-    juce::ignoreUnused (scan.release());
+    juce::ignoreUnused (scanThread.release());
 }
 } // namespace sarnik

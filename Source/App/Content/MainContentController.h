@@ -15,14 +15,20 @@
 
 namespace sarnik
 {
-/** A library read that the quit must stop. */
+/** A running library read. */
 class ScanThreadHandle
 {
 public:
     virtual ~ScanThreadHandle() = default;
+    /** The thread has ended and none of its writes is pending. */
+    virtual bool finished() = 0;
     /** Stops, waiting up to the time; true when the thread ended. */
     virtual bool stopForQuit (int timeoutMs) = 0;
 };
+
+/** Starts a read of a folder (unchanged projects skipped, removed ones read); null when
+    it could not be started. */
+using ScanFactory = std::function<std::unique_ptr<ScanThreadHandle> (const juce::File& folder)>;
 
 /** What keeps the main content's 10 ms timer running. */
 struct BusyWork
@@ -45,7 +51,8 @@ struct BusyWork
 class MainContentController
 {
 public:
-    MainContentController (LibraryPort& library, PlatformShell& shell, std::function<double()> clockMs);
+    MainContentController (LibraryPort& library, PlatformShell& shell, std::function<double()> clockMs,
+                           ScanFactory scans = nullptr);
 
     /** The first screen: the start view's texts when the library did not open. */
     std::optional<StartTexts> startTexts();
@@ -80,9 +87,16 @@ public:
     /** No scan runs, none waits and the writer has nothing queued. */
     bool canChangeLibrary();
 
-    /** Stops the scan for the quit, waiting up to 5 s; a thread that does not end is left
+    /** Starts reading a folder unless the library is closed or a read runs; true when started.
+        One read at a time: the queue of requests is not built yet. */
+    bool startFolderScan (const juce::File& folder);
+
+    /** A tick of the busy timer: true once when the running read has finished. */
+    bool pollFolderScan();
+
+    /** Stops the read for the quit, waiting up to 5 s; a thread that does not end is left
         running, marked left behind, and its objects are kept alive until the process ends. */
-    void stopScanAtQuit (std::unique_ptr<ScanThreadHandle>& scan);
+    void stopScanAtQuit();
 
     bool tourActive = false;
     bool readingActive = false;
@@ -95,6 +109,8 @@ public:
 
 private:
     std::function<double()> clock;
+    ScanFactory scanFactory;
+    std::unique_ptr<ScanThreadHandle> scanThread;
     bool restoring = false;
     bool exportRunning = false;
     int currentTab = 0;

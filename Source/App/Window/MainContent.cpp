@@ -25,17 +25,30 @@ double nowMs()
     return juce::Time::getMillisecondCounterHiRes();
 }
 
-/** The program's library read behind the quit's handle. */
+/** The program's library read behind the controller's handle. */
 class FolderScanHandle : public ScanThreadHandle
 {
 public:
     explicit FolderScanHandle (std::unique_ptr<FolderScan> s) : scan (std::move (s)) {}
+    bool finished() override { return scan->progress().finished; }
     bool stopForQuit (int timeoutMs) override { return scan->stopForQuit (timeoutMs); }
-    FolderScan& get() { return *scan; }
 
 private:
     std::unique_ptr<FolderScan> scan;
 };
+
+ScanFactory folderScansOf (::LibraryStore& store)
+{
+    return [&store] (const juce::File& folder) -> std::unique_ptr<ScanThreadHandle>
+    {
+        auto scan =
+            std::make_unique<FolderScan> (folder, store.databaseFile(), store.writeQueue(), false, true,
+                                          juce::StringArray(), juce::StringArray(), std::vector<SampleChoice>());
+        if (!scan->start())
+            return nullptr;
+        return std::make_unique<FolderScanHandle> (std::move (scan));
+    };
+}
 
 juce::Path libraryIcon()
 {
@@ -112,7 +125,8 @@ int MainContent::titleAreaWidth (bool shown)
 }
 
 MainContent::MainContent (::LibraryStore& libraryStore, PlatformShell& shell, bool lastRunUnclean)
-    : store (libraryStore), port (libraryStore), controller (port, shell, [] { return nowMs(); }),
+    : store (libraryStore), port (libraryStore), controller (
+                                                     port, shell, [] { return nowMs(); }, folderScansOf (libraryStore)),
       tabBar ({TRANS ("Project library"), TRANS ("Filter studio"), TRANS ("Music DNA"), TRANS ("Plugins")},
               TRANS ("Main views")),
       instrumentPicker (TRANS ("Sound")), uiScaleChoice (TRANS ("UI Scale")),
@@ -264,39 +278,13 @@ void MainContent::openImportFolder (const juce::File& folder)
     AppConfig (store).setLastFolder (folder);
     loadProjectList();
     repaint();
-    startFolderScan (folder);
-}
-
-void MainContent::startFolderScan (const juce::File& folder)
-{
-    if (!store.isOpen() || scanThread != nullptr)
-        return;
-    auto scan = std::make_unique<FolderScan> (folder, store.databaseFile(), store.writeQueue(), false, true,
-                                              juce::StringArray(), juce::StringArray(), std::vector<SampleChoice>());
-    auto* raw = scan.get();
-    if (!scan->start())
-        return;
-    scanFinished = [raw] { return raw->progress().finished; };
-    scanThread = std::make_unique<FolderScanHandle> (std::move (scan));
-    controller.readingActive = true;
-    updateBusyTimer();
-}
-
-void MainContent::pollFolderScan()
-{
-    if (scanThread == nullptr || !scanFinished || !scanFinished())
-        return;
-    scanThread.reset();
-    scanFinished = nullptr;
-    controller.readingActive = false;
-    loadProjectList();
+    if (controller.startFolderScan (folder))
+        updateBusyTimer();
 }
 
 void MainContent::stopScanAtQuit()
 {
-    scanFinished = nullptr;
-    controller.stopScanAtQuit (scanThread);
-    controller.readingActive = false;
+    controller.stopScanAtQuit();
 }
 
 MainContent::~MainContent()
@@ -368,7 +356,8 @@ void MainContent::updateBusyTimer()
 
 void MainContent::timerCallback()
 {
-    pollFolderScan();
+    if (controller.pollFolderScan())
+        loadProjectList();
     updateBusyTimer();
 }
 

@@ -81,8 +81,6 @@ private:
     void applyRestoredState (const RestoredUiState& state);
     void decideFirstScreen (bool lastRunUnclean);
     bool loadProjectList();
-    void startFolderScan (const juce::File& folder);
-    void pollFolderScan();
 
     ::LibraryStore& store;
     StoreLibraryPort port;
@@ -104,8 +102,6 @@ private:
     PlaceholderView plugins;
 
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
-    std::unique_ptr<ScanThreadHandle> scanThread;
-    std::function<bool()> scanFinished;
     int projectCount = 0;
 };
 } // namespace sarnik

@@ -33,18 +33,25 @@ public:
     juce::StringArray writes;
 };
 
+/** A read the test ends by hand; it tells the fixture when it is destroyed. */
 class FakeScan : public ScanThreadHandle
 {
 public:
-    FakeScan (bool endsInTime, bool& destroyedFlag) : ends (endsInTime), destroyed (destroyedFlag) {}
-    ~FakeScan() override { destroyed = true; }
+    FakeScan (bool endsInTime, bool* destroyedFlag) : ends (endsInTime), destroyed (destroyedFlag) {}
+    ~FakeScan() override
+    {
+        if (destroyed != nullptr)
+            *destroyed = true;
+    }
+    bool finished() override { return done; }
     bool stopForQuit (int timeoutMs) override
     {
         waited = timeoutMs;
         return ends;
     }
     bool ends;
-    bool& destroyed;
+    bool* destroyed;
+    bool done = false;
     int waited = 0;
 };
 
@@ -52,7 +59,18 @@ struct Fixture
 {
     FakeLibrary library;
     RecordingPlatformShell shell;
-    MainContentController controller{library, shell, [] { return 0.0; }};
+    juce::StringArray scanned;
+    bool scanEndsAtQuit = true;
+    bool scanDestroyed = false;
+    FakeScan* lastScan = nullptr;
+    MainContentController controller{library, shell, [] { return 0.0; },
+                                     [this] (const juce::File& folder) -> std::unique_ptr<ScanThreadHandle>
+                                     {
+                                         scanned.add (folder.getFullPathName());
+                                         auto scan = std::make_unique<FakeScan> (scanEndsAtQuit, &scanDestroyed);
+                                         lastScan = scan.get();
+                                         return scan;
+                                     }};
 };
 } // namespace
 
@@ -148,30 +166,52 @@ TEST (MainContentController, LibraryChangesWaitForReadsAndQueuedWrites)
     EXPECT_TRUE (f.controller.isIdle()) << "a reading does not make the content busy for exports";
 }
 
+TEST (MainContentController, OneReadRunsAtATimeAndItsEndIsSeenOnce)
+{
+    Fixture f;
+    EXPECT_TRUE (f.controller.startFolderScan (juce::File ("/music/a")));
+    EXPECT_TRUE (f.controller.readingActive);
+    EXPECT_FALSE (f.controller.startFolderScan (juce::File ("/music/b")));
+    EXPECT_FALSE (f.controller.canChangeLibrary());
+    EXPECT_FALSE (f.controller.pollFolderScan());
+    f.lastScan->done = true;
+    EXPECT_TRUE (f.controller.pollFolderScan());
+    EXPECT_FALSE (f.controller.pollFolderScan());
+    EXPECT_FALSE (f.controller.readingActive);
+    EXPECT_TRUE (f.scanDestroyed);
+    EXPECT_EQ (f.scanned, (juce::StringArray{"/music/a"}));
+
+    Fixture closed;
+    closed.library.state.open = false;
+    EXPECT_FALSE (closed.controller.startFolderScan (juce::File ("/music/a")));
+    EXPECT_TRUE (closed.scanned.isEmpty());
+}
+
 TEST (MainContentController, AScanThatDoesNotEndAtQuitIsLeftRunningWithWhatItUses)
 {
     clearScanThreadLeftBehind();
     {
         Fixture f;
-        bool destroyed = false;
-        std::unique_ptr<ScanThreadHandle> scan = std::make_unique<FakeScan> (true, destroyed);
-        f.controller.stopScanAtQuit (scan);
-        EXPECT_TRUE (destroyed);
-        EXPECT_EQ (scan, nullptr);
+        f.controller.startFolderScan (juce::File ("/music/a"));
+        f.controller.stopScanAtQuit();
+        EXPECT_TRUE (f.scanDestroyed);
+        EXPECT_FALSE (f.controller.readingActive);
         EXPECT_FALSE (scanThreadLeftBehind());
     }
+    FakeScan* leftBehind = nullptr;
     {
         Fixture f;
-        bool destroyed = false;
-        auto* fake = new FakeScan (false, destroyed);
-        std::unique_ptr<ScanThreadHandle> scan (fake);
-        f.controller.stopScanAtQuit (scan);
-        EXPECT_EQ (fake->waited, 5000);
-        EXPECT_FALSE (destroyed) << "the thread's objects must outlive it";
-        EXPECT_EQ (scan, nullptr);
+        f.scanEndsAtQuit = false;
+        f.controller.startFolderScan (juce::File ("/music/a"));
+        leftBehind = f.lastScan;
+        f.controller.stopScanAtQuit();
+        EXPECT_EQ (leftBehind->waited, 5000);
+        EXPECT_FALSE (f.scanDestroyed) << "the thread's objects must outlive it";
         EXPECT_TRUE (scanThreadLeftBehind());
-        delete fake;
+        EXPECT_FALSE (f.controller.pollFolderScan());
     }
+    leftBehind->destroyed = nullptr;
+    delete leftBehind;
     clearScanThreadLeftBehind();
 }
 } // namespace sarnik
