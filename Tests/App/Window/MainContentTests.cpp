@@ -2,7 +2,9 @@
 // open, the scale choice, the title area and the tooltip switch.
 
 #include "App/Window/MainContent.h"
+#include "Core/Database/AppConfig.h"
 #include "Core/Database/LibraryStore.h"
+#include "Core/Platform/MessageDispatch.h"
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -69,5 +71,46 @@ TEST (MainContent, TheTitleAreaEndsWhereTheWordmarkDoes)
     content.setTooltipsEnabled (true);
     content.setTooltipsEnabled (true);
     EXPECT_TRUE (content.hasTooltipWindow());
+}
+TEST (MainContent, AnAddedFolderBecomesTheLibraryFolderAndIsRead)
+{
+    const auto fixture = juce::File (SARNIK_FIXTURES_DIR).getChildFile ("dawproject/note-regions.dawproject");
+    if (!fixture.existsAsFile())
+        GTEST_SKIP() << "fixtures not found";
+    auto dispatcher = std::make_shared<platform::QueuedMessageDispatcher>();
+    const auto previous = platform::setMessageDispatcher (dispatcher);
+    {
+        test::TempFolder data, music;
+        music.file ("songs").createDirectory();
+        ASSERT_TRUE (fixture.copyFileTo (music.file ("songs/note-regions.dawproject")));
+        ::LibraryStore store (data.folder);
+        ASSERT_EQ (store.open(), "");
+        RecordingPlatformShell shell (data.folder);
+        test::LogCapture log;
+        {
+            MainContent content (store, shell, false);
+            content.setSize (1100, 700);
+            EXPECT_TRUE (content.libraryView().importDialog().isVisible())
+                << "a new library asks for folders: " << log.all().joinIntoString ("\n");
+
+            content.addImportFolders ({music.folder});
+            EXPECT_FALSE (content.libraryView().importDialog().isVisible());
+            EXPECT_TRUE (content.logic().readingActive);
+            bool finished = false;
+            for (int waited = 0; waited < 30000 && !finished; waited += 10)
+            {
+                dispatcher->drain();
+                finished = content.logic().pollFolderScan();
+                juce::Thread::sleep (10);
+            }
+            ASSERT_TRUE (finished);
+            dispatcher->drain();
+            EXPECT_EQ (StoreLibraryPort (store).projectCount(), 1);
+            EXPECT_EQ (AppConfig (store).lastFolder(), music.folder);
+        }
+        store.close();
+        dispatcher->drain();
+    }
+    platform::setMessageDispatcher (previous);
 }
 } // namespace sarnik
