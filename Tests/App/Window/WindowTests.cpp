@@ -307,7 +307,10 @@ TEST_F (WindowTest, ALibraryFileThatIsNoDatabaseShowsTheFailureText)
     saveScreenshot (shot, "failure-text");
 
     EXPECT_TRUE (logHas (data, "Database | not open | "));
-    EXPECT_TRUE (logHas (data, "Start | window | ms"));
+    int windows = 0;
+    for (const auto& line : logLines (data))
+        windows += line.contains ("Start | window | ms") ? 1 : 0;
+    EXPECT_EQ (windows, 1) << "the library start hands over its result exactly once";
     // No import dialog: the start view's plain background where its card would be,
     // and the headline's light text somewhere on the middle rows.
     EXPECT_EQ (rgb (shot, 550, 470), 0xff17191cu);
