@@ -149,7 +149,7 @@ void SarnikApplication::stopWriterOrExit()
     // writer's time limit is never ended by force. The process then ends without
     // freeing what the thread uses: SQLite's write-ahead log keeps the library whole.
     queue->stop();
-    if (queue->threadStillRunning())
+    if (queue->isThreadRunning())
         endProcessNow ("Quit | process ends with writer thread left behind");
 }
 
