@@ -251,7 +251,7 @@ TEST_F (WindowTest, AFirstStartShowsTheTabBarAndOpensTheImportDialog)
     EXPECT_EQ (window->bounds.getWidth(), 1100);
     EXPECT_EQ (window->bounds.getHeight(), 700);
     const auto shot = captureWhen (
-        x11, *window, [] (const juce::Image& i) { return headerPainted (i) && near (rgb (i, 550, 400), 0xff212429u); });
+        x11, *window, [] (const juce::Image& i) { return headerPainted (i) && near (rgb (i, 998, 400), 0xff212429u); });
     saveScreenshot (shot, "first-start");
 
     // The header band, its bottom line, and the accent bar on the selected tab
@@ -263,8 +263,8 @@ TEST_F (WindowTest, AFirstStartShowsTheTabBarAndOpensTheImportDialog)
         if (rgb (shot, x, 15) == 0xffff8c00u)
             accentAt = x;
     EXPECT_GE (accentAt, 0) << "no accent bar on the selected tab";
-    // The import dialog's card over the dimmed start view.
-    EXPECT_EQ (rgb (shot, 550, 400), 0xff212429u);
+    // The import dialog's card, right of its drop area, over the dimmed library.
+    EXPECT_EQ (rgb (shot, 998, 400), 0xff212429u);
 
     EXPECT_TRUE (logHas (data, "Start | window | ms"));
     EXPECT_TRUE (logHas (data, "Start | project list | ms"));
