@@ -15,6 +15,9 @@ namespace sarnik::test
 {
 struct StoredProject
 {
+    StoredProject() = default;
+    StoredProject (std::int64_t projectId, const juce::String& projectPath) : id (projectId), path (projectPath) {}
+
     std::int64_t id = 0;
     juce::String path;
     juce::String format = "ableton";

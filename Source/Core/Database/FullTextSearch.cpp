@@ -185,6 +185,31 @@ juce::String searchDocuments (SarnikDatabase& db, const juce::String& text, std:
     return rc == SQLITE_DONE ? juce::String() : queryErrorText (query.stmt);
 }
 
+juce::String matchDocumentProjects (SarnikDatabase& db, const juce::String& text,
+                                    std::vector<std::int64_t>& projectIds)
+{
+    projectIds.clear();
+    const auto choice = chooseMatch (text);
+    if (choice.match.isEmpty())
+        return {};
+    SarnikDatabase::Statement query (
+        db, choice.trigram
+                ? "SELECT DISTINCT d.project_id FROM search_fts_inner JOIN search_documents d ON "
+                  "d.id=search_fts_inner.rowid WHERE search_fts_inner MATCH ?1 AND d.kind IN ('track','clip','sample') "
+                  "AND d.project_id NOT IN (SELECT p.id FROM projects p JOIN user_project_data u ON u.project_uid=p.uid "
+                  "WHERE u.removed_at IS NOT NULL)"
+                : "SELECT DISTINCT d.project_id FROM search_fts JOIN search_documents d ON d.id=search_fts.rowid WHERE "
+                  "search_fts MATCH ?1 AND d.kind IN ('track','clip','sample') AND d.project_id NOT IN (SELECT p.id FROM "
+                  "projects p JOIN user_project_data u ON u.project_uid=p.uid WHERE u.removed_at IS NOT NULL)");
+    if (query.stmt == nullptr)
+        return db.lastError();
+    bindText (query.stmt, 1, choice.match);
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step (query.stmt)) == SQLITE_ROW)
+        projectIds.push_back ((std::int64_t) sqlite3_column_int64 (query.stmt, 0));
+    return rc == SQLITE_DONE ? juce::String() : queryErrorText (query.stmt);
+}
+
 juce::String writeStudioProjectTables (SarnikDatabase& db, const std::vector<ProjectInfoRow>& rows)
 {
     // One savepoint around both tables: FTS5 then merges its index once instead of at every

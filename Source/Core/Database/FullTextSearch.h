@@ -66,6 +66,11 @@ juce::String matchStudioProjects (SarnikDatabase& db, const juce::String& text, 
 juce::String searchDocuments (SarnikDatabase& db, const juce::String& text, std::vector<std::int64_t>& clipIds,
                               std::vector<std::int64_t>& trackIds, std::vector<std::int64_t>& sampleIds);
 
+/** The present projects with a track, clip or sample whose name matches the text, each
+    once, in no particular order. */
+juce::String matchDocumentProjects (SarnikDatabase& db, const juce::String& text,
+                                    std::vector<std::int64_t>& projectIds);
+
 /** Drops and builds the two temporary project tables from the info rows of every project,
     removed ones included. */
 juce::String rebuildStudioProjectIndex (SarnikDatabase& db);

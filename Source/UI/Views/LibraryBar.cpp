@@ -26,7 +26,7 @@ LibraryBar::LibraryBar()
       exportButton (TRANS ("Export"), 0)
 {
     setTitle (TRANS ("Search projects"));
-    juce::StringArray help{TRANS ("Search project names, artist, genre and comment"),
+    juce::StringArray help{TRANS ("Search project, track, clip and sample names, artist, genre and comment"),
                            TRANS ("dub techno  -  either word"),
                            TRANS ("+dub +template  -  both words must appear"),
                            TRANS ("dub AND template  -  the same"),

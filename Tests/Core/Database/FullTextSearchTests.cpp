@@ -134,6 +134,22 @@ TEST (FullTextSearch, DocumentSearchSortsHitsByKindAndSkipsRemovedProjects)
     EXPECT_TRUE (clips.empty());
 }
 
+TEST (FullTextSearch, ProjectsAreFoundByTheNamesOfTheirTracksClipsAndSamples)
+{
+    SearchLibrary lib;
+    const struct
+    {
+        const char* text;
+        std::vector<std::int64_t> expected;
+    } cases[] = {{"bass", {1}}, {"dub", {2}}, {"midnight", {}}, {"ba", {1}}, {"..", {}}};
+    for (const auto& c : cases)
+    {
+        std::vector<std::int64_t> ids;
+        ASSERT_EQ (matchDocumentProjects (lib.db, c.text, ids), "") << c.text;
+        EXPECT_EQ (sorted (ids), c.expected) << c.text << ": removed projects and project titles do not count";
+    }
+}
+
 TEST (FullTextSearch, RankedPagesContinueAfterTheirLastHit)
 {
     StoredLibrary lib;

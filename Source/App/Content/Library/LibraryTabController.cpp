@@ -155,15 +155,20 @@ std::optional<std::set<std::int64_t>> LibraryTabController::matchProjectSearch (
     bool complete = prepareProjectSearch();
     for (size_t i = 0; complete && i < terms.size(); ++i)
     {
-        std::vector<std::int64_t> found;
-        const auto error = matchStudioProjects (*reader(), juce::String::fromUTF8 (terms[i].text.c_str()), found);
+        // A project is found by its own names and by the names of its tracks, clips and samples.
+        const auto term = juce::String::fromUTF8 (terms[i].text.c_str());
+        std::vector<std::int64_t> byName, byContent;
+        auto error = matchStudioProjects (*reader(), term, byName);
+        if (error.isEmpty())
+            error = matchDocumentProjects (*reader(), term, byContent);
         if (error.isNotEmpty())
         {
             log ("Project list | search failed | " + error);
             complete = false;
             break;
         }
-        hits.emplace_back (found.begin(), found.end());
+        auto& set = hits.emplace_back (byName.begin(), byName.end());
+        set.insert (byContent.begin(), byContent.end());
     }
     if (!complete)
     {

@@ -86,6 +86,8 @@ TEST (LibraryTabController, TheSearchFiltersTheListAndSaysWhyNothingShows)
     Tab t;
     t.add (1, "/m/Warehouse/night.als", "Midnight Groove");
     t.add (2, "/m/Other/dub.als", "Dub Techno");
+    t.stored.addDocument (2, "track", 5, "Panda Bass");
+    t.stored.addDocument (1, "clip", 6, "Intro Pad");
     ASSERT_TRUE (t.controller.loadProjectList());
     EXPECT_FALSE (t.controller.isSearchIndexReady()) << "a load alone builds no index";
 
@@ -97,6 +99,9 @@ TEST (LibraryTabController, TheSearchFiltersTheListAndSaysWhyNothingShows)
     } cases[] = {
         {"dub", {"Dub Techno"}, ""},
         {"ware", {"Midnight Groove"}, ""},
+        {"panda", {"Dub Techno"}, ""},            // a track's name
+        {"pad", {"Midnight Groove"}, ""},         // a clip's name
+        {"panda -dub", {}, "No project matches panda -dub"},
         {"dub night", {"Dub Techno", "Midnight Groove"}, ""},
         {"+dub +night", {}, "No project matches +dub +night"},
         {"xylophone", {}, "No project matches xylophone"},
@@ -112,7 +117,9 @@ TEST (LibraryTabController, TheSearchFiltersTheListAndSaysWhyNothingShows)
             expected.add (name);
         EXPECT_EQ (namesOf (t.views.tableRows), expected) << c.text;
         if (c.names.empty() || *c.emptyText != 0)
+        {
             EXPECT_EQ (t.views.emptyText, c.emptyText) << c.text;
+        }
     }
     EXPECT_TRUE (t.controller.isSearchIndexReady());
 
