@@ -308,7 +308,7 @@ bool X11Session::dragFiles (const Window& window, const juce::StringArray& paths
     };
 
     const long position = ((long) (window.bounds.getX() + point.x) << 16) | (long) (window.bounds.getY() + point.y);
-    send ("XdndEnter", 5L << 24, (long) uriList, 0, 0);
+    send ("XdndEnter", 3L << 24, (long) uriList, 0, 0);
     send ("XdndPosition", 0, position, CurrentTime, (long) atom ("XdndActionCopy"));
     bool answered = serveUntil ("XdndStatus", 5000);
     // The data arrives after the first status; a second position lets the drag show.
