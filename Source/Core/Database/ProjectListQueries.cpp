@@ -5,6 +5,8 @@
 
 #include <sqlite3.h>
 
+#include <limits>
+
 namespace sarnik
 {
 namespace
@@ -28,24 +30,34 @@ const char* const recordSelect =
     "FROM projects p LEFT JOIN user_project_data u ON u.project_uid = p.uid  LEFT JOIN project_analysis pa ON "
     "pa.project_id = p.id WHERE 1 = 1";
 
-/** The statement text of a page request; the parameters are the same for every variant. */
-std::string recordPageSql (const ProjectPageRequest& request)
+} // namespace
+
+/** The statement text of a page request; the parameters are the same for every variant.
+    The key condition stands alone, so that the page is a range of the order's index: the
+    first page binds the lowest key instead of skipping the condition through ?2 (which,
+    joined to the key by OR, made every page walk the index from its start). */
+std::string projectRecordPageSql (const ProjectPageRequest& request)
 {
     std::string sql = recordSelect;
     if (request.availableFilter >= 0)
         sql += " AND p.available = ?1";
     sql += request.removed ? " AND u.removed_at IS NOT NULL" : " AND u.removed_at IS NULL";
     if (request.order == ProjectPageRequest::byTitle && !request.untitledPhase)
-        sql += " AND p.title IS NOT NULL AND (?2 = 1 OR (p.title, p.id) > (?4, ?3)) ORDER BY p.title, p.id";
+        sql += " AND p.title IS NOT NULL AND (p.title, p.id) > (?4, ?3) ORDER BY p.title, p.id";
     else if (request.order == ProjectPageRequest::byTitle)
-        sql += " AND p.title IS NULL AND (?2 = 1 OR p.id > ?3) ORDER BY p.id";
+        sql += " AND p.title IS NULL AND p.id > ?3 ORDER BY p.id";
     else if (request.order == ProjectPageRequest::byImportTime)
-        sql += " AND (?2 = 1 OR (p.imported_at, p.id) > (?5, ?3)) ORDER BY p.imported_at, p.id";
+        sql += " AND (p.imported_at, p.id) > (?5, ?3) ORDER BY p.imported_at, p.id";
+    else if (request.order == ProjectPageRequest::byId)
+        sql += " AND p.id > ?3 ORDER BY p.id";
     else
-        sql += " AND (?2 = 1 OR (p.path, p.id) > (?4, ?3)) ORDER BY p.path, p.id";
+        sql += " AND (p.path, p.id) > (?4, ?3) ORDER BY p.path, p.id";
     sql += " LIMIT ?6";
     return sql;
 }
+
+namespace
+{
 
 ProjectRecord readRecord (sqlite3_stmt* stmt)
 {
@@ -165,26 +177,42 @@ juce::String queryProjectRow (SarnikDatabase& db, const std::set<std::int64_t>& 
     return {};
 }
 
-juce::String queryProjectRecordPage (SarnikDatabase& db, const ProjectPageRequest& request,
-                                     std::vector<ProjectRecord>& records)
+ProjectRecordPages::ProjectRecordPages (SarnikDatabase& database, const ProjectPageRequest& shape)
+    : db (database), statement (database, projectRecordPageSql (shape).c_str())
+{
+}
+
+juce::String ProjectRecordPages::next (const ProjectPageRequest& request, std::vector<ProjectRecord>& records)
 {
     records.clear();
-    const auto sql = recordPageSql (request);
-    SarnikDatabase::Statement query (db, sql.c_str());
-    if (query.stmt == nullptr)
+    if (statement.stmt == nullptr)
         return db.lastError();
-    // Every variant ends in ?6, so each of ?1 to ?6 takes a value, used or not.
-    sqlite3_bind_int (query.stmt, 1, request.availableFilter);
-    sqlite3_bind_int (query.stmt, 2, request.firstPage ? 1 : 0);
-    sqlite3_bind_int64 (query.stmt, 3, (sqlite3_int64) request.lastId);
-    sqlite3_bind_text (query.stmt, 4, request.lastText.toRawUTF8(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_int64 (query.stmt, 5, (sqlite3_int64) request.lastImportedAt);
-    sqlite3_bind_int (query.stmt, 6, projectPageSize);
+    statement.reset();
+    auto* stmt = statement.stmt;
+    // Every variant ends in ?6, so each of ?1 to ?6 takes a value, used or not. Before the
+    // first record stands the lowest number in every part of the key: titles and paths are
+    // texts, which sort after every number.
+    const auto lowest = std::numeric_limits<sqlite3_int64>::min();
+    sqlite3_bind_int (stmt, 1, request.availableFilter);
+    sqlite3_bind_int (stmt, 2, request.firstPage ? 1 : 0);
+    sqlite3_bind_int64 (stmt, 3, request.firstPage ? lowest : (sqlite3_int64) request.lastId);
+    if (request.firstPage)
+        sqlite3_bind_int64 (stmt, 4, lowest);
+    else
+        sqlite3_bind_text (stmt, 4, request.lastText.toRawUTF8(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int64 (stmt, 5, request.firstPage ? lowest : (sqlite3_int64) request.lastImportedAt);
+    sqlite3_bind_int (stmt, 6, projectPageSize);
 
     records.reserve ((std::size_t) projectPageSize);
     int rc = SQLITE_ROW;
-    while ((rc = sqlite3_step (query.stmt)) == SQLITE_ROW)
-        records.push_back (readRecord (query.stmt));
-    return rc == SQLITE_DONE ? juce::String() : queryErrorText (query.stmt);
+    while ((rc = sqlite3_step (stmt)) == SQLITE_ROW)
+        records.push_back (readRecord (stmt));
+    return rc == SQLITE_DONE ? juce::String() : queryErrorText (stmt);
+}
+
+juce::String queryProjectRecordPage (SarnikDatabase& db, const ProjectPageRequest& request,
+                                     std::vector<ProjectRecord>& records)
+{
+    return ProjectRecordPages (db, request).next (request, records);
 }
 } // namespace sarnik

@@ -85,12 +85,14 @@ struct ProjectPageRequest
     static constexpr std::int32_t byTitle = 0;
     static constexpr std::int32_t byImportTime = 1;
     static constexpr std::int32_t byPath = 2;
+    /** By id: the rows in the order they lie in the file, for reading all of them. */
+    static constexpr std::int32_t byId = 3;
 
     /** -1 both; else only projects whose available equals it. */
     std::int32_t availableFilter = -1;
     /** Only removed projects, else only present ones (a project without a user row is present). */
     bool removed = false;
-    /** byTitle, byImportTime, any other value by path. */
+    /** byTitle, byImportTime, byId, any other value by path. */
     std::int32_t order = byPath;
     bool firstPage = true;
     /** With byTitle: the projects without a title, ordered by id. */
@@ -114,6 +116,23 @@ juce::String queryProjectRow (SarnikDatabase& db, const std::set<std::int64_t>& 
 /** One page of at most projectPageSize records after the request's key. */
 juce::String queryProjectRecordPage (SarnikDatabase& db, const ProjectPageRequest& request,
                                      std::vector<ProjectRecord>& records);
+
+/** A run of record pages through one prepared statement: the pages of one request shape
+    (its filter, removed flag, order and phase), each after the key its request names. */
+class ProjectRecordPages
+{
+public:
+    ProjectRecordPages (SarnikDatabase& db, const ProjectPageRequest& shape);
+    /** One page as queryProjectRecordPage reads it. */
+    juce::String next (const ProjectPageRequest& request, std::vector<ProjectRecord>& records);
+
+private:
+    SarnikDatabase& db;
+    SarnikDatabase::Statement statement;
+};
+
+/** The statement text of a page request. */
+std::string projectRecordPageSql (const ProjectPageRequest& request);
 
 /** The current row of the statement of queryProjectRows and queryProjectRow. */
 ProjectInfoRow readProjectInfoRow (sqlite3_stmt* stmt);

@@ -239,17 +239,24 @@ TEST (ProjectListQueries, AFailingStatementReturnsItsErrorText)
     EXPECT_TRUE (queryProjectRows (lib.db, rows, true).contains ("project_analysis"));
 }
 
-TEST (ProjectListQueries, ThePathPageWalksAnIndexInsteadOfSorting)
+TEST (ProjectListQueries, APathPageIsARangeOfTheIndexNotAWalkFromTheStart)
 {
+    // The project list is read by path, one page after the other: each page must cost the
+    // same however far the run has come.
     StoredLibrary lib;
-    SarnikDatabase::Statement plan (
-        lib.db, "EXPLAIN QUERY PLAN SELECT p.id FROM projects p LEFT JOIN user_project_data u ON u.project_uid = p.uid "
-                "WHERE 1 = 1 AND u.removed_at IS NULL AND (?2 = 1 OR (p.path, p.id) > (?4, ?3)) ORDER BY p.path, "
-                "p.id LIMIT ?6");
-    ASSERT_NE (plan.stmt, nullptr) << lib.db.lastError();
-    juce::String details;
-    while (sqlite3_step (plan.stmt) == SQLITE_ROW)
-        details << columnText (plan.stmt, 3) << "\n";
-    EXPECT_FALSE (details.contains ("TEMP B-TREE")) << details;
+    for (const auto order : {ProjectPageRequest::byPath})
+    {
+        ProjectPageRequest request;
+        request.order = order;
+        const auto sql = "EXPLAIN QUERY PLAN " + projectRecordPageSql (request);
+        SarnikDatabase::Statement plan (lib.db, sql.c_str());
+        ASSERT_NE (plan.stmt, nullptr) << lib.db.lastError();
+        juce::String projects;
+        while (sqlite3_step (plan.stmt) == SQLITE_ROW)
+            if (columnText (plan.stmt, 3).contains (" p "))
+                projects = columnText (plan.stmt, 3);
+        EXPECT_TRUE (projects.startsWith ("SEARCH p ")) << order << ": " << projects;
+        EXPECT_FALSE (projects.contains ("TEMP B-TREE")) << projects;
+    }
 }
 } // namespace sarnik

@@ -25,7 +25,18 @@ void log (const juce::String& text)
     with either separator. */
 juce::String comparable (const juce::String& path)
 {
-    auto p = path.replaceCharacter ('\\', '/').toLowerCase();
+    // Most paths are ASCII: those are folded byte by byte, the others by the framework.
+    const char* bytes = path.toRawUTF8();
+    std::string folded;
+    folded.reserve (path.getNumBytesAsUTF8());
+    bool ascii = true;
+    for (const char* c = bytes; *c != 0 && ascii; ++c)
+    {
+        const auto b = (unsigned char) *c;
+        ascii = b < 128;
+        folded += b == '\\' ? '/' : (b >= 'A' && b <= 'Z') ? (char) (b + 32) : (char) b;
+    }
+    auto p = ascii ? juce::String (folded.c_str()) : path.replaceCharacter ('\\', '/').toLowerCase();
     while (p.length() > 1 && p.endsWithChar ('/'))
         p = p.dropLastCharacters (1);
     return p;
@@ -39,11 +50,6 @@ bool liesInside (const juce::String& path, const juce::String& folder)
            (f.endsWithChar ('/') || p[f.length()] == '/');
 }
 
-bool nameLess (const ProjectRow& a, const ProjectRow& b)
-{
-    return a.name.compareIgnoreCase (b.name) < 0;
-}
-
 bool newestOpenedFirst (const ProjectRow& a, const ProjectRow& b)
 {
     return a.lastOpenedAt > b.lastOpenedAt;
@@ -52,17 +58,42 @@ bool newestOpenedFirst (const ProjectRow& a, const ProjectRow& b)
 const char* const movableGroups[] = {"all", "recent", "favorites", "folders"};
 } // namespace
 
+FolderOwners::FolderOwners (const std::vector<ImportFolder>& folders)
+{
+    for (const auto& folder : folders)
+        entries.push_back ({folder.path, comparable (folder.path)});
+    // Longest first; among equally long ones the first listed.
+    std::stable_sort (entries.begin(), entries.end(),
+                      [] (const Entry& a, const Entry& b) { return a.key.length() > b.key.length(); });
+}
+
+juce::String FolderOwners::ownerOf (const juce::String& path) const
+{
+    const auto key = comparable (path);
+    for (const auto& entry : entries)
+    {
+        const auto& f = entry.key;
+        if (f.isEmpty() || !key.startsWith (f))
+            continue;
+        if (key.length() > f.length() && (f.endsWithChar ('/') || key[f.length()] == '/'))
+            return entry.path;
+        if (key.length() == f.length() && isProjectPackage (juce::File (path)))
+            return entry.path;
+    }
+    return {};
+}
+
+juce::String FolderOwners::relativeTo (const juce::String& path, const juce::String& folder)
+{
+    if (!liesInside (path, folder))
+        return path;
+    const auto f = comparable (folder);
+    return path.substring (f.length() + (f.endsWithChar ('/') ? 0 : 1));
+}
+
 juce::String importFolderOf (const std::vector<ImportFolder>& folders, const juce::String& path)
 {
-    juce::String best;
-    for (const auto& folder : folders)
-    {
-        const bool contains = liesInside (path, folder.path) ||
-                              (comparable (path) == comparable (folder.path) && isProjectPackage (juce::File (path)));
-        if (contains && folder.path.length() > best.length())
-            best = folder.path;
-    }
-    return best;
+    return FolderOwners (folders).ownerOf (path);
 }
 
 std::vector<ImportFolder> LibraryTabController::listFolders (bool* ok) const
@@ -75,7 +106,7 @@ std::vector<ImportFolder> LibraryTabController::listFolders (bool* ok) const
     return folders;
 }
 
-bool LibraryTabController::rowInSection (const ProjectRow& row, const std::vector<ImportFolder>& folders) const
+bool LibraryTabController::rowInSection (const ProjectRow& row, const juce::String& owner) const
 {
     if (!workstations.empty() && workstations.count (row.format) == 0)
         return false;
@@ -88,11 +119,27 @@ bool LibraryTabController::rowInSection (const ProjectRow& row, const std::vecto
     case LibrarySection::favorites:
         return row.favorite;
     case LibrarySection::earlier:
-        return importFolderOf (folders, row.path).isEmpty();
+        return owner.isEmpty();
     case LibrarySection::folder:
-        return comparable (importFolderOf (folders, row.path)) == comparable (currentFolder);
+        return comparable (owner) == comparable (currentFolder);
     }
     return false;
+}
+
+const std::vector<juce::String>& LibraryTabController::ownersOfRows (const std::vector<ImportFolder>& folders)
+{
+    juce::String stamp (listGeneration);
+    for (const auto& folder : folders)
+        stamp << "\n" << folder.path;
+    if (stamp == rowOwnersStamp && rowOwners.size() == projects.loadedRows().size())
+        return rowOwners;
+    const FolderOwners owners (folders);
+    rowOwners.clear();
+    rowOwners.reserve (projects.loadedRows().size());
+    for (const auto& row : projects.loadedRows())
+        rowOwners.push_back (owners.ownerOf (row.path));
+    rowOwnersStamp = stamp;
+    return rowOwners;
 }
 
 juce::String LibraryTabController::sectionKey() const
@@ -115,17 +162,37 @@ juce::String LibraryTabController::sectionKey() const
     return "all";
 }
 
+namespace
+{
+/** Rows by name without regard to case; the lower-case names are made once. */
+void sortByName (std::vector<ProjectRow>& list)
+{
+    std::vector<std::pair<juce::String, size_t>> keys;
+    keys.reserve (list.size());
+    for (size_t i = 0; i < list.size(); ++i)
+        keys.emplace_back (list[i].name.toLowerCase(), i);
+    std::stable_sort (keys.begin(), keys.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<ProjectRow> sorted;
+    sorted.reserve (list.size());
+    for (const auto& key : keys)
+        sorted.push_back (std::move (list[key.second]));
+    list = std::move (sorted);
+}
+} // namespace
+
 void LibraryTabController::rebuildLibraryPanel()
 {
     bool ok = false;
     const auto folders = listFolders (&ok);
     if (!ok)
         return;
-    const auto all = projects.sortedRows();
+    const auto& loaded = projects.loadedRows();
+    const auto& order = projects.orderIndex();
+    const auto& owner = ownersOfRows (folders);
 
     std::map<juce::String, int> perDaw;
     int onDisk = 0;
-    for (const auto& row : all)
+    for (const auto& row : loaded)
         if (row.available)
         {
             ++onDisk;
@@ -140,26 +207,35 @@ void LibraryTabController::rebuildLibraryPanel()
     if (entries.size() < 2)
         entries.clear();
 
-    std::vector<ProjectRow> kept;
-    for (const auto& row : all)
+    // The rows the workstation filter keeps, in sort order.
+    std::vector<std::int32_t> kept;
+    kept.reserve (order.size());
+    for (const auto index : order)
+    {
+        const auto& row = loaded[(size_t) index];
         if (workstations.empty() || workstations.count (row.format) > 0)
-            kept.push_back (row);
+            kept.push_back (index);
+    }
     int shown = (int) kept.size();
     if (!workstations.empty())
     {
         shown = 0;
-        for (const auto& row : projects.filteredRows())
+        for (const auto index : projects.visibleIndex())
+        {
+            const auto& row = loaded[(size_t) index];
             if (row.available && workstations.count (row.format) > 0)
                 ++shown;
+        }
     }
 
     ProjectTreeContent content;
-    for (const auto& row : kept)
-        if (row.available)
-            content.all.push_back (row);
-    std::stable_sort (content.all.begin(), content.all.end(), nameLess);
+    content.all.reserve (kept.size());
+    for (const auto index : kept)
+        if (loaded[(size_t) index].available)
+            content.all.push_back (loaded[(size_t) index]);
+    sortByName (content.all);
 
-    // The folders being read: the running request's folder.
+    // The folder being read: the running request's folder.
     juce::String busyFolder;
     if (scanThread != nullptr && currentRow >= 0 && currentRow < (int) rows.size())
         busyFolder = rows[(size_t) currentRow].run.folder.getFullPathName();
@@ -190,12 +266,13 @@ void LibraryTabController::rebuildLibraryPanel()
         content.folders.push_back (std::move (entry));
     }
 
-    for (const auto& row : kept)
+    for (const auto index : kept)
     {
-        const auto owner = importFolderOf (folders, row.path);
-        if (owner.isEmpty())
+        const auto& row = loaded[(size_t) index];
+        const auto& folder = owner[(size_t) index];
+        if (folder.isEmpty())
             content.earlier.push_back (row);
-        else if (const auto at = folderIndex.find (owner); at != folderIndex.end())
+        else if (const auto at = folderIndex.find (folder); at != folderIndex.end())
             content.folders[at->second].rows.push_back (row);
         if (row.favorite)
             content.favorites.push_back (row);
@@ -234,19 +311,19 @@ void LibraryTabController::rebuildLibraryPanel()
     std::stable_sort (content.recent.begin(), content.recent.end(), newestOpenedFirst);
     if (content.recent.size() > 8)
         content.recent.resize (8);
-    std::stable_sort (content.favorites.begin(), content.favorites.end(), nameLess);
+    sortByName (content.favorites);
 
     std::vector<ProjectRecord> removedRecords;
-    if (auto* db = reader())
-        if (readRemovedProjects (*db, removedRecords).isEmpty())
-        {
-            ProjectRowSet removedRows;
-            removedRows.load (removedRecords);
-            content.removed = removedRows.filteredRows();
-        }
+    auto* db = reader();
+    if (removedJustRead || (db != nullptr && readRemovedProjects (*db, removedRecords).isEmpty()))
+    {
+        ProjectRowSet removedRows;
+        removedRows.load (removedJustRead ? *removedJustRead : removedRecords);
+        content.removed = removedRows.filteredRows();
+    }
 
     content.activeKey = sectionKey();
-    content.total = workstations.empty() ? 0 : (int) all.size();
+    content.total = workstations.empty() ? 0 : (int) loaded.size();
     content.openSections = sectionsOpen;
     content.shownCount = shown;
     if (auto* v = views())
@@ -258,33 +335,37 @@ void LibraryTabController::rebuildLibraryPanel()
 
 std::vector<ProjectRow> LibraryTabController::projectsInScope()
 {
-    const auto folders = listFolders();
-    std::vector<ProjectRow> result;
-    for (const auto& row : projects.filteredRows())
-        if (rowInSection (row, folders))
-            result.push_back (row);
+    const auto& loaded = projects.loadedRows();
+    const auto& owner = ownersOfRows (listFolders());
+    std::vector<std::int32_t> inScope;
+    for (const auto index : projects.visibleIndex())
+        if (rowInSection (loaded[(size_t) index], owner[(size_t) index]))
+            inScope.push_back (index);
+    const auto newest = [&loaded] (std::int32_t a, std::int32_t b)
+    { return newestOpenedFirst (loaded[(size_t) a], loaded[(size_t) b]); };
     if (currentSection == LibrarySection::recent)
     {
-        std::vector<ProjectRow> recent;
-        for (const auto& row : projects.sortedRows())
-            if (rowInSection (row, folders))
-                recent.push_back (row);
-        std::stable_sort (recent.begin(), recent.end(), newestOpenedFirst);
+        std::vector<std::int32_t> recent;
+        for (const auto index : projects.orderIndex())
+            if (rowInSection (loaded[(size_t) index], owner[(size_t) index]))
+                recent.push_back (index);
+        std::stable_sort (recent.begin(), recent.end(), newest);
         if (recent.size() > 8)
             recent.resize (8);
-        std::set<juce::String> keys;
-        for (const auto& row : recent)
-            keys.insert (row.key);
-        result.erase (std::remove_if (result.begin(), result.end(),
-                                      [&] (const ProjectRow& row) { return keys.count (row.key) == 0; }),
-                      result.end());
-        std::stable_sort (result.begin(), result.end(), newestOpenedFirst);
+        const std::set<std::int32_t> eight (recent.begin(), recent.end());
+        inScope.erase (std::remove_if (inScope.begin(), inScope.end(),
+                                       [&] (std::int32_t index) { return eight.count (index) == 0; }),
+                       inScope.end());
+        std::stable_sort (inScope.begin(), inScope.end(), newest);
     }
-    for (auto& row : result)
+    std::vector<ProjectRow> result;
+    result.reserve (inScope.size());
+    for (const auto index : inScope)
     {
-        const auto base = currentFolder.isNotEmpty() ? currentFolder : importFolderOf (folders, row.path);
-        if (base.isNotEmpty() && liesInside (row.path, base))
-            row.shownPath = juce::File (row.path).getRelativePathFrom (juce::File (base));
+        auto& added = result.emplace_back (loaded[(size_t) index]);
+        const auto& base = currentFolder.isNotEmpty() ? currentFolder : owner[(size_t) index];
+        if (base.isNotEmpty())
+            added.shownPath = FolderOwners::relativeTo (added.path, base);
     }
     return result;
 }

@@ -76,8 +76,8 @@ std::set<std::int64_t> LibraryTabController::presentIds() const
 
 bool LibraryTabController::loadProjectList()
 {
-    projects.setPluginCounts ({});
-    projects.setMidiCounts (std::nullopt);
+    // The counts of the old list are dropped; the rows that showed them are replaced below.
+    projects.forgetCounts();
     showingRemoved = false;
     searchIndexReady = false;
 
@@ -122,10 +122,14 @@ bool LibraryTabController::loadProjectList()
 
     std::vector<ProjectRecord> removed;
     if (readRemovedProjects (*db, removed).isEmpty())
+    {
         for (const auto& r : removed)
             uidPaths[r.uid] = r.path;
+        removedJustRead = std::move (removed);
+    }
 
     rebuildLibraryPanel();
+    removedJustRead.reset();
     refreshVersionGroups();
     if (auto* v = views())
         v->setHasProjects (true);
@@ -181,6 +185,12 @@ std::optional<std::set<std::int64_t>> LibraryTabController::matchProjectSearch (
 
 void LibraryTabController::applyProjectSearch (const juce::String& text)
 {
+    if (searchTermsOf (text).empty())
+    {
+        searchFailed = false;
+        projects.setFilter (std::nullopt);
+        return;
+    }
     projects.setFilter (matchProjectSearch (text, presentIds()));
 }
 

@@ -104,6 +104,24 @@ struct ReturnPoint
     paths, ignoring case. */
 juce::String importFolderOf (const std::vector<ImportFolder>& folders, const juce::String& path);
 
+/** The import folders prepared for many importFolderOf questions. */
+class FolderOwners
+{
+public:
+    explicit FolderOwners (const std::vector<ImportFolder>& folders);
+    /** As importFolderOf. */
+    juce::String ownerOf (const juce::String& path) const;
+    /** The path relative to the folder when it lies inside it, else the path. */
+    static juce::String relativeTo (const juce::String& path, const juce::String& folder);
+
+private:
+    struct Entry
+    {
+        juce::String path, key;
+    };
+    std::vector<Entry> entries;
+};
+
 /** Whether any of the dropped paths is not an existing folder (project packages are folders). */
 bool dropHoldsNonFolder (const juce::StringArray& paths);
 
@@ -223,7 +241,11 @@ public:
 private:
     LibraryViews* views() const { return viewsPtr; }
     SarnikDatabase* reader() const;
-    bool rowInSection (const ProjectRow& row, const std::vector<ImportFolder>& folders) const;
+    /** rowInSection with the row's import folder already known. */
+    bool rowInSection (const ProjectRow& row, const juce::String& owner) const;
+    /** The import folder of every loaded row (by its index), kept while the list and the
+        folders stay the same. */
+    const std::vector<juce::String>& ownersOfRows (const std::vector<ImportFolder>& folders);
     std::vector<ImportFolder> listFolders (bool* ok = nullptr) const;
     std::set<std::int64_t> presentIds() const;
     void recordScanResult (const FolderScan::Progress& progress);
@@ -257,6 +279,10 @@ private:
     int lastSearchHits = 0;
     juce::String lastProjectUid;
     std::unique_ptr<IntegrityProbe> integrityProbe;
+    std::vector<juce::String> rowOwners;
+    /** The removed projects the load has just read, for the panel it rebuilds next. */
+    std::optional<std::vector<ProjectRecord>> removedJustRead;
+    juce::String rowOwnersStamp;
 
     // The library panel.
     LibrarySection currentSection = LibrarySection::all;

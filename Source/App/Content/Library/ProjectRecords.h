@@ -9,7 +9,8 @@
 
 namespace sarnik
 {
-/** Every present (removed false) or removed project, ordered by path then id. Returns the
+/** Every present (removed false) or removed project, ordered by path (byte-wise, as the
+    database compares texts) then id, read in pages inside one read transaction. Returns the
     error text, empty on success; on any failure the list is left empty, so that a half-read
     list is never taken for the library. */
 juce::String readProjectRecords (SarnikDatabase& reader, std::vector<ProjectRecord>& records, bool removed);

@@ -3,8 +3,12 @@
 #include "Core/Formats/NumberText.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <map>
+#include <string_view>
+#include <unordered_map>
 
 namespace sarnik
 {
@@ -12,16 +16,29 @@ namespace
 {
 const juce::String enDash = juce::String::charToString ((juce::juce_wchar) 0x2013);
 
+std::string_view bytesOf (const juce::String& text)
+{
+    return {text.toRawUTF8(), text.getNumBytesAsUTF8()};
+}
+
 std::optional<double> numberOf (const juce::String& text)
 {
     if (text.isEmpty())
         return std::nullopt;
-    return parseNumberText (text.toStdString());
+    return parseNumberText (bytesOf (text));
 }
 
+/** "%d.%m.%Y %H:%M" in local time, without the framework's formatter (one per row). */
 juce::String localDate (std::int64_t ms)
 {
-    return juce::Time ((juce::int64) ms).formatted ("%d.%m.%Y %H:%M");
+    const auto seconds = (std::time_t) (ms >= 0 ? ms / 1000 : (ms - 999) / 1000);
+    std::tm local{};
+    if (localtime_r (&seconds, &local) == nullptr)
+        return juce::Time ((juce::int64) ms).formatted ("%d.%m.%Y %H:%M");
+    char text[64];
+    std::snprintf (text, sizeof (text), "%02d.%02d.%04d %02d:%02d", local.tm_mday, local.tm_mon + 1,
+                   local.tm_year + 1900, local.tm_hour, local.tm_min);
+    return juce::String (text);
 }
 
 juce::String pluginNote (const juce::String& format)
@@ -36,7 +53,7 @@ int compareColumn (int column, const ProjectSortKey& a, const ProjectSortKey& b)
     switch (column)
     {
     case projectColumns::name:
-        return a.name.compareNatural (b.name, false);
+        return a.foldedName.compareNatural (b.foldedName, true);
     case projectColumns::key:
         return a.key.compareIgnoreCase (b.key);
     case projectColumns::tempo:
@@ -164,18 +181,33 @@ void ProjectRowSet::load (const std::vector<ProjectRecord>& records)
     visible.reserve (records.size());
     order.reserve (records.size());
 
+    // The translated texts, once per load rather than once per row.
+    const auto unknown = TRANS ("unknown");
+    const auto noLongerThere = TRANS ("(no longer there) ");
+    const auto removedTip = TRANS ("Removed");
+    const auto fileSystemTip = TRANS ("Date from the file system");
+    const auto declaredTip = TRANS ("* Key set in the project");
+    const auto computedTip = TRANS ("Key computed from the notes");
+    const auto contentPattern = TRANS ("TRACKS tracks, SAMPLES samples");
+    const auto missingPattern = TRANS ("MISSING of TOTAL samples missing");
+    const auto scenesPattern = TRANS ("SCENES scenes, CLIPS clips");
+    const auto varies = TRANS ("VALUE varies");
+    const auto notKnown = TRANS ("Plugin count is not known");
+    const auto noPluginData = TRANS ("No plugin data for this format");
+
     for (const auto& r : records)
     {
         ProjectRow row;
         ProjectSortKey key;
         row.pluginCountText = enDash;
-        row.pluginTip = pluginNote (r.sourceFormat);
+        row.pluginTip = formatHasPluginData (r.sourceFormat) ? notKnown : noPluginData;
 
         const auto name = r.displayName.isNotEmpty() ? r.displayName
                           : r.title.isNotEmpty()     ? r.title
                                                      : fileStemOf (r.path);
         key.name = name;
-        row.name = r.available ? name : TRANS ("(no longer there) ") + name;
+        key.foldedName = name.toUpperCase();
+        row.name = r.available ? name : noLongerThere + name;
 
         row.key = r.uid;
         row.format = r.sourceFormat;
@@ -184,44 +216,41 @@ void ProjectRowSet::load (const std::vector<ProjectRecord>& records)
         row.path = r.path;
         if (r.tempo.isNotEmpty())
         {
-            const auto rounded = juce::String (roundNumberText (r.tempo.toStdString()));
-            row.tempoText = r.tempoAutomated ? varyingValueText (rounded) : rounded;
+            const auto rounded = juce::String (roundNumberText (bytesOf (r.tempo)));
+            row.tempoText = r.tempoAutomated ? varies.replace ("VALUE", rounded) : rounded;
         }
         else
-            row.tempoText = TRANS ("unknown");
+            row.tempoText = unknown;
         if (r.timeSigNum.isNotEmpty() && r.timeSigDen.isNotEmpty())
         {
             const auto sig = r.timeSigNum + "/" + r.timeSigDen;
-            row.timeSigText = r.timeSigAutomated ? varyingValueText (sig) : sig;
+            row.timeSigText = r.timeSigAutomated ? varies.replace ("VALUE", sig) : sig;
         }
         else
-            row.timeSigText = TRANS ("unknown");
+            row.timeSigText = unknown;
         row.removed = r.removedAt != 0;
         row.dateText = localDate (row.removed ? r.removedAt : r.sourceModified);
-        row.dateTip = row.removed ? TRANS ("Removed") : TRANS ("Date from the file system");
-        row.applicationText = r.applicationName.isNotEmpty() ? r.applicationName : TRANS ("unknown");
-        row.versionText = r.applicationVersion.isNotEmpty() ? r.applicationVersion : TRANS ("unknown");
+        row.dateTip = row.removed ? removedTip : fileSystemTip;
+        row.applicationText = r.applicationName.isNotEmpty() ? r.applicationName : unknown;
+        row.versionText = r.applicationVersion.isNotEmpty() ? r.applicationVersion : unknown;
         if (r.declaredKey.isNotEmpty())
         {
             row.keyText = r.declaredKey + " *";
-            row.keyTip = TRANS ("* Key set in the project");
+            row.keyTip = declaredTip;
         }
         else if (r.songKey.isNotEmpty())
         {
             row.keyText = r.songKey;
-            row.keyTip = TRANS ("Key computed from the notes");
+            row.keyTip = computedTip;
         }
         else
-            row.keyText = TRANS ("unknown");
+            row.keyText = unknown;
         const auto sampleTotal = r.sampleCount + r.unresolvedMissingCount;
-        row.contentText = TRANS ("TRACKS tracks, SAMPLES samples")
-                              .replace ("TRACKS", juce::String (r.trackCount))
+        row.contentText = contentPattern.replace ("TRACKS", juce::String (r.trackCount))
                               .replace ("SAMPLES", juce::String (r.sampleCount));
-        row.contentDetail = r.missingSampleCount > 0 ? TRANS ("MISSING of TOTAL samples missing")
-                                                           .replace ("MISSING", juce::String (r.missingSampleCount))
+        row.contentDetail = r.missingSampleCount > 0 ? missingPattern.replace ("MISSING", juce::String (r.missingSampleCount))
                                                            .replace ("TOTAL", juce::String (sampleTotal))
-                                                     : TRANS ("SCENES scenes, CLIPS clips")
-                                                           .replace ("SCENES", juce::String (r.sceneCount))
+                                                     : scenesPattern.replace ("SCENES", juce::String (r.sceneCount))
                                                            .replace ("CLIPS", juce::String (r.clipCount));
         row.sampleCountText = juce::String (sampleTotal);
         row.midiCountText = enDash;
@@ -258,31 +287,35 @@ void ProjectRowSet::load (const std::vector<ProjectRecord>& records)
 
 void ProjectRowSet::assignFolderLabels()
 {
-    std::map<juce::String, std::vector<size_t>> groups;
+    // Only names that two or more rows share get labels; the names are looked at as bytes.
+    std::unordered_map<std::string_view, std::vector<size_t>> byName;
+    byName.reserve (rows.size());
     for (size_t i = 0; i < rows.size(); ++i)
-        groups[rows[i].name].push_back (i);
-    for (const auto& [name, members] : groups)
+        byName[bytesOf (rows[i].name)].push_back (i);
+    for (const auto& [name, members] : byName)
+        if (members.size() >= 2)
+            labelGroup (members);
+}
+
+void ProjectRowSet::labelGroup (const std::vector<size_t>& members)
+{
+    std::vector<juce::StringArray> names;
+    for (const auto index : members)
+        names.push_back (projectFolderNames (rows[index].path, keys[index].name));
+    for (size_t m = 0; m < members.size(); ++m)
     {
-        if (members.size() < 2)
-            continue;
-        std::vector<juce::StringArray> names;
-        for (const auto index : members)
-            names.push_back (projectFolderNames (rows[index].path, keys[index].name));
-        for (size_t m = 0; m < members.size(); ++m)
+        const auto& own = names[m];
+        juce::String label;
+        bool unique = false;
+        for (int depth = 1; depth <= own.size() && !unique; ++depth)
         {
-            const auto& own = names[m];
-            juce::String label;
-            bool unique = false;
-            for (int depth = 1; depth <= own.size() && !unique; ++depth)
-            {
-                label = candidateAt (own, depth);
-                unique = true;
-                for (size_t o = 0; o < members.size() && unique; ++o)
-                    if (o != m && candidateAt (names[o], depth) == label)
-                        unique = false;
-            }
-            rows[members[m]].folderLabel = unique ? label : candidateAt (own, own.size());
+            label = candidateAt (own, depth);
+            unique = true;
+            for (size_t o = 0; o < members.size() && unique; ++o)
+                if (o != m && candidateAt (names[o], depth) == label)
+                    unique = false;
         }
+        rows[members[m]].folderLabel = unique ? label : candidateAt (own, own.size());
     }
 }
 
@@ -306,6 +339,8 @@ void ProjectRowSet::applyPluginCount (size_t index)
 void ProjectRowSet::setPluginCounts (std::map<std::int64_t, ProjectPluginCount> counts)
 {
     pluginCounts = std::move (counts);
+    const auto notKnown = pluginNote ("dawproject");
+    const auto noData = pluginNote ({});
     for (size_t i = 0; i < rows.size(); ++i)
     {
         auto& row = rows[i];
@@ -313,12 +348,18 @@ void ProjectRowSet::setPluginCounts (std::map<std::int64_t, ProjectPluginCount> 
         row.pluginCountKnown = false;
         row.pluginCountText = enDash;
         row.pluginMissingText = {};
-        row.pluginTip = pluginNote (row.format);
+        row.pluginTip = formatHasPluginData (row.format) ? notKnown : noData;
         key.pluginCountKnown = false;
         key.pluginCount = 0;
         key.missingPlugins = 0;
         applyPluginCount (i);
     }
+}
+
+void ProjectRowSet::forgetCounts()
+{
+    pluginCounts.clear();
+    midiCounts.reset();
 }
 
 void ProjectRowSet::setMidiCounts (std::optional<std::map<std::int64_t, std::int32_t>> counts)

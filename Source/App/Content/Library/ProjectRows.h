@@ -82,6 +82,8 @@ struct ProjectSortKey
     juce::String path;
     /** The name without the "(no longer there) " prefix. */
     juce::String name;
+    /** The name in upper case: compared with case, it sorts as the name without case. */
+    juce::String foldedName;
     juce::String applicationName;
     juce::String applicationVersion;
     /** The declared key, else the computed one. */
@@ -136,6 +138,8 @@ public:
     void load (const std::vector<ProjectRecord>& records);
     void setPluginCounts (std::map<std::int64_t, ProjectPluginCount> counts);
     void setMidiCounts (std::optional<std::map<std::int64_t, std::int32_t>> counts);
+    /** Drops both count tables without rewriting the rows, for a load that replaces them. */
+    void forgetCounts();
     void sortBy (int columnId, bool forwards);
     void setFilter (std::optional<std::set<std::int64_t>> ids);
 
@@ -153,6 +157,9 @@ public:
 
     /** The rows and keys in load order, for the tests and the library panel. */
     const std::vector<ProjectRow>& loadedRows() const { return rows; }
+    /** Indices into loadedRows: all rows in sort order, and those that pass the filter. */
+    const std::vector<std::int32_t>& orderIndex() const { return order; }
+    const std::vector<std::int32_t>& visibleIndex() const { return visible; }
     const std::vector<ProjectSortKey>& sortKeys() const { return keys; }
 
 private:
@@ -160,6 +167,7 @@ private:
     void applyMidiCounts();
     void rebuildVisible();
     void assignFolderLabels();
+    void labelGroup (const std::vector<size_t>& members);
 
     std::vector<ProjectRow> rows;
     std::vector<ProjectSortKey> keys;
