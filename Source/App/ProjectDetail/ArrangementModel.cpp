@@ -155,7 +155,7 @@ void ProjectDetails::buildArrangement (const ProjectDetailData& data, std::optio
     // 2. Clips.
     std::set<std::int64_t> incompleteTracks;
     for (const auto& clip : data.arrangementClips)
-        if (clip.sampleId != 0 || ! calcs.soundingNotes || ! clip.usedNotes.ok || clip.usedNotes.items.empty())
+        if (clip.sampleId != 0 || ! calcs.soundingNotes || ! clip.usedNotes.ok || clip.usedNotes.items().empty())
             incompleteTracks.insert (clip.trackId);
 
     const auto barOffset = data.barOffset.value_or (0);
@@ -246,17 +246,17 @@ void ProjectDetails::buildArrangement (const ProjectDetailData& data, std::optio
         }
         else if (calcs.soundingNotes && clip.usedNotes.ok)
         {
-            clipNotes.push_back ({length.value, clip.usedNotes.items, clip.id});
-            if (clip.usedExpressions.ok && clip.usedExpressions.notes.size() == clip.usedNotes.items.size())
+            clipNotes.push_back ({length.value, clip.usedNotes.notes, clip.id});
+            if (clip.usedExpressions.ok && clip.usedExpressions.items().size() == clip.usedNotes.items().size())
                 clipUsedNotes.push_back ({clip.id, clip.usedExpressions});
-            const auto layout = soundingNotesPicture (clip.usedNotes.items, length.value);
+            const auto& layout = layoutOf (clip.usedNotes.notes, length.value);
             if (layout.ok)
                 for (const auto& box : layout.boxes)
                     placement.notes.boxes.push_back ({box.x, box.y, box.width, box.height, std::nullopt});
             if (length.value > 0)
                 placement.notes.beatWidth = (double) ticksPerBeat / (double) length.value;
             placement.canPlay = true;
-            placement.canDrag = ! clip.usedNotes.items.empty();
+            placement.canDrag = ! clip.usedNotes.items().empty();
             placement.dragText = juce::translate (placement.canDrag ? "Drag MIDI clip"
                                                                     : "No sounding notes are stored for this clip");
         }
@@ -398,8 +398,10 @@ bool ProjectDetails::findClipNotes (std::int64_t clipId, std::vector<SoundingNot
     for (const auto& entry : clipNotes)
         if (entry.clipId == clipId)
         {
-            if (&notes != &entry.notes)
-                notes = entry.notes;
+            if (entry.notes == nullptr)
+                notes.clear();
+            else if (&notes != entry.notes.get())
+                notes = *entry.notes;
             length = entry.length;
             return true;
         }

@@ -92,7 +92,7 @@ ArrangementRequest& arrangementPlaybackInput (ArrangementRequest& request, const
         const bool found = details.findClipNotes (ref.clipId, clip.notes, length);
         if (const auto expressions = details.soundingNotesOf (ref.clipId))
         {
-            clip.notes = expressions->notes;
+            clip.notes = expressions->items();
             clip.curves = expressions->curves;
         }
         if (found && clip.notes.empty() && clip.curves.empty())

@@ -36,7 +36,8 @@ const char* clipPlaybackNotesSql()
            "WHERE ct.kind = 'notes' ORDER BY ct.clip_id, ct.position";
 }
 
-ListOutcome<SoundingNote> readUsedNotesPair (const QueryRows& row, int value, int reason, std::int64_t maxPlayNotes)
+NotesOutcome readUsedNotesPair (const QueryRows& row, int value, int reason, std::int64_t maxPlayNotes,
+                                const SharedNotes& decoded)
 {
     if (row.isNull (value))
         return readListOutcomePair (row, value, reason, {});
@@ -44,15 +45,17 @@ ListOutcome<SoundingNote> readUsedNotesPair (const QueryRows& row, int value, in
     const auto* bytes = row.blob (value);
     const auto size = row.blobSize (value);
     if (const auto count = notesPacketCount (bytes, size); count.has_value() && (std::int64_t) *count > maxPlayNotes)
-        return ListOutcome<SoundingNote>::failed ("zu viele Noten fuer ein Bild dieser Groesse");
+        return NotesOutcome::failed ("zu viele Noten fuer ein Bild dieser Groesse");
+    if (decoded != nullptr)
+        return NotesOutcome::of (decoded, 1);
 
     std::vector<SoundingNote> notes;
     if (! decodeSoundingNotes (bytes, size, notes).empty())
-        return ListOutcome<SoundingNote>::failed ("klingende Noten nicht lesbar");
-    return ListOutcome<SoundingNote>::of (std::move (notes), 1);
+        return NotesOutcome::failed ("klingende Noten nicht lesbar");
+    return NotesOutcome::of (std::move (notes), 1);
 }
 
-ClipFact readClipFactRow (const QueryRows& row, std::int64_t maxPlayNotes)
+ClipFact readClipFactRow (const QueryRows& row, std::int64_t maxPlayNotes, const SharedNotes& decoded)
 {
     ClipFact fact;
     fact.id = row.int64 (0);
@@ -64,7 +67,7 @@ ClipFact readClipFactRow (const QueryRows& row, std::int64_t maxPlayNotes)
     fact.usedTicks = readKnownCountPair (row, 6, 7, row.int64 (6));
     fact.noteCount = readKnownCountPair (row, 8, 9, row.int64 (8));
     fact.key = readKnownTextPair (row, 10, 11, row.text (10));
-    fact.usedNotes = readUsedNotesPair (row, 12, 13, maxPlayNotes);
+    fact.usedNotes = readUsedNotesPair (row, 12, 13, maxPlayNotes, decoded);
     fact.usedExpressions = readUsedExpressions (row, 14, 15, fact.usedNotes);
     fact.fingerprint = readKnownTextPair (row, 16, 17, row.text (16));
     fact.trackId = row.int64 (18);
@@ -80,12 +83,19 @@ juce::String readClipFacts (SarnikDatabase& db, std::int64_t projectId, ProjectD
         fingerprintRecorded = fingerprintRecorded
                               || (calc.name == fingerprintCalcName && calc.version == fingerprintCalcVersion);
 
+    // The arrangement clips read before decoded the used notes of most note clips already.
+    std::unordered_map<std::int64_t, SharedNotes> decoded;
+    for (const auto& clip : data.arrangementClips)
+        if (clip.usedNotes.ok)
+            decoded.emplace (clip.id, clip.usedNotes.notes);
+
     std::unordered_map<std::string, std::size_t> byFingerprint;
     QueryRows rows (db, clipFactsSql());
     rows.bind (projectId);
     while (rows.next())
     {
-        auto fact = readClipFactRow (rows, maxPlayNotes);
+        const auto known = decoded.find (rows.int64 (0));
+        auto fact = readClipFactRow (rows, maxPlayNotes, known != decoded.end() ? known->second : nullptr);
         if (! fingerprintRecorded)
             fact.fingerprint = KnownText::unknown ("Rechenweg fingerabdruck@1 nicht vermerkt");
 
@@ -107,12 +117,12 @@ juce::String readClipFacts (SarnikDatabase& db, std::int64_t projectId, ProjectD
     {
         if (fact.usedNotes.ok)
         {
-            fact.shownNotes = fact.usedNotes.items;
+            fact.shownNotes = fact.usedNotes.notes;
             fact.shownNotesReason.clear();
         }
         else
         {
-            fact.shownNotes.clear();
+            fact.shownNotes.reset();
             fact.shownNotesReason = fact.usedNotes.reason;
         }
     }
@@ -149,7 +159,7 @@ juce::String readClipNotesForPlayback (SarnikDatabase& db, std::int64_t clipId, 
 }
 
 ListOutcome<ProjectNote> clipSoundingNotes (SarnikDatabase& db, std::int64_t clipId,
-                                            const ListOutcome<SoundingNote>& usedNotes, std::int64_t maxPlayNotes)
+                                            const NotesOutcome& usedNotes, std::int64_t maxPlayNotes)
 {
     if (usedNotes.ok || usedNotes.reason != withoutDurationReason)
         return ListOutcome<ProjectNote>::failed (notLoadedReason);

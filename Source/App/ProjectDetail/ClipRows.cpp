@@ -67,11 +67,10 @@ void ProjectDetails::buildClipRows (const ProjectDetailData& data, std::optional
                                               data.barOffset.value_or (0));
 
         // The picture: the used notes against the clip's length, else the notes as stored.
-        NotesPicture layout;
-        if (fact.usedNotes.ok && length.known)
-            layout = soundingNotesPicture (fact.usedNotes.items, length.value);
-        else
-            layout.reason = "keine klingenden Noten gespeichert";
+        NotesPicture failedLayout;
+        failedLayout.reason = "keine klingenden Noten gespeichert";
+        const auto& layout =
+            fact.usedNotes.ok && length.known ? layoutOf (fact.usedNotes.notes, length.value) : failedLayout;
 
         if (layout.ok)
         {
@@ -122,7 +121,7 @@ void ProjectDetails::buildClipRows (const ProjectDetailData& data, std::optional
             row.keyFact.value = juce::translate ("unknown");
             row.keyFact.tooltip = row.keyFact.value + "\n" + utf8 (key.reason);
             row.keyFact.known = false;
-            if (songKey.known && fact.usedNotes.ok && notesFitKey (fact.usedNotes.items, songKey.value))
+            if (songKey.known && fact.usedNotes.ok && notesFitKey (fact.usedNotes.items(), songKey.value))
             {
                 const auto keyText = utf8 (songKey.value);
                 row.keyFact.value = translatedWith ("Song: KEY", "KEY", keyText);
@@ -158,7 +157,7 @@ void ProjectDetails::buildClipRows (const ProjectDetailData& data, std::optional
         row.trackId = fact.trackId;
         row.canPlay = true;
         row.playText = playText;
-        row.canDrag = fact.usedNotes.ok && ! fact.usedNotes.items.empty() && length.known;
+        row.canDrag = fact.usedNotes.ok && ! fact.usedNotes.items().empty() && length.known;
         row.dragText = juce::translate (row.canDrag ? "Drag MIDI clip" : "No sounding notes are stored for this clip");
         clipRows.push_back (std::move (row));
     }

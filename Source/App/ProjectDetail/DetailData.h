@@ -19,6 +19,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -34,6 +35,47 @@ inline constexpr const char* notLoadedReason = "nicht geladen";
 
 /** A start and end fraction of a sample's length, 0 <= start < end <= 1. */
 using PlayRange = std::pair<double, double>;
+
+/** Sounding notes as one detail load decodes them: read once and shared by
+    every record and row that shows or plays them, never changed once made. */
+using SharedNotes = std::shared_ptr<const std::vector<SoundingNote>>;
+
+/** Sounding notes that were worked out, or the reason why they could not be. */
+struct NotesOutcome
+{
+    static NotesOutcome of (std::vector<SoundingNote> notes, std::int32_t extra)
+    {
+        return of (std::make_shared<const std::vector<SoundingNote>> (std::move (notes)), extra);
+    }
+
+    static NotesOutcome of (SharedNotes notes, std::int32_t extra)
+    {
+        NotesOutcome result;
+        result.ok = true;
+        result.notes = std::move (notes);
+        result.extra = extra;
+        return result;
+    }
+
+    static NotesOutcome failed (std::string why)
+    {
+        NotesOutcome result;
+        result.reason = std::move (why);
+        return result;
+    }
+
+    /** The notes; empty when failed. */
+    const std::vector<SoundingNote>& items() const noexcept
+    {
+        static const std::vector<SoundingNote> none;
+        return notes != nullptr ? *notes : none;
+    }
+
+    bool ok = false;
+    SharedNotes notes;
+    std::int32_t extra = 0;
+    std::string reason;
+};
 
 struct ProjectCalc
 {
@@ -77,7 +119,8 @@ struct DetailTrack
 struct ExpressionNotes
 {
     bool ok = false;
-    std::vector<SoundingNote> notes;
+    /** The used notes with their expressions; shares the used notes' list when they have none. */
+    SharedNotes notes;
     std::vector<SoundingCurve> curves;
     std::int32_t extra = 0;
     std::string reason = noAnalysisRowReason;
@@ -87,6 +130,12 @@ struct ExpressionNotes
         ExpressionNotes result;
         result.reason = std::move (why);
         return result;
+    }
+
+    const std::vector<SoundingNote>& items() const noexcept
+    {
+        static const std::vector<SoundingNote> none;
+        return notes != nullptr ? *notes : none;
     }
 };
 
@@ -103,7 +152,7 @@ struct ArrangementClipDetail
     OptionalText timeUnit;
     KnownCount usedTicks = KnownCount::unknown (noAnalysisRowReason);
     KnownCount noteCount = KnownCount::unknown (noAnalysisRowReason);
-    ListOutcome<SoundingNote> usedNotes = ListOutcome<SoundingNote>::failed (noAnalysisRowReason);
+    NotesOutcome usedNotes = NotesOutcome::failed (noAnalysisRowReason);
     ExpressionNotes usedExpressions;
     KnownInt pitchLow = KnownInt::unknown (noAnalysisRowReason);
     KnownInt pitchHigh = KnownInt::unknown (noAnalysisRowReason);
@@ -180,13 +229,13 @@ struct ClipFact
     OptionalText timeUnit;
     KnownCount usedTicks = KnownCount::unknown (noAnalysisRowReason);
     KnownCount noteCount = KnownCount::unknown (noAnalysisRowReason);
-    ListOutcome<SoundingNote> usedNotes = ListOutcome<SoundingNote>::failed (noAnalysisRowReason);
+    NotesOutcome usedNotes = NotesOutcome::failed (noAnalysisRowReason);
     ExpressionNotes usedExpressions;
     KnownText key = KnownText::unknown (noAnalysisRowReason);
     KnownText fingerprint = KnownText::unknown (noAnalysisRowReason);
     /** Later clips with the same fingerprint folded into this one. */
     std::int64_t duplicateCount = 0;
-    std::vector<SoundingNote> shownNotes;
+    SharedNotes shownNotes;
     std::string shownNotesReason = notLoadedReason;
     /** The clip's raw notes when they had to be read for playing. */
     ListOutcome<ProjectNote> playbackNotes = ListOutcome<ProjectNote>::failed (notLoadedReason);
@@ -214,7 +263,7 @@ struct SceneClipDetail
     OptionalText clipColor;
     std::int64_t clipId = 0;
     KnownCount usedTicks = KnownCount::unknown (noAnalysisRowReason);
-    ListOutcome<SoundingNote> usedNotes = ListOutcome<SoundingNote>::failed (noAnalysisRowReason);
+    NotesOutcome usedNotes = NotesOutcome::failed (noAnalysisRowReason);
     std::optional<ExpressionNotes> usedExpressions;
     std::int64_t sampleId = 0;
     std::string noSampleReason;

@@ -24,6 +24,18 @@ juce::String readProjectCalcs (SarnikDatabase& db, std::int64_t projectId, Proje
 juce::String readProjectMarkers (SarnikDatabase& db, std::int64_t projectId, ProjectDetailData& data);
 juce::String readTabCounts (SarnikDatabase& db, std::int64_t projectId, ProjectDetailData& data);
 
+/** Common table expressions (after WITH RECURSIVE) that give audio_below:
+    per placed clip (root_id) the number of distinct samples that sound in it
+    or in an inner clip at any depth, and the smallest of them. Walked up from
+    the project's audio contents, found through its samples, so the notes
+    contents are never read. */
+inline constexpr const char* audioBelowSql =
+    "audio_up (sample_id, root_id) AS (SELECT c.sample_id, c.clip_id FROM samples s JOIN contents c ON c.sample_id "
+    "= s.id WHERE s.project_id = ?1 AND c.kind = 'audio' UNION ALL SELECT u.sample_id, p.parent_clip_id FROM "
+    "audio_up u JOIN clips p ON p.id = u.root_id WHERE p.parent_clip_id IS NOT NULL), audio_below AS (SELECT "
+    "u.root_id, count(DISTINCT u.sample_id) AS samples, min(u.sample_id) AS sample_id FROM audio_up u JOIN clips r "
+    "ON r.id = u.root_id WHERE r.parent_clip_id IS NULL GROUP BY u.root_id)";
+
 // Tracks and arrangement clips.
 juce::String readProjectTracks (SarnikDatabase& db, std::int64_t projectId, ProjectDetailData& data);
 juce::String readArrangementClips (SarnikDatabase& db, std::int64_t projectId, ProjectDetailData& data);
@@ -35,13 +47,12 @@ void readClipAnalysisColumns (const QueryRows& row, ArrangementClipDetail& clip)
     column's text ("keine Analysezeile" when that is NULL too). */
 KnownText readKnownTextPair (const QueryRows& row, int value, int reason, std::string prepared);
 KnownCount readKnownCountPair (const QueryRows& row, int value, int reason, std::int64_t prepared);
-ListOutcome<SoundingNote> readListOutcomePair (const QueryRows& row, int value, int reason,
-                                               std::vector<SoundingNote> prepared);
+NotesOutcome readListOutcomePair (const QueryRows& row, int value, int reason, std::vector<SoundingNote> prepared);
 
 /** The used expressions of a clip from a packet column and its reason
     column, against the clip's used notes. */
 ExpressionNotes readUsedExpressions (const QueryRows& row, int value, int reason,
-                                     const ListOutcome<SoundingNote>& usedNotes);
+                                     const NotesOutcome& usedNotes);
 
 // Samples, the instruments' use of them, missing samples and the user's choices.
 juce::String readProjectSamples (SarnikDatabase& db, std::int64_t projectId, ProjectDetailData& data);
@@ -66,9 +77,11 @@ inline constexpr const char* withoutDurationReason = "nicht_unterstuetzt: Clip o
 
 juce::String readClipFacts (SarnikDatabase& db, std::int64_t projectId, ProjectDetailData& data,
                             std::int64_t maxPlayNotes);
-ClipFact readClipFactRow (const QueryRows& row, std::int64_t maxPlayNotes);
+/** `decoded` is the clip's used notes when another read of this load decoded them already. */
+ClipFact readClipFactRow (const QueryRows& row, std::int64_t maxPlayNotes, const SharedNotes& decoded = nullptr);
 /** Refuses a packet whose header announces more than maxPlayNotes notes without decoding it. */
-ListOutcome<SoundingNote> readUsedNotesPair (const QueryRows& row, int value, int reason, std::int64_t maxPlayNotes);
+NotesOutcome readUsedNotesPair (const QueryRows& row, int value, int reason, std::int64_t maxPlayNotes,
+                                const SharedNotes& decoded = nullptr);
 /** The first notes packet of the clip and its inner clips, decoded; packetCount
     counts them all. "Notenpaket nicht lesbar: ", "zu viele Noten zum Abspielen". */
 juce::String readClipNotesForPlayback (SarnikDatabase& db, std::int64_t clipId, std::vector<ProjectNote>& notes,
@@ -76,7 +89,7 @@ juce::String readClipNotesForPlayback (SarnikDatabase& db, std::int64_t clipId, 
 /** The raw notes of a clip whose used notes were refused for its missing
     length, when they are one part; "nicht geladen" for every other clip. */
 ListOutcome<ProjectNote> clipSoundingNotes (SarnikDatabase& db, std::int64_t clipId,
-                                            const ListOutcome<SoundingNote>& usedNotes, std::int64_t maxPlayNotes);
+                                            const NotesOutcome& usedNotes, std::int64_t maxPlayNotes);
 const char* clipFactsSql();
 const char* clipPlaybackNotesSql();
 

@@ -161,7 +161,7 @@ struct SceneTrackClip
     OptionalText enableText;
     std::int64_t sampleId = 0;
     bool missing = false;
-    ListOutcome<SoundingNote> usedNotes;
+    NotesOutcome usedNotes;
     std::optional<ExpressionNotes> usedExpressions;
     bool muted = false;
 };
@@ -288,7 +288,7 @@ struct ClipTexts
 struct ClipNotes
 {
     std::int64_t length = 0;
-    std::vector<SoundingNote> notes;
+    SharedNotes notes;
     std::int64_t clipId = 0;
 };
 

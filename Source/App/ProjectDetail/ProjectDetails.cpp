@@ -82,8 +82,19 @@ void missingPluginsText (ProjectDetails& details, const ProjectDetailData& data,
                                   .replace ("COUNT", juce::String (missing.size()));
 }
 
+const NotesPicture& ProjectDetails::layoutOf (const SharedNotes& notes, std::int64_t length)
+{
+    static const std::vector<SoundingNote> none;
+    const auto key = LayoutKey {notes.get(), length};
+    auto found = layouts.find (key);
+    if (found == layouts.end())
+        found = layouts.emplace (key, soundingNotesPicture (notes != nullptr ? *notes : none, length)).first;
+    return found->second;
+}
+
 void ProjectDetails::build (const ProjectDetailData& data)
 {
+    layouts.clear();
     // 1. Reset.
     header = ProjectHeader();
     tabs.clear();
@@ -192,6 +203,7 @@ void ProjectDetails::build (const ProjectDetailData& data)
     calcs.pitchRange = calcRecorded (data.calcs, "tonumfang");
     calcs.key = calcRecorded (data.calcs, "tonart-c");
     buildArrangement (data, barLength, calcs);
+    layouts.clear();
 }
 
 } // namespace sarnik

@@ -10,10 +10,12 @@
 #include "App/ProjectDetail/DetailData.h"
 #include "App/ProjectDetail/DetailRows.h"
 #include "App/ProjectDetail/InstalledPlugins.h"
+#include "Core/Analysis/Music/MusicalTime.h"
 #include "Core/Analysis/Sound/WaveSummary.h"
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <utility>
@@ -96,6 +98,22 @@ public:
 
     /** The project's title, or its file's name without extension; for log lines. */
     juce::String titleText;
+
+private:
+    /** The layout of shared notes over a length, made once per build: a clip's
+        row and its placement show the same notes over the same length. */
+    const NotesPicture& layoutOf (const SharedNotes& notes, std::int64_t length);
+
+    struct LayoutKey
+    {
+        const void* notes;
+        std::int64_t length;
+        bool operator< (const LayoutKey& other) const
+        {
+            return notes != other.notes ? std::less<const void*>() (notes, other.notes) : length < other.length;
+        }
+    };
+    std::map<LayoutKey, NotesPicture> layouts;
 };
 
 /** The listening status of every clip row from its track's instruments; the

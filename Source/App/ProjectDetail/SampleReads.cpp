@@ -30,9 +30,9 @@ juce::String readWarpTempos (SarnikDatabase& db, std::int64_t projectId, Project
     std::unordered_map<std::int64_t, std::vector<WarpMarkerList>> warps;
     {
         QueryRows rows (db, "SELECT c.sample_id, c.id, c.warp_time_unit, c.warp_content_time_unit, w.time, "
-                            "w.content_time FROM clips cl CROSS JOIN contents c ON c.clip_id = cl.id LEFT JOIN "
-                            "content_warps w ON w.content_id = c.id WHERE cl.project_id = ?1 AND c.kind = 'audio' "
-                            "ORDER BY c.sample_id, c.id, w.position");
+                            "w.content_time FROM samples s JOIN contents c ON c.sample_id = s.id JOIN clips cl ON "
+                            "cl.id = c.clip_id LEFT JOIN content_warps w ON w.content_id = c.id WHERE s.project_id = "
+                            "?1 AND cl.project_id = ?1 AND c.kind = 'audio' ORDER BY c.sample_id, c.id, w.position");
         rows.bind (projectId);
         std::int64_t lastSample = 0, lastContent = 0;
         bool any = false;
@@ -66,9 +66,9 @@ juce::String readWarpTempos (SarnikDatabase& db, std::int64_t projectId, Project
 juce::String readTrackUses (SarnikDatabase& db, std::int64_t projectId, ProjectDetailData& data)
 {
     auto byId = presentSamples (data);
-    QueryRows rows (db, "SELECT c.sample_id, t.id, t.name FROM clips cl CROSS JOIN contents c ON c.clip_id = cl.id "
-                        "JOIN tracks t ON t.id = cl.track_id WHERE cl.project_id = ?1 AND c.kind = 'audio' "
-                        "GROUP BY c.sample_id, t.id ORDER BY MIN(c.id)");
+    QueryRows rows (db, "SELECT c.sample_id, t.id, t.name FROM samples s JOIN contents c ON c.sample_id = s.id "
+                        "JOIN clips cl ON cl.id = c.clip_id JOIN tracks t ON t.id = cl.track_id WHERE s.project_id = "
+                        "?1 AND cl.project_id = ?1 AND c.kind = 'audio' GROUP BY c.sample_id, t.id ORDER BY MIN(c.id)");
     rows.bind (projectId);
     while (rows.next())
         if (const auto found = byId.find (rows.int64 (0)); found != byId.end())

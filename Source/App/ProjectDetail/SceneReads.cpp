@@ -5,6 +5,8 @@
 
 #include "Core/Analysis/Packets/NotesPacket.h"
 
+#include <unordered_map>
+
 namespace sarnik
 {
 
@@ -20,14 +22,14 @@ juce::String readScenesAndSceneClips (SarnikDatabase& db, std::int64_t projectId
             return rows.error();
     }
 
+    // The clip facts read before hold the used notes of most scene clips already.
+    std::unordered_map<std::int64_t, SharedNotes> decoded;
+    for (const auto& fact : data.clipFacts)
+        if (fact.usedNotes.ok)
+            decoded.emplace (fact.id, fact.usedNotes.notes);
+
     {
-        QueryRows rows (
-            db, "WITH RECURSIVE clip_tree (root_id, clip_id) AS (SELECT id, id FROM clips WHERE project_id = ?1 AND "
-                "placement IN ('arrangement', 'scene') UNION ALL SELECT tree.root_id, child.id FROM clip_tree tree "
-                "JOIN clips child ON child.parent_clip_id = tree.clip_id), audio_below AS (SELECT tree.root_id, "
-                "count(DISTINCT x.sample_id) AS samples, min(x.sample_id) AS sample_id FROM clip_tree tree CROSS "
-                "JOIN contents x ON x.clip_id = tree.clip_id WHERE x.kind = 'audio' AND x.sample_id IS NOT NULL "
-                "GROUP BY tree.root_id) SELECT c.scene_id, c.track_id, t.name, t.daw_id, t.color, c.name, c.color, "
+        static const std::string sql = std::string ("WITH RECURSIVE ") + audioBelowSql + " SELECT c.scene_id, c.track_id, t.name, t.daw_id, t.color, c.name, c.color, "
                 "c.id, ca.used_ticks, ca.used_reason, ca.used_notes, ca.used_notes_reason, CASE WHEN "
                 "audio_below.samples = 1 THEN audio_below.sample_id END, CASE WHEN audio_below.samples IS NULL THEN "
                 "'kein Audio-Inhalt' WHEN audio_below.samples > 1 THEN 'mehrere Audio-Samples in inneren Clips' END, "
@@ -35,7 +37,8 @@ juce::String readScenesAndSceneClips (SarnikDatabase& db, std::int64_t projectId
                 "ca.used_expressions_reason, t.position, t.muted, c.enable FROM clips c JOIN tracks t ON t.id = "
                 "c.track_id LEFT JOIN clip_analysis ca ON ca.clip_id = c.id LEFT JOIN audio_below ON "
                 "audio_below.root_id = c.id WHERE c.project_id = ?1 AND c.placement = 'scene' AND c.scene_id IS NOT "
-                "NULL ORDER BY t.position, t.id, c.scene_id, c.id");
+                "NULL ORDER BY t.position, t.id, c.scene_id, c.id";
+        QueryRows rows (db, sql.c_str());
         rows.bind (projectId);
         while (rows.next())
         {
@@ -52,16 +55,20 @@ juce::String readScenesAndSceneClips (SarnikDatabase& db, std::int64_t projectId
                                              : KnownCount::of (rows.int64 (8), ValueOrigin::computed);
             if (rows.isNull (10))
             {
-                clip.usedNotes = ListOutcome<SoundingNote>::failed (rows.text (11));
+                clip.usedNotes = NotesOutcome::failed (rows.text (11));
+            }
+            else if (const auto known = decoded.find (clip.clipId); known != decoded.end())
+            {
+                clip.usedNotes = NotesOutcome::of (known->second, 1);
             }
             else
             {
                 std::vector<SoundingNote> notes;
                 if (const auto message = decodeSoundingNotes (rows.blob (10), rows.blobSize (10), notes);
                     ! message.empty())
-                    clip.usedNotes = ListOutcome<SoundingNote>::failed ("klingende Noten nicht lesbar: " + message);
+                    clip.usedNotes = NotesOutcome::failed ("klingende Noten nicht lesbar: " + message);
                 else
-                    clip.usedNotes = ListOutcome<SoundingNote>::of (std::move (notes), 1);
+                    clip.usedNotes = NotesOutcome::of (std::move (notes), 1);
             }
             if (! rows.isNull (12))
                 clip.sampleId = rows.int64 (12);

@@ -129,11 +129,11 @@ void ProjectDetails::buildScenesAndClips (const ProjectDetailData& data)
         }
         else if (notesUsable && clip.usedTicks.known && clip.usedNotes.ok)
         {
-            clipNotes.push_back ({clip.usedTicks.value, clip.usedNotes.items, clip.clipId});
+            clipNotes.push_back ({clip.usedTicks.value, clip.usedNotes.notes, clip.clipId});
             if (clip.usedExpressions.has_value() && clip.usedExpressions->ok
-                && clip.usedExpressions->notes.size() == clip.usedNotes.items.size())
+                && clip.usedExpressions->items().size() == clip.usedNotes.items().size())
                 clipUsedNotes.push_back ({clip.clipId, *clip.usedExpressions});
-            const auto layout = soundingNotesPicture (clip.usedNotes.items, clip.usedTicks.value);
+            const auto& layout = layoutOf (clip.usedNotes.notes, clip.usedTicks.value);
             if (layout.ok)
             {
                 for (const auto& box : layout.boxes)
@@ -143,7 +143,7 @@ void ProjectDetails::buildScenesAndClips (const ProjectDetailData& data)
             if (clip.usedTicks.value > 0)
                 cell.notePicture.beatWidth = (double) ticksPerBeat / (double) clip.usedTicks.value;
             cell.canPlay = true;
-            cell.canDrag = ! clip.usedNotes.items.empty();
+            cell.canDrag = ! clip.usedNotes.items().empty();
             cell.playTooltip = juce::translate ("Play clip");
             cell.dragTooltip = juce::translate (cell.canDrag ? "Drag MIDI clip" : "No sounding notes are stored for this clip");
         }

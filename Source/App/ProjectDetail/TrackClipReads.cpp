@@ -6,6 +6,9 @@
 #include "Core/Analysis/Packets/ExpressionPackets.h"
 #include "Core/Analysis/Packets/NotesPacket.h"
 
+#include <algorithm>
+#include <tuple>
+
 namespace sarnik
 {
 namespace
@@ -30,16 +33,15 @@ KnownCount readKnownCountPair (const QueryRows& row, int value, int reason, std:
     return KnownCount::unknown (reasonOf (row, reason));
 }
 
-ListOutcome<SoundingNote> readListOutcomePair (const QueryRows& row, int value, int reason,
-                                               std::vector<SoundingNote> prepared)
+NotesOutcome readListOutcomePair (const QueryRows& row, int value, int reason, std::vector<SoundingNote> prepared)
 {
     if (! row.isNull (value))
-        return ListOutcome<SoundingNote>::of (std::move (prepared), 1);
-    return ListOutcome<SoundingNote>::failed (reasonOf (row, reason));
+        return NotesOutcome::of (std::move (prepared), 1);
+    return NotesOutcome::failed (reasonOf (row, reason));
 }
 
 ExpressionNotes readUsedExpressions (const QueryRows& row, int value, int reason,
-                                     const ListOutcome<SoundingNote>& usedNotes)
+                                     const NotesOutcome& usedNotes)
 {
     if (row.isNull (value))
     {
@@ -47,7 +49,7 @@ ExpressionNotes readUsedExpressions (const QueryRows& row, int value, int reason
         {
             ExpressionNotes result;
             result.ok = true;
-            result.notes = usedNotes.items;
+            result.notes = usedNotes.notes;
             result.extra = 1;
             result.reason.clear();
             return result;
@@ -59,14 +61,15 @@ ExpressionNotes readUsedExpressions (const QueryRows& row, int value, int reason
         return ExpressionNotes::failed ("klingende Noten nicht lesbar");
 
     UsedExpressions used;
-    if (auto message = decodeUsedExpressionsPacket (row.blob (value), row.blobSize (value), usedNotes.items.size(), used);
+    if (auto message = decodeUsedExpressionsPacket (row.blob (value), row.blobSize (value), usedNotes.items().size(),
+                                                    used);
         ! message.empty())
         return ExpressionNotes::failed (std::move (message));
 
-    mergeSoundingNoteFields (used.notes, usedNotes.items);
+    mergeSoundingNoteFields (used.notes, usedNotes.items());
     ExpressionNotes result;
     result.ok = true;
-    result.notes = std::move (used.notes);
+    result.notes = std::make_shared<const std::vector<SoundingNote>> (std::move (used.notes));
     result.curves = std::move (used.curves);
     result.extra = 1;
     result.reason.clear();
@@ -103,7 +106,7 @@ void readClipAnalysisColumns (const QueryRows& row, ArrangementClipDetail& clip)
         clip.pitchLow = KnownInt::unknown (noAnalysisRowReason);
         clip.pitchHigh = KnownInt::unknown (noAnalysisRowReason);
         clip.key = KnownText::unknown (noAnalysisRowReason);
-        clip.usedNotes = ListOutcome<SoundingNote>::failed (noAnalysisRowReason);
+        clip.usedNotes = NotesOutcome::failed (noAnalysisRowReason);
         return;
     }
 
@@ -123,28 +126,22 @@ void readClipAnalysisColumns (const QueryRows& row, ArrangementClipDetail& clip)
 
     if (row.isNull (17))
     {
-        clip.usedNotes = ListOutcome<SoundingNote>::failed (row.text (18));
+        clip.usedNotes = NotesOutcome::failed (row.text (18));
     }
     else
     {
         std::vector<SoundingNote> notes;
         if (const auto message = decodeSoundingNotes (row.blob (17), row.blobSize (17), notes); ! message.empty())
-            clip.usedNotes = ListOutcome<SoundingNote>::failed ("klingende Noten nicht lesbar: " + message);
+            clip.usedNotes = NotesOutcome::failed ("klingende Noten nicht lesbar: " + message);
         else
-            clip.usedNotes = ListOutcome<SoundingNote>::of (std::move (notes), 1);
+            clip.usedNotes = NotesOutcome::of (std::move (notes), 1);
     }
     clip.usedExpressions = readUsedExpressions (row, 23, 24, clip.usedNotes);
 }
 
 juce::String readArrangementClips (SarnikDatabase& db, std::int64_t projectId, ProjectDetailData& data)
 {
-    QueryRows rows (
-        db, "WITH RECURSIVE clip_tree (root_id, clip_id) AS (SELECT id, id FROM clips WHERE project_id = ?1 AND "
-            "placement IN ('arrangement', 'scene') UNION ALL SELECT tree.root_id, child.id FROM clip_tree tree JOIN "
-            "clips child ON child.parent_clip_id = tree.clip_id), audio_below AS (SELECT tree.root_id, "
-            "count(DISTINCT x.sample_id) AS samples, min(x.sample_id) AS sample_id FROM clip_tree tree CROSS JOIN "
-            "contents x ON x.clip_id = tree.clip_id WHERE x.kind = 'audio' AND x.sample_id IS NOT NULL GROUP BY "
-            "tree.root_id) SELECT c.id, c.track_id, c.arrangement_index, c.name, c.color, c.time, c.time_unit, "
+    static const std::string sql = std::string ("WITH RECURSIVE ") + audioBelowSql + " SELECT c.id, c.track_id, c.arrangement_index, c.name, c.color, c.time, c.time_unit, "
             "ca.clip_id IS NOT NULL, ca.used_ticks, ca.used_reason, ca.note_count, ca.note_count_reason, "
             "ca.pitch_low, ca.pitch_high, ca.pitch_reason, ca.key, ca.key_reason, ca.used_notes, "
             "ca.used_notes_reason, CASE WHEN audio_below.samples = 1 THEN audio_below.sample_id END, CASE WHEN "
@@ -152,8 +149,10 @@ juce::String readArrangementClips (SarnikDatabase& db, std::int64_t projectId, P
             "Audio-Samples in inneren Clips' END, c.enable, EXISTS (SELECT 1 FROM missing_sample_uses mu WHERE "
             "mu.clip_id = c.id), ca.used_expressions, ca.used_expressions_reason FROM clips c LEFT JOIN "
             "clip_analysis ca ON ca.clip_id = c.id LEFT JOIN audio_below ON audio_below.root_id = c.id WHERE "
-            "c.project_id = ?1 AND c.placement = 'arrangement' ORDER BY c.track_id, c.arrangement_index");
+            "c.project_id = ?1 AND c.placement = 'arrangement'";
+    QueryRows rows (db, sql.c_str());
     rows.bind (projectId);
+    std::vector<ArrangementClipDetail> clips;
     while (rows.next())
     {
         ArrangementClipDetail clip;
@@ -171,9 +170,17 @@ juce::String readArrangementClips (SarnikDatabase& db, std::int64_t projectId, P
         const auto enable = rows.optionalText (21);
         clip.disabled = enable == "false" || enable == "0";
         clip.usesMissingSample = rows.flag (22);
-        data.arrangementClips.push_back (std::move (clip));
+        clips.push_back (std::move (clip));
     }
-    return rows.error();
+    if (rows.failed())
+        return rows.error();
+
+    // Sorted here rather than by the statement, which would sort the analysis blobs along.
+    std::sort (clips.begin(), clips.end(), [] (const auto& a, const auto& b)
+               { return std::tie (a.trackId, a.arrangementIndex) < std::tie (b.trackId, b.arrangementIndex); });
+    for (auto& clip : clips)
+        data.arrangementClips.push_back (std::move (clip));
+    return {};
 }
 
 } // namespace sarnik
