@@ -7,9 +7,13 @@
 #include "App/ProjectDetail/DetailLoad.h"
 #include "App/ProjectDetail/ProjectDetails.h"
 #include "App/ProjectDetail/StoredProjectFixtures.h"
+#include "Core/Analysis/Music/SharedImport.h"
 #include "Core/Database/Queries/ProjectLoader.h"
+#include "Core/Export/ClipMidiFile.h"
 #include "Core/Formats/NumberText.h"
 #include "Core/Platform/PathRules.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
 
 #include <gtest/gtest.h>
 
@@ -274,4 +278,78 @@ TEST (ProjectReadBack, everyStoredProjectComesBackAsItWasStoredAndFillsItsDetail
         expectRowsOfStore (library, result.projectId, details, name);
     }
     EXPECT_GE (stored, 11);
+}
+
+TEST (ProjectReadBack, everyMidiClipOfTheRealSetsReadsBackFromItsMidiFile)
+{
+    StoreLibrary library;
+    int clips = 0;
+    const juce::File sets (juce::File (SARNIK_FIXTURES_DIR).getChildFile ("ableton"));
+    for (const auto& file : sets.findChildFiles (juce::File::findFiles, false, "*.als"))
+    {
+        Project project;
+        ProjectWriter::Result result;
+        if (file.getSize() < 16 || readAndStore (library, file, project, result).isNotEmpty())
+            continue;
+        ProjectDetailData data;
+        ASSERT_TRUE (loadProjectDetailData (library.db, result.projectId, data, projectViewNoteLimit).wasOk());
+        ProjectDetails details;
+        details.build (data);
+        const auto tempo = data.tempo.has_value() ? parseNumberText (*data.tempo) : std::nullopt;
+
+        for (const auto& entry : details.clipNotes)
+        {
+            const auto& notes = entry.notes != nullptr ? *entry.notes : std::vector<SoundingNote>();
+            if (entry.length <= 0)
+                continue;
+            auto expressions = KnownUsedExpressions::unknown ("keine");
+            if (const auto used = details.soundingNotesOf (entry.clipId))
+                expressions = KnownUsedExpressions::of ({used->items(), used->curves}, ValueOrigin::computed);
+            const auto written = writeClipMidiFile (library.temp.file ("clips"), details.clipName (entry.clipId),
+                                                    entry.clipId, notes, entry.length, tempo, {}, expressions);
+            const auto where = file.getFileName().toStdString() + " clip " + std::to_string (entry.clipId);
+            ASSERT_EQ (written.error, juce::String()) << where;
+            ++clips;
+
+            juce::MidiFile midi;
+            juce::FileInputStream in (written.file);
+            ASSERT_TRUE (midi.readFrom (in, false)) << where;
+            EXPECT_EQ (midi.getTimeFormat(), 960) << where;
+            ASSERT_EQ (midi.getNumTracks(), 1) << where;
+
+            std::multiset<std::tuple<int, int, int, int>> expected, actual;
+            for (const auto& note : notes)
+            {
+                if (note.time >= entry.length || note.duration < 1)
+                    continue;
+                const auto velocity = velocityFromText (note.vel);
+                expected.insert ({(int) note.time, note.channel.value_or (0) + 1, note.key,
+                                  velocity.known ? velocity.value : 64});
+                expected.insert ({(int) std::min (note.time + note.duration, entry.length), note.channel.value_or (0) + 1,
+                                  note.key, -1});
+            }
+            std::optional<double> tempoSeen;
+            for (const auto* holder : *midi.getTrack (0))
+            {
+                const auto& m = holder->message;
+                if (m.isNoteOn())
+                    actual.insert ({(int) m.getTimeStamp(), m.getChannel(), m.getNoteNumber(), m.getVelocity()});
+                else if (m.isNoteOff (true))
+                    actual.insert ({(int) m.getTimeStamp(), m.getChannel(), m.getNoteNumber(), -1});
+                else if (m.isTempoMetaEvent())
+                    tempoSeen = 60.0 / m.getTempoSecondsPerQuarterNote();
+                else if (m.isEndOfTrackMetaEvent())
+                {
+                    EXPECT_EQ ((std::int64_t) m.getTimeStamp(), entry.length) << where;
+                }
+            }
+            EXPECT_EQ (expected, actual) << where;
+            ASSERT_EQ (tempoSeen.has_value(), tempo.has_value() && *tempo > 0) << where;
+            if (tempoSeen.has_value())
+            {
+                EXPECT_NEAR (*tempoSeen, *tempo, 1e-3) << where;
+            }
+        }
+    }
+    EXPECT_GE (clips, 200);
 }
