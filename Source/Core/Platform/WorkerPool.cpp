@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -58,6 +59,9 @@ using Job = WorkerBatch;
 // Raised when the helpers are stopped as the program ends: whatever asks for
 // them afterwards (a static object freed late, say) does its work alone.
 std::atomic<bool> poolClosed{false};
+
+// Values handed to WorkerPool::discard and not freed yet.
+std::atomic<std::size_t> discardsPending{0};
 
 class Pool
 {
@@ -211,8 +215,23 @@ void WorkerPool::freeLater (std::function<void()> release) noexcept
     {
         if (openHelpers() > 0)
         {
-            auto job = std::make_shared<Job> (1, [release = std::move (release)] (std::size_t) mutable { release(); });
-            pool().offer (job, 1);
+            auto job = std::make_shared<Job> (1,
+                                              [release = std::move (release)] (std::size_t) mutable
+                                              {
+                                                  release();
+                                                  release = nullptr;
+                                                  --discardsPending;
+                                              });
+            ++discardsPending;
+            try
+            {
+                pool().offer (job, 1);
+            }
+            catch (...)
+            {
+                // Not queued: freed here, as nobody else holds the job.
+                job->work();
+            }
             return;
         }
     }
@@ -222,6 +241,12 @@ void WorkerPool::freeLater (std::function<void()> release) noexcept
     }
     if (release)
         release();
+}
+
+void WorkerPool::waitForDiscarded()
+{
+    while (discardsPending.load() > 0 && openHelpers() > 0)
+        std::this_thread::sleep_for (std::chrono::microseconds (200));
 }
 
 } // namespace sarnik

@@ -55,6 +55,10 @@ public:
         freeLater ([held = std::move (held)]() mutable { held.reset(); });
     }
 
+    /** Waits until every value handed to discard so far is freed: for benchmarks and
+        tests, so that the freeing of one piece of work is not measured in the next. */
+    static void waitForDiscarded();
+
 private:
     /** Runs release on a helper, nobody waiting for it; here when no helper can take it. */
     static void freeLater (std::function<void()> release) noexcept;

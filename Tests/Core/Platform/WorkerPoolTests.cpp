@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace sarnik;
@@ -134,4 +135,45 @@ TEST (WorkerPool, CollectingFinishesWhileEveryHelperIsBusy)
 
     release = true;
     WorkerPool::collect (blocker.get());
+}
+
+TEST (WorkerPool, DiscardedValuesAreFreedOnceAndOffTheCallersThread)
+{
+    struct Freed
+    {
+        std::atomic<int> count{0};
+        std::atomic<bool> onCaller{false};
+    };
+
+    /** Records where it is freed; a moved-from one records nothing. */
+    struct Tracked
+    {
+        Tracked (Freed& f) : freed (&f) {}
+        Tracked (Tracked&& other) noexcept : freed (std::exchange (other.freed, nullptr)) {}
+        ~Tracked()
+        {
+            if (freed == nullptr)
+                return;
+            freed->onCaller = std::this_thread::get_id() == caller;
+            ++freed->count;
+        }
+        Freed* freed;
+        std::thread::id caller = std::this_thread::get_id();
+    };
+
+    constexpr int values = 64;
+    std::vector<Freed> freed (values);
+    for (auto& f : freed)
+    {
+        Tracked value (f);
+        WorkerPool::discard (std::move (value));
+    }
+
+    WorkerPool::waitForDiscarded();
+
+    for (std::size_t i = 0; i < freed.size(); ++i)
+    {
+        EXPECT_EQ (freed[i].count.load(), 1) << i;
+        EXPECT_TRUE (WorkerPool::helperCount() == 0 || ! freed[i].onCaller.load()) << i;
+    }
 }
