@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -35,6 +36,8 @@ const char* const badAttributeMessage = "Nicht erlaubtes XML-Attribut";
 const char* const duplicateAttributeMessage = "Doppeltes XML-Attribut";
 const char* const badNodeMessage = "Nicht erlaubter XML-Knoten";
 const char* const mixedContentMessage = "Gemischter Inhalt";
+const char* const tooManyElementsPrefix = "Zu viele XML-Elemente: mehr als ";
+const char* const tooManyAttributesPrefix = "Zu viele XML-Attribute: mehr als ";
 
 XmlLoadResult failure (std::string message)
 {
@@ -164,6 +167,57 @@ bool passesCharacterCheck (std::string_view text)
     }
 
     return true;
+}
+
+/** Upper bounds of the elements and attributes a text holds: every '<' not directly
+    followed by '/', and every '='. */
+struct MarkupCounts
+{
+    std::size_t opened = 0;
+    std::size_t equals = 0;
+};
+
+MarkupCounts countMarkup (std::string_view text)
+{
+    const auto* p = reinterpret_cast<const unsigned char*> (text.data());
+    const std::size_t n = text.size();
+    MarkupCounts counts;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i less = _mm_set1_epi8 ('<');
+    const __m128i slash = _mm_set1_epi8 ('/');
+    const __m128i equals = _mm_set1_epi8 ('=');
+    // Each block is compared with the one a byte further on, so that a '<' at the end of a
+    // block sees the byte after it.
+    while (n - i > 16)
+    {
+        const __m128i block = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (p + i));
+        const __m128i next = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (p + i + 1));
+        const auto opened = (unsigned) _mm_movemask_epi8 (
+            _mm_andnot_si128 (_mm_cmpeq_epi8 (next, slash), _mm_cmpeq_epi8 (block, less)));
+        const auto assigned = (unsigned) _mm_movemask_epi8 (_mm_cmpeq_epi8 (block, equals));
+        counts.opened += (std::size_t) std::popcount (opened);
+        counts.equals += (std::size_t) std::popcount (assigned);
+        i += 16;
+    }
+#endif
+    for (; i < n; ++i)
+    {
+        counts.opened += p[i] == '<' && (i + 1 == n || p[i + 1] != '/') ? 1 : 0;
+        counts.equals += p[i] == '=' ? 1 : 0;
+    }
+    return counts;
+}
+
+/** The message of a text beyond the budget, or empty. */
+std::string budgetMessage (std::string_view text, const XmlBudget& budget)
+{
+    const auto counts = countMarkup (text);
+    if (counts.opened > budget.elements)
+        return tooManyElementsPrefix + std::to_string (budget.elements);
+    if (counts.equals > budget.attributes)
+        return tooManyAttributesPrefix + std::to_string (budget.attributes);
+    return {};
 }
 
 bool startsWith (std::string_view text, std::size_t at, std::string_view prefix)
@@ -598,8 +652,12 @@ void checkSideBySide (std::string_view text, bool& charactersPass, bool& referen
 /** Every check, pugixml's parse and the conversion. With `writable` (the text's own
     bytes, which the caller needs no more), pugixml parses in them instead of a copy,
     once the checks are done, for it overwrites them. */
-XmlLoadResult parseCheckedText (std::string_view text, char* writable = nullptr)
+XmlLoadResult parseCheckedText (std::string_view text, const XmlBudget& budget, char* writable = nullptr)
 {
+    // Before anything is built, so that a text beyond the budget claims nothing.
+    if (auto message = budgetMessage (text, budget); ! message.empty())
+        return failure (std::move (message));
+
     const bool large = text.size() >= parallelConversionSize && WorkerPool::helperCount() > 0;
     bool charactersPass = true;
     bool referencesPass = true;
@@ -684,7 +742,7 @@ XmlLoadResult parseCheckedText (std::string_view text, char* writable = nullptr)
 }
 } // namespace
 
-XmlLoadResult parseXmlBytes (const void* bytes, std::size_t length)
+XmlLoadResult parseXmlBytes (const void* bytes, std::size_t length, const XmlBudget& budget)
 {
     if (bytes == nullptr && length > 0)
         return failure (noBytesMessage);
@@ -696,10 +754,10 @@ XmlLoadResult parseXmlBytes (const void* bytes, std::size_t length)
     if (text.size() > 2 && std::memcmp (text.data(), "\xEF\xBB\xBF", 3) == 0)
         text.remove_prefix (3);
 
-    return parseCheckedText (text);
+    return parseCheckedText (text, budget);
 }
 
-XmlLoadResult parseOwnedXmlBytes (std::vector<std::uint8_t>& bytes)
+XmlLoadResult parseOwnedXmlBytes (std::vector<std::uint8_t>& bytes, const XmlBudget& budget)
 {
     auto* const writable = reinterpret_cast<char*> (bytes.data());
     std::string_view text (writable, bytes.size());
@@ -708,14 +766,14 @@ XmlLoadResult parseOwnedXmlBytes (std::vector<std::uint8_t>& bytes)
         text.remove_prefix (3);
 
     if (text.empty())
-        return parseCheckedText (text);
+        return parseCheckedText (text, budget);
 
-    return parseCheckedText (text, writable + (byteOrderMark ? 3 : 0));
+    return parseCheckedText (text, budget, writable + (byteOrderMark ? 3 : 0));
 }
 
-XmlLoadResult parseXmlText (std::string_view text)
+XmlLoadResult parseXmlText (std::string_view text, const XmlBudget& budget)
 {
-    return parseCheckedText (text);
+    return parseCheckedText (text, budget);
 }
 
 } // namespace sarnik
