@@ -944,22 +944,16 @@ void splitAhead (XmlNode& element, std::size_t depth, bool insideNoteOrClip,
                               state);
 }
 
-/** Runs the step for every share, on the analysis threads when there are many. A helper must
-    not throw: a failed allocation is handed back to the caller instead. */
+/** Runs the step for every subtree, on the analysis threads when there are many. A failed
+    allocation is handed back to the caller. */
 template <typename Step> void forEachShare (std::size_t shareCount, const Step& step)
 {
-    // Below this, waking the helpers costs more than it saves.
-    constexpr std::size_t fewShares = 16;
-
-    if (shareCount < fewShares)
-    {
-        for (std::size_t i = 0; i < shareCount; ++i)
-            step (i);
-
-        return;
-    }
-
-    WorkerPool::parallelForRethrowingFirst (shareCount, [&step] (std::size_t index) { step (index); });
+    WorkerPool::forEachShare (shareCount, ShareSize::checkedSubtrees,
+                              [&step] (std::size_t first, std::size_t end)
+                              {
+                                  for (auto i = first; i < end; ++i)
+                                      step (i);
+                              });
 }
 
 /** The ids that appear more than once in the document, sorted. */

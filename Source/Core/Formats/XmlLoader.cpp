@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -177,6 +176,15 @@ struct MarkupCounts
     std::size_t equals = 0;
 };
 
+#if defined(__SSE2__)
+/** The sum of the 16 bytes. */
+inline std::size_t sumOfBytes (__m128i bytes)
+{
+    const __m128i sums = _mm_sad_epu8 (bytes, _mm_setzero_si128());
+    return (std::size_t) _mm_cvtsi128_si32 (sums) + (std::size_t) _mm_extract_epi16 (sums, 4);
+}
+#endif
+
 MarkupCounts countMarkup (std::string_view text)
 {
     const auto* p = reinterpret_cast<const unsigned char*> (text.data());
@@ -187,18 +195,23 @@ MarkupCounts countMarkup (std::string_view text)
     const __m128i less = _mm_set1_epi8 ('<');
     const __m128i slash = _mm_set1_epi8 ('/');
     const __m128i equals = _mm_set1_epi8 ('=');
-    // Each block is compared with the one a byte further on, so that a '<' at the end of a
-    // block sees the byte after it.
     while (n - i > 16)
     {
-        const __m128i block = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (p + i));
-        const __m128i next = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (p + i + 1));
-        const auto opened = (unsigned) _mm_movemask_epi8 (
-            _mm_andnot_si128 (_mm_cmpeq_epi8 (next, slash), _mm_cmpeq_epi8 (block, less)));
-        const auto assigned = (unsigned) _mm_movemask_epi8 (_mm_cmpeq_epi8 (block, equals));
-        counts.opened += (std::size_t) std::popcount (opened);
-        counts.equals += (std::size_t) std::popcount (assigned);
-        i += 16;
+        // Counted per byte lane, and summed up before a lane can overflow. Each block is
+        // compared with the one a byte further on, so that a '<' at the end of a block
+        // sees the byte after it.
+        __m128i opened = _mm_setzero_si128();
+        __m128i assigned = _mm_setzero_si128();
+        for (int block = 0; block < 255 && n - i > 16; ++block, i += 16)
+        {
+            const __m128i here = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (p + i));
+            const __m128i next = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (p + i + 1));
+            // A match is all ones, that is -1: subtracting it counts one.
+            opened = _mm_sub_epi8 (opened, _mm_andnot_si128 (_mm_cmpeq_epi8 (next, slash), _mm_cmpeq_epi8 (here, less)));
+            assigned = _mm_sub_epi8 (assigned, _mm_cmpeq_epi8 (here, equals));
+        }
+        counts.opened += sumOfBytes (opened);
+        counts.equals += sumOfBytes (assigned);
     }
 #endif
     for (; i < n; ++i)
@@ -504,9 +517,6 @@ const char* convertElement (const pugi::xml_node& element, int depth, XmlNode& o
 // at the first fault anywhere the whole tree is converted again in order, which
 // finds exactly the fault the ordered walk meets first.
 
-/** Text size from which the conversion is spread over the helper threads. */
-constexpr std::size_t parallelConversionSize = std::size_t (1) << 20;
-
 struct PendingElement
 {
     pugi::xml_node node;
@@ -658,7 +668,7 @@ XmlLoadResult parseCheckedText (std::string_view text, const XmlBudget& budget, 
     if (auto message = budgetMessage (text, budget); ! message.empty())
         return failure (std::move (message));
 
-    const bool large = text.size() >= parallelConversionSize && WorkerPool::helperCount() > 0;
+    const bool large = WorkerPool::shares (text.size(), ShareSize::xmlTextBytes) >= 2;
     bool charactersPass = true;
     bool referencesPass = true;
     std::shared_ptr<WorkerBatch> checks;

@@ -204,6 +204,35 @@ void WorkerPool::collect (WorkerBatch* batch)
     batch->wait();
 }
 
+std::size_t WorkerPool::shares (std::size_t workItems, std::size_t itemsPerShare)
+{
+    // More shares than threads even out shares of uneven cost and threads that
+    // other work holds up.
+    constexpr std::size_t sharesPerThread = 8;
+
+    const auto full = workItems / std::max<std::size_t> (itemsPerShare, 1);
+    const auto helpers = (std::size_t) openHelpers();
+    return std::min (full, helpers == 0 ? std::size_t (1) : (helpers + 1) * sharesPerThread);
+}
+
+void WorkerPool::forEachShare (std::size_t workItems, std::size_t itemsPerShare,
+                               const std::function<void (std::size_t first, std::size_t end)>& body)
+{
+    if (workItems == 0)
+        return;
+
+    const auto count = shares (workItems, itemsPerShare);
+    if (count < 2)
+    {
+        body (0, workItems);
+        return;
+    }
+
+    parallelForRethrowingFirst (count,
+                                [&] (std::size_t share)
+                                { body (workItems * share / count, workItems * (share + 1) / count); });
+}
+
 int WorkerPool::helperCount()
 {
     return openHelpers();
