@@ -4,6 +4,7 @@
 
 #include "Core/Database/RowWriter.h"
 #include "Core/Database/UserProjectData.h"
+#include "Core/Platform/WorkerPool.h"
 #include "Core/Readers/Common/PackageProbes.h"
 #include "Core/Update/Scan/ProjectDiscovery.h"
 #include "Core/Update/Store/ProjectStore.h"
@@ -490,6 +491,7 @@ void FolderScan::run()
             break;
         }
 
+        WorkerPool::discard (std::move (*project)); // stored: freed off the scan thread
         if (! reply->ok)
             continue;
 
