@@ -440,7 +440,8 @@ void checkChildren (XmlNode& element, const DawSchemaRule& rule, DawNode& node, 
                 continue;
             }
 
-            if (childName == "Video" || childName == "Timeline")
+            // Content the rules name without a rule of its own (Video, Timeline) is not read.
+            if (findSchemaRule (childName) == nullptr)
             {
                 node.leftOut.push_back ("Inhalt " + label (childName));
                 continue;
