@@ -10,8 +10,9 @@
 // The ratio benchmark times every step side by side in each iteration, so that
 // a busy machine slows them alike; its counters and the summary printed at the
 // end are medians. The check takes the document's attribute storage over, so
-// every check gets a fresh document; as in the import, the spent document and
-// the checked trees are handed to the worker pool to be freed. The read includes
+// every check gets a fresh document; as in the import and the library update,
+// the spent document, the checked trees and the read project are handed to the
+// worker pool to be freed. The read includes
 // the import analysis that readDawProject calls; the figures without it show
 // the document model's own share.
 
@@ -375,9 +376,11 @@ std::size_t loadCheckAndRead (const std::string& text)
     auto loadedMetadata = sarnik::parseXmlText (metadataXml);
     auto check = sarnik::validateDawProject (std::move (*loaded.root), &*loadedMetadata.root);
     sarnik::WorkerPool::discard (std::move (*loaded.root));
-    const auto project = sarnik::readDawProject (*check.project, &*check.metadata, benchFacts (text.size()));
+    auto project = sarnik::readDawProject (*check.project, &*check.metadata, benchFacts (text.size()));
     sarnik::WorkerPool::discard (std::move (check));
-    return project.clips.size();
+    const auto clips = project.clips.size();
+    sarnik::WorkerPool::discard (std::move (project));
+    return clips;
 }
 
 void setBytes (benchmark::State& state)
@@ -429,8 +432,12 @@ void readBench (benchmark::State& state)
     const auto& f = fixture();
     for (auto _ : state)
     {
-        const auto project = sarnik::readDawProject (*f.check.project, &*f.check.metadata, benchFacts (f.text.size()));
+        auto project = sarnik::readDawProject (*f.check.project, &*f.check.metadata, benchFacts (f.text.size()));
         benchmark::DoNotOptimize (project.clips.size());
+        sarnik::WorkerPool::discard (std::move (project));
+        state.PauseTiming();
+        sarnik::WorkerPool::waitForDiscarded();
+        state.ResumeTiming();
     }
 }
 
@@ -465,15 +472,22 @@ std::size_t readWithoutAnalysis (const sarnik::DawNode& projectNode, const sarni
         sarnik::readMarkers (*arrangement, "beats", project, findings);
 
     project.importFindings = findings.close();
-    return project.clips.size();
+    const auto clips = project.clips.size();
+    sarnik::WorkerPool::discard (std::move (project));
+    return clips;
 }
 
 void readWithoutAnalysisBench (benchmark::State& state)
 {
     const auto& f = fixture();
     for (auto _ : state)
+    {
         benchmark::DoNotOptimize (
             readWithoutAnalysis (*f.check.project, &*f.check.metadata, benchFacts (f.text.size())));
+        state.PauseTiming();
+        sarnik::WorkerPool::waitForDiscarded();
+        state.ResumeTiming();
+    }
 }
 
 void checkAndReadBench (benchmark::State& state)
@@ -485,9 +499,10 @@ void checkAndReadBench (benchmark::State& state)
         auto document = f.root;
         state.ResumeTiming();
         auto check = sarnik::validateDawProject (std::move (document), &f.metadata);
-        const auto project = sarnik::readDawProject (*check.project, &*check.metadata, benchFacts (f.text.size()));
+        auto project = sarnik::readDawProject (*check.project, &*check.metadata, benchFacts (f.text.size()));
         benchmark::DoNotOptimize (project.clips.size());
         sarnik::WorkerPool::discard (std::move (check));
+        sarnik::WorkerPool::discard (std::move (project));
         state.PauseTiming();
         document = {};
         sarnik::WorkerPool::waitForDiscarded();
@@ -514,12 +529,11 @@ struct RatioFigures
     double parse = 0.0;
     double load = 0.0;
     double check = 0.0;
-    /** Freeing the checked trees and the spent document on the calling thread, for comparison:
-        the import hands them to the worker pool instead. */
+    /** Freeing the checked trees, the spent document and the read project on the calling
+        thread, for comparison: the import and the library update hand them to the worker
+        pool instead. */
     double freeHere = 0.0;
     double read = 0.0;
-    /** Of the read: freeing the read project on the calling thread. */
-    double projectFree = 0.0;
     double readWithoutAnalysis = 0.0;
     double checkRead = 0.0;
     double loadCheckRead = 0.0;
@@ -532,13 +546,13 @@ RatioFigures ratioFigures;
 
 /** Every step of an import once per iteration, each timed on its own: the bare parse; the
     load; the check of the tree just loaded, which takes its storage over; the read of that
-    check with and without the import analysis; the hand-over of the spent trees to be freed,
-    which the load and the check share. Every other iteration frees the trees on the calling
-    thread instead, to show what the hand-over saves. */
+    check with and without the import analysis; the hand-over of the spent trees and the read
+    project to be freed, which the load and the check share. Every other iteration frees them
+    on the calling thread instead, to show what the hand-over saves. */
 void ratioBench (benchmark::State& state)
 {
     const auto& f = fixture();
-    std::vector<double> parse, load, check, freeHere, read, projectFrees, readWithoutAnalysisTimes;
+    std::vector<double> parse, load, check, freeHere, read, readWithoutAnalysisTimes;
     std::vector<double> checkRead, loadCheckRead, checkReadWithout, loadCheckReadWithout;
     bool handOver = true;
 
@@ -558,14 +572,12 @@ void ratioBench (benchmark::State& state)
         const double c = millisecondsOf (
             [&] { checked = sarnik::validateDawProject (std::move (*loaded.root), &*loadedMetadata.root); });
         sarnik::Project project;
-        const double readOnly = millisecondsOf (
+        const double r = millisecondsOf (
             [&]
             {
                 project = sarnik::readDawProject (*checked.project, &*checked.metadata, benchFacts (f.text.size()));
                 benchmark::DoNotOptimize (project.clips.size());
             });
-        const double projectFree = millisecondsOf ([&] { project = sarnik::Project(); });
-        const double r = readOnly + projectFree;
         const double ra = millisecondsOf (
             [&] {
                 benchmark::DoNotOptimize (
@@ -579,11 +591,13 @@ void ratioBench (benchmark::State& state)
                 {
                     sarnik::WorkerPool::discard (std::move (checked));
                     sarnik::WorkerPool::discard (std::move (loaded));
+                    sarnik::WorkerPool::discard (std::move (project));
                 }
                 else
                 {
                     checked = {};
                     loaded = {};
+                    project = sarnik::Project();
                 }
                 loadedMetadata = {};
             });
@@ -604,7 +618,6 @@ void ratioBench (benchmark::State& state)
         load.push_back (loadTotal);
         check.push_back (checkTotal);
         read.push_back (r);
-        projectFrees.push_back (projectFree);
         readWithoutAnalysisTimes.push_back (ra);
         checkRead.push_back ((checkTotal + r) / p);
         loadCheckRead.push_back ((loadTotal + checkTotal + r) / p);
@@ -618,7 +631,6 @@ void ratioBench (benchmark::State& state)
          median (check),
          median (freeHere),
          median (read),
-         median (projectFrees),
          median (readWithoutAnalysisTimes),
          median (checkRead),
          median (loadCheckRead),
@@ -687,8 +699,8 @@ int main (int argc, char** argv)
         std::printf ("  check                 %8.1f\n", r.check);
         std::printf ("  read                  %8.1f   of it without the import analysis %.1f\n", r.read,
                      r.readWithoutAnalysis);
-        std::printf ("  (of the read, freeing the read project: %.1f)\n", r.projectFree);
-        std::printf ("  (freeing the spent trees here instead of handing them over: %.1f)\n", r.freeHere);
+        std::printf ("  (freeing the spent trees and the read project here instead of handing them over: %.1f)\n",
+                     r.freeHere);
         std::printf ("multiples of the bare parse (target for check + read: at most 4):\n");
         std::printf ("                                  with the analysis   without it\n");
         std::printf ("  check + read                    %8.2f          %8.2f\n", r.checkRead,
