@@ -164,6 +164,11 @@ TEST (ReaderDispatch, errorTextsFallIntoTheirCategoriesInRuleOrder)
         { "Nicht entpackbar: x", "unpack" },
         { "Nicht entpackbar: Gzip-Daten sind abgeschnitten", "truncated" },
         { "project.xml ist kein lesbares Xml: Zeile 3", "xml" },
+        // The budgets of an import: the XML's own is an XML failure, the model's like a file too large.
+        { "Kein lesbares XML: Zu viele XML-Elemente: mehr als 2000000", "xml" },
+        { "Zu viele Elemente: mehr als 1500000", "other" },
+        { "Zu viele Noten: mehr als 1000000", "other" },
+        { "Zu viele Clips: mehr als 100000", "other" },
         { "Ableton nicht umwandelbar: Spur", "convert" },
         { "Umgewandeltes Projekt: leer", "convert" },
         { "REAPER-Audio: weg", "audio" },
