@@ -6,6 +6,7 @@
 // the commit and the checkpoint after the job), timed from the hand-over to
 // the completion the writer posts.
 
+#include "BenchFigures.h"
 #include "BenchLiveSet.h"
 
 #include "Core/Database/LibraryStore.h"
@@ -131,12 +132,24 @@ public:
         return ms;
     }
 
-    /** One store of the project, as the library update queues it. */
-    double storeProject (WakingDispatcher& completions, const sarnik::Project& project)
+    /** One store of the project, as the library update queues it. `inside`,
+        when given, gets the milliseconds of storeScannedProject alone (the job
+        less its transaction's begin and commit and the checkpoint after it). */
+    double storeProject (WakingDispatcher& completions, const sarnik::Project& project, double* inside = nullptr)
     {
         sarnik::ProjectWriter::Result result;
-        return runJob (completions, [&project, &result] (SarnikDatabase& db)
-                       { return sarnik::storeScannedProject (db, project, result); });
+        double storeMs = 0.0;
+        const double jobMs = runJob (completions,
+                                     [&project, &result, &storeMs] (SarnikDatabase& db)
+                                     {
+                                         juce::String error;
+                                         storeMs = millisecondsOf (
+                                             [&] { error = sarnik::storeScannedProject (db, project, result); });
+                                         return error;
+                                     });
+        if (inside != nullptr)
+            *inside = storeMs;
+        return jobMs;
     }
 
     juce::File databaseFile() const { return store.databaseFile(); }

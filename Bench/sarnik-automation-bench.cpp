@@ -9,7 +9,7 @@
 // library as one writer job. The store of the point rows (tempo changes, clip
 // points and curves) is the store of the whole model less the store of the
 // same model without those rows, each in a fresh library. The figures printed
-// at the end are medians.
+// at the end are medians, with the best run beside the two targets.
 
 #include "BenchFigures.h"
 #include "BenchLibrary.h"
@@ -22,6 +22,7 @@
 #include <benchmark/benchmark.h>
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -274,14 +275,18 @@ const Fixture& fixture()
     return instance;
 }
 
+/** Medians and bests of the side-by-side runs. */
 struct Figures
 {
     double bare = 0.0;
     double import = 0.0;
     double store = 0.0;
+    double storeInside = 0.0;
     double storeWithoutPoints = 0.0;
-    double whole = 0.0;
     double ratio = 0.0;
+    double bestRatio = 0.0;
+    double rowsPerSecond = 0.0;
+    double bestRowsPerSecond = 0.0;
     bool measured = false;
 };
 
@@ -293,37 +298,40 @@ void ratioBench (benchmark::State& state)
 {
     const auto& f = fixture();
     Completions completions;
-    std::vector<double> bare, import, store, stripped, whole, ratio;
+    std::vector<double> bare, import, store, inside, stripped, ratio, rows;
 
     for (auto _ : state)
     {
         const double b = millisecondsOf ([&] { benchmark::DoNotOptimize (gunzipAndBareParse (f.bytes, f.textSize)); });
 
-        double s = 0.0;
+        double i = 0.0, s = 0.0, in = 0.0, w = 0.0;
         sarnik::Project project;
         {
             const ScratchFolder folder ("automation-bench");
             BenchLibrary library (folder.folder);
-            const double i = millisecondsOf ([&] { project = importSet (f.file); });
-            s = library.storeProject (*completions.dispatcher, project);
-            import.push_back (i);
-            whole.push_back (i + s);
-            ratio.push_back ((i + s) / b);
+            i = millisecondsOf ([&] { project = importSet (f.file); });
+            s = library.storeProject (*completions.dispatcher, project, &in);
         }
-        double w = 0.0;
         {
             const auto lessPoints = withoutPointRows (std::move (project));
             const ScratchFolder folder ("automation-bench");
             BenchLibrary library (folder.folder);
             w = library.storeProject (*completions.dispatcher, lessPoints);
         }
-        state.SetIterationTime ((b + whole.back() + w) / 1000.0);
+        state.SetIterationTime ((b + i + s + w) / 1000.0);
         bare.push_back (b);
+        import.push_back (i);
         store.push_back (s);
+        inside.push_back (in);
         stripped.push_back (w);
+        ratio.push_back ((i + s) / b);
+        rows.push_back (s > w ? (double)f.rows / ((s - w) / 1000.0) : 0.0);
     }
 
-    figures = {median (bare), median (import), median (store), median (stripped), median (whole), median (ratio), true};
+    figures = {median (bare),  median (import),  median (store),
+               median (inside), median (stripped), median (ratio),
+               fastest (ratio), median (rows),    *std::max_element (rows.begin(), rows.end()),
+               true};
     state.counters["bare_ms"] = figures.bare;
     state.counters["import_ms"] = figures.import;
     state.counters["store_ms"] = figures.store;
@@ -352,15 +360,18 @@ int main (int argc, char** argv)
     if (figures.measured)
     {
         const auto& r = figures;
-        const auto pointMs = r.store - r.storeWithoutPoints;
         std::printf ("\nmedians of the side-by-side runs, ms:\n");
-        std::printf ("  gunzip + bare pugixml parse        %8.1f\n", r.bare);
-        std::printf ("  import (importAbletonSet)          %8.1f\n", r.import);
-        std::printf ("  store (one writer job)             %8.1f\n", r.store);
-        std::printf ("  store without the point rows       %8.1f\n", r.storeWithoutPoints);
-        std::printf ("import and store as a multiple of the bare work (target: at most 4): %.2f\n", r.ratio);
-        std::printf ("point rows stored per second (target: 500,000 or more): %.0f (%zu rows in %.1f ms)\n",
-                     pointMs > 0.0 ? (double)fixture().rows / (pointMs / 1000.0) : 0.0, fixture().rows, pointMs);
+        std::printf ("  gunzip + bare pugixml parse            %8.1f\n", r.bare);
+        std::printf ("  import (importAbletonSet)              %8.1f\n", r.import);
+        std::printf ("  store (one writer job)                 %8.1f\n", r.store);
+        std::printf ("    of it storeScannedProject            %8.1f\n", r.storeInside);
+        std::printf ("    of it transaction and checkpoint     %8.1f\n", r.store - r.storeInside);
+        std::printf ("  store without the point rows           %8.1f\n", r.storeWithoutPoints);
+        std::printf ("import and store as a multiple of the bare work (target: at most 4): median %.2f, best %.2f\n",
+                     r.ratio, r.bestRatio);
+        std::printf ("point rows stored per second, the whole job's time for them (target: 500,000 or more): "
+                     "median %.0f, best %.0f (%zu rows)\n",
+                     r.rowsPerSecond, r.bestRowsPerSecond, fixture().rows);
     }
     return 0;
 }

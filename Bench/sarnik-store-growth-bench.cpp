@@ -243,8 +243,10 @@ int main()
         sarnik::Project project;
         project.assign (base);
         for (int i = 0; i < storesPerSize; ++i)
-            for (std::size_t l = 0; l < libraries.size(); ++l)
+            for (std::size_t k = 0; k < libraries.size(); ++k)
             {
+                // Each round starts at another library, so that no size always goes first.
+                const auto l = (k + (std::size_t)i) % libraries.size();
                 makeNth (project, sizes[l] + i);
                 ms[l].push_back (libraries[l]->storeProject (posted, project));
             }
