@@ -215,6 +215,7 @@ void readTempoPoints (const DawNode& projectNode, Project& project, const std::s
 
         const auto* points = findChild (child, "Points");
         const DawNode& container = points != nullptr ? *points : child;
+        project.tempoChanges.reserve (project.tempoChanges.size() + container.children.size());
 
         for (const auto& point : container.children)
         {
