@@ -5,6 +5,7 @@
 #include "Core/Readers/Common/PackageProbes.h"
 #include "Core/Readers/Common/ReaderDispatch.h"
 #include "Core/Readers/DawProject/DawProjectImport.h"
+#include "Core/Readers/Reaper/ReaperImport.h"
 
 #include <functional>
 #include <vector>
@@ -57,7 +58,9 @@ const std::vector<ReaderRow>& readerTable()
         { extension ("xrns"), "Renoise", nullptr },
         { extension ("mxprj"), "Maschine", nullptr },
         { extension ("xpj;xpa"), "MPC", nullptr },
-        { extension ("rpp"), "REAPER", nullptr },
+        { extension ("rpp"), "REAPER",
+          [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
+              const std::string& uid) { importReaperProject (result, file, index, choices, uid); } },
         { extension ("reason;reasonfree;rns;rsndemo;reedemo"), "Reason", nullptr },
     };
     return rows;
