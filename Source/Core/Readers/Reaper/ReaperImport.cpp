@@ -3,7 +3,6 @@
 #include "Core/Analysis/AudioFiles/AudioHeaderReader.h"
 #include "Core/Analysis/Music/SharedImport.h"
 #include "Core/Formats/NumberText.h"
-#include "Core/Model/CalcVersions.h"
 #include "Core/Platform/PathRules.h"
 #include "Core/Platform/WorkerPool.h"
 #include "Core/Readers/Common/ImportPipeline.h"
@@ -134,10 +133,6 @@ public:
         {
             model.tempoChanges = std::move (rows);
             model.tempoMapComplete = true;
-            const bool recorded = std::any_of (model.calcs.begin(), model.calcs.end(), [] (const CalcVersion& calc)
-                                               { return calc.name == tempoCourseCalcName; });
-            if (! recorded)
-                model.calcs.push_back ({ tempoCourseCalcName, tempoCourseCalcVersion });
         }
         else
         {

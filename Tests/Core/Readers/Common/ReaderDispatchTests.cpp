@@ -52,7 +52,6 @@ TEST (ReaderDispatch, everyProjectExtensionReachesTheRowOfItsFormat)
         { "Song.mxprj", "Maschine" },
         { "Song.xpj", "MPC" },
         { "Song.xpa", "MPC" },
-        { "Song.rpp", "REAPER" },
         { "Song.reason", "Reason" },
         { "Song.reasonfree", "Reason" },
         { "Song.rns", "Reason" },
@@ -77,6 +76,17 @@ TEST (ReaderDispatch, everyProjectExtensionReachesTheRowOfItsFormat)
     const auto set = temp.file ("Song.ALS");
     writeBytes (set, "some bytes");
     EXPECT_TRUE (scanProjectFile (set, nullptr, nullptr, {}).error.startsWith ("Nicht entpackbar: "));
+
+    // So do REAPER projects.
+    const std::vector<std::pair<const char*, const char*>> read {
+        { "Song.RPP", "REAPER-Datei nicht lesbar: Zeile 1: REAPER_PROJECT fehlt" },
+    };
+    for (const auto& [name, error] : read)
+    {
+        const auto file = temp.file (name);
+        writeBytes (file, "some bytes");
+        EXPECT_EQ (scanProjectFile (file, nullptr, nullptr, {}).error, error) << name;
+    }
 
     // Packages are folders: LUNA first, then Logic and GarageBand.
     temp.file ("Session.luna").createDirectory();
