@@ -1,9 +1,11 @@
 #include "Core/Readers/Reaper/ReaperText.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <locale.h>
 #include <system_error>
 
@@ -16,6 +18,7 @@ namespace sarnik
 namespace
 {
 constexpr std::size_t tokenPieceSize = 16384;
+constexpr std::size_t nodePieceSize = 8192;
 
 bool isSeparator (char c)
 {
@@ -59,20 +62,41 @@ bool readNumberToken (std::string_view token, double& value)
 }
 } // namespace
 
-std::span<std::string_view> ReaperTokenStore::allocate (std::size_t count)
+void ReaperTokenStore::newTokenPiece (std::size_t count)
 {
-    if (count == 0)
+    const auto size = std::max (count, tokenPieceSize);
+    tokenPieces.push_back (std::make_unique_for_overwrite<std::byte[]> (size * sizeof (std::string_view)));
+    tokensUsed = 0;
+    tokenCapacity = size;
+}
+
+void ReaperTokenStore::growRun (Run& run)
+{
+    const auto size = std::max (nodePieceSize, run.count * 2);
+    run.pieces.push_back (std::make_unique_for_overwrite<std::byte[]> (size * sizeof (ReaperNode)));
+    auto* first = reinterpret_cast<ReaperNode*> (run.pieces.back().get());
+    if (run.count > 0)
+        std::memcpy ((void*) first, run.first, run.count * sizeof (ReaperNode));
+    run.first = first;
+    run.room = size - run.count;
+}
+
+ReaperNodeList ReaperTokenStore::closeRun (std::size_t level)
+{
+    if (level >= levels.size() || levels[level].count == 0)
         return {};
-    if (count > capacity - used)
-    {
-        const auto size = std::max (count, tokenPieceSize);
-        pieces.push_back (std::make_unique<std::string_view[]> (size));
-        used = 0;
-        capacity = size;
-    }
-    auto* first = pieces.back().get() + used;
-    used += count;
-    return { first, count };
+    auto& run = levels[level];
+    const ReaperNodeList list { run.first, run.count };
+    run.first += run.count;
+    run.count = 0;
+    return list;
+}
+
+const ReaperNode& ReaperNodeList::at (std::size_t index) const
+{
+    if (index >= count)
+        throw std::out_of_range ("ReaperNodeList::at");
+    return first[index];
 }
 
 const ReaperNode* ReaperNode::child (std::string_view childName) const
@@ -139,45 +163,128 @@ std::string reaperLineText (std::int32_t line)
 
 namespace
 {
-/** Appends the tokens of the line to the list; false on an unclosed quote. */
-bool splitLine (std::string_view text, std::int32_t line, std::vector<std::string_view>& tokens, std::string& error)
+/** 1 for the separators, 2 for the three quotes, 0 otherwise. */
+struct CharClasses
 {
-    std::size_t i = 0;
-    const auto size = text.size();
-    while (i < size)
+    unsigned char of[256] {};
+
+    CharClasses()
     {
-        const char c = text[i];
-        if (isSeparator (c))
-        {
-            ++i;
-            continue;
-        }
-        if (isQuote (c))
-        {
-            const auto close = text.find (c, i + 1);
-            if (close == std::string_view::npos)
-            {
-                error = reaperLineText (line) + ": Anfuehrungszeichen offen";
-                tokens.clear();
-                return false;
-            }
-            tokens.push_back (text.substr (i + 1, close - i - 1));
-            i = close + 1;
-            continue;
-        }
-        const auto start = i;
-        while (i < size && ! isSeparator (text[i]))
-            ++i;
-        tokens.push_back (text.substr (start, i - start));
+        of[(unsigned char) ' '] = of[(unsigned char) '\t'] = of[(unsigned char) '\r'] = 1;
+        of[(unsigned char) '"'] = of[(unsigned char) '\''] = of[(unsigned char) '`'] = 2;
     }
-    return true;
+};
+
+const CharClasses charClasses;
+
+constexpr std::size_t unclosedQuote = (std::size_t) -1;
+
+/** The first blank, tab or carriage return from p on, or end; eight bytes at a
+    time where eight remain, as most tokens are short and their lengths vary. */
+const char* separatorFrom (const char* p, const char* end)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    while (end - p >= 8)
+    {
+        std::uint64_t word = 0;
+        std::memcpy (&word, p, 8);
+        const auto blank = word ^ (0x20 * ones), tab = word ^ (0x09 * ones), ret = word ^ (0x0D * ones);
+        // A byte of each is zero where the word holds that separator.
+        const auto found = ((blank - ones) & ~blank) | ((tab - ones) & ~tab) | ((ret - ones) & ~ret);
+        if ((found & highs) != 0)
+        {
+            // The lowest flagged byte is exact; higher ones may be false, which does not matter.
+            return p + std::countr_zero (found & highs) / 8;
+        }
+        p += 8;
+    }
+    while (p < end && charClasses.of[(unsigned char) *p] != 1)
+        ++p;
+    return p;
+}
+
+/** At most this many tokens in a line of that many bytes: every token but the
+    last takes at least two bytes (a quoted one its quotes, any other one its
+    separator). */
+std::size_t mostTokens (std::size_t bytes)
+{
+    return bytes / 2 + 1;
+}
+
+/** Writes the first token of the line to name and the others to out, which
+    has room for mostTokens of its length, or only counts them when out is
+    null; the count of all tokens, or unclosedQuote. */
+std::size_t splitLine (std::string_view text, std::string_view& name, std::string_view* out)
+{
+    const auto* p = text.data();
+    const auto* end = p + text.size();
+    std::size_t count = 0;
+    const auto keep = [&] (const char* first, std::size_t length)
+    {
+        if (count == 0)
+            name = std::string_view (first, length);
+        else if (out != nullptr)
+            out[count - 1] = std::string_view (first, length);
+        ++count;
+    };
+    while (p < end)
+    {
+        const auto kind = charClasses.of[(unsigned char) *p];
+        if (kind == 1)
+        {
+            ++p;
+            continue;
+        }
+        if (kind == 2)
+        {
+            const auto* close = static_cast<const char*> (std::memchr (p + 1, *p, (std::size_t) (end - p - 1)));
+            if (close == nullptr)
+                return unclosedQuote;
+            keep (p + 1, (std::size_t) (close - p - 1));
+            p = close + 1;
+            continue;
+        }
+        const auto* start = p;
+        p = separatorFrom (p, end);
+        keep (start, (std::size_t) (p - start));
+    }
+    return count;
+}
+
+/** The leading blanks and tabs; projects indent every line, eight blanks are
+    passed over at a time. */
+std::size_t indentation (std::string_view text)
+{
+    std::size_t skip = 0;
+    std::uint64_t word = 0;
+    while (skip + 8 <= text.size())
+    {
+        std::memcpy (&word, text.data() + skip, 8);
+        if (word != 0x2020202020202020ull)
+            break;
+        skip += 8;
+    }
+    while (skip < text.size() && (text[skip] == ' ' || text[skip] == '\t'))
+        ++skip;
+    return skip;
+}
+
+std::string unclosedQuoteText (std::int32_t line)
+{
+    return reaperLineText (line) + ": Anfuehrungszeichen offen";
 }
 } // namespace
 
 std::vector<std::string_view> tokenizeReaperLine (std::string_view text, std::int32_t line, std::string& error)
 {
-    std::vector<std::string_view> tokens;
-    splitLine (text, line, tokens, error);
+    std::vector<std::string_view> tokens (mostTokens (text.size()));
+    const auto count = splitLine (text, tokens[0], tokens.data() + 1);
+    if (count == unclosedQuote)
+    {
+        error = unclosedQuoteText (line);
+        return {};
+    }
+    tokens.resize (count);
     return tokens;
 }
 
@@ -197,11 +304,15 @@ ReaperTokenized tokenizeReaperProject (const void* bytes, std::size_t length)
     };
 
     std::optional<ReaperNode> root;
-    // The open blocks, the root first. A block's own child list only grows
-    // while it is the innermost one, so the pointers stay valid.
-    std::vector<ReaperNode*> open;
-    std::vector<std::string_view> tokens;
-    std::string error;
+    // The open blocks, the root first: where each one's node lies (the level
+    // and place in its parent's run), and the root's node itself.
+    struct Open
+    {
+        std::size_t level = 0;
+        std::size_t index = 0;
+    };
+    std::vector<Open> open;
+    ReaperNode rootNode;
     std::int32_t lineNumber = 0;
     std::size_t position = 0;
 
@@ -214,10 +325,7 @@ ReaperTokenized tokenizeReaperProject (const void* bytes, std::size_t length)
         ++lineNumber;
 
         std::string_view rest (lineStart, lineLength);
-        std::size_t skip = 0;
-        while (skip < rest.size() && (rest[skip] == ' ' || rest[skip] == '\t'))
-            ++skip;
-        rest.remove_prefix (skip);
+        rest.remove_prefix (indentation (rest));
         if (rest.empty() || rest == "\r")
             continue;
 
@@ -227,68 +335,79 @@ ReaperTokenized tokenizeReaperProject (const void* bytes, std::size_t length)
                 return fail (reaperLineText (lineNumber) + ": Blockende ungueltig");
             if (open.empty())
                 return fail (reaperLineText (lineNumber) + ": > ohne Block");
+            const auto children = store->closeRun (open.size());
+            const auto closed = open.back();
             open.pop_back();
+            if (open.empty())
+            {
+                rootNode.children = children;
+                root = rootNode;
+            }
+            else
+                store->runNode (closed.level, closed.index).children = children;
             continue;
         }
 
-        tokens.clear();
         bool block = false;
-        if (rest[0] == '<')
-        {
-            block = true;
-            if (! splitLine (rest.substr (1), lineNumber, tokens, error))
-                return fail (std::move (error));
-        }
-        else if (rest[0] == '|')
+        std::string_view name;
+        std::span<const std::string_view> lineTokens;
+        if (rest[0] == '|')
         {
             auto after = rest.substr (1);
             if (! after.empty() && after.back() == '\r')
                 after.remove_suffix (1);
-            tokens.push_back (rest.substr (0, 1));
-            tokens.push_back (after);
+            name = rest.substr (0, 1);
+            *store->reserveTokens (1) = after;
+            lineTokens = store->commitTokens (1);
         }
-        else if (! splitLine (rest, lineNumber, tokens, error))
+        else
         {
-            return fail (std::move (error));
+            block = rest[0] == '<';
+            if (block)
+                rest.remove_prefix (1);
+            // A long line is counted first, so that its room is what it holds
+            // rather than what its length allows.
+            auto room = mostTokens (rest.size());
+            if (room > tokenPieceSize)
+                room = splitLine (rest, name, nullptr);
+            if (room == unclosedQuote)
+                return fail (unclosedQuoteText (lineNumber));
+            auto* out = store->reserveTokens (room);
+            const auto count = splitLine (rest, name, out);
+            if (count == unclosedQuote)
+                return fail (unclosedQuoteText (lineNumber));
+            if (count == 0)
+                continue;
+            lineTokens = store->commitTokens (count - 1);
         }
 
-        if (tokens.empty())
-            continue;
-
-        ReaperNode node;
-        node.name = tokens[0];
-        auto room = store->allocate (tokens.size() - 1);
-        std::copy (tokens.begin() + 1, tokens.end(), room.begin());
-        node.tokens = room;
-        node.line = lineNumber;
-
-        if (! root.has_value())
+        if (! root.has_value() && open.empty())
         {
-            if (lineNumber != 1 || ! block || node.name != "REAPER_PROJECT")
+            if (lineNumber != 1 || ! block || name != "REAPER_PROJECT")
                 return fail ("Zeile 1: REAPER_PROJECT fehlt");
-            root = std::move (node);
-            open.push_back (&*root);
+            rootNode.name = name;
+            rootNode.tokens = lineTokens;
+            rootNode.line = lineNumber;
+            open.push_back ({});
             continue;
         }
         if (open.empty())
             return fail (reaperLineText (lineNumber) + ": ausserhalb des Projekts");
+        if (block && open.size() >= reaperMaxDepth)
+            return fail (reaperLineText (lineNumber) + ": Bloecke zu tief verschachtelt");
 
-        auto& parent = *open.back();
-        parent.children.push_back (std::move (node));
+        const auto level = open.size();
+        store->appendNode (level) = ReaperNode { name, lineTokens, {}, lineNumber };
         if (block)
-        {
-            if (open.size() >= reaperMaxDepth)
-                return fail (reaperLineText (lineNumber) + ": Bloecke zu tief verschachtelt");
-            open.push_back (&parent.children.back());
-        }
+            open.push_back ({ level, store->runSize (level) - 1 });
     }
 
-    if (! root.has_value())
+    if (! root.has_value() && open.empty())
         return fail ("Zeile 1: REAPER_PROJECT fehlt");
     if (! open.empty())
         return fail (reaperLineText (lineNumber) + ": Block nicht geschlossen");
 
-    result.root = std::move (root);
+    result.root = *root;
     result.store = std::move (store);
     return result;
 }

@@ -6,11 +6,13 @@
 // the first fault with a German message that names the line.
 //
 // Names and tokens are views into the file's bytes, which must outlive the
-// tree; the token lists live in a store that the tree shares, so a copied node
-// stays valid while any holder of the store lives. Nesting is limited, so that
-// building, copying and freeing a tree never run deep.
+// tree; the token lists and child lists live in a store that the tree shares,
+// so a node is a small value that stays valid while any holder of the store
+// lives, and freeing a tree frees a few large pieces. Nesting is limited, so
+// that building a tree never runs deep.
 
 #include <cstddef>
+#include <type_traits>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -25,17 +27,21 @@ namespace sarnik
 /** Deepest block level accepted, the root being level 1. */
 constexpr std::size_t reaperMaxDepth = 200;
 
-/** Holds the token lists of one tree in a few large pieces. */
-class ReaperTokenStore
-{
-public:
-    /** Room for count tokens that never moves while the store lives. */
-    std::span<std::string_view> allocate (std::size_t count);
+struct ReaperNode;
 
-private:
-    std::vector<std::unique_ptr<std::string_view[]>> pieces;
-    std::size_t used = 0;
-    std::size_t capacity = 0;
+/** The children of a block: a view of nodes that lie in the tree's store. */
+struct ReaperNodeList
+{
+    const ReaperNode* first = nullptr;
+    std::size_t count = 0;
+
+    const ReaperNode* begin() const { return first; }
+    const ReaperNode* end() const;
+    std::size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    const ReaperNode& operator[] (std::size_t index) const;
+    /** Throws std::out_of_range beyond the end, as a vector's at() does. */
+    const ReaperNode& at (std::size_t index) const;
 };
 
 struct ReaperNode
@@ -45,7 +51,7 @@ struct ReaperNode
     /** The remaining tokens, quotes taken off. */
     std::span<const std::string_view> tokens;
     /** The lines inside a block, in file order; empty for a plain line. */
-    std::vector<ReaperNode> children;
+    ReaperNodeList children;
     /** The physical line, counted from 1. */
     std::int32_t line = 0;
 
@@ -66,6 +72,85 @@ struct ReaperNode
 
     /** A direct child holds MIDI events: "E", "e", "Em", "em", "X", "x", "Xm" or "xm". */
     bool hasEventLines() const;
+};
+
+inline const ReaperNode* ReaperNodeList::end() const
+{
+    return first + count;
+}
+
+inline const ReaperNode& ReaperNodeList::operator[] (std::size_t index) const
+{
+    return first[index];
+}
+
+static_assert (std::is_trivially_copyable_v<ReaperNode> && std::is_trivially_destructible_v<ReaperNode>);
+
+/** Holds the token lists and the child lists of one tree in a few large
+    pieces that never move while the store lives. */
+class ReaperTokenStore
+{
+public:
+    /** Room for at most count tokens at the end of the current piece. */
+    std::string_view* reserveTokens (std::size_t count)
+    {
+        if (tokenPieces.empty() || count > tokenCapacity - tokensUsed)
+            newTokenPiece (count);
+        return reinterpret_cast<std::string_view*> (tokenPieces.back().get()) + tokensUsed;
+    }
+
+    /** Keeps the first count tokens of the last reserved room. */
+    std::span<const std::string_view> commitTokens (std::size_t count)
+    {
+        if (count == 0)
+            return {};
+        const auto* first = reinterpret_cast<const std::string_view*> (tokenPieces.back().get()) + tokensUsed;
+        tokensUsed += count;
+        return { first, count };
+    }
+
+    /** A new node at the end of the run of children being gathered at one
+        nesting level; a run stays in one piece, so it moves when it outgrows
+        its piece. */
+    ReaperNode& appendNode (std::size_t level)
+    {
+        if (level >= levels.size())
+            levels.resize (level + 1);
+        auto& run = levels[level];
+        if (run.room == 0)
+            growRun (run);
+        --run.room;
+        return run.first[run.count++];
+    }
+
+    /** The node at that place of the level's open run. */
+    ReaperNode& runNode (std::size_t level, std::size_t index) { return levels[level].first[index]; }
+
+    std::size_t runSize (std::size_t level) const { return level < levels.size() ? levels[level].count : 0; }
+
+    /** The finished run of the level as a child list; the level's next run starts after it. */
+    ReaperNodeList closeRun (std::size_t level);
+
+private:
+    struct Run
+    {
+        std::vector<std::unique_ptr<std::byte[]>> pieces;
+        ReaperNode* first = nullptr;
+        std::size_t count = 0;
+        std::size_t room = 0;
+    };
+
+    void newTokenPiece (std::size_t count);
+    static void growRun (Run& run);
+
+    // Raw pieces: views and nodes are trivially copyable, so copying them in
+    // is all it takes, and a new piece is not cleared first.
+    std::vector<std::unique_ptr<std::byte[]>> tokenPieces;
+    std::size_t tokensUsed = 0;
+    std::size_t tokenCapacity = 0;
+    // One line of runs per nesting level: only one block per level is open
+    // at a time, so each block's children lie together without a copy.
+    std::vector<Run> levels;
 };
 
 /** Token 0 of the node; empty for no node or a node without tokens. */
