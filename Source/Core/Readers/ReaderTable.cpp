@@ -6,6 +6,7 @@
 #include "Core/Readers/Common/ReaderDispatch.h"
 #include "Core/Readers/DawProject/DawProjectImport.h"
 #include "Core/Readers/Reaper/ReaperImport.h"
+#include "Core/Readers/Tracktion/TracktionImport.h"
 
 #include <functional>
 #include <vector>
@@ -53,7 +54,9 @@ const std::vector<ReaderRow>& readerTable()
         { extension ("mod;stk;nst;m15;s3m;xm;it;mtm;mt2;med;mmd0;mmd1;mmd2;mmd3"), "Tracker-Modul", nullptr },
         { extension ("son;pat"), "Notator", nullptr },
         { extension ("mx8;mx9;mx10"), "Mixcraft", nullptr },
-        { extension ("tracktionedit;trkedit"), "Tracktion", nullptr },
+        { extension ("tracktionedit;trkedit"), "Tracktion",
+          [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
+              const std::string& uid) { importTracktionEdit (result, file, index, choices, uid); } },
         { extension ("sesx;ses"), "Audition", nullptr },
         { extension ("xrns"), "Renoise", nullptr },
         { extension ("mxprj"), "Maschine", nullptr },
