@@ -2,6 +2,7 @@
 // wrapper of its reader family. The only file that knows every family.
 
 #include "Core/Readers/Ableton/AbletonImport.h"
+#include "Core/Readers/Audition/AuditionImport.h"
 #include "Core/Readers/Common/PackageProbes.h"
 #include "Core/Readers/Common/ReaderDispatch.h"
 #include "Core/Readers/DawProject/DawProjectImport.h"
@@ -57,7 +58,9 @@ const std::vector<ReaderRow>& readerTable()
         { extension ("tracktionedit;trkedit"), "Tracktion",
           [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
               const std::string& uid) { importTracktionEdit (result, file, index, choices, uid); } },
-        { extension ("sesx;ses"), "Audition", nullptr },
+        { extension ("sesx;ses"), "Audition",
+          [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
+              const std::string& uid) { importAuditionSession (result, file, index, choices, uid); } },
         { extension ("xrns"), "Renoise", nullptr },
         { extension ("mxprj"), "Maschine", nullptr },
         { extension ("xpj;xpa"), "MPC", nullptr },

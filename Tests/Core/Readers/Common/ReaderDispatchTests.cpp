@@ -44,8 +44,6 @@ TEST (ReaderDispatch, everyProjectExtensionReachesTheRowOfItsFormat)
         { "Song.mx8", "Mixcraft" },
         { "Song.mx9", "Mixcraft" },
         { "Song.mx10", "Mixcraft" },
-        { "Song.sesx", "Audition" },
-        { "Song.ses", "Audition" },
         { "Song.xrns", "Renoise" },
         { "Song.mxprj", "Maschine" },
         { "Song.xpj", "MPC" },
@@ -75,11 +73,13 @@ TEST (ReaderDispatch, everyProjectExtensionReachesTheRowOfItsFormat)
     writeBytes (set, "some bytes");
     EXPECT_TRUE (scanProjectFile (set, nullptr, nullptr, {}).error.startsWith ("Nicht entpackbar: "));
 
-    // So do REAPER projects and Tracktion edits.
+    // So do REAPER projects, Tracktion edits and Audition sessions.
     const std::vector<std::pair<const char*, const char*>> read {
         { "Song.RPP", "REAPER-Datei nicht lesbar: Zeile 1: REAPER_PROJECT fehlt" },
         { "Song.tracktionedit", "Tracktion file not readable: The Tracktion edit could not be read" },
         { "Song.trkedit", "Tracktion file not readable: The Tracktion edit could not be read" },
+        { "Song.sesx", "Audition-Sitzung nicht lesbar: Audition session not readable" },
+        { "Song.ses", "Audition-Sitzung nicht lesbar: not an Audition session" },
     };
     for (const auto& [name, error] : read)
     {
