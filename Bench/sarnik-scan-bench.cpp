@@ -154,9 +154,10 @@ int main (int argc, char* argv[])
             {
                 const auto size = folder.getChildFile (entry.name).getSize();
                 foundBytes += size;
-                if (entry.state == 1 || entry.state == 3)
+                using State = sarnik::FolderScan::EntryState;
+                if (entry.state == State::read || entry.state == State::failed)
                     readBytes += size;
-                if (entry.state == 1 && entry.elapsedKnown)
+                if (entry.state == State::read && entry.elapsedKnown)
                 {
                     importMs.push_back (entry.elapsedMs);
                     importMsTotal += entry.elapsedMs;

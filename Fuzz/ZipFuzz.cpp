@@ -1,6 +1,7 @@
 // Fuzzes the zip reader: the listing, the lookup, the extraction of the first
-// entries and the file name test of every entry path; and the input stored as
-// the one entry of an archive, which must come back unchanged.
+// entries, their reading in steps and the file name test of every entry path;
+// and the input stored as the one entry of an archive, which must come back
+// unchanged.
 
 #include "Core/Formats/ZipArchive.h"
 #include "FuzzSupport.h"
@@ -21,11 +22,14 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
             __builtin_trap();
     }
 
-    const auto archive = sarnik::openZip (data, size);
+    const sarnik::ZipReader zip (data, size);
+    const auto& archive = zip.listing();
+    if (archive.error != sarnik::openZip (data, size).error)
+        __builtin_trap();
     if (!archive.error.empty())
         return 0;
 
-    // Each extraction lists the archive again; a handful keeps inputs fast.
+    // Extraction inflates; a handful keeps inputs fast.
     std::size_t extracted = 0;
     for (const auto& entry : archive.entries)
     {
@@ -35,11 +39,26 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         if (extracted++ >= 8)
             continue;
 
-        const auto result = sarnik::extractZipEntry (data, size, entry.name);
+        const auto result = zip.extract (entry.name);
         if (result.bytes.has_value() != result.error.empty())
             __builtin_trap();
-        // Only the first entry of a name is reachable; it need not be this one.
-        if (result.bytes.has_value() && archive.findEntry (entry.name) == &entry && result.bytes->size() != entry.size)
+        if (result.bytes.has_value() && result.bytes->size() != entry.size)
+            __builtin_trap();
+
+        // Read in steps, the entry gives the leading bytes of the whole
+        // extraction, and the whole of it exactly when the extraction succeeds.
+        auto reader = zip.open (entry.name);
+        for (const std::uint64_t step : {std::uint64_t (1), std::uint64_t (4096), entry.size})
+        {
+            if (!reader.require (step))
+                break;
+            if (reader.available() < std::min (step, reader.size()))
+                __builtin_trap();
+            if (result.bytes.has_value() &&
+                !std::equal (reader.data(), reader.data() + reader.available(), result.bytes->begin()))
+                __builtin_trap();
+        }
+        if (reader.complete() != result.bytes.has_value() || reader.error().empty() != result.bytes.has_value())
             __builtin_trap();
     }
     return 0;

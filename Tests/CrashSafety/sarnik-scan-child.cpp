@@ -122,9 +122,9 @@ public:
     /** Called on the scan thread before each hand-over. */
     void noteHandOver (const sarnik::FolderScan::Progress& progress, const juce::File& folder)
     {
-        // Phase 2 is the store's own hand-over; the scan waits for its answer
-        // before the next one, so at its completion this still names it.
-        if (progress.phase != 2)
+        // The saving phase is the store's own hand-over; the scan waits for its
+        // answer before the next one, so at its completion this still names it.
+        if (progress.phase != sarnik::ScanPhase::saving)
             return;
         const std::lock_guard<std::mutex> guard (lock);
         storing = juce::File (progress.currentFile).getRelativePathFrom (folder);

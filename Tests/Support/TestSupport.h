@@ -2,8 +2,10 @@
 
 #include <juce_core/juce_core.h>
 
+#include <filesystem>
 #include <mutex>
 #include <random>
+#include <system_error>
 
 namespace sarnik::test
 {
@@ -19,8 +21,20 @@ struct TempFolder
 
     ~TempFolder()
     {
-        folder.setReadOnly (false, true);
-        folder.deleteRecursively();
+        // Links are never followed: a test may link to folders far outside its
+        // own, and the framework's recursive calls would change those too.
+        namespace fs = std::filesystem;
+        const fs::path root (folder.getFullPathName().toStdString());
+        std::error_code error;
+        fs::permissions (root, fs::perms::owner_all, fs::perm_options::add, error);
+        for (fs::recursive_directory_iterator entry (root, fs::directory_options::skip_permission_denied, error), end;
+             ! error && entry != end; entry.increment (error))
+        {
+            std::error_code entryError;
+            if (entry->symlink_status (entryError).type() == fs::file_type::directory)
+                fs::permissions (entry->path(), fs::perms::owner_all, fs::perm_options::add, entryError);
+        }
+        fs::remove_all (root, error);
     }
 
     juce::File file (const juce::String& relativePath) const { return folder.getChildFile (relativePath); }

@@ -3,7 +3,8 @@
 // A small zip writer for tests: stored or deflated entries (zlib), one local
 // header per entry, a central directory and the end record. An entry may
 // declare another uncompressed size than it holds, to build archives that the
-// reader must refuse.
+// reader must refuse, and may be named again by further central records that
+// point at its one local header, as hostile archives do.
 
 #include "Support/DeflateStreams.h"
 
@@ -40,12 +41,29 @@ public:
         return add (std::move (name), std::string_view ((const char*) content.data(), content.size()), stored);
     }
 
+    /** One more central record for the last entry added, under another name,
+        pointing at that entry's local header; `crc` replaces its CRC-32. */
+    ZipWriter& alias (std::string name, std::optional<std::uint32_t> crc = std::nullopt)
+    {
+        auto entry = entries.back();
+        entry.name = std::move (name);
+        entry.crc = crc.value_or (entry.crc);
+        entry.aliasOf = entry.aliasOf.value_or (entries.size() - 1);
+        entries.push_back (std::move (entry));
+        return *this;
+    }
+
     std::string bytes() const
     {
         std::string out;
         std::vector<std::uint32_t> offsets;
         for (const auto& entry : entries)
         {
+            if (entry.aliasOf.has_value())
+            {
+                offsets.push_back (offsets[*entry.aliasOf]);
+                continue;
+            }
             offsets.push_back ((std::uint32_t) out.size());
             u32 (out, 0x04034b50);
             u16 (out, 20);
@@ -112,6 +130,8 @@ private:
         std::uint32_t crc = 0;
         std::uint32_t size = 0;
         std::uint32_t method = 8;
+        /** The entry whose local header this central record points at. */
+        std::optional<std::size_t> aliasOf;
     };
 
     static void u16 (std::string& out, std::uint32_t value)

@@ -1,15 +1,17 @@
 // Opening the library file: which files a connection accepts, the connection
 // settings, the checks before and after an upgrade, and the WAL truncation.
 //
-// A writer (mode 0) creates a missing file and brings an older one to the
-// current version; a reader (mode 1) never changes the file and accepts it only
-// at the current version with a complete schema. A failed open always ends
-// with the connection closed and the reason in lastError().
+// A writer (mode 0) creates a missing file, brings an older one to the current
+// version and refuses a newer one before anything writes to it; a reader (mode 1)
+// never changes the file and accepts it only at the current version with a
+// complete schema. A failed open always ends with the connection closed and the
+// reason in lastError().
 
 #include "Core/Database/BusyTimeout.h"
 #include "Core/Database/FtsTokenizers.h"
 #include "Core/Database/SarnikDatabase.h"
 #include "Core/Database/SchemaLists.h"
+#include "Core/Database/SchemaUpgrade.h"
 
 #include <sqlite3.h>
 
@@ -38,6 +40,30 @@ bool schemaRowExists (SarnikDatabase& db, const char* sql, const std::string& fi
     sqlite3_bind_text (statement.stmt, 1, first.data(), (int) first.size(), SQLITE_TRANSIENT);
     sqlite3_bind_text (statement.stmt, 2, second.data(), (int) second.size(), SQLITE_TRANSIENT);
     return sqlite3_step (statement.stmt) == SQLITE_ROW;
+}
+/** Reads user_version, which writes nothing. False only when the file is locked, with
+    the reason in the last error (waiting once for the lock, not again at the journal
+    mode). A version that cannot be read is -1; the settings that follow then name
+    what is wrong with the file. */
+bool readVersionBeforeWriting (SarnikDatabase& db, int& version)
+{
+    version = -1;
+    SarnikDatabase::Statement statement (db, "PRAGMA user_version");
+    if (statement.stmt == nullptr)
+        return ! db.lastFailureBusy;
+
+    const int rc = sqlite3_step (statement.stmt);
+    if (rc == SQLITE_ROW)
+    {
+        version = sqlite3_column_int (statement.stmt, 0);
+        return true;
+    }
+    if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
+        return true;
+
+    db.setLastError ("PRAGMA user_version: " + juce::String::fromUTF8 (sqlite3_errmsg (db.connection)));
+    db.lastFailureBusy = true;
+    return false;
 }
 } // namespace
 
@@ -175,6 +201,17 @@ bool SarnikDatabase::applyPragmas (int mode)
 
     if (! isWriterMode (mode))
         return true;
+
+    // The journal mode lives in the file's header: a file of a newer program is
+    // refused before it is set, so that the refused file stays as it was.
+    int version = -1;
+    if (! readVersionBeforeWriting (*this, version))
+        return false;
+    if (version > currentSchemaVersion)
+    {
+        lastErrorText = newerFileText (version);
+        return false;
+    }
 
     return exec ("PRAGMA journal_mode=WAL") && exec ("PRAGMA synchronous=NORMAL");
 }

@@ -64,10 +64,10 @@ LibraryStore::~LibraryStore()
 {
     close();
 
-    // A thread that outlived the stop is waited for here (never killed) before its
-    // connection goes.
+    // A thread that outlived the stop is given the queue's short last wait, never
+    // killed; if it still runs it keeps the writer connection, and the last owner
+    // closes it.
     strandedQueue.reset();
-    writerConnection.close();
 }
 
 juce::String LibraryStore::open()
@@ -94,17 +94,18 @@ juce::String LibraryStore::open()
     if (openErrorText.isNotEmpty())
         return "Datenordner nicht nutzbar: " + folder.getFullPathName() + " | " + openErrorText;
 
-    if (! writerConnection.open (dbFile, 0))
-        return writerConnection.lastError();
+    if (! writerConnection->open (dbFile, SarnikDatabase::writerConnection))
+        return writerConnection->lastError();
 
-    if (! readerConnection.open (dbFile, 1))
+    if (! readerConnection->open (dbFile, SarnikDatabase::readerConnection))
     {
-        const auto error = readerConnection.lastError();
-        writerConnection.close();
+        const auto error = readerConnection->lastError();
+        writerConnection->close();
         return error;
     }
 
-    queue = std::make_unique<WriteQueue> (writerConnection, [this] { return readerConnection.openStatements.load(); });
+    queue = std::make_unique<WriteQueue> (writerConnection,
+                                          [reader = readerConnection] { return reader->openStatements.load(); });
     queue->start();
     return {};
 }
@@ -116,27 +117,27 @@ void LibraryStore::close()
     if (queue != nullptr)
     {
         queue->stop();
-        if (queue->threadStillRunning())
+        if (queue->isThreadRunning())
             strandedQueue = std::move (queue);
         queue.reset();
     }
 
-    readerConnection.close();
+    readerConnection->close();
 
     // The writer stays open while a thread that did not stop in time still uses it.
     if (strandedQueue == nullptr)
-        writerConnection.close();
+        writerConnection->close();
 }
 
 bool LibraryStore::isOpen() const
 {
-    return queue != nullptr && writerConnection.connection != nullptr && readerConnection.connection != nullptr;
+    return queue != nullptr && writerConnection->connection != nullptr && readerConnection->connection != nullptr;
 }
 
 void LibraryStore::settleStrandedQueue()
 {
-    if (strandedQueue == nullptr || strandedQueue->threadStillRunning())
+    if (strandedQueue == nullptr || strandedQueue->isThreadRunning())
         return;
     strandedQueue.reset();
-    writerConnection.close();
+    writerConnection->close();
 }

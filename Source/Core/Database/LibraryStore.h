@@ -41,6 +41,10 @@ class LibraryStore
 public:
     /** The folder must outlive the holder. */
     explicit LibraryStore (const juce::File& dataFolder);
+
+    /** Closes. A writer thread that did not stop in time is waited for no longer than the
+        queue's own bound (WriteQueue): it keeps the writer connection, closes it when its
+        job ends, or ends with the process. */
     ~LibraryStore();
 
     /** Creates the data folder if needed, opens the writer (which creates or upgrades the
@@ -57,7 +61,7 @@ public:
     bool isOpen() const;
 
     /** The read-only connection of the message thread; closed while the library is not open. */
-    SarnikDatabase& reader() { return readerConnection; }
+    SarnikDatabase& reader() { return *readerConnection; }
 
     /** The writer thread, or null while the library is not open. */
     WriteQueue* writeQueue() const { return queue.get(); }
@@ -70,7 +74,7 @@ public:
     juce::String openError() const { return openErrorText; }
 
     /** The writer connection, for reading what a failed open left (upgradeSpaceNeeded). */
-    const SarnikDatabase& writer() const { return writerConnection; }
+    const SarnikDatabase& writer() const { return *writerConnection; }
 
 private:
     /** Forgets a queue whose thread outlived a stop once that thread has ended. */
@@ -79,8 +83,9 @@ private:
     const juce::File& folder;
     juce::File dbFile;
     juce::String openErrorText;
-    SarnikDatabase writerConnection;
-    SarnikDatabase readerConnection;
+    // Shared with the writer thread, which may outlive the holder (see the destructor).
+    const std::shared_ptr<SarnikDatabase> writerConnection = std::make_shared<SarnikDatabase>();
+    const std::shared_ptr<SarnikDatabase> readerConnection = std::make_shared<SarnikDatabase>();
     std::unique_ptr<WriteQueue> queue;
     // A queue whose thread did not stop in time; it still owns the writer connection.
     std::unique_ptr<WriteQueue> strandedQueue;

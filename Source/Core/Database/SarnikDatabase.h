@@ -42,7 +42,11 @@ public:
     SarnikDatabase();
     ~SarnikDatabase();
 
-    /** Opens the file in mode 0 (writer) or 1 (reader); see LibraryOpen.cpp. */
+    /** The modes of open: the one read-write connection, or one that only reads. */
+    static constexpr int writerConnection = 0;
+    static constexpr int readerConnection = 1;
+
+    /** Opens the file as writerConnection or readerConnection; see LibraryOpen.cpp. */
     bool open (const juce::File& file, int mode);
     void close();
 

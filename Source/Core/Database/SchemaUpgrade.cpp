@@ -53,6 +53,12 @@ bool namesAbsolutePath (const juce::String& path)
 }
 } // namespace
 
+juce::String newerFileText (int version)
+{
+    return "Diese Datei stammt aus einer neueren Fassung (" + juce::String (version) + " statt "
+           + juce::String (currentSchemaVersion) + ")";
+}
+
 bool SarnikDatabase::upgradeSchema()
 {
     const int startVersion = userVersion();
@@ -64,8 +70,7 @@ bool SarnikDatabase::upgradeSchema()
 
     if (startVersion > currentSchemaVersion)
     {
-        lastErrorText = "Diese Datei stammt aus einer neueren Fassung (" + juce::String (startVersion) + " statt "
-                        + juce::String (currentSchemaVersion) + ")";
+        lastErrorText = newerFileText (startVersion);
         return false;
     }
 
@@ -189,8 +194,11 @@ bool moveFoldersToImportFolders (SarnikDatabase& writer)
         if (! namesAbsolutePath (path) || ! juce::File (path).isAChildOf (folder))
             continue;
 
-        SarnikDatabase::Statement insert (
-            writer, "INSERT INTO import_folders (path, added_at, last_read_at) VALUES (?1,?2,?2)");
+        // A file may list the folder already; that row is the aim, so it stays as it is
+        // and only a missing one is inserted. A plain insert would fail the step at every start.
+        SarnikDatabase::Statement insert (writer, "INSERT INTO import_folders (path, added_at, last_read_at) "
+                                                  "SELECT ?1,?2,?2 WHERE NOT EXISTS "
+                                                  "(SELECT 1 FROM import_folders WHERE path = ?1)");
         if (insert.stmt == nullptr)
             return false;
         const auto folderPath = folder.getFullPathName();

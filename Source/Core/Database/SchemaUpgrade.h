@@ -2,8 +2,12 @@
 
 #include "Core/Database/SarnikDatabase.h"
 
+/** Why a file of a newer schema version is refused; nothing in such a file is changed. */
+juce::String newerFileText (int version);
+
 /** The data move at the end of upgrade step 4: the folder of the setting
-    last_folder becomes an import folder when a stored project lies in it. */
+    last_folder becomes an import folder when a stored project lies in it; a folder
+    already listed keeps its row. */
 bool moveFoldersToImportFolders (SarnikDatabase& writer);
 
 /** The folder "backup" beside the database file. */

@@ -1,11 +1,20 @@
 // The writer thread: job order, transactions, the busy retry, checkpoints,
 // the statistics refresh and the shutdown of the queue.
+//
+// The thread runs detached and holds the queue's shared part (the writer
+// connection, the jobs, the reader count function) for as long as it runs, so
+// a queue may be destroyed while a job that will not end still runs: the thread
+// then ends on its own, or with the process.
 
 #include "Core/Database/WriteQueue.h"
 
 #include "Core/Database/BusyTimeout.h"
 #include "Core/Platform/MessageDispatch.h"
 
+#include <atomic>
+#include <deque>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace
@@ -16,8 +25,48 @@ void log (const juce::String& text)
 }
 } // namespace
 
-WriteQueue::WriteQueue (SarnikDatabase& writerConnection, std::function<int()> readerCount)
-    : juce::Thread ("Sarnik Schreiber"), writer (writerConnection), readerOpenStatements (std::move (readerCount))
+struct WriteQueue::Shared
+{
+    Shared (std::shared_ptr<SarnikDatabase> connection, std::function<int()> readerCount)
+        : writerConnection (std::move (connection)), writer (*writerConnection),
+          readerOpenStatements (std::move (readerCount))
+    {
+        ended.signal();
+    }
+
+    void run();
+    juce::String runJob (const WriteJob& job, bool& busy);
+    bool runJobWithRetry (const WriteJob& job);
+    void waitMillis (int milliseconds);
+    void checkpointAfterJob();
+
+    bool threadShouldExit() const { return exitRequested.load(); }
+
+    const std::shared_ptr<SarnikDatabase> writerConnection;
+    SarnikDatabase& writer;
+    const std::function<int()> readerOpenStatements;
+
+    juce::CriticalSection lock;
+    std::deque<WriteJob> jobs;
+    int activeJobs = 0;
+    bool accepting = false;
+    bool stopRequested = false;
+    bool started = false;
+
+    std::atomic<bool> exitRequested { false };
+    std::atomic<bool> running { false };
+    juce::WaitableEvent wake;
+    juce::WaitableEvent ended { true };
+
+    // Used by the writer thread alone.
+    bool statisticsDue = false;
+    double idleSince = 0.0;
+    juce::int64 nextTruncateAttempt = 0;
+    int passiveIncomplete = 0;
+};
+
+WriteQueue::WriteQueue (std::shared_ptr<SarnikDatabase> writerConnection, std::function<int()> readerCount)
+    : shared (std::make_shared<Shared> (std::move (writerConnection), std::move (readerCount)))
 {
 }
 
@@ -26,20 +75,50 @@ WriteQueue::~WriteQueue()
     stop();
 
     // The thread is never killed: a kill inside SQLite or the allocator can leave
-    // locks and the connection broken. Ask its statements to end and wait.
-    while (isThreadRunning() && ! waitForThreadToExit (100))
-        writer.interrupt();
+    // locks and the connection broken. Ask its statement to end and give it a
+    // moment; after that it is let go with what it holds.
+    const auto until = juce::Time::getMillisecondCounterHiRes() + releaseWaitMs;
+    while (isThreadRunning() && juce::Time::getMillisecondCounterHiRes() < until)
+    {
+        shared->writer.interrupt();
+        shared->ended.wait (100);
+    }
 }
 
 void WriteQueue::start()
 {
     {
-        const juce::ScopedLock sl (lock);
-        if (stopRequested)
+        const juce::ScopedLock sl (shared->lock);
+        if (shared->stopRequested || shared->started)
             return;
-        accepting = true;
+        shared->started = true;
     }
-    startThread();
+
+    shared->running = true;
+    shared->ended.reset();
+    try
+    {
+        std::thread (
+            [state = shared]
+            {
+                juce::Thread::setCurrentThreadName ("Sarnik Schreiber");
+                state->run();
+                state->running = false;
+                state->ended.signal();
+            })
+            .detach();
+    }
+    catch (const std::system_error& error)
+    {
+        // Without a thread the queue keeps refusing jobs, so nothing waits on them.
+        log ("Writer | thread not started | " + juce::String (error.what()));
+        shared->running = false;
+        shared->ended.signal();
+        return;
+    }
+
+    const juce::ScopedLock sl (shared->lock);
+    shared->accepting = ! shared->stopRequested;
 }
 
 void WriteQueue::enqueue (WriteJob::Work work, WriteJob::Done done, int kind, bool statisticsRelevant)
@@ -53,11 +132,11 @@ void WriteQueue::enqueue (WriteJob::Work work, WriteJob::Done done, int kind, bo
     }
 
     {
-        const juce::ScopedLock sl (lock);
-        if (accepting)
+        const juce::ScopedLock sl (shared->lock);
+        if (shared->accepting)
         {
-            jobs.push_back (WriteJob { std::move (work), std::move (done), kind, statisticsRelevant });
-            notify();
+            shared->jobs.push_back (WriteJob { std::move (work), std::move (done), kind, statisticsRelevant });
+            shared->wake.signal();
             return;
         }
     }
@@ -68,19 +147,19 @@ void WriteQueue::enqueue (WriteJob::Work work, WriteJob::Done done, int kind, bo
 
 int WriteQueue::pendingCount() const
 {
-    const juce::ScopedLock sl (lock);
-    return (int) jobs.size();
+    const juce::ScopedLock sl (shared->lock);
+    return (int) shared->jobs.size();
 }
 
 bool WriteQueue::isBusy() const
 {
-    const juce::ScopedLock sl (lock);
-    return ! jobs.empty() || activeJobs > 0;
+    const juce::ScopedLock sl (shared->lock);
+    return ! shared->jobs.empty() || shared->activeJobs > 0;
 }
 
-bool WriteQueue::threadStillRunning() const
+bool WriteQueue::isThreadRunning() const
 {
-    return isThreadRunning();
+    return shared->running.load();
 }
 
 void WriteQueue::stop()
@@ -88,19 +167,17 @@ void WriteQueue::stop()
     std::vector<WriteJob> userDataJobs;
     std::vector<WriteJob> cancelled;
     {
-        const juce::ScopedLock sl (lock);
-        accepting = false;
-        stopRequested = true;
-        for (auto& job : jobs)
-            (job.kind == 1 ? userDataJobs : cancelled).push_back (std::move (job));
-        jobs.clear();
+        const juce::ScopedLock sl (shared->lock);
+        shared->accepting = false;
+        shared->stopRequested = true;
+        for (auto& job : shared->jobs)
+            (job.kind == WriteJob::userData ? userDataJobs : cancelled).push_back (std::move (job));
+        shared->jobs.clear();
     }
 
-    // Signal and wait rather than juce::Thread::stopThread, which kills the thread
-    // when the time runs out.
-    signalThreadShouldExit();
-    notify();
-    const bool ended = gaveUpWaiting ? ! isThreadRunning() : waitForThreadToExit (stopTimeoutMs);
+    shared->exitRequested = true;
+    shared->wake.signal();
+    const bool ended = gaveUpWaiting ? ! isThreadRunning() : shared->ended.wait (stopTimeoutMs);
 
     if (! ended)
     {
@@ -117,11 +194,11 @@ void WriteQueue::stop()
     for (const auto& job : userDataJobs)
     {
         bool busy = false;
-        auto error = runJob (job, busy);
+        auto error = shared->runJob (job, busy);
         if (error.isNotEmpty() && busy)
         {
             juce::Thread::sleep (retryDelayMs);
-            error = runJob (job, busy);
+            error = shared->runJob (job, busy);
         }
         if (error.isNotEmpty())
             log ("Writer | user data job failed at shutdown | " + error);
@@ -134,7 +211,12 @@ void WriteQueue::stop()
             job.done (false, "abgebrochen");
 }
 
-void WriteQueue::run()
+void WriteQueue::checkpointAfterJob()
+{
+    shared->checkpointAfterJob();
+}
+
+void WriteQueue::Shared::run()
 {
     while (! threadShouldExit())
     {
@@ -158,7 +240,7 @@ void WriteQueue::run()
             const bool ok = runJobWithRetry (job);
 
             // Only a change that landed makes the statistics stale.
-            if (ok && (job.kind == 0 || job.statisticsRelevant))
+            if (ok && (job.kind == WriteJob::libraryData || job.statisticsRelevant))
                 statisticsDue = true;
 
             checkpointAfterJob();
@@ -190,15 +272,15 @@ void WriteQueue::run()
                 log ("Writer | statistics not gathered | " + writer.lastError());
         }
 
-        wait (idlePollMs);
+        wake.wait (idlePollMs);
     }
 }
 
-juce::String WriteQueue::runJob (const WriteJob& job, bool& busy)
+juce::String WriteQueue::Shared::runJob (const WriteJob& job, bool& busy)
 {
     busy = false;
 
-    if (! writer.exec (job.kind == 1 ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL"))
+    if (! writer.exec (job.kind == WriteJob::userData ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL"))
     {
         busy = writer.lastFailureBusy;
         return writer.lastError();
@@ -226,13 +308,13 @@ juce::String WriteQueue::runJob (const WriteJob& job, bool& busy)
         writer.exec ("ROLLBACK");
     }
 
-    if (job.kind == 1)
+    if (job.kind == WriteJob::userData)
         writer.exec ("PRAGMA synchronous=NORMAL");
 
     return error;
 }
 
-bool WriteQueue::runJobWithRetry (const WriteJob& job)
+bool WriteQueue::Shared::runJobWithRetry (const WriteJob& job)
 {
     bool busy = false;
     auto error = runJob (job, busy);
@@ -252,7 +334,7 @@ bool WriteQueue::runJobWithRetry (const WriteJob& job)
     return error.isEmpty();
 }
 
-void WriteQueue::waitMillis (int milliseconds)
+void WriteQueue::Shared::waitMillis (int milliseconds)
 {
     auto start = juce::Time::currentTimeMillis();
     while (! threadShouldExit())
@@ -264,11 +346,11 @@ void WriteQueue::waitMillis (int milliseconds)
         const auto remaining = (juce::int64) milliseconds - (now - start);
         if (remaining <= 0)
             return;
-        wait ((int) juce::jmin<juce::int64> (retryStepMs, remaining));
+        wake.wait ((int) juce::jmin<juce::int64> (retryStepMs, remaining));
     }
 }
 
-void WriteQueue::checkpointAfterJob()
+void WriteQueue::Shared::checkpointAfterJob()
 {
     if (writer.checkpoint ("PASSIVE"))
     {

@@ -4,8 +4,8 @@
 
 #include <juce_core/juce_core.h>
 
-#include <deque>
 #include <functional>
+#include <memory>
 
 /** One change to the library database, run by the writer thread in a
     transaction of its own. */
@@ -19,9 +19,14 @@ struct WriteJob
 
     Work work;
     Done done;
-    /** 1: the user's own data (carried out even at shutdown); 0: library data of the scan. */
-    int kind = 0;
-    /** Only for kind 1: whether a success makes a statistics refresh due (kind 0 always does). */
+    /** The kinds of job: library data of the scan is cancelled when the program
+        quits; the user's own data is carried out even then. */
+    static constexpr int libraryData = 0;
+    static constexpr int userData = 1;
+
+    /** libraryData or userData. */
+    int kind = libraryData;
+    /** Only for userData: whether a success makes a statistics refresh due (libraryData always does). */
     bool statisticsRelevant = false;
 };
 
@@ -36,22 +41,38 @@ struct WriteJob
     a job made them due.
 
     At stop the queued user-data jobs are still carried out on the stopping
-    thread and every other job is cancelled with "abgebrochen". The thread is
-    never ended by force: when it does not stop in time the user-data jobs are
-    cancelled too and the writer connection is left to the thread, which the
-    owner sees through threadStillRunning(). */
-class WriteQueue : public juce::Thread
+    thread and every other job is cancelled with "abgebrochen".
+
+    The thread is never ended by force, and nothing waits without a limit for a
+    thread that will not stop: only the end of the process ends it. What a caller
+    may rely on:
+    - stop() waits for the thread at most the stop time (30 s, setStopTimeout), then
+      settles the queued jobs on the calling thread; later calls do not wait for the
+      thread again.
+    - When the thread did not end in time, the user-data jobs are cancelled too and
+      the thread is let go: it holds the writer connection and everything else it
+      uses by shared ownership, finishes its job (commit, report, checkpoints) and
+      ends by itself, or with the process. isThreadRunning() stays true until then.
+    - The destructor returns within what stop() takes plus at most 1 s
+      (releaseWaitMs), in which it asks the thread's SQLite statement to end.
+    - A process that ends while the thread still runs should end without running
+      static destructors: the thread may still log and post its report.
+    - The job the thread still runs keeps what its work and done captured; it must
+      not capture anything that dies before its report runs. */
+class WriteQueue
 {
 public:
-    /** The writer is not owned and must outlive the queue. readerOpenStatements gives the
-        open-statement count of the message thread's reader; it may be empty. */
-    WriteQueue (SarnikDatabase& writer, std::function<int()> readerOpenStatements);
+    /** The writer is shared with the thread, which keeps it open for as long as it runs.
+        readerOpenStatements gives the open-statement count of the message thread's
+        reader; it may be empty, and the thread may call it until it ends. */
+    WriteQueue (std::shared_ptr<SarnikDatabase> writer, std::function<int()> readerOpenStatements);
 
-    /** Stops, and when the thread still runs after that, interrupts its statements and
-        waits for it to end. */
-    ~WriteQueue() override;
+    /** Stops; when the thread still runs after that, interrupts its statements and waits
+        at most releaseWaitMs before letting it go. */
+    ~WriteQueue();
 
-    /** Accepts jobs and starts the thread. Does nothing once the queue was stopped. */
+    /** Accepts jobs and starts the thread. Does nothing once the queue was started or
+        stopped. When no thread can be made the queue refuses jobs. */
     void start();
 
     /** Queues a job; callable from any thread. A job without work is refused with
@@ -70,27 +91,16 @@ public:
         more than once. */
     void stop();
 
-    /** True when a stop gave up waiting and the thread still runs: the writer connection
-        is then still in the thread's hands and must not be closed. */
-    bool threadStillRunning() const;
+    /** True from start() until the thread has ended. After a stop it means that the stop
+        gave up waiting: the writer connection is still in the thread's hands and must not
+        be closed. */
+    bool isThreadRunning() const;
 
-    /** Shortens the time the thread gets to stop (30 s); for tests. */
+    /** The time stop() waits for the thread (30 s by default). */
     void setStopTimeout (int milliseconds) { stopTimeoutMs = milliseconds; }
 
-    void run() override;
-
-    /** One attempt of a job in its own transaction; busy receives whether the failure was
-        SQLITE_BUSY or SQLITE_LOCKED. */
-    juce::String runJob (const WriteJob& job, bool& busy);
-
-    /** One pass of the loop for a job: attempt, busy retry, failure log and completion
-        report. True on success. */
-    bool runJobWithRetry (const WriteJob& job);
-
-    /** Waits until the wall clock has advanced the given time or the thread is asked to stop. */
-    void waitMillis (int milliseconds);
-
-    /** The PASSIVE checkpoint after each job and, when due, the TRUNCATE checkpoint. */
+    /** The PASSIVE checkpoint after each job and, when due, the TRUNCATE checkpoint; the
+        thread runs it after each job. Call it only while the thread does not run. */
     void checkpointAfterJob();
 
     /** Posts done(ok, error) to the message thread; the call carries copies. */
@@ -101,23 +111,15 @@ public:
     static constexpr double idleBeforeStatisticsMs = 2000.0;
     static constexpr int idlePollMs = 200;
     static constexpr int defaultStopTimeoutMs = 30000;
+    static constexpr int releaseWaitMs = 1000;
     static constexpr juce::int64 truncateFromWalBytes = 67108864;
     static constexpr juce::int64 truncatePauseMs = 30000;
 
 private:
-    SarnikDatabase& writer;
-    std::function<int()> readerOpenStatements;
-
-    juce::CriticalSection lock;
-    std::deque<WriteJob> jobs;
-    int activeJobs = 0;
-    bool accepting = false;
-    bool stopRequested = false;
-
-    bool statisticsDue = false;
-    double idleSince = 0.0;
-    juce::int64 nextTruncateAttempt = 0;
-    int passiveIncomplete = 0;
+    // Everything the thread touches; the thread holds it too, so that a thread that
+    // outlives the queue never meets freed memory.
+    struct Shared;
+    std::shared_ptr<Shared> shared;
 
     int stopTimeoutMs = defaultStopTimeoutMs;
     bool gaveUpWaiting = false;

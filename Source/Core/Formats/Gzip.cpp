@@ -1,5 +1,6 @@
 #include "Core/Formats/Gzip.h"
 
+#include "Core/Formats/ByteCursor.h"
 #include "Core/Platform/WorkerPool.h"
 
 #include <zlib.h>
@@ -28,6 +29,7 @@ const char* const headerCrcCutMessage = "Gzip-Kopf-CRC ist abgeschnitten";
 const char* const noDataMessage = "Gzip enthaelt keine Deflate-Daten";
 const char* const limitMessage = "Gzip entpackt mehr als die Grenze von 268435456 Bytes";
 const char* const inflateMessage = "Gzip-Daten nicht entpackbar";
+const char* const dataCutMessage = "Gzip-Daten sind abgeschnitten";
 const char* const trailerCutMessage = "Gzip-Nachsatz ist abgeschnitten";
 
 constexpr std::size_t headerSize = 10;
@@ -40,14 +42,6 @@ constexpr unsigned flagExtra = 0x04;
 constexpr unsigned flagName = 0x08;
 constexpr unsigned flagComment = 0x10;
 constexpr unsigned firstReservedFlag = 0x20;
-
-std::uint32_t readLittleEndian (const std::uint8_t* p, int byteCount)
-{
-    std::uint32_t value = 0;
-    for (int i = byteCount - 1; i >= 0; --i)
-        value = (value << 8) | p[i];
-    return value;
-}
 
 std::string hex (std::uint32_t value, int digits)
 {
@@ -154,7 +148,7 @@ InflatePass inflateRaw (const std::uint8_t* input, std::uint64_t inputSize, std:
         if (rc != Z_OK)
         {
             // Z_BUF_ERROR: there was room, so the input ended before the final block.
-            pass.error = inflateMessage;
+            pass.error = rc == Z_BUF_ERROR ? dataCutMessage : inflateMessage;
             break;
         }
     }
@@ -197,26 +191,26 @@ std::string readMember (const std::uint8_t* data, std::size_t size, std::size_t&
     const std::uint8_t* member = data + position;
     if (r < headerSize + trailerSize)
         return tooShortMessage;
-    if (member[0] != 0x1F || member[1] != 0x8B)
-        return noHeaderMessage;
-    if (member[2] != 8)
-        return "Gzip-Verfahren " + std::to_string (member[2]) + " wird nicht unterstuetzt";
-    const unsigned flags = member[3];
-    if (flags >= firstReservedFlag)
-        return reservedFlagsMessage;
 
     // The header never reaches into the trailer's eight bytes.
-    const std::size_t headerLimit = r - trailerSize;
-    std::size_t e = headerSize;
+    ByteCursor header (member, r - trailerSize);
+    const auto id1 = header.u8();
+    const auto id2 = header.u8();
+    if (id1 != 0x1F || id2 != 0x8B)
+        return noHeaderMessage;
+    const auto method = header.u8();
+    if (method != 8)
+        return "Gzip-Verfahren " + std::to_string (method) + " wird nicht unterstuetzt";
+    const unsigned flags = header.u8();
+    if (flags >= firstReservedFlag)
+        return reservedFlagsMessage;
+    header.skip (6); // modification time, extra flags, operating system
 
     if ((flags & flagExtra) != 0)
     {
-        if (headerLimit < 12)
+        const auto extraLength = header.u16le();
+        if (! header.skip (extraLength))
             return extraCutMessage;
-        const std::size_t extraEnd = 12 + readLittleEndian (member + 10, 2);
-        if (extraEnd > headerLimit)
-            return extraCutMessage;
-        e = extraEnd;
     }
 
     struct ZeroEnded
@@ -228,25 +222,27 @@ std::string readMember (const std::uint8_t* data, std::size_t size, std::size_t&
     {
         if ((flags & field.flag) == 0)
             continue;
-        const auto* zero = std::find (member + e, member + headerLimit, std::uint8_t (0));
-        if (zero == member + headerLimit)
+        const auto rest = header.rest();
+        const auto zero = std::find (rest.begin(), rest.end(), std::uint8_t (0));
+        if (zero == rest.end())
             return field.cutMessage;
-        e = (std::size_t) (zero - member) + 1;
+        header.skip ((std::size_t) (zero - rest.begin()) + 1);
     }
 
     if ((flags & flagHeaderCrc) != 0)
     {
-        if (e + 2 > headerLimit)
+        const auto covered = header.position();
+        const auto stored = header.u16le();
+        if (! header.ok())
             return headerCrcCutMessage;
-        const auto stored = readLittleEndian (member + e, 2);
-        const auto computed = (std::uint32_t) (crc32_z (0, member, e) & 0xFFFF);
+        const auto computed = (std::uint32_t) (crc32_z (0, member, covered) & 0xFFFF);
         if (computed != stored)
             return "Gzip-Kopf-CRC ist " + hex (computed, 4) + ", erwartet " + hex (stored, 4);
-        e += 2;
     }
 
-    if (e >= headerLimit)
+    if (header.atEnd())
         return noDataMessage;
+    const auto e = header.position();
 
     // All the rest of the input is available; the stream itself says where it ends.
     const auto* deflateData = member + e;
@@ -257,10 +253,11 @@ std::string readMember (const std::uint8_t* data, std::size_t size, std::size_t&
 
     const auto c = unpacked.consumed;
     const auto n = unpacked.produced;
-    if (r - e - c < trailerSize)
+    ByteCursor trailer (deflateData + c, r - e - c);
+    const auto storedCrc = trailer.u32le();
+    const auto storedSize = trailer.u32le();
+    if (! trailer.ok())
         return trailerCutMessage;
-    const auto storedCrc = readLittleEndian (deflateData + c, 4);
-    const auto storedSize = readLittleEndian (deflateData + c + 4, 4);
     if (n != storedSize)
         return std::to_string (n) + " Bytes entpackt, erwartet " + std::to_string (storedSize);
 
@@ -293,7 +290,7 @@ GunzipResult gunzipLimited (const void* data, std::size_t size)
     if (size >= headerSize + trailerSize)
     {
         constexpr std::uint64_t deflateMaxRatio = 1032;
-        const std::uint64_t claimed = readLittleEndian (bytes + size - 4, 4);
+        const std::uint64_t claimed = ByteCursor (bytes + size - 4, 4).u32le();
         const auto bound = std::min<std::uint64_t> (maxGunzipSize, (std::uint64_t) size * deflateMaxRatio);
         try
         {

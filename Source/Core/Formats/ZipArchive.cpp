@@ -1,10 +1,13 @@
 #include "Core/Formats/ZipArchive.h"
 
+#include "Core/Formats/ByteCursor.h"
+
 #include <zlib.h>
 
 #include <algorithm>
 #include <limits>
 #include <new>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace sarnik
@@ -54,78 +57,6 @@ constexpr std::uint16_t flagMaskedDirectory = 0x2000;
 constexpr std::uint16_t methodStored = 0;
 constexpr std::uint16_t methodDeflated = 8;
 
-/** Little-endian reads over one byte range. A read that does not fit in what
-    remains fails, reads nothing and marks the cursor failed; every later read
-    fails too, so a sequence of reads is checked once at its end. */
-class ByteCursor
-{
-public:
-    ByteCursor (const std::uint8_t* bytes, std::uint64_t length) : data (bytes), size (length) {}
-
-    bool ok() const { return ! failed; }
-    std::uint64_t position() const { return pos; }
-    std::uint64_t remaining() const { return failed ? 0 : size - pos; }
-
-    void seek (std::uint64_t newPosition)
-    {
-        if (failed || newPosition > size)
-            failed = true;
-        else
-            pos = newPosition;
-    }
-
-    void skip (std::uint64_t count) { take (count); }
-
-    std::uint32_t u16() { return (std::uint32_t) readLittleEndian (2); }
-    std::uint32_t u32() { return (std::uint32_t) readLittleEndian (4); }
-    std::uint64_t u64() { return readLittleEndian (8); }
-
-    /** The next count bytes as a view; empty when they do not fit. */
-    std::string_view text (std::uint64_t count)
-    {
-        const auto* start = take (count);
-        return start == nullptr ? std::string_view() : std::string_view ((const char*) start, (std::size_t) count);
-    }
-
-    /** A cursor over the next count bytes; a failed one when they do not fit. */
-    ByteCursor part (std::uint64_t count)
-    {
-        const auto* start = take (count);
-        ByteCursor inner (start, start == nullptr ? 0 : count);
-        inner.failed = start == nullptr;
-        return inner;
-    }
-
-private:
-    const std::uint8_t* take (std::uint64_t count)
-    {
-        if (failed || count > size - pos)
-        {
-            failed = true;
-            return nullptr;
-        }
-        const auto* start = data + pos;
-        pos += count;
-        return start;
-    }
-
-    std::uint64_t readLittleEndian (int byteCount)
-    {
-        const auto* bytes = take ((std::uint64_t) byteCount);
-        if (bytes == nullptr)
-            return 0;
-        std::uint64_t value = 0;
-        for (int i = byteCount - 1; i >= 0; --i)
-            value = (value << 8) | bytes[i];
-        return value;
-    }
-
-    const std::uint8_t* data;
-    std::uint64_t size;
-    std::uint64_t pos = 0;
-    bool failed = false;
-};
-
 /** One central-directory record with its zip64 values resolved. The name
     views the archive bytes. */
 struct CentralRecord
@@ -158,7 +89,7 @@ std::optional<std::uint64_t> findEndRecord (const std::uint8_t* base, std::uint6
     for (std::uint64_t s = last + 1; s-- > first;)
     {
         ByteCursor at (base + s, endRecordSize);
-        if (at.u32() == endRecordSignature)
+        if (at.u32le() == endRecordSignature)
             return s;
     }
     return std::nullopt;
@@ -172,11 +103,11 @@ bool readZip64Extra (ByteCursor extra, CentralRecord& record)
     {
         if (extra.remaining() < 4)
             return false;
-        const auto id = extra.u16();
-        const auto length = extra.u16();
+        const auto id = extra.u16le();
+        const auto length = extra.u16le();
         if (length > extra.remaining())
             return false;
-        auto field = extra.part (length);
+        auto field = extra.sub (length);
         if (id != zip64ExtraId)
             continue;
 
@@ -186,7 +117,7 @@ bool readZip64Extra (ByteCursor extra, CentralRecord& record)
                 continue;
             if (field.remaining() < 8)
                 return false;
-            *value = field.u64();
+            *value = field.u64le();
         }
         return true;
     }
@@ -208,12 +139,12 @@ std::string readDirectory (const std::uint8_t* base, std::uint64_t size, std::ve
 
     ByteCursor end (base, size);
     end.seek (*endOffset + 4);
-    std::uint64_t thisDisk = end.u16();
-    std::uint64_t directoryDisk = end.u16();
-    std::uint64_t entriesOnDisk = end.u16();
-    std::uint64_t totalEntries = end.u16();
-    std::uint64_t directorySize = end.u32();
-    std::uint64_t directoryOffset = end.u32();
+    std::uint64_t thisDisk = end.u16le();
+    std::uint64_t directoryDisk = end.u16le();
+    std::uint64_t entriesOnDisk = end.u16le();
+    std::uint64_t totalEntries = end.u16le();
+    std::uint64_t directorySize = end.u32le();
+    std::uint64_t directoryOffset = end.u32le();
     if (! end.ok())
         return reasonNotAnArchive;
 
@@ -221,26 +152,26 @@ std::string readDirectory (const std::uint8_t* base, std::uint64_t size, std::ve
     {
         ByteCursor locator (base, size);
         locator.seek (*endOffset - zip64LocatorSize);
-        if (locator.u32() == zip64LocatorSignature)
+        if (locator.u32le() == zip64LocatorSignature)
         {
-            locator.u32(); // disk with the zip64 end record
-            const auto recordOffset = locator.u64();
-            const auto diskCount = locator.u32();
+            locator.u32le(); // disk with the zip64 end record
+            const auto recordOffset = locator.u64le();
+            const auto diskCount = locator.u32le();
             if (recordOffset > size - zip64EndRecordSize)
                 return reasonNotAnArchive;
 
             ByteCursor record (base, size);
             record.seek (recordOffset);
-            if (record.u32() == zip64EndRecordSignature)
+            if (record.u32le() == zip64EndRecordSignature)
             {
-                const auto recordSize = record.u64();
+                const auto recordSize = record.u64le();
                 record.skip (4); // versions
-                const auto disk64 = record.u32();
-                const auto directoryDisk64 = record.u32();
-                const auto entriesOnDisk64 = record.u64();
-                const auto totalEntries64 = record.u64();
-                const auto directorySize64 = record.u64();
-                const auto directoryOffset64 = record.u64();
+                const auto disk64 = record.u32le();
+                const auto directoryDisk64 = record.u32le();
+                const auto entriesOnDisk64 = record.u64le();
+                const auto totalEntries64 = record.u64le();
+                const auto directorySize64 = record.u64le();
+                const auto directoryOffset64 = record.u64le();
                 if (! record.ok() || recordSize < zip64EndRecordSize - 12)
                     return reasonCorrupted;
                 if (diskCount != 1)
@@ -277,28 +208,28 @@ std::string readDirectory (const std::uint8_t* base, std::uint64_t size, std::ve
 
     for (std::uint64_t i = 0; i < totalEntries; ++i)
     {
-        if (directory.remaining() < centralHeaderSize || directory.u32() != centralHeaderSignature)
+        if (directory.remaining() < centralHeaderSize || directory.u32le() != centralHeaderSignature)
             return reasonCorrupted;
 
         CentralRecord record;
         directory.skip (4); // versions
-        record.flags = directory.u16();
-        record.method = directory.u16();
+        record.flags = directory.u16le();
+        record.method = directory.u16le();
         directory.skip (4); // time and date
-        record.crc = directory.u32();
-        record.compressedSize = directory.u32();
-        record.uncompressedSize = directory.u32();
-        const auto nameLength = directory.u16();
-        const auto extraLength = directory.u16();
-        const auto commentLength = directory.u16();
-        const auto startDisk = directory.u16();
+        record.crc = directory.u32le();
+        record.compressedSize = directory.u32le();
+        record.uncompressedSize = directory.u32le();
+        const auto nameLength = directory.u16le();
+        const auto extraLength = directory.u16le();
+        const auto commentLength = directory.u16le();
+        const auto startDisk = directory.u16le();
         directory.skip (6); // internal and external attributes
-        record.localHeaderOffset = directory.u32();
+        record.localHeaderOffset = directory.u32le();
 
         if ((std::uint64_t) nameLength + extraLength + commentLength > directory.remaining())
             return reasonCorrupted;
         record.name = directory.text (nameLength);
-        auto extra = directory.part (extraLength);
+        auto extra = directory.sub (extraLength);
         directory.skip (commentLength);
         if (! directory.ok())
             return reasonCorrupted;
@@ -358,12 +289,12 @@ OpenedArchive openArchive (const void* data, std::size_t size)
     for (std::uint64_t s = last + 1; s-- > first;)
     {
         ByteCursor record (archive.base + s, endRecordSize);
-        if (record.u32() != endRecordSignature)
+        if (record.u32le() != endRecordSignature)
             continue;
         record.seek (12);
-        const std::uint64_t directorySize = record.u32();
-        const std::uint64_t directoryOffset = record.u32();
-        const std::uint64_t commentLength = record.u16();
+        const std::uint64_t directorySize = record.u32le();
+        const std::uint64_t directoryOffset = record.u32le();
+        const std::uint64_t commentLength = record.u16le();
         if (s + endRecordSize + commentLength != size)
             continue;
 
@@ -407,130 +338,15 @@ std::string listEntries (const OpenedArchive& archive, std::vector<ZipEntry>& en
     return {};
 }
 
-/** Raw inflate of exactly the entry's compressed bytes into a buffer that
-    grows with the output and never beyond one byte over the declared size,
-    which is how too much output is told apart from exactly enough. */
-std::string inflateEntry (const std::uint8_t* input, std::uint64_t inputSize, std::uint64_t declaredSize,
-                          std::vector<std::uint8_t>& out)
+std::string inBrackets (const char* reason)
 {
-    constexpr std::uint64_t maxChunk = 1u << 30;
-    const std::uint64_t capacityLimit = declaredSize + 1;
-    std::uint64_t capacity = std::min<std::uint64_t> (capacityLimit, std::max<std::uint64_t> (65536, inputSize * 4));
-
-    z_stream stream {};
-    if (inflateInit2 (&stream, -MAX_WBITS) != Z_OK)
-        return reasonAllocation;
-
-    std::string reason;
-    std::uint64_t produced = 0;
-    std::uint64_t inputLeft = inputSize;
-    try
-    {
-        out.resize ((std::size_t) capacity);
-        for (;;)
-        {
-            if (stream.avail_in == 0 && inputLeft > 0)
-            {
-                const auto chunk = std::min (inputLeft, maxChunk);
-                stream.next_in = const_cast<Bytef*> (input + (inputSize - inputLeft));
-                stream.avail_in = (uInt) chunk;
-                inputLeft -= chunk;
-            }
-            if (produced == out.size())
-            {
-                if (out.size() >= capacityLimit)
-                {
-                    reason = reasonSize;
-                    break;
-                }
-                out.resize ((std::size_t) std::min<std::uint64_t> (capacityLimit, out.size() * 2));
-            }
-
-            const auto room = std::min<std::uint64_t> (out.size() - produced, maxChunk);
-            stream.next_out = out.data() + produced;
-            stream.avail_out = (uInt) room;
-            const int rc = inflate (&stream, Z_NO_FLUSH);
-            produced += room - stream.avail_out;
-
-            if (rc == Z_STREAM_END)
-                break;
-            if (rc == Z_OK)
-                continue;
-            // There is always room for output here, so Z_BUF_ERROR means the
-            // input ended before the final block did.
-            reason = rc == Z_MEM_ERROR ? reasonAllocation : reasonInflate;
-            break;
-        }
-    }
-    catch (const std::bad_alloc&)
-    {
-        reason = reasonAllocation;
-    }
-    inflateEnd (&stream);
-
-    if (reason.empty() && produced != declaredSize)
-        reason = reasonSize;
-    if (! reason.empty())
-    {
-        out.clear();
-        out.shrink_to_fit();
-        return reason;
-    }
-    out.resize ((std::size_t) produced);
-    return {};
+    return std::string (" (") + reason + ")";
 }
 
-/** Unpacks one entry of an opened archive; returns the reason of a failure. */
-std::string unpackEntry (const OpenedArchive& archive, const CentralRecord& record, std::vector<std::uint8_t>& out)
+ZipMember memberOf (const CentralRecord& record)
 {
-    out.clear();
-    if (record.compressedSize == 0)
-        return {}; // the directory check made the declared size 0 as well
-
-    if ((record.flags & (flagEncrypted | flagPatch | flagStrongEncryption)) != 0)
-        return reasonEncryption;
-    if (record.method != methodStored && record.method != methodDeflated)
-        return reasonMethod;
-
-    ByteCursor local (archive.base, archive.size);
-    local.seek (record.localHeaderOffset);
-    if (local.remaining() < localHeaderSize)
-        return reasonRead;
-    if (local.u32() != localHeaderSignature)
-        return reasonCorrupted;
-    local.skip (22);
-    const auto nameLength = local.u16();
-    const auto extraLength = local.u16();
-    local.skip ((std::uint64_t) nameLength + extraLength);
-    const auto dataStart = local.position();
-    if (! local.ok() || record.compressedSize > local.remaining())
-        return reasonCorrupted;
-
-    const auto* input = archive.base + dataStart;
-    if (record.method == methodStored)
-    {
-        try
-        {
-            out.assign (input, input + record.compressedSize);
-        }
-        catch (const std::bad_alloc&)
-        {
-            return reasonAllocation;
-        }
-    }
-    else
-    {
-        const auto reason = inflateEntry (input, record.compressedSize, record.uncompressedSize, out);
-        if (! reason.empty())
-            return reason;
-    }
-
-    if (crc32_z (0, out.data(), out.size()) != record.crc)
-    {
-        out.clear();
-        return reasonCrc;
-    }
-    return {};
+    return { record.localHeaderOffset, record.compressedSize, record.uncompressedSize,
+             record.crc,               record.method,         record.flags };
 }
 
 /** The code point of one strict UTF-8 sequence at text[i], or none; i moves past it. */
@@ -594,60 +410,304 @@ const ZipEntry* ZipArchive::findEntry (std::string_view name) const
     return nullptr;
 }
 
+std::string zipUnpackFailureText (std::string_view name, const std::string& failure)
+{
+    return "Eintrag " + std::string (name) + " nicht entpackt" + failure;
+}
+
+//==============================================================================
+struct ZipEntryReader::Inflater
+{
+    z_stream stream {};
+    /** Compressed bytes handed to zlib so far. */
+    std::uint64_t fed = 0;
+    bool ended = false;
+    bool live = false;
+
+    ~Inflater()
+    {
+        if (live)
+            inflateEnd (&stream);
+    }
+};
+
+ZipEntryReader::ZipEntryReader() = default;
+ZipEntryReader::ZipEntryReader (ZipEntryReader&&) noexcept = default;
+ZipEntryReader& ZipEntryReader::operator= (ZipEntryReader&&) noexcept = default;
+ZipEntryReader::~ZipEntryReader() = default;
+
+const std::uint8_t* ZipEntryReader::data() const noexcept
+{
+    return record.method == methodStored ? input : out.data();
+}
+
+void ZipEntryReader::fail (std::string detail)
+{
+    failure = std::move (detail);
+    failureText = zipUnpackFailureText (name, failure);
+    inflater.reset();
+    out.clear();
+    out.shrink_to_fit();
+    ready = 0;
+}
+
+bool ZipEntryReader::require (std::uint64_t count)
+{
+    if (! failureText.empty())
+        return false;
+    if (whole)
+        return true;
+
+    const auto target = std::min (count, record.size);
+    if (target <= ready && target < record.size)
+        return true;
+
+    if (record.method == methodStored)
+    {
+        if (budget != nullptr && ! budget->take (target - ready))
+        {
+            fail (": der Import entpackt mehr als die Grenze von " + std::to_string (budget->limitBytes()) + " Bytes");
+            return false;
+        }
+        ready = target;
+        return ready < record.size || finish();
+    }
+    // For the whole entry one byte more is room to notice that there is more.
+    return inflateTo (target == record.size ? record.size + 1 : target);
+}
+
+bool ZipEntryReader::inflateTo (std::uint64_t goal)
+{
+    constexpr std::uint64_t maxChunk = 1u << 30; // zlib counts in 32 bits
+    auto& stream = inflater->stream;
+    try
+    {
+        while (ready < goal && ! inflater->ended)
+        {
+            if (stream.avail_in == 0 && inflater->fed < record.compressedSize)
+            {
+                const auto chunk = std::min (record.compressedSize - inflater->fed, maxChunk);
+                stream.next_in = const_cast<Bytef*> (input + inflater->fed);
+                stream.avail_in = (uInt) chunk;
+                inflater->fed += chunk;
+            }
+            // The buffer grows with the output, never by the declared size alone,
+            // and never past what was asked for.
+            if (ready == out.size())
+            {
+                const auto next = std::max<std::uint64_t> (
+                    { 65536, record.compressedSize * 4, 2 * (std::uint64_t) out.size() });
+                out.resize ((std::size_t) std::min (goal, next));
+            }
+
+            auto room = std::min<std::uint64_t> (out.size() - ready, maxChunk);
+            if (budget != nullptr)
+                room = std::min (room, budget->limitBytes() - budget->used() + 1);
+            stream.next_out = out.data() + ready;
+            stream.avail_out = (uInt) room;
+            const int rc = inflate (&stream, Z_NO_FLUSH);
+            const auto produced = room - stream.avail_out;
+
+            if (budget != nullptr && ! budget->take (produced))
+            {
+                fail (": der Import entpackt mehr als die Grenze von " + std::to_string (budget->limitBytes())
+                      + " Bytes");
+                return false;
+            }
+            ready += produced;
+
+            if (rc == Z_STREAM_END)
+                inflater->ended = true;
+            else if (rc != Z_OK)
+            {
+                // There is always room for output here, so Z_BUF_ERROR means the
+                // input ended before the final block did.
+                fail (inBrackets (rc == Z_MEM_ERROR ? reasonAllocation : reasonInflate));
+                return false;
+            }
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        fail (inBrackets (reasonAllocation));
+        return false;
+    }
+
+    if (ready > record.size)
+    {
+        fail (inBrackets (reasonSize));
+        return false;
+    }
+    return ! inflater->ended || finish();
+}
+
+bool ZipEntryReader::finish()
+{
+    if (ready != record.size)
+    {
+        fail (inBrackets (reasonSize));
+        return false;
+    }
+    if (crc32_z (0, data(), (z_size_t) ready) != record.crc)
+    {
+        fail (inBrackets (reasonCrc));
+        return false;
+    }
+    whole = true;
+    inflater.reset();
+    return true;
+}
+
+std::vector<std::uint8_t> ZipEntryReader::takeBytes()
+{
+    if (record.method == methodStored)
+        return input == nullptr ? std::vector<std::uint8_t>() : std::vector<std::uint8_t> (input, input + ready);
+    out.resize ((std::size_t) ready);
+    return std::move (out);
+}
+
+//==============================================================================
+struct ZipReader::Directory
+{
+    OpenedArchive archive;
+    ZipArchive listing;
+    /** Each record by its name, once the listing holds no name twice. */
+    std::unordered_map<std::string_view, std::size_t> byName;
+};
+
+ZipReader::ZipReader (const void* data, std::size_t size)
+{
+    auto opened = std::make_unique<Directory>();
+    opened->archive = openArchive (data, size);
+    auto& listing = opened->listing;
+    listing.error = opened->archive.error;
+    if (listing.error.empty())
+        listing.error = listEntries (opened->archive, listing.entries);
+    if (! listing.error.empty())
+        listing.entries.clear();
+    else
+    {
+        opened->byName.reserve (opened->archive.records.size());
+        for (std::size_t i = 0; i < opened->archive.records.size(); ++i)
+            opened->byName.emplace (opened->archive.records[i].name, i);
+    }
+    directory = std::move (opened);
+}
+
+ZipReader::ZipReader (ZipReader&&) noexcept = default;
+ZipReader& ZipReader::operator= (ZipReader&&) noexcept = default;
+ZipReader::~ZipReader() = default;
+
+const ZipArchive& ZipReader::listing() const noexcept
+{
+    return directory->listing;
+}
+
+ZipEntryReader ZipReader::open (std::string_view name, UnpackBudget* budget) const
+{
+    ZipEntryReader reader;
+    reader.name = std::string (name);
+    reader.budget = budget;
+    if (! directory->listing.error.empty())
+    {
+        reader.failureText = directory->listing.error;
+        return reader;
+    }
+
+    const auto found = directory->byName.find (name);
+    if (found == directory->byName.end())
+    {
+        reader.failureText = "Eintrag nicht im Archiv: " + reader.name;
+        return reader;
+    }
+    const auto& record = directory->archive.records[found->second];
+    if (record.uncompressedSize > maxZipEntrySize)
+    {
+        reader.failureText = "Eintrag " + reader.name + " ist groesser als die Grenze von 256 MiB";
+        return reader;
+    }
+    reader.record = memberOf (record);
+    if (record.compressedSize == 0)
+    {
+        // The directory check made the declared size 0 as well.
+        reader.whole = true;
+        return reader;
+    }
+
+    if ((record.flags & (flagEncrypted | flagPatch | flagStrongEncryption)) != 0)
+    {
+        reader.fail (inBrackets (reasonEncryption));
+        return reader;
+    }
+    if (record.method != methodStored && record.method != methodDeflated)
+    {
+        reader.fail (inBrackets (reasonMethod));
+        return reader;
+    }
+
+    const auto& archive = directory->archive;
+    ByteCursor local (archive.base, archive.size);
+    local.seek (record.localHeaderOffset);
+    if (local.remaining() < localHeaderSize)
+    {
+        reader.fail (inBrackets (reasonRead));
+        return reader;
+    }
+    const auto signature = local.u32le();
+    local.skip (22);
+    const auto nameLength = local.u16le();
+    const auto extraLength = local.u16le();
+    local.skip ((std::uint64_t) nameLength + extraLength);
+    if (signature != localHeaderSignature || ! local.ok() || record.compressedSize > local.remaining())
+    {
+        reader.fail (inBrackets (reasonCorrupted));
+        return reader;
+    }
+    reader.input = archive.base + local.position();
+
+    if (record.method == methodDeflated)
+    {
+        reader.inflater = std::make_unique<ZipEntryReader::Inflater>();
+        if (inflateInit2 (&reader.inflater->stream, -MAX_WBITS) != Z_OK)
+        {
+            reader.fail (inBrackets (reasonAllocation));
+            return reader;
+        }
+        reader.inflater->live = true;
+    }
+    return reader;
+}
+
+ZipExtractResult ZipReader::extract (std::string_view name, UnpackBudget* budget) const
+{
+    ZipExtractResult result;
+    auto entry = open (name, budget);
+    if (entry.error().empty())
+        entry.require (entry.size());
+    if (! entry.error().empty())
+    {
+        result.error = entry.error();
+        return result;
+    }
+    try
+    {
+        result.bytes = entry.takeBytes();
+    }
+    catch (const std::bad_alloc&)
+    {
+        result.error = zipUnpackFailureText (name, inBrackets (reasonAllocation));
+    }
+    return result;
+}
+
 ZipArchive openZip (const void* data, std::size_t size)
 {
-    ZipArchive result;
-    const auto archive = openArchive (data, size);
-    result.error = archive.error;
-    if (result.error.empty())
-        result.error = listEntries (archive, result.entries);
-    if (! result.error.empty())
-        result.entries.clear();
-    return result;
+    return ZipReader (data, size).listing();
 }
 
 ZipExtractResult extractZipEntry (const void* data, std::size_t size, std::string_view name)
 {
-    ZipExtractResult result;
-    const auto archive = openArchive (data, size);
-    result.error = archive.error;
-
-    std::vector<ZipEntry> entries;
-    if (result.error.empty())
-        result.error = listEntries (archive, entries);
-    if (! result.error.empty())
-        return result;
-
-    const CentralRecord* record = nullptr;
-    for (const auto& candidate : archive.records)
-    {
-        if (candidate.name == name)
-        {
-            record = &candidate;
-            break;
-        }
-    }
-    const std::string shownName (name);
-    if (record == nullptr)
-    {
-        result.error = "Eintrag nicht im Archiv: " + shownName;
-        return result;
-    }
-    if (record->uncompressedSize > maxZipEntrySize)
-    {
-        result.error = "Eintrag " + shownName + " ist groesser als die Grenze von 256 MiB";
-        return result;
-    }
-
-    std::vector<std::uint8_t> bytes;
-    const auto reason = unpackEntry (archive, *record, bytes);
-    if (! reason.empty())
-    {
-        result.error = "Eintrag " + shownName + " nicht entpackt (" + reason + ")";
-        return result;
-    }
-    result.bytes = std::move (bytes);
-    return result;
+    return ZipReader (data, size).extract (name);
 }
 
 std::optional<std::string> entryFileName (std::string_view entryPath)

@@ -67,6 +67,19 @@ PathStyle currentPathStyle()
 #endif
 }
 
+juce::String nativeSlashPath (const juce::String& path, PathStyle style)
+{
+    return style == PathStyle::windows ? path.replaceCharacter ('\\', '/') : path;
+}
+
+juce::String nativeFileName (const juce::String& path, PathStyle style)
+{
+    auto last = path.lastIndexOfChar ('/');
+    if (style == PathStyle::windows)
+        last = juce::jmax (last, path.lastIndexOfChar ('\\'));
+    return path.substring (last + 1);
+}
+
 bool isAbsolutePath (const juce::String& path, PathStyle style)
 {
     if (style == PathStyle::windows)

@@ -35,6 +35,15 @@ bool isAbsolutePath (const juce::String& path, PathStyle style);
     character other than "/". POSIX style: a drive letter and colon, or a leading backslash. */
 bool isForeignAbsolutePath (const juce::String& path, PathStyle style);
 
+/** A path of this computer in "/" form: Windows style turns every "\" into "/";
+    POSIX style leaves the path as it is, since a backslash is part of a name
+    there. Paths written inside project files are foreign texts and keep their
+    own rules. */
+juce::String nativeSlashPath (const juce::String& path, PathStyle style = currentPathStyle());
+
+/** The last part of a path of this computer: after the last separator of the style. */
+juce::String nativeFileName (const juce::String& path, PathStyle style = currentPathStyle());
+
 /** The parts between "/" and "\" separators; empty parts are dropped. */
 juce::StringArray splitPathParts (const juce::String& path);
 

@@ -17,6 +17,16 @@ bool isRegularFile (const juce::File& file)
     return file.existsAsFile();
 }
 
+std::unique_ptr<juce::InputStream> openRegularFile (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return nullptr;
+    auto stream = std::make_unique<juce::FileInputStream> (file);
+    if (! stream->openedOk())
+        return nullptr;
+    return stream;
+}
+
 WholeFileRead readWholeFile (const juce::File& file, juce::MemoryBlock& bytes, std::size_t limit)
 {
     bytes.reset();
@@ -34,18 +44,85 @@ WholeFileRead readWholeFile (const juce::File& file, juce::MemoryBlock& bytes, s
     return read;
 }
 #else
+namespace
+{
+/** A descriptor opened without waiting, kept only when it is a regular file; -1 otherwise. */
+int openRegularDescriptor (const juce::File& file, struct stat& facts)
+{
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
+    const int descriptor = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return -1;
+    if (::fstat (descriptor, &facts) != 0 || ! S_ISREG (facts.st_mode) || facts.st_size < 0)
+    {
+        ::close (descriptor);
+        return -1;
+    }
+    return descriptor;
+}
+
+class RegularFileStream final : public juce::InputStream
+{
+public:
+    RegularFileStream (int openDescriptor, juce::int64 size) : descriptor (openDescriptor), length (size) {}
+    ~RegularFileStream() override { ::close (descriptor); }
+
+    juce::int64 getTotalLength() override { return length; }
+    bool isExhausted() override { return position >= length; }
+    juce::int64 getPosition() override { return position; }
+
+    int read (void* destination, int maxBytes) override
+    {
+        if (maxBytes <= 0)
+            return 0;
+        for (;;)
+        {
+            const auto got = ::read (descriptor, destination, (size_t) maxBytes);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return 0;
+            position += got;
+            return (int) got;
+        }
+    }
+
+    bool setPosition (juce::int64 newPosition) override
+    {
+        if (newPosition < 0 || ::lseek (descriptor, (off_t) newPosition, SEEK_SET) < 0)
+            return false;
+        position = newPosition;
+        return true;
+    }
+
+private:
+    const int descriptor;
+    const juce::int64 length;
+    juce::int64 position = 0;
+};
+} // namespace
+
 bool isRegularFile (const juce::File& file)
 {
     struct stat facts {};
     return ::stat (file.getFullPathName().toRawUTF8(), &facts) == 0 && S_ISREG (facts.st_mode);
 }
 
+std::unique_ptr<juce::InputStream> openRegularFile (const juce::File& file)
+{
+    struct stat facts {};
+    const int descriptor = openRegularDescriptor (file, facts);
+    if (descriptor < 0)
+        return nullptr;
+    return std::make_unique<RegularFileStream> (descriptor, (juce::int64) facts.st_size);
+}
+
 WholeFileRead readWholeFile (const juce::File& file, juce::MemoryBlock& bytes, std::size_t limit)
 {
     bytes.reset();
     WholeFileRead read;
-    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
-    const int descriptor = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat facts {};
+    const int descriptor = openRegularDescriptor (file, facts);
     if (descriptor < 0)
         return { WholeFileFailure::notReadable, 0 };
 
@@ -57,11 +134,8 @@ WholeFileRead readWholeFile (const juce::File& file, juce::MemoryBlock& bytes, s
         return read;
     };
 
-    struct stat facts {};
-    if (::fstat (descriptor, &facts) != 0 || ! S_ISREG (facts.st_mode))
-        return fail (WholeFileFailure::notReadable);
     read.size = (std::int64_t) facts.st_size;
-    if (facts.st_size < 0 || (std::uint64_t) facts.st_size > limit)
+    if ((std::uint64_t) facts.st_size > limit)
         return fail (WholeFileFailure::tooLarge);
 
     // A file that grows while it is read is cut at the size stated above: the

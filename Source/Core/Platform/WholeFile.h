@@ -1,14 +1,16 @@
 #pragma once
 
-// Reading a whole file into memory for a reader. Only regular files are read:
-// a FIFO, a device or a folder under a project's name would block or never
-// end, so the type is tested on the opened descriptor before the first byte is
-// read, and the open itself does not wait. The size is tested before the read
-// as well, so that a huge file never fills the memory first.
+// Reading a whole file into memory for a reader, or opening one to read its
+// first bytes. Only regular files are read: a FIFO, a device or a folder under
+// a project's name would block or never end, so the type is tested on the
+// opened descriptor before the first byte is read, and the open itself does not
+// wait. The size is tested before a whole read as well, so that a huge file
+// never fills the memory first.
 
 #include <juce_core/juce_core.h>
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 namespace sarnik
@@ -43,5 +45,11 @@ WholeFileRead readWholeFile (const juce::File& file, juce::MemoryBlock& bytes, s
 /** True for an existing regular file (not a folder, FIFO, socket or device);
     a link counts as what it points to. Never opens the file. */
 bool isRegularFile (const juce::File& file);
+
+/** Opens the regular file for reading from its start without waiting on the
+    open; null for a missing file, a folder, a FIFO, a socket or a device, and
+    for one that may not be read. The stream's length is the size stated at the
+    open. */
+std::unique_ptr<juce::InputStream> openRegularFile (const juce::File& file);
 
 } // namespace sarnik

@@ -1,5 +1,7 @@
 #include "Core/Plugins/Vst2Bank.h"
 
+#include "Core/Formats/ByteCursor.h"
+
 #include <cstddef>
 
 namespace sarnik
@@ -9,12 +11,6 @@ namespace
 {
 
 constexpr std::size_t headerSize = 160;
-
-std::uint32_t readBigEndian (const std::vector<std::uint8_t>& bytes, std::size_t at) noexcept
-{
-    return ((std::uint32_t) bytes[at] << 24) | ((std::uint32_t) bytes[at + 1] << 16)
-           | ((std::uint32_t) bytes[at + 2] << 8) | (std::uint32_t) bytes[at + 3];
-}
 
 void writeBigEndian (std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) noexcept
 {
@@ -33,10 +29,16 @@ std::vector<std::uint8_t> completeVst2BankSize (std::vector<std::uint8_t> bank)
     if (length < headerSize || length > 0xFFFFFFFFull)
         return bank;
 
-    if (readBigEndian (bank, 4) != 0)
+    ByteCursor header (bank.data(), headerSize);
+    header.skip (4); // "CcnK"
+    const auto declaredSize = header.u32be();
+    header.seek (156);
+    const auto dataSize = header.u32be();
+
+    if (declaredSize != 0)
         return bank;
 
-    if ((std::uint64_t) readBigEndian (bank, 156) != length - headerSize)
+    if ((std::uint64_t) dataSize != length - headerSize)
         return bank;
 
     writeBigEndian (bank, 4, (std::uint32_t) (length - 8));

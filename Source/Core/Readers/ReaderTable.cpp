@@ -6,6 +6,7 @@
 #include "Core/Readers/Common/PackageProbes.h"
 #include "Core/Readers/Common/ReaderDispatch.h"
 #include "Core/Readers/DawProject/DawProjectImport.h"
+#include "Core/Readers/FlStudio/FlStudioImport.h"
 #include "Core/Readers/Reaper/ReaperImport.h"
 #include "Core/Readers/Tracktion/TracktionImport.h"
 
@@ -29,14 +30,19 @@ const std::vector<ReaderRow>& readerTable()
         { [] (const juce::File& file) { return isProjectPackage (file); }, "Logic Pro", nullptr },
         { extension ("dawproject"), "DAWproject",
           [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
-              const std::string& uid) { importDawprojectFile (result, file, index, choices, uid); } },
+              const std::string& uid, ScanContext* context)
+          { importDawprojectFile (result, file, index, choices, uid, context); } },
         { extension ("sid"), "SID", nullptr },
         { extension ("mus"), "Sidplayer", nullptr },
         { extension ("als"), "Ableton Live",
           [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
-              const std::string& uid) { importAbletonSet (result, file, index, choices, uid); } },
+              const std::string& uid, ScanContext* context)
+          { importAbletonSet (result, file, index, choices, uid, context); } },
         { extension ("bwproject"), "Bitwig Studio", nullptr },
-        { extension ("flp"), "FL Studio", nullptr },
+        { extension ("flp"), "FL Studio",
+          [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
+              const std::string& uid, ScanContext* context)
+          { importFlStudioProject (result, file, index, choices, uid, context); } },
         { extension ("perf;dpdoc;dp"), "Digital Performer", nullptr },
         { extension ("mdproject"), "MorningDAW", nullptr },
         // A KCS song may also end in ".all"; its content test comes with the KCS
@@ -57,16 +63,19 @@ const std::vector<ReaderRow>& readerTable()
         { extension ("mx8;mx9;mx10"), "Mixcraft", nullptr },
         { extension ("tracktionedit;trkedit"), "Tracktion",
           [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
-              const std::string& uid) { importTracktionEdit (result, file, index, choices, uid); } },
+              const std::string& uid, ScanContext* context)
+          { importTracktionEdit (result, file, index, choices, uid, context); } },
         { extension ("sesx;ses"), "Audition",
           [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
-              const std::string& uid) { importAuditionSession (result, file, index, choices, uid); } },
+              const std::string& uid, ScanContext* context)
+          { importAuditionSession (result, file, index, choices, uid, context); } },
         { extension ("xrns"), "Renoise", nullptr },
         { extension ("mxprj"), "Maschine", nullptr },
         { extension ("xpj;xpa"), "MPC", nullptr },
         { extension ("rpp"), "REAPER",
           [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
-              const std::string& uid) { importReaperProject (result, file, index, choices, uid); } },
+              const std::string& uid, ScanContext* context)
+          { importReaperProject (result, file, index, choices, uid, context); } },
         { extension ("reason;reasonfree;rns;rsndemo;reedemo"), "Reason", nullptr },
     };
     return rows;

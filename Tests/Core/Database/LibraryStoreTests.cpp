@@ -268,6 +268,36 @@ TEST_F (LibraryStoreTest, aWriterThreadThatOutlivesTheStopKeepsItsConnection)
     EXPECT_FALSE (log.contains ("!! killing thread by force !!"));
 }
 
+TEST_F (LibraryStoreTest, destroyingTheHolderDoesNotWaitForAWriterThatWillNotStop)
+{
+    const auto dataFolder = temp.file ("Sarnik");
+    auto store = std::make_unique<LibraryStore> (dataFolder);
+    ASSERT_EQ (store->open(), "");
+    store->writeQueue()->setStopTimeout (100);
+
+    // The job holds a token: it is released once the thread is done with the job.
+    Blocker blocker;
+    auto token = std::make_shared<int> (0);
+    const std::weak_ptr<int> jobAlive = token;
+    store->writeQueue()->enqueue (blocker.work ([token] (SarnikDatabase& db)
+                                                { return upsertAppConfig ("late", "geschrieben", db); }),
+                                  {}, 1, false);
+    token.reset();
+    ASSERT_TRUE (waitFor ([&] { return blocker.started.load(); }));
+
+    const auto destroying = juce::Time::getMillisecondCounterHiRes();
+    store.reset();
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - destroying, 100.0 + WriteQueue::releaseWaitMs + 3000.0);
+    EXPECT_TRUE (log.contains ("Writer | thread did not stop in time, user data jobs dropped"));
+
+    // The thread outlives its holder and still lands its job on the connection it kept.
+    blocker.release.signal();
+    ASSERT_TRUE (waitFor ([&] { return jobAlive.expired(); }));
+    LibraryStore again (dataFolder);
+    ASSERT_EQ (again.open(), "");
+    EXPECT_EQ (AppConfig (again).read ("late"), "geschrieben");
+}
+
 TEST (DataFolderPath, followsThePlatformRuleAndTheOverride)
 {
     struct Case

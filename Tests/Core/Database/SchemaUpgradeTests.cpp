@@ -373,30 +373,69 @@ TEST (SchemaUpgrade, lastFolderBecomesAnImportFolderOnlyWithAStoredProjectInside
     }
 }
 
-TEST (SchemaUpgrade, dataMoveThatCannotInsertFailsTheStepWithTheGeneralText)
+TEST (SchemaUpgrade, dataMoveInsertsOnlyAMissingFolderAndFailsTheStepWhenItCannot)
 {
     TempFolder temp;
-    const auto file = temp.file ("sarnik.db");
     const auto music = temp.file ("Music").getFullPathName();
-    ASSERT_EQ (buildLibraryFile (file, 4), juce::String());
-    {
-        // A file that already lists the folder: the step's guarded CREATE keeps this table.
-        DirectConnection direct (file);
-        ASSERT_GT (insertProject (direct.db, "uid-1", music + "/a.dawproject"), 0);
-        ASSERT_TRUE (direct.db.exec (("INSERT INTO app_config (key, value) VALUES ('last_folder', " + sqlQuoted (music)
-                                      + ");"
-                                        "CREATE TABLE import_folders (path TEXT PRIMARY KEY,"
-                                        " added_at INTEGER NOT NULL, last_read_at INTEGER NOT NULL);"
-                                        "INSERT INTO import_folders VALUES ("
-                                      + sqlQuoted (music) + ", 1, 0)")
-                                         .toRawUTF8()))
-            << direct.db.lastError();
-    }
+    const auto other = temp.file ("Other").getFullPathName();
+    const juce::String table = "CREATE TABLE import_folders (path TEXT PRIMARY KEY,"
+                               " added_at INTEGER NOT NULL, last_read_at INTEGER NOT NULL";
 
-    SarnikDatabase writer;
-    EXPECT_FALSE (writer.open (file, 0));
-    EXPECT_EQ (writer.lastError(), juce::String ("Treppenschritt 4 nach 5 fehlgeschlagen"));
-    EXPECT_EQ (fileUserVersion (file), 4);
+    // Files that hold import_folders already: the step's guarded CREATE keeps the table and its rows.
+    const struct
+    {
+        const char* what;
+        juce::String tableAndRows;
+        bool opens;
+        const char* rowsAfter; // path, added_at and last_read_at of every row, by path
+    } cases[] = {
+        { "folder listed already", table + "); INSERT INTO import_folders VALUES (" + sqlQuoted (music) + ", 1, 2)",
+          true, "Music 1 2" },
+        { "another folder listed", table + "); INSERT INTO import_folders VALUES (" + sqlQuoted (other) + ", 3, 4)",
+          true, "Music new; Other 3 4" },
+        { "insert refused", table + ", CHECK (path <> " + sqlQuoted (music) + "))", false, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TempFolder caseFolder;
+        const auto file = caseFolder.file ("sarnik.db");
+        ASSERT_EQ (buildLibraryFile (file, 4), juce::String());
+        {
+            DirectConnection direct (file);
+            ASSERT_GT (insertProject (direct.db, "uid-1", music + "/a.dawproject"), 0);
+            ASSERT_TRUE (direct.db.exec (("INSERT INTO app_config (key, value) VALUES ('last_folder', "
+                                          + sqlQuoted (music) + ");" + c.tableAndRows)
+                                             .toRawUTF8()))
+                << direct.db.lastError();
+        }
+
+        const auto before = juce::Time::currentTimeMillis();
+        SarnikDatabase writer;
+        ASSERT_EQ (writer.open (file, 0), c.opens) << writer.lastError();
+        if (! c.opens)
+        {
+            // The general text, and the file stays at the step's start to be tried again.
+            EXPECT_EQ (writer.lastError(), juce::String ("Treppenschritt 4 nach 5 fehlgeschlagen"));
+            EXPECT_EQ (fileUserVersion (file), 4);
+            continue;
+        }
+
+        juce::StringArray rows;
+        SarnikDatabase::Statement statement (writer, "SELECT path, added_at, last_read_at FROM import_folders ORDER BY path");
+        while (sqlite3_step (statement.stmt) == SQLITE_ROW)
+        {
+            const auto added = sqlite3_column_int64 (statement.stmt, 1);
+            const auto read = sqlite3_column_int64 (statement.stmt, 2);
+            const bool inserted = added >= before && read == added;
+            rows.add (juce::File (juce::String::fromUTF8 ((const char*) sqlite3_column_text (statement.stmt, 0)))
+                          .getFileName()
+                      + (inserted ? juce::String (" new") : " " + juce::String (added) + " " + juce::String (read)));
+        }
+        EXPECT_EQ (rows.joinIntoString ("; "), juce::String (c.rowsAfter));
+        EXPECT_EQ (writer.userVersion(), 25);
+    }
 }
 
 TEST (SchemaUpgrade, stepNumbersOutsideTheTableAreRefused)

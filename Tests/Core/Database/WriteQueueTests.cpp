@@ -59,7 +59,8 @@ juce::String insertRow (SarnikDatabase& db, const juce::String& value)
     return db.exec (sql.toRawUTF8()) ? juce::String() : db.lastError();
 }
 
-/** A writer connection opened directly on a fresh WAL file with one table. */
+/** A writer connection opened directly on a fresh WAL file with one table; shared, as
+    the queue's thread holds it. */
 struct WalFile
 {
     explicit WalFile (const juce::String& name = "writer.db")
@@ -78,7 +79,8 @@ struct WalFile
     }
 
     TempFolder temp;
-    SarnikDatabase writer;
+    std::shared_ptr<SarnikDatabase> shared = std::make_shared<SarnikDatabase>();
+    SarnikDatabase& writer = *shared;
 };
 
 struct Outcome
@@ -159,7 +161,7 @@ TEST_F (WriteQueueTest, jobsRunInQueueOrderEachInItsOwnTransaction)
 {
     WalFile file;
     RawConnection other (file.writer.databaseFile);
-    WriteQueue queue (file.writer, {});
+    WriteQueue queue (file.shared, {});
     queue.start();
 
     juce::int64 syncOfLibraryJob = -1, syncOfUserJob = -1, firstRowSeenBySecond = -1;
@@ -224,7 +226,7 @@ TEST_F (WriteQueueTest, busyTwiceFailsWithTheSecondAttemptsErrorLoggedOnce)
     std::atomic<int> begins { 0 };
     sqlite3_trace_v2 (file.writer.connection, SQLITE_TRACE_STMT, beginImmediateCount, &begins);
 
-    WriteQueue queue (file.writer, {});
+    WriteQueue queue (file.shared, {});
     queue.start();
     int workCalls = 0;
     queue.enqueue (
@@ -254,7 +256,7 @@ TEST_F (WriteQueueTest, busyOnceSucceedsOnTheRetry)
     ASSERT_EQ (other.exec ("BEGIN EXCLUSIVE"), SQLITE_OK);
     file.writer.exec ("PRAGMA busy_timeout=50");
 
-    WriteQueue queue (file.writer, {});
+    WriteQueue queue (file.shared, {});
     queue.start();
     queue.enqueue ([] (SarnikDatabase& db) { return insertRow (db, "x"); }, record ("x"), 1, false);
 
@@ -278,7 +280,7 @@ TEST_F (WriteQueueTest, stopDuringTheRetryWaitEndsItAtOnceWithTheFirstError)
     std::atomic<int> begins { 0 };
     sqlite3_trace_v2 (file.writer.connection, SQLITE_TRACE_STMT, beginImmediateCount, &begins);
 
-    WriteQueue queue (file.writer, {});
+    WriteQueue queue (file.shared, {});
     queue.start();
     queue.enqueue ([] (SarnikDatabase& db) { return insertRow (db, "x"); }, record ("x"), 0, false);
 
@@ -299,7 +301,7 @@ TEST_F (WriteQueueTest, stopDuringTheRetryWaitEndsItAtOnceWithTheFirstError)
 TEST_F (WriteQueueTest, refusedJobsReportOnTheCallingThreadBeforeEnqueueReturns)
 {
     WalFile file;
-    WriteQueue queue (file.writer, {});
+    WriteQueue queue (file.shared, {});
     bool workRan = false;
     auto work = [&] (SarnikDatabase&)
     {
@@ -336,7 +338,7 @@ TEST_F (WriteQueueTest, stopCarriesOutQueuedUserDataOnTheStoppingThreadAndCancel
 {
     WalFile file;
     RawConnection other (file.writer.databaseFile);
-    WriteQueue queue (file.writer, {});
+    WriteQueue queue (file.shared, {});
     queue.start();
 
     BlockingJob blocker;
@@ -406,7 +408,7 @@ TEST_F (WriteQueueTest, aStopThatTimesOutNeverKillsTheThreadAndCancelsUserData)
 {
     WalFile file;
     RawConnection other (file.writer.databaseFile);
-    auto queue = std::make_unique<WriteQueue> (file.writer, std::function<int()>());
+    auto queue = std::make_unique<WriteQueue> (file.shared, std::function<int()>());
     queue->setStopTimeout (100);
     queue->start();
 
@@ -426,7 +428,7 @@ TEST_F (WriteQueueTest, aStopThatTimesOutNeverKillsTheThreadAndCancelsUserData)
 
     queue->stop();
 
-    EXPECT_TRUE (queue->threadStillRunning());
+    EXPECT_TRUE (queue->isThreadRunning());
     EXPECT_EQ (log.countStartingWith ("Writer | thread did not stop in time, user data jobs dropped"), 1);
     EXPECT_FALSE (settingsRan) << "the stopping thread leaves the writer connection alone";
     ASSERT_EQ (outcomes.size(), 2u);
@@ -441,7 +443,7 @@ TEST_F (WriteQueueTest, aStopThatTimesOutNeverKillsTheThreadAndCancelsUserData)
 
     // The thread finishes its job as if nothing had happened.
     blocker.release.signal();
-    ASSERT_TRUE (waitFor ([&] { return ! queue->threadStillRunning(); }));
+    ASSERT_TRUE (waitFor ([&] { return ! queue->isThreadRunning(); }));
     queue.reset();
     EXPECT_FALSE (log.contains ("!! killing thread by force !!"));
     EXPECT_EQ (other.integer ("SELECT count(*) FROM t WHERE v='blocker'"), 1);
@@ -451,10 +453,10 @@ TEST_F (WriteQueueTest, aStopThatTimesOutNeverKillsTheThreadAndCancelsUserData)
     EXPECT_TRUE (outcomes[2].ok);
 }
 
-TEST_F (WriteQueueTest, destroyingAQueueWhoseThreadIsStuckInAStatementInterruptsItAndWaits)
+TEST_F (WriteQueueTest, destroyingAQueueWhoseThreadIsStuckInAStatementInterruptsIt)
 {
     WalFile file;
-    auto queue = std::make_unique<WriteQueue> (file.writer, std::function<int()>());
+    auto queue = std::make_unique<WriteQueue> (file.shared, std::function<int()>());
     queue->setStopTimeout (50);
     queue->start();
 
@@ -472,10 +474,61 @@ TEST_F (WriteQueueTest, destroyingAQueueWhoseThreadIsStuckInAStatementInterrupts
 
     queue.reset();
     EXPECT_EQ (log.countStartingWith ("Writer | thread did not stop in time"), 1);
-    dispatcher->drain();
-    ASSERT_EQ (outcomes.size(), 1u);
+    ASSERT_TRUE (dispatcher->drainUntil ([&] { return outcomeCount() == 1; }));
     EXPECT_FALSE (outcomes[0].ok);
     EXPECT_TRUE (outcomes[0].error.endsWith (": interrupted")) << outcomes[0].error;
+}
+
+TEST_F (WriteQueueTest, destroyingAQueueWhoseJobBlocksOutsideSqliteReturnsAndTheJobEndsLaterUnharmed)
+{
+    WalFile file;
+    RawConnection other (file.writer.databaseFile);
+
+    // What the thread uses must outlive the queue: watch it through weak pointers.
+    auto readerCountOwner = std::make_shared<int> (0);
+    const std::weak_ptr<int> readerCountAlive = readerCountOwner;
+    auto queue = std::make_unique<WriteQueue> (file.shared, [readerCountOwner] { return *readerCountOwner; });
+    readerCountOwner.reset();
+    const std::weak_ptr<SarnikDatabase> writerAlive = file.shared;
+    file.shared.reset(); // from here on the queue and its thread are the writer's only owners
+    queue->setStopTimeout (100);
+    queue->start();
+
+    struct Gate
+    {
+        std::atomic<bool> started { false };
+        juce::WaitableEvent release;
+    };
+    auto gate = std::make_shared<Gate>();
+    queue->enqueue (
+        [gate] (SarnikDatabase& db)
+        {
+            const auto error = insertRow (db, "late");
+            gate->started = true;
+            gate->release.wait (15000); // a wait outside SQLite: no interrupt reaches it
+            return error;
+        },
+        record ("late"), 1, false);
+    ASSERT_TRUE (waitFor ([&] { return gate->started.load(); }));
+
+    const auto destroying = juce::Time::getMillisecondCounterHiRes();
+    queue.reset();
+    const auto destroyed = juce::Time::getMillisecondCounterHiRes() - destroying;
+    EXPECT_LT (destroyed, 100.0 + WriteQueue::releaseWaitMs + 3000.0) << "the destructor waited for the job";
+    EXPECT_EQ (log.countStartingWith ("Writer | thread did not stop in time"), 1);
+    EXPECT_FALSE (writerAlive.expired()) << "the blocked thread keeps its connection";
+    EXPECT_FALSE (readerCountAlive.expired());
+
+    // The job ends long after its queue: it commits on the connection the thread kept,
+    // reports, and the thread lets go of everything it held.
+    gate->release.signal();
+    ASSERT_TRUE (waitFor ([&] { return writerAlive.expired() && readerCountAlive.expired(); }));
+    sqlite3_busy_timeout (other.db, 10000); // the last owner may still be closing the writer
+    EXPECT_EQ (other.integer ("SELECT count(*) FROM t WHERE v='late'"), 1);
+    EXPECT_EQ (dispatcher->drain(), 1);
+    ASSERT_EQ (outcomes.size(), 1u);
+    EXPECT_EQ (outcomes[0].name, "late");
+    EXPECT_TRUE (outcomes[0].ok);
 }
 
 TEST_F (WriteQueueTest, onlyALandedLibraryChangeOrRelevantUserChangeMakesStatisticsDue)
@@ -507,7 +560,7 @@ TEST_F (WriteQueueTest, onlyALandedLibraryChangeOrRelevantUserChangeMakesStatist
     {
         files.push_back (std::make_unique<WalFile>());
         files.back()->writer.exec ("INSERT INTO t (v) VALUES ('seed')");
-        queues.push_back (std::make_unique<WriteQueue> (files.back()->writer, std::function<int()>()));
+        queues.push_back (std::make_unique<WriteQueue> (files.back()->shared, std::function<int()>()));
         queues.back()->start();
         const bool fails = c.fails;
         auto work = [fails] (SarnikDatabase& db) { return fails ? juce::String ("nein") : insertRow (db, "x"); };
@@ -548,7 +601,7 @@ TEST_F (WriteQueueTest, truncateWaitsUntilTheReaderHoldsNoStatement)
 {
     WalFile file;
     std::atomic<int> readerStatements { 1 };
-    WriteQueue queue (file.writer, [&] { return readerStatements.load(); });
+    WriteQueue queue (file.shared, [&] { return readerStatements.load(); });
     growWal (file);
 
     // The checkpoints run on the calling thread here; the writer thread is not started.
@@ -570,7 +623,7 @@ TEST_F (WriteQueueTest, anIncompleteTruncatePausesFurtherAttempts)
     // A read transaction on the snapshot before the blob keeps the WAL in use.
     ASSERT_EQ (other.exec ("BEGIN"), SQLITE_OK);
     ASSERT_EQ (other.integer ("SELECT count(*) FROM t"), 0);
-    WriteQueue queue (file.writer, {});
+    WriteQueue queue (file.shared, {});
     growWal (file);
 
     queue.checkpointAfterJob();
@@ -592,7 +645,7 @@ TEST_F (WriteQueueTest, threeIncompletePassiveCheckpointsLogOneLineAndTheRecover
     ASSERT_EQ (other.exec ("BEGIN"), SQLITE_OK);
     ASSERT_EQ (other.integer ("SELECT count(*) FROM t"), 0);
 
-    WriteQueue queue (file.writer, {});
+    WriteQueue queue (file.shared, {});
     queue.start();
     for (int i = 0; i < 3; ++i)
         queue.enqueue ([] (SarnikDatabase& db) { return insertRow (db, "x"); }, record ("x"), 0, false);

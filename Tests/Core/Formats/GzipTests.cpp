@@ -206,6 +206,7 @@ TEST (Gzip, badContainersGiveTheirOwnMessage)
     const auto headerCrc = crc32 (0, headerBytes.data(), 10) & 0xFFFF;
     const std::string trailer = "TTTTTTTT";
     const std::string body ("\x03\0TTTTTTTT", 10); // an empty final block and a trailer
+    const auto longMember = makeMember ({ sampleContent (3000, 3) });
     auto cut = [] (Bytes b, std::size_t drop)
     {
         b.resize (b.size() - drop);
@@ -248,7 +249,9 @@ TEST (Gzip, badContainersGiveTheirOwnMessage)
         // A stored block of 1000 bytes of which 50 are there.
         { "deflate data cut",
           makeMember ({ .content = "x", .data = std::string ("\x01\xe8\x03\x17\xfc", 5) + std::string (50, 'a') }),
-          "Gzip-Daten nicht entpackbar" },
+          "Gzip-Daten sind abgeschnitten" },
+        { "member cut inside its data", Bytes (longMember.begin(), longMember.begin() + longMember.size() / 2),
+          "Gzip-Daten sind abgeschnitten" },
         { "trailer cut by one", cut (good, 1), "Gzip-Nachsatz ist abgeschnitten" },
         { "trailer cut by seven", cut (makeMember ({ sampleContent (100, 5) }), 7), "Gzip-Nachsatz ist abgeschnitten" },
         { "size changed", makeMember ({ .content = "hello gzip", .isize = 11 }), "10 Bytes entpackt, erwartet 11" },

@@ -512,6 +512,65 @@ TEST (ZipArchive, entriesThatCannotBeUnpackedNameTheReason)
                "Eintrag e nicht entpackt (invalid header or archive is corrupted)");
 }
 
+TEST (ZipArchive, anEntryReadInStepsUnpacksWhatIsAskedOnceAndIsTestedWhenWhole)
+{
+    const std::string content = sampleContent (300000, 11);
+    const auto crc = (std::uint32_t) crc32 (0, (const Bytef*) content.data(), (uInt) content.size());
+    struct Case
+    {
+        const char* what;
+        TestEntry entry;
+        const char* wholeReason;
+    };
+    const Case cases[] = {
+        { "deflated", { "e", content, 8 }, nullptr },
+        { "stored", { "e", content, 0 }, nullptr },
+        { "deflated with a wrong CRC-32", { .name = "e", .content = content, .method = 8, .crc = crc ^ 1 },
+          "CRC-32 check failed" },
+        { "stored with a wrong CRC-32", { .name = "e", .content = content, .method = 0, .crc = crc ^ 1 },
+          "CRC-32 check failed" },
+        { "declared size too small", { "e", content, 8, 299999 }, "unexpected decompressed size" },
+        { "declared size too large", { "e", content, 8, 300001 }, "unexpected decompressed size" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto zip = makeZip ({ c.entry });
+        const sarnik::ZipReader reader (zip.data(), zip.size());
+        sarnik::UnpackBudget budget;
+        auto entry = reader.open ("e", &budget);
+        ASSERT_EQ (entry.error(), "");
+
+        // A prefix is what the data holds, unpacked once and no further than
+        // the most that was asked, and not yet tested.
+        std::uint64_t most = 0;
+        for (const std::uint64_t step : { 1, 65536, 100000, 100000, 20 })
+        {
+            ASSERT_TRUE (entry.require (step));
+            EXPECT_EQ (std::string ((const char*) entry.data(), step), content.substr (0, step));
+            most = std::max (most, step);
+            EXPECT_EQ (budget.used(), most);
+            EXPECT_FALSE (entry.complete());
+        }
+
+        const bool whole = entry.require (content.size() + 5);
+        if (c.wholeReason == nullptr)
+        {
+            ASSERT_TRUE (whole);
+            EXPECT_TRUE (entry.complete());
+            EXPECT_EQ (entry.available(), content.size());
+            EXPECT_EQ (budget.used(), content.size());
+            EXPECT_TRUE (sameText (std::string ((const char*) entry.data(), content.size()), content));
+            continue;
+        }
+        EXPECT_FALSE (whole);
+        EXPECT_EQ (entry.error(), std::string ("Eintrag e nicht entpackt (") + c.wholeReason + ")");
+        EXPECT_EQ (entry.unpackFailure(), std::string (" (") + c.wholeReason + ")");
+        EXPECT_EQ (entry.available(), 0u);
+        EXPECT_FALSE (entry.require (1));
+    }
+}
+
 TEST (ZipArchive, declaredSizeAboveTheLimitIsRefusedBeforeUnpacking)
 {
     // Only a few bytes of data: the first is refused for its declared size, the

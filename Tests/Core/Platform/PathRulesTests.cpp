@@ -78,6 +78,30 @@ TEST (PathRules, foreignAbsolutePathsAreThoseOfTheOtherSystem)
             << styleName (c.style) << " " << c.path;
 }
 
+TEST (PathRules, onlyTheSystemsOwnSeparatorSplitsANativePath)
+{
+    struct Case
+    {
+        const char* path;
+        PathStyle style;
+        const char* slashForm;
+        const char* fileName;
+    };
+    const Case cases[] = {
+        { "C:\\Music\\Song.als", win, "C:/Music/Song.als", "Song.als" },
+        { "C:\\Music/Set\\a.als", win, "C:/Music/Set/a.als", "a.als" },
+        { "/home/me/back\\slash.als", posix, "/home/me/back\\slash.als", "back\\slash.als" },
+        { "/home/me/Song.als", posix, "/home/me/Song.als", "Song.als" },
+        { "Song.als", posix, "Song.als", "Song.als" },
+        { "", win, "", "" },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (sarnik::platform::nativeSlashPath (c.path, c.style), c.slashForm) << c.path << " " << styleName (c.style);
+        EXPECT_EQ (sarnik::platform::nativeFileName (c.path, c.style), c.fileName) << c.path << " " << styleName (c.style);
+    }
+}
+
 TEST (PathRules, splitDropsEmptyPartsAtBothSeparators)
 {
     struct Case

@@ -1,5 +1,7 @@
 #include "Core/Analysis/AudioFiles/AiffHeader.h"
 
+#include "Core/Formats/ByteCursor.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -10,17 +12,6 @@ namespace
 std::string decimal (std::uint64_t value)
 {
     return std::to_string (value);
-}
-
-std::uint16_t be16 (const std::uint8_t* p)
-{
-    return (std::uint16_t) ((p[0] << 8) | p[1]);
-}
-
-std::uint32_t be32 (const std::uint8_t* p)
-{
-    return ((std::uint32_t) p[0] << 24) | ((std::uint32_t) p[1] << 16) | ((std::uint32_t) p[2] << 8) |
-           (std::uint32_t) p[3];
 }
 
 // The COMM bytes the reader looks at: up to the compression type (18..21) and
@@ -34,9 +25,10 @@ std::string readCommBody (const std::uint8_t* body, std::uint64_t size, const ch
     if (size < 18)
         return "AIFF: COMM-Chunk ist " + decimal (size) + " Bytes lang, mindestens 18 erwartet";
 
-    const auto channels = be16 (body);
-    const auto frames = be32 (body + 2);
-    const auto sampleSize = be16 (body + 6);
+    ByteCursor comm (body, (std::size_t) std::min (size, commPrefix));
+    const auto channels = comm.u16be();
+    const auto frames = comm.u32be();
+    const auto sampleSize = comm.u16be();
     header.channels = channels;
     header.frames = frames;
     header.bitsPerSample = sampleSize;
@@ -47,7 +39,7 @@ std::string readCommBody (const std::uint8_t* body, std::uint64_t size, const ch
         return "AIFF: COMM-Chunk nennt ungueltige Sample-Breite " + decimal (sampleSize);
 
     std::uint64_t rate = 0;
-    if (auto text = readAiffSampleRate (body + 8, rate); ! text.empty())
+    if (auto text = readAiffSampleRate (comm.bytes (10).data(), rate); ! text.empty())
         return text;
     header.sampleRate = (std::int64_t) rate;
 
@@ -60,13 +52,14 @@ std::string readCommBody (const std::uint8_t* body, std::uint64_t size, const ch
     if (size < 23)
         return "AIFC: COMM-Chunk ist " + decimal (size) + " Bytes lang, Kompressionsname fehlt";
 
-    const std::uint64_t n = body[22];
+    const auto compressionType = comm.fourCC();
+    const std::uint64_t n = comm.u8();
     const std::uint64_t needed = 23 + n + (n % 2 == 0 ? 1 : 0);
     if (size < needed)
         return "AIFC: Pascal-Kompressionsname reicht ueber den COMM-Chunk hinaus";
 
     char type[5]{};
-    std::memcpy (type, body + 18, 4);
+    std::memcpy (type, compressionType.data(), 4);
     header.coding = aifcCodingName (type);
     return {};
 }
@@ -77,7 +70,7 @@ std::string readSsndBody (const std::uint8_t* body, const ChunkRecord& ssnd, Aud
         return "AIFF: SSND-Chunk ist " + decimal (ssnd.size) + " Bytes lang, mindestens 8 erwartet";
 
     const std::uint64_t dataBytes = ssnd.size - 8;
-    const std::uint64_t offset = be32 (body);
+    const std::uint64_t offset = ByteCursor (body, 4).u32be();
     if (offset > dataBytes)
         return "AIFF: SSND-Offset " + decimal (offset) + " liegt hinter den " + decimal (dataBytes) + " Datenbytes";
 
@@ -110,11 +103,11 @@ std::string aifcCodingName (const char* compressionType)
 
 std::string readAiffSampleRate (const std::uint8_t* field, std::uint64_t& rate)
 {
-    const bool negative = (field[0] & 0x80) != 0;
-    const int exponent = ((field[0] & 0x7F) << 8) | field[1];
-    std::uint64_t mantissa = 0;
-    for (int i = 2; i < 10; ++i)
-        mantissa = (mantissa << 8) | field[i];
+    ByteCursor extended (field, 10);
+    const auto signAndExponent = extended.u16be();
+    const std::uint64_t mantissa = extended.u64be();
+    const bool negative = (signAndExponent & 0x8000) != 0;
+    const int exponent = signAndExponent & 0x7FFF;
 
     if (negative)
         return "AIFF: COMM-Abtastrate ist negativ";

@@ -2,6 +2,8 @@
 
 #include "Core/Analysis/AudioFiles/AudioHeaderProbe.h"
 #include "Core/Formats/ZipArchive.h"
+#include "Core/Platform/PathRules.h"
+#include "Core/Platform/WholeFile.h"
 
 #include <algorithm>
 
@@ -21,20 +23,74 @@ std::string probeAudioHeaderInMemory (const void* bytes, std::uint64_t length, A
 
 std::string readAudioHeaderFromFile (const juce::File& file, AudioHeader& header)
 {
-    return AudioHeaderProbe::readFromFile (file, header);
+    const auto unreadable
+        = "Datei nicht lesbar: " + platform::nativeSlashPath (file.getFullPathName()).toStdString();
+    // A sample path that names a FIFO or a device would block a plain open.
+    const auto stream = openRegularFile (file);
+    if (stream == nullptr)
+        return unreadable;
+    return AudioHeaderProbe::readFromStream (*stream, header, unreadable);
+}
+
+ArchiveAudioHeaders::ArchiveAudioHeaders (const ZipReader& zip, UnpackBudget& unpackBudget)
+    : archive (zip), budget (unpackBudget)
+{
+}
+
+std::string ArchiveAudioHeaders::read (const std::string& entryName, AudioHeader& header)
+{
+    auto entry = archive.open (entryName, &budget);
+    if (! entry.error().empty())
+        return entry.error();
+
+    auto known = outcomes.find (entry.member());
+    if (known == outcomes.end())
+        known = outcomes.emplace (entry.member(), probe (entry)).first;
+
+    const auto& outcome = known->second;
+    if (! outcome.unpackFailure.empty())
+        return zipUnpackFailureText (entryName, outcome.unpackFailure);
+    if (outcome.header.has_value())
+        header = *outcome.header;
+    return outcome.text;
+}
+
+ArchiveAudioHeaders::Outcome ArchiveAudioHeaders::probe (ZipEntryReader& entry)
+{
+    constexpr std::uint64_t firstRead = 65536;
+    Outcome outcome;
+    std::uint64_t wanted = std::min (entry.size(), firstRead);
+    for (;;)
+    {
+        if (! entry.require (wanted))
+        {
+            outcome.unpackFailure = entry.unpackFailure();
+            return outcome;
+        }
+
+        // An empty entry is a file too short for a header, not a missing input.
+        static const std::uint8_t noBytes = 0;
+        const void* data = entry.available() == 0 ? &noBytes : entry.data();
+        AudioHeader found;
+        std::uint64_t needBytes = 0;
+        outcome.text = AudioHeaderProbe::probeAudioHeader (data, entry.available(), entry.size(), found, needBytes);
+        if (needBytes <= entry.available() || needBytes > entry.size())
+        {
+            if (outcome.text.empty())
+                outcome.header = found;
+            return outcome;
+        }
+        // Grown at least twofold, so that a reader asking byte by byte costs no more than once.
+        wanted = std::max (needBytes, std::min (entry.size(), 2 * entry.available()));
+    }
 }
 
 std::string readAudioHeaderFromArchive (const void* archive, std::size_t archiveSize, const std::string& entryName,
                                         AudioHeader& header)
 {
-    auto entry = extractZipEntry (archive, archiveSize, entryName);
-    if (! entry.bytes.has_value())
-        return entry.error;
-
-    // An empty entry is a file too short for a header, not a missing input.
-    static const std::uint8_t noBytes = 0;
-    const void* data = entry.bytes->empty() ? &noBytes : entry.bytes->data();
-    return AudioHeaderProbe::probeAudioHeaderInMemory (data, entry.bytes->size(), header);
+    const ZipReader zip (archive, archiveSize);
+    UnpackBudget budget;
+    return ArchiveAudioHeaders (zip, budget).read (entryName, header);
 }
 
 std::string readAudioHeaderFromEntry (ProjectArchive& archive, const std::string& entryName, AudioHeader& header)

@@ -12,6 +12,7 @@
 
 #include "Core/Model/AudioHeader.h"
 #include "Core/Analysis/AudioFiles/ProjectArchive.h"
+#include "Core/Formats/ZipArchive.h"
 
 #include <juce_core/juce_core.h>
 
@@ -42,8 +43,40 @@ std::string probeAudioHeaderInMemory (const void* bytes, std::uint64_t length, A
     header the reader asked for. */
 std::string readAudioHeaderFromFile (const juce::File& file, AudioHeader& header);
 
-/** Unpacks the entry of a zip archive held in memory and reads the header
-    from its bytes; the extraction's error text when that fails. */
+/** The audio headers of the entries of one archive held in memory, for one
+    import: an entry is unpacked only as far as its header needs (64 KiB
+    first, then as many leading bytes as the reader asks for), entries whose
+    records name the same member are read once, and everything unpacked counts
+    against the import's budget. */
+class ArchiveAudioHeaders
+{
+public:
+    /** The archive and the budget must outlive this object. */
+    ArchiveAudioHeaders (const ZipReader& archive, UnpackBudget& budget);
+
+    /** Fills the header of the entry (empty text), or gives the reader's
+        diagnostic or the archive's error text for it. */
+    std::string read (const std::string& entryName, AudioHeader& header);
+
+private:
+    struct Outcome
+    {
+        std::optional<AudioHeader> header;
+        /** The reader's diagnostic, when there is no header. */
+        std::string text;
+        /** What the unpacking said after the entry's name, when it failed. */
+        std::string unpackFailure;
+    };
+
+    Outcome probe (ZipEntryReader& entry);
+
+    const ZipReader& archive;
+    UnpackBudget& budget;
+    std::map<ZipMember, Outcome> outcomes;
+};
+
+/** The header of one entry of a zip archive held in memory, read as
+    ArchiveAudioHeaders reads it; the archive's error text when that fails. */
 std::string readAudioHeaderFromArchive (const void* archive, std::size_t archiveSize, const std::string& entryName,
                                         AudioHeader& header);
 

@@ -1,5 +1,7 @@
 #include "Core/Analysis/AudioFiles/AudioLengthProbe.h"
 
+#include "Core/Formats/ByteCursor.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -86,18 +88,18 @@ struct VorbisIdentification
 };
 
 /** Reads channels and rate from the first 16 body bytes of an identification page. */
-VorbisIdentification identificationOf (const std::uint8_t* body)
+VorbisIdentification identificationOf (ByteCursor body)
 {
     VorbisIdentification id;
-    id.channels = body[11];
-    id.sampleRate = (std::uint32_t) body[12] | ((std::uint32_t) body[13] << 8) | ((std::uint32_t) body[14] << 16) |
-                    ((std::uint32_t) body[15] << 24);
+    body.skip (11); // packet type, "vorbis", version
+    id.channels = body.u8();
+    id.sampleRate = body.u32le();
     return id;
 }
 
-bool startsVorbisHeader (const std::uint8_t* body)
+bool startsVorbisHeader (ByteCursor body)
 {
-    return body[0] == 1 && std::memcmp (body + 1, "vorbis", 6) == 0;
+    return body.u8() == 1 && body.text (6) == "vorbis";
 }
 } // namespace
 
@@ -118,20 +120,22 @@ std::string readFlacLength (HeaderBytes& bytes, AudioHeader& header, std::uint64
 {
     if (auto text = require (bytes, 8, needBytes); ! text.empty())
         return text;
-    const auto* block = bytes.at (4, 4);
-    const std::uint32_t blockLength = ((std::uint32_t) block[1] << 16) | ((std::uint32_t) block[2] << 8) | block[3];
-    if ((block[0] & 0x7F) != 0 || blockLength != 34)
+    auto block = bytes.cursor (4, 4);
+    const auto blockType = block.u8();
+    const auto blockLength = block.u24be();
+    if ((blockType & 0x7F) != 0 || blockLength != 34)
         return "FLAC: STREAMINFO fehlt oder hat falsche Laenge";
 
     if (auto text = require (bytes, 42, needBytes); ! text.empty())
         return text;
-    const auto* info = bytes.at (8, 34);
-    // Offsets within STREAMINFO: rate, channels, bits and total samples share bytes 10 to 17.
-    const std::uint32_t rate = ((std::uint32_t) info[10] << 12) | ((std::uint32_t) info[11] << 4) | (info[12] >> 4);
-    const int channels = ((info[12] >> 1) & 7) + 1;
-    const int bits = (((info[12] & 1) << 4) | (info[13] >> 4)) + 1;
-    const std::uint64_t total = ((std::uint64_t) (info[13] & 0x0F) << 32) | ((std::uint64_t) info[14] << 24) |
-                                ((std::uint64_t) info[15] << 16) | ((std::uint64_t) info[16] << 8) | info[17];
+    auto info = bytes.cursor (8, 34);
+    // Rate (20 bits), channels - 1 (3), bits - 1 (5) and total samples (36) share bytes 10 to 17.
+    info.skip (10);
+    const auto packed = info.u64be();
+    const auto rate = (std::uint32_t) (packed >> 44);
+    const int channels = (int) ((packed >> 41) & 7) + 1;
+    const int bits = (int) ((packed >> 36) & 0x1F) + 1;
+    const std::uint64_t total = packed & 0xFFFFFFFFFull;
     if (rate == 0 || total == 0)
         return "FLAC: Abtastrate oder Framezahl unbekannt";
 
@@ -158,11 +162,9 @@ std::string countMp3Frames (HeaderBytes& bytes, std::uint64_t firstFrame, AudioH
     std::uint64_t count = 0;
     while (fileLength - pos >= 4)
     {
-        const auto* p = bytes.at (pos, 4);
-        Mp3Frame frame{((std::uint32_t) p[0] << 24) | ((std::uint32_t) p[1] << 16) | ((std::uint32_t) p[2] << 8) |
-                       p[3]};
-        if (p[0] != 0xFF || p[1] < 0xE0 || frame.versionBits() != first.versionBits() || frame.layerBits() != 1 ||
-            frame.rateIndex() != first.rateIndex() || frame.length() == 0)
+        const Mp3Frame frame{bytes.u32be (pos)};
+        if ((frame.word & 0xFFE00000u) != 0xFFE00000u || frame.versionBits() != first.versionBits() ||
+            frame.layerBits() != 1 || frame.rateIndex() != first.rateIndex() || frame.length() == 0)
             break;
         const auto length = frame.length();
         if (fileLength - pos < length)
@@ -176,7 +178,7 @@ std::string countMp3Frames (HeaderBytes& bytes, std::uint64_t firstFrame, AudioH
     }
 
     const bool atEnd = pos == fileLength;
-    const bool id3v1 = fileLength - pos == 128 && std::memcmp (bytes.at (pos, 3), "TAG", 3) == 0;
+    const bool id3v1 = fileLength - pos == 128 && bytes.cursor (pos, 3).startsWith ("TAG");
     if (count == 0 || ! (atEnd || id3v1))
         return "MP3: Laenge ohne Xing-Kopf nicht belegt";
 
@@ -188,16 +190,20 @@ std::string readMp3Length (HeaderBytes& bytes, AudioHeader& header, std::uint64_
 {
     const auto fileLength = bytes.fileLength();
     std::uint64_t j = 0;
-    if (fileLength >= 3 && bytes.has (3) && std::memcmp (bytes.at (0, 3), "ID3", 3) == 0)
+    if (fileLength >= 3 && bytes.has (3) && bytes.cursor (0, 3).startsWith ("ID3"))
     {
         if (auto text = require (bytes, 10, needBytes); ! text.empty())
             return text;
-        const auto* tag = bytes.at (0, 10);
-        if (((tag[6] | tag[7] | tag[8] | tag[9]) & 0x80) != 0)
+        auto tag = bytes.cursor (0, 10);
+        tag.skip (5); // "ID3", version
+        const auto flags = tag.u8();
+        // Seven bits in each of four bytes.
+        const std::uint64_t size = tag.u32be();
+        if ((size & 0x80808080u) != 0)
             return "MP3: ID3-Laenge ungueltig";
-        j = (((std::uint64_t) tag[6] << 21) | ((std::uint64_t) tag[7] << 14) | ((std::uint64_t) tag[8] << 7) | tag[9]) +
-            10;
-        if ((tag[5] & 0x10) != 0)
+        j = (((size >> 24) & 0x7F) << 21 | ((size >> 16) & 0x7F) << 14 | ((size >> 8) & 0x7F) << 7 | (size & 0x7F))
+            + 10;
+        if ((flags & 0x10) != 0)
             j += 10;
     }
 
@@ -244,12 +250,16 @@ std::string readMp3Length (HeaderBytes& bytes, AudioHeader& header, std::uint64_
     if (auto text = require (bytes, l + 24, needBytes); ! text.empty())
         return text;
 
-    const auto* lame = bytes.at (l, 24);
-    if (std::memcmp (lame, "LAME", 4) != 0 && std::memcmp (lame, "Lavc", 4) != 0)
+    auto lame = bytes.cursor (l, 24);
+    const auto encoder = lame.fourCC();
+    if (encoder != "LAME" && encoder != "Lavc")
         return "MP3: Laenge ohne LAME-Angabe nicht belegt";
 
-    const std::int64_t delay = 16 * (std::int64_t) lame[21] + (lame[22] >> 4);
-    const std::int64_t pad = 256 * (std::int64_t) (lame[22] & 0x0F) + lame[23];
+    // Encoder delay and padding: twelve bits each in bytes 21 to 23.
+    lame.skip (17);
+    const auto delayAndPad = lame.u24be();
+    const std::int64_t delay = delayAndPad >> 12;
+    const std::int64_t pad = delayAndPad & 0xFFF;
     const std::int64_t length = (std::int64_t) (frameCount * first.samplesPerFrame()) - delay - pad;
     if (length <= 0)
         return "MP3: Framezahl nach Vorlauf und Nachlauf ungueltig";
@@ -272,9 +282,9 @@ std::string readOggVorbisLength (HeaderBytes& bytes, AudioHeader& header, std::u
     if (auto text = require (bytes, 27 + segments + firstBody, needBytes); ! text.empty())
         return text;
 
-    if (firstBody < 16 || ! startsVorbisHeader (bytes.at (27 + segments, 16)))
+    if (firstBody < 16 || ! startsVorbisHeader (bytes.cursor (27 + segments, 16)))
         return "Ogg: kein Vorbis-Kopf";
-    const auto first = identificationOf (bytes.at (27 + segments, 16));
+    const auto first = identificationOf (bytes.cursor (27 + segments, 16));
     if (first.channels == 0 || first.sampleRate == 0)
         return "Ogg: Kanaele oder Abtastrate fehlen";
 
@@ -300,16 +310,16 @@ std::string readOggVorbisLength (HeaderBytes& bytes, AudioHeader& header, std::u
     std::uint64_t pos = 0;
     while (fileLength - pos >= 27)
     {
-        const auto* page = bytes.at (pos, 27);
-        if (std::memcmp (page, "OggS", 4) != 0 || page[4] != 0)
+        auto page = bytes.cursor (pos, 27);
+        const auto capture = page.fourCC();
+        const auto version = page.u8();
+        if (capture != "OggS" || version != 0)
             break;
-        const std::uint64_t s = page[26];
-        const auto headerType = page[5];
-        std::uint64_t granuleField = 0;
-        for (int i = 13; i >= 6; --i)
-            granuleField = (granuleField << 8) | page[i];
-        const std::uint32_t serial = (std::uint32_t) page[14] | ((std::uint32_t) page[15] << 8) |
-                                     ((std::uint32_t) page[16] << 16) | ((std::uint32_t) page[17] << 24);
+        const auto headerType = page.u8();
+        const std::uint64_t granuleField = page.u64le();
+        const std::uint32_t serial = page.u32le();
+        page.skip (8); // sequence number, checksum
+        const std::uint64_t s = page.u8();
 
         if (fileLength - pos - 27 < s)
             return "Ogg: Segmenttabelle unvollstaendig";
@@ -324,12 +334,12 @@ std::string readOggVorbisLength (HeaderBytes& bytes, AudioHeader& header, std::u
                 return several;
             const bool beginsStream = (headerType & 0x02) != 0;
             const auto probe = (std::size_t) std::min<std::uint64_t> (body, 16);
-            const bool vorbis = beginsStream && body > 6 && startsVorbisHeader (bytes.at (bodyStart, probe));
+            const bool vorbis = beginsStream && body > 6 && startsVorbisHeader (bytes.cursor (bodyStart, probe));
             if (vorbis)
             {
                 if (! ended || body < 16)
                     return several;
-                const auto next = identificationOf (bytes.at (bodyStart, 16));
+                const auto next = identificationOf (bytes.cursor (bodyStart, 16));
                 if (next.channels != first.channels || next.sampleRate != first.sampleRate)
                     return several;
                 if (! granuleFits())

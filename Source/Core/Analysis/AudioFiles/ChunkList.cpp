@@ -1,5 +1,7 @@
 #include "Core/Analysis/AudioFiles/ChunkList.h"
 
+#include "Core/Formats/ByteCursor.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -12,13 +14,9 @@ bool isIdByte (std::uint8_t c) noexcept
     return c >= 0x20 && c <= 0x7E;
 }
 
-std::uint32_t sizeField (const std::uint8_t* p, bool littleEndian) noexcept
+std::uint32_t sizeField (ByteCursor& header, bool littleEndian) noexcept
 {
-    if (littleEndian)
-        return (std::uint32_t) p[0] | ((std::uint32_t) p[1] << 8) | ((std::uint32_t) p[2] << 16) |
-               ((std::uint32_t) p[3] << 24);
-    return ((std::uint32_t) p[0] << 24) | ((std::uint32_t) p[1] << 16) | ((std::uint32_t) p[2] << 8) |
-           (std::uint32_t) p[3];
+    return littleEndian ? header.u32le() : header.u32be();
 }
 
 bool headerAt (HeaderBytes& bytes, std::uint64_t at, std::uint64_t end, bool littleEndian)
@@ -49,11 +47,11 @@ bool looksLikeChunkHeader (const std::uint8_t* bytes, std::uint64_t at, std::uin
 {
     if (bytes == nullptr || at > end || end - at < 8)
         return false;
-    const auto* p = bytes + at;
-    for (int i = 0; i < 4; ++i)
-        if (! isIdByte (p[i]))
-            return false;
-    return sizeField (p + 4, littleEndian) <= end - at - 8;
+    ByteCursor header (bytes + at, 8);
+    const auto id = header.fourCC();
+    if (! std::all_of (id.begin(), id.end(), [] (char c) { return isIdByte ((std::uint8_t) c); }))
+        return false;
+    return sizeField (header, littleEndian) <= end - at - 8;
 }
 
 std::string walkChunks (HeaderBytes& bytes, std::uint64_t start, std::uint64_t end, bool littleEndian,
@@ -66,16 +64,17 @@ std::string walkChunks (HeaderBytes& bytes, std::uint64_t start, std::uint64_t e
         if (! bytes.has (pos + 8))
             return needMoreBytes (name, pos + 8, needBytes);
 
-        const auto* header = bytes.at (pos, 8);
+        auto header = bytes.cursor (pos, 8);
         ChunkRecord record;
+        const auto id = header.fourCC();
         for (int i = 0; i < 4; ++i)
         {
-            if (! isIdByte (header[i]))
+            if (! isIdByte ((std::uint8_t) id[i]))
                 return {};
-            record.id[i] = (char) header[i];
+            record.id[i] = id[i];
         }
 
-        const std::uint64_t size = sizeField (header + 4, littleEndian);
+        const std::uint64_t size = sizeField (header, littleEndian);
         const std::uint64_t remaining = end - (pos + 8);
         record.bodyOffset = pos + 8;
         if (size > remaining)

@@ -79,37 +79,27 @@ const std::uint8_t* HeaderBytes::at (std::uint64_t offset, std::size_t n)
 
 std::uint16_t HeaderBytes::u16le (std::uint64_t offset)
 {
-    const auto* p = at (offset, 2);
-    return (std::uint16_t) (p[0] | (p[1] << 8));
+    return cursor (offset, 2).u16le();
 }
 
 std::uint32_t HeaderBytes::u32le (std::uint64_t offset)
 {
-    const auto* p = at (offset, 4);
-    return (std::uint32_t) p[0] | ((std::uint32_t) p[1] << 8) | ((std::uint32_t) p[2] << 16) |
-           ((std::uint32_t) p[3] << 24);
+    return cursor (offset, 4).u32le();
 }
 
 std::uint64_t HeaderBytes::u64le (std::uint64_t offset)
 {
-    const auto* p = at (offset, 8);
-    std::uint64_t value = 0;
-    for (int i = 7; i >= 0; --i)
-        value = (value << 8) | p[i];
-    return value;
+    return cursor (offset, 8).u64le();
 }
 
 std::uint16_t HeaderBytes::u16be (std::uint64_t offset)
 {
-    const auto* p = at (offset, 2);
-    return (std::uint16_t) ((p[0] << 8) | p[1]);
+    return cursor (offset, 2).u16be();
 }
 
 std::uint32_t HeaderBytes::u32be (std::uint64_t offset)
 {
-    const auto* p = at (offset, 4);
-    return ((std::uint32_t) p[0] << 24) | ((std::uint32_t) p[1] << 16) | ((std::uint32_t) p[2] << 8) |
-           (std::uint32_t) p[3];
+    return cursor (offset, 4).u32be();
 }
 
 bool HeaderBytes::matches (std::uint64_t offset, const char* fourBytes)

@@ -12,6 +12,8 @@
 // available and throws HeaderBytes::OutOfRange (a reader bug) or
 // HeaderBytes::ReadFailure (the stream failed) instead.
 
+#include "Core/Formats/ByteCursor.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstddef>
@@ -60,6 +62,9 @@ public:
     /** The n bytes at offset; valid until the next call on this object or its
         parent. n must be small (a chunk body prefix, a page header). */
     const std::uint8_t* at (std::uint64_t offset, std::size_t n);
+
+    /** A cursor over the n bytes at offset, valid as long as at's pointer. */
+    ByteCursor cursor (std::uint64_t offset, std::size_t n) { return ByteCursor (at (offset, n), n); }
 
     std::uint8_t u8 (std::uint64_t offset) { return at (offset, 1)[0]; }
     std::uint16_t u16le (std::uint64_t offset);

@@ -2,6 +2,7 @@
 
 #include "Core/Analysis/AudioFiles/AudioHeaderProbe.h"
 #include "Core/Analysis/AudioFiles/ChunkList.h"
+#include "Core/Formats/ByteCursor.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,22 +11,6 @@ namespace sarnik
 {
 namespace
 {
-std::uint16_t le16 (const std::uint8_t* p)
-{
-    return (std::uint16_t) (p[0] | (p[1] << 8));
-}
-
-std::int16_t le16s (const std::uint8_t* p)
-{
-    return (std::int16_t) le16 (p);
-}
-
-std::uint32_t le32 (const std::uint8_t* p)
-{
-    return (std::uint32_t) p[0] | ((std::uint32_t) p[1] << 8) | ((std::uint32_t) p[2] << 16) |
-           ((std::uint32_t) p[3] << 24);
-}
-
 void appendUint16Le (std::vector<std::uint8_t>& bytes, std::uint32_t value)
 {
     bytes.push_back ((std::uint8_t) (value & 0xFF));
@@ -112,7 +97,11 @@ std::string parseLegacyWav (const std::uint8_t* bytes, std::uint64_t length, Leg
 
     std::optional<std::uint32_t> factValue;
     if (fact.has_value() && fact->size >= 4)
-        factValue = le32 (bytes + fact->bodyOffset);
+    {
+        ByteCursor file (bytes, length);
+        file.seek (fact->bodyOffset);
+        factValue = file.u32le();
+    }
 
     return parseLegacyFormat (bytes, fmt->bodyOffset, fmt->size, data->bodyOffset, data->size, factValue, layout);
 }
@@ -121,9 +110,11 @@ bool decodeMsAdpcm (const std::uint8_t* bytes, const LegacyWavLayout& layout, st
 {
     const auto c = (std::uint64_t) layout.channels;
     const auto b = layout.blockAlign;
+    // The parse proved the coefficient table within the fmt body and the data body within the file.
     const auto* fmt = bytes + layout.fmtOffset;
+    const std::uint64_t coefficientCount = ByteCursor (fmt + 20, 2).u16le();
+    const ByteCursor coefficients (fmt + 22, (std::size_t) (4 * coefficientCount));
     const auto* data = bytes + layout.dataOffset;
-    const std::uint64_t coefficientCount = le16 (fmt + 20);
 
     if (c == 0 || c > 2 || b == 0)
         return true;
@@ -134,18 +125,26 @@ bool decodeMsAdpcm (const std::uint8_t* bytes, const LegacyWavLayout& layout, st
         if (blockLength < 7 * c)
             return true;
 
-        const auto* block = data + start;
+        // Per channel in turn: the predictor index, the delta, the second and the first sample.
+        ByteCursor block (data + start, (std::size_t) blockLength);
+        std::uint8_t predictors[2]{};
         AdpcmChannel channels[2];
         for (std::uint64_t ch = 0; ch < c; ++ch)
+            predictors[ch] = block.u8();
+        for (std::uint64_t ch = 0; ch < c; ++ch)
+            channels[ch].delta = block.s16le();
+        for (std::uint64_t ch = 0; ch < c; ++ch)
+            channels[ch].sample1 = block.s16le();
+        for (std::uint64_t ch = 0; ch < c; ++ch)
+            channels[ch].sample2 = block.s16le();
+        for (std::uint64_t ch = 0; ch < c; ++ch)
         {
-            const std::uint64_t index = block[ch];
-            if (index >= coefficientCount)
+            if (predictors[ch] >= coefficientCount)
                 return false;
-            channels[ch].coefficient1 = le16s (fmt + 22 + 4 * index);
-            channels[ch].coefficient2 = le16s (fmt + 22 + 4 * index + 2);
-            channels[ch].delta = le16s (block + c + 2 * ch);
-            channels[ch].sample1 = le16s (block + 3 * c + 2 * ch);
-            channels[ch].sample2 = le16s (block + 5 * c + 2 * ch);
+            auto pair = coefficients;
+            pair.seek (4 * (std::uint64_t) predictors[ch]);
+            channels[ch].coefficient1 = pair.s16le();
+            channels[ch].coefficient2 = pair.s16le();
         }
 
         for (std::uint64_t ch = 0; ch < c; ++ch)
@@ -154,9 +153,8 @@ bool decodeMsAdpcm (const std::uint8_t* bytes, const LegacyWavLayout& layout, st
             samples.push_back ((std::int16_t) channels[ch].sample1);
 
         std::uint64_t code = 0;
-        for (std::uint64_t i = 7 * c; i < blockLength; ++i)
+        for (const auto byte : block.rest())
         {
-            const auto byte = block[i];
             samples.push_back (channels[code++ % c].decode (byte >> 4));
             samples.push_back (channels[code++ % c].decode (byte & 0x0F));
         }
@@ -233,30 +231,32 @@ std::string parseOggInWav (const std::uint8_t* bytes, std::uint64_t length, std:
     if (! data.has_value())
         return message;
 
-    const auto* body = bytes + data->bodyOffset;
-    const auto size = data->size;
+    ByteCursor stream (bytes + data->bodyOffset, (std::size_t) data->size);
     std::uint32_t firstSerial = 0;
     std::uint64_t o = 0;
-    while (size - o >= 27)
+    while (stream.remaining() >= 27)
     {
-        const auto* page = body + o;
-        if (std::memcmp (page, "OggS", 4) != 0)
+        auto page = stream;
+        if (page.fourCC() != "OggS")
             break;
-        const std::uint64_t segments = page[26];
-        if (size - o - 27 < segments)
-            break;
+        page.skip (1); // version
+        const auto headerType = page.u8();
+        page.skip (8); // granule position
+        const auto serial = page.u32le();
+        page.skip (8); // sequence number, checksum
+        const std::uint64_t segments = page.u8();
         std::uint64_t pageBody = 0;
-        for (std::uint64_t i = 0; i < segments; ++i)
-            pageBody += page[27 + i];
-        if (size - o - 27 - segments < pageBody)
+        for (const auto lacing : page.bytes (segments))
+            pageBody += lacing;
+        if (! page.skip (pageBody))
             break;
-        const auto serial = le32 (page + 14);
         if (o == 0)
             firstSerial = serial;
         else if (serial != firstSerial)
             break;
-        o += 27 + segments + pageBody;
-        if ((page[5] & 0x04) != 0)
+        o = page.position();
+        stream = page;
+        if ((headerType & 0x04) != 0)
             break;
     }
 

@@ -2,6 +2,7 @@
 
 #include "Core/Analysis/AudioFiles/LegacyWav.h"
 #include "Core/Analysis/AudioFiles/ProjectArchive.h"
+#include "Core/Platform/WholeFile.h"
 
 #include <vector>
 
@@ -140,8 +141,9 @@ SampleStream openProjectMedia (const juce::File& projectFile, const std::string&
         if (! file.existsAsFile())
             return SampleStream::failed ("the file is not where the project says");
 
-        auto stream = std::make_unique<juce::FileInputStream> (file);
-        if (! stream->openedOk())
+        // Never a FIFO or device under a sample's name: opening one would wait for ever.
+        auto stream = openRegularFile (file);
+        if (stream == nullptr)
             return SampleStream::failed ("the file could not be opened");
         SampleStream media;
         media.stream = std::move (stream);

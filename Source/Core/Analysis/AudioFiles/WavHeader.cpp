@@ -1,6 +1,7 @@
 #include "Core/Analysis/AudioFiles/WavHeader.h"
 
 #include "Core/Analysis/AudioFiles/AudioLengthProbe.h"
+#include "Core/Formats/ByteCursor.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,17 +13,6 @@ namespace
 std::string decimal (std::uint64_t value)
 {
     return std::to_string (value);
-}
-
-std::uint16_t le16 (const std::uint8_t* p)
-{
-    return (std::uint16_t) (p[0] | (p[1] << 8));
-}
-
-std::uint32_t le32 (const std::uint8_t* p)
-{
-    return (std::uint32_t) p[0] | ((std::uint32_t) p[1] << 8) | ((std::uint32_t) p[2] << 16) |
-           ((std::uint32_t) p[3] << 24);
 }
 
 // The fmt bytes any reader here looks at: the extensible format ends at 40,
@@ -39,12 +29,13 @@ std::string readFormatBody (const std::uint8_t* body, std::uint64_t size, AudioH
     if (size < 16)
         return "WAV: fmt-Chunk ist " + decimal (size) + " Bytes lang, mindestens 16 erwartet";
 
-    const auto tag = le16 (body);
-    const auto channels = le16 (body + 2);
-    const auto sampleRate = le32 (body + 4);
-    const auto byteRate = le32 (body + 8);
-    blockAlign = le16 (body + 12);
-    const auto bits = le16 (body + 14);
+    ByteCursor format (body, (std::size_t) std::min (size, fmtPrefix));
+    const auto tag = format.u16le();
+    const auto channels = format.u16le();
+    const auto sampleRate = format.u32le();
+    const auto byteRate = format.u32le();
+    blockAlign = format.u16le();
+    const auto bits = format.u16le();
 
     if (channels == 0)
         return "WAV: fmt-Chunk nennt 0 Kanaele";
@@ -66,13 +57,14 @@ std::string readFormatBody (const std::uint8_t* body, std::uint64_t size, AudioH
     {
         if (size < 40)
             return "WAV: extensible fmt-Chunk ist " + decimal (size) + " Bytes lang, mindestens 40 erwartet";
-        const auto cbSize = le16 (body + 16);
+        const auto cbSize = format.u16le();
         if (cbSize < 22 || (std::uint64_t) cbSize + 18 > size)
             return "WAV: extensible fmt-Erweiterung hat ungueltige Groesse " + decimal (cbSize);
-        const auto validBits = le16 (body + 18);
+        const auto validBits = format.u16le();
         if (validBits == 0 || validBits > bits)
             return "WAV: extensible validBitsPerSample " + decimal (validBits) + " passt nicht zu " + decimal (bits);
-        const auto* guid = body + 24;
+        format.skip (4); // channel mask
+        const auto* guid = format.bytes (16).data();
         if (std::memcmp (guid, pcmSubFormat, 16) == 0)
             coding = "pcm";
         else if (guid[0] == 0x03 && std::memcmp (guid + 1, pcmSubFormat + 1, 15) == 0)
@@ -114,11 +106,14 @@ std::string parseFormatBody (const std::uint8_t* body, std::uint64_t fmtOffset, 
     if (fmtLength <= 15)
         return "WAV: fmt-Block zu kurz";
 
+    ByteCursor format (body, 16);
     LegacyWavLayout parsed;
-    parsed.kind = legacyCodingOf (le16 (body));
-    parsed.channels = le16 (body + 2);
-    parsed.sampleRate = le32 (body + 4);
-    parsed.blockAlign = le16 (body + 12);
+    parsed.kind = legacyCodingOf (format.u16le());
+    parsed.channels = format.u16le();
+    parsed.sampleRate = format.u32le();
+    format.skip (4); // byte rate
+    parsed.blockAlign = format.u16le();
+    const auto bits = format.u16le();
     parsed.fmtOffset = fmtOffset;
     parsed.dataOffset = dataOffset;
     parsed.dataLength = dataLength;
@@ -130,7 +125,7 @@ std::string parseFormatBody (const std::uint8_t* body, std::uint64_t fmtOffset, 
 
     if (parsed.kind == LegacyCoding::muLaw)
     {
-        if (le16 (body + 14) != 8 || parsed.blockAlign != (std::uint64_t) parsed.channels)
+        if (bits != 8 || parsed.blockAlign != (std::uint64_t) parsed.channels)
             return "WAV \xC2\xB5-law: erwartet 8 Bits und ein Byte je Kanal";
         parsed.frameCount = dataLength / parsed.blockAlign;
     }
@@ -197,8 +192,11 @@ std::string oggInWavHeader (HeaderBytes& bytes, const ChunkRecord& fmt, const Ch
 
     if (fmt.size >= 8)
     {
-        const auto* body = bytes.at (fmt.bodyOffset, 8);
-        if (le16 (body + 2) != ogg.channels || (std::int64_t) le32 (body + 4) != ogg.sampleRate)
+        auto format = bytes.cursor (fmt.bodyOffset, 8);
+        format.skip (2); // format tag
+        const auto channels = format.u16le();
+        const auto sampleRate = format.u32le();
+        if (channels != ogg.channels || (std::int64_t) sampleRate != ogg.sampleRate)
             return "WAV mit Ogg-Kennung: Kanaele oder Rate im fmt-Block widersprechen dem Ogg-Strom";
     }
 
@@ -238,21 +236,22 @@ bool isOggVorbisTag (std::uint16_t tag) noexcept
 
 std::optional<std::uint16_t> findWavFormatTag (const std::uint8_t* bytes, std::uint64_t length)
 {
-    if (bytes == nullptr || length < 12 || std::memcmp (bytes, "RIFF", 4) != 0 ||
-        std::memcmp (bytes + 8, "WAVE", 4) != 0)
+    ByteCursor file (bytes, length);
+    if (file.fourCC() != "RIFF" || ! file.skip (4) || file.fourCC() != "WAVE")
         return std::nullopt;
 
-    std::uint64_t offset = 12;
-    while (offset <= length && length - offset >= 10)
+    while (file.remaining() >= 10)
     {
-        const auto size = (std::uint64_t) le32 (bytes + offset + 4);
-        if (std::memcmp (bytes + offset, "fmt ", 4) == 0)
+        const auto id = file.fourCC();
+        const std::uint64_t size = file.u32le();
+        if (id == "fmt ")
         {
             if (size < 2)
                 return std::nullopt;
-            return le16 (bytes + offset + 8);
+            return file.u16le();
         }
-        offset += 8 + size + (size % 2);
+        if (! file.skip (size + size % 2))
+            break;
     }
     return std::nullopt;
 }
@@ -261,7 +260,11 @@ std::string checkMsAdpcmLayout (const std::uint8_t* fmtBody, std::uint64_t fmtLe
                                 std::optional<std::uint32_t> factValue, LegacyWavLayout& layout)
 {
     const std::uint64_t c = (std::uint64_t) layout.channels;
-    const auto bits = le16 (fmtBody + 14);
+    ByteCursor format (fmtBody, (std::size_t) std::min<std::uint64_t> (fmtLength, 22));
+    format.skip (14);
+    const auto bits = format.u16le();
+    if (! format.ok())
+        return "WAV: fmt-Block zu kurz";
     if (bits != 4)
         return "WAV MS-ADPCM: " + decimal (bits) + " Bits je Wert, erwartet 4";
     if (c > 2)
@@ -269,12 +272,12 @@ std::string checkMsAdpcmLayout (const std::uint8_t* fmtBody, std::uint64_t fmtLe
     if (fmtLength < 22)
         return "WAV MS-ADPCM: fmt-Block ohne Erweiterung";
 
-    const std::uint64_t n = le16 (fmtBody + 20);
-    const std::uint64_t cbSize = le16 (fmtBody + 16);
+    const std::uint64_t cbSize = format.u16le();
+    const std::uint64_t s = format.u16le();
+    const std::uint64_t n = format.u16le();
     if (n == 0 || cbSize < 4 * n + 4 || fmtLength < 4 * n + 22)
         return "WAV MS-ADPCM: Koeffiziententabelle passt nicht in den fmt-Block";
 
-    const std::uint64_t s = le16 (fmtBody + 18);
     layout.samplesPerBlock = s;
     const auto b = layout.blockAlign;
     if (b < 7 * c || s != (b - 7 * c) * 2 / c + 2)

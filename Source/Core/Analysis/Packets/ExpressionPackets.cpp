@@ -1,6 +1,7 @@
 #include "Core/Analysis/Packets/ExpressionPackets.h"
 
 #include "Core/Analysis/Packets/NotesPacket.h"
+#include "Core/Formats/ByteCursor.h"
 
 #include <algorithm>
 #include <limits>
@@ -73,41 +74,28 @@ void appendChecksum (Bytes& out)
     return appendText (out, text.has_value() ? *text : empty);
 }
 
-std::uint16_t readLe16 (const std::uint8_t* bytes)
-{
-    return (std::uint16_t) (bytes[0] | (bytes[1] << 8));
-}
-
-std::uint32_t readLe32 (const std::uint8_t* bytes)
-{
-    return (std::uint32_t) bytes[0] | ((std::uint32_t) bytes[1] << 8) | ((std::uint32_t) bytes[2] << 16)
-           | ((std::uint32_t) bytes[3] << 24);
-}
-
-/** Reads fields of one packet up to the start of its checksum, never past it. */
+/** Reads fields of one packet up to the start of its checksum, never past it;
+    after the first field that does not fit, every read fails. */
 class FieldReader
 {
 public:
     FieldReader (const std::uint8_t* packet, std::size_t checksumStart)
-        : bytes (packet), position (headerSize), end (checksumStart)
+        : fields (packet + headerSize, checksumStart - headerSize)
     {
     }
 
-    std::size_t remaining() const { return end - position; }
-    bool atEnd() const { return position == end; }
+    std::size_t remaining() const { return fields.remaining(); }
+    bool atEnd() const { return fields.atEnd(); }
 
     bool text (std::string& result)
     {
-        if (position >= end)
+        const auto size = fields.u8();
+        const auto body = fields.text (size);
+
+        if (! fields.ok())
             return false;
 
-        const std::size_t size = bytes[position];
-
-        if (end - position - 1 < size)
-            return false;
-
-        result.assign ((const char*) bytes + position + 1, size);
-        position += 1 + size;
+        result.assign (body);
         return true;
     }
 
@@ -127,38 +115,25 @@ public:
 
     bool byte (std::uint8_t& result)
     {
-        if (position >= end)
-            return false;
-
-        result = bytes[position++];
-        return true;
+        result = fields.u8();
+        return fields.ok();
     }
 
     bool le32 (std::uint32_t& result)
     {
-        if (remaining() < 4)
-            return false;
-
-        result = readLe32 (bytes + position);
-        position += 4;
-        return true;
+        result = fields.u32le();
+        return fields.ok();
     }
 
     /** Hands out the next `size` bytes. */
     bool block (std::size_t size, const std::uint8_t*& start)
     {
-        if (remaining() < size)
-            return false;
-
-        start = bytes + position;
-        position += size;
-        return true;
+        start = fields.bytes (size).data();
+        return fields.ok();
     }
 
 private:
-    const std::uint8_t* bytes;
-    std::size_t position;
-    std::size_t end;
+    ByteCursor fields;
 };
 
 /** The checks every packet kind starts with; the texts differ by kind. */
@@ -178,10 +153,10 @@ std::string checkFrame (const std::uint8_t* bytes, std::size_t length, const std
     if (! std::equal (magic, magic + 4, bytes))
         return texts.wrongMagic;
 
-    if (readLe16 (bytes + 4) != packetVersion)
+    if (ByteCursor (bytes + 4, 2).u16le() != packetVersion)
         return texts.wrongVersion;
 
-    if (packetCrc32 (bytes, length - 4) != readLe32 (bytes + length - 4))
+    if (packetCrc32 (bytes, length - 4) != ByteCursor (bytes + length - 4, 4).u32le())
         return "checksum does not match";
 
     return {};
@@ -364,7 +339,7 @@ std::string decodeExpressionsPacket (const void* data, std::size_t length, std::
         ! error.empty())
         return error;
 
-    const auto count = readLe32 (bytes + 6);
+    const auto count = ByteCursor (bytes + 6, 4).u32le();
 
     if (count > noteLimit)
         return "more than 4000000 notes";
@@ -446,7 +421,7 @@ std::string decodeCurvePacket (const void* data, std::size_t length, std::vector
         ! error.empty())
         return error;
 
-    const auto count = readLe32 (bytes + 6);
+    const auto count = ByteCursor (bytes + 6, 4).u32le();
 
     if (count > expressionPacketPointLimit)
         return "more than 4000000 points";
@@ -569,7 +544,7 @@ std::string decodeUsedExpressionsPacket (const void* data, std::size_t length, s
         ! error.empty())
         return error;
 
-    const auto noteCount = readLe32 (bytes + 6);
+    const auto noteCount = ByteCursor (bytes + 6, 4).u32le();
 
     if (noteCount != expectedNotes)
         return "note count does not match used notes";

@@ -1,5 +1,7 @@
 #include "Core/Analysis/Packets/NotesPacket.h"
 
+#include "Core/Formats/ByteCursor.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -31,21 +33,10 @@ void appendLe32 (std::vector<std::uint8_t>& out, std::uint32_t value)
         out.push_back ((std::uint8_t) ((value >> shift) & 0xFF));
 }
 
-std::uint16_t readLe16 (const std::uint8_t* bytes)
-{
-    return (std::uint16_t) (bytes[0] | (bytes[1] << 8));
-}
-
-std::uint32_t readLe32 (const std::uint8_t* bytes)
-{
-    return (std::uint32_t) bytes[0] | ((std::uint32_t) bytes[1] << 8) | ((std::uint32_t) bytes[2] << 16)
-           | ((std::uint32_t) bytes[3] << 24);
-}
-
 bool hasNotesHeader (const std::uint8_t* bytes, std::size_t length)
 {
     return bytes != nullptr && length >= emptyPacketSize && std::equal (notesMagic, notesMagic + 4, bytes)
-           && readLe16 (bytes + 4) == notesVersion;
+           && ByteCursor (bytes + 4, 2).u16le() == notesVersion;
 }
 
 /** Appends one text field, or returns why it cannot be written. */
@@ -69,19 +60,16 @@ const std::string& textOrEmpty (const std::optional<std::string>& text)
     return text.has_value() ? *text : empty;
 }
 
-/** Reads one text field that must end before `end`. */
-bool readField (const std::uint8_t* bytes, std::size_t& position, std::size_t end, std::string& text)
+/** Reads one text field: a length byte and that many bytes. */
+bool readField (ByteCursor& fields, std::string& text)
 {
-    if (position >= end)
+    const auto size = fields.u8();
+    const auto body = fields.text (size);
+
+    if (! fields.ok())
         return false;
 
-    const std::size_t size = bytes[position++];
-
-    if (end - position < size)
-        return false;
-
-    text.assign ((const char*) bytes + position, size);
-    position += size;
+    text.assign (body);
     return true;
 }
 
@@ -175,31 +163,32 @@ std::string decodeNotesPacket (const void* data, std::size_t length, std::vector
     if (! std::equal (notesMagic, notesMagic + 4, bytes))
         return "not a notes packet";
 
-    const auto version = readLe16 (bytes + 4);
+    ByteCursor header (bytes + 4, headerSize - 4);
+    const auto version = header.u16le();
 
     if (version != notesVersion)
         return "Paketversion " + std::to_string (version) + " nicht lesbar";
 
     const std::size_t end = length - 4;
 
-    if (packetCrc32 (bytes, end) != readLe32 (bytes + end))
+    if (packetCrc32 (bytes, end) != ByteCursor (bytes + end, 4).u32le())
         return "checksum does not match";
 
-    const auto count = readLe32 (bytes + 6);
+    const auto count = header.u32le();
 
     if (count > notesPacketNoteLimit)
         return "too many notes: " + std::to_string (count);
 
+    ByteCursor records (bytes + headerSize, end - headerSize);
     std::vector<ProjectNote> notes;
-    notes.reserve (std::min<std::size_t> (count, (end - headerSize) / minNoteRecordSize));
-    std::size_t position = headerSize;
+    notes.reserve (std::min<std::size_t> (count, records.remaining() / minNoteRecordSize));
 
     for (std::uint32_t i = 0; i < count; ++i)
     {
         std::string fields[5];
 
         for (auto& field : fields)
-            if (! readField (bytes, position, end, field))
+            if (! readField (records, field))
                 return "packet ends inside note " + std::to_string (i);
 
         if (fields[0].empty() || fields[1].empty() || fields[2].empty())
@@ -216,8 +205,8 @@ std::string decodeNotesPacket (const void* data, std::size_t length, std::vector
             note.channel = std::move (fields[4]);
     }
 
-    if (position != end)
-        return "packet has " + std::to_string (end - position) + " bytes after the last note";
+    if (! records.atEnd())
+        return "packet has " + std::to_string (records.remaining()) + " bytes after the last note";
 
     out = std::move (notes);
     return {};
@@ -230,7 +219,7 @@ std::optional<std::uint32_t> notesPacketCount (const void* data, std::size_t len
     if (! hasNotesHeader (bytes, length))
         return std::nullopt;
 
-    return readLe32 (bytes + 6);
+    return ByteCursor (bytes + 6, 4).u32le();
 }
 
 std::string encodeSoundingNotes (const std::vector<SoundingNote>& notes, std::vector<std::uint8_t>& out)

@@ -1,5 +1,6 @@
 #include "Core/Analysis/Sound/WaveCache.h"
 
+#include "Core/Formats/ByteCursor.h"
 #include "Core/Formats/ContentHash.h"
 
 #include <algorithm>
@@ -23,17 +24,6 @@ template <typename T> void appendLe (std::vector<std::uint8_t>& out, T value)
     if constexpr (juce::ByteOrder::isBigEndian())
         std::reverse (raw, raw + sizeof (T));
     out.insert (out.end(), raw, raw + sizeof (T));
-}
-
-template <typename T> T readLe (const std::uint8_t* p)
-{
-    std::uint8_t raw[sizeof (T)];
-    std::memcpy (raw, p, sizeof (T));
-    if constexpr (juce::ByteOrder::isBigEndian())
-        std::reverse (raw, raw + sizeof (T));
-    T value;
-    std::memcpy (&value, raw, sizeof (T));
-    return value;
 }
 
 /** Rounds half to even, as the FPU does by default. */
@@ -99,30 +89,33 @@ std::optional<WaveSummary> readWaveCache (const juce::File& folder, const std::s
     juce::MemoryBlock block;
     if (! file.loadFileAsData (block) || block.getSize() < headerBytes)
         return std::nullopt;
-    const auto* bytes = static_cast<const std::uint8_t*> (block.getData());
-    const auto length = block.getSize();
+    ByteCursor cache (block.getData(), block.getSize());
 
-    if (std::memcmp (bytes, "SRNW", 4) != 0 || readLe<std::int32_t> (bytes + 4) != formatVersion)
+    const auto magic = cache.fourCC();
+    if (magic != "SRNW" || cache.s32le() != formatVersion)
         return std::nullopt;
-    const auto n = readLe<std::int32_t> (bytes + 8);
-    if (n < 1 || n > (std::int32_t) maxColumns || length != headerBytes + recordBytes * (std::size_t) n)
+    const auto n = cache.s32le();
+    if (n < 1 || n > (std::int32_t) maxColumns || cache.size() != headerBytes + recordBytes * (std::size_t) n)
         return std::nullopt;
 
     const auto [referenceSize, referenceTime] = waveStampOf (referenceFile);
-    if (! referenceFile.existsAsFile() || readLe<std::int64_t> (bytes + 12) != referenceSize ||
-        readLe<std::int64_t> (bytes + 20) != referenceTime)
+    const auto storedSize = cache.s64le();
+    const auto storedTime = cache.s64le();
+    if (! referenceFile.existsAsFile() || storedSize != referenceSize || storedTime != referenceTime)
         return std::nullopt;
 
     WaveSummary summary;
-    summary.sampleRate = readLe<double> (bytes + 28);
-    summary.frames = readLe<std::int64_t> (bytes + 36);
+    summary.sampleRate = cache.f64le();
+    summary.frames = cache.s64le();
     summary.peaks.resize ((std::size_t) n);
     summary.bands.resize ((std::size_t) n);
     for (std::size_t c = 0; c < (std::size_t) n; ++c)
     {
-        const auto* r = bytes + headerBytes + recordBytes * c;
-        summary.peaks[c] = {(float) (std::int8_t) r[0] / 127.0f, (float) (std::int8_t) r[1] / 127.0f};
-        summary.bands[c] = {(float) r[2] / 255.0f, (float) r[3] / 255.0f, (float) r[4] / 255.0f};
+        const auto low = cache.s8();
+        const auto high = cache.s8();
+        const auto r = cache.bytes (3);
+        summary.peaks[c] = {(float) low / 127.0f, (float) high / 127.0f};
+        summary.bands[c] = {(float) r[0] / 255.0f, (float) r[1] / 255.0f, (float) r[2] / 255.0f};
     }
     return summary;
 }

@@ -1,5 +1,6 @@
 #include "Core/Analysis/Sound/WaveSummary.h"
 
+#include "Core/Formats/ByteCursor.h"
 #include "Core/Platform/WorkerPool.h"
 #include "Core/Analysis/Sound/MonoMix.h"
 #include "Core/Analysis/AudioFiles/ProjectMedia.h"
@@ -485,20 +486,19 @@ bool isRefusedAifc (juce::InputStream& stream)
     }
     stream.setPosition (start);
 
-    if (got < 20 || std::memcmp (head, "FORM", 4) != 0 || std::memcmp (head + 8, "AIFC", 4) != 0)
+    ByteCursor file (head, (std::size_t) got);
+    if (got < 20 || file.fourCC() != "FORM" || ! file.skip (4) || file.fourCC() != "AIFC")
         return false;
 
-    std::int64_t offset = 12;
-    while (offset + 8 <= got)
+    while (file.remaining() >= 8)
     {
-        const auto* p = head + offset;
-        const auto size = (std::int32_t) (((std::uint32_t) p[4] << 24) | ((std::uint32_t) p[5] << 16) |
-                                          ((std::uint32_t) p[6] << 8) | (std::uint32_t) p[7]);
-        if (std::memcmp (p, "COMM", 4) == 0)
-            return offset + 30 <= got && std::memcmp (head + offset + 26, "able", 4) == 0;
-        if (size < 0 || size > got)
+        const auto id = file.fourCC();
+        const auto size = file.s32be();
+        // The compression type lies 18 bytes into the COMM body.
+        if (id == "COMM")
+            return file.skip (18) && file.startsWith ("able");
+        if (size < 0 || size > got || ! file.skip ((std::uint64_t) size + (size % 2 != 0 ? 1 : 0)))
             return false;
-        offset += 8 + (std::int64_t) size + (size % 2 != 0 ? 1 : 0);
     }
     return false;
 }

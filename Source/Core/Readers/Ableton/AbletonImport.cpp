@@ -1,5 +1,7 @@
 #include "Core/Readers/Ableton/AbletonImport.h"
 
+#include "Core/Platform/PathRules.h"
+#include "Core/Platform/WholeFile.h"
 #include "Core/Platform/WorkerPool.h"
 #include "Core/Analysis/AudioFiles/AudioHeaderReader.h"
 #include "Core/Document/DawProjectCheck.h"
@@ -16,25 +18,17 @@
 
 #include <algorithm>
 #include <exception>
-#include <filesystem>
 #include <map>
 #include <set>
-#include <system_error>
 
 namespace sarnik
 {
 namespace
 {
+/** The path of a file of this computer in slash form: only the system's own separator is one. */
 std::string slashPath (const juce::File& file)
 {
-    return file.getFullPathName().replaceCharacter ('\\', '/').toStdString();
-}
-
-std::string slashText (const std::filesystem::path& path)
-{
-    auto text = path.string();
-    std::replace (text.begin(), text.end(), '\\', '/');
-    return text;
+    return platform::nativeSlashPath (file.getFullPathName()).toStdString();
 }
 
 /** A file of this computer for an absolute path text; the empty file for a
@@ -70,21 +64,27 @@ void addKnownFile (std::vector<KnownFile>& knownFiles, const juce::File& file, s
     knownFiles.push_back ({std::move (path), fileSizeOf (file)});
 }
 
-/** Files that a relative reference reaches outside the project root. */
+/** Files that a relative reference reaches and the listing does not hold:
+    outside the project root, or behind a link that leads out of it. */
 void addFilesOutsideFolder (const std::vector<PendingAudioClip>& references, const std::string& rootText,
                             std::vector<KnownFile>& knownFiles)
 {
     const auto root = localFile (rootText);
     if (root == juce::File())
         return;
+    std::set<std::string> known;
+    for (const auto& file : knownFiles)
+        known.insert (file.path);
     for (const auto& reference : references)
     {
         if (!reference.relativerPfad || reference.relativerPfad->empty())
             continue;
         const auto file = root.getChildFile (juce::String::fromUTF8 (reference.relativerPfad->c_str()));
-        if (file.isAChildOf (root) || file == root || !file.existsAsFile())
+        if (file == root || !isRegularFile (file))
             continue;
-        addKnownFile (knownFiles, file, slashPath (file));
+        auto path = slashPath (file);
+        if (known.insert (path).second)
+            addKnownFile (knownFiles, file, std::move (path));
     }
 }
 
@@ -104,7 +104,7 @@ void addCandidatePathFiles (const std::vector<PendingAudioClip>& references, con
             if (!isAbsoluteCandidate (candidate) || !tried.insert (candidate).second)
                 continue;
             const auto file = localFile (candidate);
-            if (file == juce::File() || !file.existsAsFile())
+            if (file == juce::File() || !isRegularFile (file))
                 continue;
             addKnownFile (knownFiles, file, candidate);
         }
@@ -294,45 +294,6 @@ FileReference sampleFileReference (const PendingAudioClip& reference)
     return plainFileReference (reference.relativerPfad.value_or (""), sizeText);
 }
 
-bool listFolderFiles (const juce::File& folder, std::vector<KnownFile>& files, std::size_t maxEntries)
-{
-    namespace fs = std::filesystem;
-    std::error_code error;
-    const fs::path rootPath (folder.getFullPathName().toStdString());
-    if (!fs::is_directory (rootPath, error))
-        return false;
-
-    // Canonical paths of the folders entered so far: a link back to one of
-    // them (a loop) or to a folder seen under another name is not entered again.
-    std::set<fs::path> visited;
-    visited.insert (fs::weakly_canonical (rootPath, error));
-
-    fs::recursive_directory_iterator walk (
-        rootPath, fs::directory_options::follow_directory_symlink | fs::directory_options::skip_permission_denied,
-        error);
-    const fs::recursive_directory_iterator end;
-    std::size_t entries = 0;
-    for (; !error && walk != end; walk.increment (error))
-    {
-        if (++entries > maxEntries)
-            return true;
-        const auto& entry = *walk;
-        std::error_code entryError;
-        if (entry.is_directory (entryError))
-        {
-            const auto canonical = fs::canonical (entry.path(), entryError);
-            if (entryError || !visited.insert (canonical).second)
-                walk.disable_recursion_pending();
-            continue;
-        }
-        if (!entry.is_regular_file (entryError))
-            continue;
-        const auto size = entry.file_size (entryError);
-        files.push_back ({slashText (entry.path()), entryError ? 0 : (std::int64_t)size});
-    }
-    return false;
-}
-
 namespace
 {
 class AbletonFamily : public ImportFamily
@@ -368,11 +329,22 @@ public:
         rootText = abletonProjectRoot (input.path);
         root = juce::File (juce::String::fromUTF8 (rootText.c_str()));
         std::vector<KnownFile> knownFiles;
-        if (! rootText.empty() && root.isDirectory() && listFolderFiles (root, knownFiles))
-            findings.push_back ({ "ableton_dateiliste_gekuerzt",
-                                  "Projektordner nach " + std::to_string (abletonMaxListedEntries)
-                                      + " Eintraegen nicht weiter durchsucht",
-                                  (std::int64_t) knownFiles.size() });
+        if (! rootText.empty() && root.isDirectory())
+        {
+            // The sets of one folder share its listing for the read.
+            ProjectFolderFiles ownListing;
+            const auto* listed = &ownListing;
+            if (input.context != nullptr)
+                listed = &input.context->folderFiles (root);
+            else
+                ownListing = listFolderFiles (root);
+            knownFiles = listed->files;
+            if (listed->cutShort)
+                findings.push_back ({ "ableton_dateiliste_gekuerzt",
+                                      "Projektordner nach " + std::to_string (maxListedEntries)
+                                          + " Eintraegen nicht weiter durchsucht",
+                                      (std::int64_t) knownFiles.size() });
+        }
 
         // Samples of the audio clips: what the set's own paths name, then the
         // user's hand choices and the sample folders for what they miss.
@@ -497,10 +469,10 @@ private:
 } // namespace
 
 void importAbletonSet (ScanResult& result, const juce::File& file, SampleFolderIndex* index,
-                       const SampleChoiceTable* choices, std::string label)
+                       const SampleChoiceTable* choices, std::string label, ScanContext* context)
 {
     AbletonFamily family;
-    runImport (result, file, family, index, choices, std::move (label));
+    runImport (result, file, family, index, choices, std::move (label), context);
 }
 
 } // namespace sarnik

@@ -9,6 +9,7 @@
 // converter's findings). Runs on the scan thread; nothing is shared.
 
 #include "Core/Readers/Common/FileReferences.h"
+#include "Core/Readers/Common/ImportPipeline.h"
 #include "Core/Readers/Common/ScanResult.h"
 
 #include <juce_core/juce_core.h>
@@ -25,18 +26,6 @@ namespace sarnik
 
 class SampleFolderIndex;
 
-/** One file the sample resolution may point to without searching the disk. */
-struct KnownFile
-{
-    /** Slash form. */
-    std::string path;
-    std::int64_t size = 0;
-};
-
-/** Most entries (files and folders) that one listing of a project folder visits. */
-constexpr std::size_t abletonMaxListedEntries = 100000;
-
-
 struct PendingAudioClip;
 
 /** The size the reference recorded (originalGroesse, else suchGroesse): none
@@ -50,18 +39,13 @@ std::string sampleReferenceName (const PendingAudioClip& reference);
 /** The key under which the user's choices and the sample folders are asked. */
 FileReference sampleFileReference (const PendingAudioClip& reference);
 
-/** Appends every file below the folder, hidden ones included, following links
-    to folders but never into a folder already visited, and stops after
-    `maxEntries` entries. Returns true when the listing was cut short. */
-bool listFolderFiles (const juce::File& folder, std::vector<KnownFile>& files,
-                      std::size_t maxEntries = abletonMaxListedEntries);
-
 /** Reads the set into the scan result. On failure the result holds a default
     project and the error text ("Datei nicht lesbar: ", the loader's text,
     "Ableton nicht umwandelbar: " or "Umgewandeltes Projekt nicht lesbar: ").
-    The index and the choice table may be null; the label is the uid the
-    library stored the project under, or empty. */
+    The index, the choice table and the context may be null; the label is the
+    uid the library stored the project under, or empty. The sets of one folder
+    share its listing through the context. */
 void importAbletonSet (ScanResult& result, const juce::File& file, SampleFolderIndex* index,
-                       const SampleChoiceTable* choices, std::string label);
+                       const SampleChoiceTable* choices, std::string label, ScanContext* context = nullptr);
 
 } // namespace sarnik

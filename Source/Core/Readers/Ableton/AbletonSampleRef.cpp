@@ -3,6 +3,7 @@
 #include "Core/Readers/Ableton/AbletonSampleRef.h"
 #include "Core/Platform/Utf8.h"
 
+#include "Core/Formats/ByteCursor.h"
 #include "Core/Formats/XmlLookup.h"
 
 #include <utility>
@@ -83,12 +84,11 @@ int hexValue (char c)
     return -1;
 }
 
-// Little-endian UTF-16 units from hex digits: low byte first.
+// Little-endian UTF-16 units from hex digits, two digits a byte.
 std::optional<std::vector<std::uint32_t>> parseHexUtf16 (std::string_view hex)
 {
-    std::vector<std::uint32_t> units;
-    std::uint32_t unit = 0;
-    int digits = 0;
+    std::vector<std::uint8_t> bytes;
+    int high = -1;
 
     for (const auto c : hex)
     {
@@ -100,18 +100,25 @@ std::optional<std::vector<std::uint32_t>> parseHexUtf16 (std::string_view hex)
         if (value < 0)
             return std::nullopt;
 
-        unit = (unit << 4) | (std::uint32_t)value;
-
-        if (++digits == 4)
+        if (high < 0)
         {
-            units.push_back (((unit & 0xff) << 8) | (unit >> 8));
-            unit = 0;
-            digits = 0;
+            high = value;
+            continue;
         }
+
+        bytes.push_back ((std::uint8_t)((high << 4) | value));
+        high = -1;
     }
 
-    if (digits != 0 || units.empty())
+    if (high >= 0 || bytes.empty() || bytes.size() % 2 != 0)
         return std::nullopt;
+
+    ByteCursor text (bytes.data(), bytes.size());
+    std::vector<std::uint32_t> units;
+    units.reserve (bytes.size() / 2);
+
+    while (!text.atEnd())
+        units.push_back (text.u16le());
 
     return units;
 }

@@ -75,30 +75,29 @@ void BinarySetReader::requireBytes (std::uint64_t count) const
         fail ("value extends past end of file at byte " + decimal (position));
 }
 
+ByteCursor BinarySetReader::take (std::uint64_t count)
+{
+    requireBytes (count);
+    ByteCursor part (bytes + position, (std::size_t) count);
+    position += count;
+    return part;
+}
+
 std::uint8_t BinarySetReader::readU8()
 {
-    requireBytes (1);
-    return bytes[position++];
+    return take (1).u8();
 }
 
 std::uint32_t BinarySetReader::readU32()
 {
-    requireBytes (4);
-    const auto* p = bytes + position;
-    position += 4;
-
-    if (bigEndian)
-        return ((std::uint32_t)p[0] << 24) | ((std::uint32_t)p[1] << 16) | ((std::uint32_t)p[2] << 8) | p[3];
-
-    return ((std::uint32_t)p[3] << 24) | ((std::uint32_t)p[2] << 16) | ((std::uint32_t)p[1] << 8) | p[0];
+    auto field = take (4);
+    return bigEndian ? field.u32be() : field.u32le();
 }
 
 std::uint64_t BinarySetReader::readU64()
 {
-    requireBytes (8);
-    const auto first = (std::uint64_t)readU32();
-    const auto second = (std::uint64_t)readU32();
-    return bigEndian ? (first << 32) | second : (second << 32) | first;
+    auto field = take (8);
+    return bigEndian ? field.u64be() : field.u64le();
 }
 
 std::string BinarySetReader::readClassReference()
@@ -113,15 +112,14 @@ std::string BinarySetReader::readClassReference()
 std::string BinarySetReader::readAsciiName()
 {
     const auto length = readU8();
-    requireBytes (length);
     const auto start = position;
+    const auto name = take (length).text (length);
 
-    for (std::uint64_t i = 0; i < length; ++i)
-        if (bytes[start + i] < 0x20 || bytes[start + i] > 0x7e)
+    for (const auto c : name)
+        if ((unsigned char)c < 0x20 || (unsigned char)c > 0x7e)
             fail ("class name is not ASCII at byte " + decimal (start));
 
-    position += length;
-    return std::string (reinterpret_cast<const char*> (bytes + start), length);
+    return std::string (name);
 }
 
 std::string BinarySetReader::readUtf16Text (std::uint32_t unitCount)
@@ -131,21 +129,18 @@ std::string BinarySetReader::readUtf16Text (std::uint32_t unitCount)
     if (position > size || (size - position) / 2 < unitCount)
         fail ("text extends past end of file at byte " + decimal (start));
 
-    auto unitAt = [this, start] (std::uint64_t index) -> std::uint32_t
-    {
-        const auto* p = bytes + start + 2 * index;
-        return bigEndian ? ((std::uint32_t)p[0] << 8) | p[1] : ((std::uint32_t)p[1] << 8) | p[0];
-    };
+    auto units = take (2 * (std::uint64_t)unitCount);
+    auto nextUnit = [this, &units]() -> std::uint32_t { return bigEndian ? units.u16be() : units.u16le(); };
 
     std::string text;
 
     for (std::uint64_t i = 0; i < unitCount; ++i)
     {
-        const auto unit = unitAt (i);
+        const auto unit = nextUnit();
 
         if (unit >= 0xd800 && unit <= 0xdbff)
         {
-            const auto next = i + 1 < unitCount ? unitAt (i + 1) : 0u;
+            const auto next = i + 1 < unitCount ? nextUnit() : 0u;
 
             if (next < 0xdc00 || next > 0xdfff)
                 fail ("text is not valid UTF-16 at byte " + decimal (start));
@@ -163,7 +158,6 @@ std::string BinarySetReader::readUtf16Text (std::uint32_t unitCount)
         }
     }
 
-    position = start + 2 * (std::uint64_t)unitCount;
     return text;
 }
 
@@ -262,8 +256,7 @@ std::optional<std::string> BinarySetReader::readTypedValue (std::uint8_t marker)
     case 0x14:
         return readUtf16Text (readU32());
     case 0x16:
-        requireBytes (16);
-        position += 16;
+        take (16);
         return std::nullopt;
     case 0x17:
         return numberText (std::bit_cast<double> (readU64()));
@@ -274,19 +267,17 @@ std::optional<std::string> BinarySetReader::readTypedValue (std::uint8_t marker)
     case 0x31:
     {
         const auto count = readU32();
-        requireBytes (count);
+        const auto raw = take (count).bytes (count);
         static constexpr char digits[] = "0123456789ABCDEF";
         std::string text;
         text.reserve (2 * (std::size_t)count);
 
-        for (std::uint32_t i = 0; i < count; ++i)
+        for (const auto byte : raw)
         {
-            const auto byte = bytes[position + i];
             text += digits[byte >> 4];
             text += digits[byte & 0x0f];
         }
 
-        position += count;
         return text;
     }
     default:

@@ -14,6 +14,7 @@
 // file size (plans can describe objects that take no bytes, so without it a
 // small file could describe an enormous tree).
 
+#include "Core/Formats/ByteCursor.h"
 #include "Core/Formats/XmlNode.h"
 
 #include <cstddef>
@@ -87,6 +88,9 @@ public:
     static std::string elementNameOfMember (std::string_view memberName);
 
 private:
+    /** A cursor over the next count bytes, which the position moves past. */
+    ByteCursor take (std::uint64_t count);
+
     /** Charges one element or attribute name against the tree budget. */
     void chargeTree (std::size_t nameLength);
 

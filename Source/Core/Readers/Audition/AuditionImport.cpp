@@ -6,7 +6,7 @@
 #include "Core/Readers/Audition/AuditionConversion.h"
 #include "Core/Readers/Audition/AuditionSes.h"
 #include "Core/Readers/Audition/AuditionSesx.h"
-#include "Core/Readers/Common/FolderListing.h"
+#include "Core/Readers/Common/FolderFileNames.h"
 #include "Core/Readers/Common/ImportPipeline.h"
 #include "Core/Readers/Common/MissingSamples.h"
 #include "Core/Readers/Common/SampleFolderIndex.h"
@@ -57,6 +57,7 @@ public:
             return converted;
         }
         sessionFolder = input.file.getParentDirectory();
+        context = input.context;
 
         std::vector<AuditionResolvedFile> resolved;
         resolved.reserve (conversion.audioRefs.size());
@@ -113,11 +114,21 @@ private:
         AudioHeader header;
     };
 
-    const FolderListing& sessionFiles()
+    /** The session's folder by file name: the scan's listing when it has one,
+        else one listing of this import's own. */
+    const FolderFileNames& folderNames()
     {
-        if (! listing)
-            listing = FolderListing (sessionFolder, true);
-        return *listing;
+        if (! names)
+        {
+            if (context != nullptr)
+                names.emplace (context->folderFiles (sessionFolder));
+            else
+            {
+                ownListing = listFolderFiles (sessionFolder);
+                names.emplace (*ownListing);
+            }
+        }
+        return *names;
     }
 
     juce::File pathFile (std::string text, bool relative)
@@ -193,10 +204,7 @@ private:
             decided = decide ({ absoluteFile }, fileName, ref, answer, nullptr);
         if (! decided)
         {
-            std::vector<juce::File> files;
-            for (const auto* file : sessionFiles().named (fileName))
-                files.push_back (*file);
-            decided = decide (files, fileName, ref, answer, nullptr);
+            decided = decide (folderNames().named (fileName), fileName, ref, answer, nullptr);
         }
         if (! decided)
         {
@@ -243,7 +251,9 @@ private:
     FileResolver choiceResolver;
     FileResolver folderResolver;
     juce::File sessionFolder;
-    std::optional<FolderListing> listing;
+    ScanContext* context = nullptr;
+    std::optional<ProjectFolderFiles> ownListing;
+    std::optional<FolderFileNames> names;
     std::map<juce::String, AudioHeader> headers;
     std::vector<ReferencedSampleFile> missing;
     std::vector<ProjectDevice> devices;
@@ -260,10 +270,10 @@ bool auditionLengthSuffices (const AudioHeader& header, std::int64_t neededFrame
 }
 
 void importAuditionSession (ScanResult& result, const juce::File& file, SampleFolderIndex* index,
-                            const SampleChoiceTable* choices, std::string label)
+                            const SampleChoiceTable* choices, std::string label, ScanContext* context)
 {
     AuditionFamily family (index, choices, label);
-    runImport (result, file, family, index, choices, std::move (label));
+    runImport (result, file, family, index, choices, std::move (label), context);
 }
 
 } // namespace sarnik

@@ -21,6 +21,7 @@ namespace sarnik
 {
 
 class SampleFolderIndex;
+class ScanContext;
 
 /** A candidate file is long enough for the clips that play from it: its
     length in seconds reaches neededFrames at the session's rate. Without
@@ -32,8 +33,9 @@ bool auditionLengthSuffices (const AudioHeader& header, std::int64_t neededFrame
     default project and the error text ("Datei nicht lesbar: ", "Audition-Sitzung
     nicht lesbar: " with the parser's text, "Audition-Audio: " or
     "Umgewandeltes Projekt nicht lesbar: "). The index and the choice table may
-    be null; the label is the uid the library stored the project under, or empty. */
+    be null; the label is the uid the library stored the project under, or empty; the
+    context is what the library read shares between its imports, or null. */
 void importAuditionSession (ScanResult& result, const juce::File& file, SampleFolderIndex* index,
-                            const SampleChoiceTable* choices, std::string label);
+                            const SampleChoiceTable* choices, std::string label, ScanContext* context = nullptr);
 
 } // namespace sarnik

@@ -2,11 +2,15 @@
 
 #include "Core/Document/DawProjectCheck.h"
 #include "Core/Formats/ContentHash.h"
+#include "Core/Platform/PathRules.h"
 #include "Core/Platform/WholeFile.h"
 #include "Core/Platform/WorkerPool.h"
 #include "Core/Readers/Common/ProjectReader.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <set>
+#include <system_error>
 #include <utility>
 
 namespace sarnik
@@ -37,6 +41,34 @@ bool readFileInto (const juce::File& file, juce::MemoryBlock& bytes, ScanResult&
     return false;
 }
 
+std::filesystem::path toFsPath (const juce::File& file)
+{
+#if JUCE_WINDOWS
+    return std::filesystem::path (file.getFullPathName().toWideCharPointer());
+#else
+    return std::filesystem::path (file.getFullPathName().toStdString());
+#endif
+}
+
+std::string slashText (const std::filesystem::path& path)
+{
+#if JUCE_WINDOWS
+    return platform::nativeSlashPath (juce::String (path.wstring().c_str())).toStdString();
+#else
+    return path.string();
+#endif
+}
+
+/** The path lies inside the folder or is the folder; both canonical. */
+bool liesWithin (const std::filesystem::path& path, const std::filesystem::path& folder)
+{
+    return std::mismatch (folder.begin(), folder.end(), path.begin(), path.end()).first == folder.end();
+}
+
+/** How many project folder listings a read keeps: the projects of a folder are
+    read one after the other, with those of a few folders inside it between them. */
+constexpr std::size_t keptListings = 4;
+
 /** The tempo map is trusted only when nothing of the tempo or metre course was lost. */
 void applyTempoRule (Project& project, bool complete)
 {
@@ -48,6 +80,72 @@ void applyTempoRule (Project& project, bool complete)
                          project.calcs.end());
 }
 } // namespace
+
+ProjectFolderFiles listFolderFiles (const juce::File& folder, std::size_t maxEntries)
+{
+    namespace fs = std::filesystem;
+    ProjectFolderFiles listing;
+    std::error_code error;
+    const auto rootPath = toFsPath (folder);
+    if (! fs::is_directory (rootPath, error))
+        return listing;
+
+    // Canonical paths of the folders entered so far: a link back to one of
+    // them (a loop) or to a folder seen under another name is not entered
+    // again, and one that leads out of the folder is not entered at all.
+    const auto root = fs::weakly_canonical (rootPath, error);
+    std::set<fs::path> visited { root };
+
+    fs::recursive_directory_iterator walk (
+        rootPath, fs::directory_options::follow_directory_symlink | fs::directory_options::skip_permission_denied,
+        error);
+    const fs::recursive_directory_iterator end;
+    std::size_t entries = 0;
+    for (; ! error && walk != end; walk.increment (error))
+    {
+        if (++entries > maxEntries)
+        {
+            listing.cutShort = true;
+            return listing;
+        }
+        const auto& entry = *walk;
+        std::error_code entryError;
+        if (entry.is_directory (entryError))
+        {
+            const auto canonical = fs::canonical (entry.path(), entryError);
+            if (entryError || ! liesWithin (canonical, root) || ! visited.insert (canonical).second)
+                walk.disable_recursion_pending();
+            continue;
+        }
+        if (! entry.is_regular_file (entryError))
+            continue;
+        const auto size = entry.file_size (entryError);
+        listing.files.push_back ({ slashText (entry.path()), entryError ? 0 : (std::int64_t) size });
+    }
+    return listing;
+}
+
+const ProjectFolderFiles& ScanContext::folderFiles (const juce::File& folder)
+{
+    const auto key = folder.getFullPathName().toStdString();
+    const auto found = std::find_if (kept.begin(), kept.end(), [&] (const Kept& k) { return k.folder == key; });
+    if (found != kept.end())
+    {
+        if (found != kept.begin())
+        {
+            auto again = std::move (*found);
+            kept.erase (found);
+            kept.push_front (std::move (again));
+        }
+        return kept.front().listing;
+    }
+
+    ++made;
+    kept.push_front ({ key, listFolderFiles (folder) });
+    if (kept.size() > keptListings)
+        kept.pop_back();
+    return kept.front().listing;
+}
 
 std::string ImportFamily::sourcePath (const juce::File& file) const
 {
@@ -64,7 +162,7 @@ std::string checkFailureText (const DawDocumentCheck& check, const std::string& 
 }
 
 void runImport (ScanResult& result, const juce::File& file, ImportFamily& family, SampleFolderIndex* index,
-                const SampleChoiceTable* choices, std::string scope)
+                const SampleChoiceTable* choices, std::string scope, ScanContext* context)
 {
     result.project = Project();
     result.error = {};
@@ -80,7 +178,7 @@ void runImport (ScanResult& result, const juce::File& file, ImportFamily& family
     const auto size = bytes.getSize();
 
     FileResolver resolver (index, choices, std::move (scope));
-    ImportInput input { file, family.sourcePath (file), data, size, resolver };
+    ImportInput input { file, family.sourcePath (file), data, size, resolver, context };
 
     SourceFacts facts;
     facts.path = input.path;

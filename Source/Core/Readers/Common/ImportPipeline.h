@@ -19,6 +19,8 @@
 #include <juce_core/juce_core.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -28,6 +30,57 @@ namespace sarnik
 {
 
 class SampleFolderIndex;
+
+/** One file the sample resolution may point to without searching the disk. */
+struct KnownFile
+{
+    /** Slash form. */
+    std::string path;
+    std::int64_t size = 0;
+};
+
+/** The files below one folder, as one listing found them. */
+struct ProjectFolderFiles
+{
+    std::vector<KnownFile> files;
+    /** The listing stopped at its entry limit. */
+    bool cutShort = false;
+};
+
+/** Most entries (files and folders) that one listing of a project folder visits. */
+constexpr std::size_t maxListedEntries = 100000;
+
+/** Every regular file below the folder, hidden ones included, in slash form
+    with its size. Links to files are taken as files; a folder, also one reached
+    through a link, is entered only when it lies inside the listed folder and
+    was not entered before, so a link to "/" or back up the tree lists nothing
+    more. Stops after maxEntries entries. */
+ProjectFolderFiles listFolderFiles (const juce::File& folder, std::size_t maxEntries = maxListedEntries);
+
+/** What the imports of one library read share. Lives on the scan thread for
+    the read; an import without one (a file read on its own) does the same work
+    for itself. */
+class ScanContext
+{
+public:
+    /** The listing of a project folder, made once for all the projects that lie
+        in it: the read meets them one after the other, so the last few
+        listings are kept. */
+    const ProjectFolderFiles& folderFiles (const juce::File& folder);
+
+    /** How many listings this read has made. */
+    int listingsMade() const { return made; }
+
+private:
+    struct Kept
+    {
+        std::string folder;
+        ProjectFolderFiles listing;
+    };
+    /** The most recently asked first. */
+    std::deque<Kept> kept;
+    int made = 0;
+};
 
 /** What the pipeline hands a family's steps: the file and its bytes, and the
     resolver of sample references for the user's choices and sample folders. */
@@ -40,6 +93,8 @@ struct ImportInput
     const void* data = nullptr;
     std::size_t size = 0;
     FileResolver& resolver;
+    /** What the read shares between its imports; null for an import on its own. */
+    ScanContext* context = nullptr;
 };
 
 /** What a family's parse and conversion gives the pipeline. */
@@ -99,10 +154,10 @@ std::string checkFailureText (const DawDocumentCheck& check, const std::string& 
                               const char* moreWord);
 
 /** Runs the import of one file through the family into the result, which
-    holds a default project and empty texts on failure. The index and the
-    choices may be null; the scope is the uid the library stored the project
-    under, or empty. The family's exceptions go to the caller. */
+    holds a default project and empty texts on failure. The index, the choices
+    and the context may be null; the scope is the uid the library stored the
+    project under, or empty. The family's exceptions go to the caller. */
 void runImport (ScanResult& result, const juce::File& file, ImportFamily& family, SampleFolderIndex* index,
-                const SampleChoiceTable* choices, std::string scope);
+                const SampleChoiceTable* choices, std::string scope, ScanContext* context = nullptr);
 
 } // namespace sarnik

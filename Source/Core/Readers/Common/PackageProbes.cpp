@@ -3,7 +3,9 @@
 
 #include "Core/Readers/Common/PackageProbes.h"
 
+#include "Core/Formats/ByteCursor.h"
 #include "Core/Formats/JsonReader.h"
+#include "Core/Platform/WholeFile.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -109,13 +111,12 @@ private:
         return length >= n && std::memcmp (data, prefix, n) == 0;
     }
 
-    /** Callers keep position + width within the bytes. */
+    /** Callers keep position + width within the bytes; a read outside gives 0. */
     std::uint64_t bigEndian (std::size_t position, std::size_t width) const
     {
-        std::uint64_t value = 0;
-        for (std::size_t i = 0; i < width; ++i)
-            value = (value << 8) | data[position + i];
-        return value;
+        ByteCursor field (data, length);
+        field.seek (position);
+        return field.uintBe (width);
     }
 
     /** The offset of an object: inside the object area, after the header. */
@@ -248,12 +249,15 @@ void applyLastSavedFrom (LogicPackageInfo& info, const std::string& text)
 const juce::String unclearAlternative = "unclear which alternative is active";
 } // namespace
 
-bool isProjectPackage (const juce::File& file)
+bool hasPackageExtension (const juce::File& file)
 {
-    if (! file.isDirectory())
-        return false;
     const auto extension = file.getFileExtension().toLowerCase();
     return extension == ".logicx" || extension == ".band" || extension == ".luna";
+}
+
+bool isProjectPackage (const juce::File& file)
+{
+    return file.isDirectory() && hasPackageExtension (file);
 }
 
 LogicPackageInfo probeLogicPackage (const juce::File& package)
@@ -265,8 +269,10 @@ LogicPackageInfo probeLogicPackage (const juce::File& package)
     std::optional<PlistValue> activeVariant;
     if (info.infoPlist.existsAsFile())
     {
+        // Something under the plist's name that is no regular file (a FIFO would
+        // block the read) is as unreadable as a file that cannot be opened.
         juce::MemoryBlock bytes;
-        if (! info.infoPlist.loadFileAsData (bytes))
+        if (readWholeFile (info.infoPlist, bytes).failure != WholeFileFailure::none)
         {
             info.problem = "ProjectInformation.plist not readable";
             return info;
@@ -333,10 +339,8 @@ LunaPackageInfo probeLunaPackage (const juce::File& package)
     for (const auto& database : databases)
     {
         const auto description = database.withFileExtension (".json");
-        if (! description.existsAsFile())
-            continue;
         juce::MemoryBlock bytes;
-        if (! description.loadFileAsData (bytes))
+        if (readWholeFile (description, bytes).failure != WholeFileFailure::none)
             continue;
         const auto parsed = parseJson ((const char*) bytes.getData(), bytes.getSize());
         if (! parsed.value)

@@ -54,6 +54,9 @@ struct ProjectFileFacts
 /** A directory whose extension, in lower case, is ".logicx", ".band" or ".luna". */
 bool isProjectPackage (const juce::File& file);
 
+/** The name's extension, in lower case, is ".logicx", ".band" or ".luna"; the file is not looked at. */
+bool hasPackageExtension (const juce::File& file);
+
 /** Chooses the project data of a Logic Pro or GarageBand package: the active
     alternative named by the info plist's "ActiveVariant", else the one
     alternative that holds "ProjectData", else the old top-level "projectData".

@@ -3,6 +3,8 @@
 #include "Core/Readers/Common/ReaderDispatch.h"
 
 #include "Core/Platform/BuildInfo.h"
+#include "Core/Platform/PathRules.h"
+#include "Core/Platform/WholeFile.h"
 
 #include <cstdint>
 #include <exception>
@@ -38,7 +40,7 @@ juce::String programVersionText()
 } // namespace
 
 ScanResult scanProjectFile (const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
-                            const juce::String& storedUid)
+                            const juce::String& storedUid, ScanContext* context)
 {
     ScanResult result;
     for (const auto& row : readerTable())
@@ -52,7 +54,7 @@ ScanResult scanProjectFile (const juce::File& file, SampleFolderIndex* index, co
         }
         try
         {
-            row.wrapper (result, file, index, choices, storedUid.toStdString());
+            row.wrapper (result, file, index, choices, storedUid.toStdString(), context);
         }
         catch (const std::exception& failure)
         {
@@ -73,11 +75,11 @@ ScanResult scanProjectFile (const juce::File& file, SampleFolderIndex* index, co
 
 bool hasGoatTrackerIdentifier (const juce::File& file)
 {
-    juce::FileInputStream stream (file);
-    if (! stream.openedOk())
+    const auto stream = openRegularFile (file);
+    if (stream == nullptr)
         return false;
     char head[4] {};
-    if (stream.read (head, 4) != 4)
+    if (stream->read (head, 4) != 4)
         return false;
     const juce::String identifier (head, 4);
     return identifier == "GTS!" || identifier == "GTS2" || identifier == "GTS3" || identifier == "GTS4"
@@ -99,7 +101,10 @@ juce::String classifyScanError (const juce::String& error)
             && error.contains (" excluded: "))
         || error.startsWith ("Sonar audio"))
         return "audio";
-    if (startsWithAny (error, { "Datei nicht lesbar", "Archiv nicht lesbar", "File not readable", "Archive not readable" }))
+    // The walk's own finds (a name that is no UTF-8, a path too long, a folder
+    // that cannot be listed) are failures of reading the disk as well.
+    if (startsWithAny (error, { "Datei nicht lesbar", "Archiv nicht lesbar", "File not readable", "Archive not readable",
+                                "Name kein UTF-8", "Pfad zu lang", "Ordner nicht lesbar", "Datei zu gross" }))
         return "file_read";
     if (error.startsWith ("DAWproject file not readable: ") || error == "corrupt Mixcraft block tree")
         return "reader";
@@ -161,6 +166,18 @@ ScanFailure makeScanFailure (const juce::File& file, const juce::String& error)
     failure.key = scanFailureKey (file.getFullPathName(), file.getSize(),
                                   file.getLastModificationTime().toMilliseconds(), programVersionText());
     const auto name = file.getFileName();
+    const auto dot = name.lastIndexOfChar ('.');
+    failure.extension = dot >= 0 ? name.substring (dot).toLowerCase() : juce::String();
+    failure.category = classifyScanError (error);
+    return failure;
+}
+
+ScanFailure makeScanFailure (const juce::String& pathText, juce::int64 sizeBytes, juce::int64 modifiedMs,
+                             const juce::String& error)
+{
+    ScanFailure failure;
+    failure.key = scanFailureKey (pathText, sizeBytes, modifiedMs, programVersionText());
+    const auto name = platform::nativeFileName (pathText);
     const auto dot = name.lastIndexOfChar ('.');
     failure.extension = dot >= 0 ? name.substring (dot).toLowerCase() : juce::String();
     failure.category = classifyScanError (error);

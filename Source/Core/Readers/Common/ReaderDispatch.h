@@ -21,6 +21,7 @@ namespace sarnik
 {
 
 class SampleFolderIndex;
+class ScanContext;
 
 /** One file of a library read that could not be read, for the usage counters. */
 struct ScanFailure
@@ -35,10 +36,11 @@ struct ScanFailure
 
 /** How one format's file is read into the scan result (the format's import
     wrapper, which runs the import pipeline): the file, the sample folder index
-    and the choices (either may be null) and the uid the library stored the
-    project under, or empty. */
+    and the choices (either may be null), the uid the library stored the
+    project under, or empty, and what the read shares between its imports
+    (null for a file read on its own). */
 using ReaderWrapper = std::function<void (ScanResult&, const juce::File&, SampleFolderIndex*, const SampleChoiceTable*,
-                                          const std::string&)>;
+                                          const std::string&, ScanContext*)>;
 
 /** One row of the reader table. */
 struct ReaderRow
@@ -60,12 +62,12 @@ const std::vector<ReaderRow>& readerTable();
 inline const juce::String notReadableYetPrefix = "Format noch nicht lesbar: ";
 
 /** Reads the file through the wrapper of its format. Never throws: a wrapper
-    that does is reported as "Lesefehler: " and its message. The index and the
-    choices may be null; the uid is the one the library stored the project
-    under, or empty for a new project. An unknown extension gives "Unbekannte
-    Endung: " and the file name. */
+    that does is reported as "Lesefehler: " and its message. The index, the
+    choices and the context may be null; the uid is the one the library stored
+    the project under, or empty for a new project. An unknown extension gives
+    "Unbekannte Endung: " and the file name. */
 ScanResult scanProjectFile (const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
-                            const juce::String& storedUid);
+                            const juce::String& storedUid, ScanContext* context = nullptr);
 
 /** The first four bytes of the file are "GTS!" or "GTS2" to "GTS5". */
 bool hasGoatTrackerIdentifier (const juce::File& file);
@@ -84,5 +86,10 @@ juce::String scanFailureKey (const juce::String& fullPath, juce::int64 sizeBytes
 /** The failure record of a file and its error text, with the file's current
     size, modification time and the program's version. */
 ScanFailure makeScanFailure (const juce::File& file, const juce::String& error);
+
+/** The same for a path that no juce::File can name (the walk's own finds), with
+    the size and time the system stated for it. */
+ScanFailure makeScanFailure (const juce::String& pathText, juce::int64 sizeBytes, juce::int64 modifiedMs,
+                             const juce::String& error);
 
 } // namespace sarnik

@@ -10,6 +10,7 @@
 #include "Core/Platform/PathRules.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -131,7 +132,7 @@ std::map<std::string, AudioFileKind> audioKindTable (const Project& project)
 }
 
 std::string readDawprojectSampleHeader (const std::map<std::string, AudioFileKind>& kinds, const std::string& path,
-                                        const void* archive, std::size_t archiveSize, AudioHeader& header)
+                                        ArchiveAudioHeaders& embedded, AudioHeader& header)
 {
     const auto found = kinds.find (path);
     if (found == kinds.end())
@@ -148,7 +149,16 @@ std::string readDawprojectSampleHeader (const std::map<std::string, AudioFileKin
         case AudioFileKind::embedded:
             break;
     }
-    return readAudioHeaderFromArchive (archive, archiveSize, path, header);
+    return embedded.read (path, header);
+}
+
+std::string readDawprojectSampleHeader (const std::map<std::string, AudioFileKind>& kinds, const std::string& path,
+                                        const void* archive, std::size_t archiveSize, AudioHeader& header)
+{
+    const ZipReader zip (archive, archiveSize);
+    UnpackBudget budget;
+    ArchiveAudioHeaders embedded (zip, budget);
+    return readDawprojectSampleHeader (kinds, path, embedded, header);
 }
 
 namespace
@@ -161,13 +171,14 @@ public:
     ConvertedImport convert (ImportInput& input) override
     {
         ConvertedImport converted;
-        const auto archive = openZip (input.data, input.size);
+        zip = std::make_unique<ZipReader> (input.data, input.size);
+        const auto& archive = zip->listing();
         if (! archive.error.empty())
             return failed (archive.error);
         if (archive.findEntry ("project.xml") == nullptr)
             return failed ("Archiv enthaelt project.xml nicht");
 
-        auto projectBytes = extractZipEntry (input.data, input.size, "project.xml");
+        auto projectBytes = zip->extract ("project.xml", &budget);
         if (! projectBytes.bytes.has_value())
             return failed ("project.xml nicht lesbar: " + projectBytes.error);
         auto loaded = parseOwnedXmlBytes (*projectBytes.bytes);
@@ -183,7 +194,7 @@ public:
 
         if (archive.findEntry ("metadata.xml") != nullptr)
         {
-            auto metadataBytes = extractZipEntry (input.data, input.size, "metadata.xml");
+            auto metadataBytes = zip->extract ("metadata.xml", &budget);
             if (! metadataBytes.bytes.has_value())
                 return failed ("metadata.xml nicht lesbar: " + metadataBytes.error);
             auto metadata = parseOwnedXmlBytes (*metadataBytes.bytes);
@@ -207,11 +218,12 @@ public:
             result.project.tempoChanges.clear();
     }
 
-    SampleHeaderReader sampleHeaderReader (const Project& project, ImportInput& input) override
+    SampleHeaderReader sampleHeaderReader (const Project& project, ImportInput&) override
     {
         kinds = audioKindTable (project);
-        return [this, data = input.data, size = input.size] (const std::string& path, AudioHeader& header)
-        { return readDawprojectSampleHeader (kinds, path, data, size, header); };
+        embedded = std::make_unique<ArchiveAudioHeaders> (*zip, budget);
+        return [this] (const std::string& path, AudioHeader& header)
+        { return readDawprojectSampleHeader (kinds, path, *embedded, header); };
     }
 
     void addMissingSamples (Project& project, ImportInput& input) override
@@ -229,14 +241,18 @@ private:
     }
 
     std::map<std::string, AudioFileKind> kinds;
+    // One listing and one budget for everything the import unpacks.
+    std::unique_ptr<ZipReader> zip;
+    UnpackBudget budget;
+    std::unique_ptr<ArchiveAudioHeaders> embedded;
 };
 } // namespace
 
 void importDawprojectFile (ScanResult& result, const juce::File& file, SampleFolderIndex* index,
-                           const SampleChoiceTable* choices, std::string scope)
+                           const SampleChoiceTable* choices, std::string scope, ScanContext* context)
 {
     DawProjectFamily family;
-    runImport (result, file, family, index, choices, std::move (scope));
+    runImport (result, file, family, index, choices, std::move (scope), context);
 }
 
 } // namespace sarnik

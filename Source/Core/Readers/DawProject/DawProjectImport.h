@@ -9,6 +9,7 @@
 // the audio headers of the samples and the external audio files that are
 // missing. Runs on the scan thread; nothing is shared.
 
+#include "Core/Analysis/AudioFiles/AudioHeaderReader.h"
 #include "Core/Model/AudioHeader.h"
 #include "Core/Readers/Common/FileReferences.h"
 #include "Core/Readers/Common/ScanResult.h"
@@ -23,15 +24,16 @@ namespace sarnik
 {
 
 class SampleFolderIndex;
+class ScanContext;
 
 /** Reads the file into the scan result. On failure the result holds a default
     project and the error text ("Datei nicht lesbar: ", the archive's text,
     "Archiv enthaelt project.xml nicht", "project.xml nicht lesbar: ", "...
     ist kein lesbares XML: ", "metadata.xml nicht lesbar: " or "DAWproject
-    file not readable: "). The index and the choice table may be null; the
-    scope is the uid the library stored the project under, or empty. */
+    file not readable: "). The index, the choice table and the context may be
+    null; the scope is the uid the library stored the project under, or empty. */
 void importDawprojectFile (ScanResult& result, const juce::File& file, SampleFolderIndex* index,
-                           const SampleChoiceTable* choices, std::string scope);
+                           const SampleChoiceTable* choices, std::string scope, ScanContext* context = nullptr);
 
 /** How the audio contents of a project name one file. */
 enum class AudioFileKind
@@ -49,6 +51,10 @@ std::map<std::string, AudioFileKind> audioKindTable (const Project& project);
 /** The header of one sample of an imported archive: read from the file for
     an external absolute path, from the archive entry for an embedded one;
     otherwise the reason why there is none. */
+std::string readDawprojectSampleHeader (const std::map<std::string, AudioFileKind>& kinds, const std::string& path,
+                                        ArchiveAudioHeaders& embedded, AudioHeader& header);
+
+/** The same for one sample alone, over the archive bytes. */
 std::string readDawprojectSampleHeader (const std::map<std::string, AudioFileKind>& kinds, const std::string& path,
                                         const void* archive, std::size_t archiveSize, AudioHeader& header);
 

@@ -1,5 +1,7 @@
 #include "Core/Readers/MorningDaw/MorningDawHeader.h"
 
+#include "Core/Platform/WholeFile.h"
+
 namespace sarnik
 {
 
@@ -27,7 +29,7 @@ bool isMorningDawProject (const void* bytes, std::size_t length)
 bool isMorningDawFile (const juce::File& file)
 {
     juce::MemoryBlock bytes;
-    if (! file.existsAsFile() || ! file.loadFileAsData (bytes))
+    if (readWholeFile (file, bytes).failure != WholeFileFailure::none)
         return false;
     return isMorningDawProject (bytes.getData(), bytes.getSize());
 }

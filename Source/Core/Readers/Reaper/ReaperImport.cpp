@@ -244,10 +244,10 @@ private:
 } // namespace
 
 void importReaperProject (ScanResult& result, const juce::File& file, SampleFolderIndex* index,
-                          const SampleChoiceTable* choices, std::string label)
+                          const SampleChoiceTable* choices, std::string label, ScanContext* context)
 {
     ReaperFamily family;
-    runImport (result, file, family, index, choices, std::move (label));
+    runImport (result, file, family, index, choices, std::move (label), context);
 }
 
 } // namespace sarnik

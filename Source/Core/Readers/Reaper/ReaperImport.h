@@ -22,6 +22,7 @@ namespace sarnik
 {
 
 class SampleFolderIndex;
+class ScanContext;
 
 /** The tempo rows of the project's tempo points, origin "reaper": one
     "tempo" row per point ("ramp" for shape 0, else "jump") at its position in
@@ -33,8 +34,9 @@ std::vector<TempoChangeRow> reaperTempoRows (const std::vector<ReaperTempoPoint>
     default project and the error text ("Datei nicht lesbar: ", "REAPER-Datei
     nicht lesbar: ", "REAPER nicht umwandelbar: ", "REAPER-Audio: " or
     "Umgewandeltes Projekt nicht lesbar: "). The index and the choice table may
-    be null; the label is the uid the library stored the project under, or empty. */
+    be null; the label is the uid the library stored the project under, or empty; the
+    context is what the library read shares between its imports, or null. */
 void importReaperProject (ScanResult& result, const juce::File& file, SampleFolderIndex* index,
-                          const SampleChoiceTable* choices, std::string label);
+                          const SampleChoiceTable* choices, std::string label, ScanContext* context = nullptr);
 
 } // namespace sarnik

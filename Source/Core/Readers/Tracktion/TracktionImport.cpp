@@ -5,7 +5,7 @@
 #include "Core/Platform/SamplePathTexts.h"
 #include "Core/Platform/WholeFile.h"
 #include "Core/Platform/WorkerPool.h"
-#include "Core/Readers/Common/FolderListing.h"
+#include "Core/Readers/Common/FolderFileNames.h"
 #include "Core/Readers/Common/ImportPipeline.h"
 #include "Core/Readers/Common/MissingSamples.h"
 #include "Core/Readers/Common/SampleFolderIndex.h"
@@ -66,6 +66,7 @@ public:
         }
         devices = std::move (parsed.edit->devices);
         editFolder = input.file.getParentDirectory();
+        context = input.context;
 
         auto conversion = convertTracktionEdit (*parsed.edit);
         WorkerPool::discard (std::move (parsed));
@@ -129,18 +130,21 @@ private:
         AudioHeader header;
     };
 
-    const FolderListing& imported()
+    /** The edit's folder by file name: the scan's listing when it has one,
+        else one listing of this import's own. */
+    const FolderFileNames& folderNames()
     {
-        if (! importedListing)
-            importedListing = FolderListing (editFolder.getChildFile ("Imported"), false);
-        return *importedListing;
-    }
-
-    const FolderListing& allFiles()
-    {
-        if (! folderListing)
-            folderListing = FolderListing (editFolder, true);
-        return *folderListing;
+        if (! names)
+        {
+            if (context != nullptr)
+                names.emplace (context->folderFiles (editFolder));
+            else
+            {
+                ownListing = listFolderFiles (editFolder);
+                names.emplace (*ownListing);
+            }
+        }
+        return *names;
     }
 
     /** The catalogs of the project files beside the edit, each read once. */
@@ -252,18 +256,18 @@ private:
             candidates.push_back (primary);
         if (twinFile != juce::File())
             candidates.push_back (twinFile);
-        for (const auto* listing : { &imported(), &allFiles() })
+        // One listing of the edit's folder holds the files of "Imported" too.
+        auto named = folderNames().namedIgnoringCase (baseName);
+        if (baseTwin.isNotEmpty())
         {
-            auto named = listing->namedIgnoringCase (baseName);
-            if (baseTwin.isNotEmpty())
-            {
-                const auto twins = listing->namedIgnoringCase (baseTwin);
-                named.insert (named.end(), twins.begin(), twins.end());
-                std::sort (named.begin(), named.end());
-            }
-            for (const auto* file : named)
-                candidates.push_back (*file);
+            const auto twins = folderNames().namedIgnoringCase (baseTwin);
+            named.insert (named.end(), twins.begin(), twins.end());
         }
+        for (const auto& file : named)
+            if (sameFile (file.getParentDirectory(), importedFolder))
+                candidates.push_back (file);
+        for (const auto& file : named)
+            candidates.push_back (file);
 
         std::set<juce::String> tried;
         std::optional<std::pair<juce::File, AudioHeader>> chosen;
@@ -359,8 +363,9 @@ private:
     FileResolver folderResolver;
     juce::File editFolder;
     std::vector<ProjectDevice> devices;
-    std::optional<FolderListing> importedListing;
-    std::optional<FolderListing> folderListing;
+    ScanContext* context = nullptr;
+    std::optional<ProjectFolderFiles> ownListing;
+    std::optional<FolderFileNames> names;
     std::optional<std::vector<TracktionCatalog>> catalogList;
     std::map<juce::String, Check> checked;
     std::map<juce::String, AudioHeader> headers;
@@ -370,10 +375,10 @@ private:
 } // namespace
 
 void importTracktionEdit (ScanResult& result, const juce::File& file, SampleFolderIndex* index,
-                          const SampleChoiceTable* choices, std::string label)
+                          const SampleChoiceTable* choices, std::string label, ScanContext* context)
 {
     TracktionFamily family (index, choices, label);
-    runImport (result, file, family, index, choices, std::move (label));
+    runImport (result, file, family, index, choices, std::move (label), context);
 }
 
 } // namespace sarnik

@@ -19,13 +19,15 @@ namespace sarnik
 {
 
 class SampleFolderIndex;
+class ScanContext;
 
 /** Reads the edit into the scan result. On failure the result holds a default
     project and the error text ("Datei nicht lesbar: ", "Tracktion file not
     readable: ", "Tracktion audio: " or "Converted project not readable: "). The
     index and the choice table may be null; the label is the uid the library
-    stored the project under, or empty. */
+    stored the project under, or empty; the context is what the library read
+    shares between its imports (the edit folder's listing), or null. */
 void importTracktionEdit (ScanResult& result, const juce::File& file, SampleFolderIndex* index,
-                          const SampleChoiceTable* choices, std::string label);
+                          const SampleChoiceTable* choices, std::string label, ScanContext* context = nullptr);
 
 } // namespace sarnik

@@ -142,7 +142,7 @@ void LibraryRelocation::relocateLibrary (const juce::String& uid, const juce::St
             if (!living.expired())
                 finishLibraryRelocation (ok, error, finish);
         },
-        1, false);
+        WriteJob::userData, false);
 }
 
 void LibraryRelocation::showNotFound (const juce::String& uid, const juce::String& folderPath,

@@ -133,7 +133,7 @@ void SampleChoiceApply::saveSampleChoice (std::int64_t projectId, const juce::Fi
             if (owner != nullptr && owner->pending != nullptr && owner->pending->generation == generation)
                 owner->pending.reset();
         },
-        1, false);
+        WriteJob::userData, false);
 }
 
 void SampleChoiceApply::forgetSampleChoice (std::int64_t choiceId, const SampleChoice& rebuilt)
@@ -167,7 +167,7 @@ void SampleChoiceApply::forgetSampleChoice (std::int64_t choiceId, const SampleC
                                      if (auto* owner = self.get())
                                          owner->readProjectsAgain ({forgotten}, false);
                                  },
-                                 1, false);
+                                 WriteJob::userData, false);
 }
 
 void SampleChoiceApply::undoSampleChoice()
@@ -195,7 +195,7 @@ void SampleChoiceApply::undoSampleChoice()
                                      if (auto* owner = self.get())
                                          owner->readProjectsAgain (*removed, false);
                                  },
-                                 1, false);
+                                 WriteJob::userData, false);
 }
 
 void SampleChoiceApply::closeSampleLocateBox (bool apply)
@@ -307,7 +307,7 @@ void SampleChoiceApply::applySameFolderFinds (int generation, std::vector<Sample
         [shared] (SarnikDatabase& db) { return storeSameFolderFinds (db, *shared); },
         [self, shared, generation, copy = pending->choices] (bool ok, const juce::String& error)
         { sameFolderFindsStored (self, ok, error, generation, copy, shared); },
-        1, false);
+        WriteJob::userData, false);
 }
 
 juce::String SampleChoiceApply::storeSameFolderFinds (SarnikDatabase& db, std::vector<SampleChoice>& finds)
@@ -378,7 +378,7 @@ void SampleChoiceApply::noteSampleChoiceReread (int requestIndex, const FolderSc
 
     std::set<juce::String> read;
     for (const auto& entry : progress.rootEntries)
-        if (entry.state == 1)
+        if (entry.state == FolderScan::EntryState::read)
             read.insert (entry.name);
     pending->projectsRead = std::move (read);
 }

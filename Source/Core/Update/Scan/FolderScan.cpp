@@ -4,11 +4,13 @@
 
 #include "Core/Database/RowWriter.h"
 #include "Core/Database/UserProjectData.h"
+#include "Core/Platform/PathRules.h"
+#include "Core/Readers/Common/ImportPipeline.h"
 #include "Core/Readers/Common/PackageProbes.h"
-#include "Core/Update/Scan/ProjectDiscovery.h"
-#include "Core/Update/Store/ProjectStore.h"
-#include "Core/Update/Scan/ReReadDecision.h"
 #include "Core/Readers/Common/SampleFolderIndex.h"
+#include "Core/Update/Scan/ProjectDiscovery.h"
+#include "Core/Update/Scan/ReReadDecision.h"
+#include "Core/Update/Store/ProjectStore.h"
 #include "Core/Update/Store/SampleKeyFits.h"
 #include "Core/Update/Store/SampleWork.h"
 #include "Core/Update/Store/SoundFeatureRows.h"
@@ -23,6 +25,9 @@ namespace sarnik
 {
 namespace
 {
+// The scan thread looks at its exit request this often while it waits for a store.
+constexpr int storeWaitPollMs = 10;
+
 void log (const juce::String& line)
 {
     juce::Logger::writeToLog (line);
@@ -50,11 +55,6 @@ juce::String pruneSampleRows (SarnikDatabase& db)
     return pruneKeyFits (db);
 }
 
-juce::String fileNameOfPath (const juce::String& path)
-{
-    const auto slash = juce::jmax (path.lastIndexOfChar ('\\'), path.lastIndexOfChar ('/'));
-    return path.substring (slash + 1);
-}
 } // namespace
 
 ProjectContentCounts projectContentCounts (const Project& project)
@@ -79,21 +79,22 @@ juce::String applicationText (const Project& project)
     return text;
 }
 
-juce::String scanPhaseName (int phase)
+juce::String scanPhaseName (ScanPhase phase)
 {
     switch (phase)
     {
-        case 1:
+        case ScanPhase::reading:
             return "reading";
-        case 2:
+        case ScanPhase::saving:
             return "saving";
-        case 3:
+        case ScanPhase::samples:
             return "samples";
-        case 4:
+        case ScanPhase::finishing:
             return "finishing";
-        default:
-            return "none";
+        case ScanPhase::none:
+            break;
     }
+    return "none";
 }
 
 struct FolderScan::Reply
@@ -102,7 +103,7 @@ struct FolderScan::Reply
     std::atomic<bool> ok { false };
     std::atomic<bool> abandoned { false };
     // Wakes the waiting scan as soon as the answer is in; it still looks at
-    // its exit request every 10 ms.
+    // its exit request every storeWaitPollMs.
     juce::WaitableEvent answered;
 };
 
@@ -202,7 +203,7 @@ int FolderScan::addRootEntry (Tally& tally, RootEntry entry)
     return (int) tally.rootEntries.size() - 1;
 }
 
-void FolderScan::setRootResult (Tally& tally, int index, int state, const juce::String& message)
+void FolderScan::setRootResult (Tally& tally, int index, EntryState state, const juce::String& message)
 {
     const juce::ScopedLock lock (tally.listLock);
     if (index < 0 || index >= (int) tally.rootEntries.size())
@@ -232,19 +233,19 @@ void FolderScan::setCurrentFile (const juce::String& text)
     {
         currentFile = {};
         fileStartMs = 0.0;
-        phase = 0;
+        phase = ScanPhase::none;
         phaseDone = 0;
         phaseTotal = 0;
     }
 }
 
-void FolderScan::setPhase (const juce::String& file, int newPhase, int done, int total)
+void FolderScan::setPhase (const juce::String& file, ScanPhase newPhase, int done, int total)
 {
     const juce::ScopedLock lock (progressLock);
     if (file != currentFile)
         fileStartMs = file.isEmpty() ? 0.0 : juce::Time::getMillisecondCounterHiRes();
     currentFile = file;
-    currentName = file.isEmpty() ? juce::String() : fileNameOfPath (file);
+    currentName = file.isEmpty() ? juce::String() : platform::nativeFileName (file);
     phase = newPhase;
     phaseDone = done;
     phaseTotal = total;
@@ -272,40 +273,93 @@ bool FolderScan::queueWrite (WriteJob::Work work, WriteJob::Done done, int kind)
 
 void FolderScan::finishRun (juce::int64 startMs)
 {
-    setPhase ({}, 0, 0, 0);
+    setPhase ({}, ScanPhase::none, 0, 0);
     tally->running = false;
     logSummary (*tally, startMs);
 }
 
+struct FolderScan::Run
+{
+    juce::int64 startMs = 0;
+    SarnikDatabase reader;
+    DiscoveryMode mode = DiscoveryMode::unreachable;
+    /** Full paths, sorted. */
+    std::vector<juce::String> candidates;
+    std::vector<WalkProblem> walkProblems;
+    ProjectScopeMap scopeMap;
+    std::set<std::string> seen;
+    /** Folders the walk could not list: what the library holds below them was not looked for. */
+    std::vector<juce::String> unlistedFolders;
+    std::vector<std::pair<juce::String, int>> restoreList;
+    std::vector<juce::int64> backList;
+    std::unique_ptr<SampleFolderIndex> sampleIndex;
+    SampleChoiceTable choiceTable;
+    std::unique_ptr<SampleWork> sampleWork;
+    ScanContext context;
+};
+
+struct FolderScan::Candidate
+{
+    juce::String path;
+    juce::File file;
+    juce::String label;
+    /** The high-resolution counter when its handling began. */
+    double startedMs = 0.0;
+    /** The system clock when its read began, before its facts were taken. */
+    juce::int64 readStartedMs = 0;
+    bool known = false;
+    juce::String storedUid;
+    bool restore = false;
+    int index = -1;
+    juce::String appText;
+    std::shared_ptr<ProjectWriter::Result> stored;
+};
+
 void FolderScan::run()
 {
-    const auto startMs = juce::Time::currentTimeMillis();
-    auto& t = *tally;
-    const auto stopRequested = [this] { return threadShouldExit() || quitting; };
+    Run run;
+    run.startMs = juce::Time::currentTimeMillis();
 
-    SarnikDatabase reader;
-    if (! reader.open (databaseFile, 1))
-    {
-        log ("Scan | reader connection not open | " + databaseFile.getFullPathName() + " | " + reader.lastError());
-        t.readFailed = true;
-        t.walking = false;
-        t.running = false;
-        logSummary (t, startMs);
+    if (! openReader (run))
         return;
-    }
-
     if (cancelled)
     {
-        t.walking = false;
-        t.running = false;
-        logSummary (t, startMs);
+        endEarly (run);
         return;
     }
+    if (! findCandidates (run) || ! loadStates (run))
+        return;
+    prepareRead (run);
+    reportWalkProblems (run);
+    readCandidates (run);
+    if (! stopRequested())
+        queueEndJobs (run);
+    finishRun (run.startMs);
+}
 
-    // Candidates.
-    std::vector<juce::String> candidates;
+void FolderScan::endEarly (const Run& run)
+{
+    setCurrentFile ({});
+    tally->walking = false;
+    tally->running = false;
+    logSummary (*tally, run.startMs);
+}
+
+bool FolderScan::openReader (Run& run)
+{
+    if (run.reader.open (databaseFile, SarnikDatabase::readerConnection))
+        return true;
+    log ("Scan | reader connection not open | " + databaseFile.getFullPathName() + " | " + run.reader.lastError());
+    tally->readFailed = true;
+    endEarly (run);
+    return false;
+}
+
+bool FolderScan::findCandidates (Run& run)
+{
+    auto& t = *tally;
     DiscoveryCallbacks callbacks;
-    callbacks.shouldStop = stopRequested;
+    callbacks.shouldStop = [this] { return stopRequested(); };
     callbacks.onFolder = [this, &t] (const juce::File& entered)
     {
         {
@@ -315,21 +369,26 @@ void FolderScan::run()
         ++t.folders;
     };
     callbacks.onCandidate = [&t] (const juce::File&) { ++t.found; };
-    const auto mode = findProjectCandidates (folder, paths, callbacks, candidates);
+    callbacks.onProblem = [&run, &t] (const WalkProblem& problem)
+    {
+        run.walkProblems.push_back (problem);
+        ++t.found;
+    };
+    run.mode = findProjectCandidates (folder, paths, callbacks, run.candidates);
 
-    if (mode == DiscoveryMode::unreachable)
+    if (run.mode == DiscoveryMode::unreachable)
     {
         log ("Scan | folder not reachable | " + folder.getFullPathName());
         t.readFailed = true;
-        t.walking = false;
-        t.running = false;
-        logSummary (t, startMs);
-        return;
+        endEarly (run);
+        return false;
     }
 
-    std::sort (candidates.begin(), candidates.end(),
+    std::sort (run.candidates.begin(), run.candidates.end(),
                [] (const juce::String& a, const juce::String& b) { return a.compare (b) < 0; });
-    t.found = (int) candidates.size();
+    std::sort (run.walkProblems.begin(), run.walkProblems.end(),
+               [] (const WalkProblem& a, const WalkProblem& b) { return a.path.compare (b.path) < 0; });
+    t.found = (int) (run.candidates.size() + run.walkProblems.size());
     t.walking = false;
     {
         const juce::ScopedLock lock (progressLock);
@@ -338,300 +397,368 @@ void FolderScan::run()
 
     if (stopRequested())
     {
-        setCurrentFile ({});
-        t.running = false;
-        logSummary (t, startMs);
-        return;
+        endEarly (run);
+        return false;
     }
+    return true;
+}
 
+bool FolderScan::loadStates (Run& run)
+{
     juce::String stateError;
-    const auto states = loadKnownProjectStates (reader, stateError);
+    const auto states = loadKnownProjectStates (run.reader, stateError);
     if (stateError.isNotEmpty())
     {
         log ("Scan | database state not readable | " + stateError);
-        t.readFailed = true;
-        setCurrentFile ({});
-        t.running = false;
-        logSummary (t, startMs);
-        return;
+        tally->readFailed = true;
+        endEarly (run);
+        return false;
     }
 
     std::vector<juce::File> listed;
     for (const auto& path : paths)
         if (juce::File::isAbsolutePath (path))
             listed.emplace_back (path);
-    const auto scope = mode == DiscoveryMode::list         ? ReadScope::fileList
-                       : mode == DiscoveryMode::singleFile ? ReadScope::singleFile
-                                                           : ReadScope::folder;
-    const auto scopeMap = buildScopeMap (states, scope, folder, listed);
+    const auto scope = run.mode == DiscoveryMode::list         ? ReadScope::fileList
+                       : run.mode == DiscoveryMode::singleFile ? ReadScope::singleFile
+                                                               : ReadScope::folder;
+    run.scopeMap = buildScopeMap (states, scope, folder, listed);
+    return true;
+}
 
-    std::set<std::string> seen;
-    std::vector<std::pair<juce::String, int>> restoreList;
-    std::vector<juce::int64> backList;
-    std::unique_ptr<SampleFolderIndex> sampleIndex;
+void FolderScan::prepareRead (Run& run)
+{
     if (! sampleFolders.isEmpty())
-        sampleIndex = std::make_unique<SampleFolderIndex> (sampleFolders, [this] { return threadShouldExit(); });
-    const auto choiceTable = buildSampleChoiceTable (sampleChoices);
-    SampleWork sampleWork (databaseFile.getSiblingFile ("wavecache"), [this] { return threadShouldExit(); },
-                           [this] { return quitting.load(); });
-    sampleWork.setDecodeStarted (decodeHook);
+        run.sampleIndex = std::make_unique<SampleFolderIndex> (sampleFolders, [this] { return threadShouldExit(); });
+    run.choiceTable = buildSampleChoiceTable (sampleChoices);
+    run.sampleWork = std::make_unique<SampleWork> (databaseFile.getSiblingFile ("wavecache"),
+                                                   [this] { return threadShouldExit(); },
+                                                   [this] { return quitting.load(); });
+    run.sampleWork->setDecodeStarted (decodeHook);
+}
 
-    for (const auto& path : candidates)
+void FolderScan::reportWalkProblems (Run& run)
+{
+    auto& t = *tally;
+    const auto rootPrefix = juce::File::addTrailingSeparator (folder.getFullPathName());
+    for (const auto& problem : run.walkProblems)
     {
-        if (stopRequested())
-            break;
-
-        const juce::File file (path);
-        const auto pathText = scopePathText (file);
-        seen.insert (pathText);
-        const auto t0 = juce::Time::getMillisecondCounterHiRes();
-        setPhase (path, 1, 0, 0);
-
-        const auto probe = probeProjectPackage (file);
-        const auto label = mode == DiscoveryMode::list         ? path
-                           : mode == DiscoveryMode::singleFile ? file.getFileName()
-                                                               : file.getRelativePathFrom (folder);
-        const auto decision
-            = decideReRead (scopeMap, pathText, probe.modifiedMs, probe.sizeBytes, forceRead, includeRemoved);
-        const bool known = decision.state != nullptr;
-        const auto storedUid = known ? decision.state->uid : juce::String();
-
-        if (decision.action == ReReadDecision::Action::skipRemoved)
+        if (problem.unlistedFolder)
+            run.unlistedFolders.push_back (problem.path);
+        // Labelled like the walk's other files: relative to the root.
+        const auto label = problem.path.startsWith (rootPrefix) ? problem.path.substring (rootPrefix.length())
+                                                                : problem.path;
+        ++t.failed;
+        addRootEntry (t, { label, EntryState::failed, problem.error });
         {
-            ++t.removedSkipped;
-            addRootEntry (t, { label, 2, removedSkippedMessage });
-            continue;
-        }
-
-        if (decision.action == ReReadDecision::Action::skipUnchanged)
-        {
-            ++t.unchanged;
-            const auto index = addRootEntry (t, { label, 2, {} });
-            if (decision.restore)
-                restoreList.emplace_back (storedUid, index);
-            if (decision.back)
-                backList.push_back (decision.state->id);
-            continue;
-        }
-
-        const auto index = addRootEntry (t, { label, 0, {} });
-        auto result = projectReader (file, sampleIndex.get(), &choiceTable, storedUid);
-
-        if (quitting)
-            break;
-
-        if (result.error.isNotEmpty())
-        {
-            ++t.failed;
-            {
-                const auto failure = makeScanFailure (file, result.error);
-                const juce::ScopedLock lock (t.listLock);
-                t.failures.push_back (failure);
-            }
-            setRootResult (t, index, 3, result.error);
-            log ("Scan | not readable | " + path + " | " + result.error);
-            if (result.notice.isNotEmpty())
-                log ("Scan | diagnosis | " + path + " | " + result.notice);
-            continue;
-        }
-
-        setPhase (path, 2, 0, 0);
-        const auto counts = projectContentCounts (result.project);
-        const auto appText = applicationText (result.project);
-        const auto project = std::make_shared<Project> (std::move (result.project));
-        const auto stored = std::make_shared<ProjectWriter::Result>();
-        const auto reply = std::make_shared<Reply>();
-
-        if (quitting)
-            break;
-
-        const auto shared = tally;
-        const bool handedOver = queueWrite (
-            [project, stored] (SarnikDatabase& db) { return storeScannedProject (db, *project, *stored); },
-            [shared, reply, path, startMs, index, counts, appText, known] (bool ok, const juce::String& error)
-            {
-                auto& tallied = *shared;
-                if (ok)
-                {
-                    ++tallied.read;
-                    ++(known ? tallied.changed : tallied.newProjects);
-                    tallied.tracksTotal += counts.tracks;
-                    tallied.scenesTotal += counts.scenes;
-                    tallied.notesTotal += counts.notes;
-                    tallied.audioFilesTotal += counts.audioFiles;
-                }
-                else
-                {
-                    ++tallied.failed;
-                    ++tallied.notWritten;
-                    setRootResult (tallied, index, 3, error);
-                    log ("Scan | not written | " + path + " | " + error);
-                }
-                reply->ok = ok;
-                reply->done = true;
-                reply->answered.signal();
-                if (ok && reply->abandoned)
-                    setRootResult (tallied, index, 1, appText);
-                --tallied.pendingStores;
-                logSummary (tallied, startMs);
-            },
-            0);
-        if (! handedOver)
-            break;
-
-        while (! reply->done && ! threadShouldExit())
-            reply->answered.wait (10);
-
-        if (threadShouldExit())
-        {
-            reply->abandoned = true;
-            if (reply->done && reply->ok)
-                setRootResult (t, index, 1, appText);
-            break;
-        }
-
-        if (! reply->ok)
-            continue;
-
-        if (decision.restore)
-            restoreList.emplace_back (storedUid, index);
-
-        // The samples of the stored project: waveforms, then features and keys
-        // where the library has none for the file's current state.
-        SampleWork::Results sampleResults;
-        if (! sampleWork.analyseSamples (reader, file, stored->uid, stored->newSamples,
-                                         [this, &path] (int done, int total) { setPhase (path, 3, done, total); },
-                                         sampleResults))
-            break;
-        setPhase (path, 4, 0, 0);
-
-        if (! stopRequested())
-        {
-            const auto projectId = stored->projectId;
-            const auto results = std::make_shared<SampleWork::Results> (std::move (sampleResults));
-            queueWrite ([projectId, results] (SarnikDatabase& db)
-                        { return SampleWork::writeResults (db, projectId, *results, juce::Time::currentTimeMillis()); },
-                        [shared, startMs] (bool ok, const juce::String& error)
-                        {
-                            if (! ok)
-                            {
-                                shared->readFailed = true;
-                                log ("Scan | sound features not written | " + error);
-                            }
-                            --shared->pendingStores;
-                            logSummary (*shared, startMs);
-                        },
-                        0);
-        }
-
-        if (! stopRequested() && ! sampleWork.prepareMaster (reader, file, stored->uid))
-            break;
-
-        if (quitting)
-            break;
-
-        setRootResult (t, index, 1, appText);
-        {
+            const auto failure = makeScanFailure (problem.path, problem.sizeBytes, problem.modifiedMs, problem.error);
             const juce::ScopedLock lock (t.listLock);
-            auto& entry = t.rootEntries[(size_t) index];
-            entry.elapsedMs = juce::jmax (0, (int) std::lround (juce::Time::getMillisecondCounterHiRes() - t0));
-            entry.elapsedKnown = true;
+            t.failures.push_back (failure);
         }
+        log ("Scan | not readable | " + problem.path + " | " + problem.error);
     }
+}
+
+void FolderScan::readCandidates (Run& run)
+{
+    for (const auto& path : run.candidates)
+    {
+        if (stopRequested() || ! handleCandidate (run, path))
+            break;
+    }
+}
+
+bool FolderScan::handleCandidate (Run& run, const juce::String& path)
+{
+    Candidate candidate;
+    candidate.path = path;
+    candidate.file = juce::File (path);
+    const auto pathText = scopePathText (candidate.file);
+    run.seen.insert (pathText);
+    candidate.startedMs = juce::Time::getMillisecondCounterHiRes();
+    candidate.readStartedMs = juce::Time::currentTimeMillis();
+    setPhase (path, ScanPhase::reading, 0, 0);
+
+    const auto probe = probeProjectPackage (candidate.file);
+    candidate.label = run.mode == DiscoveryMode::list         ? path
+                      : run.mode == DiscoveryMode::singleFile ? candidate.file.getFileName()
+                                                              : candidate.file.getRelativePathFrom (folder);
+    const auto decision
+        = decideReRead (run.scopeMap, pathText, probe.modifiedMs, probe.sizeBytes, forceRead, includeRemoved);
+    candidate.known = decision.state != nullptr;
+    candidate.storedUid = candidate.known ? decision.state->uid : juce::String();
+    candidate.restore = decision.restore;
+
+    ScanResult result;
+    auto step = skipWithoutReading (run, candidate, decision);
+    if (step == Step::goOn)
+        step = readProject (run, candidate, result);
+    if (step == Step::goOn)
+        step = storeProject (run, candidate, result);
+    if (step == Step::goOn)
+        step = doSampleWork (run, candidate);
+    if (step == Step::goOn)
+        markRead (candidate);
+    return step != Step::leaveLoop;
+}
+
+FolderScan::Step FolderScan::skipWithoutReading (Run& run, Candidate& candidate, const ReReadDecision& decision)
+{
+    auto& t = *tally;
+    if (decision.action == ReReadDecision::Action::skipRemoved)
+    {
+        ++t.removedSkipped;
+        addRootEntry (t, { candidate.label, EntryState::skipped, removedSkippedMessage });
+        return Step::nextFile;
+    }
+
+    if (decision.action == ReReadDecision::Action::skipUnchanged)
+    {
+        ++t.unchanged;
+        const auto index = addRootEntry (t, { candidate.label, EntryState::skipped, {} });
+        if (decision.restore)
+            run.restoreList.emplace_back (candidate.storedUid, index);
+        if (decision.back)
+            run.backList.push_back (decision.state->id);
+        return Step::nextFile;
+    }
+    return Step::goOn;
+}
+
+FolderScan::Step FolderScan::readProject (Run& run, Candidate& candidate, ScanResult& result)
+{
+    auto& t = *tally;
+    candidate.index = addRootEntry (t, { candidate.label, EntryState::reading, {} });
+    result = projectReader (candidate.file, run.sampleIndex.get(), &run.choiceTable, candidate.storedUid,
+                            &run.context);
+
+    if (quitting)
+        return Step::leaveLoop;
+    if (result.error.isEmpty())
+        return Step::goOn;
+
+    ++t.failed;
+    {
+        const auto failure = makeScanFailure (candidate.file, result.error);
+        const juce::ScopedLock lock (t.listLock);
+        t.failures.push_back (failure);
+    }
+    setRootResult (t, candidate.index, EntryState::failed, result.error);
+    log ("Scan | not readable | " + candidate.path + " | " + result.error);
+    if (result.notice.isNotEmpty())
+        log ("Scan | diagnosis | " + candidate.path + " | " + result.notice);
+    return Step::nextFile;
+}
+
+FolderScan::Step FolderScan::storeProject (Run& run, Candidate& candidate, ScanResult& result)
+{
+    setPhase (candidate.path, ScanPhase::saving, 0, 0);
+    const auto counts = projectContentCounts (result.project);
+    candidate.appText = applicationText (result.project);
+    const auto project = std::make_shared<Project> (std::move (result.project));
+    candidate.stored = std::make_shared<ProjectWriter::Result>();
+    const auto reply = std::make_shared<Reply>();
+
+    if (quitting)
+        return Step::leaveLoop;
+
+    const auto shared = tally;
+    const auto stored = candidate.stored;
+    const auto readStartedMs = candidate.readStartedMs;
+    const auto startMs = run.startMs;
+    const auto path = candidate.path;
+    const auto index = candidate.index;
+    const auto appText = candidate.appText;
+    const auto known = candidate.known;
+    const bool handedOver = queueWrite (
+        [project, stored, readStartedMs] (SarnikDatabase& db)
+        { return storeScannedProject (db, *project, *stored, readStartedMs); },
+        [shared, reply, path, startMs, index, counts, appText, known] (bool ok, const juce::String& error)
+        {
+            auto& tallied = *shared;
+            if (ok)
+            {
+                ++tallied.read;
+                ++(known ? tallied.changed : tallied.newProjects);
+                tallied.tracksTotal += counts.tracks;
+                tallied.scenesTotal += counts.scenes;
+                tallied.notesTotal += counts.notes;
+                tallied.audioFilesTotal += counts.audioFiles;
+            }
+            else
+            {
+                ++tallied.failed;
+                ++tallied.notWritten;
+                setRootResult (tallied, index, EntryState::failed, error);
+                log ("Scan | not written | " + path + " | " + error);
+            }
+            reply->ok = ok;
+            reply->done = true;
+            reply->answered.signal();
+            if (ok && reply->abandoned)
+                setRootResult (tallied, index, EntryState::read, appText);
+            --tallied.pendingStores;
+            logSummary (tallied, startMs);
+        },
+        WriteJob::libraryData);
+    if (! handedOver)
+        return Step::leaveLoop;
+
+    while (! reply->done && ! threadShouldExit())
+        reply->answered.wait (storeWaitPollMs);
+
+    if (threadShouldExit())
+    {
+        reply->abandoned = true;
+        if (reply->done && reply->ok)
+            setRootResult (*tally, index, EntryState::read, appText);
+        return Step::leaveLoop;
+    }
+    return reply->ok ? Step::goOn : Step::nextFile;
+}
+
+FolderScan::Step FolderScan::doSampleWork (Run& run, Candidate& candidate)
+{
+    if (candidate.restore)
+        run.restoreList.emplace_back (candidate.storedUid, candidate.index);
+
+    // The samples of the stored project: waveforms, then features and keys
+    // where the library has none for the file's current state.
+    const auto& path = candidate.path;
+    const auto& stored = *candidate.stored;
+    SampleWork::Results sampleResults;
+    if (! run.sampleWork->analyseSamples (
+            run.reader, candidate.file, stored.uid, stored.newSamples,
+            [this, &path] (int done, int total) { setPhase (path, ScanPhase::samples, done, total); }, sampleResults))
+        return Step::leaveLoop;
+    setPhase (path, ScanPhase::finishing, 0, 0);
 
     if (! stopRequested())
     {
         const auto shared = tally;
-        const auto endDone = [shared, startMs] (std::function<void (bool, const juce::String&)> outcome)
-        {
-            return [shared, startMs, outcome] (bool ok, const juce::String& error)
-            {
-                outcome (ok, error);
-                --shared->pendingStores;
-                logSummary (*shared, startMs);
-            };
-        };
-
-        const auto missing = findMissingProjects (scopeMap, seen);
-        if (! missing.empty())
-        {
-            const auto count = (int) missing.size();
-            t.missing += count;
-            const bool queued = queueWrite ([missing] (SarnikDatabase& db)
-                                            { return setProjectAvailable (db, missing, false); },
-                                            endDone (
-                                                [shared, count] (bool ok, const juce::String& error)
-                                                {
-                                                    if (ok)
-                                                        return;
-                                                    shared->missing -= count;
-                                                    shared->readFailed = true;
-                                                    log ("Scan | not marked as missing | " + error);
-                                                }),
-                                            0);
-            if (! queued)
-                t.missing -= count;
-        }
-
-        if (! backList.empty())
-            queueWrite ([backList] (SarnikDatabase& db) { return setProjectAvailable (db, backList, true); },
-                        endDone (
-                            [shared] (bool ok, const juce::String& error)
-                            {
-                                if (ok)
-                                    return;
-                                shared->readFailed = true;
-                                log ("Scan | not marked as back | " + error);
-                            }),
-                        0);
-
-        if (! restoreList.empty())
-            queueWrite (
-                [restoreList] (SarnikDatabase& db)
-                {
-                    for (const auto& [uid, index] : restoreList)
-                    {
-                        const auto error = restoreRemovedProject (db, uid, juce::Time::currentTimeMillis());
-                        if (error.isNotEmpty())
-                            return error;
-                    }
-                    return juce::String();
-                },
-                endDone (
-                    [shared, restoreList] (bool ok, const juce::String& error)
+        const auto startMs = run.startMs;
+        const auto projectId = stored.projectId;
+        const auto results = std::make_shared<SampleWork::Results> (std::move (sampleResults));
+        queueWrite ([projectId, results] (SarnikDatabase& db)
+                    { return SampleWork::writeResults (db, projectId, *results, juce::Time::currentTimeMillis()); },
+                    [shared, startMs] (bool ok, const juce::String& error)
                     {
                         if (! ok)
                         {
                             shared->readFailed = true;
-                            log ("Scan | not restored | " + error);
-                            return;
+                            log ("Scan | sound features not written | " + error);
                         }
-                        shared->restored += (int) restoreList.size();
-                        const juce::ScopedLock lock (shared->listLock);
-                        for (const auto& [uid, index] : restoreList)
-                            if (index >= 0 && index < (int) shared->rootEntries.size())
-                                shared->rootEntries[(size_t) index].message = "put back in library";
-                    }),
-                1);
+                        --shared->pendingStores;
+                        logSummary (*shared, startMs);
+                    },
+                    WriteJob::libraryData);
+    }
 
-        queueWrite (pruneSampleRows,
+    if (! stopRequested() && ! run.sampleWork->prepareMaster (run.reader, candidate.file, stored.uid))
+        return Step::leaveLoop;
+    return quitting ? Step::leaveLoop : Step::goOn;
+}
+
+void FolderScan::markRead (const Candidate& candidate)
+{
+    auto& t = *tally;
+    setRootResult (t, candidate.index, EntryState::read, candidate.appText);
+    const juce::ScopedLock lock (t.listLock);
+    auto& entry = t.rootEntries[(size_t) candidate.index];
+    entry.elapsedMs = juce::jmax (0, (int) std::lround (juce::Time::getMillisecondCounterHiRes() - candidate.startedMs));
+    entry.elapsedKnown = true;
+}
+
+void FolderScan::queueEndJobs (Run& run)
+{
+    auto& t = *tally;
+    const auto shared = tally;
+    const auto startMs = run.startMs;
+    const auto endDone = [shared, startMs] (std::function<void (bool, const juce::String&)> outcome)
+    {
+        return [shared, startMs, outcome] (bool ok, const juce::String& error)
+        {
+            outcome (ok, error);
+            --shared->pendingStores;
+            logSummary (*shared, startMs);
+        };
+    };
+
+    const auto missing = findMissingProjects (run.scopeMap, run.seen, run.unlistedFolders);
+    if (! missing.empty())
+    {
+        const auto count = (int) missing.size();
+        t.missing += count;
+        const bool queued = queueWrite ([missing] (SarnikDatabase& db) { return setProjectAvailable (db, missing, false); },
+                                        endDone (
+                                            [shared, count] (bool ok, const juce::String& error)
+                                            {
+                                                if (ok)
+                                                    return;
+                                                shared->missing -= count;
+                                                shared->readFailed = true;
+                                                log ("Scan | not marked as missing | " + error);
+                                            }),
+                                        WriteJob::libraryData);
+        if (! queued)
+            t.missing -= count;
+    }
+
+    if (! run.backList.empty())
+        queueWrite ([backList = run.backList] (SarnikDatabase& db) { return setProjectAvailable (db, backList, true); },
                     endDone (
                         [shared] (bool ok, const juce::String& error)
                         {
                             if (ok)
                                 return;
                             shared->readFailed = true;
-                            log ("Scan | sound features not cleaned up | " + error);
+                            log ("Scan | not marked as back | " + error);
                         }),
-                    0);
-    }
+                    WriteJob::libraryData);
 
-    finishRun (startMs);
+    if (! run.restoreList.empty())
+        queueWrite (
+            [restoreList = run.restoreList] (SarnikDatabase& db)
+            {
+                for (const auto& [uid, index] : restoreList)
+                {
+                    const auto error = restoreRemovedProject (db, uid, juce::Time::currentTimeMillis());
+                    if (error.isNotEmpty())
+                        return error;
+                }
+                return juce::String();
+            },
+            endDone (
+                [shared, restoreList = run.restoreList] (bool ok, const juce::String& error)
+                {
+                    if (! ok)
+                    {
+                        shared->readFailed = true;
+                        log ("Scan | not restored | " + error);
+                        return;
+                    }
+                    shared->restored += (int) restoreList.size();
+                    const juce::ScopedLock lock (shared->listLock);
+                    for (const auto& [uid, index] : restoreList)
+                        if (index >= 0 && index < (int) shared->rootEntries.size())
+                            shared->rootEntries[(size_t) index].message = "put back in library";
+                }),
+            WriteJob::userData);
+
+    queueWrite (pruneSampleRows,
+                endDone (
+                    [shared] (bool ok, const juce::String& error)
+                    {
+                        if (ok)
+                            return;
+                        shared->readFailed = true;
+                        log ("Scan | sound features not cleaned up | " + error);
+                    }),
+                WriteJob::libraryData);
 }
-
 void logSlowScanFile (juce::String& lastLoggedPath, const FolderScan::Progress& progress)
 {
-    if (progress.currentFile.isEmpty() || progress.fileElapsedMs <= 29999 || progress.currentFile == lastLoggedPath)
+    if (progress.currentFile.isEmpty() || progress.fileElapsedMs < slowScanFileMs || progress.currentFile == lastLoggedPath)
         return;
     lastLoggedPath = progress.currentFile;
     log ("Scan | slow file | " + progress.currentFile + " | phase " + scanPhaseName (progress.phase) + " | s "

@@ -6,8 +6,9 @@
 // scan dispatcher, hands each read project to the writer thread as one job and
 // waits for that job, does the sample work of every stored project (waveforms,
 // sound features and keys of its samples, its master file), and at the end
-// marks projects missing, back or restored and cleans up sample rows. The scan itself writes nothing: every write is a
-// job on the WriteQueue.
+// marks projects missing, back or restored and cleans up sample rows. The scan
+// itself writes nothing: every write is a job on the WriteQueue. The run is a
+// row of phases, each a function of its own, in the order they run.
 //
 // What the read does is published in a Tally shared with the completions of its
 // jobs, which run on the message thread and may outlive the thread body; the
@@ -15,7 +16,7 @@
 //
 // Invariants:
 // - At most one store job of a read is in flight; the thread waits for its
-//   answer, looking every 10 ms, before it reads the next file.
+//   answer, looking at its exit request every 10 ms, before it reads the next file.
 // - Once stopForQuit has returned, the thread never touches the write queue
 //   again, whether it has ended or not: every hand-over and the setting of the
 //   quitting flag share one lock. The owner may then close the library and let
@@ -26,6 +27,7 @@
 #include "Core/Database/WriteQueue.h"
 #include "Core/Readers/Common/FileReferences.h"
 #include "Core/Readers/Common/ReaderDispatch.h"
+#include "Core/Update/Scan/ReReadDecision.h"
 
 #include <juce_core/juce_core.h>
 
@@ -55,19 +57,41 @@ ProjectContentCounts projectContentCounts (const Project& project);
 /** The application name, with a blank and the version when that is known; empty without a name. */
 juce::String applicationText (const Project& project);
 
-/** "none", "reading", "saving", "samples", "finishing"; "none" for any other code. */
-juce::String scanPhaseName (int phase);
+/** Where the handling of the current file stands. */
+enum class ScanPhase
+{
+    none = 0,
+    reading = 1,
+    saving = 2,
+    samples = 3,
+    finishing = 4
+};
+
+/** "none", "reading", "saving", "samples", "finishing"; "none" for any other value. */
+juce::String scanPhaseName (ScanPhase phase);
+
+/** How long one file takes before the watchdog names it in the log. */
+constexpr int slowScanFileMs = 30000;
 
 class FolderScan : public juce::Thread
 {
 public:
+    /** What became of one file of the read. */
+    enum class EntryState
+    {
+        /** Being read, or not read when the read ended first. */
+        reading = 0,
+        read = 1,
+        skipped = 2,
+        failed = 3
+    };
+
     /** One file that the read handled. */
     struct RootEntry
     {
         /** The file name (single file), the path relative to the folder (walk) or the full path (list). */
         juce::String name;
-        /** 0 being read (or not read when the read ended first), 1 read, 2 skipped, 3 failed. */
-        int state = 0;
+        EntryState state = EntryState::reading;
         /** Empty, "removed, skipped", "put back in library", the application text of a read
             project, or the reader's or writer's error text. */
         juce::String message;
@@ -136,7 +160,7 @@ public:
         juce::String currentName;
         juce::String currentFile;
         int fileElapsedMs = 0;
-        int phase = 0;
+        ScanPhase phase = ScanPhase::none;
         int phaseDone = 0;
         int phaseTotal = 0;
         int tracksTotal = 0;
@@ -153,7 +177,7 @@ public:
 
     /** The reader of one project file; scanProjectFile unless a test sets another. */
     using ProjectReader = std::function<ScanResult (const juce::File&, SampleFolderIndex*, const SampleChoiceTable*,
-                                                    const juce::String&)>;
+                                                    const juce::String&, ScanContext*)>;
 
     /** The queue is not owned; see stopForQuit for how long it must live. The lists
         are taken over. Does not start the thread. */
@@ -193,7 +217,7 @@ public:
     static int addRootEntry (Tally& tally, RootEntry entry);
 
     /** Sets state and message under the list lock; an index out of range changes nothing. */
-    static void setRootResult (Tally& tally, int index, int state, const juce::String& message);
+    static void setRootResult (Tally& tally, int index, EntryState state, const juce::String& message);
 
     /** Writes "Scan | found ... | ms ..." once, when the thread body has ended and no
         job of the read is pending. */
@@ -203,12 +227,47 @@ public:
     void setCurrentFile (const juce::String& text);
 
     /** The current file (its timer restarts when it changes), phase and counts. */
-    void setPhase (const juce::String& file, int phase, int done, int total);
+    void setPhase (const juce::String& file, ScanPhase phase, int done, int total);
 
     void run() override;
 
 private:
     struct Reply;
+    /** What one run keeps between its phases. */
+    struct Run;
+    /** One candidate on its way through the read. */
+    struct Candidate;
+
+    // The phases of a run, in their order. A phase that returns false has ended the run.
+    bool openReader (Run& run);
+    bool findCandidates (Run& run);
+    bool loadStates (Run& run);
+    void prepareRead (Run& run);
+    void reportWalkProblems (Run& run);
+    void readCandidates (Run& run);
+    void queueEndJobs (Run& run);
+
+    /** Where the handling of a candidate goes after one of its steps. */
+    enum class Step
+    {
+        goOn,
+        nextFile,
+        leaveLoop
+    };
+
+    /** The steps of one candidate, in their order; false leaves the loop. */
+    bool handleCandidate (Run& run, const juce::String& path);
+    Step skipWithoutReading (Run& run, Candidate& candidate, const ReReadDecision& decision);
+    Step readProject (Run& run, Candidate& candidate, ScanResult& result);
+    Step storeProject (Run& run, Candidate& candidate, ScanResult& result);
+    Step doSampleWork (Run& run, Candidate& candidate);
+    void markRead (const Candidate& candidate);
+
+    /** A stop was asked for, by a cancel or a quit. */
+    bool stopRequested() const { return threadShouldExit() || quitting; }
+
+    /** Ends a run before its loop: current file cleared, walking and running off, the summary. */
+    void endEarly (const Run& run);
 
     /** Hands one job to the writer unless the read is quitting; counts it pending and
         queued. False when nothing was handed over. */
@@ -240,7 +299,7 @@ private:
     juce::String currentFolder;
     juce::String currentFile;
     double fileStartMs = 0.0;
-    int phase = 0;
+    ScanPhase phase = ScanPhase::none;
     int phaseDone = 0;
     int phaseTotal = 0;
 
@@ -248,7 +307,7 @@ private:
 };
 
 /** The slow-file watchdog: logs "Scan | slow file | " once per file that has taken
-    30 s or more, and remembers it in lastLoggedPath. */
+    slowScanFileMs or more, and remembers it in lastLoggedPath. */
 void logSlowScanFile (juce::String& lastLoggedPath, const FolderScan::Progress& progress);
 
 } // namespace sarnik

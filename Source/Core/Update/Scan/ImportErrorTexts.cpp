@@ -78,6 +78,10 @@ const std::vector<ErrorRule>& errorRules()
         { "SID file could not be read: ", false, "SID file could not be read: DETAIL", "", Detail::refined },
         { "MPC file not readable: ", false, "DAW file not readable: DETAIL", "MPC", Detail::refined },
         { "Datei nicht lesbar: ", false, "file not readable: PATH", "", Detail::asPath },
+        { "Datei zu gross: ", false, "the file is too large to read: PATH", "", Detail::asPath },
+        { "Name kein UTF-8: ", false, "the name is not valid UTF-8 and cannot be read: PATH", "", Detail::asPath },
+        { "Pfad zu lang: ", false, "the path is too long to be read: PATH", "", Detail::asPath },
+        { "Ordner nicht lesbar: ", false, "folder not readable: PATH", "", Detail::asPath },
         { "File not readable: ", false, "file not readable: PATH", "", Detail::asPath },
         { "Cubase file not readable: ", false, "DAW file not readable: DETAIL", "Cubase", Detail::refined },
         { "Cubase cannot be converted: ", false, "DAW cannot be converted: DETAIL", "Cubase", Detail::raw },
@@ -235,6 +239,7 @@ const std::vector<std::pair<const char*, const char*>>& renamedDetails()
         { "The GoatTracker file could not be read", "the GoatTracker file could not be read" },
         { "Converted GoatTracker project could not be read", "converted GoatTracker project could not be read" },
         { "sequence file is corrupt", "a sequence file is corrupt" },
+        { "kein FLhd am Anfang", "not an FL Studio project" },
         { "verschlossen", "Reason song from an older Reason version or a demo song: its content is locked" },
         { "locked", "Reason song from an older Reason version or a demo song: its content is locked" },
     };
@@ -346,7 +351,7 @@ int countFailedFiles (const std::vector<ImportRun>& runs)
     int failed = 0;
     for (const auto& run : runs)
         for (const auto& file : run.files)
-            if (file.state == 3)
+            if (file.state == FolderScan::EntryState::failed)
                 ++failed;
     return failed;
 }
@@ -383,7 +388,7 @@ juce::StringArray importReportFailures (const std::vector<ImportRun>& runs, cons
         if (run.state == ImportRun::readFailed)
             lines.add (hideHomeFolder ("Folder failed: " + run.label, homeFolder));
         for (const auto& file : run.files)
-            if (file.state == 3)
+            if (file.state == FolderScan::EntryState::failed)
                 lines.add (hideHomeFolder (file.name + ": " + file.message, homeFolder));
     }
     return lines;

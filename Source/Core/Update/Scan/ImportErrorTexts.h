@@ -13,6 +13,7 @@
 // they are given.
 
 #include "Core/Database/SarnikDatabase.h"
+#include "Core/Update/Scan/FolderScan.h"
 
 #include <juce_core/juce_core.h>
 
@@ -29,8 +30,7 @@ inline const juce::String supportMailAddress = "support@example.invalid";
 struct ImportRunFile
 {
     juce::String name;
-    /** 0 not read, 1 read, 2 skipped, 3 failed. */
-    int state = 0;
+    FolderScan::EntryState state = FolderScan::EntryState::reading;
     /** importErrorText of the message for a failed row, else the message. */
     juce::String userText;
     juce::String path;

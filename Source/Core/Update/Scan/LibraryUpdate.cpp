@@ -246,7 +246,7 @@ void LibraryUpdate::finish (const FolderScan::Progress& progress)
 
     juce::StringArray failedNames;
     for (const auto& entry : progress.rootEntries)
-        if (entry.state == 3)
+        if (entry.state == FolderScan::EntryState::failed)
             failedNames.add (entry.name);
 
     juce::StringArray stillOutdated;

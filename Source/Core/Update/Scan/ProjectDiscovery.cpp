@@ -6,6 +6,8 @@
 #include "Core/Readers/Common/AutosaveCopies.h"
 
 #include "Core/Formats/JsonReader.h"
+#include "Core/Platform/PathRules.h"
+#include "Core/Platform/WholeFile.h"
 #include "Core/Readers/Common/PackageProbes.h"
 #include "Core/Readers/MorningDaw/MorningDawHeader.h"
 
@@ -15,10 +17,17 @@
 
 #include <array>
 #include <cstring>
-#include <filesystem>
 #include <set>
 #include <string>
-#include <system_error>
+#include <vector>
+
+#if ! JUCE_WINDOWS
+    #include <cerrno>
+    #include <climits>
+    #include <dirent.h>
+    #include <fcntl.h>
+    #include <sys/stat.h>
+#endif
 
 namespace sarnik
 {
@@ -54,22 +63,6 @@ std::string lowerExtension (const juce::File& file)
     return name.substring (dot + 1).toLowerCase().toStdString();
 }
 
-std::filesystem::path toFsPath (const juce::File& file)
-{
-#if JUCE_WINDOWS
-    return std::filesystem::path (file.getFullPathName().toWideCharPointer());
-#else
-    return std::filesystem::path (file.getFullPathName().toStdString());
-#endif
-}
-
-/** A regular file, following a link; pipes, sockets and devices are not (reading one may never end). */
-bool isRegularFile (const juce::File& file)
-{
-    std::error_code error;
-    return std::filesystem::is_regular_file (toFsPath (file), error);
-}
-
 bool isWindowsFolder (const juce::File& folder)
 {
 #if JUCE_WINDOWS
@@ -88,10 +81,13 @@ bool stopRequested (const std::function<bool()>& stop)
 }
 } // namespace
 
+#if JUCE_WINDOWS
 void walkProjectFolders (const juce::File& root, const std::function<bool()>& stop,
                          const std::function<void (const juce::File&)>& onFolder,
-                         const std::function<void (const juce::File&)>& onFile)
+                         const std::function<void (const juce::File&)>& onFile,
+                         const std::function<void (const WalkProblem&)>&)
 {
+    // The system's names are UTF-16, which the program's paths carry whole.
     juce::Array<juce::File> stack;
     stack.add (root);
 
@@ -129,6 +125,273 @@ void walkProjectFolders (const juce::File& root, const std::function<bool()>& st
         }
     }
 }
+#else
+namespace
+{
+// The longest path the system opens (its limit counts the closing zero).
+constexpr std::size_t longestPathBytes = PATH_MAX - 1;
+
+/** The length of the well-formed UTF-8 sequence at the position, or 0. */
+std::size_t utf8SequenceAt (const std::string& bytes, std::size_t at)
+{
+    const auto lead = (unsigned char) bytes[at];
+    if (lead < 0x80)
+        return 1;
+    const std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                               : lead >= 0xF0 && lead <= 0xF4                               ? 4
+                                                                                             : 0;
+    if (length == 0 || at + length > bytes.size())
+        return 0;
+    std::uint32_t code = lead & (0xFF >> (length + 1));
+    for (std::size_t i = 1; i < length; ++i)
+    {
+        const auto next = (unsigned char) bytes[at + i];
+        if ((next & 0xC0) != 0x80)
+            return 0;
+        code = (code << 6) | (next & 0x3F);
+    }
+    const std::uint32_t smallest[] = { 0, 0, 0x80, 0x800, 0x10000 };
+    if (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return 0;
+    return length;
+}
+
+/** Every byte is part of a well-formed UTF-8 sequence. The program's text
+    keeps other bytes as they are, but reads them as parts of the characters
+    around them: a separator after such a byte is no separator any more, and a
+    walk up such a path never ends. */
+bool isWellFormedUtf8 (const std::string& bytes)
+{
+    for (std::size_t at = 0; at < bytes.size();)
+    {
+        const auto length = utf8SequenceAt (bytes, at);
+        if (length == 0)
+            return false;
+        at += length;
+    }
+    return true;
+}
+
+/** The path for the user's eyes: every byte that is not part of UTF-8 as "\xNN". */
+juce::String shownPath (const std::string& bytes)
+{
+    std::string text;
+    for (std::size_t at = 0; at < bytes.size();)
+    {
+        if (const auto length = utf8SequenceAt (bytes, at); length > 0)
+        {
+            text.append (bytes, at, length);
+            at += length;
+            continue;
+        }
+        static const char* digits = "0123456789ABCDEF";
+        const auto byte = (unsigned char) bytes[at++];
+        text += "\\x";
+        text += digits[byte >> 4];
+        text += digits[byte & 15];
+    }
+    return juce::String::fromUTF8 (text.data(), (int) text.size());
+}
+
+/** The extension after the last dot of the name, ASCII letters lower-cased. */
+std::string lowerByteExtension (const std::string& name)
+{
+    const auto dot = name.rfind ('.');
+    if (dot == std::string::npos)
+        return {};
+    auto extension = name.substr (dot + 1);
+    for (auto& c : extension)
+        if (c >= 'A' && c <= 'Z')
+            c = (char) (c - 'A' + 'a');
+    return extension;
+}
+
+bool isPackageName (const std::string& name)
+{
+    const auto extension = lowerByteExtension (name);
+    return extension == "logicx" || extension == "band" || extension == "luna";
+}
+
+/** One entry of a listed folder, by its raw path. */
+struct WalkEntry
+{
+    std::string path;
+    std::string name;
+    struct stat facts {};
+    bool link = false;
+};
+
+WalkProblem problemOf (const std::string& path, const juce::String& prefix, const struct stat* facts,
+                       bool unlistedFolder)
+{
+    WalkProblem problem;
+    problem.path = shownPath (path);
+    problem.error = prefix + problem.path;
+    if (facts != nullptr)
+    {
+        problem.sizeBytes = S_ISREG (facts->st_mode) ? (juce::int64) facts->st_size : 0;
+        problem.modifiedMs = (juce::int64) facts->st_mtime * 1000;
+    }
+    problem.unlistedFolder = unlistedFolder;
+    return problem;
+}
+
+class FolderWalk
+{
+public:
+    FolderWalk (const std::function<bool()>& stopAsked, const std::function<void (const juce::File&)>& folderSeen,
+                const std::function<void (const juce::File&)>& fileFound,
+                const std::function<void (const WalkProblem&)>& problemMet)
+        : stop (stopAsked), onFolder (folderSeen), onFile (fileFound), onProblem (problemMet)
+    {
+    }
+
+    void run (const juce::File& root)
+    {
+        stack.push_back (root.getFullPathName().toStdString());
+        while (! stack.empty())
+        {
+            if (stopRequested (stop))
+                return;
+            const auto folder = std::move (stack.back());
+            stack.pop_back();
+            if (! list (folder))
+                return;
+        }
+    }
+
+private:
+    /** Lists one folder; false when a stop ended the walk. */
+    bool list (const std::string& folder)
+    {
+        if (onFolder && isWellFormedUtf8 (folder))
+            onFolder (juce::File (juce::String::fromUTF8 (folder.data(), (int) folder.size())));
+
+        DIR* directory = ::opendir (folder.c_str());
+        if (directory == nullptr)
+        {
+            // A folder that went away since it was listed above is no problem.
+            const auto failure = errno;
+            if (failure != ENOENT && failure != ENOTDIR)
+                report (problemOfFolder (folder, failure == ENAMETOOLONG ? pathTooLongPrefix : folderNotReadablePrefix));
+            return true;
+        }
+
+        const auto prefix = folder.ends_with ('/') ? folder : folder + "/";
+        for (;;)
+        {
+            if (stopRequested (stop))
+            {
+                ::closedir (directory);
+                return false;
+            }
+            errno = 0;
+            const auto* raw = ::readdir (directory);
+            if (raw == nullptr)
+            {
+                if (errno != 0)
+                    report (problemOfFolder (folder, folderNotReadablePrefix));
+                break;
+            }
+            WalkEntry entry;
+            entry.name = raw->d_name;
+            if (entry.name == "." || entry.name == "..")
+                continue;
+            entry.path = prefix + entry.name;
+            // Relative to the open folder: the type is known even where the whole path is too long to open.
+            if (::fstatat (::dirfd (directory), raw->d_name, &entry.facts, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            entry.link = S_ISLNK (entry.facts.st_mode);
+            if (entry.link && ::fstatat (::dirfd (directory), raw->d_name, &entry.facts, 0) != 0)
+                continue;
+            take (entry);
+        }
+        ::closedir (directory);
+        return true;
+    }
+
+    void take (const WalkEntry& entry)
+    {
+        const bool folder = S_ISDIR (entry.facts.st_mode);
+        // FIFOs, sockets and devices are never projects, whatever their names.
+        if (! folder && ! S_ISREG (entry.facts.st_mode))
+            return;
+
+        if (! isWellFormedUtf8 (entry.path))
+        {
+            // The folder is entered all the same, so that each project below it is reported.
+            if (folder && ! isPackageName (entry.name))
+            {
+                if (! entry.link)
+                    enter (entry);
+            }
+            else if (folder || importableExtensions().count (lowerByteExtension (entry.name)) > 0)
+            {
+                report (problemOf (entry.path, nameNotUtf8Prefix, &entry.facts, false));
+            }
+            return;
+        }
+
+        const juce::File file (juce::String::fromUTF8 (entry.path.data(), (int) entry.path.size()));
+        if (folder)
+        {
+            if (hasPackageExtension (file))
+                hand (entry, file);
+            else if (! entry.link && ! isSkippedFolder (file))
+                enter (entry);
+        }
+        else if (isImportableProjectFile (file))
+        {
+            hand (entry, file);
+        }
+    }
+
+    void enter (const WalkEntry& entry)
+    {
+        if (entry.path.size() > longestPathBytes)
+            report (problemOf (entry.path, pathTooLongPrefix, &entry.facts, true));
+        else
+            stack.push_back (entry.path);
+    }
+
+    /** A project file or package found: handed on, or reported when its path is too long to open. */
+    void hand (const WalkEntry& entry, const juce::File& file)
+    {
+        if (entry.path.size() > longestPathBytes)
+            report (problemOf (entry.path, pathTooLongPrefix, &entry.facts, false));
+        else if (onFile)
+            onFile (file);
+    }
+
+    WalkProblem problemOfFolder (const std::string& folder, const juce::String& prefix) const
+    {
+        struct stat facts {};
+        const bool known = ::stat (folder.c_str(), &facts) == 0;
+        return problemOf (folder, prefix, known ? &facts : nullptr, true);
+    }
+
+    void report (const WalkProblem& problem) const
+    {
+        if (onProblem)
+            onProblem (problem);
+    }
+
+    const std::function<bool()>& stop;
+    const std::function<void (const juce::File&)>& onFolder;
+    const std::function<void (const juce::File&)>& onFile;
+    const std::function<void (const WalkProblem&)>& onProblem;
+    std::vector<std::string> stack;
+};
+} // namespace
+
+void walkProjectFolders (const juce::File& root, const std::function<bool()>& stop,
+                         const std::function<void (const juce::File&)>& onFolder,
+                         const std::function<void (const juce::File&)>& onFile,
+                         const std::function<void (const WalkProblem&)>& onProblem)
+{
+    FolderWalk (stop, onFolder, onFile, onProblem).run (root);
+}
+#endif
 
 bool isImportableProjectFile (const juce::File& file)
 {
@@ -150,16 +413,42 @@ bool isSkippedFolder (const juce::File& folder)
     return isWindowsFolder (folder);
 }
 
+namespace
+{
+/** The folders from the file's own up to, not including, the root, innermost
+    first; empty when the file does not lie strictly inside the root. Works on
+    the path texts: each step is one separator shorter, so it always ends. */
+std::vector<juce::File> foldersInsideRoot (const juce::File& file, const juce::File& root)
+{
+    const auto style = platform::currentPathStyle();
+    const auto letterCase
+        = juce::File::areFileNamesCaseSensitive() ? platform::PathCase::ofStyle : platform::PathCase::ignoreCase;
+    const auto rootPath = root.getFullPathName();
+
+    std::vector<juce::File> folders;
+    for (auto up = file.getParentDirectory();
+         platform::isInsideFolder (up.getFullPathName(), rootPath, style, letterCase);)
+    {
+        folders.push_back (up);
+        const auto parent = up.getParentDirectory();
+        if (parent.getFullPathName().length() >= up.getFullPathName().length())
+            break;
+        up = parent;
+    }
+    return folders;
+}
+} // namespace
+
 bool isSongBackupFile (const juce::File& file, const juce::File& root)
 {
-    const auto folder = file.getParentDirectory();
-    if (file.hasFileExtension ("song") && folder.getFileName() == "History" && folder.isAChildOf (root)
-        && isSongAutosave (file.getFullPathName().toStdString()))
+    const auto folders = foldersInsideRoot (file, root);
+    if (file.hasFileExtension ("song") && ! folders.empty() && folders.front().getFileName() == "History"
+        && isSongAutosave (file.getFileName().toStdString()))
         return true;
 
-    for (auto up = folder; up.isAChildOf (root); up = up.getParentDirectory())
+    for (const auto& folder : folders)
     {
-        const auto name = up.getFileName();
+        const auto name = folder.getFileName();
         if (name.equalsIgnoreCase ("auto-backups") || name.equalsIgnoreCase ("Backup")
             || name.equalsIgnoreCase ("Session File Backups"))
             return true;
@@ -169,8 +458,8 @@ bool isSongBackupFile (const juce::File& file, const juce::File& root)
 
 bool isInsideProjectPackage (const juce::File& file, const juce::File& root)
 {
-    for (auto up = file.getParentDirectory(); up.isAChildOf (root); up = up.getParentDirectory())
-        if (isProjectPackage (up))
+    for (const auto& folder : foldersInsideRoot (file, root))
+        if (isProjectPackage (folder))
             return true;
     return false;
 }
@@ -195,16 +484,16 @@ bool failsTrackerHeadCheck (const juce::File& file)
         return false;
 
 #if defined(SARNIK_HAVE_LIBOPENMPT)
-    juce::FileInputStream stream (file);
-    if (! stream.openedOk())
+    const auto stream = openRegularFile (file);
+    if (stream == nullptr)
         return false;
     std::array<char, 2048> head {};
-    const auto got = stream.read (head.data(), (int) head.size());
+    const auto got = stream->read (head.data(), (int) head.size());
     if (got < 0)
         return false;
     const auto answer = openmpt_probe_file_header (
         OPENMPT_PROBE_FILE_HEADER_FLAGS_MODULES | OPENMPT_PROBE_FILE_HEADER_FLAGS_CONTAINERS, head.data(),
-        (size_t) got, (std::uint64_t) juce::jmax ((juce::int64) 0, stream.getTotalLength()), openmpt_log_func_silent,
+        (size_t) got, (std::uint64_t) juce::jmax ((juce::int64) 0, stream->getTotalLength()), openmpt_log_func_silent,
         nullptr, openmpt_error_func_ignore, nullptr, nullptr, nullptr);
     return answer == OPENMPT_PROBE_FILE_HEADER_RESULT_FAILURE;
 #else
@@ -223,11 +512,11 @@ bool isDigitalPerformerBytes (const void* bytes, size_t length)
 
 bool isDigitalPerformerHead (const juce::File& file)
 {
-    juce::FileInputStream stream (file);
-    if (! stream.openedOk())
+    const auto stream = openRegularFile (file);
+    if (stream == nullptr)
         return false;
     std::array<char, 10> head {};
-    const auto got = stream.read (head.data(), (int) head.size());
+    const auto got = stream->read (head.data(), (int) head.size());
     return got > 0 && isDigitalPerformerBytes (head.data(), (size_t) got);
 }
 
@@ -238,7 +527,11 @@ bool failsDigitalPerformerCheck (const juce::File& file)
 
 bool failsMorningDawCheck (const juce::File& file)
 {
-    return file.hasFileExtension ("mdproject") && ! isMorningDawFile (file);
+    if (! file.hasFileExtension ("mdproject"))
+        return false;
+    juce::MemoryBlock bytes;
+    return readWholeFile (file, bytes).failure != WholeFileFailure::none
+           || ! isMorningDawProject (bytes.getData(), bytes.getSize());
 }
 
 bool isCandidateFile (const juce::File& file)
@@ -318,7 +611,8 @@ DiscoveryMode findProjectCandidates (const juce::File& root, const juce::StringA
                         return;
                     ++found;
                     accept (file);
-                });
+                },
+                callbacks.onProblem);
             juce::Logger::writeToLog ("Scan | walk done | folders " + juce::String (folders) + " | found "
                                       + juce::String (found) + " | ms "
                                       + juce::String (juce::Time::currentTimeMillis() - started));

@@ -6,10 +6,13 @@
 // head shows that their reader would refuse them.
 //
 // The walk keeps its own stack, lists each folder once, never follows a
-// symbolic link or junction into a folder, and only reads files: the head
-// checks read at most 2048 bytes (tracker modules) or 10 bytes (Digital
-// Performer); only MorningDAW files are loaded whole. Everything here runs on
-// the scan thread; the set of extensions is built once and shared.
+// symbolic link or junction into a folder, and only reads regular files: the
+// head checks read at most 2048 bytes (tracker modules) or 10 bytes (Digital
+// Performer); only MorningDAW files are loaded whole. It takes the names of the
+// system as they are: a name that the program's paths cannot carry (bytes that
+// are no UTF-8), a path too long to open and a folder that cannot be listed are
+// reported, not passed by. Everything here runs on the scan thread; the set of
+// extensions is built once and shared.
 
 #include <juce_core/juce_core.h>
 
@@ -32,6 +35,25 @@ enum class DiscoveryMode
     unreachable
 };
 
+/** Failure texts of what the walk meets and cannot hand on; each is followed by the path. */
+inline const juce::String nameNotUtf8Prefix = "Name kein UTF-8: ";
+inline const juce::String pathTooLongPrefix = "Pfad zu lang: ";
+inline const juce::String folderNotReadablePrefix = "Ordner nicht lesbar: ";
+
+/** A project file or package, or a folder, that the walk met and cannot hand on. */
+struct WalkProblem
+{
+    /** The path as the user reads it: bytes that are no UTF-8 appear as "\xNN". */
+    juce::String path;
+    /** One of the three prefixes above and the path. */
+    juce::String error;
+    /** As the system states them; 0 when unknown. Milliseconds since 1970. */
+    juce::int64 sizeBytes = 0;
+    juce::int64 modifiedMs = 0;
+    /** A folder the walk did not list: nothing below it was looked at. */
+    bool unlistedFolder = false;
+};
+
 /** What the search reports while it runs. Every member may be empty. */
 struct DiscoveryCallbacks
 {
@@ -41,15 +63,20 @@ struct DiscoveryCallbacks
     std::function<void (const juce::File&)> onFolder;
     /** Each accepted candidate, as it is accepted. */
     std::function<void (const juce::File&)> onCandidate;
+    /** Folder mode: each project file, package or folder the walk cannot hand on. */
+    std::function<void (const WalkProblem&)> onProblem;
 };
 
 /** Calls onFolder for every folder entered (depth first, from the root) and
     onFile for every project package and every regular file with an importable
     extension. Packages, symbolic links and junctions to folders, and skipped
-    folders are not entered; a folder that cannot be listed yields nothing. */
+    folders are not entered. onProblem hears of every folder that cannot be
+    listed or whose path is too long to enter, and of every project file or
+    package whose path is too long or not UTF-8; the walk goes on after each. */
 void walkProjectFolders (const juce::File& root, const std::function<bool()>& stop,
                          const std::function<void (const juce::File&)>& onFolder,
-                         const std::function<void (const juce::File&)>& onFile);
+                         const std::function<void (const juce::File&)>& onFile,
+                         const std::function<void (const WalkProblem&)>& onProblem = {});
 
 /** The extension after the last dot of the name, lower-cased, is one of the
     59 project extensions; a name without one is not importable. */
@@ -61,7 +88,7 @@ bool isSkippedFolder (const juce::File& folder);
 
 /** A Studio One autosave in a "History" folder below the root, or any file below
     a folder (strictly inside the root) named "auto-backups", "Backup" or
-    "Session File Backups" in any case. */
+    "Session File Backups" in any case. Looks at the path texts only. */
 bool isSongBackupFile (const juce::File& file, const juce::File& root);
 
 /** A folder between the file and the root (the root not included) is a project package. */

@@ -6,6 +6,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace sarnik
 {
 
@@ -17,8 +19,8 @@ std::vector<KnownProjectState> loadKnownProjectStates (SarnikDatabase& reader, j
     SarnikDatabase::Statement query (reader, "SELECT p.id, p.path, p.available, p.source_modified, p.source_size, "
                                              "u.removed_at IS NOT NULL, (SELECT group_concat (calc_name || '@' || "
                                              "calc_version) FROM project_calcs   WHERE project_id = p.id), p.uid, "
-                                             "p.source_format FROM projects p LEFT JOIN user_project_data u ON "
-                                             "u.project_uid = p.uid");
+                                             "p.source_format, p.imported_at FROM projects p LEFT JOIN "
+                                             "user_project_data u ON u.project_uid = p.uid");
     if (query.stmt == nullptr)
     {
         error = reader.lastError();
@@ -37,6 +39,7 @@ std::vector<KnownProjectState> loadKnownProjectStates (SarnikDatabase& reader, j
         state.sourceSize = sqlite3_column_int64 (query.stmt, 4);
         state.calcsCurrent = hasCurrentCalcs (columnText (query.stmt, 6), columnText (query.stmt, 8));
         state.removed = sqlite3_column_int (query.stmt, 5) != 0;
+        state.importedAt = sqlite3_column_int64 (query.stmt, 9);
         states.push_back (std::move (state));
     }
 
@@ -135,6 +138,22 @@ ProjectScopeMap buildScopeMap (const std::vector<KnownProjectState>& states, Rea
     return map;
 }
 
+namespace
+{
+/** Whole seconds, rounded down also before 1970. */
+juce::int64 wholeSeconds (juce::int64 milliseconds)
+{
+    return milliseconds >= 0 ? milliseconds / 1000 : -((-milliseconds + 999) / 1000);
+}
+} // namespace
+
+bool mayHaveChangedUnseen (const KnownProjectState& state)
+{
+    // Modification times are kept in whole seconds, so a write in the second
+    // of the read, or after it, may leave the time as it was.
+    return state.importedAt > 0 && wholeSeconds (state.sourceModified) >= wholeSeconds (state.importedAt);
+}
+
 ReReadDecision decideReRead (const ProjectScopeMap& scope, const std::string& pathText, juce::int64 probeModified,
                              juce::int64 probeSize, bool forceReRead, bool restoreRemoved)
 {
@@ -153,7 +172,8 @@ ReReadDecision decideReRead (const ProjectScopeMap& scope, const std::string& pa
     }
     decision.restore = state.removed;
 
-    if (probeModified == state.sourceModified && probeSize == state.sourceSize && state.calcsCurrent && !forceReRead)
+    if (probeModified == state.sourceModified && probeSize == state.sourceSize && !mayHaveChangedUnseen (state)
+        && state.calcsCurrent && !forceReRead)
     {
         decision.action = ReReadDecision::Action::skipUnchanged;
         decision.back = !state.available;
@@ -161,14 +181,20 @@ ReReadDecision decideReRead (const ProjectScopeMap& scope, const std::string& pa
     return decision;
 }
 
-std::vector<juce::int64> findMissingProjects (const ProjectScopeMap& scope, const std::set<std::string>& seenPaths)
+std::vector<juce::int64> findMissingProjects (const ProjectScopeMap& scope, const std::set<std::string>& seenPaths,
+                                              const std::vector<juce::String>& unlistedFolders)
 {
     std::vector<juce::int64> missing;
     int stillOnDisk = 0;
+    const auto style = platform::currentPathStyle();
 
     for (const auto& [path, state] : scope)
     {
         if (!state.available || state.removed || seenPaths.count (path) > 0)
+            continue;
+        const auto fullPath = state.path.getFullPathName();
+        if (std::any_of (unlistedFolders.begin(), unlistedFolders.end(), [&] (const juce::String& folder)
+                         { return platform::isInsideFolder (fullPath, folder, style); }))
             continue;
         if (state.path.exists())
             ++stillOnDisk;

@@ -2,7 +2,8 @@
 
 // What the library update knows about the stored projects, and the rules that
 // decide from it which found files are read again: a file is skipped while its
-// modification time, size and calculation versions match what was stored, and
+// modification time, size and calculation versions match what was stored and
+// its stored time is older than the moment it was read, and
 // the availability of stored projects follows the walk (not found: missing;
 // found again unchanged: back; removed by the user: skipped, or put back when
 // the request asks for it).
@@ -36,6 +37,9 @@ struct KnownProjectState
     /** Milliseconds since 1970 and bytes, as stored at the last read. */
     juce::int64 sourceModified = 0;
     juce::int64 sourceSize = 0;
+    /** Milliseconds since 1970: the import time of the stored read (imported_at),
+        no later than the moment the file was read; 0 when not known. */
+    juce::int64 importedAt = 0;
     /** The stored calculation list holds every current calculation of the format. */
     bool calcsCurrent = false;
 };
@@ -102,18 +106,27 @@ struct ReReadDecision
     bool back = false;
 };
 
+/** The stored modification time is not older, in whole seconds, than the
+    stored import time: the file may have been written again in the second it
+    was read, or after, without its time changing, so its time and size do not
+    show that it is unchanged. False when the import time is not known. */
+bool mayHaveChangedUnseen (const KnownProjectState& state);
+
 /** Applies the rules in order: not in scope: read (new); removed without the
     restore flag: skip; unchanged (probe time and size equal the stored ones,
-    calculations current, no forced re-read): skip; otherwise read. A probe
-    that failed gives 0 and 0 and so reads the file again unless 0 and 0 were
-    stored. */
+    the stored time older than the stored read, calculations current, no
+    forced re-read): skip; otherwise read. A probe that failed gives 0 and 0
+    and so reads the file again unless 0 and 0 were stored. */
 ReReadDecision decideReRead (const ProjectScopeMap& scope, const std::string& pathText, juce::int64 probeModified,
                              juce::int64 probeSize, bool forceReRead, bool restoreRemoved);
 
 /** Available, not removed states whose path the walk did not reach and where
     nothing exists on disk any more, in key order. States still on disk (a file
     or folder that was no candidate, for example dropped by a filter) are
-    counted and logged once as "Scan | not found but still on disk | " + count. */
-std::vector<juce::int64> findMissingProjects (const ProjectScopeMap& scope, const std::set<std::string>& seenPaths);
+    counted and logged once as "Scan | not found but still on disk | " + count.
+    States below a folder the walk could not list are left alone: nobody
+    looked for them. */
+std::vector<juce::int64> findMissingProjects (const ProjectScopeMap& scope, const std::set<std::string>& seenPaths,
+                                              const std::vector<juce::String>& unlistedFolders = {});
 
 } // namespace sarnik

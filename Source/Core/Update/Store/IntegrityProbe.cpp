@@ -1,5 +1,6 @@
 #include "Core/Update/Store/IntegrityProbe.h"
 
+
 #include "Core/Platform/MessageDispatch.h"
 
 #include <cmath>
@@ -54,7 +55,7 @@ void IntegrityProbe::run()
         const juce::ScopedLock guard (connectionLock);
         if (threadShouldExit())
             return;
-        if (!connection.open (databaseFile, 1))
+        if (!connection.open (databaseFile, SarnikDatabase::readerConnection))
         {
             const auto error = connection.lastError();
             log ("not started | " + error);

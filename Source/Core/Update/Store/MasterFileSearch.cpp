@@ -2,6 +2,7 @@
 
 #include "Core/Update/Store/MasterFileSearch.h"
 
+#include "Core/Platform/PathRules.h"
 #include "Core/Readers/Common/PackageProbes.h"
 
 #include <optional>
@@ -40,9 +41,8 @@ juce::String baseOf (const juce::String& name)
 
 juce::String projectNameOf (const juce::File& projectFile)
 {
-    const auto full = projectFile.getFullPathName();
-    const auto slash = juce::jmax (full.lastIndexOfChar ('/'), full.lastIndexOfChar ('\\'));
-    return baseOf (full.substring (slash + 1));
+    // A path of this computer: on POSIX a backslash belongs to the name.
+    return baseOf (platform::nativeFileName (projectFile.getFullPathName()));
 }
 
 /** The base begins with the name exactly and goes on, if at all, with a character

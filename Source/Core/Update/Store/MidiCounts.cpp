@@ -1,5 +1,6 @@
 #include "Core/Update/Store/MidiCounts.h"
 
+
 #include "Core/Platform/MessageDispatch.h"
 
 namespace sarnik
@@ -22,7 +23,7 @@ std::optional<MidiCountMap> countLibraryMidi (const juce::File& databaseFile, co
 {
     const auto started = juce::Time::getMillisecondCounter();
     SarnikDatabase reader;
-    if (!reader.open (databaseFile, 1))
+    if (!reader.open (databaseFile, SarnikDatabase::readerConnection))
     {
         log ("could not open database | " + reader.lastError());
         return std::nullopt;

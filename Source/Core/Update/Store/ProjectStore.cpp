@@ -103,10 +103,13 @@ juce::String copyRows (ImportWriter& writer, const char* sql, const juce::String
 }
 } // namespace
 
-juce::String storeScannedProject (SarnikDatabase& connection, const Project& project, ProjectWriter::Result& result)
+juce::String storeScannedProject (SarnikDatabase& connection, const Project& project, ProjectWriter::Result& result,
+                                  juce::int64 readStartedMs)
 {
     result.reset();
     ImportWriter writer (connection, project, result);
+    if (readStartedMs > 0)
+        writer.importedAt = readStartedMs;
 
     if (project.path.empty())
         return "Das Projekt hat keinen Fundort";

@@ -66,8 +66,11 @@ struct ProjectWriter
     transaction; returns the empty text when stored, else the error (the caller
     rolls back). Refuses a project without path ("Das Projekt hat keinen
     Fundort") or checksum ("Das Projekt hat keine Pruefsumme") before it reads
-    anything. */
-juce::String storeScannedProject (SarnikDatabase& connection, const Project& project, ProjectWriter::Result& result);
+    anything. The import time of the store is the moment the read of the file
+    began (milliseconds since 1970), so that the next read can tell a file
+    written again in that second; 0 takes the store's own time. */
+juce::String storeScannedProject (SarnikDatabase& connection, const Project& project, ProjectWriter::Result& result,
+                                  juce::int64 readStartedMs = 0);
 
 /** Writes the projects row and sets the writer's project id. */
 juce::String insertProjectRow (ImportWriter& writer);

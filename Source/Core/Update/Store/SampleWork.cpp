@@ -7,6 +7,7 @@
 #include "Core/Analysis/AudioFiles/SampleFormats.h"
 #include "Core/Analysis/Sound/WaveCache.h"
 #include "Core/Database/RowWriter.h"
+#include "Core/Platform/WholeFile.h"
 #include "Core/Readers/Common/PackageProbes.h"
 
 #include <sqlite3.h>
@@ -110,6 +111,10 @@ bool SampleWork::analyseSamples (SarnikDatabase& reader, const juce::File& proje
         source.cacheKey = sample.sampleKey;
         source.entryPath = audioPath;
         source.plainFile = sample.external;
+        // A FIFO or device under the sample's name would block the decode: without
+        // a path the media access answers as for a file that is not there.
+        if (sample.external && sourceFile.exists() && ! isRegularFile (sourceFile))
+            source.entryPath.clear();
 
         auto features = SoundFeaturesOutcome::failed (notComputedReason);
         auto keys = ListOutcome<Key>::failed (notComputedReason);
@@ -183,7 +188,8 @@ bool SampleWork::prepareMaster (SarnikDatabase& reader, const juce::File& projec
 
     const auto path = master.path.toStdString();
     const auto masterFile = fileOfPath (path);
-    if (! masterFile.existsAsFile() || stop())
+    // Only a regular file is decoded: a FIFO under a mixdown's name would block.
+    if (! isRegularFile (masterFile) || stop())
         return ! quitting();
 
     WaveSource source;

@@ -1,6 +1,7 @@
 #include "Core/Analysis/AudioFiles/AudioHeaderReader.h"
 
 #include "Core/Model/Project.h"
+#include "Support/Fifos.h"
 #include "Support/TestSupport.h"
 #include "Support/ZipWriter.h"
 
@@ -190,6 +191,14 @@ TEST (AudioHeaderReader, filesAreReadAsFarAsTheHeaderNeedsAndArchiveEntriesWhole
     EXPECT_EQ (readAudioHeaderFromFile (temp.file ("missing.wav"), header), unreadable ("missing.wav"));
     ASSERT_TRUE (temp.file ("text.wav").replaceWithText ("not audio at all"));
     EXPECT_EQ (readAudioHeaderFromFile (temp.file ("text.wav"), header), "Audio: weder RIFF/WAVE noch FORM/AIFF(AIFC)");
+    // A FIFO or a folder under a sample's name is never opened like a file.
+    ASSERT_TRUE (sarnik::test::makeFifo (temp.file ("pipe.wav")));
+    ASSERT_TRUE (temp.file ("folder.wav").createDirectory());
+    std::string pipeAnswer;
+    EXPECT_TRUE (sarnik::test::returnsWithin (5000, { temp.file ("pipe.wav") },
+                                              [&] { pipeAnswer = readAudioHeaderFromFile (temp.file ("pipe.wav"), header); }));
+    EXPECT_EQ (pipeAnswer, unreadable ("pipe.wav"));
+    EXPECT_EQ (readAudioHeaderFromFile (temp.file ("folder.wav"), header), unreadable ("folder.wav"));
 
     const auto archive = sarnik::test::ZipWriter()
                              .add ("audio/a.wav", sarnik::test::pcmWave (10, 2, 48000))
@@ -201,6 +210,92 @@ TEST (AudioHeaderReader, filesAreReadAsFarAsTheHeaderNeedsAndArchiveEntriesWhole
                "Audio: zu kurz (0 Bytes)");
     EXPECT_EQ (readAudioHeaderFromArchive (archive.data(), archive.size(), "audio/none.wav", header),
                "Eintrag nicht im Archiv: audio/none.wav");
+}
+
+namespace
+{
+// A header at the front needs the first 64 KiB of the file; an empty chunk
+// behind the sound data makes the reader walk to the very last byte.
+const std::string frontWave = sarnik::test::pcmWave (250000, 2, 44100);
+const std::string behindWave = frontWave + std::string ("LIST\0\0\0\0", 8);
+
+/** front.wav, stored.wav (the same, stored), behind.wav with 300 more records
+    naming its member, and two records naming it with a wrong CRC-32. */
+std::string hostileArchive()
+{
+    sarnik::test::ZipWriter zip;
+    zip.add ("audio/front.wav", frontWave).add ("audio/stored.wav", frontWave, true);
+    zip.add ("audio/behind.wav", behindWave);
+    for (int i = 0; i < 300; ++i)
+        zip.alias ("audio/copy" + std::to_string (i) + ".wav");
+    zip.alias ("audio/bad.wav", 1).alias ("audio/bad-too.wav");
+    return zip.bytes();
+}
+} // namespace
+
+TEST (AudioHeaderReader, anArchiveMemberIsUnpackedOnceAndOnlyAsFarAsItsHeaderNeeds)
+{
+    const auto bytes = hostileArchive();
+    const ZipReader zip (bytes.data(), bytes.size());
+    ASSERT_EQ (zip.listing().error, "");
+    UnpackBudget budget;
+    ArchiveAudioHeaders headers (zip, budget);
+    const std::uint64_t firstRead = 65536;
+
+    struct Case
+    {
+        std::string entry;
+        std::string text;
+        std::uint64_t unpackedAfter;
+    };
+    std::vector<Case> cases = {
+        { "audio/front.wav", "", firstRead },
+        { "audio/stored.wav", "", 2 * firstRead },
+        { "audio/behind.wav", "", 2 * firstRead + behindWave.size() },
+    };
+    for (int i = 0; i < 300; ++i)
+        cases.push_back ({ "audio/copy" + std::to_string (i) + ".wav", "", 2 * firstRead + behindWave.size() });
+    cases.push_back ({ "audio/bad.wav", "Eintrag audio/bad.wav nicht entpackt (CRC-32 check failed)",
+                       2 * firstRead + 2 * behindWave.size() });
+    cases.push_back ({ "audio/bad-too.wav", "Eintrag audio/bad-too.wav nicht entpackt (CRC-32 check failed)",
+                       2 * firstRead + 2 * behindWave.size() });
+    cases.push_back ({ "audio/front.wav", "", 2 * firstRead + 2 * behindWave.size() });
+    cases.push_back (
+        { "audio/none.wav", "Eintrag nicht im Archiv: audio/none.wav", 2 * firstRead + 2 * behindWave.size() });
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.entry);
+        AudioHeader header;
+        EXPECT_EQ (headers.read (c.entry, header), c.text);
+        if (c.text.empty())
+        {
+            EXPECT_EQ (describe (header), "wav|pcm|250000|2|44100|16");
+        }
+        EXPECT_EQ (budget.used(), c.unpackedAfter);
+    }
+}
+
+TEST (AudioHeaderReader, whatAnImportUnpacksStopsAtItsBudget)
+{
+    const auto bytes = hostileArchive();
+    const ZipReader zip (bytes.data(), bytes.size());
+    UnpackBudget budget (behindWave.size() + 1000);
+    ArchiveAudioHeaders headers (zip, budget);
+
+    AudioHeader header;
+    EXPECT_EQ (headers.read ("audio/behind.wav", header), "");
+    const auto limitText = " nicht entpackt: der Import entpackt mehr als die Grenze von "
+                           + std::to_string (behindWave.size() + 1000) + " Bytes";
+    for (const auto* entry : { "audio/front.wav", "audio/stored.wav", "audio/bad.wav" })
+        EXPECT_EQ (headers.read (entry, header), "Eintrag " + std::string (entry) + limitText);
+    EXPECT_EQ (headers.read ("audio/copy7.wav", header), "");
+    EXPECT_LE (budget.used(), budget.limitBytes());
+
+    // Whole extraction counts against the same budget.
+    const auto extracted = zip.extract ("audio/front.wav", &budget);
+    EXPECT_FALSE (extracted.bytes.has_value());
+    EXPECT_EQ (extracted.error, "Eintrag audio/front.wav" + limitText);
 }
 
 TEST (AudioHeaderReader, sampleHeadersBecomeKnownFactsOrReasons)

@@ -153,6 +153,15 @@ TEST (LegacyWav, LayoutRefusals)
                                 riffChunk ("fmt ", adpcmFmt (1, 9, 6, standardCoefficients())));
     EXPECT_EQ (isLegacyWav (bytesOf (late), 4096), LegacyCoding::none);
     EXPECT_EQ (isLegacyWav (bytesOf (late), late.size()), LegacyCoding::msAdpcm);
+
+    // Only the fmt body's own bytes are read: a body of 10 bytes has no bits field
+    // even where the bytes after it would give one.
+    const auto body = adpcmFmt (1, 9, 6, standardCoefficients());
+    LegacyWavLayout partial;
+    partial.channels = 1;
+    partial.blockAlign = 9;
+    EXPECT_EQ (checkMsAdpcmLayout (bytesOf (body), 10, 1, partial), "WAV: fmt-Block zu kurz");
+    EXPECT_EQ (checkMsAdpcmLayout (bytesOf (body), 21, 1, partial), "WAV MS-ADPCM: fmt-Block ohne Erweiterung");
 }
 
 TEST (LegacyWav, OggStreamInsideAWav)

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace sarnik
 {
@@ -150,6 +151,43 @@ TEST (AbletonImportAudio, SamplesBesideTheSetAreReadAndMissingOnesRecorded)
 
     EXPECT_NE (project.importFindings.find ("\"code\":\"sampleaufloesung\""), std::string::npos);
     EXPECT_NE (project.importFindings.find ("\"code\":\"sampleverweis\""), std::string::npos);
+}
+
+TEST (AbletonImportAudio, TheSetsOfAFolderShareItsListingAndALinkOutOfItIsNotListed)
+{
+    test::TempFolder temp, outside;
+    // The samples live elsewhere and the project folder links to them, next
+    // to a link to a big folder that no set names.
+    writeBytes (outside.file ("Kick.wav"), waveBytes (44100, 44100, 2));
+    writeBytes (outside.file ("Big/other.wav"), "x");
+    const auto project = temp.file ("Song Project");
+    project.createDirectory();
+    std::error_code error;
+    std::filesystem::create_directory_symlink (outside.folder.getFullPathName().toStdString(),
+                                               project.getChildFile ("Samples").getFullPathName().toStdString(), error);
+    ASSERT_FALSE (error) << error.message();
+    std::filesystem::create_directory_symlink (outside.file ("Big").getFullPathName().toStdString(),
+                                               project.getChildFile ("Everything").getFullPathName().toStdString(), error);
+    ASSERT_FALSE (error) << error.message();
+    const auto setText = gzipBytes (liveSetText (sceneList (1) + "<Tracks>" + withId (audioTrack (clipWith ("Kick.wav", "0"), clipSlot ("", "1")))
+                                                 + "</Tracks>" + master));
+    writeBytes (project.getChildFile ("A.als"), setText);
+    writeBytes (project.getChildFile ("B.als"), setText);
+
+    ScanContext context;
+    for (const auto* name : { "A.als", "B.als" })
+    {
+        ScanResult result;
+        importAbletonSet (result, project.getChildFile (name), nullptr, nullptr, {}, &context);
+        ASSERT_EQ (result.error, "") << name;
+        ASSERT_FALSE (result.project.sampleRefs.empty()) << name;
+        EXPECT_EQ (result.project.sampleRefs[0].resolvedPath,
+                   project.getChildFile ("Samples/Kick.wav").getFullPathName().toStdString())
+            << name << ": a sample the set names is found through the link all the same";
+    }
+    EXPECT_EQ (context.listingsMade(), 1);
+    for (const auto& file : context.folderFiles (project).files)
+        EXPECT_EQ (file.path.find ("other.wav"), std::string::npos) << file.path;
 }
 
 TEST (AbletonImportAudio, HandChoicesNameMissingSamples)

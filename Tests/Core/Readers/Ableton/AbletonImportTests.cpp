@@ -59,6 +59,11 @@ TEST (AbletonImport, BrokenFilesFailWithTheirReason)
     writeBytes (plain, liveSetText (master));
     EXPECT_TRUE (importFile (plain).error.startsWith ("Nicht entpackbar: "));
 
+    const auto cut = temp.file ("cut.als");
+    auto whole = gzipBytes (liveSetText (master));
+    writeBytes (cut, whole.substr (0, whole.size() / 2));
+    EXPECT_EQ (importFile (cut).error, "Nicht entpackbar: Gzip-Daten sind abgeschnitten");
+
     const auto notXml = temp.file ("notxml.als");
     writeBytes (notXml, gzipBytes ("<Ableton><LiveSet></Ableton>"));
     const auto notXmlResult = importFile (notXml);
@@ -201,43 +206,5 @@ TEST (AbletonImport, TempoAndMetreAutomationFaultsStayApart)
         EXPECT_FALSE (project.tempoMapComplete) << c.what;
     }
 }
-
-TEST (AbletonImport, ListingSkipsLinkLoopsAndStopsAtItsBound)
-{
-    namespace fs = std::filesystem;
-    test::TempFolder temp;
-    const auto root = temp.file ("Project");
-    writeBytes (root.getChildFile ("a/one.wav"), "1");
-    writeBytes (root.getChildFile ("a/b/two.wav"), "22");
-    writeBytes (root.getChildFile (".hidden"), "333");
-    writeBytes (temp.file ("outside/three.wav"), "4444");
-    std::error_code error;
-    fs::create_directory_symlink (root.getFullPathName().toStdString(),
-                                  root.getChildFile ("a/b/loop").getFullPathName().toStdString(), error);
-    ASSERT_FALSE (error) << error.message();
-    fs::create_directory_symlink (temp.file ("outside").getFullPathName().toStdString(),
-                                  root.getChildFile ("linked").getFullPathName().toStdString(), error);
-    ASSERT_FALSE (error) << error.message();
-    fs::create_directory_symlink (temp.file ("outside").getFullPathName().toStdString(),
-                                  root.getChildFile ("a/linked again").getFullPathName().toStdString(), error);
-    ASSERT_FALSE (error) << error.message();
-
-    std::vector<KnownFile> files;
-    EXPECT_FALSE (listFolderFiles (root, files));
-    std::vector<std::string> names;
-    for (const auto& file : files)
-        names.push_back (file.path.substr (file.path.rfind ('/') + 1) + ":" + std::to_string (file.size));
-    std::sort (names.begin(), names.end());
-    EXPECT_EQ (names, (std::vector<std::string>{".hidden:3", "one.wav:1", "three.wav:4", "two.wav:2"}));
-
-    std::vector<KnownFile> cut;
-    EXPECT_TRUE (listFolderFiles (root, cut, 2));
-    EXPECT_LE (cut.size(), 2u);
-
-    std::vector<KnownFile> none;
-    EXPECT_FALSE (listFolderFiles (temp.file ("nothing here"), none));
-    EXPECT_TRUE (none.empty());
-}
-
 } // namespace
 } // namespace sarnik

@@ -129,6 +129,7 @@ TEST (AuditionImport, aLibraryReadStoresBothFormsAndASecondReadReadsNothing)
                               + chunk ("cues", cues ({ { 22050, 0, "Cue" } })));
     ASSERT_TRUE (writeText (music.file ("Y/Old.ses"), ses));
 
+    test::ageFiles (music.folder);
     test::ScanHarness harness;
     const auto first = harness.read (music.folder);
     EXPECT_EQ (first.found, 2);

@@ -2,14 +2,17 @@
 
 #include "Core/Formats/ContentHash.h"
 #include "Core/Formats/XmlLoader.h"
+#include "Core/Platform/WholeFile.h"
 #include "Core/Readers/Common/ReaderDocuments.h"
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -201,6 +204,10 @@ TEST (ImportPipeline, onlyRegularFilesWithinTheLimitAreRead)
     ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
     const auto folder = temp.file ("folder.x");
     ASSERT_TRUE (folder.createDirectory());
+    // Sparse: the size says more than the limit, and nothing of it may be read.
+    const auto huge = temp.file ("huge.x");
+    ASSERT_TRUE (huge.create());
+    ASSERT_EQ (::truncate (huge.getFullPathName().toRawUTF8(), (off_t) wholeFileLimit + 1), 0);
 
     struct Case
     {
@@ -212,6 +219,7 @@ TEST (ImportPipeline, onlyRegularFilesWithinTheLimitAreRead)
         // A FIFO without a writer: reading it would wait for ever.
         { fifo, "Datei nicht lesbar: " },
         { folder, "Datei nicht lesbar: " },
+        { huge, "Datei zu gross: " },
     };
     for (const auto& c : cases)
     {
@@ -221,4 +229,88 @@ TEST (ImportPipeline, onlyRegularFilesWithinTheLimitAreRead)
         EXPECT_EQ (result.error, c.prefix + c.file.getFullPathName());
         EXPECT_TRUE (family.calls.empty());
     }
+}
+
+namespace
+{
+void putFile (const juce::File& file, const std::string& bytes)
+{
+    file.getParentDirectory().createDirectory();
+    file.replaceWithData (bytes.data(), bytes.size());
+}
+
+void link (const juce::File& target, const juce::File& at)
+{
+    at.getParentDirectory().createDirectory();
+    std::error_code error;
+    std::filesystem::create_symlink (target.getFullPathName().toStdString(), at.getFullPathName().toStdString(), error);
+    ASSERT_FALSE (error) << error.message();
+}
+
+std::vector<std::string> namesAndSizes (const ProjectFolderFiles& listing)
+{
+    std::vector<std::string> names;
+    for (const auto& file : listing.files)
+        names.push_back (file.path.substr (file.path.rfind ('/') + 1) + ":" + std::to_string (file.size));
+    std::sort (names.begin(), names.end());
+    return names;
+}
+} // namespace
+
+TEST (ProjectFolderListing, takesTheFilesBelowTheFolderButNoFolderOutsideIt)
+{
+    TempFolder temp;
+    const auto root = temp.file ("Project");
+    putFile (root.getChildFile ("a/one.wav"), "1");
+    putFile (root.getChildFile ("a/b/two.wav"), "22");
+    putFile (root.getChildFile (".hidden"), "333");
+    putFile (temp.file ("outside/three.wav"), "4444");
+    // A loop, links out of the folder (one to its parent, as a link to the top
+    // of the system would be), one to a folder inside under another name, and
+    // one to a file outside.
+    link (root, root.getChildFile ("a/b/loop"));
+    link (temp.file ("outside"), root.getChildFile ("linked"));
+    link (temp.file ("outside"), root.getChildFile ("a/linked again"));
+    link (temp.folder, root.getChildFile ("everything"));
+    link (root.getChildFile ("a/b"), root.getChildFile ("inner"));
+    link (temp.file ("outside/three.wav"), root.getChildFile ("a/taken.wav"));
+    ASSERT_EQ (::mkfifo (root.getChildFile ("pipe.wav").getFullPathName().toRawUTF8(), 0644), 0);
+
+    const auto listing = listFolderFiles (root);
+    EXPECT_FALSE (listing.cutShort);
+    EXPECT_EQ (namesAndSizes (listing), (std::vector<std::string> { ".hidden:3", "one.wav:1", "taken.wav:4", "two.wav:2" }));
+    for (const auto& file : listing.files)
+        EXPECT_EQ (file.path.rfind (root.getFullPathName().toStdString() + "/", 0), 0u) << file.path;
+
+    const auto cut = listFolderFiles (root, 2);
+    EXPECT_TRUE (cut.cutShort);
+    EXPECT_LE (cut.files.size(), 2u);
+
+    const auto none = listFolderFiles (temp.file ("nothing here"));
+    EXPECT_FALSE (none.cutShort);
+    EXPECT_TRUE (none.files.empty());
+}
+
+TEST (ProjectFolderListing, aReadListsEachFolderOnceWhileItsProjectsFollowOneAnother)
+{
+    TempFolder temp;
+    for (const auto* name : { "A", "B", "C", "D", "E" })
+        putFile (temp.file (juce::String (name) + "/x.wav"), name);
+
+    ScanContext context;
+    const auto ask = [&] (const char* name) { return context.folderFiles (temp.file (name)).files.size(); };
+    EXPECT_EQ (ask ("A"), 1u);
+    ask ("A");
+    ask ("B");
+    ask ("A");
+    EXPECT_EQ (context.listingsMade(), 2);
+
+    // A few listings are kept, not every one of the read: the least recently asked goes first.
+    ask ("C");
+    ask ("D");
+    ask ("E");
+    ask ("A");
+    EXPECT_EQ (context.listingsMade(), 5);
+    ask ("B");
+    EXPECT_EQ (context.listingsMade(), 6);
 }

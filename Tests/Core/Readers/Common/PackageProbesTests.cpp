@@ -4,6 +4,7 @@
 #include "Core/Readers/Common/PackageProbes.h"
 
 #include "Core/Update/Scan/UpdateFixtures.h"
+#include "Support/Fifos.h"
 
 #include <gtest/gtest.h>
 
@@ -273,4 +274,36 @@ TEST (PackageProbes, theFactsOfAPackageAreThoseOfItsDataFileAndItsCompanion)
     facts = probeProjectPackage (plain);
     EXPECT_EQ (facts.sizeBytes, 5);
     EXPECT_EQ (facts.modifiedMs, 1'234'567'890'000);
+}
+
+TEST (PackageProbes, aFifoInsideAPackageIsNeverOpened)
+{
+    TempFolder temp;
+    const auto logic = temp.file ("Song.logicx");
+    writeBytes (logic.getChildFile ("Alternatives/000/ProjectData"), "logic data");
+    const auto plist = logic.getChildFile ("Resources/ProjectInformation.plist");
+    const auto luna = temp.file ("Session.luna");
+    writeBytes (luna.getChildFile ("database.db"), "luna data");
+    const auto description = luna.getChildFile ("database.json");
+    ASSERT_TRUE (sarnik::test::makeFifo (plist));
+    ASSERT_TRUE (sarnik::test::makeFifo (description));
+
+    LogicPackageInfo logicInfo;
+    LunaPackageInfo lunaInfo;
+    ProjectFileFacts logicFacts, lunaFacts;
+    ASSERT_TRUE (sarnik::test::returnsWithin (5000, { plist, description }, [&] {
+        logicInfo = probeLogicPackage (logic);
+        lunaInfo = probeLunaPackage (luna);
+        logicFacts = probeProjectPackage (logic);
+        lunaFacts = probeProjectPackage (luna);
+    }));
+
+    // The plist is unreadable like a file that cannot be opened; a description
+    // that is no file describes nothing, so the only database is taken.
+    EXPECT_EQ (logicInfo.problem, "ProjectInformation.plist not readable");
+    EXPECT_EQ (logicFacts.problem, "ProjectInformation.plist not readable");
+    EXPECT_EQ (lunaInfo.problem, juce::String());
+    EXPECT_EQ (lunaInfo.database, luna.getChildFile ("database.db"));
+    EXPECT_TRUE (lunaInfo.onlyDatabase);
+    EXPECT_EQ (lunaFacts.sizeBytes, 9);
 }

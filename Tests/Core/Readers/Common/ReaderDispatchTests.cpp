@@ -22,7 +22,6 @@ TEST (ReaderDispatch, everyProjectExtensionReachesTheRowOfItsFormat)
         { "Song.sid", "SID" },
         { "Song.mus", "Sidplayer" },
         { "Song.bwproject", "Bitwig Studio" },
-        { "Song.flp", "FL Studio" },
         { "Song.perf", "Digital Performer" },
         { "Song.dpdoc", "Digital Performer" },
         { "Song.dp", "Digital Performer" },
@@ -72,6 +71,13 @@ TEST (ReaderDispatch, everyProjectExtensionReachesTheRowOfItsFormat)
     const auto set = temp.file ("Song.ALS");
     writeBytes (set, "some bytes");
     EXPECT_TRUE (scanProjectFile (set, nullptr, nullptr, {}).error.startsWith ("Nicht entpackbar: "));
+
+    // So do FL Studio projects.
+    const auto song = temp.file ("Song.flp");
+    writeBytes (song, "some bytes");
+    const auto flError = scanProjectFile (song, nullptr, nullptr, {}).error;
+    EXPECT_EQ (flError, "FL-Studio-Datei nicht lesbar: zu kurz fuer den Kopf: 10 Byte");
+    EXPECT_EQ (classifyScanError (flError), "reader");
 
     // So do REAPER projects, Tracktion edits and Audition sessions.
     const std::vector<std::pair<const char*, const char*>> read {
@@ -150,7 +156,11 @@ TEST (ReaderDispatch, errorTextsFallIntoTheirCategoriesInRuleOrder)
         { "Session audio clip 4 kept", "audio" },
         { "Sonar audio: bad", "audio" },
         { "Datei nicht lesbar: /x/y.als", "file_read" },
+        { "Datei zu gross: /x/y.als", "file_read" },
         { "Archive not readable", "file_read" },
+        { "Name kein UTF-8: /x/Fu\\xDF/y.als", "file_read" },
+        { "Pfad zu lang: /x/y.als", "file_read" },
+        { "Ordner nicht lesbar: /x", "file_read" },
         { "DAWproject file not readable: Archive byte 4: file is cut off", "reader" },
         { "corrupt Mixcraft block tree", "reader" },
         { "Unbekannte Endung: a.txt", "other" },
@@ -162,6 +172,7 @@ TEST (ReaderDispatch, errorTextsFallIntoTheirCategoriesInRuleOrder)
         { "Logic-Datei nicht lesbar: unclear which alternative is active", "ambiguous" },
         { "Archiv enthaelt project.xml nicht", "unpack" },
         { "Nicht entpackbar: x", "unpack" },
+        { "Nicht entpackbar: Gzip-Daten sind abgeschnitten", "truncated" },
         { "project.xml ist kein lesbares Xml: Zeile 3", "xml" },
         { "Ableton nicht umwandelbar: Spur", "convert" },
         { "Umgewandeltes Projekt: leer", "convert" },
@@ -194,6 +205,10 @@ TEST (ReaderDispatch, theFailureKeyStaysForAnUnchangedFileAndChangesWithIt)
     EXPECT_EQ (makeScanFailure (file, "Ableton nicht umwandelbar: x").key, first.key);
     EXPECT_EQ (first.extension, ".als");
     EXPECT_EQ (first.category, "convert");
+    // A path no juce::File can name gets the record of its text, size and time.
+    const auto byText = makeScanFailure (file.getFullPathName(), 5, 1'600'000'000'000, "Ableton nicht umwandelbar: x");
+    EXPECT_EQ (byText.key, first.key);
+    EXPECT_EQ (byText.extension, ".als");
 
     file.setLastModificationTime (juce::Time (1'600'000'001'000));
     EXPECT_NE (makeScanFailure (file, "x").key, first.key);

@@ -3,11 +3,14 @@
 // A library read of one folder for the readers' tests: a fresh library, the
 // folder scan run to its end with the message queue drained, and counts
 // queried from the stored rows. Also a small PCM WAV file for audio clips.
+// Files written by a test are aged (test::ageFiles) before the first read,
+// since a read takes a file written in its own second for changed.
 
 #include "Core/Database/LibraryStore.h"
 #include "Core/Platform/MessageDispatch.h"
 #include "Core/Update/Scan/FolderScan.h"
 
+#include "Core/Update/Scan/UpdateFixtures.h"
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -462,3 +462,28 @@ TEST (DawProjectImport, sampleHeadersComeFromTheArchiveOrTheDiskByHowTheContents
     EXPECT_EQ (header ("rel/b.wav", target), "Pfad ist nicht absolut: rel/b.wav");
     EXPECT_EQ (header ("unnamed.wav", target), "kein Inhalt nennt diese Datei");
 }
+
+TEST (DawProjectImport, manyRecordsNamingOneEmbeddedMemberEachGetItsHeader)
+{
+    ImportRun run;
+    // The empty chunk behind the sound data makes every header read need the whole member.
+    const auto wave = sarnik::test::pcmWave (250000, 2, 44100) + std::string ("LIST\0\0\0\0", 8);
+    ZipWriter zip;
+    zip.add ("audio/0.wav", wave);
+    std::string clips = audioClip ("0", "audio/0.wav", nullptr);
+    for (int i = 1; i < 200; ++i)
+    {
+        zip.alias ("audio/" + std::to_string (i) + ".wav");
+        clips += audioClip (std::to_string (4 * i), "audio/" + std::to_string (i) + ".wav", nullptr);
+    }
+    zip.add ("project.xml", clipsProject (clips));
+
+    const auto result = run.import (run.write ("many.dawproject", zip));
+    ASSERT_EQ (result.error, "");
+    ASSERT_EQ (result.project.sampleAnalyses.size(), 200u);
+    for (const auto& sample : result.project.sampleAnalyses)
+    {
+        EXPECT_TRUE (sample.headerChannels.known) << sample.path << ": " << sample.headerChannels.reason;
+        EXPECT_EQ (sample.headerChannels.value, 2) << sample.path;
+    }
+}

@@ -228,6 +228,7 @@ TEST (ReaperImport, aLibraryReadStoresWhatTheProjectHoldsAndASecondReadReadsNoth
     music.file ("Real").createDirectory();
     const bool withFixture = fixture.existsAsFile() && fixture.copyFileTo (music.file ("Real/test1.rpp"));
 
+    test::ageFiles (music.folder);
     test::ScanHarness harness;
     const auto first = harness.read (music.folder);
     const int projects = withFixture ? 2 : 1;

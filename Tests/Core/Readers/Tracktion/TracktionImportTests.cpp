@@ -165,6 +165,7 @@ TEST (TracktionImport, aLibraryReadStoresTextAndBinaryEditsAndASecondReadReadsNo
     };
     ASSERT_TRUE (writeText (music.file ("Binary/Song.tracktionedit"), binaryEdit (root)));
 
+    test::ageFiles (music.folder);
     test::ScanHarness harness;
     const auto first = harness.read (music.folder);
     EXPECT_EQ (first.found, 2);

@@ -422,7 +422,8 @@ TEST (LibraryRelocation, theJobRunsOnTheWriterThreadAsUserData)
                 h.path ("old/a.wav") + "', 1)");
 
     {
-        WriteQueue queue (h.lib.db, {});
+        // Not owned: the harness's connection outlives the queue and its thread.
+        WriteQueue queue (std::shared_ptr<SarnikDatabase> (std::shared_ptr<SarnikDatabase>(), &h.lib.db), {});
         int kind = -1;
         bool statistics = true;
         LibraryRelocation::Hooks hooks;

@@ -15,8 +15,13 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <map>
 #include <random>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace sarnik;
 using sarnik::platform::QueuedMessageDispatcher;
@@ -24,6 +29,7 @@ using sarnik::test::LogCapture;
 using sarnik::test::TempFolder;
 using sarnik::test::writeBytes;
 using sarnik::test::writeDawproject;
+using State = sarnik::FolderScan::EntryState;
 
 namespace
 {
@@ -148,6 +154,7 @@ TEST_F (FolderScanTest, aTreeIsStoredOnceWithoutChangingAFileAndAnUnchangedTreeI
     writeBytes (root.getChildFile ("Album/._One.dawproject"), "resource fork");
     writeBytes (root.getChildFile ("Beat.flp"), "fl song");
     sarnik::test::makeLink (root.getChildFile ("Album/loop"), root);
+    sarnik::test::ageFiles (root);
     const auto before = snapshot (root);
 
     LogCapture log;
@@ -171,16 +178,16 @@ TEST_F (FolderScanTest, aTreeIsStoredOnceWithoutChangingAFileAndAnUnchangedTreeI
     ASSERT_EQ (progress.rootEntries.size(), 5u);
     const auto* one = entryNamed (progress, juce::File::addTrailingSeparator ("Album") + "One.dawproject");
     ASSERT_NE (one, nullptr);
-    EXPECT_EQ (one->state, 1);
+    EXPECT_EQ (one->state, State::read);
     EXPECT_EQ (one->message, "Test DAW 2.1");
     EXPECT_TRUE (one->elapsedKnown);
     const auto* live = entryNamed (progress, "Beat.flp");
     ASSERT_NE (live, nullptr);
-    EXPECT_EQ (live->state, 3);
-    EXPECT_EQ (live->message, "Format noch nicht lesbar: FL Studio");
+    EXPECT_EQ (live->state, State::failed);
+    EXPECT_EQ (live->message, "FL-Studio-Datei nicht lesbar: zu kurz fuer den Kopf: 7 Byte");
     const auto* pack = entryNamed (progress, "Pack.logicx");
     ASSERT_NE (pack, nullptr);
-    EXPECT_EQ (pack->state, 3);
+    EXPECT_EQ (pack->state, State::failed);
 
     EXPECT_EQ (queryInt ("SELECT count(*) FROM projects"), 3);
     EXPECT_EQ (queryInt ("SELECT count(*) FROM projects WHERE path = '"
@@ -224,13 +231,13 @@ TEST_F (FolderScanTest, aFailingProjectIsCountedAndReportedWithItsTextAndTheRead
     ASSERT_EQ ((int) progress.failures.size(), failing);
     EXPECT_EQ (log.countStartingWith ("Scan | not readable | "), failing);
 
-    EXPECT_EQ (entryNamed (progress, "z good.dawproject")->state, 1);
-    EXPECT_EQ (entryNamed (progress, "a corrupt.dawproject")->state, 3);
+    EXPECT_EQ (entryNamed (progress, "z good.dawproject")->state, State::read);
+    EXPECT_EQ (entryNamed (progress, "a corrupt.dawproject")->state, State::failed);
     EXPECT_TRUE (entryNamed (progress, "a corrupt.dawproject")->message.isNotEmpty());
     EXPECT_EQ (entryNamed (progress, "b without document.dawproject")->message, "Archiv enthaelt project.xml nicht");
-    EXPECT_EQ (entryNamed (progress, "d beat.flp")->message, "Format noch nicht lesbar: FL Studio");
+    EXPECT_EQ (entryNamed (progress, "d beat.flp")->message, "FL-Studio-Datei nicht lesbar: zu kurz fuer den Kopf: 7 Byte");
     EXPECT_TRUE (log.contains ("Scan | not readable | " + root.getChildFile ("d beat.flp").getFullPathName()
-                               + " | Format noch nicht lesbar: FL Studio"));
+                               + " | FL-Studio-Datei nicht lesbar: zu kurz fuer den Kopf: 7 Byte"));
 
     std::map<juce::String, juce::String> categories;
     for (const auto& failure : progress.failures)
@@ -278,7 +285,7 @@ TEST_F (FolderScanTest, randomAndTruncatedFilesNeverStopARead)
     EXPECT_EQ (progress.handled(), progress.found);
     EXPECT_GE (progress.read, 1);
     for (const auto& entry : progress.rootEntries)
-        EXPECT_TRUE (entry.state == 1 || entry.state == 3) << entry.name << " " << entry.state;
+        EXPECT_TRUE (entry.state == State::read || entry.state == State::failed) << entry.name << " " << (int) entry.state;
 }
 
 TEST_F (FolderScanTest, aRemovedProjectIsSkippedAndPutBackWhileAMissingOneIsMarkedAndComesBack)
@@ -288,6 +295,7 @@ TEST_F (FolderScanTest, aRemovedProjectIsSkippedAndPutBackWhileAMissingOneIsMark
     const auto gone = root.getChildFile ("Gone.dawproject");
     ASSERT_TRUE (writeDawproject (kept, "Kept"));
     ASSERT_TRUE (writeDawproject (gone, "Gone"));
+    sarnik::test::ageFiles (root);
     ASSERT_EQ (read (root).read, 2);
 
     const auto uidOf = [&] (const juce::File& file)
@@ -327,9 +335,10 @@ TEST_F (FolderScanTest, aProjectTheLibraryRefusesIsCountedFailedAndNotWritten)
     ASSERT_TRUE (writeDawproject (music.file ("B.dawproject"), "B"));
     auto scan = makeScan (music.folder);
     scan->setProjectReader (
-        [] (const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices, const juce::String& uid)
+        [] (const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices, const juce::String& uid,
+            ScanContext* context)
         {
-            auto result = scanProjectFile (file, index, choices, uid);
+            auto result = scanProjectFile (file, index, choices, uid, context);
             if (file.getFileName() == "A.dawproject")
                 result.project.path.clear();
             return result;
@@ -341,9 +350,9 @@ TEST_F (FolderScanTest, aProjectTheLibraryRefusesIsCountedFailedAndNotWritten)
     EXPECT_EQ (progress.notWritten, 1);
     EXPECT_EQ (progress.read, 1);
     EXPECT_TRUE (progress.failures.empty());
-    EXPECT_EQ (entryNamed (progress, "A.dawproject")->state, 3);
+    EXPECT_EQ (entryNamed (progress, "A.dawproject")->state, State::failed);
     EXPECT_EQ (entryNamed (progress, "A.dawproject")->message, "Das Projekt hat keinen Fundort");
-    EXPECT_EQ (entryNamed (progress, "B.dawproject")->state, 1);
+    EXPECT_EQ (entryNamed (progress, "B.dawproject")->state, State::read);
     EXPECT_TRUE (log.contains ("Scan | not written | " + music.file ("A.dawproject").getFullPathName()
                                + " | Das Projekt hat keinen Fundort"));
     EXPECT_EQ (queryInt ("SELECT count(*) FROM projects"), 1);
@@ -359,7 +368,7 @@ TEST_F (FolderScanTest, aSingleFileIsLabelledByItsNameAndAListByFullPaths)
     const auto single = read (song);
     ASSERT_EQ (single.rootEntries.size(), 1u);
     EXPECT_EQ (single.rootEntries[0].name, "Song.dawproject");
-    EXPECT_EQ (single.rootEntries[0].state, 1);
+    EXPECT_EQ (single.rootEntries[0].state, State::read);
 
     auto list = makeScan ({}, true, false, { other.getFullPathName(), song.getFullPathName() });
     const auto listed = read (*list);
@@ -440,7 +449,7 @@ TEST_F (FolderScanTest, aCancelDuringTheStoreEndsTheReadAndTheStoreStillSetsItsE
     EXPECT_TRUE (progress.cancelled);
     EXPECT_EQ (progress.read, 1);
     ASSERT_EQ (progress.rootEntries.size(), 1u);
-    EXPECT_EQ (progress.rootEntries[0].state, 1);
+    EXPECT_EQ (progress.rootEntries[0].state, State::read);
     EXPECT_EQ (progress.rootEntries[0].message, "Test DAW 2.1");
     // Nothing after the store: no sample job, no end jobs.
     EXPECT_EQ (scan->sharedTally()->queuedWrites.load(), 1);
@@ -452,11 +461,12 @@ TEST_F (FolderScanTest, quittingWhileAFileIsReadStoresNothingOfIt)
     juce::WaitableEvent reading, release;
     auto scan = makeScan (music.folder);
     scan->setProjectReader (
-        [&] (const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices, const juce::String& uid)
+        [&] (const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices, const juce::String& uid,
+            ScanContext* context)
         {
             reading.signal();
             release.wait (10000);
-            return scanProjectFile (file, index, choices, uid);
+            return scanProjectFile (file, index, choices, uid, context);
         });
     ASSERT_TRUE (scan->start());
     ASSERT_TRUE (reading.wait (5000));
@@ -470,7 +480,7 @@ TEST_F (FolderScanTest, quittingWhileAFileIsReadStoresNothingOfIt)
     EXPECT_TRUE (progress.finished);
     EXPECT_EQ (scan->sharedTally()->queuedWrites.load(), 0);
     ASSERT_EQ (progress.rootEntries.size(), 1u);
-    EXPECT_EQ (progress.rootEntries[0].state, 0);
+    EXPECT_EQ (progress.rootEntries[0].state, State::reading);
     EXPECT_EQ (queryInt ("SELECT count(*) FROM projects"), 0);
 }
 
@@ -503,7 +513,7 @@ TEST_F (FolderScanTest, aReadStoppedAtQuitNeverTouchesTheQueueAfterTheLibraryClo
     EXPECT_EQ (scan->sharedTally()->queuedWrites.load(), 0);
     EXPECT_TRUE (progress.finished);
     ASSERT_EQ (progress.rootEntries.size(), 1u);
-    EXPECT_EQ (progress.rootEntries[0].state, 0);
+    EXPECT_EQ (progress.rootEntries[0].state, State::reading);
     scan.reset();
 
     SarnikDatabase check;
@@ -511,6 +521,97 @@ TEST_F (FolderScanTest, aReadStoppedAtQuitNeverTouchesTheQueueAfterTheLibraryClo
     SarnikDatabase::Statement count (check, "SELECT count(*) FROM projects");
     ASSERT_EQ (sqlite3_step (count.stmt), SQLITE_ROW);
     EXPECT_EQ (sqlite3_column_int (count.stmt, 0), 0);
+}
+
+TEST_F (FolderScanTest, aFileTheProgramCannotNameIsReportedWithItsTextAndTheReadGoesOn)
+{
+    const auto root = music.folder;
+    ASSERT_TRUE (writeDawproject (root.getChildFile ("Good.dawproject"), "Good"));
+    // An empty set in a folder whose Latin-1 name ("Fuß") is no UTF-8: this used
+    // to overflow the stack and lose the whole read.
+    const auto folderBytes = root.getFullPathName().toStdString() + "/Fu\xDF";
+    ASSERT_EQ (::mkdir (folderBytes.c_str(), 0755), 0);
+    const int set = ::open ((folderBytes + "/x.als").c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE (set, 0);
+    ::close (set);
+
+    LogCapture log;
+    const auto first = read (root);
+    const auto shown = root.getFullPathName() + "/Fu\\xDF/x.als";
+    const auto text = nameNotUtf8Prefix + shown;
+    EXPECT_FALSE (first.readFailed);
+    EXPECT_EQ (first.found, 2);
+    EXPECT_EQ (first.read, 1);
+    EXPECT_EQ (first.failed, 1);
+    EXPECT_EQ (first.handled(), first.found);
+    const auto* entry = entryNamed (first, "Fu\\xDF/x.als");
+    ASSERT_NE (entry, nullptr);
+    EXPECT_EQ (entry->state, State::failed);
+    EXPECT_EQ (entry->message, text);
+    ASSERT_EQ (first.failures.size(), 1u);
+    EXPECT_EQ (first.failures[0].category, "file_read");
+    EXPECT_EQ (first.failures[0].extension, ".als");
+    EXPECT_TRUE (log.contains ("Scan | not readable | " + shown + " | " + text));
+
+    // The same file in the same state gets the same key in the next read.
+    const auto second = read (root);
+    ASSERT_EQ (second.failures.size(), 1u);
+    EXPECT_EQ (second.failures[0].key, first.failures[0].key);
+
+    std::filesystem::remove_all (folderBytes);
+}
+
+TEST_F (FolderScanTest, aBackslashInAPosixNameIsPartOfTheNameAndTheSetIsFoundAgain)
+{
+    const auto set = music.file ("Songs/back\\slash.als");
+    const std::string liveSet = R"(<Ableton MinorVersion="11.0_433" Creator="Ableton Live 11.3"><LiveSet><Tracks/>)"
+                                R"(<MasterTrack><DeviceChain><Mixer><Tempo><Manual Value="120"/><AutomationTarget )"
+                                R"(Id="8"/></Tempo></Mixer></DeviceChain></MasterTrack></LiveSet></Ableton>)";
+    juce::MemoryOutputStream gzipped;
+    {
+        juce::GZIPCompressorOutputStream gzip (gzipped, 9, juce::GZIPCompressorOutputStream::windowBitsGZIP);
+        gzip.write (liveSet.data(), liveSet.size());
+    }
+    ASSERT_TRUE (writeBytes (set, std::string ((const char*) gzipped.getData(), gzipped.getDataSize())));
+    sarnik::test::ageFiles (music.folder);
+
+    const auto first = read (music.folder);
+    ASSERT_EQ (first.read, 1) << (first.rootEntries.empty() ? juce::String() : first.rootEntries[0].message);
+    EXPECT_EQ (queryText ("SELECT path FROM projects"), set.getFullPathName());
+
+    const auto second = read (music.folder);
+    EXPECT_EQ (second.unchanged, 1);
+    EXPECT_EQ (second.newProjects, 0);
+    EXPECT_EQ (second.missing, 0);
+    EXPECT_EQ (queryInt ("SELECT count(*) FROM projects WHERE available = 1"), 1);
+}
+
+TEST_F (FolderScanTest, aSameSizeRewriteInTheSecondOfTheReadIsReadAtTheNextRead)
+{
+    // The time the file keeps is one the read cannot tell from its own second:
+    // a stamp ahead of the clock makes that so whenever the read runs.
+    const auto song = music.file ("Song.dawproject");
+    const auto stamp = juce::Time (((juce::Time::currentTimeMillis() / 1000) + 5) * 1000);
+    const auto save = [&song] (const std::string& title)
+    { return sarnik::test::ZipWriter().add ("project.xml", sarnik::test::dawprojectXml (title), true).writeTo (song); };
+    ASSERT_TRUE (save ("Aaaa"));
+    ASSERT_TRUE (song.setLastModificationTime (stamp));
+    ASSERT_EQ (read (music.folder).read, 1);
+
+    const auto size = song.getSize();
+    ASSERT_TRUE (save ("Bbbb"));
+    ASSERT_TRUE (song.setLastModificationTime (stamp));
+    ASSERT_EQ (song.getSize(), size);
+
+    const auto second = read (music.folder);
+    EXPECT_EQ (second.unchanged, 0);
+    EXPECT_EQ (second.changed, 1);
+    EXPECT_EQ (queryText ("SELECT name FROM tracks"), "Bbbb");
+
+    // Once the stored read is later than the file's time, an unchanged file is skipped.
+    ASSERT_TRUE (song.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (1)));
+    ASSERT_EQ (read (music.folder).changed, 1);
+    EXPECT_EQ (read (music.folder).unchanged, 1);
 }
 
 TEST (FolderScanParts, theCountsAndTextsOfAReadProjectAndTheSlowFileWatch)
@@ -547,22 +648,22 @@ TEST (FolderScanParts, theCountsAndTextsOfAReadProjectAndTheSlowFileWatch)
     project.applicationVersion = "5.1";
     EXPECT_EQ (applicationText (project), "Bitwig Studio 5.1");
 
-    EXPECT_EQ (scanPhaseName (2), "saving");
-    EXPECT_EQ (scanPhaseName (7), "none");
+    EXPECT_EQ (scanPhaseName (ScanPhase::saving), "saving");
+    EXPECT_EQ (scanPhaseName (static_cast<ScanPhase> (7)), "none");
 
     FolderScan::Tally tally;
-    FolderScan::addRootEntry (tally, { "a", 0, {} });
-    FolderScan::setRootResult (tally, -1, 3, "x");
-    FolderScan::setRootResult (tally, 1, 3, "x");
-    EXPECT_EQ (tally.rootEntries[0].state, 0);
-    FolderScan::setRootResult (tally, 0, 1, "ok");
+    FolderScan::addRootEntry (tally, { "a", State::reading, {} });
+    FolderScan::setRootResult (tally, -1, State::failed, "x");
+    FolderScan::setRootResult (tally, 1, State::failed, "x");
+    EXPECT_EQ (tally.rootEntries[0].state, State::reading);
+    FolderScan::setRootResult (tally, 0, State::read, "ok");
     EXPECT_EQ (tally.rootEntries[0].message, "ok");
 
     LogCapture log;
     juce::String last;
     FolderScan::Progress progress;
     progress.currentFile = "/m/Slow.als";
-    progress.phase = 3;
+    progress.phase = ScanPhase::samples;
     progress.fileElapsedMs = 29999;
     logSlowScanFile (last, progress);
     EXPECT_EQ (log.all().size(), 0);

@@ -20,6 +20,10 @@ TEST (ImportErrorTexts, readerErrorsBecomeTheirUserTexts)
         { "Sonar audio: clip 3", "Cakewalk Sonar audio: clip 3" },
         { "Sonar file not readable: corrupt Sonar block tree", "Cakewalk Sonar file not readable: corrupt Sonar block tree" },
         { "Datei nicht lesbar: /Music/a.als", "file not readable: /Music/a.als" },
+        { "Datei zu gross: /Music/a.als", "the file is too large to read: /Music/a.als" },
+        { "Name kein UTF-8: /Music/Fu\\xDF/a.als", "the name is not valid UTF-8 and cannot be read: /Music/Fu\\xDF/a.als" },
+        { "Pfad zu lang: /Music/a.als", "the path is too long to be read: /Music/a.als" },
+        { "Ordner nicht lesbar: /Music/Closed", "folder not readable: /Music/Closed" },
         { "Unbekannte Endung: notes.txt", "unknown file ending: notes.txt" },
         { "Maschine project without notes and audio",
           "the Maschine project contains no notes and no audio clips, so there is nothing to import" },
@@ -80,11 +84,11 @@ TEST (ImportErrorTexts, theMailListsWhatFitsAndCountsTheRest)
     {
         ImportRunFile file;
         file.name = "/home/ann/Music/Song " + juce::String (i) + ".als";
-        file.state = 3;
+        file.state = FolderScan::EntryState::failed;
         file.message = "Ableton nicht umwandelbar: Spur";
         run.files.push_back (file);
     }
-    run.files.push_back ({ "ok.als", 1, {}, {}, {}, 0, false });
+    run.files.push_back ({ "ok.als", FolderScan::EntryState::read, {}, {}, {}, 0, false });
 
     const auto mail = importProblemReport ({ run }, "1.4.2 (c3cdb187+, 2026-12-11)", "Linux", "de", "/home/ann");
     const auto text = mail.toString (true);

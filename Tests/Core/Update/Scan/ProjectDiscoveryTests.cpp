@@ -12,6 +12,9 @@
 #include <set>
 #include <string>
 
+#include <climits>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -159,7 +162,7 @@ TEST (ProjectDiscovery, aStopEndsTheWalkWithWhatItFoundSoFar)
     EXPECT_LT (found.size(), tree.expected.size());
 }
 
-TEST (ProjectDiscovery, anUnreadableFolderYieldsNothingAndTheWalkGoesOn)
+TEST (ProjectDiscovery, anUnreadableFolderIsReportedAndTheWalkGoesOn)
 {
     TempFolder temp;
     writeBytes (temp.file ("Open/Song.als"), "x");
@@ -167,15 +170,30 @@ TEST (ProjectDiscovery, anUnreadableFolderYieldsNothingAndTheWalkGoesOn)
     writeBytes (temp.file ("Later/Beat.flp"), "x");
     ::chmod (temp.file ("Closed").getFullPathName().toRawUTF8(), 0);
 
-    const std::set<std::string> expected { "Open/Song.als", "Later/Beat.flp" };
+    // The candidates, and each problem as "!" and its text.
+    const auto walk = [&temp]
+    {
+        std::vector<juce::String> found;
+        std::set<std::string> seen;
+        DiscoveryCallbacks callbacks;
+        callbacks.onProblem = [&] (const WalkProblem& problem)
+        { seen.insert ("!" + problem.error.toStdString() + (problem.unlistedFolder ? " (unlisted)" : "")); };
+        findProjectCandidates (temp.folder, {}, callbacks, found);
+        for (const auto& path : found)
+            seen.insert (juce::File (path).getRelativePathFrom (temp.folder).toStdString());
+        return seen;
+    };
+    const std::set<std::string> expected { "Open/Song.als", "Later/Beat.flp",
+                                           "!Ordner nicht lesbar: " + temp.file ("Closed").getFullPathName().toStdString()
+                                               + " (unlisted)" };
     if (::geteuid() != 0)
     {
-        EXPECT_EQ (relativeCandidates (temp.folder), expected);
+        EXPECT_EQ (walk(), expected);
         return;
     }
 
     // Root reads every folder, so the walk runs in a child process that gives
-    // up root first and reports its candidates through a pipe.
+    // up root first and reports what it found through a pipe.
     int channel[2];
     ASSERT_EQ (::pipe (channel), 0);
     const auto child = ::fork();
@@ -186,8 +204,8 @@ TEST (ProjectDiscovery, anUnreadableFolderYieldsNothingAndTheWalkGoesOn)
         if (::setgid (65534) != 0 || ::setuid (65534) != 0)
             ::_exit (2);
         std::string report;
-        for (const auto& path : relativeCandidates (temp.folder))
-            report += path + "\n";
+        for (const auto& line : walk())
+            report += line + "\n";
         const auto written = ::write (channel[1], report.data(), report.size());
         ::_exit (written == (ssize_t) report.size() ? 0 : 3);
     }
@@ -204,10 +222,138 @@ TEST (ProjectDiscovery, anUnreadableFolderYieldsNothingAndTheWalkGoesOn)
     ASSERT_EQ (WEXITSTATUS (status), 0);
 
     std::set<std::string> found;
-    for (const auto& line : juce::StringArray::fromLines (juce::String (report)))
+    for (const auto& line : juce::StringArray::fromLines (juce::String::fromUTF8 (report.data(), (int) report.size())))
         if (line.isNotEmpty())
             found.insert (line.toStdString());
     EXPECT_EQ (found, expected);
+}
+
+namespace
+{
+/** Makes what the program's paths cannot name (names that are no UTF-8, paths
+    longer than the system opens) with the system's own calls, relative to an
+    open folder, and takes it away again at the end. */
+struct RawTree
+{
+    explicit RawTree (const juce::File& folder) : root (folder.getFullPathName().toStdString())
+    {
+        top = ::open (root.c_str(), O_RDONLY | O_DIRECTORY);
+    }
+
+    ~RawTree()
+    {
+        removeBelow (::dup (top));
+        ::close (top);
+    }
+
+    /** A folder below the open folder; returns the new folder, open. */
+    int folder (int at, const std::string& name)
+    {
+        ::mkdirat (at, name.c_str(), 0755);
+        return ::openat (at, name.c_str(), O_RDONLY | O_DIRECTORY);
+    }
+
+    void file (int at, const std::string& name, const std::string& bytes = {})
+    {
+        const int fd = ::openat (at, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd >= 0)
+        {
+            [[maybe_unused]] const auto written = ::write (fd, bytes.data(), bytes.size());
+            ::close (fd);
+        }
+    }
+
+    /** Removes everything inside the open folder and closes it. */
+    static void removeBelow (int fd)
+    {
+        DIR* listing = ::fdopendir (fd);
+        if (listing == nullptr)
+            return;
+        std::vector<std::pair<std::string, bool>> entries;
+        while (const auto* entry = ::readdir (listing))
+        {
+            const std::string name = entry->d_name;
+            if (name == "." || name == "..")
+                continue;
+            struct stat facts {};
+            ::fstatat (fd, name.c_str(), &facts, AT_SYMLINK_NOFOLLOW);
+            entries.emplace_back (name, S_ISDIR (facts.st_mode));
+        }
+        for (const auto& [name, isFolder] : entries)
+        {
+            if (isFolder)
+                removeBelow (::openat (fd, name.c_str(), O_RDONLY | O_DIRECTORY));
+            ::unlinkat (fd, name.c_str(), isFolder ? AT_REMOVEDIR : 0);
+        }
+        ::closedir (listing);
+    }
+
+    std::string root;
+    int top = -1;
+};
+} // namespace
+
+TEST (ProjectDiscovery, namesThatAreNoUtf8AndPathsTooLongAreReportedAndTheWalkGoesOn)
+{
+    TempFolder temp;
+    RawTree tree (temp.folder);
+    writeBytes (temp.file ("Good.als"), "x");
+
+    // An empty set in a folder whose name is Latin-1 ("Fuß"; this used to
+    // overflow the stack), a set and a package whose own names are, and a text
+    // file that is no project.
+    const int latin = tree.folder (tree.top, "Fu\xDF");
+    tree.file (latin, "x.als");
+    ::close (latin);
+    tree.file (tree.top, "\xFF.als");
+    tree.file (tree.top, "\xFF.txt");
+    ::close (tree.folder (tree.top, "S\xE9" "ance.logicx"));
+
+    // Folders of long names, down to where a set's path and the next folder's
+    // path are one byte longer than the system opens.
+    const std::string longName (200, 'n');
+    std::string path = tree.root;
+    int at = ::dup (tree.top);
+    while (PATH_MAX - 1 - path.size() > 250)
+    {
+        const int next = tree.folder (at, longName);
+        ::close (at);
+        at = next;
+        path += "/" + longName;
+    }
+    const auto left = PATH_MAX - 1 - path.size();
+    const auto setName = std::string (left - 4, 's') + ".als";
+    const auto folderName = std::string (left, 'f');
+    tree.file (at, setName, "x");
+    ::close (tree.folder (at, folderName));
+    ::close (at);
+    const auto tooLongSet = path + "/" + setName;
+    const auto tooLongFolder = path + "/" + folderName;
+    ASSERT_EQ (tooLongSet.size(), (size_t) PATH_MAX);
+    ASSERT_EQ (tooLongFolder.size(), (size_t) PATH_MAX);
+
+    std::vector<juce::String> found;
+    std::vector<WalkProblem> problems;
+    DiscoveryCallbacks callbacks;
+    callbacks.onProblem = [&] (const WalkProblem& problem) { problems.push_back (problem); };
+    EXPECT_EQ (findProjectCandidates (temp.folder, {}, callbacks, found), DiscoveryMode::folder);
+    EXPECT_EQ (found, std::vector<juce::String> { temp.file ("Good.als").getFullPathName() });
+
+    const auto shown = [&] (const std::string& relative) { return temp.folder.getFullPathName() + "/" + juce::String::fromUTF8 (relative.c_str()); };
+    std::set<std::string> reported;
+    for (const auto& problem : problems)
+    {
+        EXPECT_TRUE (problem.error.endsWith (problem.path)) << problem.error;
+        reported.insert (problem.error.toStdString() + (problem.unlistedFolder ? " (unlisted)" : ""));
+    }
+    const std::set<std::string> expected {
+        (nameNotUtf8Prefix + shown ("Fu\\xDF/x.als")).toStdString(),
+        (nameNotUtf8Prefix + shown ("\\xFF.als")).toStdString(),
+        (nameNotUtf8Prefix + shown ("S\\xE9ance.logicx")).toStdString(),
+        (pathTooLongPrefix + juce::String (tooLongSet)).toStdString(),
+        (pathTooLongPrefix + juce::String (tooLongFolder)).toStdString() + " (unlisted)",
+    };
+    EXPECT_EQ (reported, expected);
 }
 
 TEST (ProjectDiscovery, aSingleRootFileIsTakenWithEveryExtensionTheDispatcherReads)

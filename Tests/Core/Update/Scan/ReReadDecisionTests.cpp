@@ -127,7 +127,13 @@ TEST (ReReadDecision, eachFoundFileIsReadSkippedOrPutBackByTheRulesInOrder)
     auto unprobed = stateAt (temp.file ("unprobed.dawproject"), 5);
     unprobed.sourceModified = 0;
     unprobed.sourceSize = 0;
-    const auto scope = buildScopeMap ({plain, gone, removed, outdated, unprobed}, ReadScope::folder, temp.folder, {});
+    // Read in the second of its last write, and read a second later.
+    auto racy = stateAt (temp.file ("racy.dawproject"), 6);
+    racy.importedAt = 1999;
+    auto settled = stateAt (temp.file ("settled.dawproject"), 7);
+    settled.importedAt = 2000;
+    const auto scope = buildScopeMap ({plain, gone, removed, outdated, unprobed, racy, settled}, ReadScope::folder,
+                                      temp.folder, {});
 
     using Action = ReReadDecision::Action;
     struct Case
@@ -158,6 +164,10 @@ TEST (ReReadDecision, eachFoundFileIsReadSkippedOrPutBackByTheRulesInOrder)
         {"removed", "removed.dawproject", 1000, 50, true, false, Action::skipRemoved, 3, false, false},
         {"removed, put back", "removed.dawproject", 1000, 50, false, true, Action::skipUnchanged, 3, true, false},
         {"removed, put back after a read", "removed.dawproject", 9, 9, false, true, Action::read, 3, true, false},
+        {"read in the second it was written", "racy.dawproject", 1000, 50, false, false, Action::read, 6, false,
+         false},
+        {"read a second after it was written", "settled.dawproject", 1000, 50, false, false, Action::skipUnchanged, 7,
+         false, false},
     };
     for (const auto& c : cases)
     {
@@ -169,6 +179,32 @@ TEST (ReReadDecision, eachFoundFileIsReadSkippedOrPutBackByTheRulesInOrder)
         EXPECT_EQ (decision.back, c.back) << c.name;
     }
     EXPECT_STREQ (removedSkippedMessage, "removed, skipped");
+}
+
+TEST (ReReadDecision, aFileWhoseTimeIsNotOlderThanItsReadCannotBeTrustedUnchanged)
+{
+    struct Case
+    {
+        const char* name;
+        juce::int64 modified;
+        juce::int64 importedAt;
+        bool unseen;
+    };
+    const Case cases[] = {
+        {"written, then read in the same second", 1700000000000, 1700000000900, true},
+        {"read at the very start of the second", 1700000000000, 1700000000000, true},
+        {"read in the next second", 1700000000000, 1700000001000, false},
+        {"a time in the future", 1700000009000, 1700000001000, true},
+        {"an import time not known", 1700000000000, 0, false},
+        {"a time before 1970", -500, 100, false},
+    };
+    for (const auto& c : cases)
+    {
+        KnownProjectState state;
+        state.sourceModified = c.modified;
+        state.importedAt = c.importedAt;
+        EXPECT_EQ (mayHaveChangedUnseen (state), c.unseen) << c.name;
+    }
 }
 
 TEST (ReReadDecision, projectsNotFoundAreMissingUnlessSomethingIsStillOnDisk)
@@ -192,6 +228,15 @@ TEST (ReReadDecision, projectsNotFoundAreMissingUnlessSomethingIsStillOnDisk)
     const auto missing = findMissingProjects (scope, {scopePathText (temp.file ("seen.dawproject"))});
     EXPECT_EQ (missing, (std::vector<juce::int64>{1, 7}));
     EXPECT_EQ (log.all(), juce::StringArray ("Scan | not found but still on disk | 2"));
+
+    // Below a folder the walk could not list nothing was looked for.
+    log.clear();
+    const auto closed = buildScopeMap ({stateAt (temp.file ("Closed/a.dawproject"), 8),
+                                        stateAt (temp.file ("Closed/Deep/b.dawproject"), 9),
+                                        stateAt (temp.file ("Closedown/c.dawproject"), 10)},
+                                       ReadScope::folder, temp.folder, {});
+    EXPECT_EQ (findMissingProjects (closed, {}, {temp.file ("Closed").getFullPathName()}),
+               (std::vector<juce::int64>{10}));
 
     log.clear();
     EXPECT_TRUE (findMissingProjects (buildScopeMap ({stateAt (temp.file ("seen.dawproject"), 6)},
@@ -244,6 +289,8 @@ TEST_F (ReReadLibraryTest, theStatesHoldWhatTheLastReadStored)
     EXPECT_FALSE (states[0].calcsCurrent);
     EXPECT_EQ (states[0].sourceModified, 1700000000000);
     EXPECT_EQ (states[0].sourceSize, 1234);
+    EXPECT_EQ (std::to_string (states[0].importedAt),
+               library.column ("SELECT imported_at FROM projects WHERE id = " + juce::String (a)));
     EXPECT_FALSE (states[1].removed);
     EXPECT_TRUE (states[1].calcsCurrent);
 

@@ -52,6 +52,18 @@ inline bool writeBytes (const juce::File& file, const std::string& bytes)
     return file.replaceWithData (bytes.data(), bytes.size());
 }
 
+/** Gives every file below the folder (links left alone) a modification time an
+    hour back, as a project saved before the read has: the read takes a file
+    written in its own second for changed at the next read. */
+inline void ageFiles (const juce::File& root)
+{
+    const auto hourAgo = juce::Time::getCurrentTime() - juce::RelativeTime::hours (1);
+    for (const auto& entry : juce::RangedDirectoryIterator (root, true, "*", juce::File::findFiles,
+                                                            juce::File::FollowSymlinks::no))
+        if (! entry.getFile().isSymbolicLink())
+            entry.getFile().setLastModificationTime (hourAgo);
+}
+
 inline bool makeLink (const juce::File& link, const juce::File& target)
 {
     makeParent (link);

@@ -102,6 +102,13 @@ TEST (MasterFileSearch, aStoredChoiceWinsWhileItExistsAndAnUnlistableFolderSaysS
         EXPECT_EQ (result.name, "Song.wav") << gone;
     }
 
+    // On POSIX a backslash is part of the project's name.
+    ASSERT_TRUE (temp.file ("back\\slash.als").replaceWithText ("x"));
+    ASSERT_TRUE (temp.file ("back\\slash.wav").replaceWithText ("x"));
+    result = findMasterFilesForExport (temp.file ("back\\slash.als"), {});
+    EXPECT_EQ (result.how, MasterSearchResult::sameName);
+    EXPECT_EQ (result.name, "back\\slash.wav");
+
     result = findMasterFilesForExport (temp.file ("No Folder/Song.als"), {});
     EXPECT_EQ (result.status, MasterSearchResult::folderNotReadable);
     EXPECT_EQ (result.name, "");

@@ -265,6 +265,22 @@ TEST_F (ProjectStoreTest, aFailedStoreLeavesTheLibraryAsItWas)
     EXPECT_EQ (library.integer ("SELECT count(*) FROM import_log"), 1);
 }
 
+TEST_F (ProjectStoreTest, theImportTimeOfAScannedStoreIsTheMomentItsReadBegan)
+{
+    const auto before = juce::Time::currentTimeMillis();
+    ProjectWriter::Result result;
+    ASSERT_TRUE (library.exec ("BEGIN IMMEDIATE"));
+    ASSERT_EQ (storeScannedProject (library.db, smallProject ("/a.dawproject"), result, 1600000000123), "");
+    ASSERT_EQ (storeScannedProject (library.db, smallProject ("/b.dawproject"), result), "");
+    ASSERT_TRUE (library.exec ("COMMIT"));
+
+    EXPECT_EQ (library.column ("SELECT imported_at FROM projects WHERE path = '/a.dawproject'"), "1600000000123");
+    EXPECT_EQ (library.column ("SELECT attempted_at FROM import_log WHERE project_path = '/a.dawproject'"),
+               "1600000000123");
+    EXPECT_GE (library.integer ("SELECT imported_at FROM projects WHERE path = '/b.dawproject'"), before)
+        << "without a read time the store's own";
+}
+
 TEST_F (ProjectStoreTest, aRetriedJobStartsFromAnEmptyResult)
 {
     auto project = smallProject ("/a.dawproject");

@@ -13,6 +13,7 @@
 #include "Core/Database/UserProjectData.h"
 #include "Core/Platform/MessageDispatch.h"
 #include "Core/Update/Scan/UpdateFixtures.h"
+#include "Support/Fifos.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -166,6 +167,8 @@ TEST_F (SampleWorkTest, samplesAreAnalysedOnceAndAnUnchangedFolderDecodesNothing
                                                               { "audio/loop.wav", false } }))
                      .add ("audio/loop.wav", std::string_view ((const char*) loopBytes.getData(), loopBytes.getSize()))
                      .writeTo (song));
+    // Saved before the read, so that the next read may trust its time.
+    ASSERT_TRUE (song.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (1)));
 
     LogCapture log;
     const auto first = read();
@@ -296,7 +299,7 @@ TEST_F (SampleWorkTest, quittingAmidTheSamplesStoresNoneOfTheirResults)
     EXPECT_EQ (decodes.load(), 1);
     const auto progress = scan.progress();
     ASSERT_EQ (progress.rootEntries.size(), 1u);
-    EXPECT_EQ (progress.rootEntries[0].state, 0);
+    EXPECT_EQ (progress.rootEntries[0].state, FolderScan::EntryState::reading);
     EXPECT_EQ (column ("SELECT count(*) FROM projects"), "1");
     EXPECT_EQ (column ("SELECT count(*) FROM sample_sound_features"), "0");
     EXPECT_EQ (column ("SELECT count(*) FROM sample_key_fits"), "0");
@@ -337,4 +340,24 @@ TEST_F (SampleWorkTest, aSampleThatCouldNotBeReadIsTriedAgainByTheNextRead)
                            "'tonart-klang-passt')"),
                    "0");
     }
+}
+
+TEST_F (SampleWorkTest, aFifoUnderTheNameOfASampleOrTheMixdownNeverStopsTheRead)
+{
+    // Opening either like a file would wait for a writer that never comes.
+    const auto pipe = music.file ("Song/pipe.wav");
+    const auto master = music.file ("Song/Bounces/Song.wav");
+    ASSERT_TRUE (sarnik::test::makeFifo (pipe));
+    ASSERT_TRUE (sarnik::test::makeFifo (master));
+    const auto song = music.file ("Song/Song.dawproject");
+    ASSERT_TRUE (sarnik::test::ZipWriter()
+                     .add ("project.xml", projectWithAudio ({ { pipe.getFullPathName().toStdString(), true } }))
+                     .writeTo (song));
+
+    ReadOutcome outcome;
+    ASSERT_TRUE (sarnik::test::returnsWithin (20000, { pipe, master }, [&] { outcome = read(); }));
+    EXPECT_EQ (outcome.progress.read, 1);
+    EXPECT_EQ (outcome.decodes, 0);
+    EXPECT_EQ (column ("SELECT path FROM samples"), pipe.getFullPathName().toStdString());
+    EXPECT_EQ (column ("SELECT count(*) FROM sample_sound_features WHERE timbre IS NOT NULL"), "0");
 }

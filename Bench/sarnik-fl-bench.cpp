@@ -1,0 +1,401 @@
+// The FL Studio path under load: a generated FL Studio 20 project of 100
+// channels, 500 patterns with 200,000 notes, each pattern placed once on the
+// playlist, markers and a mixer. Measured: reading the file's bytes and
+// walking its events without decoding them, against the whole import (read,
+// event stream, project reader, conversion, check, project read and import
+// analysis) in the same run. The project is built once and must import
+// without an error and with every note, once in its scene and once placed.
+//
+// The ratio benchmark times both side by side in each iteration, so that a
+// busy machine slows them alike; its counters and the summary printed at the
+// end are medians.
+
+#include "BenchFigures.h"
+
+#include "Core/Readers/Common/ScanResult.h"
+#include "Core/Readers/FlStudio/FlConversion.h"
+#include "Core/Readers/FlStudio/FlStudioImport.h"
+#include "Core/Readers/FlStudio/FlpEventStream.h"
+#include "Core/Readers/FlStudio/FlpProjectReader.h"
+
+#include <benchmark/benchmark.h>
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace
+{
+using sarnik::bench::fastest;
+using sarnik::bench::median;
+using sarnik::bench::millisecondsOf;
+
+constexpr int channelCount = 100;
+constexpr int patternCount = 500;
+constexpr int notesPerPattern = 400;
+constexpr int channelsPerPattern = 8;
+constexpr int insertCount = 20;
+constexpr int ppq = 96;
+
+using Bytes = std::vector<std::uint8_t>;
+
+/** A small deterministic generator, so that every run reads the same bytes. */
+struct Lcg
+{
+    std::uint32_t state = 0xf1a5b00c;
+
+    std::uint32_t next()
+    {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    }
+
+    int below (int limit) { return (int)(next() % (std::uint32_t)limit); }
+};
+
+void putLe (Bytes& out, std::uint64_t value, int width)
+{
+    for (int i = 0; i < width; ++i)
+        out.push_back ((std::uint8_t) ((value >> (8 * i)) & 0xFF));
+}
+
+void fixed (Bytes& out, std::uint8_t id, std::uint32_t value, int width)
+{
+    out.push_back (id);
+    putLe (out, value, width);
+}
+
+void data (Bytes& out, std::uint8_t id, const Bytes& payload)
+{
+    out.push_back (id);
+    auto length = payload.size();
+    do
+    {
+        auto byte = (std::uint8_t) (length & 0x7F);
+        length >>= 7;
+        out.push_back (length != 0 ? (std::uint8_t) (byte | 0x80) : byte);
+    } while (length != 0);
+    out.insert (out.end(), payload.begin(), payload.end());
+}
+
+void text (Bytes& out, std::uint8_t id, const std::string& value)
+{
+    Bytes payload;
+    for (const char c : value)
+        putLe (payload, (std::uint8_t)c, 2);
+    putLe (payload, 0, 2);
+    data (out, id, payload);
+}
+
+Bytes generateProject()
+{
+    Lcg random;
+    Bytes events;
+    const std::string version = "20.8.4.2576";
+    data (events, 0xC7, Bytes (version.begin(), version.end()));
+    fixed (events, 0x9C, 128000, 4);
+    fixed (events, 0x11, 4, 1);
+    fixed (events, 0x12, 4, 1);
+    for (int c = 0; c < channelCount; ++c)
+    {
+        fixed (events, 0x40, (std::uint32_t)c, 2);
+        fixed (events, 0x15, c % 4 == 0 ? 2 : 0, 1);
+        text (events, 0xC9, c % 4 == 0 ? "3x Osc" : "");
+        text (events, 0xCB, "Channel " + std::to_string (c + 1));
+        if (c % 4 != 0)
+            text (events, 0xC4, "C:\\Samples\\Drums\\hit " + std::to_string (c) + ".wav");
+        fixed (events, 0x16, (std::uint32_t) (1 + c % (insertCount - 1)), 1);
+        Bytes levels;
+        putLe (levels, 6400, 4);
+        putLe (levels, 10000 + (std::uint32_t)random.below (2800), 4);
+        levels.resize (24, 0);
+        data (events, 0xDB, levels);
+    }
+    for (int p = 0; p < patternCount; ++p)
+    {
+        fixed (events, 0x41, (std::uint32_t) (p + 1), 2);
+        text (events, 0xC1, "Pattern " + std::to_string (p + 1));
+        Bytes notes;
+        const int firstChannel = random.below (channelCount - channelsPerPattern);
+        for (int n = 0; n < notesPerPattern; ++n)
+        {
+            putLe (notes, (std::uint32_t) (n / channelsPerPattern) * 24 + (std::uint32_t)random.below (4), 4);
+            putLe (notes, 0x4000, 2);
+            putLe (notes, (std::uint32_t) (firstChannel + n % channelsPerPattern), 2);
+            putLe (notes, 12 + (std::uint32_t)random.below (84), 4);
+            notes.push_back ((std::uint8_t) (36 + random.below (48)));
+            notes.insert (notes.end(), {0, 0, 0, 0, 0});
+            notes.push_back (64);
+            notes.insert (notes.end(), {0, 0});
+            notes.push_back ((std::uint8_t) (40 + random.below (88)));
+            notes.insert (notes.end(), {0, 0});
+        }
+        data (events, 0xE0, notes);
+    }
+    Bytes items;
+    for (int p = 0; p < patternCount; ++p)
+    {
+        putLe (items, (std::uint32_t) (p * 4 * ppq * 4), 4);
+        putLe (items, 0x5000, 2);
+        putLe (items, (std::uint32_t) (0x5000 + p + 1), 2);
+        putLe (items, 4 * ppq * 4, 4);
+        items.resize (items.size() + 12, 0);
+        Bytes offsets (8, 0);
+        items.insert (items.end(), offsets.begin(), offsets.end());
+    }
+    data (events, 0xE9, items);
+    for (int m = 0; m < 16; ++m)
+    {
+        fixed (events, 0x94, (std::uint32_t) (m * 16 * ppq * 4), 4);
+        text (events, 0xCD, "Part " + std::to_string (m + 1));
+    }
+    for (int i = 0; i < insertCount; ++i)
+    {
+        text (events, 0xCC, i == 0 ? "Master" : "Bus " + std::to_string (i));
+        data (events, 0xEC, {});
+        Bytes routes ((std::size_t)insertCount, 0);
+        if (i != 0)
+            routes[0] = 1;
+        data (events, 0xEB, routes);
+    }
+
+    Bytes file{'F', 'L', 'h', 'd'};
+    putLe (file, 6, 4);
+    putLe (file, 0, 2);
+    putLe (file, channelCount, 2);
+    putLe (file, ppq, 2);
+    file.insert (file.end(), {'F', 'L', 'd', 't'});
+    putLe (file, events.size(), 4);
+    file.insert (file.end(), events.begin(), events.end());
+    return file;
+}
+
+[[noreturn]] void fail (const std::string& message)
+{
+    std::fprintf (stderr, "sarnik-fl-bench: %s\n", message.c_str());
+    std::abort();
+}
+
+/** The floor: the file's bytes read, and its events walked by id and length, payloads skipped. */
+std::size_t readAndWalk (const juce::File& file)
+{
+    juce::MemoryBlock block;
+    if (!file.loadFileAsData (block))
+        fail ("cannot read the project back");
+    const auto* bytes = static_cast<const std::uint8_t*> (block.getData());
+    const std::size_t end =
+        22 + (std::size_t) (bytes[18] | (bytes[19] << 8) | (bytes[20] << 16) | ((std::size_t)bytes[21] << 24));
+    std::size_t at = 22;
+    std::size_t events = 0;
+    while (at < end)
+    {
+        const auto id = bytes[at++];
+        std::size_t size = id < 0x40 ? 1 : id < 0x80 ? 2 : id < 0xC0 ? (id == 0xAC ? 3 : 4) : 0;
+        if (id >= 0xC0)
+            for (int shift = 0;; shift += 7)
+            {
+                const auto byte = bytes[at++];
+                size |= (std::size_t) (byte & 0x7F) << shift;
+                if ((byte & 0x80) == 0)
+                    break;
+            }
+        at += size;
+        ++events;
+    }
+    return events;
+}
+
+struct Fixture
+{
+    Fixture()
+    {
+        bytes = generateProject();
+        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                     .getChildFile ("sarnik-fl-bench-" + juce::String (juce::Time::currentTimeMillis()));
+        file = folder.getChildFile ("Bench Project").getChildFile ("Bench.flp");
+        if (!file.getParentDirectory().createDirectory() || !file.replaceWithData (bytes.data(), bytes.size()))
+            fail ("cannot write " + file.getFullPathName().toStdString());
+
+        sarnik::ScanResult result;
+        sarnik::importFlStudioProject (result, file, nullptr, nullptr, {}, {});
+        if (result.error.isNotEmpty())
+            fail ("the generated project does not import: " + result.error.toStdString());
+        std::size_t notes = 0;
+        for (const auto& clip : result.project.clips)
+            for (const auto& content : clip.contents)
+                notes += content.notes.size();
+        const auto expected = (std::size_t)patternCount * notesPerPattern;
+        if (result.project.tracks.size() != (std::size_t)channelCount ||
+            result.project.scenes.size() != (std::size_t)patternCount || notes != 2 * expected)
+            fail ("the imported project does not hold what was generated: " +
+                  std::to_string (result.project.tracks.size()) + " tracks, " +
+                  std::to_string (result.project.scenes.size()) + " scenes, " + std::to_string (notes) + " notes");
+        std::printf ("project: %.1f MiB, %zu events, %zu tracks, %zu scenes, %zu clips, %zu notes in the model\n",
+                     (double)bytes.size() / (1 << 20), readAndWalk (file), result.project.tracks.size(),
+                     result.project.scenes.size(), result.project.clips.size(), notes);
+    }
+
+    ~Fixture() { folder.deleteRecursively(); }
+
+    Bytes bytes;
+    juce::File folder;
+    juce::File file;
+};
+
+const Fixture& fixture()
+{
+    static const Fixture instance;
+    return instance;
+}
+
+std::size_t importOnce (const juce::File& file)
+{
+    sarnik::ScanResult result;
+    sarnik::importFlStudioProject (result, file, nullptr, nullptr, {}, {});
+    return result.project.clips.size();
+}
+
+void walkBench (benchmark::State& state)
+{
+    const auto& f = fixture();
+    for (auto _ : state)
+        benchmark::DoNotOptimize (readAndWalk (f.file));
+    state.SetBytesProcessed ((std::int64_t)state.iterations() * (std::int64_t)f.bytes.size());
+}
+
+void importBench (benchmark::State& state)
+{
+    const auto& f = fixture();
+    for (auto _ : state)
+        benchmark::DoNotOptimize (importOnce (f.file));
+    state.SetBytesProcessed ((std::int64_t)state.iterations() * (std::int64_t)f.bytes.size());
+}
+
+struct RatioFigures
+{
+    double walk = 0.0;
+    double import = 0.0;
+    double ratio = 0.0;
+    bool measured = false;
+};
+
+RatioFigures ratioFigures;
+
+/** The read and walk, then the import, once per iteration, each timed on its own. */
+void ratioBench (benchmark::State& state)
+{
+    const auto& f = fixture();
+    std::vector<double> walk, import, ratio;
+    for (auto _ : state)
+    {
+        const double w = millisecondsOf ([&] { benchmark::DoNotOptimize (readAndWalk (f.file)); });
+        const double i = millisecondsOf ([&] { benchmark::DoNotOptimize (importOnce (f.file)); });
+        state.SetIterationTime ((w + i) / 1000.0);
+        walk.push_back (w);
+        import.push_back (i);
+        ratio.push_back (i / w);
+    }
+    ratioFigures = {median (walk), median (import), median (ratio), true};
+    state.counters["walk_ms"] = ratioFigures.walk;
+    state.counters["import_ms"] = ratioFigures.import;
+    state.counters["import_x_walk"] = ratioFigures.ratio;
+}
+
+struct StageFigures
+{
+    double stream = 0.0;
+    double reader = 0.0;
+    double convert = 0.0;
+    double import = 0.0;
+    bool measured = false;
+};
+
+StageFigures stageFigures;
+
+/** The FL stages on their own (event stream, project reader, conversion), next to the whole import. */
+void stageBench (benchmark::State& state)
+{
+    const auto& f = fixture();
+    std::vector<double> stream, reader, convert, import;
+    for (auto _ : state)
+    {
+        const auto* start = f.bytes.data();
+        sarnik::FlpReadResult read;
+        const double s = millisecondsOf ([&] { read = sarnik::readFlpEventStream (start, f.bytes.size()); });
+        if (!read.events)
+            fail ("the project's stream does not read: " + read.error);
+        sarnik::FlpProject project;
+        std::vector<sarnik::ImportFinding> findings;
+        const double r = millisecondsOf (
+            [&] {
+                benchmark::DoNotOptimize (
+                    sarnik::FlpProjectReader (*read.events, start, f.bytes.size(), project, findings));
+            });
+        sarnik::FlConversionResult conversion;
+        const double c = millisecondsOf (
+            [&] {
+                conversion =
+                    sarnik::convertFlStudioProject (*read.events, start, start + f.bytes.size(), "/bench", {}, {});
+            });
+        if (!conversion.error.empty())
+            fail ("the project does not convert: " + conversion.error);
+        const double i = millisecondsOf ([&] { benchmark::DoNotOptimize (importOnce (f.file)); });
+        state.SetIterationTime ((s + r + c + i) / 1000.0);
+        stream.push_back (s);
+        reader.push_back (r);
+        convert.push_back (c);
+        import.push_back (i);
+    }
+    stageFigures = {median (stream), median (reader), median (convert), median (import), true};
+    state.counters["stream_ms"] = stageFigures.stream;
+    state.counters["reader_ms"] = stageFigures.reader;
+    state.counters["convert_ms"] = stageFigures.convert;
+    state.counters["import_ms"] = stageFigures.import;
+}
+
+BENCHMARK (walkBench)
+    ->Name ("ReadAndWalkEvents")
+    ->Unit (benchmark::kMillisecond)
+    ->MinTime (1.0)
+    ->ComputeStatistics ("min", fastest);
+BENCHMARK (importBench)
+    ->Name ("ImportFlStudioProject")
+    ->Unit (benchmark::kMillisecond)
+    ->MinTime (1.0)
+    ->ComputeStatistics ("min", fastest);
+BENCHMARK (stageBench)->Name ("FlStages")->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (5);
+BENCHMARK (ratioBench)->Name ("RatiosToReadAndWalk")->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (7);
+} // namespace
+
+int main (int argc, char** argv)
+{
+    benchmark::Initialize (&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+
+    fixture(); // builds and verifies the project before any timing
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    if (ratioFigures.measured)
+    {
+        const auto& r = ratioFigures;
+        std::printf ("\nmedians of the side-by-side runs, ms:\n");
+        std::printf ("  read + walk of the events     %8.2f\n", r.walk);
+        std::printf ("  importFlStudioProject         %8.2f\n", r.import);
+        std::printf ("import as a multiple of the read and walk (target: at most 3): %.2f\n", r.ratio);
+    }
+    if (stageFigures.measured)
+    {
+        const auto& s = stageFigures;
+        std::printf ("\nmedians of the stage runs, ms:\n");
+        std::printf ("  event stream (readFlpEventStream)      %8.2f\n", s.stream);
+        std::printf ("  project reader (FlpProjectReader)      %8.2f\n", s.reader);
+        std::printf ("  conversion (convertFlStudioProject)    %8.2f\n", s.convert);
+        std::printf ("  rest of the import                     %8.2f\n", s.import - s.stream - s.convert);
+    }
+    return 0;
+}

@@ -1,0 +1,239 @@
+#include "Core/Readers/FlStudio/FlAudioClips.h"
+
+#include "Core/Formats/NumberText.h"
+#include "Core/Readers/FlStudio/FlConversionIds.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sarnik
+{
+namespace
+{
+using ReasonCounts = std::map<std::string, std::int64_t>;
+
+void addJoined (std::vector<ImportFinding>& findings, const char* code, const ReasonCounts& reasons)
+{
+    std::int64_t total = 0;
+    std::string detail;
+    for (const auto& [reason, count] : reasons)
+    {
+        detail += (detail.empty() ? "" : "; ") + reason + ": " + std::to_string (count);
+        total += count;
+    }
+    if (total > 0)
+        findings.push_back ({code, detail, total});
+}
+
+/** The reason an item's offsets cannot be trusted, or none. */
+const char* offsetReason (const FlpClipItem& item, const FlpProject& project, std::int32_t ppq)
+{
+    const auto start = item.startOffset;
+    const auto end = item.endOffset;
+    if (!std::isfinite (start) || !std::isfinite (end) || start < 0.0f || !(end > start))
+        return "Punkte nicht lesbar";
+    if (!project.tempo.has_value())
+        return "Versatz nicht pruefbar, Projekttempo unbekannt";
+    const double span = (double)(end - start);
+    const double clipMs = (double)item.length / ppq * 60000.0 / *project.tempo;
+    if (std::abs (span - clipMs) > 0.005 * span)
+        return "gedehnt oder bei anderem Tempo gesetzt";
+    return nullptr;
+}
+} // namespace
+
+std::vector<std::string> splitPathComponents (const std::string& path)
+{
+    const bool posix = !path.empty() && path[0] == '/';
+    std::vector<std::string> components;
+    std::string current;
+    for (const char c : path)
+    {
+        if (c == '/' || (c == '\\' && !posix))
+        {
+            if (!current.empty())
+                components.push_back (std::move (current));
+            current.clear();
+        }
+        else
+            current += c;
+    }
+    if (!current.empty())
+        components.push_back (std::move (current));
+    return components;
+}
+
+std::vector<std::string> flSampleCandidates (const std::string& samplePath, const std::string& projectFolder,
+                                             const FlSampleRoots& roots)
+{
+    std::vector<std::string> candidates;
+    for (const auto& [prefix, folder] : roots)
+    {
+        if (samplePath.size() <= prefix.size() + 1 || samplePath.compare (0, prefix.size(), prefix) != 0)
+            continue;
+        const char separator = samplePath[prefix.size()];
+        if (separator != '\\' && separator != '/')
+            continue;
+        auto rest = samplePath.substr (prefix.size() + 1);
+        std::replace (rest.begin(), rest.end(), '\\', '/');
+        const auto components = splitPathComponents (rest);
+        // A placeholder path never leaves its folder.
+        if (std::any_of (components.begin(), components.end(),
+                         [] (const std::string& part) { return part == "." || part == ".."; }))
+            continue;
+        candidates.push_back (folder + "/" + rest);
+    }
+
+    if ((samplePath.size() > 2 && samplePath[1] == ':') || (!samplePath.empty() && samplePath[0] == '/'))
+        candidates.push_back (samplePath);
+
+    if (!projectFolder.empty())
+    {
+        const auto components = splitPathComponents (samplePath);
+        std::string tail;
+        for (auto part = components.rbegin(); part != components.rend(); ++part)
+        {
+            if (part->back() == ':' || part->front() == '%')
+                break;
+            tail = tail.empty() ? *part : *part + "/" + tail;
+            candidates.push_back (projectFolder + "/" + tail);
+        }
+    }
+    return candidates;
+}
+
+SampleReference flMissingSample (const std::string& samplePath, const std::string& projectFolder, std::string trackId,
+                                 std::string time)
+{
+    SampleReference reference;
+    if (!samplePath.empty() && samplePath[0] == '/')
+        reference.path = samplePath;
+    else
+    {
+        const auto components = splitPathComponents (samplePath);
+        reference.path = projectFolder + "/" + (components.empty() ? std::string() : components.back());
+    }
+    reference.trackId = std::move (trackId);
+    reference.time = std::move (time);
+    reference.lookupPath = samplePath;
+    return reference;
+}
+
+std::vector<FlAudioClip> convertFlAudioClips (const FlpProject& project, std::int32_t ppq,
+                                              const std::string& projectFolder, const FlSampleRoots& roots,
+                                              const FlSampleResolver& resolver,
+                                              std::vector<SampleReference>& sampleReferences,
+                                              std::vector<ImportFinding>& findings)
+{
+    ReasonCounts silent;
+    ReasonCounts offsets;
+    ReasonCounts dropped;
+    std::map<std::string, AudioHeaderLookup> asked;
+    // Many items play the same channel: its candidates are worked out once.
+    std::map<std::int32_t, std::vector<std::string>> candidatesOf;
+    std::vector<FlAudioClip> clips;
+
+    for (const auto& item : project.clipItems)
+    {
+        if (item.channel < 0 || (std::size_t)item.channel >= project.channels.size())
+        {
+            ++dropped["Kanal fehlt"];
+            continue;
+        }
+        const auto& channel = project.channels[(std::size_t)item.channel];
+        if (channel.sampleFile.empty())
+        {
+            ++dropped["Kanal ohne Sample, meist ein Automationsclip"];
+            continue;
+        }
+        auto time = flBeatsText (item.position, ppq);
+        auto duration = flBeatsText (item.length, ppq);
+        if (!time.has_value() || !duration.has_value())
+        {
+            ++silent["Zeit oder Dauer nicht schreibbar"];
+            continue;
+        }
+
+        const auto timeText = *time;
+        XmlAttributes attributes{
+            {"time", std::move (*time)}, {"duration", std::move (*duration)}, {"contentTimeUnit", "seconds"}};
+        if (!channel.name.empty())
+            attributes.emplace_back ("name", channel.name);
+        if (item.muted)
+            attributes.emplace_back ("enable", "false");
+        if (!(item.startOffset == -1.0f && item.endOffset == -1.0f))
+        {
+            const auto* reason = offsetReason (item, project, ppq);
+            if (reason != nullptr)
+                ++offsets[reason];
+            if (std::isfinite (item.startOffset) && item.startOffset > 0.0f)
+            {
+                if (auto playStart = formatNumberText ((double)item.startOffset / 1000.0, false))
+                    attributes.emplace_back ("playStart", std::move (*playStart));
+                else if (reason == nullptr)
+                    ++offsets["Versatz nicht schreibbar"];
+            }
+        }
+        auto clip = makeXmlNode ("Clip", std::move (attributes), {});
+
+        auto known = candidatesOf.find (item.channel);
+        if (known == candidatesOf.end())
+            known = candidatesOf.emplace (item.channel, flSampleCandidates (channel.sampleFile, projectFolder, roots))
+                        .first;
+        const auto& candidates = known->second;
+        const std::string* foundPath = nullptr;
+        const AudioHeaderLookup* found = nullptr;
+        if (resolver)
+            for (const auto& candidate : candidates)
+            {
+                auto answer = asked.find (candidate);
+                if (answer == asked.end())
+                    answer = asked.emplace (candidate, resolver (candidate)).first;
+                if (answer->second.fileExists)
+                {
+                    foundPath = &candidate;
+                    found = &answer->second;
+                    break;
+                }
+            }
+
+        if (found != nullptr)
+        {
+            const auto& header = found->header;
+            std::optional<std::string> seconds;
+            if (header.has_value() && header->sampleRate >= 1 && header->frames >= 1)
+                seconds = formatNumberText ((double)header->frames / (double)header->sampleRate, false);
+            if (seconds.has_value() && header->channels >= 1)
+            {
+                std::vector<XmlNode> file;
+                file.push_back (makeXmlNode ("File", {{"path", *foundPath}, {"external", "true"}}, {}));
+                clip.children.push_back (makeXmlNode ("Audio",
+                                                      {{"duration", std::move (*seconds)},
+                                                       {"sampleRate", std::to_string (header->sampleRate)},
+                                                       {"channels", std::to_string (header->channels)}},
+                                                      std::move (file)));
+            }
+            else
+                ++silent["Kopf nicht lesbar"];
+        }
+        else if (resolver)
+        {
+            ++silent["Datei nicht gefunden"];
+            if (!candidates.empty() && !splitPathComponents (channel.sampleFile).empty())
+                sampleReferences.push_back (
+                    flMissingSample (channel.sampleFile, projectFolder, flTrackId (item.channel), timeText));
+        }
+        else
+            ++silent["nicht gesucht"];
+        clips.emplace_back (item.channel, std::move (clip));
+    }
+
+    addJoined (findings, "fl_audio_ohne_tonquelle", silent);
+    addJoined (findings, "fl_audio_versatz_ungeprueft", offsets);
+    for (const auto& [reason, count] : dropped)
+        findings.push_back (
+            {"playlist_eintrag_nicht_uebernommen", reason + ": " + std::to_string (count) + " Eintraege", count});
+    return clips;
+}
+
+} // namespace sarnik

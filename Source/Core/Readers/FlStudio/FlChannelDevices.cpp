@@ -1,0 +1,304 @@
+#include "Core/Readers/FlStudio/FlChannelDevices.h"
+
+#include "Core/Readers/FlStudio/FlConversionIds.h"
+#include "Core/Readers/FlStudio/FlpRecords.h"
+
+#include <string_view>
+
+namespace sarnik
+{
+namespace
+{
+constexpr std::uint8_t channelEvent = 64;
+constexpr std::uint8_t pluginNameEvent = 201;
+constexpr std::uint8_t insertNameEvent = 204;
+constexpr std::uint8_t slotEvent = 212;
+constexpr std::uint8_t pluginDataEvent = 213;
+constexpr std::uint8_t mixerEvent = 236;
+
+bool inside (const FlpEvent& event, std::size_t length)
+{
+    return event.offset <= length && event.size <= length - event.offset;
+}
+
+bool endsWith (std::string_view text, std::string_view end)
+{
+    return text.size() >= end.size() && text.substr (text.size() - end.size()) == end;
+}
+
+bool startsWith (std::string_view text, std::string_view start)
+{
+    return text.size() >= start.size() && text.substr (0, start.size()) == start;
+}
+
+bool hasPluginEnding (std::string_view text)
+{
+    for (const auto* ending : {".dll", ".vst", ".vst3", ".component", ".clap"})
+        if (endsWith (text, ending))
+            return true;
+    return false;
+}
+
+bool endsInDigitOneToNine (std::string_view text)
+{
+    return !text.empty() && text.back() >= '1' && text.back() <= '9';
+}
+
+/** From the event after `from`, the first event with the id; none at a
+    channel, plugin name or mixer event, or at the end. */
+const FlpEvent* followingEvent (const FlpEvents& events, std::size_t from, std::uint8_t id)
+{
+    for (std::size_t i = from + 1; i < events.events.size(); ++i)
+    {
+        const auto& event = events.events[i];
+        if (event.id == id)
+            return &event;
+        if (event.id == channelEvent || event.id == pluginNameEvent || event.id == mixerEvent)
+            return nullptr;
+    }
+    return nullptr;
+}
+} // namespace
+
+std::string flEventText (const FlpEvents& events, const FlpEvent& event, const std::uint8_t* bytes, std::size_t length)
+{
+    if (bytes == nullptr || !inside (event, length))
+        return {};
+    std::string error;
+    return readFlText (bytes + event.offset, event.size, isOldFlVersion (events.version), error);
+}
+
+std::vector<FlWrapperText> flWrapperTexts (const std::uint8_t* data, std::size_t size)
+{
+    std::vector<FlWrapperText> texts;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= size; ++i)
+    {
+        const bool printable = i < size && data[i] >= 0x20 && data[i] <= 0x7E;
+        if (printable)
+            continue;
+        if (i - start >= 3)
+            texts.push_back ({start, std::string (reinterpret_cast<const char*> (data + start), i - start)});
+        start = i + 1;
+    }
+    return texts;
+}
+
+std::string cleanFlWrapperText (std::string text)
+{
+    // The "3" of a VST3 bundle's ending is part of the name, not a stray digit.
+    if (text.size() > 3 && endsInDigitOneToNine (text) && !endsWith (text, ".vst3"))
+        text.pop_back();
+    if (text.size() >= 2 && text.front() == '\'' && text.back() == '\'')
+        text = text.substr (1, text.size() - 2);
+    return text;
+}
+
+std::string flWrapperPluginPath (const std::vector<FlWrapperText>& texts)
+{
+    for (const auto& found : texts)
+    {
+        const auto text = cleanFlWrapperText (found.text);
+        const bool absolute = startsWith (text, "/") || (text.size() > 2 && text[1] == ':');
+        if (absolute && hasPluginEnding (text))
+            return text;
+    }
+    return {};
+}
+
+std::string flWrapperFormat (const std::vector<FlWrapperText>& texts, const std::string& path)
+{
+    if (endsWith (path, ".dll") || endsWith (path, ".vst"))
+        return "vst2";
+    if (endsWith (path, ".vst3"))
+        return "vst3";
+    if (endsWith (path, ".component"))
+        return "au";
+    if (endsWith (path, ".clap"))
+        return "clap";
+    for (const auto& found : texts)
+    {
+        const auto& text = found.text;
+        if (text.size() >= 6 && startsWith (text, "audio."))
+            return "clap";
+        if (text.size() >= 4 && (startsWith (text, "aumu") || startsWith (text, "aufx")))
+            return "au";
+        if (text.size() >= 3 && startsWith (text, "VTS"))
+            return "vst3";
+    }
+    return "unknown";
+}
+
+std::string flWrapperVendor (const std::vector<FlWrapperText>& texts)
+{
+    for (const auto& found : texts)
+    {
+        const auto text = cleanFlWrapperText (found.text);
+        if (text == "Vital Audio" || text == "u-he" || text == "Image-Line")
+            return text;
+    }
+    return {};
+}
+
+std::string flWrapperPluginName (const std::vector<FlWrapperText>& texts, const std::string& path)
+{
+    std::optional<std::size_t> boundary;
+    for (const auto& found : texts)
+    {
+        const std::string_view text = found.text;
+        if (text == "bplist00" || text.find (".vst") != std::string_view::npos ||
+            text.find (".dll") != std::string_view::npos || text.find (".clap") != std::string_view::npos ||
+            text.find (".component") != std::string_view::npos)
+        {
+            boundary = found.offset;
+            break;
+        }
+    }
+
+    std::string name;
+    for (const auto& found : texts)
+    {
+        const std::string_view text = found.text;
+        if ((text.size() >= 6 && startsWith (text, "audio.")) || (text.size() >= 3 && startsWith (text, "VTS")) ||
+            text == "VST" || text == "VstW" || text == "CcnK" || text == "bplist00" ||
+            text.find ('/') != std::string_view::npos || text.find (":\\") != std::string_view::npos ||
+            hasPluginEnding (text) || text.size() < 3 || text.size() > 80)
+            continue;
+        std::string candidate (text);
+        if (candidate.size() > 3 && endsInDigitOneToNine (candidate))
+            candidate.pop_back();
+        if (!boundary.has_value() || found.offset < *boundary)
+            name = std::move (candidate);
+    }
+    if (!name.empty())
+        return name;
+
+    const auto slash = path.find_last_of ("/\\");
+    auto file = slash == std::string::npos ? path : path.substr (slash + 1);
+    for (const auto* ending : {".vst3", ".component", ".clap", ".dll", ".vst"})
+        if (endsWith (file, ending))
+        {
+            file.resize (file.size() - std::string_view (ending).size());
+            break;
+        }
+    return file;
+}
+
+ProjectDevice flWrapperPluginIdentity (const FlpEvents& events, const std::uint8_t* bytes, std::size_t length,
+                                       std::size_t nameEvent, const std::string& internalName, std::int32_t channel,
+                                       std::int32_t insert, std::int32_t slot,
+                                       const std::vector<std::string>& insertNames, bool mixerEffect)
+{
+    std::vector<FlWrapperText> texts;
+    if (const auto* data = followingEvent (events, nameEvent, pluginDataEvent);
+        data != nullptr && inside (*data, length))
+        texts = flWrapperTexts (bytes + data->offset, data->size);
+
+    ProjectDevice device;
+    device.fileName = flWrapperPluginPath (texts);
+    if (internalName == "Fruity Wrapper")
+    {
+        device.name = flWrapperPluginName (texts, device.fileName);
+        device.format = flWrapperFormat (texts, device.fileName);
+        device.vendor = flWrapperVendor (texts);
+    }
+    else
+    {
+        device.name = internalName;
+        device.format = "builtin";
+        device.vendor = "Image-Line";
+    }
+    if (device.format == "builtin")
+        device.pluginId = "builtin:fl:" + internalName;
+    else if (device.format == "clap")
+        for (const auto& found : texts)
+            if (found.text.size() >= 6 && startsWith (found.text, "audio."))
+            {
+                auto id = found.text;
+                if (endsInDigitOneToNine (id))
+                    id.pop_back();
+                device.pluginId = "clap:" + id;
+                break;
+            }
+
+    if (mixerEffect)
+    {
+        device.role = "audioFX";
+        device.slot = slot;
+        if (insert == 0)
+            device.channel = "Master";
+        else if (insert >= 1 && (std::size_t)insert <= insertNames.size() &&
+                 !insertNames[(std::size_t)insert - 1].empty())
+            device.channel = insertNames[(std::size_t)insert - 1];
+        else
+            device.channel = "Insert " + std::to_string (insert);
+    }
+    else
+    {
+        device.role = "instrument";
+        device.track = flTrackId (channel);
+    }
+    return device;
+}
+
+std::vector<ProjectDevice> flChannelDevices (const FlpEvents& events, const std::uint8_t* bytes, std::size_t length,
+                                             std::vector<std::size_t>* eventIndexes)
+{
+    std::vector<ProjectDevice> devices;
+    std::int32_t channel = -1;
+    bool mixer = false;
+    std::vector<std::string> insertNames;
+    for (std::size_t i = 0; i < events.events.size(); ++i)
+    {
+        const auto& event = events.events[i];
+        if (event.id == channelEvent)
+            ++channel;
+        else if (event.id == mixerEvent)
+            mixer = true;
+        else if (event.id == insertNameEvent)
+        {
+            if (insertNames.size() < 128)
+                insertNames.push_back (flEventText (events, event, bytes, length));
+        }
+        else if (event.id == pluginNameEvent)
+        {
+            const auto internalName = flEventText (events, event, bytes, length);
+            ProjectDevice device;
+            if (!mixer)
+            {
+                if (!internalName.empty())
+                    device = flWrapperPluginIdentity (events, bytes, length, i, internalName, channel, -1, -1,
+                                                      insertNames, false);
+                else
+                {
+                    device.track = flTrackId (channel);
+                    device.role = "instrument";
+                    device.format = "builtin";
+                    device.name = "Sampler";
+                    device.pluginId = "builtin:fl:Sampler";
+                    device.vendor = "Image-Line";
+                }
+            }
+            else
+            {
+                const auto* place = followingEvent (events, i, slotEvent);
+                if (place == nullptr || place->size != 52 || !inside (*place, length))
+                    continue;
+                const auto insert = readLittleEndianUint (bytes + place->offset, 4);
+                const auto slot = readLittleEndianUint (bytes + place->offset + 4, 4);
+                if (insert > 127 || slot > 31)
+                    continue;
+                device = flWrapperPluginIdentity (events, bytes, length, i, internalName, -1, (std::int32_t)insert,
+                                                  (std::int32_t)slot, insertNames, true);
+            }
+            if (internalName == "Fruity Wrapper" && device.fileName.empty() && device.format == "unknown")
+                continue;
+            devices.push_back (std::move (device));
+            if (eventIndexes != nullptr)
+                eventIndexes->push_back (i);
+        }
+    }
+    return devices;
+}
+
+} // namespace sarnik

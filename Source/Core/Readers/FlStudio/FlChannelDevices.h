@@ -1,0 +1,49 @@
+#pragma once
+
+// The plugins an FL Studio project names in its event stream: the generator
+// of each channel (an empty name is FL's own sampler) and the effect in each
+// mixer slot. A plugin hosted through "Fruity Wrapper" is identified by the
+// readable texts of its data block: its path, name, format, maker and, for
+// CLAP plugins, its id. FL Studio's own plugins become "builtin" devices.
+
+#include "Core/Model/ProjectDevice.h"
+#include "Core/Readers/FlStudio/FlpEventStream.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sarnik
+{
+
+/** One run of at least three printable bytes in a data block. */
+struct FlWrapperText
+{
+    std::size_t offset = 0;
+    std::string text;
+};
+
+/** The devices of the channels and mixer slots, in event order; with a list
+    given, the index of the event 0xC9 of each device is appended to it. */
+std::vector<ProjectDevice> flChannelDevices (const FlpEvents& events, const std::uint8_t* bytes, std::size_t length,
+                                             std::vector<std::size_t>* eventIndexes = nullptr);
+
+/** The device of the plugin named by the event 0xC9 at that index. */
+ProjectDevice flWrapperPluginIdentity (const FlpEvents& events, const std::uint8_t* bytes, std::size_t length,
+                                       std::size_t nameEvent, const std::string& internalName, std::int32_t channel,
+                                       std::int32_t insert, std::int32_t slot,
+                                       const std::vector<std::string>& insertNames, bool mixerEffect);
+
+std::vector<FlWrapperText> flWrapperTexts (const std::uint8_t* data, std::size_t size);
+std::string cleanFlWrapperText (std::string text);
+std::string flWrapperPluginPath (const std::vector<FlWrapperText>& texts);
+std::string flWrapperPluginName (const std::vector<FlWrapperText>& texts, const std::string& path);
+std::string flWrapperFormat (const std::vector<FlWrapperText>& texts, const std::string& path);
+std::string flWrapperVendor (const std::vector<FlWrapperText>& texts);
+
+/** The text of an event, 8-bit or UTF-16 as the file's version writes it;
+    empty when it cannot be read or lies outside the bytes. */
+std::string flEventText (const FlpEvents& events, const FlpEvent& event, const std::uint8_t* bytes, std::size_t length);
+
+} // namespace sarnik

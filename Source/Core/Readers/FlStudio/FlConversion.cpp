@@ -1,0 +1,159 @@
+#include "Core/Readers/FlStudio/FlConversion.h"
+
+#include "Core/Readers/FlStudio/FlChannelDevices.h"
+#include "Core/Readers/FlStudio/FlChannelSamples.h"
+#include "Core/Readers/FlStudio/FlConversionIds.h"
+#include "Core/Readers/FlStudio/FlCurves.h"
+#include "Core/Readers/FlStudio/FlMixerImport.h"
+#include "Core/Readers/FlStudio/FlPlaylist.h"
+#include "Core/Readers/FlStudio/FlScenes.h"
+#include "Core/Readers/FlStudio/FlpProjectReader.h"
+
+#include <algorithm>
+#include <set>
+
+namespace sarnik
+{
+
+const std::vector<std::string>& projectChildOrder()
+{
+    static const std::vector<std::string> order{"Application", "Transport", "Structure", "Arrangement", "Scenes"};
+    return order;
+}
+
+FlConversionResult conversionError (std::string text)
+{
+    FlConversionResult result;
+    result.error = std::move (text);
+    return result;
+}
+
+XmlNode convertFlTransport (const FlpProject& project)
+{
+    std::vector<XmlNode> children;
+    if (project.tempoText.has_value())
+        children.push_back (makeXmlNode ("Tempo", {{"unit", "bpm"}, {"value", *project.tempoText}}, {}));
+    if (project.numerator.has_value() && project.denominator.has_value())
+        children.push_back (makeXmlNode ("TimeSignature",
+                                         {{"numerator", std::to_string (*project.numerator)},
+                                          {"denominator", std::to_string (*project.denominator)}},
+                                         {}));
+    return makeXmlNode ("Transport", {}, std::move (children));
+}
+
+std::vector<XmlNode> convertFlTracks (const FlpProject& project, const std::vector<FlAudioClip>& audioClips)
+{
+    std::set<std::int32_t> audioChannels;
+    for (const auto& clip : audioClips)
+        audioChannels.insert (clip.first);
+    const std::set<std::int32_t> automated (project.automatedChannels.begin(), project.automatedChannels.end());
+
+    std::vector<XmlNode> structure;
+    structure.reserve (project.channels.size());
+    for (const auto& channel : project.channels)
+    {
+        XmlAttributes attributes{{"id", flTrackId (channel.index)}};
+        if (!channel.name.empty())
+            attributes.emplace_back ("name", channel.name);
+        attributes.emplace_back ("contentType", audioChannels.count (channel.index) != 0 ? "audio" : "notes");
+        auto track = makeXmlNode ("Track", std::move (attributes), {});
+        addFlChannelMix (track, channel, project, &automated);
+        structure.push_back (std::move (track));
+    }
+    for (auto& insert : convertFlMixerInserts (project))
+        structure.push_back (std::move (insert));
+    return structure;
+}
+
+std::vector<XmlNode> convertFlMarkers (const FlpProject& project, std::int32_t ppq, std::string& error)
+{
+    std::vector<XmlNode> markers;
+    for (const auto& marker : project.markers)
+    {
+        auto time = flBeatsText (marker.position, ppq);
+        if (!time.has_value())
+        {
+            error = "Marker: Zeit nicht schreibbar";
+            return {};
+        }
+        XmlAttributes attributes{{"time", std::move (*time)}};
+        if (!marker.name.empty())
+            attributes.emplace_back ("name", marker.name);
+        markers.push_back (makeXmlNode ("Marker", std::move (attributes), {}));
+    }
+    return markers;
+}
+
+FlConversionResult convertFlStudioProject (const FlpEvents& events, const std::uint8_t* start, const std::uint8_t* end,
+                                           const std::string& projectFolder, const FlSampleResolver& resolver,
+                                           const FlSampleRoots& roots)
+{
+    FlConversionResult result;
+    result.versionText = events.version.text;
+    const auto length = start != nullptr && end >= start ? (std::size_t) (end - start) : 0;
+
+    FlpProject project;
+    if (auto error = FlpProjectReader (events, start, length, project, result.findings); !error.empty())
+        return conversionError (std::move (error));
+    result.channelDevices = flChannelDevices (events, start, length);
+
+    const std::int32_t ppq = events.ppq;
+    if (ppq <= 0)
+        return conversionError ("der Dateikopf nennt " + std::to_string (ppq) +
+                                " Ticks je Viertelnote; damit ist keine Zeit zu rechnen");
+
+    std::vector<XmlNode> children;
+    children.push_back (makeXmlNode ("Application", {{"name", "FL Studio"}, {"version", events.version.text}}, {}));
+    if (auto transport = convertFlTransport (project); !transport.children.empty())
+        children.push_back (std::move (transport));
+
+    auto audioClips =
+        convertFlAudioClips (project, ppq, projectFolder, roots, resolver, result.sampleReferences, result.findings);
+    children.push_back (makeXmlNode ("Structure", {}, convertFlTracks (project, audioClips)));
+    convertFlChannels (project, projectFolder, roots, resolver, result.instrumentSamples, result.sampleReferences,
+                       result.findings);
+
+    FlNoteBudget budget{flMaxDocumentNotes};
+    FlBeatsTexts beats (ppq);
+    std::string error;
+    auto lanes = convertFlPlaylist (project, ppq, std::move (audioClips), result.findings, error, &budget, &beats);
+    if (!error.empty())
+        return conversionError (std::move (error));
+    auto markers = convertFlMarkers (project, ppq, error);
+    if (!error.empty())
+        return conversionError (std::move (error));
+    if (!lanes.empty() || !markers.empty())
+    {
+        std::vector<XmlNode> arrangement;
+        if (!lanes.empty())
+            arrangement.push_back (makeXmlNode ("Lanes", {}, std::move (lanes)));
+        if (!markers.empty())
+            arrangement.push_back (makeXmlNode ("Markers", {}, std::move (markers)));
+        children.push_back (makeXmlNode ("Arrangement", {}, std::move (arrangement)));
+    }
+
+    auto scenes = convertFlScenes (project, ppq, error, &budget, &beats);
+    if (!error.empty())
+        return conversionError (std::move (error));
+    if (!scenes.empty())
+        children.push_back (makeXmlNode ("Scenes", {}, std::move (scenes)));
+    reportPatternsWithoutNotes (project, result.findings);
+    convertFlAutomation (project, ppq, result.findings);
+    if (budget.itemsLeftOut + budget.patternsLeftOut > 0)
+        result.findings.push_back ({"fl_noten_ueber_grenze",
+                                    std::to_string (budget.itemsLeftOut) + " Playlist-Eintraege und " +
+                                        std::to_string (budget.patternsLeftOut) +
+                                        " Muster nicht uebernommen; das Projekt haette mehr als " +
+                                        std::to_string (flMaxDocumentNotes) + " Noten",
+                                    budget.itemsLeftOut + budget.patternsLeftOut});
+
+    const auto& order = projectChildOrder();
+    const auto rank = [&order] (const XmlNode& node)
+    { return (std::size_t) (std::find (order.begin(), order.end(), node.name) - order.begin()); };
+    std::stable_sort (children.begin(), children.end(),
+                      [&rank] (const XmlNode& a, const XmlNode& b) { return rank (a) < rank (b); });
+    result.document = makeXmlNode ("Project", {{"version", "1.0"}}, std::move (children));
+    return result;
+}
+
+} // namespace sarnik

@@ -1,0 +1,63 @@
+#pragma once
+
+// The FL Studio conversion: one FL project file into the DAWproject-form
+// document from which the common reader builds the project model, with the
+// lists the import hands the model (samples not found, instrument samples,
+// channel devices) and the findings. It runs the project reader, then builds
+// the document from the top: application, transport, the structure of
+// channel tracks and mixer inserts, the arrangement of playlist clips and
+// markers, and the scenes of the patterns. Each call builds everything afresh
+// and keeps nothing; it runs on the caller's thread.
+
+#include "Core/Formats/XmlNode.h"
+#include "Core/Model/ImportFindings.h"
+#include "Core/Model/Project.h"
+#include "Core/Model/ProjectDevice.h"
+#include "Core/Readers/Common/FileReferences.h"
+#include "Core/Readers/FlStudio/FlAudioClips.h"
+#include "Core/Readers/FlStudio/FlpEventStream.h"
+#include "Core/Readers/FlStudio/FlpProject.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sarnik
+{
+
+struct FlConversionResult
+{
+    /** The "Project" element; present only on success. */
+    std::optional<XmlNode> document;
+    std::vector<ImportFinding> findings;
+    std::string versionText;
+    /** The samples the project names but the conversion did not find. */
+    std::vector<SampleReference> sampleReferences;
+    std::vector<InstrumentSample> instrumentSamples;
+    std::vector<ProjectDevice> channelDevices;
+    /** Empty on success; a failed conversion carries nothing else. */
+    std::string error;
+};
+
+/** Converts the file whose bytes [start, end) the events were read from. */
+FlConversionResult convertFlStudioProject (const FlpEvents& events, const std::uint8_t* start, const std::uint8_t* end,
+                                           const std::string& projectFolder, const FlSampleResolver& resolver,
+                                           const FlSampleRoots& roots);
+
+/** "Transport" with "Tempo" and "TimeSignature" where the project has them. */
+XmlNode convertFlTransport (const FlpProject& project);
+
+/** The channel tracks, then the mixer inserts. */
+std::vector<XmlNode> convertFlTracks (const FlpProject& project, const std::vector<FlAudioClip>& audioClips);
+
+/** One "Marker" per marker; none and the error text set when a time has no text. */
+std::vector<XmlNode> convertFlMarkers (const FlpProject& project, std::int32_t ppq, std::string& error);
+
+/** A result that carries only the error text. */
+FlConversionResult conversionError (std::string text);
+
+/** The order of the "Project" element's children. */
+const std::vector<std::string>& projectChildOrder();
+
+} // namespace sarnik

@@ -1,0 +1,33 @@
+#include "Core/Readers/FlStudio/FlConversionIds.h"
+
+#include "Core/Formats/NumberText.h"
+
+namespace sarnik
+{
+
+std::optional<std::string> flBeatsText (std::uint32_t ticks, std::int32_t ppq)
+{
+    if (ppq <= 0)
+        return std::nullopt;
+    return formatNumberText ((double)ticks / (double)ppq, false);
+}
+
+const std::optional<std::string>& FlBeatsTexts::operator() (std::uint32_t ticks)
+{
+    auto found = texts.find (ticks);
+    if (found == texts.end())
+        found = texts.emplace (ticks, flBeatsText (ticks, ppq)).first;
+    return found->second;
+}
+
+std::string flTrackId (std::int32_t channelIndex)
+{
+    return "fl_track_" + std::to_string (channelIndex);
+}
+
+std::string flInsertId (std::int32_t insert)
+{
+    return "fl_insert_" + std::to_string (insert);
+}
+
+} // namespace sarnik

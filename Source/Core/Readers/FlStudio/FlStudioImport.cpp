@@ -1,0 +1,225 @@
+#include "Core/Readers/FlStudio/FlStudioImport.h"
+
+#include "Core/Analysis/AudioFiles/AudioHeaderReader.h"
+#include "Core/Platform/SamplePathTexts.h"
+#include "Core/Readers/Common/ImportPipeline.h"
+#include "Core/Readers/Common/MissingSamples.h"
+#include "Core/Readers/FlStudio/FlConversion.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+namespace sarnik
+{
+namespace
+{
+/** The number a folder name ends in, held at the largest value when it is longer. */
+std::uint64_t trailingNumber (const juce::String& name)
+{
+    int start = name.length();
+    while (start > 0 && juce::CharacterFunctions::isDigit (name[start - 1]))
+        --start;
+    std::uint64_t number = 0;
+    for (int i = start; i < name.length(); ++i)
+    {
+        const auto digit = (std::uint64_t) (name[i] - '0');
+        number = number > (std::numeric_limits<std::uint64_t>::max() - digit) / 10
+                     ? std::numeric_limits<std::uint64_t>::max()
+                     : number * 10 + digit;
+    }
+    return number;
+}
+
+/** Any automation clip may move the tempo, which the conversion does not carry over. */
+bool hasAutomationClips (const FlpEvents& events)
+{
+    for (const auto& event : events.events)
+        if (event.id == 0x15 && event.value == 5)
+            return true;
+    return false;
+}
+
+class FlStudioFamily : public ImportFamily
+{
+public:
+    explicit FlStudioFamily (const FlSampleRoots& folders) : dataFolders (folders) {}
+
+    std::string formatKey() const override { return "flstudio"; }
+
+    std::string sourcePath (const juce::File& file) const override { return toSlashPath (file); }
+
+    ConvertedImport convert (ImportInput& input) override
+    {
+        ConvertedImport converted;
+        bytes = static_cast<const std::uint8_t*> (input.data);
+        auto read = readFlpEventStream (input.data, input.size);
+        if (!read.events.has_value())
+        {
+            converted.error = "FL-Studio-Datei nicht lesbar: " + read.error;
+            return converted;
+        }
+        events = std::move (*read.events);
+
+        auto& resolver = input.resolver;
+        const auto resolve = [this, &resolver] (const std::string& path)
+        { return lookupOrReadAudioHeader (resolver.mappedPath (path), headers); };
+        const auto projectFolder = toSlashPath (input.file.getParentDirectory());
+        const auto* end = bytes + input.size;
+
+        conversion = convertFlStudioProject (events, bytes, end, projectFolder, resolve, dataFolders);
+        // What the sample folders and the user's choices find, the conversion finds on its second run.
+        if (conversion.error.empty() && resolver.resolveAll (conversion.sampleReferences))
+            conversion = convertFlStudioProject (events, bytes, end, projectFolder, resolve, dataFolders);
+        if (!conversion.error.empty())
+        {
+            converted.error = "FL Studio nicht umwandelbar: " + conversion.error;
+            return converted;
+        }
+
+        resolver.rewriteExternalPaths (*conversion.document);
+        converted.document = std::move (conversion.document);
+        conversion.document.reset();
+        converted.findings = std::move (conversion.findings);
+        converted.tempoTrusted = !hasAutomationClips (events);
+        return converted;
+    }
+
+    std::string checkFailureText (const DawDocumentCheck& check) const override
+    {
+        return sarnik::checkFailureText (check, "Umgewandeltes Projekt nicht lesbar: ", "und", "weitere");
+    }
+
+    void complete (ScanResult& result, ImportInput& input) override
+    {
+        auto& project = result.project;
+        const auto modified = input.file.getLastModificationTime().toMilliseconds();
+        project.dateInFile = readFlpCreationDate (events, bytes, modified / 1000 + 86400);
+
+        for (auto& sample : conversion.instrumentSamples)
+            sample.path = input.resolver.mappedPath (sample.path);
+        result.addSampleFiles (std::move (conversion.instrumentSamples));
+        project.devices = std::move (conversion.channelDevices);
+    }
+
+    SampleHeaderReader sampleHeaderReader (const Project&, ImportInput&) override
+    {
+        return [this] (const std::string& path, AudioHeader& header)
+        { return answeredAudioHeader (headers, path, header); };
+    }
+
+    void addMissingSamples (Project& project, ImportInput& input) override
+    {
+        addReferencedSamples (project, collectSampleFiles (conversion.sampleReferences, input.resolver),
+                              input.file.getParentDirectory());
+    }
+
+private:
+    const FlSampleRoots& dataFolders;
+    const std::uint8_t* bytes = nullptr;
+    FlpEvents events;
+    FlConversionResult conversion;
+    AudioHeaderCache headers;
+};
+} // namespace
+
+DateInFile readFlpCreationDate (const FlpEvents& events, const std::uint8_t* bytes, std::int64_t latestAllowed)
+{
+    const auto* event = findFlpEvent (events, 0xED);
+    if (event == nullptr)
+        return DateInFile::unknown ("kein Ereignis 0xED");
+    if (event->size < 16 || bytes == nullptr)
+        return DateInFile::unknown ("Ereignis 0xED zu kurz");
+    double days = 0.0;
+    std::uint64_t bits = 0;
+    for (int i = 0; i < 8; ++i)
+        bits |= (std::uint64_t)bytes[event->offset + (std::size_t)i] << (8 * i);
+    std::memcpy (&days, &bits, sizeof days);
+    if (!std::isfinite (days) || days <= 0.0)
+        return DateInFile::unknown ("Anlegedatum leer");
+
+    // The range is tested on the double: a damaged date such as 1e300 days
+    // does not fit the whole seconds it would be turned into.
+    const double seconds = (days - 25569.0) * 86400.0;
+    if (!(seconds <= (double)latestAllowed))
+        return DateInFile::unknown ("Anlegedatum nach dem Dateidatum");
+
+    DateInFile date;
+    date.known = true;
+    date.seconds = (std::int64_t)std::llround (seconds);
+    date.kind = DateInFile::createdKind;
+    date.origin = 0;
+    return date;
+}
+
+std::vector<juce::File> flStudioProgramFolders()
+{
+#if JUCE_WINDOWS
+    return {juce::File::getSpecialLocation (juce::File::globalApplicationsDirectory),
+            juce::File::getSpecialLocation (juce::File::globalApplicationsDirectoryX86)};
+#else
+    // FL Studio runs here only under Wine, which keeps the Windows folders in its prefix.
+    juce::File prefix;
+    if (const auto* configured = std::getenv ("WINEPREFIX"); configured != nullptr && *configured != '\0')
+        prefix = juce::File (juce::String::fromUTF8 (configured));
+    else
+        prefix = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".wine");
+    if (!prefix.isDirectory())
+        return {};
+    return {prefix.getChildFile ("drive_c/Program Files"), prefix.getChildFile ("drive_c/Program Files (x86)")};
+#endif
+}
+
+FlSampleRoots findFlStudioDataFolders (const std::vector<juce::File>& programFolders)
+{
+    juce::File winner;
+    std::uint64_t best = 0;
+    bool found = false;
+    for (const auto& programs : programFolders)
+    {
+        const auto parent = programs.getChildFile ("Image-Line");
+        if (!parent.isDirectory())
+            continue;
+        auto installations = parent.findChildFiles (juce::File::findDirectories, false, "FL Studio*");
+        installations.sort();
+        for (const auto& installation : installations)
+        {
+            if (!installation.getChildFile ("Data").isDirectory())
+                continue;
+            const auto weight = trailingNumber (installation.getFileNameWithoutExtension());
+            if (!found || weight > best)
+            {
+                winner = installation;
+                best = weight;
+                found = true;
+            }
+        }
+    }
+    if (!found)
+        return {};
+    return {{"%FLStudioData%", toSlashPath (winner.getChildFile ("Data"))},
+            {"%FLStudioFactoryData%", toSlashPath (winner)}};
+}
+
+const FlSampleRoots& findFlStudioDataFolders()
+{
+    static const FlSampleRoots folders = findFlStudioDataFolders (flStudioProgramFolders());
+    return folders;
+}
+
+void importFlStudioProject (ScanResult& result, const juce::File& file, SampleFolderIndex* index,
+                            const SampleChoiceTable* choices, std::string label, const FlSampleRoots& dataFolders,
+                            ScanContext* context)
+{
+    FlStudioFamily family (dataFolders);
+    runImport (result, file, family, index, choices, std::move (label), context);
+}
+
+void importFlStudioProject (ScanResult& result, const juce::File& file, SampleFolderIndex* index,
+                            const SampleChoiceTable* choices, std::string label, ScanContext* context)
+{
+    importFlStudioProject (result, file, index, choices, std::move (label), findFlStudioDataFolders(), context);
+}
+
+} // namespace sarnik

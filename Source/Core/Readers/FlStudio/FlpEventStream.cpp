@@ -1,0 +1,186 @@
+#include "Core/Readers/FlStudio/FlpEventStream.h"
+
+#include "Core/Formats/ByteCursor.h"
+
+#include <cstring>
+#include <limits>
+
+namespace sarnik
+{
+namespace
+{
+FlpReadResult failure (std::string error)
+{
+    FlpReadResult result;
+    result.error = std::move (error);
+    return result;
+}
+
+/** 0x5B becomes "5b": ids are written as two lowercase hexadecimal digits. */
+std::string hexId (std::uint8_t id)
+{
+    static const char digits[] = "0123456789abcdef";
+    return {digits[id >> 4], digits[id & 15]};
+}
+} // namespace
+
+std::size_t flpFixedPayloadSize (std::uint8_t id)
+{
+    if (id < 0x40)
+        return 1;
+    if (id < 0x80)
+        return 2;
+    if (id < 0xC0)
+        return id == 0xAC ? 3 : 4;
+    return 0;
+}
+
+std::uint32_t readLittleEndianUint (const std::uint8_t* bytes, std::size_t count)
+{
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < count && i < 4; ++i)
+        value |= (std::uint32_t)bytes[i] << (8 * i);
+    return value;
+}
+
+bool isOldFlVersion (const FlpVersion& version)
+{
+    return (version.major >= 1 && version.major <= 10) || (version.major == 11 && version.minor < 5);
+}
+
+const FlpEvent* findFlpEvent (const FlpEvents& events, std::uint8_t id)
+{
+    for (const auto& event : events.events)
+        if (event.id == id)
+            return &event;
+    return nullptr;
+}
+
+std::string flpPositionSuffix (const std::string& message, std::size_t byteOffset, std::size_t eventIndex)
+{
+    return message + " (Byte " + std::to_string (byteOffset) + ", Ereignis " + std::to_string (eventIndex) + ")";
+}
+
+FlpVersion parseFlpVersion (std::string text)
+{
+    FlpVersion version;
+    std::uint32_t parts[4]{};
+    std::size_t part = 0;
+    bool digitSeen = false;
+    bool plain = true;
+    for (const char c : text)
+    {
+        if (c >= '0' && c <= '9')
+        {
+            // A part too long for 32 bits is held at the largest value, never wrapped
+            // round to a small version number.
+            const auto digit = (std::uint32_t) (c - '0');
+            auto& value = parts[part];
+            value = value > (std::numeric_limits<std::uint32_t>::max() - digit) / 10
+                        ? std::numeric_limits<std::uint32_t>::max()
+                        : value * 10 + digit;
+            digitSeen = true;
+        }
+        else if (c == '.' && part < 3 && digitSeen)
+            ++part;
+        else
+        {
+            plain = false;
+            break;
+        }
+    }
+    if (plain && digitSeen)
+    {
+        version.major = parts[0];
+        version.minor = parts[1];
+        version.patch = parts[2];
+        version.build = parts[3];
+    }
+    version.text = std::move (text);
+    return version;
+}
+
+FlpReadResult readFlpEventStream (const void* bytes, std::size_t length)
+{
+    if (bytes == nullptr)
+        length = 0;
+    if (length <= 13)
+        return failure ("zu kurz fuer den Kopf: " + std::to_string (length) + " Byte");
+
+    ByteCursor head (bytes, length);
+    if (head.fourCC() != "FLhd")
+        return failure ("kein FLhd am Anfang");
+    const auto headerLength = head.u32le();
+    if (headerLength != 6)
+        return failure ("Kopflaenge ist " + std::to_string (headerLength) + ", erwartet 6");
+
+    FlpEvents events;
+    events.format = head.s16le();
+    events.channelCount = head.u16le();
+    events.ppq = head.u16le();
+
+    if (length < 22 || head.fourCC() != "FLdt")
+        return failure (flpPositionSuffix ("kein FLdt hinter dem Kopf", 14, 0));
+    const std::uint64_t dataLength = head.u32le();
+    if (dataLength > length - 22)
+        return failure ("FLdt nennt " + std::to_string (dataLength) + " Byte, die Datei hat nur noch " +
+                        std::to_string (length - 22));
+
+    const auto* file = static_cast<const std::uint8_t*> (bytes);
+    const std::size_t end = 22 + (std::size_t)dataLength;
+    ByteCursor stream (file, end);
+    stream.seek (22);
+    while (stream.remaining() > 0)
+    {
+        const auto start = stream.position();
+        const auto index = events.events.size();
+        FlpEvent event;
+        event.id = stream.u8();
+
+        std::uint64_t size = flpFixedPayloadSize (event.id);
+        if (size == 0)
+        {
+            // Seven bits per byte, the lowest first; at most five bytes.
+            int count = 0;
+            bool more = true;
+            while (more)
+            {
+                if (count == 5)
+                    return failure (flpPositionSuffix ("die Laengenzahl ist unplausibel lang", start, index));
+                if (stream.remaining() == 0)
+                    return failure (
+                        flpPositionSuffix ("die Laengenzahl laeuft ueber das Stromende hinaus", start, index));
+                const auto byte = stream.u8();
+                size |= (std::uint64_t) (byte & 0x7F) << (7 * count);
+                more = (byte & 0x80) != 0;
+                ++count;
+            }
+        }
+
+        if (!stream.fits (size))
+            return failure (flpPositionSuffix ("Ereignis 0x" + hexId (event.id) + " will " + std::to_string (size) +
+                                                   " Byte, es sind nur noch " + std::to_string (stream.remaining()),
+                                               start, index));
+
+        event.offset = stream.position();
+        event.size = (std::size_t)size;
+        if (event.id < 0xC0)
+            event.value = readLittleEndianUint (file + event.offset, event.size);
+        else if (event.id == 0xC7 && events.version.text.empty())
+        {
+            const auto* payload = reinterpret_cast<const char*> (file + event.offset);
+            const auto* zero = static_cast<const char*> (std::memchr (payload, 0, event.size));
+            const auto textLength = zero != nullptr ? (std::size_t) (zero - payload) : event.size;
+            if (textLength > 0)
+                events.version = parseFlpVersion (std::string (payload, textLength));
+        }
+        stream.skip (size);
+        events.events.push_back (event);
+    }
+
+    FlpReadResult result;
+    result.events = std::move (events);
+    return result;
+}
+
+} // namespace sarnik

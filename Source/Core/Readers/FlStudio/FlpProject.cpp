@@ -1,0 +1,27 @@
+#include "Core/Readers/FlStudio/FlpProject.h"
+
+namespace sarnik
+{
+
+void tallyReason (ReasonTally& tally, const std::string& text)
+{
+    for (auto& entry : tally)
+        if (entry.first == text)
+        {
+            ++entry.second;
+            return;
+        }
+    tally.emplace_back (text, 1);
+}
+
+FlpPattern& findOrAddFlpPattern (std::int32_t number, FlpProject& project)
+{
+    for (auto& pattern : project.patterns)
+        if (pattern.number == number)
+            return pattern;
+    auto& added = project.patterns.emplace_back();
+    added.number = number;
+    return added;
+}
+
+} // namespace sarnik

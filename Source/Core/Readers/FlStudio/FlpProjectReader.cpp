@@ -1,0 +1,327 @@
+#include "Core/Readers/FlStudio/FlpProjectReader.h"
+
+#include "Core/Readers/FlStudio/FlpMeterTempo.h"
+#include "Core/Readers/FlStudio/FlpMixerRead.h"
+#include "Core/Readers/FlStudio/FlpRecords.h"
+#include "Core/Readers/FlStudio/FlpStepSequencer.h"
+
+#include <algorithm>
+#include <optional>
+#include <unordered_map>
+
+namespace sarnik
+{
+namespace
+{
+std::string hexId (std::uint8_t id)
+{
+    static const char digits[] = "0123456789abcdef";
+    return {digits[id >> 4], digits[id & 15]};
+}
+
+void addCount (std::vector<ImportFinding>& findings, const char* code, std::size_t count, const std::string& detail)
+{
+    if (count > 0)
+        findings.push_back ({code, std::to_string (count) + detail, (std::int64_t)count});
+}
+
+void addTally (std::vector<ImportFinding>& findings, const char* code, const ReasonTally& tally, const char* unit)
+{
+    for (const auto& [text, count] : tally)
+        findings.push_back ({code, text + ": " + std::to_string (count) + unit, count});
+}
+
+/** The walk's state: what is current, what is taken, what was counted. */
+struct Walk
+{
+    Walk (const FlpEvents& eventsToRead, const std::uint8_t* fileBytes, FlpProject& target,
+          std::vector<ImportFinding>& out)
+        : events (eventsToRead), bytes (fileBytes), project (target), findings (out)
+    {
+    }
+
+    const FlpEvents& events;
+    const std::uint8_t* bytes;
+    FlpProject& project;
+    std::vector<ImportFinding>& findings;
+    bool old = false;
+    FlpNoteLayout noteLayout;
+    std::size_t tableSize = 0;
+
+    std::optional<std::size_t> channel;
+    std::optional<std::size_t> pattern;
+    std::optional<std::size_t> marker;
+    std::optional<std::size_t> stepChannel;
+    bool nameTaken = false;
+    bool sampleTaken = false;
+    bool pluginTaken = false;
+    bool patternNameTaken = false;
+    std::unordered_map<std::int32_t, std::size_t> patternIndex;
+
+    std::size_t mismatches = 0;
+    std::size_t notesBeforePattern = 0;
+    std::size_t badCurveLists = 0;
+    std::size_t crookedNotes = 0;
+    std::size_t crookedPlaylists = 0;
+    bool oldMeterSeen = false;
+    bool typeSeen = false;
+
+    ReasonTally names;
+    ReasonTally noteFlags;
+    ReasonTally signatures;
+    ReasonTally playlistItems;
+    ReasonTally markerKinds;
+
+    std::string text (const FlpEvent& event)
+    {
+        std::string error;
+        auto decoded = readFlText (bytes + event.offset, event.size, old, error);
+        if (!error.empty())
+            tallyReason (names, error);
+        return decoded;
+    }
+
+    void openPattern (std::int32_t number)
+    {
+        const auto [entry, added] = patternIndex.emplace (number, project.patterns.size());
+        if (added)
+            project.patterns.emplace_back().number = number;
+        pattern = entry->second;
+    }
+
+    void playlist (const FlpEvent& event)
+    {
+        const auto* payload = bytes + event.offset;
+        const auto found = events.version.major < 10 ? 0 : detectFlpPlaylistItemSize (payload, event.size);
+        auto used = tableSize;
+        if (found != 0 && found != tableSize && (tableSize == 0 || found % tableSize != 0))
+        {
+            tallyReason (signatures, "FL " + events.version.text + ": Tabelle " + std::to_string (tableSize) +
+                                         ", Signatur " + std::to_string (found) + " Byte");
+            used = found;
+        }
+        if (used == 0)
+        {
+            tallyReason (playlistItems, "Satzgroesse 0 nicht belegt");
+            return;
+        }
+        if (event.size % used == 0)
+            readFlpPlaylistItems (payload, event.size, used, project, playlistItems);
+        else
+            ++crookedPlaylists;
+    }
+
+    void handle (const FlpEvent& event)
+    {
+        const auto id = event.id;
+        const auto value = event.value;
+        const auto major = events.version.major;
+        switch (id)
+        {
+        case 0x40:
+        {
+            const auto index = project.channels.size();
+            if (value != index)
+                ++mismatches;
+            project.channels.emplace_back().index = (std::int32_t)index;
+            channel = stepChannel = index;
+            pattern.reset();
+            marker.reset();
+            nameTaken = sampleTaken = pluginTaken = false;
+            return;
+        }
+        case 0x41:
+            openPattern ((std::int32_t)value);
+            channel.reset();
+            marker.reset();
+            patternNameTaken = false;
+            return;
+        case 0x15:
+            typeSeen = true;
+            if (channel.has_value() && !project.channels[*channel].type.has_value())
+                project.channels[*channel].type = (std::int32_t)value;
+            return;
+        case 0xEC:
+            stepChannel.reset();
+            return;
+        case 0x48:
+        case 0x4D:
+        case 0x5B:
+            if (major >= 1 && major <= 11)
+                project.stepEvents.push_back ({id, pattern.has_value() ? project.patterns[*pattern].number : -1,
+                                               stepChannel.has_value() ? (std::int32_t)*stepChannel : -1, value});
+            return;
+        default:
+            break;
+        }
+
+        if ((id == 0x11 || id == 0x12) && major >= 1 && major <= 3)
+        {
+            oldMeterSeen = true;
+            return;
+        }
+        if (id == 0x42 || id == 0x9C)
+        {
+            checkFlTempo (id, value, project, findings);
+            return;
+        }
+        if (id == 0x11)
+        {
+            if (project.numerator.has_value())
+                return;
+            if (value == 0)
+                findings.push_back ({"taktart_zaehler_unplausibel", "Wert 0", 1});
+            else
+                project.numerator = (std::int32_t)value;
+            return;
+        }
+        if (id == 0x12)
+        {
+            if (!project.denominator.has_value())
+                checkFlMeter (value, events.version, project, findings);
+            return;
+        }
+
+        const auto* payload = bytes + event.offset;
+        switch (id)
+        {
+        case 0x94:
+            if (value < 0x1000000)
+            {
+                marker = project.markers.size();
+                project.markers.push_back ({value, {}});
+            }
+            else
+            {
+                tallyReason (markerKinds, "Art " + std::to_string (value >> 24));
+                marker.reset();
+            }
+            return;
+        case 0xE0:
+            if (!pattern.has_value())
+                ++notesBeforePattern;
+            else if (event.size % noteLayout.recordSize == 0)
+                readFlpNotes (payload, event.size, noteLayout, project.patterns[*pattern], noteFlags);
+            else
+                ++crookedNotes;
+            return;
+        case 0xDF:
+            if (!pattern.has_value() || event.size % 12 != 0)
+                ++badCurveLists;
+            else
+                readFlpCurvePoints (payload, event.size, project.patterns[*pattern]);
+            return;
+        case 0xE9:
+            playlist (event);
+            return;
+        case 0xC4:
+            if (channel.has_value() && !sampleTaken)
+            {
+                project.channels[*channel].sampleFile = text (event);
+                sampleTaken = true;
+            }
+            return;
+        case 0xC9:
+            if (channel.has_value() && !pluginTaken && !nameTaken)
+            {
+                project.channels[*channel].pluginName = text (event);
+                pluginTaken = true;
+            }
+            return;
+        case 0xC1:
+            if (pattern.has_value() && !patternNameTaken)
+            {
+                project.patterns[*pattern].name = text (event);
+                patternNameTaken = true;
+            }
+            return;
+        case 0xCD:
+            if (marker.has_value())
+            {
+                project.markers[*marker].name = text (event);
+                marker.reset();
+            }
+            return;
+        default:
+            break;
+        }
+        if (id == (old ? 0xC0 : 0xCB) && channel.has_value() && !nameTaken)
+        {
+            project.channels[*channel].name = text (event);
+            nameTaken = true;
+        }
+    }
+};
+} // namespace
+
+std::size_t removeNotesWithoutChannel (std::vector<FlpNote>& notes, std::size_t channelCount)
+{
+    const auto before = notes.size();
+    notes.erase (std::remove_if (notes.begin(), notes.end(),
+                                 [channelCount] (const FlpNote& note)
+                                 { return note.channel < 0 || (std::size_t)note.channel >= channelCount; }),
+                 notes.end());
+    return before - notes.size();
+}
+
+std::string FlpProjectReader (const FlpEvents& events, const std::uint8_t* bytes, std::size_t length,
+                              FlpProject& project, std::vector<ImportFinding>& findings)
+{
+    const auto& version = events.version;
+    if (version.major < 1)
+        return "die FL-Fassung steht nicht in der Datei; ohne sie sind die Satzgroessen unbekannt";
+    Walk walk (events, bytes, project, findings);
+    walk.noteLayout = flpNoteLayout (version);
+    if (walk.noteLayout.recordSize == 0)
+        return "keine Satzgroesse fuer FL " + version.text;
+    walk.tableSize = flpPlaylistItemSize (version);
+    walk.old = isOldFlVersion (version);
+
+    for (const auto& event : events.events)
+    {
+        if (bytes == nullptr || event.offset > length || event.size > length - event.offset)
+            return "Ereignis 0x" + hexId (event.id) + " zeigt hinter die uebergebenen Bytes";
+        walk.handle (event);
+    }
+
+    project.earlySamplers =
+        (version.major == 1 || (version.major == 2 && version.minor <= 4)) && !walk.typeSeen && walk.mismatches == 0;
+    readFlStepSequencer (project, events.ppq, findings);
+    if (walk.oldMeterSeen)
+        findings.push_back (
+            {"fl_taktart_unbekannt", "FL " + version.text + ": 0x11 ist die Musterlaenge in Schritten", 1});
+
+    const auto channelCount = project.channels.size();
+    std::size_t removed = 0;
+    for (auto& pattern : project.patterns)
+        removed += removeNotesWithoutChannel (pattern.notes, channelCount);
+    addCount (findings, "note_ohne_kanal", removed,
+              " Noten nennen einen Kanal, den die Datei nie anlegt; das Projekt hat " + std::to_string (channelCount) +
+                  " Kanaele. Ohne Instrument gibt es im Zielformat keinen Platz fuer sie.");
+    if (walk.mismatches > 0)
+    {
+        for (auto& channel : project.channels)
+            channel.type.reset();
+        addCount (findings, "kanalnummern_nicht_fortlaufend", walk.mismatches,
+                  " von " + std::to_string (channelCount) +
+                      " Kanaelen tragen nicht ihre eigene Nummer; die Reihenfolge gilt, der Wert nicht");
+    }
+    addCount (findings, "noten_ohne_muster", walk.notesBeforePattern, " Notenlisten vor dem ersten Muster");
+    addCount (findings, "fl_kurvenliste_nicht_lesbar", walk.badCurveLists,
+              " Kurvenlisten vor dem ersten Muster oder kein Vielfaches von 12 Byte");
+    addCount (findings, "notenliste_krumm", walk.crookedNotes,
+              " Listen sind kein Vielfaches von " + std::to_string (walk.noteLayout.recordSize) + " Byte");
+    addCount (findings, "playlist_krumm", walk.crookedPlaylists,
+              " Listen sind kein Vielfaches von " + std::to_string (walk.tableSize) + " Byte");
+
+    addTally (findings, "name_kodierung_unbekannt", walk.names, " mal");
+    addTally (findings, "note_unbekannte_flags", walk.noteFlags, " Noten");
+    addTally (findings, "playlist_groesse_nach_signatur", walk.signatures, " Listen");
+    addTally (findings, "playlist_eintrag_nicht_uebernommen", walk.playlistItems, " Eintraege");
+    addTally (findings, "marker_art_nicht_uebernommen", walk.markerKinds, " Marker");
+
+    readFlpChannelAndMixerData (events, bytes, length, project);
+    return {};
+}
+
+} // namespace sarnik

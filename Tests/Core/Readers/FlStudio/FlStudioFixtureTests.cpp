@@ -1,0 +1,211 @@
+// The real FL Studio projects of the shared fixtures through the library
+// update: a folder holding both is read into a library, whose markers give the
+// seconds of an independent reading under the stored tempo, and whose tracks,
+// scenes and notes equal what a small walk of the raw event stream counts; a
+// second read of the unchanged folder reads nothing.
+
+#include "Core/Database/LibraryStore.h"
+#include "Core/Platform/MessageDispatch.h"
+#include "Core/Readers/Common/ReaderDispatch.h"
+#include "Core/Readers/FlStudio/FlRawWalk.h"
+#include "Core/Update/Scan/FolderScan.h"
+#include "Core/Update/Scan/UpdateFixtures.h"
+#include "Support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+
+namespace sarnik
+{
+namespace
+{
+using fltest::walkRawEvents;
+
+juce::File fixture (const char* name)
+{
+    return juce::File (SARNIK_FIXTURES_DIR).getChildFile ("fl").getChildFile (name);
+}
+
+bool fixtureMissing (const juce::File& file)
+{
+    if (file.existsAsFile())
+        return false;
+    if (std::getenv ("CI") != nullptr)
+        ADD_FAILURE() << "fixture missing under CI: " << file.getFullPathName();
+    return true;
+}
+
+class FlStudioFixtureTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        previous = platform::setMessageDispatcher (dispatcher);
+        ASSERT_EQ (store.open(), juce::String());
+    }
+
+    void TearDown() override
+    {
+        dispatcher->drain();
+        store.close();
+        dispatcher->drain();
+        platform::setMessageDispatcher (previous);
+    }
+
+    FolderScan::Progress read (const juce::File& root)
+    {
+        FolderScan scan (root, store.databaseFile(), store.writeQueue(), false, false, {}, {}, {});
+        EXPECT_TRUE (scan.start());
+        EXPECT_TRUE (dispatcher->drainUntil ([&] { return scan.progress().finished; }, 30000));
+        return scan.progress();
+    }
+
+    std::vector<std::vector<std::string>> rows (const std::string& sql)
+    {
+        std::vector<std::vector<std::string>> out;
+        SarnikDatabase::Statement statement (store.reader(), sql.c_str());
+        while (statement.stmt != nullptr && sqlite3_step (statement.stmt) == SQLITE_ROW)
+        {
+            auto& row = out.emplace_back();
+            for (int c = 0; c < sqlite3_column_count (statement.stmt); ++c)
+            {
+                const auto* text = sqlite3_column_text (statement.stmt, c);
+                row.push_back (text != nullptr ? (const char*)text : "");
+            }
+        }
+        return out;
+    }
+
+    std::string one (const std::string& sql)
+    {
+        const auto found = rows (sql);
+        return found.empty() || found[0].empty() ? std::string() : found[0][0];
+    }
+
+    std::shared_ptr<platform::QueuedMessageDispatcher> dispatcher =
+        std::make_shared<platform::QueuedMessageDispatcher>();
+    std::shared_ptr<platform::MessageDispatcher> previous;
+    test::TempFolder data;
+    LibraryStore store{data.folder};
+    test::TempFolder music;
+};
+
+/** Seconds of a beat position under the stored tempo changes (jumps) after the project tempo. */
+double secondsAt (double beats, double tempo, const std::vector<std::pair<double, double>>& changes)
+{
+    double seconds = 0.0;
+    double from = 0.0;
+    for (const auto& [time, bpm] : changes)
+    {
+        if (time >= beats)
+            break;
+        seconds += (time - from) * 60.0 / tempo;
+        from = time;
+        tempo = bpm;
+    }
+    return seconds + (beats - from) * 60.0 / tempo;
+}
+
+TEST_F (FlStudioFixtureTest, bothProjectsEnterTheLibraryWithTheirMarkersAndCountsAndAreNotReadAgain)
+{
+    const auto markers = fixture ("fl test.flp");
+    const auto automation = fixture ("auto-basic.flp");
+    if (fixtureMissing (markers) || fixtureMissing (automation))
+        GTEST_SKIP() << "FL fixtures not present";
+    ASSERT_TRUE (markers.copyFileTo (music.file ("fl test.flp")));
+    ASSERT_TRUE (music.file ("Songs").createDirectory());
+    ASSERT_TRUE (automation.copyFileTo (music.file ("Songs/auto-basic.flp")));
+    // Files written in the second of their read are read again on the next scan.
+    sarnik::test::ageFiles (music.folder);
+
+    const auto first = read (music.folder);
+    EXPECT_EQ (first.found, 2);
+    EXPECT_EQ (first.read, 2);
+    EXPECT_EQ (first.failed, 0);
+    for (const auto& entry : first.rootEntries)
+        EXPECT_EQ (entry.state, FolderScan::EntryState::read) << entry.name << ": " << entry.message;
+
+    // The markers of "fl test.flp" at the seconds of the independent reading.
+    const auto project = one ("SELECT id FROM projects WHERE path LIKE '%/fl test.flp'");
+    ASSERT_FALSE (project.empty());
+    EXPECT_EQ (one ("SELECT source_format FROM projects WHERE id = " + project), "flstudio");
+    const double tempo = std::stod (one ("SELECT tempo FROM projects WHERE id = " + project));
+    std::vector<std::pair<double, double>> changes;
+    for (const auto& row :
+         rows ("SELECT time, tempo FROM project_tempo_changes WHERE kind = 'tempo' AND project_id = " + project +
+               " ORDER BY position"))
+        changes.emplace_back (std::stod (row[0]), std::stod (row[1]));
+    const auto stored = rows ("SELECT time, name FROM markers WHERE project_id = " + project + " ORDER BY position");
+    ASSERT_EQ (stored.size(), 13u);
+    const std::pair<const char*, double> expected[] = {
+        {"yoyo", 0.0}, {"magic", 3.901}, {"sdaf", 9.069}, {"sdf", 25.043}};
+    for (std::size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ (stored[i][1], expected[i].first);
+        EXPECT_NEAR (secondsAt (std::stod (stored[i][0]), tempo, changes), expected[i].second, 0.005) << stored[i][1];
+    }
+
+    // Tracks, scenes and notes against the raw walk of each file.
+    for (const auto& [file, name] : {std::pair{markers, "fl test.flp"}, std::pair{automation, "auto-basic.flp"}})
+    {
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (file.loadFileAsData (bytes));
+        const auto raw = walkRawEvents (bytes.getData());
+        const auto id = one (std::string ("SELECT id FROM projects WHERE path LIKE '%/") + name + "'");
+        ASSERT_FALSE (id.empty()) << name;
+        EXPECT_EQ (one ("SELECT count(*) FROM tracks WHERE project_id = " + id), std::to_string (raw.channels)) << name;
+        EXPECT_EQ (one ("SELECT count(*) FROM scenes WHERE project_id = " + id),
+                   std::to_string (raw.patternsWithNotes()))
+            << name;
+        EXPECT_EQ (one ("SELECT coalesce(sum(note_count_raw), 0) FROM contents WHERE project_id = " + id),
+                   std::to_string (raw.sceneNotes() + raw.placedNotes()))
+            << name;
+    }
+
+    const auto second = read (music.folder);
+    EXPECT_EQ (second.found, 2);
+    EXPECT_EQ (second.read, 0);
+    EXPECT_EQ (second.unchanged, 2);
+    EXPECT_EQ (second.failed, 0);
+}
+
+TEST (FlStudioFixtures, theProjectsCarryTheirMixerAudioClipsAndCreationDate)
+{
+    const auto file = fixture ("fl test.flp");
+    if (fixtureMissing (file))
+        GTEST_SKIP() << "FL fixtures not present";
+    const auto result = scanProjectFile (file, nullptr, nullptr, {});
+    ASSERT_EQ (result.error, juce::String());
+    const auto& project = result.project;
+    EXPECT_EQ (project.sourceFormat, "flstudio");
+    EXPECT_EQ (project.applicationName, "FL Studio");
+    EXPECT_EQ (project.applicationVersion, "20.0.5.91");
+    EXPECT_EQ (project.timeSigNum, "4");
+    EXPECT_EQ (project.timeSigDen, "4");
+    EXPECT_TRUE (project.tempoMapComplete);
+    ASSERT_EQ (project.tracks.size(), 7u);
+    EXPECT_EQ (project.tracks[0].name, "Kick");
+    EXPECT_EQ (project.tracks[0].destination, "fl_insert_1");
+    EXPECT_EQ (project.tracks[0].pan, "0.5");
+    EXPECT_EQ (project.tracks[4].contentType, "audio");
+    ASSERT_EQ (project.channels.size(), 5u);
+    EXPECT_EQ (project.channels[0].role, "master");
+    // Seven audio clips, all without their files, which are not with the fixture.
+    EXPECT_EQ (project.clips.size(), 7u);
+    EXPECT_TRUE (project.dateInFile.known);
+    EXPECT_EQ (project.dateInFile.kind, DateInFile::createdKind);
+    EXPECT_EQ (project.devices.size(), 8u);
+
+    const auto automation = scanProjectFile (fixture ("auto-basic.flp"), nullptr, nullptr, {});
+    ASSERT_EQ (automation.error, juce::String());
+    // Its tempo automation is not carried over: the tempo map is not complete.
+    EXPECT_FALSE (automation.project.tempoMapComplete);
+    EXPECT_EQ (automation.project.tempo, "120");
+}
+
+} // namespace
+} // namespace sarnik

@@ -1,0 +1,374 @@
+// The FL Studio import through the import pipeline: the failures with their
+// texts (the whole-file limit among them), a built project in the model with
+// its source facts, creation date and devices, the second conversion when
+// the sample folders find what the first missed, the FL Studio data folders
+// of a laid-out tree, and damaged files that never stop an import.
+
+#include "Core/Readers/FlStudio/FlStudioImport.h"
+
+#include "Core/Formats/ContentHash.h"
+#include "Core/Platform/SamplePathTexts.h"
+#include "Core/Platform/WholeFile.h"
+#include "Core/Readers/Common/SampleFolderIndex.h"
+#include "Core/Readers/FlStudio/FlRawWalk.h"
+#include "Core/Readers/FlStudio/FlpTestStreams.h"
+#include "Core/Update/Scan/ImportErrorTexts.h"
+#include "Support/TestSupport.h"
+#include "Support/ZipWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+
+namespace sarnik
+{
+namespace
+{
+using namespace fltest;
+
+Bytes creationTime (double days)
+{
+    Bytes out;
+    putDouble (out, days);
+    putDouble (out, 0.0);
+    return out;
+}
+
+bool writeWave (const juce::File& file, std::uint32_t frames, std::uint32_t channels, std::uint32_t rate)
+{
+    const auto bytes = test::pcmWave (frames, channels, rate);
+    return file.replaceWithData (bytes.data(), bytes.size());
+}
+
+bool writeFile (const juce::File& file, const Bytes& bytes)
+{
+    file.getParentDirectory().createDirectory();
+    return file.replaceWithData (bytes.data(), bytes.size());
+}
+
+ScanResult import (const juce::File& file, SampleFolderIndex* index = nullptr, const FlSampleRoots& roots = {})
+{
+    ScanResult result;
+    importFlStudioProject (result, file, index, nullptr, {}, roots);
+    return result;
+}
+
+/** A project of two samplers, a synth, an audio clip channel and an automation
+    clip, two patterns, a playlist, markers and a mixer. */
+FlpStream builtProject (const std::u16string& kick, const std::u16string& loop)
+{
+    FlpStream stream;
+    stream.version ("20.8.4.2576").dword (0x9C, 125000).byte (0x11, 4).byte (0x12, 4);
+    stream.data (0xED, creationTime (45000.5));
+    stream.word (0x40, 0).byte (0x15, 0).text16 (0xC9, u"").text16 (0xCB, u"Kick").text16 (0xC4, kick).byte (0x16, 1);
+    stream.word (0x40, 1).byte (0x15, 2).text16 (0xC9, u"3x Osc").text16 (0xCB, u"Bass").byte (0x16, 2);
+    stream.word (0x40, 2).byte (0x15, 4).text16 (0xC9, u"").text16 (0xCB, u"Loop").text16 (0xC4, loop);
+    stream.word (0x41, 1)
+        .text16 (0xC1, u"Beat")
+        .data (0xE0, noteList ({{0, 0x4000, 0, 48, 36, 100, 64},
+                                {96, 0x4000, 0, 48, 36, 90, 64},
+                                {0, 0x4000, 1, 192, 40, 110, 64}}));
+    stream.word (0x41, 2).data (0xE0, noteList ({{0, 0x4000, 1, 96, 43, 100, 64}}));
+    PlaylistItem first;
+    first.index = 0x5001;
+    PlaylistItem second;
+    second.index = 0x5001;
+    second.position = 384;
+    PlaylistItem third;
+    third.index = 0x5002;
+    third.position = 768;
+    PlaylistItem audio;
+    audio.index = 2;
+    audio.length = 192;
+    stream.data (0xE9, playlist ({first, second, third, audio}));
+    stream.dword (0x94, 0).text16 (0xCD, u"Intro").dword (0x94, 384).text16 (0xCD, u"Verse");
+    for (int insert = 0; insert < 3; ++insert)
+        stream.data (0xEC, {}).data (0xEB, insert == 0 ? Bytes{} : Bytes{1});
+    return stream;
+}
+
+TEST (FlStudioImport, filesThatCannotBeReadFailWithTheirTexts)
+{
+    test::TempFolder temp;
+    const auto missing = temp.file ("missing.flp");
+    EXPECT_EQ (import (missing).error, "Datei nicht lesbar: " + missing.getFullPathName());
+
+    const auto text = temp.file ("notes.flp");
+    ASSERT_TRUE (text.replaceWithText ("these are my notes, not a project"));
+    EXPECT_EQ (import (text).error, "FL-Studio-Datei nicht lesbar: kein FLhd am Anfang");
+    EXPECT_EQ (importErrorText (import (text).error), "FL Studio file not readable: not an FL Studio project");
+
+    FlpStream noVersion;
+    noVersion.word (0x40, 0);
+    ASSERT_TRUE (writeFile (temp.file ("old.flp"), noVersion.file()));
+    EXPECT_EQ (import (temp.file ("old.flp")).error,
+               "FL Studio nicht umwandelbar: die FL-Fassung steht nicht in der Datei; ohne sie sind die Satzgroessen "
+               "unbekannt");
+
+    FlpStream timeless;
+    timeless.version ("20.0");
+    ASSERT_TRUE (writeFile (temp.file ("timeless.flp"), timeless.file (0)));
+    const auto failed = import (temp.file ("timeless.flp"));
+    EXPECT_EQ (
+        failed.error,
+        "FL Studio nicht umwandelbar: der Dateikopf nennt 0 Ticks je Viertelnote; damit ist keine Zeit zu rechnen");
+    EXPECT_TRUE (failed.project.tracks.empty());
+    EXPECT_TRUE (failed.project.sourceChecksum.empty());
+
+    // A file above the whole-file limit is refused before a byte of it is read.
+    const auto huge = temp.file ("huge.flp");
+    {
+        const int fd = ::open (huge.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE (fd, 0);
+        ASSERT_EQ (::ftruncate (fd, (off_t)wholeFileLimit + 1), 0);
+        ::close (fd);
+    }
+    const auto tooLarge = import (huge);
+    EXPECT_EQ (tooLarge.error, "Datei zu gross: " + huge.getFullPathName());
+    EXPECT_TRUE (tooLarge.project.tracks.empty());
+}
+
+TEST (FlStudioImport, aProjectEntersTheModelWithWhatOnlyTheFlFileTells)
+{
+    test::TempFolder temp;
+    const auto stream = builtProject (u"C:\\Samples\\kick.wav", u"/nowhere/loop.wav");
+    const auto bytes = stream.file();
+    const auto file = temp.file ("Song/Beat.flp");
+    ASSERT_TRUE (writeFile (file, bytes));
+    ASSERT_TRUE (file.setLastModificationTime (juce::Time (1678881600000LL + 3600000)));
+    ASSERT_TRUE (writeWave (temp.file ("Song/kick.wav"), 4410, 1, 44100));
+
+    const auto result = import (file);
+    ASSERT_EQ (result.error, juce::String());
+    const auto& project = result.project;
+    EXPECT_EQ (project.sourceFormat, "flstudio");
+    EXPECT_EQ (project.sourceChecksum, sha256Hex (bytes.data(), bytes.size()));
+    EXPECT_EQ (project.sourceSize, (std::int64_t)bytes.size());
+    EXPECT_EQ (project.path, file.getFullPathName().toStdString());
+    EXPECT_EQ (project.tempo, "125");
+    EXPECT_TRUE (project.tempoMapComplete);
+
+    // Tracks, scenes and notes as the raw records count them.
+    const auto raw = walkRawEvents (bytes.data());
+    EXPECT_EQ ((int)project.tracks.size(), raw.channels);
+    EXPECT_EQ ((int)project.scenes.size(), raw.patternsWithNotes());
+    long notes = 0;
+    for (const auto& clip : project.clips)
+        for (const auto& content : clip.contents)
+            notes += (long)content.notes.size();
+    EXPECT_EQ (notes, raw.sceneNotes() + raw.placedNotes());
+    ASSERT_EQ (project.markers.size(), 2u);
+    EXPECT_EQ (project.markers[1].time, "4");
+    EXPECT_EQ (project.markers[1].name, "Verse");
+    EXPECT_EQ (project.tracks[2].contentType, "audio");
+    EXPECT_EQ (project.tracks[0].destination, "fl_insert_1");
+
+    EXPECT_TRUE (project.dateInFile.known);
+    EXPECT_EQ (project.dateInFile.seconds, 1678881600);
+    EXPECT_EQ (project.dateInFile.kind, DateInFile::createdKind);
+
+    // The sampler's sample was found beside the project; the loop is missing.
+    ASSERT_EQ (project.instrumentSamples.size(), 1u);
+    EXPECT_EQ (project.instrumentSamples[0].path, toSlashPath (temp.file ("Song/kick.wav")));
+    EXPECT_EQ (project.instrumentSamples[0].device, "fl_sampler");
+    EXPECT_EQ (project.instrumentSamples[0].track, "fl_track_0");
+    bool headerRead = false;
+    for (const auto& sample : project.sampleAnalyses)
+        headerRead = headerRead || (sample.path == project.instrumentSamples[0].path && sample.headerDuration.known);
+    EXPECT_TRUE (headerRead);
+
+    ASSERT_EQ (project.missingSamples.size(), 1u);
+    EXPECT_EQ (project.missingSamples[0].expectedPath, "/nowhere/loop.wav");
+    EXPECT_NE (project.importFindings.find ("\"code\":\"fl_audio_ohne_tonquelle\""), std::string::npos);
+
+    ASSERT_EQ (project.devices.size(), 3u);
+    EXPECT_EQ (project.devices[1].pluginId, "builtin:fl:3x Osc");
+
+    // A file modified more than a day before its creation time has no creation date.
+    ASSERT_TRUE (file.setLastModificationTime (juce::Time (1678881600000LL - 90000000LL)));
+    EXPECT_EQ (import (file).project.dateInFile.reason, "Anlegedatum nach dem Dateidatum");
+}
+
+TEST (FlStudioImport, whatTheSampleFoldersFindTheSecondConversionTakes)
+{
+    test::TempFolder temp;
+    const auto library = temp.file ("Library");
+    ASSERT_TRUE (library.getChildFile ("Drums/kick.wav").getParentDirectory().createDirectory());
+    ASSERT_TRUE (writeWave (library.getChildFile ("Drums/kick.wav"), 44100, 2, 44100));
+    ASSERT_TRUE (library.getChildFile ("Loops/loop.wav").getParentDirectory().createDirectory());
+    ASSERT_TRUE (writeWave (library.getChildFile ("Loops/loop.wav"), 88200, 2, 44100));
+    const auto file = temp.file ("Song/Beat.flp");
+    ASSERT_TRUE (writeFile (file, builtProject (u"C:\\Gone\\kick.wav", u"D:\\Gone\\loop.wav").file()));
+
+    SampleFolderIndex index (juce::StringArray (library.getFullPathName()), [] { return false; });
+    const auto result = import (file, &index);
+    ASSERT_EQ (result.error, juce::String());
+    const auto& project = result.project;
+    const auto kick = toSlashPath (library.getChildFile ("Drums/kick.wav"));
+    const auto loop = toSlashPath (library.getChildFile ("Loops/loop.wav"));
+    ASSERT_EQ (project.instrumentSamples.size(), 1u);
+    EXPECT_EQ (project.instrumentSamples[0].path, kick);
+
+    const Clip* audioClip = nullptr;
+    for (const auto& clip : project.clips)
+        if (clip.track == "fl_track_2")
+            audioClip = &clip;
+    ASSERT_NE (audioClip, nullptr);
+
+    ASSERT_EQ (audioClip->contents.size(), 1u);
+    EXPECT_EQ (audioClip->contents[0].filePath, loop);
+    EXPECT_EQ (audioClip->contents[0].audioDuration, "2");
+    // Only the second conversion's findings reach the model: nothing is missing any more.
+    EXPECT_EQ (project.importFindings.find ("fl_audio_ohne_tonquelle"), std::string::npos) << project.importFindings;
+    EXPECT_TRUE (project.missingSamples.empty());
+    EXPECT_EQ (project.locatedFiles.size(), 2u);
+    for (const auto& sample : project.sampleAnalyses)
+        EXPECT_TRUE (sample.headerDuration.known) << sample.path;
+}
+
+TEST (FlStudioImport, theCreationDateIsTakenOnlyWithinItsRange)
+{
+    const struct
+    {
+        const char* name;
+        Bytes payload;
+        bool withEvent;
+        std::int64_t latest;
+        std::optional<std::int64_t> seconds;
+        const char* reason;
+    } cases[] = {
+        {"noon", creationTime (45000.5), true, 1678881600, 1678881600, ""},
+        {"after the file", creationTime (45000.5), true, 1678881599, std::nullopt, "Anlegedatum nach dem Dateidatum"},
+        // A damaged date far beyond any file date is no date, not an overflow.
+        {"huge", creationTime (1e300), true, std::numeric_limits<std::int64_t>::max() / 2, std::nullopt,
+         "Anlegedatum nach dem Dateidatum"},
+        {"zero", creationTime (0.0), true, 1678881600, std::nullopt, "Anlegedatum leer"},
+        {"negative", creationTime (-3.0), true, 1678881600, std::nullopt, "Anlegedatum leer"},
+        {"nan", creationTime (std::nan ("")), true, 1678881600, std::nullopt, "Anlegedatum leer"},
+        {"infinite", creationTime (INFINITY), true, 1678881600, std::nullopt, "Anlegedatum leer"},
+        {"half", Bytes (8, 0x40), true, 1678881600, std::nullopt, "Ereignis 0xED zu kurz"},
+        {"before 1970", creationTime (1.25), true, 1678881600, (std::int64_t)std::llround ((1.25 - 25569.0) * 86400.0),
+         ""},
+        {"none", {}, false, 1678881600, std::nullopt, "kein Ereignis 0xED"},
+    };
+    for (const auto& test : cases)
+    {
+        FlpStream stream;
+        stream.version ("20.0");
+        if (test.withEvent)
+            stream.data (0xED, test.payload).data (0xED, creationTime (40000.0));
+        const auto bytes = stream.file();
+        const auto events = readFlpEventStream (bytes.data(), bytes.size());
+        ASSERT_TRUE (events.events.has_value());
+        const auto date = readFlpCreationDate (*events.events, bytes.data(), test.latest);
+        EXPECT_EQ (date.known, test.seconds.has_value()) << test.name;
+        if (test.seconds.has_value())
+        {
+            EXPECT_EQ (date.seconds, *test.seconds) << test.name;
+            EXPECT_EQ (date.origin, 0);
+        }
+        else
+        {
+            EXPECT_EQ (date.reason, test.reason) << test.name;
+        }
+    }
+}
+
+TEST (FlStudioImport, theNewestFlStudioInstallationGivesTheDataFolders)
+{
+    test::TempFolder temp;
+    const auto programs = temp.file ("Program Files");
+    const auto programs32 = temp.file ("Program Files (x86)");
+    const auto install = [] (const juce::File& folder, const char* name, bool withData)
+    {
+        const auto installation = folder.getChildFile ("Image-Line").getChildFile (name);
+        ASSERT_TRUE (installation.createDirectory());
+        if (withData)
+        {
+            ASSERT_TRUE (installation.getChildFile ("Data").createDirectory());
+        }
+    };
+    EXPECT_TRUE (findFlStudioDataFolders ({programs, programs32}).empty());
+
+    install (programs, "FL Studio 12", false);
+    EXPECT_TRUE (findFlStudioDataFolders ({programs, programs32}).empty());
+
+    install (programs, "FL Studio 20", true);
+    install (programs, "FL Studio 21", true);
+    install (programs, "Other 99", true);
+    ASSERT_TRUE (programs.getChildFile ("Image-Line/FL Studio 98").replaceWithText ("a file, not a folder"));
+    const auto two = findFlStudioDataFolders ({programs, programs32});
+    const auto newest = programs.getChildFile ("Image-Line/FL Studio 21");
+    EXPECT_EQ (two, (FlSampleRoots{{"%FLStudioData%", toSlashPath (newest.getChildFile ("Data"))},
+                                   {"%FLStudioFactoryData%", toSlashPath (newest)}}));
+
+    install (programs32, "FL Studio 2024", true);
+    install (programs32, "FL Studio", true);
+    EXPECT_EQ (findFlStudioDataFolders ({programs, programs32}).at ("%FLStudioFactoryData%"),
+               toSlashPath (programs32.getChildFile ("Image-Line/FL Studio 2024")));
+
+    // The data folders stand in for the placeholders of the sample paths.
+    const auto roots = findFlStudioDataFolders ({programs, programs32});
+    const auto data = programs32.getChildFile ("Image-Line/FL Studio 2024/Data");
+    ASSERT_TRUE (data.getChildFile ("Patches/kick.wav").getParentDirectory().createDirectory());
+    ASSERT_TRUE (writeWave (data.getChildFile ("Patches/kick.wav"), 10, 1, 44100));
+    const auto file = temp.file ("Song/Beat.flp");
+    ASSERT_TRUE (writeFile (file, builtProject (u"%FLStudioData%\\Patches\\kick.wav", u"").file()));
+    const auto result = import (file, nullptr, roots);
+    ASSERT_EQ (result.error, juce::String());
+    ASSERT_EQ (result.project.instrumentSamples.size(), 1u);
+    EXPECT_EQ (result.project.instrumentSamples[0].path, toSlashPath (data.getChildFile ("Patches/kick.wav")));
+}
+
+TEST (FlStudioImport, damagedFilesFailWithATextOrGiveAProjectButNeverStopTheImport)
+{
+    test::TempFolder temp;
+    const auto stream = builtProject (u"C:\\kick.wav", u"/nowhere/loop.wav");
+    const auto full = stream.file();
+    const auto offsets = stream.eventOffsets();
+    const auto file = temp.file ("Cut.flp");
+    const auto knownPrefix = [] (const juce::String& error)
+    {
+        return error.isEmpty() || error.startsWith ("FL-Studio-Datei nicht lesbar: ") ||
+               error.startsWith ("FL Studio nicht umwandelbar: ") ||
+               error.startsWith ("Umgewandeltes Projekt nicht lesbar: ");
+    };
+
+    // Cut at every event boundary, with the data chunk ending there.
+    for (std::size_t i = 0; i <= offsets.size(); ++i)
+    {
+        const auto end = i < offsets.size() ? offsets[i] : full.size();
+        auto bytes = Bytes (full.begin(), full.begin() + (std::ptrdiff_t)end);
+        const auto length = end - 22;
+        for (int b = 0; b < 4; ++b)
+            bytes[18 + (std::size_t)b] = (std::uint8_t) ((length >> (8 * b)) & 0xFF);
+        ASSERT_TRUE (writeFile (file, bytes));
+        const auto result = import (file);
+        EXPECT_TRUE (knownPrefix (result.error)) << i << ": " << result.error;
+        // Only a cut before the version fails; every later one gives a project.
+        EXPECT_EQ (result.error.isEmpty(), i > 0) << i << ": " << result.error;
+    }
+
+    // Cut inside events with the stated length kept, and bytes of every payload changed at random.
+    std::mt19937 random (7);
+    for (int round = 0; round < 300; ++round)
+    {
+        auto bytes = full;
+        if (round % 3 == 0)
+            bytes.resize (22 + random() % (bytes.size() - 22));
+        else
+            for (int flips = 0; flips < 8; ++flips)
+                bytes[22 + random() % (bytes.size() - 22)] = (std::uint8_t)random();
+        ASSERT_TRUE (writeFile (file, bytes));
+        const auto result = import (file);
+        EXPECT_TRUE (knownPrefix (result.error)) << round << ": " << result.error;
+    }
+}
+
+} // namespace
+} // namespace sarnik

@@ -1,0 +1,302 @@
+// The FL project reader over built streams: what a whole project gives, the
+// version it needs, and each damage it reports as a finding instead of
+// failing (channel numbers, lists out of place or of the wrong size, notes on
+// channels that do not exist, marker kinds, undecodable texts, the old metre).
+
+#include "Core/Readers/FlStudio/FlpProjectReader.h"
+
+#include "Core/Readers/FlStudio/FlpTestStreams.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+
+namespace sarnik
+{
+namespace
+{
+using namespace fltest;
+
+struct Read
+{
+    Bytes bytes;
+    FlpProject project;
+    std::vector<ImportFinding> findings;
+    std::string error;
+
+    /** The detail and count of the only finding with the code, or "none". */
+    std::string finding (const std::string& code) const
+    {
+        std::string found = "none";
+        for (const auto& f : findings)
+            if (f.code == code)
+                found =
+                    (found == "none" ? "" : found + " | ") + f.detail + " #" + std::to_string (f.count.value_or (-1));
+        return found;
+    }
+};
+
+Read readProject (const FlpStream& stream, std::uint16_t ppq = 96)
+{
+    Read read;
+    read.bytes = stream.file (ppq);
+    const auto events = readFlpEventStream (read.bytes.data(), read.bytes.size());
+    EXPECT_TRUE (events.events.has_value()) << events.error;
+    if (events.events.has_value())
+        read.error =
+            FlpProjectReader (*events.events, read.bytes.data(), read.bytes.size(), read.project, read.findings);
+    return read;
+}
+
+TEST (FlpProjectReader, aWholeProjectGivesItsChannelsPatternsPlaylistAndMarkers)
+{
+    FlpStream stream;
+    stream.version ("20.8.4.2576").dword (0x9C, 140000).byte (0x11, 3).byte (0x12, 2);
+    stream.word (0x40, 0).byte (0x15, 0).text16 (0xC9, u"").text16 (0xCB, u"Kick").text16 (0xC4, u"C:\\kick.wav");
+    stream.word (0x40, 1).byte (0x15, 2).text16 (0xC9, u"3x Osc").text16 (0xCB, u"Lead").text16 (0xCB, u"Other");
+    stream.word (0x41, 7).text16 (0xC1, u"Intro").data (0xE0, noteList ({{0, 0x4000, 1, 96, 64, 90, 60}}));
+    Bytes curves;
+    appendCurvePoint (curves, 0, 4, 0, 1, 0, 100);
+    stream.data (0xDF, curves);
+    stream.word (0x41, 3).data (0xE0, noteList ({{48, 0x4000, 0, 48, 36, 127, 0}}));
+    stream.word (0x41, 7).data (0xE0, noteList ({{96, 0x4000, 0, 24, 38, 100, 0}})).text16 (0xC1, u"Later");
+    PlaylistItem placed;
+    placed.index = 0x5007;
+    placed.position = 384;
+    PlaylistItem audio;
+    audio.index = 1;
+    stream.data (0xE9, playlist ({placed, audio}));
+    stream.dword (0x94, 192).text16 (0xCD, u"Verse").dword (0x94, 0).text16 (0xCD, u"Start");
+    stream.dword (0x94, 384);
+
+    const auto read = readProject (stream);
+    ASSERT_EQ (read.error, "");
+    EXPECT_TRUE (read.findings.empty()) << read.findings.front().code;
+    const auto& project = read.project;
+    EXPECT_EQ (project.tempoText, "140");
+    EXPECT_EQ (project.numerator, 3);
+    EXPECT_EQ (project.denominator, 8);
+
+    ASSERT_EQ (project.channels.size(), 2u);
+    EXPECT_EQ (project.channels[0].name, "Kick");
+    EXPECT_EQ (project.channels[0].sampleFile, "C:\\kick.wav");
+    EXPECT_EQ (project.channels[0].pluginName, "");
+    EXPECT_EQ (project.channels[0].type, 0);
+    EXPECT_EQ (project.channels[1].name, "Lead");
+    EXPECT_EQ (project.channels[1].pluginName, "3x Osc");
+    EXPECT_EQ (project.channels[1].index, 1);
+
+    // Pattern 7 opened twice: one pattern, its first name, the notes of both places.
+    ASSERT_EQ (project.patterns.size(), 2u);
+    EXPECT_EQ (project.patterns[0].number, 7);
+    // Each opening of a pattern may name it; the last one does.
+    EXPECT_EQ (project.patterns[0].name, "Later");
+    ASSERT_EQ (project.patterns[0].notes.size(), 2u);
+    EXPECT_EQ (project.patterns[0].notes[0].key, 64);
+    EXPECT_EQ (project.patterns[0].notes[0].releaseVelocity, 60);
+    EXPECT_EQ (project.patterns[0].notes[1].key, 38);
+    EXPECT_EQ (project.patterns[0].curvePoints.size(), 1u);
+    EXPECT_EQ (project.patterns[1].number, 3);
+
+    ASSERT_EQ (project.patternItems.size(), 1u);
+    EXPECT_EQ (project.patternItems[0].pattern, 7);
+    EXPECT_EQ (project.patternItems[0].position, 384u);
+    ASSERT_EQ (project.clipItems.size(), 1u);
+    EXPECT_EQ (project.clipItems[0].channel, 1);
+
+    ASSERT_EQ (project.markers.size(), 3u);
+    EXPECT_EQ (project.markers[0].name, "Verse");
+    EXPECT_EQ (project.markers[0].position, 192u);
+    EXPECT_EQ (project.markers[1].name, "Start");
+    EXPECT_EQ (project.markers[2].name, "");
+    EXPECT_FALSE (project.earlySamplers);
+}
+
+TEST (FlpProjectReader, aFileWithoutAUsableVersionOrWithEventsOutsideItsBytesFails)
+{
+    for (const auto* text : {"", "20.8 beta", ".5"})
+    {
+        FlpStream stream;
+        if (*text != '\0')
+            stream.version (text);
+        stream.word (0x40, 0);
+        EXPECT_EQ (readProject (stream).error,
+                   "die FL-Fassung steht nicht in der Datei; ohne sie sind die Satzgroessen unbekannt")
+            << text;
+    }
+
+    FlpStream stream;
+    stream.version ("20.0").data (0xE0, Bytes (48, 0));
+    const auto bytes = stream.file();
+    const auto events = readFlpEventStream (bytes.data(), bytes.size());
+    ASSERT_TRUE (events.events.has_value());
+    FlpProject project;
+    std::vector<ImportFinding> findings;
+    EXPECT_EQ (FlpProjectReader (*events.events, bytes.data(), bytes.size() - 1, project, findings),
+               "Ereignis 0xe0 zeigt hinter die uebergebenen Bytes");
+}
+
+TEST (FlpProjectReader, damageThatCanBeLeftOutIsReportedOncePerReason)
+{
+    const auto notes24 = noteList ({{}});
+    const struct
+    {
+        const char* name;
+        std::function<void (FlpStream&)> build;
+        std::map<std::string, std::string> findings;
+    } cases[] = {
+        {"channel numbers out of order",
+         [] (FlpStream& s) { s.word (0x40, 0).byte (0x15, 0).word (0x40, 2).word (0x40, 3); },
+         {{"kanalnummern_nicht_fortlaufend",
+           "2 von 3 Kanaelen tragen nicht ihre eigene Nummer; die Reihenfolge gilt, der Wert nicht #2"}}},
+        {"notes before the first pattern",
+         [&] (FlpStream& s) { s.data (0xE0, notes24).data (0xDF, Bytes (12, 0)); },
+         {{"noten_ohne_muster", "1 Notenlisten vor dem ersten Muster #1"},
+          {"fl_kurvenliste_nicht_lesbar", "1 Kurvenlisten vor dem ersten Muster oder kein Vielfaches von 12 Byte #1"}}},
+        {"notes after a channel that follows the pattern",
+         [&] (FlpStream& s) { s.word (0x41, 1).word (0x40, 0).data (0xE0, notes24).data (0xDF, Bytes (13, 0)); },
+         {{"noten_ohne_muster", "1 Notenlisten vor dem ersten Muster #1"},
+          {"fl_kurvenliste_nicht_lesbar", "1 Kurvenlisten vor dem ersten Muster oder kein Vielfaches von 12 Byte #1"}}},
+        {"crooked lists",
+         [] (FlpStream& s) { s.word (0x41, 1).data (0xE0, Bytes (25, 0)).data (0xE9, Bytes (33, 0)); },
+         {{"notenliste_krumm", "1 Listen sind kein Vielfaches von 24 Byte #1"},
+          {"playlist_krumm", "1 Listen sind kein Vielfaches von 32 Byte #1"}}},
+        {"notes on a channel the file never makes",
+         [] (FlpStream& s)
+         {
+             for (std::uint16_t c = 0; c < 5; ++c)
+                 s.word (0x40, c);
+             s.word (0x41, 1).data (0xE0, noteList ({{0, 0x4000, 7}, {0, 0x4000, 4}, {0, 0x4010, 9}}));
+         },
+         {{"note_ohne_kanal", "2 Noten nennen einen Kanal, den die Datei nie anlegt; das Projekt hat 5 Kanaele. "
+                              "Ohne Instrument gibt es im Zielformat keinen Platz fuer sie. #2"},
+          {"note_unbekannte_flags", "16400: 1 Noten #1"}}},
+        {"marker kinds",
+         [] (FlpStream& s)
+         { s.dword (0x94, 0x08000000).text16 (0xCD, u"3/4").dword (0x94, 0x08000010).dword (0x94, 0x0C000000); },
+         {{"marker_art_nicht_uebernommen", "Art 8: 2 Marker #2 | Art 12: 1 Marker #1"}}},
+        {"texts that cannot be read",
+         [] (FlpStream& s) {
+             s.word (0x40, 0).data (0xCB, {0x41, 0x00, 0x09, 0x00}).data (0xC4, {0x41, 0x00, 0x09, 0x00});
+         },
+         {{"name_kodierung_unbekannt", "Bytes 41000900: 2 mal #2"}}},
+        {"numerator zero",
+         [] (FlpStream& s) { s.byte (0x11, 0).byte (0x11, 3).byte (0x11, 5); },
+         {{"taktart_zaehler_unplausibel", "Wert 0 #1"}}},
+        {"old playlist form",
+         [] (FlpStream& s)
+         {
+             PlaylistItem odd;
+             odd.base = 0x1234;
+             s.data (0xE9, playlist ({odd, odd}));
+         },
+         {{"playlist_eintrag_nicht_uebernommen", "alte Form, Sockel 4660: 2 Eintraege #2"}}},
+    };
+    for (const auto& test : cases)
+    {
+        FlpStream stream;
+        stream.version ("20.8.4.2576");
+        test.build (stream);
+        const auto read = readProject (stream);
+        ASSERT_EQ (read.error, "") << test.name;
+        std::size_t expectedCount = 0;
+        for (const auto& [code, expected] : test.findings)
+        {
+            EXPECT_EQ (read.finding (code), expected) << test.name;
+            expectedCount += 1 + (std::size_t)std::count (expected.begin(), expected.end(), '|');
+        }
+        EXPECT_EQ (read.findings.size(), expectedCount) << test.name;
+    }
+}
+
+TEST (FlpProjectReader, channelsWhoseNumbersAreOutOfOrderKeepTheirOrderAndLoseTheirTypes)
+{
+    FlpStream stream;
+    stream.version ("20.8.4.2576").word (0x40, 0).byte (0x15, 0).word (0x40, 2).byte (0x15, 4).word (0x40, 3);
+    const auto read = readProject (stream);
+    ASSERT_EQ (read.project.channels.size(), 3u);
+    for (std::int32_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ (read.project.channels[(std::size_t)i].index, i);
+        EXPECT_FALSE (read.project.channels[(std::size_t)i].type.has_value());
+    }
+}
+
+TEST (FlpProjectReader, oldVersionsNameChannelsWithEightBitTextsAndKeepTheirStepsAndMetre)
+{
+    FlpStream stream;
+    stream.version ("11.4").byte (0x12, 2);
+    stream.word (0x40, 0).text8 (0xCB, "ignored").text8 (0xC0, "Caf\xE9").text8 (0xC9, "late plugin").word (0x40, 1);
+    // The steps of the last channel, and one after the mixer has begun, without a channel.
+    stream.word (0x41, 1).word (0x5B, 0x0100).word (0x5B, 0x0104).data (0xEC, {}).word (0x5B, 0x0108);
+    const auto read = readProject (stream);
+    ASSERT_EQ (read.error, "");
+    EXPECT_EQ (read.project.channels[0].name, "Caf\xC3\xA9");
+    EXPECT_EQ (read.project.channels[0].pluginName, "");
+    EXPECT_EQ (read.finding ("taktart_nenner_mehrdeutig"),
+               "Wert 2 in FL 11.4 heisst entweder Nenner 2 oder Nenner 8 #1");
+    ASSERT_EQ (read.project.patterns.size(), 1u);
+    ASSERT_EQ (read.project.patterns[0].notes.size(), 2u);
+    EXPECT_EQ (read.project.patterns[0].notes[1].channel, 1);
+    EXPECT_EQ (read.project.patterns[0].notes[1].position, 96u);
+    EXPECT_EQ (read.finding ("fl_schritte_nicht_gelesen"), "ohne Muster oder Kanal: 1 Schritte #1");
+
+    // From FL 12 on steps are not kept; 0xCB names the channel.
+    FlpStream newer;
+    newer.version ("12.0").word (0x40, 0).text8 (0xC0, "x").text16 (0xCB, u"Named").word (0x41, 1).word (0x5B, 0x0100);
+    const auto later = readProject (newer);
+    EXPECT_EQ (later.project.channels[0].name, "Named");
+    EXPECT_TRUE (later.project.stepEvents.empty());
+    EXPECT_TRUE (later.project.patterns[0].notes.empty());
+
+    FlpStream oldest;
+    oldest.version ("2.3").byte (0x11, 16).byte (0x12, 4).word (0x40, 0).word (0x40, 1);
+    const auto two = readProject (oldest);
+    EXPECT_TRUE (two.project.earlySamplers);
+    EXPECT_FALSE (two.project.numerator.has_value());
+    EXPECT_FALSE (two.project.denominator.has_value());
+    EXPECT_EQ (two.finding ("fl_taktart_unbekannt"), "FL 2.3: 0x11 ist die Musterlaenge in Schritten #1");
+
+    FlpStream typed;
+    typed.version ("2.5").word (0x40, 0);
+    EXPECT_FALSE (readProject (typed).project.earlySamplers);
+    FlpStream withType;
+    withType.version ("2.3").word (0x40, 0).byte (0x15, 0);
+    EXPECT_FALSE (readProject (withType).project.earlySamplers);
+}
+
+TEST (FlpProjectReader, aPlaylistOfAnotherSizeThanTheTableIsReadWithTheFoundSize)
+{
+    PlaylistItem item;
+    item.index = 0x5002;
+    FlpStream stream;
+    stream.version ("26.0.0.100").word (0x41, 2).data (0xE0, noteList ({{}}));
+    stream.data (0xE9, playlist ({item, item}, 80));
+    const auto read = readProject (stream);
+    ASSERT_EQ (read.error, "");
+    EXPECT_EQ (read.project.patternItems.size(), 2u);
+    EXPECT_EQ (read.finding ("playlist_groesse_nach_signatur"),
+               "FL 26.0.0.100: Tabelle 0, Signatur 80 Byte: 1 Listen #1");
+
+    // A found size that is a multiple of the table's is read with the table's.
+    FlpStream multiple;
+    multiple.version ("20.0").data (0xE9, playlist ({item}, 64));
+    const auto twice = readProject (multiple);
+    EXPECT_EQ (twice.finding ("playlist_groesse_nach_signatur"), "none");
+    EXPECT_EQ (twice.project.patternItems.size() + twice.findings.size(), 2u);
+
+    // Before FL 10 the size is never looked for.
+    FlpStream old;
+    old.version ("9.0").data (0xE9, playlist ({item}, 64));
+    EXPECT_EQ (readProject (old).finding ("playlist_groesse_nach_signatur"), "none");
+
+    FlpStream noSize;
+    noSize.version ("26.0").data (0xE9, Bytes (10, 0));
+    EXPECT_EQ (readProject (noSize).finding ("playlist_eintrag_nicht_uebernommen"),
+               "Satzgroesse 0 nicht belegt: 1 Eintraege #1");
+}
+
+} // namespace
+} // namespace sarnik
