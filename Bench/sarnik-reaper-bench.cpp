@@ -45,7 +45,7 @@ struct Lcg
         return state >> 8;
     }
 
-    int below (int limit) { return (int) (next() % (std::uint32_t) limit); }
+    int below (int limit) { return (int)(next() % (std::uint32_t)limit); }
 };
 
 [[noreturn]] void fail (const std::string& message)
@@ -89,12 +89,13 @@ void appendItem (std::string& text, int track, int item, Lcg& random)
         if (pending < 0)
         {
             pending = 36 + random.below (48);
-            text += "        E " + std::to_string (e == 0 ? 0 : 240) + " 90 " + hex (pending) + " " + hex (40 + random.below (80))
-                    + "\n";
+            text += "        E " + std::to_string (e == 0 ? 0 : 240) + " 90 " + hex (pending) + " " +
+                    hex (40 + random.below (80)) + "\n";
         }
         else
         {
-            text += "        E " + std::to_string (random.below (2) == 0 ? 240 : 480) + " 80 " + hex (pending) + " 00\n";
+            text +=
+                "        E " + std::to_string (random.below (2) == 0 ? 240 : 480) + " 80 " + hex (pending) + " 00\n";
             pending = -1;
         }
     }
@@ -111,12 +112,14 @@ std::string generateProject()
     std::string text = "<REAPER_PROJECT 0.1 \"7.51/win64\" 1763108963\n";
     text += "  RIPPLE 0 0\n  GROUPOVERRIDE 0 0 0 0\n  AUTOXFADE 4224\n  PANMODE 3\n  SAMPLERATE 44100 0 0\n";
     text += "  TEMPO 120 4 4 0\n  PLAYRATE 1 0 0.25 4\n";
-    text += "  <TEMPOENVEX\n    EGUID " + guid (random) + "\n    ACT 1 -1\n    PT 0 120 1\n    PT 200 140 0 262148\n"
+    text += "  <TEMPOENVEX\n    EGUID " + guid (random) +
+            "\n    ACT 1 -1\n    PT 0 120 1\n    PT 200 140 0 262148\n"
             "    PT 300 110 1\n  >\n";
     for (int m = 0; m < 40; ++m)
-        text += "  MARKER " + std::to_string (m + 1) + " " + std::to_string (m * 10.0) + " \"Part " + std::to_string (m)
-                + "\" 0\n";
-    text += "  <MASTERFXLIST\n    <VST \"VST: ReaEQ (Cockos)\" reaeq.dll 0 \"\" 1919247729<56535472656571726561657100000000> \"\"\n"
+        text += "  MARKER " + std::to_string (m + 1) + " " + std::to_string (m * 10.0) + " \"Part " +
+                std::to_string (m) + "\" 0\n";
+    text += "  <MASTERFXLIST\n    <VST \"VST: ReaEQ (Cockos)\" reaeq.dll 0 \"\" "
+            "1919247729<56535472656571726561657100000000> \"\"\n"
             "      cWVlcu5e7f4CAAAAAQAAAAAAAAACAAAAAAAAAAIAAAABAAAAAAAAAAIAAAAAAAAArAAAAAEAAAAAAAAA\n    >\n  >\n";
     for (int t = 0; t < trackCount; ++t)
     {
@@ -126,9 +129,11 @@ std::string generateProject()
         text += "    IPHASE 0\n    PLAYOFFS 0 1\n    ISBUS 0 0\n    BUSCOMP 0 0 0 0 0\n";
         text += "    SHOWINMIX 1 0.6667 0.5 1 0.5 0 0 0 0\n    FIXEDLANES 9 0 0 0 0\n    SEL 0\n";
         text += "    REC 0 0 1 0 0 0 0 0\n    VU 2\n    TRACKHEIGHT 0 0 0 0 0 0 0\n    INQ 0 0 0 0.5 100 0 0 100\n";
-        text += "    NCHAN 2\n    FX 1\n    TRACKID " + guid (random) + "\n    PERF 0\n    MIDIOUT -1\n    MAINSEND 1 0\n";
+        text +=
+            "    NCHAN 2\n    FX 1\n    TRACKID " + guid (random) + "\n    PERF 0\n    MIDIOUT -1\n    MAINSEND 1 0\n";
         text += "    <FXCHAIN\n      SHOW 0\n      LASTSEL 0\n      DOCKED 0\n";
-        text += "      <VST \"VSTi: ReaSynth (Cockos)\" reasynth.dll 0 \"\" 1919251321<56535472737972726561737973796e74> \"\"\n"
+        text += "      <VST \"VSTi: ReaSynth (Cockos)\" reasynth.dll 0 \"\" "
+                "1919251321<56535472737972726561737973796e74> \"\"\n"
                 "        eXNyc+5e7f4AAAAAAgAAAAEAAAAAAAAAAgAAAAAAAAA8AAAAAQAAAAAAEAA=\n      >\n";
         text += "      FLOATPOS 0 0 0 0\n      FXID " + guid (random) + "\n      WAK 0 0\n    >\n";
         for (int i = 0; i < itemsPerTrack; ++i)
@@ -143,7 +148,7 @@ std::string generateProject()
 std::size_t readAndSplit (const juce::File& file)
 {
     juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes))
+    if (!file.loadFileAsData (bytes))
         fail ("cannot read the project back");
     const auto* text = static_cast<const char*> (bytes.getData());
     const auto size = bytes.getSize();
@@ -164,10 +169,10 @@ std::size_t readAndSplit (const juce::File& file)
 std::size_t readProject (const juce::File& file)
 {
     juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes))
+    if (!file.loadFileAsData (bytes))
         fail ("cannot read the project back");
     const auto parsed = sarnik::parseReaperProject (bytes.getData(), bytes.getSize());
-    if (! parsed.project)
+    if (!parsed.project)
         fail ("the project does not parse: " + parsed.error);
     return parsed.project->root.children.size();
 }
@@ -188,7 +193,7 @@ struct Fixture
         folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
                      .getChildFile ("sarnik-reaper-bench-" + juce::String (juce::Time::currentTimeMillis()));
         file = folder.getChildFile ("Bench.rpp");
-        if (! folder.createDirectory() || ! file.replaceWithData (text.data(), text.size()))
+        if (!folder.createDirectory() || !file.replaceWithData (text.data(), text.size()))
             fail ("cannot write " + file.getFullPathName().toStdString());
 
         sarnik::ScanResult result;
@@ -199,14 +204,14 @@ struct Fixture
         for (const auto& clip : result.project.clips)
             for (const auto& content : clip.contents)
                 notes += content.notes.size();
-        const auto items = (std::size_t) trackCount * itemsPerTrack;
-        if (result.project.tracks.size() != (std::size_t) trackCount || result.project.clips.size() != items
-            || notes != items * eventsPerItem / 2)
-            fail ("the imported project does not hold what was generated: " + std::to_string (result.project.tracks.size())
-                  + " tracks, " + std::to_string (result.project.clips.size()) + " clips, " + std::to_string (notes)
-                  + " notes");
+        const auto items = (std::size_t)trackCount * itemsPerTrack;
+        if (result.project.tracks.size() != (std::size_t)trackCount || result.project.clips.size() != items ||
+            notes != items * eventsPerItem / 2)
+            fail ("the imported project does not hold what was generated: " +
+                  std::to_string (result.project.tracks.size()) + " tracks, " +
+                  std::to_string (result.project.clips.size()) + " clips, " + std::to_string (notes) + " notes");
         std::printf ("project: %.1f MiB, %zu lines, %zu tracks, %zu items, %zu MIDI events, %zu notes\n",
-                     (double) size / (1 << 20), readAndSplit (file), result.project.tracks.size(),
+                     (double)size / (1 << 20), readAndSplit (file), result.project.tracks.size(),
                      result.project.clips.size(), items * eventsPerItem, notes);
     }
 
@@ -240,7 +245,7 @@ void bareBench (benchmark::State& state)
     const auto& f = fixture();
     for (auto _ : state)
         benchmark::DoNotOptimize (readAndSplit (f.file));
-    state.SetBytesProcessed ((std::int64_t) state.iterations() * (std::int64_t) f.size);
+    state.SetBytesProcessed ((std::int64_t)state.iterations() * (std::int64_t)f.size);
 }
 
 void readBench (benchmark::State& state)
@@ -248,7 +253,7 @@ void readBench (benchmark::State& state)
     const auto& f = fixture();
     for (auto _ : state)
         benchmark::DoNotOptimize (readProject (f.file));
-    state.SetBytesProcessed ((std::int64_t) state.iterations() * (std::int64_t) f.size);
+    state.SetBytesProcessed ((std::int64_t)state.iterations() * (std::int64_t)f.size);
 }
 
 /** The bare work and the read, each timed on its own in every iteration. */
@@ -286,8 +291,9 @@ void stageBench (benchmark::State& state)
     for (auto _ : state)
     {
         sarnik::ReaperConversion conversion;
-        const double c = millisecondsOf ([&] { conversion = sarnik::convertReaperProject (*parsed.project, "/bench"); });
-        if (! conversion.document)
+        const double c =
+            millisecondsOf ([&] { conversion = sarnik::convertReaperProject (*parsed.project, "/bench"); });
+        if (!conversion.document)
             fail ("the project does not convert: " + conversion.error);
         const double i = millisecondsOf ([&] { benchmark::DoNotOptimize (importOnce (f.file)); });
         state.SetIterationTime ((c + i) / 1000.0);
@@ -300,8 +306,16 @@ void stageBench (benchmark::State& state)
     state.counters["import_ms"] = figures.import;
 }
 
-BENCHMARK (bareBench)->Name ("ReadAndSplitLines")->Unit (benchmark::kMillisecond)->MinTime (1.0)->ComputeStatistics ("min", fastest);
-BENCHMARK (readBench)->Name ("ParseReaperProject")->Unit (benchmark::kMillisecond)->MinTime (1.0)->ComputeStatistics ("min", fastest);
+BENCHMARK (bareBench)
+    ->Name ("ReadAndSplitLines")
+    ->Unit (benchmark::kMillisecond)
+    ->MinTime (1.0)
+    ->ComputeStatistics ("min", fastest);
+BENCHMARK (readBench)
+    ->Name ("ParseReaperProject")
+    ->Unit (benchmark::kMillisecond)
+    ->MinTime (1.0)
+    ->ComputeStatistics ("min", fastest);
 BENCHMARK (ratioBench)->Name ("RatiosToBareRead")->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (25);
 BENCHMARK (stageBench)->Name ("ConvertAndImport")->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (3);
 } // namespace

@@ -13,20 +13,21 @@
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
     const auto parsed = sarnik::parseAuditionSesFile (size > 0 ? data : nullptr, size);
-    if (parsed.ok == ! parsed.error.empty())
+    if (parsed.ok == !parsed.error.empty())
         __builtin_trap();
-    if (! parsed.ok)
+    if (!parsed.ok)
         return 0;
     if (parsed.session.sampleRate <= 0)
         __builtin_trap();
 
     auto conversion = sarnik::convertAuditionSession (parsed.session);
-    if (! conversion.document.has_value())
+    if (!conversion.document.has_value())
         __builtin_trap();
     const std::vector<sarnik::AuditionResolvedFile> resolved (conversion.audioRefs.size());
-    if (! sarnik::convertAuditionAudio (conversion.audioRefs, resolved, *conversion.document, conversion.findings).empty())
+    if (!sarnik::convertAuditionAudio (conversion.audioRefs, resolved, *conversion.document, conversion.findings)
+             .empty())
         __builtin_trap();
     const auto check = sarnik::validateDawProject (*conversion.document, nullptr);
-    (void) check;
+    (void)check;
     return 0;
 }

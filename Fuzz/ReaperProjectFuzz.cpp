@@ -11,21 +11,21 @@
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
     const auto parsed = sarnik::parseReaperProject (size > 0 ? data : nullptr, size);
-    if (parsed.project.has_value() == ! parsed.error.empty())
+    if (parsed.project.has_value() == !parsed.error.empty())
         __builtin_trap();
-    if (! parsed.project.has_value())
+    if (!parsed.project.has_value())
         return 0;
 
     auto conversion = sarnik::convertReaperProject (*parsed.project, "/fuzz/Project");
-    if (conversion.document.has_value() == ! conversion.error.empty())
+    if (conversion.document.has_value() == !conversion.error.empty())
         __builtin_trap();
-    if (! conversion.document.has_value())
+    if (!conversion.document.has_value())
         return 0;
 
     const std::vector<sarnik::ResolvedAudioFile> files (conversion.audioJobs.size());
-    if (! sarnik::convertReaperAudio (conversion.audioJobs, files, conversion, conversion.findings).empty())
+    if (!sarnik::convertReaperAudio (conversion.audioJobs, files, conversion, conversion.findings).empty())
         __builtin_trap();
     const auto check = sarnik::validateDawProject (*conversion.document, nullptr);
-    (void) check;
+    (void)check;
     return 0;
 }

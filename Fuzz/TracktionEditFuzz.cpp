@@ -19,24 +19,24 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     std::vector<std::uint8_t> bytes;
     if ((data[0] & 1) != 0)
     {
-        static const std::uint8_t magic[] = { 'E', 'D', 'I', 'T', 0 };
+        static const std::uint8_t magic[] = {'E', 'D', 'I', 'T', 0};
         bytes.assign (magic, magic + 5);
     }
     bytes.insert (bytes.end(), data + 1, data + size);
 
     const auto parsed = sarnik::parseTracktionEdit (bytes.empty() ? nullptr : bytes.data(), bytes.size());
-    if (parsed.edit.has_value() == ! parsed.error.empty())
+    if (parsed.edit.has_value() == !parsed.error.empty())
         __builtin_trap();
-    if (! parsed.edit.has_value())
+    if (!parsed.edit.has_value())
         return 0;
 
     auto conversion = sarnik::convertTracktionEdit (*parsed.edit);
-    if (! conversion.document.has_value())
+    if (!conversion.document.has_value())
         __builtin_trap();
     const std::vector<sarnik::TracktionResolvedAudio> resolved (conversion.audioSources.size());
-    if (! sarnik::convertTracktionAudio (conversion.audioSources, resolved, conversion, conversion.findings).empty())
+    if (!sarnik::convertTracktionAudio (conversion.audioSources, resolved, conversion, conversion.findings).empty())
         __builtin_trap();
     const auto check = sarnik::validateDawProject (*conversion.document, nullptr);
-    (void) check;
+    (void)check;
     return 0;
 }

@@ -8,11 +8,11 @@ namespace
 {
 std::array<int, 256> alphabetIndex()
 {
-    std::array<int, 256> index {};
+    std::array<int, 256> index{};
     index.fill (-1);
     const std::string_view alphabet = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+";
     for (std::size_t i = 0; i < alphabet.size(); ++i)
-        index[(unsigned char) alphabet[i]] = (int) i;
+        index[(unsigned char)alphabet[i]] = (int)i;
     return index;
 }
 } // namespace
@@ -36,12 +36,12 @@ bool SizedBase64Decoder::decode (std::string_view text, std::vector<std::uint8_t
     if (characters.size() != (8 * count + 5) / 6)
         return false;
 
-    out.assign ((std::size_t) count, 0);
+    out.assign ((std::size_t)count, 0);
     std::uint64_t bit = 0;
     const auto bits = 8 * count;
     for (const char c : characters)
     {
-        const int value = index[(unsigned char) c];
+        const int value = index[(unsigned char)c];
         if (value < 0)
             return false;
         for (int k = 0; k < 6; ++k, ++bit)

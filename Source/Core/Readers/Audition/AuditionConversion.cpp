@@ -43,9 +43,10 @@ std::vector<XmlNode> mixerNodes (std::optional<double> volume, std::optional<dou
 {
     std::vector<XmlNode> nodes;
     if (volume && *volume >= 0.0)
-        nodes.push_back (makeXmlNode ("Volume", { { "unit", "linear" }, { "value", numberOrEmpty (*volume) } }, {}));
+        nodes.push_back (makeXmlNode ("Volume", {{"unit", "linear"}, {"value", numberOrEmpty (*volume)}}, {}));
     if (pan && *pan >= -100.0 && *pan <= 100.0)
-        nodes.push_back (makeXmlNode ("Pan", { { "unit", "normalized" }, { "value", numberOrEmpty ((*pan + 100.0) / 200.0) } }, {}));
+        nodes.push_back (
+            makeXmlNode ("Pan", {{"unit", "normalized"}, {"value", numberOrEmpty ((*pan + 100.0) / 200.0)}}, {}));
     return nodes;
 }
 
@@ -89,8 +90,8 @@ AuditionConversion convertAuditionSession (const AuditionSession& s)
     const bool tempoKnown = bpm && *bpm > 0.0;
     const auto numerator = timeFormatNumber (s, "beatsPerBar");
     const auto denominator = timeFormatNumber (s, "noteLength");
-    bool metreKnown = numerator && denominator && *numerator >= 1.0 && std::floor (*numerator) == *numerator
-                      && isNoteLengthValid (*denominator);
+    bool metreKnown = numerator && denominator && *numerator >= 1.0 && std::floor (*numerator) == *numerator &&
+                      isNoteLengthValid (*denominator);
     // A metre beyond what the document's whole numbers hold is left out, not written to fail the import.
     if (metreKnown && *numerator > 2147483647.0)
     {
@@ -101,19 +102,19 @@ AuditionConversion convertAuditionSession (const AuditionSession& s)
 
     std::vector<XmlNode> transport;
     if (tempoKnown)
-        transport.push_back (makeXmlNode ("Tempo", { { "unit", "bpm" }, { "value", formatAttributeNumber (*bpm) } }, {}));
+        transport.push_back (makeXmlNode ("Tempo", {{"unit", "bpm"}, {"value", formatAttributeNumber (*bpm)}}, {}));
     if (metreKnown)
-        transport.push_back (makeXmlNode ("TimeSignature",
-                                          { { "numerator", formatAttributeNumber (*numerator) },
-                                            { "denominator", formatAttributeNumber (*denominator) } },
-                                          {}));
+        transport.push_back (makeXmlNode (
+            "TimeSignature",
+            {{"numerator", formatAttributeNumber (*numerator)}, {"denominator", formatAttributeNumber (*denominator)}},
+            {}));
 
     std::vector<XmlNode> structure;
     std::vector<XmlNode> lanes;
     for (std::size_t i = 0; i < s.audioTracks.size(); ++i)
     {
         const auto& track = s.audioTracks[i];
-        XmlAttributes attributes { { "id", trackId (i) }, { "contentType", "audio" } };
+        XmlAttributes attributes{{"id", trackId (i)}, {"contentType", "audio"}};
         if (track.name)
             attributes.emplace_back ("name", *track.name);
         XmlAttributes channelAttributes;
@@ -121,16 +122,16 @@ AuditionConversion convertAuditionSession (const AuditionSession& s)
             channelAttributes.emplace_back ("destination", "audition_channel_" + track.outputId);
         auto mixer = mixerNodes (track.volume, track.pan);
         std::vector<XmlNode> children;
-        if (! channelAttributes.empty() || ! mixer.empty())
+        if (!channelAttributes.empty() || !mixer.empty())
             children.push_back (makeXmlNode ("Channel", std::move (channelAttributes), std::move (mixer)));
         structure.push_back (makeXmlNode ("Track", std::move (attributes), std::move (children)));
-        lanes.push_back (makeXmlNode ("Clips", { { "track", trackId (i) } }, {}));
+        lanes.push_back (makeXmlNode ("Clips", {{"track", trackId (i)}}, {}));
     }
     for (const auto& bus : s.buses)
     {
         if (bus.id.empty())
             continue;
-        XmlAttributes attributes { { "id", "audition_channel_" + bus.id }, { "name", bus.name }, { "role", bus.kind } };
+        XmlAttributes attributes{{"id", "audition_channel_" + bus.id}, {"name", bus.name}, {"role", bus.kind}};
         if (resolvesToChannel (s, bus.id, bus.outputId))
             attributes.emplace_back ("destination", "audition_channel_" + bus.outputId);
         structure.push_back (makeXmlNode ("Channel", std::move (attributes), mixerNodes (bus.volume, bus.pan)));
@@ -175,35 +176,35 @@ AuditionConversion convertAuditionSession (const AuditionSession& s)
             ++ref->useCount;
 
             const bool valid = clip.start && clip.end && *clip.start >= 0 && *clip.end > *clip.start;
-            const bool exact = valid && ! clip.stretched && ! clip.looped && clip.sourceIn && clip.sourceOut
-                               && *clip.sourceIn >= 0 && *clip.sourceOut >= *clip.sourceIn
-                               && *clip.sourceOut - *clip.sourceIn == *clip.end - *clip.start;
-            if (! clip.stretched && ! clip.looped && clip.sourceOut)
+            const bool exact = valid && !clip.stretched && !clip.looped && clip.sourceIn && clip.sourceOut &&
+                               *clip.sourceIn >= 0 && *clip.sourceOut >= *clip.sourceIn &&
+                               *clip.sourceOut - *clip.sourceIn == *clip.end - *clip.start;
+            if (!clip.stretched && !clip.looped && clip.sourceOut)
                 ref->maxSourceEnd = std::max (ref->maxSourceEnd, *clip.sourceOut);
 
             if (valid)
             {
-                const double rate = (double) s.sampleRate;
-                XmlAttributes attributes { { "time", formatAttributeNumber ((double) *clip.start / rate * beatsPerSecond) },
-                                           { "duration",
-                                             formatAttributeNumber ((double) (*clip.end - *clip.start) / rate * beatsPerSecond) } };
-                if (! clip.name.empty())
+                const double rate = (double)s.sampleRate;
+                XmlAttributes attributes{
+                    {"time", formatAttributeNumber ((double)*clip.start / rate * beatsPerSecond)},
+                    {"duration", formatAttributeNumber ((double)(*clip.end - *clip.start) / rate * beatsPerSecond)}};
+                if (!clip.name.empty())
                     attributes.emplace_back ("name", clip.name);
                 if (clip.muted)
                     attributes.emplace_back ("enable", "false");
                 if (exact)
                 {
                     attributes.emplace_back ("contentTimeUnit", "seconds");
-                    attributes.emplace_back ("playStart", formatAttributeNumber ((double) *clip.sourceIn / rate));
+                    attributes.emplace_back ("playStart", formatAttributeNumber ((double)*clip.sourceIn / rate));
                 }
                 else
                 {
                     addFindingCount (findings, "audition_audio_dehnung_ungeprueft", 1);
-                    if (! tempoKnown)
+                    if (!tempoKnown)
                         attributes.emplace_back ("contentTimeUnit", "beats");
                 }
                 auto& list = lanes[i];
-                ref->placements.push_back ({ (std::int64_t) i, (std::int64_t) list.children.size(), 0, false });
+                ref->placements.push_back ({(std::int64_t)i, (std::int64_t)list.children.size(), 0, false});
                 list.children.push_back (makeXmlNode ("Clip", std::move (attributes), {}));
             }
             else
@@ -212,40 +213,41 @@ AuditionConversion convertAuditionSession (const AuditionSession& s)
                 const auto n = scenes.size();
                 const auto id = "audition_audio_scene_" + std::to_string (n);
                 std::vector<XmlNode> slot;
-                slot.push_back (makeXmlNode ("Clip", { { "time", "0" } }, {}));
+                slot.push_back (makeXmlNode ("Clip", {{"time", "0"}}, {}));
                 std::vector<XmlNode> slotList;
-                slotList.push_back (makeXmlNode ("ClipSlot", { { "id", id + "_slot" }, { "track", trackId (i) }, { "timeUnit", "seconds" } },
-                                                 std::move (slot)));
+                slotList.push_back (
+                    makeXmlNode ("ClipSlot", {{"id", id + "_slot"}, {"track", trackId (i)}, {"timeUnit", "seconds"}},
+                                 std::move (slot)));
                 std::vector<XmlNode> sceneChildren;
                 sceneChildren.push_back (makeXmlNode ("Lanes", {}, std::move (slotList)));
-                scenes.push_back (makeXmlNode ("Scene", { { "id", id } }, std::move (sceneChildren)));
-                ref->placements.push_back ({ (std::int64_t) i, 0, (std::int64_t) n, true });
+                scenes.push_back (makeXmlNode ("Scene", {{"id", id}}, std::move (sceneChildren)));
+                ref->placements.push_back ({(std::int64_t)i, 0, (std::int64_t)n, true});
             }
         }
 
     std::vector<XmlNode> arrangement;
     std::vector<XmlNode> filled;
     for (auto& list : lanes)
-        if (! list.children.empty())
+        if (!list.children.empty())
             filled.push_back (std::move (list));
-    if (! filled.empty())
+    if (!filled.empty())
     {
         XmlAttributes attributes;
-        if (! tempoKnown)
+        if (!tempoKnown)
             attributes.emplace_back ("timeUnit", "seconds");
         arrangement.push_back (makeXmlNode ("Lanes", std::move (attributes), std::move (filled)));
     }
 
     const auto xmp = readAuditionXmpMarkers (s.xmpPacket);
-    addFindingCount (findings, "audition_marker_nicht_lesbar", (! xmp.readable && ! s.xmpPacket.empty() ? 1 : 0)
-                                                                    + (s.markers.readable ? 0 : 1));
+    addFindingCount (findings, "audition_marker_nicht_lesbar",
+                     (!xmp.readable && !s.xmpPacket.empty() ? 1 : 0) + (s.markers.readable ? 0 : 1));
     addFindingCount (findings, "audition_marker_einheit_unbekannt", xmp.unknownUnitCount + s.markers.unknownUnitCount);
     addFindingCount (findings, "audition_bereich_nicht_uebernommen", s.markers.rangeCount + xmp.rangeCount);
-    for (const auto* set : { &xmp, &s.markers })
+    for (const auto* set : {&xmp, &s.markers})
         for (const auto& marker : set->markers)
         {
-            XmlAttributes attributes { { "time", numberOrEmpty (marker.seconds * (tempoKnown ? beatsPerSecond : 1.0)) } };
-            if (! marker.name.empty())
+            XmlAttributes attributes{{"time", numberOrEmpty (marker.seconds * (tempoKnown ? beatsPerSecond : 1.0))}};
+            if (!marker.name.empty())
                 attributes.emplace_back ("name", marker.name);
             if (arrangement.empty() || arrangement.back().name != "Markers")
                 arrangement.push_back (makeXmlNode ("Markers", {}, {}));
@@ -254,21 +256,21 @@ AuditionConversion convertAuditionSession (const AuditionSession& s)
 
     std::vector<XmlNode> top;
     // The document needs a version; Cool Edit's own sessions often name none.
-    top.push_back (makeXmlNode ("Application",
-                                { { "name", s.application }, { "version", s.appVersion.empty() ? std::string ("unknown") : s.appVersion } },
-                                {}));
+    top.push_back (makeXmlNode (
+        "Application",
+        {{"name", s.application}, {"version", s.appVersion.empty() ? std::string ("unknown") : s.appVersion}}, {}));
     top.push_back (makeXmlNode ("Transport", {}, std::move (transport)));
     top.push_back (makeXmlNode ("Structure", {}, std::move (structure)));
-    if (! arrangement.empty())
+    if (!arrangement.empty())
         top.push_back (makeXmlNode ("Arrangement", {}, std::move (arrangement)));
-    if (! scenes.empty())
+    if (!scenes.empty())
         top.push_back (makeXmlNode ("Scenes", {}, std::move (scenes)));
-    result.document = makeXmlNode ("Project", { { "version", "1.0" } }, std::move (top));
+    result.document = makeXmlNode ("Project", {{"version", "1.0"}}, std::move (top));
 
     result.devices = auditionSessionDevices (s);
     for (const auto& [code, count] : findings)
         if (count > 0)
-            result.findings.push_back ({ code, std::to_string (count), count });
+            result.findings.push_back ({code, std::to_string (count), count});
     return result;
 }
 
@@ -291,9 +293,10 @@ XmlNode* findPlacedClip (XmlNode& document, const AuditionClipPlacement& placeme
     if (placement.inScene)
     {
         auto* scenes = firstNamed ("Scenes");
-        if (scenes == nullptr || placement.sceneIndex < 0 || (std::uint64_t) placement.sceneIndex >= scenes->children.size())
+        if (scenes == nullptr || placement.sceneIndex < 0 ||
+            (std::uint64_t)placement.sceneIndex >= scenes->children.size())
             return nullptr;
-        auto& scene = scenes->children[(std::size_t) placement.sceneIndex];
+        auto& scene = scenes->children[(std::size_t)placement.sceneIndex];
         if (scene.name == "Clip")
             return &scene;
         for (auto& child : scene.children)
@@ -304,7 +307,7 @@ XmlNode* findPlacedClip (XmlNode& document, const AuditionClipPlacement& placeme
     auto* lanes = firstNamed ("Lanes");
     if (lanes == nullptr)
         return nullptr;
-    const auto track = trackId ((std::size_t) placement.trackIndex);
+    const auto track = trackId ((std::size_t)placement.trackIndex);
     for (auto& clips : lanes->children)
     {
         if (clips.name != "Clips")
@@ -312,15 +315,16 @@ XmlNode* findPlacedClip (XmlNode& document, const AuditionClipPlacement& placeme
         const auto* id = findAttribute (clips, "track");
         if (id == nullptr || *id != track)
             continue;
-        if (placement.clipIndex < 0 || (std::uint64_t) placement.clipIndex >= clips.children.size())
+        if (placement.clipIndex < 0 || (std::uint64_t)placement.clipIndex >= clips.children.size())
             return nullptr;
-        return &clips.children[(std::size_t) placement.clipIndex];
+        return &clips.children[(std::size_t)placement.clipIndex];
     }
     return nullptr;
 }
 
-std::string convertAuditionAudio (const std::vector<AuditionAudioRef>& refs, const std::vector<AuditionResolvedFile>& resolved,
-                                  XmlNode& document, std::vector<ImportFinding>& findings)
+std::string convertAuditionAudio (const std::vector<AuditionAudioRef>& refs,
+                                  const std::vector<AuditionResolvedFile>& resolved, XmlNode& document,
+                                  std::vector<ImportFinding>& findings)
 {
     if (refs.size() != resolved.size())
         return "Audition-Audioreferenzen und Aufloesungen unterscheiden sich";
@@ -335,16 +339,16 @@ std::string convertAuditionAudio (const std::vector<AuditionAudioRef>& refs, con
             continue;
         }
         // A rate beyond 32 bits cannot be written into the document either.
-        if (file.path.empty() || ! file.headerRead || file.sampleRate < 1 || file.frames < 1 || file.channels < 1
-            || file.sampleRate > INT32_MAX)
+        if (file.path.empty() || !file.headerRead || file.sampleRate < 1 || file.frames < 1 || file.channels < 1 ||
+            file.sampleRate > INT32_MAX)
         {
             ++withoutSource;
             continue;
         }
         const bool otherRate = file.sampleRate != ref.sampleRate;
         const auto* lanes = findElement (document, "Lanes");
-        const bool secondsLanes = lanes != nullptr && findAttribute (*lanes, "timeUnit") != nullptr
-                                  && *findAttribute (*lanes, "timeUnit") == "seconds";
+        const bool secondsLanes = lanes != nullptr && findAttribute (*lanes, "timeUnit") != nullptr &&
+                                  *findAttribute (*lanes, "timeUnit") == "seconds";
         for (const auto& placement : ref.placements)
         {
             auto* clip = findPlacedClip (document, placement);
@@ -358,21 +362,22 @@ std::string convertAuditionAudio (const std::vector<AuditionAudioRef>& refs, con
                     clip->attributes.emplace_back ("contentTimeUnit", "beats");
             }
             auto audio = makeXmlNode ("Audio",
-                                      { { "duration", numberOrEmpty ((double) file.frames / (double) file.sampleRate) },
-                                        { "sampleRate", std::to_string (file.sampleRate) },
-                                        { "channels", std::to_string (file.channels) } },
+                                      {{"duration", numberOrEmpty ((double)file.frames / (double)file.sampleRate)},
+                                       {"sampleRate", std::to_string (file.sampleRate)},
+                                       {"channels", std::to_string (file.channels)}},
                                       {});
-            audio.children.push_back (makeXmlNode ("File", { { "path", file.path }, { "external", "true" } }, {}));
+            audio.children.push_back (makeXmlNode ("File", {{"path", file.path}, {"external", "true"}}, {}));
             clip->children.push_back (std::move (audio));
         }
         if (otherRate)
             rateUnchecked += ref.useCount;
     }
-    for (const auto& [code, count] : { std::pair<const char*, std::int64_t> { "audition_audio_ohne_tonquelle", withoutSource },
-                                       { "audition_audio_mehrdeutig", ambiguous },
-                                       { "audition_audio_rate_ungeprueft", rateUnchecked } })
+    for (const auto& [code, count] :
+         {std::pair<const char*, std::int64_t>{"audition_audio_ohne_tonquelle", withoutSource},
+          {"audition_audio_mehrdeutig", ambiguous},
+          {"audition_audio_rate_ungeprueft", rateUnchecked}})
         if (count > 0)
-            findings.push_back ({ code, std::to_string (count), count });
+            findings.push_back ({code, std::to_string (count), count});
     return {};
 }
 

@@ -87,8 +87,9 @@ struct AuditionResolvedFile
     than the session's loses the exact source mapping. Counts the references
     without a source, the ambiguous ones and those of another rate. A text that
     is not empty means the lists differ. */
-std::string convertAuditionAudio (const std::vector<AuditionAudioRef>& refs, const std::vector<AuditionResolvedFile>& resolved,
-                                  XmlNode& document, std::vector<ImportFinding>& findings);
+std::string convertAuditionAudio (const std::vector<AuditionAudioRef>& refs,
+                                  const std::vector<AuditionResolvedFile>& resolved, XmlNode& document,
+                                  std::vector<ImportFinding>& findings);
 
 /** The Clip of a placement, or null. */
 XmlNode* findPlacedClip (XmlNode& document, const AuditionClipPlacement& placement);

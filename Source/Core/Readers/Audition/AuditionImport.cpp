@@ -20,7 +20,7 @@ namespace
 {
 juce::String fromUtf8 (const std::string& text)
 {
-    return juce::String::fromUTF8 (text.data(), (int) text.size());
+    return juce::String::fromUTF8 (text.data(), (int)text.size());
 }
 
 bool isLocalAbsolute (const juce::String& path)
@@ -42,16 +42,17 @@ public:
     {
         ConvertedImport converted;
         const bool binary = input.file.getFileExtension().equalsIgnoreCase (".ses");
-        auto parsed = binary ? parseAuditionSesFile (input.data, input.size) : parseAuditionSession (input.data, input.size);
-        if (! parsed.ok)
+        auto parsed =
+            binary ? parseAuditionSesFile (input.data, input.size) : parseAuditionSession (input.data, input.size);
+        if (!parsed.ok)
         {
-            converted.error = "Audition-Sitzung nicht lesbar: "
-                              + (parsed.error == "not an Audition session" ? parsed.error
-                                                                            : std::string ("Audition session not readable"));
+            converted.error = "Audition-Sitzung nicht lesbar: " + (parsed.error == "not an Audition session"
+                                                                       ? parsed.error
+                                                                       : std::string ("Audition session not readable"));
             return converted;
         }
         auto conversion = convertAuditionSession (parsed.session);
-        if (! conversion.document)
+        if (!conversion.document)
         {
             converted.error = "Audition-Sitzung nicht lesbar: Audition session not readable";
             return converted;
@@ -64,8 +65,9 @@ public:
         for (const auto& ref : conversion.audioRefs)
             resolved.push_back (locate (ref));
 
-        if (auto error = convertAuditionAudio (conversion.audioRefs, resolved, *conversion.document, conversion.findings);
-            ! error.empty())
+        if (auto error =
+                convertAuditionAudio (conversion.audioRefs, resolved, *conversion.document, conversion.findings);
+            !error.empty())
         {
             converted.error = "Audition-Audio: " + error;
             return converted;
@@ -118,7 +120,7 @@ private:
         else one listing of this import's own. */
     const FolderFileNames& folderNames()
     {
-        if (! names)
+        if (!names)
         {
             if (context != nullptr)
                 names.emplace (context->folderFiles (sessionFolder));
@@ -150,20 +152,20 @@ private:
         std::set<juce::String> listed;
         for (const auto& file : files)
         {
-            if ((! name.isEmpty() && file.getFileName() != name) || ! listed.insert (file.getFullPathName()).second)
+            if ((!name.isEmpty() && file.getFileName() != name) || !listed.insert (file.getFullPathName()).second)
                 continue;
-            Candidate candidate { file, false, {} };
+            Candidate candidate{file, false, {}};
             if (file.existsAsFile() && readAudioHeaderFromFile (file, candidate.header).empty())
             {
                 candidate.headerRead = true;
-                if (! auditionLengthSuffices (candidate.header, ref.maxSourceEnd, ref.sampleRate))
+                if (!auditionLengthSuffices (candidate.header, ref.maxSourceEnd, ref.sampleRate))
                     continue;
                 headers[toNativePath (file.getFullPathName().toStdString())] = candidate.header;
             }
             kept.push_back (candidate);
         }
         if (passing != nullptr)
-            *passing = (std::int32_t) std::min<std::size_t> (kept.size(), INT32_MAX);
+            *passing = (std::int32_t)std::min<std::size_t> (kept.size(), INT32_MAX);
         if (kept.size() >= 2)
         {
             answer.ambiguous = true;
@@ -189,7 +191,8 @@ private:
     {
         AuditionResolvedFile answer;
         const auto fileName = fromUtf8 (ref.fileName);
-        const bool hasRelative = ! ref.relativePath.empty() && (ref.relativePath.size() < 2 || ref.relativePath[1] != ':');
+        const bool hasRelative =
+            !ref.relativePath.empty() && (ref.relativePath.size() < 2 || ref.relativePath[1] != ':');
         const auto relativeFile = hasRelative ? pathFile (ref.relativePath, true) : juce::File();
         const auto absoluteFile = ref.absolutePath.empty() ? juce::File() : pathFile (ref.absolutePath, false);
         const auto primary = relativeFile != juce::File() ? relativeFile : absoluteFile;
@@ -199,23 +202,23 @@ private:
         std::optional<std::int32_t> folderCount;
         bool decided = false;
         if (relativeFile != juce::File() && relativeFile.existsAsFile())
-            decided = decide ({ relativeFile }, fileName, ref, answer, nullptr);
-        if (! decided && absoluteFile != juce::File() && absoluteFile.existsAsFile())
-            decided = decide ({ absoluteFile }, fileName, ref, answer, nullptr);
-        if (! decided)
+            decided = decide ({relativeFile}, fileName, ref, answer, nullptr);
+        if (!decided && absoluteFile != juce::File() && absoluteFile.existsAsFile())
+            decided = decide ({absoluteFile}, fileName, ref, answer, nullptr);
+        if (!decided)
         {
             decided = decide (folderNames().named (fileName), fileName, ref, answer, nullptr);
         }
-        if (! decided)
+        if (!decided)
         {
             const auto chosen = choiceResolver.resolve (referenceText, std::nullopt, record);
-            if (! chosen.empty() && isLocalAbsolute (fromUtf8 (chosen)))
+            if (!chosen.empty() && isLocalAbsolute (fromUtf8 (chosen)))
             {
                 const juce::File file (fromUtf8 (chosen));
-                decided = decide ({ file }, file.getFileName(), ref, answer, nullptr);
+                decided = decide ({file}, file.getFileName(), ref, answer, nullptr);
             }
         }
-        if (! decided && index != nullptr)
+        if (!decided && index != nullptr)
         {
             const auto found = index->findByName (fileName, std::nullopt);
             if (found.complete)
@@ -227,12 +230,12 @@ private:
                 std::int32_t passing = 0;
                 decided = decide (files, fileName, ref, answer, &passing);
                 folderCount = passing;
-                if (decided && ! answer.ambiguous)
-                    folderResolver.resolve (ref.fileName, std::nullopt, FileReference {});
+                if (decided && !answer.ambiguous)
+                    folderResolver.resolve (ref.fileName, std::nullopt, FileReference{});
             }
         }
 
-        if (answer.path.empty() || ! answer.headerRead)
+        if (answer.path.empty() || !answer.headerRead)
         {
             ReferencedSampleFile missingFile;
             missingFile.file = answer.path.empty() ? primary : juce::File (fromUtf8 (answer.path));
@@ -265,8 +268,8 @@ bool auditionLengthSuffices (const AudioHeader& header, std::int64_t neededFrame
     // A session rate of 0 or below gives no length to test against.
     if (neededFrames <= 0 || sessionRate <= 0)
         return true;
-    const double needed = (double) neededFrames / (double) sessionRate;
-    return header.sampleRate > 0 && (double) header.frames / (double) header.sampleRate >= needed;
+    const double needed = (double)neededFrames / (double)sessionRate;
+    return header.sampleRate > 0 && (double)header.frames / (double)header.sampleRate >= needed;
 }
 
 void importAuditionSession (ScanResult& result, const juce::File& file, SampleFolderIndex* index,

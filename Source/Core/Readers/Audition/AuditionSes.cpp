@@ -29,7 +29,8 @@ struct SesTiming
 std::string textUpToZero (std::span<const std::uint8_t> bytes)
 {
     const auto* zero = static_cast<const std::uint8_t*> (std::memchr (bytes.data(), 0, bytes.size()));
-    return std::string ((const char*) bytes.data(), zero == nullptr ? bytes.size() : (std::size_t) (zero - bytes.data()));
+    return std::string ((const char*)bytes.data(),
+                        zero == nullptr ? bytes.size() : (std::size_t) (zero - bytes.data()));
 }
 
 std::uint32_t u32At (std::span<const std::uint8_t> bytes, std::size_t offset)
@@ -57,7 +58,7 @@ void readSesVersion (const std::vector<SesChunk>& chunks, AuditionSession& sessi
     {
         const auto end = std::min (text.find (' ', position), text.size());
         const auto word = std::string_view (text).substr (position, end - position);
-        if (! word.empty() && word[0] >= '0' && word[0] <= '9' && word.find ('.') != std::string_view::npos)
+        if (!word.empty() && word[0] >= '0' && word[0] <= '9' && word.find ('.') != std::string_view::npos)
         {
             session.application = text.substr (0, position);
             trimTrailingBlanks (session.application);
@@ -91,7 +92,7 @@ bool readSesTracks (const SesChunk& chunk, AuditionSession& session)
 {
     ByteCursor cursor (chunk.payload.data(), chunk.payload.size());
     const std::uint64_t count = cursor.u32le();
-    if (! cursor.ok() || count == 0)
+    if (!cursor.ok() || count == 0)
         return false;
     const std::uint64_t rest = cursor.remaining();
     if (rest % count != 0)
@@ -106,7 +107,7 @@ bool readSesTracks (const SesChunk& chunk, AuditionSession& session)
         const auto nameBytes = record.bytes (size - 20);
         AuditionTrack track;
         if (std::memchr (nameBytes.data(), 0, nameBytes.size()) != nullptr)
-            if (auto name = textUpToZero (nameBytes); ! name.empty())
+            if (auto name = textUpToZero (nameBytes); !name.empty())
                 track.name = std::move (name);
         session.audioTracks.push_back (std::move (track));
     }
@@ -117,7 +118,7 @@ bool readSesBlocks (const SesChunk& chunk, std::vector<SesBlock>& blocks)
 {
     ByteCursor cursor (chunk.payload.data(), chunk.payload.size());
     const std::uint64_t count = cursor.u32le();
-    if (! cursor.ok() || chunk.payload.size() != 4 + 88 * count)
+    if (!cursor.ok() || chunk.payload.size() != 4 + 88 * count)
         return false;
     for (std::uint64_t i = 0; i < count; ++i)
     {
@@ -142,7 +143,7 @@ bool readSesBlockTimings (const SesChunk& chunk, std::vector<SesTiming>& timings
     ByteCursor cursor (chunk.payload.data(), chunk.payload.size());
     const std::uint64_t count = cursor.u32le();
     const std::uint32_t size = cursor.u32le();
-    if (! cursor.ok() || size != 72 || chunk.payload.size() < 8 + 72 * count)
+    if (!cursor.ok() || size != 72 || chunk.payload.size() < 8 + 72 * count)
         return false;
     for (std::uint64_t i = 0; i < count; ++i)
     {
@@ -177,7 +178,7 @@ void buildSesClips (const std::vector<SesBlock>& blocks, const std::vector<SesTi
     std::map<std::uint32_t, SesTiming> timingOf;
     std::set<std::uint32_t> repeated;
     for (const auto& timing : timings)
-        if (! timingOf.emplace (timing.id, timing).second)
+        if (!timingOf.emplace (timing.id, timing).second)
             repeated.insert (timing.id);
     for (const auto id : repeated)
         timingOf.erase (id);
@@ -198,15 +199,15 @@ void buildSesClips (const std::vector<SesBlock>& blocks, const std::vector<SesTi
             lengthDiffers = timing->second.length != block.length;
         }
         AuditionClip clip;
-        clip.looped = ! loopsReadable || loopedIds.count (block.id) > 0 || lengthDiffers
-                      || (hasTimings && timing == timingOf.end());
+        clip.looped = !loopsReadable || loopedIds.count (block.id) > 0 || lengthDiffers ||
+                      (hasTimings && timing == timingOf.end());
         clip.fileId = std::to_string (block.fileNumber);
         if (trackIndex < session.audioTracks.size())
         {
             clip.start = start;
             clip.end = start + length;
-            clip.sourceIn = (std::int64_t) block.sourceOffset;
-            clip.sourceOut = (std::int64_t) block.sourceOffset + (std::int64_t) block.length;
+            clip.sourceIn = (std::int64_t)block.sourceOffset;
+            clip.sourceOut = (std::int64_t)block.sourceOffset + (std::int64_t)block.length;
             session.audioTracks[trackIndex].clips.push_back (std::move (clip));
         }
         else
@@ -227,7 +228,7 @@ void readSesCues (const std::vector<SesChunk>& chunks, AuditionSession& session)
         return;
     ByteCursor cursor (chunk->payload.data(), chunk->payload.size());
     const std::uint64_t count = cursor.u32le();
-    if (! cursor.ok())
+    if (!cursor.ok())
     {
         session.markers.readable = false;
         return;
@@ -245,7 +246,7 @@ void readSesCues (const std::vector<SesChunk>& chunks, AuditionSession& session)
         const auto length = cursor.u32le();
         const std::uint32_t nameSize = cursor.u16le();
         cursor.skip (2);
-        if (nameSize == 0 || ! cursor.fits ((std::uint64_t) nameSize + 1))
+        if (nameSize == 0 || !cursor.fits ((std::uint64_t)nameSize + 1))
         {
             session.markers.readable = false;
             return;
@@ -260,9 +261,9 @@ void readSesCues (const std::vector<SesChunk>& chunks, AuditionSession& session)
         if (length != 0)
             ++ranges;
         else
-            markers.push_back ({ (double) position / (double) session.sampleRate, textUpToZero (name) });
+            markers.push_back ({(double)position / (double)session.sampleRate, textUpToZero (name)});
     }
-    if (! cursor.atEnd())
+    if (!cursor.atEnd())
     {
         session.markers.readable = false;
         return;
@@ -288,13 +289,13 @@ void readCoolEditEffects (const void* bytes, std::size_t size, AuditionSession& 
                 return;
             file.skip (4);
             const auto area = file.u32le();
-            if (! file.skip (area))
+            if (!file.skip (area))
                 return;
             continue;
         }
         const auto length = file.u32le();
         const auto chunk = file.bytes (length);
-        if (! file.ok())
+        if (!file.ok())
             return;
         if (id == "tkfx")
         {
@@ -303,12 +304,12 @@ void readCoolEditEffects (const void* bytes, std::size_t size, AuditionSession& 
             break;
         }
     }
-    if (! found)
+    if (!found)
         return;
 
     ByteCursor cursor (payload.data(), payload.size());
     const std::uint64_t chains = cursor.u32le();
-    if (! cursor.ok() || chains == 0)
+    if (!cursor.ok() || chains == 0)
         return;
     for (std::uint64_t c = 0; c < chains; ++c)
     {
@@ -323,7 +324,7 @@ void readCoolEditEffects (const void* bytes, std::size_t size, AuditionSession& 
 
         std::size_t position = 0;
         std::string ignored;
-        if (! readLengthPrefixedText (body.data(), body.size(), position, ignored) || body.size() - position < 48)
+        if (!readLengthPrefixedText (body.data(), body.size(), position, ignored) || body.size() - position < 48)
             return;
         ByteCursor fixed (body.data() + position, 48);
         fixed.seek (32);
@@ -333,19 +334,19 @@ void readCoolEditEffects (const void* bytes, std::size_t size, AuditionSession& 
         position += 48;
         if (extra > body.size() - position)
             return;
-        position += (std::size_t) extra;
+        position += (std::size_t)extra;
         for (std::uint64_t e = 0; e < effects; ++e)
         {
             std::string path, second;
-            if (! readLengthPrefixedText (body.data(), body.size(), position, path)
-                || ! readLengthPrefixedText (body.data(), body.size(), position, second) || path.empty())
+            if (!readLengthPrefixedText (body.data(), body.size(), position, path) ||
+                !readLengthPrefixedText (body.data(), body.size(), position, second) || path.empty())
                 return;
             AuditionEffect effect;
             const auto cut = path.find_last_of ("\\/");
             effect.name = cut == std::string::npos ? path : path.substr (cut + 1);
             effect.kind = "builtin";
             effect.pluginId = "builtin:cooledit:" + path;
-            if (! effect.name.empty())
+            if (!effect.name.empty())
                 session.sessionEffects.push_back (std::move (effect));
         }
     }
@@ -359,7 +360,7 @@ void countSessionFinding (AuditionSession& session, const std::string& code)
 
 void trimTrailingBlanks (std::string& text)
 {
-    while (! text.empty() && (text.back() == ' ' || text.back() == '\t'))
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
         text.pop_back();
 }
 
@@ -371,15 +372,15 @@ bool readLengthPrefixedText (const std::uint8_t* body, std::size_t bodyLength, s
     std::memcpy (&length, body + position, 4);
     if (length > bodyLength - position - 4)
         return false;
-    text = textUpToZero ({ body + position + 4, length });
-    position += 4 + (std::size_t) length;
+    text = textUpToZero ({body + position + 4, length});
+    position += 4 + (std::size_t)length;
     return true;
 }
 
 bool walkSesChunks (const void* bytes, std::size_t length, std::vector<SesChunk>& chunks)
 {
     ByteCursor cursor (bytes, length);
-    if (! cursor.seek (12))
+    if (!cursor.seek (12))
         return false;
     while (cursor.position() < length)
     {
@@ -392,7 +393,7 @@ bool walkSesChunks (const void* bytes, std::size_t length, std::vector<SesChunk>
                 return false;
             cursor.skip (4);
             const auto areaLength = cursor.u32le();
-            if (! cursor.fits (areaLength))
+            if (!cursor.fits (areaLength))
                 return false;
             auto area = cursor.sub (areaLength);
             while (area.remaining() > 0)
@@ -401,16 +402,16 @@ bool walkSesChunks (const void* bytes, std::size_t length, std::vector<SesChunk>
                     return false;
                 const auto innerId = area.fourCC();
                 const auto innerLength = area.u32le();
-                if (! area.fits (innerLength))
+                if (!area.fits (innerLength))
                     return false;
-                chunks.push_back ({ innerId, area.bytes (innerLength) });
+                chunks.push_back ({innerId, area.bytes (innerLength)});
             }
             continue;
         }
         const auto payloadLength = cursor.u32le();
-        if (! cursor.fits (payloadLength))
+        if (!cursor.fits (payloadLength))
             return false;
-        chunks.push_back ({ id, cursor.bytes (payloadLength) });
+        chunks.push_back ({id, cursor.bytes (payloadLength)});
     }
     return cursor.ok();
 }
@@ -419,7 +420,7 @@ AuditionParseResult parseAuditionSesFile (const void* bytes, std::size_t length)
 {
     AuditionParseResult result;
     ByteCursor head (bytes, length);
-    if (bytes == nullptr || length < 12 || ! head.startsWith ("COOLNESS"))
+    if (bytes == nullptr || length < 12 || !head.startsWith ("COOLNESS"))
     {
         result.error = notSession;
         return result;
@@ -431,7 +432,7 @@ AuditionParseResult parseAuditionSesFile (const void* bytes, std::size_t length)
         return result;
     }
     std::vector<SesChunk> chunks;
-    if (! walkSesChunks (bytes, length, chunks))
+    if (!walkSesChunks (bytes, length, chunks))
     {
         result.error = notReadable;
         return result;
@@ -454,7 +455,7 @@ AuditionParseResult parseAuditionSesFile (const void* bytes, std::size_t length)
             continue;
         const auto number = u32At (chunk.payload, 0);
         if (chunk.id == "wav ")
-            session.files.push_back ({ std::to_string (number), textUpToZero (chunk.payload.subspan (8)), {} });
+            session.files.push_back ({std::to_string (number), textUpToZero (chunk.payload.subspan (8)), {}});
         else
             midi.insert (number);
     }
@@ -476,8 +477,8 @@ AuditionParseResult parseAuditionSesFile (const void* bytes, std::size_t length)
 
     const bool repeatedList = firstChunk (chunks, "TRKS") != nullptr;
     const auto* trackChunk = firstChunk (chunks, "trks");
-    bool tracksRead = trackChunk != nullptr && ! repeatedList && readSesTracks (*trackChunk, session);
-    if (! tracksRead)
+    bool tracksRead = trackChunk != nullptr && !repeatedList && readSesTracks (*trackChunk, session);
+    if (!tracksRead)
     {
         session.audioTracks.assign (1, AuditionTrack());
         countSessionFinding (session, "audition_ses_spuren_nicht_lesbar");
@@ -489,8 +490,8 @@ AuditionParseResult parseAuditionSesFile (const void* bytes, std::size_t length)
     const auto* timingChunk = firstChunk (chunks, "bk20");
     if (timingChunk == nullptr)
         timingChunk = firstChunk (chunks, "bk25");
-    const bool blocksRead = ! repeatedList && blockChunk != nullptr && readSesBlocks (*blockChunk, blocks)
-                            && (timingChunk == nullptr || readSesBlockTimings (*timingChunk, timings));
+    const bool blocksRead = !repeatedList && blockChunk != nullptr && readSesBlocks (*blockChunk, blocks) &&
+                            (timingChunk == nullptr || readSesBlockTimings (*timingChunk, timings));
     const bool hasTimings = timingChunk != nullptr && blocksRead;
 
     if (repeatedList)

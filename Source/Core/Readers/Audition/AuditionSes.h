@@ -40,7 +40,8 @@ void countSessionFinding (AuditionSession& session, const std::string& code);
 
 /** A u32 length and that many bytes of the body from the position on, read as
     text up to a zero byte; false when either does not fit. */
-bool readLengthPrefixedText (const std::uint8_t* body, std::size_t bodyLength, std::size_t& position, std::string& text);
+bool readLengthPrefixedText (const std::uint8_t* body, std::size_t bodyLength, std::size_t& position,
+                             std::string& text);
 
 /** Removes blanks and tabs at the end. */
 void trimTrailingBlanks (std::string& text);

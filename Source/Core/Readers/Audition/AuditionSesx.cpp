@@ -29,7 +29,7 @@ bool isGuid (std::string_view text)
     for (std::size_t i = 0; i < 36; ++i)
     {
         const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
-        if (dash ? text[i] != '-' : ! isHex (text[i]))
+        if (dash ? text[i] != '-' : !isHex (text[i]))
             return false;
     }
     return true;
@@ -74,10 +74,10 @@ std::optional<std::int64_t> readIntegerAttribute (const XmlNode& element, std::s
         magnitude = magnitude * 10 + (std::uint64_t) (c - '0');
     }
     if (negative)
-        return magnitude == 9223372036854775808ull ? INT64_MIN : -(std::int64_t) magnitude;
-    if (magnitude > (std::uint64_t) INT64_MAX)
+        return magnitude == 9223372036854775808ull ? INT64_MIN : -(std::int64_t)magnitude;
+    if (magnitude > (std::uint64_t)INT64_MAX)
         return std::nullopt;
-    return (std::int64_t) magnitude;
+    return (std::int64_t)magnitude;
 }
 
 std::string attributeOrEmpty (const XmlNode& element, std::string_view name)
@@ -85,20 +85,21 @@ std::string attributeOrEmpty (const XmlNode& element, std::string_view name)
     return attributeText (element, name).value_or (std::string());
 }
 
-std::optional<double> readTrackParameter (const XmlNode& track, std::string_view componentId, std::string_view parameterName)
+std::optional<double> readTrackParameter (const XmlNode& track, std::string_view componentId,
+                                          std::string_view parameterName)
 {
     const auto* parameters = findChild (track, "trackAudioParameters");
     if (parameters == nullptr)
         return std::nullopt;
     for (const auto& component : parameters->children)
     {
-        if (component.name != "component" || attributeOrEmpty (component, "id") != componentId
-            || findAttribute (component, "id") == nullptr)
+        if (component.name != "component" || attributeOrEmpty (component, "id") != componentId ||
+            findAttribute (component, "id") == nullptr)
             continue;
         for (const auto& parameter : component.children)
         {
-            if (parameter.name != "parameter" || attributeOrEmpty (parameter, "name") != parameterName
-                || findAttribute (parameter, "name") == nullptr)
+            if (parameter.name != "parameter" || attributeOrEmpty (parameter, "name") != parameterName ||
+                findAttribute (parameter, "name") == nullptr)
                 continue;
             if (findChild (parameter, "parameterKeyframes") != nullptr)
                 return std::nullopt;
@@ -112,7 +113,7 @@ std::optional<double> readTrackParameter (const XmlNode& track, std::string_view
 std::optional<double> readTrackVolume (const XmlNode& track)
 {
     const auto gain = readTrackParameter (track, "trackFader", "static gain");
-    if (! gain || *gain != 1.0)
+    if (!gain || *gain != 1.0)
         return std::nullopt;
     return readTrackParameter (track, "trackFader", "volume");
 }
@@ -121,7 +122,8 @@ std::string readTrackOutputId (const XmlNode& track)
 {
     const auto* parameters = findChild (track, "trackAudioParameters");
     const auto* output = parameters == nullptr ? nullptr : findChild (*parameters, "trackOutput");
-    if (output == nullptr || attributeOrEmpty (*output, "type") != "trackID" || findAttribute (*output, "type") == nullptr)
+    if (output == nullptr || attributeOrEmpty (*output, "type") != "trackID" ||
+        findAttribute (*output, "type") == nullptr)
         return {};
     return attributeOrEmpty (*output, "outputID");
 }
@@ -133,9 +135,10 @@ bool isClipMuted (const XmlNode& clip)
         if (component.name != "component" || attributeOrEmpty (component, "id") != "clipMute")
             continue;
         for (const auto& parameter : component.children)
-            if (parameter.name == "parameter" && attributeOrEmpty (parameter, "name") == "mute"
-                && findAttribute (parameter, "name") != nullptr)
-                return attributeOrEmpty (parameter, "parameterValue") == "1" && findAttribute (parameter, "parameterValue");
+            if (parameter.name == "parameter" && attributeOrEmpty (parameter, "name") == "mute" &&
+                findAttribute (parameter, "name") != nullptr)
+                return attributeOrEmpty (parameter, "parameterValue") == "1" &&
+                       findAttribute (parameter, "parameterValue");
     }
     return false;
 }
@@ -150,13 +153,13 @@ bool isRackBypassed (const XmlNode& rack)
 
 std::pair<std::string, std::string> auPluginId (std::string_view text)
 {
-    const std::pair<std::string, std::string> unknown { "unknown", "" };
+    const std::pair<std::string, std::string> unknown{"unknown", ""};
     const auto first = text.find (' ');
     const auto second = first == std::string_view::npos ? first : text.find (' ', first + 1);
     if (second == std::string_view::npos || text.find (' ', second + 1) != std::string_view::npos)
         return unknown;
-    const std::string_view parts[] = { text.substr (0, first), text.substr (first + 1, second - first - 1),
-                                       text.substr (second + 1) };
+    const std::string_view parts[] = {text.substr (0, first), text.substr (first + 1, second - first - 1),
+                                      text.substr (second + 1)};
     std::string codes;
     for (const auto part : parts)
     {
@@ -172,17 +175,17 @@ std::pair<std::string, std::string> auPluginId (std::string_view text)
                 return unknown;
         }
         for (int shift = 24; shift >= 0; shift -= 8)
-            codes += (char) ((value >> shift) & 0xFF);
+            codes += (char)((value >> shift) & 0xFF);
     }
     for (const char c : codes)
-        if (! printable ((unsigned char) c))
-            return { "au", "" };
-    return { "au", "au:" + codes.substr (0, 4) + ":" + codes.substr (4, 4) + ":" + codes.substr (8, 4) };
+        if (!printable ((unsigned char)c))
+            return {"au", ""};
+    return {"au", "au:" + codes.substr (0, 4) + ":" + codes.substr (4, 4) + ":" + codes.substr (8, 4)};
 }
 
 std::pair<std::string, std::string> pluginIdFromComponentId (std::string_view text)
 {
-    const std::pair<std::string, std::string> unknown { "unknown", "" };
+    const std::pair<std::string, std::string> unknown{"unknown", ""};
     if (text.substr (0, 2) == "4:")
         return auPluginId (text.substr (2));
     if (text.substr (0, 2) != "3:")
@@ -199,14 +202,14 @@ std::pair<std::string, std::string> pluginIdFromComponentId (std::string_view te
             return unknown;
         for (std::size_t k = 0; k < 8; k += 2)
         {
-            if (! isHex (rest[at + k]) || ! isHex (rest[at + k + 1]))
+            if (!isHex (rest[at + k]) || !isHex (rest[at + k + 1]))
                 return unknown;
-            bytes[count++] = (unsigned char) (hexValue (rest[at + k]) * 16 + hexValue (rest[at + k + 1]));
+            bytes[count++] = (unsigned char)(hexValue (rest[at + k]) * 16 + hexValue (rest[at + k + 1]));
         }
     }
-    static const unsigned char juceHead[] = { 0xAB, 0xCD, 0xEF, 0x01, 0x91, 0x82, 0xFA, 0xEB };
+    static const unsigned char juceHead[] = {0xAB, 0xCD, 0xEF, 0x01, 0x91, 0x82, 0xFA, 0xEB};
     bool known = std::memcmp (bytes, juceHead, 8) == 0;
-    if (! known && bytes[0] == 'V' && bytes[1] == 'S' && bytes[2] == 'T')
+    if (!known && bytes[0] == 'V' && bytes[1] == 'S' && bytes[2] == 'T')
     {
         known = true;
         for (int i = 3; i <= 6; ++i)
@@ -214,8 +217,8 @@ std::pair<std::string, std::string> pluginIdFromComponentId (std::string_view te
         for (int i = 7; i <= 15; ++i)
             known = known && (printable (bytes[i]) || bytes[i] == 0);
     }
-    if (! known)
-        return { "vst3", "" };
+    if (!known)
+        return {"vst3", ""};
     static const char* digits = "0123456789ABCDEF";
     std::string id = "vst3:";
     for (const auto byte : bytes)
@@ -223,7 +226,7 @@ std::pair<std::string, std::string> pluginIdFromComponentId (std::string_view te
         id += digits[byte >> 4];
         id += digits[byte & 15];
     }
-    return { "vst3", id };
+    return {"vst3", id};
 }
 
 void readEffectsRack (const XmlNode& element, std::vector<AuditionEffect>& out, std::optional<std::int64_t> owner,
@@ -238,7 +241,7 @@ void readEffectsRack (const XmlNode& element, std::vector<AuditionEffect>& out, 
         if (slot.name != "slot")
             continue;
         const auto slotIndex = readIntegerAttribute (slot, "slotIndex");
-        if (! slotIndex || *slotIndex < 0 || *slotIndex > 15)
+        if (!slotIndex || *slotIndex < 0 || *slotIndex > 15)
             continue;
         const auto* component = findChild (slot, "component");
         if (component == nullptr)
@@ -248,7 +251,7 @@ void readEffectsRack (const XmlNode& element, std::vector<AuditionEffect>& out, 
 
         AuditionEffect effect;
         effect.trackIndex = owner;
-        effect.slot = (std::int32_t) *slotIndex;
+        effect.slot = (std::int32_t)*slotIndex;
         if (bypassed)
             effect.powered = false;
         else if (const auto* powered = findAttribute (slot, "powered"))
@@ -274,7 +277,7 @@ void readEffectsRack (const XmlNode& element, std::vector<AuditionEffect>& out, 
         }
         else if (componentId.substr (0, 2) == "3:" || componentId.substr (0, 2) == "2:")
             effect.kind = "unknown";
-        if (! effect.name.empty())
+        if (!effect.name.empty())
             out.push_back (std::move (effect));
     }
 }
@@ -286,10 +289,10 @@ AuditionParseResult parseAuditionSession (const void* bytes, std::size_t length)
     std::string text (bytes == nullptr ? "" : static_cast<const char*> (bytes), length);
     const std::string doctype = "<!DOCTYPE sesx>";
     if (const auto at = text.find (doctype); at != std::string::npos)
-        std::fill (text.begin() + (std::ptrdiff_t) at, text.begin() + (std::ptrdiff_t) (at + doctype.size()), ' ');
+        std::fill (text.begin() + (std::ptrdiff_t)at, text.begin() + (std::ptrdiff_t) (at + doctype.size()), ' ');
 
     const auto loaded = parseXmlBytes (text.data(), text.size());
-    if (! loaded.root)
+    if (!loaded.root)
         return failed (notReadable);
     const auto& root = *loaded.root;
     if (root.name != "sesx")
@@ -298,7 +301,7 @@ AuditionParseResult parseAuditionSession (const void* bytes, std::size_t length)
     if (sessionNode == nullptr)
         return failed (notReadable);
     const auto rate = readIntegerAttribute (*sessionNode, "sampleRate");
-    if (! rate || *rate <= 0)
+    if (!rate || *rate <= 0)
         return failed (notReadable);
 
     AuditionParseResult result;
@@ -325,7 +328,8 @@ AuditionParseResult parseAuditionSession (const void* bytes, std::size_t length)
                 audio.name = trackName (track);
                 audio.volume = readTrackVolume (track);
                 audio.pan = readTrackParameter (track, "trackPan", "Balance");
-                readEffectsRack (track, audio.effects, (std::int64_t) session.audioTracks.size(), nullptr, newRackLayout);
+                readEffectsRack (track, audio.effects, (std::int64_t)session.audioTracks.size(), nullptr,
+                                 newRackLayout);
                 for (const auto& clipNode : track.children)
                 {
                     if (clipNode.name != "audioClip")
@@ -362,8 +366,8 @@ AuditionParseResult parseAuditionSession (const void* bytes, std::size_t length)
     if (const auto* files = findChild (root, "files"))
         for (const auto& file : files->children)
             if (file.name == "file")
-                session.files.push_back (
-                    { attributeOrEmpty (file, "id"), attributeOrEmpty (file, "absolutePath"), attributeOrEmpty (file, "relativePath") });
+                session.files.push_back ({attributeOrEmpty (file, "id"), attributeOrEmpty (file, "absolutePath"),
+                                          attributeOrEmpty (file, "relativePath")});
 
     if (const auto* xmp = findChild (*sessionNode, "xmpMetadata"))
         session.xmpPacket = xmp->text;

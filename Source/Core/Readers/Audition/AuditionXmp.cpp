@@ -32,7 +32,7 @@ std::string cleanXmpText (std::string_view input)
         const auto close = text.find ("?>", open);
         if (close == std::string::npos)
             break;
-        std::fill (text.begin() + (std::ptrdiff_t) open, text.begin() + (std::ptrdiff_t) close + 2, ' ');
+        std::fill (text.begin() + (std::ptrdiff_t)open, text.begin() + (std::ptrdiff_t)close + 2, ' ');
         from = close + 2;
     }
 
@@ -52,55 +52,55 @@ std::string cleanXmpText (std::string_view input)
     {
         switch (state)
         {
-            case State::text:
-                if (startsAt (text, i, "<!--"))
-                    state = State::comment, i += 4;
-                else if (startsAt (text, i, "<![CDATA["))
-                    state = State::data, i += 9;
-                else if (startsAt (text, i, "<?"))
-                    state = State::instruction, i += 2;
-                else if (text[i] == '<')
-                    state = State::tag, ++i;
-                else
-                    ++i;
-                break;
-            case State::comment:
-                if (startsAt (text, i, "-->"))
-                    state = State::text, i += 3;
-                else
-                    ++i;
-                break;
-            case State::data:
-                if (startsAt (text, i, "]]>"))
-                    state = State::text, i += 3;
-                else
-                    ++i;
-                break;
-            case State::instruction:
-                if (startsAt (text, i, "?>"))
-                    state = State::text, i += 2;
-                else
-                    ++i;
-                break;
-            case State::tag:
-                if (text[i] == '>')
-                    state = State::text;
-                else if (text[i] == '"')
-                    state = State::doubleQuoted;
-                else if (text[i] == '\'')
-                    state = State::singleQuoted;
-                else if (text[i] == ':')
-                    text[i] = '_';
+        case State::text:
+            if (startsAt (text, i, "<!--"))
+                state = State::comment, i += 4;
+            else if (startsAt (text, i, "<![CDATA["))
+                state = State::data, i += 9;
+            else if (startsAt (text, i, "<?"))
+                state = State::instruction, i += 2;
+            else if (text[i] == '<')
+                state = State::tag, ++i;
+            else
                 ++i;
-                break;
-            case State::doubleQuoted:
-                if (text[i++] == '"')
-                    state = State::tag;
-                break;
-            case State::singleQuoted:
-                if (text[i++] == '\'')
-                    state = State::tag;
-                break;
+            break;
+        case State::comment:
+            if (startsAt (text, i, "-->"))
+                state = State::text, i += 3;
+            else
+                ++i;
+            break;
+        case State::data:
+            if (startsAt (text, i, "]]>"))
+                state = State::text, i += 3;
+            else
+                ++i;
+            break;
+        case State::instruction:
+            if (startsAt (text, i, "?>"))
+                state = State::text, i += 2;
+            else
+                ++i;
+            break;
+        case State::tag:
+            if (text[i] == '>')
+                state = State::text;
+            else if (text[i] == '"')
+                state = State::doubleQuoted;
+            else if (text[i] == '\'')
+                state = State::singleQuoted;
+            else if (text[i] == ':')
+                text[i] = '_';
+            ++i;
+            break;
+        case State::doubleQuoted:
+            if (text[i++] == '"')
+                state = State::tag;
+            break;
+        case State::singleQuoted:
+            if (text[i++] == '\'')
+                state = State::tag;
+            break;
         }
     }
     return text;
@@ -145,7 +145,7 @@ AuditionMarkerSet readAuditionXmpMarkers (std::string_view text)
     AuditionMarkerSet set;
     const auto cleaned = cleanXmpText (text);
     const auto loaded = parseXmlText (cleaned);
-    if (! loaded.root)
+    if (!loaded.root)
     {
         set.readable = false;
         return set;
@@ -176,9 +176,9 @@ AuditionMarkerSet readAuditionXmpMarkers (std::string_view text)
                 for (const auto& entry : sequence->children)
                     if (entry.name == "rdf_li")
                         entries.push_back (&entry);
-            if (! rate)
+            if (!rate)
             {
-                set.unknownUnitCount += (std::int64_t) entries.size();
+                set.unknownUnitCount += (std::int64_t)entries.size();
                 continue;
             }
             for (const auto* entry : entries)
@@ -190,12 +190,12 @@ AuditionMarkerSet readAuditionXmpMarkers (std::string_view text)
                 }
                 const auto* startNode = findChild (*entry, "xmpDM_startTime");
                 const auto start = startNode == nullptr ? std::nullopt : parseNumberText (startNode->text);
-                if (! start || *start < 0.0)
+                if (!start || *start < 0.0)
                 {
                     ++set.unknownUnitCount;
                     continue;
                 }
-                set.markers.push_back ({ *start / (double) *rate, childText (*entry, "xmpDM_name") });
+                set.markers.push_back ({*start / (double)*rate, childText (*entry, "xmpDM_name")});
             }
         }
     }

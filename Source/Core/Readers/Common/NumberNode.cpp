@@ -8,7 +8,7 @@ namespace sarnik
 XmlNode makeNumberNode (std::string name, std::string unit, double number)
 {
     return makeXmlNode (std::move (name),
-                        { { "unit", std::move (unit) }, { "value", formatNumberPlain (number).value_or (std::string()) } },
+                        {{"unit", std::move (unit)}, {"value", formatNumberPlain (number).value_or (std::string())}},
                         {});
 }
 

@@ -12,7 +12,7 @@ namespace sarnik
 void ReaperConversion::addFinding (const std::string& code, std::int64_t count, const std::string& detail)
 {
     if (count > 0)
-        findings.push_back ({ code, detail.empty() ? std::to_string (count) : detail, count });
+        findings.push_back ({code, detail.empty() ? std::to_string (count) : detail, count});
 }
 
 bool sendsToParent (const ReaperNode& track)
@@ -55,7 +55,7 @@ bool readFolders (const std::vector<const ReaperNode*>& tracks, std::vector<std:
             continue;
         }
         const double value = bus->number (1, error);
-        if (! error.empty())
+        if (!error.empty())
             return false;
         // Cut toward zero to 32 bits; anything outside counts as the smallest value.
         const auto cut = truncatedInRange (value, INT32_MIN, INT32_MAX);
@@ -66,7 +66,7 @@ bool readFolders (const std::vector<const ReaperNode*>& tracks, std::vector<std:
             if (stack.size() >= reaperMaxFolderDepth)
                 unclear = true;
             else
-                stack.push_back ((std::int64_t) n);
+                stack.push_back ((std::int64_t)n);
         }
         else if (d > 1)
         {
@@ -75,16 +75,16 @@ bool readFolders (const std::vector<const ReaperNode*>& tracks, std::vector<std:
         }
         else if (d < 0)
         {
-            if ((std::uint64_t) -d > stack.size())
+            if ((std::uint64_t)-d > stack.size())
             {
                 stack.clear();
                 unclear = true;
             }
             else
-                stack.resize (stack.size() - (std::size_t) -d);
+                stack.resize (stack.size() - (std::size_t)-d);
         }
     }
-    if (! stack.empty())
+    if (!stack.empty())
         unclear = true;
     if (unclear)
         std::fill (parents.begin(), parents.end(), -1);
@@ -129,7 +129,7 @@ ReaperConversion convertReaperProject (const ReaperProject& project, const std::
 
     std::vector<std::int64_t> parents;
     bool unclear = false;
-    if (! readFolders (tracks, parents, unclear, result.error))
+    if (!readFolders (tracks, parents, unclear, result.error))
         return result;
 
     // The pool: sources that share their events by a pool id. Only a source
@@ -147,8 +147,8 @@ ReaperConversion convertReaperProject (const ReaperProject& project, const std::
                 if ((type != "MIDI" && type != "MIDIPOOL") || source->child ("HASDATA") == nullptr)
                     continue;
                 const auto* poolLine = source->child ("POOLEDEVTS");
-                if (poolLine == nullptr || poolLine->tokens.empty() || poolLine->tokens[0].empty()
-                    || ! source->hasEventLines())
+                if (poolLine == nullptr || poolLine->tokens.empty() || poolLine->tokens[0].empty() ||
+                    !source->hasEventLines())
                     continue;
                 ReaperMidiSource midi;
                 std::string ignored;
@@ -160,20 +160,21 @@ ReaperConversion convertReaperProject (const ReaperProject& project, const std::
     std::vector<ImportFinding> early;
     std::vector<XmlNode> transport;
     const auto& tempo = project.tempo;
-    if (! tempo.empty())
+    if (!tempo.empty())
     {
-        transport.push_back (makeXmlNode ("Tempo", { { "unit", "bpm" }, { "value", formatAttributeNumber (tempo.front().bpm) } }, {}));
+        transport.push_back (
+            makeXmlNode ("Tempo", {{"unit", "bpm"}, {"value", formatAttributeNumber (tempo.front().bpm)}}, {}));
         if (tempo.front().numerator != 0 && tempo.front().denominator != 0)
             transport.push_back (makeXmlNode ("TimeSignature",
-                                              { { "numerator", std::to_string (tempo.front().numerator) },
-                                                { "denominator", std::to_string (tempo.front().denominator) } },
+                                              {{"numerator", std::to_string (tempo.front().numerator)},
+                                               {"denominator", std::to_string (tempo.front().denominator)}},
                                               {}));
     }
     else
     {
-        early.push_back ({ "tempo_nicht_lesbar",
-                           project.tempoError.empty() ? "the tempo line is missing" : "a tempo point is invalid",
-                           std::nullopt });
+        early.push_back ({"tempo_nicht_lesbar",
+                          project.tempoError.empty() ? "the tempo line is missing" : "a tempo point is invalid",
+                          std::nullopt});
     }
 
     std::map<std::string, std::int64_t> counts;
@@ -186,55 +187,56 @@ ReaperConversion convertReaperProject (const ReaperProject& project, const std::
     {
         const auto& track = *tracks[n];
         std::vector<XmlNode> clips;
-        ReaperItemContext context { project,
-                                    reaperFirstToken (track.child ("FREEMODE")) == "2",
-                                    track.child ("LANESOLO"),
-                                    (std::int64_t) lanes.size(),
-                                    0,
-                                    pool,
-                                    counts,
-                                    unreadTypes,
-                                    result.audioJobs,
-                                    folder,
-                                    result.error };
+        ReaperItemContext context{project,
+                                  reaperFirstToken (track.child ("FREEMODE")) == "2",
+                                  track.child ("LANESOLO"),
+                                  (std::int64_t)lanes.size(),
+                                  0,
+                                  pool,
+                                  counts,
+                                  unreadTypes,
+                                  result.audioJobs,
+                                  folder,
+                                  result.error};
         bool notes = false;
         bool audio = false;
         for (const auto& item : track.children)
         {
             if (item.name != "ITEM")
                 continue;
-            context.clipsBefore = (std::int64_t) clips.size();
+            context.clipsBefore = (std::int64_t)clips.size();
             auto clip = convertReaperItem (item, context);
-            if (! result.error.empty())
+            if (!result.error.empty())
                 return result;
-            if (! clip)
+            if (!clip)
                 continue;
             (holdsNotes (*clip) ? notes : audio) = true;
             clips.push_back (std::move (*clip));
         }
 
-        XmlAttributes attributes { { "id", trackId (n) },
-                                   { "name", std::string (reaperFirstToken (track.child ("NAME"))) } };
-        if (! clips.empty())
-            attributes.emplace_back ("contentType", notes && audio ? "notes audio" : audio && ! notes ? "audio" : "notes");
+        XmlAttributes attributes{{"id", trackId (n)}, {"name", std::string (reaperFirstToken (track.child ("NAME")))}};
+        if (!clips.empty())
+            attributes.emplace_back ("contentType", notes && audio    ? "notes audio"
+                                                    : audio && !notes ? "audio"
+                                                                      : "notes");
         auto colour = reaperColourText (track.child ("PEAKCOL"), true, onLinux, result.error);
-        if (! result.error.empty())
+        if (!result.error.empty())
             return result;
-        if (! colour.empty())
+        if (!colour.empty())
             attributes.emplace_back ("color", std::move (colour));
 
         XmlAttributes channelAttributes;
         if (parents[n] >= 0 && sendsToParent (track))
-            channelAttributes.emplace_back ("destination", trackId ((std::size_t) parents[n]));
+            channelAttributes.emplace_back ("destination", trackId ((std::size_t)parents[n]));
         std::vector<XmlNode> channelChildren;
         const auto* muteSolo = track.child ("MUTESOLO");
-        if (muteSolo != nullptr && ! muteSolo->tokens.empty())
+        if (muteSolo != nullptr && !muteSolo->tokens.empty())
             channelChildren.push_back (
-                makeXmlNode ("Mute", { { "value", muteSolo->tokens[0] == "1" ? "true" : "false" } }, {}));
+                makeXmlNode ("Mute", {{"value", muteSolo->tokens[0] == "1" ? "true" : "false"}}, {}));
         if (muteSolo != nullptr && muteSolo->tokens.size() >= 2)
         {
             const double solo = muteSolo->number (1, result.error);
-            if (! result.error.empty())
+            if (!result.error.empty())
                 return result;
             if (solo != 0.0)
                 counts["reaper_solo_nicht_uebernommen"] += 1;
@@ -243,12 +245,12 @@ ReaperConversion convertReaperProject (const ReaperProject& project, const std::
             channelChildren.push_back (std::move (node));
 
         std::vector<XmlNode> children;
-        if (! channelAttributes.empty() || ! channelChildren.empty())
+        if (!channelAttributes.empty() || !channelChildren.empty())
             children.push_back (makeXmlNode ("Channel", std::move (channelAttributes), std::move (channelChildren)));
         trackNodes.push_back (makeXmlNode ("Track", std::move (attributes), std::move (children)));
 
-        if (! clips.empty())
-            lanes.push_back (makeXmlNode ("Clips", { { "track", trackId (n) } }, std::move (clips)));
+        if (!clips.empty())
+            lanes.push_back (makeXmlNode ("Clips", {{"track", trackId (n)}}, std::move (clips)));
     }
 
     // Nesting, from the last track to the first: a parent stands before its
@@ -258,7 +260,7 @@ ReaperConversion convertReaperProject (const ReaperProject& project, const std::
     for (std::size_t k = trackNodes.size(); k-- > 0;)
     {
         auto& node = trackNodes[k];
-        if (! childrenOf[k].empty())
+        if (!childrenOf[k].empty())
         {
             auto& own = childrenOf[k];
             std::reverse (own.begin(), own.end());
@@ -271,8 +273,8 @@ ReaperConversion convertReaperProject (const ReaperProject& project, const std::
             structure.push_back (std::move (node));
         else
         {
-            addTracksKind (trackNodes[(std::size_t) parent]);
-            childrenOf[(std::size_t) parent].push_back (std::move (node));
+            addTracksKind (trackNodes[(std::size_t)parent]);
+            childrenOf[(std::size_t)parent].push_back (std::move (node));
         }
     }
     std::reverse (structure.begin(), structure.end());
@@ -281,14 +283,14 @@ ReaperConversion convertReaperProject (const ReaperProject& project, const std::
     auto markers = readReaperMarkers (project, markerFindings);
 
     std::vector<XmlNode> arrangement;
-    if (! lanes.empty())
+    if (!lanes.empty())
     {
         XmlAttributes lanesAttributes;
         if (tempo.empty())
             lanesAttributes.emplace_back ("timeUnit", "seconds");
         arrangement.push_back (makeXmlNode ("Lanes", std::move (lanesAttributes), std::move (lanes)));
     }
-    if (! markers.empty())
+    if (!markers.empty())
         arrangement.push_back (makeXmlNode ("Markers", {}, std::move (markers)));
     if (reaperHasTempoChanges (tempo))
         arrangement.push_back (makeXmlNode ("TempoAutomation", {}, {}));
@@ -296,11 +298,11 @@ ReaperConversion convertReaperProject (const ReaperProject& project, const std::
         arrangement.push_back (makeXmlNode ("TimeSignatureAutomation", {}, {}));
 
     std::vector<XmlNode> top;
-    top.push_back (makeXmlNode ("Application", { { "name", "REAPER" }, { "version", project.version } }, {}));
+    top.push_back (makeXmlNode ("Application", {{"name", "REAPER"}, {"version", project.version}}, {}));
     top.push_back (makeXmlNode ("Transport", {}, std::move (transport)));
     top.push_back (makeXmlNode ("Structure", {}, std::move (structure)));
     top.push_back (makeXmlNode ("Arrangement", {}, std::move (arrangement)));
-    result.document = makeXmlNode ("Project", { { "version", "1.0" } }, std::move (top));
+    result.document = makeXmlNode ("Project", {{"version", "1.0"}}, std::move (top));
 
     result.findings = std::move (early);
     for (auto& finding : markerFindings)
@@ -317,7 +319,7 @@ ReaperConversion convertReaperProject (const ReaperProject& project, const std::
         result.addFinding (code, amount, detail);
     }
     if (unclear)
-        result.findings.push_back ({ "reaper_ordner_unklar", {}, std::nullopt });
+        result.findings.push_back ({"reaper_ordner_unklar", {}, std::nullopt});
     return result;
 }
 

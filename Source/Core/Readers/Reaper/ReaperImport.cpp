@@ -23,7 +23,7 @@ std::vector<TempoChangeRow> reaperTempoRows (const std::vector<ReaperTempoPoint>
     {
         const auto beats = formatNumberText (reaperBeatsAt (tempo, point.time), false);
         const auto bpm = formatNumberText (point.bpm, false);
-        if (! beats || ! bpm)
+        if (!beats || !bpm)
             continue;
         TempoChangeRow row;
         row.time = *beats;
@@ -50,7 +50,7 @@ namespace
 {
 juce::String fromUtf8 (const std::string& text)
 {
-    return juce::String::fromUTF8 (text.data(), (int) text.size());
+    return juce::String::fromUTF8 (text.data(), (int)text.size());
 }
 
 std::string slashPath (const juce::File& file)
@@ -65,7 +65,7 @@ bool isLocalAbsolute (const std::string& path)
 
 bool hasAudioExtension (const std::string& path)
 {
-    return ! reaperAudioCandidates (path, {}).empty();
+    return !reaperAudioCandidates (path, {}).empty();
 }
 
 class ReaperFamily : public ImportFamily
@@ -79,7 +79,7 @@ public:
     {
         ConvertedImport converted;
         auto parsed = parseReaperProject (input.data, input.size);
-        if (! parsed.project.has_value())
+        if (!parsed.project.has_value())
         {
             converted.error = "REAPER-Datei nicht lesbar: " + parsed.error;
             return converted;
@@ -88,7 +88,7 @@ public:
 
         folder = input.file.getParentDirectory();
         auto conversion = convertReaperProject (*project, slashPath (folder));
-        if (! conversion.document.has_value())
+        if (!conversion.document.has_value())
         {
             converted.error = "REAPER nicht umwandelbar: " + conversion.error;
             return converted;
@@ -101,7 +101,7 @@ public:
         listMissing (conversion, files, input.resolver);
 
         if (auto error = convertReaperAudio (conversion.audioJobs, files, conversion, conversion.findings);
-            ! error.empty())
+            !error.empty())
         {
             converted.error = "REAPER-Audio: " + error;
             return converted;
@@ -110,7 +110,7 @@ public:
         converted.document = std::move (conversion.document);
         converted.findings = std::move (conversion.findings);
         // Without a tempo map nothing of the tempo course is known.
-        converted.tempoTrusted = ! project->tempo.empty();
+        converted.tempoTrusted = !project->tempo.empty();
         return converted;
     }
 
@@ -127,9 +127,9 @@ public:
         auto rows = reaperTempoRows (project->tempo);
         const auto expected = std::count_if (project->tempo.begin(), project->tempo.end(),
                                              [] (const ReaperTempoPoint& point)
-                                             { return point.numerator > 0 && point.denominator > 0; })
-                              + (std::ptrdiff_t) project->tempo.size();
-        if (! project->tempo.empty() && (std::ptrdiff_t) rows.size() == expected)
+                                             { return point.numerator > 0 && point.denominator > 0; }) +
+                              (std::ptrdiff_t)project->tempo.size();
+        if (!project->tempo.empty() && (std::ptrdiff_t)rows.size() == expected)
         {
             model.tempoChanges = std::move (rows);
             model.tempoMapComplete = true;
@@ -168,7 +168,7 @@ private:
     ResolvedAudioFile resolve (const ReaperAudioJob& job, FileResolver& resolver)
     {
         ResolvedAudioFile answer;
-        if (! job.reason.empty())
+        if (!job.reason.empty())
             return answer;
         for (const auto& candidate : job.candidates)
             if (hasAudioExtension (candidate) && isLocalAbsolute (candidate))
@@ -177,7 +177,7 @@ private:
                     answer.path = slashPath (file);
                     break;
                 }
-        if (answer.path.empty() && ! job.candidates.empty())
+        if (answer.path.empty() && !job.candidates.empty())
             answer.path = resolver.resolve (job.candidates.front(), std::nullopt, fileUrlToPath (job.fileText, {}));
         if (answer.path.empty())
             return answer;
@@ -188,7 +188,7 @@ private:
             answer.headerRead = true;
             return answer;
         }
-        if (! isLocalAbsolute (answer.path))
+        if (!isLocalAbsolute (answer.path))
             return answer;
         AudioHeader header;
         if (readAudioHeaderFromFile (juce::File (fromUtf8 (answer.path)), header).empty())
@@ -207,15 +207,15 @@ private:
         for (std::size_t i = 0; i < files.size(); ++i)
         {
             const auto& job = conversion.audioJobs[i];
-            if (! job.reason.empty() || ! files[i].path.empty())
+            if (!job.reason.empty() || !files[i].path.empty())
                 continue;
             ReferencedSampleFile record;
             record.clip = clipLocation (*conversion.document,
-                                        arrangementLanesPath (*conversion.document, (std::uint64_t) job.laneIndex,
-                                                              (std::uint64_t) job.clipIndex));
+                                        arrangementLanesPath (*conversion.document, (std::uint64_t)job.laneIndex,
+                                                              (std::uint64_t)job.clipIndex));
             for (auto candidate = job.candidates.rbegin(); candidate != job.candidates.rend(); ++candidate)
             {
-                if (! hasAudioExtension (*candidate))
+                if (!hasAudioExtension (*candidate))
                     continue;
                 const auto text = fromUtf8 (*candidate);
                 if (platform::isAbsolutePath (text, style))
@@ -224,7 +224,7 @@ private:
                     record.posixPath = *candidate;
                 break;
             }
-            if (! job.candidates.empty())
+            if (!job.candidates.empty())
                 record.folderMatches = resolver.folderMatches (job.candidates.front(), std::nullopt);
             const auto reference = fileUrlToPath (job.fileText, {});
             auto label = resolver.referenceLabel (reference);

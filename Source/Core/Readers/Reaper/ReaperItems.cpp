@@ -36,30 +36,30 @@ bool laneAllows (const ReaperNode& item, ReaperItemContext& context)
     }
     const double y = position->number (0, context.error);
     const double h = position->number (1, context.error);
-    if (! context.error.empty())
+    if (!context.error.empty())
         return false;
-    if (! (h > 0.0))
+    if (!(h > 0.0))
     {
         count (context, "reaper_lanes_unklar");
         return false;
     }
     const auto lane = truncatedInRange (std::round (y / h), 0, INT64_MAX);
-    if (! lane || (std::uint64_t) (*lane / 32) >= solo->tokens.size())
+    if (!lane || (std::uint64_t) (*lane / 32) >= solo->tokens.size())
     {
         count (context, "reaper_lanes_unklar");
         return false;
     }
     const double maskValue = solo->number ((std::size_t) (*lane / 32), context.error);
-    if (! context.error.empty())
+    if (!context.error.empty())
         return false;
     // The mask is an unsigned 64-bit number; anything outside is no mask.
     const auto whole = std::trunc (maskValue);
-    if (! (whole >= 0.0 && whole < 18446744073709551616.0))
+    if (!(whole >= 0.0 && whole < 18446744073709551616.0))
     {
         count (context, "reaper_lanes_unklar");
         return false;
     }
-    const auto mask = (std::uint64_t) whole;
+    const auto mask = (std::uint64_t)whole;
     if (((mask >> (*lane % 32)) & 1u) == 0)
     {
         count (context, "reaper_lanes_stumm");
@@ -72,21 +72,21 @@ bool laneAllows (const ReaperNode& item, ReaperItemContext& context)
 bool addCommonAttributes (const ReaperNode& item, const ReaperTake& take, XmlAttributes& attributes,
                           ReaperItemContext& context)
 {
-    if (! take.name.empty())
+    if (!take.name.empty())
         attributes.emplace_back ("name", take.name);
     if (reaperFirstToken (item.child ("MUTE")) == "1")
         attributes.emplace_back ("enable", "false");
     auto colour = reaperColourText (item.child ("COLOR"), false, false, context.error);
-    if (! context.error.empty())
+    if (!context.error.empty())
         return false;
-    if (! colour.empty())
+    if (!colour.empty())
         attributes.emplace_back ("color", std::move (colour));
     return true;
 }
 
 XmlNode curvePoints (const ReaperMidiCurve& curve, double factor)
 {
-    XmlAttributes target { { "expression", curve.expression }, { "channel", std::to_string (curve.channel) } };
+    XmlAttributes target{{"expression", curve.expression}, {"channel", std::to_string (curve.channel)}};
     if (curve.expression == "channelController")
         target.emplace_back ("controller", std::to_string (curve.controller));
     else if (curve.expression == "polyPressure")
@@ -96,9 +96,9 @@ XmlNode curvePoints (const ReaperMidiCurve& curve, double factor)
     children.push_back (makeXmlNode ("Target", std::move (target), {}));
     for (const auto& point : curve.points)
         children.push_back (makeXmlNode ("RealPoint",
-                                         { { "time", formatAttributeNumber (factor * point.time) },
-                                           { "value", point.value },
-                                           { "interpolation", point.interpolation } },
+                                         {{"time", formatAttributeNumber (factor * point.time)},
+                                          {"value", point.value},
+                                          {"interpolation", point.interpolation}},
                                          {}));
     return makeXmlNode ("Points", {}, std::move (children));
 }
@@ -122,13 +122,13 @@ std::optional<XmlNode> midiClip (const ReaperNode& item, const ReaperTake& take,
 
     ReaperMidiSource read;
     std::string midiError;
-    if (! readReaperMidi (source, read, midiError))
+    if (!readReaperMidi (source, read, midiError))
     {
         count (context, "reaper_midi_nicht_lesbar");
         return std::nullopt;
     }
     const ReaperMidiSource* midi = &read;
-    if (! source.hasEventLines() && ! read.poolId.empty())
+    if (!source.hasEventLines() && !read.poolId.empty())
         if (const auto pooled = context.pool.find (read.poolId); pooled != context.pool.end())
             midi = &pooled->second;
 
@@ -146,16 +146,16 @@ std::optional<XmlNode> midiClip (const ReaperNode& item, const ReaperTake& take,
     double factor = 1.0 / take.rate;
     if (const auto* ignore = source.child ("IGNTEMPO"); reaperFirstToken (ignore) == "1")
     {
-        if (ignore->tokens.size() < 2 || take.rate != 1.0 || take.offset != 0.0
-            || ! reaperTempoConstant (tempo, position, position + length))
+        if (ignore->tokens.size() < 2 || take.rate != 1.0 || take.offset != 0.0 ||
+            !reaperTempoConstant (tempo, position, position + length))
         {
             count (context, "reaper_clip_zeit_nicht_belegt");
             return std::nullopt;
         }
         const double ownTempo = ignore->number (1, context.error);
-        if (! context.error.empty())
+        if (!context.error.empty())
             return std::nullopt;
-        if (! (ownTempo > 0.0))
+        if (!(ownTempo > 0.0))
         {
             context.error = reaperLineText (ignore->line) + ": IGNTEMPO ungueltig";
             return std::nullopt;
@@ -168,7 +168,7 @@ std::optional<XmlNode> midiClip (const ReaperNode& item, const ReaperTake& take,
         startOffset = take.offset2;
     else if (take.offset != 0.0)
     {
-        if (! reaperTempoConstant (tempo, position - take.offset / take.rate, position))
+        if (!reaperTempoConstant (tempo, position - take.offset / take.rate, position))
         {
             count (context, "reaper_clip_zeit_nicht_belegt");
             return std::nullopt;
@@ -177,9 +177,9 @@ std::optional<XmlNode> midiClip (const ReaperNode& item, const ReaperTake& take,
     }
 
     const double start = reaperBeatsAt (tempo, position);
-    XmlAttributes attributes { { "time", formatAttributeNumber (start) },
-                               { "duration", formatAttributeNumber (reaperBeatsAt (tempo, position + length) - start) } };
-    if (! addCommonAttributes (item, take, attributes, context))
+    XmlAttributes attributes{{"time", formatAttributeNumber (start)},
+                             {"duration", formatAttributeNumber (reaperBeatsAt (tempo, position + length) - start)}};
+    if (!addCommonAttributes (item, take, attributes, context))
         return std::nullopt;
     if (startOffset != 0.0)
         attributes.emplace_back ("playStart", formatAttributeNumber (startOffset * factor));
@@ -193,11 +193,11 @@ std::optional<XmlNode> midiClip (const ReaperNode& item, const ReaperTake& take,
     notes.reserve (midi->notes.size());
     for (const auto& note : midi->notes)
     {
-        XmlAttributes noteAttributes { { "time", formatAttributeNumber (factor * note.start) },
-                                       { "duration", formatAttributeNumber (factor * note.duration) },
-                                       { "channel", std::to_string (note.channel) },
-                                       { "key", std::to_string (note.key) },
-                                       { "vel", formatAttributeNumber (note.velocity / 127.0) } };
+        XmlAttributes noteAttributes{{"time", formatAttributeNumber (factor * note.start)},
+                                     {"duration", formatAttributeNumber (factor * note.duration)},
+                                     {"channel", std::to_string (note.channel)},
+                                     {"key", std::to_string (note.key)},
+                                     {"vel", formatAttributeNumber (note.velocity / 127.0)}};
         if (note.releaseVelocity)
             if (auto release = midiValueText (*note.releaseVelocity))
                 noteAttributes.emplace_back ("rel", std::move (*release));
@@ -223,12 +223,13 @@ std::optional<XmlNode> audioClip (const ReaperNode& item, const ReaperTake& take
                                   ReaperItemContext& context)
 {
     const auto& tempo = context.project.tempo;
-    const bool hasTempo = ! tempo.empty();
+    const bool hasTempo = !tempo.empty();
     const double start = reaperBeatsOrSeconds (hasTempo, tempo, position);
-    XmlAttributes attributes { { "time", formatAttributeNumber (start) },
-                               { "duration", formatAttributeNumber (reaperBeatsOrSeconds (hasTempo, tempo, position + length) - start) },
-                               { "contentTimeUnit", "seconds" } };
-    if (! addCommonAttributes (item, take, attributes, context))
+    XmlAttributes attributes{
+        {"time", formatAttributeNumber (start)},
+        {"duration", formatAttributeNumber (reaperBeatsOrSeconds (hasTempo, tempo, position + length) - start)},
+        {"contentTimeUnit", "seconds"}};
+    if (!addCommonAttributes (item, take, attributes, context))
         return std::nullopt;
 
     ReaperAudioJob job;
@@ -262,7 +263,7 @@ std::optional<XmlNode> audioClip (const ReaperNode& item, const ReaperTake& take
 std::optional<XmlNode> convertReaperItem (const ReaperNode& item, ReaperItemContext& context)
 {
     auto takes = splitReaperTakes (item);
-    count (context, "reaper_takes_nicht_aktiv", (std::int64_t) takes.size() - 1);
+    count (context, "reaper_takes_nicht_aktiv", (std::int64_t)takes.size() - 1);
     auto* take = &takes.front();
     for (auto& candidate : takes)
         if (candidate.selected)
@@ -286,17 +287,17 @@ std::optional<XmlNode> convertReaperItem (const ReaperNode& item, ReaperItemCont
         if (take->rateLine->tokens.size() >= 3)
             take->pitchShifted = take->rateLine->number (2, context.error) != 0.0;
     }
-    if (! context.error.empty())
+    if (!context.error.empty())
         return std::nullopt;
 
-    if (context.fixedLanes && ! laneAllows (item, context))
+    if (context.fixedLanes && !laneAllows (item, context))
         return std::nullopt;
 
     const double position = item.childNumber ("POSITION", 0.0, context.error);
     const double length = item.childNumber ("LENGTH", 0.0, context.error);
-    if (! context.error.empty())
+    if (!context.error.empty())
         return std::nullopt;
-    if (position < 0.0 || length < 0.0 || ! (take->rate > 0.0))
+    if (position < 0.0 || length < 0.0 || !(take->rate > 0.0))
     {
         count (context, "reaper_clip_zeit_nicht_belegt");
         return std::nullopt;

@@ -11,7 +11,7 @@ namespace sarnik
 void addCountFinding (std::vector<ImportFinding>& findings, const std::string& code, std::int64_t count)
 {
     if (count > 0)
-        findings.push_back ({ code, std::to_string (count), count });
+        findings.push_back ({code, std::to_string (count), count});
 }
 
 bool hasEnvelopePoints (const ReaperNode& node, std::initializer_list<std::string_view> names)
@@ -42,7 +42,7 @@ std::vector<XmlNode> readReaperMarkers (const ReaperProject& project, std::vecto
         std::string error;
         const double time = line.number (1, error);
         const double flags = line.number (3, error);
-        if (! error.empty() || time < 0.0)
+        if (!error.empty() || time < 0.0)
         {
             ++unreadable;
             continue;
@@ -58,19 +58,19 @@ std::vector<XmlNode> readReaperMarkers (const ReaperProject& project, std::vecto
             continue;
         }
         const auto beats = formatNumberText (reaperBeatsAt (project.tempo, time), false);
-        if (! beats)
+        if (!beats)
         {
             ++unreadable;
             continue;
         }
-        XmlAttributes attributes { { "time", *beats } };
-        if (! line.tokens[2].empty())
+        XmlAttributes attributes{{"time", *beats}};
+        if (!line.tokens[2].empty())
             attributes.emplace_back ("name", std::string (line.tokens[2]));
         markers.push_back (makeXmlNode ("Marker", std::move (attributes), {}));
     }
 
     addCountFinding (findings, "reaper_marker_ohne_tempo", withoutTempo);
-    addCountFinding (findings, "reaper_region_nicht_uebernommen", (std::int64_t) regions.size());
+    addCountFinding (findings, "reaper_region_nicht_uebernommen", (std::int64_t)regions.size());
     addCountFinding (findings, "reaper_marker_nicht_lesbar", unreadable);
     return markers;
 }
@@ -83,7 +83,7 @@ std::vector<XmlNode> readReaperVolumePan (const ReaperNode& track, const ReaperN
         return nodes;
 
     if (const auto volume = parseNumberText (volPan->tokens[0]);
-        volume && *volume >= 0.0 && ! hasEnvelopePoints (track, { "VOLENV", "VOLENV2" }))
+        volume && *volume >= 0.0 && !hasEnvelopePoints (track, {"VOLENV", "VOLENV2"}))
         nodes.push_back (makeNumberNode ("Volume", "linear", *volume));
 
     const auto* panMode = track.child ("PANMODE");
@@ -93,7 +93,7 @@ std::vector<XmlNode> readReaperVolumePan (const ReaperNode& track, const ReaperN
 
     if (volPan->tokens.size() >= 2)
         if (const auto pan = parseNumberText (volPan->tokens[1]);
-            pan && *pan >= -1.0 && *pan <= 1.0 && ! refusedMode && ! hasEnvelopePoints (track, { "PANENV", "PANENV2" }))
+            pan && *pan >= -1.0 && *pan <= 1.0 && !refusedMode && !hasEnvelopePoints (track, {"PANENV", "PANENV2"}))
             nodes.push_back (makeNumberNode ("Pan", "normalized", (*pan + 1.0) * 0.5));
     return nodes;
 }

@@ -10,7 +10,7 @@ namespace sarnik
 {
 namespace
 {
-constexpr std::size_t noCurve = (std::size_t) -1;
+constexpr std::size_t noCurve = (std::size_t)-1;
 
 int expressionIndex (const std::string& expression)
 {
@@ -48,8 +48,8 @@ std::optional<int> hexByte (std::string_view token)
     if (i < token.size() && (token[i] == '+' || token[i] == '-'))
         negative = token[i++] == '-';
     // "0x" counts as a prefix only when a digit follows, as strtol reads it.
-    if (i + 2 < token.size() && token[i] == '0' && (token[i + 1] == 'x' || token[i + 1] == 'X')
-        && hexDigit (token[i + 2]) >= 0)
+    if (i + 2 < token.size() && token[i] == '0' && (token[i + 1] == 'x' || token[i + 1] == 'X') &&
+        hexDigit (token[i + 2]) >= 0)
         i += 2;
     if (i == token.size())
         return std::nullopt;
@@ -65,7 +65,7 @@ std::optional<int> hexByte (std::string_view token)
         value = -value;
     if (value < 0 || value > 255)
         return std::nullopt;
-    return (int) value;
+    return (int)value;
 }
 
 struct Waiting
@@ -84,7 +84,7 @@ int readMidiByte (const ReaperNode& event, std::size_t index, std::string& error
         return 0;
     }
     const auto value = hexByte (event.tokens[index]);
-    if (! value)
+    if (!value)
     {
         error = lineMessage (event, "MIDI byte is invalid");
         return 0;
@@ -96,7 +96,7 @@ void addCurvePoint (ReaperMidiSource& midi, const std::string& expression, int c
                     int value, bool pitchBend, std::size_t& current)
 {
     auto text = pitchBend ? pitchBendText (value) : midiValueText (value);
-    if (! text)
+    if (!text)
     {
         ++midi.skippedEvents;
         return;
@@ -113,7 +113,7 @@ void addCurvePoint (ReaperMidiSource& midi, const std::string& expression, int c
         found = midi.curveIndex.emplace (key, midi.curves.size() - 1).first;
     }
     auto& curve = midi.curves[found->second];
-    curve.points.push_back ({ time, std::move (*text), "hold" });
+    curve.points.push_back ({time, std::move (*text), "hold"});
     current = found->second;
 }
 
@@ -126,16 +126,16 @@ bool readReaperMidi (const ReaperNode& source, ReaperMidiSource& midi, std::stri
         return false;
     }
     const double ppqValue = hasData->number (1, error);
-    if (! error.empty())
+    if (!error.empty())
         return false;
     const auto ppq = truncatedInRange (ppqValue, 1, INT32_MAX);
-    if (! ppq)
+    if (!ppq)
     {
         error = lineMessage (*hasData, "PPQ is invalid");
         return false;
     }
-    midi.ticksPerQuarter = (std::int32_t) *ppq;
-    if (const auto* pool = source.child ("POOLEDEVTS"); pool != nullptr && ! pool->tokens.empty())
+    midi.ticksPerQuarter = (std::int32_t)*ppq;
+    if (const auto* pool = source.child ("POOLEDEVTS"); pool != nullptr && !pool->tokens.empty())
         midi.poolId = std::string (pool->tokens[0]);
 
     static const std::string channelController = "channelController", polyPressure = "polyPressure",
@@ -143,14 +143,14 @@ bool readReaperMidi (const ReaperNode& source, ReaperMidiSource& midi, std::stri
     std::unordered_map<int, std::vector<Waiting>> waiting;
     std::size_t current = noCurve;
     double ticks = 0.0;
-    const double quarter = (double) midi.ticksPerQuarter;
+    const double quarter = (double)midi.ticksPerQuarter;
 
     for (const auto& line : source.children)
     {
         const auto name = line.name;
         if (name == "ENV")
         {
-            if (current != noCurve && ! line.tokens.empty())
+            if (current != noCurve && !line.tokens.empty())
             {
                 auto& curve = midi.curves[current];
                 if (line.tokens[0] == "1")
@@ -165,12 +165,12 @@ bool readReaperMidi (const ReaperNode& source, ReaperMidiSource& midi, std::stri
             continue;
         const char kindLetter = name[0];
         const bool event = kindLetter == 'E' || kindLetter == 'e';
-        if (! event && kindLetter != 'X' && kindLetter != 'x')
+        if (!event && kindLetter != 'X' && kindLetter != 'x')
             continue;
         const bool muted = name.size() == 2;
 
         ticks += line.number (0, error);
-        if (! error.empty())
+        if (!error.empty())
             return false;
         if (ticks < 0.0)
         {
@@ -179,14 +179,14 @@ bool readReaperMidi (const ReaperNode& source, ReaperMidiSource& midi, std::stri
         }
         const double time = ticks / quarter;
         midi.length = time;
-        if (! event)
+        if (!event)
         {
             ++midi.skippedEvents;
             continue;
         }
 
         const int status = readMidiByte (line, 1, error);
-        if (! error.empty())
+        if (!error.empty())
             return false;
         // System messages and data bytes in the status place are never taken
         // over; they are counted before their data bytes are looked for, so a
@@ -197,7 +197,7 @@ bool readReaperMidi (const ReaperNode& source, ReaperMidiSource& midi, std::stri
             continue;
         }
         const int data1 = readMidiByte (line, 2, error);
-        if (! error.empty())
+        if (!error.empty())
             return false;
         const int channel = status & 0x0F;
         const int kind = status & 0xF0;
@@ -218,7 +218,7 @@ bool readReaperMidi (const ReaperNode& source, ReaperMidiSource& midi, std::stri
         }
 
         const int data2 = readMidiByte (line, 3, error);
-        if (! error.empty())
+        if (!error.empty())
             return false;
         if (status == 0xB0 && data1 == 0x7B && data2 == 0x00)
             continue;
@@ -233,7 +233,7 @@ bool readReaperMidi (const ReaperNode& source, ReaperMidiSource& midi, std::stri
             const int key = channel * 128 + data1;
             if (kind == 0x90 && data2 >= 1)
             {
-                waiting[key].push_back ({ time, data2, muted });
+                waiting[key].push_back ({time, data2, muted});
                 continue;
             }
             const auto found = waiting.find (key);
@@ -274,7 +274,7 @@ bool readReaperMidi (const ReaperNode& source, ReaperMidiSource& midi, std::stri
     }
 
     for (const auto& [key, list] : waiting)
-        midi.openNotes += (std::int32_t) list.size();
+        midi.openNotes += (std::int32_t)list.size();
 
     const auto before = midi.curves.size();
     midi.curves.erase (std::remove_if (midi.curves.begin(), midi.curves.end(),

@@ -8,8 +8,8 @@ namespace
 {
 bool isPluginEntry (const ReaperNode& node)
 {
-    return ! node.tokens.empty()
-           && (node.name == "VST" || node.name == "AU" || node.name == "CLAP" || node.name == "JS");
+    return !node.tokens.empty() &&
+           (node.name == "VST" || node.name == "AU" || node.name == "CLAP" || node.name == "JS");
 }
 
 /** Token 1 of a JS entry that has one, else token 0. */
@@ -58,7 +58,7 @@ std::string vst3Id (std::span<const std::string_view> tokens)
             continue;
         std::string id = "vst3:";
         for (const char c : token.substr (open + 1, 32))
-            id += (c >= 'a' && c <= 'f') ? (char) (c - 'a' + 'A') : c;
+            id += (c >= 'a' && c <= 'f') ? (char)(c - 'a' + 'A') : c;
         return id;
     }
     return {};
@@ -84,7 +84,7 @@ std::string fourCharCodeText (std::string_view text)
     std::uint64_t value = 0;
     for (const char c : text)
     {
-        if (! isDigit (c))
+        if (!isDigit (c))
             return {};
         value = value * 10 + (std::uint64_t) (c - '0');
         if (value > 0xFFFFFFFFu)
@@ -96,7 +96,7 @@ std::string fourCharCodeText (std::string_view text)
         const auto byte = (value >> shift) & 0xFF;
         if (byte < 32 || byte > 126)
             return {};
-        code += (char) byte;
+        code += (char)byte;
     }
     return code;
 }
@@ -107,7 +107,7 @@ void readReaperPluginDevice (const ReaperNode& block, const std::string& trackId
     std::int32_t slot = 0;
     for (const auto& entry : block.children)
     {
-        if (! isPluginEntry (entry))
+        if (!isPluginEntry (entry))
             continue;
         const auto thisSlot = slot++;
         const auto& tokens = entry.tokens;
@@ -136,7 +136,7 @@ void readReaperPluginDevice (const ReaperNode& block, const std::string& trackId
                 name.resize (open);
             }
         device.name = std::move (name);
-        if (! trackId.empty())
+        if (!trackId.empty())
             device.track = trackId;
         device.channel = channel;
         device.slot = thisSlot;
@@ -163,7 +163,7 @@ void readReaperPluginDevice (const ReaperNode& block, const std::string& trackId
                 const auto type = fourCharCodeText (tokens[3]);
                 const auto subtype = fourCharCodeText (tokens[4]);
                 const auto maker = fourCharCodeText (tokens[5]);
-                if (! type.empty() && ! subtype.empty() && ! maker.empty())
+                if (!type.empty() && !subtype.empty() && !maker.empty())
                     device.pluginId = "au:" + type + ":" + subtype + ":" + maker;
             }
         }

@@ -10,14 +10,14 @@ namespace sarnik
 
 std::optional<std::int64_t> truncatedInRange (double value, std::int64_t lowest, std::int64_t highest)
 {
-    if (! std::isfinite (value))
+    if (!std::isfinite (value))
         return std::nullopt;
     const auto whole = std::trunc (value);
     // Both bounds are exact as doubles only up to 2^53; the comparison against
     // the next double above the highest keeps 2^63 - 1 itself out of reach.
-    if (whole < (double) lowest || whole > (double) highest || whole >= 9223372036854775808.0)
+    if (whole < (double)lowest || whole > (double)highest || whole >= 9223372036854775808.0)
         return std::nullopt;
-    return (std::int64_t) whole;
+    return (std::int64_t)whole;
 }
 
 namespace
@@ -30,7 +30,7 @@ std::string invalidAt (const ReaperNode& node, const char* what)
 std::optional<std::int32_t> asInt32 (double value)
 {
     const auto whole = truncatedInRange (value, INT32_MIN, INT32_MAX);
-    return whole ? std::optional<std::int32_t> ((std::int32_t) *whole) : std::nullopt;
+    return whole ? std::optional<std::int32_t> ((std::int32_t)*whole) : std::nullopt;
 }
 } // namespace
 
@@ -42,9 +42,9 @@ bool readReaperTempo (const ReaperNode& root, std::vector<ReaperTempoPoint>& tem
         return true;
 
     const double bpm = line->number (0, error);
-    if (! error.empty())
+    if (!error.empty())
         return false;
-    if (! (bpm > 0.0))
+    if (!(bpm > 0.0))
     {
         error = invalidAt (*line, "tempo is invalid");
         return false;
@@ -58,12 +58,12 @@ bool readReaperTempo (const ReaperNode& root, std::vector<ReaperTempoPoint>& tem
     {
         const auto numerator = line->number (1, error);
         const auto denominator = line->number (2, error);
-        if (! error.empty())
+        if (!error.empty())
             return false;
         const auto n = asInt32 (numerator);
         const auto d = asInt32 (denominator);
         // A signature beyond 32 bits is no signature REAPER writes.
-        if (! n || ! d)
+        if (!n || !d)
         {
             error = invalidAt (*line, "tempo is invalid");
             return false;
@@ -83,10 +83,10 @@ bool readReaperTempo (const ReaperNode& root, std::vector<ReaperTempoPoint>& tem
             const double time = point.number (0, error);
             const double pointBpm = point.number (1, error);
             const double shapeValue = point.number (2, error);
-            if (! error.empty())
+            if (!error.empty())
                 return false;
             const auto shape = asInt32 (shapeValue);
-            if (time < 0.0 || ! (pointBpm > 0.0) || ! shape || (*shape != 0 && *shape != 1))
+            if (time < 0.0 || !(pointBpm > 0.0) || !shape || (*shape != 0 && *shape != 1))
             {
                 error = invalidAt (point, "tempo point is invalid");
                 return false;
@@ -99,15 +99,15 @@ bool readReaperTempo (const ReaperNode& root, std::vector<ReaperTempoPoint>& tem
             if (point.tokens.size() >= 4)
             {
                 const double packed = point.number (3, error);
-                if (! error.empty())
+                if (!error.empty())
                     return false;
                 const auto value = truncatedInRange (packed, INT64_MIN, INT64_MAX);
-                if (! value)
+                if (!value)
                 {
                     error = invalidAt (point, "tempo point is invalid");
                     return false;
                 }
-                const auto bits = (std::uint64_t) *value;
+                const auto bits = (std::uint64_t)*value;
                 if ((bits & 0xFFFFFFFFu) != 0)
                 {
                     entry.numerator = (std::int32_t) (bits & 0xFFFFu);
@@ -154,7 +154,7 @@ ReaperProjectResult parseReaperProject (const void* bytes, std::size_t length)
 {
     ReaperProjectResult result;
     auto tree = tokenizeReaperProject (bytes, length);
-    if (! tree.root.has_value())
+    if (!tree.root.has_value())
     {
         result.error = std::move (tree.error);
         return result;
@@ -168,7 +168,7 @@ ReaperProjectResult parseReaperProject (const void* bytes, std::size_t length)
         const auto token = project.root.tokens[1];
         project.version = std::string (token.substr (0, token.find ('/')));
     }
-    if (! readReaperTempo (project.root, project.tempo, project.tempoError))
+    if (!readReaperTempo (project.root, project.tempo, project.tempoError))
         project.tempo.clear();
     collectReaperDevices (project.root, project.devices);
     result.project = std::move (project);
@@ -177,7 +177,7 @@ ReaperProjectResult parseReaperProject (const void* bytes, std::size_t length)
 
 double reaperBeatsAt (const std::vector<ReaperTempoPoint>& tempo, double x)
 {
-    if (tempo.empty() || ! (x > tempo.front().time))
+    if (tempo.empty() || !(x > tempo.front().time))
         return 0.0;
     double beats = 0.0;
     for (std::size_t i = 0; i < tempo.size() && x > tempo[i].time; ++i)
@@ -241,8 +241,8 @@ bool reaperTempoConstant (const std::vector<ReaperTempoPoint>& tempo, double a, 
         const auto& point = tempo[i];
         if (point.time > a && point.time < b && point.bpm != tempoAtA)
             return false;
-        if (point.time < b && point.shape == 0 && i + 1 < tempo.size() && tempo[i + 1].time > a
-            && point.bpm != tempo[i + 1].bpm)
+        if (point.time < b && point.shape == 0 && i + 1 < tempo.size() && tempo[i + 1].time > a &&
+            point.bpm != tempo[i + 1].bpm)
             return false;
     }
     return true;
@@ -255,20 +255,18 @@ double reaperBeatsOrSeconds (bool hasTempo, const std::vector<ReaperTempoPoint>&
 
 bool reaperHasTempoChanges (const std::vector<ReaperTempoPoint>& tempo)
 {
-    return tempo.size() >= 2
-           && std::any_of (tempo.begin() + 1, tempo.end(),
-                           [&] (const ReaperTempoPoint& point) { return point.bpm != tempo.front().bpm; });
+    return tempo.size() >= 2 &&
+           std::any_of (tempo.begin() + 1, tempo.end(),
+                        [&] (const ReaperTempoPoint& point) { return point.bpm != tempo.front().bpm; });
 }
 
 bool reaperHasSignatureChanges (const std::vector<ReaperTempoPoint>& tempo)
 {
-    return tempo.size() >= 2
-           && std::any_of (tempo.begin() + 1, tempo.end(),
-                           [&] (const ReaperTempoPoint& point)
-                           {
-                               return point.numerator != tempo.front().numerator
-                                      || point.denominator != tempo.front().denominator;
-                           });
+    return tempo.size() >= 2 && std::any_of (tempo.begin() + 1, tempo.end(),
+                                             [&] (const ReaperTempoPoint& point) {
+                                                 return point.numerator != tempo.front().numerator ||
+                                                        point.denominator != tempo.front().denominator;
+                                             });
 }
 
 DateInFile readReaperTimestamp (const ReaperProject& project, std::int64_t latestSeconds)
@@ -277,8 +275,8 @@ DateInFile readReaperTimestamp (const ReaperProject& project, std::int64_t lates
     if (tokens.size() < 3)
         return DateInFile::unknown ("kein Zeitstempel in der Kopfzeile");
     const auto token = tokens[2];
-    if (token.empty() || token.size() > 18
-        || ! std::all_of (token.begin(), token.end(), [] (char c) { return c >= '0' && c <= '9'; }))
+    if (token.empty() || token.size() > 18 ||
+        !std::all_of (token.begin(), token.end(), [] (char c) { return c >= '0' && c <= '9'; }))
         return DateInFile::unknown ("Zeitstempel nicht lesbar");
 
     std::int64_t value = 0;

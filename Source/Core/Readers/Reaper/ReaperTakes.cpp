@@ -45,16 +45,16 @@ std::string reaperColourText (const ReaperNode* line, bool trackColour, bool sav
 
     std::string numberError;
     const double number = line->number (0, numberError);
-    if (! numberError.empty())
+    if (!numberError.empty())
     {
         error = std::move (numberError);
         return {};
     }
     // A colour beyond 64 bits is no colour REAPER writes.
     const auto value = truncatedInRange (number, INT64_MIN, INT64_MAX);
-    if (! value)
+    if (!value)
         return {};
-    const auto bits = (std::uint64_t) *value;
+    const auto bits = (std::uint64_t)*value;
     if ((bits & 0x1000000u) == 0)
         return {};
 
@@ -62,7 +62,7 @@ std::string reaperColourText (const ReaperNode* line, bool trackColour, bool sav
     const unsigned red = trackColour ? low : high, green = middle, blue = trackColour ? high : low;
     static const char* digits = "0123456789abcdef";
     std::string text = "#";
-    for (const unsigned part : { red, green, blue })
+    for (const unsigned part : {red, green, blue})
     {
         text += digits[part >> 4];
         text += digits[part & 15];
@@ -80,8 +80,8 @@ std::vector<std::string> reaperAudioCandidates (std::string_view pathText, std::
     const auto dot = path.rfind ('.');
     std::string extension = dot == std::string::npos ? std::string() : path.substr (dot + 1);
     std::transform (extension.begin(), extension.end(), extension.begin(),
-                    [] (char c) { return (c >= 'A' && c <= 'Z') ? (char) (c - 'A' + 'a') : c; });
-    static const std::array<const char*, 9> audio { "wav", "wave", "bwf", "aif", "aiff", "aifc", "flac", "ogg", "mp3" };
+                    [] (char c) { return (c >= 'A' && c <= 'Z') ? (char)(c - 'A' + 'a') : c; });
+    static const std::array<const char*, 9> audio{"wav", "wave", "bwf", "aif", "aiff", "aifc", "flac", "ogg", "mp3"};
     if (std::none_of (audio.begin(), audio.end(), [&] (const char* e) { return extension == e; }))
         return {};
 
@@ -101,9 +101,9 @@ std::vector<std::string> reaperAudioCandidates (std::string_view pathText, std::
     }
     rest.erase (0, rest.find_first_not_of ('/') == std::string::npos ? rest.size() : rest.find_first_not_of ('/'));
 
-    if (! folder.empty() && ! rest.empty())
+    if (!folder.empty() && !rest.empty())
         candidates.push_back (std::string (folder) + "/" + rest);
-    else if (! absolute)
+    else if (!absolute)
         candidates.push_back (path);
     return candidates;
 }

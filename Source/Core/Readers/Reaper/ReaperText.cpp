@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <stdexcept>
 #include <locale.h>
+#include <stdexcept>
 #include <system_error>
 
 #if defined(__APPLE__)
@@ -40,7 +40,7 @@ bool readWithStrtod (std::string_view token, double& value)
     char* end = nullptr;
     value = _strtod_l (copy.c_str(), &end, cLocale);
 #else
-    static const locale_t cLocale = newlocale (LC_NUMERIC_MASK, "C", (locale_t) 0);
+    static const locale_t cLocale = newlocale (LC_NUMERIC_MASK, "C", (locale_t)0);
     char* end = nullptr;
     value = strtod_l (copy.c_str(), &end, cLocale);
 #endif
@@ -76,7 +76,7 @@ void ReaperTokenStore::growRun (Run& run)
     run.pieces.push_back (std::make_unique_for_overwrite<std::byte[]> (size * sizeof (ReaperNode)));
     auto* first = reinterpret_cast<ReaperNode*> (run.pieces.back().get());
     if (run.count > 0)
-        std::memcpy ((void*) first, run.first, run.count * sizeof (ReaperNode));
+        std::memcpy ((void*)first, run.first, run.count * sizeof (ReaperNode));
     run.first = first;
     run.room = size - run.count;
 }
@@ -86,7 +86,7 @@ ReaperNodeList ReaperTokenStore::closeRun (std::size_t level)
     if (level >= levels.size() || levels[level].count == 0)
         return {};
     auto& run = levels[level];
-    const ReaperNodeList list { run.first, run.count };
+    const ReaperNodeList list{run.first, run.count};
     run.first += run.count;
     run.count = 0;
     return list;
@@ -127,7 +127,7 @@ double ReaperNode::number (std::size_t index, std::string& error) const
     if (token.empty())
         return 0.0;
     double value = 0.0;
-    if (! readNumberToken (token, value) || ! std::isfinite (value))
+    if (!readNumberToken (token, value) || !std::isfinite (value))
         error = reaperLineText (line) + ": keine Zahl: " + std::string (token);
     return value;
 }
@@ -166,18 +166,18 @@ namespace
 /** 1 for the separators, 2 for the three quotes, 0 otherwise. */
 struct CharClasses
 {
-    unsigned char of[256] {};
+    unsigned char of[256]{};
 
     CharClasses()
     {
-        of[(unsigned char) ' '] = of[(unsigned char) '\t'] = of[(unsigned char) '\r'] = 1;
-        of[(unsigned char) '"'] = of[(unsigned char) '\''] = of[(unsigned char) '`'] = 2;
+        of[(unsigned char)' '] = of[(unsigned char)'\t'] = of[(unsigned char)'\r'] = 1;
+        of[(unsigned char)'"'] = of[(unsigned char)'\''] = of[(unsigned char)'`'] = 2;
     }
 };
 
 const CharClasses charClasses;
 
-constexpr std::size_t unclosedQuote = (std::size_t) -1;
+constexpr std::size_t unclosedQuote = (std::size_t)-1;
 
 /** The first blank, tab or carriage return from p on, or end; eight bytes at a
     time where eight remain, as most tokens are short and their lengths vary. */
@@ -198,7 +198,7 @@ const char* separatorFrom (const char* p, const char* end)
         }
         p += 8;
     }
-    while (p < end && charClasses.of[(unsigned char) *p] != 1)
+    while (p < end && charClasses.of[(unsigned char)*p] != 1)
         ++p;
     return p;
 }
@@ -229,7 +229,7 @@ std::size_t splitLine (std::string_view text, std::string_view& name, std::strin
     };
     while (p < end)
     {
-        const auto kind = charClasses.of[(unsigned char) *p];
+        const auto kind = charClasses.of[(unsigned char)*p];
         if (kind == 1)
         {
             ++p;
@@ -354,7 +354,7 @@ ReaperTokenized tokenizeReaperProject (const void* bytes, std::size_t length)
         if (rest[0] == '|')
         {
             auto after = rest.substr (1);
-            if (! after.empty() && after.back() == '\r')
+            if (!after.empty() && after.back() == '\r')
                 after.remove_suffix (1);
             name = rest.substr (0, 1);
             *store->reserveTokens (1) = after;
@@ -381,9 +381,9 @@ ReaperTokenized tokenizeReaperProject (const void* bytes, std::size_t length)
             lineTokens = store->commitTokens (count - 1);
         }
 
-        if (! root.has_value() && open.empty())
+        if (!root.has_value() && open.empty())
         {
-            if (lineNumber != 1 || ! block || name != "REAPER_PROJECT")
+            if (lineNumber != 1 || !block || name != "REAPER_PROJECT")
                 return fail ("Zeile 1: REAPER_PROJECT fehlt");
             rootNode.name = name;
             rootNode.tokens = lineTokens;
@@ -397,14 +397,14 @@ ReaperTokenized tokenizeReaperProject (const void* bytes, std::size_t length)
             return fail (reaperLineText (lineNumber) + ": Bloecke zu tief verschachtelt");
 
         const auto level = open.size();
-        store->appendNode (level) = ReaperNode { name, lineTokens, {}, lineNumber };
+        store->appendNode (level) = ReaperNode{name, lineTokens, {}, lineNumber};
         if (block)
-            open.push_back ({ level, store->runSize (level) - 1 });
+            open.push_back ({level, store->runSize (level) - 1});
     }
 
-    if (! root.has_value() && open.empty())
+    if (!root.has_value() && open.empty())
         return fail ("Zeile 1: REAPER_PROJECT fehlt");
-    if (! open.empty())
+    if (!open.empty())
         return fail (reaperLineText (lineNumber) + ": Block nicht geschlossen");
 
     result.root = *root;

@@ -12,13 +12,13 @@
 // that building a tree never runs deep.
 
 #include <cstddef>
-#include <type_traits>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace sarnik
@@ -106,7 +106,7 @@ public:
             return {};
         const auto* first = reinterpret_cast<const std::string_view*> (tokenPieces.back().get()) + tokensUsed;
         tokensUsed += count;
-        return { first, count };
+        return {first, count};
     }
 
     /** A new node at the end of the run of children being gathered at one

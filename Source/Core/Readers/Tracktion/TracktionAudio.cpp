@@ -19,16 +19,16 @@ XmlNode* lastChildNamed (XmlNode& node, const char* name)
 
 bool isUsable (const TracktionResolvedAudio& resolved)
 {
-    return ! resolved.path.empty() && resolved.header && resolved.header->frames > 0 && resolved.header->sampleRate > 0
-           && resolved.header->channels > 0;
+    return !resolved.path.empty() && resolved.header && resolved.header->frames > 0 &&
+           resolved.header->sampleRate > 0 && resolved.header->channels > 0;
 }
 
 XmlNode* clipOf (XmlNode& root, const TracktionAudioSource& source)
 {
     if (source.ownerIndex < 0 || source.clipIndex < 0)
         return nullptr;
-    const auto owner = (std::size_t) source.ownerIndex;
-    const auto index = (std::size_t) source.clipIndex;
+    const auto owner = (std::size_t)source.ownerIndex;
+    const auto index = (std::size_t)source.clipIndex;
     if (source.inScene)
     {
         auto* scenes = lastChildNamed (root, "Scenes");
@@ -52,8 +52,8 @@ XmlNode* clipOf (XmlNode& root, const TracktionAudioSource& source)
 } // namespace
 
 std::string convertTracktionAudio (const std::vector<TracktionAudioSource>& sources,
-                                   const std::vector<TracktionResolvedAudio>& resolved,
-                                   TracktionConversion& conversion, std::vector<ImportFinding>& findings)
+                                   const std::vector<TracktionResolvedAudio>& resolved, TracktionConversion& conversion,
+                                   std::vector<ImportFinding>& findings)
 {
     if (sources.size() != resolved.size())
         return "Tracktion audio references and resolutions differ";
@@ -66,9 +66,9 @@ std::string convertTracktionAudio (const std::vector<TracktionAudioSource>& sour
             ++ambiguous;
             continue;
         }
-        if (! isUsable (answer))
+        if (!isUsable (answer))
         {
-            if (! answer.projectFileMissing && ! sources[k].sourceUnknown)
+            if (!answer.projectFileMissing && !sources[k].sourceUnknown)
                 ++withoutSource;
             continue;
         }
@@ -76,18 +76,19 @@ std::string convertTracktionAudio (const std::vector<TracktionAudioSource>& sour
         if (clip == nullptr)
             continue;
         const auto& header = *answer.header;
-        auto audio = makeXmlNode ("Audio",
-                                  { { "duration", formatAttributeNumber ((double) header.frames / (double) header.sampleRate) },
-                                    { "sampleRate", std::to_string (header.sampleRate) },
-                                    { "channels", std::to_string (header.channels) } },
-                                  {});
-        audio.children.push_back (makeXmlNode ("File", { { "path", answer.path }, { "external", "true" } }, {}));
+        auto audio =
+            makeXmlNode ("Audio",
+                         {{"duration", formatAttributeNumber ((double)header.frames / (double)header.sampleRate)},
+                          {"sampleRate", std::to_string (header.sampleRate)},
+                          {"channels", std::to_string (header.channels)}},
+                         {});
+        audio.children.push_back (makeXmlNode ("File", {{"path", answer.path}, {"external", "true"}}, {}));
         clip->children.push_back (std::move (audio));
     }
     if (withoutSource > 0)
-        findings.push_back ({ "tracktion_audio_ohne_tonquelle", std::to_string (withoutSource), withoutSource });
+        findings.push_back ({"tracktion_audio_ohne_tonquelle", std::to_string (withoutSource), withoutSource});
     if (ambiguous > 0)
-        findings.push_back ({ "tracktion_audio_mehrdeutig", std::to_string (ambiguous), ambiguous });
+        findings.push_back ({"tracktion_audio_mehrdeutig", std::to_string (ambiguous), ambiguous});
     return {};
 }
 

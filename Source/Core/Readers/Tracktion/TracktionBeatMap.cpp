@@ -14,17 +14,17 @@ bool tempoListValid (const std::vector<TracktionTempo>& tempos)
     if (tempos.empty())
         return false;
     for (const auto& point : tempos)
-        if (! std::isfinite (point.startBeat) || ! std::isfinite (point.bpm))
+        if (!std::isfinite (point.startBeat) || !std::isfinite (point.bpm))
             return false;
     if (tempos.front().startBeat != 0.0)
         return false;
     for (std::size_t i = 0; i < tempos.size(); ++i)
     {
-        if (! (tempos[i].bpm > 0.0))
+        if (!(tempos[i].bpm > 0.0))
             return false;
-        if (i > 0 && ! (tempos[i].startBeat > tempos[i - 1].startBeat))
+        if (i > 0 && !(tempos[i].startBeat > tempos[i - 1].startBeat))
             return false;
-        if (i + 1 < tempos.size() && (! tempos[i].curve || (*tempos[i].curve != 1.0 && *tempos[i].curve != -1.0)))
+        if (i + 1 < tempos.size() && (!tempos[i].curve || (*tempos[i].curve != 1.0 && *tempos[i].curve != -1.0)))
             return false;
     }
     return true;
@@ -40,15 +40,15 @@ bool timeSigListValid (const std::vector<TracktionTimeSig>& timeSigs)
     if (timeSigs.empty())
         return false;
     for (const auto& point : timeSigs)
-        if (! std::isfinite (point.startBeat))
+        if (!std::isfinite (point.startBeat))
             return false;
     if (timeSigs.front().startBeat != 0.0)
         return false;
     for (std::size_t i = 0; i < timeSigs.size(); ++i)
     {
-        if (timeSigs[i].numerator < 1 || ! isPowerOfTwoUpTo32 (timeSigs[i].denominator))
+        if (timeSigs[i].numerator < 1 || !isPowerOfTwoUpTo32 (timeSigs[i].denominator))
             return false;
-        if (i > 0 && ! (timeSigs[i].startBeat > timeSigs[i - 1].startBeat))
+        if (i > 0 && !(timeSigs[i].startBeat > timeSigs[i - 1].startBeat))
             return false;
     }
     return true;
@@ -101,10 +101,10 @@ BeatMap buildBeatMap (const TracktionEdit& edit)
     const auto timeSigs = sortedTimeSigs (edit.timeSigs);
     map.tempoValid = tempoListValid (tempos);
     map.timeSignaturesValid = timeSigListValid (timeSigs);
-    if (! map.tempoValid || ! map.timeSignaturesValid)
+    if (!map.tempoValid || !map.timeSignaturesValid)
         return map;
 
-    std::vector<double> positions { 0.0 };
+    std::vector<double> positions{0.0};
     for (const auto& point : tempos)
         positions.push_back (point.startBeat);
     for (const auto& point : timeSigs)
@@ -124,7 +124,7 @@ BeatMap buildBeatMap (const TracktionEdit& edit)
         row.beat = x;
         row.bpm = tempos[tempoAt].bpm;
         row.denominator = timeSigs[signatureAt].denominator;
-        if (! map.rows.empty())
+        if (!map.rows.empty())
         {
             const auto& before = map.rows.back();
             const double distance = x - before.beat;
@@ -139,7 +139,7 @@ BeatMap buildBeatMap (const TracktionEdit& edit)
 
 std::optional<double> BeatMap::beatAtSeconds (double seconds) const
 {
-    if (! built || ! std::isfinite (seconds) || seconds < 0.0)
+    if (!built || !std::isfinite (seconds) || seconds < 0.0)
         return std::nullopt;
     const auto* row = rowAt (rows, seconds, rowSeconds);
     if (row == nullptr)
@@ -149,7 +149,7 @@ std::optional<double> BeatMap::beatAtSeconds (double seconds) const
 
 std::optional<double> BeatMap::quartersAtBeat (double beat) const
 {
-    if (! built || ! std::isfinite (beat) || beat < 0.0)
+    if (!built || !std::isfinite (beat) || beat < 0.0)
         return std::nullopt;
     const auto* row = rowAt (rows, beat, rowBeat);
     if (row == nullptr)
@@ -159,7 +159,7 @@ std::optional<double> BeatMap::quartersAtBeat (double beat) const
 
 std::optional<int> BeatMap::denominatorAtBeat (double beat) const
 {
-    if (! built || ! std::isfinite (beat) || beat < 0.0)
+    if (!built || !std::isfinite (beat) || beat < 0.0)
         return std::nullopt;
     const auto* row = rowAt (rows, beat, rowBeat);
     if (row == nullptr)
@@ -177,17 +177,17 @@ bool BeatMap::sameDenominatorIn (double from, double to, int denominator) const
 
 void convertSecondNotes (TracktionEdit& edit, const BeatMap& map)
 {
-    if (! map.built || edit.tempos.size() != 1 || edit.timeSigs.size() != 1 || edit.timeSigs.front().denominator != 4)
+    if (!map.built || edit.tempos.size() != 1 || edit.timeSigs.size() != 1 || edit.timeSigs.front().denominator != 4)
         return;
     const double bpm = edit.tempos.front().bpm;
     for (auto& clip : edit.clips)
         for (auto& note : clip.notes)
         {
-            if (! note.b.empty() || note.t.empty())
+            if (!note.b.empty() || note.t.empty())
                 continue;
             const auto time = parseNumberText (note.t);
             const auto length = parseNumberText (note.l);
-            if (! time || ! length)
+            if (!time || !length)
                 continue;
             note.b = formatNumberText (*time * bpm / 60.0, true).value_or (std::string());
             note.l = formatNumberText (*length * bpm / 60.0, true).value_or (std::string());

@@ -29,11 +29,11 @@ std::optional<std::uint32_t> hexNumber (std::string_view text)
             digit = c - 'A' + 10;
         if (digit < 0)
             return std::nullopt;
-        value = value * 16 + (std::uint64_t) digit;
+        value = value * 16 + (std::uint64_t)digit;
         if (value > 0xFFFFFFFFu)
             return std::nullopt;
     }
-    return (std::uint32_t) value;
+    return (std::uint32_t)value;
 }
 
 /** The text up to a zero byte that lies before end (an offset), which it passes. */
@@ -44,7 +44,7 @@ std::optional<std::string> zeroEnded (const std::uint8_t* data, std::size_t& pos
     const auto* zero = static_cast<const std::uint8_t*> (std::memchr (data + position, 0, end - position));
     if (zero == nullptr)
         return std::nullopt;
-    std::string text ((const char*) data + position, (std::size_t) (zero - (data + position)));
+    std::string text ((const char*)data + position, (std::size_t) (zero - (data + position)));
     position = (std::size_t) (zero - data) + 1;
     return text;
 }
@@ -60,7 +60,7 @@ TracktionCatalogResult readTracktionCatalog (const void* bytes, std::size_t leng
         return result;
     };
     ByteCursor cursor (bytes, length);
-    if (bytes == nullptr || length < 20 || ! cursor.startsWith ("TP01"))
+    if (bytes == nullptr || length < 20 || !cursor.startsWith ("TP01"))
         return failed();
     const auto* data = static_cast<const std::uint8_t*> (bytes);
     cursor.skip (4);
@@ -78,14 +78,15 @@ TracktionCatalogResult readTracktionCatalog (const void* bytes, std::size_t leng
         if (position >= indexOffset)
             return failed();
         auto name = zeroEnded (data, position, indexOffset);
-        if (! name || indexOffset - position < 4)
+        if (!name || indexOffset - position < 4)
             return failed();
         ByteCursor at (data + position, 4);
         const std::uint32_t valueLength = at.u32le();
         position += 4;
         if (valueLength == 0 || valueLength > indexOffset - position || data[position + valueLength - 1] != 0)
             return failed();
-        catalog.properties.emplace_back (std::move (*name), std::string ((const char*) data + position, valueLength - 1));
+        catalog.properties.emplace_back (std::move (*name),
+                                         std::string ((const char*)data + position, valueLength - 1));
         position += valueLength;
     }
 
@@ -94,7 +95,7 @@ TracktionCatalogResult readTracktionCatalog (const void* bytes, std::size_t leng
         return failed();
     ByteCursor index (data + indexOffset, endOffset - indexOffset);
     const std::uint32_t itemCount = index.u32le();
-    if (itemCount > (endOffset - indexOffset - 4) / 8 || indexOffset + 4 + 8 * (std::uint64_t) itemCount != endOffset)
+    if (itemCount > (endOffset - indexOffset - 4) / 8 || indexOffset + 4 + 8 * (std::uint64_t)itemCount != endOffset)
         return failed();
 
     struct Entry
@@ -109,11 +110,12 @@ TracktionCatalogResult readTracktionCatalog (const void* bytes, std::size_t leng
         Entry entry;
         entry.item = index.u32le();
         entry.offset = index.u32le();
-        if (! index.ok() || entry.offset < dataStart || entry.offset >= indexOffset || ! seen.insert (entry.item).second)
+        if (!index.ok() || entry.offset < dataStart || entry.offset >= indexOffset || !seen.insert (entry.item).second)
             return failed();
         entries.push_back (entry);
     }
-    std::stable_sort (entries.begin(), entries.end(), [] (const Entry& a, const Entry& b) { return a.offset < b.offset; });
+    std::stable_sort (entries.begin(), entries.end(),
+                      [] (const Entry& a, const Entry& b) { return a.offset < b.offset; });
     if (entries.empty() ? dataStart != indexOffset : entries.front().offset != dataStart)
         return failed();
 
@@ -126,19 +128,19 @@ TracktionCatalogResult readTracktionCatalog (const void* bytes, std::size_t leng
         {
             texts[t] = zeroEnded (data, at, recordEnd);
             // The first three leave at least a byte behind them.
-            if (! texts[t] || (t < 3 && at >= recordEnd))
+            if (!texts[t] || (t < 3 && at >= recordEnd))
                 return failed();
         }
         if (recordEnd - at != 8)
             return failed();
         double seconds = 0.0;
         std::memcpy (&seconds, data + at, 8);
-        if (! std::isfinite (seconds) || seconds < 0.0)
+        if (!std::isfinite (seconds) || seconds < 0.0)
             return failed();
         if (*texts[1] != "wave")
             continue;
-        catalog.items.push_back (
-            { entries[i].item, std::move (*texts[0]), std::move (*texts[1]), std::move (*texts[2]), std::move (*texts[3]), seconds });
+        catalog.items.push_back ({entries[i].item, std::move (*texts[0]), std::move (*texts[1]), std::move (*texts[2]),
+                                  std::move (*texts[3]), seconds});
     }
     result.catalog = std::move (catalog);
     return result;
@@ -147,12 +149,12 @@ TracktionCatalogResult readTracktionCatalog (const void* bytes, std::size_t leng
 std::optional<std::pair<std::uint32_t, std::uint32_t>> parseTracktionItemRef (std::string_view text)
 {
     const auto slash = text.find ('/');
-    if (text.empty() || slash == std::string_view::npos || slash == 0 || slash + 1 == text.size()
-        || text.find ('/', slash + 1) != std::string_view::npos)
+    if (text.empty() || slash == std::string_view::npos || slash == 0 || slash + 1 == text.size() ||
+        text.find ('/', slash + 1) != std::string_view::npos)
         return std::nullopt;
     const auto project = hexNumber (text.substr (0, slash));
     const auto item = hexNumber (text.substr (slash + 1));
-    if (! project || ! item)
+    if (!project || !item)
         return std::nullopt;
     return std::make_pair (*project, *item);
 }
@@ -161,7 +163,7 @@ TracktionCatalogHit lookupCatalogSource (const TracktionCatalog& catalog, std::s
 {
     TracktionCatalogHit hit;
     const auto parsed = parseTracktionItemRef (reference);
-    if (! parsed || parsed->first != catalog.projectId)
+    if (!parsed || parsed->first != catalog.projectId)
         return hit;
     for (const auto& item : catalog.items)
         if (item.itemId == parsed->second && item.type == "wave")

@@ -21,7 +21,7 @@ std::vector<ImportFinding> tallyFindings (const FindingTally& tally)
 {
     std::vector<ImportFinding> findings;
     for (const auto& [code, count] : tally)
-        findings.push_back ({ code, std::to_string (count), count });
+        findings.push_back ({code, std::to_string (count), count});
     return findings;
 }
 
@@ -56,14 +56,14 @@ bool isStretched (const TracktionClip& clip)
     for (const auto& [name, value] : clip.attributes)
     {
         const auto number = parseNumberText (value);
-        if (name == "speed" && (! number || *number != 1.0))
+        if (name == "speed" && (!number || *number != 1.0))
             return true;
         if ((name == "autoTempo" || name == "timeStretch") && value == "1")
             return true;
-        if ((name == "pitchChange" || name == "transpose") && (! number || *number != 0.0))
+        if ((name == "pitchChange" || name == "transpose") && (!number || *number != 0.0))
             return true;
-        if ((name == "loopStart" || name == "loopLength" || name == "loopStartBeats" || name == "loopLengthBeats")
-            && (! number || *number != 0.0))
+        if ((name == "loopStart" || name == "loopLength" || name == "loopStartBeats" || name == "loopLengthBeats") &&
+            (!number || *number != 0.0))
             return true;
     }
     return false;
@@ -80,8 +80,8 @@ void classifySource (const std::string& source, TracktionAudioSource& audio, Fin
         audio.projectId = reference->first;
         audio.itemId = reference->second;
     }
-    else if ((source.size() > 2 && isLetter (source[0]) && source[1] == ':')
-             || (! source.empty() && (source[0] == '/' || source[0] == '\\')))
+    else if ((source.size() > 2 && isLetter (source[0]) && source[1] == ':') ||
+             (!source.empty() && (source[0] == '/' || source[0] == '\\')))
         audio.absolutePath = source;
     else
     {
@@ -101,7 +101,7 @@ void convertTracktionAudioClips (const TracktionEdit& edit, const BeatMap& map, 
         const auto start = parseNumberText (clip.start);
         const auto length = parseNumberText (clip.length);
         const auto offset = clip.offset ? parseNumberText (*clip.offset) : std::nullopt;
-        if (! start || ! length || ! (*length > 0.0))
+        if (!start || !length || !(*length > 0.0))
         {
             countFinding (tally, "tracktion_clip_weg");
             continue;
@@ -127,7 +127,7 @@ void convertTracktionAudioClips (const TracktionEdit& edit, const BeatMap& map, 
             attributes.emplace_back ("time", "0");
             attributes.emplace_back ("duration", formatAttributeNumber (*length));
         }
-        if (! stretched && offsetUsable)
+        if (!stretched && offsetUsable)
         {
             attributes.emplace_back ("contentTimeUnit", "seconds");
             attributes.emplace_back ("playStart", formatAttributeNumber (*offset));
@@ -141,9 +141,9 @@ void convertTracktionAudioClips (const TracktionEdit& edit, const BeatMap& map, 
         TracktionAudioSource source;
         if (arrangement)
         {
-            auto& list = trackClipLists[(std::size_t) clip.trackIndex];
-            source.ownerIndex = (std::int64_t) clip.trackIndex;
-            source.clipIndex = (std::int64_t) list.children.size();
+            auto& list = trackClipLists[(std::size_t)clip.trackIndex];
+            source.ownerIndex = (std::int64_t)clip.trackIndex;
+            source.clipIndex = (std::int64_t)list.children.size();
             list.children.push_back (std::move (node));
         }
         else
@@ -153,14 +153,14 @@ void convertTracktionAudioClips (const TracktionEdit& edit, const BeatMap& map, 
             slotChildren.push_back (std::move (node));
             std::vector<XmlNode> lanesChildren;
             lanesChildren.push_back (makeXmlNode (
-                "ClipSlot", { { "id", id + "_slot" }, { "track", trackId (clip.trackIndex) }, { "timeUnit", "seconds" } },
+                "ClipSlot", {{"id", id + "_slot"}, {"track", trackId (clip.trackIndex)}, {"timeUnit", "seconds"}},
                 std::move (slotChildren)));
             std::vector<XmlNode> sceneChildren;
             sceneChildren.push_back (makeXmlNode ("Lanes", {}, std::move (lanesChildren)));
-            XmlAttributes sceneAttributes { { "id", id } };
+            XmlAttributes sceneAttributes{{"id", id}};
             if (clip.name)
                 sceneAttributes.emplace_back ("name", *clip.name);
-            source.ownerIndex = (std::int64_t) scenes.size();
+            source.ownerIndex = (std::int64_t)scenes.size();
             source.clipIndex = 0;
             source.inScene = true;
             scenes.push_back (makeXmlNode ("Scene", std::move (sceneAttributes), std::move (sceneChildren)));
@@ -180,12 +180,12 @@ void convertMarkers (const TracktionEdit& edit, const BeatMap& map, bool beatPos
     {
         const auto time = marker.fromMarkerClip ? parseNumberText (marker.start) : std::nullopt;
         const auto quarter = beatPositionsUsable && time ? quarterOfSeconds (map, *time) : std::nullopt;
-        if (! quarter)
+        if (!quarter)
         {
             countFinding (tally, "tracktion_marker_ungeprueft");
             continue;
         }
-        XmlAttributes attributes { { "time", formatAttributeNumber (*quarter) } };
+        XmlAttributes attributes{{"time", formatAttributeNumber (*quarter)}};
         if (marker.name)
             attributes.emplace_back ("name", *marker.name);
         if (arrangement.empty() || arrangement.front().name != "Markers")
@@ -210,10 +210,10 @@ TracktionConversion convertTracktionEdit (const TracktionEdit& edit)
     const bool doubt = tracktionEditIsOld (edit.appVersion) && hasDenominatorOtherThanFour (denominators);
     if (doubt && map.timeSignaturesValid)
         countFinding (tally, "tracktion_nenner_ungeprueft");
-    const bool beatPositionsUsable = map.built && ! doubt;
-    if (! map.tempoValid)
+    const bool beatPositionsUsable = map.built && !doubt;
+    if (!map.tempoValid)
         countFinding (tally, "tracktion_tempo_unbekannt");
-    if (! map.timeSignaturesValid)
+    if (!map.timeSignaturesValid)
         countFinding (tally, "tracktion_taktart_unbekannt");
 
     std::vector<XmlNode> transport, arrangement;
@@ -221,7 +221,7 @@ TracktionConversion convertTracktionEdit (const TracktionEdit& edit)
     {
         const auto tempos = sortedTempos (edit.tempos);
         transport.push_back (
-            makeXmlNode ("Tempo", { { "unit", "bpm" }, { "value", formatAttributeNumber (tempos.front().bpm) } }, {}));
+            makeXmlNode ("Tempo", {{"unit", "bpm"}, {"value", formatAttributeNumber (tempos.front().bpm)}}, {}));
         for (std::size_t i = 1; i < tempos.size(); ++i)
             if (tempos[i].bpm != tempos[i - 1].bpm)
             {
@@ -233,12 +233,12 @@ TracktionConversion convertTracktionEdit (const TracktionEdit& edit)
     {
         const auto signatures = sortedTimeSigs (edit.timeSigs);
         transport.push_back (makeXmlNode ("TimeSignature",
-                                          { { "numerator", std::to_string (signatures.front().numerator) },
-                                            { "denominator", std::to_string (signatures.front().denominator) } },
+                                          {{"numerator", std::to_string (signatures.front().numerator)},
+                                           {"denominator", std::to_string (signatures.front().denominator)}},
                                           {}));
         for (std::size_t i = 1; i < signatures.size(); ++i)
-            if (signatures[i].numerator != signatures[i - 1].numerator
-                || signatures[i].denominator != signatures[i - 1].denominator)
+            if (signatures[i].numerator != signatures[i - 1].numerator ||
+                signatures[i].denominator != signatures[i - 1].denominator)
             {
                 arrangement.push_back (makeXmlNode ("TimeSignatureAutomation", {}, {}));
                 break;
@@ -250,28 +250,29 @@ TracktionConversion convertTracktionEdit (const TracktionEdit& edit)
     convertTracktionMidiClips (copy, map, beatPositionsUsable, trackClipLists, scenes, tally);
     convertTracktionAudioClips (copy, map, beatPositionsUsable, trackClipLists, scenes, result.audioSources, tally);
 
-    if (std::any_of (trackClipLists.begin(), trackClipLists.end(), [] (const XmlNode& list) { return ! list.children.empty(); }))
+    if (std::any_of (trackClipLists.begin(), trackClipLists.end(),
+                     [] (const XmlNode& list) { return !list.children.empty(); }))
     {
         std::vector<XmlNode> lanes;
         lanes.reserve (trackClipLists.size());
         for (std::size_t i = 0; i < trackClipLists.size(); ++i)
-            lanes.push_back (makeXmlNode ("Clips", { { "track", trackId (i) } }, std::move (trackClipLists[i].children)));
+            lanes.push_back (makeXmlNode ("Clips", {{"track", trackId (i)}}, std::move (trackClipLists[i].children)));
         arrangement.insert (arrangement.begin(), makeXmlNode ("Lanes", {}, std::move (lanes)));
     }
     convertMarkers (edit, map, beatPositionsUsable, arrangement, tally);
-    countFinding (tally, "tracktion_controller_nicht_gelesen", (std::int64_t) edit.unreadControllerCount);
-    countFinding (tally, "tracktion_clipart_nicht_gelesen", (std::int64_t) edit.unreadClipKindCount);
+    countFinding (tally, "tracktion_controller_nicht_gelesen", (std::int64_t)edit.unreadControllerCount);
+    countFinding (tally, "tracktion_clipart_nicht_gelesen", (std::int64_t)edit.unreadClipKindCount);
     result.findings = tallyFindings (tally);
 
     std::vector<XmlNode> top;
-    top.push_back (makeXmlNode ("Application", { { "name", "Tracktion" }, { "version", edit.appVersion } }, {}));
+    top.push_back (makeXmlNode ("Application", {{"name", "Tracktion"}, {"version", edit.appVersion}}, {}));
     top.push_back (makeXmlNode ("Transport", {}, std::move (transport)));
     top.push_back (makeXmlNode ("Structure", {}, std::move (structure)));
-    if (! arrangement.empty())
+    if (!arrangement.empty())
         top.push_back (makeXmlNode ("Arrangement", {}, std::move (arrangement)));
-    if (! scenes.empty())
+    if (!scenes.empty())
         top.push_back (makeXmlNode ("Scenes", {}, std::move (scenes)));
-    result.document = makeXmlNode ("Project", { { "version", "1.0" } }, std::move (top));
+    result.document = makeXmlNode ("Project", {{"version", "1.0"}}, std::move (top));
     return result;
 }
 

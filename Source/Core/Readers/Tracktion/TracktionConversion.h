@@ -96,7 +96,7 @@ struct TracktionResolvedAudio
     ("tracktion_audio_mehrdeutig"). A text that is not empty means the lists do
     not match. */
 std::string convertTracktionAudio (const std::vector<TracktionAudioSource>& sources,
-                                   const std::vector<TracktionResolvedAudio>& resolved,
-                                   TracktionConversion& conversion, std::vector<ImportFinding>& findings);
+                                   const std::vector<TracktionResolvedAudio>& resolved, TracktionConversion& conversion,
+                                   std::vector<ImportFinding>& findings);
 
 } // namespace sarnik

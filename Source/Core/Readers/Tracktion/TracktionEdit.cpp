@@ -29,19 +29,19 @@ std::int32_t signatureValue (const XmlNode& node, std::string_view name)
 {
     const auto* value = findAttribute (node, name);
     const auto number = value == nullptr ? std::nullopt : parseNumberText (*value);
-    if (! number || *number < 0.0 || *number > 1000000.0 || std::floor (*number) != *number)
+    if (!number || *number < 0.0 || *number > 1000000.0 || std::floor (*number) != *number)
         return -1;
-    return (std::int32_t) *number;
+    return (std::int32_t)*number;
 }
 
 TracktionTimeSig timeSigOf (const XmlNode& node)
 {
-    return { numberOrNan (node, "startBeat"), signatureValue (node, "numerator"), signatureValue (node, "denominator") };
+    return {numberOrNan (node, "startBeat"), signatureValue (node, "numerator"), signatureValue (node, "denominator")};
 }
 
 TracktionTempo tempoOf (const XmlNode& node)
 {
-    TracktionTempo tempo { numberOrNan (node, "startBeat"), numberOrNan (node, "bpm"), std::nullopt };
+    TracktionTempo tempo{numberOrNan (node, "startBeat"), numberOrNan (node, "bpm"), std::nullopt};
     if (const auto* curve = findAttribute (node, "curve"))
         tempo.curve = parseNumberText (*curve);
     return tempo;
@@ -113,7 +113,7 @@ void readTrackClips (const XmlNode& track, std::uint64_t trackIndex, TracktionEd
             continue;
 
         if (kind == "marker")
-            edit.markers.push_back ({ attributeText (child, "name"), text (child, "start"), false });
+            edit.markers.push_back ({attributeText (child, "name"), text (child, "start"), false});
         else if (kind == "midi" || kind == "wave")
             readClip (child, kind, trackIndex, edit);
         else if (kind == "step" || kind == "sequencer" || kind == "chord")
@@ -126,7 +126,7 @@ std::optional<std::int32_t> parsePositiveInt (std::string_view value)
 {
     std::size_t i = 0;
     bool negative = false;
-    if (! value.empty() && value[0] == '-')
+    if (!value.empty() && value[0] == '-')
         negative = true, ++i;
     if (i == value.size())
         return std::nullopt;
@@ -143,18 +143,18 @@ std::optional<std::int32_t> parsePositiveInt (std::string_view value)
         number = -number;
     if (number > 2147483647LL || number <= 0)
         return std::nullopt;
-    return (std::int32_t) number;
+    return (std::int32_t)number;
 }
 
 std::optional<std::pair<std::int32_t, std::int32_t>> parseTimeSignatureText (std::string_view value)
 {
     const auto slash = value.find ('/');
-    if (slash == std::string_view::npos || slash == 0 || slash + 1 == value.size()
-        || value.find ('/', slash + 1) != std::string_view::npos)
+    if (slash == std::string_view::npos || slash == 0 || slash + 1 == value.size() ||
+        value.find ('/', slash + 1) != std::string_view::npos)
         return std::nullopt;
     const auto numerator = parsePositiveInt (value.substr (0, slash));
     const auto denominator = parsePositiveInt (value.substr (slash + 1));
-    if (! numerator || ! denominator)
+    if (!numerator || !denominator)
         return std::nullopt;
     return std::make_pair (*numerator, *denominator);
 }
@@ -178,10 +178,10 @@ void readTracktionTempoAndTimeSigs (const XmlNode& root, TracktionEdit& edit)
                 hasTimeSig = true;
             }
         }
-        if (! hasTimeSig)
+        if (!hasTimeSig)
             for (const auto& point : child.children)
-                if (point.name == "TEMPO"
-                    && (findAttribute (point, "numerator") != nullptr || findAttribute (point, "denominator") != nullptr))
+                if (point.name == "TEMPO" &&
+                    (findAttribute (point, "numerator") != nullptr || findAttribute (point, "denominator") != nullptr))
                     edit.timeSigs.push_back (timeSigOf (point));
     }
     if (sequence)
@@ -191,10 +191,10 @@ void readTracktionTempoAndTimeSigs (const XmlNode& root, TracktionEdit& edit)
         return;
     if (const auto* bpm = findAttribute (*timecode, "bpm"))
         if (const auto value = parseNumberText (*bpm))
-            edit.tempos.push_back ({ 0.0, *value, std::nullopt });
+            edit.tempos.push_back ({0.0, *value, std::nullopt});
     if (const auto* signature = findAttribute (*timecode, "timeSignature"))
         if (const auto value = parseTimeSignatureText (*signature))
-            edit.timeSigs.push_back ({ 0.0, value->first, value->second });
+            edit.timeSigs.push_back ({0.0, value->first, value->second});
 }
 
 void readTracktionTracks (const XmlNode& element, TracktionEdit& edit, std::optional<std::int64_t> enclosingFolder)
@@ -210,7 +210,7 @@ void readTracktionTracks (const XmlNode& element, TracktionEdit& edit, std::opti
             folder.hasPlugins = folderHasProcessing (child);
             if (folder.hasPlugins)
                 folder.mixer = readVolumePluginValues (child);
-            const auto index = (std::int64_t) edit.folders.size();
+            const auto index = (std::int64_t)edit.folders.size();
             edit.folders.push_back (std::move (folder));
             readTracktionTracks (child, edit, index);
         }
@@ -243,8 +243,8 @@ TracktionEdit readTracktionEditTree (const XmlNode& root)
             continue;
         for (const auto& marker : child.children)
             if (marker.name == "CLIP" || marker.name == "MARKERCLIP")
-                edit.markers.push_back ({ attributeText (marker, "name"), text (marker, "start"),
-                                          marker.name == "MARKERCLIP" });
+                edit.markers.push_back (
+                    {attributeText (marker, "name"), text (marker, "start"), marker.name == "MARKERCLIP"});
     }
     return edit;
 }
@@ -253,7 +253,7 @@ TracktionEditResult parseTracktionEdit (const void* bytes, std::size_t length)
 {
     TracktionEditResult result;
     auto loaded = loadTracktionEditTree (bytes, length);
-    if (! loaded.root)
+    if (!loaded.root)
     {
         result.error = "The Tracktion edit could not be read";
         return result;

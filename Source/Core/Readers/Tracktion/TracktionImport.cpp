@@ -23,7 +23,7 @@ namespace
 {
 juce::String fromUtf8 (const std::string& text)
 {
-    return juce::String::fromUTF8 (text.data(), (int) text.size());
+    return juce::String::fromUTF8 (text.data(), (int)text.size());
 }
 
 bool isLocalAbsolute (const juce::String& path)
@@ -59,7 +59,7 @@ public:
     {
         ConvertedImport converted;
         auto parsed = parseTracktionEdit (input.data, input.size);
-        if (! parsed.edit)
+        if (!parsed.edit)
         {
             converted.error = "Tracktion file not readable: " + parsed.error;
             return converted;
@@ -70,7 +70,7 @@ public:
 
         auto conversion = convertTracktionEdit (*parsed.edit);
         WorkerPool::discard (std::move (parsed));
-        if (! conversion.document)
+        if (!conversion.document)
         {
             converted.error = "Tracktion cannot be converted: the Tracktion edit could not be converted";
             return converted;
@@ -81,10 +81,11 @@ public:
         for (const auto& source : conversion.audioSources)
             resolved.push_back (resolve (source));
         if (missingCatalogs > 0)
-            conversion.findings.push_back ({ "tracktion_projektdatei_fehlt", std::to_string (missingCatalogs), missingCatalogs });
+            conversion.findings.push_back (
+                {"tracktion_projektdatei_fehlt", std::to_string (missingCatalogs), missingCatalogs});
 
         if (auto error = convertTracktionAudio (conversion.audioSources, resolved, conversion, conversion.findings);
-            ! error.empty())
+            !error.empty())
         {
             converted.error = "Tracktion audio: " + error;
             return converted;
@@ -134,7 +135,7 @@ private:
         else one listing of this import's own. */
     const FolderFileNames& folderNames()
     {
-        if (! names)
+        if (!names)
         {
             if (context != nullptr)
                 names.emplace (context->folderFiles (editFolder));
@@ -150,7 +151,7 @@ private:
     /** The catalogs of the project files beside the edit, each read once. */
     const std::vector<TracktionCatalog>& catalogs()
     {
-        if (! catalogList)
+        if (!catalogList)
         {
             catalogList.emplace();
             for (const auto& file : editFolder.findChildFiles (juce::File::findFiles, false, "*.tracktion"))
@@ -177,11 +178,11 @@ private:
                 result.read = readAudioHeaderFromFile (file, result.header).empty();
             found = checked.emplace (key, result).first;
         }
-        if (! found->second.read)
+        if (!found->second.read)
             return std::nullopt;
         const auto& header = found->second.header;
-        if (expected
-            && ! (header.sampleRate > 0 && std::abs ((double) header.frames / (double) header.sampleRate - *expected) <= 0.002))
+        if (expected && !(header.sampleRate > 0 &&
+                          std::abs ((double)header.frames / (double)header.sampleRate - *expected) <= 0.002))
             return std::nullopt;
         return header;
     }
@@ -198,7 +199,7 @@ private:
         record.lookupSize = std::move (label.lookupSize);
         record.lookupScope = std::move (label.lookupScope);
         // A source of unknown form was never looked up: no stored choice can be its own.
-        if (! source.sourceUnknown)
+        if (!source.sourceUnknown)
             record.choiceId = choiceResolver.missingChoiceId (reference);
         return record;
     }
@@ -222,7 +223,8 @@ private:
             for (const auto& catalog : catalogs())
                 if (catalog.projectId == *source.projectId)
                     kept.push_back (&catalog);
-            const auto hit = kept.size() == 1 ? lookupCatalogSource (*kept.front(), source.sourceText) : TracktionCatalogHit();
+            const auto hit =
+                kept.size() == 1 ? lookupCatalogSource (*kept.front(), source.sourceText) : TracktionCatalogHit();
             if (hit.found)
             {
                 primary = editFolder.getChildFile (fromUtf8 (hit.path));
@@ -236,9 +238,9 @@ private:
             const auto& text = *source.absolutePath;
             const bool drive = text.size() > 2 && text[1] == ':' && (text[2] == '\\' || text[2] == '/');
             auto path = fromUtf8 (text);
-            if (! drive)
+            if (!drive)
                 path = path.replaceCharacter ('\\', '/');
-            if ((! drive || isUsableAbsolutePath (path)) && isLocalAbsolute (path))
+            if ((!drive || isUsableAbsolutePath (path)) && isLocalAbsolute (path))
                 primary = juce::File (path);
         }
 
@@ -272,16 +274,17 @@ private:
         std::set<juce::String> tried;
         std::optional<std::pair<juce::File, AudioHeader>> chosen;
         bool ambiguous = false;
-        for (int pass = 0; pass < 3 && ! chosen && ! ambiguous; ++pass)
+        for (int pass = 0; pass < 3 && !chosen && !ambiguous; ++pass)
         {
             std::vector<std::pair<juce::File, AudioHeader>> matches;
             for (const auto& candidate : candidates)
             {
                 if (tried.count (candidate.getFullPathName()) > 0)
                     continue;
-                if (pass == 0 && ! (sameFile (candidate, primary) || (twinFile != juce::File() && sameFile (candidate, twinFile))))
+                if (pass == 0 &&
+                    !(sameFile (candidate, primary) || (twinFile != juce::File() && sameFile (candidate, twinFile))))
                     continue;
-                if (pass == 1 && ! sameFile (candidate.getParentDirectory(), importedFolder))
+                if (pass == 1 && !sameFile (candidate.getParentDirectory(), importedFolder))
                     continue;
                 tried.insert (candidate.getFullPathName());
                 if (auto header = check (candidate, expected))
@@ -293,16 +296,17 @@ private:
                 ambiguous = true;
         }
 
-        if (! chosen && ! ambiguous)
+        if (!chosen && !ambiguous)
         {
-            const auto path = choiceResolver.resolve (source.sourceText, std::nullopt, fileUrlToPath (source.sourceText, {}));
-            if (! path.empty() && isLocalAbsolute (fromUtf8 (path)))
+            const auto path =
+                choiceResolver.resolve (source.sourceText, std::nullopt, fileUrlToPath (source.sourceText, {}));
+            if (!path.empty() && isLocalAbsolute (fromUtf8 (path)))
                 if (const juce::File file (fromUtf8 (path)); auto header = check (file, expected))
                     chosen = std::make_pair (file, *header);
         }
 
         std::optional<std::int32_t> folderMatches;
-        if (! chosen && ! ambiguous && index != nullptr)
+        if (!chosen && !ambiguous && index != nullptr)
         {
             auto answer = index->findByName (baseName, std::nullopt);
             if (baseTwin.isNotEmpty())
@@ -315,22 +319,22 @@ private:
             for (const auto& candidate : answer.list)
             {
                 const auto text = fromUtf8 (candidate.path);
-                if (! isLocalAbsolute (text))
+                if (!isLocalAbsolute (text))
                     continue;
                 const juce::File file (text);
                 const bool known = std::any_of (matches.begin(), matches.end(),
                                                 [&] (const auto& match) { return sameFile (match.first, file); });
-                if (! known)
+                if (!known)
                     if (auto header = check (file, expected))
                         matches.emplace_back (file, *header);
             }
             if (answer.complete)
             {
-                folderMatches = (std::int32_t) std::min<std::size_t> (matches.size(), INT32_MAX);
+                folderMatches = (std::int32_t)std::min<std::size_t> (matches.size(), INT32_MAX);
                 if (matches.size() == 1)
                 {
                     chosen = matches.front();
-                    folderResolver.resolve (chosen->first.getFileName().toStdString(), std::nullopt, FileReference {});
+                    folderResolver.resolve (chosen->first.getFileName().toStdString(), std::nullopt, FileReference{});
                 }
             }
             if (matches.size() > 1)
@@ -351,7 +355,7 @@ private:
         }
         else
         {
-            if (! hasPrimary)
+            if (!hasPrimary)
                 primary = editFolder.getChildFile (fileName);
             missing.push_back (recordFor (source, primary, folderMatches));
         }

@@ -20,8 +20,8 @@ bool usableNote (const TracktionNote& note)
     const auto beat = parseNumberText (note.b);
     const auto length = parseNumberText (note.l);
     const auto velocity = parseNumberText (note.v);
-    return key && *key >= 0.0 && *key <= 127.0 && std::floor (*key) == *key && beat && length && *length > 0.0
-           && velocity && *velocity >= 0.0 && *velocity <= 127.0;
+    return key && *key >= 0.0 && *key <= 127.0 && std::floor (*key) == *key && beat && length && *length > 0.0 &&
+           velocity && *velocity >= 0.0 && *velocity <= 127.0;
 }
 
 const std::string* firstAttribute (const TracktionClip& clip, const char* name)
@@ -43,10 +43,10 @@ XmlNode buildTracktionClipNode (const TracktionClip& clip, const std::vector<con
                                 double duration, double f, double playStart, double loopStart, double loopEnd,
                                 bool asScene)
 {
-    XmlAttributes attributes { { "time", formatAttributeNumber (time) }, { "duration", formatAttributeNumber (duration) } };
+    XmlAttributes attributes{{"time", formatAttributeNumber (time)}, {"duration", formatAttributeNumber (duration)}};
     if (clip.name)
         attributes.emplace_back ("name", *clip.name);
-    if (! asScene)
+    if (!asScene)
     {
         attributes.emplace_back ("playStart", formatAttributeNumber (playStart));
         if (loopStart < loopEnd)
@@ -64,11 +64,11 @@ XmlNode buildTracktionClipNode (const TracktionClip& clip, const std::vector<con
     {
         const double b = *parseNumberText (note->b);
         const double l = *parseNumberText (note->l);
-        XmlAttributes noteAttributes { { "time", formatAttributeNumber (f * b) },
-                                       { "duration", formatAttributeNumber (f * l) },
-                                       { "key", std::to_string ((int) *parseNumberText (note->p)) },
-                                       { "vel", formatAttributeNumber (*parseNumberText (note->v) / 127.0) } };
-        if (! note->c.empty())
+        XmlAttributes noteAttributes{{"time", formatAttributeNumber (f * b)},
+                                     {"duration", formatAttributeNumber (f * l)},
+                                     {"key", std::to_string ((int)*parseNumberText (note->p))},
+                                     {"vel", formatAttributeNumber (*parseNumberText (note->v) / 127.0)}};
+        if (!note->c.empty())
             noteAttributes.emplace_back ("channel", note->c);
         noteNodes.push_back (makeXmlNode ("Note", std::move (noteAttributes), {}));
     }
@@ -78,16 +78,15 @@ XmlNode buildTracktionClipNode (const TracktionClip& clip, const std::vector<con
 }
 
 void convertTracktionMidiClips (const TracktionEdit& edit, const BeatMap& map, bool mayPlace,
-                                std::vector<XmlNode>& trackClipLists, std::vector<XmlNode>& scenes,
-                                FindingTally& tally)
+                                std::vector<XmlNode>& trackClipLists, std::vector<XmlNode>& scenes, FindingTally& tally)
 {
     trackClipLists.assign (edit.tracks.size(), makeXmlNode ("Clips", {}, {}));
 
     std::set<std::int32_t> denominators;
     for (const auto& signature : edit.timeSigs)
         denominators.insert (signature.denominator);
-    const bool denominatorsCount = map.timeSignaturesValid
-                                   && ! (tracktionEditIsOld (edit.appVersion) && hasDenominatorOtherThanFour (denominators));
+    const bool denominatorsCount = map.timeSignaturesValid && !(tracktionEditIsOld (edit.appVersion) &&
+                                                                hasDenominatorOtherThanFour (denominators));
 
     for (const auto& clip : edit.clips)
     {
@@ -109,7 +108,7 @@ void convertTracktionMidiClips (const TracktionEdit& edit, const BeatMap& map, b
         {
             if (note.muted)
                 countFinding (tally, "tracktion_noten_stumm");
-            else if (! usableNote (note))
+            else if (!usableNote (note))
                 countFinding (tally, "tracktion_noten_ungeprueft");
             else
                 notes.push_back (&note);
@@ -122,13 +121,13 @@ void convertTracktionMidiClips (const TracktionEdit& edit, const BeatMap& map, b
 
         const auto start = parseNumberText (clip.start);
         const auto length = parseNumberText (clip.length);
-        if (! start || ! length || ! (*length > 0.0))
+        if (!start || !length || !(*length > 0.0))
         {
             countFinding (tally, "tracktion_clip_weg");
             continue;
         }
         const auto offset = clip.offset ? parseNumberText (*clip.offset) : std::nullopt;
-        const bool offsetBad = ! offset || *offset < 0.0;
+        const bool offsetBad = !offset || *offset < 0.0;
         if (offsetBad)
             countFinding (tally, "tracktion_versatz_ungeprueft");
 
@@ -165,10 +164,10 @@ void convertTracktionMidiClips (const TracktionEdit& edit, const BeatMap& map, b
         const double f = d ? 4.0 / *d : 0.0;
 
         bool toScene = false;
-        if (! mayPlace || ! d)
+        if (!mayPlace || !d)
             toScene = true;
-        else if (denominators.size() > 1 && endBeat
-                 && ! map.sameDenominatorIn (originBeat, std::max (originBeat + noteEnd, *endBeat), *d))
+        else if (denominators.size() > 1 && endBeat &&
+                 !map.sameDenominatorIn (originBeat, std::max (originBeat + noteEnd, *endBeat), *d))
         {
             countFinding (tally, "tracktion_clip_ueber_taktwechsel");
             toScene = true;
@@ -176,7 +175,7 @@ void convertTracktionMidiClips (const TracktionEdit& edit, const BeatMap& map, b
         else if (offsetBad || *start - *offset < 0.0)
             toScene = true;
 
-        if (! toScene)
+        if (!toScene)
         {
             bool loopInDoubt = false;
             for (const auto& [name, value] : clip.attributes)
@@ -184,7 +183,7 @@ void convertTracktionMidiClips (const TracktionEdit& edit, const BeatMap& map, b
                 if (name == "loopStart" || name == "loopLength" || name == "looping" || name == "loopPlayback")
                     loopInDoubt = true;
                 if (name == "speed")
-                    if (const auto speed = parseNumberText (value); ! speed || *speed != 1.0)
+                    if (const auto speed = parseNumberText (value); !speed || *speed != 1.0)
                     {
                         countFinding (tally, "tracktion_tempo_des_clips_ungeprueft");
                         toScene = true;
@@ -192,18 +191,18 @@ void convertTracktionMidiClips (const TracktionEdit& edit, const BeatMap& map, b
             }
             const auto loopLength = firstNumber (clip, "loopLengthBeats");
             const auto loopStart = firstNumber (clip, "loopStartBeats");
-            if (loopLength && *loopLength > 0.0 && ! (loopStart && *loopStart == 0.0 && *offset == 0.0))
+            if (loopLength && *loopLength > 0.0 && !(loopStart && *loopStart == 0.0 && *offset == 0.0))
                 loopInDoubt = true;
             if (loopInDoubt)
             {
                 countFinding (tally, "tracktion_schleife_ungeprueft");
                 toScene = true;
             }
-            if (! startQuarter || ! endQuarter)
+            if (!startQuarter || !endQuarter)
                 toScene = true;
         }
 
-        if (! toScene)
+        if (!toScene)
         {
             double playStart = 0.0;
             if (*offset > 0.0 && contentStart)
@@ -225,14 +224,13 @@ void convertTracktionMidiClips (const TracktionEdit& edit, const BeatMap& map, b
                 loopFrom = f * *loopStart;
                 loopTo = f * (*loopStart + *loopLength);
             }
-            trackClipLists[(std::size_t) clip.trackIndex].children.push_back (
-                buildTracktionClipNode (clip, notes, *startQuarter, *endQuarter - *startQuarter, f, playStart, loopFrom,
-                                        loopTo, false));
+            trackClipLists[(std::size_t)clip.trackIndex].children.push_back (buildTracktionClipNode (
+                clip, notes, *startQuarter, *endQuarter - *startQuarter, f, playStart, loopFrom, loopTo, false));
             continue;
         }
 
         const double sceneLength = f * noteEnd;
-        if (! std::isfinite (sceneLength) || ! (sceneLength > 0.0))
+        if (!std::isfinite (sceneLength) || !(sceneLength > 0.0))
         {
             countFinding (tally, "tracktion_clip_weg");
             continue;
@@ -241,11 +239,11 @@ void convertTracktionMidiClips (const TracktionEdit& edit, const BeatMap& map, b
         std::vector<XmlNode> slotChildren;
         slotChildren.push_back (buildTracktionClipNode (clip, notes, 0.0, sceneLength, f, 0.0, 0.0, 0.0, true));
         std::vector<XmlNode> lanesChildren;
-        lanesChildren.push_back (
-            makeXmlNode ("ClipSlot", { { "id", id + "_slot" }, { "track", trackId (clip.trackIndex) } }, std::move (slotChildren)));
+        lanesChildren.push_back (makeXmlNode ("ClipSlot", {{"id", id + "_slot"}, {"track", trackId (clip.trackIndex)}},
+                                              std::move (slotChildren)));
         std::vector<XmlNode> sceneChildren;
         sceneChildren.push_back (makeXmlNode ("Lanes", {}, std::move (lanesChildren)));
-        XmlAttributes sceneAttributes { { "id", id } };
+        XmlAttributes sceneAttributes{{"id", id}};
         if (clip.name)
             sceneAttributes.emplace_back ("name", *clip.name);
         scenes.push_back (makeXmlNode ("Scene", std::move (sceneAttributes), std::move (sceneChildren)));

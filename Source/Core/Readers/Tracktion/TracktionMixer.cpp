@@ -47,7 +47,7 @@ bool isParameterControlled (const XmlNode& plugin, std::string_view parameter)
             for (const auto& assignment : child.children)
                 if (namesParameter (assignment, parameter))
                     return true;
-        if (child.name == "MACROPARAMETERS" && ! child.children.empty())
+        if (child.name == "MACROPARAMETERS" && !child.children.empty())
             return true;
     }
     return false;
@@ -69,7 +69,7 @@ TracktionMixerValues readVolumePluginValues (const XmlNode& element)
     if (const auto* enabled = findAttribute (*volumePlugin, "enabled"); enabled != nullptr && *enabled == "0")
         return values;
 
-    if (! isParameterControlled (*volumePlugin, "volume"))
+    if (!isParameterControlled (*volumePlugin, "volume"))
     {
         if (const auto* text = findAttribute (*volumePlugin, "volume"))
         {
@@ -79,7 +79,7 @@ TracktionMixerValues readVolumePluginValues (const XmlNode& element)
         else
             values.volume = tracktionUnityFader;
     }
-    if (! isParameterControlled (*volumePlugin, "pan"))
+    if (!isParameterControlled (*volumePlugin, "pan"))
     {
         if (const auto* text = findAttribute (*volumePlugin, "pan"))
         {

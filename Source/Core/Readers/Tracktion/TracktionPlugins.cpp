@@ -45,7 +45,7 @@ TracktionRackMap buildRackMap (const XmlNode& edit)
             continue;
         for (const auto& rack : container.children)
             if (rack.name == "RACK" || rack.name == "RACKFILTER")
-                if (const auto id = text (rack, "id"); ! id.empty())
+                if (const auto id = text (rack, "id"); !id.empty())
                     racks[id] = &rack;
     }
     return racks;
@@ -58,7 +58,7 @@ std::string tracktionPluginFormat (std::string_view fileName)
         return "au";
     std::string lower (fileName);
     std::transform (lower.begin(), lower.end(), lower.begin(),
-                    [] (char c) { return (c >= 'A' && c <= 'Z') ? (char) (c - 'A' + 'a') : c; });
+                    [] (char c) { return (c >= 'A' && c <= 'Z') ? (char)(c - 'A' + 'a') : c; });
     if (endsWith (lower, ".vst3"))
         return "vst3";
     if (endsWith (lower, ".dll") || endsWith (lower, ".vst") || endsWith (lower, ".so"))
@@ -70,8 +70,8 @@ void tracktionAuIdentity (std::string_view fileName, ProjectDevice& device)
 {
     const auto slash = fileName.rfind ('/');
     const auto description = slash != std::string_view::npos ? fileName.substr (slash + 1)
-                             : fileName.size() >= 10       ? fileName.substr (10)
-                                                           : std::string_view();
+                             : fileName.size() >= 10         ? fileName.substr (10)
+                                                             : std::string_view();
     const auto first = description.find (',');
     const auto second = first == std::string_view::npos ? first : description.find (',', first + 1);
     if (second == std::string_view::npos || description.find (',', second + 1) != std::string_view::npos)
@@ -104,7 +104,7 @@ void tracktionVst2Id (std::string_view uid, ProjectDevice& device)
             digit = c - 'A' + 10;
         if (digit < 0)
             return;
-        value = value * 16 + (std::uint32_t) digit;
+        value = value * 16 + (std::uint32_t)digit;
     }
     if (value == 0 || value > 0x7FFFFFFFu)
         return;
@@ -114,14 +114,14 @@ void tracktionVst2Id (std::string_view uid, ProjectDevice& device)
 bool layoutIsInstrument (std::string_view layout)
 {
     std::vector<std::uint8_t> data;
-    if (! SizedBase64Decoder::decode (layout, data) || data.size() < 11)
+    if (!SizedBase64Decoder::decode (layout, data) || data.size() < 11)
         return false;
     if (std::memcmp (data.data(), "LAYOUT\0\0", 8) != 0 || data[8] != 1)
         return false;
     const int inputs = occurrences (data, "INPUTS\0", 7);
     const int outputs = occurrences (data, "OUTPUTS\0", 8);
-    return data[9] == 1 && inputs == 0 && outputs == 1 && data.size() >= 18
-           && std::memcmp (data.data() + 10, "OUTPUTS\0", 8) == 0;
+    return data[9] == 1 && inputs == 0 && outputs == 1 && data.size() >= 18 &&
+           std::memcmp (data.data() + 10, "OUTPUTS\0", 8) == 0;
 }
 
 void readTracktionPlugin (const XmlNode& plugin, const std::optional<std::string>& track, const std::string& channel,
@@ -129,7 +129,7 @@ void readTracktionPlugin (const XmlNode& plugin, const std::optional<std::string
                           std::vector<const XmlNode*>* elements)
 {
     const auto type = text (plugin, "type");
-    for (const auto* skipped : { "volume", "level", "auxsend", "auxreturn", "vca", "text", "rack" })
+    for (const auto* skipped : {"volume", "level", "auxsend", "auxreturn", "vca", "text", "rack"})
         if (type == skipped)
             return;
 

@@ -21,14 +21,14 @@ std::optional<std::int64_t> compressedInteger (ByteCursor& cursor)
     const auto head = cursor.u8();
     const int count = head & 0x7F;
     const bool negative = (head & 0x80) != 0;
-    if (! cursor.ok() || count > 4 || ! cursor.fits ((std::uint64_t) count))
+    if (!cursor.ok() || count > 4 || !cursor.fits ((std::uint64_t)count))
         return std::nullopt;
     std::uint64_t magnitude = 0;
     for (int i = 0; i < count; ++i)
-        magnitude |= (std::uint64_t) cursor.u8() << (8 * i);
+        magnitude |= (std::uint64_t)cursor.u8() << (8 * i);
     if (negative ? magnitude > 2147483648u : magnitude >= 2147483648u)
         return std::nullopt;
-    return negative ? -(std::int64_t) magnitude : (std::int64_t) magnitude;
+    return negative ? -(std::int64_t)magnitude : (std::int64_t)magnitude;
 }
 
 /** The bytes up to a zero byte, which is consumed; none without one. */
@@ -48,89 +48,89 @@ std::optional<std::string> zeroEndedName (ByteCursor& cursor)
 bool readValue (ByteCursor& cursor, std::optional<std::string>& text)
 {
     const auto size = compressedInteger (cursor);
-    if (! size || *size < 0 || ! cursor.fits ((std::uint64_t) *size))
+    if (!size || *size < 0 || !cursor.fits ((std::uint64_t)*size))
         return false;
     if (*size == 0)
     {
         text = std::string();
         return true;
     }
-    auto value = cursor.sub ((std::uint64_t) *size);
+    auto value = cursor.sub ((std::uint64_t)*size);
     const auto type = value.u8();
     const auto payload = value.remaining();
     text.reset();
     switch (type)
     {
-        case 1:
-            if (payload != 4)
-                return false;
-            text = std::to_string (value.s32le());
-            return true;
-        case 2:
-            if (payload != 0)
-                return false;
-            text = "1";
-            return true;
-        case 3:
-            if (payload != 0)
-                return false;
-            text = "0";
-            return true;
-        case 4:
-            if (payload != 8)
-                return false;
-            text = formatNumberText (value.f64le(), true);
-            return true;
-        case 5:
-        {
-            if (payload < 1)
-                return false;
-            const auto bytes = value.text (payload);
-            if (bytes.back() != '\0')
-                return false;
-            text = std::string (bytes.substr (0, bytes.size() - 1));
-            return true;
-        }
-        case 6:
-            if (payload != 8)
-                return false;
-            text = std::to_string (value.s64le());
-            return true;
-        default:
-            return true;
+    case 1:
+        if (payload != 4)
+            return false;
+        text = std::to_string (value.s32le());
+        return true;
+    case 2:
+        if (payload != 0)
+            return false;
+        text = "1";
+        return true;
+    case 3:
+        if (payload != 0)
+            return false;
+        text = "0";
+        return true;
+    case 4:
+        if (payload != 8)
+            return false;
+        text = formatNumberText (value.f64le(), true);
+        return true;
+    case 5:
+    {
+        if (payload < 1)
+            return false;
+        const auto bytes = value.text (payload);
+        if (bytes.back() != '\0')
+            return false;
+        text = std::string (bytes.substr (0, bytes.size() - 1));
+        return true;
+    }
+    case 6:
+        if (payload != 8)
+            return false;
+        text = std::to_string (value.s64le());
+        return true;
+    default:
+        return true;
     }
 }
 
 bool readBody (ByteCursor& cursor, XmlNode& node, int depth)
 {
     const auto properties = compressedInteger (cursor);
-    if (! properties || *properties < 0 || (std::uint64_t) *properties > cursor.remaining() / 3)
+    if (!properties || *properties < 0 || (std::uint64_t)*properties > cursor.remaining() / 3)
         return false;
     for (std::int64_t i = 0; i < *properties; ++i)
     {
         auto name = zeroEndedName (cursor);
-        if (! name || name->empty())
+        if (!name || name->empty())
             return false;
         std::optional<std::string> text;
-        if (! readValue (cursor, text))
+        if (!readValue (cursor, text))
             return false;
         if (text)
             node.attributes.emplace_back (std::move (*name), std::move (*text));
     }
 
     const auto children = compressedInteger (cursor);
-    if (! children || *children < 0 || (std::uint64_t) *children > cursor.remaining() / 4)
+    if (!children || *children < 0 || (std::uint64_t)*children > cursor.remaining() / 4)
         return false;
     for (std::int64_t i = 0; i < *children; ++i)
     {
         if (depth + 1 > tracktionMaxBinaryDepth)
             return false;
         auto name = zeroEndedName (cursor);
-        if (! name)
+        if (!name)
             return false;
         XmlNode child;
         child.name = std::move (*name);
-        if (! readBody (cursor, child, depth + 1))
+        if (!readBody (cursor, child, depth + 1))
             return false;
         node.children.push_back (std::move (child));
     }
@@ -144,8 +144,8 @@ bool startsAt (const std::string& text, std::size_t position, const char* what)
 
 bool isAllowedCodePoint (std::uint32_t c)
 {
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
-           || (c >= 0x10000 && c <= 0x10FFFF);
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
 }
 
 int digitValue (char c, bool hex)
@@ -169,7 +169,7 @@ XmlLoadResult readTracktionBinaryEdit (const void* bytes, std::size_t length)
 {
     XmlLoadResult result;
     ByteCursor cursor (bytes, length);
-    if (length <= 4 || ! cursor.startsWith (std::string_view ("EDIT\0", 5)))
+    if (length <= 4 || !cursor.startsWith (std::string_view ("EDIT\0", 5)))
     {
         result.errors.push_back (invalidBinary);
         return result;
@@ -177,7 +177,7 @@ XmlLoadResult readTracktionBinaryEdit (const void* bytes, std::size_t length)
     cursor.skip (5);
     XmlNode root;
     root.name = "EDIT";
-    if (! readBody (cursor, root, 1) || ! cursor.atEnd())
+    if (!readBody (cursor, root, 1) || !cursor.atEnd())
     {
         result.errors.push_back (invalidBinary);
         return result;
@@ -214,7 +214,7 @@ void cleanCharacterReferences (std::string& text)
             std::uint32_t value = 0;
             std::size_t digits = 0;
             for (; j < text.size() && digitValue (text[j], hex) >= 0; ++j, ++digits)
-                value = std::min<std::uint32_t> (value * (hex ? 16 : 10) + (std::uint32_t) digitValue (text[j], hex),
+                value = std::min<std::uint32_t> (value * (hex ? 16 : 10) + (std::uint32_t)digitValue (text[j], hex),
                                                  0x110000);
             if (digits == 0 || j >= text.size() || text[j] != ';')
             {
@@ -253,59 +253,59 @@ std::string prepareTracktionEditText (const void* bytes, std::size_t length)
     {
         switch (state)
         {
-            case State::text:
-                if (startsAt (text, i, "<!--"))
-                    state = State::comment, i += 4;
-                else if (startsAt (text, i, "<![CDATA["))
-                    state = State::data, i += 9;
-                else if (startsAt (text, i, "<?"))
-                    state = State::instruction, i += 2;
-                else if (text[i] == '<')
-                    state = State::tag, ++i;
-                else
-                    ++i;
-                break;
-            case State::comment:
-                if (startsAt (text, i, "-->"))
-                    state = State::text, i += 3;
-                else
-                    ++i;
-                break;
-            case State::data:
-                if (startsAt (text, i, "]]>"))
-                    state = State::text, i += 3;
-                else
-                    ++i;
-                break;
-            case State::instruction:
-                if (startsAt (text, i, "?>"))
-                    state = State::text, i += 2;
-                else
-                    ++i;
-                break;
-            case State::tag:
-                if (text[i] == '>')
-                    state = State::text, ++i;
-                else if (text[i] == '"')
-                    state = State::doubleQuoted, ++i;
-                else if (text[i] == '\'')
-                    state = State::singleQuoted, ++i;
-                else if (i > 0 && isWhiteSpace (text[i - 1]) && startsAt (text, i, "base64:"))
-                {
-                    text[i + 6] = '_';
-                    i += 7;
-                }
-                else
-                    ++i;
-                break;
-            case State::doubleQuoted:
-                if (text[i++] == '"')
-                    state = State::tag;
-                break;
-            case State::singleQuoted:
-                if (text[i++] == '\'')
-                    state = State::tag;
-                break;
+        case State::text:
+            if (startsAt (text, i, "<!--"))
+                state = State::comment, i += 4;
+            else if (startsAt (text, i, "<![CDATA["))
+                state = State::data, i += 9;
+            else if (startsAt (text, i, "<?"))
+                state = State::instruction, i += 2;
+            else if (text[i] == '<')
+                state = State::tag, ++i;
+            else
+                ++i;
+            break;
+        case State::comment:
+            if (startsAt (text, i, "-->"))
+                state = State::text, i += 3;
+            else
+                ++i;
+            break;
+        case State::data:
+            if (startsAt (text, i, "]]>"))
+                state = State::text, i += 3;
+            else
+                ++i;
+            break;
+        case State::instruction:
+            if (startsAt (text, i, "?>"))
+                state = State::text, i += 2;
+            else
+                ++i;
+            break;
+        case State::tag:
+            if (text[i] == '>')
+                state = State::text, ++i;
+            else if (text[i] == '"')
+                state = State::doubleQuoted, ++i;
+            else if (text[i] == '\'')
+                state = State::singleQuoted, ++i;
+            else if (i > 0 && isWhiteSpace (text[i - 1]) && startsAt (text, i, "base64:"))
+            {
+                text[i + 6] = '_';
+                i += 7;
+            }
+            else
+                ++i;
+            break;
+        case State::doubleQuoted:
+            if (text[i++] == '"')
+                state = State::tag;
+            break;
+        case State::singleQuoted:
+            if (text[i++] == '\'')
+                state = State::tag;
+            break;
         }
     }
     return text;

@@ -25,22 +25,25 @@ using test::writeText;
 std::string sesxText (const std::string& clips, const std::string& files, const std::string& rate = "44100",
                       const std::string& extra = "")
 {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE sesx>\n<sesx version=\"1.9\"><session sampleRate=\"" + rate
-           + "\" appVersion=\"12.0\"><sessionState><timeFormatState beatsPerMinute=\"120\" beatsPerBar=\"4\" "
-             "noteLength=\"4\"/></sessionState><tracks><audioTrack id=\"t1\"><trackParameters><name>Drums</name>"
-             "</trackParameters>" + clips + "</audioTrack></tracks>" + extra + "</session><files>" + files + "</files></sesx>";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE sesx>\n<sesx version=\"1.9\"><session sampleRate=\"" +
+           rate +
+           "\" appVersion=\"12.0\"><sessionState><timeFormatState beatsPerMinute=\"120\" beatsPerBar=\"4\" "
+           "noteLength=\"4\"/></sessionState><tracks><audioTrack id=\"t1\"><trackParameters><name>Drums</name>"
+           "</trackParameters>" +
+           clips + "</audioTrack></tracks>" + extra + "</session><files>" + files + "</files></sesx>";
 }
 
 std::string audioClip (const std::string& file, int start, int end, int out)
 {
-    return "<audioClip fileID=\"" + file + "\" startPoint=\"" + std::to_string (start) + "\" endPoint=\"" + std::to_string (end)
-           + "\" sourceInPoint=\"0\" sourceOutPoint=\"" + std::to_string (out) + "\"/>";
+    return "<audioClip fileID=\"" + file + "\" startPoint=\"" + std::to_string (start) + "\" endPoint=\"" +
+           std::to_string (end) + "\" sourceInPoint=\"0\" sourceOutPoint=\"" + std::to_string (out) + "\"/>";
 }
 
 std::string contentPath (const Project& project, std::size_t clip)
 {
-    return clip < project.clips.size() && ! project.clips[clip].contents.empty() ? project.clips[clip].contents[0].filePath
-                                                                                   : std::string ("none");
+    return clip < project.clips.size() && !project.clips[clip].contents.empty()
+               ? project.clips[clip].contents[0].filePath
+               : std::string ("none");
 }
 
 ScanResult importText (const juce::File& file, const std::string& text)
@@ -66,8 +69,9 @@ TEST (AuditionImport, sourceFilesAreFoundStepByStepWithTheirLength)
                        "<file id=\"3\" relativePath=\"hat.wav\"/>"
                        "<file id=\"4\" relativePath=\"tom.wav\"/>"
                        "<file id=\"5\" relativePath=\"ride.wav\"/>";
-    const auto clips = audioClip ("1", 0, 44100, 44100) + audioClip ("2", 0, 44100, 44100) + audioClip ("3", 0, 44100, 44100)
-                       + audioClip ("4", 0, 441000, 441000) + audioClip ("5", 0, 44100, 44100);
+    const auto clips = audioClip ("1", 0, 44100, 44100) + audioClip ("2", 0, 44100, 44100) +
+                       audioClip ("3", 0, 44100, 44100) + audioClip ("4", 0, 441000, 441000) +
+                       audioClip ("5", 0, 44100, 44100);
     const auto result = importText (folder.file ("S/Song.sesx"), sesxText (clips, files));
     ASSERT_EQ (result.error, juce::String());
     const auto& project = result.project;
@@ -80,34 +84,38 @@ TEST (AuditionImport, sourceFilesAreFoundStepByStepWithTheirLength)
     EXPECT_EQ (contentPath (project, 3), "none");
     // Ride.wav does not answer for ride.wav.
     EXPECT_EQ (contentPath (project, 4), "none");
-    EXPECT_NE (project.importFindings.find ("\"code\":\"audition_audio_mehrdeutig\",\"detail\":\"1\""), std::string::npos);
-    EXPECT_NE (project.importFindings.find ("\"code\":\"audition_audio_ohne_tonquelle\",\"detail\":\"2\""), std::string::npos);
+    EXPECT_NE (project.importFindings.find ("\"code\":\"audition_audio_mehrdeutig\",\"detail\":\"1\""),
+               std::string::npos);
+    EXPECT_NE (project.importFindings.find ("\"code\":\"audition_audio_ohne_tonquelle\",\"detail\":\"2\""),
+               std::string::npos);
     EXPECT_EQ (project.missingSamples.size(), 3u);
 }
 
 TEST (AuditionImport, theLengthTestNeedsASessionRateAboveZero)
 {
-    const AudioHeader nineAndAHalf { "wav", "pcm", 418950, 1, 44100, 16 };
+    const AudioHeader nineAndAHalf{"wav", "pcm", 418950, 1, 44100, 16};
     EXPECT_FALSE (auditionLengthSuffices (nineAndAHalf, 441000, 44100));
     EXPECT_TRUE (auditionLengthSuffices (nineAndAHalf, 418950, 44100));
     EXPECT_TRUE (auditionLengthSuffices (nineAndAHalf, 0, 44100));
-    for (const std::int64_t rate : { 0, -1 })
+    for (const std::int64_t rate : {0, -1})
         EXPECT_TRUE (auditionLengthSuffices (nineAndAHalf, 441000, rate)) << rate;
-    const AudioHeader noRate { "wav", "pcm", 418950, 1, 0, 16 };
+    const AudioHeader noRate{"wav", "pcm", 418950, 1, 0, 16};
     EXPECT_FALSE (auditionLengthSuffices (noRate, 1, 44100));
 }
 
 TEST (AuditionImport, failuresNameTheirStep)
 {
     TempFolder folder;
-    EXPECT_EQ (importText (folder.file ("a.sesx"), "<other/>").error, "Audition-Sitzung nicht lesbar: not an Audition session");
+    EXPECT_EQ (importText (folder.file ("a.sesx"), "<other/>").error,
+               "Audition-Sitzung nicht lesbar: not an Audition session");
     EXPECT_EQ (importText (folder.file ("b.sesx"), "junk").error,
                "Audition-Sitzung nicht lesbar: Audition session not readable");
     // A .ses file is always read as a binary session, also when it holds XML.
     EXPECT_EQ (importText (folder.file ("c.SES"), sesxText ("", "")).error,
                "Audition-Sitzung nicht lesbar: not an Audition session");
     const auto scanned = scanProjectFile (folder.file ("b.sesx"), nullptr, nullptr, {});
-    EXPECT_EQ (importErrorText (scanned.error), juce::String ("Adobe Audition file not readable: the Adobe Audition session could not be read"));
+    EXPECT_EQ (importErrorText (scanned.error),
+               juce::String ("Adobe Audition file not readable: the Adobe Audition session could not be read"));
     EXPECT_EQ (classifyScanError (scanned.error), "reader");
 }
 
@@ -115,18 +123,19 @@ TEST (AuditionImport, aLibraryReadStoresBothFormsAndASecondReadReadsNothing)
 {
     TempFolder music;
     ASSERT_TRUE (writeText (music.file ("X/kick.wav"), wavFile (44100, 1, 44100)));
-    const auto xmp = "<xmpMetadata><![CDATA[<?xpacket begin=\"\"?><x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><xmpDM:Tracks>"
-                     "<rdf:Bag><rdf:li><xmpDM:frameRate>f44100</xmpDM:frameRate><xmpDM:markers><rdf:Seq><rdf:li>"
-                     "<xmpDM:startTime>44100</xmpDM:startTime><xmpDM:name>Drop</xmpDM:name></rdf:li></rdf:Seq>"
-                     "</xmpDM:markers></rdf:li></rdf:Bag></xmpDM:Tracks></x:xmpmeta><?xpacket end=\"w\"?>]]></xmpMetadata>";
+    const auto xmp =
+        "<xmpMetadata><![CDATA[<?xpacket begin=\"\"?><x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><xmpDM:Tracks>"
+        "<rdf:Bag><rdf:li><xmpDM:frameRate>f44100</xmpDM:frameRate><xmpDM:markers><rdf:Seq><rdf:li>"
+        "<xmpDM:startTime>44100</xmpDM:startTime><xmpDM:name>Drop</xmpDM:name></rdf:li></rdf:Seq>"
+        "</xmpDM:markers></rdf:li></rdf:Bag></xmpDM:Tracks></x:xmpmeta><?xpacket end=\"w\"?>]]></xmpMetadata>";
     ASSERT_TRUE (writeText (music.file ("X/Mix.sesx"),
                             sesxText (audioClip ("1", 0, 44100, 44100) + audioClip ("1", 88200, 132300, 44100),
                                       "<file id=\"1\" relativePath=\"kick.wav\"/>", "44100", xmp)));
-    const auto ses = sesFile (chunk ("vers", std::string ("Cool Edit\0", 10)) + chunk ("hdr ", u32 (44100))
-                              + chunk ("tmpo", f64 (100.0)) + wav (1, "C:\\Audio\\loop.wav")
-                              + chunk ("trks", tracks ({ "One", "Two" }))
-                              + chunk ("blk ", blocks ({ { 0, 44100, 1, 1, 1, 0 }, { 44100, 44100, 2, 1, 2, 0 } }))
-                              + chunk ("cues", cues ({ { 22050, 0, "Cue" } })));
+    const auto ses = sesFile (chunk ("vers", std::string ("Cool Edit\0", 10)) + chunk ("hdr ", u32 (44100)) +
+                              chunk ("tmpo", f64 (100.0)) + wav (1, "C:\\Audio\\loop.wav") +
+                              chunk ("trks", tracks ({"One", "Two"})) +
+                              chunk ("blk ", blocks ({{0, 44100, 1, 1, 1, 0}, {44100, 44100, 2, 1, 2, 0}})) +
+                              chunk ("cues", cues ({{22050, 0, "Cue"}})));
     ASSERT_TRUE (writeText (music.file ("Y/Old.ses"), ses));
 
     test::ageFiles (music.folder);

@@ -17,7 +17,7 @@ inline std::string elementText (const XmlNode& node)
     for (std::size_t i = 0; i < node.attributes.size(); ++i)
         text += (i > 0 ? "," : "") + node.attributes[i].first + "=" + node.attributes[i].second;
     text += ")";
-    if (! node.children.empty())
+    if (!node.children.empty())
     {
         text += "{";
         for (const auto& child : node.children)

@@ -54,7 +54,7 @@ public:
         if (statement.stmt == nullptr || sqlite3_step (statement.stmt) != SQLITE_ROW)
             return {};
         const auto* text = sqlite3_column_text (statement.stmt, 0);
-        return text != nullptr ? juce::String::fromUTF8 ((const char*) text) : juce::String();
+        return text != nullptr ? juce::String::fromUTF8 ((const char*)text) : juce::String();
     }
 
     int queryInt (const juce::String& sql) { return queryText (sql).getIntValue(); }
@@ -73,7 +73,7 @@ private:
         std::make_shared<sarnik::platform::QueuedMessageDispatcher>();
     std::shared_ptr<sarnik::platform::MessageDispatcher> previous;
     TempFolder data;
-    LibraryStore store { data.folder };
+    LibraryStore store{data.folder};
 };
 
 /** A 16-bit PCM WAV file of silence. */
@@ -82,7 +82,7 @@ inline std::string wavFile (std::uint32_t frames, std::uint32_t channels, std::u
     const auto put = [] (std::string& out, std::uint32_t value, int bytes)
     {
         for (int i = 0; i < bytes; ++i)
-            out.push_back ((char) ((value >> (8 * i)) & 0xFF));
+            out.push_back ((char)((value >> (8 * i)) & 0xFF));
     };
     const std::uint32_t dataSize = frames * channels * 2;
     std::string out = "RIFF";

@@ -36,7 +36,7 @@ ScanResult importText (const TempFolder& folder, const std::string& text, const 
 TEST (ReaperImport, theRealProjectOfTheFixtures)
 {
     const auto file = juce::File (SARNIK_FIXTURES_DIR).getChildFile ("reaper/test1.rpp");
-    if (! file.existsAsFile())
+    if (!file.existsAsFile())
     {
         if (std::getenv ("CI") != nullptr)
             ADD_FAILURE() << "fixture missing under CI: " << file.getFullPathName();
@@ -86,14 +86,15 @@ double reaperQuarters (const std::vector<std::array<double, 3>>& points, double 
 TEST (ReaperImport, markerTimesFollowTheTimeLinearRampsOfTheTempoEnvelope)
 {
     // Two ramps and a step: 100 to 160 bpm over 8 s, back to 70 over 5 s, then 140 held.
-    const std::vector<std::array<double, 3>> points { { 0, 100, 0 }, { 8, 160, 0 }, { 13, 70, 1 }, { 20, 140, 1 } };
+    const std::vector<std::array<double, 3>> points{{0, 100, 0}, {8, 160, 0}, {13, 70, 1}, {20, 140, 1}};
     std::string body = "TEMPO 100 4 4\n<TEMPOENVEX\n";
     for (const auto& [t, bpm, shape] : points)
-        body += "PT " + std::to_string (t) + " " + std::to_string (bpm) + " " + std::to_string ((int) shape) + "\n";
+        body += "PT " + std::to_string (t) + " " + std::to_string (bpm) + " " + std::to_string ((int)shape) + "\n";
     body += ">\n";
-    const std::vector<double> markerSeconds { 0.5, 3.25, 7.999, 8.0, 10.125, 12.5, 16.0, 21.75, 40.0 };
+    const std::vector<double> markerSeconds{0.5, 3.25, 7.999, 8.0, 10.125, 12.5, 16.0, 21.75, 40.0};
     for (std::size_t i = 0; i < markerSeconds.size(); ++i)
-        body += "MARKER " + std::to_string (i + 1) + " " + std::to_string (markerSeconds[i]) + " m" + std::to_string (i) + " 0\n";
+        body += "MARKER " + std::to_string (i + 1) + " " + std::to_string (markerSeconds[i]) + " m" +
+                std::to_string (i) + " 0\n";
 
     TempFolder folder;
     const auto result = importText (folder, projectText (body));
@@ -102,7 +103,7 @@ TEST (ReaperImport, markerTimesFollowTheTimeLinearRampsOfTheTempoEnvelope)
 
     // Every point carries the signature in force, so each gives a signature row beside its tempo row.
     ASSERT_EQ (project.tempoChanges.size(), 2 * points.size());
-    const char* forms[] = { "ramp", "ramp", "jump", "jump" };
+    const char* forms[] = {"ramp", "ramp", "jump", "jump"};
     for (std::size_t i = 0; i < points.size(); ++i)
     {
         EXPECT_EQ (project.tempoChanges[2 * i].form, std::optional<std::string> (forms[i])) << i;
@@ -126,18 +127,18 @@ TEST (ReaperImport, markerTimesFollowTheTimeLinearRampsOfTheTempoEnvelope)
 
 TEST (ReaperImport, tempoRowsOfStepsAndSignatures)
 {
-    const auto rows = reaperTempoRows ({ { 0, 120, 1, 0, 0 }, { 4, 90, 1, 3, 4 } });
+    const auto rows = reaperTempoRows ({{0, 120, 1, 0, 0}, {4, 90, 1, 3, 4}});
     ASSERT_EQ (rows.size(), 3u);
     const auto text = [] (const TempoChangeRow& row)
     {
-        return row.time.value_or ("-") + " " + row.kind.value_or ("-") + " " + row.tempo.value_or ("-") + " "
-               + row.form.value_or ("-") + " " + std::to_string (row.numerator) + "/" + std::to_string (row.denominator)
-               + " " + row.origin;
+        return row.time.value_or ("-") + " " + row.kind.value_or ("-") + " " + row.tempo.value_or ("-") + " " +
+               row.form.value_or ("-") + " " + std::to_string (row.numerator) + "/" + std::to_string (row.denominator) +
+               " " + row.origin;
     };
     EXPECT_EQ (text (rows[0]), "0 tempo 120 jump 0/0 reaper");
     EXPECT_EQ (text (rows[1]), "8 tempo 90 jump 0/0 reaper");
     EXPECT_EQ (text (rows[2]), "8 signature - - 3/4 reaper");
-    const auto ramp = reaperTempoRows ({ { 0, 60, 0, 0, 0 }, { 2, 120, 1, 0, 0 } });
+    const auto ramp = reaperTempoRows ({{0, 60, 0, 0, 0}, {2, 120, 1, 0, 0}});
     ASSERT_EQ (ramp.size(), 2u);
     EXPECT_EQ (ramp[0].form, std::optional<std::string> ("ramp"));
     EXPECT_EQ (ramp[1].time, std::optional<std::string> ("3"));
@@ -148,28 +149,29 @@ TEST (ReaperImport, audioFilesBesideTheProjectAndTheOnesMissing)
     TempFolder folder;
     ASSERT_TRUE (writeText (folder.file ("Audio/kick.wav"), test::wavFile (88200, 2, 44100)));
     ASSERT_TRUE (writeText (folder.file ("notes.wav.txt"), "no audio"));
-    const auto body = "TEMPO 120 4 4\n"
-                      + track (audioItem (0, 2, "C:\\Audio\\kick.wav") + audioItem (2, 4, "Audio/kick.wav", "LOOP 1\n")
-                               + audioItem (4, 1, "Audio/snare.wav") + audioItem (5, 1, "notes.wav.txt"));
+    const auto body = "TEMPO 120 4 4\n" +
+                      track (audioItem (0, 2, "C:\\Audio\\kick.wav") + audioItem (2, 4, "Audio/kick.wav", "LOOP 1\n") +
+                             audioItem (4, 1, "Audio/snare.wav") + audioItem (5, 1, "notes.wav.txt"));
     const auto result = importText (folder, projectText (body));
     ASSERT_EQ (result.error, juce::String());
     const auto& project = result.project;
     ASSERT_EQ (project.clips.size(), 4u) << project.importFindings;
     const auto kick = folder.file ("Audio/kick.wav").getFullPathName().toStdString();
-    for (int i : { 0, 1 })
+    for (int i : {0, 1})
     {
-        ASSERT_EQ (project.clips[(std::size_t) i].contents.size(), 1u) << i;
-        EXPECT_EQ (project.clips[(std::size_t) i].contents[0].filePath, kick);
+        ASSERT_EQ (project.clips[(std::size_t)i].contents.size(), 1u) << i;
+        EXPECT_EQ (project.clips[(std::size_t)i].contents[0].filePath, kick);
     }
     EXPECT_EQ (project.clips[1].loopEnd, std::optional<std::string> ("2"));
     EXPECT_TRUE (project.clips[2].contents.empty());
 
     ASSERT_EQ (project.missingSamples.size(), 1u);
     EXPECT_EQ (project.missingSamples[0].fileName, "snare.wav");
-    EXPECT_EQ (project.missingSamples[0].clipIndexes, (std::vector<std::uint64_t> { 2 }));
-    EXPECT_NE (project.importFindings.find ("\"code\":\"reaper_audio_ohne_tonquelle\",\"detail\":\"Datei nicht gefunden: 1; "
-                                            "keine Audio-Endung: 1\",\"count\":2"),
-               std::string::npos)
+    EXPECT_EQ (project.missingSamples[0].clipIndexes, (std::vector<std::uint64_t>{2}));
+    EXPECT_NE (
+        project.importFindings.find ("\"code\":\"reaper_audio_ohne_tonquelle\",\"detail\":\"Datei nicht gefunden: 1; "
+                                     "keine Audio-Endung: 1\",\"count\":2"),
+        std::string::npos)
         << project.importFindings;
     ASSERT_FALSE (project.sampleAnalyses.empty());
     for (const auto& sample : project.sampleAnalyses)
@@ -181,15 +183,15 @@ TEST (ReaperImport, theSaveTimeIsCheckedAgainstTheFileDate)
 {
     TempFolder folder;
     const auto file = folder.file ("Dated.rpp");
-    const std::vector<std::pair<std::string, std::string>> cases {
-        { "0.1 \"7.0/win64\" 1104537599", "Zeitstempel vor 2005" },
-        { "0.1 \"7.0/win64\" 1700086401", "Zeitstempel nach dem Dateidatum" },
-        { "0.1 \"7.0/win64\" 1700086400", "" },
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"0.1 \"7.0/win64\" 1104537599", "Zeitstempel vor 2005"},
+        {"0.1 \"7.0/win64\" 1700086401", "Zeitstempel nach dem Dateidatum"},
+        {"0.1 \"7.0/win64\" 1700086400", ""},
     };
     for (const auto& [header, reason] : cases)
     {
         ASSERT_TRUE (writeText (file, projectText ("TEMPO 120\n", header)));
-        ASSERT_TRUE (file.setLastModificationTime (juce::Time ((juce::int64) 1700000000 * 1000 + 999)));
+        ASSERT_TRUE (file.setLastModificationTime (juce::Time ((juce::int64)1700000000 * 1000 + 999)));
         ScanResult result;
         importReaperProject (result, file, nullptr, nullptr, {});
         ASSERT_EQ (result.error, juce::String()) << header;
@@ -217,12 +219,13 @@ TEST (ReaperImport, failuresNameTheirStep)
 TEST (ReaperImport, aLibraryReadStoresWhatTheProjectHoldsAndASecondReadReadsNothing)
 {
     TempFolder music;
-    const std::string notes = "E 0 90 3c 60\nE 480 80 3c 00\nE 0 90 40 60\nE 480 80 40 00\nE 0 90 43 60\nE 480 80 43 00\n";
-    const auto body = "TEMPO 120 4 4\n<TEMPOENVEX\nPT 0 120 0\nPT 8 90 1 196611\n>\n"
-                      + track ("NAME Drums\nISBUS 1 1\n") + track ("NAME Kick\nISBUS 2 -1\nMAINSEND 1 0\n"
-                                                                    + midiItem (0, 2, notes) + midiItem (4, 2, notes))
-                      + track ("NAME Keys\n" + midiItem (0, 4, notes + "E 0 b0 01 40\n")) + "MARKER 1 2 Intro 0\n"
-                      + "MARKER 2 6 Verse 0\nMARKER 3 9 Bridge 0\n";
+    const std::string notes =
+        "E 0 90 3c 60\nE 480 80 3c 00\nE 0 90 40 60\nE 480 80 40 00\nE 0 90 43 60\nE 480 80 43 00\n";
+    const auto body =
+        "TEMPO 120 4 4\n<TEMPOENVEX\nPT 0 120 0\nPT 8 90 1 196611\n>\n" + track ("NAME Drums\nISBUS 1 1\n") +
+        track ("NAME Kick\nISBUS 2 -1\nMAINSEND 1 0\n" + midiItem (0, 2, notes) + midiItem (4, 2, notes)) +
+        track ("NAME Keys\n" + midiItem (0, 4, notes + "E 0 b0 01 40\n")) + "MARKER 1 2 Intro 0\n" +
+        "MARKER 2 6 Verse 0\nMARKER 3 9 Bridge 0\n";
     ASSERT_TRUE (writeText (music.file ("Set/Hand.rpp"), projectText (body)));
     const auto fixture = juce::File (SARNIK_FIXTURES_DIR).getChildFile ("reaper/test1.rpp");
     music.file ("Real").createDirectory();

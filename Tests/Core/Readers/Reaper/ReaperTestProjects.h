@@ -36,18 +36,18 @@ inline std::string projectText (const std::string& body, const std::string& head
 }
 
 /** A MIDI item: position and length in seconds, and the event lines of its source. */
-inline std::string midiItem (double position, double length, const std::string& events,
-                             const std::string& extra = {}, const std::string& sourceExtra = {})
+inline std::string midiItem (double position, double length, const std::string& events, const std::string& extra = {},
+                             const std::string& sourceExtra = {})
 {
-    return "<ITEM\nPOSITION " + std::to_string (position) + "\nLENGTH " + std::to_string (length) + "\n" + extra
-           + "<SOURCE MIDI\nHASDATA 1 960 QN\n" + sourceExtra + events + ">\n>\n";
+    return "<ITEM\nPOSITION " + std::to_string (position) + "\nLENGTH " + std::to_string (length) + "\n" + extra +
+           "<SOURCE MIDI\nHASDATA 1 960 QN\n" + sourceExtra + events + ">\n>\n";
 }
 
 /** An audio item of a WAVE source naming the file. */
 inline std::string audioItem (double position, double length, const std::string& file, const std::string& extra = {})
 {
-    return "<ITEM\nPOSITION " + std::to_string (position) + "\nLENGTH " + std::to_string (length) + "\n" + extra
-           + "<SOURCE WAVE\nFILE \"" + file + "\"\n>\n>\n";
+    return "<ITEM\nPOSITION " + std::to_string (position) + "\nLENGTH " + std::to_string (length) + "\n" + extra +
+           "<SOURCE WAVE\nFILE \"" + file + "\"\n>\n>\n";
 }
 
 inline std::string track (const std::string& body)

@@ -22,7 +22,7 @@ std::string dump (const ReaperNode& node)
     for (std::size_t i = 0; i < node.tokens.size(); ++i)
         text += (i > 0 ? "|" : "") + std::string (node.tokens[i]);
     text += ")";
-    if (! node.children.empty())
+    if (!node.children.empty())
     {
         text += "{";
         for (const auto& child : node.children)
@@ -35,7 +35,7 @@ std::string dump (const ReaperNode& node)
 std::string tokenize (const std::string& text)
 {
     const auto result = tokenizeReaperProject (text.data(), text.size());
-    if (! result.root)
+    if (!result.root)
         return "! " + result.error;
     EXPECT_TRUE (result.error.empty());
     return dump (*result.root);
@@ -44,27 +44,28 @@ std::string tokenize (const std::string& text)
 TEST (ReaperText, linesBlocksQuotesAndTheirFaults)
 {
     const std::string root = "<REAPER_PROJECT 0.1 \"7.0/win64\" 1700000000\n";
-    const std::vector<std::pair<std::string, std::string>> cases {
-        { root + ">\n", "REAPER_PROJECT(0.1|7.0/win64|1700000000)" },
-        { root + "  NAME \"it's \" \"\"\n  <TRACK\n    A 'x y' `q\"q`\n  >\n>", "REAPER_PROJECT(0.1|7.0/win64|1700000000){NAME(it's |)TRACK(){A(x y|q\"q)}}" },
-        { "<REAPER_PROJECT\r\nA \"a\"b c\"d\r\n>\r\n", "REAPER_PROJECT(){A(a|b|c\"d)}" },
-        { "<REAPER_PROJECT\n\t| \t two words \r\n>", "REAPER_PROJECT(){|( \t two words )}" },
-        { "<REAPER_PROJECT\n\n   \n\r\n>\n", "REAPER_PROJECT()" },
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {root + ">\n", "REAPER_PROJECT(0.1|7.0/win64|1700000000)"},
+        {root + "  NAME \"it's \" \"\"\n  <TRACK\n    A 'x y' `q\"q`\n  >\n>",
+         "REAPER_PROJECT(0.1|7.0/win64|1700000000){NAME(it's |)TRACK(){A(x y|q\"q)}}"},
+        {"<REAPER_PROJECT\r\nA \"a\"b c\"d\r\n>\r\n", "REAPER_PROJECT(){A(a|b|c\"d)}"},
+        {"<REAPER_PROJECT\n\t| \t two words \r\n>", "REAPER_PROJECT(){|( \t two words )}"},
+        {"<REAPER_PROJECT\n\n   \n\r\n>\n", "REAPER_PROJECT()"},
         // A bare "<" opens nothing, so the next ">" closes the enclosing block.
-        { "<REAPER_PROJECT\n<TRACK\n<\n>\nA\n>\n", "REAPER_PROJECT(){TRACK()A()}" },
-        { "\xEF\xBB\xBF<REAPER_PROJECT\n>\n", "! Zeile 1: REAPER_PROJECT fehlt" },
-        { "\n<REAPER_PROJECT\n>\n", "! Zeile 1: REAPER_PROJECT fehlt" },
-        { "REAPER_PROJECT\n>\n", "! Zeile 1: REAPER_PROJECT fehlt" },
-        { "<OTHER\n>\n", "! Zeile 1: REAPER_PROJECT fehlt" },
-        { "", "! Zeile 1: REAPER_PROJECT fehlt" },
-        { "\n \n", "! Zeile 1: REAPER_PROJECT fehlt" },
-        { root + "> \n", "! Zeile 2: Blockende ungueltig" },
-        { root + ">\r\n", "REAPER_PROJECT(0.1|7.0/win64|1700000000)" },
-        { root + ">\n>\n", "! Zeile 3: > ohne Block" },
-        { ">\n", "! Zeile 1: > ohne Block" },
-        { root + ">\nA\n", "! Zeile 3: ausserhalb des Projekts" },
-        { root + "A \"open\n>\n", "! Zeile 2: Anfuehrungszeichen offen" },
-        { root + "<TRACK\n>\n", "! Zeile 3: Block nicht geschlossen" },
+        {"<REAPER_PROJECT\n<TRACK\n<\n>\nA\n>\n", "REAPER_PROJECT(){TRACK()A()}"},
+        {"\xEF\xBB\xBF<REAPER_PROJECT\n>\n", "! Zeile 1: REAPER_PROJECT fehlt"},
+        {"\n<REAPER_PROJECT\n>\n", "! Zeile 1: REAPER_PROJECT fehlt"},
+        {"REAPER_PROJECT\n>\n", "! Zeile 1: REAPER_PROJECT fehlt"},
+        {"<OTHER\n>\n", "! Zeile 1: REAPER_PROJECT fehlt"},
+        {"", "! Zeile 1: REAPER_PROJECT fehlt"},
+        {"\n \n", "! Zeile 1: REAPER_PROJECT fehlt"},
+        {root + "> \n", "! Zeile 2: Blockende ungueltig"},
+        {root + ">\r\n", "REAPER_PROJECT(0.1|7.0/win64|1700000000)"},
+        {root + ">\n>\n", "! Zeile 3: > ohne Block"},
+        {">\n", "! Zeile 1: > ohne Block"},
+        {root + ">\nA\n", "! Zeile 3: ausserhalb des Projekts"},
+        {root + "A \"open\n>\n", "! Zeile 2: Anfuehrungszeichen offen"},
+        {root + "<TRACK\n>\n", "! Zeile 3: Block nicht geschlossen"},
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ (tokenize (text), expected) << text;
@@ -91,18 +92,18 @@ TEST (ReaperText, numbersAreReadAsStrtodReadsThemOrNamed)
         double value;
         const char* error;
     };
-    const std::vector<Case> cases {
-        { 0, 1000.0, "" },
-        { 1, 12.0, "Zeile 2: keine Zahl: 12abc" },
-        { 2, std::nan (""), "Zeile 2: keine Zahl: nan" },
-        { 3, INFINITY, "Zeile 2: keine Zahl: 1e999" },
-        { 4, 0.0, "" },
-        { 5, 2.5, "" },
-        { 6, 26.0, "" },
-        { 7, -0.05, "" },
-        { 8, 0.0, "" },
-        { 9, INFINITY, "Zeile 2: keine Zahl: inf" },
-        { 10, 0.0, "Zeile 2: Zahl fehlt" },
+    const std::vector<Case> cases{
+        {0, 1000.0, ""},
+        {1, 12.0, "Zeile 2: keine Zahl: 12abc"},
+        {2, std::nan (""), "Zeile 2: keine Zahl: nan"},
+        {3, INFINITY, "Zeile 2: keine Zahl: 1e999"},
+        {4, 0.0, ""},
+        {5, 2.5, ""},
+        {6, 26.0, ""},
+        {7, -0.05, ""},
+        {8, 0.0, ""},
+        {9, INFINITY, "Zeile 2: keine Zahl: inf"},
+        {10, 0.0, "Zeile 2: Zahl fehlt"},
     };
     for (const auto& c : cases)
     {
@@ -168,7 +169,8 @@ TEST (ReaperText, nestingIsLimitedAndAFloodOfBlocksEndsQuickly)
 TEST (ReaperText, aLineSplitsIntoItsTokensOrNoneOnAnOpenQuote)
 {
     std::string error;
-    EXPECT_EQ (tokenizeReaperLine ("a  \"b c\"d\t'e'", 3, error), (std::vector<std::string_view> { "a", "b c", "d", "e" }));
+    EXPECT_EQ (tokenizeReaperLine ("a  \"b c\"d\t'e'", 3, error),
+               (std::vector<std::string_view>{"a", "b c", "d", "e"}));
     EXPECT_EQ (error, "");
     EXPECT_TRUE (tokenizeReaperLine ("a `b", 3, error).empty());
     EXPECT_EQ (error, "Zeile 3: Anfuehrungszeichen offen");

@@ -31,15 +31,16 @@ std::string signatures (const TracktionEdit& edit)
 {
     std::string text;
     for (const auto& s : edit.timeSigs)
-        text += (std::isnan (s.startBeat) ? std::string ("nan") : std::to_string ((int) s.startBeat)) + ":"
-                + std::to_string (s.numerator) + "/" + std::to_string (s.denominator) + " ";
+        text += (std::isnan (s.startBeat) ? std::string ("nan") : std::to_string ((int)s.startBeat)) + ":" +
+                std::to_string (s.numerator) + "/" + std::to_string (s.denominator) + " ";
     return text;
 }
 
 TEST (TracktionEdit, tempoAndTimeSignaturesFromTheirThreePlaces)
 {
-    const auto fromTempo = editOf ("<TEMPOSEQUENCE><TEMPO startBeat=\"0\" bpm=\"120\" curve=\"1\" numerator=\"3\" denominator=\"4\"/>"
-                                   "<TEMPO startBeat=\"8\" bpm=\"90\" numerator=\"4.5\"/><TEMPO startBeat=\"16\" bpm=\"x\"/></TEMPOSEQUENCE>");
+    const auto fromTempo = editOf (
+        "<TEMPOSEQUENCE><TEMPO startBeat=\"0\" bpm=\"120\" curve=\"1\" numerator=\"3\" denominator=\"4\"/>"
+        "<TEMPO startBeat=\"8\" bpm=\"90\" numerator=\"4.5\"/><TEMPO startBeat=\"16\" bpm=\"x\"/></TEMPOSEQUENCE>");
     ASSERT_EQ (fromTempo.tempos.size(), 3u);
     EXPECT_EQ (fromTempo.tempos[0].curve, std::optional<double> (1.0));
     EXPECT_TRUE (std::isnan (fromTempo.tempos[2].bpm));
@@ -55,7 +56,7 @@ TEST (TracktionEdit, tempoAndTimeSignaturesFromTheirThreePlaces)
     EXPECT_EQ (timecode.tempos[0].bpm, 120.0);
     EXPECT_EQ (signatures (timecode), "0:6/8 ");
 
-    for (const auto* bad : { "7/0", "7/ 8", "7/8/2", "-3/4", "/4", "4/" })
+    for (const auto* bad : {"7/0", "7/ 8", "7/8/2", "-3/4", "/4", "4/"})
         EXPECT_FALSE (parseTimeSignatureText (bad)) << bad;
     EXPECT_EQ (parsePositiveInt ("2147483647"), std::optional<std::int32_t> (2147483647));
     EXPECT_FALSE (parsePositiveInt ("2147483648"));
@@ -99,7 +100,7 @@ TEST (TracktionEdit, tracksFoldersClipsAndTheirCounters)
     EXPECT_EQ (edit.clips[2].type, "wave");
     EXPECT_FALSE (edit.clips[2].muted);
     EXPECT_EQ (edit.clips[2].trackIndex, 2u);
-    EXPECT_EQ (edit.tracks[0].clipIndexes, (std::vector<std::uint64_t> { 0, 1 }));
+    EXPECT_EQ (edit.tracks[0].clipIndexes, (std::vector<std::uint64_t>{0, 1}));
     EXPECT_EQ (edit.unreadControllerCount, 1u);
     EXPECT_EQ (edit.unreadClipKindCount, 4u);
 
@@ -124,25 +125,27 @@ std::string mixer (const std::string& track)
     if (edit.tracks.empty())
         return "no track";
     const auto& values = edit.tracks[0].mixer;
-    return (values.volume ? std::to_string (*values.volume) : "-") + " " + (values.pan ? std::to_string (*values.pan) : "-");
+    return (values.volume ? std::to_string (*values.volume) : "-") + " " +
+           (values.pan ? std::to_string (*values.pan) : "-");
 }
 
 TEST (TracktionEdit, mixerValuesOfTheVolumePlugin)
 {
-    const std::vector<std::pair<std::string, std::string>> cases {
-        { "<PLUGIN type=\"volume\" volume=\"0.5\" pan=\"-1\"/>", "0.500000 -1.000000" },
-        { "<PLUGIN type=\"volume\"/>", "0.740818 0.000000" },
-        { "<PLUGIN type=\"volume\"/><FILTER type=\"volume\"/>", "- -" },
-        { "<PLUGIN type=\"volume\" enabled=\"0\"/>", "- -" },
-        { "<PLUGIN type=\"volume\" volume=\"0\" pan=\"1\"/>", "- 1.000000" },
-        { "<PLUGIN type=\"volume\" volume=\"1\" pan=\"-1.5\"/>", "1.000000 -" },
-        { "<PLUGIN type=\"volume\" volume=\"1.5\"/>", "- 0.000000" },
-        { "<PLUGIN type=\"volume\"><AUTOMATIONCURVE paramID=\"master volume\"/></PLUGIN>", "- 0.000000" },
-        { "<PLUGIN type=\"volume\"><AUTOMATIONCURVE paramID=\"pan\"/></PLUGIN>", "0.740818 -" },
-        { "<PLUGIN type=\"volume\"><AUTOMATIONCURVE/></PLUGIN>", "- -" },
-        { "<PLUGIN type=\"volume\"><MODIFIERASSIGNMENTS><LFO paramID=\"volume\"/></MODIFIERASSIGNMENTS></PLUGIN>", "- 0.000000" },
-        { "<PLUGIN type=\"volume\"><MACROPARAMETERS><M/></MACROPARAMETERS></PLUGIN>", "- -" },
-        { "<PLUGIN type=\"volume\"><MACROPARAMETERS/></PLUGIN>", "0.740818 0.000000" },
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"<PLUGIN type=\"volume\" volume=\"0.5\" pan=\"-1\"/>", "0.500000 -1.000000"},
+        {"<PLUGIN type=\"volume\"/>", "0.740818 0.000000"},
+        {"<PLUGIN type=\"volume\"/><FILTER type=\"volume\"/>", "- -"},
+        {"<PLUGIN type=\"volume\" enabled=\"0\"/>", "- -"},
+        {"<PLUGIN type=\"volume\" volume=\"0\" pan=\"1\"/>", "- 1.000000"},
+        {"<PLUGIN type=\"volume\" volume=\"1\" pan=\"-1.5\"/>", "1.000000 -"},
+        {"<PLUGIN type=\"volume\" volume=\"1.5\"/>", "- 0.000000"},
+        {"<PLUGIN type=\"volume\"><AUTOMATIONCURVE paramID=\"master volume\"/></PLUGIN>", "- 0.000000"},
+        {"<PLUGIN type=\"volume\"><AUTOMATIONCURVE paramID=\"pan\"/></PLUGIN>", "0.740818 -"},
+        {"<PLUGIN type=\"volume\"><AUTOMATIONCURVE/></PLUGIN>", "- -"},
+        {"<PLUGIN type=\"volume\"><MODIFIERASSIGNMENTS><LFO paramID=\"volume\"/></MODIFIERASSIGNMENTS></PLUGIN>",
+         "- 0.000000"},
+        {"<PLUGIN type=\"volume\"><MACROPARAMETERS><M/></MACROPARAMETERS></PLUGIN>", "- -"},
+        {"<PLUGIN type=\"volume\"><MACROPARAMETERS/></PLUGIN>", "0.740818 0.000000"},
     };
     for (const auto& [plugins, expected] : cases)
         EXPECT_EQ (mixer ("<TRACK>" + plugins + "</TRACK>"), expected) << plugins;
@@ -150,11 +153,13 @@ TEST (TracktionEdit, mixerValuesOfTheVolumePlugin)
     const auto output = [] (const std::string& devices)
     {
         const auto edit = editOf ("<TRACK>" + devices + "</TRACK>");
-        return edit.tracks.empty() || ! edit.tracks[0].outputTrack ? std::string ("-") : std::to_string (*edit.tracks[0].outputTrack);
+        return edit.tracks.empty() || !edit.tracks[0].outputTrack ? std::string ("-")
+                                                                  : std::to_string (*edit.tracks[0].outputTrack);
     };
     EXPECT_EQ (output ("<OUTPUTDEVICES><DEVICE name=\"track 7\"/></OUTPUTDEVICES>"), "7");
-    for (const auto* name : { "track 07", "track 0", "track x", "track 1234567890", "track ", "Track 7" })
-        EXPECT_EQ (output ("<OUTPUTDEVICES><DEVICE name=\"" + std::string (name) + "\"/></OUTPUTDEVICES>"), "-") << name;
+    for (const auto* name : {"track 07", "track 0", "track x", "track 1234567890", "track ", "Track 7"})
+        EXPECT_EQ (output ("<OUTPUTDEVICES><DEVICE name=\"" + std::string (name) + "\"/></OUTPUTDEVICES>"), "-")
+            << name;
     EXPECT_EQ (output ("<OUTPUTDEVICES><DEVICE name=\"track 1\"/><DEVICE name=\"track 2\"/></OUTPUTDEVICES>"), "-");
 
     EXPECT_FALSE (editOf ("<MASTERVOLUME/><MASTERVOLUME/>").masterVolume);
@@ -165,9 +170,9 @@ TEST (TracktionEdit, mixerValuesOfTheVolumePlugin)
 
 std::string describe (const ProjectDevice& d)
 {
-    return d.track.value_or ("-") + "|" + d.channel + "|" + (d.slot ? std::to_string (*d.slot) : "-") + "|" + d.format
-           + "|" + d.role.value_or ("-") + "|" + (d.enabled ? (*d.enabled ? "on" : "off") : "-") + "|" + d.name + "|"
-           + d.pluginId;
+    return d.track.value_or ("-") + "|" + d.channel + "|" + (d.slot ? std::to_string (*d.slot) : "-") + "|" + d.format +
+           "|" + d.role.value_or ("-") + "|" + (d.enabled ? (*d.enabled ? "on" : "off") : "-") + "|" + d.name + "|" +
+           d.pluginId;
 }
 
 TEST (TracktionEdit, pluginsRacksAndTheirIdentities)
@@ -178,19 +183,23 @@ TEST (TracktionEdit, pluginsRacksAndTheirIdentities)
     const auto instrument = block.toBase64Encoding().toStdString();
 
     const auto edit = editOf (
-        "<RACKS><RACK id=\"r1\"><PLUGININSTANCE><PLUGIN type=\"reverb\"/><PLUGIN type=\"rack\" rackType=\"r1\"/></PLUGININSTANCE>"
+        "<RACKS><RACK id=\"r1\"><PLUGININSTANCE><PLUGIN type=\"reverb\"/><PLUGIN type=\"rack\" "
+        "rackType=\"r1\"/></PLUGININSTANCE>"
         "<FILTERINSTANCE><FILTER type=\"delay\" enabled=\"0\"/></FILTERINSTANCE></RACK></RACKS>"
         "<FOLDERTRACK name=\"Bus\"><PLUGIN type=\"compressor\" enabled=\"true\"/>"
         "<TRACK><MIDICLIP><PLUGIN type=\"arpeggiator\"/></MIDICLIP>"
-        "<PLUGIN type=\"vst\" name=\"Synth\" manufacturer=\"Acme\" filename=\"C:\\Synth.dll\" uid=\"1A\" base64_layout=\""
-            + instrument + "\" enabled=\"1\"/>"
-        "<PLUGIN type=\"volume\"/><PLUGIN type=\"rack\" rackType=\"r1\"/><PLUGIN type=\"rack\" rackType=\"none\"/></TRACK></FOLDERTRACK>"
+        "<PLUGIN type=\"vst\" name=\"Synth\" manufacturer=\"Acme\" filename=\"C:\\Synth.dll\" uid=\"1A\" "
+        "base64_layout=\"" +
+        instrument +
+        "\" enabled=\"1\"/>"
+        "<PLUGIN type=\"volume\"/><PLUGIN type=\"rack\" rackType=\"r1\"/><PLUGIN type=\"rack\" "
+        "rackType=\"none\"/></TRACK></FOLDERTRACK>"
         "<TRACK><PLUGIN type=\"vst\" name=\"Echo\" filename=\"Echo.VST3\"/><PLUGIN type=\"vst\" filename=\"x.dll\"/>"
         "<PLUGIN type=\"vst\" name=\"Neg\" filename=\"n.dll\" uid=\"80000001\"/>"
         "<PLUGIN type=\"vst\" name=\"AU\" filename=\"AudioUnit:Synths/aumu,Abcd,Wxyz\"/>"
         "<PLUGIN type=\"vst\" name=\"AU3\" filename=\"AudioUnit:Synths/aumu,Abcd,Wxyz,\"/></TRACK>"
         "<MASTERPLUGINS><PLUGIN type=\"limiter\"/></MASTERPLUGINS>");
-    const std::vector<std::string> expected {
+    const std::vector<std::string> expected{
         "-|Bus|0|builtin|-|-|compressor|builtin:tracktion:compressor",
         "tracktion_track_0||-|builtin|-|-|arpeggiator|builtin:tracktion:arpeggiator",
         "tracktion_track_0||0|vst2|instrument|on|Synth|vst2:26",
@@ -206,7 +215,8 @@ TEST (TracktionEdit, pluginsRacksAndTheirIdentities)
     for (std::size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ (describe (edit.devices[i]), expected[i]) << i;
 
-    const std::string xml = "<EDIT><TRACK><PLUGIN type=\"eq\"/><PLUGIN type=\"text\"/><PLUGIN type=\"eq\"/></TRACK></EDIT>";
+    const std::string xml =
+        "<EDIT><TRACK><PLUGIN type=\"eq\"/><PLUGIN type=\"text\"/><PLUGIN type=\"eq\"/></TRACK></EDIT>";
     const auto tree = parseXmlText (xml);
     std::vector<ProjectDevice> devices;
     std::vector<const XmlNode*> elements;
@@ -218,14 +228,14 @@ TEST (TracktionEdit, pluginsRacksAndTheirIdentities)
 TEST (TracktionEdit, sizedBase64Texts)
 {
     std::vector<std::uint8_t> out;
-    const std::vector<std::pair<const char*, std::vector<std::uint8_t>>> good {
-        { "1.A.", { 0x01 } }, { "1...", { 0x00 } }, { "2.A.A", { 0x01, 0x10 } }, { "1.AC", { 0xC1 } } };
+    const std::vector<std::pair<const char*, std::vector<std::uint8_t>>> good{
+        {"1.A.", {0x01}}, {"1...", {0x00}}, {"2.A.A", {0x01, 0x10}}, {"1.AC", {0xC1}}};
     for (const auto& [text, bytes] : good)
     {
         EXPECT_TRUE (SizedBase64Decoder::decode (text, out)) << text;
         EXPECT_EQ (out, bytes) << text;
     }
-    for (const auto* text : { "1.A", "1..", "1.AD", "0.", ".A", "1.-.", "12345678901.", "33554433." })
+    for (const auto* text : {"1.A", "1..", "1.AD", "0.", ".A", "1.-.", "12345678901.", "33554433."})
         EXPECT_FALSE (SizedBase64Decoder::decode (text, out)) << text;
     // JUCE's own encoding of a block reads back.
     const std::string bytes = "any bytes \x01\xFF";

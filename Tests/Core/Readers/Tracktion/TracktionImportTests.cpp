@@ -52,14 +52,15 @@ std::string catalogFile (std::uint32_t project, std::uint32_t item, const std::s
     std::memcpy (length.data(), &seconds, 8);
     record += length;
     const auto indexOffset = (std::uint32_t) (20 + record.size());
-    return "TP01" + u32 (project) + u32 (indexOffset) + u32 (indexOffset + 12) + u32 (0) + record + u32 (1) + u32 (item)
-           + u32 (20);
+    return "TP01" + u32 (project) + u32 (indexOffset) + u32 (indexOffset + 12) + u32 (0) + record + u32 (1) +
+           u32 (item) + u32 (20);
 }
 
 std::string contentPath (const Project& project, std::size_t clip)
 {
-    return clip < project.clips.size() && ! project.clips[clip].contents.empty() ? project.clips[clip].contents[0].filePath
-                                                                                   : std::string ("none");
+    return clip < project.clips.size() && !project.clips[clip].contents.empty()
+               ? project.clips[clip].contents[0].filePath
+               : std::string ("none");
 }
 
 TEST (TracktionImport, audioFilesAreFoundByTheirPassesAndAmbiguityIsKept)
@@ -75,9 +76,10 @@ TEST (TracktionImport, audioFilesAreFoundByTheirPassesAndAmbiguityIsKept)
     ASSERT_TRUE (writeText (folder.file ("Song/Deep/er/hat.WAV"), wav));
     const auto song = folder.file ("Song").getFullPathName().toStdString();
 
-    const auto result = importEdit (edit, audioClip (song + "/drums.ogg", 0) + audioClip ("/Elsewhere/kick.wav", 1)
-                                              + audioClip ("/Elsewhere/snare.wav", 2) + audioClip ("/Elsewhere/hat.wav", 3)
-                                              + audioClip ("/Elsewhere/gone.wav", 4));
+    const auto result =
+        importEdit (edit, audioClip (song + "/drums.ogg", 0) + audioClip ("/Elsewhere/kick.wav", 1) +
+                              audioClip ("/Elsewhere/snare.wav", 2) + audioClip ("/Elsewhere/hat.wav", 3) +
+                              audioClip ("/Elsewhere/gone.wav", 4));
     ASSERT_EQ (result.error, juce::String());
     const auto& project = result.project;
     ASSERT_EQ (project.clips.size(), 5u);
@@ -86,8 +88,10 @@ TEST (TracktionImport, audioFilesAreFoundByTheirPassesAndAmbiguityIsKept)
     EXPECT_EQ (contentPath (project, 2), "none");
     EXPECT_EQ (contentPath (project, 3), song + "/Deep/er/hat.WAV");
     EXPECT_EQ (contentPath (project, 4), "none");
-    EXPECT_NE (project.importFindings.find ("\"code\":\"tracktion_audio_ohne_tonquelle\",\"detail\":\"1\""), std::string::npos);
-    EXPECT_NE (project.importFindings.find ("\"code\":\"tracktion_audio_mehrdeutig\",\"detail\":\"1\""), std::string::npos);
+    EXPECT_NE (project.importFindings.find ("\"code\":\"tracktion_audio_ohne_tonquelle\",\"detail\":\"1\""),
+               std::string::npos);
+    EXPECT_NE (project.importFindings.find ("\"code\":\"tracktion_audio_mehrdeutig\",\"detail\":\"1\""),
+               std::string::npos);
     ASSERT_EQ (project.missingSamples.size(), 2u);
     EXPECT_EQ (project.missingSamples[0].fileName, "snare.wav");
     EXPECT_EQ (project.missingSamples[1].fileName, "gone.wav");
@@ -111,8 +115,9 @@ TEST (TracktionImport, projectItemsAreLookedUpInTheCatalogWithTheirLength)
     ASSERT_TRUE (writeText (folder.file ("P/Audio/loop.wav"), wavFile (88200, 1, 44100)));
     ASSERT_TRUE (writeText (folder.file ("P/Copy.tracktion"), catalogFile (0x123, 0x45, "Other/loop.wav", 2.0)));
     const auto twice = importEdit (edit, audioClip ("123/45"));
-    EXPECT_NE (twice.project.importFindings.find ("\"code\":\"tracktion_projektdatei_fehlt\",\"detail\":\"1\",\"count\":1"),
-               std::string::npos)
+    EXPECT_NE (
+        twice.project.importFindings.find ("\"code\":\"tracktion_projektdatei_fehlt\",\"detail\":\"1\",\"count\":1"),
+        std::string::npos)
         << twice.project.importFindings;
     EXPECT_EQ (contentPath (twice.project, 0), "none");
 
@@ -140,29 +145,39 @@ TEST (TracktionImport, aLibraryReadStoresTextAndBinaryEditsAndASecondReadReadsNo
     using namespace tracktiontest;
     TempFolder music;
     const std::string notes = "<NOTE p=\"60\" b=\"0\" l=\"1\" v=\"100\"/><NOTE p=\"64\" b=\"1\" l=\"1\" v=\"100\"/>";
-    const std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<EDIT appVersion=\"Waveform 12.1.3\">" + tempo120
-                            + "<TRACK name=\"Keys\"><MIDICLIP start=\"0\" length=\"2\" offset=\"0\"><SEQUENCE>" + notes
-                            + "</SEQUENCE></MIDICLIP><MIDICLIP start=\"2\" length=\"2\" offset=\"0\"><SEQUENCE>" + notes
-                            + "</SEQUENCE></MIDICLIP></TRACK><FOLDERTRACK name=\"Drums\"><TRACK name=\"Kick\"/></FOLDERTRACK>"
-                              "<MARKERTRACK><MARKERCLIP start=\"1\" name=\"A\"/><MARKERCLIP start=\"3\" name=\"B\"/></MARKERTRACK>"
-                              "</EDIT>";
+    const std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<EDIT appVersion=\"Waveform 12.1.3\">" + tempo120 +
+        "<TRACK name=\"Keys\"><MIDICLIP start=\"0\" length=\"2\" offset=\"0\"><SEQUENCE>" + notes +
+        "</SEQUENCE></MIDICLIP><MIDICLIP start=\"2\" length=\"2\" offset=\"0\"><SEQUENCE>" + notes +
+        "</SEQUENCE></MIDICLIP></TRACK><FOLDERTRACK name=\"Drums\"><TRACK name=\"Kick\"/></FOLDERTRACK>"
+        "<MARKERTRACK><MARKERCLIP start=\"1\" name=\"A\"/><MARKERCLIP start=\"3\" name=\"B\"/></MARKERTRACK>"
+        "</EDIT>";
     ASSERT_TRUE (writeText (music.file ("Text/Song.tracktionedit"), xml));
 
     const auto note = [] (const char* key, double beat)
     {
-        return Node { "NOTE", { { "p", intValue (std::atoi (key)) }, { "b", doubleValue (beat) }, { "l", doubleValue (0.5) },
-                                { "v", intValue (90) } }, {} };
+        return Node{"NOTE",
+                    {{"p", intValue (std::atoi (key))},
+                     {"b", doubleValue (beat)},
+                     {"l", doubleValue (0.5)},
+                     {"v", intValue (90)}},
+                    {}};
     };
-    const Node root {
-        "EDIT", { { "appVersion", textValue ("13.0") } },
-        { { "TEMPOSEQUENCE", {},
-            { { "TEMPO", { { "startBeat", doubleValue (0) }, { "bpm", doubleValue (100) }, { "curve", doubleValue (1) } }, {} },
-              { "TIMESIG", { { "startBeat", doubleValue (0) }, { "numerator", intValue (3) }, { "denominator", intValue (4) } }, {} } } },
-          { "TRACK", { { "name", textValue ("Bass") } },
-            { { "MIDICLIP", { { "start", doubleValue (1.2) }, { "length", doubleValue (2.4) }, { "offset", doubleValue (0) } },
-                { { "SEQUENCE", {}, { note ("40", 0), note ("43", 1), note ("45", 2) } } } } } },
-          { "MARKERTRACK", {}, { { "MARKERCLIP", { { "start", doubleValue (0.6) }, { "name", textValue ("Go") } }, {} } } } }
-    };
+    const Node root{
+        "EDIT",
+        {{"appVersion", textValue ("13.0")}},
+        {{"TEMPOSEQUENCE",
+          {},
+          {{"TEMPO", {{"startBeat", doubleValue (0)}, {"bpm", doubleValue (100)}, {"curve", doubleValue (1)}}, {}},
+           {"TIMESIG",
+            {{"startBeat", doubleValue (0)}, {"numerator", intValue (3)}, {"denominator", intValue (4)}},
+            {}}}},
+         {"TRACK",
+          {{"name", textValue ("Bass")}},
+          {{"MIDICLIP",
+            {{"start", doubleValue (1.2)}, {"length", doubleValue (2.4)}, {"offset", doubleValue (0)}},
+            {{"SEQUENCE", {}, {note ("40", 0), note ("43", 1), note ("45", 2)}}}}}},
+         {"MARKERTRACK", {}, {{"MARKERCLIP", {{"start", doubleValue (0.6)}, {"name", textValue ("Go")}}, {}}}}}};
     ASSERT_TRUE (writeText (music.file ("Binary/Song.tracktionedit"), binaryEdit (root)));
 
     test::ageFiles (music.folder);

@@ -18,16 +18,16 @@ inline std::string compressed (std::int64_t value)
     std::string bytes;
     while (magnitude > 0)
     {
-        bytes.push_back ((char) (magnitude & 0xFF));
+        bytes.push_back ((char)(magnitude & 0xFF));
         magnitude >>= 8;
     }
-    return std::string (1, (char) (bytes.size() | (negative ? 0x80 : 0))) + bytes;
+    return std::string (1, (char)(bytes.size() | (negative ? 0x80 : 0))) + bytes;
 }
 
 /** A value: its size, the type byte and the payload. */
 inline std::string value (std::uint8_t type, const std::string& payload)
 {
-    return compressed ((std::int64_t) payload.size() + 1) + std::string (1, (char) type) + payload;
+    return compressed ((std::int64_t)payload.size() + 1) + std::string (1, (char)type) + payload;
 }
 
 inline std::string intValue (std::int32_t v)
@@ -59,10 +59,10 @@ struct Node
 
 inline std::string body (const Node& node)
 {
-    std::string out = compressed ((std::int64_t) node.properties.size());
+    std::string out = compressed ((std::int64_t)node.properties.size());
     for (const auto& [name, encoded] : node.properties)
         out += name + std::string (1, '\0') + encoded;
-    out += compressed ((std::int64_t) node.children.size());
+    out += compressed ((std::int64_t)node.children.size());
     for (const auto& child : node.children)
         out += child.name + std::string (1, '\0') + body (child);
     return out;
