@@ -7,6 +7,7 @@
 #include "Core/Readers/Audition/AuditionImport.h"
 
 #include "Core/Readers/Audition/AuditionTestSessions.h"
+#include "Core/Readers/Common/ImportPipeline.h"
 #include "Core/Readers/Common/ReaderDispatch.h"
 #include "Core/Readers/Common/ScanHarness.h"
 #include "Core/Update/Scan/ImportErrorTexts.h"
@@ -89,6 +90,13 @@ TEST (AuditionImport, sourceFilesAreFoundStepByStepWithTheirLength)
     EXPECT_NE (project.importFindings.find ("\"code\":\"audition_audio_ohne_tonquelle\",\"detail\":\"2\""),
                std::string::npos);
     EXPECT_EQ (project.missingSamples.size(), 3u);
+
+    // Five references, one listing of the session's folder, taken from the scan's context.
+    ScanContext context;
+    ScanResult shared;
+    importAuditionSession (shared, folder.file ("S/Song.sesx"), nullptr, nullptr, {}, &context);
+    EXPECT_EQ (context.listingsMade(), 1);
+    EXPECT_EQ (contentPath (shared.project, 1), root + "/Deep/er/snare.wav");
 }
 
 TEST (AuditionImport, theLengthTestNeedsASessionRateAboveZero)

@@ -5,6 +5,7 @@
 
 #include "Core/Readers/Tracktion/TracktionImport.h"
 
+#include "Core/Readers/Common/ImportPipeline.h"
 #include "Core/Readers/Common/ReaderDispatch.h"
 #include "Core/Readers/Common/ScanHarness.h"
 #include "Core/Readers/Tracktion/TracktionTestEdits.h"
@@ -95,6 +96,14 @@ TEST (TracktionImport, audioFilesAreFoundByTheirPassesAndAmbiguityIsKept)
     ASSERT_EQ (project.missingSamples.size(), 2u);
     EXPECT_EQ (project.missingSamples[0].fileName, "snare.wav");
     EXPECT_EQ (project.missingSamples[1].fileName, "gone.wav");
+
+    // Five sources, one listing of the edit's folder, taken from the scan's context.
+    ScanContext context;
+    ScanResult shared;
+    importTracktionEdit (shared, edit, nullptr, nullptr, {}, &context);
+    EXPECT_EQ (context.listingsMade(), 1);
+    EXPECT_EQ (contentPath (shared.project, 1), song + "/Imported/kick.wav");
+    EXPECT_EQ (contentPath (shared.project, 3), song + "/Deep/er/hat.WAV");
 }
 
 TEST (TracktionImport, projectItemsAreLookedUpInTheCatalogWithTheirLength)
@@ -125,6 +134,8 @@ TEST (TracktionImport, projectItemsAreLookedUpInTheCatalogWithTheirLength)
     const auto unknown = importEdit (edit, audioClip ("loop.wav"));
     EXPECT_NE (unknown.project.importFindings.find ("tracktion_audioquelle_unbekannt"), std::string::npos);
     EXPECT_EQ (unknown.project.importFindings.find ("tracktion_audio_ohne_tonquelle"), std::string::npos);
+    ASSERT_EQ (unknown.project.missingSamples.size(), 1u);
+    EXPECT_FALSE (unknown.project.missingSamples[0].choiceId);
 }
 
 TEST (TracktionImport, failuresNameTheirStep)
