@@ -25,11 +25,6 @@ bool isDigit (char c)
     return c >= '0' && c <= '9';
 }
 
-bool isHexDigit (char c)
-{
-    return isDigit (c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
 /** "vst2:" and the digits before the first "<" of the first token that has them. */
 std::string vst2Id (std::span<const std::string_view> tokens)
 {

@@ -20,16 +20,6 @@ namespace
 constexpr std::size_t tokenPieceSize = 16384;
 constexpr std::size_t nodePieceSize = 8192;
 
-bool isSeparator (char c)
-{
-    return c == ' ' || c == '\t' || c == '\r';
-}
-
-bool isQuote (char c)
-{
-    return c == '"' || c == '\'' || c == '`';
-}
-
 /** strtod in the "C" locale over a copy that ends in a zero byte; true when
     the whole text was read. */
 bool readWithStrtod (std::string_view token, double& value)

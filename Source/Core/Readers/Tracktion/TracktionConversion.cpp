@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace sarnik
 {
@@ -100,7 +101,10 @@ void convertTracktionAudioClips (const TracktionEdit& edit, const BeatMap& map, 
             continue;
         const auto start = parseNumberText (clip.start);
         const auto length = parseNumberText (clip.length);
-        const auto offset = clip.offset ? parseNumberText (*clip.offset) : std::nullopt;
+        // NaN when the clip has no offset or one that does not read.
+        double offset = std::numeric_limits<double>::quiet_NaN();
+        if (clip.offset)
+            offset = parseNumberText (*clip.offset).value_or (offset);
         if (!start || !length || !(*length > 0.0))
         {
             countFinding (tally, "tracktion_clip_weg");
@@ -113,7 +117,7 @@ void convertTracktionAudioClips (const TracktionEdit& edit, const BeatMap& map, 
             quarterEnd = quarterOfSeconds (map, *start + *length);
         }
         const bool stretched = isStretched (clip);
-        const bool offsetUsable = offset && *offset >= 0.0;
+        const bool offsetUsable = offset >= 0.0;
         const bool arrangement = beatPositionsUsable && quarterStart && quarterEnd && offsetUsable;
 
         XmlAttributes attributes;
@@ -130,7 +134,7 @@ void convertTracktionAudioClips (const TracktionEdit& edit, const BeatMap& map, 
         if (!stretched && offsetUsable)
         {
             attributes.emplace_back ("contentTimeUnit", "seconds");
-            attributes.emplace_back ("playStart", formatAttributeNumber (*offset));
+            attributes.emplace_back ("playStart", formatAttributeNumber (offset));
         }
         if (clip.name)
             attributes.emplace_back ("name", *clip.name);

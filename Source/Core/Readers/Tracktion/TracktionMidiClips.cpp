@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace sarnik
 {
@@ -128,6 +129,8 @@ void convertTracktionMidiClips (const TracktionEdit& edit, const BeatMap& map, b
         }
         const auto offset = clip.offset ? parseNumberText (*clip.offset) : std::nullopt;
         const bool offsetBad = !offset || *offset < 0.0;
+        // Read only where the offset is known to be good.
+        const double offsetSeconds = offset.value_or (0.0);
         if (offsetBad)
             countFinding (tally, "tracktion_versatz_ungeprueft");
 
@@ -148,10 +151,13 @@ void convertTracktionMidiClips (const TracktionEdit& edit, const BeatMap& map, b
                 noteEnd = std::max (noteEnd, end);
         }
 
-        const auto contentStart = offset && *offset > 0.0 ? map.beatAtSeconds (*start - *offset) : std::nullopt;
+        // The edit beat where the clip's content begins, NaN when it cannot be told.
+        double contentStart = std::numeric_limits<double>::quiet_NaN();
+        if (offsetSeconds > 0.0)
+            contentStart = map.beatAtSeconds (*start - offsetSeconds).value_or (contentStart);
         double originBeat = 0.0;
         if (startBeat)
-            originBeat = *startBeat - (contentStart ? *startBeat - *contentStart : 0.0);
+            originBeat = *startBeat - (std::isnan (contentStart) ? 0.0 : *startBeat - contentStart);
 
         std::optional<int> d;
         if (denominatorsCount)
@@ -172,7 +178,7 @@ void convertTracktionMidiClips (const TracktionEdit& edit, const BeatMap& map, b
             countFinding (tally, "tracktion_clip_ueber_taktwechsel");
             toScene = true;
         }
-        else if (offsetBad || *start - *offset < 0.0)
+        else if (offsetBad || *start - offsetSeconds < 0.0)
             toScene = true;
 
         if (!toScene)
@@ -191,7 +197,7 @@ void convertTracktionMidiClips (const TracktionEdit& edit, const BeatMap& map, b
             }
             const auto loopLength = firstNumber (clip, "loopLengthBeats");
             const auto loopStart = firstNumber (clip, "loopStartBeats");
-            if (loopLength && *loopLength > 0.0 && !(loopStart && *loopStart == 0.0 && *offset == 0.0))
+            if (loopLength && *loopLength > 0.0 && !(loopStart && *loopStart == 0.0 && offsetSeconds == 0.0))
                 loopInDoubt = true;
             if (loopInDoubt)
             {
@@ -205,10 +211,10 @@ void convertTracktionMidiClips (const TracktionEdit& edit, const BeatMap& map, b
         if (!toScene)
         {
             double playStart = 0.0;
-            if (*offset > 0.0 && contentStart)
-                if (const auto quarter = map.quartersAtBeat (*contentStart))
+            if (offsetSeconds > 0.0 && !std::isnan (contentStart))
+                if (const auto quarter = map.quartersAtBeat (contentStart))
                     playStart = *startQuarter - *quarter;
-            if (*offset > 0.0)
+            if (offsetSeconds > 0.0)
                 for (const auto* note : notes)
                 {
                     const double noteStart = f * *parseNumberText (note->b);

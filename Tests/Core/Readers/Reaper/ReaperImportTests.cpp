@@ -176,7 +176,9 @@ TEST (ReaperImport, audioFilesBesideTheProjectAndTheOnesMissing)
     ASSERT_FALSE (project.sampleAnalyses.empty());
     for (const auto& sample : project.sampleAnalyses)
         if (sample.path == kick)
+        {
             EXPECT_TRUE (sample.headerDuration.known) << sample.headerDuration.reason;
+        }
 }
 
 TEST (ReaperImport, theSaveTimeIsCheckedAgainstTheFileDate)
