@@ -2,10 +2,13 @@
 // wrapper of its reader family. The only file that knows every family.
 
 #include "Core/Readers/Ableton/AbletonImport.h"
+#include "Core/Readers/Audition/AuditionImport.h"
 #include "Core/Readers/Common/PackageProbes.h"
 #include "Core/Readers/Common/ReaderDispatch.h"
 #include "Core/Readers/DawProject/DawProjectImport.h"
 #include "Core/Readers/FlStudio/FlStudioImport.h"
+#include "Core/Readers/Reaper/ReaperImport.h"
+#include "Core/Readers/Tracktion/TracktionImport.h"
 
 #include <functional>
 #include <vector>
@@ -58,12 +61,21 @@ const std::vector<ReaderRow>& readerTable()
         { extension ("mod;stk;nst;m15;s3m;xm;it;mtm;mt2;med;mmd0;mmd1;mmd2;mmd3"), "Tracker-Modul", nullptr },
         { extension ("son;pat"), "Notator", nullptr },
         { extension ("mx8;mx9;mx10"), "Mixcraft", nullptr },
-        { extension ("tracktionedit;trkedit"), "Tracktion", nullptr },
-        { extension ("sesx;ses"), "Audition", nullptr },
+        { extension ("tracktionedit;trkedit"), "Tracktion",
+          [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
+              const std::string& uid, ScanContext* context)
+          { importTracktionEdit (result, file, index, choices, uid, context); } },
+        { extension ("sesx;ses"), "Audition",
+          [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
+              const std::string& uid, ScanContext* context)
+          { importAuditionSession (result, file, index, choices, uid, context); } },
         { extension ("xrns"), "Renoise", nullptr },
         { extension ("mxprj"), "Maschine", nullptr },
         { extension ("xpj;xpa"), "MPC", nullptr },
-        { extension ("rpp"), "REAPER", nullptr },
+        { extension ("rpp"), "REAPER",
+          [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
+              const std::string& uid, ScanContext* context)
+          { importReaperProject (result, file, index, choices, uid, context); } },
         { extension ("reason;reasonfree;rns;rsndemo;reedemo"), "Reason", nullptr },
     };
     return rows;

@@ -43,15 +43,10 @@ TEST (ReaderDispatch, everyProjectExtensionReachesTheRowOfItsFormat)
         { "Song.mx8", "Mixcraft" },
         { "Song.mx9", "Mixcraft" },
         { "Song.mx10", "Mixcraft" },
-        { "Song.tracktionedit", "Tracktion" },
-        { "Song.trkedit", "Tracktion" },
-        { "Song.sesx", "Audition" },
-        { "Song.ses", "Audition" },
         { "Song.xrns", "Renoise" },
         { "Song.mxprj", "Maschine" },
         { "Song.xpj", "MPC" },
         { "Song.xpa", "MPC" },
-        { "Song.rpp", "REAPER" },
         { "Song.reason", "Reason" },
         { "Song.reasonfree", "Reason" },
         { "Song.rns", "Reason" },
@@ -83,6 +78,21 @@ TEST (ReaderDispatch, everyProjectExtensionReachesTheRowOfItsFormat)
     const auto flError = scanProjectFile (song, nullptr, nullptr, {}).error;
     EXPECT_EQ (flError, "FL-Studio-Datei nicht lesbar: zu kurz fuer den Kopf: 10 Byte");
     EXPECT_EQ (classifyScanError (flError), "reader");
+
+    // So do REAPER projects, Tracktion edits and Audition sessions.
+    const std::vector<std::pair<const char*, const char*>> read {
+        { "Song.RPP", "REAPER-Datei nicht lesbar: Zeile 1: REAPER_PROJECT fehlt" },
+        { "Song.tracktionedit", "Tracktion file not readable: The Tracktion edit could not be read" },
+        { "Song.trkedit", "Tracktion file not readable: The Tracktion edit could not be read" },
+        { "Song.sesx", "Audition-Sitzung nicht lesbar: Audition session not readable" },
+        { "Song.ses", "Audition-Sitzung nicht lesbar: not an Audition session" },
+    };
+    for (const auto& [name, error] : read)
+    {
+        const auto file = temp.file (name);
+        writeBytes (file, "some bytes");
+        EXPECT_EQ (scanProjectFile (file, nullptr, nullptr, {}).error, error) << name;
+    }
 
     // Packages are folders: LUNA first, then Logic and GarageBand.
     temp.file ("Session.luna").createDirectory();
