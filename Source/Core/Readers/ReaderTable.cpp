@@ -5,6 +5,7 @@
 #include "Core/Readers/Common/PackageProbes.h"
 #include "Core/Readers/Common/ReaderDispatch.h"
 #include "Core/Readers/DawProject/DawProjectImport.h"
+#include "Core/Readers/DigitalPerformer/DigitalPerformerImport.h"
 
 #include <functional>
 #include <vector>
@@ -36,7 +37,10 @@ const std::vector<ReaderRow>& readerTable()
           { importAbletonSet (result, file, index, choices, uid, context); } },
         { extension ("bwproject"), "Bitwig Studio", nullptr },
         { extension ("flp"), "FL Studio", nullptr },
-        { extension ("perf;dpdoc;dp"), "Digital Performer", nullptr },
+        { extension ("perf;dpdoc;dp"), "Digital Performer",
+          [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
+              const std::string& uid, ScanContext* context)
+          { importDigitalPerformerProject (result, file, index, choices, uid, context); } },
         { extension ("mdproject"), "MorningDAW", nullptr },
         // A KCS song may also end in ".all"; its content test comes with the KCS
         // reader, and until then every ".all" file is taken as a Cubase song.

@@ -23,9 +23,6 @@ TEST (ReaderDispatch, everyProjectExtensionReachesTheRowOfItsFormat)
         { "Song.mus", "Sidplayer" },
         { "Song.bwproject", "Bitwig Studio" },
         { "Song.flp", "FL Studio" },
-        { "Song.perf", "Digital Performer" },
-        { "Song.dpdoc", "Digital Performer" },
-        { "Song.dp", "Digital Performer" },
         { "Song.mdproject", "MorningDAW" },
         { "Song.cub", "KCS" },
         { "Song.all", "Cubase-Song" },
@@ -77,6 +74,16 @@ TEST (ReaderDispatch, everyProjectExtensionReachesTheRowOfItsFormat)
     const auto set = temp.file ("Song.ALS");
     writeBytes (set, "some bytes");
     EXPECT_TRUE (scanProjectFile (set, nullptr, nullptr, {}).error.startsWith ("Nicht entpackbar: "));
+
+    // Digital Performer projects reach their reader, which tests the signature.
+    for (const auto* name : { "Song.perf", "Song.dpdoc", "Song.DP" })
+    {
+        const auto file = temp.file (name);
+        writeBytes (file, "some bytes");
+        EXPECT_EQ (scanProjectFile (file, nullptr, nullptr, {}).error,
+                   "Digital Performer file not readable: Not a Digital Performer project")
+            << name;
+    }
 
     // Packages are folders: LUNA first, then Logic and GarageBand.
     temp.file ("Session.luna").createDirectory();
