@@ -6,6 +6,7 @@
 #include "Core/Readers/Common/ReaderDispatch.h"
 #include "Core/Readers/DawProject/DawProjectImport.h"
 #include "Core/Readers/DigitalPerformer/DigitalPerformerImport.h"
+#include "Core/Readers/Renoise/RenoiseImport.h"
 
 #include <functional>
 #include <vector>
@@ -60,7 +61,10 @@ const std::vector<ReaderRow>& readerTable()
         { extension ("mx8;mx9;mx10"), "Mixcraft", nullptr },
         { extension ("tracktionedit;trkedit"), "Tracktion", nullptr },
         { extension ("sesx;ses"), "Audition", nullptr },
-        { extension ("xrns"), "Renoise", nullptr },
+        { extension ("xrns"), "Renoise",
+          [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
+              const std::string& uid, ScanContext* context)
+          { importRenoiseSong (result, file, index, choices, uid, context); } },
         { extension ("mxprj"), "Maschine", nullptr },
         { extension ("xpj;xpa"), "MPC", nullptr },
         { extension ("rpp"), "REAPER", nullptr },

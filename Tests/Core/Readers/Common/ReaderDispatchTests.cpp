@@ -45,7 +45,6 @@ TEST (ReaderDispatch, everyProjectExtensionReachesTheRowOfItsFormat)
         { "Song.trkedit", "Tracktion" },
         { "Song.sesx", "Audition" },
         { "Song.ses", "Audition" },
-        { "Song.xrns", "Renoise" },
         { "Song.mxprj", "Maschine" },
         { "Song.xpj", "MPC" },
         { "Song.xpa", "MPC" },
@@ -84,6 +83,11 @@ TEST (ReaderDispatch, everyProjectExtensionReachesTheRowOfItsFormat)
                    "Digital Performer file not readable: Not a Digital Performer project")
             << name;
     }
+
+    // So do Renoise songs.
+    const auto song = temp.file ("Song.XRNS");
+    writeBytes (song, "some bytes");
+    EXPECT_EQ (scanProjectFile (song, nullptr, nullptr, {}).error, "Renoise file not readable: not a Renoise song file");
 
     // Packages are folders: LUNA first, then Logic and GarageBand.
     temp.file ("Session.luna").createDirectory();
