@@ -7,6 +7,7 @@
 #include "Core/Readers/DawProject/DawProjectImport.h"
 #include "Core/Readers/DigitalPerformer/DigitalPerformerImport.h"
 #include "Core/Readers/Renoise/RenoiseImport.h"
+#include "Core/Readers/Tracker/TrackerImport.h"
 
 #include <functional>
 #include <vector>
@@ -56,7 +57,10 @@ const std::vector<ReaderRow>& readerTable()
         { [] (const juce::File& file) { return file.hasFileExtension ("sng") && hasGoatTrackerIdentifier (file); },
           "GoatTracker", nullptr },
         { extension ("sng"), "Pro-24", nullptr },
-        { extension ("mod;stk;nst;m15;s3m;xm;it;mtm;mt2;med;mmd0;mmd1;mmd2;mmd3"), "Tracker-Modul", nullptr },
+        { extension ("mod;stk;nst;m15;s3m;xm;it;mtm;mt2;med;mmd0;mmd1;mmd2;mmd3"), "Tracker-Modul",
+          [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
+              const std::string& uid, ScanContext* context)
+          { importTrackerModule (result, file, index, choices, uid, context); } },
         { extension ("son;pat"), "Notator", nullptr },
         { extension ("mx8;mx9;mx10"), "Mixcraft", nullptr },
         { extension ("tracktionedit;trkedit"), "Tracktion", nullptr },

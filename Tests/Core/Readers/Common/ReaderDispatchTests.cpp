@@ -56,9 +56,6 @@ TEST (ReaderDispatch, everyProjectExtensionReachesTheRowOfItsFormat)
         { "Song.reedemo", "Reason" },
     };
     std::vector<std::pair<juce::String, juce::String>> all (rows.begin(), rows.end());
-    for (const auto* tracker : { "mod", "stk", "nst", "m15", "s3m", "xm", "it", "mtm", "mt2", "med", "mmd0", "mmd1",
-                                 "mmd2", "mmd3" })
-        all.emplace_back (juce::String ("Song.") + tracker, "Tracker-Modul");
 
     for (const auto& [name, format] : all)
     {
@@ -82,6 +79,17 @@ TEST (ReaderDispatch, everyProjectExtensionReachesTheRowOfItsFormat)
         EXPECT_EQ (scanProjectFile (file, nullptr, nullptr, {}).error,
                    "Digital Performer file not readable: Not a Digital Performer project")
             << name;
+    }
+
+    // So do tracker modules, in every letter case of their extensions.
+    for (const auto* tracker : { "mod", "stk", "nst", "m15", "s3m", "xm", "it", "mtm", "mt2", "med", "mmd0", "mmd1",
+                                 "mmd2", "MMD3" })
+    {
+        const auto file = temp.file (juce::String ("Song.") + tracker);
+        writeBytes (file, "some bytes");
+        EXPECT_EQ (scanProjectFile (file, nullptr, nullptr, {}).error,
+                   juce::String::fromUTF8 ("Tracker-Datei nicht lesbar: Kein Tracker-St\xC3\xBC" "ck"))
+            << tracker;
     }
 
     // So do Renoise songs.
