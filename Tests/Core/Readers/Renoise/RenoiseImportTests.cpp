@@ -25,48 +25,6 @@ std::size_t noteCount (const Project& project)
     return notes;
 }
 
-/** Lead and Bass in the group Band, Drums beside it; patterns 0 (Intro), 1
-    (Lead an alias of pattern 0) and 2 in the sequence 0, 1, 0, 2; lines per
-    beat 4, 8 from line 8 of pattern 0, and 2 in pattern 2. */
-std::string bandSongXml (const std::string& extraGlobal = "")
-{
-    const auto master = renoisePatternTrack ("", std::nullopt, "PatternMasterTrack");
-    const auto group = renoisePatternTrack ("", std::nullopt, "PatternGroupTrack");
-    const auto intro = renoisePattern (
-        "16",
-        { renoisePatternTrack (renoiseLine (0, { { "C-4", "00" } }) + renoiseLine (4, { { "OFF" } })
-                               + renoiseLine (8, { { "E-4" } }, { { "ZL", "08" } })),
-          renoisePatternTrack (renoiseLine (0, { { "C-3" } })), group,
-          renoisePatternTrack (renoiseLine (0, { { "C-2" } }, { { "ZL", "04" } }) + renoiseLine (4, { { "C-2" } })
-                               + renoiseLine (8, { { "C-2" } }) + renoiseLine (12, { { "C-2" } })),
-          master },
-        "Intro");
-    const auto second = renoisePattern ("16", { renoisePatternTrack ("", 0.0), renoisePatternTrack (renoiseLine (0, { { "D-3" } })),
-                                                group, renoisePatternTrack (renoiseLine (0, { { "C-2" } })), master });
-    const auto third = renoisePattern (
-        "8", { renoisePatternTrack (""), renoisePatternTrack (""), group,
-               renoisePatternTrack (renoiseLine (0, { { "C-2" } }, { { "ZL", "02" } }) + renoiseLine (4, { { "C-2" } })),
-               master });
-    const auto drumsDevices = std::string ("<FilterDevices><Devices><SequencerTrackDevice><Volume><Value>0.5</Value></Volume>"
-                                           "<PostVolume><Value>1</Value></PostVolume></SequencerTrackDevice>"
-                                           "<AudioPluginDevice><PluginType>VST3</PluginType><PluginIdentifier>ABCD"
-                                           "</PluginIdentifier><PluginDisplayName>VST3: Maker: Comp</PluginDisplayName>"
-                                           "</AudioPluginDevice></Devices></FilterDevices>");
-    return renoiseSongXml (
-        54, renoiseGlobal ("4", "<SignatureNumerator>3</SignatureNumerator><SignatureDenominator>4</SignatureDenominator>"
-                                    + extraGlobal)
-                + renoiseTracks ({ renoiseTrack ("SequencerTrack", "Lead", 1, "<TrackRouting>-1</TrackRouting>"),
-                                   renoiseTrack ("SequencerTrack", "Bass", 1), renoiseTrack ("SequencerGroupTrack", "Band", 0),
-                                   renoiseTrack ("SequencerTrack", "Drums", 0, drumsDevices),
-                                   renoiseTrack ("SequencerMasterTrack", "Master", 0) })
-                + renoisePool ({ intro, second, third })
-                + renoiseSequence ({ { "0", "Verse", {} }, { "1", "", {} }, { "0", "", {} }, { "2", "", {} } })
-                + "<Instruments><Instrument><Name>Piano</Name><SampleGenerator><Samples><Sample><Name>C4</Name>"
-                  "<Mapping><NoteStart>0</NoteStart><NoteEnd>119</NoteEnd></Mapping></Sample></Samples>"
-                  "</SampleGenerator></Instrument></Instruments>");
-}
-
-const char* const pianoSample = "SampleData/Instrument00 (Piano)/Sample00 (C4).wav";
 
 ScanResult importSong (const juce::File& file)
 {
@@ -79,7 +37,7 @@ TEST (RenoiseImport, TheBandSongImportsWithItsCounts)
 {
     TempFolder temp;
     const auto file = temp.file ("Band.xrns");
-    ASSERT_TRUE (writeText (file, xrnsArchive (bandSongXml(), { { pianoSample, wavFile (4410, 1, 44100) } })));
+    ASSERT_TRUE (writeText (file, xrnsArchive (bandSongXml(), { { bandPianoSample, wavFile (4410, 1, 44100) } })));
     const auto result = importSong (file);
     ASSERT_TRUE (result.error.isEmpty()) << result.error;
     const auto& project = result.project;
