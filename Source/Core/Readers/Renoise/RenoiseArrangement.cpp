@@ -124,7 +124,7 @@ void extendNotesAcrossEntries (XmlNode& clip, RenoiseArrangementInput& input, St
                 const auto q = input.entries[i].patternIndex;
                 if (! isValidPattern (q, patternCount))
                     continue;
-                if (input.entries[i].mutedTracks.count ((std::int32_t) track) > 0)
+                if (mutedInEntry (input.entries[i], input.tree, track))
                     break;
                 if (! hasLines (input.timing, i))
                     continue;
@@ -155,13 +155,13 @@ std::optional<double> columnStop (RenoisePatternCache& cache, const RenoiseTimin
 namespace
 {
 /** The sounding flags of the track's note columns after one more entry. */
-void followEntry (RenoisePatternCache& cache, const RenoiseSequenceEntry& entry, std::size_t track,
-                  std::map<std::size_t, bool>& sounding)
+void followEntry (RenoisePatternCache& cache, const RenoiseSequenceEntry& entry, const RenoiseTrackTree& tree,
+                  std::size_t track, std::map<std::size_t, bool>& sounding)
 {
     const auto q = entry.patternIndex;
     if (q < 0)
         return;
-    if (entry.mutedTracks.count ((std::int32_t) track) > 0)
+    if (mutedInEntry (entry, tree, track))
     {
         sounding.clear();
         return;
@@ -195,49 +195,60 @@ std::int64_t soundingCount (const std::map<std::size_t, bool>& sounding)
 } // namespace
 
 std::int64_t countNotesCutByMute (RenoisePatternCache& cache, const std::vector<RenoiseSequenceEntry>& entries,
-                                  std::size_t track, std::size_t entry)
+                                  const RenoiseTrackTree& tree, std::size_t track, std::size_t entry)
 {
     std::map<std::size_t, bool> sounding;
     for (std::size_t i = 0; i < entry && i < entries.size(); ++i)
-        followEntry (cache, entries[i], track, sounding);
+        followEntry (cache, entries[i], tree, track, sounding);
     return soundingCount (sounding);
 }
+
+namespace
+{
+/** Appends the clip to the list, merged into the last one when the two touch. */
+void appendMerging (std::vector<XmlNode>& merged, XmlNode clip)
+{
+    if (! merged.empty())
+    {
+        auto& earlier = merged.back();
+        const auto* earlierEnable = findAttribute (earlier, "enable");
+        const auto* laterEnable = findAttribute (clip, "enable");
+        const auto earlierTime = attributeNumber (earlier, "time");
+        const auto earlierDuration = attributeNumber (earlier, "duration");
+        const auto laterTime = attributeNumber (clip, "time");
+        const auto laterDuration = attributeNumber (clip, "duration");
+        const bool enabled = (earlierEnable == nullptr || *earlierEnable != "false")
+                             && (laterEnable == nullptr || *laterEnable != "false");
+        // Clips with a gap between them stay apart: moving the later notes by
+        // the start difference would put them past the merged clip's end.
+        if (enabled && earlierTime && earlierDuration && laterTime && laterDuration && ! earlier.children.empty()
+            && ! clip.children.empty() && std::abs (*laterTime - (*earlierTime + *earlierDuration)) <= 1e-9)
+        {
+            const auto shift = *laterTime - *earlierTime;
+            auto& target = earlier.children.front().children;
+            for (auto& child : clip.children.front().children)
+            {
+                if (const auto time = attributeNumber (child, "time"))
+                    setAttribute (child, "time", formatAttributeNumber (*time + shift));
+                target.push_back (XmlNode::move (child));
+            }
+            setAttribute (earlier, "duration", formatAttributeNumber (*earlierDuration + *laterDuration));
+            return;
+        }
+    }
+    merged.push_back (std::move (clip));
+}
+
+/** The most notes an arrangement holds: a few kilobytes of song can repeat a
+    large pattern in many thousand sequence entries. */
+constexpr std::size_t maxArrangementNotes = 4000000;
+} // namespace
 
 void mergeAdjacentClips (std::vector<XmlNode>& clips)
 {
     std::vector<XmlNode> merged;
     for (auto& clip : clips)
-    {
-        if (! merged.empty())
-        {
-            auto& earlier = merged.back();
-            const auto* earlierEnable = findAttribute (earlier, "enable");
-            const auto* laterEnable = findAttribute (clip, "enable");
-            const auto earlierTime = attributeNumber (earlier, "time");
-            const auto earlierDuration = attributeNumber (earlier, "duration");
-            const auto laterTime = attributeNumber (clip, "time");
-            const auto laterDuration = attributeNumber (clip, "duration");
-            const bool enabled = (earlierEnable == nullptr || *earlierEnable != "false")
-                                 && (laterEnable == nullptr || *laterEnable != "false");
-            // Clips with a gap between them stay apart: moving the later notes
-            // by the start difference would put them past the merged clip's end.
-            if (enabled && earlierTime && earlierDuration && laterTime && laterDuration && ! earlier.children.empty()
-                && ! clip.children.empty() && std::abs (*laterTime - (*earlierTime + *earlierDuration)) <= 1e-9)
-            {
-                const auto shift = *laterTime - *earlierTime;
-                auto& target = earlier.children.front().children;
-                for (auto& child : clip.children.front().children)
-                {
-                    if (const auto time = attributeNumber (child, "time"))
-                        setAttribute (child, "time", formatAttributeNumber (*time + shift));
-                    target.push_back (XmlNode::move (child));
-                }
-                setAttribute (earlier, "duration", formatAttributeNumber (*earlierDuration + *laterDuration));
-                continue;
-            }
-        }
-        merged.push_back (XmlNode::move (clip));
-    }
+        appendMerging (merged, XmlNode::move (clip));
     clips = std::move (merged);
 }
 
@@ -258,6 +269,7 @@ std::vector<XmlNode> buildRenoiseArrangement (RenoiseArrangementInput& input, Re
     StopLines stops (input.cache);
     // What each note track's columns left sounding, entry after entry.
     std::vector<std::map<std::size_t, bool>> sounding (input.noteTracks.size());
+    std::size_t notesMade = 0;
     double position = 0.0;
 
     for (std::size_t n = 0; n < input.entries.size(); ++n)
@@ -267,7 +279,7 @@ std::vector<XmlNode> buildRenoiseArrangement (RenoiseArrangementInput& input, Re
         const auto follow = [&]
         {
             for (std::size_t j = 0; j < input.noteTracks.size(); ++j)
-                followEntry (input.cache, entry, input.noteTracks[j], sounding[j]);
+                followEntry (input.cache, entry, input.tree, input.noteTracks[j], sounding[j]);
         };
         if (! isValidPattern (p, patternCount) || ! hasLines (input.timing, n))
         {
@@ -292,7 +304,7 @@ std::vector<XmlNode> buildRenoiseArrangement (RenoiseArrangementInput& input, Re
             }
             if (pt.track == nullptr || pt.track->name != "PatternTrack")
                 continue;
-            const bool muted = entry.mutedTracks.count ((std::int32_t) k) > 0;
+            const bool muted = mutedInEntry (entry, input.tree, k);
             if (muted && n > 0)
                 countRenoiseFinding (findings, "renoise_stumm_gekappt", soundingCount (sounding[j]));
 
@@ -309,7 +321,13 @@ std::vector<XmlNode> buildRenoiseArrangement (RenoiseArrangementInput& input, Re
             children.push_back (makeXmlNode ("Notes", {}, std::move (notes)));
             auto clip = makeXmlNode ("Clip", std::move (attributes), std::move (children));
             extendNotesAcrossEntries (clip, input, stops, k, n, length);
-            clips[j].push_back (std::move (clip));
+            notesMade += clip.children.front().children.size();
+            if (notesMade > maxArrangementNotes)
+            {
+                countRenoiseFinding (findings, "renoise_anordnung_zu_gross");
+                return {};
+            }
+            appendMerging (clips[j], std::move (clip));
         }
         follow();
         position += length;
@@ -321,7 +339,6 @@ std::vector<XmlNode> buildRenoiseArrangement (RenoiseArrangementInput& input, Re
     std::vector<XmlNode> lanes;
     for (std::size_t j = 0; j < clips.size(); ++j)
     {
-        mergeAdjacentClips (clips[j]);
         if (! clips[j].empty())
             lanes.push_back (makeXmlNode ("Clips", { { "track", renoiseTrackId (j) } }, std::move (clips[j])));
     }

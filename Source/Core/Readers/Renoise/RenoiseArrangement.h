@@ -11,6 +11,7 @@
 #include "Core/Readers/Renoise/RenoiseElements.h"
 #include "Core/Readers/Renoise/RenoiseNotes.h"
 #include "Core/Readers/Renoise/RenoiseTiming.h"
+#include "Core/Readers/Renoise/RenoiseTracks.h"
 
 #include <map>
 #include <optional>
@@ -27,7 +28,9 @@ struct RenoiseArrangementInput
     RenoisePatternCache& cache;
     const RenoiseInstruments& instruments;
     const RenoiseTiming& timing;
+    /** The entries as read; a muted group mutes the tracks inside it through the tree. */
     const std::vector<RenoiseSequenceEntry>& entries;
+    const RenoiseTrackTree& tree;
     /** Positions of the "SequencerTrack" elements among the song's tracks. */
     const std::vector<std::size_t>& noteTracks;
 };
@@ -44,7 +47,7 @@ std::optional<double> columnStop (RenoisePatternCache& cache, const RenoiseTimin
 
 /** The note columns of the track still sounding when entry n begins. */
 std::int64_t countNotesCutByMute (RenoisePatternCache& cache, const std::vector<RenoiseSequenceEntry>& entries,
-                                  std::size_t track, std::size_t entry);
+                                  const RenoiseTrackTree& tree, std::size_t track, std::size_t entry);
 
 /** Merges clips that touch (the later starts where the earlier ends, within
     1e-9) and neither of which is disabled. */

@@ -116,9 +116,8 @@ RenoiseConversion convertRenoiseSong (const RenoiseSong& song)
     countRenoiseFinding (findings, "renoise_zeilen_gekappt", timing.cappedPatterns);
     const auto tracks = trackElements (song.root);
     const auto& patterns = cache.patterns();
-    auto sequence = readPatternSequence (song);
+    const auto sequence = readPatternSequence (song);
     const RenoiseTrackTree tree (tracks);
-    widenMutedTracks (sequence, tracks, tree);
     const RenoiseInstruments instruments (song);
 
     const auto lpbPoints = countMasterAutomationPoints (song, 7);
@@ -256,7 +255,7 @@ RenoiseConversion convertRenoiseSong (const RenoiseSong& song)
         countRenoiseFinding (findings, "renoise_szene_lpb_mehrdeutig", ambiguous);
     }
 
-    RenoiseArrangementInput input { cache, instruments, timing, sequence, noteTracks };
+    RenoiseArrangementInput input { cache, instruments, timing, sequence, tree, noteTracks };
     auto arrangement = buildRenoiseArrangement (input, findings, simpleTiming, breakOrDelay);
     if (tempoChanges && simpleTiming && ! arrangement.empty())
         arrangement.insert (arrangement.begin(), makeXmlNode ("TempoAutomation", {}, {}));

@@ -3,6 +3,7 @@
 #include "Core/Formats/NumberText.h"
 #include "Core/Formats/XmlLookup.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -40,7 +41,7 @@ int hexDigit (char c)
 template <typename Visit>
 void forEachValidLine (const XmlNode& pattern, Visit&& visit)
 {
-    const auto lines = childWholeNumber (&pattern, "NumberOfLines", 0);
+    const auto lines = patternLineCount (pattern);
     for (const auto* track : trackElements (pattern))
         for (const auto* line : xmlChildrenNamed (xmlFirstChild (track, "Lines"), ""))
         {
@@ -126,6 +127,16 @@ std::optional<std::int32_t> columnHexValue (const std::string* text)
     return negative ? -value : value;
 }
 
+std::int32_t patternLineCount (const XmlNode& pattern)
+{
+    return std::min (childWholeNumber (&pattern, "NumberOfLines", 0), renoiseMaxLines);
+}
+
+bool patternLineCountCut (const XmlNode& pattern)
+{
+    return childWholeNumber (&pattern, "NumberOfLines", 0) > renoiseMaxLines;
+}
+
 std::vector<const XmlNode*> trackElements (const XmlNode& element)
 {
     return xmlChildrenNamed (xmlFirstChild (&element, "Tracks"), "");
@@ -195,7 +206,7 @@ RenoisePatternTrack patternTrackLines (const RenoiseSong& song, const std::vecto
     if (t >= tracks.size())
         return result;
     const auto* track = tracks[t];
-    result.numberOfLines = childWholeNumber (patterns[p], "NumberOfLines", 0);
+    result.numberOfLines = patternLineCount (*patterns[p]);
 
     const auto alias = song.docVersion >= 36 ? childNumber (track, "AliasPatternIndex") : std::nullopt;
     if (alias && *alias >= 0.0)

@@ -38,6 +38,18 @@ std::int32_t lineIndex (const XmlNode& line);
     lengths and other characters. */
 std::optional<std::int32_t> columnHexValue (const std::string* text);
 
+/** Renoise's own limit of lines per pattern. */
+constexpr std::int32_t renoiseMaxLines = 512;
+
+/** A pattern's "NumberOfLines" as a whole number from 0 to 1,000,000 (0 when
+    missing or invalid), cut to Renoise's limit of 512: a count up to a million
+    in a few bytes of XML would otherwise ask for lists of that length per
+    pattern and per sequence entry. Lines at or beyond it are not read. */
+std::int32_t patternLineCount (const XmlNode& pattern);
+
+/** The pattern claims more lines than Renoise's limit. */
+bool patternLineCountCut (const XmlNode& pattern);
+
 /** The children of the element's first "Tracks" child, whatever their names. */
 std::vector<const XmlNode*> trackElements (const XmlNode& element);
 
@@ -69,7 +81,7 @@ struct RenoisePatternTrack
     const XmlNode* track = nullptr;
     /** Its lines with a valid index below the pattern's line count, in document order. */
     std::vector<const XmlNode*> lines;
-    /** The line count of the pattern asked for. */
+    /** The line count of the pattern asked for (patternLineCount). */
     std::int32_t numberOfLines = 0;
     /** The alias target is itself an alias; no lines then. */
     bool aliasChain = false;

@@ -8,9 +8,6 @@ namespace sarnik
 {
 namespace
 {
-/** Renoise's own limit of lines per pattern. */
-constexpr std::int32_t renoiseMaxLines = 512;
-
 struct Pass
 {
     RenoiseLineList beats;
@@ -102,28 +99,9 @@ std::size_t RenoisePatternCache::trackCount (std::size_t pattern) const
     return pattern < tracks.size() ? tracks[pattern] : 0;
 }
 
-std::int32_t RenoisePatternCache::lineCount (std::size_t pattern)
+std::int32_t RenoisePatternCache::lineCount (std::size_t pattern) const
 {
-    if (pattern >= pool.size())
-        return 0;
-    if (auto found = counts.find (pattern); found != counts.end())
-        return found->second.first;
-    const auto claimed = childWholeNumber (pool[pattern], "NumberOfLines", 0);
-    std::int32_t present = 0;
-    for (std::size_t t = 0; t < trackCount (pattern); ++t)
-        for (const auto* line : trackLines (pattern, t).lines)
-            present = std::max (present, lineIndex (*line) + 1);
-    const auto limit = std::max (renoiseMaxLines, present);
-    const auto count = std::min (claimed, limit);
-    counts.emplace (pattern, std::make_pair (count, count < claimed));
-    return count;
-}
-
-bool RenoisePatternCache::lineCountCapped (std::size_t pattern)
-{
-    lineCount (pattern);
-    const auto found = counts.find (pattern);
-    return found != counts.end() && found->second.second;
+    return pattern < pool.size() ? patternLineCount (*pool[pattern]) : 0;
 }
 
 std::optional<std::int32_t> lineLpbCommand (const XmlNode& line, std::int32_t docVersion)
@@ -223,7 +201,7 @@ RenoiseTiming buildRenoiseTiming (RenoisePatternCache& cache)
         const auto& played = pass (p, timing.patternStartLpb[p]);
         timing.patternLineBeats.push_back (played.beats);
         timing.patternLineLpb.push_back (played.lpbs);
-        if (cache.lineCountCapped (p))
+        if (patternLineCountCut (*cache.patterns()[p]))
             ++timing.cappedPatterns;
     }
     timing.lpbStartUnset = timing.lpbChanges && ! firstSetsLpb;

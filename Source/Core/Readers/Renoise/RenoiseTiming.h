@@ -7,10 +7,9 @@
 // for every line of every pool pattern and of every sequence entry, where it
 // starts in beats and which LPB is in force there.
 //
-// A pattern is counted with at most max(512, its last line present + 1) lines
-// (Renoise's own limit is 512): a count up to 1,000,000 in a few bytes of XML
-// would otherwise ask for lists of that length per pattern and per entry.
-// Entries that play a pattern from the same LPB share one pair of lists.
+// A pattern is counted with at most 512 lines, Renoise's own limit
+// (patternLineCount); entries that play a pattern from the same LPB share one
+// pair of lists.
 
 #include "Core/Readers/Renoise/RenoiseElements.h"
 #include "Core/Readers/Renoise/RenoiseSong.h"
@@ -60,7 +59,7 @@ struct RenoiseTiming
     std::vector<std::vector<double>> patternEntryLpbs;
     bool lpbChanges = false;
     bool lpbStartUnset = false;
-    /** Pool patterns whose line count was cut to the lines present. */
+    /** Pool patterns whose line count was cut to Renoise's limit. */
     std::int64_t cappedPatterns = 0;
 
     /** The pool pattern's lines; not present outside the lists. */
@@ -84,15 +83,13 @@ public:
     const RenoisePatternTrack& trackLines (std::size_t pattern, std::size_t track);
     std::size_t trackCount (std::size_t pattern) const;
     /** The pattern's line count as the timing uses it. */
-    std::int32_t lineCount (std::size_t pattern);
-    bool lineCountCapped (std::size_t pattern);
+    std::int32_t lineCount (std::size_t pattern) const;
 
 private:
     const RenoiseSong& owner;
     std::vector<const XmlNode*> pool;
     std::vector<std::size_t> tracks;
     std::map<std::pair<std::size_t, std::size_t>, RenoisePatternTrack> lines;
-    std::map<std::size_t, std::pair<std::int32_t, bool>> counts;
 };
 
 /** The first LPB command of the line: "ZL" (up to version 37 also "F1") with a

@@ -129,6 +129,18 @@ std::vector<XmlNode> renoiseTrackChannel (const XmlNode& track, bool muted, cons
     return result;
 }
 
+bool mutedInEntry (const RenoiseSequenceEntry& entry, const RenoiseTrackTree& tree, std::size_t position)
+{
+    if (entry.mutedTracks.empty())
+        return false;
+    if (entry.mutedTracks.count ((std::int32_t) position) > 0)
+        return true;
+    for (auto parent = tree.parentGroup (position); parent; parent = tree.parentGroup (*parent))
+        if (entry.mutedTracks.count ((std::int32_t) *parent) > 0)
+            return true;
+    return false;
+}
+
 void widenMutedTracks (std::vector<RenoiseSequenceEntry>& entries, const std::vector<const XmlNode*>& tracks,
                        const RenoiseTrackTree& tree)
 {

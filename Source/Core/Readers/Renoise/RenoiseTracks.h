@@ -52,6 +52,11 @@ const XmlNode* trackMixerDevice (const XmlNode& track);
 /** The parameter's "Value" when it lies from 0 to the maximum. */
 std::optional<double> mixerValue (const XmlNode& device, std::string_view parameter, double maximum);
 
+/** The track is muted in the entry: it or a group that holds it is among the
+    entry's muted tracks. Asked this way, the mutes of many entries need no
+    widened copies of their sets. */
+bool mutedInEntry (const RenoiseSequenceEntry& entry, const RenoiseTrackTree& tree, std::size_t position);
+
 /** Adds to every entry's muted tracks the tracks inside its muted groups. */
 void widenMutedTracks (std::vector<RenoiseSequenceEntry>& entries, const std::vector<const XmlNode*>& tracks,
                        const RenoiseTrackTree& tree);

@@ -241,6 +241,8 @@ std::string trackerTrackId (std::int32_t channel)
 
 std::vector<std::int32_t> trackerUsedChannels (const TrackerModule& module)
 {
+    if (module.channelCount <= 0)
+        return {};
     std::vector<bool> used ((std::size_t) module.channelCount, false);
     for (const auto& pattern : module.patterns)
         for (std::size_t i = 0; i < pattern.cells.size(); ++i)
@@ -327,7 +329,7 @@ std::vector<InstrumentSample> trackerInstrumentSamples (const TrackerModule& mod
     const std::set<std::int32_t> tracked (usedChannels.begin(), usedChannels.end());
     std::map<std::int32_t, std::set<std::int32_t>> named;
     for (const auto& pattern : module.patterns)
-        for (std::size_t i = 0; i < pattern.cells.size(); ++i)
+        for (std::size_t i = 0; module.channelCount > 0 && i < pattern.cells.size(); ++i)
             if (pattern.cells[i].instrument > 0)
             {
                 const auto channel = (std::int32_t) (i % (std::size_t) module.channelCount);

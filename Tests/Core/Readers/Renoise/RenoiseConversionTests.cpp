@@ -190,6 +190,23 @@ TEST (RenoiseArrangement, NotesGoOnAcrossEntriesUntilTheirColumnStops)
     }
 }
 
+TEST (RenoiseArrangement, AMutedGroupMutesTheTracksInside)
+{
+    const auto xml = renoiseSongXml (
+        54, renoiseGlobal ("4")
+                + renoiseTracks ({ renoiseTrack ("SequencerTrack", "A", 1), renoiseTrack ("SequencerGroupTrack", "G", 0) })
+                + renoisePool ({ renoisePattern ("16", { renoisePatternTrack (renoiseLine (12, { { "C-4" } })),
+                                                         renoisePatternTrack ("", std::nullopt, "PatternGroupTrack") }) })
+                + renoiseSequence ({ { "0", "", {} }, { "0", "", { "1" } } }));
+    const auto conversion = convertRenoiseSong (renoiseSong (xml));
+    ASSERT_TRUE (conversion.document.has_value());
+    EXPECT_EQ (elementTextOf (*conversion.document, "Lanes"),
+               "Lanes(){Clips(track=renoise_track_0){Clip(time=0,duration=4,name=0){Notes(){"
+               "Note(time=3,duration=1,key=48,vel=1)}}Clip(time=4,duration=4,name=0,enable=false){Notes(){"
+               "Note(time=3,duration=1,key=48,vel=1)}}}}");
+    EXPECT_NE (findingsText (conversion.findings).find ("renoise_stumm_gekappt=1"), std::string::npos);
+}
+
 TEST (RenoiseArrangement, OnlyClipsThatTouchAreMerged)
 {
     // Pattern 1's track is an alias of an alias: the middle entry gives track 0

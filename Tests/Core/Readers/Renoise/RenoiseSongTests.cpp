@@ -192,20 +192,23 @@ TEST (RenoiseTiming, LpbCommandsNeedTheirVersionAndAValueAboveZero)
     EXPECT_FALSE (timing.lpbStartUnset);
 }
 
-TEST (RenoiseTiming, AHugeLineCountIsCutToTheLinesPresentAndEntriesShareTheirLists)
+TEST (RenoiseTiming, AHugeLineCountIsCutToRenoisesLimitAndEntriesShareTheirLists)
 {
     const auto song = renoiseSong (renoiseSongXml (
         54, renoiseGlobal ("4") + renoiseTracks ({ renoiseTrack ("SequencerTrack", "A") })
-                + renoisePool ({ renoisePattern ("1000000", { renoisePatternTrack (renoiseLine (700, { { "C-4" } })) }),
+                + renoisePool ({ renoisePattern ("1000000", { renoisePatternTrack (renoiseLine (100, { { "C-4" } })
+                                                                                  + renoiseLine (999999, { { "D-4" } })) }),
                                  renoisePattern ("64", { renoisePatternTrack ("") }) })
                 + renoiseSequence ({ { "0", "", {} }, { "0", "", {} }, { "1", "", {} }, { "1", "", {} } })));
     RenoisePatternCache cache (song);
     const auto timing = buildRenoiseTiming (cache);
     EXPECT_EQ (timing.cappedPatterns, 1);
-    EXPECT_EQ (values (timing.patternLineBeats[0]).size(), 702u);
+    EXPECT_EQ (values (timing.patternLineBeats[0]).size(), 513u);
     EXPECT_EQ (values (timing.patternLineBeats[1]).size(), 65u);
     EXPECT_EQ (timing.entryLineBeats[0], timing.entryLineBeats[1]);
     EXPECT_EQ (timing.entryLineBeats[2], timing.patternLineBeats[1]);
+    // The line beyond the limit is not read.
+    EXPECT_EQ (cache.trackLines (0, 0).lines.size(), 1u);
 }
 
 } // namespace
