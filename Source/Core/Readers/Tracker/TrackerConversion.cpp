@@ -1,6 +1,7 @@
 #include "Core/Readers/Tracker/TrackerConversion.h"
 
-#include "Core/Formats/NumberText.h"
+#include "Core/Platform/WorkerPool.h"
+#include "Core/Readers/Common/BeatNumberText.h"
 
 #include <algorithm>
 
@@ -75,11 +76,13 @@ private:
             count (tally, "tracker_nna_weiterklingen");
         if (end > pending.start)
         {
-            XmlAttributes attributes { { "time", formatAttributeNumber (pending.start) },
-                                       { "duration", formatAttributeNumber (end - pending.start) },
-                                       { "key", std::to_string (pending.key) } };
+            XmlAttributes attributes;
+            attributes.reserve (4);
+            attributes.emplace_back ("time", beatNumberText (pending.start));
+            attributes.emplace_back ("duration", beatNumberText (end - pending.start));
+            attributes.emplace_back ("key", std::to_string (pending.key));
             if (pending.velocity)
-                attributes.push_back ({ "vel", formatAttributeNumber (*pending.velocity) });
+                attributes.emplace_back ("vel", beatNumberText (*pending.velocity));
             notes.push_back (makeXmlNode ("Note", std::move (attributes), {}));
         }
         else
@@ -225,7 +228,7 @@ XmlNode notesClip (double duration, std::vector<XmlNode> notes)
 {
     std::vector<XmlNode> children;
     children.push_back (makeXmlNode ("Notes", {}, std::move (notes)));
-    return makeXmlNode ("Clip", { { "time", "0" }, { "duration", formatAttributeNumber (duration) } }, std::move (children));
+    return makeXmlNode ("Clip", { { "time", "0" }, { "duration", beatNumberText (duration) } }, std::move (children));
 }
 
 bool patternHasNotes (const TrackerPattern& pattern)
@@ -275,20 +278,23 @@ std::vector<XmlNode> trackerScenes (const TrackerModule& module, const std::vect
             && firstTicks[visit.pattern][visit.row] < 0)
             firstTicks[visit.pattern][visit.row] = (std::int32_t) std::min<std::uint32_t> (visit.ticksPerRow, 0x7FFFFFFF);
 
+    // The patterns are independent: each is walked on its own, with a tally of its own.
     const SoundLookup sounds (module);
-    ChannelWalk walk (module, sounds, &tally);
-    std::vector<XmlNode> scenes;
-    for (std::size_t p = 0; p < module.patterns.size(); ++p)
+    std::vector<std::optional<XmlNode>> built (module.patterns.size());
+    std::vector<TrackerFindingTally> tallies (module.patterns.size());
+    WorkerPool::parallelForRethrowingFirst (module.patterns.size(), [&] (std::size_t p)
     {
         const auto& pattern = module.patterns[p];
         if (! patternHasNotes (pattern))
-            continue;
+            return;
         std::vector<TrackerRow> rows;
+        rows.reserve ((std::size_t) pattern.rows);
         for (std::int32_t r = 0; r < pattern.rows; ++r)
         {
             const auto ticks = firstTicks[p][(std::size_t) r];
             rows.push_back ({ (std::int32_t) p, r, std::max (ticks, 0), ticks >= 0 });
         }
+        ChannelWalk walk (module, sounds, &tallies[p]);
         std::vector<XmlNode> slots;
         for (const auto channel : usedChannels)
         {
@@ -303,11 +309,20 @@ std::vector<XmlNode> trackerScenes (const TrackerModule& module, const std::vect
                                           std::move (clip)));
         }
         if (slots.empty())
-            continue;
+            return;
         std::vector<XmlNode> lanes;
         lanes.push_back (makeXmlNode ("Lanes", {}, std::move (slots)));
-        scenes.push_back (makeXmlNode ("Scene", { { "id", "tracker_scene_" + std::to_string (p) }, { "name", twoDigits ((std::int64_t) p) } },
-                                       std::move (lanes)));
+        built[p] = makeXmlNode ("Scene", { { "id", "tracker_scene_" + std::to_string (p) }, { "name", twoDigits ((std::int64_t) p) } },
+                                std::move (lanes));
+    });
+
+    std::vector<XmlNode> scenes;
+    for (std::size_t p = 0; p < built.size(); ++p)
+    {
+        for (const auto& [code, amount] : tallies[p])
+            tally[code] += amount;
+        if (built[p])
+            scenes.push_back (std::move (*built[p]));
     }
     return scenes;
 }
@@ -424,17 +439,22 @@ TrackerConversion convertTrackerModule (const TrackerModule& module)
         for (const auto& visit : module.rowWalk)
             rows.push_back ({ (std::int32_t) visit.pattern, (std::int32_t) visit.row,
                               (std::int32_t) std::min<std::uint32_t> (visit.ticksPerRow, 0x7FFFFFFF), true });
+        // The channels are independent: each is walked on its own.
         const SoundLookup sounds (module);
-        ChannelWalk walk (module, sounds, nullptr);
-        std::vector<XmlNode> clips;
-        for (const auto channel : used)
+        std::vector<std::vector<XmlNode>> channelNotes (used.size());
+        WorkerPool::parallelForRethrowingFirst (used.size(), [&] (std::size_t i)
         {
-            auto notes = walk.run (rows, channel);
-            if (notes.empty())
+            ChannelWalk walk (module, sounds, nullptr);
+            channelNotes[i] = walk.run (rows, used[i]);
+        });
+        std::vector<XmlNode> clips;
+        for (std::size_t i = 0; i < used.size(); ++i)
+        {
+            if (channelNotes[i].empty())
                 continue;
             std::vector<XmlNode> clip;
-            clip.push_back (notesClip (rows.size() * 0.25, std::move (notes)));
-            clips.push_back (makeXmlNode ("Clips", { { "track", trackerTrackId (channel) } }, std::move (clip)));
+            clip.push_back (notesClip (rows.size() * 0.25, std::move (channelNotes[i])));
+            clips.push_back (makeXmlNode ("Clips", { { "track", trackerTrackId (used[i]) } }, std::move (clip)));
         }
         if (! clips.empty())
         {
@@ -468,7 +488,7 @@ TrackerConversion convertTrackerModule (const TrackerModule& module)
 
     std::vector<XmlNode> transport;
     if (module.hasTempo)
-        transport.push_back (makeXmlNode ("Tempo", { { "unit", "bpm" }, { "value", formatAttributeNumber (module.tempo) } }, {}));
+        transport.push_back (makeXmlNode ("Tempo", { { "unit", "bpm" }, { "value", beatNumberText (module.tempo) } }, {}));
     std::vector<XmlNode> children;
     children.push_back (makeXmlNode ("Application",
                                      { { "name", module.tracker.empty() ? std::string ("Tracker") : module.tracker },

@@ -359,13 +359,17 @@ std::optional<TrackerModule> loadTrackerModule (const void* bytes, std::size_t s
                 for (std::int32_t c = 0; c < channels; ++c)
                 {
                     using M = openmpt::module;
+                    // The values of a column without a command mean nothing: they are not asked for.
                     const auto effect = library.get_pattern_row_channel_command (p, r, c, M::command_effect);
-                    const auto parameter = library.get_pattern_row_channel_command (p, r, c, M::command_parameter);
+                    const auto parameter = effect != 0 ? library.get_pattern_row_channel_command (p, r, c, M::command_parameter)
+                                                       : (std::uint8_t) 0;
+                    const auto volumeCommand = library.get_pattern_row_channel_command (p, r, c, M::command_volumeffect);
+                    const auto volume = volumeCommand != 0 ? library.get_pattern_row_channel_command (p, r, c, M::command_volume)
+                                                           : (std::uint8_t) 0;
                     pattern.cells.push_back (summariseTrackerCell (
                         library.get_pattern_row_channel_command (p, r, c, M::command_note),
-                        library.get_pattern_row_channel_command (p, r, c, M::command_instrument),
-                        library.get_pattern_row_channel_command (p, r, c, M::command_volumeffect), effect,
-                        library.get_pattern_row_channel_command (p, r, c, M::command_volume), parameter));
+                        library.get_pattern_row_channel_command (p, r, c, M::command_instrument), volumeCommand, effect,
+                        volume, parameter));
                     if (isFlowCommand (effect, parameter))
                         flow.push_back ({ (std::uint32_t) p, (std::uint32_t) r, (std::uint16_t) c, effect, parameter });
                 }
