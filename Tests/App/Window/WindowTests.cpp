@@ -240,18 +240,12 @@ TEST_F (WindowTest, AFirstStartShowsTheTabBarAndOpensTheImportDialog)
 {
     ProgramRun run (x11, data);
     ASSERT_TRUE (run.started());
-    // A new library opens well within half a second: no wait window ever shows.
-    bool waitWindowSeen = false;
-    const auto window = x11.waitForWindow (
-        "Sarnik",
-        [&] (const X11Session::Window& w)
-        {
-            waitWindowSeen = waitWindowSeen || isWaitWindow (w);
-            return isMainWindow (w);
-        },
-        20000);
+    const auto window = x11.waitForWindow ("Sarnik", isMainWindow, 20000);
     ASSERT_TRUE (window.has_value());
-    EXPECT_FALSE (waitWindowSeen);
+    // A new library usually opens within half a second; on a busy machine the
+    // wait window may show first, but it is gone once the main window is there.
+    for (const auto& w : x11.windowsTitled ("Sarnik"))
+        EXPECT_FALSE (isWaitWindow (w)) << "the wait window stays beside the main window";
     EXPECT_EQ (window->bounds.getWidth(), 1100);
     EXPECT_EQ (window->bounds.getHeight(), 700);
     const auto shot = captureWhen (

@@ -6,6 +6,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <csignal>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -52,43 +53,59 @@ int ignoreErrors (::Display*, XErrorEvent*)
 X11Session::X11Session (int width, int height)
 {
     XSetErrorHandler (ignoreErrors);
-    // A display number of its own per test process: tests run side by side.
-    for (int number = 100 + (int)(getpid() % 500); number < 1100 && display == nullptr; number += 7)
+    // Xvfb picks a free display itself and names it through the pipe once it
+    // listens: tests run side by side, and two of them probing for a free
+    // number could otherwise end up on one server.
+    int numberPipe[2] = { -1, -1 };
+    if (pipe (numberPipe) != 0)
+        return;
+    const auto screen = juce::String (width) + "x" + juce::String (height) + "x24";
+    std::string args[] = { "Xvfb", "-displayfd", std::to_string (numberPipe[1]), "-screen", "0", screen.toStdString(),
+                           "-nolisten", "tcp" };
+    char* argv[] = { args[0].data(), args[1].data(), args[2].data(), args[3].data(), args[4].data(),
+                     args[5].data(), args[6].data(), args[7].data(), nullptr };
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_addclose (&actions, numberPipe[0]);
+    pid_t pid = -1;
+    const bool spawned = posix_spawnp (&pid, "Xvfb", &actions, nullptr, argv, environ) == 0;
+    posix_spawn_file_actions_destroy (&actions);
+    close (numberPipe[1]);
+    if (! spawned)
     {
-        if (juce::File ("/tmp/.X" + juce::String (number) + "-lock").exists())
-            continue;
-        name = ":" + juce::String (number);
-        const auto screen = juce::String (width) + "x" + juce::String (height) + "x24";
-        std::string args[] = {"Xvfb", name.toStdString(), "-screen", "0", screen.toStdString(), "-nolisten", "tcp"};
-        char* argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data(),
-                        args[4].data(), args[5].data(), args[6].data(), nullptr};
-        pid_t pid = -1;
-        if (posix_spawnp (&pid, "Xvfb", nullptr, nullptr, argv, environ) != 0)
-            return;
-        serverPid = (int)pid;
-        for (int tries = 0; tries < 100 && display == nullptr; ++tries)
-        {
-            juce::Thread::sleep (50);
-            int status = 0;
-            if (waitpid (pid, &status, WNOHANG) == pid)
-            {
-                serverPid = -1;
-                break;
-            }
-            display = XOpenDisplay (name.toRawUTF8());
-        }
-        // A window manager creates these atoms; the framework only looks them up, so
-        // without them it would not know a request to close.
-        if (display != nullptr)
-            for (const auto* atom : {"WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_TAKE_FOCUS", "_NET_WM_PING", "WM_STATE",
-                                     "WM_CHANGE_STATE", "_NET_WM_NAME", "UTF8_STRING"})
-                XInternAtom (dpy (display), atom, False);
-        if (display == nullptr && serverPid > 0)
-        {
-            kill (serverPid, SIGTERM);
-            waitpid (serverPid, nullptr, 0);
-            serverPid = -1;
-        }
+        close (numberPipe[0]);
+        return;
+    }
+    serverPid = (int) pid;
+
+    std::string number;
+    pollfd waitFor { numberPipe[0], POLLIN, 0 };
+    while (number.find ('\n') == std::string::npos && poll (&waitFor, 1, 20000) > 0)
+    {
+        char chunk[16];
+        const auto got = read (numberPipe[0], chunk, sizeof chunk);
+        if (got <= 0)
+            break;
+        number.append (chunk, (std::size_t) got);
+    }
+    close (numberPipe[0]);
+    const auto digits = juce::String (number).trim();
+    if (digits.isNotEmpty() && digits.containsOnly ("0123456789"))
+    {
+        name = ":" + digits;
+        display = XOpenDisplay (name.toRawUTF8());
+    }
+    // A window manager creates these atoms; the framework only looks them up, so
+    // without them it would not know a request to close.
+    if (display != nullptr)
+        for (const auto* atom : { "WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_TAKE_FOCUS", "_NET_WM_PING", "WM_STATE",
+                                  "WM_CHANGE_STATE", "_NET_WM_NAME", "UTF8_STRING" })
+            XInternAtom (dpy (display), atom, False);
+    if (display == nullptr)
+    {
+        kill (serverPid, SIGTERM);
+        waitpid (serverPid, nullptr, 0);
+        serverPid = -1;
     }
 }
 
@@ -149,8 +166,13 @@ juce::Image X11Session::capture (const Window& window) const
         return {};
     auto* d = dpy (display);
     XSync (d, False);
-    auto* xi = XGetImage (d, DefaultRootWindow (d), window.bounds.getX(), window.bounds.getY(),
-                          (unsigned)window.bounds.getWidth(), (unsigned)window.bounds.getHeight(), AllPlanes, ZPixmap);
+    // Where the window is now: a window may move after it is first seen mapped (centring).
+    auto bounds = window.bounds;
+    XWindowAttributes attributes;
+    if (window.id != 0 && XGetWindowAttributes (d, (::Window)window.id, &attributes))
+        bounds = {attributes.x, attributes.y, attributes.width, attributes.height};
+    auto* xi = XGetImage (d, DefaultRootWindow (d), bounds.getX(), bounds.getY(), (unsigned)bounds.getWidth(),
+                          (unsigned)bounds.getHeight(), AllPlanes, ZPixmap);
     if (xi == nullptr)
         return {};
     juce::Image image (juce::Image::RGB, xi->width, xi->height, false);
