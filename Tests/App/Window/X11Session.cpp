@@ -290,7 +290,9 @@ bool X11Session::dragFiles (const Window& window, const juce::StringArray& paths
         XSendEvent (d, window.id, False, NoEventMask, &event);
         XSync (d, False);
     };
-    // Answers the program's request for the data and waits for a message of the type.
+    // Answers the program's request for the data and waits for a message of the type
+    // (or, for an empty type, until the data was asked for once).
+    bool dataServed = false;
     const auto serveUntil = [&] (const char* type, int timeoutMs)
     {
         const Atom wanted = atom (type);
@@ -322,6 +324,9 @@ bool X11Session::dragFiles (const Window& window, const juce::StringArray& paths
                 }
                 XSendEvent (d, request.requestor, False, NoEventMask, &reply);
                 XSync (d, False);
+                dataServed = dataServed || request.target == uriList;
+                if (type[0] == 0)
+                    return true;
             }
             else if (event.type == ClientMessage && event.xclient.message_type == wanted)
                 return true;
@@ -332,18 +337,25 @@ bool X11Session::dragFiles (const Window& window, const juce::StringArray& paths
     const long position = ((long) (window.bounds.getX() + point.x) << 16) | (long) (window.bounds.getY() + point.y);
     send ("XdndEnter", 3L << 24, (long) uriList, 0, 0);
     send ("XdndPosition", 0, position, CurrentTime, (long) atom ("XdndActionCopy"));
-    bool answered = serveUntil ("XdndStatus", 5000);
-    // The data arrives after the first status; a second position lets the drag show.
-    juce::Thread::sleep (200);
-    serveUntil ("__none__", 300);
-    send ("XdndPosition", 0, position + 1, CurrentTime, (long) atom ("XdndActionCopy"));
-    answered = serveUntil ("XdndStatus", 5000) && answered;
+    bool answered = serveUntil ("XdndStatus", 15000);
+    // The data is asked for after the first status, later on a busy machine, and a
+    // request the server refuses is asked again at the next position: a few positions
+    // after it was served let the drag show.
+    if (!dataServed)
+        serveUntil ("", 15000);
+    for (int step = 1; step <= 4; ++step)
+    {
+        serveUntil ("__none__", 150);
+        send ("XdndPosition", 0, position + step, CurrentTime, (long) atom ("XdndActionCopy"));
+        answered = serveUntil ("XdndStatus", 15000) && answered;
+    }
+    serveUntil ("__none__", 150);
     if (hovering)
         hovering();
     if (drop)
     {
         send ("XdndDrop", 0, CurrentTime, 0, 0);
-        answered = serveUntil ("XdndFinished", 5000) && answered;
+        answered = serveUntil ("XdndFinished", 15000) && answered;
     }
     else
         send ("XdndLeave", 0, 0, 0, 0);
