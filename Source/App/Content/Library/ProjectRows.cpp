@@ -41,6 +41,130 @@ juce::String localDate (std::int64_t ms)
     return juce::String (text);
 }
 
+enum : std::uint8_t
+{
+    spaceClass = 1,
+    asciiDigitClass = 2,
+    digitClass = 4,
+    letterOrDigitClass = 8
+};
+
+// The classes the framework's natural comparison asks for: a space and a digit by the
+// wide-character functions, the start of a number by the ASCII digits.
+std::uint8_t classesOf (juce::juce_wchar c)
+{
+    const bool asciiDigit = c >= '0' && c <= '9';
+    if (c >= 32 && c < 127)
+    {
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        return (std::uint8_t) ((c == ' ' ? spaceClass : 0) | (asciiDigit ? asciiDigitClass | digitClass : 0)
+                               | (asciiDigit || letter ? letterOrDigitClass : 0));
+    }
+    return (std::uint8_t) ((juce::CharacterFunctions::isWhitespace (c) ? spaceClass : 0)
+                           | (juce::CharacterFunctions::isDigit (c) ? digitClass : 0)
+                           | (juce::CharacterFunctions::isLetterOrDigit (c) ? letterOrDigitClass : 0));
+}
+
+using NaturalChars = const NaturalText::Char*;
+
+int compareNumbersRight (NaturalChars s1, NaturalChars s2)
+{
+    for (int bias = 0;; ++s1, ++s2)
+    {
+        const bool digit1 = (s1->classes & digitClass) != 0;
+        const bool digit2 = (s2->classes & digitClass) != 0;
+        if (!(digit1 || digit2))
+            return bias;
+        if (!digit1)
+            return -1;
+        if (!digit2)
+            return 1;
+        if (s1->code != s2->code && bias == 0)
+            bias = s1->code < s2->code ? -1 : 1;
+    }
+}
+
+int compareNumbersLeft (NaturalChars s1, NaturalChars s2)
+{
+    for (;; ++s1, ++s2)
+    {
+        const bool digit1 = (s1->classes & digitClass) != 0;
+        const bool digit2 = (s2->classes & digitClass) != 0;
+        if (!(digit1 || digit2))
+            return 0;
+        if (!digit1)
+            return -1;
+        if (!digit2)
+            return 1;
+        if (s1->code != s2->code)
+            return s1->code < s2->code ? -1 : 1;
+    }
+}
+
+} // namespace
+
+NaturalText naturalTextOf (const juce::String& text)
+{
+    NaturalText result;
+    result.chars.reserve ((std::size_t) text.length() + 1);
+    for (auto p = text.getCharPointer();;)
+    {
+        const auto c = p.getAndAdvance();
+        result.chars.push_back ({c, c == 0 ? (std::uint8_t) 0 : classesOf (c)});
+        if (c == 0)
+            return result;
+    }
+}
+
+int compareNaturalText (const NaturalText& a, const NaturalText& b)
+{
+    static const NaturalText::Char end{};
+    NaturalChars s1 = a.chars.empty() ? &end : a.chars.data();
+    NaturalChars s2 = b.chars.empty() ? &end : b.chars.data();
+    for (bool firstLoop = true;; firstLoop = false)
+    {
+        const bool space1 = (s1->classes & spaceClass) != 0;
+        const bool space2 = (s2->classes & spaceClass) != 0;
+        if (!firstLoop && space1 != space2)
+        {
+            if (s1->code == 0)
+                return -1;
+            if (s2->code == 0)
+                return 1;
+            return space2 ? 1 : -1;
+        }
+        while ((s1->classes & spaceClass) != 0)
+            ++s1;
+        while ((s2->classes & spaceClass) != 0)
+            ++s2;
+        if ((s1->classes & asciiDigitClass) != 0 && (s2->classes & asciiDigitClass) != 0)
+        {
+            const int result = (s1->code == '0' || s2->code == '0') ? compareNumbersLeft (s1, s2)
+                                                                    : compareNumbersRight (s1, s2);
+            if (result != 0)
+                return result;
+        }
+        const auto c1 = *s1, c2 = *s2;
+        if (c1.code == c2.code)
+        {
+            if (c1.code == 0)
+                return 0;
+            ++s1;
+            ++s2;
+            continue;
+        }
+        const bool alnum1 = (c1.classes & letterOrDigitClass) != 0;
+        const bool alnum2 = (c2.classes & letterOrDigitClass) != 0;
+        if (alnum2 && !alnum1)
+            return -1;
+        if (alnum1 && !alnum2)
+            return 1;
+        return c1.code < c2.code ? -1 : 1;
+    }
+}
+
+namespace
+{
 juce::String pluginNote (const juce::String& format)
 {
     return formatHasPluginData (format) ? TRANS ("Plugin count is not known") : TRANS ("No plugin data for this format");
@@ -53,7 +177,7 @@ int compareColumn (int column, const ProjectSortKey& a, const ProjectSortKey& b)
     switch (column)
     {
     case projectColumns::name:
-        return a.foldedName.compareNatural (b.foldedName, true);
+        return compareNaturalText (a.foldedName, b.foldedName);
     case projectColumns::key:
         return a.key.compareIgnoreCase (b.key);
     case projectColumns::tempo:
@@ -206,7 +330,7 @@ void ProjectRowSet::load (const std::vector<ProjectRecord>& records)
                           : r.title.isNotEmpty()     ? r.title
                                                      : fileStemOf (r.path);
         key.name = name;
-        key.foldedName = name.toUpperCase();
+        key.foldedName = naturalTextOf (name.toUpperCase());
         row.name = r.available ? name : noLongerThere + name;
 
         row.key = r.uid;

@@ -76,6 +76,24 @@ struct ProjectRow
 };
 
 /** The facts of a row as values, for sorting. */
+/** A text made ready for the natural comparison of names: its code points with their
+    character classes, looked up once instead of at every comparison of a sort. */
+struct NaturalText
+{
+    struct Char
+    {
+        juce::juce_wchar code = 0;
+        std::uint8_t classes = 0;
+    };
+    /** Ends in a code point 0. */
+    std::vector<Char> chars;
+};
+
+NaturalText naturalTextOf (const juce::String& text);
+
+/** The same order as juce::String::compareNatural with case, of the texts made ready. */
+int compareNaturalText (const NaturalText& a, const NaturalText& b);
+
 struct ProjectSortKey
 {
     std::int64_t id = 0;
@@ -83,7 +101,7 @@ struct ProjectSortKey
     /** The name without the "(no longer there) " prefix. */
     juce::String name;
     /** The name in upper case: compared with case, it sorts as the name without case. */
-    juce::String foldedName;
+    NaturalText foldedName;
     juce::String applicationName;
     juce::String applicationVersion;
     /** The declared key, else the computed one. */

@@ -245,3 +245,35 @@ TEST (ProjectRows, TheFilterKeepsTheSortedRowsOfItsIds)
         EXPECT_EQ (isSortableProjectColumn (id), id != 1 && id != 9 && id >= 2 && id <= 12) << id;
 }
 } // namespace sarnik
+
+namespace sarnik
+{
+TEST (ProjectRows, TheNameOrderIsTheFrameworksNaturalOrder)
+{
+    const auto sign = [] (int v) { return (v > 0) - (v < 0); };
+    const auto check = [&] (const juce::String& a, const juce::String& b)
+    {
+        EXPECT_EQ (sign (compareNaturalText (naturalTextOf (a), naturalTextOf (b))), sign (a.compareNatural (b, true)))
+            << "\"" << a << "\" against \"" << b << "\"";
+    };
+    // Spaces, numbers with and without leading zeros, punctuation, letters outside ASCII,
+    // wide spaces and digits of other scripts, and the ends of the texts.
+    const juce::StringArray edges{"", " ", "  ", "a", "a ", " a", "a  b", "a b", "ab", "7", "007", "07", "70", "a1b",
+                                  "a01b", "a10", "a9", "a9 ", "-a", "_", "a-b", "a_b", "\t1", "1\t"};
+    for (const auto& a : edges)
+        for (const auto& b : edges)
+            check (a, b);
+
+    const juce::String alphabet = juce::String::fromUTF8 ("  \t0019aAbZz-_.(\xc3\xa9\xc3\x84\xd9\xa3\xe3\x80\x80\xc2\xa0\x1f");
+    juce::Random random (20);
+    const auto text = [&]
+    {
+        juce::String t;
+        for (int n = random.nextInt (8); n > 0; --n)
+            t += alphabet[random.nextInt (alphabet.length())];
+        return t;
+    };
+    for (int i = 0; i < 20000; ++i)
+        check (text(), text());
+}
+} // namespace sarnik
