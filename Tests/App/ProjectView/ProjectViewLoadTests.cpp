@@ -1,0 +1,154 @@
+// The project view's load on its worker: the finished model arrives on the
+// message thread, only the newest request is delivered, a cancelled or
+// outlived request delivers nothing, and a failed read says why.
+
+#include "App/ProjectView/ProjectViewLoad.h"
+
+#include "App/ProjectDetail/DetailLoad.h"
+#include "App/ProjectDetail/StoredProjectFixtures.h"
+#include "Core/Platform/MessageDispatch.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace
+{
+using namespace sarnik;
+using namespace sarnik::test;
+
+struct LoadBench
+{
+    LoadBench()
+    {
+        previous = platform::setMessageDispatcher (queue);
+        Project project;
+        EXPECT_EQ (readAndStore (library, writeRichDawproject (library.temp.folder), project, stored), juce::String());
+    }
+    ~LoadBench() { platform::setMessageDispatcher (previous); }
+
+    juce::File file() const { return library.temp.file ("library.db"); }
+
+    /** Drains a while longer so that a late delivery would show. */
+    void settle()
+    {
+        for (int i = 0; i < 20; ++i)
+        {
+            queue->drain();
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        }
+        queue->drain();
+    }
+
+    std::shared_ptr<platform::QueuedMessageDispatcher> queue = std::make_shared<platform::QueuedMessageDispatcher>();
+    std::shared_ptr<platform::MessageDispatcher> previous;
+    StoreLibrary library;
+    ProjectWriter::Result stored;
+    std::vector<ProjectViewResult> delivered;
+};
+} // namespace
+
+TEST (ProjectViewLoad, theFinishedModelArrivesOnTheMessageThread)
+{
+    LoadBench bench;
+    const auto messageThread = std::this_thread::get_id();
+    std::thread::id deliveredOn;
+    ProjectViewLoad load (bench.file(), [&] (ProjectViewResult&& result) {
+        deliveredOn = std::this_thread::get_id();
+        bench.delivered.push_back (std::move (result));
+    });
+
+    load.load ("uid-rich", bench.stored.projectId);
+    EXPECT_TRUE (load.isLoading());
+    EXPECT_EQ (load.loadingUid(), "uid-rich");
+    ASSERT_TRUE (bench.queue->drainUntil ([&] { return !bench.delivered.empty(); }));
+    EXPECT_FALSE (load.isLoading());
+    EXPECT_EQ (deliveredOn, messageThread);
+
+    const auto& result = bench.delivered.front();
+    EXPECT_EQ (result.error, juce::String());
+    EXPECT_EQ (result.uid, "uid-rich");
+    ASSERT_NE (result.details, nullptr);
+    ASSERT_NE (result.data, nullptr);
+    EXPECT_EQ (result.data->tracks.size(), 5u);
+    EXPECT_FALSE (result.details->arrangement.lanes.empty());
+    EXPECT_NE (result.miniArrangement, nullptr);
+    EXPECT_GE (result.elapsedMs, 0.0);
+    // Stored the same way as the main window reads it in one go.
+    ProjectDetailData direct;
+    ASSERT_TRUE (loadProjectDetailData (bench.library.db, bench.stored.projectId, direct, projectViewNoteLimit).wasOk());
+    EXPECT_EQ (result.data->arrangementClips.size(), direct.arrangementClips.size());
+}
+
+TEST (ProjectViewLoad, onlyTheNewestRequestIsDeliveredAndACancelledOneNever)
+{
+    LoadBench bench;
+    ProjectViewLoad load (bench.file(), [&] (ProjectViewResult&& result) { bench.delivered.push_back (std::move (result)); });
+
+    // Several requests in a row, as fast clicks through the table give them.
+    for (int i = 0; i < 5; ++i)
+        load.load ("older-" + juce::String (i), bench.stored.projectId);
+    load.load ("newest", bench.stored.projectId);
+    ASSERT_TRUE (bench.queue->drainUntil ([&] { return !bench.delivered.empty(); }));
+    bench.settle();
+    ASSERT_EQ (bench.delivered.size(), 1u);
+    EXPECT_EQ (bench.delivered.front().uid, "newest");
+
+    // The view was closed while its project loaded.
+    bench.delivered.clear();
+    load.load ("closed", bench.stored.projectId);
+    load.cancel();
+    EXPECT_FALSE (load.isLoading());
+    EXPECT_EQ (load.loadingUid(), juce::String());
+    bench.settle();
+    EXPECT_TRUE (bench.delivered.empty());
+
+    // Still serves the next request afterwards.
+    load.load ("again", bench.stored.projectId);
+    ASSERT_TRUE (bench.queue->drainUntil ([&] { return !bench.delivered.empty(); }));
+    EXPECT_EQ (bench.delivered.front().uid, "again");
+}
+
+TEST (ProjectViewLoad, aLoadThatOutlivesItsOwnerDeliversNothing)
+{
+    LoadBench bench;
+    int calls = 0;
+    {
+        ProjectViewLoad load (bench.file(), [&] (ProjectViewResult&&) { ++calls; });
+        load.load ("gone", bench.stored.projectId);
+        // Let the worker finish and post before the owner goes.
+        std::this_thread::sleep_for (std::chrono::milliseconds (200));
+    }
+    bench.settle();
+    EXPECT_EQ (calls, 0);
+}
+
+TEST (ProjectViewLoad, aFailedReadSaysWhyAndCarriesNoModel)
+{
+    LoadBench bench;
+    const struct
+    {
+        const char* what;
+        bool badFile;
+        std::int64_t idOffset;
+    } cases[] = {
+        {"project not there", false, 1000},
+        {"no library file", true, 0},
+    };
+    for (const auto& c : cases)
+    {
+        bench.delivered.clear();
+        const auto file = c.badFile ? bench.library.temp.file ("none/library.db") : bench.file();
+        ProjectViewLoad load (file, [&] (ProjectViewResult&& result) { bench.delivered.push_back (std::move (result)); });
+        load.load ("uid", bench.stored.projectId + c.idOffset);
+        ASSERT_TRUE (bench.queue->drainUntil ([&] { return !bench.delivered.empty(); })) << c.what;
+        const auto& result = bench.delivered.front();
+        EXPECT_NE (result.error, juce::String()) << c.what;
+        EXPECT_EQ (result.details, nullptr) << c.what;
+        EXPECT_EQ (result.data, nullptr) << c.what;
+        if (!c.badFile)
+        {
+            EXPECT_EQ (result.error, "Projekt nicht gefunden: " + juce::String (bench.stored.projectId + 1000));
+        }
+    }
+}
