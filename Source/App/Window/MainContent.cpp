@@ -346,6 +346,7 @@ void MainContent::stopScanAtQuit()
 
 MainContent::~MainContent()
 {
+    viewLoad.reset();
     // 1. The timer; 5. the library read, which may be left running.
     stopTimer();
     libraryTab().setViews (nullptr);
@@ -580,6 +581,111 @@ void MainContent::wireLibrary()
             controller.library.write ("project_table_header", state);
     };
     table.onSelectionChanged = [this] (const juce::String& key) { library.projectTree().setCurrentKey (key); };
+    table.onOpenProject = [this] (const ProjectRow& row) { showProject (row.key); };
+
+    detailView = std::make_unique<ProjectDetailView>();
+    detailHost = std::make_unique<DetailHost> (library.projectDetail(), *detailView);
+    detailView->setBackTitle (TRANS ("Project library"));
+    detailView->onBack = [this] { returnToTable(); };
+}
+
+/** Keeps the detail view over the whole of the library view's detail area. */
+class MainContent::DetailHost : private juce::ComponentListener
+{
+public:
+    DetailHost (juce::Component& area, juce::Component& view) : host (area), shown (view)
+    {
+        host.addAndMakeVisible (shown);
+        host.addComponentListener (this);
+        shown.setBounds (host.getLocalBounds());
+    }
+    ~DetailHost() override
+    {
+        host.removeComponentListener (this);
+        host.removeChildComponent (&shown);
+    }
+
+private:
+    void componentMovedOrResized (juce::Component&, bool, bool) override { shown.setBounds (host.getLocalBounds()); }
+
+    juce::Component& host;
+    juce::Component& shown;
+};
+
+void MainContent::showProject (const juce::String& uid)
+{
+    auto& tab = libraryTab();
+    if (!library.isDetailVisible())
+    {
+        tab.returnPoint.projectKey = uid;
+        tab.returnPoint.search = library.libraryBar().searchEditor().getText();
+        tab.returnPoint.sectionKey = tab.sectionKey();
+    }
+    if (uid == openUid && projectLoaded)
+    {
+        library.setDetailOpen (true);
+        return;
+    }
+
+    juce::String name = uid;
+    if (const auto row = tab.projectRows().findByKey (uid); row && row->name.isNotEmpty())
+        name = row->name;
+    openUid = uid;
+    projectLoaded = false;
+    library.setDetailOpen (true);
+
+    const auto id = tab.uidToId().find (uid);
+    if (id == tab.uidToId().end())
+    {
+        const auto error = "Projekt nicht gefunden: " + uid;
+        log ("Project view | could not be loaded | " + error);
+        detailView->showNameOnly (name, error);
+        return;
+    }
+    if (viewLoad == nullptr)
+        viewLoad = std::make_unique<ProjectViewLoad> (store.databaseFile(),
+                                                      [this] (ProjectViewResult&& result) { projectViewLoaded (std::move (result)); });
+    detailView->showLoading (name);
+    viewLoad->load (uid, id->second);
+    detailView->grabKeyboardFocus();
+}
+
+void MainContent::projectViewLoaded (ProjectViewResult&& result)
+{
+    if (result.uid != openUid)
+        return;
+    if (result.error.isNotEmpty())
+    {
+        log ("Project view | could not be loaded | " + result.error);
+        juce::String name = result.uid;
+        if (const auto row = libraryTab().projectRows().findByKey (result.uid); row && row->name.isNotEmpty())
+            name = row->name;
+        detailView->showNameOnly (name, result.error);
+        projectLoaded = false;
+        return;
+    }
+    const bool another = result.uid != shownUid;
+    detailView->showProject (result.details);
+    auto& arrangement = detailView->arrangementView();
+    if (another)
+        arrangement.setZoom (1.0);
+    arrangement.scrollTo (0, 0);
+    if (result.tempoError.isNotEmpty())
+        log ("Arrangement | tempo map not read | " + result.tempoError);
+    log ("Project view | loaded | ms " + juce::String (juce::roundToInt (result.elapsedMs)) + " | "
+         + juce::String ((int) result.data->clipFacts.size()) + " clips");
+    shownUid = result.uid;
+    projectLoaded = true;
+    controller.library.write ("last_project_uid", result.uid);
+}
+
+void MainContent::returnToTable()
+{
+    library.setDetailOpen (false);
+    const auto& key = libraryTab().returnPoint.projectKey;
+    if (key.isNotEmpty())
+        library.projectTable().selectProject (key);
+    library.projectTable().grabKeyboardFocus();
 }
 
 void MainContent::showFolderMenu (const juce::String& path, juce::Point<int> screen)

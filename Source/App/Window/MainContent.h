@@ -7,7 +7,9 @@
 // MainContentController; this class holds the views and applies the results.
 
 #include "App/Content/MainContentController.h"
+#include "App/ProjectView/ProjectViewLoad.h"
 #include "App/Window/HeaderLayout.h"
+#include "App/Window/ProjectDetailView.h"
 #include "UI/Controls/SarnikButton.h"
 #include "UI/Controls/SarnikTabBar.h"
 #include "UI/Views/LibraryView.h"
@@ -87,6 +89,15 @@ public:
 
     static constexpr int headerHeight = 44;
 
+    /** Opens the project in the detail view; the project already shown opens at once. */
+    void showProject (const juce::String& uid);
+    /** Back to the project table, with the project opened from there selected. */
+    void returnToTable();
+    ProjectDetailView& projectDetailView() { return *detailView; }
+    const juce::String& openProjectUid() const { return openUid; }
+    bool isProjectLoaded() const { return projectLoaded; }
+    bool isProjectLoading() const { return viewLoad != nullptr && viewLoad->isLoading(); }
+
 private:
     void timerCallback() override;
     void interfaceOptions();
@@ -95,8 +106,10 @@ private:
     void wireLibrary();
     void showFolderMenu (const juce::String& path, juce::Point<int> screen);
     void dropHintChanged();
+    void projectViewLoaded (ProjectViewResult&& result);
 
     class Views;
+    class DetailHost;
 
     ::LibraryStore& store;
     StoreLibraryPort port;
@@ -118,6 +131,15 @@ private:
     PlaceholderView studio;
     PlaceholderView dna;
     PlaceholderView plugins;
+
+    // The detail view sits inside the library view's detail area; the load
+    // goes first at the end, so no result arrives at a view being taken down.
+    std::unique_ptr<ProjectDetailView> detailView;
+    std::unique_ptr<DetailHost> detailHost;
+    std::unique_ptr<ProjectViewLoad> viewLoad;
+    juce::String openUid;
+    juce::String shownUid;
+    bool projectLoaded = false;
 
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     bool dragHover = false;
