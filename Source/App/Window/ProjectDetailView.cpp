@@ -16,6 +16,7 @@ constexpr std::uint32_t text = 0xffe6e8ea;
 constexpr std::uint32_t textDim = 0xff8b9099;
 constexpr std::uint32_t missingRed = 0xffe0524a;
 constexpr std::uint32_t playHead = 0xffff8c00;
+constexpr std::uint32_t missingBand = 0xff101214;
 constexpr int topBarHeight = 40;
 constexpr int headHeight = 56;
 constexpr int tabHeight = 30;
@@ -173,8 +174,12 @@ void ArrangementView::paint (juce::Graphics& g)
         g.fillRoundedRectangle (tile.toFloat(), 3.0f);
         if (clip.sampleMissing)
         {
+            // A dark band with a red line along the bottom: whatever the clip's colour.
+            const auto band = tile.withTop (tile.getBottom() - missingBandHeight);
+            g.setColour (juce::Colour (missingBand));
+            g.fillRect (band);
             g.setColour (juce::Colour (missingRed));
-            g.drawRoundedRectangle (tile.toFloat().reduced (1.0f), 3.0f, 2.0f);
+            g.fillRect (band.withSizeKeepingCentre (band.getWidth(), 2));
         }
         g.setColour (juce::Colour (0xff101214));
         g.setFont (uiFont (11.0f, true));

@@ -27,6 +27,8 @@ public:
     static constexpr int headerWidth = 180;
     static constexpr int laneHeight = 46;
     static constexpr int rulerHeight = 24;
+    /** The band along the bottom of a tile whose sample is missing. */
+    static constexpr int missingBandHeight = 7;
 
     void setArrangement (const ProjectArrangement& arrangement);
     /** Clamped to 1..128. */

@@ -15,6 +15,7 @@
 
 #include <X11/keysym.h>
 #include <climits>
+#include <iostream>
 #include <csignal>
 #include <cstdlib>
 #include <spawn.h>
@@ -795,5 +796,51 @@ TEST_F (WindowTest, ANewUserReadsAFolderOfSetsSearchesAndDropsFolders)
     ASSERT_EQ (sqlite3_step (count), SQLITE_ROW);
     EXPECT_EQ (sqlite3_column_int (count, 0), 7 + 113);
     sqlite3_finalize (count);
+}
+} // namespace sarnik::test
+
+namespace sarnik::test
+{
+TEST_F (WindowTest, ANewUserOpensEachSetAndLooksThroughItsTabs)
+{
+    const juce::File fixtures = juce::File (SARNIK_FIXTURES_DIR).getChildFile ("ableton");
+    if (!fixtures.isDirectory())
+        GTEST_SKIP() << "fixtures not found";
+    const auto sets = folder.file ("music/Live sets");
+    sets.createDirectory();
+    for (const auto& file : fixtures.findChildFiles (juce::File::findFiles, false, "*.als"))
+        ASSERT_TRUE (file.copyFileTo (sets.getChildFile (file.getFileName())));
+
+    ProgramRun run (x11, data, {}, {"SARNIK_CHOOSER_ANSWER=" + sets.getFullPathName()});
+    ASSERT_TRUE (x11.waitForWindow ("Sarnik", isMainWindow, 20000).has_value());
+    ASSERT_TRUE (waitForLog (data, "Start | window | ms", 5000));
+    const auto win = [&]
+    {
+        const auto found = x11.waitForWindow ("Sarnik", isMainWindow, 5000);
+        return found.value_or (X11Session::Window{});
+    };
+    juce::Thread::sleep (300);
+    auto shot = captureWhen (x11, win(), [] (const juce::Image& i) { return headerPainted (i) && near (rgb (i, 998, 400), 0xff212429u); });
+    const auto choose = boxOf (shot, 0xffff8c00u, {500, 100, 520, 100});
+    ASSERT_FALSE (choose.isEmpty());
+    x11.click (win(), choose.getCentre());
+    ASSERT_TRUE (waitForLines (data, "Scan | found 9 | read 7", 1, 30000)) << logLines (data).joinIntoString ("\n");
+    x11.sendKey (win(), XK_Escape, false);
+    shot = captureWhen (x11, win(), [] (const juce::Image& i) { return tableRowsShown (i, 700) == 7; });
+    ASSERT_EQ (tableRowsShown (shot, 700), 7);
+
+    for (int row = 0; row < 7; ++row)
+    {
+        x11.doubleClick (win(), {400, firstRowTop + 16 + 32 * row});
+        ASSERT_TRUE (waitForLines (data, "Project view | loaded | ms", row + 1, 10000)) << logLines (data).joinIntoString ("\n");
+        juce::Thread::sleep (400);
+        saveScreenshot (x11.capture (win()), "explore-" + juce::String (row));
+        x11.click (win(), {318, 110});
+        captureWhen (x11, win(), [] (const juce::Image& i) { return tableRowsShown (i, 700) == 7; });
+    }
+    std::cout << logLines (data).joinIntoString ("\n") << std::endl;
+
+    x11.requestClose (win());
+    EXPECT_EQ (run.waitForExit (20000), 0);
 }
 } // namespace sarnik::test

@@ -241,6 +241,44 @@ void X11Session::click (const Window& window, juce::Point<int> point, bool right
     XSync (d, False);
 }
 
+void X11Session::doubleClick (const Window& window, juce::Point<int> point) const
+{
+    if (display == nullptr)
+        return;
+    click (window, point);
+    auto* d = dpy (display);
+    juce::Thread::sleep (60);
+    XTestFakeButtonEvent (d, 1, True, 0);
+    XTestFakeButtonEvent (d, 1, False, 0);
+    XSync (d, False);
+}
+
+void X11Session::wheel (const Window& window, juce::Point<int> point, int notches, bool ctrl) const
+{
+    if (display == nullptr)
+        return;
+    auto* d = dpy (display);
+    XRaiseWindow (d, window.id);
+    XSetInputFocus (d, window.id, RevertToParent, CurrentTime);
+    XTestFakeMotionEvent (d, -1, window.bounds.getX() + point.x, window.bounds.getY() + point.y, 0);
+    XSync (d, False);
+    juce::Thread::sleep (100);
+    const auto control = XKeysymToKeycode (d, XK_Control_L);
+    if (ctrl)
+        XTestFakeKeyEvent (d, control, True, 0);
+    const unsigned int button = notches > 0 ? 4 : 5;
+    for (int i = 0; i < std::abs (notches); ++i)
+    {
+        XTestFakeButtonEvent (d, button, True, 0);
+        XTestFakeButtonEvent (d, button, False, 0);
+        XSync (d, False);
+        juce::Thread::sleep (30);
+    }
+    if (ctrl)
+        XTestFakeKeyEvent (d, control, False, 0);
+    XSync (d, False);
+}
+
 void X11Session::typeText (const Window& window, const juce::String& text) const
 {
     if (display == nullptr)

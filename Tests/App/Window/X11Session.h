@@ -48,6 +48,13 @@ public:
     /** Moves the pointer to a point of the window and clicks there. */
     void click (const Window& window, juce::Point<int> point, bool right = false) const;
 
+    /** Two clicks in quick succession at a point of the window. */
+    void doubleClick (const Window& window, juce::Point<int> point) const;
+
+    /** Turns the wheel at a point of the window by the notches (positive away from the
+        user), holding Ctrl when asked. */
+    void wheel (const Window& window, juce::Point<int> point, int notches, bool ctrl) const;
+
     /** Types the text's lower-case letters, digits and blanks into the window with the focus. */
     void typeText (const Window& window, const juce::String& text) const;
 

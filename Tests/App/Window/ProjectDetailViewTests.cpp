@@ -1,0 +1,171 @@
+// The project detail view drawn into pictures: the arrangement's tiles at their
+// clips' ticks, the zoom that keeps the tick under the pointer, the play head,
+// the band of a tile whose sample is missing, silenced lanes, and the tab kept
+// across projects.
+
+#include "App/Window/ProjectDetailView.h"
+
+#include <gtest/gtest.h>
+
+namespace sarnik
+{
+namespace
+{
+ProjectArrangement twoLanes()
+{
+    ProjectArrangement a;
+    a.hasEnd = true;
+    a.endTick = 960 * 4 * 16; // sixteen bars
+    ArrangementLane group;
+    group.name = "Group";
+    group.muted = true;
+    ArrangementLane inner;
+    inner.name = "Inside";
+    inner.parentLane = 0;
+    inner.depth = 1;
+    ArrangementLane plain;
+    plain.name = "Plain";
+    a.lanes = {group, inner, plain};
+    ArrangementPlacement first;
+    first.clipId = 1;
+    first.lane = 2;
+    first.start = 960 * 4 * 2;
+    first.length = 960 * 4 * 2;
+    first.colour = 0xff4a90d9;
+    first.name = "Found";
+    ArrangementPlacement missing = first;
+    missing.clipId = 2;
+    missing.start = 960 * 4 * 8;
+    missing.sampleMissing = true;
+    missing.name = "Gone";
+    ArrangementPlacement silenced = first;
+    silenced.clipId = 3;
+    silenced.lane = 1;
+    silenced.name = "Hushed";
+    a.placements = {first, missing, silenced};
+    return a;
+}
+
+juce::Image drawn (juce::Component& c)
+{
+    return c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
+}
+
+bool near (juce::Colour a, juce::uint32 b)
+{
+    const auto c = juce::Colour (b);
+    return std::abs (a.getRed() - c.getRed()) <= 3 && std::abs (a.getGreen() - c.getGreen()) <= 3
+           && std::abs (a.getBlue() - c.getBlue()) <= 3;
+}
+} // namespace
+
+TEST (ArrangementView, tilesSitAtTheirTicksAndZoomKeepsTheTickUnderThePointer)
+{
+    ArrangementView view;
+    view.setBounds (0, 0, 180 + 640, 24 + 3 * 46);
+    view.setArrangement (twoLanes());
+    const auto area = view.timelineArea();
+    EXPECT_DOUBLE_EQ (view.pixelsPerTick(), 640.0 / (960 * 4 * 16));
+    // Bar 3 of sixteen starts an eighth of the way in.
+    EXPECT_EQ (view.tileArea (0).getX(), area.getX() + 80);
+    EXPECT_EQ (view.tileArea (0).getWidth(), 80);
+    EXPECT_EQ (view.tileArea (0).getY(), area.getY() + 2 * 46 + 3);
+
+    const struct
+    {
+        double zoom;
+        int anchorX;
+        double expectZoom;
+    } cases[] = {{2.0, area.getX() + 80, 2.0}, {8.0, area.getX() + 300, 8.0}, {500.0, area.getX() + 10, 128.0},
+                 {0.01, area.getX() + 600, 1.0}};
+    for (const auto& c : cases)
+    {
+        const double tickBefore = (c.anchorX + view.scroll().x - area.getX()) / view.pixelsPerTick();
+        view.zoomAt (c.zoom, c.anchorX);
+        EXPECT_DOUBLE_EQ (view.zoom(), c.expectZoom);
+        const double tickAfter = (c.anchorX + view.scroll().x - area.getX()) / view.pixelsPerTick();
+        // The scroll is whole pixels and stops at the ends.
+        if (view.zoom() > 1.0)
+            EXPECT_NEAR (tickAfter, tickBefore, 1.0 / view.pixelsPerTick()) << c.zoom;
+        else
+            EXPECT_EQ (view.scroll().x, 0);
+    }
+}
+
+TEST (ArrangementView, drawsThePlayHeadTheMissingBandAndSilencedLanes)
+{
+    ArrangementView view;
+    view.setBounds (0, 0, 180 + 640, 24 + 3 * 46);
+    view.setArrangement (twoLanes());
+    EXPECT_TRUE (view.isLaneSilenced (0));
+    EXPECT_TRUE (view.isLaneSilenced (1)) << "through its group";
+    EXPECT_FALSE (view.isLaneSilenced (2));
+
+    view.setPlayPosition (960 * 4 * 4);
+    auto picture = drawn (view);
+    const int headX = view.xOfTicks (960 * 4 * 4);
+    EXPECT_TRUE (near (picture.getPixelAt (headX, view.laneArea (0).getCentreY()), 0xffff8c00));
+
+    const auto found = view.tileArea (0), gone = view.tileArea (1), hushed = view.tileArea (2);
+    EXPECT_GT (picture.getPixelAt (found.getX() + 40, found.getCentreY()).getSaturation(), 0.4f);
+    EXPECT_TRUE (near (picture.getPixelAt (gone.getX() + 40, gone.getBottom() - 4), 0xffe0524a));
+    EXPECT_TRUE (near (picture.getPixelAt (gone.getX() + 40, gone.getBottom() - 6), 0xff101214));
+    EXPECT_FALSE (near (picture.getPixelAt (found.getX() + 40, found.getBottom() - 4), 0xffe0524a));
+    // A silenced lane's tile loses its colour.
+    EXPECT_LT (picture.getPixelAt (hushed.getX() + 40, hushed.getCentreY()).getSaturation(), 0.1f);
+
+    view.setPlayPosition (std::nullopt);
+    picture = drawn (view);
+    EXPECT_FALSE (near (picture.getPixelAt (headX, view.laneArea (0).getCentreY()), 0xffff8c00));
+}
+
+TEST (ProjectDetailView, keepsItsTabAcrossProjectsAndShowsAnUnreadableOne)
+{
+    ProjectDetailView view;
+    view.setBounds (0, 0, 1000, 700);
+    auto details = std::make_shared<ProjectDetails>();
+    details->header.name = "One";
+    details->tabs = {{"Arrangement", 0}, {"Samples (1)", 1}, {"MIDI (0)", 2}};
+    SampleRow sample;
+    sample.name = "kick.wav";
+    sample.missing = true;
+    details->sampleRows = {sample};
+    details->arrangement = twoLanes();
+    view.showProject (details);
+    EXPECT_EQ (view.currentTabId(), 0);
+    EXPECT_TRUE (view.arrangementView().isVisible());
+
+    ASSERT_TRUE (view.showTab (1));
+    EXPECT_TRUE (view.samplesPage().isVisible());
+    EXPECT_FALSE (view.arrangementView().isVisible());
+    ASSERT_EQ (view.samplesPage().rows().size(), 1u);
+    EXPECT_TRUE (view.samplesPage().rows()[0].warn);
+    EXPECT_FALSE (view.showTab (4)) << "a tab the project does not have";
+
+    // The next project keeps the samples tab; one without it falls back to the first.
+    auto other = std::make_shared<ProjectDetails> (*details);
+    other->header.name = "Two";
+    view.showProject (other);
+    EXPECT_EQ (view.currentTabId(), 1);
+    auto bare = std::make_shared<ProjectDetails> (*details);
+    bare->tabs = {{"Arrangement", 0}};
+    view.showProject (bare);
+    EXPECT_EQ (view.currentTabId(), 0);
+
+    int locate = -1;
+    view.onLocateSample = [&] (int row) { locate = row; };
+    view.showProject (details);
+    view.showTab (1);
+    auto& page = view.samplesPage();
+    const auto row = page.rowArea (0);
+    page.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), row.getCentre().toFloat(),
+                                      {}, 1.0f, 0, 0, 0, 0, &page, &page, juce::Time(), row.getCentre().toFloat(),
+                                      juce::Time(), 1, false));
+    EXPECT_EQ (locate, 0);
+
+    view.showNameOnly ("Broken", "Projekt nicht gefunden: x");
+    EXPECT_TRUE (view.isUnreadable());
+    EXPECT_EQ (view.currentTabId(), -1);
+    EXPECT_EQ (view.details(), nullptr);
+}
+} // namespace sarnik
