@@ -3,6 +3,7 @@
 #include "UI/Look/SarnikLookAndFeel.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace sarnik
@@ -134,11 +135,14 @@ void ArrangementView::paint (juce::Graphics& g)
     g.setColour (juce::Colour (panel));
     g.fillRect (area.getX(), 0, area.getWidth(), rulerHeight);
     g.setFont (uiFont (10.0f, false));
+    int lastX = INT_MIN;
     for (const auto& bar : arrangement.barLines)
     {
         const int x = xOfTicks (bar.tick);
-        if (x < area.getX() || x > area.getRight())
+        // Lines closer than a few pixels would only grey the timeline.
+        if (x < area.getX() || x > area.getRight() || x - lastX < (bar.isBar ? 24 : 8))
             continue;
+        lastX = x;
         g.setColour (juce::Colour (bar.isBar ? line : 0xff262a30));
         g.drawVerticalLine (x, 0.0f, (float) getHeight());
         if (bar.isBar && bar.number.isNotEmpty())

@@ -15,7 +15,6 @@
 
 #include <X11/keysym.h>
 #include <climits>
-#include <iostream>
 #include <csignal>
 #include <cstdlib>
 #include <spawn.h>
@@ -829,16 +828,133 @@ TEST_F (WindowTest, ANewUserOpensEachSetAndLooksThroughItsTabs)
     shot = captureWhen (x11, win(), [] (const juce::Image& i) { return tableRowsShown (i, 700) == 7; });
     ASSERT_EQ (tableRowsShown (shot, 700), 7);
 
+    // The detail view covers the table's place: top bar, head, tabs, then the page.
+    constexpr int left = 255, tabsY = 201, pageTop = 216, laneTop = pageTop + 24;
+    const juce::Point<int> back{318, 110};
+    const auto isDetail = [] (const juce::Image& i) { return countDrawn (i, {270, 135, 400, 25}) > 30; };
+    const auto rowMid = [] (int row) { return firstRowTop + 16 + 32 * row; };
+    // Clicks until the picture shows the click's effect; now and then the first click right
+    // after the view changed goes unseen, a second one is taken.
+    const auto clickUntil = [&] (juce::Point<int> point, const std::function<bool (const juce::Image&)>& shows)
+    {
+        juce::Image picture;
+        for (int attempt = 0; attempt < 2; ++attempt)
+        {
+            x11.click (win(), point);
+            picture = captureWhen (x11, win(), shows, attempt == 0 ? 3000 : 15000);
+            if (shows (picture))
+                break;
+        }
+        return picture;
+    };
+    const auto tableShown = [] (const juce::Image& i) { return tableRowsShown (i, 700) == 7; };
+
+    // The table lists the readable sets by name; each track with arrangement clips gets a lane.
+    juce::StringArray names;
+    for (const auto& file : sets.findChildFiles (juce::File::findFiles, false, "*.als"))
+        if (file.getSize() > 100)
+            names.add (file.getFullPathName());
+    names.sortNatural();
+    ASSERT_EQ (names.size(), 7);
+    const auto tracksOf = [&] (const juce::String& path)
+    {
+        Library library (data);
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2 (library.db, "SELECT count(DISTINCT c.track_id) FROM clips c JOIN projects p ON p.id = c.project_id "
+                            "WHERE p.path = ?1 AND c.placement = 'arrangement'",
+                            -1, &stmt, nullptr);
+        sqlite3_bind_text (stmt, 1, path.toRawUTF8(), -1, SQLITE_TRANSIENT);
+        const int n = sqlite3_step (stmt) == SQLITE_ROW ? sqlite3_column_int (stmt, 0) : -1;
+        sqlite3_finalize (stmt);
+        return n;
+    };
+    const auto lanesShown = [&] (const juce::Image& i)
+    {
+        int lanes = 0;
+        while (laneTop + 46 * (lanes + 1) <= i.getHeight() && countDrawn (i, {left + 8, laneTop + 46 * lanes + 10, 160, 26}) > 10)
+            ++lanes;
+        return lanes;
+    };
+
+    // 1. Every set opens; the sets without clips say so, the others draw a lane per track.
     for (int row = 0; row < 7; ++row)
     {
-        x11.doubleClick (win(), {400, firstRowTop + 16 + 32 * row});
+        x11.doubleClick (win(), {400, rowMid (row)});
         ASSERT_TRUE (waitForLines (data, "Project view | loaded | ms", row + 1, 10000)) << logLines (data).joinIntoString ("\n");
-        juce::Thread::sleep (400);
-        saveScreenshot (x11.capture (win()), "explore-" + juce::String (row));
-        x11.click (win(), {318, 110});
-        captureWhen (x11, win(), [] (const juce::Image& i) { return tableRowsShown (i, 700) == 7; });
+        shot = captureWhen (x11, win(), isDetail);
+        saveScreenshot (shot, "project-" + juce::String (row + 1) + "-arrangement");
+        EXPECT_GT (countDrawn (shot, {270, 135, 400, 25}), 30) << "the project's name, row " << row;
+        EXPECT_GT (countDrawn (shot, {270, tabsY - 8, 800, 16}), 50) << "the tab captions, row " << row;
+        const int lanes = lanesShown (shot);
+        if (lanes == 0)
+            EXPECT_GT (countDrawn (shot, {600, 440, 340, 60}), 30) << "the empty arrangement's text, row " << row;
+        else
+            EXPECT_GE (lanes, std::min (tracksOf (names[row]), (700 - laneTop) / 46)) << names[row];
+        shot = clickUntil (back, tableShown);
+        ASSERT_EQ (tableRowsShown (shot, 700), 7) << "back to the table from row " << row;
     }
-    std::cout << logLines (data).joinIntoString ("\n") << std::endl;
+
+    // 2. The Live 8 set: its tiles, with the missing samples' bands.
+    const int richRow = 4;
+    x11.doubleClick (win(), {400, rowMid (richRow)});
+    ASSERT_TRUE (waitForLines (data, "Project view | loaded | ms", 8, 10000));
+    ASSERT_TRUE (lastLineWith (data, "Project view | loaded").endsWith ("| 32 clips")) << lastLineWith (data, "Project view |");
+    shot = captureWhen (x11, win(), isDetail);
+    saveScreenshot (shot, "project-8-arrangement-tiles");
+    int bands = 0;
+    for (int lane = 0; lane < 9; ++lane)
+        bands += countNear (shot, 0xffe0524au, {436, laneTop + 46 * lane + 36, 664, 6}) > 20 ? 1 : 0;
+    EXPECT_GE (bands, 3) << "the lanes whose audio clips miss their samples";
+
+    // 3. Ctrl and the wheel zoom in around the pointer: the tile under it grows.
+    const int laneY = laneTop + 46 * 2 + 23; // the third lane holds one tile
+    const auto tileRun = [&] (const juce::Image& i, int fromX)
+    {
+        int x = fromX;
+        while (x < i.getWidth() && i.getPixelAt (x, laneY).getSaturation() < 0.3f)
+            ++x;
+        const int start = x;
+        while (x < i.getWidth() && i.getPixelAt (x, laneY).getSaturation() >= 0.3f)
+            ++x;
+        return juce::Range<int> (start, x);
+    };
+    const auto before = tileRun (shot, 436);
+    ASSERT_GT (before.getLength(), 20);
+    x11.wheel (win(), {before.getStart() + 2, laneY}, 2, true);
+    shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return tileRun (i, 436).getLength() > before.getLength() * 1.3; });
+    saveScreenshot (shot, "project-9-arrangement-zoomed");
+    const auto after = tileRun (shot, 436);
+    EXPECT_GT (after.getLength(), before.getLength() * 1.3) << before.getLength() << " " << after.getLength();
+    EXPECT_NEAR (after.getStart(), before.getStart(), 4) << "the tick under the pointer stays";
+
+    // 4. The tabs: samples all missing, MIDI clips with their note counts, the session's clips.
+    shot = clickUntil ({469, tabsY}, [&] (const juce::Image& i) { return countNear (i, 0xffe0524au, {left, pageTop + 28, 4, 300}) > 100; });
+    saveScreenshot (shot, "project-10-samples");
+    const int shownRows = (700 - pageTop - 28) / 28;
+    for (int r = 0; r < shownRows; ++r)
+        EXPECT_GT (countNear (shot, 0xffe0524au, {left, pageTop + 28 + 28 * r + 4, 4, 20}), 30) << "the missing bar of sample row " << r;
+    EXPECT_GT (countNear (shot, 0xffe0524au, {left + 610, pageTop + 28, 180, 28 * shownRows}), 200) << "the missing words";
+
+    shot = clickUntil ({597, tabsY}, [&] (const juce::Image& i) { return countDrawn (i, {left + 488, pageTop + 34, 82, 16}) > 5; });
+    saveScreenshot (shot, "project-11-midi");
+    for (int r = 0; r < shownRows; ++r)
+        EXPECT_GT (countDrawn (shot, {left + 488, pageTop + 28 + 28 * r + 6, 82, 16}), 5) << "the note count of clip row " << r;
+
+    shot = clickUntil ({721, tabsY}, [&] (const juce::Image& i) { return countDrawn (i, {left + 8, pageTop + 28, 600, 28 * 5}) > 200; });
+    saveScreenshot (shot, "project-12-sessions");
+    EXPECT_GT (countDrawn (shot, {left + 8, pageTop + 28, 600, 28 * 5}), 200) << "the scenes' clips";
+    x11.click (win(), {855, tabsY});
+    juce::Thread::sleep (300);
+    saveScreenshot (x11.capture (win()), "project-13-plugins");
+    x11.click (win(), {1001, tabsY});
+    juce::Thread::sleep (300);
+    saveScreenshot (x11.capture (win()), "project-14-import-notes");
+
+    // 5. Back: the table again, with the opened set still selected.
+    shot = clickUntil (back, tableShown);
+    saveScreenshot (shot, "project-15-back");
+    EXPECT_NE (rgb (shot, 700, rowMid (richRow)), rgb (shot, 700, rowMid (richRow + 1))) << "the selected row";
+    EXPECT_NE (rgb (shot, 700, rowMid (richRow)), rgb (shot, 700, rowMid (richRow - 1)));
 
     x11.requestClose (win());
     EXPECT_EQ (run.waitForExit (20000), 0);
