@@ -11,6 +11,7 @@
 #include "Core/Readers/Common/PackageProbes.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace sarnik
 {
@@ -171,7 +172,9 @@ void sortByName (std::vector<ProjectRow>& list)
     keys.reserve (list.size());
     for (size_t i = 0; i < list.size(); ++i)
         keys.emplace_back (list[i].name.toLowerCase(), i);
-    std::stable_sort (keys.begin(), keys.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
+    // UTF-8 bytes sort as their code points do.
+    std::stable_sort (keys.begin(), keys.end(), [] (const auto& a, const auto& b)
+                      { return std::strcmp (a.first.toRawUTF8(), b.first.toRawUTF8()) < 0; });
     std::vector<ProjectRow> sorted;
     sorted.reserve (list.size());
     for (const auto& key : keys)
