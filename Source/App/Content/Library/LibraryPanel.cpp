@@ -11,6 +11,8 @@
 #include "Core/Readers/Common/PackageProbes.h"
 
 #include <algorithm>
+#include <cstring>
+#include <unordered_map>
 
 namespace sarnik
 {
@@ -83,12 +85,21 @@ juce::String FolderOwners::ownerOf (const juce::String& path) const
     return {};
 }
 
+namespace
+{
+/** relativeTo with the folder already made comparable. */
+juce::String relativeToFolded (const juce::String& path, const juce::String& f)
+{
+    const auto p = comparable (path);
+    if (f.isEmpty() || p.length() <= f.length() || !p.startsWith (f) || !(f.endsWithChar ('/') || p[f.length()] == '/'))
+        return path;
+    return path.substring (f.length() + (f.endsWithChar ('/') ? 0 : 1));
+}
+} // namespace
+
 juce::String FolderOwners::relativeTo (const juce::String& path, const juce::String& folder)
 {
-    if (!liesInside (path, folder))
-        return path;
-    const auto f = comparable (folder);
-    return path.substring (f.length() + (f.endsWithChar ('/') ? 0 : 1));
+    return relativeToFolded (path, comparable (folder));
 }
 
 juce::String importFolderOf (const std::vector<ImportFolder>& folders, const juce::String& path)
@@ -171,7 +182,9 @@ void sortByName (std::vector<ProjectRow>& list)
     keys.reserve (list.size());
     for (size_t i = 0; i < list.size(); ++i)
         keys.emplace_back (list[i].name.toLowerCase(), i);
-    std::stable_sort (keys.begin(), keys.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
+    // UTF-8 bytes sort as their code points do.
+    std::stable_sort (keys.begin(), keys.end(), [] (const auto& a, const auto& b)
+                      { return std::strcmp (a.first.toRawUTF8(), b.first.toRawUTF8()) < 0; });
     std::vector<ProjectRow> sorted;
     sorted.reserve (list.size());
     for (const auto& key : keys)
@@ -360,12 +373,18 @@ std::vector<ProjectRow> LibraryTabController::projectsInScope()
     }
     std::vector<ProjectRow> result;
     result.reserve (inScope.size());
+    // The few folders are made comparable once each, not once per row.
+    std::unordered_map<juce::String, juce::String> foldedBases;
     for (const auto index : inScope)
     {
         auto& added = result.emplace_back (loaded[(size_t) index]);
         const auto& base = currentFolder.isNotEmpty() ? currentFolder : owner[(size_t) index];
-        if (base.isNotEmpty())
-            added.shownPath = FolderOwners::relativeTo (added.path, base);
+        if (base.isEmpty())
+            continue;
+        auto folded = foldedBases.find (base);
+        if (folded == foldedBases.end())
+            folded = foldedBases.emplace (base, comparable (base)).first;
+        added.shownPath = relativeToFolded (added.path, folded->second);
     }
     return result;
 }

@@ -104,6 +104,8 @@ bool LibraryTabController::loadProjectList()
     uidIds.clear();
     uidPaths.clear();
     uidMasters.clear();
+    uidIds.reserve (records.size());
+    uidPaths.reserve (records.size());
     for (const auto& r : records)
     {
         uidIds[r.uid] = r.id;

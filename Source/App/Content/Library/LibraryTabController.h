@@ -30,6 +30,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <unordered_map>
 
 namespace sarnik
 {
@@ -231,8 +232,8 @@ public:
     int sortColumn() const { return sortColumnId; }
     bool sortForwards() const { return sortAscending; }
     int projectListGeneration() const { return listGeneration; }
-    const std::map<juce::String, std::int64_t>& uidToId() const { return uidIds; }
-    const std::map<juce::String, juce::String>& uidToPath() const { return uidPaths; }
+    const std::unordered_map<juce::String, std::int64_t>& uidToId() const { return uidIds; }
+    const std::unordered_map<juce::String, juce::String>& uidToPath() const { return uidPaths; }
     ReturnPoint returnPoint;
 
     static constexpr int scanQuitWaitMs = 5000;
@@ -266,9 +267,10 @@ private:
 
     // The project list.
     ProjectRowSet projects;
-    std::map<juce::String, std::int64_t> uidIds;
-    std::map<juce::String, juce::String> uidPaths;
-    std::map<juce::String, juce::String> uidMasters;
+    // By uid, in no order: filled for every project at each load.
+    std::unordered_map<juce::String, std::int64_t> uidIds;
+    std::unordered_map<juce::String, juce::String> uidPaths;
+    std::unordered_map<juce::String, juce::String> uidMasters;
     bool showingRemoved = false;
     bool searchIndexReady = false;
     bool searchFailed = false;
