@@ -6,6 +6,7 @@
 #include "Core/Readers/Common/ReaderDispatch.h"
 #include "Core/Readers/DawProject/DawProjectImport.h"
 #include "Core/Readers/FlStudio/FlStudioImport.h"
+#include "Core/Readers/Retro/GoatTracker/GoatTrackerImport.h"
 
 #include <functional>
 #include <vector>
@@ -53,7 +54,10 @@ const std::vector<ReaderRow>& readerTable()
         { extension ("cwp"), "Sonar", nullptr },
         { extension ("wrk"), "Cakewalk WRK", nullptr },
         { [] (const juce::File& file) { return file.hasFileExtension ("sng") && hasGoatTrackerIdentifier (file); },
-          "GoatTracker", nullptr },
+          "GoatTracker",
+          [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
+              const std::string& uid, ScanContext* context)
+          { importGoatTrackerSong (result, file, index, choices, uid, context); } },
         { extension ("sng"), "Pro-24", nullptr },
         { extension ("mod;stk;nst;m15;s3m;xm;it;mtm;mt2;med;mmd0;mmd1;mmd2;mmd3"), "Tracker-Modul", nullptr },
         { extension ("son;pat"), "Notator", nullptr },
