@@ -7,6 +7,7 @@
 #include "Core/Readers/DawProject/DawProjectImport.h"
 #include "Core/Readers/FlStudio/FlStudioImport.h"
 #include "Core/Readers/Retro/GoatTracker/GoatTrackerImport.h"
+#include "Core/Readers/Retro/Sid/SidImport.h"
 
 #include <functional>
 #include <vector>
@@ -30,7 +31,10 @@ const std::vector<ReaderRow>& readerTable()
           [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
               const std::string& uid, ScanContext* context)
           { importDawprojectFile (result, file, index, choices, uid, context); } },
-        { extension ("sid"), "SID", nullptr },
+        { extension ("sid"), "SID",
+          [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
+              const std::string& uid, ScanContext* context)
+          { importSidFile (result, file, index, choices, uid, context); } },
         { extension ("mus"), "Sidplayer", nullptr },
         { extension ("als"), "Ableton Live",
           [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
