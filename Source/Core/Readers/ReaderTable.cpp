@@ -8,6 +8,7 @@
 #include "Core/Readers/FlStudio/FlStudioImport.h"
 #include "Core/Readers/Retro/GoatTracker/GoatTrackerImport.h"
 #include "Core/Readers/Retro/Sid/SidImport.h"
+#include "Core/Readers/Retro/Sidplayer/SidplayerImport.h"
 
 #include <functional>
 #include <vector>
@@ -35,7 +36,10 @@ const std::vector<ReaderRow>& readerTable()
           [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
               const std::string& uid, ScanContext* context)
           { importSidFile (result, file, index, choices, uid, context); } },
-        { extension ("mus"), "Sidplayer", nullptr },
+        { extension ("mus"), "Sidplayer",
+          [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
+              const std::string& uid, ScanContext* context)
+          { importSidplayerFile (result, file, index, choices, uid, context); } },
         { extension ("als"), "Ableton Live",
           [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
               const std::string& uid, ScanContext* context)
