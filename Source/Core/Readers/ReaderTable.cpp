@@ -6,7 +6,11 @@
 #include "Core/Readers/Common/ReaderDispatch.h"
 #include "Core/Readers/DawProject/DawProjectImport.h"
 #include "Core/Readers/FlStudio/FlStudioImport.h"
+#include "Core/Readers/Retro/CakewalkWrk/WrkImport.h"
 #include "Core/Readers/Retro/GoatTracker/GoatTrackerImport.h"
+#include "Core/Readers/Retro/Kcs/KcsImport.h"
+#include "Core/Readers/Retro/Notator/NotatorImport.h"
+#include "Core/Readers/Retro/Pro24/Pro24Import.h"
 #include "Core/Readers/Retro/Sid/SidImport.h"
 #include "Core/Readers/Retro/Sidplayer/SidplayerImport.h"
 
@@ -51,24 +55,37 @@ const std::vector<ReaderRow>& readerTable()
           { importFlStudioProject (result, file, index, choices, uid, context); } },
         { extension ("perf;dpdoc;dp"), "Digital Performer", nullptr },
         { extension ("mdproject"), "MorningDAW", nullptr },
-        // A KCS song may also end in ".all"; its content test comes with the KCS
-        // reader, and until then every ".all" file is taken as a Cubase song.
-        { extension ("cub"), "KCS", nullptr },
+        // A KCS song may also end in ".all": the content test tells it from a Cubase song.
+        { [] (const juce::File& file)
+          { return file.hasFileExtension ("cub") || (file.hasFileExtension ("all") && isKcsFile (file)); },
+          "KCS",
+          [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
+              const std::string& uid, ScanContext* context)
+          { importKcsFile (result, file, index, choices, uid, context); } },
         { extension ("all;arr"), "Cubase-Song", nullptr },
         { extension ("cpr;npr"), "Cubase", nullptr },
         { extension ("ptx;ptxt"), "Pro Tools", nullptr },
         { extension ("song"), "Studio One", nullptr },
         { extension ("acd;acd-zip"), "ACID", nullptr },
         { extension ("cwp"), "Sonar", nullptr },
-        { extension ("wrk"), "Cakewalk WRK", nullptr },
+        { extension ("wrk"), "Cakewalk WRK",
+          [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
+              const std::string& uid, ScanContext* context)
+          { importWrkFile (result, file, index, choices, uid, context); } },
         { [] (const juce::File& file) { return file.hasFileExtension ("sng") && hasGoatTrackerIdentifier (file); },
           "GoatTracker",
           [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
               const std::string& uid, ScanContext* context)
           { importGoatTrackerSong (result, file, index, choices, uid, context); } },
-        { extension ("sng"), "Pro-24", nullptr },
+        { extension ("sng"), "Pro-24",
+          [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
+              const std::string& uid, ScanContext* context)
+          { importPro24Song (result, file, index, choices, uid, context); } },
         { extension ("mod;stk;nst;m15;s3m;xm;it;mtm;mt2;med;mmd0;mmd1;mmd2;mmd3"), "Tracker-Modul", nullptr },
-        { extension ("son;pat"), "Notator", nullptr },
+        { extension ("son;pat"), "Notator",
+          [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
+              const std::string& uid, ScanContext* context)
+          { importNotatorFile (result, file, index, choices, uid, context); } },
         { extension ("mx8;mx9;mx10"), "Mixcraft", nullptr },
         { extension ("tracktionedit;trkedit"), "Tracktion", nullptr },
         { extension ("sesx;ses"), "Audition", nullptr },

@@ -19,14 +19,11 @@ TEST (ReaderDispatch, everyProjectExtensionReachesTheRowOfItsFormat)
 {
     TempFolder temp;
     const std::vector<std::pair<const char*, const char*>> rows {
-        { "Song.sid", "SID" },
-        { "Song.mus", "Sidplayer" },
         { "Song.bwproject", "Bitwig Studio" },
         { "Song.perf", "Digital Performer" },
         { "Song.dpdoc", "Digital Performer" },
         { "Song.dp", "Digital Performer" },
         { "Song.mdproject", "MorningDAW" },
-        { "Song.cub", "KCS" },
         { "Song.all", "Cubase-Song" },
         { "Song.arr", "Cubase-Song" },
         { "Song.cpr", "Cubase" },
@@ -37,9 +34,6 @@ TEST (ReaderDispatch, everyProjectExtensionReachesTheRowOfItsFormat)
         { "Song.acd", "ACID" },
         { "Song.acd-zip", "ACID" },
         { "Song.cwp", "Sonar" },
-        { "Song.wrk", "Cakewalk WRK" },
-        { "Song.son", "Notator" },
-        { "Song.pat", "Notator" },
         { "Song.mx8", "Mixcraft" },
         { "Song.mx9", "Mixcraft" },
         { "Song.mx10", "Mixcraft" },
@@ -98,18 +92,44 @@ TEST (ReaderDispatch, everyProjectExtensionReachesTheRowOfItsFormat)
 TEST (ReaderDispatch, theFirstFourBytesOfAnSngFileTellGoatTrackerFromPro24)
 {
     TempFolder temp;
-    const std::vector<std::pair<std::string, const char*>> cases {
-        { "GTS5 and the song", "GoatTracker" }, { "GTS! old", "GoatTracker" }, { "GTS6 newer", "Pro-24" },
-        { "GTS", "Pro-24" },                    { "", "Pro-24" },             { "Pro-24 song", "Pro-24" },
+    const juce::String goatTracker ("GoatTracker file could not be read: ");
+    const juce::String pro24 ("Pro-24-.sng-Datei nicht lesbar: kein Pro-24-Kopf");
+    const std::vector<std::pair<std::string, juce::String>> cases {
+        { "GTS5 and the song", goatTracker }, { "GTS! old", goatTracker }, { "GTS6 newer", pro24 },
+        { "GTS", pro24 },                     { "", pro24 },              { "Pro-24 song", pro24 },
     };
-    for (const auto& [bytes, format] : cases)
+    for (const auto& [bytes, text] : cases)
     {
         const auto file = temp.file ("Song.SNG");
         writeBytes (file, bytes);
-        EXPECT_EQ (scanProjectFile (file, nullptr, nullptr, {}).error, juce::String ("Format noch nicht lesbar: ") + format)
-            << bytes;
+        const auto error = scanProjectFile (file, nullptr, nullptr, {}).error;
+        EXPECT_TRUE (error.startsWith (text)) << bytes << ": " << error;
+        EXPECT_EQ (classifyScanError (error), "reader") << error;
     }
     EXPECT_FALSE (hasGoatTrackerIdentifier (temp.file ("Missing.sng")));
+}
+
+TEST (ReaderDispatch, theRetroExtensionsReachTheirReaders)
+{
+    TempFolder temp;
+    const std::vector<std::pair<const char*, const char*>> cases {
+        { "Song.sid", "SID file could not be read: SID format is neither PSID nor RSID" },
+        { "Song.mus", "The Sidplayer file could not be read because its header or voice lengths are invalid" },
+        { "Song.cub", "KCS-Datei nicht lesbar: keine KCS-Datei" },
+        // An ".all" file that is no KCS song is a Cubase song.
+        { "Song.all", "Format noch nicht lesbar: Cubase-Song" },
+        { "Song.wrk", "Cakewalk-.wrk-Datei nicht lesbar: kein Cakewalk-Kopf" },
+        { "Song.son", "Notator-Datei nicht lesbar: kein Notator-Kopf" },
+        { "Song.PAT", "Notator-Datei nicht lesbar: kein Notator-Kopf" },
+    };
+    for (const auto& [name, error] : cases)
+    {
+        const auto file = temp.file (name);
+        writeBytes (file, "some bytes");
+        const auto result = scanProjectFile (file, nullptr, nullptr, {});
+        EXPECT_EQ (result.error, juce::String::fromUTF8 (error)) << name;
+        EXPECT_EQ (classifyScanError (result.error), "reader") << name;
+    }
 }
 
 TEST (ReaderDispatch, aDawprojectFileIsReadAndAnUnknownEndingIsNamed)

@@ -62,6 +62,10 @@ public:
             ++dropped;
         return false;
     }
+    /** No note is taken any more. */
+    bool exhausted() const noexcept { return left <= 0; }
+    /** Counts notes refused without offering them one by one. */
+    void refuse (std::int64_t count) noexcept { dropped += count; }
     /** Notes refused so far. */
     std::int64_t droppedNotes() const noexcept { return dropped; }
 
