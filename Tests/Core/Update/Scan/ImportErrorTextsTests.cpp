@@ -35,6 +35,11 @@ TEST (ImportErrorTexts, readerErrorsBecomeTheirUserTexts)
         { juce::String (juce::CharPointer_UTF8 ("Tracker-Datei nicht lesbar: Kein Tracker-St\xc3\xbc" "ck")),
           "Tracker file not readable: not a tracker module" },
         { "MPC file not readable: .xpa without an .xpj file", "MPC file not readable: .xpa without an .xpj file" },
+        { "Cakewalk-.wrk-Datei nicht lesbar: Blockstrom kaputt", "Cakewalk file not readable: the chunk stream is broken" },
+        { juce::String (juce::CharPointer_UTF8 ("Pro-24-.sng-Datei nicht lesbar: Masterspur au\xc3\x9f" "erhalb der Datei")),
+          "Steinberg Pro-24 file not readable: the master track lies outside the file" },
+        { "KCS-Datei ohne lesbare Note", "the Dr. T's KCS file contains no readable notes" },
+        { "The Sidplayer file contains no readable notes", "the Sidplayer file contains no readable notes" },
         // A detail that holds a placeholder word keeps it.
         { "Cubase file not readable: DAW DETAIL", "Cubase file not readable: DAW DETAIL" },
         { "Format noch nicht lesbar: Ableton Live", "Format noch nicht lesbar: Ableton Live" },

@@ -186,8 +186,10 @@ PhraseScan scanSidplayerPhrases (const std::vector<SidplayerWords>& voices, cons
         }
     }
 
-    for (const auto& [number, found] : definitions)
+    for (const auto& entry : definitions)
     {
+        const int number = entry.first;
+        const auto& found = entry.second;
         if (found.size() < 2)
             continue;
         const bool oneVoice = std::all_of (found.begin(), found.end(),
