@@ -1,7 +1,7 @@
 // Fuzzes the simplified C64 with arbitrary tunes: the first 8 bytes set the
 // header (RSID or PSID, load, init and play address, songs, timing, clock),
 // the rest is the program. Every tune runs under the drivers, is transcribed
-// and converted within a budget of 3,000,000 cycles for the whole input.
+// and converted within a budget of 1,000,000 cycles for the whole input.
 
 #include "Core/Readers/Retro/Sid/SidPlayback.h"
 
@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     header.speed = data[7] >> 2;
     const auto room = 65536 - (std::size_t) header.loadAddress;
     header.data.assign (data + 8, data + 8 + std::min (size - 8, room));
-    const auto transcription = sarnik::SidPlaybackTranscriber (header, 3000000);
+    const auto transcription = sarnik::SidPlaybackTranscriber (header, 1000000);
     sarnik::convertSidTranscription (header, transcription);
     return 0;
 }

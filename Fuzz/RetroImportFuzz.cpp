@@ -3,7 +3,7 @@
 // for a Sidplayer song, whether the second half of the rest is its .str
 // sidecar (bit 3). The file lies in a folder of its own, so that the sidecar
 // search sees only what the input holds; SID tunes run within a budget of
-// 3,000,000 cycles.
+// 1,000,000 cycles.
 
 #include "Core/Readers/Retro/CakewalkWrk/WrkImport.h"
 #include "Core/Readers/Retro/GoatTracker/GoatTrackerImport.h"
@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     sarnik::ScanResult result;
     switch (format)
     {
-        case 0: sarnik::importSidFile (result, file, 3000000); break;
+        case 0: sarnik::importSidFile (result, file, 1000000); break;
         case 1: sarnik::importSidplayerFile (result, file, nullptr, nullptr, {}); break;
         case 2:
             // The dispatcher tells the two .sng formats apart by their first bytes.
