@@ -40,6 +40,11 @@ TEST (ImportErrorTexts, readerErrorsBecomeTheirUserTexts)
           "Steinberg Pro-24 file not readable: the master track lies outside the file" },
         { "KCS-Datei ohne lesbare Note", "the Dr. T's KCS file contains no readable notes" },
         { "The Sidplayer file contains no readable notes", "the Sidplayer file contains no readable notes" },
+        { "Digital Performer file not readable: Not a Digital Performer project",
+          "Digital Performer file not readable: Not a Digital Performer project" },
+        { "Digital Performer cannot be converted: the project has no readable notes or audio clips",
+          "Digital Performer cannot be converted: the project has no readable notes or audio clips" },
+        { "Renoise file not readable: not a Renoise song file", "Renoise file not readable: not a Renoise song file" },
         // A detail that holds a placeholder word keeps it.
         { "Cubase file not readable: DAW DETAIL", "Cubase file not readable: DAW DETAIL" },
         { "Format noch nicht lesbar: Ableton Live", "Format noch nicht lesbar: Ableton Live" },
