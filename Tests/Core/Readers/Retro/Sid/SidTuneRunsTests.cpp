@@ -80,6 +80,23 @@ TEST (SidTuneRuns, aCiaTimedTuneTakesItsPeriodFromTheTimerItWrote)
     EXPECT_NEAR (second.frameTimes[2] - second.frameTimes[1], 10000.0 / 985248.0, 1e-12);
 }
 
+TEST (SidTuneRuns, theChipsClockGoesOnAcrossPlayCallsSoARasterWaitEnds)
+{
+    // play: wait for raster line 100, then for line 101, then count. Every call starts its
+    // cycles at 0: a chips' clock taken from them alone would stand still at the start of
+    // each call until the call had caught up with all the calls before it.
+    Asm a (0x1000);
+    a.op (0x60).label ("play").label ("wait").abs (0xAD, 0xD012).imm (0xC9, 100).branch (0xD0, "wait")
+        .label ("next").abs (0xAD, 0xD012).imm (0xC9, 101).branch (0xD0, "next").zp (0xE6, 0xFB).op (0x60);
+    const auto h = header (0x1000, a.address ("play"), a.assemble());
+    SidRunLimits limits;
+    limits.seconds = 1.0;
+    std::uint64_t budget = sidFileBudgetForTests;
+    const auto run = runPsidTune (h, 0, limits, budget);
+    EXPECT_EQ (run.stopReason, SidStopReason::played);
+    EXPECT_EQ (run.frameTimes.size(), 51u);
+}
+
 TEST (SidTuneRuns, aTuneThatNeverRepeatsPlaysTheWholeTime)
 {
     // play: INC $FB, BNE +2, INC $FC: a 16-bit counter.
