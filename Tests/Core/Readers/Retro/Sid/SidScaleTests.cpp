@@ -2,7 +2,8 @@
 // run on the simplified C64 and transcribed: exactly the eight notes with
 // their lengths, from a PSID play routine called per frame, from an RSID
 // interrupt routine driven by CIA 1, and from an RSID NMI routine driven by
-// CIA 2 whose init returns with interrupts masked.
+// CIA 2 whose init returns with interrupts masked; and a melody of quarter,
+// half and whole notes with repeated keys, from both drivers.
 
 #include "Core/Formats/NumberText.h"
 #include "Core/Readers/Retro/Sid/SidImport.h"
@@ -120,6 +121,125 @@ TEST (SidScale, anNmiDrivenTuneWhoseInitReturnsWithInterruptsMaskedPlaysOn)
     const auto run = runFullMachineTune (header, 0, {}, budget);
     auto notes = transcribeSidRun (run);
     expectScale (notes.notes, scaleNotes (2, 19656.0 / 985248.0));
+}
+
+/** A melody: key, frames the gate stays open, frames until the next note. */
+struct MelodyNote
+{
+    int key;
+    int gate;
+    int length;
+};
+
+/** The opening of a children's song: quarters, halves and a long last note, the same key struck again. */
+const std::vector<MelodyNote>& melody()
+{
+    static const std::vector<MelodyNote> notes { { 60, 20, 25 }, { 62, 20, 25 }, { 64, 20, 25 }, { 65, 20, 25 },
+                                                 { 67, 45, 50 }, { 67, 45, 50 }, { 69, 22, 25 }, { 69, 22, 25 },
+                                                 { 69, 22, 25 }, { 69, 22, 25 }, { 67, 80, 100 } };
+    return notes;
+}
+
+/** One call per frame or interrupt: $FB counts the frames of the note, $FC the note;
+    each note has its own gate and length in the tables "gates" and "lengths". */
+void melodyStep (Asm& a, const std::string& done)
+{
+    a.zp (0xA6, 0xFC)                              // LDX $FC
+        .imm (0xE0, (std::uint8_t) melody().size()) // CPX #count
+        .branch (0xF0, done)
+        .zp (0xA5, 0xFB)                           // LDA $FB
+        .branch (0xD0, "notStart")
+        .op (0x8A).op (0x0A).op (0xA8)             // TXA, ASL A, TAY
+        .abs (0xB9, "table").abs (0x8D, 0xD400)
+        .abs (0xB9, "table", 1).abs (0x8D, 0xD401)
+        .imm (0xA9, 0x21).abs (0x8D, 0xD404)       // sawtooth, gate
+        .label ("notStart")
+        .zp (0xA5, 0xFB)
+        .abs (0xDD, "gates")                       // CMP gates,X
+        .branch (0xD0, "noOff")
+        .imm (0xA9, 0x20).abs (0x8D, 0xD404)       // gate off
+        .label ("noOff")
+        .zp (0xE6, 0xFB)                           // INC $FB
+        .zp (0xA5, 0xFB)
+        .abs (0xDD, "lengths")                     // CMP lengths,X
+        .branch (0xD0, done)
+        .imm (0xA9, 0).zp (0x85, 0xFB).zp (0xE6, 0xFC);
+}
+
+void melodyTables (Asm& a)
+{
+    a.label ("table");
+    for (const auto& note : melody())
+    {
+        const auto word = palFrequency (note.key);
+        a.bytes ({ (std::uint8_t) word, (std::uint8_t) (word >> 8) });
+    }
+    a.label ("gates");
+    for (const auto& note : melody())
+        a.bytes ({ (std::uint8_t) note.gate });
+    a.label ("lengths");
+    for (const auto& note : melody())
+        a.bytes ({ (std::uint8_t) note.length });
+}
+
+TEST (SidScale, aMelodyOfMixedLengthsIsTranscribedIntoExactlyItsNotesByBothDrivers)
+{
+    Asm psid (0x1000);
+    scaleSetUp (psid);
+    psid.op (0x60).label ("play");
+    melodyStep (psid, "done");
+    psid.label ("done").op (0x60);
+    melodyTables (psid);
+
+    // CIA 1 timer A at one interrupt per PAL frame, as the scale's RSID tune.
+    Asm rsid (0x1000);
+    rsid.op (0x78)
+        .immLow (0xA9, "irq").abs (0x8D, 0x0314)
+        .immHigh (0xA9, "irq").abs (0x8D, 0x0315)
+        .imm (0xA9, 0xC7).abs (0x8D, 0xDC04)
+        .imm (0xA9, 0x4C).abs (0x8D, 0xDC05)
+        .imm (0xA9, 0x11).abs (0x8D, 0xDC0E);
+    scaleSetUp (rsid);
+    rsid.op (0x58).op (0x60).label ("irq");
+    melodyStep (rsid, "done");
+    rsid.label ("done").abs (0x4C, 0xEA31);
+    melodyTables (rsid);
+
+    SidFileFields rsidFields;
+    rsidFields.rsid = true;
+    const struct
+    {
+        const char* name;
+        Bytes file;
+        int firstFrame;
+        double framePeriod;
+    } cases[] = {
+        { "PSID play routine", sidFile ({ 0x1000, 0x1000, psid.address ("play"), psid.assemble() }), 1, 0.02 },
+        { "RSID CIA interrupts", sidFile ({ 0x1000, 0x1000, 0, rsid.assemble() }, rsidFields), 2, 19656.0 / 985248.0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto header = headerOf (c.file);
+        std::uint64_t budget = sidFileCycleBudget;
+        const auto run = header.playAddress != 0 ? runPsidTune (header, 0, {}, budget) : runFullMachineTune (header, 0, {}, budget);
+        auto notes = transcribeSidRun (run);
+        assignSidDrums (notes);
+        ASSERT_EQ (notes.notes.size(), melody().size());
+        int frame = c.firstFrame - 1;
+        for (std::size_t i = 0; i < melody().size(); ++i)
+        {
+            const auto& note = notes.notes[i];
+            EXPECT_EQ (note.voice, 0) << i;
+            EXPECT_EQ (note.key, melody()[i].key) << i;
+            EXPECT_NEAR (note.start, frame * c.framePeriod, 1e-9) << i;
+            EXPECT_NEAR (note.duration, melody()[i].gate * c.framePeriod, 1e-9) << i;
+            EXPECT_FALSE (note.isDrum) << i;
+            frame += melody()[i].length;
+        }
+        EXPECT_EQ (notes.tooShortOmitted, 0);
+        EXPECT_EQ (notes.arpeggios, 0);
+    }
 }
 
 TEST (SidScale, theImportCarriesTheHeaderTextsAndTheNotices)
