@@ -127,6 +127,126 @@ TEST (Wrk, theChunksThatWinAndTheListsThatAreNotComplete)
     EXPECT_TRUE (parsed.file.copies.empty());
 }
 
+/** An event of the variable form: time, status, then the given bytes. */
+Bytes wrkEvent (unsigned time, unsigned status, const Bytes& rest)
+{
+    Bytes out;
+    put24le (out, time);
+    put8 (out, status);
+    out.insert (out.end(), rest.begin(), rest.end());
+    return out;
+}
+
+Bytes withLength32 (Bytes head, std::size_t at, std::uint32_t length)
+{
+    head[at] = (std::uint8_t) length;
+    head[at + 1] = (std::uint8_t) (length >> 8);
+    head[at + 2] = (std::uint8_t) (length >> 16);
+    head[at + 3] = (std::uint8_t) (length >> 24);
+    head.insert (head.end(), length, 0x55);
+    return head;
+}
+
+TEST (Wrk, everyChunkAndEventKindIsReadTakenOverOrCounted)
+{
+    // A named stream (45) of every variable event form, each length as the status says.
+    const std::vector<Bytes> events {
+        wrkEvent (0, 0xC0, { 5 }),                              // program: 5 bytes
+        wrkEvent (0, 0xD0, { 9 }),                              // channel pressure: 5
+        wrkEvent (0, 0xE0, { 0, 0x40 }),                        // pitch bend: 6
+        wrkEvent (10, 0xB0, { 7, 90 }),                         // controller: 6
+        withLength32 (wrkEvent (20, 2, Bytes (4, 0)), 4, 3),    // 8 + 3
+        withLength32 (wrkEvent (30, 3, Bytes (4, 0)), 4, 5),    // lyric: 8 + 5
+        withLength32 (wrkEvent (40, 7, Bytes (17, 0)), 4, 2),   // 21 + 2
+        withLength32 (wrkEvent (50, 5, Bytes (6, 0)), 6, 1),    // 10 + 1
+        wrkEvent (60, 6, Bytes (8, 0)),                         // 12
+        [] { auto e = wrkEvent (70, 8, { 2, 0 }); e.insert (e.end(), { 1, 2 }); return e; }(), // 6 + 2
+        wrkNote (96, 64, 80, 48, 2),
+    };
+    Bytes named;
+    put16le (named, 4);
+    put8 (named, 4);
+    putText (named, "Take");
+    put32le (named, (std::uint32_t) events.size());
+    for (const auto& e : events)
+        named.insert (named.end(), e.begin(), e.end());
+
+    Bytes repeats;
+    put16le (repeats, 4);
+    put16le (repeats, 2);
+    put16le (repeats, 4);
+    put16le (repeats, 0); // a zero count is dropped
+    Bytes software { 5 };
+    putText (software, "Pro\xE9 ");
+
+    WrkBytes b;
+    b.chunk (36, wrkTrack3 (4, "Strings")).chunk (45, named).chunk (12, repeats).chunk (21, Bytes (4, 0))
+        .chunk (6, Bytes (3, 0)).chunk (20, Bytes (3, 0)).chunk (44, Bytes (3, 0)).chunk (74, software)
+        .chunk (99, Bytes (7, 0)) // an unknown id is skipped
+        .chunk (10, wrkResolution (96));
+    const auto parsed = parse (b.file());
+    ASSERT_TRUE (parsed.ok) << parsed.error;
+    ASSERT_EQ (parsed.file.streams.size(), 1u);
+    const auto& stream = parsed.file.streams[0];
+    EXPECT_TRUE (stream.complete);
+    EXPECT_EQ (stream.track, 4);
+    EXPECT_EQ (stream.firstTime, std::optional<std::uint32_t> (0));
+    ASSERT_EQ (stream.notes.size(), 1u);
+    EXPECT_EQ (stream.notes[0].time, 96u);
+    EXPECT_EQ (stream.notes[0].channel, 2);
+    EXPECT_EQ (stream.notes[0].duration, 48);
+    EXPECT_EQ (parsed.file.lyricEvents, 1);
+    ASSERT_EQ (parsed.file.trackRepeats.size(), 1u);
+    EXPECT_EQ (parsed.file.trackRepeats[0].second, 2);
+    EXPECT_EQ (parsed.file.markerChunks, 1);
+    EXPECT_EQ (parsed.file.sysexChunks, 3);
+    EXPECT_EQ (parsed.file.softwareText, "Pro\xC3\xA9 ");
+    EXPECT_EQ (parsed.file.damagedCount, 0);
+
+    const auto converted = convertWrkFile (parsed.file);
+    ASSERT_TRUE (converted.document.has_value());
+    EXPECT_EQ (attr (*path (*converted.document, { "Application" }), "version"), "Pro\xC3\xA9 ");
+    const auto notes = all (*converted.document, "Note");
+    ASSERT_EQ (notes.size(), 1u);
+    EXPECT_EQ (attr (*notes[0], "time"), "1");
+    EXPECT_EQ (attr (*notes[0], "duration"), "0.5");
+    EXPECT_EQ (attr (*notes[0], "channel"), "2");
+    const auto found = counts (converted.findings);
+    EXPECT_EQ (found.at ("wrk_wiederholung_nicht_angewendet"), 1);
+    EXPECT_EQ (found.at ("wrk_marker_nicht_uebernommen"), 1);
+    EXPECT_EQ (found.at ("wrk_liedtexte_nicht_uebernommen"), 1);
+    EXPECT_EQ (found.at ("wrk_sysex_nicht_uebernommen"), 3);
+
+    // Version 2: a track chunk 1 and a fixed-form stream (2) of 8-byte events, any status.
+    WrkBytes v2;
+    v2.version = 2;
+    Bytes track1 { 3, 0, 4 };
+    putText (track1, "Bass");
+    put8 (track1, 0);
+    track1.insert (track1.end(), { 0x01, 0, 0, 0, 0 });
+    Bytes fixed;
+    put16le (fixed, 3);
+    put16le (fixed, 2);
+    const auto controller = [] { Bytes e; put24le (e, 0); e.insert (e.end(), { 0xB0, 7, 100, 0, 0 }); return e; }();
+    fixed.insert (fixed.end(), controller.begin(), controller.end());
+    const auto note = wrkNote (120, 40, 100, 60, 9);
+    fixed.insert (fixed.end(), note.begin(), note.end());
+    v2.chunk (1, track1).chunk (2, fixed).chunk (36, wrkTrack3 (8, "Ignored in version 2"));
+    const auto old = parse (v2.file());
+    ASSERT_TRUE (old.ok) << old.error;
+    ASSERT_EQ (old.file.tracks.size(), 1u);
+    EXPECT_EQ (old.file.tracks[0].name, "Bass");
+    EXPECT_EQ (old.file.tracks[0].channel, std::optional<std::uint8_t> (1));
+    ASSERT_EQ (old.file.streams.size(), 1u);
+    EXPECT_TRUE (old.file.streams[0].complete);
+    ASSERT_EQ (old.file.streams[0].notes.size(), 1u);
+    EXPECT_EQ (old.file.streams[0].notes[0].key, 40);
+    const auto oldConverted = convertWrkFile (old.file);
+    const auto oldNotes = all (*oldConverted.document, "Note");
+    ASSERT_EQ (oldNotes.size(), 1u);
+    EXPECT_EQ (attr (*oldNotes[0], "channel"), "1") << "the track's channel replaces the note's";
+}
+
 WrkConversion convert (const WrkBytes& bytes)
 {
     const auto parsed = parse (bytes.file());
