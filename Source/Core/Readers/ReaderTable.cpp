@@ -2,6 +2,7 @@
 // wrapper of its reader family. The only file that knows every family.
 
 #include "Core/Readers/Ableton/AbletonImport.h"
+#include "Core/Readers/Bitwig/BitwigImport.h"
 #include "Core/Readers/Common/PackageProbes.h"
 #include "Core/Readers/Common/ReaderDispatch.h"
 #include "Core/Readers/DawProject/DawProjectImport.h"
@@ -35,7 +36,10 @@ const std::vector<ReaderRow>& readerTable()
           [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
               const std::string& uid, ScanContext* context)
           { importAbletonSet (result, file, index, choices, uid, context); } },
-        { extension ("bwproject"), "Bitwig Studio", nullptr },
+        { extension ("bwproject"), "Bitwig Studio",
+          [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
+              const std::string& uid, ScanContext* context)
+          { importBitwigProject (result, file, index, choices, uid, context); } },
         { extension ("flp"), "FL Studio",
           [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
               const std::string& uid, ScanContext* context)

@@ -1,0 +1,23 @@
+#include "Core/Readers/Common/AttributeHelpers.h"
+
+#include "Core/Formats/NumberText.h"
+
+namespace sarnik
+{
+
+XmlAttribute attributePair (std::string name, std::string value)
+{
+    return { std::move (name), std::move (value) };
+}
+
+void addAttribute (XmlAttributes& attributes, std::string name, std::string value)
+{
+    attributes.emplace_back (std::move (name), std::move (value));
+}
+
+std::string formatAttributeNumber (double value)
+{
+    return formatNumberText (value, true).value_or (std::string());
+}
+
+} // namespace sarnik
