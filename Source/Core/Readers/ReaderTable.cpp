@@ -5,6 +5,7 @@
 #include "Core/Readers/Bitwig/BitwigImport.h"
 #include "Core/Readers/Common/PackageProbes.h"
 #include "Core/Readers/Common/ReaderDispatch.h"
+#include "Core/Readers/Cubase/CubaseImport.h"
 #include "Core/Readers/DawProject/DawProjectImport.h"
 #include "Core/Readers/FlStudio/FlStudioImport.h"
 
@@ -50,7 +51,10 @@ const std::vector<ReaderRow>& readerTable()
         // reader, and until then every ".all" file is taken as a Cubase song.
         { extension ("cub"), "KCS", nullptr },
         { extension ("all;arr"), "Cubase-Song", nullptr },
-        { extension ("cpr;npr"), "Cubase", nullptr },
+        { extension ("cpr;npr"), "Cubase",
+          [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
+              const std::string& uid, ScanContext* context)
+          { importCubaseProject (result, file, index, choices, uid, context); } },
         { extension ("ptx;ptxt"), "Pro Tools", nullptr },
         { extension ("song"), "Studio One", nullptr },
         { extension ("acd;acd-zip"), "ACID", nullptr },

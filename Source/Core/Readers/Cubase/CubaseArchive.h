@@ -114,6 +114,8 @@ struct CubaseTrack
     std::optional<std::uint64_t> busUid;
     std::optional<std::uint64_t> outputBusUid;
     bool linearTime = false;
+    /** Where the track began in the arrangement's track lists, among tracks and folders. */
+    std::uint32_t listPosition = 0;
 };
 
 struct CubaseFolder
@@ -121,6 +123,8 @@ struct CubaseFolder
     std::string name;
     std::int32_t parent = -1;
     std::optional<bool> solo;
+    /** Where the folder began in the arrangement's track lists, among tracks and folders. */
+    std::uint32_t listPosition = 0;
 };
 
 struct CubaseTempoEvent
@@ -275,6 +279,8 @@ public:
     std::int32_t signatureTrackCount = 0;
     std::int32_t trackDepth = 0;
     std::int32_t currentFolder = -1;
+    /** The next list position of a track or folder. */
+    std::uint32_t nextListPosition = 0;
     std::optional<std::string> audioFolderName;
     std::vector<std::optional<std::uint64_t>> folderGroupIds;
     struct DeviceTrackMute

@@ -380,6 +380,7 @@ void readCubaseTracks (CubaseArchiveReader& reader, const CubaseObjectHead& head
         CubaseFolder folder;
         folder.name = reader.readArchiveText (nameAt);
         folder.parent = reader.currentFolder;
+        folder.listPosition = reader.nextListPosition++;
         reader.archive.folders.push_back (std::move (folder));
         reader.folderGroupIds.emplace_back();
         const auto keptFolder = reader.currentFolder;
@@ -411,6 +412,7 @@ void readCubaseTracks (CubaseArchiveReader& reader, const CubaseObjectHead& head
     const bool audio = name == "MAudioTrackEvent";
     CubaseTrack track;
     track.folder = reader.currentFolder;
+    track.listPosition = reader.nextListPosition++;
 
     const bool markerTrack = name == "MMarkerTrackEvent";
     const auto markersBefore = reader.archive.markers.size();

@@ -1,0 +1,225 @@
+// The Cubase archive reader over files built from the layout: the container's
+// refusals and failure detail, class words and references, texts, track
+// lists with folders, MIDI parts of note objects and note-on events, shared
+// parts, broken event lists kept up to the break, and the nesting limit.
+
+#include "Core/Readers/Cubase/CubaseContainer.h"
+#include "Core/Readers/Cubase/CubaseTestArchives.h"
+
+#include <gtest/gtest.h>
+
+namespace sarnik
+{
+namespace
+{
+using namespace cubasetest;
+
+CubaseParseResult parse (const Bytes& bytes)
+{
+    return parseCubaseArchive (bytes.data(), bytes.size());
+}
+
+TEST (CubaseContainer, containerRefusalsAndTheirDetail)
+{
+    EXPECT_EQ (parse ({ 'R', 'I', 'F' }).error, "file is cut off");
+    const auto riff = parse ({ 'R', 'I', 'F', 'X', 0, 0, 0, 0, 0, 0, 0, 0 });
+    EXPECT_EQ (riff.error, "unknown CPR header: RIFX");
+    EXPECT_EQ (riff.detail, "");
+
+    auto good = cubaseProject (ProjectWriter().arrangement ({}));
+    auto shorter = good;
+    shorter[7] = (std::uint8_t) (shorter[7] - 1);
+    const auto mismatch = parse (shorter);
+    EXPECT_EQ (mismatch.error, "invalid CPR container RIFF");
+    EXPECT_EQ (mismatch.detail.rfind ("size ", 0), 0u);
+
+    const auto noArrangement = parse (cubaseFile ({ { "ROOT", rootChunk ("Version") },
+                                                    { "ARCH", versionArchive ("Cubase", "13.0.1") } }));
+    EXPECT_EQ (noArrangement.error, "Arrangement1 archive is missing");
+
+    const auto read = parse (good);
+    ASSERT_EQ (read.error, "");
+    EXPECT_EQ (read.archive->application, "Cubase");
+    EXPECT_EQ (read.archive->version, "13.0.20");
+    EXPECT_EQ (read.archive->container, "RIFF");
+}
+
+TEST (CubaseContainer, versionTextsAndChunkOrder)
+{
+    const auto arrangement = ProjectWriter().arrangement ({});
+    // An ARCH before any ROOT is skipped; a second Arrangement1 replaces the first.
+    const auto read = parse (cubaseFile ({ { "ARCH", { 1, 2, 3 } },
+                                           { "ROOT", rootChunk ("Version") },
+                                           { "ARCH", versionArchive ("Nuendo", "") },
+                                           { "ROOT", rootChunk ("Arrangement1") },
+                                           { "ARCH", { 9 } },
+                                           { "ARCH", arrangement } }));
+    ASSERT_EQ (read.error, "");
+    EXPECT_EQ (read.archive->application, "Nuendo");
+    EXPECT_EQ (read.archive->version, "");
+
+    ArchiveWriter bare;
+    bare.object ("PAppVersion", [&] { bare.text ("Cubase"); bare.text ("Version"); });
+    const auto seven = parse (cubaseFile ({ { "ROOT", rootChunk ("Version") }, { "ARCH", bare.out },
+                                            { "ROOT", rootChunk ("Arrangement1") }, { "ARCH", arrangement } }));
+    ASSERT_EQ (seven.error, "");
+    EXPECT_FALSE (seven.archive->version.has_value());
+}
+
+TEST (CubaseContainer, wideWordsOfRif2FilesAndFailureDetailMarkers)
+{
+    ProjectWriter wide (8);
+    const auto file = cubaseProject (wide.arrangement ({ TrackSpec { "MMidiTrackEvent", "Wide", { PartSpec { "p", 0, 960, { { 0, 480, 60, 100, 0 } } } } } }),
+                                     "Cubase", "13.0.20", 8);
+    const auto read = parse (file);
+    ASSERT_EQ (read.error, "");
+    EXPECT_EQ (read.archive->container, "RIF2");
+    ASSERT_EQ (read.archive->tracks.size(), 1u);
+    EXPECT_EQ (read.archive->tracks[0].parts[0].notes->size(), 1u);
+
+    // An arrangement that is no object at all: the marker is the payload's start.
+    Bytes broken (40, 0);
+    auto bad = cubaseFile ({ { "ROOT", rootChunk ("Arrangement1") }, { "ARCH", broken } });
+    const auto failed = parse (bad);
+    EXPECT_EQ (failed.error, "Archive byte 0: no marker");
+    const auto payload = bad.size() - broken.size();
+    EXPECT_NE (failed.detail.find (" | last marker at file byte " + std::to_string (payload) + " | bytes from "
+                                   + std::to_string (payload - 32) + " "),
+               std::string::npos);
+}
+
+TEST (CubaseArchiveReader, textsClassWordsAndRecentObjects)
+{
+    CubaseArchive archive;
+    ArchiveWriter a;
+    a.raw ({ 0, 0, 0, 7, 'C', 'u', 'b', 'a', 's', 'e', 0 });
+    a.raw ({ 0, 0, 0, 4, 0xEF, 0xBB, 0xBF, 0 });
+    a.raw ({ 0, 0, 0, 4, 'x', 0xEF, 0xBB, 0xBF });
+    // M - 1 introduces "Base", then a new class "Kind".
+    const auto baseAt = a.out.size();
+    a.word (0xFFFFFFFE);
+    a.text ("Base");
+    a.number (0, 2);
+    a.word (0xFFFFFFFF);
+    a.text ("Kind");
+    a.number (0, 2);
+    a.word (0x80000000 | baseAt);
+    a.word (0x80000002);
+    CubaseArchiveReader reader (a.out.data(), a.out.size(), 4, archive);
+    std::uint64_t at = 0;
+    EXPECT_EQ (reader.readArchiveText (at), "Cubase");
+    EXPECT_EQ (reader.readArchiveText (at), std::string ("\xEF\xBB\xBF", 3));
+    EXPECT_EQ (reader.readArchiveText (at), "x");
+    EXPECT_EQ (reader.readClassName (at), "Kind");
+    EXPECT_EQ (reader.readClassName (at), "Base");
+    try
+    {
+        reader.readClassName (at);
+        FAIL();
+    }
+    catch (const cubase::Failure& failure)
+    {
+        EXPECT_EQ (std::string (failure.what()), "Archive byte " + std::to_string (at - 4) + ": reference without marker");
+    }
+
+    ArchiveWriter objects;
+    for (int i = 0; i < 7; ++i)
+        objects.object ("Obj" + std::to_string (i), [&] { objects.number (0, 1); });
+    CubaseArchive other;
+    CubaseArchiveReader many (objects.out.data(), objects.out.size(), 4, other);
+    std::uint64_t offset = 0;
+    for (int i = 0; i < 7; ++i)
+        many.readObjectHead (offset);
+    const auto recent = many.recentObjects();
+    ASSERT_EQ (recent.size(), 6u);
+    EXPECT_EQ (recent.front().rfind ("Obj1 @", 0), 0u);
+    EXPECT_EQ (recent.back().rfind ("Obj6 @", 0), 0u);
+}
+
+TEST (CubaseTracks, tracksFoldersPartsAndNotes)
+{
+    ProjectWriter writer;
+    PartSpec events { "ev", 1920, 1920, { { 0, 240, 64, 90, 1 }, { 240, 240, 65, 0, 2 } }, true };
+    PartSpec objects { "ob", 0, 960, { { 0, 480, 60, 100, 0 } } };
+    objects.controllers = { { 0, 7, 100 } };
+    TrackSpec inner { "MInstrumentTrackEvent", "Keys", { objects } };
+    TrackSpec folder { "MFolderTrack", "Group", {}, { inner } };
+    TrackSpec top { "MMidiTrackEvent", "Lead", { events } };
+    const auto read = parse (cubaseProject (writer.arrangement ({ folder, top })));
+    ASSERT_EQ (read.error, "");
+    const auto& archive = *read.archive;
+    ASSERT_EQ (archive.folders.size(), 1u);
+    EXPECT_EQ (archive.folders[0].name, "Group");
+    ASSERT_EQ (archive.tracks.size(), 2u);
+    EXPECT_EQ (archive.tracks[0].name, "Keys");
+    EXPECT_EQ (archive.tracks[0].folder, 0);
+    EXPECT_EQ (archive.tracks[1].folder, -1);
+    EXPECT_LT (archive.folders[0].listPosition, archive.tracks[0].listPosition);
+    const auto& keys = archive.tracks[0].parts.at (0);
+    EXPECT_EQ (keys.name, "ob");
+    ASSERT_EQ (keys.notes->size(), 1u);
+    EXPECT_EQ ((*keys.notes)[0].pitch, 60u);
+    EXPECT_EQ ((*keys.notes)[0].releaseVelocity, 64u);
+    ASSERT_EQ (keys.events->size(), 1u);
+    EXPECT_EQ ((*keys.events)[0].status, 0xB0u);
+    const auto& lead = archive.tracks[1].parts.at (0);
+    EXPECT_EQ (lead.start, 1920.0);
+    ASSERT_EQ (lead.notes->size(), 2u);
+    EXPECT_EQ ((*lead.notes)[1].channel, 2u);
+    EXPECT_EQ ((*lead.notes)[1].velocity, 0u);
+    EXPECT_FALSE (lead.incomplete);
+    EXPECT_EQ (archive.tempoEvents.size(), 1u);
+    EXPECT_EQ (archive.signatureEvents.size(), 1u);
+    EXPECT_EQ (archive.counts.at ("MMarkerTrackEvent"), 1);
+}
+
+TEST (CubaseTracks, sharedPartsAreReadOnceAndShared)
+{
+    PartSpec first { "one", 0, 960, { { 0, 480, 60, 100, 0 }, { 480, 480, 62, 100, 0 } } };
+    // The part's key is known only once it is written: write the track twice.
+    ProjectWriter probe;
+    probe.arrangement ({ TrackSpec { "MMidiTrackEvent", "T", { first } } });
+    const auto key = probe.partKeys.at (0);
+    PartSpec shared { "", 3840, 960, {} };
+    shared.sharedKey = key;
+    ProjectWriter real;
+    const auto read = parse (cubaseProject (real.arrangement ({ TrackSpec { "MMidiTrackEvent", "T", { first, shared } } })));
+    ASSERT_EQ (real.partKeys.at (0), key);
+    ASSERT_EQ (read.error, "");
+    const auto& parts = read.archive->tracks.at (0).parts;
+    ASSERT_EQ (parts.size(), 2u);
+    EXPECT_EQ (parts[1].start, 3840.0);
+    EXPECT_EQ (parts[1].notes.get(), parts[0].notes.get());
+
+    PartSpec dangling { "", 0, 960, {} };
+    dangling.sharedKey = 12345;
+    const auto failed = parse (cubaseProject (ProjectWriter().arrangement ({ TrackSpec { "MMidiTrackEvent", "T", { dangling } } })));
+    EXPECT_NE (failed.error.find (": shared clip without a source"), std::string::npos);
+}
+
+TEST (CubaseTracks, aBrokenEventListKeepsWhatCameBefore)
+{
+    // Three note-on events, the third with channel byte 16.
+    PartSpec part { "p", 0, 960, { { 0, 10, 60, 100, 0 }, { 10, 10, 61, 100, 0 }, { 20, 10, 62, 100, 16 } }, true };
+    const auto read = parse (cubaseProject (ProjectWriter().arrangement ({ TrackSpec { "MMidiTrackEvent", "T", { part } } })));
+    ASSERT_EQ (read.error, "");
+    const auto& kept = read.archive->tracks.at (0).parts.at (0);
+    EXPECT_TRUE (kept.incomplete);
+    EXPECT_EQ (kept.notes->size(), 2u);
+}
+
+TEST (CubaseTracks, trackObjectsNestSixtyFourDeep)
+{
+    const auto nested = [] (int depth)
+    {
+        TrackSpec inner { "MMidiTrackEvent", "deep", {} };
+        for (int i = 1; i < depth; ++i)
+            inner = TrackSpec { "MFolderTrack", "f" + std::to_string (i), {}, { inner } };
+        return parse (cubaseProject (ProjectWriter().arrangement ({ inner })));
+    };
+    EXPECT_EQ (nested (64).error, "");
+    EXPECT_NE (nested (65).error.find (": track nesting is too deep"), std::string::npos);
+}
+
+} // namespace
+} // namespace sarnik
