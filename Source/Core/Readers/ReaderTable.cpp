@@ -8,6 +8,7 @@
 #include "Core/Readers/Cubase/CubaseImport.h"
 #include "Core/Readers/DawProject/DawProjectImport.h"
 #include "Core/Readers/FlStudio/FlStudioImport.h"
+#include "Core/Readers/MorningDaw/MorningDawImport.h"
 
 #include <functional>
 #include <vector>
@@ -46,7 +47,10 @@ const std::vector<ReaderRow>& readerTable()
               const std::string& uid, ScanContext* context)
           { importFlStudioProject (result, file, index, choices, uid, context); } },
         { extension ("perf;dpdoc;dp"), "Digital Performer", nullptr },
-        { extension ("mdproject"), "MorningDAW", nullptr },
+        { extension ("mdproject"), "MorningDAW",
+          [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
+              const std::string& uid, ScanContext* context)
+          { importMorningDawProject (result, file, index, choices, uid, context); } },
         // A KCS song may also end in ".all"; its content test comes with the KCS
         // reader, and until then every ".all" file is taken as a Cubase song.
         { extension ("cub"), "KCS", nullptr },
