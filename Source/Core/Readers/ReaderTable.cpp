@@ -6,6 +6,7 @@
 #include "Core/Readers/Common/PackageProbes.h"
 #include "Core/Readers/Common/ReaderDispatch.h"
 #include "Core/Readers/Cubase/CubaseImport.h"
+#include "Core/Readers/CubaseSong/CubaseSongImport.h"
 #include "Core/Readers/DawProject/DawProjectImport.h"
 #include "Core/Readers/FlStudio/FlStudioImport.h"
 #include "Core/Readers/MorningDaw/MorningDawImport.h"
@@ -54,7 +55,10 @@ const std::vector<ReaderRow>& readerTable()
         // A KCS song may also end in ".all"; its content test comes with the KCS
         // reader, and until then every ".all" file is taken as a Cubase song.
         { extension ("cub"), "KCS", nullptr },
-        { extension ("all;arr"), "Cubase-Song", nullptr },
+        { extension ("all;arr"), "Cubase-Song",
+          [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
+              const std::string& uid, ScanContext* context)
+          { importCubaseSong (result, file, index, choices, uid, context); } },
         { extension ("cpr;npr"), "Cubase",
           [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
               const std::string& uid, ScanContext* context)

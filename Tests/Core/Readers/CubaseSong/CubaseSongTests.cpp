@@ -1,0 +1,337 @@
+// Old Cubase songs built from the file layout: an Atari song with tracks,
+// parts of short-form events, a ghost part, the master track and the tempo
+// record; a Windows song of 96-byte records; their conversion with the
+// velocity, transpose and delay rules; and the refusals of files that are no
+// songs, through the import.
+
+#include "Core/Readers/Bitwig/ScanLibrary.h"
+#include "Core/Readers/CubaseSong/CubaseSongConversion.h"
+#include "Core/Readers/CubaseSong/CubaseSongImport.h"
+#include "Core/Readers/FlStudio/FlNodeText.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace sarnik
+{
+namespace
+{
+using fltest::nodeText;
+using Bytes = std::vector<std::uint8_t>;
+
+void put (Bytes& out, std::size_t at, std::uint64_t value, int width)
+{
+    if (out.size() < at + (std::size_t) width)
+        out.resize (at + (std::size_t) width, 0);
+    for (int i = 0; i < width; ++i)
+        out[at + (std::size_t) i] = (std::uint8_t) ((value >> (8 * (width - 1 - i))) & 0xFF);
+}
+
+struct SongNote
+{
+    std::uint32_t position;
+    std::uint8_t key;
+    std::uint8_t velocity;
+    std::uint16_t length;
+};
+
+struct SongPart
+{
+    std::uint16_t track;
+    std::uint32_t start;
+    std::uint32_t length;
+    std::vector<SongNote> notes;
+    std::uint32_t identity = 0;
+    bool ghost = false;
+    std::int16_t delay = 0;
+    std::int8_t velocityShift = 0;
+    std::uint8_t compression = 0;
+    std::int8_t transpose = 0;
+    std::string name;
+};
+
+/** The records of a block; Atari tracks are 70 bytes, their names in the 10 bytes behind them. */
+struct BlockWriter
+{
+    std::uint32_t recordSize = 70;
+    Bytes records;
+    std::uint32_t eventBlocks = 0;
+    std::uint16_t count = 0;
+    std::vector<std::pair<std::size_t, std::string>> trackNames;
+
+    /** A Windows track record is twice its size when bytes 96 to 99 are not 0, as they are here: its kind lies at 105. */
+    void track (std::uint16_t number, const std::string& name, std::uint8_t kind = 1)
+    {
+        const auto at = records.size();
+        records.resize (at + (recordSize == 70 ? 70 : 2 * recordSize), 0);
+        put (records, at + 46, 0xFFFF, 2);
+        put (records, at + 54, number, 2);
+        put (records, at + 65, 255, 1);
+        if (recordSize == 70)
+            trackNames.emplace_back (at + 70, name);
+        else
+        {
+            std::memcpy (records.data() + at + 70, name.data(), std::min<std::size_t> (name.size(), 10));
+            put (records, at + 96, 1, 4);
+            put (records, at + 105, kind, 1);
+        }
+        ++count;
+    }
+
+    void part (const SongPart& spec)
+    {
+        Bytes units;
+        for (const auto& note : spec.notes)
+        {
+            units.insert (units.end(), { note.key, (std::uint8_t) (note.position >> 16), (std::uint8_t) (note.position >> 8),
+                                         (std::uint8_t) note.position, 0x90, note.velocity });
+            units.insert (units.end(), { 0x80, 0, (std::uint8_t) (note.length >> 8), (std::uint8_t) note.length, 0, 0 });
+        }
+        units.insert (units.end(), { 0, 0xFF, 0xFF, 0xFF, 0, 0 });
+        const std::size_t eventsAt = recordSize == 70 ? 86 : 112;
+        const std::uint32_t blocks = spec.ghost ? 0 : (std::uint32_t) ((eventsAt + units.size() - recordSize + 191) / 192);
+        const auto at = records.size();
+        records.resize (at + recordSize + 192 * blocks, 0);
+        put (records, at + 36, spec.start, 4);
+        put (records, at + 40, spec.length, 4);
+        put (records, at + 46, blocks, 2);
+        put (records, at + 48, spec.identity, 4);
+        put (records, at + 54, spec.track, 2);
+        put (records, at + 56, (std::uint16_t) spec.delay, 2);
+        put (records, at + 60, (std::uint8_t) spec.velocityShift, 1);
+        put (records, at + 61, spec.compression, 1);
+        put (records, at + 67, (std::uint8_t) spec.transpose, 1);
+        put (records, at + 69, spec.ghost ? 0x40 : 0, 1);
+        std::memcpy (records.data() + at + 70, spec.name.data(), std::min<std::size_t> (spec.name.size(), 10));
+        if (! spec.ghost)
+            std::copy (units.begin(), units.end(), records.begin() + (long) (at + eventsAt));
+        eventBlocks += blocks;
+        ++count;
+    }
+
+    /** +0 count, +2 groups, +4 event blocks, +6 master blocks, records, 16 bytes, master list. */
+    Bytes block (const std::vector<std::tuple<std::uint32_t, std::uint8_t, std::uint32_t>>& master)
+    {
+        for (const auto& [at, name] : trackNames)
+        {
+            if (records.size() < at + 10)
+                records.resize (at + 10, 0);
+            std::memcpy (records.data() + at, name.data(), std::min<std::size_t> (name.size(), 10));
+        }
+        Bytes out;
+        put (out, 0, count, 2);
+        put (out, 2, 0, 2);
+        put (out, 4, recordSize == 70 ? eventBlocks : 0, 2);
+        put (out, 6, 1, 2);
+        out.insert (out.end(), records.begin(), records.end());
+        out.resize (out.size() + 16, 0);
+        Bytes area (192, 0);
+        std::size_t p = 4;
+        for (const auto& [position, kind, value] : master)
+        {
+            put (area, p, position, 4);
+            put (area, p + 4, kind, 1);
+            put (area, p + 5, value, 3);
+            p += 8;
+        }
+        put (area, p, 0x7FFFFFFF, 4);
+        if (recordSize != 70)
+            area.resize (p + 8 + 200, 0);
+        out.insert (out.end(), area.begin(), area.end());
+        return out;
+    }
+};
+
+/** Header, padding to 222, one chunk and S000, then the block; the Atari tempo record after. */
+Bytes songFile (bool atari, const Bytes& block, std::uint32_t headerTempo, std::uint8_t masterMode = 0, bool masterOn = true)
+{
+    Bytes out = atari ? Bytes { 0, 0, 0, 0x48, 0, 0, 6, 2 } : Bytes { 0, 0, 0, 0x48, 0, 0, 6, 4 };
+    out.resize (222, 0);
+    put (out, 162, headerTempo, 4);
+    put (out, 146, masterMode, 1);
+    const auto chunk = out.size();
+    out.insert (out.end(), { 'A', 'B', '0', '1' });
+    put (out, chunk + 4, 1, 2);
+    put (out, chunk + 6, 4, 4);
+    out.resize (out.size() + 4, 7);
+    out.insert (out.end(), { 'S', '0', '0', '0', 0, 0, 0, 0, 0, 0 });
+    out.insert (out.end(), block.begin(), block.end());
+    if (atari)
+    {
+        const auto p = out.size() + 394;
+        out.resize (p, 0);
+        out[p - 19] = masterOn ? 0x02 : 0x00;
+        put (out, p - 18, headerTempo, 4);
+    }
+    return out;
+}
+
+CubaseSongResult parseSong (const Bytes& bytes)
+{
+    return parseCubaseSongFile (bytes.data(), bytes.size());
+}
+
+TEST (CubaseSongFile, anAtariSongWithItsTracksPartsGhostsAndMasterTrack)
+{
+    BlockWriter writer;
+    writer.track (1, "Piano");
+    writer.track (2, "Bass");
+    writer.part ({ 1, 0, 768, { { 0, 60, 100, 192 }, { 192, 62, 0, 96 }, { 384, 64, 90, 0 } }, 7, false, 0, 0, 0, 0, "Intro" });
+    writer.part ({ 1, 768, 768, {}, 7, true });
+    writer.part ({ 9, 0, 192, { { 0, 40, 100, 10 } } });
+    const auto bytes = songFile (true, writer.block ({ { 0, 1, 120000 }, { 0, 2, 0x0304 }, { 768, 1, 90000 } }), 120000);
+    const auto result = parseSong (bytes);
+    ASSERT_EQ (result.error, "");
+    const auto& song = *result.song;
+    EXPECT_EQ (song.ticksPerQuarter, 192u);
+    EXPECT_EQ (song.form, 70);
+    EXPECT_EQ (song.tempoRecordMasterOn, true);
+    EXPECT_EQ (song.tempoRecordValue, 120000u);
+    ASSERT_EQ (song.arrangements.size(), 1u);
+    const auto& arrangement = song.arrangements[0];
+    ASSERT_EQ (arrangement.tracks.size(), 2u);
+    EXPECT_EQ (arrangement.tracks[0].name, "Piano");
+    EXPECT_EQ (arrangement.tracks[1].name, "Bass");
+    ASSERT_EQ (arrangement.parts.size(), 3u);
+    EXPECT_EQ (arrangement.parts[0].name, "Intro");
+    ASSERT_EQ (arrangement.parts[0].notes->size(), 1u);
+    EXPECT_EQ (song.rejectedNotes, 2);
+    EXPECT_TRUE (arrangement.parts[1].eventsRead);
+    EXPECT_EQ (arrangement.parts[1].notes.get(), arrangement.parts[0].notes.get());
+    // The part on track 9, which does not exist.
+    EXPECT_EQ (song.unreadableParts, 1);
+    EXPECT_EQ (arrangement.masterEntries.size(), 3u);
+
+    const auto conversion = convertCubaseSong (song);
+    const auto& document = *conversion.document;
+    EXPECT_EQ (nodeText (*findChild (document, "Transport")),
+               "Transport[Tempo(unit=bpm,value=120) TimeSignature(numerator=3,denominator=4)]");
+    EXPECT_EQ (nodeText (*findChild (document, "Structure")),
+               "Structure[Track(id=cubase_song_track_0_0,contentType=notes,name=Piano)]");
+    EXPECT_EQ (nodeText (*findChild (document, "Arrangement")),
+               "Arrangement[Lanes[Clips(track=cubase_song_track_0_0)[Clip(time=0,duration=4,name=Intro)[Notes["
+               "Note(time=0,duration=1,key=60,vel=0.7874015748031497,channel=0)]] Clip(time=4,duration=4)[Notes["
+               "Note(time=0,duration=1,key=60,vel=0.7874015748031497,channel=0)]]]] TempoAutomation]");
+}
+
+TEST (CubaseSongConversion, velocityTransposeAndDelayRules)
+{
+    const auto convert = [] (SongPart part)
+    {
+        part.track = 1;
+        BlockWriter writer;
+        writer.track (1, "T");
+        writer.part (part);
+        const auto result = parseSong (songFile (true, writer.block ({ { 0, 1, 120000 } }), 120000));
+        EXPECT_EQ (result.error, "");
+        return result.song ? convertCubaseSong (*result.song) : ConversionResult();
+    };
+    const auto noteOf = [] (const ConversionResult& conversion)
+    {
+        const auto* lanes = findElement (*conversion.document, "Notes");
+        return lanes == nullptr || lanes->children.empty() ? std::string ("none") : nodeText (lanes->children[0]);
+    };
+    const auto count = [] (const ConversionResult& conversion, const std::string& code)
+    {
+        for (const auto& finding : conversion.findings)
+            if (finding.code == code)
+                return *finding.count;
+        return (std::int64_t) 0;
+    };
+    SongPart compressed { 1, 0, 192, { { 0, 60, 100, 96 } } };
+    compressed.compression = 7;
+    compressed.velocityShift = -20;
+    EXPECT_EQ (noteOf (convert (compressed)), "Note(time=0,duration=0.5,key=60,vel=0.84251968503937,channel=0)");
+    SongPart dropped { 1, 0, 192, { { 0, 60, 10, 96 } } };
+    dropped.velocityShift = -10;
+    EXPECT_EQ (count (convert (dropped), "cubase_song_note_ungeprueft"), 1);
+    dropped.velocityShift = -11;
+    EXPECT_EQ (noteOf (convert (dropped)), "Note(time=0,duration=0.5,key=60,vel=0.007874015748031496,channel=0)");
+    SongPart high { 1, 0, 192, { { 0, 120, 100, 96 } } };
+    high.transpose = 10;
+    EXPECT_EQ (count (convert (high), "cubase_song_ton_ausserhalb"), 1);
+    SongPart early { 1, 96, 384, { { 0, 60, 100, 96 }, { 192, 62, 100, 96 } } };
+    early.delay = -192;
+    const auto moved = convert (early);
+    EXPECT_EQ (count (moved, "cubase_song_note_vor_anfang"), 1);
+    const auto* clip = findElement (*moved.document, "Clip");
+    ASSERT_NE (clip, nullptr);
+    EXPECT_EQ (*findAttribute (*clip, "time"), "0");
+    EXPECT_EQ (*findAttribute (*clip, "duration"), "1.5");
+}
+
+TEST (CubaseSongFile, aWindowsSongOf96ByteRecords)
+{
+    BlockWriter writer;
+    writer.recordSize = 96;
+    writer.track (1, "Lead", 1);
+    writer.track (2, "Audio", 4);
+    writer.part ({ 1, 0, 384, { { 0, 60, 100, 384 } } });
+    writer.part ({ 2, 0, 384, {} });
+    const auto bytes = songFile (false, writer.block ({ { 0, 1, 100000 }, { 0, 2, 0x0404 } }), 100000, 1);
+    const auto result = parseSong (bytes);
+    ASSERT_EQ (result.error, "");
+    const auto& song = *result.song;
+    EXPECT_EQ (song.form, 96);
+    EXPECT_EQ (song.ticksPerQuarter, 384u);
+    EXPECT_EQ (song.audioParts, 1);
+    const auto conversion = convertCubaseSong (song);
+    EXPECT_EQ (nodeText (*findChild (*conversion.document, "Transport")),
+               "Transport[Tempo(unit=bpm,value=100) TimeSignature(numerator=4,denominator=4)]");
+    EXPECT_EQ (nodeText (*findElement (*conversion.document, "Note")), "Note(time=0,duration=1,key=60,vel=0.7874015748031497,channel=0)");
+
+    // The header tempo differs from the master track's: no tempo.
+    const auto other = parseSong (songFile (false, writer.block ({ { 0, 1, 100000 } }), 90000, 0));
+    ASSERT_TRUE (other.song.has_value());
+    bool unknown = false;
+    for (const auto& finding : convertCubaseSong (*other.song).findings)
+        unknown = unknown || finding.code == "cubase_song_tempo_unbekannt";
+    EXPECT_TRUE (unknown);
+}
+
+TEST (CubaseSongImport, filesThatAreNoSongsFailWithTheirTexts)
+{
+    test::TempFolder folder;
+    const auto import = [&folder] (const char* name, const Bytes& bytes)
+    {
+        const auto file = folder.file (name);
+        EXPECT_TRUE (test::writeBytes (file, bytes.data(), bytes.size()));
+        ScanResult result;
+        importCubaseSong (result, file, nullptr, nullptr, {});
+        return result.error.toStdString();
+    };
+    EXPECT_EQ (import ("a.all", { 1, 2, 3 }), "Cubase-Songdatei nicht lesbar: keine Cubase-Songdatei");
+    EXPECT_EQ (import ("b.all", Bytes (400, 0x11)), "Cubase-Songdatei nicht lesbar: keine Cubase-Songdatei");
+    Bytes atariHead { 0, 0, 0, 0x48, 0, 0, 6, 2 };
+    atariHead.resize (400, 0);
+    EXPECT_EQ (import ("c.all", atariHead), "Cubase-Songdatei nicht lesbar: Cubase-Songdatei nicht lesbar");
+    EXPECT_EQ (import ("d.ARR", Bytes (10, 0)), "Cubase-Songdatei nicht lesbar: keine Cubase-ARR-Datei");
+    EXPECT_EQ (import ("e.arr", Bytes (16, 0)), "Cubase-Songdatei nicht lesbar: Cubase-ARR-Datei nicht lesbar");
+}
+
+class CubaseSongLibraryTest : public test::ScanLibraryTest
+{
+};
+
+TEST_F (CubaseSongLibraryTest, aBuiltSongEntersTheLibraryWithItsCounts)
+{
+    BlockWriter writer;
+    writer.track (1, "Piano");
+    writer.part ({ 1, 0, 768, { { 0, 60, 100, 192 }, { 192, 62, 100, 96 } } });
+    writer.part ({ 1, 768, 768, { { 0, 64, 100, 192 } } });
+    const auto bytes = songFile (true, writer.block ({ { 0, 1, 120000 } }), 120000);
+    ASSERT_TRUE (test::writeBytes (music.file ("Song.all"), bytes.data(), bytes.size()));
+    test::ageFiles (music.folder);
+    const auto progress = read (music.folder);
+    EXPECT_EQ (progress.read, 1);
+    const auto id = projectId ("Song.all");
+    ASSERT_FALSE (id.empty());
+    EXPECT_EQ (one ("SELECT count(*) FROM tracks WHERE project_id = " + id), "1");
+    EXPECT_EQ (one ("SELECT count(*) FROM clips WHERE project_id = " + id), "2");
+    EXPECT_EQ (one ("SELECT coalesce(sum(note_count_raw), 0) FROM contents WHERE project_id = " + id), "3");
+    EXPECT_EQ (read (music.folder).read, 0);
+}
+
+} // namespace
+} // namespace sarnik
