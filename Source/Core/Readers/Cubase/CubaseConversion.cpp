@@ -7,14 +7,72 @@
 #include "Core/Readers/Cubase/CubaseTime.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <map>
+#include <unordered_map>
 
 namespace sarnik
 {
 namespace
 {
 const char* tempoUnknownDetail = "The project tempo is unknown because the tempo track or its setting could not be read";
+
+/** Number texts of the values notes repeat (velocities, grid times, lengths):
+    each distinct value is written once. Bounded, so that a file of all
+    different values costs no more than writing them. */
+class NumberTexts
+{
+public:
+    const std::optional<std::string>& ticksToBeats (double ticks)
+    {
+        return lookup (ticks, [] (double v) { return ticksToBeatsText (v); });
+    }
+
+    const std::optional<std::string>& velocity (std::uint32_t value)
+    {
+        auto& text = velocities[value & 0x7F];
+        if (! text.first)
+        {
+            text.first = true;
+            text.second = formatNumberText (value / 127.0, false);
+        }
+        return text.second;
+    }
+
+    const std::optional<std::string>& release (std::uint32_t value)
+    {
+        static const std::optional<std::string> none;
+        if (value > 127)
+            return none;
+        auto& text = releases[value];
+        if (! text.first)
+        {
+            text.first = true;
+            text.second = midiValueText ((std::int32_t) value);
+        }
+        return text.second;
+    }
+
+private:
+    template <typename Format> const std::optional<std::string>& lookup (double value, Format&& format)
+    {
+        const auto key = std::bit_cast<std::uint64_t> (value);
+        if (const auto found = texts.find (key); found != texts.end())
+            return found->second;
+        if (texts.size() >= 65536)
+        {
+            scratch = format (value);
+            return scratch;
+        }
+        return texts.emplace (key, format (value)).first->second;
+    }
+
+    std::unordered_map<std::uint64_t, std::optional<std::string>> texts;
+    std::optional<std::string> scratch;
+    std::pair<bool, std::optional<std::string>> velocities[128];
+    std::pair<bool, std::optional<std::string>> releases[128];
+};
 
 struct Counters
 {
@@ -282,9 +340,9 @@ private:
                 ++counters.invalid;
                 continue;
             }
-            const auto noteTime = ticksToBeatsText (note.start);
-            const auto noteDuration = ticksToBeatsText (note.length);
-            const auto velocity = formatNumberText (note.velocity / 127.0, false);
+            const auto noteTime = numbers.ticksToBeats (note.start);
+            const auto noteDuration = numbers.ticksToBeats (note.length);
+            const auto& velocity = numbers.velocity (note.velocity);
             // A note whose times are not numbers is left out and counted, not
             // a reason to give up the whole project.
             if (! noteTime || ! noteDuration || ! velocity)
@@ -301,7 +359,7 @@ private:
                                         {});
             if (note.releaseVelocity)
             {
-                if (const auto release = midiValueText ((std::int32_t) *note.releaseVelocity))
+                if (const auto& release = numbers.release (*note.releaseVelocity))
                     element.attributes.emplace_back ("rel", *release);
                 else
                     ++own;
@@ -406,6 +464,7 @@ private:
     const CubaseTempoMap tempo;
     std::int64_t noteBudget;
     Counters counters;
+    NumberTexts numbers;
     CubaseConversion result;
 };
 } // namespace

@@ -7,6 +7,7 @@
 #include "Core/Readers/Bitwig/ScanLibrary.h"
 #include "Core/Readers/FlStudio/FlNodeText.h"
 #include "Core/Readers/MorningDaw/MorningDawImport.h"
+#include "Core/Update/Scan/ImportErrorTexts.h"
 #include "Support/ZipWriter.h"
 
 #include <gtest/gtest.h>
@@ -153,6 +154,10 @@ TEST (MorningDawImport, filesThatCannotBeConvertedFailWithTheirTexts)
                "MorningDAW cannot be converted: the project has no readable notes or audio clips");
     EXPECT_EQ (import (R"({"format":"mdproject","version":4,"songs":[{"lpb":4,"patterns":[{"rows":4,"cells":[{"t":0,"r":0,"note":60,"tm":[[0,0,256,1]]}]}],"order":[0]}]})"),
                "");
+    EXPECT_EQ (importErrorText ("MorningDAW file not readable: Not a MorningDAW project"),
+               "MorningDAW file not readable: Not a MorningDAW project");
+    EXPECT_EQ (importErrorText ("MorningDAW cannot be converted: the project has no readable notes or audio clips"),
+               "MorningDAW cannot be converted: the project has no readable notes or audio clips");
 }
 
 } // namespace
