@@ -634,6 +634,41 @@ TEST (BitwigDevices, instrumentSamplesAndPluginDevicesOfTheChains)
     EXPECT_EQ (devices[1].track, "bw_track_0");
 }
 
+TEST (BitwigDevices, aChainAsDeepAsTheTableIsWalkedWithoutRecursion)
+{
+    // Each object lists the one before it through field 324, which the walk
+    // follows backwards: the chain is as deep as it is long.
+    constexpr int depth = 200000;
+    std::vector<Val> objects;
+    auto description = obj (1832, "o0");
+    description->f (154, textV ("Deep")).f (3300, textV ("ff"));
+    objects.push_back (objV (description));
+    for (int i = 1; i < depth; ++i)
+    {
+        auto link = obj (5, "o" + std::to_string (i));
+        link->f (324, listV ({ refV ("o" + std::to_string (i - 1)) }));
+        objects.push_back (objV (link));
+    }
+    auto holder = obj (5);
+    holder->f (1, listV (objects));
+    auto t = track ("T", 0, {});
+    t->f (356, refV ("o" + std::to_string (depth - 1)));
+    auto root = project ({ objV (t) });
+    root->fields.insert (root->fields.begin(), { 9, objV (holder) });
+    const auto table = tableOf (root);
+    std::vector<BitwigTrackEntry> tracks;
+    std::vector<ImportFinding> findings;
+    convertBitwigTracks (table, bwFindChildOfClass (table, bwObjectAt (table, table.root), 477), tracks, findings);
+    std::vector<ProjectDevice> devices;
+    collectBitwigDevices (table, tracks, devices);
+    ASSERT_EQ (devices.size(), 1u);
+    EXPECT_EQ (devices[0].pluginId, "vst3:FF");
+    BitwigAudioContext context;
+    std::vector<InstrumentSample> samples;
+    convertBitwigInstruments (table, tracks, context, samples, findings);
+    EXPECT_TRUE (samples.empty());
+}
+
 TEST (BitwigLauncher, scenesMatchSlotsByPositionAndMarkersNeedTimes)
 {
     auto slot0 = obj (227);

@@ -21,16 +21,10 @@ TEST (ReaderDispatch, everyProjectExtensionReachesTheRowOfItsFormat)
     const std::vector<std::pair<const char*, const char*>> rows {
         { "Song.sid", "SID" },
         { "Song.mus", "Sidplayer" },
-        { "Song.bwproject", "Bitwig Studio" },
         { "Song.perf", "Digital Performer" },
         { "Song.dpdoc", "Digital Performer" },
         { "Song.dp", "Digital Performer" },
-        { "Song.mdproject", "MorningDAW" },
         { "Song.cub", "KCS" },
-        { "Song.all", "Cubase-Song" },
-        { "Song.arr", "Cubase-Song" },
-        { "Song.cpr", "Cubase" },
-        { "Song.npr", "Cubase" },
         { "Song.ptx", "Pro Tools" },
         { "Song.ptxt", "Pro Tools" },
         { "Song.song", "Studio One" },
@@ -83,6 +77,22 @@ TEST (ReaderDispatch, everyProjectExtensionReachesTheRowOfItsFormat)
     const auto flError = scanProjectFile (song, nullptr, nullptr, {}).error;
     EXPECT_EQ (flError, "FL-Studio-Datei nicht lesbar: zu kurz fuer den Kopf: 10 Byte");
     EXPECT_EQ (classifyScanError (flError), "reader");
+
+    // And the Bitwig, MorningDAW and Cubase readers, old Cubase songs included.
+    const std::pair<const char*, const char*> read[] = {
+        { "Song.bwproject", "Bitwig-Datei nicht lesbar: keine BtWg-Datei bei 0x0" },
+        { "Song.mdproject", "MorningDAW file not readable: Not a MorningDAW project" },
+        { "Song.all", "Cubase-Songdatei nicht lesbar: keine Cubase-Songdatei" },
+        { "Song.arr", "Cubase-Songdatei nicht lesbar: keine Cubase-ARR-Datei" },
+        { "Song.cpr", "Cubase file not readable: unknown CPR header: some" },
+        { "Song.npr", "Cubase file not readable: unknown CPR header: some" },
+    };
+    for (const auto& [name, error] : read)
+    {
+        const auto file = temp.file (name);
+        writeBytes (file, "some bytes");
+        EXPECT_EQ (scanProjectFile (file, nullptr, nullptr, {}).error, error) << name;
+    }
 
     // Packages are folders: LUNA first, then Logic and GarageBand.
     temp.file ("Session.luna").createDirectory();

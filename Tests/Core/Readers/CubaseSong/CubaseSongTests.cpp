@@ -115,6 +115,22 @@ TEST (CubaseSongConversion, velocityTransposeAndDelayRules)
     EXPECT_EQ (*findAttribute (*clip, "duration"), "1.5");
 }
 
+TEST (CubaseSongConversion, aTracksOutputChannelIsTakenOnlyWhenItIsAMidiChannel)
+{
+    for (const auto& [output, channel] : { std::pair { 3, "3" }, std::pair { 20, "0" }, std::pair { 255, "0" } })
+    {
+        BlockWriter writer;
+        writer.track (1, "T");
+        writer.part ({ 1, 0, 192, { { 0, 60, 100, 96 } } });
+        writer.records[65] = (std::uint8_t) output;
+        const auto result = parseSong (songFile (true, writer.block ({ { 0, 1, 120000 } }), 120000));
+        ASSERT_TRUE (result.song.has_value());
+        const auto* note = findElement (*convertCubaseSong (*result.song).document, "Note");
+        ASSERT_NE (note, nullptr);
+        EXPECT_EQ (*findAttribute (*note, "channel"), channel) << output;
+    }
+}
+
 TEST (CubaseSongFile, aWindowsSongOf96ByteRecords)
 {
     BlockWriter writer;

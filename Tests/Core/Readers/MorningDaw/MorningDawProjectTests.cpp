@@ -187,5 +187,26 @@ TEST (MorningDawPatterns, studioPatternsPlayedByArrangementClips)
     EXPECT_EQ (s.unreadableParts, 4);
 }
 
+TEST (MorningDawPatterns, playsPastTheSongsNoteBudgetAreLeftOutAndCounted)
+{
+    const std::string text = R"({"patterns":[{"rows":4,"cells":[{"t":0,"r":0,"note":62,"tm":[[0,0,256,100],[0,1,256,100]]}]}],
+        "order":[0,0,0,0,0],"studio_patterns":[{"id":1,"rows":4,"track_ids":[0],"cells":[{"t":0,"r":0,"note":62,"tm":[[0,0,256,100]]}]}],
+        "track_ids":[0],"arr_clips":[{"t":0,"start":0,"len":8,"pattern_id":1}]})";
+    const auto parsed = parseJson (text.data(), text.size());
+    ASSERT_TRUE (parsed.value.has_value());
+    std::int64_t unreadable = 0, invalid = 0, over = 0;
+    MorningDawSongState state { unreadable, invalid, over, 7 };
+    const auto clips = readMorningDawArrangementClips (*parsed.value, unreadable);
+    MorningDawClipMap map;
+    readMorningDawPatternOrder (*parsed.value, clips, map, state);
+    // Three plays of two notes fit, the fourth does not, and the order stops.
+    EXPECT_EQ (map[0].at (0).notes.size(), 6u);
+    EXPECT_EQ (over, 1);
+    applyMorningDawStudioPatterns (*parsed.value, clips, map, state);
+    EXPECT_EQ (map[0].size(), 1u);
+    EXPECT_EQ (over, 2);
+    EXPECT_EQ (unreadable, 2);
+}
+
 } // namespace
 } // namespace sarnik
