@@ -340,23 +340,28 @@ private:
                 ++counters.invalid;
                 continue;
             }
-            const auto noteTime = numbers.ticksToBeats (note.start);
-            const auto noteDuration = numbers.ticksToBeats (note.length);
+            // Each text is copied into its attribute before the next is
+            // asked for: past its bound the cache hands out one scratch text.
+            XmlNode element;
+            element.name = "Note";
+            element.attributes.reserve (6);
+            const auto& noteTime = numbers.ticksToBeats (note.start);
+            if (noteTime)
+                element.attributes.emplace_back ("time", *noteTime);
+            const auto& noteDuration = numbers.ticksToBeats (note.length);
+            if (noteDuration)
+                element.attributes.emplace_back ("duration", *noteDuration);
             const auto& velocity = numbers.velocity (note.velocity);
             // A note whose times are not numbers is left out and counted, not
             // a reason to give up the whole project.
-            if (! noteTime || ! noteDuration || ! velocity)
+            if (element.attributes.size() != 2 || ! velocity)
             {
                 ++counters.invalid;
                 continue;
             }
-            auto element = makeXmlNode ("Note",
-                                        { { "time", *noteTime },
-                                          { "duration", *noteDuration },
-                                          { "channel", std::to_string (note.channel) },
-                                          { "key", std::to_string (note.pitch) },
-                                          { "vel", *velocity } },
-                                        {});
+            element.attributes.emplace_back ("channel", std::to_string (note.channel));
+            element.attributes.emplace_back ("key", std::to_string (note.pitch));
+            element.attributes.emplace_back ("vel", *velocity);
             if (note.releaseVelocity)
             {
                 if (const auto& release = numbers.release (*note.releaseVelocity))

@@ -75,7 +75,9 @@ TEST (BitwigHelpers, numberTextsTimeSignaturesAndColours)
         const auto result = unpackBitwigTimeSignature (packed);
         EXPECT_EQ (result.has_value(), expected.has_value()) << packed;
         if (result && expected)
+        {
             EXPECT_EQ (*result, (std::pair<std::int32_t, std::int32_t> (expected->first, expected->second)));
+        }
     }
 
     const std::pair<Val, std::string> colours[] = {

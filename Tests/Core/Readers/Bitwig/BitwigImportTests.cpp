@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace sarnik
 {
 namespace
@@ -136,7 +138,9 @@ TEST (BitwigImport, missingSamplesAreFoundInTheSamplesFolderUnlessTheBaseNameIsS
         const auto wave = test::pcmWave (44100);
         ASSERT_TRUE (test::writeBytes (folder.file ("samples/kick-1.wav"), wave.data(), wave.size()));
         if (withNamesake)
+        {
             ASSERT_TRUE (test::writeBytes (folder.file ("samples/kick.wav"), wave.data(), wave.size()));
+        }
 
         ScanResult result;
         importBitwigProject (result, file, nullptr, nullptr, {}, std::vector<std::string>());
@@ -146,13 +150,56 @@ TEST (BitwigImport, missingSamplesAreFoundInTheSamplesFolderUnlessTheBaseNameIsS
         ASSERT_EQ (clip.innerClips.size(), 1u);
         const auto& contents = clip.innerClips[0].contents;
         if (withNamesake)
+        {
             EXPECT_TRUE (contents.empty() || contents[0].filePath != toSlashPath (folder.file ("samples/kick-1.wav")));
+        }
         else
         {
             ASSERT_EQ (contents.size(), 1u);
             EXPECT_EQ (contents[0].filePath, toSlashPath (folder.file ("samples/kick-1.wav")));
         }
     }
+}
+
+TEST (BitwigImport, samplesInsideACollectionFileHaveTheirHeadersReadFromTheArchive)
+{
+    test::TempFolder folder;
+    const auto collection = folder.file ("piano.multisample");
+    const auto wave = test::pcmWave (4410, 1, 22050);
+    const auto zip = test::ZipWriter().add ("C3.wav", wave).bytes();
+    ASSERT_TRUE (test::writeBytes (collection, zip.data(), zip.size()));
+
+    auto path = obj (42);
+    path->f (59, textV (toSlashPath (collection)));
+    auto reference = obj (1190);
+    reference->f (1, objV (path));
+    auto sample = obj (1193);
+    sample->f (4024, textV ("C3.wav")).f (1, objV (reference));
+    auto slot = obj (528);
+    slot->f (1, objV (sample));
+    auto zone = obj (538);
+    zone->f (1903, intV (48)).f (1904, intV (48)).f (1, objV (slot));
+    auto chain = obj (5);
+    chain->f (324, listOf ({ zone }));
+    auto t = track ("Keys", 0, {});
+    t->f (356, objV (chain));
+    const auto bytes = bitwigFile (project ({ objV (t) }), projectMeta());
+    const auto file = folder.file ("Keys.bwproject");
+    ASSERT_TRUE (test::writeBytes (file, bytes.data(), bytes.size()));
+
+    ScanResult result;
+    importBitwigProject (result, file, nullptr, nullptr, {}, std::vector<std::string>());
+    ASSERT_EQ (result.error, juce::String());
+    ASSERT_EQ (result.project.instrumentSamples.size(), 1u);
+    const auto& use = result.project.instrumentSamples[0];
+    EXPECT_EQ (use.path, toSlashPath (collection) + "/C3.wav");
+    EXPECT_EQ (use.container, toSlashPath (collection));
+    EXPECT_EQ (use.keyLow, 48);
+    const auto analysis = std::find_if (result.project.sampleAnalyses.begin(), result.project.sampleAnalyses.end(),
+                                        [&use] (const SampleAnalysis& a) { return a.path == use.path; });
+    ASSERT_NE (analysis, result.project.sampleAnalyses.end());
+    EXPECT_TRUE (analysis->headerSampleRate.known) << analysis->headerSampleRate.reason;
+    EXPECT_EQ (analysis->headerSampleRate.value, 22050);
 }
 
 TEST (BitwigImport, packageFoldersComeFromTheNewestPreferencesFile)

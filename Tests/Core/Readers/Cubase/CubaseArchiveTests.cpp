@@ -4,6 +4,8 @@
 // parts, broken event lists kept up to the break, and the nesting limit.
 
 #include "Core/Readers/Cubase/CubaseContainer.h"
+#include "Core/Readers/Cubase/CubaseImport.h"
+#include "Support/TestSupport.h"
 #include "Core/Readers/Cubase/CubaseTestArchives.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +88,19 @@ TEST (CubaseContainer, wideWordsOfRif2FilesAndFailureDetailMarkers)
     EXPECT_NE (failed.detail.find (" | last marker at file byte " + std::to_string (payload) + " | bytes from "
                                    + std::to_string (payload - 32) + " "),
                std::string::npos);
+}
+
+TEST (CubaseContainer, theImportPassesTheFailureDetailOnAsItsNotice)
+{
+    test::TempFolder folder;
+    const auto file = folder.file ("Broken.cpr");
+    const auto bytes = cubaseFile ({ { "ROOT", rootChunk ("Arrangement1") }, { "ARCH", Bytes (40, 0) } });
+    ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+    ScanResult result;
+    importCubaseProject (result, file, nullptr, nullptr, {});
+    EXPECT_EQ (result.error, "Cubase file not readable: Archive byte 0: no marker");
+    EXPECT_TRUE (result.notice.startsWith ("size " + juce::String ((int) bytes.size()) + " | head 52494646"));
+    EXPECT_TRUE (result.notice.contains (" | last marker at file byte "));
 }
 
 TEST (CubaseArchiveReader, textsClassWordsAndRecentObjects)

@@ -11,6 +11,9 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
+#include <tuple>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -95,6 +98,12 @@ struct NoteSpec
 
 struct PartSpec
 {
+    PartSpec (std::string partName = {}, double partStart = 0, double partLength = 1920, std::vector<NoteSpec> partNotes = {},
+              bool noteOnEvents = false)
+        : name (std::move (partName)), start (partStart), length (partLength), notes (std::move (partNotes)), asEvents (noteOnEvents)
+    {
+    }
+
     std::string name;
     double start = 0;
     double length = 1920;
@@ -110,6 +119,12 @@ struct PartSpec
 
 struct TrackSpec
 {
+    TrackSpec (std::string trackClass = "MMidiTrackEvent", std::string trackName = {}, std::vector<PartSpec> trackParts = {},
+               std::vector<TrackSpec> inside = {})
+        : className (std::move (trackClass)), name (std::move (trackName)), parts (std::move (trackParts)), children (std::move (inside))
+    {
+    }
+
     std::string className = "MMidiTrackEvent";
     std::string name;
     std::vector<PartSpec> parts;

@@ -37,6 +37,13 @@ struct SongNote
 
 struct SongPart
 {
+    SongPart (std::uint16_t partTrack, std::uint32_t partStart, std::uint32_t partLength, std::vector<SongNote> partNotes,
+              std::uint32_t partIdentity = 0, bool isGhost = false)
+        : track (partTrack), start (partStart), length (partLength), notes (std::move (partNotes)), identity (partIdentity),
+          ghost (isGhost)
+    {
+    }
+
     std::uint16_t track;
     std::uint32_t start;
     std::uint32_t length;

@@ -31,7 +31,9 @@ TEST (CubaseSongFile, anAtariSongWithItsTracksPartsGhostsAndMasterTrack)
     BlockWriter writer;
     writer.track (1, "Piano");
     writer.track (2, "Bass");
-    writer.part ({ 1, 0, 768, { { 0, 60, 100, 192 }, { 192, 62, 0, 96 }, { 384, 64, 90, 0 } }, 7, false, 0, 0, 0, 0, "Intro" });
+    SongPart intro { 1, 0, 768, { { 0, 60, 100, 192 }, { 192, 62, 0, 96 }, { 384, 64, 90, 0 } }, 7 };
+    intro.name = "Intro";
+    writer.part (intro);
     writer.part ({ 1, 768, 768, {}, 7, true });
     writer.part ({ 9, 0, 192, { { 0, 40, 100, 10 } } });
     const auto bytes = songFile (true, writer.block ({ { 0, 1, 120000 }, { 0, 2, 0x0304 }, { 768, 1, 90000 } }), 120000);
