@@ -24,9 +24,9 @@ class BitwigImportTest : public test::ScanLibraryTest
 {
 };
 
-std::vector<NoteSpec> notes (int count, std::int64_t firstKey)
+std::vector<NotePlan> notes (int count, std::int64_t firstKey)
 {
-    std::vector<NoteSpec> list;
+    std::vector<NotePlan> list;
     for (int i = 0; i < count; ++i)
         list.push_back ({ (double) i * 0.5, 0.25, firstKey + i % 12, 0, 0.75 });
     return list;

@@ -15,7 +15,7 @@
 namespace sarnik::bwtest
 {
 
-struct NoteSpec
+struct NotePlan
 {
     double time;
     double duration;
@@ -25,7 +25,7 @@ struct NoteSpec
 };
 
 /** A note clip (class 71) at the start with the length, its notes in one row per note. */
-inline ObjPtr noteClip (double start, double length, const std::vector<NoteSpec>& notes, std::string name = {})
+inline ObjPtr noteClip (double start, double length, const std::vector<NotePlan>& notes, std::string name = {})
 {
     std::vector<ObjPtr> rows;
     for (const auto& note : notes)

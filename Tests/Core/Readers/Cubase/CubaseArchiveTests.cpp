@@ -71,7 +71,7 @@ TEST (CubaseContainer, versionTextsAndChunkOrder)
 TEST (CubaseContainer, wideWordsOfRif2FilesAndFailureDetailMarkers)
 {
     ProjectWriter wide (8);
-    const auto file = cubaseProject (wide.arrangement ({ TrackSpec { "MMidiTrackEvent", "Wide", { PartSpec { "p", 0, 960, { { 0, 480, 60, 100, 0 } } } } } }),
+    const auto file = cubaseProject (wide.arrangement ({ TrackPlan { "MMidiTrackEvent", "Wide", { PartPlan { "p", 0, 960, { { 0, 480, 60, 100, 0 } } } } } }),
                                      "Cubase", "13.0.20", 8);
     const auto read = parse (file);
     ASSERT_EQ (read.error, "");
@@ -154,12 +154,12 @@ TEST (CubaseArchiveReader, textsClassWordsAndRecentObjects)
 TEST (CubaseTracks, tracksFoldersPartsAndNotes)
 {
     ProjectWriter writer;
-    PartSpec events { "ev", 1920, 1920, { { 0, 240, 64, 90, 1 }, { 240, 240, 65, 0, 2 } }, true };
-    PartSpec objects { "ob", 0, 960, { { 0, 480, 60, 100, 0 } } };
+    PartPlan events { "ev", 1920, 1920, { { 0, 240, 64, 90, 1 }, { 240, 240, 65, 0, 2 } }, true };
+    PartPlan objects { "ob", 0, 960, { { 0, 480, 60, 100, 0 } } };
     objects.controllers = { { 0, 7, 100 } };
-    TrackSpec inner { "MInstrumentTrackEvent", "Keys", { objects } };
-    TrackSpec folder { "MFolderTrack", "Group", {}, { inner } };
-    TrackSpec top { "MMidiTrackEvent", "Lead", { events } };
+    TrackPlan inner { "MInstrumentTrackEvent", "Keys", { objects } };
+    TrackPlan folder { "MFolderTrack", "Group", {}, { inner } };
+    TrackPlan top { "MMidiTrackEvent", "Lead", { events } };
     const auto read = parse (cubaseProject (writer.arrangement ({ folder, top })));
     ASSERT_EQ (read.error, "");
     const auto& archive = *read.archive;
@@ -190,15 +190,15 @@ TEST (CubaseTracks, tracksFoldersPartsAndNotes)
 
 TEST (CubaseTracks, sharedPartsAreReadOnceAndShared)
 {
-    PartSpec first { "one", 0, 960, { { 0, 480, 60, 100, 0 }, { 480, 480, 62, 100, 0 } } };
+    PartPlan first { "one", 0, 960, { { 0, 480, 60, 100, 0 }, { 480, 480, 62, 100, 0 } } };
     // The part's key is known only once it is written: write the track twice.
     ProjectWriter probe;
-    probe.arrangement ({ TrackSpec { "MMidiTrackEvent", "T", { first } } });
+    probe.arrangement ({ TrackPlan { "MMidiTrackEvent", "T", { first } } });
     const auto key = probe.partKeys.at (0);
-    PartSpec shared { "", 3840, 960, {} };
+    PartPlan shared { "", 3840, 960, {} };
     shared.sharedKey = key;
     ProjectWriter real;
-    const auto read = parse (cubaseProject (real.arrangement ({ TrackSpec { "MMidiTrackEvent", "T", { first, shared } } })));
+    const auto read = parse (cubaseProject (real.arrangement ({ TrackPlan { "MMidiTrackEvent", "T", { first, shared } } })));
     ASSERT_EQ (real.partKeys.at (0), key);
     ASSERT_EQ (read.error, "");
     const auto& parts = read.archive->tracks.at (0).parts;
@@ -206,17 +206,17 @@ TEST (CubaseTracks, sharedPartsAreReadOnceAndShared)
     EXPECT_EQ (parts[1].start, 3840.0);
     EXPECT_EQ (parts[1].notes.get(), parts[0].notes.get());
 
-    PartSpec dangling { "", 0, 960, {} };
+    PartPlan dangling { "", 0, 960, {} };
     dangling.sharedKey = 12345;
-    const auto failed = parse (cubaseProject (ProjectWriter().arrangement ({ TrackSpec { "MMidiTrackEvent", "T", { dangling } } })));
+    const auto failed = parse (cubaseProject (ProjectWriter().arrangement ({ TrackPlan { "MMidiTrackEvent", "T", { dangling } } })));
     EXPECT_NE (failed.error.find (": shared clip without a source"), std::string::npos);
 }
 
 TEST (CubaseTracks, aBrokenEventListKeepsWhatCameBefore)
 {
     // Three note-on events, the third with channel byte 16.
-    PartSpec part { "p", 0, 960, { { 0, 10, 60, 100, 0 }, { 10, 10, 61, 100, 0 }, { 20, 10, 62, 100, 16 } }, true };
-    const auto read = parse (cubaseProject (ProjectWriter().arrangement ({ TrackSpec { "MMidiTrackEvent", "T", { part } } })));
+    PartPlan part { "p", 0, 960, { { 0, 10, 60, 100, 0 }, { 10, 10, 61, 100, 0 }, { 20, 10, 62, 100, 16 } }, true };
+    const auto read = parse (cubaseProject (ProjectWriter().arrangement ({ TrackPlan { "MMidiTrackEvent", "T", { part } } })));
     ASSERT_EQ (read.error, "");
     const auto& kept = read.archive->tracks.at (0).parts.at (0);
     EXPECT_TRUE (kept.incomplete);
@@ -227,9 +227,9 @@ TEST (CubaseTracks, trackObjectsNestSixtyFourDeep)
 {
     const auto nested = [] (int depth)
     {
-        TrackSpec inner { "MMidiTrackEvent", "deep", {} };
+        TrackPlan inner { "MMidiTrackEvent", "deep", {} };
         for (int i = 1; i < depth; ++i)
-            inner = TrackSpec { "MFolderTrack", "f" + std::to_string (i), {}, { inner } };
+            inner = TrackPlan { "MFolderTrack", "f" + std::to_string (i), {}, { inner } };
         return parse (cubaseProject (ProjectWriter().arrangement ({ inner })));
     };
     EXPECT_EQ (nested (64).error, "");

@@ -140,15 +140,15 @@ TEST_F (CubaseFixtureTest, theRealProjectsEnterTheLibraryWithWhatTheirObjectReco
     ASSERT_TRUE (music.file ("Cut").createDirectory());
     ASSERT_TRUE (fixture ("Truncated Project (Version).cpr").copyFileTo (music.file ("Cut/Truncated Project (Version).cpr")));
     // A project built here, with MIDI parts of both note forms and a shared part.
-    PartSpec objects { "A", 0, 1920, { { 0, 480, 60, 100, 0 }, { 480, 480, 64, 90, 0 }, { 960, 480, 67, 80, 0 } } };
-    PartSpec events { "B", 1920, 1920, { { 0, 240, 48, 100, 1 }, { 240, 240, 50, 100, 1 } }, true };
+    PartPlan objects { "A", 0, 1920, { { 0, 480, 60, 100, 0 }, { 480, 480, 64, 90, 0 }, { 960, 480, 67, 80, 0 } } };
+    PartPlan events { "B", 1920, 1920, { { 0, 240, 48, 100, 1 }, { 240, 240, 50, 100, 1 } }, true };
     ProjectWriter probe;
-    probe.arrangement ({ TrackSpec { "MMidiTrackEvent", "Lead", { objects } } });
-    PartSpec again { "", 3840, 1920, {} };
+    probe.arrangement ({ TrackPlan { "MMidiTrackEvent", "Lead", { objects } } });
+    PartPlan again { "", 3840, 1920, {} };
     again.sharedKey = probe.partKeys.at (0);
     const auto built = cubaseProject (ProjectWriter().arrangement (
-        { TrackSpec { "MMidiTrackEvent", "Lead", { objects, again } }, TrackSpec { "MInstrumentTrackEvent", "Bass", { events } },
-          TrackSpec { "MMidiTrackEvent", "Empty", {} } }));
+        { TrackPlan { "MMidiTrackEvent", "Lead", { objects, again } }, TrackPlan { "MInstrumentTrackEvent", "Bass", { events } },
+          TrackPlan { "MMidiTrackEvent", "Empty", {} } }));
     ASSERT_TRUE (test::writeBytes (music.file ("Built/Song.cpr"), built.data(), built.size()));
     test::ageFiles (music.folder);
 

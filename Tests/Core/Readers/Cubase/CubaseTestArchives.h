@@ -87,7 +87,7 @@ public:
     std::map<std::string, std::uint64_t> definitions;
 };
 
-struct NoteSpec
+struct NotePlan
 {
     double start;
     double length;
@@ -96,9 +96,9 @@ struct NoteSpec
     std::uint8_t channel;
 };
 
-struct PartSpec
+struct PartPlan
 {
-    PartSpec (std::string partName = {}, double partStart = 0, double partLength = 1920, std::vector<NoteSpec> partNotes = {},
+    PartPlan (std::string partName = {}, double partStart = 0, double partLength = 1920, std::vector<NotePlan> partNotes = {},
               bool noteOnEvents = false)
         : name (std::move (partName)), start (partStart), length (partLength), notes (std::move (partNotes)), asEvents (noteOnEvents)
     {
@@ -107,7 +107,7 @@ struct PartSpec
     std::string name;
     double start = 0;
     double length = 1920;
-    std::vector<NoteSpec> notes;
+    std::vector<NotePlan> notes;
     /** The notes as note-on events (status 0x9n) instead of MMidiNote objects. */
     bool asEvents = false;
     /** Controller events (status 0xB0) as (time, controller, value). */
@@ -117,19 +117,19 @@ struct PartSpec
     std::uint16_t flags = 0;
 };
 
-struct TrackSpec
+struct TrackPlan
 {
-    TrackSpec (std::string trackClass = "MMidiTrackEvent", std::string trackName = {}, std::vector<PartSpec> trackParts = {},
-               std::vector<TrackSpec> inside = {})
+    TrackPlan (std::string trackClass = "MMidiTrackEvent", std::string trackName = {}, std::vector<PartPlan> trackParts = {},
+               std::vector<TrackPlan> inside = {})
         : className (std::move (trackClass)), name (std::move (trackName)), parts (std::move (trackParts)), children (std::move (inside))
     {
     }
 
     std::string className = "MMidiTrackEvent";
     std::string name;
-    std::vector<PartSpec> parts;
+    std::vector<PartPlan> parts;
     /** For a folder ("MFolderTrack"): the tracks inside it. */
-    std::vector<TrackSpec> children;
+    std::vector<TrackPlan> children;
 };
 
 /** The keys of the MMidiPart objects written, in order. */
@@ -144,34 +144,34 @@ class ProjectWriter
 public:
     explicit ProjectWriter (std::uint32_t wordWidth = 4) : a (wordWidth) {}
 
-    void part (const PartSpec& spec)
+    void part (const PartPlan& plan)
     {
         a.object ("MMidiPartEvent",
                   [&]
                   {
-                      a.eventHead (spec.flags, spec.start, spec.length, 0);
-                      if (spec.sharedKey)
+                      a.eventHead (plan.flags, plan.start, plan.length, 0);
+                      if (plan.sharedKey)
                       {
-                          a.word (*spec.sharedKey);
+                          a.word (*plan.sharedKey);
                           return;
                       }
                       partKeys.push_back (a.object ("MMidiPart",
                                                     [&]
                                                     {
-                                                        a.text (spec.name);
+                                                        a.text (plan.name);
                                                         a.number (0, 4);
                                                         a.word (0);
                                                         a.word (0);
-                                                        const auto count = spec.notes.size() + spec.controllers.size();
+                                                        const auto count = plan.notes.size() + plan.controllers.size();
                                                         a.number (count, 4);
                                                         if (count == 0)
                                                             return;
                                                         a.number (1, 1);
                                                         a.classWord ("MMidiNote");
                                                         a.word (0);
-                                                        for (const auto& note : spec.notes)
-                                                            writeNote (note, spec.asEvents);
-                                                        for (const auto& [time, controller, value] : spec.controllers)
+                                                        for (const auto& note : plan.notes)
+                                                            writeNote (note, plan.asEvents);
+                                                        for (const auto& [time, controller, value] : plan.controllers)
                                                         {
                                                             a.number (0xB0, 1);
                                                             a.real (time);
@@ -185,7 +185,7 @@ public:
                   });
     }
 
-    void writeNote (const NoteSpec& note, bool asEvent)
+    void writeNote (const NotePlan& note, bool asEvent)
     {
         if (asEvent)
         {
@@ -217,34 +217,34 @@ public:
                   });
     }
 
-    void track (const TrackSpec& spec)
+    void track (const TrackPlan& plan)
     {
-        a.object (spec.className,
+        a.object (plan.className,
                   [&]
                   {
                       a.eventHead (0, 0, 0, 0);
-                      if (spec.className == "MFolderTrack")
+                      if (plan.className == "MFolderTrack")
                       {
-                          trackList (spec.name, spec.children);
+                          trackList (plan.name, plan.children);
                           a.number (0, 4);
                           return;
                       }
                       a.object ("MListNode",
                                 [&]
                                 {
-                                    a.text (spec.name);
+                                    a.text (plan.name);
                                     a.number (0, 4);
                                     a.word (0);
                                     a.word (0);
-                                    a.number (spec.parts.size(), 4);
-                                    for (const auto& p : spec.parts)
+                                    a.number (plan.parts.size(), 4);
+                                    for (const auto& p : plan.parts)
                                         part (p);
                                 });
                       a.number (0, 4);
                   });
     }
 
-    void trackList (const std::string& name, const std::vector<TrackSpec>& tracks)
+    void trackList (const std::string& name, const std::vector<TrackPlan>& tracks)
     {
         a.object ("MTrackList",
                   [&]
@@ -259,7 +259,7 @@ public:
     }
 
     /** Tempo events as (bpm, ticks, seconds); a signature n/d. */
-    Bytes arrangement (const std::vector<TrackSpec>& tracks, double bpm = 120.0, int numerator = 4, int denominator = 4,
+    Bytes arrangement (const std::vector<TrackPlan>& tracks, double bpm = 120.0, int numerator = 4, int denominator = 4,
                        std::uint16_t tempoMode = 0)
     {
         a.object ("PArrangement",

@@ -85,10 +85,10 @@ struct BlockWriter
         ++count;
     }
 
-    void part (const SongPart& spec)
+    void part (const SongPart& plan)
     {
         Bytes units;
-        for (const auto& note : spec.notes)
+        for (const auto& note : plan.notes)
         {
             units.insert (units.end(), { note.key, (std::uint8_t) (note.position >> 16), (std::uint8_t) (note.position >> 8),
                                          (std::uint8_t) note.position, 0x90, note.velocity });
@@ -96,21 +96,21 @@ struct BlockWriter
         }
         units.insert (units.end(), { 0, 0xFF, 0xFF, 0xFF, 0, 0 });
         const std::size_t eventsAt = recordSize == 70 ? 86 : 112;
-        const std::uint32_t blocks = spec.ghost ? 0 : (std::uint32_t) ((eventsAt + units.size() - recordSize + 191) / 192);
+        const std::uint32_t blocks = plan.ghost ? 0 : (std::uint32_t) ((eventsAt + units.size() - recordSize + 191) / 192);
         const auto at = records.size();
         records.resize (at + recordSize + 192 * blocks, 0);
-        put (records, at + 36, spec.start, 4);
-        put (records, at + 40, spec.length, 4);
+        put (records, at + 36, plan.start, 4);
+        put (records, at + 40, plan.length, 4);
         put (records, at + 46, blocks, 2);
-        put (records, at + 48, spec.identity, 4);
-        put (records, at + 54, spec.track, 2);
-        put (records, at + 56, (std::uint16_t) spec.delay, 2);
-        put (records, at + 60, (std::uint8_t) spec.velocityShift, 1);
-        put (records, at + 61, spec.compression, 1);
-        put (records, at + 67, (std::uint8_t) spec.transpose, 1);
-        put (records, at + 69, spec.ghost ? 0x40 : 0, 1);
-        std::memcpy (records.data() + at + 70, spec.name.data(), std::min<std::size_t> (spec.name.size(), 10));
-        if (! spec.ghost)
+        put (records, at + 48, plan.identity, 4);
+        put (records, at + 54, plan.track, 2);
+        put (records, at + 56, (std::uint16_t) plan.delay, 2);
+        put (records, at + 60, (std::uint8_t) plan.velocityShift, 1);
+        put (records, at + 61, plan.compression, 1);
+        put (records, at + 67, (std::uint8_t) plan.transpose, 1);
+        put (records, at + 69, plan.ghost ? 0x40 : 0, 1);
+        std::memcpy (records.data() + at + 70, plan.name.data(), std::min<std::size_t> (plan.name.size(), 10));
+        if (! plan.ghost)
             std::copy (units.begin(), units.end(), records.begin() + (long) (at + eventsAt));
         eventBlocks += blocks;
         ++count;
