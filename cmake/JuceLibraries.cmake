@@ -52,3 +52,26 @@ target_compile_definitions(sarnik_juce_audio PUBLIC
   JUCE_USE_WINDOWS_MEDIA_FORMAT=$<IF:$<PLATFORM_ID:Windows>,1,0>)
 set_target_properties(sarnik_juce_audio PROPERTIES POSITION_INDEPENDENT_CODE ON)
 target_compile_options(sarnik_juce_audio PRIVATE -w)
+
+# The window: data structures, graphics and the GUI basics, in a library of their
+# own so that the core and its tests build and run without them. Debian strips the
+# bundled PNG and JPEG code: the system libraries stand behind them. X11 itself is
+# loaded by JUCE at run time; its headers are needed to compile.
+find_package(X11 REQUIRED)
+pkg_check_modules(SARNIK_GUI_LIBS REQUIRED IMPORTED_TARGET freetype2 fontconfig libpng libjpeg)
+add_library(sarnik_juce_gui STATIC
+  ${JUCE_MODULES_DIR}/juce_data_structures/juce_data_structures.cpp
+  ${JUCE_MODULES_DIR}/juce_graphics/juce_graphics.cpp
+  ${JUCE_MODULES_DIR}/juce_gui_basics/juce_gui_basics.cpp)
+target_link_libraries(sarnik_juce_gui PUBLIC sarnik_juce_core PkgConfig::SARNIK_GUI_LIBS)
+target_include_directories(sarnik_juce_gui SYSTEM PUBLIC ${X11_INCLUDE_DIR})
+target_compile_definitions(sarnik_juce_gui PUBLIC
+  JUCE_MODULE_AVAILABLE_juce_data_structures=1
+  JUCE_MODULE_AVAILABLE_juce_graphics=1
+  JUCE_MODULE_AVAILABLE_juce_gui_basics=1
+  JUCE_INCLUDE_PNGLIB_CODE=0
+  JUCE_INCLUDE_JPEGLIB_CODE=0
+  JUCE_USE_XRENDER=0
+  JUCE_USE_XSHM=1)
+set_target_properties(sarnik_juce_gui PROPERTIES POSITION_INDEPENDENT_CODE ON)
+target_compile_options(sarnik_juce_gui PRIVATE -w)

@@ -113,9 +113,12 @@ public:
             {
                 auto tally = watched.lock();
                 const int before = tally != nullptr ? tally->read.load() : 0;
+                // Named before the completion runs: once it has, the scan may
+                // already be handing over the next store.
+                const auto store = currentStore();
                 call();
                 if (tally != nullptr && tally->read.load() > before)
-                    report ("stored " + currentStore());
+                    report ("stored " + store);
             });
     }
 

@@ -32,7 +32,25 @@ WaveSource SampleWaveforms::sourceOf (const juce::File& projectFile, const Proje
     return source;
 }
 
-void SampleWaveforms::requestSampleWaveforms (const ProjectDetailData& data)
+SampleWaveRequest SampleWaveforms::requestOf (const ProjectDetailData& data)
+{
+    SampleWaveRequest request;
+    request.projectFile = juce::File (juce::String::fromUTF8 (data.path.c_str()));
+    for (const auto& sample : data.samples)
+    {
+        ProjectSampleEntry entry;
+        entry.rowId = sample.id;
+        entry.sampleKey = juce::String::fromUTF8 (sample.sampleKey.c_str());
+        entry.path = juce::String::fromUTF8 (sample.path.c_str());
+        entry.plainFile = juce::String::fromUTF8 (sample.external.c_str());
+        entry.enclosingFile = juce::String::fromUTF8 (sample.archive.c_str());
+        entry.leaveOut = sample.missing || sample.id == 0;
+        request.samples.push_back (std::move (entry));
+    }
+    return request;
+}
+
+void SampleWaveforms::requestSampleWaveforms (const SampleWaveRequest& data)
 {
     if (waveProbe == nullptr)
         waveProbe = std::make_unique<WaveformProbe> (waveCacheFolder);
@@ -66,18 +84,22 @@ void SampleWaveforms::collectSampleWaveforms (ProjectDetails& details)
     const bool stillPending = waveProbe->hasPending (generation);
 
     bool changed = false;
-    for (const auto& id : details.samplesAwaitingWaves())
+    for (const auto& id : details.samplesNeedingWave())
         if (const auto summary = waveProbe->lookup (generation, id))
-            changed = details.fillSampleDetail (id, *summary) || changed;
+        {
+            // A file that cannot be summarised can be neither played nor dragged out.
+            const auto code = summary->message.toStdString();
+            changed = details.fillSampleDetail (id, *summary, code, code) || changed;
+        }
 
     if (changed)
     {
         if (host.showSampleRows)
-            host.showSampleRows (details.samples);
+            host.showSampleRows (details.sampleRows);
         details.buildInstruments();
         if (host.showInstrumentRows)
-            host.showInstrumentRows (details.instruments);
-        for (const auto& row : details.samples)
+            host.showInstrumentRows (details.instrumentRows);
+        for (const auto& row : details.sampleRows)
         {
             if (row.wavePicture == nullptr)
                 continue;

@@ -5,7 +5,7 @@
 // puts the answers into the project details. What the main window does with
 // the results goes out through the host callbacks.
 
-#include "App/ProjectView/ProjectDetails.h"
+#include "App/ProjectDetail/ProjectDetails.h"
 #include "Core/Analysis/Sound/WaveformProbe.h"
 
 #include <juce_core/juce_core.h>
@@ -19,13 +19,34 @@
 namespace sarnik
 {
 
+/** One sample of the open project as the waveform control asks for it. */
+struct ProjectSampleEntry
+{
+    std::int64_t rowId = 0;
+    juce::String sampleKey;
+    juce::String path;
+    /** "true" when the path names a file of its own on disk. */
+    juce::String plainFile;
+    /** The file that encloses the sample, or empty; when set it prefixes the
+        path, followed by one separator. */
+    juce::String enclosingFile;
+    bool leaveOut = false;
+};
+
+/** The samples of one project to summarise. */
+struct SampleWaveRequest
+{
+    juce::File projectFile;
+    std::vector<ProjectSampleEntry> samples;
+};
+
 class SampleWaveforms
 {
 public:
     /** What the owner does with the results; unset callbacks are skipped. */
     struct Host
     {
-        std::function<void (const std::vector<SampleDetailRow>&)> showSampleRows;
+        std::function<void (const std::vector<SampleRow>&)> showSampleRows;
         std::function<void (const std::vector<InstrumentRow>&)> showInstrumentRows;
         std::function<void (const juce::String& sampleId, std::shared_ptr<const WavePicture>)> giveArrangementPicture;
         std::function<void (const juce::String& sampleId, std::shared_ptr<const WavePicture>)> giveSessionPicture;
@@ -37,7 +58,11 @@ public:
     SampleWaveforms (const juce::File& databaseFile, Host host);
 
     /** Starts a new generation and asks for every sample not left out. */
-    void requestSampleWaveforms (const ProjectDetailData& data);
+    void requestSampleWaveforms (const SampleWaveRequest& request);
+
+    /** The samples of the loaded detail data: present samples by their row id,
+        missing ones left out, a sample inside an archive with its archive. */
+    static SampleWaveRequest requestOf (const ProjectDetailData& data);
 
     /** Files the answers that arrived; stops waiting once nothing of the
         generation is pending. */

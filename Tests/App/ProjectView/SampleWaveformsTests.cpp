@@ -57,14 +57,25 @@ ProjectSampleEntry entry (std::int64_t id, const juce::String& path, const juce:
 /** Sample rows with the decimal ids, none filled yet. */
 ProjectDetails detailsFor (std::initializer_list<int> ids)
 {
-    ProjectDetails details;
+    std::vector<DetailSample> samples;
     for (const auto id : ids)
     {
-        SampleDetailRow row;
-        row.key = juce::String (id);
-        details.samples.push_back (row);
+        DetailSample sample;
+        sample.id = id;
+        sample.fileName = std::to_string (id) + ".wav";
+        samples.push_back (sample);
     }
+    ProjectDetails details;
+    details.buildSamples (samples);
     return details;
+}
+
+const SampleRow* findRow (const ProjectDetails& details, const juce::String& key)
+{
+    for (const auto& row : details.sampleRows)
+        if (row.key == key)
+            return &row;
+    return nullptr;
 }
 
 /** Records what the control hands to the main window. */
@@ -79,7 +90,7 @@ struct Recorder
     SampleWaveforms::Host host()
     {
         SampleWaveforms::Host h;
-        h.showSampleRows = [this] (const std::vector<SampleDetailRow>&) { ++sampleRowUpdates; };
+        h.showSampleRows = [this] (const std::vector<SampleRow>&) { ++sampleRowUpdates; };
         h.showInstrumentRows = [this] (const std::vector<InstrumentRow>&) { ++instrumentUpdates; };
         h.giveArrangementPicture = [this] (const juce::String& id, std::shared_ptr<const WavePicture> p)
         {
@@ -150,7 +161,7 @@ TEST (SampleWaveforms, RequestBuildsSourcesAndWaits)
     control.collectSampleWaveforms (none); // before any request: nothing to collect
     EXPECT_EQ (control.probe(), nullptr);
 
-    ProjectDetailData data;
+    SampleWaveRequest data;
     data.projectFile = temp.file ("song.als");
     data.samples = {entry (7, temp.file ("a.wav").getFullPathName()), entry (8, "x.wav", "true", {}, true), // left out
                     entry (12, temp.file ("b.wav").getFullPathName())};
@@ -166,7 +177,7 @@ TEST (SampleWaveforms, RequestBuildsSourcesAndWaits)
     EXPECT_EQ (control.sources().begin()->first, "12"); // ordered by id text
 
     // A project without samples does not wait.
-    control.requestSampleWaveforms (ProjectDetailData{data.projectFile, {}});
+    control.requestSampleWaveforms (SampleWaveRequest {data.projectFile, {}});
     EXPECT_EQ (control.currentGeneration(), 2);
     EXPECT_FALSE (control.isWaiting());
     EXPECT_TRUE (control.sources().empty());
@@ -184,7 +195,7 @@ TEST (SampleWaveforms, CollectFillsEachSampleOnceAndStops)
 
     Recorder recorder;
     SampleWaveforms control (temp.file ("library.sqlite"), recorder.host());
-    ProjectDetailData data;
+    SampleWaveRequest data;
     data.projectFile = temp.file ("song.als");
     data.samples = {
         entry (1, plain.getFullPathName()),
@@ -192,32 +203,40 @@ TEST (SampleWaveforms, CollectFillsEachSampleOnceAndStops)
         entry (3, temp.file ("gone.wav").getFullPathName()),
     };
     auto details = detailsFor ({1, 2, 3});
-    details.instruments.push_back ({"Drums", {"2", "9"}, {}});
+    // The snare plays in a drum rack; the instrument rows take its wave once it is there.
+    InstrumentSampleUse pad;
+    pad.device = "ableton_drum_rack";
+    pad.part = "C1";
+    pad.trackId = 1;
+    pad.trackName = "Drums";
+    details.sampleRecords[1].instrumentUses.push_back (pad);
 
     control.requestSampleWaveforms (data);
     ASSERT_TRUE (pollUntilDone (control, details));
 
-    const auto* kick = details.findSample ("1");
+    const auto* kick = findRow (details, "1");
     ASSERT_NE (kick->wavePicture, nullptr);
     EXPECT_NEAR (kick->wavePicture->seconds, 0.5, 1e-9);
-    EXPECT_NEAR (kick->wavePicture->largestPeak, 0.5f, 0.02f);
-    EXPECT_NEAR (kick->lengthSeconds.value_or (0.0), 0.5, 1e-9);
-    EXPECT_EQ (kick->lengthSource, "computed from the audio file");
+    EXPECT_NEAR (kick->wavePicture->largest, 0.5f, 0.02f);
+    EXPECT_EQ (kick->waveFact.tooltip, "computed from the audio file");
+    EXPECT_TRUE (kick->canPlay && kick->canDrag);
 
-    const auto* snare = details.findSample ("2");
-    ASSERT_NE (snare->wavePicture, nullptr) << snare->message;
+    const auto* snare = findRow (details, "2");
+    ASSERT_NE (snare->wavePicture, nullptr) << snare->waveFact.tooltip;
     EXPECT_NEAR (snare->wavePicture->seconds, 0.2, 1e-9);
 
-    const auto* gone = details.findSample ("3");
+    const auto* gone = findRow (details, "3");
     EXPECT_EQ (gone->wavePicture, nullptr);
-    EXPECT_EQ (gone->message, "the file is not where the project says");
-    EXPECT_EQ (gone->lengthText, "unknown");
-    EXPECT_TRUE (details.samplesAwaitingWaves().isEmpty());
+    EXPECT_EQ (gone->waveFact.value, "unknown");
+    EXPECT_EQ (gone->waveFact.tooltip, "unknown\nthe file is not where the project says");
+    EXPECT_FALSE (gone->canPlay || gone->canDrag);
+    EXPECT_TRUE (details.samplesNeedingWave().isEmpty());
 
-    // The instrument rows carry the pictures of their samples.
-    ASSERT_EQ (details.instruments[0].wavePictures.size(), 2u);
-    EXPECT_EQ (details.instruments[0].wavePictures[0], snare->wavePicture);
-    EXPECT_EQ (details.instruments[0].wavePictures[1], nullptr);
+    // The instrument rows carry the waves of their samples.
+    ASSERT_EQ (details.instrumentRows.size(), 1u);
+    ASSERT_EQ (details.instrumentRows[0].samples.size(), 1u);
+    EXPECT_EQ (details.instrumentRows[0].samples[0].waveColumns.size(), snare->waveColumns.size());
+    EXPECT_FALSE (snare->waveColumns.empty());
 
     EXPECT_GE (recorder.sampleRowUpdates, 1);
     EXPECT_EQ (recorder.instrumentUpdates, recorder.sampleRowUpdates);
@@ -233,7 +252,7 @@ TEST (SampleWaveforms, CollectFillsEachSampleOnceAndStops)
     EXPECT_EQ (recorder.sampleRowUpdates, updates);
     // A filled sample is not filled again.
     EXPECT_FALSE (details.fillSampleDetail ("1", WaveSummary::failure ("other")));
-    EXPECT_EQ (details.findSample ("1")->message, "");
+    EXPECT_EQ (findRow (details, "1")->waveFact.value, "");
 }
 
 TEST (SampleWaveforms, NewRequestDropsTheOldGeneration)
@@ -256,8 +275,8 @@ TEST (SampleWaveforms, NewRequestDropsTheOldGeneration)
     auto details = detailsFor ({1, 2});
     ASSERT_TRUE (pollUntilDone (control, details));
     EXPECT_FALSE (control.probe()->hasPending (2));
-    EXPECT_NE (details.findSample ("2")->wavePicture, nullptr);
-    EXPECT_TRUE (details.findSample ("1")->isAwaitingWave());
+    EXPECT_NE (findRow (details, "2")->wavePicture, nullptr);
+    EXPECT_TRUE (findRow (details, "1")->needsWave());
     EXPECT_FALSE (control.probe()->lookup (1, "1").has_value());
     EXPECT_EQ (recorder.arrangementPictures.count ("1"), 0u);
 }
@@ -278,33 +297,27 @@ TEST (ProjectDetails, FillSampleDetail)
         WaveSummary summary;
         bool changed;
         bool picture;
-        juce::String message;
-        juce::String length;
+        juce::String waveValue;
+        double seconds;
     };
     const Case cases[] = {
-        {"valid summary", "1", valid, true, true, "", ""},
-        {"summary with a message", "1", WaveSummary::failure ("the project file is gone"), true, false,
-         "the project file is gone", "unknown"},
-        {"no sample rate", "1", noRate, true, true, "", "unknown"},
-        {"unknown sample", "5", valid, false, false, "", ""},
+        {"valid summary", "1", valid, true, true, "", 2.0},
+        {"summary with a message", "1", WaveSummary::failure ("the project file is gone"), true, false, "unknown", 0.0},
+        {"no sample rate", "1", noRate, true, true, "", 0.0},
+        {"unknown sample", "5", valid, false, false, "", 0.0},
     };
     for (const auto& c : cases)
     {
         auto details = detailsFor ({1});
         EXPECT_EQ (details.fillSampleDetail (c.id, c.summary), c.changed) << c.what;
-        const auto& row = details.samples[0];
+        const auto& row = details.sampleRows[0];
         EXPECT_EQ (row.wavePicture != nullptr, c.picture) << c.what;
-        EXPECT_EQ (row.message, c.message) << c.what;
-        EXPECT_EQ (row.lengthText, c.length) << c.what;
-        EXPECT_EQ (row.lengthSeconds.has_value(), c.id == "1" && c.length.isEmpty()) << c.what;
-        if (row.lengthSeconds.has_value())
-        {
-            EXPECT_DOUBLE_EQ (*row.lengthSeconds, 2.0) << c.what;
-        }
+        EXPECT_EQ (row.waveFact.value, c.waveValue) << c.what;
         if (row.wavePicture != nullptr)
         {
-            EXPECT_EQ (row.wavePicture->peaks.size(), 2u) << c.what;
-            EXPECT_FLOAT_EQ (row.wavePicture->largestPeak, 0.9f) << c.what;
+            EXPECT_EQ (row.wavePicture->columns.size(), 2u) << c.what;
+            EXPECT_FLOAT_EQ (row.wavePicture->largest, 0.9f) << c.what;
+            EXPECT_DOUBLE_EQ (row.wavePicture->seconds, c.seconds) << c.what;
         }
         // Once filled, a sample keeps what it got.
         if (c.changed)

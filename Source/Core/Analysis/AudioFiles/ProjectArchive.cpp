@@ -1,7 +1,10 @@
 #include "Core/Analysis/AudioFiles/ProjectArchive.h"
 
 #include "Core/Analysis/AudioFiles/ProjectMedia.h"
+#include "Core/Formats/ZipArchive.h"
 #include "Core/Platform/WholeFile.h"
+
+#include <algorithm>
 
 namespace sarnik
 {
@@ -28,10 +31,11 @@ private:
 };
 } // namespace
 
-std::shared_ptr<ProjectArchive> ProjectArchive::open (const juce::File& projectFile)
+std::shared_ptr<ProjectArchive> ProjectArchive::open (const juce::File& projectFile, std::uint64_t unpackLimit)
 {
     std::shared_ptr<ProjectArchive> archive (new ProjectArchive());
     archive->projectFile = projectFile;
+    archive->unpackLimit = unpackLimit;
     if (! projectFile.existsAsFile())
     {
         archive->openError = "the project file is gone";
@@ -58,7 +62,13 @@ SampleStream ProjectArchive::openEntry (const std::string& entryPath)
         const juce::ScopedLock guard (lock);
         const int index = zip->getIndexOfFileName (juce::String::fromUTF8 (entryPath.data(), (int) entryPath.size()));
         if (index >= 0)
+        {
+            const auto size = (std::uint64_t) std::max<juce::int64> (0, zip->getEntry (index)->uncompressedSize);
+            if (size > unpackLimit - std::min (opened, unpackLimit))
+                return SampleStream::failed ("the archive unpacks more than Sarnik reads from one project");
+            opened += size;
             entry.reset (zip->createStreamForEntry (index));
+        }
     }
     if (entry == nullptr)
         return SampleStream::failed ("the archive does not contain this entry");

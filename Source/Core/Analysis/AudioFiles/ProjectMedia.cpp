@@ -2,6 +2,7 @@
 
 #include "Core/Analysis/AudioFiles/LegacyWav.h"
 #include "Core/Analysis/AudioFiles/ProjectArchive.h"
+#include "Core/Analysis/AudioFiles/TrackerSamples.h"
 #include "Core/Platform/WholeFile.h"
 
 #include <vector>
@@ -73,6 +74,20 @@ bool isTrackerModuleFile (const juce::File& file)
         if (extension == e)
             return true;
     return false;
+}
+
+juce::MemoryBlock openModuleSample (const juce::File& moduleFile, const std::string& path)
+{
+    const auto number = parseEmbeddedSamplePath (path);
+    if (! number.has_value() || moduleFile.getSize() > maxConvertedWavBytes)
+        return {};
+    juce::MemoryBlock module;
+    if (! moduleFile.loadFileAsData (module) || module.getSize() > (std::size_t) maxConvertedWavBytes)
+        return {};
+    const auto image = extractEmbeddedSample (static_cast<const std::uint8_t*> (module.getData()), module.getSize(), *number);
+    if (! image.has_value())
+        return {};
+    return juce::MemoryBlock (image->data(), image->size());
 }
 
 SampleStream convertLegacyWavMedia (SampleStream media)
@@ -152,9 +167,19 @@ SampleStream openProjectMedia (const juce::File& projectFile, const std::string&
 
     if (! projectFile.existsAsFile())
         return SampleStream::failed ("the project file is gone");
-    // Reason projects and tracker modules keep their samples in their own
-    // formats; their extractors live with their readers.
-    if (isReasonProjectFile (projectFile) || isTrackerModuleFile (projectFile))
+    if (isTrackerModuleFile (projectFile))
+    {
+        // A module is read whole; one above the limit is not read at all.
+        if (projectFile.getSize() > maxConvertedWavBytes)
+            return SampleStream::failed (tooLargeText);
+        auto image = openModuleSample (projectFile, entryPath);
+        if (image.isEmpty())
+            return SampleStream::failed ("the archive does not contain this entry");
+        const auto* bytes = static_cast<const std::uint8_t*> (image.getData());
+        return memoryMedia (std::vector<std::uint8_t> (bytes, bytes + image.getSize()));
+    }
+    // Reason projects keep their audio in their own format; its extractor lives with their reader.
+    if (isReasonProjectFile (projectFile))
         return SampleStream::failed ("this audio format cannot be read");
     return ProjectArchive::open (projectFile)->openEntry (entryPath);
 }

@@ -21,15 +21,22 @@ namespace sarnik
 /** Files above this size are not converted (their image would not fit the limit either). */
 constexpr juce::int64 maxConvertedWavBytes = 256000000;
 
-/** The stream of a plain file (entryPath is its full path) or of an entry of
-    the project file: "the file is not where the project says", "the project
-    file is gone", "the file could not be opened", or the archive's error. */
+/** The stream of a plain file (entryPath is its full path), of a sample of a
+    tracker module ("sample/N ...") or of an entry of the project file: "the
+    file is not where the project says", "the project file is gone", "the file
+    could not be opened", "the file is too large for Sarnik to draw" for a
+    module above the whole-file limit, or the archive's error. */
 SampleStream openProjectMedia (const juce::File& projectFile, const std::string& entryPath, bool plainFile);
 
 /** Looks at the first 4096 bytes of an opened stream and replaces a WAV in a
     converted coding by a stream the audio readers know; any other stream is
     handed back at position 0. */
 SampleStream convertLegacyWavMedia (SampleStream media);
+
+/** The WAV image of the module sample that the path names; empty when there
+    is none, and for a module file above the whole-file limit, which is never
+    read. */
+juce::MemoryBlock openModuleSample (const juce::File& moduleFile, const std::string& path);
 
 /** ".reason" or ".reasonfree", in any letter case. */
 bool isReasonProjectFile (const juce::File& file);

@@ -183,7 +183,7 @@ KnownText keyFromName (std::string_view path)
     if (keys.size() > 1)
         return KnownText::unknown ("mehrere_werte");
     if (keys.empty())
-        return KnownText::unknown ("nicht_im_namen");
+        return KnownText::unknown (notInNameReason);
     return KnownText::of (*keys.begin(), ValueOrigin::filename);
 }
 
@@ -213,7 +213,7 @@ KnownInt32 tempoFromName (std::string_view path)
     if (tempos.size() > 1)
         return KnownInt32::unknown ("mehrere_werte");
     if (tempos.empty())
-        return KnownInt32::unknown ("nicht_im_namen");
+        return KnownInt32::unknown (notInNameReason);
     return KnownInt32::of (*tempos.begin(), ValueOrigin::filename);
 }
 

@@ -11,6 +11,10 @@
 namespace sarnik
 {
 
+/** The reason of a key or tempo that the file name does not state. Every
+    reader of that reason compares with this one constant. */
+inline constexpr const char* notInNameReason = "nicht_im_namen";
+
 /** The key named in the file name as a key text ("A minor", flats written as
     sharps), origin filename. Reasons: "fehler" (no file name),
     "schlagzeug_oder_geraeusch" (a drum or noise word in the name),

@@ -1,5 +1,6 @@
 #include "Core/Analysis/Music/WrappedAudio.h"
 
+#include "Core/Analysis/Music/NameKeyTempo.h"
 #include "Core/Formats/NumberText.h"
 
 #include <algorithm>
@@ -271,7 +272,7 @@ KnownNumber combineSampleTempo (const KnownNumber& fromName, const KnownNumber& 
         return fromWarps;
 
     // "Not in the name" says less than whatever kept the markers from a tempo.
-    return KnownNumber::unknown (fromName.reason == "nicht_im_namen" ? fromWarps.reason : fromName.reason);
+    return KnownNumber::unknown (fromName.reason == notInNameReason ? fromWarps.reason : fromName.reason);
 }
 
 std::optional<std::string> midiValueText (std::int32_t value)

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <string_view>
 
 namespace sarnik
 {
@@ -60,13 +61,19 @@ const std::string& textOrEmpty (const std::optional<std::string>& text)
     return text.has_value() ? *text : empty;
 }
 
+/** Views one text field: a length byte and that many bytes, without copying them. */
+bool viewField (ByteCursor& fields, std::string_view& text)
+{
+    const auto size = fields.u8();
+    text = fields.text (size);
+    return fields.ok();
+}
+
 /** Reads one text field: a length byte and that many bytes. */
 bool readField (ByteCursor& fields, std::string& text)
 {
-    const auto size = fields.u8();
-    const auto body = fields.text (size);
-
-    if (! fields.ok())
+    std::string_view body;
+    if (! viewField (fields, body))
         return false;
 
     text.assign (body);
@@ -75,7 +82,7 @@ bool readField (ByteCursor& fields, std::string& text)
 
 /** A minus sign at most, then only digits, with a value that fits T. */
 template <typename T>
-std::optional<T> wholeNumber (const std::string& text)
+std::optional<T> wholeNumber (std::string_view text)
 {
     T value {};
     const char* begin = text.data();
@@ -86,6 +93,38 @@ std::optional<T> wholeNumber (const std::string& text)
         return std::nullopt;
 
     return value;
+}
+
+/** Checks length, magic, version, checksum and count; on success `count` is
+    the header's note count and `end` the offset of the checksum. */
+std::string checkFrame (const std::uint8_t* bytes, std::size_t length, std::uint32_t& count, std::size_t& end)
+{
+    if (bytes == nullptr)
+        length = 0;
+
+    if (length < emptyPacketSize)
+        return "packet is too short: " + std::to_string (length) + " bytes";
+
+    if (! std::equal (notesMagic, notesMagic + 4, bytes))
+        return "not a notes packet";
+
+    ByteCursor header (bytes + 4, headerSize - 4);
+    const auto version = header.u16le();
+
+    if (version != notesVersion)
+        return "Paketversion " + std::to_string (version) + " nicht lesbar";
+
+    end = length - 4;
+
+    if (packetCrc32 (bytes, end) != ByteCursor (bytes + end, 4).u32le())
+        return "checksum does not match";
+
+    count = header.u32le();
+
+    if (count > notesPacketNoteLimit)
+        return "too many notes: " + std::to_string (count);
+
+    return {};
 }
 
 void release (std::vector<std::uint8_t>& out)
@@ -153,31 +192,11 @@ std::string decodeNotesPacket (const void* data, std::size_t length, std::vector
     out.clear();
 
     const auto bytes = (const std::uint8_t*) data;
+    std::uint32_t count = 0;
+    std::size_t end = 0;
 
-    if (bytes == nullptr)
-        length = 0;
-
-    if (length < emptyPacketSize)
-        return "packet is too short: " + std::to_string (length) + " bytes";
-
-    if (! std::equal (notesMagic, notesMagic + 4, bytes))
-        return "not a notes packet";
-
-    ByteCursor header (bytes + 4, headerSize - 4);
-    const auto version = header.u16le();
-
-    if (version != notesVersion)
-        return "Paketversion " + std::to_string (version) + " nicht lesbar";
-
-    const std::size_t end = length - 4;
-
-    if (packetCrc32 (bytes, end) != ByteCursor (bytes + end, 4).u32le())
-        return "checksum does not match";
-
-    const auto count = header.u32le();
-
-    if (count > notesPacketNoteLimit)
-        return "too many notes: " + std::to_string (count);
+    if (auto error = checkFrame (bytes, length, count, end); ! error.empty())
+        return error;
 
     ByteCursor records (bytes + headerSize, end - headerSize);
     std::vector<ProjectNote> notes;
@@ -255,42 +274,69 @@ std::string encodeSoundingNotes (const std::vector<SoundingNote>& notes, std::ve
 
 std::string decodeSoundingNotes (const void* data, std::size_t length, std::vector<SoundingNote>& out)
 {
+    // Read straight from the packet's bytes: the same checks and messages as
+    // decodeNotesPacket followed by the conversion, without the texts between.
     out.clear();
 
-    std::vector<ProjectNote> texts;
-    auto error = decodeNotesPacket (data, length, texts);
+    const auto bytes = (const std::uint8_t*) data;
+    std::uint32_t count = 0;
+    std::size_t end = 0;
 
-    if (! error.empty())
+    if (auto error = checkFrame (bytes, length, count, end); ! error.empty())
         return error;
 
+    ByteCursor records (bytes + headerSize, end - headerSize);
     std::vector<SoundingNote> notes;
-    notes.reserve (texts.size());
+    notes.reserve (std::min<std::size_t> (count, records.remaining() / minNoteRecordSize));
+    // A packet that is broken further on reports that first, as the text decoding does.
+    std::optional<std::uint32_t> firstOutOfRange;
 
-    for (std::size_t i = 0; i < texts.size(); ++i)
+    for (std::uint32_t i = 0; i < count; ++i)
     {
-        auto& text = texts[i];
-        const auto time = wholeNumber<std::int64_t> (text.time);
-        const auto duration = wholeNumber<std::int64_t> (text.duration);
-        const auto key = wholeNumber<std::int32_t> (text.key);
+        std::string_view fields[5];
+
+        for (auto& field : fields)
+            if (! viewField (records, field))
+                return "packet ends inside note " + std::to_string (i);
+
+        if (fields[0].empty() || fields[1].empty() || fields[2].empty())
+            return "note " + std::to_string (i) + " misses time, duration or key";
+
+        if (firstOutOfRange.has_value())
+            continue;
+
+        const auto time = wholeNumber<std::int64_t> (fields[0]);
+        const auto duration = wholeNumber<std::int64_t> (fields[1]);
+        const auto key = wholeNumber<std::int32_t> (fields[2]);
         std::optional<std::int32_t> channel;
         bool channelFits = true;
 
-        if (text.channel.has_value())
+        if (! fields[4].empty())
         {
-            channel = wholeNumber<std::int32_t> (*text.channel);
+            channel = wholeNumber<std::int32_t> (fields[4]);
             channelFits = channel.has_value() && *channel >= 0 && *channel <= 15;
         }
 
         if (! time || *time < 0 || ! duration || *duration < 0 || ! key || *key < 0 || *key > 127 || ! channelFits)
-            return "sounding note " + std::to_string (i) + " is out of range";
+        {
+            firstOutOfRange = i;
+            continue;
+        }
 
         auto& note = notes.emplace_back();
         note.time = *time;
         note.duration = *duration;
         note.key = *key;
         note.channel = channel;
-        note.vel = std::move (text.vel);
+        if (! fields[3].empty())
+            note.vel.emplace (fields[3]);
     }
+
+    if (! records.atEnd())
+        return "packet has " + std::to_string (records.remaining()) + " bytes after the last note";
+
+    if (firstOutOfRange.has_value())
+        return "sounding note " + std::to_string (*firstOutOfRange) + " is out of range";
 
     out = std::move (notes);
     return {};

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-
+#include <charconv>
 #include <cstdio>
 #include <limits>
 #include <random>
@@ -534,6 +534,67 @@ TEST (NotesPacketSounding, readerTakesOnlyWholeNumbersInRange)
     two = seal (two);
     EXPECT_EQ (decodeSoundingNotes (two.data(), two.size(), out), "sounding note 1 is out of range");
     EXPECT_TRUE (out.empty());
+}
+
+namespace
+{
+/** The sounding notes as the text reading and a conversion afterwards give
+    them: the reference the direct reader is measured against. */
+std::string soundingByTexts (const Bytes& packet, std::vector<SoundingNote>& out)
+{
+    out.clear();
+    std::vector<ProjectNote> texts;
+    if (auto error = decodeNotesPacket (packet.data(), packet.size(), texts); ! error.empty())
+        return error;
+    const auto whole = [] (const std::string& text, auto& value)
+    {
+        const auto [stop, error] = std::from_chars (text.data(), text.data() + text.size(), value);
+        return error == std::errc() && stop == text.data() + text.size() && ! text.empty();
+    };
+    for (std::size_t i = 0; i < texts.size(); ++i)
+    {
+        SoundingNote note;
+        std::int32_t channel = 0;
+        const bool channelOk = ! texts[i].channel.has_value() || (whole (*texts[i].channel, channel) && channel >= 0 && channel <= 15);
+        if (! whole (texts[i].time, note.time) || note.time < 0 || ! whole (texts[i].duration, note.duration)
+            || note.duration < 0 || ! whole (texts[i].key, note.key) || note.key < 0 || note.key > 127 || ! channelOk)
+        {
+            out.clear();
+            return "sounding note " + std::to_string (i) + " is out of range";
+        }
+        if (texts[i].channel.has_value())
+            note.channel = channel;
+        note.vel = texts[i].vel;
+        out.push_back (std::move (note));
+    }
+    return {};
+}
+} // namespace
+
+TEST (NotesPacketSounding, directReadingEqualsReadingTheTextsFirst)
+{
+    std::mt19937 random (20240611);
+    const char* numbers[] = { "0", "7", "960", "-1", "127", "128", "15", "16", "x", "", "0012", "9223372036854775808" };
+    for (int round = 0; round < 3000; ++round)
+    {
+        const auto count = random() % 6;
+        auto body = header ((std::uint32_t) count + (random() % 9 == 0 ? 1 : 0));
+        for (std::uint32_t i = 0; i < count; ++i)
+            for (int field = 0; field < 5; ++field)
+                putText (body, field == 3 ? (random() % 2 ? "0.8" : "") : numbers[random() % std::size (numbers)]);
+        if (random() % 7 == 0 && body.size() > 10)
+            body.resize (10 + random() % (body.size() - 10)); // cut inside a note
+        if (random() % 11 == 0)
+            body.push_back (0); // a byte after the last note
+        auto packet = seal (body);
+        if (random() % 13 == 0)
+            packet[random() % packet.size()] ^= 0x20; // damaged
+
+        std::vector<SoundingNote> expected, actual { sounding (1, 1, 1) };
+        const auto expectedError = soundingByTexts (packet, expected);
+        EXPECT_EQ (decodeSoundingNotes (packet.data(), packet.size(), actual), expectedError) << round;
+        EXPECT_EQ (describe (actual), describe (expected)) << round;
+    }
 }
 
 TEST (NotesPacketSounding, packetErrorsPassUnchanged)

@@ -1,0 +1,56 @@
+#include "App/Content/LibraryPort.h"
+
+#include "Core/Database/AppConfig.h"
+#include "Core/Database/LibraryStore.h"
+
+#include <sqlite3.h>
+
+namespace sarnik
+{
+struct StoreLibraryPort::Impl
+{
+    explicit Impl (::LibraryStore& s) : store (s), settings (s) {}
+    ::LibraryStore& store;
+    AppConfig settings;
+};
+
+StoreLibraryPort::StoreLibraryPort (::LibraryStore& store) : impl (std::make_unique<Impl> (store)) {}
+
+StoreLibraryPort::~StoreLibraryPort() = default;
+
+LibraryOutcome StoreLibraryPort::outcome()
+{
+    LibraryOutcome result;
+    result.open = impl->store.isOpen();
+    result.upgradeSpaceNeeded = impl->store.writer().upgradeSpaceNeeded;
+    result.folderProblem = impl->store.openError();
+    result.dataFolder = impl->store.dataFolder();
+    return result;
+}
+
+int StoreLibraryPort::projectCount()
+{
+    if (!impl->store.isOpen())
+        return -1;
+    SarnikDatabase::Statement statement (impl->store.reader(), "SELECT count(*) FROM projects");
+    if (statement.stmt == nullptr || sqlite3_step (statement.stmt) != SQLITE_ROW)
+        return -1;
+    return sqlite3_column_int (statement.stmt, 0);
+}
+
+int StoreLibraryPort::pendingWrites()
+{
+    auto* queue = impl->store.writeQueue();
+    return queue != nullptr ? queue->pendingCount() : 0;
+}
+
+juce::String StoreLibraryPort::read (const juce::String& key)
+{
+    return impl->settings.read (key);
+}
+
+void StoreLibraryPort::write (const juce::String& key, const juce::String& value)
+{
+    impl->settings.write (key, value);
+}
+} // namespace sarnik

@@ -1,0 +1,46 @@
+#pragma once
+
+// The library as the main content sees it: whether it opened and why not, its
+// settings, the writer's state and the counts the first screen needs. The
+// program's implementation stands over the library holder; tests give their own.
+
+#include "App/Shell/FirstScreen.h"
+#include "App/Shell/UiStateSettings.h"
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+class LibraryStore;
+
+namespace sarnik
+{
+class LibraryPort : public SettingsStore
+{
+public:
+    virtual LibraryOutcome outcome() = 0;
+    bool isOpen() { return outcome().open; }
+    /** Projects stored; -1 when the count could not be read. */
+    virtual int projectCount() = 0;
+    /** The writer has queued jobs that have not started. */
+    virtual int pendingWrites() = 0;
+};
+/** The port over the program's library holder: settings through AppConfig, the count on
+    the reader connection. */
+class StoreLibraryPort : public LibraryPort
+{
+public:
+    explicit StoreLibraryPort (::LibraryStore& store);
+    ~StoreLibraryPort() override;
+
+    LibraryOutcome outcome() override;
+    int projectCount() override;
+    int pendingWrites() override;
+    juce::String read (const juce::String& key) override;
+    void write (const juce::String& key, const juce::String& value) override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
+} // namespace sarnik

@@ -1,0 +1,118 @@
+#pragma once
+
+// The logic of the main content without its views: the first screen after the
+// library start, the main tab and its setting, the interface state and options
+// read at construction, the busy timer's rule, the guards, and the stop of a
+// scan at quit. The main content calls it and applies the results to its views.
+
+#include "App/Content/LibraryPort.h"
+#include "App/Shell/PlatformShell.h"
+#include "App/Shell/UiStateSettings.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace sarnik
+{
+/** A running library read. */
+class ScanThreadHandle
+{
+public:
+    virtual ~ScanThreadHandle() = default;
+    /** The thread has ended and none of its writes is pending. */
+    virtual bool finished() = 0;
+    /** Stops, waiting up to the time; true when the thread ended. */
+    virtual bool stopForQuit (int timeoutMs) = 0;
+};
+
+/** Starts a read of a folder (unchanged projects skipped, removed ones read); null when
+    it could not be started. */
+using ScanFactory = std::function<std::unique_ptr<ScanThreadHandle> (const juce::File& folder)>;
+
+/** What keeps the main content's 10 ms timer running. */
+struct BusyWork
+{
+    bool readingActive = false;
+    bool sampleProbeBusy = false;
+    bool studioWaveformsBusy = false;
+    bool similarClipsBusy = false;
+    bool similarSoundsBusy = false;
+    bool exportRunExists = false;
+    bool renderWaiting = false;
+
+    bool any() const
+    {
+        return readingActive || sampleProbeBusy || studioWaveformsBusy || similarClipsBusy || similarSoundsBusy ||
+               exportRunExists || renderWaiting;
+    }
+};
+
+class MainContentController
+{
+public:
+    MainContentController (LibraryPort& library, PlatformShell& shell, std::function<double()> clockMs,
+                           ScanFactory scans = nullptr);
+
+    /** The first screen: the start view's texts when the library did not open. */
+    std::optional<StartTexts> startTexts();
+
+    /** Reads the four options (tooltips, typing, motion) at construction. */
+    InterfaceOptions interfaceOptions();
+
+    /** Reads the interface state in its order; while it runs, guarded writers write nothing. */
+    RestoredUiState restoreUiState();
+    bool isRestoring() const { return restoring; }
+
+    /** The main tab shown; writes "main_tab" unless the tour runs. */
+    void showMainTab (int index);
+    int mainTab() const { return currentTab; }
+
+    /** Whether the import dialog opens by itself: library open, no project, no reading, no tour. */
+    bool shouldOpenImportDialog (int projectCount) const;
+
+    /** Whether the timer must run for the work, and whether it must start or stop now. */
+    enum class TimerChange
+    {
+        none,
+        start,
+        stop
+    };
+    static TimerChange busyTimerChange (const BusyWork& work, bool timerRunning);
+
+    /** No export run exists (a library reading does not count). */
+    bool isIdle() const { return !exportRunning; }
+    void setExportRunning (bool running) { exportRunning = running; }
+
+    /** No scan runs, none waits and the writer has nothing queued. */
+    bool canChangeLibrary();
+
+    /** Starts reading a folder unless the library is closed or a read runs; true when started.
+        One read at a time: the queue of requests is not built yet. */
+    bool startFolderScan (const juce::File& folder);
+
+    /** A tick of the busy timer: true once when the running read has finished. */
+    bool pollFolderScan();
+
+    /** Stops the read for the quit, waiting up to 5 s; a thread that does not end is left
+        running, marked left behind, and its objects are kept alive until the process ends. */
+    void stopScanAtQuit();
+
+    bool tourActive = false;
+    bool readingActive = false;
+    int waitingReads = 0;
+
+    LibraryPort& library;
+    PlatformShell& shell;
+
+    static constexpr int scanQuitWaitMs = 5000;
+
+private:
+    std::function<double()> clock;
+    ScanFactory scanFactory;
+    std::unique_ptr<ScanThreadHandle> scanThread;
+    bool restoring = false;
+    bool exportRunning = false;
+    int currentTab = 0;
+};
+} // namespace sarnik

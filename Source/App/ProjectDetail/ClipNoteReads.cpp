@@ -1,0 +1,176 @@
+// The project's note clips as the detail read lists them (one entry per
+// distinct note fingerprint, counting its copies), and the raw notes of one
+// clip read for playing.
+
+#include "App/ProjectDetail/DetailReads.h"
+
+#include "Core/Analysis/Packets/NotesPacket.h"
+
+#include <unordered_map>
+
+namespace sarnik
+{
+namespace
+{
+constexpr const char* fingerprintCalcName = "fingerabdruck";
+constexpr std::int32_t fingerprintCalcVersion = 1;
+} // namespace
+
+const char* clipFactsSql()
+{
+    return "WITH RECURSIVE below (outer_id, id) AS (SELECT c.id, c.id FROM clips c WHERE c.project_id = ?1 AND "
+           "c.placement <> 'inner' UNION ALL SELECT b.outer_id, ic.id FROM clips ic JOIN below b ON "
+           "ic.parent_clip_id = b.id) SELECT c.id, c.name, t.name, t.daw_id, c.time, c.time_unit, ca.used_ticks, "
+           "ca.used_reason, ca.note_count, ca.note_count_reason, ca.key, ca.key_reason, ca.used_notes, "
+           "ca.used_notes_reason, ca.used_expressions, ca.used_expressions_reason, ca.fingerprint, "
+           "ca.fingerprint_reason, t.id, t.position FROM clips c JOIN tracks t ON t.id = c.track_id LEFT JOIN "
+           "clip_analysis ca ON ca.clip_id = c.id WHERE c.project_id = ?1 AND c.id IN (SELECT b.outer_id FROM "
+           "below b CROSS JOIN contents ct ON ct.clip_id = b.id AND ct.kind = 'notes') AND (ca.note_count IS NULL "
+           "OR ca.note_count > 0) ORDER BY c.id";
+}
+
+const char* clipPlaybackNotesSql()
+{
+    return "WITH RECURSIVE below (id) AS (SELECT ?1 UNION ALL SELECT ic.id FROM clips ic JOIN below b ON "
+           "ic.parent_clip_id = b.id) SELECT ct.notes_pack FROM below b CROSS JOIN contents ct ON b.id = ct.clip_id "
+           "WHERE ct.kind = 'notes' ORDER BY ct.clip_id, ct.position";
+}
+
+NotesOutcome readUsedNotesPair (const QueryRows& row, int value, int reason, std::int64_t maxPlayNotes,
+                                const SharedNotes& decoded)
+{
+    if (row.isNull (value))
+        return readListOutcomePair (row, value, reason, {});
+
+    const auto* bytes = row.blob (value);
+    const auto size = row.blobSize (value);
+    if (const auto count = notesPacketCount (bytes, size); count.has_value() && (std::int64_t) *count > maxPlayNotes)
+        return NotesOutcome::failed ("zu viele Noten fuer ein Bild dieser Groesse");
+    if (decoded != nullptr)
+        return NotesOutcome::of (decoded, 1);
+
+    std::vector<SoundingNote> notes;
+    if (! decodeSoundingNotes (bytes, size, notes).empty())
+        return NotesOutcome::failed ("klingende Noten nicht lesbar");
+    return NotesOutcome::of (std::move (notes), 1);
+}
+
+ClipFact readClipFactRow (const QueryRows& row, std::int64_t maxPlayNotes, const SharedNotes& decoded)
+{
+    ClipFact fact;
+    fact.id = row.int64 (0);
+    fact.name = row.optionalText (1);
+    fact.trackName = row.optionalText (2);
+    fact.trackDawId = row.text (3);
+    fact.time = row.optionalText (4);
+    fact.timeUnit = row.optionalText (5);
+    fact.usedTicks = readKnownCountPair (row, 6, 7, row.int64 (6));
+    fact.noteCount = readKnownCountPair (row, 8, 9, row.int64 (8));
+    fact.key = readKnownTextPair (row, 10, 11, row.text (10));
+    fact.usedNotes = readUsedNotesPair (row, 12, 13, maxPlayNotes, decoded);
+    fact.usedExpressions = readUsedExpressions (row, 14, 15, fact.usedNotes);
+    fact.fingerprint = readKnownTextPair (row, 16, 17, row.text (16));
+    fact.trackId = row.int64 (18);
+    fact.trackPosition = row.int64 (19);
+    return fact;
+}
+
+juce::String readClipFacts (SarnikDatabase& db, std::int64_t projectId, ProjectDetailData& data,
+                            std::int64_t maxPlayNotes)
+{
+    bool fingerprintRecorded = false;
+    for (const auto& calc : data.calcs)
+        fingerprintRecorded = fingerprintRecorded
+                              || (calc.name == fingerprintCalcName && calc.version == fingerprintCalcVersion);
+
+    // The arrangement clips read before decoded the used notes of most note clips already.
+    std::unordered_map<std::int64_t, SharedNotes> decoded;
+    for (const auto& clip : data.arrangementClips)
+        if (clip.usedNotes.ok)
+            decoded.emplace (clip.id, clip.usedNotes.notes);
+
+    std::unordered_map<std::string, std::size_t> byFingerprint;
+    QueryRows rows (db, clipFactsSql());
+    rows.bind (projectId);
+    while (rows.next())
+    {
+        const auto known = decoded.find (rows.int64 (0));
+        auto fact = readClipFactRow (rows, maxPlayNotes, known != decoded.end() ? known->second : nullptr);
+        if (! fingerprintRecorded)
+            fact.fingerprint = KnownText::unknown ("Rechenweg fingerabdruck@1 nicht vermerkt");
+
+        if (fact.fingerprint.known)
+        {
+            const auto [entry, added] = byFingerprint.emplace (fact.fingerprint.value, data.clipFacts.size());
+            if (! added)
+            {
+                ++data.clipFacts[entry->second].duplicateCount;
+                continue;
+            }
+        }
+        data.clipFacts.push_back (std::move (fact));
+    }
+    if (rows.failed())
+        return rows.error();
+
+    for (auto& fact : data.clipFacts)
+    {
+        if (fact.usedNotes.ok)
+        {
+            fact.shownNotes = fact.usedNotes.notes;
+            fact.shownNotesReason.clear();
+        }
+        else
+        {
+            fact.shownNotes.reset();
+            fact.shownNotesReason = fact.usedNotes.reason;
+        }
+    }
+    return {};
+}
+
+juce::String readClipNotesForPlayback (SarnikDatabase& db, std::int64_t clipId, std::vector<ProjectNote>& notes,
+                                       std::int32_t& packetCount, std::int64_t maxNotes)
+{
+    notes.clear();
+    packetCount = 0;
+    juce::String error;
+
+    QueryRows rows (db, clipPlaybackNotesSql());
+    rows.bind (clipId);
+    while (rows.next())
+    {
+        if (++packetCount > 1)
+            continue;
+        if (const auto message = decodeNotesPacket (rows.blob (0), rows.blobSize (0), notes); ! message.empty())
+        {
+            notes.clear();
+            error = "Notenpaket nicht lesbar: " + utf8Text (message);
+        }
+    }
+    if (rows.failed())
+        return rows.error();
+    if (error.isEmpty() && (std::int64_t) notes.size() > maxNotes)
+    {
+        notes.clear();
+        error = "zu viele Noten zum Abspielen";
+    }
+    return error;
+}
+
+ListOutcome<ProjectNote> clipSoundingNotes (SarnikDatabase& db, std::int64_t clipId,
+                                            const NotesOutcome& usedNotes, std::int64_t maxPlayNotes)
+{
+    if (usedNotes.ok || usedNotes.reason != withoutDurationReason)
+        return ListOutcome<ProjectNote>::failed (notLoadedReason);
+
+    std::vector<ProjectNote> notes;
+    std::int32_t packets = 0;
+    if (const auto error = readClipNotesForPlayback (db, clipId, notes, packets, maxPlayNotes); error.isNotEmpty())
+        return ListOutcome<ProjectNote>::failed (error.toStdString());
+    if (packets == 1)
+        return ListOutcome<ProjectNote>::of (std::move (notes), 0);
+    return ListOutcome<ProjectNote>::failed (std::to_string (packets) + " Notenteile");
+}
+
+} // namespace sarnik

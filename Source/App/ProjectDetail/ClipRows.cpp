@@ -1,0 +1,183 @@
+// The MIDI tab's rows: one per note clip with its note picture, name, track,
+// key, length and how often the same notes occur, each explained.
+
+#include "App/ProjectDetail/ProjectDetails.h"
+
+#include "App/ProjectDetail/CalcTexts.h"
+#include "App/ProjectDetail/DetailTexts.h"
+#include "Core/Analysis/Music/KeyDetection.h"
+#include "Core/Analysis/Music/MusicalTime.h"
+
+namespace sarnik
+{
+namespace
+{
+juce::String utf8 (const std::string& text)
+{
+    return juce::String::fromUTF8 (text.data(), (int) text.size());
+}
+
+juce::String notReadableLines (const NotesPicture& layout)
+{
+    juce::String lines;
+    if (layout.unreadableNotes > 0)
+        lines << "\n"
+              << countText (layout.unreadableNotes, "COUNT note is not readable", "COUNT notes are not readable");
+    if (layout.silentNotes > 0)
+        lines << "\n"
+              << countText (layout.silentNotes, "COUNT note has no length and does not sound",
+                            "COUNT notes have no length and do not sound");
+    return lines;
+}
+
+juce::String playTextOf (const ProjectDetailData& data)
+{
+    const bool tempoKnown = data.tempo.has_value() && positiveNumber (*data.tempo).known;
+    if (data.tempoAutomated)
+        return juce::translate (tempoKnown ? "The project tempo varies. Playing at the starting tempo"
+                                           : "The project tempo varies and the starting tempo is unknown. Playing at "
+                                             "120 beats per minute");
+    return juce::translate (tempoKnown ? "Play this clip" : "The project tempo is unknown. Playing at 120 beats per minute");
+}
+} // namespace
+
+void ProjectDetails::buildClipRows (const ProjectDetailData& data, std::optional<std::int64_t> barLength,
+                                    const KnownText& songKey)
+{
+    clipRows.clear();
+    clipRows.reserve (data.clipFacts.size());
+
+    const auto fromFile = juce::translate ("from the project file");
+    const auto fromNotes = juce::translate ("computed from the notes");
+    const bool usedRecorded = calcRecorded (data.calcs, "wie-benutzt");
+    const bool keyRecorded = calcRecorded (data.calcs, "tonart-c");
+    const auto playText = playTextOf (data);
+
+    for (const auto& fact : data.clipFacts)
+    {
+        ClipRow row;
+        const auto length = knownFromCalc (fact.usedTicks, usedRecorded, "wie-benutzt@1");
+        const auto key = knownFromCalc (fact.key, keyRecorded, "tonart-c@2");
+
+        const bool trackNamed = fact.trackName.has_value() && ! fact.trackName->empty();
+        const auto track = trackDisplayName (fact.trackName, fact.trackPosition);
+        const bool named = fact.name.has_value() && ! fact.name->empty();
+        row.name = named ? utf8 (*fact.name)
+                         : generatedClipName (track, clipStartTicks (fact.time, fact.timeUnit), length, barLength,
+                                              data.barOffset.value_or (0));
+
+        // The picture: the used notes against the clip's length, else the notes as stored.
+        NotesPicture failedLayout;
+        failedLayout.reason = "keine klingenden Noten gespeichert";
+        const auto& layout =
+            fact.usedNotes.ok && length.known ? layoutOf (fact.usedNotes.notes, length.value) : failedLayout;
+
+        if (layout.ok)
+        {
+            for (const auto& box : layout.boxes)
+                row.picture.boxes.push_back (
+                    {box.x, box.y, box.width, box.height,
+                     box.velocity.has_value() ? std::optional<float> ((float) *box.velocity / 127.0f) : std::nullopt});
+            row.picture.rows = std::max (12, layout.highestKey - layout.lowestKey + 1);
+            if (barLength.has_value() && length.value > 0)
+                row.picture.barWidth = (double) *barLength / (double) length.value;
+            if (length.value > 0)
+                row.picture.beatWidth = (double) ticksPerBeat / (double) length.value;
+            row.pictureFact.tooltip = juce::translate ("as it sounds in the song, with loops") + notReadableLines (layout);
+        }
+        else
+        {
+            const auto stored = fact.playbackNotes.ok ? makeNotePicture (fact.playbackNotes.items) : NotePicture();
+            if (! stored.empty())
+            {
+                row.picture = stored;
+                row.pictureFact.tooltip = juce::translate ("Notes as stored in the pattern. The pattern length is "
+                                                           "unknown, so the picture ends at the last note");
+            }
+            else
+            {
+                row.pictureFact.value = juce::translate ("unknown");
+                row.pictureFact.tooltip =
+                    row.pictureFact.value + "\n" + notePictureReasonText (fact.shownNotesReason, layout.reason);
+            }
+        }
+
+        row.nameFact.value = row.name;
+        row.nameFact.tooltip =
+            row.name + "\n" + (named ? fromFile : juce::translate ("no clip name in the project file"));
+        row.nameFact.known = named;
+
+        row.trackFact.value = track;
+        row.trackFact.tooltip =
+            track + "\n" + (trackNamed ? fromFile : juce::translate ("no track name in the project file"));
+        row.trackFact.known = trackNamed;
+
+        if (key.known)
+        {
+            row.keyFact = makeFact (utf8 (key.value), fromNotes);
+        }
+        else
+        {
+            row.keyFact.value = juce::translate ("unknown");
+            row.keyFact.tooltip = row.keyFact.value + "\n" + utf8 (key.reason);
+            row.keyFact.known = false;
+            if (songKey.known && fact.usedNotes.ok && notesFitKey (fact.usedNotes.items(), songKey.value))
+            {
+                const auto keyText = utf8 (songKey.value);
+                row.keyFact.value = translatedWith ("Song: KEY", "KEY", keyText);
+                row.keyFact.tooltip =
+                    translatedWith ("The song is in KEY, and this clip's notes fit its scale.", "KEY", keyText) + "\n"
+                    + translatedWith ("The clip itself has no key: REASON", "REASON", utf8 (key.reason));
+            }
+        }
+
+        if (length.known)
+        {
+            row.lengthFact.value = lengthText (length, barLength);
+            row.lengthFact.tooltip = row.lengthFact.value + "\n" + fromNotes;
+            row.lengthFact.known = length.value >= 0;
+            if (length.value >= 0)
+                row.lengthFact.sortValue = (double) length.value;
+        }
+        else
+        {
+            row.lengthFact.value = juce::translate ("unknown");
+            row.lengthFact.tooltip = row.lengthFact.value + "\n" + utf8 (length.reason);
+            row.lengthFact.known = false;
+        }
+
+        row.usedFact.value = translatedWith ("COUNTx", "COUNT", juce::String (fact.duplicateCount));
+        row.usedFact.tooltip = row.usedFact.value + "\n"
+                               + juce::translate (fact.fingerprint.known
+                                                      ? "clips with the same fingerprint are counted together"
+                                                      : "no fingerprint, this clip is not compared to others");
+        row.usedFact.sortValue = (double) fact.duplicateCount;
+
+        row.clipId = fact.id;
+        row.trackId = fact.trackId;
+        row.canPlay = true;
+        row.playText = playText;
+        row.canDrag = fact.usedNotes.ok && ! fact.usedNotes.items().empty() && length.known;
+        row.dragText = juce::translate (row.canDrag ? "Drag MIDI clip" : "No sounding notes are stored for this clip");
+        clipRows.push_back (std::move (row));
+    }
+
+    listeningStatus (plugins.devices, nullptr, data.sourceFormat, clipRows);
+}
+
+juce::String ProjectDetails::clipName (std::int64_t clipId) const
+{
+    for (const auto& row : clipRows)
+        if (row.clipId == clipId)
+            return row.name;
+    return "clip";
+}
+
+void ProjectDetails::setClipDragLabel (std::int64_t clipId, const juce::String& text)
+{
+    for (auto& row : clipRows)
+        if (row.clipId == clipId)
+            row.dragText = text.isNotEmpty() ? text : juce::translate ("Drag MIDI clip");
+}
+
+} // namespace sarnik

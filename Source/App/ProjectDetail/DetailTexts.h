@@ -1,0 +1,71 @@
+#pragma once
+
+// The small text routines that the clip rows, the arrangement and the filter
+// studio share, so a clip reads the same wherever it is shown: where a value
+// comes from or why it is unknown, start ticks, lengths in bars, beats and
+// ticks, the name of an unnamed clip and the reason of a missing note picture.
+
+#include "App/ProjectDetail/DetailData.h"
+#include "App/ProjectDetail/DetailRows.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sarnik
+{
+
+/** The table of calculations has the name and the list holds it at that version. */
+bool calcRecorded (const std::vector<ProjectCalc>& calcs, const std::string& name);
+
+/** A stored value as shown: known, or unknown with the display text of why
+    ("unknown, calculation CALC is not recorded", "unknown, not analysed", or
+    the explained stored reason). */
+KnownCount knownFromCalc (const KnownCount& value, bool recorded, const std::string& calc);
+KnownInt knownFromCalc (const KnownInt& value, bool recorded, const std::string& calc);
+KnownText knownFromCalc (const KnownText& value, bool recorded, const std::string& calc);
+
+juce::String calcNotRecordedText (const std::string& calc);
+juce::String analysisReasonText (const std::string& calc, const std::string& reason);
+
+/** The number or text of a known value, else "unknown (REASON)". */
+juce::String knownCountText (const KnownCount& value);
+juce::String knownTextText (const KnownText& value);
+
+juce::String variesText (const juce::String& value);
+/** The pattern for exactly one or for any other count, COUNT replaced. */
+juce::String countText (std::int64_t count, const char* one, const char* other);
+
+/** The track's name when it has one, else "Track NUMBER" with its position + 1. */
+juce::String trackDisplayName (const OptionalText& name, std::int64_t position);
+
+/** A clip's start as ticks, or the display reason why there is none. */
+KnownCount clipStartTicks (const OptionalText& time, const OptionalText& timeUnit);
+
+/** A length in bars, beats and ticks; "unknown (...)" and "unknown, negative length" otherwise. */
+juce::String lengthText (const KnownCount& length, std::optional<std::int64_t> barLength);
+juce::String lengthTextOf (std::int64_t length, std::optional<std::int64_t> barLength);
+juce::String beatsOrTicksText (std::int64_t ticks);
+
+/** "TRACK, bar FIRST", "TRACK, bars FIRST to LAST" or "TRACK, unnamed clip". */
+juce::String generatedClipName (const juce::String& track, const KnownCount& start, const KnownCount& length,
+                                std::optional<std::int64_t> barLength, std::int32_t barOffset);
+
+juce::String notePictureReasonText (const std::string& code, const std::string& fallback);
+juce::String notePictureReasonTextOf (const std::string& code);
+
+DetailFact makeFact (const juce::String& value, const juce::String& source);
+DetailFact makeFactOrUnknown (const juce::String& value, bool known, const juce::String& reason,
+                              const juce::String& source);
+
+/** A stored colour "#RRGGBB" or "#RRGGBBAA" (either case); none for an absent
+    text, none and the flag set for one that does not read. */
+std::optional<std::uint32_t> parseColourText (const OptionalText& text, bool& unreadable);
+
+/** The name of a note number: "C4" for 60, "C-1" for 0. */
+juce::String pitchName (std::int32_t note);
+
+} // namespace sarnik

@@ -1,0 +1,101 @@
+// Whether the instrument of each MIDI clip's track can be heard through the
+// plugin host, and why not.
+
+#include "App/ProjectDetail/ProjectDetails.h"
+
+#include <cmath>
+
+namespace sarnik
+{
+namespace
+{
+juce::String utf8 (const std::string& text)
+{
+    return juce::String::fromUTF8 (text.data(), (int) text.size());
+}
+
+void setStatus (ClipRow& row, const char* label, const char* tooltip)
+{
+    row.listenLabel = juce::translate (label);
+    row.listenTooltip = juce::translate (tooltip);
+}
+} // namespace
+
+void listeningStatus (const std::vector<DetailDevice>& devices, const InstalledPluginList* installed,
+                      const std::string& sourceFormat, std::vector<ClipRow>& rows)
+{
+    for (auto& row : rows)
+    {
+        // Decided afresh on every run, so a plugin that went away is not played.
+        row.pluginPlayable = false;
+
+        std::vector<const ProjectDevice*> instruments;
+        for (const auto& entry : devices)
+            if (entry.hasTrack && entry.trackId == row.trackId && entry.device.role == "instrument")
+                instruments.push_back (&entry.device);
+        if (instruments.empty())
+            continue;
+
+        if (instruments.size() > 1)
+        {
+            juce::StringArray names;
+            for (const auto* device : instruments)
+                names.add (utf8 (device->name));
+            row.instrumentName = names.joinIntoString (", ");
+            row.listenLabel = "(" + juce::translate ("Several") + ")";
+            row.listenTooltip = juce::translate ("This track has more than one instrument.");
+        }
+        else
+        {
+            const auto& device = *instruments.front();
+            row.instrumentName = utf8 (device.name);
+            const auto& format = device.format;
+            if (format == "builtin")
+                setStatus (row, "Built-in", "Built-in instruments of a DAW cannot be played outside of it.");
+            else if (format == "vst2")
+                setStatus (row, "VST2", "Listening works with VST3 and CLAP instruments only.");
+            else if (format == "au")
+                setStatus (row, "Audio Unit", "Listening works with VST3 and CLAP instruments only.");
+            else if (format != "vst3" && format != "clap")
+                setStatus (row, "Other", "Listening works with VST3 and CLAP instruments only.");
+            else if (pluginStateKind (sourceFormat, device) == 1 || ! formatCarriesPluginStates (sourceFormat))
+                setStatus (row, "Settings unknown", "Sarnik cannot read this plugin's settings from this DAW.");
+            else if (installed == nullptr || ! hasScan (*installed))
+                row.listenTooltip = row.instrumentName;
+            else
+            {
+                const auto states = matchDevicesToInstalled ({device}, *installed);
+                const auto file = fileOf (*installed, device.format, device.pluginId, device.name, device.vendor);
+                if (states.empty() || states.front() != 0 || file == juce::File())
+                {
+                    setStatus (row, "Not installed", "Install this plugin to hear it.");
+                }
+                else
+                {
+                    row.listenTooltip = juce::translate ("Play with NAME. Instrument only, without the track's effects.")
+                                            .replace ("NAME", row.instrumentName);
+                    if (row.picture.barWidth.has_value() && *row.picture.barWidth > 0)
+                    {
+                        const double bars = 1.0 / *row.picture.barWidth;
+                        if (bars > 8.001)
+                        {
+                            row.listenLabel = "("
+                                              + juce::translate ("8 of COUNT bars")
+                                                    .replace ("COUNT", juce::String ((std::int64_t) std::ceil (bars - 0.001)))
+                                              + ")";
+                            row.listenTooltip << "\n" << juce::translate ("With the plugin, only the first 8 bars are played.");
+                        }
+                    }
+                    row.pluginPlayable = true;
+                }
+            }
+        }
+
+        row.instrumentFact = DetailFact();
+        row.instrumentFact.value = row.instrumentName;
+        row.instrumentFact.tooltip = row.listenLabel;
+        row.instrumentFact.known = row.instrumentName.isNotEmpty();
+    }
+}
+
+} // namespace sarnik

@@ -1,0 +1,106 @@
+#pragma once
+
+// The small pictures of the project list and the detail panel, as plain data
+// that is never changed once made: the wave of a sound, the pieces of a sample
+// that an audio clip plays, the arrangement strip of a project, and the note
+// picture of a clip.
+
+#include "Core/Model/Project.h"
+#include "Core/Model/SoundingNote.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace sarnik
+{
+
+/** One column of a drawn wave: the lowest and highest sample value (-1 to 1)
+    and the shares of its energy below 250 Hz, up to 2 kHz and above. */
+struct WaveColumn
+{
+    float minimum = 0.0f;
+    float maximum = 0.0f;
+    float lowShare = 0.0f;
+    float midShare = 1.0f;
+    float highShare = 0.0f;
+};
+
+struct WavePicture
+{
+    std::vector<WaveColumn> columns;
+    /** The largest absolute minimum or maximum; 0 for no columns. */
+    float largest = 0.0f;
+    double seconds = 0.0;
+};
+
+/** Takes the columns over and works out the largest value. */
+std::shared_ptr<const WavePicture> makeWavePicture (std::vector<WaveColumn> columns, double seconds);
+
+/** A piece of a sample that sounds in an audio clip: where it lies in the
+    sample (fractions of its length) and in the clip (seconds). */
+struct WaveSlice
+{
+    double sampleStart = 0.0;
+    double sampleEnd = 0.0;
+    double clipStart = 0.0;
+    double clipEnd = 0.0;
+};
+
+struct MiniBlock
+{
+    /** 0 for the topmost used lane. */
+    std::int32_t row = 0;
+    std::int64_t start = 0;
+    /** As placed; may be 0 or less. */
+    std::int64_t length = 0;
+    bool dimmed = false;
+};
+
+/** The small arrangement strip of a project. */
+struct MiniArrangementView
+{
+    std::int32_t rowCount = 0;
+    std::int64_t endTick = 0;
+    std::vector<MiniBlock> blocks;
+    /** Starts of the sections after tick 0. */
+    std::vector<std::int64_t> sectionStarts;
+};
+
+/** One note of a note picture, in fractions of the picture (y from the top,
+    where the highest pitch is); velocity 0 to 1 when the note has one. */
+struct NoteBar
+{
+    double x = 0.0;
+    double y = 0.0;
+    double width = 0.0;
+    double height = 0.0;
+    std::optional<float> velocity;
+};
+
+/** The small piano-roll picture of a clip's notes; empty when there is nothing to draw. */
+struct NotePicture
+{
+    std::vector<NoteBar> boxes;
+    /** At least 12 when there are boxes. */
+    std::int32_t rows = 0;
+    /** One bar and one beat (a quarter note) as fractions of the width. */
+    std::optional<double> barWidth;
+    std::optional<double> beatWidth;
+
+    bool empty() const noexcept { return boxes.empty(); }
+};
+
+/** The notes laid out against the end of their last note. */
+NotePicture makeNotePicture (const std::vector<SoundingNote>& notes);
+
+/** The notes of a notes packet as written, laid out against the end of their last note. */
+NotePicture makeNotePicture (const std::vector<ProjectNote>& notes);
+
+/** makeNotePicture, with the beat width of a window of that many seconds at
+    the tempo text (120 when it does not read or is not above 0). */
+NotePicture makeNotePictureWindow (const std::vector<SoundingNote>& notes, double windowSeconds,
+                                   const std::string& tempoText);
+
+} // namespace sarnik

@@ -1,0 +1,36 @@
+#pragma once
+
+// The summaries of one plugin group of the filter studio's plugin filter (the
+// same plugin in every format it is used in): whether it is on this computer,
+// and the maker name its uses give most often.
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace sarnik
+{
+
+struct PluginFilterGroup
+{
+    /** Per maker name, how many uses of the group give it. */
+    std::map<std::string, std::int32_t> vendorCounts;
+    /** One per use: 0 installed in its format, 1 in another format, 2 missing,
+        3 unknown if installed, 4 a workstation's own device. */
+    std::vector<std::int32_t> installStates;
+    /** A use has the format "builtin". */
+    bool isDawDevice = false;
+
+    /** 0 a workstation's device, 1 installed, 2 not installed, 3 not checked. */
+    std::int32_t installState() const;
+};
+
+/** The key with the highest count, the first in byte order among equal ones; "unknown" for none. */
+juce::String mostFrequentName (const std::map<std::string, std::int32_t>& counts);
+
+juce::String pluginGroupVendor (const PluginFilterGroup& group);
+
+} // namespace sarnik

@@ -1,0 +1,209 @@
+// The detail model's build: every member refilled from the loaded data in a
+// fixed order, the head texts and the tabs with their counts.
+
+#include "App/ProjectDetail/ProjectDetails.h"
+
+#include "App/ProjectDetail/CalcTexts.h"
+#include "App/ProjectDetail/DetailTexts.h"
+#include "Core/Analysis/Music/MusicalTime.h"
+#include "Core/Formats/NumberText.h"
+
+namespace sarnik
+{
+namespace
+{
+juce::String utf8 (const std::string& text)
+{
+    return juce::String::fromUTF8 (text.data(), (int) text.size());
+}
+
+/** The part of the path after its last separator, up to its last dot. */
+juce::String fileStem (const std::string& path)
+{
+    auto name = utf8 (path);
+    name = name.substring (std::max (name.lastIndexOfChar ('/'), name.lastIndexOfChar ('\\')) + 1);
+    const auto dot = name.lastIndexOfChar ('.');
+    return dot >= 0 ? name.substring (0, dot) : name;
+}
+
+bool hasPluginsTab (const std::string& format)
+{
+    static const char* const formats[] = {"dawproject", "bitwig",  "ableton",   "reaper",  "studioone", "logic",
+                                          "garageband", "flstudio", "cubase",   "nuendo",  "tracktion", "renoise",
+                                          "mixcraft",   "maschine", "sonar",    "audition", "reason",   "protools"};
+    for (const auto* entry : formats)
+        if (format == entry)
+            return true;
+    return false;
+}
+
+juce::String captionWithCount (const char* caption, std::int64_t count)
+{
+    return translatedWith (caption, "COUNT", juce::String (count));
+}
+} // namespace
+
+void missingPluginsText (ProjectDetails& details, const ProjectDetailData& data, const InstalledPluginList* installed)
+{
+    auto& part = details.plugins;
+    part.devices = data.devices;
+    part.sourceFormat = data.sourceFormat;
+    part.pluginCount = (std::uint32_t) data.devices.size();
+    part.missingCount = 0;
+    details.header.missingPluginsSummary.clear();
+
+    // Without the installed plugins nothing is known to be missing.
+    if (installed == nullptr || ! hasScan (*installed))
+        return;
+
+    juce::StringArray missing;
+    for (const auto& entry : data.devices)
+    {
+        const auto& device = entry.device;
+        if (device.format == "builtin" || device.format == "unknown")
+            continue;
+        if (matchDevicesToInstalled ({device}, *installed).front() != 0)
+            missing.add (utf8 (device.name));
+    }
+    part.missingCount = (std::uint32_t) missing.size();
+    if (missing.isEmpty())
+        return;
+
+    juce::StringArray shown;
+    for (int i = 0; i < missing.size() && i < 3; ++i)
+        shown.add (missing[i]);
+    auto names = shown.joinIntoString (", ");
+    if (missing.size() > 3)
+        names = juce::translate ("NAMES, + COUNT").replace ("NAMES", names).replace ("COUNT", juce::String (missing.size() - 3));
+    details.header.missingPluginsSummary =
+        missing.size() == 1 ? translatedWith ("1 plugin missing: NAMES", "NAMES", names)
+                            : juce::translate ("COUNT plugins missing: NAMES")
+                                  .replace ("NAMES", names)
+                                  .replace ("COUNT", juce::String (missing.size()));
+}
+
+const NotesPicture& ProjectDetails::layoutOf (const SharedNotes& notes, std::int64_t length)
+{
+    static const std::vector<SoundingNote> none;
+    const auto key = LayoutKey {notes.get(), length};
+    auto found = layouts.find (key);
+    if (found == layouts.end())
+        found = layouts.emplace (key, soundingNotesPicture (notes != nullptr ? *notes : none, length)).first;
+    return found->second;
+}
+
+void ProjectDetails::build (const ProjectDetailData& data)
+{
+    layouts.clear();
+    // 1. Reset.
+    header = ProjectHeader();
+    tabs.clear();
+    laneClipRefs.clear();
+    clipTextEntries.clear();
+    laneTrackIds.clear();
+    laneTrackDawIds.clear();
+    clipNotes.clear();
+    clipUsedNotes.clear();
+    clipRows.clear();
+    sessionGrid = SessionGrid();
+    arrangement = ProjectArrangement();
+    titleText = data.title.has_value() && ! data.title->empty() ? utf8 (*data.title) : fileStem (data.path);
+
+    // 2. to 5.
+    buildSamples (data.samples);
+    buildInstruments();
+    buildImportNotes (data.importFindings);
+    missingPluginsText (*this, data);
+
+    // 6. Head texts.
+    const auto& counts = data.tabCounts;
+    const auto sampleTotal = counts.sampleCount + counts.unresolvedMissingCount;
+    header.name = titleText;
+    if (data.tempo.has_value())
+    {
+        const auto tempo = utf8 (roundNumberText (*data.tempo));
+        header.tempoText = data.tempoAutomated ? variesText (tempo) : tempo;
+    }
+    else
+    {
+        header.tempoText = juce::translate ("unknown");
+    }
+    if (data.timeSigNumerator.has_value() && data.timeSigDenominator.has_value())
+    {
+        const auto signature = utf8 (*data.timeSigNumerator) + "/" + utf8 (*data.timeSigDenominator);
+        header.timeSignatureText = data.timeSigAutomated ? variesText (signature) : signature;
+    }
+    else
+    {
+        header.timeSignatureText = juce::translate ("unknown");
+    }
+    header.sourceFormat = utf8 (data.sourceFormat);
+    header.applicationName = utf8 (data.applicationName);
+    header.applicationVersion = utf8 (data.applicationVersion);
+    header.path = utf8 (data.path);
+    if (counts.missingSampleCount > 0)
+        header.missingSamplesText = juce::translate ("MISSING of TOTAL samples missing")
+                                        .replace ("MISSING", juce::String (counts.missingSampleCount))
+                                        .replace ("TOTAL", juce::String (sampleTotal));
+
+    // 7. Tabs.
+    tabs.push_back ({juce::translate ("Arrangement"), 0});
+    tabs.push_back ({captionWithCount ("Samples (COUNT)", sampleTotal), 1});
+    tabs.push_back ({captionWithCount ("MIDI (COUNT)", 0), 2});
+    if (counts.sceneCount > 0)
+        tabs.push_back ({captionWithCount ("Sessions (COUNT)", counts.sceneClipCount), 3});
+    if (! instrumentRows.empty())
+        tabs.push_back (instrumentsTab());
+    if (hasPluginsTab (data.sourceFormat))
+        tabs.push_back ({captionWithCount ("Plugins (COUNT)", plugins.pluginCount), 4});
+    tabs.push_back ({captionWithCount ("Import notes (COUNT)", (std::int64_t) importNotes.size()), 5});
+
+    // 8. Bar length.
+    std::optional<std::int64_t> barLength;
+    if (data.timeSigAutomated)
+    {
+        arrangement.barGridText = juce::translate ("no bar grid: the time signature varies");
+    }
+    else if (data.timeSigNumerator.has_value() && data.timeSigDenominator.has_value())
+    {
+        const auto bar = ticksPerBar (*data.timeSigNumerator, *data.timeSigDenominator);
+        if (! bar.known)
+        {
+            arrangement.barGridText = juce::translate (bar.reason == "nicht_ganzzahlig"
+                                                           ? "no bar grid: the time signature does not divide evenly"
+                                                           : "no bar grid: no time signature");
+        }
+        else
+        {
+            barLength = bar.value;
+            const auto beat = ticksPerBar ("1", *data.timeSigDenominator);
+            if (beat.known)
+                arrangement.ticksPerBeat = beat.value;
+        }
+    }
+    else
+    {
+        arrangement.barGridText = juce::translate ("no bar grid: no time signature");
+    }
+
+    // 9. and 10. Clip rows, and the MIDI tab's count.
+    buildClipRows (data, barLength, data.songKey);
+    for (auto& tab : tabs)
+        if (tab.tabId == 2)
+            tab.caption = captionWithCount ("MIDI (COUNT)", (std::int64_t) clipRows.size());
+
+    // 11. Scenes.
+    buildScenesAndClips (data);
+
+    // 12. and 13. The arrangement with the calculations it depends on.
+    CalcFlags calcs;
+    calcs.usedTicks = calcRecorded (data.calcs, "wie-benutzt");
+    calcs.soundingNotes = calcRecorded (data.calcs, "klingende-noten");
+    calcs.noteCount = calcRecorded (data.calcs, "notenzahl");
+    calcs.pitchRange = calcRecorded (data.calcs, "tonumfang");
+    calcs.key = calcRecorded (data.calcs, "tonart-c");
+    buildArrangement (data, barLength, calcs);
+    layouts.clear();
+}
+
+} // namespace sarnik

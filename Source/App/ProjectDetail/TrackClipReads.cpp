@@ -1,0 +1,186 @@
+// Tracks and arrangement clips of the detail read, and the rule by which a
+// stored analysis value and its reason column become a known or unknown value.
+
+#include "App/ProjectDetail/DetailReads.h"
+
+#include "Core/Analysis/Packets/ExpressionPackets.h"
+#include "Core/Analysis/Packets/NotesPacket.h"
+
+#include <algorithm>
+#include <tuple>
+
+namespace sarnik
+{
+namespace
+{
+std::string reasonOf (const QueryRows& row, int reason)
+{
+    return row.isNull (reason) ? std::string (noAnalysisRowReason) : row.text (reason);
+}
+} // namespace
+
+KnownText readKnownTextPair (const QueryRows& row, int value, int reason, std::string prepared)
+{
+    if (! row.isNull (value))
+        return KnownText::of (std::move (prepared), ValueOrigin::computed);
+    return KnownText::unknown (reasonOf (row, reason));
+}
+
+KnownCount readKnownCountPair (const QueryRows& row, int value, int reason, std::int64_t prepared)
+{
+    if (! row.isNull (value))
+        return KnownCount::of (prepared, ValueOrigin::computed);
+    return KnownCount::unknown (reasonOf (row, reason));
+}
+
+NotesOutcome readListOutcomePair (const QueryRows& row, int value, int reason, std::vector<SoundingNote> prepared)
+{
+    if (! row.isNull (value))
+        return NotesOutcome::of (std::move (prepared), 1);
+    return NotesOutcome::failed (reasonOf (row, reason));
+}
+
+ExpressionNotes readUsedExpressions (const QueryRows& row, int value, int reason,
+                                     const NotesOutcome& usedNotes)
+{
+    if (row.isNull (value))
+    {
+        if (usedNotes.ok && ! row.isNull (reason) && row.text (reason) == "keine")
+        {
+            ExpressionNotes result;
+            result.ok = true;
+            result.notes = usedNotes.notes;
+            result.extra = 1;
+            result.reason.clear();
+            return result;
+        }
+        return ExpressionNotes::failed (reasonOf (row, reason));
+    }
+
+    if (! usedNotes.ok)
+        return ExpressionNotes::failed ("klingende Noten nicht lesbar");
+
+    UsedExpressions used;
+    if (auto message = decodeUsedExpressionsPacket (row.blob (value), row.blobSize (value), usedNotes.items().size(),
+                                                    used);
+        ! message.empty())
+        return ExpressionNotes::failed (std::move (message));
+
+    mergeSoundingNoteFields (used.notes, usedNotes.items());
+    ExpressionNotes result;
+    result.ok = true;
+    result.notes = std::make_shared<const std::vector<SoundingNote>> (std::move (used.notes));
+    result.curves = std::move (used.curves);
+    result.extra = 1;
+    result.reason.clear();
+    return result;
+}
+
+juce::String readProjectTracks (SarnikDatabase& db, std::int64_t projectId, ProjectDetailData& data)
+{
+    QueryRows rows (db, "SELECT id, parent_track_id, position, daw_id, name, color, muted FROM tracks "
+                        "WHERE project_id = ?1 ORDER BY position");
+    rows.bind (projectId);
+    while (rows.next())
+    {
+        DetailTrack track;
+        track.id = rows.int64 (0);
+        track.parentTrackId = rows.optionalInt64 (1);
+        track.position = rows.int64 (2);
+        track.dawId = rows.text (3);
+        track.name = rows.optionalText (4);
+        track.color = rows.optionalText (5);
+        if (! rows.isNull (6))
+            track.muted = rows.flag (6);
+        data.tracks.push_back (std::move (track));
+    }
+    return rows.error();
+}
+
+void readClipAnalysisColumns (const QueryRows& row, ArrangementClipDetail& clip)
+{
+    if (! row.flag (7))
+    {
+        clip.usedTicks = KnownCount::unknown (noAnalysisRowReason);
+        clip.noteCount = KnownCount::unknown (noAnalysisRowReason);
+        clip.pitchLow = KnownInt::unknown (noAnalysisRowReason);
+        clip.pitchHigh = KnownInt::unknown (noAnalysisRowReason);
+        clip.key = KnownText::unknown (noAnalysisRowReason);
+        clip.usedNotes = NotesOutcome::failed (noAnalysisRowReason);
+        return;
+    }
+
+    clip.usedTicks = readKnownCountPair (row, 8, 9, row.int64 (8));
+    clip.noteCount = readKnownCountPair (row, 10, 11, row.int64 (10));
+    if (! row.isNull (12) && ! row.isNull (13))
+    {
+        clip.pitchLow = KnownInt::of (row.int32 (12), ValueOrigin::computed);
+        clip.pitchHigh = KnownInt::of (row.int32 (13), ValueOrigin::computed);
+    }
+    else
+    {
+        clip.pitchLow = KnownInt::unknown (reasonOf (row, 14));
+        clip.pitchHigh = KnownInt::unknown (reasonOf (row, 14));
+    }
+    clip.key = readKnownTextPair (row, 15, 16, row.text (15));
+
+    if (row.isNull (17))
+    {
+        clip.usedNotes = NotesOutcome::failed (row.text (18));
+    }
+    else
+    {
+        std::vector<SoundingNote> notes;
+        if (const auto message = decodeSoundingNotes (row.blob (17), row.blobSize (17), notes); ! message.empty())
+            clip.usedNotes = NotesOutcome::failed ("klingende Noten nicht lesbar: " + message);
+        else
+            clip.usedNotes = NotesOutcome::of (std::move (notes), 1);
+    }
+    clip.usedExpressions = readUsedExpressions (row, 23, 24, clip.usedNotes);
+}
+
+juce::String readArrangementClips (SarnikDatabase& db, std::int64_t projectId, ProjectDetailData& data)
+{
+    static const std::string sql = std::string ("WITH RECURSIVE ") + audioBelowSql + " SELECT c.id, c.track_id, c.arrangement_index, c.name, c.color, c.time, c.time_unit, "
+            "ca.clip_id IS NOT NULL, ca.used_ticks, ca.used_reason, ca.note_count, ca.note_count_reason, "
+            "ca.pitch_low, ca.pitch_high, ca.pitch_reason, ca.key, ca.key_reason, ca.used_notes, "
+            "ca.used_notes_reason, CASE WHEN audio_below.samples = 1 THEN audio_below.sample_id END, CASE WHEN "
+            "audio_below.samples IS NULL THEN 'kein Audio-Inhalt' WHEN audio_below.samples > 1 THEN 'mehrere "
+            "Audio-Samples in inneren Clips' END, c.enable, EXISTS (SELECT 1 FROM missing_sample_uses mu WHERE "
+            "mu.clip_id = c.id), ca.used_expressions, ca.used_expressions_reason FROM clips c LEFT JOIN "
+            "clip_analysis ca ON ca.clip_id = c.id LEFT JOIN audio_below ON audio_below.root_id = c.id WHERE "
+            "c.project_id = ?1 AND c.placement = 'arrangement'";
+    QueryRows rows (db, sql.c_str());
+    rows.bind (projectId);
+    std::vector<ArrangementClipDetail> clips;
+    while (rows.next())
+    {
+        ArrangementClipDetail clip;
+        clip.id = rows.int64 (0);
+        clip.trackId = rows.int64 (1);
+        clip.arrangementIndex = rows.int64 (2);
+        clip.name = rows.optionalText (3);
+        clip.color = rows.optionalText (4);
+        clip.time = rows.optionalText (5);
+        clip.timeUnit = rows.optionalText (6);
+        readClipAnalysisColumns (rows, clip);
+        if (! rows.isNull (19))
+            clip.sampleId = rows.int64 (19);
+        clip.noSampleReason = rows.text (20);
+        const auto enable = rows.optionalText (21);
+        clip.disabled = enable == "false" || enable == "0";
+        clip.usesMissingSample = rows.flag (22);
+        clips.push_back (std::move (clip));
+    }
+    if (rows.failed())
+        return rows.error();
+
+    // Sorted here rather than by the statement, which would sort the analysis blobs along.
+    std::sort (clips.begin(), clips.end(), [] (const auto& a, const auto& b)
+               { return std::tie (a.trackId, a.arrangementIndex) < std::tie (b.trackId, b.arrangementIndex); });
+    for (auto& clip : clips)
+        data.arrangementClips.push_back (std::move (clip));
+    return {};
+}
+
+} // namespace sarnik

@@ -1,0 +1,27 @@
+#include "App/Shell/FirstScreen.h"
+
+#include "App/Shell/Placeholders.h"
+
+namespace sarnik
+{
+std::optional<StartTexts> failureStartTexts (const LibraryOutcome& outcome)
+{
+    if (outcome.open)
+        return std::nullopt;
+
+    if (outcome.upgradeSpaceNeeded > 0)
+        return StartTexts{TRANS ("Sarnik needs about SIZE of free disk space to update your library safely. Please "
+                                 "free up space and start Sarnik again.")
+                              .replace ("SIZE", juce::File::descriptionOfSizeInBytes (outcome.upgradeSpaceNeeded)),
+                          {}};
+
+    if (outcome.folderProblem.isNotEmpty())
+        return StartTexts{
+            fillPlaceholders (TRANS ("Sarnik cannot use its data folder: FOLDER (REASON)"),
+                              {{"FOLDER", outcome.dataFolder.getFullPathName()}, {"REASON", outcome.folderProblem}}),
+            TRANS ("Please check that this folder can be created and written to, or create it yourself, "
+                   "then start Sarnik again. A security program may be blocking it.")};
+
+    return StartTexts{TRANS ("The database could not be opened. Details are in the log."), {}};
+}
+} // namespace sarnik

@@ -1,0 +1,55 @@
+#include "App/Window/Artwork.h"
+
+#include "UI/Look/Palette.h"
+
+#include <cmath>
+
+namespace sarnik
+{
+juce::Image logoImage()
+{
+    juce::Image image (juce::Image::ARGB, 64, 64, true);
+    juce::Graphics g (image);
+    g.setColour (juce::Colour (palette::panel));
+    g.fillRoundedRectangle (2.0f, 2.0f, 60.0f, 60.0f, 14.0f);
+    // A piano-roll of four notes rising towards the accent.
+    const float ys[] = {40.0f, 30.0f, 34.0f, 18.0f};
+    const float xs[] = {12.0f, 22.0f, 32.0f, 42.0f};
+    for (int i = 0; i < 4; ++i)
+    {
+        g.setColour (i == 3 ? juce::Colour (palette::accent) : juce::Colour (palette::text));
+        g.fillRoundedRectangle (xs[i], ys[i], 10.0f, 7.0f, 2.0f);
+    }
+    g.setColour (juce::Colour (palette::accent));
+    g.fillRect (12.0f, 50.0f, 40.0f, 2.0f);
+    return image;
+}
+
+juce::Image gearImage()
+{
+    juce::Image image (juce::Image::ARGB, 48, 48, true);
+    juce::Graphics g (image);
+    juce::Path gear;
+    const float cx = 24.0f, cy = 24.0f;
+    const int teeth = 8;
+    for (int i = 0; i < teeth * 2; ++i)
+    {
+        const float angle = juce::MathConstants<float>::twoPi * (float)i / (float)(teeth * 2);
+        const float r = (i % 2 == 0) ? 21.0f : 16.0f;
+        const float a0 = angle - 0.17f, a1 = angle + 0.17f;
+        const juce::Point<float> p0 (cx + r * std::sin (a0), cy - r * std::cos (a0));
+        const juce::Point<float> p1 (cx + r * std::sin (a1), cy - r * std::cos (a1));
+        if (i == 0)
+            gear.startNewSubPath (p0);
+        else
+            gear.lineTo (p0);
+        gear.lineTo (p1);
+    }
+    gear.closeSubPath();
+    gear.addEllipse (cx - 7.0f, cy - 7.0f, 14.0f, 14.0f);
+    gear.setUsingNonZeroWinding (false);
+    g.setColour (juce::Colours::white);
+    g.fillPath (gear);
+    return image;
+}
+} // namespace sarnik

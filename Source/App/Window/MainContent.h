@@ -1,0 +1,107 @@
+#pragma once
+
+// The one component inside the main window: it owns the four main views behind
+// the tab bar, the header with its controls, and the background work of the
+// library; it decides the first screen from the library start's outcome and
+// takes everything down in a fixed order. Its logic sits in the headless
+// MainContentController; this class holds the views and applies the results.
+
+#include "App/Content/MainContentController.h"
+#include "App/Window/HeaderLayout.h"
+#include "UI/Controls/SarnikButton.h"
+#include "UI/Controls/SarnikTabBar.h"
+#include "UI/Views/LibraryView.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+class LibraryStore;
+
+namespace sarnik
+{
+class MainContent : public juce::Component,
+                    public juce::FileDragAndDropTarget,
+                    public juce::DragAndDropContainer,
+                    private juce::Timer
+{
+public:
+    MainContent (::LibraryStore& store, PlatformShell& shell, bool lastRunUnclean);
+    ~MainContent() override;
+
+    std::function<void()> onChooseFolders;
+    std::function<void (double)> onUiScaleChosen;
+
+    void showUiScale (double scale);
+    void openImportFolder (const juce::File& folder);
+    void openImportDialogIfEmpty();
+    void addImportFolders (const juce::Array<juce::File>& folders);
+    static int titleAreaWidth (bool logoShown);
+    void updateBusyTimer();
+    bool isIdle() const { return controller.isIdle(); }
+
+    void showMainTab (int index);
+    void layoutHeader (juce::Rectangle<int> area);
+    void setTooltipsEnabled (bool on);
+    void setSearchWhileTyping (bool on);
+    void setMotion (bool waves, bool notes);
+
+    /** The steps after the window has appeared; of later builds, these do nothing yet. */
+    void maybeStartTour() {}
+    void connectLibraryUpdateControls() {}
+    void retryUnreadFolders() {}
+    void askUsageConsent() {}
+
+    /** Stops a running library read for the quit (waits up to 5 s). */
+    void stopScanAtQuit();
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void mouseUp (const juce::MouseEvent& event) override;
+    juce::MouseCursor getMouseCursor() override;
+    bool keyPressed (const juce::KeyPress& key) override;
+
+    bool isInterestedInFileDrag (const juce::StringArray&) override { return false; }
+    void filesDropped (const juce::StringArray&, int, int) override {}
+
+    SarnikTabBar& mainTabs() { return tabBar; }
+    SarnikChoice& scaleChoice() { return uiScaleChoice; }
+    LibraryView& libraryView() { return library; }
+    MainContentController& logic() { return controller; }
+    const HeaderLayout& headerLayout() const { return header; }
+    juce::Rectangle<int> titleArea() const { return titleRect; }
+    bool hasTooltipWindow() const { return tooltipWindow != nullptr; }
+
+    static constexpr int headerHeight = 44;
+
+private:
+    void timerCallback() override;
+    void interfaceOptions();
+    void applyRestoredState (const RestoredUiState& state);
+    void decideFirstScreen (bool lastRunUnclean);
+    bool loadProjectList();
+
+    ::LibraryStore& store;
+    StoreLibraryPort port;
+    MainContentController controller;
+
+    SarnikTabBar tabBar;
+    SarnikChoice instrumentPicker;
+    SarnikChoice uiScaleChoice;
+    juce::Slider volume;
+    GearButton gear;
+    juce::Image logo;
+    bool logoShown = true;
+    HeaderLayout header;
+    juce::Rectangle<int> titleRect;
+
+    LibraryView library;
+    PlaceholderView studio;
+    PlaceholderView dna;
+    PlaceholderView plugins;
+
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    int projectCount = 0;
+};
+} // namespace sarnik

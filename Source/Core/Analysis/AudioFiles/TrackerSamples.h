@@ -1,0 +1,52 @@
+#pragma once
+
+// The samples inside a tracker module, taken out as complete WAV files in
+// memory: the PCM of one sample of a MOD (31 or 15 samples), S3M, XM or IT
+// module with its rate and loop. A project names such a sample with a virtual
+// path: "sample/", the sample number, a blank and anything after it.
+//
+// Every count, offset and length is checked against the bytes before it is
+// used, and nothing is reserved beyond what the bytes can hold; a module that
+// does not read gives no sample, never a partial one. IT samples stored
+// compressed are not taken out.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace sarnik
+{
+
+struct TrackerSamplePcm
+{
+    /** 8-bit as signed bytes, 16-bit as signed little-endian values; stereo interleaved, left first. */
+    std::vector<std::uint8_t> pcm;
+    std::uint32_t frames = 0;
+    std::int32_t channels = 1;
+    std::int32_t bits = 8;
+    std::int32_t sampleRate = 0;
+    std::uint32_t loopStart = 0;
+    /** The frame after the loop's last one. */
+    std::uint32_t loopEnd = 0;
+    bool hasLoop = false;
+};
+
+/** The sample number of "sample/N rest" (an optional "-", digits within 32
+    bits, a blank); none unless N > 0. */
+std::optional<std::int32_t> parseEmbeddedSamplePath (std::string_view path);
+
+/** The PCM of sample n (from 1); none for a module that does not read, a
+    number out of range or a sample without sampled sound. */
+std::optional<TrackerSamplePcm> readTrackerSamplePcm (const std::uint8_t* bytes, std::size_t size, std::int32_t n);
+
+/** Sample n as a complete PCM WAV file, with a "smpl" chunk for a looped
+    sample; none also when its rate is not above 0. */
+std::optional<std::vector<std::uint8_t>> extractEmbeddedSample (const std::uint8_t* bytes, std::size_t size,
+                                                                std::int32_t n);
+
+/** The WAV file of the PCM. */
+std::vector<std::uint8_t> trackerSampleWav (const TrackerSamplePcm& sample);
+
+} // namespace sarnik

@@ -1,0 +1,29 @@
+#include "Core/Database/Queries/TempoChangeReads.h"
+
+#include "Core/Database/Queries/QueryRows.h"
+
+namespace sarnik
+{
+
+juce::String readTempoChanges (SarnikDatabase& db, std::int64_t projectId, std::vector<TempoChangeRow>& rows)
+{
+    rows.clear();
+    QueryRows query (db, "SELECT time,kind,tempo,form,numerator,denominator,origin FROM project_tempo_changes "
+                         "WHERE project_id=?1 ORDER BY position");
+    query.bind (projectId);
+    while (query.next())
+    {
+        TempoChangeRow row;
+        row.time = query.optionalText (0);
+        row.kind = query.optionalText (1);
+        row.tempo = query.optionalText (2);
+        row.form = query.optionalText (3);
+        row.numerator = query.int32 (4);
+        row.denominator = query.int32 (5);
+        row.origin = query.text (6);
+        rows.push_back (std::move (row));
+    }
+    return query.error();
+}
+
+} // namespace sarnik

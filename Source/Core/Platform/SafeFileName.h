@@ -1,0 +1,16 @@
+#pragma once
+
+// A name that can be used for a file the program writes for the user.
+
+#include <string>
+
+namespace sarnik
+{
+
+/** Each \ / : * ? " < > | becomes "_"; trailing white space, then trailing
+    dots and blanks go; an empty result gives the fallback. A name whose part
+    before its last dot is a reserved device name (CON, PRN, AUX, NUL, COM1
+    to COM9, LPT1 to LPT9, in any letter case) gets "_" behind that part. */
+std::string safeFileName (const std::string& name, const std::string& fallback);
+
+} // namespace sarnik

@@ -1,0 +1,222 @@
+#include "UI/Controls/SarnikDialog.h"
+
+#include "UI/Look/SarnikLookAndFeel.h"
+
+namespace sarnik
+{
+using namespace palette;
+
+namespace
+{
+int measuredHeight (const juce::String& text, const juce::Font& font, int maxWidth)
+{
+    if (text.isEmpty() || maxWidth <= 0)
+        return 0;
+    juce::AttributedString attributed;
+    attributed.setJustification (juce::Justification::left);
+    attributed.setWordWrap (juce::AttributedString::byWord);
+    attributed.append (text, font);
+    juce::TextLayout textLayout;
+    textLayout.createLayout (attributed, (float)maxWidth);
+    return (int)std::ceil (textLayout.getHeight());
+}
+} // namespace
+
+SarnikDialog* SarnikDialog::show (juce::Component* anchor, DialogSpec spec, Result result)
+{
+    if (anchor == nullptr)
+        return nullptr;
+    auto* top = anchor->getTopLevelComponent();
+    auto* dialog = new SarnikDialog (std::move (spec), std::move (result));
+    top->addAndMakeVisible (dialog);
+    dialog->setBounds (top->getLocalBounds());
+    dialog->toFront (true);
+    dialog->enterModalState (true, nullptr, true);
+    if (dialog->spec.confirmWord.isNotEmpty())
+        dialog->textField.grabKeyboardFocus();
+    return dialog;
+}
+
+SarnikDialog::SarnikDialog (DialogSpec dialogSpec, Result resultCallback)
+    : spec (std::move (dialogSpec)), confirm (spec.confirmText, spec.danger ? 3 : 0), cancel (spec.cancelText, 1),
+      result (std::move (resultCallback))
+{
+    width = dialogRules::boxWidth (spec.width);
+    measured.messageHeight = measuredHeight (spec.message, uiFont (13.0f, false), width - 44);
+    measured.hasIcon = hasIcon();
+    measured.titleHeight = dialogRules::titleRowHeight (
+        measuredHeight (spec.title, uiFont (19.0f, true), dialogRules::titleTextWidth (width, measured.hasIcon)));
+    if (spec.content != nullptr)
+    {
+        spec.content->setSize (width - 44, spec.content->getHeight());
+        measured.contentHeight = spec.content->getHeight();
+        measured.hasContent = true;
+        addAndMakeVisible (*spec.content);
+    }
+    addAndMakeVisible (confirm);
+    confirm.onClick = [this] { finish (1); };
+    if (spec.cancelText.isNotEmpty())
+    {
+        addAndMakeVisible (cancel);
+        cancel.onClick = [this] { finish (0); };
+        measured.hasCancel = true;
+    }
+    if (spec.confirmWord.isNotEmpty())
+    {
+        textField.setTitle (spec.fieldLabel);
+        textField.onTextChange = [this] { evaluateConfirm(); };
+        addAndMakeVisible (textField);
+        measured.hasField = true;
+    }
+    measured.confirmIdealWidth = confirm.getIdealWidth();
+    measured.cancelIdealWidth = cancel.getIdealWidth();
+    evaluateConfirm();
+    setWantsKeyboardFocus (true);
+}
+
+SarnikDialog::~SarnikDialog() = default;
+
+dialogRules::Flags SarnikDialog::flags() const
+{
+    return {spec.cancelText.isNotEmpty(), spec.escapeCancels};
+}
+
+void SarnikDialog::evaluateConfirm()
+{
+    const bool wordOk = dialogRules::wordMatches (textField.getText(), spec.confirmWord);
+    confirm.setEnabled (wordOk && (!spec.canConfirm || spec.canConfirm()));
+}
+
+void SarnikDialog::finish (int value)
+{
+    if (finished)
+        return;
+    finished = true;
+    auto callback = std::move (result);
+    result = nullptr;
+    setVisible (false);
+    exitModalState (value);
+    if (callback)
+        callback (value);
+}
+
+static SarnikDialog* enclosingDialog (juce::Component* component)
+{
+    for (auto* c = component != nullptr ? component->getParentComponent() : nullptr; c != nullptr;
+         c = c->getParentComponent())
+        if (auto* dialog = dynamic_cast<SarnikDialog*> (c))
+            return dialog;
+    return nullptr;
+}
+
+void SarnikDialog::cancelOpen (juce::Component* component)
+{
+    if (auto* dialog = enclosingDialog (component))
+        if (dialog->spec.cancelText.isNotEmpty() || dialog->spec.escapeCancels)
+            dialog->finish (0);
+}
+
+void SarnikDialog::recheckConfirm (juce::Component* component)
+{
+    if (auto* dialog = enclosingDialog (component))
+        dialog->evaluateConfirm();
+}
+
+void SarnikDialog::resized()
+{
+    layout = dialogRules::layoutBox (getLocalBounds(), width, measured);
+    if (spec.content != nullptr)
+        spec.content->setBounds (layout.content);
+    textField.setBounds (layout.field);
+    confirm.setBounds (layout.confirm);
+    cancel.setBounds (layout.cancel);
+}
+
+bool SarnikDialog::keyPressed (const juce::KeyPress& key)
+{
+    const auto which = key == juce::KeyPress::escapeKey   ? dialogRules::Key::escape
+                       : key == juce::KeyPress::returnKey ? dialogRules::Key::returnKey
+                                                          : dialogRules::Key::other;
+    if (const auto value = dialogRules::resultForKey (flags(), which, confirm.isEnabled()))
+    {
+        finish (*value);
+        return true;
+    }
+    return false;
+}
+
+void SarnikDialog::inputAttemptWhenModal()
+{
+    if (const auto value = dialogRules::resultForClickOutside (flags()))
+        finish (*value);
+}
+
+void SarnikDialog::paint (juce::Graphics& g)
+{
+    g.fillAll (colour (background).withAlpha (0.72f));
+    const auto box = layout.box.toFloat();
+    g.setColour (colour (panel));
+    g.fillRoundedRectangle (box, 8.0f);
+    g.setColour (spec.danger ? colour (error).withAlpha (0.55f) : colour (lineHi));
+    g.drawRoundedRectangle (box.getX() + 0.5f, box.getY() + 0.5f, box.getWidth() - 1.0f, box.getHeight() - 1.0f, 8.0f,
+                            1.0f);
+
+    const auto square = layout.icon.toFloat();
+    if (spec.danger)
+    {
+        juce::Path triangle;
+        triangle.addTriangle (square.getCentreX(), square.getY(), square.getX(), square.getBottom(), square.getRight(),
+                              square.getBottom());
+        g.setColour (colour (error));
+        g.strokePath (triangle, juce::PathStrokeType (1.6f));
+        g.setFont (uiFont (13.0f, true));
+        g.drawText ("!", square.withTrimmedTop (5.5f), juce::Justification::centred, false);
+    }
+    else if (spec.statusIcon != 0)
+    {
+        const auto disc = juce::Rectangle<float> (square.getX() + 1.0f, square.getY() + 1.0f, 20.0f, 20.0f);
+        g.setColour (colour (spec.statusIcon == 1 ? good : spec.statusIcon == 2 ? warning : error));
+        g.fillEllipse (disc);
+        const float cx = disc.getCentreX(), cy = disc.getCentreY();
+        g.setColour (colour (panelDark));
+        const juce::PathStrokeType stroke (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+        juce::Path glyph;
+        if (spec.statusIcon == 1)
+        {
+            glyph.startNewSubPath (cx - 4.5f, cy);
+            glyph.lineTo (cx - 1.0f, cy + 3.5f);
+            glyph.lineTo (cx + 5.0f, cy - 3.5f);
+            g.strokePath (glyph, stroke);
+        }
+        else if (spec.statusIcon == 2)
+        {
+            g.fillRoundedRectangle (cx - 1.0f, cy - 5.5f, 2.0f, 7.0f, 1.0f);
+            g.fillEllipse (cx - 1.2f, cy + 3.0f, 2.4f, 2.4f);
+        }
+        else
+        {
+            glyph.startNewSubPath (cx - 4.0f, cy - 4.0f);
+            glyph.lineTo (cx + 4.0f, cy + 4.0f);
+            glyph.startNewSubPath (cx + 4.0f, cy - 4.0f);
+            glyph.lineTo (cx - 4.0f, cy + 4.0f);
+            g.strokePath (glyph, stroke);
+        }
+    }
+
+    {
+        juce::AttributedString title;
+        title.setWordWrap (juce::AttributedString::byWord);
+        title.setJustification (juce::Justification::centredLeft);
+        title.append (spec.title, uiFont (19.0f, true), colour (palette::text));
+        title.draw (g, layout.title.toFloat());
+    }
+    g.setColour (colour (textDim));
+    g.setFont (uiFont (13.0f, false));
+    g.drawFittedText (spec.message, layout.message, juce::Justification::topLeft, 6);
+    if (spec.confirmWord.isNotEmpty())
+    {
+        g.setFont (uiFont (11.0f, false));
+        g.drawText (spec.fieldLabel, layout.label, juce::Justification::centredLeft, false);
+    }
+}
+} // namespace sarnik

@@ -1,0 +1,67 @@
+#pragma once
+
+// The look of every window: the palette given to the framework's controls, the
+// font rule, and the shared drawing routines (workstation badge, sort arrow,
+// stroke icons from SVG text, sparkle, wordmark).
+
+#include "UI/Look/Palette.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace sarnik
+{
+/** The default sans-serif typeface at a pixel height, "Bold" or "Regular". */
+juce::Font uiFont (float height, bool bold);
+
+class SarnikLookAndFeel : public juce::LookAndFeel_V4
+{
+public:
+    SarnikLookAndFeel();
+
+    juce::Font getTextButtonFont (juce::TextButton& button, int buttonHeight) override;
+    void drawCallOutBoxBackground (juce::CallOutBox& box, juce::Graphics& g, const juce::Path& path,
+                                   juce::Image& cachedImage) override;
+    void drawTableHeaderBackground (juce::Graphics& g, juce::TableHeaderComponent& header) override;
+    void drawTableHeaderColumn (juce::Graphics& g, juce::TableHeaderComponent& header, const juce::String& columnName,
+                                int columnId, int width, int height, bool isMouseOver, bool isMouseDown,
+                                int columnFlags) override;
+
+    /** A table header's filter button. */
+    static void drawFilterButton (juce::Graphics& g, juce::Rectangle<int> bounds, bool active, bool hovered);
+};
+
+/** The workstation badge: the id's colour, its two-letter text; nothing for an unknown id. */
+void drawDawBadge (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& workstationId, float fontHeight);
+
+/** State 0 unsorted (grey, pointing down), 1 ascending (up), 2 descending (down). */
+void drawSortArrow (juce::Graphics& g, juce::Rectangle<int> area, int state);
+
+/** An icon given as SVG elements on a 24 x 24 grid, stroked in the colour; parsed once per
+    (text, colour) and drawn at the colour's alpha. */
+void drawStrokeIcon (juce::Graphics& g, const juce::String& pathText, juce::Rectangle<float> area, juce::Colour colour);
+
+/** The SVG document drawStrokeIcon builds for a path text and colour. */
+juce::String strokeIconSvg (const juce::String& pathText, juce::Colour colour);
+
+/** How many distinct icons have been parsed so far. */
+int strokeIconCacheSize();
+
+/** A four-pointed star with concave sides. */
+void addSparkle (juce::Path& path, float cx, float cy, float r);
+
+/** The two-tone product wordmark "Sarnik" at a left edge, centred on y. */
+void drawWordmark (juce::Graphics& g, int x, int centreY, float height);
+
+/** The SVG path text of an instrument role's icon; empty for an unknown role. */
+juce::String instrumentRoleIcon (const juce::String& roleName);
+
+namespace icons
+{
+extern const char* const speaker;
+extern const char* const headphones;
+extern const char* const textSize;
+extern const char* const zoomOut;
+extern const char* const zoomIn;
+extern const char* const search;
+} // namespace icons
+} // namespace sarnik

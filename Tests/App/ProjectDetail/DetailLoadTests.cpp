@@ -1,0 +1,178 @@
+// The one read of a project's detail data against a stored project: all or
+// nothing when a read fails midway, the errors of a project that is not there,
+// the export read of a project the user removed, the note limit that refuses
+// a clip without decoding it, and a sample's length from the durations its
+// uses state.
+
+#include "App/ProjectDetail/DetailLoad.h"
+#include "App/ProjectDetail/DetailReads.h"
+
+#include "Core/Database/Queries/InterruptedStatement.h"
+#include "StoredProjectFixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace sarnik;
+using namespace sarnik::test;
+
+/** The rich DAWproject stored in a fresh library. */
+struct RichLibrary
+{
+    RichLibrary()
+    {
+        Project project;
+        const auto error = readAndStore (library, writeRichDawproject (library.temp.folder), project, result);
+        EXPECT_EQ (error, juce::String());
+    }
+
+    StoreLibrary library;
+    ProjectWriter::Result result;
+};
+
+const ClipFact* factNamed (const ProjectDetailData& data, const std::string& name)
+{
+    for (const auto& fact : data.clipFacts)
+        if (fact.name == name)
+            return &fact;
+    return nullptr;
+}
+} // namespace
+
+TEST (DetailLoad, aReadThatFailsMidwayLeavesTheDefaultRecordAndSaysWhy)
+{
+    RichLibrary rich;
+    auto& db = rich.library.db;
+
+    // A full load first, so the record the failed loads must clear is not empty.
+    ProjectDetailData data;
+    ASSERT_TRUE (loadProjectDetailData (db, rich.result.projectId, data, projectViewNoteLimit).wasOk());
+    ASSERT_FALSE (data.tracks.empty());
+
+    // A part of the SQL of reads early, in the middle and late in the load.
+    for (const char* sqlPart : {"FROM project_calcs", "FROM markers", "FROM samples s LEFT JOIN contents",
+                                "FROM scenes", "(SELECT COUNT(*) FROM scenes"})
+    {
+        InterruptedStatement interrupted (db.connection, sqlPart);
+        const auto load = loadProjectDetailData (db, rich.result.projectId, data, projectViewNoteLimit);
+        EXPECT_FALSE (load.wasOk()) << sqlPart;
+        EXPECT_NE (load.getErrorMessage(), juce::String()) << sqlPart;
+        EXPECT_EQ (data.path, "") << sqlPart;
+        EXPECT_TRUE (data.tracks.empty() && data.arrangementClips.empty() && data.samples.empty()
+                     && data.clipFacts.empty() && data.scenes.empty())
+            << sqlPart;
+    }
+
+    // The connection is usable again after each failed read.
+    ASSERT_TRUE (loadProjectDetailData (db, rich.result.projectId, data, projectViewNoteLimit).wasOk());
+    EXPECT_EQ (data.tracks.size(), 5u);
+}
+
+TEST (DetailLoad, aProjectThatIsNotThereIsNamedByItsIdOrUid)
+{
+    RichLibrary rich;
+    auto& db = rich.library.db;
+    ProjectDetailData data;
+
+    const auto missing = loadProjectDetailData (db, rich.result.projectId + 100, data, projectViewNoteLimit);
+    EXPECT_EQ (missing.getErrorMessage(), "Projekt nicht gefunden: " + juce::String (rich.result.projectId + 100));
+
+    const auto uid = juce::String (rich.library.column ("SELECT uid FROM projects WHERE id = "
+                                                        + juce::String (rich.result.projectId)));
+    ASSERT_TRUE (loadProjectExportData (db, uid, data).wasOk());
+    EXPECT_EQ (data.sourceFormat, "dawproject");
+    EXPECT_FALSE (data.samples.empty());
+    EXPECT_FALSE (data.clipFacts.empty());
+    EXPECT_TRUE (data.tracks.empty()); // the export read leaves out what an export does not use
+
+    // A project the user removed is no longer one to export.
+    rich.library.exec ("INSERT INTO user_project_data (project_uid, removed_at, updated_at) VALUES ('" + uid
+                       + "', 1700000000000, 1700000000000)");
+    const auto removed = loadProjectExportData (db, uid, data);
+    EXPECT_EQ (removed.getErrorMessage(), "Project no longer in library: " + uid);
+    EXPECT_TRUE (data.clipFacts.empty());
+    EXPECT_EQ (loadProjectExportData (db, "no-such-uid", data).getErrorMessage(),
+               "Project no longer in library: no-such-uid");
+}
+
+TEST (DetailLoad, aClipWithMoreNotesThanTheLimitIsRefusedAndTheSceneClipsStillRead)
+{
+    RichLibrary rich;
+    ProjectDetailData data;
+
+    // "Chords" holds four notes. The scene clip "Riff" (two notes) is read
+    // whatever the limit: the limit bounds only the notes of clip facts and
+    // the notes read for playing.
+    struct Case
+    {
+        std::int64_t limit;
+        bool chordsRead;
+    };
+    for (const auto& c : {Case {projectViewNoteLimit, true}, Case {4, true}, Case {3, false}, Case {0, false}})
+    {
+        ASSERT_TRUE (loadProjectDetailData (rich.library.db, rich.result.projectId, data, c.limit).wasOk());
+        const auto* chords = factNamed (data, "Chords");
+        ASSERT_NE (chords, nullptr);
+        EXPECT_EQ (chords->usedNotes.ok, c.chordsRead) << c.limit;
+        if (c.chordsRead)
+            EXPECT_EQ (chords->usedNotes.notes->size(), 4u) << c.limit;
+        else
+            EXPECT_EQ (chords->usedNotes.reason, "zu viele Noten fuer ein Bild dieser Groesse") << c.limit;
+        // Clips whose notes were read for their pictures are not read again for playing.
+        EXPECT_EQ (chords->playbackNotes.reason, notLoadedReason) << c.limit;
+
+        bool riffSeen = false;
+        for (const auto& clip : data.sceneClips)
+            if (clip.clipName == std::string ("Riff"))
+            {
+                riffSeen = true;
+                EXPECT_TRUE (clip.usedNotes.ok) << c.limit;
+            }
+        EXPECT_TRUE (riffSeen);
+    }
+}
+
+TEST (DetailLoad, aSampleIsAsLongAsTheDurationAllItsUsesAgreeOn)
+{
+    using Durations = std::vector<OptionalText>;
+    struct Case
+    {
+        const char* name;
+        Durations durations;
+        std::optional<double> header;
+        std::optional<std::int32_t> origin;
+        bool known;
+        double seconds;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"one use", {std::string ("2.5")}, std::nullopt, 0, true, 2.5, ""},
+        {"uses agree", {std::string ("2"), std::string ("2.0")}, 9.0, 1, true, 2.0, ""},
+        {"no use, header", {}, 3.25, 1, true, 3.25, ""},
+        {"no use, no header", {}, std::nullopt, 1, false, 0, "no audio content for this sample"},
+        {"a use without", {std::string ("2"), std::nullopt}, 9.0, 1, false, 0, "one use has no duration"},
+        {"not a number", {std::string ("two")}, std::nullopt, 1, false, 0, "a duration is not a finite number"},
+        {"not finite", {std::string ("inf")}, std::nullopt, 1, false, 0, "a duration is not a finite number"},
+        {"negative", {std::string ("-1")}, std::nullopt, 1, false, 0, "a duration is negative"},
+        {"disagree", {std::string ("2"), std::string ("3")}, std::nullopt, 1, false, 0,
+         "the uses have different durations"},
+        {"unknown format", {std::string ("2")}, std::nullopt, std::nullopt, false, 0, "unknown project format"},
+    };
+    for (const auto& c : cases)
+    {
+        DetailSample sample;
+        sampleLengthFromUses (sample, c.durations, c.header, c.origin);
+        EXPECT_EQ (sample.length.known, c.known) << c.name;
+        if (c.known)
+            EXPECT_DOUBLE_EQ (sample.length.value, c.seconds) << c.name;
+        else
+            EXPECT_EQ (sample.length.reason, c.reason) << c.name;
+    }
+
+    // Stated durations are the file's own in DAWproject, computed by the readers of other formats.
+    EXPECT_EQ (durationOrigin ("dawproject"), 0);
+    EXPECT_EQ (durationOrigin ("ableton"), 1);
+    EXPECT_EQ (durationOrigin ("reaper"), 1);
+    EXPECT_EQ (durationOrigin ("something new"), std::nullopt);
+}

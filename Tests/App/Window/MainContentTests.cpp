@@ -1,0 +1,116 @@
+// The main content without a window: its first screen when the library did not
+// open, the scale choice, the title area and the tooltip switch.
+
+#include "App/Window/MainContent.h"
+#include "Core/Database/AppConfig.h"
+#include "Core/Database/LibraryStore.h"
+#include "Core/Platform/MessageDispatch.h"
+#include "Support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace sarnik
+{
+namespace
+{
+struct Closed
+{
+    test::TempFolder folder;
+    juce::File data = folder.file ("data");
+    ::LibraryStore store{data};
+    RecordingPlatformShell shell{data};
+};
+} // namespace
+
+TEST (MainContent, ALibraryThatDidNotOpenShowsItsReasonAndLoadsNothing)
+{
+    Closed c;
+    test::LogCapture log;
+    MainContent content (c.store, c.shell, false);
+    content.setSize (1100, 700);
+    EXPECT_FALSE (content.libraryView().hasProjects());
+    EXPECT_EQ (content.libraryView().startView().headline(),
+               "The database could not be opened. Details are in the log.");
+    EXPECT_FALSE (content.libraryView().importDialog().isVisible());
+    EXPECT_EQ (log.countStartingWith ("Start | project list"), 0);
+    EXPECT_EQ (content.mainTabs().getCurrentTab(), 0);
+    EXPECT_TRUE (content.libraryView().isVisible());
+    content.openImportDialogIfEmpty();
+    EXPECT_FALSE (content.libraryView().importDialog().isVisible());
+}
+
+TEST (MainContent, TheScaleChoiceShowsStepsOrTheirPercentage)
+{
+    Closed c;
+    MainContent content (c.store, c.shell, false);
+    std::vector<double> chosen;
+    content.onUiScaleChosen = [&] (double s) { chosen.push_back (s); };
+    content.showUiScale (1.5);
+    EXPECT_EQ (content.scaleChoice().getSelectedText(), "150%");
+    content.showUiScale (1.1);
+    EXPECT_EQ (content.scaleChoice().getSelectedIndex(), -1);
+    EXPECT_EQ (content.scaleChoice().getButtonText(), "110%");
+    EXPECT_TRUE (chosen.empty()) << "showing a scale chooses nothing";
+    content.scaleChoice().setSelectedIndex (7);
+    EXPECT_EQ (chosen, std::vector<double>{3.0});
+}
+
+TEST (MainContent, TheTitleAreaEndsWhereTheWordmarkDoes)
+{
+    Closed c;
+    MainContent content (c.store, c.shell, false);
+    content.setSize (1100, 700);
+    const auto area = content.titleArea();
+    EXPECT_EQ (area.getX(), 12);
+    EXPECT_EQ (area.getWidth(), MainContent::titleAreaWidth (true));
+    EXPECT_EQ (MainContent::titleAreaWidth (true) - MainContent::titleAreaWidth (false), 30);
+    EXPECT_EQ (area.getHeight(), 44);
+    EXPECT_TRUE (content.hasTooltipWindow());
+    content.setTooltipsEnabled (false);
+    EXPECT_FALSE (content.hasTooltipWindow());
+    content.setTooltipsEnabled (true);
+    content.setTooltipsEnabled (true);
+    EXPECT_TRUE (content.hasTooltipWindow());
+}
+TEST (MainContent, AnAddedFolderBecomesTheLibraryFolderAndIsRead)
+{
+    const auto fixture = juce::File (SARNIK_FIXTURES_DIR).getChildFile ("dawproject/note-regions.dawproject");
+    if (!fixture.existsAsFile())
+        GTEST_SKIP() << "fixtures not found";
+    auto dispatcher = std::make_shared<platform::QueuedMessageDispatcher>();
+    const auto previous = platform::setMessageDispatcher (dispatcher);
+    {
+        test::TempFolder data, music;
+        music.file ("songs").createDirectory();
+        ASSERT_TRUE (fixture.copyFileTo (music.file ("songs/note-regions.dawproject")));
+        ::LibraryStore store (data.folder);
+        ASSERT_EQ (store.open(), "");
+        RecordingPlatformShell shell (data.folder);
+        test::LogCapture log;
+        {
+            MainContent content (store, shell, false);
+            content.setSize (1100, 700);
+            EXPECT_TRUE (content.libraryView().importDialog().isVisible())
+                << "a new library asks for folders: " << log.all().joinIntoString ("\n");
+
+            content.addImportFolders ({music.folder});
+            EXPECT_FALSE (content.libraryView().importDialog().isVisible());
+            EXPECT_TRUE (content.logic().readingActive);
+            bool finished = false;
+            for (int waited = 0; waited < 30000 && !finished; waited += 10)
+            {
+                dispatcher->drain();
+                finished = content.logic().pollFolderScan();
+                juce::Thread::sleep (10);
+            }
+            ASSERT_TRUE (finished);
+            dispatcher->drain();
+            EXPECT_EQ (StoreLibraryPort (store).projectCount(), 1);
+            EXPECT_EQ (AppConfig (store).lastFolder(), music.folder);
+        }
+        store.close();
+        dispatcher->drain();
+    }
+    platform::setMessageDispatcher (previous);
+}
+} // namespace sarnik

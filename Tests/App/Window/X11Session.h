@@ -1,0 +1,56 @@
+#pragma once
+
+// A display of its own for the window tests: an Xvfb server on a free display
+// number, a client connection to look for windows by title, take their picture,
+// send keys through the XTest extension and ask a window to close as a window
+// manager would.
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <optional>
+
+namespace sarnik::test
+{
+class X11Session
+{
+public:
+    /** Starts Xvfb with one screen of the size; check isReady(). */
+    X11Session (int width = 1280, int height = 800);
+    ~X11Session();
+
+    bool isReady() const { return display != nullptr; }
+    /** ":N", for the DISPLAY of the program under test. */
+    juce::String displayName() const { return name; }
+
+    struct Window
+    {
+        unsigned long id = 0;
+        juce::Rectangle<int> bounds;
+        juce::String title;
+    };
+
+    /** The mapped top-level windows whose title is the text. */
+    std::vector<Window> windowsTitled (const juce::String& title) const;
+
+    /** Waits until a window of the title meets the test; none when the time runs out. */
+    std::optional<Window> waitForWindow (const juce::String& title, const std::function<bool (const Window&)>& test,
+                                         int timeoutMs) const;
+
+    /** The window's picture as it is on the screen. */
+    juce::Image capture (const Window& window) const;
+
+    /** Gives the window the input focus and sends a key (an X keysym) with Ctrl when asked. */
+    void sendKey (const Window& window, unsigned long keysym, bool ctrl) const;
+
+    /** Asks the window to close (WM_DELETE_WINDOW). */
+    void requestClose (const Window& window) const;
+
+private:
+    int serverPid = -1;
+    juce::String name;
+    void* display = nullptr;
+};
+
+/** Writes the picture as a PNG under build/screenshots. */
+juce::File saveScreenshot (const juce::Image& image, const juce::String& name);
+} // namespace sarnik::test

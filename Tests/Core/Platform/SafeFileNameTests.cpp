@@ -1,0 +1,27 @@
+// Names for files the program writes: forbidden characters, trailing dots and
+// blanks, reserved device names and the fallback.
+
+#include "Core/Platform/SafeFileName.h"
+
+#include <gtest/gtest.h>
+
+TEST (SafeFileName, namesEveryFileSystemTakes)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"a\\b/c:d*e?f\"g<h>i|j", "a_b_c_d_e_f_g_h_i_j"},
+        {"Loop.wav. . ", "Loop.wav"},
+        {"name \t\n", "name"},
+        {" . . ", "sample"},
+        {"", "sample"},
+        {"CON", "CON_"},
+        {"con.wav", "con_.wav"},
+        {"Lpt9.txt", "Lpt9_.txt"},
+        {"COM0.wav", "COM0.wav"},
+        {"COM10.wav", "COM10.wav"},
+        {".nul", ".nul"},
+        {"NUL.tar.gz", "NUL.tar.gz"},
+        {"AUXILIARY", "AUXILIARY"},
+    };
+    for (const auto& [name, safe] : cases)
+        EXPECT_EQ (sarnik::safeFileName (name, "sample"), safe) << name;
+}
