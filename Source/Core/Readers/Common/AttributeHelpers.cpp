@@ -1,7 +1,5 @@
 #include "Core/Readers/Common/AttributeHelpers.h"
 
-#include "Core/Formats/NumberText.h"
-
 namespace sarnik
 {
 
@@ -13,11 +11,6 @@ XmlAttribute attributePair (std::string name, std::string value)
 void addAttribute (XmlAttributes& attributes, std::string name, std::string value)
 {
     attributes.emplace_back (std::move (name), std::move (value));
-}
-
-std::string formatAttributeNumber (double value)
-{
-    return formatNumberText (value, true).value_or (std::string());
 }
 
 } // namespace sarnik

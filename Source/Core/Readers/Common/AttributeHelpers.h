@@ -1,9 +1,10 @@
 #pragma once
 
 // The attribute builders that the converters of many formats share: one
-// name/value pair, appending it in call order, and the number text of an
-// attribute value.
+// name/value pair and appending it in call order (the number text of an
+// attribute value is formatAttributeNumber of NumberText.h).
 
+#include "Core/Formats/NumberText.h"
 #include "Core/Formats/XmlNode.h"
 
 #include <string>
@@ -16,8 +17,5 @@ XmlAttribute attributePair (std::string name, std::string value);
 
 /** Appends the pair at the end; an attribute of the same name is not looked for. */
 void addAttribute (XmlAttributes& attributes, std::string name, std::string value);
-
-/** formatNumberText with exponents allowed, or the empty text for a value that is not finite. */
-std::string formatAttributeNumber (double value);
 
 } // namespace sarnik
