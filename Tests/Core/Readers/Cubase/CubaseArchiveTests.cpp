@@ -1,7 +1,8 @@
 // The Cubase archive reader over files built from the layout: the container's
 // refusals and failure detail, class words and references, texts, track
 // lists with folders, MIDI parts of note objects and note-on events, shared
-// parts, broken event lists kept up to the break, and the nesting limit.
+// parts, broken event lists kept up to the break, the nesting limit, and the
+// drum patterns of a track with the attribute tree at its end.
 
 #include "Core/Readers/Cubase/CubaseContainer.h"
 #include "Core/Readers/Cubase/CubaseImport.h"
@@ -234,6 +235,85 @@ TEST (CubaseTracks, trackObjectsNestSixtyFourDeep)
     };
     EXPECT_EQ (nested (64).error, "");
     EXPECT_NE (nested (65).error.find (": track nesting is too deep"), std::string::npos);
+}
+
+
+namespace drums
+{
+/** An FAttributes object, its class defined with the marker given (all bits set, or one less). */
+void attributes (ArchiveWriter& a, const Bytes& tree, bool markerLessOne = false)
+{
+    if (! markerLessOne)
+    {
+        a.object ("FAttributes", [&] { a.raw (tree); });
+        return;
+    }
+    a.word (a.allOnes() - 1);
+    a.text ("FAttributes");
+    a.number (0, 2);
+    a.word (tree.size());
+    a.raw (tree);
+}
+
+std::int64_t countOf (const CubaseArchive& archive, const char* code)
+{
+    const auto found = archive.counts.find (code);
+    return found == archive.counts.end() ? 0 : found->second;
+}
+} // namespace drums
+
+TEST (CubaseDrumTracks, patternsAreHandedOnOnlyWithTheTracksAttributes)
+{
+    const auto pattern = ValueTree().integer ("Length", 1920).list ("Notes", ValueTree().integer ("Pitch", 36)).bytes();
+    auto longer = pattern;
+    longer.insert (longer.end(), 4, 0);
+    const auto settings = ValueTree().text ("Map", "GM Map").integer ("Quantize", 120).bytes();
+    const auto withAttributes = [&] (bool markerLessOne)
+    { return [&settings, markerLessOne] (ArchiveWriter& a) { drums::attributes (a, settings, markerLessOne); }; };
+    const auto sampler = [&] (std::uint8_t lastByte)
+    {
+        return [&settings, lastByte] (ArchiveWriter& a)
+        {
+            drums::attributes (a, settings);
+            a.object ("SamplerTrackListNode", [&] { a.number (0, 4); });
+            a.raw ({ 0, 0, 0, lastByte });
+        };
+    };
+
+    struct Case
+    {
+        const char* what;
+        const char* trackClass;
+        std::vector<Bytes> patterns;
+        std::function<void (ArchiveWriter&)> tail;
+        // The converter takes no pattern yet: a pattern it was given counts as "ungelesen".
+        std::int64_t handedOn;
+        std::int64_t notRead;
+    };
+    const Case cases[] = {
+        { "two patterns and the attributes", "MMidiTrackEvent", { pattern, pattern }, withAttributes (false), 2, 0 },
+        { "a pattern longer than its values", "MDrumTrackEvent", { pattern, longer }, withAttributes (false), 1, 1 },
+        { "no attributes at the end", "MInstrumentTrackEvent", { pattern, pattern }, {}, 0, 2 },
+        { "a class defined with the other marker", "MMidiTrackEvent", { pattern }, withAttributes (true), 1, 0 },
+        { "a sampler track closed by zeros", "MSamplerTrackEvent", { pattern }, sampler (0), 1, 0 },
+        { "a sampler track not closed by zeros", "MSamplerTrackEvent", { pattern, pattern }, sampler (1), 0, 2 },
+        { "a broken tree", "MMidiTrackEvent", { Bytes { 0, 0, 0, 9 } }, withAttributes (false), 0, 1 },
+        { "no patterns", "MMidiTrackEvent", {}, withAttributes (false), 0, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        TrackPlan track { c.trackClass, "Drums", { PartPlan { "p", 0, 960, { { 0, 480, 36, 100, 9 } } } } };
+        track.patterns = c.patterns;
+        track.tail = c.tail;
+        const auto read = parse (cubaseProject (ProjectWriter().arrangement ({ track })));
+        ASSERT_EQ (read.error, "") << c.what;
+        const auto& archive = *read.archive;
+        ASSERT_EQ (archive.tracks.size(), 1u) << c.what;
+        EXPECT_EQ (archive.tracks[0].parts.size(), 1u) << c.what;
+        EXPECT_EQ (drums::countOf (archive, "cubase_drumspur_ungelesen"), c.handedOn) << c.what;
+        EXPECT_EQ (drums::countOf (archive, "cubase_drumspur_nicht_gelesen"), c.notRead) << c.what;
+        EXPECT_EQ (drums::countOf (archive, "cubase_drumspur_noten_ungueltig"), 0) << c.what;
+    }
 }
 
 } // namespace

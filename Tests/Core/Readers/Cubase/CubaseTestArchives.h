@@ -130,6 +130,52 @@ struct TrackPlan
     std::vector<PartPlan> parts;
     /** For a folder ("MFolderTrack"): the tracks inside it. */
     std::vector<TrackPlan> children;
+    /** Payloads of MPatternEvent objects in the track's list, after the parts. */
+    std::vector<Bytes> patterns;
+    /** Written at the end of the track object, after its fields. */
+    std::function<void (ArchiveWriter&)> tail;
+};
+
+/** A stored value tree: entries of (name, type, value bytes); type 2 holds a
+    list marker 6 and an inner tree. */
+struct ValueTree
+{
+    ValueTree& integer (const std::string& name, std::int64_t value)
+    {
+        head (name, 1);
+        a.number ((std::uint64_t) value, 8);
+        return *this;
+    }
+    ValueTree& text (const std::string& name, const std::string& value)
+    {
+        head (name, 8);
+        a.text (value);
+        return *this;
+    }
+    ValueTree& list (const std::string& name, const ValueTree& inner)
+    {
+        head (name, 2);
+        a.number (6, 2);
+        a.raw (inner.bytes());
+        return *this;
+    }
+    Bytes bytes() const
+    {
+        ArchiveWriter whole;
+        whole.number (count, 4);
+        whole.raw (a.out);
+        return whole.out;
+    }
+
+private:
+    void head (const std::string& name, std::uint16_t type)
+    {
+        a.text (name);
+        a.number (type, 2);
+        ++count;
+    }
+    ArchiveWriter a;
+    std::uint32_t count = 0;
 };
 
 /** The keys of the MMidiPart objects written, in order. */
@@ -236,11 +282,15 @@ public:
                                     a.number (0, 4);
                                     a.word (0);
                                     a.word (0);
-                                    a.number (plan.parts.size(), 4);
+                                    a.number (plan.parts.size() + plan.patterns.size(), 4);
                                     for (const auto& p : plan.parts)
                                         part (p);
+                                    for (const auto& pattern : plan.patterns)
+                                        a.object ("MPatternEvent", [&] { a.raw (pattern); });
                                 });
                       a.number (0, 4);
+                      if (plan.tail)
+                          plan.tail (a);
                   });
     }
 
