@@ -38,30 +38,6 @@ void CubaseArchiveReader::failAt (std::uint64_t offset, const std::string& what)
     throw cubase::Failure ("Archive byte " + std::to_string (offset) + what);
 }
 
-void CubaseArchiveReader::checkArchiveRange (std::uint64_t offset, std::uint64_t count) const
-{
-    if (offset > limit || limit - offset < count)
-        failAt (offset, ": file is cut off");
-}
-
-std::uint64_t CubaseArchiveReader::readArchiveNumber (std::uint64_t& offset, std::uint32_t width) const
-{
-    checkArchiveRange (offset, width);
-    std::uint64_t value = 0;
-    for (std::uint32_t i = 0; i < width; ++i)
-        value = (value << 8) | data[offset + i];
-    offset += width;
-    return value;
-}
-
-double CubaseArchiveReader::readArchiveReal (std::uint64_t& offset, std::uint32_t width) const
-{
-    const auto bits = readArchiveNumber (offset, width);
-    if (width == 4)
-        return (double) std::bit_cast<float> ((std::uint32_t) bits);
-    return std::bit_cast<double> (bits);
-}
-
 std::string CubaseArchiveReader::readArchiveText (std::uint64_t& offset) const
 {
     const auto length = readArchiveNumber (offset, 4);
@@ -74,11 +50,6 @@ std::string CubaseArchiveReader::readArchiveText (std::uint64_t& offset) const
         --end;
     offset += length;
     return std::string ((const char*) text, end);
-}
-
-std::uint64_t CubaseArchiveReader::wordAt (std::uint64_t offset) const
-{
-    return readArchiveNumber (offset, wordWidth);
 }
 
 std::string CubaseArchiveReader::readClassName (std::uint64_t& offset)

@@ -13,6 +13,7 @@
 
 #include "Core/Model/ProjectDevice.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -235,9 +236,28 @@ public:
 
     [[noreturn]] void failAt (std::uint64_t offset, const std::string& what) const;
 
-    void checkArchiveRange (std::uint64_t offset, std::uint64_t count) const;
-    std::uint64_t readArchiveNumber (std::uint64_t& offset, std::uint32_t width) const;
-    double readArchiveReal (std::uint64_t& offset, std::uint32_t width) const;
+    // The number readers run once per stored value: kept inline.
+    void checkArchiveRange (std::uint64_t offset, std::uint64_t count) const
+    {
+        if (offset > limit || limit - offset < count)
+            failAt (offset, ": file is cut off");
+    }
+    std::uint64_t readArchiveNumber (std::uint64_t& offset, std::uint32_t width) const
+    {
+        checkArchiveRange (offset, width);
+        std::uint64_t value = 0;
+        for (std::uint32_t i = 0; i < width; ++i)
+            value = (value << 8) | data[offset + i];
+        offset += width;
+        return value;
+    }
+    double readArchiveReal (std::uint64_t& offset, std::uint32_t width) const
+    {
+        const auto bits = readArchiveNumber (offset, width);
+        if (width == 4)
+            return (double) std::bit_cast<float> ((std::uint32_t) bits);
+        return std::bit_cast<double> (bits);
+    }
     std::string readArchiveText (std::uint64_t& offset) const;
     std::string readClassName (std::uint64_t& offset);
     CubaseObjectHead readObjectHead (std::uint64_t& offset);
@@ -254,7 +274,7 @@ public:
     EventHead readEventHead (std::uint64_t& offset) const;
 
     /** A W-byte word at the offset, without moving. */
-    std::uint64_t wordAt (std::uint64_t offset) const;
+    std::uint64_t wordAt (std::uint64_t offset) const { return readArchiveNumber (offset, wordWidth); }
     bool topBitSet (std::uint64_t word) const { return (word >> (8 * wordWidth - 1)) != 0; }
     std::uint64_t allOnes() const { return wordWidth == 8 ? ~(std::uint64_t) 0 : 0xFFFFFFFFull; }
 

@@ -5,6 +5,7 @@
 #include "Core/Readers/Cubase/CubaseDrumTracks.h"
 #include "Core/Readers/Cubase/CubaseGlobalTracks.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace sarnik
@@ -585,6 +586,8 @@ CubaseMidiPart readCubaseMidiPart (CubaseArchiveReader& reader, const CubaseObje
     }
     auto notes = std::make_shared<std::vector<CubaseNote>>();
     auto events = std::make_shared<std::vector<CubaseMidiEvent>>();
+    // Every event takes at least 18 bytes: the count cannot reserve more than the part holds.
+    notes->reserve ((std::size_t) std::min<std::uint64_t> (count, (object.end - std::min (at, object.end)) / 18));
     try
     {
         readMidiEvents (reader, at, count, object.end, part, *notes, *events);
