@@ -134,6 +134,8 @@ struct TrackPlan
     std::vector<Bytes> patterns;
     /** Written at the end of the track object, after its fields. */
     std::function<void (ArchiveWriter&)> tail;
+    /** Further objects of the track's list (audio events, say), after the patterns. */
+    std::vector<std::function<void (ArchiveWriter&)>> entries;
 };
 
 /** A stored value tree: entries of (name, type, value bytes); type 2 holds a
@@ -282,11 +284,13 @@ public:
                                     a.number (0, 4);
                                     a.word (0);
                                     a.word (0);
-                                    a.number (plan.parts.size() + plan.patterns.size(), 4);
+                                    a.number (plan.parts.size() + plan.patterns.size() + plan.entries.size(), 4);
                                     for (const auto& p : plan.parts)
                                         part (p);
                                     for (const auto& pattern : plan.patterns)
                                         a.object ("MPatternEvent", [&] { a.raw (pattern); });
+                                    for (const auto& entry : plan.entries)
+                                        entry (a);
                                 });
                       a.number (0, 4);
                       if (plan.tail)
