@@ -238,6 +238,43 @@ TEST (CubaseTracks, trackObjectsNestSixtyFourDeep)
 }
 
 
+TEST (CubaseGlobalTracks, tempoAndSignatureRecordsThatAreRefusedOrKept)
+{
+    // The tempo record holds the seconds per beat: a tempo of 0 is an infinite record.
+    struct Case
+    {
+        const char* what;
+        double bpm;
+        int numerator, denominator;
+        const char* error;
+    };
+    const Case cases[] = {
+        { "a tempo of 0", 0.0, 4, 4, ": invalid tempo" },
+        { "a negative tempo", -120.0, 4, 4, ": invalid tempo" },
+        { "a denominator of 0", 120.0, 4, 0, ": time signature denominator is zero" },
+        { "a numerator of 0", 120.0, 0, 4, "" },
+        { "three eighths at 90", 90.0, 3, 8, "" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto read = parse (cubaseProject (ProjectWriter().arrangement ({}, c.bpm, c.numerator, c.denominator, 1)));
+        if (*c.error != '\0')
+        {
+            EXPECT_NE (read.error.find (c.error), std::string::npos) << c.what << ": " << read.error;
+            continue;
+        }
+        ASSERT_EQ (read.error, "") << c.what;
+        const auto& archive = *read.archive;
+        ASSERT_EQ (archive.tempoEvents.size(), 1u) << c.what;
+        EXPECT_NEAR (60.0 / archive.tempoEvents[0].beatSeconds, c.bpm, 1e-3) << c.what;
+        EXPECT_EQ (archive.fixedTempo, (float) c.bpm) << c.what;
+        EXPECT_EQ (archive.tempoMode, 1) << c.what;
+        ASSERT_EQ (archive.signatureEvents.size(), 1u) << c.what;
+        EXPECT_EQ (archive.signatureEvents[0].numerator, c.numerator) << c.what;
+        EXPECT_EQ (archive.signatureEvents[0].denominator, c.denominator) << c.what;
+    }
+}
+
 namespace drums
 {
 /** An FAttributes object, its class defined with the marker given (all bits set, or one less). */
