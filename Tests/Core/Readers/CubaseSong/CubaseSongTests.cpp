@@ -1,8 +1,8 @@
 // Old Cubase songs built from the file layout: an Atari song with tracks,
 // parts of short-form events, a ghost part, the master track and the tempo
 // record; a Windows song of 96-byte records; their conversion with the
-// velocity, transpose and delay rules; and the refusals of files that are no
-// songs, through the import.
+// velocity, transpose and delay rules; arrangement files of both forms; and
+// the refusals of files that are no songs, through the import.
 
 #include "Core/Readers/Bitwig/ScanLibrary.h"
 #include "Core/Readers/CubaseSong/CubaseSongConversion.h"
@@ -160,6 +160,76 @@ TEST (CubaseSongFile, aWindowsSongOf96ByteRecords)
     for (const auto& finding : convertCubaseSong (*other.song).findings)
         unknown = unknown || finding.code == "cubase_song_tempo_unbekannt";
     EXPECT_TRUE (unknown);
+}
+
+TEST (CubaseSongFile, arrangementFilesOfBothFormsWithTheirTempoRecords)
+{
+    // Atari: the block at offset 0, the tempo record ending at the file's end 394 bytes behind it.
+    BlockWriter atari;
+    atari.track (1, "Piano");
+    atari.part ({ 1, 0, 768, { { 0, 60, 100, 192 }, { 192, 62, 100, 96 } } });
+    auto bytes = atari.block ({ { 0, 1, 120000 } });
+    const auto atariTempo = [] (Bytes file, std::size_t behind, std::uint32_t tempo, bool masterOn)
+    {
+        const auto p = file.size() + behind;
+        file.resize (p, 0);
+        file[p - 19] = masterOn ? 0x02 : 0x00;
+        put (file, p - 18, tempo, 4);
+        return file;
+    };
+    struct Case
+    {
+        const char* what;
+        std::size_t behind;
+        std::uint32_t tempo;
+        std::optional<std::uint32_t> value;
+    };
+    const Case cases[] = {
+        { "the record at 394 bytes", 394, 96000, 96000u },
+        { "the record at 586 bytes", 586, 140000, 140000u },
+        { "an even distance of its own", 100, 100000, 100000u },
+        { "a tempo out of range keeps the flag alone", 394, 20000, std::nullopt },
+    };
+    for (const auto& c : cases)
+    {
+        const auto file = atariTempo (bytes, c.behind, c.tempo, true);
+        const auto result = parseCubaseArrFile (file.data(), file.size());
+        ASSERT_EQ (result.error, "") << c.what;
+        const auto& song = *result.song;
+        EXPECT_EQ (song.form, 70) << c.what;
+        EXPECT_EQ (song.ticksPerQuarter, 192u) << c.what;
+        EXPECT_EQ (song.tempoRecordMasterOn, true) << c.what;
+        EXPECT_EQ (song.tempoRecordValue, c.value) << c.what;
+        ASSERT_EQ (song.arrangements.size(), 1u) << c.what;
+        ASSERT_EQ (song.arrangements[0].parts.size(), 1u) << c.what;
+        EXPECT_EQ (song.arrangements[0].parts[0].notes->size(), 2u) << c.what;
+    }
+    // An odd distance past the block names no tempo record.
+    const auto odd = atariTempo (bytes, 101, 100000, true);
+    const auto oddResult = parseCubaseArrFile (odd.data(), odd.size());
+    ASSERT_EQ (oddResult.error, "");
+    EXPECT_FALSE (oddResult.song->tempoRecordMasterOn.has_value());
+
+    // Windows: 96-byte records at offset 0; 192-byte records are no arrangement file.
+    for (const std::uint32_t recordSize : { 96u, 192u })
+    {
+        BlockWriter windows;
+        windows.recordSize = recordSize;
+        windows.track (1, "Lead", 1);
+        windows.part ({ 1, 0, 384, { { 0, 60, 100, 384 } } });
+        const auto file = windows.block ({ { 0, 1, 100000 } });
+        const auto result = parseCubaseArrFile (file.data(), file.size());
+        if (recordSize == 192)
+        {
+            EXPECT_EQ (result.error, "Cubase-ARR-Datei nicht lesbar");
+            continue;
+        }
+        ASSERT_EQ (result.error, "");
+        EXPECT_EQ (result.song->form, 96);
+        EXPECT_EQ (result.song->ticksPerQuarter, 384u);
+        ASSERT_EQ (result.song->arrangements.size(), 1u);
+        EXPECT_EQ (result.song->arrangements[0].tracks.size(), 1u);
+    }
 }
 
 TEST (CubaseSongImport, filesThatAreNoSongsFailWithTheirTexts)
