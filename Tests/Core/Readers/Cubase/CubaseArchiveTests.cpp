@@ -275,6 +275,68 @@ TEST (CubaseGlobalTracks, tempoAndSignatureRecordsThatAreRefusedOrKept)
     }
 }
 
+TEST (CubaseVersionRules, layoutMixerValuesBusKeysAndBusesByWorkstationAndVersion)
+{
+    struct Case
+    {
+        const char* application;
+        std::optional<std::string> version;
+        bool newLayout, volume, pan, busKeys, buses;
+    };
+    const Case cases[] = {
+        { "Cubase Pro", "13.0.20", true, true, true, true, true },
+        { "Cubase", "8.5.30", false, false, false, false, false },
+        { "Nuendo", "12.0.70", false, true, false, false, false },
+        { "Nuendo", "15.0.10", true, true, true, false, false },
+        { "Cubase", "17.0.0", true, false, false, false, false },
+        { "Nuendo", "17.0.0", true, false, false, false, false },
+        { "Steinberg Nuendo", "13.0.0", false, false, false, false, false },
+        { "Cubase", std::nullopt, false, false, false, false, false },
+    };
+    for (const auto& c : cases)
+    {
+        CubaseArchive archive;
+        archive.application = c.application;
+        archive.version = c.version;
+        CubaseTrack track;
+        track.volume = 0.5;
+        track.pan = 0.25;
+        track.busUid = 7;
+        track.outputBusUid = 8;
+        archive.tracks.push_back (track);
+        CubaseBus bus;
+        bus.busUid = 9;
+        archive.buses.push_back (bus);
+        const auto what = std::string (c.application) + " " + c.version.value_or ("(none)");
+        EXPECT_EQ (usesNewPluginLayout (archive), c.newLayout) << what;
+        applyTrackMixerRule (archive);
+        applyBusRules (archive, nullptr, 0);
+        EXPECT_EQ (archive.tracks[0].volume.has_value(), c.volume) << what;
+        EXPECT_EQ (archive.tracks[0].pan.has_value(), c.pan) << what;
+        EXPECT_EQ (archive.tracks[0].busUid.has_value(), c.busKeys) << what;
+        EXPECT_EQ (archive.tracks[0].outputBusUid.has_value(), c.busKeys) << what;
+        EXPECT_EQ (archive.buses.size(), c.buses ? 1u : 0u) << what;
+    }
+
+    // Buses whose key is not unique among the buses and the tracks are removed.
+    CubaseArchive archive;
+    archive.application = "Cubase";
+    archive.version = "12.0.0";
+    CubaseTrack track;
+    track.busUid = 1;
+    archive.tracks.push_back (track);
+    for (const std::uint64_t key : { 1, 2, 2, 3 })
+    {
+        CubaseBus bus;
+        bus.name = std::to_string (key);
+        bus.busUid = key;
+        archive.buses.push_back (bus);
+    }
+    applyBusRules (archive, nullptr, 0);
+    ASSERT_EQ (archive.buses.size(), 1u);
+    EXPECT_EQ (archive.buses[0].name, "3");
+}
+
 namespace drums
 {
 /** An FAttributes object, its class defined with the marker given (all bits set, or one less). */
