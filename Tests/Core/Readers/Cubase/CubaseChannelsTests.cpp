@@ -1,9 +1,11 @@
 // The byte-pattern readers of Cubase channel and plugin blocks: the mute flag
 // of a channel's attribute list, bus keys, bus kinds and names, output
 // channels, the master bus, the bar offset, and plugin blocks with their ids,
-// names, roles, activity and state.
+// names, roles, activity and state, and the link of plugins to the tracks
+// named like their channel.
 
 #include "Core/Readers/Cubase/CubaseChannels.h"
+#include "Core/Readers/Cubase/CubaseContainer.h"
 #include "Core/Readers/Cubase/CubasePlugins.h"
 
 #include <gtest/gtest.h>
@@ -182,6 +184,50 @@ TEST (CubasePlugins, theStateOfAPluginIsLocated)
     EXPECT_EQ (found.controllerLength, 2u);
     EXPECT_FALSE (locateCubasePluginState (bytesOf (state), state.size() - 1, 0, state.size()).found);
     EXPECT_FALSE (locateCubasePluginState (nullptr, 0, 0, 0).found);
+}
+
+
+TEST (CubasePlugins, aPluginGoesToTheOneTrackWithContentNamedLikeItsChannel)
+{
+    const auto multitrack = [] (const std::string& name)
+    { return "VST Multitrack" + "\0\0\0\x07String\0\0\x08"s + be (name.size() + 1, 4) + name + '\0'; };
+    const auto withNotes = [] (std::string name, int notes, bool linear = false)
+    {
+        CubaseTrack track;
+        track.name = std::move (name);
+        CubaseMidiPart part;
+        part.linearTime = linear;
+        part.notes = std::make_shared<const std::vector<CubaseNote>> ((std::size_t) notes);
+        track.parts.push_back (part);
+        return track;
+    };
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        std::vector<CubaseTrack> tracks;
+        std::optional<std::string> track;
+    };
+    const Case cases[] = {
+        { "one track with notes", multitrack ("Bass"), { withNotes ("Lead", 1), withNotes ("Bass", 2) }, "cubase_track_1" },
+        { "two tracks with notes", multitrack ("Bass"), { withNotes ("Bass", 1), withNotes ("Bass", 1) }, std::nullopt },
+        { "a track of empty parts", multitrack ("Bass"), { withNotes ("Bass", 0) }, std::nullopt },
+        { "parts in the other time", multitrack ("Bass"), { withNotes ("Bass", 3, true) }, std::nullopt },
+        { "a channel named twice", multitrack ("Bass") + multitrack ("Bass"), { withNotes ("Bass", 1) }, std::nullopt },
+        { "a name that differs in case", multitrack ("bass"), { withNotes ("Bass", 1) }, std::nullopt },
+    };
+    for (const auto& c : cases)
+    {
+        CubaseArchive archive;
+        archive.tracks = c.tracks;
+        ProjectDevice plugin;
+        plugin.name = "Synth";
+        plugin.channel = c.bytes.find ("bass") != std::string::npos ? "bass" : "Bass";
+        archive.plugins.push_back (plugin);
+        linkPluginsToTracks (archive, bytesOf (c.bytes), c.bytes.size());
+        EXPECT_EQ (archive.plugins[0].track, c.track) << c.what;
+        EXPECT_EQ (archive.plugins[0].channel.empty(), c.track.has_value()) << c.what;
+    }
 }
 
 } // namespace
