@@ -400,11 +400,13 @@ void readCubaseDeviceTrackBus (CubaseDeviceReader& reader, std::uint64_t start, 
     archive.buses.push_back (std::move (bus));
 }
 
-std::optional<CubaseBus> readCubaseMasterBus (const std::uint8_t* bytes, std::size_t size)
+std::optional<CubaseBus> readCubaseMasterBus (const std::uint8_t* bytes, std::size_t size,
+                                              const std::vector<CubaseOutputChannel>* given)
 {
     if (bytes == nullptr)
         return std::nullopt;
-    const auto channels = readCubaseOutputChannels (bytes, size);
+    const auto read = given != nullptr ? std::vector<CubaseOutputChannel>() : readCubaseOutputChannels (bytes, size);
+    const auto& channels = given != nullptr ? *given : read;
     for (std::size_t i = 0; i < channels.size(); ++i)
     {
         if (! channels[i].fromOutputChannels || channels[i].name != "Stereo Out")

@@ -63,7 +63,9 @@ void readCubaseTrackMixer (CubaseDeviceReader& reader, std::uint64_t start, std:
 void readCubaseDeviceTrackBus (CubaseDeviceReader& reader, std::uint64_t start, std::uint64_t end,
                                std::uint64_t trackEnd, CubaseArchive& archive);
 
-std::optional<CubaseBus> readCubaseMasterBus (const std::uint8_t* bytes, std::size_t size);
+/** The channels are the file's output channels when the caller has read them already. */
+std::optional<CubaseBus> readCubaseMasterBus (const std::uint8_t* bytes, std::size_t size,
+                                              const std::vector<CubaseOutputChannel>* channels = nullptr);
 
 std::vector<CubaseOutputChannel> readCubaseOutputChannels (const std::uint8_t* bytes, std::size_t size);
 

@@ -84,7 +84,8 @@ void applyTrackMixerRule (CubaseArchive& archive)
     }
 }
 
-void applyBusRules (CubaseArchive& archive, const std::uint8_t* bytes, std::size_t size)
+void applyBusRules (CubaseArchive& archive, const std::uint8_t* bytes, std::size_t size,
+                    const std::vector<CubaseOutputChannel>* channels)
 {
     const auto v = cubaseVersionNumber (archive.version);
     if (! (isCubase (archive) && v >= 9 && v <= 16))
@@ -92,7 +93,7 @@ void applyBusRules (CubaseArchive& archive, const std::uint8_t* bytes, std::size
         archive.buses.clear();
         return;
     }
-    if (auto master = readCubaseMasterBus (bytes, size))
+    if (auto master = readCubaseMasterBus (bytes, size, channels))
         archive.buses.push_back (std::move (*master));
     std::map<std::uint64_t, int> uses;
     for (const auto& track : archive.tracks)
@@ -107,9 +108,11 @@ void applyBusRules (CubaseArchive& archive, const std::uint8_t* bytes, std::size
     archive.buses = std::move (kept);
 }
 
-void linkPluginsToTracks (CubaseArchive& archive, const std::uint8_t* bytes, std::size_t size)
+void linkPluginsToTracks (CubaseArchive& archive, const std::uint8_t* bytes, std::size_t size,
+                          const std::vector<CubaseOutputChannel>* given)
 {
-    const auto channels = readCubaseOutputChannels (bytes, size);
+    const auto read = given != nullptr ? std::vector<CubaseOutputChannel>() : readCubaseOutputChannels (bytes, size);
+    const auto& channels = given != nullptr ? *given : read;
     std::map<std::string, int> names;
     std::map<std::string, const CubaseOutputChannel*> byName;
     for (const auto& channel : channels)
@@ -233,10 +236,12 @@ CubaseParseResult parseCubaseArchive (const void* data, std::size_t size)
         readCubaseArrangement (*arrangementReader);
         const bool newLayout = usesNewPluginLayout (archive);
         applyTrackMixerRule (archive);
-        archive.plugins = readCubasePluginDevice (bytes, size, newLayout, &archive.pluginStates);
-        applyBusRules (archive, bytes, size);
+        // Three rules look at the output channels: the file is scanned for them once.
+        const auto outputs = readCubaseOutputChannels (bytes, size);
+        archive.plugins = readCubasePluginDevice (bytes, size, newLayout, &archive.pluginStates, &outputs);
+        applyBusRules (archive, bytes, size, &outputs);
         if (newLayout)
-            linkPluginsToTracks (archive, bytes, size);
+            linkPluginsToTracks (archive, bytes, size, &outputs);
         archive.barOffset = readCubaseBarOffset (bytes, size, archive.application, archive.version);
     }
     catch (const cubase::Failure& failure)

@@ -8,6 +8,7 @@
 // error text, with a detail that shows where reading stopped.
 
 #include "Core/Readers/Cubase/CubaseArchive.h"
+#include "Core/Readers/Cubase/CubaseChannels.h"
 
 #include <cstddef>
 #include <optional>
@@ -32,7 +33,10 @@ CubaseParseResult parseCubaseArchive (const void* bytes, std::size_t size);
 /** Cubase 9 or later, or Nuendo 15 or later. */
 bool usesNewPluginLayout (const CubaseArchive& archive);
 void applyTrackMixerRule (CubaseArchive& archive);
-void applyBusRules (CubaseArchive& archive, const std::uint8_t* bytes, std::size_t size);
-void linkPluginsToTracks (CubaseArchive& archive, const std::uint8_t* bytes, std::size_t size);
+/** The channels, when given, are the file's output channels read already. */
+void applyBusRules (CubaseArchive& archive, const std::uint8_t* bytes, std::size_t size,
+                    const std::vector<CubaseOutputChannel>* channels = nullptr);
+void linkPluginsToTracks (CubaseArchive& archive, const std::uint8_t* bytes, std::size_t size,
+                          const std::vector<CubaseOutputChannel>* channels = nullptr);
 
 } // namespace sarnik

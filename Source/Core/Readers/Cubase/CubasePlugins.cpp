@@ -152,12 +152,14 @@ CubasePluginStateRef locateCubasePluginState (const std::uint8_t* bytes, std::si
 }
 
 std::vector<ProjectDevice> readCubasePluginDevice (const std::uint8_t* bytes, std::size_t size, bool perChannel,
-                                                   std::vector<CubasePluginStateRef>* states)
+                                                   std::vector<CubasePluginStateRef>* states,
+                                                   const std::vector<CubaseOutputChannel>* given)
 {
     std::vector<ProjectDevice> devices;
     if (bytes == nullptr)
         return devices;
-    const auto channels = readCubaseOutputChannels (bytes, size);
+    const auto read = given != nullptr ? std::vector<CubaseOutputChannel>() : readCubaseOutputChannels (bytes, size);
+    const auto& channels = given != nullptr ? *given : read;
     std::map<std::size_t, int> closingCounts;
     std::set<std::size_t> closed;
     std::set<std::string> keys;

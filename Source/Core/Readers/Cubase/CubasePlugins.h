@@ -8,6 +8,7 @@
 
 #include "Core/Model/ProjectDevice.h"
 #include "Core/Readers/Cubase/CubaseArchive.h"
+#include "Core/Readers/Cubase/CubaseChannels.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -24,8 +25,10 @@ struct CubasePluginRecordTexts
     std::string name;
 };
 
+/** The channels are the file's output channels when the caller has read them already. */
 std::vector<ProjectDevice> readCubasePluginDevice (const std::uint8_t* bytes, std::size_t size, bool perChannel,
-                                                   std::vector<CubasePluginStateRef>* states);
+                                                   std::vector<CubasePluginStateRef>* states,
+                                                   const std::vector<CubaseOutputChannel>* channels = nullptr);
 
 CubasePluginRecordTexts readPluginRecordTexts (const std::uint8_t* bytes, std::size_t size, std::uint64_t tag);
 
