@@ -3,11 +3,15 @@
 
 #include "Core/Readers/Ableton/AbletonImport.h"
 #include "Core/Readers/Audition/AuditionImport.h"
+#include "Core/Readers/Bitwig/BitwigImport.h"
 #include "Core/Readers/Common/PackageProbes.h"
 #include "Core/Readers/Common/ReaderDispatch.h"
+#include "Core/Readers/Cubase/CubaseImport.h"
+#include "Core/Readers/CubaseSong/CubaseSongImport.h"
 #include "Core/Readers/DawProject/DawProjectImport.h"
 #include "Core/Readers/DigitalPerformer/DigitalPerformerImport.h"
 #include "Core/Readers/FlStudio/FlStudioImport.h"
+#include "Core/Readers/MorningDaw/MorningDawImport.h"
 #include "Core/Readers/Reaper/ReaperImport.h"
 #include "Core/Readers/Renoise/RenoiseImport.h"
 #include "Core/Readers/Retro/CakewalkWrk/WrkImport.h"
@@ -54,7 +58,10 @@ const std::vector<ReaderRow>& readerTable()
           [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
               const std::string& uid, ScanContext* context)
           { importAbletonSet (result, file, index, choices, uid, context); } },
-        { extension ("bwproject"), "Bitwig Studio", nullptr },
+        { extension ("bwproject"), "Bitwig Studio",
+          [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
+              const std::string& uid, ScanContext* context)
+          { importBitwigProject (result, file, index, choices, uid, context); } },
         { extension ("flp"), "FL Studio",
           [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
               const std::string& uid, ScanContext* context)
@@ -63,7 +70,10 @@ const std::vector<ReaderRow>& readerTable()
           [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
               const std::string& uid, ScanContext* context)
           { importDigitalPerformerProject (result, file, index, choices, uid, context); } },
-        { extension ("mdproject"), "MorningDAW", nullptr },
+        { extension ("mdproject"), "MorningDAW",
+          [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
+              const std::string& uid, ScanContext* context)
+          { importMorningDawProject (result, file, index, choices, uid, context); } },
         // A KCS song may also end in ".all": the content test tells it from a Cubase song.
         { [] (const juce::File& file)
           { return file.hasFileExtension ("cub") || (file.hasFileExtension ("all") && isKcsFile (file)); },
@@ -71,8 +81,14 @@ const std::vector<ReaderRow>& readerTable()
           [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
               const std::string& uid, ScanContext* context)
           { importKcsFile (result, file, index, choices, uid, context); } },
-        { extension ("all;arr"), "Cubase-Song", nullptr },
-        { extension ("cpr;npr"), "Cubase", nullptr },
+        { extension ("all;arr"), "Cubase-Song",
+          [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
+              const std::string& uid, ScanContext* context)
+          { importCubaseSong (result, file, index, choices, uid, context); } },
+        { extension ("cpr;npr"), "Cubase",
+          [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
+              const std::string& uid, ScanContext* context)
+          { importCubaseProject (result, file, index, choices, uid, context); } },
         { extension ("ptx;ptxt"), "Pro Tools", nullptr },
         { extension ("song"), "Studio One", nullptr },
         { extension ("acd;acd-zip"), "ACID", nullptr },

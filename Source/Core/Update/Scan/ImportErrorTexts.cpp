@@ -108,6 +108,8 @@ const std::vector<ErrorRule>& errorRules()
         { "Reason file not readable: ", false, "DAW file not readable: DETAIL", "Reason", Detail::refined },
         { "Reason cannot be converted: ", false, "DAW cannot be converted: DETAIL", "Reason", Detail::raw },
         { "DAWproject file not readable: ", false, "DAW file not readable: DETAIL", "DAWproject", Detail::refined },
+        { "MorningDAW file not readable: ", false, "DAW file not readable: DETAIL", "MorningDAW", Detail::raw },
+        { "MorningDAW cannot be converted: ", false, "DAW cannot be converted: DETAIL", "MorningDAW", Detail::raw },
         { "Pro Tools file not readable: ", false, "DAW file not readable: DETAIL", "Pro Tools", Detail::refined },
         { "Pro Tools cannot be converted: ", false, "DAW cannot be converted: DETAIL", "Pro Tools", Detail::raw },
         { "Pro Tools audio: ", false, "DAW audio: DETAIL", "Pro Tools", Detail::raw },

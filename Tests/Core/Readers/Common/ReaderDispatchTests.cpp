@@ -19,12 +19,6 @@ TEST (ReaderDispatch, everyProjectExtensionReachesTheRowOfItsFormat)
 {
     TempFolder temp;
     const std::vector<std::pair<const char*, const char*>> rows {
-        { "Song.bwproject", "Bitwig Studio" },
-        { "Song.mdproject", "MorningDAW" },
-        { "Song.all", "Cubase-Song" },
-        { "Song.arr", "Cubase-Song" },
-        { "Song.cpr", "Cubase" },
-        { "Song.npr", "Cubase" },
         { "Song.ptx", "Pro Tools" },
         { "Song.ptxt", "Pro Tools" },
         { "Song.song", "Studio One" },
@@ -66,13 +60,20 @@ TEST (ReaderDispatch, everyProjectExtensionReachesTheRowOfItsFormat)
     EXPECT_EQ (flError, "FL-Studio-Datei nicht lesbar: zu kurz fuer den Kopf: 10 Byte");
     EXPECT_EQ (classifyScanError (flError), "reader");
 
-    // So do REAPER projects, Tracktion edits and Audition sessions.
+    // So do REAPER projects, Tracktion edits and Audition sessions, and the Bitwig, MorningDAW
+    // and Cubase readers, old Cubase songs included.
     const std::vector<std::pair<const char*, const char*>> read {
         { "Song.RPP", "REAPER-Datei nicht lesbar: Zeile 1: REAPER_PROJECT fehlt" },
         { "Song.tracktionedit", "Tracktion file not readable: The Tracktion edit could not be read" },
         { "Song.trkedit", "Tracktion file not readable: The Tracktion edit could not be read" },
         { "Song.sesx", "Audition-Sitzung nicht lesbar: Audition session not readable" },
         { "Song.ses", "Audition-Sitzung nicht lesbar: not an Audition session" },
+        { "Song.bwproject", "Bitwig-Datei nicht lesbar: keine BtWg-Datei bei 0x0" },
+        { "Song.mdproject", "MorningDAW file not readable: Not a MorningDAW project" },
+        { "Song.all", "Cubase-Songdatei nicht lesbar: keine Cubase-Songdatei" },
+        { "Song.arr", "Cubase-Songdatei nicht lesbar: keine Cubase-ARR-Datei" },
+        { "Song.cpr", "Cubase file not readable: unknown CPR header: some" },
+        { "Song.npr", "Cubase file not readable: unknown CPR header: some" },
     };
     for (const auto& [name, error] : read)
     {
@@ -141,23 +142,29 @@ TEST (ReaderDispatch, theFirstFourBytesOfAnSngFileTellGoatTrackerFromPro24)
 TEST (ReaderDispatch, theRetroExtensionsReachTheirReaders)
 {
     TempFolder temp;
-    const std::vector<std::pair<const char*, const char*>> cases {
-        { "Song.sid", "SID file could not be read: SID format is neither PSID nor RSID" },
-        { "Song.mus", "The Sidplayer file could not be read because its header or voice lengths are invalid" },
-        { "Song.cub", "KCS-Datei nicht lesbar: keine KCS-Datei" },
-        // An ".all" file that is no KCS song is a Cubase song.
-        { "Song.all", "Format noch nicht lesbar: Cubase-Song" },
-        { "Song.wrk", "Cakewalk-.wrk-Datei nicht lesbar: kein Cakewalk-Kopf" },
-        { "Song.son", "Notator-Datei nicht lesbar: kein Notator-Kopf" },
-        { "Song.PAT", "Notator-Datei nicht lesbar: kein Notator-Kopf" },
-    };
-    for (const auto& [name, error] : cases)
+    struct Case
     {
-        const auto file = temp.file (name);
+        const char* name;
+        const char* error;
+        const char* category;
+    };
+    const std::vector<Case> cases {
+        { "Song.sid", "SID file could not be read: SID format is neither PSID nor RSID", "reader" },
+        { "Song.mus", "The Sidplayer file could not be read because its header or voice lengths are invalid", "reader" },
+        { "Song.cub", "KCS-Datei nicht lesbar: keine KCS-Datei", "reader" },
+        // An ".all" file that is no KCS song goes to the Cubase song reader.
+        { "Song.all", "Cubase-Songdatei nicht lesbar: keine Cubase-Songdatei", "song_file" },
+        { "Song.wrk", "Cakewalk-.wrk-Datei nicht lesbar: kein Cakewalk-Kopf", "reader" },
+        { "Song.son", "Notator-Datei nicht lesbar: kein Notator-Kopf", "reader" },
+        { "Song.PAT", "Notator-Datei nicht lesbar: kein Notator-Kopf", "reader" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto file = temp.file (c.name);
         writeBytes (file, "some bytes");
         const auto result = scanProjectFile (file, nullptr, nullptr, {});
-        EXPECT_EQ (result.error, juce::String::fromUTF8 (error)) << name;
-        EXPECT_EQ (classifyScanError (result.error), "reader") << name;
+        EXPECT_EQ (result.error, juce::String::fromUTF8 (c.error)) << c.name;
+        EXPECT_EQ (classifyScanError (result.error), juce::String (c.category)) << c.name;
     }
 }
 
