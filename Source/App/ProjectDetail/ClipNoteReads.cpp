@@ -18,6 +18,10 @@ constexpr std::int32_t fingerprintCalcVersion = 1;
 
 const char* clipFactsSql()
 {
+    // A content is a notes content exactly when it is no audio content, and the
+    // project's audio contents are found through its samples. Asking that of the
+    // content's id lets the (clip_id, position) index answer alone, without
+    // reading the content rows, which carry the notes packets.
     return "WITH RECURSIVE below (outer_id, id) AS (SELECT c.id, c.id FROM clips c WHERE c.project_id = ?1 AND "
            "c.placement <> 'inner' UNION ALL SELECT b.outer_id, ic.id FROM clips ic JOIN below b ON "
            "ic.parent_clip_id = b.id) SELECT c.id, c.name, t.name, t.daw_id, c.time, c.time_unit, ca.used_ticks, "
@@ -25,8 +29,9 @@ const char* clipFactsSql()
            "ca.used_notes_reason, ca.used_expressions, ca.used_expressions_reason, ca.fingerprint, "
            "ca.fingerprint_reason, t.id, t.position FROM clips c JOIN tracks t ON t.id = c.track_id LEFT JOIN "
            "clip_analysis ca ON ca.clip_id = c.id WHERE c.project_id = ?1 AND c.id IN (SELECT b.outer_id FROM "
-           "below b CROSS JOIN contents ct ON ct.clip_id = b.id AND ct.kind = 'notes') AND (ca.note_count IS NULL "
-           "OR ca.note_count > 0) ORDER BY c.id";
+           "below b CROSS JOIN contents ct ON ct.clip_id = b.id WHERE ct.id NOT IN (SELECT a.id FROM samples s CROSS "
+           "JOIN contents a ON a.sample_id = s.id WHERE s.project_id = ?1)) AND (ca.note_count IS NULL OR "
+           "ca.note_count > 0) ORDER BY c.id";
 }
 
 const char* clipPlaybackNotesSql()
