@@ -251,8 +251,11 @@ void ProjectDetails::buildArrangement (const ProjectDetailData& data, std::optio
                 clipUsedNotes.push_back ({clip.id, clip.usedExpressions});
             const auto& layout = layoutOf (clip.usedNotes.notes, length.value);
             if (layout.ok)
+            {
+                placement.notes.boxes.reserve (layout.boxes.size());
                 for (const auto& box : layout.boxes)
                     placement.notes.boxes.push_back ({box.x, box.y, box.width, box.height, std::nullopt});
+            }
             if (length.value > 0)
                 placement.notes.beatWidth = (double) ticksPerBeat / (double) length.value;
             placement.canPlay = true;

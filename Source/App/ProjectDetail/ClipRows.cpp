@@ -74,6 +74,7 @@ void ProjectDetails::buildClipRows (const ProjectDetailData& data, std::optional
 
         if (layout.ok)
         {
+            row.picture.boxes.reserve (layout.boxes.size());
             for (const auto& box : layout.boxes)
                 row.picture.boxes.push_back (
                     {box.x, box.y, box.width, box.height,
