@@ -143,14 +143,17 @@ void readClipAnalysisColumns (const QueryRows& row, ArrangementClipDetail& clip)
 juce::String readArrangementClips (SarnikDatabase& db, std::int64_t projectId, ProjectDetailData& data,
                                    std::int64_t maxPlayNotes, std::vector<ClipFact>& facts)
 {
-    // notes_below: the arrangement clips with a notes content in themselves or
-    // an inner clip, found as the clip facts read finds them.
+    // Whether a clip has notes, as the clip facts read tells it: a notes content
+    // of its own (one it has that is none of the project's audio contents), or
+    // one of an inner clip below it. notes_inside walks up from the project's
+    // inner clips, so a project without them costs one index look-up a clip.
     static const std::string sql = std::string ("WITH RECURSIVE ") + audioBelowSql
-        + ", arrangement_below (outer_id, id) AS (SELECT c.id, c.id FROM clips c WHERE c.project_id = ?1 AND "
-          "c.placement = 'arrangement' UNION ALL SELECT b.outer_id, ic.id FROM clips ic JOIN arrangement_below b ON "
-          "ic.parent_clip_id = b.id), notes_below AS (SELECT DISTINCT b.outer_id FROM arrangement_below b CROSS JOIN "
-          "contents ct ON ct.clip_id = b.id WHERE ct.id NOT IN (SELECT a.id FROM samples s CROSS JOIN contents a ON "
-          "a.sample_id = s.id WHERE s.project_id = ?1))"
+        + ", audio_contents (id) AS (SELECT a.id FROM samples s CROSS JOIN contents a ON a.sample_id = s.id WHERE "
+          "s.project_id = ?1), inner_up (id, outer_id) AS (SELECT c.id, c.parent_clip_id FROM clips c WHERE "
+          "c.project_id = ?1 AND c.placement = 'inner' UNION ALL SELECT u.id, p.parent_clip_id FROM inner_up u JOIN "
+          "clips p ON p.id = u.outer_id WHERE p.parent_clip_id IS NOT NULL), notes_inside AS (SELECT DISTINCT "
+          "u.outer_id FROM inner_up u CROSS JOIN contents ct ON ct.clip_id = u.id WHERE ct.id NOT IN (SELECT id FROM "
+          "audio_contents))"
           " SELECT c.id, c.track_id, c.arrangement_index, c.name, c.color, c.time, c.time_unit, "
           "ca.clip_id IS NOT NULL, ca.used_ticks, ca.used_reason, ca.note_count, ca.note_count_reason, "
           "ca.pitch_low, ca.pitch_high, ca.pitch_reason, ca.key, ca.key_reason, ca.used_notes, "
@@ -158,9 +161,10 @@ juce::String readArrangementClips (SarnikDatabase& db, std::int64_t projectId, P
           "audio_below.samples IS NULL THEN 'kein Audio-Inhalt' WHEN audio_below.samples > 1 THEN 'mehrere "
           "Audio-Samples in inneren Clips' END, c.enable, EXISTS (SELECT 1 FROM missing_sample_uses mu WHERE "
           "mu.clip_id = c.id), ca.used_expressions, ca.used_expressions_reason, ca.fingerprint, "
-          "ca.fingerprint_reason, notes_below.outer_id IS NOT NULL FROM clips c LEFT JOIN clip_analysis ca ON "
-          "ca.clip_id = c.id LEFT JOIN audio_below ON audio_below.root_id = c.id LEFT JOIN notes_below ON "
-          "notes_below.outer_id = c.id WHERE c.project_id = ?1 AND c.placement = 'arrangement'";
+          "ca.fingerprint_reason, EXISTS (SELECT 1 FROM contents ct WHERE ct.clip_id = c.id AND ct.id NOT IN "
+          "(SELECT id FROM audio_contents)) OR notes_inside.outer_id IS NOT NULL FROM clips c LEFT JOIN "
+          "clip_analysis ca ON ca.clip_id = c.id LEFT JOIN audio_below ON audio_below.root_id = c.id LEFT JOIN "
+          "notes_inside ON notes_inside.outer_id = c.id WHERE c.project_id = ?1 AND c.placement = 'arrangement'";
 
     std::unordered_map<std::int64_t, const DetailTrack*> tracksById;
     for (const auto& track : data.tracks)
