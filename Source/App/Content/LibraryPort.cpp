@@ -53,4 +53,36 @@ void StoreLibraryPort::write (const juce::String& key, const juce::String& value
 {
     impl->settings.write (key, value);
 }
+
+SarnikDatabase* StoreLibraryPort::reader()
+{
+    return impl->store.isOpen() ? &impl->store.reader() : nullptr;
+}
+
+bool StoreLibraryPort::enqueueUserData (WriteJob::Work work, WriteJob::Done done)
+{
+    auto* queue = impl->store.writeQueue();
+    if (queue == nullptr)
+        return false;
+    queue->enqueue (std::move (work), std::move (done), WriteJob::userData, false);
+    return true;
+}
+
+juce::File StoreLibraryPort::databaseFile()
+{
+    return impl->store.databaseFile();
+}
+
+juce::StringArray StoreLibraryPort::sampleFolders()
+{
+    juce::StringArray paths;
+    for (const auto& folder : impl->settings.sampleFolders())
+        paths.add (folder.getFullPathName());
+    return paths;
+}
+
+void StoreLibraryPort::setLastFolder (const juce::File& folder)
+{
+    impl->settings.setLastFolder (folder);
+}
 } // namespace sarnik

@@ -6,6 +6,7 @@
 
 #include "App/Shell/FirstScreen.h"
 #include "App/Shell/UiStateSettings.h"
+#include "Core/Database/WriteQueue.h"
 
 #include <juce_core/juce_core.h>
 
@@ -24,6 +25,20 @@ public:
     virtual int projectCount() = 0;
     /** The writer has queued jobs that have not started. */
     virtual int pendingWrites() = 0;
+
+    /** The message thread's read-only connection; null while the library is closed. */
+    virtual SarnikDatabase* reader() { return nullptr; }
+    /** Queues a job of the user's own data; false when there is no writer to take it. */
+    virtual bool enqueueUserData (WriteJob::Work work, WriteJob::Done done)
+    {
+        juce::ignoreUnused (work, done);
+        return false;
+    }
+    virtual juce::File databaseFile() { return {}; }
+    /** The folders searched for missing samples ("sample_folders"). */
+    virtual juce::StringArray sampleFolders() { return {}; }
+    /** The folder the folder chooser starts in. */
+    virtual void setLastFolder (const juce::File& folder) { juce::ignoreUnused (folder); }
 };
 /** The port over the program's library holder: settings through AppConfig, the count on
     the reader connection. */
@@ -38,6 +53,11 @@ public:
     int pendingWrites() override;
     juce::String read (const juce::String& key) override;
     void write (const juce::String& key, const juce::String& value) override;
+    SarnikDatabase* reader() override;
+    bool enqueueUserData (WriteJob::Work work, WriteJob::Done done) override;
+    juce::File databaseFile() override;
+    juce::StringArray sampleFolders() override;
+    void setLastFolder (const juce::File& folder) override;
 
 private:
     struct Impl;

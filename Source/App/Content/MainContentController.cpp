@@ -6,7 +6,8 @@ namespace sarnik
 {
 MainContentController::MainContentController (LibraryPort& libraryPort, PlatformShell& platformShell,
                                               std::function<double()> clockMs, ScanFactory scans)
-    : library (libraryPort), shell (platformShell), clock (std::move (clockMs)), scanFactory (std::move (scans))
+    : library (libraryPort), shell (platformShell), clock (std::move (clockMs)),
+      libraryController (libraryPort, platformShell, clock, std::move (scans))
 {
 }
 
@@ -25,6 +26,7 @@ RestoredUiState MainContentController::restoreUiState()
     restoring = true;
     auto state = sarnik::restoreUiState (library);
     currentTab = state.mainTab;
+    libraryController.restoreState (state);
     restoring = false;
     return state;
 }
@@ -36,9 +38,9 @@ void MainContentController::showMainTab (int index)
         library.write ("main_tab", juce::String (index));
 }
 
-bool MainContentController::shouldOpenImportDialog (int projectCount) const
+bool MainContentController::shouldOpenImportDialog (int projectCount)
 {
-    return library.isOpen() && projectCount == 0 && !readingActive && !tourActive;
+    return library.isOpen() && projectCount == 0 && !libraryController.readingActive() && !tourActive;
 }
 
 MainContentController::TimerChange MainContentController::busyTimerChange (const BusyWork& work, bool timerRunning)
@@ -52,40 +54,6 @@ MainContentController::TimerChange MainContentController::busyTimerChange (const
 
 bool MainContentController::canChangeLibrary()
 {
-    return !readingActive && waitingReads == 0 && library.pendingWrites() == 0;
-}
-
-bool MainContentController::startFolderScan (const juce::File& folder)
-{
-    if (!library.isOpen() || scanThread != nullptr || !scanFactory)
-        return false;
-    scanThread = scanFactory (folder);
-    readingActive = scanThread != nullptr;
-    return readingActive;
-}
-
-bool MainContentController::pollFolderScan()
-{
-    if (scanThread == nullptr || !scanThread->finished())
-        return false;
-    scanThread.reset();
-    readingActive = false;
-    return true;
-}
-
-void MainContentController::stopScanAtQuit()
-{
-    readingActive = false;
-    if (scanThread == nullptr)
-        return;
-    if (scanThread->stopForQuit (scanQuitWaitMs))
-    {
-        scanThread.reset();
-        return;
-    }
-    // The thread still runs: nothing it uses may be freed. The handle is left to the
-    // process's end, and the shut-down keeps the library holder and its writer alive.
-    setScanThreadLeftBehind();
-    juce::ignoreUnused (scanThread.release());
+    return !libraryController.isScanning() && libraryController.waitingRequests() == 0 && library.pendingWrites() == 0;
 }
 } // namespace sarnik

@@ -5,6 +5,7 @@
 // read at construction, the busy timer's rule, the guards, and the stop of a
 // scan at quit. The main content calls it and applies the results to its views.
 
+#include "App/Content/Library/LibraryTabController.h"
 #include "App/Content/LibraryPort.h"
 #include "App/Shell/PlatformShell.h"
 #include "App/Shell/UiStateSettings.h"
@@ -15,21 +16,6 @@
 
 namespace sarnik
 {
-/** A running library read. */
-class ScanThreadHandle
-{
-public:
-    virtual ~ScanThreadHandle() = default;
-    /** The thread has ended and none of its writes is pending. */
-    virtual bool finished() = 0;
-    /** Stops, waiting up to the time; true when the thread ended. */
-    virtual bool stopForQuit (int timeoutMs) = 0;
-};
-
-/** Starts a read of a folder (unchanged projects skipped, removed ones read); null when
-    it could not be started. */
-using ScanFactory = std::function<std::unique_ptr<ScanThreadHandle> (const juce::File& folder)>;
-
 /** What keeps the main content's 10 ms timer running. */
 struct BusyWork
 {
@@ -69,7 +55,7 @@ public:
     int mainTab() const { return currentTab; }
 
     /** Whether the import dialog opens by itself: library open, no project, no reading, no tour. */
-    bool shouldOpenImportDialog (int projectCount) const;
+    bool shouldOpenImportDialog (int projectCount);
 
     /** Whether the timer must run for the work, and whether it must start or stop now. */
     enum class TimerChange
@@ -87,30 +73,21 @@ public:
     /** No scan runs, none waits and the writer has nothing queued. */
     bool canChangeLibrary();
 
-    /** Starts reading a folder unless the library is closed or a read runs; true when started.
-        One read at a time: the queue of requests is not built yet. */
-    bool startFolderScan (const juce::File& folder);
+    /** The library tab's controller: project list, search, panel and the reading of folders. */
+    LibraryTabController& libraryTab() { return libraryController; }
+    bool readingActive() const { return libraryController.readingActive(); }
 
-    /** A tick of the busy timer: true once when the running read has finished. */
-    bool pollFolderScan();
-
-    /** Stops the read for the quit, waiting up to 5 s; a thread that does not end is left
-        running, marked left behind, and its objects are kept alive until the process ends. */
-    void stopScanAtQuit();
+    /** Stops the read for the quit (see LibraryTabController::stopScanAtQuit). */
+    void stopScanAtQuit() { libraryController.stopScanAtQuit(); }
 
     bool tourActive = false;
-    bool readingActive = false;
-    int waitingReads = 0;
 
     LibraryPort& library;
     PlatformShell& shell;
 
-    static constexpr int scanQuitWaitMs = 5000;
-
 private:
     std::function<double()> clock;
-    ScanFactory scanFactory;
-    std::unique_ptr<ScanThreadHandle> scanThread;
+    LibraryTabController libraryController;
     bool restoring = false;
     bool exportRunning = false;
     int currentTab = 0;

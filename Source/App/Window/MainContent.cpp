@@ -5,6 +5,7 @@
 #include "Core/Database/AppConfig.h"
 #include "Core/Database/LibraryStore.h"
 #include "Core/Update/Scan/FolderScan.h"
+#include "UI/Controls/SarnikDialog.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 
 #include <cmath>
@@ -30,7 +31,8 @@ class FolderScanHandle : public ScanThreadHandle
 {
 public:
     explicit FolderScanHandle (std::unique_ptr<FolderScan> s) : scan (std::move (s)) {}
-    bool finished() override { return scan->progress().finished; }
+    FolderScan::Progress progress() override { return scan->progress(); }
+    void cancel() override { scan->cancel(); }
     bool stopForQuit (int timeoutMs) override { return scan->stopForQuit (timeoutMs); }
 
 private:
@@ -39,11 +41,12 @@ private:
 
 ScanFactory folderScansOf (::LibraryStore& store)
 {
-    return [&store] (const juce::File& folder) -> std::unique_ptr<ScanThreadHandle>
+    return [&store] (const ScanRequest& request, const juce::StringArray& sampleFolders)
+               -> std::unique_ptr<ScanThreadHandle>
     {
-        auto scan =
-            std::make_unique<FolderScan> (folder, store.databaseFile(), store.writeQueue(), false, true,
-                                          juce::StringArray(), juce::StringArray(), std::vector<SampleChoice>());
+        auto scan = std::make_unique<FolderScan> (request.folder, store.databaseFile(), store.writeQueue(),
+                                                  request.readUnchanged, request.readRemoved, sampleFolders,
+                                                  request.paths, std::vector<SampleChoice>());
         if (!scan->start())
             return nullptr;
         return std::make_unique<FolderScanHandle> (std::move (scan));
@@ -118,6 +121,70 @@ juce::Path pluginIcon()
 }
 } // namespace
 
+/** The library controller's views: the library tab's children and the header's chip. */
+class MainContent::Views : public LibraryViews
+{
+public:
+    explicit Views (MainContent& c) : content (c), view (c.library) {}
+
+    void setHasProjects (bool has) override { view.setHasProjects (has); }
+    void setDetailOpen (bool open) override { view.setDetailOpen (open); }
+    bool isDetailVisible() override { return view.isDetailVisible(); }
+    void setTableRows (std::vector<ProjectRow> rows) override { view.projectTable().setProjects (std::move (rows)); }
+    void setTableEmptyText (const juce::String& text) override { view.projectTable().setEmptyText (text); }
+    void selectTableProject (const juce::String& key) override { view.projectTable().selectProject (key); }
+    void selectAndShowTableProject (const juce::String& key) override { view.projectTable().selectAndShowProject (key); }
+    void setTreeContent (ProjectTreeContent c) override
+    {
+        view.projectTree().setItems (c.all, c.recent, c.favorites, c.folders, c.earlier, c.removed, c.activeKey, c.total,
+                                     c.openSections, c.shownCount);
+    }
+    void setTreeGroupOrder (const juce::StringArray& order) override { view.projectTree().setGroupOrder (order); }
+    void setTreeCurrentKey (const juce::String& key) override { view.projectTree().setCurrentKey (key); }
+    void setDawFilterEntries (std::vector<DawFilterEntry> entries, int total) override
+    {
+        view.setDawFilterEntries (std::move (entries), total);
+    }
+    void setExportEnabled (bool enabled) override { view.libraryBar().setExportEnabled (enabled); }
+    void setSearchText (const juce::String& text) override { view.libraryBar().setSearchText (text); }
+    juce::String searchText() override { return view.libraryBar().searchField().getText(); }
+    void setRecentSearches (const juce::StringArray& list) override { view.libraryBar().setRecentSearches (list); }
+    bool isImportDialogVisible() override { return view.importDialog().isVisible(); }
+    void showImportDialog (bool visible) override { view.showImportDialog (visible); }
+    void setImportPhase (int phase) override { view.importDialog().setPhase (phase); }
+    int importPhase() override { return view.importDialog().phase(); }
+    void setImportCanPause (bool canPause) override { view.importDialog().setCanPause (canPause); }
+    void setImportFolders (std::vector<ImportFolderResult> folders, bool stopping) override
+    {
+        view.importDialog().setFolders (std::move (folders), stopping);
+    }
+    void setImportProgress (ImportProgress progress) override { view.importDialog().setProgress (std::move (progress)); }
+    void setImportDawCounts (std::optional<std::map<juce::String, int>> counts) override
+    {
+        view.importDialog().setDawCounts (std::move (counts));
+    }
+    void setImportUpdateText (const juce::String& text) override { view.importDialog().setUpdateText (text); }
+    bool takeImportCloseRequest() override { return view.importDialog().takeCloseRequest(); }
+    void setImportDropHover (bool hover, bool refused) override { view.importDialog().setDragState (hover, refused); }
+    void setChipState (int mode) override { content.chip.setState (mode); }
+    void setChipReading (bool reading) override { content.chip.setReading (reading); }
+    void setChipCounts (int done, int total) override { content.chip.setReadingCounts (done, total); }
+    void setChipProgress (int status, int done, int total) override { content.chip.setProgress (status, done, total); }
+    int chipStatus() override { return content.chip.status(); }
+    juce::String chipText() override { return content.chip.text(); }
+    void showMessage (const juce::String& text) override
+    {
+        DialogSpec spec;
+        spec.message = text;
+        spec.confirmText = TRANS ("OK");
+        SarnikDialog::show (&content, std::move (spec), [] (int) {});
+    }
+
+private:
+    MainContent& content;
+    LibraryView& view;
+};
+
 int MainContent::titleAreaWidth (bool shown)
 {
     const int name = (int)std::ceil (uiFont (15.0f, true).getStringWidthFloat ("Sarnik"));
@@ -152,22 +219,10 @@ MainContent::MainContent (::LibraryStore& libraryStore, PlatformShell& shell, bo
     showMainTab (tabBar.getCurrentTab());
 
     // 8. The library view's events.
-    library.libraryBar().onAddProjects = [this]
-    {
-        library.importDialog().setPhase (0);
-        library.showImportDialog (true);
-    };
-    library.startView().onChooseFolder = [this]
-    {
-        if (onChooseFolders)
-            onChooseFolders();
-    };
-    library.importDialog().onChooseFolders = [this]
-    {
-        if (onChooseFolders)
-            onChooseFolders();
-    };
-    library.importDialog().onClose = [this] { library.showImportDialog (false); };
+    views = std::make_unique<Views> (*this);
+    libraryTab().setViews (views.get());
+    libraryTab().onBusyChanged = [this] { updateBusyTimer(); };
+    wireLibrary();
 
     // 9. The first screen.
     decideFirstScreen (lastRunUnclean);
@@ -209,11 +264,25 @@ void MainContent::interfaceOptions()
     gear.setImage (gearImage());
     addAndMakeVisible (gear);
     logo = logoImage();
+
+    addChildComponent (chip);
+    chip.onVisibilityChanged = [this] { resized(); };
+    chip.onClick = [this]
+    {
+        if (library.libraryBar().onAddProjects)
+            library.libraryBar().onAddProjects();
+    };
 }
 
 void MainContent::applyRestoredState (const RestoredUiState& state)
 {
     library.libraryBar().searchField().setRecentSearches (state.recentSearches);
+    if (!state.sectionOrder.isEmpty())
+        library.projectTree().setGroupOrder (state.sectionOrder);
+    library.setTreeWidth (state.libraryTreeWidth);
+    if (state.projectTableHeader.isNotEmpty())
+        library.projectTable().restoreColumnState (state.projectTableHeader);
+    libraryTab().sortProjects (library.projectTable().getSortColumnId(), library.projectTable().isSortForwards());
     tabBar.setCurrentTab (state.mainTab);
 }
 
@@ -228,33 +297,29 @@ void MainContent::decideFirstScreen (bool lastRunUnclean)
     }
 
     const double started = nowMs();
-    const bool loaded = loadProjectList();
-    if (loaded)
+    if (loadProjectList())
         openImportDialogIfEmpty();
     log ("Start | project list | ms " + juce::String (juce::roundToInt (nowMs() - started)) + " | " +
-         juce::String (projectCount) + " projects");
+         juce::String (libraryTab().projectRows().visibleCount()) + " projects");
     const double lastStarted = nowMs();
+    libraryTab().restoreLastProject();
     log ("Start | last project | ms " + juce::String (juce::roundToInt (nowMs() - lastStarted)));
-    juce::ignoreUnused (lastRunUnclean);
+    libraryTab().scheduleIntegrityCheck (lastRunUnclean);
 }
 
 bool MainContent::loadProjectList()
 {
-    const int count = port.projectCount();
-    if (count < 0)
-    {
-        log ("Project list | not readable | " + store.reader().lastError());
-        return false;
-    }
-    projectCount = count;
-    library.setProjectCount (count);
-    library.setHasProjects (count > 0);
-    return true;
+    return libraryTab().loadProjectList();
+}
+
+void MainContent::searchLibrary (const juce::String& text)
+{
+    libraryTab().searchLibrary (text);
 }
 
 void MainContent::openImportDialogIfEmpty()
 {
-    if (!controller.shouldOpenImportDialog (projectCount))
+    if (!controller.shouldOpenImportDialog (libraryTab().projectRows().size()))
         return;
     tabBar.setCurrentTab (0);
     showMainTab (0);
@@ -264,22 +329,14 @@ void MainContent::openImportDialogIfEmpty()
 
 void MainContent::addImportFolders (const juce::Array<juce::File>& folders)
 {
-    if (folders.isEmpty())
-        return;
-    for (const auto& folder : folders)
-        log ("Folder | added | " + folder.getFullPathName());
-    library.showImportDialog (false);
-    openImportFolder (folders.getFirst());
+    libraryTab().addImportFolders (folders);
+    repaint();
 }
 
 void MainContent::openImportFolder (const juce::File& folder)
 {
-    library.libraryBar().setSearchText ({});
-    AppConfig (store).setLastFolder (folder);
-    loadProjectList();
+    libraryTab().openImportFolder (folder);
     repaint();
-    if (controller.startFolderScan (folder))
-        updateBusyTimer();
 }
 
 void MainContent::stopScanAtQuit()
@@ -291,6 +348,7 @@ MainContent::~MainContent()
 {
     // 1. The timer; 5. the library read, which may be left running.
     stopTimer();
+    libraryTab().setViews (nullptr);
     stopScanAtQuit();
     tooltipWindow.reset();
 }
@@ -311,11 +369,12 @@ void MainContent::setTooltipsEnabled (bool on)
     if (!on)
     {
         tooltipWindow.reset();
+        library.importDialog().setShowTooltips (false);
         return;
     }
     if (tooltipWindow == nullptr)
         tooltipWindow = std::make_unique<juce::TooltipWindow> (this, 700);
-    library.importDialog().setShowDaws (on);
+    library.importDialog().setShowTooltips (on);
 }
 
 void MainContent::setSearchWhileTyping (bool on)
@@ -340,7 +399,7 @@ void MainContent::showUiScale (double scale)
 void MainContent::updateBusyTimer()
 {
     BusyWork work;
-    work.readingActive = controller.readingActive;
+    work.readingActive = controller.readingActive();
     switch (MainContentController::busyTimerChange (work, isTimerRunning()))
     {
     case MainContentController::TimerChange::start:
@@ -356,8 +415,7 @@ void MainContent::updateBusyTimer()
 
 void MainContent::timerCallback()
 {
-    if (controller.pollFolderScan())
-        loadProjectList();
+    libraryTab().pollFolderScan();
     updateBusyTimer();
 }
 
@@ -398,9 +456,10 @@ void MainContent::layoutHeader (juce::Rectangle<int> area)
     const int compactWidth = tabBar.getIdealWidth();
     tabBar.setCollapsed (false);
     const int labelledWidth = tabBar.getIdealWidth();
-    const auto labelled = computeHeaderLayout (area, labelledWidth, label, title, false);
+    const bool chipActive = chip.isVisible();
+    const auto labelled = computeHeaderLayout (area, labelledWidth, label, title, chipActive);
     const bool useLabelled = labelled.showScaleIcon && labelled.showTitleMark;
-    header = useLabelled ? labelled : computeHeaderLayout (area, compactWidth, label, title, false);
+    header = useLabelled ? labelled : computeHeaderLayout (area, compactWidth, label, title, chipActive);
     tabBar.setCollapsed (!useLabelled);
 
     logoShown = header.showTitleMark;
@@ -413,6 +472,8 @@ void MainContent::layoutHeader (juce::Rectangle<int> area)
     tabBar.setBounds (header.tabArea.withY (area.getY()).withHeight (area.getHeight()));
     volume.setVisible (!header.volumeArea.isEmpty());
     volume.setBounds (header.volumeArea.withTrimmedLeft (20));
+    chip.setBounds (header.chipArea.withSizeKeepingCentre (header.chipArea.getWidth(), 30));
+    chip.setVisibleState (header.chipMode);
 }
 
 void MainContent::resized()
@@ -439,5 +500,160 @@ juce::MouseCursor MainContent::getMouseCursor()
 bool MainContent::keyPressed (const juce::KeyPress&)
 {
     return false;
+}
+
+void MainContent::wireLibrary()
+{
+    auto& tab = libraryTab();
+    auto& bar = library.libraryBar();
+    auto& dialog = library.importDialog();
+    auto& tree = library.projectTree();
+    auto& table = library.projectTable();
+
+    tabBar.onCurrentTabClicked = [this] (int index)
+    {
+        if (index == 0)
+            libraryTab().showAllProjects();
+    };
+    library.startView().onChooseFolder = [this] { library.libraryBar().onAddProjects(); };
+    library.onTreeWidthChanged = [this] (int width) { controller.library.write ("library_tree_width", juce::String (width)); };
+
+    bar.onSearchChanged = [this] (const juce::String& text) { searchLibrary (text); };
+    bar.onSearchCommitted = [&tab] (const juce::String& text) { tab.searchCommitted (text); };
+    bar.onClearRecentSearches = [&tab] { tab.clearRecentSearches ("recent_searches"); };
+    bar.onAddProjects = [&tab] { tab.openImportDialog(); };
+    bar.onExport = [] { log ("Export | not available in this version"); };
+
+    dialog.onChooseFolders = [this]
+    {
+        if (onChooseFolders)
+            onChooseFolders();
+    };
+    dialog.onStop = [&tab] { tab.stopFromImportDialog(); };
+    dialog.onClose = [this] { library.importDialog().setVisible (false); };
+    dialog.onPanelEvent = [this] (const juce::File& file)
+    {
+        const auto error = controller.shell.revealInFileBrowser (file);
+        if (error.isNotEmpty())
+            log ("Import | file could not be shown | " + error);
+    };
+    dialog.onOpenEmail = [&tab] { tab.openImportMail(); };
+    dialog.onShowUpdate = [this]
+    {
+        library.importDialog().setPhase (1);
+        library.importDialog().setCanPause (true);
+        libraryTab().showLibraryUpdateProgress (false);
+        library.importDialog().toFront (true);
+    };
+
+    tree.onProjectSelected = [this] (const juce::String& key)
+    {
+        if (libraryTab().isShowingRemoved())
+            library.projectTable().selectProject (key);
+        else
+            libraryTab().refreshVersionGroups (key);
+    };
+    tree.onShowAll = [&tab] { tab.showAllProjects(); };
+    tree.onGroupSelected = [&tab] (const juce::String& key) { tab.selectSection (key); };
+    tree.onGroupToggled = [&tab] (const juce::String& key) { tab.toggleSection (key); };
+    tree.onGroupOrderChanged = [&tab] (const std::vector<juce::String>& order)
+    {
+        juce::StringArray keys;
+        for (const auto& key : order)
+            keys.add (key);
+        tab.saveSectionOrder (keys);
+    };
+    tree.onRemovedSelected = [&tab] { tab.showRemovedProjects(); };
+    tree.onRemovedProjectSelected = [&tab] (const juce::String& key) { tab.showRemovedProject (key); };
+    tree.onFolderSelected = [&tab] (const juce::String& path) { tab.selectFolder (path); };
+    tree.onFolderToggled = [&tab] (const juce::String& path) { tab.toggleFolderExpanded (path); };
+    tree.onFolderMenu = [this] (const juce::String& path, juce::Point<int> screen) { showFolderMenu (path, screen); };
+    tree.onFavoriteChanged = [&tab] (const juce::String& key, bool favourite) { tab.setFavourite (key, favourite); };
+
+    library.dawFilterBar().onDawClicked = [&tab] (const juce::String& key) { tab.toggleDawFilter (key); };
+    library.dawFilterBar().onAllClicked = [&tab] { tab.clearDawFilter(); };
+
+    table.onSortChanged = [&tab] (int column, bool forwards) { tab.sortProjects (column, forwards); };
+    table.onColumnStateChanged = [this] (const juce::String& state)
+    {
+        if (!controller.isRestoring())
+            controller.library.write ("project_table_header", state);
+    };
+    table.onSelectionChanged = [this] (const juce::String& key) { library.projectTree().setCurrentKey (key); };
+}
+
+void MainContent::showFolderMenu (const juce::String& path, juce::Point<int> screen)
+{
+    juce::PopupMenu menu;
+    menu.addItem (1, TRANS ("Read folder again (finds new projects)"));
+    menu.addItem (2, TRANS ("Show in Explorer"));
+    // The completion may run after the content is gone: it holds a safe pointer.
+    juce::Component::SafePointer<MainContent> safe (this);
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({screen.x, screen.y, 1, 1}),
+                        [safe, path] (int result)
+                        {
+                            if (safe == nullptr)
+                                return;
+                            const int action = result - 1;
+                            if (action == 0)
+                                safe->libraryTab().startFolderScan (juce::File (path), false, false, {}, {});
+                            else if (action == 1)
+                                safe->controller.shell.revealInFileBrowser (juce::File (path));
+                        });
+}
+
+bool MainContent::isInterestedInFileDrag (const juce::StringArray& paths)
+{
+    return !paths.isEmpty() && !ownDragActive;
+}
+
+void MainContent::dropHintChanged()
+{
+    const bool idleDialog = library.importDialog().isVisible() && library.importDialog().phase() == 0;
+    library.importDialog().setDragState (dragHover && idleDialog, dragRefused && idleDialog);
+    repaint();
+}
+
+void MainContent::fileDragEnter (const juce::StringArray& paths, int, int)
+{
+    dragHover = true;
+    dragRefused = dropHoldsNonFolder (paths);
+    dropHintChanged();
+}
+
+void MainContent::fileDragExit (const juce::StringArray&)
+{
+    dragHover = false;
+    dragRefused = false;
+    dropHintChanged();
+}
+
+void MainContent::filesDropped (const juce::StringArray& paths, int, int)
+{
+    const bool refused = dropHoldsNonFolder (paths);
+    dragHover = false;
+    dragRefused = false;
+    dropHintChanged();
+    if (refused)
+    {
+        log ("Drop | refused | " + juce::String (paths.size()) + " items, not all folders");
+        return;
+    }
+    libraryTab().dropPaths (paths);
+}
+
+void MainContent::paintOverChildren (juce::Graphics& g)
+{
+    if (!dragHover || (library.importDialog().isVisible() && library.importDialog().phase() == 0))
+        return;
+    const auto area = getLocalBounds().reduced (8);
+    g.setColour (juce::Colour (0xff17191c).withAlpha (0.82f));
+    g.fillRoundedRectangle (area.toFloat(), 10.0f);
+    const auto hint = juce::Colour (dragRefused ? 0xff8b9099 : 0xffff8c00);
+    g.setColour (hint);
+    g.drawRoundedRectangle (getLocalBounds().reduced (9).toFloat(), 10.0f, 2.0f);
+    g.setFont (uiFont (15.0f, true));
+    g.drawFittedText (dragRefused ? TRANS ("Drop folders, not files") : TRANS ("Drop folders to add projects"),
+                      getLocalBounds().reduced (32), juce::Justification::centred, 2);
 }
 } // namespace sarnik

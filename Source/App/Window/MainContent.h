@@ -11,6 +11,7 @@
 #include "UI/Controls/SarnikButton.h"
 #include "UI/Controls/SarnikTabBar.h"
 #include "UI/Views/LibraryView.h"
+#include "UI/Views/ReadingProgress.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -37,6 +38,8 @@ public:
     void openImportFolder (const juce::File& folder);
     void openImportDialogIfEmpty();
     void addImportFolders (const juce::Array<juce::File>& folders);
+    bool loadProjectList();
+    void searchLibrary (const juce::String& text);
     static int titleAreaWidth (bool logoShown);
     void updateBusyTimer();
     bool isIdle() const { return controller.isIdle(); }
@@ -62,13 +65,22 @@ public:
     juce::MouseCursor getMouseCursor() override;
     bool keyPressed (const juce::KeyPress& key) override;
 
-    bool isInterestedInFileDrag (const juce::StringArray&) override { return false; }
-    void filesDropped (const juce::StringArray&, int, int) override {}
+    bool isInterestedInFileDrag (const juce::StringArray& paths) override;
+    void fileDragEnter (const juce::StringArray& paths, int x, int y) override;
+    void fileDragExit (const juce::StringArray& paths) override;
+    void filesDropped (const juce::StringArray& paths, int x, int y) override;
+    void paintOverChildren (juce::Graphics& g) override;
+    bool isDragHovering() const { return dragHover; }
+    bool isDragRefused() const { return dragRefused; }
+    /** Set around the drags of files the program starts itself. */
+    bool ownDragActive = false;
 
     SarnikTabBar& mainTabs() { return tabBar; }
     SarnikChoice& scaleChoice() { return uiScaleChoice; }
     LibraryView& libraryView() { return library; }
+    ReadingProgressChip& readingChip() { return chip; }
     MainContentController& logic() { return controller; }
+    LibraryTabController& libraryTab() { return controller.libraryTab(); }
     const HeaderLayout& headerLayout() const { return header; }
     juce::Rectangle<int> titleArea() const { return titleRect; }
     bool hasTooltipWindow() const { return tooltipWindow != nullptr; }
@@ -80,7 +92,11 @@ private:
     void interfaceOptions();
     void applyRestoredState (const RestoredUiState& state);
     void decideFirstScreen (bool lastRunUnclean);
-    bool loadProjectList();
+    void wireLibrary();
+    void showFolderMenu (const juce::String& path, juce::Point<int> screen);
+    void dropHintChanged();
+
+    class Views;
 
     ::LibraryStore& store;
     StoreLibraryPort port;
@@ -97,11 +113,14 @@ private:
     juce::Rectangle<int> titleRect;
 
     LibraryView library;
+    ReadingProgressChip chip;
+    std::unique_ptr<Views> views;
     PlaceholderView studio;
     PlaceholderView dna;
     PlaceholderView plugins;
 
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
-    int projectCount = 0;
+    bool dragHover = false;
+    bool dragRefused = false;
 };
 } // namespace sarnik

@@ -19,6 +19,27 @@ double nowMs()
     return juce::Time::getMillisecondCounterHiRes();
 }
 
+/** The system's choosers; with SARNIK_CHOOSER_ANSWER set (one path a line), the folder
+    chooser answers with those entries instead, as the window tests script it. */
+std::shared_ptr<NativeChoosers> makeChoosers (const juce::File& dataFolder)
+{
+    const auto answer = juce::SystemStats::getEnvironmentVariable ("SARNIK_CHOOSER_ANSWER", {});
+    if (answer.isEmpty())
+        return std::make_shared<JuceNativeChoosers>();
+    auto scripted = std::make_shared<RecordingPlatformShell> (dataFolder);
+    juce::StringArray lines;
+    lines.addLines (answer);
+    lines.removeEmptyStrings();
+    juce::Array<juce::File> entries;
+    for (const auto& line : lines)
+        if (juce::File::isAbsolutePath (line))
+            entries.add (juce::File (line));
+    for (int i = 0; i < 64; ++i)
+        scripted->scriptChooser (entries);
+    logLine ("Start | folder chooser scripted | " + juce::String (entries.size()) + " entries");
+    return scripted;
+}
+
 /** The steps once the window shows, of which the tour, the library update, the folder
     retry, the consent question and the update check belong to later builds. */
 void afterWindowAppeared (MainContent& content)
@@ -60,7 +81,7 @@ void SarnikApplication::initialise (const juce::String&)
         logLine ("Start | last run did not end cleanly");
 
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
-    shell = std::make_unique<LinuxPlatformShell> (dataFolder, std::make_shared<JuceNativeChoosers>());
+    shell = std::make_unique<LinuxPlatformShell> (dataFolder, makeChoosers (dataFolder));
 
     installQuitSignals ([this] { systemRequestedQuit(); },
                         [this]

@@ -96,7 +96,12 @@ SearchField::SearchField (const juce::String& placeholder)
     help.setVisible (false);
 
     editor.onTextChange = [this] { handleEdit(); };
-    editor.onReturnKey = [this] { fire (commits.returnPressed (editor.getText())); };
+    editor.onReturnKey = [this]
+    {
+        fire (commits.returnPressed (editor.getText()));
+        if (onSubmit)
+            onSubmit();
+    };
     editor.onEscapeKey = [this] { escapePressed(); };
     editor.onFocusLost = [this] { commitText(); };
     clear.onClick = [this]

@@ -23,6 +23,8 @@ public:
     std::function<void (const juce::String&)> onSearchCommitted;
     std::function<void()> onClearRecent;
     std::function<void()> onLeaveSimilar;
+    /** Return was pressed, after the reports of the text. */
+    std::function<void()> onSubmit;
 
     class Tag : public juce::Component, public juce::SettableTooltipClient
     {

@@ -4,6 +4,7 @@
 
 #include "App/Content/MainContentController.h"
 #include "App/Shell/QuitProtocol.h"
+#include "App/Content/Library/LibraryFakes.h"
 
 #include <gtest/gtest.h>
 
@@ -13,64 +14,17 @@ namespace sarnik
 {
 namespace
 {
-class FakeLibrary : public LibraryPort
-{
-public:
-    LibraryOutcome outcome() override { return state; }
-    int projectCount() override { return projects; }
-    int pendingWrites() override { return pending; }
-    juce::String read (const juce::String& key) override { return values[key]; }
-    void write (const juce::String& key, const juce::String& value) override
-    {
-        values[key] = value;
-        writes.add (key);
-    }
-
-    LibraryOutcome state{true, 0, {}, juce::File ("/data/Sarnik")};
-    int projects = 0;
-    int pending = 0;
-    std::map<juce::String, juce::String> values;
-    juce::StringArray writes;
-};
-
-/** A read the test ends by hand; it tells the fixture when it is destroyed. */
-class FakeScan : public ScanThreadHandle
-{
-public:
-    FakeScan (bool endsInTime, bool* destroyedFlag) : ends (endsInTime), destroyed (destroyedFlag) {}
-    ~FakeScan() override
-    {
-        if (destroyed != nullptr)
-            *destroyed = true;
-    }
-    bool finished() override { return done; }
-    bool stopForQuit (int timeoutMs) override
-    {
-        waited = timeoutMs;
-        return ends;
-    }
-    bool ends;
-    bool* destroyed;
-    bool done = false;
-    int waited = 0;
-};
+using test::FakeLibrary;
+using test::FakeScan;
 
 struct Fixture
 {
     FakeLibrary library;
     RecordingPlatformShell shell;
-    juce::StringArray scanned;
-    bool scanEndsAtQuit = true;
-    bool scanDestroyed = false;
-    FakeScan* lastScan = nullptr;
-    MainContentController controller{library, shell, [] { return 0.0; },
-                                     [this] (const juce::File& folder) -> std::unique_ptr<ScanThreadHandle>
-                                     {
-                                         scanned.add (folder.getFullPathName());
-                                         auto scan = std::make_unique<FakeScan> (scanEndsAtQuit, &scanDestroyed);
-                                         lastScan = scan.get();
-                                         return scan;
-                                     }};
+    test::FakeScans scans;
+    MainContentController controller{library, shell, [] { return 0.0; }, scans.factory()};
+
+    void read (const char* folder) { controller.libraryTab().startFolderScan (juce::File (folder), false, true, {}, {}); }
 };
 } // namespace
 
@@ -134,7 +88,8 @@ TEST (MainContentController, TheImportDialogOpensByItselfOnlyForAnEmptyIdleLibra
     {
         Fixture f;
         f.library.state.open = c.open;
-        f.controller.readingActive = c.reading;
+        if (c.reading)
+            f.read ("/music/a");
         f.controller.tourActive = c.tour;
         EXPECT_EQ (f.controller.shouldOpenImportDialog (c.projects), c.expected);
     }
@@ -161,30 +116,17 @@ TEST (MainContentController, LibraryChangesWaitForReadsAndQueuedWrites)
     f.library.pending = 1;
     EXPECT_FALSE (f.controller.canChangeLibrary());
     f.library.pending = 0;
-    f.controller.waitingReads = 1;
+    f.read ("/music/a");
+    EXPECT_FALSE (f.controller.canChangeLibrary()) << "a read runs";
+    f.read ("/music/b");
+    f.scans.last->finish();
+    f.controller.libraryTab().pollFolderScan();
+    EXPECT_TRUE (f.controller.readingActive()) << "the second read took over";
     EXPECT_FALSE (f.controller.canChangeLibrary());
+    f.scans.last->finish();
+    f.controller.libraryTab().pollFolderScan();
+    EXPECT_TRUE (f.controller.canChangeLibrary());
     EXPECT_TRUE (f.controller.isIdle()) << "a reading does not make the content busy for exports";
-}
-
-TEST (MainContentController, OneReadRunsAtATimeAndItsEndIsSeenOnce)
-{
-    Fixture f;
-    EXPECT_TRUE (f.controller.startFolderScan (juce::File ("/music/a")));
-    EXPECT_TRUE (f.controller.readingActive);
-    EXPECT_FALSE (f.controller.startFolderScan (juce::File ("/music/b")));
-    EXPECT_FALSE (f.controller.canChangeLibrary());
-    EXPECT_FALSE (f.controller.pollFolderScan());
-    f.lastScan->done = true;
-    EXPECT_TRUE (f.controller.pollFolderScan());
-    EXPECT_FALSE (f.controller.pollFolderScan());
-    EXPECT_FALSE (f.controller.readingActive);
-    EXPECT_TRUE (f.scanDestroyed);
-    EXPECT_EQ (f.scanned, (juce::StringArray{"/music/a"}));
-
-    Fixture closed;
-    closed.library.state.open = false;
-    EXPECT_FALSE (closed.controller.startFolderScan (juce::File ("/music/a")));
-    EXPECT_TRUE (closed.scanned.isEmpty());
 }
 
 TEST (MainContentController, AScanThatDoesNotEndAtQuitIsLeftRunningWithWhatItUses)
@@ -192,23 +134,24 @@ TEST (MainContentController, AScanThatDoesNotEndAtQuitIsLeftRunningWithWhatItUse
     clearScanThreadLeftBehind();
     {
         Fixture f;
-        f.controller.startFolderScan (juce::File ("/music/a"));
+        f.read ("/music/a");
         f.controller.stopScanAtQuit();
-        EXPECT_TRUE (f.scanDestroyed);
-        EXPECT_FALSE (f.controller.readingActive);
+        EXPECT_TRUE (f.scans.lastDestroyed);
+        EXPECT_FALSE (f.controller.readingActive());
         EXPECT_FALSE (scanThreadLeftBehind());
     }
     FakeScan* leftBehind = nullptr;
     {
         Fixture f;
-        f.scanEndsAtQuit = false;
-        f.controller.startFolderScan (juce::File ("/music/a"));
-        leftBehind = f.lastScan;
+        f.scans.endsAtQuit = false;
+        f.read ("/music/a");
+        leftBehind = f.scans.last;
         f.controller.stopScanAtQuit();
         EXPECT_EQ (leftBehind->waited, 5000);
-        EXPECT_FALSE (f.scanDestroyed) << "the thread's objects must outlive it";
+        EXPECT_FALSE (f.scans.lastDestroyed) << "the thread's objects must outlive it";
         EXPECT_TRUE (scanThreadLeftBehind());
-        EXPECT_FALSE (f.controller.pollFolderScan());
+        f.controller.libraryTab().pollFolderScan();
+        EXPECT_FALSE (f.controller.readingActive());
     }
     leftBehind->destroyed = nullptr;
     delete leftBehind;

@@ -94,16 +94,20 @@ TEST (MainContent, AnAddedFolderBecomesTheLibraryFolderAndIsRead)
                 << "a new library asks for folders: " << log.all().joinIntoString ("\n");
 
             content.addImportFolders ({music.folder});
-            EXPECT_FALSE (content.libraryView().importDialog().isVisible());
-            EXPECT_TRUE (content.logic().readingActive);
+            EXPECT_TRUE (content.libraryView().importDialog().isVisible()) << "the dialog follows the read";
+            EXPECT_EQ (content.libraryView().importDialog().phase(), 1);
+            EXPECT_TRUE (content.logic().readingActive());
             bool finished = false;
             for (int waited = 0; waited < 30000 && !finished; waited += 10)
             {
                 dispatcher->drain();
-                finished = content.logic().pollFolderScan();
+                content.libraryTab().pollFolderScan();
+                finished = !content.logic().readingActive();
                 juce::Thread::sleep (10);
             }
             ASSERT_TRUE (finished);
+            EXPECT_EQ (content.libraryView().importDialog().phase(), 2);
+            EXPECT_EQ (content.libraryView().projectTable().rows().size(), 1u);
             dispatcher->drain();
             EXPECT_EQ (StoreLibraryPort (store).projectCount(), 1);
             EXPECT_EQ (AppConfig (store).lastFolder(), music.folder);

@@ -14,6 +14,7 @@
 #include <sqlite3.h>
 
 #include <X11/keysym.h>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <spawn.h>
@@ -30,7 +31,8 @@ namespace
 class ProgramRun
 {
 public:
-    ProgramRun (const X11Session& x11, const juce::File& dataFolder, const juce::StringArray& arguments = {})
+    ProgramRun (const X11Session& x11, const juce::File& dataFolder, const juce::StringArray& arguments = {},
+                const juce::StringArray& environment = {})
     {
         const std::string program = SARNIK_PROGRAM;
         std::vector<std::string> env;
@@ -41,6 +43,8 @@ public:
         env.push_back ("DISPLAY=" + x11.displayName().toStdString());
         env.push_back ("SARNIK_DATA_DIR=" + dataFolder.getFullPathName().toStdString());
         env.push_back ("LANG=C.UTF-8");
+        for (const auto& entry : environment)
+            env.push_back (entry.toStdString());
         std::vector<char*> envp;
         for (auto& e : env)
             envp.push_back (e.data());
@@ -245,7 +249,7 @@ TEST_F (WindowTest, AFirstStartShowsTheTabBarAndOpensTheImportDialog)
     EXPECT_EQ (window->bounds.getWidth(), 1100);
     EXPECT_EQ (window->bounds.getHeight(), 700);
     const auto shot = captureWhen (
-        x11, *window, [] (const juce::Image& i) { return headerPainted (i) && near (rgb (i, 550, 400), 0xff212429u); });
+        x11, *window, [] (const juce::Image& i) { return headerPainted (i) && near (rgb (i, 998, 400), 0xff212429u); });
     saveScreenshot (shot, "first-start");
 
     // The header band, its bottom line, and the accent bar on the selected tab
@@ -257,8 +261,8 @@ TEST_F (WindowTest, AFirstStartShowsTheTabBarAndOpensTheImportDialog)
         if (rgb (shot, x, 15) == 0xffff8c00u)
             accentAt = x;
     EXPECT_GE (accentAt, 0) << "no accent bar on the selected tab";
-    // The import dialog's card over the dimmed start view.
-    EXPECT_EQ (rgb (shot, 550, 400), 0xff212429u);
+    // The import dialog's card, right of its drop area, over the dimmed library.
+    EXPECT_EQ (rgb (shot, 998, 400), 0xff212429u);
 
     EXPECT_TRUE (logHas (data, "Start | window | ms"));
     EXPECT_TRUE (logHas (data, "Start | project list | ms"));
@@ -555,5 +559,241 @@ TEST_F (WindowTest, JapaneseAtScaleOneAndAHalf)
     EXPECT_GT (light, 40) << "no text in the header";
     run.signal (SIGTERM);
     EXPECT_EQ (run.waitForExit (20000), 0);
+}
+
+namespace
+{
+/** The bounding box of the pixels near the colour inside the area; empty when there are none. */
+juce::Rectangle<int> boxOf (const juce::Image& image, juce::uint32 colour, juce::Rectangle<int> area)
+{
+    int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
+    area = area.getIntersection (image.getBounds());
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (near (rgb (image, x, y), colour))
+            {
+                left = juce::jmin (left, x);
+                top = juce::jmin (top, y);
+                right = juce::jmax (right, x);
+                bottom = juce::jmax (bottom, y);
+            }
+    return right < 0 ? juce::Rectangle<int>() : juce::Rectangle<int> (left, top, right - left + 1, bottom - top + 1);
+}
+
+int countNear (const juce::Image& image, juce::uint32 colour, juce::Rectangle<int> area)
+{
+    int n = 0;
+    area = area.getIntersection (image.getBounds());
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            n += near (rgb (image, x, y), colour) ? 1 : 0;
+    return n;
+}
+
+/** Pixels of drawn text or lines in the area: far brighter than the dark backgrounds. */
+int countDrawn (const juce::Image& image, juce::Rectangle<int> area, bool red = false)
+{
+    int n = 0;
+    area = area.getIntersection (image.getBounds());
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto c = image.getPixelAt (x, y);
+            n += red ? (c.getRed() > 150 && c.getGreen() < 110 && c.getBlue() < 110) : c.getBrightness() > 0.35f;
+        }
+    return n;
+}
+
+int countLines (const juce::File& dataFolder, const juce::String& text)
+{
+    int n = 0;
+    for (const auto& line : logLines (dataFolder))
+        n += line.contains (text) ? 1 : 0;
+    return n;
+}
+
+bool waitForLines (const juce::File& dataFolder, const juce::String& text, int count, int timeoutMs)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (countLines (dataFolder, text) < count)
+    {
+        if (juce::Time::getMillisecondCounter() >= deadline)
+            return false;
+        juce::Thread::sleep (50);
+    }
+    return true;
+}
+
+juce::String lastLineWith (const juce::File& dataFolder, const juce::String& text)
+{
+    juce::String found;
+    for (const auto& line : logLines (dataFolder))
+        if (line.contains (text))
+            found = line;
+    return found;
+}
+
+/** The table's rows below its header start here; each is 32 px with a line at its bottom. */
+constexpr int firstRowTop = 44 + 46 + 30;
+
+int tableRowsShown (const juce::Image& shot, int x)
+{
+    int rows = 0;
+    while (firstRowTop + 32 * (rows + 1) < shot.getHeight() && near (rgb (shot, x, firstRowTop + 32 * rows + 31), 0xff212429u))
+        ++rows;
+    return rows;
+}
+} // namespace
+
+TEST_F (WindowTest, ANewUserReadsAFolderOfSetsSearchesAndDropsFolders)
+{
+    const juce::File fixtures = juce::File (SARNIK_FIXTURES_DIR).getChildFile ("ableton");
+    if (!fixtures.isDirectory())
+        GTEST_SKIP() << "fixtures not found";
+    // The real sets in a folder of their own, and a folder to drop later: sixteen more
+    // copies of them and a DAWproject file, enough to watch the read.
+    const auto sets = folder.file ("music/Live sets");
+    sets.createDirectory();
+    for (const auto& file : fixtures.findChildFiles (juce::File::findFiles, false, "*.als"))
+        ASSERT_TRUE (file.copyFileTo (sets.getChildFile (file.getFileName())));
+    const auto more = folder.file ("music/More");
+    for (int copy = 1; copy <= 16; ++copy)
+    {
+        const auto target = more.getChildFile ("set-" + juce::String (copy));
+        target.createDirectory();
+        for (const auto& file : fixtures.findChildFiles (juce::File::findFiles, false, "*.als"))
+            ASSERT_TRUE (file.copyFileTo (target.getChildFile (file.getFileName())));
+    }
+    ASSERT_TRUE (juce::File (SARNIK_FIXTURES_DIR)
+                     .getChildFile ("dawproject/note-regions.dawproject")
+                     .copyFileTo (more.getChildFile ("note-regions.dawproject")));
+    const auto loose = folder.file ("music/loose.als");
+    ASSERT_TRUE (fixtures.getChildFile ("automation.als").copyFileTo (loose));
+
+    ProgramRun run (x11, data, {}, {"SARNIK_CHOOSER_ANSWER=" + sets.getFullPathName()});
+    ASSERT_TRUE (x11.waitForWindow ("Sarnik", isMainWindow, 20000).has_value());
+    ASSERT_TRUE (waitForLog (data, "Start | window | ms", 5000));
+    // The window is placed after it appears: its place is looked up again for every step.
+    const auto win = [&]
+    {
+        const auto found = x11.waitForWindow ("Sarnik", isMainWindow, 5000);
+        return found.value_or (X11Session::Window{});
+    };
+    juce::Thread::sleep (300);
+
+    // 1. A first start on an empty data folder: the import dialog waits for folders.
+    auto shot = captureWhen (x11, win(), [] (const juce::Image& i) { return headerPainted (i) && near (rgb (i, 998, 400), 0xff212429u); });
+    saveScreenshot (shot, "library-1-import-idle");
+    const auto choose = boxOf (shot, 0xffff8c00u, {500, 100, 520, 100});
+    ASSERT_FALSE (choose.isEmpty()) << "no \"Choose folders...\" button";
+    EXPECT_GT (countNear (shot, 0xffe8eaedu, {100, 440, 900, 200}), 30) << "the workstation tiles with their badges";
+
+    // 2. The folder chooser answers with the folder of sets; the read ends with two broken files.
+    x11.click (win(), choose.getCentre());
+    ASSERT_TRUE (waitForLines (data, "Scan | found 9 | read 7", 1, 30000)) << logLines (data).joinIntoString ("\n");
+    shot = captureWhen (x11, win(), [] (const juce::Image& i) { return countNear (i, 0xffe04040u, {180, 150, 740, 120}) > 20; });
+    saveScreenshot (shot, "library-2-import-done");
+    EXPECT_TRUE (logHas (data, "Scan | not readable | " + sets.getChildFile ("empty.als").getFullPathName()));
+    EXPECT_TRUE (logHas (data, "Scan | not readable | " + sets.getChildFile ("junk.als").getFullPathName()));
+    EXPECT_GT (countNear (shot, 0xffe04040u, {180, 150, 740, 120}), 20) << "\"could not be read\" in red";
+    EXPECT_GT (countDrawn (shot, {180, 330, 60, 200}, true), 20) << "the broken files' crosses in the log";
+    EXPECT_EQ (Library (data).setting ("last_folder"), sets.getFullPathName());
+
+    // 3. Closed, the table lists every stored project; without the folder column the
+    //    workstation column shows its badges.
+    x11.sendKey (win(), XK_Escape, false);
+    shot = captureWhen (x11, win(), [] (const juce::Image& i) { return tableRowsShown (i, 700) == 7; });
+    saveScreenshot (shot, "library-3-table");
+    EXPECT_EQ (tableRowsShown (shot, 700), 7);
+    x11.click (win(), {29, 67});
+    shot = captureWhen (x11, win(), [] (const juce::Image& i) { return countNear (i, 0xffe8eaedu, {830, 120, 40, 224}) > 50; });
+    saveScreenshot (shot, "library-4-table-wide");
+    EXPECT_GT (countNear (shot, 0xffe8eaedu, {830, 120, 40, 224}), 50) << "the Ableton Live badges";
+    EXPECT_EQ (tableRowsShown (shot, 700), 7);
+
+    // 4. A word of one set's track names finds that set; a word of none says so.
+    x11.click (win(), {150, 67});
+    x11.typeText (win(), "panda");
+    x11.sendKey (win(), XK_Return, false);
+    ASSERT_TRUE (waitForLog (data, "Search | project list | ms", 5000));
+    EXPECT_TRUE (lastLineWith (data, "Search | project list").endsWith ("| 1 hits")) << lastLineWith (data, "Search |");
+    shot = captureWhen (x11, win(), [] (const juce::Image& i) { return tableRowsShown (i, 700) == 1; });
+    saveScreenshot (shot, "library-5-search-found");
+    EXPECT_EQ (tableRowsShown (shot, 700), 1);
+    x11.sendKey (win(), XK_a, true);
+    x11.typeText (win(), "xylophone");
+    x11.sendKey (win(), XK_Return, false);
+    ASSERT_TRUE (waitForLines (data, "Search | project list | ms", 2, 5000));
+    EXPECT_TRUE (lastLineWith (data, "Search | project list").endsWith ("| 0 hits"));
+    shot = captureWhen (x11, win(), [] (const juce::Image& i) { return countDrawn (i, {300, 300, 500, 200}) > 30; });
+    saveScreenshot (shot, "library-6-search-none");
+    EXPECT_EQ (tableRowsShown (shot, 700), 0);
+    EXPECT_GT (countDrawn (shot, {300, 300, 500, 200}), 30) << "the \"no project matches\" text";
+    x11.sendKey (win(), XK_a, true);
+    x11.sendKey (win(), XK_BackSpace, false);
+
+    // 5. A drop that holds a file is refused whole: the hint says so, nothing is read.
+    const int readsBefore = countLines (data, "Scan | found");
+    EXPECT_TRUE (x11.dragFiles (win(), {more.getFullPathName(), loose.getFullPathName()}, {550, 400}, true,
+                                [&]
+                                {
+                                    const auto hover = captureWhen (x11, win(), [] (const juce::Image& i)
+                                                                    { return countNear (i, 0xff8b9099u, {540, 6, 20, 6}) > 10; });
+                                    saveScreenshot (hover, "library-7-drop-refused");
+                                    EXPECT_GT (countNear (hover, 0xff8b9099u, {540, 6, 20, 6}), 10) << "the grey hint outline";
+                                }));
+    ASSERT_TRUE (waitForLog (data, "Drop | refused", 5000));
+    juce::Thread::sleep (500);
+    EXPECT_EQ (countLines (data, "Scan | found"), readsBefore) << "not even the folder is read";
+
+    // 6. A dropped folder is read, with the import panel's progress.
+    juce::Image reading;
+    EXPECT_TRUE (x11.dragFiles (win(), {more.getFullPathName()}, {550, 400}, true,
+                                [&]
+                                {
+                                    const auto hover = captureWhen (x11, win(), [] (const juce::Image& i)
+                                                                    { return countNear (i, 0xffff8c00u, {540, 6, 20, 6}) > 10; });
+                                    saveScreenshot (hover, "library-8-drop-hover");
+                                    EXPECT_GT (countNear (hover, 0xffff8c00u, {540, 6, 20, 6}), 10) << "the orange hint outline";
+                                }));
+    // Reading: the panel's progress bar, a long run of accent pixels below the folder being read.
+    const auto isReading = [] (const juce::Image& i)
+    {
+        for (int y = 250; y < 520; ++y)
+            if (countNear (i, 0xffff8c00u, {200, y, 700, 1}) > 150)
+                return true;
+        return false;
+    };
+    for (int tries = 0; tries < 200 && !isReading (reading); ++tries)
+        reading = x11.capture (win());
+    saveScreenshot (reading, "library-9-import-reading");
+    EXPECT_TRUE (isReading (reading)) << "the folder being read, with the panel's progress";
+    ASSERT_TRUE (waitForLines (data, "Scan | found", readsBefore + 1, 60000));
+    shot = captureWhen (x11, win(), [] (const juce::Image& i) { return countNear (i, 0xffe04040u, {180, 150, 740, 120}) > 20; });
+    saveScreenshot (shot, "library-10-drop-done");
+    EXPECT_TRUE (lastLineWith (data, "Scan | found").contains ("| read 113 |")) << lastLineWith (data, "Scan | found");
+
+    // 7. With two workstations the folder column gets its filter chips; reopened, the
+    //    dialog counts the library's projects per workstation.
+    x11.sendKey (win(), XK_Escape, false);
+    x11.click (win(), {29, 67});
+    shot = captureWhen (x11, win(), [] (const juce::Image& i) { return near (rgb (i, 12, 108), 0xffff8c00u); });
+    saveScreenshot (shot, "library-11-tree-and-filter");
+    EXPECT_TRUE (near (rgb (shot, 12, 108), 0xffff8c00u)) << "the active \"All\" chip";
+    EXPECT_GE (tableRowsShown (shot, 700), 17) << "a full table";
+    const auto add = boxOf (shot, 0xffff8c00u, {800, 50, 300, 34});
+    ASSERT_FALSE (add.isEmpty());
+    x11.click (win(), add.getCentre());
+    shot = captureWhen (x11, win(), [] (const juce::Image& i) { return near (rgb (i, 998, 400), 0xff212429u); });
+    saveScreenshot (shot, "library-12-import-counts");
+
+    x11.requestClose (win());
+    EXPECT_EQ (run.waitForExit (20000), 0);
+    Library library (data);
+    sqlite3_stmt* count = nullptr;
+    sqlite3_prepare_v2 (library.db, "SELECT count(*) FROM projects", -1, &count, nullptr);
+    ASSERT_EQ (sqlite3_step (count), SQLITE_ROW);
+    EXPECT_EQ (sqlite3_column_int (count, 0), 7 + 113);
+    sqlite3_finalize (count);
 }
 } // namespace sarnik::test

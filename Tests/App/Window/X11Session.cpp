@@ -225,6 +225,145 @@ void X11Session::requestClose (const Window& window) const
     XSync (d, False);
 }
 
+void X11Session::click (const Window& window, juce::Point<int> point, bool right) const
+{
+    if (display == nullptr)
+        return;
+    auto* d = dpy (display);
+    XRaiseWindow (d, window.id);
+    XSetInputFocus (d, window.id, RevertToParent, CurrentTime);
+    XTestFakeMotionEvent (d, -1, window.bounds.getX() + point.x, window.bounds.getY() + point.y, 0);
+    XSync (d, False);
+    juce::Thread::sleep (100);
+    const unsigned int button = right ? 3 : 1;
+    XTestFakeButtonEvent (d, button, True, 0);
+    XTestFakeButtonEvent (d, button, False, 0);
+    XSync (d, False);
+}
+
+void X11Session::typeText (const Window& window, const juce::String& text) const
+{
+    if (display == nullptr)
+        return;
+    auto* d = dpy (display);
+    XSetInputFocus (d, window.id, RevertToParent, CurrentTime);
+    for (auto p = text.getCharPointer(); !p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+        const KeySym sym = c == ' ' ? XK_space : (KeySym) c;
+        const auto code = XKeysymToKeycode (d, sym);
+        if (code == 0)
+            continue;
+        XTestFakeKeyEvent (d, code, True, 0);
+        XTestFakeKeyEvent (d, code, False, 0);
+        XSync (d, False);
+        juce::Thread::sleep (30);
+    }
+}
+
+bool X11Session::dragFiles (const Window& window, const juce::StringArray& paths, juce::Point<int> point, bool drop,
+                            const std::function<void()>& hovering) const
+{
+    if (display == nullptr)
+        return false;
+    auto* d = dpy (display);
+    const auto atom = [d] (const char* name) { return XInternAtom (d, name, False); };
+    const Atom selection = atom ("XdndSelection"), uriList = atom ("text/uri-list");
+    const ::Window source = XCreateSimpleWindow (d, DefaultRootWindow (d), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner (d, selection, source, CurrentTime);
+    juce::String uris;
+    for (const auto& path : paths)
+        uris << "file://" << path << "\r\n";
+
+    const auto send = [&] (const char* type, long l1, long l2, long l3, long l4)
+    {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window.id;
+        event.xclient.message_type = atom (type);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = (long) source;
+        event.xclient.data.l[1] = l1;
+        event.xclient.data.l[2] = l2;
+        event.xclient.data.l[3] = l3;
+        event.xclient.data.l[4] = l4;
+        XSendEvent (d, window.id, False, NoEventMask, &event);
+        XSync (d, False);
+    };
+    // Answers the program's request for the data and waits for a message of the type
+    // (or, for an empty type, until the data was asked for once).
+    bool dataServed = false;
+    const auto serveUntil = [&] (const char* type, int timeoutMs)
+    {
+        const Atom wanted = atom (type);
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        while (juce::Time::getMillisecondCounter() < deadline)
+        {
+            if (XPending (d) == 0)
+            {
+                juce::Thread::sleep (10);
+                continue;
+            }
+            XEvent event;
+            XNextEvent (d, &event);
+            if (event.type == SelectionRequest)
+            {
+                const auto& request = event.xselectionrequest;
+                XEvent reply{};
+                reply.xselection.type = SelectionNotify;
+                reply.xselection.requestor = request.requestor;
+                reply.xselection.selection = request.selection;
+                reply.xselection.target = request.target;
+                reply.xselection.time = request.time;
+                reply.xselection.property = None;
+                if (request.target == uriList)
+                {
+                    XChangeProperty (d, request.requestor, request.property, uriList, 8, PropModeReplace,
+                                     (const unsigned char*) uris.toRawUTF8(), (int) uris.getNumBytesAsUTF8());
+                    reply.xselection.property = request.property;
+                }
+                XSendEvent (d, request.requestor, False, NoEventMask, &reply);
+                XSync (d, False);
+                dataServed = dataServed || request.target == uriList;
+                if (type[0] == 0)
+                    return true;
+            }
+            else if (event.type == ClientMessage && event.xclient.message_type == wanted)
+                return true;
+        }
+        return false;
+    };
+
+    const long position = ((long) (window.bounds.getX() + point.x) << 16) | (long) (window.bounds.getY() + point.y);
+    send ("XdndEnter", 3L << 24, (long) uriList, 0, 0);
+    send ("XdndPosition", 0, position, CurrentTime, (long) atom ("XdndActionCopy"));
+    bool answered = serveUntil ("XdndStatus", 15000);
+    // The data is asked for after the first status, later on a busy machine, and a
+    // request the server refuses is asked again at the next position: a few positions
+    // after it was served let the drag show.
+    if (!dataServed)
+        serveUntil ("", 15000);
+    for (int step = 1; step <= 4; ++step)
+    {
+        serveUntil ("__none__", 150);
+        send ("XdndPosition", 0, position + step, CurrentTime, (long) atom ("XdndActionCopy"));
+        answered = serveUntil ("XdndStatus", 15000) && answered;
+    }
+    serveUntil ("__none__", 150);
+    if (hovering)
+        hovering();
+    if (drop)
+    {
+        send ("XdndDrop", 0, CurrentTime, 0, 0);
+        answered = serveUntil ("XdndFinished", 15000) && answered;
+    }
+    else
+        send ("XdndLeave", 0, 0, 0, 0);
+    XDestroyWindow (d, source);
+    XSync (d, False);
+    return answered;
+}
+
 juce::File saveScreenshot (const juce::Image& image, const juce::String& name)
 {
     const auto folder = juce::File (SARNIK_SCREENSHOT_DIR);

@@ -45,6 +45,18 @@ public:
     /** Asks the window to close (WM_DELETE_WINDOW). */
     void requestClose (const Window& window) const;
 
+    /** Moves the pointer to a point of the window and clicks there. */
+    void click (const Window& window, juce::Point<int> point, bool right = false) const;
+
+    /** Types the text's lower-case letters, digits and blanks into the window with the focus. */
+    void typeText (const Window& window, const juce::String& text) const;
+
+    /** Drags the paths in from another program, as a file manager does, to a point of the
+        window; runs hovering while the drag is over the window, then drops them or takes
+        the drag away again. False when the window never answered the drag. */
+    bool dragFiles (const Window& window, const juce::StringArray& paths, juce::Point<int> point, bool drop,
+                    const std::function<void()>& hovering) const;
+
 private:
     int serverPid = -1;
     juce::String name;

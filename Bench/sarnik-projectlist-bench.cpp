@@ -1,0 +1,285 @@
+// Loading the project list of a library of 10,000 projects as the library tab
+// does (the pages of records in one read transaction, the display rows, their
+// sort, the panel of sections and folders, the table's rows in scope), timed
+// side by side with one bare SELECT of the same 28 columns stepped to its end.
+//
+// The data folder is SARNIK_DATA_DIR when set, else a temporary folder.
+
+#include "BenchFigures.h"
+
+#include "App/Content/Library/LibraryTabController.h"
+#include "App/Content/Library/ProjectRecords.h"
+#include "App/Shell/PlatformShell.h"
+#include "Core/Database/SarnikDatabase.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <stdexcept>
+
+namespace
+{
+using sarnik::bench::median;
+using sarnik::bench::millisecondsOf;
+
+constexpr int libraryProjects = 10000;
+
+[[noreturn]] void fail (const std::string& what)
+{
+    std::fprintf (stderr, "sarnik-projectlist-bench: %s\n", what.c_str());
+    throw std::runtime_error (what);
+}
+
+void exec (sqlite3* db, const char* sql)
+{
+    char* message = nullptr;
+    if (sqlite3_exec (db, sql, nullptr, nullptr, &message) != SQLITE_OK)
+        fail (std::string (sql).substr (0, 60) + ": " + (message != nullptr ? message : "?"));
+}
+
+/** The library as the controller reads it: its connection, its settings in memory. */
+class BenchLibrary : public sarnik::LibraryPort
+{
+public:
+    BenchLibrary()
+    {
+        auto root = juce::SystemStats::getEnvironmentVariable ("SARNIK_DATA_DIR", {});
+        auto base = root.isNotEmpty() ? juce::File (root) : juce::File::getSpecialLocation (juce::File::tempDirectory);
+        folder = base.getChildFile ("sarnik-bench").getChildFile ("project-list");
+        folder.deleteRecursively();
+        folder.createDirectory();
+        const auto file = folder.getChildFile ("sarnik.db");
+        {
+            SarnikDatabase writer;
+            if (!writer.open (file, SarnikDatabase::writerConnection))
+                fail (writer.lastError().toStdString());
+            auto* db = writer.connection;
+            exec (db, "BEGIN");
+            // Ten folders of a thousand projects, each with tracks, clips, scenes and samples.
+            exec (db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000) "
+                      "INSERT INTO projects (id, uid, path, available, source_format, source_checksum, source_modified, "
+                      "source_size, title, tempo, tempo_automated, time_sig_num, time_sig_den, time_sig_automated, "
+                      "application_name, application_version, imported_at, import_findings) "
+                      "SELECT i, 'uid-' || i, '/music/folder-' || (i % 10) || '/set ' || i || '.als', 1, "
+                      "CASE WHEN i % 7 = 0 THEN 'bitwig' ELSE 'ableton' END, 'sum' || i, 1700000000000 + i * 1000, 1000, "
+                      "CASE WHEN i % 3 = 0 THEN NULL ELSE 'Song ' || (i % 2500) END, CAST(90 + i % 60 AS TEXT), i % 5 = 0, "
+                      "'4', '4', 0, 'Ableton Live', '11.' || (i % 4), 1700000000000, '[]' FROM n");
+            exec (db, "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 7) "
+                      "INSERT INTO tracks (project_id, daw_id, position, name) SELECT p.id, 't' || n.i, n.i, 'Track ' || n.i "
+                      "FROM projects p, n");
+            exec (db, "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 11) "
+                      "INSERT INTO clips (project_id, track_id, placement, arrangement_index, use_key_raw, use_ordinal, "
+                      "content_hash, name) SELECT t.project_id, t.id, 'arrangement', n.i, 'k' || t.id || '-' || n.i, 1, 'h', 'Clip' "
+                      "FROM tracks t, n WHERE t.position < 2");
+            exec (db, "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 3) "
+                      "INSERT INTO scenes (project_id, daw_id, position) SELECT p.id, 's' || n.i, n.i FROM projects p, n");
+            exec (db, "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 5) "
+                      "INSERT INTO samples (project_id, path, file_name, sample_key) SELECT p.id, '/s/' || p.id || '-' "
+                      "|| n.i || '.wav', 'file.wav', 'ext:' || p.id || '-' || n.i FROM projects p, n");
+            exec (db, "INSERT INTO missing_samples (project_id, file_name, expected_path) SELECT id, 'gone.wav', '/s/gone' "
+                      "|| id || '.wav' FROM projects WHERE id % 4 = 0");
+            exec (db, "INSERT INTO project_analysis (project_id, song_key, song_key_reason) SELECT id, 'A minor', NULL "
+                      "FROM projects WHERE id % 2 = 0");
+            exec (db, "INSERT INTO user_project_data (project_uid, favorite, last_opened_at, updated_at) SELECT uid, "
+                      "id % 50 = 0, CASE WHEN id % 30 = 0 THEN id ELSE NULL END, 1 FROM projects WHERE id % 10 = 0");
+            exec (db, "INSERT INTO import_folders (path, added_at, last_read_at) SELECT DISTINCT '/music/folder-' || (id "
+                      "% 10), 1, 1 FROM projects");
+            exec (db, "COMMIT");
+            writer.analyze();
+        }
+        if (!connection.open (file, SarnikDatabase::readerConnection))
+            fail (connection.lastError().toStdString());
+    }
+
+    ~BenchLibrary() override
+    {
+        connection.close();
+        folder.deleteRecursively();
+    }
+
+    sarnik::LibraryOutcome outcome() override { return {true, 0, {}, folder}; }
+    int projectCount() override { return libraryProjects; }
+    int pendingWrites() override { return 0; }
+    juce::String read (const juce::String& key) override { return values[key]; }
+    void write (const juce::String& key, const juce::String& value) override { values[key] = value; }
+    SarnikDatabase* reader() override { return &connection; }
+
+    juce::File folder;
+    SarnikDatabase connection;
+    std::map<juce::String, juce::String> values;
+};
+
+/** Views that keep the rows they are given, as the table and tree copy them. */
+class KeptViews : public sarnik::LibraryViews
+{
+public:
+    void setHasProjects (bool) override {}
+    void setDetailOpen (bool) override {}
+    bool isDetailVisible() override { return false; }
+    void setTableRows (std::vector<sarnik::ProjectRow> r) override { rows = std::move (r); }
+    void setTableEmptyText (const juce::String&) override {}
+    void selectTableProject (const juce::String&) override {}
+    void selectAndShowTableProject (const juce::String&) override {}
+    void setTreeContent (sarnik::ProjectTreeContent c) override { tree = std::move (c); }
+    void setTreeGroupOrder (const juce::StringArray&) override {}
+    void setTreeCurrentKey (const juce::String&) override {}
+    void setDawFilterEntries (std::vector<sarnik::DawFilterEntry>, int) override {}
+    void setExportEnabled (bool) override {}
+    void setSearchText (const juce::String&) override {}
+    juce::String searchText() override { return {}; }
+    void setRecentSearches (const juce::StringArray&) override {}
+    bool isImportDialogVisible() override { return false; }
+    void showImportDialog (bool) override {}
+    void setImportPhase (int) override {}
+    int importPhase() override { return 0; }
+    void setImportCanPause (bool) override {}
+    void setImportFolders (std::vector<sarnik::ImportFolderResult>, bool) override {}
+    void setImportProgress (sarnik::ImportProgress) override {}
+    void setImportDawCounts (std::optional<std::map<juce::String, int>>) override {}
+    void setImportUpdateText (const juce::String&) override {}
+    bool takeImportCloseRequest() override { return false; }
+    void setImportDropHover (bool, bool) override {}
+    void setChipState (int) override {}
+    void setChipReading (bool) override {}
+    void setChipCounts (int, int) override {}
+    void setChipProgress (int, int, int) override {}
+    int chipStatus() override { return 0; }
+    juce::String chipText() override { return {}; }
+    void showMessage (const juce::String&) override {}
+
+    std::vector<sarnik::ProjectRow> rows;
+    sarnik::ProjectTreeContent tree;
+};
+
+BenchLibrary& library()
+{
+    static BenchLibrary lib;
+    return lib;
+}
+
+/** The 28 columns of the project list in one statement, stepped to the end. */
+int bareSelect()
+{
+    const char* sql =
+        "SELECT p.id, p.uid, p.path, p.title, u.display_name, p.available, p.imported_at, u.removed_at, u.favorite, "
+        "u.last_opened_at, (SELECT count(*) FROM clips c WHERE c.project_id = p.id AND c.placement <> 'inner'), "
+        "p.source_modified, p.tempo, p.tempo_automated, p.time_sig_num, p.time_sig_den, p.time_sig_automated, "
+        "p.application_name, p.application_version, (SELECT count(*) FROM tracks t WHERE t.project_id = p.id), "
+        "(SELECT count(*) FROM scenes s WHERE s.project_id = p.id), (SELECT count(*) FROM samples m WHERE "
+        "m.project_id = p.id), pa.song_key, u.master_path, p.source_format, pa.declared_key, (SELECT count(*) FROM "
+        "missing_samples x WHERE x.project_id = p.id), (SELECT count(*) FROM missing_samples x WHERE x.project_id = "
+        "p.id AND NOT EXISTS (SELECT 1 FROM samples m WHERE m.project_id = p.id AND m.path = x.expected_path)) FROM "
+        "projects p LEFT JOIN user_project_data u ON u.project_uid = p.uid LEFT JOIN project_analysis pa ON "
+        "pa.project_id = p.id WHERE u.removed_at IS NULL";
+    SarnikDatabase::Statement query (library().connection, sql);
+    if (query.stmt == nullptr)
+        fail (library().connection.lastError().toStdString());
+    int rows = 0;
+    while (sqlite3_step (query.stmt) == SQLITE_ROW)
+    {
+        for (int column = 0; column < 28; ++column)
+            benchmark::DoNotOptimize (sqlite3_column_text (query.stmt, column));
+        ++rows;
+    }
+    return rows;
+}
+
+struct Figures
+{
+    double bare = 0.0, load = 0.0, ratio = 0.0;
+    int rows = 0;
+    bool measured = false;
+};
+Figures figures;
+
+void listBench (benchmark::State& state)
+{
+    sarnik::RecordingPlatformShell shell;
+    KeptViews views;
+    sarnik::LibraryTabController controller (library(), shell, [] { return 0.0; }, nullptr);
+    controller.setViews (&views);
+    std::vector<double> bare, load, ratio;
+    for (auto _ : state)
+    {
+        int bareRows = 0;
+        const double b = millisecondsOf ([&] { bareRows = bareSelect(); });
+        const double l = millisecondsOf ([&] {
+            if (!controller.loadProjectList())
+                fail ("the project list did not load");
+        });
+        if ((int) views.rows.size() != bareRows)
+            fail ("the list and the bare select differ in rows");
+        state.SetIterationTime ((b + l) / 1000.0);
+        bare.push_back (b);
+        load.push_back (l);
+        ratio.push_back (l / b);
+        figures.rows = bareRows;
+    }
+    figures = {median (bare), median (load), median (ratio), figures.rows, true};
+    state.counters["bare_ms"] = figures.bare;
+    state.counters["load_ms"] = figures.load;
+    state.counters["load_x_bare"] = figures.ratio;
+}
+
+struct Stages
+{
+    double read = 0.0, rows = 0.0, sort = 0.0, panel = 0.0, scope = 0.0;
+    bool measured = false;
+};
+Stages stages;
+
+/** The stages of a load on their own: the pages of records, the display rows, their sort,
+    the panel of sections and folders, and the table's rows in scope. */
+void stagesBench (benchmark::State& state)
+{
+    sarnik::RecordingPlatformShell shell;
+    KeptViews views;
+    sarnik::LibraryTabController controller (library(), shell, [] { return 0.0; }, nullptr);
+    controller.setViews (&views);
+    controller.loadProjectList();
+    std::vector<double> read, rows, sort, panel, scope;
+    for (auto _ : state)
+    {
+        std::vector<sarnik::ProjectRecord> records;
+        sarnik::ProjectRowSet set;
+        read.push_back (millisecondsOf ([&] { sarnik::readPresentProjects (library().connection, records); }));
+        rows.push_back (millisecondsOf ([&] { set.load (records); }));
+        sort.push_back (millisecondsOf ([&] { set.sortBy (2, true); }));
+        panel.push_back (millisecondsOf ([&] { controller.rebuildLibraryPanel(); }));
+        scope.push_back (millisecondsOf ([&] { benchmark::DoNotOptimize (controller.projectsInScope()); }));
+        state.SetIterationTime ((read.back() + rows.back() + sort.back() + panel.back() + scope.back()) / 1000.0);
+    }
+    stages = {median (read), median (rows), median (sort), median (panel), median (scope), true};
+}
+BENCHMARK (stagesBench)->Name ("LoadStages")->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (5);
+
+BENCHMARK (listBench)->Name ("ProjectListOf10000")->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (9);
+} // namespace
+
+int main (int argc, char** argv)
+{
+    benchmark::Initialize (&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+    library();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (figures.measured)
+    {
+        std::printf ("\nmedians of the side-by-side runs, ms, %d projects:\n", figures.rows);
+        std::printf ("  bare SELECT of the same columns   %8.1f\n", figures.bare);
+        std::printf ("  loadProjectList                   %8.1f\n", figures.load);
+        std::printf ("load as a multiple of the bare select (target: at most 3): %.2f\n", figures.ratio);
+    }
+    if (stages.measured)
+    {
+        std::printf ("\nmedians of the stage runs, ms:\n");
+        std::printf ("  records, pages in one read transaction   %8.1f\n", stages.read);
+        std::printf ("  display rows                             %8.1f\n", stages.rows);
+        std::printf ("  sort by name                             %8.1f\n", stages.sort);
+        std::printf ("  library panel                            %8.1f\n", stages.panel);
+        std::printf ("  rows in scope for the table              %8.1f\n", stages.scope);
+    }
+    return 0;
+}

@@ -1,0 +1,495 @@
+// The reading of folders by the library tab's controller: the queue of
+// requests, the scan thread's launch, poll and stop, the rows of the import
+// dialog, the reading chip, the end of a reading and the drops of folders.
+
+#include "App/Content/Library/LibraryTabController.h"
+
+#include "App/Shell/QuitProtocol.h"
+#include "App/Shell/UiLanguage.h"
+#include "Core/Database/ImportFolders.h"
+#include "Core/Platform/BuildInfo.h"
+#include "Core/Readers/Common/PackageProbes.h"
+
+namespace sarnik
+{
+namespace
+{
+void log (const juce::String& text)
+{
+    juce::Logger::writeToLog (text);
+}
+
+int stateNumber (FolderScan::EntryState state)
+{
+    switch (state)
+    {
+    case FolderScan::EntryState::read:
+        return ImportLogRow::read;
+    case FolderScan::EntryState::skipped:
+        return ImportLogRow::skipped;
+    case FolderScan::EntryState::failed:
+        return ImportLogRow::failed;
+    case FolderScan::EntryState::reading:
+        break;
+    }
+    return ImportLogRow::reading;
+}
+
+ImportRunFile problemOf (const FolderScan::RootEntry& entry, const juce::File& folder, bool resolvePath)
+{
+    ImportRunFile file;
+    file.name = entry.name;
+    file.state = entry.state;
+    file.message = entry.message;
+    file.userText = entry.state == FolderScan::EntryState::failed ? importErrorText (entry.message) : entry.message;
+    file.elapsedMs = entry.elapsedMs;
+    file.elapsedKnown = entry.elapsedKnown;
+    if (resolvePath)
+    {
+        if (folder == juce::File())
+            file.path = entry.name;
+        else if (folder.isDirectory() && !isProjectPackage (folder))
+            file.path = folder.getChildFile (entry.name).getFullPathName();
+        else
+            file.path = folder.getFullPathName();
+    }
+    return file;
+}
+
+ImportLogRow logRowOf (const ImportRunFile& file)
+{
+    ImportLogRow row;
+    row.name = file.path.isNotEmpty() ? file.path : file.name;
+    row.status = stateNumber (file.state);
+    row.detail = file.userText;
+    if (file.path.isNotEmpty() && juce::File::isAbsolutePath (file.path))
+        row.file = juce::File (file.path);
+    row.rawDetail = file.message;
+    row.duration = file.elapsedMs;
+    row.hasDuration = file.elapsedKnown;
+    return row;
+}
+} // namespace
+
+juce::String folderProgressText (const FolderScan::Progress& progress)
+{
+    if (progress.found < 1)
+        return TRANS ("Reading...");
+    return TRANS ("reading DONE / TOTAL")
+        .replace ("DONE", juce::String (progress.handled()))
+        .replace ("TOTAL", juce::String (progress.found));
+}
+
+bool dropHoldsNonFolder (const juce::StringArray& paths)
+{
+    for (const auto& path : paths)
+        if (!juce::File::isAbsolutePath (path) || !juce::File (path).isDirectory())
+            return true;
+    return false;
+}
+
+int LibraryTabController::startFolderScan (const juce::File& folder, bool readUnchanged, bool readRemoved,
+                                           juce::StringArray paths, const juce::String& label)
+{
+    if (scanThread == nullptr && scanQueue.empty())
+    {
+        if (auto* v = views())
+            if (v->chipStatus() == 2 || v->chipStatus() == 3)
+                v->setChipProgress (0, 0, 0);
+        rows.clear();
+        currentRow = -1;
+        libraryUpdateRow = -1;
+    }
+    ImportRow row;
+    row.run.label = label.isNotEmpty() ? label
+                    : paths.isEmpty()  ? folder.getFileName()
+                                       : TRANS ("Search now");
+    row.run.folder = folder;
+    row.run.state = ImportRow::waiting;
+    rows.push_back (std::move (row));
+
+    ScanRequest request;
+    request.folder = folder;
+    request.readUnchanged = readUnchanged;
+    request.readRemoved = readRemoved;
+    request.rowIndex = (int) rows.size() - 1;
+    request.paths = std::move (paths);
+    scanQueue.push_back (std::move (request));
+
+    readingStopped = false;
+    launchScanThread();
+    return (int) rows.size() - 1;
+}
+
+void LibraryTabController::launchScanThread()
+{
+    while (scanThread == nullptr && !scanQueue.empty())
+    {
+        if (!library.isOpen() || !scanFactory)
+        {
+            log ("Scan | database not open | " + juce::String ((int) scanQueue.size()) + " requests dropped");
+            for (const auto& request : scanQueue)
+                if (request.rowIndex >= 0 && request.rowIndex < (int) rows.size())
+                    rows[(size_t) request.rowIndex].run.state = ImportRow::notRead;
+            scanQueue.clear();
+            reopenImportDialogIfProblems();
+            showLibraryUpdateProgress (true);
+            return;
+        }
+        const auto request = scanQueue.front();
+        scanQueue.pop_front();
+        currentRow = request.rowIndex;
+        if (currentRow >= 0 && currentRow < (int) rows.size())
+            rows[(size_t) currentRow].run.state = ImportRow::reading;
+        scanThread = scanFactory (request, library.sampleFolders());
+        lastSlowFile = {};
+        if (scanThread == nullptr)
+        {
+            // A thread that cannot start reads nothing; the next request may still run.
+            log ("Scan | could not be started | " + request.folder.getFullPathName());
+            if (currentRow >= 0 && currentRow < (int) rows.size())
+                rows[(size_t) currentRow].run.state = ImportRow::notRead;
+            if (scanQueue.empty() && reading)
+            {
+                endOfReading();
+                if (auto* v = views())
+                    v->setChipReading (false);
+            }
+            else if (scanQueue.empty())
+                showLibraryUpdateProgress (true);
+            continue;
+        }
+        if (auto* v = views())
+        {
+            if (v->isImportDialogVisible())
+                v->setImportPhase (1);
+            v->setChipState (isLibraryUpdateRunning() ? 1 : 0);
+            v->setChipReading (true);
+        }
+        reading = true;
+        showLibraryUpdateProgress (false);
+        if (onBusyChanged)
+            onBusyChanged();
+    }
+}
+
+void LibraryTabController::pollFolderScan()
+{
+    if (scanThread == nullptr)
+        return;
+    const auto snapshot = scanThread->progress();
+    if (!snapshot.finished)
+    {
+        showScanProgress (snapshot);
+        return;
+    }
+    recordScanResult (snapshot);
+    scanThread.reset();
+    if (readingStopped || scanQueue.empty())
+        showScanProgress (snapshot);
+    else
+        launchScanThread();
+}
+
+void LibraryTabController::fillProblems (ImportRow& row, const FolderScan::Progress& progress) const
+{
+    row.run.files.clear();
+    for (const auto& entry : progress.rootEntries)
+        row.run.files.push_back (problemOf (entry, row.run.folder, true));
+}
+
+void LibraryTabController::recordScanResult (const FolderScan::Progress& progress)
+{
+    if (currentRow < 0 || currentRow >= (int) rows.size())
+        return;
+    auto& row = rows[(size_t) currentRow];
+    row.run.read = progress.read;
+    row.run.newProjects = progress.newProjects;
+    row.run.changed = progress.changed;
+    row.run.unchanged = progress.unchanged;
+    row.run.removedSkipped = progress.removedSkipped;
+    row.run.failed = progress.failed;
+    row.run.missing = progress.missing;
+    row.run.restored = progress.restored;
+    row.tracks = progress.tracksTotal;
+    row.scenes = progress.scenesTotal;
+    row.samples = progress.audioFilesTotal;
+    row.notes = progress.notesTotal;
+    fillProblems (row, progress);
+    row.run.state = progress.readFailed ? ImportRow::notRead : progress.cancelled ? ImportRow::stopped : ImportRow::done;
+
+    // Only a read that went through to its end stamps the folder as read: a stopped read
+    // leaves projects of the folder unread, and the folder must still look unread.
+    const auto folder = row.run.folder;
+    if (row.run.state == ImportRow::done && folder.isDirectory() && !isProjectPackage (folder))
+    {
+        std::weak_ptr<bool> weak = alive;
+        const auto path = folder.getFullPathName();
+        const bool queued = library.enqueueUserData (
+            [path] (SarnikDatabase& db) { return touchImportFolder (db, path, juce::Time::currentTimeMillis()); },
+            [this, weak] (bool ok, const juce::String& error)
+            {
+                if (!ok)
+                {
+                    log ("Scan | scanned folder could not be recorded | " + error);
+                    return;
+                }
+                const auto still = weak.lock();
+                if (still != nullptr && *still)
+                    rebuildLibraryPanel();
+            });
+        if (!queued)
+            log ("Scan | scanned folder could not be recorded | no writer");
+    }
+}
+
+ImportProgress LibraryTabController::makeImportStatus (const FolderScan::Progress& progress) const
+{
+    ImportProgress status;
+    status.hasTotal = !progress.walking && progress.found > 0;
+    status.running = !progress.finished;
+    status.fraction = status.hasTotal ? (double) progress.handled() / (double) progress.found : 0.0;
+    status.projects = progress.read;
+    status.tracks = progress.tracksTotal;
+    status.scenes = progress.scenesTotal;
+    status.notes = progress.notesTotal;
+    status.samples = progress.audioFilesTotal;
+    status.currentName = progress.currentName;
+    status.currentFolder = progress.currentFolder;
+    status.folders = progress.folders;
+    status.projectsFound = progress.found;
+    status.step = (int) progress.phase;
+    status.stepDone = progress.phaseDone;
+    status.stepTotal = progress.phaseTotal;
+    for (const auto& entry : progress.rootEntries)
+        status.rows.push_back (logRowOf (problemOf (entry, {}, false)));
+    return status;
+}
+
+void LibraryTabController::showScanProgress (const FolderScan::Progress& progress)
+{
+    logSlowScanFile (lastSlowFile, progress);
+    auto* v = views();
+    if (progress.readFailed)
+    {
+        if (progress.finished)
+        {
+            endOfReading();
+            if (v != nullptr)
+                v->setChipReading (false);
+        }
+        return;
+    }
+    if (v != nullptr && v->isImportDialogVisible())
+    {
+        v->setImportProgress (makeImportStatus (progress));
+        refreshImportDawCounts();
+    }
+    if (progress.finished)
+    {
+        const bool wasUpdate = isLibraryUpdateRunning();
+        endOfReading();
+        if (v != nullptr)
+            v->setChipReading (false);
+        if (!(wasUpdate && progress.missing == 0 && progress.read == 0 && progress.restored == 0))
+            loadProjectList();
+        return;
+    }
+    if (v == nullptr)
+        return;
+    if (progress.walking)
+        v->setChipReading (true);
+    else
+        v->setChipCounts (progress.handled(), progress.found);
+}
+
+void LibraryTabController::endOfReading()
+{
+    reopenImportDialogIfProblems();
+    showLibraryUpdateProgress (true);
+    reading = false;
+    if (onBusyChanged)
+        onBusyChanged();
+}
+
+void LibraryTabController::reopenImportDialogIfProblems()
+{
+    auto* v = views();
+    if (v == nullptr)
+        return;
+    const bool closeRequested = v->takeImportCloseRequest();
+    if (v->isImportDialogVisible() || !closeRequested)
+        return;
+    for (const auto& row : rows)
+        if (row.run.failed >= 1 || row.run.state == ImportRow::notRead)
+        {
+            v->showImportDialog (true);
+            return;
+        }
+}
+
+void LibraryTabController::refreshImportDawCounts()
+{
+    auto* v = views();
+    if (v == nullptr)
+        return;
+    std::optional<std::map<juce::String, int>> counts;
+    if (auto* db = reader())
+    {
+        auto found = queryDawCounts (*db);
+        int total = 0;
+        for (const auto& [key, count] : found.counts)
+            total += count;
+        if (found.ok && total > 0)
+            counts = std::move (found.counts);
+    }
+    v->setImportDawCounts (std::move (counts));
+}
+
+std::vector<ImportFolderResult> LibraryTabController::importFolders() const
+{
+    std::vector<ImportFolderResult> folders;
+    for (const auto& row : rows)
+    {
+        ImportFolderResult f;
+        f.path = row.run.folder != juce::File() ? row.run.folder.getFullPathName() : row.run.label;
+        f.status = row.run.state;
+        f.projects = row.run.read + row.run.unchanged + row.run.removedSkipped + row.run.failed;
+        f.added = row.run.newProjects;
+        f.changed = row.run.changed;
+        f.unchanged = row.run.unchanged;
+        f.otherChecked = juce::jmax (0, row.run.read - row.run.newProjects - row.run.changed) + row.run.removedSkipped;
+        f.failedCount = row.run.failed;
+        f.removed = row.run.missing;
+        f.putBack = row.run.restored;
+        f.tracks = row.tracks;
+        f.scenes = row.scenes;
+        f.samples = row.samples;
+        f.notes = row.notes;
+        f.folder = row.run.folder;
+        for (const auto& file : row.run.files)
+            f.rows.push_back (logRowOf (file));
+        folders.push_back (std::move (f));
+    }
+    return folders;
+}
+
+void LibraryTabController::showLibraryUpdateProgress (bool finished)
+{
+    auto* v = views();
+    if (v == nullptr || !v->isImportDialogVisible())
+        return;
+    const bool update = scanThread != nullptr && isLibraryUpdateRunning();
+    v->setImportCanPause (scanThread != nullptr ? update : v->chipStatus() != 0);
+    juce::String note;
+    const auto chip = v->chipText();
+    if (update && chip.startsWith ("Updating ") && chip.contains (" / "))
+        note = TRANS ("Library update running (DONE / TOTAL). New folders are read right after the update.")
+                   .replace ("DONE / TOTAL", chip.fromFirstOccurrenceOf ("Updating ", false, false));
+    v->setImportUpdateText (note);
+    refreshImportDawCounts();
+    v->setImportFolders (importFolders(), readingStopped);
+    if (finished)
+        v->setImportPhase (2);
+}
+
+void LibraryTabController::stopReading()
+{
+    readingStopped = true;
+    for (const auto& request : scanQueue)
+        if (request.rowIndex >= 0 && request.rowIndex < (int) rows.size())
+            rows[(size_t) request.rowIndex].run.state = ImportRow::stopped;
+    scanQueue.clear();
+    showLibraryUpdateProgress (false);
+    if (scanThread != nullptr)
+        scanThread->cancel();
+}
+
+void LibraryTabController::stopScanAtQuit()
+{
+    reading = false;
+    scanQueue.clear();
+    if (scanThread == nullptr)
+        return;
+    if (scanThread->stopForQuit (scanQuitWaitMs))
+    {
+        scanThread.reset();
+        return;
+    }
+    const auto snapshot = scanThread->progress();
+    log ("Quit | scan thread did not end within 5 s, left behind | " + snapshot.currentFile + " | phase " +
+         scanPhaseName (snapshot.phase) + " | s " + juce::String (snapshot.fileElapsedMs / 1000));
+    // The thread still runs: nothing it uses may be freed. The handle is left to the
+    // process's end, and the shut-down keeps the library holder and its writer alive.
+    setScanThreadLeftBehind();
+    juce::ignoreUnused (scanThread.release());
+}
+
+void LibraryTabController::openImportMail()
+{
+    std::vector<ImportRun> runs;
+    for (const auto& row : rows)
+        runs.push_back (row.run);
+    const auto mail = importProblemReport (runs, buildInfoText(), juce::SystemStats::getOperatingSystemName(),
+                                           currentUiLanguage(),
+                                           juce::File::getSpecialLocation (juce::File::userHomeDirectory).getFullPathName());
+    if (shell.openUrl (mail.toString (true)).isNotEmpty())
+        log ("Import mail | could not open the mail program");
+}
+
+void LibraryTabController::openImportFolder (const juce::File& folder)
+{
+    if (auto* v = views())
+        v->setSearchText ({});
+    library.setLastFolder (folder);
+    loadProjectList();
+    startFolderScan (folder, false, true, {}, {});
+}
+
+void LibraryTabController::addImportFolders (const juce::Array<juce::File>& folders)
+{
+    if (folders.isEmpty())
+        return;
+    for (const auto& folder : folders)
+        log ("Folder | added | " + folder.getFullPathName());
+    if (auto* v = views())
+    {
+        v->setImportPhase (1);
+        v->showImportDialog (true);
+    }
+    openImportFolder (folders.getFirst());
+    for (int i = 1; i < folders.size(); ++i)
+        startFolderScan (folders[i], false, true, {}, {});
+}
+
+bool LibraryTabController::dropPaths (const juce::StringArray& paths)
+{
+    if (paths.isEmpty() || dropHoldsNonFolder (paths))
+        return false;
+    juce::Array<juce::File> folders;
+    for (const auto& path : paths)
+        folders.add (juce::File (path));
+    addImportFolders (folders);
+    return true;
+}
+
+void LibraryTabController::openImportDialog()
+{
+    auto* v = views();
+    if (v == nullptr)
+        return;
+    const bool readingNow = scanThread != nullptr;
+    const bool update = readingNow && isLibraryUpdateRunning();
+    v->setImportPhase (readingNow && !update ? 1 : 0);
+    v->setImportCanPause (update);
+    v->showImportDialog (true);
+    showLibraryUpdateProgress (false);
+}
+
+void LibraryTabController::stopFromImportDialog()
+{
+    // The library update pauses instead; it has no request of its own yet, so every stop
+    // stops the reading.
+    stopReading();
+}
+} // namespace sarnik

@@ -1,0 +1,613 @@
+#include "App/Content/Library/ProjectRows.h"
+
+#include "Core/Formats/NumberText.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <string_view>
+#include <unordered_map>
+
+namespace sarnik
+{
+namespace
+{
+const juce::String enDash = juce::String::charToString ((juce::juce_wchar) 0x2013);
+
+std::string_view bytesOf (const juce::String& text)
+{
+    return {text.toRawUTF8(), text.getNumBytesAsUTF8()};
+}
+
+std::optional<double> numberOf (const juce::String& text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    return parseNumberText (bytesOf (text));
+}
+
+/** "%d.%m.%Y %H:%M" in local time, without the framework's formatter (one per row). */
+juce::String localDate (std::int64_t ms)
+{
+    const auto seconds = (std::time_t) (ms >= 0 ? ms / 1000 : (ms - 999) / 1000);
+    std::tm local{};
+    if (localtime_r (&seconds, &local) == nullptr)
+        return juce::Time ((juce::int64) ms).formatted ("%d.%m.%Y %H:%M");
+    char text[64];
+    std::snprintf (text, sizeof (text), "%02d.%02d.%04d %02d:%02d", local.tm_mday, local.tm_mon + 1,
+                   local.tm_year + 1900, local.tm_hour, local.tm_min);
+    return juce::String (text);
+}
+
+enum : std::uint8_t
+{
+    spaceClass = 1,
+    asciiDigitClass = 2,
+    digitClass = 4,
+    letterOrDigitClass = 8
+};
+
+// The classes the framework's natural comparison asks for: a space and a digit by the
+// wide-character functions, the start of a number by the ASCII digits.
+std::uint8_t classesOf (juce::juce_wchar c)
+{
+    const bool asciiDigit = c >= '0' && c <= '9';
+    if (c >= 32 && c < 127)
+    {
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        return (std::uint8_t) ((c == ' ' ? spaceClass : 0) | (asciiDigit ? asciiDigitClass | digitClass : 0)
+                               | (asciiDigit || letter ? letterOrDigitClass : 0));
+    }
+    return (std::uint8_t) ((juce::CharacterFunctions::isWhitespace (c) ? spaceClass : 0)
+                           | (juce::CharacterFunctions::isDigit (c) ? digitClass : 0)
+                           | (juce::CharacterFunctions::isLetterOrDigit (c) ? letterOrDigitClass : 0));
+}
+
+using NaturalChars = const NaturalText::Char*;
+
+int compareNumbersRight (NaturalChars s1, NaturalChars s2)
+{
+    for (int bias = 0;; ++s1, ++s2)
+    {
+        const bool digit1 = (s1->classes & digitClass) != 0;
+        const bool digit2 = (s2->classes & digitClass) != 0;
+        if (!(digit1 || digit2))
+            return bias;
+        if (!digit1)
+            return -1;
+        if (!digit2)
+            return 1;
+        if (s1->code != s2->code && bias == 0)
+            bias = s1->code < s2->code ? -1 : 1;
+    }
+}
+
+int compareNumbersLeft (NaturalChars s1, NaturalChars s2)
+{
+    for (;; ++s1, ++s2)
+    {
+        const bool digit1 = (s1->classes & digitClass) != 0;
+        const bool digit2 = (s2->classes & digitClass) != 0;
+        if (!(digit1 || digit2))
+            return 0;
+        if (!digit1)
+            return -1;
+        if (!digit2)
+            return 1;
+        if (s1->code != s2->code)
+            return s1->code < s2->code ? -1 : 1;
+    }
+}
+
+} // namespace
+
+NaturalText naturalTextOf (const juce::String& text)
+{
+    NaturalText result;
+    result.chars.reserve ((std::size_t) text.length() + 1);
+    for (auto p = text.getCharPointer();;)
+    {
+        const auto c = p.getAndAdvance();
+        result.chars.push_back ({c, c == 0 ? (std::uint8_t) 0 : classesOf (c)});
+        if (c == 0)
+            return result;
+    }
+}
+
+int compareNaturalText (const NaturalText& a, const NaturalText& b)
+{
+    static const NaturalText::Char end{};
+    NaturalChars s1 = a.chars.empty() ? &end : a.chars.data();
+    NaturalChars s2 = b.chars.empty() ? &end : b.chars.data();
+    for (bool firstLoop = true;; firstLoop = false)
+    {
+        const bool space1 = (s1->classes & spaceClass) != 0;
+        const bool space2 = (s2->classes & spaceClass) != 0;
+        if (!firstLoop && space1 != space2)
+        {
+            if (s1->code == 0)
+                return -1;
+            if (s2->code == 0)
+                return 1;
+            return space2 ? 1 : -1;
+        }
+        while ((s1->classes & spaceClass) != 0)
+            ++s1;
+        while ((s2->classes & spaceClass) != 0)
+            ++s2;
+        if ((s1->classes & asciiDigitClass) != 0 && (s2->classes & asciiDigitClass) != 0)
+        {
+            const int result = (s1->code == '0' || s2->code == '0') ? compareNumbersLeft (s1, s2)
+                                                                    : compareNumbersRight (s1, s2);
+            if (result != 0)
+                return result;
+        }
+        const auto c1 = *s1, c2 = *s2;
+        if (c1.code == c2.code)
+        {
+            if (c1.code == 0)
+                return 0;
+            ++s1;
+            ++s2;
+            continue;
+        }
+        const bool alnum1 = (c1.classes & letterOrDigitClass) != 0;
+        const bool alnum2 = (c2.classes & letterOrDigitClass) != 0;
+        if (alnum2 && !alnum1)
+            return -1;
+        if (alnum1 && !alnum2)
+            return 1;
+        return c1.code < c2.code ? -1 : 1;
+    }
+}
+
+namespace
+{
+juce::String pluginNote (const juce::String& format)
+{
+    return formatHasPluginData (format) ? TRANS ("Plugin count is not known") : TRANS ("No plugin data for this format");
+}
+
+/** Negative, 0 or positive; the lacking rows are handled by the caller. */
+int compareColumn (int column, const ProjectSortKey& a, const ProjectSortKey& b)
+{
+    const auto cmp = [] (auto x, auto y) { return x < y ? -1 : (y < x ? 1 : 0); };
+    switch (column)
+    {
+    case projectColumns::name:
+        return compareNaturalText (a.foldedName, b.foldedName);
+    case projectColumns::key:
+        return a.key.compareIgnoreCase (b.key);
+    case projectColumns::tempo:
+        return cmp (*a.tempo, *b.tempo);
+    case projectColumns::edited:
+        return cmp (a.sourceModified, b.sourceModified);
+    case projectColumns::daw:
+        if (const int c = a.applicationName.compareIgnoreCase (b.applicationName); c != 0)
+            return c;
+        return a.applicationVersion.compareNatural (b.applicationVersion, false);
+    case projectColumns::version:
+        return a.applicationVersion.compareNatural (b.applicationVersion, false);
+    case projectColumns::plugins:
+        if (const int c = cmp (a.missingPlugins, b.missingPlugins); c != 0)
+            return c;
+        return cmp (a.pluginCount, b.pluginCount);
+    case projectColumns::samples:
+        return cmp (a.sampleTotal, b.sampleTotal);
+    case projectColumns::midi:
+        return cmp (*a.midiCount, *b.midiCount);
+    default:
+        if (const int c = cmp (*a.timeSigNum, *b.timeSigNum); c != 0)
+            return c;
+        return cmp (*a.timeSigDen, *b.timeSigDen);
+    }
+}
+
+bool lacksValue (int column, const ProjectSortKey& k)
+{
+    switch (column)
+    {
+    case projectColumns::name:
+    case projectColumns::edited:
+    case projectColumns::samples:
+        return false;
+    case projectColumns::key:
+        return k.key.isEmpty();
+    case projectColumns::tempo:
+        return !k.tempo.has_value();
+    case projectColumns::daw:
+        return k.applicationName.isEmpty();
+    case projectColumns::version:
+        return k.applicationVersion.isEmpty();
+    case projectColumns::plugins:
+        return !k.pluginCountKnown;
+    case projectColumns::midi:
+        return !k.midiCount.has_value();
+    default:
+        return !k.timeSigNum.has_value() || !k.timeSigDen.has_value();
+    }
+}
+
+/** The automated flag that breaks ties in both directions, for the tempo and time columns. */
+int automationTie (int column, const ProjectSortKey& a, const ProjectSortKey& b)
+{
+    if (column == projectColumns::tempo)
+        return (int) a.tempoAutomated - (int) b.tempoAutomated;
+    if (column == projectColumns::name || column == projectColumns::key || column == projectColumns::edited ||
+        column == projectColumns::daw || column == projectColumns::version || column == projectColumns::plugins ||
+        column == projectColumns::samples || column == projectColumns::midi)
+        return 0;
+    return (int) a.timeSigAutomated - (int) b.timeSigAutomated;
+}
+
+/** The byte-wise order of the UTF-8 paths. */
+int comparePaths (const juce::String& a, const juce::String& b)
+{
+    return std::strcmp (a.toRawUTF8(), b.toRawUTF8());
+}
+
+juce::String candidateAt (const juce::StringArray& names, int depth)
+{
+    juce::StringArray parts;
+    for (int i = juce::jmin (depth, names.size()) - 1; i >= 0; --i)
+        parts.add (names[i]);
+    return parts.joinIntoString ("/");
+}
+} // namespace
+
+bool isSortableProjectColumn (int columnId)
+{
+    return (columnId >= 2 && columnId <= 8) || (columnId >= 10 && columnId <= 12);
+}
+
+bool formatHasPluginData (const juce::String& formatKey)
+{
+    static const char* const formats[] = {"dawproject", "bitwig",   "ableton",   "reaper",    "studioone", "logic",
+                                          "garageband", "flstudio", "cubase",    "nuendo",    "tracktion", "renoise",
+                                          "mixcraft",   "maschine", "sonar",     "audition",  "reason",    "protools"};
+    for (const auto* f : formats)
+        if (formatKey == f)
+            return true;
+    return false;
+}
+
+juce::String varyingValueText (const juce::String& value)
+{
+    return TRANS ("VALUE varies").replace ("VALUE", value);
+}
+
+juce::StringArray projectFolderNames (const juce::String& path, const juce::String& name)
+{
+    juce::StringArray parts;
+    parts.addTokens (path.replaceCharacter ('\\', '/'), "/", {});
+    if (!parts.isEmpty())
+        parts.remove (parts.size() - 1); // the file itself
+    parts.removeEmptyStrings();
+    if (!parts.isEmpty() && parts[0].endsWithChar (':'))
+        parts.remove (0); // a drive is the root
+    juce::StringArray names;
+    for (int i = parts.size() - 1; i >= 0; --i)
+        if (parts[i] != name)
+            names.add (parts[i]);
+    return names;
+}
+
+void ProjectRowSet::load (const std::vector<ProjectRecord>& records)
+{
+    rows.clear();
+    keys.clear();
+    visible.clear();
+    order.clear();
+    rows.reserve (records.size());
+    keys.reserve (records.size());
+    visible.reserve (records.size());
+    order.reserve (records.size());
+
+    // The translated texts, once per load rather than once per row.
+    const auto unknown = TRANS ("unknown");
+    const auto noLongerThere = TRANS ("(no longer there) ");
+    const auto removedTip = TRANS ("Removed");
+    const auto fileSystemTip = TRANS ("Date from the file system");
+    const auto declaredTip = TRANS ("* Key set in the project");
+    const auto computedTip = TRANS ("Key computed from the notes");
+    const auto contentPattern = TRANS ("TRACKS tracks, SAMPLES samples");
+    const auto missingPattern = TRANS ("MISSING of TOTAL samples missing");
+    const auto scenesPattern = TRANS ("SCENES scenes, CLIPS clips");
+    const auto varies = TRANS ("VALUE varies");
+    const auto notKnown = TRANS ("Plugin count is not known");
+    const auto noPluginData = TRANS ("No plugin data for this format");
+
+    for (const auto& r : records)
+    {
+        ProjectRow row;
+        ProjectSortKey key;
+        row.pluginCountText = enDash;
+        row.pluginTip = formatHasPluginData (r.sourceFormat) ? notKnown : noPluginData;
+
+        const auto name = r.displayName.isNotEmpty() ? r.displayName
+                          : r.title.isNotEmpty()     ? r.title
+                                                     : fileStemOf (r.path);
+        key.name = name;
+        key.foldedName = naturalTextOf (name.toUpperCase());
+        row.name = r.available ? name : noLongerThere + name;
+
+        row.key = r.uid;
+        row.format = r.sourceFormat;
+        row.displayName = r.displayName;
+        row.shownPath = r.path;
+        row.path = r.path;
+        if (r.tempo.isNotEmpty())
+        {
+            const auto rounded = juce::String (roundNumberText (bytesOf (r.tempo)));
+            row.tempoText = r.tempoAutomated ? varies.replace ("VALUE", rounded) : rounded;
+        }
+        else
+            row.tempoText = unknown;
+        if (r.timeSigNum.isNotEmpty() && r.timeSigDen.isNotEmpty())
+        {
+            const auto sig = r.timeSigNum + "/" + r.timeSigDen;
+            row.timeSigText = r.timeSigAutomated ? varies.replace ("VALUE", sig) : sig;
+        }
+        else
+            row.timeSigText = unknown;
+        row.removed = r.removedAt != 0;
+        row.dateText = localDate (row.removed ? r.removedAt : r.sourceModified);
+        row.dateTip = row.removed ? removedTip : fileSystemTip;
+        row.applicationText = r.applicationName.isNotEmpty() ? r.applicationName : unknown;
+        row.versionText = r.applicationVersion.isNotEmpty() ? r.applicationVersion : unknown;
+        if (r.declaredKey.isNotEmpty())
+        {
+            row.keyText = r.declaredKey + " *";
+            row.keyTip = declaredTip;
+        }
+        else if (r.songKey.isNotEmpty())
+        {
+            row.keyText = r.songKey;
+            row.keyTip = computedTip;
+        }
+        else
+            row.keyText = unknown;
+        const auto sampleTotal = r.sampleCount + r.unresolvedMissingCount;
+        row.contentText = contentPattern.replace ("TRACKS", juce::String (r.trackCount))
+                              .replace ("SAMPLES", juce::String (r.sampleCount));
+        row.contentDetail = r.missingSampleCount > 0 ? missingPattern.replace ("MISSING", juce::String (r.missingSampleCount))
+                                                           .replace ("TOTAL", juce::String (sampleTotal))
+                                                     : scenesPattern.replace ("SCENES", juce::String (r.sceneCount))
+                                                           .replace ("CLIPS", juce::String (r.clipCount));
+        row.sampleCountText = juce::String (sampleTotal);
+        row.midiCountText = enDash;
+        row.hasMissingSamples = r.missingSampleCount > 0;
+        row.available = r.available;
+        row.favorite = r.favorite;
+        row.tempoUnknown = r.tempo.isEmpty();
+        row.tempoAutomated = r.tempoAutomated;
+        row.lastOpenedAt = r.lastOpenedAt;
+        row.sourceModified = r.sourceModified;
+
+        key.id = r.id;
+        key.path = r.path;
+        key.applicationName = r.applicationName;
+        key.applicationVersion = r.applicationVersion;
+        key.key = r.declaredKey.isNotEmpty() ? r.declaredKey : r.songKey;
+        key.tempo = numberOf (r.tempo);
+        key.timeSigNum = numberOf (r.timeSigNum);
+        key.timeSigDen = numberOf (r.timeSigDen);
+        key.sourceModified = r.sourceModified;
+        key.sampleTotal = sampleTotal;
+        key.tempoAutomated = r.tempoAutomated;
+        key.timeSigAutomated = r.timeSigAutomated;
+
+        rows.push_back (std::move (row));
+        keys.push_back (std::move (key));
+        applyPluginCount (rows.size() - 1);
+        visible.push_back ((std::int32_t) rows.size() - 1);
+        order.push_back ((std::int32_t) rows.size() - 1);
+    }
+    assignFolderLabels();
+    applyMidiCounts();
+}
+
+void ProjectRowSet::assignFolderLabels()
+{
+    // Only names that two or more rows share get labels; the names are looked at as bytes.
+    std::unordered_map<std::string_view, std::vector<size_t>> byName;
+    byName.reserve (rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        byName[bytesOf (rows[i].name)].push_back (i);
+    for (const auto& [name, members] : byName)
+        if (members.size() >= 2)
+            labelGroup (members);
+}
+
+void ProjectRowSet::labelGroup (const std::vector<size_t>& members)
+{
+    std::vector<juce::StringArray> names;
+    for (const auto index : members)
+        names.push_back (projectFolderNames (rows[index].path, keys[index].name));
+    for (size_t m = 0; m < members.size(); ++m)
+    {
+        const auto& own = names[m];
+        juce::String label;
+        bool unique = false;
+        for (int depth = 1; depth <= own.size() && !unique; ++depth)
+        {
+            label = candidateAt (own, depth);
+            unique = true;
+            for (size_t o = 0; o < members.size() && unique; ++o)
+                if (o != m && candidateAt (names[o], depth) == label)
+                    unique = false;
+        }
+        rows[members[m]].folderLabel = unique ? label : candidateAt (own, own.size());
+    }
+}
+
+void ProjectRowSet::applyPluginCount (size_t index)
+{
+    const auto found = pluginCounts.find (keys[index].id);
+    if (found == pluginCounts.end())
+        return;
+    const auto& e = found->second;
+    auto& row = rows[index];
+    auto& key = keys[index];
+    row.pluginCountKnown = key.pluginCountKnown = e.known;
+    key.pluginCount = (std::int32_t) e.count;
+    key.missingPlugins = e.missing;
+    row.pluginTip = e.note;
+    row.pluginCountText = e.known ? juce::String ((juce::int64) e.count) : enDash;
+    if (e.missingKnown && e.missing > 0)
+        row.pluginMissingText = juce::String::fromUTF8 (" \xc2\xb7 ") + TRANS ("COUNT missing").replace ("COUNT", juce::String (e.missing));
+}
+
+void ProjectRowSet::setPluginCounts (std::map<std::int64_t, ProjectPluginCount> counts)
+{
+    pluginCounts = std::move (counts);
+    const auto notKnown = pluginNote ("dawproject");
+    const auto noData = pluginNote ({});
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        auto& row = rows[i];
+        auto& key = keys[i];
+        row.pluginCountKnown = false;
+        row.pluginCountText = enDash;
+        row.pluginMissingText = {};
+        row.pluginTip = formatHasPluginData (row.format) ? notKnown : noData;
+        key.pluginCountKnown = false;
+        key.pluginCount = 0;
+        key.missingPlugins = 0;
+        applyPluginCount (i);
+    }
+}
+
+void ProjectRowSet::forgetCounts()
+{
+    pluginCounts.clear();
+    midiCounts.reset();
+}
+
+void ProjectRowSet::setMidiCounts (std::optional<std::map<std::int64_t, std::int32_t>> counts)
+{
+    midiCounts = std::move (counts);
+    applyMidiCounts();
+}
+
+void ProjectRowSet::applyMidiCounts()
+{
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        keys[i].midiCount.reset();
+        rows[i].midiCountText = enDash;
+        if (!midiCounts)
+            continue;
+        const auto found = midiCounts->find (keys[i].id);
+        const std::int32_t count = found != midiCounts->end() ? found->second : 0;
+        keys[i].midiCount = count;
+        rows[i].midiCountText = juce::String (count);
+    }
+}
+
+void ProjectRowSet::sortBy (int columnId, bool forwards)
+{
+    const auto less = [&] (std::int32_t x, std::int32_t y)
+    {
+        const auto& a = keys[(size_t) x];
+        const auto& b = keys[(size_t) y];
+        const bool lacksA = lacksValue (columnId, a);
+        const bool lacksB = lacksValue (columnId, b);
+        int c = 0;
+        if (lacksA != lacksB)
+            return lacksB; // lacking rows come last in both directions
+        if (!lacksA)
+        {
+            c = compareColumn (columnId, a, b);
+            if (!forwards)
+                c = -c;
+            if (c == 0)
+                c = automationTie (columnId, a, b);
+        }
+        if (c == 0)
+            c = comparePaths (a.path, b.path);
+        return c < 0;
+    };
+    std::sort (order.begin(), order.end(), less);
+    rebuildVisible();
+}
+
+void ProjectRowSet::setFilter (std::optional<std::set<std::int64_t>> ids)
+{
+    filter = std::move (ids);
+    rebuildVisible();
+}
+
+void ProjectRowSet::rebuildVisible()
+{
+    visible.clear();
+    for (const auto index : order)
+        if (!filter || filter->count (keys[(size_t) index].id) > 0)
+            visible.push_back (index);
+}
+
+std::vector<ProjectRow> ProjectRowSet::filteredRows() const
+{
+    std::vector<ProjectRow> result;
+    result.reserve (visible.size());
+    for (const auto index : visible)
+        result.push_back (rows[(size_t) index]);
+    return result;
+}
+
+std::vector<ProjectRow> ProjectRowSet::sortedRows() const
+{
+    std::vector<ProjectRow> result;
+    result.reserve (order.size());
+    for (const auto index : order)
+        result.push_back (rows[(size_t) index]);
+    return result;
+}
+
+std::optional<ProjectRow> ProjectRowSet::findByKey (const juce::String& key) const
+{
+    for (const auto& row : rows)
+        if (row.key == key)
+            return row;
+    return std::nullopt;
+}
+
+std::optional<std::int64_t> ProjectRowSet::idOfKey (const juce::String& key) const
+{
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].key == key)
+            return keys[i].id;
+    return std::nullopt;
+}
+
+std::map<juce::String, int> ProjectRowSet::formatCounts (const std::set<juce::String>& wanted) const
+{
+    std::map<juce::String, int> counts;
+    for (const auto& row : rows)
+        if (row.format.isNotEmpty() && wanted.count (row.key) > 0)
+            ++counts[row.format];
+    return counts;
+}
+
+void ProjectRowSet::setFavorite (const juce::String& key, bool favorite)
+{
+    for (auto& row : rows)
+        if (row.key == key)
+        {
+            row.favorite = favorite;
+            return;
+        }
+}
+
+void ProjectRowSet::setLastOpened (const juce::String& key, std::int64_t time)
+{
+    for (auto& row : rows)
+        if (row.key == key)
+        {
+            row.lastOpenedAt = time;
+            return;
+        }
+}
+} // namespace sarnik

@@ -1,0 +1,276 @@
+#include "Core/Database/FullTextSearch.h"
+
+#include "Core/Database/RowWriter.h"
+
+#include <sqlite3.h>
+
+#include <cwctype>
+#include <locale>
+
+namespace sarnik
+{
+namespace
+{
+/** The C library's wide-character classes of a UTF-8 locale, whatever the process locale
+    is; without such a locale, ASCII letters and digits and every code point above 127. */
+bool isLetterOrDigitCode (juce::juce_wchar c)
+{
+    if (c < 128)
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    static const std::locale* const unicode = []() -> const std::locale*
+    {
+        for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"})
+        {
+            try
+            {
+                return new std::locale (name);
+            }
+            catch (const std::exception&)
+            {
+            }
+        }
+        return nullptr;
+    }();
+    if (unicode == nullptr || sizeof (wchar_t) < 4)
+        return true;
+    return std::use_facet<std::ctype<wchar_t>> (*unicode).is (std::ctype_base::alnum, (wchar_t) c);
+}
+
+juce::String quotedPhrase (const juce::String& text)
+{
+    return "\"" + text.replace ("\"", "\"\"") + "\"";
+}
+
+/** The match text and whether it goes to the trigram table; empty when nothing can match. */
+struct MatchChoice
+{
+    juce::String match;
+    bool trigram = false;
+};
+
+MatchChoice chooseMatch (const juce::String& text)
+{
+    const auto prefix = ftsPrefixQuery (text);
+    if (prefix.isEmpty())
+        return {};
+    if (text.length() < 3)
+        return {prefix, false};
+    return {ftsPhraseQuery (text), true};
+}
+
+void bindText (sqlite3_stmt* stmt, int index, const juce::String& text)
+{
+    sqlite3_bind_text (stmt, index, text.toRawUTF8(), -1, SQLITE_TRANSIENT);
+}
+
+void bindText (sqlite3_stmt* stmt, int index, const std::string& text)
+{
+    sqlite3_bind_text (stmt, index, text.data(), (int) text.size(), SQLITE_TRANSIENT);
+}
+
+juce::String writeProjectTable (SarnikDatabase& db, const char* name, const char* tokenizer,
+                                const std::vector<ProjectInfoRow>& rows)
+{
+    const juce::String table = juce::String ("temp.") + name;
+    if (!db.exec (("DROP TABLE IF EXISTS " + table).toRawUTF8()))
+        return db.lastError();
+    const auto create = "CREATE VIRTUAL TABLE " + table +
+                        " USING fts5 (name, file, artist, genre, comment, folder, tokenize = '" + tokenizer + "')";
+    if (!db.exec (create.toRawUTF8()))
+        return db.lastError();
+    const auto insert = "INSERT INTO " + table + " (rowid,name,file,artist,genre,comment,folder) VALUES (?,?,?,?,?,?,?)";
+    SarnikDatabase::Statement statement (db, insert.toRawUTF8());
+    if (statement.stmt == nullptr)
+        return db.lastError();
+    for (const auto& row : rows)
+    {
+        statement.reset();
+        sqlite3_bind_int64 (statement.stmt, 1, (sqlite3_int64) row.id);
+        bindText (statement.stmt, 2, row.displayName);
+        bindText (statement.stmt, 3, row.fileStem);
+        bindText (statement.stmt, 4, row.artist);
+        bindText (statement.stmt, 5, row.genre);
+        bindText (statement.stmt, 6, row.comment);
+        bindText (statement.stmt, 7, row.folderName);
+        if (sqlite3_step (statement.stmt) != SQLITE_DONE)
+            return queryErrorText (statement.stmt);
+    }
+    return {};
+}
+
+// Removed projects are left out as in searchDocuments.
+const char* const pageSql =
+    "SELECT d.id, d.kind, d.ref_id, d.name, d.project_id, bm25(search_fts) AS r  FROM search_fts JOIN "
+    "search_documents d ON d.id = search_fts.rowid WHERE search_fts MATCH ?1   AND (?2 = '' OR d.kind = ?2)   AND "
+    "d.project_id NOT IN (SELECT p.id FROM projects p JOIN user_project_data u ON u.project_uid = p.uid WHERE "
+    "u.removed_at IS NOT NULL)   AND (?3 = 1 OR bm25(search_fts) > ?4                OR (bm25(search_fts) = ?4 AND "
+    "d.id > ?5)) ORDER BY r, d.id LIMIT ?6";
+} // namespace
+
+bool hasLetterOrDigit (const juce::String& text)
+{
+    for (auto p = text.getCharPointer(); !p.isEmpty(); ++p)
+        if (isLetterOrDigitCode (*p))
+            return true;
+    return false;
+}
+
+juce::String ftsPrefixQuery (const juce::String& text)
+{
+    if (!hasLetterOrDigit (text))
+        return {};
+    return quotedPhrase (text) + "*";
+}
+
+juce::String ftsPhraseQuery (const juce::String& text)
+{
+    return quotedPhrase (text);
+}
+
+juce::String matchStudioProjects (SarnikDatabase& db, const juce::String& text, std::vector<std::int64_t>& projectIds)
+{
+    projectIds.clear();
+    const auto choice = chooseMatch (text);
+    if (choice.match.isEmpty())
+        return {};
+    SarnikDatabase::Statement query (db, choice.trigram
+                                             ? "SELECT rowid FROM temp.studio_projects_inner WHERE "
+                                               "studio_projects_inner MATCH ?1"
+                                             : "SELECT rowid FROM temp.studio_projects WHERE studio_projects MATCH ?1");
+    if (query.stmt == nullptr)
+        return db.lastError();
+    bindText (query.stmt, 1, choice.match);
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step (query.stmt)) == SQLITE_ROW)
+        projectIds.push_back ((std::int64_t) sqlite3_column_int64 (query.stmt, 0));
+    return rc == SQLITE_DONE ? juce::String() : queryErrorText (query.stmt);
+}
+
+juce::String searchDocuments (SarnikDatabase& db, const juce::String& text, std::vector<std::int64_t>& clipIds,
+                              std::vector<std::int64_t>& trackIds, std::vector<std::int64_t>& sampleIds)
+{
+    clipIds.clear();
+    trackIds.clear();
+    sampleIds.clear();
+    const auto choice = chooseMatch (text);
+    if (choice.match.isEmpty())
+        return {};
+    // Documents of removed projects are left out through one list of the removed projects'
+    // ids, built once per statement, rather than two joins per hit: with the documents tied
+    // to their projects by a cascading key, the rows are those of the joins.
+    SarnikDatabase::Statement query (
+        db, choice.trigram
+                ? "SELECT d.kind,d.ref_id FROM search_fts_inner JOIN search_documents d ON d.id=search_fts_inner.rowid "
+                  "WHERE search_fts_inner MATCH ?1 AND d.project_id NOT IN (SELECT p.id FROM projects p JOIN "
+                  "user_project_data u ON u.project_uid=p.uid WHERE u.removed_at IS NOT NULL)"
+                : "SELECT d.kind,d.ref_id FROM search_fts JOIN search_documents d ON d.id=search_fts.rowid WHERE "
+                  "search_fts MATCH ?1 AND d.project_id NOT IN (SELECT p.id FROM projects p JOIN user_project_data u "
+                  "ON u.project_uid=p.uid WHERE u.removed_at IS NOT NULL)");
+    if (query.stmt == nullptr)
+        return db.lastError();
+    bindText (query.stmt, 1, choice.match);
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step (query.stmt)) == SQLITE_ROW)
+    {
+        const auto* kind = reinterpret_cast<const char*> (sqlite3_column_text (query.stmt, 0));
+        const auto id = (std::int64_t) sqlite3_column_int64 (query.stmt, 1);
+        const std::string_view k = kind != nullptr ? kind : "";
+        if (k == "clip")
+            clipIds.push_back (id);
+        else if (k == "track")
+            trackIds.push_back (id);
+        else if (k == "sample")
+            sampleIds.push_back (id);
+    }
+    return rc == SQLITE_DONE ? juce::String() : queryErrorText (query.stmt);
+}
+
+juce::String matchDocumentProjects (SarnikDatabase& db, const juce::String& text,
+                                    std::vector<std::int64_t>& projectIds)
+{
+    projectIds.clear();
+    const auto choice = chooseMatch (text);
+    if (choice.match.isEmpty())
+        return {};
+    SarnikDatabase::Statement query (
+        db, choice.trigram
+                ? "SELECT DISTINCT d.project_id FROM search_fts_inner JOIN search_documents d ON "
+                  "d.id=search_fts_inner.rowid WHERE search_fts_inner MATCH ?1 AND d.kind IN ('track','clip','sample') "
+                  "AND d.project_id NOT IN (SELECT p.id FROM projects p JOIN user_project_data u ON u.project_uid=p.uid "
+                  "WHERE u.removed_at IS NOT NULL)"
+                : "SELECT DISTINCT d.project_id FROM search_fts JOIN search_documents d ON d.id=search_fts.rowid WHERE "
+                  "search_fts MATCH ?1 AND d.kind IN ('track','clip','sample') AND d.project_id NOT IN (SELECT p.id FROM "
+                  "projects p JOIN user_project_data u ON u.project_uid=p.uid WHERE u.removed_at IS NOT NULL)");
+    if (query.stmt == nullptr)
+        return db.lastError();
+    bindText (query.stmt, 1, choice.match);
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step (query.stmt)) == SQLITE_ROW)
+        projectIds.push_back ((std::int64_t) sqlite3_column_int64 (query.stmt, 0));
+    return rc == SQLITE_DONE ? juce::String() : queryErrorText (query.stmt);
+}
+
+juce::String writeStudioProjectTables (SarnikDatabase& db, const std::vector<ProjectInfoRow>& rows)
+{
+    // One savepoint around both tables: FTS5 then merges its index once instead of at every
+    // row (100,000 projects: 11.4 s without it). A failure rolls both back; the next search
+    // builds them again.
+    if (!db.exec ("SAVEPOINT studio_projects"))
+        return db.lastError();
+    auto error = writeProjectTable (db, "studio_projects", "unicode61 remove_diacritics 2", rows);
+    if (error.isEmpty())
+        error = writeProjectTable (db, "studio_projects_inner", "trigram remove_diacritics 1", rows);
+    if (error.isEmpty() && db.exec ("RELEASE studio_projects"))
+        return {};
+    if (error.isEmpty())
+        error = db.lastError();
+    db.exec ("ROLLBACK TO studio_projects");
+    db.exec ("RELEASE studio_projects");
+    return error;
+}
+
+juce::String rebuildStudioProjectIndex (SarnikDatabase& db)
+{
+    std::vector<ProjectInfoRow> rows;
+    const auto error = queryProjectRows (db, rows, true);
+    if (error.isNotEmpty())
+        return error;
+    return writeStudioProjectTables (db, rows);
+}
+
+const char* searchDocumentPageSql()
+{
+    return pageSql;
+}
+
+juce::String searchDocumentPage (SarnikDatabase& db, const SearchPageRequest& request,
+                                 std::vector<SearchDocumentHit>& hits)
+{
+    hits.clear();
+    const auto match = ftsPrefixQuery (request.text);
+    if (match.isEmpty())
+        return {};
+    SarnikDatabase::Statement query (db, pageSql);
+    if (query.stmt == nullptr)
+        return db.lastError();
+    bindText (query.stmt, 1, match);
+    bindText (query.stmt, 2, request.kind);
+    sqlite3_bind_int (query.stmt, 3, request.firstPage ? 1 : 0);
+    sqlite3_bind_double (query.stmt, 4, request.lastScore);
+    sqlite3_bind_int64 (query.stmt, 5, (sqlite3_int64) request.lastDocumentId);
+    sqlite3_bind_int (query.stmt, 6, searchPageSize);
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step (query.stmt)) == SQLITE_ROW)
+    {
+        SearchDocumentHit hit;
+        hit.documentId = (std::int64_t) sqlite3_column_int64 (query.stmt, 0);
+        hit.kind = columnText (query.stmt, 1);
+        hit.refId = (std::int64_t) sqlite3_column_int64 (query.stmt, 2);
+        hit.name = columnText (query.stmt, 3);
+        hit.projectId = (std::int64_t) sqlite3_column_int64 (query.stmt, 4);
+        hit.score = sqlite3_column_double (query.stmt, 5);
+        hits.push_back (std::move (hit));
+    }
+    return rc == SQLITE_DONE ? juce::String() : queryErrorText (query.stmt);
+}
+} // namespace sarnik

@@ -1,0 +1,387 @@
+// The library tab's controller against a file of hand-made projects, scripted
+// reads and recording views: the project list, the search and its failure, the
+// sections and the panel, and the reading of folders one request at a time.
+
+#include "App/Content/Library/LibraryTabController.h"
+
+#include "App/Content/Library/LibraryFakes.h"
+#include "Core/Database/ImportFolders.h"
+
+#include <gtest/gtest.h>
+
+namespace sarnik
+{
+namespace
+{
+using test::namesOf;
+
+struct Tab
+{
+    Tab()
+    {
+        library.stored = &stored;
+        controller.setViews (&views);
+    }
+
+    /** A project of the stored library with its name as title. */
+    void add (std::int64_t id, const juce::String& path, const juce::String& title, const juce::String& format = "ableton")
+    {
+        test::StoredProject p{id, path};
+        p.title = title;
+        p.format = format;
+        stored.add (p);
+    }
+
+    test::StoredLibrary stored;
+    test::FakeLibrary library;
+    RecordingPlatformShell shell;
+    test::FakeScans scans;
+    test::RecordingViews views;
+    LibraryTabController controller{library, shell, [] { return 0.0; }, scans.factory()};
+};
+
+ImportFolder folder (const char* path)
+{
+    return {path, 1, 1};
+}
+} // namespace
+
+TEST (LibraryTabController, TheLoadedListFillsTheTableAndTheTree)
+{
+    Tab t;
+    EXPECT_TRUE (t.controller.loadProjectList());
+    EXPECT_TRUE (t.views.tableRows.empty());
+    EXPECT_EQ (t.views.emptyText, "No projects in this folder yet.");
+    EXPECT_FALSE (t.views.exportEnabled);
+    EXPECT_TRUE (t.views.hasProjects) << "the table shows, with its empty text";
+
+    t.add (1, "/m/b.als", "beta");
+    t.add (2, "/m/a.als", "Alpha");
+    t.add (3, "/m/c.dawproject", "Gamma", "dawproject");
+    ASSERT_TRUE (t.controller.loadProjectList());
+    EXPECT_EQ (namesOf (t.views.tableRows), (juce::StringArray{"Alpha", "beta", "Gamma"}));
+    EXPECT_TRUE (t.views.exportEnabled);
+    EXPECT_EQ (namesOf (t.views.tree.all), (juce::StringArray{"Alpha", "beta", "Gamma"}));
+    EXPECT_EQ (t.views.tree.earlier.size(), 3u) << "no import folder holds them";
+    ASSERT_EQ (t.views.dawEntries.size(), 2u);
+    EXPECT_EQ (t.views.dawEntries[0], (DawFilterEntry{"ableton", 2, false}));
+    EXPECT_EQ (t.views.dawTotal, 3);
+
+    t.controller.sortProjects (projectColumns::master, false);
+    t.controller.sortProjects (projectColumns::content, false);
+    EXPECT_EQ (t.controller.sortColumn(), projectColumns::name) << "these columns do not sort";
+    t.controller.sortProjects (projectColumns::name, false);
+    EXPECT_EQ (namesOf (t.views.tableRows), (juce::StringArray{"Gamma", "beta", "Alpha"}));
+
+    t.library.state.open = false;
+    test::LogCapture log;
+    EXPECT_FALSE (t.controller.loadProjectList());
+    EXPECT_TRUE (t.views.tableRows.empty());
+    EXPECT_EQ (t.views.emptyText, "The project list could not be read. Details are in the log.");
+    EXPECT_TRUE (log.contains ("Project list | could not be read | "));
+}
+
+TEST (LibraryTabController, TheSearchFiltersTheListAndSaysWhyNothingShows)
+{
+    Tab t;
+    t.add (1, "/m/Warehouse/night.als", "Midnight Groove");
+    t.add (2, "/m/Other/dub.als", "Dub Techno");
+    t.stored.addDocument (2, "track", 5, "Panda Bass");
+    t.stored.addDocument (1, "clip", 6, "Intro Pad");
+    ASSERT_TRUE (t.controller.loadProjectList());
+    EXPECT_FALSE (t.controller.isSearchIndexReady()) << "a load alone builds no index";
+
+    const struct
+    {
+        const char* text;
+        std::vector<const char*> names;
+        const char* emptyText;
+    } cases[] = {
+        {"dub", {"Dub Techno"}, ""},
+        {"ware", {"Midnight Groove"}, ""},
+        {"panda", {"Dub Techno"}, ""},            // a track's name
+        {"pad", {"Midnight Groove"}, ""},         // a clip's name
+        {"panda -dub", {}, "No project matches panda -dub"},
+        {"dub night", {"Dub Techno", "Midnight Groove"}, ""},
+        {"+dub +night", {}, "No project matches +dub +night"},
+        {"xylophone", {}, "No project matches xylophone"},
+        {"-dub", {"Midnight Groove"}, ""},
+        {"  !! ", {"Dub Techno", "Midnight Groove"}, "No projects in this folder yet."},
+    };
+    for (const auto& c : cases)
+    {
+        t.views.search = c.text;
+        t.controller.searchLibrary (c.text);
+        juce::StringArray expected;
+        for (const auto* name : c.names)
+            expected.add (name);
+        EXPECT_EQ (namesOf (t.views.tableRows), expected) << c.text;
+        if (c.names.empty() || *c.emptyText != 0)
+        {
+            EXPECT_EQ (t.views.emptyText, c.emptyText) << c.text;
+        }
+    }
+    EXPECT_TRUE (t.controller.isSearchIndexReady());
+
+    // The index of the read-only connection is gone: the user learns that the search
+    // failed, not that no project matches.
+    test::LogCapture log;
+    ASSERT_TRUE (t.stored.db.exec ("DROP TABLE temp.studio_projects_inner"));
+    t.views.search = "dub";
+    t.controller.searchLibrary ("dub");
+    EXPECT_TRUE (t.views.tableRows.empty());
+    EXPECT_EQ (t.views.emptyText, "The search is not available. Details are in the log.");
+    EXPECT_TRUE (t.controller.searchUnavailable());
+    EXPECT_TRUE (log.contains ("Project list | search failed | "));
+
+    ASSERT_TRUE (t.controller.loadProjectList()) << "the next load rebuilds the index at the next search";
+    t.controller.searchLibrary ("dub");
+    EXPECT_EQ (namesOf (t.views.tableRows), (juce::StringArray{"Dub Techno"}));
+}
+
+TEST (LibraryTabController, TypingASearchInASectionReturnsToAllProjects)
+{
+    Tab t;
+    test::StoredProject fav{1, "/m/a.als"};
+    fav.title = "Alpha";
+    fav.favorite = true;
+    t.stored.add (fav);
+    t.add (2, "/m/b.als", "Beta");
+    ASSERT_TRUE (t.controller.loadProjectList());
+    t.controller.selectSection ("favorites");
+    EXPECT_EQ (namesOf (t.views.tableRows), (juce::StringArray{"Alpha"}));
+    EXPECT_EQ (t.views.tree.activeKey, "favorites");
+    t.views.search = "beta";
+    t.controller.searchLibrary ("beta");
+    EXPECT_EQ (t.controller.section(), LibrarySection::all);
+    EXPECT_EQ (namesOf (t.views.tableRows), (juce::StringArray{"Beta"}));
+    t.views.search = "";
+    t.controller.searchLibrary ("");
+    EXPECT_EQ (t.controller.section(), LibrarySection::all) << "clearing the search does not switch back";
+
+    t.controller.setFavourite ("uid-2", true);
+    EXPECT_EQ (t.library.jobs, 1);
+    EXPECT_EQ (t.views.tree.favorites.size(), 2u);
+}
+
+TEST (LibraryTabController, AProjectBelongsToItsLongestImportFolder)
+{
+    test::TempFolder temp;
+    temp.file ("Song.logicx").createDirectory();
+    const auto package = temp.file ("Song.logicx").getFullPathName();
+    const std::vector<ImportFolder> folders{folder ("/music"), folder ("/music/Live"), folder ("/Music/live/old"),
+                                            {package, 1, 1}};
+    const struct
+    {
+        juce::String path;
+        juce::String owner;
+    } cases[] = {
+        {"/music/a.als", "/music"},
+        {"/music/Live/a.als", "/music/Live"},
+        {"/MUSIC/LIVE/OLD/x/a.als", "/Music/live/old"},
+        {"/musical/a.als", ""},
+        {"/elsewhere/a.als", ""},
+        {package, package},
+        {"/music/Live", "/music"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (importFolderOf (folders, c.path), c.owner) << c.path;
+}
+
+TEST (LibraryTabController, RecentSearchesKeepTwentyWithTheNewestFirst)
+{
+    Tab t;
+    for (int i = 0; i < 25; ++i)
+        t.controller.rememberRecentSearch ("recent_searches", "search " + juce::String (i));
+    t.controller.rememberRecentSearch ("recent_searches", "  SEARCH 20 ");
+    t.controller.rememberRecentSearch ("recent_searches", "   ");
+    ASSERT_EQ (t.views.recent.size(), 20);
+    EXPECT_EQ (t.views.recent[0], "SEARCH 20");
+    EXPECT_EQ (t.views.recent[1], "search 24");
+    EXPECT_FALSE (t.views.recent.contains ("search 20"));
+    EXPECT_EQ (t.library.values["recent_searches"], t.views.recent.joinIntoString ("\n"));
+    t.controller.clearRecentSearches ("recent_searches");
+    EXPECT_TRUE (t.views.recent.isEmpty());
+    EXPECT_EQ (t.library.values["recent_searches"], "");
+
+    test::LogCapture log;
+    t.controller.searchCommitted ("   ");
+    EXPECT_FALSE (log.contains ("Search | ")) << "a committed search of spaces logs no timing";
+    t.controller.searchCommitted ("dub");
+    EXPECT_TRUE (log.contains ("Search | project list | ms 0 | 0 hits"));
+}
+
+TEST (LibraryTabController, ALibraryOfOneWorkstationDropsItsFilter)
+{
+    Tab t;
+    t.add (1, "/m/a.als", "A");
+    RestoredUiState state;
+    state.dawFilter = {"ableton", "cubase"};
+    state.openSections = readSectionState ({});
+    t.controller.restoreState (state);
+    ASSERT_TRUE (t.controller.loadProjectList());
+    EXPECT_TRUE (t.controller.dawFilter().empty());
+    EXPECT_EQ (t.library.values["library_daw_filter"], "");
+    EXPECT_TRUE (t.views.dawEntries.empty()) << "one workstation: no filter bar";
+
+    t.add (2, "/m/b.dawproject", "B", "dawproject");
+    ASSERT_TRUE (t.controller.loadProjectList());
+    t.controller.toggleDawFilter ("dawproject");
+    EXPECT_EQ (t.library.values["library_daw_filter"], "dawproject");
+    EXPECT_EQ (namesOf (t.views.tableRows), (juce::StringArray{"B"}));
+    EXPECT_EQ (t.views.tree.shownCount, 1);
+    EXPECT_EQ (t.views.tree.total, 2);
+    t.controller.toggleSection ("recent");
+    EXPECT_EQ (t.library.values["library_section_state"], "all=0,recent=0,favorites=1,folders=1");
+}
+
+TEST (LibraryTabController, ABatchOfFoldersIsReadOneAtATimeAndEndsOnce)
+{
+    Tab t;
+    test::TempFolder music;
+    for (const char* name : {"a", "b", "c"})
+        music.file (name).createDirectory();
+    t.views.dialogVisible = true;
+    t.controller.addImportFolders ({music.file ("a"), music.file ("b"), music.file ("c")});
+    EXPECT_EQ (t.library.lastFolder, music.file ("a"));
+    ASSERT_EQ (t.scans.requests.size(), 1u);
+    EXPECT_TRUE (t.scans.requests[0].readRemoved);
+    EXPECT_FALSE (t.scans.requests[0].readUnchanged);
+    EXPECT_TRUE (t.controller.readingActive());
+    EXPECT_EQ (t.views.phase, 1);
+    EXPECT_TRUE (t.views.chipReading);
+    ASSERT_EQ (t.controller.importRows().size(), 3u);
+    EXPECT_EQ (t.controller.importRows()[0].run.label, "a");
+
+    const int loadsBefore = t.controller.projectListGeneration();
+    for (int i = 0; i < 3; ++i)
+    {
+        t.controller.pollFolderScan();
+        EXPECT_EQ (t.views.phase, 1) << "still reading";
+        t.add (10 + i, music.file ("abc").getChildFile (juce::String (i) + ".als").getFullPathName(), "P" + juce::String (i));
+        t.scans.last->finish (1, 0, {{juce::String (i) + ".als", FolderScan::EntryState::read, "Ableton Live 11", 5, true}});
+        t.controller.pollFolderScan();
+        EXPECT_EQ (t.controller.importRows()[(size_t) i].run.state, ImportRow::done);
+    }
+    EXPECT_EQ (t.scans.requests.size(), 3u);
+    EXPECT_FALSE (t.controller.readingActive());
+    EXPECT_EQ (t.controller.projectListGeneration(), loadsBefore + 1) << "the views are refreshed once, after the last";
+    EXPECT_EQ (t.views.phase, 2);
+    EXPECT_FALSE (t.views.chipReading);
+    ASSERT_EQ (t.views.folders.size(), 3u);
+    EXPECT_EQ (t.views.folders[2].status, ImportFolderResult::done);
+    EXPECT_EQ (t.views.folders[2].added, 1);
+    ASSERT_EQ (t.views.folders[2].rows.size(), 1u);
+    EXPECT_EQ (t.views.folders[2].rows[0].file, music.file ("c").getChildFile ("2.als"));
+    EXPECT_EQ (t.library.jobs, 3) << "each folder read to its end is recorded";
+    std::vector<ImportFolder> listed;
+    ASSERT_EQ (listImportFolders (t.stored.db, listed), "");
+    EXPECT_EQ (listed.size(), 3u);
+
+    t.controller.startFolderScan (music.file ("a"), false, false, {}, {});
+    EXPECT_EQ (t.controller.importRows().size(), 1u) << "a request after the batch starts a new one";
+}
+
+TEST (LibraryTabController, AStoppedReadEndsOnceAndDoesNotStampItsFolderAsRead)
+{
+    Tab t;
+    test::TempFolder music;
+    for (const char* name : {"a", "b", "c"})
+        music.file (name).createDirectory();
+    t.views.dialogVisible = true;
+    t.controller.addImportFolders ({music.file ("a"), music.file ("b"), music.file ("c")});
+    t.controller.stopFromImportDialog();
+    EXPECT_TRUE (t.scans.last->cancelled);
+    EXPECT_EQ (t.controller.importRows()[1].run.state, ImportRow::stopped);
+    EXPECT_EQ (t.controller.importRows()[2].run.state, ImportRow::stopped);
+    EXPECT_TRUE (t.views.stopping);
+    t.controller.pollFolderScan();
+    EXPECT_TRUE (t.controller.readingActive()) << "the scan ends on its own";
+    t.scans.last->finish (0, 0);
+    t.controller.pollFolderScan();
+    EXPECT_FALSE (t.controller.readingActive());
+    EXPECT_EQ (t.controller.importRows()[0].run.state, ImportRow::stopped);
+    EXPECT_EQ (t.scans.requests.size(), 1u);
+    EXPECT_EQ (t.views.phase, 2);
+    std::vector<ImportFolder> listed;
+    ASSERT_EQ (listImportFolders (t.stored.db, listed), "");
+    EXPECT_TRUE (listed.empty()) << "a half-read folder must not look read";
+}
+
+TEST (LibraryTabController, RequestsThatCannotRunAreMarkedNotRead)
+{
+    Tab t;
+    t.views.dialogVisible = true;
+    t.library.state.open = false;
+    test::LogCapture log;
+    t.controller.startFolderScan (juce::File ("/music/a"), false, true, {}, {});
+    EXPECT_TRUE (t.scans.requests.empty());
+    EXPECT_EQ (t.controller.importRows()[0].run.state, ImportRow::notRead);
+    EXPECT_TRUE (log.contains ("Scan | database not open | 1 requests dropped"));
+    EXPECT_EQ (t.views.phase, 2);
+
+    t.library.state.open = true;
+    t.scans.failStart = true;
+    t.controller.startFolderScan (juce::File ("/music/b"), false, true, {}, {});
+    EXPECT_FALSE (t.controller.readingActive());
+    EXPECT_EQ (t.controller.importRows()[0].run.state, ImportRow::notRead);
+}
+
+TEST (LibraryTabController, ADropOfFoldersIsReadAndOneThatHoldsAFileIsRefusedWhole)
+{
+    Tab t;
+    test::TempFolder music;
+    music.file ("a").createDirectory();
+    music.file ("b.logicx").createDirectory();
+    music.file ("c.als").replaceWithText ("x");
+    const auto a = music.file ("a").getFullPathName();
+    const auto package = music.file ("b.logicx").getFullPathName();
+    const auto file = music.file ("c.als").getFullPathName();
+
+    EXPECT_TRUE (dropHoldsNonFolder ({a, file}));
+    EXPECT_TRUE (dropHoldsNonFolder ({music.file ("gone").getFullPathName()}));
+    EXPECT_FALSE (dropHoldsNonFolder ({a, package}));
+
+    EXPECT_FALSE (t.controller.dropPaths ({a, file}));
+    EXPECT_TRUE (t.scans.requests.empty()) << "not even the folder is read";
+    EXPECT_TRUE (t.controller.dropPaths ({a, package}));
+    ASSERT_EQ (t.scans.requests.size(), 1u);
+    EXPECT_EQ (t.scans.requests[0].folder.getFullPathName(), a);
+    EXPECT_EQ (t.controller.waitingRequests(), 1);
+    EXPECT_TRUE (t.views.dialogVisible);
+    EXPECT_EQ (t.views.phase, 1);
+}
+
+TEST (LibraryTabController, TheImportDialogOpensInThePhaseOfTheReading)
+{
+    Tab t;
+    t.controller.openImportDialog();
+    EXPECT_TRUE (t.views.dialogVisible);
+    EXPECT_EQ (t.views.phase, 0);
+    EXPECT_FALSE (t.views.canPause);
+    t.views.dialogVisible = false;
+    t.controller.startFolderScan (juce::File ("/music/a"), false, true, {}, {});
+    t.controller.openImportDialog();
+    EXPECT_EQ (t.views.phase, 1);
+    EXPECT_FALSE (t.views.canPause);
+}
+
+TEST (LibraryTabController, TheIntegrityCheckIsDueWeekly)
+{
+    const juce::int64 t = 1700000000;
+    const struct
+    {
+        juce::String stored;
+        juce::int64 now;
+        bool force;
+        bool due;
+    } cases[] = {
+        {juce::String (t), t + 604799, false, false}, {juce::String (t), t + 604800, false, true},
+        {juce::String (t), t - 1, false, true},      {"", t, false, true},
+        {"-5", t, false, true},                      {"17a", t, false, true},
+        {juce::String (t), t, true, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (integrityCheckDue (c.stored, c.now, c.force), c.due) << c.stored << " at " << c.now;
+}
+} // namespace sarnik
