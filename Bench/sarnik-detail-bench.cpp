@@ -11,6 +11,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <iostream>
 
 namespace
@@ -89,8 +90,12 @@ Project largeProject()
     return project;
 }
 
-/** The same rows as the detail load, stepped and their blobs touched. */
-std::size_t bareRead (SarnikDatabase& db)
+/** The rows the detail load reads, as it reads them (the project's
+    arrangement clips with their analysis, unsorted, and its tracks), each
+    column fetched as its stored type and the bytes of texts and blobs
+    touched. Sorting in the statement would carry the blobs through a sorter,
+    which the load avoids. */
+std::size_t bareRead (SarnikDatabase& db, std::int64_t projectId)
 {
     std::size_t bytes = 0;
     const char* statements[] = {
@@ -98,17 +103,29 @@ std::size_t bareRead (SarnikDatabase& db)
         "ca.used_reason, ca.note_count, ca.note_count_reason, ca.pitch_low, ca.pitch_high, ca.pitch_reason, ca.key, "
         "ca.key_reason, ca.used_notes, ca.used_notes_reason, ca.used_expressions, ca.used_expressions_reason, "
         "ca.fingerprint, ca.fingerprint_reason FROM clips c LEFT JOIN clip_analysis ca ON ca.clip_id = c.id "
-        "ORDER BY c.track_id, c.arrangement_index",
-        "SELECT id, parent_track_id, position, daw_id, name, color, muted FROM tracks ORDER BY position",
+        "WHERE c.project_id = ?1 AND c.placement = 'arrangement'",
+        "SELECT id, parent_track_id, position, daw_id, name, color, muted FROM tracks WHERE project_id = ?1 "
+        "ORDER BY position",
     };
     for (const auto* sql : statements)
     {
         SarnikDatabase::Statement statement (db, sql);
+        sqlite3_bind_int64 (statement.stmt, 1, projectId);
+        const int columns = sqlite3_column_count (statement.stmt);
         while (sqlite3_step (statement.stmt) == SQLITE_ROW)
-            for (int column = 0; column < sqlite3_column_count (statement.stmt); ++column)
+            for (int column = 0; column < columns; ++column)
             {
-                sqlite3_column_blob (statement.stmt, column);
-                bytes += (std::size_t) sqlite3_column_bytes (statement.stmt, column);
+                const auto type = sqlite3_column_type (statement.stmt, column);
+                if (type == SQLITE_BLOB || type == SQLITE_TEXT)
+                {
+                    const auto* data = (const unsigned char*) sqlite3_column_blob (statement.stmt, column);
+                    const auto size = (std::size_t) sqlite3_column_bytes (statement.stmt, column);
+                    bytes += size + (size > 0 ? data[size - 1] & 1u : 0u);
+                }
+                else
+                {
+                    bytes += (std::size_t) (sqlite3_column_int64 (statement.stmt, column) & 1);
+                }
             }
     }
     return bytes;
@@ -149,12 +166,13 @@ int main()
         return 1;
     }
 
-    constexpr int runs = 9;
+    // SARNIK_DETAIL_BENCH_RUNS raises the count, for profiling the timed part.
+    const int runs = std::max (9, juce::SystemStats::getEnvironmentVariable ("SARNIK_DETAIL_BENCH_RUNS", {}).getIntValue());
     std::vector<double> bare, load, build;
     std::size_t bytes = 0, rows = 0, notes = 0;
     for (int run = 0; run < runs; ++run)
     {
-        bare.push_back (bench::millisecondsOf ([&] { bytes = bareRead (reader); }));
+        bare.push_back (bench::millisecondsOf ([&] { bytes = bareRead (reader, projectId); }));
 
         ProjectDetailData data;
         load.push_back (bench::millisecondsOf ([&]

@@ -1,9 +1,10 @@
 // The FL Studio path under load: a generated FL Studio 20 project of 100
 // channels, 500 patterns with 200,000 notes, each pattern placed once on the
 // playlist, markers and a mixer. Measured: reading the file's bytes and
-// walking its events without decoding them, against the whole import (read,
-// event stream, project reader, conversion, check, project read and import
-// analysis) in the same run. The project is built once and must import
+// walking its events without decoding them, against the whole import as the
+// library update runs it (scanProjectFile: read, checksum, event stream,
+// project reader, conversion, check, project read and import analysis) in the
+// same run. The project is built once and must import
 // without an error and with every note, once in its scene and once placed.
 //
 // The ratio benchmark times both side by side in each iteration, so that a
@@ -12,9 +13,13 @@
 
 #include "BenchFigures.h"
 
+#include "Core/Document/DawProjectCheck.h"
+#include "Core/Platform/WorkerPool.h"
+#include "Core/Readers/Common/ImportPipeline.h"
+#include "Core/Readers/Common/ReaderDispatch.h"
+#include "Core/Readers/Common/ProjectReader.h"
 #include "Core/Readers/Common/ScanResult.h"
 #include "Core/Readers/FlStudio/FlConversion.h"
-#include "Core/Readers/FlStudio/FlStudioImport.h"
 #include "Core/Readers/FlStudio/FlpEventStream.h"
 #include "Core/Readers/FlStudio/FlpProjectReader.h"
 
@@ -219,8 +224,8 @@ struct Fixture
         if (!file.getParentDirectory().createDirectory() || !file.replaceWithData (bytes.data(), bytes.size()))
             fail ("cannot write " + file.getFullPathName().toStdString());
 
-        sarnik::ScanResult result;
-        sarnik::importFlStudioProject (result, file, nullptr, nullptr, {}, {});
+        sarnik::ScanContext context;
+        auto result = sarnik::scanProjectFile (file, nullptr, nullptr, {}, &context);
         if (result.error.isNotEmpty())
             fail ("the generated project does not import: " + result.error.toStdString());
         std::size_t notes = 0;
@@ -251,11 +256,16 @@ const Fixture& fixture()
     return instance;
 }
 
+/** One import the way the library update reads a file: through the reader table, with
+    the read's shared context; the project goes to the worker pool to be freed, as the
+    update hands it over once it is stored. */
 std::size_t importOnce (const juce::File& file)
 {
-    sarnik::ScanResult result;
-    sarnik::importFlStudioProject (result, file, nullptr, nullptr, {}, {});
-    return result.project.clips.size();
+    sarnik::ScanContext context;
+    auto result = sarnik::scanProjectFile (file, nullptr, nullptr, {}, &context);
+    const auto clips = result.project.clips.size();
+    sarnik::WorkerPool::discard (std::move (result.project));
+    return clips;
 }
 
 void walkBench (benchmark::State& state)
@@ -270,7 +280,12 @@ void importBench (benchmark::State& state)
 {
     const auto& f = fixture();
     for (auto _ : state)
+    {
         benchmark::DoNotOptimize (importOnce (f.file));
+        state.PauseTiming();
+        sarnik::WorkerPool::waitForDiscarded();
+        state.ResumeTiming();
+    }
     state.SetBytesProcessed ((std::int64_t)state.iterations() * (std::int64_t)f.bytes.size());
 }
 
@@ -294,6 +309,8 @@ void ratioBench (benchmark::State& state)
         const double w = millisecondsOf ([&] { benchmark::DoNotOptimize (readAndWalk (f.file)); });
         const double i = millisecondsOf ([&] { benchmark::DoNotOptimize (importOnce (f.file)); });
         state.SetIterationTime ((w + i) / 1000.0);
+        // What the import handed over is freed before the next walk, which it would slow.
+        sarnik::WorkerPool::waitForDiscarded();
         walk.push_back (w);
         import.push_back (i);
         ratio.push_back (i / w);
@@ -309,17 +326,20 @@ struct StageFigures
     double stream = 0.0;
     double reader = 0.0;
     double convert = 0.0;
+    double check = 0.0;
+    double model = 0.0;
     double import = 0.0;
     bool measured = false;
 };
 
 StageFigures stageFigures;
 
-/** The FL stages on their own (event stream, project reader, conversion), next to the whole import. */
+/** The stages on their own (event stream, project reader, conversion, the document check and the
+    project read with its analysis), next to the whole import. */
 void stageBench (benchmark::State& state)
 {
     const auto& f = fixture();
-    std::vector<double> stream, reader, convert, import;
+    std::vector<double> stream, reader, convert, check, modelRead, import;
     for (auto _ : state)
     {
         const auto* start = f.bytes.data();
@@ -342,17 +362,30 @@ void stageBench (benchmark::State& state)
             });
         if (!conversion.error.empty())
             fail ("the project does not convert: " + conversion.error);
+        sarnik::DawDocumentCheck checked;
+        const double k =
+            millisecondsOf ([&] { checked = sarnik::validateDawProject (std::move (*conversion.document), nullptr); });
+        if (!checked.errors.empty())
+            fail ("the converted project does not pass the check: " + checked.errors.front());
+        sarnik::Project model;
+        const double m = millisecondsOf ([&] { model = sarnik::readDawProject (*checked.project, nullptr, {}); });
         const double i = millisecondsOf ([&] { benchmark::DoNotOptimize (importOnce (f.file)); });
-        state.SetIterationTime ((s + r + c + i) / 1000.0);
+        state.SetIterationTime ((s + r + c + k + m + i) / 1000.0);
+        sarnik::WorkerPool::waitForDiscarded();
         stream.push_back (s);
         reader.push_back (r);
         convert.push_back (c);
+        check.push_back (k);
+        modelRead.push_back (m);
         import.push_back (i);
     }
-    stageFigures = {median (stream), median (reader), median (convert), median (import), true};
+    stageFigures = {median (stream), median (reader),  median (convert),
+                    median (check),  median (modelRead),   median (import), true};
     state.counters["stream_ms"] = stageFigures.stream;
     state.counters["reader_ms"] = stageFigures.reader;
     state.counters["convert_ms"] = stageFigures.convert;
+    state.counters["check_ms"] = stageFigures.check;
+    state.counters["model_ms"] = stageFigures.model;
     state.counters["import_ms"] = stageFigures.import;
 }
 
@@ -385,7 +418,7 @@ int main (int argc, char** argv)
         const auto& r = ratioFigures;
         std::printf ("\nmedians of the side-by-side runs, ms:\n");
         std::printf ("  read + walk of the events     %8.2f\n", r.walk);
-        std::printf ("  importFlStudioProject         %8.2f\n", r.import);
+        std::printf ("  import (scanProjectFile)      %8.2f\n", r.import);
         std::printf ("import as a multiple of the read and walk (target: at most 3): %.2f\n", r.ratio);
     }
     if (stageFigures.measured)
@@ -395,7 +428,10 @@ int main (int argc, char** argv)
         std::printf ("  event stream (readFlpEventStream)      %8.2f\n", s.stream);
         std::printf ("  project reader (FlpProjectReader)      %8.2f\n", s.reader);
         std::printf ("  conversion (convertFlStudioProject)    %8.2f\n", s.convert);
-        std::printf ("  rest of the import                     %8.2f\n", s.import - s.stream - s.convert);
+        std::printf ("  document check (validateDawProject)    %8.2f\n", s.check);
+        std::printf ("  project read and analysis              %8.2f\n", s.model);
+        std::printf ("  rest of the import                     %8.2f\n",
+                     s.import - s.stream - s.convert - s.check - s.model);
     }
     return 0;
 }

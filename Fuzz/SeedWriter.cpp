@@ -5,6 +5,7 @@
 
 #include "Core/Analysis/Packets/ExpressionPackets.h"
 #include "Core/Analysis/Packets/NotesPacket.h"
+#include "RetroSeeds.h"
 #include "Support/BinarySetBytes.h"
 
 #include <juce_core/juce_core.h>
@@ -156,5 +157,6 @@ int main (int argc, char** argv)
         bytes = richSet (big);
         write (binaryFolder, big ? "rich-big" : "rich-little", {});
     }
+    ok = sarnik::fuzz::writeRetroSeeds (root) && ok;
     return ok ? 0 : 1;
 }

@@ -102,13 +102,14 @@ std::vector<TrackOrderEntry> arrangementTrackOrder (const std::vector<DetailTrac
     return order;
 }
 
-juce::String pitchRangeText (const KnownInt& low, const KnownInt& high)
+/** lowToHigh: the translated "LOW to HIGH". */
+juce::String pitchRangeText (const KnownInt& low, const KnownInt& high, const juce::String& lowToHigh)
 {
     if (! low.known)
         return juce::translate ("unknown") + " (" + utf8 (low.reason) + ")";
     if (! high.known)
         return juce::translate ("unknown") + " (" + utf8 (high.reason) + ")";
-    return juce::translate ("LOW to HIGH").replace ("LOW", pitchName (low.value)).replace ("HIGH", pitchName (high.value));
+    return lowToHigh.replace ("LOW", pitchName (low.value)).replace ("HIGH", pitchName (high.value));
 }
 
 juce::String clockText (std::int64_t seconds)
@@ -159,6 +160,10 @@ void ProjectDetails::buildArrangement (const ProjectDetailData& data, std::optio
             incompleteTracks.insert (clip.trackId);
 
     const auto barOffset = data.barOffset.value_or (0);
+    // The texts most clips show, translated once for all clips.
+    const auto lowToHigh = juce::translate ("LOW to HIGH");
+    const auto dragClip = juce::translate ("Drag MIDI clip");
+    const auto noNotesToDrag = juce::translate ("No sounding notes are stored for this clip");
     for (const auto& clip : data.arrangementClips)
     {
         const auto trackFound = tracksById.find (clip.trackId);
@@ -198,7 +203,7 @@ void ProjectDetails::buildArrangement (const ProjectDetailData& data, std::optio
         texts.lengthText = lengthText (length, barLength);
         texts.noteCountText = knownCountText (noteCount);
         texts.keyText = knownTextText (key);
-        texts.pitchRangeText = pitchRangeText (low, high);
+        texts.pitchRangeText = pitchRangeText (low, high, lowToHigh);
         clipTextEntries.push_back (texts);
 
         juce::StringArray problems;
@@ -251,14 +256,16 @@ void ProjectDetails::buildArrangement (const ProjectDetailData& data, std::optio
                 clipUsedNotes.push_back ({clip.id, clip.usedExpressions});
             const auto& layout = layoutOf (clip.usedNotes.notes, length.value);
             if (layout.ok)
+            {
+                placement.notes.boxes.reserve (layout.boxes.size());
                 for (const auto& box : layout.boxes)
                     placement.notes.boxes.push_back ({box.x, box.y, box.width, box.height, std::nullopt});
+            }
             if (length.value > 0)
                 placement.notes.beatWidth = (double) ticksPerBeat / (double) length.value;
             placement.canPlay = true;
             placement.canDrag = ! clip.usedNotes.items().empty();
-            placement.dragText = juce::translate (placement.canDrag ? "Drag MIDI clip"
-                                                                    : "No sounding notes are stored for this clip");
+            placement.dragText = placement.canDrag ? dragClip : noNotesToDrag;
         }
         else
         {

@@ -6,6 +6,8 @@
 
 #include "Core/Analysis/Packets/NotesPacket.h"
 
+#include <algorithm>
+#include <iterator>
 #include <unordered_map>
 
 namespace sarnik
@@ -16,17 +18,30 @@ constexpr const char* fingerprintCalcName = "fingerabdruck";
 constexpr std::int32_t fingerprintCalcVersion = 1;
 } // namespace
 
-const char* clipFactsSql()
+const char* clipFactsSql (bool sceneClipsOnly)
 {
-    return "WITH RECURSIVE below (outer_id, id) AS (SELECT c.id, c.id FROM clips c WHERE c.project_id = ?1 AND "
-           "c.placement <> 'inner' UNION ALL SELECT b.outer_id, ic.id FROM clips ic JOIN below b ON "
-           "ic.parent_clip_id = b.id) SELECT c.id, c.name, t.name, t.daw_id, c.time, c.time_unit, ca.used_ticks, "
-           "ca.used_reason, ca.note_count, ca.note_count_reason, ca.key, ca.key_reason, ca.used_notes, "
-           "ca.used_notes_reason, ca.used_expressions, ca.used_expressions_reason, ca.fingerprint, "
-           "ca.fingerprint_reason, t.id, t.position FROM clips c JOIN tracks t ON t.id = c.track_id LEFT JOIN "
-           "clip_analysis ca ON ca.clip_id = c.id WHERE c.project_id = ?1 AND c.id IN (SELECT b.outer_id FROM "
-           "below b CROSS JOIN contents ct ON ct.clip_id = b.id AND ct.kind = 'notes') AND (ca.note_count IS NULL "
-           "OR ca.note_count > 0) ORDER BY c.id";
+    // A content is a notes content exactly when it is no audio content, and the
+    // project's audio contents are found through its samples. Asking that of the
+    // content's id lets the (clip_id, position) index answer alone, without
+    // reading the content rows, which carry the notes packets.
+    const auto sqlFor = [] (const std::string& outerClips)
+    {
+        return "WITH RECURSIVE below (outer_id, id) AS (SELECT c.id, c.id FROM clips c WHERE c.project_id = ?1 AND "
+               + outerClips
+               + " UNION ALL SELECT b.outer_id, ic.id FROM clips ic JOIN below b ON ic.parent_clip_id = b.id) SELECT "
+                 "c.id, c.name, t.name, t.daw_id, c.time, c.time_unit, ca.used_ticks, ca.used_reason, ca.note_count, "
+                 "ca.note_count_reason, ca.key, ca.key_reason, ca.used_notes, ca.used_notes_reason, "
+                 "ca.used_expressions, ca.used_expressions_reason, ca.fingerprint, ca.fingerprint_reason, t.id, "
+                 "t.position FROM clips c JOIN tracks t ON t.id = c.track_id LEFT JOIN clip_analysis ca ON ca.clip_id "
+                 "= c.id WHERE c.project_id = ?1 AND "
+               + outerClips
+               + " AND c.id IN (SELECT b.outer_id FROM below b CROSS JOIN contents ct ON ct.clip_id = b.id WHERE ct.id "
+                 "NOT IN (SELECT a.id FROM samples s CROSS JOIN contents a ON a.sample_id = s.id WHERE s.project_id = "
+                 "?1)) AND (ca.note_count IS NULL OR ca.note_count > 0) ORDER BY c.id";
+    };
+    static const std::string outerClips = sqlFor ("c.placement <> 'inner'");
+    static const std::string sceneClips = sqlFor ("c.placement = 'scene'");
+    return (sceneClipsOnly ? sceneClips : outerClips).c_str();
 }
 
 const char* clipPlaybackNotesSql()
@@ -76,26 +91,37 @@ ClipFact readClipFactRow (const QueryRows& row, std::int64_t maxPlayNotes, const
 }
 
 juce::String readClipFacts (SarnikDatabase& db, std::int64_t projectId, ProjectDetailData& data,
-                            std::int64_t maxPlayNotes)
+                            std::int64_t maxPlayNotes, std::vector<ClipFact>* arrangementFacts)
 {
     bool fingerprintRecorded = false;
     for (const auto& calc : data.calcs)
         fingerprintRecorded = fingerprintRecorded
                               || (calc.name == fingerprintCalcName && calc.version == fingerprintCalcVersion);
 
-    // The arrangement clips read before decoded the used notes of most note clips already.
-    std::unordered_map<std::int64_t, SharedNotes> decoded;
-    for (const auto& clip : data.arrangementClips)
-        if (clip.usedNotes.ok)
-            decoded.emplace (clip.id, clip.usedNotes.notes);
+    std::vector<ClipFact> facts;
+    {
+        QueryRows rows (db, clipFactsSql (arrangementFacts != nullptr));
+        rows.bind (projectId);
+        while (rows.next())
+            facts.push_back (readClipFactRow (rows, maxPlayNotes));
+        if (rows.failed())
+            return rows.error();
+    }
+
+    // Both reads give each clip once; together in the order of their ids, as one read would.
+    if (arrangementFacts != nullptr)
+    {
+        const auto scenesEnd = (std::ptrdiff_t) facts.size();
+        std::move (arrangementFacts->begin(), arrangementFacts->end(), std::back_inserter (facts));
+        arrangementFacts->clear();
+        const auto byId = [] (const ClipFact& a, const ClipFact& b) { return a.id < b.id; };
+        std::sort (facts.begin() + scenesEnd, facts.end(), byId);
+        std::inplace_merge (facts.begin(), facts.begin() + scenesEnd, facts.end(), byId);
+    }
 
     std::unordered_map<std::string, std::size_t> byFingerprint;
-    QueryRows rows (db, clipFactsSql());
-    rows.bind (projectId);
-    while (rows.next())
+    for (auto& fact : facts)
     {
-        const auto known = decoded.find (rows.int64 (0));
-        auto fact = readClipFactRow (rows, maxPlayNotes, known != decoded.end() ? known->second : nullptr);
         if (! fingerprintRecorded)
             fact.fingerprint = KnownText::unknown ("Rechenweg fingerabdruck@1 nicht vermerkt");
 
@@ -110,8 +136,6 @@ juce::String readClipFacts (SarnikDatabase& db, std::int64_t projectId, ProjectD
         }
         data.clipFacts.push_back (std::move (fact));
     }
-    if (rows.failed())
-        return rows.error();
 
     for (auto& fact : data.clipFacts)
     {

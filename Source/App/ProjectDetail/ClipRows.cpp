@@ -49,6 +49,13 @@ void ProjectDetails::buildClipRows (const ProjectDetailData& data, std::optional
 
     const auto fromFile = juce::translate ("from the project file");
     const auto fromNotes = juce::translate ("computed from the notes");
+    // The texts every row shows, translated once for all rows.
+    const auto asItSounds = juce::translate ("as it sounds in the song, with loops");
+    const auto countedTogether = juce::translate ("clips with the same fingerprint are counted together");
+    const auto notCompared = juce::translate ("no fingerprint, this clip is not compared to others");
+    const auto dragClip = juce::translate ("Drag MIDI clip");
+    const auto noNotesToDrag = juce::translate ("No sounding notes are stored for this clip");
+    const auto timesUsed = juce::translate ("COUNTx");
     const bool usedRecorded = calcRecorded (data.calcs, "wie-benutzt");
     const bool keyRecorded = calcRecorded (data.calcs, "tonart-c");
     const auto playText = playTextOf (data);
@@ -74,6 +81,7 @@ void ProjectDetails::buildClipRows (const ProjectDetailData& data, std::optional
 
         if (layout.ok)
         {
+            row.picture.boxes.reserve (layout.boxes.size());
             for (const auto& box : layout.boxes)
                 row.picture.boxes.push_back (
                     {box.x, box.y, box.width, box.height,
@@ -83,7 +91,7 @@ void ProjectDetails::buildClipRows (const ProjectDetailData& data, std::optional
                 row.picture.barWidth = (double) *barLength / (double) length.value;
             if (length.value > 0)
                 row.picture.beatWidth = (double) ticksPerBeat / (double) length.value;
-            row.pictureFact.tooltip = juce::translate ("as it sounds in the song, with loops") + notReadableLines (layout);
+            row.pictureFact.tooltip = asItSounds + notReadableLines (layout);
         }
         else
         {
@@ -146,11 +154,8 @@ void ProjectDetails::buildClipRows (const ProjectDetailData& data, std::optional
             row.lengthFact.known = false;
         }
 
-        row.usedFact.value = translatedWith ("COUNTx", "COUNT", juce::String (fact.duplicateCount));
-        row.usedFact.tooltip = row.usedFact.value + "\n"
-                               + juce::translate (fact.fingerprint.known
-                                                      ? "clips with the same fingerprint are counted together"
-                                                      : "no fingerprint, this clip is not compared to others");
+        row.usedFact.value = timesUsed.replace ("COUNT", juce::String (fact.duplicateCount));
+        row.usedFact.tooltip = row.usedFact.value + "\n" + (fact.fingerprint.known ? countedTogether : notCompared);
         row.usedFact.sortValue = (double) fact.duplicateCount;
 
         row.clipId = fact.id;
@@ -158,7 +163,7 @@ void ProjectDetails::buildClipRows (const ProjectDetailData& data, std::optional
         row.canPlay = true;
         row.playText = playText;
         row.canDrag = fact.usedNotes.ok && ! fact.usedNotes.items().empty() && length.known;
-        row.dragText = juce::translate (row.canDrag ? "Drag MIDI clip" : "No sounding notes are stored for this clip");
+        row.dragText = row.canDrag ? dragClip : noNotesToDrag;
         clipRows.push_back (std::move (row));
     }
 

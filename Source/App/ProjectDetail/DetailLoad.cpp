@@ -116,12 +116,17 @@ juce::Result loadProjectDetailData (SarnikDatabase& db, std::int64_t projectId, 
     return runLoad (db, data, [&] (ProjectDetailData& working) -> juce::String
     {
         using Read = juce::String (*) (SarnikDatabase&, std::int64_t, ProjectDetailData&);
-        for (Read read : {readProjectHeader, readProjectCalcs, readProjectMarkers, readProjectTracks,
-                          readArrangementClips, readProjectSamples})
+        for (Read read : {readProjectHeader, readProjectCalcs, readProjectMarkers, readProjectTracks})
             if (auto error = read (db, projectId, working); error.isNotEmpty())
                 return error;
 
-        if (auto error = readClipFacts (db, projectId, working, maxPlayNotes); error.isNotEmpty())
+        std::vector<ClipFact> arrangementFacts;
+        if (auto error = readArrangementClips (db, projectId, working, maxPlayNotes, arrangementFacts);
+            error.isNotEmpty())
+            return error;
+        if (auto error = readProjectSamples (db, projectId, working); error.isNotEmpty())
+            return error;
+        if (auto error = readClipFacts (db, projectId, working, maxPlayNotes, &arrangementFacts); error.isNotEmpty())
             return error;
         for (auto& fact : working.clipFacts)
             fact.playbackNotes = clipSoundingNotes (db, fact.id, fact.usedNotes, maxPlayNotes);

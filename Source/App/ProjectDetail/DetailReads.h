@@ -38,7 +38,10 @@ inline constexpr const char* audioBelowSql =
 
 // Tracks and arrangement clips.
 juce::String readProjectTracks (SarnikDatabase& db, std::int64_t projectId, ProjectDetailData& data);
-juce::String readArrangementClips (SarnikDatabase& db, std::int64_t projectId, ProjectDetailData& data);
+/** Also gives the clip facts of the arrangement clips with notes, in no order,
+    for readClipFacts: made from the same rows, so the clip analysis is read once. */
+juce::String readArrangementClips (SarnikDatabase& db, std::int64_t projectId, ProjectDetailData& data,
+                                   std::int64_t maxPlayNotes, std::vector<ClipFact>& facts);
 /** The analysis columns 7 to 18 and 23, 24 of an arrangement clip row. */
 void readClipAnalysisColumns (const QueryRows& row, ArrangementClipDetail& clip);
 
@@ -75,8 +78,11 @@ juce::String readDetailDevices (SarnikDatabase& db, std::int64_t projectId, Proj
 /** The reason of a clip whose length the import could not tell. */
 inline constexpr const char* withoutDurationReason = "nicht_unterstuetzt: Clip ohne duration und ohne playStop";
 
+/** One fact per outer clip with notes, in the order of their ids, clips of one
+    fingerprint counted together. Given the facts of the arrangement clips
+    (readArrangementClips), reads only the scene clips and takes those in. */
 juce::String readClipFacts (SarnikDatabase& db, std::int64_t projectId, ProjectDetailData& data,
-                            std::int64_t maxPlayNotes);
+                            std::int64_t maxPlayNotes, std::vector<ClipFact>* arrangementFacts = nullptr);
 /** `decoded` is the clip's used notes when another read of this load decoded them already. */
 ClipFact readClipFactRow (const QueryRows& row, std::int64_t maxPlayNotes, const SharedNotes& decoded = nullptr);
 /** Refuses a packet whose header announces more than maxPlayNotes notes without decoding it. */
@@ -90,7 +96,7 @@ juce::String readClipNotesForPlayback (SarnikDatabase& db, std::int64_t clipId, 
     length, when they are one part; "nicht geladen" for every other clip. */
 ListOutcome<ProjectNote> clipSoundingNotes (SarnikDatabase& db, std::int64_t clipId,
                                             const NotesOutcome& usedNotes, std::int64_t maxPlayNotes);
-const char* clipFactsSql();
+const char* clipFactsSql (bool sceneClipsOnly);
 const char* clipPlaybackNotesSql();
 
 // Scenes and scene clips.

@@ -66,7 +66,9 @@ juce::String readWarpTempos (SarnikDatabase& db, std::int64_t projectId, Project
 juce::String readTrackUses (SarnikDatabase& db, std::int64_t projectId, ProjectDetailData& data)
 {
     auto byId = presentSamples (data);
-    QueryRows rows (db, "SELECT c.sample_id, t.id, t.name FROM samples s JOIN contents c ON c.sample_id = s.id "
+    // CROSS JOIN keeps the walk starting at the project's samples: left free, the
+    // planner starts at its clips and reads every content row, notes and all.
+    QueryRows rows (db, "SELECT c.sample_id, t.id, t.name FROM samples s CROSS JOIN contents c ON c.sample_id = s.id "
                         "JOIN clips cl ON cl.id = c.clip_id JOIN tracks t ON t.id = cl.track_id WHERE s.project_id = "
                         "?1 AND cl.project_id = ?1 AND c.kind = 'audio' GROUP BY c.sample_id, t.id ORDER BY MIN(c.id)");
     rows.bind (projectId);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <tuple>
+#include <unordered_map>
 
 namespace sarnik
 {
@@ -139,17 +140,36 @@ void readClipAnalysisColumns (const QueryRows& row, ArrangementClipDetail& clip)
     clip.usedExpressions = readUsedExpressions (row, 23, 24, clip.usedNotes);
 }
 
-juce::String readArrangementClips (SarnikDatabase& db, std::int64_t projectId, ProjectDetailData& data)
+juce::String readArrangementClips (SarnikDatabase& db, std::int64_t projectId, ProjectDetailData& data,
+                                   std::int64_t maxPlayNotes, std::vector<ClipFact>& facts)
 {
-    static const std::string sql = std::string ("WITH RECURSIVE ") + audioBelowSql + " SELECT c.id, c.track_id, c.arrangement_index, c.name, c.color, c.time, c.time_unit, "
-            "ca.clip_id IS NOT NULL, ca.used_ticks, ca.used_reason, ca.note_count, ca.note_count_reason, "
-            "ca.pitch_low, ca.pitch_high, ca.pitch_reason, ca.key, ca.key_reason, ca.used_notes, "
-            "ca.used_notes_reason, CASE WHEN audio_below.samples = 1 THEN audio_below.sample_id END, CASE WHEN "
-            "audio_below.samples IS NULL THEN 'kein Audio-Inhalt' WHEN audio_below.samples > 1 THEN 'mehrere "
-            "Audio-Samples in inneren Clips' END, c.enable, EXISTS (SELECT 1 FROM missing_sample_uses mu WHERE "
-            "mu.clip_id = c.id), ca.used_expressions, ca.used_expressions_reason FROM clips c LEFT JOIN "
-            "clip_analysis ca ON ca.clip_id = c.id LEFT JOIN audio_below ON audio_below.root_id = c.id WHERE "
-            "c.project_id = ?1 AND c.placement = 'arrangement'";
+    // Whether a clip has notes, as the clip facts read tells it: a notes content
+    // of its own (one it has that is none of the project's audio contents), or
+    // one of an inner clip below it. notes_inside walks up from the project's
+    // inner clips, so a project without them costs one index look-up a clip.
+    static const std::string sql = std::string ("WITH RECURSIVE ") + audioBelowSql
+        + ", audio_contents (id) AS (SELECT a.id FROM samples s CROSS JOIN contents a ON a.sample_id = s.id WHERE "
+          "s.project_id = ?1), inner_up (id, outer_id) AS (SELECT c.id, c.parent_clip_id FROM clips c WHERE "
+          "c.project_id = ?1 AND c.placement = 'inner' UNION ALL SELECT u.id, p.parent_clip_id FROM inner_up u JOIN "
+          "clips p ON p.id = u.outer_id WHERE p.parent_clip_id IS NOT NULL), notes_inside AS (SELECT DISTINCT "
+          "u.outer_id FROM inner_up u CROSS JOIN contents ct ON ct.clip_id = u.id WHERE ct.id NOT IN (SELECT id FROM "
+          "audio_contents))"
+          " SELECT c.id, c.track_id, c.arrangement_index, c.name, c.color, c.time, c.time_unit, "
+          "ca.clip_id IS NOT NULL, ca.used_ticks, ca.used_reason, ca.note_count, ca.note_count_reason, "
+          "ca.pitch_low, ca.pitch_high, ca.pitch_reason, ca.key, ca.key_reason, ca.used_notes, "
+          "ca.used_notes_reason, CASE WHEN audio_below.samples = 1 THEN audio_below.sample_id END, CASE WHEN "
+          "audio_below.samples IS NULL THEN 'kein Audio-Inhalt' WHEN audio_below.samples > 1 THEN 'mehrere "
+          "Audio-Samples in inneren Clips' END, c.enable, EXISTS (SELECT 1 FROM missing_sample_uses mu WHERE "
+          "mu.clip_id = c.id), ca.used_expressions, ca.used_expressions_reason, ca.fingerprint, "
+          "ca.fingerprint_reason, EXISTS (SELECT 1 FROM contents ct WHERE ct.clip_id = c.id AND ct.id NOT IN "
+          "(SELECT id FROM audio_contents)) OR notes_inside.outer_id IS NOT NULL FROM clips c LEFT JOIN "
+          "clip_analysis ca ON ca.clip_id = c.id LEFT JOIN audio_below ON audio_below.root_id = c.id LEFT JOIN "
+          "notes_inside ON notes_inside.outer_id = c.id WHERE c.project_id = ?1 AND c.placement = 'arrangement'";
+
+    std::unordered_map<std::int64_t, const DetailTrack*> tracksById;
+    for (const auto& track : data.tracks)
+        tracksById.emplace (track.id, &track);
+
     QueryRows rows (db, sql.c_str());
     rows.bind (projectId);
     std::vector<ArrangementClipDetail> clips;
@@ -170,6 +190,32 @@ juce::String readArrangementClips (SarnikDatabase& db, std::int64_t projectId, P
         const auto enable = rows.optionalText (21);
         clip.disabled = enable == "false" || enable == "0";
         clip.usesMissingSample = rows.flag (22);
+
+        // Its clip fact from the same row, as the clip facts read would give it.
+        const auto track = tracksById.find (clip.trackId);
+        if (rows.flag (27) && (rows.isNull (10) || rows.int64 (10) > 0) && track != tracksById.end())
+        {
+            ClipFact fact;
+            fact.id = clip.id;
+            fact.name = clip.name;
+            fact.trackName = track->second->name;
+            fact.trackDawId = track->second->dawId;
+            fact.time = clip.time;
+            fact.timeUnit = clip.timeUnit;
+            fact.usedTicks = clip.usedTicks;
+            fact.noteCount = clip.noteCount;
+            fact.key = clip.key;
+            fact.usedNotes = readUsedNotesPair (rows, 17, 18, maxPlayNotes,
+                                                clip.usedNotes.ok ? clip.usedNotes.notes : nullptr);
+            // The same columns against the same notes: the expressions read for the clip hold.
+            fact.usedExpressions = fact.usedNotes.ok && fact.usedNotes.notes == clip.usedNotes.notes
+                                       ? clip.usedExpressions
+                                       : readUsedExpressions (rows, 23, 24, fact.usedNotes);
+            fact.fingerprint = readKnownTextPair (rows, 25, 26, rows.text (25));
+            fact.trackId = clip.trackId;
+            fact.trackPosition = track->second->position;
+            facts.push_back (std::move (fact));
+        }
         clips.push_back (std::move (clip));
     }
     if (rows.failed())

@@ -4,6 +4,12 @@
 #include <cstdint>
 #include <cstring>
 
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+#define SARNIK_SHA_INSTRUCTIONS 1
+#include <cpuid.h>
+#include <immintrin.h>
+#endif
+
 namespace sarnik
 {
 
@@ -74,16 +80,103 @@ void compress (std::array<std::uint32_t, 8>& hash, const std::uint8_t* block) no
     hash[6] += g;
     hash[7] += h;
 }
-} // namespace
+void compressPortably (std::array<std::uint32_t, 8>& hash, const std::uint8_t* blocks, std::size_t count) noexcept
+{
+    for (std::size_t i = 0; i < count; ++i)
+        compress (hash, blocks + i * 64);
+}
 
-std::string sha256Hex (const void* data, std::size_t size)
+#if SARNIK_SHA_INSTRUCTIONS
+/** The same rounds with the processor's SHA extensions, some ten times faster: the
+    checksum of every imported file is taken on the scan thread. */
+[[gnu::target ("sha,sse4.1")]] void compressWithShaInstructions (std::array<std::uint32_t, 8>& hash,
+                                                                 const std::uint8_t* blocks,
+                                                                 std::size_t count) noexcept
+{
+    const __m128i byteOrder = _mm_set_epi64x (0x0c0d0e0f08090a0bULL, 0x0405060700010203ULL);
+
+    // The instructions keep the state as ABEF and CDGH.
+    __m128i low = _mm_shuffle_epi32 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (&hash[0])), 0xB1);
+    __m128i high = _mm_shuffle_epi32 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (&hash[4])), 0x1B);
+    __m128i abef = _mm_alignr_epi8 (low, high, 8);
+    __m128i cdgh = _mm_blend_epi16 (high, low, 0xF0);
+
+    for (std::size_t block = 0; block < count; ++block)
+    {
+        const auto* bytes = blocks + block * 64;
+        const __m128i abefBefore = abef;
+        const __m128i cdghBefore = cdgh;
+        __m128i words[4];
+
+#pragma GCC unroll 16
+        for (int group = 0; group < 16; ++group)
+        {
+            auto& current = words[group % 4];
+            if (group < 4)
+                current = _mm_shuffle_epi8 (
+                    _mm_loadu_si128 (reinterpret_cast<const __m128i*> (bytes + group * 16)), byteOrder);
+
+            __m128i message = _mm_add_epi32 (
+                current, _mm_loadu_si128 (reinterpret_cast<const __m128i*> (&roundConstants[(std::size_t) group * 4])));
+            cdgh = _mm_sha256rnds2_epu32 (cdgh, abef, message);
+            if (group >= 3 && group <= 14)
+            {
+                auto& next = words[(group + 1) % 4];
+                next = _mm_add_epi32 (next, _mm_alignr_epi8 (current, words[(group + 3) % 4], 4));
+                next = _mm_sha256msg2_epu32 (next, current);
+            }
+            message = _mm_shuffle_epi32 (message, 0x0E);
+            abef = _mm_sha256rnds2_epu32 (abef, cdgh, message);
+            if (group >= 1 && group <= 12)
+            {
+                auto& previous = words[(group + 3) % 4];
+                previous = _mm_sha256msg1_epu32 (previous, current);
+            }
+        }
+
+        abef = _mm_add_epi32 (abef, abefBefore);
+        cdgh = _mm_add_epi32 (cdgh, cdghBefore);
+    }
+
+    const __m128i feba = _mm_shuffle_epi32 (abef, 0x1B);
+    const __m128i dchg = _mm_shuffle_epi32 (cdgh, 0xB1);
+    _mm_storeu_si128 (reinterpret_cast<__m128i*> (&hash[0]), _mm_blend_epi16 (feba, dchg, 0xF0));
+    _mm_storeu_si128 (reinterpret_cast<__m128i*> (&hash[4]), _mm_alignr_epi8 (dchg, feba, 8));
+}
+
+bool hasShaInstructions() noexcept
+{
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (__get_cpuid (1, &a, &b, &c, &d) == 0)
+        return false;
+    const bool ssse3 = (c & (1u << 9)) != 0;
+    const bool sse41 = (c & (1u << 19)) != 0;
+    if (__get_cpuid_count (7, 0, &a, &b, &c, &d) == 0)
+        return false;
+    return ssse3 && sse41 && (b & (1u << 29)) != 0;
+}
+#endif
+
+using CompressBlocks = void (*) (std::array<std::uint32_t, 8>&, const std::uint8_t*, std::size_t) noexcept;
+
+CompressBlocks fastestCompress() noexcept
+{
+#if SARNIK_SHA_INSTRUCTIONS
+    static const CompressBlocks chosen = hasShaInstructions() ? compressWithShaInstructions : compressPortably;
+    return chosen;
+#else
+    return compressPortably;
+#endif
+}
+
+std::string digestOf (const void* data, std::size_t size, CompressBlocks compressBlocks)
 {
     auto hash = initialHash;
     const auto* bytes = static_cast<const std::uint8_t*> (data);
 
     const auto wholeBlocks = size / 64;
-    for (std::size_t i = 0; i < wholeBlocks; ++i)
-        compress (hash, bytes + i * 64);
+    if (wholeBlocks > 0)
+        compressBlocks (hash, bytes, wholeBlocks);
 
     // The tail, the 0x80 marker and the bit length fill one block when at most
     // 55 bytes remain, otherwise two.
@@ -98,9 +191,7 @@ std::string sha256Hex (const void* data, std::size_t size)
     for (int i = 0; i < 8; ++i)
         tail[tailSize - 1 - (std::size_t) i] = (std::uint8_t) (bitLength >> (8 * i));
 
-    compress (hash, tail);
-    if (tailSize == 128)
-        compress (hash, tail + 64);
+    compressBlocks (hash, tail, tailSize / 64);
 
     static constexpr char hexDigits[] = "0123456789abcdef";
     std::string text;
@@ -110,6 +201,17 @@ std::string sha256Hex (const void* data, std::size_t size)
             text.push_back (hexDigits[(word >> shift) & 0xf]);
 
     return text;
+}
+} // namespace
+
+std::string sha256Hex (const void* data, std::size_t size)
+{
+    return digestOf (data, size, fastestCompress());
+}
+
+std::string sha256HexPortable (const void* data, std::size_t size)
+{
+    return digestOf (data, size, compressPortably);
 }
 
 std::string sha256Hex (std::string_view bytes)

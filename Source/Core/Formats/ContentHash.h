@@ -16,6 +16,11 @@ namespace sarnik
     may then be null); nothing fails. */
 std::string sha256Hex (const void* data, std::size_t size);
 
+/** The same digest by the portable rounds alone, never the processor's SHA
+    instructions that sha256Hex takes where it finds them; for the tests that
+    hold the two to each other. */
+std::string sha256HexPortable (const void* data, std::size_t size);
+
 /** The same over the bytes of a text (its UTF-8 for a key text). */
 std::string sha256Hex (std::string_view bytes);
 

@@ -3,13 +3,24 @@
 
 #include "Core/Readers/Ableton/AbletonImport.h"
 #include "Core/Readers/Audition/AuditionImport.h"
+#include "Core/Readers/Bitwig/BitwigImport.h"
 #include "Core/Readers/Common/PackageProbes.h"
 #include "Core/Readers/Common/ReaderDispatch.h"
+#include "Core/Readers/Cubase/CubaseImport.h"
+#include "Core/Readers/CubaseSong/CubaseSongImport.h"
 #include "Core/Readers/DawProject/DawProjectImport.h"
 #include "Core/Readers/DigitalPerformer/DigitalPerformerImport.h"
 #include "Core/Readers/FlStudio/FlStudioImport.h"
+#include "Core/Readers/MorningDaw/MorningDawImport.h"
 #include "Core/Readers/Reaper/ReaperImport.h"
 #include "Core/Readers/Renoise/RenoiseImport.h"
+#include "Core/Readers/Retro/CakewalkWrk/WrkImport.h"
+#include "Core/Readers/Retro/GoatTracker/GoatTrackerImport.h"
+#include "Core/Readers/Retro/Kcs/KcsImport.h"
+#include "Core/Readers/Retro/Notator/NotatorImport.h"
+#include "Core/Readers/Retro/Pro24/Pro24Import.h"
+#include "Core/Readers/Retro/Sid/SidImport.h"
+#include "Core/Readers/Retro/Sidplayer/SidplayerImport.h"
 #include "Core/Readers/Tracker/TrackerImport.h"
 #include "Core/Readers/Tracktion/TracktionImport.h"
 
@@ -35,13 +46,22 @@ const std::vector<ReaderRow>& readerTable()
           [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
               const std::string& uid, ScanContext* context)
           { importDawprojectFile (result, file, index, choices, uid, context); } },
-        { extension ("sid"), "SID", nullptr },
-        { extension ("mus"), "Sidplayer", nullptr },
+        { extension ("sid"), "SID",
+          [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
+              const std::string& uid, ScanContext* context)
+          { importSidFile (result, file, index, choices, uid, context); } },
+        { extension ("mus"), "Sidplayer",
+          [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
+              const std::string& uid, ScanContext* context)
+          { importSidplayerFile (result, file, index, choices, uid, context); } },
         { extension ("als"), "Ableton Live",
           [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
               const std::string& uid, ScanContext* context)
           { importAbletonSet (result, file, index, choices, uid, context); } },
-        { extension ("bwproject"), "Bitwig Studio", nullptr },
+        { extension ("bwproject"), "Bitwig Studio",
+          [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
+              const std::string& uid, ScanContext* context)
+          { importBitwigProject (result, file, index, choices, uid, context); } },
         { extension ("flp"), "FL Studio",
           [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
               const std::string& uid, ScanContext* context)
@@ -50,25 +70,50 @@ const std::vector<ReaderRow>& readerTable()
           [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
               const std::string& uid, ScanContext* context)
           { importDigitalPerformerProject (result, file, index, choices, uid, context); } },
-        { extension ("mdproject"), "MorningDAW", nullptr },
-        // A KCS song may also end in ".all"; its content test comes with the KCS
-        // reader, and until then every ".all" file is taken as a Cubase song.
-        { extension ("cub"), "KCS", nullptr },
-        { extension ("all;arr"), "Cubase-Song", nullptr },
-        { extension ("cpr;npr"), "Cubase", nullptr },
+        { extension ("mdproject"), "MorningDAW",
+          [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
+              const std::string& uid, ScanContext* context)
+          { importMorningDawProject (result, file, index, choices, uid, context); } },
+        // A KCS song may also end in ".all": the content test tells it from a Cubase song.
+        { [] (const juce::File& file)
+          { return file.hasFileExtension ("cub") || (file.hasFileExtension ("all") && isKcsFile (file)); },
+          "KCS",
+          [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
+              const std::string& uid, ScanContext* context)
+          { importKcsFile (result, file, index, choices, uid, context); } },
+        { extension ("all;arr"), "Cubase-Song",
+          [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
+              const std::string& uid, ScanContext* context)
+          { importCubaseSong (result, file, index, choices, uid, context); } },
+        { extension ("cpr;npr"), "Cubase",
+          [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
+              const std::string& uid, ScanContext* context)
+          { importCubaseProject (result, file, index, choices, uid, context); } },
         { extension ("ptx;ptxt"), "Pro Tools", nullptr },
         { extension ("song"), "Studio One", nullptr },
         { extension ("acd;acd-zip"), "ACID", nullptr },
         { extension ("cwp"), "Sonar", nullptr },
-        { extension ("wrk"), "Cakewalk WRK", nullptr },
+        { extension ("wrk"), "Cakewalk WRK",
+          [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
+              const std::string& uid, ScanContext* context)
+          { importWrkFile (result, file, index, choices, uid, context); } },
         { [] (const juce::File& file) { return file.hasFileExtension ("sng") && hasGoatTrackerIdentifier (file); },
-          "GoatTracker", nullptr },
-        { extension ("sng"), "Pro-24", nullptr },
+          "GoatTracker",
+          [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
+              const std::string& uid, ScanContext* context)
+          { importGoatTrackerSong (result, file, index, choices, uid, context); } },
+        { extension ("sng"), "Pro-24",
+          [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
+              const std::string& uid, ScanContext* context)
+          { importPro24Song (result, file, index, choices, uid, context); } },
         { extension ("mod;stk;nst;m15;s3m;xm;it;mtm;mt2;med;mmd0;mmd1;mmd2;mmd3"), "Tracker-Modul",
           [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
               const std::string& uid, ScanContext* context)
           { importTrackerModule (result, file, index, choices, uid, context); } },
-        { extension ("son;pat"), "Notator", nullptr },
+        { extension ("son;pat"), "Notator",
+          [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
+              const std::string& uid, ScanContext* context)
+          { importNotatorFile (result, file, index, choices, uid, context); } },
         { extension ("mx8;mx9;mx10"), "Mixcraft", nullptr },
         { extension ("tracktionedit;trkedit"), "Tracktion",
           [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,

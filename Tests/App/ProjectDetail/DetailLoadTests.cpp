@@ -1,8 +1,8 @@
 // The one read of a project's detail data against a stored project: all or
 // nothing when a read fails midway, the errors of a project that is not there,
 // the export read of a project the user removed, the note limit that refuses
-// a clip without decoding it, and a sample's length from the durations its
-// uses state.
+// a clip without decoding it, the clip facts made from the arrangement rows,
+// and a sample's length from the durations its uses state.
 
 #include "App/ProjectDetail/DetailLoad.h"
 #include "App/ProjectDetail/DetailReads.h"
@@ -30,6 +30,53 @@ struct RichLibrary
     StoreLibrary library;
     ProjectWriter::Result result;
 };
+
+std::string describe (const KnownCount& value)
+{
+    return value.known ? std::to_string (value.value) : "? " + value.reason;
+}
+
+std::string describe (const KnownText& value)
+{
+    return value.known ? value.value : "? " + value.reason;
+}
+
+std::string describe (const std::vector<SoundingNote>& notes)
+{
+    std::string text;
+    for (const auto& note : notes)
+        text += std::to_string (note.time) + "/" + std::to_string (note.duration) + "/" + std::to_string (note.key) + "/"
+                + (note.channel ? std::to_string (*note.channel) : "-") + "/" + note.vel.value_or ("-") + "/"
+                + std::to_string (note.expressions.size()) + " ";
+    return text;
+}
+
+/** Every field of a clip fact that a row or picture reads. */
+std::string describe (const ClipFact& fact)
+{
+    return std::to_string (fact.id) + " | " + fact.name.value_or ("-") + " | " + fact.trackName.value_or ("-") + " | "
+           + fact.trackDawId + " | " + fact.time.value_or ("-") + " | " + fact.timeUnit.value_or ("-") + " | "
+           + describe (fact.usedTicks) + " | " + describe (fact.noteCount) + " | " + describe (fact.key) + " | "
+           + std::to_string (fact.usedNotes.ok) + fact.usedNotes.reason + " " + describe (fact.usedNotes.items())
+           + " | " + std::to_string (fact.usedExpressions.ok) + fact.usedExpressions.reason + " "
+           + std::to_string (fact.usedExpressions.curves.size()) + " " + describe (fact.usedExpressions.items()) + " | "
+           + describe (fact.fingerprint) + " | " + std::to_string (fact.duplicateCount) + " | "
+           + std::to_string (fact.trackId) + " | " + std::to_string (fact.trackPosition) + " | "
+           + fact.shownNotesReason + " " + std::to_string (fact.shownNotes != nullptr);
+}
+
+/** The clip facts of a detail load, made from its arrangement rows, equal those
+    of one read of all outer clips, as the export read makes them. */
+void expectFactsOfOneRead (SarnikDatabase& db, std::int64_t projectId, const ProjectDetailData& loaded,
+                           std::int64_t limit, const std::string& name)
+{
+    ProjectDetailData single;
+    ASSERT_EQ (readProjectCalcs (db, projectId, single), juce::String()) << name;
+    ASSERT_EQ (readClipFacts (db, projectId, single, limit), juce::String()) << name;
+    ASSERT_EQ (loaded.clipFacts.size(), single.clipFacts.size()) << name;
+    for (std::size_t i = 0; i < single.clipFacts.size(); ++i)
+        EXPECT_EQ (describe (loaded.clipFacts[i]), describe (single.clipFacts[i])) << name << " fact " << i;
+}
 
 const ClipFact* factNamed (const ProjectDetailData& data, const std::string& name)
 {
@@ -112,6 +159,7 @@ TEST (DetailLoad, aClipWithMoreNotesThanTheLimitIsRefusedAndTheSceneClipsStillRe
     for (const auto& c : {Case {projectViewNoteLimit, true}, Case {4, true}, Case {3, false}, Case {0, false}})
     {
         ASSERT_TRUE (loadProjectDetailData (rich.library.db, rich.result.projectId, data, c.limit).wasOk());
+        expectFactsOfOneRead (rich.library.db, rich.result.projectId, data, c.limit, std::to_string (c.limit));
         const auto* chords = factNamed (data, "Chords");
         ASSERT_NE (chords, nullptr);
         EXPECT_EQ (chords->usedNotes.ok, c.chordsRead) << c.limit;
@@ -130,6 +178,22 @@ TEST (DetailLoad, aClipWithMoreNotesThanTheLimitIsRefusedAndTheSceneClipsStillRe
                 EXPECT_TRUE (clip.usedNotes.ok) << c.limit;
             }
         EXPECT_TRUE (riffSeen);
+    }
+}
+
+TEST (DetailLoad, theClipFactsOfEveryStoredProjectEqualOneReadOfAllItsOuterClips)
+{
+    StoreLibrary library;
+    for (const auto& file : storedProjectFiles (library.temp.folder))
+    {
+        Project project;
+        ProjectWriter::Result result;
+        if (readAndStore (library, file, project, result).isNotEmpty())
+            continue; // the broken sets of the fixtures
+        ProjectDetailData data;
+        ASSERT_TRUE (loadProjectDetailData (library.db, result.projectId, data, projectViewNoteLimit).wasOk());
+        expectFactsOfOneRead (library.db, result.projectId, data, projectViewNoteLimit,
+                              file.getFileName().toStdString());
     }
 }
 

@@ -79,3 +79,19 @@ TEST (ContentHash, bothFormsHashTheSameBytes)
     EXPECT_EQ (sha256Hex (text), sha256Hex (text.data(), text.size()));
     EXPECT_NE (sha256Hex (text), sha256Hex (text.substr (0, 10)));
 }
+
+TEST (ContentHash, theProcessorsShaInstructionsGiveThePortableDigest)
+{
+    // On a processor without them both calls take the portable rounds and agree trivially.
+    EXPECT_EQ (sarnik::sha256HexPortable ("abc", 3), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    const std::string millionA (1000000, 'a');
+    EXPECT_EQ (sarnik::sha256HexPortable (millionA.data(), millionA.size()),
+               "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+
+    // Every tail length over one, two and several blocks, and a long run of blocks.
+    const auto bytes = randomBytes (4 * 1024 * 1024 + 77, 7);
+    for (std::size_t size = 0; size <= 300; ++size)
+        EXPECT_EQ (sha256Hex (bytes.data(), size), sarnik::sha256HexPortable (bytes.data(), size)) << "length " << size;
+    for (const std::size_t size : { std::size_t (4096), std::size_t (65537), bytes.size() })
+        EXPECT_EQ (sha256Hex (bytes.data(), size), sarnik::sha256HexPortable (bytes.data(), size)) << "length " << size;
+}

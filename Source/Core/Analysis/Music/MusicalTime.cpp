@@ -111,6 +111,28 @@ std::optional<std::int32_t> velocityOf (const std::optional<std::string>& vel)
     return velocity.value;
 }
 
+/** velocityOf, remembering the last text: the notes of a clip mostly repeat a
+    few velocities, and parsing one per note was most of a picture's cost. */
+class VelocityReader
+{
+public:
+    std::optional<std::int32_t> operator() (const std::optional<std::string>& vel)
+    {
+        if (! read || vel != lastText)
+        {
+            lastText = vel;
+            lastVelocity = velocityOf (vel);
+            read = true;
+        }
+        return lastVelocity;
+    }
+
+private:
+    bool read = false;
+    std::optional<std::string> lastText;
+    std::optional<std::int32_t> lastVelocity;
+};
+
 /** Steps 3 to 6 of both pictures: the kept notes laid out over `length` ticks. */
 NotesPicture layOut (const std::vector<PictureNote>& kept, std::int64_t length, bool cutAtLength,
                      std::int64_t unreadable, std::int64_t silent)
@@ -139,6 +161,7 @@ NotesPicture layOut (const std::vector<PictureNote>& kept, std::int64_t length, 
     const double pad = (rows - span) * 0.5;
     const auto lengthAsDouble = (double) length;
 
+    picture.boxes.reserve (kept.size());
     for (const auto& note : kept)
     {
         NoteBox box;
@@ -286,6 +309,7 @@ ListOutcome<BarStart> barStarts (std::int64_t barLength, std::int64_t length)
 NotesPicture textNotesPicture (const std::vector<ContentNote>& notes)
 {
     std::vector<PictureNote> kept;
+    VelocityReader velocityOfNote;
     std::int64_t unreadable = 0;
     std::int64_t silent = 0;
     std::int64_t length = 0;
@@ -309,7 +333,7 @@ NotesPicture textNotesPicture (const std::vector<ContentNote>& notes)
             continue;
         }
 
-        kept.push_back ({time.value, duration.value, *key, velocityOf (note.vel)});
+        kept.push_back ({time.value, duration.value, *key, velocityOfNote (note.vel)});
         length = std::max (length, time.value + duration.value);
     }
 
@@ -326,6 +350,8 @@ NotesPicture soundingNotesPicture (const std::vector<SoundingNote>& notes, std::
     }
 
     std::vector<PictureNote> kept;
+    kept.reserve (notes.size());
+    VelocityReader velocityOfNote;
     std::int64_t unreadable = 0;
     std::int64_t silent = 0;
 
@@ -338,7 +364,7 @@ NotesPicture soundingNotesPicture (const std::vector<SoundingNote>& notes, std::
         else if (note.time >= clipLength)
             ++unreadable;
         else
-            kept.push_back ({note.time, note.duration, note.key, velocityOf (note.vel)});
+            kept.push_back ({note.time, note.duration, note.key, velocityOfNote (note.vel)});
     }
 
     return layOut (kept, clipLength, true, unreadable, silent);

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
+#include <type_traits>
 #include <string_view>
 
 namespace sarnik
@@ -93,6 +95,35 @@ std::optional<T> wholeNumber (std::string_view text)
         return std::nullopt;
 
     return value;
+}
+
+/** wholeNumber, with the short texts of note fields read in line: three of
+    these per note were most of a decode. False when the text is no number. */
+template <typename T>
+inline bool readWholeNumber (std::string_view text, T& value)
+{
+    static_assert (std::is_signed_v<T>);
+    const bool negative = ! text.empty() && text.front() == '-';
+    const auto digits = text.substr (negative ? 1 : 0);
+
+    // Up to digits10 digits always fit; longer ones take the general way.
+    if (digits.empty() || digits.size() > (std::size_t) std::numeric_limits<T>::digits10)
+    {
+        const auto number = wholeNumber<T> (text);
+        value = number.value_or (T {});
+        return number.has_value();
+    }
+
+    T sum = 0;
+    for (const char c : digits)
+    {
+        const auto digit = (unsigned) (unsigned char) c - (unsigned) '0';
+        if (digit > 9)
+            return false;
+        sum = (T) (sum * 10 + (T) digit);
+    }
+    value = negative ? (T) -sum : sum;
+    return true;
 }
 
 /** Checks length, magic, version, checksum and count; on success `count` is
@@ -305,29 +336,24 @@ std::string decodeSoundingNotes (const void* data, std::size_t length, std::vect
         if (firstOutOfRange.has_value())
             continue;
 
-        const auto time = wholeNumber<std::int64_t> (fields[0]);
-        const auto duration = wholeNumber<std::int64_t> (fields[1]);
-        const auto key = wholeNumber<std::int32_t> (fields[2]);
-        std::optional<std::int32_t> channel;
-        bool channelFits = true;
+        std::int64_t time = 0, duration = 0;
+        std::int32_t key = 0, channel = 0;
+        const bool hasChannel = ! fields[4].empty();
 
-        if (! fields[4].empty())
-        {
-            channel = wholeNumber<std::int32_t> (fields[4]);
-            channelFits = channel.has_value() && *channel >= 0 && *channel <= 15;
-        }
-
-        if (! time || *time < 0 || ! duration || *duration < 0 || ! key || *key < 0 || *key > 127 || ! channelFits)
+        if (! readWholeNumber (fields[0], time) || time < 0 || ! readWholeNumber (fields[1], duration) || duration < 0
+            || ! readWholeNumber (fields[2], key) || key < 0 || key > 127
+            || (hasChannel && (! readWholeNumber (fields[4], channel) || channel < 0 || channel > 15)))
         {
             firstOutOfRange = i;
             continue;
         }
 
         auto& note = notes.emplace_back();
-        note.time = *time;
-        note.duration = *duration;
-        note.key = *key;
-        note.channel = channel;
+        note.time = time;
+        note.duration = duration;
+        note.key = key;
+        if (hasChannel)
+            note.channel = channel;
         if (! fields[3].empty())
             note.vel.emplace (fields[3]);
     }

@@ -6,6 +6,7 @@
 #include "Core/Formats/ByteCursor.h"
 #include "Core/Formats/JsonReader.h"
 #include "Core/Platform/WholeFile.h"
+#include "Core/Readers/Common/SidecarFiles.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -395,6 +396,10 @@ ProjectFileFacts probeProjectPackage (const juce::File& file)
         ProjectFileFacts facts;
         facts.modifiedMs = modifiedMillis (file);
         facts.sizeBytes = file.getSize();
+        // A Sidplayer song is stored with the .str file its import read beside it.
+        if (file.hasFileExtension ("mus"))
+            if (const auto sidecar = findStrSidecar (file); sidecar.found && openRegularFile (sidecar.file) != nullptr)
+                addCompanion (facts, sidecar.file);
         return facts;
     }
 

@@ -70,7 +70,9 @@ LogicPackageInfo probeLogicPackage (const juce::File& package);
     "LUNA database is missing". */
 LunaPackageInfo probeLunaPackage (const juce::File& package);
 
-/** For a plain file its own time and size; for a LUNA package those of its
+/** For a plain file its own time and size, for a Sidplayer ".mus" song with
+    its ".str" sidecar when exactly one can be opened (the later time, the summed
+    size, as its import stores them); for a LUNA package those of its
     database, with its "-wal" file (the later time, the summed size); for a Logic
     or GarageBand package those of its project data, with its info plist. */
 ProjectFileFacts probeProjectPackage (const juce::File& file);

@@ -133,9 +133,10 @@ juce::String classifyScanError (const juce::String& error)
     if (containsAny (error, { "-Audio", " audio:" }) || startsWithAny (error, { "Sampleaufloesung", "Session audio", "Sample resolution" }))
         return "audio";
     if (startsWithAny (error, { "SID file could not be read: ", "Digital Performer file not readable: ",
-                                "MorningDAW file not readable: ",
-                                "The Sidplayer file could not be read because its header or voice lengths are invalid" })
-        || containsAny (error, { "nicht lesbar", "teilweise gelesen", "not readable", "partially read" }))
+                                "MorningDAW file not readable: ", "GoatTracker file could not be read: ",
+                                "The Sidplayer file " })
+        || containsAny (error, { "nicht lesbar", "teilweise gelesen", "not readable", "partially read",
+                                 "ohne lesbare Note" }))
         return "reader";
     return "other";
 }

@@ -10,6 +10,8 @@
 #include "Core/Readers/FlStudio/FlpProjectReader.h"
 
 #include <algorithm>
+#include <iterator>
+#include <map>
 #include <set>
 
 namespace sarnik
@@ -107,11 +109,13 @@ FlConversionResult convertFlStudioProject (const FlpEvents& events, const std::u
     if (auto transport = convertFlTransport (project); !transport.children.empty())
         children.push_back (std::move (transport));
 
+    result.sampleFindingsBegin = result.findings.size();
     auto audioClips =
         convertFlAudioClips (project, ppq, projectFolder, roots, resolver, result.sampleReferences, result.findings);
     children.push_back (makeXmlNode ("Structure", {}, convertFlTracks (project, audioClips)));
     convertFlChannels (project, projectFolder, roots, resolver, result.instrumentSamples, result.sampleReferences,
                        result.findings);
+    result.sampleFindingsEnd = result.findings.size();
 
     FlNoteBudget budget{flMaxDocumentNotes};
     FlBeatsTexts beats (ppq);
@@ -154,6 +158,63 @@ FlConversionResult convertFlStudioProject (const FlpEvents& events, const std::u
                       [&rank] (const XmlNode& a, const XmlNode& b) { return rank (a) < rank (b); });
     result.document = makeXmlNode ("Project", {{"version", "1.0"}}, std::move (children));
     return result;
+}
+
+void reconvertFlSamples (FlConversionResult& conversion, const FlpEvents& events, const std::uint8_t* start,
+                         const std::uint8_t* end, const std::string& projectFolder, const FlSampleResolver& resolver,
+                         const FlSampleRoots& roots)
+{
+    const auto convertAnew = [&]
+    { conversion = convertFlStudioProject (events, start, end, projectFolder, resolver, roots); };
+    const auto length = start != nullptr && end >= start ? (std::size_t) (end - start) : 0;
+    FlpProject project;
+    std::vector<ImportFinding> readerFindings;
+    if (!conversion.error.empty() || !conversion.document.has_value() || events.ppq <= 0 ||
+        conversion.sampleFindingsEnd > conversion.findings.size() ||
+        !FlpProjectReader (events, start, length, project, readerFindings).empty())
+        return convertAnew();
+
+    std::vector<SampleReference> references;
+    std::vector<InstrumentSample> instrumentSamples;
+    std::vector<ImportFinding> findings;
+    auto audioClips = convertFlAudioClips (project, events.ppq, projectFolder, roots, resolver, references, findings);
+    convertFlChannels (project, projectFolder, roots, resolver, instrumentSamples, references, findings);
+
+    // The playlist put each channel's audio clips, in their order, after its
+    // pattern clips in the channel's lane; which items become audio clips does
+    // not hang on the answers, only what the clips hold.
+    std::map<std::string, std::vector<XmlNode>> clipsOfLane;
+    for (auto& [channel, clip] : audioClips)
+        clipsOfLane[flTrackId (channel)].push_back (std::move (clip));
+    XmlNode* lanes = nullptr;
+    for (auto& child : conversion.document->children)
+        if (child.name == "Arrangement")
+            for (auto& part : child.children)
+                if (part.name == "Lanes")
+                    lanes = &part;
+    std::vector<std::pair<XmlNode*, std::vector<XmlNode>*>> replacements;
+    for (auto& [track, clips] : clipsOfLane)
+    {
+        XmlNode* lane = nullptr;
+        if (lanes != nullptr)
+            for (auto& candidate : lanes->children)
+                if (const auto* id = findAttribute (candidate, "track"); id != nullptr && *id == track)
+                    lane = &candidate;
+        if (lane == nullptr || lane->children.size() < clips.size())
+            return convertAnew();
+        replacements.emplace_back (lane, &clips);
+    }
+    for (auto& [lane, clips] : replacements)
+        std::move (clips->begin(), clips->end(), lane->children.end() - (std::ptrdiff_t)clips->size());
+
+    auto& kept = conversion.findings;
+    kept.erase (kept.begin() + (std::ptrdiff_t)conversion.sampleFindingsBegin,
+                kept.begin() + (std::ptrdiff_t)conversion.sampleFindingsEnd);
+    kept.insert (kept.begin() + (std::ptrdiff_t)conversion.sampleFindingsBegin,
+                 std::make_move_iterator (findings.begin()), std::make_move_iterator (findings.end()));
+    conversion.sampleFindingsEnd = conversion.sampleFindingsBegin + findings.size();
+    conversion.sampleReferences = std::move (references);
+    conversion.instrumentSamples = std::move (instrumentSamples);
 }
 
 } // namespace sarnik

@@ -38,12 +38,26 @@ struct FlConversionResult
     std::vector<ProjectDevice> channelDevices;
     /** Empty on success; a failed conversion carries nothing else. */
     std::string error;
+    /** Where the findings of the sample answers lie: those of the audio clips,
+        then those of the sampler samples, from the first to before the end. */
+    std::size_t sampleFindingsBegin = 0;
+    std::size_t sampleFindingsEnd = 0;
 };
 
 /** Converts the file whose bytes [start, end) the events were read from. */
 FlConversionResult convertFlStudioProject (const FlpEvents& events, const std::uint8_t* start, const std::uint8_t* end,
                                            const std::string& projectFolder, const FlSampleResolver& resolver,
                                            const FlSampleRoots& roots);
+
+/** The conversion once more with other sample answers (after the wider sample
+    search): only the audio clips and the sampler samples, the one part of the
+    document and of the lists that the answers decide, are converted anew and
+    put in place of the earlier ones, so that a large project's notes are not
+    written twice. The result equals a whole new conversion with this resolver.
+    The conversion must have succeeded on these events. */
+void reconvertFlSamples (FlConversionResult& conversion, const FlpEvents& events, const std::uint8_t* start,
+                         const std::uint8_t* end, const std::string& projectFolder, const FlSampleResolver& resolver,
+                         const FlSampleRoots& roots);
 
 /** "Transport" with "Tempo" and "TimeSignature" where the project has them. */
 XmlNode convertFlTransport (const FlpProject& project);

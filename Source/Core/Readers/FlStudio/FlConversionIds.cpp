@@ -2,6 +2,8 @@
 
 #include "Core/Formats/NumberText.h"
 
+#include <algorithm>
+
 namespace sarnik
 {
 
@@ -14,6 +16,16 @@ std::optional<std::string> flBeatsText (std::uint32_t ticks, std::int32_t ppq)
 
 const std::optional<std::string>& FlBeatsTexts::operator() (std::uint32_t ticks)
 {
+    if (ticks < smallTicks)
+    {
+        if (ticks >= small.size())
+            small.resize (std::min<std::size_t> (std::max<std::size_t> ((std::size_t)ticks + 1, small.size() * 2), smallTicks),
+                          nullptr);
+        auto& text = small[ticks];
+        if (text == nullptr)
+            text = &smallTexts.emplace_back (flBeatsText (ticks, ppq));
+        return *text;
+    }
     auto found = texts.find (ticks);
     if (found == texts.end())
         found = texts.emplace (ticks, flBeatsText (ticks, ppq)).first;

@@ -6,9 +6,11 @@
 // file's ticks per quarter note, written as plain number text.
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace sarnik
 {
@@ -17,7 +19,10 @@ namespace sarnik
 std::optional<std::string> flBeatsText (std::uint32_t ticks, std::int32_t ppq);
 
 /** flBeatsText for the many tick counts of one conversion at one PPQ: each
-    count is written once, as notes share their positions and lengths. */
+    count is written once, as notes share their positions and lengths. The
+    counts of a pattern's notes are small, so those below smallTicks are
+    found by index, the others by hash. A returned text stays in place for
+    the object's life. */
 class FlBeatsTexts
 {
 public:
@@ -25,8 +30,14 @@ public:
 
     const std::optional<std::string>& operator() (std::uint32_t ticks);
 
+    static constexpr std::uint32_t smallTicks = 1u << 16;
+
 private:
     std::int32_t ppq;
+    /** By tick count, null until written; grows to the largest small count asked for. */
+    std::vector<const std::optional<std::string>*> small;
+    /** The texts of the small counts, where growing moves none. */
+    std::deque<std::optional<std::string>> smallTexts;
     std::unordered_map<std::uint32_t, std::optional<std::string>> texts;
 };
 

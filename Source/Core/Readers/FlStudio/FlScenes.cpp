@@ -80,7 +80,14 @@ std::vector<std::int32_t> patternNoteChannels (const FlpPattern& pattern)
 std::optional<XmlNode> convertFlPatternNotes (const FlpPattern& pattern, const std::vector<std::uint32_t>& noteIndexes,
                                               FlBeatsTexts& beats, const std::string& notesId, std::string& error)
 {
-    std::vector<XmlNode> notes;
+    // The element of every note is built in its place, from names made once:
+    // a large project writes hundreds of thousands of them.
+    static const std::string noteName = "Note", timeName = "time", durationName = "duration",
+                             channelName = "channel", keyName = "key", velName = "vel", relName = "rel", zero = "0";
+    XmlNode element;
+    element.name = "Notes";
+    element.attributes.emplace_back ("id", notesId);
+    auto& notes = element.children;
     notes.reserve (noteIndexes.size());
     for (const auto index : noteIndexes)
     {
@@ -92,20 +99,21 @@ std::optional<XmlNode> convertFlPatternNotes (const FlpPattern& pattern, const s
             error = "Muster " + std::to_string (pattern.number) + ": Zeit oder Dauer nicht schreibbar";
             return std::nullopt;
         }
-        XmlAttributes attributes;
+        auto& node = notes.emplace_back();
+        node.name = noteName;
+        auto& attributes = node.attributes;
         attributes.reserve (6);
-        attributes.emplace_back ("time", *time);
-        attributes.emplace_back ("duration", *duration);
-        attributes.emplace_back ("channel", "0");
-        attributes.emplace_back ("key", keyText (note.key));
+        attributes.emplace_back (timeName, *time);
+        attributes.emplace_back (durationName, *duration);
+        attributes.emplace_back (channelName, zero);
+        attributes.emplace_back (keyName, keyText (note.key));
         if (const auto& vel = velocityText (note.velocity))
-            attributes.emplace_back ("vel", *vel);
+            attributes.emplace_back (velName, *vel);
         if (note.releaseVelocity.has_value())
             if (const auto& rel = velocityText (*note.releaseVelocity))
-                attributes.emplace_back ("rel", *rel);
-        notes.push_back (makeXmlNode ("Note", std::move (attributes), {}));
+                attributes.emplace_back (relName, *rel);
     }
-    return makeXmlNode ("Notes", {{"id", notesId}}, std::move (notes));
+    return element;
 }
 
 std::optional<XmlNode> convertFlPatternNotes (const FlpPattern& pattern, std::int32_t channel, std::int32_t ppq,

@@ -69,9 +69,9 @@ public:
         const auto* end = bytes + input.size;
 
         conversion = convertFlStudioProject (events, bytes, end, projectFolder, resolve, dataFolders);
-        // What the sample folders and the user's choices find, the conversion finds on its second run.
+        // What the sample folders and the user's choices find, the samples' second conversion takes.
         if (conversion.error.empty() && resolver.resolveAll (conversion.sampleReferences))
-            conversion = convertFlStudioProject (events, bytes, end, projectFolder, resolve, dataFolders);
+            reconvertFlSamples (conversion, events, bytes, end, projectFolder, resolve, dataFolders);
         if (!conversion.error.empty())
         {
             converted.error = "FL Studio nicht umwandelbar: " + conversion.error;

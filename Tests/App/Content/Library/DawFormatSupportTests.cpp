@@ -43,7 +43,7 @@ TEST (DawFormatSupport, TheTableSaysWhatThisBuildReads)
         EXPECT_EQ (row->versions.front().level, DawVersionSupport::read) << key;
     }
     EXPECT_EQ (findDawFormat ("ableton")->versions.size(), 4u);
-    EXPECT_FALSE (readsAnyExtension (".logicx .son .pat")) << "a package test needs a package";
+    EXPECT_FALSE (readsAnyExtension (".logicx .ptx .song")) << "a package test needs a package";
     for (const auto& row : dawFormatSupport())
     {
         if (row.readToday)

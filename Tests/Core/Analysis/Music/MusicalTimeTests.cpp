@@ -323,6 +323,24 @@ TEST (MusicalTime, soundingNotesPictureSpansTheClipAndCutsAtItsEnd)
     EXPECT_DOUBLE_EQ (picture.boxes[1].y, 0.0);
 }
 
+TEST (MusicalTime, eachBoxHasTheVelocityOfItsOwnNote)
+{
+    // Repeated, changed, missing and unreadable velocities in a row: none is
+    // carried over from the note before.
+    const std::optional<std::string> texts[] = {std::string ("0.5"), std::string ("0.5"), std::nullopt,
+                                                std::string ("1"),   std::string ("0.5"), std::string ("2"),
+                                                std::string ("2"),   std::string ("0")};
+    const std::optional<std::int32_t> expected[] = {64, 64, std::nullopt, 127, 64, std::nullopt, std::nullopt, 1};
+    std::vector<SoundingNote> notes;
+    for (std::size_t i = 0; i < std::size (texts); ++i)
+        notes.push_back (soundingNote ((std::int64_t) i * 100, 60, 50, texts[i]));
+
+    const auto picture = soundingNotesPicture (notes, 3840);
+    ASSERT_EQ (picture.boxes.size(), std::size (expected));
+    for (std::size_t i = 0; i < std::size (expected); ++i)
+        EXPECT_EQ (picture.boxes[i].velocity, expected[i]) << i;
+}
+
 //==============================================================================
 TEST (MusicalTime, usedLengthClassGroupsByBars)
 {

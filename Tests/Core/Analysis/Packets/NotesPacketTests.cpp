@@ -574,7 +574,8 @@ std::string soundingByTexts (const Bytes& packet, std::vector<SoundingNote>& out
 TEST (NotesPacketSounding, directReadingEqualsReadingTheTextsFirst)
 {
     std::mt19937 random (20240611);
-    const char* numbers[] = { "0", "7", "960", "-1", "127", "128", "15", "16", "x", "", "0012", "9223372036854775808" };
+    const char* numbers[] = { "0",  "7",  "960", "-1", "127", "128", "15", "16", "x", "", "0012", "9223372036854775808",
+                              "-0", "+1", "1x",  "2147483648", "999999999999999999", "-9223372036854775808" };
     for (int round = 0; round < 3000; ++round)
     {
         const auto count = random() % 6;

@@ -19,24 +19,12 @@ TEST (ReaderDispatch, everyProjectExtensionReachesTheRowOfItsFormat)
 {
     TempFolder temp;
     const std::vector<std::pair<const char*, const char*>> rows {
-        { "Song.sid", "SID" },
-        { "Song.mus", "Sidplayer" },
-        { "Song.bwproject", "Bitwig Studio" },
-        { "Song.mdproject", "MorningDAW" },
-        { "Song.cub", "KCS" },
-        { "Song.all", "Cubase-Song" },
-        { "Song.arr", "Cubase-Song" },
-        { "Song.cpr", "Cubase" },
-        { "Song.npr", "Cubase" },
         { "Song.ptx", "Pro Tools" },
         { "Song.ptxt", "Pro Tools" },
         { "Song.song", "Studio One" },
         { "Song.acd", "ACID" },
         { "Song.acd-zip", "ACID" },
         { "Song.cwp", "Sonar" },
-        { "Song.wrk", "Cakewalk WRK" },
-        { "Song.son", "Notator" },
-        { "Song.pat", "Notator" },
         { "Song.mx8", "Mixcraft" },
         { "Song.mx9", "Mixcraft" },
         { "Song.mx10", "Mixcraft" },
@@ -72,13 +60,20 @@ TEST (ReaderDispatch, everyProjectExtensionReachesTheRowOfItsFormat)
     EXPECT_EQ (flError, "FL-Studio-Datei nicht lesbar: zu kurz fuer den Kopf: 10 Byte");
     EXPECT_EQ (classifyScanError (flError), "reader");
 
-    // So do REAPER projects, Tracktion edits and Audition sessions.
+    // So do REAPER projects, Tracktion edits and Audition sessions, and the Bitwig, MorningDAW
+    // and Cubase readers, old Cubase songs included.
     const std::vector<std::pair<const char*, const char*>> read {
         { "Song.RPP", "REAPER-Datei nicht lesbar: Zeile 1: REAPER_PROJECT fehlt" },
         { "Song.tracktionedit", "Tracktion file not readable: The Tracktion edit could not be read" },
         { "Song.trkedit", "Tracktion file not readable: The Tracktion edit could not be read" },
         { "Song.sesx", "Audition-Sitzung nicht lesbar: Audition session not readable" },
         { "Song.ses", "Audition-Sitzung nicht lesbar: not an Audition session" },
+        { "Song.bwproject", "Bitwig-Datei nicht lesbar: keine BtWg-Datei bei 0x0" },
+        { "Song.mdproject", "MorningDAW file not readable: Not a MorningDAW project" },
+        { "Song.all", "Cubase-Songdatei nicht lesbar: keine Cubase-Songdatei" },
+        { "Song.arr", "Cubase-Songdatei nicht lesbar: keine Cubase-ARR-Datei" },
+        { "Song.cpr", "Cubase file not readable: unknown CPR header: some" },
+        { "Song.npr", "Cubase file not readable: unknown CPR header: some" },
     };
     for (const auto& [name, error] : read)
     {
@@ -127,18 +122,50 @@ TEST (ReaderDispatch, everyProjectExtensionReachesTheRowOfItsFormat)
 TEST (ReaderDispatch, theFirstFourBytesOfAnSngFileTellGoatTrackerFromPro24)
 {
     TempFolder temp;
-    const std::vector<std::pair<std::string, const char*>> cases {
-        { "GTS5 and the song", "GoatTracker" }, { "GTS! old", "GoatTracker" }, { "GTS6 newer", "Pro-24" },
-        { "GTS", "Pro-24" },                    { "", "Pro-24" },             { "Pro-24 song", "Pro-24" },
+    const juce::String goatTracker ("GoatTracker file could not be read: ");
+    const juce::String pro24 ("Pro-24-.sng-Datei nicht lesbar: kein Pro-24-Kopf");
+    const std::vector<std::pair<std::string, juce::String>> cases {
+        { "GTS5 and the song", goatTracker }, { "GTS! old", goatTracker }, { "GTS6 newer", pro24 },
+        { "GTS", pro24 },                     { "", pro24 },              { "Pro-24 song", pro24 },
     };
-    for (const auto& [bytes, format] : cases)
+    for (const auto& [bytes, text] : cases)
     {
         const auto file = temp.file ("Song.SNG");
         writeBytes (file, bytes);
-        EXPECT_EQ (scanProjectFile (file, nullptr, nullptr, {}).error, juce::String ("Format noch nicht lesbar: ") + format)
-            << bytes;
+        const auto error = scanProjectFile (file, nullptr, nullptr, {}).error;
+        EXPECT_TRUE (error.startsWith (text)) << bytes << ": " << error;
+        EXPECT_EQ (classifyScanError (error), "reader") << error;
     }
     EXPECT_FALSE (hasGoatTrackerIdentifier (temp.file ("Missing.sng")));
+}
+
+TEST (ReaderDispatch, theRetroExtensionsReachTheirReaders)
+{
+    TempFolder temp;
+    struct Case
+    {
+        const char* name;
+        const char* error;
+        const char* category;
+    };
+    const std::vector<Case> cases {
+        { "Song.sid", "SID file could not be read: SID format is neither PSID nor RSID", "reader" },
+        { "Song.mus", "The Sidplayer file could not be read because its header or voice lengths are invalid", "reader" },
+        { "Song.cub", "KCS-Datei nicht lesbar: keine KCS-Datei", "reader" },
+        // An ".all" file that is no KCS song goes to the Cubase song reader.
+        { "Song.all", "Cubase-Songdatei nicht lesbar: keine Cubase-Songdatei", "song_file" },
+        { "Song.wrk", "Cakewalk-.wrk-Datei nicht lesbar: kein Cakewalk-Kopf", "reader" },
+        { "Song.son", "Notator-Datei nicht lesbar: kein Notator-Kopf", "reader" },
+        { "Song.PAT", "Notator-Datei nicht lesbar: kein Notator-Kopf", "reader" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto file = temp.file (c.name);
+        writeBytes (file, "some bytes");
+        const auto result = scanProjectFile (file, nullptr, nullptr, {});
+        EXPECT_EQ (result.error, juce::String::fromUTF8 (c.error)) << c.name;
+        EXPECT_EQ (classifyScanError (result.error), juce::String (c.category)) << c.name;
+    }
 }
 
 TEST (ReaderDispatch, aDawprojectFileIsReadAndAnUnknownEndingIsNamed)

@@ -303,5 +303,92 @@ TEST (FlConversion, partsOfTheDocumentAppearOnlyWithWhatTheyHold)
                "die FL-Fassung steht nicht in der Datei; ohne sie sind die Satzgroessen unbekannt");
 }
 
+/** Every field of the lists a conversion hands on, as one text per entry. */
+std::vector<std::string> listsText (const FlConversionResult& result)
+{
+    std::vector<std::string> texts;
+    for (const auto& finding : result.findings)
+        texts.push_back ("finding " + finding.code + " | " + finding.detail + " | " +
+                         (finding.count.has_value() ? std::to_string (*finding.count) : "-"));
+    for (const auto& reference : result.sampleReferences)
+        texts.push_back ("reference " + reference.path + " | " + reference.trackId + " | " + reference.time + " | " +
+                         reference.slotId + " | " + reference.lookupPath);
+    for (const auto& sample : result.instrumentSamples)
+        texts.push_back ("sample " + sample.path + " | " + sample.track.value_or ("-") + " | " + sample.device + " | " +
+                         sample.part);
+    return texts;
+}
+
+TEST (FlConversion, theSamplesSecondConversionEqualsAWholeNewOne)
+{
+    // A sampler, and an audio channel that also plays notes of a pattern, so
+    // that its lane holds pattern clips before its audio clips.
+    FlpStream stream;
+    stream.version ("20.8.4.2576").dword (0x9C, 120000);
+    stream.word (0x40, 0).byte (0x15, 0).text16 (0xCB, u"Kick").text16 (0xC4, u"C:\\Gone\\kick.wav");
+    stream.word (0x40, 1).byte (0x15, 4).text16 (0xCB, u"Loop").text16 (0xC4, u"D:\\Gone\\loop.wav");
+    stream.word (0x40, 2).byte (0x15, 4).text16 (0xCB, u"Empty");
+    stream.word (0x41, 1).data (0xE0, noteList ({{0, 0x4000, 0, 96, 36, 100, 64}, {0, 0x4000, 1, 96, 40, 100, 64}}));
+    std::vector<PlaylistItem> items (5);
+    items[0].index = 0x5001;
+    items[1].index = 1;
+    items[1].position = 384;
+    items[1].length = 192;
+    items[2].index = 0x5001;
+    items[2].position = 768;
+    items[3].index = 1;
+    items[3].position = 1152;
+    items[3].length = 96;
+    items[4].index = 2;
+    stream.data (0xE9, playlist (items));
+    const auto bytes = stream.file (96);
+    const auto read = readFlpEventStream (bytes.data(), bytes.size());
+    ASSERT_TRUE (read.events.has_value()) << read.error;
+    const auto& events = *read.events;
+    const auto* end = bytes.data() + bytes.size();
+
+    const FlSampleResolver nothing = [] (const std::string&) { return AudioHeaderLookup{}; };
+    const FlSampleResolver found = [] (const std::string& path)
+    {
+        AudioHeaderLookup lookup;
+        if (path.ends_with ("loop.wav") || path.ends_with ("kick.wav"))
+        {
+            lookup.fileExists = true;
+            AudioHeader header;
+            header.frames = 88200;
+            header.channels = 2;
+            header.sampleRate = 44100;
+            lookup.header = header;
+        }
+        return lookup;
+    };
+
+    for (const auto& [first, second] : {std::pair{&nothing, &found}, std::pair{&found, &nothing}})
+    {
+        auto again = convertFlStudioProject (events, bytes.data(), end, "/songs", *first, {});
+        ASSERT_EQ (again.error, "");
+        const auto before = nodeText (*again.document);
+        // The rest of the document stays where it is: its notes are not written again.
+        const auto* scenes = &again.document->children.back();
+        ASSERT_EQ (scenes->name, "Scenes");
+        reconvertFlSamples (again, events, bytes.data(), end, "/songs", *second, {});
+        EXPECT_EQ (&again.document->children.back(), scenes);
+        const auto whole = convertFlStudioProject (events, bytes.data(), end, "/songs", *second, {});
+        ASSERT_EQ (whole.error, "");
+        EXPECT_EQ (again.error, "");
+        ASSERT_TRUE (again.document.has_value());
+        EXPECT_NE (nodeText (*again.document), before);
+        EXPECT_EQ (nodeText (*again.document), nodeText (*whole.document));
+        EXPECT_EQ (listsText (again), listsText (whole));
+        EXPECT_EQ (again.sampleFindingsBegin, whole.sampleFindingsBegin);
+        EXPECT_EQ (again.sampleFindingsEnd, whole.sampleFindingsEnd);
+    }
+    // The answers of the search decide what the clips hold, the references and the samples.
+    const auto missing = convertFlStudioProject (events, bytes.data(), end, "/songs", nothing, {});
+    EXPECT_EQ (missing.sampleReferences.size(), 3u);
+    EXPECT_TRUE (missing.instrumentSamples.empty());
+    EXPECT_EQ (nodeText (*missing.document).find ("Audio("), std::string::npos);
+}
+
 } // namespace
 } // namespace sarnik

@@ -56,6 +56,26 @@ TEST (FlConversionIds, beatsAreTicksOverPpqAndTracksAreNamedByChannel)
     EXPECT_EQ (flInsertId (12), "fl_insert_12");
 }
 
+TEST (FlConversionIds, theCacheOfBeatTextsWritesWhatFlBeatsTextWrites)
+{
+    // Counts on both sides of the indexed range, asked in an order that grows the
+    // index several times; every text handed out earlier must stay where it was.
+    const std::vector<std::uint32_t> counts{0, 1, 25, 7, 96, 1000, FlBeatsTexts::smallTicks - 1,
+                                            FlBeatsTexts::smallTicks, 4294967295u, 25, 1};
+    for (const std::int32_t ppq : {96, 0})
+    {
+        FlBeatsTexts beats (ppq);
+        std::vector<const std::optional<std::string>*> handedOut;
+        for (const auto ticks : counts)
+            handedOut.push_back (&beats (ticks));
+        for (std::size_t i = 0; i < counts.size(); ++i)
+        {
+            EXPECT_EQ (*handedOut[i], flBeatsText (counts[i], ppq)) << counts[i] << " at " << ppq;
+            EXPECT_EQ (&beats (counts[i]), handedOut[i]) << counts[i];
+        }
+    }
+}
+
 TEST (FlCurves, pitchBendAndControllerCurvesAreTakenWithinTheirRanges)
 {
     auto project = projectWithPlugins ({"Sytrus", "MIDI Out", "FLEX", "midi out", "Fruity Wrapper"});

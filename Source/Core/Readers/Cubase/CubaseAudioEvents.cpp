@@ -1,0 +1,171 @@
+#include "Core/Readers/Cubase/CubaseAudioEvents.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace sarnik
+{
+namespace
+{
+struct LimitScope
+{
+    LimitScope (CubaseArchiveReader& r, std::uint64_t newLimit) : reader (r), saved (r.limit) { reader.limit = newLimit; }
+    ~LimitScope() { reader.limit = saved; }
+    CubaseArchiveReader& reader;
+    std::uint64_t saved;
+};
+
+bool endsWith (const std::string& text, const std::string& tail)
+{
+    return text.size() >= tail.size() && text.compare (text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+const std::uint8_t warpTag[14] = { 0, 0, 0, 0x0A, 'W', 'a', 'r', 'p', 's', 'c', 'a', 'l', 'e', 0 };
+
+void readWarpScale (CubaseArchiveReader& reader, std::uint64_t from, std::uint64_t clipEnd, CubaseAudioEvent& event,
+                    std::uint64_t key)
+{
+    for (auto at = from; at + 16 <= clipEnd; ++at)
+    {
+        if (std::memcmp (reader.data + at, warpTag, 14) != 0)
+            continue;
+        auto typeAt = at + 14;
+        if (reader.readArchiveNumber (typeAt, 2) != 34)
+            throw cubase::Failure ("warp scale type");
+        auto headAt = at + 16;
+        const auto head = reader.readObjectHead (headAt);
+        reader.checkInsideParent (head, clipEnd);
+        if (head.className != "PAudioWarpScale")
+            throw cubase::Failure ("warp scale class");
+        const auto a = head.start;
+        const auto b = head.end;
+        auto countAt = a;
+        const auto count = b - a >= 4 ? reader.readArchiveNumber (countAt, 4) : 0;
+        if (b - a < 4 || count == 0 || (b - a - 4) / 24 < count || b - a != 24 * count + 36)
+            throw cubase::Failure ("warp scale size");
+        auto points = std::make_shared<std::vector<CubaseWarpPoint>>();
+        points->reserve ((std::size_t) count);
+        auto pointAt = a + 4;
+        for (std::uint64_t i = 0; i < count; ++i)
+        {
+            CubaseWarpPoint point;
+            point.contentSamples = reader.readArchiveReal (pointAt, 8);
+            point.time = reader.readArchiveReal (pointAt, 8);
+            if (! std::isfinite (point.contentSamples) || ! std::isfinite (point.time)
+                || (! points->empty()
+                    && (! (point.contentSamples > points->back().contentSamples) || ! (point.time > points->back().time))))
+                throw cubase::Failure ("warp scale points");
+            points->push_back (point);
+        }
+        event.warpPoints = points;
+        reader.clipWarpPoints[key] = points;
+        return;
+    }
+}
+} // namespace
+
+CubaseAudioEvent readCubaseAudioEvent (CubaseArchiveReader& reader, const CubaseObjectHead& head)
+{
+    CubaseAudioEvent event;
+    const auto start = head.start;
+    const auto end = head.end;
+    if (end - start < 26)
+        reader.failAt (start, ": audio header is cut off");
+    auto offset = start;
+    const auto eventHead = reader.readEventHead (offset);
+    event.flags = eventHead.flags;
+    event.start = eventHead.start;
+    event.length = eventHead.length;
+    event.offset = eventHead.offset;
+    const auto slot = start + 26;
+    if (end < slot || end - slot < reader.wordWidth)
+    {
+        ++reader.archive.counts["cubase_audio_inneres_ungueltig"];
+        return event;
+    }
+
+    const auto word = reader.wordAt (slot);
+    if (! reader.topBitSet (word))
+    {
+        const auto key = word;
+        const auto path = reader.clipPaths.find (key);
+        if (path == reader.clipPaths.end())
+            ++reader.archive.counts["cubase_audio_verweis_vor_erklaerung"];
+        else
+            event.path = path->second;
+        if (const auto found = reader.clipFolders.find (key); found != reader.clipFolders.end())
+            event.folder = found->second;
+        if (const auto found = reader.clipNames.find (key); found != reader.clipNames.end())
+            event.name = found->second;
+        if (const auto found = reader.clipTimeBases.find (key); found != reader.clipTimeBases.end())
+            event.timeBase = found->second;
+        if (const auto found = reader.clipWarpPoints.find (key); found != reader.clipWarpPoints.end())
+            event.warpPoints = found->second;
+        return event;
+    }
+
+    LimitScope eventScope (reader, end);
+    auto at = slot;
+    const auto className = reader.readClassName (at);
+    const auto key = at;
+    const auto length = reader.readArchiveNumber (at, reader.wordWidth);
+    const auto clipStart = at;
+    if (end < clipStart || reader.limit - clipStart < length || end - clipStart < length)
+        reader.failAt (clipStart, ": MAudioEvent exceeds its parent object");
+    const auto clipEnd = clipStart + length;
+    reader.clipPaths[key] = std::nullopt;
+    if (className != "PAudioClip")
+    {
+        ++reader.archive.counts["cubase_audio_inneres_ungueltig"];
+        return event;
+    }
+
+    LimitScope clipScope (reader, clipEnd);
+    auto cursor = clipStart;
+    event.name = reader.readArchiveText (cursor);
+    reader.clipNames[key] = event.name;
+    const auto g = cursor;
+    const auto timeWord = reader.readArchiveNumber (cursor, 4);
+    event.timeBase = timeWord == 10 ? 1 : timeWord == 0 ? 2 : 0;
+    reader.clipTimeBases[key] = event.timeBase;
+    const auto skipped = timeWord == 10 ? 12 : 2 * reader.wordWidth + 4;
+    auto hitpointsAt = g + skipped;
+    const auto hitpoints = reader.readArchiveNumber (hitpointsAt, 4);
+    if (clipEnd < hitpointsAt || (clipEnd - hitpointsAt) / (reader.wordWidth + 1) < hitpoints)
+        throw cubase::Failure ("hitpoint count exceeds PAudioClip");
+    cursor = hitpointsAt;
+    for (std::uint64_t i = 0; i < hitpoints; ++i)
+    {
+        const auto hitpoint = reader.readObjectHead (cursor);
+        reader.checkInsideParent (hitpoint, clipEnd);
+    }
+    const auto pathObject = reader.readObjectHead (cursor);
+    reader.checkInsideParent (pathObject, clipEnd);
+    if (pathObject.className != "FNPath")
+        throw cubase::Failure ("FNPath is missing");
+    auto pathAt = pathObject.start;
+    event.path = reader.readArchiveText (pathAt);
+    if (pathObject.end < pathAt)
+        throw cubase::Failure ("FNPath boundary exceeded");
+    reader.clipPaths[key] = event.path;
+    {
+        LimitScope pathScope (reader, pathObject.end);
+        reader.checkArchiveRange (pathAt, 4);
+        pathAt += 4;
+        const auto t2 = reader.readArchiveText (pathAt);
+        const auto t3 = reader.readArchiveText (pathAt);
+        reader.readArchiveText (pathAt);
+        reader.checkArchiveRange (pathAt, 6);
+        pathAt += 6;
+        const auto t5 = reader.readArchiveText (pathAt);
+        const auto x = "." + t2;
+        if (! t2.empty() && t2 == t3 && x.size() < event.path->size() && endsWith (*event.path, x) && ! t5.empty()
+            && (t5.back() == '/' || t5.back() == '\\'))
+            event.folder = t5;
+        reader.clipFolders[key] = event.folder;
+    }
+    readWarpScale (reader, pathObject.end, clipEnd, event, key);
+    return event;
+}
+
+} // namespace sarnik

@@ -1,0 +1,222 @@
+#include "Core/Readers/Cubase/CubaseImport.h"
+
+#include "Core/Analysis/AudioFiles/AudioHeaderReader.h"
+#include "Core/Analysis/Music/SharedImport.h"
+#include "Core/Platform/PathRules.h"
+#include "Core/Platform/SamplePathTexts.h"
+#include "Core/Platform/WorkerPool.h"
+#include "Core/Readers/Common/ImportPipeline.h"
+#include "Core/Readers/Common/MissingSamples.h"
+#include "Core/Readers/Cubase/CubaseContainer.h"
+
+#include <algorithm>
+#include <map>
+
+namespace sarnik
+{
+namespace
+{
+juce::String fromUtf8 (const std::string& text)
+{
+    return juce::String::fromUTF8 (text.data(), (int) text.size());
+}
+
+class CubaseFamily : public ImportFamily
+{
+public:
+    CubaseFamily (SampleFolderIndex* index, const SampleChoiceTable* choices, const std::string& scope)
+        : choiceResolver (nullptr, choices, scope), folderResolver (index, nullptr, scope)
+    {
+    }
+
+    std::string formatKey() const override { return "cubase"; }
+
+    std::string sourcePath (const juce::File& file) const override { return toSlashPath (file); }
+
+    ConvertedImport convert (ImportInput& input) override
+    {
+        ConvertedImport converted;
+        auto parsed = parseCubaseArchive (input.data, input.size);
+        if (! parsed.error.empty())
+        {
+            converted.error = "Cubase file not readable: " + parsed.error;
+            detail = std::move (parsed.detail);
+            return converted;
+        }
+        archive = std::move (parsed.archive);
+        auto conversion = convertCubaseProject (*archive);
+        if (! conversion.error.empty())
+        {
+            converted.error = "Cubase cannot be converted: " + conversion.error;
+            return converted;
+        }
+        auto& document = *conversion.document;
+        const auto& references = conversion.audioClips;
+        auto files = matchCubaseAudioFiles (listCubaseAudioFolder (input.file, input.context), references);
+
+        for (std::size_t i = 0; i < files.size(); ++i)
+        {
+            auto& entry = files[i];
+            if (! entry.path.empty())
+                continue;
+            const auto& reference = references[i];
+            const auto record = plainFileReference (reference.file, "");
+            entry.path = choiceResolver.resolve (reference.file, std::nullopt, record);
+            if (choiceResolver.choiceEntry (record) == nullptr)
+                entry.path = findCubaseAudioInFolder (reference);
+            if (entry.path.empty())
+                entry.path = folderResolver.resolve (reference.file, std::nullopt, FileReference {});
+        }
+        for (auto& entry : files)
+        {
+            if (entry.path.empty())
+                continue;
+            if (const auto cached = headers.find (entry.path); cached != headers.end())
+            {
+                entry.header = cached->second;
+                continue;
+            }
+            AudioHeader header;
+            entry.problem = readAudioHeaderFromFile (juce::File (fromUtf8 (entry.path)), header);
+            if (entry.problem.empty())
+            {
+                entry.header = header;
+                headers.emplace (entry.path, header);
+            }
+        }
+        for (std::size_t i = 0; i < files.size(); ++i)
+        {
+            if (! files[i].path.empty())
+                continue;
+            const auto& reference = references[i];
+            const auto record = plainFileReference (reference.file, "");
+            ReferencedSampleFile missing;
+            missing.clip = clipLocation (document, arrangementLanesPath (document, reference.laneIndex, reference.clipIndex));
+            missing.file = expectedCubaseAudioFile (input.file, reference.file);
+            missing.folderMatches = folderResolver.folderMatches (reference.file, std::nullopt);
+            auto label = choiceResolver.referenceLabel (record);
+            missing.lookupPath = std::move (label.lookupPath);
+            missing.lookupSize = std::move (label.lookupSize);
+            missing.lookupScope = std::move (label.lookupScope);
+            missing.choiceId = choiceResolver.missingChoiceId (record);
+            missingFiles.push_back (std::move (missing));
+        }
+
+        const auto audioError = convertCubaseAudio (references, files, conversion.constantTempo, document,
+                                                    conversion.findings);
+        if (! audioError.empty())
+        {
+            converted.error = "Cubase audio: " + audioError;
+            return converted;
+        }
+        converted.document = std::move (conversion.document);
+        converted.findings = std::move (conversion.findings);
+        return converted;
+    }
+
+    std::string checkFailureText (const DawDocumentCheck& check) const override
+    {
+        return sarnik::checkFailureText (check, "Converted project not readable: ", "und", "weitere");
+    }
+
+    void complete (ScanResult& result, ImportInput& input) override
+    {
+        auto& project = result.project;
+        project.sourceFormat = cubaseProjectKind (archive->application, input.file);
+        project.devices = archive->plugins;
+        project.barOffset = archive->barOffset ? KnownInt::of (*archive->barOffset, ValueOrigin::file)
+                                               : KnownInt::unknown ("Taktversatz nicht gelesen");
+        choiceResolver.handOver (project);
+        folderResolver.handOver (project);
+        WorkerPool::discard (std::move (*archive));
+        archive.reset();
+    }
+
+    SampleHeaderReader sampleHeaderReader (const Project&, ImportInput&) override
+    {
+        return [this] (const std::string& path, AudioHeader& header) -> std::string
+        {
+            const auto found = headers.find (path);
+            if (found == headers.end())
+                return "no Cubase audio header could be read";
+            header = found->second;
+            return {};
+        };
+    }
+
+    void addMissingSamples (Project& project, ImportInput& input) override
+    {
+        addReferencedSamples (project, missingFiles, input.file.getParentDirectory());
+    }
+
+    std::string detail;
+
+private:
+    FileResolver choiceResolver;
+    FileResolver folderResolver;
+    std::optional<CubaseArchive> archive;
+    std::map<std::string, AudioHeader> headers;
+    std::vector<ReferencedSampleFile> missingFiles;
+};
+} // namespace
+
+void importCubaseProject (ScanResult& result, const juce::File& file, SampleFolderIndex* index,
+                          const SampleChoiceTable* choices, std::string label, ScanContext* context)
+{
+    CubaseFamily family (index, choices, label);
+    runImport (result, file, family, index, choices, std::move (label), context);
+    if (result.error.isNotEmpty() && ! family.detail.empty())
+        result.notice = fromUtf8 (family.detail);
+}
+
+std::vector<std::pair<std::string, std::string>> listCubaseAudioFolder (const juce::File& projectFile,
+                                                                        ScanContext* context)
+{
+    std::vector<std::pair<std::string, std::string>> files;
+    const auto folder = projectFile.getParentDirectory().getChildFile ("Audio");
+    if (! folder.isDirectory())
+        return files;
+    const auto prefix = toSlashPath (folder) + "/";
+    const auto take = [&] (const ProjectFolderFiles& listing)
+    {
+        for (const auto& file : listing.files)
+            if (file.path.compare (0, prefix.size(), prefix) == 0
+                && file.path.find ('/', prefix.size()) == std::string::npos)
+                files.emplace_back (file.path.substr (prefix.size()), file.path);
+    };
+    if (context != nullptr)
+        take (context->folderFiles (folder));
+    else
+        take (listFolderFiles (folder));
+    std::sort (files.begin(), files.end());
+    return files;
+}
+
+std::string cubaseProjectKind (const std::optional<std::string>& application, const juce::File& projectFile)
+{
+    if (application)
+        return application->rfind ("Nuendo", 0) == 0 ? "nuendo" : "cubase";
+    return projectFile.hasFileExtension ("npr") ? "nuendo" : "cubase";
+}
+
+std::string findCubaseAudioInFolder (const CubaseAudioClipRef& reference)
+{
+    const auto folder = fromUtf8 (reference.folder);
+    if (reference.folder.empty() || reference.file.empty()
+        || ! platform::isAbsolutePath (folder, platform::currentPathStyle()))
+        return {};
+    const auto file = juce::File (folder).getChildFile (fromUtf8 (fileNameOfPath (reference.file)));
+    if (! file.existsAsFile())
+        return {};
+    AudioHeader header;
+    if (! readAudioHeaderFromFile (file, header).empty())
+        return {};
+    return toSlashPath (file);
+}
+
+juce::File expectedCubaseAudioFile (const juce::File& projectFile, const std::string& file)
+{
+    return projectFile.getParentDirectory().getChildFile ("Audio").getChildFile (fromUtf8 (fileNameOfPath (file)));
+}
+
+} // namespace sarnik

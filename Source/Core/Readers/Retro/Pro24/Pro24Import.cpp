@@ -1,0 +1,61 @@
+#include "Core/Readers/Retro/Pro24/Pro24Import.h"
+
+#include "Core/Readers/Retro/Frame/RetroFrame.h"
+#include "Core/Readers/Retro/Pro24/Pro24Conversion.h"
+
+namespace sarnik
+{
+namespace
+{
+const std::string prefix = "Pro-24-.sng-Datei nicht lesbar: ";
+
+class Pro24Family : public RetroFamily
+{
+public:
+    Pro24Family() : RetroFamily ("cubase", "Umgewandeltes Projekt nicht lesbar: ", true) {}
+
+    ConvertedImport convert (ImportInput& input) override
+    {
+        ConvertedImport converted;
+        const auto parsed = parsePro24Song (input.data, input.size);
+        if (! parsed.ok)
+        {
+            converted.error = prefix + parsed.error;
+            return converted;
+        }
+        auto conversion = convertPro24Song (parsed.song);
+        if (! conversion.document.has_value())
+        {
+            converted.error = "Pro-24-.sng-Datei ohne lesbare Note";
+            return converted;
+        }
+        converted.document = std::move (conversion.document);
+        converted.findings = std::move (conversion.findings);
+        return converted;
+    }
+};
+} // namespace
+
+void importPro24Song (ScanResult& result, const juce::File& file, SampleFolderIndex* index,
+                      const SampleChoiceTable* choices, std::string label, ScanContext* context)
+{
+    const auto head = readRetroFileHead (file, 8, false);
+    const auto& b = head.head;
+    const bool header = b.size() == 8
+                        && [&] {
+                               const auto headerSize = pro24HeaderSize ((std::uint64_t) std::max<std::int64_t> (head.size, 0),
+                                                                        (std::uint32_t) b[4] << 24 | (std::uint32_t) b[5] << 16
+                                                                            | (std::uint32_t) b[6] << 8 | b[7]);
+                               return headerSize == 752 || headerSize == 2946;
+                           }();
+    if (! header)
+    {
+        result = ScanResult();
+        result.error = juce::String::fromUTF8 ((prefix + "kein Pro-24-Kopf").c_str());
+        return;
+    }
+    Pro24Family family;
+    runRetroImport (result, file, family, index, choices, std::move (label), context, { {}, prefix });
+}
+
+} // namespace sarnik

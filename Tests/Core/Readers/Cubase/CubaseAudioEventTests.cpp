@@ -1,0 +1,242 @@
+// Audio events of Cubase archives built from the layout: clips defined once and
+// named by later events, the time base, the folder rule of the file path, the
+// warp scale and the events that are counted or refused.
+
+#include "Core/Readers/Cubase/CubaseContainer.h"
+#include "Core/Readers/Cubase/CubaseTestArchives.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace sarnik
+{
+namespace
+{
+using namespace cubasetest;
+
+struct ClipPlan
+{
+    std::string name = "Kick";
+    std::uint32_t timeBase = 0;
+    std::string path = "Kick.wav";
+    std::string type = "wav";
+    std::string typeAgain = "wav";
+    std::string folder = "C:\\Audio\\";
+    /** (contentSamples, time) pairs, and the payload size of the warp scale when it is not 24 per point + 36. */
+    std::vector<std::pair<double, double>> warps;
+    std::optional<std::size_t> warpSize;
+    std::uint16_t warpType = 34;
+    bool secondWarpScale = false;
+};
+
+/** An MAudioEvent defining its PAudioClip; the clip's key goes to the pointer given. */
+std::function<void (ArchiveWriter&)> defining (ClipPlan clip, double start, std::uint64_t* key = nullptr)
+{
+    return [clip, start, key] (ArchiveWriter& a)
+    {
+        a.object ("MAudioEvent",
+                  [&]
+                  {
+                      a.eventHead (0, start, 1920, 0);
+                      const auto written = a.object ("PAudioClip",
+                                                     [&]
+                                                     {
+                                                         a.text (clip.name);
+                                                         a.number (clip.timeBase, 4);
+                                                         a.zeros (clip.timeBase == 10 ? 8 : 2 * a.w);
+                                                         a.number (0, 4);
+                                                         a.object ("FNPath",
+                                                                   [&]
+                                                                   {
+                                                                       a.text (clip.path);
+                                                                       a.zeros (4);
+                                                                       a.text (clip.type);
+                                                                       a.text (clip.typeAgain);
+                                                                       a.text ("");
+                                                                       a.zeros (6);
+                                                                       a.text (clip.folder);
+                                                                   });
+                                                         for (int scale = 0; scale < (clip.secondWarpScale ? 2 : 1); ++scale)
+                                                         {
+                                                             if (clip.warps.empty())
+                                                                 break;
+                                                             a.text ("Warpscale");
+                                                             a.number (clip.warpType, 2);
+                                                             a.object ("PAudioWarpScale",
+                                                                       [&]
+                                                                       {
+                                                                           const auto begin = a.out.size();
+                                                                           a.number (clip.warps.size(), 4);
+                                                                           for (const auto& [samples, time] : clip.warps)
+                                                                           {
+                                                                               a.real (samples + scale);
+                                                                               a.real (time + scale);
+                                                                           }
+                                                                           const auto size = clip.warpSize.value_or (24 * clip.warps.size() + 36);
+                                                                           a.zeros (size - (a.out.size() - begin));
+                                                                       });
+                                                         }
+                                                     });
+                      if (key != nullptr)
+                          *key = written;
+                  });
+    };
+}
+
+std::function<void (ArchiveWriter&)> referring (const std::uint64_t* key, double start)
+{
+    return [key, start] (ArchiveWriter& a)
+    {
+        a.object ("MAudioEvent",
+                  [&]
+                  {
+                      a.eventHead (0, start, 960, 0);
+                      a.word (*key);
+                  });
+    };
+}
+
+CubaseParseResult readAudioTrack (const std::vector<std::function<void (ArchiveWriter&)>>& events)
+{
+    TrackPlan track { "MAudioTrackEvent", "Audio" };
+    track.entries = events;
+    const auto bytes = cubaseProject (ProjectWriter().arrangement ({ track }));
+    return parseCubaseArchive (bytes.data(), bytes.size());
+}
+
+std::int64_t countOf (const CubaseArchive& archive, const char* code)
+{
+    const auto found = archive.counts.find (code);
+    return found == archive.counts.end() ? 0 : found->second;
+}
+
+TEST (CubaseAudioEvents, aClipDefinedOnceIsSharedByTheEventsNamingIt)
+{
+    ClipPlan clip;
+    clip.timeBase = 10;
+    clip.warps = { { 0, 0 }, { 44100, 1 } };
+    clip.secondWarpScale = true;
+    std::uint64_t key = 0;
+    const auto read = readAudioTrack ({ defining (clip, 0, &key), referring (&key, 3840) });
+    ASSERT_EQ (read.error, "");
+    const auto& events = read.archive->tracks.at (0).audioEvents;
+    ASSERT_EQ (events.size(), 2u);
+    for (const auto& event : events)
+    {
+        EXPECT_EQ (event.name, "Kick");
+        EXPECT_EQ (event.path, std::optional<std::string> ("Kick.wav"));
+        EXPECT_EQ (event.folder, "C:\\Audio\\");
+        EXPECT_EQ (event.timeBase, 1);
+        // The first warp scale alone counts.
+        ASSERT_EQ (event.warpPoints->size(), 2u);
+        EXPECT_EQ ((*event.warpPoints)[1].contentSamples, 44100.0);
+        EXPECT_EQ ((*event.warpPoints)[1].time, 1.0);
+    }
+    EXPECT_EQ (events[1].start, 3840.0);
+    EXPECT_EQ (events[1].length, 960.0);
+    EXPECT_EQ (events[0].warpPoints.get(), events[1].warpPoints.get());
+    EXPECT_EQ (countOf (*read.archive, "cubase_audio_verweis_vor_erklaerung"), 0);
+}
+
+TEST (CubaseAudioEvents, timeBasesAndTheFolderRule)
+{
+    struct Case
+    {
+        const char* what;
+        std::uint32_t timeBase;
+        std::string path, type, typeAgain, folder;
+        std::int32_t expectedTimeBase;
+        std::string expectedFolder;
+    };
+    const Case cases[] = {
+        { "musical, a folder ending in a backslash", 0, "Kick.wav", "wav", "wav", "C:\\Audio\\", 2, "C:\\Audio\\" },
+        { "another time base word skips as musical", 7, "Kick.wav", "wav", "wav", "/Audio/", 0, "/Audio/" },
+        { "a folder without its separator", 0, "Kick.wav", "wav", "wav", "C:\\Audio", 2, "" },
+        { "a path of the dot and the type alone", 0, ".wav", "wav", "wav", "C:\\Audio\\", 2, "" },
+        { "two different types", 10, "Kick.wav", "wav", "aif", "C:\\Audio\\", 1, "" },
+        { "a path of another type", 0, "Kick.aif", "wav", "wav", "C:\\Audio\\", 2, "" },
+    };
+    for (const auto& c : cases)
+    {
+        ClipPlan clip;
+        clip.timeBase = c.timeBase;
+        clip.path = c.path;
+        clip.type = c.type;
+        clip.typeAgain = c.typeAgain;
+        clip.folder = c.folder;
+        const auto read = readAudioTrack ({ defining (clip, 0) });
+        ASSERT_EQ (read.error, "") << c.what;
+        const auto& event = read.archive->tracks.at (0).audioEvents.at (0);
+        EXPECT_EQ (event.timeBase, c.expectedTimeBase) << c.what;
+        EXPECT_EQ (event.folder, c.expectedFolder) << c.what;
+        EXPECT_EQ (event.path, std::optional<std::string> (c.path)) << c.what;
+        EXPECT_TRUE (event.warpPoints->empty()) << c.what;
+    }
+}
+
+TEST (CubaseAudioEvents, eventsThatAreCountedAndEventsThatAreRefused)
+{
+    // A reference ahead of its clip's definition: counted, no path. The clip's
+    // key is known once written: the same events are written twice.
+    std::uint64_t key = 0;
+    std::uint64_t written = 0;
+    TrackPlan probe { "MAudioTrackEvent", "Audio" };
+    probe.entries = { referring (&key, 0), defining (ClipPlan(), 0, &written), referring (&key, 0) };
+    ProjectWriter().arrangement ({ probe });
+    key = written;
+    const auto early = readAudioTrack ({ referring (&key, 0), defining (ClipPlan(), 0), referring (&key, 0) });
+    ASSERT_EQ (early.error, "");
+    EXPECT_EQ (countOf (*early.archive, "cubase_audio_verweis_vor_erklaerung"), 1);
+    const auto& events = early.archive->tracks.at (0).audioEvents;
+    ASSERT_EQ (events.size(), 3u);
+    EXPECT_FALSE (events[0].path.has_value());
+    EXPECT_EQ (events[0].name, "");
+    EXPECT_EQ (events[2].path, std::optional<std::string> ("Kick.wav"));
+
+    // An event of its head alone is counted; one byte less is refused.
+    const auto headOnly = [] (std::size_t bytes)
+    {
+        return [bytes] (ArchiveWriter& a)
+        {
+            a.object ("MAudioEvent",
+                      [&]
+                      {
+                          a.eventHead (0, 0, 960, 0);
+                          a.out.resize (a.out.size() - (26 - bytes));
+                      });
+        };
+    };
+    const auto counted = readAudioTrack ({ headOnly (26) });
+    ASSERT_EQ (counted.error, "");
+    EXPECT_EQ (countOf (*counted.archive, "cubase_audio_inneres_ungueltig"), 1);
+    EXPECT_NE (readAudioTrack ({ headOnly (25) }).error.find (": audio header is cut off"), std::string::npos);
+
+    struct Refused
+    {
+        const char* what;
+        std::vector<std::pair<double, double>> warps;
+        std::optional<std::size_t> size;
+        std::uint16_t type;
+        const char* error;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Refused refused[] = {
+        { "the count and the pairs alone", { { 0, 0 }, { 100, 1 } }, 36, 34, "warp scale size" },
+        { "a time that does not grow", { { 0, 0 }, { 100, 0 } }, std::nullopt, 34, "warp scale points" },
+        { "a point that is no number", { { 0, 0 }, { nan, 1 } }, std::nullopt, 34, "warp scale points" },
+        { "another type", { { 0, 0 }, { 100, 1 } }, std::nullopt, 33, "warp scale type" },
+    };
+    for (const auto& r : refused)
+    {
+        ClipPlan clip;
+        clip.warps = r.warps;
+        clip.warpSize = r.size;
+        clip.warpType = r.type;
+        const auto read = readAudioTrack ({ defining (clip, 0) });
+        EXPECT_NE (read.error.find (r.error), std::string::npos) << r.what << ": " << read.error;
+    }
+}
+
+} // namespace
+} // namespace sarnik

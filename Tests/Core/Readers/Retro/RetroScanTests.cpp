@@ -1,0 +1,181 @@
+// The seven retro formats through the library update: a folder of tunes and
+// songs built from their layouts is read into a library with the format,
+// tracks and notes each file holds, and a second read of the unchanged folder
+// reads nothing, a Sidplayer song with its .str sidecar included; a changed
+// sidecar makes its song be read again.
+
+#include "Core/Database/LibraryStore.h"
+#include "Core/Platform/MessageDispatch.h"
+#include "Core/Readers/Retro/CakewalkWrk/WrkBytes.h"
+#include "Core/Readers/Retro/GoatTracker/GoatTrackerBytes.h"
+#include "Core/Readers/Retro/Kcs/KcsBytes.h"
+#include "Core/Readers/Retro/Notator/NotatorBytes.h"
+#include "Core/Readers/Retro/Pro24/Pro24Bytes.h"
+#include "Core/Readers/Retro/Sid/SidTunes.h"
+#include "Core/Readers/Retro/Sidplayer/SidplayerBytes.h"
+#include "Core/Update/Scan/FolderScan.h"
+#include "Core/Update/Scan/UpdateFixtures.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+namespace sarnik
+{
+namespace
+{
+using namespace retrotest;
+
+class RetroScanTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        previous = platform::setMessageDispatcher (dispatcher);
+        ASSERT_EQ (store.open(), juce::String());
+    }
+
+    void TearDown() override
+    {
+        dispatcher->drain();
+        store.close();
+        dispatcher->drain();
+        platform::setMessageDispatcher (previous);
+    }
+
+    FolderScan::Progress read()
+    {
+        FolderScan scan (music.folder, store.databaseFile(), store.writeQueue(), false, false, {}, {}, {});
+        EXPECT_TRUE (scan.start());
+        EXPECT_TRUE (dispatcher->drainUntil ([&] { return scan.progress().finished; }, 60000));
+        return scan.progress();
+    }
+
+    std::string one (const std::string& sql)
+    {
+        SarnikDatabase::Statement statement (store.reader(), sql.c_str());
+        if (statement.stmt == nullptr || sqlite3_step (statement.stmt) != SQLITE_ROW)
+            return {};
+        const auto* text = sqlite3_column_text (statement.stmt, 0);
+        return text != nullptr ? (const char*) text : "";
+    }
+
+    void write (const char* name, const Bytes& bytes)
+    {
+        const auto file = music.file (name);
+        ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size())) << name;
+    }
+
+    std::shared_ptr<platform::QueuedMessageDispatcher> dispatcher = std::make_shared<platform::QueuedMessageDispatcher>();
+    std::shared_ptr<platform::MessageDispatcher> previous;
+    test::TempFolder data;
+    LibraryStore store { data.folder };
+    test::TempFolder music;
+};
+
+/** A GoatTracker song of the identifier: each voice plays pattern 0 (two notes) once. */
+Bytes goatTrackerSong (const char* identifier, int voices)
+{
+    GoatTrackerBytes song;
+    song.identifier = identifier;
+    song.tables = std::string (identifier) == "GTS2" ? 3 : 4;
+    song.subtunes = { std::vector<Bytes> ((std::size_t) voices, orderlist ({ 0 })) };
+    song.patterns = { pattern (8, { { 0, { 0x70, 1, 0, 0 } }, { 4, { 0x74, 1, 0, 0 } } }) };
+    if (std::string (identifier) == "GTS!")
+    {
+        // Legacy rows: 0xA0 is the empty row, 0x10 and 0x14 the notes 0x70 and 0x74.
+        song.patterns[0].assign (8, { 0xA0, 0, 0, 0 });
+        song.patterns[0][0] = { 0x10, 0x08, 0, 0 };
+        song.patterns[0][4] = { 0x14, 0x08, 0, 0 };
+        return song.legacyLayout();
+    }
+    return song.tableLayout();
+}
+
+TEST_F (RetroScanTest, everyRetroFormatEntersTheLibraryAndAnUnchangedFolderIsNotReadAgain)
+{
+    SidFileFields rsid;
+    rsid.rsid = true;
+    write ("Scale.sid", sidFile (psidScale()));
+    write ("Interrupts.sid", sidFile (rsidIrqScale(), rsid));
+
+    const Voice played { quarterC(), noteWord (4, 2, 3), halt() };
+    write ("Song.mus", sidplayerFile (played, { rest (4), halt() }, { rest (4), halt() }));
+    write ("Song.str", sidplayerFile ({ rest (4), halt() }, played, played));
+
+    write ("Legacy.sng", goatTrackerSong ("GTS!", 3));
+    write ("Tables.sng", goatTrackerSong ("GTS2", 3));
+    write ("Three.sng", goatTrackerSong ("GTS3", 3));
+    write ("Six.sng", goatTrackerSong ("GTS5", 6));
+
+    WrkBytes wrk;
+    wrk.chunk (36, wrkTrack3 (1, "Lead")).chunk (18, wrkStream (1, { wrkNote (0, 60, 100, 120), wrkNote (120, 62, 100, 120) }));
+    write ("Cakewalk.wrk", wrk.file());
+
+    KcsBytes kcs;
+    kcs.entries = { { true, 0, "Verse", { noteOn (0, 60, 100, 24) } }, { false, 0, "Keys", { noteOn (0, 62, 100, 24), noteOn (24, 64, 100, 24) } } };
+    write ("Kcs.all", kcs.block());
+    write ("Cub.cub", kcs.cub());
+
+    Pro24Bytes pro24;
+    pro24.lists = { list ({ 0xFF, 0x90, 60, 100, 0x80 + 48, 60, 0, 62, 100, 0x80 + 48, 62, 0 }) };
+    pro24.tracks[0] = { {} };
+    pro24.tracks[5] = { {}, { 384, 96, 0 } };
+    write ("Pro24.sng", pro24.file());
+
+    NotatorBytes notator;
+    notator.blocks = { block (join ({ note (60, 0, 192), note (64, 192, 192) }), "Keys") };
+    notator.slots = { { 0, 0 }, { 16, 0 } };
+    write ("Notator.son", notator.file());
+    write ("Pattern.pat", block (note (67, 0, 96)));
+
+    // Files written in the second of their read are read again by the next read.
+    test::ageFiles (music.folder);
+    const auto first = read();
+    EXPECT_EQ (first.found, 13);
+    EXPECT_EQ (first.read, 13);
+    EXPECT_EQ (first.failed, 0);
+    for (const auto& entry : first.rootEntries)
+        EXPECT_EQ (entry.state, FolderScan::EntryState::read) << entry.name << ": " << entry.message;
+
+    const struct
+    {
+        const char* file;
+        const char* format;
+        int tracks;
+        int notes;
+    } expected[] = {
+        { "Scale.sid", "c64", 1, 8 },     { "Interrupts.sid", "c64", 1, 8 }, { "Song.mus", "c64", 3, 6 },
+        { "Legacy.sng", "c64", 3, 6 },    { "Tables.sng", "c64", 3, 6 },     { "Three.sng", "c64", 3, 6 },
+        { "Six.sng", "c64", 6, 12 },      { "Cakewalk.wrk", "sonar", 1, 2 }, { "Kcs.all", "kcs", 2, 3 },
+        { "Cub.cub", "kcs", 2, 3 },       { "Pro24.sng", "cubase", 2, 6 },   { "Notator.son", "logic", 1, 4 },
+        { "Pattern.pat", "logic", 1, 1 },
+    };
+    for (const auto& e : expected)
+    {
+        const auto id = one (std::string ("SELECT id FROM projects WHERE path LIKE '%/") + e.file + "'");
+        ASSERT_FALSE (id.empty()) << e.file;
+        EXPECT_EQ (one ("SELECT source_format FROM projects WHERE id = " + id), e.format) << e.file;
+        EXPECT_EQ (one ("SELECT count(*) FROM tracks WHERE project_id = " + id), std::to_string (e.tracks)) << e.file;
+        EXPECT_EQ (one ("SELECT coalesce(sum(note_count_raw), 0) FROM contents WHERE project_id = " + id),
+                   std::to_string (e.notes))
+            << e.file;
+    }
+
+    const auto second = read();
+    EXPECT_EQ (second.found, 13);
+    EXPECT_EQ (second.read, 0);
+    EXPECT_EQ (second.unchanged, 13);
+    EXPECT_EQ (second.failed, 0);
+
+    // A changed sidecar changes its song.
+    write ("Song.str", sidplayerFile (played, played, played));
+    music.file ("Song.str").setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::minutes (30));
+    const auto third = read();
+    EXPECT_EQ (third.read, 1);
+    EXPECT_EQ (third.unchanged, 12);
+    const auto id = one ("SELECT id FROM projects WHERE path LIKE '%/Song.mus'");
+    EXPECT_EQ (one ("SELECT count(*) FROM tracks WHERE project_id = " + id), "4");
+}
+
+} // namespace
+} // namespace sarnik
