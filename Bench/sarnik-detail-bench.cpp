@@ -8,6 +8,7 @@
 #include "Core/Database/SarnikDatabase.h"
 #include "Core/Update/Store/ProjectStore.h"
 #include "BenchFigures.h"
+#include "BenchLargeProject.h"
 
 #include <sqlite3.h>
 
@@ -17,78 +18,6 @@
 namespace
 {
 using namespace sarnik;
-
-constexpr int trackCount = 200;
-constexpr int clipsPerTrack = 10;
-constexpr int notesPerClip = 100;
-
-Project largeProject()
-{
-    Project project;
-    project.path = "/bench/large.dawproject";
-    project.sourceFormat = "dawproject";
-    project.sourceChecksum = "bench";
-    project.title = "Large";
-    project.tempo = "120";
-    project.timeSigNum = "4";
-    project.timeSigDen = "4";
-    project.calcs = calcsForFormat (project.sourceFormat);
-    project.songKey = KnownText::of ("C major", ValueOrigin::computed);
-
-    for (int t = 0; t < trackCount; ++t)
-    {
-        ProjectTrack track;
-        track.id = "t" + std::to_string (t);
-        track.name = "Track " + std::to_string (t);
-        track.muted = "false";
-        project.tracks.push_back (track);
-
-        for (int c = 0; c < clipsPerTrack; ++c)
-        {
-            Clip clip;
-            clip.track = track.id;
-            clip.name = "Clip " + std::to_string (c);
-            clip.time = std::to_string (c * 16);
-            clip.duration = "16";
-            clip.timeUnit = "beats";
-            ClipContent content;
-            content.id = "n" + std::to_string (t) + "-" + std::to_string (c);
-
-            ClipAnalysis analysis;
-            std::vector<SoundingNote> sounding;
-            for (int n = 0; n < notesPerClip; ++n)
-            {
-                ContentNote note;
-                note.time = std::to_string (n * 0.15);
-                note.duration = "0.125";
-                note.key = std::to_string (36 + (n * 7 + t) % 48);
-                note.vel = "0.8";
-                content.notes.push_back (note);
-
-                SoundingNote heard;
-                heard.time = (std::int64_t) (n * 144);
-                heard.duration = 120;
-                heard.key = 36 + (n * 7 + t) % 48;
-                heard.vel = "0.8";
-                sounding.push_back (heard);
-            }
-            clip.contents.push_back (std::move (content));
-            project.clips.push_back (std::move (clip));
-
-            analysis.usedTicks = KnownInteger::of (16 * 960, ValueOrigin::computed);
-            analysis.noteCount = KnownInteger::of (notesPerClip, ValueOrigin::computed);
-            analysis.pitchLow = KnownInt32::of (36, ValueOrigin::computed);
-            analysis.pitchHigh = KnownInt32::of (83, ValueOrigin::computed);
-            analysis.key = KnownText::of ("C major", ValueOrigin::computed);
-            analysis.keyFits = KnownInteger::of (1, ValueOrigin::computed);
-            analysis.fingerprint = KnownText::of ("f" + std::to_string (t * clipsPerTrack + c), ValueOrigin::computed);
-            analysis.usedExpressions = KnownUsedExpressions::unknown ("keine");
-            analysis.usedNotes = ListOutcome<SoundingNote>::of (std::move (sounding), ValueOrigin::computed);
-            project.clipAnalyses.push_back (std::move (analysis));
-        }
-    }
-    return project;
-}
 
 /** The rows the detail load reads, as it reads them (the project's
     arrangement clips with their analysis, unsorted, and its tracks), each

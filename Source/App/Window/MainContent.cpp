@@ -4,6 +4,7 @@
 #include "App/Window/Artwork.h"
 #include "Core/Database/AppConfig.h"
 #include "Core/Database/LibraryStore.h"
+#include "Core/Platform/WorkerPool.h"
 #include "Core/Update/Scan/FolderScan.h"
 #include "UI/Controls/SarnikDialog.h"
 #include "UI/Look/SarnikLookAndFeel.h"
@@ -676,6 +677,7 @@ void MainContent::projectViewLoaded (ProjectViewResult&& result)
          + juce::String ((int) result.data->clipFacts.size()) + " clips");
     shownUid = result.uid;
     projectLoaded = true;
+    WorkerPool::discard (std::move (result.data));
     controller.library.write ("last_project_uid", result.uid);
 }
 

@@ -1,5 +1,6 @@
 #include "App/Window/ProjectDetailView.h"
 
+#include "Core/Platform/WorkerPool.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 
 #include <algorithm>
@@ -406,7 +407,8 @@ void ProjectDetailView::showLoading (const juce::String& projectName)
 
 void ProjectDetailView::showNameOnly (const juce::String& projectName, const juce::String& why)
 {
-    model = nullptr;
+    if (model != nullptr)
+        WorkerPool::discard (std::move (model));
     name = projectName;
     reason = why;
     facts.clear();
@@ -421,6 +423,9 @@ void ProjectDetailView::showNameOnly (const juce::String& projectName, const juc
 
 void ProjectDetailView::showProject (std::shared_ptr<const ProjectDetails> details)
 {
+    // A large model takes a while to free: not on the message thread.
+    if (model != nullptr)
+        WorkerPool::discard (std::move (model));
     model = std::move (details);
     loading = false;
     unreadable = false;

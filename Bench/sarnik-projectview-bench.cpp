@@ -1,0 +1,111 @@
+// Opening the large stored project (200 tracks, 2,000 clips, 200,000 notes)
+// in the project view while a stand-in message loop ticks every millisecond:
+// prints the longest gap between its ticks while the project loads, and the
+// time until the detail view holds the project beside the detail load and
+// build alone (the floor), measured in the same run.
+
+#include "App/ProjectView/ProjectViewLoad.h"
+#include "App/Window/ProjectDetailView.h"
+#include "Core/Database/SarnikDatabase.h"
+#include "Core/Platform/MessageDispatch.h"
+#include "Core/Platform/WorkerPool.h"
+#include "BenchFigures.h"
+#include "BenchLargeProject.h"
+
+#include <algorithm>
+#include <iostream>
+
+int main()
+{
+    using namespace sarnik;
+    juce::ScopedJuceInitialiser_GUI framework;
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("sarnik-projectview-bench");
+    folder.deleteRecursively();
+    folder.createDirectory();
+    const auto file = folder.getChildFile ("library.db");
+
+    std::int64_t projectId = 0;
+    {
+        SarnikDatabase writer;
+        if (! writer.open (file, SarnikDatabase::writerConnection))
+        {
+            std::cerr << "library not open: " << writer.lastError() << "\n";
+            return 1;
+        }
+        ProjectWriter::Result result;
+        writer.exec ("BEGIN IMMEDIATE");
+        if (const auto error = storeScannedProject (writer, largeProject(), result); error.isNotEmpty())
+        {
+            std::cerr << "not stored: " << error << "\n";
+            return 1;
+        }
+        writer.exec ("COMMIT");
+        projectId = result.projectId;
+    }
+
+    SarnikDatabase reader;
+    if (! reader.open (file, SarnikDatabase::readerConnection))
+    {
+        std::cerr << "reader not open: " << reader.lastError() << "\n";
+        return 1;
+    }
+
+    auto queue = std::make_shared<platform::QueuedMessageDispatcher>();
+    platform::setMessageDispatcher (queue);
+    ProjectDetailView view;
+    view.setBounds (0, 0, 1400, 900);
+    bool shown = false;
+    ProjectViewLoad load (file, [&] (ProjectViewResult&& result)
+    {
+        view.showProject (result.details);
+        view.arrangementView().setZoom (1.0);
+        view.arrangementView().scrollTo (0, 0);
+        shown = ! result.error.isNotEmpty();
+        WorkerPool::discard (std::move (result.data));
+    });
+
+    const int runs = 7;
+    std::vector<double> floor, complete, gaps;
+    for (int run = 0; run < runs; ++run)
+    {
+        floor.push_back (bench::millisecondsOf ([&] { (void) ProjectViewLoad::readProject (reader, "bench", projectId); }));
+        WorkerPool::waitForDiscarded();
+
+        // The message loop: the open, then ticks until the view holds the project.
+        shown = false;
+        double longest = 0.0;
+        const double start = juce::Time::getMillisecondCounterHiRes();
+        double last = start;
+        load.load ("bench-" + juce::String (run), projectId);
+        while (! shown)
+        {
+            queue->drain();
+            const double now = juce::Time::getMillisecondCounterHiRes();
+            longest = std::max (longest, now - last);
+            last = now;
+            if (now - start > 60000.0)
+            {
+                std::cerr << "the view was not complete within a minute\n";
+                return 1;
+            }
+            juce::Thread::sleep (1);
+        }
+        complete.push_back (juce::Time::getMillisecondCounterHiRes() - start);
+        gaps.push_back (longest);
+        WorkerPool::waitForDiscarded();
+    }
+
+    const auto floorMs = bench::median (floor);
+    const auto completeMs = bench::median (complete);
+    const auto longestGap = *std::max_element (gaps.begin(), gaps.end());
+    std::cout << "project: " << trackCount << " tracks, " << trackCount * clipsPerTrack << " clips, "
+              << trackCount * clipsPerTrack * notesPerClip << " notes\n";
+    std::cout << "detail load and build alone (floor), ms (median of " << runs << "): " << floorMs << "\n";
+    std::cout << "until the view holds the project, ms: " << completeMs << "\n";
+    std::cout << "ratio to the floor: " << (floorMs > 0 ? completeMs / floorMs : 0.0) << " (target: at most 3)\n";
+    std::cout << "longest message-thread gap while loading, ms (of all runs): " << longestGap
+              << " (target: at most 50, ticks of 1 ms)\n";
+    platform::setMessageDispatcher (nullptr);
+    folder.deleteRecursively();
+    return 0;
+}
