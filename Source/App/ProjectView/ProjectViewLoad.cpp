@@ -7,6 +7,7 @@
 #include "Core/Database/SarnikDatabase.h"
 #include "Core/Platform/MessageDispatch.h"
 
+#include <exception>
 #include <mutex>
 
 namespace sarnik
@@ -70,7 +71,18 @@ public:
             }
             else
             {
-                result = readProject (db, uid, projectId);
+                // A project too large for the memory left fails like a failed read.
+                try
+                {
+                    result = readProject (db, uid, projectId);
+                }
+                catch (const std::exception& failure)
+                {
+                    result = {};
+                    result.uid = uid;
+                    result.projectId = projectId;
+                    result.error = "Projektansicht nicht geladen: " + juce::String (failure.what());
+                }
             }
             result.elapsedMs = juce::Time::getMillisecondCounterHiRes() - askedAt;
 
