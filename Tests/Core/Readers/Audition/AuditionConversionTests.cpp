@@ -103,7 +103,7 @@ TEST (AuditionConversion, aMetreBeyondWholeNumbersIsLeftOutWithAFinding)
     const auto converted = convertAuditionSession (session ({{"beatsPerBar", "3000000000"}, {"noteLength", "4"}}));
     EXPECT_EQ (elementTextOf (*converted.document, "Transport"), "Transport()");
     EXPECT_EQ (findingsText (converted.findings), "audition_taktart_unbekannt=1;");
-    const auto check = validateDawProject (*converted.document, nullptr);
+    const auto check = validateDawProject (XmlNode (*converted.document), nullptr);
     EXPECT_TRUE (check.errors.empty());
 }
 
@@ -114,7 +114,7 @@ TEST (AuditionConversion, aCoolEditSessionWithoutVersionIsAValidDocument)
     s.appVersion.clear();
     const auto converted = convertAuditionSession (s);
     EXPECT_EQ (elementTextOf (*converted.document, "Application"), "Application(name=Cool Edit,version=unknown)");
-    EXPECT_TRUE (validateDawProject (*converted.document, nullptr).errors.empty());
+    EXPECT_TRUE (validateDawProject (XmlNode (*converted.document), nullptr).errors.empty());
 }
 
 TEST (AuditionConversion, mixerValuesAndRouting)
