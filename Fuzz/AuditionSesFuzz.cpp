@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     if (!sarnik::convertAuditionAudio (conversion.audioRefs, resolved, *conversion.document, conversion.findings)
              .empty())
         __builtin_trap();
-    const auto check = sarnik::validateDawProject (*conversion.document, nullptr);
+    const auto check = sarnik::validateDawProject (std::move (*conversion.document), nullptr);
     (void)check;
     return 0;
 }

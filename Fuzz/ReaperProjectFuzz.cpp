@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     const std::vector<sarnik::ResolvedAudioFile> files (conversion.audioJobs.size());
     if (!sarnik::convertReaperAudio (conversion.audioJobs, files, conversion, conversion.findings).empty())
         __builtin_trap();
-    const auto check = sarnik::validateDawProject (*conversion.document, nullptr);
+    const auto check = sarnik::validateDawProject (std::move (*conversion.document), nullptr);
     (void)check;
     return 0;
 }

@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     const std::vector<sarnik::TracktionResolvedAudio> resolved (conversion.audioSources.size());
     if (!sarnik::convertTracktionAudio (conversion.audioSources, resolved, conversion, conversion.findings).empty())
         __builtin_trap();
-    const auto check = sarnik::validateDawProject (*conversion.document, nullptr);
+    const auto check = sarnik::validateDawProject (std::move (*conversion.document), nullptr);
     (void)check;
     return 0;
 }

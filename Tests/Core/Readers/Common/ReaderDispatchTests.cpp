@@ -22,9 +22,6 @@ TEST (ReaderDispatch, everyProjectExtensionReachesTheRowOfItsFormat)
         { "Song.sid", "SID" },
         { "Song.mus", "Sidplayer" },
         { "Song.bwproject", "Bitwig Studio" },
-        { "Song.perf", "Digital Performer" },
-        { "Song.dpdoc", "Digital Performer" },
-        { "Song.dp", "Digital Performer" },
         { "Song.mdproject", "MorningDAW" },
         { "Song.cub", "KCS" },
         { "Song.all", "Cubase-Song" },
@@ -43,7 +40,6 @@ TEST (ReaderDispatch, everyProjectExtensionReachesTheRowOfItsFormat)
         { "Song.mx8", "Mixcraft" },
         { "Song.mx9", "Mixcraft" },
         { "Song.mx10", "Mixcraft" },
-        { "Song.xrns", "Renoise" },
         { "Song.mxprj", "Maschine" },
         { "Song.xpj", "MPC" },
         { "Song.xpa", "MPC" },
@@ -54,9 +50,6 @@ TEST (ReaderDispatch, everyProjectExtensionReachesTheRowOfItsFormat)
         { "Song.reedemo", "Reason" },
     };
     std::vector<std::pair<juce::String, juce::String>> all (rows.begin(), rows.end());
-    for (const auto* tracker : { "mod", "stk", "nst", "m15", "s3m", "xm", "it", "mtm", "mt2", "med", "mmd0", "mmd1",
-                                 "mmd2", "mmd3" })
-        all.emplace_back (juce::String ("Song.") + tracker, "Tracker-Modul");
 
     for (const auto& [name, format] : all)
     {
@@ -93,6 +86,32 @@ TEST (ReaderDispatch, everyProjectExtensionReachesTheRowOfItsFormat)
         writeBytes (file, "some bytes");
         EXPECT_EQ (scanProjectFile (file, nullptr, nullptr, {}).error, error) << name;
     }
+
+    // Digital Performer projects reach their reader, which tests the signature.
+    for (const auto* name : { "Song.perf", "Song.dpdoc", "Song.DP" })
+    {
+        const auto file = temp.file (name);
+        writeBytes (file, "some bytes");
+        EXPECT_EQ (scanProjectFile (file, nullptr, nullptr, {}).error,
+                   "Digital Performer file not readable: Not a Digital Performer project")
+            << name;
+    }
+
+    // So do tracker modules, in every letter case of their extensions.
+    for (const auto* tracker : { "mod", "stk", "nst", "m15", "s3m", "xm", "it", "mtm", "mt2", "med", "mmd0", "mmd1",
+                                 "mmd2", "MMD3" })
+    {
+        const auto file = temp.file (juce::String ("Song.") + tracker);
+        writeBytes (file, "some bytes");
+        EXPECT_EQ (scanProjectFile (file, nullptr, nullptr, {}).error,
+                   juce::String::fromUTF8 ("Tracker-Datei nicht lesbar: Kein Tracker-St\xC3\xBC" "ck"))
+            << tracker;
+    }
+
+    // So do Renoise songs.
+    const auto renoise = temp.file ("Song.XRNS");
+    writeBytes (renoise, "some bytes");
+    EXPECT_EQ (scanProjectFile (renoise, nullptr, nullptr, {}).error, "Renoise file not readable: not a Renoise song file");
 
     // Packages are folders: LUNA first, then Logic and GarageBand.
     temp.file ("Session.luna").createDirectory();
