@@ -8,16 +8,21 @@
 // floor), and the whole import of the set followed by its store in a fresh
 // library as one writer job. The store of the point rows (tempo changes, clip
 // points and curves) is the store of the whole model less the store of the
-// same model without those rows, each in a fresh library. The figures printed
+// same model without those rows, each in a fresh library. Beside it, what
+// SQLite itself needs for the tempo rows: the model without point rows stored,
+// then the same tempo rows through the same 64-row INSERT in a bare loop, in
+// one more fresh library and the same kind of writer job. The figures printed
 // at the end are medians, with the best run beside the two targets.
 
 #include "BenchFigures.h"
 #include "BenchLibrary.h"
 #include "BenchLiveSet.h"
 
+#include "Core/Database/RowWriter.h"
 #include "Core/Platform/SarnikLog.h"
 #include "Core/Readers/Ableton/AbletonImport.h"
 #include "Core/Readers/Common/ScanResult.h"
+#include "Core/Update/Store/ImportWriter.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_core/juce_core.h>
@@ -218,6 +223,31 @@ sarnik::Project withoutPointRows (sarnik::Project project)
     return project;
 }
 
+/** The tempo rows bound as the writer binds them, through the INSERT it uses, with nothing else around them. */
+juce::String insertTempoRowsBare (SarnikDatabase& db, const std::vector<sarnik::TempoChangeRow>& changes,
+                                  juce::int64 projectId)
+{
+    RowGroupWriter rows (db,
+                         "INSERT INTO project_tempo_changes (project_id, position, time, kind, tempo, form, numerator, "
+                         "denominator, origin)",
+                         9, sarnik::defaultPointRowsPerStatement);
+    const bool written = rows.write (changes.size(),
+                                     [&] (RowWriter& row, std::size_t index)
+                                     {
+                                         const auto& change = changes[index];
+                                         row.bindInt (projectId)
+                                             .bindInt ((juce::int64)index)
+                                             .bindKeptOptionalString (change.time)
+                                             .bindKeptOptionalString (change.kind)
+                                             .bindKeptOptionalString (change.tempo)
+                                             .bindKeptOptionalString (change.form)
+                                             .bindInt (change.numerator)
+                                             .bindInt (change.denominator)
+                                             .bindKeptString (change.origin);
+                                     });
+    return written ? juce::String() : rows.firstError();
+}
+
 sarnik::Project importSet (const juce::File& file)
 {
     sarnik::ScanResult result;
@@ -287,24 +317,27 @@ struct Figures
     double bestRatio = 0.0;
     double rowsPerSecond = 0.0;
     double bestRowsPerSecond = 0.0;
+    double bareRowsPerSecond = 0.0;
+    double bestBareRowsPerSecond = 0.0;
     bool measured = false;
 };
 
 Figures figures;
 
 /** Per iteration: the floor, then import and store of the set, then the
-    store of the same model without its point rows; each store in a fresh library. */
+    store of the same model without its point rows, then that store with the
+    tempo rows inserted bare; each store in a fresh library. */
 void ratioBench (benchmark::State& state)
 {
     const auto& f = fixture();
     Completions completions;
-    std::vector<double> bare, import, store, inside, stripped, ratio, rows;
+    std::vector<double> bare, import, store, inside, stripped, ratio, rows, bareRows;
 
     for (auto _ : state)
     {
         const double b = millisecondsOf ([&] { benchmark::DoNotOptimize (gunzipAndBareParse (f.bytes, f.textSize)); });
 
-        double i = 0.0, s = 0.0, in = 0.0, w = 0.0;
+        double i = 0.0, s = 0.0, in = 0.0, w = 0.0, t = 0.0;
         sarnik::Project project;
         {
             const ScratchFolder folder ("automation-bench");
@@ -312,13 +345,26 @@ void ratioBench (benchmark::State& state)
             i = millisecondsOf ([&] { project = importSet (f.file); });
             s = library.storeProject (*completions.dispatcher, project, &in);
         }
+        const auto tempoChanges = project.tempoChanges;
+        const auto lessPoints = withoutPointRows (std::move (project));
         {
-            const auto lessPoints = withoutPointRows (std::move (project));
             const ScratchFolder folder ("automation-bench");
             BenchLibrary library (folder.folder);
             w = library.storeProject (*completions.dispatcher, lessPoints);
         }
-        state.SetIterationTime ((b + i + s + w) / 1000.0);
+        {
+            const ScratchFolder folder ("automation-bench");
+            BenchLibrary library (folder.folder);
+            t = library.runJob (*completions.dispatcher,
+                                [&] (SarnikDatabase& db)
+                                {
+                                    sarnik::ProjectWriter::Result result;
+                                    const auto error = sarnik::storeScannedProject (db, lessPoints, result);
+                                    return error.isNotEmpty() ? error
+                                                              : insertTempoRowsBare (db, tempoChanges, result.projectId);
+                                });
+        }
+        state.SetIterationTime ((b + i + s + w + t) / 1000.0);
         bare.push_back (b);
         import.push_back (i);
         store.push_back (s);
@@ -326,12 +372,13 @@ void ratioBench (benchmark::State& state)
         stripped.push_back (w);
         ratio.push_back ((i + s) / b);
         rows.push_back (s > w ? (double)f.rows / ((s - w) / 1000.0) : 0.0);
+        bareRows.push_back (t > w ? (double)tempoChanges.size() / ((t - w) / 1000.0) : 0.0);
     }
 
     figures = {median (bare),  median (import),  median (store),
                median (inside), median (stripped), median (ratio),
                fastest (ratio), median (rows),    *std::max_element (rows.begin(), rows.end()),
-               true};
+               median (bareRows), *std::max_element (bareRows.begin(), bareRows.end()), true};
     state.counters["bare_ms"] = figures.bare;
     state.counters["import_ms"] = figures.import;
     state.counters["store_ms"] = figures.store;
@@ -372,6 +419,9 @@ int main (int argc, char** argv)
         std::printf ("point rows stored per second, the whole job's time for them (target: 500,000 or more): "
                      "median %.0f, best %.0f (%zu rows)\n",
                      r.rowsPerSecond, r.bestRowsPerSecond, fixture().rows);
+        std::printf ("  SQLite alone, the tempo rows through the same INSERT in a bare loop, the same job's time: "
+                     "median %.0f, best %.0f\n",
+                     r.bareRowsPerSecond, r.bestBareRowsPerSecond);
     }
     return 0;
 }

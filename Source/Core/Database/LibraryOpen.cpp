@@ -17,12 +17,23 @@
 
 #include <atomic>
 #include <cmath>
+#include <mutex>
 
 namespace
 {
 std::atomic<int> busyTimeout { 30000 };
 
 constexpr juce::int64 upgradeCopyReserve = 209715200; // 200 MiB beside the copy itself
+
+/** SQLite's count of its own memory takes a global mutex at every allocation
+    and free: a store of many rows pays it for nothing, as the program never
+    asks for the count. It can only be turned off before SQLite starts; where
+    something started it already, the count stays on and all else works alike. */
+void configureSqliteOnce()
+{
+    static std::once_flag once;
+    std::call_once (once, [] { sqlite3_config (SQLITE_CONFIG_MEMSTATUS, 0); });
+}
 
 bool isWriterMode (int mode)
 {
@@ -79,6 +90,7 @@ void sarnik::setBusyTimeoutForTests (int milliseconds)
 
 bool SarnikDatabase::open (const juce::File& file, int mode)
 {
+    configureSqliteOnce();
     close();
     lastErrorText = {};
     upgradeStepsApplied = 0;

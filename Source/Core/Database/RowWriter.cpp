@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -14,6 +15,29 @@ int bindTextBytes (sqlite3_stmt* stmt, int index, const std::string& value, sqli
 {
     const bool terminated = std::memchr (value.data(), 0, value.size()) == nullptr;
     return sqlite3_bind_text (stmt, index, value.c_str(), terminated ? -1 : (int) value.size(), copy);
+}
+/** "(?,?,?),(?,?,?)": the VALUES of `rows` rows of `columns` columns each. */
+std::string valuesText (int columns, std::size_t rows)
+{
+    std::string row (1, '(');
+    for (int c = 0; c < columns; ++c)
+        row.append (c == 0 ? "?" : ",?");
+    row.push_back (')');
+
+    std::string text;
+    text.reserve (rows * (row.size() + 1));
+    for (std::size_t r = 0; r < rows; ++r)
+    {
+        if (r > 0)
+            text.push_back (',');
+        text.append (row);
+    }
+    return text;
+}
+
+std::string insertText (const std::string& head, int columns, std::size_t rows)
+{
+    return head + " VALUES " + valuesText (columns, rows);
 }
 } // namespace
 
@@ -117,6 +141,49 @@ bool RowWriter::run()
 
     firstError = "Zeile nicht geschrieben: " + message;
     return false;
+}
+
+RowGroupWriter::RowGroupWriter (SarnikDatabase& database, std::string insertHead, int columns, int rowsPerStatement)
+    : db (database),
+      head (std::move (insertHead)),
+      columnCount (columns),
+      perStatement ((std::size_t) std::max (1, rowsPerStatement)),
+      single (database, insertText (head, columns, 1).c_str())
+{
+}
+
+RowWriter& RowGroupWriter::group()
+{
+    if (grouped == nullptr)
+        grouped = std::make_unique<RowWriter> (db, insertText (head, columnCount, perStatement).c_str());
+    return *grouped;
+}
+
+// A row that binds fewer or more values than the table has columns would
+// shift every later row of its group; the one-row INSERT would take it
+// with NULL for the rest. Both are a fault of the caller: refused alike.
+bool RowGroupWriter::runGroup()
+{
+    auto& rows = *grouped;
+    if (rows.firstError.isEmpty() && (std::size_t) rows.boundCount != perStatement * (std::size_t) columnCount)
+        rows.firstError = "Zeilengruppe mit " + juce::String (rows.boundCount) + " statt "
+                          + juce::String ((juce::int64) (perStatement * (std::size_t) columnCount)) + " Werten";
+    return rows.run();
+}
+
+bool RowGroupWriter::runSingle()
+{
+    if (single.firstError.isEmpty() && single.boundCount != columnCount)
+        single.firstError = "Zeile mit " + juce::String (single.boundCount) + " statt " + juce::String (columnCount)
+                            + " Werten";
+    return single.run();
+}
+
+juce::String RowGroupWriter::firstError() const
+{
+    if (grouped != nullptr && grouped->firstError.isNotEmpty())
+        return grouped->firstError;
+    return single.firstError;
 }
 
 juce::String columnText (sqlite3_stmt* stmt, int column)

@@ -2,6 +2,8 @@
 
 #include "Core/Database/SarnikDatabase.h"
 
+#include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,6 +47,64 @@ private:
     bool canBind() const { return statement.stmt != nullptr && firstError.isEmpty(); }
 
     JUCE_DECLARE_NON_COPYABLE (RowWriter)
+};
+
+/** Writes the rows of one table that come by the thousand (points of a
+    curve, tempo changes): whole groups of rowsPerStatement rows through one
+    INSERT of that many rows, the rest through the one-row INSERT. The rows
+    stored are those of the one-row INSERT run row by row, in the same order
+    and so with the same row ids; SQLite spends about half the work per row
+    on a group. The group statement is prepared at the first whole group, so a
+    table with few rows never pays for it. */
+class RowGroupWriter
+{
+public:
+    /** `head` is the INSERT up to its VALUES ("INSERT INTO t (a, b)") and
+        `columns` the number of its columns; rowsPerStatement 1 writes row by
+        row. */
+    RowGroupWriter (SarnikDatabase& database, std::string head, int columns, int rowsPerStatement);
+
+    /** Writes `count` rows in order; bindRow (row, index) binds the columns of
+        row `index` through the writer it is given. The first error ends it. */
+    template <typename BindRow> bool write (std::size_t count, BindRow&& bindRow)
+    {
+        std::size_t index = 0;
+        if (perStatement > 1 && count >= perStatement)
+        {
+            auto& rows = group();
+            while (count - index >= perStatement)
+            {
+                for (std::size_t end = index + perStatement; index < end; ++index)
+                    bindRow (rows, index);
+                if (! runGroup())
+                    return false;
+            }
+        }
+        for (; index < count; ++index)
+        {
+            bindRow (single, index);
+            if (! runSingle())
+                return false;
+        }
+        return true;
+    }
+
+    /** The first error of either statement; empty while all went well. */
+    juce::String firstError() const;
+
+private:
+    RowWriter& group();
+    bool runGroup();
+    bool runSingle();
+
+    SarnikDatabase& db;
+    const std::string head;
+    const int columnCount;
+    const std::size_t perStatement;
+    RowWriter single;
+    std::unique_ptr<RowWriter> grouped;
+
+    JUCE_DECLARE_NON_COPYABLE (RowGroupWriter)
 };
 
 /** The column's text up to its first zero byte; NULL gives the empty text. */

@@ -87,4 +87,93 @@ TEST_F (RowWriterTest, ARefusedRowKeepsTheFirstErrorAndWritesNothingMore)
     EXPECT_TRUE (tooMany.firstError.startsWith ("bind text: ")) << tooMany.firstError;
 }
 
+// Rows written in groups are the rows written one by one: the same ids, in
+// the same order, with every byte of their texts, for whole groups, a tail
+// and counts below one group.
+TEST_F (RowWriterTest, RowsInGroupsAreTheRowsWrittenOneByOne)
+{
+    const std::vector<std::string> texts{"0", "", std::string ("a\0b", 3), "120.5", "Gr\xc3\xbc\xc3\x9f" "e"};
+    const auto textOf = [&] (std::size_t index) { return texts[index % texts.size()] + std::to_string (index); };
+
+    for (const std::size_t count : {0u, 1u, 3u, 4u, 5u, 14u})
+        for (const int perStatement : {1, 4})
+        {
+            ASSERT_TRUE (db.exec ("DELETE FROM texts"));
+            std::vector<std::string> kept;
+            for (std::size_t i = 0; i < count; ++i)
+                kept.push_back (textOf (i));
+
+            RowGroupWriter rows (db, "INSERT INTO texts (body, size)", 2, perStatement);
+            const bool written = rows.write (count,
+                                             [&] (RowWriter& row, std::size_t index)
+                                             {
+                                                 row.bindKeptString (kept[index])
+                                                     .bindInt ((juce::int64) kept[index].size());
+                                             });
+            EXPECT_TRUE (written) << rows.firstError();
+            EXPECT_EQ (bodies(), kept) << count << " rows, " << perStatement << " per statement";
+            SarnikDatabase::Statement ids (db, "SELECT group_concat(id) FROM (SELECT id FROM texts ORDER BY id)");
+            ASSERT_EQ (sqlite3_step (ids.stmt), SQLITE_ROW);
+            std::string expectedIds;
+            for (std::size_t i = 0; i < count; ++i)
+                expectedIds += (i == 0 ? "" : ",") + std::to_string (i + 1);
+            EXPECT_EQ (columnOptionalString (ids.stmt, 0).value_or (""), expectedIds) << count << " rows";
+        }
+}
+
+// A project with few points never prepares the large statement.
+TEST_F (RowWriterTest, TheGroupStatementIsPreparedOnlyForAWholeGroup)
+{
+    RowGroupWriter rows (db, "INSERT INTO texts (body, size)", 2, 8);
+    const auto bindRow = [] (RowWriter& row, std::size_t) { row.bindText ("x").bindInt (1); };
+    const int before = db.openStatements.load();
+    ASSERT_TRUE (rows.write (7, bindRow)) << rows.firstError();
+    EXPECT_EQ (db.openStatements.load(), before);
+    ASSERT_TRUE (rows.write (8, bindRow)) << rows.firstError();
+    EXPECT_EQ (db.openStatements.load(), before + 1);
+    EXPECT_EQ (bodies().size(), 15u);
+}
+
+TEST_F (RowWriterTest, ARefusedRowOrAWrongNumberOfValuesEndsTheGroupedWrite)
+{
+    struct Case
+    {
+        const char* name;
+        std::size_t badRow;
+        /** The bad row binds a wrong size; otherwise it leaves out its size. */
+        bool wrongSize;
+        const char* error;
+        /** Rows stored before the refused statement, and rows bound in all. */
+        std::size_t rowsLeft;
+        std::size_t rowsBound;
+    };
+    // Ten rows in groups of four: rows 0 to 7 in two groups, 8 and 9 one by one.
+    const Case cases[] = {
+        {"refused in a group", 5, true, "Zeile nicht geschrieben: CHECK constraint failed", 4, 8},
+        {"refused in the tail", 9, true, "Zeile nicht geschrieben: CHECK constraint failed", 9, 10},
+        {"a value short in a group", 1, false, "Zeilengruppe mit 7 statt 8 Werten", 0, 4},
+        {"a value short in the tail", 8, false, "Zeile mit 1 statt 2 Werten", 8, 9},
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (db.exec ("DELETE FROM texts"));
+        RowGroupWriter rows (db, "INSERT INTO texts (body, size)", 2, 4);
+        std::size_t bound = 0;
+        const bool written = rows.write (10,
+                                         [&] (RowWriter& row, std::size_t index)
+                                         {
+                                             ++bound;
+                                             row.bindText ("ab");
+                                             if (index != c.badRow)
+                                                 row.bindInt (2);
+                                             else if (c.wrongSize)
+                                                 row.bindInt (3);
+                                         });
+        EXPECT_FALSE (written) << c.name;
+        EXPECT_TRUE (rows.firstError().startsWith (c.error)) << c.name << ": " << rows.firstError();
+        EXPECT_EQ (bodies().size(), c.rowsLeft) << c.name;
+        EXPECT_EQ (bound, c.rowsBound) << c.name;
+    }
+}
+
 } // namespace

@@ -3,7 +3,7 @@
 namespace sarnik
 {
 
-ImportStatements::ImportStatements (SarnikDatabase& connection)
+ImportStatements::ImportStatements (SarnikDatabase& connection, int pointRowsPerStatement)
     : tracks (connection, "INSERT INTO tracks (project_id, parent_track_id, daw_id, position, name, color, comment, "
                           "content_type, loaded, muted, volume, pan, destination) "
                           "VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13)"),
@@ -18,22 +18,24 @@ ImportStatements::ImportStatements (SarnikDatabase& connection)
                          "content_time_unit, fade_time_unit, fade_in_time, fade_out_time, enable, unsupported) "
                          "VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16,?17, "
                          "?18,?19,?20,?21,?22,?23,?24,?25,?26)"),
-      clipPoints (connection, "INSERT INTO clip_points (clip_id, position, time, value, interpolation, unit) "
-                              "VALUES (?1,?2,?3,?4,?5,?6)"),
+      clipPoints (connection, "INSERT INTO clip_points (clip_id, position, time, value, interpolation, unit)", 6,
+                  pointRowsPerStatement),
       clipCurves (connection, "INSERT INTO clip_curves (clip_id, position, expression, channel, controller, key, unit, "
                               "points_pack) VALUES (?1,?2,?3,?4,?5,?6,?7,?8)"),
       contents (connection, "INSERT INTO contents (project_id, clip_id, position, daw_id, kind, notes_pack, "
                             "note_count_raw, expressions_pack, sample_id, audio_duration, audio_channels, "
                             "audio_sample_rate, audio_algorithm, warp_time_unit, warp_content_time_unit) "
                             "VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15)"),
-      contentWarps (connection,
-                    "INSERT INTO content_warps (content_id, position, time, content_time) VALUES (?1,?2,?3,?4)"),
+      contentWarps (connection, "INSERT INTO content_warps (content_id, position, time, content_time)", 4,
+                    pointRowsPerStatement),
       samples (connection, "INSERT INTO samples (project_id, path, external, file_name, sample_key, sample_folder, "
                            "folder_match, choice_id, archive) VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9)"),
       markers (connection,
                "INSERT INTO markers (project_id, position, time, name, color, comment) VALUES (?1,?2,?3,?4,?5,?6)"),
-      tempoChanges (connection, "INSERT INTO project_tempo_changes (project_id, position, time, kind, tempo, form, "
-                                "numerator, denominator, origin) VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9)"),
+      tempoChanges (connection,
+                    "INSERT INTO project_tempo_changes (project_id, position, time, kind, tempo, form, numerator, "
+                    "denominator, origin)",
+                    9, pointRowsPerStatement),
       notCaptured (connection, "INSERT INTO not_captured (project_id, element, daw_id, scene_daw_id, track_daw_id, "
                                "hint) VALUES (?1,?2,?3,?4,?5,?6)"),
       sampleRefs (connection, "INSERT INTO sample_refs (project_id, sample_id, state, original_path, resolved_path, "
@@ -49,9 +51,9 @@ ImportStatements::ImportStatements (SarnikDatabase& connection)
 {
 }
 
-std::unique_ptr<ImportStatements> prepareImportStatements (SarnikDatabase& connection)
+std::unique_ptr<ImportStatements> prepareImportStatements (SarnikDatabase& connection, int pointRowsPerStatement)
 {
-    return std::make_unique<ImportStatements> (connection);
+    return std::make_unique<ImportStatements> (connection, pointRowsPerStatement);
 }
 
 } // namespace sarnik

@@ -3,7 +3,9 @@
 // The prepared INSERT of every table the import writer fills, prepared once
 // per store and re-bound for every row. A statement that cannot be prepared
 // keeps the connection's error as its writer's first error, which surfaces at
-// its first row (a store that writes no such row never meets it).
+// its first row (a store that writes no such row never meets it). The tables
+// written per point (clip points, warps, tempo changes) take their rows in
+// groups of pointRowsPerStatement through one statement.
 
 #include "Core/Database/RowWriter.h"
 #include "Core/Database/SarnikDatabase.h"
@@ -15,19 +17,19 @@ namespace sarnik
 
 struct ImportStatements
 {
-    explicit ImportStatements (SarnikDatabase& connection);
+    ImportStatements (SarnikDatabase& connection, int pointRowsPerStatement);
 
     RowWriter tracks;
     RowWriter channels;
     RowWriter scenes;
     RowWriter clips;
-    RowWriter clipPoints;
+    RowGroupWriter clipPoints;
     RowWriter clipCurves;
     RowWriter contents;
-    RowWriter contentWarps;
+    RowGroupWriter contentWarps;
     RowWriter samples;
     RowWriter markers;
-    RowWriter tempoChanges;
+    RowGroupWriter tempoChanges;
     RowWriter notCaptured;
     RowWriter sampleRefs;
     RowWriter clipAnalysis;
@@ -36,6 +38,6 @@ struct ImportStatements
     JUCE_DECLARE_NON_COPYABLE (ImportStatements)
 };
 
-std::unique_ptr<ImportStatements> prepareImportStatements (SarnikDatabase& connection);
+std::unique_ptr<ImportStatements> prepareImportStatements (SarnikDatabase& connection, int pointRowsPerStatement);
 
 } // namespace sarnik

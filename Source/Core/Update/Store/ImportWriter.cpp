@@ -183,9 +183,8 @@ juce::String writeMarkers (ImportWriter& writer, ImportStatements& statements)
 // model's texts without SQLite's copy: the model outlives every row.
 juce::String writeTempoChanges (ImportWriter& writer, ImportStatements& statements)
 {
-    auto& row = statements.tempoChanges;
     const auto& changes = writer.project.tempoChanges;
-    for (std::size_t index = 0; index < changes.size(); ++index)
+    const auto bindChange = [&] (RowWriter& row, std::size_t index)
     {
         const auto& change = changes[index];
         row.bindInt (writer.projectId)
@@ -197,10 +196,9 @@ juce::String writeTempoChanges (ImportWriter& writer, ImportStatements& statemen
             .bindInt (change.numerator)
             .bindInt (change.denominator)
             .bindKeptString (change.origin);
-        if (!row.run())
-            return row.firstError;
-    }
-    return {};
+    };
+    auto& rows = statements.tempoChanges;
+    return rows.write (changes.size(), bindChange) ? juce::String() : rows.firstError();
 }
 
 juce::String writeNotCaptured (ImportWriter& writer, ImportStatements& statements)
@@ -255,7 +253,7 @@ std::string clipUseKey (const Clip& clip, const std::string& contentHash)
 
 juce::String writeProjectModel (ImportWriter& writer)
 {
-    const auto statements = prepareImportStatements (writer.connection);
+    const auto statements = prepareImportStatements (writer.connection, writer.pointRowsPerStatement);
     auto& st = *statements;
 
     for (auto* step : {writeTracks, writeChannels, writeScenes})
@@ -364,19 +362,18 @@ juce::String writeClipTree (ImportWriter& writer, ImportStatements& statements, 
     if (outer)
         writer.outerClipIds.push_back (clipId);
 
-    auto& points = statements.clipPoints;
-    for (std::size_t index = 0; index < clip.points.size(); ++index)
+    const auto bindPoint = [&] (RowWriter& row, std::size_t index)
     {
         const auto& point = clip.points[index];
-        points.bindInt (clipId)
+        row.bindInt (clipId)
             .bindInt ((juce::int64)index)
             .bindKeptString (point.time)
             .bindKeptString (point.value)
             .bindKeptOptionalString (point.interpolation)
             .bindKeptOptionalString (point.unit);
-        if (!points.run())
-            return points.firstError;
-    }
+    };
+    if (!statements.clipPoints.write (clip.points.size(), bindPoint))
+        return statements.clipPoints.firstError();
 
     auto& curves = statements.clipCurves;
     for (std::size_t index = 0; index < clip.curves.size(); ++index)
@@ -471,17 +468,16 @@ juce::String writeClipContents (ImportWriter& writer, ImportStatements& statemen
         const auto contentId = writer.connection.lastInsertRowId();
         ++writer.result.contentsWritten;
 
-        auto& warps = statements.contentWarps;
-        for (std::size_t w = 0; w < content.warps.size(); ++w)
+        const auto bindWarp = [&] (RowWriter& warps, std::size_t w)
         {
             const auto& warp = content.warps[w];
             warps.bindInt (contentId)
                 .bindInt ((juce::int64)w)
                 .bindKeptString (warp.time)
                 .bindKeptString (warp.contentTime);
-            if (!warps.run())
-                return warps.firstError;
-        }
+        };
+        if (!statements.contentWarps.write (content.warps.size(), bindWarp))
+            return statements.contentWarps.firstError();
     }
     return {};
 }

@@ -28,6 +28,10 @@ namespace sarnik
 
 struct ImportStatements;
 
+/** Rows per INSERT for clip points, warps and tempo changes: past about 32 a
+    larger group saves little more per row. */
+constexpr int defaultPointRowsPerStatement = 64;
+
 struct ImportWriter
 {
     /** Takes the import time once, from the system clock. */
@@ -56,6 +60,8 @@ struct ImportWriter
     std::size_t analysisRowsUsed = 0;
     /** Row ids of the outer clips in writing order. */
     std::vector<juce::int64> outerClipIds;
+    /** Rows per INSERT for the tables written per point; 1 writes them row by row, to the same rows. */
+    int pointRowsPerStatement = defaultPointRowsPerStatement;
 
     JUCE_DECLARE_NON_COPYABLE (ImportWriter)
 };

@@ -208,6 +208,74 @@ TEST_F (ImportWriterTest, contentsStoreNotesPacketsAndOneSampleRowPerAudioFile)
     EXPECT_EQ (library.column ("SELECT time || '>' || content_time FROM content_warps ORDER BY position"), "0>0|4>2.5");
 }
 
+/** The project's rows as the writer stores them with the given group size, in a library of their own. */
+std::string rowsStoredInGroupsOf (const Project& project, int perStatement)
+{
+    StoreLibrary library;
+    ProjectWriter::Result result;
+    EXPECT_TRUE (library.exec ("BEGIN IMMEDIATE"));
+    ImportWriter writer (library.db, project, result);
+    writer.importedAt = 1700000000000;
+    writer.uid = "uid-1";
+    writer.pointRowsPerStatement = perStatement;
+    EXPECT_EQ (insertProjectRow (writer), juce::String());
+    EXPECT_EQ (writeProjectModel (writer), juce::String());
+    EXPECT_TRUE (library.exec ("COMMIT"));
+    EXPECT_EQ (library.integer ("SELECT count(*) FROM project_tempo_changes"), 150);
+    EXPECT_EQ (library.integer ("SELECT count(*) FROM clip_points"), 130 + 64 + 3);
+    EXPECT_EQ (library.integer ("SELECT count(*) FROM content_warps"), 70);
+    return library.everyRow();
+}
+
+// Tempo changes, clip points and warps are written in groups; the library
+// must hold the rows (ids, order, NULLs, texts) that writing them one by one
+// gives, whether a table's rows fill whole groups, end in a tail or make
+// less than one group.
+TEST_F (ImportWriterTest, pointRowsWrittenInGroupsAreTheRowsWrittenOneByOne)
+{
+    auto project = smallProject ("/a.dawproject");
+    for (int i = 0; i < 150; ++i)
+    {
+        TempoChangeRow change;
+        change.time = std::to_string (i * 0.25);
+        change.origin = i % 3 == 0 ? "ableton" : "dawproject";
+        if (i % 5 == 4)
+        {
+            change.kind = "signature";
+            change.numerator = 3 + i % 4;
+            change.denominator = 4;
+        }
+        else
+        {
+            change.kind = "tempo";
+            change.tempo = std::to_string (120 + i % 17) + ".5";
+            change.form = i % 2 == 0 ? "ramp" : "jump";
+        }
+        project.tempoChanges.push_back (change);
+    }
+    const auto points = [] (int count)
+    {
+        std::vector<ClipPoint> result;
+        for (int i = 0; i < count; ++i)
+            result.push_back ({std::to_string (i), i % 4 == 0 ? std::string ("-0.5") : std::to_string (i % 128),
+                               i % 3 == 0 ? OptionalText() : OptionalText ("linear"),
+                               i % 7 == 0 ? OptionalText ("normalized") : OptionalText()});
+        return result;
+    };
+    project.clips[0].points = points (130);
+    project.clips[1].points = points (64);
+    auto audio = audioClip ("t2", "/s/loop.wav", std::string ("true"), "8");
+    audio.points = points (3);
+    for (int i = 0; i < 70; ++i)
+        audio.contents[0].warps.push_back ({std::to_string (i), std::to_string (i * 0.5)});
+    project.clips.push_back (std::move (audio));
+    project.clipAnalyses.resize (project.clips.size());
+
+    const auto oneByOne = rowsStoredInGroupsOf (project, 1);
+    for (const int perStatement : {7, 64, defaultPointRowsPerStatement})
+        EXPECT_TRUE (rowsStoredInGroupsOf (project, perStatement) == oneByOne) << perStatement << " per statement";
+}
+
 TEST_F (ImportWriterTest, aContentThatIsNeitherNotesNorAudioNamesNoSample)
 {
     // A check of the schema would refuse the kind before the sample could be

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,63 @@ struct StoreLibrary
     {
         const auto text = column (sql);
         return text.empty() || text == "NULL" ? -1 : std::stoll (text);
+    }
+
+    /** Every row of every table, tables by name, rows by rowid (by all their
+        columns where a table has none), each value with its type: two
+        libraries give the same text only when they hold the same rows. */
+    std::string everyRow()
+    {
+        std::vector<std::string> tables;
+        {
+            SarnikDatabase::Statement list (db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+            while (list.stmt != nullptr && sqlite3_step (list.stmt) == SQLITE_ROW)
+                tables.push_back (reinterpret_cast<const char*> (sqlite3_column_text (list.stmt, 0)));
+        }
+        std::string out;
+        for (const auto& table : tables)
+        {
+            out += "== " + table + "\n";
+            const bool hasRowid = SarnikDatabase::Statement (db, ("SELECT rowid FROM \"" + table + "\"").c_str()).stmt
+                                  != nullptr;
+            const auto sql = hasRowid ? "SELECT rowid, * FROM \"" + table + "\" ORDER BY rowid"
+                                      : "SELECT * FROM \"" + table + "\" ORDER BY " + allColumns (table);
+            SarnikDatabase::Statement rows (db, sql.c_str());
+            EXPECT_NE (rows.stmt, nullptr) << db.lastError();
+            while (rows.stmt != nullptr && sqlite3_step (rows.stmt) == SQLITE_ROW)
+            {
+                for (int c = 0; c < sqlite3_column_count (rows.stmt); ++c)
+                {
+                    const auto type = sqlite3_column_type (rows.stmt, c);
+                    out += std::to_string (type) + ":";
+                    if (type == SQLITE_FLOAT)
+                    {
+                        char number[40];
+                        std::snprintf (number, sizeof number, "%.17g", sqlite3_column_double (rows.stmt, c));
+                        out += number;
+                    }
+                    else if (const auto* bytes = static_cast<const char*> (sqlite3_column_blob (rows.stmt, c)))
+                    {
+                        out.append (bytes, (std::size_t) sqlite3_column_bytes (rows.stmt, c));
+                    }
+                    out += "|";
+                }
+                out += "\n";
+            }
+        }
+        return out;
+    }
+
+    /** "1, 2, ..." for every column of the table. */
+    std::string allColumns (const std::string& table)
+    {
+        SarnikDatabase::Statement columns (db, "SELECT count(*) FROM pragma_table_info (?1)");
+        sqlite3_bind_text (columns.stmt, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+        const int count = sqlite3_step (columns.stmt) == SQLITE_ROW ? sqlite3_column_int (columns.stmt, 0) : 0;
+        std::string text;
+        for (int c = 1; c <= count; ++c)
+            text += (c == 1 ? "" : ", ") + std::to_string (c);
+        return text;
     }
 
     TempFolder temp;
