@@ -11,11 +11,15 @@
 //
 // The ratio benchmark times both side by side in each iteration, so that a
 // busy machine slows them alike; its counters and the summary printed at the
-// end are medians. The stages show the share of the common import steps.
+// end are medians. The stages show the share of the common import steps. The
+// import hands its project to the worker pool to be freed, as the library
+// update does once it is stored, and what it handed over is freed before the
+// next timing starts, so that no run pays for the one before.
 
 #include "BenchFigures.h"
 
 #include "Core/Document/DawProjectCheck.h"
+#include "Core/Platform/WorkerPool.h"
 #include "Core/Readers/Common/ProjectReader.h"
 #include "Core/Readers/Common/ScanResult.h"
 #include "Core/Readers/Tracker/TrackerConversion.h"
@@ -199,11 +203,15 @@ const Fixture& fixture (std::int64_t dense)
     return dense != 0 ? denseOne : typical;
 }
 
+/** One import; the project goes to the worker pool to be freed, as the library update
+    hands it over once it is stored. */
 std::size_t importOnce (const juce::File& file)
 {
     sarnik::ScanResult result;
     sarnik::importTrackerModule (result, file, nullptr, nullptr, {});
-    return result.project.clips.size();
+    const auto clips = result.project.clips.size();
+    sarnik::WorkerPool::discard (std::move (result.project));
+    return clips;
 }
 
 void bareBench (benchmark::State& state)
@@ -217,7 +225,12 @@ void importBench (benchmark::State& state)
 {
     const auto& f = fixture (state.range (0));
     for (auto _ : state)
+    {
         benchmark::DoNotOptimize (importOnce (f.file));
+        state.PauseTiming();
+        sarnik::WorkerPool::waitForDiscarded();
+        state.ResumeTiming();
+    }
 }
 
 struct RatioFigures
@@ -240,6 +253,8 @@ void ratioBench (benchmark::State& state)
         const double b = millisecondsOf ([&] { benchmark::DoNotOptimize (bareLoad (f.bytes)); });
         const double i = millisecondsOf ([&] { benchmark::DoNotOptimize (importOnce (f.file)); });
         state.SetIterationTime ((b + i) / 1000.0);
+        // The trees the import handed over are freed before the next bare load.
+        sarnik::WorkerPool::waitForDiscarded();
         bare.push_back (b);
         import.push_back (i);
         ratio.push_back (i / b);
@@ -281,8 +296,13 @@ void stageBench (benchmark::State& state)
         const double k = millisecondsOf ([&] { checked = sarnik::validateDawProject (std::move (*conversion.document), nullptr); });
         if (! checked.errors.empty() || ! checked.project)
             fail ("the converted document does not pass the check");
-        const double r = millisecondsOf ([&] { benchmark::DoNotOptimize (sarnik::readDawProject (*checked.project, nullptr, {})); });
+        sarnik::Project project;
+        const double r = millisecondsOf ([&] { project = sarnik::readDawProject (*checked.project, nullptr, {}); });
+        sarnik::WorkerPool::discard (std::move (project));
+        sarnik::WorkerPool::discard (std::move (checked));
+        sarnik::WorkerPool::waitForDiscarded();
         const double i = millisecondsOf ([&] { benchmark::DoNotOptimize (importOnce (f.file)); });
+        sarnik::WorkerPool::waitForDiscarded();
         state.SetIterationTime ((l + c + k + r + i) / 1000.0);
         load.push_back (l);
         convert.push_back (c);
