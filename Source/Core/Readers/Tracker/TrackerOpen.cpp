@@ -18,8 +18,13 @@ OpenedTrackerModule openTrackerModule (const void* bytes, std::size_t size)
     opened.log = std::make_unique<std::ostream> (opened.buffer.get());
     static const char none = 0;
     const auto* data = bytes != nullptr ? static_cast<const std::uint8_t*> (bytes) : (const std::uint8_t*) &none;
-    opened.module = std::make_unique<openmpt::module_ext> (data, bytes != nullptr ? size : 0, *opened.log,
-                                                            std::map<std::string, std::string>());
+    // The reader decodes the sample data from the bytes and walks the rows
+    // itself: the library's own copy of the samples, its plugins and its pass
+    // over the song for the length of each subsong are never used.
+    static const std::map<std::string, std::string> controls { { "load.skip_samples", "1" },
+                                                               { "load.skip_plugins", "1" },
+                                                               { "load.skip_subsongs_init", "1" } };
+    opened.module = std::make_unique<openmpt::module_ext> (data, bytes != nullptr ? size : 0, *opened.log, controls);
     return opened;
 }
 
