@@ -144,6 +144,13 @@ std::vector<XmlNode> ChannelWalk::run (const std::vector<TrackerRow>& rows, std:
     };
     static const TrackerCell empty;
 
+    // At most one note per cell that starts one: the list never grows by moving its notes.
+    std::size_t starts = 0;
+    for (const auto& row : rows)
+        if (const auto* cell = cellAt (row); cell != nullptr && cell->note != 0 && ! cell->glide)
+            ++starts;
+    notes.reserve (starts);
+
     for (std::size_t i = 0; i < rows.size(); ++i)
     {
         const auto& row = rows[i];
