@@ -17,6 +17,7 @@
 // next timing starts, so that no run pays for the one before.
 
 #include "BenchFigures.h"
+#include "BenchRatios.h"
 
 #include "Core/Document/DawProjectCheck.h"
 #include "Core/Platform/WorkerPool.h"
@@ -233,37 +234,15 @@ void importBench (benchmark::State& state)
     }
 }
 
-struct RatioFigures
-{
-    double bare = 0.0;
-    double import = 0.0;
-    double ratio = 0.0;
-    bool measured = false;
-};
-
-RatioFigures ratioFigures[2];
+sarnik::bench::RatioFigures ratioFigures[2];
 
 /** The bare load, then the import, once per iteration, each timed on its own. */
 void ratioBench (benchmark::State& state)
 {
     const auto& f = fixture (state.range (0));
-    std::vector<double> bare, import, ratio;
-    for (auto _ : state)
-    {
-        const double b = millisecondsOf ([&] { benchmark::DoNotOptimize (bareLoad (f.bytes)); });
-        const double i = millisecondsOf ([&] { benchmark::DoNotOptimize (importOnce (f.file)); });
-        state.SetIterationTime ((b + i) / 1000.0);
-        // The trees the import handed over are freed before the next bare load.
-        sarnik::WorkerPool::waitForDiscarded();
-        bare.push_back (b);
-        import.push_back (i);
-        ratio.push_back (i / b);
-    }
-    auto& figures = ratioFigures[state.range (0) != 0 ? 1 : 0];
-    figures = { median (bare), median (import), median (ratio), true };
-    state.counters["bare_ms"] = figures.bare;
-    state.counters["import_ms"] = figures.import;
-    state.counters["import_x_bare"] = figures.ratio;
+    ratioFigures[state.range (0) != 0 ? 1 : 0] = sarnik::bench::measureSideBySide (
+        state, "bare", "import", [&] { benchmark::DoNotOptimize (bareLoad (f.bytes)); },
+        [&] { benchmark::DoNotOptimize (importOnce (f.file)); });
 }
 
 struct StageFigures
@@ -340,13 +319,9 @@ int main (int argc, char** argv)
     {
         const char* name = dense != 0 ? "dense module (a note every 4 rows)" : "typical module (a note every 8 rows)";
         if (ratioFigures[dense].measured)
-        {
-            const auto& r = ratioFigures[dense];
-            std::printf ("\n%s, medians of the side-by-side runs, ms:\n", name);
-            std::printf ("  libopenmpt bare load          %8.1f\n", r.bare);
-            std::printf ("  importTrackerModule           %8.1f\n", r.import);
-            std::printf ("import as a multiple of the bare load (target: at most 3): %.2f\n", r.ratio);
-        }
+            sarnik::bench::printRatioFigures (ratioFigures[dense], std::string (name) + ", medians of the side-by-side runs",
+                                              "libopenmpt bare load", "importTrackerModule",
+                                              "import as a multiple of the bare load", 3);
         if (stageFigures[dense].measured)
         {
             const auto& s = stageFigures[dense];
