@@ -75,11 +75,6 @@ public:
         return converted;
     }
 
-    std::string checkFailureText (const DawDocumentCheck& check) const override
-    {
-        return sarnik::checkFailureText (check, "Umgewandeltes Projekt nicht lesbar: ", "und", "weitere");
-    }
-
 private:
     /** What one candidate of a step is, after its header was looked at. */
     struct Candidate
