@@ -2,6 +2,7 @@
 
 #include "Core/Platform/WorkerPool.h"
 #include "Core/Readers/Common/BeatNumberText.h"
+#include "Core/Readers/Common/ProjectDocument.h"
 
 #include <algorithm>
 
@@ -496,18 +497,9 @@ TrackerConversion convertTrackerModule (const TrackerModule& module)
     std::vector<XmlNode> transport;
     if (module.hasTempo)
         transport.push_back (makeXmlNode ("Tempo", { { "unit", "bpm" }, { "value", beatNumberText (module.tempo) } }, {}));
-    std::vector<XmlNode> children;
-    children.push_back (makeXmlNode ("Application",
-                                     { { "name", module.tracker.empty() ? std::string ("Tracker") : module.tracker },
-                                       { "version", "" } },
-                                     {}));
-    children.push_back (makeXmlNode ("Transport", {}, std::move (transport)));
-    children.push_back (makeXmlNode ("Structure", {}, std::move (tracks)));
-    if (! arrangement.empty())
-        children.push_back (makeXmlNode ("Arrangement", {}, std::move (arrangement)));
-    if (! scenes.empty())
-        children.push_back (makeXmlNode ("Scenes", {}, std::move (scenes)));
-    conversion.document = makeXmlNode ("Project", { { "version", "1.0" } }, std::move (children));
+    conversion.document = makeProjectDocument (module.tracker.empty() ? std::string ("Tracker") : module.tracker, "",
+                                               std::move (transport), std::move (tracks), std::move (arrangement),
+                                               std::move (scenes));
     return conversion;
 }
 
