@@ -3,11 +3,14 @@
 // volumes, a few effects and one instrument of two samples. The typical one
 // has a note in every eighth row of every channel (131,072 notes), the dense
 // one in every fourth (262,144). Measured: libopenmpt loading the same bytes
-// bare (its module constructor from memory), against the whole import (read,
-// load with our own headers and row walk, conversion, check, project read,
-// import analysis and sample facts) in the same run. Each module is built
-// once and must import with every track, pattern and note; each note stands
-// twice in the project, in the arrangement and in its pattern's scene.
+// bare (its module constructor from memory, with its default controls; the
+// import's own opening leaves out the sample data and the subsong lengths,
+// and LibopenmptLoadAsImported shows that part of the floor alone), against
+// the whole import (read, load with our own headers and row walk, conversion,
+// check, project read, import analysis and sample facts) in the same run.
+// Each module is built once and must import with every track, pattern and
+// note; each note stands twice in the project, in the arrangement and in its
+// pattern's scene.
 //
 // The ratio benchmark times both side by side in each iteration, so that a
 // busy machine slows them alike; its counters and the summary printed at the
@@ -150,6 +153,17 @@ std::int32_t bareLoad (const std::string& bytes)
     return module.get_num_patterns();
 }
 
+/** The same without the sample data and the pass over the song for its
+    subsong lengths, which the import's own opening leaves out: what of the
+    bare load the import still does. */
+std::int32_t bareLoadAsImported (const std::string& bytes)
+{
+    std::ostringstream log;
+    openmpt::module module (bytes.data(), bytes.size(), log,
+                            { { "load.skip_samples", "1" }, { "load.skip_subsongs_init", "1" } });
+    return module.get_num_patterns();
+}
+
 std::size_t noteCount (const sarnik::Project& project)
 {
     std::size_t notes = 0;
@@ -220,6 +234,13 @@ void bareBench (benchmark::State& state)
     const auto& f = fixture (state.range (0));
     for (auto _ : state)
         benchmark::DoNotOptimize (bareLoad (f.bytes));
+}
+
+void bareAsImportedBench (benchmark::State& state)
+{
+    const auto& f = fixture (state.range (0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize (bareLoadAsImported (f.bytes));
 }
 
 void importBench (benchmark::State& state)
@@ -299,6 +320,7 @@ void stageBench (benchmark::State& state)
 
 // Argument 0 is the typical module, 1 the dense one.
 BENCHMARK (bareBench)->Name ("LibopenmptBareLoad")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->MinTime (1.0)->ComputeStatistics ("min", fastest);
+BENCHMARK (bareAsImportedBench)->Name ("LibopenmptLoadAsImported")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->MinTime (1.0)->ComputeStatistics ("min", fastest);
 BENCHMARK (importBench)->Name ("ImportTrackerModule")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->MinTime (1.0)->ComputeStatistics ("min", fastest);
 BENCHMARK (stageBench)->Name ("TrackerStages")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (5);
 BENCHMARK (ratioBench)->Name ("RatiosToBareLoad")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (7);
