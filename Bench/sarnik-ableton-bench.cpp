@@ -10,6 +10,7 @@
 // end are medians.
 
 #include "BenchFigures.h"
+#include "BenchRatios.h"
 #include "BenchLiveSet.h"
 
 #include "Core/Readers/Ableton/AbletonConverter.h"
@@ -271,38 +272,15 @@ void importBench (benchmark::State& state)
     state.SetBytesProcessed ((std::int64_t)state.iterations() * (std::int64_t)f.textSize);
 }
 
-struct RatioFigures
-{
-    double bare = 0.0;
-    double import = 0.0;
-    double ratio = 0.0;
-    bool measured = false;
-};
-
-RatioFigures ratioFigures;
+sarnik::bench::RatioFigures ratioFigures;
 
 /** The bare inflate and parse, then the import, once per iteration, each timed on its own. */
 void ratioBench (benchmark::State& state)
 {
     const auto& f = fixture();
-    std::vector<double> bare, import, ratio;
-
-    for (auto _ : state)
-    {
-        const double b = millisecondsOf ([&] { benchmark::DoNotOptimize (gunzipAndBareParse (f.bytes, f.textSize)); });
-        const double i = millisecondsOf ([&] { benchmark::DoNotOptimize (importOnce (f.file)); });
-        state.SetIterationTime ((b + i) / 1000.0);
-        // The trees the import handed over are freed before the next bare parse.
-        sarnik::WorkerPool::waitForDiscarded();
-        bare.push_back (b);
-        import.push_back (i);
-        ratio.push_back (i / b);
-    }
-
-    ratioFigures = {median (bare), median (import), median (ratio), true};
-    state.counters["bare_ms"] = ratioFigures.bare;
-    state.counters["import_ms"] = ratioFigures.import;
-    state.counters["import_x_bare"] = ratioFigures.ratio;
+    ratioFigures = sarnik::bench::measureSideBySide (
+        state, "bare", "import", [&] { benchmark::DoNotOptimize (gunzipAndBareParse (f.bytes, f.textSize)); },
+        [&] { benchmark::DoNotOptimize (importOnce (f.file)); });
 }
 
 struct StageFigures
@@ -383,13 +361,8 @@ int main (int argc, char** argv)
     benchmark::Shutdown();
 
     if (ratioFigures.measured)
-    {
-        const auto& r = ratioFigures;
-        std::printf ("\nmedians of the side-by-side runs, ms:\n");
-        std::printf ("  gunzip + bare pugixml parse   %8.1f\n", r.bare);
-        std::printf ("  importAbletonSet              %8.1f\n", r.import);
-        std::printf ("import as a multiple of the bare work (target: at most 3): %.2f\n", r.ratio);
-    }
+        sarnik::bench::printRatioFigures (ratioFigures, "medians of the side-by-side runs", "gunzip + bare pugixml parse",
+                                          "importAbletonSet", "import as a multiple of the bare work", 3);
     if (stageFigures.measured)
     {
         const auto& s = stageFigures;

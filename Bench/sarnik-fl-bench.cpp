@@ -12,6 +12,7 @@
 // end are medians.
 
 #include "BenchFigures.h"
+#include "BenchRatios.h"
 
 #include "Core/Document/DawProjectCheck.h"
 #include "Core/Platform/WorkerPool.h"
@@ -289,36 +290,15 @@ void importBench (benchmark::State& state)
     state.SetBytesProcessed ((std::int64_t)state.iterations() * (std::int64_t)f.bytes.size());
 }
 
-struct RatioFigures
-{
-    double walk = 0.0;
-    double import = 0.0;
-    double ratio = 0.0;
-    bool measured = false;
-};
-
-RatioFigures ratioFigures;
+sarnik::bench::RatioFigures ratioFigures;
 
 /** The read and walk, then the import, once per iteration, each timed on its own. */
 void ratioBench (benchmark::State& state)
 {
     const auto& f = fixture();
-    std::vector<double> walk, import, ratio;
-    for (auto _ : state)
-    {
-        const double w = millisecondsOf ([&] { benchmark::DoNotOptimize (readAndWalk (f.file)); });
-        const double i = millisecondsOf ([&] { benchmark::DoNotOptimize (importOnce (f.file)); });
-        state.SetIterationTime ((w + i) / 1000.0);
-        // What the import handed over is freed before the next walk, which it would slow.
-        sarnik::WorkerPool::waitForDiscarded();
-        walk.push_back (w);
-        import.push_back (i);
-        ratio.push_back (i / w);
-    }
-    ratioFigures = {median (walk), median (import), median (ratio), true};
-    state.counters["walk_ms"] = ratioFigures.walk;
-    state.counters["import_ms"] = ratioFigures.import;
-    state.counters["import_x_walk"] = ratioFigures.ratio;
+    ratioFigures = sarnik::bench::measureSideBySide (
+        state, "walk", "import", [&] { benchmark::DoNotOptimize (readAndWalk (f.file)); },
+        [&] { benchmark::DoNotOptimize (importOnce (f.file)); });
 }
 
 struct StageFigures
@@ -414,13 +394,8 @@ int main (int argc, char** argv)
     benchmark::Shutdown();
 
     if (ratioFigures.measured)
-    {
-        const auto& r = ratioFigures;
-        std::printf ("\nmedians of the side-by-side runs, ms:\n");
-        std::printf ("  read + walk of the events     %8.2f\n", r.walk);
-        std::printf ("  import (scanProjectFile)      %8.2f\n", r.import);
-        std::printf ("import as a multiple of the read and walk (target: at most 3): %.2f\n", r.ratio);
-    }
+        sarnik::bench::printRatioFigures (ratioFigures, "medians of the side-by-side runs", "read + walk of the events",
+                                          "import (scanProjectFile)", "import as a multiple of the read and walk", 3, 2);
     if (stageFigures.measured)
     {
         const auto& s = stageFigures;

@@ -9,6 +9,7 @@
 // The project is built once and must import with every track, clip and note.
 
 #include "BenchFigures.h"
+#include "BenchRatios.h"
 
 #include "Core/Readers/Common/ScanResult.h"
 #include "Core/Readers/Reaper/ReaperConversion.h"
@@ -230,12 +231,9 @@ const Fixture& fixture()
 
 struct Figures
 {
-    double bare = 0.0;
-    double read = 0.0;
-    double ratio = 0.0;
+    sarnik::bench::RatioFigures read;
     double convert = 0.0;
     double import = 0.0;
-    bool measured = false;
 };
 
 Figures figures;
@@ -260,23 +258,9 @@ void readBench (benchmark::State& state)
 void ratioBench (benchmark::State& state)
 {
     const auto& f = fixture();
-    std::vector<double> bare, read, ratio;
-    for (auto _ : state)
-    {
-        const double b = millisecondsOf ([&] { benchmark::DoNotOptimize (readAndSplit (f.file)); });
-        const double r = millisecondsOf ([&] { benchmark::DoNotOptimize (readProject (f.file)); });
-        state.SetIterationTime ((b + r) / 1000.0);
-        bare.push_back (b);
-        read.push_back (r);
-        ratio.push_back (r / b);
-    }
-    figures.bare = median (bare);
-    figures.read = median (read);
-    figures.ratio = median (ratio);
-    figures.measured = true;
-    state.counters["bare_ms"] = figures.bare;
-    state.counters["read_ms"] = figures.read;
-    state.counters["read_x_bare"] = figures.ratio;
+    figures.read = sarnik::bench::measureSideBySide (
+        state, "bare", "read", [&] { benchmark::DoNotOptimize (readAndSplit (f.file)); },
+        [&] { benchmark::DoNotOptimize (readProject (f.file)); });
 }
 
 /** The conversion and the whole import, apart from the ratio runs: their
@@ -330,15 +314,12 @@ int main (int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    if (figures.measured)
+    if (figures.read.measured)
     {
-        const auto& r = figures;
-        std::printf ("\nmedians of the side-by-side runs, ms:\n");
-        std::printf ("  read + line split (bare)       %8.1f\n", r.bare);
-        std::printf ("  read + parseReaperProject      %8.1f\n", r.read);
-        std::printf ("read as a multiple of the bare work (target: at most 4): %.2f\n", r.ratio);
-        std::printf ("  convertReaperProject           %8.1f\n", r.convert);
-        std::printf ("  importReaperProject (whole)    %8.1f\n", r.import);
+        sarnik::bench::printRatioFigures (figures.read, "medians of the side-by-side runs", "read + line split (bare)",
+                                          "read + parseReaperProject", "read as a multiple of the bare work", 4);
+        std::printf ("  convertReaperProject          %8.1f\n", figures.convert);
+        std::printf ("  importReaperProject (whole)   %8.1f\n", figures.import);
     }
     return 0;
 }

@@ -3,19 +3,27 @@
 // volumes, a few effects and one instrument of two samples. The typical one
 // has a note in every eighth row of every channel (131,072 notes), the dense
 // one in every fourth (262,144). Measured: libopenmpt loading the same bytes
-// bare (its module constructor from memory), against the whole import (read,
-// load with our own headers and row walk, conversion, check, project read,
-// import analysis and sample facts) in the same run. Each module is built
-// once and must import with every track, pattern and note; each note stands
-// twice in the project, in the arrangement and in its pattern's scene.
+// bare (its module constructor from memory, with its default controls; the
+// import's own opening leaves out the sample data and the subsong lengths,
+// and LibopenmptLoadAsImported shows that part of the floor alone), against
+// the whole import (read, load with our own headers and row walk, conversion,
+// check, project read, import analysis and sample facts) in the same run.
+// Each module is built once and must import with every track, pattern and
+// note; each note stands twice in the project, in the arrangement and in its
+// pattern's scene.
 //
 // The ratio benchmark times both side by side in each iteration, so that a
 // busy machine slows them alike; its counters and the summary printed at the
-// end are medians. The stages show the share of the common import steps.
+// end are medians. The stages show the share of the common import steps. The
+// import hands its project to the worker pool to be freed, as the library
+// update does once it is stored, and what it handed over is freed before the
+// next timing starts, so that no run pays for the one before.
 
 #include "BenchFigures.h"
+#include "BenchRatios.h"
 
 #include "Core/Document/DawProjectCheck.h"
+#include "Core/Platform/WorkerPool.h"
 #include "Core/Readers/Common/ProjectReader.h"
 #include "Core/Readers/Common/ScanResult.h"
 #include "Core/Readers/Tracker/TrackerConversion.h"
@@ -145,6 +153,17 @@ std::int32_t bareLoad (const std::string& bytes)
     return module.get_num_patterns();
 }
 
+/** The same without the sample data and the pass over the song for its
+    subsong lengths, which the import's own opening leaves out: what of the
+    bare load the import still does. */
+std::int32_t bareLoadAsImported (const std::string& bytes)
+{
+    std::ostringstream log;
+    openmpt::module module (bytes.data(), bytes.size(), log,
+                            { { "load.skip_samples", "1" }, { "load.skip_subsongs_init", "1" } });
+    return module.get_num_patterns();
+}
+
 std::size_t noteCount (const sarnik::Project& project)
 {
     std::size_t notes = 0;
@@ -199,11 +218,15 @@ const Fixture& fixture (std::int64_t dense)
     return dense != 0 ? denseOne : typical;
 }
 
+/** One import; the project goes to the worker pool to be freed, as the library update
+    hands it over once it is stored. */
 std::size_t importOnce (const juce::File& file)
 {
     sarnik::ScanResult result;
     sarnik::importTrackerModule (result, file, nullptr, nullptr, {});
-    return result.project.clips.size();
+    const auto clips = result.project.clips.size();
+    sarnik::WorkerPool::discard (std::move (result.project));
+    return clips;
 }
 
 void bareBench (benchmark::State& state)
@@ -213,42 +236,34 @@ void bareBench (benchmark::State& state)
         benchmark::DoNotOptimize (bareLoad (f.bytes));
 }
 
+void bareAsImportedBench (benchmark::State& state)
+{
+    const auto& f = fixture (state.range (0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize (bareLoadAsImported (f.bytes));
+}
+
 void importBench (benchmark::State& state)
 {
     const auto& f = fixture (state.range (0));
     for (auto _ : state)
+    {
         benchmark::DoNotOptimize (importOnce (f.file));
+        state.PauseTiming();
+        sarnik::WorkerPool::waitForDiscarded();
+        state.ResumeTiming();
+    }
 }
 
-struct RatioFigures
-{
-    double bare = 0.0;
-    double import = 0.0;
-    double ratio = 0.0;
-    bool measured = false;
-};
-
-RatioFigures ratioFigures[2];
+sarnik::bench::RatioFigures ratioFigures[2];
 
 /** The bare load, then the import, once per iteration, each timed on its own. */
 void ratioBench (benchmark::State& state)
 {
     const auto& f = fixture (state.range (0));
-    std::vector<double> bare, import, ratio;
-    for (auto _ : state)
-    {
-        const double b = millisecondsOf ([&] { benchmark::DoNotOptimize (bareLoad (f.bytes)); });
-        const double i = millisecondsOf ([&] { benchmark::DoNotOptimize (importOnce (f.file)); });
-        state.SetIterationTime ((b + i) / 1000.0);
-        bare.push_back (b);
-        import.push_back (i);
-        ratio.push_back (i / b);
-    }
-    auto& figures = ratioFigures[state.range (0) != 0 ? 1 : 0];
-    figures = { median (bare), median (import), median (ratio), true };
-    state.counters["bare_ms"] = figures.bare;
-    state.counters["import_ms"] = figures.import;
-    state.counters["import_x_bare"] = figures.ratio;
+    ratioFigures[state.range (0) != 0 ? 1 : 0] = sarnik::bench::measureSideBySide (
+        state, "bare", "import", [&] { benchmark::DoNotOptimize (bareLoad (f.bytes)); },
+        [&] { benchmark::DoNotOptimize (importOnce (f.file)); });
 }
 
 struct StageFigures
@@ -281,8 +296,13 @@ void stageBench (benchmark::State& state)
         const double k = millisecondsOf ([&] { checked = sarnik::validateDawProject (std::move (*conversion.document), nullptr); });
         if (! checked.errors.empty() || ! checked.project)
             fail ("the converted document does not pass the check");
-        const double r = millisecondsOf ([&] { benchmark::DoNotOptimize (sarnik::readDawProject (*checked.project, nullptr, {})); });
+        sarnik::Project project;
+        const double r = millisecondsOf ([&] { project = sarnik::readDawProject (*checked.project, nullptr, {}); });
+        sarnik::WorkerPool::discard (std::move (project));
+        sarnik::WorkerPool::discard (std::move (checked));
+        sarnik::WorkerPool::waitForDiscarded();
         const double i = millisecondsOf ([&] { benchmark::DoNotOptimize (importOnce (f.file)); });
+        sarnik::WorkerPool::waitForDiscarded();
         state.SetIterationTime ((l + c + k + r + i) / 1000.0);
         load.push_back (l);
         convert.push_back (c);
@@ -300,6 +320,7 @@ void stageBench (benchmark::State& state)
 
 // Argument 0 is the typical module, 1 the dense one.
 BENCHMARK (bareBench)->Name ("LibopenmptBareLoad")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->MinTime (1.0)->ComputeStatistics ("min", fastest);
+BENCHMARK (bareAsImportedBench)->Name ("LibopenmptLoadAsImported")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->MinTime (1.0)->ComputeStatistics ("min", fastest);
 BENCHMARK (importBench)->Name ("ImportTrackerModule")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->MinTime (1.0)->ComputeStatistics ("min", fastest);
 BENCHMARK (stageBench)->Name ("TrackerStages")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (5);
 BENCHMARK (ratioBench)->Name ("RatiosToBareLoad")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (7);
@@ -320,13 +341,9 @@ int main (int argc, char** argv)
     {
         const char* name = dense != 0 ? "dense module (a note every 4 rows)" : "typical module (a note every 8 rows)";
         if (ratioFigures[dense].measured)
-        {
-            const auto& r = ratioFigures[dense];
-            std::printf ("\n%s, medians of the side-by-side runs, ms:\n", name);
-            std::printf ("  libopenmpt bare load          %8.1f\n", r.bare);
-            std::printf ("  importTrackerModule           %8.1f\n", r.import);
-            std::printf ("import as a multiple of the bare load (target: at most 3): %.2f\n", r.ratio);
-        }
+            sarnik::bench::printRatioFigures (ratioFigures[dense], std::string (name) + ", medians of the side-by-side runs",
+                                              "libopenmpt bare load", "importTrackerModule",
+                                              "import as a multiple of the bare load", 3);
         if (stageFigures[dense].measured)
         {
             const auto& s = stageFigures[dense];

@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     sarnik::ScanResult result;
     sarnik::importTrackerModule (result, scratch.file, nullptr, nullptr, {});
     for (std::int32_t sample = 1; sample <= 4; ++sample)
-        if (const auto wav = sarnik::extractEmbeddedSample (data, size, sample); wav && wav->size() < 44)
+        if (const auto wav = sarnik::extractEmbeddedSample ((const void*) data, size, sample); wav && wav->size() < 44)
             __builtin_trap();
     return 0;
 }

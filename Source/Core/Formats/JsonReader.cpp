@@ -20,17 +20,6 @@ bool isDigit (char c)
     return c >= '0' && c <= '9';
 }
 
-int hexValue (char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 class Parser
 {
 public:
@@ -236,7 +225,7 @@ private:
         {
             if (atEnd())
                 fail ("Text endet im Escape");
-            const int digit = hexValue (*pos);
+            const int digit = hexDigitValue (*pos);
             if (digit < 0)
                 fail ("ungueltiges \\u-Escape");
             value = value * 16 + (std::uint32_t) digit;

@@ -404,4 +404,15 @@ std::string formatAttributeNumber (double value)
     return formatNumberText (value, true).value_or (std::string());
 }
 
+int hexDigitValue (char c) noexcept
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 } // namespace sarnik

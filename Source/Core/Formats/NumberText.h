@@ -18,6 +18,9 @@
 namespace sarnik
 {
 
+/** The value of a hexadecimal digit (either case), -1 for any other character. */
+int hexDigitValue (char c) noexcept;
+
 /** The syntax test of a number text; the whole text must match:
     "INF", "-INF" or "NaN" exactly, or an optional "+" or "-", digits with an
     optional "." and digits (at least one digit in all), then optionally "e" or

@@ -1,5 +1,7 @@
 #include "Core/Formats/XmlLoader.h"
 
+#include "Core/Formats/NumberText.h"
+
 #include "Core/Platform/WorkerPool.h"
 #include "Core/Platform/Utf8.h"
 
@@ -238,17 +240,6 @@ bool startsWith (std::string_view text, std::size_t at, std::string_view prefix)
     return text.size() - at >= prefix.size() && text.compare (at, prefix.size(), prefix) == 0;
 }
 
-int hexValue (char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 /** Length of the entity or character reference at 'at' (which holds '&'), or 0 when it is not allowed. */
 std::size_t allowedReferenceLength (std::string_view text, std::size_t at)
 {
@@ -271,7 +262,7 @@ std::size_t allowedReferenceLength (std::string_view text, std::size_t at)
     std::size_t digits = 0;
     for (; i < text.size(); ++i)
     {
-        const int digit = base == 16 ? hexValue (text[i]) : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
+        const int digit = base == 16 ? hexDigitValue (text[i]) : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
         if (digit < 0)
             break;
         value = value * (std::uint32_t) base + (std::uint32_t) digit;

@@ -1,5 +1,7 @@
 #include "Core/Analysis/AudioFiles/TrackerSamples.h"
 
+#include "Core/Analysis/AudioFiles/PcmWavFile.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -356,24 +358,6 @@ std::optional<TrackerSamplePcm> readIt (const Bytes& file, std::int32_t n)
         setLoop (sample, file.le32 (header + 0x34), file.le32 (header + 0x38));
     return sample;
 }
-
-void put32 (std::vector<std::uint8_t>& out, std::uint32_t value)
-{
-    for (int shift = 0; shift < 32; shift += 8)
-        out.push_back ((std::uint8_t) (value >> shift));
-}
-
-void put16 (std::vector<std::uint8_t>& out, std::uint32_t value)
-{
-    out.push_back ((std::uint8_t) value);
-    out.push_back ((std::uint8_t) (value >> 8));
-}
-
-void putTag (std::vector<std::uint8_t>& out, const char* tag)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back ((std::uint8_t) tag[i]);
-}
 } // namespace
 
 std::optional<std::int32_t> parseEmbeddedSamplePath (std::string_view path)
@@ -408,57 +392,19 @@ std::optional<TrackerSamplePcm> readTrackerSamplePcm (const std::uint8_t* bytes,
 
 std::vector<std::uint8_t> trackerSampleWav (const TrackerSamplePcm& sample)
 {
-    const auto blockAlign = (std::uint32_t) (sample.channels * sample.bits / 8);
     std::vector<std::uint8_t> data;
     data.reserve (sample.pcm.size());
     if (sample.bits == 8)
+        // WAV keeps 8-bit samples unsigned.
         for (const auto b : sample.pcm)
             data.push_back ((std::uint8_t) (b ^ 0x80));
     else
         data.assign (sample.pcm.begin(), sample.pcm.begin() + (std::ptrdiff_t) (sample.pcm.size() & ~(std::size_t) 1));
-
-    std::vector<std::uint8_t> out;
-    out.reserve (data.size() + 112);
-    putTag (out, "RIFF");
-    put32 (out, 0);
-    putTag (out, "WAVE");
-    putTag (out, "fmt ");
-    put32 (out, 16);
-    put16 (out, 1);
-    put16 (out, (std::uint32_t) sample.channels);
-    put32 (out, (std::uint32_t) sample.sampleRate);
-    put32 (out, (std::uint32_t) sample.sampleRate * blockAlign);
-    put16 (out, blockAlign);
-    put16 (out, (std::uint32_t) sample.bits);
+    std::optional<PcmWavLoop> loop;
     if (sample.hasLoop)
-    {
-        putTag (out, "smpl");
-        put32 (out, 60);
-        put32 (out, 0);
-        put32 (out, 0);
-        put32 (out, (std::uint32_t) (1000000000u / (std::uint32_t) sample.sampleRate));
-        put32 (out, 60);
-        for (int i = 0; i < 2; ++i)
-            put32 (out, 0);
-        put32 (out, 0);
-        put32 (out, 1);
-        put32 (out, 0);
-        put32 (out, 0);
-        put32 (out, 0);
-        put32 (out, sample.loopStart);
-        put32 (out, sample.loopEnd - 1);
-        put32 (out, 0);
-        put32 (out, 0);
-    }
-    putTag (out, "data");
-    put32 (out, (std::uint32_t) data.size());
-    out.insert (out.end(), data.begin(), data.end());
-    if (data.size() % 2 != 0)
-        out.push_back (0);
-    const auto riff = (std::uint32_t) (out.size() - 8);
-    for (int i = 0; i < 4; ++i)
-        out[4 + (std::size_t) i] = (std::uint8_t) (riff >> (8 * i));
-    return out;
+        loop = PcmWavLoop { sample.loopStart, sample.loopEnd - 1 };
+    return makePcmWavFile (data, (std::uint16_t) sample.channels, (std::uint16_t) sample.bits,
+                           (std::uint32_t) sample.sampleRate, loop);
 }
 
 std::optional<std::vector<std::uint8_t>> extractEmbeddedSample (const std::uint8_t* bytes, std::size_t size,

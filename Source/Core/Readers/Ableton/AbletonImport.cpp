@@ -401,11 +401,6 @@ public:
         return converted;
     }
 
-    std::string checkFailureText (const DawDocumentCheck& check) const override
-    {
-        return sarnik::checkFailureText (check, "Umgewandeltes Projekt nicht lesbar: ", "und", "weitere");
-    }
-
     void complete (ScanResult& result, ImportInput&) override
     {
         auto& project = result.project;

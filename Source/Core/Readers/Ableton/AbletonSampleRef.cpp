@@ -4,6 +4,7 @@
 #include "Core/Platform/Utf8.h"
 
 #include "Core/Formats/ByteCursor.h"
+#include "Core/Formats/NumberText.h"
 #include "Core/Formats/XmlLookup.h"
 
 #include <utility>
@@ -73,17 +74,6 @@ std::optional<std::string> valueAt (const XmlNode* start, const std::vector<std:
     return optionalValueText (xmlChildAtPath (start, path));
 }
 
-int hexValue (char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Little-endian UTF-16 units from hex digits, two digits a byte.
 std::optional<std::vector<std::uint32_t>> parseHexUtf16 (std::string_view hex)
 {
@@ -95,7 +85,7 @@ std::optional<std::vector<std::uint32_t>> parseHexUtf16 (std::string_view hex)
         if (c == ' ' || c == '\t' || c == '\n' || c == '\r')
             continue;
 
-        const auto value = hexValue (c);
+        const auto value = hexDigitValue (c);
 
         if (value < 0)
             return std::nullopt;

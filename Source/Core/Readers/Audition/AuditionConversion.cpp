@@ -1,6 +1,7 @@
 #include "Core/Readers/Audition/AuditionConversion.h"
 
 #include "Core/Formats/NumberText.h"
+#include "Core/Readers/Common/ProjectDocument.h"
 #include "Core/Readers/Audition/AuditionXmp.h"
 
 #include <cmath>
@@ -254,18 +255,10 @@ AuditionConversion convertAuditionSession (const AuditionSession& s)
             arrangement.back().children.push_back (makeXmlNode ("Marker", std::move (attributes), {}));
         }
 
-    std::vector<XmlNode> top;
     // The document needs a version; Cool Edit's own sessions often name none.
-    top.push_back (makeXmlNode (
-        "Application",
-        {{"name", s.application}, {"version", s.appVersion.empty() ? std::string ("unknown") : s.appVersion}}, {}));
-    top.push_back (makeXmlNode ("Transport", {}, std::move (transport)));
-    top.push_back (makeXmlNode ("Structure", {}, std::move (structure)));
-    if (!arrangement.empty())
-        top.push_back (makeXmlNode ("Arrangement", {}, std::move (arrangement)));
-    if (!scenes.empty())
-        top.push_back (makeXmlNode ("Scenes", {}, std::move (scenes)));
-    result.document = makeXmlNode ("Project", {{"version", "1.0"}}, std::move (top));
+    result.document = makeProjectDocument (s.application, s.appVersion.empty() ? std::string ("unknown") : s.appVersion,
+                                           std::move (transport), std::move (structure), std::move (arrangement),
+                                           std::move (scenes));
 
     result.devices = auditionSessionDevices (s);
     for (const auto& [code, count] : findings)

@@ -6,9 +6,7 @@
 #include "Core/Readers/Audition/AuditionConversion.h"
 #include "Core/Readers/Audition/AuditionSes.h"
 #include "Core/Readers/Audition/AuditionSesx.h"
-#include "Core/Readers/Common/FolderFileNames.h"
-#include "Core/Readers/Common/ImportPipeline.h"
-#include "Core/Readers/Common/MissingSamples.h"
+#include "Core/Readers/Common/AudioFileFamily.h"
 #include "Core/Readers/Common/SampleFolderIndex.h"
 
 #include <map>
@@ -28,11 +26,11 @@ bool isLocalAbsolute (const juce::String& path)
     return platform::isAbsolutePath (path, platform::currentPathStyle());
 }
 
-class AuditionFamily : public ImportFamily
+class AuditionFamily : public AudioFileFamily
 {
 public:
     AuditionFamily (SampleFolderIndex* sampleIndex, const SampleChoiceTable* choices, const std::string& label)
-        : index (sampleIndex), choiceResolver (nullptr, choices, label), folderResolver (sampleIndex, nullptr, label)
+        : AudioFileFamily (sampleIndex, choices, label, "kein gelesener Audition-Audiokopf")
     {
     }
 
@@ -57,8 +55,7 @@ public:
             converted.error = "Audition-Sitzung nicht lesbar: Audition session not readable";
             return converted;
         }
-        sessionFolder = input.file.getParentDirectory();
-        context = input.context;
+        startSearch (input);
 
         std::vector<AuditionResolvedFile> resolved;
         resolved.reserve (conversion.audioRefs.size());
@@ -78,35 +75,6 @@ public:
         return converted;
     }
 
-    std::string checkFailureText (const DawDocumentCheck& check) const override
-    {
-        return sarnik::checkFailureText (check, "Umgewandeltes Projekt nicht lesbar: ", "und", "weitere");
-    }
-
-    void complete (ScanResult& result, ImportInput&) override
-    {
-        result.project.devices = std::move (devices);
-        choiceResolver.handOver (result.project);
-        folderResolver.handOver (result.project);
-    }
-
-    SampleHeaderReader sampleHeaderReader (const Project&, ImportInput&) override
-    {
-        return [this] (const std::string& path, AudioHeader& header)
-        {
-            const auto found = headers.find (toNativePath (path));
-            if (found == headers.end())
-                return std::string ("kein gelesener Audition-Audiokopf");
-            header = found->second;
-            return std::string();
-        };
-    }
-
-    void addMissingSamples (Project& project, ImportInput&) override
-    {
-        addReferencedSamples (project, missing, sessionFolder);
-    }
-
 private:
     /** What one candidate of a step is, after its header was looked at. */
     struct Candidate
@@ -116,23 +84,6 @@ private:
         AudioHeader header;
     };
 
-    /** The session's folder by file name: the scan's listing when it has one,
-        else one listing of this import's own. */
-    const FolderFileNames& folderNames()
-    {
-        if (!names)
-        {
-            if (context != nullptr)
-                names.emplace (context->folderFiles (sessionFolder));
-            else
-            {
-                ownListing = listFolderFiles (sessionFolder);
-                names.emplace (*ownListing);
-            }
-        }
-        return *names;
-    }
-
     juce::File pathFile (std::string text, bool relative)
     {
         for (auto& c : text)
@@ -140,7 +91,7 @@ private:
                 c = '/';
         const auto path = fromUtf8 (text);
         if (relative)
-            return sessionFolder.getChildFile (path);
+            return projectFolder.getChildFile (path);
         return isLocalAbsolute (path) ? juce::File (path) : juce::File();
     }
 
@@ -250,16 +201,6 @@ private:
         return answer;
     }
 
-    SampleFolderIndex* index = nullptr;
-    FileResolver choiceResolver;
-    FileResolver folderResolver;
-    juce::File sessionFolder;
-    ScanContext* context = nullptr;
-    std::optional<ProjectFolderFiles> ownListing;
-    std::optional<FolderFileNames> names;
-    std::map<juce::String, AudioHeader> headers;
-    std::vector<ReferencedSampleFile> missing;
-    std::vector<ProjectDevice> devices;
 };
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "Core/Formats/NumberText.h"
 #include "Core/Formats/XmlLoader.h"
+#include "Core/Readers/Common/MarkupTags.h"
 
 #include <cstring>
 
@@ -9,11 +10,6 @@ namespace sarnik
 {
 namespace
 {
-bool startsAt (const std::string& text, std::size_t position, const char* what)
-{
-    return text.compare (position, std::strlen (what), what) == 0;
-}
-
 std::string childText (const XmlNode& node, std::string_view name)
 {
     const auto* child = findChild (node, name);
@@ -36,73 +32,13 @@ std::string cleanXmpText (std::string_view input)
         from = close + 2;
     }
 
-    enum class State
+    // Namespace prefixes in names become part of the name: "xmpDM:tracks" is read as "xmpDM_tracks".
+    walkInsideTags (text, [] (std::string& tagText, std::size_t i) -> std::size_t
     {
-        text,
-        comment,
-        data,
-        instruction,
-        tag,
-        doubleQuoted,
-        singleQuoted
-    };
-    auto state = State::text;
-    std::size_t i = 0;
-    while (i < text.size())
-    {
-        switch (state)
-        {
-        case State::text:
-            if (startsAt (text, i, "<!--"))
-                state = State::comment, i += 4;
-            else if (startsAt (text, i, "<![CDATA["))
-                state = State::data, i += 9;
-            else if (startsAt (text, i, "<?"))
-                state = State::instruction, i += 2;
-            else if (text[i] == '<')
-                state = State::tag, ++i;
-            else
-                ++i;
-            break;
-        case State::comment:
-            if (startsAt (text, i, "-->"))
-                state = State::text, i += 3;
-            else
-                ++i;
-            break;
-        case State::data:
-            if (startsAt (text, i, "]]>"))
-                state = State::text, i += 3;
-            else
-                ++i;
-            break;
-        case State::instruction:
-            if (startsAt (text, i, "?>"))
-                state = State::text, i += 2;
-            else
-                ++i;
-            break;
-        case State::tag:
-            if (text[i] == '>')
-                state = State::text;
-            else if (text[i] == '"')
-                state = State::doubleQuoted;
-            else if (text[i] == '\'')
-                state = State::singleQuoted;
-            else if (text[i] == ':')
-                text[i] = '_';
-            ++i;
-            break;
-        case State::doubleQuoted:
-            if (text[i++] == '"')
-                state = State::tag;
-            break;
-        case State::singleQuoted:
-            if (text[i++] == '\'')
-                state = State::tag;
-            break;
-        }
-    }
+        if (tagText[i] == ':')
+            tagText[i] = '_';
+        return 1;
+    });
     return text;
 }
 

@@ -198,6 +198,11 @@ std::string ImportFamily::sourcePath (const juce::File& file) const
     return file.getFullPathName().toStdString();
 }
 
+std::string ImportFamily::checkFailureText (const DawDocumentCheck& check) const
+{
+    return sarnik::checkFailureText (check, "Umgewandeltes Projekt nicht lesbar: ", "und", "weitere");
+}
+
 std::string checkFailureText (const DawDocumentCheck& check, const std::string& prefix, const char* andWord,
                               const char* moreWord)
 {

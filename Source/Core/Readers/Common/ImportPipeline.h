@@ -133,8 +133,10 @@ public:
         WorkerPool::discard. */
     virtual ConvertedImport convert (ImportInput& input) = 0;
 
-    /** The failure text of a converted document that the check refuses. */
-    virtual std::string checkFailureText (const DawDocumentCheck& check) const = 0;
+    /** The failure text of a converted document that the check refuses; unless
+        the format says otherwise "Umgewandeltes Projekt nicht lesbar: ", the
+        first error and "(und N weitere)". */
+    virtual std::string checkFailureText (const DawDocumentCheck& check) const;
 
     /** Completes the model with what only the format tells; runs right after the
         common reader and the tempo rule, before the resolver hands over. */

@@ -1,6 +1,7 @@
 #include "Core/Readers/Reaper/ReaperMidi.h"
 
 #include "Core/Analysis/Music/WrappedAudio.h"
+#include "Core/Formats/NumberText.h"
 #include "Core/Readers/Reaper/ReaperProject.h"
 
 #include <algorithm>
@@ -28,17 +29,6 @@ std::string lineMessage (const ReaperNode& node, const char* what)
     return "line " + std::to_string (node.line) + ": " + what;
 }
 
-int hexDigit (char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 /** What strtol with base 16 reads over the whole token (an optional sign and
     "0x"), when it lies in 0 to 255. */
 std::optional<int> hexByte (std::string_view token)
@@ -49,14 +39,14 @@ std::optional<int> hexByte (std::string_view token)
         negative = token[i++] == '-';
     // "0x" counts as a prefix only when a digit follows, as strtol reads it.
     if (i + 2 < token.size() && token[i] == '0' && (token[i + 1] == 'x' || token[i + 1] == 'X') &&
-        hexDigit (token[i + 2]) >= 0)
+        hexDigitValue (token[i + 2]) >= 0)
         i += 2;
     if (i == token.size())
         return std::nullopt;
     std::int64_t value = 0;
     for (; i < token.size(); ++i)
     {
-        const int digit = hexDigit (token[i]);
+        const int digit = hexDigitValue (token[i]);
         if (digit < 0)
             return std::nullopt;
         value = std::min<std::int64_t> (value * 16 + digit, 1 << 20);

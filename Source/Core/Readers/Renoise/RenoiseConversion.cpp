@@ -2,6 +2,7 @@
 
 #include "Core/Formats/NumberText.h"
 #include "Core/Formats/XmlLookup.h"
+#include "Core/Readers/Common/ProjectDocument.h"
 #include "Core/Readers/Renoise/RenoiseArrangement.h"
 #include "Core/Readers/Renoise/RenoiseDevices.h"
 #include "Core/Readers/Renoise/RenoiseElements.h"
@@ -272,15 +273,8 @@ RenoiseConversion convertRenoiseSong (const RenoiseSong& song)
     for (const auto& [code, count] : findings)
         conversion.findings.push_back ({ code, std::to_string (count), count });
 
-    std::vector<XmlNode> children;
-    children.push_back (makeXmlNode ("Application", { { "name", "Renoise" }, { "version", std::to_string (version) } }, {}));
-    children.push_back (makeXmlNode ("Transport", {}, std::move (transport)));
-    children.push_back (makeXmlNode ("Structure", {}, std::move (topLevel)));
-    if (! arrangement.empty())
-        children.push_back (makeXmlNode ("Arrangement", {}, std::move (arrangement)));
-    if (! scenes.empty())
-        children.push_back (makeXmlNode ("Scenes", {}, std::move (scenes)));
-    conversion.document = makeXmlNode ("Project", { { "version", "1.0" } }, std::move (children));
+    conversion.document = makeProjectDocument ("Renoise", std::to_string (version), std::move (transport),
+                                               std::move (topLevel), std::move (arrangement), std::move (scenes));
     return conversion;
 }
 

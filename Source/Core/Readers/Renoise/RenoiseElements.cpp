@@ -26,17 +26,6 @@ std::optional<std::int32_t> wholeMillion (const std::string* text)
     return (std::int32_t) *value;
 }
 
-int hexDigit (char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 /** Lines of a pattern track whose index is valid, with the pattern's line count as the bound. */
 template <typename Visit>
 void forEachValidLine (const XmlNode& pattern, Visit&& visit)
@@ -119,7 +108,7 @@ std::optional<std::int32_t> columnHexValue (const std::string* text)
     std::int32_t value = 0;
     for (std::size_t i = negative ? 1 : 0; i < text->size(); ++i)
     {
-        const auto digit = hexDigit ((*text)[i]);
+        const auto digit = hexDigitValue ((*text)[i]);
         if (digit < 0)
             return std::nullopt;
         value = value * 16 + digit;

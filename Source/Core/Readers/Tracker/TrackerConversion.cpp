@@ -2,6 +2,7 @@
 
 #include "Core/Platform/WorkerPool.h"
 #include "Core/Readers/Common/BeatNumberText.h"
+#include "Core/Readers/Common/ProjectDocument.h"
 
 #include <algorithm>
 
@@ -143,6 +144,13 @@ std::vector<XmlNode> ChannelWalk::run (const std::vector<TrackerRow>& rows, std:
         return &module.cell ((std::size_t) row.pattern, (std::size_t) row.row, (std::size_t) channel);
     };
     static const TrackerCell empty;
+
+    // At most one note per cell that starts one: the list never grows by moving its notes.
+    std::size_t starts = 0;
+    for (const auto& row : rows)
+        if (const auto* cell = cellAt (row); cell != nullptr && cell->note != 0 && ! cell->glide)
+            ++starts;
+    notes.reserve (starts);
 
     for (std::size_t i = 0; i < rows.size(); ++i)
     {
@@ -489,18 +497,9 @@ TrackerConversion convertTrackerModule (const TrackerModule& module)
     std::vector<XmlNode> transport;
     if (module.hasTempo)
         transport.push_back (makeXmlNode ("Tempo", { { "unit", "bpm" }, { "value", beatNumberText (module.tempo) } }, {}));
-    std::vector<XmlNode> children;
-    children.push_back (makeXmlNode ("Application",
-                                     { { "name", module.tracker.empty() ? std::string ("Tracker") : module.tracker },
-                                       { "version", "" } },
-                                     {}));
-    children.push_back (makeXmlNode ("Transport", {}, std::move (transport)));
-    children.push_back (makeXmlNode ("Structure", {}, std::move (tracks)));
-    if (! arrangement.empty())
-        children.push_back (makeXmlNode ("Arrangement", {}, std::move (arrangement)));
-    if (! scenes.empty())
-        children.push_back (makeXmlNode ("Scenes", {}, std::move (scenes)));
-    conversion.document = makeXmlNode ("Project", { { "version", "1.0" } }, std::move (children));
+    conversion.document = makeProjectDocument (module.tracker.empty() ? std::string ("Tracker") : module.tracker, "",
+                                               std::move (transport), std::move (tracks), std::move (arrangement),
+                                               std::move (scenes));
     return conversion;
 }
 

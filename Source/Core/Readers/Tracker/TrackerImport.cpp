@@ -47,11 +47,6 @@ public:
         return converted;
     }
 
-    std::string checkFailureText (const DawDocumentCheck& check) const override
-    {
-        return sarnik::checkFailureText (check, "Umgewandeltes Projekt nicht lesbar: ", "und", "weitere");
-    }
-
     void complete (ScanResult& result, ImportInput&) override { result.addSampleFiles (std::move (samples)); }
 
     SampleHeaderReader sampleHeaderReader (const Project&, ImportInput&) override

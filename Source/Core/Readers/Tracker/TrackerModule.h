@@ -11,6 +11,8 @@
 // player of the order list and the flow commands of the cells. Everything
 // after loading works on this record only.
 
+#include "Core/Analysis/AudioFiles/TrackerSamples.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -130,30 +132,18 @@ std::optional<TrackerModule> loadTrackerModule (const void* bytes, std::size_t s
 TrackerCell summariseTrackerCell (std::uint8_t note, std::uint8_t instrument, std::uint8_t volumeCommand,
                                   std::uint8_t effect, std::uint8_t volumeValue, std::uint8_t parameter);
 
-/** The PCM of one sample as the module holds it. */
-struct TrackerSamplePcm
-{
-    /** 8-bit samples as signed bytes, 16-bit as signed little-endian values; stereo interleaved, left first. */
-    std::vector<std::uint8_t> pcm;
-    std::uint32_t frames = 0;
-    std::int32_t channels = 1;
-    std::int32_t bits = 8;
-    std::int32_t sampleRate = 0;
-    std::uint32_t loopStart = 0;
-    std::uint32_t loopEnd = 0;
-    bool hasLoop = false;
-};
+// The PCM record, the WAV writer and the sample paths are those of
+// TrackerSamples.h; its own readTrackerSamplePcm and extractEmbeddedSample
+// take the bytes as const std::uint8_t* and read the classic types with a
+// parser of their own, these take them as const void*.
 
-/** The sample's PCM; none for a module that does not open, a number out of
-    range, a sample without PCM or one that the bytes do not hold. */
+/** The sample's PCM through the library and the reader's own headers, for
+    every type the reader accepts; none for a module that does not open, a
+    number out of range, a sample without PCM or one that the bytes do not hold. */
 std::optional<TrackerSamplePcm> readTrackerSamplePcm (const void* bytes, std::size_t size, std::int32_t sampleNumber);
 
 /** The sample as a complete RIFF/WAVE file; none when there is no PCM or the rate is 0. */
 std::optional<std::vector<std::uint8_t>> extractEmbeddedSample (const void* bytes, std::size_t size,
                                                                 std::int32_t sampleNumber);
-
-/** The sample number of a "sample/NN name.wav" path: digits after "sample/",
-    a blank after them, a value above 0 within 32 bits. */
-std::optional<std::int32_t> parseEmbeddedSamplePath (const std::string& path);
 
 } // namespace sarnik

@@ -1,10 +1,8 @@
 #include "Core/Readers/Tracker/TrackerOpen.h"
 
-#include "Core/Analysis/AudioFiles/PcmWavFile.h"
 #include "Core/Readers/Tracker/TrackerModule.h"
 
 #include <exception>
-#include <limits>
 #include <map>
 #include <string>
 
@@ -18,8 +16,13 @@ OpenedTrackerModule openTrackerModule (const void* bytes, std::size_t size)
     opened.log = std::make_unique<std::ostream> (opened.buffer.get());
     static const char none = 0;
     const auto* data = bytes != nullptr ? static_cast<const std::uint8_t*> (bytes) : (const std::uint8_t*) &none;
-    opened.module = std::make_unique<openmpt::module_ext> (data, bytes != nullptr ? size : 0, *opened.log,
-                                                            std::map<std::string, std::string>());
+    // The reader decodes the sample data from the bytes and walks the rows
+    // itself: the library's own copy of the samples, its plugins and its pass
+    // over the song for the length of each subsong are never used.
+    static const std::map<std::string, std::string> controls { { "load.skip_samples", "1" },
+                                                               { "load.skip_plugins", "1" },
+                                                               { "load.skip_subsongs_init", "1" } };
+    opened.module = std::make_unique<openmpt::module_ext> (data, bytes != nullptr ? size : 0, *opened.log, controls);
     return opened;
 }
 
@@ -74,49 +77,7 @@ std::optional<std::vector<std::uint8_t>> extractEmbeddedSample (const void* byte
     auto pcm = readTrackerSamplePcm (bytes, size, number);
     if (! pcm || pcm->sampleRate <= 0)
         return std::nullopt;
-    std::vector<std::uint8_t> data;
-    if (pcm->bits == 8)
-    {
-        data.reserve (pcm->pcm.size());
-        // WAV keeps 8-bit samples unsigned.
-        for (const auto byte : pcm->pcm)
-            data.push_back ((std::uint8_t) (byte ^ 0x80));
-    }
-    else
-    {
-        data = std::move (pcm->pcm);
-        data.resize (data.size() - data.size() % 2);
-    }
-    std::optional<PcmWavLoop> loop;
-    if (pcm->hasLoop)
-        loop = PcmWavLoop { pcm->loopStart, pcm->loopEnd - 1 };
-    return makePcmWavFile (data, (std::uint16_t) pcm->channels, (std::uint16_t) pcm->bits, (std::uint32_t) pcm->sampleRate,
-                           loop);
-}
-
-std::optional<std::int32_t> parseEmbeddedSamplePath (const std::string& path)
-{
-    if (path.compare (0, 7, "sample/") != 0)
-        return std::nullopt;
-    std::size_t i = 7;
-    const bool negative = i < path.size() && path[i] == '-';
-    if (negative)
-        ++i;
-    const auto digits = i;
-    std::int64_t value = 0;
-    while (i < path.size() && path[i] >= '0' && path[i] <= '9')
-    {
-        value = value * 10 + (path[i] - '0');
-        if (value > (std::int64_t) std::numeric_limits<std::int32_t>::max() + 1)
-            return std::nullopt;
-        ++i;
-    }
-    if (i == digits || i >= path.size() || path[i] != ' ')
-        return std::nullopt;
-    value = negative ? -value : value;
-    if (value <= 0 || value > std::numeric_limits<std::int32_t>::max())
-        return std::nullopt;
-    return (std::int32_t) value;
+    return trackerSampleWav (*pcm);
 }
 
 } // namespace sarnik

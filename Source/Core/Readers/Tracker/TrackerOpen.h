@@ -1,7 +1,8 @@
 #pragma once
 
 // Opening a module with libopenmpt the one way the reader does it: from bytes
-// in memory, its log written to nowhere, no initial controls; and the PCM
+// in memory, its log written to nowhere, without what the reader does not
+// use (sample data, plugins, the subsong lengths); and the PCM
 // rules that loading and the sample files share.
 
 #include "Core/Readers/Tracker/TrackerFileHeaders.h"

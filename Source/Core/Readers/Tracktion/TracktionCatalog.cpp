@@ -1,6 +1,7 @@
 #include "Core/Readers/Tracktion/TracktionCatalog.h"
 
 #include "Core/Formats/ByteCursor.h"
+#include "Core/Formats/NumberText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,13 +21,7 @@ std::optional<std::uint32_t> hexNumber (std::string_view text)
     std::uint64_t value = 0;
     for (const char c : text)
     {
-        int digit = -1;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
+        const int digit = hexDigitValue (c);
         if (digit < 0)
             return std::nullopt;
         value = value * 16 + (std::uint64_t)digit;

@@ -1,6 +1,7 @@
 #include "Core/Readers/Tracktion/TracktionConversion.h"
 
 #include "Core/Formats/NumberText.h"
+#include "Core/Readers/Common/ProjectDocument.h"
 #include "Core/Readers/Tracktion/TracktionCatalog.h"
 #include "Core/Readers/Tracktion/TracktionStructure.h"
 
@@ -268,15 +269,8 @@ TracktionConversion convertTracktionEdit (const TracktionEdit& edit)
     countFinding (tally, "tracktion_clipart_nicht_gelesen", (std::int64_t)edit.unreadClipKindCount);
     result.findings = tallyFindings (tally);
 
-    std::vector<XmlNode> top;
-    top.push_back (makeXmlNode ("Application", {{"name", "Tracktion"}, {"version", edit.appVersion}}, {}));
-    top.push_back (makeXmlNode ("Transport", {}, std::move (transport)));
-    top.push_back (makeXmlNode ("Structure", {}, std::move (structure)));
-    if (!arrangement.empty())
-        top.push_back (makeXmlNode ("Arrangement", {}, std::move (arrangement)));
-    if (!scenes.empty())
-        top.push_back (makeXmlNode ("Scenes", {}, std::move (scenes)));
-    result.document = makeXmlNode ("Project", {{"version", "1.0"}}, std::move (top));
+    result.document = makeProjectDocument ("Tracktion", edit.appVersion, std::move (transport), std::move (structure),
+                                           std::move (arrangement), std::move (scenes));
     return result;
 }
 

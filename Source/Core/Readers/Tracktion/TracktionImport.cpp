@@ -5,9 +5,7 @@
 #include "Core/Platform/SamplePathTexts.h"
 #include "Core/Platform/WholeFile.h"
 #include "Core/Platform/WorkerPool.h"
-#include "Core/Readers/Common/FolderFileNames.h"
-#include "Core/Readers/Common/ImportPipeline.h"
-#include "Core/Readers/Common/MissingSamples.h"
+#include "Core/Readers/Common/AudioFileFamily.h"
 #include "Core/Readers/Common/SampleFolderIndex.h"
 #include "Core/Readers/Tracktion/TracktionCatalog.h"
 #include "Core/Readers/Tracktion/TracktionConversion.h"
@@ -45,11 +43,11 @@ juce::String twinName (const juce::String& name)
     return name.dropLastCharacters (4) + (ending == ".wav" ? ".ogg" : ".wav");
 }
 
-class TracktionFamily : public ImportFamily
+class TracktionFamily : public AudioFileFamily
 {
 public:
     TracktionFamily (SampleFolderIndex* sampleIndex, const SampleChoiceTable* choices, const std::string& label)
-        : index (sampleIndex), choiceResolver (nullptr, choices, label), folderResolver (sampleIndex, nullptr, label)
+        : AudioFileFamily (sampleIndex, choices, label, "no Tracktion audio header was read")
     {
     }
 
@@ -65,8 +63,7 @@ public:
             return converted;
         }
         devices = std::move (parsed.edit->devices);
-        editFolder = input.file.getParentDirectory();
-        context = input.context;
+        startSearch (input);
 
         auto conversion = convertTracktionEdit (*parsed.edit);
         WorkerPool::discard (std::move (parsed));
@@ -100,30 +97,6 @@ public:
         return sarnik::checkFailureText (check, "Converted project not readable: ", "and", "more");
     }
 
-    void complete (ScanResult& result, ImportInput&) override
-    {
-        result.project.devices = std::move (devices);
-        choiceResolver.handOver (result.project);
-        folderResolver.handOver (result.project);
-    }
-
-    SampleHeaderReader sampleHeaderReader (const Project&, ImportInput&) override
-    {
-        return [this] (const std::string& path, AudioHeader& header)
-        {
-            const auto found = headers.find (toNativePath (path));
-            if (found == headers.end())
-                return std::string ("no Tracktion audio header was read");
-            header = found->second;
-            return std::string();
-        };
-    }
-
-    void addMissingSamples (Project& project, ImportInput&) override
-    {
-        addReferencedSamples (project, missing, editFolder);
-    }
-
 private:
     struct Check
     {
@@ -131,30 +104,13 @@ private:
         AudioHeader header;
     };
 
-    /** The edit's folder by file name: the scan's listing when it has one,
-        else one listing of this import's own. */
-    const FolderFileNames& folderNames()
-    {
-        if (!names)
-        {
-            if (context != nullptr)
-                names.emplace (context->folderFiles (editFolder));
-            else
-            {
-                ownListing = listFolderFiles (editFolder);
-                names.emplace (*ownListing);
-            }
-        }
-        return *names;
-    }
-
     /** The catalogs of the project files beside the edit, each read once. */
     const std::vector<TracktionCatalog>& catalogs()
     {
         if (!catalogList)
         {
             catalogList.emplace();
-            for (const auto& file : editFolder.findChildFiles (juce::File::findFiles, false, "*.tracktion"))
+            for (const auto& file : projectFolder.findChildFiles (juce::File::findFiles, false, "*.tracktion"))
             {
                 juce::MemoryBlock bytes;
                 if (readWholeFile (file, bytes).failure != WholeFileFailure::none)
@@ -210,7 +166,7 @@ private:
         const auto fileName = fromUtf8 (source.fileName);
         if (source.sourceUnknown)
         {
-            missing.push_back (recordFor (source, editFolder.getChildFile (fileName), std::nullopt));
+            missing.push_back (recordFor (source, projectFolder.getChildFile (fileName), std::nullopt));
             return answer;
         }
 
@@ -227,7 +183,7 @@ private:
                 kept.size() == 1 ? lookupCatalogSource (*kept.front(), source.sourceText) : TracktionCatalogHit();
             if (hit.found)
             {
-                primary = editFolder.getChildFile (fromUtf8 (hit.path));
+                primary = projectFolder.getChildFile (fromUtf8 (hit.path));
                 expected = hit.length;
             }
             else
@@ -249,7 +205,7 @@ private:
         const auto twin = hasPrimary ? twinName (primary.getFileName()) : juce::String();
         const auto twinFile = twin.isEmpty() ? juce::File() : primary.getSiblingFile (twin);
         const auto baseTwin = twinName (baseName);
-        const auto importedFolder = editFolder.getChildFile ("Imported");
+        const auto importedFolder = projectFolder.getChildFile ("Imported");
 
         // The candidates by the name test, in list order: the primary file,
         // its twin, the files of "Imported", every file below the edit's folder.
@@ -356,24 +312,14 @@ private:
         else
         {
             if (!hasPrimary)
-                primary = editFolder.getChildFile (fileName);
+                primary = projectFolder.getChildFile (fileName);
             missing.push_back (recordFor (source, primary, folderMatches));
         }
         return answer;
     }
 
-    SampleFolderIndex* index = nullptr;
-    FileResolver choiceResolver;
-    FileResolver folderResolver;
-    juce::File editFolder;
-    std::vector<ProjectDevice> devices;
-    ScanContext* context = nullptr;
-    std::optional<ProjectFolderFiles> ownListing;
-    std::optional<FolderFileNames> names;
     std::optional<std::vector<TracktionCatalog>> catalogList;
     std::map<juce::String, Check> checked;
-    std::map<juce::String, AudioHeader> headers;
-    std::vector<ReferencedSampleFile> missing;
     std::int64_t missingCatalogs = 0;
 };
 } // namespace

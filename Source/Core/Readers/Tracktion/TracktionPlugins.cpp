@@ -1,5 +1,6 @@
 #include "Core/Readers/Tracktion/TracktionPlugins.h"
 
+#include "Core/Formats/NumberText.h"
 #include "Core/Formats/SizedBase64.h"
 
 #include <algorithm>
@@ -95,13 +96,7 @@ void tracktionVst2Id (std::string_view uid, ProjectDevice& device)
     std::uint32_t value = 0;
     for (const char c : uid)
     {
-        int digit = -1;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
+        const int digit = hexDigitValue (c);
         if (digit < 0)
             return;
         value = value * 16 + (std::uint32_t)digit;

@@ -2,6 +2,7 @@
 
 #include "Core/Formats/ByteCursor.h"
 #include "Core/Formats/NumberText.h"
+#include "Core/Readers/Common/MarkupTags.h"
 
 #include <bit>
 #include <cstdint>
@@ -236,78 +237,16 @@ void cleanCharacterReferences (std::string& text)
 std::string prepareTracktionEditText (const void* bytes, std::size_t length)
 {
     std::string text (static_cast<const char*> (bytes), length);
-    enum class State
+    // "base64:" opening an attribute name is not a name the parser takes.
+    walkInsideTags (text, [] (std::string& tagText, std::size_t i) -> std::size_t
     {
-        text,
-        comment,
-        data,
-        instruction,
-        tag,
-        doubleQuoted,
-        singleQuoted
-    };
-    auto state = State::text;
-    std::size_t i = 0;
-    const auto size = text.size();
-    while (i < size)
-    {
-        switch (state)
+        if (i > 0 && isWhiteSpace (tagText[i - 1]) && startsAt (tagText, i, "base64:"))
         {
-        case State::text:
-            if (startsAt (text, i, "<!--"))
-                state = State::comment, i += 4;
-            else if (startsAt (text, i, "<![CDATA["))
-                state = State::data, i += 9;
-            else if (startsAt (text, i, "<?"))
-                state = State::instruction, i += 2;
-            else if (text[i] == '<')
-                state = State::tag, ++i;
-            else
-                ++i;
-            break;
-        case State::comment:
-            if (startsAt (text, i, "-->"))
-                state = State::text, i += 3;
-            else
-                ++i;
-            break;
-        case State::data:
-            if (startsAt (text, i, "]]>"))
-                state = State::text, i += 3;
-            else
-                ++i;
-            break;
-        case State::instruction:
-            if (startsAt (text, i, "?>"))
-                state = State::text, i += 2;
-            else
-                ++i;
-            break;
-        case State::tag:
-            if (text[i] == '>')
-                state = State::text, ++i;
-            else if (text[i] == '"')
-                state = State::doubleQuoted, ++i;
-            else if (text[i] == '\'')
-                state = State::singleQuoted, ++i;
-            else if (i > 0 && isWhiteSpace (text[i - 1]) && startsAt (text, i, "base64:"))
-            {
-                text[i + 6] = '_';
-                i += 7;
-            }
-            else
-                ++i;
-            break;
-        case State::doubleQuoted:
-            if (text[i++] == '"')
-                state = State::tag;
-            break;
-        case State::singleQuoted:
-            if (text[i++] == '\'')
-                state = State::tag;
-            break;
+            tagText[i + 6] = '_';
+            return 7;
         }
-    }
+        return 1;
+    });
     return text;
 }
 
