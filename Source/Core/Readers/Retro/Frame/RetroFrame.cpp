@@ -112,6 +112,16 @@ RetroFileHead readRetroFileHead (const juce::File& file, std::size_t headCount, 
     return read;
 }
 
+std::string retroFieldName (const std::uint8_t* field)
+{
+    std::string name;
+    for (int i = 0; i < 8 && field[i] != 0; ++i)
+        name.push_back (field[i] >= 0x80 ? '?' : (char) field[i]);
+    while (! name.empty() && name.back() == ' ')
+        name.pop_back();
+    return name;
+}
+
 XmlNode retroProjectDocument (const std::string& application, const std::string& version,
                               std::vector<XmlNode> transport, std::vector<XmlNode> tracks, std::vector<XmlNode> lanes,
                               std::vector<XmlNode> scenes)

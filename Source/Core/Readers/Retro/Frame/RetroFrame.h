@@ -96,6 +96,10 @@ ConvertedImport retroConversionFailure (std::string error);
 ConvertedImport retroConverted (std::optional<XmlNode> document, std::vector<ImportFinding> findings,
                                 std::string noDocumentText);
 
+/** The text of an 8-byte name field: up to its first 0, a byte from 0x80 read
+    as '?', trailing spaces dropped. */
+std::string retroFieldName (const std::uint8_t* field);
+
 /** The family of one retro format: the format key, the validation failure
     text (with the first error quoted behind it, or alone), and no samples. */
 class RetroFamily : public ImportFamily
