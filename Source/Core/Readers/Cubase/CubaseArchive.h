@@ -229,6 +229,15 @@ struct CubaseDeviceReader
     std::optional<CubaseAutomationCache> automationCache;
 };
 
+/** The big-endian number of the width (in bytes) at the offset; the caller has checked the range. */
+inline std::uint64_t cubaseBigEndian (const std::uint8_t* bytes, std::uint64_t at, std::uint32_t width)
+{
+    std::uint64_t value = 0;
+    for (std::uint32_t i = 0; i < width; ++i)
+        value = (value << 8) | bytes[at + i];
+    return value;
+}
+
 class CubaseArchiveReader
 {
 public:
@@ -327,6 +336,15 @@ private:
     Recent recent[6];
     std::size_t recentCount = 0;
     std::size_t recentNext = 0;
+};
+
+/** Sets the reader's limit and restores it on every way out. */
+struct CubaseLimitScope
+{
+    CubaseLimitScope (CubaseArchiveReader& r, std::uint64_t newLimit) : reader (r), saved (r.limit) { reader.limit = newLimit; }
+    ~CubaseLimitScope() { reader.limit = saved; }
+    CubaseArchiveReader& reader;
+    std::uint64_t saved;
 };
 
 /** "size " + S + " | head " + hex + " | head text " + printable, then the

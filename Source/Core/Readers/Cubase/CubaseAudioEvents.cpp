@@ -7,14 +7,6 @@ namespace sarnik
 {
 namespace
 {
-struct LimitScope
-{
-    LimitScope (CubaseArchiveReader& r, std::uint64_t newLimit) : reader (r), saved (r.limit) { reader.limit = newLimit; }
-    ~LimitScope() { reader.limit = saved; }
-    CubaseArchiveReader& reader;
-    std::uint64_t saved;
-};
-
 bool endsWith (const std::string& text, const std::string& tail)
 {
     return text.size() >= tail.size() && text.compare (text.size() - tail.size(), tail.size(), tail) == 0;
@@ -104,7 +96,7 @@ CubaseAudioEvent readCubaseAudioEvent (CubaseArchiveReader& reader, const Cubase
         return event;
     }
 
-    LimitScope eventScope (reader, end);
+    CubaseLimitScope eventScope (reader, end);
     auto at = slot;
     const auto className = reader.readClassName (at);
     const auto key = at;
@@ -120,7 +112,7 @@ CubaseAudioEvent readCubaseAudioEvent (CubaseArchiveReader& reader, const Cubase
         return event;
     }
 
-    LimitScope clipScope (reader, clipEnd);
+    CubaseLimitScope clipScope (reader, clipEnd);
     auto cursor = clipStart;
     event.name = reader.readArchiveText (cursor);
     reader.clipNames[key] = event.name;
@@ -149,7 +141,7 @@ CubaseAudioEvent readCubaseAudioEvent (CubaseArchiveReader& reader, const Cubase
         throw cubase::Failure ("FNPath boundary exceeded");
     reader.clipPaths[key] = event.path;
     {
-        LimitScope pathScope (reader, pathObject.end);
+        CubaseLimitScope pathScope (reader, pathObject.end);
         reader.checkArchiveRange (pathAt, 4);
         pathAt += 4;
         const auto t2 = reader.readArchiveText (pathAt);

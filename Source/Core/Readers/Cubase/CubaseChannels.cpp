@@ -13,14 +13,6 @@ using namespace std::string_view_literals;
 
 constexpr std::size_t npos = std::string_view::npos;
 
-std::uint64_t bigEndian (const std::uint8_t* bytes, std::uint64_t at, int width)
-{
-    std::uint64_t value = 0;
-    for (int i = 0; i < width; ++i)
-        value = (value << 8) | bytes[at + (std::uint64_t) i];
-    return value;
-}
-
 /** A bounded reader of stored attribute lists; any read that does not fit fails it. */
 struct AttributeCursor
 {
@@ -39,7 +31,7 @@ struct AttributeCursor
     {
         if (! need ((std::uint64_t) width))
             return 0;
-        const auto value = bigEndian (bytes, at, width);
+        const auto value = cubaseBigEndian (bytes, at, width);
         at += (std::uint64_t) width;
         return value;
     }
@@ -172,7 +164,7 @@ std::optional<std::uint64_t> keyAfter (const std::uint8_t* bytes, std::size_t fr
     const auto at = findBytes (bytes, from, end, pattern);
     if (at == npos || end - (at + pattern.size()) < 8)
         return std::nullopt;
-    return bigEndian (bytes, at + pattern.size(), 8);
+    return cubaseBigEndian (bytes, at + pattern.size(), 8);
 }
 
 /** The class definitions of the name: marker word, length, name and zero byte. */
@@ -324,7 +316,7 @@ CubaseMixerValues readCubaseMixerValues (const std::uint8_t* bytes, std::uint64_
         if (const auto value = findBytes (bytes, volume + volumeTag.size(), listEnd, anchorTag);
             value != npos && end - (value + anchorTag.size()) >= 8)
         {
-            const auto decibels = std::bit_cast<double> (bigEndian (bytes, value + anchorTag.size(), 8));
+            const auto decibels = std::bit_cast<double> (cubaseBigEndian (bytes, value + anchorTag.size(), 8));
             const double ceiling = nuendo ? 12.05 : 6.03;
             if (std::isfinite (decibels) && decibels <= ceiling && decibels >= -260.0)
                 values.volume = decibels < -144.0 ? 0.0 : std::pow (10.0, decibels / 20.0);
@@ -340,7 +332,7 @@ CubaseMixerValues readCubaseMixerValues (const std::uint8_t* bytes, std::uint64_
         const auto lengthAt = component + componentTag.size();
         if (end - lengthAt >= 8)
         {
-            const auto length = bigEndian (bytes, lengthAt, 4);
+            const auto length = cubaseBigEndian (bytes, lengthAt, 4);
             const auto state = lengthAt + 4;
             if (length >= 4 && end - state >= 4)
             {
@@ -433,7 +425,7 @@ std::optional<std::string> readStringAttributeAfter (const std::uint8_t* bytes, 
     const auto at = findBytes (bytes, start, limit, stringAfterTag);
     if (at == npos)
         return std::nullopt;
-    const auto length = bigEndian (bytes, at + 13, 4);
+    const auto length = cubaseBigEndian (bytes, at + 13, 4);
     const auto text = at + 17;
     if (text > size || size - text < length)
         return std::nullopt;
@@ -455,7 +447,7 @@ std::string readMultitrackName (const std::uint8_t* bytes, std::uint64_t start, 
     const auto at = findBytes (bytes, tag, std::min<std::uint64_t> (end, textLimit), multitrackString);
     if (at == npos || at + 13 > textLimit || end - at < 13)
         return {};
-    const auto length = bigEndian (bytes, at + 9, 4);
+    const auto length = cubaseBigEndian (bytes, at + 9, 4);
     const auto text = at + 13;
     if (length == 0 || end - text < length)
         return {};
@@ -469,7 +461,7 @@ std::string readBusKind (const std::uint8_t* bytes, std::uint64_t start, std::ui
     const auto at = findBytes (bytes, start, limit, typeTag);
     if (at == npos || limit - (at + typeTag.size()) < 8)
         return {};
-    const auto value = bigEndian (bytes, at + typeTag.size(), 8);
+    const auto value = cubaseBigEndian (bytes, at + typeTag.size(), 8);
     return value == 2 ? "submix" : value == 6 ? "effect" : "";
 }
 
@@ -521,9 +513,9 @@ std::optional<std::int32_t> readCubaseBarOffset (const std::uint8_t* bytes, std:
     if (block > size || size - block < 12)
         return std::nullopt;
     const auto* p = bytes + block;
-    if (bigEndian (p, 0, 4) != 6 || p[4] != 0 || p[5] != 0 || p[6] != 0 || p[7] > 1)
+    if (cubaseBigEndian (p, 0, 4) != 6 || p[4] != 0 || p[5] != 0 || p[6] != 0 || p[7] > 1)
         return std::nullopt;
-    const auto value = (std::int32_t) (std::uint32_t) bigEndian (p, 8, 4);
+    const auto value = (std::int32_t) (std::uint32_t) cubaseBigEndian (p, 8, 4);
     if (value < -999 || value > 999)
         return std::nullopt;
     return value;

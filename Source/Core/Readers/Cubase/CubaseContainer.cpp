@@ -29,14 +29,6 @@ bool isNuendo (const CubaseArchive& archive)
     return startsWith (archive.application, "Nuendo");
 }
 
-std::uint64_t bigEndian (const std::uint8_t* bytes, std::uint64_t at, std::uint32_t width)
-{
-    std::uint64_t value = 0;
-    for (std::uint32_t i = 0; i < width; ++i)
-        value = (value << 8) | bytes[at + i];
-    return value;
-}
-
 bool hasContent (const CubaseTrack& track, const CubaseTempoMap& tempo)
 {
     for (const auto& part : track.parts)
@@ -173,7 +165,7 @@ CubaseParseResult parseCubaseArchive (const void* data, std::size_t size)
         result.error = "file is cut off";
         return result;
     }
-    const auto bodyLength = bigEndian (bytes, 4, w);
+    const auto bodyLength = cubaseBigEndian (bytes, 4, w);
     if (bodyLength > size - w - 8)
     {
         result.error = "file is cut off";
@@ -200,7 +192,7 @@ CubaseParseResult parseCubaseArchive (const void* data, std::size_t size)
             if (size - p < w + 4)
                 throw cubase::Failure ("file is cut off at byte " + std::to_string (p));
             const std::string id ((const char*) bytes + p, 4);
-            const auto length = bigEndian (bytes, p + 4, w);
+            const auto length = cubaseBigEndian (bytes, p + 4, w);
             const auto payload = p + 4 + w;
             if (length > size - payload)
                 throw cubase::Failure ("file is cut off at byte " + std::to_string (payload));

@@ -9,15 +9,6 @@ namespace sarnik
 {
 namespace
 {
-/** Restores the reader's limit on every way out. */
-struct LimitScope
-{
-    LimitScope (CubaseArchiveReader& r, std::uint64_t newLimit) : reader (r), saved (r.limit) { reader.limit = newLimit; }
-    ~LimitScope() { reader.limit = saved; }
-    CubaseArchiveReader& reader;
-    std::uint64_t saved;
-};
-
 bool isTempoClass (const std::string& name)
 {
     return name == "MTempoTrackEvent" || name == "TTempoTrack";
@@ -85,7 +76,7 @@ void readCubaseSignatureTrack (CubaseArchiveReader& reader, const CubaseObjectHe
 
 void readCubaseMarker (CubaseArchiveReader& reader, const CubaseObjectHead& head)
 {
-    LimitScope scope (reader, head.end);
+    CubaseLimitScope scope (reader, head.end);
     try
     {
         auto offset = head.start;

@@ -15,14 +15,6 @@ namespace
 using namespace std::string_view_literals;
 constexpr std::size_t npos = std::string_view::npos;
 
-std::uint64_t bigEndian (const std::uint8_t* bytes, std::uint64_t at, int width)
-{
-    std::uint64_t value = 0;
-    for (int i = 0; i < width; ++i)
-        value = (value << 8) | bytes[at + (std::uint64_t) i];
-    return value;
-}
-
 std::vector<std::uint64_t> allOf (const std::uint8_t* bytes, std::size_t size, std::string_view pattern)
 {
     std::vector<std::uint64_t> found;
@@ -52,7 +44,7 @@ std::string readTaggedAttributeText (const std::uint8_t* bytes, std::size_t size
         return {};
     if (bytes[head] != 0 || bytes[head + 1] != 0 || bytes[head + 2] != 8)
         return {};
-    const auto length = bigEndian (bytes, head + 3, 4);
+    const auto length = cubaseBigEndian (bytes, head + 3, 4);
     const auto text = head + 7;
     if (end - text < length)
         return {};
@@ -137,14 +129,14 @@ CubasePluginStateRef locateCubasePluginState (const std::uint8_t* bytes, std::si
     const auto componentLength = at + component.size();
     if (size - componentLength < 4)
         return state;
-    const auto c = bigEndian (bytes, componentLength, 4);
+    const auto c = cubaseBigEndian (bytes, componentLength, 4);
     const auto componentStart = componentLength + 4;
     if (size - componentStart < c)
         return state;
     const auto next = componentStart + c;
     if (size - next < controller.size() + 4 || std::string_view ((const char*) bytes + next, controller.size()) != controller)
         return state;
-    const auto h = bigEndian (bytes, next + controller.size(), 4);
+    const auto h = cubaseBigEndian (bytes, next + controller.size(), 4);
     const auto controllerStart = next + controller.size() + 4;
     if (size - controllerStart < h)
         return state;

@@ -14,14 +14,6 @@ namespace
 {
 constexpr std::int32_t maxTrackDepth = 64;
 
-struct LimitScope
-{
-    LimitScope (CubaseArchiveReader& r, std::uint64_t newLimit) : reader (r), saved (r.limit) { reader.limit = newLimit; }
-    ~LimitScope() { reader.limit = saved; }
-    CubaseArchiveReader& reader;
-    std::uint64_t saved;
-};
-
 bool endsWith (const std::string& text, const char* tail)
 {
     const std::string end (tail);
@@ -478,7 +470,7 @@ std::optional<CubaseObjectHead> readTrackFields (CubaseArchiveReader& reader, co
                                                  std::uint64_t offset, std::optional<std::int32_t> folder,
                                                  bool wantsTrailing)
 {
-    LimitScope scope (reader, track.end);
+    CubaseLimitScope scope (reader, track.end);
     const auto end = track.end;
     const auto fail = [] (const char* what) { throw cubase::Failure (what); };
     if (offset > end || end - offset < 4)

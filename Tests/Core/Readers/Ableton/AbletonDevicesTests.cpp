@@ -389,12 +389,8 @@ class AbletonFixtureDevices : public ::testing::TestWithParam<const char*>
 TEST_P (AbletonFixtureDevices, DevicesMatchTheSetsXml)
 {
     const auto file = fixture (GetParam());
-    if (!file.existsAsFile())
-    {
-        if (std::getenv ("CI") != nullptr)
-            ADD_FAILURE() << "fixture missing under CI: " << file.getFullPathName();
+    if (test::fixtureMissing (file))
         GTEST_SKIP() << "fixture missing: " << file.getFullPathName();
-    }
 
     juce::MemoryBlock bytes;
     ASSERT_TRUE (file.loadFileAsData (bytes));

@@ -3,6 +3,8 @@
 // The real Live sets of the shared fixtures, and an independent gunzip of their
 // bytes, for tests that count what a set's XML holds without the reader under test.
 
+#include "Support/FixtureFiles.h"
+
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 #include <zlib.h>
@@ -14,18 +16,10 @@ namespace sarnik::abletonfixtures
 {
 inline juce::File fixture (const char* name)
 {
-    return juce::File (SARNIK_FIXTURES_DIR).getChildFile ("ableton").getChildFile (name);
+    return test::fixtureFile ("ableton", name);
 }
 
-/** True when the file is not there; under CI that is a failure. */
-inline bool fixtureMissing (const juce::File& file)
-{
-    if (file.existsAsFile())
-        return false;
-    if (std::getenv ("CI") != nullptr)
-        ADD_FAILURE() << "fixture missing under CI: " << file.getFullPathName();
-    return true;
-}
+using test::fixtureMissing;
 
 /** The inflated bytes, or the empty text when they are no complete gzip stream. */
 inline std::string gunzip (const juce::MemoryBlock& bytes)

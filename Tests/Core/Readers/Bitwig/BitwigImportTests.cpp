@@ -6,7 +6,7 @@
 #include "Core/Platform/SamplePathTexts.h"
 #include "Core/Readers/Bitwig/BitwigImport.h"
 #include "Core/Readers/Bitwig/BitwigProjects.h"
-#include "Core/Readers/Bitwig/ScanLibrary.h"
+#include "Core/Readers/Common/ScanLibrary.h"
 #include "Core/Readers/Common/ReaderDispatch.h"
 #include "Support/ZipWriter.h"
 

@@ -2,7 +2,7 @@
 
 // A library read of one folder for the readers' tests: a fresh library, the
 // folder scan run to its end with the message queue drained, and counts
-// queried from the stored rows. Also a small PCM WAV file for audio clips.
+// and rows queried from the store. Also a small PCM WAV file for audio clips.
 // Files written by a test are aged (test::ageFiles) before the first read,
 // since a read takes a file written in its own second for changed.
 
@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace sarnik::test
 {
@@ -48,14 +49,31 @@ public:
         return scan.progress();
     }
 
-    juce::String queryText (const juce::String& sql)
+    /** Every row the query gives, each column as text ("" for NULL). */
+    std::vector<std::vector<std::string>> rows (const std::string& sql)
     {
-        SarnikDatabase::Statement statement (store.reader(), sql.toRawUTF8());
-        if (statement.stmt == nullptr || sqlite3_step (statement.stmt) != SQLITE_ROW)
-            return {};
-        const auto* text = sqlite3_column_text (statement.stmt, 0);
-        return text != nullptr ? juce::String::fromUTF8 ((const char*)text) : juce::String();
+        std::vector<std::vector<std::string>> out;
+        SarnikDatabase::Statement statement (store.reader(), sql.c_str());
+        while (statement.stmt != nullptr && sqlite3_step (statement.stmt) == SQLITE_ROW)
+        {
+            auto& row = out.emplace_back();
+            for (int c = 0; c < sqlite3_column_count (statement.stmt); ++c)
+            {
+                const auto* text = sqlite3_column_text (statement.stmt, c);
+                row.push_back (text != nullptr ? (const char*)text : "");
+            }
+        }
+        return out;
     }
+
+    /** The first column of the first row, or "" when there is none. */
+    std::string one (const std::string& sql)
+    {
+        const auto found = rows (sql);
+        return found.empty() || found[0].empty() ? std::string() : found[0][0];
+    }
+
+    juce::String queryText (const juce::String& sql) { return juce::String::fromUTF8 (one (sql.toStdString()).c_str()); }
 
     int queryInt (const juce::String& sql) { return queryText (sql).getIntValue(); }
 

@@ -4,11 +4,12 @@
 // not use the reader, the cut file refused with its text, and a second read
 // of the unchanged folder that reads nothing.
 
-#include "Core/Readers/Bitwig/ScanLibrary.h"
+#include "Core/Readers/Common/ScanLibrary.h"
 #include "Core/Readers/Common/ReaderDispatch.h"
 #include "Core/Readers/Cubase/CubaseContainer.h"
 #include "Core/Readers/Cubase/CubaseImport.h"
 #include "Core/Readers/Cubase/CubaseTestArchives.h"
+#include "Support/FixtureFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -24,17 +25,10 @@ using namespace cubasetest;
 
 juce::File fixture (const char* name)
 {
-    return juce::File (SARNIK_FIXTURES_DIR).getChildFile ("cubase").getChildFile (name);
+    return test::fixtureFile ("cubase", name);
 }
 
-bool fixtureMissing (const juce::File& file)
-{
-    if (file.existsAsFile())
-        return false;
-    if (std::getenv ("CI") != nullptr)
-        ADD_FAILURE() << "fixture missing under CI: " << file.getFullPathName();
-    return true;
-}
+using test::fixtureMissing;
 
 /** Objects by class in the Arrangement1 archive, found by their class words
     alone: a new-class definition, or a reference to one, followed by a

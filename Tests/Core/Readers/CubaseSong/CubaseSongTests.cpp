@@ -4,7 +4,7 @@
 // velocity, transpose and delay rules; arrangement files of both forms; and
 // the refusals of files that are no songs, through the import.
 
-#include "Core/Readers/Bitwig/ScanLibrary.h"
+#include "Core/Readers/Common/ScanLibrary.h"
 #include "Core/Readers/CubaseSong/CubaseSongConversion.h"
 #include "Core/Readers/CubaseSong/CubaseSongFiles.h"
 #include "Core/Readers/CubaseSong/CubaseSongImport.h"

@@ -4,16 +4,12 @@
 // scenes and notes equal what a small walk of the raw event stream counts; a
 // second read of the unchanged folder reads nothing.
 
-#include "Core/Database/LibraryStore.h"
-#include "Core/Platform/MessageDispatch.h"
 #include "Core/Readers/Common/ReaderDispatch.h"
+#include "Core/Readers/Common/ScanLibrary.h"
 #include "Core/Readers/FlStudio/FlRawWalk.h"
-#include "Core/Update/Scan/FolderScan.h"
-#include "Core/Update/Scan/UpdateFixtures.h"
-#include "Support/TestSupport.h"
+#include "Support/FixtureFiles.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -27,72 +23,11 @@ using fltest::walkRawEvents;
 
 juce::File fixture (const char* name)
 {
-    return juce::File (SARNIK_FIXTURES_DIR).getChildFile ("fl").getChildFile (name);
+    return test::fixtureFile ("fl", name);
 }
 
-bool fixtureMissing (const juce::File& file)
-{
-    if (file.existsAsFile())
-        return false;
-    if (std::getenv ("CI") != nullptr)
-        ADD_FAILURE() << "fixture missing under CI: " << file.getFullPathName();
-    return true;
-}
-
-class FlStudioFixtureTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        previous = platform::setMessageDispatcher (dispatcher);
-        ASSERT_EQ (store.open(), juce::String());
-    }
-
-    void TearDown() override
-    {
-        dispatcher->drain();
-        store.close();
-        dispatcher->drain();
-        platform::setMessageDispatcher (previous);
-    }
-
-    FolderScan::Progress read (const juce::File& root)
-    {
-        FolderScan scan (root, store.databaseFile(), store.writeQueue(), false, false, {}, {}, {});
-        EXPECT_TRUE (scan.start());
-        EXPECT_TRUE (dispatcher->drainUntil ([&] { return scan.progress().finished; }, 30000));
-        return scan.progress();
-    }
-
-    std::vector<std::vector<std::string>> rows (const std::string& sql)
-    {
-        std::vector<std::vector<std::string>> out;
-        SarnikDatabase::Statement statement (store.reader(), sql.c_str());
-        while (statement.stmt != nullptr && sqlite3_step (statement.stmt) == SQLITE_ROW)
-        {
-            auto& row = out.emplace_back();
-            for (int c = 0; c < sqlite3_column_count (statement.stmt); ++c)
-            {
-                const auto* text = sqlite3_column_text (statement.stmt, c);
-                row.push_back (text != nullptr ? (const char*)text : "");
-            }
-        }
-        return out;
-    }
-
-    std::string one (const std::string& sql)
-    {
-        const auto found = rows (sql);
-        return found.empty() || found[0].empty() ? std::string() : found[0][0];
-    }
-
-    std::shared_ptr<platform::QueuedMessageDispatcher> dispatcher =
-        std::make_shared<platform::QueuedMessageDispatcher>();
-    std::shared_ptr<platform::MessageDispatcher> previous;
-    test::TempFolder data;
-    LibraryStore store{data.folder};
-    test::TempFolder music;
-};
+using test::fixtureMissing;
+using FlStudioFixtureTest = test::ScanLibraryTest;
 
 /** Seconds of a beat position under the stored tempo changes (jumps) after the project tempo. */
 double secondsAt (double beats, double tempo, const std::vector<std::pair<double, double>>& changes)

@@ -4,7 +4,7 @@
 // and hand-built projects of each song kind through the library update with
 // the counts the test wrote.
 
-#include "Core/Readers/Bitwig/ScanLibrary.h"
+#include "Core/Readers/Common/ScanLibrary.h"
 #include "Core/Readers/FlStudio/FlNodeText.h"
 #include "Core/Readers/MorningDaw/MorningDawImport.h"
 #include "Core/Update/Scan/ImportErrorTexts.h"

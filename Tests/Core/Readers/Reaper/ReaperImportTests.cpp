@@ -9,6 +9,7 @@
 #include "Core/Analysis/Music/TempoMap.h"
 #include "Core/Readers/Common/ReaderDispatch.h"
 #include "Core/Readers/Common/ScanHarness.h"
+#include "Support/FixtureFiles.h"
 #include "Core/Readers/Reaper/ReaperTestProjects.h"
 
 #include <gtest/gtest.h>
@@ -35,13 +36,9 @@ ScanResult importText (const TempFolder& folder, const std::string& text, const 
 
 TEST (ReaperImport, theRealProjectOfTheFixtures)
 {
-    const auto file = juce::File (SARNIK_FIXTURES_DIR).getChildFile ("reaper/test1.rpp");
-    if (!file.existsAsFile())
-    {
-        if (std::getenv ("CI") != nullptr)
-            ADD_FAILURE() << "fixture missing under CI: " << file.getFullPathName();
+    const auto file = test::fixtureFile ("reaper", "test1.rpp");
+    if (test::fixtureMissing (file))
         return;
-    }
     ScanResult result;
     importReaperProject (result, file, nullptr, nullptr, {});
     ASSERT_EQ (result.error, juce::String());

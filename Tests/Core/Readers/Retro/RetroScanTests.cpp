@@ -4,8 +4,7 @@
 // reads nothing, a Sidplayer song with its .str sidecar included; a changed
 // sidecar makes its song be read again.
 
-#include "Core/Database/LibraryStore.h"
-#include "Core/Platform/MessageDispatch.h"
+#include "Core/Readers/Common/ScanLibrary.h"
 #include "Core/Readers/Retro/CakewalkWrk/WrkBytes.h"
 #include "Core/Readers/Retro/GoatTracker/GoatTrackerBytes.h"
 #include "Core/Readers/Retro/Kcs/KcsBytes.h"
@@ -13,11 +12,8 @@
 #include "Core/Readers/Retro/Pro24/Pro24Bytes.h"
 #include "Core/Readers/Retro/Sid/SidTunes.h"
 #include "Core/Readers/Retro/Sidplayer/SidplayerBytes.h"
-#include "Core/Update/Scan/FolderScan.h"
-#include "Core/Update/Scan/UpdateFixtures.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 namespace sarnik
 {
@@ -25,51 +21,14 @@ namespace
 {
 using namespace retrotest;
 
-class RetroScanTest : public ::testing::Test
+class RetroScanTest : public test::ScanLibraryTest
 {
 protected:
-    void SetUp() override
-    {
-        previous = platform::setMessageDispatcher (dispatcher);
-        ASSERT_EQ (store.open(), juce::String());
-    }
-
-    void TearDown() override
-    {
-        dispatcher->drain();
-        store.close();
-        dispatcher->drain();
-        platform::setMessageDispatcher (previous);
-    }
-
-    FolderScan::Progress read()
-    {
-        FolderScan scan (music.folder, store.databaseFile(), store.writeQueue(), false, false, {}, {}, {});
-        EXPECT_TRUE (scan.start());
-        EXPECT_TRUE (dispatcher->drainUntil ([&] { return scan.progress().finished; }, 60000));
-        return scan.progress();
-    }
-
-    std::string one (const std::string& sql)
-    {
-        SarnikDatabase::Statement statement (store.reader(), sql.c_str());
-        if (statement.stmt == nullptr || sqlite3_step (statement.stmt) != SQLITE_ROW)
-            return {};
-        const auto* text = sqlite3_column_text (statement.stmt, 0);
-        return text != nullptr ? (const char*) text : "";
-    }
-
     void write (const char* name, const Bytes& bytes)
     {
         const auto file = music.file (name);
         ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size())) << name;
     }
-
-    std::shared_ptr<platform::QueuedMessageDispatcher> dispatcher = std::make_shared<platform::QueuedMessageDispatcher>();
-    std::shared_ptr<platform::MessageDispatcher> previous;
-    test::TempFolder data;
-    LibraryStore store { data.folder };
-    test::TempFolder music;
 };
 
 /** A GoatTracker song of the identifier: each voice plays pattern 0 (two notes) once. */

@@ -6,6 +6,7 @@
 #include "Core/Readers/Tracker/TrackerImport.h"
 #include "Core/Readers/Tracker/TrackerRecognition.h"
 
+#include "Support/FixtureFiles.h"
 #include "TrackerOracle.h"
 
 #include <gtest/gtest.h>
@@ -20,17 +21,10 @@ namespace
 {
 juce::File fixture (const char* name)
 {
-    return juce::File (SARNIK_FIXTURES_DIR).getChildFile ("modules").getChildFile (name);
+    return test::fixtureFile ("modules", name);
 }
 
-bool fixtureMissing (const juce::File& file)
-{
-    if (file.existsAsFile())
-        return false;
-    if (std::getenv ("CI") != nullptr)
-        ADD_FAILURE() << "fixture missing under CI: " << file.getFullPathName();
-    return true;
-}
+using test::fixtureMissing;
 
 std::string bytesOf (const juce::File& file)
 {

@@ -6,6 +6,7 @@
 // read then completes it to the clean library.
 
 #include "Core/Database/SarnikDatabase.h"
+#include "Support/FixtureFiles.h"
 #include "Support/LibraryRows.h"
 #include "Core/Update/Scan/UpdateFixtures.h"
 
@@ -296,12 +297,7 @@ int copyFixtures (const juce::File& music)
 
 bool fixturesMissing()
 {
-    const auto file = juce::File (SARNIK_FIXTURES_DIR).getChildFile ("ableton/live8-patch-markers-auto.als");
-    if (file.existsAsFile())
-        return false;
-    if (std::getenv ("CI") != nullptr)
-        ADD_FAILURE() << "fixture missing under CI: " << file.getFullPathName();
-    return true;
+    return sarnik::test::fixtureMissing (sarnik::test::fixtureFile ("ableton", "live8-patch-markers-auto.als"));
 }
 
 class ScanKillTest : public ::testing::Test

@@ -18,17 +18,12 @@ public:
 
     ConvertedImport convert (ImportInput& input) override
     {
-        ConvertedImport converted;
         const auto parsed = parseWrkFile (input.data, input.size);
         if (! parsed.ok)
-        {
-            converted.error = prefix + parsed.error;
-            return converted;
-        }
+            return retroConversionFailure (prefix + parsed.error);
+        // The conversion always gives a document.
         auto conversion = convertWrkFile (parsed.file);
-        converted.document = std::move (conversion.document);
-        converted.findings = std::move (conversion.findings);
-        return converted;
+        return retroConverted (std::move (conversion.document), std::move (conversion.findings), {});
     }
 };
 } // namespace
@@ -39,8 +34,7 @@ void importWrkFile (ScanResult& result, const juce::File& file, SampleFolderInde
     const auto head = readRetroFileHead (file, 9, false);
     if (head.head.size() != 9 || std::memcmp (head.head.data(), "CAKEWALK", 8) != 0 || head.head[8] != 0x1A)
     {
-        result = ScanResult();
-        result.error = juce::String::fromUTF8 ((prefix + "kein Cakewalk-Kopf").c_str());
+        refuseRetroFile (result, prefix + "kein Cakewalk-Kopf");
         return;
     }
     WrkFamily family;

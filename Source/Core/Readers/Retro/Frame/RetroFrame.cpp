@@ -112,4 +112,57 @@ RetroFileHead readRetroFileHead (const juce::File& file, std::size_t headCount, 
     return read;
 }
 
+std::string retroFieldName (const std::uint8_t* field)
+{
+    std::string name;
+    for (int i = 0; i < 8 && field[i] != 0; ++i)
+        name.push_back (field[i] >= 0x80 ? '?' : (char) field[i]);
+    while (! name.empty() && name.back() == ' ')
+        name.pop_back();
+    return name;
+}
+
+XmlNode retroProjectDocument (const std::string& application, const std::string& version,
+                              std::vector<XmlNode> transport, std::vector<XmlNode> tracks, std::vector<XmlNode> lanes,
+                              std::vector<XmlNode> scenes)
+{
+    std::vector<XmlNode> children;
+    children.push_back (makeXmlNode ("Application", { { "name", application }, { "version", version } }, {}));
+    children.push_back (makeXmlNode ("Transport", {}, std::move (transport)));
+    children.push_back (makeXmlNode ("Structure", {}, std::move (tracks)));
+    if (! lanes.empty())
+    {
+        std::vector<XmlNode> arrangement;
+        arrangement.push_back (makeXmlNode ("Lanes", {}, std::move (lanes)));
+        children.push_back (makeXmlNode ("Arrangement", {}, std::move (arrangement)));
+    }
+    if (! scenes.empty())
+        children.push_back (makeXmlNode ("Scenes", {}, std::move (scenes)));
+    return makeXmlNode ("Project", { { "version", "1.0" } }, std::move (children));
+}
+
+ConvertedImport retroConversionFailure (std::string error)
+{
+    ConvertedImport converted;
+    converted.error = std::move (error);
+    return converted;
+}
+
+ConvertedImport retroConverted (std::optional<XmlNode> document, std::vector<ImportFinding> findings,
+                                std::string noDocumentText)
+{
+    if (! document.has_value())
+        return retroConversionFailure (std::move (noDocumentText));
+    ConvertedImport converted;
+    converted.document = std::move (document);
+    converted.findings = std::move (findings);
+    return converted;
+}
+
+void refuseRetroFile (ScanResult& result, const std::string& error)
+{
+    result = ScanResult();
+    result.error = juce::String::fromUTF8 (error.c_str());
+}
+
 } // namespace sarnik

@@ -5,8 +5,10 @@
 // (the format's own text for a file that cannot be loaded, and a text instead
 // of an exception for whatever a parser, converter or the common reader
 // throws on the scan thread), the ordered finding counts, the cap on the notes
-// one file may give, and the number text of their attributes.
+// one file may give, the number text of their attributes, and the project
+// document and converted import that their conversions end in.
 
+#include "Core/Formats/XmlNode.h"
 #include "Core/Model/ImportFindings.h"
 #include "Core/Readers/Common/ImportPipeline.h"
 #include "Core/Readers/Common/ScanResult.h"
@@ -16,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,6 +81,25 @@ private:
     that is not finite. */
 std::string retroNumberText (double value);
 
+/** The project document of a note-only conversion: the application and its
+    version, the transport's children, the tracks, the arrangement's clip lanes
+    (no arrangement without any) and the scenes (none without any). */
+XmlNode retroProjectDocument (const std::string& application, const std::string& version,
+                              std::vector<XmlNode> transport, std::vector<XmlNode> tracks, std::vector<XmlNode> lanes,
+                              std::vector<XmlNode> scenes);
+
+/** A conversion that ends with the text as its error. */
+ConvertedImport retroConversionFailure (std::string error);
+
+/** The converted import of a conversion's document and findings; without a
+    document, the text as its error. */
+ConvertedImport retroConverted (std::optional<XmlNode> document, std::vector<ImportFinding> findings,
+                                std::string noDocumentText);
+
+/** The text of an 8-byte name field: up to its first 0, a byte from 0x80 read
+    as '?', trailing spaces dropped. */
+std::string retroFieldName (const std::uint8_t* field);
+
 /** The family of one retro format: the format key, the validation failure
     text (with the first error quoted behind it, or alone), and no samples. */
 class RetroFamily : public ImportFamily
@@ -110,6 +132,9 @@ struct RetroWrapperTexts
 void runRetroImport (ScanResult& result, const juce::File& file, ImportFamily& family, SampleFolderIndex* index,
                      const SampleChoiceTable* choices, std::string label, ScanContext* context,
                      const RetroWrapperTexts& texts);
+
+/** Ends an import before the pipeline runs: the default project with the text as its error. */
+void refuseRetroFile (ScanResult& result, const std::string& error);
 
 /** What a header test reads of a file before the whole file is loaded. */
 struct RetroFileHead

@@ -245,17 +245,9 @@ GoatTrackerConversion GoatTrackerSongToProject (const GoatTrackerSong& song)
     counts.add ("goattracker_takte_unbekannt", 1);
     counts.add ("goattracker_noten_gekappt", budget.droppedNotes());
 
-    std::vector<XmlNode> children;
-    children.push_back (makeXmlNode ("Application", { { "name", "GoatTracker" }, { "version", song.identifier } }, {}));
-    children.push_back (makeXmlNode ("Transport", {}, {}));
-    children.push_back (makeXmlNode ("Structure", {}, std::move (tracks)));
-    std::vector<XmlNode> arrangement;
-    arrangement.push_back (makeXmlNode ("Lanes", {}, std::move (lanes)));
-    children.push_back (makeXmlNode ("Arrangement", {}, std::move (arrangement)));
-    if (subtunes.size() >= 2)
-        children.push_back (makeXmlNode ("Scenes", {}, std::move (scenes)));
-
-    result.document = makeXmlNode ("Project", { { "version", "1.0" } }, std::move (children));
+    // The lanes are not empty here, and there is a scene for each subtune past the first.
+    result.document = retroProjectDocument ("GoatTracker", song.identifier, {}, std::move (tracks), std::move (lanes),
+                                            std::move (scenes));
     result.findings = counts.findings();
     return result;
 }

@@ -16,23 +16,14 @@ public:
 
     ConvertedImport convert (ImportInput& input) override
     {
-        ConvertedImport converted;
         auto parsed = parseGoatTrackerSong (input.data, input.size);
         if (! parsed.song.has_value())
-        {
-            converted.error = prefix + parsed.error;
-            return converted;
-        }
+            return retroConversionFailure (prefix + parsed.error);
         auto conversion = GoatTrackerSongToProject (*parsed.song);
-        if (! conversion.document.has_value())
-        {
-            converted.error = prefix + "GoatTracker file contains no readable notes";
-            return converted;
-        }
-        converted.document = std::move (conversion.document);
-        converted.findings = std::move (parsed.findings);
-        converted.findings.insert (converted.findings.end(), conversion.findings.begin(), conversion.findings.end());
-        return converted;
+        auto findings = std::move (parsed.findings);
+        findings.insert (findings.end(), conversion.findings.begin(), conversion.findings.end());
+        return retroConverted (std::move (conversion.document), std::move (findings),
+                               prefix + "GoatTracker file contains no readable notes");
     }
 };
 } // namespace

@@ -37,7 +37,7 @@ XmlNode kcsTrackElement (const std::string& id, const std::string& name)
     return makeXmlNode ("Track", std::move (attributes), {});
 }
 
-XmlNode kcsTransport (const KcsSong& song, RetroFindingCounts& counts)
+std::vector<XmlNode> kcsTransport (const KcsSong& song, RetroFindingCounts& counts)
 {
     const std::vector<KcsTempoEvent> none;
     const auto& events = ! song.tracks.empty() && song.tracks.front().number == 0 ? song.tracks.front().tempoEvents : none;
@@ -78,7 +78,7 @@ XmlNode kcsTransport (const KcsSong& song, RetroFindingCounts& counts)
     else
         counts.set ("kcs_tempo_unbekannt", 1);
     counts.set ("kcs_taktart_unbekannt", 1);
-    return makeXmlNode ("Transport", {}, std::move (children));
+    return children;
 }
 
 KcsConversion convertKcsFile (const KcsSong& song)
@@ -130,20 +130,8 @@ KcsConversion convertKcsFile (const KcsSong& song)
     auto transport = kcsTransport (song, counts);
     counts.add ("kcs_noten_gekappt", budget.droppedNotes());
     result.findings = counts.findings();
-
-    std::vector<XmlNode> children;
-    children.push_back (makeXmlNode ("Application", { { "name", song.cub ? "Dr. T's Tiger Cub" : "Dr. T's KCS" }, { "version", "" } }, {}));
-    children.push_back (std::move (transport));
-    children.push_back (makeXmlNode ("Structure", {}, std::move (structure)));
-    if (! lanes.empty())
-    {
-        std::vector<XmlNode> arrangement;
-        arrangement.push_back (makeXmlNode ("Lanes", {}, std::move (lanes)));
-        children.push_back (makeXmlNode ("Arrangement", {}, std::move (arrangement)));
-    }
-    if (! scenes.empty())
-        children.push_back (makeXmlNode ("Scenes", {}, std::move (scenes)));
-    result.document = makeXmlNode ("Project", { { "version", "1.0" } }, std::move (children));
+    result.document = retroProjectDocument (song.cub ? "Dr. T's Tiger Cub" : "Dr. T's KCS", "", std::move (transport),
+                                            std::move (structure), std::move (lanes), std::move (scenes));
     return result;
 }
 

@@ -27,6 +27,6 @@ KcsConversion convertKcsFile (const KcsSong& song);
 
 XmlNode kcsClip (const KcsEntry& entry, std::uint16_t resolution, RetroNoteBudget& budget);
 XmlNode kcsTrackElement (const std::string& id, const std::string& name);
-XmlNode kcsTransport (const KcsSong& song, RetroFindingCounts& counts);
+std::vector<XmlNode> kcsTransport (const KcsSong& song, RetroFindingCounts& counts);
 
 } // namespace sarnik

@@ -24,22 +24,12 @@ public:
 
     ConvertedImport convert (ImportInput& input) override
     {
-        ConvertedImport converted;
         const auto parsed = parseKcsFile (input.data, input.size, cub);
         if (! parsed.ok)
-        {
-            converted.error = prefix + parsed.error;
-            return converted;
-        }
+            return retroConversionFailure (prefix + parsed.error);
         auto conversion = convertKcsFile (parsed.song);
-        if (! conversion.document.has_value())
-        {
-            converted.error = "KCS-Datei ohne lesbare Note";
-            return converted;
-        }
-        converted.document = std::move (conversion.document);
-        converted.findings = std::move (conversion.findings);
-        return converted;
+        return retroConverted (std::move (conversion.document), std::move (conversion.findings),
+                               "KCS-Datei ohne lesbare Note");
     }
 
 private:
@@ -58,8 +48,7 @@ void importKcsFile (ScanResult& result, const juce::File& file, SampleFolderInde
     const bool cub = file.hasFileExtension ("cub");
     if (! passesContentTest (file, cub))
     {
-        result = ScanResult();
-        result.error = juce::String::fromUTF8 ((prefix + "keine KCS-Datei").c_str());
+        refuseRetroFile (result, prefix + "keine KCS-Datei");
         return;
     }
     KcsFamily family (cub);

@@ -1,5 +1,7 @@
 #include "Core/Readers/Retro/Kcs/KcsSong.h"
 
+#include "Core/Readers/Retro/Frame/RetroFrame.h"
+
 #include <algorithm>
 #include <bit>
 #include <deque>
@@ -51,16 +53,6 @@ std::optional<std::vector<Range>> readTables (const std::uint8_t* block)
         if (! entry (false, j, 512 + 4 * (std::size_t) j, 1280 + 4 * (std::size_t) j))
             return std::nullopt;
     return used;
-}
-
-std::string kcsName (const std::uint8_t* field)
-{
-    std::string name;
-    for (int i = 0; i < 8 && field[i] != 0; ++i)
-        name.push_back (field[i] >= 0x80 ? '?' : (char) field[i]);
-    while (! name.empty() && name.back() == ' ')
-        name.pop_back();
-    return name;
 }
 } // namespace
 
@@ -187,7 +179,7 @@ KcsParseResult parseKcsFile (const void* data, std::size_t length, bool cub)
     {
         auto entry = readKcsEvents (block + eventArea, range.first, range.last);
         entry.number = range.number;
-        entry.name = kcsName (block + (range.sequence ? 1728 : 2752) + 8 * (std::size_t) range.number);
+        entry.name = retroFieldName (block + (range.sequence ? 1728 : 2752) + 8 * (std::size_t) range.number);
         (range.sequence ? song.sequences : song.tracks).push_back (std::move (entry));
     }
     result.ok = true;

@@ -121,23 +121,6 @@ std::vector<XmlNode> notatorTransport (const NotatorSong& song, RetroFindingCoun
     return children;
 }
 
-XmlNode notatorDocument (std::vector<XmlNode> transport, std::vector<XmlNode> tracks, std::vector<XmlNode> clips,
-                         std::vector<XmlNode> scenes)
-{
-    std::vector<XmlNode> children;
-    children.push_back (makeXmlNode ("Application", { { "name", "C-Lab Notator" }, { "version", "" } }, {}));
-    children.push_back (makeXmlNode ("Transport", {}, std::move (transport)));
-    children.push_back (makeXmlNode ("Structure", {}, std::move (tracks)));
-    if (! clips.empty())
-    {
-        std::vector<XmlNode> lanes;
-        lanes.push_back (makeXmlNode ("Lanes", {}, std::move (clips)));
-        children.push_back (makeXmlNode ("Arrangement", {}, std::move (lanes)));
-    }
-    if (! scenes.empty())
-        children.push_back (makeXmlNode ("Scenes", {}, std::move (scenes)));
-    return makeXmlNode ("Project", { { "version", "1.0" } }, std::move (children));
-}
 } // namespace
 
 XmlNode notatorTrackClip (const NotatorTrack& track, std::uint32_t stop, RetroFindingCounts& counts,
@@ -252,7 +235,8 @@ NotatorConversion convertNotatorSong (const NotatorSong& song)
     auto tracks = notatorTracks (song, used);
     counts.add ("notator_noten_gekappt", budget.droppedNotes());
     result.findings = counts.findings();
-    result.document = notatorDocument (std::move (transport), std::move (tracks), std::move (clips), std::move (scenes));
+    result.document = retroProjectDocument ("C-Lab Notator", "", std::move (transport), std::move (tracks),
+                                            std::move (clips), std::move (scenes));
     return result;
 }
 
@@ -284,7 +268,7 @@ NotatorConversion convertNotatorPattern (const NotatorPatternFile& file)
     counts.set ("notator_taktart_unbekannt", 1);
     counts.add ("notator_noten_gekappt", budget.droppedNotes());
     result.findings = counts.findings();
-    result.document = notatorDocument ({}, std::move (tracks), std::move (clips), {});
+    result.document = retroProjectDocument ("C-Lab Notator", "", {}, std::move (tracks), std::move (clips), {});
     return result;
 }
 

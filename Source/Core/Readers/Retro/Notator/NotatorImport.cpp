@@ -16,36 +16,23 @@ public:
 
     ConvertedImport convert (ImportInput& input) override
     {
-        ConvertedImport converted;
         NotatorConversion conversion;
         if (pattern)
         {
             const auto parsed = parseNotatorPattern (input.data, input.size);
             if (! parsed.ok)
-            {
-                converted.error = prefix + parsed.error;
-                return converted;
-            }
+                return retroConversionFailure (prefix + parsed.error);
             conversion = convertNotatorPattern (parsed.file);
         }
         else
         {
             const auto parsed = parseNotatorSong (input.data, input.size);
             if (! parsed.ok)
-            {
-                converted.error = prefix + parsed.error;
-                return converted;
-            }
+                return retroConversionFailure (prefix + parsed.error);
             conversion = convertNotatorSong (parsed.song);
         }
-        if (! conversion.document.has_value())
-        {
-            converted.error = "Notator-Datei ohne lesbare Note";
-            return converted;
-        }
-        converted.document = std::move (conversion.document);
-        converted.findings = std::move (conversion.findings);
-        return converted;
+        return retroConverted (std::move (conversion.document), std::move (conversion.findings),
+                               "Notator-Datei ohne lesbare Note");
     }
 
 private:
@@ -64,8 +51,7 @@ void importNotatorFile (ScanResult& result, const juce::File& file, SampleFolder
                         && (pattern ? b[2] == 0x2C : b[0] == 0x3B && b[1] == 0x9E && b[4] == 0x06 && b[5] == 0x50);
     if (! header)
     {
-        result = ScanResult();
-        result.error = juce::String::fromUTF8 ((prefix + "kein Notator-Kopf").c_str());
+        refuseRetroFile (result, prefix + "kein Notator-Kopf");
         return;
     }
     NotatorFamily family (pattern);

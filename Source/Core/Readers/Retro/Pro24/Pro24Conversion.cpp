@@ -38,7 +38,7 @@ XmlNode pro24PatternClip (const Pro24Pattern& pattern, std::uint8_t channel, boo
     return makeXmlNode ("Clip", std::move (attributes), std::move (notesElement));
 }
 
-XmlNode pro24Transport (const Pro24Song& song, RetroFindingCounts& counts)
+std::vector<XmlNode> pro24Transport (const Pro24Song& song, RetroFindingCounts& counts)
 {
     std::vector<XmlNode> children;
     if (song.tempoTimes.size() == 1 && song.tempoTimes.front() == 0 && song.tempo != 0)
@@ -46,7 +46,7 @@ XmlNode pro24Transport (const Pro24Song& song, RetroFindingCounts& counts)
     else
         counts.set ("pro24_tempo_unbekannt", 1);
     counts.set ("pro24_taktart_unbekannt", 1);
-    return makeXmlNode ("Transport", {}, std::move (children));
+    return children;
 }
 
 Pro24Conversion convertPro24Song (const Pro24Song& song)
@@ -98,14 +98,9 @@ Pro24Conversion convertPro24Song (const Pro24Song& song)
     auto transport = pro24Transport (song, counts);
     counts.add ("pro24_noten_gekappt", budget.droppedNotes());
     result.findings = counts.findings();
-    std::vector<XmlNode> children;
-    children.push_back (makeXmlNode ("Application", { { "name", "Steinberg Pro-24" }, { "version", song.headerSize == 2946 ? "III" : "" } }, {}));
-    children.push_back (std::move (transport));
-    children.push_back (makeXmlNode ("Structure", {}, std::move (structure)));
-    std::vector<XmlNode> arrangement;
-    arrangement.push_back (makeXmlNode ("Lanes", {}, std::move (lanes)));
-    children.push_back (makeXmlNode ("Arrangement", {}, std::move (arrangement)));
-    result.document = makeXmlNode ("Project", { { "version", "1.0" } }, std::move (children));
+    // Every track kept brings its lane, so the arrangement is never left out.
+    result.document = retroProjectDocument ("Steinberg Pro-24", song.headerSize == 2946 ? "III" : "", std::move (transport),
+                                            std::move (structure), std::move (lanes), {});
     return result;
 }
 

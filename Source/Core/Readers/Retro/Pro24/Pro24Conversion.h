@@ -27,6 +27,6 @@ Pro24Conversion convertPro24Song (const Pro24Song& song);
 XmlNode pro24PatternClip (const Pro24Pattern& pattern, std::uint8_t channel, bool& channelMismatch,
                           std::int64_t& missingLengths, RetroNoteBudget& budget);
 
-XmlNode pro24Transport (const Pro24Song& song, RetroFindingCounts& counts);
+std::vector<XmlNode> pro24Transport (const Pro24Song& song, RetroFindingCounts& counts);
 
 } // namespace sarnik

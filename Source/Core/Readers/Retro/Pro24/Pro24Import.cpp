@@ -16,22 +16,12 @@ public:
 
     ConvertedImport convert (ImportInput& input) override
     {
-        ConvertedImport converted;
         const auto parsed = parsePro24Song (input.data, input.size);
         if (! parsed.ok)
-        {
-            converted.error = prefix + parsed.error;
-            return converted;
-        }
+            return retroConversionFailure (prefix + parsed.error);
         auto conversion = convertPro24Song (parsed.song);
-        if (! conversion.document.has_value())
-        {
-            converted.error = "Pro-24-.sng-Datei ohne lesbare Note";
-            return converted;
-        }
-        converted.document = std::move (conversion.document);
-        converted.findings = std::move (conversion.findings);
-        return converted;
+        return retroConverted (std::move (conversion.document), std::move (conversion.findings),
+                               "Pro-24-.sng-Datei ohne lesbare Note");
     }
 };
 } // namespace
@@ -50,8 +40,7 @@ void importPro24Song (ScanResult& result, const juce::File& file, SampleFolderIn
                            }();
     if (! header)
     {
-        result = ScanResult();
-        result.error = juce::String::fromUTF8 ((prefix + "kein Pro-24-Kopf").c_str());
+        refuseRetroFile (result, prefix + "kein Pro-24-Kopf");
         return;
     }
     Pro24Family family;

@@ -1,5 +1,7 @@
 #include "Core/Readers/Retro/Pro24/Pro24Song.h"
 
+#include "Core/Readers/Retro/Frame/RetroFrame.h"
+
 #include <deque>
 #include <map>
 
@@ -10,16 +12,6 @@ namespace
 std::uint32_t u32At (const std::uint8_t* p)
 {
     return (std::uint32_t) p[0] << 24 | (std::uint32_t) p[1] << 16 | (std::uint32_t) p[2] << 8 | p[3];
-}
-
-std::string pro24Name (const std::uint8_t* field)
-{
-    std::string name;
-    for (int i = 0; i < 8 && field[i] != 0; ++i)
-        name.push_back (field[i] >= 0x80 ? '?' : (char) field[i]);
-    while (! name.empty() && name.back() == ' ')
-        name.pop_back();
-    return name;
 }
 } // namespace
 
@@ -157,7 +149,7 @@ Pro24ParseResult parsePro24Song (const void* data, std::size_t size)
         const auto* entry = bytes + at;
         if (u32At (entry) == 0x0FFFFFFF)
         {
-            track.name = pro24Name (entry + 22);
+            track.name = retroFieldName (entry + 22);
             track.channel = bytes[24 + song.tracks.size()];
             song.tracks.push_back (std::move (track));
             track = {};

@@ -20,24 +20,14 @@ public:
 
     ConvertedImport convert (ImportInput& input) override
     {
-        ConvertedImport converted;
         auto parsed = SidFileHeader::parse (input.data, input.size);
         if (auto* error = std::get_if<std::string> (&parsed))
-        {
-            converted.error = prefix + *error;
-            return converted;
-        }
+            return retroConversionFailure (prefix + *error);
         header = std::move (std::get<SidFileHeader> (parsed));
         const auto transcription = SidPlaybackTranscriber (*header, budget);
         auto conversion = convertSidTranscription (*header, transcription);
-        if (! conversion.document.has_value())
-        {
-            converted.error = prefix + "The SID file contains no readable notes";
-            return converted;
-        }
-        converted.document = std::move (conversion.document);
-        converted.findings = std::move (conversion.findings);
-        return converted;
+        return retroConverted (std::move (conversion.document), std::move (conversion.findings),
+                               prefix + "The SID file contains no readable notes");
     }
 
     void complete (ScanResult& result, ImportInput&) override

@@ -27,18 +27,11 @@ public:
 
     ConvertedImport convert (ImportInput& input) override
     {
-        ConvertedImport converted;
         if (isFinaleFile (input.data, input.size))
-        {
-            converted.error = "This is a Finale or MakeMusic notation file; Finale files are not imported";
-            return converted;
-        }
+            return retroConversionFailure ("This is a Finale or MakeMusic notation file; Finale files are not imported");
         auto strict = parseSidplayerFile (input.data, input.size, false);
         if (! strict.error.empty())
-        {
-            converted.error = strict.error;
-            return converted;
-        }
+            return retroConversionFailure (strict.error);
 
         std::vector<ImportFinding> findings;
         const auto sidecar = findStrSidecar (input.file);
@@ -86,15 +79,9 @@ public:
         }
 
         auto conversion = convertSidplayerFile (voices);
-        if (! conversion.document.has_value())
-        {
-            converted.error = "The Sidplayer file contains no readable notes";
-            return converted;
-        }
-        converted.document = std::move (conversion.document);
-        converted.findings = std::move (findings);
-        converted.findings.insert (converted.findings.end(), conversion.findings.begin(), conversion.findings.end());
-        return converted;
+        findings.insert (findings.end(), conversion.findings.begin(), conversion.findings.end());
+        return retroConverted (std::move (conversion.document), std::move (findings),
+                               "The Sidplayer file contains no readable notes");
     }
 
     void complete (ScanResult& result, ImportInput&) override

@@ -1,13 +1,14 @@
 // The frame of the retro wrappers: what a parser throws ends the one import
 // with a text instead of leaving the scan thread, a file that cannot be
-// loaded gets the format's own text, and finding counts become findings in
-// code order.
+// loaded gets the format's own text, finding counts become findings in
+// code order, and 8-byte name fields become names.
 
 #include "Core/Readers/Retro/Frame/RetroFrame.h"
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <new>
 #include <stdexcept>
 
@@ -91,6 +92,29 @@ TEST (RetroFrame, findingCountsAreHandedOverInCodeOrderWithoutZeros)
     budget.refuse (10);
     EXPECT_TRUE (budget.exhausted());
     EXPECT_EQ (budget.droppedNotes(), 11);
+}
+
+TEST (RetroFrame, nameFieldsStopAtTheirFirstZeroAndLoseTrailingSpaces)
+{
+    const struct
+    {
+        const char* field; // 8 bytes; read no further
+        const char* name;
+    } cases[] = {
+        { "Lead\0xyz", "Lead" },
+        { "Bass    ", "Bass" },
+        { "Strings1", "Strings1" },
+        { " Pad  \0 ", " Pad" },
+        { "\0Piano  ", "" },
+        { "Caf\xE9 B ", "Caf? B" },
+    };
+    for (const auto& c : cases)
+    {
+        std::uint8_t field[9] = {};
+        std::memcpy (field, c.field, 8);
+        field[8] = 'X';
+        EXPECT_EQ (retroFieldName (field), c.name) << c.field;
+    }
 }
 
 } // namespace
