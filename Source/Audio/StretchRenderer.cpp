@@ -87,6 +87,7 @@ void StretchRenderer::process (const juce::AudioBuffer<float>& input, std::int32
                    dest);
         std::fill (dest + take, dest + outputFrames, 0.0f);
     }
+    missing += (std::int64_t) outputFrames - (std::int64_t) take;
     fifoStart += take;
     if (fifoStart > 65536)
     {

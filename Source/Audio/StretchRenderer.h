@@ -47,6 +47,8 @@ public:
 
     std::int64_t totalInput() const noexcept { return inputConsumed; }
     std::int64_t totalOutput() const noexcept { return outputProduced; }
+    /** Output frames that had to be silence because the stretcher had not delivered them yet. */
+    std::int64_t shortfall() const noexcept { return missing; }
 
 private:
     void feed (const float* left, const float* right, int frames);
@@ -59,6 +61,7 @@ private:
     std::int32_t startDelay = 0;
     std::int64_t inputConsumed = 0;
     std::int64_t outputProduced = 0;
+    std::int64_t missing = 0;
     std::vector<float> fifo[2];
     std::size_t fifoStart = 0;
     std::vector<float> retrieveScratch[2];
