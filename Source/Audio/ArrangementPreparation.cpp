@@ -187,7 +187,7 @@ PreparedArrangement makeArrangementProgramme (ArrangementRequest request, bool m
     }
     if (cancelled())
         return record;
-    auto programme = std::make_shared<ArrangementProgramme> (buildArrangementProgramme (request));
+    auto programme = std::make_shared<ArrangementProgramme> (buildArrangementProgramme (request, cancel));
     if (cancelled())
         return record;
     record.channelPlan = allocateArrangementChannels (trackChannelSummaries (*programme), midiOutput, 32);

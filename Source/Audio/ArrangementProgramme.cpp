@@ -26,7 +26,7 @@ void count (std::int32_t ArrangementCounts::*field, ArrangementCounts& track, Ar
 }
 } // namespace
 
-ArrangementProgramme buildArrangementProgramme (const ArrangementRequest& request)
+ArrangementProgramme buildArrangementProgramme (const ArrangementRequest& request, const std::atomic<bool>* cancel)
 {
     ArrangementProgramme programme;
     const auto tempoNumber = sarnik::positiveNumber (request.tempoText);
@@ -45,6 +45,8 @@ ArrangementProgramme buildArrangementProgramme (const ArrangementRequest& reques
     std::int64_t estimate = 0, eventCount = 0;
     for (const auto& track : request.tracks)
     {
+        if (cancel != nullptr && cancel->load())
+            break;
         const auto index = (std::uint32_t) programme.tracks.size();
         ProgrammeTrack out;
         out.key = track.key;

@@ -10,6 +10,7 @@
 #include "Core/Model/Project.h"
 #include "Core/Model/SoundingCurve.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -114,7 +115,9 @@ using ArrangementProgrammePtr = std::shared_ptr<const ArrangementProgramme>;
 /** The most events an arrangement programme takes. */
 inline constexpr std::int64_t maxArrangementEvents = 16777216;
 
-ArrangementProgramme buildArrangementProgramme (const ArrangementRequest& request);
+/** A raised cancel flag stops the build between tracks; the result is then incomplete. */
+ArrangementProgramme buildArrangementProgramme (const ArrangementRequest& request,
+                                                const std::atomic<bool>* cancel = nullptr);
 
 // Drum names and clip positions.
 std::optional<std::int32_t> drumKeyFromName (const std::string& name);
