@@ -91,3 +91,11 @@ target_compile_definitions(sarnik_juce_audio_devices PUBLIC
   JUCE_USE_CDBURNER=0)
 set_target_properties(sarnik_juce_audio_devices PROPERTIES POSITION_INDEPENDENT_CODE ON)
 target_compile_options(sarnik_juce_audio_devices PRIVATE -w)
+
+# Under ThreadSanitizer the JUCE libraries the playback engine runs on are
+# instrumented with it: their threads and atomics hand work to the engine's.
+if(SARNIK_SANITIZE STREQUAL "thread")
+  foreach(library sarnik_juce_core sarnik_juce_audio sarnik_juce_audio_devices)
+    target_compile_options(${library} PRIVATE -fsanitize=thread)
+  endforeach()
+endif()

@@ -188,10 +188,11 @@ TEST (ArrangementPlayback, destroyingItWhilePreparingEndsTheWorkAndCallsNothing)
 {
     auto rig = std::make_unique<PlaybackRig>();
     std::vector<std::pair<std::int64_t, std::string>> many;
-    for (int i = 0; i < 190000; ++i)
+    for (int i = 0; i < 20000; ++i)
         many.emplace_back ((std::int64_t) i * 10, "0.5");
     auto request = requestWithNotes (many);
-    for (int t = 0; t < 6; ++t)
+    // Many tracks, each quick to build: the cancel is looked at between tracks.
+    for (int t = 0; t < 60; ++t)
         request.tracks.push_back (request.tracks[0]);
     bool called = false;
     rig->playback->onAutoInstruments = [&] (const auto&) { called = true; };
