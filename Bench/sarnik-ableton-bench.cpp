@@ -10,16 +10,16 @@
 // end are medians.
 
 #include "BenchFigures.h"
+#include "BenchLiveSet.h"
 
 #include "Core/Readers/Ableton/AbletonConverter.h"
 #include "Core/Readers/Ableton/AbletonImport.h"
 #include "Core/Readers/Ableton/AbletonSetLoader.h"
+#include "Core/Platform/WorkerPool.h"
 #include "Core/Readers/Common/ScanResult.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_core/juce_core.h>
-#include <pugixml.hpp>
-#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -35,25 +35,16 @@ namespace
 using sarnik::bench::median;
 using sarnik::bench::millisecondsOf;
 using sarnik::bench::fastest;
+using sarnik::bench::fail;
+using sarnik::bench::gunzip;
+using sarnik::bench::gunzipAndBareParse;
+using sarnik::bench::gzipBytes;
+using sarnik::bench::Lcg;
 
 constexpr int trackCount = 200;
 constexpr int clipsPerTrack = 10;
 constexpr int notesPerClip = 100;
 constexpr int beatsPerClip = 16;
-
-/** A small deterministic generator, so that every run parses the same bytes. */
-struct Lcg
-{
-    std::uint32_t state = 0x1ab1e7ed;
-
-    std::uint32_t next()
-    {
-        state = state * 1664525u + 1013904223u;
-        return state >> 8;
-    }
-
-    int below (int limit) { return (int)(next() % (std::uint32_t)limit); }
-};
 
 std::string number (double value)
 {
@@ -194,58 +185,6 @@ std::string generateLiveSetXml()
     return xml;
 }
 
-[[noreturn]] void fail (const std::string& message)
-{
-    std::fprintf (stderr, "sarnik-ableton-bench: %s\n", message.c_str());
-    std::abort();
-}
-
-std::string gzipBytes (const std::string& text)
-{
-    z_stream stream{};
-    if (deflateInit2 (&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        fail ("deflateInit2 failed");
-
-    std::string out (deflateBound (&stream, (uLong)text.size()) + 32, '\0');
-    stream.next_in = reinterpret_cast<Bytef*> (const_cast<char*> (text.data()));
-    stream.avail_in = (uInt)text.size();
-    stream.next_out = reinterpret_cast<Bytef*> (out.data());
-    stream.avail_out = (uInt)out.size();
-    if (deflate (&stream, Z_FINISH) != Z_STREAM_END)
-        fail ("deflate did not finish");
-    out.resize (stream.total_out);
-    deflateEnd (&stream);
-    return out;
-}
-
-/** zlib's plain inflate of the whole member into a buffer of the known size. */
-std::string gunzip (const std::string& bytes, std::size_t expectedSize)
-{
-    std::string out (expectedSize, '\0');
-    z_stream stream{};
-    if (inflateInit2 (&stream, 15 + 16) != Z_OK)
-        fail ("inflateInit2 failed");
-
-    stream.next_in = reinterpret_cast<Bytef*> (const_cast<char*> (bytes.data()));
-    stream.avail_in = (uInt)bytes.size();
-    stream.next_out = reinterpret_cast<Bytef*> (out.data());
-    stream.avail_out = (uInt)out.size();
-    const auto status = inflate (&stream, Z_FINISH);
-    out.resize (stream.total_out);
-    inflateEnd (&stream);
-
-    if (status != Z_STREAM_END)
-        fail ("inflate did not finish");
-    return out;
-}
-
-bool gunzipAndBareParse (const std::string& bytes, std::size_t expectedSize)
-{
-    const auto text = gunzip (bytes, expectedSize);
-    pugi::xml_document document;
-    return (bool)document.load_buffer (text.data(), text.size(), pugi::parse_full, pugi::encoding_utf8);
-}
-
 /** The set, written once to a temporary folder and imported once to verify it. */
 struct Fixture
 {
@@ -300,11 +239,15 @@ const Fixture& fixture()
     return instance;
 }
 
+/** One import; the project goes to the worker pool to be freed, as the library update
+    hands it over once it is stored. */
 std::size_t importOnce (const juce::File& file)
 {
     sarnik::ScanResult result;
     sarnik::importAbletonSet (result, file, nullptr, nullptr, {});
-    return result.project.clips.size();
+    const auto clips = result.project.clips.size();
+    sarnik::WorkerPool::discard (std::move (result.project));
+    return clips;
 }
 
 void bareBench (benchmark::State& state)
@@ -319,7 +262,12 @@ void importBench (benchmark::State& state)
 {
     const auto& f = fixture();
     for (auto _ : state)
+    {
         benchmark::DoNotOptimize (importOnce (f.file));
+        state.PauseTiming();
+        sarnik::WorkerPool::waitForDiscarded();
+        state.ResumeTiming();
+    }
     state.SetBytesProcessed ((std::int64_t)state.iterations() * (std::int64_t)f.textSize);
 }
 
@@ -344,6 +292,8 @@ void ratioBench (benchmark::State& state)
         const double b = millisecondsOf ([&] { benchmark::DoNotOptimize (gunzipAndBareParse (f.bytes, f.textSize)); });
         const double i = millisecondsOf ([&] { benchmark::DoNotOptimize (importOnce (f.file)); });
         state.SetIterationTime ((b + i) / 1000.0);
+        // The trees the import handed over are freed before the next bare parse.
+        sarnik::WorkerPool::waitForDiscarded();
         bare.push_back (b);
         import.push_back (i);
         ratio.push_back (i / b);
@@ -395,6 +345,7 @@ void stageBench (benchmark::State& state)
             fail ("the set does not convert: " + conversion.message);
         const double i = millisecondsOf ([&] { benchmark::DoNotOptimize (importOnce (f.file)); });
         state.SetIterationTime ((l + c + i) / 1000.0);
+        sarnik::WorkerPool::waitForDiscarded();
         load.push_back (l);
         convert.push_back (c);
         import.push_back (i);

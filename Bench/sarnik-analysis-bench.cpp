@@ -68,7 +68,7 @@ struct Fixture
             return;
         }
 
-        auto check = sarnik::validateDawProject (*loaded.root, nullptr);
+        auto check = sarnik::validateDawProject (std::move (*loaded.root), nullptr);
         if (!check.errors.empty() || !check.project.has_value())
         {
             error = check.errors.empty() ? "document not checked" : check.errors.front();

@@ -9,10 +9,12 @@
 //
 // The ratio benchmark times every step side by side in each iteration, so that
 // a busy machine slows them alike; its counters and the summary printed at the
-// end are medians. "Moving" is the check that takes the document's attribute
-// storage over (for callers that own the document, as an import does). The
-// read includes the import analysis that readDawProject calls; the figures
-// without it show the document model's own share.
+// end are medians. The check takes the document's attribute storage over, so
+// every check gets a fresh document; as in the import and the library update,
+// the spent document, the checked trees and the read project are handed to the
+// worker pool to be freed. The read includes
+// the import analysis that readDawProject calls; the figures without it show
+// the document model's own share.
 
 #include "BenchFigures.h"
 
@@ -22,6 +24,7 @@
 #include "Core/Readers/Common/ProjectReader.h"
 #include "Core/Readers/Common/TrackReader.h"
 #include "Core/Formats/XmlLoader.h"
+#include "Core/Platform/WorkerPool.h"
 
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
@@ -327,7 +330,7 @@ struct Fixture
             fail ("the metadata does not load: " + loadedMetadata.errors.front());
         metadata = std::move (*loadedMetadata.root);
 
-        check = sarnik::validateDawProject (root, &metadata);
+        check = sarnik::validateDawProject (sarnik::XmlNode (root), &metadata);
         if (!check.errors.empty())
             fail ("the generated document does not pass the check: " + check.errors.front());
         if (check.partsLeftOut != 0)
@@ -366,21 +369,18 @@ bool bareParse (const std::string& text)
     return (bool)document.load_buffer (text.data(), text.size(), pugi::parse_full, pugi::encoding_utf8);
 }
 
-std::size_t checkAndRead (const sarnik::XmlNode& root, const sarnik::XmlNode& metadata, std::size_t size)
-{
-    auto check = sarnik::validateDawProject (root, &metadata);
-    const auto project = sarnik::readDawProject (*check.project, &*check.metadata, benchFacts (size));
-    return project.clips.size();
-}
-
 /** What an import that owns its document does: load, check moving the tree, read. */
 std::size_t loadCheckAndRead (const std::string& text)
 {
     auto loaded = sarnik::parseXmlText (text);
     auto loadedMetadata = sarnik::parseXmlText (metadataXml);
     auto check = sarnik::validateDawProject (std::move (*loaded.root), &*loadedMetadata.root);
-    const auto project = sarnik::readDawProject (*check.project, &*check.metadata, benchFacts (text.size()));
-    return project.clips.size();
+    sarnik::WorkerPool::discard (std::move (*loaded.root));
+    auto project = sarnik::readDawProject (*check.project, &*check.metadata, benchFacts (text.size()));
+    sarnik::WorkerPool::discard (std::move (check));
+    const auto clips = project.clips.size();
+    sarnik::WorkerPool::discard (std::move (project));
+    return clips;
 }
 
 void setBytes (benchmark::State& state)
@@ -407,17 +407,9 @@ void xmlLoadBench (benchmark::State& state)
     setBytes (state);
 }
 
+/** The check of a fresh copy of the document, which is made and freed outside the timing;
+    the checked trees are handed over to be freed, as the import does. */
 void checkBench (benchmark::State& state)
-{
-    const auto& f = fixture();
-    for (auto _ : state)
-    {
-        auto check = sarnik::validateDawProject (f.root, &f.metadata);
-        benchmark::DoNotOptimize (check.errors.size());
-    }
-}
-
-void movingCheckBench (benchmark::State& state)
 {
     const auto& f = fixture();
     for (auto _ : state)
@@ -427,9 +419,10 @@ void movingCheckBench (benchmark::State& state)
         state.ResumeTiming();
         auto check = sarnik::validateDawProject (std::move (document), &f.metadata);
         benchmark::DoNotOptimize (check.errors.size());
-        check = {};
+        sarnik::WorkerPool::discard (std::move (check));
         state.PauseTiming();
         document = {};
+        sarnik::WorkerPool::waitForDiscarded();
         state.ResumeTiming();
     }
 }
@@ -439,8 +432,12 @@ void readBench (benchmark::State& state)
     const auto& f = fixture();
     for (auto _ : state)
     {
-        const auto project = sarnik::readDawProject (*f.check.project, &*f.check.metadata, benchFacts (f.text.size()));
+        auto project = sarnik::readDawProject (*f.check.project, &*f.check.metadata, benchFacts (f.text.size()));
         benchmark::DoNotOptimize (project.clips.size());
+        sarnik::WorkerPool::discard (std::move (project));
+        state.PauseTiming();
+        sarnik::WorkerPool::waitForDiscarded();
+        state.ResumeTiming();
     }
 }
 
@@ -475,29 +472,54 @@ std::size_t readWithoutAnalysis (const sarnik::DawNode& projectNode, const sarni
         sarnik::readMarkers (*arrangement, "beats", project, findings);
 
     project.importFindings = findings.close();
-    return project.clips.size();
+    const auto clips = project.clips.size();
+    sarnik::WorkerPool::discard (std::move (project));
+    return clips;
 }
 
 void readWithoutAnalysisBench (benchmark::State& state)
 {
     const auto& f = fixture();
     for (auto _ : state)
+    {
         benchmark::DoNotOptimize (
             readWithoutAnalysis (*f.check.project, &*f.check.metadata, benchFacts (f.text.size())));
+        state.PauseTiming();
+        sarnik::WorkerPool::waitForDiscarded();
+        state.ResumeTiming();
+    }
 }
 
 void checkAndReadBench (benchmark::State& state)
 {
     const auto& f = fixture();
     for (auto _ : state)
-        benchmark::DoNotOptimize (checkAndRead (f.root, f.metadata, f.text.size()));
+    {
+        state.PauseTiming();
+        auto document = f.root;
+        state.ResumeTiming();
+        auto check = sarnik::validateDawProject (std::move (document), &f.metadata);
+        auto project = sarnik::readDawProject (*check.project, &*check.metadata, benchFacts (f.text.size()));
+        benchmark::DoNotOptimize (project.clips.size());
+        sarnik::WorkerPool::discard (std::move (check));
+        sarnik::WorkerPool::discard (std::move (project));
+        state.PauseTiming();
+        document = {};
+        sarnik::WorkerPool::waitForDiscarded();
+        state.ResumeTiming();
+    }
 }
 
 void loadCheckAndReadBench (benchmark::State& state)
 {
     const auto& f = fixture();
     for (auto _ : state)
+    {
         benchmark::DoNotOptimize (loadCheckAndRead (f.text));
+        state.PauseTiming();
+        sarnik::WorkerPool::waitForDiscarded();
+        state.ResumeTiming();
+    }
     setBytes (state);
 }
 
@@ -507,30 +529,32 @@ struct RatioFigures
     double parse = 0.0;
     double load = 0.0;
     double check = 0.0;
-    double movingCheck = 0.0;
+    /** Freeing the checked trees, the spent document and the read project on the calling
+        thread, for comparison: the import and the library update hand them to the worker
+        pool instead. */
+    double freeHere = 0.0;
     double read = 0.0;
     double readWithoutAnalysis = 0.0;
     double checkRead = 0.0;
-    double movingCheckRead = 0.0;
     double loadCheckRead = 0.0;
     double checkReadWithoutAnalysis = 0.0;
-    double movingCheckReadWithoutAnalysis = 0.0;
     double loadCheckReadWithoutAnalysis = 0.0;
     bool measured = false;
 };
 
 RatioFigures ratioFigures;
 
-/** Every step of an import once per iteration, each timed on its own, freeing included:
-    the bare parse; the load; the copying check of the fixture's tree; the moving check
-    of the tree just loaded (as an import that owns its document can do it); the read of
-    that check with and without the import analysis. */
+/** Every step of an import once per iteration, each timed on its own: the bare parse; the
+    load; the check of the tree just loaded, which takes its storage over; the read of that
+    check with and without the import analysis; the hand-over of the spent trees and the read
+    project to be freed, which the load and the check share. Every other iteration frees them
+    on the calling thread instead, to show what the hand-over saves. */
 void ratioBench (benchmark::State& state)
 {
     const auto& f = fixture();
-    std::vector<double> parse, load, check, movingCheck, read, readWithoutAnalysisTimes;
-    std::vector<double> checkRead, movingCheckRead, loadCheckRead, checkReadWithout, movingCheckReadWithout,
-        loadCheckReadWithout;
+    std::vector<double> parse, load, check, freeHere, read, readWithoutAnalysisTimes;
+    std::vector<double> checkRead, loadCheckRead, checkReadWithout, loadCheckReadWithout;
+    bool handOver = true;
 
     for (auto _ : state)
     {
@@ -544,21 +568,14 @@ void ratioBench (benchmark::State& state)
                 loadedMetadata = sarnik::parseXmlText (metadataXml);
             });
 
-        const double c = millisecondsOf (
-            [&]
-            {
-                auto copied = sarnik::validateDawProject (f.root, &f.metadata);
-                benchmark::DoNotOptimize (copied.errors.size());
-            });
-
         sarnik::DawDocumentCheck checked;
-        const double cm = millisecondsOf (
+        const double c = millisecondsOf (
             [&] { checked = sarnik::validateDawProject (std::move (*loaded.root), &*loadedMetadata.root); });
+        sarnik::Project project;
         const double r = millisecondsOf (
             [&]
             {
-                const auto project =
-                    sarnik::readDawProject (*checked.project, &*checked.metadata, benchFacts (f.text.size()));
+                project = sarnik::readDawProject (*checked.project, &*checked.metadata, benchFacts (f.text.size()));
                 benchmark::DoNotOptimize (project.clips.size());
             });
         const double ra = millisecondsOf (
@@ -567,53 +584,64 @@ void ratioBench (benchmark::State& state)
                     readWithoutAnalysis (*checked.project, &*checked.metadata, benchFacts (f.text.size())));
             });
 
-        // Freeing the checked trees belongs to the check, freeing the emptied document to the load.
-        const double freeCheck = millisecondsOf ([&] { checked = {}; });
-        const double freeDocument = millisecondsOf (
+        const double freeing = millisecondsOf (
             [&]
             {
-                loaded = {};
+                if (handOver)
+                {
+                    sarnik::WorkerPool::discard (std::move (checked));
+                    sarnik::WorkerPool::discard (std::move (loaded));
+                    sarnik::WorkerPool::discard (std::move (project));
+                }
+                else
+                {
+                    checked = {};
+                    loaded = {};
+                    project = sarnik::Project();
+                }
                 loadedMetadata = {};
             });
-        state.SetIterationTime ((p + l + c + cm + r + ra + freeCheck + freeDocument) / 1000.0);
+        state.SetIterationTime ((p + l + c + r + ra + freeing) / 1000.0);
+        sarnik::WorkerPool::waitForDiscarded();
 
-        const double loadTotal = l + freeDocument;
-        const double movingTotal = cm + freeCheck;
+        if (! handOver)
+        {
+            freeHere.push_back (freeing);
+            handOver = true;
+            continue;
+        }
+        handOver = false;
+
+        const double loadTotal = l + freeing / 2;
+        const double checkTotal = c + freeing / 2;
         parse.push_back (p);
         load.push_back (loadTotal);
-        check.push_back (c);
-        movingCheck.push_back (movingTotal);
+        check.push_back (checkTotal);
         read.push_back (r);
         readWithoutAnalysisTimes.push_back (ra);
-        checkRead.push_back ((c + r) / p);
-        movingCheckRead.push_back ((movingTotal + r) / p);
-        loadCheckRead.push_back ((loadTotal + movingTotal + r) / p);
-        checkReadWithout.push_back ((c + ra) / p);
-        movingCheckReadWithout.push_back ((movingTotal + ra) / p);
-        loadCheckReadWithout.push_back ((loadTotal + movingTotal + ra) / p);
+        checkRead.push_back ((checkTotal + r) / p);
+        loadCheckRead.push_back ((loadTotal + checkTotal + r) / p);
+        checkReadWithout.push_back ((checkTotal + ra) / p);
+        loadCheckReadWithout.push_back ((loadTotal + checkTotal + ra) / p);
     }
 
     auto& r = ratioFigures;
     r = {median (parse),
          median (load),
          median (check),
-         median (movingCheck),
+         median (freeHere),
          median (read),
          median (readWithoutAnalysisTimes),
          median (checkRead),
-         median (movingCheckRead),
          median (loadCheckRead),
          median (checkReadWithout),
-         median (movingCheckReadWithout),
          median (loadCheckReadWithout),
          true};
 
     state.counters["parse_ms"] = r.parse;
     state.counters["check_read_x_parse"] = r.checkRead;
-    state.counters["moving_check_read_x_parse"] = r.movingCheckRead;
     state.counters["load_check_read_x_parse"] = r.loadCheckRead;
     state.counters["no_analysis_check_read_x_parse"] = r.checkReadWithoutAnalysis;
-    state.counters["no_analysis_moving_check_read_x_parse"] = r.movingCheckReadWithoutAnalysis;
     state.counters["no_analysis_load_check_read_x_parse"] = r.loadCheckReadWithoutAnalysis;
 }
 
@@ -629,11 +657,6 @@ BENCHMARK (xmlLoadBench)
     ->ComputeStatistics ("min", fastest);
 BENCHMARK (checkBench)
     ->Name ("Check")
-    ->Unit (benchmark::kMillisecond)
-    ->MinTime (1.0)
-    ->ComputeStatistics ("min", fastest);
-BENCHMARK (movingCheckBench)
-    ->Name ("MovingCheck")
     ->Unit (benchmark::kMillisecond)
     ->MinTime (1.0)
     ->ComputeStatistics ("min", fastest);
@@ -653,7 +676,7 @@ BENCHMARK (loadCheckAndReadBench)
     ->Unit (benchmark::kMillisecond)
     ->MinTime (1.0)
     ->ComputeStatistics ("min", fastest);
-BENCHMARK (ratioBench)->Name ("RatiosToBareParse")->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (9);
+BENCHMARK (ratioBench)->Name ("RatiosToBareParse")->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (14);
 } // namespace
 
 int main (int argc, char** argv)
@@ -673,17 +696,16 @@ int main (int argc, char** argv)
         std::printf ("\nmedians of the side-by-side runs, ms:\n");
         std::printf ("  bare pugixml parse    %8.1f\n", r.parse);
         std::printf ("  XML load              %8.1f\n", r.load);
-        std::printf ("  check (copying)       %8.1f\n", r.check);
-        std::printf ("  check (moving)        %8.1f\n", r.movingCheck);
+        std::printf ("  check                 %8.1f\n", r.check);
         std::printf ("  read                  %8.1f   of it without the import analysis %.1f\n", r.read,
                      r.readWithoutAnalysis);
+        std::printf ("  (freeing the spent trees and the read project here instead of handing them over: %.1f)\n",
+                     r.freeHere);
         std::printf ("multiples of the bare parse (target for check + read: at most 4):\n");
         std::printf ("                                  with the analysis   without it\n");
         std::printf ("  check + read                    %8.2f          %8.2f\n", r.checkRead,
                      r.checkReadWithoutAnalysis);
-        std::printf ("  moving check + read             %8.2f          %8.2f\n", r.movingCheckRead,
-                     r.movingCheckReadWithoutAnalysis);
-        std::printf ("  load + moving check + read      %8.2f          %8.2f\n", r.loadCheckRead,
+        std::printf ("  load + check + read             %8.2f          %8.2f\n", r.loadCheckRead,
                      r.loadCheckReadWithoutAnalysis);
     }
 

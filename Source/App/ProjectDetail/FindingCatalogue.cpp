@@ -94,6 +94,7 @@ constexpr FindingCatalogueEntry catalogue[] = {
     {"fl_kurvenliste_nicht_lesbar", true, "The list of FL Studio automation curves could not be read"},
     {"fl_regler_wert_ungueltig", true, "Controller values that are out of range were left out"},
     {"fl_taktart_unbekannt", false, "The project stores no time signature; 4/4 is assumed"},
+    {"fl_noten_ueber_grenze", true, "Notes beyond the most Sarnik reads from one project were left out"},
     // Bitwig
     {"bitwig_audio_ohne_tonquelle", true, "Bitwig audio clips were left out because their sample could not be found"},
     {"bitwig_kanalkurven_spur_nicht_uebernommen", true, "Channel curves of Bitwig tracks were not added to their clips"},
@@ -361,6 +362,7 @@ constexpr FindingCatalogueEntry catalogue[] = {
     {"audition_audio_ohne_tonquelle", true, "Audition audio clips were left out because their file could not be found"},
     {"audition_marker_nicht_lesbar", true, "Markers could not be read and were left out"},
     {"audition_marker_einheit_unbekannt", true, "Markers were left out because their time unit is unknown"},
+    {"audition_taktart_unbekannt", true, "The Adobe Audition time signature could not be read and was left out"},
     {"audition_clip_effekte_nicht_uebernommen", true, "Effects on clips were not imported"},
     {"audition_ses_midi_nicht_gelesen", true, "MIDI tracks of the session were not read"},
     {"audition_ses_spuren_nicht_lesbar", true, "Tracks of the session could not be read and were left out"},
@@ -412,6 +414,8 @@ constexpr FindingCatalogueEntry catalogue[] = {
     {"renoise_gruppen_flach", false, "Group tracks were flattened"},
     {"renoise_szene_notenende", false, "Notes that run past the end of a scene were cut at its end"},
     {"renoise_stumm_gekappt", false, "Muted notes were cut off"},
+    {"renoise_zeilen_gekappt", true, "Pattern lines beyond the 512 that Renoise allows were left out"},
+    {"renoise_anordnung_zu_gross", true, "The arrangement was cut off where it held more notes than Sarnik reads"},
     // tracker modules
     {"tracker_kein_pcm", true, "Samples without sampled sound (synth or AdLib sounds) were left out"},
     {"tracker_weg_zu_lang", true, "The song is too long to be read to its end; later rows are missing"},

@@ -2,6 +2,21 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
+
+namespace
+{
+// A text without zero bytes goes in as zero-terminated (length -1), so that
+// SQLite knows of the terminator: otherwise every CHECK or trigger that reads
+// the text as a string (length() and the like) makes a terminated copy of it
+// for each row. A text with zero bytes keeps its length, and all its bytes.
+int bindTextBytes (sqlite3_stmt* stmt, int index, const std::string& value, sqlite3_destructor_type copy)
+{
+    const bool terminated = std::memchr (value.data(), 0, value.size()) == nullptr;
+    return sqlite3_bind_text (stmt, index, value.c_str(), terminated ? -1 : (int) value.size(), copy);
+}
+} // namespace
+
 RowWriter::RowWriter (SarnikDatabase& database, const char* sql)
     : db (database), statement (database, sql)
 {
@@ -25,9 +40,22 @@ juce::String RowWriter::sqliteMessage() const
 RowWriter& RowWriter::bindString (const std::string& value)
 {
     if (canBind())
-        noteBindError (sqlite3_bind_text (statement.stmt, ++boundCount, value.data(), (int) value.size(), SQLITE_TRANSIENT),
-                       "bind text");
+        noteBindError (bindTextBytes (statement.stmt, ++boundCount, value, SQLITE_TRANSIENT), "bind text");
     return *this;
+}
+
+RowWriter& RowWriter::bindKeptString (const std::string& value)
+{
+    if (canBind())
+        noteBindError (bindTextBytes (statement.stmt, ++boundCount, value, SQLITE_STATIC), "bind text");
+    return *this;
+}
+
+RowWriter& RowWriter::bindKeptOptionalString (const std::optional<std::string>& value)
+{
+    if (value.has_value())
+        return bindKeptString (*value);
+    return bindNull();
 }
 
 RowWriter& RowWriter::bindOptionalString (const std::optional<std::string>& value)

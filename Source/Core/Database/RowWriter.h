@@ -16,6 +16,12 @@ public:
 
     RowWriter& bindString (const std::string& value);
     RowWriter& bindOptionalString (const std::optional<std::string>& value);
+    /** Like bindString, but SQLite reads the caller's bytes instead of a copy
+        of its own: the string must stay alive and unchanged until run()
+        returns. For rows written by the hundred thousand from a model that
+        outlives them, where the copy was most of the bind. */
+    RowWriter& bindKeptString (const std::string& value);
+    RowWriter& bindKeptOptionalString (const std::optional<std::string>& value);
     /** A zero-terminated UTF-8 text (the UTF-8 form of a juce::String). */
     RowWriter& bindText (const char* utf8);
     RowWriter& bindInt (juce::int64 value);

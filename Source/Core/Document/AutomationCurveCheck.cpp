@@ -8,7 +8,6 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
-#include <type_traits>
 #include <utility>
 
 namespace sarnik
@@ -98,13 +97,10 @@ std::int32_t countInvalidPoints (const XmlNode& curve, std::size_t firstPoint, b
     return invalid;
 }
 
-/** The kept curve: its attributes copied, or taken over when the caller may hand the curve over. */
-template <typename Curve> std::optional<DawNode> checkCurveElement (Curve& curve, DawCheckState& state)
+/** The kept curve, which takes the curve's attribute storage over. */
+std::optional<DawNode> checkCurveElement (XmlNode& curve, DawCheckState& state)
 {
-    if constexpr (std::is_const_v<Curve>)
-        return checkDawElement (curve, state);
-    else
-        return checkDawElement (std::move (curve), state);
+    return checkDawElement (std::move (curve), state);
 }
 
 std::string automationText (const std::string& expression)
@@ -113,8 +109,7 @@ std::string automationText (const std::string& expression)
 }
 
 /** Keeps an expression curve whose points are RealPoints with time and value. */
-template <typename Curve>
-std::optional<DawNode> checkExpressionPoints (Curve& curve, std::size_t firstPoint, const std::string& expression,
+std::optional<DawNode> checkExpressionPoints (XmlNode& curve, std::size_t firstPoint, const std::string& expression,
                                               bool inNote, bool inClip, DawNode& parent, DawCheckState& state)
 {
     for (std::size_t i = firstPoint; i < curve.children.size(); ++i)
@@ -141,8 +136,7 @@ std::optional<DawNode> checkExpressionPoints (Curve& curve, std::size_t firstPoi
     return checkCurveElement (curve, state);
 }
 
-template <typename Curve>
-std::optional<DawNode> checkTransposition (Curve& curve, std::size_t firstPoint, DawNode& parent, DawCheckState& state)
+std::optional<DawNode> checkTransposition (XmlNode& curve, std::size_t firstPoint, DawNode& parent, DawCheckState& state)
 {
     std::string names;
 
@@ -223,7 +217,7 @@ bool isConstantTempoCurve (const XmlNode& curve, const DawCheckState& state)
 
 namespace
 {
-template <typename Curve> std::optional<DawNode> checkPoints (Curve& curve, DawNode& parent, DawCheckState& state)
+std::optional<DawNode> checkPoints (XmlNode& curve, DawNode& parent, DawCheckState& state)
 {
     const bool isTempoElement = std::string_view (curve.name) == "TempoAutomation";
     const bool isMetreElement = std::string_view (curve.name) == "TimeSignatureAutomation";
@@ -365,12 +359,7 @@ template <typename Curve> std::optional<DawNode> checkPoints (Curve& curve, DawN
 
 } // namespace
 
-std::optional<DawNode> checkDawPoints (const XmlNode& curve, DawNode& parent, DawCheckState& state)
-{
-    return checkPoints (curve, parent, state);
-}
-
-std::optional<DawNode> checkAndTakeDawPoints (XmlNode& curve, DawNode& parent, DawCheckState& state)
+std::optional<DawNode> checkDawPoints (XmlNode& curve, DawNode& parent, DawCheckState& state)
 {
     return checkPoints (curve, parent, state);
 }

@@ -24,11 +24,8 @@ void collectAutomationTargets (const XmlNode& root, DawCheckState& state);
 bool isConstantTempoCurve (const XmlNode& curve, const DawCheckState& state);
 
 /** The checked curve when it is kept, none when it is dropped. What a dropped
-    curve leaves behind goes to the parent node being built and to the state. */
-std::optional<DawNode> checkDawPoints (const XmlNode& curve, DawNode& parent, DawCheckState& state);
-
-/** The same for a curve of a document the check takes over: a kept curve takes the
-    curve's attribute storage over instead of copying it. */
-std::optional<DawNode> checkAndTakeDawPoints (XmlNode& curve, DawNode& parent, DawCheckState& state);
+    curve leaves behind goes to the parent node being built and to the state. A
+    kept curve takes the curve's attribute storage over. */
+std::optional<DawNode> checkDawPoints (XmlNode& curve, DawNode& parent, DawCheckState& state);
 
 } // namespace sarnik

@@ -49,16 +49,6 @@ struct DawNode
 /** The result of validateDawProject. When errors is not empty, project and metadata are none. */
 struct DawDocumentCheck
 {
-    DawDocumentCheck() = default;
-    DawDocumentCheck (const DawDocumentCheck&) = default;
-    DawDocumentCheck (DawDocumentCheck&&) noexcept = default;
-    /** The trees held before are freed as the destructor frees them. */
-    DawDocumentCheck& operator= (const DawDocumentCheck& other);
-    DawDocumentCheck& operator= (DawDocumentCheck&& other) noexcept;
-
-    /** A large project tree is freed on the analysis threads as well (freeDawTreeSideBySide). */
-    ~DawDocumentCheck();
-
     std::optional<DawNode> project;
     /** None also when no metadata document was given. */
     std::optional<DawNode> metadata;
@@ -71,11 +61,6 @@ struct DawDocumentCheck
     /** The real number of errors found, also those left out of the list; 0 when the document passed. */
     std::int32_t errorCount = 0;
 };
-
-/** Frees the entries of the tree's long lists of small subtrees (a Notes element's notes, a
-    curve's points) on the analysis threads, when there are many; the emptied lists and the
-    rest of the tree stay for the caller. Never throws: what it cannot hand out stays too. */
-void freeDawTreeSideBySide (DawNode& root) noexcept;
 
 /** The children of one Notes or Clips element that were checked before the walk reached the
     element: the notes and the clips whose check needs nothing of the walk's state. */
@@ -103,7 +88,7 @@ struct DawCheckState
     std::vector<std::string> errors;
     /** Every valid track reference met, with the label "<" name ">" of its element. */
     std::vector<std::pair<std::string, std::string>> trackReferences;
-    /** Every valid id met (except on Channel), to the name of the element that used it first. */
+    /** Every valid id of an element whose rule records ids, to the name of the element that used it first. */
     std::unordered_map<std::string, std::string> firstUseOfId;
     std::unordered_set<std::string> trackIds;
     std::unordered_set<std::string> tempoIds;

@@ -96,6 +96,8 @@ struct SpecialRules
     const DawSchemaRule* clips = findSchemaRule ("Clips");
     const DawSchemaRule* marker = findSchemaRule ("Marker");
     const DawSchemaRule* scene = findSchemaRule ("Scene");
+    const DawSchemaRule* clipSlot = findSchemaRule ("ClipSlot");
+    const DawSchemaRule* target = findSchemaRule ("Target");
     const DawSchemaRule* scenes = findSchemaRule ("Scenes");
     const DawSchemaRule* arrangement = findSchemaRule ("Arrangement");
     const DawSchemaRule* lanes = findSchemaRule ("Lanes");
@@ -105,7 +107,6 @@ struct SpecialRules
     const DawSchemaRule* tempo = findSchemaRule ("Tempo");
     const DawSchemaRule* timeSignature = findSchemaRule ("TimeSignature");
     const DawSchemaRule* track = findSchemaRule ("Track");
-    const DawSchemaRule* channel = findSchemaRule ("Channel");
     const DawSchemaRule* points = findSchemaRule ("Points");
     const DawSchemaRule* realPoint = findSchemaRule ("RealPoint");
     const DawSchemaRule* timeSignaturePoint = findSchemaRule ("TimeSignaturePoint");
@@ -182,11 +183,6 @@ bool isCertainlyValid (DawValueType type, std::string_view value)
     }
 }
 
-bool isLenientPointElement (std::string_view name)
-{
-    return name == "Points" || name == "RealPoint" || name == "TimeSignaturePoint";
-}
-
 /** Lanes of a track that does not exist and that hold nothing but empty clips:
     they carry nothing to read, so they go without an error. */
 bool isEmptyLanesOfUnknownTrack (const XmlNode& lanes, const DawCheckState& state)
@@ -218,7 +214,7 @@ struct ScopedElementState
         isClip = &rule == special.clip;
         wasInsideArrangement = state.insideArrangement;
         wasInsideScene = state.insideScene;
-        if (element.name == "Scene")
+        if (&rule == special.scene)
             state.insideScene = true;
 
         if (isNote)
@@ -262,11 +258,7 @@ struct ScopedElementState
     std::string savedTrack;
 };
 
-/** The document element as the check sees it: read-only, or, when the check may
-    take the element's attribute storage over, writable. */
-template <bool takeOver> using ElementRef = std::conditional_t<takeOver, XmlNode&, const XmlNode&>;
-
-template <bool takeOver> bool checkElementInto (ElementRef<takeOver> element, DawCheckState& state, DawNode& node);
+bool checkElementInto (XmlNode& element, DawCheckState& state, DawNode& node);
 
 /** A Note whose check reads nothing of the state that a fresh state would not give, and
     leaves nothing in it but errors it takes back (a broken note is dropped) and the count of
@@ -298,47 +290,43 @@ bool isSelfContainedNote (const XmlNode& element)
     return true;
 }
 
-/** The elements a clip checked before the walk may hold. Their checks read nothing of the
-    walk's state that a fresh state would not give, so long as none has a track attribute and
-    no Target names a parameter: the track, tempo and metre a curve refers to are the walk's.
-    Of them only Notes and Audio record ids. */
-bool isSelfContainedClipPart (std::string_view name)
+/** The elements a clip checked before the walk may hold: those the rules let lie inside a
+    clip, but for ClipSlot, which its Lanes keep only inside a scene (and the walk knows
+    whether a scene encloses the clip). Their checks read nothing of the walk's state that a
+    fresh state would not give, so long as none has a track attribute and no Target names a
+    parameter: the track, tempo and metre a curve refers to are the walk's. */
+bool isSelfContainedClipPart (const DawSchemaRule* rule)
 {
-    constexpr std::array<std::string_view, 12> parts = {"Clip",   "Clips",     "Lanes", "Notes", "Note", "Points",
-                                                        "Target", "RealPoint", "Warps", "Warp",  "Audio", "File"};
-    return std::find (parts.begin(), parts.end(), name) != parts.end();
-}
-
-/** Elements whose rule records their id, so that a repeated one is an error. */
-bool recordsOwnId (std::string_view name)
-{
-    constexpr std::array<std::string_view, 7> names = {"Notes", "Audio", "Track", "Scene", "ClipSlot", "Tempo",
-                                                       "TimeSignature"};
-    return std::find (names.begin(), names.end(), name) != names.end();
+    return rule != nullptr && rule->mayLieInsideClip && rule != specialRules().clipSlot;
 }
 
 /** Appends the element's id when its rule records ids: the ids of the whole document, taken
     together, tell which appear more than once. */
-void noteOwnId (const XmlNode& element, std::vector<std::string_view>& ids)
+void noteOwnId (const XmlNode& element, const DawSchemaRule* rule, std::vector<std::string_view>& ids)
 {
-    if (recordsOwnId (element.name))
+    if (rule != nullptr && rule->recordsId)
         if (const auto* id = findAttribute (element, "id"))
             ids.push_back (*id);
+}
+
+void noteOwnId (const XmlNode& element, std::vector<std::string_view>& ids)
+{
+    noteOwnId (element, findSchemaRule (element.name), ids);
 }
 
 /** True when the clip's subtree holds only self-contained clip parts; their ids are appended
     (also when it is not, and then the caller takes them back). */
 bool gatherClipShape (const XmlNode& element, std::vector<std::string_view>& ids)
 {
-    const std::string_view name = element.name;
+    const auto* rule = findSchemaRule (element.name);
 
-    if (!isSelfContainedClipPart (name) || findAttribute (element, "track") != nullptr)
+    if (!isSelfContainedClipPart (rule) || findAttribute (element, "track") != nullptr)
         return false;
 
-    if (name == "Target" && findAttribute (element, "parameter") != nullptr)
+    if (rule == specialRules().target && findAttribute (element, "parameter") != nullptr)
         return false;
 
-    noteOwnId (element, ids);
+    noteOwnId (element, rule, ids);
 
     for (const auto& child : element.children)
         if (!gatherClipShape (child, ids))
@@ -351,8 +339,7 @@ bool gatherClipShape (const XmlNode& element, std::vector<std::string_view>& ids
     what the loop of checkChildren builds for such an element, which keeps the children of
     the one allowed name that pass and drops every other child silently. The other children
     of that name are checked here, in place. */
-template <bool takeOver>
-void takePrecheckedChildren (ElementRef<takeOver> element, std::string_view childName,
+void takePrecheckedChildren (XmlNode& element, std::string_view childName,
                              DawPrecheckedChildren& prechecked, DawNode& node, DawCheckState& state)
 {
     auto& nodes = prechecked.nodes;
@@ -374,7 +361,7 @@ void takePrecheckedChildren (ElementRef<takeOver> element, std::string_view chil
             break;
 
         case DawPrecheckedChildren::leftToWalk:
-            keep = std::string_view (child.name) == childName && checkElementInto<takeOver> (child, state, nodes[i]);
+            keep = std::string_view (child.name) == childName && checkElementInto (child, state, nodes[i]);
             break;
         }
 
@@ -391,17 +378,7 @@ void takePrecheckedChildren (ElementRef<takeOver> element, std::string_view chil
     node.children = std::move (nodes);
 }
 
-template <bool takeOver>
-std::optional<DawNode> checkCurve (ElementRef<takeOver> curve, DawNode& parent, DawCheckState& state)
-{
-    if constexpr (takeOver)
-        return checkAndTakeDawPoints (curve, parent, state);
-    else
-        return checkDawPoints (curve, parent, state);
-}
-
-template <bool takeOver>
-void checkChildren (ElementRef<takeOver> element, const DawSchemaRule& rule, DawNode& node, DawCheckState& state,
+void checkChildren (XmlNode& element, const DawSchemaRule& rule, DawNode& node, DawCheckState& state,
                     std::int32_t& contentCount)
 {
     const auto& special = specialRules();
@@ -413,7 +390,7 @@ void checkChildren (ElementRef<takeOver> element, const DawSchemaRule& rule, Daw
     {
         if (const auto found = state.precheckedChildren.find (&element); found != state.precheckedChildren.end())
         {
-            takePrecheckedChildren<takeOver> (element, &rule == special.notes ? "Note" : "Clip", found->second, node,
+            takePrecheckedChildren (element, &rule == special.notes ? "Note" : "Clip", found->second, node,
                                               state);
             state.precheckedChildren.erase (found);
             return;
@@ -434,7 +411,7 @@ void checkChildren (ElementRef<takeOver> element, const DawSchemaRule& rule, Daw
         {
             state.noteTempoAutomation = state.noteTempoAutomation || !isConstantTempoCurve (child, state);
 
-            if (auto curve = checkCurve<takeOver> (child, node, state))
+            if (auto curve = checkDawPoints (child, node, state))
                 node.children.push_back (std::move (*curve));
 
             continue;
@@ -444,7 +421,7 @@ void checkChildren (ElementRef<takeOver> element, const DawSchemaRule& rule, Daw
         {
             state.noteTimeSignatureAutomation = true;
 
-            if (auto curve = checkCurve<takeOver> (child, node, state))
+            if (auto curve = checkDawPoints (child, node, state))
                 node.children.push_back (std::move (*curve));
 
             continue;
@@ -457,13 +434,14 @@ void checkChildren (ElementRef<takeOver> element, const DawSchemaRule& rule, Daw
 
             if (childName == "Points")
             {
-                if (auto curve = checkCurve<takeOver> (child, node, state))
+                if (auto curve = checkDawPoints (child, node, state))
                     node.children.push_back (std::move (*curve));
 
                 continue;
             }
 
-            if (childName == "Video" || childName == "Timeline")
+            // Content the rules name without a rule of its own (Video, Timeline) is not read.
+            if (findSchemaRule (childName) == nullptr)
             {
                 node.leftOut.push_back ("Inhalt " + label (childName));
                 continue;
@@ -487,7 +465,7 @@ void checkChildren (ElementRef<takeOver> element, const DawSchemaRule& rule, Daw
         if (isContent || contains (rule.allowedChildren, childName))
         {
             // Checked in place: the list was reserved for every child, so the slot stays put.
-            if (! checkElementInto<takeOver> (child, state, node.children.emplace_back()))
+            if (! checkElementInto (child, state, node.children.emplace_back()))
                 node.children.pop_back();
 
             continue;
@@ -544,8 +522,8 @@ struct KeptAttributes
 
 /** The attribute check without writing the node: errors, ids and track references
     are recorded, and which of the element's attributes the node keeps. */
-void judgeAttributes (const XmlNode& element, const DawSchemaRule& rule, bool lenient, bool recordsIds,
-                      DawCheckState& state, KeptAttributes& kept)
+void judgeAttributes (const XmlNode& element, const DawSchemaRule& rule, bool lenient, DawCheckState& state,
+                      KeptAttributes& kept)
 {
     const std::string_view name = element.name;
     const auto ruleSize = rule.attributes.size();
@@ -598,7 +576,7 @@ void judgeAttributes (const XmlNode& element, const DawSchemaRule& rule, bool le
         {
             kept.positions[kept.count++] = found[j];
 
-            if (recordsIds && attributeRule.name == "id")
+            if (rule.recordsId && attributeRule.name == "id")
             {
                 const auto [first, isNew] = state.firstUseOfId.try_emplace (value, element.name);
 
@@ -620,15 +598,6 @@ void judgeAttributes (const XmlNode& element, const DawSchemaRule& rule, bool le
                                     detail);
         }
     }
-}
-
-/** The kept attributes copied into the node. A kept attribute's name is the rule's, byte for byte. */
-void copyKeptAttributes (const XmlNode& element, const KeptAttributes& kept, DawNode& node)
-{
-    node.attributes.reserve (kept.count);
-
-    for (std::size_t i = 0; i < kept.count; ++i)
-        node.attributes.push_back (element.attributes[kept.positions[i] - 1]);
 }
 
 /** The kept attributes moved into the node; when the node keeps the element's whole
@@ -688,9 +657,9 @@ void moveKeptAttributes (XmlNode& element, const KeptAttributes& kept, DawNode& 
 }
 
 /** checkDawElement into a node the caller provides (empty on entry): false where
-    checkDawElement gives none, and the node is then to be discarded. With takeOver,
-    the element's attributes are moved into the node once nothing reads them any more. */
-template <bool takeOver> bool checkElementInto (ElementRef<takeOver> element, DawCheckState& state, DawNode& node)
+    checkDawElement gives none, and the node is then to be discarded. The element's
+    attributes are moved into the node once nothing reads them any more. */
+bool checkElementInto (XmlNode& element, DawCheckState& state, DawNode& node)
 {
     const auto errorsBefore = state.errors.size();
     const std::string_view name = element.name;
@@ -709,10 +678,7 @@ template <bool takeOver> bool checkElementInto (ElementRef<takeOver> element, Da
 
     const auto& special = specialRules();
     KeptAttributes kept;
-    judgeAttributes (element, *rule, special.isLenient (rule), rule != special.channel, state, kept);
-
-    if constexpr (!takeOver)
-        copyKeptAttributes (element, kept, node);
+    judgeAttributes (element, *rule, special.isLenient (rule), state, kept);
 
     if (rule == special.volume || rule == special.pan)
         if (const auto* id = findAttribute (element, "id"); id != nullptr && state.automatedParameters.contains (*id))
@@ -726,7 +692,7 @@ template <bool takeOver> bool checkElementInto (ElementRef<takeOver> element, Da
 
     {
         const ScopedElementState scope (element, *rule, state);
-        checkChildren<takeOver> (element, *rule, node, state, contentCount);
+        checkChildren (element, *rule, node, state, contentCount);
     }
 
     checkChildCounts (element, *rule, contentCount, state);
@@ -735,8 +701,7 @@ template <bool takeOver> bool checkElementInto (ElementRef<takeOver> element, Da
         node.leftOut.push_back ("Clip verweist auf anderen Inhalt (reference)");
 
     // The element's own attributes are not read after this point.
-    if constexpr (takeOver)
-        moveKeptAttributes (element, kept, node);
+    moveKeptAttributes (element, kept, node);
 
     if (rule == special.track || rule == special.tempo || rule == special.timeSignature)
     {
@@ -761,33 +726,14 @@ template <bool takeOver> bool checkElementInto (ElementRef<takeOver> element, Da
 }
 } // namespace
 
-std::optional<DawNode> checkDawElement (const XmlNode& element, DawCheckState& state)
-{
-    std::optional<DawNode> node (std::in_place);
-
-    if (! checkElementInto<false> (element, state, *node))
-        node.reset();
-
-    return node;
-}
-
 std::optional<DawNode> checkDawElement (XmlNode&& element, DawCheckState& state)
 {
     std::optional<DawNode> node (std::in_place);
 
-    if (!checkElementInto<true> (element, state, *node))
+    if (!checkElementInto (element, state, *node))
         node.reset();
 
     return node;
-}
-
-void checkDawAttributes (const XmlNode& element, const DawSchemaRule& rule, DawNode& node, DawCheckState& state)
-{
-    // A caller may hand any rule; leniency and id recording follow the element's own name.
-    const std::string_view name = element.name;
-    KeptAttributes kept;
-    judgeAttributes (element, rule, isLenientPointElement (name), name != "Channel", state, kept);
-    copyKeptAttributes (element, kept, node);
 }
 
 std::optional<DawNode> checkDawMetadata (const XmlNode& metadataRoot, std::vector<std::string>& errors)
@@ -830,12 +776,10 @@ std::optional<DawNode> checkDawMetadata (const XmlNode& metadataRoot, std::vecto
 
 namespace
 {
-template <bool takeOver> using ElementPointer = std::conditional_t<takeOver, XmlNode*, const XmlNode*>;
-
 /** The self-contained clips of one Clips element. */
-template <bool takeOver> struct ClipList
+struct ClipList
 {
-    ElementPointer<takeOver> element = nullptr;
+    XmlNode* element = nullptr;
 
     struct Candidate
     {
@@ -859,20 +803,20 @@ bool childrenLieInsideNoteOrClip (bool insideNoteOrClip, std::string_view name)
 }
 
 /** One subtree of the work done before the walk, with what it found. */
-template <bool takeOver> struct AheadShare
+struct AheadShare
 {
-    ElementPointer<takeOver> root = nullptr;
+    XmlNode* root = nullptr;
     /** The root lies inside a Note or a Clip. */
     bool rootInsideNoteOrClip = false;
     std::vector<std::string> parameters;
     /** The id of every element of the subtree whose rule records ids. */
     std::vector<std::string_view> ids;
     /** The Notes elements of the subtree that hold self-contained notes. */
-    std::vector<ElementPointer<takeOver>> notesElements;
+    std::vector<XmlNode*> notesElements;
     /** Their results, in the same order; sized by the calling thread. */
     std::vector<DawPrecheckedChildren*> results;
     /** The Clips elements of the subtree that hold self-contained clips. */
-    std::vector<ClipList<takeOver>> clipLists;
+    std::vector<ClipList> clipLists;
 };
 
 /** The parameter of every Target of the subtree (as collectAutomationTargets gathers them),
@@ -880,8 +824,7 @@ template <bool takeOver> struct AheadShare
     with clips that may be self-contained: those not inside a note or another clip whose
     subtree holds only self-contained clip parts. Such a note or clip holds no Target with a
     parameter. */
-template <bool takeOver>
-void gatherAhead (ElementRef<takeOver> element, AheadShare<takeOver>& share, bool insideNoteOrClip)
+void gatherAhead (XmlNode& element, AheadShare& share, bool insideNoteOrClip)
 {
     const std::string_view name = element.name;
 
@@ -922,7 +865,7 @@ void gatherAhead (ElementRef<takeOver> element, AheadShare<takeOver>& share, boo
             share.ids.resize (firstId);
         }
 
-        gatherAhead<takeOver> (child, share, childrenInside);
+        gatherAhead (child, share, childrenInside);
     }
 
     if (holdsSelfContainedNotes)
@@ -933,7 +876,7 @@ void gatherAhead (ElementRef<takeOver> element, AheadShare<takeOver>& share, boo
     child in child order (an empty one for a child left to the walk). Each leaves the state as
     it found it but for the count of parts left out and the ids it records, which appear
     nowhere else: so one state serves the whole share. */
-template <bool takeOver> void precheckAhead (AheadShare<takeOver>& share)
+void precheckAhead (AheadShare& share)
 {
     DawCheckState own;
 
@@ -948,7 +891,7 @@ template <bool takeOver> void precheckAhead (AheadShare<takeOver>& share)
             auto& node = result.nodes.emplace_back();
 
             if (isSelfContainedNote (children[i]))
-                result.outcomes[i] = checkElementInto<takeOver> (children[i], own, node)
+                result.outcomes[i] = checkElementInto (children[i], own, node)
                                          ? DawPrecheckedChildren::passed
                                          : DawPrecheckedChildren::dropped;
         }
@@ -967,7 +910,7 @@ template <bool takeOver> void precheckAhead (AheadShare<takeOver>& share)
         result.nodes.resize (children.size());
 
         for (const auto i : list.accepted)
-            result.outcomes[i] = checkElementInto<takeOver> (children[i], own, result.nodes[i])
+            result.outcomes[i] = checkElementInto (children[i], own, result.nodes[i])
                                      ? DawPrecheckedChildren::passed
                                      : DawPrecheckedChildren::dropped;
 
@@ -977,9 +920,8 @@ template <bool takeOver> void precheckAhead (AheadShare<takeOver>& share)
 
 /** Cuts the tree into shares: the elements this deep, and Notes elements above that. The ids
     of the elements above the shares go to `ids`. */
-template <bool takeOver>
-void splitAhead (ElementRef<takeOver> element, std::size_t depth, bool insideNoteOrClip,
-                 std::vector<AheadShare<takeOver>>& shares, std::vector<std::string_view>& ids, DawCheckState& state)
+void splitAhead (XmlNode& element, std::size_t depth, bool insideNoteOrClip,
+                 std::vector<AheadShare>& shares, std::vector<std::string_view>& ids, DawCheckState& state)
 {
     constexpr std::size_t shareDepth = 3;
     const std::string_view name = element.name;
@@ -999,26 +941,20 @@ void splitAhead (ElementRef<takeOver> element, std::size_t depth, bool insideNot
     noteOwnId (element, ids);
 
     for (auto& child : element.children)
-        splitAhead<takeOver> (child, depth + 1, childrenLieInsideNoteOrClip (insideNoteOrClip, name), shares, ids,
+        splitAhead (child, depth + 1, childrenLieInsideNoteOrClip (insideNoteOrClip, name), shares, ids,
                               state);
 }
 
-/** Runs the step for every share, on the analysis threads when there are many. A helper must
-    not throw: a failed allocation is handed back to the caller instead. */
+/** Runs the step for every subtree, on the analysis threads when there are many. A failed
+    allocation is handed back to the caller. */
 template <typename Step> void forEachShare (std::size_t shareCount, const Step& step)
 {
-    // Below this, waking the helpers costs more than it saves.
-    constexpr std::size_t fewShares = 16;
-
-    if (shareCount < fewShares)
-    {
-        for (std::size_t i = 0; i < shareCount; ++i)
-            step (i);
-
-        return;
-    }
-
-    WorkerPool::parallelForRethrowingFirst (shareCount, [&step] (std::size_t index) { step (index); });
+    WorkerPool::forEachShare (shareCount, ShareSize::checkedSubtrees,
+                              [&step] (std::size_t first, std::size_t end)
+                              {
+                                  for (auto i = first; i < end; ++i)
+                                      step (i);
+                              });
 }
 
 /** The ids that appear more than once in the document, sorted. */
@@ -1043,14 +979,14 @@ std::vector<std::string_view> repeatedIds (std::vector<std::string_view> ids)
     the trees, errors and counts are the walk's own. The node lists of the elements checked ahead
     are allocated here, by the calling thread, before the map is shared: the helpers only fill
     them in. */
-template <bool takeOver> void prepareCheck (ElementRef<takeOver> root, DawCheckState& state)
+void prepareCheck (XmlNode& root, DawCheckState& state)
 {
-    std::vector<AheadShare<takeOver>> shares;
+    std::vector<AheadShare> shares;
     std::vector<std::string_view> ids;
-    splitAhead<takeOver> (root, 0, false, shares, ids, state);
+    splitAhead (root, 0, false, shares, ids, state);
     forEachShare (shares.size(),
                   [&shares] (std::size_t i)
-                  { gatherAhead<takeOver> (*shares[i].root, shares[i], shares[i].rootInsideNoteOrClip); });
+                  { gatherAhead (*shares[i].root, shares[i], shares[i].rootInsideNoteOrClip); });
 
     std::size_t listCount = 0;
 
@@ -1099,10 +1035,10 @@ template <bool takeOver> void prepareCheck (ElementRef<takeOver> root, DawCheckS
     }
 
     // The map is not changed while the shares fill their entries in.
-    forEachShare (shares.size(), [&shares] (std::size_t i) { precheckAhead<takeOver> (shares[i]); });
+    forEachShare (shares.size(), [&shares] (std::size_t i) { precheckAhead (shares[i]); });
 }
 
-template <bool takeOver> DawDocumentCheck validate (ElementRef<takeOver> projectRoot, const XmlNode* metadataRoot)
+DawDocumentCheck validate (XmlNode& projectRoot, const XmlNode* metadataRoot)
 {
     DawDocumentCheck result;
     DawCheckState state;
@@ -1113,10 +1049,10 @@ template <bool takeOver> DawDocumentCheck validate (ElementRef<takeOver> project
     }
     else
     {
-        prepareCheck<takeOver> (projectRoot, state);
+        prepareCheck (projectRoot, state);
         result.project.emplace();
 
-        if (! checkElementInto<takeOver> (projectRoot, state, *result.project))
+        if (! checkElementInto (projectRoot, state, *result.project))
             result.project.reset();
     }
 
@@ -1169,14 +1105,9 @@ template <bool takeOver> DawDocumentCheck validate (ElementRef<takeOver> project
 }
 } // namespace
 
-DawDocumentCheck validateDawProject (const XmlNode& projectRoot, const XmlNode* metadataRoot)
-{
-    return validate<false> (projectRoot, metadataRoot);
-}
-
 DawDocumentCheck validateDawProject (XmlNode&& projectRoot, const XmlNode* metadataRoot)
 {
-    return validate<true> (projectRoot, metadataRoot);
+    return validate (projectRoot, metadataRoot);
 }
 
 } // namespace sarnik

@@ -30,29 +30,19 @@ namespace sarnik
 constexpr int maxListedDawErrors = 20;
 
 /** Checks the project document (root Project) and, when given, the metadata
-    document (root MetaData). The inputs are only read. When the result has
-    errors, both trees are none; errorCount holds the real number of errors. */
-DawDocumentCheck validateDawProject (const XmlNode& projectRoot, const XmlNode* metadataRoot);
-
-/** The same check for a caller that has no further use for the project document:
-    the result is the same as the copying overload's, but the checked nodes take
-    the document's attribute storage over instead of copying it, which saves most
-    of the check's allocations. The document is left in a valid but unspecified
-    state (element names and structure stay, attribute lists may be emptied, cut
-    or reordered). */
+    document (root MetaData). When the result has errors, both trees are none;
+    errorCount holds the real number of errors. The checked nodes take the
+    project document's attribute storage over instead of copying it, so the
+    document is left in a valid but unspecified state (element names and
+    structure stay, attribute lists may be emptied, cut or reordered); the
+    metadata document is only read. */
 DawDocumentCheck validateDawProject (XmlNode&& projectRoot, const XmlNode* metadataRoot);
 
-/** Checks one element and its subtree; none when it has no rule, or when it is
-    a Clip, Note, Marker or Scene whose subtree broke the rules (its errors are
-    then taken back and it counts as a part left out). */
-std::optional<DawNode> checkDawElement (const XmlNode& element, DawCheckState& state);
-
-/** The same for an element the caller has no further use for: the checked nodes take
-    its attribute storage over, as the moving validateDawProject does. */
+/** Checks one element and its subtree, taking its attribute storage over as
+    validateDawProject does; none when it has no rule, or when it is a Clip,
+    Note, Marker or Scene whose subtree broke the rules (its errors are then
+    taken back and it counts as a part left out). */
 std::optional<DawNode> checkDawElement (XmlNode&& element, DawCheckState& state);
-
-/** Fills the node's attributes in the rule's order and records ids and track references. */
-void checkDawAttributes (const XmlNode& element, const DawSchemaRule& rule, DawNode& node, DawCheckState& state);
 
 /** The checked MetaData tree: Title, Artist, Genre and Comment with their texts;
     none when the root is not MetaData. Errors are appended to the list. */

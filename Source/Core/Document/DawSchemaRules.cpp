@@ -143,6 +143,51 @@ DawSchema buildSchema()
     return s;
 }
 
+DawSchemaRule* ruleNamed (DawSchema& schema, std::string_view element)
+{
+    for (auto& r : schema)
+        if (r.element == element)
+            return &r;
+
+    return nullptr;
+}
+
+/** The facts that follow from the table: the rules with an id of type Id, and the
+    rules that Clip reaches through the children lists and content names. */
+void deriveRuleFacts (DawSchema& schema)
+{
+    for (auto& r : schema)
+        r.recordsId = std::any_of (r.attributes.begin(), r.attributes.end(), [] (const DawAttributeRule& a)
+                                   { return a.name == "id" && a.type == DawValueType::Id; });
+
+    std::vector<DawSchemaRule*> open{ruleNamed (schema, "Clip")};
+
+    while (!open.empty())
+    {
+        const auto* from = open.back();
+        open.pop_back();
+
+        const auto reach = [&] (std::string_view child)
+        {
+            auto* to = ruleNamed (schema, child);
+
+            if (to != nullptr && !to->mayLieInsideClip)
+            {
+                to->mayLieInsideClip = true;
+                open.push_back (to);
+            }
+        };
+
+        for (const auto* list : {&from->allowedChildren, &from->exactlyOnce, &from->atMostOnce, &from->atLeastOnce})
+            for (const auto child : *list)
+                reach (child);
+
+        if (from->countsContent)
+            for (const auto child : contentElementNames)
+                reach (child);
+    }
+}
+
 bool isAsciiLetter (char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -230,7 +275,12 @@ template <std::size_t size> bool isOneOf (const std::array<std::string_view, siz
 
 const DawSchema& dawSchema()
 {
-    static const DawSchema schema = buildSchema();
+    static const DawSchema schema = []
+    {
+        auto built = buildSchema();
+        deriveRuleFacts (built);
+        return built;
+    }();
     return schema;
 }
 

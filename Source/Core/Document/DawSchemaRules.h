@@ -4,7 +4,9 @@
 // for each of the 44 element names the reader understands, which attributes it
 // keeps (with a small type system for their values), which are required, which
 // children it may hold and how often, and how many content children it may
-// hold. Beside the table: the content, timeline and metadata name lists.
+// hold, and what follows from the table (which elements record ids, which may
+// lie inside a clip). Beside the table: the content, timeline and metadata name
+// lists.
 //
 // The table is built on first use and never changed afterwards, so every
 // thread may read it without a lock.
@@ -58,6 +60,14 @@ struct DawSchemaRule
     std::int32_t minContent = 0;
     /** 2147483647 puts no upper limit. */
     std::int32_t maxContent = std::numeric_limits<std::int32_t>::max();
+
+    // Worked out from the table once it is built.
+
+    /** The element has an id attribute of type Id: the check records it, and a repeat is an error. */
+    bool recordsId = false;
+    /** The rules let the element lie inside a Clip, at some depth: the children lists and,
+        for rules that count content, the content names reach it from Clip. */
+    bool mayLieInsideClip = false;
 };
 
 using DawSchema = std::vector<DawSchemaRule>;

@@ -1,7 +1,6 @@
 #include "Core/Formats/Gzip.h"
 
 #include "Core/Formats/ByteCursor.h"
-#include "Core/Platform/WorkerPool.h"
 
 #include <zlib.h>
 
@@ -159,27 +158,10 @@ InflatePass inflateRaw (const std::uint8_t* input, std::uint64_t inputSize, std:
     return pass;
 }
 
-/** CRC-32 of the bytes. A large member is summed in pieces on the analysis
-    threads and the pieces' sums are joined in order, which gives the same value. */
+/** CRC-32 of the bytes. */
 std::uint32_t crcOf (const std::uint8_t* data, std::size_t size)
 {
-    constexpr std::size_t piece = std::size_t (2) << 20;
-    if (size < 4 * piece)
-        return (std::uint32_t) crc32_z (0, data, size);
-
-    const std::size_t count = (size + piece - 1) / piece;
-    std::vector<uLong> sums (count);
-    WorkerPool::parallelFor (count,
-                                  [&] (std::size_t i)
-                                  {
-                                      const auto start = i * piece;
-                                      sums[i] = crc32_z (0, data + start, std::min (piece, size - start));
-                                  });
-
-    uLong crc = sums[0];
-    for (std::size_t i = 1; i < count; ++i)
-        crc = crc32_combine (crc, sums[i], (z_off_t) std::min (piece, size - i * piece));
-    return (std::uint32_t) crc;
+    return (std::uint32_t) crc32_z (0, data, size);
 }
 
 /** Unpacks the member at position into collected (appended) with at most

@@ -399,4 +399,9 @@ std::string trimNumberText (std::string_view text)
     return result;
 }
 
+std::string formatAttributeNumber (double value)
+{
+    return formatNumberText (value, true).value_or (std::string());
+}
+
 } // namespace sarnik

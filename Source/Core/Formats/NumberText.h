@@ -51,4 +51,10 @@ std::string roundNumberText (std::string_view text);
     is not preceded by a digit (".50", "-.50") and non-numbers come back unchanged. */
 std::string trimNumberText (std::string_view text);
 
+/** The attribute text of a fractional number in a converted document (the
+    readers' number text):
+    formatNumberText with exponents allowed, or the empty text for a value that
+    is not finite (the caller decides whether the attribute is left out). */
+std::string formatAttributeNumber (double value);
+
 } // namespace sarnik

@@ -35,6 +35,8 @@ const char* const badAttributeMessage = "Nicht erlaubtes XML-Attribut";
 const char* const duplicateAttributeMessage = "Doppeltes XML-Attribut";
 const char* const badNodeMessage = "Nicht erlaubter XML-Knoten";
 const char* const mixedContentMessage = "Gemischter Inhalt";
+const char* const tooManyElementsPrefix = "Zu viele XML-Elemente: mehr als ";
+const char* const tooManyAttributesPrefix = "Zu viele XML-Attribute: mehr als ";
 
 XmlLoadResult failure (std::string message)
 {
@@ -164,6 +166,71 @@ bool passesCharacterCheck (std::string_view text)
     }
 
     return true;
+}
+
+/** Upper bounds of the elements and attributes a text holds: every '<' not directly
+    followed by '/', and every '='. */
+struct MarkupCounts
+{
+    std::size_t opened = 0;
+    std::size_t equals = 0;
+};
+
+#if defined(__SSE2__)
+/** The sum of the 16 bytes. */
+inline std::size_t sumOfBytes (__m128i bytes)
+{
+    const __m128i sums = _mm_sad_epu8 (bytes, _mm_setzero_si128());
+    return (std::size_t) _mm_cvtsi128_si32 (sums) + (std::size_t) _mm_extract_epi16 (sums, 4);
+}
+#endif
+
+MarkupCounts countMarkup (std::string_view text)
+{
+    const auto* p = reinterpret_cast<const unsigned char*> (text.data());
+    const std::size_t n = text.size();
+    MarkupCounts counts;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i less = _mm_set1_epi8 ('<');
+    const __m128i slash = _mm_set1_epi8 ('/');
+    const __m128i equals = _mm_set1_epi8 ('=');
+    while (n - i > 16)
+    {
+        // Counted per byte lane, and summed up before a lane can overflow. Each block is
+        // compared with the one a byte further on, so that a '<' at the end of a block
+        // sees the byte after it.
+        __m128i opened = _mm_setzero_si128();
+        __m128i assigned = _mm_setzero_si128();
+        for (int block = 0; block < 255 && n - i > 16; ++block, i += 16)
+        {
+            const __m128i here = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (p + i));
+            const __m128i next = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (p + i + 1));
+            // A match is all ones, that is -1: subtracting it counts one.
+            opened = _mm_sub_epi8 (opened, _mm_andnot_si128 (_mm_cmpeq_epi8 (next, slash), _mm_cmpeq_epi8 (here, less)));
+            assigned = _mm_sub_epi8 (assigned, _mm_cmpeq_epi8 (here, equals));
+        }
+        counts.opened += sumOfBytes (opened);
+        counts.equals += sumOfBytes (assigned);
+    }
+#endif
+    for (; i < n; ++i)
+    {
+        counts.opened += p[i] == '<' && (i + 1 == n || p[i + 1] != '/') ? 1 : 0;
+        counts.equals += p[i] == '=' ? 1 : 0;
+    }
+    return counts;
+}
+
+/** The message of a text beyond the budget, or empty. */
+std::string budgetMessage (std::string_view text, const XmlBudget& budget)
+{
+    const auto counts = countMarkup (text);
+    if (counts.opened > budget.elements)
+        return tooManyElementsPrefix + std::to_string (budget.elements);
+    if (counts.equals > budget.attributes)
+        return tooManyAttributesPrefix + std::to_string (budget.attributes);
+    return {};
 }
 
 bool startsWith (std::string_view text, std::size_t at, std::string_view prefix)
@@ -450,9 +517,6 @@ const char* convertElement (const pugi::xml_node& element, int depth, XmlNode& o
 // at the first fault anywhere the whole tree is converted again in order, which
 // finds exactly the fault the ordered walk meets first.
 
-/** Text size from which the conversion is spread over the helper threads. */
-constexpr std::size_t parallelConversionSize = std::size_t (1) << 20;
-
 struct PendingElement
 {
     pugi::xml_node node;
@@ -598,9 +662,13 @@ void checkSideBySide (std::string_view text, bool& charactersPass, bool& referen
 /** Every check, pugixml's parse and the conversion. With `writable` (the text's own
     bytes, which the caller needs no more), pugixml parses in them instead of a copy,
     once the checks are done, for it overwrites them. */
-XmlLoadResult parseCheckedText (std::string_view text, char* writable = nullptr)
+XmlLoadResult parseCheckedText (std::string_view text, const XmlBudget& budget, char* writable = nullptr)
 {
-    const bool large = text.size() >= parallelConversionSize && WorkerPool::helperCount() > 0;
+    // Before anything is built, so that a text beyond the budget claims nothing.
+    if (auto message = budgetMessage (text, budget); ! message.empty())
+        return failure (std::move (message));
+
+    const bool large = WorkerPool::shares (text.size(), ShareSize::xmlTextBytes) >= 2;
     bool charactersPass = true;
     bool referencesPass = true;
     std::shared_ptr<WorkerBatch> checks;
@@ -684,7 +752,7 @@ XmlLoadResult parseCheckedText (std::string_view text, char* writable = nullptr)
 }
 } // namespace
 
-XmlLoadResult parseXmlBytes (const void* bytes, std::size_t length)
+XmlLoadResult parseXmlBytes (const void* bytes, std::size_t length, const XmlBudget& budget)
 {
     if (bytes == nullptr && length > 0)
         return failure (noBytesMessage);
@@ -696,10 +764,10 @@ XmlLoadResult parseXmlBytes (const void* bytes, std::size_t length)
     if (text.size() > 2 && std::memcmp (text.data(), "\xEF\xBB\xBF", 3) == 0)
         text.remove_prefix (3);
 
-    return parseCheckedText (text);
+    return parseCheckedText (text, budget);
 }
 
-XmlLoadResult parseOwnedXmlBytes (std::vector<std::uint8_t>& bytes)
+XmlLoadResult parseOwnedXmlBytes (std::vector<std::uint8_t>& bytes, const XmlBudget& budget)
 {
     auto* const writable = reinterpret_cast<char*> (bytes.data());
     std::string_view text (writable, bytes.size());
@@ -708,14 +776,14 @@ XmlLoadResult parseOwnedXmlBytes (std::vector<std::uint8_t>& bytes)
         text.remove_prefix (3);
 
     if (text.empty())
-        return parseCheckedText (text);
+        return parseCheckedText (text, budget);
 
-    return parseCheckedText (text, writable + (byteOrderMark ? 3 : 0));
+    return parseCheckedText (text, budget, writable + (byteOrderMark ? 3 : 0));
 }
 
-XmlLoadResult parseXmlText (std::string_view text)
+XmlLoadResult parseXmlText (std::string_view text, const XmlBudget& budget)
 {
-    return parseCheckedText (text);
+    return parseCheckedText (text, budget);
 }
 
 } // namespace sarnik

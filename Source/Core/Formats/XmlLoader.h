@@ -5,7 +5,9 @@
 // and character references, no processing instructions or document type
 // declarations, no mixed content, at most 200 levels of elements. pugixml
 // tokenises; the character, reference and structure checks and the conversion
-// are our own. Nothing throws for bad input: a failure is one German message.
+// are our own, and so is the budget of elements and attributes that bounds the
+// memory a document takes. Nothing throws for bad input: a failure is one German
+// message.
 
 #include "Core/Formats/XmlNode.h"
 
@@ -19,6 +21,18 @@
 namespace sarnik
 {
 
+/** Most elements and attributes a document may hold. Our tree and pugixml's,
+    both held while one is converted into the other, take about 200 bytes per
+    element and 100 per attribute, so that an unpacked text far within its size
+    limit could claim many gigabytes. The text is counted before anything is
+    built: every '<' not followed by '/' counts as an element (a comment, a
+    declaration or a '<' inside a comment as well), every '=' as an attribute. */
+struct XmlBudget
+{
+    std::size_t elements = 2000000;
+    std::size_t attributes = 4000000;
+};
+
 struct XmlLoadResult
 {
     /** Present only on success; callers move it out. */
@@ -28,15 +42,17 @@ struct XmlLoadResult
 };
 
 /** For file and archive contents: skips a leading UTF-8 byte order mark.
-    A null pointer with length 0 is an empty text. */
-XmlLoadResult parseXmlBytes (const void* bytes, std::size_t length);
+    A null pointer with length 0 is an empty text. A text beyond the budget
+    fails with "Zu viele XML-Elemente: mehr als " or "Zu viele XML-Attribute:
+    mehr als " and the budget's number. */
+XmlLoadResult parseXmlBytes (const void* bytes, std::size_t length, const XmlBudget& budget = {});
 
 /** As parseXmlBytes, for bytes the caller owns and needs no more: pugixml parses
     in them instead of a copy, so they are left overwritten. */
-XmlLoadResult parseOwnedXmlBytes (std::vector<std::uint8_t>& bytes);
+XmlLoadResult parseOwnedXmlBytes (std::vector<std::uint8_t>& bytes, const XmlBudget& budget = {});
 
 /** For text already in memory. */
-XmlLoadResult parseXmlText (std::string_view text);
+XmlLoadResult parseXmlText (std::string_view text, const XmlBudget& budget = {});
 
 /** Deepest element level accepted, the root being level 1. */
 constexpr int maxXmlDepth = 200;

@@ -355,8 +355,7 @@ struct DateInFile
 struct Project
 {
     Project() = default;
-    /** A large model frees its clips and their analyses on the analysis threads. */
-    ~Project();
+    ~Project() = default;
 
     Project (Project&&) noexcept = default;
     Project& operator= (Project&&) noexcept = default;

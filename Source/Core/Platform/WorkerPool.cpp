@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -58,6 +59,9 @@ using Job = WorkerBatch;
 // Raised when the helpers are stopped as the program ends: whatever asks for
 // them afterwards (a static object freed late, say) does its work alone.
 std::atomic<bool> poolClosed{false};
+
+// Values handed to WorkerPool::discard and not freed yet.
+std::atomic<std::size_t> discardsPending{0};
 
 class Pool
 {
@@ -200,6 +204,35 @@ void WorkerPool::collect (WorkerBatch* batch)
     batch->wait();
 }
 
+std::size_t WorkerPool::shares (std::size_t workItems, std::size_t itemsPerShare)
+{
+    // More shares than threads even out shares of uneven cost and threads that
+    // other work holds up.
+    constexpr std::size_t sharesPerThread = 8;
+
+    const auto full = workItems / std::max<std::size_t> (itemsPerShare, 1);
+    const auto helpers = (std::size_t) openHelpers();
+    return std::min (full, helpers == 0 ? std::size_t (1) : (helpers + 1) * sharesPerThread);
+}
+
+void WorkerPool::forEachShare (std::size_t workItems, std::size_t itemsPerShare,
+                               const std::function<void (std::size_t first, std::size_t end)>& body)
+{
+    if (workItems == 0)
+        return;
+
+    const auto count = shares (workItems, itemsPerShare);
+    if (count < 2)
+    {
+        body (0, workItems);
+        return;
+    }
+
+    parallelForRethrowingFirst (count,
+                                [&] (std::size_t share)
+                                { body (workItems * share / count, workItems * (share + 1) / count); });
+}
+
 int WorkerPool::helperCount()
 {
     return openHelpers();
@@ -211,8 +244,23 @@ void WorkerPool::freeLater (std::function<void()> release) noexcept
     {
         if (openHelpers() > 0)
         {
-            auto job = std::make_shared<Job> (1, [release = std::move (release)] (std::size_t) mutable { release(); });
-            pool().offer (job, 1);
+            auto job = std::make_shared<Job> (1,
+                                              [release = std::move (release)] (std::size_t) mutable
+                                              {
+                                                  release();
+                                                  release = nullptr;
+                                                  --discardsPending;
+                                              });
+            ++discardsPending;
+            try
+            {
+                pool().offer (job, 1);
+            }
+            catch (...)
+            {
+                // Not queued: freed here, as nobody else holds the job.
+                job->work();
+            }
             return;
         }
     }
@@ -222,6 +270,12 @@ void WorkerPool::freeLater (std::function<void()> release) noexcept
     }
     if (release)
         release();
+}
+
+void WorkerPool::waitForDiscarded()
+{
+    while (discardsPending.load() > 0 && openHelpers() > 0)
+        std::this_thread::sleep_for (std::chrono::microseconds (200));
 }
 
 } // namespace sarnik

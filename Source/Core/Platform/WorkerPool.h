@@ -1,12 +1,14 @@
 #pragma once
 
-// A small pool of helper threads for the sound analyses, which cut a long
-// sound into many independent analysis frames. The calling thread always works
-// on its own loop as well, so a call finishes even when every helper is busy
-// with other callers (several library workers analyse at once), and nested or
-// concurrent calls cannot wait on each other. A batch may also be started and
-// collected later, so that the caller keeps decoding meanwhile; collecting it
-// runs whatever no helper has taken yet.
+// A small pool of helper threads for work that falls into many independent
+// pieces: the frames of a long sound, the subtrees of a large document, the
+// clips of a large project. The calling thread always works on its own loop as
+// well, so a call finishes even when every helper is busy with other callers
+// (several library workers analyse at once), and nested or concurrent calls
+// cannot wait on each other. A batch may also be started and collected later,
+// so that the caller keeps decoding meanwhile; collecting it runs whatever no
+// helper has taken yet. One place, shares() with the sizes of ShareSize,
+// decides when work is worth handing to the helpers.
 
 #include <cstddef>
 #include <functional>
@@ -19,6 +21,29 @@ namespace sarnik
 
 /** Items handed to the pool by WorkerPool::start. */
 class WorkerBatch;
+
+/** The least work of each kind worth a share of its own on a helper, in the work's own
+    units, as the benchmarks measured it: below two shares' worth the caller does the work
+    alone, for waking the helpers would cost more than they save. */
+struct ShareSize
+{
+    /** Bytes of XML text to check and convert. */
+    static constexpr std::size_t xmlTextBytes = std::size_t (512) << 10;
+    /** Subtrees of a document whose notes and clips the check works out ahead. */
+    static constexpr std::size_t checkedSubtrees = 8;
+    /** Clips of a checked document read into the model. */
+    static constexpr std::size_t readClips = 8;
+    /** Clips of a project analysed after its read; one may hold many notes. */
+    static constexpr std::size_t analysedClips = 1;
+    /** MIDI tracks of a Live set converted. */
+    static constexpr std::size_t midiTracks = 1;
+    /** Analysis frames of the sound features whose cepstrum is worked out. */
+    static constexpr std::size_t cepstrumFrames = 128;
+    /** Analysis frames of the key from sound, and of the sound features, handed over as
+        one batch while the caller goes on decoding. */
+    static constexpr std::size_t keyFrames = 32;
+    static constexpr std::size_t featureFrames = 256;
+};
 
 class WorkerPool
 {
@@ -41,6 +66,19 @@ public:
         all have run. Harmless on a batch already collected, or on null. */
     static void collect (WorkerBatch* batch);
 
+    /** Into how many shares work of `workItems` items is cut for the helpers: as many
+        as hold `itemsPerShare` items (a ShareSize) each, at most eight per thread so that
+        uneven shares even out, and at most one without helpers. Less than two means the
+        caller does the work alone; 0 that the work does not fill one share. */
+    static std::size_t shares (std::size_t workItems, std::size_t itemsPerShare);
+
+    /** Runs body (first, end) for consecutive ranges of the items, one per share as
+        shares() cuts them, side by side; on the calling thread alone, in one range, when
+        there are fewer than two shares. When ranges throw, every range still runs and
+        the failure of the first failing one is raised. */
+    static void forEachShare (std::size_t workItems, std::size_t itemsPerShare,
+                              const std::function<void (std::size_t first, std::size_t end)>& body);
+
     /** Helper threads of the pool (started on first use). */
     static int helperCount();
 
@@ -54,6 +92,10 @@ public:
         auto held = std::make_shared<std::decay_t<T>> (std::move (value));
         freeLater ([held = std::move (held)]() mutable { held.reset(); });
     }
+
+    /** Waits until every value handed to discard so far is freed: for benchmarks and
+        tests, so that the freeing of one piece of work is not measured in the next. */
+    static void waitForDiscarded();
 
 private:
     /** Runs release on a helper, nobody waiting for it; here when no helper can take it. */

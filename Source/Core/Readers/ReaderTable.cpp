@@ -2,10 +2,16 @@
 // wrapper of its reader family. The only file that knows every family.
 
 #include "Core/Readers/Ableton/AbletonImport.h"
+#include "Core/Readers/Audition/AuditionImport.h"
 #include "Core/Readers/Common/PackageProbes.h"
 #include "Core/Readers/Common/ReaderDispatch.h"
 #include "Core/Readers/DawProject/DawProjectImport.h"
+#include "Core/Readers/DigitalPerformer/DigitalPerformerImport.h"
 #include "Core/Readers/FlStudio/FlStudioImport.h"
+#include "Core/Readers/Reaper/ReaperImport.h"
+#include "Core/Readers/Renoise/RenoiseImport.h"
+#include "Core/Readers/Tracker/TrackerImport.h"
+#include "Core/Readers/Tracktion/TracktionImport.h"
 
 #include <functional>
 #include <vector>
@@ -40,7 +46,10 @@ const std::vector<ReaderRow>& readerTable()
           [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
               const std::string& uid, ScanContext* context)
           { importFlStudioProject (result, file, index, choices, uid, context); } },
-        { extension ("perf;dpdoc;dp"), "Digital Performer", nullptr },
+        { extension ("perf;dpdoc;dp"), "Digital Performer",
+          [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
+              const std::string& uid, ScanContext* context)
+          { importDigitalPerformerProject (result, file, index, choices, uid, context); } },
         { extension ("mdproject"), "MorningDAW", nullptr },
         // A KCS song may also end in ".all"; its content test comes with the KCS
         // reader, and until then every ".all" file is taken as a Cubase song.
@@ -55,15 +64,30 @@ const std::vector<ReaderRow>& readerTable()
         { [] (const juce::File& file) { return file.hasFileExtension ("sng") && hasGoatTrackerIdentifier (file); },
           "GoatTracker", nullptr },
         { extension ("sng"), "Pro-24", nullptr },
-        { extension ("mod;stk;nst;m15;s3m;xm;it;mtm;mt2;med;mmd0;mmd1;mmd2;mmd3"), "Tracker-Modul", nullptr },
+        { extension ("mod;stk;nst;m15;s3m;xm;it;mtm;mt2;med;mmd0;mmd1;mmd2;mmd3"), "Tracker-Modul",
+          [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
+              const std::string& uid, ScanContext* context)
+          { importTrackerModule (result, file, index, choices, uid, context); } },
         { extension ("son;pat"), "Notator", nullptr },
         { extension ("mx8;mx9;mx10"), "Mixcraft", nullptr },
-        { extension ("tracktionedit;trkedit"), "Tracktion", nullptr },
-        { extension ("sesx;ses"), "Audition", nullptr },
-        { extension ("xrns"), "Renoise", nullptr },
+        { extension ("tracktionedit;trkedit"), "Tracktion",
+          [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
+              const std::string& uid, ScanContext* context)
+          { importTracktionEdit (result, file, index, choices, uid, context); } },
+        { extension ("sesx;ses"), "Audition",
+          [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
+              const std::string& uid, ScanContext* context)
+          { importAuditionSession (result, file, index, choices, uid, context); } },
+        { extension ("xrns"), "Renoise",
+          [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
+              const std::string& uid, ScanContext* context)
+          { importRenoiseSong (result, file, index, choices, uid, context); } },
         { extension ("mxprj"), "Maschine", nullptr },
         { extension ("xpj;xpa"), "MPC", nullptr },
-        { extension ("rpp"), "REAPER", nullptr },
+        { extension ("rpp"), "REAPER",
+          [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
+              const std::string& uid, ScanContext* context)
+          { importReaperProject (result, file, index, choices, uid, context); } },
         { extension ("reason;reasonfree;rns;rsndemo;reedemo"), "Reason", nullptr },
     };
     return rows;

@@ -166,8 +166,13 @@ juce::Image X11Session::capture (const Window& window) const
         return {};
     auto* d = dpy (display);
     XSync (d, False);
-    auto* xi = XGetImage (d, DefaultRootWindow (d), window.bounds.getX(), window.bounds.getY(),
-                          (unsigned)window.bounds.getWidth(), (unsigned)window.bounds.getHeight(), AllPlanes, ZPixmap);
+    // Where the window is now: a window may move after it is first seen mapped (centring).
+    auto bounds = window.bounds;
+    XWindowAttributes attributes;
+    if (window.id != 0 && XGetWindowAttributes (d, (::Window)window.id, &attributes))
+        bounds = {attributes.x, attributes.y, attributes.width, attributes.height};
+    auto* xi = XGetImage (d, DefaultRootWindow (d), bounds.getX(), bounds.getY(), (unsigned)bounds.getWidth(),
+                          (unsigned)bounds.getHeight(), AllPlanes, ZPixmap);
     if (xi == nullptr)
         return {};
     juce::Image image (juce::Image::RGB, xi->width, xi->height, false);

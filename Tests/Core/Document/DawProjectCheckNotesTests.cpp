@@ -137,10 +137,16 @@ std::string clip (std::mt19937& random, int track, const std::string& id, bool w
     const std::string points = "<RealPoint time=\"0\" value=\"0.5\"/><RealPoint time=\"1\" value=\"1\"/>";
     const auto someNotes = [&] (int count) { return notes (random, track, count, id); };
 
-    switch (random() % 16)
+    switch (random() % 18)
     {
     case 0:
         return head + ">" + someNotes (6) + "</Clip>";
+    case 16:
+        // A broken marker inside a clip is dropped on its own.
+        return head + "><markers><Marker time=\"1\" name=\"m\"/><Marker time=\"x\"/></markers></Clip>";
+    case 17:
+        // Lanes keep a clip slot only inside a scene, which the walk alone knows of.
+        return head + "><Lanes><ClipSlot><Clip time=\"0\">" + someNotes (2) + "</Clip></ClipSlot></Lanes></Clip>";
     case 1:
         return head + " contentTimeUnit=\"beats\"><Warps contentTimeUnit=\"seconds\" timeUnit=\"beats\"><Audio id=\"" +
                id + "\" duration=\"2\" channels=\"2\" sampleRate=\"44100\"><File path=\"a.wav\"/></Audio>"
@@ -238,6 +244,15 @@ std::string generatedClipsProject (unsigned seed, int trackCount, bool repeatsOu
     for (int s = 0; s < 3; ++s)
         xml += "<Scene id=\"scene" + std::to_string (s) + "\"><Lanes/></Scene>";
 
+    // Clips inside a scene, whose clip slots are kept.
+    xml += "<Scene id=\"scene3\"><Lanes><Clips>";
+
+    for (int c = 0; c < 20; ++c)
+        xml += "<Clip time=\"" + std::to_string (c) + "\"><Lanes><ClipSlot><Clip time=\"0\">" +
+               notes (random, 0, 2, "inScene" + std::to_string (c)) + "</Clip></ClipSlot></Lanes></Clip>";
+
+    xml += "</Clips></Lanes></Scene>";
+
     return xml + "</Scenes></Project>";
 }
 
@@ -247,7 +262,7 @@ struct Reference
     explicit Reference (const XmlNode& root)
     {
         sarnik::collectAutomationTargets (root, state);
-        project = sarnik::checkDawElement (root, state);
+        project = sarnik::checkDawElement (XmlNode (root), state);
 
         for (const auto& [value, elementLabel] : state.trackReferences)
             if (!state.trackIds.contains (value))
@@ -284,13 +299,7 @@ TEST (DawProjectCheckNotes, givesWhatTheWalkGivesForEveryKindOfNote)
         ASSERT_GT (reference.state.partsLeftOut, 0);
         ASSERT_FALSE (reference.state.noteTempoAutomation);
 
-        const auto copied = sarnik::validateDawProject (document, nullptr);
-        ASSERT_TRUE (copied.errors.empty()) << copied.errors.front();
-        EXPECT_EQ (copied.partsLeftOut, reference.state.partsLeftOut);
-        EXPECT_EQ (treeDifference (*copied.project, *reference.project), "");
-
-        XmlNode consumed = document;
-        const auto moved = sarnik::validateDawProject (std::move (consumed), nullptr);
+        const auto moved = sarnik::validateDawProject (XmlNode (document), nullptr);
         ASSERT_TRUE (moved.errors.empty()) << moved.errors.front();
         EXPECT_EQ (moved.partsLeftOut, reference.state.partsLeftOut);
         EXPECT_EQ (treeDifference (*moved.project, *reference.project), "");
@@ -320,7 +329,7 @@ TEST (DawProjectCheckNotes, errorsBesideTheNotesComeOutAsTheWalkFindsThem)
 
     sarnik::DawCheckState state;
     sarnik::collectAutomationTargets (*loaded.root, state);
-    ASSERT_TRUE (sarnik::checkDawElement (*loaded.root, state).has_value());
+    ASSERT_TRUE (sarnik::checkDawElement (XmlNode (*loaded.root), state).has_value());
 
     for (const auto& [value, elementLabel] : state.trackReferences)
         if (!state.trackIds.contains (value))
@@ -331,7 +340,7 @@ TEST (DawProjectCheckNotes, errorsBesideTheNotesComeOutAsTheWalkFindsThem)
     state.errors.resize (sarnik::maxListedDawErrors);
     state.errors.push_back ("and " + std::to_string (errorCount - sarnik::maxListedDawErrors) + " more");
 
-    const auto check = sarnik::validateDawProject (*loaded.root, nullptr);
+    const auto check = sarnik::validateDawProject (XmlNode (*loaded.root), nullptr);
     EXPECT_EQ (check.errors, state.errors);
     EXPECT_EQ (check.errorCount, errorCount);
     EXPECT_EQ (check.partsLeftOut, state.partsLeftOut);
@@ -361,27 +370,21 @@ TEST (DawProjectCheckNotes, givesWhatTheWalkGivesForEveryKindOfClip)
         ASSERT_GT (reference.state.partsLeftOut, 0);
         ASSERT_EQ (reference.state.errors.empty(), !c.repeatsOutside);
 
-        XmlNode consumed = document;
-        const auto copied = sarnik::validateDawProject (document, nullptr);
-        const auto moved = sarnik::validateDawProject (std::move (consumed), nullptr);
+        const auto check = sarnik::validateDawProject (XmlNode (document), nullptr);
+        EXPECT_EQ (check.partsLeftOut, reference.state.partsLeftOut);
+        EXPECT_EQ (check.errorCount, (std::int32_t) reference.state.errors.size());
 
-        for (const auto* check : {&copied, &moved})
+        if (c.repeatsOutside)
         {
-            EXPECT_EQ (check->partsLeftOut, reference.state.partsLeftOut);
-            EXPECT_EQ (check->errorCount, (std::int32_t) reference.state.errors.size());
-
-            if (c.repeatsOutside)
-            {
-                ASSERT_FALSE (check->errors.empty());
-                EXPECT_EQ (check->errors.front(), reference.state.errors.front());
-                EXPECT_NE (check->errors.front().find ("duplicate id"), std::string::npos) << check->errors.front();
-                EXPECT_FALSE (check->project.has_value());
-            }
-            else
-            {
-                ASSERT_TRUE (check->errors.empty()) << check->errors.front();
-                EXPECT_EQ (treeDifference (*check->project, *reference.project), "");
-            }
+            ASSERT_FALSE (check.errors.empty());
+            EXPECT_EQ (check.errors.front(), reference.state.errors.front());
+            EXPECT_NE (check.errors.front().find ("duplicate id"), std::string::npos) << check.errors.front();
+            EXPECT_FALSE (check.project.has_value());
+        }
+        else
+        {
+            ASSERT_TRUE (check.errors.empty()) << check.errors.front();
+            EXPECT_EQ (treeDifference (*check.project, *reference.project), "");
         }
     }
 }

@@ -28,13 +28,11 @@ std::string project (const std::string& body)
 
 DawDocumentCheck check (const std::string& projectXml, const char* metadataXml = nullptr)
 {
-    const auto root = loadXml (projectXml);
-
     if (metadataXml == nullptr)
-        return sarnik::validateDawProject (root, nullptr);
+        return sarnik::validateDawProject (loadXml (projectXml), nullptr);
 
     const auto metadata = loadXml (metadataXml);
-    return sarnik::validateDawProject (root, &metadata);
+    return sarnik::validateDawProject (loadXml (projectXml), &metadata);
 }
 
 const DawNode* findNode (const DawNode& node, std::string_view name)
@@ -225,20 +223,19 @@ TEST (DawProjectCheck, brokenClipsNotesAndMarkersAreLeftOutAndCounted)
 TEST (DawProjectCheck, checkingADroppedElementDirectlyTakesItsErrorsBack)
 {
     sarnik::DawCheckState state;
-    const auto clip = loadXml ("<Clip time=\"0\"><Notes/><Audio duration=\"1\" channels=\"2\" sampleRate=\"1\">"
-                               "<File path=\"a\"/></Audio></Clip>");
-    EXPECT_FALSE (sarnik::checkDawElement (clip, state).has_value());
+    auto clip = loadXml ("<Clip time=\"0\"><Notes/><Audio duration=\"1\" channels=\"2\" sampleRate=\"1\">"
+                         "<File path=\"a\"/></Audio></Clip>");
+    EXPECT_FALSE (sarnik::checkDawElement (std::move (clip), state).has_value());
     EXPECT_TRUE (state.errors.empty());
     EXPECT_EQ (state.partsLeftOut, 1);
 
     // The same content count on an element that is not dropped stays an error.
-    const auto warps = loadXml ("<Warps contentTimeUnit=\"beats\"><Notes/><Notes/><Warp time=\"0\" contentTime=\"0\"/>"
-                                "</Warps>");
-    ASSERT_TRUE (sarnik::checkDawElement (warps, state).has_value());
+    auto warps = loadXml ("<Warps contentTimeUnit=\"beats\"><Notes/><Notes/><Warp time=\"0\" contentTime=\"0\"/>"
+                          "</Warps>");
+    ASSERT_TRUE (sarnik::checkDawElement (std::move (warps), state).has_value());
     EXPECT_EQ (state.errors, (Texts{"<Warps>: found 2 contents; allowed 1 through 1"}));
 
-    const auto unknown = loadXml ("<Foo/>");
-    EXPECT_FALSE (sarnik::checkDawElement (unknown, state).has_value());
+    EXPECT_FALSE (sarnik::checkDawElement (loadXml ("<Foo/>"), state).has_value());
     EXPECT_EQ (state.errors.back(), "<Foo>: no reader rule");
 }
 
@@ -336,10 +333,10 @@ TEST (DawProjectCheck, whitespaceTextPassesAndOtherTextGivesOneError)
 {
     auto root = loadXml (project ("<Structure><Track id=\"a\"/></Structure>"));
     root.children[1].children[0].text = " \t\r\n ";
-    EXPECT_TRUE (sarnik::validateDawProject (root, nullptr).errors.empty());
+    EXPECT_TRUE (sarnik::validateDawProject (sarnik::XmlNode (root), nullptr).errors.empty());
 
     root.children[1].children[0].text = " x y ";
-    EXPECT_EQ (sarnik::validateDawProject (root, nullptr).errors,
+    EXPECT_EQ (sarnik::validateDawProject (std::move (root), nullptr).errors,
                (Texts{"<Track>: text is not allowed by the schema"}));
 }
 
@@ -405,11 +402,11 @@ TEST (DawProjectCheck, metadataKeepsItsTextsAndReportsRepeatsAndChildren)
 
 TEST (DawProjectCheck, recursionStateIsBackAtItsStartAfterTheCheck)
 {
-    const auto root = loadXml (project (trackT1 + "<Arrangement><Lanes track=\"t1\"><Clips><Clip time=\"0\"><Notes>"
-                                                  "<Note time=\"0\" duration=\"1\" key=\"1\"/></Notes></Clip>"
-                                                  "<Clip time=\"x\"><Notes/></Clip></Clips></Lanes></Arrangement>"));
+    auto root = loadXml (project (trackT1 + "<Arrangement><Lanes track=\"t1\"><Clips><Clip time=\"0\"><Notes>"
+                                            "<Note time=\"0\" duration=\"1\" key=\"1\"/></Notes></Clip>"
+                                            "<Clip time=\"x\"><Notes/></Clip></Clips></Lanes></Arrangement>"));
     sarnik::DawCheckState state;
-    ASSERT_TRUE (sarnik::checkDawElement (root, state).has_value());
+    ASSERT_TRUE (sarnik::checkDawElement (std::move (root), state).has_value());
     EXPECT_EQ (state.noteDepth, 0);
     EXPECT_EQ (state.clipDepth, 0);
     EXPECT_FALSE (state.insideArrangement);

@@ -20,9 +20,8 @@ sarnik::XmlNode loadXml (std::string_view text)
 
 sarnik::DawDocumentCheck checkProject (const std::string& body)
 {
-    const auto root =
-        loadXml ("<Project version=\"1.0\"><Application name=\"A\" version=\"1\"/>" + body + "</Project>");
-    return sarnik::validateDawProject (root, nullptr);
+    return sarnik::validateDawProject (
+        loadXml ("<Project version=\"1.0\"><Application name=\"A\" version=\"1\"/>" + body + "</Project>"), nullptr);
 }
 
 /** The first node with that name in pre-order, or null. */
@@ -77,6 +76,29 @@ TEST (DawSchemaRules, everyChildNamedByARuleHasARuleOfItsOwn)
         for (const auto* list : {&rule.allowedChildren, &rule.exactlyOnce, &rule.atMostOnce, &rule.atLeastOnce})
             for (const auto child : *list)
                 EXPECT_NE (sarnik::findSchemaRule (child), nullptr) << rule.element << " names " << child;
+}
+
+TEST (DawSchemaRules, theFactsWorkedOutFromTheTableNameExactlyTheirElements)
+{
+    // Channel's id is plain text: it is not recorded, and may repeat another id.
+    const std::set<std::string_view> recordingIds{"Tempo", "TimeSignature", "Track", "Scene",
+                                                  "ClipSlot", "Notes", "Audio"};
+    // What a clip's content may hold at any depth; Markers, a child of the Arrangement, is not of them.
+    const std::set<std::string_view> insideClip{"Lanes", "Notes", "Clips", "ClipSlot", "markers", "Warps",
+                                                "Audio", "Points", "Clip", "Note", "Marker", "Warp",
+                                                "File", "Target", "RealPoint"};
+    std::set<std::string_view> recording, inside;
+
+    for (const auto& rule : sarnik::dawSchema())
+    {
+        if (rule.recordsId)
+            recording.insert (rule.element);
+        if (rule.mayLieInsideClip)
+            inside.insert (rule.element);
+    }
+
+    EXPECT_EQ (recording, recordingIds);
+    EXPECT_EQ (inside, insideClip);
 }
 
 TEST (DawSchemaRules, rulesKeepTheirAttributeOrderAndTheDeviceRulesShareTheFullList)

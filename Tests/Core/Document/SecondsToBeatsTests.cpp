@@ -21,7 +21,7 @@ DawNode checkedProject (const std::string& body, const std::string& tempo = "non
     if (!loaded.root.has_value())
         return {};
 
-    auto result = sarnik::validateDawProject (*loaded.root, nullptr);
+    auto result = sarnik::validateDawProject (std::move (*loaded.root), nullptr);
     EXPECT_TRUE (result.errors.empty()) << result.errors.front();
     return result.project.has_value() ? std::move (*result.project) : DawNode();
 }

@@ -546,3 +546,54 @@ TEST (XmlLoader, parsesOwnedBytesInPlaceWithTheAnswersOfTheReadOnlyParse)
     EXPECT_TRUE (parseOwnedCopy (longTextDocument ("\xF0\x9F\x8E\xB5")).root.has_value());
     EXPECT_EQ (onlyError (parseOwnedCopy (valid.substr (0, valid.size() - 6) + "\xE2\x82</a>")), badCharacter);
 }
+
+TEST (XmlLoader, refusesATextBeyondItsBudgetOfElementsAndAttributesBeforeBuildingAnything)
+{
+    struct Case
+    {
+        const char* what;
+        std::string xml;
+        std::size_t elements;
+        std::size_t attributes;
+    };
+
+    // Children placed at every offset from a 16-byte block's start, so that a '<' at the
+    // end of a block meets the '/' at the start of the next one.
+    std::string shifted = "<r>";
+    for (int i = 0; i < 40; ++i)
+        shifted += std::string ((std::size_t) i % 17, ' ') + "<c k=\"v\"></c>";
+    shifted += "</r>";
+
+    const std::vector<Case> cases{
+        {"one empty element", "<a/>", 1, 0},
+        {"end tags do not count", "<a x=\"1\" y=\"2\"><b></b></a>", 2, 2},
+        {"children at every offset", shifted, 41, 40},
+        {"a declaration and a comment count, so does what the comment holds",
+         "<?xml version=\"1.0\"?><a><!-- <b> x=y --></a>", 4, 2},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const sarnik::XmlBudget exact{c.elements, c.attributes};
+        EXPECT_TRUE (parseXmlText (c.xml, exact).root.has_value());
+
+        const sarnik::XmlBudget fewerElements{c.elements - 1, c.attributes};
+        const auto elementsText = "Zu viele XML-Elemente: mehr als " + std::to_string (c.elements - 1);
+        EXPECT_EQ (onlyError (parseXmlText (c.xml, fewerElements)), elementsText);
+        EXPECT_EQ (onlyError (parseXmlBytes (c.xml.data(), c.xml.size(), fewerElements)), elementsText);
+        std::vector<std::uint8_t> owned (c.xml.begin(), c.xml.end());
+        EXPECT_EQ (onlyError (sarnik::parseOwnedXmlBytes (owned, fewerElements)), elementsText);
+
+        if (c.attributes > 0)
+        {
+            const sarnik::XmlBudget fewerAttributes{c.elements, c.attributes - 1};
+            EXPECT_EQ (onlyError (parseXmlText (c.xml, fewerAttributes)),
+                       "Zu viele XML-Attribute: mehr als " + std::to_string (c.attributes - 1));
+        }
+    }
+
+    // The budget comes before every other rule: a text beyond it is not even parsed.
+    EXPECT_EQ (onlyError (parseXmlText ("<a><b>\x01</a>", sarnik::XmlBudget{1, 0})),
+               "Zu viele XML-Elemente: mehr als 1");
+}

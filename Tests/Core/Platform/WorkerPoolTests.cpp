@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace sarnik;
@@ -134,4 +137,118 @@ TEST (WorkerPool, CollectingFinishesWhileEveryHelperIsBusy)
 
     release = true;
     WorkerPool::collect (blocker.get());
+}
+
+TEST (WorkerPool, DiscardedValuesAreFreedOnceAndOffTheCallersThread)
+{
+    struct Freed
+    {
+        std::atomic<int> count{0};
+        std::atomic<bool> onCaller{false};
+    };
+
+    /** Records where it is freed; a moved-from one records nothing. */
+    struct Tracked
+    {
+        Tracked (Freed& f) : freed (&f) {}
+        Tracked (Tracked&& other) noexcept : freed (std::exchange (other.freed, nullptr)) {}
+        ~Tracked()
+        {
+            if (freed == nullptr)
+                return;
+            freed->onCaller = std::this_thread::get_id() == caller;
+            ++freed->count;
+        }
+        Freed* freed;
+        std::thread::id caller = std::this_thread::get_id();
+    };
+
+    constexpr int values = 64;
+    std::vector<Freed> freed (values);
+    for (auto& f : freed)
+    {
+        Tracked value (f);
+        WorkerPool::discard (std::move (value));
+    }
+
+    WorkerPool::waitForDiscarded();
+
+    for (std::size_t i = 0; i < freed.size(); ++i)
+    {
+        EXPECT_EQ (freed[i].count.load(), 1) << i;
+        EXPECT_TRUE (WorkerPool::helperCount() == 0 || ! freed[i].onCaller.load()) << i;
+    }
+}
+
+TEST (WorkerPool, WorkIsCutIntoSharesOnlyWhenItFillsTwo)
+{
+    const auto helpers = (std::size_t) WorkerPool::helperCount();
+    const auto most = helpers == 0 ? std::size_t (1) : (helpers + 1) * 8;
+    const auto spread = [&] (std::size_t n) { return helpers == 0 ? std::min<std::size_t> (n, 1) : std::min (n, most); };
+
+    struct Case
+    {
+        std::size_t items, perShare, shares;
+    };
+    const Case cases[] = {
+        { 0, 8, 0 },
+        { 7, 8, 0 },
+        { 8, 8, 1 },
+        { 15, 8, 1 },
+        { 16, 8, spread (2) },
+        { 1000, 8, spread (125) },
+        { std::size_t (1) << 40, 1, most },
+        { 5, 0, spread (5) },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (WorkerPool::shares (c.items, c.perShare), c.shares) << c.items << " by " << c.perShare;
+}
+
+TEST (WorkerPool, SharesCoverEveryItemOnceInOrderedRangesAndRaiseTheFirstFailure)
+{
+    for (const std::size_t items : { 0, 1, 15, 16, 17, 1000, 100003 })
+    {
+        std::mutex lock;
+        std::vector<std::pair<std::size_t, std::size_t>> ranges;
+        Runs runs (items);
+        WorkerPool::forEachShare (items, 8,
+                                  [&] (std::size_t first, std::size_t end)
+                                  {
+                                      for (auto i = first; i < end; ++i)
+                                          ++runs.counts[i];
+                                      const std::lock_guard<std::mutex> guard (lock);
+                                      ranges.emplace_back (first, end);
+                                  });
+        EXPECT_TRUE (runs.eachOnce()) << items;
+        EXPECT_EQ (ranges.size(), std::max<std::size_t> (WorkerPool::shares (items, 8), items > 0 ? 1 : 0)) << items;
+        std::sort (ranges.begin(), ranges.end());
+        for (std::size_t r = 0; r < ranges.size(); ++r)
+        {
+            EXPECT_LT (ranges[r].first, ranges[r].second) << items;
+            EXPECT_EQ (ranges[r].first, r == 0 ? 0 : ranges[r - 1].second) << items;
+        }
+    }
+
+    // Every range runs; the failure of the first failing range in order is raised.
+    std::atomic<std::size_t> ranRanges { 0 };
+    try
+    {
+        WorkerPool::forEachShare (1000, 8,
+                                  [&] (std::size_t first, std::size_t end)
+                                  {
+                                      ++ranRanges;
+                                      if (end > 500)
+                                          throw std::runtime_error (std::to_string (first));
+                                  });
+        ADD_FAILURE() << "no failure raised";
+    }
+    catch (const std::runtime_error& failure)
+    {
+        const auto count = std::max<std::size_t> (WorkerPool::shares (1000, 8), 1);
+        std::size_t firstFailing = 0;
+        while (1000 * (firstFailing + 1) / count <= 500)
+            ++firstFailing;
+        EXPECT_EQ (std::string (failure.what()), std::to_string (1000 * firstFailing / count));
+        EXPECT_EQ (ranRanges.load(), count);
+    }
 }

@@ -203,16 +203,6 @@ void collectNewSamplePaths (const Clip& clip, std::unordered_set<std::string_vie
         collectNewSamplePaths (inner, seen, paths);
 }
 
-/** Clips per share of the parallel loop: each share keeps its own name cache,
-    so the shares stay large enough for the cache to pay while there are still
-    several per thread to even out clips of very different sizes (and
-    threads that the machine's other work holds up). */
-std::size_t clipsPerShare (std::size_t clipCount)
-{
-    const auto threads = (std::size_t)WorkerPool::helperCount() + 1;
-    return std::max<std::size_t> (1, clipCount / (threads * 8));
-}
-
 /** The song key counts a clip whose notes are stored, that plays, and whose key
     was not refused as drums or as unreadable. */
 bool countsForSongKey (const ClipAnalysis& analysis, const Clip& clip)
@@ -243,16 +233,11 @@ void analyseImportedProject (Project& project, const DawNode& projectNode, const
     // Every clip reads only the document, the project and the index, and
     // writes only its own entry; the name caches are per share of clips, and a
     // cached answer does not depend on which clip asked first.
-    const auto perShare =
-        spread == ClipSpread::parallel ? clipsPerShare (analysed) : std::max<std::size_t> (analysed, 1);
-    const auto shares = (analysed + perShare - 1) / perShare;
-
-    const auto analyseShare = [&] (std::size_t share)
+    const auto analyseShare = [&] (std::size_t first, std::size_t end)
     {
         NameRoleCache nameRoles;
-        const auto end = std::min (analysed, (share + 1) * perShare);
 
-        for (auto i = share * perShare; i < end; ++i)
+        for (auto i = first; i < end; ++i)
         {
             try
             {
@@ -268,10 +253,9 @@ void analyseImportedProject (Project& project, const DawNode& projectNode, const
     };
 
     if (spread == ClipSpread::parallel)
-        WorkerPool::parallelFor (shares, analyseShare);
+        WorkerPool::forEachShare (analysed, ShareSize::analysedClips, analyseShare);
     else
-        for (std::size_t share = 0; share < shares; ++share)
-            analyseShare (share);
+        analyseShare (0, analysed);
 
     for (std::size_t i = 0; i < analysed; ++i)
     {
@@ -302,8 +286,7 @@ void analyseImportedProject (Project& project, const DawNode& projectNode, const
     for (const auto& sample : project.sampleAnalyses)
         seen.insert (sample.path);
 
-    // The new paths in the order collectSampleAnalyses meets them; their names
-    // are read apart, each into its own place.
+    // The new paths in the order collectSampleAnalyses meets them.
     std::vector<std::string_view> newPaths;
     for (const auto& clip : project.clips)
         collectNewSamplePaths (clip, seen, newPaths);
@@ -311,13 +294,8 @@ void analyseImportedProject (Project& project, const DawNode& projectNode, const
 
     const auto firstNew = project.sampleAnalyses.size();
     project.sampleAnalyses.resize (firstNew + newPaths.size());
-    const auto readName = [&] (std::size_t i) { project.sampleAnalyses[firstNew + i] = analyseName (newPaths[i]); };
-
-    if (spread == ClipSpread::parallel)
-        WorkerPool::parallelForRethrowingFirst (newPaths.size(), readName);
-    else
-        for (std::size_t i = 0; i < newPaths.size(); ++i)
-            readName (i);
+    for (std::size_t i = 0; i < newPaths.size(); ++i)
+        project.sampleAnalyses[firstNew + i] = analyseName (newPaths[i]);
 
     for (const auto& entry : calcVersions())
         if (calcAppliesToFormat (entry.name, project.sourceFormat))

@@ -1,6 +1,5 @@
 #include "Core/Analysis/Music/KeyDetection.h"
 
-#include "Core/Analysis/BigUnsigned.h"
 #include "Core/Analysis/Music/NameWords.h"
 #include "Core/Analysis/Music/WideUnsigned.h"
 #include "Core/Formats/NumberText.h"
@@ -17,34 +16,6 @@ constexpr const char* noteNames[12] = { "C", "C#", "D", "D#", "E", "F", "F#", "G
 constexpr std::uint64_t largestTotal = (std::uint64_t (1) << 53) - 1;
 
 constexpr std::int32_t bestScore = 10000;
-
-BigUnsigned big (std::uint64_t value)
-{
-    return BigUnsigned::fromUint64 (value);
-}
-
-BigUnsigned operator+ (const BigUnsigned& a, const BigUnsigned& b)
-{
-    return BigUnsigned::add (a, b);
-}
-
-BigUnsigned operator* (const BigUnsigned& a, const BigUnsigned& b)
-{
-    return BigUnsigned::multiply (a, b);
-}
-
-/** (m / 10000)^2 <= r^2, i.e. m2 (A - B) (D - E) <= 10^8 (S - Q)^2, moved around
-    so that both sides are sums: there is no big subtraction. */
-bool correlationAtLeast (const BigUnsigned& m2, const BigUnsigned& a, const BigUnsigned& b, const BigUnsigned& d,
-                         const BigUnsigned& e, const BigUnsigned& s, const BigUnsigned& q)
-{
-    static const BigUnsigned scale = big (100000000);
-    static const BigUnsigned twiceScale = big (200000000);
-
-    const auto left = m2 * (a * d + b * e) + twiceScale * s * q;
-    const auto right = m2 * (a * e + b * d) + scale * (s * s + q * q);
-    return BigUnsigned::compare (left, right) <= 0;
-}
 
 /** The largest profile value the stack arithmetic takes; the two key profiles stay far below. */
 constexpr std::int32_t largestWideProfileValue = 1000;
@@ -134,10 +105,13 @@ WideProfileTerms wideProfileTerms (const WideWeightTerms& terms, const std::arra
     return result;
 }
 
-/** scoreKey for weights and profiles that fitsWideArithmetic accepts. The test of
-    correlationAtLeast is used in its subtracted form
+/** scoreKey for weights and profiles that fitsWideArithmetic accepts. With
+    A = 12 x (sum of squared weights), B = W^2, D = 12 x (sum of squared profile
+    values), E = P^2, S = 12 x (sum of weight x profile value) and Q = W x P
+    (W the total, P the profile's sum), the score is the largest m of 0..10000
+    with (m / 10000)^2 <= r^2, that is
         m2 (A - B) (D - E) <= 10^8 (S - Q)^2,
-    which is the same inequality moved around; A >= B and D >= E hold because
+    with the sign of S - Q; A >= B and D >= E hold because
     12 x (sum of squares) - (sum)^2 is the sum of the squared differences of all
     pairs. With W < 2^53 and profile values up to 1000 (P <= 12000):
         A - B < 12 x 2^106 < 2^110, D - E <= 12^2 x 10^6 < 2^28, so m2 (A - B) (D - E) < 2^27 x 2^138 = 2^165;
@@ -174,7 +148,7 @@ std::optional<std::int32_t> wideScoreKey (const std::array<std::uint64_t, 12>& w
         return WideUnsigned::compare (WideUnsigned::multiply (spread, m2), scaledGapSquare) <= 0;
     };
 
-    // The same search as the long path: lo always passes, hi never (or lies
+    // A search for the largest m that passes: lo always passes, hi never (or lies
     // beyond the range). A floating-point guess first narrows it to its answer
     // in two exact tests; a wrong guess only costs the steps of the plain search.
     std::int32_t lo = 0;
@@ -223,62 +197,11 @@ std::optional<std::int32_t> wideScoreKey (const std::array<std::uint64_t, 12>& w
 std::optional<std::int32_t> scoreKey (const std::array<std::uint64_t, 12>& weights,
                                       const std::array<std::int32_t, 12>& profile, int tonic, std::uint64_t total)
 {
-    if (fitsWideArithmetic (weights, profile, total))
-    {
-        const auto terms = wideWeightTerms (weights, total);
-        return wideScoreKey (weights, terms, wideProfileTerms (terms, profile), profile, tonic, total);
-    }
-    return scoreKeyInLongArithmetic (weights, profile, tonic, total);
-}
-
-std::optional<std::int32_t> scoreKeyInLongArithmetic (const std::array<std::uint64_t, 12>& weights,
-                                                      const std::array<std::int32_t, 12>& profile, int tonic,
-                                                      std::uint64_t total)
-{
-    BigUnsigned sumOfSquares;
-    for (const auto w : weights)
-        sumOfSquares = sumOfSquares + big (w) * big (w);
-
-    const auto a = big (12) * sumOfSquares;
-    const auto b = big (total) * big (total);
-    if (BigUnsigned::compare (a, b) == 0)
+    if (! fitsWideArithmetic (weights, profile, total))
         return std::nullopt;
 
-    std::uint64_t profileSquares = 0;
-    std::uint64_t profileSum = 0;
-    for (const auto p : profile)
-    {
-        profileSquares += (std::uint64_t) p * (std::uint64_t) p;
-        profileSum += (std::uint64_t) p;
-    }
-
-    const auto d = big (12 * profileSquares);
-    const auto e = big (profileSum * profileSum);
-
-    const int turn = ((tonic % 12) + 12) % 12;
-    BigUnsigned cross;
-    for (int i = 0; i < 12; ++i)
-    {
-        const auto step = (std::size_t) ((i - turn + 12) % 12);
-        cross = cross + big (weights[(std::size_t) i]) * big ((std::uint64_t) profile[step]);
-    }
-
-    const auto s = big (12) * cross;
-    const auto q = big (total) * big (profileSum);
-    const bool negative = BigUnsigned::compare (s, q) < 0;
-
-    std::int32_t lo = 0;
-    std::int32_t hi = bestScore + 1;
-    while (hi - lo > 1)
-    {
-        const auto mid = lo + (hi - lo) / 2;
-        if (correlationAtLeast (big ((std::uint64_t) mid * (std::uint64_t) mid), a, b, d, e, s, q))
-            lo = mid;
-        else
-            hi = mid;
-    }
-
-    return negative ? -lo : lo;
+    const auto terms = wideWeightTerms (weights, total);
+    return wideScoreKey (weights, terms, wideProfileTerms (terms, profile), profile, tonic, total);
 }
 
 KeyTally tallyKeyWeights (const std::vector<SoundingNote>& notes)
@@ -354,21 +277,21 @@ KnownText chooseKey (const KeyTally& tally, bool drumNames, std::array<std::int3
     if (drumNames || tally.onDrumChannel == tally.counted)
         return KnownText::unknown ("ungeeignet");
 
-    // The weights add up to the total below 2^53 here, so the fast path always
-    // fits; the check stays in case the gathering above ever changes.
-    const bool wideFits = fitsWideArithmetic (weights, majorKeyProfile, total)
-                          && fitsWideArithmetic (weights, minorKeyProfile, total);
-    const auto terms = wideFits ? wideWeightTerms (weights, total) : WideWeightTerms {};
+    // A tally's weights add up to its total below 2^53, so they always fit; a
+    // tally that did not could not be weighed.
+    if (! fitsWideArithmetic (weights, majorKeyProfile, total) || ! fitsWideArithmetic (weights, minorKeyProfile, total))
+        return KnownText::unknown ("fehler");
+
+    const auto terms = wideWeightTerms (weights, total);
 
     std::size_t next = 0;
     for (const auto* profile : { &majorKeyProfile, &minorKeyProfile })
     {
-        const auto profileTerms = wideFits ? wideProfileTerms (terms, *profile) : WideProfileTerms {};
+        const auto profileTerms = wideProfileTerms (terms, *profile);
 
         for (int tonic = 0; tonic < 12; ++tonic)
         {
-            const auto score = wideFits ? wideScoreKey (weights, terms, profileTerms, *profile, tonic, total)
-                                        : scoreKeyInLongArithmetic (weights, *profile, tonic, total);
+            const auto score = wideScoreKey (weights, terms, profileTerms, *profile, tonic, total);
             if (! score.has_value())
                 return KnownText::unknown ("mehrdeutig");
             scores[next++] = *score;
@@ -521,12 +444,14 @@ bool notesFitKey (const std::vector<SoundingNote>& notes, std::string_view keyTe
     if (sounding == 0 && soundingWraps == 0)
         return false;
 
-    static const BigUnsigned wrap = big (std::uint64_t (1) << 32) * big (std::uint64_t (1) << 32);
-    const auto exact = [] (std::uint64_t low, std::uint64_t wraps) { return big (wraps) * wrap + big (low); };
+    // Below 2^64 x 2^64 x 100 < 2^135: far inside the wide arithmetic.
+    const auto wrap = WideUnsigned::multiply (wide (std::uint64_t (1) << 32), std::uint64_t (1) << 32);
+    const auto exact = [&wrap] (std::uint64_t low, std::uint64_t wraps)
+    { return WideUnsigned::add (WideUnsigned::multiply (wrap, wraps), wide (low)); };
 
-    const auto fivePerCentOfAll = exact (sounding, soundingWraps) * big (5);
-    const auto outsideInPerCent = exact (outside, outsideWraps) * big (100);
-    return BigUnsigned::compare (fivePerCentOfAll, outsideInPerCent) >= 0;
+    const auto fivePerCentOfAll = WideUnsigned::multiply (exact (sounding, soundingWraps), 5);
+    const auto outsideInPerCent = WideUnsigned::multiply (exact (outside, outsideWraps), 100);
+    return WideUnsigned::compare (fivePerCentOfAll, outsideInPerCent) >= 0;
 }
 
 bool isPitchInKey (int pitch, int tonic, bool minor) noexcept

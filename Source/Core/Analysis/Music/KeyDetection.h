@@ -84,18 +84,11 @@ KeyResult songKey (const std::vector<std::vector<SoundingNote>>& noteLists);
 KeyResult songKeyOfLists (const std::vector<const std::vector<SoundingNote>*>& noteLists);
 
 /** 10000 x the correlation of the weights with the profile turned to the tonic,
-    truncated toward zero and exact; none when all 12 weights are equal. `total`
-    must be the sum of the weights. */
+    truncated toward zero and exact; none when all 12 weights are equal. Within
+    its bounds only: `total` must be the sum of the weights and at most 2^53 - 1
+    (as every tally is), the profile values 0..1000; any other input gives none. */
 std::optional<std::int32_t> scoreKey (const std::array<std::uint64_t, 12>& weights,
                                       const std::array<std::int32_t, 12>& profile, int tonic, std::uint64_t total);
-
-/** The same score worked out step by step in BigUnsigned, allocating as it goes.
-    scoreKey takes this path itself for inputs beyond the bounds of its stack
-    arithmetic (a total above 2^53 - 1, weights that do not add up to it, profile
-    values outside 0..1000); for all others it gives the same answer faster. */
-std::optional<std::int32_t> scoreKeyInLongArithmetic (const std::array<std::uint64_t, 12>& weights,
-                                                      const std::array<std::int32_t, 12>& profile, int tonic,
-                                                      std::uint64_t total);
 
 /** "C" .. "B" with sharps, then " major" or " minor". The tonic must be 0..11;
     any other gives the mode text alone, like noteNameOfPitchClass. */

@@ -1,9 +1,9 @@
 #pragma once
 
-// Exact non-negative integers of up to 256 bits held on the stack, for the hot
-// path of the key detection: the same sums and products as BigUnsigned without
-// an allocation per step. The caller proves that its values stay below 2^256;
-// beyond that the results wrap, so anything unproven belongs to BigUnsigned.
+// Exact non-negative integers of up to 256 bits held on the stack, for the key
+// detection: sums, differences and products without an allocation per step.
+// The caller proves that its values stay below 2^256; beyond that the results
+// wrap.
 
 #include <array>
 #include <cstddef>

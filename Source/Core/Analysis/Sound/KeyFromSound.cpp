@@ -4,6 +4,7 @@
 #include "Core/Analysis/Sound/MonoMix.h"
 #include "Core/Analysis/Sound/RealFourier.h"
 #include "Core/Formats/NumberText.h"
+#include "Core/Platform/WorkerPool.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,7 +21,7 @@ constexpr double lowestTone = 55.0;
 constexpr double highestTone = 2000.0;
 // Frames analysed together; the mono samples held are N + 31 half frames at
 // most, and as many again for each batch still being analysed.
-constexpr std::size_t batchFrames = 32;
+constexpr std::size_t batchFrames = ShareSize::keyFrames;
 constexpr std::size_t maxBatchesInFlight = 4;
 } // namespace
 

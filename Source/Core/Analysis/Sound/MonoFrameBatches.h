@@ -174,7 +174,8 @@ private:
         if (available < geometry.frameSize)
             return;
         const auto count = (available - geometry.frameSize) / geometry.hop + 1;
-        if (count < geometry.batchFrames && ! all)
+        // Not one batch's worth yet: the frames wait for more.
+        if (WorkerPool::shares (count, geometry.batchFrames) == 0 && ! all)
             return;
 
         // The batch takes the held samples whole; the next frames start after

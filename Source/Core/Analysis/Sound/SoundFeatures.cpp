@@ -19,7 +19,7 @@ constexpr std::size_t cepstrumCount = 19;
 constexpr std::size_t slotCount = 16;
 // Frames analysed together; the mono samples held are N + 255 hops at most,
 // and as many again for each batch still being analysed.
-constexpr std::size_t batchFrames = 256;
+constexpr std::size_t batchFrames = ShareSize::featureFrames;
 constexpr std::size_t maxBatchesInFlight = 6;
 
 double melOf (double hz)
@@ -328,15 +328,13 @@ SoundFeaturesOutcome soundFeatures (SoundFeatureAccumulator& a)
         for (std::size_t b = 0; b < melBandCount; ++b)
             cosines[b][i - 1] = std::cos (((double) b + 0.5) * pi / (double) melBandCount * (double) i);
 
-    // Each frame's cepstrum stands alone, so chunks of frames go to the
+    // Each frame's cepstrum stands alone, so shares of frames go to the
     // analysis threads. Every coefficient sums over the bands in order; the
     // 19 sums advance side by side.
     std::vector<std::array<float, cepstrumCount>> cepstra (active.size());
-    constexpr std::size_t cepstrumChunk = 128;
-    const auto cepstrumOf = [&] (std::size_t chunk)
+    const auto cepstrumOf = [&] (std::size_t first, std::size_t end)
     {
-        const auto end = std::min (active.size(), (chunk + 1) * cepstrumChunk);
-        for (auto f = chunk * cepstrumChunk; f < end; ++f)
+        for (auto f = first; f < end; ++f)
         {
             double c[cepstrumCount]{};
             for (std::size_t b = 0; b < melBandCount; ++b)
@@ -349,7 +347,7 @@ SoundFeaturesOutcome soundFeatures (SoundFeatureAccumulator& a)
                 cepstra[f][i] = (float) c[i];
         }
     };
-    WorkerPool::parallelFor ((active.size() + cepstrumChunk - 1) / cepstrumChunk, cepstrumOf);
+    WorkerPool::forEachShare (active.size(), ShareSize::cepstrumFrames, cepstrumOf);
 
     SoundFeaturesOutcome outcome;
     const auto count = (double) active.size();

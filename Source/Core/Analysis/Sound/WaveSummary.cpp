@@ -1,7 +1,6 @@
 #include "Core/Analysis/Sound/WaveSummary.h"
 
 #include "Core/Formats/ByteCursor.h"
-#include "Core/Platform/WorkerPool.h"
 #include "Core/Analysis/Sound/MonoMix.h"
 #include "Core/Analysis/AudioFiles/ProjectMedia.h"
 #include "Core/Analysis/Sound/WaveCache.h"
@@ -575,8 +574,8 @@ WaveSummary decodeWaveSummary (SampleStream media, juce::AudioFormatManager& for
         keyAccumulator.start (rate, channels);
 
     // One feed mixes each block to mono once for both analyses; they close
-    // on its thread, the key beside the features, as soon as the last block
-    // is in, while the columns may still be in the making.
+    // on its thread, one after the other, as soon as the last block is in,
+    // while the columns may still be in the making.
     SoundFeaturesOutcome featureOutcome;
     ListOutcome<Key> keyOutcome;
     SharedMonoMixSums monoSums;
@@ -592,34 +591,10 @@ WaveSummary decodeWaveSummary (SampleStream media, juce::AudioFormatManager& for
     };
     const auto closeAnalyses = [&]
     {
-        std::atomic<bool> keyOutOfMemory{false};
-        std::shared_ptr<WorkerBatch> keyClosing;
         if (key != nullptr)
-            keyClosing = WorkerPool::start (1,
-                                                 [&] (std::size_t)
-                                                 {
-                                                     try
-                                                     {
-                                                         keyOutcome = keyFromSound (keyAccumulator, keyName);
-                                                     }
-                                                     catch (const std::bad_alloc&)
-                                                     {
-                                                         keyOutOfMemory = true;
-                                                     }
-                                                 });
-        try
-        {
-            if (features != nullptr)
-                featureOutcome = soundFeatures (featureAccumulator);
-        }
-        catch (const std::bad_alloc&)
-        {
-            WorkerPool::collect (keyClosing.get());
-            throw;
-        }
-        WorkerPool::collect (keyClosing.get());
-        if (keyOutOfMemory)
-            throw std::bad_alloc();
+            keyOutcome = keyFromSound (keyAccumulator, keyName);
+        if (features != nullptr)
+            featureOutcome = soundFeatures (featureAccumulator);
     };
     std::optional<BlockFeed> columnFeed, monoFeed;
     const auto consumedByAll = [&]

@@ -114,8 +114,12 @@ std::string convertAbletonMidiTracks (const XmlNode& root, XmlNode& project, std
 
     // The tracks are independent: each counts into a tally of its own, and the
     // tallies and lanes are joined in track order afterwards.
-    WorkerPool::parallelFor (midiTracks.size(),
-                                  [&midiTracks] (std::size_t t) { convertTrackClips (midiTracks[t]); });
+    WorkerPool::forEachShare (midiTracks.size(), ShareSize::midiTracks,
+                              [&midiTracks] (std::size_t first, std::size_t end)
+                              {
+                                  for (auto t = first; t < end; ++t)
+                                      convertTrackClips (midiTracks[t]);
+                              });
 
     AbletonClipTally tally;
     std::vector<XmlNode> lanes;

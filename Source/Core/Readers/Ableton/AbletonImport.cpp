@@ -17,7 +17,6 @@
 #include "Core/Readers/Ableton/AbletonSetLoader.h"
 
 #include <algorithm>
-#include <exception>
 #include <map>
 #include <set>
 
@@ -126,9 +125,8 @@ void storeHeader (SampleResolution& result)
     result.header = result.headerError.empty() ? std::optional<AudioHeader> (header) : std::nullopt;
 }
 
-/** Reads the header of every result still to be checked, each path once; the
-    distinct files are read side by side, and later results of a path take the
-    first one's answer. */
+/** Reads the header of every result still to be checked, each path once; later
+    results of a path take the first one's answer. */
 void readCheckedHeaders (std::vector<SampleResolution>& results)
 {
     std::map<std::string, std::size_t> first;
@@ -137,22 +135,8 @@ void readCheckedHeaders (std::vector<SampleResolution>& results)
         if (results[i].state == "zu_pruefen" && first.emplace (results[i].path, i).second)
             toRead.push_back (i);
 
-    std::vector<std::exception_ptr> failures (toRead.size());
-    WorkerPool::parallelFor (toRead.size(),
-                                  [&] (std::size_t k)
-                                  {
-                                      try
-                                      {
-                                          storeHeader (results[toRead[k]]);
-                                      }
-                                      catch (...)
-                                      {
-                                          failures[k] = std::current_exception();
-                                      }
-                                  });
-    for (const auto& failure : failures)
-        if (failure)
-            std::rethrow_exception (failure);
+    for (const auto k : toRead)
+        storeHeader (results[k]);
 
     for (std::size_t i = 0; i < results.size(); ++i)
     {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <charconv>
 #include <set>
+#include <string_view>
 
 namespace sarnik
 {
@@ -16,6 +17,51 @@ namespace
 std::string fmt (double value)
 {
     return formatNumberText (value, false).value_or ("");
+}
+
+/** True when fmt of the text's value gives the text back: plain digits with
+    an optional "-" and fraction, no leading zeros, no trailing zeros after the
+    point, at most 15 significant digits and a first digit between 10^-6 and
+    10^20. Such a decimal reads as the one double closest to it, and no shorter
+    decimal reads as that double, so the shortest form is the text itself.
+    Live writes most event numbers so; checking is far cheaper than writing. */
+bool isShortestPlainText (std::string_view text)
+{
+    const bool negative = !text.empty() && text.front() == '-';
+    const auto body = text.substr (negative ? 1 : 0);
+    const auto point = body.find ('.');
+    const auto whole = body.substr (0, point);
+    const auto fraction = point == std::string_view::npos ? std::string_view() : body.substr (point + 1);
+    const auto digitsOnly = [] (std::string_view part)
+    { return std::all_of (part.begin(), part.end(), [] (char c) { return c >= '0' && c <= '9'; }); };
+
+    if (whole.empty() || !digitsOnly (whole) || !digitsOnly (fraction))
+        return false;
+    if (point != std::string_view::npos && (fraction.empty() || fraction.back() == '0'))
+        return false;
+    if (whole.size() > 1 && whole.front() == '0')
+        return false;
+
+    if (whole == "0")
+    {
+        if (fraction.empty())
+            return !negative;
+        const auto firstDigit = fraction.find_first_not_of ('0');
+        return firstDigit <= 5 && fraction.size() - firstDigit <= 15;
+    }
+    if (whole.size() > 21)
+        return false;
+    const auto significant =
+        fraction.empty() ? whole.find_last_not_of ('0') + 1 : whole.size() + fraction.size();
+    return significant <= 15;
+}
+
+/** fmt of the value, taking the text it was read from where that is already the form fmt writes. */
+std::string fmtAsWritten (const std::string* written, double value)
+{
+    if (written != nullptr && isShortestPlainText (*written))
+        return *written;
+    return fmt (value);
 }
 
 const XmlNode* tempoParameter (const XmlNode* mainTrack)
@@ -144,6 +190,9 @@ bool readTempoAutomation (const XmlNode* mainTrack, AbletonTempoReading& reading
     {
         double time;
         double value;
+        /** The event's texts; null once the time no longer is the one written. */
+        const std::string* timeText;
+        const std::string* valueText;
     };
     std::vector<Pair> pairs;
     bool invalidMet = false;
@@ -152,16 +201,25 @@ bool readTempoAutomation (const XmlNode* mainTrack, AbletonTempoReading& reading
         envelopes = envelopesTargeting (mainTrack, *id);
     for (const auto* envelope : envelopes)
     {
-        for (const auto* event : envelopeEvents (envelope, "FloatEvent"))
+        const auto events = envelopeEvents (envelope, "FloatEvent");
+        pairs.reserve (pairs.size() + events.size());
+        for (const auto* event : events)
         {
-            const auto time = numberAttribute (*event, "Time");
-            const auto value = numberAttribute (*event, "Value");
+            const auto* timeText = findAttribute (*event, "Time");
+            const auto* valueText = findAttribute (*event, "Value");
+            if (timeText == nullptr || valueText == nullptr)
+            {
+                invalidMet = true;
+                continue;
+            }
+            const auto time = parseNumberText (*timeText);
+            const auto value = parseNumberText (*valueText);
             if (!time.has_value() || !value.has_value() || *value <= 0.0 || !isAcceptedTime (*time))
             {
                 invalidMet = true;
                 continue;
             }
-            pairs.push_back ({*time, *value});
+            pairs.push_back ({*time, *value, timeText, valueText});
         }
     }
 
@@ -170,11 +228,14 @@ bool readTempoAutomation (const XmlNode* mainTrack, AbletonTempoReading& reading
     {
         if (pairs.empty())
             return false;
-        std::stable_sort (pairs.begin(), pairs.end(), [] (const Pair& a, const Pair& b) { return a.time < b.time; });
+        // Live keeps its events in time order; the sort is for the sets that do not.
+        const auto earlier = [] (const Pair& a, const Pair& b) { return a.time < b.time; };
+        if (!std::is_sorted (pairs.begin(), pairs.end(), earlier))
+            std::stable_sort (pairs.begin(), pairs.end(), earlier);
         const auto start =
             std::find_if (pairs.begin(), pairs.end(), [] (const Pair& pair) { return pair.time == abletonStartTime; });
         if (start != pairs.end())
-            reading.tempoText = fmt (start->value);
+            reading.tempoText = fmtAsWritten (start->valueText, start->value);
         if (invalidMet)
         {
             reading.tempoPoints.clear();
@@ -182,18 +243,23 @@ bool readTempoAutomation (const XmlNode* mainTrack, AbletonTempoReading& reading
         }
         for (auto& pair : pairs)
             if (pair.time == abletonStartTime)
+            {
                 pair.time = 0.0;
+                pair.timeText = nullptr;
+            }
         if (reading.tempoText.empty())
-            reading.tempoText = fmt (pairs.front().value);
+            reading.tempoText = fmtAsWritten (pairs.front().valueText, pairs.front().value);
+        reading.tempoPoints.reserve (pairs.size());
         for (std::size_t i = 0; i < pairs.size(); ++i)
         {
             const bool ramps =
                 i + 1 < pairs.size() && pairs[i + 1].time > pairs[i].time && pairs[i + 1].value != pairs[i].value;
-            reading.tempoPoints.push_back (makeXmlNode ("RealPoint",
-                                                        {{"time", fmt (pairs[i].time)},
-                                                         {"value", fmt (pairs[i].value)},
-                                                         {"interpolation", ramps ? "linear" : "hold"}},
-                                                        {}));
+            XmlAttributes attributes;
+            attributes.reserve (3);
+            attributes.emplace_back ("time", fmtAsWritten (pairs[i].timeText, pairs[i].time));
+            attributes.emplace_back ("value", fmtAsWritten (pairs[i].valueText, pairs[i].value));
+            attributes.emplace_back ("interpolation", ramps ? "linear" : "hold");
+            reading.tempoPoints.push_back (makeXmlNode ("RealPoint", std::move (attributes), {}));
         }
     }
     else if (const auto tempo = positiveNumberText (manual))

@@ -16,11 +16,6 @@ namespace
 
 const std::string beatsUnit = "beats";
 
-/** Below this many outer clips the clips are read on the calling thread alone. */
-constexpr std::size_t parallelClipMinimum = 16;
-/** Clips per work item: enough to outweigh taking an item. */
-constexpr std::size_t clipsPerItem = 8;
-
 /** An outer clip met by the lane walks. The walks only decide which clips are
     read and in what order; the clips themselves are read afterwards, side by
     side, each into its own place of Project::clips. */
@@ -72,26 +67,13 @@ void readClipJobs (std::vector<ClipJob>& jobs, Project& project)
                   std::move (job.slot), job.unit);
     };
 
-    if (jobs.size() < parallelClipMinimum)
-    {
-        for (std::size_t i = 0; i < jobs.size(); ++i)
-            readOne (i);
-
-        return;
-    }
-
-    // A failure (out of memory) is kept per item and raised here, the first in clip order.
-    const auto items = (jobs.size() + clipsPerItem - 1) / clipsPerItem;
-
-    WorkerPool::parallelForRethrowingFirst (items,
-                                                 [&] (std::size_t item)
-                                                 {
-                                                     const auto end =
-                                                         std::min (jobs.size(), (item + 1) * clipsPerItem);
-
-                                                     for (auto i = item * clipsPerItem; i < end; ++i)
-                                                         readOne (i);
-                                                 });
+    // A failure (out of memory) is raised here, the first in clip order.
+    WorkerPool::forEachShare (jobs.size(), ShareSize::readClips,
+                              [&readOne] (std::size_t first, std::size_t end)
+                              {
+                                  for (auto i = first; i < end; ++i)
+                                      readOne (i);
+                              });
 }
 
 void readArrangementClips (const DawNode& clips, const std::string& track, const std::string& unit,

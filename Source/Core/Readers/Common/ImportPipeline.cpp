@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <set>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -68,6 +69,51 @@ bool liesWithin (const std::filesystem::path& path, const std::filesystem::path&
 /** How many project folder listings a read keeps: the projects of a folder are
     read one after the other, with those of a few folders inside it between them. */
 constexpr std::size_t keptListings = 4;
+
+struct PartCounts
+{
+    std::size_t elements = 0;
+    std::size_t notes = 0;
+    std::size_t clips = 0;
+
+    bool within (const ImportBudget& budget) const
+    {
+        return elements <= budget.elements && notes <= budget.notes && clips <= budget.clips;
+    }
+};
+
+/** Counts the elements below the node, the Note and Clip elements apart, and stops once
+    a count passes its budget. */
+void countParts (const XmlNode& node, const ImportBudget& budget, PartCounts& counts)
+{
+    for (const auto& child : node.children)
+    {
+        if (! counts.within (budget))
+            return;
+        ++counts.elements;
+        const std::string_view name = child.name;
+        if (name == "Note")
+            ++counts.notes;
+        else if (name == "Clip")
+            ++counts.clips;
+        countParts (child, budget, counts);
+    }
+}
+
+/** The failure text of a document beyond the budget, or empty. */
+std::string budgetFailure (const XmlNode& document, const ImportBudget& budget)
+{
+    PartCounts counts;
+    counts.elements = 1;
+    countParts (document, budget, counts);
+    if (counts.elements > budget.elements)
+        return "Zu viele Elemente: mehr als " + std::to_string (budget.elements);
+    if (counts.notes > budget.notes)
+        return "Zu viele Noten: mehr als " + std::to_string (budget.notes);
+    if (counts.clips > budget.clips)
+        return "Zu viele Clips: mehr als " + std::to_string (budget.clips);
+    return {};
+}
 
 /** The tempo map is trusted only when nothing of the tempo or metre course was lost. */
 void applyTempoRule (Project& project, bool complete)
@@ -162,7 +208,8 @@ std::string checkFailureText (const DawDocumentCheck& check, const std::string& 
 }
 
 void runImport (ScanResult& result, const juce::File& file, ImportFamily& family, SampleFolderIndex* index,
-                const SampleChoiceTable* choices, std::string scope, ScanContext* context)
+                const SampleChoiceTable* choices, std::string scope, ScanContext* context,
+                const ImportBudget& budget)
 {
     result.project = Project();
     result.error = {};
@@ -191,6 +238,13 @@ void runImport (ScanResult& result, const juce::File& file, ImportFamily& family
     if (! converted.error.empty() || ! converted.document.has_value())
     {
         result.error = converted.error.empty() ? juce::String ("Umwandlung ohne Dokument") : fromUtf8 (converted.error);
+        return;
+    }
+
+    if (auto failure = budgetFailure (*converted.document, budget); ! failure.empty())
+    {
+        result.error = fromUtf8 (failure);
+        WorkerPool::discard (std::move (*converted.document));
         return;
     }
 

@@ -2,7 +2,8 @@
 
 // The one road of every format's import: the whole file read within the
 // whole-file limit, its SHA-256 and source facts, the family's own parse and
-// conversion into the DAWproject-form document, the moving check, the common
+// conversion into the DAWproject-form document, the budget of its parts,
+// the moving check, the common
 // reader, the findings merged in front of the reader's, the sample headers and
 // missing samples, and the spent trees handed to the worker pool to be freed
 // off the scan thread. A reader family supplies only what is its own, as an
@@ -146,6 +147,21 @@ public:
     virtual void addMissingSamples (Project& project, ImportInput& input) {}
 };
 
+/** Most elements, notes and clips the converted document of one import may
+    hold. The checked tree, the model, its analysis and its store hold each part
+    several times over (a track or a note some 1 KB along the whole import, a
+    clip with its analysis some 4 KB), so that a document within the XML budget
+    could still claim many gigabytes. Counted in the converted document before
+    its check; a document beyond the budget fails with "Zu viele Elemente: mehr
+    als ", "Zu viele Noten: mehr als " or "Zu viele Clips: mehr als " and the
+    budget's number. */
+struct ImportBudget
+{
+    std::size_t elements = 1500000;
+    std::size_t notes = 1000000;
+    std::size_t clips = 100000;
+};
+
 /** The check's failure text: the prefix, the first error, then the count of the
     other errors (every error the check found, also those it did not list)
     between the two given words: prefix + first + " (" + and + " " + N + " " +
@@ -158,6 +174,7 @@ std::string checkFailureText (const DawDocumentCheck& check, const std::string& 
     and the context may be null; the scope is the uid the library stored the
     project under, or empty. The family's exceptions go to the caller. */
 void runImport (ScanResult& result, const juce::File& file, ImportFamily& family, SampleFolderIndex* index,
-                const SampleChoiceTable* choices, std::string scope, ScanContext* context = nullptr);
+                const SampleChoiceTable* choices, std::string scope, ScanContext* context = nullptr,
+                const ImportBudget& budget = {});
 
 } // namespace sarnik

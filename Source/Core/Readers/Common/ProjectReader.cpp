@@ -1,6 +1,5 @@
 #include "Core/Readers/Common/ProjectReader.h"
 
-#include "Core/Platform/WorkerPool.h"
 #include "Core/Analysis/Music/ImportAnalysis.h"
 #include "Core/Document/ClipLanes.h"
 #include "Core/Readers/Common/ClipReader.h"
@@ -93,19 +92,6 @@ bool isUsableBeatTime (const std::string& text)
     return std::isfinite (ticks) && std::abs (ticks) <= maxTicks;
 }
 
-/** Below this many clips the left-out findings are gathered on the calling thread alone. */
-constexpr std::size_t parallelPieceMinimum = 16;
-/** Clip subtrees per work item. */
-constexpr std::size_t piecesPerItem = 8;
-
-/** Part of the left-out findings in pre-order: the text of the nodes walked in
-    turn, or (with `clip` set) the text of a clip's whole subtree. */
-struct LeftOutPiece
-{
-    std::string text;
-    const DawNode* clip = nullptr;
-};
-
 /** One finding with its leading comma; the merge drops the comma of the very first. */
 void appendFindingWithComma (std::string& json, const char* code, std::string_view detail, std::int64_t count)
 {
@@ -142,24 +128,6 @@ void appendLeftOutFindingsBelow (const DawNode& node, std::string& json)
                           if (! child.automationLeftOut.empty() || ! child.children.empty())
                               appendLeftOutFindingsBelow (child, json);
                       });
-}
-
-void splitLeftOutFindings (const DawNode& node, std::vector<LeftOutPiece>& pieces)
-{
-    appendOwnLeftOutFindings (node, pieces.back().text);
-
-    for (const auto& child : node.children)
-    {
-        if (isNamed (child, "Clip"))
-        {
-            pieces.push_back ({{}, &child});
-            pieces.emplace_back();
-        }
-        else
-        {
-            splitLeftOutFindings (child, pieces);
-        }
-    }
 }
 
 bool holdsEntry (const std::vector<std::string>& list, std::string_view entry)
@@ -247,6 +215,7 @@ void readTempoPoints (const DawNode& projectNode, Project& project, const std::s
 
         const auto* points = findChild (child, "Points");
         const DawNode& container = points != nullptr ? *points : child;
+        project.tempoChanges.reserve (project.tempoChanges.size() + container.children.size());
 
         for (const auto& point : container.children)
         {
@@ -294,54 +263,21 @@ void readMetadata (const DawNode& metadataNode, Project& project)
 
 void addLeftOutFindings (const DawNode& node, ReaderFindings& findings)
 {
-    // Pieces in pre-order: text of the nodes outside clips, and clip subtrees
-    // (the bulk of a document) that are walked side by side afterwards.
-    std::vector<LeftOutPiece> pieces (1);
-    splitLeftOutFindings (node, pieces);
+    std::string text;
+    appendLeftOutFindingsBelow (node, text);
 
-    std::vector<std::size_t> clipPieces;
+    // Every entry begins with its comma; the very first finding has none.
+    if (text.empty())
+        return;
 
-    for (std::size_t i = 0; i < pieces.size(); ++i)
-        if (pieces[i].clip != nullptr)
-            clipPieces.push_back (i);
-
-    const auto walkPiece = [&pieces] (std::size_t i) { appendLeftOutFindingsBelow (*pieces[i].clip, pieces[i].text); };
-
-    if (clipPieces.size() < parallelPieceMinimum)
+    if (findings.first)
     {
-        for (const auto i : clipPieces)
-            walkPiece (i);
+        findings.text.append (text, 1);
+        findings.first = false;
     }
     else
     {
-        const auto items = (clipPieces.size() + piecesPerItem - 1) / piecesPerItem;
-
-        WorkerPool::parallelForRethrowingFirst (
-            items,
-            [&] (std::size_t item)
-            {
-                const auto end = std::min (clipPieces.size(), (item + 1) * piecesPerItem);
-
-                for (auto i = item * piecesPerItem; i < end; ++i)
-                    walkPiece (clipPieces[i]);
-            });
-    }
-
-    // Every entry of a piece begins with its comma; the very first finding has none.
-    for (const auto& piece : pieces)
-    {
-        if (piece.text.empty())
-            continue;
-
-        if (findings.first)
-        {
-            findings.text.append (piece.text, 1);
-            findings.first = false;
-        }
-        else
-        {
-            findings.text += piece.text;
-        }
+        findings.text += text;
     }
 }
 

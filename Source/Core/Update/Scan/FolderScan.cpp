@@ -5,6 +5,7 @@
 #include "Core/Database/RowWriter.h"
 #include "Core/Database/UserProjectData.h"
 #include "Core/Platform/PathRules.h"
+#include "Core/Platform/WorkerPool.h"
 #include "Core/Readers/Common/ImportPipeline.h"
 #include "Core/Readers/Common/PackageProbes.h"
 #include "Core/Readers/Common/SampleFolderIndex.h"
@@ -555,7 +556,7 @@ FolderScan::Step FolderScan::storeProject (Run& run, Candidate& candidate, ScanR
     setPhase (candidate.path, ScanPhase::saving, 0, 0);
     const auto counts = projectContentCounts (result.project);
     candidate.appText = applicationText (result.project);
-    const auto project = std::make_shared<Project> (std::move (result.project));
+    auto project = std::make_shared<Project> (std::move (result.project));
     candidate.stored = std::make_shared<ProjectWriter::Result>();
     const auto reply = std::make_shared<Reply>();
 
@@ -606,6 +607,8 @@ FolderScan::Step FolderScan::storeProject (Run& run, Candidate& candidate, ScanR
 
     while (! reply->done && ! threadShouldExit())
         reply->answered.wait (storeWaitPollMs);
+    // Its rows are written (or refused): the model is freed off the scan thread.
+    WorkerPool::discard (std::move (project));
 
     if (threadShouldExit())
     {

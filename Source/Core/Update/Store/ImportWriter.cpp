@@ -179,6 +179,8 @@ juce::String writeMarkers (ImportWriter& writer, ImportStatements& statements)
     return {};
 }
 
+// The rows written per point (tempo changes, clip points, warps) bind the
+// model's texts without SQLite's copy: the model outlives every row.
 juce::String writeTempoChanges (ImportWriter& writer, ImportStatements& statements)
 {
     auto& row = statements.tempoChanges;
@@ -188,13 +190,13 @@ juce::String writeTempoChanges (ImportWriter& writer, ImportStatements& statemen
         const auto& change = changes[index];
         row.bindInt (writer.projectId)
             .bindInt ((juce::int64)index)
-            .bindOptionalString (change.time)
-            .bindOptionalString (change.kind)
-            .bindOptionalString (change.tempo)
-            .bindOptionalString (change.form)
+            .bindKeptOptionalString (change.time)
+            .bindKeptOptionalString (change.kind)
+            .bindKeptOptionalString (change.tempo)
+            .bindKeptOptionalString (change.form)
             .bindInt (change.numerator)
             .bindInt (change.denominator)
-            .bindString (change.origin);
+            .bindKeptString (change.origin);
         if (!row.run())
             return row.firstError;
     }
@@ -368,10 +370,10 @@ juce::String writeClipTree (ImportWriter& writer, ImportStatements& statements, 
         const auto& point = clip.points[index];
         points.bindInt (clipId)
             .bindInt ((juce::int64)index)
-            .bindString (point.time)
-            .bindString (point.value)
-            .bindOptionalString (point.interpolation)
-            .bindOptionalString (point.unit);
+            .bindKeptString (point.time)
+            .bindKeptString (point.value)
+            .bindKeptOptionalString (point.interpolation)
+            .bindKeptOptionalString (point.unit);
         if (!points.run())
             return points.firstError;
     }
@@ -473,7 +475,10 @@ juce::String writeClipContents (ImportWriter& writer, ImportStatements& statemen
         for (std::size_t w = 0; w < content.warps.size(); ++w)
         {
             const auto& warp = content.warps[w];
-            warps.bindInt (contentId).bindInt ((juce::int64)w).bindString (warp.time).bindString (warp.contentTime);
+            warps.bindInt (contentId)
+                .bindInt ((juce::int64)w)
+                .bindKeptString (warp.time)
+                .bindKeptString (warp.contentTime);
             if (!warps.run())
                 return warps.firstError;
         }

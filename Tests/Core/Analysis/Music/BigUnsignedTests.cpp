@@ -1,4 +1,4 @@
-#include "Core/Analysis/BigUnsigned.h"
+#include "Core/Analysis/Music/BigUnsigned.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-using sarnik::BigUnsigned;
+using sarnik::test::BigUnsigned;
 
 namespace
 {

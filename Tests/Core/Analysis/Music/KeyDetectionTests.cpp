@@ -1,4 +1,5 @@
 #include "Core/Analysis/Music/KeyDetection.h"
+#include "Core/Analysis/Music/BigUnsigned.h"
 
 #include <gtest/gtest.h>
 
@@ -337,7 +338,7 @@ TEST (KeyDetection, scoreKeyMatchesTheLongArithmeticOnNoteSetsAndExtremes)
         for (const auto* profile : { &sarnik::majorKeyProfile, &sarnik::minorKeyProfile })
             for (int tonic = 0; tonic < 12; ++tonic)
                 ASSERT_EQ (sarnik::scoreKey (c.weights, *profile, tonic, total),
-                           sarnik::scoreKeyInLongArithmetic (c.weights, *profile, tonic, total))
+                           sarnik::test::scoreKeyInLongArithmetic (c.weights, *profile, tonic, total))
                     << "tonic " << tonic << (profile == &sarnik::minorKeyProfile ? " minor" : " major");
     }
 
@@ -349,8 +350,9 @@ TEST (KeyDetection, scoreKeyMatchesTheLongArithmeticOnNoteSetsAndExtremes)
     EXPECT_EQ (sarnik::scoreKey (turned, sarnik::majorKeyProfile, 5, turnedTotal), 10000);
     EXPECT_FALSE (sarnik::scoreKey (equal, sarnik::majorKeyProfile, 0, (limit / 12) * 12).has_value());
 
-    // Beyond the proven bounds the long path answers: totals past 2^53 - 1,
-    // a total that is not the sum, profile values outside 0..1000.
+    // Beyond the proven bounds there is no score: totals past 2^53 - 1, a
+    // total that is not the sum, profile values outside 0..1000. The oracle
+    // still has one for each, so the refusal is the bound's, not the input's.
     struct Outside
     {
         std::string label;
@@ -374,9 +376,12 @@ TEST (KeyDetection, scoreKeyMatchesTheLongArithmeticOnNoteSetsAndExtremes)
     };
     for (const auto& c : outside)
         for (int tonic = 0; tonic < 12; ++tonic)
-            EXPECT_EQ (sarnik::scoreKey (c.weights, c.profile, tonic, c.total),
-                       sarnik::scoreKeyInLongArithmetic (c.weights, c.profile, tonic, c.total))
+        {
+            EXPECT_FALSE (sarnik::scoreKey (c.weights, c.profile, tonic, c.total).has_value())
                 << c.label << ", tonic " << tonic;
+            EXPECT_TRUE (sarnik::test::scoreKeyInLongArithmetic (c.weights, c.profile, tonic, c.total).has_value())
+                << c.label << ", tonic " << tonic;
+        }
 }
 
 TEST (KeyDetection, songKeyOfAgreeingAndDisagreeingClips)

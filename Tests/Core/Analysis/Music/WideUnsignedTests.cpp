@@ -1,4 +1,4 @@
-#include "Core/Analysis/BigUnsigned.h"
+#include "Core/Analysis/Music/BigUnsigned.h"
 #include "Core/Analysis/Music/WideUnsigned.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-using sarnik::BigUnsigned;
+using sarnik::test::BigUnsigned;
 using sarnik::WideUnsigned;
 
 namespace

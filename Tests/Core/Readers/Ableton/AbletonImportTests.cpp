@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 namespace sarnik
@@ -73,6 +76,50 @@ TEST (AbletonImport, BrokenFilesFailWithTheirReason)
     const auto refused = temp.file ("refused.als");
     writeBytes (refused, gzipBytes (liveSetText ("")));
     EXPECT_EQ (importFile (refused).error, "Ableton nicht umwandelbar: main track is missing");
+}
+
+/** The peak resident memory of this process so far, in bytes. */
+std::int64_t peakResidentBytes()
+{
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    return (std::int64_t) usage.ru_maxrss * 1024;
+}
+
+/** Imports the set and says, as an exit code, whether it failed with the text while its
+    peak memory grew by less than the bound; the set's folder goes afterwards. */
+int importWithinPeak (const juce::File& set, const juce::String& expectedError, std::int64_t bound)
+{
+    const auto before = peakResidentBytes();
+    const auto result = importFile (set);
+    const auto grown = peakResidentBytes() - before;
+    set.getParentDirectory().deleteRecursively();
+    if (result.error != expectedError)
+        return 1;
+    return grown < bound ? 0 : 2;
+}
+
+TEST (AbletonImportDeathTest, aSetOfMillionsOfEmptyElementsFailsOnItsBudgetWithoutBuildingItsTree)
+{
+    // 16 MB of XML in a few kilobytes of gzip. Its trees would take some 700 MB; refused on
+    // its budget, the import holds little more than the unpacked text.
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    const XmlBudget budget;
+    std::string inner;
+    inner.reserve ((budget.elements + 1) * 4);
+    for (std::size_t i = 0; i < budget.elements; ++i)
+        inner += "<a/>";
+    const auto bytes = gzipBytes (liveSetText (inner));
+    inner = {};
+    ASSERT_LT (bytes.size(), (std::size_t) 100000);
+
+    const auto set = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                         .getNonexistentChildFile ("sarnik-test-" + test::TempFolder::uniqueSuffix(), "", false)
+                         .getChildFile ("Bomb.als");
+    writeBytes (set, bytes);
+    const auto text = "Kein lesbares XML: Zu viele XML-Elemente: mehr als " + juce::String ((juce::int64) budget.elements);
+    EXPECT_EXIT (std::_Exit (importWithinPeak (set, text, std::int64_t (128) << 20)), ::testing::ExitedWithCode (0), "");
+    set.getParentDirectory().deleteRecursively();
 }
 
 TEST (AbletonImport, SmallSetReachesTheModel)

@@ -2,7 +2,14 @@
 
 #include "Core/Readers/Ableton/AbletonTestSets.h"
 
+#include "Core/Formats/NumberText.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <random>
 
 namespace sarnik
 {
@@ -142,6 +149,58 @@ TEST (AbletonTempo, TempoEnvelopeBecomesPoints)
     for (std::size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ (result.reading.tempoPoints[i].attributes, expected[i]);
     EXPECT_EQ (tempoValue (result.transport), "120");
+}
+
+// The points keep the event's own number text where it already is the form
+// formatNumberText writes, and are written anew otherwise: either way each
+// text must be exactly formatNumberText of the number read.
+TEST (AbletonTempo, PointTextsAreTheFormattedNumbersForEveryWayOfWritingThem)
+{
+    const std::vector<std::string> fixed{
+        "1",        "10",        "120",     "100000",   "0.5",       "120.760574",   "0.0003162277571", "0.000001",
+        "0.0000001", "120.50",   "0120",    "120.",     "1e2",       "+120",          "00.5",            "1.0",
+        "123456789012345",       "1234567890123456",    "12345678901234567", "2378.1072562853815", "0.1",
+        "100000000000000000000", "1000000000000000000000",            "99999999999999999999999", "7.00000000000000e1"};
+
+    std::mt19937_64 random (20261227);
+    std::uniform_real_distribution<double> tempo (20.0, 999.0);
+    std::vector<std::string> written = fixed;
+    for (int i = 0; i < 400; ++i)
+    {
+        char text[64];
+        const char* formats[] = {"%.17g", "%.9g", "%.6f", "%.15g", "%.3f", "%g"};
+        std::snprintf (text, sizeof text, formats[i % 6], i % 5 == 0 ? std::round (tempo (random)) : tempo (random));
+        written.push_back (text);
+    }
+
+    std::string events;
+    for (std::size_t i = 0; i < written.size(); ++i)
+        events += floatEvent (written[i], written[i]);
+    const auto result = transport (mainTrack ("120", envelope ("8", events)));
+    ASSERT_TRUE (result.verdict);
+    ASSERT_EQ (result.reading.tempoPoints.size(), written.size());
+
+    // Each event's time and value are the same number, so the points come in
+    // the order of the numbers, each with one text for both.
+    std::vector<std::pair<double, std::string>> expected;
+    for (const auto& text : written)
+    {
+        const auto number = *parseNumberText (text);
+        expected.emplace_back (number, formatNumberText (number, false).value_or (""));
+    }
+    std::stable_sort (expected.begin(), expected.end(),
+                      [] (const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < expected.size(); ++i)
+    {
+        const auto& point = result.reading.tempoPoints[i];
+        EXPECT_EQ (attr (point, "time"), expected[i].second) << i;
+        EXPECT_EQ (attr (point, "value"), expected[i].second) << i;
+    }
+
+    // A time of minus zero is a time of zero, written "0".
+    const auto negativeZero = transport (mainTrack ("120", envelope ("8", floatEvent ("-0", "130"))));
+    ASSERT_EQ (negativeZero.reading.tempoPoints.size(), 1u);
+    EXPECT_EQ (attr (negativeZero.reading.tempoPoints[0], "time"), "0");
 }
 
 TEST (AbletonTempo, InvalidTempoEventsRefuseTheAutomation)

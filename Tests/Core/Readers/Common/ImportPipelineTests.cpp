@@ -186,6 +186,55 @@ TEST (ImportPipeline, failuresEndTheImportWithTheirTextAndADefaultProject)
     }
 }
 
+TEST (ImportPipeline, aDocumentBeyondTheBudgetOfElementsNotesOrClipsFailsBeforeItsCheck)
+{
+    TempFolder temp;
+    const auto file = temp.file ("song.x");
+    ASSERT_TRUE (file.replaceWithText ("x"));
+
+    const auto notes = [] (int count)
+    {
+        std::string xml = "<Notes>";
+        for (int i = 0; i < count; ++i)
+            xml += "<Note time=\"0\" duration=\"1\" key=\"60\"/>";
+        return xml + "</Notes>";
+    };
+    const auto clip = [] (const std::string& content) { return "<Clip time=\"0\">" + content + "</Clip>"; };
+    const auto document = [] (const std::string& clips)
+    {
+        return projectXml ("<Structure><Track id=\"t\"/></Structure><Arrangement><Lanes track=\"t\"><Clips>" + clips +
+                           "</Clips></Lanes></Arrangement>");
+    };
+
+    struct Case
+    {
+        const char* what;
+        std::string document;
+        const char* error;
+    };
+    // Nested clips and notes count wherever they lie.
+    const Case cases[] = {
+        { "as many as the budget allows", document (clip (notes (2)) + clip ("<Lanes>" + notes (2) + "</Lanes>")), "" },
+        { "one note more", document (clip (notes (3)) + clip (notes (2))), "Zu viele Noten: mehr als 4" },
+        { "one clip more", document (clip ("<Lanes><Clips>" + clip ("") + clip ("") + "</Clips></Lanes>")),
+          "Zu viele Clips: mehr als 2" },
+        { "one element more", document (clip ("<Lanes>" + notes (2) + "</Lanes>") + clip (notes (2) + "<Foo/>")),
+          "Zu viele Elemente: mehr als 16" },
+    };
+    // The document of the first case holds 16 elements, the root included.
+    const ImportBudget budget { 16, 4, 2 };
+
+    for (const auto& c : cases)
+    {
+        ScriptedFamily family;
+        family.documentText = c.document;
+        ScanResult result;
+        runImport (result, file, family, nullptr, nullptr, "", nullptr, budget);
+        EXPECT_EQ (result.error, c.error) << c.what;
+        EXPECT_EQ (family.calls.size(), result.error.isEmpty() ? 4u : 1u) << c.what;
+    }
+}
+
 TEST (ImportPipeline, theCheckFailureTextCountsEveryErrorTheCheckFound)
 {
     DawDocumentCheck check;

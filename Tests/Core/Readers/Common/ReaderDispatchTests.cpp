@@ -22,9 +22,6 @@ TEST (ReaderDispatch, everyProjectExtensionReachesTheRowOfItsFormat)
         { "Song.sid", "SID" },
         { "Song.mus", "Sidplayer" },
         { "Song.bwproject", "Bitwig Studio" },
-        { "Song.perf", "Digital Performer" },
-        { "Song.dpdoc", "Digital Performer" },
-        { "Song.dp", "Digital Performer" },
         { "Song.mdproject", "MorningDAW" },
         { "Song.cub", "KCS" },
         { "Song.all", "Cubase-Song" },
@@ -43,15 +40,9 @@ TEST (ReaderDispatch, everyProjectExtensionReachesTheRowOfItsFormat)
         { "Song.mx8", "Mixcraft" },
         { "Song.mx9", "Mixcraft" },
         { "Song.mx10", "Mixcraft" },
-        { "Song.tracktionedit", "Tracktion" },
-        { "Song.trkedit", "Tracktion" },
-        { "Song.sesx", "Audition" },
-        { "Song.ses", "Audition" },
-        { "Song.xrns", "Renoise" },
         { "Song.mxprj", "Maschine" },
         { "Song.xpj", "MPC" },
         { "Song.xpa", "MPC" },
-        { "Song.rpp", "REAPER" },
         { "Song.reason", "Reason" },
         { "Song.reasonfree", "Reason" },
         { "Song.rns", "Reason" },
@@ -59,9 +50,6 @@ TEST (ReaderDispatch, everyProjectExtensionReachesTheRowOfItsFormat)
         { "Song.reedemo", "Reason" },
     };
     std::vector<std::pair<juce::String, juce::String>> all (rows.begin(), rows.end());
-    for (const auto* tracker : { "mod", "stk", "nst", "m15", "s3m", "xm", "it", "mtm", "mt2", "med", "mmd0", "mmd1",
-                                 "mmd2", "mmd3" })
-        all.emplace_back (juce::String ("Song.") + tracker, "Tracker-Modul");
 
     for (const auto& [name, format] : all)
     {
@@ -83,6 +71,47 @@ TEST (ReaderDispatch, everyProjectExtensionReachesTheRowOfItsFormat)
     const auto flError = scanProjectFile (song, nullptr, nullptr, {}).error;
     EXPECT_EQ (flError, "FL-Studio-Datei nicht lesbar: zu kurz fuer den Kopf: 10 Byte");
     EXPECT_EQ (classifyScanError (flError), "reader");
+
+    // So do REAPER projects, Tracktion edits and Audition sessions.
+    const std::vector<std::pair<const char*, const char*>> read {
+        { "Song.RPP", "REAPER-Datei nicht lesbar: Zeile 1: REAPER_PROJECT fehlt" },
+        { "Song.tracktionedit", "Tracktion file not readable: The Tracktion edit could not be read" },
+        { "Song.trkedit", "Tracktion file not readable: The Tracktion edit could not be read" },
+        { "Song.sesx", "Audition-Sitzung nicht lesbar: Audition session not readable" },
+        { "Song.ses", "Audition-Sitzung nicht lesbar: not an Audition session" },
+    };
+    for (const auto& [name, error] : read)
+    {
+        const auto file = temp.file (name);
+        writeBytes (file, "some bytes");
+        EXPECT_EQ (scanProjectFile (file, nullptr, nullptr, {}).error, error) << name;
+    }
+
+    // Digital Performer projects reach their reader, which tests the signature.
+    for (const auto* name : { "Song.perf", "Song.dpdoc", "Song.DP" })
+    {
+        const auto file = temp.file (name);
+        writeBytes (file, "some bytes");
+        EXPECT_EQ (scanProjectFile (file, nullptr, nullptr, {}).error,
+                   "Digital Performer file not readable: Not a Digital Performer project")
+            << name;
+    }
+
+    // So do tracker modules, in every letter case of their extensions.
+    for (const auto* tracker : { "mod", "stk", "nst", "m15", "s3m", "xm", "it", "mtm", "mt2", "med", "mmd0", "mmd1",
+                                 "mmd2", "MMD3" })
+    {
+        const auto file = temp.file (juce::String ("Song.") + tracker);
+        writeBytes (file, "some bytes");
+        EXPECT_EQ (scanProjectFile (file, nullptr, nullptr, {}).error,
+                   juce::String::fromUTF8 ("Tracker-Datei nicht lesbar: Kein Tracker-St\xC3\xBC" "ck"))
+            << tracker;
+    }
+
+    // So do Renoise songs.
+    const auto renoise = temp.file ("Song.XRNS");
+    writeBytes (renoise, "some bytes");
+    EXPECT_EQ (scanProjectFile (renoise, nullptr, nullptr, {}).error, "Renoise file not readable: not a Renoise song file");
 
     // Packages are folders: LUNA first, then Logic and GarageBand.
     temp.file ("Session.luna").createDirectory();
@@ -164,6 +193,11 @@ TEST (ReaderDispatch, errorTextsFallIntoTheirCategoriesInRuleOrder)
         { "Nicht entpackbar: x", "unpack" },
         { "Nicht entpackbar: Gzip-Daten sind abgeschnitten", "truncated" },
         { "project.xml ist kein lesbares Xml: Zeile 3", "xml" },
+        // The budgets of an import: the XML's own is an XML failure, the model's like a file too large.
+        { "Kein lesbares XML: Zu viele XML-Elemente: mehr als 2000000", "xml" },
+        { "Zu viele Elemente: mehr als 1500000", "other" },
+        { "Zu viele Noten: mehr als 1000000", "other" },
+        { "Zu viele Clips: mehr als 100000", "other" },
         { "Ableton nicht umwandelbar: Spur", "convert" },
         { "Umgewandeltes Projekt: leer", "convert" },
         { "REAPER-Audio: weg", "audio" },

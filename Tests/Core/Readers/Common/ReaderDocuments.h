@@ -34,8 +34,7 @@ inline std::string projectXml (const std::string& body, const std::string& appli
 /** The checked project tree; fails the test when the check reports errors. */
 inline DawNode checkedTree (std::string_view projectText)
 {
-    const auto root = loadXml (projectText);
-    auto check = validateDawProject (root, nullptr);
+    auto check = validateDawProject (loadXml (projectText), nullptr);
     EXPECT_TRUE (check.errors.empty()) << (check.errors.empty() ? "" : check.errors.front()) << "\n" << projectText;
     return check.project.has_value() ? std::move (*check.project) : DawNode();
 }
@@ -55,13 +54,12 @@ inline SourceFacts testFacts (std::string format = "dawproject")
 inline Project readProjectText (std::string_view projectText, const char* metadataText = nullptr,
                                 const SourceFacts& facts = testFacts())
 {
-    const auto root = loadXml (projectText);
     XmlNode metadataRoot;
 
     if (metadataText != nullptr)
         metadataRoot = loadXml (metadataText);
 
-    auto check = validateDawProject (root, metadataText != nullptr ? &metadataRoot : nullptr);
+    auto check = validateDawProject (loadXml (projectText), metadataText != nullptr ? &metadataRoot : nullptr);
     EXPECT_TRUE (check.errors.empty()) << (check.errors.empty() ? "" : check.errors.front()) << "\n" << projectText;
 
     if (! check.project.has_value())

@@ -35,6 +35,11 @@ TEST (ImportErrorTexts, readerErrorsBecomeTheirUserTexts)
         { juce::String (juce::CharPointer_UTF8 ("Tracker-Datei nicht lesbar: Kein Tracker-St\xc3\xbc" "ck")),
           "Tracker file not readable: not a tracker module" },
         { "MPC file not readable: .xpa without an .xpj file", "MPC file not readable: .xpa without an .xpj file" },
+        { "Digital Performer file not readable: Not a Digital Performer project",
+          "Digital Performer file not readable: Not a Digital Performer project" },
+        { "Digital Performer cannot be converted: the project has no readable notes or audio clips",
+          "Digital Performer cannot be converted: the project has no readable notes or audio clips" },
+        { "Renoise file not readable: not a Renoise song file", "Renoise file not readable: not a Renoise song file" },
         // A detail that holds a placeholder word keeps it.
         { "Cubase file not readable: DAW DETAIL", "Cubase file not readable: DAW DETAIL" },
         { "Format noch nicht lesbar: Ableton Live", "Format noch nicht lesbar: Ableton Live" },

@@ -1,13 +1,16 @@
 #pragma once
 
-// Exact non-negative integers beyond 64 bits, just enough for the key
-// detection to compare correlations without floating point: sums, products
-// and comparisons. There is deliberately no subtraction, division or text form.
+// The tests' oracle for the key detection's exact arithmetic: non-negative
+// integers of any size, worked out limb by limb and allocating as they go, just
+// enough to check WideUnsigned and the key score: sums, products and
+// comparisons. There is deliberately no subtraction, division or text form.
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
-namespace sarnik
+namespace sarnik::test
 {
 
 /** A non-negative integer as 32-bit limbs, least significant first. Every value
@@ -38,4 +41,11 @@ private:
     std::vector<std::uint32_t> limbSequence { 0 };
 };
 
-} // namespace sarnik
+/** The key score of scoreKey worked out step by step in BigUnsigned, for any
+    input: 10000 x the correlation of the weights with the profile turned to the
+    tonic, truncated toward zero; none when all 12 weights are equal. */
+std::optional<std::int32_t> scoreKeyInLongArithmetic (const std::array<std::uint64_t, 12>& weights,
+                                                      const std::array<std::int32_t, 12>& profile, int tonic,
+                                                      std::uint64_t total);
+
+} // namespace sarnik::test

@@ -1,0 +1,21 @@
+#pragma once
+
+// The identity of an Audio Unit in the XML property list that workstations
+// store as its state: the integers under the keys "type", "subtype" and
+// "manufacturer", each a four-character code read as a big-endian number.
+
+#include <cstdint>
+#include <string_view>
+
+namespace sarnik
+{
+
+/** Looks up "type", "subtype" and "manufacturer" in this order, each as
+    "<key>" name "</key>" and then the next "<integer>" ... "</integer>" after
+    it, and reads each value as decimal digits (at most 4294967295; an empty
+    value is 0). True only when all three are read; stops at the first key that
+    is missing or whose value is not a plain decimal number. */
+bool readAuIdentityFromPlist (std::string_view plist, std::uint32_t& type, std::uint32_t& subtype,
+                              std::uint32_t& manufacturer);
+
+} // namespace sarnik

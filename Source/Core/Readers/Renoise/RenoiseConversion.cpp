@@ -1,0 +1,287 @@
+#include "Core/Readers/Renoise/RenoiseConversion.h"
+
+#include "Core/Formats/NumberText.h"
+#include "Core/Formats/XmlLookup.h"
+#include "Core/Readers/Renoise/RenoiseArrangement.h"
+#include "Core/Readers/Renoise/RenoiseDevices.h"
+#include "Core/Readers/Renoise/RenoiseElements.h"
+#include "Core/Readers/Renoise/RenoiseNotes.h"
+#include "Core/Readers/Renoise/RenoiseSamples.h"
+#include "Core/Readers/Renoise/RenoiseTiming.h"
+#include "Core/Readers/Renoise/RenoiseTracks.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sarnik
+{
+namespace
+{
+std::string twoDigits (std::size_t value)
+{
+    return (value < 10 ? "0" : "") + std::to_string (value);
+}
+
+bool isPowerOfTwoUpTo64 (std::int32_t value)
+{
+    return value >= 1 && value <= 64 && (value & (value - 1)) == 0;
+}
+
+/** The time signature when both values are whole numbers a signature can have. */
+std::optional<XmlNode> timeSignature (const XmlNode* songData)
+{
+    const auto numerator = truncatedInt32 (childNumber (songData, "SignatureNumerator"));
+    const auto denominator = truncatedInt32 (childNumber (songData, "SignatureDenominator"));
+    if (! numerator || ! denominator || *numerator < 1 || *numerator > 255 || ! isPowerOfTwoUpTo64 (*denominator))
+        return std::nullopt;
+    return makeXmlNode ("TimeSignature",
+                        { { "numerator", std::to_string (*numerator) }, { "denominator", std::to_string (*denominator) } },
+                        {});
+}
+
+void dropSourceMarks (std::vector<XmlNode>& notes)
+{
+    for (auto& note : notes)
+        note.attributes.erase (std::remove_if (note.attributes.begin(), note.attributes.end(),
+                                               [] (const XmlAttribute& attribute)
+                                               {
+                                                   return attribute.first == "renoiseSourceColumn"
+                                                          || attribute.first == "renoiseSourceRow";
+                                               }),
+                               note.attributes.end());
+}
+
+/** Which note tracks name each instrument in their note columns. */
+RenoiseInstrumentTracks instrumentUsers (RenoisePatternCache& cache, const std::vector<std::size_t>& noteTracks,
+                                         std::size_t instrumentCount)
+{
+    RenoiseInstrumentTracks users (instrumentCount);
+    for (std::size_t n = 0; n < noteTracks.size(); ++n)
+    {
+        const auto t = noteTracks[n];
+        for (std::size_t p = 0; p < cache.patterns().size(); ++p)
+        {
+            if (t >= cache.trackCount (p))
+                continue;
+            const auto& lines = cache.trackLines (p, t);
+            if (lines.aliasChain || lines.track == nullptr || lines.track->name != "PatternTrack")
+                continue;
+            std::map<std::size_t, std::int32_t> remembered;
+            for (const auto* line : xmlChildrenNamed (xmlFirstChild (lines.track, "Lines"), ""))
+            {
+                const auto* columns = xmlFirstChild (line, "NoteColumns");
+                if (columns == nullptr)
+                    continue;
+                for (std::size_t k = 0; k < columns->children.size(); ++k)
+                {
+                    const auto* column = &columns->children[k];
+                    const auto* note = childText (column, "Note");
+                    const auto* instrument = childText (column, "Instrument");
+                    if (note == nullptr || *note == "OFF" || *note == "---" || instrument == nullptr
+                        || instrument->size() != 2)
+                        continue;
+                    std::optional<std::int32_t> number;
+                    if (*instrument == "..")
+                    {
+                        if (const auto found = remembered.find (k); found != remembered.end())
+                            number = found->second;
+                    }
+                    else if ((number = columnHexValue (instrument)))
+                        remembered[k] = *number;
+                    if (number && *number >= 0 && (std::size_t) *number < instrumentCount)
+                        users[(std::size_t) *number].push_back (renoiseTrackId (n));
+                }
+            }
+        }
+    }
+    for (auto& ids : users)
+    {
+        std::sort (ids.begin(), ids.end());
+        ids.erase (std::unique (ids.begin(), ids.end()), ids.end());
+    }
+    return users;
+}
+} // namespace
+
+RenoiseConversion convertRenoiseSong (const RenoiseSong& song)
+{
+    RenoiseConversion conversion;
+    RenoiseFindingCounts findings;
+    const auto version = song.docVersion;
+    if (version < 14)
+        countRenoiseFinding (findings, "renoise_altes_zeitmodell");
+
+    RenoisePatternCache cache (song);
+    const auto timing = buildRenoiseTiming (cache);
+    countRenoiseFinding (findings, "renoise_zeilen_gekappt", timing.cappedPatterns);
+    const auto tracks = trackElements (song.root);
+    const auto& patterns = cache.patterns();
+    const auto sequence = readPatternSequence (song);
+    const RenoiseTrackTree tree (tracks);
+    const RenoiseInstruments instruments (song);
+
+    const auto lpbPoints = countMasterAutomationPoints (song, 7);
+    const auto breakOrDelay = hasPatternBreakOrDelay (song);
+    const bool timingUnsure = lpbPoints > 0 || song.hasDuplicateTimingLines;
+    const auto invalid = std::count_if (sequence.begin(), sequence.end(), [&] (const RenoiseSequenceEntry& entry)
+                                        { return entry.patternIndex < 0 || (std::size_t) entry.patternIndex >= patterns.size(); });
+    countRenoiseFinding (findings, "renoise_sequenz_ungueltig", invalid);
+    const bool simpleTiming = ! breakOrDelay && ! timingUnsure && invalid == 0 && timing.songLinesPerBeat > 0.0 && version != 10;
+
+    // Tracks: note tracks and groups; master and send tracks stay out.
+    std::vector<std::size_t> noteTracks;
+    std::vector<std::optional<XmlNode>> elements (tracks.size());
+    std::vector<bool> placed (tracks.size(), false);
+    for (std::size_t j = 0; j < tracks.size(); ++j)
+    {
+        const auto* track = tracks[j];
+        const bool isNote = track->name == "SequencerTrack";
+        if (! isNote && track->name != "SequencerGroupTrack")
+            continue;
+        const auto* name = childText (track, "Name");
+        const bool muted = trackMuted (*track) || (isNote && groupMuted (tracks, tree, j));
+        std::string id;
+        if (isNote)
+        {
+            id = renoiseTrackId (noteTracks.size());
+            noteTracks.push_back (j);
+            placed[j] = true;
+        }
+        else
+            id = "renoise_group_" + std::to_string (j);
+        const auto parent = tree.parentGroup (j);
+        const auto destination = parent && routesToParent (*track) ? "renoise_group_" + std::to_string (*parent) : std::string();
+        elements[j] = makeXmlNode ("Track",
+                                   { { "id", id }, { "name", name != nullptr ? *name : std::string() },
+                                     { "contentType", isNote ? "notes" : "tracks" } },
+                                   renoiseTrackChannel (*track, muted, destination));
+    }
+    countRenoiseFinding (findings, "renoise_gruppen_flach", tree.flattenedTracks());
+
+    // A group follows the tracks inside it, so its element is complete when it is moved.
+    std::vector<XmlNode> topLevel;
+    for (std::size_t j = 0; j < tracks.size(); ++j)
+    {
+        if (! placed[j] || ! elements[j])
+            continue;
+        const auto parent = tree.parentGroup (j);
+        if (parent && elements[*parent])
+        {
+            elements[*parent]->children.push_back (XmlNode::move (*elements[j]));
+            placed[*parent] = true;
+        }
+        else
+            topLevel.push_back (XmlNode::move (*elements[j]));
+        elements[j].reset();
+    }
+
+    std::vector<XmlNode> transport;
+    if (const auto* songData = xmlFirstChild (&song.root, "GlobalSongData"))
+    {
+        if (const auto bpm = childNumber (songData, "BeatsPerMin"); bpm && *bpm > 0.0)
+            transport.push_back (makeXmlNode ("Tempo", { { "unit", "bpm" }, { "value", formatAttributeNumber (*bpm) } }, {}));
+        if (auto signature = timeSignature (songData))
+            transport.push_back (std::move (*signature));
+        if (const auto* shuffle = childText (songData, "ShuffleIsActive"); shuffle != nullptr && *shuffle == "true")
+            countRenoiseFinding (findings, "renoise_groove");
+    }
+
+    if (timing.lpbChanges)
+        countRenoiseFinding (findings, "renoise_lpb_wechselt");
+    if (timing.lpbStartUnset)
+        countRenoiseFinding (findings, "renoise_lpb_start_unbelegt");
+    countRenoiseFinding (findings, "renoise_lpb_automation", lpbPoints);
+
+    bool tempoChanges = hasTempoCommands (song) || countMasterAutomationPoints (song, 6) > 0;
+    for (const auto* track : tracks)
+        if (track->name == "SequencerMasterTrack")
+            if (const auto* automator = xmlFirstChild (xmlFirstChild (track, "MasterTrackMixerDevice"), "BpmAutomator");
+                automator != nullptr && ! automator->children.empty())
+                tempoChanges = true;
+
+    std::vector<XmlNode> scenes;
+    if (version != 10 && timing.songLinesPerBeat > 0.0 && ! timingUnsure)
+    {
+        std::int64_t ambiguous = 0;
+        for (std::size_t p = 0; p < patterns.size(); ++p)
+        {
+            const auto& lpbs = timing.patternEntryLpbs[p];
+            const bool differ = lpbs.size() >= 2
+                                && std::any_of (lpbs.begin(), lpbs.end(), [&] (double lpb) { return lpb != lpbs.front(); });
+            if (differ || (lpbs.empty() && timing.lpbChanges && ! patternSetsLpbAtStart (*patterns[p], version)))
+            {
+                ++ambiguous;
+                continue;
+            }
+            const auto lines = timing.patternLines (p);
+            const auto endTime = lines.length();
+            const auto cutTime = patternPlayLength (cache, timing, p);
+            std::vector<XmlNode> slots;
+            for (std::size_t n = 0; n < noteTracks.size(); ++n)
+            {
+                const auto& pt = cache.trackLines (p, noteTracks[n]);
+                if (pt.aliasChain)
+                {
+                    countRenoiseFinding (findings, "renoise_alias_kette");
+                    continue;
+                }
+                if (pt.track == nullptr || pt.track->name != "PatternTrack")
+                    continue;
+                auto notes = patternTrackNotes (song, instruments, lines, endTime, cutTime, pt, findings, true, nullptr);
+                if (notes.empty())
+                    continue;
+                dropSourceMarks (notes);
+                std::vector<XmlNode> clipChildren;
+                clipChildren.push_back (makeXmlNode ("Notes", {}, std::move (notes)));
+                std::vector<XmlNode> clip;
+                clip.push_back (makeXmlNode ("Clip", { { "time", "0" }, { "duration", formatAttributeNumber (cutTime) } },
+                                             std::move (clipChildren)));
+                slots.push_back (makeXmlNode ("ClipSlot",
+                                              { { "id", "renoise_scene_" + std::to_string (p) + "_" + std::to_string (n) },
+                                                { "track", renoiseTrackId (n) },
+                                                { "name", std::to_string (p) } },
+                                              std::move (clip)));
+            }
+            if (slots.empty())
+                continue;
+            const auto* name = childText (patterns[p], "Name");
+            std::vector<XmlNode> lanes;
+            lanes.push_back (makeXmlNode ("Lanes", {}, std::move (slots)));
+            scenes.push_back (makeXmlNode ("Scene",
+                                           { { "id", "renoise_scene_" + std::to_string (p) },
+                                             { "name", name != nullptr && ! name->empty() ? *name : twoDigits (p) } },
+                                           std::move (lanes)));
+        }
+        countRenoiseFinding (findings, "renoise_szene_lpb_mehrdeutig", ambiguous);
+    }
+
+    RenoiseArrangementInput input { cache, instruments, timing, sequence, tree, noteTracks };
+    auto arrangement = buildRenoiseArrangement (input, findings, simpleTiming, breakOrDelay);
+    if (tempoChanges && simpleTiming && ! arrangement.empty())
+        arrangement.insert (arrangement.begin(), makeXmlNode ("TempoAutomation", {}, {}));
+    if (timingUnsure)
+    {
+        arrangement.clear();
+        scenes.clear();
+    }
+
+    const auto users = instrumentUsers (cache, noteTracks, instruments.size());
+    conversion.sampleFiles = renoiseSampleFiles (song, users, findings);
+    conversion.devices = renoiseDevices (song, users, conversion.deviceElements);
+
+    for (const auto& [code, count] : findings)
+        conversion.findings.push_back ({ code, std::to_string (count), count });
+
+    std::vector<XmlNode> children;
+    children.push_back (makeXmlNode ("Application", { { "name", "Renoise" }, { "version", std::to_string (version) } }, {}));
+    children.push_back (makeXmlNode ("Transport", {}, std::move (transport)));
+    children.push_back (makeXmlNode ("Structure", {}, std::move (topLevel)));
+    if (! arrangement.empty())
+        children.push_back (makeXmlNode ("Arrangement", {}, std::move (arrangement)));
+    if (! scenes.empty())
+        children.push_back (makeXmlNode ("Scenes", {}, std::move (scenes)));
+    conversion.document = makeXmlNode ("Project", { { "version", "1.0" } }, std::move (children));
+    return conversion;
+}
+
+} // namespace sarnik

@@ -1,0 +1,232 @@
+#include "Core/Readers/Renoise/RenoiseTiming.h"
+
+#include "Core/Formats/XmlLookup.h"
+
+#include <algorithm>
+
+namespace sarnik
+{
+namespace
+{
+struct Pass
+{
+    RenoiseLineList beats;
+    RenoiseLineList lpbs;
+    double endLpb = 0.0;
+    bool changed = false;
+};
+
+Pass playPattern (std::int32_t lines, const std::map<std::int32_t, std::int32_t>& changes, double running)
+{
+    auto beats = std::make_shared<std::vector<double>> ((std::size_t) lines + 1, 0.0);
+    auto lpbs = std::make_shared<std::vector<double>> ((std::size_t) lines + 1, running);
+    bool changed = false;
+    for (std::int32_t i = 0; i < lines; ++i)
+    {
+        if (const auto found = changes.find (i); found != changes.end())
+        {
+            running = found->second;
+            changed = true;
+        }
+        (*lpbs)[(std::size_t) i] = running;
+        (*beats)[(std::size_t) i + 1] = (*beats)[(std::size_t) i] + (running > 0.0 ? 1.0 / running : 0.0);
+    }
+    (*lpbs)[(std::size_t) lines] = running;
+    return { std::move (beats), std::move (lpbs), running, changed };
+}
+} // namespace
+
+double RenoiseLineTiming::lineBeat (std::int64_t line) const
+{
+    if (beats == nullptr || line < 0 || (std::size_t) line >= beats->size())
+        return 0.0;
+    return (*beats)[(std::size_t) line];
+}
+
+double RenoiseLineTiming::lpbAt (std::int64_t line) const
+{
+    if (lpbs == nullptr || lpbs->empty())
+        return songLinesPerBeat;
+    const auto last = (std::int64_t) lpbs->size() - 1;
+    return (*lpbs)[(std::size_t) std::clamp<std::int64_t> (line, 0, last)];
+}
+
+double RenoiseLineTiming::length() const
+{
+    return beats == nullptr || beats->empty() ? 0.0 : beats->back();
+}
+
+RenoiseLineTiming RenoiseTiming::patternLines (std::size_t pattern) const
+{
+    RenoiseLineTiming view;
+    view.songLinesPerBeat = songLinesPerBeat;
+    if (pattern < patternLineBeats.size())
+    {
+        view.beats = patternLineBeats[pattern].get();
+        view.lpbs = patternLineLpb[pattern].get();
+    }
+    return view;
+}
+
+RenoiseLineTiming RenoiseTiming::entryLines (std::size_t entry) const
+{
+    RenoiseLineTiming view;
+    view.songLinesPerBeat = songLinesPerBeat;
+    if (entry < entryLineBeats.size())
+    {
+        view.beats = entryLineBeats[entry].get();
+        view.lpbs = entryLineLpb[entry].get();
+    }
+    return view;
+}
+
+RenoisePatternCache::RenoisePatternCache (const RenoiseSong& song) : owner (song), pool (poolPatterns (song))
+{
+    for (const auto* pattern : pool)
+        tracks.push_back (trackElements (*pattern).size());
+}
+
+const RenoisePatternTrack& RenoisePatternCache::trackLines (std::size_t pattern, std::size_t track)
+{
+    const auto key = std::make_pair (pattern, track);
+    if (auto found = lines.find (key); found != lines.end())
+        return found->second;
+    return lines.emplace (key, patternTrackLines (owner, pool, pattern, track)).first->second;
+}
+
+std::size_t RenoisePatternCache::trackCount (std::size_t pattern) const
+{
+    return pattern < tracks.size() ? tracks[pattern] : 0;
+}
+
+std::int32_t RenoisePatternCache::lineCount (std::size_t pattern) const
+{
+    return pattern < pool.size() ? patternLineCount (*pool[pattern]) : 0;
+}
+
+std::optional<std::int32_t> lineLpbCommand (const XmlNode& line, std::int32_t docVersion)
+{
+    for (const auto* column : xmlChildrenNamed (xmlFirstChild (&line, "EffectColumns"), ""))
+    {
+        const auto* number = childText (column, "Number");
+        const auto* value = childText (column, "Value");
+        if (number == nullptr || value == nullptr || number->size() != 2 || value->size() != 2)
+            continue;
+        if (*number != "ZL" && ! (docVersion <= 37 && *number == "F1"))
+            continue;
+        if (const auto lpb = columnHexValue (value); lpb && *lpb > 0)
+            return lpb;
+    }
+    return std::nullopt;
+}
+
+std::map<std::int32_t, std::int32_t> patternLpbChanges (RenoisePatternCache& cache, std::size_t pattern)
+{
+    std::map<std::int32_t, std::int32_t> changes;
+    const auto version = cache.song().docVersion;
+    for (std::size_t t = 0; t < cache.trackCount (pattern); ++t)
+        for (const auto* line : cache.trackLines (pattern, t).lines)
+            if (const auto lpb = lineLpbCommand (*line, version))
+                changes.emplace (lineIndex (*line), *lpb);
+    return changes;
+}
+
+RenoiseTiming buildRenoiseTiming (RenoisePatternCache& cache)
+{
+    const auto& song = cache.song();
+    RenoiseTiming timing;
+    timing.songLinesPerBeat = childNumber (xmlFirstChild (&song.root, "GlobalSongData"), "LinesPerBeat").value_or (0.0);
+    const auto patternCount = cache.patterns().size();
+    timing.patternStartLpb.assign (patternCount, timing.songLinesPerBeat);
+    timing.patternEntryLpbs.assign (patternCount, {});
+
+    std::vector<std::optional<std::map<std::int32_t, std::int32_t>>> changes (patternCount);
+    const auto changesOf = [&] (std::size_t p) -> const std::map<std::int32_t, std::int32_t>&
+    {
+        if (! changes[p])
+            changes[p] = patternLpbChanges (cache, p);
+        return *changes[p];
+    };
+    // Passes are shared by pattern and starting LPB.
+    std::map<std::pair<std::size_t, double>, Pass> passes;
+    const auto pass = [&] (std::size_t p, double running) -> const Pass&
+    {
+        const auto key = std::make_pair (p, running);
+        if (auto found = passes.find (key); found != passes.end())
+            return found->second;
+        auto played = playPattern (cache.lineCount (p), changesOf (p), running);
+        timing.lpbChanges = timing.lpbChanges || played.changed;
+        return passes.emplace (key, std::move (played)).first->second;
+    };
+
+    auto running = timing.songLinesPerBeat;
+    bool seenAny = false;
+    std::vector<bool> seen (patternCount, false);
+    bool firstSetsLpb = false;
+    for (const auto index : sequencePatternIndices (song))
+    {
+        if (index < 0 || (std::size_t) index >= patternCount)
+        {
+            timing.entryLineBeats.push_back (nullptr);
+            timing.entryLineLpb.push_back (nullptr);
+            continue;
+        }
+        const auto p = (std::size_t) index;
+        const auto& patternChanges = changesOf (p);
+        const auto atStart = patternChanges.find (0);
+        const bool line0 = atStart != patternChanges.end();
+        if (line0)
+            running = atStart->second;
+        if (! seenAny)
+        {
+            firstSetsLpb = line0;
+            if (line0)
+                timing.songLinesPerBeat = running;
+            seenAny = true;
+        }
+        timing.patternEntryLpbs[p].push_back (running);
+        if (! seen[p])
+        {
+            seen[p] = true;
+            timing.patternStartLpb[p] = running;
+        }
+        const auto& played = pass (p, running);
+        timing.entryLineBeats.push_back (played.beats);
+        timing.entryLineLpb.push_back (played.lpbs);
+        running = played.endLpb;
+    }
+
+    for (std::size_t p = 0; p < patternCount; ++p)
+    {
+        const auto& played = pass (p, timing.patternStartLpb[p]);
+        timing.patternLineBeats.push_back (played.beats);
+        timing.patternLineLpb.push_back (played.lpbs);
+        if (patternLineCountCut (*cache.patterns()[p]))
+            ++timing.cappedPatterns;
+    }
+    timing.lpbStartUnset = timing.lpbChanges && ! firstSetsLpb;
+    return timing;
+}
+
+double patternPlayLength (RenoisePatternCache& cache, const RenoiseTiming& timing, std::size_t pattern)
+{
+    const auto lines = timing.patternLines (pattern);
+    auto length = lines.length();
+    if (! lines.present())
+        return length;
+    const auto version = cache.song().docVersion;
+    for (std::size_t t = 0; t < cache.trackCount (pattern); ++t)
+        for (const auto* line : cache.trackLines (pattern, t).lines)
+            for (const auto* column : xmlChildrenNamed (xmlFirstChild (line, "EffectColumns"), ""))
+            {
+                const auto* number = childText (column, "Number");
+                if (number == nullptr || (*number != "ZB" && ! (version <= 37 && *number == "FB")))
+                    continue;
+                const auto k = lineIndex (*line);
+                if (k >= 0 && (std::size_t) k + 1 < lines.beats->size())
+                    length = std::min (length, lines.lineBeat (k + 1));
+            }
+    return length;
+}
+
+} // namespace sarnik

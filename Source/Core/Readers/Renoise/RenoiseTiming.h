@@ -1,0 +1,107 @@
+#pragma once
+
+// The Renoise timing model: a song counts in pattern lines, and how long a
+// line lasts in beats is set by the lines per beat (LPB), which a pattern
+// command can change from a line on, also across the following sequence
+// entries. The model walks the sequence once in playing order and records,
+// for every line of every pool pattern and of every sequence entry, where it
+// starts in beats and which LPB is in force there.
+//
+// A pattern is counted with at most 512 lines, Renoise's own limit
+// (patternLineCount); entries that play a pattern from the same LPB share one
+// pair of lists.
+
+#include "Core/Readers/Renoise/RenoiseElements.h"
+#include "Core/Readers/Renoise/RenoiseSong.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace sarnik
+{
+
+using RenoiseLineList = std::shared_ptr<const std::vector<double>>;
+
+/** The lines of one pattern as one pass played them: a view that copies nothing. */
+struct RenoiseLineTiming
+{
+    /** Line starts in beats from the pattern start: lines + 1 values. */
+    const std::vector<double>* beats = nullptr;
+    /** The LPB in force on every line, lines + 1 values. */
+    const std::vector<double>* lpbs = nullptr;
+    /** Stands in when there is no LPB list. */
+    double songLinesPerBeat = 0.0;
+
+    bool present() const { return beats != nullptr && lpbs != nullptr; }
+    /** The start of the line; 0 outside the list. */
+    double lineBeat (std::int64_t line) const;
+    /** The LPB of the line, clamped to the list. */
+    double lpbAt (std::int64_t line) const;
+    /** The last value of the beats: the pattern's length. */
+    double length() const;
+};
+
+struct RenoiseTiming
+{
+    double songLinesPerBeat = 0.0;
+    /** Per pool pattern. */
+    std::vector<RenoiseLineList> patternLineBeats;
+    std::vector<RenoiseLineList> patternLineLpb;
+    /** Per sequence entry; null for an entry whose pattern index is invalid. */
+    std::vector<RenoiseLineList> entryLineBeats;
+    std::vector<RenoiseLineList> entryLineLpb;
+    /** Per pool pattern: the LPB when the sequence first reaches it. */
+    std::vector<double> patternStartLpb;
+    /** Per pool pattern: the LPB at the start of each entry that plays it. */
+    std::vector<std::vector<double>> patternEntryLpbs;
+    bool lpbChanges = false;
+    bool lpbStartUnset = false;
+    /** Pool patterns whose line count was cut to Renoise's limit. */
+    std::int64_t cappedPatterns = 0;
+
+    /** The pool pattern's lines; not present outside the lists. */
+    RenoiseLineTiming patternLines (std::size_t pattern) const;
+    /** The lines as sequence entry n played them. */
+    RenoiseLineTiming entryLines (std::size_t entry) const;
+
+    double lineBeat (std::size_t pattern, std::int64_t line) const { return patternLines (pattern).lineBeat (line); }
+    double lpbAt (std::size_t pattern, std::int64_t line) const { return patternLines (pattern).lpbAt (line); }
+};
+
+/** The lines of each pool pattern as the reader follows them, computed once. */
+class RenoisePatternCache
+{
+public:
+    explicit RenoisePatternCache (const RenoiseSong& song);
+
+    const RenoiseSong& song() const { return owner; }
+    const std::vector<const XmlNode*>& patterns() const { return pool; }
+    /** patternTrackLines, remembered. */
+    const RenoisePatternTrack& trackLines (std::size_t pattern, std::size_t track);
+    std::size_t trackCount (std::size_t pattern) const;
+    /** The pattern's line count as the timing uses it. */
+    std::int32_t lineCount (std::size_t pattern) const;
+
+private:
+    const RenoiseSong& owner;
+    std::vector<const XmlNode*> pool;
+    std::vector<std::size_t> tracks;
+    std::map<std::pair<std::size_t, std::size_t>, RenoisePatternTrack> lines;
+};
+
+/** The first LPB command of the line: "ZL" (up to version 37 also "F1") with a
+    two-digit hexadecimal value above 0. */
+std::optional<std::int32_t> lineLpbCommand (const XmlNode& line, std::int32_t docVersion);
+
+/** Line index to LPB; the first command of a line, in track order, wins. */
+std::map<std::int32_t, std::int32_t> patternLpbChanges (RenoisePatternCache& cache, std::size_t pattern);
+
+RenoiseTiming buildRenoiseTiming (RenoisePatternCache& cache);
+
+/** The pattern's played length in beats: the earliest pattern break ends it. */
+double patternPlayLength (RenoisePatternCache& cache, const RenoiseTiming& timing, std::size_t pattern);
+
+} // namespace sarnik

@@ -1,0 +1,507 @@
+#include "Core/Readers/Tracker/TrackerConversion.h"
+
+#include "Core/Platform/WorkerPool.h"
+#include "Core/Readers/Common/BeatNumberText.h"
+
+#include <algorithm>
+
+namespace sarnik
+{
+namespace
+{
+std::string twoDigits (std::int64_t value)
+{
+    return (value >= 0 && value < 10 ? "0" : "") + std::to_string (value);
+}
+
+void count (TrackerFindingTally* tally, const char* code, std::int64_t amount = 1)
+{
+    if (tally != nullptr && amount > 0)
+        (*tally)[code] += amount;
+}
+
+/** Samples and instruments by number, for the velocity of a note. */
+class SoundLookup
+{
+public:
+    explicit SoundLookup (const TrackerModule& module)
+    {
+        for (const auto& sample : module.samples)
+            samples.emplace (sample.number, &sample);
+        for (const auto& instrument : module.instruments)
+            instruments.emplace (instrument.number, &instrument);
+    }
+
+    const TrackerSample* sample (std::int32_t number) const
+    {
+        const auto found = samples.find (number);
+        return found != samples.end() ? found->second : nullptr;
+    }
+    const TrackerInstrument* instrument (std::int32_t number) const
+    {
+        const auto found = instruments.find (number);
+        return found != instruments.end() ? found->second : nullptr;
+    }
+
+private:
+    std::map<std::int32_t, const TrackerSample*> samples;
+    std::map<std::int32_t, const TrackerInstrument*> instruments;
+};
+
+struct PendingNote
+{
+    double start = 0.0;
+    std::int32_t key = 0;
+    std::optional<double> velocity;
+    bool nnaContinues = false;
+    bool active = false;
+};
+
+class ChannelWalk
+{
+public:
+    ChannelWalk (const TrackerModule& module, const SoundLookup& sounds, TrackerFindingTally* tally)
+        : module (module), sounds (sounds), tally (tally)
+    {
+    }
+
+    std::vector<XmlNode> run (const std::vector<TrackerRow>& rows, std::int32_t channel);
+
+private:
+    void close (double end, bool byNewNote)
+    {
+        if (! pending.active)
+            return;
+        if (byNewNote && pending.nnaContinues)
+            count (tally, "tracker_nna_weiterklingen");
+        if (end > pending.start)
+        {
+            XmlAttributes attributes;
+            attributes.reserve (4);
+            attributes.emplace_back ("time", beatNumberText (pending.start));
+            attributes.emplace_back ("duration", beatNumberText (end - pending.start));
+            attributes.emplace_back ("key", std::to_string (pending.key));
+            if (pending.velocity)
+                attributes.emplace_back ("vel", beatNumberText (*pending.velocity));
+            notes.push_back (makeXmlNode ("Note", std::move (attributes), {}));
+        }
+        else
+            count (tally, "tracker_note_ohne_dauer");
+        pending.active = false;
+    }
+
+    void forget()
+    {
+        if (! pending.active)
+            return;
+        count (tally, "tracker_zeit_unbekannt");
+        pending.active = false;
+    }
+
+    std::optional<double> velocityOf (const TrackerCell& cell) const
+    {
+        if (cell.hasVolume)
+            return cell.volume / 64.0;
+        if (cell.instrument == 0)
+            return std::nullopt;
+        std::int32_t sampleNumber = cell.instrument;
+        if (module.hasInstruments)
+        {
+            const auto* instrument = sounds.instrument (cell.instrument);
+            sampleNumber = instrument != nullptr && cell.note >= 1 && (std::size_t) cell.note <= instrument->noteMap.size()
+                               ? instrument->noteMap[(std::size_t) cell.note - 1]
+                               : 0;
+        }
+        const auto* sample = sounds.sample (sampleNumber);
+        if (sample != nullptr && sample->hasDefaultVolume)
+            return sample->defaultVolume / 64.0;
+        return std::nullopt;
+    }
+
+    const TrackerModule& module;
+    const SoundLookup& sounds;
+    TrackerFindingTally* tally;
+    std::vector<XmlNode> notes;
+    PendingNote pending;
+};
+
+std::vector<XmlNode> ChannelWalk::run (const std::vector<TrackerRow>& rows, std::int32_t channel)
+{
+    notes.clear();
+    pending = {};
+    if (channel < 0 || channel >= module.channelCount)
+        return {};
+    const bool modLike = module.type == "mod" || module.type == "stk";
+    std::int32_t current = 0;
+    const auto cellAt = [&] (const TrackerRow& row) -> const TrackerCell*
+    {
+        if (row.pattern < 0 || (std::size_t) row.pattern >= module.patterns.size())
+            return nullptr;
+        const auto& pattern = module.patterns[(std::size_t) row.pattern];
+        if (row.row < 0 || row.row >= pattern.rows)
+            return nullptr;
+        return &module.cell ((std::size_t) row.pattern, (std::size_t) row.row, (std::size_t) channel);
+    };
+    static const TrackerCell empty;
+
+    for (std::size_t i = 0; i < rows.size(); ++i)
+    {
+        const auto& row = rows[i];
+        const auto* found = cellAt (row);
+        const auto& cell = found != nullptr ? *found : empty;
+        const auto t = (double) i * 0.25;
+        if (cell.instrument > 0)
+            current = cell.instrument;
+
+        bool newNote = false, endEvent = false;
+        if (cell.note != 0 && ! cell.glide)
+            newNote = true;
+        else if (cell.note != 0)
+        {
+            count (tally, "tracker_gleitziel");
+            endEvent = cell.keyOff || cell.noteCut || cell.noteFade;
+        }
+        else
+            endEvent = cell.keyOff || cell.noteCut || cell.noteFade;
+
+        if (newNote || endEvent)
+        {
+            std::optional<double> time;
+            bool unknown = false, dropped = false;
+            if (cell.delayTicks < 1)
+                time = t;
+            else if (! row.ticksKnown)
+                unknown = true;
+            else if (cell.delayTicks >= row.ticksPerRow)
+            {
+                const auto* next = i + 1 < rows.size() ? cellAt (rows[i + 1]) : nullptr;
+                if (modLike && i + 1 < rows.size() && (next == nullptr || next->note == 0))
+                    time = (double) (i + 1) * 0.25;
+                else
+                {
+                    dropped = true;
+                    if (newNote)
+                        count (tally, "tracker_notenverzoegerung_nie");
+                }
+            }
+            else
+                time = t + (double) cell.delayTicks / row.ticksPerRow * 0.25;
+
+            if (unknown)
+            {
+                forget();
+                if (newNote)
+                    count (tally, "tracker_zeit_unbekannt");
+            }
+            else if (! dropped && time)
+            {
+                close (*time, newNote);
+                if (newNote)
+                {
+                    pending.start = *time;
+                    pending.key = cell.note - 1;
+                    pending.velocity = velocityOf (cell);
+                    const auto* instrument = module.hasInstruments ? sounds.instrument (current) : nullptr;
+                    pending.nnaContinues = instrument != nullptr && instrument->nnaContinues;
+                    pending.active = true;
+                }
+            }
+        }
+
+        if (cell.hasCut)
+        {
+            if (cell.cutTick == 0)
+                close (t, false);
+            else if (row.ticksKnown && row.ticksPerRow > 0)
+                close (t + (double) cell.cutTick / row.ticksPerRow * 0.25, false);
+            else
+                forget();
+        }
+    }
+    if (pending.active)
+        count (tally, "tracker_szene_notenende");
+    close ((double) rows.size() * 0.25, false);
+    return std::move (notes);
+}
+
+XmlNode notesClip (double duration, std::vector<XmlNode> notes)
+{
+    std::vector<XmlNode> children;
+    children.push_back (makeXmlNode ("Notes", {}, std::move (notes)));
+    return makeXmlNode ("Clip", { { "time", "0" }, { "duration", beatNumberText (duration) } }, std::move (children));
+}
+
+bool patternHasNotes (const TrackerPattern& pattern)
+{
+    return std::any_of (pattern.cells.begin(), pattern.cells.end(), [] (const TrackerCell& cell) { return cell.note != 0; });
+}
+} // namespace
+
+std::string trackerTrackId (std::int32_t channel)
+{
+    return "tracker_track_" + std::to_string (channel);
+}
+
+std::vector<std::int32_t> trackerUsedChannels (const TrackerModule& module)
+{
+    if (module.channelCount <= 0)
+        return {};
+    std::vector<bool> used ((std::size_t) module.channelCount, false);
+    for (const auto& pattern : module.patterns)
+        for (std::size_t i = 0; i < pattern.cells.size(); ++i)
+            if (pattern.cells[i].note != 0)
+                used[i % (std::size_t) module.channelCount] = true;
+    std::vector<std::int32_t> channels;
+    for (std::size_t c = 0; c < used.size(); ++c)
+        if (used[c])
+            channels.push_back ((std::int32_t) c);
+    return channels;
+}
+
+std::vector<XmlNode> trackerChannelNotes (const TrackerModule& module, const std::vector<TrackerRow>& rows,
+                                          std::int32_t channel, TrackerFindingTally* tally)
+{
+    const SoundLookup sounds (module);
+    ChannelWalk walk (module, sounds, tally);
+    return walk.run (rows, channel);
+}
+
+std::vector<XmlNode> trackerScenes (const TrackerModule& module, const std::vector<std::int32_t>& usedChannels,
+                                    TrackerFindingTally& tally)
+{
+    // The ticks of every row at its first visit; -1 for a row never played.
+    std::vector<std::vector<std::int32_t>> firstTicks (module.patterns.size());
+    for (std::size_t p = 0; p < module.patterns.size(); ++p)
+        firstTicks[p].assign ((std::size_t) std::max (module.patterns[p].rows, 0), -1);
+    for (const auto& visit : module.rowWalk)
+        if (visit.pattern < firstTicks.size() && visit.row < firstTicks[visit.pattern].size()
+            && firstTicks[visit.pattern][visit.row] < 0)
+            firstTicks[visit.pattern][visit.row] = (std::int32_t) std::min<std::uint32_t> (visit.ticksPerRow, 0x7FFFFFFF);
+
+    // The patterns are independent: each is walked on its own, with a tally of its own.
+    const SoundLookup sounds (module);
+    std::vector<std::optional<XmlNode>> built (module.patterns.size());
+    std::vector<TrackerFindingTally> tallies (module.patterns.size());
+    WorkerPool::parallelForRethrowingFirst (module.patterns.size(), [&] (std::size_t p)
+    {
+        const auto& pattern = module.patterns[p];
+        if (! patternHasNotes (pattern))
+            return;
+        std::vector<TrackerRow> rows;
+        rows.reserve ((std::size_t) pattern.rows);
+        for (std::int32_t r = 0; r < pattern.rows; ++r)
+        {
+            const auto ticks = firstTicks[p][(std::size_t) r];
+            rows.push_back ({ (std::int32_t) p, r, std::max (ticks, 0), ticks >= 0 });
+        }
+        ChannelWalk walk (module, sounds, &tallies[p]);
+        std::vector<XmlNode> slots;
+        for (const auto channel : usedChannels)
+        {
+            auto notes = walk.run (rows, channel);
+            if (notes.empty())
+                continue;
+            std::vector<XmlNode> clip;
+            clip.push_back (notesClip (pattern.rows * 0.25, std::move (notes)));
+            slots.push_back (makeXmlNode ("ClipSlot",
+                                          { { "id", "tracker_scene_" + std::to_string (p) + "_" + std::to_string (channel) },
+                                            { "track", trackerTrackId (channel) } },
+                                          std::move (clip)));
+        }
+        if (slots.empty())
+            return;
+        std::vector<XmlNode> lanes;
+        lanes.push_back (makeXmlNode ("Lanes", {}, std::move (slots)));
+        built[p] = makeXmlNode ("Scene", { { "id", "tracker_scene_" + std::to_string (p) }, { "name", twoDigits ((std::int64_t) p) } },
+                                std::move (lanes));
+    });
+
+    std::vector<XmlNode> scenes;
+    for (std::size_t p = 0; p < built.size(); ++p)
+    {
+        for (const auto& [code, amount] : tallies[p])
+            tally[code] += amount;
+        if (built[p])
+            scenes.push_back (std::move (*built[p]));
+    }
+    return scenes;
+}
+
+std::string trackerSamplePath (const TrackerSample& sample)
+{
+    auto name = sample.name;
+    std::replace (name.begin(), name.end(), '/', '_');
+    std::replace (name.begin(), name.end(), '\\', '_');
+    if (name.empty())
+        name = "Sample " + twoDigits (sample.number);
+    return "sample/" + twoDigits (sample.number) + " " + name + ".wav";
+}
+
+std::vector<InstrumentSample> trackerInstrumentSamples (const TrackerModule& module,
+                                                        const std::vector<std::int32_t>& usedChannels)
+{
+    // The channels that name each number, only those that have a track.
+    const std::set<std::int32_t> tracked (usedChannels.begin(), usedChannels.end());
+    std::map<std::int32_t, std::set<std::int32_t>> named;
+    for (const auto& pattern : module.patterns)
+        for (std::size_t i = 0; module.channelCount > 0 && i < pattern.cells.size(); ++i)
+            if (pattern.cells[i].instrument > 0)
+            {
+                const auto channel = (std::int32_t) (i % (std::size_t) module.channelCount);
+                if (tracked.count (channel) > 0)
+                    named[pattern.cells[i].instrument].insert (channel);
+            }
+    const auto channelsOf = [&] (std::int32_t number)
+    {
+        const auto found = named.find (number);
+        return found != named.end() ? found->second : std::set<std::int32_t>();
+    };
+    std::map<std::int32_t, const TrackerSample*> samples;
+    for (const auto& sample : module.samples)
+        samples.emplace (sample.number, &sample);
+
+    std::vector<InstrumentSample> records;
+    const auto addUses = [&] (const TrackerSample& sample, const std::set<std::int32_t>& channels, const std::string& part,
+                              std::optional<std::int32_t> low, std::optional<std::int32_t> high)
+    {
+        InstrumentSample record;
+        record.path = trackerSamplePath (sample);
+        record.external = std::string ("false");
+        record.device = "tracker_sampler";
+        record.part = part;
+        record.keyLow = low;
+        record.keyHigh = high;
+        if (channels.empty())
+        {
+            records.push_back (record);
+            return;
+        }
+        for (const auto channel : channels)
+        {
+            auto copy = record;
+            copy.track = trackerTrackId (channel);
+            records.push_back (std::move (copy));
+        }
+    };
+
+    if (module.hasInstruments)
+    {
+        std::set<std::int32_t> used;
+        for (const auto& instrument : module.instruments)
+        {
+            const auto& map = instrument.noteMap;
+            for (std::size_t g = 0; g < map.size();)
+            {
+                auto m = g;
+                while (m + 1 < map.size() && map[m + 1] == map[g])
+                    ++m;
+                if (const auto found = samples.find (map[g]); map[g] > 0 && found != samples.end())
+                {
+                    addUses (*found->second, channelsOf (instrument.number), instrument.name, (std::int32_t) g, (std::int32_t) m);
+                    used.insert (map[g]);
+                }
+                g = m + 1;
+            }
+        }
+        for (const auto& sample : module.samples)
+            if (used.count (sample.number) == 0)
+                addUses (sample, {}, {}, std::nullopt, std::nullopt);
+    }
+    else
+        for (const auto& sample : module.samples)
+            addUses (sample, channelsOf (sample.number), {}, std::nullopt, std::nullopt);
+    return records;
+}
+
+TrackerConversion convertTrackerModule (const TrackerModule& module)
+{
+    TrackerConversion conversion;
+    TrackerFindingTally tally;
+    const auto used = trackerUsedChannels (module);
+
+    for (const auto& pattern : module.patterns)
+        for (const auto& cell : pattern.cells)
+        {
+            count (&tally, "tracker_effekte_tonhoehe", cell.pitchEffect ? 1 : 0);
+            count (&tally, "tracker_effekte_anschlag", cell.attackEffect ? 1 : 0);
+        }
+    count (&tally, "tracker_kein_pcm", module.soundsWithoutPcm);
+
+    auto scenes = trackerScenes (module, used, tally);
+
+    std::vector<XmlNode> arrangement;
+    if (module.walkTooLong)
+        count (&tally, "tracker_weg_zu_lang");
+    else
+    {
+        std::vector<TrackerRow> rows;
+        rows.reserve (module.rowWalk.size());
+        for (const auto& visit : module.rowWalk)
+            rows.push_back ({ (std::int32_t) visit.pattern, (std::int32_t) visit.row,
+                              (std::int32_t) std::min<std::uint32_t> (visit.ticksPerRow, 0x7FFFFFFF), true });
+        // The channels are independent: each is walked on its own.
+        const SoundLookup sounds (module);
+        std::vector<std::vector<XmlNode>> channelNotes (used.size());
+        WorkerPool::parallelForRethrowingFirst (used.size(), [&] (std::size_t i)
+        {
+            ChannelWalk walk (module, sounds, nullptr);
+            channelNotes[i] = walk.run (rows, used[i]);
+        });
+        std::vector<XmlNode> clips;
+        for (std::size_t i = 0; i < used.size(); ++i)
+        {
+            if (channelNotes[i].empty())
+                continue;
+            std::vector<XmlNode> clip;
+            clip.push_back (notesClip (rows.size() * 0.25, std::move (channelNotes[i])));
+            clips.push_back (makeXmlNode ("Clips", { { "track", trackerTrackId (used[i]) } }, std::move (clip)));
+        }
+        if (! clips.empty())
+        {
+            if (module.tempoVaries)
+                arrangement.push_back (makeXmlNode ("TempoAutomation", {}, {}));
+            arrangement.push_back (makeXmlNode ("Lanes", {}, std::move (clips)));
+        }
+    }
+
+    conversion.instrumentSamples = trackerInstrumentSamples (module, used);
+    for (const auto& [code, amount] : tally)
+        conversion.findings.push_back ({ code, std::to_string (amount), amount });
+
+    std::vector<XmlNode> tracks;
+    for (const auto channel : used)
+    {
+        const auto& name = module.channelNames[(std::size_t) channel];
+        std::vector<XmlNode> children;
+        if (module.channelMuted[(std::size_t) channel])
+        {
+            std::vector<XmlNode> mute;
+            mute.push_back (makeXmlNode ("Mute", { { "value", "true" } }, {}));
+            children.push_back (makeXmlNode ("Channel", {}, std::move (mute)));
+        }
+        tracks.push_back (makeXmlNode ("Track",
+                                       { { "id", trackerTrackId (channel) },
+                                         { "name", name.empty() ? std::to_string (channel + 1) : name },
+                                         { "contentType", "notes" } },
+                                       std::move (children)));
+    }
+
+    std::vector<XmlNode> transport;
+    if (module.hasTempo)
+        transport.push_back (makeXmlNode ("Tempo", { { "unit", "bpm" }, { "value", beatNumberText (module.tempo) } }, {}));
+    std::vector<XmlNode> children;
+    children.push_back (makeXmlNode ("Application",
+                                     { { "name", module.tracker.empty() ? std::string ("Tracker") : module.tracker },
+                                       { "version", "" } },
+                                     {}));
+    children.push_back (makeXmlNode ("Transport", {}, std::move (transport)));
+    children.push_back (makeXmlNode ("Structure", {}, std::move (tracks)));
+    if (! arrangement.empty())
+        children.push_back (makeXmlNode ("Arrangement", {}, std::move (arrangement)));
+    if (! scenes.empty())
+        children.push_back (makeXmlNode ("Scenes", {}, std::move (scenes)));
+    conversion.document = makeXmlNode ("Project", { { "version", "1.0" } }, std::move (children));
+    return conversion;
+}
+
+} // namespace sarnik

@@ -1,0 +1,113 @@
+#include "Core/Readers/Tracker/TrackerImport.h"
+
+#include "Core/Platform/SamplePathTexts.h"
+#include "Core/Readers/Common/ImportPipeline.h"
+#include "Core/Readers/Tracker/TrackerConversion.h"
+#include "Core/Readers/Tracker/TrackerRecognition.h"
+
+#include <algorithm>
+
+namespace sarnik
+{
+namespace
+{
+const char* const unknownRate = "Tracker-Sample ohne bekannte Abtastrate";
+
+const TrackerSample* sampleOfPath (const TrackerModule& module, const std::string& path)
+{
+    const auto number = parseEmbeddedSamplePath (path);
+    if (! number)
+        return nullptr;
+    const auto found = std::find_if (module.samples.begin(), module.samples.end(),
+                                     [&] (const TrackerSample& sample) { return sample.number == *number; });
+    return found != module.samples.end() && found->sampleRate > 0 ? &*found : nullptr;
+}
+
+class TrackerFamily : public ImportFamily
+{
+public:
+    std::string formatKey() const override { return "tracker"; }
+
+    std::string sourcePath (const juce::File& file) const override { return toSlashPath (file); }
+
+    ConvertedImport convert (ImportInput& input) override
+    {
+        ConvertedImport converted;
+        auto check = checkTrackerModule (input.data, input.size);
+        if (! check.module)
+        {
+            converted.error = "Tracker-Datei nicht lesbar: " + check.message;
+            return converted;
+        }
+        module = std::move (*check.module);
+        auto conversion = convertTrackerModule (module);
+        samples = std::move (conversion.instrumentSamples);
+        converted.document = std::move (conversion.document);
+        converted.findings = std::move (conversion.findings);
+        return converted;
+    }
+
+    std::string checkFailureText (const DawDocumentCheck& check) const override
+    {
+        return sarnik::checkFailureText (check, "Umgewandeltes Projekt nicht lesbar: ", "und", "weitere");
+    }
+
+    void complete (ScanResult& result, ImportInput&) override { result.addSampleFiles (std::move (samples)); }
+
+    SampleHeaderReader sampleHeaderReader (const Project&, ImportInput&) override
+    {
+        return [this] (const std::string& path, AudioHeader& header)
+        {
+            const auto* sample = sampleOfPath (module, path);
+            if (sample == nullptr)
+                return std::string (unknownRate);
+            header.container = "wav";
+            header.coding = "pcm";
+            header.frames = sample->frames;
+            header.channels = sample->channels;
+            header.sampleRate = sample->sampleRate;
+            return std::string();
+        };
+    }
+
+    // The last step: the facts get their origins, which tell a rate the file
+    // stores from one the library derives.
+    void addMissingSamples (Project& project, ImportInput&) override { fillTrackerSampleFacts (project, module); }
+
+private:
+    TrackerModule module;
+    std::vector<InstrumentSample> samples;
+};
+} // namespace
+
+void fillTrackerSampleFacts (Project& project, const TrackerModule& module)
+{
+    for (auto& analysis : project.sampleAnalyses)
+    {
+        const auto* sample = sampleOfPath (module, analysis.path);
+        if (sample == nullptr)
+        {
+            analysis.headerDuration = KnownNumber::unknown (unknownRate);
+            analysis.headerChannels = KnownInt32::unknown (unknownRate);
+            analysis.headerSampleRate = KnownInt32::unknown (unknownRate);
+            continue;
+        }
+        const auto rateOrigin = sample->rateIsStored ? ValueOrigin::file : ValueOrigin::computed;
+        analysis.headerDuration = KnownNumber::of ((double) sample->frames / (double) sample->sampleRate, rateOrigin);
+        analysis.headerChannels = KnownInt32::of (sample->channels, ValueOrigin::file);
+        analysis.headerSampleRate = KnownInt32::of (sample->sampleRate, rateOrigin);
+    }
+    const bool recorded = std::any_of (project.calcs.begin(), project.calcs.end(), [] (const CalcVersion& calc)
+                                       { return calc.name == "audio-header" && calc.version == 4; });
+    if (! recorded)
+        project.calcs.push_back ({ "audio-header", 4 });
+}
+
+void importTrackerModule (ScanResult& result, const juce::File& file, SampleFolderIndex* index,
+                          const SampleChoiceTable* choices, std::string label, ScanContext* context)
+{
+    TrackerFamily family;
+    runImport (result, file, family, index, choices, std::move (label), context);
+}
+
+} // namespace sarnik

@@ -1,0 +1,72 @@
+#include "Core/Readers/Tracker/TrackerRecognition.h"
+
+#include <libopenmpt/libopenmpt.hpp>
+
+#include <array>
+#include <exception>
+
+namespace sarnik
+{
+
+bool isTrackerExtension (const std::string& extension)
+{
+    static const std::array<const char*, 14> extensions { "mod", "stk", "nst", "m15", "s3m", "xm", "it",
+                                                           "mtm", "med", "mmd0", "mmd1", "mmd2", "mmd3", "mt2" };
+    for (const auto* known : extensions)
+        if (extension == known)
+            return true;
+    return false;
+}
+
+std::size_t trackerProbeSize()
+{
+    return 2048;
+}
+
+bool probeTrackerHeader (const void* head, std::size_t count, std::uint64_t fileSize)
+{
+    try
+    {
+        static const std::uint8_t none = 0;
+        const auto* data = head != nullptr ? static_cast<const std::uint8_t*> (head) : &none;
+        const auto answer = openmpt::probe_file_header (openmpt::probe_file_header_flags_default2, data,
+                                                        head != nullptr ? count : 0, fileSize);
+        return answer != openmpt::probe_file_header_result_failure;
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
+}
+
+TrackerModuleCheck checkTrackerModule (const void* bytes, std::size_t size)
+{
+    TrackerModuleCheck check;
+    auto module = loadTrackerModule (bytes, size);
+    if (! module)
+    {
+        check.message = "Kein Tracker-St\xC3\xBC" "ck";
+        return check;
+    }
+    static const std::array<const char*, 8> accepted { "mod", "stk", "s3m", "xm", "it", "mtm", "med", "mt2" };
+    bool known = false;
+    for (const auto* type : accepted)
+        known = known || module->type == type;
+    if (! known)
+    {
+        check.message = "Tracker-Format nicht unterst\xC3\xBCtzt: " + module->type;
+        return check;
+    }
+    if (module->type == "mt2" && size >= 116)
+    {
+        // The header's samples per tick: a tempo of 1 or 5000 and above means nothing.
+        const auto* data = static_cast<const std::uint8_t*> (bytes);
+        const auto samplesPerTick = data[114] | (data[115] << 8);
+        if (samplesPerTick <= 1 || samplesPerTick >= 5000)
+            module->hasTempo = false;
+    }
+    check.module = std::move (module);
+    return check;
+}
+
+} // namespace sarnik

@@ -1,0 +1,37 @@
+#pragma once
+
+// Which files are tracker modules, and which modules the library takes: the
+// 14 extensions, libopenmpt's header probe over a file's head, and the gate
+// that loads a module and accepts only the 8 types the converter is built for.
+
+#include "Core/Readers/Tracker/TrackerModule.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace sarnik
+{
+
+/** One of mod, stk, nst, m15, s3m, xm, it, mtm, med, mmd0 to mmd3, mt2, as given
+    (lower case, without the dot). */
+bool isTrackerExtension (const std::string& extension);
+
+/** The head bytes the probe wants (libopenmpt's recommendation, 2048). */
+std::size_t trackerProbeSize();
+
+/** True unless libopenmpt's probe of modules and containers answers failure
+    (a wish for more data counts as true). */
+bool probeTrackerHeader (const void* head, std::size_t count, std::uint64_t fileSize);
+
+struct TrackerModuleCheck
+{
+    std::optional<TrackerModule> module;
+    /** Empty with a module: "Kein Tracker-Stück" or "Tracker-Format nicht unterstützt: " and the type. */
+    std::string message;
+};
+
+TrackerModuleCheck checkTrackerModule (const void* bytes, std::size_t size);
+
+} // namespace sarnik

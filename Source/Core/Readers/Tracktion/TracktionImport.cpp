@@ -1,0 +1,388 @@
+#include "Core/Readers/Tracktion/TracktionImport.h"
+
+#include "Core/Analysis/AudioFiles/AudioHeaderReader.h"
+#include "Core/Platform/PathRules.h"
+#include "Core/Platform/SamplePathTexts.h"
+#include "Core/Platform/WholeFile.h"
+#include "Core/Platform/WorkerPool.h"
+#include "Core/Readers/Common/FolderFileNames.h"
+#include "Core/Readers/Common/ImportPipeline.h"
+#include "Core/Readers/Common/MissingSamples.h"
+#include "Core/Readers/Common/SampleFolderIndex.h"
+#include "Core/Readers/Tracktion/TracktionCatalog.h"
+#include "Core/Readers/Tracktion/TracktionConversion.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+
+namespace sarnik
+{
+namespace
+{
+juce::String fromUtf8 (const std::string& text)
+{
+    return juce::String::fromUTF8 (text.data(), (int)text.size());
+}
+
+bool isLocalAbsolute (const juce::String& path)
+{
+    return platform::isAbsolutePath (path, platform::currentPathStyle());
+}
+
+bool sameFile (const juce::File& a, const juce::File& b)
+{
+    return platform::pathsEqual (a.getFullPathName(), b.getFullPathName(), platform::currentPathStyle());
+}
+
+/** ".wav" for ".ogg" and the other way round, by the last four characters; empty otherwise. */
+juce::String twinName (const juce::String& name)
+{
+    const auto ending = name.getLastCharacters (4).toLowerCase();
+    if (name.length() < 4 || (ending != ".wav" && ending != ".ogg"))
+        return {};
+    return name.dropLastCharacters (4) + (ending == ".wav" ? ".ogg" : ".wav");
+}
+
+class TracktionFamily : public ImportFamily
+{
+public:
+    TracktionFamily (SampleFolderIndex* sampleIndex, const SampleChoiceTable* choices, const std::string& label)
+        : index (sampleIndex), choiceResolver (nullptr, choices, label), folderResolver (sampleIndex, nullptr, label)
+    {
+    }
+
+    std::string formatKey() const override { return "tracktion"; }
+
+    ConvertedImport convert (ImportInput& input) override
+    {
+        ConvertedImport converted;
+        auto parsed = parseTracktionEdit (input.data, input.size);
+        if (!parsed.edit)
+        {
+            converted.error = "Tracktion file not readable: " + parsed.error;
+            return converted;
+        }
+        devices = std::move (parsed.edit->devices);
+        editFolder = input.file.getParentDirectory();
+        context = input.context;
+
+        auto conversion = convertTracktionEdit (*parsed.edit);
+        WorkerPool::discard (std::move (parsed));
+        if (!conversion.document)
+        {
+            converted.error = "Tracktion cannot be converted: the Tracktion edit could not be converted";
+            return converted;
+        }
+
+        std::vector<TracktionResolvedAudio> resolved;
+        resolved.reserve (conversion.audioSources.size());
+        for (const auto& source : conversion.audioSources)
+            resolved.push_back (resolve (source));
+        if (missingCatalogs > 0)
+            conversion.findings.push_back (
+                {"tracktion_projektdatei_fehlt", std::to_string (missingCatalogs), missingCatalogs});
+
+        if (auto error = convertTracktionAudio (conversion.audioSources, resolved, conversion, conversion.findings);
+            !error.empty())
+        {
+            converted.error = "Tracktion audio: " + error;
+            return converted;
+        }
+        converted.document = std::move (conversion.document);
+        converted.findings = std::move (conversion.findings);
+        return converted;
+    }
+
+    std::string checkFailureText (const DawDocumentCheck& check) const override
+    {
+        return sarnik::checkFailureText (check, "Converted project not readable: ", "and", "more");
+    }
+
+    void complete (ScanResult& result, ImportInput&) override
+    {
+        result.project.devices = std::move (devices);
+        choiceResolver.handOver (result.project);
+        folderResolver.handOver (result.project);
+    }
+
+    SampleHeaderReader sampleHeaderReader (const Project&, ImportInput&) override
+    {
+        return [this] (const std::string& path, AudioHeader& header)
+        {
+            const auto found = headers.find (toNativePath (path));
+            if (found == headers.end())
+                return std::string ("no Tracktion audio header was read");
+            header = found->second;
+            return std::string();
+        };
+    }
+
+    void addMissingSamples (Project& project, ImportInput&) override
+    {
+        addReferencedSamples (project, missing, editFolder);
+    }
+
+private:
+    struct Check
+    {
+        bool read = false;
+        AudioHeader header;
+    };
+
+    /** The edit's folder by file name: the scan's listing when it has one,
+        else one listing of this import's own. */
+    const FolderFileNames& folderNames()
+    {
+        if (!names)
+        {
+            if (context != nullptr)
+                names.emplace (context->folderFiles (editFolder));
+            else
+            {
+                ownListing = listFolderFiles (editFolder);
+                names.emplace (*ownListing);
+            }
+        }
+        return *names;
+    }
+
+    /** The catalogs of the project files beside the edit, each read once. */
+    const std::vector<TracktionCatalog>& catalogs()
+    {
+        if (!catalogList)
+        {
+            catalogList.emplace();
+            for (const auto& file : editFolder.findChildFiles (juce::File::findFiles, false, "*.tracktion"))
+            {
+                juce::MemoryBlock bytes;
+                if (readWholeFile (file, bytes).failure != WholeFileFailure::none)
+                    continue;
+                if (auto read = readTracktionCatalog (bytes.getData(), bytes.getSize()); read.catalog)
+                    catalogList->push_back (std::move (*read.catalog));
+            }
+        }
+        return *catalogList;
+    }
+
+    /** The header of a file that exists and reads, within 2 ms of the expected length when one is known. */
+    std::optional<AudioHeader> check (const juce::File& file, std::optional<double> expected)
+    {
+        const auto key = toNativePath (file.getFullPathName().toStdString());
+        auto found = checked.find (key);
+        if (found == checked.end())
+        {
+            Check result;
+            if (file.existsAsFile())
+                result.read = readAudioHeaderFromFile (file, result.header).empty();
+            found = checked.emplace (key, result).first;
+        }
+        if (!found->second.read)
+            return std::nullopt;
+        const auto& header = found->second.header;
+        if (expected && !(header.sampleRate > 0 &&
+                          std::abs ((double)header.frames / (double)header.sampleRate - *expected) <= 0.002))
+            return std::nullopt;
+        return header;
+    }
+
+    ReferencedSampleFile recordFor (const TracktionAudioSource& source, const juce::File& file,
+                                    std::optional<std::int32_t> folderMatches)
+    {
+        ReferencedSampleFile record;
+        record.file = file;
+        record.folderMatches = folderMatches;
+        const auto reference = fileUrlToPath (source.sourceText, {});
+        auto label = choiceResolver.referenceLabel (reference);
+        record.lookupPath = std::move (label.lookupPath);
+        record.lookupSize = std::move (label.lookupSize);
+        record.lookupScope = std::move (label.lookupScope);
+        // A source of unknown form was never looked up: no stored choice can be its own.
+        if (!source.sourceUnknown)
+            record.choiceId = choiceResolver.missingChoiceId (reference);
+        return record;
+    }
+
+    TracktionResolvedAudio resolve (const TracktionAudioSource& source)
+    {
+        TracktionResolvedAudio answer;
+        const auto fileName = fromUtf8 (source.fileName);
+        if (source.sourceUnknown)
+        {
+            missing.push_back (recordFor (source, editFolder.getChildFile (fileName), std::nullopt));
+            return answer;
+        }
+
+        juce::File primary;
+        std::optional<double> expected;
+        bool catalogMissing = false;
+        if (source.projectId && source.itemId)
+        {
+            std::vector<const TracktionCatalog*> kept;
+            for (const auto& catalog : catalogs())
+                if (catalog.projectId == *source.projectId)
+                    kept.push_back (&catalog);
+            const auto hit =
+                kept.size() == 1 ? lookupCatalogSource (*kept.front(), source.sourceText) : TracktionCatalogHit();
+            if (hit.found)
+            {
+                primary = editFolder.getChildFile (fromUtf8 (hit.path));
+                expected = hit.length;
+            }
+            else
+                catalogMissing = true;
+        }
+        else if (source.absolutePath)
+        {
+            const auto& text = *source.absolutePath;
+            const bool drive = text.size() > 2 && text[1] == ':' && (text[2] == '\\' || text[2] == '/');
+            auto path = fromUtf8 (text);
+            if (!drive)
+                path = path.replaceCharacter ('\\', '/');
+            if ((!drive || isUsableAbsolutePath (path)) && isLocalAbsolute (path))
+                primary = juce::File (path);
+        }
+
+        const bool hasPrimary = primary != juce::File();
+        const auto baseName = hasPrimary ? primary.getFileName() : fileName;
+        const auto twin = hasPrimary ? twinName (primary.getFileName()) : juce::String();
+        const auto twinFile = twin.isEmpty() ? juce::File() : primary.getSiblingFile (twin);
+        const auto baseTwin = twinName (baseName);
+        const auto importedFolder = editFolder.getChildFile ("Imported");
+
+        // The candidates by the name test, in list order: the primary file,
+        // its twin, the files of "Imported", every file below the edit's folder.
+        std::vector<juce::File> candidates;
+        if (hasPrimary)
+            candidates.push_back (primary);
+        if (twinFile != juce::File())
+            candidates.push_back (twinFile);
+        // One listing of the edit's folder holds the files of "Imported" too.
+        auto named = folderNames().namedIgnoringCase (baseName);
+        if (baseTwin.isNotEmpty())
+        {
+            const auto twins = folderNames().namedIgnoringCase (baseTwin);
+            named.insert (named.end(), twins.begin(), twins.end());
+        }
+        for (const auto& file : named)
+            if (sameFile (file.getParentDirectory(), importedFolder))
+                candidates.push_back (file);
+        for (const auto& file : named)
+            candidates.push_back (file);
+
+        std::set<juce::String> tried;
+        std::optional<std::pair<juce::File, AudioHeader>> chosen;
+        bool ambiguous = false;
+        for (int pass = 0; pass < 3 && !chosen && !ambiguous; ++pass)
+        {
+            std::vector<std::pair<juce::File, AudioHeader>> matches;
+            for (const auto& candidate : candidates)
+            {
+                if (tried.count (candidate.getFullPathName()) > 0)
+                    continue;
+                if (pass == 0 &&
+                    !(sameFile (candidate, primary) || (twinFile != juce::File() && sameFile (candidate, twinFile))))
+                    continue;
+                if (pass == 1 && !sameFile (candidate.getParentDirectory(), importedFolder))
+                    continue;
+                tried.insert (candidate.getFullPathName());
+                if (auto header = check (candidate, expected))
+                    matches.emplace_back (candidate, *header);
+            }
+            if (matches.size() == 1)
+                chosen = matches.front();
+            else if (matches.size() > 1)
+                ambiguous = true;
+        }
+
+        if (!chosen && !ambiguous)
+        {
+            const auto path =
+                choiceResolver.resolve (source.sourceText, std::nullopt, fileUrlToPath (source.sourceText, {}));
+            if (!path.empty() && isLocalAbsolute (fromUtf8 (path)))
+                if (const juce::File file (fromUtf8 (path)); auto header = check (file, expected))
+                    chosen = std::make_pair (file, *header);
+        }
+
+        std::optional<std::int32_t> folderMatches;
+        if (!chosen && !ambiguous && index != nullptr)
+        {
+            auto answer = index->findByName (baseName, std::nullopt);
+            if (baseTwin.isNotEmpty())
+            {
+                const auto twins = index->findByName (baseTwin, std::nullopt);
+                answer.list.insert (answer.list.end(), twins.list.begin(), twins.list.end());
+                answer.complete = answer.complete && twins.complete;
+            }
+            std::vector<std::pair<juce::File, AudioHeader>> matches;
+            for (const auto& candidate : answer.list)
+            {
+                const auto text = fromUtf8 (candidate.path);
+                if (!isLocalAbsolute (text))
+                    continue;
+                const juce::File file (text);
+                const bool known = std::any_of (matches.begin(), matches.end(),
+                                                [&] (const auto& match) { return sameFile (match.first, file); });
+                if (!known)
+                    if (auto header = check (file, expected))
+                        matches.emplace_back (file, *header);
+            }
+            if (answer.complete)
+            {
+                folderMatches = (std::int32_t)std::min<std::size_t> (matches.size(), INT32_MAX);
+                if (matches.size() == 1)
+                {
+                    chosen = matches.front();
+                    folderResolver.resolve (chosen->first.getFileName().toStdString(), std::nullopt, FileReference{});
+                }
+            }
+            if (matches.size() > 1)
+                ambiguous = true;
+        }
+
+        if (catalogMissing && source.projectId)
+        {
+            ++missingCatalogs;
+            answer.projectFileMissing = true;
+        }
+        answer.ambiguous = ambiguous;
+        if (chosen)
+        {
+            answer.path = chosen->first.getFullPathName().toStdString();
+            answer.header = chosen->second;
+            headers.emplace (toNativePath (answer.path), chosen->second);
+        }
+        else
+        {
+            if (!hasPrimary)
+                primary = editFolder.getChildFile (fileName);
+            missing.push_back (recordFor (source, primary, folderMatches));
+        }
+        return answer;
+    }
+
+    SampleFolderIndex* index = nullptr;
+    FileResolver choiceResolver;
+    FileResolver folderResolver;
+    juce::File editFolder;
+    std::vector<ProjectDevice> devices;
+    ScanContext* context = nullptr;
+    std::optional<ProjectFolderFiles> ownListing;
+    std::optional<FolderFileNames> names;
+    std::optional<std::vector<TracktionCatalog>> catalogList;
+    std::map<juce::String, Check> checked;
+    std::map<juce::String, AudioHeader> headers;
+    std::vector<ReferencedSampleFile> missing;
+    std::int64_t missingCatalogs = 0;
+};
+} // namespace
+
+void importTracktionEdit (ScanResult& result, const juce::File& file, SampleFolderIndex* index,
+                          const SampleChoiceTable* choices, std::string label, ScanContext* context)
+{
+    TracktionFamily family (index, choices, label);
+    runImport (result, file, family, index, choices, std::move (label), context);
+}
+
+} // namespace sarnik

@@ -1,0 +1,445 @@
+// The Renoise note reader, arrangement, track tree, samples, devices and the
+// converter's document, on songs written for each case.
+
+#include "Core/Readers/Renoise/RenoiseArrangement.h"
+#include "Core/Readers/Renoise/RenoiseConversion.h"
+#include "Core/Readers/Renoise/RenoiseDevices.h"
+#include "Core/Readers/Renoise/RenoiseNotes.h"
+#include "Core/Readers/Renoise/RenoiseSamples.h"
+#include "Core/Readers/Renoise/RenoiseTracks.h"
+
+#include "Core/Formats/XmlLoader.h"
+#include "Core/Readers/Common/ElementText.h"
+#include "RenoiseTestSongs.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace sarnik
+{
+namespace
+{
+using namespace test;
+
+/** The notes of track 0 of pattern 0 of a one-track song. */
+std::string notesOf (const std::string& lines, RenoiseFindingCounts& findings, const std::string& instruments = "",
+                     bool sceneMode = false, const std::string& lpb = "4", int version = 54)
+{
+    const auto xml = renoiseSongXml (version, renoiseGlobal (lpb) + renoiseTracks ({ renoiseTrack ("SequencerTrack", "A") })
+                                                  + renoisePool ({ renoisePattern ("16", { renoisePatternTrack (lines) }) })
+                                                  + renoiseSequence ({ { "0", "", {} } }) + instruments);
+    const auto song = renoiseSong (xml);
+    RenoisePatternCache cache (song);
+    const auto timing = buildRenoiseTiming (cache);
+    const RenoiseInstruments known (song);
+    const auto lineTiming = timing.patternLines (0);
+    const auto notes = patternTrackNotes (song, known, lineTiming, lineTiming.length(), lineTiming.length(),
+                                          cache.trackLines (0, 0), findings, sceneMode, nullptr);
+    std::string text;
+    for (const auto& note : notes)
+        text += elementText (note);
+    return text;
+}
+
+std::string countsText (const RenoiseFindingCounts& counts)
+{
+    std::string text;
+    for (const auto& [code, count] : counts)
+        text += code + "=" + std::to_string (count) + " ";
+    return text;
+}
+
+std::string findingsText (const std::vector<ImportFinding>& findings)
+{
+    std::string text;
+    for (const auto& finding : findings)
+        text += finding.code + "=" + finding.detail + " ";
+    return text;
+}
+
+TEST (RenoiseNotes, NotesEndAtTheNextEventWithTheirDelaysAndVelocities)
+{
+    struct Case
+    {
+        std::string lines;
+        std::string notes;
+    };
+    const Case cases[] = {
+        { renoiseLine (0, { { "C-4" } }) + renoiseLine (4, { { "OFF" } }),
+          "Note(time=0,duration=1,key=48,renoiseSourceColumn=0,renoiseSourceRow=0,vel=1)" },
+        { renoiseLine (0, { { "C-4" } }) + renoiseLine (8, { { "D-4" } }),
+          "Note(time=0,duration=2,key=48,renoiseSourceColumn=0,renoiseSourceRow=0,vel=1)"
+          "Note(time=2,duration=2,key=50,renoiseSourceColumn=0,renoiseSourceRow=8,vel=1)" },
+        { renoiseLine (2, { { "A#3", "..", "", "80" } }),
+          "Note(time=0.625,duration=3.375,key=46,renoiseSourceColumn=0,renoiseSourceRow=2,vel=1)" },
+        { renoiseLine (0, { { "C-4", "..", "40" } }) + renoiseLine (4, { { "C-4", "..", ".." } })
+              + renoiseLine (8, { { "C-4", "..", "G1" } }) + renoiseLine (12, { { "C-4", "..", "90" } }),
+          "Note(time=0,duration=1,key=48,renoiseSourceColumn=0,renoiseSourceRow=0,vel=0.5)"
+          "Note(time=1,duration=1,key=48,renoiseSourceColumn=0,renoiseSourceRow=4,vel=1)"
+          "Note(time=2,duration=1,key=48,renoiseSourceColumn=0,renoiseSourceRow=8)"
+          "Note(time=3,duration=1,key=48,renoiseSourceColumn=0,renoiseSourceRow=12)" },
+        { renoiseLine (0, { { "E#4" }, { "c-4" } }) + renoiseLine (2, { { "---" }, { "B-9" } }),
+          "Note(time=0,duration=4,key=53,renoiseSourceColumn=0,renoiseSourceRow=0,vel=1)"
+          "Note(time=0.5,duration=3.5,key=119,renoiseSourceColumn=1,renoiseSourceRow=2,vel=1)" },
+    };
+    for (const auto& c : cases)
+    {
+        RenoiseFindingCounts findings;
+        EXPECT_EQ (notesOf (c.lines, findings), c.notes);
+        EXPECT_TRUE (findings.empty()) << countsText (findings);
+    }
+
+    // In scene mode a column that ends on a note counts once.
+    RenoiseFindingCounts scene;
+    notesOf (renoiseLine (0, { { "C-4" } }) + renoiseLine (2, { { "OFF" } }) + renoiseLine (8, { { "D-4" } }), scene, "",
+             true);
+    EXPECT_EQ (countsText (scene), "renoise_szene_notenende=1 ");
+
+    // Without lines per beat a delay takes no time.
+    RenoiseFindingCounts none;
+    EXPECT_EQ (notesOf (renoiseLine (0, { { "C-4", "..", "", "80" } }) + renoiseLine (4, { { "OFF" } }), none, "", false, "0"),
+               "");
+}
+
+TEST (RenoiseNotes, InstrumentsTransposeOrDropTheirNotes)
+{
+    const auto instrument = [] (const std::string& inner) { return "<Instrument>" + inner + "</Instrument>"; };
+    const auto transposing = [&] (const std::string& amount)
+    { return instrument ("<GlobalProperties><Transpose>" + amount + "</Transpose></GlobalProperties>"); };
+    struct Case
+    {
+        std::string lines;
+        std::string instruments;
+        std::string keys;
+        std::string findings;
+    };
+    const Case cases[] = {
+        { renoiseLine (0, { { "C-4", "00" } }), transposing ("12"), "60 ", "" },
+        { renoiseLine (0, { { "C-4", "00" } }),
+          instrument ("<GlobalProperties><Transpose>2</Transpose></GlobalProperties><PluginGenerator><PluginDevice/>"
+                      "<Transpose>1</Transpose></PluginGenerator>"),
+          "", "renoise_transposition_unklar=1 " },
+        { renoiseLine (0, { { "B-9", "00" } }), transposing ("12"), "", "renoise_tonhoehe_ausserhalb=1 " },
+        { renoiseLine (0, { { "C-4" } }), transposing ("1"), "", "renoise_instrument_unbekannt=1 " },
+        { renoiseLine (0, { { "C-4" } }), transposing ("0"), "48 ", "" },
+        { renoiseLine (0, { { "C-4", "00" } }), transposing ("1e300"), "48 ", "" },
+        { renoiseLine (0, { { "C-4", "00" } }),
+          instrument ("<PhraseGenerator><PlaybackMode>Selective</PlaybackMode><Phrases><Phrase><Lines><Line/></Lines>"
+                      "</Phrase></Phrases></PhraseGenerator>"),
+          "", "renoise_phrasen_ausloeser=1 " },
+        // The instrument given on one line holds for the column's later notes.
+        { renoiseLine (0, { { "C-4", "01" }, { "C-4" } }) + renoiseLine (4, { { "E-4" } }),
+          transposing ("0") + transposing ("12"), "60 64 ", "renoise_instrument_unbekannt=1 " },
+    };
+    for (const auto& c : cases)
+    {
+        RenoiseFindingCounts findings;
+        const auto xml = notesOf (c.lines, findings, "<Instruments>" + c.instruments + "</Instruments>");
+        std::string keys;
+        for (std::size_t at = xml.find ("key="); at != std::string::npos; at = xml.find ("key=", at + 1))
+            keys += xml.substr (at + 4, xml.find (',', at) - at - 4) + " ";
+        EXPECT_EQ (keys, c.keys) << c.lines;
+        EXPECT_EQ (countsText (findings), c.findings) << c.lines;
+    }
+}
+
+/** Two 16-line patterns at 4 lines per beat in the sequence 0, 1; track 0 gets the lines. */
+RenoiseConversion twoEntries (const std::string& first, const std::string& second,
+                              const std::vector<std::string>& mutedInSecond = {})
+{
+    const auto xml = renoiseSongXml (
+        54, renoiseGlobal ("4") + renoiseTracks ({ renoiseTrack ("SequencerTrack", "A") })
+                + renoisePool ({ renoisePattern ("16", { renoisePatternTrack (first) }),
+                                 renoisePattern ("16", { renoisePatternTrack (second) }) })
+                + renoiseSequence ({ { "0", "", {} }, { "1", "", mutedInSecond } }));
+    return convertRenoiseSong (renoiseSong (xml));
+}
+
+TEST (RenoiseArrangement, NotesGoOnAcrossEntriesUntilTheirColumnStops)
+{
+    struct Case
+    {
+        std::string second;
+        std::vector<std::string> muted;
+        std::string lanes;
+    };
+    const Case cases[] = {
+        { "", {}, "Lanes(){Clips(track=renoise_track_0){Clip(time=0,duration=8,name=0){Notes(){"
+                  "Note(time=3,duration=5,key=48,vel=1)}}}}" },
+        { renoiseLine (2, { { "OFF" } }), {},
+          "Lanes(){Clips(track=renoise_track_0){Clip(time=0,duration=8,name=0){Notes(){"
+          "Note(time=3,duration=1.5,key=48,vel=1)}}}}" },
+        { renoiseLine (2, { { "OFF", "..", "", "40" } }), {},
+          "Lanes(){Clips(track=renoise_track_0){Clip(time=0,duration=8,name=0){Notes(){"
+          "Note(time=3,duration=1.5625,key=48,vel=1)}}}}" },
+        { renoiseLine (2, { { "---" } }), {},
+          "Lanes(){Clips(track=renoise_track_0){Clip(time=0,duration=8,name=0){Notes(){"
+          "Note(time=3,duration=5,key=48,vel=1)}}}}" },
+        { "", { "0" },
+          "Lanes(){Clips(track=renoise_track_0){Clip(time=0,duration=4,name=0){Notes(){"
+          "Note(time=3,duration=1,key=48,vel=1)}}Clip(time=4,duration=4,name=1,enable=false){Notes()}}}" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto conversion = twoEntries (renoiseLine (12, { { "C-4" } }), c.second, c.muted);
+        ASSERT_TRUE (conversion.document.has_value());
+        EXPECT_EQ (elementTextOf (*conversion.document, "Lanes"), c.lanes) << c.second;
+        EXPECT_EQ (findingsText (conversion.findings).find ("renoise_stumm_gekappt=1") != std::string::npos,
+                   ! c.muted.empty());
+    }
+}
+
+TEST (RenoiseArrangement, AMutedGroupMutesTheTracksInside)
+{
+    const auto xml = renoiseSongXml (
+        54, renoiseGlobal ("4")
+                + renoiseTracks ({ renoiseTrack ("SequencerTrack", "A", 1), renoiseTrack ("SequencerGroupTrack", "G", 0) })
+                + renoisePool ({ renoisePattern ("16", { renoisePatternTrack (renoiseLine (12, { { "C-4" } })),
+                                                         renoisePatternTrack ("", std::nullopt, "PatternGroupTrack") }) })
+                + renoiseSequence ({ { "0", "", {} }, { "0", "", { "1" } } }));
+    const auto conversion = convertRenoiseSong (renoiseSong (xml));
+    ASSERT_TRUE (conversion.document.has_value());
+    EXPECT_EQ (elementTextOf (*conversion.document, "Lanes"),
+               "Lanes(){Clips(track=renoise_track_0){Clip(time=0,duration=4,name=0){Notes(){"
+               "Note(time=3,duration=1,key=48,vel=1)}}Clip(time=4,duration=4,name=0,enable=false){Notes(){"
+               "Note(time=3,duration=1,key=48,vel=1)}}}}");
+    EXPECT_NE (findingsText (conversion.findings).find ("renoise_stumm_gekappt=1"), std::string::npos);
+}
+
+TEST (RenoiseArrangement, OnlyClipsThatTouchAreMerged)
+{
+    // Pattern 1's track is an alias of an alias: the middle entry gives track 0
+    // no clip, and the clips before and after it keep apart.
+    const auto xml = renoiseSongXml (
+        54, renoiseGlobal ("4") + renoiseTracks ({ renoiseTrack ("SequencerTrack", "A") })
+                + renoisePool ({ renoisePattern ("16", { renoisePatternTrack (renoiseLine (0, { { "C-4" } })) }),
+                                 renoisePattern ("16", { renoisePatternTrack ("", 2.0) }),
+                                 renoisePattern ("16", { renoisePatternTrack ("", 0.0) }) })
+                + renoiseSequence ({ { "0", "", {} }, { "1", "", {} }, { "0", "", {} } }));
+    const auto conversion = convertRenoiseSong (renoiseSong (xml));
+    ASSERT_TRUE (conversion.document.has_value());
+    EXPECT_EQ (elementTextOf (*conversion.document, "Lanes"),
+               "Lanes(){Clips(track=renoise_track_0){Clip(time=0,duration=4,name=0){Notes(){"
+               "Note(time=0,duration=8,key=48,vel=1)}}Clip(time=8,duration=4,name=0){Notes(){"
+               "Note(time=0,duration=4,key=48,vel=1)}}}}");
+    EXPECT_NE (findingsText (conversion.findings).find ("renoise_alias_kette=2"), std::string::npos)
+        << findingsText (conversion.findings);
+
+    std::vector<XmlNode> clips;
+    for (const auto* time : { "0", "4", "9" })
+        clips.push_back (makeXmlNode ("Clip", { { "time", time }, { "duration", "4" } },
+                                      [] { std::vector<XmlNode> notes; notes.push_back (makeXmlNode ("Notes", {}, {})); return notes; }()));
+    mergeAdjacentClips (clips);
+    ASSERT_EQ (clips.size(), 2u);
+    EXPECT_EQ (*findAttribute (clips[0], "duration"), "8");
+}
+
+TEST (RenoiseTracks, GroupsHoldTheTracksBeforeThemByNestingLevel)
+{
+    const auto tracks = renoiseTracks ({
+        renoiseTrack ("SequencerTrack", "A", 2), renoiseTrack ("SequencerTrack", "B", 2),
+        renoiseTrack ("SequencerGroupTrack", "G1", 1), renoiseTrack ("SequencerTrack", "C", 1),
+        renoiseTrack ("SequencerGroupTrack", "G0", 0), renoiseTrack ("SequencerTrack", "D", 1),
+        renoiseTrack ("SequencerGroupTrack", "H1", 1), renoiseTrack ("SequencerGroupTrack", "H3", 3),
+        renoiseTrack ("SequencerGroupTrack", "H0", 0),
+    });
+    const auto song = renoiseSong (renoiseSongXml (54, tracks));
+    const auto elements = trackElements (song.root);
+    const RenoiseTrackTree tree (elements);
+    const std::vector<std::vector<std::size_t>> expected { { 2, 4 }, { 2, 4 }, { 4 }, { 4 }, {}, { 8 }, { 8 }, {}, {} };
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ (tree.parentGroups (i), expected[i]) << i;
+
+    std::vector<RenoiseSequenceEntry> entries (1);
+    entries[0].mutedTracks = { 4 };
+    widenMutedTracks (entries, elements, tree);
+    EXPECT_EQ (entries[0].mutedTracks, (std::set<std::int32_t> { 0, 1, 2, 3, 4 }));
+}
+
+TEST (RenoiseTracks, NestingDeeperThan32GroupsIsFlattened)
+{
+    std::vector<std::string> tracks { renoiseTrack ("SequencerTrack", "Deep", 40) };
+    for (int level = 39; level >= 0; --level)
+        tracks.push_back (renoiseTrack ("SequencerGroupTrack", "G" + std::to_string (level), level));
+    const auto song = renoiseSong (renoiseSongXml (54, renoiseGlobal ("4") + renoiseTracks (tracks)));
+    const RenoiseTrackTree tree (trackElements (song.root));
+    EXPECT_EQ (tree.parentGroups (0).size(), maxRenoiseGroupDepth);
+    EXPECT_EQ (tree.flattenedTracks(), 8);
+
+    const auto conversion = convertRenoiseSong (song);
+    ASSERT_TRUE (conversion.document.has_value());
+    EXPECT_NE (findingsText (conversion.findings).find ("renoise_gruppen_flach=8"), std::string::npos);
+    std::size_t depth = 0;
+    for (const auto* node = findChild (*conversion.document, "Structure"); node != nullptr; node = findChild (*node, "Track"))
+        ++depth;
+    EXPECT_EQ (depth, maxRenoiseGroupDepth + 2);
+}
+
+TEST (RenoiseTracks, MixerValuesTakeTheOneThatDiffersFromNeutral)
+{
+    struct Case
+    {
+        std::string device;
+        std::string values;
+        std::string channel;
+    };
+    const auto param = [] (const char* name, const char* value)
+    { return std::string ("<") + name + "><Value>" + value + "</Value></" + name + ">"; };
+    const Case cases[] = {
+        { "SequencerTrackDevice", param ("Volume", "0.5") + param ("PostVolume", "1"),
+          "Channel(){Volume(unit=linear,value=0.5)}" },
+        { "SequencerTrackDevice", param ("Volume", "1") + param ("PostVolume", "0.7"),
+          "Channel(){Volume(unit=linear,value=0.7)}" },
+        { "TrackMixerDevice", param ("Volume", "0.5") + param ("PostVolume", "0.7"), "" },
+        { "TrackMixerDevice", param ("Volume", "1.5") + param ("PostVolume", "1"), "" },
+        { "TrackMixerDevice", param ("Panning", "0.25") + param ("PostPanning", "0.5"),
+          "Channel(){Pan(unit=normalized,value=0.25)}" },
+        { "AudioPluginDevice", param ("Volume", "0.5") + param ("PostVolume", "1"), "" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto xml = "<SequencerTrack><FilterDevices><Devices><" + c.device + ">" + c.values + "</" + c.device
+                         + "></Devices></FilterDevices></SequencerTrack>";
+        const auto loaded = parseXmlText (xml);
+        ASSERT_TRUE (loaded.root.has_value());
+        const auto channel = renoiseTrackChannel (*loaded.root, false, "");
+        EXPECT_EQ (channel.empty() ? std::string() : elementText (channel.front()), c.channel) << c.values;
+    }
+}
+
+TEST (RenoiseDevices, PluginsOfInstrumentsAndTracksBecomeDevices)
+{
+    const auto plugin = [] (const std::string& inner) { return "<AudioPluginDevice>" + inner + "</AudioPluginDevice>"; };
+    const auto xml = renoiseSongXml (
+        54, renoiseTracks ({ renoiseTrack ("SequencerTrack", "A", 0,
+                                           "<FilterDevices><Devices><SequencerTrackDevice/><DelayDevice/>"
+                                               + plugin ("<PluginType>VST3</PluginType><PluginIdentifier>ABCD</PluginIdentifier>"
+                                                         "<PluginDisplayName><Value>VST3: Maker: Synth</Value></PluginDisplayName>"
+                                                         "<IsActive><Value>1.0</Value></IsActive>")
+                                               + "</Devices></FilterDevices>"),
+                             renoiseTrack ("SequencerTrack", "B", 0,
+                                           "<FilterDevices><Devices><DooferDevice><DeviceChain><Devices>"
+                                               + plugin ("<PluginType>AU</PluginType><PluginIdentifier>aufx:x:y</PluginIdentifier>"
+                                                         "<PluginDisplayName>Just a name</PluginDisplayName>"
+                                                         "<IsActive>0.5</IsActive>")
+                                               + "</Devices></DeviceChain></DooferDevice></Devices></FilterDevices>"),
+                             renoiseTrack ("SequencerMasterTrack", "Master", 0,
+                                           "<FilterDevices><Devices>" + plugin ("<PluginType>VST</PluginType>"
+                                                                                  "<PluginIdentifier>1</PluginIdentifier>"
+                                                                                  "<PluginDisplayName>AU: Verb</PluginDisplayName>")
+                                               + plugin ("<PluginType>VST</PluginType>") + "</Devices></FilterDevices>") })
+                 + "<Instruments><Instrument><PluginGenerator><PluginDevice><PluginType>VST</PluginType>"
+                   "<PluginDisplayName>Keys</PluginDisplayName></PluginDevice></PluginGenerator></Instrument>"
+                   "<Instrument><PluginProperties><PluginDevice><PluginDisplayName>Old</PluginDisplayName>"
+                   "</PluginDevice></PluginProperties></Instrument></Instruments>");
+    const auto song = renoiseSong (xml);
+    std::vector<const XmlNode*> elements;
+    const auto devices = renoiseDevices (song, { { "renoise_track_1" }, {} }, elements);
+    ASSERT_EQ (devices.size(), 4u);
+    ASSERT_EQ (elements.size(), 4u);
+    EXPECT_EQ (devices[0].name, "Keys");
+    EXPECT_EQ (devices[0].track, std::optional<std::string> ("renoise_track_1"));
+    EXPECT_EQ (devices[0].role, std::optional<std::string> ("instrument"));
+    EXPECT_EQ (devices[1].pluginId, "vst3:ABCD");
+    EXPECT_EQ (devices[1].vendor, "Maker");
+    EXPECT_EQ (devices[1].name, "Synth");
+    EXPECT_EQ (devices[1].slot, std::optional<std::int32_t> (2));
+    EXPECT_EQ (devices[1].enabled, std::optional<bool> (true));
+    EXPECT_EQ (devices[2].track, std::optional<std::string> ("renoise_track_1"));
+    EXPECT_EQ (devices[2].pluginId, "au:aufx:x:y");
+    EXPECT_FALSE (devices[2].slot.has_value());
+    EXPECT_FALSE (devices[2].enabled.has_value());
+    EXPECT_EQ (devices[3].channel, "Master");
+    EXPECT_EQ (devices[3].format, "vst2");
+    EXPECT_EQ (devices[3].pluginId, "");
+    EXPECT_EQ (devices[3].name, "Verb");
+}
+
+TEST (RenoiseSamples, EntriesPairWithTheirSamplesAndKeyRanges)
+{
+    const std::pair<const char*, std::optional<std::pair<std::int32_t, std::int32_t>>> names[] = {
+        { "SampleData/Instrument05 (Bass)/Sample02 (Low).flac", std::make_pair (5, 2) },
+        { "SampleData/Instrument05/Sample02 (x).wav", std::make_pair (5, 2) },
+        { "SampleData/Instrument05/Sample02.flac", std::nullopt },
+        { "SampleData/Sample02 (x).wav", std::nullopt },
+        { "SampleData/Instrument-1/Sample0 (x).wav", std::make_pair (-1, 0) },
+    };
+    for (const auto& [name, numbers] : names)
+        EXPECT_EQ (sampleEntryNumbers (name), numbers) << name;
+
+    const auto sample = [] (const std::string& name, const std::string& extra)
+    { return "<Sample><Name>" + name + "</Name>" + extra + "</Sample>"; };
+    const auto mapping = [] (const std::string& start, const std::string& end)
+    { return "<Mapping><NoteStart>" + start + "</NoteStart>" + (end.empty() ? "" : "<NoteEnd>" + end + "</NoteEnd>") + "</Mapping>"; };
+    const auto xml = renoiseSongXml (
+        54, "<Instruments><Instrument><Name>Keys</Name><SampleGenerator><Samples>" + sample ("C4", mapping ("36", "47"))
+                + sample ("Missing", "") + sample ("", "") + sample ("Alias", "<IsAlias>true</IsAlias>")
+                + sample ("Half", mapping ("60", "")) + sample ("High", mapping ("100", "200"))
+                + sample ("Backwards", mapping ("70", "60")) + "</Samples></SampleGenerator></Instrument></Instruments>");
+    const auto song = renoiseSong (xml, { { "SampleData/Instrument00 (Keys)/Sample00 (C4).wav", "a" },
+                                          { "SampleData/Instrument00 (Keys)/Sample00 (again).wav", "b" },
+                                          { "SampleData/Instrument00 (Keys)/Sample04 (Half).wav", "c" },
+                                          { "SampleData/Instrument00 (Keys)/Sample05 (High).wav", "d" },
+                                          { "SampleData/Instrument00 (Keys)/Sample06 (Backwards).wav", "e" } });
+    RenoiseFindingCounts findings;
+    const auto records = renoiseSampleFiles (song, { { "renoise_track_0", "renoise_track_2" } }, findings);
+    ASSERT_EQ (records.size(), 8u);
+    EXPECT_EQ (records[0].path, "SampleData/Instrument00 (Keys)/Sample00 (C4).wav");
+    EXPECT_EQ (records[0].external, std::optional<std::string> ("false"));
+    EXPECT_EQ (records[0].track, std::optional<std::string> ("renoise_track_0"));
+    EXPECT_EQ (records[1].track, std::optional<std::string> ("renoise_track_2"));
+    EXPECT_EQ (records[0].part, "Keys");
+    EXPECT_EQ (records[0].keyLow, std::optional<std::int32_t> (36));
+    EXPECT_EQ (records[0].keyHigh, std::optional<std::int32_t> (47));
+    EXPECT_EQ (records[2].keyLow, std::optional<std::int32_t> (60));
+    EXPECT_FALSE (records[2].keyHigh.has_value());
+    // Keys the library cannot store are left out.
+    EXPECT_EQ (records[4].keyLow, std::optional<std::int32_t> (100));
+    EXPECT_FALSE (records[4].keyHigh.has_value());
+    EXPECT_FALSE (records[6].keyLow.has_value());
+    EXPECT_FALSE (records[6].keyHigh.has_value());
+    EXPECT_EQ (countsText (findings), "renoise_sample_ohne_daten=1 ");
+}
+
+TEST (RenoiseConversion, SongFactsGiveTheirFindingsAndTransport)
+{
+    struct Case
+    {
+        std::string global;
+        std::string extra;
+        int version;
+        std::string transport;
+        std::string findings;
+    };
+    const Case cases[] = {
+        { "<SignatureNumerator>3</SignatureNumerator><SignatureDenominator>4</SignatureDenominator>", "", 54,
+          "Transport(){Tempo(unit=bpm,value=120)TimeSignature(numerator=3,denominator=4)}", "" },
+        { "<SignatureNumerator>1e10</SignatureNumerator><SignatureDenominator>4</SignatureDenominator>", "", 54,
+          "Transport(){Tempo(unit=bpm,value=120)}", "" },
+        { "<SignatureNumerator>0</SignatureNumerator><SignatureDenominator>4</SignatureDenominator>", "", 54,
+          "Transport(){Tempo(unit=bpm,value=120)}", "" },
+        { "<SignatureNumerator>7</SignatureNumerator><SignatureDenominator>3</SignatureDenominator>"
+          "<ShuffleIsActive>true</ShuffleIsActive>",
+          "", 13, "Transport(){Tempo(unit=bpm,value=120)}", "renoise_altes_zeitmodell=1 renoise_groove=1 " },
+        { "", renoiseSequence ({ { "0", "", {} }, { "5", "", {} }, { "6", "", {} } }), 54,
+          "Transport(){Tempo(unit=bpm,value=120)}", "renoise_sequenz_ungueltig=2 " },
+    };
+    for (const auto& c : cases)
+    {
+        const auto xml = renoiseSongXml (
+            c.version, renoiseGlobal ("4", c.global) + renoiseTracks ({ renoiseTrack ("SequencerTrack", "A") })
+                           + renoisePool ({ renoisePattern ("16", { renoisePatternTrack (renoiseLine (0, { { "C-4" } })
+                                                                                         + renoiseLine (4, { { "OFF" } })) }) })
+                           + (c.extra.empty() ? renoiseSequence ({ { "0", "", {} } }) : c.extra));
+        const auto conversion = convertRenoiseSong (renoiseSong (xml));
+        ASSERT_TRUE (conversion.document.has_value());
+        EXPECT_EQ (elementTextOf (*conversion.document, "Transport"), c.transport) << c.global;
+        EXPECT_EQ (findingsText (conversion.findings), c.findings) << c.global;
+        EXPECT_EQ (elementTextOf (*conversion.document, "Arrangement") == "missing", ! c.extra.empty()) << c.global;
+        EXPECT_NE (elementTextOf (*conversion.document, "Scenes"), "missing") << c.global;
+    }
+}
+
+} // namespace
+} // namespace sarnik

@@ -1,0 +1,152 @@
+// The real modules of the shared fixtures through the whole import. What the
+// project must hold is taken from libopenmpt's public interface, read here
+// independently of the reader under test.
+
+#include "Core/Readers/Tracker/TrackerConversion.h"
+#include "Core/Readers/Tracker/TrackerImport.h"
+#include "Core/Readers/Tracker/TrackerRecognition.h"
+
+#include "TrackerOracle.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cstdlib>
+#include <map>
+
+namespace sarnik
+{
+namespace
+{
+juce::File fixture (const char* name)
+{
+    return juce::File (SARNIK_FIXTURES_DIR).getChildFile ("modules").getChildFile (name);
+}
+
+bool fixtureMissing (const juce::File& file)
+{
+    if (file.existsAsFile())
+        return false;
+    if (std::getenv ("CI") != nullptr)
+        ADD_FAILURE() << "fixture missing under CI: " << file.getFullPathName();
+    return true;
+}
+
+std::string bytesOf (const juce::File& file)
+{
+    juce::MemoryBlock block;
+    file.loadFileAsData (block);
+    return std::string ((const char*) block.getData(), block.getSize());
+}
+
+struct Fixture
+{
+    const char* name;
+    const char* type;
+    /** Plays straight through its order list (the MOD test file loops in ProTracker's ways). */
+    bool plainOrder;
+};
+
+class TrackerFixtures : public ::testing::TestWithParam<Fixture>
+{
+};
+
+TEST_P (TrackerFixtures, ImportMatchesWhatTheLibraryReports)
+{
+    const auto& param = GetParam();
+    const auto file = fixture (param.name);
+    if (fixtureMissing (file))
+        GTEST_SKIP();
+    const auto bytes = bytesOf (file);
+    const auto library = test::libraryModule (bytes);
+
+    const auto check = checkTrackerModule (bytes.data(), bytes.size());
+    ASSERT_TRUE (check.module.has_value()) << check.message;
+    const auto& module = *check.module;
+    EXPECT_EQ (module.type, param.type);
+    EXPECT_EQ (module.channelCount, library.channels);
+    ASSERT_EQ (module.patterns.size(), library.rows.size());
+    for (std::size_t p = 0; p < library.rows.size(); ++p)
+    {
+        EXPECT_EQ (module.patterns[p].rows, library.rows[p]) << p;
+        std::int32_t notes = 0;
+        for (const auto& cell : module.patterns[p].cells)
+            notes += cell.note != 0 ? 1 : 0;
+        EXPECT_EQ (notes, library.noteCells[p]) << p;
+    }
+    if (param.plainOrder)
+    {
+        std::vector<std::pair<std::int32_t, std::int32_t>> walked;
+        for (const auto& row : module.rowWalk)
+            walked.push_back ({ (std::int32_t) row.pattern, (std::int32_t) row.row });
+        EXPECT_EQ (walked, test::playedRows (bytes));
+    }
+
+    ScanResult result;
+    importTrackerModule (result, file, nullptr, nullptr, {});
+    ASSERT_TRUE (result.error.isEmpty()) << result.error;
+    const auto& project = result.project;
+    EXPECT_EQ (project.sourceFormat, "tracker");
+    ASSERT_EQ (project.tracks.size(), library.usedChannels.size());
+    for (std::size_t i = 0; i < project.tracks.size(); ++i)
+        EXPECT_EQ (project.tracks[i].id, trackerTrackId (library.usedChannels[i]));
+
+    // One scene per pattern with notes, in pattern order, with the pattern's
+    // notes less the tone portamento targets, which do not start notes.
+    std::map<std::string, std::size_t> sceneNotes;
+    for (const auto& clip : project.clips)
+        if (clip.placement == ClipPlacement::scene)
+            for (const auto& content : clip.contents)
+                sceneNotes[clip.scene.value_or ("")] += content.notes.size();
+    std::vector<std::string> expectedScenes;
+    for (std::size_t p = 0; p < library.rows.size(); ++p)
+        if (library.noteCells[p] > 0)
+        {
+            expectedScenes.push_back ("tracker_scene_" + std::to_string (p));
+            EXPECT_EQ (sceneNotes["tracker_scene_" + std::to_string (p)],
+                       (std::size_t) (library.noteCells[p] - library.glideCells[p]))
+                << p;
+        }
+    std::vector<std::string> scenes;
+    for (const auto& scene : project.scenes)
+        scenes.push_back (scene.id);
+    EXPECT_EQ (scenes, expectedScenes);
+
+    // Every sample is a WAV file that reads back with its length and rate.
+    juce::WavAudioFormat wav;
+    ASSERT_FALSE (module.samples.empty());
+    for (const auto& sample : module.samples)
+    {
+        EXPECT_EQ (sample.name, library.sampleNames[(std::size_t) sample.number - 1]);
+        const auto file = extractEmbeddedSample (bytes.data(), bytes.size(), sample.number);
+        ASSERT_TRUE (file.has_value()) << sample.number;
+        auto* stream = new juce::MemoryInputStream (file->data(), file->size(), false);
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream, true));
+        ASSERT_NE (reader, nullptr) << sample.number;
+        EXPECT_EQ (reader->lengthInSamples, sample.frames) << sample.number;
+        EXPECT_EQ (reader->sampleRate, (double) sample.sampleRate) << sample.number;
+        EXPECT_EQ ((std::int32_t) reader->numChannels, sample.channels) << sample.number;
+        const auto path = trackerSamplePath (sample);
+        const auto analysis = std::find_if (project.sampleAnalyses.begin(), project.sampleAnalyses.end(),
+                                            [&] (const SampleAnalysis& a) { return a.path == path; });
+        ASSERT_NE (analysis, project.sampleAnalyses.end()) << path;
+        EXPECT_EQ (analysis->headerSampleRate.value, sample.sampleRate) << path;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Modules, TrackerFixtures,
+                          ::testing::Values (Fixture { "test.mod", "mod", false }, Fixture { "test.xm", "xm", true },
+                                             Fixture { "test.s3m", "s3m", true }),
+                          [] (const auto& info) { return std::string (info.param.type); });
+
+TEST (TrackerFixtureTypes, AModuleOfAnotherTypeIsRefused)
+{
+    const auto file = fixture ("test.mptm");
+    if (fixtureMissing (file))
+        GTEST_SKIP();
+    const auto bytes = bytesOf (file);
+    EXPECT_EQ (checkTrackerModule (bytes.data(), bytes.size()).message, "Tracker-Format nicht unterst\xC3\xBCtzt: mptm");
+}
+
+} // namespace
+} // namespace sarnik

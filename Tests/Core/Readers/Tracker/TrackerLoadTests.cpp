@@ -1,0 +1,253 @@
+// Loading tracker modules: the cell summaries, the row walk compared with the
+// rows libopenmpt's own playback reaches, the sample and instrument headers of
+// our own reader, and the acceptance of module types.
+
+#include "Core/Readers/Tracker/TrackerFileHeaders.h"
+#include "Core/Readers/Tracker/TrackerModule.h"
+#include "Core/Readers/Tracker/TrackerRecognition.h"
+
+#include "TrackerOracle.h"
+#include "TrackerTestModules.h"
+
+#include <gtest/gtest.h>
+
+namespace sarnik
+{
+namespace
+{
+using namespace test;
+
+TrackerModule loaded (const std::string& bytes)
+{
+    auto module = loadTrackerModule (bytes.data(), bytes.size());
+    EXPECT_TRUE (module.has_value());
+    return module ? std::move (*module) : TrackerModule();
+}
+
+std::vector<std::pair<std::int32_t, std::int32_t>> walked (const TrackerModule& module)
+{
+    std::vector<std::pair<std::int32_t, std::int32_t>> rows;
+    for (const auto& row : module.rowWalk)
+        rows.push_back ({ (std::int32_t) row.pattern, (std::int32_t) row.row });
+    return rows;
+}
+
+ModPattern pattern (std::initializer_list<std::pair<int, ModCell>> cells, int channel = 0)
+{
+    ModPattern rows (64);
+    for (const auto& [row, cell] : cells)
+        rows[(std::size_t) row][(std::size_t) channel] = cell;
+    return rows;
+}
+
+const std::vector<ModSample> oneSample { { "Square", std::string (32, '\x40') + std::string (32, '\xC0'), 0, 48, 0, 16 } };
+
+TEST (TrackerCells, SummariesFollowTheLibrarysCodes)
+{
+    struct Case
+    {
+        std::array<std::uint8_t, 6> raw; // note, instrument, volume command, effect, volume value, parameter
+        std::string expected;
+    };
+    const auto text = [] (const TrackerCell& c)
+    {
+        return std::to_string (c.note) + " i" + std::to_string (c.instrument) + (c.keyOff ? " off" : "")
+               + (c.noteCut ? " cut" : "") + (c.noteFade ? " fade" : "")
+               + (c.hasVolume ? " v" + std::to_string (c.volume) : "") + (c.glide ? " glide" : "")
+               + " d" + std::to_string (c.delayTicks) + (c.hasCut ? " c" + std::to_string (c.cutTick) : "")
+               + (c.pitchEffect ? " pitch" : "") + (c.attackEffect ? " attack" : "");
+    };
+    const Case cases[] = {
+        { { 49, 1, 1, 0, 80, 0 }, "49 i1 v64 d0" },
+        { { 49, 1, 1, 13, 80, 20 }, "49 i1 v20 d0" },
+        { { 255, 0, 0, 0, 0, 0 }, "0 i0 off d0" },
+        { { 254, 0, 0, 0, 0, 0 }, "0 i0 cut d0" },
+        { { 253, 0, 0, 0, 0, 0 }, "0 i0 fade d0" },
+        { { 60, 0, 0, 4, 0, 0 }, "60 i0 glide d0" },
+        { { 60, 0, 11, 0, 0, 0 }, "60 i0 glide d0" },
+        { { 60, 0, 0, 33, 0, 0x23 }, "60 i0 d2 c5" },
+        { { 60, 0, 0, 33, 0, 0x20 }, "60 i0 d2" },
+        { { 60, 0, 0, 19, 0, 0xD3 }, "60 i0 d3" },
+        { { 60, 0, 0, 20, 0, 0xC2 }, "60 i0 d0 c2" },
+        { { 60, 0, 0, 25, 0, 9 }, "60 i0 d0 c9" },
+        { { 60, 0, 0, 1, 0, 0 }, "60 i0 d0" },
+        { { 60, 0, 0, 1, 0, 0x37 }, "60 i0 d0 pitch" },
+        { { 60, 0, 7, 19, 0, 0x30 }, "60 i0 d0" },
+        { { 60, 0, 0, 19, 0, 0x12 }, "60 i0 d0 pitch" },
+        { { 60, 0, 12, 0, 0, 0 }, "60 i0 d0 pitch" },
+        { { 60, 0, 0, 10, 0, 0 }, "60 i0 d0 attack" },
+        { { 60, 0, 0, 19, 0, 0x93 }, "60 i0 d0 attack" },
+        { { 129, 0, 15, 0, 0, 0 }, "0 i0 d0 attack" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (text (summariseTrackerCell (c.raw[0], c.raw[1], c.raw[2], c.raw[3], c.raw[4], c.raw[5])), c.expected);
+    EXPECT_EQ (sizeof (TrackerCell), 6u);
+}
+
+TEST (TrackerWalk, RowsFollowPlaybackThroughJumpsBreaksAndLoops)
+{
+    const ModCell note { 12, 1, 0, 0 };
+    struct Case
+    {
+        const char* name;
+        std::vector<ModPattern> patterns;
+        std::vector<unsigned> orders;
+    };
+    const Case cases[] = {
+        { "straight", { pattern ({ { 0, note } }), pattern ({ { 0, note } }) }, { 0, 1 } },
+        { "break to row 10", { pattern ({ { 0, note }, { 5, { -1, 0, 0xD, 0x10 } } }), pattern ({ { 0, note } }) }, { 0, 1 } },
+        { "jump", { pattern ({ { 0, note }, { 3, { -1, 0, 0xB, 2 } } }), pattern ({ { 0, note } }), pattern ({ { 1, note } }) },
+          { 0, 1, 2 } },
+        { "loop twice", { pattern ({ { 0, note }, { 2, { -1, 0, 0xE, 0x60 } }, { 4, { -1, 0, 0xE, 0x62 } } }) }, { 0 } },
+        { "jump back ends the song", { pattern ({ { 0, note } }), pattern ({ { 10, { -1, 0, 0xB, 0 } } }) }, { 0, 1 } },
+        { "order repeated", { pattern ({ { 0, note } }), pattern ({ { 0, note } }) }, { 0, 1, 0 } },
+    };
+    for (const auto& c : cases)
+    {
+        const auto bytes = modFile (c.patterns, c.orders, oneSample);
+        EXPECT_EQ (walked (loaded (bytes)), playedRows (bytes)) << c.name;
+    }
+
+    // Speed 0 ends a ProTracker song after its row.
+    const auto stop = modFile ({ pattern ({ { 0, note }, { 5, { -1, 0, 0xF, 0 } } }) }, { 0 }, oneSample);
+    EXPECT_EQ (loaded (stop).rowWalk.size(), 6u);
+}
+
+TEST (TrackerWalk, SpeedTempoAndDelaysGiveTheTempoFacts)
+{
+    const ModCell note { 12, 1, 0, 0 };
+    const auto fast = loaded (modFile ({ pattern ({ { 0, { 12, 1, 0xF, 3 } } }) }, { 0 }, oneSample));
+    EXPECT_TRUE (fast.hasTempo);
+    EXPECT_DOUBLE_EQ (fast.tempo, 250.0);
+    EXPECT_EQ (fast.rowWalk.front().ticksPerRow, 3u);
+    EXPECT_FALSE (fast.tempoVaries);
+
+    const auto delayed = loaded (modFile ({ pattern ({ { 0, note }, { 3, { -1, 0, 0xE, 0xE2 } } }) }, { 0 }, oneSample));
+    EXPECT_DOUBLE_EQ (delayed.tempo, 125.0);
+    EXPECT_TRUE (delayed.tempoVaries);
+
+    const auto slower = loaded (modFile ({ pattern ({ { 0, note }, { 8, { -1, 0, 0xF, 0x60 } } }) }, { 0 }, oneSample));
+    EXPECT_TRUE (slower.tempoVaries);
+}
+
+TEST (TrackerHeaders, ModAndXmSamplesAndInstruments)
+{
+    const auto mod = loaded (modFile ({ pattern ({ { 0, { 12, 1, 0, 0 } } }) }, { 0 },
+                                      { { "Square", std::string (64, '\x40'), 7, 48, 0, 16 }, { "Empty", "", 0, 64, 0, 1 } }));
+    ASSERT_EQ (mod.samples.size(), 1u);
+    EXPECT_EQ (mod.samples[0].number, 1);
+    EXPECT_EQ (mod.samples[0].name, "Square");
+    EXPECT_EQ (mod.samples[0].frames, 64);
+    EXPECT_EQ (mod.samples[0].sampleRate, transposedRate (0, 7 * 16));
+    EXPECT_FALSE (mod.samples[0].rateIsStored);
+    EXPECT_EQ (mod.samples[0].defaultVolume, 48);
+    EXPECT_FALSE (mod.hasInstruments);
+
+    XmInstrument lead;
+    lead.name = "Lead";
+    lead.samples = { { "Low", { 0, 100, -100, 50 }, false, 40, 0, 12 }, { "High", std::vector<int> (10, 1000), true, 64, 16, 0 } };
+    for (std::size_t key = 48; key < 96; ++key)
+        lead.keymap[key] = 1;
+    XmInstrument empty;
+    empty.name = "Nothing";
+    XmInstrument pad;
+    pad.samples = { { "Pad", std::vector<int> (6, -3), false, 64, 0, 0, 2, 3 } };
+    const std::vector<std::vector<XmCell>> rows (16, std::vector<XmCell> (2));
+    const auto bytes = xmFile (2, { rows }, { 0 }, { lead, empty, pad });
+    const auto xm = loaded (bytes);
+    EXPECT_EQ (libraryModule (bytes).sampleNames, (std::vector<std::string> { "Low", "High", "Pad" }));
+    ASSERT_EQ (xm.samples.size(), 3u);
+    EXPECT_EQ (xm.samples[0].sampleRate, 16726);
+    EXPECT_EQ (xm.samples[1].frames, 10);
+    EXPECT_EQ (xm.samples[1].sampleRate, transposedRate (0, 16));
+    EXPECT_EQ (xm.samples[2].number, 3);
+    ASSERT_EQ (xm.instruments.size(), 3u);
+    EXPECT_EQ (xm.instruments[0].noteMap[12], 1);
+    EXPECT_EQ (xm.instruments[0].noteMap[12 + 48], 2);
+    EXPECT_EQ (xm.instruments[2].noteMap[12], 3);
+    EXPECT_EQ (xm.instruments[1].noteMap[12], 0);
+
+    const auto pcm = readTrackerSamplePcm (bytes.data(), bytes.size(), 1);
+    ASSERT_TRUE (pcm.has_value());
+    EXPECT_EQ (pcm->pcm, (std::vector<std::uint8_t> { 0, 100, (std::uint8_t) -100, 50 }));
+    const auto looped = readTrackerSamplePcm (bytes.data(), bytes.size(), 3);
+    ASSERT_TRUE (looped.has_value());
+    EXPECT_TRUE (looped->hasLoop);
+    EXPECT_EQ (looped->loopStart, 2u);
+    EXPECT_EQ (looped->loopEnd, 5u);
+    EXPECT_FALSE (readTrackerSamplePcm (bytes.data(), bytes.size(), 4).has_value());
+    EXPECT_FALSE (readTrackerSamplePcm (bytes.data(), bytes.size(), 0).has_value());
+}
+
+TEST (TrackerHeaders, ItCompressedSamplesDecompress)
+{
+    // One block of 8-bit IT 2.14 data: width 9 values 1 and 0xFE (deltas +1
+    // and -2), a change to width 4, then 3 and 13 (deltas +3 and -3).
+    struct Bits
+    {
+        std::string bytes;
+        int bit = 0;
+        void put (std::uint32_t value, int width)
+        {
+            for (int i = 0; i < width; ++i)
+            {
+                if (bit == 0)
+                    bytes += '\0';
+                bytes.back() = (char) (bytes.back() | (((value >> i) & 1) << bit));
+                bit = (bit + 1) % 8;
+            }
+        }
+    } bits;
+    bits.put (1, 9);
+    bits.put (0xFE, 9);
+    bits.put (0x103, 9);
+    bits.put (3, 4);
+    bits.put (13, 4);
+    std::string file (16, '\0');
+    file += (char) bits.bytes.size();
+    file += '\0';
+    file += bits.bytes;
+
+    TrackerSampleHeader header;
+    header.present = true;
+    header.frames = 4;
+    header.dataOffset = 16;
+    header.coding = TrackerPcmCoding::it214Bits8;
+    auto pcm = decodeTrackerSample (file.data(), file.size(), header);
+    ASSERT_TRUE (pcm.has_value());
+    EXPECT_EQ (pcm->pcm, (std::vector<std::uint8_t> { 1, (std::uint8_t) -1, 2, (std::uint8_t) -1 }));
+
+    header.coding = TrackerPcmCoding::it215Bits8;
+    pcm = decodeTrackerSample (file.data(), file.size(), header);
+    ASSERT_TRUE (pcm.has_value());
+    EXPECT_EQ (pcm->pcm, (std::vector<std::uint8_t> { 1, 0, 2, 1 }));
+
+    // Cut off after the first value: what was decoded stays.
+    header.coding = TrackerPcmCoding::it214Bits8;
+    const auto cut = file.substr (0, 18 + 1);
+    pcm = decodeTrackerSample (cut.data(), cut.size(), header);
+    EXPECT_FALSE (pcm.has_value() && pcm->frames > 1);
+}
+
+TEST (TrackerRecognition, ExtensionsProbesAndAcceptedTypes)
+{
+    for (const auto* extension : { "mod", "stk", "nst", "m15", "s3m", "xm", "it", "mtm", "med", "mmd0", "mmd3", "mt2" })
+        EXPECT_TRUE (isTrackerExtension (extension)) << extension;
+    for (const auto* extension : { "MOD", ".mod", "mptm", "wav", "" })
+        EXPECT_FALSE (isTrackerExtension (extension)) << extension;
+    EXPECT_EQ (trackerProbeSize(), 2048u);
+
+    const auto mod = modFile ({ pattern ({ { 0, { 12, 1, 0, 0 } } }) }, { 0 }, oneSample);
+    EXPECT_TRUE (probeTrackerHeader (mod.data(), std::min<std::size_t> (mod.size(), 2048), mod.size()));
+    const std::string text = "This is a plain text file and no module at all, as anyone can see.";
+    EXPECT_FALSE (probeTrackerHeader (text.data(), text.size(), text.size()));
+
+    EXPECT_EQ (checkTrackerModule (text.data(), text.size()).message, "Kein Tracker-St\xC3\xBC" "ck");
+    const auto accepted = checkTrackerModule (mod.data(), mod.size());
+    ASSERT_TRUE (accepted.module.has_value());
+    EXPECT_EQ (accepted.module->type, "mod");
+    EXPECT_TRUE (accepted.message.empty());
+}
+
+} // namespace
+} // namespace sarnik
