@@ -2,6 +2,7 @@
 
 #include "App/Playback/ArrangementCommands.h"
 #include "Core/Analysis/AudioFiles/ProjectMedia.h"
+#include "Core/Database/UserProjectData.h"
 
 namespace sarnik
 {
@@ -148,6 +149,23 @@ void MasterPlayback::stopBeforeChoice (const juce::String& uid)
     const auto key = keyOf (uid);
     if (samples.loadedKey() == key || samples.loadingKey() == key)
         samples.stop();
+}
+
+void MasterPlayback::setMasterChoice (const juce::String& uid, const juce::String& path)
+{
+    stopBeforeChoice (uid);
+    if (! enqueueUserWrite)
+        return;
+    const auto now = juce::Time::currentTimeMillis();
+    std::weak_ptr<int> living = alive;
+    enqueueUserWrite ([uid, path, now] (SarnikDatabase& db) { return setProjectMasterPath (db, uid, path, now); },
+                      [this, living] (bool ok, const juce::String& error)
+                      {
+                          if (! ok)
+                              juce::Logger::writeToLog ("Master | could not be saved | " + error);
+                          else if (! living.expired() && onChoiceSaved)
+                              onChoiceSaved();
+                      });
 }
 
 MasterTableState MasterPlayback::tableState() const

@@ -11,6 +11,7 @@
 #include "Audio/ClipPlayer.h"
 #include "Audio/PlayableProbe.h"
 #include "Audio/SamplePlayer.h"
+#include "Core/Database/WriteQueue.h"
 
 #include <functional>
 #include <map>
@@ -91,6 +92,12 @@ public:
     void playMasterAt (const juce::String& uid, double fraction);
     /** Stops what plays of this project before its choice is stored. */
     void stopBeforeChoice (const juce::String& uid);
+    /** Stops what plays of the project and stores the choice (empty forgets it) as a user-data
+        job; on success onChoiceSaved reloads the project list, on failure the log tells. */
+    void setMasterChoice (const juce::String& uid, const juce::String& path);
+    /** Queues a user-data job on the library's writer (WriteQueue::enqueue). */
+    std::function<void (WriteJob::Work, WriteJob::Done)> enqueueUserWrite;
+    std::function<void()> onChoiceSaved;
 
     MasterTableState tableState() const;
 
@@ -105,6 +112,8 @@ private:
     TablePreview* table;
     std::int32_t lookupGeneration = 0;
     std::map<juce::String, juce::String> resolved;
+    /** Lets a write's completion tell whether this object still exists. */
+    std::shared_ptr<int> alive = std::make_shared<int> (0);
 };
 
 } // namespace sarnik

@@ -4,6 +4,7 @@
 
 #include "App/Playback/MasterPlayback.h"
 #include "Audio/PlaybackTestSupport.h"
+#include "Core/Update/Store/StoreTestSupport.h"
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -160,4 +161,29 @@ TEST (MasterPlayback, withoutAMasterTheClickStartsTheTablePreviewAndAChoiceStops
     rig.masters.stopBeforeChoice ("song");
     EXPECT_EQ (rig.samples.loadingKey(), juce::String());
     EXPECT_EQ (rig.samples.loadedKey(), juce::String());
+}
+
+TEST (MasterPlayback, aChoiceStopsTheMasterIsStoredAndForgettingItRemovesTheRow)
+{
+    MasterRig rig;
+    sarnik::test::StoreLibrary library;
+    library.store (sarnik::test::smallProject ("/music/a.dawproject"));
+    const juce::String uid (library.column ("SELECT uid FROM projects"));
+    int saved = 0;
+    rig.masters.onChoiceSaved = [&] { ++saved; };
+    rig.masters.enqueueUserWrite = [&] (WriteJob::Work work, WriteJob::Done done)
+    {
+        const auto error = work (library.db);
+        done (error.isEmpty(), error);
+    };
+    ASSERT_EQ (rig.settle ({uid, rig.songFile.getFullPathName()}).state, MasterState::found);
+    rig.masters.playMaster (uid);
+    ASSERT_EQ (rig.samples.loadingKey(), MasterPlayback::keyOf (uid));
+
+    rig.masters.setMasterChoice (uid, "/music/Final.wav");
+    EXPECT_EQ (rig.samples.loadingKey(), juce::String());
+    EXPECT_EQ (library.column ("SELECT master_path FROM user_project_data"), "/music/Final.wav");
+    rig.masters.setMasterChoice (uid, {});
+    EXPECT_EQ (library.column ("SELECT count(*) FROM user_project_data"), "0");
+    EXPECT_EQ (saved, 2);
 }
