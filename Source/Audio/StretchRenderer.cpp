@@ -2,6 +2,8 @@
 
 #include <rubberband/RubberBandStretcher.h>
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <cmath>
 
 namespace sarnikAudio
@@ -17,13 +19,18 @@ StretchRenderer::StretchRenderer (double sourceRate, double targetRate, double s
 {
     using RB = RubberBand::RubberBandStretcher;
     frameRatio = sourceRate * speed / targetRate;
+    // R3 with its short window stretches at the file's rate; the rate change to the target
+    // follows outside it through an interpolator. Rubber Band's own resampler and its long
+    // window cost several times as much, and many stretched tracks must stay ahead of real time.
+    rateStep = sourceRate / targetRate;
     stretcher = std::make_unique<RB> ((size_t) std::lround (sourceRate), 2,
-                                      RB::OptionProcessRealTime | RB::OptionEngineFiner | RB::OptionChannelsTogether,
-                                      1.0 / frameRatio, sourceRate / targetRate);
+                                      RB::OptionProcessRealTime | RB::OptionEngineFiner | RB::OptionWindowShort
+                                          | RB::OptionChannelsTogether,
+                                      1.0 / speed, 1.0);
     stretcher->setMaxProcessSize (feedChunk);
     primeLeadFrames = (std::int32_t) stretcher->getPreferredStartPad();
     startDelay = (std::int32_t) stretcher->getStartDelay();
-    primeAfterFrames = (std::int32_t) std::lround ((startDelay + outputMargin) * frameRatio);
+    primeAfterFrames = (std::int32_t) std::lround ((startDelay + outputMargin) * speed);
     for (auto& f : retrieveScratch)
         f.resize (16384);
 }
@@ -79,16 +86,29 @@ void StretchRenderer::process (const juce::AudioBuffer<float>& input, std::int32
         feed (input.getReadPointer (0), input.getReadPointer (input.getNumChannels() > 1 ? 1 : 0),
               std::min (inputFrames, (std::int32_t) input.getNumSamples()));
     const auto have = fifo[0].size() - fifoStart;
-    const auto take = std::min<std::size_t> (have, (std::size_t) outputFrames);
-    for (int c = 0; c < 2; ++c)
+    std::size_t take = 0;
+    std::size_t used = 0;
+    if (rateStep == 1.0)
     {
-        auto* dest = output.getWritePointer (c);
-        std::copy (fifo[c].begin() + (std::ptrdiff_t) fifoStart, fifo[c].begin() + (std::ptrdiff_t) (fifoStart + take),
-                   dest);
-        std::fill (dest + take, dest + outputFrames, 0.0f);
+        take = std::min<std::size_t> (have, (std::size_t) outputFrames);
+        used = take;
+        for (int c = 0; c < 2; ++c)
+            std::copy (fifo[c].begin() + (std::ptrdiff_t) fifoStart,
+                       fifo[c].begin() + (std::ptrdiff_t) (fifoStart + take), output.getWritePointer (c));
     }
+    else
+    {
+        // The interpolator looks a few frames ahead; only what the fifo holds is converted.
+        const auto fits = (std::size_t) std::max (0.0, std::floor (((double) have - 8.0) / rateStep));
+        take = std::min<std::size_t> (fits, (std::size_t) outputFrames);
+        for (int c = 0; c < 2; ++c)
+            used = (std::size_t) interpolators[c].process (rateStep, fifo[c].data() + fifoStart,
+                                                           output.getWritePointer (c), (int) take);
+    }
+    for (int c = 0; c < 2; ++c)
+        std::fill (output.getWritePointer (c) + take, output.getWritePointer (c) + outputFrames, 0.0f);
     missing += (std::int64_t) outputFrames - (std::int64_t) take;
-    fifoStart += take;
+    fifoStart += used;
     if (fifoStart > 65536)
     {
         for (auto& f : fifo)

@@ -2,10 +2,11 @@
 
 // Audio of one source file, read at the file's rate, delivered at a target
 // rate and sped up or slowed down without changing its pitch: a thin owner of
-// a Rubber Band stretcher (its R3 engine, real-time mode) that converts the
-// rate through the pitch scale, lines the first output frame up with a chosen
-// source position by priming, and keeps running totals so that block after
-// block the input handed over never drifts from ratio times the output taken.
+// a Rubber Band stretcher (its R3 engine, real-time mode) that stretches at
+// the source rate, then converts the rate through an interpolator, lines the
+// first output frame up with a chosen source position by priming, and keeps
+// running totals so that block after block the input handed over never
+// drifts from ratio times the output taken.
 // One renderer belongs to one thread; a new position means a new renderer.
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -65,6 +66,9 @@ private:
     std::vector<float> fifo[2];
     std::size_t fifoStart = 0;
     std::vector<float> retrieveScratch[2];
+    /** Source frames per target frame of the rate change after the stretch. */
+    double rateStep = 1.0;
+    juce::LagrangeInterpolator interpolators[2];
 };
 
 } // namespace sarnikAudio
