@@ -301,15 +301,20 @@ TEST (SamplePlayer, aLoopedRangeWrapsInsideOneBlockAndTheSameRequestStops)
 TEST (SamplePlayer, stoppingAStuckLoadReturnsAtOnce)
 {
     OfflineAudio audio;
-    std::atomic<bool> release { false };
+    std::atomic<bool> release { false }, entered { false };
     SamplePlayer player (*audio.setup);
     player.play ("slow", [&]
                  {
+                     entered = true;
                      while (! release.load())
                          std::this_thread::sleep_for (std::chrono::milliseconds (1));
                      return sarnik::SampleStream::failed ("the file is not where the project says");
                  },
                  0.0, false);
+    // A loader stopped before it opens its file ends at once; this one is stuck inside the opener.
+    for (int i = 0; i < 5000 && ! entered.load(); ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    ASSERT_TRUE (entered.load());
     const auto started = juce::Time::getMillisecondCounterHiRes();
     player.stop();
     EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 50.0);
