@@ -75,3 +75,27 @@ target_compile_definitions(sarnik_juce_gui PUBLIC
   JUCE_USE_XSHM=1)
 set_target_properties(sarnik_juce_gui PROPERTIES POSITION_INDEPENDENT_CODE ON)
 target_compile_options(sarnik_juce_gui PRIVATE -w)
+
+# The audio devices and MIDI ports of the playback engine: ALSA and JACK on
+# Linux (JUCE loads libjack at run time; only its headers are needed here).
+# No GUI module: the engine's settings pages bring their own.
+pkg_check_modules(SARNIK_ALSA REQUIRED IMPORTED_TARGET alsa)
+add_library(sarnik_juce_audio_devices STATIC
+  ${JUCE_MODULES_DIR}/juce_audio_devices/juce_audio_devices.cpp)
+target_link_libraries(sarnik_juce_audio_devices PUBLIC sarnik_juce_audio PkgConfig::SARNIK_ALSA)
+target_compile_definitions(sarnik_juce_audio_devices PUBLIC
+  JUCE_MODULE_AVAILABLE_juce_audio_devices=1
+  JUCE_ALSA=1
+  JUCE_JACK=1
+  JUCE_USE_CDREADER=0
+  JUCE_USE_CDBURNER=0)
+set_target_properties(sarnik_juce_audio_devices PROPERTIES POSITION_INDEPENDENT_CODE ON)
+target_compile_options(sarnik_juce_audio_devices PRIVATE -w)
+
+# Under ThreadSanitizer the JUCE libraries the playback engine runs on are
+# instrumented with it: their threads and atomics hand work to the engine's.
+if(SARNIK_SANITIZE STREQUAL "thread")
+  foreach(library sarnik_juce_core sarnik_juce_audio sarnik_juce_audio_devices)
+    target_compile_options(${library} PRIVATE -fsanitize=thread)
+  endforeach()
+endif()

@@ -1,0 +1,454 @@
+#include "Audio/ArrangementAudioMix.h"
+
+#include "Audio/ResampledRead.h"
+#include "Audio/StretchRenderer.h"
+#include "Core/Analysis/AudioFiles/SampleFormats.h"
+
+#include <cmath>
+
+namespace sarnikAudio
+{
+
+ArrangementAudioMix::ClipReader::ClipReader() = default;
+ArrangementAudioMix::ClipReader::~ClipReader() = default;
+
+ArrangementAudioMix::ArrangementAudioMix (bool sync)
+    : juce::Thread ("ArrangementAudioMix"), synchronous (sync), formats (sarnik::makeSampleFormatManager())
+{
+}
+
+ArrangementAudioMix::~ArrangementAudioMix()
+{
+    stopThreadAndWait();
+    dropReaders();
+}
+
+bool ArrangementAudioMix::shouldStop() const
+{
+    return ! synchronous && threadShouldExit();
+}
+
+void ArrangementAudioMix::stopThreadAndWait()
+{
+    if (synchronous)
+        return;
+    signalThreadShouldExit();
+    // Every loop of the thread looks at the exit flag, so this returns within one chunk.
+    waitForThreadToExit (-1);
+}
+
+void ArrangementAudioMix::dropReaders()
+{
+    for (auto& r : readers)
+        r.reset();
+    activeStretchers = 0;
+}
+
+void ArrangementAudioMix::setClips (std::vector<MixClip> list)
+{
+    stopThreadAndWait();
+    dropReaders();
+    clips = std::move (list);
+    readers.clear();
+    readers.resize (clips.size());
+    rings.clear();
+    clipRing.clear();
+    for (const auto& clip : clips)
+    {
+        std::size_t found = rings.size();
+        for (std::size_t i = 0; i < rings.size(); ++i)
+            if (rings[i]->trackIndex == clip.trackIndex)
+                found = i;
+        if (found == rings.size())
+        {
+            auto ring = std::make_unique<TrackRing>();
+            ring->trackIndex = clip.trackIndex;
+            ring->left.assign ((std::size_t) std::max (ringFrames, 0), 0.0f);
+            ring->right.assign ((std::size_t) std::max (ringFrames, 0), 0.0f);
+            rings.push_back (std::move (ring));
+        }
+        clipRing.push_back (found);
+    }
+}
+
+void ArrangementAudioMix::setLoopLength (double seconds)
+{
+    if (! std::isfinite (seconds) || seconds <= 0)
+        seconds = 0;
+    loopSeconds = seconds;
+    const double rate = sampleRate.load();
+    loopFrames = rate > 0 ? (std::int64_t) std::floor (seconds * rate + 0.5) : 0;
+}
+
+void ArrangementAudioMix::configure (double rate, double startSeconds, bool startIfStopped)
+{
+    if (! std::isfinite (rate) || rate <= 0 || ! std::isfinite (startSeconds))
+    {
+        if (startIfStopped && ! synchronous && ! isThreadRunning())
+            startThread();
+        return;
+    }
+    sampleRate = rate;
+    const double loop = loopSeconds.load();
+    loopFrames = loop > 0 ? (std::int64_t) std::floor (loop * rate + 0.5) : 0;
+    startFrame = (std::int64_t) std::floor (std::max (startSeconds, 0.0) * rate + 0.5);
+    const auto g = requestGeneration.fetch_add (1);
+    const int newRing = (int) std::ceil (2.0 * rate);
+    if (newRing != ringFrames)
+    {
+        if (! synchronous && isThreadRunning())
+            stopThreadAndWait();
+        ringFrames = newRing;
+        for (auto& ring : rings)
+        {
+            ring->left.assign ((std::size_t) ringFrames, 0.0f);
+            ring->right.assign ((std::size_t) ringFrames, 0.0f);
+        }
+    }
+    appliedGeneration = g;
+    if (! synchronous && ! isThreadRunning())
+        startThread();
+}
+
+void ArrangementAudioMix::start (double rate, double startSeconds)
+{
+    configure (rate, startSeconds, true);
+}
+
+void ArrangementAudioMix::restart (double rate, double startSeconds)
+{
+    configure (rate, startSeconds, false);
+}
+
+void ArrangementAudioMix::stop()
+{
+    stopThreadAndWait();
+    dropReaders();
+}
+
+bool ArrangementAudioMix::isPrimed() const noexcept
+{
+    if (requestGeneration.load() != appliedGeneration.load())
+        return false;
+    const auto s = startFrame.load();
+    for (const auto& ring : rings)
+        if (ring->written.load() - s < ringFrames)
+            return false;
+    return true;
+}
+
+void ArrangementAudioMix::mixInto (juce::AudioBuffer<float>& buffer, int n, std::int64_t p) noexcept
+{
+    const int outputs = std::min (2, buffer.getNumChannels());
+    const bool pending = requestGeneration.load() != appliedGeneration.load();
+    for (auto& ringPtr : rings)
+    {
+        auto& ring = *ringPtr;
+        const float target = ring.gain.load();
+        if (pending || ring.written.load() - p < n || ringFrames <= 0)
+        {
+            ring.appliedGain = target;
+            continue;
+        }
+        const int count = std::min (n, ringFrames);
+        const float prev = ring.appliedGain;
+        float blockPeak = 0.0f;
+        float* out[2] = { outputs > 0 ? buffer.getWritePointer (0) : nullptr,
+                          outputs > 1 ? buffer.getWritePointer (1) : nullptr };
+        for (int i = 0; i < count; ++i)
+        {
+            const auto slot = (std::size_t) ((p + i) % ringFrames);
+            const float l = ring.left[slot], r = ring.right[slot];
+            blockPeak = std::max (blockPeak, std::max (std::abs (l), std::abs (r)));
+            const float g = prev + (float) i * (target - prev) / (float) n;
+            if (out[0] != nullptr)
+                out[0][i] += g * l;
+            if (out[1] != nullptr)
+                out[1][i] += g * r;
+        }
+        float seen = ring.peak.load();
+        while (blockPeak > seen && ! ring.peak.compare_exchange_weak (seen, blockPeak))
+        {
+        }
+        ring.appliedGain = target;
+    }
+    readPosition = p + n;
+}
+
+void ArrangementAudioMix::setTrackGain (std::int32_t trackIndex, float gain) noexcept
+{
+    gain = juce::jlimit (0.0f, 1.0f, gain);
+    for (auto& ring : rings)
+        if (ring->trackIndex == trackIndex)
+            ring->gain = gain;
+}
+
+float ArrangementAudioMix::takeTrackPeak (std::int32_t trackIndex) noexcept
+{
+    for (auto& ring : rings)
+        if (ring->trackIndex == trackIndex)
+            return ring->peak.exchange (0.0f);
+    return 0.0f;
+}
+
+void ArrangementAudioMix::fillAhead()
+{
+    while (step())
+    {
+    }
+}
+
+void ArrangementAudioMix::run()
+{
+    while (! threadShouldExit())
+        if (! step())
+            wait (2);
+}
+
+bool ArrangementAudioMix::step()
+{
+    const auto request = requestGeneration.load();
+    if (request != appliedGeneration.load())
+    {
+        const auto s = startFrame.load();
+        readPosition = s;
+        writePosition = s;
+        for (auto& ring : rings)
+        {
+            ring->written = s;
+            ring->peak = 0.0f;
+        }
+        dropReaders();
+        readers.clear();
+        readers.resize (clips.size());
+        loopPass = 0;
+        appliedGeneration = request;
+    }
+    if (ringFrames <= 0)
+        return false;
+    const auto r = readPosition.load();
+    const auto w = std::max (writePosition.load(), r);
+    if (w - r >= ringFrames)
+        return false;
+    const auto loop = loopFrames.load();
+    const std::int64_t pass = loop > 0 ? w / loop : 0;
+    const std::int64_t local = loop > 0 ? w % loop : w;
+    if (pass != loopPass)
+    {
+        loopPass = pass;
+        for (auto& reader : readers)
+            if (reader != nullptr && ! reader->failed)
+                reader.reset();
+        activeStretchers = 0;
+        for (auto& reader : readers)
+            if (reader != nullptr && reader->stretcher != nullptr)
+                ++activeStretchers;
+    }
+    int n = (int) std::min<std::int64_t> (256, ringFrames - (w - r));
+    if (loop > 0 && loop - local < n)
+        n = (int) (loop - local);
+    renderChunk (w, local, n);
+    for (auto& ring : rings)
+        ring->written = w + n;
+    writePosition = w + n;
+    return true;
+}
+
+void ArrangementAudioMix::failClip (ClipReader& r, bool countUnreadable)
+{
+    r.failed = true;
+    r.reader.reset();
+    if (r.stretcher != nullptr)
+    {
+        r.stretcher.reset();
+        --activeStretchers;
+    }
+    if (countUnreadable)
+        ++unreadableCount;
+}
+
+bool ArrangementAudioMix::openClip (std::size_t index)
+{
+    auto& r = *readers[index];
+    const auto& clip = clips[index];
+    if (! clip.open)
+    {
+        failClip (r, true);
+        return false;
+    }
+    auto media = clip.open();
+    if (media.stream != nullptr)
+        r.reader.reset (formats->createReaderFor (std::move (media.stream)));
+    if (r.reader == nullptr || r.reader->lengthInSamples <= 0 || r.reader->numChannels < 1
+        || ! std::isfinite (r.reader->sampleRate) || r.reader->sampleRate <= 0)
+    {
+        failClip (r, true);
+        return false;
+    }
+    return true;
+}
+
+bool ArrangementAudioMix::skipTo (ClipReader& r, std::int64_t target)
+{
+    const auto end = std::min<std::int64_t> (target, r.reader->lengthInSamples);
+    while (r.readPosition < end)
+    {
+        if (shouldStop())
+            return false;
+        const int n = (int) std::min<std::int64_t> (65536, end - r.readPosition);
+        r.scratch.setSize (2, n, false, false, true);
+        if (! r.reader->read (&r.scratch, 0, n, r.readPosition, true, true))
+        {
+            failClip (r, true);
+            return false;
+        }
+        r.readPosition += n;
+    }
+    if (r.readPosition < target)
+        r.readPosition = target;
+    return true;
+}
+
+bool ArrangementAudioMix::readForStretcher (ClipReader& r, int m)
+{
+    r.scratch.setSize (2, std::max (m, 1), false, false, true);
+    r.scratch.clear();
+    const auto lead = (int) std::min<std::int64_t> (std::max<std::int64_t> (0, -r.readPosition), m);
+    const auto length = r.reader->lengthInSamples;
+    if (lead < m && r.readPosition + lead < length)
+    {
+        const auto from = r.readPosition + lead;
+        const int n = (int) std::min<std::int64_t> (m - lead, length - from);
+        if (! r.reader->read (&r.scratch, lead, n, from, true, true))
+        {
+            failClip (r, true);
+            return false;
+        }
+    }
+    r.readPosition += m;
+    return true;
+}
+
+void ArrangementAudioMix::renderChunk (std::int64_t w, std::int64_t f, int n)
+{
+    for (auto& ring : rings)
+        for (int i = 0; i < n; ++i)
+        {
+            const auto slot = (std::size_t) ((w + i) % ringFrames);
+            ring->left[slot] = 0.0f;
+            ring->right[slot] = 0.0f;
+        }
+    const double rate = sampleRate.load();
+    const double t0 = (double) f / rate, t1 = (double) (f + n) / rate;
+    for (std::size_t index = 0; index < clips.size(); ++index)
+    {
+        if (shouldStop())
+            return;
+        const auto& clip = clips[index];
+        if (! (t0 < clip.end && t1 > clip.start && clip.start < clip.end && clip.sourceStart < clip.sourceEnd))
+            continue;
+        if (readers[index] == nullptr)
+            readers[index] = std::make_unique<ClipReader>();
+        auto& r = *readers[index];
+        if (r.failed || r.ended)
+            continue;
+        if (r.reader == nullptr && ! openClip (index))
+            continue;
+        const double speed = (clip.sourceEnd - clip.sourceStart) / (clip.end - clip.start);
+        const bool stretched = ! clip.repitch && std::abs (speed - 1.0) > 0.005;
+        const int u = juce::jlimit (0, n - 1, (int) std::ceil (rate * std::max (clip.start, t0) - (double) f - 1e-9));
+        const int v = (int) std::ceil (rate * std::min (clip.end, t1) - (double) f - 1e-9);
+        const int last = v >= u + 1 ? std::min (n, v) : u + 1;
+        const int count = last - u;
+        const double tStart = (double) (f + u) / rate;
+        temporary.setSize (2, count, false, false, true);
+        temporary.clear();
+        const double R = r.reader->sampleRate;
+        bool ok = true;
+        if (stretched)
+        {
+            if (r.stretcher == nullptr)
+            {
+                if (activeStretchers >= maxStretchers)
+                {
+                    failClip (r, false);
+                    ++stretchLimitCount;
+                    continue;
+                }
+                const auto c = (std::int64_t) std::floor (((tStart - clip.start) * speed + clip.sourceStart) * R);
+                r.stretcher = std::make_unique<StretchRenderer> (R, rate, speed);
+                ++activeStretchers;
+                const auto p = c - r.stretcher->primeLead();
+                r.readPosition = clip.sequentialRead && p >= 0 ? 0 : p;
+                if (! skipTo (r, p))
+                {
+                    if (r.stretcher != nullptr)
+                    {
+                        r.stretcher.reset();
+                        --activeStretchers;
+                    }
+                    continue;
+                }
+                if (! readForStretcher (r, r.stretcher->primeInputFrames()))
+                    continue;
+                r.stretcher->prime (r.scratch);
+            }
+            const int m = r.stretcher->inputFramesFor (count);
+            if (! readForStretcher (r, std::max (m, 0)))
+                continue;
+            r.stretcher->process (r.scratch, std::max (m, 0), temporary, count);
+        }
+        else
+        {
+            const double stepRatio = R * speed / rate;
+            if (! std::isfinite (stepRatio) || stepRatio <= 0 || n * stepRatio > 65532)
+            {
+                failClip (r, true);
+                continue;
+            }
+            double pos = ((tStart - clip.start) * speed + clip.sourceStart) * R;
+            if (stepRatio != 1.0)
+                pos += 2.0;
+            const auto P = (std::int64_t) std::floor (pos);
+            if (! r.positioned)
+            {
+                r.readPosition = clip.sequentialRead ? 0 : P;
+                r.positioned = true;
+            }
+            if (clip.sequentialRead && ! skipTo (r, P))
+                continue;
+            int consumed = 0;
+            ok = readClipBlockResampled (*r.reader, r.interpolators, r.scratch, r.readPosition, stepRatio, count,
+                                         temporary, consumed);
+            if (! ok)
+            {
+                failClip (r, true);
+                continue;
+            }
+            r.readPosition += consumed;
+        }
+        auto& ring = *rings[clipRing[index]];
+        const auto* l = temporary.getReadPointer (0);
+        const auto* rr = temporary.getReadPointer (1);
+        for (int i = 0; i < count; ++i)
+        {
+            const double t = (double) (f + u + i) / rate;
+            const double fade = juce::jlimit (0.0, 1.0, std::min ((clip.end - t) / 0.005, (t - clip.start) / 0.005));
+            const auto slot = (std::size_t) ((w + u + i) % ringFrames);
+            ring.left[slot] += (float) fade * l[i];
+            ring.right[slot] += (float) fade * rr[i];
+        }
+        if (t1 >= clip.end)
+        {
+            r.ended = true;
+            r.reader.reset();
+            if (r.stretcher != nullptr)
+            {
+                r.stretcher.reset();
+                --activeStretchers;
+            }
+        }
+    }
+}
+
+} // namespace sarnikAudio

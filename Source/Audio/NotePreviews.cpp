@@ -1,0 +1,216 @@
+#include "Audio/NotePreviews.h"
+
+#include "Core/Analysis/Music/MusicalTime.h"
+#include "Core/Analysis/Music/SharedImport.h"
+#include "Core/Database/Queries/ClipTreeReads.h"
+#include "Core/Database/Queries/QueryRows.h"
+#include "Core/Formats/NumberText.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sarnikAudio
+{
+using namespace sarnik;
+
+namespace
+{
+void appendClipTreeNotes (const Clip& clip, std::vector<TextNote>& notes)
+{
+    for (const auto& content : clip.contents)
+        if (content.kind == ContentKind::notes)
+            notes.insert (notes.end(), content.notes.begin(), content.notes.end());
+    for (const auto& inner : clip.innerClips)
+        appendClipTreeNotes (inner, notes);
+}
+
+double positiveOr (const std::string& text, double fallback)
+{
+    const auto value = parseNumberText (text);
+    return value && *value > 0.0 && std::isfinite (*value) ? *value : fallback;
+}
+
+/** A whole decimal key: optional minus and digits only, 0..127. */
+std::optional<std::int32_t> keyOf (const std::string& text)
+{
+    const bool negative = text.size() > 0 && text[0] == '-';
+    std::size_t i = negative ? 1 : 0;
+    if (i == text.size())
+        return std::nullopt;
+    std::int64_t value = 0;
+    for (; i < text.size(); ++i)
+    {
+        if (text[i] < '0' || text[i] > '9')
+            return std::nullopt;
+        value = value * 10 + (text[i] - '0');
+        if (value > 127)
+            return std::nullopt;
+    }
+    if (negative && value != 0)
+        return std::nullopt;
+    return (std::int32_t) value;
+}
+} // namespace
+
+bool loadTrackNoteClips (SarnikDatabase& db, std::int64_t projectId, const TrackNoteClipRef& ref,
+                         std::vector<TextNote>& notes, std::optional<double>* length, std::string* timeUnit)
+{
+    std::int64_t clipId = 0;
+    {
+        QueryRows row (db, "WITH RECURSIVE note_clips(id) AS ("
+                           "SELECT DISTINCT clip_id FROM contents WHERE kind='notes' "
+                           "UNION SELECT p.parent_clip_id FROM clips p JOIN note_clips n ON p.id=n.id "
+                           "WHERE p.parent_clip_id IS NOT NULL) "
+                           "SELECT c.id FROM clips c JOIN note_clips n ON n.id=c.id "
+                           "WHERE c.track_id=?1 AND c.project_id=?2 AND c.placement<>'inner' AND (?3=0 OR c.id=?3) "
+                           "ORDER BY CAST(c.time AS REAL), c.arrangement_index, c.id LIMIT 1");
+        row.bind (ref.trackId).bind (projectId).bind (ref.clipId);
+        if (! row.next())
+            return ! row.failed();
+        clipId = row.int64 (0);
+    }
+    Clip clip;
+    if (readClipWithChildren (db, clipId, clip).isNotEmpty())
+        return false;
+    if (length != nullptr)
+    {
+        length->reset();
+        const auto loopStart = clip.loopStart ? parseNumberText (*clip.loopStart) : std::nullopt;
+        const auto loopEnd = clip.loopEnd ? parseNumberText (*clip.loopEnd) : std::nullopt;
+        if (loopStart && loopEnd && *loopEnd > *loopStart)
+            *length = *loopEnd - *loopStart;
+        else if (const auto duration = clip.duration ? parseNumberText (*clip.duration) : std::nullopt)
+            *length = *duration;
+    }
+    if (timeUnit != nullptr)
+        *timeUnit = clip.timeUnit.value_or ("beats");
+    appendClipTreeNotes (clip, notes);
+    return true;
+}
+
+bool loadProjectTempoAndMeter (SarnikDatabase& db, std::int64_t projectId, std::string& tempo,
+                               std::string& numerator, std::string& denominator)
+{
+    QueryRows row (db, "SELECT tempo,time_sig_num,time_sig_den FROM projects WHERE id=?1");
+    row.bind (projectId);
+    if (! row.next())
+        return false;
+    tempo = row.optionalText (0).value_or (std::string());
+    numerator = row.optionalText (1).value_or (std::string());
+    denominator = row.optionalText (2).value_or (std::string());
+    return true;
+}
+
+EightBarPreview buildEightBarPreview (const std::vector<TextNote>& notes, const std::string& tempoText,
+                                      const std::string& numeratorText, const std::string& denominatorText,
+                                      std::optional<double> lengthHint, const std::string& lengthUnit)
+{
+    double tempo = positiveOr (tempoText, 120.0);
+    const double numerator = positiveOr (numeratorText, 4.0);
+    const double denominator = positiveOr (denominatorText, 4.0);
+
+    EightBarPreview result;
+    const double eightBars = numerator * 8.0 * 4.0 / denominator * 60.0 / tempo;
+    bool atEightBars = eightBars <= maxPreviewSeconds;
+    result.cap = std::min (eightBars, maxPreviewSeconds);
+    if (! std::isfinite (result.cap) || result.cap <= 0.0)
+    {
+        atEightBars = false;
+        result.cap = 16.0;
+        tempo = 120.0;
+    }
+
+    struct Kept
+    {
+        double start, end;
+        std::int32_t key, velocity;
+        sarnik::OptionalText vel;
+    };
+    std::vector<Kept> kept;
+    double earliest = std::numeric_limits<double>::infinity();
+    for (const auto& note : notes)
+    {
+        const auto start = beatsToTicks (note.time);
+        const auto span = beatsToTicks (note.duration);
+        const auto key = keyOf (note.key);
+        if (! start.known || start.value < 0 || ! span.known || span.value <= 0 || ! key)
+            continue;
+        const double s = (double) start.value / 960.0 * 60.0 / tempo;
+        const double e = s + (double) span.value / 960.0 * 60.0 / tempo;
+        if (! std::isfinite (s) || ! std::isfinite (e) || ! (s < e))
+            continue;
+        const auto velocity = velocityFromText (note.vel);
+        if (! velocity.known)
+            continue;
+        kept.push_back ({s, e, *key, velocity.value, note.vel});
+        earliest = std::min (earliest, s);
+    }
+    if (kept.empty())
+        return result;
+    std::stable_sort (kept.begin(), kept.end(), [] (const Kept& a, const Kept& b) { return a.start < b.start; });
+
+    const double beat = 60.0 / tempo;
+    double bar = numerator * 4.0 / denominator * beat;
+    if (! std::isfinite (bar) || bar <= 0.0)
+        bar = 2.0;
+    const double windowStart = std::floor (earliest / bar + 1e-9) * bar;
+
+    double content = 0.0;
+    if (lengthHint && std::isfinite (*lengthHint) && *lengthHint > 0.0)
+    {
+        const bool seconds = lengthUnit == "seconds";
+        const double hintBeats = seconds ? *lengthHint / beat : *lengthHint;
+        if (std::isfinite (hintBeats) && hintBeats >= 1.0 / 64.0)
+            content = seconds ? *lengthHint : *lengthHint * beat;
+    }
+    if (! (content > 0.0))
+    {
+        double latest = 0.0;
+        for (const auto& note : kept)
+            latest = std::max (latest, note.end - windowStart);
+        content = std::ceil (latest / bar) * bar;
+    }
+    result.length = std::min (content, result.cap);
+    const double windowEnd = windowStart + result.length;
+
+    const auto markTruncated = [&]
+    {
+        result.truncated = true;
+        if (atEightBars && result.length >= result.cap)
+            result.cutAtEightBars = true;
+    };
+    for (const auto& note : kept)
+    {
+        if (windowEnd <= note.start)
+        {
+            markTruncated();
+            continue;
+        }
+        const double end = std::min (note.end, windowEnd) - windowStart;
+        if (windowEnd < note.end)
+            markTruncated();
+        if (result.notes.size() >= maxPreviewNotes)
+        {
+            markTruncated();
+            continue;
+        }
+        const double start = std::max (note.start - windowStart, 0.0);
+        const double duration = end - start;
+        const auto time = formatNumberPlain (start * tempo / 60.0);
+        const auto beats = formatNumberPlain (duration * tempo / 60.0);
+        const auto key = formatNumberPlain ((double) note.key);
+        if (! time || ! beats || ! key)
+            continue;
+        result.notes.push_back ({start, duration, note.key, note.velocity});
+        TextNote text;
+        text.time = *time;
+        text.duration = *beats;
+        text.key = *key;
+        text.vel = note.vel;
+        result.noteTexts.push_back (std::move (text));
+        result.lastEnd = std::max (result.lastEnd, end);
+    }
+    return result;
+}
+
+} // namespace sarnikAudio

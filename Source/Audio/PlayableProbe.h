@@ -1,0 +1,59 @@
+#pragma once
+
+// The master file search for many projects without blocking the message
+// thread: requests of the current generation are queued, one worker answers
+// them with the listing of each folder cached for the generation, and the
+// caller asks for the answers (from a timer). A new generation forgets
+// everything older. The worker looks at its exit flag before every folder it
+// lists, so the owner's destruction waits for one listing at most.
+
+#include "Core/Update/Store/MasterFileSearch.h"
+
+#include <juce_core/juce_core.h>
+
+#include <deque>
+#include <map>
+#include <optional>
+#include <set>
+
+namespace sarnikAudio
+{
+
+class PlayableProbe
+{
+public:
+    /** The lister is listFolderEntries unless a test hands another. */
+    explicit PlayableProbe (sarnik::FolderLister lister = {});
+    ~PlayableProbe();
+
+    void reset (std::int32_t generation);
+    bool request (std::int32_t generation, const juce::String& key, const juce::String& projectFile,
+                  const juce::String& storedMaster);
+    std::optional<sarnik::MasterSearchResult> result (std::int32_t generation, const juce::String& key) const;
+    bool isPending (std::int32_t generation) const;
+
+private:
+    struct Request
+    {
+        std::int32_t generation;
+        juce::String key, projectFile, storedMaster;
+    };
+    using Key = std::pair<std::int32_t, juce::String>;
+
+    class Worker;
+    void run (juce::Thread& thread);
+    sarnik::FolderListing cachedListing (const juce::File& folder, juce::Thread& thread);
+
+    sarnik::FolderLister lister;
+    juce::CriticalSection lock;
+    juce::WaitableEvent wakeUp;
+    std::deque<Request> queue;
+    std::set<Key> pending;
+    std::map<Key, sarnik::MasterSearchResult> results;
+    std::map<juce::String, sarnik::FolderListing> listings;
+    std::optional<Key> current;
+    std::int32_t generation = 0;
+    std::unique_ptr<Worker> worker;
+};
+
+} // namespace sarnikAudio
