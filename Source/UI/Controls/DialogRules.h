@@ -34,7 +34,7 @@ std::optional<int> resultForKey (const Flags& flags, Key key, bool confirmEnable
 /** The result a click on a blocked component finishes the dialog with, none when ignored. */
 std::optional<int> resultForClickOutside (const Flags& flags);
 
-/** The box width: the spec's, or 440 below 1. */
+/** The box width: the dialog's own, or 440 below 1. */
 int boxWidth (int specWidth);
 
 /** Heights measured from the texts, and what the box holds. */
