@@ -127,7 +127,8 @@ TEST (CubaseSongConversion, aTracksOutputChannelIsTakenOnlyWhenItIsAMidiChannel)
         writer.records[65] = (std::uint8_t) output;
         const auto result = parseSong (songFile (true, writer.block ({ { 0, 1, 120000 } }), 120000));
         ASSERT_TRUE (result.song.has_value());
-        const auto* note = findElement (*convertCubaseSong (*result.song).document, "Note");
+        const auto converted = convertCubaseSong (*result.song);
+        const auto* note = findElement (*converted.document, "Note");
         ASSERT_NE (note, nullptr);
         EXPECT_EQ (*findAttribute (*note, "channel"), channel) << output;
     }
