@@ -174,4 +174,79 @@ std::vector<std::vector<ProjectDeviceRow>> deviceTrackLines (const std::vector<P
     return lines;
 }
 
+juce::String deviceSummaryText (const ProjectDeviceRows& rows)
+{
+    const juce::String dot = juce::String::fromUTF8 (" \xc2\xb7 ");
+    return juce::String (rows.deviceCount) + " "
+           + (rows.deviceCount == 1 ? TRANS ("plugin or device") : TRANS ("plugins and devices")) + dot
+           + juce::String (rows.distinctPluginCount) + " " + TRANS ("third-party") + dot
+           + juce::String (rows.missingCount) + " " + TRANS ("missing");
+}
+
+juce::String deviceEmptyStateText (const std::vector<ProjectDeviceRow>& allRows, std::size_t visibleCount,
+                                   bool onlyMissing, bool scanning)
+{
+    if (! onlyMissing || scanning || visibleCount != 0)
+        return {};
+    bool anyUnknown = false, anyInstalled = false;
+    for (const auto& row : allRows)
+    {
+        anyUnknown = anyUnknown || row.install == DeviceInstall::unknown;
+        anyInstalled = anyInstalled || (! row.isDawDevice && deviceStatus (row) == DeviceStatus::installed);
+    }
+    return ! anyUnknown && anyInstalled ? TRANS ("No missing plugins found") : juce::String();
+}
+
+juce::String deviceChipTooltip (const ProjectDeviceRow& row)
+{
+    if (row.install == DeviceInstall::unknown)
+    {
+        switch (row.unknownReason)
+        {
+            case 0: return TRANS ("Sarnik can't tell whether this plugin is installed.");
+            case 1: return TRANS ("Sarnik has not looked for installed plugins yet.");
+            case 2: return TRANS ("The project does not say whether this is a VST2 or VST3 plugin, so Sarnik can't look for it.");
+            case 3: return TRANS ("A Waves shell is installed. Sarnik can't see which plugins are inside it.");
+            default: break;
+        }
+    }
+    auto text = row.name + " | " + row.format + " | " + row.installState;
+    if (! row.files.isEmpty())
+        text << "\n" << TRANS ("Show in Explorer");
+    return text;
+}
+
+int deviceLineCount (const std::vector<ProjectDeviceRow>& visibleRows, bool byPlugin)
+{
+    if (byPlugin)
+        return (int) visibleRows.size();
+    juce::StringArray keys;
+    int loose = 0;
+    for (const auto& row : visibleRows)
+    {
+        if (row.onTrack)
+            keys.addIfNotAlreadyThere (row.trackKey);
+        else
+            ++loose;
+    }
+    return keys.size() + loose;
+}
+
+juce::String rescanTooltip (const juce::String& checkedAt, int foundCount)
+{
+    auto text = TRANS ("Look again for the plugins installed on this computer, for example after you installed one.");
+    if (checkedAt.isNotEmpty())
+        text << "\n"
+             << (foundCount == 1 ? TRANS ("Checked TIME, 1 plugin found on this computer")
+                                 : TRANS ("Checked TIME, COUNT plugins found on this computer")
+                                       .replace ("COUNT", juce::String (foundCount)))
+                    .replace ("TIME", checkedAt);
+    return text;
+}
+
+int nextSortDirection (int direction)
+{
+    return direction == 1 ? 2 : direction == 2 ? 0 : 1;
+}
+
 } // namespace sarnik

@@ -101,4 +101,27 @@ bool chainOrderLess (const ProjectDeviceRow& a, const ProjectDeviceRow& b);
     that is on no track. */
 std::vector<std::vector<ProjectDeviceRow>> deviceTrackLines (const std::vector<ProjectDeviceRow>& rows);
 
+// The texts and counts of the plugins tab around its list.
+
+/** "COUNT plugins and devices · COUNT third-party · COUNT missing". */
+juce::String deviceSummaryText (const ProjectDeviceRows& rows);
+
+/** "No missing plugins found" when only missing rows are shown, none is,
+    no scan runs, no row's state is unknown and some plugin is installed;
+    else empty. */
+juce::String deviceEmptyStateText (const std::vector<ProjectDeviceRow>& allRows, std::size_t visibleCount,
+                                   bool onlyMissing, bool scanning);
+
+/** A chip's tooltip: why an unknown state is unknown, else name, format and state. */
+juce::String deviceChipTooltip (const ProjectDeviceRow& row);
+
+/** The lines of a layout: one per row By plugin; By track one per track and one per row on no track. */
+int deviceLineCount (const std::vector<ProjectDeviceRow>& visibleRows, bool byPlugin);
+
+/** The Rescan button's tooltip, with the last scan's line once there was one. */
+juce::String rescanTooltip (const juce::String& checkedAt, int foundCount);
+
+/** A click on the sorted column's header: ascending, descending, unsorted, ascending again. */
+int nextSortDirection (int direction);
+
 } // namespace sarnik

@@ -181,3 +181,60 @@ TEST_F (GermanTexts, rulesHoldInAnotherLanguage)
     EXPECT_EQ (deviceFormatText (builtIn), juce::String::fromUTF8 ("Ableton Live-Ger\xc3\xa4t"));
     EXPECT_TRUE (deviceRowsAsText ({}).startsWith ("Plug-in\t"));
 }
+
+TEST (DeviceRows, tabTextsAroundTheList)
+{
+    ProjectDeviceRows counts;
+    counts.deviceCount = 1;
+    counts.distinctPluginCount = 0;
+    counts.missingCount = 0;
+    EXPECT_EQ (deviceSummaryText (counts), juce::String::fromUTF8 ("1 plugin or device \xc2\xb7 0 third-party \xc2\xb7 0 missing"));
+    counts.deviceCount = 6;
+    counts.distinctPluginCount = 4;
+    counts.missingCount = 2;
+    EXPECT_EQ (deviceSummaryText (counts), juce::String::fromUTF8 ("6 plugins and devices \xc2\xb7 4 third-party \xc2\xb7 2 missing"));
+
+    const auto installed = device ("Comp", DeviceInstall::installed, "1", "Drums");
+    const auto unknown = device ("Delay", DeviceInstall::unknown, "2", "Lead");
+    const auto builtIn = device ("EQ", DeviceInstall::dawDevice, "3", "Bass");
+    struct Case
+    {
+        const char* what;
+        std::vector<ProjectDeviceRow> rows;
+        std::size_t visible;
+        bool onlyMissing;
+        bool scanning;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"nothing missing, a plugin installed", {installed, builtIn}, 0, true, false, "No missing plugins found"},
+        {"while a scan runs", {installed}, 0, true, true, ""},
+        {"a row of unknown state", {installed, unknown}, 0, true, false, ""},
+        {"only workstation devices", {builtIn}, 0, true, false, ""},
+        {"all rows shown", {installed}, 0, false, false, ""},
+        {"rows visible", {installed}, 1, true, false, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (deviceEmptyStateText (c.rows, c.visible, c.onlyMissing, c.scanning), c.text) << c.what;
+
+    auto why = unknown;
+    why.unknownReason = 2;
+    EXPECT_EQ (deviceChipTooltip (why),
+               "The project does not say whether this is a VST2 or VST3 plugin, so Sarnik can't look for it.");
+    auto withFiles = installed;
+    withFiles.installState = "Installed";
+    withFiles.files.add ("/plugins/Comp.vst3");
+    EXPECT_EQ (deviceChipTooltip (withFiles), "Comp | VST3 | Installed\nShow in Explorer");
+
+    auto rows = projectRows();
+    rows[5].onTrack = false;
+    EXPECT_EQ (deviceLineCount (rows, true), 6);
+    EXPECT_EQ (deviceLineCount (rows, false), 4); // Drums, Lead, Bass, and the row on no track
+
+    EXPECT_EQ (rescanTooltip ({}, 0), "Look again for the plugins installed on this computer, for example after you installed one.");
+    EXPECT_TRUE (rescanTooltip ("14:05", 1).endsWith ("\nChecked 14:05, 1 plugin found on this computer"));
+    EXPECT_TRUE (rescanTooltip ("14:05", 12).endsWith ("\nChecked 14:05, 12 plugins found on this computer"));
+    EXPECT_EQ (nextSortDirection (1), 2);
+    EXPECT_EQ (nextSortDirection (2), 0);
+    EXPECT_EQ (nextSortDirection (0), 1);
+}
