@@ -5,32 +5,13 @@
 #include "App/ProjectDetail/ProjectDetails.h"
 
 #include "App/ProjectDetail/SampleTexts.h"
+#include "App/ProjectDetail/WaveCrop.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace sarnik
 {
-namespace
-{
-/** The part of a picture that a play range covers; the picture itself without a range. */
-std::shared_ptr<const WavePicture> cropWaveform (const std::shared_ptr<const WavePicture>& picture,
-                                                 const std::optional<PlayRange>& range)
-{
-    if (picture == nullptr || ! range.has_value())
-        return picture;
-    const auto n = picture->columns.size();
-    if (n == 0)
-        return makeWavePicture ({}, (range->second - range->first) * picture->seconds);
-    auto first = (std::size_t) std::floor ((double) n * range->first + 1e-9);
-    first = std::min (first, n - 1);
-    auto last = (std::size_t) std::ceil ((double) n * range->second - 1e-9);
-    last = std::clamp (last, first + 1, n);
-    std::vector<WaveColumn> columns (picture->columns.begin() + (std::ptrdiff_t) first,
-                                     picture->columns.begin() + (std::ptrdiff_t) last);
-    return makeWavePicture (std::move (columns), (range->second - range->first) * picture->seconds);
-}
-} // namespace
 
 juce::StringArray ProjectDetails::samplesNeedingWave() const
 {
