@@ -3,6 +3,7 @@
 #include "Audio/ResampledRead.h"
 #include "Audio/StretchRenderer.h"
 #include "Core/Analysis/AudioFiles/SampleFormats.h"
+#include "Core/Platform/WorkerPool.h"
 
 #include <cmath>
 
@@ -340,10 +341,12 @@ void ArrangementAudioMix::renderChunk (std::int64_t w, std::int64_t f, int n)
         }
     const double rate = sampleRate.load();
     const double t0 = (double) f / rate, t1 = (double) (f + n) / rate;
+    pendingStretches.clear();
+    renderedClips.clear();
     for (std::size_t index = 0; index < clips.size(); ++index)
     {
         if (shouldStop())
-            return;
+            break;
         const auto& clip = clips[index];
         if (! (t0 < clip.end && t1 > clip.start && clip.start < clip.end && clip.sourceStart < clip.sourceEnd))
             continue;
@@ -361,6 +364,7 @@ void ArrangementAudioMix::renderChunk (std::int64_t w, std::int64_t f, int n)
         const int last = v >= u + 1 ? std::min (n, v) : u + 1;
         const int count = last - u;
         const double tStart = (double) (f + u) / rate;
+        auto& temporary = r.rendered;
         temporary.setSize (2, count, false, false, true);
         temporary.clear();
         const double R = r.reader->sampleRate;
@@ -396,7 +400,7 @@ void ArrangementAudioMix::renderChunk (std::int64_t w, std::int64_t f, int n)
             const int m = r.stretcher->inputFramesFor (count);
             if (! readForStretcher (r, std::max (m, 0)))
                 continue;
-            r.stretcher->process (r.scratch, std::max (m, 0), temporary, count);
+            pendingStretches.push_back ({ index, std::max (m, 0), count, false });
         }
         else
         {
@@ -427,28 +431,62 @@ void ArrangementAudioMix::renderChunk (std::int64_t w, std::int64_t f, int n)
             }
             r.readPosition += consumed;
         }
-        auto& ring = *rings[clipRing[index]];
-        const auto* l = temporary.getReadPointer (0);
-        const auto* rr = temporary.getReadPointer (1);
-        for (int i = 0; i < count; ++i)
-        {
-            const double t = (double) (f + u + i) / rate;
-            const double fade = juce::jlimit (0.0, 1.0, std::min ((clip.end - t) / 0.005, (t - clip.start) / 0.005));
-            const auto slot = (std::size_t) ((w + u + i) % ringFrames);
-            ring.left[slot] += (float) fade * l[i];
-            ring.right[slot] += (float) fade * rr[i];
-        }
+        renderedClips.push_back ({ index, u, count });
         if (t1 >= clip.end)
         {
             r.ended = true;
             r.reader.reset();
             if (r.stretcher != nullptr)
             {
-                r.stretcher.reset();
+                // Counted free now, as later clips of this chunk may take its place; deleted once it has run.
                 --activeStretchers;
+                if (! pendingStretches.empty() && pendingStretches.back().clip == index)
+                    pendingStretches.back().retire = true;
+                else
+                    r.stretcher.reset();
             }
         }
     }
+    runStretches();
+    for (const auto& done : renderedClips)
+    {
+        const auto& clip = clips[done.clip];
+        const auto& temporary = readers[done.clip]->rendered;
+        auto& ring = *rings[clipRing[done.clip]];
+        const auto* l = temporary.getReadPointer (0);
+        const auto* rr = temporary.getReadPointer (1);
+        for (int i = 0; i < done.count; ++i)
+        {
+            const double t = (double) (f + done.from + i) / rate;
+            const double fade = juce::jlimit (0.0, 1.0, std::min ((clip.end - t) / 0.005, (t - clip.start) / 0.005));
+            const auto slot = (std::size_t) ((w + done.from + i) % ringFrames);
+            ring.left[slot] += (float) fade * l[i];
+            ring.right[slot] += (float) fade * rr[i];
+        }
+    }
+}
+
+void ArrangementAudioMix::runStretches()
+{
+    const auto stretchOne = [this] (std::size_t i)
+    {
+        const auto& job = pendingStretches[i];
+        auto& r = *readers[job.clip];
+        r.stretcher->process (r.scratch, job.inputFrames, r.rendered, job.outputFrames);
+        if (job.retire)
+            r.stretcher.reset();
+    };
+    // The live mix keeps to its own thread; an offline render has nobody waiting on a device.
+    if (synchronous)
+        sarnik::WorkerPool::forEachShare (pendingStretches.size(), sarnik::ShareSize::stretchedClips,
+                                          [&] (std::size_t first, std::size_t end)
+                                          {
+                                              for (auto i = first; i < end; ++i)
+                                                  stretchOne (i);
+                                          });
+    else
+        for (std::size_t i = 0; i < pendingStretches.size(); ++i)
+            stretchOne (i);
 }
 
 } // namespace sarnikAudio

@@ -7,7 +7,9 @@
 // The audio callback only asks whether the rings are filled and adds a block
 // of each ring into its output: no lock, no allocation, no file there.
 // Every read loop of the thread looks at its exit flag, so a stop never waits
-// for a whole file to be decoded.
+// for a whole file to be decoded. An offline render (synchronous mode) runs
+// the stretchers of a chunk side by side on the worker pool; what is added
+// into the rings, and in which order, stays the same.
 
 #include "Core/Analysis/AudioFiles/SampleStream.h"
 
@@ -76,6 +78,8 @@ private:
         juce::AudioBuffer<float> scratch;
         juce::LagrangeInterpolator interpolators[2];
         std::unique_ptr<StretchRenderer> stretcher;
+        /** This chunk's frames of the clip, added into its ring once every clip has rendered. */
+        juce::AudioBuffer<float> rendered;
         std::int64_t readPosition = 0;
         bool positioned = false;
         bool failed = false;
@@ -96,6 +100,8 @@ private:
     void failClip (ClipReader& r, bool countUnreadable);
     bool skipTo (ClipReader& r, std::int64_t target);
     bool readForStretcher (ClipReader& r, int frames);
+    /** The stretch steps of a chunk, read ahead and waiting for their stretcher. */
+    void runStretches();
     bool shouldStop() const;
 
     const bool synchronous;
@@ -117,7 +123,20 @@ private:
     std::atomic<double> loopSeconds { 0.0 };
     int ringFrames = 0;
     std::int64_t loopPass = 0;
-    juce::AudioBuffer<float> temporary;
+    struct PendingStretch
+    {
+        std::size_t clip = 0;
+        int inputFrames = 0, outputFrames = 0;
+        /** The clip ended in this chunk: its stretcher goes once it has run. */
+        bool retire = false;
+    };
+    struct RenderedClip
+    {
+        std::size_t clip = 0;
+        int from = 0, count = 0;
+    };
+    std::vector<PendingStretch> pendingStretches;
+    std::vector<RenderedClip> renderedClips;
 };
 
 } // namespace sarnikAudio

@@ -22,6 +22,8 @@ StretchRenderer::StretchRenderer (double sourceRate, double targetRate, double s
     // R3 with its short window stretches at the file's rate; the rate change to the target
     // follows outside it through an interpolator. Rubber Band's own resampler and its long
     // window cost several times as much, and many stretched tracks must stay ahead of real time.
+    // The R2 engine with its standard window measured no cheaper than this (about 3.5 s of CPU
+    // per stretched track-minute both), so the finer engine stays.
     rateStep = sourceRate / targetRate;
     stretcher = std::make_unique<RB> ((size_t) std::lround (sourceRate), 2,
                                       RB::OptionProcessRealTime | RB::OptionEngineFiner | RB::OptionWindowShort
