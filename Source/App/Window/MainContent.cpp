@@ -175,10 +175,10 @@ public:
     juce::String chipText() override { return content.chip.text(); }
     void showMessage (const juce::String& text) override
     {
-        DialogSpec spec;
-        spec.message = text;
-        spec.confirmText = TRANS ("OK");
-        SarnikDialog::show (&content, std::move (spec), [] (int) {});
+        DialogSpec description;
+        description.message = text;
+        description.confirmText = TRANS ("OK");
+        SarnikDialog::show (&content, std::move (description), [] (int) {});
     }
 
 private:

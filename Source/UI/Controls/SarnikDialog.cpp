@@ -22,48 +22,48 @@ int measuredHeight (const juce::String& text, const juce::Font& font, int maxWid
 }
 } // namespace
 
-SarnikDialog* SarnikDialog::show (juce::Component* anchor, DialogSpec spec, Result result)
+SarnikDialog* SarnikDialog::show (juce::Component* anchor, DialogSpec description, Result result)
 {
     if (anchor == nullptr)
         return nullptr;
     auto* top = anchor->getTopLevelComponent();
-    auto* dialog = new SarnikDialog (std::move (spec), std::move (result));
+    auto* dialog = new SarnikDialog (std::move (description), std::move (result));
     top->addAndMakeVisible (dialog);
     dialog->setBounds (top->getLocalBounds());
     dialog->toFront (true);
     dialog->enterModalState (true, nullptr, true);
-    if (dialog->spec.confirmWord.isNotEmpty())
+    if (dialog->description.confirmWord.isNotEmpty())
         dialog->textField.grabKeyboardFocus();
     return dialog;
 }
 
-SarnikDialog::SarnikDialog (DialogSpec dialogSpec, Result resultCallback)
-    : spec (std::move (dialogSpec)), confirm (spec.confirmText, spec.danger ? 3 : 0), cancel (spec.cancelText, 1),
+SarnikDialog::SarnikDialog (DialogSpec dialogDescription, Result resultCallback)
+    : description (std::move (dialogDescription)), confirm (description.confirmText, description.danger ? 3 : 0), cancel (description.cancelText, 1),
       result (std::move (resultCallback))
 {
-    width = dialogRules::boxWidth (spec.width);
-    measured.messageHeight = measuredHeight (spec.message, uiFont (13.0f, false), width - 44);
+    width = dialogRules::boxWidth (description.width);
+    measured.messageHeight = measuredHeight (description.message, uiFont (13.0f, false), width - 44);
     measured.hasIcon = hasIcon();
     measured.titleHeight = dialogRules::titleRowHeight (
-        measuredHeight (spec.title, uiFont (19.0f, true), dialogRules::titleTextWidth (width, measured.hasIcon)));
-    if (spec.content != nullptr)
+        measuredHeight (description.title, uiFont (19.0f, true), dialogRules::titleTextWidth (width, measured.hasIcon)));
+    if (description.content != nullptr)
     {
-        spec.content->setSize (width - 44, spec.content->getHeight());
-        measured.contentHeight = spec.content->getHeight();
+        description.content->setSize (width - 44, description.content->getHeight());
+        measured.contentHeight = description.content->getHeight();
         measured.hasContent = true;
-        addAndMakeVisible (*spec.content);
+        addAndMakeVisible (*description.content);
     }
     addAndMakeVisible (confirm);
     confirm.onClick = [this] { finish (1); };
-    if (spec.cancelText.isNotEmpty())
+    if (description.cancelText.isNotEmpty())
     {
         addAndMakeVisible (cancel);
         cancel.onClick = [this] { finish (0); };
         measured.hasCancel = true;
     }
-    if (spec.confirmWord.isNotEmpty())
+    if (description.confirmWord.isNotEmpty())
     {
-        textField.setTitle (spec.fieldLabel);
+        textField.setTitle (description.fieldLabel);
         textField.onTextChange = [this] { evaluateConfirm(); };
         addAndMakeVisible (textField);
         measured.hasField = true;
@@ -78,13 +78,13 @@ SarnikDialog::~SarnikDialog() = default;
 
 dialogRules::Flags SarnikDialog::flags() const
 {
-    return {spec.cancelText.isNotEmpty(), spec.escapeCancels};
+    return {description.cancelText.isNotEmpty(), description.escapeCancels};
 }
 
 void SarnikDialog::evaluateConfirm()
 {
-    const bool wordOk = dialogRules::wordMatches (textField.getText(), spec.confirmWord);
-    confirm.setEnabled (wordOk && (!spec.canConfirm || spec.canConfirm()));
+    const bool wordOk = dialogRules::wordMatches (textField.getText(), description.confirmWord);
+    confirm.setEnabled (wordOk && (!description.canConfirm || description.canConfirm()));
 }
 
 void SarnikDialog::finish (int value)
@@ -112,7 +112,7 @@ static SarnikDialog* enclosingDialog (juce::Component* component)
 void SarnikDialog::cancelOpen (juce::Component* component)
 {
     if (auto* dialog = enclosingDialog (component))
-        if (dialog->spec.cancelText.isNotEmpty() || dialog->spec.escapeCancels)
+        if (dialog->description.cancelText.isNotEmpty() || dialog->description.escapeCancels)
             dialog->finish (0);
 }
 
@@ -125,8 +125,8 @@ void SarnikDialog::recheckConfirm (juce::Component* component)
 void SarnikDialog::resized()
 {
     layout = dialogRules::layoutBox (getLocalBounds(), width, measured);
-    if (spec.content != nullptr)
-        spec.content->setBounds (layout.content);
+    if (description.content != nullptr)
+        description.content->setBounds (layout.content);
     textField.setBounds (layout.field);
     confirm.setBounds (layout.confirm);
     cancel.setBounds (layout.cancel);
@@ -157,12 +157,12 @@ void SarnikDialog::paint (juce::Graphics& g)
     const auto box = layout.box.toFloat();
     g.setColour (colour (panel));
     g.fillRoundedRectangle (box, 8.0f);
-    g.setColour (spec.danger ? colour (error).withAlpha (0.55f) : colour (lineHi));
+    g.setColour (description.danger ? colour (error).withAlpha (0.55f) : colour (lineHi));
     g.drawRoundedRectangle (box.getX() + 0.5f, box.getY() + 0.5f, box.getWidth() - 1.0f, box.getHeight() - 1.0f, 8.0f,
                             1.0f);
 
     const auto square = layout.icon.toFloat();
-    if (spec.danger)
+    if (description.danger)
     {
         juce::Path triangle;
         triangle.addTriangle (square.getCentreX(), square.getY(), square.getX(), square.getBottom(), square.getRight(),
@@ -172,23 +172,23 @@ void SarnikDialog::paint (juce::Graphics& g)
         g.setFont (uiFont (13.0f, true));
         g.drawText ("!", square.withTrimmedTop (5.5f), juce::Justification::centred, false);
     }
-    else if (spec.statusIcon != 0)
+    else if (description.statusIcon != 0)
     {
         const auto disc = juce::Rectangle<float> (square.getX() + 1.0f, square.getY() + 1.0f, 20.0f, 20.0f);
-        g.setColour (colour (spec.statusIcon == 1 ? good : spec.statusIcon == 2 ? warning : error));
+        g.setColour (colour (description.statusIcon == 1 ? good : description.statusIcon == 2 ? warning : error));
         g.fillEllipse (disc);
         const float cx = disc.getCentreX(), cy = disc.getCentreY();
         g.setColour (colour (panelDark));
         const juce::PathStrokeType stroke (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
         juce::Path glyph;
-        if (spec.statusIcon == 1)
+        if (description.statusIcon == 1)
         {
             glyph.startNewSubPath (cx - 4.5f, cy);
             glyph.lineTo (cx - 1.0f, cy + 3.5f);
             glyph.lineTo (cx + 5.0f, cy - 3.5f);
             g.strokePath (glyph, stroke);
         }
-        else if (spec.statusIcon == 2)
+        else if (description.statusIcon == 2)
         {
             g.fillRoundedRectangle (cx - 1.0f, cy - 5.5f, 2.0f, 7.0f, 1.0f);
             g.fillEllipse (cx - 1.2f, cy + 3.0f, 2.4f, 2.4f);
@@ -207,16 +207,16 @@ void SarnikDialog::paint (juce::Graphics& g)
         juce::AttributedString title;
         title.setWordWrap (juce::AttributedString::byWord);
         title.setJustification (juce::Justification::centredLeft);
-        title.append (spec.title, uiFont (19.0f, true), colour (palette::text));
+        title.append (description.title, uiFont (19.0f, true), colour (palette::text));
         title.draw (g, layout.title.toFloat());
     }
     g.setColour (colour (textDim));
     g.setFont (uiFont (13.0f, false));
-    g.drawFittedText (spec.message, layout.message, juce::Justification::topLeft, 6);
-    if (spec.confirmWord.isNotEmpty())
+    g.drawFittedText (description.message, layout.message, juce::Justification::topLeft, 6);
+    if (description.confirmWord.isNotEmpty())
     {
         g.setFont (uiFont (11.0f, false));
-        g.drawText (spec.fieldLabel, layout.label, juce::Justification::centredLeft, false);
+        g.drawText (description.fieldLabel, layout.label, juce::Justification::centredLeft, false);
     }
 }
 } // namespace sarnik

@@ -37,7 +37,7 @@ public:
     using Result = std::function<void (int)>;
 
     /** Shows the dialog over the anchor's top-level component; a null anchor drops the request. */
-    static SarnikDialog* show (juce::Component* anchor, DialogSpec spec, Result result);
+    static SarnikDialog* show (juce::Component* anchor, DialogSpec description, Result result);
 
     /** Ends the dialog with the result, exactly once. */
     void finish (int result);
@@ -52,7 +52,7 @@ public:
         return dialogRules::wordMatches (text, word);
     }
 
-    SarnikDialog (DialogSpec spec, Result result);
+    SarnikDialog (DialogSpec description, Result result);
     ~SarnikDialog() override;
 
     void paint (juce::Graphics& g) override;
@@ -69,9 +69,9 @@ public:
 private:
     void evaluateConfirm();
     dialogRules::Flags flags() const;
-    bool hasIcon() const { return spec.danger || spec.statusIcon != 0; }
+    bool hasIcon() const { return description.danger || description.statusIcon != 0; }
 
-    DialogSpec spec;
+    DialogSpec description;
     int width = 440;
     dialogRules::Content measured;
     SarnikTextField textField;

@@ -76,16 +76,16 @@ TEST (DialogRules, TheBoxIsCentredAndFilledFromTheTop)
 
 TEST (SarnikDialog, TheConfirmButtonFollowsTheWordAndThePredicate)
 {
-    DialogSpec spec;
-    spec.title = "Delete everything";
-    spec.confirmWord = "RESET";
-    spec.confirmText = "Delete";
-    spec.cancelText = "Cancel";
-    spec.danger = true;
+    DialogSpec description;
+    description.title = "Delete everything";
+    description.confirmWord = "RESET";
+    description.confirmText = "Delete";
+    description.cancelText = "Cancel";
+    description.danger = true;
     bool allowed = true;
-    spec.canConfirm = [&] { return allowed; };
+    description.canConfirm = [&] { return allowed; };
     int result = -1, calls = 0;
-    SarnikDialog dialog (spec,
+    SarnikDialog dialog (description,
                          [&] (int r)
                          {
                              result = r;
