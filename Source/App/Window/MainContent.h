@@ -98,6 +98,15 @@ public:
     bool isProjectLoaded() const { return projectLoaded; }
     bool isProjectLoading() const { return viewLoad != nullptr && viewLoad->isLoading(); }
 
+    /** Opens the locate box of a missing sample of the open project. */
+    void openSampleLocateBox (const juce::String& sampleKey);
+    /** Dismisses the locate box and gives up the pending sample choice. */
+    void closeSampleLocateBox (bool readChoicesAgain);
+    /** The open locate box; null when none. */
+    SampleLocateBox* sampleLocateBox();
+    /** Plays a file to listen to, by its item key ("locate:" and the path of a candidate). */
+    std::function<void (const juce::String&)> onListenToFile;
+
 private:
     void timerCallback() override;
     void interfaceOptions();
@@ -107,9 +116,20 @@ private:
     void showFolderMenu (const juce::String& path, juce::Point<int> screen);
     void dropHintChanged();
     void projectViewLoaded (ProjectViewResult&& result);
+    void wireSampleLocating();
+    void endSampleLocating();
+    void sampleProjectShown();
+    /** Reads the open project again, keeping whether the detail view shows. */
+    void reloadOpenProject();
 
     class Views;
     class DetailHost;
+    class SampleLocating;
+    /** Defined beside the class, which the other files do not see. */
+    struct SampleLocatingEnd
+    {
+        void operator() (SampleLocating* locating) const;
+    };
 
     ::LibraryStore& store;
     StoreLibraryPort port;
@@ -140,6 +160,7 @@ private:
     juce::String openUid;
     juce::String shownUid;
     bool projectLoaded = false;
+    std::unique_ptr<SampleLocating, SampleLocatingEnd> sampleLocating;
 
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     bool dragHover = false;

@@ -52,18 +52,11 @@ ProjectDetailView::ProjectDetailView()
         if (onTabChanged)
             onTabChanged (keptTabId);
     };
-    samples.setColumns ({TRANS ("Sample"), TRANS ("Length"), TRANS ("Used by"), TRANS ("State")}, {320, 90, 200, 180});
     clips.setColumns ({TRANS ("Clip"), TRANS ("Track"), TRANS ("Notes"), TRANS ("Length")}, {280, 200, 90, 120});
     session.setColumns ({TRANS ("Scene"), TRANS ("Track"), TRANS ("Clip")}, {200, 200, 280});
     plugins.setColumns ({TRANS ("Plugin"), TRANS ("Kind"), TRANS ("Track")}, {300, 140, 240});
     notes.setColumns ({TRANS ("Note"), TRANS ("Details")}, {420, 420});
     instruments.setColumns ({TRANS ("Track"), TRANS ("Samples")}, {300, 300});
-    samples.onRowClicked = [this] (int row)
-    {
-        if (model != nullptr && row < (int) model->sampleRows.size() && model->sampleRows[(size_t) row].missing
-            && onLocateSample)
-            onLocateSample (row);
-    };
     notes.onRowClicked = [this] (int row) { findings.rowSelected (row); };
 }
 
@@ -143,14 +136,9 @@ void ProjectDetailView::fillPages()
 {
     arrangement.setArrangement (model->arrangement);
 
-    std::vector<DetailRowsPage::Row> rows;
-    for (const auto& sample : model->sampleRows)
-        rows.push_back ({{sample.name, cellOf (sample.lengthFact), cellOf (sample.usesFact),
-                          sample.missing ? TRANS ("Missing - Locate...") : sample.statusText},
-                         sample.missing, false});
-    samples.setRows (std::move (rows), TRANS ("The project uses no samples."));
+    samples.setSamples (model->sampleRows);
 
-    rows.clear();
+    std::vector<DetailRowsPage::Row> rows;
     for (const auto& clip : model->clipRows)
     {
         juce::String count;

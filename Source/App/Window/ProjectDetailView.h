@@ -9,6 +9,7 @@
 #include "App/ProjectView/FindingsRows.h"
 #include "App/Window/ArrangementView.h"
 #include "App/Window/DetailRowsPage.h"
+#include "App/Window/SamplesView.h"
 #include "UI/Controls/SarnikButton.h"
 #include "UI/Controls/SarnikTabBar.h"
 
@@ -44,7 +45,7 @@ public:
     const ProjectDetails* details() const { return model.get(); }
 
     ArrangementView& arrangementView() { return arrangement; }
-    DetailRowsPage& samplesPage() { return samples; }
+    SamplesView& samplesView() { return samples; }
     DetailRowsPage& clipsPage() { return clips; }
     DetailRowsPage& sessionPage() { return session; }
     DetailRowsPage& notesPage() { return notes; }
@@ -53,8 +54,6 @@ public:
 
     std::function<void()> onBack;
     std::function<void (int)> onTabChanged;
-    /** A missing sample's row was clicked: its row index in the model's sample rows. */
-    std::function<void (int)> onLocateSample;
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -74,7 +73,8 @@ private:
     SarnikButton back;
     SarnikTabBar tabBar;
     ArrangementView arrangement;
-    DetailRowsPage samples, clips, session, plugins, notes, instruments;
+    SamplesView samples;
+    DetailRowsPage clips, session, plugins, notes, instruments;
     FindingsRows findings;
 };
 
