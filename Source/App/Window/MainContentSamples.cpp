@@ -120,7 +120,10 @@ public:
     {
         const auto* sample = sampleOf (key);
         if (sample == nullptr || ! sample->missing || sample->lookupPath.empty())
+        {
+            log ("Sample locate | not locatable | " + key);
             return;
+        }
         const auto folders = content.port.sampleFolders();
         LocateRequest request;
         request.sampleName = utf8 (sample->fileName);
@@ -139,7 +142,11 @@ public:
         auto* shown = view().showLocateBox (key, std::move (request));
         locateBox = shown;
         if (shown == nullptr)
+        {
+            log ("Sample locate | no box | " + key);
             return;
+        }
+        log ("Sample locate | open | " + key);
 
         juce::WeakReference<SampleLocating> self (this);
         shown->onListen = [self] (int index)

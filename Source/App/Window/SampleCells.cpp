@@ -120,8 +120,8 @@ void drawMissingWaveformCell (juce::Graphics& g, const SampleRow& row, juce::Rec
     }
     else
     {
-        const auto box = frame.toFloat().translated (0.5f, 0.5f).withSizeKeepingCentre (frame.getWidth() - 1.0f,
-                                                                                       frame.getHeight() - 1.0f);
+        const juce::Rectangle<float> box ((float) frame.getX() + 0.5f, (float) frame.getY() + 0.5f,
+                                          (float) frame.getWidth() - 1.0f, (float) frame.getHeight() - 1.0f);
         juce::Path outline;
         outline.addRectangle (box);
         juce::Path dashes;

@@ -588,7 +588,9 @@ SampleLocateBox* SamplesView::showLocateBox (const juce::String& rowKey, LocateR
     auto* shownBox = box.get();
     const auto cell = list.getCellPosition (wave, row, true);
     const auto screen = list.localAreaToGlobal (cell);
-    juce::CallOutBox::launchAsynchronously (std::move (box), screen, nullptr);
+    const auto title = shownBox->getTitle();
+    // Named as the box, so that its window says what it is for.
+    juce::CallOutBox::launchAsynchronously (std::move (box), screen, nullptr).setName (title);
     return shownBox;
 }
 

@@ -829,7 +829,7 @@ TEST_F (WindowTest, ANewUserOpensEachSetAndLooksThroughItsTabs)
     ASSERT_EQ (tableRowsShown (shot, 700), 7);
 
     // The detail view covers the table's place: top bar, head, tabs, then the page.
-    constexpr int left = 255, tabsY = 201, pageTop = 216, laneTop = pageTop + 24;
+    constexpr int left = 255, tabsY = 201, pageTop = 216, laneTop = pageTop + 24, samplesTop = pageTop + 30;
     const juce::Point<int> back{318, 110};
     const auto isDetail = [] (const juce::Image& i) { return countDrawn (i, {270, 135, 400, 25}) > 30; };
     const auto rowMid = [] (int row) { return firstRowTop + 16 + 32 * row; };
@@ -928,12 +928,17 @@ TEST_F (WindowTest, ANewUserOpensEachSetAndLooksThroughItsTabs)
     EXPECT_NEAR (after.getStart(), before.getStart(), 4) << "the tick under the pointer stays";
 
     // 4. The tabs: samples all missing, MIDI clips with their note counts, the session's clips.
-    shot = clickUntil ({469, tabsY}, [&] (const juce::Image& i) { return countNear (i, 0xffe0524au, {left, pageTop + 28, 4, 300}) > 100; });
+    // The samples: every row's waveform cell is the framed "missing" cell, its word in yellow.
+    const auto missingWord = [&] (const juce::Image& i, int r) { return countNear (i, 0xffecd23cu, {left + 314 + 8, samplesTop + 32 * r + 6, 60, 20}); };
+    shot = clickUntil ({469, tabsY}, [&] (const juce::Image& i) { return missingWord (i, 0) > 5; });
     saveScreenshot (shot, "project-10-samples");
+    const int sampleRows = (700 - samplesTop) / 32;
+    for (int r = 0; r < sampleRows; ++r)
+    {
+        EXPECT_GT (missingWord (shot, r), 5) << "the missing word of sample row " << r;
+        EXPECT_GT (countNear (shot, 0xff454b56u, {left + 314, samplesTop + 32 * r + 3, 200, 2}), 30) << "the dashed frame of row " << r;
+    }
     const int shownRows = (700 - pageTop - 28) / 28;
-    for (int r = 0; r < shownRows; ++r)
-        EXPECT_GT (countNear (shot, 0xffe0524au, {left, pageTop + 28 + 28 * r + 4, 4, 20}), 30) << "the missing bar of sample row " << r;
-    EXPECT_GT (countNear (shot, 0xffe0524au, {left + 610, pageTop + 28, 180, 28 * shownRows}), 200) << "the missing words";
 
     shot = clickUntil ({597, tabsY}, [&] (const juce::Image& i) { return countDrawn (i, {left + 488, pageTop + 34, 82, 16}) > 5; });
     saveScreenshot (shot, "project-11-midi");
@@ -955,6 +960,168 @@ TEST_F (WindowTest, ANewUserOpensEachSetAndLooksThroughItsTabs)
     saveScreenshot (shot, "project-15-back");
     EXPECT_NE (rgb (shot, 700, rowMid (richRow)), rgb (shot, 700, rowMid (richRow + 1))) << "the selected row";
     EXPECT_NE (rgb (shot, 700, rowMid (richRow)), rgb (shot, 700, rowMid (richRow - 1)));
+
+    x11.requestClose (win());
+    EXPECT_EQ (run.waitForExit (20000), 0);
+}
+} // namespace sarnik::test
+
+namespace sarnik::test
+{
+namespace
+{
+/** A short mono 16-bit WAV file of silence. */
+bool writeWav (const juce::File& file)
+{
+    juce::MemoryOutputStream out;
+    const int frames = 4410, rate = 44100;
+    const auto word = [&] (int v) { out.writeInt (v); };
+    out.write ("RIFF", 4);
+    word (36 + frames * 2);
+    out.write ("WAVEfmt ", 8);
+    word (16);
+    out.writeShort (1);
+    out.writeShort (1);
+    word (rate);
+    word (rate * 2);
+    out.writeShort (2);
+    out.writeShort (16);
+    out.write ("data", 4);
+    word (frames * 2);
+    for (int i = 0; i < frames; ++i)
+        out.writeShort ((short) ((i % 100) * 100 - 5000));
+    return file.replaceWithData (out.getData(), out.getDataSize());
+}
+
+/** The project's missing samples as "name|expected path" lines, and the stored choices. */
+juce::StringArray missingOf (const juce::File& data, const juce::String& projectPath)
+{
+    Library library (data);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2 (library.db, "SELECT m.file_name, m.expected_path FROM missing_samples m JOIN projects p ON p.id = m.project_id "
+                        "WHERE p.path = ?1 ORDER BY m.expected_path",
+                        -1, &stmt, nullptr);
+    sqlite3_bind_text (stmt, 1, projectPath.toRawUTF8(), -1, SQLITE_TRANSIENT);
+    juce::StringArray lines;
+    while (sqlite3_step (stmt) == SQLITE_ROW)
+        lines.add (juce::String::fromUTF8 ((const char*) sqlite3_column_text (stmt, 0)) + "|"
+                   + juce::String::fromUTF8 ((const char*) sqlite3_column_text (stmt, 1)));
+    sqlite3_finalize (stmt);
+    return lines;
+}
+
+int choicesStored (const juce::File& data)
+{
+    Library library (data);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2 (library.db, "SELECT count(*) FROM user_sample_choices", -1, &stmt, nullptr);
+    const int n = sqlite3_step (stmt) == SQLITE_ROW ? sqlite3_column_int (stmt, 0) : -1;
+    sqlite3_finalize (stmt);
+    return n;
+}
+} // namespace
+
+TEST_F (WindowTest, AMissingSampleIsLocatedWithAChosenFileAndTheChoiceUndone)
+{
+    const juce::File fixtures = juce::File (SARNIK_FIXTURES_DIR).getChildFile ("ableton");
+    if (!fixtures.isDirectory())
+        GTEST_SKIP() << "fixtures not found";
+    const auto sets = folder.file ("music/Live sets");
+    sets.createDirectory();
+    for (const auto& file : fixtures.findChildFiles (juce::File::findFiles, false, "*.als"))
+        ASSERT_TRUE (file.copyFileTo (sets.getChildFile (file.getFileName())));
+    const auto chosen = folder.file ("music/found/chosen kick.wav");
+    chosen.getParentDirectory().createDirectory();
+    ASSERT_TRUE (writeWav (chosen));
+
+    ProgramRun run (x11, data, {},
+                    {"SARNIK_CHOOSER_ANSWER=" + sets.getFullPathName(), "SARNIK_FILE_CHOOSER_ANSWER=" + chosen.getFullPathName()});
+    ASSERT_TRUE (x11.waitForWindow ("Sarnik", isMainWindow, 20000).has_value());
+    ASSERT_TRUE (waitForLog (data, "Start | window | ms", 5000));
+    const auto win = [&] { return x11.waitForWindow ("Sarnik", isMainWindow, 5000).value_or (X11Session::Window{}); };
+    juce::Thread::sleep (300);
+    auto shot = captureWhen (x11, win(), [] (const juce::Image& i) { return headerPainted (i) && near (rgb (i, 998, 400), 0xff212429u); });
+    const auto choose = boxOf (shot, 0xffff8c00u, {500, 100, 520, 100});
+    ASSERT_FALSE (choose.isEmpty());
+    x11.click (win(), choose.getCentre());
+    ASSERT_TRUE (waitForLines (data, "Scan | found 9 | read 7", 1, 30000)) << logLines (data).joinIntoString ("\n");
+    x11.sendKey (win(), XK_Escape, false);
+    shot = captureWhen (x11, win(), [] (const juce::Image& i) { return tableRowsShown (i, 700) == 7; });
+    ASSERT_EQ (tableRowsShown (shot, 700), 7);
+
+    juce::StringArray names;
+    for (const auto& file : sets.findChildFiles (juce::File::findFiles, false, "*.als"))
+        if (file.getSize() > 100)
+            names.add (file.getFullPathName());
+    names.sortNatural();
+    const int richRow = 4;
+    const auto project = names[richRow];
+    const auto missingBefore = missingOf (data, project);
+    ASSERT_GT (missingBefore.size(), 1) << project;
+    ASSERT_EQ (choicesStored (data), 0);
+
+    // The Live 8 set's samples tab: the first row's framed cell opens the locate box.
+    constexpr int left = 255, tabsY = 201, samplesTop = 216 + 30, waveX = left + 314;
+    x11.doubleClick (win(), {400, firstRowTop + 16 + 32 * richRow});
+    ASSERT_TRUE (waitForLines (data, "Project view | loaded | ms", 1, 10000));
+    const auto missingWord = [&] (const juce::Image& i, int r) { return countNear (i, 0xffecd23cu, {waveX + 8, samplesTop + 32 * r + 6, 60, 20}); };
+    for (int attempt = 0; attempt < 3 && missingWord (shot, 0) <= 5; ++attempt)
+    {
+        x11.click (win(), {469, tabsY});
+        shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return missingWord (i, 0) > 5; }, 4000);
+    }
+    ASSERT_GT (missingWord (shot, 0), 5);
+    x11.click (win(), {waveX + 100, samplesTop + 16});
+    std::optional<X11Session::Window> box;
+    juce::String sampleName;
+    for (int attempt = 0; attempt < 40 && !box.has_value(); ++attempt)
+    {
+        for (const auto& line : missingBefore)
+        {
+            const auto name = line.upToFirstOccurrenceOf ("|", false, false);
+            if (!x11.windowsTitled ("Locate " + name).empty())
+            {
+                box = x11.windowsTitled ("Locate " + name).front();
+                sampleName = name;
+            }
+        }
+        juce::Thread::sleep (100);
+    }
+    saveScreenshot (x11.capture (win()), "samples-0-clicked");
+    ASSERT_TRUE (box.has_value()) << "the locate box's window\n" << logLines (data).joinIntoString ("\n");
+    auto boxShot = captureWhen (x11, *box, [] (const juce::Image& i) { return i.getWidth() >= 500; });
+    saveScreenshot (boxShot, "samples-1-locate-box");
+    // Without sample folders "Choose file..." is the accent button in the empty list.
+    const auto chooseFile = boxOf (boxShot, 0xffff8c00u, boxShot.getBounds().withTrimmedTop (40));
+    ASSERT_FALSE (chooseFile.isEmpty());
+    EXPECT_GT (countNear (boxShot, 0xff454b56u, boxShot.getBounds()), 100) << "the dashed empty list";
+    x11.click (*box, chooseFile.getCentre());
+
+    // The chosen file is stored, the set read again, and the sample is found.
+    ASSERT_TRUE (waitForLines (data, "Sample choice | save | ", 1, 5000)) << logLines (data).joinIntoString ("\n");
+    ASSERT_TRUE (waitForLines (data, "Project view | loaded | ms", 2, 30000)) << logLines (data).joinIntoString ("\n");
+    const auto barShown = [&] (const juce::Image& i) { return countNear (i, 0xff2a1f10u, {left + 40, 216 + 14, 300, 36}) > 1000; };
+    shot = captureWhen (x11, win(), barShown);
+    saveScreenshot (shot, "samples-2-chosen");
+    EXPECT_TRUE (barShown (shot)) << "the choice bar";
+    const auto missingAfter = missingOf (data, project);
+    EXPECT_EQ (missingAfter.size(), missingBefore.size() - 1) << missingAfter.joinIntoString ("\n");
+    for (const auto& line : missingAfter)
+        EXPECT_FALSE (line.startsWith (sampleName + "|")) << line;
+    EXPECT_EQ (choicesStored (data), 1);
+
+    // Undo: the choice goes, the set is read again, and it misses what it missed before.
+    const int barRight = shot.getWidth() - 16;
+    const auto undo = boxOf (shot, 0xffe6e8eau, {barRight - 12 - 24 - 5 - 90, 216 + 18, 90, 28});
+    ASSERT_FALSE (undo.isEmpty()) << "the Undo button's text";
+    x11.click (win(), undo.getCentre());
+    ASSERT_TRUE (waitForLines (data, "Sample choice | undo | action", 1, 5000)) << logLines (data).joinIntoString ("\n");
+    ASSERT_TRUE (waitForLines (data, "Project view | loaded | ms", 3, 30000)) << logLines (data).joinIntoString ("\n");
+    shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return !barShown (i) && missingWord (i, 0) > 5; });
+    saveScreenshot (shot, "samples-3-undone");
+    EXPECT_FALSE (barShown (shot));
+    EXPECT_EQ (missingOf (data, project), missingBefore);
+    EXPECT_EQ (choicesStored (data), 0);
 
     x11.requestClose (win());
     EXPECT_EQ (run.waitForExit (20000), 0);
