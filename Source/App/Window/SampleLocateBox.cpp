@@ -146,7 +146,6 @@ SampleLocateBox::SampleLocateBox (LocateRequest request)
 SampleLocateBox::~SampleLocateBox()
 {
     // Rows first: they point back at the box.
-    content.deleteAllChildren();
     rows.clear();
     if (model.reportsClose() && onClosed)
         onClosed();

@@ -1123,6 +1123,12 @@ TEST_F (WindowTest, AMissingSampleIsLocatedWithAChosenFileAndTheChoiceUndone)
     EXPECT_EQ (missingOf (data, project), missingBefore);
     EXPECT_EQ (choicesStored (data), 0);
 
+    // Quitting with the box open: the box outlives the content and reports its close to no one.
+    x11.click (win(), {waveX + 100, samplesTop + 16});
+    bool open = false;
+    for (int attempt = 0; attempt < 40 && !open; ++attempt, juce::Thread::sleep (100))
+        open = !x11.windowsTitled ("Locate " + sampleName).empty();
+    ASSERT_TRUE (open) << "the locate box again";
     x11.requestClose (win());
     EXPECT_EQ (run.waitForExit (20000), 0);
 }
