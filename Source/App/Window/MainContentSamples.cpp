@@ -112,6 +112,12 @@ public:
             if (const auto* sample = sampleOf (key))
                 juce::SystemClipboard::copyTextToClipboard (utf8 (sample->lookupPath.empty() ? sample->path : sample->lookupPath));
         };
+        const auto columns = content.controller.library.read ("samples_table_header");
+        if (columns.isNotEmpty())
+            samples.restoreColumns (columns);
+        samples.onColumnStateChanged = [this] (const juce::String& state)
+        { content.controller.library.write ("samples_table_header", state); };
+        samples.setMotionWaves (content.controller.interfaceOptions().motionWaves);
         samples.onUndoChoice = [this] { choices.undoSampleChoice(); };
         samples.onChoiceBarClosed = [this] { choices.dropUndo(); };
     }

@@ -1076,6 +1076,7 @@ TEST_F (WindowTest, AMissingSampleIsLocatedWithAChosenFileAndTheChoiceUndone)
         shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return missingWord (i, 0) > 5; }, 4000);
     }
     ASSERT_GT (missingWord (shot, 0), 5);
+    const auto rowsBefore = shot;
     x11.click (win(), {waveX + 100, samplesTop + 16});
     std::optional<X11Session::Window> box;
     juce::String sampleName;
@@ -1127,6 +1128,12 @@ TEST_F (WindowTest, AMissingSampleIsLocatedWithAChosenFileAndTheChoiceUndone)
     EXPECT_FALSE (barShown (shot));
     EXPECT_EQ (missingOf (data, project), missingBefore);
     EXPECT_EQ (choicesStored (data), 0);
+    // The rows look as they did before the choice.
+    int changed = 0;
+    for (int y = samplesTop; y < samplesTop + 32 * 10; ++y)
+        for (int x = left; x < left + 840; ++x)
+            changed += rgb (shot, x, y) != rgb (rowsBefore, x, y) ? 1 : 0;
+    EXPECT_EQ (changed, 0) << "pixels of the sample rows that differ after the undo";
 
     // Quitting with the box open: the box outlives the content and reports its close to no one.
     x11.click (win(), {waveX + 100, samplesTop + 16});
