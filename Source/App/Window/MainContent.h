@@ -104,6 +104,8 @@ public:
     void closeSampleLocateBox (bool readChoicesAgain);
     /** The open locate box; null when none. */
     SampleLocateBox* sampleLocateBox();
+    /** The sample player's key (loading, else playing): the locate box marks that candidate. */
+    void highlightPlayingLocateCandidate (const juce::String& playingKey);
     /** Plays a file to listen to, by its item key ("locate:" and the path of a candidate). */
     std::function<void (const juce::String&)> onListenToFile;
 

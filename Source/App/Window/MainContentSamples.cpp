@@ -210,6 +210,18 @@ public:
         shown->setCandidates (std::move (rows), ! found.complete);
     }
 
+    void highlightPlaying (const juce::String& playingKey)
+    {
+        auto* shown = box();
+        if (shown == nullptr)
+            return;
+        int index = -1;
+        for (int i = 0; i < (int) candidatePaths.size(); ++i)
+            if ("locate:" + candidatePaths[(size_t) i] == playingKey)
+                index = i;
+        shown->setPlayingRow (index);
+    }
+
     void locateSampleDialog (const juce::String& key)
     {
         const auto* sample = sampleOf (key);
@@ -392,6 +404,12 @@ void MainContent::reloadOpenProject()
     projectLoaded = false;
     showProject (openUid);
     library.setDetailOpen (visible);
+}
+
+void MainContent::highlightPlayingLocateCandidate (const juce::String& playingKey)
+{
+    if (sampleLocating != nullptr)
+        sampleLocating->highlightPlaying (playingKey);
 }
 
 SampleLocateBox* MainContent::sampleLocateBox()

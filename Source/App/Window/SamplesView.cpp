@@ -691,6 +691,25 @@ void SamplesView::mouseExit (const juce::MouseEvent&)
     repaintRowsOfKey (old);
 }
 
+void SamplesView::mouseDown (const juce::MouseEvent& event)
+{
+    const auto at = event.getEventRelativeTo (this).getPosition();
+    const int row = rowAt (at);
+    gripRow = row >= 0 && cellArea (row, grip).contains (at) ? row : -1;
+    gripDragged = false;
+}
+
+void SamplesView::mouseDrag (const juce::MouseEvent& event)
+{
+    // A drag-out starts once the mouse is 6 px from the press, at most once per press.
+    const auto* r = rowPtr (gripRow);
+    if (r == nullptr || gripDragged || ! r->canDrag || event.getDistanceFromDragStart() < 6)
+        return;
+    gripDragged = true;
+    if (onDragSample)
+        onDragSample (r->key);
+}
+
 bool SamplesView::isInterestedInFileDrag (const juce::StringArray& files)
 {
     if (outgoingDrag || files.size() != 1 || ! juce::File::isAbsolutePath (files[0]) || ! juce::File (files[0]).existsAsFile())

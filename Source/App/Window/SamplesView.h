@@ -99,6 +99,8 @@ public:
     void mouseMove (const juce::MouseEvent& event) override;
     void mouseEnter (const juce::MouseEvent& event) override;
     void mouseExit (const juce::MouseEvent& event) override;
+    void mouseDown (const juce::MouseEvent& event) override;
+    void mouseDrag (const juce::MouseEvent& event) override;
 
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
     void fileDragEnter (const juce::StringArray& files, int x, int y) override;
@@ -136,6 +138,9 @@ private:
     std::map<juce::String, juce::String> statusByKey;
     juce::String hover, dropTarget, dropFileName;
     bool restoring = false;
+    /** The grip row pressed (-1 for none) and whether its drag has started. */
+    int gripRow = -1;
+    bool gripDragged = false;
 
     std::unique_ptr<Model> model;
     /** Owned by the table. */

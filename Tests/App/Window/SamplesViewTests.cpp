@@ -145,6 +145,46 @@ TEST (SamplesView, ClicksAndTheMenuFollowWhatARowIs)
         }
     }
 
+    // The hover frame follows the mouse over locatable missing cells only; a grip drag starts once.
+    const struct
+    {
+        int row, column;
+        juce::String hover;
+    } hovers[] = {{0, sampleColumn::wave, "missing:/a/kick.wav"}, {1, sampleColumn::wave, ""}, {0, sampleColumn::name, ""},
+                  {2, sampleColumn::wave, "missing:/a/hat.wav"}};
+    for (const auto& h : hovers)
+    {
+        view.mouseMove (clickAt (view, view.cellArea (h.row, h.column).getCentre()));
+        EXPECT_EQ (view.hoverKey(), h.hover) << "row " << h.row << " column " << h.column;
+    }
+    view.mouseExit (clickAt (view, {}));
+    EXPECT_TRUE (view.hoverKey().isEmpty());
+    juce::StringArray dragged;
+    view.onDragSample = [&] (const juce::String& key) { dragged.add (key); };
+    view.setSamples ({locatable, stuck, gone, replaced, plain});
+    auto grip = view.cellArea (4, sampleColumn::grip).getCentre();
+    const auto press = clickAt (view, grip);
+    view.mouseDown (press);
+    for (int dx : {3, 8, 20})
+        view.mouseDrag (press.withNewPosition ((grip + juce::Point<int> (dx, 0)).toFloat()));
+    EXPECT_EQ (dragged, juce::StringArray()) << "the row cannot be dragged";
+    view.setSamples ({[&] { auto r = plain; r.canDrag = true; return r; }()});
+    grip = view.cellArea (0, sampleColumn::grip).getCentre();
+    const auto pressed = clickAt (view, grip);
+    view.mouseDown (pressed);
+    for (int dx : {3, 8, 20})
+        view.mouseDrag (pressed.withNewPosition ((grip + juce::Point<int> (dx, 0)).toFloat()));
+    EXPECT_EQ (dragged, juce::StringArray ({"8"})) << "once, from 6 px on";
+    view.setSamples ({locatable, stuck, gone, replaced, plain});
+
+    // Ctrl+A selects every row and is used up, with no rows too.
+    const auto selectAll = juce::KeyPress ('a', juce::ModifierKeys::commandModifier, 0);
+    EXPECT_TRUE (view.keyPressed (selectAll, &view.table()));
+    EXPECT_EQ (view.selectedKeys().size(), 5u);
+    EXPECT_EQ (view.table().getNumSelectedRows(), 5);
+    EXPECT_FALSE (view.keyPressed (juce::KeyPress ('a'), &view.table()));
+    view.table().deselectAllRows();
+
     // "Save as..." takes the selection when the row is in it, else the row alone, in key order.
     std::vector<juce::String> saved;
     view.onSaveSamples = [&] (const std::vector<juce::String>& keys) { saved = keys; };
