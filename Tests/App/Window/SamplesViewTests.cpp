@@ -333,4 +333,47 @@ TEST (SampleLocateBox, ReportsACloseOnlyWithoutAChoiceAndNothingOnceCleared)
     box.setCandidates (candidates (2), false);
     EXPECT_FALSE (box.useButton().isEnabled()) << "a new result clears the selection";
 }
+
+TEST (SampleCells, DrawTheWaveformWithItsPositionAndTheMissingFrame)
+{
+    const auto near = [] (juce::Colour c, juce::uint32 expected)
+    {
+        const juce::Colour e (expected);
+        return std::abs (c.getRed() - e.getRed()) <= 3 && std::abs (c.getGreen() - e.getGreen()) <= 3
+               && std::abs (c.getBlue() - e.getBlue()) <= 3;
+    };
+    juce::Image image (juce::Image::ARGB, 200, 32, true);
+    SampleRow row;
+    row.waveColumns.assign (100, WaveColumn {-0.5f, 0.5f});
+    row.wavePicture = makeWavePicture (row.waveColumns, 2.0);
+    {
+        juce::Graphics g (image);
+        drawSampleCell (g, image.getBounds(), row, sampleColumn::wave, true, 0.5, nullptr, 0.0, false);
+    }
+    const int lineX = juce::roundToInt (0.5 * 199);
+    EXPECT_TRUE (near (image.getPixelAt (lineX, 16), 0xffe6e8ea)) << "the position line";
+    EXPECT_TRUE (near (image.getPixelAt (40, 16), 0xffb86a20)) << "played: the strong colour";
+    EXPECT_TRUE (near (image.getPixelAt (160, 16), 0xff78440e)) << "still to play: the base colour";
+    EXPECT_TRUE (near (image.getPixelAt (160, 4), 0xff78440e)) << "gain 2 fills the height";
+
+    // A missing, locatable row: dashed frame, and under the mouse the accent frame.
+    SampleRow missing;
+    missing.missing = true;
+    missing.lookupKnown = true;
+    missing.waveFact.value = "missing";
+    for (bool hovered : {false, true})
+    {
+        image.clear (image.getBounds());
+        {
+            juce::Graphics g (image);
+            drawSampleCell (g, image.getBounds(), missing, sampleColumn::wave, false, std::nullopt, nullptr, 0.0, hovered);
+        }
+        int frame = 0;
+        for (int x = 0; x < 200; ++x)
+            frame += near (image.getPixelAt (x, 3), hovered ? 0xffff8c00 : 0xff454b56) ? 1 : 0;
+        EXPECT_GT (frame, hovered ? 190 : 80) << "hovered " << hovered;
+        EXPECT_LT (frame, hovered ? 201 : 160) << "dashes, 3 on and 3 off";
+        EXPECT_EQ (near (image.getPixelAt (100, 16), 0xff2a1f10), hovered) << "the hover fill";
+    }
+}
 } // namespace sarnik
