@@ -100,6 +100,8 @@ public:
 
     /** Opens the locate box of a missing sample of the open project. */
     void openSampleLocateBox (const juce::String& sampleKey);
+    /** Gives the box its handlers and makes it the open locate box of the sample. */
+    void connectSampleLocateBox (const juce::String& sampleKey, SampleLocateBox& box);
     /** Dismisses the locate box and gives up the pending sample choice. */
     void closeSampleLocateBox (bool readChoicesAgain);
     /** The open locate box; null when none. */

@@ -154,34 +154,10 @@ public:
         }
         log ("Sample locate | open | " + key);
 
-        juce::WeakReference<SampleLocating> self (this);
-        shown->onListen = [self] (int index)
-        {
-            if (auto* owner = self.get(); owner != nullptr && index >= 0 && index < (int) owner->candidatePaths.size())
-                if (owner->content.onListenToFile)
-                    owner->content.onListenToFile ("locate:" + owner->candidatePaths[(size_t) index]);
-        };
-        shown->onUseFile = [self, key] (int index)
-        {
-            if (auto* owner = self.get(); owner != nullptr && index >= 0 && index < (int) owner->candidatePaths.size())
-                owner->saveSampleChoice (key, owner->candidatePaths[(size_t) index]);
-        };
-        shown->onChooseFile = [self, key]
-        {
-            if (auto* owner = self.get())
-                owner->locateSampleDialog (key);
-        };
-        shown->onClosed = [self]
-        {
-            if (auto* owner = self.get())
-            {
-                owner->candidateLookup.reset();
-                owner->locateBox = nullptr;
-            }
-        };
-
+        connectBox (key, *shown);
         if (folders.isEmpty())
             return;
+        juce::WeakReference<SampleLocating> self (this);
         candidateLookup = std::make_unique<SampleChoiceLookup> (
             [self, folders, lookupPath, lookupSize] (const std::function<bool()>& shouldStop) -> SampleChoiceLookup::Result
             {
@@ -193,6 +169,37 @@ public:
                         owner->showLocateCandidates (found);
                 };
             });
+    }
+
+    /** Installs the box's handlers; each holds a weak reference and does nothing once this is gone. */
+    void connectBox (const juce::String& key, SampleLocateBox& box)
+    {
+        locateBox = &box;
+        juce::WeakReference<SampleLocating> self (this);
+        box.onListen = [self] (int index)
+        {
+            if (auto* owner = self.get(); owner != nullptr && index >= 0 && index < (int) owner->candidatePaths.size())
+                if (owner->content.onListenToFile)
+                    owner->content.onListenToFile ("locate:" + owner->candidatePaths[(size_t) index]);
+        };
+        box.onUseFile = [self, key] (int index)
+        {
+            if (auto* owner = self.get(); owner != nullptr && index >= 0 && index < (int) owner->candidatePaths.size())
+                owner->saveSampleChoice (key, owner->candidatePaths[(size_t) index]);
+        };
+        box.onChooseFile = [self, key]
+        {
+            if (auto* owner = self.get())
+                owner->locateSampleDialog (key);
+        };
+        box.onClosed = [self]
+        {
+            if (auto* owner = self.get())
+            {
+                owner->candidateLookup.reset();
+                owner->locateBox = nullptr;
+            }
+        };
     }
 
     void showLocateCandidates (const SampleFolderIndex::Candidates& found)
@@ -421,6 +428,12 @@ void MainContent::openSampleLocateBox (const juce::String& key)
 {
     if (sampleLocating != nullptr)
         sampleLocating->openSampleLocateBox (key);
+}
+
+void MainContent::connectSampleLocateBox (const juce::String& key, SampleLocateBox& box)
+{
+    if (sampleLocating != nullptr)
+        sampleLocating->connectBox (key, box);
 }
 
 void MainContent::closeSampleLocateBox (bool readChoicesAgain)
