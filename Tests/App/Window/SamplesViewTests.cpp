@@ -83,6 +83,19 @@ TEST (SamplesView, SortsByTempoWithUnknownLastAndKeepsTheSelectedSamples)
     view.sortBy (sampleColumn::wave, true);
     EXPECT_EQ (keysOf (view), cases[1].order) << "the waveform column does not sort";
 
+    // A saved state comes back with the play column first; a sort by the waveform is none.
+    view.header().moveColumn (sampleColumn::play, 4);
+    view.header().setSortColumnId (sampleColumn::wave, true);
+    SamplesView restored;
+    restored.setBounds (0, 0, 1000, 400);
+    restored.setSamples ({sampleRow ("1", "b", 2.0), sampleRow ("2", "a", 1.0)});
+    restored.restoreColumns (view.header().toString());
+    EXPECT_EQ (restored.header().getColumnIdOfIndex (0, true), sampleColumn::play);
+    EXPECT_EQ (keysOf (restored), juce::StringArray ({"1", "2"})) << "unsorted";
+    view.header().setSortColumnId (sampleColumn::name, true);
+    restored.restoreColumns (view.header().toString());
+    EXPECT_EQ (keysOf (restored), juce::StringArray ({"2", "1"})) << "by name";
+
     // New rows keep the keys still present.
     view.setSamples ({sampleRow ("3", "c", 90.0), sampleRow ("9", "z", 1.0)});
     EXPECT_EQ (view.selectedKeys(), (std::set<juce::String>{"3"}));
@@ -122,6 +135,16 @@ TEST (SamplesView, ClicksAndTheMenuFollowWhatARowIs)
     ASSERT_EQ (played.size(), 2u);
     EXPECT_EQ (played[0], std::make_pair (juce::String ("7"), 0.0)) << "no peaks: from the start";
     EXPECT_TRUE (view.cellTooltip (1, sampleColumn::wave).endsWith ("Read this project again first"));
+    view.setSampleStatus ("8", "The file could not be opened");
+    view.setPlayingSample ("8");
+    view.setPlayMode (true);
+    EXPECT_EQ (view.cellTooltip (4, sampleColumn::play), "Play this sample\nThe file could not be opened\nLoading...");
+    view.setSampleStatus ("8", {});
+    view.setPlayMode (false);
+    EXPECT_TRUE (view.cellTooltip (4, sampleColumn::wave).endsWith ("Click to jump here"));
+    view.setPlayingSample ({});
+    EXPECT_TRUE (view.cellTooltip (4, sampleColumn::wave).endsWith ("Click to play from here"));
+    EXPECT_EQ (view.cellTooltip (9, sampleColumn::wave), "") << "a row that is not there";
 
     const struct
     {
