@@ -237,7 +237,7 @@ public:
         candidateLookup.reset();
         const auto title = TRANS ("Locate SAMPLE").replace ("SAMPLE", utf8 (sample->fileName));
         juce::WeakReference<SampleLocating> self (this);
-        content.controller.shell.chooseFileToOpen (title, audioFilePatterns(),
+        content.controller.shell.chooseFileToOpenIn (title, audioFilePatterns(), dialogFolder(),
                                                    [self, key] (const juce::Array<juce::File>& chosen)
                                                    {
                                                        auto* owner = self.get();
@@ -245,6 +245,17 @@ public:
                                                            return;
                                                        owner->saveSampleChoice (key, utf8 (toSlashPath (chosen[0])));
                                                    });
+    }
+
+    /** Where the file dialog opens: the folder of the last chosen file, else the open project's. */
+    juce::File dialogFolder() const
+    {
+        const auto last = lastChosenSampleFile.getParentDirectory();
+        if (lastChosenSampleFile != juce::File() && last.isDirectory())
+            return last;
+        const auto& paths = content.libraryTab().uidToPath();
+        const auto project = paths.find (content.openUid);
+        return project != paths.end() ? juce::File (project->second).getParentDirectory() : juce::File();
     }
 
     void saveSampleChoice (const juce::String& key, const juce::String& chosenPath)

@@ -32,6 +32,11 @@ public:
     {
         files->chooseFileToOpen (title, patterns, std::move (done));
     }
+    void chooseFileToOpenIn (const juce::String& title, const juce::String& patterns, const juce::File& startFolder,
+                             ChooserResult done) override
+    {
+        files->chooseFileToOpenIn (title, patterns, startFolder, std::move (done));
+    }
     void chooseFileToSave (const juce::String& title, const juce::File& proposal, ChooserResult done) override
     {
         folders->chooseFileToSave (title, proposal, std::move (done));
