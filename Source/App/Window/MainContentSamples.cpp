@@ -416,12 +416,20 @@ void MainContent::sampleProjectShown()
 
 void MainContent::reloadOpenProject()
 {
-    if (openUid.isEmpty())
+    if (openUid.isEmpty() || viewLoad == nullptr)
         return;
-    const bool visible = library.isDetailVisible();
-    projectLoaded = false;
-    showProject (openUid);
-    library.setDetailOpen (visible);
+    const auto id = libraryTab().uidToId().find (openUid);
+    if (id == libraryTab().uidToId().end())
+    {
+        // The project went with the read: back to the table.
+        closeSampleLocateBox (true);
+        openUid.clear();
+        projectLoaded = false;
+        library.setDetailOpen (false);
+        return;
+    }
+    // The shown data stays until the new arrives; the view keeps its tab, and the focus stays where it is.
+    viewLoad->load (openUid, id->second);
 }
 
 void MainContent::highlightPlayingLocateCandidate (const juce::String& playingKey)
