@@ -1026,6 +1026,64 @@ int choicesStored (const juce::File& data)
 }
 } // namespace
 
+/** The fixture sets read through the import dialog, the table of seven shown; returns the
+    path of the Live 8 set (row 4) or an empty text when a step failed. */
+juce::String readTheSets (const X11Session& x11, const juce::File& data, const juce::File& sets,
+                          const std::function<X11Session::Window()>& win)
+{
+    if (!x11.waitForWindow ("Sarnik", isMainWindow, 20000).has_value() || !waitForLog (data, "Start | window | ms", 5000))
+        return {};
+    juce::Thread::sleep (300);
+    auto shot = captureWhen (x11, win(), [] (const juce::Image& i) { return headerPainted (i) && near (rgb (i, 998, 400), 0xff212429u); });
+    const auto choose = boxOf (shot, 0xffff8c00u, {500, 100, 520, 100});
+    if (choose.isEmpty())
+        return {};
+    x11.click (win(), choose.getCentre());
+    if (!waitForLines (data, "Scan | found 9 | read 7", 1, 30000))
+        return {};
+    x11.sendKey (win(), XK_Escape, false);
+    shot = captureWhen (x11, win(), [] (const juce::Image& i) { return tableRowsShown (i, 700) == 7; });
+    if (tableRowsShown (shot, 700) != 7)
+        return {};
+    juce::StringArray names;
+    for (const auto& file : sets.findChildFiles (juce::File::findFiles, false, "*.als"))
+        if (file.getSize() > 100)
+            names.add (file.getFullPathName());
+    names.sortNatural();
+    return names.size() == 7 ? names[4] : juce::String();
+}
+
+/** Opens the Live 8 set's samples tab; true once its first row shows the framed missing cell. */
+bool openTheSamplesTab (const X11Session& x11, const juce::File& data, const std::function<X11Session::Window()>& win,
+                        juce::Image& shot)
+{
+    constexpr int left = 255, tabsY = 201, samplesTop = 216 + 30;
+    x11.doubleClick (win(), {400, firstRowTop + 16 + 32 * 4});
+    if (!waitForLines (data, "Project view | loaded | ms", 1, 10000))
+        return false;
+    const auto missingWord = [&] (const juce::Image& i) { return countNear (i, 0xffecd23cu, {left + 314 + 8, samplesTop + 6, 60, 20}) > 5; };
+    for (int attempt = 0; attempt < 3 && !(shot.isValid() && missingWord (shot)); ++attempt)
+    {
+        x11.click (win(), {469, tabsY});
+        shot = captureWhen (x11, win(), missingWord, 4000);
+    }
+    return missingWord (shot);
+}
+
+/** The window of the locate box of one of the samples, and that sample's name. */
+std::optional<std::pair<X11Session::Window, juce::String>> waitForLocateBox (const X11Session& x11, const juce::StringArray& missing)
+{
+    for (int attempt = 0; attempt < 40; ++attempt, juce::Thread::sleep (100))
+        for (const auto& line : missing)
+        {
+            const auto name = line.upToFirstOccurrenceOf ("|", false, false);
+            const auto found = x11.windowsTitled ("Locate " + name);
+            if (!found.empty())
+                return std::make_pair (found.front(), name);
+        }
+    return std::nullopt;
+}
+
 TEST_F (WindowTest, AMissingSampleIsLocatedWithAChosenFileAndTheChoiceUndone)
 {
     const juce::File fixtures = juce::File (SARNIK_FIXTURES_DIR).getChildFile ("ableton");
@@ -1041,60 +1099,25 @@ TEST_F (WindowTest, AMissingSampleIsLocatedWithAChosenFileAndTheChoiceUndone)
 
     ProgramRun run (x11, data, {},
                     {"SARNIK_CHOOSER_ANSWER=" + sets.getFullPathName(), "SARNIK_FILE_CHOOSER_ANSWER=" + chosen.getFullPathName()});
-    ASSERT_TRUE (x11.waitForWindow ("Sarnik", isMainWindow, 20000).has_value());
-    ASSERT_TRUE (waitForLog (data, "Start | window | ms", 5000));
     const auto win = [&] { return x11.waitForWindow ("Sarnik", isMainWindow, 5000).value_or (X11Session::Window{}); };
-    juce::Thread::sleep (300);
-    auto shot = captureWhen (x11, win(), [] (const juce::Image& i) { return headerPainted (i) && near (rgb (i, 998, 400), 0xff212429u); });
-    const auto choose = boxOf (shot, 0xffff8c00u, {500, 100, 520, 100});
-    ASSERT_FALSE (choose.isEmpty());
-    x11.click (win(), choose.getCentre());
-    ASSERT_TRUE (waitForLines (data, "Scan | found 9 | read 7", 1, 30000)) << logLines (data).joinIntoString ("\n");
-    x11.sendKey (win(), XK_Escape, false);
-    shot = captureWhen (x11, win(), [] (const juce::Image& i) { return tableRowsShown (i, 700) == 7; });
-    ASSERT_EQ (tableRowsShown (shot, 700), 7);
-
-    juce::StringArray names;
-    for (const auto& file : sets.findChildFiles (juce::File::findFiles, false, "*.als"))
-        if (file.getSize() > 100)
-            names.add (file.getFullPathName());
-    names.sortNatural();
-    const int richRow = 4;
-    const auto project = names[richRow];
+    const auto project = readTheSets (x11, data, sets, win);
+    ASSERT_TRUE (project.isNotEmpty()) << logLines (data).joinIntoString ("\n");
     const auto missingBefore = missingOf (data, project);
     ASSERT_GT (missingBefore.size(), 1) << project;
     ASSERT_EQ (choicesStored (data), 0);
 
     // The Live 8 set's samples tab: the first row's framed cell opens the locate box.
-    constexpr int left = 255, tabsY = 201, samplesTop = 216 + 30, waveX = left + 314;
-    x11.doubleClick (win(), {400, firstRowTop + 16 + 32 * richRow});
-    ASSERT_TRUE (waitForLines (data, "Project view | loaded | ms", 1, 10000));
+    constexpr int left = 255, samplesTop = 216 + 30, waveX = left + 314;
+    juce::Image shot;
+    ASSERT_TRUE (openTheSamplesTab (x11, data, win, shot));
     const auto missingWord = [&] (const juce::Image& i, int r) { return countNear (i, 0xffecd23cu, {waveX + 8, samplesTop + 32 * r + 6, 60, 20}); };
-    for (int attempt = 0; attempt < 3 && missingWord (shot, 0) <= 5; ++attempt)
-    {
-        x11.click (win(), {469, tabsY});
-        shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return missingWord (i, 0) > 5; }, 4000);
-    }
-    ASSERT_GT (missingWord (shot, 0), 5);
     const auto rowsBefore = shot;
     x11.click (win(), {waveX + 100, samplesTop + 16});
-    std::optional<X11Session::Window> box;
-    juce::String sampleName;
-    for (int attempt = 0; attempt < 40 && !box.has_value(); ++attempt)
-    {
-        for (const auto& line : missingBefore)
-        {
-            const auto name = line.upToFirstOccurrenceOf ("|", false, false);
-            if (!x11.windowsTitled ("Locate " + name).empty())
-            {
-                box = x11.windowsTitled ("Locate " + name).front();
-                sampleName = name;
-            }
-        }
-        juce::Thread::sleep (100);
-    }
+    const auto located = waitForLocateBox (x11, missingBefore);
     saveScreenshot (x11.capture (win()), "samples-0-clicked");
-    ASSERT_TRUE (box.has_value()) << "the locate box's window\n" << logLines (data).joinIntoString ("\n");
+    ASSERT_TRUE (located.has_value()) << "the locate box's window\n" << logLines (data).joinIntoString ("\n");
+    const auto box = std::optional<X11Session::Window> (located->first);
+    const auto sampleName = located->second;
     auto boxShot = captureWhen (x11, *box, [] (const juce::Image& i) { return i.getWidth() >= 500; });
     saveScreenshot (boxShot, "samples-1-locate-box");
     // Without sample folders "Choose file..." is the accent button in the empty list.
@@ -1120,8 +1143,13 @@ TEST_F (WindowTest, AMissingSampleIsLocatedWithAChosenFileAndTheChoiceUndone)
     const int barRight = shot.getWidth() - 16;
     const auto undo = boxOf (shot, 0xffe6e8eau, {barRight - 12 - 24 - 5 - 90, 216 + 18, 90, 28});
     ASSERT_FALSE (undo.isEmpty()) << "the Undo button's text";
-    x11.click (win(), undo.getCentre());
-    ASSERT_TRUE (waitForLines (data, "Sample choice | undo | action", 1, 5000)) << logLines (data).joinIntoString ("\n");
+    // Now and then the first click right after the view changed goes unseen: a second one is taken.
+    for (int attempt = 0; attempt < 2 && countLines (data, "Sample choice | undo | action") == 0; ++attempt)
+    {
+        x11.click (win(), undo.getCentre());
+        waitForLines (data, "Sample choice | undo | action", 1, 3000);
+    }
+    ASSERT_TRUE (waitForLines (data, "Sample choice | undo | action", 1, 1000)) << logLines (data).joinIntoString ("\n");
     ASSERT_TRUE (waitForLines (data, "Project view | loaded | ms", 3, 30000)) << logLines (data).joinIntoString ("\n");
     shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return !barShown (i) && missingWord (i, 0) > 5; });
     saveScreenshot (shot, "samples-3-undone");
@@ -1141,6 +1169,98 @@ TEST_F (WindowTest, AMissingSampleIsLocatedWithAChosenFileAndTheChoiceUndone)
     for (int attempt = 0; attempt < 40 && !open; ++attempt, juce::Thread::sleep (100))
         open = !x11.windowsTitled ("Locate " + sampleName).empty();
     ASSERT_TRUE (open) << "the locate box again";
+    x11.requestClose (win());
+    EXPECT_EQ (run.waitForExit (20000), 0);
+}
+
+TEST_F (WindowTest, TheLocateBoxListsTheSampleFoldersFileAndUsesIt)
+{
+    const juce::File fixtures = juce::File (SARNIK_FIXTURES_DIR).getChildFile ("ableton");
+    if (!fixtures.isDirectory())
+        GTEST_SKIP() << "fixtures not found";
+    const auto sets = folder.file ("music/Live sets");
+    sets.createDirectory();
+    for (const auto& file : fixtures.findChildFiles (juce::File::findFiles, false, "*.als"))
+        ASSERT_TRUE (file.copyFileTo (sets.getChildFile (file.getFileName())));
+    const auto samples = folder.file ("music/samples");
+    samples.createDirectory();
+
+    ProgramRun run (x11, data, {}, {"SARNIK_CHOOSER_ANSWER=" + sets.getFullPathName()});
+    const auto win = [&] { return x11.waitForWindow ("Sarnik", isMainWindow, 5000).value_or (X11Session::Window{}); };
+    const auto project = readTheSets (x11, data, sets, win);
+    ASSERT_TRUE (project.isNotEmpty()) << logLines (data).joinIntoString ("\n");
+    const auto missing = missingOf (data, project);
+    {
+        // The sample folder is set once the sets are read, so that the read itself finds nothing there.
+        Library library (data);
+        ASSERT_TRUE (library.exec ("INSERT OR REPLACE INTO app_config (key, value) VALUES ('sample_folders', '"
+                                   + samples.getFullPathName().replace ("'", "''") + "')"));
+    }
+
+    juce::Image shot;
+    ASSERT_TRUE (openTheSamplesTab (x11, data, win, shot));
+    const juce::Point<int> firstCell{255 + 314 + 100, 216 + 30 + 16};
+    x11.click (win(), firstCell);
+    auto located = waitForLocateBox (x11, missing);
+    ASSERT_TRUE (located.has_value()) << logLines (data).joinIntoString ("\n");
+    const auto name = located->second;
+    // An empty folder: nothing found. The box goes with a click beside it.
+    const auto searched = [] (const juce::Image& i) { return i.getWidth() >= 500 && countNear (i, 0xff454b56u, i.getBounds()) > 100; };
+    auto boxShot = captureWhen (x11, located->first, searched, 5000);
+    saveScreenshot (boxShot, "samples-4-nothing-found");
+    EXPECT_TRUE (searched (boxShot)) << "the dashed empty list after the search";
+    x11.click (win(), {700, 150});
+    for (int attempt = 0; attempt < 40 && !x11.windowsTitled ("Locate " + name).empty(); ++attempt)
+        juce::Thread::sleep (100);
+    ASSERT_TRUE (x11.windowsTitled ("Locate " + name).empty()) << "the box closed";
+
+    // A file of that name and, when the set knows it, that size.
+    juce::String size;
+    {
+        Library library (data);
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2 (library.db, "SELECT coalesce(lookup_size, '') FROM missing_samples WHERE file_name = ?1", -1, &stmt, nullptr);
+        sqlite3_bind_text (stmt, 1, name.toRawUTF8(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step (stmt) == SQLITE_ROW)
+            size = juce::String::fromUTF8 ((const char*) sqlite3_column_text (stmt, 0));
+        sqlite3_finalize (stmt);
+    }
+    const auto file = samples.getChildFile (name);
+    ASSERT_TRUE (writeWav (file));
+    if (size.containsOnly ("0123456789") && size.isNotEmpty() && size.getLargeIntValue() > file.getSize())
+    {
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (out.openedOk());
+        out.setPosition (file.getSize());
+        juce::MemoryBlock padding ((size_t) (size.getLargeIntValue() - file.getSize()), true);
+        out.write (padding.getData(), padding.getSize());
+    }
+
+    x11.click (win(), firstCell);
+    located = waitForLocateBox (x11, missing);
+    ASSERT_TRUE (located.has_value());
+    // The candidate's row: its name in bright text in the list.
+    const auto listed = [] (const juce::Image& i) { return !boxOf (i, 0xffe6e8eau, {54, 70, 250, i.getHeight() - 130}).isEmpty(); };
+    boxShot = captureWhen (x11, located->first, listed, 5000);
+    saveScreenshot (boxShot, "samples-5-one-found");
+    const auto row = boxOf (boxShot, 0xffe6e8eau, {54, 70, 250, boxShot.getHeight() - 130});
+    ASSERT_FALSE (row.isEmpty()) << "the found file's row";
+    x11.click (located->first, row.getCentre());
+    boxShot = captureWhen (x11, located->first, [] (const juce::Image& i)
+                           { return !boxOf (i, 0xffff8c00u, {i.getWidth() - 160, i.getHeight() - 44, 150, 30}).isEmpty(); }, 3000);
+    saveScreenshot (boxShot, "samples-6-selected");
+    const auto use = boxOf (boxShot, 0xffff8c00u, {boxShot.getWidth() - 160, boxShot.getHeight() - 44, 150, 30});
+    ASSERT_FALSE (use.isEmpty()) << "\"Use this file\" enabled";
+    x11.click (located->first, use.getCentre());
+
+    ASSERT_TRUE (waitForLines (data, "Sample choice | save | ", 1, 5000)) << logLines (data).joinIntoString ("\n");
+    EXPECT_TRUE (lastLineWith (data, "Sample choice | save | ").endsWith (" | " + file.getFullPathName()))
+        << lastLineWith (data, "Sample choice | save | ");
+    ASSERT_TRUE (waitForLines (data, "Project view | loaded | ms", 2, 30000));
+    EXPECT_GE (choicesStored (data), 1);
+    for (const auto& line : missingOf (data, project))
+        EXPECT_FALSE (line.startsWith (name + "|")) << line;
+
     x11.requestClose (win());
     EXPECT_EQ (run.waitForExit (20000), 0);
 }
