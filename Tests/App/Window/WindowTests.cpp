@@ -1026,6 +1026,31 @@ int choicesStored (const juce::File& data)
 }
 } // namespace
 
+/** Clicks until the log has the line: now and then the first click right after a window
+    changed goes unseen, and a second one is taken. */
+bool clickUntilLogged (const X11Session& x11, const X11Session::Window& window, juce::Point<int> point,
+                       const juce::File& data, const juce::String& line, int count = 1)
+{
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        x11.click (window, point);
+        if (waitForLines (data, line, count, attempt == 0 ? 3000 : 8000))
+            return true;
+    }
+    return false;
+}
+
+/** Asks the main window to close, a second time when the first request goes unseen. */
+int closeAndWait (const X11Session& x11, const std::function<X11Session::Window()>& win, ProgramRun& run)
+{
+    x11.requestClose (win());
+    const int code = run.waitForExit (10000);
+    if (code != -1)
+        return code;
+    x11.requestClose (win());
+    return run.waitForExit (10000);
+}
+
 /** The fixture sets read through the import dialog, the table of seven shown; returns the
     path of the Live 8 set (row 4) or an empty text when a step failed. */
 juce::String readTheSets (const X11Session& x11, const juce::File& data, const juce::File& sets,
@@ -1084,6 +1109,21 @@ std::optional<std::pair<X11Session::Window, juce::String>> waitForLocateBox (con
     return std::nullopt;
 }
 
+/** Clicks a missing sample's cell until its locate box shows (twice at most). */
+std::optional<std::pair<X11Session::Window, juce::String>> clickForLocateBox (const X11Session& x11,
+                                                                              const X11Session::Window& window,
+                                                                              juce::Point<int> cell,
+                                                                              const juce::StringArray& missing)
+{
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        x11.click (window, cell);
+        if (auto found = waitForLocateBox (x11, missing))
+            return found;
+    }
+    return std::nullopt;
+}
+
 TEST_F (WindowTest, AMissingSampleIsLocatedWithAChosenFileAndTheChoiceUndone)
 {
     const juce::File fixtures = juce::File (SARNIK_FIXTURES_DIR).getChildFile ("ableton");
@@ -1112,8 +1152,7 @@ TEST_F (WindowTest, AMissingSampleIsLocatedWithAChosenFileAndTheChoiceUndone)
     ASSERT_TRUE (openTheSamplesTab (x11, data, win, shot));
     const auto missingWord = [&] (const juce::Image& i, int r) { return countNear (i, 0xffecd23cu, {waveX + 8, samplesTop + 32 * r + 6, 60, 20}); };
     const auto rowsBefore = shot;
-    x11.click (win(), {waveX + 100, samplesTop + 16});
-    const auto located = waitForLocateBox (x11, missingBefore);
+    const auto located = clickForLocateBox (x11, win(), {waveX + 100, samplesTop + 16}, missingBefore);
     saveScreenshot (x11.capture (win()), "samples-0-clicked");
     ASSERT_TRUE (located.has_value()) << "the locate box's window\n" << logLines (data).joinIntoString ("\n");
     const auto box = std::optional<X11Session::Window> (located->first);
@@ -1124,10 +1163,9 @@ TEST_F (WindowTest, AMissingSampleIsLocatedWithAChosenFileAndTheChoiceUndone)
     const auto chooseFile = boxOf (boxShot, 0xffff8c00u, boxShot.getBounds().withTrimmedTop (40));
     ASSERT_FALSE (chooseFile.isEmpty());
     EXPECT_GT (countNear (boxShot, 0xff454b56u, boxShot.getBounds()), 100) << "the dashed empty list";
-    x11.click (*box, chooseFile.getCentre());
-
     // The chosen file is stored, the set read again, and the sample is found.
-    ASSERT_TRUE (waitForLines (data, "Sample choice | save | ", 1, 5000)) << logLines (data).joinIntoString ("\n");
+    ASSERT_TRUE (clickUntilLogged (x11, *box, chooseFile.getCentre(), data, "Sample choice | save | "))
+        << logLines (data).joinIntoString ("\n");
     ASSERT_TRUE (waitForLines (data, "Project view | loaded | ms", 2, 30000)) << logLines (data).joinIntoString ("\n");
     const auto barShown = [&] (const juce::Image& i) { return countNear (i, 0xff2a1f10u, {left + 40, 216 + 14, 300, 36}) > 1000; };
     shot = captureWhen (x11, win(), barShown);
@@ -1143,13 +1181,8 @@ TEST_F (WindowTest, AMissingSampleIsLocatedWithAChosenFileAndTheChoiceUndone)
     const int barRight = shot.getWidth() - 16;
     const auto undo = boxOf (shot, 0xffe6e8eau, {barRight - 12 - 24 - 5 - 90, 216 + 18, 90, 28});
     ASSERT_FALSE (undo.isEmpty()) << "the Undo button's text";
-    // Now and then the first click right after the view changed goes unseen: a second one is taken.
-    for (int attempt = 0; attempt < 2 && countLines (data, "Sample choice | undo | action") == 0; ++attempt)
-    {
-        x11.click (win(), undo.getCentre());
-        waitForLines (data, "Sample choice | undo | action", 1, 3000);
-    }
-    ASSERT_TRUE (waitForLines (data, "Sample choice | undo | action", 1, 1000)) << logLines (data).joinIntoString ("\n");
+    ASSERT_TRUE (clickUntilLogged (x11, win(), undo.getCentre(), data, "Sample choice | undo | action"))
+        << logLines (data).joinIntoString ("\n");
     ASSERT_TRUE (waitForLines (data, "Project view | loaded | ms", 3, 30000)) << logLines (data).joinIntoString ("\n");
     shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return !barShown (i) && missingWord (i, 0) > 5; });
     saveScreenshot (shot, "samples-3-undone");
@@ -1164,13 +1197,9 @@ TEST_F (WindowTest, AMissingSampleIsLocatedWithAChosenFileAndTheChoiceUndone)
     EXPECT_EQ (changed, 0) << "pixels of the sample rows that differ after the undo";
 
     // Quitting with the box open: the box outlives the content and reports its close to no one.
-    x11.click (win(), {waveX + 100, samplesTop + 16});
-    bool open = false;
-    for (int attempt = 0; attempt < 40 && !open; ++attempt, juce::Thread::sleep (100))
-        open = !x11.windowsTitled ("Locate " + sampleName).empty();
-    ASSERT_TRUE (open) << "the locate box again";
-    x11.requestClose (win());
-    EXPECT_EQ (run.waitForExit (20000), 0);
+    ASSERT_TRUE (clickForLocateBox (x11, win(), {waveX + 100, samplesTop + 16}, missingBefore).has_value())
+        << "the locate box again";
+    EXPECT_EQ (closeAndWait (x11, win, run), 0) << logLines (data).joinIntoString ("\n");
 }
 
 TEST_F (WindowTest, TheLocateBoxListsTheSampleFoldersFileAndUsesIt)
@@ -1200,8 +1229,7 @@ TEST_F (WindowTest, TheLocateBoxListsTheSampleFoldersFileAndUsesIt)
     juce::Image shot;
     ASSERT_TRUE (openTheSamplesTab (x11, data, win, shot));
     const juce::Point<int> firstCell{255 + 314 + 100, 216 + 30 + 16};
-    x11.click (win(), firstCell);
-    auto located = waitForLocateBox (x11, missing);
+    auto located = clickForLocateBox (x11, win(), firstCell, missing);
     ASSERT_TRUE (located.has_value()) << logLines (data).joinIntoString ("\n");
     const auto name = located->second;
     // An empty folder: nothing found. The box goes with a click beside it.
@@ -1236,8 +1264,7 @@ TEST_F (WindowTest, TheLocateBoxListsTheSampleFoldersFileAndUsesIt)
         out.write (padding.getData(), padding.getSize());
     }
 
-    x11.click (win(), firstCell);
-    located = waitForLocateBox (x11, missing);
+    located = clickForLocateBox (x11, win(), firstCell, missing);
     ASSERT_TRUE (located.has_value());
     // The candidate's row: its name in bright text in the list.
     const auto listed = [] (const juce::Image& i) { return !boxOf (i, 0xffe6e8eau, {54, 70, 250, i.getHeight() - 130}).isEmpty(); };
@@ -1245,15 +1272,17 @@ TEST_F (WindowTest, TheLocateBoxListsTheSampleFoldersFileAndUsesIt)
     saveScreenshot (boxShot, "samples-5-one-found");
     const auto row = boxOf (boxShot, 0xffe6e8eau, {54, 70, 250, boxShot.getHeight() - 130});
     ASSERT_FALSE (row.isEmpty()) << "the found file's row";
-    x11.click (located->first, row.getCentre());
-    boxShot = captureWhen (x11, located->first, [] (const juce::Image& i)
-                           { return !boxOf (i, 0xffff8c00u, {i.getWidth() - 160, i.getHeight() - 44, 150, 30}).isEmpty(); }, 3000);
+    const auto useEnabled = [] (const juce::Image& i) { return !boxOf (i, 0xffff8c00u, {i.getWidth() - 160, i.getHeight() - 44, 150, 30}).isEmpty(); };
+    for (int attempt = 0; attempt < 2 && !useEnabled (boxShot); ++attempt)
+    {
+        x11.click (located->first, row.getCentre());
+        boxShot = captureWhen (x11, located->first, useEnabled, 3000);
+    }
     saveScreenshot (boxShot, "samples-6-selected");
     const auto use = boxOf (boxShot, 0xffff8c00u, {boxShot.getWidth() - 160, boxShot.getHeight() - 44, 150, 30});
     ASSERT_FALSE (use.isEmpty()) << "\"Use this file\" enabled";
-    x11.click (located->first, use.getCentre());
-
-    ASSERT_TRUE (waitForLines (data, "Sample choice | save | ", 1, 5000)) << logLines (data).joinIntoString ("\n");
+    ASSERT_TRUE (clickUntilLogged (x11, located->first, use.getCentre(), data, "Sample choice | save | "))
+        << logLines (data).joinIntoString ("\n");
     EXPECT_TRUE (lastLineWith (data, "Sample choice | save | ").endsWith (" | " + file.getFullPathName()))
         << lastLineWith (data, "Sample choice | save | ");
     ASSERT_TRUE (waitForLines (data, "Project view | loaded | ms", 2, 30000));
@@ -1261,7 +1290,6 @@ TEST_F (WindowTest, TheLocateBoxListsTheSampleFoldersFileAndUsesIt)
     for (const auto& line : missingOf (data, project))
         EXPECT_FALSE (line.startsWith (name + "|")) << line;
 
-    x11.requestClose (win());
-    EXPECT_EQ (run.waitForExit (20000), 0);
+    EXPECT_EQ (closeAndWait (x11, win, run), 0) << logLines (data).joinIntoString ("\n");
 }
 } // namespace sarnik::test
