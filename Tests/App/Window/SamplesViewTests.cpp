@@ -254,6 +254,22 @@ TEST (SamplesView, TakesOneAudioFileDroppedOnALocatableMissingRowOnly)
     EXPECT_TRUE (view.dropKey().isEmpty()) << "no highlight on a found sample";
     view.fileDragMove ({path}, onMissing.x, onMissing.y);
     EXPECT_EQ (view.dropKey(), "missing:/a/kick.wav");
+    {
+        // The row shows its name and the drop message in place of its other cells.
+        const auto picture = view.createComponentSnapshot (view.getLocalBounds(), true, 1.0f);
+        const auto wave = view.cellArea (0, sampleColumn::wave);
+        const auto countOf = [&] (juce::uint32 colour, juce::Rectangle<int> area)
+        {
+            int n = 0;
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+                for (int x = area.getX(); x < area.getRight(); ++x)
+                    n += picture.getPixelAt (x, y).getARGB() == colour ? 1 : 0;
+            return n;
+        };
+        EXPECT_GT (countOf (0xffff8c00, {0, wave.getY(), view.getWidth(), 1}), 500) << "the outline along the row's top";
+        EXPECT_GT (countOf (0xffffa12e, wave.withWidth (300).reduced (8, 4)), 20) << "the message's text";
+        EXPECT_EQ (countOf (0xffecd23c, wave), 0) << "no missing word under the message";
+    }
     view.filesDropped ({path}, onFound.x, onFound.y);
     view.filesDropped ({path}, onMissing.x, onMissing.y);
     EXPECT_TRUE (view.dropKey().isEmpty());
