@@ -125,7 +125,15 @@ void ArrangementView::paint (juce::Graphics& g)
     g.setColour (juce::Colour (panel));
     g.fillRect (area.getX(), 0, area.getWidth(), rulerHeight);
     g.setFont (uiFont (10.0f, false));
-    int lastX = INT_MIN;
+    // Far enough left that the first distance cannot overflow.
+    int lastX = INT_MIN / 2;
+    if (arrangement.barLines.empty())
+    {
+        g.setColour (juce::Colour (textDim));
+        g.setFont (uiFont (9.0f, false));
+        g.drawText (arrangement.barGridText, area.getX() + 4, 0, std::max (0, area.getWidth() - 8), rulerHeight,
+                    juce::Justification::centredLeft, true);
+    }
     for (const auto& bar : arrangement.barLines)
     {
         const int x = xOfTicks (bar.tick);

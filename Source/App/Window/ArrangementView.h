@@ -34,6 +34,7 @@ public:
 
     double pixelsPerTick() const;
     juce::Rectangle<int> timelineArea() const;
+    juce::Rectangle<int> rulerArea() const { return timelineArea().withY (0).withHeight (rulerHeight); }
     juce::Rectangle<int> laneArea (int lane) const;
     /** The tile of the placement, in view coordinates (may lie outside the view). */
     juce::Rectangle<int> tileArea (size_t placement) const;
