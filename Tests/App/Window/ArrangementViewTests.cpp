@@ -59,14 +59,22 @@ TEST (ArrangementRuler, drawsABarLineAndItsNumberAtEveryBarTick)
     ASSERT_FALSE (ruler.isEmpty());
     const auto picture = drawn (view);
     const auto background = picture.getPixelAt (ruler.getX() + 2, ruler.getBottom() - 4);
-    for (const int n : {1, 4, 9, 15})
+    // 40 px a bar: every bar gets its line, every fourth bar its number.
+    for (const int n : {1, 4, 5, 9, 15})
     {
         const int x = view.xOfTicks ((n - 1) * bar);
         ASSERT_GE (x, ruler.getX());
         EXPECT_NE (picture.getPixelAt (x, ruler.getBottom() - 4), background) << "bar line " << n << " at " << x;
         EXPECT_EQ (picture.getPixelAt (x + 2, ruler.getBottom() - 4), background) << "beside bar line " << n;
-        EXPECT_GT (countLit (picture, {x + 3, ruler.getY(), 20, 15}), 4) << "the number of bar " << n;
+        const bool numbered = (n - 1) % 4 == 0;
+        EXPECT_EQ (countLit (picture, {x + 3, ruler.getY(), 20, 15}) > 4, numbered) << "the number of bar " << n;
     }
+    // The grid carries the bar lines down through the lanes, brighter on the numbered bars.
+    const int y = view.timelineArea().getBottom() - 3;
+    const auto laneBackground = picture.getPixelAt (view.xOfTicks (bar) + 20, y);
+    EXPECT_GT (picture.getPixelAt (view.xOfTicks (4 * bar), y).getBrightness(), laneBackground.getBrightness());
+    EXPECT_GT (picture.getPixelAt (view.xOfTicks (4 * bar), y).getBrightness(),
+               picture.getPixelAt (view.xOfTicks (5 * bar), y).getBrightness());
 }
 
 TEST (ArrangementRuler, saysWhyThereIsNoBarGrid)

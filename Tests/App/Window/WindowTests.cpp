@@ -829,7 +829,7 @@ TEST_F (WindowTest, ANewUserOpensEachSetAndLooksThroughItsTabs)
     ASSERT_EQ (tableRowsShown (shot, 700), 7);
 
     // The detail view covers the table's place: top bar, head, tabs, then the page.
-    constexpr int left = 255, tabsY = 201, pageTop = 216, laneTop = pageTop + 24;
+    constexpr int left = 255, tabsY = 201, pageTop = 216, laneTop = pageTop + 30;
     const juce::Point<int> back{318, 110};
     const auto isDetail = [] (const juce::Image& i) { return countDrawn (i, {270, 135, 400, 25}) > 30; };
     const auto rowMid = [] (int row) { return firstRowTop + 16 + 32 * row; };
@@ -889,25 +889,39 @@ TEST_F (WindowTest, ANewUserOpensEachSetAndLooksThroughItsTabs)
         if (lanes == 0)
             EXPECT_GT (countDrawn (shot, {600, 440, 340, 60}), 30) << "the empty arrangement's text, row " << row;
         else
-            EXPECT_GE (lanes, std::min (tracksOf (names[row]), (700 - laneTop) / 46)) << names[row];
+            EXPECT_GE (lanes, std::min (tracksOf (names[row]), (700 - 24 - 42 - laneTop) / 46)) << names[row]; // above the bottom bar and the details
         shot = clickUntil (back, tableShown);
         ASSERT_EQ (tableRowsShown (shot, 700), 7) << "back to the table from row " << row;
     }
 
-    // 2. The Live 8 set: its tiles, with the missing samples' bands.
-    const int richRow = 4;
+    // 2. The Live 8 set: its tiles, with the missing samples' word; its sections strip
+    //    pushes the lanes 16 px down.
+    const int richRow = 4, richLaneTop = laneTop + 16;
     x11.doubleClick (win(), {400, rowMid (richRow)});
     ASSERT_TRUE (waitForLines (data, "Project view | loaded | ms", 8, 10000));
     ASSERT_TRUE (lastLineWith (data, "Project view | loaded").endsWith ("| 32 clips")) << lastLineWith (data, "Project view |");
     shot = captureWhen (x11, win(), isDetail);
     saveScreenshot (shot, "project-8-arrangement-tiles");
-    int bands = 0;
-    for (int lane = 0; lane < 9; ++lane)
-        bands += countNear (shot, 0xffe0524au, {436, laneTop + 46 * lane + 36, 664, 6}) > 20 ? 1 : 0;
-    EXPECT_GE (bands, 3) << "the lanes whose audio clips miss their samples";
+    const auto yellowIn = [] (const juce::Image& i, juce::Rectangle<int> area)
+    {
+        int n = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                const auto c = i.getPixelAt (x, y);
+                n += c.getRed() > 90 && c.getGreen() > 80 && c.getBlue() * 2 < c.getRed() ? 1 : 0;
+            }
+        return n;
+    };
+    int marked = 0;
+    for (int lane = 0; lane < 8; ++lane)
+        marked += yellowIn (shot, {436, richLaneTop + 46 * lane + 20, 650, 20}) > 20 ? 1 : 0;
+    EXPECT_GE (marked, 3) << "the lanes whose audio clips miss their samples";
+    // The bar lines: the ruler says why this set has none.
+    EXPECT_GT (countDrawn (shot, {440, pageTop, 300, 30}), 30) << "the reason for no bar grid";
 
     // 3. Ctrl and the wheel zoom in around the pointer: the tile under it grows.
-    const int laneY = laneTop + 46 * 2 + 23; // the third lane holds one tile
+    const int laneY = richLaneTop + 46 * 7 + 4 + 37; // the outline along the bottom of the eighth lane's first tile
     const auto tileRun = [&] (const juce::Image& i, int fromX)
     {
         int x = fromX;
