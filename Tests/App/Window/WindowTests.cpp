@@ -941,6 +941,14 @@ TEST_F (WindowTest, ANewUserOpensEachSetAndLooksThroughItsTabs)
     EXPECT_GT (after.getLength(), before.getLength() * 1.3) << before.getLength() << " " << after.getLength();
     EXPECT_NEAR (after.getStart(), before.getStart(), 4) << "the tick under the pointer stays";
 
+    // A click on the tile selects it: its frame turns orange and the details panel names it.
+    const auto detailsRow = juce::Rectangle<int> (left + 4, 700 - 24, 400, 24);
+    EXPECT_LT (countDrawn (shot, detailsRow), 10) << "no clip selected yet";
+    shot = clickUntil ({after.getStart() + 10, laneY - 12}, [&] (const juce::Image& i) { return countDrawn (i, detailsRow) > 30; });
+    saveScreenshot (shot, "project-9-arrangement-selected");
+    EXPECT_GT (countDrawn (shot, detailsRow), 30) << "the selected clip's details";
+    EXPECT_GT (countNear (shot, 0xffff8c00u, {after.getStart(), laneY - 40, after.getLength(), 42}), 40) << "the selected tile";
+
     // 4. The tabs: samples all missing, MIDI clips with their note counts, the session's clips.
     shot = clickUntil ({469, tabsY}, [&] (const juce::Image& i) { return countNear (i, 0xffe0524au, {left, pageTop + 28, 4, 300}) > 100; });
     saveScreenshot (shot, "project-10-samples");
