@@ -172,9 +172,7 @@ void ProjectDetails::buildArrangement (const ProjectDetailData& data, std::optio
         const auto& track = *trackFound->second;
         const auto laneFound = laneOfTrack.find (clip.trackId);
         const bool hasLane = laneFound != laneOfTrack.end();
-        // A clip whose sample is missing, or that sounds several samples, names none but plays audio all the same.
-        const bool audio = clip.sampleId != 0 || clip.usesMissingSample
-                           || clip.noSampleReason == "mehrere Audio-Samples in inneren Clips";
+        const bool audio = clip.sampleId != 0;
 
         if (hasLane)
         {

@@ -236,24 +236,16 @@ TEST (DetailModel, lanesFollowTheTrackNestingAndKeepTracksWhoseParentIsGone)
         detailTrack (4, 3, std::nullopt, 99),
         detailTrack (5, 4, std::string ("Second")),
         detailTrack (6, 5, std::string ("Deep"), 5),
-        detailTrack (7, 6, std::string ("Missing audio")),
-        detailTrack (8, 7, std::string ("Several samples")),
     };
-    data.arrangementClips = {notesClip (10, 2, "0", 3840), notesClip (11, 4, "4", 3840), notesClip (12, 6, "0", 960),
-                             notesClip (13, 7, "0", 960), notesClip (14, 8, "0", 960)};
+    data.arrangementClips = {notesClip (10, 2, "0", 3840), notesClip (11, 4, "4", 3840), notesClip (12, 6, "0", 960)};
     data.arrangementClips[2].sampleId = 7;
-    // Audio clips that name no sample: its file is missing, or it sounds several.
-    data.arrangementClips[3].usesMissingSample = true;
-    data.arrangementClips[3].noSampleReason = "kein Audio-Inhalt";
-    data.arrangementClips[4].noSampleReason = "mehrere Audio-Samples in inneren Clips";
     const auto details = built (data);
 
     const auto& lanes = details.arrangement.lanes;
-    ASSERT_EQ (lanes.size(), 7u);
+    ASSERT_EQ (lanes.size(), 5u);
     const std::vector<std::tuple<const char*, int, int, bool, int>> expected {
         {"Group", 0, -1, true, 2}, {"Child", 1, 0, true, 0}, {"Track 4", 0, -1, false, 0},
-        {"Second", 0, -1, false, 2}, {"Deep", 1, 3, false, 1}, {"Missing audio", 0, -1, false, 1},
-        {"Several samples", 0, -1, false, 1}};
+        {"Second", 0, -1, false, 2}, {"Deep", 1, 3, false, 1}};
     for (std::size_t i = 0; i < expected.size(); ++i)
     {
         const auto& [name, depth, parent, muted, kind] = expected[i];
@@ -263,8 +255,8 @@ TEST (DetailModel, lanesFollowTheTrackNestingAndKeepTracksWhoseParentIsGone)
         EXPECT_EQ (lanes[i].muted, muted) << name;
         EXPECT_EQ (lanes[i].kind, kind) << name;
     }
-    EXPECT_EQ (details.laneTrackIds, (std::vector<std::int64_t> {1, 2, 4, 5, 6, 7, 8}));
-    ASSERT_EQ (details.arrangement.placements.size(), 5u) << "the orphan's clip is placed";
+    EXPECT_EQ (details.laneTrackIds, (std::vector<std::int64_t> {1, 2, 4, 5, 6}));
+    ASSERT_EQ (details.arrangement.placements.size(), 3u) << "the orphan's clip is placed";
     EXPECT_EQ (details.arrangement.placements[1].lane, 2);
     EXPECT_TRUE (lanes[1].notesComplete);
     EXPECT_FALSE (lanes[4].notesComplete);
