@@ -23,6 +23,23 @@ private:
     ArrangementView& view;
 };
 
+namespace
+{
+/** A magnifier: the ruler zooms when dragged up or down. */
+juce::MouseCursor makeMagnifierCursor()
+{
+    juce::Image image (juce::Image::ARGB, 20, 20, true);
+    juce::Graphics g (image);
+    for (const auto& [colour, width] : {std::pair (juce::Colours::black, 3.4f), std::pair (juce::Colours::white, 1.6f)})
+    {
+        g.setColour (colour);
+        g.drawEllipse (2.0f, 2.0f, 11.0f, 11.0f, width);
+        g.drawLine (11.5f, 11.5f, 17.5f, 17.5f, width + 0.6f);
+    }
+    return juce::MouseCursor (image, 7, 7);
+}
+} // namespace
+
 std::vector<ClipSegment> clipSegmentsOf (const std::vector<WaveSlice>& slices, double sampleSeconds)
 {
     // The slices run from the clip's start to its end: the last one ends where the clip does.
@@ -63,7 +80,8 @@ std::shared_ptr<const WaveDrawing> waveDrawingOf (const WavePicture& picture)
     return drawing;
 }
 
-ArrangementView::ArrangementView() : flashTimer (std::make_unique<FlashTimer> (*this))
+ArrangementView::ArrangementView()
+    : flashTimer (std::make_unique<FlashTimer> (*this)), magnifier (makeMagnifierCursor())
 {
     setWantsKeyboardFocus (true);
     for (auto* bar : {&horizontal, &vertical})
@@ -864,11 +882,11 @@ juce::MouseCursor ArrangementView::getMouseCursor()
     if (panArmed)
         return juce::MouseCursor::DraggingHandCursor;
     if (rulerDrag.armed)
-        return juce::MouseCursor::CrosshairCursor;
+        return magnifier;
     if (hasTiles())
     {
         if (ruler.contains (point))
-            return juce::MouseCursor::CrosshairCursor;
+            return magnifier;
         if (timeline.contains (point) && clipAt (point) < 0)
             return juce::MouseCursor::DraggingHandCursor;
     }

@@ -286,6 +286,7 @@ private:
     juce::Component* playButton = nullptr;
     ClipFlash flash;
     std::unique_ptr<FlashTimer> flashTimer;
+    juce::MouseCursor magnifier;
 };
 
 /** The clip parts of a placement's wave slices: slice times in the clip become fractions of the clip. */
