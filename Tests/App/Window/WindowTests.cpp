@@ -900,8 +900,6 @@ TEST_F (WindowTest, ANewUserOpensEachSetAndLooksThroughItsTabs)
     x11.doubleClick (win(), {400, rowMid (richRow)});
     ASSERT_TRUE (waitForLines (data, "Project view | loaded | ms", 8, 10000));
     ASSERT_TRUE (lastLineWith (data, "Project view | loaded").endsWith ("| 32 clips")) << lastLineWith (data, "Project view |");
-    shot = captureWhen (x11, win(), isDetail);
-    saveScreenshot (shot, "project-8-arrangement-tiles");
     const auto yellowIn = [] (const juce::Image& i, juce::Rectangle<int> area)
     {
         int n = 0;
@@ -913,10 +911,17 @@ TEST_F (WindowTest, ANewUserOpensEachSetAndLooksThroughItsTabs)
             }
         return n;
     };
-    int marked = 0;
-    for (int lane = 0; lane < 8; ++lane)
-        marked += yellowIn (shot, {436, richLaneTop + 46 * lane + 20, 650, 20}) > 20 ? 1 : 0;
-    EXPECT_GE (marked, 3) << "the lanes whose audio clips miss their samples";
+    const auto markedOf = [&] (const juce::Image& i)
+    {
+        int marked = 0;
+        for (int lane = 0; lane < 8; ++lane)
+            marked += yellowIn (i, {436, richLaneTop + 46 * lane + 20, 650, 20}) > 20 ? 1 : 0;
+        return marked;
+    };
+    // The log line comes before the view has taken the posted result: wait for the tiles.
+    shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return isDetail (i) && markedOf (i) >= 3; });
+    saveScreenshot (shot, "project-8-arrangement-tiles");
+    EXPECT_GE (markedOf (shot), 3) << "the lanes whose audio clips miss their samples";
     // The bar lines: the ruler says why this set has none.
     EXPECT_GT (countDrawn (shot, {440, pageTop, 300, 30}), 30) << "the reason for no bar grid";
 
