@@ -556,4 +556,76 @@ TEST (ArrangementView, layoutMakesRoomForSectionsSkippedClipsAndTheDetails)
     EXPECT_TRUE (view.clipFlash().keys().empty()) << "a new arrangement stops it";
 }
 
+TEST (ArrangementLanes, theHeaderStripAndTheRenderStatusShowTheirTexts)
+{
+    ArrangementView view;
+    view.setBounds (0, 0, 180 + 650, 400);
+    view.setArrangement (fourLanes());
+    const auto lit = [&] (juce::Rectangle<int> area, bool orange)
+    {
+        const auto picture = drawn (view);
+        int n = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                const auto c = picture.getPixelAt (x, y);
+                n += orange ? (c.getRed() > 150 && c.getBlue() < 90 && c.getGreen() < 150)
+                            : (c.getRed() > 150 && c.getGreen() > 140 && c.getBlue() < 110);
+            }
+        return n;
+    };
+
+    // The play button's place takes what the label and the auto button leave.
+    const auto wide = view.playButtonArea();
+    EXPECT_EQ (wide, juce::Rectangle<int> (6, 4, 180 - 12 - 22 - 5, 22));
+    view.setSourceTexts ("0:12", "3:40");
+    EXPECT_LT (view.playButtonArea().getWidth(), wide.getWidth() - 40) << "position / length";
+    // Too little room for both texts: the position alone.
+    view.setBounds (0, 0, 120 + 650, 400);
+    view.setSourceTexts ("0:12", "a length too long to show beside it");
+    const int positionOnly = view.playButtonArea().getWidth();
+    view.setSourceTexts ("0:12", "");
+    EXPECT_EQ (view.playButtonArea().getWidth(), positionOnly);
+    view.setBounds (0, 0, 180 + 650, 400);
+
+    // An audio lane's render: busy in orange, a failure in yellow, cleared by an empty state.
+    const auto status = view.renderStatusArea (2);
+    view.setTrackRenderState (2, 0.4, true, false, {});
+    EXPECT_GT (lit (status, true), 20) << "Rendering 40 %";
+    view.setTrackRenderState (2, 0.0, false, false, "The audio track could not be rendered");
+    EXPECT_GT (lit (status, false), 20);
+    view.setTrackRenderState (2, 0.0, false, false, {});
+    EXPECT_EQ (lit (status, false) + lit (status, true), 0);
+    view.setTrackRenderState (7, 0.4, true, false, {});
+}
+
+TEST (ArrangementView, aWaveArrivesForItsSampleAndScrollingBringsAClipIntoView)
+{
+    ArrangementView view;
+    view.setBounds (0, 0, 180 + 650, 400);
+    auto data = fourLanes();
+    data.placements[2].wavePicture.reset();
+    data.placements[4].wavePicture.reset();
+    view.setArrangement (data);
+    const auto content = clipContentArea (view.tileArea (2));
+    const auto brightAt = [&] (juce::Point<int> p) { return drawn (view).getPixelAt (p.x, p.y).getBrightness(); };
+    const float before = brightAt (content.getCentre());
+    std::vector<WaveColumn> columns (64, WaveColumn{-0.8f, 0.8f, 0.3f, 0.4f, 0.3f});
+    view.setSampleWave (7, makeWavePicture (columns, 4.0));
+    EXPECT_GT (brightAt (content.getCentre()), before + 0.2f) << "the waveform of sample 7";
+    EXPECT_GT (brightAt (clipContentArea (view.tileArea (4)).getCentre()), before + 0.2f) << "its other clip too";
+
+    // Zoomed in, a clip beyond the right edge is scrolled to the timeline's left; one in view stays.
+    view.setZoom (8.0);
+    const auto scroll = view.scroll();
+    view.scrollToClip (11);
+    EXPECT_EQ (view.scroll(), scroll);
+    view.scrollToClip (23);
+    EXPECT_EQ (view.tileArea (4).getX(), view.timelineArea().getX());
+    view.scrollToClip (999);
+    EXPECT_EQ (view.tileArea (4).getX(), view.timelineArea().getX()) << "an unknown key changes nothing";
+    view.fitAll();
+    EXPECT_EQ (view.scroll().x, 0);
+    EXPECT_DOUBLE_EQ (view.zoom(), 1.0);
+}
 } // namespace sarnik

@@ -224,4 +224,47 @@ TEST (WaveformPainting, playedNotesBounceAndFlashThenFade)
     head.stopTime = 1.0;
     EXPECT_EQ (notePlayColour (0.5, head, 1.3, base), base) << "back to its colour 0.3 s after the stop";
 }
+TEST (WaveformPainting, mirroredBarsLightUpToTheProgressAndBounceUnderThePlayHead)
+{
+    const juce::Colour base (0xff78440e), tone (0xffb86a20), played (0xffd17d2c);
+    const auto records = flatWave (0.5f, 100, 2.0).peaks;
+    const auto columnColour = [] (const juce::Image& image, int x) { return image.getPixelAt (x, image.getHeight() / 2); };
+    const auto isBase = [&] (juce::Colour c) { return c != played && c.getAlpha() == 255 && c.getRed() < played.getRed(); };
+
+    // Bars 2 px wide every 3 px from x 0; played up to 0.5 of 90 px.
+    auto image = blank (90, 30);
+    {
+        juce::Graphics g (image);
+        drawMirroredWaveform (g, image.getBounds(), records, base, tone, nullptr, 0.5, 0.0, 1.0, 1.0f);
+    }
+    EXPECT_EQ (columnColour (image, 0), played);
+    EXPECT_EQ (columnColour (image, 1), played);
+    EXPECT_EQ (columnColour (image, 2), juce::Colours::black) << "the gap";
+    EXPECT_EQ (columnColour (image, 42), played);
+    EXPECT_TRUE (isBase (columnColour (image, 60))) << "not played yet";
+    // Gain 2 doubles a quiet record's bar, up to the half height.
+    const int plain = drawnRows (image, 60).getLength();
+    image = blank (90, 30);
+    {
+        juce::Graphics g (image);
+        drawMirroredWaveform (g, image.getBounds(), records, base, tone, nullptr, std::nullopt, 0.0, 1.0, 2.0f);
+    }
+    EXPECT_NEAR (drawnRows (image, 60).getLength(), 2 * plain, 2);
+    EXPECT_TRUE (isBase (columnColour (image, 0))) << "no progress";
+
+    // Under a running preview at half way: a bar just passed is lit, a bar far behind is the played colour.
+    PreviewPlayhead head;
+    head.key = 1;
+    head.length = 2.0;
+    head.position = 0.5;
+    head.playing = true;
+    image = blank (90, 30);
+    {
+        juce::Graphics g (image);
+        drawMirroredWaveform (g, image.getBounds(), records, base, tone, &head, std::nullopt, 10.0, 1.0, 1.0f);
+    }
+    EXPECT_EQ (columnColour (image, 1), played) << "passed 0.98 s ago";
+    EXPECT_NE (columnColour (image, 43), played) << "just passed: still the light accent";
+    EXPECT_TRUE (isBase (columnColour (image, 70))) << "ahead of the play head";
+}
 } // namespace sarnik
