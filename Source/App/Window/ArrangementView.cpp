@@ -895,7 +895,11 @@ juce::MouseCursor ArrangementView::getMouseCursor()
 
 juce::String ArrangementView::getTooltip()
 {
-    const auto point = getMouseXYRelative();
+    return tooltipAt (getMouseXYRelative());
+}
+
+juce::String ArrangementView::tooltipAt (juce::Point<int> point) const
+{
     if (ruler.contains (point))
         return TRANS ("Click to play from here. Drag sideways to scroll, up or down to zoom");
     if (sectionsStrip.contains (point))

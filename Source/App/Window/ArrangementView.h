@@ -184,6 +184,8 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
     juce::String getTooltip() override;
+    /** The tooltip at a point of the view. */
+    juce::String tooltipAt (juce::Point<int> point) const;
 
 private:
     struct Lane

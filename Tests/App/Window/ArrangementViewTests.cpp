@@ -628,4 +628,42 @@ TEST (ArrangementView, aWaveArrivesForItsSampleAndScrollingBringsAClipIntoView)
     EXPECT_EQ (view.scroll().x, 0);
     EXPECT_DOUBLE_EQ (view.zoom(), 1.0);
 }
+TEST (ArrangementView, tooltipsSayWhatEachPlaceDoes)
+{
+    ArrangementView view;
+    view.setBounds (0, 0, 180 + 650, 400);
+    auto data = fourLanes();
+    data.placements[0].playText = "Play clip";
+    data.lanes[1].muted = true;
+    data.sections = {{0, 16 * bar, "Intro", 0xffa85c00}};
+    view.setArrangement (data);
+    view.setLaneFlag (3, true);
+    view.setTrackRenderState (2, 1.0, false, true, "Ready");
+    const struct
+    {
+        const char* what;
+        juce::Point<int> at;
+        juce::String tip;
+    } cases[] = {
+        {"ruler", view.rulerArea().getCentre(), "Click to play from here. Drag sideways to scroll, up or down to zoom"},
+        {"sections", view.sectionsArea().getCentre(), "Click to play from here"},
+        {"a tile", view.tileArea (0).getCentre(), "Play clip"},
+        {"M of a lane muted in the project", view.muteArea (1).getCentre(), "This track is muted in the DAW"},
+        {"M", view.muteArea (2).getCentre(), "Mute this track"},
+        {"S", view.soloArea (2).getCentre(), "Solo this track"},
+        {"a lane without complete notes", view.dragHandleArea (3).getCentre(), "This track has no notes to export"},
+        {"an audio lane's ready render", view.dragHandleArea (2).getCentre(), "Ready to drag\nDrag the whole track as a WAV file"},
+        {"a note lane", view.dragHandleArea (1).getCentre(), "Drag the whole track as a MIDI file"},
+        {"the shared badge", view.sharedBadgeArea (3).getCentre(),
+         "This track shares a MIDI channel with another track. Their volume controls act together"},
+        {"volume", view.volumeArea (2).getCentre(), "Track volume. Double-click to reset"},
+        {"render status", view.renderStatusArea (2).getCentre(), "Ready"},
+        {"the instrument field", view.instrumentArea (1).getCentre(), "Auto"},
+        {"empty timeline", {view.timelineArea().getRight() - 3, view.laneArea (0).getCentreY()}, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (view.tooltipAt (c.at), c.tip) << c.what;
+    view.setLaneInstrument (1, InstrumentPicker::Kind::Drums, 0);
+    EXPECT_EQ (view.tooltipAt (view.instrumentArea (1).getCentre()), "Drums");
+}
 } // namespace sarnik
