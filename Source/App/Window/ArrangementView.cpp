@@ -87,6 +87,7 @@ ArrangementView::ArrangementView()
     for (auto* bar : {&horizontal, &vertical})
     {
         bar->setColour (juce::ScrollBar::thumbColourId, juce::Colour (palette::lineHi));
+        bar->setAutoHide (false);
         bar->addListener (this);
         addAndMakeVisible (bar);
     }
