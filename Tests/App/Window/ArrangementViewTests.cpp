@@ -666,4 +666,55 @@ TEST (ArrangementView, tooltipsSayWhatEachPlaceDoes)
     view.setLaneInstrument (1, InstrumentPicker::Kind::Drums, 0);
     EXPECT_EQ (view.tooltipAt (view.instrumentArea (1).getCentre()), "Drums");
 }
+TEST (ArrangementView, theWheelZoomsWithCtrlScrollsSidewaysWithShiftAndHoldsTheFollowing)
+{
+    const auto wheelEvent = [] (ArrangementView& view, juce::Point<int> at, juce::ModifierKeys::Flags mods)
+    {
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at.toFloat(), juce::ModifierKeys (mods),
+                                 juce::MouseInputSource::defaultPressure, 0, 0, 0, 0, &view, &view, {}, at.toFloat(), {}, 0,
+                                 false);
+    };
+    const auto details = [] (float dx, float dy, bool inertial)
+    {
+        juce::MouseWheelDetails w{};
+        w.deltaX = dx;
+        w.deltaY = dy;
+        w.isInertial = inertial;
+        return w;
+    };
+    const struct
+    {
+        const char* what;
+        juce::ModifierKeys::Flags mods;
+        float dx, dy;
+        bool inertial;
+        double zoom;
+        int dxScroll, dyScroll;
+        bool holds;
+    } cases[] = {
+        {"ctrl zooms in by 2^(4 dy)", juce::ModifierKeys::ctrlModifier, 0.0f, 0.25f, false, 4.0, 0, 0, false},
+        {"an inertial ctrl wheel does nothing", juce::ModifierKeys::ctrlModifier, 0.0f, 0.25f, true, 2.0, 0, 0, false},
+        {"shift with only a vertical delta scrolls sideways", juce::ModifierKeys::shiftModifier, 0.0f, -0.5f, false, 2.0, 69, 0, true},
+        {"plain wheel scrolls down", juce::ModifierKeys::noModifiers, 0.0f, -0.5f, false, 2.0, 0, 69, true},
+    };
+    for (const auto& c : cases)
+    {
+        ArrangementView view;
+        view.setBounds (0, 0, 180 + 650, 200);
+        view.setArrangement (fourLanes());
+        view.setZoom (2.0);
+        int scrolled = 0;
+        view.onUserScroll = [&] { ++scrolled; };
+        const auto before = view.scroll();
+        view.mouseWheelMove (wheelEvent (view, view.timelineArea().getCentre(), c.mods), details (c.dx, c.dy, c.inertial));
+        EXPECT_DOUBLE_EQ (view.zoom(), c.zoom) << c.what;
+        if (c.zoom == 2.0)
+        {
+            EXPECT_EQ (view.scroll().x - before.x, c.dxScroll) << c.what;
+            EXPECT_EQ (view.scroll().y - before.y, c.dyScroll) << c.what;
+        }
+        EXPECT_EQ (view.isFollowHeld(), c.holds) << c.what;
+        EXPECT_EQ (scrolled, c.holds ? 1 : 0) << c.what;
+    }
+}
 } // namespace sarnik

@@ -889,7 +889,10 @@ TEST_F (WindowTest, ANewUserOpensEachSetAndLooksThroughItsTabs)
         if (lanes == 0)
             EXPECT_GT (countDrawn (shot, {600, 440, 340, 60}), 30) << "the empty arrangement's text, row " << row;
         else
+        {
             EXPECT_GE (lanes, std::min (tracksOf (names[row]), (700 - 24 - 42 - laneTop) / 46)) << names[row]; // above the bottom bar and the details
+            EXPECT_GT (countDrawn (shot, {440, pageTop, 640, 30}), 30) << "the ruler's bar numbers, or why it has none: " << names[row];
+        }
         shot = clickUntil (back, tableShown);
         ASSERT_EQ (tableRowsShown (shot, 700), 7) << "back to the table from row " << row;
     }
