@@ -207,6 +207,17 @@ TEST (ArrangementView, arrowKeysMoveTheSelectionThroughLanesAndClips)
     view.moveSelection (1, 0);
     EXPECT_EQ (view.getSelectedSampleId(), 7);
 
+    // Playable from the keyboard: a playable clip, not muted itself, in a lane not muted.
+    view.setHighlightedClip (11);
+    EXPECT_TRUE (view.isHighlightedClipPlayable());
+    view.setLaneState (1, true, false, 1.0f);
+    EXPECT_FALSE (view.isHighlightedClipPlayable());
+    view.setLaneState (1, false, false, 1.0f);
+    view.setLaneState (0, true, false, 1.0f);
+    EXPECT_TRUE (view.isHighlightedClipPlayable()) << "the folder's mute is not asked";
+    view.setHighlightedClip (0);
+    EXPECT_FALSE (view.isHighlightedClipPlayable());
+
     // Nothing to move through.
     ArrangementView empty;
     empty.setBounds (0, 0, 400, 300);
