@@ -54,9 +54,7 @@ ProjectDetailView::ProjectDetailView()
     };
     samples.setColumns ({TRANS ("Sample"), TRANS ("Length"), TRANS ("Used by"), TRANS ("State")}, {320, 90, 200, 180});
     clips.setColumns ({TRANS ("Clip"), TRANS ("Track"), TRANS ("Notes"), TRANS ("Length")}, {280, 200, 90, 120});
-    session.setColumns ({TRANS ("Scene"), TRANS ("Track"), TRANS ("Clip")}, {200, 200, 280});
     plugins.setColumns ({TRANS ("Plugin"), TRANS ("Kind"), TRANS ("Track")}, {300, 140, 240});
-    notes.setColumns ({TRANS ("Note"), TRANS ("Details")}, {420, 420});
     instruments.setColumns ({TRANS ("Track"), TRANS ("Samples")}, {300, 300});
     samples.onRowClicked = [this] (int row)
     {
@@ -64,7 +62,6 @@ ProjectDetailView::ProjectDetailView()
             && onLocateSample)
             onLocateSample (row);
     };
-    notes.onRowClicked = [this] (int row) { findings.rowSelected (row); };
 }
 
 ProjectDetailView::~ProjectDetailView() = default;
@@ -161,19 +158,7 @@ void ProjectDetailView::fillPages()
     }
     clips.setRows (std::move (rows), TRANS ("The project holds no MIDI clips."));
 
-    rows.clear();
-    const auto& grid = model->sessionGrid;
-    for (const auto& cell : grid.cells)
-    {
-        const auto scene = cell.sceneIndex >= 0 && cell.sceneIndex < (int) grid.sceneCaptions.size()
-                               ? grid.sceneCaptions[(size_t) cell.sceneIndex]
-                               : juce::String();
-        const auto track = cell.columnIndex >= 0 && cell.columnIndex < (int) grid.columns.size()
-                               ? grid.columns[(size_t) cell.columnIndex].caption
-                               : juce::String();
-        rows.push_back ({{scene, track, cell.nameFact.value}, false, false});
-    }
-    session.setRows (std::move (rows), grid.emptyText.isNotEmpty() ? grid.emptyText : TRANS ("The project has no scenes."));
+    session.setScenes (model->sessionGrid);
 
     rows.clear();
     for (const auto& device : model->plugins.devices)
@@ -183,12 +168,7 @@ void ProjectDetailView::fillPages()
                          false, false});
     plugins.setRows (std::move (rows), TRANS ("The project uses no plugins."));
 
-    findings.setNotes (model->importNotes);
-    rows.clear();
-    for (const auto& row : findings.shownRows())
-        rows.push_back ({{row.text, row.detail}, false, !row.catalogued});
-    notes.setRows (std::move (rows), TRANS ("The import reported nothing."));
-    notes.setSelectedRow (findings.selectedRow());
+    notes.setNotes (model->importNotes);
 
     rows.clear();
     for (const auto& track : model->instrumentRows)

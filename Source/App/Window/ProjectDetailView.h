@@ -6,9 +6,10 @@
 // main content hands it a finished detail model and receives its events.
 
 #include "App/ProjectDetail/ProjectDetails.h"
-#include "App/ProjectView/FindingsRows.h"
 #include "App/Window/ArrangementView.h"
 #include "App/Window/DetailRowsPage.h"
+#include "App/Window/FindingsView.h"
+#include "App/Window/SessionView.h"
 #include "UI/Controls/SarnikButton.h"
 #include "UI/Controls/SarnikTabBar.h"
 
@@ -46,8 +47,8 @@ public:
     ArrangementView& arrangementView() { return arrangement; }
     DetailRowsPage& samplesPage() { return samples; }
     DetailRowsPage& clipsPage() { return clips; }
-    DetailRowsPage& sessionPage() { return session; }
-    DetailRowsPage& notesPage() { return notes; }
+    SessionView& sessionPage() { return session; }
+    FindingsView& notesPage() { return notes; }
     SarnikTabBar& tabs() { return tabBar; }
     SarnikButton& backButton() { return back; }
 
@@ -74,8 +75,9 @@ private:
     SarnikButton back;
     SarnikTabBar tabBar;
     ArrangementView arrangement;
-    DetailRowsPage samples, clips, session, plugins, notes, instruments;
-    FindingsRows findings;
+    DetailRowsPage samples, clips, plugins, instruments;
+    SessionView session;
+    FindingsView notes;
 };
 
 } // namespace sarnik
