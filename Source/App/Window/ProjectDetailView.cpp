@@ -54,7 +54,6 @@ ProjectDetailView::ProjectDetailView()
     };
     samples.setColumns ({TRANS ("Sample"), TRANS ("Length"), TRANS ("Used by"), TRANS ("State")}, {320, 90, 200, 180});
     clips.setColumns ({TRANS ("Clip"), TRANS ("Track"), TRANS ("Notes"), TRANS ("Length")}, {280, 200, 90, 120});
-    plugins.setColumns ({TRANS ("Plugin"), TRANS ("Kind"), TRANS ("Track")}, {300, 140, 240});
     instruments.setColumns ({TRANS ("Track"), TRANS ("Samples")}, {300, 300});
     samples.onRowClicked = [this] (int row)
     {
@@ -160,13 +159,8 @@ void ProjectDetailView::fillPages()
 
     session.setScenes (model->sessionGrid);
 
-    rows.clear();
-    for (const auto& device : model->plugins.devices)
-        rows.push_back ({{juce::String::fromUTF8 (device.device.name.c_str()),
-                          juce::String::fromUTF8 (device.device.role.value_or (device.device.format).c_str()),
-                          device.trackName},
-                         false, false});
-    plugins.setRows (std::move (rows), TRANS ("The project uses no plugins."));
+    plugins.setHeadTexts (model->header.name, model->header.applicationName);
+    plugins.setPlugins (describeProjectDevices (model->plugins.devices, nullptr, model->plugins.sourceFormat));
 
     notes.setNotes (model->importNotes);
 

@@ -9,6 +9,7 @@
 #include "App/Window/ArrangementView.h"
 #include "App/Window/DetailRowsPage.h"
 #include "App/Window/FindingsView.h"
+#include "App/Window/PluginsTabView.h"
 #include "App/Window/SessionView.h"
 #include "UI/Controls/SarnikButton.h"
 #include "UI/Controls/SarnikTabBar.h"
@@ -48,6 +49,7 @@ public:
     DetailRowsPage& samplesPage() { return samples; }
     DetailRowsPage& clipsPage() { return clips; }
     SessionView& sessionPage() { return session; }
+    PluginsTabView& pluginsPage() { return plugins; }
     FindingsView& notesPage() { return notes; }
     SarnikTabBar& tabs() { return tabBar; }
     SarnikButton& backButton() { return back; }
@@ -75,7 +77,8 @@ private:
     SarnikButton back;
     SarnikTabBar tabBar;
     ArrangementView arrangement;
-    DetailRowsPage samples, clips, plugins, instruments;
+    DetailRowsPage samples, clips, instruments;
+    PluginsTabView plugins;
     SessionView session;
     FindingsView notes;
 };

@@ -3,6 +3,7 @@
 // arrow-key moves, and clicks that select rather than play.
 
 #include "App/Window/SessionView.h"
+#include "ViewShots.h"
 
 #include <gtest/gtest.h>
 
@@ -115,7 +116,7 @@ TEST (SessionView, theTileThatStartedASampleShowsItsPlayHeadAlsoWhenTheSampleSta
         if (c.expectPlaying != 0)
         {
             // The play head is drawn halfway across the playing tile's content.
-            const auto image = view.createComponentSnapshot (view.getLocalBounds(), true, 1.0f);
+            const auto image = snapshotSaved (view, "sessions-playing");
             const int index = c.expectPlaying == 10 ? 0 : c.expectPlaying == 20 ? 1 : 2;
             const auto tile = view.cellArea (index % 2, index / 2).reduced (2);
             const auto head = image.getPixelAt (tile.getX() + tile.getWidth() / 2, tile.getY() + 40);
