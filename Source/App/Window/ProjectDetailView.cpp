@@ -54,7 +54,6 @@ ProjectDetailView::ProjectDetailView()
     };
     samples.setColumns ({TRANS ("Sample"), TRANS ("Length"), TRANS ("Used by"), TRANS ("State")}, {320, 90, 200, 180});
     clips.setColumns ({TRANS ("Clip"), TRANS ("Track"), TRANS ("Notes"), TRANS ("Length")}, {280, 200, 90, 120});
-    instruments.setColumns ({TRANS ("Track"), TRANS ("Samples")}, {300, 300});
     samples.onRowClicked = [this] (int row)
     {
         if (model != nullptr && row < (int) model->sampleRows.size() && model->sampleRows[(size_t) row].missing
@@ -164,10 +163,7 @@ void ProjectDetailView::fillPages()
 
     notes.setNotes (model->importNotes);
 
-    rows.clear();
-    for (const auto& track : model->instrumentRows)
-        rows.push_back ({{track.trackText, track.sampleCountText}, false, false});
-    instruments.setRows (std::move (rows), TRANS ("No sampler instruments."));
+    instruments.resetTracks (model->instrumentRows);
 }
 
 juce::Component* ProjectDetailView::pageOf (int tabId)

@@ -9,6 +9,7 @@
 #include "App/Window/ArrangementView.h"
 #include "App/Window/DetailRowsPage.h"
 #include "App/Window/FindingsView.h"
+#include "App/Window/InstrumentsView.h"
 #include "App/Window/PluginsTabView.h"
 #include "App/Window/SessionView.h"
 #include "UI/Controls/SarnikButton.h"
@@ -50,6 +51,7 @@ public:
     DetailRowsPage& clipsPage() { return clips; }
     SessionView& sessionPage() { return session; }
     PluginsTabView& pluginsPage() { return plugins; }
+    InstrumentsView& instrumentsPage() { return instruments; }
     FindingsView& notesPage() { return notes; }
     SarnikTabBar& tabs() { return tabBar; }
     SarnikButton& backButton() { return back; }
@@ -77,7 +79,8 @@ private:
     SarnikButton back;
     SarnikTabBar tabBar;
     ArrangementView arrangement;
-    DetailRowsPage samples, clips, instruments;
+    DetailRowsPage samples, clips;
+    InstrumentsView instruments;
     PluginsTabView plugins;
     SessionView session;
     FindingsView notes;
