@@ -53,7 +53,6 @@ ProjectDetailView::ProjectDetailView()
             onTabChanged (keptTabId);
     };
     samples.setColumns ({TRANS ("Sample"), TRANS ("Length"), TRANS ("Used by"), TRANS ("State")}, {320, 90, 200, 180});
-    clips.setColumns ({TRANS ("Clip"), TRANS ("Track"), TRANS ("Notes"), TRANS ("Length")}, {280, 200, 90, 120});
     samples.onRowClicked = [this] (int row)
     {
         if (model != nullptr && row < (int) model->sampleRows.size() && model->sampleRows[(size_t) row].missing
@@ -145,16 +144,7 @@ void ProjectDetailView::fillPages()
                          sample.missing, false});
     samples.setRows (std::move (rows), TRANS ("The project uses no samples."));
 
-    rows.clear();
-    for (const auto& clip : model->clipRows)
-    {
-        juce::String count;
-        for (const auto& entry : model->clipTextEntries)
-            if (entry.clipId == clip.clipId)
-                count = entry.noteCountText;
-        rows.push_back ({{clip.name, cellOf (clip.trackFact), count, cellOf (clip.lengthFact)}, false, false});
-    }
-    clips.setRows (std::move (rows), TRANS ("The project holds no MIDI clips."));
+    clips.setClips (model->clipRows);
 
     session.setScenes (model->sessionGrid);
 

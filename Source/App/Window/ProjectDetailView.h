@@ -8,6 +8,7 @@
 #include "App/ProjectDetail/ProjectDetails.h"
 #include "App/Window/ArrangementView.h"
 #include "App/Window/DetailRowsPage.h"
+#include "App/Window/ClipsView.h"
 #include "App/Window/FindingsView.h"
 #include "App/Window/InstrumentsView.h"
 #include "App/Window/PluginsTabView.h"
@@ -48,7 +49,7 @@ public:
 
     ArrangementView& arrangementView() { return arrangement; }
     DetailRowsPage& samplesPage() { return samples; }
-    DetailRowsPage& clipsPage() { return clips; }
+    ClipsView& clipsPage() { return clips; }
     SessionView& sessionPage() { return session; }
     PluginsTabView& pluginsPage() { return plugins; }
     InstrumentsView& instrumentsPage() { return instruments; }
@@ -79,7 +80,8 @@ private:
     SarnikButton back;
     SarnikTabBar tabBar;
     ArrangementView arrangement;
-    DetailRowsPage samples, clips;
+    DetailRowsPage samples;
+    ClipsView clips;
     InstrumentsView instruments;
     PluginsTabView plugins;
     SessionView session;

@@ -935,10 +935,17 @@ TEST_F (WindowTest, ANewUserOpensEachSetAndLooksThroughItsTabs)
         EXPECT_GT (countNear (shot, 0xffe0524au, {left, pageTop + 28 + 28 * r + 4, 4, 20}), 30) << "the missing bar of sample row " << r;
     EXPECT_GT (countNear (shot, 0xffe0524au, {left + 610, pageTop + 28, 180, 28 * shownRows}), 200) << "the missing words";
 
-    shot = clickUntil ({597, tabsY}, [&] (const juce::Image& i) { return countDrawn (i, {left + 488, pageTop + 34, 82, 16}) > 5; });
+    // The MIDI table: 30 px header, 48 px rows; the note picture after the play and grip columns, then the name.
+    const auto pictureOf = [&] (int r) { return juce::Rectangle<int> (left + 54 + 2, pageTop + 30 + 48 * r + 6, 176, 36); };
+    const auto nameOf = [&] (int r) { return juce::Rectangle<int> (left + 234 + 6, pageTop + 30 + 48 * r + 12, 200, 24); };
+    shot = clickUntil ({597, tabsY}, [&] (const juce::Image& i) { return countDrawn (i, nameOf (0)) > 5; });
     saveScreenshot (shot, "project-11-midi");
-    for (int r = 0; r < shownRows; ++r)
-        EXPECT_GT (countDrawn (shot, {left + 488, pageTop + 28 + 28 * r + 6, 82, 16}), 5) << "the note count of clip row " << r;
+    const int clipRowsShown = (700 - pageTop - 30) / 48;
+    for (int r = 0; r < clipRowsShown; ++r)
+    {
+        EXPECT_GT (countDrawn (shot, nameOf (r)), 5) << "the name of clip row " << r;
+        EXPECT_GT (countNear (shot, 0xffb86a20u, pictureOf (r)), 3) << "the notes of clip row " << r;
+    }
 
     shot = clickUntil ({721, tabsY}, [&] (const juce::Image& i) { return countDrawn (i, {left + 8, pageTop + 28, 600, 28 * 5}) > 200; });
     saveScreenshot (shot, "project-12-sessions");
