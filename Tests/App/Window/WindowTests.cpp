@@ -936,7 +936,7 @@ TEST_F (WindowTest, ANewUserOpensEachSetAndLooksThroughItsTabs)
     EXPECT_GT (countNear (shot, 0xffe0524au, {left + 610, pageTop + 28, 180, 28 * shownRows}), 200) << "the missing words";
 
     // The MIDI table: 30 px header, 48 px rows; the note picture after the play and grip columns, then the name.
-    const auto pictureOf = [&] (int r) { return juce::Rectangle<int> (left + 54 + 2, pageTop + 30 + 48 * r + 6, 176, 36); };
+    const auto pictureOf = [&] (int r) { return juce::Rectangle<int> (left + 54 + 2, pageTop + 30 + 48 * r + 2, 176, 44); };
     const auto nameOf = [&] (int r) { return juce::Rectangle<int> (left + 234 + 6, pageTop + 30 + 48 * r + 12, 200, 24); };
     shot = clickUntil ({597, tabsY}, [&] (const juce::Image& i) { return countDrawn (i, nameOf (0)) > 5; });
     saveScreenshot (shot, "project-11-midi");
