@@ -201,6 +201,7 @@ juce::Rectangle<int> SessionView::dragGripArea (juce::Rectangle<int> tile, bool 
 SessionView::SessionView()
 {
     setTitle (TRANS ("Sessions"));
+    setWantsKeyboardFocus (true);
     for (auto* bar : {&horizontal, &vertical})
     {
         bar->setColour (juce::ScrollBar::thumbColourId, juce::Colour (thumb));
@@ -673,6 +674,24 @@ bool SessionView::moveSelection (int dx, int dy)
         onClipSelected (highlightedKey);
     scrollToClip (highlightedKey);
     return true;
+}
+
+bool SessionView::keyPressed (const juce::KeyPress& key)
+{
+    if (key.getModifiers().isAnyModifierKeyDown())
+        return false;
+    const struct
+    {
+        int code, dx, dy;
+    } arrows[] = {{juce::KeyPress::leftKey, -1, 0}, {juce::KeyPress::rightKey, 1, 0}, {juce::KeyPress::upKey, 0, -1},
+                  {juce::KeyPress::downKey, 0, 1}};
+    for (const auto& arrow : arrows)
+        if (key.getKeyCode() == arrow.code)
+        {
+            moveSelection (arrow.dx, arrow.dy);
+            return true; // an arrow at the grid's edge stays here rather than moving elsewhere
+        }
+    return false;
 }
 
 juce::String SessionView::getTooltip()

@@ -91,6 +91,8 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
     juce::String getTooltip() override;
+    /** The arrow keys move the selection while the grid has the focus (after a click in it). */
+    bool keyPressed (const juce::KeyPress& key) override;
 
     /** The tile areas that take a click: the play button and the drag grip. */
     static juce::Rectangle<int> playButtonArea (juce::Rectangle<int> tile, bool playable);

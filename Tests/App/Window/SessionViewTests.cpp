@@ -189,6 +189,13 @@ TEST (SessionView, arrowKeysMoveTheSelectionAlongRowsAndColumns)
     }
     EXPECT_EQ (selected, (std::vector<std::int64_t>{10, 20, 50, 20, 40, 30}));
     EXPECT_EQ (view.getSelectedSampleId(), 9);
+
+    // The arrow keys do the same while the grid has the focus; other keys go on.
+    EXPECT_TRUE (view.keyPressed (juce::KeyPress (juce::KeyPress::upKey)));
+    EXPECT_EQ (view.getHighlightedClip(), 10);
+    EXPECT_TRUE (view.keyPressed (juce::KeyPress (juce::KeyPress::rightKey)));
+    EXPECT_EQ (view.getHighlightedClip(), 20);
+    EXPECT_FALSE (view.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)));
 }
 
 TEST (SessionView, aPlayButtonOfATileNotHoveredSelectsAndEmptyGridClears)
