@@ -223,6 +223,9 @@ void InstrumentsView::drawTile (juce::Graphics& g, juce::Rectangle<int> area, co
     {
         const auto count = juce::String ((int) item.useCount) + "x";
         g.drawText (count, top, juce::Justification::centredRight, false);
+        // The key range ends before the count.
+        keyLine.removeFromRight (std::min (keyLine.getWidth(),
+                                           (int) std::ceil (uiFont (10.0f, false).getStringWidthFloat (count)) + 4));
     }
     g.drawFittedText (item.keyRangeText, keyLine, juce::Justification::centredLeft, 1);
 
