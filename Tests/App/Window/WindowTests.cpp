@@ -965,20 +965,33 @@ TEST_F (WindowTest, ANewUserOpensEachSetAndLooksThroughItsTabs)
         EXPECT_GT (countNear (shot, 0xffe0524au, {left, pageTop + 28 + 28 * r + 4, 4, 20}), 30) << "the missing bar of sample row " << r;
     EXPECT_GT (countNear (shot, 0xffe0524au, {left + 610, pageTop + 28, 180, 28 * shownRows}), 200) << "the missing words";
 
-    shot = clickUntil ({597, tabsY}, [&] (const juce::Image& i) { return countDrawn (i, {left + 488, pageTop + 34, 82, 16}) > 5; });
+    // The MIDI table: 30 px header, 48 px rows; the note picture after the play and grip columns, then the name.
+    const auto pictureOf = [&] (int r) { return juce::Rectangle<int> (left + 54 + 2, pageTop + 30 + 48 * r + 2, 176, 44); };
+    const auto nameOf = [&] (int r) { return juce::Rectangle<int> (left + 234 + 6, pageTop + 30 + 48 * r + 12, 200, 24); };
+    // The samples page has text where the names go: wait for the notes of the first row.
+    shot = clickUntil ({597, tabsY}, [&] (const juce::Image& i) { return countNear (i, 0xffb86a20u, pictureOf (0)) > 3; });
     saveScreenshot (shot, "project-11-midi");
-    for (int r = 0; r < shownRows; ++r)
-        EXPECT_GT (countDrawn (shot, {left + 488, pageTop + 28 + 28 * r + 6, 82, 16}), 5) << "the note count of clip row " << r;
+    const int clipRowsShown = (700 - pageTop - 30) / 48;
+    for (int r = 0; r < clipRowsShown; ++r)
+    {
+        EXPECT_GT (countDrawn (shot, nameOf (r)), 5) << "the name of clip row " << r;
+        EXPECT_GT (countNear (shot, 0xffb86a20u, pictureOf (r)), 3) << "the notes of clip row " << r;
+    }
 
     shot = clickUntil ({721, tabsY}, [&] (const juce::Image& i) { return countDrawn (i, {left + 8, pageTop + 28, 600, 28 * 5}) > 200; });
     saveScreenshot (shot, "project-12-sessions");
     EXPECT_GT (countDrawn (shot, {left + 8, pageTop + 28, 600, 28 * 5}), 200) << "the scenes' clips";
-    x11.click (win(), {855, tabsY});
-    juce::Thread::sleep (300);
-    saveScreenshot (x11.capture (win()), "project-13-plugins");
-    x11.click (win(), {1001, tabsY});
-    juce::Thread::sleep (300);
-    saveScreenshot (x11.capture (win()), "project-14-import-notes");
+    // The plugins tab by track: a line of device chips per track below the buttons and the summary.
+    const juce::Rectangle<int> chips (left + 160, pageTop + 102, 400, 200);
+    shot = clickUntil ({855, tabsY}, [&] (const juce::Image& i) { return countDrawn (i, chips) > 200; });
+    saveScreenshot (shot, "project-13-plugins");
+    EXPECT_GT (countDrawn (shot, chips), 200) << "the device chips";
+    EXPECT_GT (countDrawn (shot, {left + 12, pageTop + 44, 300, 28}), 30) << "the summary line";
+    // The import notes: the rows that stand for a loss carry the yellow bar.
+    const juce::Rectangle<int> bars (left, pageTop + 30, 4, 400);
+    shot = clickUntil ({1001, tabsY}, [&] (const juce::Image& i) { return countNear (i, 0xffecd23cu, bars) > 20; });
+    saveScreenshot (shot, "project-14-import-notes");
+    EXPECT_GT (countNear (shot, 0xffecd23cu, bars), 20) << "the left-out bars";
 
     // 5. Back: the table again, with the opened set still selected.
     shot = clickUntil (back, tableShown);
