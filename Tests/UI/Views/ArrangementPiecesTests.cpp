@@ -1,4 +1,4 @@
-// The pieces of the arrangement timeline that need no project: the zoom and
+// What the arrangement timeline draws and decides without a project: the zoom and
 // ruler rules, the zoom control's clicks and drags, the clip tile's areas and
 // drawing, and the instrument picker's texts and menu.
 
