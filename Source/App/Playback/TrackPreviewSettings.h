@@ -28,9 +28,6 @@ TrackSettings trackSettingsRow (const std::string& trackDawId, const LaneValues&
 /** Automatic, with the guess from the track's name. */
 LaneInstrument guessedInstrumentChoice (const ArrangementLane& lane);
 
-/** The General MIDI Level 1 name of a program 0..127; empty outside. */
-juce::String generalMidiProgramName (std::int32_t program);
-
 /** Label and tooltip of an automatic lane for what the preparation chose. */
 std::pair<juce::String, juce::String> autoInstrumentTexts (const sarnikAudio::ArrangementAutoInstrument& chosen);
 
