@@ -1,6 +1,7 @@
 #include "App/Window/SessionView.h"
 
 #include "App/ProjectDetail/WaveCrop.h"
+#include "App/Window/ArrangementView.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 #include "UI/Views/ProjectCells.h"
 
@@ -15,188 +16,11 @@ constexpr std::uint32_t background = 0xff17191c;
 constexpr std::uint32_t gridLine = 0xff333840;
 constexpr std::uint32_t dimText = 0xff8b9099;
 constexpr std::uint32_t accent = 0xffff8c00;
-constexpr std::uint32_t lightAccent = 0xffffa12e;
-constexpr std::uint32_t darkOnAccent = 0xff1c1206;
-constexpr std::uint32_t lightText = 0xffe6e8ea;
 constexpr std::uint32_t warnYellow = 0xffecd23c;
 constexpr std::uint32_t stripBackground = 0xff121417;
 constexpr std::uint32_t missingGrey = 0xff7a8494;
 constexpr std::uint32_t thumb = 0xff454b56;
-
-struct TileLook
-{
-    juce::Colour colour;
-    juce::String name;
-    bool selected = false, hovered = false, playable = false, draggable = false, playing = false, fileMissing = false;
-    float flash = 0.0f;
-    std::optional<double> playHead;
-    std::optional<juce::Point<int>> mouse;
-};
-
-juce::Rectangle<int> nameStrip (juce::Rectangle<int> tile)
-{
-    return tile.getHeight() >= 22 ? tile.withHeight (14) : juce::Rectangle<int>();
-}
-
-juce::Rectangle<int> contentOf (juce::Rectangle<int> tile)
-{
-    return tile.withTrimmedTop (nameStrip (tile).getHeight());
-}
-
-float brightnessOf (juce::Colour c)
-{
-    return (float) std::max ({c.getRed(), c.getGreen(), c.getBlue()}) / 255.0f;
-}
-
-void drawNotes (juce::Graphics& g, juce::Rectangle<int> area, const NotePicture& notes, juce::Colour colour)
-{
-    if (notes.empty() || area.isEmpty())
-        return;
-    g.setColour (colour);
-    const auto a = area.reduced (2).toFloat();
-    for (const auto& bar : notes.boxes)
-        g.fillRect ((float) (a.getX() + bar.x * a.getWidth()), (float) (a.getY() + bar.y * a.getHeight()),
-                    std::max (1.0f, (float) (bar.width * a.getWidth())), std::max (1.0f, (float) (bar.height * a.getHeight())));
-}
-
-void drawWave (juce::Graphics& g, juce::Rectangle<int> area, const WavePicture& wave, juce::Colour colour)
-{
-    if (wave.columns.empty() || area.isEmpty())
-        return;
-    g.setColour (colour);
-    const float scale = wave.largest > 0.0f ? 1.0f / wave.largest : 1.0f;
-    const float mid = (float) area.getCentreY();
-    const float half = (float) area.getHeight() * 0.5f - 1.0f;
-    const int n = (int) wave.columns.size();
-    for (int x = 0; x < area.getWidth(); ++x)
-    {
-        const auto& c = wave.columns[(size_t) std::min (n - 1, x * n / std::max (1, area.getWidth()))];
-        const float top = mid - std::clamp (c.maximum * scale, -1.0f, 1.0f) * half;
-        const float bottom = mid - std::clamp (c.minimum * scale, -1.0f, 1.0f) * half;
-        g.fillRect ((float) (area.getX() + x), std::min (top, bottom), 1.0f, std::max (1.0f, std::abs (bottom - top)));
-    }
-}
-
-// One clip tile: name strip, notes or waveform, play head, the hover's play
-// button and drag grip, the flash and the outline.
-void drawTile (juce::Graphics& g, juce::Rectangle<int> area, const TileLook& look, const NotePicture& notes,
-               const WavePicture* wave)
-{
-    g.setColour (juce::Colour (stripBackground));
-    g.fillRect (area);
-    const auto strip = nameStrip (area);
-    const auto play = SessionView::playButtonArea (area, look.playable);
-    if (!strip.isEmpty())
-    {
-        g.setColour (look.selected ? juce::Colour (accent) : look.colour);
-        g.fillRect (strip);
-        const int shift = look.hovered && !play.isEmpty() ? std::min (strip.getWidth(), 14) : 0;
-        const int width = strip.getWidth() - shift;
-        if (width > 25)
-        {
-            g.setColour (juce::Colour (brightnessOf (look.colour) > 0.62f ? darkOnAccent : lightText));
-            g.setFont (uiFont (9.0f, false));
-            g.drawFittedText (look.name, strip.getX() + shift + 3, strip.getY(), std::max (0, width - 6), strip.getHeight(),
-                              juce::Justification::centredLeft, 1, 0.8f);
-        }
-    }
-    const auto content = contentOf (area);
-    g.setColour (juce::Colour (0xff161616));
-    g.fillRect (content);
-    auto drawColour = look.colour;
-    if (drawColour.getBrightness() < 0.5f)
-        drawColour = drawColour.withBrightness (0.5f);
-    if (look.fileMissing)
-    {
-        g.setColour (juce::Colour (warnYellow));
-        g.setFont (uiFont (9.0f, false));
-        g.drawFittedText (TRANS ("missing"), content.getX() + 3, content.getY(), std::max (0, content.getWidth() - 6),
-                          content.getHeight(), juce::Justification::centred, 1, 0.8f);
-    }
-    else if (wave != nullptr && !wave->columns.empty())
-        drawWave (g, content, *wave, drawColour);
-    else
-        drawNotes (g, content, notes, drawColour);
-    if (look.flash > 0.0f)
-    {
-        const float f = std::min (1.0f, look.flash);
-        g.setColour (juce::Colour (accent).withAlpha (f * 0.35f));
-        g.fillRect (content);
-        g.setColour (juce::Colour (lightAccent).withAlpha (f));
-        g.drawRect (content.getX() + 1, content.getY() + 1, std::max (0, content.getWidth() - 2),
-                    std::max (0, content.getHeight() - 2), 2);
-    }
-    if (look.playHead)
-        drawProgressLine (g, content, *look.playHead);
-    if (look.hovered)
-    {
-        const auto hotIn = [&] (juce::Rectangle<int> r) { return look.mouse && r.contains (*look.mouse); };
-        if (!play.isEmpty())
-        {
-            const bool hot = hotIn (play);
-            g.setColour (juce::Colour (hot ? accent : 0xd10a0b0d));
-            g.fillRect (play);
-            drawPlayButton (g, play.reduced (strip.isEmpty() ? 4 : 3), juce::Colour (hot ? darkOnAccent : accent),
-                            look.playing);
-        }
-        const auto grip = SessionView::dragGripArea (area, look.playable, look.draggable);
-        if (!grip.isEmpty())
-        {
-            const bool hot = hotIn (grip);
-            g.setColour (juce::Colour (hot ? accent : 0xd10a0b0d));
-            g.fillRect (grip);
-            g.setColour (juce::Colour (hot ? darkOnAccent : accent));
-            const auto c = grip.getCentre().toFloat();
-            for (int row = -1; row <= 1; ++row)
-                for (int col = 0; col < 2; ++col)
-                    g.fillEllipse (c.x - 3.0f + 4.0f * (float) col, c.y - 1.0f + 4.0f * (float) row, 2.0f, 2.0f);
-        }
-    }
-    const auto outline = area.toFloat().reduced (0.5f);
-    if (look.fileMissing)
-    {
-        const float dashes[] = {3.0f, 3.0f};
-        g.setColour (juce::Colour (thumb));
-        for (const auto& side : {juce::Line<float> (outline.getTopLeft(), outline.getTopRight()),
-                                 juce::Line<float> (outline.getTopRight(), outline.getBottomRight()),
-                                 juce::Line<float> (outline.getBottomRight(), outline.getBottomLeft()),
-                                 juce::Line<float> (outline.getBottomLeft(), outline.getTopLeft())})
-            g.drawDashedLine (side, dashes, 2, 1.0f);
-    }
-    else
-    {
-        g.setColour (look.colour.withAlpha (0.55f));
-        g.drawRect (area, 1);
-    }
-    if (look.selected)
-    {
-        g.setColour (juce::Colour (accent));
-        g.drawRect (area, 2);
-    }
-}
 } // namespace
-
-juce::Rectangle<int> SessionView::playButtonArea (juce::Rectangle<int> tile, bool playable)
-{
-    if (!playable)
-        return {};
-    if (!nameStrip (tile).isEmpty() && tile.getWidth() >= 14)
-        return tile.withSize (14, 14);
-    if (tile.getWidth() >= 20)
-        return tile.withWidth (20);
-    return {};
-}
-
-juce::Rectangle<int> SessionView::dragGripArea (juce::Rectangle<int> tile, bool playable, bool draggable)
-{
-    if (!draggable || tile.getWidth() < 20)
-        return {};
-    const bool strip = !nameStrip (tile).isEmpty();
-    if (!(strip || !playable || tile.getWidth() > 45))
-        return {};
-    const auto content = contentOf (tile);
-    return content.withTrimmedLeft (content.getWidth() - std::min (content.getWidth(), 20));
-}
 
 SessionView::SessionView()
 {
@@ -250,6 +74,13 @@ void SessionView::setScenes (const SessionGrid& data)
     flash.clear();
     stopTimer();
     grid = data;
+    cellNotes.clear();
+    cellWaves.clear();
+    for (const auto& cell : grid.cells)
+    {
+        cellNotes.push_back (noteStripOf (cell.notePicture));
+        cellWaves.push_back (cell.wavePicture != nullptr ? waveDrawingOf (*cell.wavePicture) : nullptr);
+    }
     scroll = {};
     highlightedKey = selectedSampleId = hoveredKey = dragKey = dragSampleId = 0;
     dragArmed = dragStarted = false;
@@ -397,12 +228,16 @@ void SessionView::setSecondaryPlayback (std::int64_t clipKey, ViewPlayPosition p
 void SessionView::setSampleWave (std::int64_t sampleId, std::shared_ptr<const WavePicture> wave)
 {
     bool changed = false;
-    for (auto& cell : grid.cells)
+    for (std::size_t i = 0; i < grid.cells.size(); ++i)
+    {
+        auto& cell = grid.cells[i];
         if (sampleId != 0 && cell.sampleId == sampleId)
         {
             cell.wavePicture = cropWaveform (wave, cell.playRange);
+            cellWaves[i] = cell.wavePicture != nullptr ? waveDrawingOf (*cell.wavePicture) : nullptr;
             changed = true;
         }
+    }
     if (changed)
         repaint (gridArea);
 }
@@ -582,7 +417,7 @@ void SessionView::mouseDown (const juce::MouseEvent& event)
     const auto tile = cellArea (cell->columnIndex, cell->sceneIndex).reduced (2);
     if (cell->clipId == hoveredKey)
     {
-        if (cell->canPlay && playButtonArea (tile, true).contains (p))
+        if (cell->canPlay && clipPlayButtonArea (tile, true).contains (p))
         {
             const auto chosen = *cell;
             if (onPlayClip)
@@ -591,7 +426,7 @@ void SessionView::mouseDown (const juce::MouseEvent& event)
             return;
         }
         if (cell->canDrag)
-            dragArmed = dragGripArea (tile, cell->canPlay, true).contains (p);
+            dragArmed = clipDragGripArea (tile, cell->canPlay, true).contains (p);
     }
     dragKey = cell->clipId;
     dragSampleId = cell->sampleId;
@@ -783,20 +618,22 @@ void SessionView::paint (juce::Graphics& g)
         const auto tile = cellArea (cell.columnIndex, cell.sceneIndex).reduced (2);
         if (!tile.intersects (gridArea))
             continue;
-        TileLook look;
-        look.colour = juce::Colour (cell.missing ? missingGrey : cell.colour);
-        look.name = cell.nameFact.value;
-        look.selected = cell.clipId != 0 && cell.clipId == highlightedKey;
-        look.hovered = cell.clipId != 0 && cell.clipId == hoveredKey;
-        look.playable = cell.canPlay;
-        look.draggable = cell.canDrag;
-        look.fileMissing = cell.missing;
-        look.flash = flash.intensity (cell.clipId);
-        look.mouse = lastMouse;
+        ClipTileStyle style;
+        style.colour = juce::Colour (cell.missing ? missingGrey : cell.colour);
+        style.name = cell.nameFact.value;
+        style.selected = cell.clipId != 0 && cell.clipId == highlightedKey;
+        style.hovered = cell.clipId != 0 && cell.clipId == hoveredKey;
+        style.playable = cell.canPlay;
+        style.draggable = cell.canDrag;
+        style.fileMissing = cell.missing;
+        style.flash = flash.intensity (cell.clipId);
+        style.mouseInside = lastMouse.has_value();
+        style.mouse = lastMouse.value_or (juce::Point<int>());
         // The play state goes by the first cell of the key; every cell of a key shows the same.
-        look.playing = cellPlays (cell.clipId);
-        look.playHead = cellPlayHead (cell.clipId);
-        drawTile (g, tile, look, cell.notePicture, cell.wavePicture.get());
+        style.playing = cellPlays (cell.clipId);
+        style.playHead = cellPlayHead (cell.clipId);
+        const auto index = (std::size_t) (&cell - grid.cells.data());
+        drawClipTile (g, tile, style, cellNotes[index], cellWaves[index].get(), nullptr);
         if (cell.sharedSlot)
         {
             g.setColour (juce::Colour (warnYellow));

@@ -9,13 +9,16 @@
 #include "App/ProjectDetail/DetailRows.h"
 #include "App/ProjectView/ClipFlash.h"
 #include "App/ProjectView/PlayHeads.h"
+#include "UI/Views/ClipTile.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace sarnik
 {
@@ -94,10 +97,6 @@ public:
     /** The arrow keys move the selection while the grid has the focus (after a click in it). */
     bool keyPressed (const juce::KeyPress& key) override;
 
-    /** The tile areas that take a click: the play button and the drag grip. */
-    static juce::Rectangle<int> playButtonArea (juce::Rectangle<int> tile, bool playable);
-    static juce::Rectangle<int> dragGripArea (juce::Rectangle<int> tile, bool playable, bool draggable);
-
 private:
     void scrollBarMoved (juce::ScrollBar* bar, double newRangeStart) override;
     void timerCallback() override;
@@ -113,6 +112,9 @@ private:
     void recordStarted (const SessionCell& cell);
 
     SessionGrid grid;
+    /** The pictures of grid.cells, one each, in the form the tile drawing reads. */
+    std::vector<NoteStrip> cellNotes;
+    std::vector<std::shared_ptr<const WaveDrawing>> cellWaves;
     juce::ScrollBar horizontal { false }, vertical { true };
     juce::Point<int> scroll;
     juce::Rectangle<int> rowHeaderArea, columnHeaderArea, gridArea;

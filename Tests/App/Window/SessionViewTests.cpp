@@ -215,7 +215,7 @@ TEST (SessionView, aPlayButtonOfATileNotHoveredSelectsAndEmptyGridClears)
     EXPECT_EQ (view.getHighlightedClip(), 40);
 
     // The grip of the hovered tile drags once the mouse moved 6 px.
-    const auto grip = SessionView::dragGripArea (view.cellArea (0, 0).reduced (2), true, true).getCentre();
+    const auto grip = clipDragGripArea (view.cellArea (0, 0).reduced (2), true, true).getCentre();
     view.mouseMove (mouseAt (view, grip));
     view.mouseDown (mouseAt (view, grip));
     view.mouseDrag (dragTo (view, grip, grip + juce::Point<int> (0, 3)));
