@@ -1,6 +1,7 @@
 #include "App/Window/InstrumentsView.h"
 
 #include "UI/Look/SarnikLookAndFeel.h"
+#include "UI/Views/WaveformPainting.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,7 +22,7 @@ constexpr int gap = 6;
 
 struct ScaledPeaks
 {
-    std::vector<WaveColumn> peaks;
+    std::vector<PeakRecord> peaks;
     double keptFraction = 1.0;
 };
 
@@ -32,45 +33,22 @@ ScaledPeaks normalisePeaks (const std::vector<WaveColumn>& peaks)
     for (const auto& p : peaks)
         largest = std::max ({largest, std::abs (p.minimum), std::abs (p.maximum)});
     if (largest <= 0.0f)
-        return {peaks, 1.0};
+        largest = 1.0f;
     size_t last = 0;
     for (size_t i = 0; i < peaks.size(); ++i)
         if (std::max (std::abs (peaks[i].minimum), std::abs (peaks[i].maximum)) > largest * 0.01f)
             last = i + 1;
-    const size_t kept = std::min (peaks.size(), std::max<size_t> (32, last + (last + 1) / 20 + 1));
+    // A silent sound keeps all of its length.
+    const size_t kept = last == 0 ? peaks.size() : std::min (peaks.size(), std::max<size_t> (32, last + (last + 1) / 20 + 1));
     ScaledPeaks out;
-    out.peaks.assign (peaks.begin(), peaks.begin() + (std::ptrdiff_t) kept);
-    for (auto& p : out.peaks)
-    {
-        p.minimum /= largest;
-        p.maximum /= largest;
-    }
-    out.keptFraction = (double) kept / (double) peaks.size();
+    out.peaks.reserve (kept);
+    for (size_t i = 0; i < kept; ++i)
+        out.peaks.push_back ({peaks[i].minimum / largest, peaks[i].maximum / largest, peaks[i].lowShare,
+                              peaks[i].midShare, peaks[i].highShare});
+    out.keptFraction = peaks.empty() ? 1.0 : (double) kept / (double) peaks.size();
     return out;
 }
 
-void drawWavePeaks (juce::Graphics& g, juce::Rectangle<int> area, const std::vector<WaveColumn>& peaks, juce::Colour colour)
-{
-    if (peaks.empty() || area.isEmpty())
-        return;
-    g.setColour (colour);
-    const float mid = (float) area.getCentreY();
-    const float half = std::max (0.0f, (float) area.getHeight() * 0.5f - 2.0f);
-    const auto count = peaks.size();
-    for (int x = 0; x < area.getWidth(); ++x)
-    {
-        const auto& p = peaks[std::min (count - 1, (size_t) x * count / (size_t) area.getWidth())];
-        const float top = mid - std::clamp (p.maximum, -1.0f, 1.0f) * half;
-        const float bottom = mid - std::clamp (p.minimum, -1.0f, 1.0f) * half;
-        g.fillRect ((float) (area.getX() + x), std::min (top, bottom), 1.0f, std::max (1.0f, std::abs (bottom - top)));
-    }
-}
-
-int xAtFraction (juce::Rectangle<int> area, double fraction)
-{
-    return std::clamp (area.getX() + (int) std::floor (area.getWidth() * fraction), area.getX(),
-                       area.getX() + std::max (0, area.getWidth() - 1));
-}
 } // namespace
 
 InstrumentsView::InstrumentsView()
@@ -236,7 +214,7 @@ void InstrumentsView::drawTile (juce::Graphics& g, juce::Rectangle<int> area, co
     if (!item.waveColumns.empty())
     {
         const auto scaled = normalisePeaks (item.waveColumns);
-        drawWavePeaks (g, middle, scaled.peaks, juce::Colour (playing || hovered ? 0xffd17d2c : 0xffb86a20));
+        drawPlainPeakBars (g, middle, scaled.peaks, juce::Colour (playing || hovered ? 0xffd17d2c : 0xffb86a20));
         if (playing && playValid)
         {
             const double fraction = std::min (1.0, playProgress / std::max (1.0e-9, scaled.keptFraction));
