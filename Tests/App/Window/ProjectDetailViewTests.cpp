@@ -165,7 +165,8 @@ TEST (ProjectDetailView, keepsItsTabAcrossProjectsAndShowsAnUnreadableOne)
 
     view.showNameOnly ("Broken", "Projekt nicht gefunden: x");
     EXPECT_TRUE (view.isUnreadable());
-    EXPECT_EQ (view.currentTabId(), -1);
+    EXPECT_EQ (view.currentTabId(), 1) << "the samples tab among the default ones";
+    EXPECT_FALSE (view.samplesPage().isVisible());
     EXPECT_EQ (view.details(), nullptr);
 }
 } // namespace sarnik
