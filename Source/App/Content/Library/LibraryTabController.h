@@ -234,6 +234,7 @@ public:
     int projectListGeneration() const { return listGeneration; }
     const std::unordered_map<juce::String, std::int64_t>& uidToId() const { return uidIds; }
     const std::unordered_map<juce::String, juce::String>& uidToPath() const { return uidPaths; }
+    const std::unordered_map<juce::String, juce::String>& uidToMaster() const { return uidMasters; }
     ReturnPoint returnPoint;
 
     static constexpr int scanQuitWaitMs = 5000;
