@@ -588,6 +588,7 @@ void MainContent::wireLibrary()
     detailHost = std::make_unique<DetailHost> (library.projectDetail(), *detailView);
     detailView->setBackTitle (TRANS ("Project library"));
     detailView->onBack = [this] { returnToTable(); };
+    wireProjectMenus();
 }
 
 /** Keeps the detail view over the whole of the library view's detail area. */
@@ -688,26 +689,6 @@ void MainContent::returnToTable()
     if (key.isNotEmpty())
         library.projectTable().selectProject (key);
     library.projectTable().grabKeyboardFocus();
-}
-
-void MainContent::showFolderMenu (const juce::String& path, juce::Point<int> screen)
-{
-    juce::PopupMenu menu;
-    menu.addItem (1, TRANS ("Read folder again (finds new projects)"));
-    menu.addItem (2, TRANS ("Show in Explorer"));
-    // The completion may run after the content is gone: it holds a safe pointer.
-    juce::Component::SafePointer<MainContent> safe (this);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({screen.x, screen.y, 1, 1}),
-                        [safe, path] (int result)
-                        {
-                            if (safe == nullptr)
-                                return;
-                            const int action = result - 1;
-                            if (action == 0)
-                                safe->libraryTab().startFolderScan (juce::File (path), false, false, {}, {});
-                            else if (action == 1)
-                                safe->controller.shell.revealInFileBrowser (juce::File (path));
-                        });
 }
 
 bool MainContent::isInterestedInFileDrag (const juce::StringArray& paths)

@@ -828,8 +828,17 @@ TEST_F (WindowTest, ANewUserOpensEachSetAndLooksThroughItsTabs)
     shot = captureWhen (x11, win(), [] (const juce::Image& i) { return tableRowsShown (i, 700) == 7; });
     ASSERT_EQ (tableRowsShown (shot, 700), 7);
 
-    // The detail view covers the table's place: top bar, head, tabs, then the page.
-    constexpr int left = 255, tabsY = 201, pageTop = 216, laneTop = pageTop + 24;
+    // The detail view covers the table's place: top bar, head, tabs, then the page. The head
+    // grows by a line of chips when the set misses samples (the warning triangle at its left).
+    constexpr int left = 255;
+    int tabsY = 0, pageTop = 0, laneTop = 0;
+    const auto placeRows = [&] (const juce::Image& i)
+    {
+        const int tabsTop = countNear (i, 0xffecd23cu, {263, 180, 12, 18}) > 5 ? 90 + 30 + 84 : 90 + 30 + 62;
+        tabsY = tabsTop + 15;
+        pageTop = tabsTop + 30;
+        laneTop = pageTop + 24;
+    };
     const juce::Point<int> back{318, 110};
     const auto isDetail = [] (const juce::Image& i) { return countDrawn (i, {270, 135, 400, 25}) > 30; };
     const auto rowMid = [] (int row) { return firstRowTop + 16 + 32 * row; };
@@ -882,6 +891,7 @@ TEST_F (WindowTest, ANewUserOpensEachSetAndLooksThroughItsTabs)
         x11.doubleClick (win(), {400, rowMid (row)});
         ASSERT_TRUE (waitForLines (data, "Project view | loaded | ms", row + 1, 10000)) << logLines (data).joinIntoString ("\n");
         shot = captureWhen (x11, win(), isDetail);
+        placeRows (shot);
         saveScreenshot (shot, "project-" + juce::String (row + 1) + "-arrangement");
         EXPECT_GT (countDrawn (shot, {270, 135, 400, 25}), 30) << "the project's name, row " << row;
         EXPECT_GT (countDrawn (shot, {270, tabsY - 8, 800, 16}), 50) << "the tab captions, row " << row;
@@ -900,6 +910,7 @@ TEST_F (WindowTest, ANewUserOpensEachSetAndLooksThroughItsTabs)
     ASSERT_TRUE (waitForLines (data, "Project view | loaded | ms", 8, 10000));
     ASSERT_TRUE (lastLineWith (data, "Project view | loaded").endsWith ("| 32 clips")) << lastLineWith (data, "Project view |");
     shot = captureWhen (x11, win(), isDetail);
+    placeRows (shot);
     saveScreenshot (shot, "project-8-arrangement-tiles");
     int bands = 0;
     for (int lane = 0; lane < 9; ++lane)
@@ -946,7 +957,7 @@ TEST_F (WindowTest, ANewUserOpensEachSetAndLooksThroughItsTabs)
     x11.click (win(), {855, tabsY});
     juce::Thread::sleep (300);
     saveScreenshot (x11.capture (win()), "project-13-plugins");
-    x11.click (win(), {1001, tabsY});
+    x11.click (win(), {973, tabsY});
     juce::Thread::sleep (300);
     saveScreenshot (x11.capture (win()), "project-14-import-notes");
 

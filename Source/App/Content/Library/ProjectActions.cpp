@@ -94,6 +94,19 @@ ProjectMenuState ProjectActions::menuStateFor (const juce::StringArray& uids, co
     return state;
 }
 
+ProjectMenuSelection ProjectActions::selectionOf (const juce::StringArray& uids, const juce::String& folderPath) const
+{
+    ProjectMenuSelection selection;
+    selection.uids = uids;
+    selection.folderPath = folderPath;
+    if (!uids.isEmpty())
+    {
+        selection.file = projectFileOf (uids[0]);
+        selection.removed = isRemoved (uids[0]);
+    }
+    return selection;
+}
+
 bool ProjectActions::queue (WriteJob::Work work, bool statistics, juce::String failureLog,
                             std::function<void (const juce::String&)> onFailure)
 {

@@ -18,6 +18,18 @@ namespace sarnik
     order; skipped counts the listed folders that do not exist. */
 juce::StringArray existingRootFolders (const std::vector<ImportFolder>& folders, int& skipped);
 
+/** What the project menu acts on, taken when it opens. */
+struct ProjectMenuSelection
+{
+    juce::StringArray uids;
+    /** The first project's file; none when its path is not known. */
+    juce::File file;
+    /** The first project is not among the present ones. */
+    bool removed = false;
+    /** The folder the projects were shown under; empty outside a folder. */
+    juce::String folderPath;
+};
+
 class ProjectActions
 {
 public:
@@ -35,6 +47,7 @@ public:
 
     /** The menu's state for a selection (its first uid decides present or removed). */
     ProjectMenuState menuStateFor (const juce::StringArray& uids, const juce::String& folderPath, bool isIdle) const;
+    ProjectMenuSelection selectionOf (const juce::StringArray& uids, const juce::String& folderPath) const;
     bool isRemoved (const juce::String& uid) const;
     juce::File projectFileOf (const juce::String& uid) const;
     /** The name the rename box starts with: the project row's shown name, empty without a row. */
