@@ -222,7 +222,15 @@ MainContent::MainContent (::LibraryStore& libraryStore, PlatformShell& shell, bo
     // 8. The library view's events.
     views = std::make_unique<Views> (*this);
     libraryTab().setViews (views.get());
-    libraryTab().onBusyChanged = [this] { updateBusyTimer(); };
+    libraryTab().onBusyChanged = [this]
+    {
+        updateBusyTimer();
+        // A library read that has just ended may have changed the open project.
+        const bool nowReading = libraryTab().readingActive();
+        if (wasReading && !nowReading)
+            reloadProjectView();
+        wasReading = nowReading;
+    };
     wireLibrary();
 
     // 9. The first screen.
@@ -310,7 +318,9 @@ void MainContent::decideFirstScreen (bool lastRunUnclean)
 
 bool MainContent::loadProjectList()
 {
-    return libraryTab().loadProjectList();
+    const bool loaded = libraryTab().loadProjectList();
+    cancelPreviewWork();
+    return loaded;
 }
 
 void MainContent::searchLibrary (const juce::String& text)
@@ -625,10 +635,18 @@ void MainContent::showProject (const juce::String& uid)
     }
     if (uid == openUid && projectLoaded)
     {
+        // Already shown: nothing is read again, the tab, zoom and scroll stay.
+        detailView->setNotice ({});
         library.setDetailOpen (true);
         return;
     }
+    loadProjectView (uid);
+    detailView->grabKeyboardFocus();
+}
 
+void MainContent::loadProjectView (const juce::String& uid)
+{
+    auto& tab = libraryTab();
     juce::String name = uid;
     if (const auto row = tab.projectRows().findByKey (uid); row && row->name.isNotEmpty())
         name = row->name;
@@ -649,7 +667,28 @@ void MainContent::showProject (const juce::String& uid)
                                                       [this] (ProjectViewResult&& result) { projectViewLoaded (std::move (result)); });
     detailView->showLoading (name);
     viewLoad->load (uid, id->second);
-    detailView->grabKeyboardFocus();
+}
+
+void MainContent::reloadProjectView()
+{
+    if (openUid.isEmpty())
+        return;
+    if (libraryTab().uidToId().count (openUid) == 0)
+    {
+        // The open project was removed or deleted meanwhile: back to the table, no message.
+        openUid.clear();
+        projectLoaded = false;
+        library.setDetailOpen (false);
+        return;
+    }
+    const bool visible = library.isDetailVisible();
+    loadProjectView (openUid);
+    library.setDetailOpen (visible);
+}
+
+void MainContent::cancelPreviewWork()
+{
+    library.setDetailOpen (false);
 }
 
 void MainContent::projectViewLoaded (ProjectViewResult&& result)
@@ -668,6 +707,7 @@ void MainContent::projectViewLoaded (ProjectViewResult&& result)
     }
     const bool another = result.uid != shownUid;
     detailView->showProject (result.details);
+    detailView->setHeadOption (!port.sampleFolders().isEmpty());
     auto& arrangement = detailView->arrangementView();
     if (another)
         arrangement.setZoom (1.0);

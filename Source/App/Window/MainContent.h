@@ -92,6 +92,12 @@ public:
 
     /** Opens the project in the detail view; the project already shown opens at once. */
     void showProject (const juce::String& uid);
+    /** Reads the project's view data and shows it; the project already shown is read again. */
+    void loadProjectView (const juce::String& uid);
+    /** The open project again after its stored data changed; a project gone meanwhile closes the view. */
+    void reloadProjectView();
+    /** Shows the project table instead of the detail view; the open project stays known. */
+    void cancelPreviewWork();
     /** Back to the project table, with the project opened from there selected. */
     void returnToTable();
     ProjectDetailView& projectDetailView() { return *detailView; }
@@ -160,6 +166,7 @@ private:
     juce::String openUid;
     juce::String shownUid;
     bool projectLoaded = false;
+    bool wasReading = false;
 
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     bool dragHover = false;
