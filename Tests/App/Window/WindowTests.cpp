@@ -800,6 +800,77 @@ TEST_F (WindowTest, ANewUserReadsAFolderOfSetsSearchesAndDropsFolders)
 
 namespace sarnik::test
 {
+TEST_F (WindowTest, TheActionsButtonOpensTheProjectMenuAndRemovesTheOpenProject)
+{
+    const juce::File fixtures = juce::File (SARNIK_FIXTURES_DIR).getChildFile ("ableton");
+    if (!fixtures.isDirectory())
+        GTEST_SKIP() << "fixtures not found";
+    const auto sets = folder.file ("music/Live sets");
+    sets.createDirectory();
+    for (const auto& file : fixtures.findChildFiles (juce::File::findFiles, false, "*.als"))
+        ASSERT_TRUE (file.copyFileTo (sets.getChildFile (file.getFileName())));
+
+    ProgramRun run (x11, data, {}, {"SARNIK_CHOOSER_ANSWER=" + sets.getFullPathName()});
+    ASSERT_TRUE (x11.waitForWindow ("Sarnik", isMainWindow, 20000).has_value());
+    ASSERT_TRUE (waitForLog (data, "Start | window | ms", 5000));
+    const auto win = [&]
+    {
+        const auto found = x11.waitForWindow ("Sarnik", isMainWindow, 5000);
+        return found.value_or (X11Session::Window{});
+    };
+    juce::Thread::sleep (300);
+    auto shot = captureWhen (x11, win(), [] (const juce::Image& i) { return headerPainted (i) && near (rgb (i, 998, 400), 0xff212429u); });
+    const auto choose = boxOf (shot, 0xffff8c00u, {500, 100, 520, 100});
+    ASSERT_FALSE (choose.isEmpty());
+    x11.click (win(), choose.getCentre());
+    ASSERT_TRUE (waitForLines (data, "Scan | found 9 | read 7", 1, 30000)) << logLines (data).joinIntoString ("\n");
+    x11.sendKey (win(), XK_Escape, false);
+    shot = captureWhen (x11, win(), [] (const juce::Image& i) { return tableRowsShown (i, 700) == 7; });
+    ASSERT_EQ (tableRowsShown (shot, 700), 7);
+
+    // The rich set: its head shows the folder link and the missing samples' chip.
+    x11.doubleClick (win(), {400, firstRowTop + 16 + 32 * 4});
+    ASSERT_TRUE (waitForLines (data, "Project view | loaded | ms", 1, 10000)) << logLines (data).joinIntoString ("\n");
+    const auto isDetail = [] (const juce::Image& i) { return countDrawn (i, {270, 135, 400, 25}) > 30; };
+    shot = captureWhen (x11, win(), isDetail);
+    saveScreenshot (shot, "project-actions-1-head");
+    EXPECT_GT (countNear (shot, 0xffecd23cu, {263, 180, 12, 18}), 5) << "the warning triangle of the missing samples";
+    EXPECT_GT (countNear (shot, 0xffff8c00u, {263, 180, 400, 18}), 20) << "the sample folders link";
+    EXPECT_GT (countDrawn (shot, {380, 95, 120, 20}), 30) << "the folder link in the top bar";
+    EXPECT_GT (countDrawn (shot, {1000, 95, 100, 20}), 10) << "the Actions button";
+
+    // Actions, then its last item, "Remove from library".
+    x11.click (win(), {1055, 104});
+    const auto menu = x11.waitForWindow ("menu", [] (const X11Session::Window& w) { return w.bounds.getHeight() > 200; }, 5000);
+    ASSERT_TRUE (menu.has_value()) << "no project menu";
+    juce::Thread::sleep (300);
+    const auto items = x11.capture (*menu);
+    saveScreenshot (items, "project-actions-2-menu");
+    EXPECT_GT (countDrawn (items, {0, 0, items.getWidth(), items.getHeight()}), 500) << "the menu's items";
+    x11.click (*menu, {menu->bounds.getWidth() / 2, menu->bounds.getHeight() - 14});
+    const auto removedProjects = [&]
+    {
+        Library library (data);
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2 (library.db, "SELECT count(*) FROM user_project_data WHERE removed_at IS NOT NULL", -1, &stmt,
+                            nullptr);
+        const int n = sqlite3_step (stmt) == SQLITE_ROW ? sqlite3_column_int (stmt, 0) : -1;
+        sqlite3_finalize (stmt);
+        return n;
+    };
+    for (int waited = 0; waited < 10000 && removedProjects() != 1; waited += 100)
+        juce::Thread::sleep (100);
+    ASSERT_EQ (removedProjects(), 1) << logLines (data).joinIntoString ("\n");
+    // The list is read again and the table comes back without the project.
+    shot = captureWhen (x11, win(), [] (const juce::Image& i) { return tableRowsShown (i, 700) == 6; });
+    saveScreenshot (shot, "project-actions-3-removed");
+    EXPECT_EQ (tableRowsShown (shot, 700), 6);
+    EXPECT_FALSE (logHas (data, "Project | could not be removed"));
+
+    x11.requestClose (win());
+    EXPECT_EQ (run.waitForExit (20000), 0);
+}
+
 TEST_F (WindowTest, ANewUserOpensEachSetAndLooksThroughItsTabs)
 {
     const juce::File fixtures = juce::File (SARNIK_FIXTURES_DIR).getChildFile ("ableton");
