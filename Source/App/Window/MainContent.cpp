@@ -719,6 +719,7 @@ void MainContent::projectViewLoaded (ProjectViewResult&& result)
     shownUid = result.uid;
     projectLoaded = true;
     WorkerPool::discard (std::move (result.data));
+    actions->recordOpening (result.uid);
     controller.library.write ("last_project_uid", result.uid);
 }
 

@@ -268,6 +268,23 @@ int ProjectActions::removedCount() const
     return (int) removed.size();
 }
 
+bool ProjectActions::recordOpening (const juce::String& uid)
+{
+    const auto now = nowMs();
+    std::weak_ptr<bool> weak = alive;
+    return library.enqueueUserDataJob ([uid, now] (SarnikDatabase& db) { return setProjectLastOpened (db, uid, now); },
+                                       [this, weak, uid, now] (bool ok, const juce::String& error)
+                                       {
+                                           if (weak.expired())
+                                               return;
+                                           if (!ok)
+                                               log ("Project | last opened could not be recorded | " + error);
+                                           else
+                                               tab.noteProjectOpened (uid, now);
+                                       },
+                                       false);
+}
+
 void ProjectActions::readProjectAgain (const juce::String& uid)
 {
     const auto path = tab.uidToPath().find (uid);

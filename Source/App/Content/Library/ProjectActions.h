@@ -67,6 +67,9 @@ public:
     /** The removed projects, or -1 when they could not be read (logged). */
     int removedCount() const;
 
+    /** Records the time the project was opened; the row and the recent section follow. */
+    bool recordOpening (const juce::String& uid);
+
     void readProjectAgain (const juce::String& uid);
     /** Reads every import folder again; the number skipped, or -1 when refused. */
     int readAllAgain();

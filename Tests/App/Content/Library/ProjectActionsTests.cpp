@@ -216,3 +216,27 @@ TEST (ProjectActions, readingAllAgainSkipsMissingFoldersAndWaitsForTheWriter)
     EXPECT_FALSE (t.actions.canReadAllAgain()) << "a read is running";
 }
 } // namespace sarnik
+
+namespace sarnik
+{
+TEST (ProjectActions, anOpeningIsRecordedOnTheRowAndAFailureIsOnlyLogged)
+{
+    Library t;
+    t.add (1, t.root.getChildFile ("Song.als"), "Song");
+    ASSERT_TRUE (t.controller.loadProjectList());
+    const auto before = juce::Time::currentTimeMillis();
+    ASSERT_TRUE (t.actions.recordOpening ("uid-1"));
+    EXPECT_GE (t.controller.projectRows().findByKey ("uid-1")->lastOpenedAt, before);
+    ASSERT_TRUE (t.controller.loadProjectList());
+    EXPECT_GE (t.controller.projectRows().findByKey ("uid-1")->lastOpenedAt, before) << "stored";
+    EXPECT_EQ (t.changes, 0) << "no reload of the list for an opening";
+
+    t.stored.sql ("CREATE TRIGGER refuse BEFORE UPDATE ON user_project_data BEGIN SELECT RAISE (ABORT, 'locked'); END");
+    const auto stored = t.controller.projectRows().findByKey ("uid-1")->lastOpenedAt;
+    test::LogCapture log;
+    juce::Thread::sleep (2);
+    ASSERT_TRUE (t.actions.recordOpening ("uid-1"));
+    EXPECT_TRUE (log.contains ("Project | last opened could not be recorded | "));
+    EXPECT_EQ (t.controller.projectRows().findByKey ("uid-1")->lastOpenedAt, stored);
+}
+} // namespace sarnik
