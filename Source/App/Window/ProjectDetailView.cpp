@@ -646,9 +646,8 @@ void ProjectDetailView::resized()
         pageOf (id)->setBounds (pagesRect);
 }
 
-juce::String ProjectDetailView::getTooltip()
+juce::String ProjectDetailView::tooltipAt (juce::Point<int> position)
 {
-    const auto position = getMouseXYRelative();
     if (linkArea.contains (position))
         return TRANS ("Show in Explorer") + "\n" + texts[6];
     return headInfo.tooltipAt (headInfo.getLocalPoint (this, position));
@@ -682,7 +681,8 @@ void ProjectDetailView::releasedAt (juce::Point<int> position, bool dragged)
 {
     if (!dragged && linkArea.contains (position))
     {
-        if (onShowInExplorer)
+        // A path that is no full path of this system names no file to show.
+        if (onShowInExplorer && juce::File::isAbsolutePath (texts[6]))
             onShowInExplorer (juce::File (texts[6]));
         return;
     }

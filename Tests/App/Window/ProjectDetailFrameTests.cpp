@@ -172,10 +172,12 @@ TEST (ProjectDetailFrame, layoutGivesTheMasterStripItsRoomAndTheLinkItsSpace)
     ASSERT_FALSE (link.isEmpty());
     EXPECT_EQ (link.getX(), view.backButton().getRight() + 16);
     EXPECT_LT (link.getRight(), view.actionsButton().getX() - 12);
-    EXPECT_EQ (view.getTooltip().isEmpty(), true) << "the mouse is elsewhere";
+    EXPECT_EQ (view.tooltipAt (link.getCentre()), "Show in Explorer\n/home/user/Work/Songs/Song.als");
+    EXPECT_EQ (view.tooltipAt ({500, 15}), "") << "the top bar beside the link";
     const int tight = view.backButton().getIdealWidth() + view.actionsButton().getIdealWidth() + 8 + 8 + 16 + 12 + 43;
     view.setBounds (0, 0, tight, 600);
     EXPECT_TRUE (view.locationLinkArea().isEmpty());
+    EXPECT_EQ (view.tooltipAt ({view.backButton().getRight() + 30, 15}), "") << "no link, no tooltip";
     view.setBounds (0, 0, tight + 1, 600);
     EXPECT_EQ (view.locationLinkArea().getWidth(), 44);
 
@@ -210,6 +212,14 @@ TEST (ProjectDetailFrame, locationLinkRevealsTheFileOnAPlainClick)
     const auto picture = paintOf (view);
     EXPECT_TRUE (holdsColour (picture, link.withWidth (16), 0xff8b9099));
     EXPECT_TRUE (near (picture.getPixelAt (link.getRight() + 40, 10), 0xff1a1d21)) << "the top bar";
+
+    // A project read on another system: its folders are shown, but there is no file here to reveal.
+    auto foreign = projectWith (tabsOf ({0, 1}));
+    foreign->header.path = "D:\\Work\\Songs\\Song.als";
+    view.showProject (foreign);
+    EXPECT_EQ (view.headItems().back().text, "Work\\Songs");
+    view.releasedAt (view.locationLinkArea().getCentre(), false);
+    EXPECT_EQ (reveals, 1);
 }
 
 TEST (ProjectHeadInfo, chipsFitTheirLineAndOnlyTheMissingSamplesChipReacts)
