@@ -632,15 +632,20 @@ void MainContent::showProject (const juce::String& uid)
         tab.returnPoint.projectKey = uid;
         tab.returnPoint.search = library.libraryBar().searchEditor().getText();
         tab.returnPoint.sectionKey = tab.sectionKey();
+        tab.returnPoint.removed = tab.isShowingRemoved();
+        tab.returnPoint.folder = tab.section() == LibrarySection::folder ? tab.sectionKey() : juce::String();
+        tab.returnPoint.fromFilterStudio = false;
     }
     if (uid == openUid && projectLoaded)
     {
         // Already shown: nothing is read again, the tab, zoom and scroll stay.
         detailView->setNotice ({});
         library.setDetailOpen (true);
+        detailView->setBackTitle (returnPointLabel (tab.returnPoint));
         return;
     }
     loadProjectView (uid);
+    detailView->setBackTitle (returnPointLabel (tab.returnPoint));
     detailView->grabKeyboardFocus();
 }
 

@@ -46,6 +46,25 @@ juce::StringArray existingRootFolders (const std::vector<ImportFolder>& folders,
     return roots;
 }
 
+juce::String returnPointLabel (const ReturnPoint& point)
+{
+    if (point.fromFilterStudio)
+        return TRANS ("Filter studio");
+    if (point.removed)
+        return TRANS ("Removed");
+    if (point.search.isNotEmpty())
+        return TRANS ("Search") + " \"" + point.search + "\"";
+    if (point.folder.isNotEmpty())
+        return juce::File::createFileWithoutCheckingPath (point.folder).getFileName();
+    if (point.sectionKey == "recent")
+        return TRANS ("Recent");
+    if (point.sectionKey == "favorites")
+        return TRANS ("Favorites");
+    if (point.sectionKey == "earlier")
+        return TRANS ("Imported earlier");
+    return TRANS ("All projects");
+}
+
 ProjectActions::ProjectActions (LibraryTabController& t, LibraryPort& l) : tab (t), library (l) {}
 
 ProjectActions::~ProjectActions()

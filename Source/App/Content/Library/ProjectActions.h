@@ -18,6 +18,10 @@ namespace sarnik
     order; skipped counts the listed folders that do not exist. */
 juce::StringArray existingRootFolders (const std::vector<ImportFolder>& folders, int& skipped);
 
+/** What the detail view's back button says it returns to: "Filter studio", "Removed",
+    the search, the folder's name or the section's name. */
+juce::String returnPointLabel (const ReturnPoint& point);
+
 /** What the project menu acts on, taken when it opens. */
 struct ProjectMenuSelection
 {

@@ -240,3 +240,37 @@ TEST (ProjectActions, anOpeningIsRecordedOnTheRowAndAFailureIsOnlyLogged)
     EXPECT_EQ (t.controller.projectRows().findByKey ("uid-1")->lastOpenedAt, stored);
 }
 } // namespace sarnik
+
+namespace sarnik
+{
+TEST (ProjectActions, theBackButtonNamesWhereItReturnsTo)
+{
+    const auto point = [] (const char* section, const char* search = "", const char* folder = "", bool removed = false,
+                           bool studio = false)
+    {
+        ReturnPoint p;
+        p.sectionKey = section;
+        p.search = search;
+        p.folder = folder;
+        p.removed = removed;
+        p.fromFilterStudio = studio;
+        return p;
+    };
+    const struct
+    {
+        ReturnPoint from;
+        const char* label;
+    } cases[] = {
+        {point ("all"), "All projects"},
+        {point ("recent"), "Recent"},
+        {point ("favorites"), "Favorites"},
+        {point ("earlier"), "Imported earlier"},
+        {point ("/m/Live sets", "", "/m/Live sets"), "Live sets"},
+        {point ("/m/Live sets", "dub", "/m/Live sets"), "Search \"dub\""},
+        {point ("removed", "dub", "", true), "Removed"},
+        {point ("all", "dub", "", true, true), "Filter studio"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (returnPointLabel (c.from), c.label);
+}
+} // namespace sarnik
