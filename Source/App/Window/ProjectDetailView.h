@@ -49,6 +49,7 @@ public:
     void setNotice (const juce::String& text);
     /** Watches the preview notice: onRefreshTick every 200 ms while it returns true. */
     void scheduleRefresh();
+    bool isRefreshScheduled() const { return isTimerRunning(); }
     /** The strip shown at the head's right; shown only while set visible by its owner and wide enough. */
     void setMasterStrip (juce::Component* strip, bool hasMaster);
 

@@ -323,3 +323,16 @@ TEST (ProjectHeadInfo, missingSamplesChipOpensTheSamplesTab)
     EXPECT_EQ (folders, 1);
 }
 } // namespace sarnik
+
+namespace sarnik
+{
+TEST (ProjectDetailFrame, anUnreadableProjectStopsTheRefresh)
+{
+    ProjectDetailView view;
+    view.onRefreshTick = [] { return true; };
+    view.scheduleRefresh();
+    EXPECT_TRUE (view.isRefreshScheduled());
+    view.showUnreadable ("Broken");
+    EXPECT_FALSE (view.isRefreshScheduled());
+}
+} // namespace sarnik
