@@ -839,13 +839,54 @@ TEST_F (WindowTest, TheActionsButtonOpensTheProjectMenuAndRemovesTheOpenProject)
     EXPECT_GT (countDrawn (shot, {380, 95, 120, 20}), 30) << "the folder link in the top bar";
     EXPECT_GT (countDrawn (shot, {1000, 95, 100, 20}), 10) << "the Actions button";
 
+    // Actions, "Rename...": the box starts with the name; a new one shows in the head.
+    x11.click (win(), {1055, 104});
+    auto menu = x11.waitForWindow ("menu", [] (const X11Session::Window& w) { return w.bounds.getHeight() > 200; }, 5000);
+    ASSERT_TRUE (menu.has_value()) << "no project menu";
+    juce::Thread::sleep (300);
+    x11.click (*menu, {40, 14 + 2 * 22});
+    const auto box = x11.waitForWindow ("Rename project", [] (const X11Session::Window&) { return true; }, 5000);
+    ASSERT_TRUE (box.has_value()) << "no rename box";
+    juce::Thread::sleep (300);
+    saveScreenshot (x11.capture (*box), "project-actions-2-rename");
+    x11.click (*box, {180, 101});
+    x11.sendKey (*box, XK_a, true);
+    x11.typeText (*box, "  renamed set ");
+    x11.click (*box, {122, 169});
+    const auto displayName = [&]
+    {
+        Library library (data);
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2 (library.db, "SELECT display_name FROM user_project_data WHERE display_name IS NOT NULL", -1,
+                            &stmt, nullptr);
+        juce::String name;
+        if (sqlite3_step (stmt) == SQLITE_ROW)
+            name = juce::String::fromUTF8 ((const char*) sqlite3_column_text (stmt, 0));
+        sqlite3_finalize (stmt);
+        return name;
+    };
+    for (int waited = 0; waited < 10000 && displayName().isEmpty(); waited += 100)
+        juce::Thread::sleep (100);
+    EXPECT_EQ (displayName(), "renamed set") << "stored without the spaces";
+    EXPECT_FALSE (logHas (data, "Project | could not be renamed"));
+    // The list is read again: the table shows the new name, sorted last, and the recent
+    // section holds the opened set.
+    shot = captureWhen (x11, win(), [] (const juce::Image& i) { return tableRowsShown (i, 700) == 7; });
+    saveScreenshot (shot, "project-actions-3-renamed");
+    // The project still open behind the table comes back at once, without a read.
+    x11.doubleClick (win(), {400, firstRowTop + 16 + 32 * 6});
+    shot = captureWhen (x11, win(), isDetail);
+    saveScreenshot (shot, "project-actions-4-shown-again");
+    EXPECT_TRUE (isDetail (shot));
+    EXPECT_EQ (countLines (data, "Project view | loaded | ms"), 1);
+
     // Actions, then its last item, "Remove from library".
     x11.click (win(), {1055, 104});
-    const auto menu = x11.waitForWindow ("menu", [] (const X11Session::Window& w) { return w.bounds.getHeight() > 200; }, 5000);
+    menu = x11.waitForWindow ("menu", [] (const X11Session::Window& w) { return w.bounds.getHeight() > 200; }, 5000);
     ASSERT_TRUE (menu.has_value()) << "no project menu";
     juce::Thread::sleep (300);
     const auto items = x11.capture (*menu);
-    saveScreenshot (items, "project-actions-2-menu");
+    saveScreenshot (items, "project-actions-5-menu");
     EXPECT_GT (countDrawn (items, {0, 0, items.getWidth(), items.getHeight()}), 500) << "the menu's items";
     x11.click (*menu, {menu->bounds.getWidth() / 2, menu->bounds.getHeight() - 14});
     const auto removedProjects = [&]
@@ -863,7 +904,7 @@ TEST_F (WindowTest, TheActionsButtonOpensTheProjectMenuAndRemovesTheOpenProject)
     ASSERT_EQ (removedProjects(), 1) << logLines (data).joinIntoString ("\n");
     // The list is read again and the table comes back without the project.
     shot = captureWhen (x11, win(), [] (const juce::Image& i) { return tableRowsShown (i, 700) == 6; });
-    saveScreenshot (shot, "project-actions-3-removed");
+    saveScreenshot (shot, "project-actions-6-removed");
     EXPECT_EQ (tableRowsShown (shot, 700), 6);
     EXPECT_FALSE (logHas (data, "Project | could not be removed"));
 
