@@ -14,10 +14,10 @@ void drawNotes (juce::Graphics& g, const NotePicture& notes, juce::Rectangle<flo
     g.setColour (colour);
     for (const auto& box : notes.boxes)
     {
-        const float x = area.getX() + (float) box.x * area.getWidth();
-        const float y = area.getY() + (float) box.y * area.getHeight();
-        const float w = std::max (1.0f, (float) box.width * area.getWidth());
-        const float h = std::max (1.0f, (float) box.height * area.getHeight());
+        const float x = area.getX() + (float)box.x * area.getWidth();
+        const float y = area.getY() + (float)box.y * area.getHeight();
+        const float w = std::max (1.0f, (float)box.width * area.getWidth());
+        const float h = std::max (1.0f, (float)box.height * area.getHeight());
         g.fillRect (x, y, w, h);
     }
 }
@@ -32,11 +32,11 @@ void drawWave (juce::Graphics& g, const std::vector<WaveColumn>& peaks, juce::Re
         return;
     const float mid = area.getCentreY();
     const float half = area.getHeight() / 2.0f;
-    const float step = area.getWidth() / (float) peaks.size();
+    const float step = area.getWidth() / (float)peaks.size();
     for (size_t i = 0; i < peaks.size(); ++i)
     {
         const float value = std::max (std::abs (peaks[i].minimum), std::abs (peaks[i].maximum)) / largest;
-        const float x = area.getX() + step * (float) i;
+        const float x = area.getX() + step * (float)i;
         const float w = std::max (1.0f, step);
         g.setColour (juce::Colour (0xff78440e));
         g.fillRect (x, mid - value * half, w, value * 2.0f * half);
@@ -55,7 +55,7 @@ juce::ScaledImage makeDragPicture (const DragCard& card)
     {
         juce::Graphics g (image);
         juce::Path clip;
-        clip.addRoundedRectangle (juce::Rectangle<float> (1.0f, 1.0f, (float) width - 2.0f, (float) height - 2.0f),
+        clip.addRoundedRectangle (juce::Rectangle<float> (1.0f, 1.0f, (float)width - 2.0f, (float)height - 2.0f),
                                   12.0f);
         g.reduceClipRegion (clip);
         g.fillAll (juce::Colour (0xff212429));
@@ -80,9 +80,9 @@ juce::ScaledImage makeDragPicture (const DragCard& card)
 
         const int top = strip ? 152 : 48;
         const auto badgeFont = uiFont (19.0f, true);
-        const int badgeWidth = (int) std::ceil (badgeFont.getStringWidthFloat (card.kind)) + 24;
+        const int badgeWidth = (int)std::ceil (badgeFont.getStringWidthFloat (card.kind)) + 24;
         g.setColour (juce::Colour (0xffa85c00));
-        g.drawRoundedRectangle (16.5f, (float) top + 0.5f, (float) std::max (0, badgeWidth - 1), 23.0f, 6.0f, 1.0f);
+        g.drawRoundedRectangle (16.5f, (float)top + 0.5f, (float)std::max (0, badgeWidth - 1), 23.0f, 6.0f, 1.0f);
         g.setColour (juce::Colour (0xffff8c00));
         g.setFont (badgeFont);
         g.drawText (card.kind, juce::Rectangle<int> (24, top, std::max (0, badgeWidth - 16), 24),
@@ -98,7 +98,7 @@ juce::ScaledImage makeDragPicture (const DragCard& card)
         }
 
         g.setColour (juce::Colour (0xff454b56));
-        g.drawRoundedRectangle (1.5f, 1.5f, (float) width - 3.0f, (float) height - 3.0f, 12.0f, 1.0f);
+        g.drawRoundedRectangle (1.5f, 1.5f, (float)width - 3.0f, (float)height - 3.0f, 12.0f, 1.0f);
     }
     return juce::ScaledImage (image, 2.0);
 }

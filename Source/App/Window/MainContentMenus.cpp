@@ -49,8 +49,8 @@ void MainContent::wireProjectMenus()
     };
 
     auto& tree = library.projectTree();
-    tree.onProjectContextMenu = [this] (const std::vector<juce::String>& keys, const juce::String& folder,
-                                        juce::Point<int> screen)
+    tree.onProjectContextMenu =
+        [this] (const std::vector<juce::String>& keys, const juce::String& folder, juce::Point<int> screen)
     {
         juce::StringArray uids;
         for (const auto& key : keys)
@@ -124,32 +124,60 @@ void MainContent::onMenuResult (int id, const ProjectMenuSelection& selection)
     {
         switch (id)
         {
-            case 1: actions->restoreProjects (selection.uids); break;
-            case 2: controller.shell.revealInFileBrowser (selection.file); break;
-            case 3: confirmDeleteProjects (selection.uids); break;
-            default: break;
+        case 1:
+            actions->restoreProjects (selection.uids);
+            break;
+        case 2:
+            controller.shell.revealInFileBrowser (selection.file);
+            break;
+        case 3:
+            confirmDeleteProjects (selection.uids);
+            break;
+        default:
+            break;
         }
         return;
     }
     switch (id)
     {
-        case 1: showProject (uid); break;
-        case 2: renameProject (uid); break;
-        case 3: actions->readProjectAgain (uid); break;
-        case 4: controller.shell.revealInFileBrowser (selection.file); break;
-        case 5: actions->removeProjectsFromLibrary (selection.uids); break;
-        case 6:
-        {
-            const auto row = libraryTab().projectRows().findByKey (uid);
-            libraryTab().setFavourite (uid, !(row && row->favorite));
-            break;
-        }
-        case 7: log ("Master | choosing a master file is not available in this version"); break;
-        case 8: log ("Master | forgetting a master file is not available in this version"); break;
-        case 10: log ("Library | changing the location is not available in this version"); break;
-        case 11: openInWorkstation (selection.file); break;
-        case 12: log ("Export | not available in this version"); break;
-        default: break;
+    case 1:
+        showProject (uid);
+        break;
+    case 2:
+        renameProject (uid);
+        break;
+    case 3:
+        actions->readProjectAgain (uid);
+        break;
+    case 4:
+        controller.shell.revealInFileBrowser (selection.file);
+        break;
+    case 5:
+        actions->removeProjectsFromLibrary (selection.uids);
+        break;
+    case 6:
+    {
+        const auto row = libraryTab().projectRows().findByKey (uid);
+        libraryTab().setFavourite (uid, !(row && row->favorite));
+        break;
+    }
+    case 7:
+        log ("Master | choosing a master file is not available in this version");
+        break;
+    case 8:
+        log ("Master | forgetting a master file is not available in this version");
+        break;
+    case 10:
+        log ("Library | changing the location is not available in this version");
+        break;
+    case 11:
+        openInWorkstation (selection.file);
+        break;
+    case 12:
+        log ("Export | not available in this version");
+        break;
+    default:
+        break;
     }
 }
 
@@ -163,12 +191,23 @@ void MainContent::runFolderAction (const juce::String& folderPath, int action)
 {
     switch (action)
     {
-        case 0: libraryTab().startFolderScan (juce::File (folderPath), false, false, {}, {}); break;
-        case 1: controller.shell.revealInFileBrowser (juce::File (folderPath)); break;
-        case 2: actions->removeFolder (folderPath); break;
-        case 4: log ("Library | changing the location is not available in this version"); break;
-        case 5: log ("Export | not available in this version"); break;
-        default: break;
+    case 0:
+        libraryTab().startFolderScan (juce::File (folderPath), false, false, {}, {});
+        break;
+    case 1:
+        controller.shell.revealInFileBrowser (juce::File (folderPath));
+        break;
+    case 2:
+        actions->removeFolder (folderPath);
+        break;
+    case 4:
+        log ("Library | changing the location is not available in this version");
+        break;
+    case 5:
+        log ("Export | not available in this version");
+        break;
+    default:
+        break;
     }
 }
 
@@ -184,8 +223,8 @@ void MainContent::showRemovedMenu (juce::Point<int> screen)
 
 void MainContent::showLibraryMenu (juce::Point<int> screen)
 {
-    const auto menu = menuOf (libraryMenuItems (actions->canReadAllAgain(), isIdle(),
-                                                libraryTab().projectRows().visibleCount()));
+    const auto menu =
+        menuOf (libraryMenuItems (actions->canReadAllAgain(), isIdle(), libraryTab().projectRows().visibleCount()));
     showMenuAt (menu, screen, [this] (int id) { onLibraryMenuResult (id); });
 }
 
@@ -278,13 +317,14 @@ void MainContent::renameProject (const juce::String& uid)
     window->addButton (TRANS ("Cancel"), 0);
     juce::Component::SafePointer<MainContent> safe (this);
     juce::Component::SafePointer<juce::AlertWindow> box (window);
-    window->enterModalState (true, juce::ModalCallbackFunction::create (
-                                       [safe, box, uid] (int result)
-                                       {
-                                           if (safe == nullptr || box == nullptr || result != 1)
-                                               return;
-                                           safe->actions->renameProject (uid, box->getTextEditorContents ("name"));
-                                       }),
+    window->enterModalState (true,
+                             juce::ModalCallbackFunction::create (
+                                 [safe, box, uid] (int result)
+                                 {
+                                     if (safe == nullptr || box == nullptr || result != 1)
+                                         return;
+                                     safe->actions->renameProject (uid, box->getTextEditorContents ("name"));
+                                 }),
                              true);
 }
 

@@ -21,7 +21,7 @@ constexpr std::uint32_t warningColour = 0xffecd23c;
 
 int textWidth (const juce::Font& font, const juce::String& text)
 {
-    return (int) std::ceil (font.getStringWidthFloat (text));
+    return (int)std::ceil (font.getStringWidthFloat (text));
 }
 
 juce::Rectangle<int> widened (juce::Rectangle<int> r)
@@ -139,7 +139,7 @@ void ProjectHeadInfo::paint (juce::Graphics& g)
             break;
         const juce::Rectangle<int> chip (cursor, chipsY, juce::jmin (width, left), chipsH);
         cursor += chip.getWidth();
-        const float cy = (float) chip.getY() + (float) chip.getHeight() / 2.0f;
+        const float cy = (float)chip.getY() + (float)chip.getHeight() / 2.0f;
         if (folders)
         {
             foldersArea = chip;
@@ -152,12 +152,12 @@ void ProjectHeadInfo::paint (juce::Graphics& g)
             const int slot = juce::jmin (16, chip.getWidth());
             const juce::PathStrokeType stroke (1.1f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
             g.setColour (colour);
-            g.strokePath (folderIconPath (false),
-                          stroke, juce::AffineTransform::scale (0.85f).translated ((float) chip.getX(), cy - 6.8f));
+            g.strokePath (folderIconPath (false), stroke,
+                          juce::AffineTransform::scale (0.85f).translated ((float)chip.getX(), cy - 6.8f));
             if (!foldersSet)
             {
                 juce::Path plus;
-                const float px = (float) chip.getX();
+                const float px = (float)chip.getX();
                 plus.startNewSubPath (px + 7.2f, cy - 1.0f);
                 plus.lineTo (px + 7.2f, cy + 3.0f);
                 plus.startNewSubPath (px + 5.2f, cy + 1.0f);
@@ -181,8 +181,8 @@ void ProjectHeadInfo::paint (juce::Graphics& g)
         }
         const auto colour = hovered ? juce::Colour (warningColour).brighter (0.4f) : juce::Colour (warningColour);
         const int slot = juce::jmin (11, chip.getWidth());
-        const float tx = (float) (chip.getX() + (slot - 11) / 2);
-        const float ty = (float) (chip.getY() + (chip.getHeight() - 10) / 2);
+        const float tx = (float)(chip.getX() + (slot - 11) / 2);
+        const float ty = (float)(chip.getY() + (chip.getHeight() - 10) / 2);
         juce::Path triangle;
         triangle.addTriangle (tx, ty + 10.0f, tx + 5.0f, ty, tx + 11.0f, ty + 10.0f);
         g.setColour (colour);

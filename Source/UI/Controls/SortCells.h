@@ -1,13 +1,9 @@
 #pragma once
 
-// The sortable cell of the detail tables and the grip of their drag column.
-// A cell carries what it shows, its tooltip and its sort keys; the grip shows
-// six dots and asks its table to start a drag-out of the row's item.
+// The sortable cell of the detail tables: what it shows, its tooltip and its
+// sort keys, and the comparisons the tables sort their rows with.
 
-#include <juce_gui_basics/juce_gui_basics.h>
-
-#include <functional>
-#include <optional>
+#include <juce_core/juce_core.h>
 
 namespace sarnik
 {
@@ -26,38 +22,4 @@ int compareSortCells (const SortCell& a, const SortCell& b, bool forwards);
 /** The natural text order without case, reversed when not forwards. */
 int compareSortTexts (const juce::String& a, const juce::String& b, bool forwards);
 
-/** Six dots of 4 px in two columns around the centre, in the accent when active. */
-void drawGripDots (juce::Graphics& g, juce::Rectangle<float> area, bool active,
-                   std::optional<juce::Colour> colour = std::nullopt, float scale = 1.0f);
-
-class DragGripCell : public juce::Component, public juce::SettableTooltipClient
-{
-public:
-    /** The row's item and whether it can be dragged; a new key forgets the mouse state. */
-    void setItem (const juce::String& key, bool enabled);
-
-    const juce::String& itemKey() const { return key; }
-    bool isItemEnabled() const { return enabled; }
-    bool isHovered() const { return hover; }
-    bool isPressed() const { return pressed; }
-
-    /** The table's drag request with the item key; at most once a press. */
-    std::function<void (const juce::String&)> onDrag;
-    /** Optional, at mouse-down while enabled. */
-    std::function<void (const juce::MouseEvent&)> onPress;
-
-    void mouseEnter (const juce::MouseEvent& event) override;
-    void mouseExit (const juce::MouseEvent& event) override;
-    void mouseDown (const juce::MouseEvent& event) override;
-    void mouseDrag (const juce::MouseEvent& event) override;
-    void mouseUp (const juce::MouseEvent& event) override;
-    void paint (juce::Graphics& g) override;
-
-private:
-    juce::String key;
-    bool enabled = false;
-    bool hover = false;
-    bool pressed = false;
-    bool dragStarted = false;
-};
 } // namespace sarnik

@@ -11,8 +11,8 @@ namespace
 bool near (juce::Colour a, juce::uint32 b)
 {
     const auto c = juce::Colour (b);
-    return std::abs (a.getRed() - c.getRed()) <= 3 && std::abs (a.getGreen() - c.getGreen()) <= 3
-           && std::abs (a.getBlue() - c.getBlue()) <= 3;
+    return std::abs (a.getRed() - c.getRed()) <= 3 && std::abs (a.getGreen() - c.getGreen()) <= 3 &&
+           std::abs (a.getBlue() - c.getBlue()) <= 3;
 }
 
 int countNear (const juce::Image& image, juce::Rectangle<int> area, juce::uint32 colour)
@@ -30,7 +30,7 @@ TEST (DragPicture, theStripShowsNotesBeforeTheWaveAndIsLeftOutWhenNothingIsKnown
     NotePicture notes;
     notes.rows = 12;
     notes.boxes = {{0.0, 0.5, 0.5, 0.1, std::nullopt}};
-    std::vector<WaveColumn> peaks (64, WaveColumn {-0.25f, 0.25f});
+    std::vector<WaveColumn> peaks (64, WaveColumn{-0.25f, 0.25f});
     const struct Case
     {
         const char* what;

@@ -38,8 +38,8 @@ std::vector<DetailTab> tabsOf (std::initializer_list<int> ids)
 bool near (juce::Colour a, juce::uint32 b)
 {
     const auto c = juce::Colour (b);
-    return std::abs (a.getRed() - c.getRed()) <= 3 && std::abs (a.getGreen() - c.getGreen()) <= 3
-           && std::abs (a.getBlue() - c.getBlue()) <= 3;
+    return std::abs (a.getRed() - c.getRed()) <= 3 && std::abs (a.getGreen() - c.getGreen()) <= 3 &&
+           std::abs (a.getBlue() - c.getBlue()) <= 3;
 }
 
 /** Any pixel of the area in the colour. */
@@ -125,9 +125,9 @@ TEST (ProjectDetailFrame, unreadableProjectShowsNoPageWhateverTabIsChosen)
     for (int index = 0; index < view.tabs().getNumTabs(); ++index)
     {
         view.tabs().setCurrentTab (index);
-        for (auto* page : std::initializer_list<juce::Component*> {&view.arrangementView(), &view.samplesPage(),
-                                                                  &view.clipsPage(), &view.sessionPage(),
-                                                                  &view.notesPage()})
+        for (auto* page :
+             std::initializer_list<juce::Component*>{&view.arrangementView(), &view.samplesPage(), &view.clipsPage(),
+                                                     &view.sessionPage(), &view.notesPage()})
             EXPECT_FALSE (page->isVisible()) << index;
     }
     // The message stands below the tab row.
@@ -231,7 +231,7 @@ TEST (ProjectHeadInfo, chipsFitTheirLineAndOnlyTheMissingSamplesChipReacts)
     const auto items = buildHeadItems (texts, false);
     const auto font = uiFont (12.0f, false);
     const auto widthOf = [&] (const juce::String& text, int extra)
-    { return (int) std::ceil (font.getStringWidthFloat (text)) + extra; };
+    { return (int)std::ceil (font.getStringWidthFloat (text)) + extra; };
     const int missingW = widthOf (texts[7], 17);
     const int foldersW = widthOf ("Add sample folders...", 22);
 
@@ -245,8 +245,8 @@ TEST (ProjectHeadInfo, chipsFitTheirLineAndOnlyTheMissingSamplesChipReacts)
     };
     const Case cases[] = {
         {"all fit", 2000, 2, true, missingW},
-        {"the folders link does not fit whole: it and what follows are left out", missingW + 8 + foldersW - 1, 1,
-         false, missingW},
+        {"the folders link does not fit whole: it and what follows are left out", missingW + 8 + foldersW - 1, 1, false,
+         missingW},
         {"a long warning is shortened to what is left", 45, 1, false, 45},
         {"less than 40 px leaves the line empty", 39, 0, false, 0},
     };
@@ -258,7 +258,7 @@ TEST (ProjectHeadInfo, chipsFitTheirLineAndOnlyTheMissingSamplesChipReacts)
         head.setTextWidthLimit (c.innerWidth);
         head.setData (texts, items, false, {});
         paintOf (head);
-        EXPECT_EQ ((int) head.warningChipAreas().size(), c.expectWarnings);
+        EXPECT_EQ ((int)head.warningChipAreas().size(), c.expectWarnings);
         EXPECT_EQ (!head.foldersLinkArea().isEmpty(), c.expectFolders);
         if (c.expectWarnings > 0)
             EXPECT_EQ (head.warningChipAreas().front().getWidth(), c.expectFirstWidth);

@@ -284,7 +284,7 @@ int ProjectActions::removedCount() const
         log ("Project | removed list not readable | " + error);
         return -1;
     }
-    return (int) removed.size();
+    return (int)removed.size();
 }
 
 bool ProjectActions::recordOpening (const juce::String& uid)

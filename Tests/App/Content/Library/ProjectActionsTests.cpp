@@ -113,7 +113,7 @@ TEST (ProjectActions, removingAFolderTakesAllItsProjectsWhateverTheSearchShows)
         EXPECT_EQ (t.presentUids(), c.present);
         EXPECT_FALSE (t.folderPaths().contains (c.folder.getFullPathName()));
     }
-    EXPECT_EQ (t.folderPaths(), (juce::StringArray {live.getFullPathName()}));
+    EXPECT_EQ (t.folderPaths(), (juce::StringArray{live.getFullPathName()}));
     EXPECT_EQ (t.changes, 2);
     EXPECT_EQ (t.controller.uidToId().size(), 1u) << "the list was read again";
 }
@@ -140,7 +140,8 @@ TEST (ProjectActions, renameStoresTheTrimmedNameAndAFailureIsLoggedAndTold)
 
     // The store refuses: the name stays, the log says why and so does the user's message.
     t.stored.sql ("CREATE TRIGGER refuse BEFORE INSERT ON user_project_data BEGIN SELECT RAISE (ABORT, 'locked'); END");
-    t.stored.sql ("CREATE TRIGGER refuseUpdate BEFORE UPDATE ON user_project_data BEGIN SELECT RAISE (ABORT, 'locked'); END");
+    t.stored.sql (
+        "CREATE TRIGGER refuseUpdate BEFORE UPDATE ON user_project_data BEGIN SELECT RAISE (ABORT, 'locked'); END");
     const int changesBefore = t.changes;
     test::LogCapture log;
     ASSERT_TRUE (t.actions.renameProject ("uid-1", "Other"));
@@ -172,16 +173,16 @@ TEST (ProjectActions, removedProjectsComeBackWithTheirFolderAndAreDeletedOnlyWhe
     EXPECT_EQ (t.actions.removedProjectName ("uid-2"), "B");
 
     ASSERT_TRUE (t.actions.restoreProjects ({"uid-1", "uid-2"}));
-    EXPECT_EQ (t.presentUids(), (juce::StringArray {"uid-1", "uid-2"}));
+    EXPECT_EQ (t.presentUids(), (juce::StringArray{"uid-1", "uid-2"}));
     // A project under a listed folder adds nothing; the other's folder becomes one.
-    EXPECT_EQ (t.folderPaths(), (juce::StringArray {listed.getFullPathName(), loose.getFullPathName()}));
+    EXPECT_EQ (t.folderPaths(), (juce::StringArray{listed.getFullPathName(), loose.getFullPathName()}));
 
     t.actions.removeProjectsFromLibrary ({"uid-2"});
     ASSERT_TRUE (t.actions.deleteProjects ({"uid-2"}));
     EXPECT_EQ (t.actions.removedCount(), 0);
-    EXPECT_EQ (t.presentUids(), (juce::StringArray {"uid-1"}));
+    EXPECT_EQ (t.presentUids(), (juce::StringArray{"uid-1"}));
     EXPECT_TRUE (t.actions.deleteAllRemoved());
-    EXPECT_EQ (t.presentUids(), (juce::StringArray {"uid-1"})) << "a present project is never deleted";
+    EXPECT_EQ (t.presentUids(), (juce::StringArray{"uid-1"})) << "a present project is never deleted";
 }
 
 TEST (ProjectActions, readingAllAgainSkipsMissingFoldersAndWaitsForTheWriter)
