@@ -275,3 +275,44 @@ TEST (ProjectActions, theBackButtonNamesWhereItReturnsTo)
         EXPECT_EQ (returnPointLabel (c.from), c.label);
 }
 } // namespace sarnik
+
+namespace sarnik
+{
+TEST (ProjectActions, theMenuStateComesFromTheRowTheDiskAndTheFolder)
+{
+    Library t;
+    ASSERT_TRUE (t.root.createDirectory());
+    const auto here = t.root.getChildFile ("Here.als");
+    ASSERT_TRUE (here.replaceWithText ("set"));
+    test::StoredProject favourite{1, here.getFullPathName()};
+    favourite.title = "Here";
+    favourite.favorite = true;
+    t.stored.add (favourite);
+    t.add (2, t.root.getChildFile ("Gone.als"), "Gone");
+    ASSERT_TRUE (t.controller.loadProjectList());
+
+    const struct
+    {
+        const char* uid;
+        const char* folder;
+        bool fileExists, favourite, inFolder;
+    } cases[] = {
+        {"uid-1", "", true, true, false},
+        {"uid-2", "/music", false, false, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.uid);
+        const auto state = t.actions.menuStateFor ({c.uid}, c.folder, true);
+        EXPECT_FALSE (state.removed);
+        EXPECT_EQ (state.fileExists, c.fileExists) << "\"Open in DAW\" needs the file";
+        EXPECT_EQ (state.favourite, c.favourite);
+        EXPECT_EQ (state.inFolder, c.inFolder);
+        EXPECT_FALSE (state.hasChosenMaster);
+    }
+    const auto selection = t.actions.selectionOf ({"uid-1", "uid-2"}, "/music");
+    EXPECT_EQ (selection.file, here);
+    EXPECT_FALSE (selection.removed);
+    EXPECT_EQ (t.actions.menuStateFor ({"uid-1", "uid-2"}, {}, true).selectedCount, 2);
+}
+} // namespace sarnik
