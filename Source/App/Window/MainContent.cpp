@@ -525,7 +525,10 @@ void MainContent::wireLibrary()
     tabBar.onCurrentTabClicked = [this] (int index)
     {
         if (index == 0)
+        {
             libraryTab().showAllProjects();
+            cancelPreviewWork();
+        }
     };
     library.startView().onChooseFolder = [this] { library.libraryBar().onAddProjects(); };
     library.onTreeWidthChanged = [this] (int width) { controller.library.write ("library_tree_width", juce::String (width)); };
@@ -565,8 +568,17 @@ void MainContent::wireLibrary()
         else
             libraryTab().refreshVersionGroups (key);
     };
-    tree.onShowAll = [&tab] { tab.showAllProjects(); };
-    tree.onGroupSelected = [&tab] (const juce::String& key) { tab.selectSection (key); };
+    // A section or folder chosen while a project is shown brings its table into view.
+    tree.onShowAll = [this, &tab]
+    {
+        tab.showAllProjects();
+        cancelPreviewWork();
+    };
+    tree.onGroupSelected = [this, &tab] (const juce::String& key)
+    {
+        tab.selectSection (key);
+        cancelPreviewWork();
+    };
     tree.onGroupToggled = [&tab] (const juce::String& key) { tab.toggleSection (key); };
     tree.onGroupOrderChanged = [&tab] (const std::vector<juce::String>& order)
     {
@@ -575,9 +587,21 @@ void MainContent::wireLibrary()
             keys.add (key);
         tab.saveSectionOrder (keys);
     };
-    tree.onRemovedSelected = [&tab] { tab.showRemovedProjects(); };
-    tree.onRemovedProjectSelected = [&tab] (const juce::String& key) { tab.showRemovedProject (key); };
-    tree.onFolderSelected = [&tab] (const juce::String& path) { tab.selectFolder (path); };
+    tree.onRemovedSelected = [this, &tab]
+    {
+        tab.showRemovedProjects();
+        cancelPreviewWork();
+    };
+    tree.onRemovedProjectSelected = [this, &tab] (const juce::String& key)
+    {
+        tab.showRemovedProject (key);
+        cancelPreviewWork();
+    };
+    tree.onFolderSelected = [this, &tab] (const juce::String& path)
+    {
+        tab.selectFolder (path);
+        cancelPreviewWork();
+    };
     tree.onFolderToggled = [&tab] (const juce::String& path) { tab.toggleFolderExpanded (path); };
     tree.onFolderMenu = [this] (const juce::String& path, juce::Point<int> screen) { showFolderMenu (path, screen); };
     tree.onFavoriteChanged = [&tab] (const juce::String& key, bool favourite) { tab.setFavourite (key, favourite); };

@@ -879,6 +879,14 @@ TEST_F (WindowTest, TheActionsButtonOpensTheProjectMenuAndRemovesTheOpenProject)
     saveScreenshot (shot, "project-actions-4-shown-again");
     EXPECT_TRUE (isDetail (shot));
     EXPECT_EQ (countLines (data, "Project view | loaded | ms"), 1);
+    // Choosing the folder in the panel shows its table in place of the project.
+    x11.click (win(), {75, 315});
+    shot = captureWhen (x11, win(), [] (const juce::Image& i) { return tableRowsShown (i, 700) == 7; });
+    saveScreenshot (shot, "project-actions-4-folder-chosen");
+    ASSERT_EQ (tableRowsShown (shot, 700), 7) << "the folder's table, not the project";
+    x11.doubleClick (win(), {400, firstRowTop + 16 + 32 * 6});
+    shot = captureWhen (x11, win(), isDetail);
+    ASSERT_TRUE (isDetail (shot));
 
     // Actions, then its last item, "Remove from library".
     x11.click (win(), {1055, 104});
