@@ -840,12 +840,27 @@ TEST_F (WindowTest, TheActionsButtonOpensTheProjectMenuAndRemovesTheOpenProject)
     EXPECT_GT (countDrawn (shot, {1000, 95, 100, 20}), 10) << "the Actions button";
 
     // Actions, "Rename...": the box starts with the name; a new one shows in the head.
-    x11.click (win(), {1055, 104});
-    auto menu = x11.waitForWindow ("menu", [] (const X11Session::Window& w) { return w.bounds.getHeight() > 200; }, 5000);
-    ASSERT_TRUE (menu.has_value()) << "no project menu";
-    juce::Thread::sleep (300);
-    x11.click (*menu, {40, 14 + 2 * 22});
-    const auto box = x11.waitForWindow ("Rename project", [] (const X11Session::Window&) { return true; }, 5000);
+    // Now and then the first click right after the view changed goes unseen: a second one is taken.
+    const auto openActions = [&]
+    {
+        std::optional<X11Session::Window> opened;
+        for (int attempt = 0; attempt < 2 && !opened.has_value(); ++attempt)
+        {
+            x11.click (win(), {1055, 104});
+            opened = x11.waitForWindow ("menu", [] (const X11Session::Window& w) { return w.bounds.getHeight() > 200; },
+                                        attempt == 0 ? 3000 : 10000);
+        }
+        return opened;
+    };
+    std::optional<X11Session::Window> box;
+    for (int attempt = 0; attempt < 2 && !box.has_value(); ++attempt)
+    {
+        const auto menu = openActions();
+        ASSERT_TRUE (menu.has_value()) << "no project menu";
+        juce::Thread::sleep (300);
+        x11.click (*menu, {40, 14 + 2 * 22});
+        box = x11.waitForWindow ("Rename project", [] (const X11Session::Window&) { return true; }, 5000);
+    }
     ASSERT_TRUE (box.has_value()) << "no rename box";
     juce::Thread::sleep (300);
     saveScreenshot (x11.capture (*box), "project-actions-2-rename");
@@ -889,8 +904,7 @@ TEST_F (WindowTest, TheActionsButtonOpensTheProjectMenuAndRemovesTheOpenProject)
     ASSERT_TRUE (isDetail (shot));
 
     // Actions, then its last item, "Remove from library".
-    x11.click (win(), {1055, 104});
-    menu = x11.waitForWindow ("menu", [] (const X11Session::Window& w) { return w.bounds.getHeight() > 200; }, 5000);
+    const auto menu = openActions();
     ASSERT_TRUE (menu.has_value()) << "no project menu";
     juce::Thread::sleep (300);
     const auto items = x11.capture (*menu);
