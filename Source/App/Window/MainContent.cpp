@@ -623,6 +623,20 @@ void MainContent::wireLibrary()
     detailView->setBackTitle (TRANS ("Project library"));
     detailView->onBack = [this] { returnToTable(); };
     wireProjectMenus();
+
+    // The MIDI and import notes tables keep their columns and sort across runs.
+    const auto keepColumns = [this] (auto& table, const juce::String& key)
+    {
+        if (const auto state = controller.library.read (key); state.isNotEmpty())
+            table.restoreColumns (state);
+        table.onColumnStateChanged = [this, key] (const juce::String& state)
+        {
+            if (!controller.isRestoring())
+                controller.library.write (key, state);
+        };
+    };
+    keepColumns (detailView->clipsPage(), "clips_table_header");
+    keepColumns (detailView->notesPage(), "findings_table_header");
 }
 
 /** Keeps the detail view over the whole of the library view's detail area. */

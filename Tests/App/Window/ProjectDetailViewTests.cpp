@@ -169,4 +169,44 @@ TEST (ProjectDetailView, keepsItsTabAcrossProjectsAndShowsAnUnreadableOne)
     EXPECT_FALSE (view.samplesPage().isVisible());
     EXPECT_EQ (view.details(), nullptr);
 }
+
+TEST (ProjectDetailView, handsEachListTabItsPartOfTheProject)
+{
+    ProjectDetailView view;
+    view.setBounds (0, 0, 1000, 700);
+    auto details = std::make_shared<ProjectDetails>();
+    details->header.name = "Lists";
+    details->header.applicationName = "Ableton Live";
+    details->tabs = {{"MIDI (2)", 2}, {"Sessions (1)", 3}, {"Plugins (1)", 4}, {"Import notes (1)", 5},
+                     {"Instruments (1)", 6}};
+    ClipRow clip;
+    clip.clipId = 5;
+    details->clipRows = {clip, clip};
+    details->clipRows[1].clipId = 6;
+    SessionCell cell;
+    cell.clipId = 9;
+    details->sessionGrid.sceneCaptions = {"Scene"};
+    details->sessionGrid.columns = {{"Track", 0xff4a90d9, 1, {}}};
+    details->sessionGrid.cells = {cell};
+    DetailDevice device;
+    device.device.name = "Comp";
+    device.device.format = "vst3";
+    details->plugins.devices = {device};
+    details->plugins.sourceFormat = "ableton";
+    details->importNotes = {{"A note", "1", true, true}};
+    InstrumentRow instrument;
+    instrument.samples.resize (3);
+    details->instrumentRows = {instrument};
+    view.showProject (details);
+
+    EXPECT_EQ (view.clipsPage().shownRows().size(), 2u);
+    EXPECT_EQ (view.sessionPage().shownScenes(), 1);
+    ASSERT_EQ (view.pluginsPage().visibleRows().size(), 1u);
+    EXPECT_EQ (view.pluginsPage().visibleRows()[0].install, DeviceInstall::unknown) << "no plugin scan yet";
+    EXPECT_EQ (view.notesPage().rows().shownRows().size(), 1u);
+    EXPECT_EQ (view.instrumentsPage().tileRects()[0].size(), 3u);
+    ASSERT_TRUE (view.showTab (3));
+    EXPECT_TRUE (view.sessionPage().isVisible());
+    EXPECT_FALSE (view.clipsPage().isVisible());
+}
 } // namespace sarnik

@@ -822,7 +822,12 @@ TEST_F (WindowTest, TheActionsButtonOpensTheProjectMenuAndRemovesTheOpenProject)
     auto shot = captureWhen (x11, win(), [] (const juce::Image& i) { return headerPainted (i) && near (rgb (i, 998, 400), 0xff212429u); });
     const auto choose = boxOf (shot, 0xffff8c00u, {500, 100, 520, 100});
     ASSERT_FALSE (choose.isEmpty());
-    x11.click (win(), choose.getCentre());
+    // A click right after the window appeared may go unseen: a second one is taken.
+    for (int attempt = 0; attempt < 2 && !logHas (data, "Folder | added"); ++attempt)
+    {
+        x11.click (win(), choose.getCentre());
+        waitForLog (data, "Folder | added", attempt == 0 ? 5000 : 15000);
+    }
     ASSERT_TRUE (waitForLines (data, "Scan | found 9 | read 7", 1, 30000)) << logLines (data).joinIntoString ("\n");
     x11.sendKey (win(), XK_Escape, false);
     shot = captureWhen (x11, win(), [] (const juce::Image& i) { return tableRowsShown (i, 700) == 7; });
@@ -831,7 +836,8 @@ TEST_F (WindowTest, TheActionsButtonOpensTheProjectMenuAndRemovesTheOpenProject)
     // The rich set: its head shows the folder link and the missing samples' chip.
     x11.doubleClick (win(), {400, firstRowTop + 16 + 32 * 4});
     ASSERT_TRUE (waitForLines (data, "Project view | loaded | ms", 1, 10000)) << logLines (data).joinIntoString ("\n");
-    const auto isDetail = [] (const juce::Image& i) { return countDrawn (i, {270, 135, 400, 25}) > 30; };
+    // The project's name where the table has its first row, and no table rows.
+    const auto isDetail = [] (const juce::Image& i) { return countDrawn (i, {270, 135, 400, 25}) > 30 && tableRowsShown (i, 700) == 0; };
     shot = captureWhen (x11, win(), isDetail);
     saveScreenshot (shot, "project-actions-1-head");
     EXPECT_GT (countNear (shot, 0xffecd23cu, {263, 180, 12, 18}), 5) << "the warning triangle of the missing samples";
@@ -844,7 +850,8 @@ TEST_F (WindowTest, TheActionsButtonOpensTheProjectMenuAndRemovesTheOpenProject)
     const auto openActions = [&]
     {
         std::optional<X11Session::Window> opened;
-        for (int attempt = 0; attempt < 2 && !opened.has_value(); ++attempt)
+        juce::Thread::sleep (300);
+        for (int attempt = 0; attempt < 3 && !opened.has_value(); ++attempt)
         {
             x11.click (win(), {1055, 104});
             opened = x11.waitForWindow ("menu", [] (const X11Session::Window& w) { return w.bounds.getHeight() > 200; },
@@ -889,8 +896,17 @@ TEST_F (WindowTest, TheActionsButtonOpensTheProjectMenuAndRemovesTheOpenProject)
     shot = captureWhen (x11, win(), [] (const juce::Image& i) { return tableRowsShown (i, 700) == 7; });
     saveScreenshot (shot, "project-actions-3-renamed");
     // The project still open behind the table comes back at once, without a read.
-    x11.doubleClick (win(), {400, firstRowTop + 16 + 32 * 6});
-    shot = captureWhen (x11, win(), isDetail);
+    const auto reopen = [&]
+    {
+        juce::Image picture;
+        for (int attempt = 0; attempt < 2 && !isDetail (picture); ++attempt)
+        {
+            x11.doubleClick (win(), {400, firstRowTop + 16 + 32 * 6});
+            picture = captureWhen (x11, win(), isDetail, attempt == 0 ? 3000 : 10000);
+        }
+        return picture;
+    };
+    shot = reopen();
     saveScreenshot (shot, "project-actions-4-shown-again");
     EXPECT_TRUE (isDetail (shot));
     EXPECT_EQ (countLines (data, "Project view | loaded | ms"), 1);
@@ -899,8 +915,7 @@ TEST_F (WindowTest, TheActionsButtonOpensTheProjectMenuAndRemovesTheOpenProject)
     shot = captureWhen (x11, win(), [] (const juce::Image& i) { return tableRowsShown (i, 700) == 7; });
     saveScreenshot (shot, "project-actions-4-folder-chosen");
     ASSERT_EQ (tableRowsShown (shot, 700), 7) << "the folder's table, not the project";
-    x11.doubleClick (win(), {400, firstRowTop + 16 + 32 * 6});
-    shot = captureWhen (x11, win(), isDetail);
+    shot = reopen();
     ASSERT_TRUE (isDetail (shot));
 
     // Actions, then its last item, "Remove from library".
@@ -1089,20 +1104,33 @@ TEST_F (WindowTest, ANewUserOpensEachSetAndLooksThroughItsTabs)
         EXPECT_GT (countNear (shot, 0xffe0524au, {left, pageTop + 28 + 28 * r + 4, 4, 20}), 30) << "the missing bar of sample row " << r;
     EXPECT_GT (countNear (shot, 0xffe0524au, {left + 610, pageTop + 28, 180, 28 * shownRows}), 200) << "the missing words";
 
-    shot = clickUntil ({597, tabsY}, [&] (const juce::Image& i) { return countDrawn (i, {left + 488, pageTop + 34, 82, 16}) > 5; });
+    // The MIDI table: 30 px header, 48 px rows; the note picture after the play and grip columns, then the name.
+    const auto pictureOf = [&] (int r) { return juce::Rectangle<int> (left + 54 + 2, pageTop + 30 + 48 * r + 2, 176, 44); };
+    const auto nameOf = [&] (int r) { return juce::Rectangle<int> (left + 234 + 6, pageTop + 30 + 48 * r + 12, 200, 24); };
+    // The samples page has text where the names go: wait for the notes of the first row.
+    shot = clickUntil ({597, tabsY}, [&] (const juce::Image& i) { return countNear (i, 0xffb86a20u, pictureOf (0)) > 3; });
     saveScreenshot (shot, "project-11-midi");
-    for (int r = 0; r < shownRows; ++r)
-        EXPECT_GT (countDrawn (shot, {left + 488, pageTop + 28 + 28 * r + 6, 82, 16}), 5) << "the note count of clip row " << r;
+    const int clipRowsShown = (700 - pageTop - 30) / 48;
+    for (int r = 0; r < clipRowsShown; ++r)
+    {
+        EXPECT_GT (countDrawn (shot, nameOf (r)), 5) << "the name of clip row " << r;
+        EXPECT_GT (countNear (shot, 0xffb86a20u, pictureOf (r)), 3) << "the notes of clip row " << r;
+    }
 
     shot = clickUntil ({721, tabsY}, [&] (const juce::Image& i) { return countDrawn (i, {left + 8, pageTop + 28, 600, 28 * 5}) > 200; });
     saveScreenshot (shot, "project-12-sessions");
     EXPECT_GT (countDrawn (shot, {left + 8, pageTop + 28, 600, 28 * 5}), 200) << "the scenes' clips";
-    x11.click (win(), {855, tabsY});
-    juce::Thread::sleep (300);
-    saveScreenshot (x11.capture (win()), "project-13-plugins");
-    x11.click (win(), {973, tabsY});
-    juce::Thread::sleep (300);
-    saveScreenshot (x11.capture (win()), "project-14-import-notes");
+    // The plugins tab by track: a line of device chips per track below the buttons and the summary.
+    const juce::Rectangle<int> chips (left + 160, pageTop + 102, 400, 200);
+    shot = clickUntil ({855, tabsY}, [&] (const juce::Image& i) { return countDrawn (i, chips) > 200; });
+    saveScreenshot (shot, "project-13-plugins");
+    EXPECT_GT (countDrawn (shot, chips), 200) << "the device chips";
+    EXPECT_GT (countDrawn (shot, {left + 12, pageTop + 44, 300, 28}), 30) << "the summary line";
+    // The import notes: the rows that stand for a loss carry the yellow bar.
+    const juce::Rectangle<int> bars (left, pageTop + 30, 4, 400);
+    shot = clickUntil ({973, tabsY}, [&] (const juce::Image& i) { return countNear (i, 0xffecd23cu, bars) > 20; });
+    saveScreenshot (shot, "project-14-import-notes");
+    EXPECT_GT (countNear (shot, 0xffecd23cu, bars), 20) << "the left-out bars";
 
     // 5. Back: the table again, with the opened set still selected.
     shot = clickUntil (back, tableShown);
