@@ -623,6 +623,18 @@ void MainContent::wireLibrary()
     detailView->setBackTitle (TRANS ("Project library"));
     detailView->onBack = [this] { returnToTable(); };
     wireProjectMenus();
+    auto& arrangement = detailView->arrangementView();
+    arrangement.setDetailsOpen (controller.library.read ("arrangement_detail_open") != "0");
+    arrangement.onDetailsOpenChanged = [this] (bool open) { controller.library.write ("arrangement_detail_open", open ? "1" : "0"); };
+    arrangement.onClipSelected = [this] (std::int64_t clipKey)
+    {
+        const auto* details = detailView->details();
+        if (const auto texts = details != nullptr ? details->clipTexts (clipKey) : std::nullopt)
+            detailView->arrangementView().setClipDetails (*texts);
+        else
+            detailView->arrangementView().clearClipDetails();
+    };
+    arrangement.onSelectionCleared = [this] { detailView->arrangementView().clearClipDetails(); };
 
     // The MIDI and import notes tables keep their columns and sort across runs.
     const auto keepColumns = [this] (auto& table, const juce::String& key)
@@ -755,6 +767,8 @@ void MainContent::projectViewLoaded (ProjectViewResult&& result)
     if (another)
         arrangement.setZoom (1.0);
     arrangement.scrollTo (0, 0);
+    arrangement.setHighlightedClip (0);
+    arrangement.clearClipDetails();
     if (result.tempoError.isNotEmpty())
         log ("Arrangement | tempo map not read | " + result.tempoError);
     log ("Project view | loaded | ms " + juce::String (juce::roundToInt (result.elapsedMs)) + " | "

@@ -1,18 +1,9 @@
 #include "UI/Controls/DragGripCell.h"
 
+#include "UI/Views/ClipTile.h"
+
 namespace sarnik
 {
-void drawGripDots (juce::Graphics& g, juce::Rectangle<float> area, bool active, std::optional<juce::Colour> colour,
-                   float scale)
-{
-    g.setColour (colour.value_or (juce::Colour (active ? 0xffff8c00 : 0xff8b9099)));
-    const auto centre = area.getCentre();
-    const float size = 4.0f * scale;
-    for (const float dx : {-3.0f, 3.0f})
-        for (const float dy : {-6.0f, 0.0f, 6.0f})
-            g.fillEllipse (centre.x + dx * scale - size / 2.0f, centre.y + dy * scale - size / 2.0f, size, size);
-}
-
 void DragGripCell::setItem (const juce::String& newKey, bool canDrag)
 {
     if (newKey != key)
@@ -65,6 +56,6 @@ void DragGripCell::mouseUp (const juce::MouseEvent&)
 void DragGripCell::paint (juce::Graphics& g)
 {
     if (enabled)
-        drawGripDots (g, getLocalBounds().toFloat(), hover);
+        drawGripDots (g, getLocalBounds().toFloat(), hover, std::nullopt, 1.0f);
 }
 } // namespace sarnik

@@ -6,14 +6,9 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
-#include <optional>
 
 namespace sarnik
 {
-/** Six dots of 4 px in two columns around the centre, in the accent when active. */
-void drawGripDots (juce::Graphics& g, juce::Rectangle<float> area, bool active,
-                   std::optional<juce::Colour> colour = std::nullopt, float scale = 1.0f);
-
 class DragGripCell : public juce::Component, public juce::SettableTooltipClient
 {
 public:

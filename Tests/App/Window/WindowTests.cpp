@@ -980,13 +980,14 @@ TEST_F (WindowTest, ANewUserOpensEachSetAndLooksThroughItsTabs)
     // The detail view covers the table's place: top bar, head, tabs, then the page. The head
     // grows by a line of chips when the set misses samples (the warning triangle at its left).
     constexpr int left = 255;
-    int tabsY = 0, pageTop = 0, laneTop = 0;
+    int tabsY = 0, pageTop = 0, laneTop = 0, richLaneTop = 0;
     const auto placeRows = [&] (const juce::Image& i)
     {
         const int tabsTop = countNear (i, 0xffecd23cu, {263, 180, 12, 18}) > 5 ? 90 + 30 + 84 : 90 + 30 + 62;
         tabsY = tabsTop + 15;
         pageTop = tabsTop + 30;
-        laneTop = pageTop + 24;
+        laneTop = pageTop + 30;
+        richLaneTop = laneTop + 16;
     };
     const juce::Point<int> back{318, 110};
     const auto isDetail = [] (const juce::Image& i) { return countDrawn (i, {270, 135, 400, 25}) > 30; };
@@ -1048,35 +1049,52 @@ TEST_F (WindowTest, ANewUserOpensEachSetAndLooksThroughItsTabs)
         if (lanes == 0)
             EXPECT_GT (countDrawn (shot, {600, 440, 340, 60}), 30) << "the empty arrangement's text, row " << row;
         else
-            EXPECT_GE (lanes, std::min (tracksOf (names[row]), (700 - laneTop) / 46)) << names[row];
+        {
+            EXPECT_GE (lanes, std::min (tracksOf (names[row]), (700 - 24 - 42 - laneTop) / 46)) << names[row]; // above the bottom bar and the details
+            EXPECT_GT (countDrawn (shot, {440, pageTop, 640, 30}), 30) << "the ruler's bar numbers, or why it has none: " << names[row];
+        }
         shot = clickUntil (back, tableShown);
         ASSERT_EQ (tableRowsShown (shot, 700), 7) << "back to the table from row " << row;
     }
 
-    // 2. The Live 8 set: its tiles, with the missing samples' bands.
+    // 2. The Live 8 set: its tiles, with the missing samples' word; its sections strip
+    //    pushes the lanes 16 px down.
     const int richRow = 4;
     x11.doubleClick (win(), {400, rowMid (richRow)});
     ASSERT_TRUE (waitForLines (data, "Project view | loaded | ms", 8, 10000));
     ASSERT_TRUE (lastLineWith (data, "Project view | loaded").endsWith ("| 32 clips")) << lastLineWith (data, "Project view |");
-    const auto bandsOf = [&] (const juce::Image& i)
+    const auto yellowIn = [] (const juce::Image& i, juce::Rectangle<int> area)
     {
-        int bands = 0;
-        for (int lane = 0; lane < 9; ++lane)
-            bands += countNear (i, 0xffe0524au, {436, laneTop + 46 * lane + 36, 664, 6}) > 20 ? 1 : 0;
-        return bands;
+        int n = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                const auto c = i.getPixelAt (x, y);
+                n += c.getRed() > 90 && c.getGreen() > 80 && c.getBlue() * 2 < c.getRed() ? 1 : 0;
+            }
+        return n;
+    };
+    const auto markedOf = [&] (const juce::Image& i)
+    {
+        int marked = 0;
+        for (int lane = 0; lane < 8; ++lane)
+            marked += yellowIn (i, {436, richLaneTop + 46 * lane + 20, 650, 20}) > 20 ? 1 : 0;
+        return marked;
     };
     // The log line comes before the view has taken the posted result: wait for the tiles.
     shot = captureWhen (x11, win(), [&] (const juce::Image& i)
                         {
                             placeRows (i);
-                            return isDetail (i) && bandsOf (i) >= 3;
+                            return isDetail (i) && markedOf (i) >= 3;
                         });
     placeRows (shot);
     saveScreenshot (shot, "project-8-arrangement-tiles");
-    EXPECT_GE (bandsOf (shot), 3) << "the lanes whose audio clips miss their samples";
+    EXPECT_GE (markedOf (shot), 3) << "the lanes whose audio clips miss their samples";
+    // The bar lines: the ruler says why this set has none.
+    EXPECT_GT (countDrawn (shot, {440, pageTop, 300, 30}), 30) << "the reason for no bar grid";
 
     // 3. Ctrl and the wheel zoom in around the pointer: the tile under it grows.
-    const int laneY = laneTop + 46 * 2 + 23; // the third lane holds one tile
+    const int laneY = richLaneTop + 46 * 7 + 4 + 37; // the outline along the bottom of the eighth lane's first tile
     const auto tileRun = [&] (const juce::Image& i, int fromX)
     {
         int x = fromX;
@@ -1095,6 +1113,14 @@ TEST_F (WindowTest, ANewUserOpensEachSetAndLooksThroughItsTabs)
     const auto after = tileRun (shot, 436);
     EXPECT_GT (after.getLength(), before.getLength() * 1.3) << before.getLength() << " " << after.getLength();
     EXPECT_NEAR (after.getStart(), before.getStart(), 4) << "the tick under the pointer stays";
+
+    // A click on the tile selects it: its frame turns orange and the details panel names it.
+    const auto detailsRow = juce::Rectangle<int> (left + 4, 700 - 24, 400, 24);
+    EXPECT_LT (countDrawn (shot, detailsRow), 10) << "no clip selected yet";
+    shot = clickUntil ({after.getStart() + 10, laneY - 12}, [&] (const juce::Image& i) { return countDrawn (i, detailsRow) > 30; });
+    saveScreenshot (shot, "project-9-arrangement-selected");
+    EXPECT_GT (countDrawn (shot, detailsRow), 30) << "the selected clip's details";
+    EXPECT_GT (countNear (shot, 0xffff8c00u, {after.getStart(), laneY - 40, after.getLength(), 42}), 40) << "the selected tile";
 
     // 4. The tabs: samples all missing, MIDI clips with their note counts, the session's clips.
     shot = clickUntil ({469, tabsY}, [&] (const juce::Image& i) { return countNear (i, 0xffe0524au, {left, pageTop + 28, 4, 300}) > 100; });
