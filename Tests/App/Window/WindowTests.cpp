@@ -1094,7 +1094,9 @@ TEST_F (WindowTest, ANewUserOpensEachSetAndLooksThroughItsTabs)
     EXPECT_GT (countDrawn (shot, {440, pageTop, 300, 30}), 30) << "the reason for no bar grid";
 
     // 3. Ctrl and the wheel zoom in around the pointer: the tile under it grows.
-    const int laneY = richLaneTop + 46 * 7 + 4 + 37; // the outline along the bottom of the eighth lane's first tile
+    // The outline along the bottom of the seventh lane's first tile, above the details bar
+    // under a head with its chips line.
+    const int laneY = richLaneTop + 46 * 6 + 4 + 37;
     const auto tileRun = [&] (const juce::Image& i, int fromX)
     {
         int x = fromX;
