@@ -6,6 +6,7 @@
 #include "Core/Database/LibraryStore.h"
 #include "Core/Platform/WorkerPool.h"
 #include "Core/Update/Scan/FolderScan.h"
+#include "Core/Update/Samples/UserSampleChoices.h"
 #include "UI/Controls/SarnikDialog.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 
@@ -45,9 +46,17 @@ ScanFactory folderScansOf (::LibraryStore& store)
     return [&store] (const ScanRequest& request, const juce::StringArray& sampleFolders)
                -> std::unique_ptr<ScanThreadHandle>
     {
+        // Every read applies the user's sample choices.
+        std::vector<SampleChoice> choices;
+        if (store.isOpen())
+            if (const auto error = queryAllSampleChoices (store.reader(), choices); error.isNotEmpty())
+            {
+                log ("Sample choice | choices not readable | " + error);
+                choices.clear();
+            }
         auto scan = std::make_unique<FolderScan> (request.folder, store.databaseFile(), store.writeQueue(),
                                                   request.readUnchanged, request.readRemoved, sampleFolders,
-                                                  request.paths, std::vector<SampleChoice>());
+                                                  request.paths, std::move (choices));
         if (!scan->start())
             return nullptr;
         return std::make_unique<FolderScanHandle> (std::move (scan));
@@ -357,6 +366,7 @@ void MainContent::stopScanAtQuit()
 
 MainContent::~MainContent()
 {
+    endSampleLocating();
     viewLoad.reset();
     // 1. The timer; 5. the library read, which may be left running.
     stopTimer();
@@ -649,6 +659,7 @@ void MainContent::wireLibrary()
     };
     keepColumns (detailView->clipsPage(), "clips_table_header");
     keepColumns (detailView->notesPage(), "findings_table_header");
+    wireSampleLocating();
 }
 
 /** Keeps the detail view over the whole of the library view's detail area. */
@@ -702,6 +713,8 @@ void MainContent::showProject (const juce::String& uid)
 void MainContent::loadProjectView (const juce::String& uid)
 {
     auto& tab = libraryTab();
+    if (uid != openUid)
+        closeSampleLocateBox (true);
     juce::String name = uid;
     if (const auto row = tab.projectRows().findByKey (uid); row && row->name.isNotEmpty())
         name = row->name;
@@ -731,6 +744,7 @@ void MainContent::reloadProjectView()
     if (libraryTab().uidToId().count (openUid) == 0)
     {
         // The open project was removed or deleted meanwhile: back to the table, no message.
+        closeSampleLocateBox (true);
         openUid.clear();
         projectLoaded = false;
         library.setDetailOpen (false);
@@ -778,6 +792,7 @@ void MainContent::projectViewLoaded (ProjectViewResult&& result)
     WorkerPool::discard (std::move (result.data));
     actions->recordOpening (result.uid);
     controller.library.write ("last_project_uid", result.uid);
+    sampleProjectShown();
 }
 
 void MainContent::returnToTable()

@@ -23,11 +23,6 @@ constexpr int topBarHeight = 30;
 constexpr int tabHeight = 30;
 constexpr int noticeHeight = 28;
 
-juce::String cellOf (const DetailFact& fact)
-{
-    return fact.value;
-}
-
 juce::StringArray defaultTabNames()
 {
     return {TRANS ("Arrangement"), TRANS ("Samples"), TRANS ("MIDI"), TRANS ("Sessions"), TRANS ("Plugins"),
@@ -131,8 +126,8 @@ ProjectDetailView::ProjectDetailView()
     };
     headInfo.onMissingSamplesClicked = [this]
     {
-        // The samples page scrolls to its first missing row once it has one of its own.
-        showTab (1);
+        if (showTab (1))
+            samples.scrollToFirstMissing();
     };
     headInfo.onSampleFoldersClicked = [this]
     {
@@ -152,13 +147,6 @@ ProjectDetailView::ProjectDetailView()
     {
         if (onTabClicked)
             onTabClicked (index);
-    };
-    samples.setColumns ({TRANS ("Sample"), TRANS ("Length"), TRANS ("Used by"), TRANS ("State")}, {320, 90, 200, 180});
-    samples.onRowClicked = [this] (int row)
-    {
-        if (model != nullptr && row < (int) model->sampleRows.size() && model->sampleRows[(size_t) row].missing
-            && onLocateSample)
-            onLocateSample (row);
     };
 }
 
@@ -207,10 +195,8 @@ void ProjectDetailView::setBackTitle (const juce::String& title)
 std::vector<juce::String> ProjectDetailView::missingSampleNames() const
 {
     std::vector<juce::String> names;
-    if (model != nullptr)
-        for (const auto& sample : model->sampleRows)
-            if (sample.missing)
-                names.push_back (sample.name);
+    for (const auto& name : samples.missingSampleNames())
+        names.push_back (name);
     return names;
 }
 
@@ -309,7 +295,7 @@ void ProjectDetailView::showUnreadable (const juce::String& projectName)
     headInfo.setData (texts, items, headOption, {});
     setTabIds ({0, 1, 2, 3, 4, 5}, defaultTabNames());
     arrangement.setArrangement ({});
-    samples.setRows ({}, {});
+    samples.setSamples ({});
     clips.setClips ({});
     session.setScenes ({});
     plugins.setHeadTexts ({}, {});
@@ -362,12 +348,7 @@ void ProjectDetailView::fillPages()
 {
     arrangement.setArrangement (model->arrangement);
 
-    std::vector<DetailRowsPage::Row> rows;
-    for (const auto& sample : model->sampleRows)
-        rows.push_back ({{sample.name, cellOf (sample.lengthFact), cellOf (sample.usesFact),
-                          sample.missing ? TRANS ("Missing - Locate...") : sample.statusText},
-                         sample.missing, false});
-    samples.setRows (std::move (rows), TRANS ("The project uses no samples."));
+    samples.setSamples (model->sampleRows);
 
     clips.setClips (model->clipRows);
 

@@ -9,6 +9,7 @@
 #include "App/ProjectDetail/ProjectDetails.h"
 #include "App/Window/ArrangementView.h"
 #include "App/Window/DetailRowsPage.h"
+#include "App/Window/SamplesView.h"
 #include "App/Window/ClipsView.h"
 #include "App/Window/FindingsView.h"
 #include "App/Window/InstrumentsView.h"
@@ -83,7 +84,7 @@ public:
     SarnikButton& actionsButton() { return actions; }
 
     ArrangementView& arrangementView() { return arrangement; }
-    DetailRowsPage& samplesPage() { return samples; }
+    SamplesView& samplesView() { return samples; }
     ClipsView& clipsPage() { return clips; }
     SessionView& sessionPage() { return session; }
     PluginsTabView& pluginsPage() { return plugins; }
@@ -104,8 +105,6 @@ public:
     std::function<void (int)> onTabChanged;
     /** A tab that was not current was clicked, with its index. */
     std::function<void (int)> onTabClicked;
-    /** A missing sample's row was clicked: its row index in the model's sample rows. */
-    std::function<void (int)> onLocateSample;
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -151,7 +150,7 @@ private:
     ProjectHeadInfo headInfo;
     SarnikButton actions;
     ArrangementView arrangement;
-    DetailRowsPage samples;
+    SamplesView samples;
     ClipsView clips;
     InstrumentsView instruments;
     PluginsTabView plugins;

@@ -126,7 +126,7 @@ TEST (ProjectDetailFrame, unreadableProjectShowsNoPageWhateverTabIsChosen)
     {
         view.tabs().setCurrentTab (index);
         for (auto* page :
-             std::initializer_list<juce::Component*>{&view.arrangementView(), &view.samplesPage(), &view.clipsPage(),
+             std::initializer_list<juce::Component*>{&view.arrangementView(), &view.samplesView(), &view.clipsPage(),
                                                      &view.sessionPage(), &view.notesPage()})
             EXPECT_FALSE (page->isVisible()) << index;
     }
@@ -311,7 +311,7 @@ TEST (ProjectHeadInfo, missingSamplesChipOpensTheSamplesTab)
     ASSERT_FALSE (chip.isEmpty());
     view.releasedAt (view.head().getPosition() + chip.getCentre(), false);
     EXPECT_EQ (view.currentTabId(), 1);
-    EXPECT_TRUE (view.samplesPage().isVisible());
+    EXPECT_TRUE (view.samplesView().isVisible());
     EXPECT_EQ (view.head().tooltipAt (chip.getCentre()), "kick.wav");
 
     int folders = 0;
