@@ -1,6 +1,8 @@
 #include "App/Window/ClipsView.h"
 
+#include "UI/Controls/DragGripCell.h"
 #include "UI/Look/SarnikLookAndFeel.h"
+#include "UI/Views/ClipTile.h"
 #include "UI/Views/ProjectCells.h"
 
 #include <algorithm>
@@ -62,24 +64,11 @@ int compareFacts (const DetailFact& a, const DetailFact& b, bool forwards)
     return forwards ? order : -order;
 }
 
-void drawPlayGlyph (juce::Graphics& g, juce::Rectangle<int> area, bool enabled, bool playing)
+// The play glyph of a row: the pause sign while it plays, else a play triangle, dimmed when it cannot play.
+void drawRowPlayGlyph (juce::Graphics& g, juce::Rectangle<int> area, bool enabled, bool playing)
 {
-    const auto r = area.toFloat();
-    const float side = std::min (r.getWidth(), r.getHeight());
-    const auto box = r.withSizeKeepingCentre (side, side);
-    if (playing)
-    {
-        g.setColour (juce::Colour (accent));
-        const float w = side * 0.28f;
-        g.fillRect (box.getX() + side * 0.12f, box.getY(), w, side);
-        g.fillRect (box.getRight() - side * 0.12f - w, box.getY(), w, side);
-        return;
-    }
-    juce::Path triangle;
-    triangle.addTriangle (box.getX() + side * 0.15f, box.getY(), box.getX() + side * 0.15f, box.getBottom(),
-                          box.getRight(), box.getCentreY());
-    g.setColour (juce::Colour (enabled ? 0xffe6e8ea : 0xff454b56));
-    g.fillPath (triangle);
+    drawPlayGlyph (g, area.toFloat(), playing,
+                   juce::Colour (playing ? palette::accent : enabled ? palette::text : palette::lineHi));
 }
 
 void drawTurningRing (juce::Graphics& g, juce::Point<float> centre, float radius, double nowSeconds)
@@ -128,62 +117,6 @@ void drawCellNotes (juce::Graphics& g, juce::Rectangle<int> area, const NotePict
         g.fillRect (x, area.getY(), 1, std::max (0, area.getHeight() - 1));
     }
 }
-
-// The drag grip of a row: six dots, lit while hovered; a drag of 6 px asks for the clip once per press.
-class GripCell : public juce::Component, public juce::SettableTooltipClient
-{
-public:
-    std::function<void (const juce::String&)> onDrag;
-
-    void setItem (const juce::String& key, bool canDrag)
-    {
-        if (key != itemKey)
-            hover = pressed = dragStarted = false;
-        itemKey = key;
-        enabled = canDrag;
-        setTitle (key);
-        repaint();
-    }
-
-    void mouseEnter (const juce::MouseEvent&) override
-    {
-        hover = true;
-        repaint();
-    }
-    void mouseExit (const juce::MouseEvent&) override
-    {
-        hover = false;
-        repaint();
-    }
-    void mouseDown (const juce::MouseEvent&) override
-    {
-        pressed = enabled;
-        dragStarted = false;
-    }
-    void mouseDrag (const juce::MouseEvent& event) override
-    {
-        if (pressed && !dragStarted && event.getDistanceFromDragStart() >= 6 && onDrag)
-        {
-            dragStarted = true;
-            onDrag (itemKey);
-        }
-    }
-    void mouseUp (const juce::MouseEvent&) override { pressed = dragStarted = false; }
-    void paint (juce::Graphics& g) override
-    {
-        if (!enabled)
-            return;
-        g.setColour (juce::Colour (hover ? accent : cellText));
-        const auto c = getLocalBounds().getCentre().toFloat();
-        for (int row = -1; row <= 1; ++row)
-            for (int side = -1; side <= 1; side += 2)
-                g.fillEllipse (c.x + 3.0f * (float) side - 2.0f, c.y + 6.0f * (float) row - 2.0f, 4.0f, 4.0f);
-    }
-
-private:
-    juce::String itemKey;
-    bool enabled = false, hover = false, pressed = false, dragStarted = false;
-};
 } // namespace
 
 class ClipsView::Model : public juce::TableListBoxModel
@@ -214,7 +147,7 @@ public:
         };
         switch (column)
         {
-            case playColumn: drawPlayGlyph (g, cell.reduced (10), clip.canPlay, clip.clipId == view.playingClip); break;
+            case playColumn: drawRowPlayGlyph (g, cell.reduced (10), clip.canPlay, clip.clipId == view.playingClip); break;
             case gripColumn: break;
             case pictureColumn:
             {
@@ -240,7 +173,7 @@ public:
                     if (clip.busy && withStatus)
                         drawTurningRing (g, {15.0f, (float) height / 2.0f}, 11.0f, view.now());
                     else
-                        drawPlayGlyph (g, juce::Rectangle<int> (0, 0, 30, height).reduced (10), true, clip.busy);
+                        drawRowPlayGlyph (g, juce::Rectangle<int> (0, 0, 30, height).reduced (10), true, clip.busy);
                     const auto second = !clip.busy && withStatus ? clip.statusText : clip.listenLabel;
                     text (second.isEmpty() ? clip.instrumentName : clip.instrumentName + "  " + second,
                           cell.withTrimmedLeft (30));
@@ -260,11 +193,11 @@ public:
             delete existing;
             return nullptr;
         }
-        auto* grip = dynamic_cast<GripCell*> (existing);
+        auto* grip = dynamic_cast<DragGripCell*> (existing);
         if (grip == nullptr)
         {
             delete existing;
-            grip = new GripCell();
+            grip = new DragGripCell();
         }
         const auto& clip = view.shown[(size_t) row];
         grip->setItem (juce::String (clip.clipId), clip.canDrag);

@@ -1,6 +1,7 @@
 #include "App/Window/SamplesView.h"
 
 #include "UI/Look/SarnikLookAndFeel.h"
+#include "UI/Views/ClipTile.h"
 #include "UI/Views/ProjectCells.h"
 
 #include <algorithm>
@@ -89,12 +90,7 @@ public:
         if (column == grip)
         {
             if (r->canDrag)
-            {
-                g.setColour (juce::Colour (muted));
-                for (int dy : {-4, 0, 4})
-                    for (int dx : {-2, 2})
-                        g.fillEllipse ((float) (width / 2 + dx) - 1.0f, (float) (height / 2 + dy) - 1.0f, 2.0f, 2.0f);
-            }
+                drawGripDots (g, area.toFloat(), false, std::nullopt, 1.0f);
             return;
         }
         drawSampleCell (g, area, *r, column, playing, playing ? view.playPosition : std::nullopt, view.playheadFor (*r),

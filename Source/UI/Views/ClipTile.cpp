@@ -3,6 +3,7 @@
 #include "UI/Look/SarnikLookAndFeel.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace sarnik
 {
@@ -25,7 +26,12 @@ void drawTileButton (juce::Graphics& g, juce::Rectangle<int> area, const ClipTil
     if (glyph)
         drawPlayGlyph (g, area.toFloat().reduced (inset), style.playing, colour);
     else
+    {
+        // A short tile cuts the dots at its edge rather than letting them run into the name strip.
+        juce::Graphics::ScopedSaveState keep (g);
+        g.reduceClipRegion (area);
         drawGripDots (g, area.toFloat(), hot, colour, 1.0f);
+    }
 }
 } // namespace
 
@@ -64,30 +70,33 @@ juce::Rectangle<int> clipDragGripArea (juce::Rectangle<int> tile, bool playable,
 void drawPlayGlyph (juce::Graphics& g, juce::Rectangle<float> area, bool playing, juce::Colour colour)
 {
     const float side = std::min (area.getWidth(), area.getHeight());
+    if (side <= 0.0f)
+        return;
     const auto box = area.withSizeKeepingCentre (side, side);
     g.setColour (colour);
     if (playing)
     {
-        const float bar = std::max (1.0f, side * 0.3f);
-        g.fillRect (box.getX() + side * 0.1f, box.getY(), bar, side);
-        g.fillRect (box.getRight() - side * 0.1f - bar, box.getY(), bar, side);
+        const float bar = side * 0.32f;
+        g.fillRect (box.getX(), box.getY(), bar, side);
+        g.fillRect (box.getRight() - bar, box.getY(), bar, side);
         return;
     }
     juce::Path triangle;
-    triangle.addTriangle (box.getX() + side * 0.15f, box.getY(), box.getX() + side * 0.15f, box.getBottom(),
-                          box.getRight() - side * 0.05f, box.getCentreY());
+    triangle.addTriangle (box.getX(), box.getY(), box.getX(), box.getBottom(), box.getRight(), box.getCentreY());
     g.fillPath (triangle);
 }
 
 void drawGripDots (juce::Graphics& g, juce::Rectangle<float> area, bool active, std::optional<juce::Colour> colour,
                    float scale)
 {
-    g.setColour (colour.value_or (juce::Colour (active ? palette::accentHi : palette::textDim)));
-    const float step = 4.0f * scale, dot = std::max (1.0f, 2.0f * scale);
-    const float cx = area.getCentreX(), cy = area.getCentreY();
-    for (int col = 0; col < 2; ++col)
-        for (int row = -1; row <= 1; ++row)
-            g.fillEllipse (cx + (col - 0.5f) * step - dot / 2, cy + row * step - dot / 2, dot, dot);
+    g.setColour (colour.value_or (juce::Colour (active ? palette::accent : palette::textDim)));
+    // Whole-pixel centre, so that the dots of neighbouring rows line up.
+    const float cx = area.getX() + std::floor (area.getWidth() / 2.0f);
+    const float cy = area.getY() + std::floor (area.getHeight() / 2.0f);
+    const float dot = 4.0f * scale;
+    for (int row = -1; row <= 1; ++row)
+        for (int side = -1; side <= 1; side += 2)
+            g.fillEllipse (cx + 3.0f * scale * (float) side - dot / 2, cy + 6.0f * scale * (float) row - dot / 2, dot, dot);
 }
 
 void drawClipTile (juce::Graphics& g, juce::Rectangle<int> area, const ClipTileStyle& style, const NoteStrip& notes,

@@ -46,7 +46,7 @@ void drawClipTile (juce::Graphics& g, juce::Rectangle<int> tile, const ClipTileS
 
 /** A play triangle, or two pause bars while playing, filling the area. */
 void drawPlayGlyph (juce::Graphics& g, juce::Rectangle<float> area, bool playing, juce::Colour colour);
-/** Two columns of three dots, centred; the light accent when active. */
+/** Two columns of three round dots of 4 x scale px, 6 x scale apart, centred; the accent when active, else grey. */
 void drawGripDots (juce::Graphics& g, juce::Rectangle<float> area, bool active, std::optional<juce::Colour> colour,
                    float scale);
 } // namespace sarnik
