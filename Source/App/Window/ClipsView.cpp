@@ -1,5 +1,6 @@
 #include "App/Window/ClipsView.h"
 
+#include "App/Window/ArrangementView.h"
 #include "UI/Controls/DragGripCell.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 #include "UI/Views/ClipTile.h"
@@ -15,7 +16,6 @@ namespace
 constexpr std::uint32_t background = 0xff17191c;
 constexpr std::uint32_t cellText = 0xff8b9099;
 constexpr std::uint32_t accent = 0xffff8c00;
-constexpr std::uint32_t lightAccent = 0xffffa12e;
 constexpr std::uint32_t noteColour = 0xffb86a20;
 constexpr int headerHeight = 30;
 constexpr int rowHeight = 48;
@@ -80,42 +80,12 @@ void drawTurningRing (juce::Graphics& g, juce::Point<float> centre, float radius
     g.strokePath (arc, juce::PathStrokeType (1.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 }
 
-// The note picture of a cell: bars of the notes, those the play head passed lit, and the play line.
+// The note picture of a cell on its bar and beat grid, with the notes the play head passed lit and the play line.
 void drawCellNotes (juce::Graphics& g, juce::Rectangle<int> area, const NotePicture& picture, ClipsView::Position position,
                     const PreviewPlayhead* playhead, double nowSeconds)
 {
-    if (area.getHeight() <= 8 || area.getWidth() <= 0)
-        return;
-    const auto strip = area.reduced (0, 4);
-    g.setColour (juce::Colour (0xff161616));
-    g.fillRect (strip);
-    if (picture.barWidth && *picture.barWidth > 0.0)
-    {
-        double step = *picture.barWidth;
-        while (step * strip.getWidth() < 6.0)
-            step *= 2.0;
-        g.setColour (juce::Colour (0xff3a3a3a));
-        for (double x = step; x < 1.0; x += step)
-            g.fillRect (strip.getX() + (int) std::floor (x * strip.getWidth()), strip.getY(), 1, strip.getHeight());
-    }
-    const auto s = strip.toFloat();
-    for (const auto& bar : picture.boxes)
-    {
-        const float x = s.getX() + (float) bar.x * s.getWidth();
-        const float y = s.getY() + (float) bar.y * s.getHeight();
-        const float w = std::max (2.0f, (float) bar.width * s.getWidth());
-        const float h = std::max (2.0f, (float) bar.height * s.getHeight());
-        const bool passed = playhead != nullptr && playhead->positionAt (bar.x, nowSeconds) >= 0.0;
-        g.setColour (juce::Colour (passed ? lightAccent : noteColour));
-        g.fillRect (juce::Rectangle<float> (x, std::min (y, s.getBottom() - h), std::min (w, s.getRight() - x), h));
-    }
-    if (position.valid)
-    {
-        const int x = std::clamp (area.getX() + (int) std::floor (area.getWidth() * position.value), area.getX(),
-                                  area.getRight() - 1);
-        g.setColour (juce::Colour (accent));
-        g.fillRect (x, area.getY(), 1, std::max (0, area.getHeight() - 1));
-    }
+    drawNoteStripWithProgress (g, area, noteStripOf (picture), juce::Colour (noteColour),
+                               position.valid ? std::optional<double> (position.value) : std::nullopt, playhead, nowSeconds);
 }
 } // namespace
 
