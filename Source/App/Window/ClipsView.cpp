@@ -2,6 +2,7 @@
 
 #include "App/Window/ArrangementView.h"
 #include "UI/Controls/DragGripCell.h"
+#include "UI/Look/Palette.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 #include "UI/Views/ClipTile.h"
 #include "UI/Views/ProjectCells.h"
@@ -13,9 +14,6 @@ namespace sarnik
 {
 namespace
 {
-constexpr std::uint32_t background = 0xff17191c;
-constexpr std::uint32_t cellText = 0xff8b9099;
-constexpr std::uint32_t accent = 0xffff8c00;
 constexpr std::uint32_t noteColour = 0xffb86a20;
 constexpr int headerHeight = 30;
 constexpr int rowHeight = 48;
@@ -76,7 +74,7 @@ void drawTurningRing (juce::Graphics& g, juce::Point<float> centre, float radius
     const float start = (float) std::fmod (nowSeconds * 4.0, juce::MathConstants<double>::twoPi);
     juce::Path arc;
     arc.addCentredArc (centre.x, centre.y, radius, radius, 0.0f, start, start + 4.2f, true);
-    g.setColour (juce::Colour (accent));
+    g.setColour (juce::Colour (palette::accent));
     g.strokePath (arc, juce::PathStrokeType (1.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 }
 
@@ -111,7 +109,7 @@ public:
         const juce::Rectangle<int> cell (0, 0, width, height);
         const auto text = [&] (const juce::String& t, juce::Rectangle<int> area)
         {
-            g.setColour (juce::Colour (cellText));
+            g.setColour (juce::Colour (palette::textDim));
             g.setFont (uiFont (11.0f, false));
             g.drawFittedText (t, area.reduced (6, 0), juce::Justification::centredLeft, 1, 0.85f);
         };
@@ -234,7 +232,7 @@ ClipsView::ClipsView (std::function<double()> c)
     list.setHeaderHeight (headerHeight);
     list.setRowHeight (rowHeight);
     list.setMultipleSelectionEnabled (true);
-    list.setColour (juce::ListBox::backgroundColourId, juce::Colour (background));
+    list.setColour (juce::ListBox::backgroundColourId, juce::Colour (palette::background));
     list.setModel (model.get());
     list.addKeyListener (this);
     addAndMakeVisible (list);
@@ -550,14 +548,14 @@ void ClipsView::timerCallback()
 
 void ClipsView::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (background));
+    g.fillAll (juce::Colour (palette::background));
 }
 
 void ClipsView::paintOverChildren (juce::Graphics& g)
 {
     if (!shown.empty())
         return;
-    g.setColour (juce::Colour (cellText));
+    g.setColour (juce::Colour (palette::textDim));
     g.setFont (uiFont (12.0f, false));
     g.drawFittedText (TRANS ("No clips with notes in this project."), 0, headerHeight, getWidth(),
                       std::max (0, getHeight() - headerHeight), juce::Justification::centred, 2);

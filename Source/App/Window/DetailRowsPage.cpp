@@ -1,5 +1,6 @@
 #include "App/Window/DetailRowsPage.h"
 
+#include "UI/Look/Palette.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 
 #include <algorithm>
@@ -10,11 +11,7 @@ namespace sarnik
 {
 namespace
 {
-constexpr std::uint32_t background = 0xff17191c;
 constexpr std::uint32_t panel = 0xff1e2125;
-constexpr std::uint32_t line = 0xff333840;
-constexpr std::uint32_t text = 0xffe6e8ea;
-constexpr std::uint32_t textDim = 0xff8b9099;
 constexpr std::uint32_t missingRed = 0xffe0524a;
 } // namespace
 
@@ -47,11 +44,11 @@ juce::Rectangle<int> DetailRowsPage::rowArea (int row) const
 
 void DetailRowsPage::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (background));
+    g.fillAll (juce::Colour (palette::background));
     g.setColour (juce::Colour (panel));
     g.fillRect (0, 0, getWidth(), rowHeight);
     g.setFont (uiFont (11.0f, true));
-    g.setColour (juce::Colour (textDim));
+    g.setColour (juce::Colour (palette::textDim));
     int x = 8;
     for (int c = 0; c < titles.size(); ++c)
     {
@@ -80,17 +77,18 @@ void DetailRowsPage::paint (juce::Graphics& g)
         x = 8;
         for (int c = 0; c < row.cells.size() && c < widths.size(); ++c)
         {
-            g.setColour (juce::Colour (row.warn && c + 1 == row.cells.size() ? missingRed : (row.dim ? textDim : text)));
+            g.setColour (juce::Colour (
+                row.warn && c + 1 == row.cells.size() ? missingRed : (row.dim ? palette::textDim : palette::text)));
             g.drawText (row.cells[c], x, area.getY(), widths[c] - 8, rowHeight, juce::Justification::centredLeft, true);
             x += widths[c];
         }
-        g.setColour (juce::Colour (line));
+        g.setColour (juce::Colour (palette::line));
         g.drawHorizontalLine (area.getBottom() - 1, 0.0f, (float) getWidth());
     }
     g.restoreState();
     if (shown.empty())
     {
-        g.setColour (juce::Colour (textDim));
+        g.setColour (juce::Colour (palette::textDim));
         g.setFont (uiFont (13.0f, false));
         g.drawText (empty, getLocalBounds().withTrimmedTop (rowHeight), juce::Justification::centred);
     }

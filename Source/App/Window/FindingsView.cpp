@@ -1,5 +1,6 @@
 #include "App/Window/FindingsView.h"
 
+#include "UI/Look/Palette.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 #include "UI/Views/ProjectCells.h"
 
@@ -9,12 +10,6 @@ namespace sarnik
 {
 namespace
 {
-constexpr std::uint32_t background = 0xff17191c;
-constexpr std::uint32_t lineColour = 0xff333840;
-constexpr std::uint32_t knownText = 0xffe6e8ea;
-constexpr std::uint32_t rawText = 0xff6a7078;
-constexpr std::uint32_t detailText = 0xff8b9099;
-constexpr std::uint32_t leftOutBar = 0xffecd23c;
 constexpr int headerHeight = 30;
 constexpr int rowHeight = 34;
 constexpr int summaryHeight = 40;
@@ -36,7 +31,7 @@ public:
         drawRowBackground (g, width, height, selected || FindingsRows::keyOf (note) == view.findings.selectionKey());
         if (note.loss)
         {
-            g.setColour (juce::Colour (leftOutBar));
+            g.setColour (juce::Colour (palette::warning));
             g.fillRect (0, 6, 2, std::max (0, height - 12));
         }
     }
@@ -50,16 +45,16 @@ public:
         if (columnId == 1)
         {
             g.setFont (uiFont (12.0f, false));
-            g.setColour (juce::Colour (note.catalogued ? knownText : rawText));
+            g.setColour (juce::Colour (note.catalogued ? palette::text : palette::textFaint));
         }
         else
         {
             g.setFont (uiFont (11.0f, false));
-            g.setColour (juce::Colour (detailText));
+            g.setColour (juce::Colour (palette::textDim));
         }
         g.drawFittedText (columnId == 1 ? note.text : note.detail, 8, 0, std::max (0, width - 16), std::max (0, height),
                           juce::Justification::centredLeft, 2);
-        g.setColour (juce::Colour (lineColour));
+        g.setColour (juce::Colour (palette::line));
         g.fillRect (0, height - 1, width, 1);
     }
 
@@ -101,7 +96,7 @@ FindingsView::FindingsView() : model (std::make_unique<Model> (*this))
     list.setHeader (std::move (header));
     list.setHeaderHeight (headerHeight);
     list.setRowHeight (rowHeight);
-    list.setColour (juce::ListBox::backgroundColourId, juce::Colour (background));
+    list.setColour (juce::ListBox::backgroundColourId, juce::Colour (palette::background));
     list.setModel (model.get());
     addAndMakeVisible (list);
 }
@@ -157,11 +152,11 @@ juce::String FindingsView::summaryText() const
 
 void FindingsView::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (background));
+    g.fillAll (juce::Colour (palette::background));
     const auto bounds = getLocalBounds();
     const int height = std::min (summaryHeight, bounds.getHeight());
     g.setFont (uiFont (11.0f, false));
-    g.setColour (juce::Colour (rawText));
+    g.setColour (juce::Colour (palette::textFaint));
     g.drawFittedText (summaryText(), bounds.getX() + 16, bounds.getBottom() - height, std::max (0, bounds.getWidth() - 32),
                       height, juce::Justification::centredLeft, 2);
 }
@@ -172,7 +167,7 @@ void FindingsView::paintOverChildren (juce::Graphics& g)
         return;
     const auto t = list.getBounds();
     g.setFont (uiFont (11.0f, false));
-    g.setColour (juce::Colour (detailText));
+    g.setColour (juce::Colour (palette::textDim));
     g.drawFittedText (TRANS ("Nothing was reported while importing this project.") + "\n"
                           + TRANS ("That is not the same as nothing being left out: it means nothing was flagged."),
                       t.getX() + 16, t.getY() + 46, std::max (0, t.getWidth() - 32),

@@ -1,5 +1,6 @@
 #include "App/Window/InstrumentsView.h"
 
+#include "UI/Look/Palette.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 #include "UI/Views/WaveformPainting.h"
 
@@ -10,13 +11,6 @@ namespace sarnik
 {
 namespace
 {
-constexpr std::uint32_t background = 0xff17191c;
-constexpr std::uint32_t faintText = 0xff6a7078;
-constexpr std::uint32_t lightText = 0xffe6e8ea;
-constexpr std::uint32_t dimText = 0xff8b9099;
-constexpr std::uint32_t accent = 0xffff8c00;
-constexpr std::uint32_t lightAccent = 0xffffa12e;
-constexpr std::uint32_t warnYellow = 0xffecd23c;
 constexpr int tileHeight = 60;
 constexpr int gap = 6;
 
@@ -54,7 +48,7 @@ ScaledPeaks normalisePeaks (const std::vector<WaveColumn>& peaks)
 InstrumentsView::InstrumentsView()
 {
     setTitle (TRANS ("Instruments"));
-    bar.setColour (juce::ScrollBar::thumbColourId, juce::Colour (0xff454b56));
+    bar.setColour (juce::ScrollBar::thumbColourId, juce::Colour (palette::lineHi));
     bar.setAutoHide (true);
     bar.addListener (this);
     addAndMakeVisible (bar);
@@ -178,14 +172,14 @@ void InstrumentsView::drawTile (juce::Graphics& g, juce::Rectangle<int> area, co
                                 bool playing) const
 {
     const auto body = area.toFloat().reduced (0.5f);
-    g.setColour (juce::Colour (playing ? 0xff2a1f10 : 0xff212429));
+    g.setColour (juce::Colour (playing ? palette::accentSoft : palette::panel));
     g.fillRoundedRectangle (body, 4.0f);
     if (hovered && !playing)
     {
         g.setColour (juce::Colour (0x09ffffff));
         g.fillRoundedRectangle (body, 4.0f);
     }
-    g.setColour (juce::Colour (playing ? accent : hovered ? 0xff454b56 : 0xff333840));
+    g.setColour (juce::Colour (playing ? palette::accent : hovered ? palette::lineHi : palette::line));
     g.drawRoundedRectangle (body, 4.0f, 1.0f);
 
     const int x = area.getX() + 6;
@@ -195,7 +189,7 @@ void InstrumentsView::drawTile (juce::Graphics& g, juce::Rectangle<int> area, co
     const juce::Rectangle<int> middle (x, top.getBottom() + 2, w, std::max (0, bottom.getY() - 2 - (top.getBottom() + 2)));
 
     g.setFont (uiFont (10.0f, false));
-    g.setColour (juce::Colour (faintText));
+    g.setColour (juce::Colour (palette::textFaint));
     auto keyLine = top;
     if (item.useCount > 1)
     {
@@ -208,7 +202,7 @@ void InstrumentsView::drawTile (juce::Graphics& g, juce::Rectangle<int> area, co
     g.drawFittedText (item.keyRangeText, keyLine, juce::Justification::centredLeft, 1);
 
     g.setFont (uiFont (11.0f, false));
-    g.setColour (juce::Colour (item.missing ? dimText : lightText));
+    g.setColour (juce::Colour (item.missing ? palette::textDim : palette::text));
     g.drawText (item.nameText, bottom, juce::Justification::centredLeft, true);
 
     if (!item.waveColumns.empty())
@@ -218,14 +212,14 @@ void InstrumentsView::drawTile (juce::Graphics& g, juce::Rectangle<int> area, co
         if (playing && playValid)
         {
             const double fraction = std::min (1.0, playProgress / std::max (1.0e-9, scaled.keptFraction));
-            g.setColour (juce::Colour (lightAccent));
+            g.setColour (juce::Colour (palette::accentHi));
             g.fillRect (xAtFraction (middle, fraction), middle.getY(), 1, middle.getHeight());
         }
     }
     else
     {
         g.setFont (uiFont (10.0f, false));
-        g.setColour (juce::Colour (item.missing ? warnYellow : dimText));
+        g.setColour (juce::Colour (item.missing ? palette::warning : palette::textDim));
         g.drawFittedText (item.waveFact.value.isEmpty() ? TRANS ("unknown") : item.waveFact.value, middle,
                           juce::Justification::centred, 1, 0.85f);
     }
@@ -233,7 +227,7 @@ void InstrumentsView::drawTile (juce::Graphics& g, juce::Rectangle<int> area, co
 
 void InstrumentsView::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (background));
+    g.fillAll (juce::Colour (palette::background));
     if (rows.empty())
         return;
     const auto playing = playingTile();
@@ -246,15 +240,15 @@ void InstrumentsView::paint (juce::Graphics& g)
         if (header.intersects (clip))
         {
             g.setFont (uiFont (11.0f, false));
-            g.setColour (juce::Colour (faintText));
+            g.setColour (juce::Colour (palette::textFaint));
             g.drawText (track.sampleCountText, header, juce::Justification::centredRight, true);
             const auto nameFont = uiFont (13.0f, true);
             const int nameWidth = std::min ((int) std::ceil (nameFont.getStringWidthFloat (track.trackText)), w / 2);
             g.setFont (nameFont);
-            g.setColour (juce::Colour (lightText));
+            g.setColour (juce::Colour (palette::text));
             g.drawText (track.trackText, header.withWidth (nameWidth), juce::Justification::centredLeft, true);
             g.setFont (uiFont (11.0f, false));
-            g.setColour (juce::Colour (dimText));
+            g.setColour (juce::Colour (palette::textDim));
             const int kindX = header.getX() + nameWidth + 8;
             g.drawText (track.kindText, kindX, header.getY(), std::max (0, header.getRight() - kindX - 80), header.getHeight(),
                         juce::Justification::centredLeft, true);

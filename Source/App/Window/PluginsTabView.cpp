@@ -1,5 +1,6 @@
 #include "App/Window/PluginsTabView.h"
 
+#include "UI/Look/Palette.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 #include "UI/Views/FolderIcon.h"
 #include "UI/Views/PluginFilter.h"
@@ -11,17 +12,6 @@ namespace sarnik
 {
 namespace
 {
-constexpr std::uint32_t background = 0xff17191c;
-constexpr std::uint32_t lineColour = 0xff333840;
-constexpr std::uint32_t lightText = 0xffe6e8ea;
-constexpr std::uint32_t secondaryText = 0xffb4b9c0;
-constexpr std::uint32_t dimText = 0xff8b9099;
-constexpr std::uint32_t faintText = 0xff6a7078;
-constexpr std::uint32_t outline = 0xff454b56;
-constexpr std::uint32_t warnYellow = 0xffecd23c;
-constexpr std::uint32_t green = 0xff4caf50;
-constexpr std::uint32_t red = 0xffe04040;
-constexpr std::uint32_t buttonFill = 0xff1a1d21;
 constexpr int columnWidths[] = {250, 130, 100, 140, 110};
 constexpr int tableRowHeight = 40;
 constexpr int trackLineHeight = 44;
@@ -68,16 +58,16 @@ void strokeRounded (juce::Graphics& g, juce::Rectangle<float> r, float corner, b
 void paintFormatBadge (juce::Graphics& g, juce::Rectangle<int> cell, const ProjectDeviceRow& row)
 {
     const auto badge = cell.reduced (6, 10);
-    g.setColour (juce::Colour (outline));
+    g.setColour (juce::Colour (palette::lineHi));
     strokeRounded (g, badge.toFloat().reduced (0.5f), 4.0f, row.isDawDevice, 3.0f, 2.0f);
     g.setFont (uiFont (10.0f, !row.isDawDevice));
-    g.setColour (juce::Colour (row.isDawDevice ? dimText : secondaryText));
+    g.setColour (juce::Colour (row.isDawDevice ? palette::textDim : palette::textSoft));
     g.drawFittedText (deviceFormatText (row), badge.reduced (5, 0), juce::Justification::centred, 1);
 }
 
 void paintTableHeader (juce::Graphics& g, juce::Rectangle<int> header, int hoverColumn, int sortColumn, int sortDirection)
 {
-    g.setColour (juce::Colour (lineColour));
+    g.setColour (juce::Colour (palette::line));
     g.fillRect (header);
     const auto font = uiFont (10.0f, true);
     for (int i = 0; i < 6; ++i)
@@ -94,7 +84,7 @@ void paintTableHeader (juce::Graphics& g, juce::Rectangle<int> header, int hover
         if (cell.getWidth() >= width + 27)
             drawSortArrow (g, {cell.getX() + width + 14, cell.getY(), 13, cell.getHeight()}, sorted ? sortDirection : 0);
         g.setFont (font);
-        g.setColour (juce::Colour (sorted ? lightText : dimText));
+        g.setColour (juce::Colour (sorted ? palette::text : palette::textDim));
         g.drawText (title, cell.getX() + 8, cell.getY(), std::max (0, cell.getWidth() - 16), cell.getHeight(),
                     juce::Justification::centredLeft, true);
     }
@@ -109,15 +99,17 @@ juce::Rectangle<int> paintPresetBadge (juce::Graphics& g, juce::Rectangle<int> a
     const int wordWidth = textWidth (font, word);
     const int b = wordWidth + 8;
     const juce::Rectangle<int> badge (area.getRight() - b - 5, area.getY() + 3, b, 16);
-    const auto colour = juce::Colour (row.soundSettings == 1 ? green : outline).withMultipliedAlpha (alpha);
+    const auto colour =
+        juce::Colour (row.soundSettings == 1 ? palette::good : palette::lineHi).withMultipliedAlpha (alpha);
     g.setColour (colour);
     g.drawRoundedRectangle (badge.toFloat().reduced (0.5f), 3.0f, 1.0f);
     g.setFont (font);
-    g.setColour (juce::Colour (row.soundSettings == 1 ? green : faintText).withMultipliedAlpha (alpha));
+    g.setColour (
+        juce::Colour (row.soundSettings == 1 ? palette::good : palette::textFaint).withMultipliedAlpha (alpha));
     g.drawText (word, badge.getX() + 4, area.getY() + 3, wordWidth, 16, juce::Justification::centred, false);
     if (row.soundSettings != 1)
     {
-        g.setColour (juce::Colour (faintText).withMultipliedAlpha (alpha));
+        g.setColour (juce::Colour (palette::textFaint).withMultipliedAlpha (alpha));
         g.drawLine ((float) badge.getX() + 4.0f, (float) area.getY() + 11.0f, (float) (badge.getX() + b - 4),
                     (float) area.getY() + 11.0f, 1.0f);
     }
@@ -129,9 +121,12 @@ juce::Rectangle<int> paintDeviceChip (juce::Graphics& g, juce::Rectangle<int> ar
 {
     const float alpha = row.switchedOff ? 0.5f : 1.0f;
     const bool missing = row.install == DeviceInstall::missing;
-    const auto textColour = juce::Colour (missing ? warnYellow : row.isDawDevice ? secondaryText : lightText).withMultipliedAlpha (alpha);
-    const auto frame = juce::Colour (missing ? warnYellow : outline).withMultipliedAlpha (alpha);
-    g.setColour (juce::Colour (row.isDawDevice ? 0xff1a1d21 : 0xff212429).withMultipliedAlpha (alpha));
+    const auto textColour = juce::Colour (missing           ? palette::warning
+                                          : row.isDawDevice ? palette::textSoft
+                                                            : palette::text)
+                                .withMultipliedAlpha (alpha);
+    const auto frame = juce::Colour (missing ? palette::warning : palette::lineHi).withMultipliedAlpha (alpha);
+    g.setColour (juce::Colour (row.isDawDevice ? palette::panelLight : palette::panel).withMultipliedAlpha (alpha));
     g.fillRoundedRectangle (area.toFloat(), 4.0f);
     if (!row.isDawDevice)
     {
@@ -173,7 +168,7 @@ juce::Rectangle<int> paintDeviceChip (juce::Graphics& g, juce::Rectangle<int> ar
         }
         else
             sub = (row.format + juce::String::fromUTF8 (" \xc2\xb7 ") + row.installState).toLowerCase();
-        g.setColour (juce::Colour (missing ? warnYellow : dimText).withMultipliedAlpha (alpha));
+        g.setColour (juce::Colour (missing ? palette::warning : palette::textDim).withMultipliedAlpha (alpha));
         g.setFont (uiFont (9.0f, false));
         g.drawText (sub, textArea.getX() + 7, area.getY() + 18, std::max (0, textArea.getWidth() - 14), 13,
                     juce::Justification::centredLeft, true);
@@ -217,10 +212,10 @@ void paintPluginTable (juce::Graphics& g, juce::Rectangle<int> tableArea, juce::
         const auto& row = rows[(size_t) i];
         if (deviceStatus (row) == DeviceStatus::notInstalled)
         {
-            g.setColour (juce::Colour (red).withAlpha (0.06f));
+            g.setColour (juce::Colour (palette::error).withAlpha (0.06f));
             g.fillRect (band);
         }
-        g.setColour (juce::Colour (lineColour));
+        g.setColour (juce::Colour (palette::line));
         g.fillRect (band.getX(), band.getY() + tableRowHeight, band.getWidth(), 1);
         paintChip (g, {band.getX() + 2, band.getY() + 3, 246, 34}, row, hoverPoint, false, hits);
         hits.makers.emplace_back (juce::Rectangle<int> (band.getX() + 250, band.getY(), 130, tableRowHeight), row.makerSource);
@@ -232,11 +227,11 @@ void paintPluginTable (juce::Graphics& g, juce::Rectangle<int> tableArea, juce::
             g.drawText (text, cell.getX() + 8, cell.getY(), std::max (0, cell.getWidth() - 16), cell.getHeight(),
                         juce::Justification::centredLeft, true);
         };
-        textCell (1, row.maker, juce::Colour (secondaryText), false);
+        textCell (1, row.maker, juce::Colour (palette::textSoft), false);
         paintFormatBadge (g, tableColumnArea (band, 2), row);
         textCell (3, deviceStatusText (row), juce::Colour (statusColour (row)), deviceStatus (row) == DeviceStatus::notInstalled);
-        textCell (4, row.role, juce::Colour (secondaryText), false);
-        textCell (5, row.track, juce::Colour (secondaryText), false);
+        textCell (4, row.role, juce::Colour (palette::textSoft), false);
+        textCell (5, row.track, juce::Colour (palette::textSoft), false);
     }
     g.restoreState();
 }
@@ -268,7 +263,7 @@ void paintTrackLines (juce::Graphics& g, const std::vector<ProjectDeviceRow>& ro
         const juce::Rectangle<int> line (rowsArea.getX(), y, rowsArea.getWidth(), std::min (trackLineHeight, remains));
         const int l = std::min (line.getWidth(), 150);
         g.setFont (uiFont (13.0f, true));
-        g.setColour (juce::Colour (lightText));
+        g.setColour (juce::Colour (palette::text));
         if (!repeatUnknown)
             g.drawText (label, line.getX() + 5, line.getY(), std::max (0, l - 10), line.getHeight(),
                         juce::Justification::centredLeft, true);
@@ -293,7 +288,7 @@ void paintTrackLines (juce::Graphics& g, const std::vector<ProjectDeviceRow>& ro
             if (d + 1 < devices.size())
             {
                 const int a = std::min (remaining, 18);
-                g.setColour (juce::Colour (faintText));
+                g.setColour (juce::Colour (palette::textFaint));
                 g.setFont (uiFont (9.0f, false));
                 g.drawText (">", x, line.getY(), a, line.getHeight(), juce::Justification::centred, false);
                 x += a;
@@ -341,9 +336,9 @@ PluginsTabView::PluginsTabView()
     copy.setTooltip (TRANS ("Copy this list as text. Paste it into a mail or a spreadsheet."));
     for (auto* button : {&copy, &rescan, &webPage, &textFile})
     {
-        button->setColour (juce::TextButton::buttonColourId, juce::Colour (buttonFill));
-        button->setColour (juce::TextButton::textColourOffId, juce::Colour (lightText));
-        button->setColour (juce::ComboBox::outlineColourId, juce::Colour (outline));
+        button->setColour (juce::TextButton::buttonColourId, juce::Colour (palette::panelLight));
+        button->setColour (juce::TextButton::textColourOffId, juce::Colour (palette::text));
+        button->setColour (juce::ComboBox::outlineColourId, juce::Colour (palette::lineHi));
     }
     rescan.setTooltip (rescanTooltip ({}, 0));
     byTrack.onClick = [this] { setMode (false); };
@@ -364,7 +359,7 @@ PluginsTabView::PluginsTabView()
     {
         juce::SystemClipboard::copyTextToClipboard (deviceRowsAsText (visibleRows()));
         copy.setButtonText (TRANS ("Copied"));
-        copy.setColour (juce::TextButton::textColourOffId, juce::Colour (green));
+        copy.setColour (juce::TextButton::textColourOffId, juce::Colour (palette::good));
         startTimer (2000);
     };
     webPage.onClick = [this]
@@ -394,7 +389,7 @@ void PluginsTabView::timerCallback()
 {
     stopTimer();
     copy.setButtonText (TRANS ("Copy"));
-    copy.setColour (juce::TextButton::textColourOffId, juce::Colour (lightText));
+    copy.setColour (juce::TextButton::textColourOffId, juce::Colour (palette::text));
 }
 
 void PluginsTabView::setPlugins (const ProjectDeviceRows& given)
@@ -661,15 +656,15 @@ juce::String PluginsTabView::getTooltip()
 
 void PluginsTabView::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (background));
-    g.setColour (juce::Colour (secondaryText));
+    g.fillAll (juce::Colour (palette::background));
+    g.setColour (juce::Colour (palette::textSoft));
     g.setFont (uiFont (11.0f, false));
     g.drawText (TRANS ("Only missing"), onlyMissingLabelArea, juce::Justification::centredLeft, true);
     g.drawText (TRANS ("Show DAW devices"), showDawLabelArea, juce::Justification::centredLeft, true);
     const auto shown = visibleRows();
     const auto hover = isMouseOver (true) ? getMouseXYRelative() : juce::Point<int> (-1, -1);
     hits.clear();
-    g.setColour (juce::Colour (secondaryText));
+    g.setColour (juce::Colour (palette::textSoft));
     g.drawText (summaryText(), summaryArea, juce::Justification::centredLeft, true);
     const auto empty = shown.empty() ? emptyStateText() : juce::String();
     if (byPlugin)
@@ -678,7 +673,7 @@ void PluginsTabView::paint (juce::Graphics& g)
         if (empty.isNotEmpty())
         {
             g.setFont (uiFont (10.0f, true));
-            g.setColour (juce::Colour (sortColumn == 5 && sortDirection != 0 ? lightText : dimText));
+            g.setColour (juce::Colour (sortColumn == 5 && sortDirection != 0 ? palette::text : palette::textDim));
             g.drawText (empty, rowsArea, juce::Justification::centred, true);
         }
     }
@@ -687,7 +682,7 @@ void PluginsTabView::paint (juce::Graphics& g)
         if (empty.isNotEmpty())
         {
             g.setFont (uiFont (11.0f, false));
-            g.setColour (juce::Colour (secondaryText));
+            g.setColour (juce::Colour (palette::textSoft));
             g.drawText (empty, rowsArea, juce::Justification::centred, true);
         }
     }

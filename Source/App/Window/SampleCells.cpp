@@ -1,5 +1,6 @@
 #include "App/Window/SampleCells.h"
 
+#include "UI/Look/Palette.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 
 #include <algorithm>
@@ -9,8 +10,6 @@ namespace sarnik
 {
 namespace
 {
-constexpr juce::uint32 muted = 0xff8b9099, accent = 0xffff8c00, lightAccent = 0xffffa12e, yellow = 0xffecd23c,
-                       dashed = 0xff454b56, selectedFill = 0xff2a1f10, bright = 0xffe6e8ea;
 
 int textWidth (const juce::String& text, float height)
 {
@@ -65,7 +64,7 @@ void drawSampleWaveform (juce::Graphics& g, juce::Rectangle<int> area, const std
 
 void drawSampleCellText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area)
 {
-    g.setColour (juce::Colour (muted));
+    g.setColour (juce::Colour (palette::textDim));
     g.setFont (uiFont (11.0f, false));
     g.drawFittedText (text, area, juce::Justification::centredLeft, 1, 0.85f);
 }
@@ -84,7 +83,7 @@ void drawSampleNameCell (juce::Graphics& g, const SampleRow& row, juce::Rectangl
     const int nameWidth = std::min (textWidth (row.name, 11.0f), namePart.getWidth());
     const int x = area.getX() + nameWidth + 6;
     const int top = area.getCentreY() - 8;
-    const auto colour = juce::Colour (row.ambiguous ? yellow : accent);
+    const auto colour = juce::Colour (row.ambiguous ? palette::warning : palette::accent);
     g.setColour (colour.withAlpha (0.45f));
     g.drawRoundedRectangle ((float) x + 0.5f, (float) top + 0.5f, (float) std::max (0, badgeWidth - 1), 15.0f, 8.0f, 1.0f);
     g.setColour (colour);
@@ -113,9 +112,9 @@ void drawMissingWaveformCell (juce::Graphics& g, const SampleRow& row, juce::Rec
     const bool active = hovered && row.lookupKnown;
     if (active)
     {
-        g.setColour (juce::Colour (selectedFill));
+        g.setColour (juce::Colour (palette::accentSoft));
         g.fillRect (frame);
-        g.setColour (juce::Colour (accent));
+        g.setColour (juce::Colour (palette::accent));
         g.drawRect (frame, 1);
     }
     else
@@ -127,7 +126,7 @@ void drawMissingWaveformCell (juce::Graphics& g, const SampleRow& row, juce::Rec
         juce::Path dashes;
         const float lengths[] = {3.0f, 3.0f};
         juce::PathStrokeType (1.0f).createDashedStroke (dashes, outline, lengths, 2);
-        g.setColour (juce::Colour (dashed));
+        g.setColour (juce::Colour (palette::lineHi));
         g.fillPath (dashes);
     }
 
@@ -137,13 +136,13 @@ void drawMissingWaveformCell (juce::Graphics& g, const SampleRow& row, juce::Rec
     if (label.isNotEmpty())
     {
         const int labelWidth = std::min ({textWidth (label, 10.0f), inner * 2 / 3, inner});
-        g.setColour (juce::Colour (active ? lightAccent : yellow));
+        g.setColour (juce::Colour (active ? palette::accentHi : palette::warning));
         g.setFont (uiFont (10.0f, false));
         g.drawFittedText (label, area.getX() + 8 + inner - labelWidth, area.getY(), labelWidth, area.getHeight(),
                           juce::Justification::centredRight, 1, 0.85f);
         textRoom = std::max (0, inner - labelWidth - 6);
     }
-    g.setColour (juce::Colour (yellow));
+    g.setColour (juce::Colour (palette::warning));
     g.setFont (uiFont (11.0f, false));
     g.drawFittedText (row.waveFact.value, area.getX() + 8, area.getY(), textRoom, area.getHeight(),
                       juce::Justification::centredLeft, 1, 0.85f);
@@ -172,7 +171,7 @@ void drawSampleCell (juce::Graphics& g, juce::Rectangle<int> area, const SampleR
             if (position.has_value())
             {
                 const int x = area.getX() + juce::roundToInt (std::clamp (*position, 0.0, 1.0) * (area.getWidth() - 1));
-                g.setColour (juce::Colour (bright));
+                g.setColour (juce::Colour (palette::text));
                 g.fillRect (x, area.getY(), 1, std::max (0, area.getHeight() - 1));
             }
             return;

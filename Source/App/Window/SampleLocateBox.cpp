@@ -1,5 +1,6 @@
 #include "App/Window/SampleLocateBox.h"
 
+#include "UI/Look/Palette.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 
 #include <algorithm>
@@ -9,8 +10,6 @@ namespace sarnik
 {
 namespace
 {
-constexpr juce::uint32 accent = 0xffff8c00, selectedFill = 0xff2a1f10, bright = 0xffe6e8ea, muted = 0xff8b9099,
-                       secondary = 0xffb4b9c0, yellow = 0xffecd23c, dashed = 0xff454b56, separator = 0xff333840;
 
 int layoutHeight (const juce::AttributedString& text, int width)
 {
@@ -52,9 +51,9 @@ public:
         const auto frame = getLocalBounds().toFloat().reduced (0.5f);
         if (selected)
         {
-            g.setColour (juce::Colour (selectedFill));
+            g.setColour (juce::Colour (palette::accentSoft));
             g.fillRoundedRectangle (frame, 5.0f);
-            g.setColour (juce::Colour (accent));
+            g.setColour (juce::Colour (palette::accent));
             g.drawRoundedRectangle (frame, 5.0f, 1.0f);
         }
         else if (isMouseOver (true))
@@ -64,10 +63,10 @@ public:
         }
 
         const float circleY = (float) (h - 22) / 2.0f + 0.5f;
-        g.setColour (juce::Colour (selected ? accent : dashed));
+        g.setColour (juce::Colour (selected ? palette::accent : palette::lineHi));
         g.drawEllipse (8.5f, circleY, 21.0f, 21.0f, 1.0f);
         const float y0 = (float) ((h - 22) / 2 + 11);
-        g.setColour (juce::Colour (selected ? accent : secondary));
+        g.setColour (juce::Colour (selected ? palette::accent : palette::textSoft));
         if (playing)
             g.fillRect (15.5f, y0 - 3.5f, 7.0f, 7.0f);
         else
@@ -82,7 +81,7 @@ public:
         juce::Rectangle<int> text (8 + skip, 3, inner - skip, std::max (0, h - 6));
         const auto font11 = uiFont (11.0f, false);
         g.setFont (font11);
-        g.setColour (juce::Colour (muted));
+        g.setColour (juce::Colour (palette::textDim));
         const auto column = [&] (const juce::String& value, int least)
         {
             const int width = std::min (text.getWidth(), std::max ((int) std::ceil (font11.getStringWidthFloat (value)) + 4, least));
@@ -98,7 +97,7 @@ public:
                                           [&font11] (const juce::String& s) { return font11.getStringWidthFloat (s); });
         g.drawText (folder, second, juce::Justification::centredLeft, false);
         g.setFont (uiFont (12.0f, false));
-        g.setColour (juce::Colour (bright));
+        g.setColour (juce::Colour (palette::text));
         g.drawText (texts.fileName, first, juce::Justification::centredLeft, true);
     }
 
@@ -214,7 +213,8 @@ void SampleLocateBox::rebuild()
     use.setVisible (model.offersCandidates());
     viewport.setVisible (! rows.empty());
 
-    const int noticeHeight = layoutHeight (plain (model.request().notice, juce::Colour (yellow)), LocateBoxState::contentWidth);
+    const int noticeHeight =
+        layoutHeight (plain (model.request().notice, juce::Colour (palette::warning)), LocateBoxState::contentWidth);
     blocks = model.layout (noticeHeight, layoutHeight (infoText(), LocateBoxState::contentWidth));
     setSize (LocateBoxState::width, blocks.height);
     resized();
@@ -226,9 +226,9 @@ juce::AttributedString SampleLocateBox::infoText() const
     const auto parts = model.infoParts();
     juce::AttributedString s;
     s.setWordWrap (juce::AttributedString::byWord);
-    s.append (parts[0], uiFont (12.0f, false), juce::Colour (muted));
-    s.append (parts[1], uiFont (12.0f, true), juce::Colour (secondary));
-    s.append (parts[2], uiFont (12.0f, false), juce::Colour (muted));
+    s.append (parts[0], uiFont (12.0f, false), juce::Colour (palette::textDim));
+    s.append (parts[1], uiFont (12.0f, true), juce::Colour (palette::textSoft));
+    s.append (parts[2], uiFont (12.0f, false), juce::Colour (palette::textDim));
     return s;
 }
 
@@ -266,14 +266,14 @@ void SampleLocateBox::resized()
 void SampleLocateBox::paint (juce::Graphics& g)
 {
     const int x = LocateBoxState::contentX, w = LocateBoxState::contentWidth;
-    g.setColour (juce::Colour (bright));
+    g.setColour (juce::Colour (palette::text));
     g.setFont (uiFont (14.0f, true));
     g.drawText (getTitle(), x, 12, w, 20, juce::Justification::centredLeft, true);
 
     const auto& request = model.request();
     if (request.notice.isNotEmpty())
     {
-        const auto notice = plain (request.notice, juce::Colour (yellow));
+        const auto notice = plain (request.notice, juce::Colour (palette::warning));
         notice.draw (g, juce::Rectangle<int> (x, blocks.noticeY, w, layoutHeight (notice, w)).toFloat());
     }
     const auto info = infoText();
@@ -282,7 +282,7 @@ void SampleLocateBox::paint (juce::Graphics& g)
     g.setFont (uiFont (11.0f, false));
     if (model.showsUnreadableLine())
     {
-        g.setColour (juce::Colour (yellow));
+        g.setColour (juce::Colour (palette::warning));
         g.drawText (TRANS ("Some sample folders could not be read completely."), x, blocks.unreadableY, w, 16,
                     juce::Justification::centredLeft, true);
     }
@@ -290,7 +290,7 @@ void SampleLocateBox::paint (juce::Graphics& g)
     const auto list = listArea();
     if (request.searching)
     {
-        g.setColour (juce::Colour (muted));
+        g.setColour (juce::Colour (palette::textDim));
         g.drawText (TRANS ("Searching..."), list, juce::Justification::centredLeft, true);
     }
     else if (request.candidates.empty())
@@ -299,21 +299,21 @@ void SampleLocateBox::paint (juce::Graphics& g)
         outline.addRoundedRectangle (list.toFloat().reduced (0.5f), 5.0f);
         const float lengths[] = {3.0f, 3.0f};
         juce::PathStrokeType (1.0f).createDashedStroke (dashes, outline, lengths, 2);
-        g.setColour (juce::Colour (dashed));
+        g.setColour (juce::Colour (palette::lineHi));
         g.fillPath (dashes);
-        g.setColour (juce::Colour (muted));
+        g.setColour (juce::Colour (palette::textDim));
         g.setFont (uiFont (12.0f, false));
         g.drawText (TRANS ("Choose the file, or drag it from Finder onto the row."),
                     juce::Rectangle<int> (list.getX(), list.getY() + 6, list.getWidth(), list.getHeight() / 2),
                     juce::Justification::centred, true);
     }
 
-    g.setColour (juce::Colour (separator));
+    g.setColour (juce::Colour (palette::line));
     g.fillRect (x, blocks.separatorY, w, 1);
 
     const int left = model.offersCandidates() ? choose.getRight() + 10 : x;
     const int right = cancel.getX() - 10;
-    g.setColour (juce::Colour (muted));
+    g.setColour (juce::Colour (palette::textDim));
     g.setFont (uiFont (10.0f, false));
     g.drawFittedText (model.hint(), left, blocks.bottomRowY, std::max (0, right - left), SarnikButton::heightFor (true),
                       juce::Justification::centredLeft, 2, 0.9f);

@@ -1,5 +1,6 @@
 #include "App/Window/SamplesView.h"
 
+#include "UI/Look/Palette.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 #include "UI/Views/ClipTile.h"
 #include "UI/Views/ProjectCells.h"
@@ -12,8 +13,6 @@ namespace
 {
 using namespace sampleColumn;
 
-constexpr juce::uint32 background = 0xff17191c, selectedFill = 0xff2a1f10, accent = 0xffff8c00,
-                       lightAccent = 0xffffa12e, muted = 0xff8b9099;
 constexpr int headerHeight = 30, rowHeight = 32;
 
 bool sortable (int id)
@@ -67,7 +66,7 @@ public:
         drawRowBackground (g, width, height, selected || current);
         if (r != nullptr && r->key.isNotEmpty() && r->key == view.dropTarget)
         {
-            g.setColour (juce::Colour (selectedFill));
+            g.setColour (juce::Colour (palette::accentSoft));
             g.fillRect (0, 0, width, height);
         }
     }
@@ -84,7 +83,8 @@ public:
         if (column == play)
         {
             if (r->canPlay)
-                drawPlayButton (g, area.reduced (10), juce::Colour (playing ? accent : muted), playing);
+                drawPlayButton (g, area.reduced (10), juce::Colour (playing ? palette::accent : palette::textDim),
+                                playing);
             return;
         }
         if (column == grip)
@@ -152,7 +152,7 @@ SamplesView::SamplesView() : model (std::make_unique<Model> (*this))
     list.setHeaderHeight (headerHeight);
     list.setRowHeight (rowHeight);
     list.setMultipleSelectionEnabled (true);
-    list.setColour (juce::ListBox::backgroundColourId, juce::Colour (background));
+    list.setColour (juce::ListBox::backgroundColourId, juce::Colour (palette::background));
     list.setModel (model.get());
     addAndMakeVisible (list);
     list.addMouseListener (this, true);
@@ -607,14 +607,14 @@ void SamplesView::hideChoiceBar()
 
 void SamplesView::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (background));
+    g.fillAll (juce::Colour (palette::background));
 }
 
 void SamplesView::paintOverChildren (juce::Graphics& g)
 {
     if (shown.empty())
     {
-        g.setColour (juce::Colour (muted));
+        g.setColour (juce::Colour (palette::textDim));
         g.setFont (uiFont (12.0f, false));
         const auto area = getLocalBounds().withTrimmedTop (30);
         g.drawFittedText (TRANS ("No samples in this project."), area.withHeight (std::max (0, area.getHeight())),
@@ -630,11 +630,11 @@ void SamplesView::paintOverChildren (juce::Graphics& g)
     g.reduceClipRegion (list.getBounds().withTrimmedTop (std::min (headerHeight, list.getHeight())));
     const auto whole = cellArea (row, wave);
     const juce::Rectangle<int> rowInView (list.getX(), whole.getY(), list.getWidth(), rowHeight);
-    g.setColour (juce::Colour (accent));
+    g.setColour (juce::Colour (palette::accent));
     g.drawRect (rowInView, 1);
     const int left = whole.getX() + 8;
     const int right = rowInView.getRight() - 8;
-    g.setColour (juce::Colour (lightAccent));
+    g.setColour (juce::Colour (palette::accentHi));
     g.setFont (uiFont (11.0f, false));
     g.drawFittedText (TRANS ("Drop to use FILE for SAMPLE").replace ("FILE", dropFileName).replace ("SAMPLE", shown[(size_t) row].name),
                       left, rowInView.getY(), std::max (0, right - left), rowInView.getHeight(),

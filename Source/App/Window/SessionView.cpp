@@ -2,6 +2,7 @@
 
 #include "App/ProjectDetail/WaveCrop.h"
 #include "App/Window/ArrangementView.h"
+#include "UI/Look/Palette.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 #include "UI/Views/ProjectCells.h"
 
@@ -12,14 +13,7 @@ namespace sarnik
 {
 namespace
 {
-constexpr std::uint32_t background = 0xff17191c;
-constexpr std::uint32_t gridLine = 0xff333840;
-constexpr std::uint32_t dimText = 0xff8b9099;
-constexpr std::uint32_t accent = 0xffff8c00;
-constexpr std::uint32_t warnYellow = 0xffecd23c;
-constexpr std::uint32_t stripBackground = 0xff121417;
 constexpr std::uint32_t missingGrey = 0xff7a8494;
-constexpr std::uint32_t thumb = 0xff454b56;
 } // namespace
 
 SessionView::SessionView()
@@ -28,7 +22,7 @@ SessionView::SessionView()
     setWantsKeyboardFocus (true);
     for (auto* bar : {&horizontal, &vertical})
     {
-        bar->setColour (juce::ScrollBar::thumbColourId, juce::Colour (thumb));
+        bar->setColour (juce::ScrollBar::thumbColourId, juce::Colour (palette::lineHi));
         bar->addListener (this);
         addAndMakeVisible (bar);
     }
@@ -546,10 +540,10 @@ juce::String SessionView::getTooltip()
 
 void SessionView::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (background));
+    g.fillAll (juce::Colour (palette::background));
     if (grid.emptyText.isNotEmpty())
     {
-        g.setColour (juce::Colour (dimText));
+        g.setColour (juce::Colour (palette::textDim));
         g.setFont (uiFont (12.0f, false));
         g.drawFittedText (grid.emptyText, getLocalBounds(), juce::Justification::centred, 2);
         return;
@@ -566,7 +560,7 @@ void SessionView::paint (juce::Graphics& g)
         const int left = columnHeaderArea.getX() + cellWidth * c - scroll.x;
         g.setColour (juce::Colour (grid.columns[(size_t) c].colour));
         g.fillRect (left, columnHeaderArea.getY() + 2, 4, std::max (0, columnHeaderArea.getHeight() - 4));
-        g.setColour (juce::Colour (dimText));
+        g.setColour (juce::Colour (palette::textDim));
         g.drawFittedText (grid.columns[(size_t) c].caption, left + 6, columnHeaderArea.getY(), 112,
                           columnHeaderArea.getHeight(), juce::Justification::centredLeft, 1, 0.85f);
     }
@@ -579,7 +573,7 @@ void SessionView::paint (juce::Graphics& g)
     const int endRow = std::min ((scroll.y + rowHeaderArea.getHeight()) / cellHeight + 1, shown);
     for (int r = firstRow; r < endRow; ++r)
     {
-        g.setColour (juce::Colour (dimText));
+        g.setColour (juce::Colour (palette::textDim));
         g.drawFittedText (grid.sceneCaptions[(size_t) r], rowHeaderArea.getX() + 27,
                           rowHeaderArea.getY() + cellHeight * r - scroll.y, std::max (0, rowHeaderArea.getWidth() - 31),
                           cellHeight, juce::Justification::centredLeft, 1, 0.85f);
@@ -592,14 +586,14 @@ void SessionView::paint (juce::Graphics& g)
         const float ey = (float) (rowHeaderArea.getY() + cellHeight * r - scroll.y + 21);
         if (r == playingScene)
         {
-            g.setColour (juce::Colour (accent));
+            g.setColour (juce::Colour (palette::accent));
             g.fillRoundedRectangle (ex + 2.5f, ey + 2.5f, 11.0f, 11.0f, 1.5f);
         }
         else
         {
             juce::Path triangle;
             triangle.addTriangle (ex + 3.0f, ey + 1.0f, ex + 3.0f, ey + 15.0f, ex + 15.0f, ey + 8.0f);
-            g.setColour (juce::Colour (dimText));
+            g.setColour (juce::Colour (palette::textDim));
             g.fillPath (triangle);
         }
     }
@@ -607,7 +601,7 @@ void SessionView::paint (juce::Graphics& g)
 
     g.saveState();
     g.reduceClipRegion (gridArea);
-    g.setColour (juce::Colour (gridLine));
+    g.setColour (juce::Colour (palette::line));
     for (int r = std::max (0, scroll.y / cellHeight); r <= std::min ((scroll.y + gridArea.getHeight()) / cellHeight, shown); ++r)
         g.fillRect (gridArea.getX(), gridArea.getY() + cellHeight * r - scroll.y, gridArea.getWidth(), 1);
     for (int c = std::max (0, scroll.x / cellWidth); c <= std::min ((scroll.x + gridArea.getWidth()) / cellWidth, trackCount);
@@ -636,7 +630,7 @@ void SessionView::paint (juce::Graphics& g)
         drawClipTile (g, tile, style, cellNotes[index], cellWaves[index].get(), nullptr);
         if (cell.sharedSlot)
         {
-            g.setColour (juce::Colour (warnYellow));
+            g.setColour (juce::Colour (palette::warning));
             g.drawRect (tile, 1);
         }
     }
@@ -646,9 +640,9 @@ void SessionView::paint (juce::Graphics& g)
                                             gridArea.getWidth(), summaryHeight);
         if (summary.intersects (gridArea))
         {
-            g.setColour (juce::Colour (stripBackground));
+            g.setColour (juce::Colour (palette::panelDark));
             g.fillRect (summary);
-            g.setColour (juce::Colour (dimText));
+            g.setColour (juce::Colour (palette::textDim));
             g.setFont (uiFont (11.0f, false));
             const auto text = (grid.trailingEmptyScenes == 1 ? TRANS ("COUNT more scene is empty")
                                                              : TRANS ("COUNT more scenes are empty"))
