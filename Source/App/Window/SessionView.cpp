@@ -4,7 +4,6 @@
 #include "App/Window/ArrangementView.h"
 #include "UI/Look/Palette.h"
 #include "UI/Look/SarnikLookAndFeel.h"
-#include "UI/Views/ProjectCells.h"
 
 #include <algorithm>
 #include <cmath>

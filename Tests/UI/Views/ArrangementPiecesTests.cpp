@@ -164,6 +164,55 @@ TEST (ClipTile, drawsItsCaptionNotesFlashAndOutline)
     EXPECT_EQ (draw (style, notes).getPixelAt (1, 1), juce::Colour (0xffff8c00)) << "hot under the mouse";
 }
 
+TEST (ClipTile, gripDotsAndPlayGlyphFillTheirPlaces)
+{
+    // The grip of the tables and tiles: 4 px dots 3 px left and right of the centre and 6 px apart.
+    const struct
+    {
+        bool active;
+        std::optional<juce::Colour> colour;
+        juce::Colour dots;
+    } grips[] = {
+        {false, std::nullopt, juce::Colour (0xff8b9099)},
+        {true, std::nullopt, juce::Colour (0xffff8c00)},
+        {true, juce::Colour (0xff1c1206), juce::Colour (0xff1c1206)},
+    };
+    for (const auto& c : grips)
+    {
+        juce::Image image (juce::Image::ARGB, 24, 28, true);
+        {
+            juce::Graphics g (image);
+            drawGripDots (g, image.getBounds().toFloat(), c.active, c.colour, 1.0f);
+        }
+        for (const auto dot : {juce::Point<int> (9, 8), {15, 8}, {9, 14}, {15, 14}, {9, 20}, {15, 20}})
+            EXPECT_EQ (image.getPixelAt (dot.x, dot.y), c.dots) << c.active << " dot at " << dot.toString();
+        for (const auto gap : {juce::Point<int> (12, 14), {9, 11}, {15, 17}, {9, 3}})
+            EXPECT_EQ (image.getPixelAt (gap.x, gap.y).getAlpha(), 0) << c.active << " gap at " << gap.toString();
+    }
+
+    // The play glyph fills its square: a triangle from the left edge to the middle of the right edge, or two bars.
+    const struct
+    {
+        bool playing;
+        juce::Point<int> filled[3], empty[2];
+    } glyphs[] = {
+        {false, {{1, 10}, {10, 10}, {15, 10}}, {{18, 2}, {10, 2}}},
+        {true, {{1, 10}, {4, 1}, {18, 18}}, {{10, 10}, {10, 1}}},
+    };
+    for (const auto& c : glyphs)
+    {
+        juce::Image image (juce::Image::ARGB, 20, 20, true);
+        {
+            juce::Graphics g (image);
+            drawPlayGlyph (g, image.getBounds().toFloat(), c.playing, juce::Colour (0xffff8c00));
+        }
+        for (const auto p : c.filled)
+            EXPECT_EQ (image.getPixelAt (p.x, p.y), juce::Colour (0xffff8c00)) << c.playing << " at " << p.toString();
+        for (const auto p : c.empty)
+            EXPECT_EQ (image.getPixelAt (p.x, p.y).getAlpha(), 0) << c.playing << " at " << p.toString();
+    }
+}
+
 TEST (InstrumentPicker, namesProgramsAndChangesOnlyOnANewChoice)
 {
     EXPECT_EQ (generalMidiProgramLabel (0), "001 - Acoustic Grand Piano");
