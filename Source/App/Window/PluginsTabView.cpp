@@ -42,17 +42,14 @@ void addSoundSettingsTooltip (DeviceHitLists& hits, juce::Rectangle<int> badge, 
 
 void strokeRounded (juce::Graphics& g, juce::Rectangle<float> r, float corner, bool dashed, float on, float off)
 {
-    juce::Path path;
-    path.addRoundedRectangle (r, corner);
-    if (!dashed)
+    if (dashed)
     {
-        g.strokePath (path, juce::PathStrokeType (1.0f));
+        drawDashedOutline (g, r, corner, on, off);
         return;
     }
-    juce::Path dashes;
-    const float pattern[] = {on, off};
-    juce::PathStrokeType (1.0f).createDashedStroke (dashes, path, pattern, 2);
-    g.fillPath (dashes);
+    juce::Path path;
+    path.addRoundedRectangle (r, corner);
+    g.strokePath (path, juce::PathStrokeType (1.0f));
 }
 
 void paintFormatBadge (juce::Graphics& g, juce::Rectangle<int> cell, const ProjectDeviceRow& row)

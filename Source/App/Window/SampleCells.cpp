@@ -121,13 +121,8 @@ void drawMissingWaveformCell (juce::Graphics& g, const SampleRow& row, juce::Rec
     {
         const juce::Rectangle<float> box ((float) frame.getX() + 0.5f, (float) frame.getY() + 0.5f,
                                           (float) frame.getWidth() - 1.0f, (float) frame.getHeight() - 1.0f);
-        juce::Path outline;
-        outline.addRectangle (box);
-        juce::Path dashes;
-        const float lengths[] = {3.0f, 3.0f};
-        juce::PathStrokeType (1.0f).createDashedStroke (dashes, outline, lengths, 2);
         g.setColour (juce::Colour (palette::lineHi));
-        g.fillPath (dashes);
+        drawDashedOutline (g, box, 0.0f);
     }
 
     const int inner = std::max (0, area.getWidth() - 16);

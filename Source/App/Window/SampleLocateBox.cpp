@@ -295,12 +295,8 @@ void SampleLocateBox::paint (juce::Graphics& g)
     }
     else if (request.candidates.empty())
     {
-        juce::Path outline, dashes;
-        outline.addRoundedRectangle (list.toFloat().reduced (0.5f), 5.0f);
-        const float lengths[] = {3.0f, 3.0f};
-        juce::PathStrokeType (1.0f).createDashedStroke (dashes, outline, lengths, 2);
         g.setColour (juce::Colour (palette::lineHi));
-        g.fillPath (dashes);
+        drawDashedOutline (g, list.toFloat().reduced (0.5f), 5.0f);
         g.setColour (juce::Colour (palette::textDim));
         g.setFont (uiFont (12.0f, false));
         g.drawText (TRANS ("Choose the file, or drag it from Finder onto the row."),

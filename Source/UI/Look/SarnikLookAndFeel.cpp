@@ -195,6 +195,19 @@ void drawDawBadge (juce::Graphics& g, juce::Rectangle<float> area, const juce::S
     g.drawText (badge, area.toNearestInt(), juce::Justification::centred, true);
 }
 
+void drawDashedOutline (juce::Graphics& g, juce::Rectangle<float> area, float corner, float on, float off)
+{
+    juce::Path outline;
+    if (corner > 0.0f)
+        outline.addRoundedRectangle (area, corner);
+    else
+        outline.addRectangle (area);
+    juce::Path dashes;
+    const float lengths[] = {on, off};
+    juce::PathStrokeType (1.0f).createDashedStroke (dashes, outline, lengths, 2);
+    g.fillPath (dashes);
+}
+
 void drawSortArrow (juce::Graphics& g, juce::Rectangle<int> area, int state)
 {
     const float cx = (float)(area.getX() + area.getWidth() / 2);

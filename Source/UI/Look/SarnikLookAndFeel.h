@@ -36,6 +36,11 @@ void drawDawBadge (juce::Graphics& g, juce::Rectangle<float> area, const juce::S
 /** State 0 unsorted (grey, pointing down), 1 ascending (up), 2 descending (down). */
 void drawSortArrow (juce::Graphics& g, juce::Rectangle<int> area, int state);
 
+/** A 1 px dashed outline of the area (rounded by corner when above 0) in the current colour:
+    the frame of what is missing or empty. */
+void drawDashedOutline (juce::Graphics& g, juce::Rectangle<float> area, float corner, float on = 3.0f,
+                        float off = 3.0f);
+
 /** An icon given as SVG elements on a 24 x 24 grid, stroked in the colour; parsed once per
     (text, colour) and drawn at the colour's alpha. */
 void drawStrokeIcon (juce::Graphics& g, const juce::String& pathText, juce::Rectangle<float> area, juce::Colour colour);

@@ -175,13 +175,8 @@ void drawClipTile (juce::Graphics& g, juce::Rectangle<int> area, const ClipTileS
                                                                            std::max (0.0f, area.getHeight() - 1.0f));
     if (style.fileMissing)
     {
-        juce::Path box;
-        box.addRectangle (outline);
-        juce::Path dashed;
-        const float dashes[] = {3.0f, 3.0f};
-        juce::PathStrokeType (1.0f).createDashedStroke (dashed, box, dashes, 2);
         g.setColour (juce::Colour (palette::lineHi));
-        g.fillPath (dashed);
+        drawDashedOutline (g, outline, 0.0f);
     }
     else
     {
