@@ -348,6 +348,7 @@ void MainContent::stopScanAtQuit()
 MainContent::~MainContent()
 {
     viewLoad.reset();
+    players.reset();
     // 1. The timer; 5. the library read, which may be left running.
     stopTimer();
     libraryTab().setViews (nullptr);
@@ -588,6 +589,8 @@ void MainContent::wireLibrary()
     detailHost = std::make_unique<DetailHost> (library.projectDetail(), *detailView);
     detailView->setBackTitle (TRANS ("Project library"));
     detailView->onBack = [this] { returnToTable(); };
+    players = std::make_unique<ProjectPlayback> (port, controller.shell, *detailView, *this,
+                                                 Players::deviceTypeFromEnvironment());
 }
 
 /** Keeps the detail view over the whole of the library view's detail area. */
@@ -677,6 +680,8 @@ void MainContent::projectViewLoaded (ProjectViewResult&& result)
          + juce::String ((int) result.data->clipFacts.size()) + " clips");
     shownUid = result.uid;
     projectLoaded = true;
+    const auto row = libraryTab().projectRows().findByKey (result.uid);
+    players->projectOpened (result, row ? row->path : juce::String());
     WorkerPool::discard (std::move (result.data));
     controller.library.write ("last_project_uid", result.uid);
 }

@@ -10,6 +10,7 @@
 #include "App/ProjectView/ProjectViewLoad.h"
 #include "App/Window/HeaderLayout.h"
 #include "App/Window/ProjectDetailView.h"
+#include "App/Window/ProjectPlayback.h"
 #include "UI/Controls/SarnikButton.h"
 #include "UI/Controls/SarnikTabBar.h"
 #include "UI/Views/LibraryView.h"
@@ -97,6 +98,7 @@ public:
     const juce::String& openProjectUid() const { return openUid; }
     bool isProjectLoaded() const { return projectLoaded; }
     bool isProjectLoading() const { return viewLoad != nullptr && viewLoad->isLoading(); }
+    ProjectPlayback& playback() { return *players; }
 
 private:
     void timerCallback() override;
@@ -137,6 +139,8 @@ private:
     std::unique_ptr<ProjectDetailView> detailView;
     std::unique_ptr<DetailHost> detailHost;
     std::unique_ptr<ProjectViewLoad> viewLoad;
+    // The players go before the views they draw into.
+    std::unique_ptr<ProjectPlayback> players;
     juce::String openUid;
     juce::String shownUid;
     bool projectLoaded = false;

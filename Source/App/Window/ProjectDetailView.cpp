@@ -35,6 +35,7 @@ ProjectDetailView::ProjectDetailView()
     setOpaque (true);
     addAndMakeVisible (back);
     addAndMakeVisible (tabBar);
+    addAndMakeVisible (master);
     for (auto* page : std::initializer_list<juce::Component*>{&arrangement, &samples, &clips, &session, &plugins, &notes,
                                                                &instruments})
         addChildComponent (page);
@@ -81,6 +82,7 @@ void ProjectDetailView::showLoading (const juce::String& projectName)
     facts = TRANS ("Reading the project...");
     loading = true;
     unreadable = false;
+    master.setMaster ({});
     repaint();
 }
 
@@ -93,6 +95,7 @@ void ProjectDetailView::showNameOnly (const juce::String& projectName, const juc
     facts.clear();
     loading = false;
     unreadable = true;
+    master.setMaster ({});
     tabIds.clear();
     tabBar.setTabs ({});
     tabBar.setVisible (false);
@@ -254,7 +257,9 @@ void ProjectDetailView::resized()
     auto area = getLocalBounds();
     auto top = area.removeFromTop (topBarHeight).reduced (8, 6);
     back.setBounds (top.removeFromLeft (std::max (80, back.getIdealWidth())));
-    area.removeFromTop (headHeight);
+    const auto head = area.removeFromTop (headHeight).reduced (16, 0);
+    master.setBounds (head.withTrimmedLeft (head.getWidth() - std::min (420, head.getWidth() / 2)).withSizeKeepingCentre (
+        std::min (420, head.getWidth() / 2), 32));
     tabBar.setBounds (area.removeFromTop (tabHeight).reduced (8, 0));
     for (int id = 0; id <= 6; ++id)
         pageOf (id)->setBounds (area);

@@ -9,6 +9,7 @@
 #include "App/ProjectView/FindingsRows.h"
 #include "App/Window/ArrangementView.h"
 #include "App/Window/DetailRowsPage.h"
+#include "App/Window/MasterStrip.h"
 #include "UI/Controls/SarnikButton.h"
 #include "UI/Controls/SarnikTabBar.h"
 
@@ -50,6 +51,7 @@ public:
     DetailRowsPage& notesPage() { return notes; }
     SarnikTabBar& tabs() { return tabBar; }
     SarnikButton& backButton() { return back; }
+    MasterStrip& masterStrip() { return master; }
 
     std::function<void()> onBack;
     std::function<void (int)> onTabChanged;
@@ -76,6 +78,7 @@ private:
     ArrangementView arrangement;
     DetailRowsPage samples, clips, session, plugins, notes, instruments;
     FindingsRows findings;
+    MasterStrip master;
 };
 
 } // namespace sarnik

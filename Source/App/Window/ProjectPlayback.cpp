@@ -1,0 +1,486 @@
+#include "App/Window/ProjectPlayback.h"
+
+#include "App/ProjectView/SampleWaveforms.h"
+#include "App/Window/PreviewNotice.h"
+#include "App/Window/ProjectDetailView.h"
+#include "Core/Analysis/Music/MusicalTime.h"
+#include "Core/Database/UserProjectData.h"
+
+#include <cmath>
+
+namespace sarnik
+{
+namespace
+{
+void log (const juce::String& text)
+{
+    juce::Logger::writeToLog (text);
+}
+
+sarnikAudio::SettingsAccess settingsOf (LibraryPort& library)
+{
+    return {[&library] (const juce::String& key) { return library.read (key); },
+            [&library] (const juce::String& key, const juce::String& value) { library.write (key, value); }};
+}
+} // namespace
+
+ProjectPlayback::ProjectPlayback (LibraryPort& port, NativeChoosers& chooserAccess, ProjectDetailView& detailView,
+                                  juce::Component& noticeAnchor, std::unique_ptr<juce::AudioIODeviceType> deviceType)
+    : library (port), choosers (chooserAccess), view (detailView), anchor (noticeAnchor),
+      play (settingsOf (port), std::move (deviceType)), clips (play.clips), samples (play.samples),
+      arrangementPlayback (play.arrangement), scenePlayback (play.scenes), table (play.table), master (play.master),
+      commands (play.commands), controls (detailView.arrangementView())
+{
+    master.databaseFile = library.databaseFile().getFullPathName().toStdString();
+    master.stopPreviews = [this] { stopPreviews(); };
+    master.enqueueUserWrite = [this] (WriteJob::Work work, WriteJob::Done done)
+    {
+        if (!library.enqueueUserData (std::move (work), done) && done)
+            done (false, "no writer");
+    };
+    master.startTablePreview = [this] (const juce::String& project, PlayPosition position)
+    {
+        const auto id = master.projectIds.find (project);
+        if (id == master.projectIds.end())
+            return;
+        stopScenePlayback();
+        arrangementPlayback.stop();
+        clips.stop();
+        samples.stop();
+        table.prepare (project, id->second, master.databaseFile, position);
+    };
+    table.playback.onStateChanged = [this]
+    {
+        if (table.heldProject().isNotEmpty() && table.playback.reason() == "nothing_to_play")
+        {
+            table.removePlayable (table.heldProject());
+            table.stop();
+        }
+        else if (table.heldProject().isNotEmpty() && table.playback.state() == sarnikAudio::ArrangementPlayback::Idle)
+            table.stop();
+    };
+
+    commands.stopPreviews = [this] { stopPreviews(); };
+    commands.setPlaybackNotice = [] (std::int64_t, const sarnikAudio::ClipProgramme&, std::int32_t) {};
+    samples.onStateChanged = [this] { updateSamplePreview(); };
+    samples.onTick = [this] { updateSamplePreview(); };
+
+    arrangementPlayback.onTick = [this] { onArrangementPosition(); };
+    arrangementPlayback.onStateChanged = [this] { onArrangementState(); };
+    controls.onPlayClicked = [this] { toggleArrangementPlayback(); };
+    auto& timeline = view.arrangementView();
+    timeline.onUserScroll = [this, earlier = std::move (timeline.onUserScroll)]
+    {
+        controls.holdFollow();
+        if (earlier)
+            earlier();
+    };
+
+    scenePlayback.view.playScene = [this] (std::int32_t scene)
+    {
+        if (showPlayingScene)
+            showPlayingScene (scene);
+    };
+    scenePlayback.view.setStatus = [] (const juce::String&) {};
+
+    auto& strip = masterStrip();
+    strip.onPlay = [this]
+    {
+        if (masterStrip().state() == MasterState::arrangementPreview)
+            toggleArrangementPlayback();
+        else
+            playMaster();
+    };
+    strip.onChoose = [this] { chooseMasterFile(); };
+    strip.onSeek = [this] (double fraction)
+    {
+        if (masterStrip().state() != MasterState::arrangementPreview)
+        {
+            master.playMasterAt (uid, fraction);
+            return;
+        }
+        if (details != nullptr && details->arrangement.hasEnd && details->arrangement.endTick > 0)
+            playArrangementFromTicks ((std::int64_t) std::llround ((double) details->arrangement.endTick * fraction));
+    };
+
+    // The plain lists of the project view: a click on a clip plays it, on a scene's clip plays its scene.
+    view.clipsPage().onRowClicked = [this] (int row)
+    {
+        if (details != nullptr && row >= 0 && row < (int) details->clipRows.size())
+            toggleClipPlayback (details->clipRows[(size_t) row].clipId);
+    };
+    view.sessionPage().onRowClicked = [this] (int row)
+    {
+        if (details != nullptr && row >= 0 && row < (int) details->sessionGrid.cells.size())
+            toggleScenePlayback (details->sessionGrid.cells[(size_t) row].sceneIndex);
+    };
+}
+
+ProjectPlayback::~ProjectPlayback()
+{
+    stopTimer();
+    stopAll();
+    // The players outlive this object's views by a moment: they report to nothing any more.
+    arrangementPlayback.onTick = arrangementPlayback.onStateChanged = nullptr;
+    samples.onStateChanged = samples.onTick = nullptr;
+    table.playback.onStateChanged = nullptr;
+    scenePlayback.view = {};
+    master.stopPreviews = nullptr;
+    commands.stopPreviews = nullptr;
+}
+
+MasterStrip& ProjectPlayback::masterStrip()
+{
+    return view.masterStrip();
+}
+
+void ProjectPlayback::projectOpened (const ProjectViewResult& result, const juce::String& file)
+{
+    if (result.uid != uid)
+        stopAll();
+    uid = result.uid;
+    projectFile = file;
+    projectId = result.projectId;
+    details = result.details;
+    tempoText = result.data != nullptr ? result.data->tempo.value_or (std::string()) : std::string();
+    tempoVaries = result.data != nullptr && result.data->tempoAutomated;
+    tempoChanges = result.tempoChanges;
+    tempoRecorded = result.tempoRecorded;
+    tempoMap = result.tempoMap;
+    loaded = details != nullptr;
+
+    laneSettings.clear();
+    savedTracks.clear();
+    if (auto* reader = library.reader(); reader != nullptr && details != nullptr)
+    {
+        juce::String error;
+        laneSettings = trackPlaybackInstruments (*reader, uid, details->arrangement.lanes, details->laneTrackDawIds, error);
+        if (error.isNotEmpty())
+            log ("Arrangement | track settings not loaded | " + error);
+        if (const auto failed = loadTrackSettings (*reader, uid, savedTracks); failed.isNotEmpty())
+            log ("Scene | track settings not loaded | " + failed);
+        commands.database = reader;
+        master.resetLookups (readPlayableProjects (*reader));
+    }
+    master.projectIds[uid] = projectId;
+    std::vector<bool> muted;
+    std::vector<std::int32_t> parents;
+    for (const auto& lane : laneSettings)
+    {
+        muted.push_back (lane.muted);
+        parents.push_back (lane.parentLane);
+    }
+    arrangementPlayback.setTrackStates (muted, parents);
+    for (size_t i = 0; i < laneSettings.size(); ++i)
+    {
+        arrangementPlayback.setTrackSolo ((std::int32_t) i, laneSettings[i].solo);
+        arrangementPlayback.setTrackVolume ((std::int32_t) i, laneSettings[i].volume);
+    }
+
+    commands.details = details.get();
+    commands.tempoText = tempoText;
+    commands.sampleSources.clear();
+    if (result.data != nullptr)
+    {
+        const auto request = SampleWaveforms::requestOf (*result.data);
+        for (const auto& entry : request.samples)
+        {
+            if (entry.leaveOut)
+                continue;
+            const auto source = SampleWaveforms::sourceOf (request.projectFile, entry);
+            commands.sampleSources[source.id] = SampleSource{source.projectFile, source.entryPath, source.plainFile};
+        }
+    }
+
+    controls.setPlayPosition (0, false);
+    controls.playButton().setState (0);
+    controls.playButton().setStatus ({});
+    positionText = totalText = {};
+    masterStrip().setMaster ({});
+    refreshMaster();
+    refreshArrangementStatus();
+}
+
+void ProjectPlayback::projectClosed()
+{
+    loaded = false;
+}
+
+void ProjectPlayback::refreshMaster()
+{
+    if (uid.isEmpty())
+        return;
+    MasterRowFacts facts;
+    facts.uid = uid;
+    facts.projectFile = projectFile;
+    facts.noTempo = !positiveNumber (tempoText).known;
+    facts.tempoVaries = tempoVaries;
+    const auto lookup = master.findMaster (facts);
+    MasterInfo info;
+    info.state = lookup.state;
+    info.name = lookup.label;
+    if (lookup.state == MasterState::found)
+        info.note = TRANS ("No waveform for the master yet");
+    if (lookup.state == MasterState::noneFound && details != nullptr && !details->laneClipRefs.empty())
+    {
+        info.state = MasterState::arrangementPreview;
+        info.name = TRANS ("Preview of the arrangement: no plugins, no mix. Right click to choose a master.");
+    }
+    masterPending = lookup.state == MasterState::notLookedUp && lookup.pending;
+    if (info.state != masterStrip().state() || info.name != masterStrip().master().name)
+        masterStrip().setMaster (std::move (info));
+    if (masterPending && !isTimerRunning())
+        startTimer (200);
+}
+
+void ProjectPlayback::timerCallback()
+{
+    if (!masterPending)
+    {
+        stopTimer();
+        return;
+    }
+    refreshMaster();
+}
+
+// The arrangement preview.
+
+void ProjectPlayback::toggleArrangementPlayback()
+{
+    if (arrangementPlayback.state() == sarnikAudio::ArrangementPlayback::Idle)
+    {
+        playArrangementWithNotice (arrangementPlayback.storedPosition(), false);
+        return;
+    }
+    stopScenePlayback();
+    arrangementPlayback.stop();
+    table.stop();
+}
+
+void ProjectPlayback::playArrangementWithNotice (double seconds, bool startAtFirstSound)
+{
+    if (library.read (noticeSeenKey) == "1")
+    {
+        playArrangementFrom (seconds, startAtFirstSound);
+        return;
+    }
+    if (juce::Component::getCurrentlyModalComponent() != nullptr)
+        return;
+    std::weak_ptr<int> living = alive;
+    showPreviewNotice (&anchor, [this, living, seconds, startAtFirstSound, asked = uid]
+                       {
+                           if (living.expired())
+                               return;
+                           library.write (noticeSeenKey, "1");
+                           if (uid == asked)
+                               playArrangementFrom (seconds, startAtFirstSound);
+                       });
+}
+
+std::optional<sarnikAudio::ArrangementRequest> ProjectPlayback::arrangementRequest() const
+{
+    if (details == nullptr)
+        return std::nullopt;
+    std::vector<LaneInstrument> instruments;
+    for (const auto& lane : laneSettings)
+        instruments.push_back (lane.instrument);
+    ArrangementRequest input;
+    arrangementPlaybackInput (input, *details, instruments, tempoText, tempoVaries, tempoChanges, tempoMap.isValid());
+    return completeArrangementRequest (std::move (input), library.databaseFile().getFullPathName().toStdString(),
+                                       projectId, details->laneTrackIds);
+}
+
+void ProjectPlayback::playArrangementFrom (double seconds, bool startAtFirstSound)
+{
+    if (!loaded)
+        return;
+    table.stop();
+    stopScenePlayback();
+    clips.stop();
+    samples.stop();
+    auto request = arrangementRequest();
+    if (!request)
+        return;
+    request->startAtFirstSound = startAtFirstSound;
+    arrangementPlayback.play (std::move (*request), seconds);
+}
+
+void ProjectPlayback::playArrangementFromTicks (std::int64_t ticks)
+{
+    const double seconds = arrangementSecondsAt (ticks);
+    if (arrangementPlayback.state() != sarnikAudio::ArrangementPlayback::Idle)
+        arrangementPlayback.seek (seconds);
+    else
+        playArrangementWithNotice (seconds, false);
+}
+
+double ProjectPlayback::arrangementSecondsAt (std::int64_t ticks) const
+{
+    return sarnik::arrangementSecondsAt (ticks, tempoText, tempoMap);
+}
+
+void ProjectPlayback::stopPreviews()
+{
+    stopScenePlayback();
+    arrangementPlayback.stop();
+    table.stop();
+}
+
+bool ProjectPlayback::isPreviewPlaying() const
+{
+    return scenePlayback.playingScene() >= 0 || arrangementPlayback.state() != sarnikAudio::ArrangementPlayback::Idle
+           || table.heldProject().isNotEmpty();
+}
+
+void ProjectPlayback::showPlayHead (double seconds)
+{
+    if (const auto ticks = arrangementTicksAt (seconds, tempoText, tempoMap))
+        controls.setPlayPosition (*ticks, true);
+}
+
+void ProjectPlayback::onArrangementPosition()
+{
+    updatePreviewStrip();
+    showPlayHead (arrangementPlayback.position());
+    refreshArrangementStatus();
+}
+
+void ProjectPlayback::onArrangementState()
+{
+    updatePreviewStrip();
+    const auto state = arrangementPlayback.state();
+    controls.playButton().setState (state == sarnikAudio::ArrangementPlayback::Playing     ? 2
+                                    : state == sarnikAudio::ArrangementPlayback::Preparing ? 1
+                                                                                          : 0);
+    if (state == sarnikAudio::ArrangementPlayback::Idle)
+    {
+        if (arrangementPlayback.storedPosition() <= 0.0)
+            controls.setPlayPosition (0, false);
+        else
+            showPlayHead (arrangementPlayback.storedPosition());
+        if (arrangementPlayback.reason().isNotEmpty())
+            log ("Arrangement | not playable | " + arrangementPlayback.reason());
+    }
+    view.arrangementView().repaint();
+    refreshArrangementStatus();
+}
+
+void ProjectPlayback::refreshArrangementStatus()
+{
+    juce::String position, total;
+    if (details != nullptr && details->arrangement.fixedTempo)
+    {
+        if (details->arrangement.hasEnd)
+            total = formatPlayTime (arrangementSecondsAt (details->arrangement.endTick));
+        position = formatPlayTime (arrangementPlayback.state() != sarnikAudio::ArrangementPlayback::Idle
+                                       ? arrangementPlayback.position()
+                                       : arrangementPlayback.storedPosition());
+    }
+    if ((position != positionText || total != totalText) && showTimeTexts)
+        showTimeTexts (position, total);
+    positionText = position;
+    totalText = total;
+    status = arrangementStatusText (arrangementPlayback, {tempoVaries, tempoMap.isValid()});
+    controls.playButton().setStatus (status);
+}
+
+void ProjectPlayback::updatePreviewStrip()
+{
+    auto& strip = masterStrip();
+    if (strip.state() != MasterState::arrangementPreview || details == nullptr)
+        return;
+    const auto state = arrangementPlayback.state();
+    std::optional<double> fraction;
+    const auto length = details->arrangement.hasEnd ? details->arrangement.endTick : 0;
+    if (state == sarnikAudio::ArrangementPlayback::Playing && length > 0)
+    {
+        const double seconds = arrangementPlayback.position();
+        std::optional<double> ticks;
+        if (tempoMap.isValid())
+            ticks = tempoMap.beatsAt (seconds) * 960.0;
+        else if (const auto t = secondsToTicks (seconds, projectTempoOrDefault (tempoText)); t.known)
+            ticks = t.value;
+        if (ticks)
+            fraction = std::clamp (*ticks / (double) length, 0.0, 1.0);
+    }
+    strip.setPlayState (state == sarnikAudio::ArrangementPlayback::Playing,
+                        state == sarnikAudio::ArrangementPlayback::Preparing, fraction, {});
+}
+
+// Scenes, samples, the master.
+
+void ProjectPlayback::toggleScenePlayback (std::int32_t sceneIndex)
+{
+    if (!loaded || details == nullptr)
+        return;
+    if (scenePlayback.playingScene() == sceneIndex)
+    {
+        stopScenePlayback();
+        return;
+    }
+    arrangementPlayback.stop();
+    table.stop();
+    clips.stop();
+    samples.stop();
+    auto start = buildScenePlayStart (*details, sceneIndex, tempoText, library.databaseFile().getFullPathName().toStdString(),
+                                      projectId, savedTracks, uid);
+    if (start)
+        scenePlayback.start (std::move (*start), uid);
+}
+
+void ProjectPlayback::stopScenePlayback()
+{
+    if (scenePlayback.playingScene() >= 0 || scenePlayback.playback().state() != sarnikAudio::ArrangementPlayback::Idle)
+        scenePlayback.stop();
+}
+
+void ProjectPlayback::updateSamplePreview()
+{
+    const auto state = commands.updateSamplePreview();
+    if (showSamplePreview)
+        showSamplePreview (state);
+    auto& strip = masterStrip();
+    if (strip.state() != MasterState::found)
+        return;
+    const auto key = MasterPlayback::keyOf (uid);
+    const bool playing = samples.loadedKey() == key, loading = samples.loadingKey() == key;
+    std::optional<double> fraction;
+    if (playing)
+        if (const auto at = samples.progress(), length = samples.duration(); at && length && *length > 0.0)
+            fraction = std::clamp (*at / *length, 0.0, 1.0);
+    const auto detail = samples.failedKey() == key ? samples.errorText() : juce::String();
+    strip.setPlayState (playing, loading, fraction, detail);
+}
+
+void ProjectPlayback::playMaster()
+{
+    if (uid.isNotEmpty())
+        master.playMaster (uid);
+}
+
+void ProjectPlayback::chooseMasterFile()
+{
+    if (uid.isEmpty())
+        return;
+    std::weak_ptr<int> living = alive;
+    choosers.chooseFileToOpen (TRANS ("Choose master file..."), "*.wav;*.aif;*.aiff;*.flac;*.mp3;*.ogg",
+                               [this, living, project = uid] (const juce::Array<juce::File>& files)
+                               {
+                                   if (living.expired() || files.isEmpty())
+                                       return;
+                                   const auto path = files.getFirst().getFullPathName();
+                                   master.chosenMasters[project] = path;
+                                   master.setMasterChoice (project, path);
+                                   if (auto* reader = library.reader())
+                                       master.resetLookups (readPlayableProjects (*reader));
+                                   if (project == uid)
+                                       refreshMaster();
+                               });
+}
+
+void ProjectPlayback::stopAll()
+{
+    play.stopAll();
+}
+
+} // namespace sarnik

@@ -1,0 +1,119 @@
+#pragma once
+
+// Everything the window plays, wired to the views: the audio setup and the
+// players, the arrangement preview of the open project with its play button,
+// play head and status lines, the scene preview, the clip and sample commands,
+// the master file with its strip, and the table preview. Owned by the main
+// content; message thread only. Only one thing plays at a time.
+
+#include "App/Content/LibraryPort.h"
+#include "App/Playback/ArrangementCommands.h"
+#include "App/Playback/Players.h"
+#include "App/ProjectView/ProjectViewLoad.h"
+#include "App/Shell/PlatformShell.h"
+#include "App/Window/ArrangementPreviewControls.h"
+#include "App/Window/MasterStrip.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+namespace sarnik
+{
+class ProjectDetailView;
+
+class ProjectPlayback : private juce::Timer
+{
+public:
+    /** With a device type, only that type plays (an offline device); without one the system's. */
+    ProjectPlayback (LibraryPort& library, NativeChoosers& choosers, ProjectDetailView& view, juce::Component& anchor,
+                     std::unique_ptr<juce::AudioIODeviceType> deviceType = nullptr);
+    ~ProjectPlayback() override;
+
+    /** A project's detail data arrived in the view: stops what plays of another
+        project, reads its track settings and looks for its master. */
+    void projectOpened (const ProjectViewResult& result, const juce::String& projectFile);
+    /** The view shows no loaded project any more. */
+    void projectClosed();
+
+    // The arrangement preview.
+    void toggleArrangementPlayback();
+    void playArrangementWithNotice (double seconds, bool startAtFirstSound);
+    void playArrangementFrom (double seconds, bool startAtFirstSound);
+    /** A press on the timeline: seeks a running preview, else starts one there. */
+    void playArrangementFromTicks (std::int64_t ticks);
+    void stopPreviews();
+    bool isPreviewPlaying() const;
+    double arrangementSecondsAt (std::int64_t ticks) const;
+
+    // Scenes, clips, samples and the master.
+    void toggleScenePlayback (std::int32_t sceneIndex);
+    void stopScenePlayback();
+    void toggleClipPlayback (std::int64_t clipId) { commands.toggleClipPlayback (clipId); }
+    void playClip (std::int64_t clipId, double startFraction) { commands.playClip (clipId, startFraction); }
+    void toggleSamplePlayback (const juce::String& key) { commands.toggleSamplePlayback (key); }
+    void playSampleRange (const juce::String& key, double position) { commands.playSampleRange (key, position); }
+    void playMaster();
+    void chooseMasterFile();
+    /** Stops every player: before the window goes. */
+    void stopAll();
+
+    /** The time texts of the arrangement header: the position and the total. */
+    std::function<void (const juce::String& position, const juce::String& total)> showTimeTexts;
+    /** The play state of the samples; the views that show samples listen here. */
+    std::function<void (const SamplePreviewState&)> showSamplePreview;
+    /** The scene that plays (-1 none) and the play fractions of its clips. */
+    std::function<void (std::int32_t)> showPlayingScene;
+
+    Players& players() { return play; }
+    ArrangementPreviewControls& arrangementControls() { return controls; }
+    MasterStrip& masterStrip();
+    juce::String arrangementStatus() const { return status; }
+
+    static constexpr const char* noticeSeenKey = "arrangementNoticeSeen";
+
+private:
+    void timerCallback() override;
+    void onArrangementPosition();
+    void onArrangementState();
+    void refreshArrangementStatus();
+    void updatePreviewStrip();
+    void updateSamplePreview();
+    void refreshMaster();
+    void showPlayHead (double seconds);
+    std::optional<sarnikAudio::ArrangementRequest> arrangementRequest() const;
+
+    LibraryPort& library;
+    NativeChoosers& choosers;
+    ProjectDetailView& view;
+    juce::Component& anchor;
+    Players play;
+    sarnikAudio::ClipPlayer& clips;
+    sarnikAudio::SamplePlayer& samples;
+    sarnikAudio::ArrangementPlayback& arrangementPlayback;
+    ScenePlayback& scenePlayback;
+    TablePreview& table;
+    MasterPlayback& master;
+    ClipSampleCommands& commands;
+    ArrangementPreviewControls controls;
+
+    // The open project.
+    bool loaded = false;
+    juce::String uid;
+    juce::String projectFile;
+    std::int64_t projectId = 0;
+    std::shared_ptr<const ProjectDetails> details;
+    std::string tempoText;
+    bool tempoVaries = false;
+    std::vector<TempoChangeRow> tempoChanges;
+    bool tempoRecorded = false;
+    TempoMap tempoMap;
+    std::vector<LanePlaybackSetting> laneSettings;
+    std::vector<TrackSettings> savedTracks;
+    bool masterPending = false;
+    juce::String status;
+    juce::String positionText, totalText;
+    std::shared_ptr<int> alive = std::make_shared<int> (0);
+};
+
+} // namespace sarnik
