@@ -67,6 +67,18 @@ ProjectPlayback::ProjectPlayback (LibraryPort& port, NativeChoosers& chooserAcce
 
     arrangementPlayback.onTick = [this] { onArrangementPosition(); };
     arrangementPlayback.onStateChanged = [this] { onArrangementState(); };
+    arrangementPlayback.onAutoInstruments = [this] (const std::vector<sarnikAudio::ArrangementAutoInstrument>& chosen)
+    {
+        for (size_t i = 0; i < chosen.size(); ++i)
+        {
+            // A lane with the user's own choice keeps its label.
+            if (i < instruments.size() && instruments[i].kind != 0)
+                continue;
+            const auto [label, tooltip] = autoInstrumentTexts (chosen[i]);
+            if (showLaneTexts)
+                showLaneTexts ((int) i, label, tooltip);
+        }
+    };
     controls.onPlayClicked = [this] { toggleArrangementPlayback(); };
     auto& timeline = view.arrangementView();
     timeline.onUserScroll = [this, earlier = std::move (timeline.onUserScroll)]
@@ -122,6 +134,7 @@ ProjectPlayback::~ProjectPlayback()
     stopAll();
     // The players outlive this object's views by a moment: they report to nothing any more.
     arrangementPlayback.onTick = arrangementPlayback.onStateChanged = nullptr;
+    arrangementPlayback.onAutoInstruments = nullptr;
     samples.onStateChanged = samples.onTick = nullptr;
     table.playback.onStateChanged = nullptr;
     scenePlayback.view = {};
@@ -165,11 +178,16 @@ void ProjectPlayback::projectOpened (const ProjectViewResult& result, const juce
     master.projectIds[uid] = projectId;
     std::vector<bool> muted;
     std::vector<std::int32_t> parents;
+    lanes.clear();
+    instruments.clear();
     for (const auto& lane : laneSettings)
     {
         muted.push_back (lane.muted);
         parents.push_back (lane.parentLane);
+        lanes.push_back ({lane.muted, lane.solo, lane.volume});
+        instruments.push_back (lane.instrument);
     }
+    arrangementPlayback.stop();
     arrangementPlayback.setTrackStates (muted, parents);
     for (size_t i = 0; i < laneSettings.size(); ++i)
     {
@@ -199,6 +217,7 @@ void ProjectPlayback::projectOpened (const ProjectViewResult& result, const juce
     masterStrip().setMaster ({});
     refreshMaster();
     refreshArrangementStatus();
+    prepareArrangementAutoInstruments();
 }
 
 void ProjectPlayback::projectClosed()
@@ -234,6 +253,11 @@ void ProjectPlayback::refreshMaster()
 }
 
 void ProjectPlayback::timerCallback()
+{
+    pollMaster();
+}
+
+void ProjectPlayback::pollMaster()
 {
     if (!masterPending)
     {
@@ -281,9 +305,6 @@ std::optional<sarnikAudio::ArrangementRequest> ProjectPlayback::arrangementReque
 {
     if (details == nullptr)
         return std::nullopt;
-    std::vector<LaneInstrument> instruments;
-    for (const auto& lane : laneSettings)
-        instruments.push_back (lane.instrument);
     ArrangementRequest input;
     arrangementPlaybackInput (input, *details, instruments, tempoText, tempoVaries, tempoChanges, tempoMap.isValid());
     return completeArrangementRequest (std::move (input), library.databaseFile().getFullPathName().toStdString(),
@@ -481,6 +502,110 @@ void ProjectPlayback::chooseMasterFile()
 void ProjectPlayback::stopAll()
 {
     play.stopAll();
+}
+
+// The per-track settings.
+
+void ProjectPlayback::setLaneMuted (int lane, bool muted)
+{
+    if (lane < 0 || lane >= (int) lanes.size())
+        return;
+    lanes[(size_t) lane].muted = muted;
+    arrangementPlayback.setTrackMuted (lane, muted);
+    saveArrangementTrackSetting (lane);
+}
+
+void ProjectPlayback::setLaneSolo (int lane, bool solo)
+{
+    if (lane < 0 || lane >= (int) lanes.size())
+        return;
+    lanes[(size_t) lane].solo = solo;
+    arrangementPlayback.setTrackSolo (lane, solo);
+    saveArrangementTrackSetting (lane);
+}
+
+void ProjectPlayback::setLaneVolumeChanging (int lane, float volume)
+{
+    if (lane < 0 || lane >= (int) lanes.size())
+        return;
+    lanes[(size_t) lane].volume = std::clamp (volume, 0.0f, 1.0f);
+    arrangementPlayback.setTrackVolume (lane, lanes[(size_t) lane].volume);
+}
+
+void ProjectPlayback::commitLaneVolume (int lane)
+{
+    saveArrangementTrackSetting (lane);
+}
+
+void ProjectPlayback::saveArrangementTrackSetting (int lane)
+{
+    if (details == nullptr || lane < 0 || lane >= (int) details->laneTrackDawIds.size() || lane >= (int) lanes.size()
+        || lane >= (int) details->arrangement.lanes.size() || lane >= (int) instruments.size())
+        return;
+    const auto row = trackSettingsRow (details->laneTrackDawIds[(size_t) lane], lanes[(size_t) lane],
+                                       details->arrangement.lanes[(size_t) lane].muted, instruments[(size_t) lane]);
+    const auto now = juce::Time::currentTimeMillis();
+    const bool queued = library.enqueueUserData ([project = uid, row, now] (SarnikDatabase& db)
+                                                 { return saveTrackSettings (db, project, row, now); },
+                                                 [] (bool ok, const juce::String& error)
+                                                 {
+                                                     if (!ok)
+                                                         log ("Arrangement | track settings not saved | " + error);
+                                                 });
+    if (!queued)
+        log ("Arrangement | track settings not saved | no writer");
+}
+
+void ProjectPlayback::chooseArrangementInstrument (int lane, int kind, int program)
+{
+    if (details == nullptr || lane < 0 || lane >= (int) instruments.size())
+        return;
+    LaneInstrument choice;
+    if (kind == 1)
+        choice.kind = 1;
+    else if (kind == 2)
+    {
+        choice.kind = 2;
+        choice.program = std::clamp (program, 0, 127);
+    }
+    else if (lane < (int) details->arrangement.lanes.size())
+        choice = guessedInstrumentChoice (details->arrangement.lanes[(size_t) lane]);
+    instruments[(size_t) lane] = choice;
+    saveArrangementTrackSetting (lane);
+    restartForNewInstrument (kind);
+}
+
+void ProjectPlayback::resetArrangementInstruments()
+{
+    if (details == nullptr)
+        return;
+    for (size_t i = 0; i < instruments.size() && i < details->arrangement.lanes.size(); ++i)
+        instruments[i] = guessedInstrumentChoice (details->arrangement.lanes[i]);
+    const auto now = juce::Time::currentTimeMillis();
+    library.enqueueUserData ([project = uid, now] (SarnikDatabase& db) { return clearTrackInstrumentChoices (db, project, now); },
+                             [] (bool ok, const juce::String& error)
+                             {
+                                 if (!ok)
+                                     log ("Arrangement | track settings not saved | " + error);
+                             });
+    restartForNewInstrument (0);
+}
+
+void ProjectPlayback::restartForNewInstrument (int kind)
+{
+    // A playing preview is heard with the new instrument at once.
+    if (arrangementPlayback.state() != sarnikAudio::ArrangementPlayback::Idle)
+        playArrangementFrom (arrangementPlayback.position(), false);
+    else if (kind == 0)
+        prepareArrangementAutoInstruments();
+}
+
+void ProjectPlayback::prepareArrangementAutoInstruments()
+{
+    if (!loaded)
+        return;
+    if (auto request = arrangementRequest())
+        arrangementPlayback.prepareAutoInstruments (std::move (*request));
 }
 
 } // namespace sarnik

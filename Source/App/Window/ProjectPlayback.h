@@ -9,6 +9,7 @@
 #include "App/Content/LibraryPort.h"
 #include "App/Playback/ArrangementCommands.h"
 #include "App/Playback/Players.h"
+#include "App/Playback/TrackPreviewSettings.h"
 #include "App/ProjectView/ProjectViewLoad.h"
 #include "App/Shell/PlatformShell.h"
 #include "App/Window/ArrangementPreviewControls.h"
@@ -57,6 +58,23 @@ public:
     void chooseMasterFile();
     /** Stops every player: before the window goes. */
     void stopAll();
+    /** Takes the master lookup's answer when it has come; the strip's timer calls it. */
+    void pollMaster();
+
+    // The per-track settings of the arrangement preview, stored per project and track.
+    void setLaneMuted (int lane, bool muted);
+    void setLaneSolo (int lane, bool solo);
+    /** While the volume is dragged: heard at once, stored when committed. */
+    void setLaneVolumeChanging (int lane, float volume);
+    void commitLaneVolume (int lane);
+    /** kind 1 drums, 2 the program, anything else automatic. */
+    void chooseArrangementInstrument (int lane, int kind, int program);
+    void resetArrangementInstruments();
+    void prepareArrangementAutoInstruments();
+    const std::vector<LaneValues>& laneValues() const { return lanes; }
+    const std::vector<LaneInstrument>& trackInstruments() const { return instruments; }
+    /** The label and tooltip of a lane's automatic instrument, as the preparation chose it. */
+    std::function<void (int lane, const juce::String& label, const juce::String& tooltip)> showLaneTexts;
 
     /** The time texts of the arrangement header: the position and the total. */
     std::function<void (const juce::String& position, const juce::String& total)> showTimeTexts;
@@ -82,6 +100,8 @@ private:
     void refreshMaster();
     void showPlayHead (double seconds);
     std::optional<sarnikAudio::ArrangementRequest> arrangementRequest() const;
+    void saveArrangementTrackSetting (int lane);
+    void restartForNewInstrument (int kind);
 
     LibraryPort& library;
     NativeChoosers& choosers;
@@ -109,6 +129,8 @@ private:
     bool tempoRecorded = false;
     TempoMap tempoMap;
     std::vector<LanePlaybackSetting> laneSettings;
+    std::vector<LaneValues> lanes;
+    std::vector<LaneInstrument> instruments;
     std::vector<TrackSettings> savedTracks;
     bool masterPending = false;
     juce::String status;
