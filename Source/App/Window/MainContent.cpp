@@ -591,6 +591,21 @@ void MainContent::wireLibrary()
     detailView->onBack = [this] { returnToTable(); };
     players = std::make_unique<ProjectPlayback> (port, controller.shell, *detailView, *this,
                                                  Players::deviceTypeFromEnvironment());
+    detailView->onTabChanged = [this, earlier = std::move (detailView->onTabChanged)] (int tab)
+    {
+        players->tabChanged();
+        if (earlier)
+            earlier (tab);
+    };
+    // The sound of played clips: Auto, Drums, or one General MIDI program.
+    juce::StringArray sounds{TRANS ("Auto"), TRANS ("Drums")};
+    for (int program = 0; program < 128; ++program)
+        sounds.add (generalMidiProgramName (program));
+    instrumentPicker.setItems (sounds, 0);
+    instrumentPicker.onChange = [this] (int index)
+    {
+        players->setClipVoicing (index <= 0 ? 0 : index == 1 ? 1 : 2, std::max (0, index - 2));
+    };
 }
 
 /** Keeps the detail view over the whole of the library view's detail area. */

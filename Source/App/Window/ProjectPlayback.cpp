@@ -61,8 +61,30 @@ ProjectPlayback::ProjectPlayback (LibraryPort& port, NativeChoosers& chooserAcce
     };
 
     commands.stopPreviews = [this] { stopPreviews(); };
-    commands.setPlaybackNotice = [] (std::int64_t, const sarnikAudio::ClipProgramme&, std::int32_t) {};
-    samples.onStateChanged = [this] { updateSamplePreview(); };
+    commands.setPlaybackNotice = [this] (std::int64_t clipId, const sarnikAudio::ClipProgramme& programme, std::int32_t parts)
+    {
+        if (showClipNotice)
+            showClipNotice (clipId, clipPlaybackNotes (programme, parts));
+    };
+    // A clip never plays together with a sample, a master, a scene or the arrangement.
+    clips.onWillPlay = [this]
+    {
+        samples.stop();
+        stopPreviews();
+    };
+    const auto clipShown = [this]
+    {
+        if (showClipPlayback)
+            showClipPlayback (clips.playingItem(), clips.progress(), clips.duration());
+    };
+    clips.onStateChanged = clipShown;
+    clips.onTick = clipShown;
+    samples.onStateChanged = [this]
+    {
+        if (samples.loadingKey().isNotEmpty() || samples.loadedKey().isNotEmpty())
+            stopScenePlayback();
+        updateSamplePreview();
+    };
     samples.onTick = [this] { updateSamplePreview(); };
 
     arrangementPlayback.onTick = [this] { onArrangementPosition(); };
@@ -136,6 +158,7 @@ ProjectPlayback::~ProjectPlayback()
     arrangementPlayback.onTick = arrangementPlayback.onStateChanged = nullptr;
     arrangementPlayback.onAutoInstruments = nullptr;
     samples.onStateChanged = samples.onTick = nullptr;
+    clips.onWillPlay = clips.onStateChanged = clips.onTick = nullptr;
     table.playback.onStateChanged = nullptr;
     scenePlayback.view = {};
     master.stopPreviews = nullptr;
@@ -497,6 +520,69 @@ void ProjectPlayback::chooseMasterFile()
                                    if (project == uid)
                                        refreshMaster();
                                });
+}
+
+std::optional<SampleRange> ProjectPlayback::samplePartOf (std::int64_t clipId) const
+{
+    // The part of the sample the clip's slices cover, in fractions of the sample.
+    if (details == nullptr)
+        return std::nullopt;
+    for (const auto& placement : details->arrangement.placements)
+    {
+        if (placement.clipId != clipId || placement.waveSlices.empty())
+            continue;
+        SampleRange range{1.0, 0.0};
+        for (const auto& slice : placement.waveSlices)
+        {
+            range.start = std::min ({range.start, slice.sampleStart, slice.sampleEnd});
+            range.end = std::max ({range.end, slice.sampleStart, slice.sampleEnd});
+        }
+        range.start = std::clamp (range.start, 0.0, 1.0);
+        range.end = std::clamp (range.end, 0.0, 1.0);
+        if (range.end > range.start)
+            return range;
+    }
+    return std::nullopt;
+}
+
+void ProjectPlayback::toggleItemPlayback (std::int64_t clipId, std::int64_t sampleId)
+{
+    if (sampleId == 0)
+    {
+        toggleClipPlayback (clipId);
+        return;
+    }
+    const auto range = samplePartOf (clipId);
+    commands.toggleSamplePlayback (juce::String (sampleId), range);
+}
+
+void ProjectPlayback::playItemFrom (std::int64_t clipId, std::int64_t sampleId, double position)
+{
+    if (sampleId == 0)
+    {
+        playClip (clipId, position);
+        return;
+    }
+    const auto range = samplePartOf (clipId);
+    commands.playSampleRange (juce::String (sampleId), position, range);
+}
+
+void ProjectPlayback::tabChanged()
+{
+    const auto own = MasterPlayback::keyOf (uid);
+    if (samples.loadedKey() != own && samples.loadingKey() != own)
+        samples.stop();
+    clips.stop();
+    if (scenePlayback.playback().state() != sarnikAudio::ArrangementPlayback::Idle
+        || masterStrip().state() != MasterState::arrangementPreview)
+        stopPreviews();
+}
+
+void ProjectPlayback::setClipVoicing (int mode, int program)
+{
+    commands.pickerMode = mode == 1 ? ClipPickerMode::drums : mode == 2 ? ClipPickerMode::chosen : ClipPickerMode::automatic;
+    commands.pickerProgram = std::clamp (program, 0, 127);
+    commands.restartClipPlayback();
 }
 
 void ProjectPlayback::stopAll()

@@ -56,6 +56,15 @@ public:
     void playSampleRange (const juce::String& key, double position) { commands.playSampleRange (key, position); }
     void playMaster();
     void chooseMasterFile();
+    /** A tile of the arrangement or a scene slot: its clip, or for an audio clip its sample over
+        the clip's part of it (sample id 0 for a clip without a sample). */
+    void toggleItemPlayback (std::int64_t clipId, std::int64_t sampleId);
+    void playItemFrom (std::int64_t clipId, std::int64_t sampleId, double position);
+    /** The project view switched tabs: clips and other samples stop; the master keeps playing,
+        and so does the arrangement standing in for a missing master unless a scene plays. */
+    void tabChanged();
+    /** The sound picker of the header: 0 automatic, 1 drums, 2 the program. */
+    void setClipVoicing (int mode, int program);
     /** Stops every player: before the window goes. */
     void stopAll();
     /** Takes the master lookup's answer when it has come; the strip's timer calls it. */
@@ -80,6 +89,11 @@ public:
     std::function<void (const juce::String& position, const juce::String& total)> showTimeTexts;
     /** The play state of the samples; the views that show samples listen here. */
     std::function<void (const SamplePreviewState&)> showSamplePreview;
+    /** The clip that plays (0 none) with its position and length in seconds, after every change and tick. */
+    std::function<void (std::int64_t clipId, std::optional<double> progress, std::optional<double> duration)>
+        showClipPlayback;
+    /** The notice of a clip that plays: the notes that cannot sound as stored; empty removes it. */
+    std::function<void (std::int64_t clipId, const juce::String& text)> showClipNotice;
     /** The scene that plays (-1 none) and the play fractions of its clips. */
     std::function<void (std::int32_t)> showPlayingScene;
 
@@ -101,6 +115,7 @@ private:
     void showPlayHead (double seconds);
     std::optional<sarnikAudio::ArrangementRequest> arrangementRequest() const;
     void saveArrangementTrackSetting (int lane);
+    std::optional<SampleRange> samplePartOf (std::int64_t clipId) const;
     void restartForNewInstrument (int kind);
 
     LibraryPort& library;

@@ -124,6 +124,23 @@ TEST (ProjectPlayback, OneThingPlaysAtATimeAndTrackSettingsStoreWhatDiffers)
             EXPECT_FALSE (playback.isPreviewPlaying());
             content.projectDetailView().clipsPage().onRowClicked (1);
             EXPECT_EQ (players.clips.playingItem(), second);
+            // A new sound in the header's picker is heard at once: the clip starts again.
+            playback.setClipVoicing (1, 0);
+            EXPECT_EQ (players.clips.playingItem(), second);
+            EXPECT_NEAR (players.clips.progress().value_or (-1.0), 0.0, 0.05);
+
+            // A tab change stops the clip and a scene; the arrangement standing in for the master plays on.
+            content.projectDetailView().showTab (2);
+            playback.tabChanged();
+            EXPECT_EQ (players.clips.playingItem(), 0);
+            playback.playArrangementFrom (0.0, false);
+            playback.tabChanged();
+            EXPECT_NE (players.arrangement.state(), sarnikAudio::ArrangementPlayback::Idle);
+            playback.toggleScenePlayback (1);
+            ASSERT_EQ (players.scenes.playingScene(), 1);
+            playback.tabChanged();
+            EXPECT_EQ (players.scenes.playingScene(), -1);
+            EXPECT_FALSE (playback.isPreviewPlaying());
             playback.stopAll();
 
             // Track settings: what equals the project's own state is stored as absent.
