@@ -54,6 +54,7 @@ public:
     bool hasPlayableWaveform() const { return state() == MasterState::found || state() == MasterState::arrangementPreview; }
     MasterState state() const { return info.state; }
     const MasterInfo& master() const { return info; }
+    std::optional<double> playProgress() const { return progress; }
 
     std::function<void()> onPlay;
     std::function<void()> onChoose;

@@ -1,5 +1,6 @@
 #include "App/Window/ProjectPlayback.h"
 
+#include "App/ProjectDetail/SampleTexts.h"
 #include "App/ProjectView/SampleWaveforms.h"
 #include "App/Window/PreviewNotice.h"
 #include "App/Window/ProjectDetailView.h"
@@ -85,7 +86,8 @@ ProjectPlayback::ProjectPlayback (LibraryPort& port, NativeChoosers& chooserAcce
             stopScenePlayback();
         updateSamplePreview();
     };
-    samples.onTick = [this] { updateSamplePreview(); };
+    // A tick moves the play positions only; what stops and what is logged follows changes.
+    samples.onTick = [this] { showSampleProgress(); };
 
     arrangementPlayback.onTick = [this] { onArrangementPosition(); };
     arrangementPlayback.onStateChanged = [this] { onArrangementState(); };
@@ -197,6 +199,8 @@ void ProjectPlayback::projectOpened (const ProjectViewResult& result, const juce
             log ("Scene | track settings not loaded | " + failed);
         commands.database = reader;
         master.resetLookups (readPlayableProjects (*reader));
+        if (waves != nullptr)
+            waves->reset (master.generation());
     }
     master.projectIds[uid] = projectId;
     std::vector<bool> muted;
@@ -261,18 +265,56 @@ void ProjectPlayback::refreshMaster()
     MasterInfo info;
     info.state = lookup.state;
     info.name = lookup.label;
+    bool wavePending = false;
     if (lookup.state == MasterState::found)
-        info.note = TRANS ("No waveform for the master yet");
+        wavePending = masterWaveform (info);
     if (lookup.state == MasterState::noneFound && details != nullptr && !details->laneClipRefs.empty())
     {
         info.state = MasterState::arrangementPreview;
         info.name = TRANS ("Preview of the arrangement: no plugins, no mix. Right click to choose a master.");
     }
-    masterPending = lookup.state == MasterState::notLookedUp && lookup.pending;
-    if (info.state != masterStrip().state() || info.name != masterStrip().master().name)
+    masterPending = (lookup.state == MasterState::notLookedUp && lookup.pending) || wavePending;
+    const auto& shown = masterStrip().master();
+    if (info.state != shown.state || info.name != shown.name || info.note != shown.note
+        || info.peaks.size() != shown.peaks.size())
         masterStrip().setMaster (std::move (info));
     if (masterPending && !isTimerRunning())
         startTimer (200);
+}
+
+bool ProjectPlayback::masterWaveform (MasterInfo& info)
+{
+    const auto path = master.resolvedMaster (uid);
+    if (!path)
+        return false;
+    if (waves == nullptr)
+    {
+        waves = std::make_unique<WaveformProbe> (library.databaseFile().getSiblingFile ("wavecache"));
+        waves->reset (master.generation());
+    }
+    if (const auto summary = waves->lookup (master.generation(), uid))
+    {
+        if (summary->peaks.empty())
+            info.note = fileNameReasonTextOf (summary->message);
+        for (size_t i = 0; i < summary->peaks.size(); ++i)
+        {
+            WaveColumn column{summary->peaks[i].min, summary->peaks[i].max, 0.0f, 1.0f, 0.0f};
+            if (i < summary->bands.size())
+                column = {summary->peaks[i].min, summary->peaks[i].max, summary->bands[i].low, summary->bands[i].mid,
+                          summary->bands[i].high};
+            info.peaks.push_back (column);
+        }
+        return false;
+    }
+    info.note = TRANS ("Reading the waveform...");
+    WaveSource source;
+    source.projectFile = juce::File (projectFile);
+    source.id = uid;
+    source.cacheKey = ("ext:" + *path).toStdString();
+    source.entryPath = path->toStdString();
+    source.plainFile = true;
+    waves->request (master.generation(), source);
+    return true;
 }
 
 void ProjectPlayback::timerCallback()
@@ -483,6 +525,26 @@ void ProjectPlayback::updateSamplePreview()
     const auto state = commands.updateSamplePreview();
     if (showSamplePreview)
         showSamplePreview (state);
+    showMasterPlayState();
+}
+
+void ProjectPlayback::showSampleProgress()
+{
+    if (showSamplePreview)
+    {
+        SamplePreviewState state;
+        state.loading = samples.loadingKey().isNotEmpty();
+        state.currentKey = state.loading ? samples.loadingKey() : samples.loadedKey();
+        state.progress = samples.progress();
+        state.duration = samples.duration();
+        state.playingItem = state.currentKey.containsOnly ("0123456789") ? state.currentKey.getLargeIntValue() : 0;
+        showSamplePreview (state);
+    }
+    showMasterPlayState();
+}
+
+void ProjectPlayback::showMasterPlayState()
+{
     auto& strip = masterStrip();
     if (strip.state() != MasterState::found)
         return;
@@ -490,8 +552,7 @@ void ProjectPlayback::updateSamplePreview()
     const bool playing = samples.loadedKey() == key, loading = samples.loadingKey() == key;
     std::optional<double> fraction;
     if (playing)
-        if (const auto at = samples.progress(), length = samples.duration(); at && length && *length > 0.0)
-            fraction = std::clamp (*at / *length, 0.0, 1.0);
+        fraction = samples.progress();
     const auto detail = samples.failedKey() == key ? samples.errorText() : juce::String();
     strip.setPlayState (playing, loading, fraction, detail);
 }
@@ -517,6 +578,8 @@ void ProjectPlayback::chooseMasterFile()
                                    master.setMasterChoice (project, path);
                                    if (auto* reader = library.reader())
                                        master.resetLookups (readPlayableProjects (*reader));
+                                   if (waves != nullptr)
+                                       waves->reset (master.generation());
                                    if (project == uid)
                                        refreshMaster();
                                });

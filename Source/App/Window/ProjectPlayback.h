@@ -14,6 +14,7 @@
 #include "App/Shell/PlatformShell.h"
 #include "App/Window/ArrangementPreviewControls.h"
 #include "App/Window/MasterStrip.h"
+#include "Core/Analysis/Sound/WaveformProbe.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -111,7 +112,11 @@ private:
     void refreshArrangementStatus();
     void updatePreviewStrip();
     void updateSamplePreview();
+    void showSampleProgress();
+    void showMasterPlayState();
     void refreshMaster();
+    /** The master's waveform into the strip's info; true while it is still being read. */
+    bool masterWaveform (MasterInfo& info);
     void showPlayHead (double seconds);
     std::optional<sarnikAudio::ArrangementRequest> arrangementRequest() const;
     void saveArrangementTrackSetting (int lane);
@@ -148,6 +153,8 @@ private:
     std::vector<LaneInstrument> instruments;
     std::vector<TrackSettings> savedTracks;
     bool masterPending = false;
+    /** The masters' waveforms, made when the first master is found. */
+    std::unique_ptr<WaveformProbe> waves;
     juce::String status;
     juce::String positionText, totalText;
     std::shared_ptr<int> alive = std::make_shared<int> (0);

@@ -40,50 +40,98 @@ std::optional<TrackSettings> storedRow (::LibraryStore& store, const juce::Strin
             return row;
     return std::nullopt;
 }
+/** A fresh library with the Live 8 set read into it and opened in the project view, on an
+    offline device; optionally with a mix file of the set's name beside it. */
+class OpenedSet
+{
+public:
+    explicit OpenedSet (bool withMaster)
+    {
+        previous = platform::setMessageDispatcher (dispatcher);
+        music.file ("sets").createDirectory();
+        if (!fixture.existsAsFile())
+            return;
+        EXPECT_TRUE (fixture.copyFileTo (music.file ("sets/live8.als")));
+        if (withMaster)
+            writeTone (music.file ("sets/live8.wav"));
+        EXPECT_EQ (store.open(), "");
+        content = std::make_unique<MainContent> (store, shell, false);
+        content->setSize (1100, 700);
+        content->addImportFolders ({music.folder});
+        if (!until ([&] { return !content->logic().readingActive(); }) || content->libraryView().projectTable().rows().size() != 1)
+            return;
+        uid = content->libraryView().projectTable().rows()[0].key;
+        content->showProject (uid);
+        opened = until ([&] { return content->isProjectLoaded(); });
+    }
+
+    ~OpenedSet()
+    {
+        content.reset();
+        store.close();
+        dispatcher->drain();
+        platform::setMessageDispatcher (previous);
+    }
+
+    /** Runs the posted calls until done holds; false when the time runs out. */
+    bool until (const std::function<bool()>& done, int timeoutMs = 30000)
+    {
+        for (int waited = 0; waited < timeoutMs; waited += 10)
+        {
+            dispatcher->drain();
+            // The players post to JUCE's own queue, and look for the master on a timer.
+            for (int i = 0; i < 50 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
+            {
+            }
+            content->libraryTab().pollFolderScan();
+            content->playback().pollMaster();
+            if (done())
+                return true;
+            juce::Thread::sleep (10);
+        }
+        return false;
+    }
+
+    static void writeTone (const juce::File& file)
+    {
+        juce::AudioBuffer<float> tone (2, 8 * 44100);
+        for (int i = 0; i < tone.getNumSamples(); ++i)
+            for (int c = 0; c < 2; ++c)
+                tone.setSample (c, i, 0.5f * std::sin ((float) i * 0.05f));
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (new juce::FileOutputStream (file), 44100.0, 2, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples());
+    }
+
+    const juce::File fixture = juce::File (SARNIK_FIXTURES_DIR).getChildFile ("ableton/live8-patch-markers-auto.als");
+    OfflineAudio offline;
+    std::shared_ptr<platform::QueuedMessageDispatcher> dispatcher = std::make_shared<platform::QueuedMessageDispatcher>();
+    std::shared_ptr<platform::MessageDispatcher> previous;
+    test::TempFolder data, music;
+    ::LibraryStore store{data.folder};
+    RecordingPlatformShell shell{data.folder};
+    test::LogCapture log;
+    std::unique_ptr<MainContent> content;
+    juce::String uid;
+    bool opened = false;
+};
 } // namespace
 
 TEST (ProjectPlayback, OneThingPlaysAtATimeAndTrackSettingsStoreWhatDiffers)
 {
-    const auto fixture = juce::File (SARNIK_FIXTURES_DIR).getChildFile ("ableton/live8-patch-markers-auto.als");
-    if (!fixture.existsAsFile())
+    OpenedSet set (false);
+    if (!set.fixture.existsAsFile())
         GTEST_SKIP() << "fixtures not found";
-    OfflineAudio offline;
-    auto dispatcher = std::make_shared<platform::QueuedMessageDispatcher>();
-    const auto previous = platform::setMessageDispatcher (dispatcher);
+    ASSERT_TRUE (set.opened) << set.log.all().joinIntoString ("\n");
     {
-        test::TempFolder data, music;
-        music.file ("sets").createDirectory();
-        ASSERT_TRUE (fixture.copyFileTo (music.file ("sets/live8.als")));
-        ::LibraryStore store (data.folder);
-        ASSERT_EQ (store.open(), "");
-        RecordingPlatformShell shell (data.folder);
-        test::LogCapture log;
+        auto& content = *set.content;
+        auto& log = set.log;
+        auto& store = set.store;
+        const auto& uid = set.uid;
+        const auto until = [&] (const std::function<bool()>& done, int timeoutMs = 30000) { return set.until (done, timeoutMs); };
         {
-            MainContent content (store, shell, false);
-            content.setSize (1100, 700);
-            const auto until = [&] (const std::function<bool()>& done, int timeoutMs = 30000)
-            {
-                for (int waited = 0; waited < timeoutMs; waited += 10)
-                {
-                    dispatcher->drain();
-                    // The players post to JUCE's own queue, and look for the master on a timer.
-                    for (int i = 0; i < 50 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
-                    {
-                    }
-                    content.libraryTab().pollFolderScan();
-                    content.playback().pollMaster();
-                    if (done())
-                        return true;
-                    juce::Thread::sleep (10);
-                }
-                return false;
-            };
-            content.addImportFolders ({music.folder});
-            ASSERT_TRUE (until ([&] { return !content.logic().readingActive(); }));
-            ASSERT_EQ (content.libraryView().projectTable().rows().size(), 1u);
-            const auto uid = content.libraryView().projectTable().rows()[0].key;
-            content.showProject (uid);
-            ASSERT_TRUE (until ([&] { return content.isProjectLoaded(); })) << log.all().joinIntoString ("\n");
             const auto* details = content.projectDetailView().details();
             ASSERT_NE (details, nullptr);
             ASSERT_GE (details->clipRows.size(), 2u);
@@ -152,7 +200,7 @@ TEST (ProjectPlayback, OneThingPlaysAtATimeAndTrackSettingsStoreWhatDiffers)
                 << "an unsoloed lane stores no solo";
             playback.setLaneVolumeChanging (1, 0.5f);
             juce::Thread::sleep (200);
-            dispatcher->drain();
+            set.dispatcher->drain();
             EXPECT_FALSE (storedRow (store, uid, lane1).has_value()) << "nothing is stored while the volume is dragged";
             playback.commitLaneVolume (1);
             EXPECT_TRUE (until ([&] { const auto row = storedRow (store, uid, lane1); return row && row->volume == 0.5; }, 5000));
@@ -165,9 +213,50 @@ TEST (ProjectPlayback, OneThingPlaysAtATimeAndTrackSettingsStoreWhatDiffers)
             EXPECT_EQ (playback.trackInstruments()[1].kind, 0);
             EXPECT_EQ (log.countStartingWith ("Arrangement | track settings not saved"), 0);
         }
-        store.close();
-        dispatcher->drain();
     }
-    platform::setMessageDispatcher (previous);
+}
+
+TEST (ProjectPlayback, AMasterBesideTheSetShowsItsWaveformAndPlaysAloneFromAnyPoint)
+{
+    OpenedSet set (true);
+    if (!set.fixture.existsAsFile())
+        GTEST_SKIP() << "fixtures not found";
+    ASSERT_TRUE (set.opened) << set.log.all().joinIntoString ("\n");
+    auto& playback = set.content->playback();
+    auto& players = playback.players();
+    auto& strip = set.content->projectDetailView().masterStrip();
+    ASSERT_TRUE (set.until ([&] { return strip.state() == MasterState::found && !strip.master().peaks.empty(); }, 20000))
+        << strip.master().name << " " << strip.master().note;
+    EXPECT_EQ (strip.master().name, "master: live8.wav, same name as the project");
+    EXPECT_FALSE (strip.waveArea().isEmpty());
+
+    // The master never plays over the arrangement: starting it stops the preview.
+    playback.playArrangementFrom (0.0, false);
+    ASSERT_NE (players.arrangement.state(), sarnikAudio::ArrangementPlayback::Idle);
+    strip.onPlay();
+    EXPECT_EQ (players.arrangement.state(), sarnikAudio::ArrangementPlayback::Idle);
+    const auto key = "master:" + set.uid;
+    ASSERT_TRUE (set.until ([&] { return players.samples.loadedKey() == key; }, 10000)) << players.samples.errorText();
+    EXPECT_TRUE (strip.playButton().playing);
+    EXPECT_EQ (strip.playButton().getTitle(), "Stop master");
+
+    // A press in the waveform's middle moves the master there.
+    const auto wave = strip.waveArea();
+    strip.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), wave.getCentre().toFloat(), {}, 1.0f,
+                                       0, 0, 0, 0, &strip, &strip, juce::Time(), wave.getCentre().toFloat(), juce::Time(), 1,
+                                       false));
+    EXPECT_TRUE (set.until ([&] { return std::abs (players.samples.progress().value_or (0.0) - 0.5) < 0.1; }, 2000))
+        << players.samples.progress().value_or (-1.0);
+    ASSERT_TRUE (strip.playButton().playing);
+    EXPECT_TRUE (set.until ([&] { return std::abs (strip.playProgress().value_or (0.0) - 0.5) < 0.15; }, 1000))
+        << "the strip shows the played fraction: " << strip.playProgress().value_or (-1.0) << " "
+        << players.samples.progress().value_or (-1.0);
+
+    // A tab change keeps the project's own master playing; its play button stops it.
+    playback.tabChanged();
+    EXPECT_EQ (players.samples.loadedKey(), key);
+    strip.onPlay();
+    EXPECT_TRUE (set.until ([&] { return players.samples.loadedKey().isEmpty(); }, 2000));
+    EXPECT_TRUE (set.until ([&] { return !strip.playButton().playing; }, 2000));
 }
 } // namespace sarnik
