@@ -118,6 +118,11 @@ ArrangementPreviewControls::ArrangementPreviewControls (ArrangementView& v) : vi
 {
     view.addAndMakeVisible (*head);
     view.addAndMakeVisible (button);
+    view.addAndMakeVisible (times);
+    times.setFont (uiFont (11.0f, false));
+    times.setColour (juce::Label::textColourId, juce::Colour (0xff8b9099));
+    times.setJustificationType (juce::Justification::centredLeft);
+    times.setInterceptsMouseClicks (false, false);
     button.onClick = [this]
     {
         if (onPlayClicked)
@@ -132,6 +137,7 @@ ArrangementPreviewControls::~ArrangementPreviewControls()
     view.removeComponentListener (this);
     view.removeChildComponent (head.get());
     view.removeChildComponent (&button);
+    view.removeChildComponent (&times);
 }
 
 void ArrangementPreviewControls::componentMovedOrResized (juce::Component&, bool, bool)
@@ -142,8 +148,10 @@ void ArrangementPreviewControls::componentMovedOrResized (juce::Component&, bool
 void ArrangementPreviewControls::place()
 {
     head->setBounds (view.getLocalBounds());
-    // The corner above the lane names, beside the ruler.
-    button.setBounds (juce::Rectangle<int> (0, 0, ArrangementView::headerWidth, ArrangementView::rulerHeight).reduced (6, 2));
+    // The corner above the lane names, beside the ruler: the button, then the times.
+    auto corner = juce::Rectangle<int> (0, 0, ArrangementView::headerWidth, ArrangementView::rulerHeight).reduced (6, 2);
+    button.setBounds (corner.removeFromLeft (64));
+    times.setBounds (corner.withTrimmedLeft (4));
     head->toBehind (&button);
 }
 
@@ -164,6 +172,13 @@ void ArrangementPreviewControls::setPlayPosition (std::int64_t ticks, bool activ
     const juce::Rectangle<int> ruler (timeline.getX(), timeline.getY() - ArrangementView::rulerHeight, timeline.getWidth(),
                                       ArrangementView::rulerHeight);
     head->repaint (timeline.isEmpty() ? ruler : ruler.getUnion (timeline));
+}
+
+void ArrangementPreviewControls::setTimeTexts (const juce::String& position, const juce::String& total)
+{
+    const auto text = total.isEmpty() ? position : position + " / " + total;
+    if (text != times.getText())
+        times.setText (text, juce::dontSendNotification);
 }
 
 void ArrangementPreviewControls::holdFollow()

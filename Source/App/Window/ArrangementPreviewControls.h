@@ -46,6 +46,9 @@ public:
     void setPlayPosition (std::int64_t ticks, bool active);
     /** A user scroll: the play head is not followed for four seconds. */
     void holdFollow();
+    /** The play time and the arrangement's length beside the button; empty texts hide them. */
+    void setTimeTexts (const juce::String& position, const juce::String& total);
+    juce::String timeText() const { return times.getText(); }
 
     ArrangementPlayButton& playButton() { return button; }
     const PreviewPosition& position() const { return preview; }
@@ -59,6 +62,7 @@ private:
 
     ArrangementView& view;
     ArrangementPlayButton button;
+    juce::Label times;
     std::unique_ptr<Head> head;
     PreviewPosition preview;
 };

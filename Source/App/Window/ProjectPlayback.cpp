@@ -240,7 +240,7 @@ void ProjectPlayback::projectOpened (const ProjectViewResult& result, const juce
     controls.setPlayPosition (0, false);
     controls.playButton().setState (0);
     controls.playButton().setStatus ({});
-    positionText = totalText = {};
+    positionText = totalText = "-";
     masterStrip().setMaster ({});
     refreshMaster();
     refreshArrangementStatus();
@@ -462,8 +462,12 @@ void ProjectPlayback::refreshArrangementStatus()
                                        ? arrangementPlayback.position()
                                        : arrangementPlayback.storedPosition());
     }
-    if ((position != positionText || total != totalText) && showTimeTexts)
-        showTimeTexts (position, total);
+    if (position != positionText || total != totalText)
+    {
+        controls.setTimeTexts (position, total);
+        if (showTimeTexts)
+            showTimeTexts (position, total);
+    }
     positionText = position;
     totalText = total;
     status = arrangementStatusText (arrangementPlayback, {tempoVaries, tempoMap.isValid()});

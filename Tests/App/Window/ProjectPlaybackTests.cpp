@@ -140,6 +140,9 @@ TEST (ProjectPlayback, OneThingPlaysAtATimeAndTrackSettingsStoreWhatDiffers)
 
             auto& playback = content.playback();
             auto& players = playback.players();
+            // Times only with one known tempo; this set's is unknown.
+            EXPECT_EQ (playback.arrangementControls().timeText().isEmpty(), !details->arrangement.fixedTempo)
+                << playback.arrangementControls().timeText();
 
             // No master file beside the set: the strip stands in for the arrangement preview.
             auto& strip = content.projectDetailView().masterStrip();

@@ -1003,7 +1003,8 @@ TEST_F (WindowTest, ANewUserPlaysTheArrangementOfASet)
 
     // The Live 8 set, whose arrangement has notes and audio clips.
     constexpr int left = 255, pageTop = 216;
-    const juce::Rectangle<int> button (left + 6, pageTop + 2, 168, 20);
+    const juce::Rectangle<int> button (left + 6, pageTop + 2, 64, 20);
+    const juce::Rectangle<int> times (left + 74, pageTop + 2, 100, 20);
     const juce::Rectangle<int> timeline (left + 180, pageTop, 664, 300);
     x11.doubleClick (win(), {400, firstRowTop + 16 + 32 * 4});
     ASSERT_TRUE (waitForLines (data, "Project view | loaded | ms", 1, 10000)) << logLines (data).joinIntoString ("\n");
@@ -1056,6 +1057,7 @@ TEST_F (WindowTest, ANewUserPlaysTheArrangementOfASet)
     juce::Thread::sleep (1500);
     shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return headX (i) > firstX; }, 5000);
     saveScreenshot (shot, "play-3-playing");
+    EXPECT_EQ (countDrawn (shot, times), 0) << "no times: the set's tempo is unknown";
     EXPECT_GT (headX (shot), firstX) << "the play head moves on";
     EXPECT_GT (countNear (shot, 0xffff8c00u, {headX (shot) - 5, pageTop + 17, 11, 7}), 10) << "its pointer in the ruler";
     EXPECT_TRUE (waitForSetting (data, "arrangementNoticeSeen", "1"));
