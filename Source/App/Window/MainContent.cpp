@@ -131,7 +131,13 @@ public:
     void setHasProjects (bool has) override { view.setHasProjects (has); }
     void setDetailOpen (bool open) override { view.setDetailOpen (open); }
     bool isDetailVisible() override { return view.isDetailVisible(); }
-    void setTableRows (std::vector<ProjectRow> rows) override { view.projectTable().setProjects (std::move (rows)); }
+    void setTableRows (std::vector<ProjectRow> rows) override
+    {
+        // New rows, new lookups: masters and previews are looked for again as the cells ask.
+        if (content.players != nullptr)
+            content.players->resetPreviewLookups();
+        view.projectTable().setProjects (std::move (rows));
+    }
     void setTableEmptyText (const juce::String& text) override { view.projectTable().setEmptyText (text); }
     void selectTableProject (const juce::String& key) override { view.projectTable().selectProject (key); }
     void selectAndShowTableProject (const juce::String& key) override { view.projectTable().selectAndShowProject (key); }
@@ -596,6 +602,18 @@ void MainContent::wireLibrary()
         players->tabChanged();
         if (earlier)
             earlier (tab);
+    };
+    auto& projects = library.projectTable();
+    projects.onMasterNeeded = [this] (ProjectRow& row)
+    {
+        const auto id = libraryTab().uidToId().find (row.key);
+        return players->findMaster (row, id != libraryTab().uidToId().end() ? id->second : 0);
+    };
+    projects.isMasterWorkPending = [this] { return players->isLookupPending(); };
+    projects.onPlayMaster = [this] (const ProjectRow& row) { players->playTableMaster (row.key); };
+    players->showTableState = [this] (const juce::String& uid, std::optional<double> fraction, const juce::String& label)
+    {
+        library.projectTable().setPlayingState (uid, {fraction.value_or (0.0), fraction.has_value()}, label);
     };
     // The sound of played clips: Auto, Drums, or one General MIDI program.
     juce::StringArray sounds{TRANS ("Auto"), TRANS ("Drums")};

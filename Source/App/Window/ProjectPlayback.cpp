@@ -48,7 +48,9 @@ ProjectPlayback::ProjectPlayback (LibraryPort& port, NativeChoosers& chooserAcce
         arrangementPlayback.stop();
         clips.stop();
         samples.stop();
-        table.prepare (project, id->second, master.databaseFile, position);
+        if (table.begin (project))
+            table.prepare (project, id->second, master.databaseFile, position);
+        updatePreviewBar();
     };
     table.playback.onStateChanged = [this]
     {
@@ -59,7 +61,10 @@ ProjectPlayback::ProjectPlayback (LibraryPort& port, NativeChoosers& chooserAcce
         }
         else if (table.heldProject().isNotEmpty() && table.playback.state() == sarnikAudio::ArrangementPlayback::Idle)
             table.stop();
+        updatePreviewBar();
     };
+    table.playback.onTick = [this] { updatePreviewBar(); };
+    table.onPreparationFailed = [this] { updatePreviewBar(); };
 
     commands.stopPreviews = [this] { stopPreviews(); };
     commands.setPlaybackNotice = [this] (std::int64_t clipId, const sarnikAudio::ClipProgramme& programme, std::int32_t parts)
@@ -161,7 +166,8 @@ ProjectPlayback::~ProjectPlayback()
     arrangementPlayback.onAutoInstruments = nullptr;
     samples.onStateChanged = samples.onTick = nullptr;
     clips.onWillPlay = clips.onStateChanged = clips.onTick = nullptr;
-    table.playback.onStateChanged = nullptr;
+    table.playback.onStateChanged = table.playback.onTick = nullptr;
+    table.onPreparationFailed = nullptr;
     scenePlayback.view = {};
     master.stopPreviews = nullptr;
     commands.stopPreviews = nullptr;
@@ -198,10 +204,9 @@ void ProjectPlayback::projectOpened (const ProjectViewResult& result, const juce
         if (const auto failed = loadTrackSettings (*reader, uid, savedTracks); failed.isNotEmpty())
             log ("Scene | track settings not loaded | " + failed);
         commands.database = reader;
-        master.resetLookups (readPlayableProjects (*reader));
-        if (waves != nullptr)
-            waves->reset (master.generation());
     }
+    if (master.generation() == 0)
+        resetPreviewLookups();
     master.projectIds[uid] = projectId;
     std::vector<bool> muted;
     std::vector<std::int32_t> parents;
@@ -547,8 +552,67 @@ void ProjectPlayback::showSampleProgress()
     showMasterPlayState();
 }
 
+void ProjectPlayback::resetPreviewLookups()
+{
+    std::set<juce::String> playable;
+    if (auto* reader = library.reader())
+        playable = readPlayableProjects (*reader);
+    master.resetLookups (std::move (playable));
+    if (waves != nullptr)
+        waves->reset (master.generation());
+}
+
+bool ProjectPlayback::findMaster (ProjectRow& row, std::int64_t id)
+{
+    if (master.generation() == 0)
+        resetPreviewLookups();
+    if (id != 0)
+        master.projectIds[row.key] = id;
+    MasterRowFacts facts;
+    facts.uid = row.key;
+    facts.projectFile = row.path;
+    facts.available = row.available && !row.removed;
+    facts.noTempo = row.tempoUnknown;
+    facts.tempoVaries = row.tempoAutomated;
+    const auto lookup = master.findMaster (facts);
+    row.masterText = lookup.label;
+    row.hasMaster = lookup.masterFound;
+    row.noMaster = lookup.noMasterFound;
+    row.hasPreview = lookup.previewAvailable;
+    row.previewTip = lookup.previewNotice;
+    return lookup.pending;
+}
+
+void ProjectPlayback::playTableMaster (const juce::String& projectUid)
+{
+    const auto key = MasterPlayback::keyOf (projectUid);
+    if (samples.loadedKey() == key || samples.loadingKey() == key)
+    {
+        samples.stop();
+        return;
+    }
+    // A second click on the previewing project stops its preview.
+    if (table.heldProject() == projectUid)
+    {
+        table.stop();
+        updatePreviewBar();
+        return;
+    }
+    master.playMaster (projectUid);
+    updatePreviewBar();
+}
+
+void ProjectPlayback::updatePreviewBar()
+{
+    if (!showTableState)
+        return;
+    const auto state = master.tableState();
+    showTableState (state.uid, state.fraction, state.text);
+}
+
 void ProjectPlayback::showMasterPlayState()
 {
+    updatePreviewBar();
     auto& strip = masterStrip();
     if (strip.state() != MasterState::found)
         return;
@@ -580,10 +644,7 @@ void ProjectPlayback::chooseMasterFile()
                                    const auto path = files.getFirst().getFullPathName();
                                    master.chosenMasters[project] = path;
                                    master.setMasterChoice (project, path);
-                                   if (auto* reader = library.reader())
-                                       master.resetLookups (readPlayableProjects (*reader));
-                                   if (waves != nullptr)
-                                       waves->reset (master.generation());
+                                   resetPreviewLookups();
                                    if (project == uid)
                                        refreshMaster();
                                });

@@ -6,6 +6,7 @@
 // the master file with its strip, and the table preview. Owned by the main
 // content; message thread only. Only one thing plays at a time.
 
+#include "App/Content/Library/ProjectRows.h"
 #include "App/Content/LibraryPort.h"
 #include "App/Playback/ArrangementCommands.h"
 #include "App/Playback/Players.h"
@@ -71,6 +72,17 @@ public:
     /** Takes the master lookup's answer when it has come; the strip's timer calls it. */
     void pollMaster();
 
+    // The master cells of the project table and the preview from there.
+    /** Fills the row's master fields; true while a lookup for it is still pending. */
+    bool findMaster (ProjectRow& row, std::int64_t projectId);
+    bool isLookupPending() const { return master.isLookupPending(); }
+    /** A click on a row's master cell: plays or stops its master, or previews its arrangement. */
+    void playTableMaster (const juce::String& projectUid);
+    /** The project list was read again: every lookup starts afresh. */
+    void resetPreviewLookups();
+    /** What plays from the table, for its cells: the project, the played fraction and a label. */
+    std::function<void (const juce::String& uid, std::optional<double> fraction, const juce::String& label)> showTableState;
+
     // The per-track settings of the arrangement preview, stored per project and track.
     void setLaneMuted (int lane, bool muted);
     void setLaneSolo (int lane, bool solo);
@@ -114,6 +126,7 @@ private:
     void updateSamplePreview();
     void showSampleProgress();
     void showMasterPlayState();
+    void updatePreviewBar();
     void refreshMaster();
     /** The master's waveform into the strip's info; true while it is still being read. */
     bool masterWaveform (MasterInfo& info);

@@ -150,6 +150,24 @@ TEST (ProjectPlayback, OneThingPlaysAtATimeAndTrackSettingsStoreWhatDiffers)
             EXPECT_EQ (strip.state(), MasterState::arrangementPreview) << strip.master().name;
             EXPECT_TRUE (strip.playButton().isVisible());
 
+            // The table offers the set for preview; a click previews it, a second click stops it.
+            ProjectRow row = content.libraryView().projectTable().rows()[0];
+            EXPECT_TRUE (until ([&] { return !playback.findMaster (row, content.libraryTab().uidToId().at (uid)); }, 10000));
+            EXPECT_TRUE (row.noMaster);
+            ASSERT_TRUE (row.hasPreview) << row.masterText;
+            juce::String shownUid;
+            playback.showTableState = [&] (const juce::String& u, std::optional<double>, const juce::String&) { shownUid = u; };
+            playback.playTableMaster (uid);
+            EXPECT_EQ (players.table.heldProject(), uid);
+            EXPECT_TRUE (until ([&] { return players.table.playback.state() == sarnikAudio::ArrangementPlayback::Playing; }, 10000))
+                << log.all().joinIntoString ("\n");
+            EXPECT_EQ (shownUid, uid);
+            EXPECT_TRUE (playback.isPreviewPlaying());
+            playback.playTableMaster (uid);
+            EXPECT_TRUE (players.table.heldProject().isEmpty());
+            EXPECT_EQ (shownUid, juce::String());
+            EXPECT_EQ (players.table.playback.state(), sarnikAudio::ArrangementPlayback::Idle);
+
             // Clips toggle; another clip takes over.
             const auto first = details->clipRows[0].clipId, second = details->clipRows[1].clipId;
             playback.toggleClipPlayback (first);
