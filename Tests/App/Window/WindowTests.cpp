@@ -912,12 +912,17 @@ TEST_F (WindowTest, ANewUserOpensEachSetAndLooksThroughItsTabs)
     x11.doubleClick (win(), {400, rowMid (richRow)});
     ASSERT_TRUE (waitForLines (data, "Project view | loaded | ms", 8, 10000));
     ASSERT_TRUE (lastLineWith (data, "Project view | loaded").endsWith ("| 32 clips")) << lastLineWith (data, "Project view |");
-    shot = captureWhen (x11, win(), isDetail);
+    const auto bandsOf = [&] (const juce::Image& i)
+    {
+        int bands = 0;
+        for (int lane = 0; lane < 9; ++lane)
+            bands += countNear (i, 0xffe0524au, {436, laneTop + 46 * lane + 36, 664, 6}) > 20 ? 1 : 0;
+        return bands;
+    };
+    // The log line comes before the view has taken the posted result: wait for the tiles.
+    shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return isDetail (i) && bandsOf (i) >= 3; });
     saveScreenshot (shot, "project-8-arrangement-tiles");
-    int bands = 0;
-    for (int lane = 0; lane < 9; ++lane)
-        bands += countNear (shot, 0xffe0524au, {436, laneTop + 46 * lane + 36, 664, 6}) > 20 ? 1 : 0;
-    EXPECT_GE (bands, 3) << "the lanes whose audio clips miss their samples";
+    EXPECT_GE (bandsOf (shot), 3) << "the lanes whose audio clips miss their samples";
 
     // 3. Ctrl and the wheel zoom in around the pointer: the tile under it grows.
     const int laneY = laneTop + 46 * 2 + 23; // the third lane holds one tile

@@ -130,6 +130,21 @@ TEST (TrackerWalk, SpeedTempoAndDelaysGiveTheTempoFacts)
     EXPECT_TRUE (slower.tempoVaries);
 }
 
+TEST (TrackerWalk, ASongOfLongRowsEndsAtTheTickBudgetBeforeItsRowBound)
+{
+    // Every row the slowest an XM can play (speed 31, each row delayed 15 times), one
+    // pattern of 256 rows in all 256 orders: far fewer rows than the row bound, but
+    // more ticks than a walk may play.
+    std::vector<std::vector<XmCell>> rows (256, std::vector<XmCell> (2));
+    rows[0][0] = { 49, 1, 0, 0xF, 0x1F };
+    for (auto& row : rows)
+        row[1] = { 0, 0, 0, 0xE, 0xEF };
+    const auto module = loaded (xmFile (2, { rows }, std::vector<unsigned> (256, 0), {}));
+    EXPECT_TRUE (module.walkTooLong);
+    EXPECT_GT (module.rowWalk.size(), 50000u);
+    EXPECT_LT (module.rowWalk.size(), 65536u);
+}
+
 TEST (TrackerHeaders, ModAndXmSamplesAndInstruments)
 {
     const auto mod = loaded (modFile ({ pattern ({ { 0, { 12, 1, 0, 0 } } }) }, { 0 },
