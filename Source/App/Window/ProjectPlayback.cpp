@@ -41,16 +41,22 @@ ProjectPlayback::ProjectPlayback (LibraryPort& port, NativeChoosers& chooserAcce
     };
     master.startTablePreview = [this] (const juce::String& project, PlayPosition position)
     {
-        const auto id = master.projectIds.find (project);
-        if (id == master.projectIds.end())
+        // The table's preview is a preview too: the notice comes before the first.
+        if (noticeWasSeen())
+        {
+            startTablePreview (project, position);
             return;
-        stopScenePlayback();
-        arrangementPlayback.stop();
-        clips.stop();
-        samples.stop();
-        if (table.begin (project))
-            table.prepare (project, id->second, master.databaseFile, position);
-        updatePreviewBar();
+        }
+        if (juce::Component::getCurrentlyModalComponent() != nullptr)
+            return;
+        std::weak_ptr<int> living = alive;
+        showPreviewNotice (&anchor, [this, living, project, position]
+                           {
+                               if (living.expired())
+                                   return;
+                               markNoticeSeen();
+                               startTablePreview (project, position);
+                           });
     };
     table.playback.onStateChanged = [this]
     {
@@ -122,7 +128,16 @@ ProjectPlayback::ProjectPlayback (LibraryPort& port, NativeChoosers& chooserAcce
         if (showPlayingScene)
             showPlayingScene (scene);
     };
-    scenePlayback.view.setStatus = [] (const juce::String&) {};
+    scenePlayback.view.setScenePlayback = [this] (const std::map<std::int64_t, double>& progress)
+    {
+        if (showSceneProgress)
+            showSceneProgress (progress);
+    };
+    scenePlayback.view.setStatus = [this] (const juce::String& text)
+    {
+        if (showSceneStatus)
+            showSceneStatus (text);
+    };
 
     auto& strip = masterStrip();
     strip.onPlay = [this]
@@ -180,6 +195,9 @@ MasterStrip& ProjectPlayback::masterStrip()
 
 void ProjectPlayback::projectOpened (const ProjectViewResult& result, const juce::String& file)
 {
+    // Opening the project that the table previews carries the preview over to the arrangement tab.
+    const bool handedOver = table.heldProject() == result.uid;
+    const auto handedAt = handedOver ? table.handOver (result.uid) : std::nullopt;
     if (result.uid != uid)
         stopAll();
     uid = result.uid;
@@ -250,6 +268,8 @@ void ProjectPlayback::projectOpened (const ProjectViewResult& result, const juce
     refreshMaster();
     refreshArrangementStatus();
     prepareArrangementAutoInstruments();
+    if (handedOver)
+        playArrangementFrom (handedAt.value_or (0.0), !handedAt.has_value());
 }
 
 void ProjectPlayback::projectClosed()
@@ -278,7 +298,8 @@ void ProjectPlayback::refreshMaster()
         info.state = MasterState::arrangementPreview;
         info.name = TRANS ("Preview of the arrangement: no plugins, no mix. Right click to choose a master.");
     }
-    masterPending = (lookup.state == MasterState::notLookedUp && lookup.pending) || wavePending;
+    // Not looked up yet means a lookup runs: keep asking until it answers.
+    masterPending = lookup.state == MasterState::notLookedUp || wavePending;
     const auto& shown = masterStrip().master();
     if (info.state != shown.state || info.name != shown.name || info.note != shown.note
         || info.peaks.size() != shown.peaks.size())
@@ -353,7 +374,7 @@ void ProjectPlayback::toggleArrangementPlayback()
 
 void ProjectPlayback::playArrangementWithNotice (double seconds, bool startAtFirstSound)
 {
-    if (library.read (noticeSeenKey) == "1")
+    if (noticeWasSeen())
     {
         playArrangementFrom (seconds, startAtFirstSound);
         return;
@@ -365,7 +386,7 @@ void ProjectPlayback::playArrangementWithNotice (double seconds, bool startAtFir
                        {
                            if (living.expired())
                                return;
-                           library.write (noticeSeenKey, "1");
+                           markNoticeSeen();
                            if (uid == asked)
                                playArrangementFrom (seconds, startAtFirstSound);
                        });
@@ -599,6 +620,33 @@ void ProjectPlayback::playTableMaster (const juce::String& projectUid)
         return;
     }
     master.playMaster (projectUid);
+    updatePreviewBar();
+}
+
+bool ProjectPlayback::noticeWasSeen()
+{
+    // The setting is written by the writer a moment later: remember it here meanwhile.
+    noticeSeen = noticeSeen || library.read (noticeSeenKey) == "1";
+    return noticeSeen;
+}
+
+void ProjectPlayback::markNoticeSeen()
+{
+    noticeSeen = true;
+    library.write (noticeSeenKey, "1");
+}
+
+void ProjectPlayback::startTablePreview (const juce::String& project, PlayPosition position)
+{
+    const auto id = master.projectIds.find (project);
+    if (id == master.projectIds.end())
+        return;
+    stopScenePlayback();
+    arrangementPlayback.stop();
+    clips.stop();
+    samples.stop();
+    if (table.begin (project))
+        table.prepare (project, id->second, master.databaseFile, position);
     updatePreviewBar();
 }
 

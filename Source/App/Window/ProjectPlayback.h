@@ -107,8 +107,10 @@ public:
         showClipPlayback;
     /** The notice of a clip that plays: the notes that cannot sound as stored; empty removes it. */
     std::function<void (std::int64_t clipId, const juce::String& text)> showClipNotice;
-    /** The scene that plays (-1 none) and the play fractions of its clips. */
+    /** The scene that plays (-1 none); the play fractions of its clips by clip id; its status line. */
     std::function<void (std::int32_t)> showPlayingScene;
+    std::function<void (const std::map<std::int64_t, double>&)> showSceneProgress;
+    std::function<void (const juce::String&)> showSceneStatus;
 
     Players& players() { return play; }
     ArrangementPreviewControls& arrangementControls() { return controls; }
@@ -127,6 +129,9 @@ private:
     void showSampleProgress();
     void showMasterPlayState();
     void updatePreviewBar();
+    void startTablePreview (const juce::String& project, PlayPosition position);
+    bool noticeWasSeen();
+    void markNoticeSeen();
     void refreshMaster();
     /** The master's waveform into the strip's info; true while it is still being read. */
     bool masterWaveform (MasterInfo& info);
@@ -166,6 +171,7 @@ private:
     std::vector<LaneInstrument> instruments;
     std::vector<TrackSettings> savedTracks;
     bool masterPending = false;
+    bool noticeSeen = false;
     /** The masters' waveforms, made when the first master is found. */
     std::unique_ptr<WaveformProbe> waves;
     juce::String status;

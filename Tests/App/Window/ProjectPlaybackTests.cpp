@@ -5,7 +5,9 @@
 // from the project.
 
 #include "App/Window/MainContent.h"
+#include "App/Window/PreviewNotice.h"
 #include "Core/Database/LibraryStore.h"
+#include "Core/Database/Queries/QueryRows.h"
 #include "Core/Database/UserProjectData.h"
 #include "Core/Platform/MessageDispatch.h"
 #include "Support/TestSupport.h"
@@ -158,6 +160,14 @@ TEST (ProjectPlayback, OneThingPlaysAtATimeAndTrackSettingsStoreWhatDiffers)
             juce::String shownUid;
             playback.showTableState = [&] (const juce::String& u, std::optional<double>, const juce::String&) { shownUid = u; };
             playback.playTableMaster (uid);
+            // The first preview of a fresh library shows the notice; dismissing it starts the preview.
+            PreviewNoticeOverlay* notice = nullptr;
+            for (auto* child : content.getChildren())
+                if (auto* overlay = dynamic_cast<PreviewNoticeOverlay*> (child))
+                    notice = overlay;
+            ASSERT_NE (notice, nullptr);
+            EXPECT_TRUE (players.table.heldProject().isEmpty());
+            notice->dismiss();
             EXPECT_EQ (players.table.heldProject(), uid);
             EXPECT_TRUE (until ([&] { return players.table.playback.state() == sarnikAudio::ArrangementPlayback::Playing; }, 10000))
                 << log.all().joinIntoString ("\n");
@@ -272,6 +282,31 @@ TEST (ProjectPlayback, AMasterBesideTheSetShowsItsWaveformAndPlaysAloneFromAnyPo
     EXPECT_TRUE (set.until ([&] { return std::abs (strip.playProgress().value_or (0.0) - 0.5) < 0.15; }, 1000))
         << "the strip shows the played fraction: " << strip.playProgress().value_or (-1.0) << " "
         << players.samples.progress().value_or (-1.0);
+
+    // Another file chosen as the master replaces the found one and is stored for the project.
+    const auto chosen = set.music.file ("mixes/final.wav");
+    chosen.getParentDirectory().createDirectory();
+    OpenedSet::writeTone (chosen);
+    set.shell.scriptChooser ({chosen});
+    strip.onChoose();
+    EXPECT_TRUE (set.until ([&] { return strip.master().name.contains ("final.wav"); }, 10000)) << strip.master().name;
+    EXPECT_EQ (players.samples.loadedKey(), juce::String()) << "the old master stopped before the choice";
+    ::LibraryStore& store = set.store;
+    const auto storedMaster = [&]
+    {
+        std::string path;
+        if (auto* reader = StoreLibraryPort (store).reader())
+        {
+            QueryRows row (*reader, "SELECT master_path FROM user_project_data WHERE project_uid = ?1");
+            row.bindText (set.uid.toStdString());
+            if (row.next())
+                path = row.text (0);
+        }
+        return juce::String::fromUTF8 (path.c_str());
+    };
+    EXPECT_TRUE (set.until ([&] { return storedMaster() == chosen.getFullPathName(); }, 5000)) << storedMaster();
+    strip.onPlay();
+    ASSERT_TRUE (set.until ([&] { return players.samples.loadedKey() == key; }, 10000)) << players.samples.errorText();
 
     // A tab change keeps the project's own master playing; its play button stops it.
     playback.tabChanged();

@@ -892,7 +892,7 @@ TEST_F (WindowTest, ANewUserOpensEachSetAndLooksThroughItsTabs)
     // 1. Every set opens; the sets without clips say so, the others draw a lane per track.
     for (int row = 0; row < 7; ++row)
     {
-        x11.doubleClick (win(), {400, rowMid (row)});
+        x11.doubleClick (win(), {500, rowMid (row)});
         ASSERT_TRUE (waitForLines (data, "Project view | loaded | ms", row + 1, 10000)) << logLines (data).joinIntoString ("\n");
         shot = captureWhen (x11, win(), isDetail);
         saveScreenshot (shot, "project-" + juce::String (row + 1) + "-arrangement");
@@ -909,7 +909,7 @@ TEST_F (WindowTest, ANewUserOpensEachSetAndLooksThroughItsTabs)
 
     // 2. The Live 8 set: its tiles, with the missing samples' bands.
     const int richRow = 4;
-    x11.doubleClick (win(), {400, rowMid (richRow)});
+    x11.doubleClick (win(), {500, rowMid (richRow)});
     ASSERT_TRUE (waitForLines (data, "Project view | loaded | ms", 8, 10000));
     ASSERT_TRUE (lastLineWith (data, "Project view | loaded").endsWith ("| 32 clips")) << lastLineWith (data, "Project view |");
     const auto bandsOf = [&] (const juce::Image& i)
@@ -1011,7 +1011,7 @@ TEST_F (WindowTest, ANewUserPlaysTheArrangementOfASet)
     const juce::Rectangle<int> button (left + 6, pageTop + 2, 64, 20);
     const juce::Rectangle<int> times (left + 74, pageTop + 2, 100, 20);
     const juce::Rectangle<int> timeline (left + 180, pageTop, 664, 300);
-    x11.doubleClick (win(), {400, firstRowTop + 16 + 32 * 4});
+    x11.doubleClick (win(), {500, firstRowTop + 16 + 32 * 4});
     ASSERT_TRUE (waitForLines (data, "Project view | loaded | ms", 1, 10000)) << logLines (data).joinIntoString ("\n");
     const auto idleButton = [&] (const juce::Image& i) { return near (rgb (i, button.getX() + 4, button.getCentreY()), 0xff121417u); };
     shot = captureWhen (x11, win(), idleButton);
