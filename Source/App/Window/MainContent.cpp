@@ -661,6 +661,7 @@ void MainContent::showProject (const juce::String& uid)
     if (uid == openUid && projectLoaded)
     {
         library.setDetailOpen (true);
+        players->takeOverTablePreview (uid);
         return;
     }
 

@@ -272,6 +272,14 @@ void ProjectPlayback::projectOpened (const ProjectViewResult& result, const juce
         playArrangementFrom (handedAt.value_or (0.0), !handedAt.has_value());
 }
 
+void ProjectPlayback::takeOverTablePreview (const juce::String& projectUid)
+{
+    if (!loaded || projectUid != uid || table.heldProject() != projectUid)
+        return;
+    const auto at = table.handOver (projectUid);
+    playArrangementFrom (at.value_or (0.0), !at.has_value());
+}
+
 void ProjectPlayback::projectClosed()
 {
     loaded = false;

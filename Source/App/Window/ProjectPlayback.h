@@ -38,6 +38,8 @@ public:
     void projectOpened (const ProjectViewResult& result, const juce::String& projectFile);
     /** The view shows no loaded project any more. */
     void projectClosed();
+    /** The shown project is opened again from the table: its table preview carries on here. */
+    void takeOverTablePreview (const juce::String& projectUid);
 
     // The arrangement preview.
     void toggleArrangementPlayback();

@@ -1083,6 +1083,26 @@ TEST_F (WindowTest, ANewUserPlaysTheArrangementOfASet)
     shot = captureWhen (x11, win(), idleButton, 10000);
     EXPECT_TRUE (idleButton (shot));
 
+    // 5. From the table: the master cell previews the set; opening it carries the preview over.
+    const juce::Point<int> back{318, 110};
+    x11.click (win(), back);
+    shot = captureWhen (x11, win(), [] (const juce::Image& i) { return tableRowsShown (i, 700) == 7; });
+    ASSERT_EQ (tableRowsShown (shot, 700), 7);
+    const int rowY = firstRowTop + 16 + 32 * 4;
+    const auto previewCell = juce::Rectangle<int> (285, rowY - 8, 110, 16);
+    const auto cellText = countDrawn (shot, previewCell);
+    x11.click (win(), {270, rowY});
+    shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return countDrawn (i, previewCell) != cellText; }, 15000);
+    saveScreenshot (shot, "play-5-table-preview");
+    EXPECT_NE (countDrawn (shot, previewCell), cellText) << "the cell shows the preview's time";
+    x11.doubleClick (win(), {500, rowY});
+    shot = captureWhen (x11, win(), playing, 20000);
+    saveScreenshot (shot, "play-6-handed-over");
+    EXPECT_TRUE (playing (shot)) << "the arrangement tab plays on";
+    x11.click (win(), button.getCentre());
+    shot = captureWhen (x11, win(), idleButton, 10000);
+    EXPECT_TRUE (idleButton (shot));
+
     x11.requestClose (win());
     EXPECT_EQ (run.waitForExit (20000), 0);
 }
