@@ -1,6 +1,7 @@
 #include "App/ProjectView/DeviceRows.h"
 
 #include <algorithm>
+#include <map>
 
 namespace sarnik
 {
@@ -247,6 +248,225 @@ juce::String rescanTooltip (const juce::String& checkedAt, int foundCount)
 int nextSortDirection (int direction)
 {
     return direction == 1 ? 2 : direction == 2 ? 0 : 1;
+}
+
+} // namespace sarnik
+
+namespace sarnik
+{
+namespace
+{
+juce::String utf8 (const std::string& text)
+{
+    return juce::String::fromUTF8 (text.c_str(), (int) text.size());
+}
+
+bool searchableFormat (const std::string& format)
+{
+    return format == "vst2" || format == "vst3" || format == "au" || format == "clap";
+}
+
+juce::String roleText (const std::optional<std::string>& role)
+{
+    if (role == std::optional<std::string> ("instrument"))
+        return TRANS ("Instrument");
+    if (role == std::optional<std::string> ("audioFX"))
+        return TRANS ("Effect");
+    if (role == std::optional<std::string> ("noteFX"))
+        return TRANS ("MIDI effect");
+    return TRANS ("unknown");
+}
+
+juce::String workstationName (const std::string& sourceFormat)
+{
+    auto name = utf8 (sourceFormat);
+    return name.isEmpty() ? name : name.substring (0, 1).toUpperCase() + name.substring (1);
+}
+
+const InstalledPlugin* installedByName (const InstalledPluginList& list, const std::string& name)
+{
+    const auto wanted = utf8 (name);
+    for (const auto& plugin : list.plugins)
+        if (utf8 (plugin.name).equalsIgnoreCase (wanted))
+            return &plugin;
+    return nullptr;
+}
+} // namespace
+
+ProjectDeviceRows describeProjectDevices (const std::vector<DetailDevice>& devices, const InstalledPluginList* installed,
+                                          const std::string& sourceFormat)
+{
+    const bool scanned = installed != nullptr && installed->scanned;
+    std::vector<ProjectDevice> plain;
+    plain.reserve (devices.size());
+    for (const auto& entry : devices)
+        plain.push_back (entry.device);
+    const auto states = scanned ? matchDevicesToInstalled (plain, *installed) : std::vector<int>();
+
+    ProjectDeviceRows out;
+    std::vector<juce::String> groupNames;
+    for (size_t i = 0; i < devices.size(); ++i)
+    {
+        const auto& entry = devices[i];
+        const auto& device = entry.device;
+        ProjectDeviceRow row;
+        row.name = utf8 (device.name);
+        row.isDawDevice = device.format == "builtin";
+        row.role = roleText (device.role);
+        row.isInstrument = device.role == std::optional<std::string> ("instrument");
+        if (row.isDawDevice)
+        {
+            row.format = workstationName (sourceFormat);
+            row.formatKnown = row.format.isNotEmpty();
+            if (!row.formatKnown)
+                row.format = TRANS ("DAW device");
+        }
+        else
+        {
+            row.formatKnown = searchableFormat (device.format);
+            row.format = row.formatKnown ? utf8 (device.format).toUpperCase() : juce::String ("unknown");
+        }
+
+        const InstalledPlugin* match = nullptr;
+        if (row.isDawDevice)
+        {
+            row.install = DeviceInstall::dawDevice;
+            row.installState = TRANS ("DAW device");
+        }
+        else if (!scanned)
+        {
+            row.install = DeviceInstall::unknown;
+            row.unknownReason = 1;
+            row.installState = TRANS ("Unknown if installed");
+        }
+        else if (!row.formatKnown)
+        {
+            row.install = DeviceInstall::unknown;
+            row.unknownReason = 2;
+            row.installState = TRANS ("Unknown if installed");
+        }
+        else if (i < states.size() && states[i] == 0)
+        {
+            row.install = DeviceInstall::installed;
+            row.installState = TRANS ("Installed");
+            const auto file = fileOf (*installed, device.format, device.pluginId, device.name, device.vendor);
+            if (file != juce::File())
+                row.files.add (file.getFullPathName());
+        }
+        else if ((match = installedByName (*installed, device.name)) != nullptr)
+        {
+            row.install = DeviceInstall::installedAsOther;
+            row.installState = TRANS ("Installed as FORMAT").replace ("FORMAT", utf8 (match->format).toUpperCase());
+            if (match->file != juce::File())
+                row.files.add (match->file.getFullPathName());
+        }
+        else
+        {
+            row.install = DeviceInstall::missing;
+            row.installState = TRANS ("Missing");
+        }
+        row.switchedOff = device.enabled == std::optional<bool> (false);
+        if (row.switchedOff)
+            row.installState << juce::String::fromUTF8 (" \xc2\xb7 ") << TRANS ("Off");
+
+        if (device.vendor.empty() && match == nullptr && !row.isDawDevice)
+        {
+            row.maker = TRANS ("unknown");
+            row.makerSource = TRANS ("Neither the project nor this computer names the maker.");
+        }
+        else if (row.isDawDevice)
+        {
+            row.maker = device.vendor.empty() ? row.format : utf8 (device.vendor);
+            row.makerSource = TRANS ("A device that comes with the DAW.");
+        }
+        else if (!device.vendor.empty())
+        {
+            row.maker = utf8 (device.vendor);
+            row.makerSource = TRANS ("The project file names the maker.");
+        }
+        else
+        {
+            row.maker = utf8 (match->vendor);
+            row.makerSource = TRANS ("From the plugin installed on this computer.");
+        }
+
+        row.onTrack = entry.hasTrack;
+        if (entry.hasTrack)
+            row.track = entry.trackName.isEmpty() ? TRANS ("unknown") : entry.trackName;
+        else if (!device.channel.empty())
+            row.track = utf8 (device.channel);
+        else
+            row.track = TRANS ("Track not known");
+        if (!device.container.empty())
+            row.track << " (" << utf8 (device.container) << ")";
+        row.trackKey = device.track ? utf8 (*device.track)
+                       : entry.hasTrack ? juce::String (entry.trackId)
+                                        : entry.trackName;
+
+        // The same plugin in any format is one group: by name, without letter case.
+        const auto groupName = row.name.toLowerCase();
+        auto group = std::find (groupNames.begin(), groupNames.end(), groupName);
+        if (group == groupNames.end())
+            group = groupNames.insert (groupNames.end(), groupName);
+        row.groupKey = juce::String ((int) (group - groupNames.begin()));
+
+        row.soundSettings = row.isDawDevice ? 0 : pluginStateKind (sourceFormat, device) == 0 ? 1 : 2;
+        row.chainPosition = device.slot.value_or ((std::int32_t) i);
+        out.rows.push_back (std::move (row));
+    }
+
+    out.deviceCount = (std::int32_t) out.rows.size();
+    std::map<juce::String, std::pair<bool, bool>> groups; // all missing, has a plugin
+    for (const auto& row : out.rows)
+    {
+        if (row.install == DeviceInstall::missing)
+            ++out.missingCount;
+        auto [found, added] = groups.try_emplace (row.groupKey, true, false);
+        found->second.first = found->second.first && row.install == DeviceInstall::missing;
+        found->second.second = found->second.second || !row.isDawDevice;
+    }
+    for (const auto& [key, group] : groups)
+    {
+        out.fullyMissingCount += group.first ? 1 : 0;
+        out.distinctPluginCount += group.second ? 1 : 0;
+    }
+    return out;
+}
+
+} // namespace sarnik
+
+namespace sarnik
+{
+
+PluginListExport buildListExport (const ProjectDeviceRows& all, const std::vector<ProjectDeviceRow>& visibleRows,
+                                  const juce::String& projectName, const juce::String& workstationName,
+                                  const juce::String& checkedAt, int foundCount, bool byPlugin, int sortColumn,
+                                  int sortDirection)
+{
+    PluginListExport out;
+    out.title = projectName;
+    out.subtitle = workstationName;
+    out.checkedAt = checkedAt;
+    out.foundCount = checkedAt.isEmpty() ? juce::String() : juce::String (foundCount);
+    out.totalCount = all.deviceCount;
+    out.distinctPluginCount = all.distinctPluginCount;
+    out.missingCount = all.missingCount;
+    for (const auto& row : all.rows)
+        out.installedCount += deviceStatus (row) == DeviceStatus::installed ? 1 : 0;
+    for (const auto& row : visibleRows)
+    {
+        const auto status = deviceStatus (row);
+        const std::int32_t code = status == DeviceStatus::builtIn ? 3
+                                  : status == DeviceStatus::installed ? 0
+                                  : status == DeviceStatus::notInstalled ? 1
+                                                                          : 2;
+        out.rows.push_back ({row.name, row.maker, deviceFormatText (row), deviceStatusText (row), row.role, row.track, code});
+    }
+    if (byPlugin && sortDirection != 0)
+        out.sortNote = TRANS ("sorted by COLUMN DIRECTION")
+                           .replace ("COLUMN", columnTitle (sortColumn))
+                           .replace ("DIRECTION", sortDirection == 1 ? TRANS ("ascending") : TRANS ("descending"));
+    return out;
 }
 
 } // namespace sarnik

@@ -6,6 +6,9 @@
 // row are for display only, so filters, sorts and colours hold in every
 // language.
 
+#include "App/ProjectDetail/DetailData.h"
+#include "App/ProjectDetail/InstalledPlugins.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
@@ -70,6 +73,12 @@ struct ProjectDeviceRows
     std::int32_t distinctPluginCount = 0;
 };
 
+/** The rows of a project's devices, one per device in their order, with the
+    counts of the tab. Without a list from a plugin scan (or before one ran)
+    every plugin reads "Unknown if installed". */
+ProjectDeviceRows describeProjectDevices (const std::vector<DetailDevice>& devices, const InstalledPluginList* installed,
+                                          const std::string& sourceFormat);
+
 DeviceStatus deviceStatus (const ProjectDeviceRow& row);
 juce::String deviceStatusText (const ProjectDeviceRow& row);
 juce::String deviceFormatText (const ProjectDeviceRow& row);
@@ -120,6 +129,28 @@ int deviceLineCount (const std::vector<ProjectDeviceRow>& visibleRows, bool byPl
 
 /** The Rescan button's tooltip, with the last scan's line once there was one. */
 juce::String rescanTooltip (const juce::String& checkedAt, int foundCount);
+
+/** One row of a saved plugin list; the status code 0 installed, 1 not installed, 2 unknown, 3 built in. */
+struct PluginListRow
+{
+    juce::String name, maker, format, status, role, track;
+    std::int32_t statusCode = 0;
+};
+
+/** What the plugins tab hands over to be written as a web page or a text file. */
+struct PluginListExport
+{
+    juce::String title, subtitle, sortNote, checkedAt, foundCount;
+    std::int32_t totalCount = 0, distinctPluginCount = 0, installedCount = 0, missingCount = 0;
+    std::vector<PluginListRow> rows;
+};
+
+/** The list as shown (visible rows in display order) with the project's counts;
+    the sort note only when the By plugin table is sorted. */
+PluginListExport buildListExport (const ProjectDeviceRows& all, const std::vector<ProjectDeviceRow>& visibleRows,
+                                  const juce::String& projectName, const juce::String& workstationName,
+                                  const juce::String& checkedAt, int foundCount, bool byPlugin, int sortColumn,
+                                  int sortDirection);
 
 /** A click on the sorted column's header: ascending, descending, unsorted, ascending again. */
 int nextSortDirection (int direction);

@@ -88,7 +88,7 @@ public:
         if (!x)
             return;
         const auto timeline = controls.view.timelineArea();
-        const int rulerY = timeline.getY() - ArrangementView::rulerHeight;
+        const int rulerY = controls.view.rulerArea().getY();
         const bool playing = controls.button.state() == ArrangementPlayButtonState::playing;
         const auto colour = juce::Colour (accent);
         if (playing)
@@ -103,7 +103,7 @@ public:
         g.fillRect (*x, rulerY, 1, timeline.getBottom() - rulerY);
         if (playing)
         {
-            const float px = (float) *x + 0.5f, bottom = (float) timeline.getY();
+            const float px = (float) *x + 0.5f, bottom = (float) controls.view.rulerArea().getBottom();
             juce::Path pointer;
             pointer.addTriangle (px - 5.0f, bottom - 7.0f, px + 5.0f, bottom - 7.0f, px, bottom);
             g.fillPath (pointer);
@@ -117,12 +117,8 @@ private:
 ArrangementPreviewControls::ArrangementPreviewControls (ArrangementView& v) : view (v), head (std::make_unique<Head> (*this))
 {
     view.addAndMakeVisible (*head);
-    view.addAndMakeVisible (button);
-    view.addAndMakeVisible (times);
-    times.setFont (uiFont (11.0f, false));
-    times.setColour (juce::Label::textColourId, juce::Colour (0xff8b9099));
-    times.setJustificationType (juce::Justification::centredLeft);
-    times.setInterceptsMouseClicks (false, false);
+    // The view keeps the button in its header strip; the times go to its source texts.
+    view.setPlayButton (&button);
     button.onClick = [this]
     {
         if (onPlayClicked)
@@ -136,8 +132,8 @@ ArrangementPreviewControls::~ArrangementPreviewControls()
 {
     view.removeComponentListener (this);
     view.removeChildComponent (head.get());
+    view.setPlayButton (nullptr);
     view.removeChildComponent (&button);
-    view.removeChildComponent (&times);
 }
 
 void ArrangementPreviewControls::componentMovedOrResized (juce::Component&, bool, bool)
@@ -148,10 +144,6 @@ void ArrangementPreviewControls::componentMovedOrResized (juce::Component&, bool
 void ArrangementPreviewControls::place()
 {
     head->setBounds (view.getLocalBounds());
-    // The corner above the lane names, beside the ruler: the button, then the times.
-    auto corner = juce::Rectangle<int> (0, 0, ArrangementView::headerWidth, ArrangementView::rulerHeight).reduced (6, 2);
-    button.setBounds (corner.removeFromLeft (64));
-    times.setBounds (corner.withTrimmedLeft (4));
     head->toBehind (&button);
 }
 
@@ -169,16 +161,17 @@ void ArrangementPreviewControls::setPlayPosition (std::int64_t ticks, bool activ
         return;
     if (update.scrollX)
         view.scrollTo (*update.scrollX, view.scroll().y);
-    const juce::Rectangle<int> ruler (timeline.getX(), timeline.getY() - ArrangementView::rulerHeight, timeline.getWidth(),
-                                      ArrangementView::rulerHeight);
+    const auto ruler = view.rulerArea();
     head->repaint (timeline.isEmpty() ? ruler : ruler.getUnion (timeline));
 }
 
 void ArrangementPreviewControls::setTimeTexts (const juce::String& position, const juce::String& total)
 {
     const auto text = total.isEmpty() ? position : position + " / " + total;
-    if (text != times.getText())
-        times.setText (text, juce::dontSendNotification);
+    if (text == times)
+        return;
+    times = text;
+    view.setSourceTexts (position, total);
 }
 
 void ArrangementPreviewControls::holdFollow()

@@ -48,7 +48,7 @@ public:
     void holdFollow();
     /** The play time and the arrangement's length beside the button; empty texts hide them. */
     void setTimeTexts (const juce::String& position, const juce::String& total);
-    juce::String timeText() const { return times.getText(); }
+    juce::String timeText() const { return times; }
 
     ArrangementPlayButton& playButton() { return button; }
     const PreviewPosition& position() const { return preview; }
@@ -62,7 +62,7 @@ private:
 
     ArrangementView& view;
     ArrangementPlayButton button;
-    juce::Label times;
+    juce::String times;
     std::unique_ptr<Head> head;
     PreviewPosition preview;
 };

@@ -595,6 +595,33 @@ void MainContent::wireLibrary()
     detailHost = std::make_unique<DetailHost> (library.projectDetail(), *detailView);
     detailView->setBackTitle (TRANS ("Project library"));
     detailView->onBack = [this] { returnToTable(); };
+    auto& arrangement = detailView->arrangementView();
+    arrangement.setDetailsOpen (controller.library.read ("arrangement_detail_open") != "0");
+    arrangement.onDetailsOpenChanged = [this] (bool open) { controller.library.write ("arrangement_detail_open", open ? "1" : "0"); };
+    arrangement.onClipSelected = [this] (std::int64_t clipKey)
+    {
+        const auto* details = detailView->details();
+        if (const auto texts = details != nullptr ? details->clipTexts (clipKey) : std::nullopt)
+            detailView->arrangementView().setClipDetails (*texts);
+        else
+            detailView->arrangementView().clearClipDetails();
+    };
+    arrangement.onSelectionCleared = [this] { detailView->arrangementView().clearClipDetails(); };
+
+    // The MIDI and import notes tables keep their columns and sort across runs.
+    const auto keepColumns = [this] (auto& table, const juce::String& key)
+    {
+        if (const auto state = controller.library.read (key); state.isNotEmpty())
+            table.restoreColumns (state);
+        table.onColumnStateChanged = [this, key] (const juce::String& state)
+        {
+            if (!controller.isRestoring())
+                controller.library.write (key, state);
+        };
+    };
+    keepColumns (detailView->clipsPage(), "clips_table_header");
+    keepColumns (detailView->notesPage(), "findings_table_header");
+
     players = std::make_unique<ProjectPlayback> (port, controller.shell, *detailView, *this,
                                                  Players::deviceTypeFromEnvironment());
     detailView->onTabChanged = [this, earlier = std::move (detailView->onTabChanged)] (int tab)
@@ -708,6 +735,8 @@ void MainContent::projectViewLoaded (ProjectViewResult&& result)
     if (another)
         arrangement.setZoom (1.0);
     arrangement.scrollTo (0, 0);
+    arrangement.setHighlightedClip (0);
+    arrangement.clearClipDetails();
     if (result.tempoError.isNotEmpty())
         log ("Arrangement | tempo map not read | " + result.tempoError);
     log ("Project view | loaded | ms " + juce::String (juce::roundToInt (result.elapsedMs)) + " | "

@@ -54,18 +54,12 @@ ProjectDetailView::ProjectDetailView()
             onTabChanged (keptTabId);
     };
     samples.setColumns ({TRANS ("Sample"), TRANS ("Length"), TRANS ("Used by"), TRANS ("State")}, {320, 90, 200, 180});
-    clips.setColumns ({TRANS ("Clip"), TRANS ("Track"), TRANS ("Notes"), TRANS ("Length")}, {280, 200, 90, 120});
-    session.setColumns ({TRANS ("Scene"), TRANS ("Track"), TRANS ("Clip")}, {200, 200, 280});
-    plugins.setColumns ({TRANS ("Plugin"), TRANS ("Kind"), TRANS ("Track")}, {300, 140, 240});
-    notes.setColumns ({TRANS ("Note"), TRANS ("Details")}, {420, 420});
-    instruments.setColumns ({TRANS ("Track"), TRANS ("Samples")}, {300, 300});
     samples.onRowClicked = [this] (int row)
     {
         if (model != nullptr && row < (int) model->sampleRows.size() && model->sampleRows[(size_t) row].missing
             && onLocateSample)
             onLocateSample (row);
     };
-    notes.onRowClicked = [this] (int row) { findings.rowSelected (row); };
 }
 
 ProjectDetailView::~ProjectDetailView() = default;
@@ -153,50 +147,16 @@ void ProjectDetailView::fillPages()
                          sample.missing, false});
     samples.setRows (std::move (rows), TRANS ("The project uses no samples."));
 
-    rows.clear();
-    for (const auto& clip : model->clipRows)
-    {
-        juce::String count;
-        for (const auto& entry : model->clipTextEntries)
-            if (entry.clipId == clip.clipId)
-                count = entry.noteCountText;
-        rows.push_back ({{clip.name, cellOf (clip.trackFact), count, cellOf (clip.lengthFact)}, false, false});
-    }
-    clips.setRows (std::move (rows), TRANS ("The project holds no MIDI clips."));
+    clips.setClips (model->clipRows);
 
-    rows.clear();
-    const auto& grid = model->sessionGrid;
-    for (const auto& cell : grid.cells)
-    {
-        const auto scene = cell.sceneIndex >= 0 && cell.sceneIndex < (int) grid.sceneCaptions.size()
-                               ? grid.sceneCaptions[(size_t) cell.sceneIndex]
-                               : juce::String();
-        const auto track = cell.columnIndex >= 0 && cell.columnIndex < (int) grid.columns.size()
-                               ? grid.columns[(size_t) cell.columnIndex].caption
-                               : juce::String();
-        rows.push_back ({{scene, track, cell.nameFact.value}, false, false});
-    }
-    session.setRows (std::move (rows), grid.emptyText.isNotEmpty() ? grid.emptyText : TRANS ("The project has no scenes."));
+    session.setScenes (model->sessionGrid);
 
-    rows.clear();
-    for (const auto& device : model->plugins.devices)
-        rows.push_back ({{juce::String::fromUTF8 (device.device.name.c_str()),
-                          juce::String::fromUTF8 (device.device.role.value_or (device.device.format).c_str()),
-                          device.trackName},
-                         false, false});
-    plugins.setRows (std::move (rows), TRANS ("The project uses no plugins."));
+    plugins.setHeadTexts (model->header.name, model->header.applicationName);
+    plugins.setPlugins (describeProjectDevices (model->plugins.devices, nullptr, model->plugins.sourceFormat));
 
-    findings.setNotes (model->importNotes);
-    rows.clear();
-    for (const auto& row : findings.shownRows())
-        rows.push_back ({{row.text, row.detail}, false, !row.catalogued});
-    notes.setRows (std::move (rows), TRANS ("The import reported nothing."));
-    notes.setSelectedRow (findings.selectedRow());
+    notes.setNotes (model->importNotes);
 
-    rows.clear();
-    for (const auto& track : model->instrumentRows)
-        rows.push_back ({{track.trackText, track.sampleCountText}, false, false});
-    instruments.setRows (std::move (rows), TRANS ("No sampler instruments."));
+    instruments.resetTracks (model->instrumentRows);
 }
 
 juce::Component* ProjectDetailView::pageOf (int tabId)

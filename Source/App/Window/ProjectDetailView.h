@@ -6,10 +6,14 @@
 // main content hands it a finished detail model and receives its events.
 
 #include "App/ProjectDetail/ProjectDetails.h"
-#include "App/ProjectView/FindingsRows.h"
 #include "App/Window/ArrangementView.h"
 #include "App/Window/DetailRowsPage.h"
+#include "App/Window/ClipsView.h"
+#include "App/Window/FindingsView.h"
+#include "App/Window/InstrumentsView.h"
 #include "App/Window/MasterStrip.h"
+#include "App/Window/PluginsTabView.h"
+#include "App/Window/SessionView.h"
 #include "UI/Controls/SarnikButton.h"
 #include "UI/Controls/SarnikTabBar.h"
 
@@ -46,9 +50,11 @@ public:
 
     ArrangementView& arrangementView() { return arrangement; }
     DetailRowsPage& samplesPage() { return samples; }
-    DetailRowsPage& clipsPage() { return clips; }
-    DetailRowsPage& sessionPage() { return session; }
-    DetailRowsPage& notesPage() { return notes; }
+    ClipsView& clipsPage() { return clips; }
+    SessionView& sessionPage() { return session; }
+    PluginsTabView& pluginsPage() { return plugins; }
+    InstrumentsView& instrumentsPage() { return instruments; }
+    FindingsView& notesPage() { return notes; }
     SarnikTabBar& tabs() { return tabBar; }
     SarnikButton& backButton() { return back; }
     MasterStrip& masterStrip() { return master; }
@@ -76,8 +82,12 @@ private:
     SarnikButton back;
     SarnikTabBar tabBar;
     ArrangementView arrangement;
-    DetailRowsPage samples, clips, session, plugins, notes, instruments;
-    FindingsRows findings;
+    DetailRowsPage samples;
+    ClipsView clips;
+    InstrumentsView instruments;
+    PluginsTabView plugins;
+    SessionView session;
+    FindingsView notes;
     MasterStrip master;
 };
 

@@ -159,16 +159,47 @@ ProjectPlayback::ProjectPlayback (LibraryPort& port, NativeChoosers& chooserAcce
             playArrangementFromTicks ((std::int64_t) std::llround ((double) details->arrangement.endTick * fraction));
     };
 
-    // The plain lists of the project view: a click on a clip plays it, on a scene's clip plays its scene.
-    view.clipsPage().onRowClicked = [this] (int row)
+    // The lanes, tiles and lists of the project view.
+    timeline.onPlayClicked = [this] { toggleArrangementPlayback(); };
+    timeline.onPlayFrom = [this] (std::int64_t ticks) { playArrangementFromTicks (ticks); };
+    timeline.onPlayClip = [this] (std::int64_t clip, std::int64_t sample) { toggleItemPlayback (clip, sample); };
+    timeline.onPlayClipFrom = [this] (std::int64_t clip, std::int64_t sample, double at) { playItemFrom (clip, sample, at); };
+    timeline.onTrackMuteChanged = [this] (int lane, bool muted) { setLaneMuted (lane, muted); };
+    timeline.onTrackSoloChanged = [this] (int lane, bool solo) { setLaneSolo (lane, solo); };
+    timeline.onTrackVolumeChanged = [this] (int lane, float volume) { setLaneVolumeChanging (lane, volume); };
+    timeline.onTrackVolumeCommitted = [this] (int lane) { commitLaneVolume (lane); };
+    timeline.onTrackInstrumentChanged = [this] (int lane, InstrumentPicker::Kind kind, int program)
+    { chooseArrangementInstrument (lane, (int) kind, program); };
+    timeline.onAllTracksAuto = [this] { resetArrangementInstruments(); };
+    showLaneTexts = [this] (int lane, const juce::String& label, const juce::String& tooltip)
+    { view.arrangementView().setLaneTexts (lane, label, tooltip); };
+
+    auto& clipList = view.clipsPage();
+    clipList.onPlayClip = [this] (std::int64_t clip) { toggleClipPlayback (clip); };
+    clipList.onSeek = [this] (std::int64_t clip, double at) { playClip (clip, at); };
+    showClipNotice = [this] (std::int64_t clip, const juce::String& text) { view.clipsPage().setClipNotice (clip, text); };
+    auto& sessions = view.sessionPage();
+    sessions.onPlayClip = [this] (std::int64_t clip, std::int64_t sample) { toggleItemPlayback (clip, sample); };
+    sessions.onPlayScene = [this] (int scene) { toggleScenePlayback (scene); };
+    showPlayingScene = [this] (std::int32_t scene) { view.sessionPage().setPlayingScene (scene); };
+    showSceneProgress = [this] (const std::map<std::int64_t, double>& at) { view.sessionPage().setScenePlayback (at); };
+    showSceneStatus = [this] (const juce::String& text)
     {
-        if (details != nullptr && row >= 0 && row < (int) details->clipRows.size())
-            toggleClipPlayback (details->clipRows[(size_t) row].clipId);
+        view.sessionPage().sceneNote = text;
+        view.sessionPage().repaint();
     };
-    view.sessionPage().onRowClicked = [this] (int row)
+    showClipPlayback = [this] (std::int64_t clip, std::optional<double> progress, std::optional<double> duration)
     {
-        if (details != nullptr && row >= 0 && row < (int) details->sessionGrid.cells.size())
-            toggleScenePlayback (details->sessionGrid.cells[(size_t) row].sceneIndex);
+        view.clipsPage().setPlayingClip (clip);
+        view.clipsPage().setPreviewPosition ({progress.value_or (0.0), progress.has_value()},
+                                             {duration.value_or (0.0), duration.has_value()});
+        view.arrangementView().setSecondaryPlayback (clip, progress);
+        view.sessionPage().setSecondaryPlayback (clip, {progress.value_or (0.0), progress.has_value()});
+    };
+    showSamplePreview = [this] (const SamplePreviewState& state)
+    {
+        view.arrangementView().setPlayback (state.playingItem, state.progress);
+        view.sessionPage().setPlayback (state.playingItem, {state.progress.value_or (0.0), state.progress.has_value()});
     };
 }
 
@@ -239,10 +270,15 @@ void ProjectPlayback::projectOpened (const ProjectViewResult& result, const juce
     }
     arrangementPlayback.stop();
     arrangementPlayback.setTrackStates (muted, parents);
+    auto& timeline = view.arrangementView();
     for (size_t i = 0; i < laneSettings.size(); ++i)
     {
-        arrangementPlayback.setTrackSolo ((std::int32_t) i, laneSettings[i].solo);
-        arrangementPlayback.setTrackVolume ((std::int32_t) i, laneSettings[i].volume);
+        const auto& lane = laneSettings[i];
+        timeline.setLaneState ((int) i, lane.muted, lane.solo, lane.volume);
+        arrangementPlayback.setTrackSolo ((std::int32_t) i, lane.solo);
+        arrangementPlayback.setTrackVolume ((std::int32_t) i, lane.volume);
+        if (lane.userInstrument && (lane.instrument.kind == 1 || lane.instrument.kind == 2))
+            timeline.setLaneInstrument ((int) i, (InstrumentPicker::Kind) lane.instrument.kind, lane.instrument.program);
     }
 
     commands.details = details.get();
@@ -461,6 +497,8 @@ void ProjectPlayback::showPlayHead (double seconds)
 void ProjectPlayback::onArrangementPosition()
 {
     updatePreviewStrip();
+    auto [levels, peaks] = arrangementPlayback.trackMeters();
+    view.arrangementView().setLaneMeters (std::move (levels), std::move (peaks));
     showPlayHead (arrangementPlayback.position());
     refreshArrangementStatus();
 }
@@ -481,7 +519,18 @@ void ProjectPlayback::onArrangementState()
         if (arrangementPlayback.reason().isNotEmpty())
             log ("Arrangement | not playable | " + arrangementPlayback.reason());
     }
-    view.arrangementView().repaint();
+    auto& timeline = view.arrangementView();
+    if (state == sarnikAudio::ArrangementPlayback::Playing)
+    {
+        auto [levels, peaks] = arrangementPlayback.trackMeters();
+        timeline.setLaneMeters (std::move (levels), std::move (peaks));
+    }
+    else
+        timeline.setLaneMeters ({}, {});
+    const auto sharing = arrangementPlayback.tracksSharingChannel();
+    for (size_t i = 0; i < sharing.size(); ++i)
+        timeline.setLaneFlag ((int) i, sharing[i]);
+    timeline.repaint();
     refreshArrangementStatus();
 }
 

@@ -238,3 +238,92 @@ TEST (DeviceRows, tabTextsAroundTheList)
     EXPECT_EQ (nextSortDirection (2), 0);
     EXPECT_EQ (nextSortDirection (0), 1);
 }
+
+namespace
+{
+DetailDevice detail (const char* name, const char* format, const char* track, std::optional<bool> enabled = {})
+{
+    DetailDevice d;
+    d.device.name = name;
+    d.device.format = format;
+    d.device.role = std::string ("audioFX");
+    d.device.enabled = enabled;
+    d.trackName = track;
+    d.hasTrack = *track != 0;
+    if (d.hasTrack)
+        d.device.track = std::string ("t-") + track;
+    return d;
+}
+} // namespace
+
+TEST (DeviceRows, aProjectsDevicesBecomeRowsWithCodesTextsAndCounts)
+{
+    auto inRack = detail ("Comp", "vst3", "Drums");
+    inRack.device.container = "Rack";
+    inRack.device.vendor = "Acme";
+    auto free = detail ("Reverb", "vst2", "");
+    free.device.channel = "Return A";
+    const std::vector<DetailDevice> devices = {inRack,
+                                               detail ("Comp", "vst2", "Bass", false),
+                                               detail ("Lost", "vst3", "Bass"),
+                                               free,
+                                               detail ("Old", "unknown", ""),
+                                               detail ("EQ Eight", "builtin", "Bass")};
+    InstalledPluginList list;
+    list.scanned = true;
+    list.plugins = {{"vst3", "", "Comp", "Acme", juce::File ("/plugins/Comp.vst3")},
+                    {"vst3", "", "Reverb", "Verb Co", juce::File ("/plugins/Reverb.vst3")}};
+
+    const struct
+    {
+        const InstalledPluginList* installed;
+        std::vector<DeviceInstall> installs;
+        std::vector<const char*> states;
+        std::int32_t missing, fullyMissing;
+    } cases[] = {
+        {nullptr,
+         {DeviceInstall::unknown, DeviceInstall::unknown, DeviceInstall::unknown, DeviceInstall::unknown,
+          DeviceInstall::unknown, DeviceInstall::dawDevice},
+         {"Unknown if installed", "Unknown if installed \xc2\xb7 Off", "Unknown if installed", "Unknown if installed",
+          "Unknown if installed", "DAW device"},
+         0, 0},
+        {&list,
+         {DeviceInstall::installed, DeviceInstall::installedAsOther, DeviceInstall::missing, DeviceInstall::installedAsOther,
+          DeviceInstall::unknown, DeviceInstall::dawDevice},
+         {"Installed", "Installed as VST3 \xc2\xb7 Off", "Missing", "Installed as VST3", "Unknown if installed", "DAW device"},
+         1, 1},
+    };
+    for (const auto& c : cases)
+    {
+        const auto out = describeProjectDevices (devices, c.installed, "ableton");
+        ASSERT_EQ (out.rows.size(), devices.size());
+        for (size_t i = 0; i < devices.size(); ++i)
+        {
+            EXPECT_EQ (out.rows[i].install, c.installs[i]) << i;
+            EXPECT_EQ (out.rows[i].installState, juce::String::fromUTF8 (c.states[i])) << i;
+        }
+        EXPECT_EQ (out.deviceCount, 6);
+        EXPECT_EQ (out.missingCount, c.missing);
+        EXPECT_EQ (out.fullyMissingCount, c.fullyMissing);
+        // Comp in two formats is one plugin; the DAW device is none.
+        EXPECT_EQ (out.distinctPluginCount, 4);
+        EXPECT_EQ (out.rows[0].groupKey, out.rows[1].groupKey);
+    }
+
+    const auto rows = describeProjectDevices (devices, &list, "ableton").rows;
+    EXPECT_EQ (rows[0].track, "Drums (Rack)");
+    EXPECT_EQ (rows[0].maker, "Acme");
+    EXPECT_EQ (rows[0].format, "VST3");
+    EXPECT_EQ (rows[0].role, "Effect");
+    EXPECT_TRUE (rows[1].switchedOff);
+    EXPECT_EQ (rows[3].track, "Return A");
+    EXPECT_FALSE (rows[3].onTrack);
+    EXPECT_EQ (rows[3].files, juce::StringArray ("/plugins/Reverb.vst3"));
+    EXPECT_EQ (rows[3].maker, "Verb Co");
+    EXPECT_EQ (rows[4].track, "Track not known");
+    EXPECT_EQ (rows[4].unknownReason, 2);
+    EXPECT_EQ (deviceFormatText (rows[4]), "?");
+    EXPECT_TRUE (rows[5].isDawDevice);
+    EXPECT_EQ (deviceFormatText (rows[5]), "Ableton device");
+    EXPECT_EQ (describeProjectDevices (devices, nullptr, "ableton").rows[0].unknownReason, 1);
+}

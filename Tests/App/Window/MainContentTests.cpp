@@ -117,4 +117,39 @@ TEST (MainContent, AnAddedFolderBecomesTheLibraryFolderAndIsRead)
     }
     platform::setMessageDispatcher (previous);
 }
+
+TEST (MainContent, TheMidiAndImportNotesTablesKeepTheirColumnsAcrossRuns)
+{
+    auto dispatcher = std::make_shared<platform::QueuedMessageDispatcher>();
+    const auto previous = platform::setMessageDispatcher (dispatcher);
+    {
+        test::TempFolder data;
+        ::LibraryStore store (data.folder);
+        ASSERT_EQ (store.open(), "");
+        RecordingPlatformShell shell (data.folder);
+        {
+            MainContent content (store, shell, false);
+            auto& clips = content.projectDetailView().clipsPage();
+            clips.header().setSortColumnId (8, false);
+            clips.header().setColumnWidth (4, 300);
+            clips.onColumnStateChanged (clips.header().toString());
+            auto& notes = content.projectDetailView().notesPage();
+            notes.header().setSortColumnId (2, false);
+            notes.onColumnStateChanged (notes.header().toString());
+            dispatcher->drain();
+        }
+        dispatcher->drain();
+        {
+            MainContent content (store, shell, false);
+            auto& clips = content.projectDetailView().clipsPage();
+            EXPECT_EQ (clips.header().getSortColumnId(), 8);
+            EXPECT_FALSE (clips.header().isSortedForwards());
+            EXPECT_EQ (clips.header().getColumnWidth (4), 300);
+            EXPECT_EQ (content.projectDetailView().notesPage().header().getSortColumnId(), 2);
+        }
+        store.close();
+        dispatcher->drain();
+    }
+    platform::setMessageDispatcher (previous);
+}
 } // namespace sarnik

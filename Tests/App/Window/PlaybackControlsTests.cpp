@@ -128,25 +128,29 @@ TEST (ArrangementPlayButton, PaintsStopInAccentAndOnlyTheIconWhenNarrow)
 TEST (ArrangementPreviewControls, ThePlayHeadPagesTheTimelineUnlessTheUserScrolledAMomentAgo)
 {
     ArrangementView view;
-    view.setBounds (0, 0, 180 + 640, 24 + 46);
+    view.setBounds (0, 0, 1000, 300);
     view.setArrangement (sixteenBars());
     view.setZoom (4.0); // four bars in view
     ArrangementPreviewControls controls (view);
     int clicked = 0;
     controls.onPlayClicked = [&] { ++clicked; };
-    controls.playButton().triggerClick();
-    runPostedCalls();
+    controls.playButton().onClick();
     EXPECT_EQ (clicked, 1);
+    EXPECT_EQ (controls.playButton().getParentComponent(), &view) << "in the view's header strip";
 
+    const auto timeline = view.timelineArea();
+    const double ppt = view.pixelsPerTick();
+    ASSERT_GT (ppt, 0.0);
+    const auto at = [&] (std::int64_t ticks) { return (int) std::llround ((double) ticks * ppt); };
     EXPECT_FALSE (controls.headX().has_value()) << "inactive until a position comes";
     controls.setPlayPosition (2 * bar, true);
     EXPECT_EQ (view.scroll().x, 0);
-    EXPECT_EQ (controls.headX(), 180 + 320);
+    EXPECT_EQ (controls.headX(), timeline.getX() + at (2 * bar));
 
     // Leaving the view pages it: the head stands at the left edge.
     controls.setPlayPosition (5 * bar, true);
-    EXPECT_EQ (view.scroll().x, 800);
-    EXPECT_EQ (controls.headX(), 180);
+    EXPECT_EQ (view.scroll().x, at (5 * bar));
+    EXPECT_EQ (controls.headX(), timeline.getX());
 
     // A user scroll holds the view where the user put it; the head is off screen, not drawn.
     view.scrollTo (0, 0);
@@ -163,11 +167,14 @@ TEST (ArrangementPreviewControls, ThePlayHeadPagesTheTimelineUnlessTheUserScroll
 TEST (ArrangementPreviewControls, DrawsTrailAndPointerOnlyWhilePlaying)
 {
     ArrangementView view;
-    view.setBounds (0, 0, 180 + 640, 24 + 46);
+    view.setBounds (0, 0, 1000, 300);
     view.setArrangement (sixteenBars());
     ArrangementPreviewControls controls (view);
     controls.setPlayPosition (8 * bar, true);
-    const int x = 180 + 320;
+    ASSERT_TRUE (controls.headX().has_value());
+    const int x = *controls.headX();
+    const auto ruler = view.rulerArea();
+    const int laneY = view.timelineArea().getY() + 20;
 
     const struct
     {
@@ -178,11 +185,11 @@ TEST (ArrangementPreviewControls, DrawsTrailAndPointerOnlyWhilePlaying)
     {
         controls.playButton().setState (c.state);
         const auto picture = drawn (view);
-        EXPECT_TRUE (near (picture.getPixelAt (x, 24 + 20), 0xffff8c00)) << "the line, state " << c.state;
-        EXPECT_TRUE (near (picture.getPixelAt (x, 10), 0xffff8c00)) << "through the ruler, state " << c.state;
-        EXPECT_EQ (near (picture.getPixelAt (x - 1, 24 - 5), 0xffff8c00), c.trail) << "the pointer, state " << c.state;
-        const auto trail = picture.getPixelAt (x - 4, 24 + 20);
-        const auto plain = picture.getPixelAt (x - 60, 24 + 20);
+        EXPECT_TRUE (near (picture.getPixelAt (x, laneY), 0xffff8c00)) << "the line, state " << c.state;
+        EXPECT_TRUE (near (picture.getPixelAt (x, ruler.getY() + 4), 0xffff8c00)) << "through the ruler, state " << c.state;
+        EXPECT_EQ (near (picture.getPixelAt (x - 1, ruler.getBottom() - 5), 0xffff8c00), c.trail) << "the pointer, state " << c.state;
+        const auto trail = picture.getPixelAt (x - 4, laneY);
+        const auto plain = picture.getPixelAt (x - 60, laneY);
         EXPECT_EQ (trail.getRed() > plain.getRed() + 20, c.trail) << "the trail, state " << c.state;
     }
 }

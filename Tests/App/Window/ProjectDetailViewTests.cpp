@@ -1,6 +1,6 @@
 // The project detail view drawn into pictures: the arrangement's tiles at their
 // clips' ticks, the zoom that keeps the tick under the pointer, the play head,
-// the band of a tile whose sample is missing, silenced lanes, and the tab kept
+// the word on a tile whose sample is missing, silenced lanes, and the tab kept
 // across projects.
 
 #include "App/Window/ProjectDetailView.h"
@@ -62,14 +62,14 @@ bool near (juce::Colour a, juce::uint32 b)
 TEST (ArrangementView, tilesSitAtTheirTicksAndZoomKeepsTheTickUnderThePointer)
 {
     ArrangementView view;
-    view.setBounds (0, 0, 180 + 640, 24 + 3 * 46);
+    view.setBounds (0, 0, 180 + 650, 30 + 3 * 46 + 24 + 42);
     view.setArrangement (twoLanes());
     const auto area = view.timelineArea();
     EXPECT_DOUBLE_EQ (view.pixelsPerTick(), 640.0 / (960 * 4 * 16));
     // Bar 3 of sixteen starts an eighth of the way in.
     EXPECT_EQ (view.tileArea (0).getX(), area.getX() + 80);
     EXPECT_EQ (view.tileArea (0).getWidth(), 80);
-    EXPECT_EQ (view.tileArea (0).getY(), area.getY() + 2 * 46 + 3);
+    EXPECT_EQ (view.tileArea (0).getY(), area.getY() + 2 * 46 + 4);
 
     const struct
     {
@@ -95,7 +95,7 @@ TEST (ArrangementView, tilesSitAtTheirTicksAndZoomKeepsTheTickUnderThePointer)
 TEST (ArrangementView, drawsThePlayHeadTheMissingBandAndSilencedLanes)
 {
     ArrangementView view;
-    view.setBounds (0, 0, 180 + 640, 24 + 3 * 46);
+    view.setBounds (0, 0, 180 + 650, 30 + 3 * 46 + 24 + 42);
     view.setArrangement (twoLanes());
     EXPECT_TRUE (view.isLaneSilenced (0));
     EXPECT_TRUE (view.isLaneSilenced (1)) << "through its group";
@@ -107,12 +107,20 @@ TEST (ArrangementView, drawsThePlayHeadTheMissingBandAndSilencedLanes)
     EXPECT_TRUE (near (picture.getPixelAt (headX, view.laneArea (0).getCentreY()), 0xffff8c00));
 
     const auto found = view.tileArea (0), gone = view.tileArea (1), hushed = view.tileArea (2);
-    EXPECT_GT (picture.getPixelAt (found.getX() + 40, found.getCentreY()).getSaturation(), 0.4f);
-    EXPECT_TRUE (near (picture.getPixelAt (gone.getX() + 40, gone.getBottom() - 4), 0xffe0524a));
-    EXPECT_TRUE (near (picture.getPixelAt (gone.getX() + 40, gone.getBottom() - 6), 0xff101214));
-    EXPECT_FALSE (near (picture.getPixelAt (found.getX() + 40, found.getBottom() - 4), 0xffe0524a));
-    // A silenced lane's tile loses its colour.
-    EXPECT_LT (picture.getPixelAt (hushed.getX() + 40, hushed.getCentreY()).getSaturation(), 0.1f);
+    const auto strip = [&] (juce::Rectangle<int> tile) { return picture.getPixelAt (tile.getX() + 40, tile.getY() + 7); };
+    EXPECT_TRUE (near (strip (found), 0xff4a90d9)) << "the name strip in the clip's colour";
+    EXPECT_TRUE (near (strip (gone), 0xff7a8494)) << "a missing sample's tile turns neutral";
+    int yellow = 0;
+    for (int x = gone.getX(); x < gone.getRight(); ++x)
+        for (int y = gone.getY() + 14; y < gone.getBottom(); ++y)
+        {
+            const auto c = picture.getPixelAt (x, y);
+            yellow += c.getRed() > 90 && c.getGreen() > 80 && c.getBlue() * 2 < c.getRed() ? 1 : 0;
+        }
+    EXPECT_GT (yellow, 10) << "the word missing";
+    // A silenced lane's tile is drawn at half opacity over the dark timeline.
+    EXPECT_LT (strip (hushed).getBrightness(), strip (found).getBrightness() * 0.7f);
+    EXPECT_GT (strip (hushed).getBrightness(), strip (found).getBrightness() * 0.3f);
 
     view.setPlayPosition (std::nullopt);
     picture = drawn (view);
@@ -167,5 +175,45 @@ TEST (ProjectDetailView, keepsItsTabAcrossProjectsAndShowsAnUnreadableOne)
     EXPECT_TRUE (view.isUnreadable());
     EXPECT_EQ (view.currentTabId(), -1);
     EXPECT_EQ (view.details(), nullptr);
+}
+
+TEST (ProjectDetailView, handsEachListTabItsPartOfTheProject)
+{
+    ProjectDetailView view;
+    view.setBounds (0, 0, 1000, 700);
+    auto details = std::make_shared<ProjectDetails>();
+    details->header.name = "Lists";
+    details->header.applicationName = "Ableton Live";
+    details->tabs = {{"MIDI (2)", 2}, {"Sessions (1)", 3}, {"Plugins (1)", 4}, {"Import notes (1)", 5},
+                     {"Instruments (1)", 6}};
+    ClipRow clip;
+    clip.clipId = 5;
+    details->clipRows = {clip, clip};
+    details->clipRows[1].clipId = 6;
+    SessionCell cell;
+    cell.clipId = 9;
+    details->sessionGrid.sceneCaptions = {"Scene"};
+    details->sessionGrid.columns = {{"Track", 0xff4a90d9, 1, {}}};
+    details->sessionGrid.cells = {cell};
+    DetailDevice device;
+    device.device.name = "Comp";
+    device.device.format = "vst3";
+    details->plugins.devices = {device};
+    details->plugins.sourceFormat = "ableton";
+    details->importNotes = {{"A note", "1", true, true}};
+    InstrumentRow instrument;
+    instrument.samples.resize (3);
+    details->instrumentRows = {instrument};
+    view.showProject (details);
+
+    EXPECT_EQ (view.clipsPage().shownRows().size(), 2u);
+    EXPECT_EQ (view.sessionPage().shownScenes(), 1);
+    ASSERT_EQ (view.pluginsPage().visibleRows().size(), 1u);
+    EXPECT_EQ (view.pluginsPage().visibleRows()[0].install, DeviceInstall::unknown) << "no plugin scan yet";
+    EXPECT_EQ (view.notesPage().rows().shownRows().size(), 1u);
+    EXPECT_EQ (view.instrumentsPage().tileRects()[0].size(), 3u);
+    ASSERT_TRUE (view.showTab (3));
+    EXPECT_TRUE (view.sessionPage().isVisible());
+    EXPECT_FALSE (view.clipsPage().isVisible());
 }
 } // namespace sarnik

@@ -187,7 +187,7 @@ TEST (ProjectPlayback, OneThingPlaysAtATimeAndTrackSettingsStoreWhatDiffers)
             playback.toggleClipPlayback (second);
             EXPECT_EQ (players.clips.playingItem(), 0);
 
-            // The arrangement stops the clip; a scene stops the arrangement; a clip click on the page plays it.
+            // The arrangement stops the clip; a scene stops the arrangement; the MIDI list plays a clip.
             playback.toggleClipPlayback (first);
             playback.playArrangementFrom (0.0, false);
             EXPECT_EQ (players.clips.playingItem(), 0);
@@ -201,7 +201,7 @@ TEST (ProjectPlayback, OneThingPlaysAtATimeAndTrackSettingsStoreWhatDiffers)
             playback.toggleScenePlayback (0);
             EXPECT_EQ (players.scenes.playingScene(), -1);
             EXPECT_FALSE (playback.isPreviewPlaying());
-            content.projectDetailView().clipsPage().onRowClicked (1);
+            content.projectDetailView().clipsPage().onPlayClip (second);
             EXPECT_EQ (players.clips.playingItem(), second);
             // A new sound in the header's picker is heard at once: the clip starts again.
             playback.setClipVoicing (1, 0);

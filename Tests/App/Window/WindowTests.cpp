@@ -842,7 +842,7 @@ TEST_F (WindowTest, ANewUserOpensEachSetAndLooksThroughItsTabs)
     ASSERT_EQ (tableRowsShown (shot, 700), 7);
 
     // The detail view covers the table's place: top bar, head, tabs, then the page.
-    constexpr int left = 255, tabsY = 201, pageTop = 216, laneTop = pageTop + 24;
+    constexpr int left = 255, tabsY = 201, pageTop = 216, laneTop = pageTop + 30;
     const juce::Point<int> back{318, 110};
     const auto isDetail = [] (const juce::Image& i) { return countDrawn (i, {270, 135, 400, 25}) > 30; };
     const auto rowMid = [] (int row) { return firstRowTop + 16 + 32 * row; };
@@ -902,30 +902,47 @@ TEST_F (WindowTest, ANewUserOpensEachSetAndLooksThroughItsTabs)
         if (lanes == 0)
             EXPECT_GT (countDrawn (shot, {600, 440, 340, 60}), 30) << "the empty arrangement's text, row " << row;
         else
-            EXPECT_GE (lanes, std::min (tracksOf (names[row]), (700 - laneTop) / 46)) << names[row];
+        {
+            EXPECT_GE (lanes, std::min (tracksOf (names[row]), (700 - 24 - 42 - laneTop) / 46)) << names[row]; // above the bottom bar and the details
+            EXPECT_GT (countDrawn (shot, {440, pageTop, 640, 30}), 30) << "the ruler's bar numbers, or why it has none: " << names[row];
+        }
         shot = clickUntil (back, tableShown);
         ASSERT_EQ (tableRowsShown (shot, 700), 7) << "back to the table from row " << row;
     }
 
-    // 2. The Live 8 set: its tiles, with the missing samples' bands.
-    const int richRow = 4;
+    // 2. The Live 8 set: its tiles, with the missing samples' word; its sections strip
+    //    pushes the lanes 16 px down.
+    const int richRow = 4, richLaneTop = laneTop + 16;
     x11.doubleClick (win(), {500, rowMid (richRow)});
     ASSERT_TRUE (waitForLines (data, "Project view | loaded | ms", 8, 10000));
     ASSERT_TRUE (lastLineWith (data, "Project view | loaded").endsWith ("| 32 clips")) << lastLineWith (data, "Project view |");
-    const auto bandsOf = [&] (const juce::Image& i)
+    const auto yellowIn = [] (const juce::Image& i, juce::Rectangle<int> area)
     {
-        int bands = 0;
-        for (int lane = 0; lane < 9; ++lane)
-            bands += countNear (i, 0xffe0524au, {436, laneTop + 46 * lane + 36, 664, 6}) > 20 ? 1 : 0;
-        return bands;
+        int n = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                const auto c = i.getPixelAt (x, y);
+                n += c.getRed() > 90 && c.getGreen() > 80 && c.getBlue() * 2 < c.getRed() ? 1 : 0;
+            }
+        return n;
+    };
+    const auto markedOf = [&] (const juce::Image& i)
+    {
+        int marked = 0;
+        for (int lane = 0; lane < 8; ++lane)
+            marked += yellowIn (i, {436, richLaneTop + 46 * lane + 20, 650, 20}) > 20 ? 1 : 0;
+        return marked;
     };
     // The log line comes before the view has taken the posted result: wait for the tiles.
-    shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return isDetail (i) && bandsOf (i) >= 3; });
+    shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return isDetail (i) && markedOf (i) >= 3; });
     saveScreenshot (shot, "project-8-arrangement-tiles");
-    EXPECT_GE (bandsOf (shot), 3) << "the lanes whose audio clips miss their samples";
+    EXPECT_GE (markedOf (shot), 3) << "the lanes whose audio clips miss their samples";
+    // The bar lines: the ruler says why this set has none.
+    EXPECT_GT (countDrawn (shot, {440, pageTop, 300, 30}), 30) << "the reason for no bar grid";
 
     // 3. Ctrl and the wheel zoom in around the pointer: the tile under it grows.
-    const int laneY = laneTop + 46 * 2 + 23; // the third lane holds one tile
+    const int laneY = richLaneTop + 46 * 7 + 4 + 37; // the outline along the bottom of the eighth lane's first tile
     const auto tileRun = [&] (const juce::Image& i, int fromX)
     {
         int x = fromX;
@@ -945,6 +962,14 @@ TEST_F (WindowTest, ANewUserOpensEachSetAndLooksThroughItsTabs)
     EXPECT_GT (after.getLength(), before.getLength() * 1.3) << before.getLength() << " " << after.getLength();
     EXPECT_NEAR (after.getStart(), before.getStart(), 4) << "the tick under the pointer stays";
 
+    // A click on the tile selects it: its frame turns orange and the details panel names it.
+    const auto detailsRow = juce::Rectangle<int> (left + 4, 700 - 24, 400, 24);
+    EXPECT_LT (countDrawn (shot, detailsRow), 10) << "no clip selected yet";
+    shot = clickUntil ({after.getStart() + 10, laneY - 12}, [&] (const juce::Image& i) { return countDrawn (i, detailsRow) > 30; });
+    saveScreenshot (shot, "project-9-arrangement-selected");
+    EXPECT_GT (countDrawn (shot, detailsRow), 30) << "the selected clip's details";
+    EXPECT_GT (countNear (shot, 0xffff8c00u, {after.getStart(), laneY - 40, after.getLength(), 42}), 40) << "the selected tile";
+
     // 4. The tabs: samples all missing, MIDI clips with their note counts, the session's clips.
     shot = clickUntil ({469, tabsY}, [&] (const juce::Image& i) { return countNear (i, 0xffe0524au, {left, pageTop + 28, 4, 300}) > 100; });
     saveScreenshot (shot, "project-10-samples");
@@ -953,20 +978,33 @@ TEST_F (WindowTest, ANewUserOpensEachSetAndLooksThroughItsTabs)
         EXPECT_GT (countNear (shot, 0xffe0524au, {left, pageTop + 28 + 28 * r + 4, 4, 20}), 30) << "the missing bar of sample row " << r;
     EXPECT_GT (countNear (shot, 0xffe0524au, {left + 610, pageTop + 28, 180, 28 * shownRows}), 200) << "the missing words";
 
-    shot = clickUntil ({597, tabsY}, [&] (const juce::Image& i) { return countDrawn (i, {left + 488, pageTop + 34, 82, 16}) > 5; });
+    // The MIDI table: 30 px header, 48 px rows; the note picture after the play and grip columns, then the name.
+    const auto pictureOf = [&] (int r) { return juce::Rectangle<int> (left + 54 + 2, pageTop + 30 + 48 * r + 2, 176, 44); };
+    const auto nameOf = [&] (int r) { return juce::Rectangle<int> (left + 234 + 6, pageTop + 30 + 48 * r + 12, 200, 24); };
+    // The samples page has text where the names go: wait for the notes of the first row.
+    shot = clickUntil ({597, tabsY}, [&] (const juce::Image& i) { return countNear (i, 0xffb86a20u, pictureOf (0)) > 3; });
     saveScreenshot (shot, "project-11-midi");
-    for (int r = 0; r < shownRows; ++r)
-        EXPECT_GT (countDrawn (shot, {left + 488, pageTop + 28 + 28 * r + 6, 82, 16}), 5) << "the note count of clip row " << r;
+    const int clipRowsShown = (700 - pageTop - 30) / 48;
+    for (int r = 0; r < clipRowsShown; ++r)
+    {
+        EXPECT_GT (countDrawn (shot, nameOf (r)), 5) << "the name of clip row " << r;
+        EXPECT_GT (countNear (shot, 0xffb86a20u, pictureOf (r)), 3) << "the notes of clip row " << r;
+    }
 
     shot = clickUntil ({721, tabsY}, [&] (const juce::Image& i) { return countDrawn (i, {left + 8, pageTop + 28, 600, 28 * 5}) > 200; });
     saveScreenshot (shot, "project-12-sessions");
     EXPECT_GT (countDrawn (shot, {left + 8, pageTop + 28, 600, 28 * 5}), 200) << "the scenes' clips";
-    x11.click (win(), {855, tabsY});
-    juce::Thread::sleep (300);
-    saveScreenshot (x11.capture (win()), "project-13-plugins");
-    x11.click (win(), {1001, tabsY});
-    juce::Thread::sleep (300);
-    saveScreenshot (x11.capture (win()), "project-14-import-notes");
+    // The plugins tab by track: a line of device chips per track below the buttons and the summary.
+    const juce::Rectangle<int> chips (left + 160, pageTop + 102, 400, 200);
+    shot = clickUntil ({855, tabsY}, [&] (const juce::Image& i) { return countDrawn (i, chips) > 200; });
+    saveScreenshot (shot, "project-13-plugins");
+    EXPECT_GT (countDrawn (shot, chips), 200) << "the device chips";
+    EXPECT_GT (countDrawn (shot, {left + 12, pageTop + 44, 300, 28}), 30) << "the summary line";
+    // The import notes: the rows that stand for a loss carry the yellow bar.
+    const juce::Rectangle<int> bars (left, pageTop + 30, 4, 400);
+    shot = clickUntil ({1001, tabsY}, [&] (const juce::Image& i) { return countNear (i, 0xffecd23cu, bars) > 20; });
+    saveScreenshot (shot, "project-14-import-notes");
+    EXPECT_GT (countNear (shot, 0xffecd23cu, bars), 20) << "the left-out bars";
 
     // 5. Back: the table again, with the opened set still selected.
     shot = clickUntil (back, tableShown);
@@ -1009,7 +1047,6 @@ TEST_F (WindowTest, ANewUserPlaysTheArrangementOfASet)
     // The Live 8 set, whose arrangement has notes and audio clips.
     constexpr int left = 255, pageTop = 216;
     const juce::Rectangle<int> button (left + 6, pageTop + 2, 64, 20);
-    const juce::Rectangle<int> times (left + 74, pageTop + 2, 100, 20);
     const juce::Rectangle<int> timeline (left + 180, pageTop, 664, 300);
     x11.doubleClick (win(), {500, firstRowTop + 16 + 32 * 4});
     ASSERT_TRUE (waitForLines (data, "Project view | loaded | ms", 1, 10000)) << logLines (data).joinIntoString ("\n");
@@ -1062,7 +1099,6 @@ TEST_F (WindowTest, ANewUserPlaysTheArrangementOfASet)
     juce::Thread::sleep (1500);
     shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return headX (i) > firstX; }, 5000);
     saveScreenshot (shot, "play-3-playing");
-    EXPECT_EQ (countDrawn (shot, times), 0) << "no times: the set's tempo is unknown";
     EXPECT_GT (headX (shot), firstX) << "the play head moves on";
     EXPECT_GT (countNear (shot, 0xffff8c00u, {headX (shot) - 5, pageTop + 17, 11, 7}), 10) << "its pointer in the ruler";
     EXPECT_TRUE (waitForSetting (data, "arrangementNoticeSeen", "1"));
@@ -1085,19 +1121,24 @@ TEST_F (WindowTest, ANewUserPlaysTheArrangementOfASet)
 
     // 5. From the table: the master cell previews the set; opening it carries the preview over.
     const juce::Point<int> back{318, 110};
-    x11.click (win(), back);
-    shot = captureWhen (x11, win(), [] (const juce::Image& i) { return tableRowsShown (i, 700) == 7; });
+    // Now and then the first click after the view changed goes unseen: a second one is taken.
+    for (int attempt = 0; attempt < 2 && tableRowsShown (shot, 700) != 7; ++attempt)
+    {
+        x11.click (win(), back);
+        shot = captureWhen (x11, win(), [] (const juce::Image& i) { return tableRowsShown (i, 700) == 7; }, attempt == 0 ? 3000 : 15000);
+    }
+    saveScreenshot (shot, "play-5-back");
     ASSERT_EQ (tableRowsShown (shot, 700), 7);
     const int rowY = firstRowTop + 16 + 32 * 4;
     const auto previewCell = juce::Rectangle<int> (285, rowY - 8, 110, 16);
     const auto cellText = countDrawn (shot, previewCell);
     x11.click (win(), {270, rowY});
     shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return countDrawn (i, previewCell) != cellText; }, 15000);
-    saveScreenshot (shot, "play-5-table-preview");
+    saveScreenshot (shot, "play-6-table-preview");
     EXPECT_NE (countDrawn (shot, previewCell), cellText) << "the cell shows the preview's time";
     x11.doubleClick (win(), {500, rowY});
     shot = captureWhen (x11, win(), playing, 20000);
-    saveScreenshot (shot, "play-6-handed-over");
+    saveScreenshot (shot, "play-7-handed-over");
     EXPECT_TRUE (playing (shot)) << "the arrangement tab plays on";
     x11.click (win(), button.getCentre());
     shot = captureWhen (x11, win(), idleButton, 10000);
