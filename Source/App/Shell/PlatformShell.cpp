@@ -87,6 +87,15 @@ void LinuxPlatformShell::chooseFileToOpen (const juce::String& title, const juce
         done ({});
 }
 
+void LinuxPlatformShell::chooseFileToOpenIn (const juce::String& title, const juce::String& patterns,
+                                             const juce::File& startFolder, ChooserResult done)
+{
+    if (choosers != nullptr)
+        choosers->chooseFileToOpenIn (title, patterns, startFolder, std::move (done));
+    else if (done)
+        done ({});
+}
+
 void LinuxPlatformShell::chooseFileToSave (const juce::String& title, const juce::File& proposal, ChooserResult done)
 {
     if (choosers != nullptr)

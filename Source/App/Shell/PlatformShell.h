@@ -25,6 +25,13 @@ public:
     virtual void chooseFolders (const juce::String& title, ChooserResult done) = 0;
     /** One file to open; patterns such as "*.wav;*.aif", empty for any. */
     virtual void chooseFileToOpen (const juce::String& title, const juce::String& patterns, ChooserResult done) = 0;
+    /** As chooseFileToOpen, opening in the folder (none: where the system likes). */
+    virtual void chooseFileToOpenIn (const juce::String& title, const juce::String& patterns, const juce::File& startFolder,
+                                     ChooserResult done)
+    {
+        juce::ignoreUnused (startFolder);
+        chooseFileToOpen (title, patterns, std::move (done));
+    }
     /** A file to save, proposed by its name and folder. */
     virtual void chooseFileToSave (const juce::String& title, const juce::File& proposal, ChooserResult done) = 0;
 };
@@ -66,6 +73,8 @@ public:
 
     void chooseFolders (const juce::String& title, ChooserResult done) override;
     void chooseFileToOpen (const juce::String& title, const juce::String& patterns, ChooserResult done) override;
+    void chooseFileToOpenIn (const juce::String& title, const juce::String& patterns, const juce::File& startFolder,
+                             ChooserResult done) override;
     void chooseFileToSave (const juce::String& title, const juce::File& proposal, ChooserResult done) override;
 
     /** The argument vectors the shell starts, for tests. */

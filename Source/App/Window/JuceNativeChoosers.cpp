@@ -29,6 +29,13 @@ void JuceNativeChoosers::chooseFileToOpen (const juce::String& title, const juce
             juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles, std::move (done));
 }
 
+void JuceNativeChoosers::chooseFileToOpenIn (const juce::String& title, const juce::String& patterns,
+                                             const juce::File& startFolder, ChooserResult done)
+{
+    launch (std::make_unique<juce::FileChooser> (title, startFolder, patterns, true),
+            juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles, std::move (done));
+}
+
 void JuceNativeChoosers::chooseFileToSave (const juce::String& title, const juce::File& proposal, ChooserResult done)
 {
     launch (std::make_unique<juce::FileChooser> (title, proposal, juce::String(), true),

@@ -15,6 +15,8 @@ class JuceNativeChoosers : public NativeChoosers
 public:
     void chooseFolders (const juce::String& title, ChooserResult done) override;
     void chooseFileToOpen (const juce::String& title, const juce::String& patterns, ChooserResult done) override;
+    void chooseFileToOpenIn (const juce::String& title, const juce::String& patterns, const juce::File& startFolder,
+                             ChooserResult done) override;
     void chooseFileToSave (const juce::String& title, const juce::File& proposal, ChooserResult done) override;
 
 private:

@@ -6,6 +6,7 @@
 #include "Core/Database/LibraryStore.h"
 #include "Core/Platform/WorkerPool.h"
 #include "Core/Update/Scan/FolderScan.h"
+#include "Core/Update/Samples/UserSampleChoices.h"
 #include "UI/Controls/SarnikDialog.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 
@@ -45,9 +46,17 @@ ScanFactory folderScansOf (::LibraryStore& store)
     return [&store] (const ScanRequest& request, const juce::StringArray& sampleFolders)
                -> std::unique_ptr<ScanThreadHandle>
     {
+        // Every read applies the user's sample choices.
+        std::vector<SampleChoice> choices;
+        if (store.isOpen())
+            if (const auto error = queryAllSampleChoices (store.reader(), choices); error.isNotEmpty())
+            {
+                log ("Sample choice | choices not readable | " + error);
+                choices.clear();
+            }
         auto scan = std::make_unique<FolderScan> (request.folder, store.databaseFile(), store.writeQueue(),
                                                   request.readUnchanged, request.readRemoved, sampleFolders,
-                                                  request.paths, std::vector<SampleChoice>());
+                                                  request.paths, std::move (choices));
         if (!scan->start())
             return nullptr;
         return std::make_unique<FolderScanHandle> (std::move (scan));
@@ -353,6 +362,7 @@ void MainContent::stopScanAtQuit()
 
 MainContent::~MainContent()
 {
+    endSampleLocating();
     viewLoad.reset();
     players.reset();
     // 1. The timer; 5. the library read, which may be left running.
@@ -621,6 +631,7 @@ void MainContent::wireLibrary()
     };
     keepColumns (detailView->clipsPage(), "clips_table_header");
     keepColumns (detailView->notesPage(), "findings_table_header");
+    wireSampleLocating();
 
     players = std::make_unique<ProjectPlayback> (port, controller.shell, *detailView, *this,
                                                  Players::deviceTypeFromEnvironment());
@@ -692,6 +703,8 @@ void MainContent::showProject (const juce::String& uid)
         return;
     }
 
+    if (uid != openUid)
+        closeSampleLocateBox (true);
     juce::String name = uid;
     if (const auto row = tab.projectRows().findByKey (uid); row && row->name.isNotEmpty())
         name = row->name;
@@ -747,6 +760,7 @@ void MainContent::projectViewLoaded (ProjectViewResult&& result)
     players->projectOpened (result, row ? row->path : juce::String());
     WorkerPool::discard (std::move (result.data));
     controller.library.write ("last_project_uid", result.uid);
+    sampleProjectShown();
 }
 
 void MainContent::returnToTable()

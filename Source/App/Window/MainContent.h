@@ -100,6 +100,19 @@ public:
     bool isProjectLoading() const { return viewLoad != nullptr && viewLoad->isLoading(); }
     ProjectPlayback& playback() { return *players; }
 
+    /** Opens the locate box of a missing sample of the open project. */
+    void openSampleLocateBox (const juce::String& sampleKey);
+    /** Gives the box its handlers and makes it the open locate box of the sample. */
+    void connectSampleLocateBox (const juce::String& sampleKey, SampleLocateBox& box);
+    /** Dismisses the locate box and gives up the pending sample choice. */
+    void closeSampleLocateBox (bool readChoicesAgain);
+    /** The open locate box; null when none. */
+    SampleLocateBox* sampleLocateBox();
+    /** The sample player's key (loading, else playing): the locate box marks that candidate. */
+    void highlightPlayingLocateCandidate (const juce::String& playingKey);
+    /** Plays a file to listen to, by its item key ("locate:" and the path of a candidate). */
+    std::function<void (const juce::String&)> onListenToFile;
+
 private:
     void timerCallback() override;
     void interfaceOptions();
@@ -109,9 +122,20 @@ private:
     void showFolderMenu (const juce::String& path, juce::Point<int> screen);
     void dropHintChanged();
     void projectViewLoaded (ProjectViewResult&& result);
+    void wireSampleLocating();
+    void endSampleLocating();
+    void sampleProjectShown();
+    /** Reads the open project again, keeping whether the detail view shows. */
+    void reloadOpenProject();
 
     class Views;
     class DetailHost;
+    class SampleLocating;
+    /** Defined beside the class, which the other files do not see. */
+    struct SampleLocatingEnd
+    {
+        void operator() (SampleLocating* locating) const;
+    };
 
     ::LibraryStore& store;
     StoreLibraryPort port;
@@ -144,6 +168,7 @@ private:
     juce::String openUid;
     juce::String shownUid;
     bool projectLoaded = false;
+    std::unique_ptr<SampleLocating, SampleLocatingEnd> sampleLocating;
 
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     bool dragHover = false;

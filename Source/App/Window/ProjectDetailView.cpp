@@ -22,11 +22,6 @@ constexpr std::uint32_t missingBand = 0xff101214;
 constexpr int topBarHeight = 40;
 constexpr int headHeight = 56;
 constexpr int tabHeight = 30;
-
-juce::String cellOf (const DetailFact& fact)
-{
-    return fact.value;
-}
 } // namespace
 
 ProjectDetailView::ProjectDetailView()
@@ -52,13 +47,6 @@ ProjectDetailView::ProjectDetailView()
         showPageOf (keptTabId);
         if (onTabChanged)
             onTabChanged (keptTabId);
-    };
-    samples.setColumns ({TRANS ("Sample"), TRANS ("Length"), TRANS ("Used by"), TRANS ("State")}, {320, 90, 200, 180});
-    samples.onRowClicked = [this] (int row)
-    {
-        if (model != nullptr && row < (int) model->sampleRows.size() && model->sampleRows[(size_t) row].missing
-            && onLocateSample)
-            onLocateSample (row);
     };
 }
 
@@ -140,12 +128,7 @@ void ProjectDetailView::fillPages()
 {
     arrangement.setArrangement (model->arrangement);
 
-    std::vector<DetailRowsPage::Row> rows;
-    for (const auto& sample : model->sampleRows)
-        rows.push_back ({{sample.name, cellOf (sample.lengthFact), cellOf (sample.usesFact),
-                          sample.missing ? TRANS ("Missing - Locate...") : sample.statusText},
-                         sample.missing, false});
-    samples.setRows (std::move (rows), TRANS ("The project uses no samples."));
+    samples.setSamples (model->sampleRows);
 
     clips.setClips (model->clipRows);
 

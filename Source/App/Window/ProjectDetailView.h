@@ -8,6 +8,7 @@
 #include "App/ProjectDetail/ProjectDetails.h"
 #include "App/Window/ArrangementView.h"
 #include "App/Window/DetailRowsPage.h"
+#include "App/Window/SamplesView.h"
 #include "App/Window/ClipsView.h"
 #include "App/Window/FindingsView.h"
 #include "App/Window/InstrumentsView.h"
@@ -49,7 +50,7 @@ public:
     const ProjectDetails* details() const { return model.get(); }
 
     ArrangementView& arrangementView() { return arrangement; }
-    DetailRowsPage& samplesPage() { return samples; }
+    SamplesView& samplesView() { return samples; }
     ClipsView& clipsPage() { return clips; }
     SessionView& sessionPage() { return session; }
     PluginsTabView& pluginsPage() { return plugins; }
@@ -61,8 +62,6 @@ public:
 
     std::function<void()> onBack;
     std::function<void (int)> onTabChanged;
-    /** A missing sample's row was clicked: its row index in the model's sample rows. */
-    std::function<void (int)> onLocateSample;
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -82,7 +81,7 @@ private:
     SarnikButton back;
     SarnikTabBar tabBar;
     ArrangementView arrangement;
-    DetailRowsPage samples;
+    SamplesView samples;
     ClipsView clips;
     InstrumentsView instruments;
     PluginsTabView plugins;

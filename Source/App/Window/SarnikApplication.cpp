@@ -19,13 +19,50 @@ double nowMs()
     return juce::Time::getMillisecondCounterHiRes();
 }
 
+/** The folder choosers of one and the file-open choosers of another. */
+class SplitChoosers : public NativeChoosers
+{
+public:
+    SplitChoosers (std::shared_ptr<NativeChoosers> folderSide, std::shared_ptr<NativeChoosers> fileSide)
+        : folders (std::move (folderSide)), files (std::move (fileSide))
+    {
+    }
+    void chooseFolders (const juce::String& title, ChooserResult done) override { folders->chooseFolders (title, std::move (done)); }
+    void chooseFileToOpen (const juce::String& title, const juce::String& patterns, ChooserResult done) override
+    {
+        files->chooseFileToOpen (title, patterns, std::move (done));
+    }
+    void chooseFileToOpenIn (const juce::String& title, const juce::String& patterns, const juce::File& startFolder,
+                             ChooserResult done) override
+    {
+        files->chooseFileToOpenIn (title, patterns, startFolder, std::move (done));
+    }
+    void chooseFileToSave (const juce::String& title, const juce::File& proposal, ChooserResult done) override
+    {
+        folders->chooseFileToSave (title, proposal, std::move (done));
+    }
+
+private:
+    std::shared_ptr<NativeChoosers> folders, files;
+};
+
+std::shared_ptr<NativeChoosers> scriptedChoosers (const juce::String& answer, const juce::File& dataFolder);
+
 /** The system's choosers; with SARNIK_CHOOSER_ANSWER set (one path a line), the folder
-    chooser answers with those entries instead, as the window tests script it. */
+    chooser answers with those entries instead, and with SARNIK_FILE_CHOOSER_ANSWER the
+    file chooser, as the window tests script them. */
 std::shared_ptr<NativeChoosers> makeChoosers (const juce::File& dataFolder)
 {
     const auto answer = juce::SystemStats::getEnvironmentVariable ("SARNIK_CHOOSER_ANSWER", {});
-    if (answer.isEmpty())
-        return std::make_shared<JuceNativeChoosers>();
+    const auto fileAnswer = juce::SystemStats::getEnvironmentVariable ("SARNIK_FILE_CHOOSER_ANSWER", {});
+    auto folders = answer.isEmpty() ? std::make_shared<JuceNativeChoosers>() : scriptedChoosers (answer, dataFolder);
+    if (fileAnswer.isEmpty())
+        return folders;
+    return std::make_shared<SplitChoosers> (folders, scriptedChoosers (fileAnswer, dataFolder));
+}
+
+std::shared_ptr<NativeChoosers> scriptedChoosers (const juce::String& answer, const juce::File& dataFolder)
+{
     auto scripted = std::make_shared<RecordingPlatformShell> (dataFolder);
     juce::StringArray lines;
     lines.addLines (answer);
@@ -36,7 +73,7 @@ std::shared_ptr<NativeChoosers> makeChoosers (const juce::File& dataFolder)
             entries.add (juce::File (line));
     for (int i = 0; i < 64; ++i)
         scripted->scriptChooser (entries);
-    logLine ("Start | folder chooser scripted | " + juce::String (entries.size()) + " entries");
+    logLine ("Start | chooser scripted | " + juce::String (entries.size()) + " entries");
     return scripted;
 }
 

@@ -93,11 +93,17 @@ TEST (PlatformShell, TheRecordingShellAnswersChoosersFromItsScript)
     EXPECT_TRUE (shell.answerOpenChooser ({}));
     EXPECT_TRUE (called);
     EXPECT_FALSE (shell.answerOpenChooser ({}));
+    // The chooser with a start folder answers from the same script.
+    shell.scriptChooser ({juce::File ("/music/kick.wav")});
+    shell.chooseFileToOpenIn ("Locate", "*.wav", juce::File ("/music"), [&] (const juce::Array<juce::File>& chosen) { got = chosen; });
+    ASSERT_EQ (got.size(), 1);
+    EXPECT_EQ (got[0], juce::File ("/music/kick.wav"));
 
     shell.failWith ("no file browser");
     EXPECT_EQ (shell.revealInFileBrowser (juce::File ("/a")), "no file browser");
-    ASSERT_EQ (shell.calls.size(), 3u);
-    EXPECT_EQ (shell.calls[2].what, "reveal");
+    ASSERT_EQ (shell.calls.size(), 4u);
+    EXPECT_EQ (shell.calls[2].what, "chooseFileToOpen");
+    EXPECT_EQ (shell.calls[3].what, "reveal");
 }
 
 TEST (ProcessSpawn, ExitCodesAndMissingPrograms)

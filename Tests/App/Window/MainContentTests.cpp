@@ -118,6 +118,29 @@ TEST (MainContent, AnAddedFolderBecomesTheLibraryFolderAndIsRead)
     platform::setMessageDispatcher (previous);
 }
 
+TEST (MainContent, ALocateBoxThatOutlivesTheContentHoldsNoneOfItsEvents)
+{
+    Closed c;
+    // The call-out box owns the locate box and may delete it after the content has gone.
+    auto box = std::make_unique<SampleLocateBox> (LocateRequest{});
+    {
+        MainContent content (c.store, c.shell, false);
+        content.connectSampleLocateBox ("missing:/a/kick.wav", *box);
+        EXPECT_EQ (content.sampleLocateBox(), box.get());
+        EXPECT_TRUE (box->onClosed && box->onUseFile && box->onChooseFile && box->onListen);
+    }
+    EXPECT_FALSE (box->onClosed || box->onUseFile || box->onChooseFile || box->onListen)
+        << "the content cleared the box's events as it went";
+    box.reset();
+
+    // A box that goes first is no longer the content's.
+    MainContent content (c.store, c.shell, false);
+    auto early = std::make_unique<SampleLocateBox> (LocateRequest{});
+    content.connectSampleLocateBox ("missing:/a/kick.wav", *early);
+    early.reset();
+    EXPECT_EQ (content.sampleLocateBox(), nullptr);
+}
+
 TEST (MainContent, TheMidiAndImportNotesTablesKeepTheirColumnsAcrossRuns)
 {
     auto dispatcher = std::make_shared<platform::QueuedMessageDispatcher>();

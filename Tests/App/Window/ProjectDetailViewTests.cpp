@@ -137,6 +137,8 @@ TEST (ProjectDetailView, keepsItsTabAcrossProjectsAndShowsAnUnreadableOne)
     SampleRow sample;
     sample.name = "kick.wav";
     sample.missing = true;
+    sample.lookupKnown = true;
+    sample.key = "missing:/gone/kick.wav";
     details->sampleRows = {sample};
     details->arrangement = twoLanes();
     view.showProject (details);
@@ -144,10 +146,10 @@ TEST (ProjectDetailView, keepsItsTabAcrossProjectsAndShowsAnUnreadableOne)
     EXPECT_TRUE (view.arrangementView().isVisible());
 
     ASSERT_TRUE (view.showTab (1));
-    EXPECT_TRUE (view.samplesPage().isVisible());
+    EXPECT_TRUE (view.samplesView().isVisible());
     EXPECT_FALSE (view.arrangementView().isVisible());
-    ASSERT_EQ (view.samplesPage().rows().size(), 1u);
-    EXPECT_TRUE (view.samplesPage().rows()[0].warn);
+    ASSERT_EQ (view.samplesView().shownRows().size(), 1u);
+    EXPECT_TRUE (view.samplesView().shownRows()[0].missing);
     EXPECT_FALSE (view.showTab (4)) << "a tab the project does not have";
 
     // The next project keeps the samples tab; one without it falls back to the first.
@@ -160,16 +162,15 @@ TEST (ProjectDetailView, keepsItsTabAcrossProjectsAndShowsAnUnreadableOne)
     view.showProject (bare);
     EXPECT_EQ (view.currentTabId(), 0);
 
-    int locate = -1;
-    view.onLocateSample = [&] (int row) { locate = row; };
+    juce::String locate;
+    auto& page = view.samplesView();
+    page.onLocate = [&] (const juce::String& key) { locate = key; };
     view.showProject (details);
     view.showTab (1);
-    auto& page = view.samplesPage();
-    const auto row = page.rowArea (0);
-    page.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), row.getCentre().toFloat(),
-                                      {}, 1.0f, 0, 0, 0, 0, &page, &page, juce::Time(), row.getCentre().toFloat(),
-                                      juce::Time(), 1, false));
-    EXPECT_EQ (locate, 0);
+    const auto cell = page.cellArea (0, 3).getCentre().toFloat();
+    page.cellClicked (0, 3, juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), cell, {}, 1.0f, 0, 0, 0,
+                                              0, &page, &page, juce::Time(), cell, juce::Time(), 1, false));
+    EXPECT_EQ (locate, "missing:/gone/kick.wav");
 
     view.showNameOnly ("Broken", "Projekt nicht gefunden: x");
     EXPECT_TRUE (view.isUnreadable());

@@ -842,7 +842,7 @@ TEST_F (WindowTest, ANewUserOpensEachSetAndLooksThroughItsTabs)
     ASSERT_EQ (tableRowsShown (shot, 700), 7);
 
     // The detail view covers the table's place: top bar, head, tabs, then the page.
-    constexpr int left = 255, tabsY = 201, pageTop = 216, laneTop = pageTop + 30;
+    constexpr int left = 255, tabsY = 201, pageTop = 216, laneTop = pageTop + 30, samplesTop = pageTop + 30;
     const juce::Point<int> back{318, 110};
     const auto isDetail = [] (const juce::Image& i) { return countDrawn (i, {270, 135, 400, 25}) > 30; };
     const auto rowMid = [] (int row) { return firstRowTop + 16 + 32 * row; };
@@ -971,12 +971,16 @@ TEST_F (WindowTest, ANewUserOpensEachSetAndLooksThroughItsTabs)
     EXPECT_GT (countNear (shot, 0xffff8c00u, {after.getStart(), laneY - 40, after.getLength(), 42}), 40) << "the selected tile";
 
     // 4. The tabs: samples all missing, MIDI clips with their note counts, the session's clips.
-    shot = clickUntil ({469, tabsY}, [&] (const juce::Image& i) { return countNear (i, 0xffe0524au, {left, pageTop + 28, 4, 300}) > 100; });
+    // The samples: every row's waveform cell is the framed "missing" cell, its word in yellow.
+    const auto missingWord = [&] (const juce::Image& i, int r) { return countNear (i, 0xffecd23cu, {left + 314 + 8, samplesTop + 32 * r + 6, 60, 20}); };
+    shot = clickUntil ({469, tabsY}, [&] (const juce::Image& i) { return missingWord (i, 0) > 5; });
     saveScreenshot (shot, "project-10-samples");
-    const int shownRows = (700 - pageTop - 28) / 28;
-    for (int r = 0; r < shownRows; ++r)
-        EXPECT_GT (countNear (shot, 0xffe0524au, {left, pageTop + 28 + 28 * r + 4, 4, 20}), 30) << "the missing bar of sample row " << r;
-    EXPECT_GT (countNear (shot, 0xffe0524au, {left + 610, pageTop + 28, 180, 28 * shownRows}), 200) << "the missing words";
+    const int sampleRows = (700 - samplesTop) / 32;
+    for (int r = 0; r < sampleRows; ++r)
+    {
+        EXPECT_GT (missingWord (shot, r), 5) << "the missing word of sample row " << r;
+        EXPECT_GT (countNear (shot, 0xff454b56u, {left + 314, samplesTop + 32 * r + 3, 200, 2}), 30) << "the dashed frame of row " << r;
+    }
 
     // The MIDI table: 30 px header, 48 px rows; the note picture after the play and grip columns, then the name.
     const auto pictureOf = [&] (int r) { return juce::Rectangle<int> (left + 54 + 2, pageTop + 30 + 48 * r + 2, 176, 44); };
@@ -1014,6 +1018,329 @@ TEST_F (WindowTest, ANewUserOpensEachSetAndLooksThroughItsTabs)
 
     x11.requestClose (win());
     EXPECT_EQ (run.waitForExit (20000), 0);
+}
+} // namespace sarnik::test
+
+namespace sarnik::test
+{
+namespace
+{
+/** A short mono 16-bit WAV file of silence. */
+bool writeWav (const juce::File& file)
+{
+    juce::MemoryOutputStream out;
+    const int frames = 4410, rate = 44100;
+    const auto word = [&] (int v) { out.writeInt (v); };
+    out.write ("RIFF", 4);
+    word (36 + frames * 2);
+    out.write ("WAVEfmt ", 8);
+    word (16);
+    out.writeShort (1);
+    out.writeShort (1);
+    word (rate);
+    word (rate * 2);
+    out.writeShort (2);
+    out.writeShort (16);
+    out.write ("data", 4);
+    word (frames * 2);
+    for (int i = 0; i < frames; ++i)
+        out.writeShort ((short) ((i % 100) * 100 - 5000));
+    return file.replaceWithData (out.getData(), out.getDataSize());
+}
+
+/** The project's missing samples as "name|expected path" lines, and the stored choices. */
+juce::StringArray missingOf (const juce::File& data, const juce::String& projectPath)
+{
+    Library library (data);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2 (library.db, "SELECT m.file_name, m.expected_path FROM missing_samples m JOIN projects p ON p.id = m.project_id "
+                        "WHERE p.path = ?1 ORDER BY m.expected_path",
+                        -1, &stmt, nullptr);
+    sqlite3_bind_text (stmt, 1, projectPath.toRawUTF8(), -1, SQLITE_TRANSIENT);
+    juce::StringArray lines;
+    while (sqlite3_step (stmt) == SQLITE_ROW)
+        lines.add (juce::String::fromUTF8 ((const char*) sqlite3_column_text (stmt, 0)) + "|"
+                   + juce::String::fromUTF8 ((const char*) sqlite3_column_text (stmt, 1)));
+    sqlite3_finalize (stmt);
+    return lines;
+}
+
+int choicesStored (const juce::File& data)
+{
+    Library library (data);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2 (library.db, "SELECT count(*) FROM user_sample_choices", -1, &stmt, nullptr);
+    const int n = sqlite3_step (stmt) == SQLITE_ROW ? sqlite3_column_int (stmt, 0) : -1;
+    sqlite3_finalize (stmt);
+    return n;
+}
+} // namespace
+
+/** Clicks until the log has the line: now and then the first click right after a window
+    changed goes unseen, and a second one is taken. */
+bool clickUntilLogged (const X11Session& x11, const X11Session::Window& window, juce::Point<int> point,
+                       const juce::File& data, const juce::String& line, int count = 1)
+{
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        x11.click (window, point);
+        if (waitForLines (data, line, count, attempt == 0 ? 3000 : 8000))
+            return true;
+    }
+    return false;
+}
+
+/** Asks the main window to close, a second time when the first request goes unseen. */
+int closeAndWait (const X11Session& x11, const std::function<X11Session::Window()>& win, ProgramRun& run)
+{
+    x11.requestClose (win());
+    const int code = run.waitForExit (10000);
+    if (code != -1)
+        return code;
+    x11.requestClose (win());
+    return run.waitForExit (10000);
+}
+
+/** The fixture sets read through the import dialog, the table of seven shown; returns the
+    path of the Live 8 set (row 4) or an empty text when a step failed. */
+juce::String readTheSets (const X11Session& x11, const juce::File& data, const juce::File& sets,
+                          const std::function<X11Session::Window()>& win)
+{
+    if (!x11.waitForWindow ("Sarnik", isMainWindow, 20000).has_value() || !waitForLog (data, "Start | window | ms", 5000))
+        return {};
+    juce::Thread::sleep (300);
+    auto shot = captureWhen (x11, win(), [] (const juce::Image& i) { return headerPainted (i) && near (rgb (i, 998, 400), 0xff212429u); });
+    const auto choose = boxOf (shot, 0xffff8c00u, {500, 100, 520, 100});
+    if (choose.isEmpty())
+        return {};
+    x11.click (win(), choose.getCentre());
+    if (!waitForLines (data, "Scan | found 9 | read 7", 1, 30000))
+        return {};
+    x11.sendKey (win(), XK_Escape, false);
+    shot = captureWhen (x11, win(), [] (const juce::Image& i) { return tableRowsShown (i, 700) == 7; });
+    if (tableRowsShown (shot, 700) != 7)
+        return {};
+    juce::StringArray names;
+    for (const auto& file : sets.findChildFiles (juce::File::findFiles, false, "*.als"))
+        if (file.getSize() > 100)
+            names.add (file.getFullPathName());
+    names.sortNatural();
+    return names.size() == 7 ? names[4] : juce::String();
+}
+
+/** Opens the Live 8 set's samples tab; true once its first row shows the framed missing cell. */
+bool openTheSamplesTab (const X11Session& x11, const juce::File& data, const std::function<X11Session::Window()>& win,
+                        juce::Image& shot)
+{
+    constexpr int left = 255, tabsY = 201, samplesTop = 216 + 30;
+    x11.doubleClick (win(), {500, firstRowTop + 16 + 32 * 4});
+    if (!waitForLines (data, "Project view | loaded | ms", 1, 10000))
+        return false;
+    const auto missingWord = [&] (const juce::Image& i) { return countNear (i, 0xffecd23cu, {left + 314 + 8, samplesTop + 6, 60, 20}) > 5; };
+    for (int attempt = 0; attempt < 3 && !(shot.isValid() && missingWord (shot)); ++attempt)
+    {
+        x11.click (win(), {469, tabsY});
+        shot = captureWhen (x11, win(), missingWord, 4000);
+    }
+    return missingWord (shot);
+}
+
+/** The window of the locate box of one of the samples, and that sample's name. */
+std::optional<std::pair<X11Session::Window, juce::String>> waitForLocateBox (const X11Session& x11, const juce::StringArray& missing)
+{
+    for (int attempt = 0; attempt < 40; ++attempt, juce::Thread::sleep (100))
+        for (const auto& line : missing)
+        {
+            const auto name = line.upToFirstOccurrenceOf ("|", false, false);
+            const auto found = x11.windowsTitled ("Locate " + name);
+            if (!found.empty())
+                return std::make_pair (found.front(), name);
+        }
+    return std::nullopt;
+}
+
+/** Clicks a missing sample's cell until its locate box shows (twice at most). */
+std::optional<std::pair<X11Session::Window, juce::String>> clickForLocateBox (const X11Session& x11,
+                                                                              const X11Session::Window& window,
+                                                                              juce::Point<int> cell,
+                                                                              const juce::StringArray& missing)
+{
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        x11.click (window, cell);
+        if (auto found = waitForLocateBox (x11, missing))
+            return found;
+    }
+    return std::nullopt;
+}
+
+TEST_F (WindowTest, AMissingSampleIsLocatedWithAChosenFileAndTheChoiceUndone)
+{
+    const juce::File fixtures = juce::File (SARNIK_FIXTURES_DIR).getChildFile ("ableton");
+    if (!fixtures.isDirectory())
+        GTEST_SKIP() << "fixtures not found";
+    const auto sets = folder.file ("music/Live sets");
+    sets.createDirectory();
+    for (const auto& file : fixtures.findChildFiles (juce::File::findFiles, false, "*.als"))
+        ASSERT_TRUE (file.copyFileTo (sets.getChildFile (file.getFileName())));
+    const auto chosen = folder.file ("music/found/chosen kick.wav");
+    chosen.getParentDirectory().createDirectory();
+    ASSERT_TRUE (writeWav (chosen));
+
+    ProgramRun run (x11, data, {},
+                    {"SARNIK_CHOOSER_ANSWER=" + sets.getFullPathName(), "SARNIK_FILE_CHOOSER_ANSWER=" + chosen.getFullPathName()});
+    const auto win = [&] { return x11.waitForWindow ("Sarnik", isMainWindow, 5000).value_or (X11Session::Window{}); };
+    const auto project = readTheSets (x11, data, sets, win);
+    ASSERT_TRUE (project.isNotEmpty()) << logLines (data).joinIntoString ("\n");
+    const auto missingBefore = missingOf (data, project);
+    ASSERT_GT (missingBefore.size(), 1) << project;
+    ASSERT_EQ (choicesStored (data), 0);
+
+    // The Live 8 set's samples tab: the first row's framed cell opens the locate box.
+    constexpr int left = 255, samplesTop = 216 + 30, waveX = left + 314;
+    juce::Image shot;
+    ASSERT_TRUE (openTheSamplesTab (x11, data, win, shot));
+    const auto missingWord = [&] (const juce::Image& i, int r) { return countNear (i, 0xffecd23cu, {waveX + 8, samplesTop + 32 * r + 6, 60, 20}); };
+    const auto rowsBefore = shot;
+    const auto located = clickForLocateBox (x11, win(), {waveX + 100, samplesTop + 16}, missingBefore);
+    saveScreenshot (x11.capture (win()), "samples-0-clicked");
+    ASSERT_TRUE (located.has_value()) << "the locate box's window\n" << logLines (data).joinIntoString ("\n");
+    const auto box = std::optional<X11Session::Window> (located->first);
+    const auto sampleName = located->second;
+    auto boxShot = captureWhen (x11, *box, [] (const juce::Image& i) { return i.getWidth() >= 500; });
+    saveScreenshot (boxShot, "samples-1-locate-box");
+    // Without sample folders "Choose file..." is the accent button in the empty list.
+    const auto chooseFile = boxOf (boxShot, 0xffff8c00u, boxShot.getBounds().withTrimmedTop (40));
+    ASSERT_FALSE (chooseFile.isEmpty());
+    EXPECT_GT (countNear (boxShot, 0xff454b56u, boxShot.getBounds()), 100) << "the dashed empty list";
+    // The chosen file is stored, the set read again, and the sample is found.
+    ASSERT_TRUE (clickUntilLogged (x11, *box, chooseFile.getCentre(), data, "Sample choice | save | "))
+        << logLines (data).joinIntoString ("\n");
+    ASSERT_TRUE (waitForLines (data, "Project view | loaded | ms", 2, 30000)) << logLines (data).joinIntoString ("\n");
+    const auto barShown = [&] (const juce::Image& i) { return countNear (i, 0xff2a1f10u, {left + 40, 216 + 14, 300, 36}) > 1000; };
+    shot = captureWhen (x11, win(), barShown);
+    saveScreenshot (shot, "samples-2-chosen");
+    EXPECT_TRUE (barShown (shot)) << "the choice bar";
+    const auto missingAfter = missingOf (data, project);
+    EXPECT_EQ (missingAfter.size(), missingBefore.size() - 1) << missingAfter.joinIntoString ("\n");
+    for (const auto& line : missingAfter)
+        EXPECT_FALSE (line.startsWith (sampleName + "|")) << line;
+    EXPECT_EQ (choicesStored (data), 1);
+
+    // Undo: the choice goes, the set is read again, and it misses what it missed before.
+    const int barRight = shot.getWidth() - 16;
+    const auto undo = boxOf (shot, 0xffe6e8eau, {barRight - 12 - 24 - 5 - 90, 216 + 18, 90, 28});
+    ASSERT_FALSE (undo.isEmpty()) << "the Undo button's text";
+    ASSERT_TRUE (clickUntilLogged (x11, win(), undo.getCentre(), data, "Sample choice | undo | action"))
+        << logLines (data).joinIntoString ("\n");
+    ASSERT_TRUE (waitForLines (data, "Project view | loaded | ms", 3, 30000)) << logLines (data).joinIntoString ("\n");
+    shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return !barShown (i) && missingWord (i, 0) > 5; });
+    saveScreenshot (shot, "samples-3-undone");
+    EXPECT_FALSE (barShown (shot));
+    EXPECT_EQ (missingOf (data, project), missingBefore);
+    EXPECT_EQ (choicesStored (data), 0);
+    // The rows look as they did before the choice.
+    int changed = 0;
+    for (int y = samplesTop; y < samplesTop + 32 * 10; ++y)
+        for (int x = left; x < left + 840; ++x)
+            changed += rgb (shot, x, y) != rgb (rowsBefore, x, y) ? 1 : 0;
+    EXPECT_EQ (changed, 0) << "pixels of the sample rows that differ after the undo";
+
+    // Quitting with the box open: the box outlives the content and reports its close to no one.
+    ASSERT_TRUE (clickForLocateBox (x11, win(), {waveX + 100, samplesTop + 16}, missingBefore).has_value())
+        << "the locate box again";
+    EXPECT_EQ (closeAndWait (x11, win, run), 0) << logLines (data).joinIntoString ("\n");
+}
+
+TEST_F (WindowTest, TheLocateBoxListsTheSampleFoldersFileAndUsesIt)
+{
+    const juce::File fixtures = juce::File (SARNIK_FIXTURES_DIR).getChildFile ("ableton");
+    if (!fixtures.isDirectory())
+        GTEST_SKIP() << "fixtures not found";
+    const auto sets = folder.file ("music/Live sets");
+    sets.createDirectory();
+    for (const auto& file : fixtures.findChildFiles (juce::File::findFiles, false, "*.als"))
+        ASSERT_TRUE (file.copyFileTo (sets.getChildFile (file.getFileName())));
+    const auto samples = folder.file ("music/samples");
+    samples.createDirectory();
+
+    ProgramRun run (x11, data, {}, {"SARNIK_CHOOSER_ANSWER=" + sets.getFullPathName()});
+    const auto win = [&] { return x11.waitForWindow ("Sarnik", isMainWindow, 5000).value_or (X11Session::Window{}); };
+    const auto project = readTheSets (x11, data, sets, win);
+    ASSERT_TRUE (project.isNotEmpty()) << logLines (data).joinIntoString ("\n");
+    const auto missing = missingOf (data, project);
+    {
+        // The sample folder is set once the sets are read, so that the read itself finds nothing there.
+        Library library (data);
+        ASSERT_TRUE (library.exec ("INSERT OR REPLACE INTO app_config (key, value) VALUES ('sample_folders', '"
+                                   + samples.getFullPathName().replace ("'", "''") + "')"));
+    }
+
+    juce::Image shot;
+    ASSERT_TRUE (openTheSamplesTab (x11, data, win, shot));
+    const juce::Point<int> firstCell{255 + 314 + 100, 216 + 30 + 16};
+    auto located = clickForLocateBox (x11, win(), firstCell, missing);
+    ASSERT_TRUE (located.has_value()) << logLines (data).joinIntoString ("\n");
+    const auto name = located->second;
+    // An empty folder: nothing found. The box goes with a click beside it.
+    const auto searched = [] (const juce::Image& i) { return i.getWidth() >= 500 && countNear (i, 0xff454b56u, i.getBounds()) > 100; };
+    auto boxShot = captureWhen (x11, located->first, searched, 5000);
+    saveScreenshot (boxShot, "samples-4-nothing-found");
+    EXPECT_TRUE (searched (boxShot)) << "the dashed empty list after the search";
+    x11.click (win(), {560, 150}); // beside the box, left of the master strip
+    for (int attempt = 0; attempt < 40 && !x11.windowsTitled ("Locate " + name).empty(); ++attempt)
+        juce::Thread::sleep (100);
+    ASSERT_TRUE (x11.windowsTitled ("Locate " + name).empty()) << "the box closed";
+
+    // A file of that name and, when the set knows it, that size.
+    juce::String size;
+    {
+        Library library (data);
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2 (library.db, "SELECT coalesce(lookup_size, '') FROM missing_samples WHERE file_name = ?1", -1, &stmt, nullptr);
+        sqlite3_bind_text (stmt, 1, name.toRawUTF8(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step (stmt) == SQLITE_ROW)
+            size = juce::String::fromUTF8 ((const char*) sqlite3_column_text (stmt, 0));
+        sqlite3_finalize (stmt);
+    }
+    const auto file = samples.getChildFile (name);
+    ASSERT_TRUE (writeWav (file));
+    if (size.containsOnly ("0123456789") && size.isNotEmpty() && size.getLargeIntValue() > file.getSize())
+    {
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (out.openedOk());
+        out.setPosition (file.getSize());
+        juce::MemoryBlock padding ((size_t) (size.getLargeIntValue() - file.getSize()), true);
+        out.write (padding.getData(), padding.getSize());
+    }
+
+    located = clickForLocateBox (x11, win(), firstCell, missing);
+    ASSERT_TRUE (located.has_value());
+    // The candidate's row: its name in bright text in the list.
+    const auto listed = [] (const juce::Image& i) { return !boxOf (i, 0xffe6e8eau, {54, 70, 250, i.getHeight() - 130}).isEmpty(); };
+    boxShot = captureWhen (x11, located->first, listed, 5000);
+    saveScreenshot (boxShot, "samples-5-one-found");
+    const auto row = boxOf (boxShot, 0xffe6e8eau, {54, 70, 250, boxShot.getHeight() - 130});
+    ASSERT_FALSE (row.isEmpty()) << "the found file's row";
+    const auto useEnabled = [] (const juce::Image& i) { return !boxOf (i, 0xffff8c00u, {i.getWidth() - 160, i.getHeight() - 44, 150, 30}).isEmpty(); };
+    for (int attempt = 0; attempt < 2 && !useEnabled (boxShot); ++attempt)
+    {
+        x11.click (located->first, row.getCentre());
+        boxShot = captureWhen (x11, located->first, useEnabled, 3000);
+    }
+    saveScreenshot (boxShot, "samples-6-selected");
+    const auto use = boxOf (boxShot, 0xffff8c00u, {boxShot.getWidth() - 160, boxShot.getHeight() - 44, 150, 30});
+    ASSERT_FALSE (use.isEmpty()) << "\"Use this file\" enabled";
+    ASSERT_TRUE (clickUntilLogged (x11, located->first, use.getCentre(), data, "Sample choice | save | "))
+        << logLines (data).joinIntoString ("\n");
+    EXPECT_TRUE (lastLineWith (data, "Sample choice | save | ").endsWith (" | " + file.getFullPathName()))
+        << lastLineWith (data, "Sample choice | save | ");
+    ASSERT_TRUE (waitForLines (data, "Project view | loaded | ms", 2, 30000));
+    EXPECT_GE (choicesStored (data), 1);
+    for (const auto& line : missingOf (data, project))
+        EXPECT_FALSE (line.startsWith (name + "|")) << line;
+
+    EXPECT_EQ (closeAndWait (x11, win, run), 0) << logLines (data).joinIntoString ("\n");
 }
 } // namespace sarnik::test
 

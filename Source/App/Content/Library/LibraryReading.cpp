@@ -185,10 +185,13 @@ void LibraryTabController::pollFolderScan()
     }
     recordScanResult (snapshot);
     scanThread.reset();
+    const int ended = currentRow;
     if (readingStopped || scanQueue.empty())
         showScanProgress (snapshot);
     else
         launchScanThread();
+    if (onRequestEnded)
+        onRequestEnded (ended, snapshot);
 }
 
 void LibraryTabController::fillProblems (ImportRow& row, const FolderScan::Progress& progress) const

@@ -214,6 +214,8 @@ public:
 
     /** A reading started or ended: the main content's busy timer follows. */
     std::function<void()> onBusyChanged;
+    /** A request has ended (its row index and final snapshot), after the list was reloaded. */
+    std::function<void (int, const FolderScan::Progress&)> onRequestEnded;
 
     bool readingActive() const { return reading; }
     bool isScanning() const { return scanThread != nullptr; }

@@ -118,6 +118,13 @@ public:
     /** Undoes the action offered for Undo, bringing back what it replaced. */
     void undoSampleChoice();
 
+    /** The result bar was closed: Undo is no longer offered. */
+    void dropUndo()
+    {
+        undoAction = 0;
+        undoRestores.clear();
+    }
+
     /** Closes the locate box and gives up the pending choice; a same-folder search
         still running is stopped, and with apply its choice's projects are read again. */
     void closeSampleLocateBox (bool apply);

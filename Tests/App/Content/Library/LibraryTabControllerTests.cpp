@@ -254,6 +254,13 @@ TEST (LibraryTabController, ABatchOfFoldersIsReadOneAtATimeAndEndsOnce)
     EXPECT_EQ (t.controller.importRows()[0].run.label, "a");
 
     const int loadsBefore = t.controller.projectListGeneration();
+    // Each request's end is told with its row, the last one after the list was loaded again.
+    std::vector<std::pair<int, int>> ended;
+    t.controller.onRequestEnded = [&] (int row, const FolderScan::Progress& progress)
+    {
+        EXPECT_EQ (progress.read, 1);
+        ended.push_back ({row, t.controller.projectListGeneration()});
+    };
     for (int i = 0; i < 3; ++i)
     {
         t.controller.pollFolderScan();
@@ -266,6 +273,7 @@ TEST (LibraryTabController, ABatchOfFoldersIsReadOneAtATimeAndEndsOnce)
     EXPECT_EQ (t.scans.requests.size(), 3u);
     EXPECT_FALSE (t.controller.readingActive());
     EXPECT_EQ (t.controller.projectListGeneration(), loadsBefore + 1) << "the views are refreshed once, after the last";
+    EXPECT_EQ (ended, (std::vector<std::pair<int, int>>{{0, loadsBefore}, {1, loadsBefore}, {2, loadsBefore + 1}}));
     EXPECT_EQ (t.views.phase, 2);
     EXPECT_FALSE (t.views.chipReading);
     ASSERT_EQ (t.views.folders.size(), 3u);
