@@ -635,6 +635,8 @@ void MainContent::wireLibrary()
 
     players = std::make_unique<ProjectPlayback> (port, controller.shell, *detailView, *this,
                                                  Players::deviceTypeFromEnvironment());
+    onListenToFile = [this] (const juce::String& key) { players->toggleFilePlayback (key, key.fromFirstOccurrenceOf (":", false, false)); };
+    players->showPlayingKey = [this] (const juce::String& key) { highlightPlayingLocateCandidate (key); };
     detailView->onTabChanged = [this, earlier = std::move (detailView->onTabChanged)] (int tab)
     {
         players->tabChanged();

@@ -196,10 +196,23 @@ ProjectPlayback::ProjectPlayback (LibraryPort& port, NativeChoosers& chooserAcce
         view.arrangementView().setSecondaryPlayback (clip, progress);
         view.sessionPage().setSecondaryPlayback (clip, {progress.value_or (0.0), progress.has_value()});
     };
+    auto& sampleList = view.samplesView();
+    sampleList.onTogglePlay = [this] (const juce::String& key) { toggleSamplePlayback (key); };
+    sampleList.onPlayFrom = [this] (const juce::String& key, double at) { playSampleRange (key, at); };
+    view.instrumentsPage().onPlayItem = [this] (std::int64_t sample) { toggleSamplePlayback (juce::String (sample)); };
     showSamplePreview = [this] (const SamplePreviewState& state)
     {
+        auto& list = view.samplesView();
+        list.setPlayMode (state.loading);
+        list.setPlayingSample (state.currentKey);
+        if (state.currentKey.isNotEmpty() && state.currentStatus.isNotEmpty())
+            list.setSampleStatus (state.currentKey, state.currentStatus);
+        if (state.failedKey.isNotEmpty())
+            list.setSampleStatus (state.failedKey, state.failedStatus);
+        list.setPlayback (state.progress, state.duration);
         view.arrangementView().setPlayback (state.playingItem, state.progress);
         view.sessionPage().setPlayback (state.playingItem, {state.progress.value_or (0.0), state.progress.has_value()});
+        view.instrumentsPage().setPlayback (state.playingItem, state.progress.value_or (0.0), state.progress.has_value());
     };
 }
 
@@ -612,7 +625,15 @@ void ProjectPlayback::updateSamplePreview()
     const auto state = commands.updateSamplePreview();
     if (showSamplePreview)
         showSamplePreview (state);
+    if (showPlayingKey)
+        showPlayingKey (state.currentKey);
     showMasterPlayState();
+}
+
+void ProjectPlayback::toggleFilePlayback (const juce::String& key, const juce::String& path)
+{
+    commands.sampleSources[key] = SampleSource{{}, path.toStdString(), true};
+    commands.toggleSamplePlayback (key);
 }
 
 void ProjectPlayback::showSampleProgress()

@@ -60,6 +60,10 @@ public:
     void playSampleRange (const juce::String& key, double position) { commands.playSampleRange (key, position); }
     void playMaster();
     void chooseMasterFile();
+    /** Plays or stops a file on disk under its own key (a candidate of the missing-sample box). */
+    void toggleFilePlayback (const juce::String& key, const juce::String& path);
+    /** The sample player's current key after each change: the locate box marks its candidate. */
+    std::function<void (const juce::String&)> showPlayingKey;
     /** A tile of the arrangement or a scene slot: its clip, or for an audio clip its sample over
         the clip's part of it (sample id 0 for a clip without a sample). */
     void toggleItemPlayback (std::int64_t clipId, std::int64_t sampleId);

@@ -314,5 +314,16 @@ TEST (ProjectPlayback, AMasterBesideTheSetShowsItsWaveformAndPlaysAloneFromAnyPo
     strip.onPlay();
     EXPECT_TRUE (set.until ([&] { return players.samples.loadedKey().isEmpty(); }, 2000));
     EXPECT_TRUE (set.until ([&] { return !strip.playButton().playing; }, 2000));
+
+    // A candidate of the missing-sample box plays under its own key, which the box is told.
+    juce::String marked;
+    playback.showPlayingKey = [&] (const juce::String& k) { marked = k; };
+    const auto candidate = "locate:" + chosen.getFullPathName();
+    playback.toggleFilePlayback (candidate, chosen.getFullPathName());
+    EXPECT_TRUE (set.until ([&] { return players.samples.loadedKey() == candidate; }, 5000)) << players.samples.errorText();
+    EXPECT_EQ (marked, candidate);
+    playback.toggleFilePlayback (candidate, chosen.getFullPathName());
+    EXPECT_TRUE (players.samples.loadedKey().isEmpty()) << "a second press stops it";
+    EXPECT_EQ (marked, juce::String());
 }
 } // namespace sarnik
