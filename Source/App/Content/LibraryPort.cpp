@@ -68,6 +68,15 @@ bool StoreLibraryPort::enqueueUserData (WriteJob::Work work, WriteJob::Done done
     return true;
 }
 
+bool StoreLibraryPort::enqueueUserDataJob (WriteJob::Work work, WriteJob::Done done, bool statisticsRelevant)
+{
+    auto* queue = impl->store.writeQueue();
+    if (queue == nullptr)
+        return false;
+    queue->enqueue (std::move (work), std::move (done), WriteJob::userData, statisticsRelevant);
+    return true;
+}
+
 juce::File StoreLibraryPort::databaseFile()
 {
     return impl->store.databaseFile();

@@ -34,6 +34,12 @@ public:
         juce::ignoreUnused (work, done);
         return false;
     }
+    /** As enqueueUserData; with statisticsRelevant a success makes the statistics due. */
+    virtual bool enqueueUserDataJob (WriteJob::Work work, WriteJob::Done done, bool statisticsRelevant)
+    {
+        juce::ignoreUnused (statisticsRelevant);
+        return enqueueUserData (std::move (work), std::move (done));
+    }
     virtual juce::File databaseFile() { return {}; }
     /** The folders searched for missing samples ("sample_folders"). */
     virtual juce::StringArray sampleFolders() { return {}; }
@@ -55,6 +61,7 @@ public:
     void write (const juce::String& key, const juce::String& value) override;
     SarnikDatabase* reader() override;
     bool enqueueUserData (WriteJob::Work work, WriteJob::Done done) override;
+    bool enqueueUserDataJob (WriteJob::Work work, WriteJob::Done done, bool statisticsRelevant) override;
     juce::File databaseFile() override;
     juce::StringArray sampleFolders() override;
     void setLastFolder (const juce::File& folder) override;

@@ -237,7 +237,15 @@ MainContent::MainContent (::LibraryStore& libraryStore, PlatformShell& shell, bo
     // 8. The library view's events.
     views = std::make_unique<Views> (*this);
     libraryTab().setViews (views.get());
-    libraryTab().onBusyChanged = [this] { updateBusyTimer(); };
+    libraryTab().onBusyChanged = [this]
+    {
+        updateBusyTimer();
+        // A library read that has just ended may have changed the open project.
+        const bool nowReading = libraryTab().readingActive();
+        if (wasReading && !nowReading)
+            reloadProjectView();
+        wasReading = nowReading;
+    };
     wireLibrary();
 
     // 9. The first screen.
@@ -325,7 +333,9 @@ void MainContent::decideFirstScreen (bool lastRunUnclean)
 
 bool MainContent::loadProjectList()
 {
-    return libraryTab().loadProjectList();
+    const bool loaded = libraryTab().loadProjectList();
+    cancelPreviewWork();
+    return loaded;
 }
 
 void MainContent::searchLibrary (const juce::String& text)
@@ -532,7 +542,10 @@ void MainContent::wireLibrary()
     tabBar.onCurrentTabClicked = [this] (int index)
     {
         if (index == 0)
+        {
             libraryTab().showAllProjects();
+            cancelPreviewWork();
+        }
     };
     library.startView().onChooseFolder = [this] { library.libraryBar().onAddProjects(); };
     library.onTreeWidthChanged = [this] (int width) { controller.library.write ("library_tree_width", juce::String (width)); };
@@ -572,8 +585,17 @@ void MainContent::wireLibrary()
         else
             libraryTab().refreshVersionGroups (key);
     };
-    tree.onShowAll = [&tab] { tab.showAllProjects(); };
-    tree.onGroupSelected = [&tab] (const juce::String& key) { tab.selectSection (key); };
+    // A section or folder chosen while a project is shown brings its table into view.
+    tree.onShowAll = [this, &tab]
+    {
+        tab.showAllProjects();
+        cancelPreviewWork();
+    };
+    tree.onGroupSelected = [this, &tab] (const juce::String& key)
+    {
+        tab.selectSection (key);
+        cancelPreviewWork();
+    };
     tree.onGroupToggled = [&tab] (const juce::String& key) { tab.toggleSection (key); };
     tree.onGroupOrderChanged = [&tab] (const std::vector<juce::String>& order)
     {
@@ -582,9 +604,21 @@ void MainContent::wireLibrary()
             keys.add (key);
         tab.saveSectionOrder (keys);
     };
-    tree.onRemovedSelected = [&tab] { tab.showRemovedProjects(); };
-    tree.onRemovedProjectSelected = [&tab] (const juce::String& key) { tab.showRemovedProject (key); };
-    tree.onFolderSelected = [&tab] (const juce::String& path) { tab.selectFolder (path); };
+    tree.onRemovedSelected = [this, &tab]
+    {
+        tab.showRemovedProjects();
+        cancelPreviewWork();
+    };
+    tree.onRemovedProjectSelected = [this, &tab] (const juce::String& key)
+    {
+        tab.showRemovedProject (key);
+        cancelPreviewWork();
+    };
+    tree.onFolderSelected = [this, &tab] (const juce::String& path)
+    {
+        tab.selectFolder (path);
+        cancelPreviewWork();
+    };
     tree.onFolderToggled = [&tab] (const juce::String& path) { tab.toggleFolderExpanded (path); };
     tree.onFolderMenu = [this] (const juce::String& path, juce::Point<int> screen) { showFolderMenu (path, screen); };
     tree.onFavoriteChanged = [&tab] (const juce::String& key, bool favourite) { tab.setFavourite (key, favourite); };
@@ -605,6 +639,7 @@ void MainContent::wireLibrary()
     detailHost = std::make_unique<DetailHost> (library.projectDetail(), *detailView);
     detailView->setBackTitle (TRANS ("Project library"));
     detailView->onBack = [this] { returnToTable(); };
+    wireProjectMenus();
     auto& arrangement = detailView->arrangementView();
     arrangement.setDetailsOpen (controller.library.read ("arrangement_detail_open") != "0");
     arrangement.onDetailsOpenChanged = [this] (bool open) { controller.library.write ("arrangement_detail_open", open ? "1" : "0"); };
@@ -697,14 +732,27 @@ void MainContent::showProject (const juce::String& uid)
         tab.returnPoint.projectKey = uid;
         tab.returnPoint.search = library.libraryBar().searchEditor().getText();
         tab.returnPoint.sectionKey = tab.sectionKey();
+        tab.returnPoint.removed = tab.isShowingRemoved();
+        tab.returnPoint.folder = tab.section() == LibrarySection::folder ? tab.sectionKey() : juce::String();
+        tab.returnPoint.fromFilterStudio = false;
     }
     if (uid == openUid && projectLoaded)
     {
+        // Already shown: nothing is read again, the tab, zoom and scroll stay.
+        detailView->setNotice ({});
         library.setDetailOpen (true);
+        detailView->setBackTitle (returnPointLabel (tab.returnPoint));
         players->takeOverTablePreview (uid);
         return;
     }
+    loadProjectView (uid);
+    detailView->setBackTitle (returnPointLabel (tab.returnPoint));
+    detailView->grabKeyboardFocus();
+}
 
+void MainContent::loadProjectView (const juce::String& uid)
+{
+    auto& tab = libraryTab();
     if (uid != openUid)
         closeSampleLocateBox (true);
     juce::String name = uid;
@@ -727,7 +775,29 @@ void MainContent::showProject (const juce::String& uid)
                                                       [this] (ProjectViewResult&& result) { projectViewLoaded (std::move (result)); });
     detailView->showLoading (name);
     viewLoad->load (uid, id->second);
-    detailView->grabKeyboardFocus();
+}
+
+void MainContent::reloadProjectView()
+{
+    if (openUid.isEmpty())
+        return;
+    if (libraryTab().uidToId().count (openUid) == 0)
+    {
+        // The open project was removed or deleted meanwhile: back to the table, no message.
+        closeSampleLocateBox (true);
+        openUid.clear();
+        projectLoaded = false;
+        library.setDetailOpen (false);
+        return;
+    }
+    const bool visible = library.isDetailVisible();
+    loadProjectView (openUid);
+    library.setDetailOpen (visible);
+}
+
+void MainContent::cancelPreviewWork()
+{
+    library.setDetailOpen (false);
 }
 
 void MainContent::projectViewLoaded (ProjectViewResult&& result)
@@ -746,6 +816,7 @@ void MainContent::projectViewLoaded (ProjectViewResult&& result)
     }
     const bool another = result.uid != shownUid;
     detailView->showProject (result.details);
+    detailView->setHeadOption (!port.sampleFolders().isEmpty());
     auto& arrangement = detailView->arrangementView();
     if (another)
         arrangement.setZoom (1.0);
@@ -761,6 +832,7 @@ void MainContent::projectViewLoaded (ProjectViewResult&& result)
     const auto row = libraryTab().projectRows().findByKey (result.uid);
     players->projectOpened (result, row ? row->path : juce::String());
     WorkerPool::discard (std::move (result.data));
+    actions->recordOpening (result.uid);
     controller.library.write ("last_project_uid", result.uid);
     sampleProjectShown();
 }
@@ -772,26 +844,6 @@ void MainContent::returnToTable()
     if (key.isNotEmpty())
         library.projectTable().selectProject (key);
     library.projectTable().grabKeyboardFocus();
-}
-
-void MainContent::showFolderMenu (const juce::String& path, juce::Point<int> screen)
-{
-    juce::PopupMenu menu;
-    menu.addItem (1, TRANS ("Read folder again (finds new projects)"));
-    menu.addItem (2, TRANS ("Show in Explorer"));
-    // The completion may run after the content is gone: it holds a safe pointer.
-    juce::Component::SafePointer<MainContent> safe (this);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({screen.x, screen.y, 1, 1}),
-                        [safe, path] (int result)
-                        {
-                            if (safe == nullptr)
-                                return;
-                            const int action = result - 1;
-                            if (action == 0)
-                                safe->libraryTab().startFolderScan (juce::File (path), false, false, {}, {});
-                            else if (action == 1)
-                                safe->controller.shell.revealInFileBrowser (juce::File (path));
-                        });
 }
 
 bool MainContent::isInterestedInFileDrag (const juce::StringArray& paths)

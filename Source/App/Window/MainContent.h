@@ -6,6 +6,7 @@
 // takes everything down in a fixed order. Its logic sits in the headless
 // MainContentController; this class holds the views and applies the results.
 
+#include "App/Content/Library/ProjectActions.h"
 #include "App/Content/MainContentController.h"
 #include "App/ProjectView/ProjectViewLoad.h"
 #include "App/Window/HeaderLayout.h"
@@ -92,6 +93,12 @@ public:
 
     /** Opens the project in the detail view; the project already shown opens at once. */
     void showProject (const juce::String& uid);
+    /** Reads the project's view data and shows it; the project already shown is read again. */
+    void loadProjectView (const juce::String& uid);
+    /** The open project again after its stored data changed; a project gone meanwhile closes the view. */
+    void reloadProjectView();
+    /** Shows the project table instead of the detail view; the open project stays known. */
+    void cancelPreviewWork();
     /** Back to the project table, with the project opened from there selected. */
     void returnToTable();
     ProjectDetailView& projectDetailView() { return *detailView; }
@@ -99,6 +106,22 @@ public:
     bool isProjectLoaded() const { return projectLoaded; }
     bool isProjectLoading() const { return viewLoad != nullptr && viewLoad->isLoading(); }
     ProjectPlayback& playback() { return *players; }
+
+    // The project actions and the library tab's menus.
+    /** The project menu at the screen point; (0, 0) is the library view's centre. */
+    void openProjectMenu (const juce::StringArray& uids, juce::Point<int> screen, const juce::String& folderPath);
+    juce::PopupMenu showProjectMenu (const juce::StringArray& uids, const juce::String& folderPath);
+    void onMenuResult (int id, const ProjectMenuSelection& selection);
+    /** 0 read again, 1 show in Explorer, 2 remove, 4 change location, 5 export. */
+    void runFolderAction (const juce::String& folderPath, int action);
+    void showRemovedMenu (juce::Point<int> screen);
+    void showLibraryMenu (juce::Point<int> screen);
+    void onLibraryMenuResult (int id);
+    void confirmDeleteProjects (const juce::StringArray& uids);
+    void confirmDeleteAllRemoved (int count);
+    void renameProject (const juce::String& uid);
+    void openInWorkstation (const juce::File& file);
+    ProjectActions& projectActions() { return *actions; }
 
     /** Opens the locate box of a missing sample of the open project. */
     void openSampleLocateBox (const juce::String& sampleKey);
@@ -120,6 +143,8 @@ private:
     void decideFirstScreen (bool lastRunUnclean);
     void wireLibrary();
     void showFolderMenu (const juce::String& path, juce::Point<int> screen);
+    void wireProjectMenus();
+    void showMenuAt (juce::PopupMenu menu, juce::Point<int> screen, std::function<void (int)> chosen);
     void dropHintChanged();
     void projectViewLoaded (ProjectViewResult&& result);
     void wireSampleLocating();
@@ -163,11 +188,13 @@ private:
     std::unique_ptr<ProjectDetailView> detailView;
     std::unique_ptr<DetailHost> detailHost;
     std::unique_ptr<ProjectViewLoad> viewLoad;
+    std::unique_ptr<ProjectActions> actions;
     // The players go before the views they draw into.
     std::unique_ptr<ProjectPlayback> players;
     juce::String openUid;
     juce::String shownUid;
     bool projectLoaded = false;
+    bool wasReading = false;
     std::unique_ptr<SampleLocating, SampleLocatingEnd> sampleLocating;
 
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;

@@ -360,7 +360,11 @@ void ProjectPlayback::refreshMaster()
     const auto& shown = masterStrip().master();
     if (info.state != shown.state || info.name != shown.name || info.note != shown.note
         || info.peaks.size() != shown.peaks.size())
+    {
         masterStrip().setMaster (std::move (info));
+        // The head keeps room for the strip while it has a state to show.
+        view.setMasterStrip (&masterStrip(), masterStrip().state() != MasterState::noLookup);
+    }
     if (masterPending && !isTimerRunning())
         startTimer (200);
 }

@@ -167,6 +167,11 @@ void SarnikButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
             p.lineTo (left + 8.0f, cy + 4.0f);
             g.strokePath (p, rounded);
             break;
+        case 2:
+            // Three dots: more actions.
+            for (int i = 0; i < 3; ++i)
+                g.fillEllipse (left + 1.5f + 4.5f * (float)i, cy - 1.25f, 2.5f, 2.5f);
+            break;
         case 3:
         {
             const float heights[] = {5.0f, 9.0f, 12.0f, 8.0f, 5.0f};

@@ -174,7 +174,8 @@ TEST (ProjectDetailView, keepsItsTabAcrossProjectsAndShowsAnUnreadableOne)
 
     view.showNameOnly ("Broken", "Projekt nicht gefunden: x");
     EXPECT_TRUE (view.isUnreadable());
-    EXPECT_EQ (view.currentTabId(), -1);
+    EXPECT_EQ (view.currentTabId(), 1) << "the samples tab among the default ones";
+    EXPECT_FALSE (view.samplesView().isVisible());
     EXPECT_EQ (view.details(), nullptr);
 }
 

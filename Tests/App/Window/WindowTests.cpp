@@ -813,6 +813,155 @@ TEST_F (WindowTest, ANewUserReadsAFolderOfSetsSearchesAndDropsFolders)
 
 namespace sarnik::test
 {
+TEST_F (WindowTest, TheActionsButtonOpensTheProjectMenuAndRemovesTheOpenProject)
+{
+    const juce::File fixtures = juce::File (SARNIK_FIXTURES_DIR).getChildFile ("ableton");
+    if (!fixtures.isDirectory())
+        GTEST_SKIP() << "fixtures not found";
+    const auto sets = folder.file ("music/Live sets");
+    sets.createDirectory();
+    for (const auto& file : fixtures.findChildFiles (juce::File::findFiles, false, "*.als"))
+        ASSERT_TRUE (file.copyFileTo (sets.getChildFile (file.getFileName())));
+
+    ProgramRun run (x11, data, {}, {"SARNIK_CHOOSER_ANSWER=" + sets.getFullPathName()});
+    ASSERT_TRUE (x11.waitForWindow ("Sarnik", isMainWindow, 20000).has_value());
+    ASSERT_TRUE (waitForLog (data, "Start | window | ms", 5000));
+    const auto win = [&]
+    {
+        const auto found = x11.waitForWindow ("Sarnik", isMainWindow, 5000);
+        return found.value_or (X11Session::Window{});
+    };
+    juce::Thread::sleep (300);
+    auto shot = captureWhen (x11, win(), [] (const juce::Image& i) { return headerPainted (i) && near (rgb (i, 998, 400), 0xff212429u); });
+    const auto choose = boxOf (shot, 0xffff8c00u, {500, 100, 520, 100});
+    ASSERT_FALSE (choose.isEmpty());
+    // A click right after the window appeared may go unseen: a second one is taken.
+    for (int attempt = 0; attempt < 2 && !logHas (data, "Folder | added"); ++attempt)
+    {
+        x11.click (win(), choose.getCentre());
+        waitForLog (data, "Folder | added", attempt == 0 ? 5000 : 15000);
+    }
+    ASSERT_TRUE (waitForLines (data, "Scan | found 9 | read 7", 1, 30000)) << logLines (data).joinIntoString ("\n");
+    x11.sendKey (win(), XK_Escape, false);
+    shot = captureWhen (x11, win(), [] (const juce::Image& i) { return tableRowsShown (i, 700) == 7; });
+    ASSERT_EQ (tableRowsShown (shot, 700), 7);
+
+    // The rich set: its head shows the folder link and the missing samples' chip.
+    x11.doubleClick (win(), {500, firstRowTop + 16 + 32 * 4});
+    ASSERT_TRUE (waitForLines (data, "Project view | loaded | ms", 1, 10000)) << logLines (data).joinIntoString ("\n");
+    // The project's name where the table has its first row, and no table rows.
+    const auto isDetail = [] (const juce::Image& i) { return countDrawn (i, {270, 135, 400, 25}) > 30 && tableRowsShown (i, 700) == 0; };
+    shot = captureWhen (x11, win(), isDetail);
+    saveScreenshot (shot, "project-actions-1-head");
+    EXPECT_GT (countNear (shot, 0xffecd23cu, {263, 180, 12, 18}), 5) << "the warning triangle of the missing samples";
+    EXPECT_GT (countNear (shot, 0xffff8c00u, {263, 180, 400, 18}), 20) << "the sample folders link";
+    EXPECT_GT (countDrawn (shot, {380, 95, 120, 20}), 30) << "the folder link in the top bar";
+    EXPECT_GT (countDrawn (shot, {1000, 95, 100, 20}), 10) << "the Actions button";
+
+    // Actions, "Rename...": the box starts with the name; a new one shows in the head.
+    // Now and then the first click right after the view changed goes unseen: a second one is taken.
+    const auto openActions = [&]
+    {
+        std::optional<X11Session::Window> opened;
+        juce::Thread::sleep (300);
+        for (int attempt = 0; attempt < 3 && !opened.has_value(); ++attempt)
+        {
+            x11.click (win(), {1055, 104});
+            opened = x11.waitForWindow ("menu", [] (const X11Session::Window& w) { return w.bounds.getHeight() > 200; },
+                                        attempt == 0 ? 3000 : 10000);
+        }
+        return opened;
+    };
+    std::optional<X11Session::Window> box;
+    for (int attempt = 0; attempt < 2 && !box.has_value(); ++attempt)
+    {
+        const auto menu = openActions();
+        ASSERT_TRUE (menu.has_value()) << "no project menu";
+        juce::Thread::sleep (300);
+        x11.click (*menu, {40, 14 + 2 * 22});
+        box = x11.waitForWindow ("Rename project", [] (const X11Session::Window&) { return true; }, 5000);
+    }
+    ASSERT_TRUE (box.has_value()) << "no rename box";
+    juce::Thread::sleep (300);
+    saveScreenshot (x11.capture (*box), "project-actions-2-rename");
+    x11.click (*box, {180, 101});
+    x11.sendKey (*box, XK_a, true);
+    x11.typeText (*box, "  renamed set ");
+    x11.click (*box, {122, 169});
+    const auto displayName = [&]
+    {
+        Library library (data);
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2 (library.db, "SELECT display_name FROM user_project_data WHERE display_name IS NOT NULL", -1,
+                            &stmt, nullptr);
+        juce::String name;
+        if (sqlite3_step (stmt) == SQLITE_ROW)
+            name = juce::String::fromUTF8 ((const char*) sqlite3_column_text (stmt, 0));
+        sqlite3_finalize (stmt);
+        return name;
+    };
+    for (int waited = 0; waited < 10000 && displayName().isEmpty(); waited += 100)
+        juce::Thread::sleep (100);
+    EXPECT_EQ (displayName(), "renamed set") << "stored without the spaces";
+    EXPECT_FALSE (logHas (data, "Project | could not be renamed"));
+    // The list is read again: the table shows the new name, sorted last, and the recent
+    // section holds the opened set.
+    shot = captureWhen (x11, win(), [] (const juce::Image& i) { return tableRowsShown (i, 700) == 7; });
+    saveScreenshot (shot, "project-actions-3-renamed");
+    // The project still open behind the table comes back at once, without a read.
+    const auto reopen = [&]
+    {
+        juce::Image picture;
+        for (int attempt = 0; attempt < 2 && !isDetail (picture); ++attempt)
+        {
+            x11.doubleClick (win(), {500, firstRowTop + 16 + 32 * 6});
+            picture = captureWhen (x11, win(), isDetail, attempt == 0 ? 3000 : 10000);
+        }
+        return picture;
+    };
+    shot = reopen();
+    saveScreenshot (shot, "project-actions-4-shown-again");
+    EXPECT_TRUE (isDetail (shot));
+    EXPECT_EQ (countLines (data, "Project view | loaded | ms"), 1);
+    // Choosing the folder in the panel shows its table in place of the project.
+    x11.click (win(), {75, 315});
+    shot = captureWhen (x11, win(), [] (const juce::Image& i) { return tableRowsShown (i, 700) == 7; });
+    saveScreenshot (shot, "project-actions-4-folder-chosen");
+    ASSERT_EQ (tableRowsShown (shot, 700), 7) << "the folder's table, not the project";
+    shot = reopen();
+    ASSERT_TRUE (isDetail (shot));
+
+    // Actions, then its last item, "Remove from library".
+    const auto menu = openActions();
+    ASSERT_TRUE (menu.has_value()) << "no project menu";
+    juce::Thread::sleep (300);
+    const auto items = x11.capture (*menu);
+    saveScreenshot (items, "project-actions-5-menu");
+    EXPECT_GT (countDrawn (items, {0, 0, items.getWidth(), items.getHeight()}), 500) << "the menu's items";
+    x11.click (*menu, {menu->bounds.getWidth() / 2, menu->bounds.getHeight() - 14});
+    const auto removedProjects = [&]
+    {
+        Library library (data);
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2 (library.db, "SELECT count(*) FROM user_project_data WHERE removed_at IS NOT NULL", -1, &stmt,
+                            nullptr);
+        const int n = sqlite3_step (stmt) == SQLITE_ROW ? sqlite3_column_int (stmt, 0) : -1;
+        sqlite3_finalize (stmt);
+        return n;
+    };
+    for (int waited = 0; waited < 10000 && removedProjects() != 1; waited += 100)
+        juce::Thread::sleep (100);
+    ASSERT_EQ (removedProjects(), 1) << logLines (data).joinIntoString ("\n");
+    // The list is read again and the table comes back without the project.
+    shot = captureWhen (x11, win(), [] (const juce::Image& i) { return tableRowsShown (i, 700) == 6; });
+    saveScreenshot (shot, "project-actions-6-removed");
+    EXPECT_EQ (tableRowsShown (shot, 700), 6);
+    EXPECT_FALSE (logHas (data, "Project | could not be removed"));
+
+    x11.requestClose (win());
+    EXPECT_EQ (run.waitForExit (20000), 0);
+}
+
 TEST_F (WindowTest, ANewUserOpensEachSetAndLooksThroughItsTabs)
 {
     const juce::File fixtures = juce::File (SARNIK_FIXTURES_DIR).getChildFile ("ableton");
@@ -841,8 +990,19 @@ TEST_F (WindowTest, ANewUserOpensEachSetAndLooksThroughItsTabs)
     shot = captureWhen (x11, win(), [] (const juce::Image& i) { return tableRowsShown (i, 700) == 7; });
     ASSERT_EQ (tableRowsShown (shot, 700), 7);
 
-    // The detail view covers the table's place: top bar, head, tabs, then the page.
-    constexpr int left = 255, tabsY = 201, pageTop = 216, laneTop = pageTop + 30, samplesTop = pageTop + 30;
+    // The detail view covers the table's place: top bar, head, tabs, then the page. The head
+    // grows by a line of chips when the set misses samples (the warning triangle at its left).
+    constexpr int left = 255;
+    int tabsY = 0, pageTop = 0, laneTop = 0, richLaneTop = 0, samplesTop = 0;
+    const auto placeRows = [&] (const juce::Image& i)
+    {
+        const int tabsTop = countNear (i, 0xffecd23cu, {263, 180, 12, 18}) > 5 ? 90 + 30 + 84 : 90 + 30 + 62;
+        tabsY = tabsTop + 15;
+        pageTop = tabsTop + 30;
+        laneTop = pageTop + 30;
+        richLaneTop = laneTop + 16;
+        samplesTop = pageTop + 30;
+    };
     const juce::Point<int> back{318, 110};
     const auto isDetail = [] (const juce::Image& i) { return countDrawn (i, {270, 135, 400, 25}) > 30; };
     const auto rowMid = [] (int row) { return firstRowTop + 16 + 32 * row; };
@@ -895,6 +1055,7 @@ TEST_F (WindowTest, ANewUserOpensEachSetAndLooksThroughItsTabs)
         x11.doubleClick (win(), {500, rowMid (row)});
         ASSERT_TRUE (waitForLines (data, "Project view | loaded | ms", row + 1, 10000)) << logLines (data).joinIntoString ("\n");
         shot = captureWhen (x11, win(), isDetail);
+        placeRows (shot);
         saveScreenshot (shot, "project-" + juce::String (row + 1) + "-arrangement");
         EXPECT_GT (countDrawn (shot, {270, 135, 400, 25}), 30) << "the project's name, row " << row;
         EXPECT_GT (countDrawn (shot, {270, tabsY - 8, 800, 16}), 50) << "the tab captions, row " << row;
@@ -912,7 +1073,7 @@ TEST_F (WindowTest, ANewUserOpensEachSetAndLooksThroughItsTabs)
 
     // 2. The Live 8 set: its tiles, with the missing samples' word; its sections strip
     //    pushes the lanes 16 px down.
-    const int richRow = 4, richLaneTop = laneTop + 16;
+    const int richRow = 4;
     x11.doubleClick (win(), {500, rowMid (richRow)});
     ASSERT_TRUE (waitForLines (data, "Project view | loaded | ms", 8, 10000));
     ASSERT_TRUE (lastLineWith (data, "Project view | loaded").endsWith ("| 32 clips")) << lastLineWith (data, "Project view |");
@@ -935,14 +1096,21 @@ TEST_F (WindowTest, ANewUserOpensEachSetAndLooksThroughItsTabs)
         return marked;
     };
     // The log line comes before the view has taken the posted result: wait for the tiles.
-    shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return isDetail (i) && markedOf (i) >= 3; });
+    shot = captureWhen (x11, win(), [&] (const juce::Image& i)
+                        {
+                            placeRows (i);
+                            return isDetail (i) && markedOf (i) >= 3;
+                        });
+    placeRows (shot);
     saveScreenshot (shot, "project-8-arrangement-tiles");
     EXPECT_GE (markedOf (shot), 3) << "the lanes whose audio clips miss their samples";
     // The bar lines: the ruler says why this set has none.
     EXPECT_GT (countDrawn (shot, {440, pageTop, 300, 30}), 30) << "the reason for no bar grid";
 
     // 3. Ctrl and the wheel zoom in around the pointer: the tile under it grows.
-    const int laneY = richLaneTop + 46 * 7 + 4 + 37; // the outline along the bottom of the eighth lane's first tile
+    // The outline along the bottom of the seventh lane's first tile, above the details bar
+    // under a head with its chips line.
+    const int laneY = richLaneTop + 46 * 6 + 4 + 37;
     const auto tileRun = [&] (const juce::Image& i, int fromX)
     {
         int x = fromX;
@@ -1006,7 +1174,7 @@ TEST_F (WindowTest, ANewUserOpensEachSetAndLooksThroughItsTabs)
     EXPECT_GT (countDrawn (shot, {left + 12, pageTop + 44, 300, 28}), 30) << "the summary line";
     // The import notes: the rows that stand for a loss carry the yellow bar.
     const juce::Rectangle<int> bars (left, pageTop + 30, 4, 400);
-    shot = clickUntil ({1001, tabsY}, [&] (const juce::Image& i) { return countNear (i, 0xffecd23cu, bars) > 20; });
+    shot = clickUntil ({973, tabsY}, [&] (const juce::Image& i) { return countNear (i, 0xffecd23cu, bars) > 20; });
     saveScreenshot (shot, "project-14-import-notes");
     EXPECT_GT (countNear (shot, 0xffecd23cu, bars), 20) << "the left-out bars";
 
@@ -1132,7 +1300,8 @@ juce::String readTheSets (const X11Session& x11, const juce::File& data, const j
 bool openTheSamplesTab (const X11Session& x11, const juce::File& data, const std::function<X11Session::Window()>& win,
                         juce::Image& shot)
 {
-    constexpr int left = 255, tabsY = 201, samplesTop = 216 + 30;
+    // The set misses samples: the head carries its chips line and the tab row stands lower.
+    constexpr int left = 255, tabsY = 219, samplesTop = 234 + 30;
     x11.doubleClick (win(), {500, firstRowTop + 16 + 32 * 4});
     if (!waitForLines (data, "Project view | loaded | ms", 1, 10000))
         return false;
@@ -1197,7 +1366,7 @@ TEST_F (WindowTest, AMissingSampleIsLocatedWithAChosenFileAndTheChoiceUndone)
     ASSERT_EQ (choicesStored (data), 0);
 
     // The Live 8 set's samples tab: the first row's framed cell opens the locate box.
-    constexpr int left = 255, samplesTop = 216 + 30, waveX = left + 314;
+    constexpr int left = 255, samplesTop = 234 + 30, waveX = left + 314;
     juce::Image shot;
     ASSERT_TRUE (openTheSamplesTab (x11, data, win, shot));
     const auto missingWord = [&] (const juce::Image& i, int r) { return countNear (i, 0xffecd23cu, {waveX + 8, samplesTop + 32 * r + 6, 60, 20}); };
@@ -1217,7 +1386,7 @@ TEST_F (WindowTest, AMissingSampleIsLocatedWithAChosenFileAndTheChoiceUndone)
     ASSERT_TRUE (clickUntilLogged (x11, *box, chooseFile.getCentre(), data, "Sample choice | save | "))
         << logLines (data).joinIntoString ("\n");
     ASSERT_TRUE (waitForLines (data, "Project view | loaded | ms", 2, 30000)) << logLines (data).joinIntoString ("\n");
-    const auto barShown = [&] (const juce::Image& i) { return countNear (i, 0xff2a1f10u, {left + 40, 216 + 14, 300, 36}) > 1000; };
+    const auto barShown = [&] (const juce::Image& i) { return countNear (i, 0xff2a1f10u, {left + 40, 234 + 14, 300, 36}) > 1000; };
     shot = captureWhen (x11, win(), barShown);
     saveScreenshot (shot, "samples-2-chosen");
     EXPECT_TRUE (barShown (shot)) << "the choice bar";
@@ -1229,7 +1398,7 @@ TEST_F (WindowTest, AMissingSampleIsLocatedWithAChosenFileAndTheChoiceUndone)
 
     // Undo: the choice goes, the set is read again, and it misses what it missed before.
     const int barRight = shot.getWidth() - 16;
-    const auto undo = boxOf (shot, 0xffe6e8eau, {barRight - 12 - 24 - 5 - 90, 216 + 18, 90, 28});
+    const auto undo = boxOf (shot, 0xffe6e8eau, {barRight - 12 - 24 - 5 - 90, 234 + 18, 90, 28});
     ASSERT_FALSE (undo.isEmpty()) << "the Undo button's text";
     ASSERT_TRUE (clickUntilLogged (x11, win(), undo.getCentre(), data, "Sample choice | undo | action"))
         << logLines (data).joinIntoString ("\n");
@@ -1278,7 +1447,7 @@ TEST_F (WindowTest, TheLocateBoxListsTheSampleFoldersFileAndUsesIt)
 
     juce::Image shot;
     ASSERT_TRUE (openTheSamplesTab (x11, data, win, shot));
-    const juce::Point<int> firstCell{255 + 314 + 100, 216 + 30 + 16};
+    const juce::Point<int> firstCell{255 + 314 + 100, 234 + 30 + 16};
     auto located = clickForLocateBox (x11, win(), firstCell, missing);
     ASSERT_TRUE (located.has_value()) << logLines (data).joinIntoString ("\n");
     const auto name = located->second;
@@ -1287,7 +1456,7 @@ TEST_F (WindowTest, TheLocateBoxListsTheSampleFoldersFileAndUsesIt)
     auto boxShot = captureWhen (x11, located->first, searched, 5000);
     saveScreenshot (boxShot, "samples-4-nothing-found");
     EXPECT_TRUE (searched (boxShot)) << "the dashed empty list after the search";
-    x11.click (win(), {560, 150}); // beside the box, left of the master strip
+    x11.click (win(), {700, 150});
     for (int attempt = 0; attempt < 40 && !x11.windowsTitled ("Locate " + name).empty(); ++attempt)
         juce::Thread::sleep (100);
     ASSERT_TRUE (x11.windowsTitled ("Locate " + name).empty()) << "the box closed";
@@ -1372,9 +1541,11 @@ TEST_F (WindowTest, ANewUserPlaysTheArrangementOfASet)
     ASSERT_EQ (tableRowsShown (shot, 700), 7);
 
     // The Live 8 set, whose arrangement has notes and audio clips.
-    constexpr int left = 255, pageTop = 216;
-    const juce::Rectangle<int> button (left + 6, pageTop + 2, 64, 20);
-    const juce::Rectangle<int> timeline (left + 180, pageTop, 664, 300);
+    // The arrangement page under the head and the tabs: the play button left of the ruler,
+    // then the sections strip and the lanes.
+    constexpr int left = 255, pageTop = 234, rulerBottom = pageTop + 30;
+    const juce::Rectangle<int> button (left + 8, pageTop + 6, 64, 18);
+    const juce::Rectangle<int> timeline (left + 182, rulerBottom + 16, 650, 320);
     x11.doubleClick (win(), {500, firstRowTop + 16 + 32 * 4});
     ASSERT_TRUE (waitForLines (data, "Project view | loaded | ms", 1, 10000)) << logLines (data).joinIntoString ("\n");
     const auto idleButton = [&] (const juce::Image& i) { return near (rgb (i, button.getX() + 4, button.getCentreY()), 0xff121417u); };
@@ -1427,7 +1598,7 @@ TEST_F (WindowTest, ANewUserPlaysTheArrangementOfASet)
     shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return headX (i) > firstX; }, 5000);
     saveScreenshot (shot, "play-3-playing");
     EXPECT_GT (headX (shot), firstX) << "the play head moves on";
-    EXPECT_GT (countNear (shot, 0xffff8c00u, {headX (shot) - 5, pageTop + 17, 11, 7}), 10) << "its pointer in the ruler";
+    EXPECT_GT (countNear (shot, 0xffff8c00u, {headX (shot) - 5, rulerBottom - 8, 11, 8}), 8 + 10) << "its pointer in the ruler";
     EXPECT_TRUE (waitForSetting (data, "arrangementNoticeSeen", "1"));
 
     // 3. Stop: the button is Play again and the head goes (the preview started at 0).

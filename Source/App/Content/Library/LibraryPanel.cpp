@@ -426,6 +426,13 @@ void LibraryTabController::selectFolder (const juce::String& path)
     rebuildLibraryPanel();
 }
 
+void LibraryTabController::noteProjectOpened (const juce::String& key, std::int64_t time)
+{
+    projects.setLastOpened (key, time);
+    if (auto* v = views(); v != nullptr && !v->isDetailVisible())
+        rebuildLibraryPanel();
+}
+
 void LibraryTabController::setFavourite (const juce::String& key, bool favourite)
 {
     std::weak_ptr<bool> weak = alive;

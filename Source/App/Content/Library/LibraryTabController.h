@@ -175,6 +175,8 @@ public:
     void selectFolder (const juce::String& path);
     juce::String sectionKey() const;
     void setFavourite (const juce::String& key, bool favourite);
+    /** A recorded opening: the row's last-opened time, and the panel when the table shows. */
+    void noteProjectOpened (const juce::String& key, std::int64_t time);
     void toggleDawFilter (const juce::String& key);
     void clearDawFilter();
     void saveDawFilter();
@@ -236,6 +238,7 @@ public:
     int projectListGeneration() const { return listGeneration; }
     const std::unordered_map<juce::String, std::int64_t>& uidToId() const { return uidIds; }
     const std::unordered_map<juce::String, juce::String>& uidToPath() const { return uidPaths; }
+    const std::unordered_map<juce::String, juce::String>& uidToMaster() const { return uidMasters; }
     ReturnPoint returnPoint;
 
     static constexpr int scanQuitWaitMs = 5000;
