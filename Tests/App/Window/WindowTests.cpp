@@ -1302,8 +1302,14 @@ bool openTheSamplesTab (const X11Session& x11, const juce::File& data, const std
 {
     // The set misses samples: the head carries its chips line and the tab row stands lower.
     constexpr int left = 255, tabsY = 219, samplesTop = 234 + 30;
-    x11.doubleClick (win(), {500, firstRowTop + 16 + 32 * 4});
-    if (!waitForLines (data, "Project view | loaded | ms", 1, 10000))
+    // Now and then the first click after the table changed goes unseen: one more double click.
+    bool loaded = false;
+    for (int attempt = 0; attempt < 2 && !loaded; ++attempt)
+    {
+        x11.doubleClick (win(), {500, firstRowTop + 16 + 32 * 4});
+        loaded = waitForLines (data, "Project view | loaded | ms", 1, attempt == 0 ? 5000 : 10000);
+    }
+    if (!loaded)
         return false;
     const auto missingWord = [&] (const juce::Image& i) { return countNear (i, 0xffecd23cu, {left + 314 + 8, samplesTop + 6, 60, 20}) > 5; };
     for (int attempt = 0; attempt < 3 && !(shot.isValid() && missingWord (shot)); ++attempt)
