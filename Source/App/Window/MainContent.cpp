@@ -779,9 +779,10 @@ void MainContent::loadProjectView (const juce::String& uid)
 
 void MainContent::reloadProjectView()
 {
-    if (openUid.isEmpty())
+    if (openUid.isEmpty() || viewLoad == nullptr)
         return;
-    if (libraryTab().uidToId().count (openUid) == 0)
+    const auto id = libraryTab().uidToId().find (openUid);
+    if (id == libraryTab().uidToId().end())
     {
         // The open project was removed or deleted meanwhile: back to the table, no message.
         closeSampleLocateBox (true);
@@ -790,9 +791,8 @@ void MainContent::reloadProjectView()
         library.setDetailOpen (false);
         return;
     }
-    const bool visible = library.isDetailVisible();
-    loadProjectView (openUid);
-    library.setDetailOpen (visible);
+    // The shown data stays until the new arrives; the view keeps its tab, and the focus stays where it is.
+    viewLoad->load (openUid, id->second);
 }
 
 void MainContent::cancelPreviewWork()

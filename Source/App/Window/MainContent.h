@@ -150,8 +150,6 @@ private:
     void wireSampleLocating();
     void endSampleLocating();
     void sampleProjectShown();
-    /** Reads the open project again, keeping whether the detail view shows. */
-    void reloadOpenProject();
 
     class Views;
     class DetailHost;

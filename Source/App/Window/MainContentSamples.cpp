@@ -311,7 +311,7 @@ public:
         if (! waited && ! rereadOwn (row))
             return;
         resultDue = resultDue || waited;
-        content.reloadOpenProject();
+        content.reloadProjectView();
     }
 
     /** The re-read of an undo or a forget is not tracked; every read of the open project reloads it. */
@@ -346,7 +346,7 @@ private:
     void reloadViews() override
     {
         content.loadProjectList();
-        content.reloadOpenProject();
+        content.reloadProjectView();
     }
     juce::String shownProjectPath() override
     {
@@ -412,24 +412,6 @@ void MainContent::sampleProjectShown()
 {
     if (sampleLocating != nullptr)
         sampleLocating->projectShown();
-}
-
-void MainContent::reloadOpenProject()
-{
-    if (openUid.isEmpty() || viewLoad == nullptr)
-        return;
-    const auto id = libraryTab().uidToId().find (openUid);
-    if (id == libraryTab().uidToId().end())
-    {
-        // The project went with the read: back to the table.
-        closeSampleLocateBox (true);
-        openUid.clear();
-        projectLoaded = false;
-        library.setDetailOpen (false);
-        return;
-    }
-    // The shown data stays until the new arrives; the view keeps its tab, and the focus stays where it is.
-    viewLoad->load (openUid, id->second);
 }
 
 void MainContent::highlightPlayingLocateCandidate (const juce::String& playingKey)

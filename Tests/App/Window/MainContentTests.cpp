@@ -4,6 +4,7 @@
 #include "App/Window/MainContent.h"
 #include "Core/Database/AppConfig.h"
 #include "Core/Database/LibraryStore.h"
+#include "Core/Database/WriteQueue.h"
 #include "Core/Platform/MessageDispatch.h"
 #include "Support/TestSupport.h"
 
@@ -161,6 +162,9 @@ TEST (MainContent, TheMidiAndImportNotesTablesKeepTheirColumnsAcrossRuns)
             notes.onColumnStateChanged (notes.header().toString());
             dispatcher->drain();
         }
+        // The settings are written by the writer thread: the next run reads them once written.
+        for (int waited = 0; waited < 10000 && store.writeQueue() != nullptr && store.writeQueue()->isBusy(); waited += 5)
+            juce::Thread::sleep (5);
         dispatcher->drain();
         {
             MainContent content (store, shell, false);
