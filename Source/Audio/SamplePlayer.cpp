@@ -244,6 +244,8 @@ void SamplePlayer::install (LoadedSample s, const juce::String& key, const juce:
     note = noteText;
     audioSetup.deviceManager().addAudioCallback (this);
     attached = true;
+    // unload() stopped the timer; the loaded sample needs it for its progress and its end.
+    startTimerHz (60);
 }
 
 void SamplePlayer::stop()

@@ -253,6 +253,7 @@ TEST (SamplePlayer, clicksLandOnTheirFrameAtTheDeviceRateForEveryChannelCount)
         player.play ("k", [file] { return sarnik::SampleStream { file.createInputStream(), {}, false }; }, 0.0, false);
         pumpTimer (player, [&] { return player.loadingKey().isEmpty(); });
         ASSERT_EQ (player.loadedKey(), "k") << player.errorText();
+        EXPECT_TRUE (player.isTimerRunning()) << "a loaded sample reports its progress and its end";
         EXPECT_EQ (player.noteText().isNotEmpty(), c.note);
         EXPECT_NEAR (*player.duration(), 1.0, 0.001);
         audio.captured.setSize (2, 0);

@@ -102,8 +102,41 @@ void ClipSampleCommands::playClip (std::int64_t clipId, double startFraction)
 
 void ClipSampleCommands::restartClipPlayback()
 {
-    if (const auto playing = clips.playingItem(); playing != 0)
-        playClip (playing, 0.0);
+    const auto playing = clips.playingItem();
+    if (playing == 0)
+        return;
+    if (studioHoldsClip && playStudioClip && studioHoldsClip (playing))
+    {
+        clips.stop();
+        playStudioClip();
+        return;
+    }
+    playClip (playing, 0.0);
+}
+
+juce::String clipPlaybackNotes (const sarnikAudio::ClipProgramme& programme, std::int32_t noteParts)
+{
+    juce::StringArray lines;
+    const auto add = [&] (std::int32_t count, const char* one, const char* more)
+    {
+        if (count <= 0)
+            return;
+        const auto text = juce::translate (count == 1 ? one : more);
+        if (text.isNotEmpty())
+            lines.add (text.replace ("COUNT", juce::String (count)));
+    };
+    add (programme.unreadableNotes, "COUNT note is not readable and does not sound",
+         "COUNT notes are not readable and do not sound");
+    add (programme.notesWithoutVelocity, "COUNT note has no velocity and sounds at medium volume",
+         "COUNT notes have no velocity and sound at medium volume");
+    add (programme.joinedNotes, "COUNT overlapping note of the same pitch was joined into one",
+         "COUNT overlapping notes of the same pitch were joined into one");
+    add (programme.silentCurveValues, "Curve values that do not sound: COUNT", "Curve values that do not sound: COUNT");
+    add (programme.notesWithUnplayedExpressions, "Notes that sound without their per-note expressions: COUNT",
+         "Notes that sound without their per-note expressions: COUNT");
+    if (noteParts > 1)
+        add (noteParts, "only the first of COUNT note parts", "only the first of COUNT note parts");
+    return lines.joinIntoString ("\n");
 }
 
 void ClipSampleCommands::playSample (const juce::String& key, const SampleSource& source, double startFraction,

@@ -55,6 +55,9 @@ struct SamplePreviewState
     std::int64_t playingItem = 0;
 };
 
+/** The lines about notes of a played clip that cannot sound as stored, empty when there are none. */
+juce::String clipPlaybackNotes (const sarnikAudio::ClipProgramme& programme, std::int32_t noteParts);
+
 class ClipSampleCommands
 {
 public:
@@ -67,6 +70,10 @@ public:
     std::function<void (std::int64_t clipId, const sarnikAudio::ClipProgramme&, std::int32_t noteParts)>
         setPlaybackNotice;
     std::function<void (const SamplePreviewState&)> showSamplePreview;
+    /** The filter studio: whether it holds a programme of its own for this clip, its selected
+        clip, and playing that again. A playing studio clip restarts there, with the studio's voicing. */
+    std::function<bool (std::int64_t clipId)> studioHoldsClip;
+    std::function<void()> playStudioClip;
 
     /** The open project: its details, tempo text, sample sources and a reader of its library. */
     const ProjectDetails* details = nullptr;

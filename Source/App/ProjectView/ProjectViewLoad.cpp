@@ -204,6 +204,8 @@ ProjectViewResult ProjectViewLoad::readProject (SarnikDatabase& db, const juce::
     const auto bpm = positiveNumber (tempo);
     if (result.tempoError.isEmpty() && recorded && bpm.known)
         result.tempoMap = buildTempoMap (bpm.value, changes);
+    result.tempoRecorded = result.tempoError.isEmpty() && recorded;
+    result.tempoChanges = std::move (changes);
 
     result.data = std::move (data);
     result.details = std::move (details);

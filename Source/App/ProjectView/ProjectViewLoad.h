@@ -35,6 +35,9 @@ struct ProjectViewResult
     std::shared_ptr<const MiniArrangementView> miniArrangement;
     /** Empty and invalid when the tempo changes were not recorded or the project has no tempo. */
     TempoMap tempoMap;
+    /** The tempo changes as read, and whether the calculation that wrote them is the current one. */
+    std::vector<TempoChangeRow> tempoChanges;
+    bool tempoRecorded = false;
     /** The tempo changes' error text; the view is still shown without a tempo map. */
     juce::String tempoError;
     /** Milliseconds from the request to the finished model on the worker. */

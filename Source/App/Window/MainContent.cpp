@@ -4,6 +4,7 @@
 #include "App/Window/Artwork.h"
 #include "Core/Database/AppConfig.h"
 #include "Core/Database/LibraryStore.h"
+#include "Core/Model/GeneralMidi.h"
 #include "Core/Platform/WorkerPool.h"
 #include "Core/Update/Scan/FolderScan.h"
 #include "Core/Update/Samples/UserSampleChoices.h"
@@ -140,7 +141,13 @@ public:
     void setHasProjects (bool has) override { view.setHasProjects (has); }
     void setDetailOpen (bool open) override { view.setDetailOpen (open); }
     bool isDetailVisible() override { return view.isDetailVisible(); }
-    void setTableRows (std::vector<ProjectRow> rows) override { view.projectTable().setProjects (std::move (rows)); }
+    void setTableRows (std::vector<ProjectRow> rows) override
+    {
+        // New rows, new lookups: masters and previews are looked for again as the cells ask.
+        if (content.players != nullptr)
+            content.players->resetPreviewLookups();
+        view.projectTable().setProjects (std::move (rows));
+    }
     void setTableEmptyText (const juce::String& text) override { view.projectTable().setEmptyText (text); }
     void selectTableProject (const juce::String& key) override { view.projectTable().selectProject (key); }
     void selectAndShowTableProject (const juce::String& key) override { view.projectTable().selectAndShowProject (key); }
@@ -368,6 +375,7 @@ MainContent::~MainContent()
 {
     endSampleLocating();
     viewLoad.reset();
+    players.reset();
     // 1. The timer; 5. the library read, which may be left running.
     stopTimer();
     libraryTab().setViews (nullptr);
@@ -660,6 +668,38 @@ void MainContent::wireLibrary()
     keepColumns (detailView->clipsPage(), "clips_table_header");
     keepColumns (detailView->notesPage(), "findings_table_header");
     wireSampleLocating();
+
+    players = std::make_unique<ProjectPlayback> (port, controller.shell, *detailView, *this,
+                                                 Players::deviceTypeFromEnvironment());
+    onListenToFile = [this] (const juce::String& key) { players->toggleFilePlayback (key, key.fromFirstOccurrenceOf (":", false, false)); };
+    players->showPlayingKey = [this] (const juce::String& key) { highlightPlayingLocateCandidate (key); };
+    detailView->onTabChanged = [this, earlier = std::move (detailView->onTabChanged)] (int tab)
+    {
+        players->tabChanged();
+        if (earlier)
+            earlier (tab);
+    };
+    auto& projects = library.projectTable();
+    projects.onMasterNeeded = [this] (ProjectRow& row)
+    {
+        const auto id = libraryTab().uidToId().find (row.key);
+        return players->findMaster (row, id != libraryTab().uidToId().end() ? id->second : 0);
+    };
+    projects.isMasterWorkPending = [this] { return players->isLookupPending(); };
+    projects.onPlayMaster = [this] (const ProjectRow& row) { players->playTableMaster (row.key); };
+    players->showTableState = [this] (const juce::String& uid, std::optional<double> fraction, const juce::String& label)
+    {
+        library.projectTable().setPlayingState (uid, {fraction.value_or (0.0), fraction.has_value()}, label);
+    };
+    // The sound of played clips: Auto, Drums, or one General MIDI program.
+    juce::StringArray sounds{TRANS ("Auto"), TRANS ("Drums")};
+    for (int program = 0; program < 128; ++program)
+        sounds.add (juce::String (std::string (generalMidiProgramName (program))));
+    instrumentPicker.setItems (sounds, 0);
+    instrumentPicker.onChange = [this] (int index)
+    {
+        players->setClipVoicing (index <= 0 ? 0 : index == 1 ? 1 : 2, std::max (0, index - 2));
+    };
 }
 
 /** Keeps the detail view over the whole of the library view's detail area. */
@@ -703,6 +743,7 @@ void MainContent::showProject (const juce::String& uid)
         detailView->setNotice ({});
         library.setDetailOpen (true);
         detailView->setBackTitle (returnPointLabel (tab.returnPoint));
+        players->takeOverTablePreview (uid);
         return;
     }
     loadProjectView (uid);
@@ -789,6 +830,8 @@ void MainContent::projectViewLoaded (ProjectViewResult&& result)
          + juce::String ((int) result.data->clipFacts.size()) + " clips");
     shownUid = result.uid;
     projectLoaded = true;
+    const auto row = libraryTab().projectRows().findByKey (result.uid);
+    players->projectOpened (result, row ? row->path : juce::String());
     WorkerPool::discard (std::move (result.data));
     actions->recordOpening (result.uid);
     controller.library.write ("last_project_uid", result.uid);

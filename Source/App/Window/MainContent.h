@@ -11,6 +11,7 @@
 #include "App/ProjectView/ProjectViewLoad.h"
 #include "App/Window/HeaderLayout.h"
 #include "App/Window/ProjectDetailView.h"
+#include "App/Window/ProjectPlayback.h"
 #include "UI/Controls/SarnikButton.h"
 #include "UI/Controls/SarnikTabBar.h"
 #include "UI/Views/LibraryView.h"
@@ -104,6 +105,7 @@ public:
     const juce::String& openProjectUid() const { return openUid; }
     bool isProjectLoaded() const { return projectLoaded; }
     bool isProjectLoading() const { return viewLoad != nullptr && viewLoad->isLoading(); }
+    ProjectPlayback& playback() { return *players; }
 
     // The project actions and the library tab's menus.
     /** The project menu at the screen point; (0, 0) is the library view's centre. */
@@ -185,6 +187,8 @@ private:
     std::unique_ptr<DetailHost> detailHost;
     std::unique_ptr<ProjectViewLoad> viewLoad;
     std::unique_ptr<ProjectActions> actions;
+    // The players go before the views they draw into.
+    std::unique_ptr<ProjectPlayback> players;
     juce::String openUid;
     juce::String shownUid;
     bool projectLoaded = false;

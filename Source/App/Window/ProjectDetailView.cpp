@@ -111,6 +111,7 @@ ProjectDetailView::ProjectDetailView()
     addAndMakeVisible (tabBar);
     addAndMakeVisible (headInfo);
     addAndMakeVisible (actions);
+    setMasterStrip (&master, false);
     for (auto* page : std::initializer_list<juce::Component*>{&arrangement, &samples, &clips, &session, &plugins, &notes,
                                                                &instruments})
         addChildComponent (page);
@@ -245,7 +246,7 @@ void ProjectDetailView::setNotice (const juce::String& textOfNotice)
 
 void ProjectDetailView::setMasterStrip (juce::Component* strip, bool hasMaster)
 {
-    masterStrip = strip;
+    headStrip = strip;
     masterHasState = hasMaster;
     if (strip != nullptr && strip->getParentComponent() != this)
         addChildComponent (strip);
@@ -270,6 +271,7 @@ void ProjectDetailView::showLoading (const juce::String& projectName)
     facts = TRANS ("Reading the project...");
     loading = true;
     unreadable = false;
+    master.setMaster ({});
     texts = {};
     texts[0] = projectName;
     giveHeadItsData();
@@ -288,7 +290,7 @@ void ProjectDetailView::showUnreadable (const juce::String& projectName)
     stopTimer();
     if (model != nullptr)
         WorkerPool::discard (std::move (model));
-    if (masterStrip != nullptr)
+    if (headStrip != nullptr)
         masterHasState = false;
     texts = {};
     items.clear();
@@ -306,6 +308,7 @@ void ProjectDetailView::showUnreadable (const juce::String& projectName)
     facts.clear();
     loading = false;
     unreadable = true;
+    master.setMaster ({});
     notice.clear();
     showPageOf (-1);
     resized();
@@ -441,9 +444,9 @@ void ProjectDetailView::paint (juce::Graphics& g)
                     juce::Justification::centred, false);
     }
 
-    if (masterStrip != nullptr && masterStrip->isVisible())
+    if (headStrip != nullptr && headStrip->isVisible())
     {
-        const auto strip = masterStrip->getBounds();
+        const auto strip = headStrip->getBounds();
         const juce::Rectangle<float> panelArea ((float) strip.getX() - 8.0f, (float) strip.getY() - 4.0f,
                                                 (float) strip.getWidth() + 12.0f, (float) strip.getHeight() + 8.0f);
         g.setColour (juce::Colour (barFill));
@@ -553,20 +556,20 @@ void ProjectDetailView::resized()
     const auto headRow = takeRow (headHeight);
     headInfo.setBounds (x + 2, headRow.getY() + 6, juce::jmax (0, w - 4), juce::jmax (0, headRow.getHeight() - 12));
     const int stripWidth = masterStripWidth (w);
-    const bool stripShown = !unreadable && stripWidth > 0 && masterStrip != nullptr && masterHasState;
+    const bool stripShown = !unreadable && stripWidth > 0 && headStrip != nullptr && masterHasState;
     if (stripShown)
     {
         headInfo.setTextWidthLimit ((w - 16) - stripWidth - 12);
-        masterStrip->setBounds (x + w - stripWidth, headRow.getY() + 10, stripWidth - 12, 42);
-        masterStrip->setVisible (true);
+        headStrip->setBounds (x + w - stripWidth, headRow.getY() + 10, stripWidth - 12, 42);
+        headStrip->setVisible (true);
     }
     else
     {
         headInfo.setTextWidthLimit (w - 16);
-        if (masterStrip != nullptr)
+        if (headStrip != nullptr)
         {
-            masterStrip->setVisible (false);
-            masterStrip->setBounds ({});
+            headStrip->setVisible (false);
+            headStrip->setBounds ({});
         }
     }
     headInfo.repaint();

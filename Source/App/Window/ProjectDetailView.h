@@ -13,6 +13,7 @@
 #include "App/Window/ClipsView.h"
 #include "App/Window/FindingsView.h"
 #include "App/Window/InstrumentsView.h"
+#include "App/Window/MasterStrip.h"
 #include "App/Window/PluginsTabView.h"
 #include "App/Window/ProjectHeadInfo.h"
 #include "App/Window/SessionView.h"
@@ -92,6 +93,7 @@ public:
     FindingsView& notesPage() { return notes; }
     SarnikTabBar& tabs() { return tabBar; }
     SarnikButton& backButton() { return back; }
+    MasterStrip& masterStrip() { return master; }
 
     std::function<void()> onBack;
     /** Returns whether to go on watching; unset or false stops the refresh. */
@@ -142,7 +144,7 @@ private:
     juce::Rectangle<int> tabRow, noticeRect, linkArea, pagesRect;
     bool linkHover = false;
     bool headOption = false;
-    juce::Component* masterStrip = nullptr;
+    juce::Component* headStrip = nullptr;
     bool masterHasState = false;
 
     SarnikButton back;
@@ -156,6 +158,7 @@ private:
     PluginsTabView plugins;
     SessionView session;
     FindingsView notes;
+    MasterStrip master;
 };
 
 } // namespace sarnik

@@ -166,7 +166,7 @@ public:
             delete existing;
             cell = new MasterCell (table);
         }
-        if (table.onMasterNeeded && table.onMasterNeeded (r))
+        if (table.onMasterNeeded && table.onMasterNeeded (table.shown[(size_t) row]))
             table.startTimer (200);
         cell->setRow (r, row);
         return cell;

@@ -35,8 +35,9 @@ public:
 
     std::function<void (int columnId, bool forwards)> onSortChanged;
     std::function<void (juce::String)> onColumnStateChanged;
-    /** Asked whenever a master cell is built; true keeps the 200 ms refresh running. */
-    std::function<bool (const ProjectRow&)> onMasterNeeded;
+    /** Asked whenever a master cell is built, to fill the row's master fields; true keeps the
+        200 ms refresh running. */
+    std::function<bool (ProjectRow&)> onMasterNeeded;
     std::function<bool()> isMasterWorkPending;
     std::function<void (const ProjectRow&)> onPlayMaster;
     std::function<void (const ProjectRow&, double)> onSeekMaster;

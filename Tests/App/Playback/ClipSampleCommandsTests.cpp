@@ -167,3 +167,60 @@ TEST (ClipSampleCommands, aChangeOfTheSamplePlayerStopsThePreviewsAndTellsTheVie
     EXPECT_EQ (state.playingItem, 0);
     EXPECT_EQ (shown.size(), 4u);
 }
+
+TEST (ClipSampleCommands, aNewVoicingRestartsTheClipOrHandsItBackToTheFilterStudio)
+{
+    CommandRig rig;
+    rig.commands.restartClipPlayback();
+    EXPECT_EQ (rig.clips.playingItem(), 0) << "nothing plays: nothing starts";
+
+    int studioPlays = 0;
+    std::int64_t studioClip = rig.second;
+    rig.commands.studioHoldsClip = [&] (std::int64_t id) { return id == studioClip; };
+    rig.commands.playStudioClip = [&] { ++studioPlays; };
+    rig.commands.playClip (rig.first, 0.5);
+    ASSERT_EQ (rig.clips.playingItem(), rig.first);
+    rig.commands.restartClipPlayback();
+    EXPECT_EQ (rig.clips.playingItem(), rig.first);
+    EXPECT_NEAR (*rig.clips.progress(), 0.0, 0.01) << "again from its start";
+    EXPECT_EQ (studioPlays, 0);
+
+    rig.commands.playClip (rig.second, 0.0);
+    rig.commands.restartClipPlayback();
+    EXPECT_EQ (studioPlays, 1) << "the studio's own clip plays again there";
+    EXPECT_EQ (rig.clips.playingItem(), 0);
+}
+
+TEST (ClipSampleCommands, thePlaybackNoticeHasOneLinePerCountInOrder)
+{
+    const auto programme = [] (std::int32_t unreadable, std::int32_t noVelocity, std::int32_t joined, std::int32_t curves,
+                               std::int32_t expressions)
+    {
+        ClipProgramme p;
+        p.unreadableNotes = unreadable;
+        p.notesWithoutVelocity = noVelocity;
+        p.joinedNotes = joined;
+        p.silentCurveValues = curves;
+        p.notesWithUnplayedExpressions = expressions;
+        return p;
+    };
+    const struct
+    {
+        ClipProgramme programme;
+        std::int32_t parts;
+        juce::String expected;
+    } cases[] = {
+        {programme (0, 0, 0, 0, 0), 1, ""},
+        {programme (0, 0, 0, 0, 0), 2, "only the first of 2 note parts"},
+        {programme (1, 1, 1, 0, 0), 1,
+         "1 note is not readable and does not sound\n1 note has no velocity and sounds at medium volume\n"
+         "1 overlapping note of the same pitch was joined into one"},
+        {programme (3, 0, 2, 4, 5), 3,
+         "3 notes are not readable and do not sound\n2 overlapping notes of the same pitch were joined into one\n"
+         "Curve values that do not sound: 4\nNotes that sound without their per-note expressions: 5\n"
+         "only the first of 3 note parts"},
+        {programme (-2, 0, 0, 0, 0), 0, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (clipPlaybackNotes (c.programme, c.parts), c.expected) << c.expected;
+}

@@ -212,6 +212,19 @@ struct Library
     sqlite3* db = nullptr;
 };
 
+/** Waits until the setting has the value (the writer stores it a moment later). */
+bool waitForSetting (const juce::File& dataFolder, const juce::String& key, const juce::String& value, int timeoutMs = 5000)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (Library (dataFolder).setting (key) != value)
+    {
+        if (juce::Time::getMillisecondCounter() >= deadline)
+            return false;
+        juce::Thread::sleep (50);
+    }
+    return true;
+}
+
 /** Starts the program on the folder, waits for the main window, and quits it again. */
 void runOnce (const X11Session& x11, const juce::File& dataFolder)
 {
@@ -834,7 +847,7 @@ TEST_F (WindowTest, TheActionsButtonOpensTheProjectMenuAndRemovesTheOpenProject)
     ASSERT_EQ (tableRowsShown (shot, 700), 7);
 
     // The rich set: its head shows the folder link and the missing samples' chip.
-    x11.doubleClick (win(), {400, firstRowTop + 16 + 32 * 4});
+    x11.doubleClick (win(), {500, firstRowTop + 16 + 32 * 4});
     ASSERT_TRUE (waitForLines (data, "Project view | loaded | ms", 1, 10000)) << logLines (data).joinIntoString ("\n");
     // The project's name where the table has its first row, and no table rows.
     const auto isDetail = [] (const juce::Image& i) { return countDrawn (i, {270, 135, 400, 25}) > 30 && tableRowsShown (i, 700) == 0; };
@@ -901,7 +914,7 @@ TEST_F (WindowTest, TheActionsButtonOpensTheProjectMenuAndRemovesTheOpenProject)
         juce::Image picture;
         for (int attempt = 0; attempt < 2 && !isDetail (picture); ++attempt)
         {
-            x11.doubleClick (win(), {400, firstRowTop + 16 + 32 * 6});
+            x11.doubleClick (win(), {500, firstRowTop + 16 + 32 * 6});
             picture = captureWhen (x11, win(), isDetail, attempt == 0 ? 3000 : 10000);
         }
         return picture;
@@ -1039,7 +1052,7 @@ TEST_F (WindowTest, ANewUserOpensEachSetAndLooksThroughItsTabs)
     // 1. Every set opens; the sets without clips say so, the others draw a lane per track.
     for (int row = 0; row < 7; ++row)
     {
-        x11.doubleClick (win(), {400, rowMid (row)});
+        x11.doubleClick (win(), {500, rowMid (row)});
         ASSERT_TRUE (waitForLines (data, "Project view | loaded | ms", row + 1, 10000)) << logLines (data).joinIntoString ("\n");
         shot = captureWhen (x11, win(), isDetail);
         placeRows (shot);
@@ -1061,7 +1074,7 @@ TEST_F (WindowTest, ANewUserOpensEachSetAndLooksThroughItsTabs)
     // 2. The Live 8 set: its tiles, with the missing samples' word; its sections strip
     //    pushes the lanes 16 px down.
     const int richRow = 4;
-    x11.doubleClick (win(), {400, rowMid (richRow)});
+    x11.doubleClick (win(), {500, rowMid (richRow)});
     ASSERT_TRUE (waitForLines (data, "Project view | loaded | ms", 8, 10000));
     ASSERT_TRUE (lastLineWith (data, "Project view | loaded").endsWith ("| 32 clips")) << lastLineWith (data, "Project view |");
     const auto yellowIn = [] (const juce::Image& i, juce::Rectangle<int> area)
@@ -1289,8 +1302,14 @@ bool openTheSamplesTab (const X11Session& x11, const juce::File& data, const std
 {
     // The set misses samples: the head carries its chips line and the tab row stands lower.
     constexpr int left = 255, tabsY = 219, samplesTop = 234 + 30;
-    x11.doubleClick (win(), {400, firstRowTop + 16 + 32 * 4});
-    if (!waitForLines (data, "Project view | loaded | ms", 1, 10000))
+    // Now and then the first click after the table changed goes unseen: one more double click.
+    bool loaded = false;
+    for (int attempt = 0; attempt < 2 && !loaded; ++attempt)
+    {
+        x11.doubleClick (win(), {500, firstRowTop + 16 + 32 * 4});
+        loaded = waitForLines (data, "Project view | loaded | ms", 1, attempt == 0 ? 5000 : 10000);
+    }
+    if (!loaded)
         return false;
     const auto missingWord = [&] (const juce::Image& i) { return countNear (i, 0xffecd23cu, {left + 314 + 8, samplesTop + 6, 60, 20}) > 5; };
     for (int attempt = 0; attempt < 3 && !(shot.isValid() && missingWord (shot)); ++attempt)
@@ -1497,5 +1516,139 @@ TEST_F (WindowTest, TheLocateBoxListsTheSampleFoldersFileAndUsesIt)
         EXPECT_FALSE (line.startsWith (name + "|")) << line;
 
     EXPECT_EQ (closeAndWait (x11, win, run), 0) << logLines (data).joinIntoString ("\n");
+}
+} // namespace sarnik::test
+
+namespace sarnik::test
+{
+TEST_F (WindowTest, ANewUserPlaysTheArrangementOfASet)
+{
+    const juce::File fixtures = juce::File (SARNIK_FIXTURES_DIR).getChildFile ("ableton");
+    if (!fixtures.isDirectory())
+        GTEST_SKIP() << "fixtures not found";
+    const auto sets = folder.file ("music/Live sets");
+    sets.createDirectory();
+    for (const auto& file : fixtures.findChildFiles (juce::File::findFiles, false, "*.als"))
+        ASSERT_TRUE (file.copyFileTo (sets.getChildFile (file.getFileName())));
+
+    // No sound card here: the program plays through its offline device, in real time.
+    ProgramRun run (x11, data, {}, {"SARNIK_CHOOSER_ANSWER=" + sets.getFullPathName(), "SARNIK_AUDIO_OFFLINE=1"});
+    ASSERT_TRUE (x11.waitForWindow ("Sarnik", isMainWindow, 20000).has_value());
+    ASSERT_TRUE (waitForLog (data, "Start | window | ms", 5000));
+    const auto win = [&] { return x11.waitForWindow ("Sarnik", isMainWindow, 5000).value_or (X11Session::Window{}); };
+    juce::Thread::sleep (300);
+    auto shot = captureWhen (x11, win(), [] (const juce::Image& i) { return headerPainted (i) && near (rgb (i, 998, 400), 0xff212429u); });
+    const auto choose = boxOf (shot, 0xffff8c00u, {500, 100, 520, 100});
+    ASSERT_FALSE (choose.isEmpty());
+    x11.click (win(), choose.getCentre());
+    ASSERT_TRUE (waitForLines (data, "Scan | found 9 | read 7", 1, 30000)) << logLines (data).joinIntoString ("\n");
+    x11.sendKey (win(), XK_Escape, false);
+    shot = captureWhen (x11, win(), [] (const juce::Image& i) { return tableRowsShown (i, 700) == 7; });
+    ASSERT_EQ (tableRowsShown (shot, 700), 7);
+
+    // The Live 8 set, whose arrangement has notes and audio clips.
+    // The arrangement page under the head and the tabs: the play button left of the ruler,
+    // then the sections strip and the lanes.
+    constexpr int left = 255, pageTop = 234, rulerBottom = pageTop + 30;
+    const juce::Rectangle<int> button (left + 8, pageTop + 6, 64, 18);
+    const juce::Rectangle<int> timeline (left + 182, rulerBottom + 16, 650, 320);
+    x11.doubleClick (win(), {500, firstRowTop + 16 + 32 * 4});
+    ASSERT_TRUE (waitForLines (data, "Project view | loaded | ms", 1, 10000)) << logLines (data).joinIntoString ("\n");
+    const auto idleButton = [&] (const juce::Image& i) { return near (rgb (i, button.getX() + 4, button.getCentreY()), 0xff121417u); };
+    shot = captureWhen (x11, win(), idleButton);
+    saveScreenshot (shot, "play-1-arrangement");
+    ASSERT_TRUE (idleButton (shot)) << "the play button above the lane names";
+    EXPECT_GT (countDrawn (shot, button), 20) << "its icon and caption";
+    EXPECT_EQ (countNear (shot, 0xffff8c00u, timeline), 0) << "no play head before the first play";
+
+    // 1. The first play shows the notice; nothing plays until it is dismissed.
+    // The card in the middle, the window around it darkened.
+    const auto noticeShown = [] (const juce::Image& i)
+    {
+        const auto surround = i.isValid() ? i.getPixelAt (100, 650) : juce::Colour();
+        return i.isValid() && near (rgb (i, 550, 350), 0xff212429u) && surround.getRed() < 0x12 && surround.getGreen() < 0x12;
+    };
+    shot = [&]
+    {
+        juce::Image picture;
+        for (int attempt = 0; attempt < 2 && !noticeShown (picture); ++attempt)
+        {
+            x11.click (win(), button.getCentre());
+            picture = captureWhen (x11, win(), noticeShown, attempt == 0 ? 3000 : 10000);
+        }
+        return picture;
+    }();
+    saveScreenshot (shot, "play-2-notice");
+    ASSERT_TRUE (noticeShown (shot));
+    const auto gotIt = boxOf (shot, 0xffff8c00u, {310, 220, 480, 260});
+    ASSERT_FALSE (gotIt.isEmpty()) << "the accent button of the card";
+    EXPECT_EQ (Library (data).setting ("arrangementNoticeSeen"), juce::String());
+
+    // 2. "Got it": the preview starts, the button turns to Stop and the play head runs right.
+    x11.click (win(), gotIt.getCentre());
+    const auto playing = [&] (const juce::Image& i) { return near (rgb (i, button.getX() + 4, button.getCentreY()), 0xffff8c00u); };
+    shot = captureWhen (x11, win(), playing, 20000);
+    ASSERT_TRUE (playing (shot)) << logLines (data).joinIntoString ("\n");
+    const auto headX = [&] (const juce::Image& i)
+    {
+        // The play head is the only accent line running down the lanes.
+        for (int x = timeline.getX(); x < timeline.getRight(); ++x)
+            if (countNear (i, 0xffff8c00u, {x, timeline.getY() + 30, 1, 200}) > 190)
+                return x;
+        return -1;
+    };
+    shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return headX (i) > timeline.getX(); }, 10000);
+    const int firstX = headX (shot);
+    ASSERT_GT (firstX, timeline.getX()) << "the play head has left the start";
+    juce::Thread::sleep (1500);
+    shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return headX (i) > firstX; }, 5000);
+    saveScreenshot (shot, "play-3-playing");
+    EXPECT_GT (headX (shot), firstX) << "the play head moves on";
+    EXPECT_GT (countNear (shot, 0xffff8c00u, {headX (shot) - 5, rulerBottom - 8, 11, 8}), 8 + 10) << "its pointer in the ruler";
+    EXPECT_TRUE (waitForSetting (data, "arrangementNoticeSeen", "1"));
+
+    // 3. Stop: the button is Play again and the head goes (the preview started at 0).
+    x11.click (win(), button.getCentre());
+    shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return idleButton (i) && headX (i) < 0; }, 10000);
+    saveScreenshot (shot, "play-4-stopped");
+    ASSERT_TRUE (idleButton (shot));
+    EXPECT_EQ (headX (shot), -1);
+
+    // 4. The next play starts at once, without the notice.
+    x11.click (win(), button.getCentre());
+    shot = captureWhen (x11, win(), playing, 20000);
+    EXPECT_TRUE (playing (shot));
+    EXPECT_FALSE (noticeShown (shot));
+    x11.click (win(), button.getCentre());
+    shot = captureWhen (x11, win(), idleButton, 10000);
+    EXPECT_TRUE (idleButton (shot));
+
+    // 5. From the table: the master cell previews the set; opening it carries the preview over.
+    const juce::Point<int> back{318, 110};
+    // Now and then the first click after the view changed goes unseen: a second one is taken.
+    for (int attempt = 0; attempt < 2 && tableRowsShown (shot, 700) != 7; ++attempt)
+    {
+        x11.click (win(), back);
+        shot = captureWhen (x11, win(), [] (const juce::Image& i) { return tableRowsShown (i, 700) == 7; }, attempt == 0 ? 3000 : 15000);
+    }
+    saveScreenshot (shot, "play-5-back");
+    ASSERT_EQ (tableRowsShown (shot, 700), 7);
+    const int rowY = firstRowTop + 16 + 32 * 4;
+    const auto previewCell = juce::Rectangle<int> (285, rowY - 8, 110, 16);
+    const auto cellText = countDrawn (shot, previewCell);
+    x11.click (win(), {270, rowY});
+    shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return countDrawn (i, previewCell) != cellText; }, 15000);
+    saveScreenshot (shot, "play-6-table-preview");
+    EXPECT_NE (countDrawn (shot, previewCell), cellText) << "the cell shows the preview's time";
+    x11.doubleClick (win(), {500, rowY});
+    shot = captureWhen (x11, win(), playing, 20000);
+    saveScreenshot (shot, "play-7-handed-over");
+    EXPECT_TRUE (playing (shot)) << "the arrangement tab plays on";
+    x11.click (win(), button.getCentre());
+    shot = captureWhen (x11, win(), idleButton, 10000);
+    EXPECT_TRUE (idleButton (shot));
+
+    x11.requestClose (win());
+    EXPECT_EQ (run.waitForExit (20000), 0);
 }
 } // namespace sarnik::test
