@@ -374,6 +374,7 @@ MainContent::~MainContent()
 {
     endSampleLocating();
     viewLoad.reset();
+    sampleWaves.reset();
     players.reset();
     // 1. The timer; 5. the library read, which may be left running.
     stopTimer();
@@ -429,6 +430,7 @@ void MainContent::updateBusyTimer()
 {
     BusyWork work;
     work.readingActive = controller.readingActive();
+    work.sampleProbeBusy = sampleWaves != nullptr && sampleWaves->isWaiting();
     switch (MainContentController::busyTimerChange (work, isTimerRunning()))
     {
     case MainContentController::TimerChange::start:
@@ -445,6 +447,7 @@ void MainContent::updateBusyTimer()
 void MainContent::timerCallback()
 {
     libraryTab().pollFolderScan();
+    collectSampleWaveforms();
     updateBusyTimer();
 }
 
@@ -743,6 +746,12 @@ void MainContent::showProject (const juce::String& uid)
         library.setDetailOpen (true);
         detailView->setBackTitle (returnPointLabel (tab.returnPoint));
         players->takeOverTablePreview (uid);
+        if (probeStopped && sampleWaves != nullptr)
+        {
+            // Closed before its waveforms were all in: ask again, most come from the cache.
+            probeStopped = false;
+            sampleWaves->requestSampleWaveforms (probedRequest);
+        }
         return;
     }
     loadProjectView (uid);
@@ -768,6 +777,7 @@ void MainContent::loadProjectView (const juce::String& uid)
         const auto error = "Projekt nicht gefunden: " + uid;
         log ("Project view | could not be loaded | " + error);
         detailView->showNameOnly (name, error);
+        stopSampleProbe();
         return;
     }
     if (viewLoad == nullptr)
@@ -788,6 +798,7 @@ void MainContent::reloadProjectView()
         closeSampleLocateBox (true);
         openUid.clear();
         projectLoaded = false;
+        stopSampleProbe();
         library.setDetailOpen (false);
         return;
     }
@@ -797,6 +808,7 @@ void MainContent::reloadProjectView()
 
 void MainContent::cancelPreviewWork()
 {
+    stopSampleProbe();
     library.setDetailOpen (false);
 }
 
@@ -812,6 +824,7 @@ void MainContent::projectViewLoaded (ProjectViewResult&& result)
             name = row->name;
         detailView->showNameOnly (name, result.error);
         projectLoaded = false;
+        stopSampleProbe();
         return;
     }
     const bool another = result.uid != shownUid;
@@ -823,6 +836,7 @@ void MainContent::projectViewLoaded (ProjectViewResult&& result)
     arrangement.scrollTo (0, 0);
     arrangement.setHighlightedClip (0);
     arrangement.clearClipDetails();
+    probeProjectSamples (result);
     if (result.tempoError.isNotEmpty())
         log ("Arrangement | tempo map not read | " + result.tempoError);
     log ("Project view | loaded | ms " + juce::String (juce::roundToInt (result.elapsedMs)) + " | "
