@@ -144,7 +144,11 @@ public:
     {
         // New rows, new lookups: masters and previews are looked for again as the cells ask.
         if (content.players != nullptr)
+        {
+            const auto& chosen = content.libraryTab().uidToMaster();
+            content.players->setChosenMasters ({chosen.begin(), chosen.end()});
             content.players->resetPreviewLookups();
+        }
         view.projectTable().setProjects (std::move (rows));
     }
     void setTableEmptyText (const juce::String& text) override { view.projectTable().setEmptyText (text); }
@@ -675,6 +679,9 @@ void MainContent::wireLibrary()
                                                  Players::deviceTypeFromEnvironment());
     onListenToFile = [this] (const juce::String& key) { players->toggleFilePlayback (key, key.fromFirstOccurrenceOf (":", false, false)); };
     players->showPlayingKey = [this] (const juce::String& key) { highlightPlayingLocateCandidate (key); };
+    // A list read before the players existed still gives them its chosen masters.
+    players->setChosenMasters ({libraryTab().uidToMaster().begin(), libraryTab().uidToMaster().end()});
+    players->onMasterChoiceSaved = [this] { loadProjectList(); };
     detailView->onTabChanged = [this, earlier = std::move (detailView->onTabChanged)] (int tab)
     {
         players->tabChanged();
