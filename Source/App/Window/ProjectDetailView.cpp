@@ -394,6 +394,68 @@ int ProjectDetailView::currentTabId() const
     return index >= 0 && index < (int) tabIds.size() ? tabIds[(size_t) index] : -1;
 }
 
+bool ProjectDetailView::stepListSelection (juce::ListBox& list, int rowCount, int step)
+{
+    if (step == 0 || rowCount <= 0)
+        return false;
+    const int current = list.getSelectedRow();
+    const int target = std::clamp (current < 0 ? 0 : current + step, 0, rowCount - 1);
+    if (target == current)
+        return false;
+    list.selectRow (target, true, true);
+    list.scrollToEnsureRowIsOnscreen (target);
+    return true;
+}
+
+bool ProjectDetailView::handleKey (int columnStep, int rowStep)
+{
+    switch (tabIdAt (tabBar.getCurrentTab()))
+    {
+        case 0: return arrangement.moveSelection (columnStep, rowStep);
+        case 3: return session.moveSelection (columnStep, rowStep);
+        case 1: return stepListSelection (samples.table(), samples.table().getNumRows(), rowStep);
+        case 2: return stepListSelection (clips.table(), clips.table().getNumRows(), rowStep);
+        default: return false;
+    }
+}
+
+ProjectDetailView::PreviewSelection ProjectDetailView::currentSelection() const
+{
+    switch (tabIdAt (tabBar.getCurrentTab()))
+    {
+        case 0: return {arrangement.getHighlightedClip(), arrangement.getSelectedSampleId()};
+        case 3: return {session.getHighlightedClip(), session.getSelectedSampleId()};
+        case 1: return {0, samples.selectedPlayableSampleId()};
+        case 2: return {clips.currentPlayableClip(), 0};
+        case 6: return {0, instruments.selectedPlayableItem()};
+        default: return {};
+    }
+}
+
+bool ProjectDetailView::canPreviewSelection() const
+{
+    switch (tabIdAt (tabBar.getCurrentTab()))
+    {
+        case 0: return arrangement.isHighlightedClipPlayable();
+        case 3: return session.isHighlightedClipPlayable();
+        default:
+        {
+            const auto selection = currentSelection();
+            return selection.clipKey != 0 || selection.sampleId != 0;
+        }
+    }
+}
+
+void ProjectDetailView::zoomArrangement (int direction)
+{
+    if (direction > 0)
+        arrangement.zoomInCentred();
+    else if (direction < 0)
+        arrangement.zoomOutCentred();
+    else
+        arrangement.fitAll();
+}
+
 int ProjectDetailView::tabIdAt (int index) const
 {
     return index >= 0 && index < (int) tabIds.size() ? tabIds[(size_t) index] : 0;

@@ -59,6 +59,24 @@ public:
     /** The strip shown at the head's right; shown only while set visible by its owner and wide enough. */
     void setMasterStrip (juce::Component* strip, bool hasMaster);
 
+    /** What the current tab has selected for a preview; 0 for none. */
+    struct PreviewSelection
+    {
+        std::int64_t clipKey = 0;
+        std::int64_t sampleId = 0;
+        bool operator== (const PreviewSelection&) const = default;
+    };
+    /** Moves the current tab's selection by a step: the arrangement and the sessions by both steps,
+        the samples and MIDI lists by the row step. Whether the selection moved. */
+    bool handleKey (int columnStep, int rowStep);
+    PreviewSelection currentSelection() const;
+    bool canPreviewSelection() const;
+    /** +1 zooms the arrangement in, -1 out, 0 fits it all. */
+    void zoomArrangement (int direction);
+    /** Selects current + step (row 0 without a selection), clamped to the rows; false when that
+        changes nothing. */
+    static bool stepListSelection (juce::ListBox& list, int rowCount, int step);
+
     /** The tab id shown (0 arrangement, 1 samples, 2 MIDI, 3 sessions, 4 plugins, 5 import notes, 6 instruments). */
     int currentTabId() const;
     /** The id of the tab at the index; 0 out of range. */

@@ -219,3 +219,63 @@ TEST (ProjectDetailView, handsEachListTabItsPartOfTheProject)
     EXPECT_FALSE (view.clipsPage().isVisible());
 }
 } // namespace sarnik
+
+namespace sarnik
+{
+// The view's keyboard commands: the list tabs step their selection by rows, the
+// selection previews only what can play, other tabs take no step.
+TEST (ProjectDetailView, keyStepsMoveTheListSelectionsAndPreviewOnlyWhatCanPlay)
+{
+    ProjectDetailView view;
+    view.setBounds (0, 0, 1000, 700);
+    auto details = std::make_shared<ProjectDetails>();
+    details->header.name = "Keys";
+    details->tabs = {{"Samples (2)", 1}, {"MIDI (2)", 2}, {"Plugins (0)", 4}};
+    ClipRow clip;
+    clip.clipId = 5;
+    clip.canPlay = true;
+    details->clipRows = {clip, clip};
+    details->clipRows[1].clipId = 6;
+    details->clipRows[1].canPlay = false;
+    SampleRow found;
+    found.name = "kick.wav";
+    found.key = "41";
+    found.canPlay = true;
+    SampleRow missing;
+    missing.name = "snare.wav";
+    missing.key = "missing:/gone/snare.wav";
+    missing.missing = true;
+    details->sampleRows = {found, missing};
+    view.showProject (details);
+
+    ASSERT_TRUE (view.showTab (2));
+    EXPECT_FALSE (view.canPreviewSelection()) << "nothing selected yet";
+    EXPECT_FALSE (view.handleKey (1, 0)) << "a list takes no column step";
+    EXPECT_TRUE (view.handleKey (0, -1)) << "without a selection any step selects the first row";
+    EXPECT_EQ (view.clipsPage().table().getSelectedRow(), 0);
+    EXPECT_EQ (view.currentSelection(), (ProjectDetailView::PreviewSelection {5, 0}));
+    EXPECT_TRUE (view.canPreviewSelection());
+    EXPECT_TRUE (view.handleKey (0, 1));
+    EXPECT_EQ (view.clipsPage().table().getNumSelectedRows(), 1) << "the step deselects the others";
+    EXPECT_EQ (view.currentSelection(), (ProjectDetailView::PreviewSelection {})) << "the second clip cannot play";
+    EXPECT_FALSE (view.canPreviewSelection());
+    EXPECT_FALSE (view.handleKey (0, 1)) << "the last row stays";
+    EXPECT_EQ (view.clipsPage().table().getSelectedRow(), 1);
+
+    ASSERT_TRUE (view.showTab (1));
+    ASSERT_EQ (view.samplesView().shownRows().size(), 2u);
+    EXPECT_TRUE (view.handleKey (0, 5)) << "without a selection a long step also selects the first row";
+    EXPECT_EQ (view.samplesView().table().getSelectedRow(), 0);
+    EXPECT_TRUE (view.handleKey (0, 5)) << "then it stops at the last row";
+    EXPECT_EQ (view.samplesView().table().getSelectedRow(), 1);
+    const bool foundLast = ! view.samplesView().shownRows()[1].missing;
+    EXPECT_EQ (view.canPreviewSelection(), foundLast) << "only the found sample plays";
+    EXPECT_EQ (view.currentSelection(), (ProjectDetailView::PreviewSelection {0, foundLast ? 41 : 0}));
+    EXPECT_TRUE (view.handleKey (0, -1));
+    EXPECT_EQ (view.canPreviewSelection(), ! foundLast);
+
+    ASSERT_TRUE (view.showTab (4));
+    EXPECT_FALSE (view.handleKey (0, 1));
+    EXPECT_EQ (view.currentSelection(), (ProjectDetailView::PreviewSelection {}));
+}
+} // namespace sarnik
