@@ -145,7 +145,11 @@ public:
     {
         // New rows, new lookups: masters and previews are looked for again as the cells ask.
         if (content.players != nullptr)
+        {
+            const auto& chosen = content.libraryTab().uidToMaster();
+            content.players->setChosenMasters ({chosen.begin(), chosen.end()});
             content.players->resetPreviewLookups();
+        }
         view.projectTable().setProjects (std::move (rows));
     }
     void setTableEmptyText (const juce::String& text) override { view.projectTable().setEmptyText (text); }
@@ -375,6 +379,7 @@ MainContent::~MainContent()
 {
     endSampleLocating();
     viewLoad.reset();
+    sampleWaves.reset();
     players.reset();
     // 1. The timer; 5. the library read, which may be left running.
     stopTimer();
@@ -430,6 +435,7 @@ void MainContent::updateBusyTimer()
 {
     BusyWork work;
     work.readingActive = controller.readingActive();
+    work.sampleProbeBusy = sampleWaves != nullptr && sampleWaves->isWaiting();
     switch (MainContentController::busyTimerChange (work, isTimerRunning()))
     {
     case MainContentController::TimerChange::start:
@@ -446,6 +452,7 @@ void MainContent::updateBusyTimer()
 void MainContent::timerCallback()
 {
     libraryTab().pollFolderScan();
+    collectSampleWaveforms();
     updateBusyTimer();
 }
 
@@ -673,6 +680,9 @@ void MainContent::wireLibrary()
                                                  Players::deviceTypeFromEnvironment());
     onListenToFile = [this] (const juce::String& key) { players->toggleFilePlayback (key, key.fromFirstOccurrenceOf (":", false, false)); };
     players->showPlayingKey = [this] (const juce::String& key) { highlightPlayingLocateCandidate (key); };
+    // A list read before the players existed still gives them its chosen masters.
+    players->setChosenMasters ({libraryTab().uidToMaster().begin(), libraryTab().uidToMaster().end()});
+    players->onMasterChoiceSaved = [this] { loadProjectList(); };
     detailView->onTabChanged = [this, earlier = std::move (detailView->onTabChanged)] (int tab)
     {
         players->tabChanged();
@@ -744,6 +754,12 @@ void MainContent::showProject (const juce::String& uid)
         library.setDetailOpen (true);
         detailView->setBackTitle (returnPointLabel (tab.returnPoint));
         players->takeOverTablePreview (uid);
+        if (probeStopped && sampleWaves != nullptr)
+        {
+            // Closed before its waveforms were all in: ask again, most come from the cache.
+            probeStopped = false;
+            sampleWaves->requestSampleWaveforms (probedRequest);
+        }
         return;
     }
     loadProjectView (uid);
@@ -769,6 +785,7 @@ void MainContent::loadProjectView (const juce::String& uid)
         const auto error = "Projekt nicht gefunden: " + uid;
         log ("Project view | could not be loaded | " + error);
         detailView->showNameOnly (name, error);
+        stopSampleProbe();
         return;
     }
     if (viewLoad == nullptr)
@@ -789,6 +806,7 @@ void MainContent::reloadProjectView()
         closeSampleLocateBox (true);
         openUid.clear();
         projectLoaded = false;
+        stopSampleProbe();
         library.setDetailOpen (false);
         return;
     }
@@ -798,6 +816,7 @@ void MainContent::reloadProjectView()
 
 void MainContent::cancelPreviewWork()
 {
+    stopSampleProbe();
     library.setDetailOpen (false);
 }
 
@@ -813,6 +832,7 @@ void MainContent::projectViewLoaded (ProjectViewResult&& result)
             name = row->name;
         detailView->showNameOnly (name, result.error);
         projectLoaded = false;
+        stopSampleProbe();
         return;
     }
     const bool another = result.uid != shownUid;
@@ -824,6 +844,7 @@ void MainContent::projectViewLoaded (ProjectViewResult&& result)
     arrangement.scrollTo (0, 0);
     arrangement.setHighlightedClip (0);
     arrangement.clearClipDetails();
+    probeProjectSamples (result);
     if (result.tempoError.isNotEmpty())
         log ("Arrangement | tempo map not read | " + result.tempoError);
     log ("Project view | loaded | ms " + juce::String (juce::roundToInt (result.elapsedMs)) + " | "

@@ -9,6 +9,7 @@
 #include "App/Content/Library/ProjectActions.h"
 #include "App/Content/MainContentController.h"
 #include "App/ProjectView/ProjectViewLoad.h"
+#include "App/ProjectView/SampleWaveforms.h"
 #include "App/Window/HeaderLayout.h"
 #include "App/Window/ProjectDetailView.h"
 #include "App/Window/ProjectPlayback.h"
@@ -106,6 +107,10 @@ public:
     bool isProjectLoaded() const { return projectLoaded; }
     bool isProjectLoading() const { return viewLoad != nullptr && viewLoad->isLoading(); }
     ProjectPlayback& playback() { return *players; }
+    /** The waveform probing of the shown project's samples; none before the first project. */
+    const SampleWaveforms* sampleWaveforms() const { return sampleWaves.get(); }
+    /** Files the waveforms that arrived into the samples and instruments views (every timer tick). */
+    void collectSampleWaveforms();
 
     // The project actions and the library tab's menus.
     /** The project menu at the screen point; (0, 0) is the library view's centre. */
@@ -150,6 +155,9 @@ private:
     void wireSampleLocating();
     void endSampleLocating();
     void sampleProjectShown();
+    void probeProjectSamples (const ProjectViewResult& result);
+    /** Drops what is still being probed; a shown project of the same uid probes again when reopened. */
+    void stopSampleProbe();
 
     class Views;
     class DetailHost;
@@ -194,6 +202,12 @@ private:
     bool projectLoaded = false;
     bool wasReading = false;
     std::unique_ptr<SampleLocating, SampleLocatingEnd> sampleLocating;
+    // The samples' waveforms: the probe, the model they are filed into, and
+    // what to ask again when the view is reopened after a stop.
+    std::unique_ptr<SampleWaveforms> sampleWaves;
+    std::shared_ptr<ProjectDetails> probedDetails;
+    SampleWaveRequest probedRequest;
+    bool probeStopped = false;
 
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     bool dragHover = false;

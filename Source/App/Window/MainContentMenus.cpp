@@ -162,10 +162,14 @@ void MainContent::onMenuResult (int id, const ProjectMenuSelection& selection)
         break;
     }
     case 7:
-        log ("Master | choosing a master file is not available in this version");
+    {
+        const auto& paths = libraryTab().uidToPath();
+        const auto path = paths.find (uid);
+        players->chooseMasterFile (uid, path != paths.end() ? juce::File (path->second) : juce::File());
         break;
+    }
     case 8:
-        log ("Master | forgetting a master file is not available in this version");
+        players->setMasterChoice (uid, {});
         break;
     case 10:
         log ("Library | changing the location is not available in this version");

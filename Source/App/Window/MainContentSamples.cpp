@@ -8,6 +8,7 @@
 #include "App/Window/MainContent.h"
 
 #include "Core/Database/LibraryStore.h"
+#include "Core/Platform/WorkerPool.h"
 #include "Core/Platform/SamplePathTexts.h"
 #include "Core/Readers/Common/SampleFolderIndex.h"
 #include "Core/Update/Samples/SampleChoiceApply.h"
@@ -412,6 +413,45 @@ void MainContent::sampleProjectShown()
 {
     if (sampleLocating != nullptr)
         sampleLocating->projectShown();
+}
+
+void MainContent::probeProjectSamples (const ProjectViewResult& result)
+{
+    if (sampleWaves == nullptr)
+    {
+        SampleWaveforms::Host host;
+        host.showSampleRows = [this] (const std::vector<SampleRow>& rows) { detailView->samplesView().setSamples (rows); };
+        host.showInstrumentRows = [this] (const std::vector<InstrumentRow>& rows) { detailView->instrumentsPage().setTracks (rows); };
+        host.giveArrangementPicture = [this] (const juce::String& id, std::shared_ptr<const WavePicture> picture)
+        { detailView->arrangementView().setSampleWave (id.getLargeIntValue(), std::move (picture)); };
+        host.giveSessionPicture = [this] (const juce::String& id, std::shared_ptr<const WavePicture> picture)
+        { detailView->sessionPage().setSampleWave (id.getLargeIntValue(), std::move (picture)); };
+        host.updateBusyTimer = [this] { updateBusyTimer(); };
+        sampleWaves = std::make_unique<SampleWaveforms> (store.databaseFile(), std::move (host));
+    }
+    if (probedDetails != nullptr)
+        WorkerPool::discard (std::move (probedDetails));
+    probedDetails = result.details;
+    probedRequest = result.data != nullptr ? SampleWaveforms::requestOf (*result.data) : SampleWaveRequest{};
+    probeStopped = false;
+    sampleWaves->requestSampleWaveforms (probedRequest);
+}
+
+void MainContent::stopSampleProbe()
+{
+    if (sampleWaves == nullptr || probeStopped)
+        return;
+    // A request without samples starts a new generation: what is still
+    // queued for the old one is dropped, and the waiting ends.
+    probeStopped = true;
+    sampleWaves->requestSampleWaveforms ({});
+}
+
+void MainContent::collectSampleWaveforms()
+{
+    if (sampleWaves == nullptr || probedDetails == nullptr || probeStopped)
+        return;
+    sampleWaves->collectSampleWaveforms (*probedDetails);
 }
 
 void MainContent::highlightPlayingLocateCandidate (const juce::String& playingKey)

@@ -39,6 +39,11 @@ ProjectPlayback::ProjectPlayback (LibraryPort& port, NativeChoosers& chooserAcce
         if (!library.enqueueUserData (std::move (work), done) && done)
             done (false, "no writer");
     };
+    master.onChoiceSaved = [this]
+    {
+        if (onMasterChoiceSaved)
+            onMasterChoiceSaved();
+    };
     master.startTablePreview = [this] (const juce::String& project, PlayPosition position)
     {
         // The table's preview is a preview too: the notice comes before the first.
@@ -763,21 +768,41 @@ void ProjectPlayback::playMaster()
 
 void ProjectPlayback::chooseMasterFile()
 {
-    if (uid.isEmpty())
+    if (uid.isNotEmpty())
+        chooseMasterFile (uid, juce::File (projectFile));
+}
+
+void ProjectPlayback::chooseMasterFile (const juce::String& projectUid, const juce::File& file)
+{
+    if (projectUid.isEmpty())
         return;
     std::weak_ptr<int> living = alive;
-    choosers.chooseFileToOpen (TRANS ("Choose master file..."), "*.wav;*.aif;*.aiff;*.flac;*.mp3;*.ogg",
-                               [this, living, project = uid] (const juce::Array<juce::File>& files)
-                               {
-                                   if (living.expired() || files.isEmpty())
-                                       return;
-                                   const auto path = files.getFirst().getFullPathName();
-                                   master.chosenMasters[project] = path;
-                                   master.setMasterChoice (project, path);
-                                   resetPreviewLookups();
-                                   if (project == uid)
-                                       refreshMaster();
-                               });
+    const auto folder = file != juce::File() ? file.getParentDirectory() : juce::File();
+    choosers.chooseFileToOpenIn (TRANS ("Choose the master file"), "*.wav;*.aiff;*.aif;*.mp3;*.flac;*.m4a;*.ogg", folder,
+                                 [this, living, projectUid] (const juce::Array<juce::File>& files)
+                                 {
+                                     // A cancelled dialog, or a folder, chooses nothing.
+                                     if (living.expired() || files.isEmpty() || !files.getFirst().existsAsFile())
+                                         return;
+                                     setMasterChoice (projectUid, files.getFirst().getFullPathName());
+                                 });
+}
+
+void ProjectPlayback::setMasterChoice (const juce::String& projectUid, const juce::String& path)
+{
+    if (path.isEmpty())
+        master.chosenMasters.erase (projectUid);
+    else
+        master.chosenMasters[projectUid] = path;
+    master.setMasterChoice (projectUid, path);
+    resetPreviewLookups();
+    if (projectUid == uid)
+        refreshMaster();
+}
+
+void ProjectPlayback::setChosenMasters (const std::map<juce::String, juce::String>& chosen)
+{
+    master.chosenMasters = chosen;
 }
 
 std::optional<SampleRange> ProjectPlayback::samplePartOf (std::int64_t clipId) const

@@ -59,7 +59,15 @@ public:
     void toggleSamplePlayback (const juce::String& key) { commands.toggleSamplePlayback (key); }
     void playSampleRange (const juce::String& key, double position) { commands.playSampleRange (key, position); }
     void playMaster();
+    /** The open project's master, from a chooser opened in its project's folder. */
     void chooseMasterFile();
+    void chooseMasterFile (const juce::String& projectUid, const juce::File& projectFile);
+    /** Stores the master the user chose for the project; an empty path forgets it. */
+    void setMasterChoice (const juce::String& projectUid, const juce::String& path);
+    /** The chosen masters as read with the project list. */
+    void setChosenMasters (const std::map<juce::String, juce::String>& chosen);
+    /** A stored choice: the owner reads the project list again. */
+    std::function<void()> onMasterChoiceSaved;
     /** Plays or stops a file on disk under its own key (a candidate of the missing-sample box). */
     void toggleFilePlayback (const juce::String& key, const juce::String& path);
     /** The sample player's current key after each change: the locate box marks its candidate. */

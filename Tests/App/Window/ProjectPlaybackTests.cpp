@@ -326,4 +326,75 @@ TEST (ProjectPlayback, AMasterBesideTheSetShowsItsWaveformAndPlaysAloneFromAnyPo
     EXPECT_TRUE (players.samples.loadedKey().isEmpty()) << "a second press stops it";
     EXPECT_EQ (marked, juce::String());
 }
+TEST (ProjectPlayback, TheProjectMenuChoosesAndForgetsTheMasterAndTheChoiceOutlivesTheRun)
+{
+    OpenedSet set (true);
+    if (!set.fixture.existsAsFile())
+        GTEST_SKIP() << "fixtures not found";
+    ASSERT_TRUE (set.opened) << set.log.all().joinIntoString ("\n");
+    const auto storedMaster = [&]
+    {
+        std::string path;
+        if (auto* reader = StoreLibraryPort (set.store).reader())
+        {
+            QueryRows row (*reader, "SELECT master_path FROM user_project_data WHERE project_uid = ?1");
+            row.bindText (set.uid.toStdString());
+            if (row.next())
+                path = row.text (0);
+        }
+        return juce::String::fromUTF8 (path.c_str());
+    };
+    const auto offersForget = [&]
+    {
+        auto menu = set.content->showProjectMenu ({set.uid}, {});
+        for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+            if (it.getItem().itemID == 8)
+                return true;
+        return false;
+    };
+    const auto stripName = [&] { return set.content->projectDetailView().masterStrip().master().name; };
+    ProjectMenuSelection selection;
+    selection.uids = {set.uid};
+    selection.file = set.music.file ("sets/live8.als");
+    EXPECT_FALSE (offersForget()) << "nothing chosen yet";
+
+    // A cancelled chooser and a folder given as the answer store nothing.
+    const struct
+    {
+        const char* what;
+        juce::Array<juce::File> answer;
+    } nothingChosen[] = {{"cancelled", {}}, {"a folder", {set.music.file ("sets")}}};
+    for (const auto& c : nothingChosen)
+    {
+        set.shell.scriptChooser (c.answer);
+        set.content->onMenuResult (7, selection);
+        ASSERT_FALSE (set.shell.calls.empty());
+        EXPECT_EQ (set.shell.calls.back().argument, "Choose the master file") << c.what;
+        set.until ([] { return false; }, 300);
+        EXPECT_EQ (storedMaster(), juce::String()) << c.what;
+        EXPECT_FALSE (offersForget()) << c.what;
+    }
+
+    const auto chosen = set.music.file ("mixes/final.wav");
+    chosen.getParentDirectory().createDirectory();
+    OpenedSet::writeTone (chosen);
+    set.shell.scriptChooser ({chosen});
+    set.content->onMenuResult (7, selection);
+    EXPECT_TRUE (set.until ([&] { return storedMaster() == chosen.getFullPathName(); }, 5000)) << storedMaster();
+    EXPECT_TRUE (set.until ([&] { return offersForget(); }, 5000)) << "the list read again knows the choice";
+    EXPECT_TRUE (set.until ([&] { return stripName() == "master: final.wav, chosen by you"; }, 10000)) << stripName();
+
+    // The next run reads the choice back with the project list and plays it as the master.
+    set.content.reset();
+    set.content = std::make_unique<MainContent> (set.store, set.shell, false);
+    set.content->setSize (1100, 700);
+    set.content->showProject (set.uid);
+    ASSERT_TRUE (set.until ([&] { return set.content->isProjectLoaded(); }));
+    EXPECT_TRUE (set.until ([&] { return stripName() == "master: final.wav, chosen by you"; }, 10000)) << stripName();
+
+    // Forgetting it clears the stored path and the project's own mix is found again.
+    set.content->onMenuResult (8, selection);
+    EXPECT_TRUE (set.until ([&] { return storedMaster().isEmpty() && !offersForget(); }, 5000)) << storedMaster();
+    EXPECT_TRUE (set.until ([&] { return stripName() == "master: live8.wav, same name as the project"; }, 10000)) << stripName();
+}
 } // namespace sarnik
