@@ -813,38 +813,52 @@ TEST_F (WindowTest, ANewUserReadsAFolderOfSetsSearchesAndDropsFolders)
 
 namespace sarnik::test
 {
-TEST_F (WindowTest, TheActionsButtonOpensTheProjectMenuAndRemovesTheOpenProject)
+/** The Live sets of the fixtures copied into the folder; no file when the fixtures are not there. */
+juce::File copyTheLiveSets (const juce::File& sets)
 {
     const juce::File fixtures = juce::File (SARNIK_FIXTURES_DIR).getChildFile ("ableton");
-    if (!fixtures.isDirectory())
-        GTEST_SKIP() << "fixtures not found";
-    const auto sets = folder.file ("music/Live sets");
-    sets.createDirectory();
+    if (!fixtures.isDirectory() || !sets.createDirectory())
+        return {};
     for (const auto& file : fixtures.findChildFiles (juce::File::findFiles, false, "*.als"))
-        ASSERT_TRUE (file.copyFileTo (sets.getChildFile (file.getFileName())));
+        if (!file.copyFileTo (sets.getChildFile (file.getFileName())))
+            return {};
+    return sets;
+}
 
-    ProgramRun run (x11, data, {}, {"SARNIK_CHOOSER_ANSWER=" + sets.getFullPathName()});
-    ASSERT_TRUE (x11.waitForWindow ("Sarnik", isMainWindow, 20000).has_value());
-    ASSERT_TRUE (waitForLog (data, "Start | window | ms", 5000));
-    const auto win = [&]
-    {
-        const auto found = x11.waitForWindow ("Sarnik", isMainWindow, 5000);
-        return found.value_or (X11Session::Window{});
-    };
+/** A first start: the import dialog's folder choice reads the sets (the chooser answers with
+    their folder), Escape closes the dialog and the table shows the seven readable ones. */
+bool showTheSetsInTheTable (const X11Session& x11, const juce::File& data, const std::function<X11Session::Window()>& win)
+{
+    if (!x11.waitForWindow ("Sarnik", isMainWindow, 20000).has_value() || !waitForLog (data, "Start | window | ms", 5000))
+        return false;
     juce::Thread::sleep (300);
     auto shot = captureWhen (x11, win(), [] (const juce::Image& i) { return headerPainted (i) && near (rgb (i, 998, 400), 0xff212429u); });
     const auto choose = boxOf (shot, 0xffff8c00u, {500, 100, 520, 100});
-    ASSERT_FALSE (choose.isEmpty());
+    if (choose.isEmpty())
+        return false;
     // A click right after the window appeared may go unseen: a second one is taken.
     for (int attempt = 0; attempt < 2 && !logHas (data, "Folder | added"); ++attempt)
     {
         x11.click (win(), choose.getCentre());
         waitForLog (data, "Folder | added", attempt == 0 ? 5000 : 15000);
     }
-    ASSERT_TRUE (waitForLines (data, "Scan | found 9 | read 7", 1, 30000)) << logLines (data).joinIntoString ("\n");
+    if (!waitForLines (data, "Scan | found 9 | read 7", 1, 30000))
+        return false;
     x11.sendKey (win(), XK_Escape, false);
     shot = captureWhen (x11, win(), [] (const juce::Image& i) { return tableRowsShown (i, 700) == 7; });
-    ASSERT_EQ (tableRowsShown (shot, 700), 7);
+    return tableRowsShown (shot, 700) == 7;
+}
+
+TEST_F (WindowTest, TheActionsButtonOpensTheProjectMenuAndRemovesTheOpenProject)
+{
+    const auto sets = copyTheLiveSets (folder.file ("music/Live sets"));
+    if (sets == juce::File())
+        GTEST_SKIP() << "fixtures not found";
+
+    ProgramRun run (x11, data, {}, {"SARNIK_CHOOSER_ANSWER=" + sets.getFullPathName()});
+    const auto win = [&] { return x11.waitForWindow ("Sarnik", isMainWindow, 5000).value_or (X11Session::Window{}); };
+    ASSERT_TRUE (showTheSetsInTheTable (x11, data, win)) << logLines (data).joinIntoString ("\n");
+    juce::Image shot;
 
     // The rich set: its head shows the folder link and the missing samples' chip.
     x11.doubleClick (win(), {500, firstRowTop + 16 + 32 * 4});
@@ -964,31 +978,14 @@ TEST_F (WindowTest, TheActionsButtonOpensTheProjectMenuAndRemovesTheOpenProject)
 
 TEST_F (WindowTest, ANewUserOpensEachSetAndLooksThroughItsTabs)
 {
-    const juce::File fixtures = juce::File (SARNIK_FIXTURES_DIR).getChildFile ("ableton");
-    if (!fixtures.isDirectory())
+    const auto sets = copyTheLiveSets (folder.file ("music/Live sets"));
+    if (sets == juce::File())
         GTEST_SKIP() << "fixtures not found";
-    const auto sets = folder.file ("music/Live sets");
-    sets.createDirectory();
-    for (const auto& file : fixtures.findChildFiles (juce::File::findFiles, false, "*.als"))
-        ASSERT_TRUE (file.copyFileTo (sets.getChildFile (file.getFileName())));
 
     ProgramRun run (x11, data, {}, {"SARNIK_CHOOSER_ANSWER=" + sets.getFullPathName()});
-    ASSERT_TRUE (x11.waitForWindow ("Sarnik", isMainWindow, 20000).has_value());
-    ASSERT_TRUE (waitForLog (data, "Start | window | ms", 5000));
-    const auto win = [&]
-    {
-        const auto found = x11.waitForWindow ("Sarnik", isMainWindow, 5000);
-        return found.value_or (X11Session::Window{});
-    };
-    juce::Thread::sleep (300);
-    auto shot = captureWhen (x11, win(), [] (const juce::Image& i) { return headerPainted (i) && near (rgb (i, 998, 400), 0xff212429u); });
-    const auto choose = boxOf (shot, 0xffff8c00u, {500, 100, 520, 100});
-    ASSERT_FALSE (choose.isEmpty());
-    x11.click (win(), choose.getCentre());
-    ASSERT_TRUE (waitForLines (data, "Scan | found 9 | read 7", 1, 30000)) << logLines (data).joinIntoString ("\n");
-    x11.sendKey (win(), XK_Escape, false);
-    shot = captureWhen (x11, win(), [] (const juce::Image& i) { return tableRowsShown (i, 700) == 7; });
-    ASSERT_EQ (tableRowsShown (shot, 700), 7);
+    const auto win = [&] { return x11.waitForWindow ("Sarnik", isMainWindow, 5000).value_or (X11Session::Window{}); };
+    ASSERT_TRUE (showTheSetsInTheTable (x11, data, win)) << logLines (data).joinIntoString ("\n");
+    juce::Image shot;
 
     // The detail view covers the table's place: top bar, head, tabs, then the page. The head
     // grows by a line of chips when the set misses samples (the warning triangle at its left).
@@ -1274,19 +1271,7 @@ int closeAndWait (const X11Session& x11, const std::function<X11Session::Window(
 juce::String readTheSets (const X11Session& x11, const juce::File& data, const juce::File& sets,
                           const std::function<X11Session::Window()>& win)
 {
-    if (!x11.waitForWindow ("Sarnik", isMainWindow, 20000).has_value() || !waitForLog (data, "Start | window | ms", 5000))
-        return {};
-    juce::Thread::sleep (300);
-    auto shot = captureWhen (x11, win(), [] (const juce::Image& i) { return headerPainted (i) && near (rgb (i, 998, 400), 0xff212429u); });
-    const auto choose = boxOf (shot, 0xffff8c00u, {500, 100, 520, 100});
-    if (choose.isEmpty())
-        return {};
-    x11.click (win(), choose.getCentre());
-    if (!waitForLines (data, "Scan | found 9 | read 7", 1, 30000))
-        return {};
-    x11.sendKey (win(), XK_Escape, false);
-    shot = captureWhen (x11, win(), [] (const juce::Image& i) { return tableRowsShown (i, 700) == 7; });
-    if (tableRowsShown (shot, 700) != 7)
+    if (!showTheSetsInTheTable (x11, data, win))
         return {};
     juce::StringArray names;
     for (const auto& file : sets.findChildFiles (juce::File::findFiles, false, "*.als"))
@@ -1351,13 +1336,9 @@ std::optional<std::pair<X11Session::Window, juce::String>> clickForLocateBox (co
 
 TEST_F (WindowTest, AMissingSampleIsLocatedWithAChosenFileAndTheChoiceUndone)
 {
-    const juce::File fixtures = juce::File (SARNIK_FIXTURES_DIR).getChildFile ("ableton");
-    if (!fixtures.isDirectory())
+    const auto sets = copyTheLiveSets (folder.file ("music/Live sets"));
+    if (sets == juce::File())
         GTEST_SKIP() << "fixtures not found";
-    const auto sets = folder.file ("music/Live sets");
-    sets.createDirectory();
-    for (const auto& file : fixtures.findChildFiles (juce::File::findFiles, false, "*.als"))
-        ASSERT_TRUE (file.copyFileTo (sets.getChildFile (file.getFileName())));
     const auto chosen = folder.file ("music/found/chosen kick.wav");
     chosen.getParentDirectory().createDirectory();
     ASSERT_TRUE (writeWav (chosen));
@@ -1429,13 +1410,9 @@ TEST_F (WindowTest, AMissingSampleIsLocatedWithAChosenFileAndTheChoiceUndone)
 
 TEST_F (WindowTest, TheLocateBoxListsTheSampleFoldersFileAndUsesIt)
 {
-    const juce::File fixtures = juce::File (SARNIK_FIXTURES_DIR).getChildFile ("ableton");
-    if (!fixtures.isDirectory())
+    const auto sets = copyTheLiveSets (folder.file ("music/Live sets"));
+    if (sets == juce::File())
         GTEST_SKIP() << "fixtures not found";
-    const auto sets = folder.file ("music/Live sets");
-    sets.createDirectory();
-    for (const auto& file : fixtures.findChildFiles (juce::File::findFiles, false, "*.als"))
-        ASSERT_TRUE (file.copyFileTo (sets.getChildFile (file.getFileName())));
     const auto samples = folder.file ("music/samples");
     samples.createDirectory();
 
@@ -1523,28 +1500,15 @@ namespace sarnik::test
 {
 TEST_F (WindowTest, ANewUserPlaysTheArrangementOfASet)
 {
-    const juce::File fixtures = juce::File (SARNIK_FIXTURES_DIR).getChildFile ("ableton");
-    if (!fixtures.isDirectory())
+    const auto sets = copyTheLiveSets (folder.file ("music/Live sets"));
+    if (sets == juce::File())
         GTEST_SKIP() << "fixtures not found";
-    const auto sets = folder.file ("music/Live sets");
-    sets.createDirectory();
-    for (const auto& file : fixtures.findChildFiles (juce::File::findFiles, false, "*.als"))
-        ASSERT_TRUE (file.copyFileTo (sets.getChildFile (file.getFileName())));
 
     // No sound card here: the program plays through its offline device, in real time.
     ProgramRun run (x11, data, {}, {"SARNIK_CHOOSER_ANSWER=" + sets.getFullPathName(), "SARNIK_AUDIO_OFFLINE=1"});
-    ASSERT_TRUE (x11.waitForWindow ("Sarnik", isMainWindow, 20000).has_value());
-    ASSERT_TRUE (waitForLog (data, "Start | window | ms", 5000));
     const auto win = [&] { return x11.waitForWindow ("Sarnik", isMainWindow, 5000).value_or (X11Session::Window{}); };
-    juce::Thread::sleep (300);
-    auto shot = captureWhen (x11, win(), [] (const juce::Image& i) { return headerPainted (i) && near (rgb (i, 998, 400), 0xff212429u); });
-    const auto choose = boxOf (shot, 0xffff8c00u, {500, 100, 520, 100});
-    ASSERT_FALSE (choose.isEmpty());
-    x11.click (win(), choose.getCentre());
-    ASSERT_TRUE (waitForLines (data, "Scan | found 9 | read 7", 1, 30000)) << logLines (data).joinIntoString ("\n");
-    x11.sendKey (win(), XK_Escape, false);
-    shot = captureWhen (x11, win(), [] (const juce::Image& i) { return tableRowsShown (i, 700) == 7; });
-    ASSERT_EQ (tableRowsShown (shot, 700), 7);
+    ASSERT_TRUE (showTheSetsInTheTable (x11, data, win)) << logLines (data).joinIntoString ("\n");
+    juce::Image shot;
 
     // The Live 8 set, whose arrangement has notes and audio clips.
     // The arrangement page under the head and the tabs: the play button left of the ruler,
