@@ -1160,12 +1160,15 @@ TEST_F (WindowTest, ANewUserOpensEachSetAndLooksThroughItsTabs)
         EXPECT_GT (countNear (shot, 0xffb86a20u, pictureOf (r)), 3) << "the notes of clip row " << r;
     }
 
-    shot = clickUntil ({721, tabsY}, [&] (const juce::Image& i) { return countDrawn (i, {left + 8, pageTop + 28, 600, 28 * 5}) > 200; });
+    // The chosen tab carries an orange line along its top: a page full of drawing may still be the last tab's.
+    const auto tabChosen = [&] (const juce::Image& i, int x) { return countNear (i, 0xffff8c00u, {x - 40, tabsY - 15, 80, 2}) > 60; };
+    shot = clickUntil ({721, tabsY}, [&] (const juce::Image& i)
+                       { return tabChosen (i, 721) && countDrawn (i, {left + 8, pageTop + 28, 600, 28 * 5}) > 200; });
     saveScreenshot (shot, "project-12-sessions");
     EXPECT_GT (countDrawn (shot, {left + 8, pageTop + 28, 600, 28 * 5}), 200) << "the scenes' clips";
     // The plugins tab by track: a line of device chips per track below the buttons and the summary.
     const juce::Rectangle<int> chips (left + 160, pageTop + 102, 400, 200);
-    shot = clickUntil ({855, tabsY}, [&] (const juce::Image& i) { return countDrawn (i, chips) > 200; });
+    shot = clickUntil ({855, tabsY}, [&] (const juce::Image& i) { return tabChosen (i, 855) && countDrawn (i, chips) > 200; });
     saveScreenshot (shot, "project-13-plugins");
     EXPECT_GT (countDrawn (shot, chips), 200) << "the device chips";
     EXPECT_GT (countDrawn (shot, {left + 12, pageTop + 44, 300, 28}), 30) << "the summary line";
