@@ -31,6 +31,20 @@ struct DetailFact
     std::optional<double> sortValue;
 };
 
+/** The order of two cells of a column: known before unknown, then by the sort values when both
+    have one, else by the texts in natural order ignoring case; reversed when not forwards. */
+inline int compareDetailFacts (const DetailFact& a, const DetailFact& b, bool forwards)
+{
+    if (a.known != b.known)
+        return a.known ? -1 : 1;
+    int order = 0;
+    if (a.sortValue.has_value() && b.sortValue.has_value())
+        order = *a.sortValue < *b.sortValue ? -1 : (*a.sortValue > *b.sortValue ? 1 : 0);
+    else
+        order = a.value.compareNatural (b.value, false);
+    return forwards ? order : -order;
+}
+
 struct ClipRow
 {
     juce::String name;

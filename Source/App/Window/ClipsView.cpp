@@ -50,18 +50,6 @@ const DetailFact& factOf (const ClipRow& row, int column)
 }
 
 // Known values first in both directions; numbers by value, else the texts in natural order.
-int compareFacts (const DetailFact& a, const DetailFact& b, bool forwards)
-{
-    if (a.known != b.known)
-        return a.known ? -1 : 1;
-    int order = 0;
-    if (a.sortValue && b.sortValue)
-        order = *a.sortValue < *b.sortValue ? -1 : *a.sortValue > *b.sortValue ? 1 : 0;
-    else
-        order = a.value.compareNatural (b.value, false);
-    return forwards ? order : -order;
-}
-
 // The play glyph of a row: the pause sign while it plays, else a play triangle, dimmed when it cannot play.
 void drawRowPlayGlyph (juce::Graphics& g, juce::Rectangle<int> area, bool enabled, bool playing)
 {
@@ -308,7 +296,7 @@ void ClipsView::sortBy (int column, bool forwards)
         return;
     shown = all;
     std::stable_sort (shown.begin(), shown.end(), [column, forwards] (const ClipRow& a, const ClipRow& b)
-                      { return compareFacts (factOf (a, column), factOf (b, column), forwards) < 0; });
+                      { return compareDetailFacts (factOf (a, column), factOf (b, column), forwards) < 0; });
     ++updating;
     list.updateContent();
     rebuildSelection (true);

@@ -40,18 +40,6 @@ std::int64_t keyNumber (const juce::String& key)
 }
 } // namespace
 
-int compareSampleFacts (const DetailFact& a, const DetailFact& b, bool forwards)
-{
-    if (a.known != b.known)
-        return a.known ? -1 : 1;
-    int order = 0;
-    if (a.sortValue.has_value() && b.sortValue.has_value())
-        order = *a.sortValue < *b.sortValue ? -1 : (*a.sortValue > *b.sortValue ? 1 : 0);
-    else
-        order = a.value.compareNatural (b.value, false);
-    return forwards ? order : -order;
-}
-
 class SamplesView::Model : public juce::TableListBoxModel
 {
 public:
@@ -269,7 +257,7 @@ void SamplesView::sortBy (int column, bool forwards)
     shown = allRows;
     std::stable_sort (shown.begin(), shown.end(),
                       [column, forwards] (const SampleRow& a, const SampleRow& b)
-                      { return compareSampleFacts (*factOf (a, column), *factOf (b, column), forwards) < 0; });
+                      { return compareDetailFacts (*factOf (a, column), *factOf (b, column), forwards) < 0; });
     ++updateDepth;
     refreshTable();
     restoreSelection();

@@ -26,9 +26,6 @@
 
 namespace sarnik
 {
-/** Orders two cells of a sortable column: known before unknown either way, numbers by
-    value, else the texts naturally and ignoring case; < 0, 0 or > 0. */
-int compareSampleFacts (const DetailFact& a, const DetailFact& b, bool forwards);
 
 class SamplesView : public juce::Component,
                     public juce::FileDragAndDropTarget,
