@@ -91,7 +91,9 @@ TEST (MasterStrip, EachStateLaysOutItsButtonsAndAWaveAreaOnlyWhereThereIsSomethi
         EXPECT_EQ (strip.playButton().getBounds(), juce::Rectangle<int> (0, 8, 26, 26)) << label;
         EXPECT_EQ (choose, juce::Rectangle<int> (300 - choose.getWidth(), 9, strip.chooseButton().getIdealWidth(), 24)) << label;
         if (c.wave)
+        {
             EXPECT_EQ (strip.waveArea(), juce::Rectangle<int> (34, 0, choose.getX() - 4 - 34, 42)) << "between the buttons";
+        }
     }
 
     // The picture comes before or after the state: either order lays the strip out.

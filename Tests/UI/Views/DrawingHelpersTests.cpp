@@ -99,7 +99,9 @@ TEST (DrawingHelpers, ThePlayedPartIsAVeilOverTheBarsClampedToTheWidth)
             EXPECT_TRUE (near (image.getPixelAt (std::min (c.veiledUpTo - 1, 109), 17), veiled (bar))) << "over the bars " << label;
         }
         if (c.veiledUpTo < 210)
+        {
             EXPECT_TRUE (near (image.getPixelAt (c.veiledUpTo, 40), box)) << label;
+        }
     }
 }
 
@@ -149,7 +151,9 @@ TEST (DrawingHelpers, TheOutlineRunsClockwiseFromTheMiddleOfTheTopEdge)
     for (const auto p : whole)
     {
         if (p.x > 90.0f)
+        {
             EXPECT_NEAR (p.getDistanceFrom ({90.0f, 10.0f}), 10.0f, 0.01f) << p.toString();
+        }
         reachedTheRight = reachedTheRight || (std::abs (p.x - 100.0f) < 0.05f && std::abs (p.y - 10.0f) < 0.5f);
     }
     EXPECT_TRUE (reachedTheRight);
