@@ -52,9 +52,9 @@ private:
 
 std::shared_ptr<NativeChoosers> scriptedChoosers (const juce::String& answer, const juce::File& dataFolder);
 
-/** The system's choosers; with SARNIK_CHOOSER_ANSWER set (one path a line, "--" between
-    successive answers), the folder chooser answers with those entries instead, and with SARNIK_FILE_CHOOSER_ANSWER the
-    file chooser, as the window tests script them. */
+/** The system's choosers; with SARNIK_CHOOSER_ANSWER set (one path a line, a line "--"
+    between successive answers), the folder chooser answers with those entries instead, and
+    with SARNIK_FILE_CHOOSER_ANSWER the file chooser, as the window tests script them. */
 std::shared_ptr<NativeChoosers> makeChoosers (const juce::File& dataFolder)
 {
     const auto answer = juce::SystemStats::getEnvironmentVariable ("SARNIK_CHOOSER_ANSWER", {});
