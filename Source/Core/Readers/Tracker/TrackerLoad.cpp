@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <exception>
 #include <set>
-#include <unordered_set>
 
 namespace sarnik
 {
@@ -112,7 +111,8 @@ void RowWalk::run()
 {
     const bool modLike = isModLike (module.type);
     const bool tempoSlides = module.type == "s3m" || module.type == "it";
-    std::unordered_set<std::uint64_t> visited;
+    // The rows played so far, per order item; an item's rows are marked once it is reached.
+    std::vector<std::vector<bool>> visited (orders.size());
     std::vector<LoopState> loops ((std::size_t) std::max (module.channelCount, 1));
     std::uint64_t steps = 0, ticks = 0;
     std::size_t order = 0;
@@ -143,9 +143,12 @@ void RowWalk::run()
         const auto rows = (std::uint32_t) module.patterns[pattern].rows;
         if (row >= rows)
             row = 0;
-        const auto place = ((std::uint64_t) order << 32) | row;
-        if (! visited.insert (place).second)
+        auto& played = visited[order];
+        if (played.empty())
+            played.resize (rows, false);
+        if (played[row])
             return;
+        played[row] = true;
         if (module.rowWalk.size() >= maxWalkRows)
         {
             module.walkTooLong = true;
@@ -240,7 +243,7 @@ void RowWalk::run()
         {
             // The rows of the loop are played again; they do not end the song.
             for (auto r = *loopTo; r <= row; ++r)
-                visited.erase (((std::uint64_t) order << 32) | r);
+                visited[order][r] = false;
             row = *loopTo;
             continue;
         }
