@@ -350,15 +350,24 @@ std::string trackerSamplePath (const TrackerSample& sample)
 std::vector<InstrumentSample> trackerInstrumentSamples (const TrackerModule& module,
                                                         const std::vector<std::int32_t>& usedChannels)
 {
-    // The channels that name each number, only those that have a track.
-    const std::set<std::int32_t> tracked (usedChannels.begin(), usedChannels.end());
-    std::map<std::int32_t, std::set<std::int32_t>> named;
+    // The channels that name each number, only those that have a track: marked
+    // per instrument byte and channel while the cells are walked, gathered after.
     const auto channelCount = (std::size_t) std::max (module.channelCount, 0);
+    std::vector<bool> tracked (channelCount, false);
+    for (const auto channel : usedChannels)
+        if (channel >= 0 && (std::size_t) channel < channelCount)
+            tracked[(std::size_t) channel] = true;
+    std::vector<bool> naming (256 * channelCount, false);
     for (const auto& pattern : module.patterns)
         for (std::size_t row = 0; channelCount > 0 && row < pattern.cells.size(); row += channelCount)
             for (std::size_t c = 0; c < channelCount && row + c < pattern.cells.size(); ++c)
-                if (const auto instrument = pattern.cells[row + c].instrument; instrument > 0 && tracked.count ((std::int32_t) c) > 0)
-                    named[instrument].insert ((std::int32_t) c);
+                if (const auto instrument = pattern.cells[row + c].instrument; instrument > 0 && tracked[c])
+                    naming[instrument * channelCount + c] = true;
+    std::map<std::int32_t, std::set<std::int32_t>> named;
+    for (std::size_t number = 1; number < 256; ++number)
+        for (std::size_t c = 0; c < channelCount; ++c)
+            if (naming[number * channelCount + c])
+                named[(std::int32_t) number].insert ((std::int32_t) c);
     const auto channelsOf = [&] (std::int32_t number)
     {
         const auto found = named.find (number);
