@@ -8,6 +8,12 @@ namespace sarnik
 {
 namespace
 {
+bool isReservedInvalidHost (const juce::String& host)
+{
+    const auto name = host.toLowerCase().trimCharactersAtEnd (".");
+    return name == "invalid" || name.endsWith (".invalid");
+}
+
 /** The framework's web stream: connects, reads the status, never the answer's body. */
 class WebUsageTransport : public UsageTransport
 {
@@ -15,6 +21,9 @@ public:
     int post (const UsageRequest& request) override
     {
         const auto url = juce::URL (request.address).withPOSTData (request.body);
+        // Names under "invalid" never resolve: no lookup leaves the machine for them.
+        if (isReservedInvalidHost (url.getDomain()))
+            return 0;
         {
             const std::lock_guard<std::mutex> hold (lock);
             if (cancelled)
