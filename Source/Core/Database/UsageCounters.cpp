@@ -6,6 +6,8 @@
 
 #include <sqlite3.h>
 
+#include <limits>
+
 namespace sarnik
 {
 namespace
@@ -24,6 +26,12 @@ std::map<juce::String, std::int32_t> positiveCounts (const juce::var& value)
             if (const auto count = (std::int32_t) (int) member.value; count > 0)
                 counts[member.name.toString()] = count;
     return counts;
+}
+
+/** Adds without running past the largest count: a count kept for years must not wrap negative. */
+void addCount (std::int32_t& count, std::int64_t amount)
+{
+    count = (std::int32_t) juce::jlimit<std::int64_t> (0, std::numeric_limits<std::int32_t>::max(), (std::int64_t) count + amount);
 }
 
 juce::var countsObject (const std::map<juce::String, std::int32_t>& counts)
@@ -67,7 +75,7 @@ void UsageCounters::beginRun (UsageCounters loaded, std::int64_t nowMs, bool ena
     if (!enabled)
         clear();
     else if (running)
-        errors["app.unclean_exit"] += 1;
+        addCount (errors["app.unclean_exit"], 1);
     running = true;
     changed = true;
 }
@@ -76,7 +84,7 @@ void UsageCounters::countError (const juce::String& key)
 {
     if (!enabled)
         return;
-    errors[key] += 1;
+    addCount (errors[key], 1);
     changed = true;
 }
 
@@ -88,7 +96,7 @@ void UsageCounters::countFileErrors (const juce::String& fileKey, const juce::St
     if (countedFiles.size() > usageCountedFilesLimit)
         countedFiles.remove (0);
     for (const auto& key : keys)
-        errors[key] += 1;
+        addCount (errors[key], 1);
     changed = true;
 }
 
@@ -96,7 +104,7 @@ void UsageCounters::countFeature (const juce::String& key, int amount)
 {
     if (!enabled || amount <= 0)
         return;
-    features[key] += amount;
+    addCount (features[key], amount);
     changed = true;
 }
 

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 using sarnik::UsageCounters;
@@ -268,6 +270,17 @@ TEST (UsageCountersRun, SendBookkeeping)
 
     counters.noteCleanExit();
     EXPECT_FALSE (counters.running);
+}
+
+TEST (UsageCountersRun, ACountStopsAtTheLargestValueInsteadOfWrapping)
+{
+    auto counters = enabledCounters();
+    counters.errors["scan.not_written"] = std::numeric_limits<std::int32_t>::max();
+    counters.features["export.ableton"] = std::numeric_limits<std::int32_t>::max() - 1;
+    counters.countError ("scan.not_written");
+    counters.countFeature ("export.ableton", 5);
+    EXPECT_EQ (counters.errors.at ("scan.not_written"), std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ (counters.features.at ("export.ableton"), std::numeric_limits<std::int32_t>::max());
 }
 
 TEST (UsageConsentText, MapsTheStoredWords)
