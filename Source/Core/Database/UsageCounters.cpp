@@ -42,14 +42,6 @@ juce::var countsObject (const std::map<juce::String, std::int32_t>& counts)
     return object.get();
 }
 
-juce::String fileTextOf (const juce::File& file, bool& readable)
-{
-    juce::MemoryBlock bytes;
-    const auto read = readWholeFile (file, bytes, usageFileLimit);
-    readable = read.failure == WholeFileFailure::none;
-    return readable ? juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), (int) bytes.getSize())
-                    : juce::String();
-}
 } // namespace
 
 int usageConsentFromText (const juce::String& stored)
@@ -160,18 +152,25 @@ void UsageCounters::clear()
 
 UsageCounters loadUsageCounters (const juce::File& file)
 {
-    UsageCounters counters;
     if (!file.exists())
-        return counters;
+        return {};
+    juce::MemoryBlock bytes;
+    if (readWholeFile (file, bytes, usageFileLimit).failure != WholeFileFailure::none)
+    {
+        log ("Usage | usage.json not readable, starting fresh");
+        return {};
+    }
+    return usageCountersFromText (static_cast<const char*> (bytes.getData()), bytes.getSize());
+}
 
-    bool readable = false;
-    const auto text = fileTextOf (file, readable);
+UsageCounters usageCountersFromText (const char* text, std::size_t length)
+{
+    UsageCounters counters;
     // The framework's parser recurses without a bound: the program's own strict
     // reader vets the text (depth and grammar) before the framework sees it.
-    const auto raw = text.toStdString();
-    const auto checked = readable ? parseJson (raw.data(), raw.size()) : JsonParseResult{};
+    const auto checked = parseJson (text, length);
     const bool isObject = checked.value.has_value() && checked.value->kind == JsonValue::kindObject;
-    const auto parsed = isObject ? juce::JSON::parse (text) : juce::var();
+    const auto parsed = isObject ? juce::JSON::parse (juce::String::fromUTF8 (text, (int) length)) : juce::var();
     if (!parsed.isObject() || parsed.isArray())
     {
         log ("Usage | usage.json not readable, starting fresh");

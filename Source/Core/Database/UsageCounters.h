@@ -85,6 +85,9 @@ struct UsageCounters
     "Usage | usage.json not readable, starting fresh". */
 UsageCounters loadUsageCounters (const juce::File& file);
 
+/** The record of a file's text by the same rules (the same log line when it is not an object). */
+UsageCounters usageCountersFromText (const char* text, std::size_t length);
+
 /** The file's text: the stored members in their order, indented, CR LF line ends. */
 juce::String usageCountersText (const UsageCounters& counters);
 
