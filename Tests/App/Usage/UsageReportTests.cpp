@@ -129,3 +129,25 @@ TEST (UsageReport, PackageMembersInOrderWithTheDeveloperFlagInItsPlace)
     EXPECT_NE (id, sarnik::newBatchId());
 }
 } // namespace
+
+#include "App/Usage/UsageSender.h"
+
+namespace
+{
+TEST (UsageSender, TheProgramsTransportNeverLooksUpANameUnderInvalid)
+{
+    const auto transport = sarnik::makeWebUsageTransport();
+    for (const char* address : {"https://api.example.invalid/sarnik/usage", "https://EXAMPLE.INVALID./sarnik/usage",
+                                "https://invalid/sarnik/usage"})
+    {
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        EXPECT_EQ (transport->post (sarnik::usageRequestFor ("{}", address, "t")), 0) << address;
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 50.0) << address;
+    }
+    const auto request = sarnik::usageRequestFor ("{\"schema\": 2}", sarnik::defaultUsageReportAddress, "abc");
+    EXPECT_TRUE (request.address.startsWith ("https://") && request.address.endsWith ("/sarnik/usage"));
+    EXPECT_EQ (request.body, "{\"schema\": 2}");
+    EXPECT_EQ (request.headers.joinIntoString ("|"), "Content-Type: application/json|x-sarnik-ingest: abc");
+    EXPECT_EQ (sarnik::defaultUsageIngestToken.length(), 64);
+}
+} // namespace
