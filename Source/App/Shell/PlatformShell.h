@@ -34,6 +34,12 @@ public:
     }
     /** A file to save, proposed by its name and folder. */
     virtual void chooseFileToSave (const juce::String& title, const juce::File& proposal, ChooserResult done) = 0;
+    /** One folder, opening in the start folder (none: where the system likes). */
+    virtual void chooseFolderIn (const juce::String& title, const juce::File& startFolder, ChooserResult done)
+    {
+        juce::ignoreUnused (startFolder);
+        chooseFolders (title, std::move (done));
+    }
 };
 
 class PlatformShell : public NativeChoosers
@@ -76,6 +82,7 @@ public:
     void chooseFileToOpenIn (const juce::String& title, const juce::String& patterns, const juce::File& startFolder,
                              ChooserResult done) override;
     void chooseFileToSave (const juce::String& title, const juce::File& proposal, ChooserResult done) override;
+    void chooseFolderIn (const juce::String& title, const juce::File& startFolder, ChooserResult done) override;
 
     /** The argument vectors the shell starts, for tests. */
     juce::StringArray openCommand (const juce::File& file) const;

@@ -652,6 +652,7 @@ void MainContent::wireLibrary()
     detailView->setBackTitle (TRANS ("Project library"));
     detailView->onBack = [this] { returnToTable(); };
     wireProjectMenus();
+    wireLibraryRelocation();
     auto& arrangement = detailView->arrangementView();
     arrangement.setDetailsOpen (controller.library.read ("arrangement_detail_open") != "0");
     arrangement.onDetailsOpenChanged = [this] (bool open) { controller.library.write ("arrangement_detail_open", open ? "1" : "0"); };

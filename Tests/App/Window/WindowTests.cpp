@@ -1705,3 +1705,144 @@ TEST_F (WindowTest, AUserWhoSharesUsageHasThePluginsTabCountedInUsageJson)
     EXPECT_EQ ((int) usage["attempts"], 1);
 }
 } // namespace sarnik::test
+
+namespace sarnik::test
+{
+namespace
+{
+/** The stored paths of the projects, sorted. */
+juce::StringArray storedProjectPaths (const juce::File& data)
+{
+    Library library (data);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2 (library.db, "SELECT path FROM projects ORDER BY path", -1, &stmt, nullptr);
+    juce::StringArray paths;
+    while (sqlite3_step (stmt) == SQLITE_ROW)
+        paths.add (juce::String::fromUTF8 ((const char*) sqlite3_column_text (stmt, 0)));
+    sqlite3_finalize (stmt);
+    return paths;
+}
+
+/** The projects stored under the folder. */
+int storedUnder (const juce::File& data, const juce::File& folder)
+{
+    int n = 0;
+    for (const auto& path : storedProjectPaths (data))
+        n += juce::File (path).isAChildOf (folder) ? 1 : 0;
+    return n;
+}
+
+/** A dialog of the window darkens everything around its box, the header too. */
+bool dialogShown (const juce::Image& shot)
+{
+    return shot.getWidth() > 1000 && !near (rgb (shot, shot.getWidth() - 100, 2), 0xff1a1d21u) &&
+           countDrawn (shot, {shot.getWidth() / 2 - 150, shot.getHeight() / 2 - 60, 300, 120}) > 100;
+}
+
+/** The width of the dialog's orange button: "Choose another folder..." is wide, "OK" narrow. */
+int confirmWidth (const juce::Image& shot)
+{
+    return boxOf (shot, 0xffff8c00u, {shot.getWidth() / 2 - 250, shot.getHeight() / 2 - 150, 500, 300}).getWidth();
+}
+} // namespace
+
+TEST_F (WindowTest, AMovedFolderAndAMovedProjectAreFoundAgainThroughChangeLocation)
+{
+    const auto music = folder.file ("music");
+    const auto sets = copyTheLiveSets (music.getChildFile ("Live sets"));
+    if (sets == juce::File())
+        GTEST_SKIP() << "fixtures not found";
+    const auto moved = music.getChildFile ("Moved sets");
+    const auto wrong = music.getChildFile ("Other things");
+    const auto elsewhere = music.getChildFile ("Elsewhere");
+    ASSERT_TRUE (wrong.createDirectory());
+    // The folder chooser answers: the sets to read, then the wrong folder, the moved one and
+    // the project's new folder.
+    const auto answers = sets.getFullPathName() + "\n--\n" + wrong.getFullPathName() + "\n--\n" +
+                         moved.getFullPathName() + "\n--\n" + elsewhere.getFullPathName();
+    ProgramRun run (x11, data, {}, {"SARNIK_CHOOSER_ANSWER=" + answers});
+    const auto win = [&] { return x11.waitForWindow ("Sarnik", isMainWindow, 5000).value_or (X11Session::Window{}); };
+    ASSERT_TRUE (showTheSetsInTheTable (x11, data, win)) << logLines (data).joinIntoString ("\n");
+    const int stored = storedProjectPaths (data).size();
+    ASSERT_EQ (storedUnder (data, sets), stored);
+    auto shot = x11.capture (win());
+    saveScreenshot (shot, "change-location-1-read");
+
+    // The folder is moved on disk; its menu's "Change location..." first gets the wrong folder.
+    ASSERT_TRUE (sets.moveFileTo (moved));
+    const auto openMenu = [&] (juce::Point<int> at)
+    {
+        std::optional<X11Session::Window> opened;
+        juce::Thread::sleep (300);
+        for (int attempt = 0; attempt < 3 && !opened.has_value(); ++attempt)
+        {
+            x11.click (win(), at, true);
+            opened = x11.waitForWindow ("menu", [] (const X11Session::Window& w) { return w.bounds.getHeight() > 80; },
+                                        attempt == 0 ? 3000 : 10000);
+        }
+        return opened;
+    };
+    auto menu = openMenu ({75, 255});
+    ASSERT_TRUE (menu.has_value()) << "no folder menu";
+    juce::Thread::sleep (300);
+    saveScreenshot (x11.capture (*menu), "change-location-2-folder-menu");
+    x11.click (*menu, {40, 14 + 2 * 22});
+    shot = captureWhen (x11, win(), dialogShown, 10000);
+    saveScreenshot (shot, "change-location-3-not-found");
+    ASSERT_TRUE (dialogShown (shot)) << "no dialog for the wrong folder";
+    EXPECT_GT (confirmWidth (shot), 150) << "Choose another folder...";
+    EXPECT_EQ (storedUnder (data, moved), 0);
+    EXPECT_EQ (storedUnder (data, sets), stored) << "nothing was changed";
+
+    // "Choose another folder..." (Return) asks again; the moved folder is the answer. Every
+    // stored path moves, and the sets are read again from there.
+    const auto waitUntil = [] (const std::function<bool()>& done, int timeoutMs)
+    {
+        for (int waited = 0; waited < timeoutMs && !done(); waited += 100)
+            juce::Thread::sleep (100);
+        return done();
+    };
+    x11.sendKey (win(), XK_Return, false);
+    ASSERT_TRUE (waitUntil ([&] { return storedUnder (data, moved) == stored; }, 10000))
+        << storedProjectPaths (data).joinIntoString ("\n") << logLines (data).joinIntoString ("\n");
+    ASSERT_TRUE (waitForLines (data, "Scan | found 9 | read 7", 2, 30000)) << logLines (data).joinIntoString ("\n");
+    shot = captureWhen (x11, win(), dialogShown, 10000);
+    saveScreenshot (shot, "change-location-4-changed");
+    ASSERT_TRUE (dialogShown (shot)) << "no report of the change";
+    EXPECT_LT (confirmWidth (shot), 80) << "OK";
+    x11.sendKey (win(), XK_Return, false);
+    shot = captureWhen (x11, win(), [] (const juce::Image& i) { return !dialogShown (i) && tableRowsShown (i, 700) == 7; });
+    saveScreenshot (shot, "change-location-5-table-again");
+    EXPECT_EQ (tableRowsShown (shot, 700), 7);
+    EXPECT_EQ (storedProjectPaths (data).size(), stored) << "no project was added twice";
+    for (const auto& path : storedProjectPaths (data))
+        EXPECT_TRUE (juce::File (path).existsAsFile()) << path;
+    EXPECT_FALSE (logHas (data, "Location | could not be changed"));
+
+    // One project moved to a folder of its own: the project menu of its table row moves it alone.
+    const auto first = moved.getChildFile ("automation.als");
+    ASSERT_TRUE (first.existsAsFile());
+    ASSERT_TRUE (elsewhere.createDirectory());
+    ASSERT_TRUE (first.moveFileTo (elsewhere.getChildFile (first.getFileName())));
+    menu = openMenu ({500, firstRowTop + 16});
+    ASSERT_TRUE (menu.has_value()) << "no project menu";
+    juce::Thread::sleep (300);
+    saveScreenshot (x11.capture (*menu), "change-location-6-project-menu");
+    x11.click (*menu, {40, 14 + 5 * 22});
+    ASSERT_TRUE (waitUntil ([&] { return storedUnder (data, elsewhere) == 1; }, 10000))
+        << storedProjectPaths (data).joinIntoString ("\n");
+    EXPECT_TRUE (storedProjectPaths (data).contains (elsewhere.getChildFile (first.getFileName()).getFullPathName()));
+    EXPECT_EQ (storedUnder (data, moved), stored - 1) << "the others stay";
+    ASSERT_TRUE (waitForLines (data, "Scan | found 1 | read 1", 1, 30000)) << logLines (data).joinIntoString ("\n");
+    shot = captureWhen (x11, win(), dialogShown, 10000);
+    saveScreenshot (shot, "change-location-7-project-changed");
+    ASSERT_TRUE (dialogShown (shot));
+    EXPECT_LT (confirmWidth (shot), 80) << "OK";
+    x11.sendKey (win(), XK_Return, false);
+    shot = captureWhen (x11, win(), [] (const juce::Image& i) { return !dialogShown (i) && tableRowsShown (i, 700) == 7; });
+    EXPECT_EQ (tableRowsShown (shot, 700), 7);
+    EXPECT_EQ (storedProjectPaths (data).size(), stored);
+
+    EXPECT_EQ (closeAndWait (x11, win, run), 0);
+}
+} // namespace sarnik::test
