@@ -144,6 +144,20 @@ TEST (UsageCountersFile, LoadingKeepsPositiveCountsAndConvertsValuesAsTheFramewo
     EXPECT_EQ (loaded.countedFiles, juce::StringArray ({"k1", "42", "k3"}));
 }
 
+TEST (UsageCountersFile, ANumberTooLargeKeepsItsLowBits)
+{
+    // A run of a hundred digits once overflowed the framework's parser; it now wraps like the rest.
+    const juce::String text = R"({"errors": {"low": 4294967298, "long": )" + juce::String::repeatedString ("3", 100)
+                              + R"(, "minus": -4294967295}, "lastSendMs": 18446744073709551617, "attempts": 4294967303})";
+    const auto loaded = sarnik::usageCountersFromText (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    EXPECT_EQ (loaded.errors.at ("low"), 2);
+    EXPECT_EQ (loaded.errors.at ("minus"), 1);
+    EXPECT_EQ (loaded.lastSendMs, 1);
+    EXPECT_EQ (loaded.attempts, 7);
+    const auto again = sarnik::usageCountersText (loaded).toStdString();
+    EXPECT_EQ (sarnik::usageCountersFromText (again.data(), again.size()).errors, loaded.errors);
+}
+
 TEST (UsageCountersFile, APackageOfAnotherSchemaIsDroppedWithItsAttemptsOnly)
 {
     for (const char* pending : {R"({"schema": 1, "batchId": "x"})", R"({"batchId": "x"})"})
