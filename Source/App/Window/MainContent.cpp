@@ -702,6 +702,7 @@ void MainContent::wireLibrary()
     };
     projects.isMasterWorkPending = [this] { return players->isLookupPending(); };
     projects.onPlayMaster = [this] (const ProjectRow& row) { players->playTableMaster (row.key); };
+    projects.onSeekMaster = [this] (const ProjectRow& row, double at) { players->seekTableMaster (row.key, at); };
     players->showTableState = [this] (const juce::String& uid, std::optional<double> fraction, const juce::String& label)
     {
         library.projectTable().setPlayingState (uid, {fraction.value_or (0.0), fraction.has_value()}, label);
@@ -790,6 +791,7 @@ void MainContent::loadProjectView (const juce::String& uid)
         const auto error = "Projekt nicht gefunden: " + uid;
         log ("Project view | could not be loaded | " + error);
         detailView->showNameOnly (name, error);
+        detailView->masterStrip().setWaveform (nullptr);
         stopSampleProbe();
         return;
     }
@@ -836,6 +838,7 @@ void MainContent::projectViewLoaded (ProjectViewResult&& result)
         if (const auto row = libraryTab().projectRows().findByKey (result.uid); row && row->name.isNotEmpty())
             name = row->name;
         detailView->showNameOnly (name, result.error);
+        detailView->masterStrip().setWaveform (nullptr);
         projectLoaded = false;
         stopSampleProbe();
         return;
