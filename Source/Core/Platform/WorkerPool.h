@@ -31,6 +31,8 @@ struct ShareSize
     static constexpr std::size_t xmlTextBytes = std::size_t (512) << 10;
     /** Subtrees of a document whose notes and clips the check works out ahead. */
     static constexpr std::size_t checkedSubtrees = 8;
+    /** Bytes of an imported file whose checksum is worked out while it is converted. */
+    static constexpr std::size_t checksumBytes = std::size_t (512) << 10;
     /** Clips of a checked document read into the model. */
     static constexpr std::size_t readClips = 8;
     /** Clips of a project analysed after its read; one may hold many notes. */
@@ -43,6 +45,8 @@ struct ShareSize
         one batch while the caller goes on decoding. */
     static constexpr std::size_t keyFrames = 32;
     static constexpr std::size_t featureFrames = 256;
+    /** Patterns of a tracker module whose cells are read from the library. */
+    static constexpr std::size_t trackerPatterns = 4;
     /** Stretched clips of one chunk of an offline arrangement render. */
     static constexpr std::size_t stretchedClips = 1;
 };
