@@ -31,8 +31,6 @@ struct ShareSize
     static constexpr std::size_t xmlTextBytes = std::size_t (512) << 10;
     /** Subtrees of a document whose notes and clips the check works out ahead. */
     static constexpr std::size_t checkedSubtrees = 8;
-    /** Bytes of an imported file whose checksum is worked out while it is converted. */
-    static constexpr std::size_t checksumBytes = std::size_t (512) << 10;
     /** Clips of a checked document read into the model. */
     static constexpr std::size_t readClips = 8;
     /** Clips of a project analysed after its read; one may hold many notes. */

@@ -8,8 +8,6 @@
 #include "Core/Readers/Common/ProjectReader.h"
 
 #include <algorithm>
-#include <exception>
-#include <memory>
 #include <filesystem>
 #include <set>
 #include <string_view>
@@ -116,13 +114,6 @@ std::string budgetFailure (const XmlNode& document, const ImportBudget& budget)
         return "Zu viele Clips: mehr als " + std::to_string (budget.clips);
     return {};
 }
-
-/** Waits for the hashing of the file's bytes, however the import ends. */
-struct HashingGuard
-{
-    WorkerBatch* batch;
-    ~HashingGuard() { WorkerPool::collect (batch); }
-};
 
 /** The tempo map is trusted only when nothing of the tempo or metre course was lost. */
 void applyTempoRule (Project& project, bool complete)
@@ -244,34 +235,11 @@ void runImport (ScanResult& result, const juce::File& file, ImportFamily& family
     SourceFacts facts;
     facts.path = input.path;
     facts.format = family.formatKey();
+    facts.checksum = sha256Hex (data, size);
     facts.modified = file.getLastModificationTime().toMilliseconds();
     facts.size = (std::int64_t) size;
 
-    // A large file is hashed on a helper while the family converts it. The
-    // guard waits for the helper on every way out, before the bytes go.
-    std::string checksum;
-    std::shared_ptr<WorkerBatch> hashing;
-    if (WorkerPool::shares (size, ShareSize::checksumBytes) >= 2)
-        hashing = WorkerPool::start (1,
-                                     [&checksum, data, size] (std::size_t)
-                                     {
-                                         try
-                                         {
-                                             checksum = sha256Hex (data, size);
-                                         }
-                                         catch (const std::exception&)
-                                         {
-                                             checksum.clear();
-                                         }
-                                     });
-    else
-        checksum = sha256Hex (data, size);
-    const HashingGuard guard { hashing.get() };
-
     auto converted = family.convert (input);
-    WorkerPool::collect (hashing.get());
-    // Empty only when the helper ran out of memory.
-    facts.checksum = checksum.empty() ? sha256Hex (data, size) : std::move (checksum);
     if (! converted.error.empty() || ! converted.document.has_value())
     {
         result.error = converted.error.empty() ? juce::String ("Umwandlung ohne Dokument") : fromUtf8 (converted.error);

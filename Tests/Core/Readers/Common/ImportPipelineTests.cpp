@@ -135,35 +135,6 @@ TEST (ImportPipeline, runsTheFamilyStepsInOrderAndRecordsTheSourceFacts)
     EXPECT_TRUE (project.tempoMapComplete);
 }
 
-TEST (ImportPipeline, aLargeFileHashedBesideItsConversionGetsTheChecksumOfItsBytes)
-{
-    // Large enough to be hashed on a helper; the failed conversion returns
-    // early, while the helper may still be at work.
-    TempFolder temp;
-    std::string bytes (3u << 20, '\0');
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = (char) ((i * 131 + i / 4099) & 0xFF);
-    const auto file = temp.file ("large.x");
-    ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
-
-    for (const bool fails : { false, true })
-    {
-        ScriptedFamily family;
-        family.conversionError = fails ? "no document" : "";
-        ScanResult result;
-        runImport (result, file, family, nullptr, nullptr, "");
-        if (fails)
-        {
-            EXPECT_EQ (result.error, "no document");
-            continue;
-        }
-        ASSERT_EQ (result.error, "");
-        EXPECT_EQ (family.seenBytes.size(), bytes.size());
-        EXPECT_EQ (result.project.sourceChecksum, sha256Hex (std::string_view (bytes)));
-        EXPECT_EQ (result.project.sourceSize, (std::int64_t) bytes.size());
-    }
-}
-
 TEST (ImportPipeline, anUntrustedTempoCourseLeavesNoTempoMapCalculation)
 {
     TempFolder temp;
