@@ -28,6 +28,10 @@ public:
     {
     }
     void chooseFolders (const juce::String& title, ChooserResult done) override { folders->chooseFolders (title, std::move (done)); }
+    void chooseFoldersIn (const juce::String& title, const juce::File& startFolder, ChooserResult done) override
+    {
+        folders->chooseFoldersIn (title, startFolder, std::move (done));
+    }
     void chooseFileToOpen (const juce::String& title, const juce::String& patterns, ChooserResult done) override
     {
         files->chooseFileToOpen (title, patterns, std::move (done));
@@ -50,7 +54,8 @@ std::shared_ptr<NativeChoosers> scriptedChoosers (const juce::String& answer, co
 
 /** The system's choosers; with SARNIK_CHOOSER_ANSWER set (one path a line), the folder
     chooser answers with those entries instead, and with SARNIK_FILE_CHOOSER_ANSWER the
-    file chooser, as the window tests script them. */
+    file chooser, as the window tests script them. A line "--" ends one answer and starts
+    the next; the last answer is given again to every later chooser. */
 std::shared_ptr<NativeChoosers> makeChoosers (const juce::File& dataFolder)
 {
     const auto answer = juce::SystemStats::getEnvironmentVariable ("SARNIK_CHOOSER_ANSWER", {});
@@ -67,13 +72,17 @@ std::shared_ptr<NativeChoosers> scriptedChoosers (const juce::String& answer, co
     juce::StringArray lines;
     lines.addLines (answer);
     lines.removeEmptyStrings();
-    juce::Array<juce::File> entries;
+    std::vector<juce::Array<juce::File>> answers (1);
     for (const auto& line : lines)
-        if (juce::File::isAbsolutePath (line))
-            entries.add (juce::File (line));
-    for (int i = 0; i < 64; ++i)
+        if (line.trim() == "--")
+            answers.emplace_back();
+        else if (juce::File::isAbsolutePath (line))
+            answers.back().add (juce::File (line));
+    for (const auto& entries : answers)
         scripted->scriptChooser (entries);
-    logLine ("Start | chooser scripted | " + juce::String (entries.size()) + " entries");
+    for (int i = 0; i < 64; ++i)
+        scripted->scriptChooser (answers.back());
+    logLine ("Start | chooser scripted | " + juce::String (answers.front().size()) + " entries");
     return scripted;
 }
 
