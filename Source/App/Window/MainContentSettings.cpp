@@ -6,6 +6,7 @@
 #include "App/Window/MainContent.h"
 
 #include "Core/Database/AppConfig.h"
+#include "Core/Platform/MessageDispatch.h"
 #include "Core/Update/Scan/ImportErrorTexts.h"
 
 namespace sarnik
@@ -38,7 +39,7 @@ void MainContent::showSettingsWindow()
     // Never deleted inside its own close handler: the next message does it.
     settings->onClose = [safe = juce::Component::SafePointer<MainContent> (this)]
     {
-        juce::MessageManager::callAsync (
+        platform::postToMessageThread (
             [safe]
             {
                 if (safe != nullptr)

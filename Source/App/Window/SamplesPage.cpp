@@ -1,5 +1,6 @@
 #include "App/Window/SamplesPage.h"
 
+#include "Core/Platform/MessageDispatch.h"
 #include "UI/Look/Palette.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 
@@ -123,7 +124,7 @@ void SamplesPage::picked (const juce::Array<juce::File>& items)
 void SamplesPage::scheduleRemoval (const juce::File& folder)
 {
     juce::Component::SafePointer<SamplesPage> safe (this);
-    juce::MessageManager::callAsync (
+    platform::postToMessageThread (
         [safe, folder]
         {
             if (safe != nullptr)
