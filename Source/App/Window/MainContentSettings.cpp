@@ -42,8 +42,11 @@ void MainContent::showSettingsWindow()
         platform::postToMessageThread (
             [safe]
             {
-                if (safe != nullptr)
-                    safe->settings.reset();
+                if (safe == nullptr)
+                    return;
+                safe->settings.reset();
+                // Without a window manager nothing repaints what the window covered.
+                safe->repaint();
             });
     };
     refreshProjectsToReadAgain();

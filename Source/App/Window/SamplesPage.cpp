@@ -203,10 +203,19 @@ void SamplesPage::paint (juce::Graphics& g)
         g.drawRoundedRectangle (box, 5.0f, 1.0f);
         g.setColour (colour (textSoft));
         g.setFont (uiFont (12.0f, false));
-        g.drawFittedText (TRANS ("A sample counts as found only if exactly one file in these folders has its name (and "
-                                 "its size, if the project stores it). If several match, the folder from the old path "
-                                 "decides. Otherwise it stays missing."),
-                          explanationBox.reduced (12), juce::Justification::topLeft, 6, 1.0f);
+        // Wrapped at the box's width from its top-left corner, never squeezed.
+        const auto inside = explanationBox.reduced (12);
+        juce::GlyphArrangement glyphs;
+        glyphs.addJustifiedText (g.getCurrentFont(),
+                                 TRANS ("A sample counts as found only if exactly one file in these folders has its name "
+                                        "(and its size, if the project stores it). If several match, the folder from the "
+                                        "old path decides. Otherwise it stays missing."),
+                                 (float) inside.getX(), (float) inside.getY() + g.getCurrentFont().getAscent(),
+                                 (float) inside.getWidth(), juce::Justification::left);
+        g.saveState();
+        g.reduceClipRegion (inside);
+        glyphs.draw (g);
+        g.restoreState();
     }
     if (!secondTitleArea.isEmpty())
         drawSectionTitle (g, secondTitleArea, TRANS ("After a change"));
