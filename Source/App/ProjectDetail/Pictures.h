@@ -2,9 +2,11 @@
 
 // The small pictures of the project list and the detail panel, as plain data
 // that is never changed once made: the wave of a sound, the pieces of a sample
-// that an audio clip plays, the arrangement strip of a project, and the note
-// picture of a clip.
+// that an audio clip plays, the arrangement strip of a project (its record
+// lives with the model, where the views can reach it), and the note picture of
+// a clip.
 
+#include "Core/Model/MiniArrangement.h"
 #include "Core/Model/Project.h"
 #include "Core/Model/SoundingNote.h"
 
@@ -46,26 +48,6 @@ struct WaveSlice
     double sampleEnd = 0.0;
     double clipStart = 0.0;
     double clipEnd = 0.0;
-};
-
-struct MiniBlock
-{
-    /** 0 for the topmost used lane. */
-    std::int32_t row = 0;
-    std::int64_t start = 0;
-    /** As placed; may be 0 or less. */
-    std::int64_t length = 0;
-    bool dimmed = false;
-};
-
-/** The small arrangement strip of a project. */
-struct MiniArrangementView
-{
-    std::int32_t rowCount = 0;
-    std::int64_t endTick = 0;
-    std::vector<MiniBlock> blocks;
-    /** Starts of the sections after tick 0. */
-    std::vector<std::int64_t> sectionStarts;
 };
 
 /** One note of a note picture, in fractions of the picture (y from the top,

@@ -112,6 +112,14 @@ void LinuxPlatformShell::chooseFileToSave (const juce::String& title, const juce
         done ({});
 }
 
+void LinuxPlatformShell::chooseFolderIn (const juce::String& title, const juce::File& startFolder, ChooserResult done)
+{
+    if (choosers != nullptr)
+        choosers->chooseFolderIn (title, startFolder, std::move (done));
+    else if (done)
+        done ({});
+}
+
 juce::String RecordingPlatformShell::record (const juce::String& what, const juce::String& argument)
 {
     calls.push_back ({what, argument});

@@ -23,7 +23,8 @@ public:
     virtual ~NativeChoosers() = default;
     /** Opens without blocking; the answer arrives later on the message thread. */
     virtual void chooseFolders (const juce::String& title, ChooserResult done) = 0;
-    /** As chooseFolders, opening in the folder (none: where the system likes). */
+    /** Several folders at once as chooseFolders, opening in the start folder (none: where
+        the system likes). */
     virtual void chooseFoldersIn (const juce::String& title, const juce::File& startFolder, ChooserResult done)
     {
         juce::ignoreUnused (startFolder);
@@ -40,6 +41,12 @@ public:
     }
     /** A file to save, proposed by its name and folder. */
     virtual void chooseFileToSave (const juce::String& title, const juce::File& proposal, ChooserResult done) = 0;
+    /** One folder, opening in the start folder (none: where the system likes). */
+    virtual void chooseFolderIn (const juce::String& title, const juce::File& startFolder, ChooserResult done)
+    {
+        juce::ignoreUnused (startFolder);
+        chooseFolders (title, std::move (done));
+    }
 };
 
 class PlatformShell : public NativeChoosers
@@ -83,6 +90,7 @@ public:
     void chooseFileToOpenIn (const juce::String& title, const juce::String& patterns, const juce::File& startFolder,
                              ChooserResult done) override;
     void chooseFileToSave (const juce::String& title, const juce::File& proposal, ChooserResult done) override;
+    void chooseFolderIn (const juce::String& title, const juce::File& startFolder, ChooserResult done) override;
 
     /** The argument vectors the shell starts, for tests. */
     juce::StringArray openCommand (const juce::File& file) const;

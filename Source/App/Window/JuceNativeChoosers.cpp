@@ -51,4 +51,10 @@ void JuceNativeChoosers::chooseFileToSave (const juce::String& title, const juce
                 juce::FileBrowserComponent::warnAboutOverwriting,
             std::move (done));
 }
+
+void JuceNativeChoosers::chooseFolderIn (const juce::String& title, const juce::File& startFolder, ChooserResult done)
+{
+    launch (std::make_unique<juce::FileChooser> (title, startFolder, juce::String(), true),
+            juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories, std::move (done));
+}
 } // namespace sarnik

@@ -19,6 +19,7 @@ public:
     void chooseFileToOpenIn (const juce::String& title, const juce::String& patterns, const juce::File& startFolder,
                              ChooserResult done) override;
     void chooseFileToSave (const juce::String& title, const juce::File& proposal, ChooserResult done) override;
+    void chooseFolderIn (const juce::String& title, const juce::File& startFolder, ChooserResult done) override;
 
 private:
     void launch (std::unique_ptr<juce::FileChooser> chooser, int flags, ChooserResult done);

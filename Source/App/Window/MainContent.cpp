@@ -651,6 +651,7 @@ void MainContent::wireLibrary()
     detailView->setBackTitle (TRANS ("Project library"));
     detailView->onBack = [this] { returnToTable(); };
     wireProjectMenus();
+    wireLibraryRelocation();
     auto& arrangement = detailView->arrangementView();
     arrangement.setDetailsOpen (controller.library.read ("arrangement_detail_open") != "0");
     arrangement.onDetailsOpenChanged = [this] (bool open) { controller.library.write ("arrangement_detail_open", open ? "1" : "0"); };
@@ -700,6 +701,7 @@ void MainContent::wireLibrary()
     };
     projects.isMasterWorkPending = [this] { return players->isLookupPending(); };
     projects.onPlayMaster = [this] (const ProjectRow& row) { players->playTableMaster (row.key); };
+    projects.onSeekMaster = [this] (const ProjectRow& row, double at) { players->seekTableMaster (row.key, at); };
     players->showTableState = [this] (const juce::String& uid, std::optional<double> fraction, const juce::String& label)
     {
         library.projectTable().setPlayingState (uid, {fraction.value_or (0.0), fraction.has_value()}, label);
@@ -788,6 +790,7 @@ void MainContent::loadProjectView (const juce::String& uid)
         const auto error = "Projekt nicht gefunden: " + uid;
         log ("Project view | could not be loaded | " + error);
         detailView->showNameOnly (name, error);
+        detailView->masterStrip().setWaveform (nullptr);
         stopSampleProbe();
         return;
     }
@@ -834,6 +837,7 @@ void MainContent::projectViewLoaded (ProjectViewResult&& result)
         if (const auto row = libraryTab().projectRows().findByKey (result.uid); row && row->name.isNotEmpty())
             name = row->name;
         detailView->showNameOnly (name, result.error);
+        detailView->masterStrip().setWaveform (nullptr);
         projectLoaded = false;
         stopSampleProbe();
         return;

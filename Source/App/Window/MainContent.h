@@ -6,6 +6,7 @@
 // takes everything down in a fixed order. Its logic sits in the headless
 // MainContentController; this class holds the views and applies the results.
 
+#include "App/Content/Library/LocationCommand.h"
 #include "App/Content/Library/ProjectActions.h"
 #include "App/Content/MainContentController.h"
 #include "App/ProjectView/ProjectViewLoad.h"
@@ -128,6 +129,9 @@ public:
     void renameProject (const juce::String& uid);
     void openInWorkstation (const juce::File& file);
     ProjectActions& projectActions() { return *actions; }
+    /** "Change location...": the folder chooser for a project (uid) or a library folder. */
+    void chooseNewLibraryLocation (const juce::String& uid, const juce::String& folderPath);
+    void relocateLibrary (const juce::String& uid, const juce::String& folderPath, const juce::String& chosenPath);
 
     /** Opens the locate box of a missing sample of the open project. */
     void openSampleLocateBox (const juce::String& sampleKey);
@@ -162,6 +166,7 @@ private:
     void wireLibrary();
     void showFolderMenu (const juce::String& path, juce::Point<int> screen);
     void wireProjectMenus();
+    void wireLibraryRelocation();
     void showMenuAt (juce::PopupMenu menu, juce::Point<int> screen, std::function<void (int)> chosen);
     void dropHintChanged();
     void projectViewLoaded (ProjectViewResult&& result);
@@ -208,6 +213,7 @@ private:
     std::unique_ptr<DetailHost> detailHost;
     std::unique_ptr<ProjectViewLoad> viewLoad;
     std::unique_ptr<ProjectActions> actions;
+    std::unique_ptr<LocationCommand> location;
     // The players go before the views they draw into.
     std::unique_ptr<ProjectPlayback> players;
     juce::String openUid;

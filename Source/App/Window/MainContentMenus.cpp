@@ -172,7 +172,7 @@ void MainContent::onMenuResult (int id, const ProjectMenuSelection& selection)
         players->setMasterChoice (uid, {});
         break;
     case 10:
-        log ("Library | changing the location is not available in this version");
+        chooseNewLibraryLocation (uid, {});
         break;
     case 11:
         openInWorkstation (selection.file);
@@ -205,7 +205,7 @@ void MainContent::runFolderAction (const juce::String& folderPath, int action)
         actions->removeFolder (folderPath);
         break;
     case 4:
-        log ("Library | changing the location is not available in this version");
+        chooseNewLibraryLocation ({}, folderPath);
         break;
     case 5:
         log ("Export | not available in this version");

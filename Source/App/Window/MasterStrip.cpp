@@ -1,6 +1,8 @@
 #include "App/Window/MasterStrip.h"
 
 #include "UI/Look/SarnikLookAndFeel.h"
+#include "UI/Views/DrawingHelpers.h"
+#include "UI/Views/ProjectCells.h"
 
 #include <cmath>
 
@@ -130,7 +132,7 @@ void MasterStrip::setMaster (MasterInfo next)
     repaint();
 }
 
-void MasterStrip::setWaveform (std::shared_ptr<const WavePicture> next)
+void MasterStrip::setWaveform (std::shared_ptr<const MiniArrangementView> next)
 {
     picture = std::move (next);
     resized();
@@ -149,9 +151,9 @@ void MasterStrip::setPlayState (bool playing, bool loading, std::optional<double
     repaint();
 }
 
-std::shared_ptr<const WavePicture> MasterStrip::previewWaveform() const
+std::shared_ptr<const MiniArrangementView> MasterStrip::previewWaveform() const
 {
-    return info.state == MasterState::arrangementPreview && picture != nullptr && picture->seconds > 0.0 ? picture : nullptr;
+    return info.state == MasterState::arrangementPreview && picture != nullptr && picture->endTick > 0 ? picture : nullptr;
 }
 
 void MasterStrip::refreshPlayTitle()
@@ -225,10 +227,7 @@ void MasterStrip::paint (juce::Graphics& g)
     {
         if (const auto shown = previewWaveform())
         {
-            g.setColour (juce::Colour (well));
-            g.fillRoundedRectangle (wave.toFloat(), 4.0f);
-            drawColumns (g, wave.reduced (2, 3), shown->columns, shown->largest, juce::Colour (0xff4d5560),
-                         juce::Colour (0xff6a7078));
+            drawMasterWaveform (g, wave, *shown, progress);
             paintProgress (g);
             paintBadge (g);
             return;
@@ -243,12 +242,8 @@ void MasterStrip::paint (juce::Graphics& g)
 
 void MasterStrip::paintProgress (juce::Graphics& g)
 {
-    if (progress && wave.getWidth() > 0)
-    {
-        const int x = wave.getX() + (int) std::lround (std::clamp (*progress, 0.0, 1.0) * (wave.getWidth() - 1));
-        g.setColour (juce::Colour (accent));
-        g.fillRect (x, wave.getY(), 2, wave.getHeight());
-    }
+    if (progress)
+        drawProgressLine (g, wave, *progress);
     if (hoverX >= 0)
     {
         g.setColour (juce::Colour (dim));
@@ -285,8 +280,7 @@ void MasterStrip::mouseDown (const juce::MouseEvent& event)
 {
     if (!seekable() || !wave.contains (event.getPosition()) || !onSeek)
         return;
-    const int w = wave.getWidth();
-    onSeek (w <= 1 ? 0.0 : (double) std::clamp (event.x - wave.getX(), 0, w - 1) / (double) (w - 1));
+    onSeek (fractionAcross (wave, event.x));
 }
 
 } // namespace sarnik

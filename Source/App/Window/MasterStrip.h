@@ -3,8 +3,9 @@
 // The master strip of the project view: a round play button, the waveform of
 // the project's master file with its play progress and a badge, and the
 // button to choose a master file. Without a master file but with a playable
-// arrangement it stands in for the arrangement preview. A pure view: the
-// main content pushes the master, the picture and the play state in.
+// arrangement it stands in for the arrangement preview and draws the small
+// arrangement picture instead of the waveform. A pure view: the main content
+// pushes the master, the picture and the play state in.
 
 #include "App/Playback/MasterPlayback.h"
 #include "App/ProjectDetail/Pictures.h"
@@ -45,12 +46,14 @@ public:
     MasterStrip();
 
     void setMaster (MasterInfo info);
-    void setWaveform (std::shared_ptr<const WavePicture> picture);
+    /** The arrangement preview's picture; none after a failed load. */
+    void setWaveform (std::shared_ptr<const MiniArrangementView> picture);
     /** progress: the played fraction 0..1, none when unknown. */
     void setPlayState (bool playing, bool loading, std::optional<double> progress, const juce::String& detail);
 
-    /** The preview's picture in state 3 when it has a length, else null. */
-    std::shared_ptr<const WavePicture> previewWaveform() const;
+    /** The preview's picture in state 3 when it has a length, else null: a seek is the
+        fraction times its length. */
+    std::shared_ptr<const MiniArrangementView> previewWaveform() const;
     bool hasPlayableWaveform() const { return state() == MasterState::found || state() == MasterState::arrangementPreview; }
     MasterState state() const { return info.state; }
     const MasterInfo& master() const { return info; }
@@ -64,6 +67,8 @@ public:
     PlayButton& playButton() { return play; }
     SarnikButton& chooseButton() { return choose; }
     juce::Rectangle<int> waveArea() const { return wave; }
+    /** The mouse x over the wave area, -1 when not over it. */
+    int hoverPosition() const { return hoverX; }
 
     void mouseMove (const juce::MouseEvent& event) override;
     void mouseExit (const juce::MouseEvent& event) override;
@@ -81,7 +86,7 @@ private:
     PlayButton play;
     SarnikButton choose;
     MasterInfo info;
-    std::shared_ptr<const WavePicture> picture;
+    std::shared_ptr<const MiniArrangementView> picture;
     juce::String detail;
     std::optional<double> progress;
     juce::Rectangle<int> wave;

@@ -160,8 +160,8 @@ ProjectPlayback::ProjectPlayback (LibraryPort& port, NativeChoosers& chooserAcce
             master.playMasterAt (uid, fraction);
             return;
         }
-        if (details != nullptr && details->arrangement.hasEnd && details->arrangement.endTick > 0)
-            playArrangementFromTicks ((std::int64_t) std::llround ((double) details->arrangement.endTick * fraction));
+        if (const auto picture = masterStrip().previewWaveform())
+            playArrangementFromTicks ((std::int64_t) std::llround ((double) picture->endTick * fraction));
     };
 
     // The lanes, tiles and lists of the project view.
@@ -319,6 +319,7 @@ void ProjectPlayback::projectOpened (const ProjectViewResult& result, const juce
     controls.playButton().setStatus ({});
     positionText = totalText = "-";
     masterStrip().setMaster ({});
+    masterStrip().setWaveform (result.miniArrangement);
     refreshMaster();
     refreshArrangementStatus();
     prepareArrangementAutoInstruments();
@@ -586,7 +587,8 @@ void ProjectPlayback::updatePreviewStrip()
         return;
     const auto state = arrangementPlayback.state();
     std::optional<double> fraction;
-    const auto length = details->arrangement.hasEnd ? details->arrangement.endTick : 0;
+    const auto picture = strip.previewWaveform();
+    const auto length = picture != nullptr ? picture->endTick : 0;
     if (state == sarnikAudio::ArrangementPlayback::Playing && length > 0)
     {
         const double seconds = arrangementPlayback.position();
@@ -688,7 +690,14 @@ bool ProjectPlayback::findMaster (ProjectRow& row, std::int64_t id)
     row.noMaster = lookup.noMasterFound;
     row.hasPreview = lookup.previewAvailable;
     row.previewTip = lookup.previewNotice;
+    row.previewPicture = lookup.picture;
     return lookup.pending;
+}
+
+void ProjectPlayback::seekTableMaster (const juce::String& projectUid, double fraction)
+{
+    master.playMasterAt (projectUid, fraction);
+    updatePreviewBar();
 }
 
 void ProjectPlayback::playTableMaster (const juce::String& projectUid)

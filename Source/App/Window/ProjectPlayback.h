@@ -92,6 +92,8 @@ public:
     bool isLookupPending() const { return master.isLookupPending(); }
     /** A click on a row's master cell: plays or stops its master, or previews its arrangement. */
     void playTableMaster (const juce::String& projectUid);
+    /** A press in a row's master picture: seeks its master or preview there, or starts it there. */
+    void seekTableMaster (const juce::String& projectUid, double fraction);
     /** The project list was read again: every lookup starts afresh. */
     void resetPreviewLookups();
     /** What plays from the table, for its cells: the project, the played fraction and a label. */

@@ -45,6 +45,10 @@ public:
     {
         folders->chooseFileToSave (title, proposal, std::move (done));
     }
+    void chooseFolderIn (const juce::String& title, const juce::File& startFolder, ChooserResult done) override
+    {
+        folders->chooseFolderIn (title, startFolder, std::move (done));
+    }
 
 private:
     std::shared_ptr<NativeChoosers> folders, files;
@@ -52,10 +56,9 @@ private:
 
 std::shared_ptr<NativeChoosers> scriptedChoosers (const juce::String& answer, const juce::File& dataFolder);
 
-/** The system's choosers; with SARNIK_CHOOSER_ANSWER set (one path a line), the folder
-    chooser answers with those entries instead, and with SARNIK_FILE_CHOOSER_ANSWER the
-    file chooser, as the window tests script them. A line "--" ends one answer and starts
-    the next; the last answer is given again to every later chooser. */
+/** The system's choosers; with SARNIK_CHOOSER_ANSWER set (one path a line, a line "--"
+    between successive answers), the folder chooser answers with those entries instead, and
+    with SARNIK_FILE_CHOOSER_ANSWER the file chooser, as the window tests script them. */
 std::shared_ptr<NativeChoosers> makeChoosers (const juce::File& dataFolder)
 {
     const auto answer = juce::SystemStats::getEnvironmentVariable ("SARNIK_CHOOSER_ANSWER", {});
@@ -72,16 +75,17 @@ std::shared_ptr<NativeChoosers> scriptedChoosers (const juce::String& answer, co
     juce::StringArray lines;
     lines.addLines (answer);
     lines.removeEmptyStrings();
+    // A line "--" ends one answer and starts the next; the last answer repeats.
     std::vector<juce::Array<juce::File>> answers (1);
     for (const auto& line : lines)
+    {
         if (line.trim() == "--")
             answers.emplace_back();
         else if (juce::File::isAbsolutePath (line))
             answers.back().add (juce::File (line));
-    for (const auto& entries : answers)
-        scripted->scriptChooser (entries);
+    }
     for (int i = 0; i < 64; ++i)
-        scripted->scriptChooser (answers.back());
+        scripted->scriptChooser (answers[(size_t) juce::jmin (i, (int) answers.size() - 1)]);
     logLine ("Start | chooser scripted | " + juce::String (answers.front().size()) + " entries");
     return scripted;
 }

@@ -1,6 +1,7 @@
 #include "UI/Views/ProjectCells.h"
 
 #include "UI/Look/SarnikLookAndFeel.h"
+#include "UI/Views/DrawingHelpers.h"
 
 #include <cmath>
 
@@ -46,6 +47,11 @@ void drawProgressLine (juce::Graphics& g, juce::Rectangle<int> area, double frac
                                 area.getX() + (int) std::floor (area.getWidth() * fraction));
     g.setColour (juce::Colour (accentOrange));
     g.fillRect (x, area.getY(), 1, juce::jmax (0, area.getHeight() - 1));
+}
+
+bool hasPreviewPicture (const ProjectRow& row)
+{
+    return row.previewPicture != nullptr && row.previewPicture->endTick > 0;
 }
 
 juce::Rectangle<int> cellTextArea (juce::Rectangle<int> b)
@@ -227,9 +233,15 @@ void drawMasterCell (juce::Graphics& g, juce::Rectangle<int> bounds, const Proje
         if (row.hasPreview)
         {
             drawPlayButton (g, button, juce::Colour (accentOrange), playing);
-            cellText (g, row.previewLabel.isNotEmpty() ? row.previewLabel : TRANS ("Preview"), wave, lightGrey, 11.0f);
-            if (state.showPosition)
-                drawProgressLine (g, wave, state.position);
+            if (hasPreviewPicture (row) && !wave.isEmpty())
+            {
+                drawMasterWaveform (g, wave, *row.previewPicture,
+                                    state.showPosition ? std::optional<double> (state.position) : std::nullopt);
+                if (state.showPosition)
+                    drawProgressLine (g, wave, state.position);
+            }
+            else
+                cellText (g, row.previewLabel.isNotEmpty() ? row.previewLabel : TRANS ("Preview"), wave, lightGrey, 11.0f);
         }
         else
             cellText (g, TRANS ("(no master)"), cellTextArea (bounds), darkGrey, 11.0f);

@@ -2,8 +2,8 @@
 
 // How the rows and cells of the project table are painted: the row background
 // (shared with the other tables of project data), the text columns, the name
-// with its versions pill and arrow, and the master cell with its play button
-// and play position. The functions keep no state.
+// with its versions pill and arrow, and the master cell with its play button,
+// the preview's arrangement picture and the play position. The functions keep no state.
 
 #include "App/Content/Library/ProjectRows.h"
 
@@ -33,6 +33,9 @@ void drawVersionsArrow (juce::Graphics& g, juce::Rectangle<int> area, bool shown
 void drawMasterCell (juce::Graphics& g, juce::Rectangle<int> bounds, const ProjectRow& row, bool playing,
                      const MasterPlayState& state);
 void drawPlayButton (juce::Graphics& g, juce::Rectangle<int> area, juce::Colour colour, bool playing);
+
+/** The row's preview picture exists and has a length to draw. */
+bool hasPreviewPicture (const ProjectRow& row);
 
 /** The text area of a cell: 6 px in on either side. */
 juce::Rectangle<int> cellTextArea (juce::Rectangle<int> bounds);

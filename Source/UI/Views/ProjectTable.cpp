@@ -102,7 +102,7 @@ public:
             return;
         }
         if (!e.mouseWasDraggedSinceMouseDown() && e.getNumberOfClicks() == 1)
-            table.masterClicked (rowIndex, e.x);
+            table.masterClicked (rowIndex, e.x, getLocalBounds());
     }
 
     void mouseDoubleClick (const juce::MouseEvent&) override { table.openRow (rowIndex); }
@@ -438,7 +438,7 @@ void ProjectTable::showContextMenu (int row, juce::Point<int> screenPosition)
     onContextMenu (getSelectedKeys(), screenPosition);
 }
 
-void ProjectTable::masterClicked (int row, int x)
+void ProjectTable::masterClicked (int row, int x, juce::Rectangle<int> cell)
 {
     if (row < 0 || row >= (int) shown.size())
         return;
@@ -446,8 +446,15 @@ void ProjectTable::masterClicked (int row, int x)
     const auto& r = shown[(size_t) row];
     if (!r.available || (!r.hasMaster && !r.hasPreview))
         return;
-    // A seek needs the master's wave or the preview's picture, which this build does not
-    // draw yet; every click plays from the start.
+    // A press in the preview's picture seeks there; anywhere else in the cell plays or stops.
+    // The master's own waveform is not drawn in the table, so a master plays from its start.
+    const auto wave = masterWaveArea (cell);
+    const bool inside = wave.getWidth() > 0 && wave.getHeight() > 0 && x >= wave.getX() && x < wave.getRight();
+    if (r.hasPreview && hasPreviewPicture (r) && inside && onSeekMaster)
+    {
+        onSeekMaster (r, fractionAcross (wave, x));
+        return;
+    }
     if (onPlayMaster)
         onPlayMaster (r);
 }

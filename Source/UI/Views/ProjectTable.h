@@ -70,8 +70,9 @@ public:
 
     /** Right click on a row (also from the master cell); (0, 0) puts the menu on the row. */
     void showContextMenu (int row, juce::Point<int> screenPosition);
-    /** A single click in a master cell at x. */
-    void masterClicked (int row, int x);
+    /** A single click at x in a master cell of these bounds: a seek inside the preview's
+        picture, else play or stop. */
+    void masterClicked (int row, int x, juce::Rectangle<int> cell);
 
     void paint (juce::Graphics& g) override;
     void resized() override;

@@ -6,6 +6,7 @@
 
 #include "App/Window/MainContent.h"
 #include "App/Window/PreviewNotice.h"
+#include "UI/Views/ProjectCells.h"
 #include "Core/Database/LibraryStore.h"
 #include "Core/Database/Queries/QueryRows.h"
 #include "Core/Database/UserProjectData.h"
@@ -396,5 +397,94 @@ TEST (ProjectPlayback, TheProjectMenuChoosesAndForgetsTheMasterAndTheChoiceOutli
     set.content->onMenuResult (8, selection);
     EXPECT_TRUE (set.until ([&] { return storedMaster().isEmpty() && !offersForget(); }, 5000)) << storedMaster();
     EXPECT_TRUE (set.until ([&] { return stripName() == "master: live8.wav, same name as the project"; }, 10000)) << stripName();
+}
+
+TEST (ProjectPlayback, ThePreviewPicturesSeekTheArrangementAtTheirFractionInTheStripAndTheTable)
+{
+    OpenedSet set (false);
+    if (!set.fixture.existsAsFile())
+        GTEST_SKIP() << "fixtures not found";
+    ASSERT_TRUE (set.opened) << set.log.all().joinIntoString ("\n");
+    auto& content = *set.content;
+    auto& playback = content.playback();
+    auto& players = playback.players();
+    auto& strip = content.projectDetailView().masterStrip();
+    const auto dismissNotice = [&]
+    {
+        for (auto* child : content.getChildren())
+            if (auto* overlay = dynamic_cast<PreviewNoticeOverlay*> (child))
+                overlay->dismiss();
+    };
+    const auto playingNear = [&] (sarnikAudio::ArrangementPlayback& p, double seconds)
+    {
+        // Played in real time from where it started: a little later than asked.
+        return p.state() == sarnikAudio::ArrangementPlayback::Playing && p.position() >= seconds - 0.05
+               && p.position() < seconds + 1.5;
+    };
+
+    // The loaded set gives the strip its arrangement picture: state 3 draws and seeks in it.
+    ASSERT_TRUE (set.until ([&] { return strip.state() == MasterState::arrangementPreview; }, 10000)) << strip.master().name;
+    const auto picture = strip.previewWaveform();
+    ASSERT_NE (picture, nullptr);
+    const auto* details = content.projectDetailView().details();
+    ASSERT_NE (details, nullptr);
+    EXPECT_GT (picture->rowCount, 1);
+    EXPECT_EQ (picture->blocks.size(), details->arrangement.placements.size());
+    ASSERT_FALSE (strip.waveArea().isEmpty());
+    const auto length = picture->endTick;
+
+    // A press at a quarter starts the preview there (after the first preview's notice).
+    const auto wave = strip.waveArea();
+    const auto press = [&] (double fraction)
+    {
+        const auto at = juce::Point<float> ((float) wave.getX() + (float) (fraction * (wave.getWidth() - 1)), 20.0f);
+        strip.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, {}, 1.0f, 0, 0, 0, 0, &strip,
+                                           &strip, juce::Time(), at, juce::Time(), 1, false));
+        return fractionAcross (wave, (int) at.x);
+    };
+    const double quarter = press (0.25);
+    dismissNotice();
+    const double quarterSeconds = playback.arrangementSecondsAt (std::llround ((double) length * quarter));
+    ASSERT_GT (quarterSeconds, 1.0);
+    EXPECT_TRUE (set.until ([&] { return playingNear (players.arrangement, quarterSeconds); }, 15000))
+        << players.arrangement.position() << " for " << quarterSeconds << "\n" << set.log.all().joinIntoString ("\n");
+    EXPECT_TRUE (set.until ([&] { return strip.playProgress().has_value(); }, 2000));
+    EXPECT_NEAR (strip.playProgress().value_or (-1.0), quarter, 0.05) << "the strip shows where it plays";
+
+    // While it plays, a press at three quarters seeks it there.
+    const double threeQuarters = press (0.75);
+    const double threeQuarterSeconds = playback.arrangementSecondsAt (std::llround ((double) length * threeQuarters));
+    EXPECT_TRUE (set.until ([&] { return playingNear (players.arrangement, threeQuarterSeconds); }, 5000))
+        << players.arrangement.position() << " for " << threeQuarterSeconds;
+    EXPECT_TRUE (set.until ([&] { return std::abs (strip.playProgress().value_or (-1.0) - threeQuarters) < 0.05; }, 2000))
+        << strip.playProgress().value_or (-1.0);
+    strip.onPlay();
+    EXPECT_TRUE (set.until ([&] { return players.arrangement.state() == sarnikAudio::ArrangementPlayback::Idle; }, 5000));
+
+    // The table's row gets its picture; a seek in it starts the table preview at its fraction
+    // and, while that plays, moves it.
+    ProjectRow row = content.libraryView().projectTable().rows()[0];
+    const auto id = content.libraryTab().uidToId().at (set.uid);
+    EXPECT_TRUE (set.until ([&] { return !playback.findMaster (row, id) && row.previewPicture != nullptr; }, 10000));
+    ASSERT_TRUE (row.hasPreview);
+    ASSERT_NE (row.previewPicture, nullptr);
+    EXPECT_EQ (row.previewPicture->endTick, length) << "the same arrangement as the strip's";
+    const auto entry = players.table.pictures.lookup (players.master.generation(), set.uid);
+    ASSERT_TRUE (entry.has_value());
+    playback.seekTableMaster (set.uid, 0.5);
+    EXPECT_TRUE (set.until ([&] { return playingNear (players.table.playback, entry->secondsAtFraction (0.5)); }, 15000))
+        << players.table.playback.position() << " for " << entry->secondsAtFraction (0.5);
+    EXPECT_EQ (players.table.heldProject(), set.uid);
+    playback.seekTableMaster (set.uid, 0.25);
+    EXPECT_TRUE (set.until ([&] { return playingNear (players.table.playback, entry->secondsAtFraction (0.25)); }, 5000))
+        << players.table.playback.position() << " for " << entry->secondsAtFraction (0.25);
+    EXPECT_EQ (players.table.heldProject(), set.uid) << "a seek keeps the preview";
+    playback.playTableMaster (set.uid);
+    EXPECT_TRUE (players.table.heldProject().isEmpty());
+
+    // A project that cannot be loaded leaves the strip without a picture.
+    content.showProject ("no-such-project");
+    EXPECT_EQ (strip.previewWaveform(), nullptr);
+    EXPECT_TRUE (strip.waveArea().isEmpty());
 }
 } // namespace sarnik

@@ -1625,6 +1625,308 @@ namespace sarnik::test
 {
 namespace
 {
+/** The picture shown three times as large, for a person to look at. */
+void saveEnlarged (const juce::Image& shot, juce::Rectangle<int> area, const juce::String& name)
+{
+    const auto part = shot.getClippedImage (area.getIntersection (shot.getBounds()));
+    saveScreenshot (part.rescaled (part.getWidth() * 3, part.getHeight() * 3, juce::Graphics::lowResamplingQuality), name);
+}
+} // namespace
+
+TEST_F (WindowTest, ASetWithoutAMasterIsPreviewedAndSoughtFromItsArrangementPicture)
+{
+    const auto sets = copyTheLiveSets (folder.file ("music/Live sets"));
+    if (sets == juce::File())
+        GTEST_SKIP() << "fixtures not found";
+    // No sound card here: the program plays through its offline device, in real time.
+    ProgramRun run (x11, data, {}, {"SARNIK_CHOOSER_ANSWER=" + sets.getFullPathName(), "SARNIK_AUDIO_OFFLINE=1"});
+    const auto win = [&] { return x11.waitForWindow ("Sarnik", isMainWindow, 5000).value_or (X11Session::Window{}); };
+    ASSERT_TRUE (showTheSetsInTheTable (x11, data, win)) << logLines (data).joinIntoString ("\n");
+    juce::Image shot;
+    constexpr juce::uint32 well = 0xff121417u, accent = 0xffff8c00u;
+    const auto veiledWell = juce::Colour (well).overlaidWith (juce::Colour (accent).withAlpha (0.18f)).getARGB();
+    // Clip bars: blue-grey, softened where a lane is thinner than a pixel.
+    const auto barPixels = [] (const juce::Image& i, juce::Rectangle<int> area)
+    {
+        int n = 0;
+        area = area.getIntersection (i.getBounds());
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                const auto c = i.getPixelAt (x, y);
+                n += c.getBrightness() > 0.2f && c.getBrightness() < 0.65f && c.getBlue() > c.getRed() + 10 ? 1 : 0;
+            }
+        return n;
+    };
+    // The x of the accent line running down the area, -1 when there is none.
+    const auto lineX = [&] (const juce::Image& i, juce::Rectangle<int> area)
+    {
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (countNear (i, accent, {x, area.getY(), 1, area.getHeight()}) >= area.getHeight() - 2)
+                return x;
+        return -1;
+    };
+    const auto clickUntil = [&] (juce::Point<int> point, const std::function<bool (const juce::Image&)>& shows, int timeoutMs)
+    {
+        juce::Image picture;
+        for (int attempt = 0; attempt < 2; ++attempt)
+        {
+            x11.click (win(), point);
+            picture = captureWhen (x11, win(), shows, attempt == 0 ? 3000 : timeoutMs);
+            if (shows (picture))
+                break;
+        }
+        return picture;
+    };
+
+    // 1. The Live 8 set has no master but notes to play: its master cell draws its arrangement
+    // (the picture's box with the clip bars) beside the orange play button; a set without
+    // arrangement clips says "(no master)".
+    const int rowY = firstRowTop + 16 + 32 * 4;
+    const juce::Rectangle<int> cell (255, rowY - 16, 150, 32);
+    const auto cellPicture = [&] (const juce::Image& i) { return barPixels (i, cell) > 20; };
+    shot = captureWhen (x11, win(), cellPicture, 15000);
+    saveScreenshot (shot, "preview-picture-1-table");
+    saveEnlarged (shot, cell.withHeight (32 * 3).translated (0, -32), "preview-picture-1-table-cells");
+    ASSERT_TRUE (cellPicture (shot)) << "the row's picture";
+    const auto cellWave = boxOf (shot, well, cell.withTrimmedLeft (30).withY (rowY + 6).withHeight (1));
+    ASSERT_GT (cellWave.getWidth(), 80) << "the picture's box under its lanes";
+    EXPECT_EQ (countNear (shot, well, cell.translated (0, -32 * 4)), 0) << "the first set has no arrangement clips: no picture";
+
+    // 2. Opened, the head's strip stands in for the master with the same picture and its badge.
+    x11.doubleClick (win(), {500, rowY});
+    ASSERT_TRUE (waitForLines (data, "Project view | loaded | ms", 1, 10000)) << logLines (data).joinIntoString ("\n");
+    const juce::Rectangle<int> strip (780, 130, 308, 42);
+    const auto stripPicture = [&] (const juce::Image& i) { return barPixels (i, strip.withTrimmedLeft (100)) > 20; };
+    shot = captureWhen (x11, win(), stripPicture, 15000);
+    saveScreenshot (shot, "preview-picture-2-strip");
+    saveEnlarged (shot, strip.expanded (4), "preview-picture-2-strip-enlarged");
+    ASSERT_TRUE (stripPicture (shot));
+    // The lanes end 2 px above the picture's bottom: there only the box shows, edge to edge.
+    const auto wave = boxOf (shot, well, {strip.getX() + 30, strip.getBottom() - 2, strip.getWidth() - 30, 1}).withY (strip.getY()).withHeight (42);
+    ASSERT_GT (wave.getWidth(), 150) << "the picture between the play and the choose button";
+    int badge = 0;
+    for (int y = wave.getY() + 3; y < wave.getY() + 16; ++y)
+        for (int x = wave.getX() + 4; x < wave.getX() + 50; ++x)
+            badge += shot.getPixelAt (x, y).getBrightness() > 0.55f ? 1 : 0;
+    EXPECT_GT (badge, 10) << "the PREVIEW badge";
+    // The badge covers the top of the play position line.
+    const auto belowBadge = wave.withTrimmedTop (17).withTrimmedBottom (1);
+    EXPECT_EQ (lineX (shot, belowBadge), -1) << "no play position before playing";
+
+    // 3. A press at a tenth of the picture: the first preview's notice, then the preview plays
+    // from there, the played part veiled and the position line at about a tenth. (The set's
+    // notes end before half of its length; its audio clips miss their samples.)
+    const auto at = [&] (double fraction) { return juce::Point<int> (wave.getX() + (int) std::lround (fraction * (wave.getWidth() - 1)), wave.getCentreY()); };
+    const auto noticeShown = [] (const juce::Image& i)
+    {
+        const auto surround = i.isValid() ? i.getPixelAt (100, 650) : juce::Colour();
+        return i.isValid() && near (rgb (i, 550, 350), 0xff212429u) && surround.getRed() < 0x12 && surround.getGreen() < 0x12;
+    };
+    shot = clickUntil (at (0.1), noticeShown, 10000);
+    ASSERT_TRUE (noticeShown (shot));
+    const auto gotIt = boxOf (shot, accent, {310, 220, 480, 260});
+    ASSERT_FALSE (gotIt.isEmpty()) << "the accent button of the card";
+    x11.click (win(), gotIt.getCentre());
+    const juce::Point<int> stripPlay (strip.getX() + 6, strip.getCentreY());
+    const auto playingNear = [&] (double fraction)
+    {
+        return [&, fraction] (const juce::Image& i)
+        {
+            const int x = lineX (i, belowBadge);
+            return near (rgb (i, stripPlay.x, stripPlay.y), accent) && x >= 0
+                   && std::abs (x - at (fraction).x) <= 12;
+        };
+    };
+    shot = captureWhen (x11, win(), playingNear (0.1), 20000);
+    saveScreenshot (shot, "preview-picture-3-playing-from-a-tenth");
+    saveEnlarged (shot, strip.expanded (4), "preview-picture-3-playing-from-a-tenth-enlarged");
+    ASSERT_TRUE (playingNear (0.1) (shot)) << "the filled play button and the line at " << lineX (shot, belowBadge)
+                                           << " for " << at (0.1).x << "\n" << logLines (data).joinIntoString ("\n");
+    EXPECT_TRUE (near (rgb (shot, wave.getX() + 10, wave.getBottom() - 2), veiledWell)) << "the played part is veiled";
+    EXPECT_TRUE (near (rgb (shot, at (0.6).x, wave.getBottom() - 2), well)) << "the rest is not";
+    EXPECT_TRUE (waitForSetting (data, "arrangementNoticeSeen", "1"));
+
+    // 4. While it plays, a press at three tenths seeks there; the play button stops it.
+    shot = clickUntil (at (0.3), playingNear (0.3), 10000);
+    saveScreenshot (shot, "preview-picture-4-sought-to-three-tenths");
+    EXPECT_TRUE (playingNear (0.3) (shot)) << lineX (shot, belowBadge) << " for " << at (0.3).x;
+    const auto stripIdle = [&] (const juce::Image& i) { return !near (rgb (i, stripPlay.x, stripPlay.y), accent) && lineX (i, belowBadge) < 0; };
+    shot = clickUntil ({strip.getX() + 13, strip.getCentreY()}, stripIdle, 10000);
+    saveScreenshot (shot, "preview-picture-5-stopped");
+    EXPECT_TRUE (stripIdle (shot));
+
+    // 5. Back in the table, a press at a fifth of the row's picture starts the table preview
+    // there: the cell's button shows pause and its position line stands near the press.
+    const juce::Point<int> back{318, 110};
+    shot = clickUntil (back, [] (const juce::Image& i) { return tableRowsShown (i, 700) == 7; }, 15000);
+    ASSERT_EQ (tableRowsShown (shot, 700), 7);
+    const int cellPress = cellWave.getX() + (cellWave.getWidth() - 1) / 5;
+    const auto cellPlaying = [&] (const juce::Image& i)
+    {
+        const int x = lineX (i, {cellWave.getX(), rowY - 8, cellWave.getWidth(), 15});
+        return x >= 0 && std::abs (x - cellPress) <= 8 && countNear (i, accent, {cell.getX() + 7, rowY - 8, 17, 17}) > 120;
+    };
+    shot = clickUntil ({cellPress, rowY}, cellPlaying, 20000);
+    saveScreenshot (shot, "preview-picture-6-table-preview");
+    saveEnlarged (shot, cell.withHeight (32 * 3).translated (0, -32), "preview-picture-6-table-preview-cells");
+    ASSERT_TRUE (cellPlaying (shot)) << lineX (shot, {cellWave.getX(), rowY - 8, cellWave.getWidth(), 15}) << " for " << cellPress
+                                     << "\n" << logLines (data).joinIntoString ("\n");
+    EXPECT_TRUE (near (rgb (shot, cellWave.getX() + 8, rowY + 7), veiledWell)) << "the played part of the cell's picture";
+    const auto cellIdle = [&] (const juce::Image& i) { return lineX (i, {cellWave.getX(), rowY - 8, cellWave.getWidth(), 15}) < 0; };
+    shot = clickUntil ({cell.getX() + 15, rowY}, cellIdle, 10000);
+    EXPECT_TRUE (cellIdle (shot)) << "a press on the play button stops it";
+
+    x11.requestClose (win());
+    EXPECT_EQ (run.waitForExit (20000), 0);
+}
+} // namespace sarnik::test
+
+namespace sarnik::test
+{
+namespace
+{
+/** The stored paths of the projects, sorted. */
+juce::StringArray storedProjectPaths (const juce::File& data)
+{
+    Library library (data);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2 (library.db, "SELECT path FROM projects ORDER BY path", -1, &stmt, nullptr);
+    juce::StringArray paths;
+    while (sqlite3_step (stmt) == SQLITE_ROW)
+        paths.add (juce::String::fromUTF8 ((const char*) sqlite3_column_text (stmt, 0)));
+    sqlite3_finalize (stmt);
+    return paths;
+}
+
+/** The projects stored under the folder. */
+int storedUnder (const juce::File& data, const juce::File& folder)
+{
+    int n = 0;
+    for (const auto& path : storedProjectPaths (data))
+        n += juce::File (path).isAChildOf (folder) ? 1 : 0;
+    return n;
+}
+
+/** A dialog of the window darkens everything around its box, the header too. */
+bool dialogShown (const juce::Image& shot)
+{
+    return shot.getWidth() > 1000 && !near (rgb (shot, shot.getWidth() - 100, 2), 0xff1a1d21u) &&
+           countDrawn (shot, {shot.getWidth() / 2 - 150, shot.getHeight() / 2 - 60, 300, 120}) > 100;
+}
+
+/** The width of the dialog's orange button: "Choose another folder..." is wide, "OK" narrow. */
+int confirmWidth (const juce::Image& shot)
+{
+    return boxOf (shot, 0xffff8c00u, {shot.getWidth() / 2 - 250, shot.getHeight() / 2 - 150, 500, 300}).getWidth();
+}
+} // namespace
+
+TEST_F (WindowTest, AMovedFolderAndAMovedProjectAreFoundAgainThroughChangeLocation)
+{
+    const auto music = folder.file ("music");
+    const auto sets = copyTheLiveSets (music.getChildFile ("Live sets"));
+    if (sets == juce::File())
+        GTEST_SKIP() << "fixtures not found";
+    const auto moved = music.getChildFile ("Moved sets");
+    const auto wrong = music.getChildFile ("Other things");
+    const auto elsewhere = music.getChildFile ("Elsewhere");
+    ASSERT_TRUE (wrong.createDirectory());
+    // The folder chooser answers: the sets to read, then the wrong folder, the moved one and
+    // the project's new folder.
+    const auto answers = sets.getFullPathName() + "\n--\n" + wrong.getFullPathName() + "\n--\n" +
+                         moved.getFullPathName() + "\n--\n" + elsewhere.getFullPathName();
+    ProgramRun run (x11, data, {}, {"SARNIK_CHOOSER_ANSWER=" + answers});
+    const auto win = [&] { return x11.waitForWindow ("Sarnik", isMainWindow, 5000).value_or (X11Session::Window{}); };
+    ASSERT_TRUE (showTheSetsInTheTable (x11, data, win)) << logLines (data).joinIntoString ("\n");
+    const int stored = storedProjectPaths (data).size();
+    ASSERT_EQ (storedUnder (data, sets), stored);
+    auto shot = x11.capture (win());
+    saveScreenshot (shot, "change-location-1-read");
+
+    // The folder is moved on disk; its menu's "Change location..." first gets the wrong folder.
+    ASSERT_TRUE (sets.moveFileTo (moved));
+    const auto openMenu = [&] (juce::Point<int> at)
+    {
+        std::optional<X11Session::Window> opened;
+        juce::Thread::sleep (300);
+        for (int attempt = 0; attempt < 3 && !opened.has_value(); ++attempt)
+        {
+            x11.click (win(), at, true);
+            opened = x11.waitForWindow ("menu", [] (const X11Session::Window& w) { return w.bounds.getHeight() > 80; },
+                                        attempt == 0 ? 3000 : 10000);
+        }
+        return opened;
+    };
+    auto menu = openMenu ({75, 255});
+    ASSERT_TRUE (menu.has_value()) << "no folder menu";
+    juce::Thread::sleep (300);
+    saveScreenshot (x11.capture (*menu), "change-location-2-folder-menu");
+    x11.click (*menu, {40, 14 + 2 * 22});
+    shot = captureWhen (x11, win(), dialogShown, 10000);
+    saveScreenshot (shot, "change-location-3-not-found");
+    ASSERT_TRUE (dialogShown (shot)) << "no dialog for the wrong folder";
+    EXPECT_GT (confirmWidth (shot), 150) << "Choose another folder...";
+    EXPECT_EQ (storedUnder (data, moved), 0);
+    EXPECT_EQ (storedUnder (data, sets), stored) << "nothing was changed";
+
+    // "Choose another folder..." (Return) asks again; the moved folder is the answer. Every
+    // stored path moves, and the sets are read again from there.
+    const auto waitUntil = [] (const std::function<bool()>& done, int timeoutMs)
+    {
+        for (int waited = 0; waited < timeoutMs && !done(); waited += 100)
+            juce::Thread::sleep (100);
+        return done();
+    };
+    x11.sendKey (win(), XK_Return, false);
+    ASSERT_TRUE (waitUntil ([&] { return storedUnder (data, moved) == stored; }, 10000))
+        << storedProjectPaths (data).joinIntoString ("\n") << logLines (data).joinIntoString ("\n");
+    ASSERT_TRUE (waitForLines (data, "Scan | found 9 | read 7", 2, 30000)) << logLines (data).joinIntoString ("\n");
+    shot = captureWhen (x11, win(), dialogShown, 10000);
+    saveScreenshot (shot, "change-location-4-changed");
+    ASSERT_TRUE (dialogShown (shot)) << "no report of the change";
+    EXPECT_LT (confirmWidth (shot), 80) << "OK";
+    x11.sendKey (win(), XK_Return, false);
+    shot = captureWhen (x11, win(), [] (const juce::Image& i) { return !dialogShown (i) && tableRowsShown (i, 700) == 7; });
+    saveScreenshot (shot, "change-location-5-table-again");
+    EXPECT_EQ (tableRowsShown (shot, 700), 7);
+    EXPECT_EQ (storedProjectPaths (data).size(), stored) << "no project was added twice";
+    for (const auto& path : storedProjectPaths (data))
+        EXPECT_TRUE (juce::File (path).existsAsFile()) << path;
+    EXPECT_FALSE (logHas (data, "Location | could not be changed"));
+
+    // One project moved to a folder of its own: the project menu of its table row moves it alone.
+    const auto first = moved.getChildFile ("automation.als");
+    ASSERT_TRUE (first.existsAsFile());
+    ASSERT_TRUE (elsewhere.createDirectory());
+    ASSERT_TRUE (first.moveFileTo (elsewhere.getChildFile (first.getFileName())));
+    menu = openMenu ({500, firstRowTop + 16});
+    ASSERT_TRUE (menu.has_value()) << "no project menu";
+    juce::Thread::sleep (300);
+    saveScreenshot (x11.capture (*menu), "change-location-6-project-menu");
+    x11.click (*menu, {40, 14 + 5 * 22});
+    ASSERT_TRUE (waitUntil ([&] { return storedUnder (data, elsewhere) == 1; }, 10000))
+        << storedProjectPaths (data).joinIntoString ("\n");
+    EXPECT_TRUE (storedProjectPaths (data).contains (elsewhere.getChildFile (first.getFileName()).getFullPathName()));
+    EXPECT_EQ (storedUnder (data, moved), stored - 1) << "the others stay";
+    ASSERT_TRUE (waitForLines (data, "Scan | found 1 | read 1", 1, 30000)) << logLines (data).joinIntoString ("\n");
+    shot = captureWhen (x11, win(), dialogShown, 10000);
+    saveScreenshot (shot, "change-location-7-project-changed");
+    ASSERT_TRUE (dialogShown (shot));
+    EXPECT_LT (confirmWidth (shot), 80) << "OK";
+    x11.sendKey (win(), XK_Return, false);
+    shot = captureWhen (x11, win(), [] (const juce::Image& i) { return !dialogShown (i) && tableRowsShown (i, 700) == 7; });
+    EXPECT_EQ (tableRowsShown (shot, 700), 7);
+    EXPECT_EQ (storedProjectPaths (data).size(), stored);
+
+    EXPECT_EQ (closeAndWait (x11, win, run), 0);
+}
+} // namespace sarnik::test
+
+namespace sarnik::test
+{
+namespace
+{
 /** The project's missing samples as file name and stored size (-1 when the set keeps none). */
 std::vector<std::pair<juce::String, juce::int64>> missingWithSizes (const juce::File& data, const juce::String& projectPath)
 {

@@ -1,7 +1,9 @@
 // The project table: the current row kept by its key across reloads, the quiet
 // selections, the column state restored with the newer columns placed, the
-// empty text, and the row background.
+// empty text, the row background, and the master cell's preview picture with
+// its seeks.
 
+#include "UI/Views/ProjectCells.h"
 #include "UI/Views/ProjectTable.h"
 
 #include <gtest/gtest.h>
@@ -109,5 +111,145 @@ TEST (ProjectCells, RowsAndCellsPaintTheirColours)
     EXPECT_EQ (masterButtonArea ({0, 0, 20, 32}).getWidth(), 20);
     EXPECT_DOUBLE_EQ (fractionAcross ({10, 0, 101, 10}, 60), 0.5);
     EXPECT_DOUBLE_EQ (fractionAcross ({10, 0, 1, 10}, 60), 0.0);
+}
+
+namespace
+{
+/** A row without master whose arrangement can be previewed: one lane over its first half. */
+ProjectRow previewRow (bool withPicture)
+{
+    ProjectRow row;
+    row.key = "p";
+    row.name = "Song";
+    row.noMaster = true;
+    row.hasPreview = true;
+    if (withPicture)
+    {
+        auto picture = std::make_shared<MiniArrangementView>();
+        picture->rowCount = 1;
+        picture->endTick = 1000;
+        picture->blocks = {{0, 0, 500, false}};
+        row.previewPicture = picture;
+    }
+    return row;
+}
+
+bool near (juce::Colour a, juce::uint32 b)
+{
+    const auto c = juce::Colour (b);
+    return std::abs (a.getRed() - c.getRed()) <= 3 && std::abs (a.getGreen() - c.getGreen()) <= 3
+           && std::abs (a.getBlue() - c.getBlue()) <= 3;
+}
+
+juce::Image masterCellOf (const ProjectRow& row, bool playing, MasterPlayState state)
+{
+    juce::Image image (juce::Image::ARGB, 150, 32, true);
+    juce::Graphics g (image);
+    g.fillAll (juce::Colour (0xff17191c));
+    drawMasterCell (g, {0, 0, 150, 32}, row, playing, state);
+    return image;
+}
+} // namespace
+
+TEST (ProjectCells, ThePreviewCellDrawsTheRowsPictureWithThePlayedPart)
+{
+    // The wave area of a cell 150 wide: (36, 8, 108, 16); the picture's bar covers its left half.
+    const auto wave = masterWaveArea ({0, 0, 150, 32});
+    ASSERT_EQ (wave, juce::Rectangle<int> (36, 8, 108, 16));
+    const int inFirstHalf = 36 + 27, inSecondHalf = 36 + 81, barY = 8 + 2 + 5;
+
+    auto image = masterCellOf (previewRow (true), false, {});
+    EXPECT_TRUE (near (image.getPixelAt (inFirstHalf, barY), 0xff7a8494)) << "the clip bar";
+    EXPECT_TRUE (near (image.getPixelAt (inSecondHalf, barY), 0xff121417)) << "the picture's box";
+    EXPECT_TRUE (near (image.getPixelAt (16, 16), 0xffff8c00)) << "the orange play triangle";
+
+    image = masterCellOf (previewRow (true), true, {0.75, true});
+    const auto veiledBox = juce::Colour (0xff121417).overlaidWith (juce::Colour (0xffff8c00).withAlpha (0.18f)).getARGB();
+    EXPECT_TRUE (near (image.getPixelAt (inSecondHalf - 10, barY), veiledBox)) << "played up to three quarters";
+    EXPECT_TRUE (near (image.getPixelAt (inSecondHalf + 10, barY), 0xff121417));
+    EXPECT_TRUE (near (image.getPixelAt (36 + 81, 12), 0xffff8c00)) << "the position line at 0.75";
+
+    // Without a picture, or with one of no length, the label stands there instead.
+    for (auto row : {previewRow (false), previewRow (true)})
+    {
+        if (row.previewPicture != nullptr)
+            row.previewPicture = std::make_shared<MiniArrangementView>();
+        image = masterCellOf (row, false, {});
+        int caption = 0;
+        for (int y = wave.getY(); y < wave.getBottom(); ++y)
+            for (int x = wave.getX(); x < wave.getRight(); ++x)
+            {
+                caption += image.getPixelAt (x, y).getBrightness() > 0.5f ? 1 : 0;
+                ASSERT_FALSE (near (image.getPixelAt (x, y), 0xff121417)) << "no picture box";
+            }
+        EXPECT_GT (caption, 10) << "Preview";
+    }
+}
+
+TEST (ProjectTable, APressInThePreviewPictureSeeksAndAnywhereElsePlays)
+{
+    ProjectTable table;
+    table.setSize (800, 300);
+    std::vector<double> seeks;
+    int plays = 0;
+    table.onSeekMaster = [&] (const ProjectRow& row, double at)
+    {
+        EXPECT_EQ (row.key, "p");
+        seeks.push_back (at);
+    };
+    table.onPlayMaster = [&] (const ProjectRow&) { ++plays; };
+    const juce::Rectangle<int> cell (0, 0, 150, 32);
+    const struct
+    {
+        bool picture, hasPreview;
+        int x;
+        std::optional<double> seek; // else a play
+    } cases[] = {
+        {true, true, 36, 0.0},                  // the picture's left edge
+        {true, true, 36 + 107, 1.0},            // its right edge
+        {true, true, 36 + 107 / 2, 53.0 / 107}, // inside
+        {true, true, 15, std::nullopt},         // the play button
+        {true, true, 36 + 108, std::nullopt},   // right of the picture
+        {false, true, 60, std::nullopt},        // no picture yet: plays from the start
+        {true, false, 60, std::nullopt},        // a master's cell without its wave plays
+    };
+    for (const auto& c : cases)
+    {
+        auto row = previewRow (c.picture);
+        row.hasPreview = c.hasPreview;
+        row.hasMaster = !c.hasPreview;
+        row.noMaster = c.hasPreview;
+        table.setProjects ({row});
+        seeks.clear();
+        plays = 0;
+        table.masterClicked (0, c.x, cell);
+        EXPECT_EQ (table.getSelectedRowIndex(), 0);
+        if (c.seek)
+        {
+            ASSERT_EQ (seeks.size(), 1u) << c.x;
+            EXPECT_DOUBLE_EQ (seeks[0], *c.seek) << c.x;
+            EXPECT_EQ (plays, 0);
+        }
+        else
+        {
+            EXPECT_TRUE (seeks.empty()) << c.x;
+            EXPECT_EQ (plays, 1) << c.x;
+        }
+    }
+
+    // A row without master and preview, or a missing project, does nothing.
+    auto none = previewRow (true);
+    none.hasPreview = false;
+    auto missing = previewRow (true);
+    missing.available = false;
+    for (const auto& row : {none, missing})
+    {
+        table.setProjects ({row});
+        seeks.clear();
+        plays = 0;
+        table.masterClicked (0, 60, cell);
+        EXPECT_TRUE (seeks.empty());
+        EXPECT_EQ (plays, 0);
+    }
 }
 } // namespace sarnik

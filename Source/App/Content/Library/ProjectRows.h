@@ -12,9 +12,11 @@
 // rows outside the filter, except right after load, when it holds every row.
 
 #include "Core/Database/ProjectListQueries.h"
+#include "Core/Model/MiniArrangement.h"
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <vector>
@@ -64,6 +66,8 @@ struct ProjectRow
     bool hasPreview = false;
     juce::String previewTip;
     juce::String previewLabel;
+    /** The arrangement drawn for the preview; none until it is loaded. */
+    std::shared_ptr<const MiniArrangementView> previewPicture;
     juce::String masterWaveNote;
     std::int64_t sourceModified = 0;
     std::int32_t olderVersions = 0;
