@@ -4,6 +4,7 @@
 #include "App/Window/ArrangementView.h"
 
 #include "UI/Look/SarnikLookAndFeel.h"
+#include "UI/Views/DrawingHelpers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,36 +30,6 @@ void drawToggle (juce::Graphics& g, juce::Rectangle<int> area, const juce::Strin
     g.drawText (letter, area, juce::Justification::centred, false);
 }
 
-void drawKindIcon (juce::Graphics& g, juce::Rectangle<float> box, int kind, juce::Colour colour)
-{
-    g.setColour (colour);
-    if (kind == 2)
-    {
-        juce::Path folder;
-        folder.startNewSubPath (box.getX() + 0.5f, box.getY() + 3.0f);
-        folder.lineTo (box.getX() + 5.0f, box.getY() + 3.0f);
-        folder.lineTo (box.getX() + 6.5f, box.getY() + 4.5f);
-        folder.lineTo (box.getRight() - 0.5f, box.getY() + 4.5f);
-        folder.lineTo (box.getRight() - 0.5f, box.getBottom() - 1.5f);
-        folder.lineTo (box.getX() + 0.5f, box.getBottom() - 1.5f);
-        folder.closeSubPath();
-        g.strokePath (folder, juce::PathStrokeType (1.1f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
-        return;
-    }
-    if (kind == 1)
-    {
-        const float heights[] = {0.3f, 0.7f, 1.0f, 0.55f, 0.8f, 0.35f};
-        for (int i = 0; i < 6; ++i)
-        {
-            const float h = heights[i] * box.getHeight();
-            g.fillRect (box.getX() + 0.5f + i * 2.1f, box.getCentreY() - h / 2, 1.2f, h);
-        }
-        return;
-    }
-    g.fillEllipse (box.getX() + 1.0f, box.getBottom() - 5.0f, 5.0f, 4.0f);
-    g.fillRect (box.getX() + 5.0f, box.getY() + 1.0f, 1.2f, box.getHeight() - 3.0f);
-    g.fillRect (box.getX() + 5.0f, box.getY() + 1.0f, 5.0f, 1.5f);
-}
 } // namespace
 
 int ArrangementView::laneAt (juce::Point<int> point) const
@@ -439,7 +410,7 @@ void ArrangementView::paintLane (juce::Graphics& g, int i)
         g.setColour (juce::Colour (entry.colour));
         g.fillRect (x, top, 4, laneHeight);
     }
-    drawKindIcon (g, juce::Rectangle<int> (x + indent, top + 6, 13, 13).toFloat(), entry.kind, dimmed (palette::textDim, dim));
+    drawTrackKindIcon (g, entry.kind, juce::Rectangle<int> (x + indent, top + 6, 13, 13).toFloat(), dimmed (palette::textDim, dim));
 
     const auto handle = dragHandleArea (i);
     const int nameLeft = x + indent + 16;
@@ -473,18 +444,8 @@ void ArrangementView::paintLane (juce::Graphics& g, int i)
         g.drawRoundedRectangle (r, 3.0f, 1.0f);
         if (render != renders.end() && render->second.busy)
         {
-            // The running border: the share of the outline that the render has done.
-            juce::Path outline;
-            outline.addRoundedRectangle (r, 3.0f);
             const float done = std::max (0.04f, (float) std::clamp (render->second.progress, 0.0, 1.0));
-            juce::Path part;
-            juce::PathStrokeType (1.0f).createStrokedPath (part, outline);
-            g.setColour (juce::Colour (palette::good));
-            g.saveState();
-            g.reduceClipRegion (juce::Rectangle<float> (r.getX() - 1, r.getY() - 1, (r.getWidth() + 2) * done, r.getHeight() + 2)
-                                    .toNearestInt());
-            g.fillPath (part);
-            g.restoreState();
+            strokeBorderProgress (g, handle.toFloat(), 3.0f, 0.0f, done, juce::Colour (palette::good), 1.0f);
         }
         drawGripDots (g, handle.toFloat(), highlighted, std::nullopt, 0.6f);
         if (l.hasNoNotes)

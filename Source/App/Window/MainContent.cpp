@@ -254,8 +254,10 @@ MainContent::MainContent (::LibraryStore& libraryStore, PlatformShell& shell, bo
     };
     wireLibrary();
 
-    // 9. The first screen.
+    // 9. The first screen; 10. the usage recorder when the library is open.
     decideFirstScreen (lastRunUnclean);
+    wireUsage();
+    createUsageRecorder();
 }
 
 void MainContent::interfaceOptions()
@@ -388,6 +390,8 @@ MainContent::~MainContent()
     stopTimer();
     libraryTab().setViews (nullptr);
     stopScanAtQuit();
+    // The recorder saves its counters as it goes.
+    usage.reset();
     tooltipWindow.reset();
 }
 
