@@ -90,6 +90,11 @@ juce::StringArray StoreLibraryPort::sampleFolders()
     return paths;
 }
 
+::AppConfig& StoreLibraryPort::appConfig()
+{
+    return impl->settings;
+}
+
 void StoreLibraryPort::setLastFolder (const juce::File& folder)
 {
     impl->settings.setLastFolder (folder);

@@ -12,6 +12,7 @@
 
 #include <memory>
 
+class AppConfig;
 class LibraryStore;
 
 namespace sarnik
@@ -65,6 +66,8 @@ public:
     juce::File databaseFile() override;
     juce::StringArray sampleFolders() override;
     void setLastFolder (const juce::File& folder) override;
+    /** The one settings accessor, whose sample folder list the settings window changes. */
+    ::AppConfig& appConfig();
 
 private:
     struct Impl;

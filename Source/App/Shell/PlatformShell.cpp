@@ -79,6 +79,14 @@ void LinuxPlatformShell::chooseFolders (const juce::String& title, ChooserResult
         done ({});
 }
 
+void LinuxPlatformShell::chooseFoldersIn (const juce::String& title, const juce::File& startFolder, ChooserResult done)
+{
+    if (choosers != nullptr)
+        choosers->chooseFoldersIn (title, startFolder, std::move (done));
+    else if (done)
+        done ({});
+}
+
 void LinuxPlatformShell::chooseFileToOpen (const juce::String& title, const juce::String& patterns, ChooserResult done)
 {
     if (choosers != nullptr)
@@ -166,6 +174,13 @@ bool RecordingPlatformShell::answerOpenChooser (const juce::Array<juce::File>& a
 
 void RecordingPlatformShell::chooseFolders (const juce::String& title, ChooserResult done)
 {
+    choose ("chooseFolders", title, std::move (done));
+}
+
+void RecordingPlatformShell::chooseFoldersIn (const juce::String& title, const juce::File& startFolder,
+                                              ChooserResult done)
+{
+    lastStartFolder = startFolder;
     choose ("chooseFolders", title, std::move (done));
 }
 

@@ -23,6 +23,13 @@ public:
     virtual ~NativeChoosers() = default;
     /** Opens without blocking; the answer arrives later on the message thread. */
     virtual void chooseFolders (const juce::String& title, ChooserResult done) = 0;
+    /** Several folders at once as chooseFolders, opening in the start folder (none: where
+        the system likes). */
+    virtual void chooseFoldersIn (const juce::String& title, const juce::File& startFolder, ChooserResult done)
+    {
+        juce::ignoreUnused (startFolder);
+        chooseFolders (title, std::move (done));
+    }
     /** One file to open; patterns such as "*.wav;*.aif", empty for any. */
     virtual void chooseFileToOpen (const juce::String& title, const juce::String& patterns, ChooserResult done) = 0;
     /** As chooseFileToOpen, opening in the folder (none: where the system likes). */
@@ -78,6 +85,7 @@ public:
     juce::File dataFolder() override { return folder; }
 
     void chooseFolders (const juce::String& title, ChooserResult done) override;
+    void chooseFoldersIn (const juce::String& title, const juce::File& startFolder, ChooserResult done) override;
     void chooseFileToOpen (const juce::String& title, const juce::String& patterns, ChooserResult done) override;
     void chooseFileToOpenIn (const juce::String& title, const juce::String& patterns, const juce::File& startFolder,
                              ChooserResult done) override;
@@ -115,8 +123,12 @@ public:
     juce::File dataFolder() override { return folder; }
 
     void chooseFolders (const juce::String& title, ChooserResult done) override;
+    void chooseFoldersIn (const juce::String& title, const juce::File& startFolder, ChooserResult done) override;
     void chooseFileToOpen (const juce::String& title, const juce::String& patterns, ChooserResult done) override;
     void chooseFileToSave (const juce::String& title, const juce::File& proposal, ChooserResult done) override;
+
+    /** The folder the last chooseFoldersIn was to open in. */
+    juce::File lastStartFolder;
 
     /** The next chooser answers with these entries (empty: cancelled); without a script a chooser stays open. */
     void scriptChooser (juce::Array<juce::File> answer) { scripted.push_back (std::move (answer)); }

@@ -23,6 +23,14 @@ void JuceNativeChoosers::chooseFolders (const juce::String& title, ChooserResult
             std::move (done));
 }
 
+void JuceNativeChoosers::chooseFoldersIn (const juce::String& title, const juce::File& startFolder, ChooserResult done)
+{
+    launch (std::make_unique<juce::FileChooser> (title, startFolder, juce::String(), true),
+            juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories |
+                juce::FileBrowserComponent::canSelectMultipleItems,
+            std::move (done));
+}
+
 void JuceNativeChoosers::chooseFileToOpen (const juce::String& title, const juce::String& patterns, ChooserResult done)
 {
     launch (std::make_unique<juce::FileChooser> (title, juce::File(), patterns, true),

@@ -14,6 +14,7 @@ class JuceNativeChoosers : public NativeChoosers
 {
 public:
     void chooseFolders (const juce::String& title, ChooserResult done) override;
+    void chooseFoldersIn (const juce::String& title, const juce::File& startFolder, ChooserResult done) override;
     void chooseFileToOpen (const juce::String& title, const juce::String& patterns, ChooserResult done) override;
     void chooseFileToOpenIn (const juce::String& title, const juce::String& patterns, const juce::File& startFolder,
                              ChooserResult done) override;

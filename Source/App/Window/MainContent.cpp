@@ -250,6 +250,7 @@ MainContent::MainContent (::LibraryStore& libraryStore, PlatformShell& shell, bo
         if (wasReading && !nowReading)
             reloadProjectView();
         wasReading = nowReading;
+        refreshProjectsToReadAgain();
     };
     wireLibrary();
 
@@ -293,6 +294,7 @@ void MainContent::interfaceOptions()
     addAndMakeVisible (volume);
 
     gear.setImage (gearImage());
+    gear.onClick = [this] { showSettingsWindow(); };
     addAndMakeVisible (gear);
     logo = logoImage();
 
@@ -379,6 +381,7 @@ void MainContent::stopScanAtQuit()
 
 MainContent::~MainContent()
 {
+    settings.reset();
     endSampleLocating();
     viewLoad.reset();
     sampleWaves.reset();

@@ -15,6 +15,7 @@
 #include "App/Window/HeaderLayout.h"
 #include "App/Window/ProjectDetailView.h"
 #include "App/Window/ProjectPlayback.h"
+#include "App/Window/SettingsWindow.h"
 #include "UI/Controls/SarnikButton.h"
 #include "UI/Controls/SarnikTabBar.h"
 #include "UI/Views/LibraryView.h"
@@ -160,6 +161,18 @@ public:
     /** Plays a file to listen to, by its item key ("locate:" and the path of a candidate). */
     std::function<void (const juce::String&)> onListenToFile;
 
+    // The settings window (MainContentSettings.cpp).
+    /** Opens the settings window, or brings the open one to the front. */
+    void showSettingsWindow();
+    /** The settings window at its Samples page. */
+    void showSampleFolderSettings();
+    /** Gives the open settings window the count of projects a sample folder search reads. */
+    void refreshProjectsToReadAgain();
+    /** Reads again the projects a change of the sample folders concerns. */
+    void searchSampleFoldersAgain();
+    /** The open settings window; null when none. */
+    SettingsWindow* settingsWindow() const { return settings.get(); }
+
 private:
     void timerCallback() override;
     void interfaceOptions();
@@ -235,6 +248,7 @@ private:
     std::unique_ptr<UsageRecorder> usage;
     bool consentPromptPending = false;
 
+    std::unique_ptr<SettingsWindow> settings;
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     bool dragHover = false;
     bool dragRefused = false;

@@ -78,7 +78,7 @@ void MainContent::wireProjectMenus()
         if (error.isNotEmpty())
             log ("Project | file could not be shown | " + error);
     };
-    detailView->onSampleFolders = [] { log ("Settings | samples page not available in this version"); };
+    detailView->onSampleFolders = [this] { showSampleFolderSettings(); };
 }
 
 void MainContent::showMenuAt (juce::PopupMenu menu, juce::Point<int> screen, std::function<void (int)> chosen)

@@ -28,6 +28,10 @@ public:
     {
     }
     void chooseFolders (const juce::String& title, ChooserResult done) override { folders->chooseFolders (title, std::move (done)); }
+    void chooseFoldersIn (const juce::String& title, const juce::File& startFolder, ChooserResult done) override
+    {
+        folders->chooseFoldersIn (title, startFolder, std::move (done));
+    }
     void chooseFileToOpen (const juce::String& title, const juce::String& patterns, ChooserResult done) override
     {
         files->chooseFileToOpen (title, patterns, std::move (done));

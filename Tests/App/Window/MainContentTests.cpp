@@ -179,4 +179,16 @@ TEST (MainContent, TheMidiAndImportNotesTablesKeepTheirColumnsAcrossRuns)
     }
     platform::setMessageDispatcher (previous);
 }
+
+TEST (MainContent, ASampleFolderSearchWithoutALibraryReadsNothingAndSaysWhy)
+{
+    Closed c;
+    MainContent content (c.store, c.shell, false);
+    test::LogCapture log;
+    content.searchSampleFoldersAgain();
+    content.refreshProjectsToReadAgain();
+    EXPECT_EQ (log.countStartingWith ("Sample folders | projects to search again not readable | database not open"), 1);
+    EXPECT_FALSE (content.logic().readingActive());
+    EXPECT_EQ (content.settingsWindow(), nullptr) << "no window is opened by a count";
+}
 } // namespace sarnik

@@ -15,6 +15,7 @@
 
 #include <X11/keysym.h>
 #include <climits>
+#include <map>
 #include <csignal>
 #include <cstdlib>
 #include <spawn.h>
@@ -2005,5 +2006,178 @@ TEST_F (WindowTest, AMovedFolderAndAMovedProjectAreFoundAgainThroughChangeLocati
     EXPECT_EQ (storedProjectPaths (data).size(), stored);
 
     EXPECT_EQ (closeAndWait (x11, win, run), 0);
+}
+} // namespace sarnik::test
+
+namespace sarnik::test
+{
+namespace
+{
+/** The project's missing samples as file name and stored size (-1 when the set keeps none). */
+std::vector<std::pair<juce::String, juce::int64>> missingWithSizes (const juce::File& data, const juce::String& projectPath)
+{
+    Library library (data);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2 (library.db, "SELECT m.file_name, coalesce(m.lookup_size, -1) FROM missing_samples m "
+                        "JOIN projects p ON p.id = m.project_id WHERE p.path = ?1",
+                        -1, &stmt, nullptr);
+    sqlite3_bind_text (stmt, 1, projectPath.toRawUTF8(), -1, SQLITE_TRANSIENT);
+    std::vector<std::pair<juce::String, juce::int64>> found;
+    while (sqlite3_step (stmt) == SQLITE_ROW)
+        found.emplace_back (juce::String::fromUTF8 ((const char*) sqlite3_column_text (stmt, 0)), sqlite3_column_int64 (stmt, 1));
+    sqlite3_finalize (stmt);
+    return found;
+}
+
+/** A short WAV of the name, cut or padded to the size when the set stores one. */
+bool writeSampleOfSize (const juce::File& file, juce::int64 size)
+{
+    if (!writeWav (file))
+        return false;
+    if (size < 0 || size == file.getSize())
+        return true;
+    juce::MemoryBlock bytes;
+    if (!file.loadFileAsData (bytes))
+        return false;
+    bytes.setSize ((size_t) size, true);
+    return file.replaceWithData (bytes.getData(), bytes.getSize());
+}
+
+bool isSettingsWindow (const X11Session::Window& w)
+{
+    return w.bounds.getWidth() >= 700 && w.bounds.getHeight() >= 480;
+}
+
+/** Asks the settings window to close, a second time when the first request goes unseen. */
+bool closeSettingsWindow (const X11Session& x11, const std::function<void()>& ask)
+{
+    for (int attempt = 0; attempt < 2 && !x11.windowsTitled ("Settings").empty(); ++attempt)
+    {
+        ask();
+        for (int wait = 0; wait < 30 && !x11.windowsTitled ("Settings").empty(); ++wait)
+            juce::Thread::sleep (100);
+    }
+    return x11.windowsTitled ("Settings").empty();
+}
+} // namespace
+
+TEST_F (WindowTest, TheHeadsSampleFoldersLinkOpensTheSamplesPageWhoseFolderFindsTheSamples)
+{
+    const auto sets = copyTheLiveSets (folder.file ("music/Live sets"));
+    if (sets == juce::File())
+        GTEST_SKIP() << "fixtures not found";
+    const auto samples = folder.file ("music/found samples");
+    ASSERT_TRUE (samples.createDirectory());
+
+    // The first folder chooser reads the sets; every later one picks the samples' folder.
+    ProgramRun run (x11, data, {},
+                    {"SARNIK_CHOOSER_ANSWER=" + sets.getFullPathName() + "\n--\n" + samples.getFullPathName()});
+    const auto win = [&] { return x11.waitForWindow ("Sarnik", isMainWindow, 5000).value_or (X11Session::Window{}); };
+    const auto project = readTheSets (x11, data, sets, win);
+    ASSERT_TRUE (project.isNotEmpty()) << logLines (data).joinIntoString ("\n");
+    const auto missing = missingWithSizes (data, project);
+    ASSERT_GT (missing.size(), 1u);
+    // Every sample of the set, by its name and size, in the folder the user will add.
+    std::map<juce::String, juce::int64> files;
+    for (const auto& [name, size] : missing)
+        files.emplace (name, size);
+    for (const auto& [name, size] : files)
+        ASSERT_TRUE (writeSampleOfSize (samples.getChildFile (name), size)) << name;
+
+    juce::Image shot;
+    ASSERT_TRUE (openTheSamplesTab (x11, data, win, shot));
+    constexpr int left = 255, waveX = left + 314;
+    const juce::Rectangle<int> headLine{left, 178, 700, 24};
+    const auto link = boxOf (shot, 0xffff8c00u, headLine);
+    ASSERT_FALSE (link.isEmpty()) << "the head's \"Add sample folders...\" link";
+
+    // 1. The link opens the settings window at its Samples page, which is stored.
+    std::optional<X11Session::Window> settings;
+    for (int attempt = 0; attempt < 2 && !settings; ++attempt)
+    {
+        x11.click (win(), link.getCentre());
+        settings = x11.waitForWindow ("Settings", isSettingsWindow, attempt == 0 ? 5000 : 10000);
+    }
+    ASSERT_TRUE (settings.has_value()) << logLines (data).joinIntoString ("\n");
+    EXPECT_EQ (settings->bounds.getWidth(), 760);
+    EXPECT_EQ (settings->bounds.getHeight(), 790) << "the display's 1200 px less 40, at most 790";
+    EXPECT_NEAR (settings->bounds.getCentreX(), 960, 2);
+    EXPECT_TRUE (waitForSetting (data, "settings_page", "4"));
+    const auto pagePainted = [] (const juce::Image& i) { return i.getWidth() >= 760 && near (rgb (i, 20, 31), 0xffff8c00u); };
+    auto page = captureWhen (x11, *settings, pagePainted);
+    saveScreenshot (page, "settings-1-samples-page");
+    ASSERT_TRUE (pagePainted (page)) << "the side list's Samples row";
+    EXPECT_TRUE (near (rgb (page, 400, 500), 0xff212429u)) << "the page";
+    EXPECT_TRUE (near (rgb (page, 400, 790 - 52), 0xff333840u)) << "the button bar's line";
+    const auto add = boxOf (page, 0xffe6e8eau, {150 + 24, 90, 200, 32});
+    ASSERT_FALSE (add.isEmpty()) << "\"Add folder...\" right under the section title";
+
+    // 2. "Add folder..." picks the samples' folder: stored, listed, and the head's link says so.
+    for (int attempt = 0; attempt < 2 && Library (data).setting ("sample_folders") != samples.getFullPathName(); ++attempt)
+    {
+        x11.click (*settings, add.getCentre());
+        waitForSetting (data, "sample_folders", samples.getFullPathName(), attempt == 0 ? 3000 : 8000);
+    }
+    ASSERT_EQ (Library (data).setting ("sample_folders"), samples.getFullPathName());
+    const auto listed = [] (const juce::Image& i) { return countNear (i, 0xff1a1d21u, {150 + 30, 90, 400, 40}) > 4000; };
+    page = captureWhen (x11, *settings, listed, 5000);
+    saveScreenshot (page, "settings-2-folder-added");
+    EXPECT_TRUE (listed (page)) << "the folder's row";
+
+    // 3. Escape closes the window; the head's link now reads "Sample folders...".
+    EXPECT_TRUE (closeSettingsWindow (x11, [&] { x11.sendKey (*settings, XK_Escape, false); }));
+    const auto uncovered = [&] (const juce::Image& i) { return headerPainted (i) && !near (rgb (i, 200, 400), 0xff121417u); };
+    shot = captureWhen (x11, win(), uncovered, 5000);
+    saveScreenshot (shot, "settings-3-link-changed");
+    ASSERT_TRUE (uncovered (shot)) << "the main window painted where the settings window was";
+    const auto newLink = boxOf (shot, 0xffff8c00u, headLine);
+    ASSERT_FALSE (newLink.isEmpty());
+    EXPECT_LT (newLink.getWidth(), link.getWidth()) << "\"Sample folders...\" without the plus";
+
+    // 4. The link again: a new window on the Samples page, whose "Search now" reads the sets again.
+    settings.reset();
+    for (int attempt = 0; attempt < 2 && !settings; ++attempt)
+    {
+        x11.click (win(), newLink.getCentre());
+        settings = x11.waitForWindow ("Settings", isSettingsWindow, attempt == 0 ? 5000 : 10000);
+    }
+    ASSERT_TRUE (settings.has_value());
+    page = captureWhen (x11, *settings, [&] (const juce::Image& i) { return pagePainted (i) && listed (i); }, 5000);
+    EXPECT_TRUE (listed (page)) << "the stored folder";
+    const auto search = boxOf (page, 0xffff8c00u, {150 + 300, 90 + 46 + 32 + 12 + 92 + 12 + 28 + 6, 310, 48});
+    ASSERT_FALSE (search.isEmpty()) << "\"Search now\" enabled";
+    ASSERT_TRUE (clickUntilLogged (x11, *settings, search.getCentre(), data, "Sample folders | search now | "))
+        << logLines (data).joinIntoString ("\n");
+    EXPECT_FALSE (lastLineWith (data, "Sample folders | search now | ").endsWith ("| 0 projects"));
+    ASSERT_TRUE (waitForLines (data, "Project view | loaded | ms", 2, 60000)) << logLines (data).joinIntoString ("\n");
+    const auto stillMissing = missingOf (data, project);
+    EXPECT_TRUE (stillMissing.isEmpty()) << stillMissing.joinIntoString ("\n");
+    page = captureWhen (x11, *settings, [&] (const juce::Image& i) { return pagePainted (i); }, 5000);
+    saveScreenshot (page, "settings-4-searched");
+
+    // 5. Close: the rows show the samples found in the folder, none missing.
+    const auto close = boxOf (page, 0xffff8c00u, {500, 790 - 52, 260, 52});
+    ASSERT_FALSE (close.isEmpty()) << "the Close button";
+    EXPECT_NEAR (close.getRight(), 760 - 24, 2);
+    EXPECT_TRUE (closeSettingsWindow (x11, [&] { x11.click (*settings, close.getCentre()); }));
+    const auto found = [&] (const juce::Image& i)
+    { return uncovered (i) && countNear (i, 0xffecd23cu, {waveX, 240, 200, 400}) == 0 && countDrawn (i, {waveX + 8, 244, 190, 24}) > 500; };
+    shot = captureWhen (x11, win(), found, 10000);
+    saveScreenshot (shot, "settings-5-samples-found");
+    EXPECT_TRUE (found (shot)) << "no yellow \"missing\" word, the first row's waveform drawn: "
+                               << countNear (shot, 0xffecd23cu, {waveX, 240, 200, 400}) << " "
+                               << countDrawn (shot, {waveX + 8, 244, 190, 24});
+
+    // 6. The gear opens the window too; the frame's close button ends it.
+    settings.reset();
+    for (int attempt = 0; attempt < 2 && !settings; ++attempt)
+    {
+        x11.click (win(), {shot.getWidth() - 28, 22});
+        settings = x11.waitForWindow ("Settings", isSettingsWindow, attempt == 0 ? 5000 : 10000);
+    }
+    ASSERT_TRUE (settings.has_value()) << "the gear's settings window";
+    EXPECT_TRUE (closeSettingsWindow (x11, [&] { x11.requestClose (*settings); }));
+
+    EXPECT_EQ (closeAndWait (x11, win, run), 0) << logLines (data).joinIntoString ("\n");
 }
 } // namespace sarnik::test
