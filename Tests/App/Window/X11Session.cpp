@@ -237,6 +237,10 @@ void X11Session::click (const Window& window, juce::Point<int> point, bool right
     juce::Thread::sleep (100);
     const unsigned int button = right ? 3 : 1;
     XTestFakeButtonEvent (d, button, True, 0);
+    XSync (d, False);
+    // Held as a hand holds it: a popup menu polls the button state, and a press
+    // and release between two polls is never seen as a click.
+    juce::Thread::sleep (60);
     XTestFakeButtonEvent (d, button, False, 0);
     XSync (d, False);
 }
