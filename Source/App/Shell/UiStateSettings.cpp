@@ -1,4 +1,5 @@
 #include "App/Shell/UiStateSettings.h"
+#include "Core/Formats/JsonReader.h"
 
 namespace sarnik
 {
@@ -71,14 +72,18 @@ std::set<juce::String> readSectionState (const juce::String& text)
 
 std::set<juce::String> readExpandedFolders (const juce::String& text)
 {
+    // The program's own reader: the framework's parser recurses without a depth
+    // limit and misreads long digit runs, and this text comes from the library file.
     std::set<juce::String> folders;
-    juce::var parsed;
-    if (text.isEmpty() || juce::JSON::parse (text, parsed).failed())
+    if (text.isEmpty())
         return folders;
-    if (const auto* array = parsed.getArray())
-        for (const auto& element : *array)
-            if (element.isString())
-                folders.insert (element.toString());
+    const auto utf8 = text.toStdString();
+    const auto parsed = parseJson (utf8.data(), utf8.size());
+    if (!parsed.value || parsed.value->kind != JsonValue::kindArray)
+        return folders;
+    for (const auto& element : parsed.value->items)
+        if (const auto* name = jsonString (&element))
+            folders.insert (juce::String::fromUTF8 (name->data(), (int) name->size()));
     return folders;
 }
 

@@ -253,8 +253,10 @@ MainContent::MainContent (::LibraryStore& libraryStore, PlatformShell& shell, bo
     };
     wireLibrary();
 
-    // 9. The first screen.
+    // 9. The first screen; 10. the usage recorder when the library is open.
     decideFirstScreen (lastRunUnclean);
+    wireUsage();
+    createUsageRecorder();
 }
 
 void MainContent::interfaceOptions()
@@ -385,6 +387,8 @@ MainContent::~MainContent()
     stopTimer();
     libraryTab().setViews (nullptr);
     stopScanAtQuit();
+    // The recorder saves its counters as it goes.
+    usage.reset();
     tooltipWindow.reset();
 }
 

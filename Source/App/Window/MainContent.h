@@ -11,6 +11,7 @@
 #include "App/Content/MainContentController.h"
 #include "App/ProjectView/ProjectViewLoad.h"
 #include "App/ProjectView/SampleWaveforms.h"
+#include "App/Usage/UsageRecorder.h"
 #include "App/Window/HeaderLayout.h"
 #include "App/Window/ProjectDetailView.h"
 #include "App/Window/ProjectPlayback.h"
@@ -60,7 +61,21 @@ public:
     void maybeStartTour() {}
     void connectLibraryUpdateControls() {}
     void retryUnreadFolders() {}
-    void askUsageConsent() {}
+    /** Asks for the usage consent once the library holds a project; while the window is busy it only
+        marks the question as postponed. */
+    void askUsageConsent();
+
+    // The usage report (MainContentUsage.cpp).
+    /** Creates the usage recorder when the library is open, replacing an earlier one. */
+    void createUsageRecorder();
+    /** Counts a feature through the recorder, when there is one. */
+    void countUsageFeature (const juce::String& name, int n);
+    /** Counts a finished library update's outcomes for the report. */
+    void countScanOutcomes (const FolderScan::Progress& progress);
+    /** Writes usage_preview.json in the data folder and opens it. */
+    void showUsagePreview();
+    UsageRecorder* usageRecorder() const { return usage.get(); }
+    bool isConsentPromptPending() const { return consentPromptPending; }
 
     /** Stops a running library read for the quit (waits up to 5 s). */
     void stopScanAtQuit();
@@ -163,6 +178,8 @@ private:
     void probeProjectSamples (const ProjectViewResult& result);
     /** Drops what is still being probed; a shown project of the same uid probes again when reopened. */
     void stopSampleProbe();
+    void wireUsage();
+    bool isWindowBusy();
 
     class Views;
     class DetailHost;
@@ -214,6 +231,9 @@ private:
     std::shared_ptr<ProjectDetails> probedDetails;
     SampleWaveRequest probedRequest;
     bool probeStopped = false;
+
+    std::unique_ptr<UsageRecorder> usage;
+    bool consentPromptPending = false;
 
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     bool dragHover = false;

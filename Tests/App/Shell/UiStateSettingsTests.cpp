@@ -90,6 +90,16 @@ TEST (UiStateSettings, ListsDropEmptyPieces)
     EXPECT_TRUE (readExpandedFolders ("{\"a\":1}").empty());
 }
 
+TEST (UiStateSettings, AHostileFolderListIsRefusedWithoutHarm)
+{
+    // A damaged library file must not take the window down while it restores its tree.
+    const auto deep = juce::String::repeatedString ("[", 100000) + juce::String::repeatedString ("]", 100000);
+    EXPECT_TRUE (readExpandedFolders (deep).empty());
+    const auto digits = "[\"/a\", " + juce::String::repeatedString ("9", 5000) + "]";
+    EXPECT_EQ (readExpandedFolders (digits), (std::set<juce::String>{"/a"}));
+    EXPECT_EQ (readExpandedFolders ("[\"/M\\u00fcsik\", \"/a\"]"), (std::set<juce::String>{juce::String::fromUTF8 ("/M\xc3\xbcsik"), "/a"}));
+}
+
 TEST (UiStateSettings, AWindowPositionNeedsExactlyTwoNumbers)
 {
     const struct

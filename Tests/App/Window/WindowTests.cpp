@@ -658,6 +658,24 @@ int tableRowsShown (const juce::Image& shot, int x)
 }
 } // namespace
 
+/** Answers the usage question that comes once the library holds projects and the import
+    dialog has closed: Return shares, Escape declines. The question is saved as a screenshot. */
+bool answerUsageQuestion (const X11Session& x11, const juce::File& data, const std::function<X11Session::Window()>& win,
+                          bool share)
+{
+    if (!waitForLog (data, "Usage | consent question", 10000))
+        return false;
+    juce::Thread::sleep (300);
+    saveScreenshot (x11.capture (win()), "usage-consent-question");
+    const juce::String answer = share ? "Usage | consent granted" : "Usage | consent denied";
+    for (int attempt = 0; attempt < 3 && !logHas (data, answer); ++attempt)
+    {
+        x11.sendKey (win(), share ? XK_Return : XK_Escape, false);
+        waitForLog (data, answer, 3000);
+    }
+    return logHas (data, answer);
+}
+
 TEST_F (WindowTest, ANewUserReadsAFolderOfSetsSearchesAndDropsFolders)
 {
     const juce::File fixtures = juce::File (SARNIK_FIXTURES_DIR).getChildFile ("ableton");
@@ -715,6 +733,7 @@ TEST_F (WindowTest, ANewUserReadsAFolderOfSetsSearchesAndDropsFolders)
     // 3. Closed, the table lists every stored project; without the folder column the
     //    workstation column shows its badges.
     x11.sendKey (win(), XK_Escape, false);
+    ASSERT_TRUE (answerUsageQuestion (x11, data, win, false)) << logLines (data).joinIntoString ("\n");
     shot = captureWhen (x11, win(), [] (const juce::Image& i) { return tableRowsShown (i, 700) == 7; });
     saveScreenshot (shot, "library-3-table");
     EXPECT_EQ (tableRowsShown (shot, 700), 7);
@@ -826,8 +845,10 @@ juce::File copyTheLiveSets (const juce::File& sets)
 }
 
 /** A first start: the import dialog's folder choice reads the sets (the chooser answers with
-    their folder), Escape closes the dialog and the table shows the seven readable ones. */
-bool showTheSetsInTheTable (const X11Session& x11, const juce::File& data, const std::function<X11Session::Window()>& win)
+    their folder), Escape closes the dialog, the usage question is answered and the table
+    shows the seven readable ones. */
+bool showTheSetsInTheTable (const X11Session& x11, const juce::File& data, const std::function<X11Session::Window()>& win,
+                            bool shareUsage = false)
 {
     if (!x11.waitForWindow ("Sarnik", isMainWindow, 20000).has_value() || !waitForLog (data, "Start | window | ms", 5000))
         return false;
@@ -845,6 +866,8 @@ bool showTheSetsInTheTable (const X11Session& x11, const juce::File& data, const
     if (!waitForLines (data, "Scan | found 9 | read 7", 1, 30000))
         return false;
     x11.sendKey (win(), XK_Escape, false);
+    if (!answerUsageQuestion (x11, data, win, shareUsage))
+        return false;
     shot = captureWhen (x11, win(), [] (const juce::Image& i) { return tableRowsShown (i, 700) == 7; });
     return tableRowsShown (shot, 700) == 7;
 }
@@ -1621,6 +1644,69 @@ TEST_F (WindowTest, ANewUserPlaysTheArrangementOfASet)
 
     x11.requestClose (win());
     EXPECT_EQ (run.waitForExit (20000), 0);
+}
+} // namespace sarnik::test
+
+namespace sarnik::test
+{
+TEST_F (WindowTest, AUserWhoSharesUsageHasThePluginsTabCountedInUsageJson)
+{
+    const auto sets = copyTheLiveSets (folder.file ("music/Live sets"));
+    if (sets == juce::File())
+        GTEST_SKIP() << "fixtures not found";
+
+    ProgramRun run (x11, data, {}, {"SARNIK_CHOOSER_ANSWER=" + sets.getFullPathName()});
+    const auto win = [&] { return x11.waitForWindow ("Sarnik", isMainWindow, 5000).value_or (X11Session::Window{}); };
+    ASSERT_TRUE (showTheSetsInTheTable (x11, data, win, true)) << logLines (data).joinIntoString ("\n");
+    EXPECT_TRUE (waitForSetting (data, "usage_consent", "granted"));
+    // Agreeing sends the first report at once; its address lies under example.invalid.
+    EXPECT_TRUE (waitForLog (data, "Usage | sent, answer no connection", 10000));
+
+    const auto clickUntil = [&] (juce::Point<int> point, const std::function<bool (const juce::Image&)>& shows)
+    {
+        juce::Image picture;
+        for (int attempt = 0; attempt < 2; ++attempt)
+        {
+            x11.click (win(), point);
+            picture = captureWhen (x11, win(), shows, attempt == 0 ? 3000 : 15000);
+            if (shows (picture))
+                break;
+        }
+        return picture;
+    };
+    // The rich Live set: its head has the line of missing-sample chips, so the tabs sit lower.
+    x11.doubleClick (win(), {500, firstRowTop + 16 + 32 * 4});
+    ASSERT_TRUE (waitForLines (data, "Project view | loaded | ms", 1, 10000)) << logLines (data).joinIntoString ("\n");
+    const int tabsY = 90 + 30 + 84 + 15;
+    const auto tabChosen = [&] (const juce::Image& i, int x) { return countNear (i, 0xffff8c00u, {x - 40, tabsY - 15, 80, 2}) > 60; };
+    auto shot = clickUntil ({855, tabsY}, [&] (const juce::Image& i) { return tabChosen (i, 855); });
+    saveScreenshot (shot, "usage-plugins-tab");
+    ASSERT_TRUE (tabChosen (shot, 855)) << "the plugins tab";
+    // A click on the tab already shown counts nothing; coming back from another tab counts again.
+    x11.click (win(), {855, tabsY});
+    juce::Thread::sleep (300);
+    shot = clickUntil ({721, tabsY}, [&] (const juce::Image& i) { return tabChosen (i, 721); });
+    ASSERT_TRUE (tabChosen (shot, 721)) << "the sessions tab";
+    shot = clickUntil ({855, tabsY}, [&] (const juce::Image& i) { return tabChosen (i, 855); });
+    ASSERT_TRUE (tabChosen (shot, 855)) << "the plugins tab again";
+    // The "Music DNA" main tab counts when it is switched to, not when it is clicked while shown.
+    const auto dnaChosen = [] (const juce::Image& i) { return countNear (i, 0xffff8c00u, {490, 13, 100, 3}) > 60; };
+    shot = clickUntil ({540, 28}, dnaChosen);
+    saveScreenshot (shot, "usage-music-dna");
+    ASSERT_TRUE (dnaChosen (shot)) << "the Music DNA tab";
+    x11.click (win(), {540, 28});
+    juce::Thread::sleep (300);
+
+    x11.requestClose (win());
+    ASSERT_EQ (run.waitForExit (20000), 0);
+    const auto usage = juce::JSON::parse (data.getChildFile ("usage.json").loadFileAsString());
+    ASSERT_TRUE (usage.isObject()) << data.getChildFile ("usage.json").loadFileAsString();
+    EXPECT_EQ ((int) usage["features"]["plugins.tab_opened"], 2);
+    EXPECT_EQ ((int) usage["features"]["music_dna.opened"], 1);
+    EXPECT_FALSE ((bool) usage["running"]) << "a clean end";
+    // The first report could not be delivered: it waits for the next hourly try.
+    EXPECT_TRUE (usage["pending"].isObject());
+    EXPECT_EQ ((int) usage["attempts"], 1);
 }
 } // namespace sarnik::test
 

@@ -1,0 +1,317 @@
+#include "Core/Database/UsageCounters.h"
+
+#include "Core/Database/RowWriter.h"
+#include "Core/Formats/JsonReader.h"
+#include "Core/Platform/WholeFile.h"
+
+#include <sqlite3.h>
+
+#include <limits>
+
+namespace sarnik
+{
+namespace
+{
+void log (const juce::String& text)
+{
+    juce::Logger::writeToLog (text);
+}
+
+/** The members of an object whose values read as a count above 0. */
+std::map<juce::String, std::int32_t> positiveCounts (const juce::var& value)
+{
+    std::map<juce::String, std::int32_t> counts;
+    if (auto* object = value.getDynamicObject(); object != nullptr && !value.isArray())
+        for (const auto& member : object->getProperties())
+            if (const auto count = (std::int32_t) (int) member.value; count > 0)
+                counts[member.name.toString()] = count;
+    return counts;
+}
+
+/** Adds without running past the largest count: a count kept for years must not wrap negative. */
+void addCount (std::int32_t& count, std::int64_t amount)
+{
+    count = (std::int32_t) juce::jlimit<std::int64_t> (0, std::numeric_limits<std::int32_t>::max(), (std::int64_t) count + amount);
+}
+
+/** The tree as the framework's JSON values: integers wrap to their low 64 bits (and fit an int
+    when they can), fractions and exponents become doubles, a repeated key keeps its last value.
+    The framework's own parser overflows a signed integer on long digit runs. */
+juce::var varOf (const JsonValue& value)
+{
+    switch (value.kind)
+    {
+    case JsonValue::kindTrue:
+        return true;
+    case JsonValue::kindFalse:
+        return false;
+    case JsonValue::kindString:
+        return juce::String::fromUTF8 (value.text.data(), (int) value.text.size());
+    case JsonValue::kindNumber:
+    {
+        const bool negative = value.text.front() == '-';
+        const auto digits = value.text.substr (negative ? 1 : 0);
+        if (digits.find_first_of (".eE") != std::string::npos)
+            return jsonNumber (&value).value_or (0.0);
+        std::uint64_t magnitude = 0;
+        for (const char digit : digits)
+            magnitude = magnitude * 10 + (std::uint64_t) (digit - '0');
+        const auto wrapped = (std::int64_t) (negative ? (std::uint64_t) 0 - magnitude : magnitude);
+        return (magnitude >> 31) != 0 ? juce::var ((juce::int64) wrapped) : juce::var ((int) wrapped);
+    }
+    case JsonValue::kindArray:
+    {
+        juce::Array<juce::var> items;
+        for (const auto& item : value.items)
+            items.add (varOf (item));
+        return items;
+    }
+    case JsonValue::kindObject:
+    {
+        auto object = juce::DynamicObject::Ptr (new juce::DynamicObject());
+        for (const auto& member : value.members)
+            object->setProperty (juce::String::fromUTF8 (member.key.data(), (int) member.key.size()), varOf (member.value));
+        return object.get();
+    }
+    default:
+        return {};
+    }
+}
+
+juce::var countsObject (const std::map<juce::String, std::int32_t>& counts)
+{
+    auto object = juce::DynamicObject::Ptr (new juce::DynamicObject());
+    for (const auto& [key, count] : counts)
+        object->setProperty (key, count);
+    return object.get();
+}
+
+} // namespace
+
+int usageConsentFromText (const juce::String& stored)
+{
+    if (stored == "granted")
+        return consentGranted;
+    if (stored == "denied")
+        return consentDenied;
+    return consentNotAsked;
+}
+
+juce::String consentName (int consent)
+{
+    return consent == consentGranted ? "granted" : consent == consentDenied ? "denied" : "";
+}
+
+void UsageCounters::beginRun (UsageCounters loaded, std::int64_t nowMs, bool enable)
+{
+    *this = std::move (loaded);
+    enabled = enable;
+    if (lastSendMs > nowMs)
+        lastSendMs = nowMs;
+    if (!enabled)
+        clear();
+    else if (running)
+        addCount (errors["app.unclean_exit"], 1);
+    running = true;
+    changed = true;
+}
+
+void UsageCounters::countError (const juce::String& key)
+{
+    if (!enabled)
+        return;
+    addCount (errors[key], 1);
+    changed = true;
+}
+
+void UsageCounters::countFileErrors (const juce::String& fileKey, const juce::StringArray& keys)
+{
+    if (!enabled || countedFiles.contains (fileKey))
+        return;
+    countedFiles.add (fileKey);
+    if (countedFiles.size() > usageCountedFilesLimit)
+        countedFiles.remove (0);
+    for (const auto& key : keys)
+        addCount (errors[key], 1);
+    changed = true;
+}
+
+void UsageCounters::countFeature (const juce::String& key, int amount)
+{
+    if (!enabled || amount <= 0)
+        return;
+    addCount (features[key], amount);
+    changed = true;
+}
+
+void UsageCounters::setEnabled (bool enable)
+{
+    enabled = enable;
+    if (!enable)
+        clear();
+    changed = true;
+}
+
+bool UsageCounters::isSendDue (std::int64_t nowMs) const
+{
+    return hasPending() || nowMs - lastSendMs > 86399999;
+}
+
+void UsageCounters::setPendingPackage (juce::var package)
+{
+    pending = std::move (package);
+    attempts = 0;
+    errors.clear();
+    features.clear();
+    changed = true;
+}
+
+void UsageCounters::noteSendResult (int outcome, std::int64_t nowMs)
+{
+    if (outcome == 2)
+        attempts += 1;
+    else
+    {
+        pending = juce::var();
+        attempts = 0;
+        lastSendMs = nowMs;
+    }
+    changed = true;
+}
+
+void UsageCounters::noteCleanExit()
+{
+    running = false;
+    changed = true;
+}
+
+void UsageCounters::clear()
+{
+    errors.clear();
+    features.clear();
+    pending = juce::var();
+    attempts = 0;
+    countedFiles.clear();
+}
+
+UsageCounters loadUsageCounters (const juce::File& file)
+{
+    if (!file.exists())
+        return {};
+    juce::MemoryBlock bytes;
+    if (readWholeFile (file, bytes, usageFileLimit).failure != WholeFileFailure::none)
+    {
+        log ("Usage | usage.json not readable, starting fresh");
+        return {};
+    }
+    return usageCountersFromText (static_cast<const char*> (bytes.getData()), bytes.getSize());
+}
+
+UsageCounters usageCountersFromText (const char* text, std::size_t length)
+{
+    UsageCounters counters;
+    // The program's strict reader bounds the depth; the framework's parser would recurse without a bound.
+    const auto checked = parseJson (text, length);
+    const bool isObject = checked.value.has_value() && checked.value->kind == JsonValue::kindObject;
+    const auto parsed = isObject ? varOf (*checked.value) : juce::var();
+    if (!parsed.isObject() || parsed.isArray())
+    {
+        log ("Usage | usage.json not readable, starting fresh");
+        return counters;
+    }
+
+    counters.errors = positiveCounts (parsed["errors"]);
+    counters.features = positiveCounts (parsed["features"]);
+    counters.lastSendMs = (juce::int64) parsed["lastSendMs"];
+    counters.running = (bool) parsed["running"];
+    counters.attempts = (std::int32_t) (int) parsed["attempts"];
+    if (const auto* files = parsed["countedFiles"].getArray())
+        for (const auto& key : *files)
+            counters.countedFiles.add (key.toString());
+
+    const auto& pending = parsed["pending"];
+    if (pending.isObject() && !pending.isArray())
+    {
+        const auto& schema = pending["schema"];
+        if ((schema.isInt() || schema.isInt64() || schema.isDouble()) && (double) schema == usagePackageSchema)
+            counters.pending = pending;
+        else
+        {
+            log ("Usage | old package dropped");
+            counters.attempts = 0;
+        }
+    }
+    return counters;
+}
+
+juce::String usageJsonText (const juce::var& value)
+{
+    const auto text = juce::JSON::toString (value, false, 15);
+    return text.replace ("\r\n", "\n").replace ("\n", "\r\n");
+}
+
+bool replaceFileWithText (const juce::File& file, const juce::String& text)
+{
+    const auto temporary = file.getSiblingFile (file.getFileName() + ".neu");
+    temporary.deleteFile();
+    bool written = false;
+    {
+        juce::FileOutputStream stream (temporary);
+        if (stream.openedOk())
+        {
+            const auto* utf8 = text.toRawUTF8();
+            written = stream.write (utf8, std::strlen (utf8));
+            stream.flush();
+            written = written && stream.getStatus().wasOk();
+        }
+    }
+    if (written && temporary.moveFileTo (file))
+        return true;
+    temporary.deleteFile();
+    return false;
+}
+
+juce::String usageCountersText (const UsageCounters& counters)
+{
+    auto object = juce::DynamicObject::Ptr (new juce::DynamicObject());
+    object->setProperty ("errors", countsObject (counters.errors));
+    object->setProperty ("features", countsObject (counters.features));
+    object->setProperty ("lastSendMs", (juce::int64) counters.lastSendMs);
+    object->setProperty ("running", counters.running);
+    if (counters.hasPending())
+        object->setProperty ("pending", counters.pending);
+    object->setProperty ("attempts", counters.attempts);
+    juce::Array<juce::var> files;
+    for (const auto& key : counters.countedFiles)
+        files.add (key);
+    object->setProperty ("countedFiles", files);
+    return usageJsonText (object.get());
+}
+
+bool saveUsageCounters (const juce::File& file, const UsageCounters& counters)
+{
+    if (replaceFileWithText (file, usageCountersText (counters)))
+        return true;
+    log ("Usage | usage.json not written");
+    return false;
+}
+
+juce::String usageLibraryNumbers (SarnikDatabase& reader, std::map<juce::String, int>& numbers)
+{
+    numbers.clear();
+    SarnikDatabase::Statement statement (
+        reader, "SELECT p.source_format, count(*) FROM projects p WHERE p.available = 1 AND NOT EXISTS "
+                "(SELECT 1 FROM user_project_data u WHERE u.project_uid = p.uid AND u.removed_at IS NOT NULL) "
+                "GROUP BY p.source_format");
+    if (statement.stmt == nullptr)
+        return reader.lastError().isNotEmpty() ? reader.lastError() : juce::String ("query not prepared");
+    std::map<juce::String, int> read;
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step (statement.stmt)) == SQLITE_ROW)
+        read[columnText (statement.stmt, 0)] = sqlite3_column_int (statement.stmt, 1);
+    if (rc != SQLITE_DONE)
+        return juce::String::fromUTF8 (sqlite3_errmsg (sqlite3_db_handle (statement.stmt)));
+    numbers = std::move (read);
+    return {};
+}
+} // namespace sarnik
