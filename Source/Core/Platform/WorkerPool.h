@@ -43,6 +43,8 @@ struct ShareSize
         one batch while the caller goes on decoding. */
     static constexpr std::size_t keyFrames = 32;
     static constexpr std::size_t featureFrames = 256;
+    /** Patterns of a tracker module whose cells are read from the library. */
+    static constexpr std::size_t trackerPatterns = 4;
     /** Stretched clips of one chunk of an offline arrangement render. */
     static constexpr std::size_t stretchedClips = 1;
 };

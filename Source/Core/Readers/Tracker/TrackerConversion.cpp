@@ -254,11 +254,13 @@ std::vector<std::int32_t> trackerUsedChannels (const TrackerModule& module)
 {
     if (module.channelCount <= 0)
         return {};
-    std::vector<bool> used ((std::size_t) module.channelCount, false);
+    const auto channelCount = (std::size_t) module.channelCount;
+    std::vector<bool> used (channelCount, false);
     for (const auto& pattern : module.patterns)
-        for (std::size_t i = 0; i < pattern.cells.size(); ++i)
-            if (pattern.cells[i].note != 0)
-                used[i % (std::size_t) module.channelCount] = true;
+        for (std::size_t row = 0; row < pattern.cells.size(); row += channelCount)
+            for (std::size_t c = 0; c < channelCount && row + c < pattern.cells.size(); ++c)
+                if (pattern.cells[row + c].note != 0)
+                    used[c] = true;
     std::vector<std::int32_t> channels;
     for (std::size_t c = 0; c < used.size(); ++c)
         if (used[c])
@@ -348,17 +350,24 @@ std::string trackerSamplePath (const TrackerSample& sample)
 std::vector<InstrumentSample> trackerInstrumentSamples (const TrackerModule& module,
                                                         const std::vector<std::int32_t>& usedChannels)
 {
-    // The channels that name each number, only those that have a track.
-    const std::set<std::int32_t> tracked (usedChannels.begin(), usedChannels.end());
-    std::map<std::int32_t, std::set<std::int32_t>> named;
+    // The channels that name each number, only those that have a track: marked
+    // per instrument byte and channel while the cells are walked, gathered after.
+    const auto channelCount = (std::size_t) std::max (module.channelCount, 0);
+    std::vector<bool> tracked (channelCount, false);
+    for (const auto channel : usedChannels)
+        if (channel >= 0 && (std::size_t) channel < channelCount)
+            tracked[(std::size_t) channel] = true;
+    std::vector<bool> naming (256 * channelCount, false);
     for (const auto& pattern : module.patterns)
-        for (std::size_t i = 0; module.channelCount > 0 && i < pattern.cells.size(); ++i)
-            if (pattern.cells[i].instrument > 0)
-            {
-                const auto channel = (std::int32_t) (i % (std::size_t) module.channelCount);
-                if (tracked.count (channel) > 0)
-                    named[pattern.cells[i].instrument].insert (channel);
-            }
+        for (std::size_t row = 0; channelCount > 0 && row < pattern.cells.size(); row += channelCount)
+            for (std::size_t c = 0; c < channelCount && row + c < pattern.cells.size(); ++c)
+                if (const auto instrument = pattern.cells[row + c].instrument; instrument > 0 && tracked[c])
+                    naming[instrument * channelCount + c] = true;
+    std::map<std::int32_t, std::set<std::int32_t>> named;
+    for (std::size_t number = 1; number < 256; ++number)
+        for (std::size_t c = 0; c < channelCount; ++c)
+            if (naming[number * channelCount + c])
+                named[(std::int32_t) number].insert ((std::int32_t) c);
     const auto channelsOf = [&] (std::int32_t number)
     {
         const auto found = named.find (number);
@@ -427,12 +436,15 @@ TrackerConversion convertTrackerModule (const TrackerModule& module)
     TrackerFindingTally tally;
     const auto used = trackerUsedChannels (module);
 
+    std::int64_t pitchEffects = 0, attackEffects = 0;
     for (const auto& pattern : module.patterns)
         for (const auto& cell : pattern.cells)
         {
-            count (&tally, "tracker_effekte_tonhoehe", cell.pitchEffect ? 1 : 0);
-            count (&tally, "tracker_effekte_anschlag", cell.attackEffect ? 1 : 0);
+            pitchEffects += cell.pitchEffect ? 1 : 0;
+            attackEffects += cell.attackEffect ? 1 : 0;
         }
+    count (&tally, "tracker_effekte_tonhoehe", pitchEffects);
+    count (&tally, "tracker_effekte_anschlag", attackEffects);
     count (&tally, "tracker_kein_pcm", module.soundsWithoutPcm);
 
     auto scenes = trackerScenes (module, used, tally);

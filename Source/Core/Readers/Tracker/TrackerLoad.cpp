@@ -4,6 +4,7 @@
 // cells (position jumps, pattern breaks, loops, delays, speed and tempo), as
 // playback would reach the rows with the repeat count 0.
 
+#include "Core/Platform/WorkerPool.h"
 #include "Core/Readers/Tracker/TrackerFileHeaders.h"
 #include "Core/Readers/Tracker/TrackerModule.h"
 #include "Core/Readers/Tracker/TrackerOpen.h"
@@ -14,7 +15,6 @@
 #include <algorithm>
 #include <exception>
 #include <set>
-#include <unordered_set>
 
 namespace sarnik
 {
@@ -111,7 +111,8 @@ void RowWalk::run()
 {
     const bool modLike = isModLike (module.type);
     const bool tempoSlides = module.type == "s3m" || module.type == "it";
-    std::unordered_set<std::uint64_t> visited;
+    // The rows played so far, per order item; an item's rows are marked once it is reached.
+    std::vector<std::vector<bool>> visited (orders.size());
     std::vector<LoopState> loops ((std::size_t) std::max (module.channelCount, 1));
     std::uint64_t steps = 0, ticks = 0;
     std::size_t order = 0;
@@ -142,9 +143,12 @@ void RowWalk::run()
         const auto rows = (std::uint32_t) module.patterns[pattern].rows;
         if (row >= rows)
             row = 0;
-        const auto place = ((std::uint64_t) order << 32) | row;
-        if (! visited.insert (place).second)
+        auto& played = visited[order];
+        if (played.empty())
+            played.resize (rows, false);
+        if (played[row])
             return;
+        played[row] = true;
         if (module.rowWalk.size() >= maxWalkRows)
         {
             module.walkTooLong = true;
@@ -239,7 +243,7 @@ void RowWalk::run()
         {
             // The rows of the loop are played again; they do not end the song.
             for (auto r = *loopTo; r <= row; ++r)
-                visited.erase (((std::uint64_t) order << 32) | r);
+                visited[order][r] = false;
             row = *loopTo;
             continue;
         }
@@ -257,6 +261,38 @@ void RowWalk::run()
             resetLoops();
         }
     }
+}
+
+/** The cells of one pattern, and its flow commands in row and channel order. */
+void readPattern (const openmpt::module& library, std::int32_t p, std::int32_t channels, TrackerPattern& pattern,
+                  std::vector<FlowCommand>& flow)
+{
+    const auto rows = library.get_pattern_num_rows (p);
+    if (rows <= 0 || channels <= 0)
+        return;
+    pattern.rows = rows;
+    pattern.cells.resize ((std::size_t) rows * (std::size_t) channels);
+    auto* cell = pattern.cells.data();
+    using M = openmpt::module;
+    for (std::int32_t r = 0; r < rows; ++r)
+        for (std::int32_t c = 0; c < channels; ++c, ++cell)
+        {
+            const auto note = library.get_pattern_row_channel_command (p, r, c, M::command_note);
+            const auto instrument = library.get_pattern_row_channel_command (p, r, c, M::command_instrument);
+            const auto volumeCommand = library.get_pattern_row_channel_command (p, r, c, M::command_volumeffect);
+            const auto effect = library.get_pattern_row_channel_command (p, r, c, M::command_effect);
+            // Most cells are empty; their summary is the empty one. The values
+            // of a column without a command mean nothing: they are not asked for.
+            if ((note | instrument | volumeCommand | effect) == 0)
+                continue;
+            const auto volume = volumeCommand != 0 ? library.get_pattern_row_channel_command (p, r, c, M::command_volume)
+                                                   : (std::uint8_t) 0;
+            const auto parameter = effect != 0 ? library.get_pattern_row_channel_command (p, r, c, M::command_parameter)
+                                               : (std::uint8_t) 0;
+            *cell = summariseTrackerCell (note, instrument, volumeCommand, effect, volume, parameter);
+            if (isFlowCommand (effect, parameter))
+                flow.push_back ({ (std::uint32_t) p, (std::uint32_t) r, (std::uint16_t) c, effect, parameter });
+        }
 }
 } // namespace
 
@@ -342,38 +378,27 @@ std::optional<TrackerModule> loadTrackerModule (const void* bytes, std::size_t s
         for (std::int32_t c = 0; c < module.channelCount; ++c)
             module.channelMuted.push_back (interactive != nullptr && interactive->get_channel_mute_status (c));
 
-        // Patterns, and the flow commands of their cells for the walk.
-        std::vector<FlowCommand> flow;
+        // Patterns, and the flow commands of their cells for the walk. The
+        // patterns are read side by side: the cell query only reads the
+        // module, which nothing changes meanwhile.
         const auto patternCount = std::max (library.get_num_patterns(), 0);
         module.patterns.resize ((std::size_t) patternCount);
-        const auto channels = module.channelCount;
-        for (std::int32_t p = 0; p < patternCount; ++p)
-        {
-            const auto rows = library.get_pattern_num_rows (p);
-            if (rows <= 0 || channels == 0)
-                continue;
-            auto& pattern = module.patterns[(std::size_t) p];
-            pattern.rows = rows;
-            pattern.cells.reserve ((std::size_t) rows * (std::size_t) channels);
-            for (std::int32_t r = 0; r < rows; ++r)
-                for (std::int32_t c = 0; c < channels; ++c)
-                {
-                    using M = openmpt::module;
-                    // The values of a column without a command mean nothing: they are not asked for.
-                    const auto effect = library.get_pattern_row_channel_command (p, r, c, M::command_effect);
-                    const auto parameter = effect != 0 ? library.get_pattern_row_channel_command (p, r, c, M::command_parameter)
-                                                       : (std::uint8_t) 0;
-                    const auto volumeCommand = library.get_pattern_row_channel_command (p, r, c, M::command_volumeffect);
-                    const auto volume = volumeCommand != 0 ? library.get_pattern_row_channel_command (p, r, c, M::command_volume)
-                                                           : (std::uint8_t) 0;
-                    pattern.cells.push_back (summariseTrackerCell (
-                        library.get_pattern_row_channel_command (p, r, c, M::command_note),
-                        library.get_pattern_row_channel_command (p, r, c, M::command_instrument), volumeCommand, effect,
-                        volume, parameter));
-                    if (isFlowCommand (effect, parameter))
-                        flow.push_back ({ (std::uint32_t) p, (std::uint32_t) r, (std::uint16_t) c, effect, parameter });
-                }
-        }
+        std::vector<std::vector<FlowCommand>> patternFlow ((std::size_t) patternCount);
+        const openmpt::module& queried = library;
+        WorkerPool::forEachShare ((std::size_t) patternCount, ShareSize::trackerPatterns,
+                                  [&] (std::size_t first, std::size_t end)
+                                  {
+                                      for (auto p = first; p < end; ++p)
+                                          readPattern (queried, (std::int32_t) p, module.channelCount,
+                                                       module.patterns[p], patternFlow[p]);
+                                  });
+        std::size_t flowCount = 0;
+        for (const auto& commands : patternFlow)
+            flowCount += commands.size();
+        std::vector<FlowCommand> flow;
+        flow.reserve (flowCount);
+        for (const auto& commands : patternFlow)
+            flow.insert (flow.end(), commands.begin(), commands.end());
 
         // Samples and instruments from the module's own headers.
         const auto headers = readTrackerFileHeaders (bytes, size, module.type, module.channelCount);
