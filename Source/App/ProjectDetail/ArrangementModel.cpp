@@ -156,7 +156,7 @@ void ProjectDetails::buildArrangement (const ProjectDetailData& data, std::optio
     // 2. Clips.
     std::set<std::int64_t> incompleteTracks;
     for (const auto& clip : data.arrangementClips)
-        if (clip.sampleId != 0 || ! calcs.soundingNotes || ! clip.usedNotes.ok || clip.usedNotes.items().empty())
+        if (clip.holdsAudio() || ! calcs.soundingNotes || ! clip.usedNotes.ok || clip.usedNotes.items().empty())
             incompleteTracks.insert (clip.trackId);
 
     const auto barOffset = data.barOffset.value_or (0);
@@ -172,7 +172,7 @@ void ProjectDetails::buildArrangement (const ProjectDetailData& data, std::optio
         const auto& track = *trackFound->second;
         const auto laneFound = laneOfTrack.find (clip.trackId);
         const bool hasLane = laneFound != laneOfTrack.end();
-        const bool audio = clip.sampleId != 0;
+        const bool audio = clip.holdsAudio();
 
         if (hasLane)
         {

@@ -164,6 +164,10 @@ struct ArrangementClipDetail
     bool disabled = false;
     bool usesMissingSample = false;
     std::optional<PlayRange> playRange;
+
+    /** One sample sounds below the clip, or it names a sample file that is
+        missing: such a clip keeps no audio contents and so no sample id. */
+    bool holdsAudio() const { return sampleId != 0 || usesMissingSample; }
 };
 
 struct SampleTrackUse
@@ -270,6 +274,9 @@ struct SceneClipDetail
     bool usesMissingSample = false;
     std::optional<PlayRange> playRange;
     ListOutcome<ProjectNote> playbackNotes = ListOutcome<ProjectNote>::failed (notLoadedReason);
+
+    /** As for an arrangement clip: a sample, or a missing sample file. */
+    bool holdsAudio() const { return sampleId != 0 || usesMissingSample; }
 };
 
 struct DetailDevice

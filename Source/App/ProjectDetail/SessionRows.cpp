@@ -114,7 +114,7 @@ void ProjectDetails::buildScenesAndClips (const ProjectDetailData& data)
         cell.colour = parseColourText (clip.clipColor, unreadableColour).value_or (trackColour.value_or (neutralClipColour));
         cell.clipId = clip.clipId;
 
-        if (clip.sampleId != 0)
+        if (clip.holdsAudio())
         {
             cell.sampleId = clip.sampleId;
             cell.playRange = clip.playRange;

@@ -1,7 +1,8 @@
 // The detail model built from detail data made here: head texts and tabs,
 // the bar grid and the ruler of seconds with the reason when there is none,
 // lanes (a track whose parent is gone keeps its lane), placed and unplaced
-// clips, sections, clip rows and their listening status, and the session grid.
+// clips, sections, clip rows and their listening status, the session grid, and
+// audio clips whose samples are missing.
 
 #include "App/ProjectDetail/ArrangementExtras.h"
 #include "App/ProjectDetail/ProjectDetails.h"
@@ -489,4 +490,54 @@ TEST (DetailModel, theMiniArrangementAndMissingFiles)
     EXPECT_EQ (mini->endTick, 4800);
     EXPECT_FALSE (details.arrangement.placements[1].canPlay);
     EXPECT_EQ (details.arrangement.placements[1].playText, "the file is missing");
+}
+
+TEST (DetailModel, aClipThatUsesAMissingSampleIsAnAudioClip)
+{
+    // As a Live set without its samples reads: the audio clip has no contents,
+    // hence no sample id and no sounding notes, and a recorded missing-sample use.
+    auto data = baseData();
+    data.tracks.push_back (detailTrack (2, 1, std::string ("Loops")));
+    auto audio = notesClip (11, 2, "0", 3840);
+    audio.noteCount = KnownCount::of (0, ValueOrigin::computed);
+    audio.usedNotes = NotesOutcome::of (std::vector<SoundingNote>(), 1);
+    audio.usesMissingSample = true;
+    data.arrangementClips.push_back (audio);
+
+    data.scenes = {{1, 0, std::string ("Intro")}};
+    SceneClipDetail cellClip;
+    cellClip.clipId = 20;
+    cellClip.sceneId = 1;
+    cellClip.trackId = 2;
+    cellClip.usedTicks = KnownCount::of (960, ValueOrigin::computed);
+    cellClip.usedNotes = NotesOutcome::of (std::vector<SoundingNote>(), 1);
+    cellClip.noSampleReason = "kein Audio-Inhalt";
+    cellClip.usesMissingSample = true;
+    data.sceneClips = {cellClip};
+    const auto details = built (data);
+
+    const auto& lanes = details.arrangement.lanes;
+    ASSERT_EQ (lanes.size(), 2u);
+    EXPECT_EQ (lanes[0].kind, 0);
+    EXPECT_EQ (lanes[1].kind, 1);
+    EXPECT_FALSE (lanes[1].notesComplete);
+    ASSERT_EQ (details.laneClipRefs.size(), 1u) << "the note players get the notes clip only";
+    EXPECT_EQ (details.laneClipRefs[0].clipId, 10);
+    for (const auto& entry : details.clipNotes)
+        EXPECT_NE (entry.clipId, 11) << "no MIDI of the audio clip";
+
+    ASSERT_EQ (details.arrangement.placements.size(), 2u);
+    const auto& tile = details.arrangement.placements[1];
+    EXPECT_EQ (tile.clipId, 11);
+    EXPECT_TRUE (tile.sampleMissing);
+    EXPECT_FALSE (tile.canPlay || tile.canDrag);
+    EXPECT_EQ (tile.playText, "the file is missing");
+    EXPECT_EQ (tile.dragText, "the file is missing");
+
+    ASSERT_EQ (details.sessionGrid.cells.size(), 1u);
+    const auto& cell = details.sessionGrid.cells[0];
+    EXPECT_TRUE (cell.missing);
+    EXPECT_FALSE (cell.canPlay || cell.canDrag);
+    EXPECT_TRUE (cell.notePicture.boxes.empty());
+    EXPECT_EQ (details.clipNotes.size(), 1u) << "only the notes clip's";
 }

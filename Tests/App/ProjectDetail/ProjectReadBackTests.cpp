@@ -351,5 +351,7 @@ TEST (ProjectReadBack, everyMidiClipOfTheRealSetsReadsBackFromItsMidiFile)
             }
         }
     }
-    EXPECT_GE (clips, 200);
+    // The 42 MIDI clips of the Live 8 set and the 39 of the Live 9 set; their
+    // audio clips are no MIDI clips, samples missing or not.
+    EXPECT_GE (clips, 81);
 }

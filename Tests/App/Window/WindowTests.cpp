@@ -1125,6 +1125,10 @@ TEST_F (WindowTest, ANewUserOpensEachSetAndLooksThroughItsTabs)
     placeRows (shot);
     saveScreenshot (shot, "project-8-arrangement-tiles");
     EXPECT_GE (markedOf (shot), 3) << "the lanes whose audio clips miss their samples";
+    // Those are audio lanes, without the instrument picker that the MIDI track below them has.
+    for (int lane = 1; lane <= 4; ++lane)
+        EXPECT_LT (countDrawn (shot, {360, richLaneTop + 46 * lane + 26, 60, 13}), 5) << "a picker on audio lane " << lane;
+    EXPECT_GT (countDrawn (shot, {360, richLaneTop + 46 * 5 + 26, 60, 13}), 30) << "the MIDI lane's instrument picker";
     // The bar lines: the ruler says why this set has none.
     EXPECT_GT (countDrawn (shot, {440, pageTop, 300, 30}), 30) << "the reason for no bar grid";
 
