@@ -3,6 +3,7 @@
 #include "UI/Look/SarnikLookAndFeel.h"
 #include "UI/Views/DrawingHelpers.h"
 #include "UI/Views/ProjectCells.h"
+#include "UI/Views/WaveformPainting.h"
 
 #include <cmath>
 
@@ -13,31 +14,6 @@ namespace
 constexpr std::uint32_t accent = 0xffff8c00;
 constexpr std::uint32_t well = 0xff121417;
 constexpr std::uint32_t dim = 0xff6a7078;
-
-/** Min/max bars across the area, coloured by the play progress. */
-void drawColumns (juce::Graphics& g, juce::Rectangle<int> area, const std::vector<WaveColumn>& columns, float largest,
-                  juce::Colour quiet, juce::Colour loud)
-{
-    if (columns.empty() || area.getWidth() <= 0 || largest <= 0.0f)
-        return;
-    const float mid = (float) area.getCentreY(), half = (float) area.getHeight() * 0.5f - 2.0f;
-    for (int x = 0; x < area.getWidth(); ++x)
-    {
-        const auto& c = columns[(size_t) ((std::int64_t) x * (std::int64_t) columns.size() / area.getWidth())];
-        const float top = mid - half * std::abs (c.maximum) / largest;
-        const float bottom = mid + half * std::abs (c.minimum) / largest;
-        g.setColour ((x % 2 == 0) ? quiet : loud);
-        g.fillRect ((float) (area.getX() + x), top, 1.0f, std::max (1.0f, bottom - top));
-    }
-}
-
-float largestOf (const std::vector<WaveColumn>& columns)
-{
-    float largest = 0.0f;
-    for (const auto& c : columns)
-        largest = std::max ({largest, std::abs (c.minimum), std::abs (c.maximum)});
-    return largest;
-}
 } // namespace
 
 MasterStrip::PlayButton::PlayButton() : juce::Button ("master")
@@ -217,8 +193,7 @@ void MasterStrip::paint (juce::Graphics& g)
                               juce::Justification::centredLeft, 1);
             return;
         }
-        drawColumns (g, wave.reduced (2, 3), info.peaks, largestOf (info.peaks), juce::Colour (0xff78440e),
-                     juce::Colour (0xffb86a20));
+        drawPeakBars (g, wave, info.peaks, juce::Colour (0xff78440e), juce::Colour (0xffb86a20));
         paintProgress (g);
         paintBadge (g);
         return;

@@ -26,7 +26,7 @@ struct MasterInfo
     /** The first tooltip line: the master file, or a sentence about the search. */
     juce::String name;
     /** The master file's waveform; empty when none. */
-    std::vector<WaveColumn> peaks;
+    std::vector<PeakRecord> peaks;
     /** Shown instead of the waveform while there are no peaks. */
     juce::String note;
 };

@@ -377,11 +377,7 @@ void ProjectPlayback::refreshMaster()
 
 bool ProjectPlayback::masterWaveform (MasterInfo& info)
 {
-    std::vector<PeakRecord> peaks;
-    const bool pending = masterPeaks (uid, projectFile, peaks, info.note);
-    for (const auto& p : peaks)
-        info.peaks.push_back (WaveColumn{p.min, p.max, p.low, p.mid, p.high});
-    return pending;
+    return masterPeaks (uid, projectFile, info.peaks, info.note);
 }
 
 bool ProjectPlayback::masterPeaks (const juce::String& projectUid, const juce::String& file,

@@ -299,7 +299,7 @@ TEST (MasterStrip, APressInTheWaveformSeeksFromEdgeToEdgeOnlyWhereItCanPlay)
     strip.onSeek = [&] (double f) { seeks.push_back (f); };
     MasterInfo info;
     info.state = MasterState::found;
-    info.peaks.assign (100, WaveColumn{-0.5f, 0.5f});
+    info.peaks.assign (100, PeakRecord{-0.5f, 0.5f});
     strip.setMaster (info);
     const auto wave = strip.waveArea();
     ASSERT_EQ (wave.getX(), 34);
@@ -320,6 +320,14 @@ TEST (MasterStrip, APressInTheWaveformSeeksFromEdgeToEdgeOnlyWhereItCanPlay)
         for (int x = wave.getX() + 4; x < wave.getX() + 64; ++x)
             badge += picture.getPixelAt (x, y).getBrightness() > 0.5f ? 1 : 0;
     EXPECT_GT (badge, 10) << "the MASTER badge";
+    int bars = 0; // brown to orange, between the two colours of the peak bars
+    for (int y = wave.getY(); y < wave.getBottom(); ++y)
+        for (int x = wave.getX(); x < wave.getRight(); ++x)
+        {
+            const auto c = picture.getPixelAt (x, y);
+            bars += c.getRed() >= 0x70 && c.getRed() > c.getGreen() + 40 && c.getGreen() > c.getBlue() ? 1 : 0;
+        }
+    EXPECT_GT (bars, 100) << "the peak bars";
 
     MasterInfo preview;
     preview.state = MasterState::arrangementPreview;
