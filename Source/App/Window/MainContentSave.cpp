@@ -48,9 +48,8 @@ void MainContent::saveItemsAsFiles (const juce::StringArray& itemKeys)
         return;
 
     const bool folderMode = jobs.size() > 1;
-    auto start = juce::File (controller.library.read (saveFolderKey));
-    if (controller.library.read (saveFolderKey).isEmpty() || !juce::File::isAbsolutePath (controller.library.read (saveFolderKey)))
-        start = store.dataFolder();
+    const auto lastFolder = controller.library.read (saveFolderKey);
+    const auto start = juce::File::isAbsolutePath (lastFolder) ? juce::File (lastFolder) : store.dataFolder();
 
     const juce::Component::SafePointer<MainContent> owner (this);
     auto chosen = [owner, jobs = std::move (jobs), folderMode] (const juce::Array<juce::File>& answer)
@@ -84,7 +83,8 @@ void MainContent::saveItemsAsFiles (const juce::StringArray& itemKeys)
         controller.shell.chooseFolderIn (TRANS ("Choose a folder for the files"), start, std::move (chosen));
     else
         controller.shell.chooseFileToSave (TRANS ("Save as..."),
-                                           defaultName.isNotEmpty() ? start.getChildFile (defaultName) : start,
+                                           // A clip named "a/b" must not propose a file in a subfolder.
+                                           defaultName.isNotEmpty() ? start.getChildFile (safeSaveFileName (defaultName)) : start,
                                            std::move (chosen));
 }
 
