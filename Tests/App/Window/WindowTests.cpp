@@ -178,6 +178,22 @@ juce::Image captureWhen (const X11Session& x11, const X11Session::Window& window
     return shot;
 }
 
+/** Clicks until the picture shows the click's effect; now and then the first click right
+    after the view changed goes unseen, and a second one is taken. */
+juce::Image clickUntil (const X11Session& x11, const std::function<X11Session::Window()>& win, juce::Point<int> point,
+                        const std::function<bool (const juce::Image&)>& shows, int timeoutMs = 15000)
+{
+    juce::Image picture;
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        x11.click (win(), point);
+        picture = captureWhen (x11, win(), shows, attempt == 0 ? 3000 : timeoutMs);
+        if (shows (picture))
+            break;
+    }
+    return picture;
+}
+
 bool headerPainted (const juce::Image& shot)
 {
     return shot.getWidth() > 1000 && near (rgb (shot, shot.getWidth() - 100, 2), 0xff1a1d21u);
@@ -1028,20 +1044,6 @@ TEST_F (WindowTest, ANewUserOpensEachSetAndLooksThroughItsTabs)
     const juce::Point<int> back{318, 110};
     const auto isDetail = [] (const juce::Image& i) { return countDrawn (i, {270, 135, 400, 25}) > 30; };
     const auto rowMid = [] (int row) { return firstRowTop + 16 + 32 * row; };
-    // Clicks until the picture shows the click's effect; now and then the first click right
-    // after the view changed goes unseen, a second one is taken.
-    const auto clickUntil = [&] (juce::Point<int> point, const std::function<bool (const juce::Image&)>& shows)
-    {
-        juce::Image picture;
-        for (int attempt = 0; attempt < 2; ++attempt)
-        {
-            x11.click (win(), point);
-            picture = captureWhen (x11, win(), shows, attempt == 0 ? 3000 : 15000);
-            if (shows (picture))
-                break;
-        }
-        return picture;
-    };
     const auto tableShown = [] (const juce::Image& i) { return tableRowsShown (i, 700) == 7; };
 
     // The table lists the readable sets by name; each track with arrangement clips gets a lane.
@@ -1089,7 +1091,7 @@ TEST_F (WindowTest, ANewUserOpensEachSetAndLooksThroughItsTabs)
             EXPECT_GE (lanes, std::min (tracksOf (names[row]), (700 - 24 - 42 - laneTop) / 46)) << names[row]; // above the bottom bar and the details
             EXPECT_GT (countDrawn (shot, {440, pageTop, 640, 30}), 30) << "the ruler's bar numbers, or why it has none: " << names[row];
         }
-        shot = clickUntil (back, tableShown);
+        shot = clickUntil (x11, win, back, tableShown);
         ASSERT_EQ (tableRowsShown (shot, 700), 7) << "back to the table from row " << row;
     }
 
@@ -1159,7 +1161,7 @@ TEST_F (WindowTest, ANewUserOpensEachSetAndLooksThroughItsTabs)
     // A click on the tile selects it: its frame turns orange and the details panel names it.
     const auto detailsRow = juce::Rectangle<int> (left + 4, 700 - 24, 400, 24);
     EXPECT_LT (countDrawn (shot, detailsRow), 10) << "no clip selected yet";
-    shot = clickUntil ({after.getStart() + 10, laneY - 12}, [&] (const juce::Image& i) { return countDrawn (i, detailsRow) > 30; });
+    shot = clickUntil (x11, win, {after.getStart() + 10, laneY - 12}, [&] (const juce::Image& i) { return countDrawn (i, detailsRow) > 30; });
     saveScreenshot (shot, "project-9-arrangement-selected");
     EXPECT_GT (countDrawn (shot, detailsRow), 30) << "the selected clip's details";
     EXPECT_GT (countNear (shot, 0xffff8c00u, {after.getStart(), laneY - 40, after.getLength(), 42}), 40) << "the selected tile";
@@ -1167,7 +1169,7 @@ TEST_F (WindowTest, ANewUserOpensEachSetAndLooksThroughItsTabs)
     // 4. The tabs: samples all missing, MIDI clips with their note counts, the session's clips.
     // The samples: every row's waveform cell is the framed "missing" cell, its word in yellow.
     const auto missingWord = [&] (const juce::Image& i, int r) { return countNear (i, 0xffecd23cu, {left + 314 + 8, samplesTop + 32 * r + 6, 60, 20}); };
-    shot = clickUntil ({469, tabsY}, [&] (const juce::Image& i) { return missingWord (i, 0) > 5; });
+    shot = clickUntil (x11, win, {469, tabsY}, [&] (const juce::Image& i) { return missingWord (i, 0) > 5; });
     saveScreenshot (shot, "project-10-samples");
     const int sampleRows = (700 - samplesTop) / 32;
     for (int r = 0; r < sampleRows; ++r)
@@ -1180,7 +1182,7 @@ TEST_F (WindowTest, ANewUserOpensEachSetAndLooksThroughItsTabs)
     const auto pictureOf = [&] (int r) { return juce::Rectangle<int> (left + 54 + 2, pageTop + 30 + 48 * r + 2, 176, 44); };
     const auto nameOf = [&] (int r) { return juce::Rectangle<int> (left + 234 + 6, pageTop + 30 + 48 * r + 12, 200, 24); };
     // The samples page has text where the names go: wait for the notes of the first row.
-    shot = clickUntil ({597, tabsY}, [&] (const juce::Image& i) { return countNear (i, 0xffb86a20u, pictureOf (0)) > 3; });
+    shot = clickUntil (x11, win, {597, tabsY}, [&] (const juce::Image& i) { return countNear (i, 0xffb86a20u, pictureOf (0)) > 3; });
     saveScreenshot (shot, "project-11-midi");
     const int clipRowsShown = (700 - pageTop - 30) / 48;
     for (int r = 0; r < clipRowsShown; ++r)
@@ -1191,24 +1193,24 @@ TEST_F (WindowTest, ANewUserOpensEachSetAndLooksThroughItsTabs)
 
     // The chosen tab carries an orange line along its top: a page full of drawing may still be the last tab's.
     const auto tabChosen = [&] (const juce::Image& i, int x) { return countNear (i, 0xffff8c00u, {x - 40, tabsY - 15, 80, 2}) > 60; };
-    shot = clickUntil ({721, tabsY}, [&] (const juce::Image& i)
+    shot = clickUntil (x11, win, {721, tabsY}, [&] (const juce::Image& i)
                        { return tabChosen (i, 721) && countDrawn (i, {left + 8, pageTop + 28, 600, 28 * 5}) > 200; });
     saveScreenshot (shot, "project-12-sessions");
     EXPECT_GT (countDrawn (shot, {left + 8, pageTop + 28, 600, 28 * 5}), 200) << "the scenes' clips";
     // The plugins tab by track: a line of device chips per track below the buttons and the summary.
     const juce::Rectangle<int> chips (left + 160, pageTop + 102, 400, 200);
-    shot = clickUntil ({855, tabsY}, [&] (const juce::Image& i) { return tabChosen (i, 855) && countDrawn (i, chips) > 200; });
+    shot = clickUntil (x11, win, {855, tabsY}, [&] (const juce::Image& i) { return tabChosen (i, 855) && countDrawn (i, chips) > 200; });
     saveScreenshot (shot, "project-13-plugins");
     EXPECT_GT (countDrawn (shot, chips), 200) << "the device chips";
     EXPECT_GT (countDrawn (shot, {left + 12, pageTop + 44, 300, 28}), 30) << "the summary line";
     // The import notes: the rows that stand for a loss carry the yellow bar.
     const juce::Rectangle<int> bars (left, pageTop + 30, 4, 400);
-    shot = clickUntil ({973, tabsY}, [&] (const juce::Image& i) { return countNear (i, 0xffecd23cu, bars) > 20; });
+    shot = clickUntil (x11, win, {973, tabsY}, [&] (const juce::Image& i) { return countNear (i, 0xffecd23cu, bars) > 20; });
     saveScreenshot (shot, "project-14-import-notes");
     EXPECT_GT (countNear (shot, 0xffecd23cu, bars), 20) << "the left-out bars";
 
     // 5. Back: the table again, with the opened set still selected.
-    shot = clickUntil (back, tableShown);
+    shot = clickUntil (x11, win, back, tableShown);
     saveScreenshot (shot, "project-15-back");
     EXPECT_NE (rgb (shot, 700, rowMid (richRow)), rgb (shot, 700, rowMid (richRow + 1))) << "the selected row";
     EXPECT_NE (rgb (shot, 700, rowMid (richRow)), rgb (shot, 700, rowMid (richRow - 1)));
@@ -1664,36 +1666,24 @@ TEST_F (WindowTest, AUserWhoSharesUsageHasThePluginsTabCountedInUsageJson)
     // Agreeing sends the first report at once; its address lies under example.invalid.
     EXPECT_TRUE (waitForLog (data, "Usage | sent, answer no connection", 10000));
 
-    const auto clickUntil = [&] (juce::Point<int> point, const std::function<bool (const juce::Image&)>& shows)
-    {
-        juce::Image picture;
-        for (int attempt = 0; attempt < 2; ++attempt)
-        {
-            x11.click (win(), point);
-            picture = captureWhen (x11, win(), shows, attempt == 0 ? 3000 : 15000);
-            if (shows (picture))
-                break;
-        }
-        return picture;
-    };
     // The rich Live set: its head has the line of missing-sample chips, so the tabs sit lower.
     x11.doubleClick (win(), {500, firstRowTop + 16 + 32 * 4});
     ASSERT_TRUE (waitForLines (data, "Project view | loaded | ms", 1, 10000)) << logLines (data).joinIntoString ("\n");
     const int tabsY = 90 + 30 + 84 + 15;
     const auto tabChosen = [&] (const juce::Image& i, int x) { return countNear (i, 0xffff8c00u, {x - 40, tabsY - 15, 80, 2}) > 60; };
-    auto shot = clickUntil ({855, tabsY}, [&] (const juce::Image& i) { return tabChosen (i, 855); });
+    auto shot = clickUntil (x11, win, {855, tabsY}, [&] (const juce::Image& i) { return tabChosen (i, 855); });
     saveScreenshot (shot, "usage-plugins-tab");
     ASSERT_TRUE (tabChosen (shot, 855)) << "the plugins tab";
     // A click on the tab already shown counts nothing; coming back from another tab counts again.
     x11.click (win(), {855, tabsY});
     juce::Thread::sleep (300);
-    shot = clickUntil ({721, tabsY}, [&] (const juce::Image& i) { return tabChosen (i, 721); });
+    shot = clickUntil (x11, win, {721, tabsY}, [&] (const juce::Image& i) { return tabChosen (i, 721); });
     ASSERT_TRUE (tabChosen (shot, 721)) << "the sessions tab";
-    shot = clickUntil ({855, tabsY}, [&] (const juce::Image& i) { return tabChosen (i, 855); });
+    shot = clickUntil (x11, win, {855, tabsY}, [&] (const juce::Image& i) { return tabChosen (i, 855); });
     ASSERT_TRUE (tabChosen (shot, 855)) << "the plugins tab again";
     // The "Music DNA" main tab counts when it is switched to, not when it is clicked while shown.
     const auto dnaChosen = [] (const juce::Image& i) { return countNear (i, 0xffff8c00u, {490, 13, 100, 3}) > 60; };
-    shot = clickUntil ({540, 28}, dnaChosen);
+    shot = clickUntil (x11, win, {540, 28}, dnaChosen);
     saveScreenshot (shot, "usage-music-dna");
     ASSERT_TRUE (dnaChosen (shot)) << "the Music DNA tab";
     x11.click (win(), {540, 28});
@@ -1757,18 +1747,6 @@ TEST_F (WindowTest, ASetWithoutAMasterIsPreviewedAndSoughtFromItsArrangementPict
                 return x;
         return -1;
     };
-    const auto clickUntil = [&] (juce::Point<int> point, const std::function<bool (const juce::Image&)>& shows, int timeoutMs)
-    {
-        juce::Image picture;
-        for (int attempt = 0; attempt < 2; ++attempt)
-        {
-            x11.click (win(), point);
-            picture = captureWhen (x11, win(), shows, attempt == 0 ? 3000 : timeoutMs);
-            if (shows (picture))
-                break;
-        }
-        return picture;
-    };
 
     // 1. The Live 8 set has no master but notes to play: its master cell draws its arrangement
     // (the picture's box with the clip bars) beside the orange play button; a set without
@@ -1814,7 +1792,7 @@ TEST_F (WindowTest, ASetWithoutAMasterIsPreviewedAndSoughtFromItsArrangementPict
         const auto surround = i.isValid() ? i.getPixelAt (100, 650) : juce::Colour();
         return i.isValid() && near (rgb (i, 550, 350), 0xff212429u) && surround.getRed() < 0x12 && surround.getGreen() < 0x12;
     };
-    shot = clickUntil (at (0.1), noticeShown, 10000);
+    shot = clickUntil (x11, win, at (0.1), noticeShown, 10000);
     ASSERT_TRUE (noticeShown (shot));
     const auto gotIt = boxOf (shot, accent, {310, 220, 480, 260});
     ASSERT_FALSE (gotIt.isEmpty()) << "the accent button of the card";
@@ -1839,18 +1817,18 @@ TEST_F (WindowTest, ASetWithoutAMasterIsPreviewedAndSoughtFromItsArrangementPict
     EXPECT_TRUE (waitForSetting (data, "arrangementNoticeSeen", "1"));
 
     // 4. While it plays, a press at three tenths seeks there; the play button stops it.
-    shot = clickUntil (at (0.3), playingNear (0.3), 10000);
+    shot = clickUntil (x11, win, at (0.3), playingNear (0.3), 10000);
     saveScreenshot (shot, "preview-picture-4-sought-to-three-tenths");
     EXPECT_TRUE (playingNear (0.3) (shot)) << lineX (shot, belowBadge) << " for " << at (0.3).x;
     const auto stripIdle = [&] (const juce::Image& i) { return !near (rgb (i, stripPlay.x, stripPlay.y), accent) && lineX (i, belowBadge) < 0; };
-    shot = clickUntil ({strip.getX() + 13, strip.getCentreY()}, stripIdle, 10000);
+    shot = clickUntil (x11, win, {strip.getX() + 13, strip.getCentreY()}, stripIdle, 10000);
     saveScreenshot (shot, "preview-picture-5-stopped");
     EXPECT_TRUE (stripIdle (shot));
 
     // 5. Back in the table, a press at a fifth of the row's picture starts the table preview
     // there: the cell's button shows pause and its position line stands near the press.
     const juce::Point<int> back{318, 110};
-    shot = clickUntil (back, [] (const juce::Image& i) { return tableRowsShown (i, 700) == 7; }, 15000);
+    shot = clickUntil (x11, win, back, [] (const juce::Image& i) { return tableRowsShown (i, 700) == 7; }, 15000);
     ASSERT_EQ (tableRowsShown (shot, 700), 7);
     const int cellPress = cellWave.getX() + (cellWave.getWidth() - 1) / 5;
     const auto cellPlaying = [&] (const juce::Image& i)
@@ -1858,14 +1836,14 @@ TEST_F (WindowTest, ASetWithoutAMasterIsPreviewedAndSoughtFromItsArrangementPict
         const int x = lineX (i, {cellWave.getX(), rowY - 8, cellWave.getWidth(), 15});
         return x >= 0 && std::abs (x - cellPress) <= 8 && countNear (i, accent, {cell.getX() + 7, rowY - 8, 17, 17}) > 120;
     };
-    shot = clickUntil ({cellPress, rowY}, cellPlaying, 20000);
+    shot = clickUntil (x11, win, {cellPress, rowY}, cellPlaying, 20000);
     saveScreenshot (shot, "preview-picture-6-table-preview");
     saveEnlarged (shot, cell.withHeight (32 * 3).translated (0, -32), "preview-picture-6-table-preview-cells");
     ASSERT_TRUE (cellPlaying (shot)) << lineX (shot, {cellWave.getX(), rowY - 8, cellWave.getWidth(), 15}) << " for " << cellPress
                                      << "\n" << logLines (data).joinIntoString ("\n");
     EXPECT_TRUE (near (rgb (shot, cellWave.getX() + 8, rowY + 7), veiledWell)) << "the played part of the cell's picture";
     const auto cellIdle = [&] (const juce::Image& i) { return lineX (i, {cellWave.getX(), rowY - 8, cellWave.getWidth(), 15}) < 0; };
-    shot = clickUntil ({cell.getX() + 15, rowY}, cellIdle, 10000);
+    shot = clickUntil (x11, win, {cell.getX() + 15, rowY}, cellIdle, 10000);
     EXPECT_TRUE (cellIdle (shot)) << "a press on the play button stops it";
 
     x11.requestClose (win());
