@@ -5,6 +5,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <vector>
 
 namespace sarnik
@@ -13,16 +14,17 @@ class FileDragOut
 {
 public:
     virtual ~FileDragOut() = default;
-    /** Starts the drag of the files from the component; false when none started. */
-    virtual bool dragFiles (const juce::StringArray& paths, juce::Component& source) = 0;
+    /** Starts the drag of the files from the component; false when none started. The
+        system's drag goes on after the call: ended is called once it is over. */
+    virtual bool dragFiles (const juce::StringArray& paths, juce::Component& source, std::function<void()> ended) = 0;
 };
 
 class SystemFileDragOut : public FileDragOut
 {
 public:
-    bool dragFiles (const juce::StringArray& paths, juce::Component& source) override
+    bool dragFiles (const juce::StringArray& paths, juce::Component& source, std::function<void()> ended) override
     {
-        return juce::DragAndDropContainer::performExternalDragDropOfFiles (paths, false, &source);
+        return juce::DragAndDropContainer::performExternalDragDropOfFiles (paths, false, &source, std::move (ended));
     }
 };
 
@@ -35,11 +37,19 @@ public:
         juce::Component* source = nullptr;
     };
 
-    bool dragFiles (const juce::StringArray& paths, juce::Component& source) override
+    /** Records the drag; it ends at once unless held. */
+    bool dragFiles (const juce::StringArray& paths, juce::Component& source, std::function<void()> ended) override
     {
         drags.push_back ({paths, &source});
+        if (hold)
+            pending = std::move (ended);
+        else if (ended)
+            ended();
         return true;
     }
+
+    bool hold = false;
+    std::function<void()> pending;
 
     std::vector<Drag> drags;
 };

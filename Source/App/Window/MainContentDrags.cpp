@@ -164,11 +164,18 @@ void MainContent::dragSample (const juce::String& key, juce::Component* source, 
 
 void MainContent::startFileDrag (const juce::File& file, juce::Component& source)
 {
-    // Our own drag must not count as a drop of files into the library.
+    // Our own drag must not count as a drop of files into the library while it lasts.
     ownDragActive = true;
-    const bool started = fileDrags->dragFiles ({file.getFullPathName()}, source);
-    ownDragActive = false;
+    const SafePointer<MainContent> owner (this);
+    const bool started = fileDrags->dragFiles ({file.getFullPathName()}, source, [owner]
+    {
+        if (owner != nullptr)
+            owner->ownDragActive = false;
+    });
     if (!started)
+    {
+        ownDragActive = false;
         juce::Logger::writeToLog ("Drag | not started | " + file.getFullPathName());
+    }
 }
 } // namespace sarnik

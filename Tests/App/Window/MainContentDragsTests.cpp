@@ -134,7 +134,17 @@ TEST (MainContentDrags, AClipDragsAsAMidiFileAndUnknownItemsDragNothing)
     EXPECT_TRUE (file.isAChildOf (set.data.file ("clips")));
     EXPECT_EQ (file.getFileExtension(), ".mid");
     EXPECT_EQ (noteOnsIn (file), (int) notes.size()) << "every sounding note of the clip is in the file";
+    EXPECT_FALSE (set.content->ownDragActive) << "the drag has ended";
+
+    // While the drag lasts, the files it carries are no drop into the library.
+    set.drags->hold = true;
+    clips.onDragClip (ids[0]);
+    EXPECT_TRUE (set.content->ownDragActive);
+    EXPECT_FALSE (set.content->isInterestedInFileDrag (set.drags->drags.back().paths));
+    set.drags->pending();
     EXPECT_FALSE (set.content->ownDragActive);
+    set.drags->hold = false;
+    set.drags->drags.pop_back();
 
     // A clip without notes and unknown samples start no drag and write nothing.
     clips.onDragClip (-5);
