@@ -189,8 +189,9 @@ void RecordingPlatformShell::chooseFileToOpen (const juce::String& title, const 
     choose ("chooseFileToOpen", title, std::move (done));
 }
 
-void RecordingPlatformShell::chooseFileToSave (const juce::String& title, const juce::File&, ChooserResult done)
+void RecordingPlatformShell::chooseFileToSave (const juce::String& title, const juce::File& proposal, ChooserResult done)
 {
+    lastProposal = proposal;
     choose ("chooseFileToSave", title, std::move (done));
 }
 } // namespace sarnik

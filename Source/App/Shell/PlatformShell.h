@@ -129,6 +129,8 @@ public:
 
     /** The folder the last chooseFoldersIn was to open in. */
     juce::File lastStartFolder;
+    /** The file the last chooseFileToSave proposed. */
+    juce::File lastProposal;
 
     /** The next chooser answers with these entries (empty: cancelled); without a script a chooser stays open. */
     void scriptChooser (juce::Array<juce::File> answer) { scripted.push_back (std::move (answer)); }

@@ -691,6 +691,7 @@ void MainContent::wireLibrary()
     // A list read before the players existed still gives them its chosen masters.
     players->setChosenMasters ({libraryTab().uidToMaster().begin(), libraryTab().uidToMaster().end()});
     players->onMasterChoiceSaved = [this] { loadProjectList(); };
+    wireDrags();
     detailView->onTabChanged = [this, earlier = std::move (detailView->onTabChanged)] (int tab)
     {
         players->tabChanged();

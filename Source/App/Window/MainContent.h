@@ -12,10 +12,12 @@
 #include "App/ProjectView/ProjectViewLoad.h"
 #include "App/ProjectView/SampleWaveforms.h"
 #include "App/Usage/UsageRecorder.h"
+#include "App/Window/FileDragOut.h"
 #include "App/Window/HeaderLayout.h"
 #include "App/Window/ProjectDetailView.h"
 #include "App/Window/ProjectPlayback.h"
 #include "App/Window/SettingsWindow.h"
+#include "Core/Export/SavedFiles.h"
 #include "UI/Controls/SarnikButton.h"
 #include "UI/Controls/SarnikTabBar.h"
 #include "UI/Views/LibraryView.h"
@@ -173,6 +175,18 @@ public:
     /** The open settings window; null when none. */
     SettingsWindow* settingsWindow() const { return settings.get(); }
 
+    // Dragging clips and samples out and saving them as files (MainContentDrags.cpp).
+    /** Writes the clip's MIDI file and drags it from the source; the notice text goes to done. */
+    void dragClipAsMidi (std::int64_t clipId, juce::Component* source, std::function<void (const juce::String&)> done);
+    /** Drags the open project's sample of the key out as a file; an unknown key does nothing. */
+    void dragSample (const juce::String& key, juce::Component* source, std::function<void (const juce::String&)> done);
+    /** Saves items ("clip:" id or "sample:" key) as files: one through "Save as...", several into a folder. */
+    void saveItemsAsFiles (const juce::StringArray& itemKeys);
+    /** The layer the file drags go through; tests put a recording one. */
+    void setFileDragOut (std::unique_ptr<FileDragOut> layer) { fileDrags = std::move (layer); }
+    /** The title and text of the last save result box, for tests. */
+    const juce::String& lastSaveResult() const { return lastSaveBox; }
+
 private:
     void timerCallback() override;
     void interfaceOptions();
@@ -193,6 +207,11 @@ private:
     void stopSampleProbe();
     void wireUsage();
     bool isWindowBusy();
+    void wireDrags();
+    juce::File clipMidiFile (std::int64_t clipId, const std::function<void (const juce::String&)>& done);
+    juce::File sampleFile (const juce::String& key, const std::function<void (const juce::String&)>& done);
+    void startFileDrag (const juce::File& file, juce::Component& source);
+    void showSaveResult (const SaveReport& report);
 
     class Views;
     class DetailHost;
@@ -252,5 +271,7 @@ private:
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     bool dragHover = false;
     bool dragRefused = false;
+    std::unique_ptr<FileDragOut> fileDrags = std::make_unique<SystemFileDragOut>();
+    juce::String lastSaveBox;
 };
 } // namespace sarnik

@@ -10,6 +10,7 @@
 
 #include "Core/Database/SarnikDatabase.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -2160,6 +2161,76 @@ TEST_F (WindowTest, TheHeadsSampleFoldersLinkOpensTheSamplesPageWhoseFolderFinds
     ASSERT_TRUE (settings.has_value()) << "the gear's settings window";
     EXPECT_TRUE (closeSettingsWindow (x11, [&] { x11.requestClose (*settings); }));
 
+    EXPECT_EQ (closeAndWait (x11, win, run), 0) << logLines (data).joinIntoString ("\n");
+}
+} // namespace sarnik::test
+
+namespace sarnik::test
+{
+TEST_F (WindowTest, AClipOfAnOpenedSetIsSavedAsAMidiFileFromItsRow)
+{
+    const auto sets = copyTheLiveSets (folder.file ("music/Live sets"));
+    if (sets == juce::File())
+        GTEST_SKIP() << "fixtures not found";
+    // The folder chooser reads the sets; the save chooser answers with the file typed.
+    const auto saved = folder.file ("saved/My clip.mid");
+    ASSERT_TRUE (saved.getParentDirectory().createDirectory());
+    ProgramRun run (x11, data, {}, {"SARNIK_CHOOSER_ANSWER=" + sets.getFullPathName() + "\n--\n" + saved.getFullPathName()});
+    const auto win = [&] { return x11.waitForWindow ("Sarnik", isMainWindow, 5000).value_or (X11Session::Window{}); };
+    ASSERT_TRUE (showTheSetsInTheTable (x11, data, win)) << logLines (data).joinIntoString ("\n");
+
+    // The Live 8 set, then its MIDI tab (the head grows by a line of chips for its missing samples).
+    x11.doubleClick (win(), {500, firstRowTop + 16 + 32 * 4});
+    ASSERT_TRUE (waitForLines (data, "Project view | loaded | ms", 1, 10000)) << logLines (data).joinIntoString ("\n");
+    auto shot = captureWhen (x11, win(), [] (const juce::Image& i) { return countDrawn (i, {270, 135, 400, 25}) > 30; });
+    const int tabsTop = countNear (shot, 0xffecd23cu, {263, 180, 12, 18}) > 5 ? 90 + 30 + 84 : 90 + 30 + 62;
+    const int tabsY = tabsTop + 15, pageTop = tabsTop + 30;
+    constexpr int left = 255;
+    const juce::Rectangle<int> firstPicture (left + 54 + 2, pageTop + 30 + 2, 176, 44);
+    const auto notesShown = [&] (const juce::Image& i) { return countNear (i, 0xffb86a20u, firstPicture) > 3; };
+    for (int attempt = 0; attempt < 2 && !notesShown (shot); ++attempt)
+    {
+        x11.click (win(), {597, tabsY});
+        shot = captureWhen (x11, win(), notesShown, attempt == 0 ? 3000 : 15000);
+    }
+    saveScreenshot (shot, "save-clip-1-midi");
+    ASSERT_TRUE (notesShown (shot));
+
+    // The first row's menu: "Save as...", answered by the chooser.
+    const juce::Point<int> name (left + 234 + 60, pageTop + 30 + 24);
+    std::optional<X11Session::Window> menu;
+    juce::Thread::sleep (300);
+    for (int attempt = 0; attempt < 3 && !menu.has_value(); ++attempt)
+    {
+        x11.click (win(), name, true);
+        menu = x11.waitForWindow ("menu", [] (const X11Session::Window& w) { return w.bounds.getHeight() > 10; },
+                                  attempt == 0 ? 3000 : 10000);
+    }
+    ASSERT_TRUE (menu.has_value()) << "no menu of the clip row";
+    juce::Thread::sleep (300);
+    saveScreenshot (x11.capture (*menu), "save-clip-2-menu");
+    x11.click (*menu, {menu->bounds.getWidth() / 2, menu->bounds.getHeight() / 2});
+    ASSERT_TRUE (waitForLog (data, "Save | File saved", 10000)) << logLines (data).joinIntoString ("\n");
+
+    // The file holds the clip's notes; the box says so.
+    juce::FileInputStream in (saved);
+    juce::MidiFile midi;
+    ASSERT_TRUE (in.openedOk() && midi.readFrom (in));
+    int noteOns = 0;
+    for (int t = 0; t < midi.getNumTracks(); ++t)
+        for (const auto* event : *midi.getTrack (t))
+            noteOns += event->message.isNoteOn() ? 1 : 0;
+    EXPECT_GT (noteOns, 0);
+    const auto boxShown = [] (const juce::Image& i)
+    {
+        // The card's face beside its title, its accent button "Show in Explorer" at the bottom right.
+        return i.isValid() && near (rgb (i, 700, 300), 0xff212429u) && countNear (i, 0xffff8c00u, {600, 370, 160, 40}) > 2000;
+    };
+    shot = captureWhen (x11, win(), boxShown, 5000);
+    saveScreenshot (shot, "save-clip-3-saved");
+    EXPECT_TRUE (boxShown (shot));
+    EXPECT_EQ (Library (data).setting ("save_as_folder"), saved.getParentDirectory().getFullPathName());
+    x11.sendKey (win(), XK_Escape, false);
     EXPECT_EQ (closeAndWait (x11, win, run), 0) << logLines (data).joinIntoString ("\n");
 }
 } // namespace sarnik::test

@@ -1,0 +1,245 @@
+// Clips and samples of an opened project dragged out as files and saved as
+// files, through the views' events, a recording file drag and scripted choosers.
+
+#include "App/Window/MainContent.h"
+#include "Core/Database/LibraryStore.h"
+#include "Core/Database/WriteQueue.h"
+#include "Core/Platform/MessageDispatch.h"
+#include "Support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace sarnik
+{
+namespace
+{
+/** A fresh library with one fixture read into it and opened in the project view. */
+class OpenedProject
+{
+public:
+    explicit OpenedProject (const juce::String& fixturePath)
+        : fixture (juce::File (SARNIK_FIXTURES_DIR).getChildFile (fixturePath))
+    {
+        setenv ("SARNIK_AUDIO_OFFLINE", "1", 1);
+        previous = platform::setMessageDispatcher (dispatcher);
+        music.file ("songs").createDirectory();
+        if (!fixture.existsAsFile())
+            return;
+        EXPECT_TRUE (fixture.copyFileTo (music.file ("songs/" + fixture.getFileName())));
+        EXPECT_EQ (store.open(), "");
+        content = std::make_unique<MainContent> (store, shell, false);
+        content->setSize (1100, 700);
+        auto recording = std::make_unique<RecordingFileDragOut>();
+        drags = recording.get();
+        content->setFileDragOut (std::move (recording));
+        content->addImportFolders ({music.folder});
+        if (!until ([&] { return !content->logic().readingActive(); }) || content->libraryView().projectTable().rows().size() != 1)
+            return;
+        content->showProject (content->libraryView().projectTable().rows()[0].key);
+        opened = until ([&] { return content->isProjectLoaded(); });
+    }
+
+    ~OpenedProject()
+    {
+        content.reset();
+        store.close();
+        dispatcher->drain();
+        platform::setMessageDispatcher (previous);
+        unsetenv ("SARNIK_AUDIO_OFFLINE");
+    }
+
+    bool until (const std::function<bool()>& done, int timeoutMs = 30000)
+    {
+        for (int waited = 0; waited < timeoutMs; waited += 10)
+        {
+            dispatcher->drain();
+            for (int i = 0; i < 50 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
+            {
+            }
+            content->libraryTab().pollFolderScan();
+            if (done())
+                return true;
+            juce::Thread::sleep (10);
+        }
+        return false;
+    }
+
+    /** The first clips with stored sounding notes, in row order. */
+    std::vector<std::int64_t> clipsWithNotes (std::size_t wanted) const
+    {
+        std::vector<std::int64_t> ids;
+        const auto* details = content->projectDetailView().details();
+        for (const auto& row : details->clipRows)
+        {
+            std::vector<SoundingNote> notes;
+            std::int64_t length = 0;
+            if (ids.size() < wanted && details->findClipNotes (row.clipId, notes, length) && !notes.empty()
+                && std::find (ids.begin(), ids.end(), row.clipId) == ids.end())
+                ids.push_back (row.clipId);
+        }
+        return ids;
+    }
+
+    const juce::File fixture;
+    std::shared_ptr<platform::QueuedMessageDispatcher> dispatcher = std::make_shared<platform::QueuedMessageDispatcher>();
+    std::shared_ptr<platform::MessageDispatcher> previous;
+    test::TempFolder data, music, saved;
+    ::LibraryStore store{data.folder};
+    RecordingPlatformShell shell{data.folder};
+    test::LogCapture log;
+    std::unique_ptr<MainContent> content;
+    RecordingFileDragOut* drags = nullptr;
+    bool opened = false;
+};
+
+int noteOnsIn (const juce::File& file)
+{
+    juce::FileInputStream in (file);
+    juce::MidiFile midi;
+    if (!in.openedOk() || !midi.readFrom (in))
+        return -1;
+    int count = 0;
+    for (int t = 0; t < midi.getNumTracks(); ++t)
+        for (const auto* event : *midi.getTrack (t))
+            count += event->message.isNoteOn() ? 1 : 0;
+    return count;
+}
+} // namespace
+
+TEST (MainContentDrags, AClipDragsAsAMidiFileAndUnknownItemsDragNothing)
+{
+    OpenedProject set ("ableton/live8-patch-markers-auto.als");
+    if (!set.fixture.existsAsFile())
+        GTEST_SKIP() << "fixtures not found";
+    ASSERT_TRUE (set.opened) << set.log.all().joinIntoString ("\n");
+    const auto ids = set.clipsWithNotes (1);
+    ASSERT_EQ (ids.size(), 1u);
+    const auto* details = set.content->projectDetailView().details();
+    std::vector<SoundingNote> notes;
+    std::int64_t length = 0;
+    ASSERT_TRUE (details->findClipNotes (ids[0], notes, length));
+
+    auto& clips = set.content->projectDetailView().clipsPage();
+    clips.onDragClip (ids[0]);
+    ASSERT_EQ (set.drags->drags.size(), 1u);
+    EXPECT_EQ (set.drags->drags[0].source, &clips);
+    const juce::File file (set.drags->drags[0].paths[0]);
+    EXPECT_TRUE (file.isAChildOf (set.data.file ("clips")));
+    EXPECT_EQ (file.getFileExtension(), ".mid");
+    EXPECT_EQ (noteOnsIn (file), (int) notes.size()) << "every sounding note of the clip is in the file";
+    EXPECT_FALSE (set.content->ownDragActive) << "the drag has ended";
+
+    // While the drag lasts, the files it carries are no drop into the library.
+    set.drags->hold = true;
+    clips.onDragClip (ids[0]);
+    EXPECT_TRUE (set.content->ownDragActive);
+    EXPECT_FALSE (set.content->isInterestedInFileDrag (set.drags->drags.back().paths));
+    set.drags->pending();
+    EXPECT_FALSE (set.content->ownDragActive);
+    set.drags->hold = false;
+    set.drags->drags.pop_back();
+
+    // A clip without notes and unknown samples start no drag and write nothing.
+    clips.onDragClip (-5);
+    EXPECT_EQ (set.log.countStartingWith ("Clip | MIDI export | no sounding notes for clip -5"), 1);
+    for (const auto& row : clips.shownRows())
+        if (row.clipId == -5)
+            ADD_FAILURE() << "no row of an unknown clip";
+    set.content->projectDetailView().samplesView().onDragSample ("no such sample");
+    set.content->projectDetailView().instrumentsPage().onDragItem (987654321);
+    EXPECT_EQ (set.drags->drags.size(), 1u);
+    EXPECT_FALSE (set.data.file ("samples").exists());
+
+    // The arrangement drags a clip without a sample as its MIDI file too.
+    set.content->projectDetailView().arrangementView().onDragClip (ids[0], 0);
+    ASSERT_EQ (set.drags->drags.size(), 2u);
+    EXPECT_EQ (set.drags->drags[1].paths, set.drags->drags[0].paths);
+}
+
+TEST (MainContentDrags, AnEmbeddedSampleIsUnpackedAndDragged)
+{
+    OpenedProject set ("dawproject/audio-regions.dawproject");
+    if (!set.fixture.existsAsFile())
+        GTEST_SKIP() << "fixtures not found";
+    ASSERT_TRUE (set.opened) << set.log.all().joinIntoString ("\n");
+    const auto* details = set.content->projectDetailView().details();
+    ASSERT_FALSE (details->sampleRows.empty());
+    const auto key = details->sampleRows[0].key;
+    auto& samples = set.content->projectDetailView().samplesView();
+    samples.onDragSample (key);
+    ASSERT_EQ (set.drags->drags.size(), 1u) << set.log.all().joinIntoString ("\n");
+    EXPECT_EQ (set.drags->drags[0].source, &samples);
+    const juce::File file (set.drags->drags[0].paths[0]);
+    EXPECT_TRUE (file.existsAsFile());
+    EXPECT_EQ (file.getFileName(), "chirp.wav");
+    EXPECT_GT (file.getSize(), 44);
+
+    // Saved alone, it is offered under its name and takes the name typed.
+    set.shell.scriptChooser ({set.saved.file ("Mine.wav")});
+    samples.onSaveSamples ({key});
+    EXPECT_EQ (set.shell.lastProposal.getFileName(), details->sampleRows[0].name);
+    EXPECT_EQ (set.saved.file ("Mine.wav").getSize(), file.getSize());
+    EXPECT_TRUE (set.content->lastSaveResult().startsWith ("File saved")) << set.content->lastSaveResult();
+}
+
+TEST (MainContentDrags, ClipsSaveAsFilesWithoutReplacingAnyAndSayWhatFailed)
+{
+    OpenedProject set ("ableton/live8-patch-markers-auto.als");
+    if (!set.fixture.existsAsFile())
+        GTEST_SKIP() << "fixtures not found";
+    ASSERT_TRUE (set.opened) << set.log.all().joinIntoString ("\n");
+    const auto ids = set.clipsWithNotes (2);
+    ASSERT_EQ (ids.size(), 2u);
+    auto& clips = set.content->projectDetailView().clipsPage();
+    const auto* details = set.content->projectDetailView().details();
+
+    // One clip: offered under its name in the data folder, saved under the name typed.
+    set.shell.scriptChooser ({set.saved.file ("Mine.mid")});
+    clips.onSaveFiles ({ids[0]});
+    EXPECT_EQ (set.shell.lastProposal, set.data.folder.getChildFile (details->clipName (ids[0]) + ".mid"));
+    EXPECT_EQ (noteOnsIn (set.saved.file ("Mine.mid")) > 0, true);
+    EXPECT_TRUE (set.content->lastSaveResult().startsWith ("File saved\nYour file is ready.")) << set.content->lastSaveResult();
+    EXPECT_TRUE (set.drags->drags.empty()) << "saving drags nothing";
+
+    // The same name again keeps the first file and numbers the new one; the chooser now starts there.
+    ASSERT_TRUE (set.saved.file ("Mine.mid").replaceWithText ("mine, not to be replaced"));
+    // The folder setting is stored by the writer thread.
+    ASSERT_TRUE (set.until ([&] { return set.store.writeQueue() == nullptr || !set.store.writeQueue()->isBusy(); }));
+    set.shell.scriptChooser ({set.saved.file ("Mine.mid")});
+    clips.onSaveFiles ({ids[1]});
+    EXPECT_EQ (set.shell.lastProposal.getParentDirectory(), set.saved.folder);
+    EXPECT_EQ (set.saved.file ("Mine.mid").loadFileAsString(), "mine, not to be replaced");
+    EXPECT_GT (noteOnsIn (set.saved.file ("Mine 2.mid")), 0);
+
+    // Several into a folder: a clip without notes is counted and listed.
+    const auto folder = set.saved.file ("several");
+    folder.createDirectory();
+    set.shell.scriptChooser ({folder});
+    clips.onSaveFiles ({ids[0], -5, ids[1]});
+    EXPECT_EQ (set.content->lastSaveResult(),
+               "2 of 3 files saved\nSome files could not be saved:\nUnavailable item: one or more items could not be "
+               "prepared\nSaved to: " + folder.getFullPathName());
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 2);
+
+    // A folder that cannot take the file: a clear failure, nothing else touched.
+    set.shell.scriptChooser ({set.saved.file ("gone/Mine.mid")});
+    clips.onSaveFiles ({ids[0]});
+    EXPECT_EQ (set.content->lastSaveResult(), "Could not save the file\nThe file could not be copied");
+    EXPECT_EQ (set.saved.file ("Mine.mid").loadFileAsString(), "mine, not to be replaced");
+
+    // A cancelled chooser and keys of no kind do nothing.
+    const auto calls = set.shell.calls.size();
+    set.shell.scriptChooser ({});
+    clips.onSaveFiles ({ids[0]});
+    EXPECT_EQ (set.content->lastSaveResult(), "Could not save the file\nThe file could not be copied");
+    set.content->saveItemsAsFiles ({"track:1", "nothing"});
+    EXPECT_EQ (set.shell.calls.size(), calls + 1) << "only the cancelled chooser opened";
+}
+} // namespace sarnik
