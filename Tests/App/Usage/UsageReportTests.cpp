@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 TEST (UsageReport, RoughCountKeepsThePowerOfTenUpToTenThousand)
@@ -76,7 +78,9 @@ TEST (UsageReport, SendOutcomeByStatus)
         int status, attempts, outcome;
     };
     const Case cases[] = {{200, 0, 0}, {299, 9, 0}, {400, 0, 1}, {404, 3, 1}, {408, 0, 2}, {429, 0, 2},
-                          {503, 0, 2}, {503, 8, 2}, {503, 9, 1}, {0, 0, 2},   {302, 0, 2}, {101, 0, 2}};
+                          {503, 0, 2}, {503, 8, 2}, {503, 9, 1}, {0, 0, 2},   {302, 0, 2}, {101, 0, 2},
+                          // A count read from a damaged usage.json must not overflow.
+                          {503, std::numeric_limits<int>::max(), 1}};
     for (const auto& c : cases)
         EXPECT_EQ (sarnik::usageSendOutcome (c.status, c.attempts), c.outcome) << c.status << " " << c.attempts;
 }
