@@ -265,7 +265,8 @@ bool replaceFileWithText (const juce::File& file, const juce::String& text)
             written = written && stream.getStatus().wasOk();
         }
     }
-    if (written && temporary.moveFileTo (file))
+    // Renamed over the old file in one step: a crash finds the old text or the new one.
+    if (written && temporary.replaceFileIn (file))
         return true;
     temporary.deleteFile();
     return false;

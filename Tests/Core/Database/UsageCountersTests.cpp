@@ -10,7 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <limits>
+#include <thread>
+
+#include <unistd.h>
 
 namespace
 {
@@ -187,6 +191,34 @@ TEST (UsageCountersFile, AFailedWriteSaysSoAndLeavesTheRecord)
     EXPECT_TRUE (log.contains ("Usage | usage.json not written"));
     EXPECT_TRUE (counters.changed);
     EXPECT_EQ (counters.errors.at ("scan.not_written"), 1);
+}
+
+TEST (UsageCountersFile, ASaveNeverLeavesTheFileAbsent)
+{
+    // A crash at any moment of a save must find the old file or the new one.
+    TempFolder temp;
+    const auto file = temp.file ("usage.json");
+    auto counters = enabledCounters();
+    ASSERT_TRUE (saveUsageCounters (file, counters));
+    std::atomic<bool> done { false };
+    std::atomic<int> absent { 0 };
+    const auto path = file.getFullPathName().toStdString();
+    std::thread watcher ([&]
+                         {
+                             while (!done.load())
+                                 if (::access (path.c_str(), F_OK) != 0)
+                                     ++absent;
+                         });
+    for (int i = 0; i < 2000; ++i)
+    {
+        counters.countError ("scan.not_written");
+        ASSERT_TRUE (saveUsageCounters (file, counters));
+    }
+    done = true;
+    watcher.join();
+    EXPECT_EQ (absent.load(), 0);
+    EXPECT_EQ (sarnik::loadUsageCounters (file).errors.at ("scan.not_written"), 2000);
+    EXPECT_FALSE (file.getSiblingFile ("usage.json.neu").exists());
 }
 
 TEST (UsageCountersRun, BeginRunCountsAnUncleanEndOnlyWhenEnabled)
