@@ -162,6 +162,18 @@ TEST (UsageCountersFile, ANumberTooLargeKeepsItsLowBits)
     EXPECT_EQ (sarnik::usageCountersFromText (again.data(), again.size()).errors, loaded.errors);
 }
 
+TEST (UsageCountersFile, AFractionOrExponentTooLargeKeepsItsLowBitsOrReadsAsZero)
+{
+    // Cast straight to an integer such values are undefined; they follow the same rule as the integers.
+    const juce::String text = R"({"errors": {"five": 5e9, "big": 1e300, "small": 3.5},
+                                  "lastSendMs": 1e300, "attempts": -1e300})";
+    const auto loaded = sarnik::usageCountersFromText (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    const std::map<juce::String, std::int32_t> expected{{"five", 705032704}, {"small", 3}};
+    EXPECT_EQ (loaded.errors, expected);
+    EXPECT_EQ (loaded.lastSendMs, 0);
+    EXPECT_EQ (loaded.attempts, 0);
+}
+
 TEST (UsageCountersFile, APackageOfAnotherSchemaIsDroppedWithItsAttemptsOnly)
 {
     for (const char* pending : {R"({"schema": 1, "batchId": "x"})", R"({"batchId": "x"})"})
@@ -275,6 +287,10 @@ TEST (UsageCountersRun, SendBookkeeping)
     EXPECT_TRUE (counters.isSendDue (now));
     counters.lastSendMs = now - day + 1;
     EXPECT_FALSE (counters.isSendDue (now));
+    // A time far in the past read from a damaged file: due, without an overflow that would say never.
+    counters.lastSendMs = std::numeric_limits<std::int64_t>::min();
+    EXPECT_TRUE (counters.isSendDue (now));
+    counters.lastSendMs = now - day + 1;
 
     counters.countError ("app.unclean_exit");
     counters.countFeature ("export.ableton", 2);
