@@ -377,7 +377,17 @@ void ProjectPlayback::refreshMaster()
 
 bool ProjectPlayback::masterWaveform (MasterInfo& info)
 {
-    const auto path = master.resolvedMaster (uid);
+    std::vector<PeakRecord> peaks;
+    const bool pending = masterPeaks (uid, projectFile, peaks, info.note);
+    for (const auto& p : peaks)
+        info.peaks.push_back (WaveColumn{p.min, p.max, p.low, p.mid, p.high});
+    return pending;
+}
+
+bool ProjectPlayback::masterPeaks (const juce::String& projectUid, const juce::String& file,
+                                   std::vector<PeakRecord>& peaks, juce::String& note)
+{
+    const auto path = master.resolvedMaster (projectUid);
     if (!path)
         return false;
     if (waves == nullptr)
@@ -385,24 +395,25 @@ bool ProjectPlayback::masterWaveform (MasterInfo& info)
         waves = std::make_unique<WaveformProbe> (library.databaseFile().getSiblingFile ("wavecache"));
         waves->reset (master.generation());
     }
-    if (const auto summary = waves->lookup (master.generation(), uid))
+    if (const auto summary = waves->lookup (master.generation(), projectUid))
     {
         if (summary->peaks.empty())
-            info.note = fileNameReasonTextOf (summary->message);
+            note = fileNameReasonTextOf (summary->message);
+        peaks.reserve (summary->peaks.size());
         for (size_t i = 0; i < summary->peaks.size(); ++i)
         {
-            WaveColumn column{summary->peaks[i].min, summary->peaks[i].max, 0.0f, 1.0f, 0.0f};
+            PeakRecord record{summary->peaks[i].min, summary->peaks[i].max, 0.0f, 1.0f, 0.0f};
             if (i < summary->bands.size())
-                column = {summary->peaks[i].min, summary->peaks[i].max, summary->bands[i].low, summary->bands[i].mid,
+                record = {summary->peaks[i].min, summary->peaks[i].max, summary->bands[i].low, summary->bands[i].mid,
                           summary->bands[i].high};
-            info.peaks.push_back (column);
+            peaks.push_back (record);
         }
         return false;
     }
-    info.note = TRANS ("Reading the waveform...");
+    note = TRANS ("Reading the waveform...");
     WaveSource source;
-    source.projectFile = juce::File (projectFile);
-    source.id = uid;
+    source.projectFile = juce::File (file);
+    source.id = projectUid;
     source.cacheKey = ("ext:" + *path).toStdString();
     source.entryPath = path->toStdString();
     source.plainFile = true;
@@ -691,6 +702,10 @@ bool ProjectPlayback::findMaster (ProjectRow& row, std::int64_t id)
     row.hasPreview = lookup.previewAvailable;
     row.previewTip = lookup.previewNotice;
     row.previewPicture = lookup.picture;
+    row.masterColumns.clear();
+    row.masterWaveNote.clear();
+    if (lookup.masterFound && row.available)
+        return masterPeaks (row.key, row.path, row.masterColumns, row.masterWaveNote) || lookup.pending;
     return lookup.pending;
 }
 

@@ -151,6 +151,9 @@ private:
     void refreshMaster();
     /** The master's waveform into the strip's info; true while it is still being read. */
     bool masterWaveform (MasterInfo& info);
+    /** The master's waveform for a project, or a note why there is none yet; true while it is read. */
+    bool masterPeaks (const juce::String& projectUid, const juce::String& projectFile, std::vector<PeakRecord>& peaks,
+                      juce::String& note);
     void showPlayHead (double seconds);
     std::optional<sarnikAudio::ArrangementRequest> arrangementRequest() const;
     void saveArrangementTrackSetting (int lane);

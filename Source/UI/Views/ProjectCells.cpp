@@ -2,6 +2,7 @@
 
 #include "UI/Look/SarnikLookAndFeel.h"
 #include "UI/Views/DrawingHelpers.h"
+#include "UI/Views/WaveformPainting.h"
 
 #include <cmath>
 
@@ -249,7 +250,9 @@ void drawMasterCell (juce::Graphics& g, juce::Rectangle<int> bounds, const Proje
     }
     const bool live = row.available && row.hasMaster;
     drawPlayButton (g, button, juce::Colour (live ? accentOrange : darkGrey), live && playing);
-    if (live && state.showPosition)
+    if (!row.masterColumns.empty() && !wave.isEmpty())
+        drawPeakBars (g, wave, row.masterColumns, juce::Colour (0xff78440eu), juce::Colour (0xffb86a20u));
+    if (state.showPosition)
         drawProgressLine (g, wave, state.position);
 }
 } // namespace sarnik

@@ -446,11 +446,12 @@ void ProjectTable::masterClicked (int row, int x, juce::Rectangle<int> cell)
     const auto& r = shown[(size_t) row];
     if (!r.available || (!r.hasMaster && !r.hasPreview))
         return;
-    // A press in the preview's picture seeks there; anywhere else in the cell plays or stops.
-    // The master's own waveform is not drawn in the table, so a master plays from its start.
+    // A press in the preview's picture or the master's waveform seeks there; anywhere
+    // else in the cell plays or stops.
     const auto wave = masterWaveArea (cell);
     const bool inside = wave.getWidth() > 0 && wave.getHeight() > 0 && x >= wave.getX() && x < wave.getRight();
-    if (r.hasPreview && hasPreviewPicture (r) && inside && onSeekMaster)
+    const bool drawn = r.hasPreview ? hasPreviewPicture (r) : !r.masterColumns.empty();
+    if (drawn && inside && onSeekMaster)
     {
         onSeekMaster (r, fractionAcross (wave, x));
         return;

@@ -261,6 +261,12 @@ TEST (ProjectPlayback, AMasterBesideTheSetShowsItsWaveformAndPlaysAloneFromAnyPo
         << strip.master().name << " " << strip.master().note;
     EXPECT_EQ (strip.master().name, "master: live8.wav, same name as the project");
     EXPECT_FALSE (strip.waveArea().isEmpty());
+    // The table's row of the set gets the same waveform for its master cell.
+    ProjectRow row = set.content->libraryView().projectTable().rows()[0];
+    EXPECT_TRUE (set.until ([&] { return !playback.findMaster (row, 0) && !row.masterColumns.empty(); }, 10000))
+        << row.masterText << " " << row.masterWaveNote;
+    EXPECT_TRUE (row.hasMaster);
+    EXPECT_EQ (row.masterColumns.size(), strip.master().peaks.size());
 
     // The master never plays over the arrangement: starting it stops the preview.
     playback.playArrangementFrom (0.0, false);

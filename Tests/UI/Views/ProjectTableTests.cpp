@@ -186,6 +186,26 @@ TEST (ProjectCells, ThePreviewCellDrawsTheRowsPictureWithThePlayedPart)
     }
 }
 
+TEST (ProjectCells, AMastersCellDrawsItsWaveformOnceItIsRead)
+{
+    const auto wave = masterWaveArea ({0, 0, 150, 32});
+    const auto drawnIn = [&] (const juce::Image& image)
+    {
+        int drawn = 0;
+        for (int y = wave.getY(); y < wave.getBottom(); ++y)
+            for (int x = wave.getX(); x < wave.getRight(); ++x)
+                drawn += near (image.getPixelAt (x, y), 0xff17191c) ? 0 : 1;
+        return drawn;
+    };
+    ProjectRow row;
+    row.key = "m";
+    row.hasMaster = true;
+    EXPECT_EQ (drawnIn (masterCellOf (row, false, {})), 0) << "nothing before the waveform is read";
+    row.masterColumns.assign (40, PeakRecord{-0.8f, 0.8f, 0.0f, 1.0f, 0.0f});
+    EXPECT_GT (drawnIn (masterCellOf (row, false, {})), 200) << "the master's waveform";
+    EXPECT_TRUE (near (masterCellOf (row, false, {}).getPixelAt (16, 16), 0xffff8c00)) << "the play triangle";
+}
+
 TEST (ProjectTable, APressInThePreviewPictureSeeksAndAnywhereElsePlays)
 {
     ProjectTable table;
@@ -204,6 +224,7 @@ TEST (ProjectTable, APressInThePreviewPictureSeeksAndAnywhereElsePlays)
         bool picture, hasPreview;
         int x;
         std::optional<double> seek; // else a play
+        bool masterWave = false;
     } cases[] = {
         {true, true, 36, 0.0},                  // the picture's left edge
         {true, true, 36 + 107, 1.0},            // its right edge
@@ -212,6 +233,8 @@ TEST (ProjectTable, APressInThePreviewPictureSeeksAndAnywhereElsePlays)
         {true, true, 36 + 108, std::nullopt},   // right of the picture
         {false, true, 60, std::nullopt},        // no picture yet: plays from the start
         {true, false, 60, std::nullopt},        // a master's cell without its wave plays
+        {false, false, 36 + 107, 1.0, true},    // a master's waveform seeks like the picture
+        {false, false, 15, std::nullopt, true}, // and its play button plays
     };
     for (const auto& c : cases)
     {
@@ -219,6 +242,8 @@ TEST (ProjectTable, APressInThePreviewPictureSeeksAndAnywhereElsePlays)
         row.hasPreview = c.hasPreview;
         row.hasMaster = !c.hasPreview;
         row.noMaster = c.hasPreview;
+        if (c.masterWave)
+            row.masterColumns = {{-0.5f, 0.5f, 0.0f, 1.0f, 0.0f}, {-0.9f, 0.9f, 0.0f, 1.0f, 0.0f}};
         table.setProjects ({row});
         seeks.clear();
         plays = 0;

@@ -11,6 +11,7 @@
 // holds every row index once; the visible list is the order list without the
 // rows outside the filter, except right after load, when it holds every row.
 
+#include "Core/Analysis/Sound/WaveSummary.h"
 #include "Core/Database/ProjectListQueries.h"
 #include "Core/Model/MiniArrangement.h"
 
@@ -68,6 +69,8 @@ struct ProjectRow
     juce::String previewLabel;
     /** The arrangement drawn for the preview; none until it is loaded. */
     std::shared_ptr<const MiniArrangementView> previewPicture;
+    /** The master file's waveform; empty until it is read, or when there is none. */
+    std::vector<PeakRecord> masterColumns;
     juce::String masterWaveNote;
     std::int64_t sourceModified = 0;
     std::int32_t olderVersions = 0;
