@@ -234,6 +234,6 @@ int usageSendOutcome (int status, int attempts)
         return 0;
     if (status >= 400 && status <= 499 && status != 408 && status != 429)
         return 1;
-    return attempts + 1 < 10 ? 2 : 1;
+    return attempts < 9 ? 2 : 1;
 }
 } // namespace sarnik

@@ -2,6 +2,9 @@
 
 #include "Core/Platform/MessageDispatch.h"
 
+#include <system_error>
+#include <thread>
+
 using sarnik::platform::postToMessageThread;
 
 namespace sarnik
@@ -66,39 +69,88 @@ UsageRequest usageRequestFor (const juce::String& body, const juce::String& addr
     return request;
 }
 
-UsageSender::UsageSender (UsageRequest r, std::unique_ptr<UsageTransport> t, std::function<void (int)> result)
-    : juce::Thread ("Sarnik-UsageSender"), request (std::move (r)), transport (std::move (t)),
-      onResult (std::move (result))
+struct UsageSender::Shared
 {
-    startThread();
+    Shared (UsageRequest r, std::unique_ptr<UsageTransport> t, std::function<void (int)> result)
+        : request (std::move (r)), transport (std::move (t)), onResult (std::move (result))
+    {
+    }
+
+    void run()
+    {
+        if (stop.load())
+            return;
+        const int status = transport != nullptr ? transport->post (request) : 0;
+        if (stop.load())
+            return;
+        juce::Logger::writeToLog ("Usage | sent, answer "
+                                  + (status == 0 ? juce::String ("no connection") : juce::String (status)));
+        post (status);
+    }
+
+    /** The owner may delete the sender before the call runs: the gone flag says so. */
+    void post (int status)
+    {
+        postToMessageThread ([flag = gone, callback = onResult, status]
+                             {
+                                 if (!flag->load() && callback)
+                                     callback (status);
+                             });
+    }
+
+    const UsageRequest request;
+    std::mutex transportLock;
+    std::unique_ptr<UsageTransport> transport;
+    std::function<void (int)> onResult;
+    std::atomic<bool> stop { false };
+    const std::shared_ptr<std::atomic<bool>> gone = std::make_shared<std::atomic<bool>> (false);
+    juce::WaitableEvent ended { true };
+    std::atomic<bool> running { false };
+};
+
+UsageSender::UsageSender (UsageRequest r, std::unique_ptr<UsageTransport> t, std::function<void (int)> result)
+    : shared (std::make_shared<Shared> (std::move (r), std::move (t), std::move (result)))
+{
+    shared->running = true;
+    try
+    {
+        // Detached and holding the shared state: a request that ignores the stop is never
+        // killed, and what it uses stays alive until it returns.
+        std::thread (
+            [state = shared]
+            {
+                juce::Thread::setCurrentThreadName ("Sarnik-UsageSender");
+                state->run();
+                state->running = false;
+                state->ended.signal();
+            })
+            .detach();
+    }
+    catch (const std::system_error&)
+    {
+        // Without a thread the send counts as failed, so the recorder is not left waiting.
+        shared->running = false;
+        shared->ended.signal();
+        juce::Logger::writeToLog ("Usage | sent, answer no connection");
+        shared->post (0);
+    }
 }
 
 UsageSender::~UsageSender()
 {
-    gone->store (true);
-    signalThreadShouldExit();
+    shared->gone->store (true);
+    shared->stop = true;
     {
-        const std::lock_guard<std::mutex> hold (transportLock);
-        if (transport != nullptr)
-            transport->cancel();
+        const std::lock_guard<std::mutex> hold (shared->transportLock);
+        if (shared->transport != nullptr)
+            shared->transport->cancel();
     }
-    if (!stopThread (3000))
+    if (!shared->ended.wait (3000))
         juce::Logger::writeToLog ("Usage | sender did not stop in time");
 }
 
-void UsageSender::run()
+bool UsageSender::isRunning() const
 {
-    if (threadShouldExit())
-        return;
-    const int status = transport != nullptr ? transport->post (request) : 0;
-    if (threadShouldExit())
-        return;
-    juce::Logger::writeToLog ("Usage | sent, answer " + (status == 0 ? juce::String ("no connection") : juce::String (status)));
-    // The owner may delete the sender before the call runs: the shared flag says so.
-    postToMessageThread ([flag = gone, callback = onResult, status]
-                         {
-                             if (!flag->load() && callback)
-                                 callback (status);
-                         });
+    return shared->running.load();
 }
 } // namespace sarnik

@@ -52,23 +52,22 @@ std::unique_ptr<UsageTransport> makeWebUsageTransport();
 /** The request for a package text to an address with a token. */
 UsageRequest usageRequestFor (const juce::String& body, const juce::String& address, const juce::String& token);
 
-class UsageSender : private juce::Thread
+class UsageSender
 {
 public:
     /** Starts at once; the result (the status) reaches the callback on the message thread. */
     UsageSender (UsageRequest request, std::unique_ptr<UsageTransport> transport, std::function<void (int)> onResult);
-    /** Drops the result, cancels the request and waits up to 3,000 ms for the thread. */
-    ~UsageSender() override;
+    /** Drops the result, cancels the request and waits up to 3,000 ms for the thread. A
+        request that still runs then is left to end on its own: it owns what it uses. */
+    ~UsageSender();
 
-    bool isRunning() const { return isThreadRunning(); }
+    bool isRunning() const;
 
 private:
-    void run() override;
+    /** Shared by the sender and its thread, so that a thread outliving the sender stays sound. */
+    struct Shared;
+    const std::shared_ptr<Shared> shared;
 
-    const UsageRequest request;
-    std::mutex transportLock;
-    std::unique_ptr<UsageTransport> transport;
-    std::function<void (int)> onResult;
-    const std::shared_ptr<std::atomic<bool>> gone = std::make_shared<std::atomic<bool>> (false);
+    JUCE_DECLARE_NON_COPYABLE (UsageSender)
 };
 } // namespace sarnik

@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <cmath>
 #include <limits>
 
 namespace sarnik
@@ -17,13 +18,30 @@ void log (const juce::String& text)
     juce::Logger::writeToLog (text);
 }
 
+/** The value as a 64-bit whole number as the framework converts it; a fraction or exponent
+    outside that range reads as 0, where the framework's cast would be undefined. */
+std::int64_t wholeNumber (const juce::var& value)
+{
+    if (!value.isDouble())
+        return (juce::int64) value;
+    const auto number = (double) value;
+    constexpr double limit = 9223372036854775808.0;
+    return std::isfinite (number) && number >= -limit && number < limit ? (std::int64_t) number : 0;
+}
+
+/** The value as a 32-bit count: a number too wide keeps its low bits. */
+std::int32_t countOf (const juce::var& value)
+{
+    return value.isDouble() ? (std::int32_t) wholeNumber (value) : (std::int32_t) (int) value;
+}
+
 /** The members of an object whose values read as a count above 0. */
 std::map<juce::String, std::int32_t> positiveCounts (const juce::var& value)
 {
     std::map<juce::String, std::int32_t> counts;
     if (auto* object = value.getDynamicObject(); object != nullptr && !value.isArray())
         for (const auto& member : object->getProperties())
-            if (const auto count = (std::int32_t) (int) member.value; count > 0)
+            if (const auto count = countOf (member.value); count > 0)
                 counts[member.name.toString()] = count;
     return counts;
 }
@@ -154,7 +172,8 @@ void UsageCounters::setEnabled (bool enable)
 
 bool UsageCounters::isSendDue (std::int64_t nowMs) const
 {
-    return hasPending() || nowMs - lastSendMs > 86399999;
+    // Compared without the difference, which overflows for a time far in the past.
+    return hasPending() || lastSendMs <= nowMs - 86400000;
 }
 
 void UsageCounters::setPendingPackage (juce::var package)
@@ -222,9 +241,9 @@ UsageCounters usageCountersFromText (const char* text, std::size_t length)
 
     counters.errors = positiveCounts (parsed["errors"]);
     counters.features = positiveCounts (parsed["features"]);
-    counters.lastSendMs = (juce::int64) parsed["lastSendMs"];
+    counters.lastSendMs = wholeNumber (parsed["lastSendMs"]);
     counters.running = (bool) parsed["running"];
-    counters.attempts = (std::int32_t) (int) parsed["attempts"];
+    counters.attempts = countOf (parsed["attempts"]);
     if (const auto* files = parsed["countedFiles"].getArray())
         for (const auto& key : *files)
             counters.countedFiles.add (key.toString());
@@ -265,7 +284,8 @@ bool replaceFileWithText (const juce::File& file, const juce::String& text)
             written = written && stream.getStatus().wasOk();
         }
     }
-    if (written && temporary.moveFileTo (file))
+    // Renamed over the old file in one step: a crash finds the old text or the new one.
+    if (written && temporary.replaceFileIn (file))
         return true;
     temporary.deleteFile();
     return false;

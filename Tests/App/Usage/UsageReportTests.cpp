@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 TEST (UsageReport, RoughCountKeepsThePowerOfTenUpToTenThousand)
@@ -76,7 +78,9 @@ TEST (UsageReport, SendOutcomeByStatus)
         int status, attempts, outcome;
     };
     const Case cases[] = {{200, 0, 0}, {299, 9, 0}, {400, 0, 1}, {404, 3, 1}, {408, 0, 2}, {429, 0, 2},
-                          {503, 0, 2}, {503, 8, 2}, {503, 9, 1}, {0, 0, 2},   {302, 0, 2}, {101, 0, 2}};
+                          {503, 0, 2}, {503, 8, 2}, {503, 9, 1}, {0, 0, 2},   {302, 0, 2}, {101, 0, 2},
+                          // A count read from a damaged usage.json must not overflow.
+                          {503, std::numeric_limits<int>::max(), 1}};
     for (const auto& c : cases)
         EXPECT_EQ (sarnik::usageSendOutcome (c.status, c.attempts), c.outcome) << c.status << " " << c.attempts;
 }
@@ -149,5 +153,84 @@ TEST (UsageSender, TheProgramsTransportNeverLooksUpANameUnderInvalid)
     EXPECT_EQ (request.body, "{\"schema\": 2}");
     EXPECT_EQ (request.headers.joinIntoString ("|"), "Content-Type: application/json|x-sarnik-ingest: abc");
     EXPECT_EQ (sarnik::defaultUsageIngestToken.length(), 64);
+}
+} // namespace
+
+#include "Core/Platform/MessageDispatch.h"
+
+#include <condition_variable>
+#include <mutex>
+
+namespace
+{
+/** A request that ignores cancel and ends only when the test lets it; it says whether it
+    was freed while its post still ran. */
+struct StubbornRequest
+{
+    std::mutex lock;
+    std::condition_variable wake;
+    bool released = false;
+    bool inPost = false;
+    bool freedInPost = false;
+    bool freed = false;
+};
+
+class StubbornTransport : public sarnik::UsageTransport
+{
+public:
+    explicit StubbornTransport (std::shared_ptr<StubbornRequest> s) : state (std::move (s)) {}
+    ~StubbornTransport() override
+    {
+        const std::lock_guard<std::mutex> guard (state->lock);
+        state->freedInPost = state->inPost;
+        state->freed = true;
+        state->wake.notify_all();
+    }
+
+    int post (const sarnik::UsageRequest&) override
+    {
+        std::unique_lock<std::mutex> guard (state->lock);
+        state->inPost = true;
+        state->wake.notify_all();
+        while (!state->released)
+            state->wake.wait_for (guard, std::chrono::milliseconds (20));
+        state->inPost = false;
+        return 200;
+    }
+
+    void cancel() override {}
+
+private:
+    std::shared_ptr<StubbornRequest> state;
+};
+
+TEST (UsageSender, ARequestThatIgnoresTheStopOutlivesTheSenderWithoutBeingKilledOrFreed)
+{
+    auto dispatcher = std::make_shared<sarnik::platform::QueuedMessageDispatcher>();
+    const auto previous = sarnik::platform::setMessageDispatcher (dispatcher);
+    auto state = std::make_shared<StubbornRequest>();
+    bool called = false;
+    auto sender = std::make_unique<sarnik::UsageSender> (sarnik::usageRequestFor ("{}", "https://x.invalid/", "t"),
+                                                         std::make_unique<StubbornTransport> (state),
+                                                         [&called] (int) { called = true; });
+    {
+        std::unique_lock<std::mutex> guard (state->lock);
+        ASSERT_TRUE (state->wake.wait_for (guard, std::chrono::seconds (5), [&] { return state->inPost; }));
+    }
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    sender.reset();
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 4000.0) << "waits about 3 s, not for ever";
+    {
+        std::unique_lock<std::mutex> guard (state->lock);
+        EXPECT_FALSE (state->freed) << "the request still runs and keeps what it uses";
+        state->released = true;
+        state->wake.notify_all();
+        EXPECT_TRUE (state->wake.wait_for (guard, std::chrono::seconds (5), [&] { return state->freed; }))
+            << "the request ran to its end";
+        EXPECT_FALSE (state->freedInPost);
+    }
+    dispatcher->drain();
+    EXPECT_FALSE (called) << "a late answer reaches no one";
+    sarnik::platform::setMessageDispatcher (previous);
 }
 } // namespace

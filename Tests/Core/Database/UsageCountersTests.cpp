@@ -10,7 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <limits>
+#include <thread>
+
+#include <unistd.h>
 
 namespace
 {
@@ -158,6 +162,18 @@ TEST (UsageCountersFile, ANumberTooLargeKeepsItsLowBits)
     EXPECT_EQ (sarnik::usageCountersFromText (again.data(), again.size()).errors, loaded.errors);
 }
 
+TEST (UsageCountersFile, AFractionOrExponentTooLargeKeepsItsLowBitsOrReadsAsZero)
+{
+    // Cast straight to an integer such values are undefined; they follow the same rule as the integers.
+    const juce::String text = R"({"errors": {"five": 5e9, "big": 1e300, "small": 3.5},
+                                  "lastSendMs": 1e300, "attempts": -1e300})";
+    const auto loaded = sarnik::usageCountersFromText (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    const std::map<juce::String, std::int32_t> expected{{"five", 705032704}, {"small", 3}};
+    EXPECT_EQ (loaded.errors, expected);
+    EXPECT_EQ (loaded.lastSendMs, 0);
+    EXPECT_EQ (loaded.attempts, 0);
+}
+
 TEST (UsageCountersFile, APackageOfAnotherSchemaIsDroppedWithItsAttemptsOnly)
 {
     for (const char* pending : {R"({"schema": 1, "batchId": "x"})", R"({"batchId": "x"})"})
@@ -187,6 +203,34 @@ TEST (UsageCountersFile, AFailedWriteSaysSoAndLeavesTheRecord)
     EXPECT_TRUE (log.contains ("Usage | usage.json not written"));
     EXPECT_TRUE (counters.changed);
     EXPECT_EQ (counters.errors.at ("scan.not_written"), 1);
+}
+
+TEST (UsageCountersFile, ASaveNeverLeavesTheFileAbsent)
+{
+    // A crash at any moment of a save must find the old file or the new one.
+    TempFolder temp;
+    const auto file = temp.file ("usage.json");
+    auto counters = enabledCounters();
+    ASSERT_TRUE (saveUsageCounters (file, counters));
+    std::atomic<bool> done { false };
+    std::atomic<int> absent { 0 };
+    const auto path = file.getFullPathName().toStdString();
+    std::thread watcher ([&]
+                         {
+                             while (!done.load())
+                                 if (::access (path.c_str(), F_OK) != 0)
+                                     ++absent;
+                         });
+    for (int i = 0; i < 2000; ++i)
+    {
+        counters.countError ("scan.not_written");
+        ASSERT_TRUE (saveUsageCounters (file, counters));
+    }
+    done = true;
+    watcher.join();
+    EXPECT_EQ (absent.load(), 0);
+    EXPECT_EQ (sarnik::loadUsageCounters (file).errors.at ("scan.not_written"), 2000);
+    EXPECT_FALSE (file.getSiblingFile ("usage.json.neu").exists());
 }
 
 TEST (UsageCountersRun, BeginRunCountsAnUncleanEndOnlyWhenEnabled)
@@ -243,6 +287,10 @@ TEST (UsageCountersRun, SendBookkeeping)
     EXPECT_TRUE (counters.isSendDue (now));
     counters.lastSendMs = now - day + 1;
     EXPECT_FALSE (counters.isSendDue (now));
+    // A time far in the past read from a damaged file: due, without an overflow that would say never.
+    counters.lastSendMs = std::numeric_limits<std::int64_t>::min();
+    EXPECT_TRUE (counters.isSendDue (now));
+    counters.lastSendMs = now - day + 1;
 
     counters.countError ("app.unclean_exit");
     counters.countFeature ("export.ableton", 2);
