@@ -1,29 +1,14 @@
 // The card that follows a file dragged out of the program.
 
 #include "App/Window/DragPicture.h"
+#include "Support/Pixels.h"
 
 #include <gtest/gtest.h>
 
 namespace sarnik
 {
-namespace
-{
-bool near (juce::Colour a, juce::uint32 b)
-{
-    const auto c = juce::Colour (b);
-    return std::abs (a.getRed() - c.getRed()) <= 3 && std::abs (a.getGreen() - c.getGreen()) <= 3 &&
-           std::abs (a.getBlue() - c.getBlue()) <= 3;
-}
-
-int countNear (const juce::Image& image, juce::Rectangle<int> area, juce::uint32 colour)
-{
-    int n = 0;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            n += near (image.getPixelAt (x, y), colour) ? 1 : 0;
-    return n;
-}
-} // namespace
+using pixels::countNear;
+using pixels::near;
 
 TEST (DragPicture, theStripShowsNotesBeforeTheWaveAndIsLeftOutWhenNothingIsKnown)
 {
@@ -62,18 +47,18 @@ TEST (DragPicture, theStripShowsNotesBeforeTheWaveAndIsLeftOutWhenNothingIsKnown
         EXPECT_TRUE (near (image.getPixelAt (184, c.height - 8), 0xff212429));
         // Without a strip that place holds the title and the badge.
         const auto strip = c.height == 184 ? juce::Rectangle<int> (10, 12, 348, 82) : juce::Rectangle<int>();
-        EXPECT_EQ (countNear (image, strip, 0xffff8c00) > 100, c.orangeNotes);
-        EXPECT_EQ (countNear (image, strip, 0xff78440e) > 100, c.brownWave);
+        EXPECT_EQ (countNear (image, 0xffff8c00, strip) > 100, c.orangeNotes);
+        EXPECT_EQ (countNear (image, 0xff78440e, strip) > 100, c.brownWave);
         // The badge's outline stands where the kind's row begins.
         const int top = c.height == 184 ? 152 : 48;
-        EXPECT_GT (countNear (image, {16, top, 2, 24}, 0xffa85c00), 10);
+        EXPECT_GT (countNear (image, 0xffa85c00, {16, top, 2, 24}), 10);
     }
 
     // An empty kind leaves an outline 23 px wide without text.
     DragCard empty;
     empty.title = "clip";
     const auto image = makeDragPicture (empty).getImage();
-    EXPECT_GT (countNear (image, {38, 48, 3, 24}, 0xffa85c00), 10);
-    EXPECT_EQ (countNear (image, {44, 48, 20, 24}, 0xffa85c00), 0);
+    EXPECT_GT (countNear (image, 0xffa85c00, {38, 48, 3, 24}), 10);
+    EXPECT_EQ (countNear (image, 0xffa85c00, {44, 48, 20, 24}), 0);
 }
 } // namespace sarnik

@@ -4,31 +4,18 @@
 
 #include "App/Window/MasterStrip.h"
 #include "Tests/App/Window/ViewShots.h"
+#include "Support/Pixels.h"
 
 #include <gtest/gtest.h>
 
 namespace sarnik
 {
+using pixels::countNear;
+using pixels::near;
+
 namespace
 {
 constexpr juce::uint32 bar = 0xff7a8494, well = 0xff121417, accent = 0xffff8c00;
-
-bool near (juce::Colour a, juce::uint32 b, int tolerance = 3)
-{
-    const auto c = juce::Colour (b);
-    return std::abs (a.getRed() - c.getRed()) <= tolerance && std::abs (a.getGreen() - c.getGreen()) <= tolerance
-           && std::abs (a.getBlue() - c.getBlue()) <= tolerance;
-}
-
-int countNear (const juce::Image& image, juce::uint32 colour, juce::Rectangle<int> area)
-{
-    int n = 0;
-    area = area.getIntersection (image.getBounds());
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            n += near (image.getPixelAt (x, y), colour) ? 1 : 0;
-    return n;
-}
 
 juce::MouseEvent mouseAt (juce::Component& c, juce::Point<int> at)
 {

@@ -5,6 +5,7 @@
 #include "App/Window/ArrangementPreviewControls.h"
 #include "App/Window/MasterStrip.h"
 #include "App/Window/PreviewNotice.h"
+#include "Support/Pixels.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,9 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 
 namespace sarnik
 {
+using pixels::countNear;
+using pixels::near;
+
 namespace
 {
 /** Runs the calls posted to the message thread (clicks, deletions when a modal state ends). */
@@ -28,23 +32,6 @@ void runPostedCalls()
 juce::Image drawn (juce::Component& c)
 {
     return c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
-}
-
-bool near (juce::Colour a, juce::uint32 b)
-{
-    const auto c = juce::Colour (b);
-    return std::abs (a.getRed() - c.getRed()) <= 3 && std::abs (a.getGreen() - c.getGreen()) <= 3
-           && std::abs (a.getBlue() - c.getBlue()) <= 3;
-}
-
-int countNear (const juce::Image& image, juce::uint32 colour, juce::Rectangle<int> area)
-{
-    int n = 0;
-    area = area.getIntersection (image.getBounds());
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            n += near (image.getPixelAt (x, y), colour) ? 1 : 0;
-    return n;
 }
 
 juce::MouseEvent pressAt (juce::Component& c, juce::Point<int> at)

@@ -4,11 +4,15 @@
 
 #include "App/Window/ProjectDetailView.h"
 #include "UI/Look/SarnikLookAndFeel.h"
+#include "Support/Pixels.h"
 
 #include <gtest/gtest.h>
 
 namespace sarnik
 {
+using pixels::countNear;
+using pixels::near;
+
 namespace
 {
 std::shared_ptr<ProjectDetails> projectWith (std::vector<DetailTab> tabs, bool missing = true)
@@ -33,13 +37,6 @@ std::vector<DetailTab> tabsOf (std::initializer_list<int> ids)
     for (const int id : ids)
         tabs.push_back ({"Tab " + juce::String (id), id});
     return tabs;
-}
-
-bool near (juce::Colour a, juce::uint32 b)
-{
-    const auto c = juce::Colour (b);
-    return std::abs (a.getRed() - c.getRed()) <= 3 && std::abs (a.getGreen() - c.getGreen()) <= 3 &&
-           std::abs (a.getBlue() - c.getBlue()) <= 3;
 }
 
 /** Any pixel of the area in the colour. */

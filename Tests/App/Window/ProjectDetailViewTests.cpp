@@ -4,11 +4,15 @@
 // across projects.
 
 #include "App/Window/ProjectDetailView.h"
+#include "Support/Pixels.h"
 
 #include <gtest/gtest.h>
 
 namespace sarnik
 {
+using pixels::countNear;
+using pixels::near;
+
 namespace
 {
 ProjectArrangement twoLanes()
@@ -51,12 +55,6 @@ juce::Image drawn (juce::Component& c)
     return c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
 }
 
-bool near (juce::Colour a, juce::uint32 b)
-{
-    const auto c = juce::Colour (b);
-    return std::abs (a.getRed() - c.getRed()) <= 3 && std::abs (a.getGreen() - c.getGreen()) <= 3
-           && std::abs (a.getBlue() - c.getBlue()) <= 3;
-}
 } // namespace
 
 TEST (ArrangementView, tilesSitAtTheirTicksAndZoomKeepsTheTickUnderThePointer)

@@ -3,21 +3,18 @@
 // part of a rounded outline and its stroke, and the track kind icons.
 
 #include "UI/Views/DrawingHelpers.h"
+#include "Support/Pixels.h"
 
 #include <gtest/gtest.h>
 
 namespace sarnik
 {
+using pixels::countNear;
+using pixels::near;
+
 namespace
 {
 constexpr juce::uint32 background = 0xff000000, box = 0xff121417, bar = 0xff7a8494, tick = 0xffa85c00;
-
-bool near (juce::Colour a, juce::uint32 b, int tolerance = 3)
-{
-    const auto c = juce::Colour (b);
-    return std::abs (a.getRed() - c.getRed()) <= tolerance && std::abs (a.getGreen() - c.getGreen()) <= tolerance
-           && std::abs (a.getBlue() - c.getBlue()) <= tolerance;
-}
 
 /** The colour over the box veiled by the played part: orange at 0.18. */
 juce::uint32 veiled (juce::uint32 under)

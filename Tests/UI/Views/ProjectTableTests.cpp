@@ -5,11 +5,15 @@
 
 #include "UI/Views/ProjectCells.h"
 #include "UI/Views/ProjectTable.h"
+#include "Support/Pixels.h"
 
 #include <gtest/gtest.h>
 
 namespace sarnik
 {
+using pixels::countNear;
+using pixels::near;
+
 namespace
 {
 std::vector<ProjectRow> rowsOf (std::initializer_list<const char*> keys)
@@ -132,13 +136,6 @@ ProjectRow previewRow (bool withPicture)
         row.previewPicture = picture;
     }
     return row;
-}
-
-bool near (juce::Colour a, juce::uint32 b)
-{
-    const auto c = juce::Colour (b);
-    return std::abs (a.getRed() - c.getRed()) <= 3 && std::abs (a.getGreen() - c.getGreen()) <= 3
-           && std::abs (a.getBlue() - c.getBlue()) <= 3;
 }
 
 juce::Image masterCellOf (const ProjectRow& row, bool playing, MasterPlayState state)
