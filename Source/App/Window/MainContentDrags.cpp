@@ -224,7 +224,7 @@ juce::File MainContent::trackMidiFile (int lane, juce::String& error)
             track.push_back (std::move (note));
         }
     }
-    if (track.empty())
+    if (track.empty() || end <= 0)
     {
         error = TRANS ("This track has no notes to export");
         return {};
@@ -235,7 +235,7 @@ juce::File MainContent::trackMidiFile (int lane, juce::String& error)
         juce::String (safeFileName (openUid.toStdString(), "Project")));
     if (!folder.createDirectory().wasOk())
     {
-        error = TRANS ("The track could not be dragged");
+        error = TRANS ("The target folder could not be created");
         return {};
     }
     const auto target = folder.getChildFile (juce::String (safeFileName (name.toStdString(), "Track")) + ".mid");
