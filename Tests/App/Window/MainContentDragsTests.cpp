@@ -367,6 +367,17 @@ TEST (MainContentDrags, ATrackThatCannotBeMatchedOrIsAudioDragsNothing)
         EXPECT_EQ (set.content->dragTrackAsMidi (c.lane, &lanes, error, c.prepare), juce::File()) << c.lane;
         EXPECT_EQ (error, c.error) << c.lane << " prepare " << c.prepare;
     }
+    // A lane without clips of its own (a group) has a track but nothing to write.
+    bool groupSeen = false;
+    for (int i = 0; i < count && !groupSeen; ++i)
+        if (details.arrangement.lanes[(size_t) i].kind == 2)
+        {
+            groupSeen = true;
+            juce::String error;
+            EXPECT_EQ (set.content->dragTrackAsMidi (i, &lanes, error, false), juce::File());
+            EXPECT_EQ (error, "This track has no notes to export");
+        }
+    EXPECT_TRUE (groupSeen);
     lanes.onTrackDragOut (count + 3);
     lanes.onTrackDragPrepare (-2);
     EXPECT_TRUE (set.drags->drags.empty());
