@@ -6,6 +6,8 @@
 #include "Core/Analysis/Music/MusicalTime.h"
 #include "Core/Database/LibraryStore.h"
 #include "Core/Export/ClipMidiFile.h"
+#include "Core/Platform/SafeFileName.h"
+#include "UI/Controls/SarnikDialog.h"
 
 namespace sarnik
 {
@@ -53,6 +55,17 @@ void MainContent::wireDrags()
         };
     };
     view.arrangementView().onDragClip = dragItem (view.arrangementView());
+    auto& lanes = view.arrangementView();
+    lanes.onTrackDragPrepare = [this, &lanes] (int lane)
+    {
+        juce::String error;
+        dragTrackAsMidi (lane, &lanes, error, true);
+    };
+    lanes.onTrackDragOut = [this, &lanes] (int lane)
+    {
+        juce::String error;
+        dragTrackAsMidi (lane, &lanes, error, false);
+    };
     view.sessionPage().onDragClip = dragItem (view.sessionPage());
 
     auto& clips = view.clipsPage();
@@ -162,7 +175,111 @@ void MainContent::dragSample (const juce::String& key, juce::Component* source, 
         startFileDrag (file, *source);
 }
 
-void MainContent::startFileDrag (const juce::File& file, juce::Component& source)
+juce::File MainContent::dragTrackAsMidi (int lane, juce::Component* source, juce::String& error, bool prepareOnly)
+{
+    error.clear();
+    // A press only prepares; a note track needs nothing and an unmatched one says nothing yet.
+    if (prepareOnly)
+        return {};
+    const auto* details = detailView->details();
+    const bool known = details != nullptr && openUid.isNotEmpty() && lane >= 0
+                       && lane < (int) details->arrangement.lanes.size();
+    if (!known)
+        error = TRANS ("The track could not be matched");
+    else if (details->arrangement.lanes[(size_t) lane].kind == 1)
+    {
+        // Audio lanes need their track rendered to a WAV file first, which is not built yet.
+        error = TRANS ("The audio track could not be rendered");
+        return prepareTrackMidi ({}, error, source, TRANS ("The track could not be dragged"));
+    }
+
+    juce::File file;
+    if (error.isEmpty())
+        file = trackMidiFile (lane, error);
+    return prepareTrackMidi (file, error, source, TRANS ("The track could not be dragged"));
+}
+
+juce::File MainContent::trackMidiFile (int lane, juce::String& error)
+{
+    const auto& arrangement = detailView->details()->arrangement;
+    const auto* details = detailView->details();
+
+    // The lane's clips laid out at their places, so the file starts where the arrangement does.
+    std::vector<SoundingNote> track;
+    std::int64_t end = 0;
+    for (const auto& placement : arrangement.placements)
+    {
+        std::vector<SoundingNote> notes;
+        std::int64_t length = 0;
+        if (placement.lane != lane || placement.disabled || !details->findClipNotes (placement.clipId, notes, length))
+            continue;
+        for (auto note : notes)
+        {
+            if (placement.length > 0 && note.time >= placement.length)
+                continue;
+            if (placement.length > 0)
+                note.duration = std::min (note.duration, placement.length - note.time);
+            note.time += placement.start;
+            end = std::max (end, note.time + note.duration);
+            track.push_back (std::move (note));
+        }
+    }
+    if (track.empty() || end <= 0)
+    {
+        error = TRANS ("This track has no notes to export");
+        return {};
+    }
+
+    const auto& name = arrangement.lanes[(size_t) lane].name;
+    const auto folder = store.dataFolder().getChildFile ("tracks").getChildFile (
+        juce::String (safeFileName (openUid.toStdString(), "Project")));
+    if (!folder.createDirectory().wasOk())
+    {
+        error = TRANS ("The target folder could not be created");
+        return {};
+    }
+    const auto target = folder.getChildFile (juce::String (safeFileName (name.toStdString(), "Track")) + ".mid");
+    const auto tempoValue = positiveNumber (players->players().commands.tempoText);
+    const auto tempo = tempoValue.known ? std::optional<double> (tempoValue.value) : std::nullopt;
+    const auto result = writeClipMidiFile (folder, name, 0, track, end, tempo, target,
+                                           KnownUsedExpressions::unknown (noAnalysisRowReason));
+    if (result.unreadableNotes > 0)
+        juce::Logger::writeToLog ("Track | MIDI file | " + juce::String (result.unreadableNotes)
+                                  + " notes are not readable and are missing from the file");
+    if (result.error.isNotEmpty())
+    {
+        error = juce::translate (result.error);
+        return {};
+    }
+    return result.file;
+}
+
+juce::File MainContent::prepareTrackMidi (const juce::File& file, const juce::String& error, juce::Component* source,
+                                          const juce::String& title)
+{
+    if (source == nullptr)
+        return file;
+    if (error.isNotEmpty())
+    {
+        juce::Logger::writeToLog ("Track | MIDI file | " + error);
+        DialogSpec description;
+        description.title = title;
+        description.message = error;
+        description.confirmText = TRANS ("OK");
+        SarnikDialog::show (this, std::move (description), [] (int) {});
+        return {};
+    }
+    if (file == juce::File())
+        return {};
+    if (!startFileDrag (file, *source))
+    {
+        juce::Logger::writeToLog ("Track | MIDI file | The track could not be dragged");
+        return {};
+    }
+    return file;
+}
+
+bool MainContent::startFileDrag (const juce::File& file, juce::Component& source)
 {
     // Our own drag must not count as a drop of files into the library while it lasts.
     ownDragActive = true;
@@ -177,5 +294,6 @@ void MainContent::startFileDrag (const juce::File& file, juce::Component& source
         ownDragActive = false;
         juce::Logger::writeToLog ("Drag | not started | " + file.getFullPathName());
     }
+    return started;
 }
 } // namespace sarnik

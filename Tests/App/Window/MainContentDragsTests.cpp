@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 namespace juce
 {
@@ -241,5 +243,144 @@ TEST (MainContentDrags, ClipsSaveAsFilesWithoutReplacingAnyAndSayWhatFailed)
     EXPECT_EQ (set.content->lastSaveResult(), "Could not save the file\nThe file could not be copied");
     set.content->saveItemsAsFiles ({"track:1", "nothing"});
     EXPECT_EQ (set.shell.calls.size(), calls + 1) << "only the cancelled chooser opened";
+}
+} // namespace sarnik
+
+namespace sarnik
+{
+namespace
+{
+using TimedKey = std::pair<std::int64_t, int>;
+
+/** The lane's notes as the arrangement places them, sorted by time and key. */
+std::vector<TimedKey> placedNotes (const ProjectDetails& details, int lane)
+{
+    std::vector<TimedKey> expected;
+    for (const auto& placement : details.arrangement.placements)
+    {
+        std::vector<SoundingNote> notes;
+        std::int64_t length = 0;
+        if (placement.lane != lane || placement.disabled || !details.findClipNotes (placement.clipId, notes, length))
+            continue;
+        for (const auto& note : notes)
+            if (placement.length <= 0 || note.time < placement.length)
+                expected.emplace_back (placement.start + note.time, note.key);
+    }
+    std::sort (expected.begin(), expected.end());
+    return expected;
+}
+} // namespace
+
+TEST (MainContentDrags, ANoteTrackDragsAsOneMidiFileWithEveryNoteAtItsPlace)
+{
+    OpenedProject set ("ableton/live9-patch-2-0point.als");
+    if (!set.fixture.existsAsFile())
+        GTEST_SKIP() << "fixtures not found";
+    ASSERT_TRUE (set.opened) << set.log.all().joinIntoString ("\n");
+    const auto& details = *set.content->projectDetailView().details();
+    auto& lanes = set.content->projectDetailView().arrangementView();
+
+    // The note lane with the most clips, so that several clips meet in one file.
+    int lane = -1;
+    std::size_t most = 0;
+    for (int i = 0; i < (int) details.arrangement.lanes.size(); ++i)
+    {
+        const auto count = std::count_if (details.arrangement.placements.begin(), details.arrangement.placements.end(),
+                                          [i] (const auto& p) { return p.lane == i; });
+        if (details.arrangement.lanes[(size_t) i].kind == 0 && !placedNotes (details, i).empty() && (std::size_t) count > most)
+        {
+            lane = i;
+            most = (std::size_t) count;
+        }
+    }
+    ASSERT_GE (lane, 0);
+    ASSERT_GT (most, 1u);
+    const auto expected = placedNotes (details, lane);
+
+    lanes.onTrackDragPrepare (lane);
+    EXPECT_TRUE (set.drags->drags.empty()) << "a press prepares nothing for a note track";
+    EXPECT_FALSE (set.data.file ("tracks").exists());
+
+    lanes.onTrackDragOut (lane);
+    ASSERT_EQ (set.drags->drags.size(), 1u) << set.log.all().joinIntoString ("\n");
+    EXPECT_EQ (set.drags->drags[0].source, &lanes);
+    const juce::File file (set.drags->drags[0].paths[0]);
+    EXPECT_TRUE (file.isAChildOf (set.data.file ("tracks")));
+    EXPECT_EQ (file.getFileExtension(), ".mid");
+    EXPECT_FALSE (set.content->ownDragActive);
+
+    juce::FileInputStream in (file);
+    juce::MidiFile midi;
+    ASSERT_TRUE (in.openedOk() && midi.readFrom (in));
+    EXPECT_EQ (midi.getTimeFormat(), 960);
+    std::vector<TimedKey> written;
+    std::optional<double> bpm;
+    for (int t = 0; t < midi.getNumTracks(); ++t)
+        for (const auto* event : *midi.getTrack (t))
+        {
+            if (event->message.isNoteOn())
+                written.emplace_back ((std::int64_t) std::llround (event->message.getTimeStamp()), event->message.getNoteNumber());
+            if (event->message.isTempoMetaEvent())
+                bpm = 60.0 / event->message.getTempoSecondsPerQuarterNote();
+        }
+    std::sort (written.begin(), written.end());
+    EXPECT_EQ (written, expected);
+    ASSERT_TRUE (bpm.has_value()) << details.header.tempoText;
+    EXPECT_NEAR (*bpm, details.header.tempoText.getDoubleValue(), 0.01);
+
+    // A second drag of the same track writes the same file again.
+    juce::String error;
+    EXPECT_EQ (set.content->dragTrackAsMidi (lane, &lanes, error, false), file);
+    EXPECT_EQ (error, "");
+}
+
+TEST (MainContentDrags, ATrackThatCannotBeMatchedOrIsAudioDragsNothing)
+{
+    OpenedProject set ("ableton/live8-patch-markers-auto.als");
+    if (!set.fixture.existsAsFile())
+        GTEST_SKIP() << "fixtures not found";
+    ASSERT_TRUE (set.opened) << set.log.all().joinIntoString ("\n");
+    const auto& details = *set.content->projectDetailView().details();
+    auto& lanes = set.content->projectDetailView().arrangementView();
+    const int count = (int) details.arrangement.lanes.size();
+    int audioLane = -1;
+    for (int i = 0; i < count && audioLane < 0; ++i)
+        if (details.arrangement.lanes[(size_t) i].kind == 1)
+            audioLane = i;
+    ASSERT_GE (audioLane, 0);
+
+    const struct
+    {
+        int lane;
+        bool prepare;
+        const char* error;
+    } cases[] = {
+        {-1, false, "The track could not be matched"},
+        {count, false, "The track could not be matched"},
+        {count, true, ""},
+        {audioLane, true, ""},
+        {audioLane, false, "The audio track could not be rendered"},
+    };
+    for (const auto& c : cases)
+    {
+        juce::String error = "stale";
+        EXPECT_EQ (set.content->dragTrackAsMidi (c.lane, &lanes, error, c.prepare), juce::File()) << c.lane;
+        EXPECT_EQ (error, c.error) << c.lane << " prepare " << c.prepare;
+    }
+    // A lane without clips of its own (a group) has a track but nothing to write.
+    bool groupSeen = false;
+    for (int i = 0; i < count && !groupSeen; ++i)
+        if (details.arrangement.lanes[(size_t) i].kind == 2)
+        {
+            groupSeen = true;
+            juce::String error;
+            EXPECT_EQ (set.content->dragTrackAsMidi (i, &lanes, error, false), juce::File());
+            EXPECT_EQ (error, "This track has no notes to export");
+        }
+    EXPECT_TRUE (groupSeen);
+    lanes.onTrackDragOut (count + 3);
+    lanes.onTrackDragPrepare (-2);
+    EXPECT_TRUE (set.drags->drags.empty());
+    EXPECT_TRUE (set.log.all().joinIntoString ("\n").contains ("Track | MIDI file | The track could not be matched"));
 }
 } // namespace sarnik
