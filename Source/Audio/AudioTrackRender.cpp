@@ -53,7 +53,7 @@ AudioTrackExportResult exportAudioTrackWav (const sarnik::ExportTimeline& timeli
                                             const std::function<void (double)>& progress)
 {
     AudioTrackExportResult result;
-    if (! timeline.timing || ! std::isfinite (timeline.tempo) || timeline.tempo <= 0.0)
+    if (! timeline.ok || ! std::isfinite (timeline.tempo) || timeline.tempo <= 0.0)
     {
         result.error = tr ("Tempo or time signature is missing, invalid or changes");
         return result;
@@ -160,11 +160,11 @@ AudioTrackExportResult exportAudioTrackWav (const sarnik::ExportTimeline& timeli
                 }
                 const auto& section = track.audioSections[i];
                 auto& state = states[i];
-                if (section.muted || state.failed || ! (b0 < state.s1 && state.s0 < b1))
+                if (section.disabled || state.failed || ! (b0 < state.s1 && state.s0 < b1))
                     continue;
                 if (state.reader == nullptr)
                 {
-                    auto media = sarnik::openProjectMedia (project, section.sampleReference, true);
+                    auto media = sarnik::openProjectMedia (project, section.samplePath, true);
                     if (media.stream == nullptr)
                     {
                         note (": " + juce::String::fromUTF8 (media.error.c_str()));
@@ -191,7 +191,7 @@ AudioTrackExportResult exportAudioTrackWav (const sarnik::ExportTimeline& timeli
                     (std::int64_t) std::ceil (std::min (s1, b1) * rate - (double) at - 1e-9) - first;
                 if (count < 1)
                     continue;
-                const double speed = (section.sourceEnd - section.sourceStart) / (s1 - s0);
+                const double speed = (section.sampleEnd - section.sampleStart) / (s1 - s0);
                 const double fileRate = state.reader->sampleRate;
                 const double step = speed * fileRate / rate;
                 if (! std::isfinite (step) || step <= 0.0 || step > 256.0 || step * (double) count + 1.0 > 1048576.0
@@ -201,10 +201,10 @@ AudioTrackExportResult exportAudioTrackWav (const sarnik::ExportTimeline& timeli
                     state.failed = true;
                     continue;
                 }
-                const double x0 = ((t0 - s0) * speed + section.sourceStart) * fileRate;
+                const double x0 = ((t0 - s0) * speed + section.sampleStart) * fileRate;
                 const auto readFailed = [&]
                 {
-                    const auto& path = section.sampleReference;
+                    const auto& path = section.samplePath;
                     note (": sample read failed: "
                           + juce::String::fromUTF8 (path.substr (path.find_last_of ("/\\") + 1).c_str()));
                     state.failed = true;
@@ -251,7 +251,7 @@ AudioTrackExportResult exportAudioTrackWav (const sarnik::ExportTimeline& timeli
                         float* out = block.getWritePointer (c, (int) first);
                         for (std::int64_t k = 0; k < count; ++k)
                         {
-                            const double x = (((double) k / rate + t0 - s0) * speed + section.sourceStart) * fileRate;
+                            const double x = (((double) k / rate + t0 - s0) * speed + section.sampleStart) * fileRate;
                             const auto j = std::clamp<std::int64_t> ((std::int64_t) std::floor (x - (double) base), 0,
                                                                      need);
                             const auto j2 = std::min (j + 1, need);

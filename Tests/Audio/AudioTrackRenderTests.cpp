@@ -21,7 +21,7 @@ using sarnikAudio::test::writeClickWav;
 ExportTimeline timelineAt120()
 {
     ExportTimeline timeline;
-    timeline.timing = true;
+    timeline.ok = true;
     timeline.tempo = 120.0;
     return timeline;
 }
@@ -31,10 +31,20 @@ ExportAudioSection section (const juce::File& file, double start, double end, do
     ExportAudioSection s;
     s.start = start;
     s.end = end;
-    s.sourceStart = sourceStart;
-    s.sourceEnd = sourceEnd;
-    s.sampleReference = file.getFullPathName().toStdString();
+    s.sampleStart = sourceStart;
+    s.sampleEnd = sourceEnd;
+    s.samplePath = file.getFullPathName().toStdString();
     return s;
+}
+
+ExportTrack audioTrack (std::string name, bool muted, std::vector<ExportAudioSection> sections)
+{
+    ExportTrack track;
+    track.name = std::move (name);
+    track.muted = muted;
+    track.contentType = "audio";
+    track.audioSections = std::move (sections);
+    return track;
 }
 
 juce::AudioBuffer<float> readWav (const juce::File& file, double* rate = nullptr)
@@ -69,9 +79,9 @@ TEST (AudioTrackRender, everyTrackRunsFromZeroToTheLatestSectionEndWithItsOnsets
     const auto wide = writeClickWav (f.sample ("wide.wav"), 48000.0, 3, 96000, 12000, 8);
     auto timeline = timelineAt120();
     // Beat 4 is 2 s: each click lands at 2.25 s = frame 108,000.
-    timeline.tracks.push_back ({"Drums", false, {section (plain, 4, 8, 0, 2)}});
-    timeline.tracks.push_back ({"Loop", false, {section (resampled, 4, 8, 0, 2)}});
-    timeline.tracks.push_back ({"Wide", false, {section (wide, 4, 6, 0, 1)}});
+    timeline.tracks.push_back (audioTrack ("Drums", false, {section (plain, 4, 8, 0, 2)}));
+    timeline.tracks.push_back (audioTrack ("Loop", false, {section (resampled, 4, 8, 0, 2)}));
+    timeline.tracks.push_back (audioTrack ("Wide", false, {section (wide, 4, 6, 0, 1)}));
 
     const auto result = exportAudioTrackWav (timeline, f.out(), "");
     ASSERT_EQ (result.error, juce::String());
@@ -103,7 +113,7 @@ TEST (AudioTrackRender, aSectionLongerOrShorterOnTheTimelineIsStretchedToItsPlac
         const double span = 4.0 / speed;
         const juce::String name = speed < 1.0 ? "Slow" : "Fast";
         auto timeline = timelineAt120();
-        timeline.tracks.push_back ({name.toStdString(), false, {section (file, 2, 2 + 2 * span, 0, 4)}});
+        timeline.tracks.push_back (audioTrack (name.toStdString(), false, {section (file, 2, 2 + 2 * span, 0, 4)}));
         const auto result = exportAudioTrackWav (timeline, f.out(), "");
         ASSERT_EQ (result.error, juce::String());
         ASSERT_EQ (result.written, 1);
@@ -123,14 +133,14 @@ TEST (AudioTrackRender, namesFilesFreelyAndLeavesOutWhatIsMutedOrUnreadable)
     RenderFolder f;
     const auto click = writeClickWav (f.sample ("click.wav"), 48000.0, 1, 48000, 100);
     auto muted = section (click, 0, 2, 0, 1);
-    muted.muted = true;
+    muted.disabled = true;
     auto timeline = timelineAt120();
-    timeline.tracks.push_back ({"", false, {section (click, 0, 2, 0, 1)}});
-    timeline.tracks.push_back ({"..  ", false, {section (click, 0, 2, 0, 1)}});
-    timeline.tracks.push_back ({"Bass 1", false, {section (click, 0, 2, 0, 1)}});
-    timeline.tracks.push_back ({"Muted", true, {section (click, 0, 2, 0, 1)}});
-    timeline.tracks.push_back ({"Clips off", false, {muted}});
-    timeline.tracks.push_back ({"Gone", false, {section (f.sample ("gone.wav"), 0, 2, 0, 1)}});
+    timeline.tracks.push_back (audioTrack ("", false, {section (click, 0, 2, 0, 1)}));
+    timeline.tracks.push_back (audioTrack ("..  ", false, {section (click, 0, 2, 0, 1)}));
+    timeline.tracks.push_back (audioTrack ("Bass 1", false, {section (click, 0, 2, 0, 1)}));
+    timeline.tracks.push_back (audioTrack ("Muted", true, {section (click, 0, 2, 0, 1)}));
+    timeline.tracks.push_back (audioTrack ("Clips off", false, {muted}));
+    timeline.tracks.push_back (audioTrack ("Gone", false, {section (f.sample ("gone.wav"), 0, 2, 0, 1)}));
     f.tracks().createDirectory();
     ASSERT_TRUE (f.tracks().getChildFile ("Bass 1.wav").replaceWithText ("taken"));
 
@@ -165,9 +175,9 @@ TEST (AudioTrackRender, refusesTimelinesWithoutTimingOrBeyondSixHours)
     for (const auto& c : cases)
     {
         ExportTimeline timeline;
-        timeline.timing = c.timing;
+        timeline.ok = c.timing;
         timeline.tempo = c.tempo;
-        timeline.tracks.push_back ({"T", false, {section (click, 0, c.endBeat, 0, 0.1)}});
+        timeline.tracks.push_back (audioTrack ("T", false, {section (click, 0, c.endBeat, 0, 0.1)}));
         const auto result = exportAudioTrackWav (timeline, f.out(), "");
         EXPECT_EQ (result.error, juce::String (c.error)) << c.endBeat;
         EXPECT_EQ (result.written, 0);
@@ -180,8 +190,8 @@ TEST (AudioTrackRender, aCancelDuringTheSecondTrackKeepsTheFirstAndNoTemporaryFi
     RenderFolder f;
     const auto click = writeClickWav (f.sample ("click.wav"), 48000.0, 1, 48000, 100);
     auto timeline = timelineAt120();
-    timeline.tracks.push_back ({"One", false, {section (click, 0, 8, 0, 4)}});
-    timeline.tracks.push_back ({"Two", false, {section (click, 0, 8, 0, 4)}});
+    timeline.tracks.push_back (audioTrack ("One", false, {section (click, 0, 8, 0, 4)}));
+    timeline.tracks.push_back (audioTrack ("Two", false, {section (click, 0, 8, 0, 4)}));
     int asked = 0;
     std::vector<double> reported;
     const auto result = exportAudioTrackWav (

@@ -1,17 +1,65 @@
 #pragma once
 
-// The export model of one stored project as the exports read it: its timing
-// and its tracks with their audio sections, positions in beats from the
-// project start. Built by the export run and only read afterwards.
+// The export model of one stored project as the exports read it: its timing,
+// its tracks with their notes, curves and audio sections, its markers and what
+// was left out. Positions are beats from the project start; seconds appear only
+// where a sample file is addressed. Built once per export and only read afterwards.
 
 #include "Core/Analysis/Music/TempoMap.h"
 #include "Core/Model/Project.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace sarnik
 {
+
+/** One part of a project an export could not carry: what, why (a fixed
+    sentence, so equal reasons group) and where ("track NAME, beat N" or empty). */
+struct ExportOmission
+{
+    std::string item;
+    std::string reason;
+    std::string location;
+};
+
+using ExportOmissions = std::vector<ExportOmission>;
+
+struct ExportMidiSection
+{
+    /** Beats, on the 960-tick grid. */
+    double start = 0.0;
+    /** Beats; -1 when the clip has no known end. */
+    double end = -1.0;
+    std::string name;
+    std::string color;
+    bool disabled = false;
+};
+
+struct ExportNote
+{
+    /** Beats from the project start. */
+    double start = 0.0;
+    /** Beats; a stored length of 0 is written as 1/960. */
+    double length = 0.0;
+    int32_t key = 0;
+    int32_t velocity = 100;
+    int32_t channel = 0;
+    bool disabled = false;
+    /** Index into the track's midiSections. */
+    int32_t section = 0;
+};
+
+/** A MIDI channel message on the timeline, 960 ticks per beat from the project start. */
+struct ExportCurveEvent
+{
+    int64_t tick = 0;
+    uint8_t status = 0;
+    uint8_t data1 = 0;
+    uint8_t data2 = 0;
+};
 
 struct ExportAudioSection
 {
@@ -19,29 +67,70 @@ struct ExportAudioSection
     double start = 0.0;
     double end = 0.0;
     /** Seconds in the sample file. */
-    double sourceStart = 0.0;
-    double sourceEnd = 0.0;
+    double sampleStart = 0.0;
+    double sampleEnd = 0.0;
     /** The sample file's path. */
-    std::string sampleReference;
+    std::string samplePath;
+    /** Empty when built; copied along by the steps that copy sections. */
+    std::string extraPath;
     /** The clip is switched off. */
-    bool muted = false;
+    bool disabled = false;
+};
+
+struct ExportInstrumentSample
+{
+    std::string path;
+    std::string device;
+    std::string part;
+    std::optional<int32_t> keyLow;
+    std::optional<int32_t> keyHigh;
+};
+
+struct ExportMarker
+{
+    double position = 0.0;
+    std::string name;
 };
 
 struct ExportTrack
 {
     std::string name;
     bool muted = false;
+    std::vector<ExportNote> notes;
     std::vector<ExportAudioSection> audioSections;
+    std::vector<ExportCurveEvent> curveEvents;
+    /** "audio" marks an audio track. */
+    std::string contentType;
+    /** The track's id in the source project. */
+    std::string id;
+    std::vector<ExportInstrumentSample> instrumentSamples;
+    std::vector<ExportMidiSection> midiSections;
+    std::string color;
+    std::string parentId;
+    std::optional<double> volume;
+    std::optional<double> pan;
+    std::string destination;
 };
 
 struct ExportTimeline
 {
-    /** The tempo and time signature are present and usable. */
-    bool timing = false;
-    /** Beats per minute at the start. */
+    /** The build finished; false when the project was refused (omissions say why). */
+    bool ok = false;
+    /** Beats per minute at the start; 0 when there is no readable tempo. */
     double tempo = 0.0;
+    int32_t numerator = 0;
+    int32_t denominator = 0;
+    bool tempoAutomated = false;
+    bool metreAutomated = false;
     std::vector<TempoChangeRow> tempoChanges;
     std::vector<ExportTrack> tracks;
+    std::vector<ProjectChannel> channels;
+    std::vector<ExportMarker> markers;
+    ExportOmissions omissions;
+    std::vector<std::string> unplacedInstrumentSamples;
+    std::vector<std::string> notices;
+    /** Set by the project export's plugin-state transfer: the devices whose state was lost. */
+    int32_t pluginsLost = 0;
 
     /** Seconds at a beat through the start tempo and the tempo changes; NaN when it cannot be told. */
     double secondsAtBeat (double beat) const;
