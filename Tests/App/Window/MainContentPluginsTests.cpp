@@ -6,7 +6,9 @@
 #include "App/Window/MainContent.h"
 #include "Core/Database/LibraryStore.h"
 #include "Core/Platform/MessageDispatch.h"
+#include "Support/Pixels.h"
 #include "Support/TestSupport.h"
+#include "ViewShots.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +55,11 @@ struct RecordingOpener final : SystemOpener
         return true;
     }
 };
+
+juce::Rectangle<int> statusColumn (PluginsTabView& tab)
+{
+    return tableColumnArea (tab.rowsBounds(), 3);
+}
 
 class PluginProject
 {
@@ -142,7 +149,8 @@ TEST (MainContentPlugins, aRescanThatFindsFewerPluginsChangesTheInstallStates)
     EXPECT_EQ (project.stateOf ("Limiter"), "Unknown if installed") << "no check has run";
 
     ASSERT_TRUE (project.tab().onScanWanted != nullptr) << "the load wires the tab";
-    project.tab().onScanWanted (false);
+    // Opening the plugins tab asks for the check.
+    ASSERT_TRUE (project.content->projectDetailView().showTab (4));
     EXPECT_TRUE (project.content->isPluginScanRunning());
     EXPECT_FALSE (project.tab().rescanButton().isEnabled()) << "the tab shows the running check";
     ASSERT_TRUE (project.checkDone());
@@ -151,6 +159,10 @@ TEST (MainContentPlugins, aRescanThatFindsFewerPluginsChangesTheInstallStates)
     EXPECT_EQ (project.stateOf ("Limiter"), "Installed");
     EXPECT_TRUE (project.tab().rescanButton().isEnabled());
     EXPECT_TRUE (project.tab().rescanButton().getTooltip().contains ("2 plugins found on this computer"));
+    project.tab().byPluginButton().triggerClick();
+    ASSERT_TRUE (project.until ([&] { return project.tab().isByPlugin(); }, 5000));
+    const auto installedShot = snapshotSaved (project.tab(), "plugins-after-check");
+    EXPECT_GT (pixels::countNear (installedShot, 0xff4caf50, statusColumn (project.tab()), 40), 10) << "a green Installed state";
 
     // Shown again: the list is there, no second check.
     project.tab().onScanWanted (false);
@@ -164,6 +176,9 @@ TEST (MainContentPlugins, aRescanThatFindsFewerPluginsChangesTheInstallStates)
     ASSERT_TRUE (project.checkDone());
     EXPECT_EQ (project.content->installedPluginList()->entries.size(), 1u);
     EXPECT_TRUE (project.stateOf ("Limiter").startsWith ("Missing"));
+    const auto missingShot = snapshotSaved (project.tab(), "plugins-after-rescan");
+    EXPECT_EQ (pixels::countNear (missingShot, 0xff4caf50, statusColumn (project.tab()), 40), 0);
+    EXPECT_GT (pixels::countNear (missingShot, 0xffe04040, statusColumn (project.tab()), 40), 10) << "a red Missing state";
     EXPECT_GT (project.tab().buildListExport().missingCount, 0);
 }
 
