@@ -124,7 +124,11 @@ Vst3BundleInfo readVst3BundleInfo (const juce::File& bundle)
     juce::MemoryBlock bytes;
     if (readWholeFile (file, bytes, maxModuleInfoBytes).failure != WholeFileFailure::none)
         return {};
-    return parseVst3ModuleInfo (std::string_view (static_cast<const char*> (bytes.getData()), bytes.getSize()));
+    const auto* data = static_cast<const unsigned char*> (bytes.getData());
+    // A file written as UTF-16 (with its byte order mark) is read as the framework reads any text file.
+    if (bytes.getSize() >= 2 && ((data[0] == 0xFF && data[1] == 0xFE) || (data[0] == 0xFE && data[1] == 0xFF)))
+        return parseVst3ModuleInfo (juce::String::createStringFromData (data, (int) bytes.getSize()).toStdString());
+    return parseVst3ModuleInfo (std::string_view (reinterpret_cast<const char*> (data), bytes.getSize()));
 }
 
 } // namespace sarnik

@@ -151,6 +151,12 @@ TEST (PluginScan, bundleDescriptionsGiveOneEntryPerAudioClass)
                                 + classJson (cidB, "Component Controller Class", nullptr) + ","
                                 + classJson (cidB, "Audio Module Class", "[\"Fx\", \"Delay\"]") + ",\n]}");
     writeModuleInfo (root.getChildFile ("Broken.vst3"), "{\"Classes\": [");
+    // Written as UTF-16 with its byte order mark.
+    const auto wide = root.getChildFile ("Wide.vst3/Contents/Resources/moduleinfo.json");
+    ASSERT_TRUE (wide.getParentDirectory().createDirectory());
+    ASSERT_TRUE (wide.replaceWithText ("{\"Factory Info\": {\"Vendor\": \"Wide Co\"}, \"Classes\": ["
+                                           + classJson (cidA, "Audio Module Class", nullptr) + "]}",
+                                       true, true, "\n"));
 
     const auto list = scanInstalledPlugins ({path (root)});
     std::vector<const InstalledPlugin*> suiteEntries;
@@ -172,7 +178,11 @@ TEST (PluginScan, bundleDescriptionsGiveOneEntryPerAudioClass)
     ASSERT_NE (broken, list.entries.end());
     EXPECT_TRUE (broken->pluginId.empty());
     EXPECT_TRUE (broken->vendor.empty());
-    EXPECT_EQ (list.entries.size(), 3u);
+    const auto wideEntry = std::find_if (list.entries.begin(), list.entries.end(), [] (const auto& e) { return e.name == "Wide.vst3"; });
+    ASSERT_NE (wideEntry, list.entries.end());
+    EXPECT_EQ (wideEntry->vendor, "Wide Co");
+    EXPECT_EQ (wideEntry->pluginId, "vst3:0123456789ABCDEF0123456789ABCDEF");
+    EXPECT_EQ (list.entries.size(), 4u);
 }
 
 TEST (PluginScan, moduleInfoClassesAndKinds)
