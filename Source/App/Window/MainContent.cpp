@@ -863,16 +863,7 @@ void MainContent::projectViewLoaded (ProjectViewResult&& result)
          + juce::String ((int) result.data->clipFacts.size()) + " clips");
     shownUid = result.uid;
     projectLoaded = true;
-    // The plugins tab asks for the installed plugins; a list already there is applied now.
-    detailView->pluginsPage().onScanWanted = [safe = juce::Component::SafePointer<MainContent> (this)] (bool force)
-    {
-        if (safe != nullptr)
-            safe->refreshPluginOverview (force);
-    };
-    installPluginListCallbacks();
-    refreshOpenProjectPlugins();
-    if (detailView->pluginsPage().isShowing())
-        refreshPluginOverview (false);
+    wirePluginsTab();
     const auto row = libraryTab().projectRows().findByKey (result.uid);
     players->projectOpened (result, row ? row->path : juce::String());
     WorkerPool::discard (std::move (result.data));

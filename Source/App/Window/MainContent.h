@@ -236,6 +236,8 @@ private:
                                  const juce::String& title);
     bool startFileDrag (const juce::File& file, juce::Component& source);
     void showSaveResult (const SaveReport& report);
+    /** After each load of the project view: the plugins tab's scan request and the installed list. */
+    void wirePluginsTab();
     void installPluginListCallbacks();
     void refreshOpenProjectPlugins();
 

@@ -10,6 +10,23 @@
 namespace sarnik
 {
 
+void MainContent::wirePluginsTab()
+{
+    detailView->pluginsPage().onScanWanted = [safe = juce::Component::SafePointer<MainContent> (this)] (bool force)
+    {
+        if (safe != nullptr)
+            safe->refreshPluginOverview (force);
+    };
+    // A tab already shown asked before it was wired; a list already there is applied now.
+    if (detailView->pluginsPage().isShowing())
+        refreshPluginOverview (false);
+    else
+    {
+        installPluginListCallbacks();
+        refreshOpenProjectPlugins();
+    }
+}
+
 void MainContent::installPluginListCallbacks()
 {
     auto& tab = detailView->pluginsPage();
