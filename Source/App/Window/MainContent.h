@@ -13,6 +13,7 @@
 #include "App/ProjectView/SampleWaveforms.h"
 #include "App/Usage/UsageRecorder.h"
 #include "App/Window/FileDragOut.h"
+#include "App/Window/FileReveal.h"
 #include "App/Window/HeaderLayout.h"
 #include "App/Window/ProjectDetailView.h"
 #include "App/Window/ProjectPlayback.h"
@@ -187,6 +188,8 @@ public:
     void saveItemsAsFiles (const juce::StringArray& itemKeys);
     /** The layer the file drags go through; tests put a recording one. */
     void setFileDragOut (std::unique_ptr<FileDragOut> layer) { fileDrags = std::move (layer); }
+    /** The layer revealed files go through; tests put a recording one. */
+    void setFileRevealer (std::unique_ptr<FileRevealer> layer) { revealer = std::move (layer); }
     /** The title and text of the last save result box, for tests. */
     const juce::String& lastSaveResult() const { return lastSaveBox; }
 
@@ -278,6 +281,7 @@ private:
     bool dragHover = false;
     bool dragRefused = false;
     std::unique_ptr<FileDragOut> fileDrags = std::make_unique<SystemFileDragOut>();
+    std::unique_ptr<FileRevealer> revealer = std::make_unique<SystemFileRevealer> (controller.shell);
     juce::String lastSaveBox;
 };
 } // namespace sarnik

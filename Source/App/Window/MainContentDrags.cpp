@@ -101,6 +101,8 @@ void MainContent::wireDrags()
             items.add ("sample:" + key);
         saveItemsAsFiles (items);
     };
+    view.pluginsPage().onShowFiles = [this] (const juce::StringArray& files) { revealFiles (files, *revealer); };
+
     auto& instruments = view.instrumentsPage();
     instruments.onDragItem = [this, &instruments] (std::int64_t sampleId)
     {

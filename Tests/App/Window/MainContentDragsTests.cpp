@@ -191,6 +191,32 @@ TEST (MainContentDrags, AnEmbeddedSampleIsUnpackedAndDragged)
     EXPECT_TRUE (set.content->lastSaveResult().startsWith ("File saved")) << set.content->lastSaveResult();
 }
 
+TEST (MainContentDrags, ThePluginsTabRevealsItsFilesInTheFileBrowser)
+{
+    OpenedProject set ("ableton/live8-patch-markers-auto.als");
+    if (!set.fixture.existsAsFile())
+        GTEST_SKIP() << "fixtures not found";
+    auto& plugins = set.content->projectDetailView().pluginsPage();
+    ASSERT_TRUE (plugins.onShowFiles);
+
+    // One file goes straight to the platform's file browser.
+    const auto calls = set.shell.calls.size();
+    plugins.onShowFiles ({set.fixture.getFullPathName()});
+    ASSERT_EQ (set.shell.calls.size(), calls + 1);
+    EXPECT_EQ (set.shell.calls.back().what, "reveal");
+    EXPECT_EQ (set.shell.calls.back().argument, set.fixture.getFullPathName());
+
+    // Several go through the menu of the layer in place.
+    auto recording = std::make_unique<RecordingFileRevealer>();
+    auto* revealer = recording.get();
+    set.content->setFileRevealer (std::move (recording));
+    plugins.onShowFiles ({set.fixture.getFullPathName(), set.data.folder.getFullPathName()});
+    ASSERT_EQ (revealer->menus.size(), 1u);
+    revealer->pick (2);
+    ASSERT_EQ (revealer->shown.size(), 1u);
+    EXPECT_EQ (revealer->shown[0], set.data.folder);
+}
+
 TEST (MainContentDrags, ClipsSaveAsFilesWithoutReplacingAnyAndSayWhatFailed)
 {
     OpenedProject set ("ableton/live8-patch-markers-auto.als");
