@@ -181,8 +181,8 @@ public:
     void dragClipAsMidi (std::int64_t clipId, juce::Component* source, std::function<void (const juce::String&)> done);
     /** Drags the open project's sample of the key out as a file; an unknown key does nothing. */
     void dragSample (const juce::String& key, juce::Component* source, std::function<void (const juce::String&)> done);
-    /** Writes the note lane's track as a MIDI file into the "tracks" folder and drags it from the source;
-        with prepareOnly nothing happens. The file, or empty with the error text set. */
+    /** Writes the note lane's stored track as a MIDI file into the "tracks" folder and drags it from the
+        source; with prepareOnly nothing happens for a note lane. The file, or empty with the error text set. */
     juce::File dragTrackAsMidi (int lane, juce::Component* source, juce::String& error, bool prepareOnly);
     /** Saves items ("clip:" id or "sample:" key) as files: one through "Save as...", several into a folder. */
     void saveItemsAsFiles (const juce::StringArray& itemKeys);
@@ -216,7 +216,6 @@ private:
     void wireDrags();
     juce::File clipMidiFile (std::int64_t clipId, const std::function<void (const juce::String&)>& done);
     juce::File sampleFile (const juce::String& key, const std::function<void (const juce::String&)>& done);
-    juce::File trackMidiFile (int lane, juce::String& error);
     juce::File prepareTrackMidi (const juce::File& file, const juce::String& error, juce::Component* source,
                                  const juce::String& title);
     bool startFileDrag (const juce::File& file, juce::Component& source);
