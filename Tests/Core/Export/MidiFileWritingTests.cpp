@@ -11,6 +11,9 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
+#include <set>
+#include <tuple>
 
 namespace
 {
@@ -435,6 +438,72 @@ TEST (MidiFileWriting, allMidiTracksStopOrFailWithoutTheFilesThatWouldFollow)
     t.denominator = 0;
     EXPECT_EQ (writeMidiTracks (t, temp.folder, true, {}).error, "The time signature is missing or invalid");
     EXPECT_FALSE (temp.file ("MIDI tracks").exists());
+}
+
+TEST (MidiFileWriting, randomTracksReadBackWithEveryTakenNoteAtItsTicks)
+{
+    // The framework's reader as the oracle: whatever the notes, the file parses and holds exactly the
+    // notes taken, each at llround (start * 960) and ending llround (length * 960) later.
+    std::mt19937 random (20261227);
+    std::uniform_real_distribution<double> position (-2.0, 400000.0), length (-0.5, 64.0);
+    std::uniform_int_distribution<int> value (-3, 130), channel (-1, 17), pick (0, 9);
+    for (int round = 0; round < 40; ++round)
+    {
+        SCOPED_TRACE (round);
+        ExportTrack t;
+        t.name = "Random";
+        std::multiset<std::tuple<std::int64_t, std::int64_t, int, int>> expected;
+        for (int i = 0; i < 60; ++i)
+        {
+            auto n = note (pick (random) == 0 ? position (random) * 1000 : position (random), length (random), value (random),
+                           value (random), channel (random));
+            n.disabled = pick (random) == 0;
+            t.notes.push_back (n);
+            const auto a = std::llround (n.start * 960), b = std::llround (n.length * 960);
+            if (! n.disabled && n.start >= 0 && n.length > 0 && b > 0 && a + b <= maxMidiFileTick && n.key >= 0
+                && n.key <= 127 && n.velocity >= 1 && n.velocity <= 127 && n.channel >= 0 && n.channel <= 15)
+                expected.insert ({a, a + b, n.key, n.channel + 1});
+        }
+        TempFolder temp;
+        const auto result = writeTrackMidiFile (timeline ({t}), 0, temp.folder);
+        ASSERT_EQ (result.error, "");
+        EXPECT_EQ (result.noteCount, (int) expected.size());
+        if (expected.empty())
+            continue;
+        ASSERT_TRUE (readChunks (result.file).wellFormed);
+
+        juce::FileInputStream in (result.file);
+        juce::MidiFile midi;
+        ASSERT_TRUE (midi.readFrom (in));
+        ASSERT_EQ (midi.getNumTracks(), 1);
+        auto* track = midi.getTrack (0);
+        // Note-ons and note-offs (never a note-on of velocity 0) each at their ticks.
+        std::vector<std::tuple<std::int64_t, int, int>> ons;
+        for (int i = 0; i < track->getNumEvents(); ++i)
+        {
+            const auto& m = track->getEventPointer (i)->message;
+            if (m.isNoteOn())
+                ons.emplace_back ((std::int64_t) m.getTimeStamp(), m.getNoteNumber(), m.getChannel());
+        }
+        std::multiset<std::tuple<int, int, std::int64_t>> offs;
+        for (int i = 0; i < track->getNumEvents(); ++i)
+            if (const auto& m = track->getEventPointer (i)->message; m.isNoteOff (false))
+                offs.insert ({m.getNoteNumber(), m.getChannel(), (std::int64_t) m.getTimeStamp()});
+        EXPECT_EQ (ons.size(), expected.size());
+        EXPECT_EQ (offs.size(), expected.size());
+        std::multiset<std::tuple<std::int64_t, int, int>> expectedOns, expectedOffs, writtenOns, writtenOffs;
+        for (const auto& [a, end, key, ch] : expected)
+        {
+            expectedOns.insert ({a, key, ch});
+            expectedOffs.insert ({end, key, ch});
+        }
+        for (const auto& [tick, key, ch] : ons)
+            writtenOns.insert ({tick, key, ch});
+        for (const auto& [key, ch, tick] : offs)
+            writtenOffs.insert ({tick, key, ch});
+        EXPECT_EQ (writtenOns, expectedOns);
+        EXPECT_EQ (writtenOffs, expectedOffs);
+    }
 }
 
 TEST (MidiFileWriting, aDragFileHoldsTheTempoAndTheNotesOnChannelOne)
