@@ -308,6 +308,21 @@ TEST (ExportTimelineAudio, InnerClipsAcrossTheWindowEdgeAreLeftOutWithAnOmission
     EXPECT_DOUBLE_EQ (timeline.tracks[0].audioSections[0].start, 2.0);
 }
 
+TEST (ExportTimelineAudio, AContainerOfManyInnerClipsSplitsWithoutCopyingThemAll)
+{
+    // Copying every inner clip into every new clip would take hours here.
+    auto project = loopsProject();
+    std::vector<Clip> inner;
+    for (int i = 0; i < 20000; ++i)
+        inner.push_back (innerAudio (std::to_string (2 * i), "1", "/s/hit.wav"));
+    addClip (project, container ("4", "40000", std::nullopt, std::move (inner)), {});
+    flattenContainerClips (project);
+    ASSERT_EQ (project.clips.size(), 20000u);
+    EXPECT_EQ (project.clipAnalyses.size(), 20000u);
+    EXPECT_EQ (project.clips.back().time, "40002");
+    EXPECT_EQ (project.clips.back().innerClips.size(), 1u);
+}
+
 TEST (ExportTimelineAudio, OnlyPlainArrangementContainersWithoutNotesAreSplit)
 {
     struct Case
