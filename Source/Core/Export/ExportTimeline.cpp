@@ -5,7 +5,6 @@
 #include "Core/Formats/NumberText.h"
 
 #include <cmath>
-#include <limits>
 #include <unordered_map>
 
 namespace sarnik

@@ -9,6 +9,7 @@
 #include "Core/Formats/NumberText.h"
 
 #include <cmath>
+#include <optional>
 #include <string_view>
 
 namespace sarnik
@@ -64,16 +65,24 @@ struct AudioClipRun
             addContent (*content);
     }
 
-    void addContent (const ClipContent& content)
+    /** Where the clip's sound lies: the same for each of its contents, so it
+        is worked out once. */
+    struct Resolved
+    {
+        /** Set when the clip cannot be placed at all. */
+        std::string reason;
+        double position = 0.0;
+        std::string location;
+        AudioPlacement placement;
+    };
+    std::optional<Resolved> resolved {};
+
+    Resolved resolve() const
     {
         const double tempo = timeline.tempo;
-        double position = step.position;
-        auto location = step.location;
-        if (timeline.tempoAutomated)
-            return omit ("Audio during tempo changes is omitted in this version", location);
-        if (content.audioAlgorithm && *content.audioAlgorithm == "repitch")
-            return omit ("Stretched audio section is omitted in this version", location);
-
+        Resolved result;
+        result.position = step.position;
+        result.location = step.location;
         Clip work;
         const auto& clip = step.clip;
         if (clip.innerClips.empty())
@@ -82,10 +91,13 @@ struct AudioClipRun
         {
             // Resolving through the inner clip would place the inner clip's
             // sound in place of the container's own audio.
-            auto resolved = clip.contents.empty() ? clipInBeats (clip, tempo) : std::nullopt;
-            if (! resolved)
-                return omit ("Audio in an inner clip cannot be resolved safely", location);
-            work = std::move (*resolved);
+            auto inner = clip.contents.empty() ? clipInBeats (clip, tempo) : std::nullopt;
+            if (! inner)
+            {
+                result.reason = "Audio in an inner clip cannot be resolved safely";
+                return result;
+            }
+            work = std::move (*inner);
             // The resolved time is in beats, whatever unit the container counts in.
             const auto own = parseOptionalNumber (clip.time);
             const auto placed = parseOptionalNumber (work.time);
@@ -94,10 +106,14 @@ struct AudioClipRun
                 const double ownBeats = clip.timeUnit && *clip.timeUnit == "seconds" ? *own * tempo / 60.0 : *own;
                 if (*placed != ownBeats)
                 {
-                    position += *placed - ownBeats;
-                    if (! std::isfinite (position) || ! isTickRepresentable (position))
-                        return omit ("Audio position cannot be represented safely", location);
-                    location = exportLocationLabel (timeline.tracks[step.trackIndex], step.trackIndex, position);
+                    result.position += *placed - ownBeats;
+                    if (! std::isfinite (result.position) || ! isTickRepresentable (result.position))
+                    {
+                        result.reason = "Audio position cannot be represented safely";
+                        return result;
+                    }
+                    result.location = exportLocationLabel (timeline.tracks[step.trackIndex], step.trackIndex,
+                                                           result.position);
                 }
             }
         }
@@ -105,9 +121,25 @@ struct AudioClipRun
         if (step.disabled)
             work.enable = std::string ("true");
 
-        const auto placement = audioClipPlacement (work, state.project.tempo, false);
-        if (! placement.known)
-            return omit (checkClipExportSupport (placement.reason), location);
+        result.placement = audioClipPlacement (work, state.project.tempo, false);
+        if (! result.placement.known)
+            result.reason = checkClipExportSupport (result.placement.reason);
+        return result;
+    }
+
+    void addContent (const ClipContent& content)
+    {
+        const double tempo = timeline.tempo;
+        if (timeline.tempoAutomated)
+            return omit ("Audio during tempo changes is omitted in this version", step.location);
+        if (content.audioAlgorithm && *content.audioAlgorithm == "repitch")
+            return omit ("Stretched audio section is omitted in this version", step.location);
+
+        if (! resolved)
+            resolved = resolve();
+        const auto& [reason, position, location, placement] = *resolved;
+        if (! reason.empty())
+            return omit (reason, location);
         if (! std::isfinite (placement.length) || ! (placement.length > 0.0))
             return omit ("Audio length is missing or invalid", location);
         if (! isTickRepresentable (placement.length * tempo / 60.0))
@@ -279,7 +311,11 @@ void flattenContainerClips (Project& project)
             continue;
         }
         const double start = container->playStart, length = container->length;
-        for (const auto& inner : clip.innerClips)
+        // Each new clip copies the container; without its inner clips that
+        // copy stays small however many inner clips there are.
+        const auto innerClips = std::move (clip.innerClips);
+        clip.innerClips.clear();
+        for (const auto& inner : innerClips)
         {
             const auto timing = innerTiming (inner);
             bool inside = false;

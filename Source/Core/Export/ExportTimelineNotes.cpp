@@ -5,6 +5,7 @@
 #include "Core/Export/ExportTimelineBuild.h"
 #include "Core/Export/ExportTimelineSteps.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 

@@ -114,6 +114,14 @@ TEST (ExportTimelineAudio, ContentsThatCannotBePlacedSafelyAreLeftOutWithTheirRe
         {"no file length", [] (Clip&, ClipContent& c) { c.audioDuration.reset(); }, "fehler: Audio duration fehlt"},
         {"played before the file", [] (Clip& clip, ClipContent&) { clip.playStart = "20"; },
          "No safe audio section is available"},
+        // Resolving through the inner clip would play its file in place of the clip's own.
+        {"own audio beside an inner clip", [] (Clip& clip, ClipContent&)
+         {
+             auto inner = sampleClip ("", "0", "4", std::nullopt, sampleContent ("/s/inner.wav"));
+             inner.placement = ClipPlacement::inner;
+             clip.innerClips = {inner};
+         },
+         "Audio in an inner clip cannot be resolved safely"},
     };
     for (const auto& c : cases)
     {
@@ -261,6 +269,21 @@ TEST (ExportTimelineAudio, ContainersSplitIntoTheInnerClipsInsideTheirWindow)
     EXPECT_EQ (project.clips[0].innerClips.size(), 3u);
 }
 
+TEST (ExportTimelineAudio, AClipInSecondsPlaysItsInnerClipWhereTheInnerClipLies)
+{
+    auto project = loopsProject();
+    // Four seconds at 120 is beat 8; the inner clip starts one beat later.
+    auto clip = placedClip ("a1", "4", "2", std::string ("seconds"));
+    clip.innerClips = {innerAudio ("1", "2", "/s/one.wav")};
+    addClip (project, clip, {});
+    const auto timeline = buildDefault (project);
+    EXPECT_TRUE (timeline.omissions.empty()) << timeline.omissions[0].reason;
+    ASSERT_EQ (timeline.tracks[0].audioSections.size(), 1u);
+    EXPECT_DOUBLE_EQ (timeline.tracks[0].audioSections[0].start, 9.0);
+    EXPECT_DOUBLE_EQ (timeline.tracks[0].audioSections[0].end, 11.0);
+    EXPECT_EQ (timeline.tracks[0].audioSections[0].samplePath, "/s/one.wav");
+}
+
 TEST (ExportTimelineAudio, InnerClipsAcrossTheWindowEdgeAreLeftOutWithAnOmission)
 {
     auto project = loopsProject();
@@ -283,6 +306,21 @@ TEST (ExportTimelineAudio, InnerClipsAcrossTheWindowEdgeAreLeftOutWithAnOmission
     EXPECT_EQ (timeline.omissions[0].item, "Bounce");
     ASSERT_EQ (timeline.tracks[0].audioSections.size(), 1u);
     EXPECT_DOUBLE_EQ (timeline.tracks[0].audioSections[0].start, 2.0);
+}
+
+TEST (ExportTimelineAudio, AContainerOfManyInnerClipsSplitsWithoutCopyingThemAll)
+{
+    // Copying every inner clip into every new clip would take hours here.
+    auto project = loopsProject();
+    std::vector<Clip> inner;
+    for (int i = 0; i < 20000; ++i)
+        inner.push_back (innerAudio (std::to_string (2 * i), "1", "/s/hit.wav"));
+    addClip (project, container ("4", "40000", std::nullopt, std::move (inner)), {});
+    flattenContainerClips (project);
+    ASSERT_EQ (project.clips.size(), 20000u);
+    EXPECT_EQ (project.clipAnalyses.size(), 20000u);
+    EXPECT_EQ (project.clips.back().time, "40002");
+    EXPECT_EQ (project.clips.back().innerClips.size(), 1u);
 }
 
 TEST (ExportTimelineAudio, OnlyPlainArrangementContainersWithoutNotesAreSplit)

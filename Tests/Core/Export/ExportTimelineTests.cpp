@@ -129,6 +129,7 @@ TEST (ExportTimeline, ClipPlacementTakesOrLeavesOutEachClip)
         const char* reason; // empty when the clip is kept
         const char* location;
         double start, end;
+        bool tempoChanges = false;
     };
     const std::vector<Case> cases {
         {"at zero", "120", "0", "4", "beats", false, "", "", 0, 4},
@@ -137,6 +138,9 @@ TEST (ExportTimeline, ClipPlacementTakesOrLeavesOutEachClip)
         {"in seconds without tempo", std::nullopt, "2", "1", "seconds", false,
          "Clip position in seconds cannot be converted without a readable tempo", "", 0, 0},
         {"in beats without tempo", std::nullopt, "2", "1", "beats", false, "", "", 2, 3},
+        {"in seconds with tempo changes", "120", "2", "1", "seconds", false,
+         "Clip position in seconds cannot be converted safely with tempo changes", "", 0, 0, true},
+        {"in beats with tempo changes", "120", "2", "1", "beats", false, "", "", 2, 3, true},
         {"unknown unit", "120", "2", "1", "bars", false, "Clip position unit is unknown", "", 0, 0},
         {"negative time", "120", "-1", "1", "beats", false, "Clip position is unknown or invalid", "", 0, 0},
         {"no time", "120", std::nullopt, "1", "beats", false, "Clip position is unknown or invalid", "", 0, 0},
@@ -156,6 +160,9 @@ TEST (ExportTimeline, ClipPlacementTakesOrLeavesOutEachClip)
         SCOPED_TRACE (c.name);
         auto project = timelineProject (c.tempo);
         project.tracks = {namedTrack ("t1", "Keys", c.audioTrack ? "audio" : "notes")};
+        project.tempoAutomated = c.tempoChanges;
+        project.tempoMapComplete = true;
+        project.tempoChanges = {{"0", "tempo", "120", "jump", 0, 0, "dawproject"}};
         addClip (project, placedClip ("t1", c.time, c.duration, c.unit));
         const auto timeline = buildDefault (project);
         ASSERT_TRUE (timeline.ok);
