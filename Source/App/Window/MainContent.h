@@ -12,6 +12,7 @@
 #include "App/ProjectView/ProjectViewLoad.h"
 #include "App/ProjectView/SampleWaveforms.h"
 #include "App/Usage/UsageRecorder.h"
+#include "App/Window/AudioTrackDrag.h"
 #include "App/Window/FileDragOut.h"
 #include "App/Window/HeaderLayout.h"
 #include "App/Window/ProjectDetailView.h"
@@ -189,6 +190,8 @@ public:
     void setFileDragOut (std::unique_ptr<FileDragOut> layer) { fileDrags = std::move (layer); }
     /** The title and text of the last save result box, for tests. */
     const juce::String& lastSaveResult() const { return lastSaveBox; }
+    /** The renders of audio tracks for dragging; none before the first press or drag of an audio lane. */
+    AudioTrackDrag* audioTrackDrag() const { return audioDrags.get(); }
 
 private:
     void timerCallback() override;
@@ -214,6 +217,8 @@ private:
     juce::File clipMidiFile (std::int64_t clipId, const std::function<void (const juce::String&)>& done);
     juce::File sampleFile (const juce::String& key, const std::function<void (const juce::String&)>& done);
     juce::File trackMidiFile (int lane, juce::String& error);
+    /** The key of an audio lane's drag; false when the lane is no audio track of the open project. */
+    bool audioTrackKey (int lane, TrackDragKey& key);
     juce::File prepareTrackMidi (const juce::File& file, const juce::String& error, juce::Component* source,
                                  const juce::String& title);
     bool startFileDrag (const juce::File& file, juce::Component& source);
@@ -279,5 +284,8 @@ private:
     bool dragRefused = false;
     std::unique_ptr<FileDragOut> fileDrags = std::make_unique<SystemFileDragOut>();
     juce::String lastSaveBox;
+    // Made by the first audio-lane press; it sets states on the arrangement view, so it goes first.
+    std::unique_ptr<AudioTrackDrag> audioDrags;
+    AudioTrackDrag::RenderStep audioTrackRender;
 };
 } // namespace sarnik

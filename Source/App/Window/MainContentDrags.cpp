@@ -43,6 +43,13 @@ juce::String clipFileNotice (const ClipMidiFileResult& result)
 
 void MainContent::wireDrags()
 {
+    // The render of an audio track for its drag; until the track's export can be prepared, it refuses.
+    audioTrackRender = [] (const TrackDragKey&, const juce::File&, const juce::File&, const juce::File&,
+                           const std::atomic<bool>&, const std::function<void (double)>&, juce::String& error)
+    {
+        error = TRANS ("The audio track could not be rendered");
+        return juce::File();
+    };
     auto& view = *detailView;
     const auto dragItem = [this] (juce::Component& source)
     {
@@ -178,6 +185,17 @@ void MainContent::dragSample (const juce::String& key, juce::Component* source, 
 juce::File MainContent::dragTrackAsMidi (int lane, juce::Component* source, juce::String& error, bool prepareOnly)
 {
     error.clear();
+    // An audio track is rendered in the background: the press starts it, a later gesture drags the file.
+    if (TrackDragKey key; audioTrackKey (lane, key))
+    {
+        if (audioDrags == nullptr)
+            audioDrags = std::make_unique<AudioTrackDrag> (
+                store, detailView->arrangementView(),
+                [this] (const juce::File& file, const juce::String& text, juce::Component* from, const juce::String& title)
+                { return prepareTrackMidi (file, text, from, title); },
+                [this] { return ownDragActive; }, audioTrackRender);
+        return prepareOnly ? audioDrags->ensureRender (key, source) : audioDrags->dragTrack (key, source);
+    }
     // A press only prepares; a note track needs nothing and an unmatched one says nothing yet.
     if (prepareOnly)
         return {};
@@ -186,17 +204,32 @@ juce::File MainContent::dragTrackAsMidi (int lane, juce::Component* source, juce
                        && lane < (int) details->arrangement.lanes.size();
     if (!known)
         error = TRANS ("The track could not be matched");
-    else if (details->arrangement.lanes[(size_t) lane].kind == 1)
-    {
-        // Audio lanes need their track rendered to a WAV file first, which is not built yet.
-        error = TRANS ("The audio track could not be rendered");
-        return prepareTrackMidi ({}, error, source, TRANS ("The track could not be dragged"));
-    }
 
     juce::File file;
     if (error.isEmpty())
         file = trackMidiFile (lane, error);
     return prepareTrackMidi (file, error, source, TRANS ("The track could not be dragged"));
+}
+
+bool MainContent::audioTrackKey (int lane, TrackDragKey& key)
+{
+    const auto* details = detailView->details();
+    const auto& tab = libraryTab();
+    const auto id = tab.uidToId().find (openUid);
+    if (details == nullptr || !projectLoaded || id == tab.uidToId().end() || id->second < 1 || lane < 0
+        || lane >= (int) details->laneTrackDawIds.size() || details->laneTrackDawIds[(size_t) lane].empty()
+        || lane >= (int) detailView->arrangementView().data().lanes.size()
+        || detailView->arrangementView().data().lanes[(size_t) lane].kind != 1)
+        return false;
+    key.lane = lane;
+    key.projectId = id->second;
+    key.projectUid = openUid;
+    key.trackId = juce::String (details->laneTrackDawIds[(size_t) lane]);
+    key.laneTitle = detailView->arrangementView().data().lanes[(size_t) lane].name;
+    if (const auto path = tab.uidToPath().find (openUid);
+        path != tab.uidToPath().end() && juce::File::isAbsolutePath (path->second))
+        key.projectFile = juce::File (path->second);
+    return true;
 }
 
 juce::File MainContent::trackMidiFile (int lane, juce::String& error)

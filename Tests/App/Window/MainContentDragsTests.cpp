@@ -358,8 +358,9 @@ TEST (MainContentDrags, ATrackThatCannotBeMatchedOrIsAudioDragsNothing)
         {-1, false, "The track could not be matched"},
         {count, false, "The track could not be matched"},
         {count, true, ""},
+        // An audio lane's press starts its render and a drag before it is ready drags nothing.
         {audioLane, true, ""},
-        {audioLane, false, "The audio track could not be rendered"},
+        {audioLane, false, ""},
     };
     for (const auto& c : cases)
     {
