@@ -5,6 +5,7 @@
 
 #include "App/Window/AudioTrackDrag.h"
 #include "App/Window/ArrangementView.h"
+#include "App/Window/ViewShots.h"
 #include "Core/Database/LibraryStore.h"
 #include "Core/Platform/MessageDispatch.h"
 #include "Support/TestSupport.h"
@@ -219,6 +220,26 @@ TEST (AudioTrackDrag, aDragBeforeTheRenderIsReadyDragsNothingAndTheNextOneDragsT
     EXPECT_EQ (drag.ensureRender (h.key (2), &h.source), expected);
     EXPECT_EQ (h.gate.startedCount(), 1);
     EXPECT_EQ (drag.runningJobs(), 0);
+
+    // Another lane renders beside the ready one; both show it in their headers.
+    drag.ensureRender (h.key (0), &h.source);
+    ASSERT_TRUE (h.until ([&] { return h.state (0) == "busy 0.50"; }));
+    EXPECT_EQ (h.state (2), "ready 0.00");
+    const auto picture = snapshotSaved (h.view, "arrangement-track-renders");
+    const auto greenIn = [&picture] (juce::Rectangle<int> area)
+    {
+        int count = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                const auto c = picture.getPixelAt (x, y);
+                count += c.getGreen() > c.getRed() + 40 && c.getGreen() > c.getBlue() + 40 ? 1 : 0;
+            }
+        return count;
+    };
+    EXPECT_GT (greenIn (h.view.dragHandleArea (2)), 0) << "the ready lane's handle is marked";
+    EXPECT_EQ (greenIn (h.view.dragHandleArea (3)), 0);
+    EXPECT_FALSE (h.view.renderStatusArea (0).isEmpty()) << "the rendering lane shows its progress";
 }
 
 TEST (AudioTrackDrag, aPressOnAnotherLaneCancelsTheFirstRenderAndIgnoresItsLateMessages)
