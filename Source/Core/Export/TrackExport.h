@@ -14,17 +14,17 @@
 #include <functional>
 #include <string>
 
+class SarnikDatabase;
+
 namespace sarnik
 {
-
-class SarnikDatabase;
 
 /** Called with the loaded project before anything else is done with it; may change it. */
 using TrackExportProjectHook = std::function<void (Project&)>;
 
 /** True when the timeline is usable and exactly one track has trackId; then
     error is empty and trackIndex is that track's index in timeline.tracks. */
-bool prepareTrackExport (SarnikDatabase& db, std::int64_t projectId, const std::string& trackId,
+bool prepareTrackExport (::SarnikDatabase& db, std::int64_t projectId, const std::string& trackId,
                          ExportTimeline& timeline, std::size_t& trackIndex, juce::String& error,
                          const TrackExportProjectHook& projectHook, bool flattenContainers);
 
