@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 
+// The library connection lives in the global namespace.
 class SarnikDatabase;
 
 namespace sarnik
@@ -24,7 +25,7 @@ using TrackExportProjectHook = std::function<void (Project&)>;
 
 /** True when the timeline is usable and exactly one track has trackId; then
     error is empty and trackIndex is that track's index in timeline.tracks. */
-bool prepareTrackExport (::SarnikDatabase& db, std::int64_t projectId, const std::string& trackId,
+bool prepareTrackExport (SarnikDatabase& db, std::int64_t projectId, const std::string& trackId,
                          ExportTimeline& timeline, std::size_t& trackIndex, juce::String& error,
                          const TrackExportProjectHook& projectHook, bool flattenContainers);
 
