@@ -1,6 +1,7 @@
 #include "Audio/ArrangementProgramme.h"
 
 #include "Core/Analysis/Music/AudioPlacement.h"
+#include "Core/Analysis/Music/ClipInBeats.h"
 #include "Core/Analysis/Music/MusicalTime.h"
 #include "Core/Formats/NumberText.h"
 
@@ -366,54 +367,6 @@ void splitSegmentOverTempoMap (std::vector<AudioSection>& sections, const AudioS
     }
 }
 
-std::optional<sarnik::Clip> clipInBeats (const sarnik::Clip& clip, double tempo)
-{
-    const sarnik::Clip* inner = nullptr;
-    for (const auto& c : clip.innerClips)
-    {
-        const bool sounds = std::any_of (c.contents.begin(), c.contents.end(), [] (const sarnik::ClipContent& content)
-                                         { return content.kind == sarnik::ContentKind::audio; });
-        if (sounds)
-        {
-            if (inner != nullptr)
-                return std::nullopt;
-            inner = &c;
-        }
-    }
-    if (inner == nullptr || clip.loopStart || clip.loopEnd)
-        return std::nullopt;
-    auto inBeats = [tempo] (const sarnik::Clip& c, const std::optional<std::string>& text) -> std::optional<double>
-    {
-        if (! text)
-            return 0.0;
-        const auto v = sarnik::parseNumberText (*text);
-        if (! v)
-            return std::nullopt;
-        if (c.timeUnit && *c.timeUnit == "seconds")
-            return tempo > 0 ? std::optional<double> (*v * tempo / 60.0) : std::nullopt;
-        return *v;
-    };
-    const auto outerTime = inBeats (clip, clip.time);
-    const auto playStart = inBeats (clip, clip.playStart);
-    const auto innerTime = inBeats (*inner, inner->time);
-    const auto innerDuration = inner->duration ? inBeats (*inner, inner->duration) : std::nullopt;
-    if (! outerTime || ! playStart || ! innerTime || ! innerDuration)
-        return std::nullopt;
-    auto placed = *inner;
-    const auto time = sarnik::formatNumberText (*outerTime + *innerTime - *playStart, false);
-    const auto duration = sarnik::formatNumberText (*innerDuration, false);
-    if (! time || ! duration)
-        return std::nullopt;
-    placed.time = *time;
-    placed.duration = *duration;
-    placed.timeUnit = std::string ("beats");
-    if (clip.enable && (*clip.enable == "false" || *clip.enable == "0"))
-        placed.enable = clip.enable;
-    placed.placement = clip.placement;
-    placed.track = clip.track;
-    return placed;
-}
-
 void addAudioClipSections (ArrangementProgramme& programme, std::uint32_t trackIndex, const ArrangementClip& clip,
                            std::int64_t startTicks, const std::string& tempoText, bool tempoVaries,
                            const sarnik::TempoMap* tempoMap, ArrangementCounts& trackCounts)
@@ -427,7 +380,7 @@ void addAudioClipSections (ArrangementProgramme& programme, std::uint32_t trackI
     const auto tempoNumber = sarnik::positiveNumber (tempoText);
     if (! work.innerClips.empty())
     {
-        const auto flat = clipInBeats (work, tempoMap != nullptr ? 0.0 : tempoNumber.value);
+        const auto flat = sarnik::clipInBeats (work, tempoMap != nullptr ? 0.0 : tempoNumber.value);
         if (! flat)
             return count (&ArrangementCounts::audioTimingUnknown, trackCounts, programme);
         const auto own = work.time ? sarnik::parseNumberText (*work.time) : std::nullopt;

@@ -133,8 +133,6 @@ struct PlacementSegment
 void splitSegmentOverTempoMap (std::vector<AudioSection>& sections, const AudioSection& templ,
                                const PlacementSegment& segment, bool inBeats, double startBeats, double tempo,
                                const sarnik::TempoMap& map);
-/** The one inner clip with sound placed by its container, in beats; none when it cannot be. */
-std::optional<sarnik::Clip> clipInBeats (const sarnik::Clip& clip, double tempo);
 
 /** Places one audio clip's sections and raises the counters of the track and the programme. */
 void addAudioClipSections (ArrangementProgramme& programme, std::uint32_t trackIndex, const ArrangementClip& clip,

@@ -1,0 +1,73 @@
+#pragma once
+
+// Building the ExportTimeline of one project model: the project's timing, its
+// tracks and instrument samples, the placement of every arrangement clip, its
+// notes, MIDI curves and audio sections, its markers, and one ExportOmission
+// for everything left out. The build is one pass over the model; it reads the
+// project and never changes it, and it touches no shared state.
+
+#include "Core/Export/ExportTimeline.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+namespace sarnik
+{
+
+/** The timeline of the project.
+    acceptTempoChanges: the target carries tempo or metre changes; otherwise an
+    automated project is refused. allowStretchedAudio: audio sections whose
+    played length differs from their file length are kept. allowMissingTempo:
+    a project without a readable tempo is still built (clips in seconds are
+    left out). flattenContainers: container clips with audio in several inner
+    clips are split first, on a private copy of the project. */
+ExportTimeline buildExportTimeline (const Project& project, bool acceptTempoChanges, bool allowStretchedAudio,
+                                    bool allowMissingTempo, bool flattenContainers);
+
+/** "track NAME, beat N" (the index + 1 when the name is empty, beats to one
+    decimal); empty for a position that is not finite or too large. */
+std::string exportLocationLabel (const ExportTrack& track, std::size_t index, double beat);
+
+/** Absent gives the default; exactly "true" or "1" gives true; any other text false. */
+bool parseFlagText (const OptionalText& text, bool defaultFlag);
+
+/** parseNumberText of a present text; none when absent or unreadable. */
+std::optional<double> parseOptionalNumber (const OptionalText& text);
+
+/** A finite beat value of at least 0 that lands on the 960-tick grid without
+    vanishing: a positive value that rounds to 0 ticks is not representable. */
+bool isTickRepresentable (double beats);
+
+/** Every byte below 32 but the tab becomes a space. */
+void replaceControlChars (std::string& text);
+
+/** The omission reason for the refusal text of a failed audio placement. */
+std::string checkClipExportSupport (const std::string& placementReason);
+
+/** One of the clip's own contents is audio. */
+bool hasAudioContent (const Clip& clip);
+
+/** The play start and length (beats) of a container clip that can be split. */
+struct FlattenableContainer
+{
+    double playStart = 0.0;
+    double length = 0.0;
+};
+
+/** The container's play start and length when it has no contents of its own,
+    two or more inner clips of which one holds audio, a plain beat timing
+    without loop or play stop, and a length. */
+std::optional<FlattenableContainer> isFlattenableContainer (const Clip& clip);
+
+/** The container cut down to one inner clip. Inside the played window the new
+    clip starts where the inner clip sounds; outside it keeps the container's
+    timing with a loop that cannot be resolved, so its audio is left out. */
+Clip splitContainerClip (const Clip& container, const Clip& inner, double playStart, double containerTime, bool inside);
+
+/** Splits every arrangement container clip whose audio lies in several inner
+    clips into one clip per inner clip, each with a copy of the container's
+    analysis. Does nothing unless every outer clip has its analysis. */
+void flattenContainerClips (Project& project);
+
+} // namespace sarnik
