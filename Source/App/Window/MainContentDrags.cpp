@@ -43,13 +43,7 @@ juce::String clipFileNotice (const ClipMidiFileResult& result)
 
 void MainContent::wireDrags()
 {
-    // The render of an audio track for its drag; until the track's export can be prepared, it refuses.
-    audioTrackRender = [] (const TrackDragKey&, const juce::File&, const juce::File&, const juce::File&,
-                           const std::atomic<bool>&, const std::function<void (double)>&, juce::String& error)
-    {
-        error = TRANS ("The audio track could not be rendered");
-        return juce::File();
-    };
+    audioTrackRender = renderAudioTrackForDrag;
     auto& view = *detailView;
     const auto dragItem = [this] (juce::Component& source)
     {
