@@ -286,6 +286,5 @@ private:
     juce::String lastSaveBox;
     // Made by the first audio-lane press; it sets states on the arrangement view, so it goes first.
     std::unique_ptr<AudioTrackDrag> audioDrags;
-    AudioTrackDrag::RenderStep audioTrackRender;
 };
 } // namespace sarnik

@@ -43,7 +43,6 @@ juce::String clipFileNotice (const ClipMidiFileResult& result)
 
 void MainContent::wireDrags()
 {
-    audioTrackRender = renderAudioTrackForDrag;
     auto& view = *detailView;
     const auto dragItem = [this] (juce::Component& source)
     {
@@ -187,7 +186,7 @@ juce::File MainContent::dragTrackAsMidi (int lane, juce::Component* source, juce
                 store, detailView->arrangementView(),
                 [this] (const juce::File& file, const juce::String& text, juce::Component* from, const juce::String& title)
                 { return prepareTrackMidi (file, text, from, title); },
-                [this] { return ownDragActive; }, audioTrackRender);
+                [this] { return ownDragActive; }, renderAudioTrackForDrag);
         return prepareOnly ? audioDrags->ensureRender (key, source) : audioDrags->dragTrack (key, source);
     }
     // A press only prepares; a note track needs nothing and an unmatched one says nothing yet.
