@@ -5,6 +5,7 @@
 // eight bars, at most 40 seconds, in seconds and again as note texts in beats.
 
 #include "Core/Database/SarnikDatabase.h"
+#include "Core/Model/PreviewNote.h"
 #include "Core/Model/Project.h"
 
 #include <cstdint>
@@ -32,13 +33,7 @@ bool loadTrackNoteClips (SarnikDatabase& db, std::int64_t projectId, const Track
 bool loadProjectTempoAndMeter (SarnikDatabase& db, std::int64_t projectId, std::string& tempo,
                                std::string& numerator, std::string& denominator);
 
-struct PreviewNote
-{
-    double start = 0.0;
-    double duration = 0.0;
-    std::int32_t key = 0;
-    std::int32_t velocity = 0;
-};
+using sarnik::PreviewNote;
 
 struct EightBarPreview
 {

@@ -14,6 +14,7 @@
 #include "App/Usage/UsageRecorder.h"
 #include "App/Window/AudioTrackDrag.h"
 #include "App/Window/FileDragOut.h"
+#include "App/Window/FileReveal.h"
 #include "App/Window/HeaderLayout.h"
 #include "App/Window/ProjectDetailView.h"
 #include "App/Window/ProjectPlayback.h"
@@ -181,13 +182,15 @@ public:
     void dragClipAsMidi (std::int64_t clipId, juce::Component* source, std::function<void (const juce::String&)> done);
     /** Drags the open project's sample of the key out as a file; an unknown key does nothing. */
     void dragSample (const juce::String& key, juce::Component* source, std::function<void (const juce::String&)> done);
-    /** Writes the note lane's track as a MIDI file into the "tracks" folder and drags it from the source;
-        with prepareOnly nothing happens. The file, or empty with the error text set. */
+    /** Writes the note lane's stored track as a MIDI file into the "tracks" folder and drags it from the
+        source; with prepareOnly nothing happens for a note lane. The file, or empty with the error text set. */
     juce::File dragTrackAsMidi (int lane, juce::Component* source, juce::String& error, bool prepareOnly);
     /** Saves items ("clip:" id or "sample:" key) as files: one through "Save as...", several into a folder. */
     void saveItemsAsFiles (const juce::StringArray& itemKeys);
     /** The layer the file drags go through; tests put a recording one. */
     void setFileDragOut (std::unique_ptr<FileDragOut> layer) { fileDrags = std::move (layer); }
+    /** The layer revealed files go through; tests put a recording one. */
+    void setFileRevealer (std::unique_ptr<FileRevealer> layer) { revealer = std::move (layer); }
     /** The title and text of the last save result box, for tests. */
     const juce::String& lastSaveResult() const { return lastSaveBox; }
     /** The renders of audio tracks for dragging; none before the first press or drag of an audio lane. */
@@ -216,9 +219,6 @@ private:
     void wireDrags();
     juce::File clipMidiFile (std::int64_t clipId, const std::function<void (const juce::String&)>& done);
     juce::File sampleFile (const juce::String& key, const std::function<void (const juce::String&)>& done);
-    juce::File trackMidiFile (int lane, juce::String& error);
-    /** The key of an audio lane's drag; false when the lane is no audio track of the open project. */
-    bool audioTrackKey (int lane, TrackDragKey& key);
     juce::File prepareTrackMidi (const juce::File& file, const juce::String& error, juce::Component* source,
                                  const juce::String& title);
     bool startFileDrag (const juce::File& file, juce::Component& source);
@@ -283,6 +283,7 @@ private:
     bool dragHover = false;
     bool dragRefused = false;
     std::unique_ptr<FileDragOut> fileDrags = std::make_unique<SystemFileDragOut>();
+    std::unique_ptr<FileRevealer> revealer = std::make_unique<SystemFileRevealer> (controller.shell);
     juce::String lastSaveBox;
     // Made by the first audio-lane press; it sets states on the arrangement view, so it goes first.
     std::unique_ptr<AudioTrackDrag> audioDrags;

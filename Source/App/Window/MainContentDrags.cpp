@@ -1,12 +1,13 @@
-// Clips and samples of the open project dragged out of the window as files,
-// and saved as files through "Save as..." or into a chosen folder.
+// Tracks, clips and samples of the open project dragged out of the window as
+// files, saved as files through "Save as..." or into a chosen folder, and shown
+// in the file browser.
 
 #include "App/Window/MainContent.h"
 #include "Core/Analysis/AudioFiles/SampleUnpacking.h"
 #include "Core/Analysis/Music/MusicalTime.h"
 #include "Core/Database/LibraryStore.h"
 #include "Core/Export/ClipMidiFile.h"
-#include "Core/Platform/SafeFileName.h"
+#include "Core/Export/TrackMidiExport.h"
 #include "UI/Controls/SarnikDialog.h"
 
 namespace sarnik
@@ -101,6 +102,8 @@ void MainContent::wireDrags()
             items.add ("sample:" + key);
         saveItemsAsFiles (items);
     };
+    view.pluginsPage().onShowFiles = [this] (const juce::StringArray& files) { revealFiles (files, *revealer); };
+
     auto& instruments = view.instrumentsPage();
     instruments.onDragItem = [this, &instruments] (std::int64_t sampleId)
     {
@@ -178,106 +181,44 @@ void MainContent::dragSample (const juce::String& key, juce::Component* source, 
 juce::File MainContent::dragTrackAsMidi (int lane, juce::Component* source, juce::String& error, bool prepareOnly)
 {
     error.clear();
-    // An audio track is rendered in the background: the press starts it, a later gesture drags the file.
-    if (TrackDragKey key; audioTrackKey (lane, key))
-    {
-        if (audioDrags == nullptr)
-            audioDrags = std::make_unique<AudioTrackDrag> (
-                store, detailView->arrangementView(),
-                [this] (const juce::File& file, const juce::String& text, juce::Component* from, const juce::String& title)
-                { return prepareTrackMidi (file, text, from, title); },
-                [this] { return ownDragActive; }, renderAudioTrackForDrag);
-        return prepareOnly ? audioDrags->ensureRender (key, source) : audioDrags->dragTrack (key, source);
-    }
-    // A press only prepares; a note track needs nothing and an unmatched one says nothing yet.
-    if (prepareOnly)
-        return {};
     const auto* details = detailView->details();
-    const bool known = details != nullptr && openUid.isNotEmpty() && lane >= 0
-                       && lane < (int) details->arrangement.lanes.size();
-    if (!known)
+    std::int64_t projectId = 0;
+    if (const auto found = libraryTab().uidToId().find (openUid); projectLoaded && found != libraryTab().uidToId().end())
+        projectId = found->second;
+    if (details == nullptr || lane < 0 || lane >= (int) details->laneTrackDawIds.size()
+        || details->laneTrackDawIds[(size_t) lane].empty() || projectId < 1)
         error = TRANS ("The track could not be matched");
 
-    juce::File file;
-    if (error.isEmpty())
-        file = trackMidiFile (lane, error);
-    return prepareTrackMidi (file, error, source, TRANS ("The track could not be dragged"));
-}
+    const auto& lanes = detailView->arrangementView().data().lanes;
+    if (error.isNotEmpty() || lane >= (int) lanes.size() || lanes[(size_t) lane].kind != 1)
+    {
+        // A press only prepares; a note track needs nothing and an unmatched one says nothing yet.
+        if (prepareOnly)
+            return {};
+        juce::File file;
+        if (error.isEmpty())
+            file = exportTrackMidiFile (store.reader(), projectId, openUid, details->laneTrackDawIds[(size_t) lane],
+                                        store.dataFolder().getChildFile ("tracks"), error);
+        return prepareTrackMidi (file, error, source, TRANS ("The track could not be dragged"));
+    }
 
-bool MainContent::audioTrackKey (int lane, TrackDragKey& key)
-{
-    const auto* details = detailView->details();
-    const auto& tab = libraryTab();
-    const auto id = tab.uidToId().find (openUid);
-    if (details == nullptr || !projectLoaded || id == tab.uidToId().end() || id->second < 1 || lane < 0
-        || lane >= (int) details->laneTrackDawIds.size() || details->laneTrackDawIds[(size_t) lane].empty()
-        || lane >= (int) detailView->arrangementView().data().lanes.size()
-        || detailView->arrangementView().data().lanes[(size_t) lane].kind != 1)
-        return false;
+    // An audio track is rendered in the background: the press starts it, a later gesture drags the file.
+    if (audioDrags == nullptr)
+        audioDrags = std::make_unique<AudioTrackDrag> (
+            store, detailView->arrangementView(),
+            [this] (const juce::File& file, const juce::String& text, juce::Component* from, const juce::String& title)
+            { return prepareTrackMidi (file, text, from, title); },
+            [this] { return ownDragActive; }, renderAudioTrackForDrag);
+    TrackDragKey key;
     key.lane = lane;
-    key.projectId = id->second;
+    key.projectId = projectId;
     key.projectUid = openUid;
     key.trackId = juce::String (details->laneTrackDawIds[(size_t) lane]);
-    key.laneTitle = detailView->arrangementView().data().lanes[(size_t) lane].name;
-    if (const auto path = tab.uidToPath().find (openUid);
-        path != tab.uidToPath().end() && juce::File::isAbsolutePath (path->second))
+    key.laneTitle = lanes[(size_t) lane].name;
+    if (const auto path = libraryTab().uidToPath().find (openUid);
+        path != libraryTab().uidToPath().end() && juce::File::isAbsolutePath (path->second))
         key.projectFile = juce::File (path->second);
-    return true;
-}
-
-juce::File MainContent::trackMidiFile (int lane, juce::String& error)
-{
-    const auto& arrangement = detailView->details()->arrangement;
-    const auto* details = detailView->details();
-
-    // The lane's clips laid out at their places, so the file starts where the arrangement does.
-    std::vector<SoundingNote> track;
-    std::int64_t end = 0;
-    for (const auto& placement : arrangement.placements)
-    {
-        std::vector<SoundingNote> notes;
-        std::int64_t length = 0;
-        if (placement.lane != lane || placement.disabled || !details->findClipNotes (placement.clipId, notes, length))
-            continue;
-        for (auto note : notes)
-        {
-            if (placement.length > 0 && note.time >= placement.length)
-                continue;
-            if (placement.length > 0)
-                note.duration = std::min (note.duration, placement.length - note.time);
-            note.time += placement.start;
-            end = std::max (end, note.time + note.duration);
-            track.push_back (std::move (note));
-        }
-    }
-    if (track.empty() || end <= 0)
-    {
-        error = TRANS ("This track has no notes to export");
-        return {};
-    }
-
-    const auto& name = arrangement.lanes[(size_t) lane].name;
-    const auto folder = store.dataFolder().getChildFile ("tracks").getChildFile (
-        juce::String (safeFileName (openUid.toStdString(), "Project")));
-    if (!folder.createDirectory().wasOk())
-    {
-        error = TRANS ("The target folder could not be created");
-        return {};
-    }
-    const auto target = folder.getChildFile (juce::String (safeFileName (name.toStdString(), "Track")) + ".mid");
-    const auto tempoValue = positiveNumber (players->players().commands.tempoText);
-    const auto tempo = tempoValue.known ? std::optional<double> (tempoValue.value) : std::nullopt;
-    const auto result = writeClipMidiFile (folder, name, 0, track, end, tempo, target,
-                                           KnownUsedExpressions::unknown (noAnalysisRowReason));
-    if (result.unreadableNotes > 0)
-        juce::Logger::writeToLog ("Track | MIDI file | " + juce::String (result.unreadableNotes)
-                                  + " notes are not readable and are missing from the file");
-    if (result.error.isNotEmpty())
-    {
-        error = juce::translate (result.error);
-        return {};
-    }
-    return result.file;
+    return prepareOnly ? audioDrags->ensureRender (key, source) : audioDrags->dragTrack (key, source);
 }
 
 juce::File MainContent::prepareTrackMidi (const juce::File& file, const juce::String& error, juce::Component* source,
@@ -297,11 +238,8 @@ juce::File MainContent::prepareTrackMidi (const juce::File& file, const juce::St
     }
     if (file == juce::File())
         return {};
-    if (!startFileDrag (file, *source))
-    {
-        juce::Logger::writeToLog ("Track | MIDI file | The track could not be dragged");
-        return {};
-    }
+    // A drag that does not start is logged by startFileDrag; the file is ready all the same.
+    startFileDrag (file, *source);
     return file;
 }
 

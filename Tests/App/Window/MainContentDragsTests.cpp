@@ -8,6 +8,7 @@
 #include "Core/Platform/MessageDispatch.h"
 #include "Core/Platform/SafeFileName.h"
 #include "Support/TestSupport.h"
+#include "UI/Controls/SarnikDialog.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -198,6 +199,32 @@ TEST (MainContentDrags, AnEmbeddedSampleIsUnpackedAndDragged)
     EXPECT_TRUE (set.content->lastSaveResult().startsWith ("File saved")) << set.content->lastSaveResult();
 }
 
+TEST (MainContentDrags, ThePluginsTabRevealsItsFilesInTheFileBrowser)
+{
+    OpenedProject set ("ableton/live8-patch-markers-auto.als");
+    if (!set.fixture.existsAsFile())
+        GTEST_SKIP() << "fixtures not found";
+    auto& plugins = set.content->projectDetailView().pluginsPage();
+    ASSERT_TRUE (plugins.onShowFiles);
+
+    // One file goes straight to the platform's file browser.
+    const auto calls = set.shell.calls.size();
+    plugins.onShowFiles ({set.fixture.getFullPathName()});
+    ASSERT_EQ (set.shell.calls.size(), calls + 1);
+    EXPECT_EQ (set.shell.calls.back().what, "reveal");
+    EXPECT_EQ (set.shell.calls.back().argument, set.fixture.getFullPathName());
+
+    // Several go through the menu of the layer in place.
+    auto recording = std::make_unique<RecordingFileRevealer>();
+    auto* revealer = recording.get();
+    set.content->setFileRevealer (std::move (recording));
+    plugins.onShowFiles ({set.fixture.getFullPathName(), set.data.folder.getFullPathName()});
+    ASSERT_EQ (revealer->menus.size(), 1u);
+    revealer->pick (2);
+    ASSERT_EQ (revealer->shown.size(), 1u);
+    EXPECT_EQ (revealer->shown[0], set.data.folder);
+}
+
 TEST (MainContentDrags, ClipsSaveAsFilesWithoutReplacingAnyAndSayWhatFailed)
 {
     OpenedProject set ("ableton/live8-patch-markers-auto.als");
@@ -320,20 +347,33 @@ TEST (MainContentDrags, ANoteTrackDragsAsOneMidiFileWithEveryNoteAtItsPlace)
     juce::MidiFile midi;
     ASSERT_TRUE (in.openedOk() && midi.readFrom (in));
     EXPECT_EQ (midi.getTimeFormat(), 960);
-    std::vector<TimedKey> written;
+    ASSERT_EQ (midi.getNumTracks(), 1);
+    std::vector<TimedKey> written, behind;
     std::optional<double> bpm;
-    for (int t = 0; t < midi.getNumTracks(); ++t)
-        for (const auto* event : *midi.getTrack (t))
-        {
-            if (event->message.isNoteOn())
-                written.emplace_back ((std::int64_t) std::llround (event->message.getTimeStamp()), event->message.getNoteNumber());
-            if (event->message.isTempoMetaEvent())
-                bpm = 60.0 / event->message.getTempoSecondsPerQuarterNote();
-        }
+    int metres = 0;
+    std::int64_t arrangementEnd = 0;
+    for (const auto& placement : details.arrangement.placements)
+        arrangementEnd = std::max (arrangementEnd, placement.start + placement.length);
+    for (const auto* event : *midi.getTrack (0))
+    {
+        const auto tick = (std::int64_t) std::llround (event->message.getTimeStamp());
+        if (event->message.isNoteOn())
+            (tick < arrangementEnd ? written : behind).emplace_back (tick, event->message.getNoteNumber());
+        if (event->message.isTempoMetaEvent())
+            bpm = 60.0 / event->message.getTempoSecondsPerQuarterNote();
+        if (event->message.isTimeSignatureMetaEvent())
+            metres += tick == 0 ? 1 : 100;
+    }
     std::sort (written.begin(), written.end());
     EXPECT_EQ (written, expected);
+    // The track's session clips follow the arrangement, scene after scene.
+    if (!behind.empty())
+        EXPECT_TRUE (std::any_of (details.sceneTrackClips.begin(), details.sceneTrackClips.end(),
+                                  [&] (const SceneTrackClip& clip) { return clip.trackDawId == details.laneTrackDawIds[(size_t) lane]; }))
+            << behind.size() << " notes behind the arrangement";
     ASSERT_TRUE (bpm.has_value()) << details.header.tempoText;
     EXPECT_NEAR (*bpm, details.header.tempoText.getDoubleValue(), 0.01);
+    EXPECT_EQ (metres, 1) << "one time signature, at the start";
 
     // A second drag of the same track writes the same file again.
     juce::String error;
@@ -356,6 +396,19 @@ TEST (MainContentDrags, ATrackThatCannotBeMatchedOrIsAudioDragsNothing)
             audioLane = i;
     ASSERT_GE (audioLane, 0);
 
+    // A press never shows a message, even on a lane that cannot be matched; the drag gesture does.
+    const auto dialogShown = [&set]
+    {
+        for (auto* child : set.content->getChildren())
+            if (auto* dialog = dynamic_cast<SarnikDialog*> (child); dialog != nullptr && dialog->isVisible())
+                return true;
+        return false;
+    };
+    lanes.onTrackDragPrepare (count + 1);
+    EXPECT_FALSE (dialogShown());
+    lanes.onTrackDragOut (count + 1);
+    EXPECT_TRUE (dialogShown());
+
     const struct
     {
         int lane;
@@ -364,7 +417,7 @@ TEST (MainContentDrags, ATrackThatCannotBeMatchedOrIsAudioDragsNothing)
     } cases[] = {
         {-1, false, "The track could not be matched"},
         {count, false, "The track could not be matched"},
-        {count, true, ""},
+        {count, true, "The track could not be matched"},
         // An audio lane's press starts its render and a drag before it is ready drags nothing.
         {audioLane, true, ""},
         {audioLane, false, ""},

@@ -1,0 +1,314 @@
+#include "Core/Export/MidiFileWriting.h"
+
+#include "Core/Platform/SafeFileName.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sarnik
+{
+namespace
+{
+constexpr int ticksPerQuarterNote = 960;
+constexpr int streamBufferBytes = 16384;
+// The tempo event's three bytes hold at most this many microseconds per quarter note.
+constexpr double maxTempoMicroseconds = 0xFFFFFF;
+
+juce::String utf8 (const std::string& text)
+{
+    return juce::String::fromUTF8 (text.data(), (int) text.size());
+}
+
+bool usableTempo (double bpm)
+{
+    return std::isfinite (bpm) && bpm > 0.0;
+}
+
+juce::MidiMessage tempoEvent (double bpm)
+{
+    // Below about 3.58 BPM a quarter note lasts longer than the three bytes can say.
+    const auto microseconds = std::clamp (60000000.0 / bpm, 1.0, maxTempoMicroseconds);
+    return juce::MidiMessage::tempoMetaEvent ((int) std::llround (microseconds));
+}
+
+juce::MidiMessage timeSignatureEvent (std::int32_t numerator, std::int32_t denominator)
+{
+    // Built here rather than by the framework, whose search for the power of
+    // two never ends for denominators above 2^30.
+    std::int64_t power = 1;
+    int exponent = 0;
+    while (power < denominator)
+    {
+        power <<= 1;
+        ++exponent;
+    }
+    const juce::uint8 bytes[] = { 0xFF, 0x58, 0x04, (juce::uint8) (numerator & 0xFF), (juce::uint8) exponent, 1, 96 };
+    return juce::MidiMessage (bytes, (int) sizeof (bytes), 0.0);
+}
+
+bool validMetre (const ExportTimeline& timeline)
+{
+    return timeline.ok && timeline.numerator > 0 && timeline.denominator > 0;
+}
+
+juce::String invalidMetreText()
+{
+    return juce::translate ("The time signature is missing or invalid");
+}
+
+juce::String tempoNotice()
+{
+    return juce::translate ("Tempo changes are not written to MIDI files; the starting tempo is used.");
+}
+
+/** The track has something to write: a note taken or any curve event. */
+bool hasContent (const ExportTrack& track, int notesTaken)
+{
+    return notesTaken > 0 || ! track.curveEvents.empty();
+}
+} // namespace
+
+juce::MidiMessageSequence buildMidiFileData (const ExportTrack& track, int& noteCount)
+{
+    std::vector<MidiFileEvent> events;
+    events.reserve (track.notes.size() * 2 + track.curveEvents.size());
+
+    for (const auto& note : track.notes)
+    {
+        if (note.disabled || ! std::isfinite (note.start) || ! std::isfinite (note.length) || note.start < 0.0
+            || note.length <= 0.0)
+            continue;
+        const double startTicks = note.start * ticksPerQuarterNote;
+        const double lengthTicks = note.length * ticksPerQuarterNote;
+        // Positions past the furthest tick are garbage, and would not survive llround or the file's deltas.
+        if (startTicks + lengthTicks > (double) maxMidiFileTick)
+            continue;
+        const auto a = std::llround (startTicks);
+        const auto b = std::llround (lengthTicks);
+        if (a < 0 || b <= 0 || (std::uint32_t) note.key > 127 || (std::uint32_t) note.velocity < 1
+            || (std::uint32_t) note.velocity > 127 || (std::uint32_t) note.channel > 15)
+            continue;
+        const int channel = note.channel + 1;
+        events.push_back ({ a + b, true, juce::MidiMessage::noteOff (channel, note.key, (juce::uint8) 0) });
+        events.push_back ({ a, false, juce::MidiMessage::noteOn (channel, note.key, (juce::uint8) note.velocity) });
+        ++noteCount;
+    }
+
+    for (const auto& curve : track.curveEvents)
+    {
+        if (curve.tick < 0 || curve.tick > maxMidiFileTick)
+            continue;
+        const int channel = (curve.status & 0x0F) + 1;
+        const int data1 = curve.data1 & 0x7F;
+        const int data2 = curve.data2 & 0x7F;
+        switch (curve.status & 0xF0)
+        {
+            case 0xE0: events.push_back ({ curve.tick, false, juce::MidiMessage::pitchWheel (channel, data2 * 128 + data1) }); break;
+            case 0xB0: events.push_back ({ curve.tick, false, juce::MidiMessage::controllerEvent (channel, data1, data2) }); break;
+            case 0xD0: events.push_back ({ curve.tick, false, juce::MidiMessage::channelPressureChange (channel, data1) }); break;
+            case 0xA0: events.push_back ({ curve.tick, false, juce::MidiMessage::aftertouchChange (channel, data1, data2) }); break;
+            default: break;
+        }
+    }
+
+    std::stable_sort (events.begin(), events.end(), [] (const MidiFileEvent& x, const MidiFileEvent& y)
+    {
+        if (x.tick != y.tick)
+            return x.tick < y.tick;
+        return x.isNoteOff && ! y.isNoteOff;
+    });
+
+    juce::MidiMessageSequence sequence;
+    for (const auto& event : events)
+        sequence.addEvent (event.message, (double) event.tick);
+    return sequence;
+}
+
+juce::String saveFileViaTemp (const ExportTimeline& timeline, const juce::File& target,
+                              const std::vector<std::reference_wrapper<const ExportTrack>>& tracks, bool combined)
+{
+    juce::MidiFile midi;
+    midi.setTicksPerQuarterNote (ticksPerQuarterNote);
+
+    if (combined)
+    {
+        juce::MidiMessageSequence tempoTrack;
+        if (usableTempo (timeline.tempo))
+            tempoTrack.addEvent (tempoEvent (timeline.tempo), 0.0);
+        tempoTrack.addEvent (timeSignatureEvent (timeline.numerator, timeline.denominator), 0.0);
+        tempoTrack.addEvent (juce::MidiMessage::endOfTrack(), 0.0);
+        midi.addTrack (tempoTrack);
+    }
+    for (const auto& track : tracks)
+    {
+        int notes = 0;
+        auto sequence = buildMidiFileData (track.get(), notes);
+        if (! combined && tracks.size() == 1)
+        {
+            if (usableTempo (timeline.tempo))
+                sequence.addEvent (tempoEvent (timeline.tempo), 0.0);
+            sequence.addEvent (timeSignatureEvent (timeline.numerator, timeline.denominator), 0.0);
+        }
+        sequence.addEvent (juce::MidiMessage::endOfTrack(), sequence.getEndTime());
+        midi.addTrack (sequence);
+    }
+
+    const auto temporary = target.getSiblingFile (target.getFileName() + ".teil");
+    if (temporary.exists())
+        temporary.deleteFile();
+    bool written = false;
+    // A leftover that could not be deleted would be appended to; count it as a failed write.
+    if (! temporary.exists())
+    {
+        juce::FileOutputStream out (temporary, streamBufferBytes);
+        if (out.openedOk())
+        {
+            written = midi.writeTo (out, 1);
+            out.flush();
+            written = written && out.getStatus().wasOk();
+        }
+    }
+    if (! written)
+    {
+        if (temporary.existsAsFile())
+            temporary.deleteFile();
+        return juce::translate ("The MIDI file could not be written");
+    }
+    if (! temporary.moveFileTo (target))
+    {
+        temporary.deleteFile();
+        return juce::translate ("The MIDI file could not be published");
+    }
+    return {};
+}
+
+TrackMidiResult writeTrackMidiFile (const ExportTimeline& timeline, std::size_t trackIndex, const juce::File& folder)
+{
+    TrackMidiResult result;
+    if (! validMetre (timeline))
+    {
+        result.error = invalidMetreText();
+        return result;
+    }
+    if (trackIndex >= timeline.tracks.size())
+    {
+        result.error = juce::translate ("The track could not be matched");
+        return result;
+    }
+    const auto& track = timeline.tracks[trackIndex];
+    int notes = 0;
+    buildMidiFileData (track, notes);
+    if (! hasContent (track, notes))
+        return result;
+
+    if (! folder.createDirectory().wasOk())
+    {
+        result.error = juce::translate ("The target folder could not be created");
+        return result;
+    }
+    auto file = folder.getChildFile (utf8 (safeFileName (track.name, "Track")) + ".mid");
+    if (file.exists() && ! file.deleteFile())
+        file = file.getNonexistentSibling (false);
+
+    result.error = saveFileViaTemp (timeline, file, { std::cref (track) }, false);
+    if (result.error.isNotEmpty())
+        return result;
+    result.file = file;
+    result.noteCount = notes;
+    if (timeline.tempoAutomated)
+        result.notices.add (tempoNotice());
+    return result;
+}
+
+MidiTracksResult writeMidiTracks (const ExportTimeline& timeline, const juce::File& projectFolder, bool combined,
+                                  const std::function<bool()>& shouldStop)
+{
+    MidiTracksResult result;
+    if (! validMetre (timeline))
+    {
+        result.error = invalidMetreText();
+        return result;
+    }
+    const auto folder = projectFolder.getChildFile ("MIDI tracks");
+    if (! folder.createDirectory().wasOk())
+    {
+        result.error = juce::translate ("The target folder could not be created");
+        return result;
+    }
+    const auto stopped = [&shouldStop] { return shouldStop && shouldStop(); };
+
+    std::vector<std::reference_wrapper<const ExportTrack>> written;
+    for (const auto& track : timeline.tracks)
+    {
+        if (stopped())
+            return result;
+        int notes = 0;
+        buildMidiFileData (track, notes);
+        if (! hasContent (track, notes))
+            continue;
+        const auto file = folder.getNonexistentChildFile (utf8 (safeFileName (track.name, "Track")), ".mid", false);
+        if (auto error = saveFileViaTemp (timeline, file, { std::cref (track) }, false); error.isNotEmpty())
+        {
+            result.error = error;
+            return result;
+        }
+        ++result.filesWritten;
+        result.notesWritten += notes;
+        written.push_back (std::cref (track));
+    }
+
+    if (combined && ! written.empty())
+    {
+        if (stopped())
+            return result;
+        const auto file = folder.getNonexistentChildFile ("All MIDI tracks", ".mid", false);
+        if (auto error = saveFileViaTemp (timeline, file, written, true); error.isNotEmpty())
+            result.error = error;
+        else
+            ++result.filesWritten;
+    }
+    if (timeline.tempoAutomated)
+        result.notices.add (tempoNotice());
+    return result;
+}
+
+bool writeDragMidiFile (const juce::File& target, const std::vector<PreviewNote>& notes, double bpm)
+{
+    if (! usableTempo (bpm))
+        return false;
+
+    juce::MidiMessageSequence sequence;
+    sequence.addEvent (tempoEvent (bpm), 0.0);
+    const double ticksPerSecond = bpm * ticksPerQuarterNote / 60.0;
+    for (const auto& note : notes)
+    {
+        const double on = std::round (note.start * ticksPerSecond);
+        const double off = std::round ((note.start + note.duration) * ticksPerSecond);
+        // Unusable times have no place in the file; the preview builder never makes them.
+        if (! std::isfinite (on) || ! std::isfinite (off) || on < 0.0 || on >= (double) maxMidiFileTick
+            || off > (double) maxMidiFileTick)
+            continue;
+        sequence.addEvent (juce::MidiMessage::noteOn (1, note.key & 0x7F, (juce::uint8) (note.velocity & 0x7F)), on);
+        sequence.addEvent (juce::MidiMessage::noteOff (1, note.key & 0x7F, (juce::uint8) 0), std::max (off, on + 1.0));
+    }
+    sequence.updateMatchedPairs();
+
+    juce::MidiFile midi;
+    midi.setTicksPerQuarterNote (ticksPerQuarterNote);
+    midi.addTrack (sequence);
+
+    juce::TemporaryFile temporary (target);
+    bool written = false;
+    {
+        juce::FileOutputStream out (temporary.getFile(), streamBufferBytes);
+        if (out.openedOk())
+        {
+            written = midi.writeTo (out, 1);
+            out.flush();
+            written = written && out.getStatus().wasOk();
+        }
+    }
+    return written && temporary.overwriteTargetFileWithTemporary();
+}
+
+} // namespace sarnik

@@ -1,0 +1,555 @@
+// The MIDI files of exports and drags, checked byte for byte: which notes and
+// curves go in and in what order, the tempo and time-signature events, the
+// three file layouts, the file names, and writes that fail without leaving a
+// partial target or a temporary file behind.
+
+#include "Core/Export/MidiFileWriting.h"
+
+#include "Support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <set>
+#include <tuple>
+
+namespace
+{
+using namespace sarnik;
+using namespace sarnik::test;
+
+constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+constexpr double infinity = std::numeric_limits<double>::infinity();
+
+ExportNote note (double start, double length, std::int32_t key = 60, std::int32_t velocity = 100, std::int32_t channel = 0)
+{
+    ExportNote n;
+    n.start = start;
+    n.length = length;
+    n.key = key;
+    n.velocity = velocity;
+    n.channel = channel;
+    return n;
+}
+
+ExportTrack track (std::string name, std::vector<ExportNote> notes, std::vector<ExportCurveEvent> curves = {})
+{
+    ExportTrack t;
+    t.name = std::move (name);
+    t.notes = std::move (notes);
+    t.curveEvents = std::move (curves);
+    return t;
+}
+
+ExportTimeline timeline (std::vector<ExportTrack> tracks, double tempo = 120.0, std::int32_t numerator = 4,
+                         std::int32_t denominator = 4)
+{
+    ExportTimeline t;
+    t.ok = true;
+    t.tempo = tempo;
+    t.numerator = numerator;
+    t.denominator = denominator;
+    t.tracks = std::move (tracks);
+    return t;
+}
+
+juce::String hex (const juce::uint8* data, size_t size)
+{
+    juce::StringArray bytes;
+    for (size_t i = 0; i < size; ++i)
+        bytes.add (juce::String::toHexString ((int) data[i]).paddedLeft ('0', 2).toUpperCase());
+    return bytes.joinIntoString (" ");
+}
+
+struct MidiBytes
+{
+    /** The header chunk's body, as hex. */
+    juce::String header;
+    /** Each track chunk's body (its events), as hex. */
+    juce::StringArray tracks;
+    bool wellFormed = false;
+};
+
+/** Splits a file into its chunks, checking each length against the bytes that are there. */
+MidiBytes readChunks (const juce::File& file)
+{
+    MidiBytes result;
+    juce::MemoryBlock block;
+    if (! file.loadFileAsData (block))
+        return result;
+    const auto* data = static_cast<const juce::uint8*> (block.getData());
+    size_t pos = 0;
+    while (pos + 8 <= block.getSize())
+    {
+        const juce::String type (reinterpret_cast<const char*> (data + pos), 4);
+        const auto length = (size_t) juce::ByteOrder::bigEndianInt (data + pos + 4);
+        if (pos + 8 + length > block.getSize())
+            return result;
+        const auto body = hex (data + pos + 8, length);
+        if (type == "MThd")
+            result.header = body;
+        else if (type == "MTrk")
+            result.tracks.add (body);
+        else
+            return result;
+        pos += 8 + length;
+    }
+    result.wellFormed = pos == block.getSize();
+    return result;
+}
+
+juce::StringArray namesIn (const juce::File& folder)
+{
+    juce::StringArray names;
+    for (const auto& entry : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+        names.add (entry.getFileName());
+    names.sort (false);
+    return names;
+}
+
+/** A folder that cannot be deleted or written as a file: it holds a file. */
+void blockWith (const juce::File& path)
+{
+    ASSERT_TRUE (path.getChildFile ("keep").create().wasOk());
+}
+
+juce::String eventsOf (const ExportTrack& t, int* count = nullptr)
+{
+    int notes = 0;
+    const auto sequence = buildMidiFileData (t, notes);
+    if (count != nullptr)
+        *count = notes;
+    juce::StringArray events;
+    for (const auto* holder : sequence)
+        events.add (juce::String ((int) holder->message.getTimeStamp()) + ":"
+                    + hex (holder->message.getRawData(), (size_t) holder->message.getRawDataSize()));
+    return events.joinIntoString (" | ");
+}
+
+const char* const header1 = "00 01 00 01 03 C0";
+const char* const tempo120 = "00 FF 51 03 07 A1 20";
+const char* const metre44 = "00 FF 58 04 04 02 01 60";
+const char* const endOfTrack = "00 FF 2F 00";
+const char* const tempoNotice = "Tempo changes are not written to MIDI files; the starting tempo is used.";
+} // namespace
+
+TEST (MidiFileWriting, unusableNotesAreSkippedAndOnlyTakenNotesCounted)
+{
+    struct Case
+    {
+        const char* what;
+        ExportNote n;
+        bool taken;
+    };
+    auto disabled = note (0, 1);
+    disabled.disabled = true;
+    const Case cases[] = {
+        {"plain", note (0, 1), true},
+        {"disabled clip", disabled, false},
+        {"start NaN", note (notANumber, 1), false},
+        {"length infinite", note (0, infinity), false},
+        {"negative start", note (-0.5, 1), false},
+        {"length 0", note (0, 0), false},
+        {"negative length", note (1, -1), false},
+        {"length rounds to no tick", note (0, 0.0003), false},
+        {"key 127", note (0, 1, 127), true},
+        {"key 128", note (0, 1, 128), false},
+        {"key negative", note (0, 1, -1), false},
+        {"velocity 0", note (0, 1, 60, 0), false},
+        {"velocity 1", note (0, 1, 60, 1), true},
+        {"velocity 128", note (0, 1, 60, 128), false},
+        {"channel 15", note (0, 1, 60, 100, 15), true},
+        {"channel 16", note (0, 1, 60, 100, 16), false},
+        {"channel negative", note (0, 1, 60, 100, -1), false},
+        {"far past any file", note (1e300, 1), false},
+    };
+    for (const auto& c : cases)
+    {
+        int count = 5;
+        const auto sequence = buildMidiFileData (track ("T", {c.n}), count);
+        EXPECT_EQ (count, c.taken ? 6 : 5) << c.what;
+        EXPECT_EQ (sequence.getNumEvents(), c.taken ? 2 : 0) << c.what;
+    }
+}
+
+TEST (MidiFileWriting, eventsComeInTickOrderWithNoteOffsFirstAtEqualTicks)
+{
+    struct Case
+    {
+        const char* what;
+        ExportTrack t;
+        const char* events;
+        int notes;
+    };
+    const Case cases[] = {
+        {"a note ending where the next of its key starts",
+         track ("T", {note (2, 2, 60, 90), note (0, 2, 60, 80)}),
+         "0:90 3C 50 | 1920:80 3C 00 | 1920:90 3C 5A | 3840:80 3C 00", 2},
+        {"the end is the sum of the rounded start and length",
+         track ("T", {note (0.0006, 0.0006, 61, 100, 2)}), "1:92 3D 64 | 2:82 3D 00", 1},
+        {"curve kinds by their high nibble, each on its channel; others skipped",
+         track ("T", {}, {{10, 0xE1, 0x10, 0x40}, {10, 0xB0, 7, 100}, {20, 0xD2, 0x33, 0}, {20, 0xA3, 60, 0x20},
+                          {20, 0x90, 60, 100}, {20, 0xC0, 5, 0}}),
+         "10:E1 10 40 | 10:B0 07 64 | 20:D2 33 | 20:A3 3C 20", 0},
+        {"data bytes keep their low seven bits", track ("T", {}, {{0, 0xE0, 0xFF, 0xFF}, {0, 0xB1, 0x87, 0x90}}),
+         "0:E0 7F 7F | 0:B1 07 10", 0},
+        {"at equal ticks notes go before curves, and a note-off before both",
+         track ("T", {note (1, 1, 64)}, {{960, 0xB0, 1, 2}, {1920, 0xB0, 1, 3}}),
+         "960:90 40 64 | 960:B0 01 02 | 1920:80 40 00 | 1920:B0 01 03", 1},
+        {"curve events of no place in a file are skipped", track ("T", {}, {{-1, 0xB0, 1, 2}, {std::int64_t (1) << 40, 0xB0, 1, 2}}),
+         "", 0},
+    };
+    for (const auto& c : cases)
+    {
+        int count = 0;
+        EXPECT_EQ (eventsOf (c.t, &count), c.events) << c.what;
+        EXPECT_EQ (count, c.notes) << c.what;
+    }
+}
+
+TEST (MidiFileWriting, aSingleTrackFileCarriesTempoAndTimeSignatureBehindTickZeroEvents)
+{
+    TempFolder temp;
+    const auto result = writeTrackMidiFile (timeline ({track ("Lead", {note (0, 1, 60, 100)})}), 0, temp.folder);
+    ASSERT_EQ (result.error, "");
+    EXPECT_EQ (result.file, temp.file ("Lead.mid"));
+    EXPECT_EQ (result.noteCount, 1);
+    EXPECT_TRUE (result.notices.isEmpty());
+
+    const auto bytes = readChunks (result.file);
+    ASSERT_TRUE (bytes.wellFormed);
+    EXPECT_EQ (bytes.header, header1);
+    ASSERT_EQ (bytes.tracks.size(), 1);
+    EXPECT_EQ (bytes.tracks[0], juce::String ("00 90 3C 64 ") + tempo120 + " " + metre44 + " 87 40 80 3C 00 " + endOfTrack);
+}
+
+TEST (MidiFileWriting, tempoAndTimeSignatureBytes)
+{
+    struct Case
+    {
+        double bpm;
+        std::int32_t numerator, denominator;
+        const char* meta;
+    };
+    const Case cases[] = {
+        {120.0, 6, 8, "00 FF 51 03 07 A1 20 00 FF 58 04 06 03 01 60"},
+        {90.0, 7, 3, "00 FF 51 03 0A 2C 2B 00 FF 58 04 07 02 01 60"},
+        {0.0, 3, 4, "00 FF 58 04 03 02 01 60"},
+        {notANumber, 4, 4, "00 FF 58 04 04 02 01 60"},
+        {-120.0, 4, 4, "00 FF 58 04 04 02 01 60"},
+        // Slower than three bytes can say: the slowest tempo they hold.
+        {1.0, 4, 4, "00 FF 51 03 FF FF FF 00 FF 58 04 04 02 01 60"},
+        {1e12, 4, 4, "00 FF 51 03 00 00 01 00 FF 58 04 04 02 01 60"},
+        // The numerator's low byte; a denominator past 2^30 still ends.
+        {120.0, 257, 2147483647, "00 FF 51 03 07 A1 20 00 FF 58 04 01 1F 01 60"},
+    };
+    for (const auto& c : cases)
+    {
+        TempFolder temp;
+        const auto result = writeTrackMidiFile (timeline ({track ("T", {}, {{0, 0xB0, 7, 1}})}, c.bpm, c.numerator, c.denominator),
+                                                0, temp.folder);
+        ASSERT_EQ (result.error, "") << c.bpm;
+        const auto bytes = readChunks (result.file);
+        ASSERT_EQ (bytes.tracks.size(), 1);
+        EXPECT_EQ (bytes.tracks[0], juce::String ("00 B0 07 01 ") + c.meta + " " + endOfTrack) << c.bpm << " " << c.numerator;
+    }
+}
+
+TEST (MidiFileWriting, writeTrackMidiFileRefusesOrWritesNothingWithReasons)
+{
+    struct Case
+    {
+        const char* what;
+        ExportTimeline t;
+        std::size_t index;
+        const char* error;
+        bool file;
+        int notes;
+    };
+    auto refused = timeline ({track ("T", {note (0, 1)})});
+    refused.ok = false;
+    const Case cases[] = {
+        {"timeline refused", refused, 0, "The time signature is missing or invalid", false, 0},
+        {"no numerator", timeline ({track ("T", {note (0, 1)})}, 120, 0, 4), 0, "The time signature is missing or invalid", false, 0},
+        {"negative denominator", timeline ({track ("T", {note (0, 1)})}, 120, 4, -4), 0,
+         "The time signature is missing or invalid", false, 0},
+        {"index past the tracks", timeline ({track ("T", {note (0, 1)})}), 1, "The track could not be matched", false, 0},
+        {"only skipped notes", timeline ({track ("T", {note (0, 0), note (-1, 1)})}), 0, "", false, 0},
+        {"skipped notes and a curve", timeline ({track ("T", {note (0, 0)}, {{0, 0xB0, 1, 1}})}), 0, "", true, 0},
+        {"an unusable curve still asks for a file", timeline ({track ("T", {}, {{0, 0x90, 1, 1}})}), 0, "", true, 0},
+    };
+    for (const auto& c : cases)
+    {
+        TempFolder temp;
+        const auto folder = temp.file ("tracks/Project");
+        const auto result = writeTrackMidiFile (c.t, c.index, folder);
+        EXPECT_EQ (result.error, c.error) << c.what;
+        EXPECT_EQ (result.file.existsAsFile(), c.file) << c.what;
+        EXPECT_EQ (result.noteCount, c.notes) << c.what;
+        if (! c.file)
+        {
+            EXPECT_FALSE (folder.exists()) << c.what;
+        }
+    }
+}
+
+TEST (MidiFileWriting, aTrackFileIsReplacedOrGetsTheNextFreeNameWhenItCannotBe)
+{
+    TempFolder temp;
+    auto t = timeline ({track ("Bass: Low", {note (0, 1)}), track ("", {note (0, 2)})});
+    t.tempoAutomated = true;
+
+    const auto first = writeTrackMidiFile (t, 0, temp.folder);
+    ASSERT_EQ (first.error, "");
+    EXPECT_EQ (first.file, temp.file ("Bass_ Low.mid"));
+    EXPECT_EQ (first.notices, juce::StringArray (tempoNotice));
+    EXPECT_EQ (writeTrackMidiFile (t, 1, temp.folder).file, temp.file ("Track.mid"));
+
+    t.tracks[0].notes[0].key = 62;
+    const auto second = writeTrackMidiFile (t, 0, temp.folder);
+    EXPECT_EQ (second.file, first.file);
+    EXPECT_TRUE (readChunks (second.file).tracks[0].startsWith ("00 90 3E 64"));
+
+    // A file of that name that cannot be deleted stays; the track takes the next free name.
+    ASSERT_TRUE (first.file.deleteFile());
+    blockWith (first.file);
+    const auto third = writeTrackMidiFile (t, 0, temp.folder);
+    ASSERT_EQ (third.error, "");
+    EXPECT_EQ (third.file, temp.file ("Bass_ Low2.mid"));
+    EXPECT_EQ (namesIn (temp.folder), juce::StringArray ({"Bass_ Low.mid", "Bass_ Low2.mid", "Track.mid"}));
+}
+
+TEST (MidiFileWriting, aFailedWriteKeepsTheEarlierFileAndLeavesNoTemporaryFile)
+{
+    TempFolder temp;
+    const auto t = timeline ({track ("Bass", {note (0, 1)})});
+    const auto target = temp.file ("Bass.mid");
+    ASSERT_TRUE (target.replaceWithText ("earlier"));
+
+    // A stale temporary file is cleared first.
+    ASSERT_TRUE (temp.file ("Bass.mid.teil").replaceWithText ("stale"));
+    EXPECT_EQ (saveFileViaTemp (t, target, {std::cref (t.tracks[0])}, false), "");
+    EXPECT_EQ (readChunks (target).tracks.size(), 1);
+    EXPECT_EQ (namesIn (temp.folder), juce::StringArray ("Bass.mid"));
+
+    ASSERT_TRUE (target.replaceWithText ("earlier"));
+    blockWith (temp.file ("Bass.mid.teil"));
+    EXPECT_EQ (saveFileViaTemp (t, target, {std::cref (t.tracks[0])}, false), "The MIDI file could not be written");
+    EXPECT_EQ (target.loadFileAsString(), "earlier");
+    ASSERT_TRUE (temp.file ("Bass.mid.teil").deleteRecursively());
+
+    ASSERT_TRUE (target.deleteFile());
+    blockWith (target);
+    EXPECT_EQ (saveFileViaTemp (t, target, {std::cref (t.tracks[0])}, false), "The MIDI file could not be published");
+    EXPECT_EQ (namesIn (temp.folder), juce::StringArray ("Bass.mid"));
+
+    // A folder that cannot be made: its place is taken by a file.
+    ASSERT_TRUE (temp.file ("plain").replaceWithText ("x"));
+    EXPECT_EQ (writeTrackMidiFile (t, 0, temp.file ("plain/sub")).error, "The target folder could not be created");
+}
+
+TEST (MidiFileWriting, allMidiTracksGetFreeNamesAndOneCombinedFile)
+{
+    TempFolder temp;
+    ExportTrack audio;
+    audio.name = "Drums";
+    audio.contentType = "audio";
+    auto t = timeline ({track ("Bass", {note (0, 1, 40), note (1, 1, 41)}), audio, track ("Bass", {note (2, 1, 43)}),
+                        track ("", {}, {{480, 0xB0, 1, 64}})},
+                       120, 3, 4);
+    t.tempoAutomated = true;
+
+    const auto first = writeMidiTracks (t, temp.folder, true, {});
+    ASSERT_EQ (first.error, "");
+    EXPECT_EQ (first.filesWritten, 4);
+    EXPECT_EQ (first.notesWritten, 3);
+    EXPECT_EQ (first.notices, juce::StringArray (tempoNotice));
+    const auto folder = temp.file ("MIDI tracks");
+    EXPECT_EQ (namesIn (folder), juce::StringArray ({"All MIDI tracks.mid", "Bass.mid", "Bass2.mid", "Track.mid"}));
+
+    const auto combined = readChunks (folder.getChildFile ("All MIDI tracks.mid"));
+    ASSERT_TRUE (combined.wellFormed);
+    EXPECT_EQ (combined.header, "00 01 00 04 03 C0");
+    ASSERT_EQ (combined.tracks.size(), 4);
+    EXPECT_EQ (combined.tracks[0], juce::String (tempo120) + " 00 FF 58 04 03 02 01 60 " + endOfTrack);
+    EXPECT_EQ (combined.tracks[1], "00 90 28 64 87 40 80 28 00 00 90 29 64 87 40 80 29 00 " + juce::String (endOfTrack));
+    EXPECT_EQ (combined.tracks[2], "8F 00 90 2B 64 87 40 80 2B 00 " + juce::String (endOfTrack));
+    EXPECT_EQ (combined.tracks[3], "83 60 B0 01 40 " + juce::String (endOfTrack));
+
+    const auto single = readChunks (folder.getChildFile ("Bass2.mid"));
+    EXPECT_EQ (single.header, header1);
+    EXPECT_EQ (single.tracks[0], juce::String (tempo120) + " 00 FF 58 04 03 02 01 60 8F 00 90 2B 64 87 40 80 2B 00 "
+                                     + endOfTrack);
+
+    // Nothing is ever replaced here.
+    const auto second = writeMidiTracks (t, temp.folder, true, {});
+    ASSERT_EQ (second.error, "");
+    EXPECT_EQ (namesIn (folder), juce::StringArray ({"All MIDI tracks.mid", "All MIDI tracks2.mid", "Bass.mid", "Bass2.mid",
+                                                     "Bass3.mid", "Bass4.mid", "Track.mid", "Track2.mid"}));
+
+    TempFolder takes;
+    const auto take = timeline ({track ("Take 1", {note (0, 1)})});
+    EXPECT_EQ (writeMidiTracks (take, takes.folder, false, {}).filesWritten, 1);
+    EXPECT_EQ (writeMidiTracks (take, takes.folder, false, {}).filesWritten, 1);
+    EXPECT_EQ (namesIn (takes.file ("MIDI tracks")), juce::StringArray ({"Take 1.mid", "Take 1_2.mid"}));
+}
+
+TEST (MidiFileWriting, allMidiTracksStopOrFailWithoutTheFilesThatWouldFollow)
+{
+    auto t = timeline ({track ("Bass", {note (0, 1)}), track ("Bass", {note (0, 1)}), track ("Keys", {note (0, 1)})});
+    t.tempoAutomated = true;
+    struct Case
+    {
+        const char* what;
+        int answersBeforeStop; // the should-stop query says stop from this call on; -1 never
+        bool blockSecond;
+        int files;
+        const char* error;
+        juce::StringArray names;
+        bool notice;
+    };
+    const Case cases[] = {
+        {"stopped before the first track", 0, false, 0, "", {}, false},
+        {"stopped after the first track", 1, false, 1, "", {"Bass.mid"}, false},
+        {"stopped before the combined file", 3, false, 3, "", {"Bass.mid", "Bass2.mid", "Keys.mid"}, false},
+        {"the second file fails", -1, true, 1, "The MIDI file could not be written", {"Bass.mid", "Bass2.mid.teil"}, false},
+        {"never stopped", -1, false, 4, "", {"All MIDI tracks.mid", "Bass.mid", "Bass2.mid", "Keys.mid"}, true},
+    };
+    for (const auto& c : cases)
+    {
+        TempFolder temp;
+        if (c.blockSecond)
+            blockWith (temp.file ("MIDI tracks/Bass2.mid.teil"));
+        int asked = 0;
+        const auto result = writeMidiTracks (t, temp.folder, true, [&]
+        {
+            return c.answersBeforeStop >= 0 && asked++ >= c.answersBeforeStop;
+        });
+        EXPECT_EQ (result.error, c.error) << c.what;
+        EXPECT_EQ (result.filesWritten, c.files) << c.what;
+        EXPECT_TRUE (temp.file ("MIDI tracks").isDirectory()) << c.what;
+        EXPECT_EQ (namesIn (temp.file ("MIDI tracks")), c.names) << c.what;
+        EXPECT_EQ (result.notices.size(), c.notice ? 1 : 0) << c.what;
+    }
+
+    TempFolder temp;
+    t.denominator = 0;
+    EXPECT_EQ (writeMidiTracks (t, temp.folder, true, {}).error, "The time signature is missing or invalid");
+    EXPECT_FALSE (temp.file ("MIDI tracks").exists());
+}
+
+TEST (MidiFileWriting, randomTracksReadBackWithEveryTakenNoteAtItsTicks)
+{
+    // The framework's reader as the oracle: whatever the notes, the file parses and holds exactly the
+    // notes taken, each at llround (start * 960) and ending llround (length * 960) later.
+    std::mt19937 random (20261227);
+    std::uniform_real_distribution<double> position (-2.0, 400000.0), length (-0.5, 64.0);
+    std::uniform_int_distribution<int> value (-3, 130), channel (-1, 17), pick (0, 9);
+    for (int round = 0; round < 40; ++round)
+    {
+        SCOPED_TRACE (round);
+        ExportTrack t;
+        t.name = "Random";
+        std::multiset<std::tuple<std::int64_t, std::int64_t, int, int>> expected;
+        for (int i = 0; i < 60; ++i)
+        {
+            auto n = note (pick (random) == 0 ? position (random) * 1000 : position (random), length (random), value (random),
+                           value (random), channel (random));
+            n.disabled = pick (random) == 0;
+            t.notes.push_back (n);
+            const auto a = std::llround (n.start * 960), b = std::llround (n.length * 960);
+            if (! n.disabled && n.start >= 0 && n.length > 0 && b > 0 && a + b <= maxMidiFileTick && n.key >= 0
+                && n.key <= 127 && n.velocity >= 1 && n.velocity <= 127 && n.channel >= 0 && n.channel <= 15)
+                expected.insert ({a, a + b, n.key, n.channel + 1});
+        }
+        TempFolder temp;
+        const auto result = writeTrackMidiFile (timeline ({t}), 0, temp.folder);
+        ASSERT_EQ (result.error, "");
+        EXPECT_EQ (result.noteCount, (int) expected.size());
+        if (expected.empty())
+            continue;
+        ASSERT_TRUE (readChunks (result.file).wellFormed);
+
+        juce::FileInputStream in (result.file);
+        juce::MidiFile midi;
+        ASSERT_TRUE (midi.readFrom (in));
+        ASSERT_EQ (midi.getNumTracks(), 1);
+        auto* track = midi.getTrack (0);
+        // Note-ons and note-offs (never a note-on of velocity 0) each at their ticks.
+        std::vector<std::tuple<std::int64_t, int, int>> ons;
+        for (int i = 0; i < track->getNumEvents(); ++i)
+        {
+            const auto& m = track->getEventPointer (i)->message;
+            if (m.isNoteOn())
+                ons.emplace_back ((std::int64_t) m.getTimeStamp(), m.getNoteNumber(), m.getChannel());
+        }
+        std::multiset<std::tuple<int, int, std::int64_t>> offs;
+        for (int i = 0; i < track->getNumEvents(); ++i)
+            if (const auto& m = track->getEventPointer (i)->message; m.isNoteOff (false))
+                offs.insert ({m.getNoteNumber(), m.getChannel(), (std::int64_t) m.getTimeStamp()});
+        EXPECT_EQ (ons.size(), expected.size());
+        EXPECT_EQ (offs.size(), expected.size());
+        std::multiset<std::tuple<std::int64_t, int, int>> expectedOns, expectedOffs, writtenOns, writtenOffs;
+        for (const auto& [a, end, key, ch] : expected)
+        {
+            expectedOns.insert ({a, key, ch});
+            expectedOffs.insert ({end, key, ch});
+        }
+        for (const auto& [tick, key, ch] : ons)
+            writtenOns.insert ({tick, key, ch});
+        for (const auto& [key, ch, tick] : offs)
+            writtenOffs.insert ({tick, key, ch});
+        EXPECT_EQ (writtenOns, expectedOns);
+        EXPECT_EQ (writtenOffs, expectedOffs);
+    }
+}
+
+TEST (MidiFileWriting, aDragFileHoldsTheTempoAndTheNotesOnChannelOne)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<PreviewNote> notes;
+        double bpm;
+        const char* events;
+    };
+    const Case cases[] = {
+        {"a note of no length lasts one tick", {{1.0, 0.0, 60, 100}}, 60.0,
+         "00 FF 51 03 0F 42 40 87 40 90 3C 64 01 80 3C 00 00 FF 2F 00"},
+        {"overlapping notes of one key get a note-off ahead of the second",
+         {{0.0, 2.0, 60, 100}, {1.0, 2.0, 60, 90}}, 60.0,
+         "00 FF 51 03 0F 42 40 00 90 3C 64 87 40 80 3C 00 00 90 3C 5A 87 40 80 3C 00 87 40 3C 00 00 FF 2F 00"},
+        // 64 BPM is 1024 ticks a second: the note lies from tick 0.5 to 1.5 exactly.
+        {"times round half away from zero", {{1.0 / 2048.0, 1.0 / 1024.0, 64, 1}}, 64.0,
+         "00 FF 51 03 0E 4E 1C 01 90 40 01 01 80 40 00 00 FF 2F 00"},
+        {"no notes", {}, 120.0, "00 FF 51 03 07 A1 20 00 FF 2F 00"},
+    };
+    for (const auto& c : cases)
+    {
+        TempFolder temp;
+        const auto target = temp.file ("drag.mid");
+        ASSERT_TRUE (writeDragMidiFile (target, c.notes, c.bpm)) << c.what;
+        const auto bytes = readChunks (target);
+        EXPECT_EQ (bytes.header, header1) << c.what;
+        ASSERT_EQ (bytes.tracks.size(), 1) << c.what;
+        EXPECT_EQ (bytes.tracks[0], c.events) << c.what;
+        EXPECT_EQ (namesIn (temp.folder), juce::StringArray ("drag.mid")) << c.what;
+    }
+}
+
+TEST (MidiFileWriting, aDragFileWithoutUsableTempoLeavesTheTargetAlone)
+{
+    for (const double bpm : {0.0, -60.0, notANumber, infinity})
+    {
+        TempFolder temp;
+        const auto target = temp.file ("drag.mid");
+        ASSERT_TRUE (target.replaceWithText ("earlier"));
+        EXPECT_FALSE (writeDragMidiFile (target, {{0.0, 1.0, 60, 100}}, bpm)) << bpm;
+        EXPECT_EQ (target.loadFileAsString(), "earlier");
+        EXPECT_EQ (namesIn (temp.folder), juce::StringArray ("drag.mid"));
+    }
+    TempFolder temp;
+    EXPECT_FALSE (writeDragMidiFile (temp.file ("missing/drag.mid"), {{0.0, 1.0, 60, 100}}, 120.0));
+}
