@@ -7,6 +7,7 @@
 #include "Core/Platform/SafeFileName.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <string>
 
@@ -57,7 +58,10 @@ juce::File renderAudioTrackForDrag (const TrackDragKey& key, const juce::File& d
     for (const auto& [reason, count] : reasons)
         log ("Audio track drag | not included | " + juce::String (count) + " x | " + juce::String (reason));
 
-    if (sections.empty())
+    // Without a tempo no audio clip could be placed: the render's own refusal says why,
+    // where "no clips" would send the user looking for clips that are there.
+    const bool tempoKnown = std::isfinite (timeline.tempo) && timeline.tempo > 0.0;
+    if (sections.empty() && tempoKnown)
     {
         error = TRANS ("This audio track has no clips to export");
         return {};

@@ -575,8 +575,8 @@ TEST (MainContentDrags, AnAudioTrackThatCannotBeRenderedShowsWhyOnItsLaneAndInAM
         {juce::File (SARNIK_FIXTURES_DIR).getChildFile ("dawproject/audio-regions.dawproject"),
          "This audio track has no clips to export",
          "Audio track drag | not included | 1 x | Audio in an inner clip cannot be resolved safely"},
-        // Without a readable tempo no audio clip can be placed, and the log says so.
-        {writeChirpSet (made.folder, false), "This audio track has no clips to export",
+        // Without a readable tempo no audio clip can be placed: the tempo is named, and the log says so.
+        {writeChirpSet (made.folder, false), "Tempo or time signature is missing, invalid or changes",
          "Audio track drag | not included | 1 x | Audio position cannot be converted without a readable tempo"},
     };
     for (const auto& c : cases)
