@@ -195,6 +195,12 @@ void ArrangementView::setTrackRenderState (int lane, double progress, bool busy,
     repaint (header.getX(), laneTop (lane), header.getWidth(), laneHeight);
 }
 
+const LaneRenderState* ArrangementView::trackRenderState (int lane) const
+{
+    const auto found = renders.find (lane);
+    return found != renders.end() ? &found->second : nullptr;
+}
+
 void ArrangementView::setAllTracksAuto()
 {
     for (auto& l : lanes)

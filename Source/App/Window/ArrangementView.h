@@ -86,6 +86,8 @@ public:
     void setLaneTexts (int lane, const juce::String& label, const juce::String& tooltip);
     void setSourceTexts (const juce::String& positionText, const juce::String& lengthText);
     void setTrackRenderState (int lane, double progress, bool busy, bool ready, const juce::String& text);
+    /** The lane's render state; null when it has none. */
+    const LaneRenderState* trackRenderState (int lane) const;
     void setAllTracksAuto();
     bool isLaneMuted (int lane) const;
     bool isLaneSoloed (int lane) const;

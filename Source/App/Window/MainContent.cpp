@@ -381,6 +381,7 @@ void MainContent::stopScanAtQuit()
 
 MainContent::~MainContent()
 {
+    audioDrags.reset();
     settings.reset();
     endSampleLocating();
     viewLoad.reset();
@@ -787,6 +788,8 @@ void MainContent::loadProjectView (const juce::String& uid)
         name = row->name;
     openUid = uid;
     projectLoaded = false;
+    if (audioDrags != nullptr)
+        audioDrags->cancelAll();
     library.setDetailOpen (true);
 
     const auto id = tab.uidToId().find (uid);
@@ -827,6 +830,8 @@ void MainContent::reloadProjectView()
 
 void MainContent::cancelPreviewWork()
 {
+    if (audioDrags != nullptr)
+        audioDrags->cancelAll();
     stopSampleProbe();
     library.setDetailOpen (false);
 }

@@ -13,6 +13,7 @@
 #include "App/ProjectView/SystemOpener.h"
 #include "App/ProjectView/SampleWaveforms.h"
 #include "App/Usage/UsageRecorder.h"
+#include "App/Window/AudioTrackDrag.h"
 #include "App/Window/FileDragOut.h"
 #include "App/Window/FileReveal.h"
 #include "App/Window/HeaderLayout.h"
@@ -196,6 +197,8 @@ public:
     void setFileRevealer (std::unique_ptr<FileRevealer> layer) { revealer = std::move (layer); }
     /** The title and text of the last save result box, for tests. */
     const juce::String& lastSaveResult() const { return lastSaveBox; }
+    /** The renders of audio tracks for dragging; none before the first press or drag of an audio lane. */
+    AudioTrackDrag* audioTrackDrag() const { return audioDrags.get(); }
 
     // The installed plugins (MainContentPlugins.cpp).
     /** Brings the views that show install states up to date; starts a check of the installed
@@ -304,6 +307,8 @@ private:
     std::unique_ptr<FileDragOut> fileDrags = std::make_unique<SystemFileDragOut>();
     std::unique_ptr<FileRevealer> revealer = std::make_unique<SystemFileRevealer> (controller.shell);
     juce::String lastSaveBox;
+    // Made by the first audio-lane press; it sets states on the arrangement view, so it goes first.
+    std::unique_ptr<AudioTrackDrag> audioDrags;
 
     std::optional<InstalledPluginList> installedPlugins;
     bool pluginScanRunning = false;

@@ -202,11 +202,23 @@ juce::File MainContent::dragTrackAsMidi (int lane, juce::Component* source, juce
         return prepareTrackMidi (file, error, source, TRANS ("The track could not be dragged"));
     }
 
-    // Audio lanes need their track rendered to a WAV file first, which is not built yet.
-    if (prepareOnly)
-        return {};
-    error = TRANS ("The audio track could not be rendered");
-    return prepareTrackMidi ({}, error, source, TRANS ("The track could not be dragged"));
+    // An audio track is rendered in the background: the press starts it, a later gesture drags the file.
+    if (audioDrags == nullptr)
+        audioDrags = std::make_unique<AudioTrackDrag> (
+            store, detailView->arrangementView(),
+            [this] (const juce::File& file, const juce::String& text, juce::Component* from, const juce::String& title)
+            { return prepareTrackMidi (file, text, from, title); },
+            [this] { return ownDragActive; }, renderAudioTrackForDrag);
+    TrackDragKey key;
+    key.lane = lane;
+    key.projectId = projectId;
+    key.projectUid = openUid;
+    key.trackId = juce::String (details->laneTrackDawIds[(size_t) lane]);
+    key.laneTitle = lanes[(size_t) lane].name;
+    if (const auto path = libraryTab().uidToPath().find (openUid);
+        path != libraryTab().uidToPath().end() && juce::File::isAbsolutePath (path->second))
+        key.projectFile = juce::File (path->second);
+    return prepareOnly ? audioDrags->ensureRender (key, source) : audioDrags->dragTrack (key, source);
 }
 
 juce::File MainContent::prepareTrackMidi (const juce::File& file, const juce::String& error, juce::Component* source,

@@ -3,12 +3,15 @@
 
 #include "App/Window/MainContent.h"
 #include "Core/Database/LibraryStore.h"
+#include "Core/Database/SarnikDatabase.h"
 #include "Core/Database/WriteQueue.h"
 #include "Core/Platform/MessageDispatch.h"
+#include "Core/Platform/SafeFileName.h"
 #include "Support/TestSupport.h"
 #include "UI/Controls/SarnikDialog.h"
 
 #include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -28,7 +31,11 @@ class OpenedProject
 {
 public:
     explicit OpenedProject (const juce::String& fixturePath)
-        : fixture (juce::File (SARNIK_FIXTURES_DIR).getChildFile (fixturePath))
+        : OpenedProject (juce::File (SARNIK_FIXTURES_DIR).getChildFile (fixturePath))
+    {
+    }
+
+    explicit OpenedProject (const juce::File& projectFile) : fixture (projectFile)
     {
         setenv ("SARNIK_AUDIO_OFFLINE", "1", 1);
         previous = platform::setMessageDispatcher (dispatcher);
@@ -411,8 +418,9 @@ TEST (MainContentDrags, ATrackThatCannotBeMatchedOrIsAudioDragsNothing)
         {-1, false, "The track could not be matched"},
         {count, false, "The track could not be matched"},
         {count, true, "The track could not be matched"},
+        // An audio lane's press starts its render and a drag before it is ready drags nothing.
         {audioLane, true, ""},
-        {audioLane, false, "The audio track could not be rendered"},
+        {audioLane, false, ""},
     };
     for (const auto& c : cases)
     {
@@ -435,5 +443,158 @@ TEST (MainContentDrags, ATrackThatCannotBeMatchedOrIsAudioDragsNothing)
     lanes.onTrackDragPrepare (-2);
     EXPECT_TRUE (set.drags->drags.empty());
     EXPECT_TRUE (set.log.all().joinIntoString ("\n").contains ("Track | MIDI file | The track could not be matched"));
+}
+} // namespace sarnik
+
+namespace sarnik
+{
+namespace
+{
+int firstAudioLane (const ProjectDetails& details)
+{
+    for (int i = 0; i < (int) details.arrangement.lanes.size(); ++i)
+        if (details.arrangement.lanes[(size_t) i].kind == 1)
+            return i;
+    return -1;
+}
+
+const LaneRenderState* renderState (OpenedProject& set, int lane)
+{
+    return set.content->projectDetailView().arrangementView().trackRenderState (lane);
+}
+
+/** Presses the lane's drag handle and waits until its render has ended. */
+bool pressAndWait (OpenedProject& set, int lane)
+{
+    set.content->projectDetailView().arrangementView().onTrackDragPrepare (lane);
+    return set.until ([&] { return renderState (set, lane) == nullptr || !renderState (set, lane)->busy; });
+}
+
+/** The fixture's chirp as the sample of a set with one audio clip at beat 2 (110 BPM, one second long). */
+juce::File writeChirpSet (const juce::File& folder, bool withTempo)
+{
+    juce::ZipFile fixture (juce::File (SARNIK_FIXTURES_DIR).getChildFile ("dawproject/audio-regions.dawproject"));
+    const auto* entry = fixture.getEntry ("audio/chirp.wav");
+    if (entry == nullptr)
+        return {};
+    juce::MemoryBlock chirp;
+    std::unique_ptr<juce::InputStream> in (fixture.createStreamForEntry (*entry));
+    in->readIntoMemoryBlock (chirp);
+    const juce::String tempo = withTempo ? "<Tempo id=\"t\" unit=\"bpm\" value=\"110\"/>" : "";
+    const juce::String xml = "<Project version=\"1.0\"><Application name=\"Test DAW\" version=\"1\"/>"
+                             "<Transport>" + tempo + "<TimeSignature numerator=\"4\" denominator=\"4\"/></Transport>"
+                             "<Structure><Track id=\"chirps\" name=\"Chirp/1\" contentType=\"audio\"><Channel id=\"c\"/></Track></Structure>"
+                             "<Arrangement><Lanes timeUnit=\"beats\"><Lanes track=\"chirps\"><Clips>"
+                             "<Clip time=\"2\" duration=\"1.8333333333\"><Warps contentTimeUnit=\"seconds\">"
+                             "<Warp time=\"0\" contentTime=\"0\"/><Warp time=\"1.8333333333\" contentTime=\"1\"/>"
+                             "<Audio duration=\"1\" channels=\"1\" sampleRate=\"44100\"><File path=\"audio/chirp.wav\"/></Audio>"
+                             "</Warps></Clip></Clips></Lanes></Lanes></Arrangement></Project>";
+    juce::ZipFile::Builder zip;
+    zip.addEntry (new juce::MemoryInputStream (xml.toRawUTF8(), xml.getNumBytesAsUTF8(), true), 9, "project.xml", {});
+    zip.addEntry (new juce::MemoryInputStream (chirp, true), 0, "audio/chirp.wav", {});
+    const auto file = folder.getChildFile (withTempo ? "chirp.dawproject" : "chirp-no-tempo.dawproject");
+    juce::FileOutputStream out (file);
+    if (!out.openedOk() || !zip.writeToStream (out, nullptr))
+        return {};
+    return file;
+}
+} // namespace
+
+TEST (MainContentDrags, AnAudioTrackIsRenderedOnThePressAndDraggedAsAWavOnceReady)
+{
+    test::TempFolder made;
+    const auto project = writeChirpSet (made.folder, true);
+    if (project == juce::File())
+        GTEST_SKIP() << "fixtures not found";
+    OpenedProject set (project);
+    ASSERT_TRUE (set.opened) << set.log.all().joinIntoString ("\n");
+    const auto& details = *set.content->projectDetailView().details();
+    auto& lanes = set.content->projectDetailView().arrangementView();
+    const int lane = firstAudioLane (details);
+    ASSERT_GE (lane, 0);
+
+    lanes.onTrackDragPrepare (lane);
+    ASSERT_NE (renderState (set, lane), nullptr);
+    EXPECT_TRUE (renderState (set, lane)->busy);
+    lanes.onTrackDragOut (lane);
+    EXPECT_TRUE (set.drags->drags.empty()) << "nothing is dragged before the render is ready";
+
+    ASSERT_TRUE (set.until ([&] { return renderState (set, lane) == nullptr || !renderState (set, lane)->busy; }));
+    ASSERT_NE (renderState (set, lane), nullptr);
+    ASSERT_TRUE (renderState (set, lane)->ready) << renderState (set, lane)->text << "\n"
+                                                 << set.log.all().joinIntoString ("\n");
+    EXPECT_TRUE (set.drags->drags.empty()) << "a finished render waits for the next gesture";
+
+    lanes.onTrackDragOut (lane);
+    ASSERT_EQ (set.drags->drags.size(), 1u);
+    EXPECT_EQ (set.drags->drags[0].source, &lanes);
+    const juce::File file (set.drags->drags[0].paths[0]);
+    const auto renderFolder = set.data.file ("tracks")
+                                  .getChildFile (juce::String (safeFileName (set.content->openProjectUid().toStdString(), "Project")))
+                                  .getChildFile ("Audio");
+    EXPECT_EQ (file.getParentDirectory(), renderFolder.getChildFile ("lane" + juce::String (lane)));
+    EXPECT_EQ (file.getFileName(), juce::String (safeFileName ("Chirp/1", "Track")) + ".wav");
+    EXPECT_TRUE (renderFolder.findChildFiles (juce::File::findDirectories, false, "work-*").isEmpty());
+
+    // From the start to the clip's end at beat 2 + 1.8333 under 110 BPM: about 2.09 s, the chirp in its last second.
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::FileInputStream (file), true));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->sampleRate, 48000.0);
+    EXPECT_EQ (reader->numChannels, 2u);
+    EXPECT_NEAR ((double) reader->lengthInSamples, (2.0 + 1.8333333333) * 60.0 / 110.0 * 48000.0, 96.0);
+    juce::AudioBuffer<float> sound (2, (int) reader->lengthInSamples);
+    ASSERT_TRUE (reader->read (&sound, 0, (int) reader->lengthInSamples, 0, true, true));
+    const int clipStart = (int) (2.0 * 60.0 / 110.0 * 48000.0);
+    EXPECT_LT (sound.getMagnitude (0, clipStart - 480), 0.001f) << "silence before the clip";
+    EXPECT_GT (sound.getMagnitude (clipStart, sound.getNumSamples() - clipStart), 0.01f) << "the chirp sounds";
+
+    // A press on the ready lane gives the same file without a new render.
+    juce::String error;
+    EXPECT_EQ (set.content->dragTrackAsMidi (lane, &lanes, error, true), file);
+    EXPECT_EQ (error, "");
+    EXPECT_EQ (set.log.countStartingWith ("Audio track drag | /"), 1);
+
+    // Loading the project again forgets the render and clears the lane.
+    set.content->loadProjectView (set.content->openProjectUid());
+    EXPECT_EQ (renderState (set, lane), nullptr);
+    ASSERT_TRUE (set.until ([&] { return set.content->isProjectLoaded(); }));
+    EXPECT_EQ (set.content->dragTrackAsMidi (lane, &lanes, error, true), juce::File()) << "it renders again";
+}
+
+TEST (MainContentDrags, AnAudioTrackThatCannotBeRenderedShowsWhyOnItsLaneAndInAMessage)
+{
+    test::TempFolder made;
+    const struct
+    {
+        juce::File project;
+        const char* shown;
+        const char* logged;
+    } cases[] = {
+        // The fixture's clip is a looped container around its audio, which no export resolves.
+        {juce::File (SARNIK_FIXTURES_DIR).getChildFile ("dawproject/audio-regions.dawproject"),
+         "This audio track has no clips to export",
+         "Audio track drag | not included | 1 x | Audio in an inner clip cannot be resolved safely"},
+        // Without a readable tempo no audio clip can be placed: the tempo is named, and the log says so.
+        {writeChirpSet (made.folder, false), "Tempo or time signature is missing, invalid or changes",
+         "Audio track drag | not included | 1 x | Audio position cannot be converted without a readable tempo"},
+    };
+    for (const auto& c : cases)
+    {
+        if (!c.project.existsAsFile())
+            GTEST_SKIP() << "fixtures not found";
+        OpenedProject set (c.project);
+        ASSERT_TRUE (set.opened) << set.log.all().joinIntoString ("\n");
+        const int lane = firstAudioLane (*set.content->projectDetailView().details());
+        ASSERT_GE (lane, 0);
+        ASSERT_TRUE (pressAndWait (set, lane));
+        ASSERT_NE (renderState (set, lane), nullptr);
+        EXPECT_EQ (renderState (set, lane)->text, c.shown);
+        EXPECT_FALSE (renderState (set, lane)->ready);
+        EXPECT_TRUE (set.log.contains (c.logged)) << set.log.all().joinIntoString ("\n");
+        EXPECT_TRUE (set.log.contains ("Track | MIDI file | " + juce::String (c.shown))) << "shown in a message box";
+        set.content->projectDetailView().arrangementView().onTrackDragOut (lane);
+        EXPECT_TRUE (set.drags->drags.empty());
+    }
 }
 } // namespace sarnik
