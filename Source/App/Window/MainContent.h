@@ -307,14 +307,13 @@ private:
     std::unique_ptr<FileDragOut> fileDrags = std::make_unique<SystemFileDragOut>();
     std::unique_ptr<FileRevealer> revealer = std::make_unique<SystemFileRevealer> (controller.shell);
     juce::String lastSaveBox;
-    // Made by the first audio-lane press; it sets states on the arrangement view, so it goes first.
-    std::unique_ptr<AudioTrackDrag> audioDrags;
-
     std::optional<InstalledPluginList> installedPlugins;
     bool pluginScanRunning = false;
     std::shared_ptr<const platform::PluginFolderSystem> pluginFolders;
     std::unique_ptr<SystemOpener> opener = std::make_unique<DefaultSystemOpener>();
-    // Last, so that it goes first: a check still running ends before anything else is taken down.
+    // Near the end, so that a check still running ends before the views are taken down.
     std::unique_ptr<juce::ThreadPool> pluginJobs;
+    // Made by the first audio-lane press; it sets states on the arrangement view, so it goes first.
+    std::unique_ptr<AudioTrackDrag> audioDrags;
 };
 } // namespace sarnik
