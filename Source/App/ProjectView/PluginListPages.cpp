@@ -74,6 +74,12 @@ bool writeThroughTemporary (const juce::File& target, const juce::String& conten
     return temporary.overwriteTargetFileWithTemporary();
 }
 
+/** The child of that name; getChildFile would take a name starting with "~" for a home folder. */
+juce::File childNamed (const juce::File& folder, const juce::String& name)
+{
+    return juce::File (juce::File::addTrailingSeparator (folder.getFullPathName()) + name);
+}
+
 void openList (const PluginListExport& list, bool asHtml, SystemOpener& opener, const juce::File& folder)
 {
     const auto file = writeProjectPluginFile (list, asHtml, folder);
@@ -150,9 +156,9 @@ juce::File writeProjectPluginFile (const PluginListExport& list, bool asHtml, co
     const auto safe = safeFileName (list.title.substring (0, 80).toStdString(), "Project");
     const auto base = juce::String::fromUTF8 (safe.c_str()) + " plugins";
     const juce::String extension = asHtml ? ".html" : ".txt";
-    auto file = folder.getChildFile (base + extension);
+    auto file = childNamed (folder, base + extension);
     for (int number = 2; file.exists(); ++number)
-        file = folder.getChildFile (base + juce::String (number) + extension);
+        file = childNamed (folder, base + juce::String (number) + extension);
     const auto content = asHtml ? projectPluginHtml (list, currentUiLanguage()) : projectPluginText (list);
     return writeThroughTemporary (file, content) ? file : juce::File();
 }

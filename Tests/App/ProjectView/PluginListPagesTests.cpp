@@ -163,3 +163,34 @@ TEST (PluginListPages, aFolderThatCannotBeMadeIsLoggedAndNothingOpens)
     EXPECT_EQ (log.countStartingWith ("Plugins | web page could not be written"), 1);
     EXPECT_EQ (log.countStartingWith ("Plugins | text file could not be written"), 1);
 }
+
+TEST (PluginListPages, noTitleLeadsTheFileOutOfTheFolder)
+{
+    TempFolder temp;
+    const auto folder = temp.file ("Sarnik");
+    const struct
+    {
+        juce::String title;
+        juce::String fileName;
+    } cases[] = {
+        // A name starting with "~" counts as a home folder to the framework.
+        {"~", "~ plugins.html"},
+        {"~root", "~root plugins.html"},
+        {"~/x", "~_x plugins.html"},
+        {"..", "Project plugins.html"},
+        {"../../x", ".._.._x plugins.html"},
+        {"./x", "._x plugins.html"},
+    };
+    for (const auto& c : cases)
+    {
+        PluginListExport list;
+        list.title = c.title;
+        const auto file = writeProjectPluginFile (list, true, folder);
+        const auto expected = folder.getFullPathName() + "/" + c.fileName;
+        EXPECT_EQ (file.getFullPathName(), expected) << c.title;
+        EXPECT_TRUE (juce::File (expected).existsAsFile()) << c.title;
+        // A file written outside the folder would otherwise stay behind.
+        if (file != juce::File() && file.getParentDirectory() != folder)
+            file.deleteFile();
+    }
+}
