@@ -8,6 +8,8 @@ namespace sarnik
 {
 namespace
 {
+constexpr std::size_t maxBaseNameBytes = 220;
+
 const juce::String joiner = juce::String::fromUTF8 (" \xc2\xb7 ");
 
 juce::StringArray headers()
@@ -153,7 +155,12 @@ juce::File writeProjectPluginFile (const PluginListExport& list, bool asHtml, co
 {
     if (!folder.createDirectory().wasOk() || !folder.isDirectory())
         return {};
-    const auto safe = safeFileName (list.title.substring (0, 80).toStdString(), "Project");
+    // Most file systems allow 255 bytes per name, and the temporary file adds to it: wide
+    // characters cut the name shorter than 80 characters.
+    auto start = list.title.substring (0, 80);
+    while (start.getNumBytesAsUTF8() > maxBaseNameBytes)
+        start = start.dropLastCharacters (1);
+    const auto safe = safeFileName (start.toStdString(), "Project");
     const auto base = juce::String::fromUTF8 (safe.c_str()) + " plugins";
     const juce::String extension = asHtml ? ".html" : ".txt";
     auto file = childNamed (folder, base + extension);

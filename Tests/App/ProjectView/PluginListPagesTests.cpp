@@ -117,6 +117,11 @@ TEST (PluginListPages, filesGetNewNamesAndAreOpened)
         {"", "Project plugins.html"},
         {"***", "___ plugins.html"},
         {juce::String::repeatedString ("a", 100), juce::String::repeatedString ("a", 80) + " plugins.html"},
+        // Names have at most 255 bytes on most file systems: long wide names are cut shorter.
+        {juce::String::repeatedString (juce::String::fromUTF8 ("\xe9\x9f\xb3"), 80),
+         juce::String::repeatedString (juce::String::fromUTF8 ("\xe9\x9f\xb3"), 73) + " plugins.html"},
+        {juce::String::repeatedString (juce::String::fromUTF8 ("\xf0\x9f\x8e\xb9"), 80),
+         juce::String::repeatedString (juce::String::fromUTF8 ("\xf0\x9f\x8e\xb9"), 55) + " plugins.html"},
     };
     for (const auto& c : cases)
     {
