@@ -4,6 +4,11 @@
 #include "Core/Export/ReportHtml.h"
 #include "Core/Platform/SafeFileName.h"
 
+#if JUCE_LINUX || JUCE_BSD || JUCE_MAC
+ #include <sys/stat.h>
+ #include <unistd.h>
+#endif
+
 namespace sarnik
 {
 namespace
@@ -74,6 +79,18 @@ bool writeThroughTemporary (const juce::File& target, const juce::String& conten
             return false;
     }
     return temporary.overwriteTargetFileWithTemporary();
+}
+
+/** Whether the folder is ours: another user's "Sarnik" in a shared temporary folder could
+    swap the written file for one of theirs before it is opened. */
+bool folderIsOurs ([[maybe_unused]] const juce::File& folder)
+{
+#if JUCE_LINUX || JUCE_BSD || JUCE_MAC
+    struct stat facts {};
+    return ::lstat (folder.getFullPathName().toRawUTF8(), &facts) == 0 && facts.st_uid == ::geteuid();
+#else
+    return true;
+#endif
 }
 
 /** The child of that name; getChildFile would take a name starting with "~" for a home folder. */
@@ -153,7 +170,7 @@ juce::File projectPluginFolder()
 
 juce::File writeProjectPluginFile (const PluginListExport& list, bool asHtml, const juce::File& folder)
 {
-    if (!folder.createDirectory().wasOk() || !folder.isDirectory())
+    if (!folder.createDirectory().wasOk() || !folder.isDirectory() || !folderIsOurs (folder))
         return {};
     // Most file systems allow 255 bytes per name, and the temporary file adds to it: wide
     // characters cut the name shorter than 80 characters.

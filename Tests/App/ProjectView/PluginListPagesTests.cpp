@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#if JUCE_LINUX || JUCE_BSD || JUCE_MAC
+ #include <unistd.h>
+#endif
+
 namespace
 {
 using namespace sarnik;
@@ -199,3 +203,21 @@ TEST (PluginListPages, noTitleLeadsTheFileOutOfTheFolder)
             file.deleteFile();
     }
 }
+
+#if JUCE_LINUX || JUCE_BSD || JUCE_MAC
+TEST (PluginListPages, anotherUsersFolderIsNotWrittenInto)
+{
+    TempFolder temp;
+    const auto folder = temp.file ("Sarnik");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    // Only a superuser can hand a folder to another user.
+    if (::chown (folder.getFullPathName().toRawUTF8(), 65534, 65534) != 0)
+        GTEST_SKIP() << "cannot give the folder to another user here";
+    sarnik::test::LogCapture log;
+    RecordingOpener opener;
+    openProjectPluginPage (sampleList(), opener, folder);
+    EXPECT_TRUE (opener.opened.isEmpty());
+    EXPECT_EQ (log.countStartingWith ("Plugins | web page could not be written"), 1);
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 0);
+}
+#endif
