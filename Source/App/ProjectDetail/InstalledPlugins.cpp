@@ -1,5 +1,7 @@
 #include "App/ProjectDetail/InstalledPlugins.h"
 
+#include "Core/Plugins/PluginIdentity.h"
+
 namespace sarnik
 {
 namespace
@@ -9,15 +11,19 @@ bool matches (const InstalledPlugin& plugin, const std::string& format, const st
 {
     if (plugin.format != format)
         return false;
-    if (! pluginId.empty())
+    // A scan knows no identity for VST2 and CLAP files: the name key stands in.
+    if (! pluginId.empty() && ! plugin.pluginId.empty())
         return plugin.pluginId == pluginId;
-    return ! name.empty() && plugin.name == name && plugin.vendor == vendor;
+    const auto key = pluginBundleName (name);
+    const bool otherVendor = ! vendor.empty() && ! plugin.vendor.empty()
+                             && ! juce::String::fromUTF8 (vendor.c_str()).equalsIgnoreCase (juce::String::fromUTF8 (plugin.vendor.c_str()));
+    return ! key.empty() && plugin.nameKey == key && ! otherVendor;
 }
 } // namespace
 
 bool hasScan (const InstalledPluginList& list) noexcept
 {
-    return list.scanned && ! list.plugins.empty();
+    return list.scanned && ! list.entries.empty();
 }
 
 std::vector<int> matchDevicesToInstalled (const std::vector<ProjectDevice>& devices, const InstalledPluginList& list)
@@ -26,7 +32,7 @@ std::vector<int> matchDevicesToInstalled (const std::vector<ProjectDevice>& devi
     for (const auto& device : devices)
     {
         int state = 2;
-        for (const auto& plugin : list.plugins)
+        for (const auto& plugin : list.entries)
             if (matches (plugin, device.format, device.pluginId, device.name, device.vendor))
                 state = 0;
         states.push_back (state);
@@ -37,9 +43,9 @@ std::vector<int> matchDevicesToInstalled (const std::vector<ProjectDevice>& devi
 juce::File fileOf (const InstalledPluginList& list, const std::string& format, const std::string& pluginId,
                    const std::string& name, const std::string& vendor)
 {
-    for (const auto& plugin : list.plugins)
+    for (const auto& plugin : list.entries)
         if (matches (plugin, format, pluginId, name, vendor))
-            return plugin.file;
+            return juce::File::isAbsolutePath (plugin.path) ? juce::File (plugin.path) : juce::File();
     return {};
 }
 

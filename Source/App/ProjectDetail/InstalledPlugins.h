@@ -5,6 +5,7 @@
 // hands over, matched to a project's devices by format and identity.
 
 #include "Core/Model/ProjectDevice.h"
+#include "Core/Plugins/InstalledPluginList.h"
 
 #include <juce_core/juce_core.h>
 
@@ -14,27 +15,12 @@
 namespace sarnik
 {
 
-struct InstalledPlugin
-{
-    std::string format;
-    std::string pluginId;
-    std::string name;
-    std::string vendor;
-    juce::File file;
-};
-
-struct InstalledPluginList
-{
-    /** The scan has run. */
-    bool scanned = false;
-    std::vector<InstalledPlugin> plugins;
-};
-
 /** The scan has run and found at least one plugin. */
 bool hasScan (const InstalledPluginList& list) noexcept;
 
 /** One state per device: 0 installed, 2 missing. A device matches a plugin of
-    its format with the same identity, or, without one, the same name and vendor. */
+    its format with the same identity, or, where one side has none, the same
+    name key and no other vendor. */
 std::vector<int> matchDevicesToInstalled (const std::vector<ProjectDevice>& devices, const InstalledPluginList& list);
 
 /** The file of the installed plugin that the identity names; an empty file when none does. */

@@ -1,5 +1,7 @@
 #include "App/ProjectView/DeviceRows.h"
 
+#include "Core/Plugins/PluginIdentity.h"
+
 #include <algorithm>
 #include <map>
 
@@ -285,9 +287,9 @@ juce::String workstationName (const std::string& sourceFormat)
 
 const InstalledPlugin* installedByName (const InstalledPluginList& list, const std::string& name)
 {
-    const auto wanted = utf8 (name);
-    for (const auto& plugin : list.plugins)
-        if (utf8 (plugin.name).equalsIgnoreCase (wanted))
+    const auto wanted = pluginBundleName (name);
+    for (const auto& plugin : list.entries)
+        if (! wanted.empty() && plugin.nameKey == wanted)
             return &plugin;
     return nullptr;
 }
@@ -357,8 +359,8 @@ ProjectDeviceRows describeProjectDevices (const std::vector<DetailDevice>& devic
         {
             row.install = DeviceInstall::installedAsOther;
             row.installState = TRANS ("Installed as FORMAT").replace ("FORMAT", utf8 (match->format).toUpperCase());
-            if (match->file != juce::File())
-                row.files.add (match->file.getFullPathName());
+            if (!match->path.empty())
+                row.files.add (utf8 (match->path));
         }
         else
         {

@@ -871,6 +871,7 @@ void MainContent::projectViewLoaded (ProjectViewResult&& result)
          + juce::String ((int) result.data->clipFacts.size()) + " clips");
     shownUid = result.uid;
     projectLoaded = true;
+    wirePluginsTab();
     const auto row = libraryTab().projectRows().findByKey (result.uid);
     players->projectOpened (result, row ? row->path : juce::String());
     WorkerPool::discard (std::move (result.data));

@@ -10,6 +10,7 @@
 #include "App/Content/Library/ProjectActions.h"
 #include "App/Content/MainContentController.h"
 #include "App/ProjectView/ProjectViewLoad.h"
+#include "App/ProjectView/SystemOpener.h"
 #include "App/ProjectView/SampleWaveforms.h"
 #include "App/Usage/UsageRecorder.h"
 #include "App/Window/AudioTrackDrag.h"
@@ -20,6 +21,8 @@
 #include "App/Window/ProjectPlayback.h"
 #include "App/Window/SettingsWindow.h"
 #include "Core/Export/SavedFiles.h"
+#include "Core/Platform/PluginFolders.h"
+#include "Core/Plugins/InstalledPluginList.h"
 #include "UI/Controls/SarnikButton.h"
 #include "UI/Controls/SarnikTabBar.h"
 #include "UI/Views/LibraryView.h"
@@ -29,6 +32,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class LibraryStore;
 
@@ -196,6 +200,20 @@ public:
     /** The renders of audio tracks for dragging; none before the first press or drag of an audio lane. */
     AudioTrackDrag* audioTrackDrag() const { return audioDrags.get(); }
 
+    // The installed plugins (MainContentPlugins.cpp).
+    /** Brings the views that show install states up to date; starts a check of the installed
+        plugins when none has finished yet or when forced, unless one runs. */
+    void refreshPluginOverview (bool force);
+    /** Takes the list of a finished check and refreshes the open project's views. Message thread. */
+    void takeInstalledPlugins (InstalledPluginList list);
+    /** The list of the last finished check; none before the first. */
+    const std::optional<InstalledPluginList>& installedPluginList() const { return installedPlugins; }
+    bool isPluginScanRunning() const { return pluginScanRunning; }
+    /** The plugin folders the checks walk; tests put folders of their own. */
+    void setPluginFolders (std::shared_ptr<const platform::PluginFolderSystem> folders) { pluginFolders = std::move (folders); }
+    /** The layer that opens the written plugin lists; tests put a recording one. */
+    void setSystemOpener (std::unique_ptr<SystemOpener> layer) { opener = std::move (layer); }
+
 private:
     void timerCallback() override;
     void interfaceOptions();
@@ -223,6 +241,10 @@ private:
                                  const juce::String& title);
     bool startFileDrag (const juce::File& file, juce::Component& source);
     void showSaveResult (const SaveReport& report);
+    /** After each load of the project view: the plugins tab's scan request and the installed list. */
+    void wirePluginsTab();
+    void installPluginListCallbacks();
+    void refreshOpenProjectPlugins();
 
     class Views;
     class DetailHost;
@@ -285,6 +307,12 @@ private:
     std::unique_ptr<FileDragOut> fileDrags = std::make_unique<SystemFileDragOut>();
     std::unique_ptr<FileRevealer> revealer = std::make_unique<SystemFileRevealer> (controller.shell);
     juce::String lastSaveBox;
+    std::optional<InstalledPluginList> installedPlugins;
+    bool pluginScanRunning = false;
+    std::shared_ptr<const platform::PluginFolderSystem> pluginFolders;
+    std::unique_ptr<SystemOpener> opener = std::make_unique<DefaultSystemOpener>();
+    // Near the end, so that a check still running ends before the views are taken down.
+    std::unique_ptr<juce::ThreadPool> pluginJobs;
     // Made by the first audio-lane press; it sets states on the arrangement view, so it goes first.
     std::unique_ptr<AudioTrackDrag> audioDrags;
 };

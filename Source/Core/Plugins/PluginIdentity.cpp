@@ -49,4 +49,49 @@ std::string pluginBundleName (std::string_view name)
     return key;
 }
 
+std::string looseNameKey (std::string_view name)
+{
+    const auto whole = pluginBundleName (name);
+    auto key = whole;
+    const auto isDigit = [] (char c) { return c >= '0' && c <= '9'; };
+    const auto cutDigits = [&] {
+        while (!key.empty() && isDigit (key.back()))
+            key.pop_back();
+    };
+    if (!key.empty() && isDigit (key.back()))
+    {
+        cutDigits();
+        if (key.empty())
+            return {};
+        bool keepWhole = false;
+        while (!key.empty() && key.back() == '.')
+        {
+            if (key.size() == 1 || !isDigit (key[key.size() - 2]))
+            {
+                keepWhole = true;
+                break;
+            }
+            key.pop_back();
+            cutDigits();
+            if (key.empty())
+                return {};
+        }
+        if (keepWhole)
+            key = whole;
+        else
+        {
+            if (!key.empty() && key.back() == 'v')
+                key.pop_back();
+            if (!key.empty() && (key.back() == ' ' || key.back() == '_' || key.back() == '-'))
+                key.pop_back();
+        }
+    }
+    std::string out;
+    out.reserve (key.size());
+    for (const char c : key)
+        if (c != ' ')
+            out += c;
+    return out;
+}
+
 } // namespace sarnik

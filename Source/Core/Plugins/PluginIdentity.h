@@ -19,4 +19,10 @@ namespace sarnik
     is kept. May be empty. */
 std::string pluginBundleName (std::string_view name);
 
+/** The loose name key, used only to propose similar names: the name key with a
+    trailing version ("2", "v1.2.3", " 7", "-3") cut and every space removed.
+    A version whose dots do not each follow a digit is kept whole ("x.2"); a
+    key that is all version gives an empty text ("808", "1.2"). */
+std::string looseNameKey (std::string_view name);
+
 } // namespace sarnik

@@ -9,6 +9,7 @@
 
 #include "Core/Analysis/Packets/NotesPacket.h"
 #include "Core/Model/CalcVersions.h"
+#include "Support/InstalledEntries.h"
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -395,8 +396,8 @@ TEST (DetailModel, theListeningStatusIsDecidedAfreshOnEveryRun)
 
     InstalledPluginList installed;
     installed.scanned = true;
-    installed.plugins = {{"clap", "clap:Pad", "Pad", "", juce::File ("/plugins/pad.clap")},
-                         {"vst3", "vst3:Long", "Long", "", juce::File ("/plugins/long.vst3")}};
+    installed.entries = {installedEntry ("clap", "clap:Pad", "Pad.clap", "", "/plugins/pad.clap"),
+                         installedEntry ("vst3", "vst3:Long", "Long.vst3", "", "/plugins/long.vst3")};
     listeningStatus (devices, &installed, "ableton", rows);
     EXPECT_TRUE (rows[3].pluginPlayable);
     EXPECT_EQ (rows[3].listenTooltip, "Play with Pad. Instrument only, without the track's effects.");
@@ -405,7 +406,7 @@ TEST (DetailModel, theListeningStatusIsDecidedAfreshOnEveryRun)
     EXPECT_FALSE (rows[5].pluginPlayable);
 
     // The plugin is gone: the row no longer plays through it.
-    installed.plugins.erase (installed.plugins.begin());
+    installed.entries.erase (installed.entries.begin());
     listeningStatus (devices, &installed, "ableton", rows);
     EXPECT_EQ (rows[3].listenLabel, "Not installed");
     EXPECT_FALSE (rows[3].pluginPlayable);

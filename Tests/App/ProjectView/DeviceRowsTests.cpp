@@ -3,12 +3,14 @@
 // another language.
 
 #include "App/ProjectView/DeviceRows.h"
+#include "Support/InstalledEntries.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
 using namespace sarnik;
+using sarnik::test::installedEntry;
 
 ProjectDeviceRow device (const char* name, DeviceInstall install, const char* group, const char* track)
 {
@@ -271,8 +273,8 @@ TEST (DeviceRows, aProjectsDevicesBecomeRowsWithCodesTextsAndCounts)
                                                detail ("EQ Eight", "builtin", "Bass")};
     InstalledPluginList list;
     list.scanned = true;
-    list.plugins = {{"vst3", "", "Comp", "Acme", juce::File ("/plugins/Comp.vst3")},
-                    {"vst3", "", "Reverb", "Verb Co", juce::File ("/plugins/Reverb.vst3")}};
+    list.entries = {installedEntry ("vst3", "", "Comp.vst3", "Acme", "/plugins/Comp.vst3"),
+                    installedEntry ("vst3", "", "Reverb.vst3", "Verb Co", "/plugins/Reverb.vst3")};
 
     const struct
     {

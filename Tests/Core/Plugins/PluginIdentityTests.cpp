@@ -34,3 +34,23 @@ TEST (PluginIdentity, nonAsciiLettersKeepTheirCase)
     EXPECT_EQ (pluginBundleName ("\xC3\x96l"), "\xC3\x96l");
     EXPECT_NE (pluginBundleName ("\xC3\x96l"), pluginBundleName ("\xC3\xB6l"));
 }
+
+TEST (PluginIdentity, looseNameKeysDropVersionsAndSpaces)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Synth 2", "synth"},
+        {"Lead v1.2.3", "lead"},
+        {"EQ-Q 3", "eq-q"},
+        {"Tone X", "tonex"},
+        {"Bass_v2.vst3", "bass"},
+        {"808", ""},
+        {"1.2", ""},
+        {".5", ".5"},    // a dot at the start stops the cut
+        {"x.2", "x.2"},  // so does a dot after a letter
+        {"a.b2", "a.b"}, // the digits alone go
+        {"Kick 2v", "kick2v"}, // no digit at the end: nothing is cut
+        {"", ""},
+    };
+    for (const auto& [name, key] : cases)
+        EXPECT_EQ (sarnik::looseNameKey (name), key) << name;
+}

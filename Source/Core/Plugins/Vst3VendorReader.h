@@ -1,0 +1,68 @@
+#pragma once
+
+// The table "vst3_vendors.tsv" in the data folder: what was learned about each
+// installed VST3 plugin by loading it in a child process (maker, kind, class
+// id), keyed by the plugin's path and a stamp of its binary, so that a plugin
+// is asked about only once until it changes. This holder reads the table and
+// answers lookups for plugins whose entry is still fresh; every access holds
+// its mutex, so one reader may be shared between threads.
+
+#include <juce_core/juce_core.h>
+
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace sarnik
+{
+
+struct Vst3VendorEntry
+{
+    std::string stamp;
+    std::string vendor;
+    /** "instrument", "midi" or "effect"; "?" when the kind job gave no answer; empty when not asked. */
+    std::string kind;
+    /** 32 upper-case hex digits; "?" when the vendor job gave no class id. */
+    std::string classId;
+};
+
+/** The stamp of the plugin's binary: its size and its modification time in milliseconds,
+    "SIZE:TIME"; empty when the binary is missing. */
+std::string bundleStamp (const juce::File& plugin);
+
+/** The bundle's binary: the path itself when it is a file, else Contents/x86_64-win/NAME. */
+juce::File vst3BundleBinary (const juce::File& plugin);
+
+class Vst3VendorReader
+{
+public:
+    /** Loads the table file; a missing or unreadable file gives an empty table. */
+    explicit Vst3VendorReader (const juce::File& tableFile);
+
+    /** Makes the reader of the table in the data folder. */
+    static Vst3VendorReader load (const juce::File& dataFolder);
+
+    /** True with the stored vendor (maybe empty) when the plugin's entry is fresh. */
+    bool vendorFor (const juce::File& plugin, std::string& vendor) const;
+    /** True with the kind when the entry is fresh and the kind is known. */
+    bool kindFor (const juce::File& plugin, std::string& kind) const;
+    /** True with the class id when the entry is fresh and holds one ("?" counts). */
+    bool classIdFor (const juce::File& plugin, std::string& classId) const;
+
+    std::string vendorOf (const juce::File& plugin) const;
+    std::string kindOf (const juce::File& plugin) const;
+    /** The class id; empty when there is none or it is "?". */
+    std::string classIdOf (const juce::File& plugin) const;
+
+    Vst3VendorReader (const Vst3VendorReader& other);
+
+private:
+    /** The entry when it is fresh for the plugin's current stamp. */
+    bool freshEntry (const juce::File& plugin, Vst3VendorEntry& entry) const;
+
+    juce::File table;
+    mutable std::mutex lock;
+    std::map<std::string, Vst3VendorEntry> entries;
+};
+
+} // namespace sarnik
