@@ -414,8 +414,10 @@ TEST (AudioTrackDrag, theCleanUpDeletesNothingThatALinkInTracksLeadsTo)
     outside.file ("Audio/lane1").createDirectory();
 
     Holder h;
-    h.data.file ("tracks").createDirectory();
+    h.data.file ("tracks/own").createDirectory();
     ASSERT_TRUE (outside.folder.createSymbolicLink (h.data.file ("tracks/linked"), true));
+    // A render folder that is itself a link loses the link only.
+    ASSERT_TRUE (outside.file ("Audio").createSymbolicLink (h.data.file ("tracks/own/Audio"), true));
     h.data.file ("tracks/set_7/Audio/lane1/Loop.wav").getParentDirectory().createDirectory();
     h.data.file ("tracks/set_7/Audio/lane1/Loop.wav").replaceWithText ("x");
 
@@ -423,6 +425,7 @@ TEST (AudioTrackDrag, theCleanUpDeletesNothingThatALinkInTracksLeadsTo)
     EXPECT_TRUE (outside.file ("Audio/take.wav").existsAsFile());
     EXPECT_TRUE (outside.file ("Audio/lane1").isDirectory());
     EXPECT_TRUE (h.data.file ("tracks/linked").isSymbolicLink());
+    EXPECT_FALSE (h.data.file ("tracks/own/Audio").exists());
     EXPECT_FALSE (h.data.file ("tracks/set_7/Audio").exists()) << "the program's own render folders still go";
 }
 } // namespace sarnik
