@@ -183,9 +183,9 @@ TEST (PluginListPages, noTitleLeadsTheFileOutOfTheFolder)
         juce::String fileName;
     } cases[] = {
         // A name starting with "~" counts as a home folder to the framework.
-        {"~", "~ plugins.html"},
-        {"~root", "~root plugins.html"},
-        {"~/x", "~_x plugins.html"},
+        {"~", "_ plugins.html"},
+        {"~root", "_root plugins.html"},
+        {"~/x", "__x plugins.html"},
         {"..", "Project plugins.html"},
         {"../../x", ".._.._x plugins.html"},
         {"./x", "._x plugins.html"},
