@@ -16,11 +16,4 @@ public:
     virtual bool openWithSystem (const juce::File& file) = 0;
 };
 
-class DefaultSystemOpener final : public SystemOpener
-{
-public:
-    /** On Linux the opener program gets the path as its one argument, never through a shell:
-        a file name made from a project title may hold "$(...)" or backquotes. */
-    bool openWithSystem (const juce::File& file) override;
-};
 } // namespace sarnik

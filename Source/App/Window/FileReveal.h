@@ -4,6 +4,7 @@
 // several through a menu to pick one from. The browser and the menu are
 // platform calls behind a small layer; tests put a recording one in its place.
 
+#include "App/ProjectView/SystemOpener.h"
 #include "App/Shell/PlatformShell.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -36,6 +37,24 @@ public:
 private:
     PlatformShell& shell;
     std::shared_ptr<int> alive = std::make_shared<int> (0);
+};
+
+/** Opens written files through the platform shell, which starts the opener with an
+    argument vector, never through a shell. */
+class ShellSystemOpener final : public SystemOpener
+{
+public:
+    explicit ShellSystemOpener (PlatformShell& platformShell) : shell (platformShell) {}
+    bool openWithSystem (const juce::File& file) override
+    {
+        const auto error = shell.openWithDefaultApp (file);
+        if (error.isNotEmpty())
+            juce::Logger::writeToLog ("Open file | " + error);
+        return error.isEmpty();
+    }
+
+private:
+    PlatformShell& shell;
 };
 
 class RecordingFileRevealer : public FileRevealer

@@ -310,7 +310,7 @@ private:
     std::optional<InstalledPluginList> installedPlugins;
     bool pluginScanRunning = false;
     std::shared_ptr<const platform::PluginFolderSystem> pluginFolders;
-    std::unique_ptr<SystemOpener> opener = std::make_unique<DefaultSystemOpener>();
+    std::unique_ptr<SystemOpener> opener = std::make_unique<ShellSystemOpener> (controller.shell);
     // Near the end, so that a check still running ends before the views are taken down.
     std::unique_ptr<juce::ThreadPool> pluginJobs;
     // Made by the first audio-lane press; it sets states on the arrangement view, so it goes first.
