@@ -73,10 +73,11 @@ std::vector<int> matchDevicesToInstalled (const std::vector<ProjectDevice>& devi
                                           std::vector<int>* reasons, std::vector<std::vector<std::string>>* matchedFiles)
 {
     const auto count = devices.size();
+    // Every slot is answered anew: what a caller's list held before never stands for a device.
     if (reasons != nullptr)
-        reasons->resize (count, 0);
+        reasons->assign (count, 0);
     if (matchedFiles != nullptr)
-        matchedFiles->resize (count);
+        matchedFiles->assign (count, {});
 
     // The same plugin in any format is one group, so that another format's file can stand in.
     std::vector<PluginKeyRow> keyRows;
