@@ -267,6 +267,11 @@ void AudioTrackDrag::cleanupRenderFolders()
     for (const auto& project :
          library.dataFolder().getChildFile ("tracks").findChildFiles (juce::File::findDirectories, false, "*",
                                                                       juce::File::FollowSymlinks::yes))
+    {
+        // A linked folder is not ours: its "Audio" may be the user's own recordings.
+        if (project.isSymbolicLink())
+            continue;
         project.getChildFile ("Audio").deleteRecursively();
+    }
 }
 } // namespace sarnik

@@ -853,6 +853,9 @@ void MainContent::projectViewLoaded (ProjectViewResult&& result)
         return;
     }
     const bool another = result.uid != shownUid;
+    // The lanes are built afresh, perhaps from changed data: renders of the old ones no longer hold.
+    if (audioDrags != nullptr)
+        audioDrags->cancelAll();
     detailView->showProject (result.details);
     detailView->setHeadOption (!port.sampleFolders().isEmpty());
     auto& arrangement = detailView->arrangementView();

@@ -39,6 +39,9 @@ std::string safeFileName (const std::string& name, const std::string& fallback)
         safe.pop_back();
     if (safe.empty())
         return fallback;
+    // The framework reads a leading tilde as a home folder ("~" or "~user"), never as a name inside a folder.
+    if (safe.front() == '~')
+        safe.front() = '_';
 
     const auto dot = safe.rfind ('.');
     const auto stemLength = dot == std::string::npos || dot == 0 ? safe.size() : dot;

@@ -404,4 +404,28 @@ TEST (AudioTrackDrag, theAudioFoldersOfEarlierRunsAreDeletedAndTheMidiFilesStay)
     EXPECT_EQ (h.state (1), "busy 0.00") << "the progress posted before was dropped";
     EXPECT_TRUE (h.data.file ("tracks/set_7/Lead.mid").existsAsFile());
 }
+
+TEST (AudioTrackDrag, theCleanUpDeletesNothingThatALinkInTracksLeadsTo)
+{
+    // A user's folder with an "Audio" folder of its own, linked into "tracks".
+    test::TempFolder outside;
+    outside.file ("Audio/take.wav").getParentDirectory().createDirectory();
+    outside.file ("Audio/take.wav").replaceWithText ("RIFF");
+    outside.file ("Audio/lane1").createDirectory();
+
+    Holder h;
+    h.data.file ("tracks/own").createDirectory();
+    ASSERT_TRUE (outside.folder.createSymbolicLink (h.data.file ("tracks/linked"), true));
+    // A render folder that is itself a link loses the link only.
+    ASSERT_TRUE (outside.file ("Audio").createSymbolicLink (h.data.file ("tracks/own/Audio"), true));
+    h.data.file ("tracks/set_7/Audio/lane1/Loop.wav").getParentDirectory().createDirectory();
+    h.data.file ("tracks/set_7/Audio/lane1/Loop.wav").replaceWithText ("x");
+
+    h.make();
+    EXPECT_TRUE (outside.file ("Audio/take.wav").existsAsFile());
+    EXPECT_TRUE (outside.file ("Audio/lane1").isDirectory());
+    EXPECT_TRUE (h.data.file ("tracks/linked").isSymbolicLink());
+    EXPECT_FALSE (h.data.file ("tracks/own/Audio").exists());
+    EXPECT_FALSE (h.data.file ("tracks/set_7/Audio").exists()) << "the program's own render folders still go";
+}
 } // namespace sarnik

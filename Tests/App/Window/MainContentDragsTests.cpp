@@ -471,7 +471,7 @@ bool pressAndWait (OpenedProject& set, int lane)
 }
 
 /** The fixture's chirp as the sample of a set with one audio clip at beat 2 (110 BPM, one second long). */
-juce::File writeChirpSet (const juce::File& folder, bool withTempo)
+juce::File writeChirpSet (const juce::File& folder, bool withTempo, const juce::String& clipTime = "2")
 {
     juce::ZipFile fixture (juce::File (SARNIK_FIXTURES_DIR).getChildFile ("dawproject/audio-regions.dawproject"));
     const auto* entry = fixture.getEntry ("audio/chirp.wav");
@@ -485,7 +485,7 @@ juce::File writeChirpSet (const juce::File& folder, bool withTempo)
                              "<Transport>" + tempo + "<TimeSignature numerator=\"4\" denominator=\"4\"/></Transport>"
                              "<Structure><Track id=\"chirps\" name=\"Chirp/1\" contentType=\"audio\"><Channel id=\"c\"/></Track></Structure>"
                              "<Arrangement><Lanes timeUnit=\"beats\"><Lanes track=\"chirps\"><Clips>"
-                             "<Clip time=\"2\" duration=\"1.8333333333\"><Warps contentTimeUnit=\"seconds\">"
+                             "<Clip time=\"" + clipTime + "\" duration=\"1.8333333333\"><Warps contentTimeUnit=\"seconds\">"
                              "<Warp time=\"0\" contentTime=\"0\"/><Warp time=\"1.8333333333\" contentTime=\"1\"/>"
                              "<Audio duration=\"1\" channels=\"1\" sampleRate=\"44100\"><File path=\"audio/chirp.wav\"/></Audio>"
                              "</Warps></Clip></Clips></Lanes></Lanes></Arrangement></Project>";
@@ -560,6 +560,47 @@ TEST (MainContentDrags, AnAudioTrackIsRenderedOnThePressAndDraggedAsAWavOnceRead
     EXPECT_EQ (renderState (set, lane), nullptr);
     ASSERT_TRUE (set.until ([&] { return set.content->isProjectLoaded(); }));
     EXPECT_EQ (set.content->dragTrackAsMidi (lane, &lanes, error, true), juce::File()) << "it renders again";
+}
+
+TEST (MainContentDrags, AnAudioTrackReadAgainIsRenderedAgainNotDraggedFromTheEarlierRender)
+{
+    test::TempFolder made;
+    const auto project = writeChirpSet (made.folder, true);
+    if (project == juce::File())
+        GTEST_SKIP() << "fixtures not found";
+    OpenedProject set (project);
+    ASSERT_TRUE (set.opened) << set.log.all().joinIntoString ("\n");
+    auto& lanes = set.content->projectDetailView().arrangementView();
+    const int lane = firstAudioLane (*set.content->projectDetailView().details());
+    ASSERT_GE (lane, 0);
+    ASSERT_TRUE (pressAndWait (set, lane));
+    ASSERT_TRUE (renderState (set, lane) != nullptr && renderState (set, lane)->ready);
+
+    // The set changes on disk (its clip now starts at beat 6) and the library reads it again.
+    const auto stored = set.music.file ("songs/" + project.getFileName());
+    test::TempFolder changed;
+    ASSERT_TRUE (writeChirpSet (changed.folder, true, "6").copyFileTo (stored));
+    stored.setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::minutes (1));
+    const auto* before = set.content->projectDetailView().details();
+    ASSERT_GE (set.content->projectActions().readAllAgain(), 0);
+    ASSERT_TRUE (set.until ([&] { return !set.content->logic().readingActive()
+                                         && set.content->projectDetailView().details() != before; }));
+    ASSERT_TRUE (set.until ([&] { return set.content->isProjectLoaded(); }));
+    EXPECT_EQ (renderState (set, lane), nullptr) << "the rebuilt lanes show no render";
+
+    juce::String error;
+    EXPECT_EQ (set.content->dragTrackAsMidi (lane, &lanes, error, true), juce::File())
+        << "the render of the set as it was is not handed out";
+    ASSERT_TRUE (set.until ([&] { return renderState (set, lane) == nullptr || !renderState (set, lane)->busy; }));
+    ASSERT_TRUE (renderState (set, lane) != nullptr && renderState (set, lane)->ready);
+    lanes.onTrackDragOut (lane);
+    ASSERT_EQ (set.drags->drags.size(), 1u);
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (
+        wav.createReaderFor (new juce::FileInputStream (juce::File (set.drags->drags[0].paths[0])), true));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_NEAR ((double) reader->lengthInSamples, (6.0 + 1.8333333333) * 60.0 / 110.0 * 48000.0, 96.0)
+        << "the dragged file holds the clip where it lies now";
 }
 
 TEST (MainContentDrags, AnAudioTrackThatCannotBeRenderedShowsWhyOnItsLaneAndInAMessage)

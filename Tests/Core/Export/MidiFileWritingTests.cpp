@@ -321,6 +321,22 @@ TEST (MidiFileWriting, aTrackFileIsReplacedOrGetsTheNextFreeNameWhenItCannotBe)
     EXPECT_EQ (namesIn (temp.folder), juce::StringArray ({"Bass_ Low.mid", "Bass_ Low2.mid", "Track.mid"}));
 }
 
+TEST (MidiFileWriting, aTrackNamedLikeAHomeFolderIsWrittenInsideTheFolder)
+{
+    TempFolder temp;
+    const auto t = timeline ({track ("~sarnik-no-such-user", {note (0, 1)}), track ("~", {note (0, 1)})});
+    for (std::size_t i = 0; i < t.tracks.size(); ++i)
+    {
+        const auto single = writeTrackMidiFile (t, i, temp.folder);
+        ASSERT_EQ (single.error, "");
+        EXPECT_EQ (single.file.getParentDirectory(), temp.folder) << t.tracks[i].name;
+    }
+    ASSERT_EQ (writeMidiTracks (t, temp.folder, false, {}).error, "");
+    for (const auto& file : temp.file ("MIDI tracks").findChildFiles (juce::File::findFiles, false))
+        EXPECT_EQ (file.getParentDirectory(), temp.file ("MIDI tracks"));
+    EXPECT_EQ (temp.file ("MIDI tracks").getNumberOfChildFiles (juce::File::findFiles), 2);
+}
+
 TEST (MidiFileWriting, aFailedWriteKeepsTheEarlierFileAndLeavesNoTemporaryFile)
 {
     TempFolder temp;

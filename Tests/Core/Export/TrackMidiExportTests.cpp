@@ -69,6 +69,9 @@ TEST (TrackMidiExport, aTrackIsWrittenIntoItsProjectsFolderAndRewrittenOnTheNext
     EXPECT_EQ (tracks.getChildFile ("uid_1_a").getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
     EXPECT_EQ (exportTrackMidiFile (library.db, stored.projectId, "", "t2", tracks, error),
                tracks.getChildFile ("Project/Track t2.mid"));
+    // A uid that reads as a home folder still names a folder inside "tracks".
+    EXPECT_EQ (exportTrackMidiFile (library.db, stored.projectId, "~", "t2", tracks, error),
+               tracks.getChildFile ("_").getChildFile ("Track t2.mid"));
 }
 
 TEST (TrackMidiExport, aTrackThatGivesNoFileSaysWhy)

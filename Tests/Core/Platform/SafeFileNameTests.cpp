@@ -21,6 +21,11 @@ TEST (SafeFileName, namesEveryFileSystemTakes)
         {".nul", ".nul"},
         {"NUL.tar.gz", "NUL.tar.gz"},
         {"AUXILIARY", "AUXILIARY"},
+        // A leading tilde would be read as a home folder, not a name inside the target folder.
+        {"~", "_"},
+        {"~root", "_root"},
+        {"~/Music", "__Music"},
+        {"a~b~", "a~b~"},
     };
     for (const auto& [name, safe] : cases)
         EXPECT_EQ (sarnik::safeFileName (name, "sample"), safe) << name;
