@@ -121,7 +121,8 @@ ProjectDeviceRows describeProjectDevices (const std::vector<DetailDevice>& devic
         row.slot = device.slot.value_or (0);
         row.chainPosition = device.slot.value_or ((std::int32_t) i);
         row.onTrack = entry.hasTrack;
-        row.trackKey = device.track ? utf8 (*device.track) : entry.trackName;
+        // Two tracks may share a name: the stored track id keeps their lines apart.
+        row.trackKey = device.track ? utf8 (*device.track) : entry.hasTrack ? juce::String (entry.trackId) : entry.trackName;
         const auto maker = deviceMaker (device, installed);
         row.maker = maker.maker.empty() ? TRANS ("unknown") : utf8 (maker.maker);
         row.makerSource = makerSourceText (maker.source);

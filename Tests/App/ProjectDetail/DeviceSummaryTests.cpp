@@ -217,6 +217,14 @@ TEST (DeviceSummary, rowsCarryFilesSettingsAndTheirPlace)
     EXPECT_EQ (rows[1].soundSettings, 0);
     EXPECT_FALSE (rows[1].onTrack);
     EXPECT_EQ (rows[1].trackKey, "Keys") << "without a track id, the track's name";
+
+    // Two stored tracks of one name stay two lines.
+    auto first = onTrack ("Lead", "vst2", "Keys"), second = onTrack ("Lead", "vst2", "Keys");
+    first.device.track.reset();
+    second.device.track.reset();
+    second.trackId = 2;
+    const auto twoTracks = describeProjectDevices ({first, second}, list, false, "ableton").rows;
+    EXPECT_NE (twoTracks[0].trackKey, twoTracks[1].trackKey);
     EXPECT_EQ (rows[1].maker, "Ableton");
     EXPECT_EQ (rows[1].makerSource, "A device that comes with the DAW.");
     EXPECT_NE (rows[0].groupKey, rows[1].groupKey);
