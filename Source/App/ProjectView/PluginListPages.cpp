@@ -4,10 +4,17 @@
 #include "Core/Export/ReportHtml.h"
 #include "Core/Platform/SafeFileName.h"
 
+#if JUCE_LINUX || JUCE_BSD || JUCE_MAC
+ #include <sys/stat.h>
+ #include <unistd.h>
+#endif
+
 namespace sarnik
 {
 namespace
 {
+constexpr std::size_t maxBaseNameBytes = 220;
+
 const juce::String joiner = juce::String::fromUTF8 (" \xc2\xb7 ");
 
 juce::StringArray headers()
@@ -72,6 +79,24 @@ bool writeThroughTemporary (const juce::File& target, const juce::String& conten
             return false;
     }
     return temporary.overwriteTargetFileWithTemporary();
+}
+
+/** Whether the folder is ours: another user's "Sarnik" in a shared temporary folder could
+    swap the written file for one of theirs before it is opened. */
+bool folderIsOurs ([[maybe_unused]] const juce::File& folder)
+{
+#if JUCE_LINUX || JUCE_BSD || JUCE_MAC
+    struct stat facts {};
+    return ::lstat (folder.getFullPathName().toRawUTF8(), &facts) == 0 && facts.st_uid == ::geteuid();
+#else
+    return true;
+#endif
+}
+
+/** The child of that name; getChildFile would take a name starting with "~" for a home folder. */
+juce::File childNamed (const juce::File& folder, const juce::String& name)
+{
+    return juce::File (juce::File::addTrailingSeparator (folder.getFullPathName()) + name);
 }
 
 void openList (const PluginListExport& list, bool asHtml, SystemOpener& opener, const juce::File& folder)
@@ -145,14 +170,19 @@ juce::File projectPluginFolder()
 
 juce::File writeProjectPluginFile (const PluginListExport& list, bool asHtml, const juce::File& folder)
 {
-    if (!folder.createDirectory().wasOk() || !folder.isDirectory())
+    if (!folder.createDirectory().wasOk() || !folder.isDirectory() || !folderIsOurs (folder))
         return {};
-    const auto safe = safeFileName (list.title.substring (0, 80).toStdString(), "Project");
+    // Most file systems allow 255 bytes per name, and the temporary file adds to it: wide
+    // characters cut the name shorter than 80 characters.
+    auto start = list.title.substring (0, 80);
+    while (start.getNumBytesAsUTF8() > maxBaseNameBytes)
+        start = start.dropLastCharacters (1);
+    const auto safe = safeFileName (start.toStdString(), "Project");
     const auto base = juce::String::fromUTF8 (safe.c_str()) + " plugins";
     const juce::String extension = asHtml ? ".html" : ".txt";
-    auto file = folder.getChildFile (base + extension);
+    auto file = childNamed (folder, base + extension);
     for (int number = 2; file.exists(); ++number)
-        file = folder.getChildFile (base + juce::String (number) + extension);
+        file = childNamed (folder, base + juce::String (number) + extension);
     const auto content = asHtml ? projectPluginHtml (list, currentUiLanguage()) : projectPluginText (list);
     return writeThroughTemporary (file, content) ? file : juce::File();
 }

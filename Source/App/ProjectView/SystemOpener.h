@@ -19,6 +19,8 @@ public:
 class DefaultSystemOpener final : public SystemOpener
 {
 public:
-    bool openWithSystem (const juce::File& file) override { return file.startAsProcess(); }
+    /** On Linux the opener program gets the path as its one argument, never through a shell:
+        a file name made from a project title may hold "$(...)" or backquotes. */
+    bool openWithSystem (const juce::File& file) override;
 };
 } // namespace sarnik

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#if JUCE_LINUX || JUCE_BSD || JUCE_MAC
+ #include <unistd.h>
+#endif
+
 namespace
 {
 using namespace sarnik;
@@ -117,6 +121,11 @@ TEST (PluginListPages, filesGetNewNamesAndAreOpened)
         {"", "Project plugins.html"},
         {"***", "___ plugins.html"},
         {juce::String::repeatedString ("a", 100), juce::String::repeatedString ("a", 80) + " plugins.html"},
+        // Names have at most 255 bytes on most file systems: long wide names are cut shorter.
+        {juce::String::repeatedString (juce::String::fromUTF8 ("\xe9\x9f\xb3"), 80),
+         juce::String::repeatedString (juce::String::fromUTF8 ("\xe9\x9f\xb3"), 73) + " plugins.html"},
+        {juce::String::repeatedString (juce::String::fromUTF8 ("\xf0\x9f\x8e\xb9"), 80),
+         juce::String::repeatedString (juce::String::fromUTF8 ("\xf0\x9f\x8e\xb9"), 55) + " plugins.html"},
     };
     for (const auto& c : cases)
     {
@@ -163,3 +172,52 @@ TEST (PluginListPages, aFolderThatCannotBeMadeIsLoggedAndNothingOpens)
     EXPECT_EQ (log.countStartingWith ("Plugins | web page could not be written"), 1);
     EXPECT_EQ (log.countStartingWith ("Plugins | text file could not be written"), 1);
 }
+
+TEST (PluginListPages, noTitleLeadsTheFileOutOfTheFolder)
+{
+    TempFolder temp;
+    const auto folder = temp.file ("Sarnik");
+    const struct
+    {
+        juce::String title;
+        juce::String fileName;
+    } cases[] = {
+        // A name starting with "~" counts as a home folder to the framework.
+        {"~", "_ plugins.html"},
+        {"~root", "_root plugins.html"},
+        {"~/x", "__x plugins.html"},
+        {"..", "Project plugins.html"},
+        {"../../x", ".._.._x plugins.html"},
+        {"./x", "._x plugins.html"},
+    };
+    for (const auto& c : cases)
+    {
+        PluginListExport list;
+        list.title = c.title;
+        const auto file = writeProjectPluginFile (list, true, folder);
+        const auto expected = folder.getFullPathName() + "/" + c.fileName;
+        EXPECT_EQ (file.getFullPathName(), expected) << c.title;
+        EXPECT_TRUE (juce::File (expected).existsAsFile()) << c.title;
+        // A file written outside the folder would otherwise stay behind.
+        if (file != juce::File() && file.getParentDirectory() != folder)
+            file.deleteFile();
+    }
+}
+
+#if JUCE_LINUX || JUCE_BSD || JUCE_MAC
+TEST (PluginListPages, anotherUsersFolderIsNotWrittenInto)
+{
+    TempFolder temp;
+    const auto folder = temp.file ("Sarnik");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    // Only a superuser can hand a folder to another user.
+    if (::chown (folder.getFullPathName().toRawUTF8(), 65534, 65534) != 0)
+        GTEST_SKIP() << "cannot give the folder to another user here";
+    sarnik::test::LogCapture log;
+    RecordingOpener opener;
+    openProjectPluginPage (sampleList(), opener, folder);
+    EXPECT_TRUE (opener.opened.isEmpty());
+    EXPECT_EQ (log.countStartingWith ("Plugins | web page could not be written"), 1);
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 0);
+}
+#endif
