@@ -8,6 +8,7 @@
 
 #include "App/ProjectDetail/DetailData.h"
 #include "App/ProjectDetail/Pictures.h"
+#include "App/ProjectDetail/DeviceSummary.h"
 
 #include <juce_core/juce_core.h>
 
@@ -341,6 +342,13 @@ struct PluginPart
     std::uint32_t pluginCount = 0;
     /** Plugins known to be missing; none are known before the installed plugins are. */
     std::uint32_t missingCount = 0;
+    bool isNuendo = false;
+    /** The plugins tab's rows and counts against the last list applied. */
+    ProjectDeviceRows deviceRows;
+    /** The main content lets the head name missing plugins. */
+    bool showMissingSummary = false;
+    /** The last list applied came from a scan that found plugins. */
+    bool listHasScan = false;
 };
 
 } // namespace sarnik

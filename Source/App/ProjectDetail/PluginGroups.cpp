@@ -1,6 +1,7 @@
 #include "App/ProjectDetail/PluginGroups.h"
 
 #include <algorithm>
+#include <set>
 
 namespace sarnik
 {
@@ -32,6 +33,140 @@ juce::String mostFrequentName (const std::map<std::string, std::int32_t>& counts
 juce::String pluginGroupVendor (const PluginFilterGroup& group)
 {
     return mostFrequentName (group.vendorCounts);
+}
+
+bool isMeaningfulPluginId (const std::string& pluginId)
+{
+    return ! pluginId.empty() && pluginId != "vst2:0";
+}
+
+std::string aaxIdPrefix (const std::string& pluginId)
+{
+    if (pluginId.rfind ("aax:", 0) != 0 || pluginId.size() == 4)
+        return {};
+    const auto first = pluginId.find (':', 4);
+    if (first == std::string::npos)
+        return {};
+    const auto second = pluginId.find (':', first + 1);
+    return second == std::string::npos ? std::string() : pluginId.substr (0, second);
+}
+
+PluginGroups groupSamePlugins (const std::vector<PluginKeyRow>& rows)
+{
+    const auto count = rows.size();
+    std::vector<std::size_t> parent (count);
+    for (std::size_t i = 0; i < count; ++i)
+        parent[i] = i;
+    auto root = [&] (std::size_t i)
+    {
+        while (parent[i] != i)
+        {
+            parent[i] = parent[parent[i]];
+            i = parent[i];
+        }
+        return i;
+    };
+    auto join = [&] (std::size_t first, std::size_t second)
+    {
+        const auto a = root (first), b = root (second);
+        if (a != b)
+            parent[b] = a;
+    };
+
+    std::map<std::string, std::size_t> firstOfId;
+    std::map<std::pair<std::string, std::string>, std::size_t> firstOfAax;
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const auto& row = rows[i];
+        if (isMeaningfulPluginId (row.pluginId))
+        {
+            const auto [found, added] = firstOfId.try_emplace (row.pluginId, i);
+            if (! added)
+                join (found->second, i);
+        }
+        const auto aax = aaxIdPrefix (row.pluginId);
+        if (! aax.empty() && ! row.nameKey.empty())
+        {
+            const auto [found, added] = firstOfAax.try_emplace ({aax, row.nameKey}, i);
+            if (! added)
+                join (found->second, i);
+        }
+    }
+
+    struct KeyFacts
+    {
+        std::set<std::string> vendors;
+        std::map<std::string, std::set<std::string>> idsByFormat;
+        std::set<std::size_t> groups;
+        std::vector<std::size_t> idless;
+    };
+    std::map<std::string, KeyFacts> byKey;
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const auto& row = rows[i];
+        if (row.format == "builtin" || row.nameKey.empty())
+            continue;
+        auto& facts = byKey[row.nameKey];
+        if (isMeaningfulPluginId (row.pluginId))
+        {
+            const auto aax = aaxIdPrefix (row.pluginId);
+            facts.idsByFormat[row.format].insert (aax.empty() ? row.pluginId : aax);
+            facts.groups.insert (root (i));
+        }
+        else
+        {
+            facts.idless.push_back (i);
+        }
+        if (! row.vendor.empty())
+            facts.vendors.insert (row.vendor);
+    }
+
+    std::vector<const KeyFacts*> candidates;
+    std::map<std::size_t, int> timesInCandidates;
+    for (const auto& [key, facts] : byKey)
+    {
+        bool conflict = facts.vendors.size() > 1;
+        for (const auto& [format, ids] : facts.idsByFormat)
+            conflict = conflict || ids.size() >= 2;
+        if (conflict || facts.groups.size() + facts.idless.size() <= 1)
+            continue;
+        candidates.push_back (&facts);
+        if (facts.groups.size() >= 2)
+            for (const auto group : facts.groups)
+                ++timesInCandidates[group];
+    }
+    for (const auto* facts : candidates)
+    {
+        // A group that two names would each join elsewhere stays where it is.
+        const bool blocked = std::any_of (facts->groups.begin(), facts->groups.end(),
+                                          [&] (std::size_t g) { return timesInCandidates[g] >= 2; });
+        if (blocked)
+            continue;
+        std::vector<std::size_t> members (facts->groups.begin(), facts->groups.end());
+        members.insert (members.end(), facts->idless.begin(), facts->idless.end());
+        for (std::size_t m = 1; m < members.size(); ++m)
+            join (members.front(), members[m]);
+    }
+
+    PluginGroups out;
+    out.groupOf.resize (count);
+    std::map<std::size_t, std::int32_t> numberOfRoot;
+    std::vector<std::map<std::string, int>> nameCounts;
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const auto [found, added] = numberOfRoot.try_emplace (root (i), (std::int32_t) nameCounts.size());
+        if (added)
+            nameCounts.emplace_back();
+        out.groupOf[i] = found->second;
+        ++nameCounts[(std::size_t) found->second][rows[i].name];
+    }
+    for (const auto& names : nameCounts)
+    {
+        const auto best = std::max_element (names.begin(), names.end(),
+                                            [] (const auto& a, const auto& b) { return a.second < b.second; });
+        out.groupNames.push_back (best->first);
+    }
+    return out;
 }
 
 } // namespace sarnik

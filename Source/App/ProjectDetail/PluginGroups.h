@@ -33,4 +33,29 @@ juce::String mostFrequentName (const std::map<std::string, std::int32_t>& counts
 
 juce::String pluginGroupVendor (const PluginFilterGroup& group);
 
+/** One plugin reference prepared for grouping; nameKey is the pluginId for
+    "builtin" and the name key of the name otherwise. */
+struct PluginKeyRow
+{
+    std::string pluginId, nameKey, name, format, vendor;
+};
+
+struct PluginGroups
+{
+    /** One group number per row, numbered by first appearance. */
+    std::vector<std::int32_t> groupOf;
+    /** Per group, the name its rows give most often (ties: byte-wise smallest). */
+    std::vector<std::string> groupNames;
+};
+
+/** Not empty and not "vst2:0". */
+bool isMeaningfulPluginId (const std::string& pluginId);
+
+/** "aax:A:B" of "aax:A:B:C"; empty when the text has no two fields after "aax:". */
+std::string aaxIdPrefix (const std::string& pluginId);
+
+/** Which references are one plugin: the same id, the same AAX plugin, or the
+    same name key where no two makers or two ids of one format disagree. */
+PluginGroups groupSamePlugins (const std::vector<PluginKeyRow>& rows);
+
 } // namespace sarnik

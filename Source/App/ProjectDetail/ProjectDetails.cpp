@@ -43,43 +43,55 @@ juce::String captionWithCount (const char* caption, std::int64_t count)
 }
 } // namespace
 
-void missingPluginsText (ProjectDetails& details, const ProjectDetailData& data, const InstalledPluginList* installed)
+void ProjectDetails::setDevices (const ProjectDetailData& data)
 {
-    auto& part = details.plugins;
-    part.devices = data.devices;
-    part.sourceFormat = data.sourceFormat;
-    part.pluginCount = (std::uint32_t) data.devices.size();
-    part.missingCount = 0;
-    details.header.missingPluginsSummary.clear();
+    plugins.showMissingSummary = false;
+    plugins.listHasScan = false;
+    plugins.devices = data.devices;
+    plugins.sourceFormat = data.sourceFormat;
+    plugins.isNuendo = data.sourceFormat == "nuendo";
+    plugins.pluginCount = (std::uint32_t) data.devices.size();
+    // Before any scan: no plugin is known to be installed or missing.
+    plugins.deviceRows = describeProjectDevices (plugins.devices, InstalledPluginList(), plugins.isNuendo, plugins.sourceFormat);
+    plugins.missingCount = (std::uint32_t) plugins.deviceRows.fullyMissingCount;
+    updateMissingSummary();
+}
 
-    // Without the installed plugins nothing is known to be missing.
-    if (installed == nullptr || ! hasScan (*installed))
+void ProjectDetails::refreshDeviceRows (const InstalledPluginList& installed)
+{
+    plugins.deviceRows = describeProjectDevices (plugins.devices, installed, plugins.isNuendo, plugins.sourceFormat);
+    plugins.missingCount = (std::uint32_t) plugins.deviceRows.fullyMissingCount;
+    listeningStatus (plugins.devices, &installed, plugins.sourceFormat, clipRows);
+    plugins.listHasScan = hasScan (installed);
+    updateMissingSummary();
+}
+
+void ProjectDetails::setMissingSummaryShown (bool shown)
+{
+    plugins.showMissingSummary = shown;
+    updateMissingSummary();
+}
+
+void ProjectDetails::updateMissingSummary()
+{
+    auto& summary = header.missingPluginsSummary;
+    summary.clear();
+    const auto missing = plugins.deviceRows.fullyMissingCount;
+    if (! plugins.showMissingSummary || ! plugins.listHasScan || missing <= 0)
         return;
-
-    juce::StringArray missing;
-    for (const auto& entry : data.devices)
-    {
-        const auto& device = entry.device;
-        if (device.format == "builtin" || device.format == "unknown")
-            continue;
-        if (matchDevicesToInstalled ({device}, *installed).front() != 0)
-            missing.add (utf8 (device.name));
-    }
-    part.missingCount = (std::uint32_t) missing.size();
-    if (missing.isEmpty())
-        return;
-
-    juce::StringArray shown;
-    for (int i = 0; i < missing.size() && i < 3; ++i)
-        shown.add (missing[i]);
-    auto names = shown.joinIntoString (", ");
-    if (missing.size() > 3)
-        names = juce::translate ("NAMES, + COUNT").replace ("NAMES", names).replace ("COUNT", juce::String (missing.size() - 3));
-    details.header.missingPluginsSummary =
-        missing.size() == 1 ? translatedWith ("1 plugin missing: NAMES", "NAMES", names)
-                            : juce::translate ("COUNT plugins missing: NAMES")
-                                  .replace ("NAMES", names)
-                                  .replace ("COUNT", juce::String (missing.size()));
+    const auto missingWord = juce::translate ("Missing");
+    juce::StringArray names;
+    for (const auto& row : plugins.deviceRows.rows)
+        if (row.installState.startsWith (missingWord) && ! names.contains (row.name))
+            names.add (row.name);
+    names.removeRange (3, names.size());
+    auto joined = names.joinIntoString (", ");
+    if (missing > 3)
+        joined = juce::translate ("NAMES, + COUNT").replace ("NAMES", joined).replace ("COUNT", juce::String (missing - 3));
+    summary = missing == 1 ? translatedWith ("1 plugin missing: NAMES", "NAMES", joined)
+                           : juce::translate ("COUNT plugins missing: NAMES")
+                                 .replace ("NAMES", joined)
+                                 .replace ("COUNT", juce::String (missing));
 }
 
 const NotesPicture& ProjectDetails::layoutOf (const SharedNotes& notes, std::int64_t length)
@@ -113,7 +125,7 @@ void ProjectDetails::build (const ProjectDetailData& data)
     buildSamples (data.samples);
     buildInstruments();
     buildImportNotes (data.importFindings);
-    missingPluginsText (*this, data);
+    setDevices (data);
 
     // 6. Head texts.
     const auto& counts = data.tabCounts;

@@ -93,6 +93,16 @@ public:
     std::optional<PlayRange> playRangeOf (std::int64_t clipId) const;
     void applyWaveSlices (const std::map<std::int64_t, std::vector<WaveSlice>>& slices);
 
+    // The plugins tab's rows and the head's line of missing plugins.
+
+    /** The data's devices; rows without install states, no summary. */
+    void setDevices (const ProjectDetailData& data);
+    /** Rows, counts and the tracks' listening against a list of installed plugins. */
+    void refreshDeviceRows (const InstalledPluginList& installed);
+    void setMissingSummaryShown (bool shown);
+    /** "COUNT plugins missing: NAMES" once a scanned list was applied and the summary is allowed. */
+    void updateMissingSummary();
+
     /** "Instruments (COUNT)", tab id 6. */
     DetailTab instrumentsTab() const;
 
@@ -132,11 +142,6 @@ juce::String secondsLabel (std::int64_t seconds);
     "keine_laenge" for a length not above 0, "zu_viele_sekunden" beyond
     200,000 steps. */
 ListOutcome<std::int64_t> barLineTimes (double step, std::int64_t length);
-
-/** The plugin part of the details from the data: devices, source format,
-    counts and the summary of missing plugins (empty while none is known). */
-void missingPluginsText (ProjectDetails& details, const ProjectDetailData& data,
-                         const InstalledPluginList* installed = nullptr);
 
 /** The caption of a scene: its name, or "Scene NUMBER" with its position + 1. */
 juce::String sceneCaption (const DetailScene& scene);

@@ -6,8 +6,7 @@
 // row are for display only, so filters, sorts and colours hold in every
 // language.
 
-#include "App/ProjectDetail/DetailData.h"
-#include "App/ProjectDetail/InstalledPlugins.h"
+#include "App/ProjectDetail/DeviceSummary.h"
 
 #include <juce_core/juce_core.h>
 
@@ -17,16 +16,6 @@
 namespace sarnik
 {
 
-enum class DeviceInstall
-{
-    installed,
-    /** Installed, but in another format than the project asks for. */
-    installedAsOther,
-    missing,
-    unknown,
-    dawDevice,
-};
-
 /** The status column's word, in the order of an ascending sort by status. */
 enum class DeviceStatus
 {
@@ -35,49 +24,6 @@ enum class DeviceStatus
     installed = 2,
     builtIn = 3,
 };
-
-struct ProjectDeviceRow
-{
-    juce::String name;
-    juce::String maker;
-    juce::String makerSource;
-    juce::String role;
-    /** The plugin format in capitals, or for a workstation device the workstation's name. */
-    juce::String format;
-    juce::String track;
-    /** The install state as shown, with similar installed names and "Off". */
-    juce::String installState;
-    juce::String groupKey;
-    juce::String trackKey;
-    juce::StringArray files;
-    /** 0 no badge, 1 readable sound settings in the project, 2 none readable. */
-    std::int32_t soundSettings = 0;
-    /** 0 cannot tell, 1 no plugin scan yet, 2 no VST2 or VST3 given, 3 hidden in a Waves shell. */
-    std::int32_t unknownReason = 0;
-    std::int32_t chainPosition = 0;
-    DeviceInstall install = DeviceInstall::unknown;
-    bool switchedOff = false;
-    bool isInstrument = false;
-    /** False when the project gives no format (or, for a workstation device, no workstation). */
-    bool formatKnown = false;
-    bool isDawDevice = false;
-    bool onTrack = false;
-};
-
-struct ProjectDeviceRows
-{
-    std::vector<ProjectDeviceRow> rows;
-    std::int32_t deviceCount = 0;
-    std::int32_t missingCount = 0;
-    std::int32_t fullyMissingCount = 0;
-    std::int32_t distinctPluginCount = 0;
-};
-
-/** The rows of a project's devices, one per device in their order, with the
-    counts of the tab. Without a list from a plugin scan (or before one ran)
-    every plugin reads "Unknown if installed". */
-ProjectDeviceRows describeProjectDevices (const std::vector<DetailDevice>& devices, const InstalledPluginList* installed,
-                                          const std::string& sourceFormat);
 
 DeviceStatus deviceStatus (const ProjectDeviceRow& row);
 juce::String deviceStatusText (const ProjectDeviceRow& row);

@@ -871,6 +871,9 @@ void MainContent::projectViewLoaded (ProjectViewResult&& result)
          + juce::String ((int) result.data->clipFacts.size()) + " clips");
     shownUid = result.uid;
     projectLoaded = true;
+    if (pluginDetails != nullptr)
+        WorkerPool::discard (std::move (pluginDetails));
+    pluginDetails = result.details;
     wirePluginsTab();
     const auto row = libraryTab().projectRows().findByKey (result.uid);
     players->projectOpened (result, row ? row->path : juce::String());

@@ -308,6 +308,8 @@ private:
     std::unique_ptr<FileRevealer> revealer = std::make_unique<SystemFileRevealer> (controller.shell);
     juce::String lastSaveBox;
     std::optional<InstalledPluginList> installedPlugins;
+    /** The shown project's model, which the plugin refresh updates in place. */
+    std::shared_ptr<ProjectDetails> pluginDetails;
     bool pluginScanRunning = false;
     std::shared_ptr<const platform::PluginFolderSystem> pluginFolders;
     std::unique_ptr<SystemOpener> opener = std::make_unique<ShellSystemOpener> (controller.shell);

@@ -2,6 +2,7 @@
 // plugin folders in the background, one at a time, and the refresh of every
 // view of the open project that shows install states once a list is there.
 
+#include "App/ProjectView/HeadItems.h"
 #include "App/ProjectView/PluginListPages.h"
 #include "App/Window/MainContent.h"
 #include "Core/Platform/MessageDispatch.h"
@@ -74,20 +75,18 @@ void MainContent::takeInstalledPlugins (InstalledPluginList list)
 
 void MainContent::refreshOpenProjectPlugins()
 {
-    const auto* details = detailView->details();
-    if (!installedPlugins.has_value() || !projectLoaded || details == nullptr)
+    if (!installedPlugins.has_value() || !projectLoaded || pluginDetails == nullptr
+        || detailView->details() != pluginDetails.get())
         return;
-    const auto& part = details->plugins;
+    auto& details = *pluginDetails;
+    details.refreshDeviceRows (*installedPlugins);
+    details.setMissingSummaryShown (true);
+    detailView->setHeadText (headTextsOf (details.header));
     if (library.isDetailVisible())
-    {
-        // The model stays as it was loaded; the clips view gets rows that know the installed instruments.
-        auto clipRows = details->clipRows;
-        listeningStatus (part.devices, &*installedPlugins, part.sourceFormat, clipRows);
-        detailView->clipsPage().setClips (clipRows);
-    }
+        detailView->clipsPage().setClips (details.clipRows);
     auto& tab = detailView->pluginsPage();
-    tab.setHeadTexts (details->header.name, details->header.applicationName);
-    tab.setPlugins (describeProjectDevices (part.devices, &*installedPlugins, part.sourceFormat));
+    tab.setHeadTexts (details.header.name, details.header.applicationName);
+    tab.setPlugins (details.plugins.deviceRows);
 }
 
 } // namespace sarnik

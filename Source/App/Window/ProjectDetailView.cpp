@@ -358,7 +358,7 @@ void ProjectDetailView::fillPages()
     session.setScenes (model->sessionGrid);
 
     plugins.setHeadTexts (model->header.name, model->header.applicationName);
-    plugins.setPlugins (describeProjectDevices (model->plugins.devices, nullptr, model->plugins.sourceFormat));
+    plugins.setPlugins (model->plugins.deviceRows);
 
     notes.setNotes (model->importNotes);
 

@@ -47,7 +47,7 @@ TEST (InstalledPlugins, devicesMatchScannedFilesByIdOrNameKey)
         {device ("vst3", idB, "Verb", "Verb Co"), 0, "/vst3/Verb.vst3"},
         {device ("clap", "clap:com.keys", "Keys", "Other"), 2, nullptr}, // another maker's plugin
         {device ("clap", "", "Keys", ""), 0, "/clap/Keys.clap"},
-        {device ("vst2", "", "Pad", "Acme"), 2, nullptr},    // installed only in another format
+        {device ("vst2", "", "Pad", "Acme"), 1, nullptr},    // installed only in another format
         {device ("vst3", "", "", ""), 2, nullptr},
     };
     for (const auto& c : cases)

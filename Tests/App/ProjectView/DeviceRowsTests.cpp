@@ -265,12 +265,13 @@ TEST (DeviceRows, aProjectsDevicesBecomeRowsWithCodesTextsAndCounts)
     inRack.device.vendor = "Acme";
     auto free = detail ("Reverb", "vst2", "");
     free.device.channel = "Return A";
-    const std::vector<DetailDevice> devices = {inRack,
+    std::vector<DetailDevice> devices = {inRack,
                                                detail ("Comp", "vst2", "Bass", false),
                                                detail ("Lost", "vst3", "Bass"),
                                                free,
                                                detail ("Old", "unknown", ""),
                                                detail ("EQ Eight", "builtin", "Bass")};
+    devices.back().device.pluginId = "builtin:ableton:Eq8";
     InstalledPluginList list;
     list.scanned = true;
     list.entries = {installedEntry ("vst3", "", "Comp.vst3", "Acme", "/plugins/Comp.vst3"),
@@ -297,7 +298,7 @@ TEST (DeviceRows, aProjectsDevicesBecomeRowsWithCodesTextsAndCounts)
     };
     for (const auto& c : cases)
     {
-        const auto out = describeProjectDevices (devices, c.installed, "ableton");
+        const auto out = describeProjectDevices (devices, c.installed != nullptr ? *c.installed : InstalledPluginList(), false, "ableton");
         ASSERT_EQ (out.rows.size(), devices.size());
         for (size_t i = 0; i < devices.size(); ++i)
         {
@@ -312,7 +313,7 @@ TEST (DeviceRows, aProjectsDevicesBecomeRowsWithCodesTextsAndCounts)
         EXPECT_EQ (out.rows[0].groupKey, out.rows[1].groupKey);
     }
 
-    const auto rows = describeProjectDevices (devices, &list, "ableton").rows;
+    const auto rows = describeProjectDevices (devices, list, false, "ableton").rows;
     EXPECT_EQ (rows[0].track, "Drums (Rack)");
     EXPECT_EQ (rows[0].maker, "Acme");
     EXPECT_EQ (rows[0].format, "VST3");
@@ -321,11 +322,12 @@ TEST (DeviceRows, aProjectsDevicesBecomeRowsWithCodesTextsAndCounts)
     EXPECT_EQ (rows[3].track, "Return A");
     EXPECT_FALSE (rows[3].onTrack);
     EXPECT_EQ (rows[3].files, juce::StringArray ("/plugins/Reverb.vst3"));
-    EXPECT_EQ (rows[3].maker, "Verb Co");
+    // Another format's file does not name the maker of the plugin the project uses.
+    EXPECT_EQ (rows[3].maker, "unknown");
     EXPECT_EQ (rows[4].track, "Track not known");
     EXPECT_EQ (rows[4].unknownReason, 2);
     EXPECT_EQ (deviceFormatText (rows[4]), "?");
     EXPECT_TRUE (rows[5].isDawDevice);
     EXPECT_EQ (deviceFormatText (rows[5]), "Ableton device");
-    EXPECT_EQ (describeProjectDevices (devices, nullptr, "ableton").rows[0].unknownReason, 1);
+    EXPECT_EQ (describeProjectDevices (devices, InstalledPluginList(), false, "ableton").rows[0].unknownReason, 1);
 }

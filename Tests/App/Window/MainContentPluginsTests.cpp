@@ -182,6 +182,36 @@ TEST (MainContentPlugins, aRescanThatFindsFewerPluginsChangesTheInstallStates)
     EXPECT_GT (project.tab().buildListExport().missingCount, 0);
 }
 
+// A check that finds a plugin the project uses takes it out of the head's line
+// of missing plugins and turns its row from missing to installed.
+TEST (MainContentPlugins, aRescanThatFindsAPluginClearsItFromTheMissingSummary)
+{
+    PluginProject project;
+    if (!project.fixture.existsAsFile())
+        GTEST_SKIP() << "fixtures not found";
+    ASSERT_TRUE (project.loaded) << project.log.all().joinIntoString ("\n");
+    ASSERT_TRUE (project.plugins.file ("Other.clap").create());
+    auto& view = project.content->projectDetailView();
+    const auto summary = [&] { return view.headTexts()[8]; };
+    EXPECT_EQ (summary(), "") << "no check has run";
+
+    project.content->refreshPluginOverview (false);
+    ASSERT_TRUE (project.checkDone());
+    EXPECT_TRUE (project.stateOf ("Limiter").startsWith ("Missing"));
+    EXPECT_EQ (summary(), "1 plugin missing: Limiter");
+    const auto head = view.head().getBounds();
+    const auto missingShot = snapshotSaved (view, "plugins-head-missing");
+    EXPECT_GT (pixels::countNear (missingShot, 0xffecd23c, head, 40), 10) << "the yellow warning line";
+
+    ASSERT_TRUE (project.plugins.file ("Effects/Limiter.vst3").createDirectory());
+    project.content->refreshPluginOverview (true);
+    ASSERT_TRUE (project.checkDone());
+    EXPECT_EQ (project.stateOf ("Limiter"), "Installed");
+    EXPECT_EQ (summary(), "") << "nothing else of the project is missing";
+    const auto installedShot = snapshotSaved (view, "plugins-head-found");
+    EXPECT_EQ (pixels::countNear (installedShot, 0xffecd23c, view.head().getBounds(), 40), 0) << "no warning left";
+}
+
 TEST (MainContentPlugins, oneCheckRunsAtATime)
 {
     PluginProject project;

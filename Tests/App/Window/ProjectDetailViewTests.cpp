@@ -198,8 +198,10 @@ TEST (ProjectDetailView, handsEachListTabItsPartOfTheProject)
     DetailDevice device;
     device.device.name = "Comp";
     device.device.format = "vst3";
-    details->plugins.devices = {device};
-    details->plugins.sourceFormat = "ableton";
+    ProjectDetailData loaded;
+    loaded.devices = {device};
+    loaded.sourceFormat = "ableton";
+    details->setDevices (loaded);
     details->importNotes = {{"A note", "1", true, true}};
     InstrumentRow instrument;
     instrument.samples.resize (3);
