@@ -8,6 +8,7 @@
 #include "Core/Platform/MessageDispatch.h"
 #include "Core/Platform/SafeFileName.h"
 #include "Support/TestSupport.h"
+#include "Support/WindowPump.h"
 #include "UI/Controls/SarnikDialog.h"
 
 #include <gtest/gtest.h>
@@ -16,11 +17,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
-
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 namespace sarnik
 {
@@ -67,18 +63,7 @@ public:
 
     bool until (const std::function<bool()>& done, int timeoutMs = 30000)
     {
-        for (int waited = 0; waited < timeoutMs; waited += 10)
-        {
-            dispatcher->drain();
-            for (int i = 0; i < 50 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
-            {
-            }
-            content->libraryTab().pollFolderScan();
-            if (done())
-                return true;
-            juce::Thread::sleep (10);
-        }
-        return false;
+        return test::pumpUntil (*dispatcher, [this] { content->libraryTab().pollFolderScan(); }, done, timeoutMs);
     }
 
     /** The first clips with stored sounding notes, in row order. */

@@ -8,6 +8,7 @@
 #include "Core/Platform/MessageDispatch.h"
 #include "Support/Pixels.h"
 #include "Support/TestSupport.h"
+#include "Support/WindowPump.h"
 #include "ViewShots.h"
 
 #include <gtest/gtest.h>
@@ -15,11 +16,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <thread>
-
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 namespace sarnik
 {
@@ -96,19 +92,11 @@ public:
 
     bool until (const std::function<bool()>& done, int timeoutMs = 30000)
     {
-        for (int waited = 0; waited < timeoutMs; waited += 10)
-        {
-            dispatcher->drain();
-            for (int i = 0; i < 50 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
-            {
-            }
+        const auto poll = [this] {
             if (content != nullptr)
                 content->libraryTab().pollFolderScan();
-            if (done())
-                return true;
-            juce::Thread::sleep (10);
-        }
-        return false;
+        };
+        return test::pumpUntil (*dispatcher, poll, done, timeoutMs);
     }
 
     PluginsTabView& tab() { return content->projectDetailView().pluginsPage(); }

@@ -12,15 +12,11 @@
 #include "Core/Database/UserProjectData.h"
 #include "Core/Platform/MessageDispatch.h"
 #include "Support/TestSupport.h"
+#include "Support/WindowPump.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 namespace sarnik
 {
@@ -79,20 +75,12 @@ public:
     /** Runs the posted calls until done holds; false when the time runs out. */
     bool until (const std::function<bool()>& done, int timeoutMs = 30000)
     {
-        for (int waited = 0; waited < timeoutMs; waited += 10)
-        {
-            dispatcher->drain();
-            // The players post to JUCE's own queue, and look for the master on a timer.
-            for (int i = 0; i < 50 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
-            {
-            }
+        // The players look for the master on a timer.
+        const auto poll = [this] {
             content->libraryTab().pollFolderScan();
             content->playback().pollMaster();
-            if (done())
-                return true;
-            juce::Thread::sleep (10);
-        }
-        return false;
+        };
+        return test::pumpUntil (*dispatcher, poll, done, timeoutMs);
     }
 
     static void writeTone (const juce::File& file)

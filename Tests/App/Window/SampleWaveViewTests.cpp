@@ -9,15 +9,11 @@
 #include "Core/Database/LibraryStore.h"
 #include "Core/Platform/MessageDispatch.h"
 #include "Support/TestSupport.h"
+#include "Support/WindowPump.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 namespace sarnik
 {
@@ -64,18 +60,7 @@ public:
     /** Runs posted calls and timers until done holds; false when the time runs out. */
     bool until (const std::function<bool()>& done, int timeoutMs = 30000)
     {
-        for (int waited = 0; waited < timeoutMs; waited += 10)
-        {
-            dispatcher->drain();
-            for (int i = 0; i < 50 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
-            {
-            }
-            content->libraryTab().pollFolderScan();
-            if (done())
-                return true;
-            juce::Thread::sleep (10);
-        }
-        return false;
+        return test::pumpUntil (*dispatcher, [this] { content->libraryTab().pollFolderScan(); }, done, timeoutMs);
     }
 
     bool open (const juce::String& fileName)
