@@ -11,6 +11,13 @@
 
 namespace sarnik
 {
+juce::MidiMessage midiTempoEvent (double bpm)
+{
+    // Below about 3.58 BPM a quarter note lasts longer than the event's three bytes can say.
+    const auto microseconds = std::clamp<std::int64_t> (std::llround (60000000.0 / bpm), 1, maxMidiTempoMicroseconds);
+    return juce::MidiMessage::tempoMetaEvent ((int) microseconds);
+}
+
 namespace
 {
 constexpr const char* allowedNameCharacters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 _-.";
@@ -53,12 +60,7 @@ ClipMidiFileResult writeClipMidiFile (const juce::File& clipsFolder, const juce:
 
     juce::MidiMessageSequence sequence;
     if (tempo.has_value() && *tempo > 0 && std::isfinite (*tempo))
-    {
-        // Below about 3.58 BPM a quarter note lasts longer than the event's three bytes can say.
-        const auto microseconds = std::clamp<std::int64_t> (std::llround (60000000.0 / *tempo), 1,
-                                                            maxMidiTempoMicroseconds);
-        sequence.addEvent (juce::MidiMessage::tempoMetaEvent ((int) microseconds), 0.0);
-    }
+        sequence.addEvent (midiTempoEvent (*tempo), 0.0);
 
     const bool useExpressions = expressions.known && expressions.value.notes.size() == notes.size();
     if (useExpressions)

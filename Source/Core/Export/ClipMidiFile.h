@@ -10,6 +10,7 @@
 #include "Core/Model/SoundingNote.h"
 #include "Core/Model/UsedExpressions.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
@@ -35,6 +36,9 @@ struct ClipMidiFileResult
 
 /** The largest microseconds per quarter note that the tempo event holds. */
 inline constexpr std::int64_t maxMidiTempoMicroseconds = 0xFFFFFF;
+
+/** The tempo event of a BPM above 0, held to what its three bytes can say. */
+juce::MidiMessage midiTempoEvent (double bpm);
 
 /** The name a clip's file gets in the clips folder: the clip's name in the
     characters every file system takes, the clip id so that clips never share

@@ -1,5 +1,7 @@
 #include "Core/Export/MidiFileWriting.h"
 
+#include "Core/Export/ClipMidiFile.h"
+
 #include "Core/Platform/SafeFileName.h"
 
 #include <algorithm>
@@ -11,8 +13,6 @@ namespace
 {
 constexpr int ticksPerQuarterNote = 960;
 constexpr int streamBufferBytes = 16384;
-// The tempo event's three bytes hold at most this many microseconds per quarter note.
-constexpr double maxTempoMicroseconds = 0xFFFFFF;
 
 juce::String utf8 (const std::string& text)
 {
@@ -22,13 +22,6 @@ juce::String utf8 (const std::string& text)
 bool usableTempo (double bpm)
 {
     return std::isfinite (bpm) && bpm > 0.0;
-}
-
-juce::MidiMessage tempoEvent (double bpm)
-{
-    // Below about 3.58 BPM a quarter note lasts longer than the three bytes can say.
-    const auto microseconds = std::clamp (60000000.0 / bpm, 1.0, maxTempoMicroseconds);
-    return juce::MidiMessage::tempoMetaEvent ((int) std::llround (microseconds));
 }
 
 juce::MidiMessage timeSignatureEvent (std::int32_t numerator, std::int32_t denominator)
@@ -134,7 +127,7 @@ juce::String saveFileViaTemp (const ExportTimeline& timeline, const juce::File& 
     {
         juce::MidiMessageSequence tempoTrack;
         if (usableTempo (timeline.tempo))
-            tempoTrack.addEvent (tempoEvent (timeline.tempo), 0.0);
+            tempoTrack.addEvent (midiTempoEvent (timeline.tempo), 0.0);
         tempoTrack.addEvent (timeSignatureEvent (timeline.numerator, timeline.denominator), 0.0);
         tempoTrack.addEvent (juce::MidiMessage::endOfTrack(), 0.0);
         midi.addTrack (tempoTrack);
@@ -146,7 +139,7 @@ juce::String saveFileViaTemp (const ExportTimeline& timeline, const juce::File& 
         if (! combined && tracks.size() == 1)
         {
             if (usableTempo (timeline.tempo))
-                sequence.addEvent (tempoEvent (timeline.tempo), 0.0);
+                sequence.addEvent (midiTempoEvent (timeline.tempo), 0.0);
             sequence.addEvent (timeSignatureEvent (timeline.numerator, timeline.denominator), 0.0);
         }
         sequence.addEvent (juce::MidiMessage::endOfTrack(), sequence.getEndTime());
@@ -278,7 +271,7 @@ bool writeDragMidiFile (const juce::File& target, const std::vector<PreviewNote>
         return false;
 
     juce::MidiMessageSequence sequence;
-    sequence.addEvent (tempoEvent (bpm), 0.0);
+    sequence.addEvent (midiTempoEvent (bpm), 0.0);
     const double ticksPerSecond = bpm * ticksPerQuarterNote / 60.0;
     for (const auto& note : notes)
     {
