@@ -153,7 +153,9 @@ void addClipNotesAndCurves (ExportTimeline& timeline, ExportBuildState& state, c
     if (step.zeroLength && track.midiSections.size() > sectionIndex)
         timeline.notices.push_back (item + ": clip length was 0; the end of its last note is used");
 
-    if (step.analysis.usedExpressions.known)
+    // A switched-off clip keeps its notes (flagged) for writers that carry the flag, but its
+    // controller moves have no clip to belong to on the track and must not sound.
+    if (step.analysis.usedExpressions.known && ! step.disabled)
         addCurves (timeline, state, step, step.analysis.usedExpressions.value.curves, startTicks);
 }
 

@@ -175,6 +175,24 @@ TEST (ExportTimelineNotes, CurveEventsFollowTheClipStart)
     EXPECT_EQ (events[1].data2, 127);
 }
 
+TEST (ExportTimelineNotes, ASwitchedOffClipKeepsItsFlaggedNotesButNoCurveEvents)
+{
+    auto project = keysProject();
+    auto clip = placedClip ("t1", "0");
+    clip.enable = std::string ("false");
+    addClip (project, clip, {soundingNote (0, 960, 60)});
+    withCurves (project.clipAnalyses.back(), {controller ({{0, "0"}, {480, "1"}})});
+    addClip (project, placedClip ("t1", "4"), {soundingNote (0, 960, 62)});
+    withCurves (project.clipAnalyses.back(), {controller ({{0, "1"}})});
+    const auto timeline = buildDefault (project);
+    const auto& track = timeline.tracks[0];
+    ASSERT_EQ (track.notes.size(), 2u);
+    EXPECT_TRUE (track.notes[0].disabled);
+    EXPECT_FALSE (track.notes[1].disabled);
+    ASSERT_EQ (track.curveEvents.size(), 1u);
+    EXPECT_EQ (track.curveEvents[0].tick, 4 * 960);
+}
+
 TEST (ExportTimelineNotes, CurvesBeyondTheEventLimitAreLeftOutButTheNotesStay)
 {
     // Two points (2) and ceil(9,999,990 / 10) + 2 steps: more than the 999,998 left.
