@@ -181,6 +181,9 @@ TEST (ReaperConversion, itemsThatCannotBeTakenOverAreCountedAndDropped)
         {track ("<ITEM\n>\n<ITEM\n<SOURCE EMPTY\n>\n>\n<ITEM\nTAKE NULL\n<SOURCE WAVE\n>\n>\n" +
                 midiItem (0, 1, "E 0 c0 01\n")),
          "reaper_clips_ohne_inhalt[4]4;reaper_ereignisse_nicht_uebernommen[1]1;reaper_takes_nicht_aktiv[1]1;"},
+        // The active take is the empty one: the item plays nothing, not its first take.
+        {track ("<ITEM\nPOSITION 0\nLENGTH 1\n<SOURCE MIDI\nHASDATA 1 960 QN\n" + events + ">\nTAKE NULL SEL\n>\n"),
+         "reaper_clips_ohne_inhalt[1]1;reaper_takes_nicht_aktiv[1]1;"},
         {track (midiItem (0, 1, "E 0 90 3c\n")), "reaper_midi_nicht_lesbar[1]1;"},
         {track (midiItem (0, 1, "Em 0 90 3c 60\nE 960 80 3c 00\nEm 0 b0 01 01\nE 0 90 40 60\n" + events)),
          "reaper_ereignisse_stumm[1]1;reaper_noten_offen[1]1;reaper_noten_stumm[1]1;"},
