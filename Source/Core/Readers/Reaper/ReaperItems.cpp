@@ -219,6 +219,32 @@ std::optional<XmlNode> midiClip (const ReaperNode& item, const ReaperTake& take,
     return makeXmlNode ("Clip", std::move (attributes), std::move (children));
 }
 
+/** The inner source of a section that plays forward and whose piece the item
+    stays inside, with the job's offset moved to the piece's start in the
+    file; null for any other section (reversed, looping past its piece, nested
+    or without a length). */
+const ReaperNode* sectionFileSource (const ReaperNode& section, const ReaperTake& take, double length,
+                                     ReaperAudioJob& job, std::string& error)
+{
+    const auto* inner = section.child ("SOURCE");
+    const auto innerType = reaperFirstToken (inner);
+    if (inner == nullptr || innerType == "SECTION" || !isAudioType (innerType) || section.child ("LENGTH") == nullptr)
+        return nullptr;
+    if (const auto* mode = section.child ("MODE"); mode != nullptr && reaperFirstToken (mode) != "0")
+        return nullptr;
+    const double pieceLength = section.childNumber ("LENGTH", 0.0, error);
+    const double pieceStart = section.childNumber ("STARTPOS", 0.0, error);
+    if (!error.empty() || !(pieceLength > 0.0) || !(pieceStart >= 0.0) || take.offset < 0.0)
+        return nullptr;
+    // Rounding in the saved numbers may put the end a few nanoseconds past the piece.
+    if (take.offset + length * take.rate > pieceLength + 1e-8)
+        return nullptr;
+    job.sourceOffset = pieceStart + take.offset;
+    // The item never reaches the piece's end, so it never loops.
+    job.loop = false;
+    return inner;
+}
+
 std::optional<XmlNode> audioClip (const ReaperNode& item, const ReaperTake& take, double position, double length,
                                   ReaperItemContext& context)
 {
@@ -239,14 +265,20 @@ std::optional<XmlNode> audioClip (const ReaperNode& item, const ReaperTake& take
     job.sourceOffset = take.offset;
     job.playRate = take.rate;
     job.loop = reaperFirstToken (item.child ("LOOP")) == "1";
-    const auto& source = *take.source;
-    if (source.tokens[0] == "SECTION")
+    const auto* fileSource = take.source;
+    if (take.source->tokens[0] == "SECTION")
+    {
+        fileSource = sectionFileSource (*take.source, take, length, job, context.error);
+        if (!context.error.empty())
+            return std::nullopt;
+    }
+    if (fileSource == nullptr)
         job.reason = "SECTION";
     else if (take.hasStretchMarkers)
         job.reason = "Dehnmarken";
     else if (take.pitchShifted)
         job.reason = "Tonhoehe verschoben";
-    else if (const auto* file = source.child ("FILE"))
+    else if (const auto* file = fileSource->child ("FILE"))
     {
         job.fileText = std::string (reaperFirstToken (file));
         job.candidates = reaperAudioCandidates (job.fileText, context.folder);

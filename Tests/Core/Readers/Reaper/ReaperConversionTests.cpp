@@ -254,6 +254,64 @@ TEST (ReaperConversion, audioItemsLeaveJobsWithTheirReasons)
                "Clip(time=4,duration=2,contentTimeUnit=seconds)");
 }
 
+TEST (ReaperConversion, aForwardSectionPlaysItsPieceOfTheInnerFile)
+{
+    // The take plays from 0.5 s into a piece of drums.wav that starts at 1.5 s and lasts 3 s.
+    const auto section = [] (const std::string& sectionLines, const std::string& inner = "WAVE",
+                             const std::string& itemLines = "SOFFS 0.5\nLOOP 1\n", double length = 2)
+    {
+        return "<ITEM\nPOSITION 0\nLENGTH " + std::to_string (length) + "\n" + itemLines + "<SOURCE SECTION\n" +
+               sectionLines + "<SOURCE " + inner + "\nFILE \"drums.wav\"\n>\n>\n>\n";
+    };
+    const std::string piece = "LENGTH 3\nSTARTPOS 1.5\nOVERLAP 0.01\n";
+    struct Case
+    {
+        std::string item;
+        std::string reason;
+        double offset;
+    };
+    const std::vector<Case> cases{
+        {section (piece), "", 2.0},
+        {section (piece + "MODE 0\n"), "", 2.0},
+        {section (piece, "FLAC", "SOFFS 0\nPLAYRATE 1.5 1 0\n"), "", 1.5},
+        {section ("LENGTH 3\n", "WAVE", "", 3), "", 0.0},
+        {section (piece + "MODE 2\n"), "SECTION", 0.5},
+        {section (piece, "MIDI"), "SECTION", 0.5},
+        {section (piece, "WAVE", "SOFFS 0.5\n", 3), "SECTION", 0.5},
+        {section (piece, "WAVE", "SOFFS -0.5\n"), "SECTION", -0.5},
+        {section ("STARTPOS 1.5\n"), "SECTION", 0.5},
+        {section (piece, "WAVE", "SOFFS 0.5\nSM 0 0\n"), "Dehnmarken", 2.0},
+    };
+    for (const auto& c : cases)
+    {
+        const auto converted = convert (tempo120 + track (c.item));
+        ASSERT_TRUE (converted.conversion.document) << c.item << converted.conversion.error;
+        ASSERT_EQ (converted.conversion.audioJobs.size(), 1u) << c.item;
+        const auto& job = converted.conversion.audioJobs[0];
+        EXPECT_EQ (job.reason, c.reason) << c.item;
+        EXPECT_DOUBLE_EQ (job.sourceOffset, c.offset) << c.item;
+        if (c.reason.empty())
+        {
+            EXPECT_EQ (job.candidates, (std::vector<std::string>{"/p/song/drums.wav"})) << c.item;
+            EXPECT_FALSE (job.loop) << c.item;
+        }
+    }
+
+    // Found, the clip starts at the piece's place in the file and does not loop over the whole file.
+    auto converted = convert (tempo120 + track (section (piece)));
+    std::vector<ImportFinding> findings;
+    const ResolvedAudioFile file{"/a/drums.wav", {"wav", "pcm", 441000, 2, 44100, 16}, true};
+    EXPECT_EQ (convertReaperAudio (converted.conversion.audioJobs, {file}, converted.conversion, findings), "");
+    EXPECT_EQ (elementTextOf (*converted.conversion.document, "Clip"),
+               "Clip(time=0,duration=4,contentTimeUnit=seconds,playStart=2){Audio(duration=10,sampleRate=44100,"
+               "channels=2){File(path=/a/drums.wav,external=true)}}");
+    EXPECT_TRUE (findings.empty());
+
+    const auto bad = convert (tempo120 + track (section ("LENGTH 3\nSTARTPOS x\n")));
+    EXPECT_FALSE (bad.conversion.document);
+    EXPECT_EQ (bad.conversion.error, "Zeile 11: keine Zahl: x");
+}
+
 TEST (ReaperConversion, aProjectWithoutTempoPlacesAudioInSecondsAndDropsMidi)
 {
     const auto converted =
