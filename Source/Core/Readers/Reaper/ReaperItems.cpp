@@ -108,11 +108,21 @@ std::optional<XmlNode> midiClip (const ReaperNode& item, const ReaperTake& take,
 {
     const auto& source = *take.source;
     const auto& tempo = context.project.tempo;
+    // A further copy of a pool may be written without data of its own; it
+    // plays the pool's events, while a source without data and pool is a file.
+    const ReaperMidiSource* midi = nullptr;
     if (source.child ("HASDATA") == nullptr)
     {
-        count (context, "reaper_quelle_nicht_gelesen");
-        context.unreadTypes["MIDI-Datei"] += 1;
-        return std::nullopt;
+        const auto poolId = reaperFirstToken (source.child ("POOLEDEVTS"));
+        if (const auto pooled = context.pool.find (std::string (poolId));
+            !poolId.empty() && pooled != context.pool.end())
+            midi = &pooled->second;
+        else
+        {
+            count (context, "reaper_quelle_nicht_gelesen");
+            context.unreadTypes["MIDI-Datei"] += 1;
+            return std::nullopt;
+        }
     }
     if (tempo.empty())
     {
@@ -121,16 +131,19 @@ std::optional<XmlNode> midiClip (const ReaperNode& item, const ReaperTake& take,
     }
 
     ReaperMidiSource read;
-    std::string midiError;
-    if (!readReaperMidi (source, read, midiError))
+    if (midi == nullptr)
     {
-        count (context, "reaper_midi_nicht_lesbar");
-        return std::nullopt;
+        std::string midiError;
+        if (!readReaperMidi (source, read, midiError))
+        {
+            count (context, "reaper_midi_nicht_lesbar");
+            return std::nullopt;
+        }
+        midi = &read;
+        if (!source.hasEventLines() && !read.poolId.empty())
+            if (const auto pooled = context.pool.find (read.poolId); pooled != context.pool.end())
+                midi = &pooled->second;
     }
-    const ReaperMidiSource* midi = &read;
-    if (!source.hasEventLines() && !read.poolId.empty())
-        if (const auto pooled = context.pool.find (read.poolId); pooled != context.pool.end())
-            midi = &pooled->second;
 
     count (context, "reaper_noten_stumm", midi->mutedNotes);
     count (context, "reaper_ereignisse_stumm", midi->mutedEvents);

@@ -162,6 +162,21 @@ TEST (ReaperConversion, pooledMidiTakesTheEventsOfTheLastSourceThatCarriesThem)
     EXPECT_NE (elementText (clips->children[0]).find ("key=49"), std::string::npos);
     EXPECT_NE (elementText (clips->children[1]).find ("key=48"), std::string::npos);
     EXPECT_NE (elementText (clips->children[2]).find ("key=49"), std::string::npos);
+
+    // A copy without data of its own plays the pool; without a known pool it stays a MIDI file.
+    const auto bare = [] (double position, const std::string& pool)
+    { return "<ITEM\nPOSITION " + std::to_string (position) + "\nLENGTH 1\n<SOURCE MIDIPOOL\n" + pool + ">\n>\n"; };
+    const auto copies =
+        convert (tempo120 + track (bare (0, pooled) + midiItem (1, 1, "E 0 90 30 60\nE 960 80 30 00\n", "", pooled) +
+                                   bare (2, "POOLEDEVTS {P2}\n") + bare (3, "")));
+    ASSERT_TRUE (copies.conversion.document);
+    const auto* copyClips = test::elementNamed (*copies.conversion.document, "Clips");
+    ASSERT_NE (copyClips, nullptr);
+    ASSERT_EQ (copyClips->children.size(), 2u);
+    EXPECT_EQ (
+        elementText (copyClips->children[0]),
+        "Clip(time=0,duration=2){Notes(){Note(time=0,duration=1,channel=0,key=48,vel=0.7559055118110236,rel=0)}}");
+    EXPECT_EQ (findingsText (copies.conversion.findings), "reaper_quelle_nicht_gelesen[2 MIDI-Datei: 2]2;");
 }
 
 TEST (ReaperConversion, itemsThatCannotBeTakenOverAreCountedAndDropped)
