@@ -65,10 +65,13 @@ TEST (ReaperConversion, foldersNestTracksAndBadFolderLinesFlattenThem)
     {
         std::string tracks;
         bool unclear;
+        bool nested = false;
     };
     const auto start = std::chrono::steady_clock::now();
     const std::vector<Case> cases{
-        {track ("ISBUS 1 1\n") + track ("ISBUS 0 0\n"), true},
+        // A folder left open at the end closes with the project.
+        {track ("ISBUS 1 1\n") + track ("ISBUS 0 0\n"), false, true},
+        {track ("ISBUS 0 0\n") + track ("ISBUS 1 1\n"), false},
         {track ("ISBUS 1\n") + track (""), true},
         {track ("ISBUS 2 -1\n"), true},
         // A step of many folders on one line is no tree REAPER writes; it must
@@ -82,8 +85,11 @@ TEST (ReaperConversion, foldersNestTracksAndBadFolderLinesFlattenThem)
         const auto converted = convert (tempo120 + c.tracks);
         const auto text = findingsText (converted.conversion.findings);
         EXPECT_EQ (text.find ("reaper_ordner_unklar[]-;") != std::string::npos, c.unclear) << c.tracks << text;
-        EXPECT_EQ (structureOf (converted).find ("Track(id=reaper_track_0,name=){Track"), std::string::npos)
-            << c.tracks;
+        EXPECT_EQ (structureOf (converted).find (
+                       "Track(id=reaper_track_0,name=,contentType=tracks){Track(id=reaper_track_1") !=
+                       std::string::npos,
+                   c.nested)
+            << c.tracks << structureOf (converted);
     }
     EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (5));
 
