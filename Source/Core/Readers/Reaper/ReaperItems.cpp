@@ -243,8 +243,14 @@ const ReaperNode* sectionFileSource (const ReaperNode& section, const ReaperTake
     const auto innerType = reaperFirstToken (inner);
     if (inner == nullptr || innerType == "SECTION" || !isAudioType (innerType) || section.child ("LENGTH") == nullptr)
         return nullptr;
-    if (const auto* mode = section.child ("MODE"); mode != nullptr && reaperFirstToken (mode) != "0")
-        return nullptr;
+    // Only the lines of a plain piece: any other (a MODE that reverses, for one) may change what plays.
+    for (const auto& line : section.children)
+    {
+        const auto name = line.name;
+        if (name != "LENGTH" && name != "STARTPOS" && name != "OVERLAP" && name != "SOURCE" &&
+            (name != "MODE" || reaperFirstToken (&line) != "0"))
+            return nullptr;
+    }
     const double pieceLength = section.childNumber ("LENGTH", 0.0, error);
     const double pieceStart = section.childNumber ("STARTPOS", 0.0, error);
     if (!error.empty() || !(pieceLength > 0.0) || !(pieceStart >= 0.0) || take.offset < 0.0)

@@ -297,6 +297,7 @@ TEST (ReaperConversion, aForwardSectionPlaysItsPieceOfTheInnerFile)
         {section (piece, "FLAC", "SOFFS 0\nPLAYRATE 1.5 1 0\n"), "", 1.5},
         {section ("LENGTH 3\n", "WAVE", "", 3), "", 0.0},
         {section (piece + "MODE 2\n"), "SECTION", 0.5},
+        {section (piece + "REVERSE 1\n"), "SECTION", 0.5},
         {section (piece, "MIDI"), "SECTION", 0.5},
         {section (piece, "WAVE", "SOFFS 0.5\n", 3), "SECTION", 0.5},
         {section (piece, "WAVE", "SOFFS -0.5\n"), "SECTION", -0.5},
