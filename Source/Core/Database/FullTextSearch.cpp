@@ -1,11 +1,13 @@
 #include "Core/Database/FullTextSearch.h"
 
 #include "Core/Database/RowWriter.h"
+#include "Core/Database/SchemaSteps.h"
 
 #include <sqlite3.h>
 
 #include <cwctype>
 #include <locale>
+#include <unordered_set>
 
 namespace sarnik
 {
@@ -98,6 +100,72 @@ juce::String writeProjectTable (SarnikDatabase& db, const char* name, const char
     return {};
 }
 
+/** One read transaction over the statements of a search, so that they see one state of
+    the file; a savepoint, since the caller may be inside a transaction already. */
+struct ReadSnapshot
+{
+    explicit ReadSnapshot (SarnikDatabase& database) : db (database), started (db.exec ("SAVEPOINT search_read")) {}
+    ~ReadSnapshot()
+    {
+        if (started)
+            db.exec ("RELEASE search_read");
+    }
+
+    SarnikDatabase& db;
+    const bool started;
+
+    JUCE_DECLARE_NON_COPYABLE (ReadSnapshot)
+};
+
+/** Whether every document's id is coded (the key of step 25, deleted by any other insert). */
+juce::String readIdsCoded (SarnikDatabase& db, bool& coded)
+{
+    SarnikDatabase::Statement query (db, "SELECT value FROM app_config WHERE key = ?1");
+    if (query.stmt == nullptr)
+        return db.lastError();
+    sqlite3_bind_text (query.stmt, 1, schema::codedSearchIdsKey, -1, SQLITE_STATIC);
+    const int rc = sqlite3_step (query.stmt);
+    if (rc == SQLITE_ROW)
+        coded = columnText (query.stmt, 0) == "1";
+    else if (rc != SQLITE_DONE)
+        return queryErrorText (query.stmt);
+    return {};
+}
+
+/** The search through the documents' rows, for a file whose ids are not all coded. */
+juce::String searchJoinedDocuments (SarnikDatabase& db, const MatchChoice& choice, std::vector<std::int64_t>& clipIds,
+                                    std::vector<std::int64_t>& trackIds, std::vector<std::int64_t>& sampleIds)
+{
+    // Documents of removed projects are left out through one list of the removed projects'
+    // ids, built once per statement, rather than two joins per hit: with the documents tied
+    // to their projects by a cascading key, the rows are those of the joins.
+    SarnikDatabase::Statement query (
+        db, choice.trigram
+                ? "SELECT d.kind,d.ref_id FROM search_fts_inner JOIN search_documents d ON d.id=search_fts_inner.rowid "
+                  "WHERE search_fts_inner MATCH ?1 AND d.project_id NOT IN (SELECT p.id FROM projects p JOIN "
+                  "user_project_data u ON u.project_uid=p.uid WHERE u.removed_at IS NOT NULL)"
+                : "SELECT d.kind,d.ref_id FROM search_fts JOIN search_documents d ON d.id=search_fts.rowid WHERE "
+                  "search_fts MATCH ?1 AND d.project_id NOT IN (SELECT p.id FROM projects p JOIN user_project_data u "
+                  "ON u.project_uid=p.uid WHERE u.removed_at IS NOT NULL)");
+    if (query.stmt == nullptr)
+        return db.lastError();
+    bindText (query.stmt, 1, choice.match);
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step (query.stmt)) == SQLITE_ROW)
+    {
+        const auto* kind = reinterpret_cast<const char*> (sqlite3_column_text (query.stmt, 0));
+        const auto id = (std::int64_t) sqlite3_column_int64 (query.stmt, 1);
+        const std::string_view k = kind != nullptr ? kind : "";
+        if (k == "clip")
+            clipIds.push_back (id);
+        else if (k == "track")
+            trackIds.push_back (id);
+        else if (k == "sample")
+            sampleIds.push_back (id);
+    }
+    return rc == SQLITE_DONE ? juce::String() : queryErrorText (query.stmt);
+}
+
 // Removed projects are left out as in searchDocuments.
 const char* const pageSql =
     "SELECT d.id, d.kind, d.ref_id, d.name, d.project_id, bm25(search_fts) AS r  FROM search_fts JOIN "
@@ -155,32 +223,45 @@ juce::String searchDocuments (SarnikDatabase& db, const juce::String& text, std:
     const auto choice = chooseMatch (text);
     if (choice.match.isEmpty())
         return {};
-    // Documents of removed projects are left out through one list of the removed projects'
-    // ids, built once per statement, rather than two joins per hit: with the documents tied
-    // to their projects by a cascading key, the rows are those of the joins.
-    SarnikDatabase::Statement query (
-        db, choice.trigram
-                ? "SELECT d.kind,d.ref_id FROM search_fts_inner JOIN search_documents d ON d.id=search_fts_inner.rowid "
-                  "WHERE search_fts_inner MATCH ?1 AND d.project_id NOT IN (SELECT p.id FROM projects p JOIN "
-                  "user_project_data u ON u.project_uid=p.uid WHERE u.removed_at IS NOT NULL)"
-                : "SELECT d.kind,d.ref_id FROM search_fts JOIN search_documents d ON d.id=search_fts.rowid WHERE "
-                  "search_fts MATCH ?1 AND d.project_id NOT IN (SELECT p.id FROM projects p JOIN user_project_data u "
-                  "ON u.project_uid=p.uid WHERE u.removed_at IS NOT NULL)");
+    // The key, the removed documents and the hits are read in one snapshot.
+    ReadSnapshot snapshot (db);
+    if (!snapshot.started)
+        return db.lastError();
+    bool coded = false;
+    if (auto error = readIdsCoded (db, coded); error.isNotEmpty())
+        return error;
+    if (!coded)
+        return searchJoinedDocuments (db, choice, clipIds, trackIds, sampleIds);
+
+    // The kind and ref id come from the full-text row id alone: no seek into the documents
+    // per hit. Documents of removed projects (usually none) are skipped through one set.
+    std::unordered_set<std::int64_t> removed;
+    {
+        SarnikDatabase::Statement query (db, "SELECT d.id FROM search_documents d WHERE d.project_id IN (SELECT p.id "
+                                             "FROM projects p JOIN user_project_data u ON u.project_uid=p.uid WHERE "
+                                             "u.removed_at IS NOT NULL)");
+        if (query.stmt == nullptr)
+            return db.lastError();
+        int rc = SQLITE_ROW;
+        while ((rc = sqlite3_step (query.stmt)) == SQLITE_ROW)
+            removed.insert ((std::int64_t) sqlite3_column_int64 (query.stmt, 0));
+        if (rc != SQLITE_DONE)
+            return queryErrorText (query.stmt);
+    }
+    SarnikDatabase::Statement query (db, choice.trigram
+                                             ? "SELECT rowid FROM search_fts_inner WHERE search_fts_inner MATCH ?1"
+                                             : "SELECT rowid FROM search_fts WHERE search_fts MATCH ?1");
     if (query.stmt == nullptr)
         return db.lastError();
     bindText (query.stmt, 1, choice.match);
+    std::vector<std::int64_t>* const lists[] = {nullptr, &trackIds, &clipIds, &sampleIds};
     int rc = SQLITE_ROW;
     while ((rc = sqlite3_step (query.stmt)) == SQLITE_ROW)
     {
-        const auto* kind = reinterpret_cast<const char*> (sqlite3_column_text (query.stmt, 0));
-        const auto id = (std::int64_t) sqlite3_column_int64 (query.stmt, 1);
-        const std::string_view k = kind != nullptr ? kind : "";
-        if (k == "clip")
-            clipIds.push_back (id);
-        else if (k == "track")
-            trackIds.push_back (id);
-        else if (k == "sample")
-            sampleIds.push_back (id);
+        const auto id = (std::int64_t) sqlite3_column_int64 (query.stmt, 0);
+        auto* list = lists[id & 3];
+        if (list != nullptr && (removed.empty() || removed.count (id) == 0))
+            list->push_back (id >> 2);
     }
     return rc == SQLITE_DONE ? juce::String() : queryErrorText (query.stmt);
 }

@@ -796,6 +796,30 @@ ALTER TABLE tracks ADD COLUMN destination TEXT;
 )";
 }
 
+std::string step25()
+{
+    const auto limit = std::to_string (searchRefIdLimit);
+    const std::string code = " * 4 + CASE kind WHEN 'project' THEN 0 WHEN 'track' THEN 1 WHEN 'clip' THEN 2 ELSE 3 END";
+    const std::string newCode = " * 4 + CASE new.kind WHEN 'project' THEN 0 WHEN 'track' THEN 1 WHEN 'clip' THEN 2 "
+                                "ELSE 3 END";
+    const std::string key = std::string ("'") + codedSearchIdsKey + "'";
+    // Rows move by delete and insert (updates are refused), so the triggers keep both
+    // full-text indexes in step. A ref id beyond the limit keeps its id, and the key is
+    // not written: the search then joins the rows as before.
+    return "CREATE TRIGGER search_documents_coded_ai AFTER INSERT ON search_documents\n"
+           "WHEN new.id IS NOT new.ref_id" + newCode + " BEGIN\n"
+           "    DELETE FROM app_config WHERE key = " + key + ";\n"
+           "END;\n"
+           "CREATE TEMP TABLE search_documents_moved AS SELECT id, project_id, kind, ref_id, name FROM search_documents\n"
+           "    WHERE ref_id BETWEEN -" + limit + " AND " + limit + " AND id IS NOT ref_id" + code + ";\n"
+           "DELETE FROM search_documents WHERE id IN (SELECT id FROM temp.search_documents_moved);\n"
+           "INSERT INTO search_documents (id, project_id, kind, ref_id, name)\n"
+           "    SELECT ref_id" + code + ", project_id, kind, ref_id, name FROM temp.search_documents_moved;\n"
+           "DROP TABLE temp.search_documents_moved;\n"
+           "INSERT OR REPLACE INTO app_config (key, value) SELECT " + key + ", '1'\n"
+           "    WHERE NOT EXISTS (SELECT 1 FROM search_documents WHERE ref_id NOT BETWEEN -" + limit + " AND " + limit + ");\n";
+}
+
 std::vector<std::vector<std::string>> buildSteps()
 {
     std::vector<std::vector<std::string>> steps;
@@ -828,6 +852,7 @@ std::vector<std::vector<std::string>> buildSteps()
                       "    CHECK ((bar_offset IS NULL) <> (bar_offset_reason IS NULL));\n"});
     steps.push_back ({"ALTER TABLE project_devices ADD COLUMN container TEXT NOT NULL DEFAULT '';\n"});
     steps.push_back ({rebuildInstrumentSamples (25, deviceKinds (12))});
+    steps.push_back ({step25()});
     return steps;
 }
 } // namespace

@@ -192,7 +192,7 @@ TEST_F (SampleRowsTest, searchDocumentsNameTheProjectTracksOuterClipsAndSamples)
     project.clipAnalyses.resize (project.clips.size());
     library.store (project);
 
-    EXPECT_EQ (library.column ("SELECT kind || ':' || name FROM search_documents ORDER BY id"),
+    EXPECT_EQ (library.column ("SELECT kind || ':' || name FROM search_documents ORDER BY id & 3, ref_id"),
                "project:Song|track:Track t1|track:Track t2|clip:Chorus|sample:Warm Pad.wav");
     EXPECT_EQ (library.integer ("SELECT count(*) FROM search_fts WHERE search_fts MATCH 'chorus'"), 1);
 
