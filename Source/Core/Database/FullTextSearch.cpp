@@ -5,9 +5,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cwctype>
 #include <locale>
-#include <unordered_set>
 
 namespace sarnik
 {
@@ -100,35 +100,66 @@ juce::String writeProjectTable (SarnikDatabase& db, const char* name, const char
     return {};
 }
 
-/** One read transaction over the statements of a search, so that they see one state of
-    the file; a savepoint, since the caller may be inside a transaction already. */
-struct ReadSnapshot
+/** The code of a project document in its coded id (see schema::searchRefIdLimit). */
+constexpr std::int64_t projectCode = 0;
+
+/** Up to this many hits, those of removed projects are found by one look-up per hit;
+    beyond, through one read of every removed project's documents. */
+constexpr size_t hitsLookedUpOneByOne = 32;
+
+/** The key of coded ids (part 0), whether any project is removed (part 1), and the row ids
+    that match (part 2), each row with its part first. */
+const char* codedSearchSql (bool trigram)
 {
-    explicit ReadSnapshot (SarnikDatabase& database) : db (database), started (db.exec ("SAVEPOINT search_read")) {}
-    ~ReadSnapshot()
-    {
-        if (started)
-            db.exec ("RELEASE search_read");
-    }
+    return trigram ? "SELECT 0, value FROM app_config WHERE key = ?2 UNION ALL SELECT 1, EXISTS (SELECT 1 FROM "
+                     "user_project_data WHERE removed_at IS NOT NULL) UNION ALL SELECT 2, rowid FROM search_fts_inner "
+                     "WHERE search_fts_inner MATCH ?1"
+                   : "SELECT 0, value FROM app_config WHERE key = ?2 UNION ALL SELECT 1, EXISTS (SELECT 1 FROM "
+                     "user_project_data WHERE removed_at IS NOT NULL) UNION ALL SELECT 2, rowid FROM search_fts WHERE "
+                     "search_fts MATCH ?1";
+}
 
-    SarnikDatabase& db;
-    const bool started;
-
-    JUCE_DECLARE_NON_COPYABLE (ReadSnapshot)
-};
-
-/** Whether every document's id is coded (the key of step 25, deleted by any other insert). */
-juce::String readIdsCoded (SarnikDatabase& db, bool& coded)
+/** Drops the hits that belong to removed projects (and any whose document is gone since). */
+juce::String dropRemovedHits (SarnikDatabase& db, std::vector<std::int64_t>& hits)
 {
-    SarnikDatabase::Statement query (db, "SELECT value FROM app_config WHERE key = ?1");
+    const bool oneByOne = hits.size() <= hitsLookedUpOneByOne;
+    SarnikDatabase::Statement query (
+        db, oneByOne ? "SELECT 1 FROM search_documents d WHERE d.id = ?1 AND NOT EXISTS (SELECT 1 FROM projects p JOIN "
+                       "user_project_data u ON u.project_uid = p.uid WHERE p.id = d.project_id AND u.removed_at IS NOT "
+                       "NULL)"
+                     : "SELECT d.id FROM search_documents d WHERE d.project_id IN (SELECT p.id FROM projects p JOIN "
+                       "user_project_data u ON u.project_uid = p.uid WHERE u.removed_at IS NOT NULL)");
     if (query.stmt == nullptr)
         return db.lastError();
-    sqlite3_bind_text (query.stmt, 1, schema::codedSearchIdsKey, -1, SQLITE_STATIC);
-    const int rc = sqlite3_step (query.stmt);
-    if (rc == SQLITE_ROW)
-        coded = columnText (query.stmt, 0) == "1";
-    else if (rc != SQLITE_DONE)
+    int rc = SQLITE_DONE;
+    if (oneByOne)
+    {
+        std::vector<std::int64_t> kept;
+        for (const auto id : hits)
+        {
+            query.reset();
+            sqlite3_bind_int64 (query.stmt, 1, (sqlite3_int64) id);
+            rc = sqlite3_step (query.stmt);
+            if (rc == SQLITE_ROW)
+                kept.push_back (id);
+            else if (rc != SQLITE_DONE)
+                return queryErrorText (query.stmt);
+        }
+        hits.swap (kept);
+        return {};
+    }
+    // A sorted list: searched once per hit, it stays in the cache where a hash set does not.
+    std::vector<std::int64_t> removed;
+    while ((rc = sqlite3_step (query.stmt)) == SQLITE_ROW)
+        removed.push_back ((std::int64_t) sqlite3_column_int64 (query.stmt, 0));
+    if (rc != SQLITE_DONE)
         return queryErrorText (query.stmt);
+    if (removed.empty())
+        return {};
+    std::sort (removed.begin(), removed.end());
+    hits.erase (std::remove_if (hits.begin(), hits.end(),
+                                [&] (std::int64_t id) { return std::binary_search (removed.begin(), removed.end(), id); }),
+                hits.end());
     return {};
 }
 
@@ -223,47 +254,46 @@ juce::String searchDocuments (SarnikDatabase& db, const juce::String& text, std:
     const auto choice = chooseMatch (text);
     if (choice.match.isEmpty())
         return {};
-    // The key, the removed documents and the hits are read in one snapshot.
-    ReadSnapshot snapshot (db);
-    if (!snapshot.started)
-        return db.lastError();
-    bool coded = false;
-    if (auto error = readIdsCoded (db, coded); error.isNotEmpty())
-        return error;
-    if (!coded)
-        return searchJoinedDocuments (db, choice, clipIds, trackIds, sampleIds);
 
-    // The kind and ref id come from the full-text row id alone: no seek into the documents
-    // per hit. Documents of removed projects (usually none) are skipped through one set.
-    std::unordered_set<std::int64_t> removed;
+    // One statement, so that the key of coded ids, whether projects are removed and the
+    // hits come from one state of the file; the first column tells the three apart.
+    bool coded = false, anyRemoved = false;
+    std::vector<std::int64_t> hits;
     {
-        SarnikDatabase::Statement query (db, "SELECT d.id FROM search_documents d WHERE d.project_id IN (SELECT p.id "
-                                             "FROM projects p JOIN user_project_data u ON u.project_uid=p.uid WHERE "
-                                             "u.removed_at IS NOT NULL)");
+        SarnikDatabase::Statement query (db, choice.trigram ? codedSearchSql (true) : codedSearchSql (false));
         if (query.stmt == nullptr)
             return db.lastError();
+        bindText (query.stmt, 1, choice.match);
+        sqlite3_bind_text (query.stmt, 2, schema::codedSearchIdsKey, -1, SQLITE_STATIC);
         int rc = SQLITE_ROW;
         while ((rc = sqlite3_step (query.stmt)) == SQLITE_ROW)
-            removed.insert ((std::int64_t) sqlite3_column_int64 (query.stmt, 0));
+        {
+            const int part = sqlite3_column_int (query.stmt, 0);
+            if (part == 0)
+            {
+                coded = columnText (query.stmt, 1) == "1";
+                continue;
+            }
+            const auto value = (std::int64_t) sqlite3_column_int64 (query.stmt, 1);
+            if (part == 1)
+                anyRemoved = value != 0;
+            else if ((value & 3) != projectCode)
+                hits.push_back (value);
+        }
         if (rc != SQLITE_DONE)
             return queryErrorText (query.stmt);
     }
-    SarnikDatabase::Statement query (db, choice.trigram
-                                             ? "SELECT rowid FROM search_fts_inner WHERE search_fts_inner MATCH ?1"
-                                             : "SELECT rowid FROM search_fts WHERE search_fts MATCH ?1");
-    if (query.stmt == nullptr)
-        return db.lastError();
-    bindText (query.stmt, 1, choice.match);
+    if (!coded)
+        return searchJoinedDocuments (db, choice, clipIds, trackIds, sampleIds);
+    if (!hits.empty() && anyRemoved)
+        if (auto error = dropRemovedHits (db, hits); error.isNotEmpty())
+            return error;
+
+    // The kind and ref id come from the full-text row id alone: no seek per hit.
     std::vector<std::int64_t>* const lists[] = {nullptr, &trackIds, &clipIds, &sampleIds};
-    int rc = SQLITE_ROW;
-    while ((rc = sqlite3_step (query.stmt)) == SQLITE_ROW)
-    {
-        const auto id = (std::int64_t) sqlite3_column_int64 (query.stmt, 0);
-        auto* list = lists[id & 3];
-        if (list != nullptr && (removed.empty() || removed.count (id) == 0))
-            list->push_back (id >> 2);
-    }
-    return rc == SQLITE_DONE ? juce::String() : queryErrorText (query.stmt);
+    for (const auto id : hits)
+        lists[id & 3]->push_back (id >> 2);
+    return {};
 }
 
 juce::String matchDocumentProjects (SarnikDatabase& db, const juce::String& text,

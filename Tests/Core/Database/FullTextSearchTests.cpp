@@ -274,6 +274,7 @@ TEST (FullTextSearch, CodedIdsAndTheJoinedRowsGiveTheSameHits)
         {"cafe", {{}, {}, {4}}},         // without the accent
         {"session", {}},                 // only a project's title
         {"ch", {{8}, {}, {}}},
+        {"gone", {}},                    // one hit, of the removed project: looked up by itself
         {"zz", {}},
     };
     for (const bool coded : {true, false})
