@@ -1,5 +1,7 @@
 #include "Core/Database/RowWriter.h"
 
+#include "Core/Formats/NumberText.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -194,8 +196,14 @@ juce::String columnText (sqlite3_stmt* stmt, int column)
 
 std::optional<std::string> columnOptionalString (sqlite3_stmt* stmt, int column)
 {
-    if (sqlite3_column_type (stmt, column) == SQLITE_NULL)
+    const auto type = sqlite3_column_type (stmt, column);
+    if (type == SQLITE_NULL)
         return std::nullopt;
+    // SQLite writes a real with 15 digits, which does not always read back as the
+    // stored number (a pan of 0.21428570149999998 came back as 0.2142857015).
+    if (type == SQLITE_FLOAT)
+        if (auto exact = sarnik::formatNumberText (sqlite3_column_double (stmt, column), true))
+            return exact;
     const auto* text = reinterpret_cast<const char*> (sqlite3_column_text (stmt, column));
     const int length = sqlite3_column_bytes (stmt, column);
     if (text == nullptr)

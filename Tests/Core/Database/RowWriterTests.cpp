@@ -177,3 +177,21 @@ TEST_F (RowWriterTest, ARefusedRowOrAWrongNumberOfValuesEndsTheGroupedWrite)
 }
 
 } // namespace
+
+// A real read as text must read back as the number stored, in every form SQLite keeps.
+TEST_F (RowWriterTest, RealsReadAsTextGiveBackTheStoredNumber)
+{
+    ASSERT_TRUE (db.exec ("CREATE TABLE reals (id INTEGER PRIMARY KEY, value REAL)")) << db.lastError();
+    const std::vector<double> values{0.21428570149999998, 0.1, 120.0, -3.5, 1e-7, 6.02214076e23, 0.0};
+    for (const double value : values)
+    {
+        SarnikDatabase::Statement insert (db, "INSERT INTO reals (value) VALUES (?1)");
+        sqlite3_bind_double (insert.stmt, 1, value);
+        ASSERT_EQ (sqlite3_step (insert.stmt), SQLITE_DONE);
+    }
+    SarnikDatabase::Statement query (db, "SELECT value FROM reals ORDER BY id");
+    std::vector<double> readBack;
+    while (sqlite3_step (query.stmt) == SQLITE_ROW)
+        readBack.push_back (std::stod (columnOptionalString (query.stmt, 0).value_or ("nan")));
+    EXPECT_EQ (readBack, values);
+}

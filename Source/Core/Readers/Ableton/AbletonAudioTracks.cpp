@@ -81,6 +81,8 @@ const XmlNode* abletonTempoElement (const XmlNode* liveSet)
         return tempo;
     if (const auto* tempo = xmlChildAtPath (liveSet, {"MainTrack", "DeviceChain", "Mixer", "Tempo"}))
         return tempo;
+    if (const auto* tempo = xmlChildAtPath (liveSet, {"MasterTrack", "MasterChain", "Mixer", "Tempo"}))
+        return tempo;
     return xmlChildAtPath (liveSet, {"Mixer", "Tempo"});
 }
 
@@ -89,7 +91,7 @@ bool abletonTempoVaries (const XmlNode* tempo)
     const auto events = xmlChildrenNamed (xmlChildAtPath (tempo, {"ArrangerAutomation", "Events"}), "FloatEvent");
     if (events.empty())
         return false;
-    const auto* manualText = findValueAttribute (xmlFirstChild (tempo, "Manual"));
+    const auto* manualText = abletonParameterValue (tempo);
     const auto manual = manualText != nullptr ? parseNumberText (*manualText) : std::nullopt;
     if (!manual)
         return true;
@@ -315,7 +317,7 @@ std::string convertAbletonAudioTracks (const XmlNode& root, XmlNode& project, st
 
     const auto* tempoElement = abletonTempoElement (liveSet);
     AudioTempo tempo;
-    if (const auto* manual = findValueAttribute (xmlFirstChild (tempoElement, "Manual")))
+    if (const auto* manual = abletonParameterValue (tempoElement))
         tempo.text = *manual;
     tempo.varies = abletonTempoVaries (tempoElement);
 

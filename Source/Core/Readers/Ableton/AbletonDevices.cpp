@@ -4,6 +4,7 @@
 #include "Core/Plugins/AbletonDeviceNames.h"
 #include "Core/Readers/Ableton/AbletonLiveSetReader.h"
 #include "Core/Readers/Ableton/AbletonTracks.h"
+#include "Core/Readers/Ableton/AbletonValues.h"
 
 #include <array>
 #include <cstdint>
@@ -179,7 +180,8 @@ void readAbletonPluginDevice (const XmlNode& device, const std::string& trackId,
     result.slot = entry.slot;
     result.container = entry.container;
 
-    const auto on = valueAt (&device, {"On", "Manual"});
+    const auto* onText = abletonParameterValue (xmlFirstChild (&device, "On"));
+    const std::string on = onText != nullptr ? *onText : std::string();
     if (on == "true")
         result.enabled = true;
     else if (on == "false")

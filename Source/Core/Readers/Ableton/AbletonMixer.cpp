@@ -79,7 +79,7 @@ std::optional<double> abletonManualValue (const XmlNode& track, const XmlNode* p
 {
     if (parameter == nullptr)
         return std::nullopt;
-    const auto* manual = findValueAttribute (xmlFirstChild (parameter, "Manual"));
+    const auto* manual = abletonParameterValue (parameter);
     if (manual == nullptr || isAbletonParameterAutomated (track, *parameter))
         return std::nullopt;
     return parseNumberText (*manual);

@@ -64,14 +64,22 @@ std::string fmtAsWritten (const std::string* written, double value)
     return fmt (value);
 }
 
+/** The main track's mixer parameter; Live 8 and before name the chain "MasterChain". */
+const XmlNode* mainMixerParameter (const XmlNode* mainTrack, std::string_view name)
+{
+    if (const auto* parameter = xmlChildAtPath (mainTrack, {"DeviceChain", "Mixer", name}))
+        return parameter;
+    return xmlChildAtPath (mainTrack, {"MasterChain", "Mixer", name});
+}
+
 const XmlNode* tempoParameter (const XmlNode* mainTrack)
 {
-    return xmlChildAtPath (mainTrack, {"DeviceChain", "Mixer", "Tempo"});
+    return mainMixerParameter (mainTrack, "Tempo");
 }
 
 const XmlNode* timeSignatureParameter (const XmlNode* mainTrack)
 {
-    return xmlChildAtPath (mainTrack, {"DeviceChain", "Mixer", "TimeSignature"});
+    return mainMixerParameter (mainTrack, "TimeSignature");
 }
 
 const std::string* manualText (const XmlNode* parameter)
@@ -110,6 +118,36 @@ std::optional<double> numberAttribute (const XmlNode& node, std::string_view nam
     return text != nullptr ? parseNumberText (*text) : std::nullopt;
 }
 
+/** A parameter's manual text and the event lists that automate it: one per
+    envelope that targets it, or the events an old set's parameter holds
+    itself; a lone event at the start time there is the value, not automation. */
+struct ParameterEvents
+{
+    const std::string* manual = nullptr;
+    std::vector<std::vector<const XmlNode*>> lists;
+};
+
+ParameterEvents parameterEvents (const XmlNode* mainTrack, const XmlNode* parameter, std::string_view eventName)
+{
+    ParameterEvents found;
+    found.manual = abletonParameterValue (parameter);
+    if (const auto* id = targetId (parameter))
+    {
+        for (const auto* envelope : envelopesTargeting (mainTrack, *id))
+            found.lists.push_back (envelopeEvents (envelope, eventName));
+        return found;
+    }
+    if (found.manual != nullptr)
+        return found;
+    std::vector<const XmlNode*> events;
+    for (const auto* event : abletonOwnEvents (parameter))
+        if (event->name == eventName)
+            events.push_back (event);
+    if (! events.empty())
+        found.lists.push_back (std::move (events));
+    return found;
+}
+
 bool isAcceptedTime (double time)
 {
     return time >= 0.0 || time == abletonStartTime;
@@ -127,14 +165,10 @@ std::optional<std::string> positiveNumberText (const std::string* text)
 
 bool readTimeSignatureAutomation (const XmlNode* mainTrack, std::vector<XmlNode>& points)
 {
-    const auto* id = targetId (timeSignatureParameter (mainTrack));
-    if (id == nullptr)
-        return true;
-
-    const auto envelopes = envelopesTargeting (mainTrack, *id);
-    for (const auto* envelope : envelopes)
+    const auto lists = parameterEvents (mainTrack, timeSignatureParameter (mainTrack), "EnumEvent").lists;
+    for (const auto& events : lists)
     {
-        for (const auto* event : envelopeEvents (envelope, "EnumEvent"))
+        for (const auto* event : events)
         {
             const auto time = numberAttribute (*event, "Time");
             const auto* value = findAttribute (*event, "Value");
@@ -150,7 +184,7 @@ bool readTimeSignatureAutomation (const XmlNode* mainTrack, std::vector<XmlNode>
                                            {}));
         }
     }
-    if (!envelopes.empty() && points.empty())
+    if (!lists.empty() && points.empty())
         return false;
 
     const auto timeOf = [] (const XmlNode& point) { return numberAttribute (point, "time").value_or (0.0); };
@@ -182,9 +216,7 @@ namespace
     automation could be taken over. */
 bool readTempoAutomation (const XmlNode* mainTrack, AbletonTempoReading& reading)
 {
-    const auto* parameter = tempoParameter (mainTrack);
-    const auto* manual = manualText (parameter);
-    const auto* id = targetId (parameter);
+    const auto found = parameterEvents (mainTrack, tempoParameter (mainTrack), "FloatEvent");
 
     struct Pair
     {
@@ -196,12 +228,8 @@ bool readTempoAutomation (const XmlNode* mainTrack, AbletonTempoReading& reading
     };
     std::vector<Pair> pairs;
     bool invalidMet = false;
-    std::vector<const XmlNode*> envelopes;
-    if (id != nullptr)
-        envelopes = envelopesTargeting (mainTrack, *id);
-    for (const auto* envelope : envelopes)
+    for (const auto& events : found.lists)
     {
-        const auto events = envelopeEvents (envelope, "FloatEvent");
         pairs.reserve (pairs.size() + events.size());
         for (const auto* event : events)
         {
@@ -223,7 +251,7 @@ bool readTempoAutomation (const XmlNode* mainTrack, AbletonTempoReading& reading
         }
     }
 
-    reading.tempoEnveloped = !envelopes.empty();
+    reading.tempoEnveloped = !found.lists.empty();
     if (reading.tempoEnveloped)
     {
         if (pairs.empty())
@@ -262,7 +290,7 @@ bool readTempoAutomation (const XmlNode* mainTrack, AbletonTempoReading& reading
             reading.tempoPoints.push_back (makeXmlNode ("RealPoint", std::move (attributes), {}));
         }
     }
-    else if (const auto tempo = positiveNumberText (manual))
+    else if (const auto tempo = positiveNumberText (found.manual))
     {
         reading.tempoText = *tempo;
     }
@@ -282,21 +310,17 @@ bool readAbletonTempoAutomation (const XmlNode* mainTrack, AbletonTempoReading& 
 
 std::pair<std::optional<std::string>, std::int64_t> readAbletonProjectTimeSignature (const XmlNode* mainTrack)
 {
-    const auto* parameter = timeSignatureParameter (mainTrack);
+    const auto found = parameterEvents (mainTrack, timeSignatureParameter (mainTrack), "EnumEvent");
     std::optional<std::string> manual;
-    if (const auto* text = manualText (parameter))
-        manual = *text;
-    const auto* id = targetId (parameter);
-    if (id == nullptr)
-        return {manual, 0};
+    if (found.manual != nullptr)
+        manual = *found.manual;
 
-    const auto envelopes = envelopesTargeting (mainTrack, *id);
     std::set<std::pair<std::int32_t, std::int32_t>> distinct;
     std::optional<double> earliestTime;
     std::optional<std::string> earliest;
-    for (const auto* envelope : envelopes)
+    for (const auto& events : found.lists)
     {
-        for (const auto* event : envelopeEvents (envelope, "EnumEvent"))
+        for (const auto* event : events)
         {
             const auto* value = findAttribute (*event, "Value");
             if (value == nullptr)
@@ -313,7 +337,7 @@ std::pair<std::optional<std::string>, std::int64_t> readAbletonProjectTimeSignat
     }
     if (earliest.has_value())
         return {earliest, distinct.empty() ? 0 : (std::int64_t)distinct.size() - 1};
-    if (!envelopes.empty())
+    if (!found.lists.empty())
         return {std::nullopt, 0};
     return {manual, 0};
 }

@@ -1,6 +1,8 @@
 #include "Core/Readers/Ableton/AbletonValues.h"
 
 #include "Core/Formats/NumberText.h"
+#include "Core/Formats/XmlLookup.h"
+#include "Core/Readers/Ableton/AbletonTempo.h"
 
 #include <algorithm>
 #include <array>
@@ -12,6 +14,31 @@ namespace sarnik
 const std::string* findValueAttribute (const XmlNode* node)
 {
     return node == nullptr ? nullptr : findAttribute (*node, "Value");
+}
+
+std::vector<const XmlNode*> abletonOwnEvents (const XmlNode* parameter)
+{
+    std::vector<const XmlNode*> events;
+    if (parameter == nullptr || xmlFirstChild (parameter, "Manual") != nullptr
+        || xmlFirstChild (parameter, "AutomationTarget") != nullptr)
+        return events;
+    if (const auto* list = xmlChildAtPath (parameter, {"ArrangerAutomation", "Events"}))
+        for (const auto& event : list->children)
+            events.push_back (&event);
+    return events;
+}
+
+const std::string* abletonParameterValue (const XmlNode* parameter)
+{
+    if (const auto* manual = findValueAttribute (xmlFirstChild (parameter, "Manual")))
+        return manual;
+    const auto events = abletonOwnEvents (parameter);
+    if (events.size() != 1)
+        return nullptr;
+    const auto* time = findAttribute (*events.front(), "Time");
+    if (time == nullptr || parseNumberText (*time) != std::optional (abletonStartTime))
+        return nullptr;
+    return findValueAttribute (events.front());
 }
 
 std::string abletonCreatorText (const XmlNode& root)

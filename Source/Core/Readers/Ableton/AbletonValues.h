@@ -19,6 +19,14 @@ namespace sarnik
     has no such attribute (an empty Value is a present, empty text). */
 const std::string* findValueAttribute (const XmlNode* node);
 
+/** The events a parameter holds itself, as sets of Live 8 and before write
+    it: only when it has neither a "Manual" nor an "AutomationTarget" child. */
+std::vector<const XmlNode*> abletonOwnEvents (const XmlNode* parameter);
+
+/** The parameter's "Manual" value text or, for a parameter whose own events
+    are one event at the start time, that event's value text; else null. */
+const std::string* abletonParameterValue (const XmlNode* parameter);
+
 /** The root's "Creator" attribute, empty when absent. */
 std::string abletonCreatorText (const XmlNode& root);
 

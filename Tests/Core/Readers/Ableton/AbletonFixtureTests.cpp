@@ -96,13 +96,31 @@ Expected expectedFrom (const pugi::xml_document& document)
     std::stable_sort (expected.markers.begin(), expected.markers.end(),
                       [] (const auto& a, const auto& b) { return a.first < b.first; });
 
-    const auto tempo = main.child ("DeviceChain").child ("Mixer").child ("Tempo");
-    const auto tempoEnvelopes = envelopesOf (main, tempo.child ("AutomationTarget").attribute ("Id").value());
+    // Live 8 and before: the chain is "MasterChain", and a parameter without a manual value or
+    // an automation target holds its own events.
+    const auto chain = main.child ("DeviceChain") ? main.child ("DeviceChain") : main.child ("MasterChain");
+    const auto ownEvents = [] (pugi::xml_node parameter)
+    {
+        std::vector<pugi::xml_node> lists;
+        if (!parameter.child ("Manual") && !parameter.child ("AutomationTarget"))
+            if (auto events = parameter.child ("ArrangerAutomation").child ("Events"); events.first_child())
+                lists.push_back (events);
+        return lists;
+    };
+    const auto eventLists = [&] (pugi::xml_node parameter)
+    {
+        std::vector<pugi::xml_node> lists;
+        for (auto envelope : envelopesOf (main, parameter.child ("AutomationTarget").attribute ("Id").value()))
+            lists.push_back (envelope.child ("Automation").child ("Events"));
+        return lists.empty() ? ownEvents (parameter) : lists;
+    };
+    const auto tempo = chain.child ("Mixer").child ("Tempo");
+    const auto tempoEnvelopes = eventLists (tempo);
     if (!tempoEnvelopes.empty())
     {
         std::optional<std::pair<double, double>> first;
-        for (auto envelope : tempoEnvelopes)
-            for (auto event : envelope.child ("Automation").child ("Events").children ("FloatEvent"))
+        for (auto events : tempoEnvelopes)
+            for (auto event : events.children ("FloatEvent"))
             {
                 const auto t = number (event.attribute ("Time").value());
                 const auto v = number (event.attribute ("Value").value());
@@ -118,15 +136,15 @@ Expected expectedFrom (const pugi::xml_document& document)
              mixer && *mixer > 0)
         expected.tempo = mixer;
 
-    const auto signature = main.child ("DeviceChain").child ("Mixer").child ("TimeSignature");
-    const auto signatureEnvelopes = envelopesOf (main, signature.child ("AutomationTarget").attribute ("Id").value());
+    const auto signature = chain.child ("Mixer").child ("TimeSignature");
+    const auto signatureEnvelopes = eventLists (signature);
     if (signatureEnvelopes.empty())
         expected.signature = decode (value (signature.child ("Manual")));
     else
     {
         std::optional<std::pair<double, std::string>> first;
-        for (auto envelope : signatureEnvelopes)
-            for (auto event : envelope.child ("Automation").child ("Events").children ("EnumEvent"))
+        for (auto events : signatureEnvelopes)
+            for (auto event : events.children ("EnumEvent"))
                 if (const auto t = number (event.attribute ("Time").value()); t && (!first || *t < first->first))
                     first = std::make_pair (*t, std::string (event.attribute ("Value").value()));
         if (first)
@@ -321,6 +339,40 @@ INSTANTIATE_TEST_SUITE_P (Fixtures, AbletonFixtureAudio,
                                   '_');
                               return name;
                           });
+
+// Live 8 keeps the tempo and its ramps in the main chain's own events: 95.3 BPM,
+// a ramp to 138.3 at beat 4, then 160 from beat 200, in 4/4.
+TEST (AbletonFixtureLive8, TheTempoMapComesFromTheMainChainsOwnEvents)
+{
+    const auto file = fixture ("live8-patch-markers-auto.als");
+    if (fixtureMissing (file))
+        GTEST_SKIP() << "fixture missing: " << file.getFullPathName();
+    ScanResult result;
+    importAbletonSet (result, file, nullptr, nullptr, {});
+    ASSERT_EQ (result.error, "");
+    const auto& project = result.project;
+    EXPECT_EQ (project.tempo, std::optional<std::string> ("95.3"));
+    EXPECT_EQ (project.timeSigNum, std::optional<std::string> ("4"));
+    EXPECT_EQ (project.timeSigDen, std::optional<std::string> ("4"));
+    std::vector<std::string> tempos;
+    for (const auto& change : project.tempoChanges)
+        if (change.kind == std::optional<std::string> ("tempo"))
+            tempos.push_back (change.time.value_or ("?") + " " + change.tempo.value_or ("?") + " " +
+                              change.form.value_or ("?"));
+    EXPECT_EQ (tempos, (std::vector<std::string>{"0 95.3 jump", "0 95.3 ramp", "4 138.3 ramp", "200 160 jump"}));
+    for (const auto& row : project.notCaptured)
+        EXPECT_EQ (row.hint.find ("tempo"), std::string::npos) << row.element << ": " << row.hint;
+
+    // Their mixers too hold one event each: the value at the start. A track panned hard
+    // left and one hard right show that both the volume and the pan are read.
+    std::vector<std::string> mixes;
+    for (const auto& track : project.tracks)
+        if (track.volume || track.pan)
+            mixes.push_back (track.volume.value_or ("-") + " " + track.pan.value_or ("-"));
+    EXPECT_EQ (mixes.size(), 19u);
+    EXPECT_NE (std::find (mixes.begin(), mixes.end(), "0.1161448359 0"), mixes.end());
+    EXPECT_NE (std::find (mixes.begin(), mixes.end(), "0.1161448359 1"), mixes.end());
+}
 
 TEST (AbletonFixtureBroken, EmptyAndJunkFilesFailWithTheUnpackReason)
 {

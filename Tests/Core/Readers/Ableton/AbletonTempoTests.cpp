@@ -245,6 +245,74 @@ TEST (AbletonTempo, TimeSignatureAutomationAndChanges)
     EXPECT_EQ (result.findings[0].count, 1);
 }
 
+/** A main track as Live 8 writes it: a "MasterChain", parameters that hold
+    their own events, with neither a manual value nor an automation target. */
+std::string oldStyleMainTrack (const std::string& tempoEvents, const std::string& signatureEvents,
+                               const std::string& tempoManual = "")
+{
+    const auto parameter = [] (const char* name, const std::string& manual, const std::string& events)
+    {
+        return std::string ("<") + name + ">" + (manual.empty() ? "" : "<Manual Value=\"" + manual + "\"/>") +
+               "<ArrangerAutomation><Events>" + events + "</Events></ArrangerAutomation></" + name + ">";
+    };
+    return "<MasterTrack><MasterChain><Mixer>" + parameter ("Tempo", tempoManual, tempoEvents) +
+           parameter ("TimeSignature", "", signatureEvents) + "</Mixer></MasterChain></MasterTrack>";
+}
+
+TEST (AbletonTempo, OldSetsKeepTempoAndMetreInTheParametersOwnEvents)
+{
+    struct Case
+    {
+        const char* what;
+        std::string mainTrack;
+        std::string tempo;
+        std::vector<std::string> tempoPoints; // "time value interpolation"
+        std::size_t signaturePoints;
+        std::optional<std::string> projectSignature;
+        std::int64_t furtherSignatures;
+    };
+    const std::string start = "-63072000";
+    const std::vector<Case> cases{
+        {"tempo ramps and a lone metre",
+         oldStyleMainTrack (floatEvent (start, "95.3") + floatEvent ("0", "95.3") + floatEvent ("4", "138.3") +
+                                floatEvent ("200", "160"),
+                            enumEvent (start, "201")),
+         "95.3",
+         {"0 95.3 hold", "0 95.3 linear", "4 138.3 linear", "200 160 hold"},
+         0,
+         "201",
+         0},
+        {"a lone start event is the value, not automation",
+         oldStyleMainTrack (floatEvent (start, "120"), enumEvent (start, "302")), "120", {}, 0, "302", 0},
+        {"a metre change",
+         oldStyleMainTrack (floatEvent (start, "120"), enumEvent (start, "201") + enumEvent ("8", "200")), "120", {},
+         2, "201", 1},
+        {"a manual value beside the events wins, as converted binary sets have it",
+         oldStyleMainTrack (floatEvent (start, "100") + floatEvent ("4", "140"), enumEvent (start, "201"), "100"),
+         "100", {}, 0, "201", 0},
+    };
+    for (const auto& c : cases)
+    {
+        const auto result = transport (c.mainTrack);
+        EXPECT_TRUE (result.verdict) << c.what;
+        EXPECT_EQ (tempoValue (result.transport), c.tempo) << c.what;
+        std::vector<std::string> points;
+        for (const auto& point : result.reading.tempoPoints)
+            points.push_back (attr (point, "time") + " " + attr (point, "value") + " " + attr (point, "interpolation"));
+        EXPECT_EQ (points, c.tempoPoints) << c.what;
+        EXPECT_EQ (result.reading.timeSignaturePoints.size(), c.signaturePoints) << c.what;
+        const auto liveSet = test::parseSet ("<LiveSet>" + c.mainTrack + "</LiveSet>");
+        const auto [signature, further] = readAbletonProjectTimeSignature (findChild (liveSet, "MasterTrack"));
+        EXPECT_EQ (signature, c.projectSignature) << c.what;
+        EXPECT_EQ (further, c.furtherSignatures) << c.what;
+    }
+
+    // An unreadable old event refuses the tempo as an envelope's would.
+    const auto bad = transport (oldStyleMainTrack (floatEvent (start, "120") + floatEvent ("4", "-1"), ""));
+    EXPECT_FALSE (bad.reading.tempoRead);
+    EXPECT_EQ (tempoValue (bad.transport), "120");
+}
+
 TEST (AbletonTempo, UnreadableTimeSignatures)
 {
     const auto noTime = transport (mainTrack ("120", envelope ("10", "<EnumEvent Value=\"201\"/>")));
