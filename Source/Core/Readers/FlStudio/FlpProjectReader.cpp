@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace sarnik
 {
@@ -47,6 +48,12 @@ struct Walk
     bool old = false;
     FlpNoteLayout noteLayout;
     std::size_t tableSize = 0;
+    /** FL 20 and later keep one playlist and its markers per arrangement (each
+        opened by 0x63); only the chosen one is read, so that the others do not
+        pile their clips onto it. */
+    std::optional<std::uint32_t> chosenArrangement;
+    std::optional<std::uint32_t> arrangement;
+    std::unordered_set<std::uint32_t> otherArrangements;
 
     std::optional<std::size_t> channel;
     std::optional<std::size_t> pattern;
@@ -111,13 +118,34 @@ struct Walk
             ++crookedPlaylists;
     }
 
+    bool outsideChosenArrangement() const
+    {
+        return arrangement.has_value() && chosenArrangement.has_value() && *arrangement != *chosenArrangement;
+    }
+
     void handle (const FlpEvent& event)
     {
         const auto id = event.id;
         const auto value = event.value;
         const auto major = events.version.major;
+        if (outsideChosenArrangement() && (id == 0xE9 || id == 0x94 || id == 0xCD))
+        {
+            marker.reset();
+            return;
+        }
         switch (id)
         {
+        case 0x63:
+            if (chosenArrangement.has_value())
+            {
+                arrangement = value;
+                if (value != *chosenArrangement)
+                    otherArrangements.insert (value);
+                // The channels lie before the arrangements: no later text names one.
+                channel.reset();
+                marker.reset();
+            }
+            return;
         case 0x40:
         {
             const auto index = project.channels.size();
@@ -142,7 +170,9 @@ struct Walk
                 project.channels[*channel].type = (std::int32_t)value;
             return;
         case 0xEC:
+            // The mixer begins: its slots' plugin names belong to no channel.
             stepChannel.reset();
+            channel.reset();
             return;
         case 0x48:
         case 0x4D:
@@ -254,6 +284,21 @@ struct Walk
 };
 } // namespace
 
+std::optional<std::uint32_t> chosenFlpArrangement (const FlpEvents& events)
+{
+    if (events.version.major < 12)
+        return std::nullopt;
+    const auto* first = findFlpEvent (events, 0x63);
+    if (first == nullptr)
+        return std::nullopt;
+    // The arrangement open when the file was saved (0x64), when the file has it.
+    if (const auto* current = findFlpEvent (events, 0x64))
+        for (const auto& event : events.events)
+            if (event.id == 0x63 && event.value == current->value)
+                return current->value;
+    return first->value;
+}
+
 std::size_t removeNotesWithoutChannel (std::vector<FlpNote>& notes, std::size_t channelCount)
 {
     const auto before = notes.size();
@@ -276,6 +321,7 @@ std::string FlpProjectReader (const FlpEvents& events, const std::uint8_t* bytes
         return "keine Satzgroesse fuer FL " + version.text;
     walk.tableSize = flpPlaylistItemSize (version);
     walk.old = isOldFlVersion (version);
+    walk.chosenArrangement = chosenFlpArrangement (events);
 
     for (const auto& event : events.events)
     {
@@ -306,6 +352,12 @@ std::string FlpProjectReader (const FlpEvents& events, const std::uint8_t* bytes
                   " von " + std::to_string (channelCount) +
                       " Kanaelen tragen nicht ihre eigene Nummer; die Reihenfolge gilt, der Wert nicht");
     }
+    if (!walk.otherArrangements.empty())
+        findings.push_back ({"fl_arrangements_nicht_uebernommen",
+                             std::to_string (walk.otherArrangements.size()) +
+                                 " weitere Arrangements; uebernommen ist nur Nummer " +
+                                 std::to_string (*walk.chosenArrangement),
+                             (std::int64_t)walk.otherArrangements.size()});
     addCount (findings, "noten_ohne_muster", walk.notesBeforePattern, " Notenlisten vor dem ersten Muster");
     addCount (findings, "fl_kurvenliste_nicht_lesbar", walk.badCurveLists,
               " Kurvenlisten vor dem ersten Muster oder kein Vielfaches von 12 Byte");
