@@ -64,6 +64,8 @@ struct Walk
     bool pluginTaken = false;
     bool patternNameTaken = false;
     std::unordered_map<std::int32_t, std::size_t> patternIndex;
+    /** The value of each channel's 0x40 event, in channel order. */
+    std::vector<std::uint32_t> channelNumbers;
 
     std::size_t mismatches = 0;
     std::size_t notesBeforePattern = 0;
@@ -152,6 +154,7 @@ struct Walk
             if (value != index)
                 ++mismatches;
             project.channels.emplace_back().index = (std::int32_t)index;
+            channelNumbers.push_back (value);
             channel = stepChannel = index;
             pattern.reset();
             marker.reset();
@@ -282,6 +285,26 @@ struct Walk
         }
     }
 };
+/** Notes and channel clips name their channel by the number of its 0x40
+    event, which differs from its place once channels were moved or deleted.
+    Numbers that occur twice give no such meaning: then the place stands. */
+void renumberChannelReferences (const std::vector<std::uint32_t>& numbers, FlpProject& project)
+{
+    std::unordered_map<std::uint32_t, std::int32_t> placeOf;
+    for (std::size_t i = 0; i < numbers.size(); ++i)
+        if (!placeOf.emplace (numbers[i], (std::int32_t)i).second)
+            return;
+    const auto place = [&placeOf] (std::int32_t number)
+    {
+        const auto found = placeOf.find ((std::uint32_t)number);
+        return found != placeOf.end() ? found->second : -1;
+    };
+    for (auto& pattern : project.patterns)
+        for (auto& note : pattern.notes)
+            note.channel = place (note.channel);
+    for (auto& clip : project.clipItems)
+        clip.channel = place (clip.channel);
+}
 } // namespace
 
 std::optional<std::uint32_t> chosenFlpArrangement (const FlpEvents& events)
@@ -330,6 +353,8 @@ std::string FlpProjectReader (const FlpEvents& events, const std::uint8_t* bytes
         walk.handle (event);
     }
 
+    if (walk.mismatches > 0)
+        renumberChannelReferences (walk.channelNumbers, project);
     project.earlySamplers =
         (version.major == 1 || (version.major == 2 && version.minor <= 4)) && !walk.typeSeen && walk.mismatches == 0;
     readFlStepSequencer (project, events.ppq, findings);

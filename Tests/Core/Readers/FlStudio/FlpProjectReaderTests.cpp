@@ -224,6 +224,47 @@ TEST (FlpProjectReader, channelsWhoseNumbersAreOutOfOrderKeepTheirOrderAndLoseTh
     }
 }
 
+TEST (FlpProjectReader, notesAndClipsFindTheirChannelByItsNumberOnceChannelsWereMovedOrDeleted)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<std::uint16_t> numbers;
+        /** The channels of the notes (on the numbers 1, 2 and 5 in the file) and of the clip (on 2). */
+        std::vector<std::int32_t> noteChannels;
+        std::int32_t clipChannel;
+    } cases[] = {
+        {"in order", {0, 1, 2}, {1, 2}, 2},
+        // The second channel was moved to the end: its notes stay with it.
+        {"moved", {0, 2, 1}, {2, 1}, 1},
+        // Channels 1, 3 and 4 were deleted: the others keep their numbers.
+        {"deleted", {0, 2, 5}, {1, 2}, 1},
+        // A number twice means nothing: the place stands.
+        {"twice", {0, 0, 2}, {1, 2}, 2},
+    };
+    for (const auto& test : cases)
+    {
+        FlpStream stream;
+        stream.version ("21.2.3.4004");
+        for (const auto number : test.numbers)
+            stream.word (0x40, number);
+        stream.word (0x41, 1).data (0xE0, noteList ({{0, 0x4000, 1}, {0, 0x4000, 2}, {0, 0x4000, 5}}));
+        PlaylistItem clip;
+        clip.index = 2;
+        stream.data (0xE9, playlist ({clip}, 60));
+        const auto read = readProject (stream);
+        ASSERT_EQ (read.error, "") << test.name;
+        std::vector<std::int32_t> channels;
+        for (const auto& note : read.project.patterns[0].notes)
+            channels.push_back (note.channel);
+        EXPECT_EQ (channels, test.noteChannels) << test.name;
+        ASSERT_EQ (read.project.clipItems.size(), 1u) << test.name;
+        EXPECT_EQ (read.project.clipItems[0].channel, test.clipChannel) << test.name;
+        // The note on a number no channel carries goes, as before.
+        EXPECT_EQ (read.finding ("note_ohne_kanal").substr (0, 8), "1 Noten ") << test.name;
+    }
+}
+
 TEST (FlpProjectReader, oldVersionsNameChannelsWithEightBitTextsAndKeepTheirStepsAndMetre)
 {
     FlpStream stream;
