@@ -285,25 +285,23 @@ struct Walk
         }
     }
 };
-/** Notes and channel clips name their channel by the number of its 0x40
-    event, which differs from its place once channels were moved or deleted.
-    Numbers that occur twice give no such meaning: then the place stands. */
-void renumberChannelReferences (const std::vector<std::uint32_t>& numbers, FlpProject& project)
+/** Notes, channel clips and automation links name their channel by the
+    number of its 0x40 event, which differs from its place once channels were
+    moved or deleted. The place of each number, or none when a number occurs
+    twice: then it gives no meaning and the place stands. */
+std::optional<std::unordered_map<std::uint32_t, std::int32_t>> channelPlaces (const std::vector<std::uint32_t>& numbers)
 {
     std::unordered_map<std::uint32_t, std::int32_t> placeOf;
     for (std::size_t i = 0; i < numbers.size(); ++i)
         if (!placeOf.emplace (numbers[i], (std::int32_t)i).second)
-            return;
-    const auto place = [&placeOf] (std::int32_t number)
-    {
-        const auto found = placeOf.find ((std::uint32_t)number);
-        return found != placeOf.end() ? found->second : -1;
-    };
-    for (auto& pattern : project.patterns)
-        for (auto& note : pattern.notes)
-            note.channel = place (note.channel);
-    for (auto& clip : project.clipItems)
-        clip.channel = place (clip.channel);
+            return std::nullopt;
+    return placeOf;
+}
+
+std::int32_t channelPlace (const std::unordered_map<std::uint32_t, std::int32_t>& placeOf, std::int32_t number)
+{
+    const auto found = placeOf.find ((std::uint32_t)number);
+    return found != placeOf.end() ? found->second : -1;
 }
 } // namespace
 
@@ -353,8 +351,15 @@ std::string FlpProjectReader (const FlpEvents& events, const std::uint8_t* bytes
         walk.handle (event);
     }
 
-    if (walk.mismatches > 0)
-        renumberChannelReferences (walk.channelNumbers, project);
+    const auto placeOf = walk.mismatches > 0 ? channelPlaces (walk.channelNumbers) : std::nullopt;
+    if (placeOf.has_value())
+    {
+        for (auto& pattern : project.patterns)
+            for (auto& note : pattern.notes)
+                note.channel = channelPlace (*placeOf, note.channel);
+        for (auto& clip : project.clipItems)
+            clip.channel = channelPlace (*placeOf, clip.channel);
+    }
     project.earlySamplers =
         (version.major == 1 || (version.major == 2 && version.minor <= 4)) && !walk.typeSeen && walk.mismatches == 0;
     readFlStepSequencer (project, events.ppq, findings);
@@ -398,6 +403,9 @@ std::string FlpProjectReader (const FlpEvents& events, const std::uint8_t* bytes
     addTally (findings, "marker_art_nicht_uebernommen", walk.markerKinds, " Marker");
 
     readFlpChannelAndMixerData (events, bytes, length, project);
+    if (placeOf.has_value())
+        for (auto& automated : project.automatedChannels)
+            automated = channelPlace (*placeOf, automated);
     return {};
 }
 

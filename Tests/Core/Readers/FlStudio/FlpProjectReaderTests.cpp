@@ -230,7 +230,8 @@ TEST (FlpProjectReader, notesAndClipsFindTheirChannelByItsNumberOnceChannelsWere
     {
         const char* name;
         std::vector<std::uint16_t> numbers;
-        /** The channels of the notes (on the numbers 1, 2 and 5 in the file) and of the clip (on 2). */
+        /** The channels of the notes (on the numbers 1, 2 and 5 in the file), and of the
+            clip and the automation link (both on 2). */
         std::vector<std::int32_t> noteChannels;
         std::int32_t clipChannel;
     } cases[] = {
@@ -252,8 +253,13 @@ TEST (FlpProjectReader, notesAndClipsFindTheirChannelByItsNumberOnceChannelsWere
         PlaylistItem clip;
         clip.index = 2;
         stream.data (0xE9, playlist ({clip}, 60));
+        // An automation link: the moved parameter's target at bytes 10-11.
+        Bytes link (20, 0);
+        link[10] = 2;
+        stream.data (0xE3, link);
         const auto read = readProject (stream);
         ASSERT_EQ (read.error, "") << test.name;
+        EXPECT_EQ (read.project.automatedChannels, (std::vector<std::int32_t>{test.clipChannel})) << test.name;
         std::vector<std::int32_t> channels;
         for (const auto& note : read.project.patterns[0].notes)
             channels.push_back (note.channel);
