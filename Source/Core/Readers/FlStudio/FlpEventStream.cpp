@@ -31,7 +31,7 @@ std::size_t flpFixedPayloadSize (std::uint8_t id)
     if (id < 0x80)
         return 2;
     if (id < 0xC0)
-        return id == 0xAC ? 3 : 4;
+        return 4;
     return 0;
 }
 

@@ -3,9 +3,8 @@
 // The container of an FL Studio project (".flp"): a header chunk "FLhd" with
 // the format, channel count and ticks per quarter note, then a data chunk
 // "FLdt" that holds one long stream of events. An event is one id byte and a
-// payload whose size the id decides: 1, 2 or 4 bytes by id range (0xAC alone
-// carries 3), or, from 0xC0 on, a length of seven bits per byte followed by
-// that many bytes. The read is one bounded pass: every size is tested against
+// payload whose size the id decides: 1, 2 or 4 bytes by id range, or, from
+// 0xC0 on, a length of seven bits per byte followed by that many bytes. The read is one bounded pass: every size is tested against
 // the end of the data chunk before a byte is touched, payloads are referenced
 // by offset and never copied, and a damaged container fails with a German text
 // that names the byte and the event where it broke. Nothing here throws.
@@ -82,7 +81,7 @@ std::string flpPositionSuffix (const std::string& message, std::size_t byteOffse
     digits and at most three dots, with a digit before the first dot. */
 FlpVersion parseFlpVersion (std::string text);
 
-/** The payload size a fixed-size id carries (1, 2, 3 or 4); 0 for the ids of
+/** The payload size a fixed-size id carries (1, 2 or 4); 0 for the ids of
     texts and data (0xC0 and above). */
 std::size_t flpFixedPayloadSize (std::uint8_t id);
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace sarnik
 {
@@ -47,6 +48,12 @@ struct Walk
     bool old = false;
     FlpNoteLayout noteLayout;
     std::size_t tableSize = 0;
+    /** FL 20 and later keep one playlist and its markers per arrangement (each
+        opened by 0x63); only the chosen one is read, so that the others do not
+        pile their clips onto it. */
+    std::optional<std::uint32_t> chosenArrangement;
+    std::optional<std::uint32_t> arrangement;
+    std::unordered_set<std::uint32_t> otherArrangements;
 
     std::optional<std::size_t> channel;
     std::optional<std::size_t> pattern;
@@ -57,6 +64,8 @@ struct Walk
     bool pluginTaken = false;
     bool patternNameTaken = false;
     std::unordered_map<std::int32_t, std::size_t> patternIndex;
+    /** The value of each channel's 0x40 event, in channel order. */
+    std::vector<std::uint32_t> channelNumbers;
 
     std::size_t mismatches = 0;
     std::size_t notesBeforePattern = 0;
@@ -111,19 +120,41 @@ struct Walk
             ++crookedPlaylists;
     }
 
+    bool outsideChosenArrangement() const
+    {
+        return arrangement.has_value() && chosenArrangement.has_value() && *arrangement != *chosenArrangement;
+    }
+
     void handle (const FlpEvent& event)
     {
         const auto id = event.id;
         const auto value = event.value;
         const auto major = events.version.major;
+        if (outsideChosenArrangement() && (id == 0xE9 || id == 0x94 || id == 0xCD))
+        {
+            marker.reset();
+            return;
+        }
         switch (id)
         {
+        case 0x63:
+            if (chosenArrangement.has_value())
+            {
+                arrangement = value;
+                if (value != *chosenArrangement)
+                    otherArrangements.insert (value);
+                // The channels lie before the arrangements: no later text names one.
+                channel.reset();
+                marker.reset();
+            }
+            return;
         case 0x40:
         {
             const auto index = project.channels.size();
             if (value != index)
                 ++mismatches;
             project.channels.emplace_back().index = (std::int32_t)index;
+            channelNumbers.push_back (value);
             channel = stepChannel = index;
             pattern.reset();
             marker.reset();
@@ -142,7 +173,9 @@ struct Walk
                 project.channels[*channel].type = (std::int32_t)value;
             return;
         case 0xEC:
+            // The mixer begins: its slots' plugin names belong to no channel.
             stepChannel.reset();
+            channel.reset();
             return;
         case 0x48:
         case 0x4D:
@@ -252,7 +285,40 @@ struct Walk
         }
     }
 };
+/** Notes, channel clips and automation links name their channel by the
+    number of its 0x40 event, which differs from its place once channels were
+    moved or deleted. The place of each number, or none when a number occurs
+    twice: then it gives no meaning and the place stands. */
+std::optional<std::unordered_map<std::uint32_t, std::int32_t>> channelPlaces (const std::vector<std::uint32_t>& numbers)
+{
+    std::unordered_map<std::uint32_t, std::int32_t> placeOf;
+    for (std::size_t i = 0; i < numbers.size(); ++i)
+        if (!placeOf.emplace (numbers[i], (std::int32_t)i).second)
+            return std::nullopt;
+    return placeOf;
+}
+
+std::int32_t channelPlace (const std::unordered_map<std::uint32_t, std::int32_t>& placeOf, std::int32_t number)
+{
+    const auto found = placeOf.find ((std::uint32_t)number);
+    return found != placeOf.end() ? found->second : -1;
+}
 } // namespace
+
+std::optional<std::uint32_t> chosenFlpArrangement (const FlpEvents& events)
+{
+    if (events.version.major < 12)
+        return std::nullopt;
+    const auto* first = findFlpEvent (events, 0x63);
+    if (first == nullptr)
+        return std::nullopt;
+    // The arrangement open when the file was saved (0x64), when the file has it.
+    if (const auto* current = findFlpEvent (events, 0x64))
+        for (const auto& event : events.events)
+            if (event.id == 0x63 && event.value == current->value)
+                return current->value;
+    return first->value;
+}
 
 std::size_t removeNotesWithoutChannel (std::vector<FlpNote>& notes, std::size_t channelCount)
 {
@@ -276,6 +342,7 @@ std::string FlpProjectReader (const FlpEvents& events, const std::uint8_t* bytes
         return "keine Satzgroesse fuer FL " + version.text;
     walk.tableSize = flpPlaylistItemSize (version);
     walk.old = isOldFlVersion (version);
+    walk.chosenArrangement = chosenFlpArrangement (events);
 
     for (const auto& event : events.events)
     {
@@ -284,6 +351,15 @@ std::string FlpProjectReader (const FlpEvents& events, const std::uint8_t* bytes
         walk.handle (event);
     }
 
+    const auto placeOf = walk.mismatches > 0 ? channelPlaces (walk.channelNumbers) : std::nullopt;
+    if (placeOf.has_value())
+    {
+        for (auto& pattern : project.patterns)
+            for (auto& note : pattern.notes)
+                note.channel = channelPlace (*placeOf, note.channel);
+        for (auto& clip : project.clipItems)
+            clip.channel = channelPlace (*placeOf, clip.channel);
+    }
     project.earlySamplers =
         (version.major == 1 || (version.major == 2 && version.minor <= 4)) && !walk.typeSeen && walk.mismatches == 0;
     readFlStepSequencer (project, events.ppq, findings);
@@ -306,6 +382,12 @@ std::string FlpProjectReader (const FlpEvents& events, const std::uint8_t* bytes
                   " von " + std::to_string (channelCount) +
                       " Kanaelen tragen nicht ihre eigene Nummer; die Reihenfolge gilt, der Wert nicht");
     }
+    if (!walk.otherArrangements.empty())
+        findings.push_back ({"fl_arrangements_nicht_uebernommen",
+                             std::to_string (walk.otherArrangements.size()) +
+                                 " weitere Arrangements; uebernommen ist nur Nummer " +
+                                 std::to_string (*walk.chosenArrangement),
+                             (std::int64_t)walk.otherArrangements.size()});
     addCount (findings, "noten_ohne_muster", walk.notesBeforePattern, " Notenlisten vor dem ersten Muster");
     addCount (findings, "fl_kurvenliste_nicht_lesbar", walk.badCurveLists,
               " Kurvenlisten vor dem ersten Muster oder kein Vielfaches von 12 Byte");
@@ -321,6 +403,9 @@ std::string FlpProjectReader (const FlpEvents& events, const std::uint8_t* bytes
     addTally (findings, "marker_art_nicht_uebernommen", walk.markerKinds, " Marker");
 
     readFlpChannelAndMixerData (events, bytes, length, project);
+    if (placeOf.has_value())
+        for (auto& automated : project.automatedChannels)
+            automated = channelPlace (*placeOf, automated);
     return {};
 }
 

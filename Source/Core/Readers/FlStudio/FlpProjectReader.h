@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,11 @@ namespace sarnik
     and appends the findings. Returns the failure text, empty on success. */
 std::string FlpProjectReader (const FlpEvents& events, const std::uint8_t* bytes, std::size_t length,
                               FlpProject& project, std::vector<ImportFinding>& findings);
+
+/** The number (0x63) of the arrangement whose playlist and markers are read:
+    the one open when the file was saved (0x64) when it exists, else the
+    first; none in files without arrangements and before FL 12. */
+std::optional<std::uint32_t> chosenFlpArrangement (const FlpEvents& events);
 
 /** Removes, keeping the order of the rest, every note whose channel is
     negative or not below the channel count; returns how many went. */

@@ -23,9 +23,16 @@ void appendUtf8 (std::string& out, std::uint32_t code)
         out += (char)(0xC0 | (code >> 6));
         out += (char)(0x80 | (code & 0x3F));
     }
-    else
+    else if (code < 0x10000)
     {
         out += (char)(0xE0 | (code >> 12));
+        out += (char)(0x80 | ((code >> 6) & 0x3F));
+        out += (char)(0x80 | (code & 0x3F));
+    }
+    else
+    {
+        out += (char)(0xF0 | (code >> 18));
+        out += (char)(0x80 | ((code >> 12) & 0x3F));
         out += (char)(0x80 | ((code >> 6) & 0x3F));
         out += (char)(0x80 | (code & 0x3F));
     }
@@ -73,8 +80,19 @@ std::string readFlText (const std::uint8_t* payload, std::size_t size, bool eigh
         const auto unit = u16At (payload + i);
         if (unit == 0)
             break;
-        if (unit < 0x20 || (unit >= 0xD800 && unit <= 0xDFFF))
+        if (unit < 0x20 || (unit >= 0xDC00 && unit <= 0xDFFF))
             return failedText (payload, size, error);
+        if (unit >= 0xD800 && unit <= 0xDBFF)
+        {
+            // Names in FL 20 and later often hold emoji: a pair is one character,
+            // a half without its other half voids the text.
+            const auto low = i + 3 < size ? u16At (payload + i + 2) : 0;
+            if (low < 0xDC00 || low > 0xDFFF)
+                return failedText (payload, size, error);
+            appendUtf8 (text, 0x10000 + ((std::uint32_t) (unit - 0xD800) << 10) + (std::uint32_t) (low - 0xDC00));
+            i += 2;
+            continue;
+        }
         appendUtf8 (text, unit);
     }
     return text;

@@ -17,9 +17,9 @@ namespace sarnik
 {
 
 /** The text of a payload: 8-bit (the old versions) up to the first zero byte,
-    read as Windows-1252; otherwise UTF-16LE up to a zero unit, characters of
-    the basic plane only. A control character (below 0x20) or a surrogate
-    voids the whole text: the result is empty and `error` becomes "Bytes "
+    read as Windows-1252; otherwise UTF-16LE up to a zero unit, a surrogate
+    pair as one character. A control character (below 0x20) or a surrogate
+    without its other half voids the whole text: the result is empty and `error` becomes "Bytes "
     and the payload's first bytes in hexadecimal; otherwise `error` is left as
     it was. */
 std::string readFlText (const std::uint8_t* payload, std::size_t size, bool eightBit, std::string& error);

@@ -1,5 +1,5 @@
 // The FL container: the header and data chunk checks with their texts, the
-// payload size of each id class (and 0xAC), the seven-bit lengths, the version
+// payload size of each id class, the seven-bit lengths, the version
 // text, and streams cut at every byte, which end cleanly exactly at the event
 // boundaries and otherwise fail with the text naming the broken event.
 
@@ -71,7 +71,9 @@ TEST (FlpEventStream, eachIdClassCarriesItsPayloadAndTheHeaderValuesAreKept)
     stream.byte (0x15, 0xFE)
         .word (0x41, 0xBEEF)
         .dword (0x9C, 0xDEADBEEF)
-        .raw ({0xAC, 0x01, 0x02, 0x03})
+        // 0xAC is a dword like every id of its range; a three-byte read would
+        // take the next id byte for a value and lose the rest of the file.
+        .raw ({0xAC, 0x01, 0x02, 0x03, 0x04})
         .byte (0x3F, 7)
         .data (0xE0, Bytes (200, 0x55))
         .data (0xFF, {});
@@ -91,7 +93,7 @@ TEST (FlpEventStream, eachIdClassCarriesItsPayloadAndTheHeaderValuesAreKept)
         std::uint8_t id;
         std::uint32_t value;
         std::size_t size;
-    } expected[] = {{0x15, 0xFE, 1}, {0x41, 0xBEEF, 2}, {0x9C, 0xDEADBEEF, 4}, {0xAC, 0x030201, 3},
+    } expected[] = {{0x15, 0xFE, 1}, {0x41, 0xBEEF, 2}, {0x9C, 0xDEADBEEF, 4}, {0xAC, 0x04030201, 4},
                     {0x3F, 7, 1},    {0xE0, 0, 200},    {0xFF, 0, 0}};
     const auto offsets = stream.eventOffsets();
     for (std::size_t i = 0; i < 7; ++i)
@@ -105,7 +107,7 @@ TEST (FlpEventStream, eachIdClassCarriesItsPayloadAndTheHeaderValuesAreKept)
         EXPECT_EQ (event.offset, offsets[i] + 1 + lengthBytesUsed) << i;
     }
     EXPECT_EQ (bytes[events.events[5].offset], 0x55);
-    EXPECT_EQ (events.events[5].offset, 22u + 2 + 3 + 5 + 4 + 2 + 1 + 2);
+    EXPECT_EQ (events.events[5].offset, 22u + 2 + 3 + 5 + 5 + 2 + 1 + 2);
 }
 
 TEST (FlpEventStream, lengthsOfSevenBitsPerByteAreBoundedToFiveBytes)
@@ -146,7 +148,7 @@ TEST (FlpEventStream, aStreamCutAnywhereEndsAtABoundaryOrNamesTheBrokenEvent)
         .byte (0x15, 0)
         .text16 (0xCB, u"Kick")
         .dword (0x9C, 120000)
-        .raw ({0xAC, 1, 2, 3})
+        .dword (0xAC, 0x04030201)
         .data (0xE0, noteList ({{}, {}}))
         .data (0xE9, Bytes (130, 0));
     const auto full = stream.file();

@@ -224,6 +224,53 @@ TEST (FlpProjectReader, channelsWhoseNumbersAreOutOfOrderKeepTheirOrderAndLoseTh
     }
 }
 
+TEST (FlpProjectReader, notesAndClipsFindTheirChannelByItsNumberOnceChannelsWereMovedOrDeleted)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<std::uint16_t> numbers;
+        /** The channels of the notes (on the numbers 1, 2 and 5 in the file), and of the
+            clip and the automation link (both on 2). */
+        std::vector<std::int32_t> noteChannels;
+        std::int32_t clipChannel;
+    } cases[] = {
+        {"in order", {0, 1, 2}, {1, 2}, 2},
+        // The second channel was moved to the end: its notes stay with it.
+        {"moved", {0, 2, 1}, {2, 1}, 1},
+        // Channels 1, 3 and 4 were deleted: the others keep their numbers.
+        {"deleted", {0, 2, 5}, {1, 2}, 1},
+        // A number twice means nothing: the place stands.
+        {"twice", {0, 0, 2}, {1, 2}, 2},
+    };
+    for (const auto& test : cases)
+    {
+        FlpStream stream;
+        stream.version ("21.2.3.4004");
+        for (const auto number : test.numbers)
+            stream.word (0x40, number);
+        stream.word (0x41, 1).data (0xE0, noteList ({{0, 0x4000, 1}, {0, 0x4000, 2}, {0, 0x4000, 5}}));
+        PlaylistItem clip;
+        clip.index = 2;
+        stream.data (0xE9, playlist ({clip}, 60));
+        // An automation link: the moved parameter's target at bytes 10-11.
+        Bytes link (20, 0);
+        link[10] = 2;
+        stream.data (0xE3, link);
+        const auto read = readProject (stream);
+        ASSERT_EQ (read.error, "") << test.name;
+        EXPECT_EQ (read.project.automatedChannels, (std::vector<std::int32_t>{test.clipChannel})) << test.name;
+        std::vector<std::int32_t> channels;
+        for (const auto& note : read.project.patterns[0].notes)
+            channels.push_back (note.channel);
+        EXPECT_EQ (channels, test.noteChannels) << test.name;
+        ASSERT_EQ (read.project.clipItems.size(), 1u) << test.name;
+        EXPECT_EQ (read.project.clipItems[0].channel, test.clipChannel) << test.name;
+        // The note on a number no channel carries goes, as before.
+        EXPECT_EQ (read.finding ("note_ohne_kanal").substr (0, 8), "1 Noten ") << test.name;
+    }
+}
+
 TEST (FlpProjectReader, oldVersionsNameChannelsWithEightBitTextsAndKeepTheirStepsAndMetre)
 {
     FlpStream stream;
@@ -296,6 +343,85 @@ TEST (FlpProjectReader, aPlaylistOfAnotherSizeThanTheTableIsReadWithTheFoundSize
     noSize.version ("26.0").data (0xE9, Bytes (10, 0));
     EXPECT_EQ (readProject (noSize).finding ("playlist_eintrag_nicht_uebernommen"),
                "Satzgroesse 0 nicht belegt: 1 Eintraege #1");
+}
+
+} // namespace
+} // namespace sarnik
+
+namespace sarnik
+{
+namespace
+{
+using namespace fltest;
+
+TEST (FlpProjectReader, onlyTheArrangementOpenAtSavingGivesThePlaylistAndMarkers)
+{
+    // Each arrangement: 0x63 with its number, its name, its playlist, its markers.
+    const auto arrangements = [] (FlpStream& stream, bool withCurrent, std::uint16_t current)
+    {
+        PlaylistItem first;
+        first.index = 0x5001;
+        PlaylistItem second;
+        second.index = 0x5001;
+        second.position = 768;
+        stream.version ("21.2.3.4004").word (0x41, 1).data (0xE0, noteList ({{}}));
+        stream.word (0x40, 0);
+        stream.word (0x63, 0).text16 (0xF1, u"Arrangement").data (0xE9, playlist ({first}, 60));
+        stream.dword (0x94, 0).text16 (0xCD, u"Intro");
+        stream.word (0x63, 1).text16 (0xF1, u"Radio edit").data (0xE9, playlist ({second, second}, 60));
+        stream.dword (0x94, 384).text16 (0xCD, u"Drop");
+        if (withCurrent)
+            stream.word (0x64, current);
+        // The mixer's first slot must not name the channel that was current before the arrangements.
+        stream.data (0xEC, Bytes (12, 0)).text16 (0xC9, u"Fruity Limiter").text16 (0xCB, u"Limiter");
+    };
+    const struct
+    {
+        const char* name;
+        bool withCurrent;
+        std::uint16_t current;
+        std::size_t items;
+        std::uint32_t position;
+        const char* marker;
+        const char* finding;
+    } cases[] = {
+        {"current is the second", true, 1, 2, 768, "Drop", "1 weitere Arrangements; uebernommen ist nur Nummer 1 #1"},
+        {"current is the first", true, 0, 1, 0, "Intro", "1 weitere Arrangements; uebernommen ist nur Nummer 0 #1"},
+        {"no current: the first", false, 0, 1, 0, "Intro", "1 weitere Arrangements; uebernommen ist nur Nummer 0 #1"},
+        {"current names none: the first", true, 7, 1, 0, "Intro",
+         "1 weitere Arrangements; uebernommen ist nur Nummer 0 #1"},
+    };
+    for (const auto& test : cases)
+    {
+        FlpStream stream;
+        arrangements (stream, test.withCurrent, test.current);
+        const auto read = readProject (stream);
+        ASSERT_EQ (read.error, "") << test.name;
+        ASSERT_EQ (read.project.patternItems.size(), test.items) << test.name;
+        EXPECT_EQ (read.project.patternItems[0].position, test.position) << test.name;
+        ASSERT_EQ (read.project.markers.size(), 1u) << test.name;
+        EXPECT_EQ (read.project.markers[0].name, test.marker) << test.name;
+        EXPECT_EQ (read.finding ("fl_arrangements_nicht_uebernommen"), test.finding) << test.name;
+        EXPECT_EQ (read.project.channels[0].name, "") << test.name;
+        EXPECT_EQ (read.project.channels[0].pluginName, "") << test.name;
+    }
+
+    // One arrangement, as every file of FL 20.0 to 20.7 holds: nothing is left out.
+    FlpStream single;
+    single.version ("20.0.5.91").word (0x63, 0).data (0xE9, playlist ({PlaylistItem{}}));
+    single.dword (0x94, 96).word (0x64, 0);
+    const auto one = readProject (single);
+    EXPECT_EQ (one.project.patternItems.size(), 1u);
+    EXPECT_EQ (one.project.markers.size(), 1u);
+    EXPECT_EQ (one.finding ("fl_arrangements_nicht_uebernommen"), "none");
+
+    // Without arrangements the mixer's first insert (0xEC) ends the last channel all the same.
+    FlpStream mixer;
+    mixer.version ("12.3").word (0x40, 0).text16 (0xC4, u"C:\\kick.wav").data (0xEC, Bytes (12, 0));
+    mixer.text16 (0xC9, u"Fruity Limiter").text16 (0xCB, u"Limiter");
+    const auto plain = readProject (mixer);
+    EXPECT_EQ (plain.project.channels[0].name, "");
+    EXPECT_EQ (plain.project.channels[0].pluginName, "");
 }
 
 } // namespace

@@ -47,7 +47,12 @@ TEST (FlpRecords, textsDecodeOrFailWhole)
         {"UTF-16 odd byte", {0x41, 0x00, 0x42}, false, "A", ""},
         {"UTF-16 one byte", {0x41}, false, "", ""},
         {"UTF-16 tab", {0x41, 0x00, 0x09, 0x00}, false, "", "Bytes 41000900"},
-        {"UTF-16 surrogates", {0x3D, 0xD8, 0x00, 0xDE}, false, "", "Bytes 3dd800de"},
+        // An emoji in a channel name: one pair, four UTF-8 bytes.
+        {"UTF-16 surrogate pair", {0x4B, 0x00, 0x3D, 0xD8, 0x25, 0xDD}, false, "K\xF0\x9F\x94\xA5", ""},
+        {"UTF-16 high half alone", {0x3D, 0xD8, 0x41, 0x00}, false, "", "Bytes 3dd84100"},
+        {"UTF-16 high half last", {0x41, 0x00, 0x3D, 0xD8}, false, "", "Bytes 41003dd8"},
+        {"UTF-16 high half before odd byte", {0x3D, 0xD8, 0x00}, false, "", "Bytes 3dd800"},
+        {"UTF-16 low half first", {0x00, 0xDE, 0x3D, 0xD8}, false, "", "Bytes 00de3dd8"},
     };
     for (const auto& test : cases)
     {
