@@ -379,8 +379,8 @@ std::string FlpProjectReader (const FlpEvents& events, const std::uint8_t* bytes
         for (auto& channel : project.channels)
             channel.type.reset();
         addCount (findings, "kanalnummern_nicht_fortlaufend", walk.mismatches,
-                  " von " + std::to_string (channelCount) +
-                      " Kanaelen tragen nicht ihre eigene Nummer; die Reihenfolge gilt, der Wert nicht");
+                  " von " + std::to_string (channelCount) + " Kanaelen tragen nicht ihre eigene Nummer; "
+                      + (placeOf.has_value() ? "Noten und Clips folgen der Nummer" : "die Reihenfolge gilt, der Wert nicht"));
     }
     if (!walk.otherArrangements.empty())
         findings.push_back ({"fl_arrangements_nicht_uebernommen",
