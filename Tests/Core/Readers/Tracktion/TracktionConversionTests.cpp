@@ -277,7 +277,7 @@ TEST (TracktionConversion, foundFilesCompleteTheAudioClips)
     auto conversion = convertTracktionEdit (editOf (
         tempo ("120", "4", "4") + "<TRACK/><TRACK><AUDIOCLIP start=\"0\" length=\"1\" offset=\"0\" source=\"/a.wav\"/>"
                                   "<AUDIOCLIP start=\"0\" length=\"1\" source=\"/b.wav\"/><AUDIOCLIP start=\"0\" "
-                                  "length=\"1\" offset=\"0\" source=\"c\"/>"
+                                  "length=\"1\" offset=\"0\" source=\"C:\"/>"
                                   "<AUDIOCLIP start=\"0\" length=\"1\" offset=\"0\" source=\"/d.wav\"/></TRACK>"));
     const AudioHeader header{"wav", "pcm", 88200, 2, 44100, 16};
     const std::vector<TracktionResolvedAudio> resolved{
