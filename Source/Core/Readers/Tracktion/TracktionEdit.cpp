@@ -207,6 +207,7 @@ void readTracktionTracks (const XmlNode& element, TracktionEdit& edit, std::opti
             folder.name = attributeText (child, "name");
             folder.parentFolder = enclosingFolder;
             folder.position = (std::int64_t) (edit.tracks.size() + edit.folders.size());
+            folder.muted = text (child, "mute") == "1";
             folder.hasPlugins = folderHasProcessing (child);
             if (folder.hasPlugins)
                 folder.mixer = readVolumePluginValues (child);
@@ -222,6 +223,7 @@ void readTracktionTracks (const XmlNode& element, TracktionEdit& edit, std::opti
             track.position = (std::int64_t) (edit.tracks.size() + edit.folders.size());
             track.mixer = readVolumePluginValues (child);
             track.outputTrack = readOutputTrackNumber (child);
+            track.muted = text (child, "mute") == "1";
             const auto index = edit.tracks.size();
             edit.tracks.push_back (std::move (track));
             readTrackClips (child, index, edit);

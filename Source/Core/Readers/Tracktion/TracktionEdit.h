@@ -55,6 +55,8 @@ struct TracktionTrack
     TracktionMixerValues mixer;
     /** N of an output device named "track N". */
     std::optional<std::uint32_t> outputTrack;
+    /** The track's own mute switch. */
+    bool muted = false;
 };
 
 struct TracktionFolder
@@ -66,6 +68,8 @@ struct TracktionFolder
     bool hasPlugins = false;
     /** Read only when the folder has plugins. */
     TracktionMixerValues mixer;
+    /** Muting a folder silences every track inside it. */
+    bool muted = false;
 };
 
 struct TracktionNote

@@ -141,6 +141,23 @@ TEST (TracktionConversion, theTrackTreeWithSubmixesMasterAndDestinations)
                "value=0.5)}");
 }
 
+TEST (TracktionConversion, mutedTracksAndTracksInMutedFolders)
+{
+    const auto edit = editOf ("<TRACK name=\"Off\" mute=\"1\" solo=\"0\"><PLUGIN type=\"volume\" volume=\"1\"/></TRACK>"
+                              "<TRACK name=\"On\" mute=\"0\"/>"
+                              "<FOLDERTRACK name=\"Quiet\" mute=\"1\"><FOLDERTRACK><TRACK name=\"Deep\"/>"
+                              "</FOLDERTRACK></FOLDERTRACK>");
+    std::string text;
+    for (const auto& node : buildTracktionStructure (edit))
+        text += elementText (node);
+    EXPECT_EQ (text, "Track(id=tracktion_track_0,name=Off,contentType=audio){Channel(){Mute(value=true)"
+                     "Volume(unit=linear,value=1.995262)Pan(unit=normalized,value=0.5)}}"
+                     "Track(id=tracktion_track_1,name=On,contentType=audio)"
+                     "Track(id=tracktion_folder_0,name=Quiet,contentType=tracks){Track(id=tracktion_folder_1,"
+                     "contentType=tracks){Track(id=tracktion_track_2,name=Deep,contentType=audio){Channel(){"
+                     "Mute(value=true)}}}}");
+}
+
 TEST (TracktionConversion, midiClipsOnTheArrangementOrAsScenes)
 {
     const auto clip = [] (const std::string& attributes, const std::string& notes =
