@@ -64,6 +64,9 @@ void readClip (const XmlNode& element, const std::string& kind, std::uint64_t tr
         if (child.name == "MIDISEQUENCE" || child.name == "SEQUENCE")
         {
             ++clip.sequenceCount;
+            if (const auto* number = findAttribute (child, "channelNumber"))
+                if (const auto channel = parsePositiveInt (*number); channel && *channel <= 16)
+                    clip.midiChannel = *channel - 1;
             for (const auto& event : child.children)
             {
                 if (event.name == "NOTE")

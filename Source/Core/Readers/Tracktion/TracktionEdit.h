@@ -74,6 +74,7 @@ struct TracktionFolder
 
 struct TracktionNote
 {
+    /** c is the note's colour in the editor, not its channel. */
     std::string p, b, t, l, v, c;
     bool muted = false;
 };
@@ -90,6 +91,8 @@ struct TracktionClip
     std::optional<std::string> name;
     std::vector<TracktionNote> notes;
     std::uint64_t sequenceCount = 0;
+    /** 0 to 15: the sequence's channelNumber (1 to 16) less one, the channel of all its notes. */
+    std::optional<std::int32_t> midiChannel;
     bool muted = false;
     XmlAttributes attributes;
     bool hasWarpTime = false;

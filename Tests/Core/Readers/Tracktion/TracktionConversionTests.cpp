@@ -177,11 +177,20 @@ TEST (TracktionConversion, midiClipsOnTheArrangementOrAsScenes)
     const std::vector<Case> cases{
         {tempo ("120", "4", "4"), clip ("offset=\"0\" name=\"Riff\""),
          "Clip(time=4,duration=4,name=Riff,playStart=0){Notes(){Note(time=0,duration=1,key=60,vel=1)"
-         "Note(time=3.5,duration=0.5,key=62,vel=0,channel=3)}}",
+         "Note(time=3.5,duration=0.5,key=62,vel=0)}}",
          ""},
         {tempo ("120", "6", "8"), clip ("offset=\"0\""),
          "Clip(time=4,duration=4,playStart=0){Notes(){Note(time=0,duration=0.5,key=60,vel=1)"
-         "Note(time=1.75,duration=0.25,key=62,vel=0,channel=3)}}",
+         "Note(time=1.75,duration=0.25,key=62,vel=0)}}",
+         ""},
+        // The channel is the sequence's, counted from 1 in the file; a note's c is its colour.
+        {tempo ("120", "4", "4"),
+         "<TRACK><MIDICLIP start=\"2\" length=\"2\" offset=\"0\"><SEQUENCE ver=\"1\" channelNumber=\"10\">"
+         "<NOTE p=\"36\" b=\"0\" l=\"1\" v=\"127\" c=\"5\"/></SEQUENCE></MIDICLIP>"
+         "<MIDICLIP start=\"4\" length=\"2\" offset=\"0\"><SEQUENCE channelNumber=\"17\">"
+         "<NOTE p=\"38\" b=\"0\" l=\"1\" v=\"127\"/></SEQUENCE></MIDICLIP></TRACK>",
+         "Clip(time=4,duration=4,playStart=0){Notes(){Note(time=0,duration=1,key=36,vel=1,channel=9)}}"
+         "Clip(time=8,duration=4,playStart=0){Notes(){Note(time=0,duration=1,key=38,vel=1)}}",
          ""},
         {tempo ("120", "4", "4"), clip ("offset=\"1\"", "<NOTE p=\"60\" b=\"1\" l=\"2\" v=\"64\"/>"),
          "Clip(time=4,duration=4,playStart=2){Notes(){Note(time=1,duration=2,key=60,vel=0.5039370078740157)}}",
@@ -221,7 +230,11 @@ TEST (TracktionConversion, midiClipsOnTheArrangementOrAsScenes)
             placed = elementText (*scene);
         else if (const auto* lanes = test::elementNamed (document, "Clips");
                  lanes != nullptr && !lanes->children.empty())
-            placed = elementText (lanes->children[0]);
+        {
+            placed.clear();
+            for (const auto& placedClip : lanes->children)
+                placed += elementText (placedClip);
+        }
         EXPECT_EQ (placed.substr (0, c.placed.size()), c.placed) << i << " " << placed;
         EXPECT_EQ (findingsText (conversion.findings), c.findings) << i;
     }
