@@ -112,6 +112,10 @@ void readTrackClips (const XmlNode& track, std::uint64_t trackIndex, TracktionEd
             kind = "marker";
         else if (child.name == "STEPCLIP")
             kind = "step";
+        else if (child.name == "EDITCLIP")
+            kind = "edit";
+        else if (child.name == "CONTAINERCLIP")
+            kind = "container";
         else
             continue;
 
@@ -119,7 +123,8 @@ void readTrackClips (const XmlNode& track, std::uint64_t trackIndex, TracktionEd
             edit.markers.push_back ({attributeText (child, "name"), text (child, "start"), false});
         else if (kind == "midi" || kind == "wave")
             readClip (child, kind, trackIndex, edit);
-        else if (kind == "step" || kind == "sequencer" || kind == "chord")
+        // Another edit placed as a clip, or a clip holding clips: left out, but counted.
+        else if (kind == "step" || kind == "sequencer" || kind == "chord" || kind == "edit" || kind == "container")
             ++edit.unreadClipKindCount;
     }
 }
