@@ -249,6 +249,11 @@ TracktionEdit readTracktionEditTree (const XmlNode& root)
     readTracktionDevices (root, edit.devices);
     for (const auto& child : root.children)
     {
+        // The chord track's chords are not read; say so.
+        if (child.name == "CHORDTRACK")
+            for (const auto& chord : child.children)
+                if (chord.name == "CHORDCLIP" || (chord.name == "CLIP" && text (chord, "type") == "chord"))
+                    ++edit.unreadClipKindCount;
         if (child.name != "MARKERTRACK")
             continue;
         for (const auto& marker : child.children)
