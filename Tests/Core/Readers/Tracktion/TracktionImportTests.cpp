@@ -208,7 +208,7 @@ TEST (TracktionImport, aLibraryReadStoresTextAndBinaryEditsAndASecondReadReadsNo
             {{"startBeat", doubleValue (0)}, {"numerator", intValue (3)}, {"denominator", intValue (4)}},
             {}}}},
          {"TRACK",
-          {{"name", textValue ("Bass")}},
+          {{"name", textValue ("Bass")}, {"mute", value (2, "")}},
           {{"MIDICLIP",
             {{"start", doubleValue (1.2)}, {"length", doubleValue (2.4)}, {"offset", doubleValue (0)}},
             {{"SEQUENCE", {}, {note ("40", 0), note ("43", 1), note ("45", 2)}}}}}},
@@ -226,6 +226,8 @@ TEST (TracktionImport, aLibraryReadStoresTextAndBinaryEditsAndASecondReadReadsNo
     EXPECT_EQ (harness.queryInt ("SELECT count(*) FROM clips"), 3);
     EXPECT_EQ (harness.queryInt ("SELECT count(*) FROM markers"), 3);
     EXPECT_EQ (harness.queryInt ("SELECT count(*) FROM projects WHERE source_format = 'tracktion'"), 2);
+    // The binary edit's muted track (a true value) is stored muted.
+    EXPECT_EQ (harness.queryInt ("SELECT count(*) FROM tracks WHERE muted = 1 AND name = 'Bass'"), 1);
 
     const auto second = harness.read (music.folder);
     EXPECT_EQ (second.read, 0);
