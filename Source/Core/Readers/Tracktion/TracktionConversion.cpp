@@ -85,6 +85,10 @@ void classifySource (const std::string& source, TracktionAudioSource& audio, Fin
     else if ((source.size() > 2 && isLetter (source[0]) && source[1] == ':') ||
              (!source.empty() && (source[0] == '/' || source[0] == '\\')))
         audio.absolutePath = source;
+    // Files referenced directly rather than as project items may be stored
+    // relative to the edit; a colon would make it a drive, not a path.
+    else if (!source.empty() && source.find (':') == std::string::npos)
+        audio.relativePath = source;
     else
     {
         audio.sourceUnknown = true;

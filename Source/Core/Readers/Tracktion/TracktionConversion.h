@@ -54,7 +54,9 @@ struct TracktionAudioSource
     std::optional<std::uint32_t> itemId;
     /** The source itself when it is taken as a path. */
     std::optional<std::string> absolutePath;
-    /** Neither an item reference nor a path. */
+    /** The source itself when it is a path from the edit's folder ("kick.wav", "..\\Audio\\kick.wav"). */
+    std::optional<std::string> relativePath;
+    /** Neither an item reference nor a path (empty, or a drive without a path). */
     bool sourceUnknown = false;
 };
 

@@ -64,6 +64,9 @@ void readClip (const XmlNode& element, const std::string& kind, std::uint64_t tr
         if (child.name == "MIDISEQUENCE" || child.name == "SEQUENCE")
         {
             ++clip.sequenceCount;
+            if (const auto* number = findAttribute (child, "channelNumber"))
+                if (const auto channel = parsePositiveInt (*number); channel && *channel <= 16)
+                    clip.midiChannel = *channel - 1;
             for (const auto& event : child.children)
             {
                 if (event.name == "NOTE")
@@ -109,6 +112,10 @@ void readTrackClips (const XmlNode& track, std::uint64_t trackIndex, TracktionEd
             kind = "marker";
         else if (child.name == "STEPCLIP")
             kind = "step";
+        else if (child.name == "EDITCLIP")
+            kind = "edit";
+        else if (child.name == "CONTAINERCLIP")
+            kind = "container";
         else
             continue;
 
@@ -116,7 +123,8 @@ void readTrackClips (const XmlNode& track, std::uint64_t trackIndex, TracktionEd
             edit.markers.push_back ({attributeText (child, "name"), text (child, "start"), false});
         else if (kind == "midi" || kind == "wave")
             readClip (child, kind, trackIndex, edit);
-        else if (kind == "step" || kind == "sequencer" || kind == "chord")
+        // Another edit placed as a clip, or a clip holding clips: left out, but counted.
+        else if (kind == "step" || kind == "sequencer" || kind == "chord" || kind == "edit" || kind == "container")
             ++edit.unreadClipKindCount;
     }
 }
@@ -207,6 +215,7 @@ void readTracktionTracks (const XmlNode& element, TracktionEdit& edit, std::opti
             folder.name = attributeText (child, "name");
             folder.parentFolder = enclosingFolder;
             folder.position = (std::int64_t) (edit.tracks.size() + edit.folders.size());
+            folder.muted = text (child, "mute") == "1";
             folder.hasPlugins = folderHasProcessing (child);
             if (folder.hasPlugins)
                 folder.mixer = readVolumePluginValues (child);
@@ -222,6 +231,7 @@ void readTracktionTracks (const XmlNode& element, TracktionEdit& edit, std::opti
             track.position = (std::int64_t) (edit.tracks.size() + edit.folders.size());
             track.mixer = readVolumePluginValues (child);
             track.outputTrack = readOutputTrackNumber (child);
+            track.muted = text (child, "mute") == "1";
             const auto index = edit.tracks.size();
             edit.tracks.push_back (std::move (track));
             readTrackClips (child, index, edit);
@@ -239,6 +249,11 @@ TracktionEdit readTracktionEditTree (const XmlNode& root)
     readTracktionDevices (root, edit.devices);
     for (const auto& child : root.children)
     {
+        // The chord track's chords are not read; say so.
+        if (child.name == "CHORDTRACK")
+            for (const auto& chord : child.children)
+                if (chord.name == "CHORDCLIP" || (chord.name == "CLIP" && text (chord, "type") == "chord"))
+                    ++edit.unreadClipKindCount;
         if (child.name != "MARKERTRACK")
             continue;
         for (const auto& marker : child.children)

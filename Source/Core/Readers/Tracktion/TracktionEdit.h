@@ -55,6 +55,8 @@ struct TracktionTrack
     TracktionMixerValues mixer;
     /** N of an output device named "track N". */
     std::optional<std::uint32_t> outputTrack;
+    /** The track's own mute switch. */
+    bool muted = false;
 };
 
 struct TracktionFolder
@@ -66,10 +68,13 @@ struct TracktionFolder
     bool hasPlugins = false;
     /** Read only when the folder has plugins. */
     TracktionMixerValues mixer;
+    /** Muting a folder silences every track inside it. */
+    bool muted = false;
 };
 
 struct TracktionNote
 {
+    /** c is the note's colour in the editor, not its channel. */
     std::string p, b, t, l, v, c;
     bool muted = false;
 };
@@ -86,6 +91,8 @@ struct TracktionClip
     std::optional<std::string> name;
     std::vector<TracktionNote> notes;
     std::uint64_t sequenceCount = 0;
+    /** 0 to 15: the sequence's channelNumber (1 to 16) less one, the channel of all its notes. */
+    std::optional<std::int32_t> midiChannel;
     bool muted = false;
     XmlAttributes attributes;
     bool hasWarpTime = false;

@@ -199,6 +199,8 @@ private:
             if ((!drive || isUsableAbsolutePath (path)) && isLocalAbsolute (path))
                 primary = juce::File (path);
         }
+        else if (source.relativePath)
+            primary = projectFolder.getChildFile (fromUtf8 (*source.relativePath).replaceCharacter ('\\', '/'));
 
         const bool hasPrimary = primary != juce::File();
         const auto baseName = hasPrimary ? primary.getFileName() : fileName;

@@ -69,8 +69,8 @@ XmlNode buildTracktionClipNode (const TracktionClip& clip, const std::vector<con
                                      {"duration", formatAttributeNumber (f * l)},
                                      {"key", std::to_string ((int)*parseNumberText (note->p))},
                                      {"vel", formatAttributeNumber (*parseNumberText (note->v) / 127.0)}};
-        if (!note->c.empty())
-            noteAttributes.emplace_back ("channel", note->c);
+        if (clip.midiChannel)
+            noteAttributes.emplace_back ("channel", std::to_string (*clip.midiChannel));
         noteNodes.push_back (makeXmlNode ("Note", std::move (noteAttributes), {}));
     }
     std::vector<XmlNode> children;

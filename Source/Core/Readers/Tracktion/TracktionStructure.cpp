@@ -54,6 +54,24 @@ std::optional<std::int64_t> processingFolderFrom (const TracktionEdit& edit, std
     return std::nullopt;
 }
 
+/** The track is silent: its own switch or that of a folder around it. */
+bool mutedFrom (const TracktionEdit& edit, const TracktionTrack& track)
+{
+    if (track.muted)
+        return true;
+    auto folder = track.parentFolder;
+    for (std::size_t steps = 0; folder && steps <= edit.folders.size(); ++steps)
+    {
+        if (*folder < 0 || (std::uint64_t)*folder >= edit.folders.size())
+            return false;
+        const auto& current = edit.folders[(std::size_t)*folder];
+        if (current.muted)
+            return true;
+        folder = current.parentFolder;
+    }
+    return false;
+}
+
 XmlNode trackNode (const TracktionEdit& edit, std::size_t index)
 {
     const auto& track = edit.tracks[index];
@@ -71,6 +89,8 @@ XmlNode trackNode (const TracktionEdit& edit, std::size_t index)
     else if (track.outputTrack && *track.outputTrack <= edit.tracks.size() && *track.outputTrack != index + 1)
         channelAttributes.emplace_back ("destination", trackId (*track.outputTrack - 1));
     auto mixer = buildMixerNodes (track.mixer);
+    if (mutedFrom (edit, track))
+        mixer.insert (mixer.begin(), makeXmlNode ("Mute", {{"value", "true"}}, {}));
     std::vector<XmlNode> children;
     if (!channelAttributes.empty() || !mixer.empty())
         children.push_back (makeXmlNode ("Channel", std::move (channelAttributes), std::move (mixer)));

@@ -141,6 +141,23 @@ TEST (TracktionConversion, theTrackTreeWithSubmixesMasterAndDestinations)
                "value=0.5)}");
 }
 
+TEST (TracktionConversion, mutedTracksAndTracksInMutedFolders)
+{
+    const auto edit = editOf ("<TRACK name=\"Off\" mute=\"1\" solo=\"0\"><PLUGIN type=\"volume\" volume=\"1\"/></TRACK>"
+                              "<TRACK name=\"On\" mute=\"0\"/>"
+                              "<FOLDERTRACK name=\"Quiet\" mute=\"1\"><FOLDERTRACK><TRACK name=\"Deep\"/>"
+                              "</FOLDERTRACK></FOLDERTRACK>");
+    std::string text;
+    for (const auto& node : buildTracktionStructure (edit))
+        text += elementText (node);
+    EXPECT_EQ (text, "Track(id=tracktion_track_0,name=Off,contentType=audio){Channel(){Mute(value=true)"
+                     "Volume(unit=linear,value=1.995262)Pan(unit=normalized,value=0.5)}}"
+                     "Track(id=tracktion_track_1,name=On,contentType=audio)"
+                     "Track(id=tracktion_folder_0,name=Quiet,contentType=tracks){Track(id=tracktion_folder_1,"
+                     "contentType=tracks){Track(id=tracktion_track_2,name=Deep,contentType=audio){Channel(){"
+                     "Mute(value=true)}}}}");
+}
+
 TEST (TracktionConversion, midiClipsOnTheArrangementOrAsScenes)
 {
     const auto clip = [] (const std::string& attributes, const std::string& notes =
@@ -160,11 +177,20 @@ TEST (TracktionConversion, midiClipsOnTheArrangementOrAsScenes)
     const std::vector<Case> cases{
         {tempo ("120", "4", "4"), clip ("offset=\"0\" name=\"Riff\""),
          "Clip(time=4,duration=4,name=Riff,playStart=0){Notes(){Note(time=0,duration=1,key=60,vel=1)"
-         "Note(time=3.5,duration=0.5,key=62,vel=0,channel=3)}}",
+         "Note(time=3.5,duration=0.5,key=62,vel=0)}}",
          ""},
         {tempo ("120", "6", "8"), clip ("offset=\"0\""),
          "Clip(time=4,duration=4,playStart=0){Notes(){Note(time=0,duration=0.5,key=60,vel=1)"
-         "Note(time=1.75,duration=0.25,key=62,vel=0,channel=3)}}",
+         "Note(time=1.75,duration=0.25,key=62,vel=0)}}",
+         ""},
+        // The channel is the sequence's, counted from 1 in the file; a note's c is its colour.
+        {tempo ("120", "4", "4"),
+         "<TRACK><MIDICLIP start=\"2\" length=\"2\" offset=\"0\"><SEQUENCE ver=\"1\" channelNumber=\"10\">"
+         "<NOTE p=\"36\" b=\"0\" l=\"1\" v=\"127\" c=\"5\"/></SEQUENCE></MIDICLIP>"
+         "<MIDICLIP start=\"4\" length=\"2\" offset=\"0\"><SEQUENCE channelNumber=\"17\">"
+         "<NOTE p=\"38\" b=\"0\" l=\"1\" v=\"127\"/></SEQUENCE></MIDICLIP></TRACK>",
+         "Clip(time=4,duration=4,playStart=0){Notes(){Note(time=0,duration=1,key=36,vel=1,channel=9)}}"
+         "Clip(time=8,duration=4,playStart=0){Notes(){Note(time=0,duration=1,key=38,vel=1)}}",
          ""},
         {tempo ("120", "4", "4"), clip ("offset=\"1\"", "<NOTE p=\"60\" b=\"1\" l=\"2\" v=\"64\"/>"),
          "Clip(time=4,duration=4,playStart=2){Notes(){Note(time=1,duration=2,key=60,vel=0.5039370078740157)}}",
@@ -204,7 +230,11 @@ TEST (TracktionConversion, midiClipsOnTheArrangementOrAsScenes)
             placed = elementText (*scene);
         else if (const auto* lanes = test::elementNamed (document, "Clips");
                  lanes != nullptr && !lanes->children.empty())
-            placed = elementText (lanes->children[0]);
+        {
+            placed.clear();
+            for (const auto& placedClip : lanes->children)
+                placed += elementText (placedClip);
+        }
         EXPECT_EQ (placed.substr (0, c.placed.size()), c.placed) << i << " " << placed;
         EXPECT_EQ (findingsText (conversion.findings), c.findings) << i;
     }
@@ -277,7 +307,7 @@ TEST (TracktionConversion, foundFilesCompleteTheAudioClips)
     auto conversion = convertTracktionEdit (editOf (
         tempo ("120", "4", "4") + "<TRACK/><TRACK><AUDIOCLIP start=\"0\" length=\"1\" offset=\"0\" source=\"/a.wav\"/>"
                                   "<AUDIOCLIP start=\"0\" length=\"1\" source=\"/b.wav\"/><AUDIOCLIP start=\"0\" "
-                                  "length=\"1\" offset=\"0\" source=\"c\"/>"
+                                  "length=\"1\" offset=\"0\" source=\"C:\"/>"
                                   "<AUDIOCLIP start=\"0\" length=\"1\" offset=\"0\" source=\"/d.wav\"/></TRACK>"));
     const AudioHeader header{"wav", "pcm", 88200, 2, 44100, 16};
     const std::vector<TracktionResolvedAudio> resolved{

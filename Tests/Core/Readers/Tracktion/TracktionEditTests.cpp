@@ -69,11 +69,13 @@ TEST (TracktionEdit, tracksFoldersClipsAndTheirCounters)
         "<SEQUENCE><NOTE p=\"60\" b=\"0\" l=\"1\" v=\"100\" c=\"2\" m=\"1\"/><NOTE p=\"62\"/><NOTE p=\"64\"/>"
         "<CONTROL/><BAR><NOTE/><NOTE/></BAR></SEQUENCE><WARPTIME/></MIDICLIP>"
         "<CLIP type=\"midi\" start=\"0\"/><CLIP start=\"0\"/><STEPCLIP/><CLIP type=\"chord\"/><CLIP type=\"edit\"/>"
-        "<CLIP type=\"marker\" name=\"in clip\" start=\"1\"/><TRACK name=\"inner\"/></TRACK>"
+        "<CLIP type=\"marker\" name=\"in clip\" start=\"1\"/><TRACK name=\"inner\"/><EDITCLIP/><CONTAINERCLIP/>"
+        "<CLIP type=\"container\"/><CLIP type=\"other\"/></TRACK>"
         "<TRACK/><FOLDERTRACK name=\"F\"><PLUGIN type=\"vca\"/><PLUGIN type=\"text\"/>"
         "<TRACK name=\"C\"><AUDIOCLIP source=\"1/2\" mute=\"true\"/></TRACK></FOLDERTRACK>"
         "<FOLDERTRACK name=\"G\"><PLUGIN type=\"volume\" volume=\"0.5\"/></FOLDERTRACK>"
-        "<MARKERTRACK><MARKERCLIP name=\"m\" start=\"3\"/><CLIP start=\"4\"/><OTHER/></MARKERTRACK>");
+        "<MARKERTRACK><MARKERCLIP name=\"m\" start=\"3\"/><CLIP start=\"4\"/><OTHER/></MARKERTRACK>"
+        "<CHORDTRACK><CHORDCLIP start=\"0\"/><CLIP type=\"chord\"/><CLIP/></CHORDTRACK>");
     ASSERT_EQ (edit.tracks.size(), 3u);
     EXPECT_EQ (edit.tracks[0].position, 0);
     EXPECT_EQ (edit.tracks[1].position, 1);
@@ -102,7 +104,9 @@ TEST (TracktionEdit, tracksFoldersClipsAndTheirCounters)
     EXPECT_EQ (edit.clips[2].trackIndex, 2u);
     EXPECT_EQ (edit.tracks[0].clipIndexes, (std::vector<std::uint64_t>{0, 1}));
     EXPECT_EQ (edit.unreadControllerCount, 1u);
-    EXPECT_EQ (edit.unreadClipKindCount, 4u);
+    // Step, chord, edit and container clips, the two notes of a bar and the chord track's two chords; a type
+    // not known is passed over.
+    EXPECT_EQ (edit.unreadClipKindCount, 10u);
 
     ASSERT_EQ (edit.markers.size(), 3u);
     EXPECT_FALSE (edit.markers[0].fromMarkerClip);

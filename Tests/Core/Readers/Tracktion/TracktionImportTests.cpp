@@ -131,11 +131,35 @@ TEST (TracktionImport, projectItemsAreLookedUpInTheCatalogWithTheirLength)
     EXPECT_EQ (contentPath (twice.project, 0), "none");
 
     // A source of no known form is counted once, never searched, and names no stored choice.
-    const auto unknown = importEdit (edit, audioClip ("loop.wav"));
+    const auto unknown = importEdit (edit, audioClip ("C:"));
     EXPECT_NE (unknown.project.importFindings.find ("tracktion_audioquelle_unbekannt"), std::string::npos);
     EXPECT_EQ (unknown.project.importFindings.find ("tracktion_audio_ohne_tonquelle"), std::string::npos);
     ASSERT_EQ (unknown.project.missingSamples.size(), 1u);
     EXPECT_FALSE (unknown.project.missingSamples[0].choiceId);
+}
+
+TEST (TracktionImport, sourcesRelativeToTheEditAreFoundFromItsFolder)
+{
+    TempFolder folder;
+    const auto wav = wavFile (44100, 1, 44100);
+    ASSERT_TRUE (writeText (folder.file ("P/Audio/loop.wav"), wav));
+    ASSERT_TRUE (writeText (folder.file ("Shared/pad.wav"), wav));
+    ASSERT_TRUE (writeText (folder.file ("P/Takes/vox.ogg"), wav));
+    const auto edit = folder.file ("P/Song.tracktionedit");
+    const auto result = importEdit (edit, audioClip ("Audio\\loop.wav", 0) + audioClip ("../Shared/pad.wav", 1) +
+                                              audioClip ("Takes/vox.wav", 2) + audioClip ("gone.wav", 3));
+    ASSERT_EQ (result.error, juce::String());
+    const auto& project = result.project;
+    ASSERT_EQ (project.clips.size(), 4u);
+    EXPECT_EQ (contentPath (project, 0), folder.file ("P/Audio/loop.wav").getFullPathName().toStdString());
+    // Outside the edit's folder, so only the relative path itself can find it.
+    EXPECT_EQ (contentPath (project, 1), folder.file ("Shared/pad.wav").getFullPathName().toStdString());
+    EXPECT_EQ (contentPath (project, 2), folder.file ("P/Takes/vox.ogg").getFullPathName().toStdString());
+    EXPECT_EQ (contentPath (project, 3), "none");
+    EXPECT_EQ (project.importFindings.find ("tracktion_audioquelle_unbekannt"), std::string::npos)
+        << project.importFindings;
+    ASSERT_EQ (project.missingSamples.size(), 1u);
+    EXPECT_EQ (project.missingSamples[0].fileName, "gone.wav");
 }
 
 TEST (TracktionImport, failuresNameTheirStep)
@@ -184,7 +208,7 @@ TEST (TracktionImport, aLibraryReadStoresTextAndBinaryEditsAndASecondReadReadsNo
             {{"startBeat", doubleValue (0)}, {"numerator", intValue (3)}, {"denominator", intValue (4)}},
             {}}}},
          {"TRACK",
-          {{"name", textValue ("Bass")}},
+          {{"name", textValue ("Bass")}, {"mute", value (2, "")}},
           {{"MIDICLIP",
             {{"start", doubleValue (1.2)}, {"length", doubleValue (2.4)}, {"offset", doubleValue (0)}},
             {{"SEQUENCE", {}, {note ("40", 0), note ("43", 1), note ("45", 2)}}}}}},
@@ -202,6 +226,8 @@ TEST (TracktionImport, aLibraryReadStoresTextAndBinaryEditsAndASecondReadReadsNo
     EXPECT_EQ (harness.queryInt ("SELECT count(*) FROM clips"), 3);
     EXPECT_EQ (harness.queryInt ("SELECT count(*) FROM markers"), 3);
     EXPECT_EQ (harness.queryInt ("SELECT count(*) FROM projects WHERE source_format = 'tracktion'"), 2);
+    // The binary edit's muted track (a true value) is stored muted.
+    EXPECT_EQ (harness.queryInt ("SELECT count(*) FROM tracks WHERE muted = 1 AND name = 'Bass'"), 1);
 
     const auto second = harness.read (music.folder);
     EXPECT_EQ (second.read, 0);
