@@ -372,6 +372,13 @@ TEST (AbletonFixtureLive8, TheTempoMapComesFromTheMainChainsOwnEvents)
     EXPECT_EQ (mixes.size(), 19u);
     EXPECT_NE (std::find (mixes.begin(), mixes.end(), "0.1161448359 0"), mixes.end());
     EXPECT_NE (std::find (mixes.begin(), mixes.end(), "0.1161448359 1"), mixes.end());
+
+    // Live 8 keeps a name the user gave in UserName alone; the others keep none.
+    std::vector<std::string> names;
+    for (const auto& track : project.tracks)
+        if (track.name)
+            names.push_back (*track.name);
+    EXPECT_EQ (names, (std::vector<std::string>{"synth saw", "pad", "pad"}));
 }
 
 TEST (AbletonFixtureBroken, EmptyAndJunkFilesFailWithTheUnpackReason)
