@@ -113,10 +113,12 @@ struct Library
                                 "?1, 0, 100, ?3, 0, 0, 0, '[]')",
                                 -1, &project, nullptr);
             sqlite3_stmt* document = nullptr;
-            sqlite3_prepare_v2 (db, "INSERT INTO search_documents (project_id, kind, ref_id, name) VALUES (?1, ?2, ?3, ?4)",
+            sqlite3_prepare_v2 (db, "INSERT INTO search_documents (id, project_id, kind, ref_id, name) VALUES (?5, ?1, ?2, ?3, ?4)",
                                 -1, &document, nullptr);
             static const char* const kinds[] = {"project", "track", "track", "track", "clip",
                                                 "clip",    "clip",  "clip",  "sample", "sample"};
+            // The code of each kind in the document id, as the import writer stores it.
+            static const int codes[] = {0, 1, 1, 1, 2, 2, 2, 2, 3, 3};
             int names = 0;
             for (int p = 1; p <= projectCount; ++p)
             {
@@ -133,7 +135,9 @@ struct Library
                     const auto name = k == 0 ? title : nameFor (random, names);
                     sqlite3_bind_int (document, 1, p);
                     sqlite3_bind_text (document, 2, kinds[k], -1, SQLITE_STATIC);
-                    sqlite3_bind_int64 (document, 3, (sqlite3_int64) p * namesPerProject + k);
+                    const auto refId = (sqlite3_int64) p * namesPerProject + k;
+                    sqlite3_bind_int64 (document, 3, refId);
+                    sqlite3_bind_int64 (document, 5, refId * 4 + codes[k]);
                     sqlite3_bind_text (document, 4, name.c_str(), -1, SQLITE_TRANSIENT);
                     if (sqlite3_step (document) != SQLITE_DONE)
                         fail (sqlite3_errmsg (db));
@@ -153,6 +157,10 @@ struct Library
         }
         if (!reader.open (file, SarnikDatabase::readerConnection))
             fail ("reader: " + reader.lastError().toStdString());
+        // Ids that are not coded would measure the search through the documents' rows.
+        SarnikDatabase::Statement coded (reader, "SELECT 1 FROM app_config WHERE key = 'search_ids_coded'");
+        if (coded.stmt == nullptr || sqlite3_step (coded.stmt) != SQLITE_ROW)
+            fail ("the library's document ids are not coded");
     }
 
     juce::File folder;

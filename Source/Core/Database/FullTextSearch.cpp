@@ -1,9 +1,11 @@
 #include "Core/Database/FullTextSearch.h"
 
 #include "Core/Database/RowWriter.h"
+#include "Core/Database/SchemaSteps.h"
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cwctype>
 #include <locale>
 
@@ -98,6 +100,103 @@ juce::String writeProjectTable (SarnikDatabase& db, const char* name, const char
     return {};
 }
 
+/** The code of a project document in its coded id (see schema::searchRefIdLimit). */
+constexpr std::int64_t projectCode = 0;
+
+/** Up to this many hits, those of removed projects are found by one look-up per hit;
+    beyond, through one read of every removed project's documents. */
+constexpr size_t hitsLookedUpOneByOne = 32;
+
+/** The key of coded ids (part 0), whether any project is removed (part 1), and the row ids
+    that match (part 2), each row with its part first. */
+const char* codedSearchSql (bool trigram)
+{
+    return trigram ? "SELECT 0, value FROM app_config WHERE key = ?2 UNION ALL SELECT 1, EXISTS (SELECT 1 FROM "
+                     "user_project_data WHERE removed_at IS NOT NULL) UNION ALL SELECT 2, rowid FROM search_fts_inner "
+                     "WHERE search_fts_inner MATCH ?1"
+                   : "SELECT 0, value FROM app_config WHERE key = ?2 UNION ALL SELECT 1, EXISTS (SELECT 1 FROM "
+                     "user_project_data WHERE removed_at IS NOT NULL) UNION ALL SELECT 2, rowid FROM search_fts WHERE "
+                     "search_fts MATCH ?1";
+}
+
+/** Drops the hits that belong to removed projects (and any whose document is gone since). */
+juce::String dropRemovedHits (SarnikDatabase& db, std::vector<std::int64_t>& hits)
+{
+    const bool oneByOne = hits.size() <= hitsLookedUpOneByOne;
+    SarnikDatabase::Statement query (
+        db, oneByOne ? "SELECT 1 FROM search_documents d WHERE d.id = ?1 AND NOT EXISTS (SELECT 1 FROM projects p JOIN "
+                       "user_project_data u ON u.project_uid = p.uid WHERE p.id = d.project_id AND u.removed_at IS NOT "
+                       "NULL)"
+                     : "SELECT d.id FROM search_documents d WHERE d.project_id IN (SELECT p.id FROM projects p JOIN "
+                       "user_project_data u ON u.project_uid = p.uid WHERE u.removed_at IS NOT NULL)");
+    if (query.stmt == nullptr)
+        return db.lastError();
+    int rc = SQLITE_DONE;
+    if (oneByOne)
+    {
+        std::vector<std::int64_t> kept;
+        for (const auto id : hits)
+        {
+            query.reset();
+            sqlite3_bind_int64 (query.stmt, 1, (sqlite3_int64) id);
+            rc = sqlite3_step (query.stmt);
+            if (rc == SQLITE_ROW)
+                kept.push_back (id);
+            else if (rc != SQLITE_DONE)
+                return queryErrorText (query.stmt);
+        }
+        hits.swap (kept);
+        return {};
+    }
+    // A sorted list: searched once per hit, it stays in the cache where a hash set does not.
+    std::vector<std::int64_t> removed;
+    while ((rc = sqlite3_step (query.stmt)) == SQLITE_ROW)
+        removed.push_back ((std::int64_t) sqlite3_column_int64 (query.stmt, 0));
+    if (rc != SQLITE_DONE)
+        return queryErrorText (query.stmt);
+    if (removed.empty())
+        return {};
+    std::sort (removed.begin(), removed.end());
+    hits.erase (std::remove_if (hits.begin(), hits.end(),
+                                [&] (std::int64_t id) { return std::binary_search (removed.begin(), removed.end(), id); }),
+                hits.end());
+    return {};
+}
+
+/** The search through the documents' rows, for a file whose ids are not all coded. */
+juce::String searchJoinedDocuments (SarnikDatabase& db, const MatchChoice& choice, std::vector<std::int64_t>& clipIds,
+                                    std::vector<std::int64_t>& trackIds, std::vector<std::int64_t>& sampleIds)
+{
+    // Documents of removed projects are left out through one list of the removed projects'
+    // ids, built once per statement, rather than two joins per hit: with the documents tied
+    // to their projects by a cascading key, the rows are those of the joins.
+    SarnikDatabase::Statement query (
+        db, choice.trigram
+                ? "SELECT d.kind,d.ref_id FROM search_fts_inner JOIN search_documents d ON d.id=search_fts_inner.rowid "
+                  "WHERE search_fts_inner MATCH ?1 AND d.project_id NOT IN (SELECT p.id FROM projects p JOIN "
+                  "user_project_data u ON u.project_uid=p.uid WHERE u.removed_at IS NOT NULL)"
+                : "SELECT d.kind,d.ref_id FROM search_fts JOIN search_documents d ON d.id=search_fts.rowid WHERE "
+                  "search_fts MATCH ?1 AND d.project_id NOT IN (SELECT p.id FROM projects p JOIN user_project_data u "
+                  "ON u.project_uid=p.uid WHERE u.removed_at IS NOT NULL)");
+    if (query.stmt == nullptr)
+        return db.lastError();
+    bindText (query.stmt, 1, choice.match);
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step (query.stmt)) == SQLITE_ROW)
+    {
+        const auto* kind = reinterpret_cast<const char*> (sqlite3_column_text (query.stmt, 0));
+        const auto id = (std::int64_t) sqlite3_column_int64 (query.stmt, 1);
+        const std::string_view k = kind != nullptr ? kind : "";
+        if (k == "clip")
+            clipIds.push_back (id);
+        else if (k == "track")
+            trackIds.push_back (id);
+        else if (k == "sample")
+            sampleIds.push_back (id);
+    }
+    return rc == SQLITE_DONE ? juce::String() : queryErrorText (query.stmt);
+}
+
 // Removed projects are left out as in searchDocuments.
 const char* const pageSql =
     "SELECT d.id, d.kind, d.ref_id, d.name, d.project_id, bm25(search_fts) AS r  FROM search_fts JOIN "
@@ -155,34 +254,46 @@ juce::String searchDocuments (SarnikDatabase& db, const juce::String& text, std:
     const auto choice = chooseMatch (text);
     if (choice.match.isEmpty())
         return {};
-    // Documents of removed projects are left out through one list of the removed projects'
-    // ids, built once per statement, rather than two joins per hit: with the documents tied
-    // to their projects by a cascading key, the rows are those of the joins.
-    SarnikDatabase::Statement query (
-        db, choice.trigram
-                ? "SELECT d.kind,d.ref_id FROM search_fts_inner JOIN search_documents d ON d.id=search_fts_inner.rowid "
-                  "WHERE search_fts_inner MATCH ?1 AND d.project_id NOT IN (SELECT p.id FROM projects p JOIN "
-                  "user_project_data u ON u.project_uid=p.uid WHERE u.removed_at IS NOT NULL)"
-                : "SELECT d.kind,d.ref_id FROM search_fts JOIN search_documents d ON d.id=search_fts.rowid WHERE "
-                  "search_fts MATCH ?1 AND d.project_id NOT IN (SELECT p.id FROM projects p JOIN user_project_data u "
-                  "ON u.project_uid=p.uid WHERE u.removed_at IS NOT NULL)");
-    if (query.stmt == nullptr)
-        return db.lastError();
-    bindText (query.stmt, 1, choice.match);
-    int rc = SQLITE_ROW;
-    while ((rc = sqlite3_step (query.stmt)) == SQLITE_ROW)
+
+    // One statement, so that the key of coded ids, whether projects are removed and the
+    // hits come from one state of the file; the first column tells the three apart.
+    bool coded = false, anyRemoved = false;
+    std::vector<std::int64_t> hits;
     {
-        const auto* kind = reinterpret_cast<const char*> (sqlite3_column_text (query.stmt, 0));
-        const auto id = (std::int64_t) sqlite3_column_int64 (query.stmt, 1);
-        const std::string_view k = kind != nullptr ? kind : "";
-        if (k == "clip")
-            clipIds.push_back (id);
-        else if (k == "track")
-            trackIds.push_back (id);
-        else if (k == "sample")
-            sampleIds.push_back (id);
+        SarnikDatabase::Statement query (db, choice.trigram ? codedSearchSql (true) : codedSearchSql (false));
+        if (query.stmt == nullptr)
+            return db.lastError();
+        bindText (query.stmt, 1, choice.match);
+        sqlite3_bind_text (query.stmt, 2, schema::codedSearchIdsKey, -1, SQLITE_STATIC);
+        int rc = SQLITE_ROW;
+        while ((rc = sqlite3_step (query.stmt)) == SQLITE_ROW)
+        {
+            const int part = sqlite3_column_int (query.stmt, 0);
+            if (part == 0)
+            {
+                coded = columnText (query.stmt, 1) == "1";
+                continue;
+            }
+            const auto value = (std::int64_t) sqlite3_column_int64 (query.stmt, 1);
+            if (part == 1)
+                anyRemoved = value != 0;
+            else if ((value & 3) != projectCode)
+                hits.push_back (value);
+        }
+        if (rc != SQLITE_DONE)
+            return queryErrorText (query.stmt);
     }
-    return rc == SQLITE_DONE ? juce::String() : queryErrorText (query.stmt);
+    if (!coded)
+        return searchJoinedDocuments (db, choice, clipIds, trackIds, sampleIds);
+    if (!hits.empty() && anyRemoved)
+        if (auto error = dropRemovedHits (db, hits); error.isNotEmpty())
+            return error;
+
+    // The kind and ref id come from the full-text row id alone: no seek per hit.
+    std::vector<std::int64_t>* const lists[] = {nullptr, &trackIds, &clipIds, &sampleIds};
+    for (const auto id : hits)
+        lists[id & 3]->push_back (id >> 2);
+    return {};
 }
 
 juce::String matchDocumentProjects (SarnikDatabase& db, const juce::String& text,

@@ -98,4 +98,4 @@ private:
 };
 
 /** The schema version this program writes and the readers expect. */
-constexpr int currentSchemaVersion = 25;
+constexpr int currentSchemaVersion = 26;

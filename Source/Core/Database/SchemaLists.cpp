@@ -131,6 +131,7 @@ const std::vector<std::string>& expectedTriggers()
         "sample_labels_bu",
         "instrument_samples_bu",
         "project_devices_bu",
+        "search_documents_coded_ai",
     };
     return triggers;
 }

@@ -103,6 +103,30 @@ std::string rebuildInstrumentSamples (int toVersion, const std::vector<std::stri
 const char* const forgetMaschineCalcs =
     "DELETE FROM project_calcs WHERE project_id IN (SELECT id FROM projects WHERE source_format = 'maschine');\n";
 
+/** The triggers that keep the word index in step with search_documents (steps 0 and 25). */
+std::string wordIndexTriggers()
+{
+    return R"(CREATE TRIGGER search_documents_ai AFTER INSERT ON search_documents BEGIN
+    INSERT INTO search_fts (rowid, name) VALUES (new.id, new.name);
+END;
+CREATE TRIGGER search_documents_ad AFTER DELETE ON search_documents BEGIN
+    INSERT INTO search_fts (search_fts, rowid, name) VALUES ('delete', old.id, old.name);
+END;
+)";
+}
+
+/** The same for the trigram index (steps 14 and 25). */
+std::string trigramIndexTriggers()
+{
+    return R"(CREATE TRIGGER search_documents_inner_ai AFTER INSERT ON search_documents BEGIN
+    INSERT INTO search_fts_inner (rowid, name) VALUES (new.id, new.name);
+END;
+CREATE TRIGGER search_documents_inner_ad AFTER DELETE ON search_documents BEGIN
+    INSERT INTO search_fts_inner (search_fts_inner, rowid, name) VALUES ('delete', old.id, old.name);
+END;
+)";
+}
+
 std::string step0()
 {
     std::string sql = R"(CREATE TABLE projects (
@@ -413,13 +437,7 @@ CREATE INDEX idx_search_documents_project ON search_documents (project_id);
 CREATE VIRTUAL TABLE search_fts USING fts5 (
     name, content='search_documents', content_rowid='id', tokenize='unicode61 remove_diacritics 2'
 );
-CREATE TRIGGER search_documents_ai AFTER INSERT ON search_documents BEGIN
-    INSERT INTO search_fts (rowid, name) VALUES (new.id, new.name);
-END;
-CREATE TRIGGER search_documents_ad AFTER DELETE ON search_documents BEGIN
-    INSERT INTO search_fts (search_fts, rowid, name) VALUES ('delete', old.id, old.name);
-END;
-CREATE TRIGGER search_documents_bu BEFORE UPDATE ON search_documents BEGIN
+)" + wordIndexTriggers() + R"(CREATE TRIGGER search_documents_bu BEFORE UPDATE ON search_documents BEGIN
     SELECT RAISE(ABORT, 'search_documents is delete-and-insert only');
 END;
 
@@ -728,14 +746,7 @@ std::string step14()
     return R"(CREATE VIRTUAL TABLE search_fts_inner USING fts5 (
     name, content='search_documents', content_rowid='id', tokenize='trigram remove_diacritics 1'
 );
-CREATE TRIGGER search_documents_inner_ai AFTER INSERT ON search_documents BEGIN
-    INSERT INTO search_fts_inner (rowid, name) VALUES (new.id, new.name);
-END;
-CREATE TRIGGER search_documents_inner_ad AFTER DELETE ON search_documents BEGIN
-    INSERT INTO search_fts_inner (search_fts_inner, rowid, name) VALUES ('delete', old.id, old.name);
-END;
-INSERT INTO search_fts_inner (search_fts_inner) VALUES ('rebuild');
-)";
+)" + trigramIndexTriggers() + "INSERT INTO search_fts_inner (search_fts_inner) VALUES ('rebuild');\n";
 }
 
 std::string step18()
@@ -796,6 +807,42 @@ ALTER TABLE tracks ADD COLUMN destination TEXT;
 )";
 }
 
+/** The coded id of a document from its ref id and kind, with `row` the row's prefix ("new." or ""). */
+std::string codedDocumentId (const std::string& row)
+{
+    return row + "ref_id * 4 + CASE " + row + "kind WHEN 'project' THEN 0 WHEN 'track' THEN 1 WHEN 'clip' THEN 2 ELSE 3 END";
+}
+
+std::string step25()
+{
+    const auto limit = std::to_string (searchRefIdLimit);
+    const std::string key = std::string ("'") + codedSearchIdsKey + "'";
+    // The documents move by delete and insert (updates are refused). The index triggers
+    // are off meanwhile and both indexes are rebuilt after: that takes half the time of
+    // a delete and an insert per index and row, and leaves no deleted entries behind.
+    // A ref id beyond the limit keeps its id and the key is not written, so the search
+    // then joins the rows as before.
+    return "CREATE TRIGGER search_documents_coded_ai AFTER INSERT ON search_documents\n"
+           "WHEN new.id IS NOT " + codedDocumentId ("new.") + " BEGIN\n"
+           "    DELETE FROM app_config WHERE key = " + key + ";\n"
+           "END;\n"
+           "CREATE TEMP TABLE search_documents_moved AS SELECT id, project_id, kind, ref_id, name FROM search_documents\n"
+           "    WHERE ref_id BETWEEN -" + limit + " AND " + limit + " AND id IS NOT " + codedDocumentId ("") + ";\n"
+           "DROP TRIGGER search_documents_ai;\n"
+           "DROP TRIGGER search_documents_ad;\n"
+           "DROP TRIGGER search_documents_inner_ai;\n"
+           "DROP TRIGGER search_documents_inner_ad;\n"
+           "DELETE FROM search_documents WHERE id IN (SELECT id FROM temp.search_documents_moved);\n"
+           "INSERT INTO search_documents (id, project_id, kind, ref_id, name)\n"
+           "    SELECT " + codedDocumentId ("") + ", project_id, kind, ref_id, name FROM temp.search_documents_moved;\n"
+           "DROP TABLE temp.search_documents_moved;\n"
+           + wordIndexTriggers() + trigramIndexTriggers() +
+           "INSERT INTO search_fts (search_fts) VALUES ('rebuild');\n"
+           "INSERT INTO search_fts_inner (search_fts_inner) VALUES ('rebuild');\n"
+           "INSERT OR REPLACE INTO app_config (key, value) SELECT " + key + ", '1'\n"
+           "    WHERE NOT EXISTS (SELECT 1 FROM search_documents WHERE ref_id NOT BETWEEN -" + limit + " AND " + limit + ");\n";
+}
+
 std::vector<std::vector<std::string>> buildSteps()
 {
     std::vector<std::vector<std::string>> steps;
@@ -828,6 +875,7 @@ std::vector<std::vector<std::string>> buildSteps()
                       "    CHECK ((bar_offset IS NULL) <> (bar_offset_reason IS NULL));\n"});
     steps.push_back ({"ALTER TABLE project_devices ADD COLUMN container TEXT NOT NULL DEFAULT '';\n"});
     steps.push_back ({rebuildInstrumentSamples (25, deviceKinds (12))});
+    steps.push_back ({step25()});
     return steps;
 }
 } // namespace

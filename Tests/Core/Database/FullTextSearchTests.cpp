@@ -4,6 +4,8 @@
 
 #include "Core/Database/FullTextSearch.h"
 
+#include "Core/Database/LibraryFiles.h"
+#include "Core/Database/SchemaSteps.h"
 #include "Support/StoredProjects.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +47,75 @@ struct SearchLibrary : StoredLibrary
         addDocument (3, "track", 13, "Dub Removed");
     }
 };
+
+/** The documents of every kind, with ids as the import writer codes them, in present
+    projects and a removed one; the key of coded ids stays. */
+struct CodedLibrary : StoredLibrary
+{
+    CodedLibrary()
+    {
+        StoredProject a{1, "/music/a.als"};
+        a.title = "Bassline Session";
+        StoredProject b{2, "/music/b.als"};
+        b.title = "Other";
+        StoredProject gone{3, "/music/gone.als"};
+        gone.title = "Gone";
+        gone.removedAt = 10;
+        for (const auto& p : {a, b, gone})
+            add (p);
+        const struct
+        {
+            std::int64_t project;
+            const char* kind;
+            int code;
+            std::int64_t ref;
+            const char* name;
+        } documents[] = {
+            {1, "project", 0, 1, "Bassline Session"},  {1, "track", 1, 7, "Bass"},
+            {1, "clip", 2, 7, "Bass Intro"},           {1, "sample", 3, 7, "bass_hit.wav"},
+            {1, "clip", 2, 8, "Chorus"},               {2, "track", 1, 9, "Basement Keys"},
+            {2, "sample", 3, 4, "Café Bass.wav"},     {2, "track", 1, 3, "Dub"},
+            {3, "track", 1, 2, "Bass Gone"},           {3, "clip", 2, 9, "Removed Dub"},
+            {3, "sample", 3, 1, "bass_old.wav"},
+        };
+        for (const auto& d : documents)
+            sql ("INSERT INTO search_documents (id, project_id, kind, ref_id, name) VALUES (" +
+                 juce::String (d.ref * 4 + d.code) + ", " + juce::String (d.project) + ", '" + d.kind + "', " +
+                 juce::String (d.ref) + ", '" + juce::String::fromUTF8 (d.name) + "')");
+    }
+
+    bool coded()
+    {
+        return test::queryText (db, juce::String ("SELECT value FROM app_config WHERE key = '") +
+                                        schema::codedSearchIdsKey + "'") == "1";
+    }
+};
+
+struct DocumentHits
+{
+    std::vector<std::int64_t> clips, tracks, samples;
+    bool operator== (const DocumentHits&) const = default;
+};
+
+/** The hits of searchDocuments, each list sorted; the error is the test's failure. */
+DocumentHits searchSorted (SarnikDatabase& db, const juce::String& text)
+{
+    DocumentHits hits;
+    EXPECT_EQ (searchDocuments (db, text, hits.clips, hits.tracks, hits.samples), "") << text;
+    return {sorted (hits.clips), sorted (hits.tracks), sorted (hits.samples)};
+}
+
+std::ostream& operator<< (std::ostream& out, const std::vector<std::int64_t>& ids)
+{
+    for (const auto id : ids)
+        out << id << " ";
+    return out;
+}
+
+std::ostream& operator<< (std::ostream& out, const DocumentHits& hits)
+{
+    return out << "clips " << hits.clips << "tracks " << hits.tracks << "samples " << hits.samples;
+}
 } // namespace
 
 TEST (FullTextSearch, TheSearchTextBecomesOneQuotedPhrase)
@@ -187,5 +258,99 @@ TEST (FullTextSearch, RankedPagesContinueAfterTheirLastHit)
     request.text = "&";
     ASSERT_EQ (searchDocumentPage (lib.db, request, page), "");
     EXPECT_TRUE (page.empty());
+}
+TEST (FullTextSearch, CodedIdsAndTheJoinedRowsGiveTheSameHits)
+{
+    CodedLibrary lib;
+    ASSERT_TRUE (lib.coded()) << "a new file starts with coded ids";
+    const struct
+    {
+        const char* text;
+        DocumentHits expected;
+    } cases[] = {
+        {"ba", {{7}, {7, 9}, {4, 7}}},   // word prefixes; the removed project's names are left out
+        {"bass", {{7}, {7}, {4, 7}}},    // trigram phrase, also inside "bass_hit"
+        {"dub", {{}, {3}, {}}},
+        {"cafe", {{}, {}, {4}}},         // without the accent
+        {"session", {}},                 // only a project's title
+        {"ch", {{8}, {}, {}}},
+        {"gone", {}},                    // one hit, of the removed project: looked up by itself
+        {"zz", {}},
+    };
+    for (const bool coded : {true, false})
+    {
+        // Without the key the search reads kind and ref id from the documents' rows.
+        if (!coded)
+            lib.sql ("DELETE FROM app_config WHERE key = 'search_ids_coded'");
+        for (const auto& c : cases)
+            EXPECT_EQ (searchSorted (lib.db, juce::String::fromUTF8 (c.text)), c.expected)
+                << c.text << (coded ? " (coded)" : " (joined)");
+    }
+}
+
+TEST (FullTextSearch, aDocumentStoredWithAnotherIdTurnsTheCodedSearchOff)
+{
+    CodedLibrary lib;
+    // Its id follows the largest (9 * 4 + 1 = 37): 38 would decode as a clip of ref 9.
+    lib.addDocument (2, "track", 40, "Bass Extra");
+    EXPECT_FALSE (lib.coded());
+    EXPECT_EQ (searchSorted (lib.db, "bass"), (DocumentHits{{7}, {7, 40}, {4, 7}}));
+}
+
+TEST (FullTextSearch, anUpgradedLibraryFindsWhatItFoundBeforeWithCodedIdsWhereTheyFit)
+{
+    const struct
+    {
+        const char* what;
+        std::int64_t hugeRef; // a track of this ref id, 0 for none
+        bool codedAfter;
+    } cases[] = {
+        {"ids that fit", 0, true},
+        {"a ref id beyond the limit", schema::searchRefIdLimit + 1, false},
+    };
+    const char* const texts[] = {"ba", "bass", "dub", "cafe", "ch", "session"};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        test::TempFolder temp;
+        const auto file = temp.file ("sarnik.db");
+        ASSERT_EQ (test::buildLibraryFile (file, currentSchemaVersion - 1), juce::String());
+        std::vector<DocumentHits> before;
+        {
+            test::DirectConnection direct (file);
+            ASSERT_TRUE (direct.ok()) << direct.error;
+            for (const auto* uid : {"uid-1", "uid-2", "uid-3"})
+                ASSERT_GT (test::insertProject (direct.db, uid, juce::String ("/music/") + uid + ".als"), 0);
+            // Ids as the writer gave them before: in the order of insertion.
+            juce::String sql = "INSERT INTO user_project_data (project_uid, removed_at, updated_at) VALUES "
+                               "('uid-3', 10, 10);"
+                               "INSERT INTO search_documents (project_id, kind, ref_id, name) VALUES "
+                               "(1, 'project', 1, 'Bassline Session'), (1, 'track', 7, 'Bass'), "
+                               "(1, 'clip', 7, 'Bass Intro'), (1, 'sample', 7, 'bass_hit.wav'), (1, 'clip', 8, 'Chorus'), "
+                               "(2, 'track', 9, 'Basement Keys'), (2, 'sample', 4, 'Café Bass.wav'), "
+                               "(2, 'track', 3, 'Dub'), (3, 'track', 2, 'Bass Gone'), (3, 'clip', 9, 'Removed Dub')";
+            if (c.hugeRef != 0)
+                sql << ", (2, 'track', " << c.hugeRef << ", 'Dub Huge')";
+            ASSERT_TRUE (direct.db.exec (sql.toRawUTF8())) << direct.db.lastError();
+            for (const auto* text : texts)
+                before.push_back (searchSorted (direct.db, juce::String::fromUTF8 (text)));
+        }
+        ASSERT_EQ (before[0], (DocumentHits{{7}, {7, 9}, {4, 7}})) << "the search before the upgrade";
+
+        SarnikDatabase writer;
+        writer.freeSpaceProvider = [] (const juce::File&) { return (juce::int64) 1 << 40; };
+        ASSERT_TRUE (writer.open (file, SarnikDatabase::writerConnection)) << writer.lastError();
+        EXPECT_EQ (test::queryText (writer, "SELECT count(*) FROM search_documents WHERE id <> ref_id * 4 + CASE kind "
+                                            "WHEN 'project' THEN 0 WHEN 'track' THEN 1 WHEN 'clip' THEN 2 ELSE 3 END"),
+                   c.hugeRef != 0 ? "1" : "0");
+        EXPECT_EQ (test::queryText (writer, "SELECT value FROM app_config WHERE key = 'search_ids_coded'"),
+                   c.codedAfter ? "1" : "");
+        EXPECT_TRUE (writer.ftsIntegrityCheck()) << writer.lastError();
+        EXPECT_TRUE (writer.exec ("INSERT INTO search_fts_inner (search_fts_inner, rank) VALUES ('integrity-check', 1)"))
+            << writer.lastError();
+        for (size_t i = 0; i < std::size (texts); ++i)
+            EXPECT_EQ (searchSorted (writer, juce::String::fromUTF8 (texts[i])), before[i]) << texts[i];
+        EXPECT_EQ (searchSorted (writer, "huge").tracks.size(), c.hugeRef != 0 ? 1u : 0u);
+    }
 }
 } // namespace sarnik

@@ -2,6 +2,7 @@
 // rules its tables enforce (CHECKs, keys, cascades, triggers) and what single
 // steps do to rows already in a file.
 
+#include "Core/Database/SarnikDatabase.h"
 #include "Core/Database/SchemaLists.h"
 #include "Core/Database/SchemaTestFile.h"
 
@@ -86,7 +87,7 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ (file.openError, "");
-        ASSERT_EQ (file.raiseTo (25), "");
+        ASSERT_EQ (file.raiseTo (currentSchemaVersion), "");
         ASSERT_EQ (file.exec (twoProjects()), "");
     }
 
@@ -119,14 +120,14 @@ TEST (SchemaLists, haveTheirSizesAndNoDuplicates)
     using namespace sarnik::schema;
     EXPECT_EQ (expectedTables().size(), 41u);
     EXPECT_EQ (expectedIndexes().size(), 39u);
-    EXPECT_EQ (expectedTriggers().size(), 29u);
+    EXPECT_EQ (expectedTriggers().size(), 30u);
     EXPECT_EQ (expectedColumns().size(), 32u);
     EXPECT_EQ (columnProvenance().size(), 26u);
 
     std::set<std::string> names (expectedTables().begin(), expectedTables().end());
     names.insert (expectedIndexes().begin(), expectedIndexes().end());
     names.insert (expectedTriggers().begin(), expectedTriggers().end());
-    EXPECT_EQ (names.size(), 41u + 39u + 29u);
+    EXPECT_EQ (names.size(), 41u + 39u + 30u);
     EXPECT_EQ (std::set (expectedColumns().begin(), expectedColumns().end()).size(), 32u);
 
     EXPECT_EQ (expectedTables().front(), "projects");
@@ -134,10 +135,10 @@ TEST (SchemaLists, haveTheirSizesAndNoDuplicates)
     EXPECT_EQ (expectedColumns().back(), std::make_pair (std::string ("project_devices"), std::string ("container")));
 }
 
-TEST (SchemaSteps, thereAreTwentyFiveStepsAndOnlyStepFourHasThreeTexts)
+TEST (SchemaSteps, thereAreTwentySixStepsAndOnlyStepFourHasThreeTexts)
 {
     using sarnik::schema::upgradeStepSql;
-    for (int step = 0; step <= 24; ++step)
+    for (int step = 0; step < currentSchemaVersion; ++step)
     {
         SCOPED_TRACE (step);
         EXPECT_EQ (upgradeStepSql (step).size(), step == 4 ? 3u : 1u);
@@ -145,7 +146,7 @@ TEST (SchemaSteps, thereAreTwentyFiveStepsAndOnlyStepFourHasThreeTexts)
             EXPECT_FALSE (sql.empty() || std::isspace ((unsigned char)sql.front())) << "starts with its statement";
     }
     EXPECT_TRUE (upgradeStepSql (-1).empty());
-    EXPECT_TRUE (upgradeStepSql (25).empty());
+    EXPECT_TRUE (upgradeStepSql (currentSchemaVersion).empty());
     EXPECT_EQ (&upgradeStepSql (3), &upgradeStepSql (3)) << "built once";
 }
 
@@ -153,8 +154,8 @@ TEST (SchemaSteps, buildExactlyTheExpectedTablesIndexesAndTriggers)
 {
     SchemaFile file;
     ASSERT_EQ (file.openError, "");
-    ASSERT_EQ (file.raiseTo (25), "");
-    EXPECT_EQ (file.version(), 25);
+    ASSERT_EQ (file.raiseTo (currentSchemaVersion), "");
+    EXPECT_EQ (file.version(), currentSchemaVersion);
 
     // FTS5 keeps its index in shadow tables named after the full-text table; ANALYZE adds sqlite_stat1.
     std::set<std::string> tables;
@@ -206,7 +207,7 @@ TEST (SchemaSteps, columnsAddedAfterTheirTableAreTheExpectedColumnsAndStandAtThe
     // Watch every table from the step that creates it: what appears later was added by a later step.
     std::map<std::string, std::vector<std::string>> seen;
     std::set<std::pair<std::string, std::string>> added;
-    for (int step = 0; step <= 24; ++step)
+    for (int step = 0; step < currentSchemaVersion; ++step)
     {
         ASSERT_EQ (file.raiseTo (step + 1), "");
         for (const auto& table : file.rows ("SELECT name FROM sqlite_master WHERE type = 'table'"))
@@ -238,7 +239,7 @@ TEST (SchemaSteps, tablesThatGrewHaveTheirColumnsInTheDocumentedOrder)
 {
     SchemaFile file;
     ASSERT_EQ (file.openError, "");
-    ASSERT_EQ (file.raiseTo (25), "");
+    ASSERT_EQ (file.raiseTo (currentSchemaVersion), "");
 
     using Columns = std::vector<std::string>;
     EXPECT_EQ (file.columns ("tracks"),

@@ -48,7 +48,7 @@ TEST (SchemaUpgrade, everyOlderVersionUpgradesAfterOneCopyToTheSchemaOfANewFile)
 {
     ASSERT_EQ (freshSchema().rfind ("fresh", 0), std::string::npos) << freshSchema();
 
-    for (int version = 1; version <= 24; ++version)
+    for (int version = 1; version < currentSchemaVersion; ++version)
     {
         SCOPED_TRACE ("from version " + std::to_string (version));
         TempFolder temp;
@@ -66,8 +66,8 @@ TEST (SchemaUpgrade, everyOlderVersionUpgradesAfterOneCopyToTheSchemaOfANewFile)
         LogCapture log;
         SarnikDatabase writer;
         ASSERT_TRUE (writer.open (file, 0)) << writer.lastError();
-        EXPECT_EQ (writer.upgradeStepsApplied, 25 - version);
-        EXPECT_TRUE (log.all().contains ("Database | schema " + juce::String (version) + " -> 25"));
+        EXPECT_EQ (writer.upgradeStepsApplied, currentSchemaVersion - version);
+        EXPECT_TRUE (log.all().contains ("Database | schema " + juce::String (version) + " -> " + juce::String (currentSchemaVersion)));
         EXPECT_EQ (log.countStartingWith ("Database | backup written | "), 1);
 
         const auto backups = backupsOf (file);
@@ -134,10 +134,10 @@ TEST (SchemaUpgrade, upgradeFromSeventeenWritesItsCopyBeforeTheFirstStep)
 
     const auto lines = log.all();
     const int backupLine = lines.indexOf ("Database | backup written | " + backups[0].getFullPathName() + " (0 MB)");
-    const int schemaLine = lines.indexOf ("Database | schema 17 -> 25");
+    const int schemaLine = lines.indexOf ("Database | schema 17 -> " + juce::String (currentSchemaVersion));
     EXPECT_GE (backupLine, 0) << lines.joinIntoString ("\n");
     EXPECT_GT (schemaLine, backupLine);
-    EXPECT_EQ (writer.upgradeStepsApplied, 8);
+    EXPECT_EQ (writer.upgradeStepsApplied, currentSchemaVersion - 17);
 }
 
 TEST (SchemaUpgrade, secondAttemptWithinTheSameSecondFindsTheCopyAndRunsNoStep)
@@ -268,7 +268,7 @@ TEST (SchemaUpgrade, stepsWhoseObjectsAllExistAreSkipped)
 
         SarnikDatabase writer;
         ASSERT_TRUE (writer.open (file, 0)) << writer.lastError();
-        EXPECT_EQ (writer.upgradeStepsApplied, 25 - step);
+        EXPECT_EQ (writer.upgradeStepsApplied, currentSchemaVersion - step);
         EXPECT_EQ (schemaSnapshot (writer), freshSchema());
     }
 }
@@ -434,7 +434,7 @@ TEST (SchemaUpgrade, dataMoveInsertsOnlyAMissingFolderAndFailsTheStepWhenItCanno
                       + (inserted ? juce::String (" new") : " " + juce::String (added) + " " + juce::String (read)));
         }
         EXPECT_EQ (rows.joinIntoString ("; "), juce::String (c.rowsAfter));
-        EXPECT_EQ (writer.userVersion(), 25);
+        EXPECT_EQ (writer.userVersion(), currentSchemaVersion);
     }
 }
 
@@ -444,7 +444,7 @@ TEST (SchemaUpgrade, stepNumbersOutsideTheTableAreRefused)
     const auto file = temp.file ("sarnik.db");
     ASSERT_EQ (buildLibraryFile (file, 1), juce::String());
     DirectConnection direct (file);
-    for (const int step : { -1, 25, 26 })
+    for (const int step : { -1, currentSchemaVersion, currentSchemaVersion + 1 })
     {
         EXPECT_FALSE (direct.db.runUpgradeStep (step));
         EXPECT_EQ (direct.db.lastError(), "Kein Treppenschritt von Fassung " + juce::String (step));

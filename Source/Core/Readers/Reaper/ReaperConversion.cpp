@@ -84,8 +84,9 @@ bool readFolders (const std::vector<const ReaperNode*>& tracks, std::vector<std:
                 stack.resize (stack.size() - (std::size_t)-d);
         }
     }
-    if (!stack.empty())
-        unclear = true;
+    // Folders still open after the last track end with the project, as
+    // REAPER shows them: a last track that is a folder without children, or
+    // a folder whose last children were removed, leaves them open.
     if (unclear)
         std::fill (parents.begin(), parents.end(), -1);
     return true;

@@ -108,11 +108,21 @@ std::optional<XmlNode> midiClip (const ReaperNode& item, const ReaperTake& take,
 {
     const auto& source = *take.source;
     const auto& tempo = context.project.tempo;
+    // A further copy of a pool may be written without data of its own; it
+    // plays the pool's events, while a source without data and pool is a file.
+    const ReaperMidiSource* midi = nullptr;
     if (source.child ("HASDATA") == nullptr)
     {
-        count (context, "reaper_quelle_nicht_gelesen");
-        context.unreadTypes["MIDI-Datei"] += 1;
-        return std::nullopt;
+        const auto poolId = reaperFirstToken (source.child ("POOLEDEVTS"));
+        if (const auto pooled = context.pool.find (std::string (poolId));
+            !poolId.empty() && pooled != context.pool.end())
+            midi = &pooled->second;
+        else
+        {
+            count (context, "reaper_quelle_nicht_gelesen");
+            context.unreadTypes["MIDI-Datei"] += 1;
+            return std::nullopt;
+        }
     }
     if (tempo.empty())
     {
@@ -121,16 +131,19 @@ std::optional<XmlNode> midiClip (const ReaperNode& item, const ReaperTake& take,
     }
 
     ReaperMidiSource read;
-    std::string midiError;
-    if (!readReaperMidi (source, read, midiError))
+    if (midi == nullptr)
     {
-        count (context, "reaper_midi_nicht_lesbar");
-        return std::nullopt;
+        std::string midiError;
+        if (!readReaperMidi (source, read, midiError))
+        {
+            count (context, "reaper_midi_nicht_lesbar");
+            return std::nullopt;
+        }
+        midi = &read;
+        if (!source.hasEventLines() && !read.poolId.empty())
+            if (const auto pooled = context.pool.find (read.poolId); pooled != context.pool.end())
+                midi = &pooled->second;
     }
-    const ReaperMidiSource* midi = &read;
-    if (!source.hasEventLines() && !read.poolId.empty())
-        if (const auto pooled = context.pool.find (read.poolId); pooled != context.pool.end())
-            midi = &pooled->second;
 
     count (context, "reaper_noten_stumm", midi->mutedNotes);
     count (context, "reaper_ereignisse_stumm", midi->mutedEvents);
@@ -219,6 +232,38 @@ std::optional<XmlNode> midiClip (const ReaperNode& item, const ReaperTake& take,
     return makeXmlNode ("Clip", std::move (attributes), std::move (children));
 }
 
+/** The inner source of a section that plays forward and whose piece the item
+    stays inside, with the job's offset moved to the piece's start in the
+    file; null for any other section (reversed, looping past its piece, nested
+    or without a length). */
+const ReaperNode* sectionFileSource (const ReaperNode& section, const ReaperTake& take, double length,
+                                     ReaperAudioJob& job, std::string& error)
+{
+    const auto* inner = section.child ("SOURCE");
+    const auto innerType = reaperFirstToken (inner);
+    if (inner == nullptr || innerType == "SECTION" || !isAudioType (innerType) || section.child ("LENGTH") == nullptr)
+        return nullptr;
+    // Only the lines of a plain piece: any other (a MODE that reverses, for one) may change what plays.
+    for (const auto& line : section.children)
+    {
+        const auto name = line.name;
+        if (name != "LENGTH" && name != "STARTPOS" && name != "OVERLAP" && name != "SOURCE" &&
+            (name != "MODE" || reaperFirstToken (&line) != "0"))
+            return nullptr;
+    }
+    const double pieceLength = section.childNumber ("LENGTH", 0.0, error);
+    const double pieceStart = section.childNumber ("STARTPOS", 0.0, error);
+    if (!error.empty() || !(pieceLength > 0.0) || !(pieceStart >= 0.0) || take.offset < 0.0)
+        return nullptr;
+    // Rounding in the saved numbers may put the end a few nanoseconds past the piece.
+    if (take.offset + length * take.rate > pieceLength + 1e-8)
+        return nullptr;
+    job.sourceOffset = pieceStart + take.offset;
+    // The item never reaches the piece's end, so it never loops.
+    job.loop = false;
+    return inner;
+}
+
 std::optional<XmlNode> audioClip (const ReaperNode& item, const ReaperTake& take, double position, double length,
                                   ReaperItemContext& context)
 {
@@ -239,14 +284,20 @@ std::optional<XmlNode> audioClip (const ReaperNode& item, const ReaperTake& take
     job.sourceOffset = take.offset;
     job.playRate = take.rate;
     job.loop = reaperFirstToken (item.child ("LOOP")) == "1";
-    const auto& source = *take.source;
-    if (source.tokens[0] == "SECTION")
+    const auto* fileSource = take.source;
+    if (take.source->tokens[0] == "SECTION")
+    {
+        fileSource = sectionFileSource (*take.source, take, length, job, context.error);
+        if (!context.error.empty())
+            return std::nullopt;
+    }
+    if (fileSource == nullptr)
         job.reason = "SECTION";
     else if (take.hasStretchMarkers)
         job.reason = "Dehnmarken";
     else if (take.pitchShifted)
         job.reason = "Tonhoehe verschoben";
-    else if (const auto* file = source.child ("FILE"))
+    else if (const auto* file = fileSource->child ("FILE"))
     {
         job.fileText = std::string (reaperFirstToken (file));
         job.candidates = reaperAudioCandidates (job.fileText, context.folder);

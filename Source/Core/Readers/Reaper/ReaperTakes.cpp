@@ -17,10 +17,13 @@ std::vector<ReaperTake> splitReaperTakes (const ReaperNode& item)
         const auto name = line.name;
         if (name == "TAKE")
         {
+            // An empty take that is also the active one is written "TAKE NULL SEL".
             auto& take = takes.emplace_back();
-            const auto first = reaperFirstToken (&line);
-            take.selected = first == "SEL";
-            take.empty = first == "NULL";
+            for (const auto token : line.tokens)
+            {
+                take.selected = take.selected || token == "SEL";
+                take.empty = take.empty || token == "NULL";
+            }
         }
         else if (name == "SOURCE")
             takes.back().source = &line;

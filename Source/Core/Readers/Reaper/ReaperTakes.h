@@ -27,9 +27,9 @@ struct ReaperTake
     double offset2 = 0.0;
     /** PLAYRATE token 0. */
     double rate = 1.0;
-    /** The TAKE line says SEL. */
+    /** The TAKE line holds the word SEL. */
     bool selected = false;
-    /** The TAKE line says NULL. */
+    /** The TAKE line holds the word NULL. */
     bool empty = false;
     bool hasOffset2 = false;
     bool hasStretchMarkers = false;

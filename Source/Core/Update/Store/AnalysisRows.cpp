@@ -2,8 +2,11 @@
 
 #include "Core/Model/CalcVersions.h"
 #include "Core/Database/RowWriter.h"
+#include "Core/Database/SchemaSteps.h"
 #include "Core/Plugins/PluginIdentity.h"
 #include "Core/Update/Store/ImportWriter.h"
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <array>
@@ -37,19 +40,43 @@ template <typename T> void bindValueOrReason (RowWriter& row, const Known<T>& va
     }
 }
 
+/** The error when a row that may become a search document has an id that its coded
+    document id cannot hold; empty when all fit. */
+juce::String checkSearchRefIds (ImportWriter& writer)
+{
+    if (writer.projectId > schema::searchRefIdLimit || writer.projectId < -schema::searchRefIdLimit)
+        return "Projektnummer zu gross fuer die Suche: " + juce::String (writer.projectId);
+    SarnikDatabase::Statement query (
+        writer.connection,
+        "SELECT id FROM tracks WHERE project_id = ?1 AND id NOT BETWEEN -?2 AND ?2 UNION ALL "
+        "SELECT id FROM clips WHERE project_id = ?1 AND id NOT BETWEEN -?2 AND ?2 UNION ALL "
+        "SELECT id FROM samples WHERE project_id = ?1 AND id NOT BETWEEN -?2 AND ?2 LIMIT 1");
+    if (query.stmt == nullptr)
+        return writer.connection.lastError();
+    sqlite3_bind_int64 (query.stmt, 1, (sqlite3_int64) writer.projectId);
+    sqlite3_bind_int64 (query.stmt, 2, (sqlite3_int64) schema::searchRefIdLimit);
+    const int rc = sqlite3_step (query.stmt);
+    if (rc == SQLITE_ROW)
+        return "Zeilennummer zu gross fuer die Suche: " + juce::String ((juce::int64) sqlite3_column_int64 (query.stmt, 0));
+    return rc == SQLITE_DONE ? juce::String() : queryErrorText (query.stmt);
+}
+
 juce::String writeSearchDocuments (ImportWriter& writer)
 {
+    // Each document's id is its ref id * 4 + the code of its kind (see searchRefIdLimit).
     static const char* const statements[] = {
-        "INSERT INTO search_documents (project_id, kind, ref_id, name) SELECT ?1, 'project', id, title FROM projects "
-        " WHERE id = ?1 AND title IS NOT NULL AND title <> ''",
-        "INSERT INTO search_documents (project_id, kind, ref_id, name) SELECT ?1, 'track', id, name FROM tracks "
-        " WHERE project_id = ?1 AND name IS NOT NULL AND name <> ''",
-        "INSERT INTO search_documents (project_id, kind, ref_id, name) SELECT ?1, 'clip', id, name FROM clips "
-        " WHERE project_id = ?1 AND placement <> 'inner'    AND name IS NOT NULL AND name <> ''",
-        "INSERT INTO search_documents (project_id, kind, ref_id, name) SELECT ?1, 'sample', id, file_name FROM samples "
-        " WHERE project_id = ?1 AND file_name <> ''",
+        "INSERT INTO search_documents (id, project_id, kind, ref_id, name) SELECT id * 4, ?1, 'project', id, title "
+        "FROM projects WHERE id = ?1 AND title IS NOT NULL AND title <> ''",
+        "INSERT INTO search_documents (id, project_id, kind, ref_id, name) SELECT id * 4 + 1, ?1, 'track', id, name "
+        "FROM tracks WHERE project_id = ?1 AND name IS NOT NULL AND name <> ''",
+        "INSERT INTO search_documents (id, project_id, kind, ref_id, name) SELECT id * 4 + 2, ?1, 'clip', id, name "
+        "FROM clips WHERE project_id = ?1 AND placement <> 'inner'    AND name IS NOT NULL AND name <> ''",
+        "INSERT INTO search_documents (id, project_id, kind, ref_id, name) SELECT id * 4 + 3, ?1, 'sample', id, "
+        "file_name FROM samples WHERE project_id = ?1 AND file_name <> ''",
     };
 
+    if (auto error = checkSearchRefIds (writer); error.isNotEmpty())
+        return error;
     for (const auto* sql : statements)
     {
         RowWriter row (writer.connection, sql);

@@ -65,10 +65,13 @@ TEST (ReaperConversion, foldersNestTracksAndBadFolderLinesFlattenThem)
     {
         std::string tracks;
         bool unclear;
+        bool nested = false;
     };
     const auto start = std::chrono::steady_clock::now();
     const std::vector<Case> cases{
-        {track ("ISBUS 1 1\n") + track ("ISBUS 0 0\n"), true},
+        // A folder left open at the end closes with the project.
+        {track ("ISBUS 1 1\n") + track ("ISBUS 0 0\n"), false, true},
+        {track ("ISBUS 0 0\n") + track ("ISBUS 1 1\n"), false},
         {track ("ISBUS 1\n") + track (""), true},
         {track ("ISBUS 2 -1\n"), true},
         // A step of many folders on one line is no tree REAPER writes; it must
@@ -82,8 +85,11 @@ TEST (ReaperConversion, foldersNestTracksAndBadFolderLinesFlattenThem)
         const auto converted = convert (tempo120 + c.tracks);
         const auto text = findingsText (converted.conversion.findings);
         EXPECT_EQ (text.find ("reaper_ordner_unklar[]-;") != std::string::npos, c.unclear) << c.tracks << text;
-        EXPECT_EQ (structureOf (converted).find ("Track(id=reaper_track_0,name=){Track"), std::string::npos)
-            << c.tracks;
+        EXPECT_EQ (structureOf (converted).find (
+                       "Track(id=reaper_track_0,name=,contentType=tracks){Track(id=reaper_track_1") !=
+                       std::string::npos,
+                   c.nested)
+            << c.tracks << structureOf (converted);
     }
     EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (5));
 
@@ -162,6 +168,21 @@ TEST (ReaperConversion, pooledMidiTakesTheEventsOfTheLastSourceThatCarriesThem)
     EXPECT_NE (elementText (clips->children[0]).find ("key=49"), std::string::npos);
     EXPECT_NE (elementText (clips->children[1]).find ("key=48"), std::string::npos);
     EXPECT_NE (elementText (clips->children[2]).find ("key=49"), std::string::npos);
+
+    // A copy without data of its own plays the pool; without a known pool it stays a MIDI file.
+    const auto bare = [] (double position, const std::string& pool)
+    { return "<ITEM\nPOSITION " + std::to_string (position) + "\nLENGTH 1\n<SOURCE MIDIPOOL\n" + pool + ">\n>\n"; };
+    const auto copies =
+        convert (tempo120 + track (bare (0, pooled) + midiItem (1, 1, "E 0 90 30 60\nE 960 80 30 00\n", "", pooled) +
+                                   bare (2, "POOLEDEVTS {P2}\n") + bare (3, "")));
+    ASSERT_TRUE (copies.conversion.document);
+    const auto* copyClips = test::elementNamed (*copies.conversion.document, "Clips");
+    ASSERT_NE (copyClips, nullptr);
+    ASSERT_EQ (copyClips->children.size(), 2u);
+    EXPECT_EQ (
+        elementText (copyClips->children[0]),
+        "Clip(time=0,duration=2){Notes(){Note(time=0,duration=1,channel=0,key=48,vel=0.7559055118110236,rel=0)}}");
+    EXPECT_EQ (findingsText (copies.conversion.findings), "reaper_quelle_nicht_gelesen[2 MIDI-Datei: 2]2;");
 }
 
 TEST (ReaperConversion, itemsThatCannotBeTakenOverAreCountedAndDropped)
@@ -181,6 +202,9 @@ TEST (ReaperConversion, itemsThatCannotBeTakenOverAreCountedAndDropped)
         {track ("<ITEM\n>\n<ITEM\n<SOURCE EMPTY\n>\n>\n<ITEM\nTAKE NULL\n<SOURCE WAVE\n>\n>\n" +
                 midiItem (0, 1, "E 0 c0 01\n")),
          "reaper_clips_ohne_inhalt[4]4;reaper_ereignisse_nicht_uebernommen[1]1;reaper_takes_nicht_aktiv[1]1;"},
+        // The active take is the empty one: the item plays nothing, not its first take.
+        {track ("<ITEM\nPOSITION 0\nLENGTH 1\n<SOURCE MIDI\nHASDATA 1 960 QN\n" + events + ">\nTAKE NULL SEL\n>\n"),
+         "reaper_clips_ohne_inhalt[1]1;reaper_takes_nicht_aktiv[1]1;"},
         {track (midiItem (0, 1, "E 0 90 3c\n")), "reaper_midi_nicht_lesbar[1]1;"},
         {track (midiItem (0, 1, "Em 0 90 3c 60\nE 960 80 3c 00\nEm 0 b0 01 01\nE 0 90 40 60\n" + events)),
          "reaper_ereignisse_stumm[1]1;reaper_noten_offen[1]1;reaper_noten_stumm[1]1;"},
@@ -249,6 +273,65 @@ TEST (ReaperConversion, audioItemsLeaveJobsWithTheirReasons)
     }
     EXPECT_EQ (elementText (test::elementNamed (*converted.conversion.document, "Clips")->children[0]),
                "Clip(time=4,duration=2,contentTimeUnit=seconds)");
+}
+
+TEST (ReaperConversion, aForwardSectionPlaysItsPieceOfTheInnerFile)
+{
+    // The take plays from 0.5 s into a piece of drums.wav that starts at 1.5 s and lasts 3 s.
+    const auto section = [] (const std::string& sectionLines, const std::string& inner = "WAVE",
+                             const std::string& itemLines = "SOFFS 0.5\nLOOP 1\n", double length = 2)
+    {
+        return "<ITEM\nPOSITION 0\nLENGTH " + std::to_string (length) + "\n" + itemLines + "<SOURCE SECTION\n" +
+               sectionLines + "<SOURCE " + inner + "\nFILE \"drums.wav\"\n>\n>\n>\n";
+    };
+    const std::string piece = "LENGTH 3\nSTARTPOS 1.5\nOVERLAP 0.01\n";
+    struct Case
+    {
+        std::string item;
+        std::string reason;
+        double offset;
+    };
+    const std::vector<Case> cases{
+        {section (piece), "", 2.0},
+        {section (piece + "MODE 0\n"), "", 2.0},
+        {section (piece, "FLAC", "SOFFS 0\nPLAYRATE 1.5 1 0\n"), "", 1.5},
+        {section ("LENGTH 3\n", "WAVE", "", 3), "", 0.0},
+        {section (piece + "MODE 2\n"), "SECTION", 0.5},
+        {section (piece + "REVERSE 1\n"), "SECTION", 0.5},
+        {section (piece, "MIDI"), "SECTION", 0.5},
+        {section (piece, "WAVE", "SOFFS 0.5\n", 3), "SECTION", 0.5},
+        {section (piece, "WAVE", "SOFFS -0.5\n"), "SECTION", -0.5},
+        {section ("STARTPOS 1.5\n"), "SECTION", 0.5},
+        {section (piece, "WAVE", "SOFFS 0.5\nSM 0 0\n"), "Dehnmarken", 2.0},
+    };
+    for (const auto& c : cases)
+    {
+        const auto converted = convert (tempo120 + track (c.item));
+        ASSERT_TRUE (converted.conversion.document) << c.item << converted.conversion.error;
+        ASSERT_EQ (converted.conversion.audioJobs.size(), 1u) << c.item;
+        const auto& job = converted.conversion.audioJobs[0];
+        EXPECT_EQ (job.reason, c.reason) << c.item;
+        EXPECT_DOUBLE_EQ (job.sourceOffset, c.offset) << c.item;
+        if (c.reason.empty())
+        {
+            EXPECT_EQ (job.candidates, (std::vector<std::string>{"/p/song/drums.wav"})) << c.item;
+            EXPECT_FALSE (job.loop) << c.item;
+        }
+    }
+
+    // Found, the clip starts at the piece's place in the file and does not loop over the whole file.
+    auto converted = convert (tempo120 + track (section (piece)));
+    std::vector<ImportFinding> findings;
+    const ResolvedAudioFile file{"/a/drums.wav", {"wav", "pcm", 441000, 2, 44100, 16}, true};
+    EXPECT_EQ (convertReaperAudio (converted.conversion.audioJobs, {file}, converted.conversion, findings), "");
+    EXPECT_EQ (elementTextOf (*converted.conversion.document, "Clip"),
+               "Clip(time=0,duration=4,contentTimeUnit=seconds,playStart=2){Audio(duration=10,sampleRate=44100,"
+               "channels=2){File(path=/a/drums.wav,external=true)}}");
+    EXPECT_TRUE (findings.empty());
+
+    const auto bad = convert (tempo120 + track (section ("LENGTH 3\nSTARTPOS x\n")));
+    EXPECT_FALSE (bad.conversion.document);
+    EXPECT_EQ (bad.conversion.error, "Zeile 11: keine Zahl: x");
 }
 
 TEST (ReaperConversion, aProjectWithoutTempoPlacesAudioInSecondsAndDropsMidi)

@@ -192,7 +192,7 @@ TEST (RelocationUpdates, oneProjectMovesAloneWithItsOwnMasterPath)
                "/moved/a.wav|/music/song/b.wav");
     // Folders and the last folder belong to whole-folder moves.
     EXPECT_EQ (lib.column ("SELECT path FROM import_folders"), "/music/song");
-    EXPECT_EQ (lib.column ("SELECT value FROM app_config"), "/music/song");
+    EXPECT_EQ (lib.column ("SELECT value FROM app_config WHERE key = 'last_folder'"), "/music/song");
     EXPECT_EQ (lib.column ("SELECT project_id FROM project_calcs ORDER BY project_id"), "2|3");
 }
 

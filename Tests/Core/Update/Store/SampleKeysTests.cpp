@@ -192,7 +192,7 @@ TEST_F (SampleRowsTest, searchDocumentsNameTheProjectTracksOuterClipsAndSamples)
     project.clipAnalyses.resize (project.clips.size());
     library.store (project);
 
-    EXPECT_EQ (library.column ("SELECT kind || ':' || name FROM search_documents ORDER BY id"),
+    EXPECT_EQ (library.column ("SELECT kind || ':' || name FROM search_documents ORDER BY id & 3, ref_id"),
                "project:Song|track:Track t1|track:Track t2|clip:Chorus|sample:Warm Pad.wav");
     EXPECT_EQ (library.integer ("SELECT count(*) FROM search_fts WHERE search_fts MATCH 'chorus'"), 1);
 
@@ -202,6 +202,41 @@ TEST_F (SampleRowsTest, searchDocumentsNameTheProjectTracksOuterClipsAndSamples)
     EXPECT_EQ (library.integer ("SELECT count(*) FROM search_documents WHERE kind = 'project' AND project_id = " +
                                 juce::String (id)),
                0);
+    // Each id carries its kind and ref id, so the key that lets the search read them stays.
+    EXPECT_EQ (library.integer ("SELECT count(*) FROM search_documents WHERE id <> ref_id * 4 + CASE kind WHEN "
+                                "'project' THEN 0 WHEN 'track' THEN 1 WHEN 'clip' THEN 2 ELSE 3 END"),
+               0);
+    EXPECT_EQ (library.column ("SELECT value FROM app_config WHERE key = 'search_ids_coded'"), "1");
+}
+
+TEST_F (SampleRowsTest, aRowIdTooLargeForItsSearchDocumentFailsTheStoreAndStoresNothing)
+{
+    // The next rows of a table follow its largest id: one huge id makes them all huge.
+    const struct
+    {
+        const char* table;
+        const char* crafted;
+        const char* error;
+    } cases[] = {
+        {"tracks", "INSERT INTO tracks (id, project_id, daw_id, position) VALUES (1152921504606846976, 1, 'x', 99)",
+         "Zeilennummer zu gross fuer die Suche: 1152921504606846977"},
+        {"projects", "DELETE FROM tracks WHERE id > 100; INSERT INTO projects (id, uid, path, available, source_format, "
+                     "source_checksum, source_modified, source_size, tempo_automated, time_sig_automated, imported_at, "
+                     "import_findings) VALUES (1152921504606846976, 'big', '/big', 1, 'dawproject', 's', 0, 0, 0, 0, 0, "
+                     "'[]')",
+         "Projektnummer zu gross fuer die Suche: 1152921504606846977"},
+    };
+    library.store (smallProject ("/a.dawproject"));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.table);
+        ASSERT_TRUE (library.exec (c.crafted));
+        const auto documents = library.integer ("SELECT count(*) FROM search_documents");
+        ProjectWriter::Result result;
+        EXPECT_EQ (library.store (smallProject ("/b.dawproject"), result), c.error);
+        EXPECT_EQ (library.integer ("SELECT count(*) FROM projects WHERE path = '/b.dawproject'"), 0);
+        EXPECT_EQ (library.integer ("SELECT count(*) FROM search_documents"), documents);
+    }
 }
 
 TEST_F (SampleRowsTest, sampleAndProjectAnalysisStoreValueOrReason)
