@@ -44,9 +44,15 @@ void convertTrackClips (MidiTrackPass& track) noexcept
             auto result = convertAbletonMidiClip (*clips[i], controllers, track.number, i, track.tally,
                                                   prefix + std::to_string (i));
             if (!result.error.empty())
+            {
                 ++track.tally.excludedClips;
-            else
-                converted.push_back (XmlNode::move (*result.clip));
+                continue;
+            }
+            converted.push_back (XmlNode::move (*result.clip));
+            // Live 11 and later keep grooves and per-note expressions (MPE) on
+            // arrangement clips too; neither is converted, so both are reported.
+            countGrooveAssignment (*clips[i], track.tally);
+            countPerNoteEvents (*clips[i], track.tally);
         }
         track.lane = makeXmlNode ("Clips", {{"track", abletonTrackId (track.index)}}, std::move (converted));
     }
@@ -83,8 +89,17 @@ void addArrangementMidiFindings (const XmlNode& liveSet, AbletonClipTally& tally
     addCountFinding (findings, "freeze_clips_ausgeschlossen", "Freeze-Clips: ", tally.freezeClips);
     addCountFinding (findings, "deaktivierte_noten_ausgeschlossen",
               "MidiNoteEvent mit IsEnabled=false: ", tally.disabledNotes);
+    for (const auto& entry : tally.grooveAssignments)
+        addCountFinding (findings, "groove_zuweisung_nicht_uebernommen", "GrooveId " + entry.text + ": ", entry.count);
+    for (const auto& entry : tally.noteExpressions)
+        addCountFinding (findings, "notenausdruck_nicht_uebernommen", entry.text + ": ", entry.count);
     for (const auto& entry : tally.missingNoteAttributes)
-        addCountFinding (findings, "notenattribut_unbekannt", entry.text + " fehlt: ", entry.count);
+    {
+        // An entry of the per-note lists already says what is missing.
+        const bool saysMissing = entry.text.ends_with (" fehlt");
+        addCountFinding (findings, "notenattribut_unbekannt", entry.text + (saysMissing ? ": " : " fehlt: "),
+                         entry.count);
+    }
     if (tally.excludedNotes > 0)
         addCountFinding (findings, "ableton_noten_ausgeschlossen",
                   "Arrangement MIDI notes with missing time, duration or valid velocity: ", tally.excludedNotes);

@@ -118,12 +118,18 @@ std::vector<std::string> transpositionTargetIds (const XmlNode& root)
 std::int32_t countTranspositionEnvelopes (const XmlNode& clip, const std::vector<std::string>& ids)
 {
     std::int32_t count = 0;
-    for (const auto* envelope : xmlChildrenNamed (xmlChildAtPath (&clip, {"Envelopes", "Envelopes"}), "ClipEnvelope"))
+    const auto countList = [&] (const XmlNode* list, const char* entry, const char* targetName)
     {
-        const auto* target = findValueAttribute (xmlChildAtPath (envelope, {"EnvelopeTarget", "PointeeId"}));
-        if (target != nullptr && std::find (ids.begin(), ids.end(), *target) != ids.end())
-            ++count;
-    }
+        for (const auto* envelope : xmlChildrenNamed (list, entry))
+        {
+            const auto* target = findValueAttribute (xmlChildAtPath (envelope, {targetName, "PointeeId"}));
+            if (target != nullptr && std::find (ids.begin(), ids.end(), *target) != ids.end())
+                ++count;
+        }
+    };
+    countList (xmlChildAtPath (&clip, {"Envelopes", "Envelopes"}), "ClipEnvelope", "EnvelopeTarget");
+    // Live 8 keeps a clip's envelopes as Modulation entries.
+    countList (xmlChildAtPath (&clip, {"ModulationList", "Modulations"}), "Modulation", "ModulationTarget");
     return count;
 }
 

@@ -86,9 +86,36 @@ const XmlNode* abletonTempoElement (const XmlNode* liveSet)
     return xmlChildAtPath (liveSet, {"Mixer", "Tempo"});
 }
 
-bool abletonTempoVaries (const XmlNode* tempo)
+namespace
 {
-    const auto events = xmlChildrenNamed (xmlChildAtPath (tempo, {"ArrangerAutomation", "Events"}), "FloatEvent");
+/** The tempo's FloatEvents in the main track's automation envelopes, where
+    Live 9 and later keep them (the Tempo then names its AutomationTarget). */
+std::vector<const XmlNode*> tempoEnvelopeEvents (const XmlNode* liveSet, const XmlNode* tempo)
+{
+    std::vector<const XmlNode*> events;
+    const auto* target = xmlFirstChild (tempo, "AutomationTarget");
+    const auto* id = target != nullptr ? findAttribute (*target, "Id") : nullptr;
+    const auto* mainTrack = liveSet != nullptr ? findAbletonMainTrack (*liveSet) : nullptr;
+    if (id == nullptr || mainTrack == nullptr)
+        return events;
+    for (const auto* envelope :
+         xmlChildrenNamed (xmlChildAtPath (mainTrack, {"AutomationEnvelopes", "Envelopes"}), "AutomationEnvelope"))
+    {
+        const auto* pointee = findValueAttribute (xmlChildAtPath (envelope, {"EnvelopeTarget", "PointeeId"}));
+        if (pointee == nullptr || *pointee != *id)
+            continue;
+        for (const auto* event : xmlChildrenNamed (xmlChildAtPath (envelope, {"Automation", "Events"}), "FloatEvent"))
+            events.push_back (event);
+    }
+    return events;
+}
+} // namespace
+
+bool abletonTempoVaries (const XmlNode* tempo, const XmlNode* liveSet)
+{
+    auto events = xmlChildrenNamed (xmlChildAtPath (tempo, {"ArrangerAutomation", "Events"}), "FloatEvent");
+    for (const auto* event : tempoEnvelopeEvents (liveSet, tempo))
+        events.push_back (event);
     if (events.empty())
         return false;
     const auto* manualText = abletonParameterValue (tempo);
@@ -319,7 +346,7 @@ std::string convertAbletonAudioTracks (const XmlNode& root, XmlNode& project, st
     AudioTempo tempo;
     if (const auto* manual = abletonParameterValue (tempoElement))
         tempo.text = *manual;
-    tempo.varies = abletonTempoVaries (tempoElement);
+    tempo.varies = abletonTempoVaries (tempoElement, liveSet);
 
     if (auto error = convertAbletonArrangementAudio (tracks, project, setPath, tempo, tally, findings, references);
         !error.empty())

@@ -60,9 +60,11 @@ XmlNode& arrangementLanes (XmlNode& project, std::size_t& position);
     LiveSet's own Mixer; null when there is none. */
 const XmlNode* abletonTempoElement (const XmlNode* liveSet);
 
-/** True when the Tempo's arranger events hold a value other than the Manual
-    value (or one of them cannot be read); false without events. */
-bool abletonTempoVaries (const XmlNode* tempo);
+/** True when the tempo's events hold a value other than the Manual value (or
+    one of them cannot be read); false without events. The events are the
+    Tempo's own arranger events and, given the LiveSet, those of the main
+    track's envelopes that aim at the Tempo. */
+bool abletonTempoVaries (const XmlNode* tempo, const XmlNode* liveSet = nullptr);
 
 /** Counts the audio clips of all take lanes of the audio tracks and of the
     freeze sequencers of all tracks. */

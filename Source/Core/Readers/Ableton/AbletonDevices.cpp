@@ -163,7 +163,13 @@ void readAbletonSetDevices (const XmlNode& root, std::vector<ProjectDevice>& dev
             readAbletonChainDevices (abletonDeviceChain (track), abletonTrackId (index++), devices);
 
     if (const auto* mainTrack = findAbletonMainTrack (*liveSet))
-        readAbletonChainDevices (abletonDeviceChain (mainTrack), "als_main_track", devices);
+    {
+        const auto* chain = abletonDeviceChain (mainTrack);
+        // Live 8 names the main track's chain MasterChain.
+        if (chain == nullptr)
+            chain = abletonDevicesElement (xmlChildAtPath (mainTrack, {"MasterChain", "DeviceChain"}));
+        readAbletonChainDevices (chain, "als_main_track", devices);
+    }
 }
 
 void readAbletonChainDevices (const XmlNode* chain, const std::string& trackId, std::vector<ProjectDevice>& devices)

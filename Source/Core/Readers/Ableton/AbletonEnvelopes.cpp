@@ -63,67 +63,78 @@ XmlNode makeTarget (int index)
 }
 } // namespace
 
+namespace
+{
+void readClipEnvelope (const XmlNode& envelope, const char* targetName, const XmlNode* midiControllers,
+                       AbletonClipTally& tally, std::vector<XmlNode>& points)
+{
+    const auto* targetId = findValueAttribute (xmlChildAtPath (&envelope, {targetName, "PointeeId"}));
+    if (targetId == nullptr)
+    {
+        ++tally.unsupportedEnvelopes;
+        return;
+    }
+    const int index = abletonControllerIndex (midiControllers, *targetId);
+    if (index < 0 || index > 129)
+    {
+        ++tally.unsupportedEnvelopes;
+        return;
+    }
+
+    const auto* events = xmlChildAtPath (&envelope, {"Automation", "Events"});
+    bool curved = false;
+    for (const auto* event : xmlChildrenNamed (events, ""))
+        curved = curved || findAttribute (*event, "CurveControl1X") != nullptr;
+    if (curved)
+    {
+        ++tally.curvedEnvelopes;
+        return;
+    }
+
+    std::vector<XmlNode> children;
+    // Events before zero carry the value the envelope starts with; the
+    // last of them wins.
+    std::optional<std::string> pending;
+    for (const auto* event : xmlChildrenNamed (events, "FloatEvent"))
+    {
+        const auto* timeText = findAttribute (*event, "Time");
+        const auto* valueText = findAttribute (*event, "Value");
+        const auto time = timeText != nullptr ? parseNumberText (*timeText) : std::nullopt;
+        const auto value = valueText != nullptr ? envelopeValueText (*valueText, index) : std::nullopt;
+        const bool beforeZero = time.value_or (0.0) < 0.0;
+        if (!time || !value)
+        {
+            ++tally.invalidEnvelopePoints;
+            if (beforeZero)
+                pending.reset();
+            continue;
+        }
+        if (beforeZero)
+        {
+            pending = value;
+            continue;
+        }
+        children.push_back (linearPoint (*timeText, *value));
+    }
+    if (pending)
+        children.insert (children.begin(), linearPoint ("0", *pending));
+    if (children.empty())
+        return;
+    children.insert (children.begin(), makeTarget (index));
+    points.push_back (makeXmlNode ("Points", {}, std::move (children)));
+}
+} // namespace
+
 void readAbletonClipEnvelopes (const XmlNode& midiClip, const XmlNode* midiControllers, AbletonClipTally& tally,
                                std::vector<XmlNode>& points)
 {
-    const auto* list = xmlChildAtPath (&midiClip, {"Envelopes", "Envelopes"});
-    for (const auto* envelope : xmlChildrenNamed (list, "ClipEnvelope"))
-    {
-        const auto* targetId = findValueAttribute (xmlChildAtPath (envelope, {"EnvelopeTarget", "PointeeId"}));
-        if (targetId == nullptr)
-        {
-            ++tally.unsupportedEnvelopes;
-            continue;
-        }
-        const int index = abletonControllerIndex (midiControllers, *targetId);
-        if (index < 0 || index > 129)
-        {
-            ++tally.unsupportedEnvelopes;
-            continue;
-        }
-
-        const auto* events = xmlChildAtPath (envelope, {"Automation", "Events"});
-        bool curved = false;
-        for (const auto* event : xmlChildrenNamed (events, ""))
-            curved = curved || findAttribute (*event, "CurveControl1X") != nullptr;
-        if (curved)
-        {
-            ++tally.curvedEnvelopes;
-            continue;
-        }
-
-        std::vector<XmlNode> children;
-        // Events before zero carry the value the envelope starts with; the
-        // last of them wins.
-        std::optional<std::string> pending;
-        for (const auto* event : xmlChildrenNamed (events, "FloatEvent"))
-        {
-            const auto* timeText = findAttribute (*event, "Time");
-            const auto* valueText = findAttribute (*event, "Value");
-            const auto time = timeText != nullptr ? parseNumberText (*timeText) : std::nullopt;
-            const auto value = valueText != nullptr ? envelopeValueText (*valueText, index) : std::nullopt;
-            const bool beforeZero = time.value_or (0.0) < 0.0;
-            if (!time || !value)
-            {
-                ++tally.invalidEnvelopePoints;
-                if (beforeZero)
-                    pending.reset();
-                continue;
-            }
-            if (beforeZero)
-            {
-                pending = value;
-                continue;
-            }
-            children.push_back (linearPoint (*timeText, *value));
-        }
-        if (pending)
-            children.insert (children.begin(), linearPoint ("0", *pending));
-        if (children.empty())
-            continue;
-        children.insert (children.begin(), makeTarget (index));
-        points.push_back (makeXmlNode ("Points", {}, std::move (children)));
-    }
+    for (const auto* envelope : xmlChildrenNamed (xmlChildAtPath (&midiClip, {"Envelopes", "Envelopes"}), "ClipEnvelope"))
+        readClipEnvelope (*envelope, "EnvelopeTarget", midiControllers, tally, points);
+    // Live 8 kept a clip's envelopes as Modulation entries that name their
+    // target the same way.
+    for (const auto* envelope :
+         xmlChildrenNamed (xmlChildAtPath (&midiClip, {"ModulationList", "Modulations"}), "Modulation"))
+        readClipEnvelope (*envelope, "ModulationTarget", midiControllers, tally, points);
 }
 
 } // namespace sarnik

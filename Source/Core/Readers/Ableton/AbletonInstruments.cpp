@@ -93,7 +93,11 @@ void collectInstrumentSamples (const XmlNode* devices, const InstrumentContext& 
                 const auto note =
                     parseKeyNumberText (valueText (xmlChildAtPath (branch, {"BranchInfo", "ReceivingNote"})));
                 inner.drumKey = note && *note >= 1 ? std::optional<std::int32_t> (128 - *note) : std::nullopt;
-                inner.branchName = valueText (xmlChildAtPath (branch, {"Name", "EffectiveName"})).value_or ("");
+                // Live 8 writes the pad's name as UserName alone.
+                auto name = valueText (xmlChildAtPath (branch, {"Name", "EffectiveName"}));
+                if (!name)
+                    name = valueText (xmlChildAtPath (branch, {"Name", "UserName"}));
+                inner.branchName = name.value_or ("");
             }
             collectInstrumentSamples (abletonDevicesElement (xmlFirstChild (branch, "DeviceChain")), inner, setPath,
                                       accumulator);

@@ -141,6 +141,7 @@ AbletonConversion AbletonLiveSetReader (const XmlNode& root)
         return abletonFailure (std::move (error));
     if (!scenes.empty())
         projectChildren.push_back (makeXmlNode ("Scenes", {}, std::move (scenes)));
+    addSceneTempoFindings (liveSet, findings);
 
     if (const auto preHear = xmlChildrenNamed (&liveSet, "PreHearTrack"); !preHear.empty())
         findings.push_back ({"vorhoerspur_ausgeschlossen",

@@ -89,6 +89,9 @@ std::vector<XmlNode> makeAbletonMixerNodes (const XmlNode& track)
 {
     std::vector<XmlNode> nodes;
     const auto* mixer = xmlChildAtPath (&track, {"DeviceChain", "Mixer"});
+    // Live 8 names the main track's chain MasterChain.
+    if (mixer == nullptr)
+        mixer = xmlChildAtPath (&track, {"MasterChain", "Mixer"});
     if (mixer == nullptr)
         return nodes;
 

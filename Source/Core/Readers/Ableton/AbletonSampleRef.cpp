@@ -225,10 +225,15 @@ void readAbletonSampleRef (const XmlNode& element, std::string location, std::st
     const auto name = valueAt (fileRef, {"Name"});
     const auto relativeValue = optionalValueText (relative);
     const auto pathType = valueAt (fileRef, {"RelativePathType"});
+    // Live 8 to 10 list the folders below the base; a file right in the base
+    // (the project folder itself) has a relative path but no folder element.
+    const auto hasRelative = valueAt (fileRef, {"HasRelativePath"});
+    const bool relativeWithoutFolders =
+        hasRelative && *hasRelative == "true" && !relativeValue && name && !name->empty();
 
     record.ort = std::move (location);
 
-    if (name && ((pathType && *pathType == "1") || !dirs.empty()))
+    if (name && ((pathType && *pathType == "1") || !dirs.empty() || relativeWithoutFolders))
     {
         record.variante = "alt";
         std::string path;

@@ -38,4 +38,26 @@ std::string readAbletonScenes (const XmlNode& liveSet, std::vector<XmlNode>& sce
     return {};
 }
 
+void addSceneTempoFindings (const XmlNode& liveSet, std::vector<ImportFinding>& findings)
+{
+    const auto enabled = [] (const XmlNode* scene, const char* name)
+    {
+        const auto* value = findValueAttribute (xmlFirstChild (scene, name));
+        return value != nullptr && (*value == "true" || *value == "1");
+    };
+    std::int64_t tempos = 0;
+    std::int64_t signatures = 0;
+    for (const auto* scene : xmlChildrenNamed (xmlFirstChild (&liveSet, "Scenes"), "Scene"))
+    {
+        tempos += enabled (scene, "IsTempoEnabled") ? 1 : 0;
+        signatures += enabled (scene, "IsTimeSignatureEnabled") ? 1 : 0;
+    }
+    if (tempos > 0)
+        findings.push_back (
+            {"szenentempo_nicht_uebernommen", "Szenen mit eigenem Tempo: " + std::to_string (tempos), tempos});
+    if (signatures > 0)
+        findings.push_back ({"szenentaktart_nicht_uebernommen",
+                             "Szenen mit eigener Taktart: " + std::to_string (signatures), signatures});
+}
+
 } // namespace sarnik

@@ -86,9 +86,15 @@ XmlNode makeAbletonTrackNode (const std::string& id, const XmlNode& track, const
                               std::uint64_t orderNumber, const std::string& destination)
 {
     std::string name;
+    const auto userName = xmlValueAttribute (xmlChildAtPath (&track, {"Name", "UserName"}));
     if (const auto* effectiveName = xmlChildAtPath (&track, {"Name", "EffectiveName"}))
     {
         name = xmlValueAttribute (effectiveName);
+    }
+    else if (!userName.empty())
+    {
+        // Live 8 writes no EffectiveName; a name the user gave is its UserName.
+        name = userName;
     }
     else if (track.name != "ReturnTrack")
     {

@@ -174,6 +174,19 @@ TEST (AbletonAudioClip, CountedValuesCompareAsTexts)
     }
 }
 
+TEST (AbletonAudioClip, TranspositionEnvelopesOfBothForms)
+{
+    // Live 9 and later: Envelopes/ClipEnvelope; Live 8: ModulationList/Modulation.
+    const auto clip = parseSet (
+        R"(<AudioClip><Envelopes><Envelopes><ClipEnvelope><EnvelopeTarget><PointeeId Value="55"/></EnvelopeTarget>)"
+        R"(</ClipEnvelope></Envelopes></Envelopes><ModulationList><Modulations><Modulation><ModulationTarget>)"
+        R"(<PointeeId Value="57"/></ModulationTarget></Modulation><Modulation><ModulationTarget><PointeeId Value="9"/>)"
+        R"(</ModulationTarget></Modulation></Modulations></ModulationList></AudioClip>)");
+    EXPECT_EQ (countTranspositionEnvelopes (clip, {"55", "57"}), 2);
+    EXPECT_EQ (countTranspositionEnvelopes (clip, {"57"}), 1);
+    EXPECT_EQ (countTranspositionEnvelopes (clip, {}), 0);
+}
+
 TEST (AbletonAudioClip, SampleReferencesWarpModesAndMarkers)
 {
     AudioClipTally tally;

@@ -380,6 +380,54 @@ TEST (AbletonAudioTracks, TempoInputs)
         EXPECT_EQ (abletonTempoVaries (tempo), c.varies) << c.name;
     }
 
+    // Live 9 and later keep the tempo's events in the main track's envelopes.
+    const auto envelope = [] (const char* target, const std::vector<const char*>& values)
+    {
+        std::string text = std::string ("<AutomationEnvelope><EnvelopeTarget><PointeeId Value=\"") + target +
+                           "\"/></EnvelopeTarget><Automation><Events>";
+        for (const auto* v : values)
+            text += std::string ("<FloatEvent Time=\"0\" Value=\"") + v + "\"/>";
+        return text + "</Events></Automation></AutomationEnvelope>";
+    };
+    const std::vector<Case> envelopeCases{
+        {"envelope at the manual value", envelope ("8", {"120", "120"}), false},
+        {"envelope rising to 140", envelope ("8", {"120", "140"}), true},
+        {"envelope of another parameter", envelope ("9", {"120", "140"}), false},
+    };
+    for (const auto& c : envelopeCases)
+    {
+        for (const auto* main : {"MasterTrack", "MainTrack"})
+        {
+            const auto root = parseSet (liveSetText (
+                std::string ("<") + main +
+                R"(><DeviceChain><Mixer><Tempo><Manual Value="120"/><AutomationTarget Id="8"/></Tempo></Mixer>)"
+                "</DeviceChain><AutomationEnvelopes><Envelopes>" + c.tempo + "</Envelopes></AutomationEnvelopes></" +
+                main + ">"));
+            const auto* liveSet = xmlFirstChild (&root, "LiveSet");
+            EXPECT_EQ (abletonTempoVaries (abletonTempoElement (liveSet), liveSet), c.varies) << c.name << " " << main;
+        }
+    }
+
+    // An unwarped clip whose length fits no single tempo is taken in seconds
+    // once the envelope shows that the tempo changes.
+    auto clip = AudioClipText();
+    clip.loopEnd = "3.5";
+    for (const bool automated : {false, true})
+    {
+        const auto pass = run ("<Tracks>" + audioTrack (clip.text()) +
+                               R"(</Tracks><MasterTrack><DeviceChain><Mixer><Tempo><Manual Value="120"/>)"
+                               R"(<AutomationTarget Id="8"/></Tempo></Mixer></DeviceChain>)" +
+                               (automated ? "<AutomationEnvelopes><Envelopes>" + envelope ("8", {"120", "150"}) +
+                                                "</Envelopes></AutomationEnvelopes>"
+                                          : std::string()) +
+                               "</MasterTrack>");
+        ASSERT_EQ (pass.error, "");
+        ASSERT_EQ (pass.references.size(), 1u);
+        const auto* converted = follow (pass.project, pass.references[0]);
+        ASSERT_NE (converted, nullptr);
+        EXPECT_EQ (attr (*converted, "contentTimeUnit"), automated ? "seconds" : "<none>");
+    }
+
     // The fallbacks: the main track of Live 12, then the LiveSet's own mixer.
     const std::vector<std::string> fallbacks{
         "<MainTrack><DeviceChain><Mixer><Tempo Id=\"m\"/></Mixer></DeviceChain></MainTrack><Mixer><Tempo/></Mixer>",

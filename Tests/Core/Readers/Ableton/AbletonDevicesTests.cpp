@@ -318,6 +318,15 @@ TEST (AbletonDevices, setDevicesCarryTheirTrackIds)
     std::vector<ProjectDevice> none;
     readAbletonSetDevices (parseSet ("<Ableton/>"), none);
     EXPECT_TRUE (none.empty());
+
+    // Live 8 names the main track's chain MasterChain.
+    std::vector<ProjectDevice> live8;
+    readAbletonSetDevices (parseSet (liveSetText ("<Tracks/><MasterTrack><MasterChain><Mixer/><DeviceChain><Devices>"
+                                                  "<Limiter/></Devices></DeviceChain></MasterChain></MasterTrack>")),
+                           live8);
+    ASSERT_EQ (live8.size(), 1u);
+    EXPECT_EQ (live8[0].track, "als_main_track");
+    EXPECT_EQ (live8[0].name, "Limiter");
 }
 
 TEST (AbletonDevices, keyNumbersAreSmallDecimalTexts)

@@ -369,9 +369,18 @@ TEST (AbletonFixtureLive8, TheTempoMapComesFromTheMainChainsOwnEvents)
     for (const auto& track : project.tracks)
         if (track.volume || track.pan)
             mixes.push_back (track.volume.value_or ("-") + " " + track.pan.value_or ("-"));
-    EXPECT_EQ (mixes.size(), 19u);
+    // All 19 tracks and the main track, whose mixer lies below MasterChain.
+    EXPECT_EQ (mixes.size(), 20u);
+    EXPECT_EQ (mixes.back(), "1 0.5") << "the main track comes last";
     EXPECT_NE (std::find (mixes.begin(), mixes.end(), "0.1161448359 0"), mixes.end());
     EXPECT_NE (std::find (mixes.begin(), mixes.end(), "0.1161448359 1"), mixes.end());
+
+    // Live 8 keeps a name the user gave in UserName alone; the others keep none.
+    std::vector<std::string> names;
+    for (const auto& track : project.tracks)
+        if (track.name)
+            names.push_back (*track.name);
+    EXPECT_EQ (names, (std::vector<std::string>{"synth saw", "pad", "pad"}));
 }
 
 TEST (AbletonFixtureBroken, EmptyAndJunkFilesFailWithTheUnpackReason)

@@ -123,6 +123,13 @@ TEST (AbletonInstruments, DevicesPartsAndKeys)
          midiTrack (rack ("DrumGroupDevice", pad ("92", "Kick", device ("OriginalSimpler", part(), "2")))),
          {{"als_track_0", "ableton_drum_rack", "Kick", 36, 36}},
          1},
+        {"Live 8 pad named by UserName alone",
+         midiTrack (rack ("DrumGroupDevice", "<DrumBranch><BranchInfo><ReceivingNote Value=\"92\"/></BranchInfo>"
+                                             "<Name><UserName Value=\"hh\"/><Annotation Value=\"\"/></Name>"
+                                             "<DeviceChain><Devices>" +
+                                                 simpler + "</Devices></DeviceChain></DrumBranch>")),
+         {{"als_track_0", "ableton_drum_rack", "hh", 36, 36}},
+         0},
         {"pad without a usable note",
          midiTrack (rack ("DrumGroupDevice", pad ("0", "Snare", simpler) + pad ("", "Hat", simpler))),
          {{"als_track_0", "ableton_simpler", "1", 0, 127}, {"als_track_0", "ableton_simpler", "1", 0, 127}},

@@ -95,5 +95,38 @@ TEST (AbletonScenes, BothListsFilledIsRefusedNeitherGivesNone)
     EXPECT_TRUE (scenes.empty());
 }
 
+TEST (AbletonScenes, ScenesThatSwitchTempoOrTimeSignatureAreReported)
+{
+    // Live 11 and later write a tempo and a time signature into every scene;
+    // only those switched on change anything when the scene launches.
+    const auto scene = [] (const char* tempoOn, const char* signatureOn)
+    {
+        return std::string ("<Scene><Name Value=\"\"/><Tempo Value=\"90\"/><IsTempoEnabled Value=\"") + tempoOn +
+               "\"/><TimeSignatureId Value=\"200\"/><IsTimeSignatureEnabled Value=\"" + signatureOn +
+               "\"/></Scene>";
+    };
+    struct Case
+    {
+        std::string scenes;
+        std::vector<std::string> findings;
+    };
+    const std::vector<Case> cases{
+        {scene ("false", "false") + scene ("false", "false"), {}},
+        {scene ("true", "false") + scene ("1", "true") + scene ("false", "false"),
+         {"szenentempo_nicht_uebernommen Szenen mit eigenem Tempo: 2 2",
+          "szenentaktart_nicht_uebernommen Szenen mit eigener Taktart: 1 1"}},
+        {"<Scene/>", {}},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<ImportFinding> findings;
+        addSceneTempoFindings (parseSet ("<LiveSet><Scenes>" + c.scenes + "</Scenes></LiveSet>"), findings);
+        std::vector<std::string> lines;
+        for (const auto& finding : findings)
+            lines.push_back (finding.code + " " + finding.detail + " " + std::to_string (finding.count.value_or (-1)));
+        EXPECT_EQ (lines, c.findings) << c.scenes;
+    }
+}
+
 } // namespace
 } // namespace sarnik

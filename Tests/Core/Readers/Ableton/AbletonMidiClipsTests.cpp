@@ -336,3 +336,48 @@ TEST (AbletonClipEnvelopes, TargetsNameTheirExpression)
 
 } // namespace
 } // namespace sarnik
+
+namespace sarnik
+{
+namespace
+{
+TEST (AbletonClipEnvelopes, LiveEightModulationsAreClipEnvelopes)
+{
+    // Live 8 lists a clip's envelopes under ModulationList; a controller
+    // envelope converts like a later ClipEnvelope, a mixer modulation (here
+    // the track volume) is counted as unsupported.
+    const auto controllers =
+        parseSet (R"(<MidiControllers><ControllerTargets.0 Id="887"/><ControllerTargets.3 Id="890"/></MidiControllers>)");
+    const auto modulation = [] (const std::string& target, const std::string& events)
+    {
+        return "<Modulation><ModulationTarget><PointeeId Value=\"" + target +
+               "\"/></ModulationTarget><Automation><Events>" + events + "</Events></Automation></Modulation>";
+    };
+    const auto clip = parseSet (
+        R"(<MidiClip Time="0"><CurrentStart Value="0"/><CurrentEnd Value="4"/><Disabled Value="false"/>)"
+        R"(<ModulationList><Modulations>)" +
+        modulation ("886", R"(<FloatEvent Time="-63072000" Value="1"/><FloatEvent Time="0" Value="-0.4"/>)") +
+        modulation ("890", R"(<FloatEvent Time="-63072000" Value="0"/><FloatEvent Time="2" Value="127"/>)") +
+        R"(</Modulations></ModulationList><Notes><KeyTracks><KeyTrack><Notes>)"
+        R"(<MidiNoteEvent Time="0" Duration="1" Velocity="100" OffVelocity="64" IsEnabled="true"/>)"
+        R"(</Notes><MidiKey Value="60"/></KeyTrack></KeyTracks></Notes></MidiClip>)");
+    AbletonClipTally tally;
+    const auto result = convertAbletonMidiClip (clip, &controllers, 0, 0, tally, "als_notes_0_0");
+    ASSERT_TRUE (result.error.empty()) << result.error;
+    const auto& lanes = result.clip->children.at (0);
+    ASSERT_EQ (lanes.name, "Lanes");
+    ASSERT_EQ (lanes.children.size(), 2u);
+    EXPECT_EQ (lanes.children[0].name, "Notes");
+    const auto& points = lanes.children[1];
+    ASSERT_EQ (points.children.size(), 3u);
+    EXPECT_EQ (points.children[0].attributes,
+               (XmlAttributes{{"expression", "channelController"}, {"channel", "0"}, {"controller", "1"}}));
+    EXPECT_EQ (points.children[1].attributes,
+               (XmlAttributes{{"time", "0"}, {"value", "0"}, {"interpolation", "linear"}}));
+    EXPECT_EQ (points.children[2].attributes,
+               (XmlAttributes{{"time", "2"}, {"value", "1"}, {"interpolation", "linear"}}));
+    EXPECT_EQ (tally.unsupportedEnvelopes, 1);
+    EXPECT_EQ (tally.invalidEnvelopePoints, 0);
+}
+} // namespace
+} // namespace sarnik

@@ -185,6 +185,41 @@ TEST (AbletonArrangementMidi, FindingsReportTheTallyInOrder)
     EXPECT_EQ (findings[6].count, 4);
 }
 
+TEST (AbletonArrangementMidi, GroovesAndPerNoteExpressionsOfArrangementClipsAreReported)
+{
+    // Live 11 and later keep MPE lists and grooves on arrangement clips; the
+    // notes still convert, what stays behind is reported.
+    const auto mpe = clip (
+        "0", R"(<Notes><KeyTracks><KeyTrack><Notes><MidiNoteEvent Time="0" Duration="1" Velocity="100")"
+             R"( IsEnabled="true" Probability="1" VelocityDeviation="0" NoteId="7"/></Notes><MidiKey Value="60"/>)"
+             R"(</KeyTrack></KeyTracks><PerNoteEventStore><EventLists><PerNoteEventList NoteId="7" CC="-2">)"
+             R"(<Events><PerNoteEvent TimeOffset="0" Value="0.5"/></Events></PerNoteEventList>)"
+             R"(<PerNoteEventList CC="74"/></EventLists></PerNoteEventStore></Notes>)"
+             R"(<GrooveSettings><GrooveId Value="0"/></GrooveSettings>)");
+    const auto plain = clip ("0", R"(<GrooveSettings><GrooveId Value="-1"/></GrooveSettings>)");
+    const auto root = parseSet (liveSetText ("<Tracks>" + arrangementTrack (mpe + plain) + "</Tracks>"));
+    auto project = makeXmlNode ("Project", {}, {});
+    std::vector<ImportFinding> findings;
+    convertAbletonMidiTracks (root, project, findings);
+
+    const auto* notes = xmlChildAtPath (&project, {"Arrangement", "Lanes", "Clips", "Clip", "Notes"});
+    ASSERT_NE (notes, nullptr);
+    EXPECT_EQ (notes->children.size(), 1u);
+    std::vector<std::string> details;
+    for (const auto& finding : findings)
+        details.push_back (finding.code + " | " + finding.detail + " | " + std::to_string (finding.count.value_or (-1)));
+    const std::vector<std::string> expected{
+        "take_clips_ausgeschlossen | Take-Clips: 0 | 0",
+        "groove_pool_clips_ausgeschlossen | Groove-Pool-Clips: 0 | 0",
+        "freeze_clips_ausgeschlossen | Freeze-Clips: 0 | 0",
+        "deaktivierte_noten_ausgeschlossen | MidiNoteEvent mit IsEnabled=false: 0 | 0",
+        "groove_zuweisung_nicht_uebernommen | GrooveId 0: 1 | 1",
+        "notenausdruck_nicht_uebernommen | NoteId 7, CC -2: 1 | 1",
+        "notenattribut_unbekannt | PerNoteEventList NoteId/CC fehlt: 1 | 1",
+    };
+    EXPECT_EQ (details, expected);
+}
+
 /** The element as one text, attributes and children in order, for comparing trees. */
 std::string treeText (const XmlNode& node)
 {

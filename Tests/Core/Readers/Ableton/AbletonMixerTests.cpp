@@ -74,6 +74,17 @@ TEST (AbletonMixer, VolumeAndPanNodes)
         }
     }
     EXPECT_TRUE (makeAbletonMixerNodes (parseSet ("<AudioTrack/>")).empty());
+
+    // Live 8's main track keeps its mixer in MasterChain, the values in each
+    // parameter's own start event.
+    const auto live8 = makeAbletonMixerNodes (parseSet (
+        R"(<MasterTrack><MasterChain><Mixer><Pan><ArrangerAutomation><Events><FloatEvent Time="-63072000" Value="0"/>)"
+        R"(</Events></ArrangerAutomation></Pan><Volume><ArrangerAutomation><Events>)"
+        R"(<FloatEvent Time="-63072000" Value="0.5"/></Events></ArrangerAutomation></Volume></Mixer></MasterChain>)"
+        R"(</MasterTrack>)"));
+    ASSERT_EQ (live8.size(), 2u);
+    EXPECT_EQ (live8[0].name + " " + attr (live8[0], "value"), "Volume 0.5");
+    EXPECT_EQ (live8[1].name + " " + attr (live8[1], "value"), "Pan 0.5");
 }
 
 TEST (AbletonMixer, AutomatedParameterGivesNoValue)

@@ -1,4 +1,5 @@
 #include "Core/Readers/Ableton/AbletonSampleRef.h"
+#include "Core/Readers/Ableton/AbletonSamplePaths.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,38 @@ TEST (AbletonSampleRef, EmptyFolderNamesClimbOneLevel)
     fileRef.push_back (element ("RelativePath", std::move (relative)));
     fileRef.push_back (value ("Name", "Snare.aif"));
     EXPECT_EQ (read (clipWith (std::move (fileRef))).relativerPfad, "../Samples/Snare.aif");
+}
+
+TEST (AbletonSampleRef, OldFormFileRightInTheProjectFolder)
+{
+    // Live 8 to 10 write no folder element for a file in the project folder
+    // itself; HasRelativePath still says that the name is relative to it.
+    struct Case
+    {
+        const char* hasRelative;
+        const char* type;
+        const char* name;
+        const char* variant;
+        std::optional<std::string> relative;
+        std::string expected;
+    };
+    const std::vector<Case> cases{
+        {"true", "3", "Loop.wav", "alt", "Loop.wav", "/Music/Song Project/Loop.wav"},
+        {"false", "0", "Loop.wav", "unbekannt", std::nullopt, ""},
+        {"true", "3", "", "unbekannt", std::nullopt, ""},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<XmlNode> fileRef;
+        fileRef.push_back (value ("HasRelativePath", c.hasRelative));
+        fileRef.push_back (value ("RelativePathType", c.type));
+        fileRef.push_back (element ("RelativePath"));
+        fileRef.push_back (value ("Name", c.name));
+        const auto record = read (clipWith (std::move (fileRef)));
+        EXPECT_EQ (record.variante, c.variant) << c.hasRelative << " " << c.name;
+        EXPECT_EQ (record.relativerPfad, c.relative) << c.hasRelative << " " << c.name;
+        EXPECT_EQ (sarnik::expectedRelativePath (record), c.expected) << c.hasRelative << " " << c.name;
+    }
 }
 
 TEST (AbletonSampleRef, Live11PathsGiveTheNewVariantAndHideSearchHintAndData)

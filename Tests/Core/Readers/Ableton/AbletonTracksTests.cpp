@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace sarnik
 {
 namespace
@@ -98,6 +100,18 @@ TEST (AbletonTracks, NamesFromEffectiveNameOrNumberedDefaults)
                "Bass");
     EXPECT_EQ (attr (node ("MidiTrack", "<Name><EffectiveName/></Name>" + std::string (midiDefault), 3), "name"),
                "<none>");
+
+    // Live 8 writes only the UserName: a name the user gave is taken, an empty
+    // one leaves the defaults as before; EffectiveName, where written, wins.
+    const std::vector<std::tuple<std::string, std::string, std::string>> userNames{
+        {"MidiTrack", R"(<Name><UserName Value="synth saw"/><Annotation Value=""/></Name>)", "synth saw"},
+        {"ReturnTrack", R"(<Name><UserName Value="Verb"/></Name>)", "Verb"},
+        {"MidiTrack", R"(<Name><UserName Value=""/></Name>)" + std::string (midiDefault), "3-MIDI"},
+        {"ReturnTrack", R"(<Name><UserName Value=""/></Name>)", "<none>"},
+        {"MidiTrack", R"(<Name><EffectiveName Value="1-MIDI"/><UserName Value="lead"/></Name>)", "1-MIDI"},
+    };
+    for (const auto& [kind, inner, name] : userNames)
+        EXPECT_EQ (attr (node (kind, inner, 3), "name"), name) << inner;
 
     const auto coloured = node ("MidiTrack", R"(<Name><EffectiveName Value="Keys"/></Name><Color Value="13"/>)", 1);
     ASSERT_EQ (coloured.attributes.size(), 4u);
