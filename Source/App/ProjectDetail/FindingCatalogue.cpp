@@ -84,6 +84,8 @@ constexpr FindingCatalogueEntry catalogue[] = {
     {"sampleverweise", false, "Sample references found in this project"},
     {"instrument_slicing_tasten_unbekannt", false, "Sliced samples were imported, but which key plays which slice is not shown"},
     // FL Studio
+    {"szenentempo_nicht_uebernommen", true, "Scenes that set their own tempo were imported without it"},
+    {"szenentaktart_nicht_uebernommen", true, "Scenes that set their own time signature were imported without it"},
     {"fl_arrangements_nicht_uebernommen", true, "Only the arrangement open when the project was saved was imported; the others were left out"},
     {"fl_audio_ohne_tonquelle", true, "FL Studio audio clips were left out because their sample could not be found"},
     {"fl_audio_versatz_ungeprueft", true, "The start offset of FL Studio audio clips has not been checked, so their timing may differ"},
