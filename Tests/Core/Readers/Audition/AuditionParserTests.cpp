@@ -188,6 +188,38 @@ TEST (AuditionParsers, xmpMarkers)
     }
 }
 
+// Newer toolkits write simple struct fields as attributes of the entry, or
+// inside a nested rdf:Description, and give cue points a zero duration.
+TEST (AuditionParsers, xmpMarkersInCompactForms)
+{
+    const std::string packet =
+        "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n<x:xmpmeta xmlns:x=\"adobe:ns:meta/\" "
+        "x:xmptk=\"Adobe XMP Core 5.6-c148\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+        "<rdf:Description rdf:about=\"\" xmlns:xmpDM=\"http://ns.adobe.com/xmp/1.0/DynamicMedia/\"><xmpDM:Tracks>"
+        "<rdf:Bag><rdf:li xmpDM:trackName=\"CuePoint Markers\" xmpDM:trackType=\"Cue\" xmpDM:frameRate=\"f44100\">"
+        "<xmpDM:markers><rdf:Seq>"
+        "<rdf:li xmpDM:startTime=\"88200\" xmpDM:name=\"Verse\" xmpDM:type=\"Cue\"/>"
+        "<rdf:li xmpDM:startTime=\"132300\" xmpDM:duration=\"0\" xmpDM:name=\"Drop\"/>"
+        "<rdf:li xmpDM:startTime=\"176400\" xmpDM:duration=\"44100\" xmpDM:name=\"Range\"/>"
+        "<rdf:li><rdf:Description xmpDM:startTime=\"220500\" xmpDM:name=\"Outro\"/></rdf:li>"
+        "</rdf:Seq></xmpDM:markers></rdf:li>"
+        "<rdf:li><rdf:Description xmpDM:frameRate=\"f48000\"><xmpDM:markers><rdf:Seq>"
+        "<rdf:li rdf:parseType=\"Resource\"><xmpDM:startTime>24000</xmpDM:startTime></rdf:li>"
+        "</rdf:Seq></xmpDM:markers></rdf:Description></rdf:li>"
+        "</rdf:Bag></xmpDM:Tracks></rdf:Description></rdf:RDF></x:xmpmeta>\n<?xpacket end=\"w\"?>";
+    // The packet as the session holds it, in a CDATA section.
+    const auto parsed = sesx ("<xmpMetadata><![CDATA[" + packet + "]]></xmpMetadata>");
+    ASSERT_TRUE (parsed.ok) << parsed.error;
+    const auto set = readAuditionXmpMarkers (parsed.session.xmpPacket);
+    ASSERT_TRUE (set.readable);
+    std::string text;
+    for (const auto& marker : set.markers)
+        text += marker.name + "@" + std::to_string (marker.seconds) + ";";
+    EXPECT_EQ (text, "Verse@2.000000;Drop@3.000000;Outro@5.000000;@0.500000;");
+    EXPECT_EQ (set.rangeCount, 1);
+    EXPECT_EQ (set.unknownUnitCount, 0);
+}
+
 AuditionParseResult ses (const std::string& chunks)
 {
     const auto bytes = sesFile (chunks);
