@@ -98,6 +98,27 @@ TEST (AuditionParsers, tracksClipsAndBuses)
     EXPECT_FALSE (s.buses[1].volume);
 }
 
+TEST (AuditionParsers, trackAndBusMuteButtons)
+{
+    const auto mute = [] (const std::string& parameter)
+    {
+        return "<trackAudioParameters><component componentID=\"Audition.Mute\" id=\"trackMute\" name=\"Mute\" "
+               "powered=\"true\">" + parameter + "</component></trackAudioParameters>";
+    };
+    for (const auto& [parameter, expected] : std::vector<std::pair<std::string, bool>>{
+             {"<parameter index=\"0\" name=\"mute\" parameterValue=\"1\"/>", true},
+             {"<parameter index=\"0\" name=\"mute\" parameterValue=\"0\"/>", false},
+             {"<parameter name=\"mute\" parameterValue=\"1\"><parameterKeyframes/></parameter>", false},
+             {"<parameter name=\"solo\" parameterValue=\"1\"/>", false}})
+    {
+        const auto result = sesx ("<tracks><audioTrack id=\"1\">" + mute (parameter) + "</audioTrack><busTrack id=\"2\">" +
+                                  mute (parameter) + "</busTrack></tracks>");
+        ASSERT_TRUE (result.ok) << parameter;
+        EXPECT_EQ (result.session.audioTracks.at (0).muted, expected) << parameter;
+        EXPECT_EQ (result.session.buses.at (0).muted, expected) << parameter;
+    }
+}
+
 std::string effects (const std::string& version, const std::string& rack)
 {
     const auto result = sesx ("<tracks><audioTrack><effectsRack>" + rack + "</effectsRack></audioTrack></tracks>",
