@@ -144,7 +144,8 @@ AuditionConversion convertAuditionSession (const AuditionSession& s)
         XmlAttributes attributes{{"id", "audition_channel_" + bus.id}, {"name", bus.name}, {"role", bus.kind}};
         if (resolvesToChannel (s, bus.id, bus.outputId))
             attributes.emplace_back ("destination", "audition_channel_" + bus.outputId);
-        structure.push_back (makeXmlNode ("Channel", std::move (attributes), channelNodes (bus.volume, bus.pan, bus.muted)));
+        structure.push_back (
+            makeXmlNode ("Channel", std::move (attributes), channelNodes (bus.volume, bus.pan, bus.muted)));
     }
 
     std::vector<XmlNode> scenes;

@@ -38,8 +38,7 @@ const XmlNode* fieldElement (const XmlNode& entry, std::string_view name)
     return description == nullptr ? nullptr : findChild (*description, name);
 }
 
-// A cue point is written with a zero duration by some versions; only a
-// length makes a range.
+// A zero duration marks a point; only a length makes a range.
 bool isRange (const XmlNode& entry)
 {
     const auto duration = fieldText (entry, "xmpDM_duration");
@@ -164,7 +163,8 @@ AuditionMarkerSet readAuditionXmpMarkers (std::string_view text)
                     ++set.unknownUnitCount;
                     continue;
                 }
-                set.markers.push_back ({*start / (double)*rate, fieldText (*entry, "xmpDM_name").value_or (std::string())});
+                auto name = fieldText (*entry, "xmpDM_name").value_or (std::string());
+                set.markers.push_back ({*start / (double)*rate, std::move (name)});
             }
         }
     }

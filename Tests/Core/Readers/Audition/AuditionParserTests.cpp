@@ -111,8 +111,8 @@ TEST (AuditionParsers, trackAndBusMuteButtons)
              {"<parameter name=\"mute\" parameterValue=\"1\"><parameterKeyframes/></parameter>", false},
              {"<parameter name=\"solo\" parameterValue=\"1\"/>", false}})
     {
-        const auto result = sesx ("<tracks><audioTrack id=\"1\">" + mute (parameter) + "</audioTrack><busTrack id=\"2\">" +
-                                  mute (parameter) + "</busTrack></tracks>");
+        const auto result = sesx ("<tracks><audioTrack id=\"1\">" + mute (parameter) +
+                                  "</audioTrack><busTrack id=\"2\">" + mute (parameter) + "</busTrack></tracks>");
         ASSERT_TRUE (result.ok) << parameter;
         EXPECT_EQ (result.session.audioTracks.at (0).muted, expected) << parameter;
         EXPECT_EQ (result.session.buses.at (0).muted, expected) << parameter;
