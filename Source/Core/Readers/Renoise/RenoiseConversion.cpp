@@ -193,12 +193,14 @@ RenoiseConversion convertRenoiseSong (const RenoiseSong& song)
         countRenoiseFinding (findings, "renoise_lpb_start_unbelegt");
     countRenoiseFinding (findings, "renoise_lpb_automation", lpbPoints);
 
-    bool tempoChanges = hasTempoCommands (song) || countMasterAutomationPoints (song, 6) > 0;
+    const bool tempoCommands = hasTempoCommands (song);
+    bool tempoAutomated = countMasterAutomationPoints (song, 6) > 0;
     for (const auto* track : tracks)
         if (track->name == "SequencerMasterTrack")
             if (const auto* automator = xmlFirstChild (xmlFirstChild (track, "MasterTrackMixerDevice"), "BpmAutomator");
                 automator != nullptr && ! automator->children.empty())
-                tempoChanges = true;
+                tempoAutomated = true;
+    const bool tempoChanges = tempoCommands || tempoAutomated;
 
     std::vector<XmlNode> scenes;
     if (version != 10 && timing.songLinesPerBeat > 0.0 && ! timingUnsure)
@@ -259,7 +261,18 @@ RenoiseConversion convertRenoiseSong (const RenoiseSong& song)
     RenoiseArrangementInput input { cache, instruments, timing, sequence, tree, noteTracks };
     auto arrangement = buildRenoiseArrangement (input, findings, simpleTiming, breakOrDelay);
     if (tempoChanges && simpleTiming && ! arrangement.empty())
-        arrangement.insert (arrangement.begin(), makeXmlNode ("TempoAutomation", {}, {}));
+    {
+        // Tempo commands alone give the tempo line by line; automation of the
+        // tempo is not followed, and then the tempo stays unknown.
+        const auto songTempo = childNumber (xmlFirstChild (&song.root, "GlobalSongData"), "BeatsPerMin");
+        auto points = ! tempoAutomated && songTempo && *songTempo > 0.0
+                          ? renoiseTempoPoints (cache, timing, *songTempo)
+                          : std::nullopt;
+        arrangement.insert (arrangement.begin(),
+                            points ? makeXmlNode ("TempoAutomation", { { "unit", "bpm" }, { "timeUnit", "beats" } },
+                                                  std::move (*points))
+                                   : makeXmlNode ("TempoAutomation", {}, {}));
+    }
     if (timingUnsure)
     {
         arrangement.clear();

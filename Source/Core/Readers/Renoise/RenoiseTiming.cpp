@@ -1,5 +1,6 @@
 #include "Core/Readers/Renoise/RenoiseTiming.h"
 
+#include "Core/Formats/NumberText.h"
 #include "Core/Formats/XmlLookup.h"
 
 #include <algorithm>
@@ -206,6 +207,82 @@ RenoiseTiming buildRenoiseTiming (RenoisePatternCache& cache)
     }
     timing.lpbStartUnset = timing.lpbChanges && ! firstSetsLpb;
     return timing;
+}
+
+std::optional<std::optional<std::int32_t>> lineTempoCommand (const XmlNode& line, std::int32_t docVersion)
+{
+    for (const auto* column : xmlChildrenNamed (xmlFirstChild (&line, "EffectColumns"), ""))
+    {
+        const auto* number = childText (column, "Number");
+        if (number == nullptr || (*number != "ZT" && ! (docVersion <= 37 && *number == "F0")))
+            continue;
+        const auto tempo = columnHexValue (childText (column, "Value"));
+        return tempo && *tempo >= 32 ? tempo : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+namespace
+{
+/** The most tempo points taken over: a few kilobytes of song can repeat a
+    pattern full of tempo commands in many thousand entries. */
+constexpr std::size_t maxTempoPoints = 100000;
+} // namespace
+
+std::optional<std::vector<XmlNode>> renoiseTempoPoints (RenoisePatternCache& cache, const RenoiseTiming& timing,
+                                                        double songTempo)
+{
+    const auto& song = cache.song();
+    // Per pool pattern: line index to tempo, the first command of a line in track order.
+    std::vector<std::optional<std::map<std::int32_t, std::int32_t>>> changes (cache.patterns().size());
+    bool unreadable = false;
+    const auto changesOf = [&] (std::size_t p) -> const std::map<std::int32_t, std::int32_t>&
+    {
+        if (! changes[p])
+        {
+            changes[p].emplace();
+            for (std::size_t t = 0; t < cache.trackCount (p); ++t)
+                for (const auto* line : cache.trackLines (p, t).lines)
+                    if (const auto command = lineTempoCommand (*line, song.docVersion))
+                    {
+                        if (*command)
+                            changes[p]->emplace (lineIndex (*line), **command);
+                        else
+                            unreadable = true;
+                    }
+        }
+        return *changes[p];
+    };
+
+    std::vector<std::pair<double, double>> points { { 0.0, songTempo } };
+    double start = 0.0;
+    const auto indices = sequencePatternIndices (song);
+    for (std::size_t n = 0; n < indices.size(); ++n)
+    {
+        const auto lines = timing.entryLines (n);
+        if (indices[n] < 0 || (std::size_t) indices[n] >= changes.size() || ! lines.present())
+            continue;
+        for (const auto& [line, tempo] : changesOf ((std::size_t) indices[n]))
+        {
+            const auto time = start + lines.lineBeat (line);
+            if (time <= points.back().first)
+                points.back().second = tempo;
+            else if (tempo != points.back().second)
+                points.push_back ({ time, (double) tempo });
+        }
+        if (unreadable || points.size() > maxTempoPoints)
+            return std::nullopt;
+        start += lines.length();
+    }
+
+    std::vector<XmlNode> elements;
+    for (const auto& [time, tempo] : points)
+        elements.push_back (makeXmlNode ("RealPoint",
+                                         { { "time", formatAttributeNumber (time) },
+                                           { "value", formatAttributeNumber (tempo) },
+                                           { "interpolation", "hold" } },
+                                         {}));
+    return elements;
 }
 
 double patternPlayLength (RenoisePatternCache& cache, const RenoiseTiming& timing, std::size_t pattern)

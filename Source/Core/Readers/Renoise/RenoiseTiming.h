@@ -101,6 +101,17 @@ std::map<std::int32_t, std::int32_t> patternLpbChanges (RenoisePatternCache& cac
 
 RenoiseTiming buildRenoiseTiming (RenoisePatternCache& cache);
 
+/** The first tempo command of the line: "ZT" (up to version 37 also "F0") and
+    its value; none without one. The value is none when it is no tempo
+    (Renoise sets 32 to 255 beats per minute this way). */
+std::optional<std::optional<std::int32_t>> lineTempoCommand (const XmlNode& line, std::int32_t docVersion);
+
+/** The song's tempo and the changes its tempo commands make, as "RealPoint"
+    elements in beats from the song's start along the sequence as the timing
+    played it. None when a command holds no tempo or there are too many. */
+std::optional<std::vector<XmlNode>> renoiseTempoPoints (RenoisePatternCache& cache, const RenoiseTiming& timing,
+                                                        double songTempo);
+
 /** The pattern's played length in beats: the earliest pattern break ends it. */
 double patternPlayLength (RenoisePatternCache& cache, const RenoiseTiming& timing, std::size_t pattern);
 

@@ -402,6 +402,50 @@ TEST (RenoiseSamples, EntriesPairWithTheirSamplesAndKeyRanges)
     EXPECT_EQ (countsText (findings), "renoise_sample_ohne_daten=1 ");
 }
 
+TEST (RenoiseConversion, TempoPointsOnlyWhereCommandsAloneSetTheTempo)
+{
+    const auto automation = std::string ("<Automations><Envelopes><Envelope><ParameterIndex>6</ParameterIndex>"
+                                         "<DeviceIndex>0</DeviceIndex><Envelope><Points><Point>0,0.5</Point></Points>"
+                                         "</Envelope></Envelope></Envelopes></Automations>");
+    struct Case
+    {
+        int version;
+        std::string command;
+        std::string value;
+        std::string masterExtra;
+        std::string tempo;
+    };
+    const Case cases[] = {
+        { 54, "ZT", "8C", "",
+          "TempoAutomation(unit=bpm,timeUnit=beats){RealPoint(time=0,value=120,interpolation=hold)"
+          "RealPoint(time=1,value=140,interpolation=hold)}" },
+        { 37, "F0", "8C", "",
+          "TempoAutomation(unit=bpm,timeUnit=beats){RealPoint(time=0,value=120,interpolation=hold)"
+          "RealPoint(time=1,value=140,interpolation=hold)}" },
+        // The same tempo again is no change.
+        { 54, "ZT", "78", "", "TempoAutomation(unit=bpm,timeUnit=beats){RealPoint(time=0,value=120,interpolation=hold)}" },
+        // 16 is no tempo Renoise sets; automation of the tempo is not followed.
+        { 54, "ZT", "10", "", "TempoAutomation()" },
+        { 54, "ZT", "8C", automation, "TempoAutomation()" },
+        { 38, "F0", "8C", "", "missing" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto xml = renoiseSongXml (
+            c.version,
+            renoiseGlobal ("4")
+                + renoiseTracks ({ renoiseTrack ("SequencerTrack", "A"), renoiseTrack ("SequencerMasterTrack", "Master") })
+                + renoisePool ({ renoisePattern (
+                    "16", { renoisePatternTrack (renoiseLine (0, { { "C-4" } })),
+                            "<PatternMasterTrack><Lines>" + renoiseLine (4, {}, { { c.command, c.value } }) + "</Lines>"
+                                + c.masterExtra + "</PatternMasterTrack>" }) })
+                + renoiseSequence ({ { "0", "", {} } }));
+        const auto conversion = convertRenoiseSong (renoiseSong (xml));
+        ASSERT_TRUE (conversion.document.has_value());
+        EXPECT_EQ (elementTextOf (*conversion.document, "TempoAutomation"), c.tempo) << c.command << c.value;
+    }
+}
+
 TEST (RenoiseConversion, SongFactsGiveTheirFindingsAndTransport)
 {
     struct Case
