@@ -9,9 +9,10 @@ namespace sarnik
 {
 namespace
 {
+/** Renoise writes a muted track's state as "Muted"; "Mute" is taken as well. */
 bool isMutedState (const std::string* state)
 {
-    return state != nullptr && (*state == "Off" || *state == "Mute");
+    return state != nullptr && (*state == "Off" || *state == "Muted" || *state == "Mute");
 }
 
 /** The value the other one stands for when one of the two is at its neutral value. */

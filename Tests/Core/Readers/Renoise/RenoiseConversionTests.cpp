@@ -276,6 +276,29 @@ TEST (RenoiseTracks, NestingDeeperThan32GroupsIsFlattened)
     EXPECT_EQ (depth, maxRenoiseGroupDepth + 2);
 }
 
+TEST (RenoiseTracks, OffAndMutedStatesMuteTheTrackAndTheTracksInItsGroup)
+{
+    const std::pair<std::string, bool> states[] = {
+        { "Active", false }, { "Off", true }, { "Muted", true }, { "Mute", true }, { "muted", false },
+    };
+    for (const auto& [state, muted] : states)
+    {
+        const auto stateOf = "<State>" + state + "</State>";
+        const auto xml = renoiseSongXml (
+            54, renoiseTracks ({ renoiseTrack ("SequencerTrack", "A", 0, stateOf), renoiseTrack ("SequencerTrack", "B", 1),
+                                 renoiseTrack ("SequencerGroupTrack", "G", 0, stateOf) }));
+        const auto conversion = convertRenoiseSong (renoiseSong (xml));
+        ASSERT_TRUE (conversion.document.has_value());
+        const std::string channel = muted ? "Channel(){Mute(value=true)}" : "";
+        const std::string mute = muted ? "{" + channel + "}" : "";
+        EXPECT_EQ (elementTextOf (*conversion.document, "Structure"),
+                   "Structure(){Track(id=renoise_track_0,name=A,contentType=notes)" + mute
+                       + "Track(id=renoise_group_2,name=G,contentType=tracks){" + channel
+                       + "Track(id=renoise_track_1,name=B,contentType=notes)" + mute + "}}")
+            << state;
+    }
+}
+
 TEST (RenoiseTracks, MixerValuesTakeTheOneThatDiffersFromNeutral)
 {
     struct Case
