@@ -152,10 +152,11 @@ RenoiseConversion convertRenoiseSong (const RenoiseSong& song)
             id = "renoise_group_" + std::to_string (j);
         const auto parent = tree.parentGroup (j);
         const auto destination = parent && routesToParent (*track) ? "renoise_group_" + std::to_string (*parent) : std::string();
-        elements[j] = makeXmlNode ("Track",
-                                   { { "id", id }, { "name", name != nullptr ? *name : std::string() },
-                                     { "contentType", isNote ? "notes" : "tracks" } },
-                                   renoiseTrackChannel (*track, muted, destination));
+        XmlAttributes attributes { { "id", id }, { "name", name != nullptr ? *name : std::string() },
+                                   { "contentType", isNote ? "notes" : "tracks" } };
+        if (auto colour = trackColour (*track))
+            attributes.push_back ({ "color", std::move (*colour) });
+        elements[j] = makeXmlNode ("Track", std::move (attributes), renoiseTrackChannel (*track, muted, destination));
     }
     countRenoiseFinding (findings, "renoise_gruppen_flach", tree.flattenedTracks());
 

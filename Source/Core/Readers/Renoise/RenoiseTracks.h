@@ -67,6 +67,10 @@ bool groupMuted (const std::vector<const XmlNode*>& tracks, const RenoiseTrackTr
 /** The track's own state is "Off", "Muted" or "Mute". */
 bool trackMuted (const XmlNode& track);
 
+/** Its "Color", written "red,green,blue" with each 0 to 255, as "#rrggbb";
+    none for any other text. */
+std::optional<std::string> trackColour (const XmlNode& track);
+
 /** Its "TrackRouting" reads as -1. */
 bool routesToParent (const XmlNode& track);
 

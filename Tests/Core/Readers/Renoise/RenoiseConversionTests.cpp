@@ -299,6 +299,30 @@ TEST (RenoiseTracks, OffAndMutedStatesMuteTheTrackAndTheTracksInItsGroup)
     }
 }
 
+TEST (RenoiseTracks, TrackColoursAreTakenOverAsRgb)
+{
+    const std::pair<const char*, std::optional<std::string>> colours[] = {
+        { "255,114,0", "#ff7200" }, { "0,0,0", "#000000" }, { "7,80,160", "#0750a0" }, { "256,0,0", std::nullopt },
+        { "1,2", std::nullopt }, { "1,2,3,4", std::nullopt }, { " 1,2,3", std::nullopt }, { "1,,3", std::nullopt },
+        { "", std::nullopt }, { "0xff0000", std::nullopt },
+    };
+    for (const auto& [text, colour] : colours)
+    {
+        const auto loaded = parseXmlText (std::string ("<SequencerTrack><Color>") + text + "</Color></SequencerTrack>");
+        ASSERT_TRUE (loaded.root.has_value());
+        EXPECT_EQ (trackColour (*loaded.root), colour) << text;
+    }
+
+    const auto xml = renoiseSongXml (
+        54, renoiseTracks ({ renoiseTrack ("SequencerTrack", "A", 1, "<Color>255,114,0</Color>"),
+                             renoiseTrack ("SequencerGroupTrack", "G", 0, "<Color>0,0,255</Color>") }));
+    const auto conversion = convertRenoiseSong (renoiseSong (xml));
+    ASSERT_TRUE (conversion.document.has_value());
+    EXPECT_EQ (elementTextOf (*conversion.document, "Structure"),
+               "Structure(){Track(id=renoise_group_1,name=G,contentType=tracks,color=#0000ff){"
+               "Track(id=renoise_track_0,name=A,contentType=notes,color=#ff7200)}}");
+}
+
 TEST (RenoiseTracks, MixerValuesTakeTheOneThatDiffersFromNeutral)
 {
     struct Case
