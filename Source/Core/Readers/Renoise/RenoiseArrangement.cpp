@@ -289,6 +289,11 @@ std::vector<XmlNode> buildRenoiseArrangement (RenoiseArrangementInput& input, Re
         const auto lines = input.timing.entryLines (n);
         const auto length = lines.length();
         const auto start = position;
+        // Renoise shows an entry by its section, else its pattern's name, else its number.
+        const auto* patternName = childText (input.cache.patterns()[(std::size_t) p], "Name");
+        const auto clipName = ! entry.sectionName.empty()                      ? entry.sectionName
+                              : patternName != nullptr && ! patternName->empty() ? *patternName
+                                                                                 : std::to_string (p);
         if (entry.isSectionStart)
             markers.push_back (makeXmlNode (
                 "Marker", { { "time", formatAttributeNumber (start) }, { "name", entry.sectionName } }, {}));
@@ -314,7 +319,7 @@ std::vector<XmlNode> buildRenoiseArrangement (RenoiseArrangementInput& input, Re
                                             muted ? &mutedCopy : &columnInstruments[j]);
             XmlAttributes attributes { { "time", formatAttributeNumber (start) },
                                        { "duration", formatAttributeNumber (length) },
-                                       { "name", ! entry.sectionName.empty() ? entry.sectionName : std::to_string (p) } };
+                                       { "name", clipName } };
             if (muted)
                 attributes.push_back ({ "enable", "false" });
             std::vector<XmlNode> children;

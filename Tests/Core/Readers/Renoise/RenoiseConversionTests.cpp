@@ -190,6 +190,22 @@ TEST (RenoiseArrangement, NotesGoOnAcrossEntriesUntilTheirColumnStops)
     }
 }
 
+TEST (RenoiseArrangement, ClipsAreNamedAfterTheSectionElseThePatternsNameElseItsNumber)
+{
+    // Muted entries keep their clips apart, so every entry's name shows.
+    const auto xml = renoiseSongXml (
+        54, renoiseGlobal ("4") + renoiseTracks ({ renoiseTrack ("SequencerTrack", "A") })
+                + renoisePool ({ renoisePattern ("4", { renoisePatternTrack ("") }, "Intro"),
+                                 renoisePattern ("4", { renoisePatternTrack ("") }) })
+                + renoiseSequence ({ { "0", "Verse", {} }, { "0", "", { "0" } }, { "1", "", { "0" } } }));
+    const auto conversion = convertRenoiseSong (renoiseSong (xml));
+    ASSERT_TRUE (conversion.document.has_value());
+    EXPECT_EQ (elementTextOf (*conversion.document, "Lanes"),
+               "Lanes(){Clips(track=renoise_track_0){Clip(time=0,duration=1,name=Verse){Notes()}"
+               "Clip(time=1,duration=1,name=Intro,enable=false){Notes()}"
+               "Clip(time=2,duration=1,name=1,enable=false){Notes()}}}");
+}
+
 TEST (RenoiseArrangement, AMutedGroupMutesTheTracksInside)
 {
     const auto xml = renoiseSongXml (
