@@ -54,12 +54,19 @@ struct ColumnStopLine
     std::int32_t delay = 0;
 };
 
-std::optional<ColumnStopLine> stopLineOf (const RenoisePatternTrack& lines, std::int64_t column)
+/** A line after the pattern's break never plays. */
+bool pastBreak (std::int32_t index, std::optional<std::int32_t> breakLine)
+{
+    return breakLine && index > *breakLine;
+}
+
+std::optional<ColumnStopLine> stopLineOf (const RenoisePatternTrack& lines, std::int64_t column,
+                                          std::optional<std::int32_t> breakLine)
 {
     for (const auto* line : lines.lines)
     {
         const auto index = lineIndex (*line);
-        if (index < 0)
+        if (index < 0 || pastBreak (index, breakLine))
             continue;
         const auto* noteColumns = xmlFirstChild (line, "NoteColumns");
         if (noteColumns == nullptr || (std::size_t) column >= noteColumns->children.size())
@@ -87,7 +94,7 @@ public:
         const auto key = std::make_tuple (pattern, track, column);
         if (auto found = stops.find (key); found != stops.end())
             return &found->second;
-        return &stops.emplace (key, stopLineOf (lines, column)).first->second;
+        return &stops.emplace (key, stopLineOf (lines, column, cache.breakLine (pattern))).first->second;
     }
 
 private:
@@ -135,7 +142,7 @@ void extendNotesAcrossEntries (XmlNode& clip, RenoiseArrangementInput& input, St
                     reach += *stop;
                     break;
                 }
-                reach += input.timing.entryLines (i).length();
+                reach += entryPlayLength (input.cache, input.timing, i, (std::size_t) q);
             }
             setAttribute (note, "duration", formatAttributeNumber (reach - *time));
         }
@@ -169,8 +176,11 @@ void followEntry (RenoisePatternCache& cache, const RenoiseSequenceEntry& entry,
     const auto& lines = cache.trackLines ((std::size_t) q, track);
     if (lines.track == nullptr || lines.track->name != "PatternTrack" || lines.aliasChain)
         return;
+    const auto breakLine = cache.breakLine ((std::size_t) q);
     for (const auto* line : lines.lines)
     {
+        if (pastBreak (lineIndex (*line), breakLine))
+            continue;
         const auto* noteColumns = xmlFirstChild (line, "NoteColumns");
         if (noteColumns == nullptr)
             continue;
@@ -287,7 +297,7 @@ std::vector<XmlNode> buildRenoiseArrangement (RenoiseArrangementInput& input, Re
             continue;
         }
         const auto lines = input.timing.entryLines (n);
-        const auto length = lines.length();
+        const auto length = entryPlayLength (input.cache, input.timing, n, (std::size_t) p);
         const auto start = position;
         // Renoise shows an entry by its section, else its pattern's name, else its number.
         const auto* patternName = childText (input.cache.patterns()[(std::size_t) p], "Name");

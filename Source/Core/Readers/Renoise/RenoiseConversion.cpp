@@ -122,7 +122,9 @@ RenoiseConversion convertRenoiseSong (const RenoiseSong& song)
     const RenoiseInstruments instruments (song);
 
     const auto lpbPoints = countMasterAutomationPoints (song, 7);
-    const auto breakOrDelay = hasPatternBreakOrDelay (song);
+    // Breaks that go on at the next entry's first line end their entries early;
+    // other breaks and delays leave the sequence's layout unknown.
+    const auto breakOrDelay = hasPatternBreakOrDelay (song) && ! patternBreaksFollowable (cache);
     const bool timingUnsure = lpbPoints > 0 || song.hasDuplicateTimingLines;
     const auto invalid = std::count_if (sequence.begin(), sequence.end(), [&] (const RenoiseSequenceEntry& entry)
                                         { return entry.patternIndex < 0 || (std::size_t) entry.patternIndex >= patterns.size(); });

@@ -105,6 +105,28 @@ std::int32_t RenoisePatternCache::lineCount (std::size_t pattern) const
     return pattern < pool.size() ? patternLineCount (*pool[pattern]) : 0;
 }
 
+namespace
+{
+bool isBreak (const std::string& command, std::int32_t docVersion)
+{
+    return command == "ZB" || (docVersion <= 37 && command == "FB");
+}
+} // namespace
+
+std::optional<std::int32_t> RenoisePatternCache::breakLine (std::size_t pattern)
+{
+    if (auto found = breaks.find (pattern); found != breaks.end())
+        return found->second;
+    std::optional<std::int32_t> earliest;
+    for (std::size_t t = 0; t < trackCount (pattern); ++t)
+        for (const auto* line : trackLines (pattern, t).lines)
+            for (const auto* command : lineCommands (*line))
+                if (isBreak (*command, owner.docVersion) && (! earliest || lineIndex (*line) < *earliest))
+                    earliest = lineIndex (*line);
+    breaks.emplace (pattern, earliest);
+    return earliest;
+}
+
 std::optional<std::int32_t> lineLpbCommand (const XmlNode& line, std::int32_t docVersion)
 {
     for (const auto* column : xmlChildrenNamed (xmlFirstChild (&line, "EffectColumns"), ""))
@@ -262,8 +284,11 @@ std::optional<std::vector<XmlNode>> renoiseTempoPoints (RenoisePatternCache& cac
         const auto lines = timing.entryLines (n);
         if (indices[n] < 0 || (std::size_t) indices[n] >= changes.size() || ! lines.present())
             continue;
+        const auto breakLine = cache.breakLine ((std::size_t) indices[n]);
         for (const auto& [line, tempo] : changesOf ((std::size_t) indices[n]))
         {
+            if (breakLine && line > *breakLine)
+                break;
             const auto time = start + lines.lineBeat (line);
             if (time <= points.back().first)
                 points.back().second = tempo;
@@ -272,7 +297,7 @@ std::optional<std::vector<XmlNode>> renoiseTempoPoints (RenoisePatternCache& cac
         }
         if (unreadable || points.size() > maxTempoPoints)
             return std::nullopt;
-        start += lines.length();
+        start += entryPlayLength (cache, timing, n, (std::size_t) indices[n]);
     }
 
     std::vector<XmlNode> elements;
@@ -283,6 +308,33 @@ std::optional<std::vector<XmlNode>> renoiseTempoPoints (RenoisePatternCache& cac
                                            { "interpolation", "hold" } },
                                          {}));
     return elements;
+}
+
+double entryPlayLength (RenoisePatternCache& cache, const RenoiseTiming& timing, std::size_t entry,
+                        std::size_t pattern)
+{
+    const auto lines = timing.entryLines (entry);
+    const auto length = lines.length();
+    const auto line = cache.breakLine (pattern);
+    if (! line || ! lines.present() || (std::size_t) *line + 1 >= lines.beats->size())
+        return length;
+    return std::min (length, lines.lineBeat (*line + 1));
+}
+
+bool patternBreaksFollowable (RenoisePatternCache& cache)
+{
+    if (! songBreaksGoOnAtLineZero (cache.song()))
+        return false;
+    for (std::size_t p = 0; p < cache.patterns().size(); ++p)
+    {
+        const auto line = cache.breakLine (p);
+        if (! line)
+            continue;
+        const auto changes = patternLpbChanges (cache, p);
+        if (changes.upper_bound (*line) != changes.end())
+            return false;
+    }
+    return true;
 }
 
 double patternPlayLength (RenoisePatternCache& cache, const RenoiseTiming& timing, std::size_t pattern)

@@ -84,12 +84,16 @@ public:
     std::size_t trackCount (std::size_t pattern) const;
     /** The pattern's line count as the timing uses it. */
     std::int32_t lineCount (std::size_t pattern) const;
+    /** The earliest line on which some track breaks the pattern ("ZB", up to
+        version 37 also "FB"), aliases followed; none without a break. */
+    std::optional<std::int32_t> breakLine (std::size_t pattern);
 
 private:
     const RenoiseSong& owner;
     std::vector<const XmlNode*> pool;
     std::vector<std::size_t> tracks;
     std::map<std::pair<std::size_t, std::size_t>, RenoisePatternTrack> lines;
+    std::map<std::size_t, std::optional<std::int32_t>> breaks;
 };
 
 /** The first LPB command of the line: "ZL" (up to version 37 also "F1") with a
@@ -114,5 +118,15 @@ std::optional<std::vector<XmlNode>> renoiseTempoPoints (RenoisePatternCache& cac
 
 /** The pattern's played length in beats: the earliest pattern break ends it. */
 double patternPlayLength (RenoisePatternCache& cache, const RenoiseTiming& timing, std::size_t pattern);
+
+/** How long sequence entry n, which plays the pool pattern, lasts in beats:
+    a pattern break ends it after the break's line. */
+double entryPlayLength (RenoisePatternCache& cache, const RenoiseTiming& timing, std::size_t entry,
+                        std::size_t pattern);
+
+/** The song's pattern breaks can be laid out: every break goes on at line 0
+    of the next entry (value 00), no pattern is delayed, and no pattern
+    changes its lines per beat after its break, on lines that never play. */
+bool patternBreaksFollowable (RenoisePatternCache& cache);
 
 } // namespace sarnik

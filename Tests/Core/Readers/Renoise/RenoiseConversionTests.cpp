@@ -206,6 +206,52 @@ TEST (RenoiseArrangement, ClipsAreNamedAfterTheSectionElseThePatternsNameElseIts
                "Clip(time=2,duration=1,name=1,enable=false){Notes()}}}");
 }
 
+TEST (RenoiseArrangement, ABreakToTheNextEntrysFirstLineEndsTheEntryAfterItsLine)
+{
+    // Pattern 0 breaks on line 7: its 8 lines last 2 beats, and the D-4 on
+    // line 12 never plays; the C-4 goes on into pattern 1 up to its OFF. The
+    // scene of pattern 0 ends on that D-4 in every case.
+    struct Case
+    {
+        int version;
+        std::string command;
+        std::string value;
+        std::string after;
+        std::string lanes;
+        std::string findings;
+    };
+    const std::string played = "Arrangement(){Lanes(){Clips(track=renoise_track_0){Clip(time=0,duration=6,name=0){"
+                               "Notes(){Note(time=1,duration=1.5,key=48,vel=1)}}}}}";
+    const Case cases[] = {
+        { 54, "ZB", "00", "", played, "renoise_szene_notenende=1 " },
+        { 37, "FB", "00", "", played, "renoise_szene_notenende=1 " },
+        // A break to a later line, a pattern delay, or a new LPB after the
+        // break (on a line that never plays) leave the layout unknown.
+        { 54, "ZB", "04", "", "missing", "renoise_sprungbefehl=1 renoise_szene_notenende=1 " },
+        { 54, "ZD", "02", "", "missing", "renoise_sprungbefehl=1 renoise_szene_notenende=1 " },
+        { 54, "ZB", "00", renoiseLine (10, {}, { { "ZL", "08" } }), "missing",
+          "renoise_lpb_start_unbelegt=1 renoise_lpb_wechselt=1 renoise_sprungbefehl=1 renoise_szene_notenende=1 " },
+    };
+    for (const auto& c : cases)
+    {
+        const auto xml = renoiseSongXml (
+            c.version,
+            renoiseGlobal ("4")
+                + renoiseTracks ({ renoiseTrack ("SequencerTrack", "A"), renoiseTrack ("SequencerMasterTrack", "Master") })
+                + renoisePool ({ renoisePattern ("16", { renoisePatternTrack (renoiseLine (4, { { "C-4" } })
+                                                                              + renoiseLine (12, { { "D-4" } })),
+                                                         renoisePatternTrack (renoiseLine (7, {}, { { c.command, c.value } })
+                                                                                  + c.after,
+                                                                              std::nullopt, "PatternMasterTrack") }),
+                                 renoisePattern ("16", { renoisePatternTrack (renoiseLine (2, { { "OFF" } })) }) })
+                + renoiseSequence ({ { "0", "", {} }, { "1", "", {} } }));
+        const auto conversion = convertRenoiseSong (renoiseSong (xml));
+        ASSERT_TRUE (conversion.document.has_value());
+        EXPECT_EQ (elementTextOf (*conversion.document, "Arrangement"), c.lanes) << c.command << c.value;
+        EXPECT_EQ (findingsText (conversion.findings), c.findings) << c.command << c.value;
+    }
+}
+
 TEST (RenoiseArrangement, AMutedGroupMutesTheTracksInside)
 {
     const auto xml = renoiseSongXml (
@@ -477,6 +523,7 @@ TEST (RenoiseConversion, TempoPointsOnlyWhereCommandsAloneSetTheTempo)
         std::string value;
         std::string masterExtra;
         std::string tempo;
+        std::string trackLines = "";
     };
     const Case cases[] = {
         { 54, "ZT", "8C", "",
@@ -491,6 +538,9 @@ TEST (RenoiseConversion, TempoPointsOnlyWhereCommandsAloneSetTheTempo)
         { 54, "ZT", "10", "", "TempoAutomation()" },
         { 54, "ZT", "8C", automation, "TempoAutomation()" },
         { 38, "F0", "8C", "", "missing" },
+        // A tempo command after the pattern's break never plays.
+        { 54, "ZT", "8C", "", "TempoAutomation(unit=bpm,timeUnit=beats){RealPoint(time=0,value=120,interpolation=hold)}",
+          renoiseLine (2, {}, { { "ZB", "00" } }) },
     };
     for (const auto& c : cases)
     {
@@ -499,7 +549,7 @@ TEST (RenoiseConversion, TempoPointsOnlyWhereCommandsAloneSetTheTempo)
             renoiseGlobal ("4")
                 + renoiseTracks ({ renoiseTrack ("SequencerTrack", "A"), renoiseTrack ("SequencerMasterTrack", "Master") })
                 + renoisePool ({ renoisePattern (
-                    "16", { renoisePatternTrack (renoiseLine (0, { { "C-4" } })),
+                    "16", { renoisePatternTrack (renoiseLine (0, { { "C-4" } }) + c.trackLines),
                             "<PatternMasterTrack><Lines>" + renoiseLine (4, {}, { { c.command, c.value } }) + "</Lines>"
                                 + c.masterExtra + "</PatternMasterTrack>" }) })
                 + renoiseSequence ({ { "0", "", {} } }));
