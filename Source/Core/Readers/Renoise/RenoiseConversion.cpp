@@ -40,6 +40,22 @@ std::optional<XmlNode> timeSignature (const XmlNode* songData)
                         {});
 }
 
+/** The song's name and artist as "Title" and "Artist"; none when both are empty. */
+std::optional<XmlNode> songMetadata (const XmlNode* songData)
+{
+    std::vector<XmlNode> children;
+    for (const auto& [from, to] : { std::pair<const char*, const char*> { "SongName", "Title" }, { "Artist", "Artist" } })
+        if (const auto* text = childText (songData, from); text != nullptr && ! text->empty())
+        {
+            auto child = makeXmlNode (to, {}, {});
+            child.text = *text;
+            children.push_back (std::move (child));
+        }
+    if (children.empty())
+        return std::nullopt;
+    return makeXmlNode ("MetaData", {}, std::move (children));
+}
+
 void dropSourceMarks (std::vector<XmlNode>& notes)
 {
     for (auto& note : notes)
@@ -188,6 +204,7 @@ RenoiseConversion convertRenoiseSong (const RenoiseSong& song)
             transport.push_back (std::move (*signature));
         if (const auto* shuffle = childText (songData, "ShuffleIsActive"); shuffle != nullptr && *shuffle == "true")
             countRenoiseFinding (findings, "renoise_groove");
+        conversion.metadata = songMetadata (songData);
     }
 
     if (timing.lpbChanges)

@@ -110,6 +110,32 @@ TEST (RenoiseImport, TempoCommandsBecomeTheTempoChangesAlongTheSequence)
     EXPECT_EQ (changes, "tempo@0=120/jump tempo@2=140/jump tempo@4=120/jump tempo@7=140/jump ");
 }
 
+TEST (RenoiseImport, TheSongsNameAndArtistBecomeTheProjectsTitleAndArtist)
+{
+    struct Case
+    {
+        std::string global;
+        std::string title;
+        std::string artist;
+    };
+    const Case cases[] = {
+        { "<SongName>Night &amp; Day</SongName><Artist>Someone</Artist>", "Night & Day", "Someone" },
+        { "<SongName></SongName><Artist>Someone</Artist>", "", "Someone" },
+        { "", "", "" },
+    };
+    TempFolder temp;
+    for (const auto& c : cases)
+    {
+        const auto xml = renoiseSongXml (54, renoiseGlobal ("4", c.global) + renoiseTracks ({ renoiseTrack ("SequencerTrack", "A") }));
+        const auto file = temp.file ("Named.xrns");
+        ASSERT_TRUE (writeText (file, xrnsArchive (xml)));
+        const auto result = importSong (file);
+        ASSERT_TRUE (result.error.isEmpty()) << result.error;
+        EXPECT_EQ (result.project.title.value_or (""), c.title) << c.global;
+        EXPECT_EQ (result.project.artist.value_or (""), c.artist) << c.global;
+    }
+}
+
 TEST (RenoiseImport, ParseFindingsFollowTheConvertersAndFailuresHaveTheirTexts)
 {
     TempFolder temp;
