@@ -52,6 +52,7 @@ struct ColumnStopLine
 {
     std::int32_t line = 0;
     std::int32_t delay = 0;
+    std::optional<std::int32_t> ticks;
 };
 
 /** A line after the pattern's break never plays. */
@@ -76,7 +77,7 @@ std::optional<ColumnStopLine> stopLineOf (const RenoisePatternTrack& lines, std:
         if (note == nullptr || (*note != "OFF" && noteKey (note) < 0))
             continue;
         const auto* delay = childText (&cell, "Delay");
-        return ColumnStopLine { index, columnHexValue (delay).value_or (0) };
+        return ColumnStopLine { index, columnHexValue (delay).value_or (0), lineTickDelay (*line) };
     }
     return std::nullopt;
 }
@@ -108,7 +109,8 @@ std::optional<double> stopBeat (const std::optional<ColumnStopLine>* stop, const
         return std::nullopt;
     const auto lines = timing.entryLines (entry);
     const auto lpb = lines.lpbAt ((*stop)->line);
-    return lines.lineBeat ((*stop)->line) + (lpb > 0.0 ? (*stop)->delay / 256.0 / lpb : 0.0);
+    const auto fraction = lineDelayFraction ((*stop)->delay, (*stop)->ticks, lines.ticksPerLine);
+    return lines.lineBeat ((*stop)->line) + (lpb > 0.0 ? fraction / lpb : 0.0);
 }
 
 void extendNotesAcrossEntries (XmlNode& clip, RenoiseArrangementInput& input, StopLines& stops, std::size_t track,

@@ -241,6 +241,11 @@ bool hasTempoCommands (const RenoiseSong& song)
     return songHasCommand (song, { "ZT" }, { "F0" });
 }
 
+bool hasTicksPerLineCommands (const RenoiseSong& song)
+{
+    return songHasCommand (song, { "ZK" }, {});
+}
+
 bool songBreaksGoOnAtLineZero (const RenoiseSong& song)
 {
     const bool old = song.docVersion <= 37;

@@ -4,6 +4,7 @@
 #include "Core/Formats/XmlLookup.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace sarnik
 {
@@ -61,6 +62,7 @@ RenoiseLineTiming RenoiseTiming::patternLines (std::size_t pattern) const
 {
     RenoiseLineTiming view;
     view.songLinesPerBeat = songLinesPerBeat;
+    view.ticksPerLine = ticksPerLine;
     if (pattern < patternLineBeats.size())
     {
         view.beats = patternLineBeats[pattern].get();
@@ -73,6 +75,7 @@ RenoiseLineTiming RenoiseTiming::entryLines (std::size_t entry) const
 {
     RenoiseLineTiming view;
     view.songLinesPerBeat = songLinesPerBeat;
+    view.ticksPerLine = ticksPerLine;
     if (entry < entryLineBeats.size())
     {
         view.beats = entryLineBeats[entry].get();
@@ -141,6 +144,26 @@ std::optional<std::int32_t> lineLpbCommand (const XmlNode& line, std::int32_t do
             return lpb;
     }
     return std::nullopt;
+}
+
+std::optional<std::int32_t> lineTickDelay (const XmlNode& line)
+{
+    for (const auto* column : xmlChildrenNamed (xmlFirstChild (&line, "EffectColumns"), ""))
+    {
+        const auto* number = childText (column, "Number");
+        if (number == nullptr || *number != "0Q")
+            continue;
+        if (const auto ticks = columnHexValue (childText (column, "Value")); ticks && *ticks > 0)
+            return ticks;
+    }
+    return std::nullopt;
+}
+
+double lineDelayFraction (std::int32_t delay, std::optional<std::int32_t> ticks, double ticksPerLine)
+{
+    if (delay == 0 && ticks && ticksPerLine > 0.0 && *ticks < ticksPerLine)
+        return *ticks / ticksPerLine;
+    return delay / 256.0;
 }
 
 std::map<std::int32_t, std::int32_t> patternLpbChanges (RenoisePatternCache& cache, std::size_t pattern)
@@ -228,6 +251,10 @@ RenoiseTiming buildRenoiseTiming (RenoisePatternCache& cache)
             ++timing.cappedPatterns;
     }
     timing.lpbStartUnset = timing.lpbChanges && ! firstSetsLpb;
+    const auto ticks = childNumber (xmlFirstChild (&song.root, "GlobalSongData"), "TicksPerLine");
+    if (song.docVersion >= 38 && ticks && *ticks >= 1.0 && *ticks <= 16.0 && *ticks == std::floor (*ticks)
+        && ! hasTicksPerLineCommands (song))
+        timing.ticksPerLine = *ticks;
     return timing;
 }
 

@@ -34,6 +34,8 @@ struct RenoiseLineTiming
     const std::vector<double>* lpbs = nullptr;
     /** Stands in when there is no LPB list. */
     double songLinesPerBeat = 0.0;
+    /** The song's ticks per line when no command changes them; 0 otherwise. */
+    double ticksPerLine = 0.0;
 
     bool present() const { return beats != nullptr && lpbs != nullptr; }
     /** The start of the line; 0 outside the list. */
@@ -59,6 +61,10 @@ struct RenoiseTiming
     std::vector<std::vector<double>> patternEntryLpbs;
     bool lpbChanges = false;
     bool lpbStartUnset = false;
+    /** "TicksPerLine" of the song, from version 38 on, when it lies from 1 to
+        16 and no "ZK" command changes it; 0 otherwise. A "0Q" delay counts in
+        these ticks. */
+    double ticksPerLine = 0.0;
     /** Pool patterns whose line count was cut to Renoise's limit. */
     std::int64_t cappedPatterns = 0;
 
@@ -99,6 +105,14 @@ private:
 /** The first LPB command of the line: "ZL" (up to version 37 also "F1") with a
     two-digit hexadecimal value above 0. */
 std::optional<std::int32_t> lineLpbCommand (const XmlNode& line, std::int32_t docVersion);
+
+/** The delay in ticks of the line's first "0Q" command with a value above 0. */
+std::optional<std::int32_t> lineTickDelay (const XmlNode& line);
+
+/** How far into its line a note starts, as a fraction of the line: the delay
+    column in 256ths, else the line's "0Q" ticks when the ticks per line are
+    known and the delay stays within the line. */
+double lineDelayFraction (std::int32_t delay, std::optional<std::int32_t> ticks, double ticksPerLine);
 
 /** Line index to LPB; the first command of a line, in track order, wins. */
 std::map<std::int32_t, std::int32_t> patternLpbChanges (RenoisePatternCache& cache, std::size_t pattern);

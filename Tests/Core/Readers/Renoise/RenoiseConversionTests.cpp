@@ -102,6 +102,48 @@ TEST (RenoiseNotes, NotesEndAtTheNextEventWithTheirDelaysAndVelocities)
                "");
 }
 
+TEST (RenoiseNotes, ADelayCommandDelaysTheNotesOfItsLineByTicks)
+{
+    // C-4 on line 2 and OFF on line 4 at 4 lines per beat.
+    using Effects = std::vector<std::pair<std::string, std::string>>;
+    struct Case
+    {
+        int version;
+        std::string ticksPerLine;
+        Effects noteEffects;
+        std::string delay;
+        Effects offEffects;
+        std::string note;
+    };
+    const Case cases[] = {
+        { 54, "12", { { "0Q", "06" } }, "", {}, "time=0.625,duration=0.375" },
+        { 54, "12", {}, "", { { "0Q", "03" } }, "time=0.5,duration=0.5625" },
+        // The delay column holds; a delay of a whole line or more is not taken.
+        { 54, "12", { { "0Q", "06" } }, "40", {}, "time=0.5625,duration=0.4375" },
+        { 54, "12", { { "0Q", "0C" } }, "", {}, "time=0.5,duration=0.5" },
+        // Ticks per line that a command changes, or none, or an older song.
+        { 54, "12", { { "0Q", "06" } }, "", { { "ZK", "06" } }, "time=0.5,duration=0.5" },
+        { 54, "", { { "0Q", "06" } }, "", {}, "time=0.5,duration=0.5" },
+        { 37, "12", { { "0Q", "06" } }, "", {}, "time=0.5,duration=0.5" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto ticks = c.ticksPerLine.empty() ? std::string() : "<TicksPerLine>" + c.ticksPerLine + "</TicksPerLine>";
+        const auto xml = renoiseSongXml (
+            c.version, renoiseGlobal ("4", ticks) + renoiseTracks ({ renoiseTrack ("SequencerTrack", "A") })
+                           + renoisePool ({ renoisePattern (
+                               "16", { renoisePatternTrack (renoiseLine (2, { { "C-4", "..", "", c.delay } }, c.noteEffects)
+                                                            + renoiseLine (4, { { "OFF" } }, c.offEffects)) }) })
+                           + renoiseSequence ({ { "0", "", {} } }));
+        const auto conversion = convertRenoiseSong (renoiseSong (xml));
+        ASSERT_TRUE (conversion.document.has_value());
+        EXPECT_EQ (elementTextOf (*conversion.document, "Arrangement"),
+                   "Arrangement(){Lanes(){Clips(track=renoise_track_0){Clip(time=0,duration=4,name=0){Notes(){Note(" + c.note
+                       + ",key=48,vel=1)}}}}}")
+            << c.version << " " << c.ticksPerLine << " " << c.delay;
+    }
+}
+
 TEST (RenoiseNotes, InstrumentsTransposeOrDropTheirNotes)
 {
     const auto instrument = [] (const std::string& inner) { return "<Instrument>" + inner + "</Instrument>"; };
@@ -146,10 +188,10 @@ TEST (RenoiseNotes, InstrumentsTransposeOrDropTheirNotes)
 
 /** Two 16-line patterns at 4 lines per beat in the sequence 0, 1; track 0 gets the lines. */
 RenoiseConversion twoEntries (const std::string& first, const std::string& second,
-                              const std::vector<std::string>& mutedInSecond = {})
+                              const std::vector<std::string>& mutedInSecond = {}, const std::string& global = "")
 {
     const auto xml = renoiseSongXml (
-        54, renoiseGlobal ("4") + renoiseTracks ({ renoiseTrack ("SequencerTrack", "A") })
+        54, renoiseGlobal ("4", global) + renoiseTracks ({ renoiseTrack ("SequencerTrack", "A") })
                 + renoisePool ({ renoisePattern ("16", { renoisePatternTrack (first) }),
                                  renoisePattern ("16", { renoisePatternTrack (second) }) })
                 + renoiseSequence ({ { "0", "", {} }, { "1", "", mutedInSecond } }));
@@ -188,6 +230,14 @@ TEST (RenoiseArrangement, NotesGoOnAcrossEntriesUntilTheirColumnStops)
         EXPECT_EQ (findingsText (conversion.findings).find ("renoise_stumm_gekappt=1") != std::string::npos,
                    ! c.muted.empty());
     }
+
+    // A "0Q" delay on the stopping line counts in the song's ticks per line.
+    const auto delayed = twoEntries (renoiseLine (12, { { "C-4" } }), renoiseLine (2, { { "OFF" } }, { { "0Q", "06" } }), {},
+                                     "<TicksPerLine>12</TicksPerLine>");
+    ASSERT_TRUE (delayed.document.has_value());
+    EXPECT_EQ (elementTextOf (*delayed.document, "Lanes"),
+               "Lanes(){Clips(track=renoise_track_0){Clip(time=0,duration=8,name=0){Notes(){"
+               "Note(time=3,duration=1.625,key=48,vel=1)}}}}");
 }
 
 TEST (RenoiseArrangement, ClipsAreNamedAfterTheSectionElseThePatternsNameElseItsNumber)
