@@ -52,14 +52,22 @@ struct ColumnStopLine
 {
     std::int32_t line = 0;
     std::int32_t delay = 0;
+    std::optional<std::int32_t> ticks;
 };
 
-std::optional<ColumnStopLine> stopLineOf (const RenoisePatternTrack& lines, std::int64_t column)
+/** A line after the pattern's break never plays. */
+bool pastBreak (std::int32_t index, std::optional<std::int32_t> breakLine)
+{
+    return breakLine && index > *breakLine;
+}
+
+std::optional<ColumnStopLine> stopLineOf (const RenoisePatternTrack& lines, std::int64_t column,
+                                          std::optional<std::int32_t> breakLine)
 {
     for (const auto* line : lines.lines)
     {
         const auto index = lineIndex (*line);
-        if (index < 0)
+        if (index < 0 || pastBreak (index, breakLine))
             continue;
         const auto* noteColumns = xmlFirstChild (line, "NoteColumns");
         if (noteColumns == nullptr || (std::size_t) column >= noteColumns->children.size())
@@ -69,7 +77,7 @@ std::optional<ColumnStopLine> stopLineOf (const RenoisePatternTrack& lines, std:
         if (note == nullptr || (*note != "OFF" && noteKey (note) < 0))
             continue;
         const auto* delay = childText (&cell, "Delay");
-        return ColumnStopLine { index, columnHexValue (delay).value_or (0) };
+        return ColumnStopLine { index, columnHexValue (delay).value_or (0), lineTickDelay (*line) };
     }
     return std::nullopt;
 }
@@ -87,7 +95,7 @@ public:
         const auto key = std::make_tuple (pattern, track, column);
         if (auto found = stops.find (key); found != stops.end())
             return &found->second;
-        return &stops.emplace (key, stopLineOf (lines, column)).first->second;
+        return &stops.emplace (key, stopLineOf (lines, column, cache.breakLine (pattern))).first->second;
     }
 
 private:
@@ -101,7 +109,8 @@ std::optional<double> stopBeat (const std::optional<ColumnStopLine>* stop, const
         return std::nullopt;
     const auto lines = timing.entryLines (entry);
     const auto lpb = lines.lpbAt ((*stop)->line);
-    return lines.lineBeat ((*stop)->line) + (lpb > 0.0 ? (*stop)->delay / 256.0 / lpb : 0.0);
+    const auto fraction = lineDelayFraction ((*stop)->delay, (*stop)->ticks, lines.ticksPerLine);
+    return lines.lineBeat ((*stop)->line) + (lpb > 0.0 ? fraction / lpb : 0.0);
 }
 
 void extendNotesAcrossEntries (XmlNode& clip, RenoiseArrangementInput& input, StopLines& stops, std::size_t track,
@@ -135,7 +144,7 @@ void extendNotesAcrossEntries (XmlNode& clip, RenoiseArrangementInput& input, St
                     reach += *stop;
                     break;
                 }
-                reach += input.timing.entryLines (i).length();
+                reach += entryPlayLength (input.cache, input.timing, i, (std::size_t) q);
             }
             setAttribute (note, "duration", formatAttributeNumber (reach - *time));
         }
@@ -169,8 +178,11 @@ void followEntry (RenoisePatternCache& cache, const RenoiseSequenceEntry& entry,
     const auto& lines = cache.trackLines ((std::size_t) q, track);
     if (lines.track == nullptr || lines.track->name != "PatternTrack" || lines.aliasChain)
         return;
+    const auto breakLine = cache.breakLine ((std::size_t) q);
     for (const auto* line : lines.lines)
     {
+        if (pastBreak (lineIndex (*line), breakLine))
+            continue;
         const auto* noteColumns = xmlFirstChild (line, "NoteColumns");
         if (noteColumns == nullptr)
             continue;
@@ -287,8 +299,13 @@ std::vector<XmlNode> buildRenoiseArrangement (RenoiseArrangementInput& input, Re
             continue;
         }
         const auto lines = input.timing.entryLines (n);
-        const auto length = lines.length();
+        const auto length = entryPlayLength (input.cache, input.timing, n, (std::size_t) p);
         const auto start = position;
+        // Renoise shows an entry by its section, else its pattern's name, else its number.
+        const auto* patternName = childText (input.cache.patterns()[(std::size_t) p], "Name");
+        const auto clipName = ! entry.sectionName.empty()                      ? entry.sectionName
+                              : patternName != nullptr && ! patternName->empty() ? *patternName
+                                                                                 : std::to_string (p);
         if (entry.isSectionStart)
             markers.push_back (makeXmlNode (
                 "Marker", { { "time", formatAttributeNumber (start) }, { "name", entry.sectionName } }, {}));
@@ -314,7 +331,7 @@ std::vector<XmlNode> buildRenoiseArrangement (RenoiseArrangementInput& input, Re
                                             muted ? &mutedCopy : &columnInstruments[j]);
             XmlAttributes attributes { { "time", formatAttributeNumber (start) },
                                        { "duration", formatAttributeNumber (length) },
-                                       { "name", ! entry.sectionName.empty() ? entry.sectionName : std::to_string (p) } };
+                                       { "name", clipName } };
             if (muted)
                 attributes.push_back ({ "enable", "false" });
             std::vector<XmlNode> children;

@@ -40,6 +40,22 @@ std::optional<XmlNode> timeSignature (const XmlNode* songData)
                         {});
 }
 
+/** The song's name and artist as "Title" and "Artist"; none when both are empty. */
+std::optional<XmlNode> songMetadata (const XmlNode* songData)
+{
+    std::vector<XmlNode> children;
+    for (const auto& [from, to] : { std::pair<const char*, const char*> { "SongName", "Title" }, { "Artist", "Artist" } })
+        if (const auto* text = childText (songData, from); text != nullptr && ! text->empty())
+        {
+            auto child = makeXmlNode (to, {}, {});
+            child.text = *text;
+            children.push_back (std::move (child));
+        }
+    if (children.empty())
+        return std::nullopt;
+    return makeXmlNode ("MetaData", {}, std::move (children));
+}
+
 void dropSourceMarks (std::vector<XmlNode>& notes)
 {
     for (auto& note : notes)
@@ -122,7 +138,9 @@ RenoiseConversion convertRenoiseSong (const RenoiseSong& song)
     const RenoiseInstruments instruments (song);
 
     const auto lpbPoints = countMasterAutomationPoints (song, 7);
-    const auto breakOrDelay = hasPatternBreakOrDelay (song);
+    // Breaks that go on at the next entry's first line end their entries early;
+    // other breaks and delays leave the sequence's layout unknown.
+    const auto breakOrDelay = hasPatternBreakOrDelay (song) && ! patternBreaksFollowable (cache);
     const bool timingUnsure = lpbPoints > 0 || song.hasDuplicateTimingLines;
     const auto invalid = std::count_if (sequence.begin(), sequence.end(), [&] (const RenoiseSequenceEntry& entry)
                                         { return entry.patternIndex < 0 || (std::size_t) entry.patternIndex >= patterns.size(); });
@@ -152,10 +170,11 @@ RenoiseConversion convertRenoiseSong (const RenoiseSong& song)
             id = "renoise_group_" + std::to_string (j);
         const auto parent = tree.parentGroup (j);
         const auto destination = parent && routesToParent (*track) ? "renoise_group_" + std::to_string (*parent) : std::string();
-        elements[j] = makeXmlNode ("Track",
-                                   { { "id", id }, { "name", name != nullptr ? *name : std::string() },
-                                     { "contentType", isNote ? "notes" : "tracks" } },
-                                   renoiseTrackChannel (*track, muted, destination));
+        XmlAttributes attributes { { "id", id }, { "name", name != nullptr ? *name : std::string() },
+                                   { "contentType", isNote ? "notes" : "tracks" } };
+        if (auto colour = trackColour (*track))
+            attributes.push_back ({ "color", std::move (*colour) });
+        elements[j] = makeXmlNode ("Track", std::move (attributes), renoiseTrackChannel (*track, muted, destination));
     }
     countRenoiseFinding (findings, "renoise_gruppen_flach", tree.flattenedTracks());
 
@@ -185,6 +204,7 @@ RenoiseConversion convertRenoiseSong (const RenoiseSong& song)
             transport.push_back (std::move (*signature));
         if (const auto* shuffle = childText (songData, "ShuffleIsActive"); shuffle != nullptr && *shuffle == "true")
             countRenoiseFinding (findings, "renoise_groove");
+        conversion.metadata = songMetadata (songData);
     }
 
     if (timing.lpbChanges)
@@ -193,12 +213,14 @@ RenoiseConversion convertRenoiseSong (const RenoiseSong& song)
         countRenoiseFinding (findings, "renoise_lpb_start_unbelegt");
     countRenoiseFinding (findings, "renoise_lpb_automation", lpbPoints);
 
-    bool tempoChanges = hasTempoCommands (song) || countMasterAutomationPoints (song, 6) > 0;
+    const bool tempoCommands = hasTempoCommands (song);
+    bool tempoAutomated = countMasterAutomationPoints (song, 6) > 0;
     for (const auto* track : tracks)
         if (track->name == "SequencerMasterTrack")
             if (const auto* automator = xmlFirstChild (xmlFirstChild (track, "MasterTrackMixerDevice"), "BpmAutomator");
                 automator != nullptr && ! automator->children.empty())
-                tempoChanges = true;
+                tempoAutomated = true;
+    const bool tempoChanges = tempoCommands || tempoAutomated;
 
     std::vector<XmlNode> scenes;
     if (version != 10 && timing.songLinesPerBeat > 0.0 && ! timingUnsure)
@@ -259,7 +281,18 @@ RenoiseConversion convertRenoiseSong (const RenoiseSong& song)
     RenoiseArrangementInput input { cache, instruments, timing, sequence, tree, noteTracks };
     auto arrangement = buildRenoiseArrangement (input, findings, simpleTiming, breakOrDelay);
     if (tempoChanges && simpleTiming && ! arrangement.empty())
-        arrangement.insert (arrangement.begin(), makeXmlNode ("TempoAutomation", {}, {}));
+    {
+        // Tempo commands alone give the tempo line by line; automation of the
+        // tempo is not followed, and then the tempo stays unknown.
+        const auto songTempo = childNumber (xmlFirstChild (&song.root, "GlobalSongData"), "BeatsPerMin");
+        auto points = ! tempoAutomated && songTempo && *songTempo > 0.0
+                          ? renoiseTempoPoints (cache, timing, *songTempo)
+                          : std::nullopt;
+        arrangement.insert (arrangement.begin(),
+                            points ? makeXmlNode ("TempoAutomation", { { "unit", "bpm" }, { "timeUnit", "beats" } },
+                                                  std::move (*points))
+                                   : makeXmlNode ("TempoAutomation", {}, {}));
+    }
     if (timingUnsure)
     {
         arrangement.clear();

@@ -22,6 +22,8 @@ struct RenoiseConversion
 {
     /** Root "Project"; always built. */
     std::optional<XmlNode> document;
+    /** Root "MetaData" with the song's title and artist, when it names them. */
+    std::optional<XmlNode> metadata;
     /** In code order, each with its count. */
     std::vector<ImportFinding> findings;
     std::vector<InstrumentSample> sampleFiles;

@@ -241,6 +241,36 @@ bool hasTempoCommands (const RenoiseSong& song)
     return songHasCommand (song, { "ZT" }, { "F0" });
 }
 
+bool hasTicksPerLineCommands (const RenoiseSong& song)
+{
+    return songHasCommand (song, { "ZK" }, {});
+}
+
+bool songBreaksGoOnAtLineZero (const RenoiseSong& song)
+{
+    const bool old = song.docVersion <= 37;
+    bool followable = true;
+    for (const auto* pattern : poolPatterns (song))
+        forEachValidLine (*pattern,
+                          [&] (const XmlNode& line)
+                          {
+                              for (const auto* column : xmlChildrenNamed (xmlFirstChild (&line, "EffectColumns"), ""))
+                              {
+                                  const auto* number = childText (column, "Number");
+                                  if (number == nullptr || number->size() != 2)
+                                      continue;
+                                  if (*number == "ZD" || (old && *number == "FD"))
+                                      followable = false;
+                                  if (*number == "ZB" || (old && *number == "FB"))
+                                  {
+                                      const auto* value = childText (column, "Value");
+                                      followable = followable && (value == nullptr || *value == "00");
+                                  }
+                              }
+                          });
+    return followable;
+}
+
 bool patternSetsLpbAtStart (const XmlNode& pattern, std::int32_t docVersion)
 {
     for (const auto* track : trackElements (pattern))

@@ -33,6 +33,7 @@ public:
         devices = std::move (conversion.devices);
         samples = std::move (conversion.sampleFiles);
         converted.document = std::move (conversion.document);
+        converted.metadata = std::move (conversion.metadata);
         converted.findings = std::move (conversion.findings);
         converted.findings.insert (converted.findings.end(), parsed.findings.begin(), parsed.findings.end());
         return converted;

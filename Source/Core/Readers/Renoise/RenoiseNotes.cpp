@@ -141,7 +141,8 @@ std::vector<XmlNode> patternTrackNotes (const RenoiseSong& song, const RenoiseIn
             const auto delay = columnHexValue (childText (column, "Delay")).value_or (0);
             const auto lpb = lines.lpbAt (index);
             // A line of no lines per beat takes no time, and neither does its delay.
-            const auto delayBeats = lpb > 0.0 ? (delay / 256.0) / lpb : 0.0;
+            const auto fraction = lineDelayFraction (delay, lineTickDelay (*line), lines.ticksPerLine);
+            const auto delayBeats = lpb > 0.0 ? fraction / lpb : 0.0;
             ColumnEvent event;
             event.time = lines.lineBeat (index) + delayBeats;
             event.key = key;

@@ -1,8 +1,10 @@
 #include "Core/Readers/Renoise/RenoiseTiming.h"
 
+#include "Core/Formats/NumberText.h"
 #include "Core/Formats/XmlLookup.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace sarnik
 {
@@ -60,6 +62,7 @@ RenoiseLineTiming RenoiseTiming::patternLines (std::size_t pattern) const
 {
     RenoiseLineTiming view;
     view.songLinesPerBeat = songLinesPerBeat;
+    view.ticksPerLine = ticksPerLine;
     if (pattern < patternLineBeats.size())
     {
         view.beats = patternLineBeats[pattern].get();
@@ -72,6 +75,7 @@ RenoiseLineTiming RenoiseTiming::entryLines (std::size_t entry) const
 {
     RenoiseLineTiming view;
     view.songLinesPerBeat = songLinesPerBeat;
+    view.ticksPerLine = ticksPerLine;
     if (entry < entryLineBeats.size())
     {
         view.beats = entryLineBeats[entry].get();
@@ -104,6 +108,28 @@ std::int32_t RenoisePatternCache::lineCount (std::size_t pattern) const
     return pattern < pool.size() ? patternLineCount (*pool[pattern]) : 0;
 }
 
+namespace
+{
+bool isBreak (const std::string& command, std::int32_t docVersion)
+{
+    return command == "ZB" || (docVersion <= 37 && command == "FB");
+}
+} // namespace
+
+std::optional<std::int32_t> RenoisePatternCache::breakLine (std::size_t pattern)
+{
+    if (auto found = breaks.find (pattern); found != breaks.end())
+        return found->second;
+    std::optional<std::int32_t> earliest;
+    for (std::size_t t = 0; t < trackCount (pattern); ++t)
+        for (const auto* line : trackLines (pattern, t).lines)
+            for (const auto* command : lineCommands (*line))
+                if (isBreak (*command, owner.docVersion) && (! earliest || lineIndex (*line) < *earliest))
+                    earliest = lineIndex (*line);
+    breaks.emplace (pattern, earliest);
+    return earliest;
+}
+
 std::optional<std::int32_t> lineLpbCommand (const XmlNode& line, std::int32_t docVersion)
 {
     for (const auto* column : xmlChildrenNamed (xmlFirstChild (&line, "EffectColumns"), ""))
@@ -118,6 +144,26 @@ std::optional<std::int32_t> lineLpbCommand (const XmlNode& line, std::int32_t do
             return lpb;
     }
     return std::nullopt;
+}
+
+std::optional<std::int32_t> lineTickDelay (const XmlNode& line)
+{
+    for (const auto* column : xmlChildrenNamed (xmlFirstChild (&line, "EffectColumns"), ""))
+    {
+        const auto* number = childText (column, "Number");
+        if (number == nullptr || *number != "0Q")
+            continue;
+        if (const auto ticks = columnHexValue (childText (column, "Value")); ticks && *ticks > 0)
+            return ticks;
+    }
+    return std::nullopt;
+}
+
+double lineDelayFraction (std::int32_t delay, std::optional<std::int32_t> ticks, double ticksPerLine)
+{
+    if (delay == 0 && ticks && ticksPerLine > 0.0 && *ticks < ticksPerLine)
+        return *ticks / ticksPerLine;
+    return delay / 256.0;
 }
 
 std::map<std::int32_t, std::int32_t> patternLpbChanges (RenoisePatternCache& cache, std::size_t pattern)
@@ -205,7 +251,117 @@ RenoiseTiming buildRenoiseTiming (RenoisePatternCache& cache)
             ++timing.cappedPatterns;
     }
     timing.lpbStartUnset = timing.lpbChanges && ! firstSetsLpb;
+    const auto ticks = childNumber (xmlFirstChild (&song.root, "GlobalSongData"), "TicksPerLine");
+    if (song.docVersion >= 38 && ticks && *ticks >= 1.0 && *ticks <= 16.0 && *ticks == std::floor (*ticks)
+        && ! hasTicksPerLineCommands (song))
+        timing.ticksPerLine = *ticks;
     return timing;
+}
+
+std::optional<std::optional<std::int32_t>> lineTempoCommand (const XmlNode& line, std::int32_t docVersion)
+{
+    for (const auto* column : xmlChildrenNamed (xmlFirstChild (&line, "EffectColumns"), ""))
+    {
+        const auto* number = childText (column, "Number");
+        if (number == nullptr || (*number != "ZT" && ! (docVersion <= 37 && *number == "F0")))
+            continue;
+        const auto tempo = columnHexValue (childText (column, "Value"));
+        return tempo && *tempo >= 32 ? tempo : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+namespace
+{
+/** The most tempo points taken over: a few kilobytes of song can repeat a
+    pattern full of tempo commands in many thousand entries. */
+constexpr std::size_t maxTempoPoints = 100000;
+} // namespace
+
+std::optional<std::vector<XmlNode>> renoiseTempoPoints (RenoisePatternCache& cache, const RenoiseTiming& timing,
+                                                        double songTempo)
+{
+    const auto& song = cache.song();
+    // Per pool pattern: line index to tempo, the first command of a line in track order.
+    std::vector<std::optional<std::map<std::int32_t, std::int32_t>>> changes (cache.patterns().size());
+    bool unreadable = false;
+    const auto changesOf = [&] (std::size_t p) -> const std::map<std::int32_t, std::int32_t>&
+    {
+        if (! changes[p])
+        {
+            changes[p].emplace();
+            for (std::size_t t = 0; t < cache.trackCount (p); ++t)
+                for (const auto* line : cache.trackLines (p, t).lines)
+                    if (const auto command = lineTempoCommand (*line, song.docVersion))
+                    {
+                        if (*command)
+                            changes[p]->emplace (lineIndex (*line), **command);
+                        else
+                            unreadable = true;
+                    }
+        }
+        return *changes[p];
+    };
+
+    std::vector<std::pair<double, double>> points { { 0.0, songTempo } };
+    double start = 0.0;
+    const auto indices = sequencePatternIndices (song);
+    for (std::size_t n = 0; n < indices.size(); ++n)
+    {
+        const auto lines = timing.entryLines (n);
+        if (indices[n] < 0 || (std::size_t) indices[n] >= changes.size() || ! lines.present())
+            continue;
+        const auto breakLine = cache.breakLine ((std::size_t) indices[n]);
+        for (const auto& [line, tempo] : changesOf ((std::size_t) indices[n]))
+        {
+            if (breakLine && line > *breakLine)
+                break;
+            const auto time = start + lines.lineBeat (line);
+            if (time <= points.back().first)
+                points.back().second = tempo;
+            else if (tempo != points.back().second)
+                points.push_back ({ time, (double) tempo });
+        }
+        if (unreadable || points.size() > maxTempoPoints)
+            return std::nullopt;
+        start += entryPlayLength (cache, timing, n, (std::size_t) indices[n]);
+    }
+
+    std::vector<XmlNode> elements;
+    for (const auto& [time, tempo] : points)
+        elements.push_back (makeXmlNode ("RealPoint",
+                                         { { "time", formatAttributeNumber (time) },
+                                           { "value", formatAttributeNumber (tempo) },
+                                           { "interpolation", "hold" } },
+                                         {}));
+    return elements;
+}
+
+double entryPlayLength (RenoisePatternCache& cache, const RenoiseTiming& timing, std::size_t entry,
+                        std::size_t pattern)
+{
+    const auto lines = timing.entryLines (entry);
+    const auto length = lines.length();
+    const auto line = cache.breakLine (pattern);
+    if (! line || ! lines.present() || (std::size_t) *line + 1 >= lines.beats->size())
+        return length;
+    return std::min (length, lines.lineBeat (*line + 1));
+}
+
+bool patternBreaksFollowable (RenoisePatternCache& cache)
+{
+    if (! songBreaksGoOnAtLineZero (cache.song()))
+        return false;
+    for (std::size_t p = 0; p < cache.patterns().size(); ++p)
+    {
+        const auto line = cache.breakLine (p);
+        if (! line)
+            continue;
+        const auto changes = patternLpbChanges (cache, p);
+        if (changes.upper_bound (*line) != changes.end())
+            return false;
+    }
+    return true;
 }
 
 double patternPlayLength (RenoisePatternCache& cache, const RenoiseTiming& timing, std::size_t pattern)

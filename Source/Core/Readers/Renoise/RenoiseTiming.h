@@ -34,6 +34,8 @@ struct RenoiseLineTiming
     const std::vector<double>* lpbs = nullptr;
     /** Stands in when there is no LPB list. */
     double songLinesPerBeat = 0.0;
+    /** The song's ticks per line when no command changes them; 0 otherwise. */
+    double ticksPerLine = 0.0;
 
     bool present() const { return beats != nullptr && lpbs != nullptr; }
     /** The start of the line; 0 outside the list. */
@@ -59,6 +61,10 @@ struct RenoiseTiming
     std::vector<std::vector<double>> patternEntryLpbs;
     bool lpbChanges = false;
     bool lpbStartUnset = false;
+    /** "TicksPerLine" of the song, from version 38 on, when it lies from 1 to
+        16 and no "ZK" command changes it; 0 otherwise. A "0Q" delay counts in
+        these ticks. */
+    double ticksPerLine = 0.0;
     /** Pool patterns whose line count was cut to Renoise's limit. */
     std::int64_t cappedPatterns = 0;
 
@@ -84,24 +90,57 @@ public:
     std::size_t trackCount (std::size_t pattern) const;
     /** The pattern's line count as the timing uses it. */
     std::int32_t lineCount (std::size_t pattern) const;
+    /** The earliest line on which some track breaks the pattern ("ZB", up to
+        version 37 also "FB"), aliases followed; none without a break. */
+    std::optional<std::int32_t> breakLine (std::size_t pattern);
 
 private:
     const RenoiseSong& owner;
     std::vector<const XmlNode*> pool;
     std::vector<std::size_t> tracks;
     std::map<std::pair<std::size_t, std::size_t>, RenoisePatternTrack> lines;
+    std::map<std::size_t, std::optional<std::int32_t>> breaks;
 };
 
 /** The first LPB command of the line: "ZL" (up to version 37 also "F1") with a
     two-digit hexadecimal value above 0. */
 std::optional<std::int32_t> lineLpbCommand (const XmlNode& line, std::int32_t docVersion);
 
+/** The delay in ticks of the line's first "0Q" command with a value above 0. */
+std::optional<std::int32_t> lineTickDelay (const XmlNode& line);
+
+/** How far into its line a note starts, as a fraction of the line: the delay
+    column in 256ths, else the line's "0Q" ticks when the ticks per line are
+    known and the delay stays within the line. */
+double lineDelayFraction (std::int32_t delay, std::optional<std::int32_t> ticks, double ticksPerLine);
+
 /** Line index to LPB; the first command of a line, in track order, wins. */
 std::map<std::int32_t, std::int32_t> patternLpbChanges (RenoisePatternCache& cache, std::size_t pattern);
 
 RenoiseTiming buildRenoiseTiming (RenoisePatternCache& cache);
 
+/** The first tempo command of the line: "ZT" (up to version 37 also "F0") and
+    its value; none without one. The value is none when it is no tempo
+    (Renoise sets 32 to 255 beats per minute this way). */
+std::optional<std::optional<std::int32_t>> lineTempoCommand (const XmlNode& line, std::int32_t docVersion);
+
+/** The song's tempo and the changes its tempo commands make, as "RealPoint"
+    elements in beats from the song's start along the sequence as the timing
+    played it. None when a command holds no tempo or there are too many. */
+std::optional<std::vector<XmlNode>> renoiseTempoPoints (RenoisePatternCache& cache, const RenoiseTiming& timing,
+                                                        double songTempo);
+
 /** The pattern's played length in beats: the earliest pattern break ends it. */
 double patternPlayLength (RenoisePatternCache& cache, const RenoiseTiming& timing, std::size_t pattern);
+
+/** How long sequence entry n, which plays the pool pattern, lasts in beats:
+    a pattern break ends it after the break's line. */
+double entryPlayLength (RenoisePatternCache& cache, const RenoiseTiming& timing, std::size_t entry,
+                        std::size_t pattern);
+
+/** The song's pattern breaks can be laid out: every break goes on at line 0
+    of the next entry (value 00), no pattern is delayed, and no pattern
+    changes its lines per beat after its break, on lines that never play. */
+bool patternBreaksFollowable (RenoisePatternCache& cache);
 
 } // namespace sarnik

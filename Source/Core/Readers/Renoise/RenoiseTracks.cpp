@@ -9,9 +9,10 @@ namespace sarnik
 {
 namespace
 {
+/** Renoise writes a muted track's state as "Muted"; "Mute" is taken as well. */
 bool isMutedState (const std::string* state)
 {
-    return state != nullptr && (*state == "Off" || *state == "Mute");
+    return state != nullptr && (*state == "Off" || *state == "Muted" || *state == "Mute");
 }
 
 /** The value the other one stands for when one of the two is at its neutral value. */
@@ -172,6 +173,35 @@ bool groupMuted (const std::vector<const XmlNode*>& tracks, const RenoiseTrackTr
 bool trackMuted (const XmlNode& track)
 {
     return isMutedState (childText (&track, "State"));
+}
+
+std::optional<std::string> trackColour (const XmlNode& track)
+{
+    const auto* text = childText (&track, "Color");
+    if (text == nullptr)
+        return std::nullopt;
+    static const char* const digits = "0123456789abcdef";
+    std::string colour = "#";
+    std::size_t at = 0;
+    for (int part = 0; part < 3; ++part)
+    {
+        const auto end = part < 2 ? text->find (',', at) : text->size();
+        if (end == std::string::npos || end == at || end - at > 3)
+            return std::nullopt;
+        int value = 0;
+        for (auto i = at; i < end; ++i)
+        {
+            if ((*text)[i] < '0' || (*text)[i] > '9')
+                return std::nullopt;
+            value = value * 10 + ((*text)[i] - '0');
+        }
+        if (value > 255)
+            return std::nullopt;
+        colour += digits[value >> 4];
+        colour += digits[value & 15];
+        at = end + 1;
+    }
+    return colour;
 }
 
 bool routesToParent (const XmlNode& track)

@@ -61,11 +61,15 @@ bool mutedInEntry (const RenoiseSequenceEntry& entry, const RenoiseTrackTree& tr
 void widenMutedTracks (std::vector<RenoiseSequenceEntry>& entries, const std::vector<const XmlNode*>& tracks,
                        const RenoiseTrackTree& tree);
 
-/** Some group that holds the track is off or muted. */
+/** Some group that holds the track is off or muted ("Off", "Muted", "Mute"). */
 bool groupMuted (const std::vector<const XmlNode*>& tracks, const RenoiseTrackTree& tree, std::size_t position);
 
-/** The track's own state is "Off" or "Mute". */
+/** The track's own state is "Off", "Muted" or "Mute". */
 bool trackMuted (const XmlNode& track);
+
+/** Its "Color", written "red,green,blue" with each 0 to 255, as "#rrggbb";
+    none for any other text. */
+std::optional<std::string> trackColour (const XmlNode& track);
 
 /** Its "TrackRouting" reads as -1. */
 bool routesToParent (const XmlNode& track);

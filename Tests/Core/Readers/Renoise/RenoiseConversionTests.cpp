@@ -102,6 +102,48 @@ TEST (RenoiseNotes, NotesEndAtTheNextEventWithTheirDelaysAndVelocities)
                "");
 }
 
+TEST (RenoiseNotes, ADelayCommandDelaysTheNotesOfItsLineByTicks)
+{
+    // C-4 on line 2 and OFF on line 4 at 4 lines per beat.
+    using Effects = std::vector<std::pair<std::string, std::string>>;
+    struct Case
+    {
+        int version;
+        std::string ticksPerLine;
+        Effects noteEffects;
+        std::string delay;
+        Effects offEffects;
+        std::string note;
+    };
+    const Case cases[] = {
+        { 54, "12", { { "0Q", "06" } }, "", {}, "time=0.625,duration=0.375" },
+        { 54, "12", {}, "", { { "0Q", "03" } }, "time=0.5,duration=0.5625" },
+        // The delay column holds; a delay of a whole line or more is not taken.
+        { 54, "12", { { "0Q", "06" } }, "40", {}, "time=0.5625,duration=0.4375" },
+        { 54, "12", { { "0Q", "0C" } }, "", {}, "time=0.5,duration=0.5" },
+        // Ticks per line that a command changes, or none, or an older song.
+        { 54, "12", { { "0Q", "06" } }, "", { { "ZK", "06" } }, "time=0.5,duration=0.5" },
+        { 54, "", { { "0Q", "06" } }, "", {}, "time=0.5,duration=0.5" },
+        { 37, "12", { { "0Q", "06" } }, "", {}, "time=0.5,duration=0.5" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto ticks = c.ticksPerLine.empty() ? std::string() : "<TicksPerLine>" + c.ticksPerLine + "</TicksPerLine>";
+        const auto xml = renoiseSongXml (
+            c.version, renoiseGlobal ("4", ticks) + renoiseTracks ({ renoiseTrack ("SequencerTrack", "A") })
+                           + renoisePool ({ renoisePattern (
+                               "16", { renoisePatternTrack (renoiseLine (2, { { "C-4", "..", "", c.delay } }, c.noteEffects)
+                                                            + renoiseLine (4, { { "OFF" } }, c.offEffects)) }) })
+                           + renoiseSequence ({ { "0", "", {} } }));
+        const auto conversion = convertRenoiseSong (renoiseSong (xml));
+        ASSERT_TRUE (conversion.document.has_value());
+        EXPECT_EQ (elementTextOf (*conversion.document, "Arrangement"),
+                   "Arrangement(){Lanes(){Clips(track=renoise_track_0){Clip(time=0,duration=4,name=0){Notes(){Note(" + c.note
+                       + ",key=48,vel=1)}}}}}")
+            << c.version << " " << c.ticksPerLine << " " << c.delay;
+    }
+}
+
 TEST (RenoiseNotes, InstrumentsTransposeOrDropTheirNotes)
 {
     const auto instrument = [] (const std::string& inner) { return "<Instrument>" + inner + "</Instrument>"; };
@@ -146,10 +188,10 @@ TEST (RenoiseNotes, InstrumentsTransposeOrDropTheirNotes)
 
 /** Two 16-line patterns at 4 lines per beat in the sequence 0, 1; track 0 gets the lines. */
 RenoiseConversion twoEntries (const std::string& first, const std::string& second,
-                              const std::vector<std::string>& mutedInSecond = {})
+                              const std::vector<std::string>& mutedInSecond = {}, const std::string& global = "")
 {
     const auto xml = renoiseSongXml (
-        54, renoiseGlobal ("4") + renoiseTracks ({ renoiseTrack ("SequencerTrack", "A") })
+        54, renoiseGlobal ("4", global) + renoiseTracks ({ renoiseTrack ("SequencerTrack", "A") })
                 + renoisePool ({ renoisePattern ("16", { renoisePatternTrack (first) }),
                                  renoisePattern ("16", { renoisePatternTrack (second) }) })
                 + renoiseSequence ({ { "0", "", {} }, { "1", "", mutedInSecond } }));
@@ -187,6 +229,76 @@ TEST (RenoiseArrangement, NotesGoOnAcrossEntriesUntilTheirColumnStops)
         EXPECT_EQ (elementTextOf (*conversion.document, "Lanes"), c.lanes) << c.second;
         EXPECT_EQ (findingsText (conversion.findings).find ("renoise_stumm_gekappt=1") != std::string::npos,
                    ! c.muted.empty());
+    }
+
+    // A "0Q" delay on the stopping line counts in the song's ticks per line.
+    const auto delayed = twoEntries (renoiseLine (12, { { "C-4" } }), renoiseLine (2, { { "OFF" } }, { { "0Q", "06" } }), {},
+                                     "<TicksPerLine>12</TicksPerLine>");
+    ASSERT_TRUE (delayed.document.has_value());
+    EXPECT_EQ (elementTextOf (*delayed.document, "Lanes"),
+               "Lanes(){Clips(track=renoise_track_0){Clip(time=0,duration=8,name=0){Notes(){"
+               "Note(time=3,duration=1.625,key=48,vel=1)}}}}");
+}
+
+TEST (RenoiseArrangement, ClipsAreNamedAfterTheSectionElseThePatternsNameElseItsNumber)
+{
+    // Muted entries keep their clips apart, so every entry's name shows.
+    const auto xml = renoiseSongXml (
+        54, renoiseGlobal ("4") + renoiseTracks ({ renoiseTrack ("SequencerTrack", "A") })
+                + renoisePool ({ renoisePattern ("4", { renoisePatternTrack ("") }, "Intro"),
+                                 renoisePattern ("4", { renoisePatternTrack ("") }) })
+                + renoiseSequence ({ { "0", "Verse", {} }, { "0", "", { "0" } }, { "1", "", { "0" } } }));
+    const auto conversion = convertRenoiseSong (renoiseSong (xml));
+    ASSERT_TRUE (conversion.document.has_value());
+    EXPECT_EQ (elementTextOf (*conversion.document, "Lanes"),
+               "Lanes(){Clips(track=renoise_track_0){Clip(time=0,duration=1,name=Verse){Notes()}"
+               "Clip(time=1,duration=1,name=Intro,enable=false){Notes()}"
+               "Clip(time=2,duration=1,name=1,enable=false){Notes()}}}");
+}
+
+TEST (RenoiseArrangement, ABreakToTheNextEntrysFirstLineEndsTheEntryAfterItsLine)
+{
+    // Pattern 0 breaks on line 7: its 8 lines last 2 beats, and the D-4 on
+    // line 12 never plays; the C-4 goes on into pattern 1 up to its OFF. The
+    // scene of pattern 0 ends on that D-4 in every case.
+    struct Case
+    {
+        int version;
+        std::string command;
+        std::string value;
+        std::string after;
+        std::string lanes;
+        std::string findings;
+    };
+    const std::string played = "Arrangement(){Lanes(){Clips(track=renoise_track_0){Clip(time=0,duration=6,name=0){"
+                               "Notes(){Note(time=1,duration=1.5,key=48,vel=1)}}}}}";
+    const Case cases[] = {
+        { 54, "ZB", "00", "", played, "renoise_szene_notenende=1 " },
+        { 37, "FB", "00", "", played, "renoise_szene_notenende=1 " },
+        // A break to a later line, a pattern delay, or a new LPB after the
+        // break (on a line that never plays) leave the layout unknown.
+        { 54, "ZB", "04", "", "missing", "renoise_sprungbefehl=1 renoise_szene_notenende=1 " },
+        { 54, "ZD", "02", "", "missing", "renoise_sprungbefehl=1 renoise_szene_notenende=1 " },
+        { 54, "ZB", "00", renoiseLine (10, {}, { { "ZL", "08" } }), "missing",
+          "renoise_lpb_start_unbelegt=1 renoise_lpb_wechselt=1 renoise_sprungbefehl=1 renoise_szene_notenende=1 " },
+    };
+    for (const auto& c : cases)
+    {
+        const auto xml = renoiseSongXml (
+            c.version,
+            renoiseGlobal ("4")
+                + renoiseTracks ({ renoiseTrack ("SequencerTrack", "A"), renoiseTrack ("SequencerMasterTrack", "Master") })
+                + renoisePool ({ renoisePattern ("16", { renoisePatternTrack (renoiseLine (4, { { "C-4" } })
+                                                                              + renoiseLine (12, { { "D-4" } })),
+                                                         renoisePatternTrack (renoiseLine (7, {}, { { c.command, c.value } })
+                                                                                  + c.after,
+                                                                              std::nullopt, "PatternMasterTrack") }),
+                                 renoisePattern ("16", { renoisePatternTrack (renoiseLine (2, { { "OFF" } })) }) })
+                + renoiseSequence ({ { "0", "", {} }, { "1", "", {} } }));
+        const auto conversion = convertRenoiseSong (renoiseSong (xml));
+        ASSERT_TRUE (conversion.document.has_value());
+        EXPECT_EQ (elementTextOf (*conversion.document, "Arrangement"), c.lanes) << c.command << c.value;
+        EXPECT_EQ (findingsText (conversion.findings), c.findings) << c.command << c.value;
     }
 }
 
@@ -274,6 +386,53 @@ TEST (RenoiseTracks, NestingDeeperThan32GroupsIsFlattened)
     for (const auto* node = findChild (*conversion.document, "Structure"); node != nullptr; node = findChild (*node, "Track"))
         ++depth;
     EXPECT_EQ (depth, maxRenoiseGroupDepth + 2);
+}
+
+TEST (RenoiseTracks, OffAndMutedStatesMuteTheTrackAndTheTracksInItsGroup)
+{
+    const std::pair<std::string, bool> states[] = {
+        { "Active", false }, { "Off", true }, { "Muted", true }, { "Mute", true }, { "muted", false },
+    };
+    for (const auto& [state, muted] : states)
+    {
+        const auto stateOf = "<State>" + state + "</State>";
+        const auto xml = renoiseSongXml (
+            54, renoiseTracks ({ renoiseTrack ("SequencerTrack", "A", 0, stateOf), renoiseTrack ("SequencerTrack", "B", 1),
+                                 renoiseTrack ("SequencerGroupTrack", "G", 0, stateOf) }));
+        const auto conversion = convertRenoiseSong (renoiseSong (xml));
+        ASSERT_TRUE (conversion.document.has_value());
+        const std::string channel = muted ? "Channel(){Mute(value=true)}" : "";
+        const std::string mute = muted ? "{" + channel + "}" : "";
+        EXPECT_EQ (elementTextOf (*conversion.document, "Structure"),
+                   "Structure(){Track(id=renoise_track_0,name=A,contentType=notes)" + mute
+                       + "Track(id=renoise_group_2,name=G,contentType=tracks){" + channel
+                       + "Track(id=renoise_track_1,name=B,contentType=notes)" + mute + "}}")
+            << state;
+    }
+}
+
+TEST (RenoiseTracks, TrackColoursAreTakenOverAsRgb)
+{
+    const std::pair<const char*, std::optional<std::string>> colours[] = {
+        { "255,114,0", "#ff7200" }, { "0,0,0", "#000000" }, { "7,80,160", "#0750a0" }, { "256,0,0", std::nullopt },
+        { "1,2", std::nullopt }, { "1,2,3,4", std::nullopt }, { " 1,2,3", std::nullopt }, { "1,,3", std::nullopt },
+        { "", std::nullopt }, { "0xff0000", std::nullopt },
+    };
+    for (const auto& [text, colour] : colours)
+    {
+        const auto loaded = parseXmlText (std::string ("<SequencerTrack><Color>") + text + "</Color></SequencerTrack>");
+        ASSERT_TRUE (loaded.root.has_value());
+        EXPECT_EQ (trackColour (*loaded.root), colour) << text;
+    }
+
+    const auto xml = renoiseSongXml (
+        54, renoiseTracks ({ renoiseTrack ("SequencerTrack", "A", 1, "<Color>255,114,0</Color>"),
+                             renoiseTrack ("SequencerGroupTrack", "G", 0, "<Color>0,0,255</Color>") }));
+    const auto conversion = convertRenoiseSong (renoiseSong (xml));
+    ASSERT_TRUE (conversion.document.has_value());
+    EXPECT_EQ (elementTextOf (*conversion.document, "Structure"),
+               "Structure(){Track(id=renoise_group_1,name=G,contentType=tracks,color=#0000ff){"
+               "Track(id=renoise_track_0,name=A,contentType=notes,color=#ff7200)}}");
 }
 
 TEST (RenoiseTracks, MixerValuesTakeTheOneThatDiffersFromNeutral)
@@ -400,6 +559,54 @@ TEST (RenoiseSamples, EntriesPairWithTheirSamplesAndKeyRanges)
     EXPECT_FALSE (records[6].keyLow.has_value());
     EXPECT_FALSE (records[6].keyHigh.has_value());
     EXPECT_EQ (countsText (findings), "renoise_sample_ohne_daten=1 ");
+}
+
+TEST (RenoiseConversion, TempoPointsOnlyWhereCommandsAloneSetTheTempo)
+{
+    const auto automation = std::string ("<Automations><Envelopes><Envelope><ParameterIndex>6</ParameterIndex>"
+                                         "<DeviceIndex>0</DeviceIndex><Envelope><Points><Point>0,0.5</Point></Points>"
+                                         "</Envelope></Envelope></Envelopes></Automations>");
+    struct Case
+    {
+        int version;
+        std::string command;
+        std::string value;
+        std::string masterExtra;
+        std::string tempo;
+        std::string trackLines = "";
+    };
+    const Case cases[] = {
+        { 54, "ZT", "8C", "",
+          "TempoAutomation(unit=bpm,timeUnit=beats){RealPoint(time=0,value=120,interpolation=hold)"
+          "RealPoint(time=1,value=140,interpolation=hold)}" },
+        { 37, "F0", "8C", "",
+          "TempoAutomation(unit=bpm,timeUnit=beats){RealPoint(time=0,value=120,interpolation=hold)"
+          "RealPoint(time=1,value=140,interpolation=hold)}" },
+        // The same tempo again is no change.
+        { 54, "ZT", "78", "", "TempoAutomation(unit=bpm,timeUnit=beats){RealPoint(time=0,value=120,interpolation=hold)}" },
+        // 16 is no tempo Renoise sets; automation of the tempo is not followed.
+        { 54, "ZT", "10", "", "TempoAutomation()" },
+        { 54, "ZT", "8C", automation, "TempoAutomation()" },
+        { 38, "F0", "8C", "", "missing" },
+        // A tempo command after the pattern's break never plays.
+        { 54, "ZT", "8C", "", "TempoAutomation(unit=bpm,timeUnit=beats){RealPoint(time=0,value=120,interpolation=hold)}",
+          renoiseLine (2, {}, { { "ZB", "00" } }) },
+    };
+    for (const auto& c : cases)
+    {
+        const auto xml = renoiseSongXml (
+            c.version,
+            renoiseGlobal ("4")
+                + renoiseTracks ({ renoiseTrack ("SequencerTrack", "A"), renoiseTrack ("SequencerMasterTrack", "Master") })
+                + renoisePool ({ renoisePattern (
+                    "16", { renoisePatternTrack (renoiseLine (0, { { "C-4" } }) + c.trackLines),
+                            "<PatternMasterTrack><Lines>" + renoiseLine (4, {}, { { c.command, c.value } }) + "</Lines>"
+                                + c.masterExtra + "</PatternMasterTrack>" }) })
+                + renoiseSequence ({ { "0", "", {} } }));
+        const auto conversion = convertRenoiseSong (renoiseSong (xml));
+        ASSERT_TRUE (conversion.document.has_value());
+        EXPECT_EQ (elementTextOf (*conversion.document, "TempoAutomation"), c.tempo) << c.command << c.value;
+    }
 }
 
 TEST (RenoiseConversion, SongFactsGiveTheirFindingsAndTransport)

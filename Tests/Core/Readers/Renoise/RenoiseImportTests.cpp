@@ -83,6 +83,59 @@ TEST (RenoiseImport, TheBandSongImportsWithItsCounts)
         << findings;
 }
 
+TEST (RenoiseImport, TempoCommandsBecomeTheTempoChangesAlongTheSequence)
+{
+    // 120 bpm; pattern 0 sets 140 (8C) on line 8 of the master track, pattern
+    // 1 sets 120 (78) on line 0, at 8 lines per beat from line 0. The
+    // sequence 0, 1, 0 plays them at 0, 4 and 6 beats.
+    const auto master = [] (const std::string& lines)
+    { return renoisePatternTrack (lines, std::nullopt, "PatternMasterTrack"); };
+    const auto xml = renoiseSongXml (
+        54, renoiseGlobal ("4")
+                + renoiseTracks ({ renoiseTrack ("SequencerTrack", "A"), renoiseTrack ("SequencerMasterTrack", "Master") })
+                + renoisePool ({ renoisePattern ("16", { renoisePatternTrack (renoiseLine (0, { { "C-4" } })),
+                                                         master (renoiseLine (8, {}, { { "ZT", "8C" } })) }),
+                                 renoisePattern ("16", { renoisePatternTrack (renoiseLine (0, { { "OFF" } }, { { "ZL", "08" } })),
+                                                         master (renoiseLine (0, {}, { { "ZT", "78" } })) }) })
+                + renoiseSequence ({ { "0", "", {} }, { "1", "", {} }, { "0", "", {} } }));
+    TempFolder temp;
+    const auto file = temp.file ("Tempo.xrns");
+    ASSERT_TRUE (writeText (file, xrnsArchive (xml)));
+    const auto result = importSong (file);
+    ASSERT_TRUE (result.error.isEmpty()) << result.error;
+    std::string changes;
+    for (const auto& row : result.project.tempoChanges)
+        changes += row.kind.value_or ("?") + "@" + row.time.value_or ("?") + "=" + row.tempo.value_or ("?") + "/"
+                   + row.form.value_or ("?") + " ";
+    EXPECT_EQ (changes, "tempo@0=120/jump tempo@2=140/jump tempo@4=120/jump tempo@7=140/jump ");
+}
+
+TEST (RenoiseImport, TheSongsNameAndArtistBecomeTheProjectsTitleAndArtist)
+{
+    struct Case
+    {
+        std::string global;
+        std::string title;
+        std::string artist;
+    };
+    const Case cases[] = {
+        { "<SongName>Night &amp; Day</SongName><Artist>Someone</Artist>", "Night & Day", "Someone" },
+        { "<SongName></SongName><Artist>Someone</Artist>", "", "Someone" },
+        { "", "", "" },
+    };
+    TempFolder temp;
+    for (const auto& c : cases)
+    {
+        const auto xml = renoiseSongXml (54, renoiseGlobal ("4", c.global) + renoiseTracks ({ renoiseTrack ("SequencerTrack", "A") }));
+        const auto file = temp.file ("Named.xrns");
+        ASSERT_TRUE (writeText (file, xrnsArchive (xml)));
+        const auto result = importSong (file);
+        ASSERT_TRUE (result.error.isEmpty()) << result.error;
+        EXPECT_EQ (result.project.title.value_or (""), c.title) << c.global;
+        EXPECT_EQ (result.project.artist.value_or (""), c.artist) << c.global;
+    }
+}
+
 TEST (RenoiseImport, ParseFindingsFollowTheConvertersAndFailuresHaveTheirTexts)
 {
     TempFolder temp;
