@@ -21,6 +21,15 @@ std::string numberOrEmpty (double value)
     return formatNumberText (value, true).value_or (std::string());
 }
 
+/** The mixer values of a channel, led by its mute when the button is on. */
+std::vector<XmlNode> channelNodes (std::optional<double> volume, std::optional<double> pan, bool muted)
+{
+    auto nodes = mixerNodes (volume, pan);
+    if (muted)
+        nodes.insert (nodes.begin(), makeXmlNode ("Mute", {{"value", "true"}}, {}));
+    return nodes;
+}
+
 std::string trackId (std::size_t index)
 {
     return "audition_track_" + std::to_string (index);
@@ -121,7 +130,7 @@ AuditionConversion convertAuditionSession (const AuditionSession& s)
         XmlAttributes channelAttributes;
         if (resolvesToChannel (s, track.id, track.outputId))
             channelAttributes.emplace_back ("destination", "audition_channel_" + track.outputId);
-        auto mixer = mixerNodes (track.volume, track.pan);
+        auto mixer = channelNodes (track.volume, track.pan, track.muted);
         std::vector<XmlNode> children;
         if (!channelAttributes.empty() || !mixer.empty())
             children.push_back (makeXmlNode ("Channel", std::move (channelAttributes), std::move (mixer)));
@@ -135,7 +144,8 @@ AuditionConversion convertAuditionSession (const AuditionSession& s)
         XmlAttributes attributes{{"id", "audition_channel_" + bus.id}, {"name", bus.name}, {"role", bus.kind}};
         if (resolvesToChannel (s, bus.id, bus.outputId))
             attributes.emplace_back ("destination", "audition_channel_" + bus.outputId);
-        structure.push_back (makeXmlNode ("Channel", std::move (attributes), mixerNodes (bus.volume, bus.pan)));
+        structure.push_back (
+            makeXmlNode ("Channel", std::move (attributes), channelNodes (bus.volume, bus.pan, bus.muted)));
     }
 
     std::vector<XmlNode> scenes;

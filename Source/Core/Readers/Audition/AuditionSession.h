@@ -61,6 +61,8 @@ struct AuditionTrack
     std::optional<double> pan;
     std::vector<AuditionClip> clips;
     std::vector<AuditionEffect> effects;
+    /** The track's mute button is on. */
+    bool muted = false;
 };
 
 struct AuditionBus
@@ -71,6 +73,7 @@ struct AuditionBus
     std::string kind;
     std::string outputId;
     std::optional<double> volume, pan;
+    bool muted = false;
 };
 
 struct AuditionFile

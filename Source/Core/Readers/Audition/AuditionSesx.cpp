@@ -328,6 +328,7 @@ AuditionParseResult parseAuditionSession (const void* bytes, std::size_t length)
                 audio.name = trackName (track);
                 audio.volume = readTrackVolume (track);
                 audio.pan = readTrackParameter (track, "trackPan", "Balance");
+                audio.muted = readTrackParameter (track, "trackMute", "mute") == 1.0;
                 readEffectsRack (track, audio.effects, (std::int64_t)session.audioTracks.size(), nullptr,
                                  newRackLayout);
                 for (const auto& clipNode : track.children)
@@ -358,6 +359,7 @@ AuditionParseResult parseAuditionSession (const void* bytes, std::size_t length)
                 bus.outputId = readTrackOutputId (track);
                 bus.volume = readTrackVolume (track);
                 bus.pan = readTrackParameter (track, "trackPan", "Balance");
+                bus.muted = readTrackParameter (track, "trackMute", "mute") == 1.0;
                 bus.name = trackName (track).value_or (std::string());
                 session.buses.push_back (std::move (bus));
             }

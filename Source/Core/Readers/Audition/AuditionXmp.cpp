@@ -10,10 +10,42 @@ namespace sarnik
 {
 namespace
 {
-std::string childText (const XmlNode& node, std::string_view name)
+// A struct field of an entry: Adobe's toolkit writes simple fields as child
+// elements, as attributes of the entry (its compact form) or inside a nested
+// rdf:Description.
+std::optional<std::string> fieldText (const XmlNode& entry, std::string_view name)
 {
-    const auto* child = findChild (node, name);
-    return child == nullptr ? std::string() : child->text;
+    if (const auto* child = findChild (entry, name))
+        return child->text;
+    if (const auto* value = findAttribute (entry, name))
+        return *value;
+    if (const auto* description = findChild (entry, "rdf_Description"))
+    {
+        if (const auto* child = findChild (*description, name))
+            return child->text;
+        if (const auto* value = findAttribute (*description, name))
+            return *value;
+    }
+    return std::nullopt;
+}
+
+/** The element that holds an entry's nested fields: the entry, or its rdf:Description. */
+const XmlNode* fieldElement (const XmlNode& entry, std::string_view name)
+{
+    if (const auto* child = findChild (entry, name))
+        return child;
+    const auto* description = findChild (entry, "rdf_Description");
+    return description == nullptr ? nullptr : findChild (*description, name);
+}
+
+// A zero duration marks a point; only a length makes a range.
+bool isRange (const XmlNode& entry)
+{
+    const auto duration = fieldText (entry, "xmpDM_duration");
+    if (!duration)
+        return false;
+    const auto value = parseNumberText (*duration);
+    return !value || *value != 0.0;
 }
 } // namespace
 
@@ -52,10 +84,10 @@ void collectElementsNamed (const XmlNode& element, std::string_view name, std::v
 
 std::optional<std::int64_t> readXmpFrameRate (const XmlNode& trackEntry)
 {
-    const auto* rate = findChild (trackEntry, "xmpDM_frameRate");
-    if (rate == nullptr)
+    const auto rate = fieldText (trackEntry, "xmpDM_frameRate");
+    if (!rate)
         return std::nullopt;
-    const std::string_view text (rate->text);
+    const std::string_view text (*rate);
     if (text.size() < 2 || text[0] != 'f')
         return std::nullopt;
     auto digits = text.substr (1);
@@ -102,7 +134,7 @@ AuditionMarkerSet readAuditionXmpMarkers (std::string_view text)
         {
             if (track.name != "rdf_li")
                 continue;
-            const auto* holder = findChild (track, "xmpDM_markers");
+            const auto* holder = fieldElement (track, "xmpDM_markers");
             if (holder == nullptr)
                 continue;
             const auto rate = readXmpFrameRate (track);
@@ -119,19 +151,20 @@ AuditionMarkerSet readAuditionXmpMarkers (std::string_view text)
             }
             for (const auto* entry : entries)
             {
-                if (findChild (*entry, "xmpDM_duration") != nullptr)
+                if (isRange (*entry))
                 {
                     ++set.rangeCount;
                     continue;
                 }
-                const auto* startNode = findChild (*entry, "xmpDM_startTime");
-                const auto start = startNode == nullptr ? std::nullopt : parseNumberText (startNode->text);
+                const auto startText = fieldText (*entry, "xmpDM_startTime");
+                const auto start = startText ? parseNumberText (*startText) : std::nullopt;
                 if (!start || *start < 0.0)
                 {
                     ++set.unknownUnitCount;
                     continue;
                 }
-                set.markers.push_back ({*start / (double)*rate, childText (*entry, "xmpDM_name")});
+                auto name = fieldText (*entry, "xmpDM_name").value_or (std::string());
+                set.markers.push_back ({*start / (double)*rate, std::move (name)});
             }
         }
     }

@@ -24,7 +24,7 @@ AuditionMarkerSet readAuditionXmpMarkers (std::string_view text);
 /** The rewritten packet, of the same length. */
 std::string cleanXmpText (std::string_view text);
 
-/** The frames per second of a track entry's first xmpDM_frameRate ("f" and a positive whole number). */
+/** The frames per second of a track entry's xmpDM_frameRate field ("f" and a positive whole number). */
 std::optional<std::int64_t> readXmpFrameRate (const XmlNode& trackEntry);
 
 /** The element itself when named so, then its descendants, depth first. */

@@ -147,6 +147,25 @@ TEST (AuditionConversion, mixerValuesAndRouting)
                      "Channel(id=audition_channel_M,name=Master,role=master)");
 }
 
+TEST (AuditionConversion, mutedTracksAndBuses)
+{
+    auto s = session();
+    s.audioTracks.resize (2);
+    s.audioTracks[0] = {"T0", "", std::nullopt, 0.5, std::nullopt, {}, {}, true};
+    s.audioTracks[1] = {"T1", "", std::nullopt, std::nullopt, std::nullopt, {}, {}, true};
+    s.buses = {{"B1", "Bus", "submix", "", {}, {}, true}, {"B2", "Other", "submix", "", {}, {}, false}};
+    const auto converted = convertAuditionSession (s);
+    std::string text;
+    for (const auto& node : test::elementNamed (*converted.document, "Structure")->children)
+        text += elementText (node);
+    EXPECT_EQ (text, "Track(id=audition_track_0,contentType=audio){Channel(){Mute(value=true)"
+                     "Volume(unit=linear,value=0.5)}}"
+                     "Track(id=audition_track_1,contentType=audio){Channel(){Mute(value=true)}}"
+                     "Channel(id=audition_channel_B1,name=Bus,role=submix){Mute(value=true)}"
+                     "Channel(id=audition_channel_B2,name=Other,role=submix)");
+    EXPECT_TRUE (validateDawProject (XmlNode (*converted.document), nullptr).errors.empty());
+}
+
 TEST (AuditionConversion, markersOfThePacketAndTheCueList)
 {
     auto s = session ({{"beatsPerMinute", "60"}});

@@ -99,6 +99,63 @@ TEST (AuditionImport, sourceFilesAreFoundStepByStepWithTheirLength)
     EXPECT_EQ (contentPath (shared.project, 1), root + "/Deep/er/snare.wav");
 }
 
+// A session laid out as Audition writes it: a muted track that plays into a
+// bus, and markers in the compact XMP form inside a CDATA section.
+TEST (AuditionImport, aSessionAsAuditionWritesItKeepsMuteAndMarkers)
+{
+    TempFolder folder;
+    ASSERT_TRUE (writeText (folder.file ("S/Song_Recorded/kick.wav"), wavFile (88200, 2, 44100)));
+    const auto mute = [] (const char* on)
+    {
+        return std::string ("<component componentID=\"Audition.Mute\" id=\"trackMute\" name=\"Mute\" powered=\"true\">"
+                            "<parameter index=\"0\" name=\"mute\" parameterValue=\"") +
+               on + "\"/></component>";
+    };
+    const auto text =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>\n<!DOCTYPE sesx>\n<sesx version=\"1.9\">\n"
+        "  <session appBuild=\"13.0.0.519\" appVersion=\"13.0\" audioChannelType=\"stereo\" bitDepth=\"32\" "
+        "duration=\"441000\" sampleRate=\"44100\">\n    <name>Song.sesx</name>\n    <tracks>\n"
+        "      <audioTrack automationLaneOpenState=\"false\" id=\"10001\" index=\"1\" select=\"true\" visible=\"true\">"
+        "<trackParameters trackHeight=\"134\" trackHue=\"-1\" trackMinimized=\"false\"><name>Drums</name>"
+        "</trackParameters><trackAudioParameters audioChannelType=\"stereo\" automationMode=\"1\" monitoring=\"false\" "
+        "recordArmed=\"false\" solo=\"false\" soloSafe=\"true\"><trackOutput outputID=\"10003\" type=\"trackID\"/>"
+        "<trackInput inputID=\"-1\"/>" + mute ("1") +
+        "</trackAudioParameters><audioClip clipAutoCrossfade=\"true\" endPoint=\"132300\" fileID=\"0\" hue=\"-1\" "
+        "id=\"0\" lockedInTime=\"false\" looped=\"false\" name=\"kick\" offline=\"false\" select=\"false\" "
+        "sourceInPoint=\"0\" sourceOutPoint=\"88200\" startPoint=\"44100\" zOrder=\"0\"/></audioTrack>\n"
+        "      <busTrack id=\"10003\" index=\"2\"><trackParameters><name>Bus A</name></trackParameters>"
+        "<trackAudioParameters><trackOutput outputID=\"10000\" type=\"trackID\"/>" + mute ("0") +
+        "</trackAudioParameters></busTrack>\n"
+        "      <masterTrack id=\"10000\" index=\"3\"><trackParameters><name>Master</name></trackParameters>"
+        "</masterTrack>\n    </tracks>\n"
+        "    <sessionState ctiPosition=\"0\"><timeFormatState beatsPerBar=\"4\" beatsPerMinute=\"120\" "
+        "noteLength=\"4\"/></sessionState>\n    <clipGroups/>\n"
+        "    <xmpMetadata><![CDATA[<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\" x:xmptk=\"Adobe XMP Core 5.6-c148\"><rdf:RDF "
+        "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description rdf:about=\"\" "
+        "xmlns:xmpDM=\"http://ns.adobe.com/xmp/1.0/DynamicMedia/\"><xmpDM:Tracks><rdf:Bag><rdf:li "
+        "xmpDM:trackName=\"CuePoint Markers\" xmpDM:trackType=\"Cue\" xmpDM:frameRate=\"f44100\"><xmpDM:markers>"
+        "<rdf:Seq><rdf:li xmpDM:startTime=\"88200\" xmpDM:name=\"Verse\"/></rdf:Seq></xmpDM:markers></rdf:li>"
+        "</rdf:Bag></xmpDM:Tracks></rdf:Description></rdf:RDF></x:xmpmeta>\n<?xpacket end=\"w\"?>]]></xmpMetadata>\n"
+        "  </session>\n  <files>\n    <file absolutePath=\"C:/Users/me/Documents/Song_Recorded/kick.wav\" id=\"0\" "
+        "mediaBuffer=\"false\" relativePath=\"Song_Recorded/kick.wav\"/>\n  </files>\n</sesx>\n";
+    const auto result = importText (folder.file ("S/Song.sesx"), text);
+    ASSERT_EQ (result.error, juce::String());
+    const auto& project = result.project;
+    ASSERT_EQ (project.tracks.size(), 1u);
+    EXPECT_EQ (project.tracks[0].name, OptionalText ("Drums"));
+    EXPECT_EQ (project.tracks[0].muted, OptionalText ("true"));
+    EXPECT_EQ (project.tracks[0].destination, OptionalText ("audition_channel_10003"));
+    ASSERT_EQ (project.channels.size(), 2u);
+    EXPECT_NE (project.channels[0].muted, OptionalText ("true"));
+    ASSERT_EQ (project.markers.size(), 1u);
+    // Two seconds at 120 beats per minute.
+    EXPECT_EQ (project.markers[0].time, "4");
+    EXPECT_EQ (project.markers[0].name, OptionalText ("Verse"));
+    EXPECT_EQ (contentPath (project, 0), folder.file ("S/Song_Recorded/kick.wav").getFullPathName().toStdString());
+    EXPECT_EQ (project.importFindings.find ("audition_marker"), std::string::npos) << project.importFindings;
+}
+
 TEST (AuditionImport, theLengthTestNeedsASessionRateAboveZero)
 {
     const AudioHeader nineAndAHalf{"wav", "pcm", 418950, 1, 44100, 16};

@@ -98,6 +98,27 @@ TEST (AuditionParsers, tracksClipsAndBuses)
     EXPECT_FALSE (s.buses[1].volume);
 }
 
+TEST (AuditionParsers, trackAndBusMuteButtons)
+{
+    const auto mute = [] (const std::string& parameter)
+    {
+        return "<trackAudioParameters><component componentID=\"Audition.Mute\" id=\"trackMute\" name=\"Mute\" "
+               "powered=\"true\">" + parameter + "</component></trackAudioParameters>";
+    };
+    for (const auto& [parameter, expected] : std::vector<std::pair<std::string, bool>>{
+             {"<parameter index=\"0\" name=\"mute\" parameterValue=\"1\"/>", true},
+             {"<parameter index=\"0\" name=\"mute\" parameterValue=\"0\"/>", false},
+             {"<parameter name=\"mute\" parameterValue=\"1\"><parameterKeyframes/></parameter>", false},
+             {"<parameter name=\"solo\" parameterValue=\"1\"/>", false}})
+    {
+        const auto result = sesx ("<tracks><audioTrack id=\"1\">" + mute (parameter) +
+                                  "</audioTrack><busTrack id=\"2\">" + mute (parameter) + "</busTrack></tracks>");
+        ASSERT_TRUE (result.ok) << parameter;
+        EXPECT_EQ (result.session.audioTracks.at (0).muted, expected) << parameter;
+        EXPECT_EQ (result.session.buses.at (0).muted, expected) << parameter;
+    }
+}
+
 std::string effects (const std::string& version, const std::string& rack)
 {
     const auto result = sesx ("<tracks><audioTrack><effectsRack>" + rack + "</effectsRack></audioTrack></tracks>",
@@ -186,6 +207,38 @@ TEST (AuditionParsers, xmpMarkers)
         entry.children[0].text = rate;
         EXPECT_EQ (readXmpFrameRate (entry), expected) << rate;
     }
+}
+
+// Newer toolkits write simple struct fields as attributes of the entry, or
+// inside a nested rdf:Description, and give cue points a zero duration.
+TEST (AuditionParsers, xmpMarkersInCompactForms)
+{
+    const std::string packet =
+        "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n<x:xmpmeta xmlns:x=\"adobe:ns:meta/\" "
+        "x:xmptk=\"Adobe XMP Core 5.6-c148\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+        "<rdf:Description rdf:about=\"\" xmlns:xmpDM=\"http://ns.adobe.com/xmp/1.0/DynamicMedia/\"><xmpDM:Tracks>"
+        "<rdf:Bag><rdf:li xmpDM:trackName=\"CuePoint Markers\" xmpDM:trackType=\"Cue\" xmpDM:frameRate=\"f44100\">"
+        "<xmpDM:markers><rdf:Seq>"
+        "<rdf:li xmpDM:startTime=\"88200\" xmpDM:name=\"Verse\" xmpDM:type=\"Cue\"/>"
+        "<rdf:li xmpDM:startTime=\"132300\" xmpDM:duration=\"0\" xmpDM:name=\"Drop\"/>"
+        "<rdf:li xmpDM:startTime=\"176400\" xmpDM:duration=\"44100\" xmpDM:name=\"Range\"/>"
+        "<rdf:li><rdf:Description xmpDM:startTime=\"220500\" xmpDM:name=\"Outro\"/></rdf:li>"
+        "</rdf:Seq></xmpDM:markers></rdf:li>"
+        "<rdf:li><rdf:Description xmpDM:frameRate=\"f48000\"><xmpDM:markers><rdf:Seq>"
+        "<rdf:li rdf:parseType=\"Resource\"><xmpDM:startTime>24000</xmpDM:startTime></rdf:li>"
+        "</rdf:Seq></xmpDM:markers></rdf:Description></rdf:li>"
+        "</rdf:Bag></xmpDM:Tracks></rdf:Description></rdf:RDF></x:xmpmeta>\n<?xpacket end=\"w\"?>";
+    // The packet as the session holds it, in a CDATA section.
+    const auto parsed = sesx ("<xmpMetadata><![CDATA[" + packet + "]]></xmpMetadata>");
+    ASSERT_TRUE (parsed.ok) << parsed.error;
+    const auto set = readAuditionXmpMarkers (parsed.session.xmpPacket);
+    ASSERT_TRUE (set.readable);
+    std::string text;
+    for (const auto& marker : set.markers)
+        text += marker.name + "@" + std::to_string (marker.seconds) + ";";
+    EXPECT_EQ (text, "Verse@2.000000;Drop@3.000000;Outro@5.000000;@0.500000;");
+    EXPECT_EQ (set.rangeCount, 1);
+    EXPECT_EQ (set.unknownUnitCount, 0);
 }
 
 AuditionParseResult ses (const std::string& chunks)
