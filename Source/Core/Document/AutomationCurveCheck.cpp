@@ -288,7 +288,10 @@ std::optional<DawNode> checkPoints (XmlNode& curve, DawNode& parent, DawCheckSta
 
     if (isTempo || isMetre)
     {
-        const auto* timeUnit = findAttribute (curve, "timeUnit");
+        // Writers leave the unit off the arrangement's own tempo curves, which then follow its lanes.
+        const auto* ownUnit = findAttribute (curve, "timeUnit");
+        const std::string inheritedUnit = state.arrangementTimeUnit.empty() ? "beats" : state.arrangementTimeUnit;
+        const auto* timeUnit = ownUnit != nullptr ? ownUnit : isTimelineCurve ? &inheritedUnit : nullptr;
 
         if (timeUnit == nullptr || *timeUnit != "beats")
         {

@@ -108,6 +108,8 @@ struct DawCheckState
     std::int32_t noteDepth = 0;
     std::int32_t clipDepth = 0;
     bool insideArrangement = false;
+    /** The timeUnit of the first Lanes of the Arrangement being checked; empty when it has none. */
+    std::string arrangementTimeUnit;
     /** A Scene encloses the current element: its Lanes hold the scene's clip slots. */
     bool insideScene = false;
     /** The track attribute of the nearest enclosing element that has one; empty when none. */

@@ -204,6 +204,19 @@ bool isEmptyLanesOfUnknownTrack (const XmlNode& lanes, const DawCheckState& stat
                         });
 }
 
+/** The timeUnit of an arrangement's first Lanes, which its tempo curves follow when they name none. */
+std::string lanesTimeUnit (const XmlNode& arrangement)
+{
+    for (const auto& child : arrangement.children)
+        if (std::string_view (child.name) == "Lanes")
+        {
+            const auto* unit = findAttribute (child, "timeUnit");
+            return unit != nullptr ? *unit : std::string();
+        }
+
+    return {};
+}
+
 /** Restores the recursion-bound parts of the state when an element's check ends. */
 struct ScopedElementState
 {
@@ -222,7 +235,10 @@ struct ScopedElementState
         else if (isClip)
             ++state.clipDepth;
         else if (&rule == special.arrangement)
+        {
             state.insideArrangement = true;
+            state.arrangementTimeUnit = lanesTimeUnit (element);
+        }
 
         if (const auto* track = findAttribute (element, "track"))
         {

@@ -102,7 +102,10 @@ DawSchema buildSchema()
                                     optional ("contentTimeUnit", T::TimeUnit), optional ("playStart", T::Number),
                                     optional ("playStop", T::Number), optional ("loopStart", T::Number),
                                     optional ("loopEnd", T::Number), optional ("enable", T::Boolean),
-                                    optional ("name", T::Text), optional ("color", T::Text)}),
+                                    optional ("name", T::Text), optional ("color", T::Text),
+                                    // Fades are texts so that an odd fade never costs the clip; the reader judges them.
+                                    optional ("fadeTimeUnit", T::Text), optional ("fadeInTime", T::Text),
+                                    optional ("fadeOutTime", T::Text)}),
                      0, 1));
     s.push_back (rule ("Notes",
                        {optional ("id", T::Id), optional ("timeUnit", T::TimeUnit), optional ("track", T::TrackRef)},

@@ -152,8 +152,17 @@ TEST (AutomationCurveCheck, tempoAndTimeSignatureCurvesAreKeptOnlyInBeatsWithUsa
          1, 0, true, true, false},
         {"varying tempo in seconds", tempoCurve (" timeUnit=\"seconds\"", point ("0", "120") + point ("4", "140")),
          "TempoAutomation", 0, 1, false, true, false},
+        // Without its own unit an arrangement's curve follows the arrangement's lanes, in beats when they name none.
         {"varying tempo without time unit", tempoCurve ("", point ("0", "120") + point ("4", "140")), "TempoAutomation",
-         0, 1, false, true, false},
+         1, 0, true, true, false},
+        {"varying tempo without time unit beside lanes in beats",
+         arrangement ("<TempoAutomation>" + point ("0", "120") + point ("4", "140") +
+                      "</TempoAutomation><Lanes timeUnit=\"beats\"/>"),
+         "TempoAutomation", 1, 0, true, true, false},
+        {"varying tempo without time unit beside lanes in seconds",
+         arrangement ("<TempoAutomation>" + point ("0", "120") + point ("4", "140") +
+                      "</TempoAutomation><Lanes timeUnit=\"seconds\"/>"),
+         "TempoAutomation", 0, 1, false, true, false},
         {"constant tempo in seconds", tempoCurve (" timeUnit=\"seconds\"", constantTempo), "TempoAutomation", 0, 0,
          true, false, false},
         {"two of three tempo values zero",
@@ -177,6 +186,10 @@ TEST (AutomationCurveCheck, tempoAndTimeSignatureCurvesAreKeptOnlyInBeatsWithUsa
          metreCurve (metrePoint ("0", "0", "4") + metrePoint ("1", "x", "4") + metrePoint ("2", "2147483648", "4") +
                      metrePoint ("3", "3", "4") + point ("4", "1")),
          "TimeSignatureAutomation", 0, 4, false, false, true},
+        {"time signature curve without time unit",
+         arrangement ("<TimeSignatureAutomation><Target parameter=\"ts1\"/>" + metrePoint ("0", "3", "4") +
+                      "</TimeSignatureAutomation>"),
+         "TimeSignatureAutomation", 1, 0, true, false, true},
         {"empty time signature curve", arrangement ("<TimeSignatureAutomation/>"), "TimeSignatureAutomation", 0, 1,
          false, false, true},
         {"time signature curve in seconds",

@@ -111,7 +111,8 @@ TEST (DawSchemaRules, rulesKeepTheirAttributeOrderAndTheDeviceRulesShareTheFullL
         clipNames.push_back (attribute.name);
 
     EXPECT_EQ (clipNames, (std::vector<std::string_view>{"time", "duration", "contentTimeUnit", "playStart", "playStop",
-                                                         "loopStart", "loopEnd", "enable", "name", "color"}));
+                                                         "loopStart", "loopEnd", "enable", "name", "color",
+                                                         "fadeTimeUnit", "fadeInTime", "fadeOutTime"}));
     EXPECT_TRUE (clip->countsContent);
     EXPECT_EQ (clip->minContent, 0);
     EXPECT_EQ (clip->maxContent, 1);

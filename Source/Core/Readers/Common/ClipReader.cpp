@@ -3,6 +3,7 @@
 #include "Core/Platform/WorkerPool.h"
 #include "Core/Readers/Common/ClipContentReader.h"
 #include "Core/Model/ImportFindings.h"
+#include "Core/Formats/NumberText.h"
 #include "Core/Formats/XmlNode.h"
 
 #include <algorithm>
@@ -29,6 +30,24 @@ struct ClipJob
     std::string unit;
 };
 
+/** Audio clips carry their fades in their own unit; a fade that is not a number, or a unit
+    that is neither beats nor seconds, is left out. */
+void readFades (Clip& clip, const DawNode& clipElement)
+{
+    const auto number = [&clipElement] (const char* name) -> OptionalText
+    {
+        auto text = attributeText (clipElement, name);
+        return text.has_value() && parseNumberText (*text).has_value() ? text : std::nullopt;
+    };
+
+    clip.fadeInTime = number ("fadeInTime");
+    clip.fadeOutTime = number ("fadeOutTime");
+
+    auto unit = attributeText (clipElement, "fadeTimeUnit");
+    if (unit.has_value() && (*unit == "beats" || *unit == "seconds"))
+        clip.fadeTimeUnit = std::move (unit);
+}
+
 void fillClip (Clip& clip, const DawNode& clipElement, ClipPlacement placement, std::string track, OptionalText scene,
                OptionalText slot, const std::string& unit)
 {
@@ -48,6 +67,7 @@ void fillClip (Clip& clip, const DawNode& clipElement, ClipPlacement placement, 
     clip.enable = attributeText (clipElement, "enable");
     clip.name = attributeText (clipElement, "name");
     clip.color = attributeText (clipElement, "color");
+    readFades (clip, clipElement);
 
     // The content walk starts with the placement unit, not contentTimeUnit.
     readClipContent (clip, clipElement, unit);

@@ -222,6 +222,35 @@ TEST (ClipReader, slotsInLanesOfASceneComeThroughTheCheck)
     EXPECT_TRUE (project.notCaptured.empty());
 }
 
+TEST (ClipReader, fadesOfAudioClipsAreTakenOverInTheirOwnUnit)
+{
+    // Outer and inner clip both carry fades, as audio clips are written; odd fades are left out, the clip stays.
+    const auto project = readProjectText (projectXml (
+        twoTracks +
+        "<Arrangement><Lanes track=\"t1\"><Clips>"
+        "<Clip time=\"0\" duration=\"8\" fadeTimeUnit=\"beats\" fadeInTime=\"0.25\" fadeOutTime=\"1.0\">"
+        "<Clips><Clip time=\"0\" duration=\"8\" fadeTimeUnit=\"seconds\" fadeInTime=\"0.01\" fadeOutTime=\"0\"/>"
+        "</Clips></Clip>"
+        "<Clip time=\"8\" fadeTimeUnit=\"bars\" fadeInTime=\"x\" fadeOutTime=\"\"/>"
+        "</Clips></Lanes></Arrangement>"));
+
+    ASSERT_EQ (project.clips.size(), 2u);
+    const auto& outer = project.clips[0];
+    EXPECT_EQ (outer.fadeTimeUnit, "beats");
+    EXPECT_EQ (outer.fadeInTime, "0.25");
+    EXPECT_EQ (outer.fadeOutTime, "1.0");
+    ASSERT_EQ (outer.innerClips.size(), 1u);
+    EXPECT_EQ (outer.innerClips[0].fadeTimeUnit, "seconds");
+    EXPECT_EQ (outer.innerClips[0].fadeInTime, "0.01");
+    EXPECT_EQ (outer.innerClips[0].fadeOutTime, "0");
+
+    const auto& odd = project.clips[1];
+    EXPECT_EQ (odd.time, "8");
+    EXPECT_FALSE (odd.fadeTimeUnit.has_value());
+    EXPECT_FALSE (odd.fadeInTime.has_value());
+    EXPECT_FALSE (odd.fadeOutTime.has_value());
+}
+
 TEST (ClipReader, clipAttributesAreTakenOverAsWritten)
 {
     const auto project = readProjectText (projectXml (

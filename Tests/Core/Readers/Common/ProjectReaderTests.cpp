@@ -125,6 +125,42 @@ TEST (ProjectReader, tempoAndMetrePointsComeFromTheArrangementCurves)
     }
 }
 
+TEST (ProjectReader, tempoCurvesWithoutTheirOwnUnitAreReadInTheUnitOfTheLanes)
+{
+    // As exported: the unit stands on the arrangement's top Lanes only, and the curves name their parameter.
+    const auto curves = std::string ("<TempoAutomation unit=\"bpm\"><Target parameter=\"tempo\"/>"
+                                     "<RealPoint time=\"0.0\" value=\"120.0\" interpolation=\"linear\"/>"
+                                     "<RealPoint time=\"16.0\" value=\"140.0\" interpolation=\"hold\"/>"
+                                     "</TempoAutomation><TimeSignatureAutomation><Target parameter=\"metre\"/>"
+                                     "<TimeSignaturePoint time=\"32.0\" numerator=\"7\" denominator=\"8\"/>"
+                                     "</TimeSignatureAutomation>");
+    const auto transport = std::string ("<Transport><Tempo unit=\"bpm\" value=\"120.0\" id=\"tempo\"/>"
+                                        "<TimeSignature numerator=\"4\" denominator=\"4\" id=\"metre\"/></Transport>");
+
+    for (const auto* lanes : {"", "<Lanes timeUnit=\"beats\"/>"})
+    {
+        SCOPED_TRACE (lanes);
+        const auto project = readProjectText (projectXml (transport + arrangement (curves + lanes)));
+
+        EXPECT_TRUE (project.tempoAutomated);
+        EXPECT_TRUE (project.timeSigAutomated);
+        ASSERT_EQ (project.tempoChanges.size(), 3u);
+        EXPECT_EQ (project.tempoChanges[0].form, "ramp");
+        EXPECT_EQ (project.tempoChanges[1].time, "16.0");
+        EXPECT_EQ (project.tempoChanges[1].tempo, "140.0");
+        EXPECT_EQ (project.tempoChanges[2].time, "32.0");
+        EXPECT_EQ (project.tempoChanges[2].numerator, 7);
+        EXPECT_EQ (project.tempoChanges[2].denominator, 8);
+        EXPECT_EQ (project.importFindings, "[]");
+    }
+
+    // Beside lanes in seconds the curves are in seconds too, which the tempo map cannot take.
+    const auto seconds =
+        readProjectText (projectXml (transport + arrangement (curves + "<Lanes timeUnit=\"seconds\"/>")));
+    EXPECT_TRUE (seconds.tempoChanges.empty());
+    EXPECT_EQ (seconds.importFindings, "[" + finding ("dawproject_teil_ausgelassen", "2", 2) + "]");
+}
+
 TEST (ProjectReader, aConstantTempoCurveIsReadWithoutMarkingTheTempoAutomated)
 {
     const auto project = readProjectText (projectXml (
