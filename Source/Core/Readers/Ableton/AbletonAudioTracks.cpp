@@ -98,15 +98,9 @@ std::vector<const XmlNode*> tempoEnvelopeEvents (const XmlNode* liveSet, const X
     const auto* mainTrack = liveSet != nullptr ? findAbletonMainTrack (*liveSet) : nullptr;
     if (id == nullptr || mainTrack == nullptr)
         return events;
-    for (const auto* envelope :
-         xmlChildrenNamed (xmlChildAtPath (mainTrack, {"AutomationEnvelopes", "Envelopes"}), "AutomationEnvelope"))
-    {
-        const auto* pointee = findValueAttribute (xmlChildAtPath (envelope, {"EnvelopeTarget", "PointeeId"}));
-        if (pointee == nullptr || *pointee != *id)
-            continue;
+    for (const auto* envelope : abletonEnvelopesTargeting (mainTrack, *id))
         for (const auto* event : xmlChildrenNamed (xmlChildAtPath (envelope, {"Automation", "Events"}), "FloatEvent"))
             events.push_back (event);
-    }
     return events;
 }
 } // namespace

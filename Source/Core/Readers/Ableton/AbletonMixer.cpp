@@ -65,14 +65,7 @@ bool isAbletonParameterAutomated (const XmlNode& track, const XmlNode& parameter
     const auto* id = target != nullptr ? findAttribute (*target, "Id") : nullptr;
     if (id == nullptr)
         return false;
-    const auto* envelopes = xmlChildAtPath (&track, {"AutomationEnvelopes", "Envelopes"});
-    for (const auto* envelope : xmlChildrenNamed (envelopes, "AutomationEnvelope"))
-    {
-        const auto* pointee = findValueAttribute (xmlChildAtPath (envelope, {"EnvelopeTarget", "PointeeId"}));
-        if (pointee != nullptr && *pointee == *id)
-            return true;
-    }
-    return false;
+    return !abletonEnvelopesTargeting (&track, *id).empty();
 }
 
 std::optional<double> abletonManualValue (const XmlNode& track, const XmlNode* parameter)

@@ -93,20 +93,6 @@ const std::string* targetId (const XmlNode* parameter)
     return target != nullptr ? findAttribute (*target, "Id") : nullptr;
 }
 
-/** Every envelope of the main track whose pointee is the id, in document order. */
-std::vector<const XmlNode*> envelopesTargeting (const XmlNode* mainTrack, const std::string& id)
-{
-    std::vector<const XmlNode*> found;
-    const auto* envelopes = xmlChildAtPath (mainTrack, {"AutomationEnvelopes", "Envelopes"});
-    for (const auto* envelope : xmlChildrenNamed (envelopes, "AutomationEnvelope"))
-    {
-        const auto* pointee = findValueAttribute (xmlChildAtPath (envelope, {"EnvelopeTarget", "PointeeId"}));
-        if (pointee != nullptr && *pointee == id)
-            found.push_back (envelope);
-    }
-    return found;
-}
-
 std::vector<const XmlNode*> envelopeEvents (const XmlNode* envelope, std::string_view eventName)
 {
     return xmlChildrenNamed (xmlChildAtPath (envelope, {"Automation", "Events"}), eventName);
@@ -133,7 +119,7 @@ ParameterEvents parameterEvents (const XmlNode* mainTrack, const XmlNode* parame
     found.manual = abletonParameterValue (parameter);
     if (const auto* id = targetId (parameter))
     {
-        for (const auto* envelope : envelopesTargeting (mainTrack, *id))
+        for (const auto* envelope : abletonEnvelopesTargeting (mainTrack, *id))
             found.lists.push_back (envelopeEvents (envelope, eventName));
         return found;
     }

@@ -41,6 +41,19 @@ const std::string* abletonParameterValue (const XmlNode* parameter)
     return findValueAttribute (events.front());
 }
 
+std::vector<const XmlNode*> abletonEnvelopesTargeting (const XmlNode* track, const std::string& id)
+{
+    std::vector<const XmlNode*> found;
+    const auto* envelopes = xmlChildAtPath (track, {"AutomationEnvelopes", "Envelopes"});
+    for (const auto* envelope : xmlChildrenNamed (envelopes, "AutomationEnvelope"))
+    {
+        const auto* pointee = findValueAttribute (xmlChildAtPath (envelope, {"EnvelopeTarget", "PointeeId"}));
+        if (pointee != nullptr && *pointee == id)
+            found.push_back (envelope);
+    }
+    return found;
+}
+
 std::string abletonCreatorText (const XmlNode& root)
 {
     if (const auto* creator = findAttribute (root, "Creator"))

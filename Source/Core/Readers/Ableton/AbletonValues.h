@@ -27,6 +27,9 @@ std::vector<const XmlNode*> abletonOwnEvents (const XmlNode* parameter);
     are one event at the start time, that event's value text; else null. */
 const std::string* abletonParameterValue (const XmlNode* parameter);
 
+/** Every automation envelope of the track whose pointee is the id, in document order. */
+std::vector<const XmlNode*> abletonEnvelopesTargeting (const XmlNode* track, const std::string& id);
+
 /** The root's "Creator" attribute, empty when absent. */
 std::string abletonCreatorText (const XmlNode& root);
 
