@@ -30,6 +30,10 @@ struct SoundingExpression
 
 struct SoundingNote
 {
+    // Provided, so that a new note is not zeroed whole before its members are
+    // set: that was a third of decoding a clip's notes.
+    SoundingNote() noexcept {}
+
     /** Start from the beginning of the clip; never negative. */
     std::int64_t time = 0;
     /** MIDI note number 0..127 after transposition. */
