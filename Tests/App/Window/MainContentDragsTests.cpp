@@ -353,9 +353,11 @@ TEST (MainContentDrags, ANoteTrackDragsAsOneMidiFileWithEveryNoteAtItsPlace)
     EXPECT_EQ (written, expected);
     // The track's session clips follow the arrangement, scene after scene.
     if (!behind.empty())
+    {
         EXPECT_TRUE (std::any_of (details.sceneTrackClips.begin(), details.sceneTrackClips.end(),
                                   [&] (const SceneTrackClip& clip) { return clip.trackDawId == details.laneTrackDawIds[(size_t) lane]; }))
             << behind.size() << " notes behind the arrangement";
+    }
     ASSERT_TRUE (bpm.has_value()) << details.header.tempoText;
     EXPECT_NEAR (*bpm, details.header.tempoText.getDoubleValue(), 0.01);
     EXPECT_EQ (metres, 1) << "one time signature, at the start";

@@ -258,7 +258,9 @@ TEST (ProjectHeadInfo, chipsFitTheirLineAndOnlyTheMissingSamplesChipReacts)
         EXPECT_EQ ((int)head.warningChipAreas().size(), c.expectWarnings);
         EXPECT_EQ (!head.foldersLinkArea().isEmpty(), c.expectFolders);
         if (c.expectWarnings > 0)
+        {
             EXPECT_EQ (head.warningChipAreas().front().getWidth(), c.expectFirstWidth);
+        }
     }
 
     ProjectHeadInfo head;

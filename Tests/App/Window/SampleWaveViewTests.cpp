@@ -140,7 +140,9 @@ TEST (SampleWaveView, APresentSampleShowsItsWaveformAndAMissingOneStaysMissing)
     const bool instrumentWave = std::any_of (instruments.begin(), instruments.end(), [] (const InstrumentRow& r)
     { return std::any_of (r.samples.begin(), r.samples.end(), [] (const InstrumentSampleRow& s) { return !s.waveColumns.empty(); }); });
     if (!instruments.empty())
+    {
         EXPECT_TRUE (instrumentWave) << "the instrument rows are built again with the waveform";
+    }
 
     const auto drawn = lib.picture ("sample-waveform-present");
     const auto cell = lib.samples().cellArea (0, sampleColumn::wave);

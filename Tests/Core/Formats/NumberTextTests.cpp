@@ -216,7 +216,9 @@ TEST (NumberText, parseOfRandomTextsMatchesTheGrammarAndFromChars)
         ASSERT_EQ (value.has_value(), expected.has_value()) << text;
 
         if (value.has_value())
+        {
             EXPECT_EQ (bitsOf (*value), bitsOf (*expected)) << text;
+        }
 
         ++compared;
     }

@@ -100,7 +100,9 @@ TEST (ClipUseIndex, findsWhatTheWalkPerClipFinds)
         EXPECT_EQ (useText ([&] { return index.find (ref); }), walked);
 
         if (walked.starts_with ("Clip"))
+        {
             EXPECT_EQ (index.find (ref).clip, findClipUse (tree, ref).clip);
+        }
 
         // The whole flattening gives the same with the index as without.
         const auto plain = clipSoundingNotes (tree, ref);

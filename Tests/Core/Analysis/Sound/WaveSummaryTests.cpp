@@ -409,7 +409,9 @@ TEST_F (SummaryFixture, DrumWordsFromTheWholePathInWholeWords)
         ASSERT_TRUE (summarise (source, nullptr, &key).isValid()) << c.path;
         EXPECT_EQ (key.ok, c.keyed) << c.path << ": " << key.reason;
         if (! c.keyed)
+        {
             EXPECT_EQ (key.reason, "drums") << c.path;
+        }
     }
     WaveSource written;
     written.plainFile = true;

@@ -236,7 +236,9 @@ TEST (PackageProbes, aLunaPackageChoosesItsDatabaseByTheDescriptionFiles)
         EXPECT_EQ (info.problem, c.problem);
         EXPECT_EQ (info.onlyDatabase, c.onlyDatabase);
         if (c.chosen.isNotEmpty())
+        {
             EXPECT_EQ (info.database, package.getChildFile (c.chosen));
+        }
     }
 }
 

@@ -234,7 +234,7 @@ TEST (C64Cpu, callsReturnAtTheirFinalRtsAndStopAtRomIoOrTheLimit)
     auto& memory = bench.machine->memory;
     auto& cpu = bench.cpu;
     // LDA #1, JSR $1010, RTS; at $1010: INX, RTS.
-    for (const auto [at, value] : std::initializer_list<std::pair<int, int>> {
+    for (const auto& [at, value] : std::initializer_list<std::pair<int, int>> {
              { 0x1000, 0xA9 }, { 0x1001, 1 }, { 0x1002, 0x20 }, { 0x1003, 0x10 }, { 0x1004, 0x10 }, { 0x1005, 0x60 },
              { 0x1010, 0xE8 }, { 0x1011, 0x60 } })
         memory[(std::size_t) at] = (std::uint8_t) value;
