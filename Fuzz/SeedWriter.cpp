@@ -46,16 +46,23 @@ std::vector<ProjectNote> sampleNotes()
 
 std::vector<SoundingNote> sampleSoundingNotes()
 {
-    std::vector<SoundingNote> notes (3);
-    notes[0] = {0,
-                60,
-                960,
-                0,
-                std::string ("0.8"),
-                std::string ("0.5"),
-                {{"pitchBend", std::string ("semitones"), {{0, "0", std::nullopt}, {480, "1", std::string ("hold")}}}}};
-    notes[1] = {960, 62, 480, std::nullopt, std::nullopt, std::nullopt, {}};
-    notes[2] = {1440, 127, 0, 15, std::string ("1"), std::nullopt, {}};
+    const auto note = [] (std::int64_t time, std::int32_t key, std::int64_t duration, std::optional<std::int32_t> channel,
+                          std::optional<std::string> vel, std::optional<std::string> rel)
+    {
+        SoundingNote made;
+        made.time = time;
+        made.key = key;
+        made.duration = duration;
+        made.channel = channel;
+        made.vel = std::move (vel);
+        made.rel = std::move (rel);
+        return made;
+    };
+    std::vector<SoundingNote> notes {note (0, 60, 960, 0, std::string ("0.8"), std::string ("0.5")),
+                                     note (960, 62, 480, std::nullopt, std::nullopt, std::nullopt),
+                                     note (1440, 127, 0, 15, std::string ("1"), std::nullopt)};
+    notes[0].expressions = {
+        {"pitchBend", std::string ("semitones"), {{0, "0", std::nullopt}, {480, "1", std::string ("hold")}}}};
     return notes;
 }
 
