@@ -248,30 +248,6 @@ TEST (Wrk, everyChunkAndEventKindIsReadTakenOverOrCounted)
     EXPECT_EQ (attr (*oldNotes[0], "channel"), "1") << "the track's channel replaces the note's";
 }
 
-/** Chunk 1: a track with two names, channel (-1 for none), key offset and flags. */
-Bytes wrkTrack1 (unsigned number, const std::string& name, int channel, int keyOffset, unsigned flags)
-{
-    Bytes out;
-    put16le (out, number);
-    put8 (out, (unsigned) name.size());
-    putText (out, name);
-    put8 (out, 0);
-    out.insert (out.end(), { channel < 0 ? (std::uint8_t) 0xFF : (std::uint8_t) channel, (std::uint8_t) keyOffset, 0, 0,
-                             (std::uint8_t) flags });
-    return out;
-}
-
-/** Chunk 2: the track, a 16-bit count and fixed 8-byte events. */
-Bytes wrkFixedStream (unsigned track, const std::vector<Bytes>& events)
-{
-    Bytes out;
-    put16le (out, track);
-    put16le (out, (unsigned) events.size());
-    for (const auto& event : events)
-        out.insert (out.end(), event.begin(), event.end());
-    return out;
-}
-
 TEST (Wrk, version3FilesKeepTheOlderTrackAndStreamChunks)
 {
     // Version 3 files of the programs before the newer track chunk hold chunk-1 tracks
