@@ -95,6 +95,14 @@ inline bool writeRetroSeeds (const juce::File& root)
         .chunk (10, wrkResolution (120));
     seed ("wrk", "song", wrk.file());
     seed ("retro-import", "wrk", wrk.file(), 3);
+    // The older chunks in a version-3 file: chunk-1 tracks, a fixed-form stream and poly pressure.
+    WrkBytes older;
+    older.chunk (1, wrkTrack1 (1, "Bass", 2, 12, 2))
+        .chunk (2, wrkFixedStream (1, { wrkNote (0, 40, 100, 60), wrkNote (120, 43, 100, 60) }))
+        .chunk (1, wrkTrack1 (2, "Keys", -1, 0, 4))
+        .chunk (18, wrkStream (2, { wrkNote (0, 60, 90, 240), Bytes { 5, 0, 0, 0xA0, 60, 30 } }))
+        .chunk (4, wrkTempos ({ { 0, 120 } }));
+    seed ("wrk", "older-chunks", older.file());
 
     // KCS: a sequence and track 0 with a tempo event.
     KcsBytes kcs;

@@ -57,8 +57,8 @@ WrkEvents readWrkEvents (const std::uint8_t* bytes, std::size_t length, std::uin
             const auto status = bytes[p + 3];
             if (status >= 0x90 && status <= 0x9F)
                 size = 8;
-            else if ((status >= 0xB0 && status <= 0xBF) || (status >= 0xE0 && status <= 0xEF))
-                size = 6;
+            else if ((status >= 0xA0 && status <= 0xBF) || (status >= 0xE0 && status <= 0xEF))
+                size = 6; // poly pressure and controllers carry two data bytes, as pitch wheel does
             else if (status >= 0xC0 && status <= 0xDF)
                 size = 5;
             else if (status == 2 || status == 3 || status == 7)
@@ -177,7 +177,8 @@ WrkParseResult parseWrkFile (const void* data, std::size_t length)
         {
             case 1:
             {
-                if (file.version != 2 || n <= 2)
+                // Version-3 files of the older programs still hold their tracks in this form.
+                if (n <= 2)
                     break;
                 const std::size_t f = c[2];
                 if (n - 3 < f + 1)
@@ -222,8 +223,6 @@ WrkParseResult parseWrkFile (const void* data, std::size_t length)
                 break;
             }
             case 2:
-                if (file.version != 2)
-                    break;
                 if (n < 4)
                     ++file.damagedCount;
                 else

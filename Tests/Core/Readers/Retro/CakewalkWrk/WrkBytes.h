@@ -67,6 +67,30 @@ inline Bytes wrkStream (unsigned track, const std::vector<Bytes>& events, int ex
     return out;
 }
 
+/** Chunk 1: a track with two names, channel (-1 for none), key offset and flags. */
+inline Bytes wrkTrack1 (unsigned number, const std::string& name, int channel, int keyOffset, unsigned flags)
+{
+    Bytes out;
+    put16le (out, number);
+    put8 (out, (unsigned) name.size());
+    putText (out, name);
+    put8 (out, 0);
+    out.insert (out.end(), { channel < 0 ? (std::uint8_t) 0xFF : (std::uint8_t) channel, (std::uint8_t) keyOffset, 0, 0,
+                             (std::uint8_t) flags });
+    return out;
+}
+
+/** Chunk 2: the track, a 16-bit count and fixed 8-byte events. */
+inline Bytes wrkFixedStream (unsigned track, const std::vector<Bytes>& events)
+{
+    Bytes out;
+    put16le (out, track);
+    put16le (out, (unsigned) events.size());
+    for (const auto& event : events)
+        out.insert (out.end(), event.begin(), event.end());
+    return out;
+}
+
 /** Chunk 36: a version-3 track. */
 inline Bytes wrkTrack3 (unsigned number, const std::string& name, int channel = -1, int keyOffset = 0,
                         int velocityOffset = 0, bool muted = false)

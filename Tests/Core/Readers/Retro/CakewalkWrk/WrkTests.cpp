@@ -40,8 +40,8 @@ TEST (Wrk, headerAndChunkStreamFailures)
     pastEnd.chunks.push_back (21);
     put32le (pastEnd.chunks, 2);
     pastEnd.chunks.push_back (0);
-    WrkBytes v2parts;
-    v2parts.chunk (1, Bytes (10, 0)).chunk (2, Bytes (4, 0));
+    WrkBytes sysexOnly;
+    sysexOnly.chunk (6, Bytes (3, 0)).chunk (2, Bytes (4, 0));
     WrkBytes zeroResolution = songWithTrack();
     zeroResolution.chunk (10, wrkResolution (0));
 
@@ -57,7 +57,7 @@ TEST (Wrk, headerAndChunkStreamFailures)
         { "version 4", v4.file(), "Dateiversion unbekannt" },
         { "byte 9 is 1", byte9, "kein Cakewalk-Kopf" },
         { "a chunk one byte past the end", pastEnd.file (false), "Blockstrom kaputt" },
-        { "version 3 with version-2 chunks", v2parts.file(), "keine Spuren, nur SysEx" },
+        { "a bank and an empty stream", sysexOnly.file(), "keine Spuren, nur SysEx" },
         { "resolution 0", zeroResolution.file(), "Aufl\xC3\xB6sung fehlt" },
     };
     for (const auto& c : cases)
@@ -104,9 +104,9 @@ TEST (Wrk, theChunksThatWinAndTheListsThatAreNotComplete)
     EXPECT_EQ (parsed.file.tempos[0].tempo, 12000u);
     EXPECT_TRUE (parsed.file.meters.empty());
 
-    // Streams that do not read exactly: one event short, a byte left over, note-off and poly pressure.
+    // Streams that do not read exactly: one event short, a byte left over, note-off and an unknown kind.
     const auto noteOff = [] { Bytes e; put24le (e, 0); e.insert (e.end(), { 0x80, 60, 0, 0, 0 }); return e; }();
-    const auto pressure = [] { Bytes e; put24le (e, 0); e.insert (e.end(), { 0xA0, 60, 0, 0, 0 }); return e; }();
+    const auto pressure = [] { Bytes e; put24le (e, 0); e.insert (e.end(), { 0x01, 60, 0, 0, 0 }); return e; }();
     auto extra = wrkStream (1, { wrkNote (0, 60, 100, 10) });
     extra.push_back (0);
     WrkBytes broken = songWithTrack();
@@ -154,6 +154,7 @@ TEST (Wrk, everyChunkAndEventKindIsReadTakenOverOrCounted)
         wrkEvent (0, 0xC0, { 5 }),                              // program: 5 bytes
         wrkEvent (0, 0xD0, { 9 }),                              // channel pressure: 5
         wrkEvent (0, 0xE0, { 0, 0x40 }),                        // pitch bend: 6
+        wrkEvent (0, 0xA5, { 60, 40 }),                         // poly pressure: 6
         wrkEvent (10, 0xB0, { 7, 90 }),                         // controller: 6
         withLength32 (wrkEvent (20, 2, Bytes (4, 0)), 4, 3),    // 8 + 3
         withLength32 (wrkEvent (30, 3, Bytes (4, 0)), 4, 5),    // lyric: 8 + 5
@@ -245,6 +246,40 @@ TEST (Wrk, everyChunkAndEventKindIsReadTakenOverOrCounted)
     const auto oldNotes = all (*oldConverted.document, "Note");
     ASSERT_EQ (oldNotes.size(), 1u);
     EXPECT_EQ (attr (*oldNotes[0], "channel"), "1") << "the track's channel replaces the note's";
+}
+
+TEST (Wrk, version3FilesKeepTheOlderTrackAndStreamChunks)
+{
+    // Version 3 files of the programs before the newer track chunk hold chunk-1 tracks
+    // with fixed-form (2) or variable-form (18) streams.
+    const auto pressure = [] { Bytes e; put24le (e, 5); e.insert (e.end(), { 0xA0, 60, 30 }); return e; }();
+    const auto program = [] { Bytes e; put24le (e, 0); e.insert (e.end(), { 0xC0, 5, 0, 0, 0 }); return e; }();
+    WrkBytes b;
+    b.chunk (1, wrkTrack1 (1, "Bass", 2, 12, 2))
+        .chunk (2, wrkFixedStream (1, { program, wrkNote (120, 40, 100, 60) }))
+        .chunk (1, wrkTrack1 (2, "Keys", -1, 0, 0))
+        .chunk (18, wrkStream (2, { wrkNote (0, 60, 90, 240, 4), pressure, wrkNote (240, 64, 90, 240, 4) }))
+        .chunk (10, wrkResolution (120));
+    const auto parsed = parse (b.file());
+    ASSERT_TRUE (parsed.ok) << parsed.error;
+    ASSERT_EQ (parsed.file.tracks.size(), 2u);
+    ASSERT_EQ (parsed.file.streams.size(), 2u);
+    EXPECT_TRUE (parsed.file.streams[0].complete);
+    EXPECT_TRUE (parsed.file.streams[1].complete) << "poly pressure takes six bytes";
+    EXPECT_EQ (parsed.file.damagedCount, 0);
+
+    const auto converted = convertWrkFile (parsed.file);
+    const auto tracks = all (*converted.document, "Track");
+    ASSERT_EQ (tracks.size(), 2u);
+    EXPECT_EQ (attr (*tracks[0], "name"), "Bass");
+    EXPECT_NE (path (*tracks[0], { "Channel", "Mute" }), nullptr);
+    EXPECT_EQ (attr (*tracks[1], "name"), "Keys");
+    const auto notes = all (*converted.document, "Note");
+    ASSERT_EQ (notes.size(), 3u);
+    EXPECT_EQ (attr (*notes[0], "key"), "52") << "the track's key offset";
+    EXPECT_EQ (attr (*notes[0], "channel"), "2");
+    EXPECT_EQ (attr (*notes[2], "time"), "2");
+    EXPECT_EQ (attr (*notes[2], "channel"), "4");
 }
 
 WrkConversion convert (const WrkBytes& bytes)
