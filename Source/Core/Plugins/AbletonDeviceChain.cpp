@@ -31,13 +31,19 @@ void walkDevices (const XmlNode* devices, const std::string& rackPath, bool swit
         const bool rackOff = switchedOff || (on != nullptr && xmlValueAttribute (on) == "false");
         const auto rackName = abletonDeviceDisplayName (child);
 
-        for (const auto* branch : xmlChildrenNamed (xmlFirstChild (&child, "Branches"), {}))
-        {
-            const auto step = rackName + ": " + xmlValueAttribute (xmlChildAtPath (branch, {"Name", "EffectiveName"}));
-            const auto branchPath = rackPath.empty() ? step : rackPath + " > " + step;
-            walkDevices (abletonDevicesElement (xmlFirstChild (branch, "DeviceChain")), branchPath, rackOff, slot,
-                         entries);
-        }
+        // A Drum Rack's return chains hold devices of their own after its pads.
+        for (const char* list : {"Branches", "ReturnBranches"})
+            for (const auto* branch : xmlChildrenNamed (xmlFirstChild (&child, list), {}))
+            {
+                const auto step =
+                    rackName + ": " + xmlValueAttribute (xmlChildAtPath (branch, {"Name", "EffectiveName"}));
+                const auto branchPath = rackPath.empty() ? step : rackPath + " > " + step;
+                // The chain activator silences the chain's devices like the rack's own switch.
+                const auto* activator = xmlChildAtPath (branch, {"MixerDevice", "Speaker", "Manual"});
+                const bool chainOff = rackOff || (activator != nullptr && xmlValueAttribute (activator) == "false");
+                walkDevices (abletonDevicesElement (xmlFirstChild (branch, "DeviceChain")), branchPath, chainOff, slot,
+                             entries);
+            }
     }
 }
 } // namespace

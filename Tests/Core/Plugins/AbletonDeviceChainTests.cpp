@@ -107,6 +107,40 @@ TEST (AbletonDeviceChain, nestedRacksJoinTheirStepsAndPassOnTheSwitchedOffState)
                                      {"Reverb", 2, "Audio Effect Rack: Wet", false}});
 }
 
+TEST (AbletonDeviceChain, switchedOffChainsSilenceOnlyTheirOwnDevices)
+{
+    const auto chain = [] (const std::string& name, const char* activator, const std::string& devices)
+    {
+        return "<AudioEffectBranch><Name><EffectiveName Value=\"" + name +
+               "\"/></Name><DeviceChain><AudioToAudioDeviceChain><Devices>" + devices +
+               "</Devices></AudioToAudioDeviceChain></DeviceChain><MixerDevice><On><Manual Value=\"true\"/></On>"
+               "<Speaker><Manual Value=\"" +
+               activator + "\"/></Speaker></MixerDevice></AudioEffectBranch>";
+    };
+    const auto devices = parse ("<Devices><AudioEffectGroupDevice><Branches>" + chain ("Dry", "true", "<Eq8/>") +
+                                chain ("Wet", "false", "<Reverb/><PluginDevice/>") + chain ("Odd", "False", "<Delay/>") +
+                                "</Branches></AudioEffectGroupDevice><Limiter/></Devices>");
+    expectEntries (walk (&devices), {{"Eq8", 0, "Audio Effect Rack: Dry", false},
+                                     {"Reverb", 1, "Audio Effect Rack: Wet", true},
+                                     {"PluginDevice", 2, "Audio Effect Rack: Wet", true},
+                                     {"Delay", 3, "Audio Effect Rack: Odd", false},
+                                     {"Limiter", 4, "", false}});
+}
+
+TEST (AbletonDeviceChain, drumRackReturnChainsFollowItsPads)
+{
+    const auto devices =
+        parse ("<Devices><DrumGroupDevice><Branches><DrumBranch><Name><EffectiveName Value=\"Kick\"/></Name>"
+               "<DeviceChain><MidiToAudioDeviceChain><Devices><OriginalSimpler/></Devices></MidiToAudioDeviceChain>"
+               "</DeviceChain></DrumBranch></Branches><ReturnBranches><ReturnBranch><Name><EffectiveName Value=\"A\"/>"
+               "</Name><DeviceChain><AudioToAudioDeviceChain><Devices><PluginDevice/></Devices>"
+               "</AudioToAudioDeviceChain></DeviceChain><MixerDevice><Speaker><Manual Value=\"false\"/></Speaker>"
+               "</MixerDevice></ReturnBranch></ReturnBranches></DrumGroupDevice><Reverb/></Devices>");
+    expectEntries (walk (&devices), {{"OriginalSimpler", 0, "Drum Rack: Kick", false},
+                                     {"PluginDevice", 1, "Drum Rack: A", true},
+                                     {"Reverb", 2, "", false}});
+}
+
 TEST (AbletonDeviceChain, midiEffectRackIsOneDeviceAndNotEntered)
 {
     const auto devices = parse ("<Devices><MidiEffectGroupDevice><Branches>" + branch ("A", "<MidiChord/>") +
