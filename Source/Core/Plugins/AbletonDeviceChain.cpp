@@ -13,6 +13,14 @@ bool isWalkedRack (const std::string& elementName)
            elementName == "AudioEffectGroupDevice";
 }
 
+/** The chain's shown name; Live 8 writes only the name the user gave. */
+std::string chainName (const XmlNode& branch)
+{
+    if (const auto* shown = xmlChildAtPath (&branch, {"Name", "EffectiveName"}))
+        return xmlValueAttribute (shown);
+    return xmlValueAttribute (xmlChildAtPath (&branch, {"Name", "UserName"}));
+}
+
 void walkDevices (const XmlNode* devices, const std::string& rackPath, bool switchedOff, std::int32_t& slot,
                   std::vector<AbletonChainDevice>& entries)
 {
@@ -35,8 +43,7 @@ void walkDevices (const XmlNode* devices, const std::string& rackPath, bool swit
         for (const char* list : {"Branches", "ReturnBranches"})
             for (const auto* branch : xmlChildrenNamed (xmlFirstChild (&child, list), {}))
             {
-                const auto step =
-                    rackName + ": " + xmlValueAttribute (xmlChildAtPath (branch, {"Name", "EffectiveName"}));
+                const auto step = rackName + ": " + chainName (*branch);
                 const auto branchPath = rackPath.empty() ? step : rackPath + " > " + step;
                 // The chain activator silences the chain's devices like the rack's own switch.
                 const auto* activator = xmlChildAtPath (branch, {"MixerDevice", "Speaker", "Manual"});

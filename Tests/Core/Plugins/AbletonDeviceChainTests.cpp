@@ -141,6 +141,31 @@ TEST (AbletonDeviceChain, drumRackReturnChainsFollowItsPads)
                                      {"Reverb", 2, "", false}});
 }
 
+TEST (AbletonDeviceChain, chainNamesOfEachVersion)
+{
+    struct Case
+    {
+        std::string name;
+        std::string container;
+    };
+    const std::vector<Case> cases{
+        {"<Name><EffectiveName Value=\"Sub\"/><UserName Value=\"\"/></Name>", "Instrument Rack: Sub"},
+        // Live 8 keeps only the name the user gave.
+        {"<Name><UserName Value=\"Sub\"/></Name>", "Instrument Rack: Sub"},
+        {"<Name><EffectiveName Value=\"\"/><UserName Value=\"Sub\"/></Name>", "Instrument Rack: "},
+        {"", "Instrument Rack: "},
+    };
+    for (const auto& c : cases)
+    {
+        const auto devices = parse ("<Devices><InstrumentGroupDevice><Branches><InstrumentBranch>" + c.name +
+                                    "<DeviceChain><Devices><Operator/></Devices></DeviceChain></InstrumentBranch>"
+                                    "</Branches></InstrumentGroupDevice></Devices>");
+        const auto found = collectAbletonDevices (&devices);
+        ASSERT_EQ (found.size(), 1u) << c.name;
+        EXPECT_EQ (found[0].container, c.container) << c.name;
+    }
+}
+
 TEST (AbletonDeviceChain, midiEffectRackIsOneDeviceAndNotEntered)
 {
     const auto devices = parse ("<Devices><MidiEffectGroupDevice><Branches>" + branch ("A", "<MidiChord/>") +
