@@ -117,14 +117,49 @@ TEST (AbletonDeviceChain, switchedOffChainsSilenceOnlyTheirOwnDevices)
                "<Speaker><Manual Value=\"" +
                activator + "\"/></Speaker></MixerDevice></AudioEffectBranch>";
     };
-    const auto devices = parse ("<Devices><AudioEffectGroupDevice><Branches>" + chain ("Dry", "true", "<Eq8/>") +
-                                chain ("Wet", "false", "<Reverb/><PluginDevice/>") + chain ("Odd", "False", "<Delay/>") +
-                                "</Branches></AudioEffectGroupDevice><Limiter/></Devices>");
+    const auto devices =
+        parse ("<Devices><AudioEffectGroupDevice><Branches>" + chain ("Dry", "true", "<Eq8/>") +
+               chain ("Wet", "false", "<Reverb/><PluginDevice/>") + chain ("Odd", "False", "<Delay/>") +
+               "</Branches></AudioEffectGroupDevice><Limiter/></Devices>");
     expectEntries (walk (&devices), {{"Eq8", 0, "Audio Effect Rack: Dry", false},
                                      {"Reverb", 1, "Audio Effect Rack: Wet", true},
                                      {"PluginDevice", 2, "Audio Effect Rack: Wet", true},
                                      {"Delay", 3, "Audio Effect Rack: Odd", false},
                                      {"Limiter", 4, "", false}});
+}
+
+TEST (AbletonDeviceChain, live8SwitchesAreTheirStartEvents)
+{
+    struct Case
+    {
+        std::string events;
+        bool off;
+    };
+    const std::vector<Case> cases{
+        {R"(<BoolEvent Time="-63072000" Value="false"/>)", true},
+        {R"(<BoolEvent Time="-63072000" Value="true"/>)", false},
+        // Automated: the switch changes over time, so the devices count as on.
+        {R"(<BoolEvent Time="-63072000" Value="false"/><BoolEvent Time="4" Value="true"/>)", false},
+        {R"(<BoolEvent Time="0" Value="false"/>)", false},
+        {"", false},
+    };
+    for (const auto& c : cases)
+        for (const bool onChain : {false, true})
+        {
+            const auto switchElement = std::string (onChain ? "Speaker" : "On") + "><ArrangerAutomation><Events>" +
+                                       c.events + "</Events></ArrangerAutomation></";
+            const auto rackSwitch = onChain ? std::string() : "<" + switchElement + "On>";
+            const auto chainSwitch =
+                onChain ? "<MixerDevice><" + switchElement + "Speaker></MixerDevice>" : std::string();
+            const auto devices =
+                parse ("<Devices><AudioEffectGroupDevice>" + rackSwitch +
+                       "<Branches><AudioEffectBranch><DeviceChain><Devices><Reverb/></Devices>"
+                       "</DeviceChain>" +
+                       chainSwitch + "</AudioEffectBranch></Branches></AudioEffectGroupDevice></Devices>");
+            const auto found = collectAbletonDevices (&devices);
+            ASSERT_EQ (found.size(), 1u) << c.events;
+            EXPECT_EQ (found[0].insideSwitchedOffRack, c.off) << c.events << (onChain ? " chain" : " rack");
+        }
 }
 
 TEST (AbletonDeviceChain, drumRackReturnChainsFollowItsPads)
