@@ -24,7 +24,7 @@ struct AbletonChainDevice
     /** The rack path ("Instrument Rack: Bass > Drum Rack: Kick"); empty for a
         device directly in the chain. */
     std::string container;
-    /** Set when some enclosing rack is switched off. */
+    /** Set when some enclosing rack, or the rack chain the device lies in, is switched off. */
     bool insideSwitchedOffRack = false;
 };
 
@@ -38,9 +38,9 @@ const XmlNode* abletonDevicesElement (const XmlNode* element);
 const XmlNode* abletonDeviceChain (const XmlNode* track);
 
 /** Every device of the device list in document order, depth first into the
-    branches of Drum, Instrument and Audio Effect Racks, which are not listed
-    themselves (a MIDI Effect Rack is listed as one device and not entered).
-    Null gives an empty list. */
+    chains of Drum, Instrument and Audio Effect Racks (a Drum Rack's return
+    chains after its pads), which are not listed themselves (a MIDI Effect Rack
+    is listed as one device and not entered). Null gives an empty list. */
 std::vector<AbletonChainDevice> collectAbletonDevices (const XmlNode* devices);
 
 } // namespace sarnik

@@ -107,6 +107,100 @@ TEST (AbletonDeviceChain, nestedRacksJoinTheirStepsAndPassOnTheSwitchedOffState)
                                      {"Reverb", 2, "Audio Effect Rack: Wet", false}});
 }
 
+TEST (AbletonDeviceChain, switchedOffChainsSilenceOnlyTheirOwnDevices)
+{
+    const auto chain = [] (const std::string& name, const char* activator, const std::string& devices)
+    {
+        return "<AudioEffectBranch><Name><EffectiveName Value=\"" + name +
+               "\"/></Name><DeviceChain><AudioToAudioDeviceChain><Devices>" + devices +
+               "</Devices></AudioToAudioDeviceChain></DeviceChain><MixerDevice><On><Manual Value=\"true\"/></On>"
+               "<Speaker><Manual Value=\"" +
+               activator + "\"/></Speaker></MixerDevice></AudioEffectBranch>";
+    };
+    const auto devices =
+        parse ("<Devices><AudioEffectGroupDevice><Branches>" + chain ("Dry", "true", "<Eq8/>") +
+               chain ("Wet", "false", "<Reverb/><PluginDevice/>") + chain ("Odd", "False", "<Delay/>") +
+               "</Branches></AudioEffectGroupDevice><Limiter/></Devices>");
+    expectEntries (walk (&devices), {{"Eq8", 0, "Audio Effect Rack: Dry", false},
+                                     {"Reverb", 1, "Audio Effect Rack: Wet", true},
+                                     {"PluginDevice", 2, "Audio Effect Rack: Wet", true},
+                                     {"Delay", 3, "Audio Effect Rack: Odd", false},
+                                     {"Limiter", 4, "", false}});
+}
+
+TEST (AbletonDeviceChain, live8SwitchesAreTheirStartEvents)
+{
+    struct Case
+    {
+        std::string events;
+        bool off;
+    };
+    const std::vector<Case> cases{
+        {R"(<BoolEvent Time="-63072000" Value="false"/>)", true},
+        {R"(<BoolEvent Time="-63072000" Value="true"/>)", false},
+        // Automated: the switch changes over time, so the devices count as on.
+        {R"(<BoolEvent Time="-63072000" Value="false"/><BoolEvent Time="4" Value="true"/>)", false},
+        {R"(<BoolEvent Time="0" Value="false"/>)", false},
+        {"", false},
+    };
+    for (const auto& c : cases)
+        for (const bool onChain : {false, true})
+        {
+            const auto switchElement = std::string (onChain ? "Speaker" : "On") + "><ArrangerAutomation><Events>" +
+                                       c.events + "</Events></ArrangerAutomation></";
+            const auto rackSwitch = onChain ? std::string() : "<" + switchElement + "On>";
+            const auto chainSwitch =
+                onChain ? "<MixerDevice><" + switchElement + "Speaker></MixerDevice>" : std::string();
+            const auto devices =
+                parse ("<Devices><AudioEffectGroupDevice>" + rackSwitch +
+                       "<Branches><AudioEffectBranch><DeviceChain><Devices><Reverb/></Devices>"
+                       "</DeviceChain>" +
+                       chainSwitch + "</AudioEffectBranch></Branches></AudioEffectGroupDevice></Devices>");
+            const auto found = collectAbletonDevices (&devices);
+            ASSERT_EQ (found.size(), 1u) << c.events;
+            EXPECT_EQ (found[0].insideSwitchedOffRack, c.off) << c.events << (onChain ? " chain" : " rack");
+        }
+}
+
+TEST (AbletonDeviceChain, drumRackReturnChainsFollowItsPads)
+{
+    const auto devices =
+        parse ("<Devices><DrumGroupDevice><Branches><DrumBranch><Name><EffectiveName Value=\"Kick\"/></Name>"
+               "<DeviceChain><MidiToAudioDeviceChain><Devices><OriginalSimpler/></Devices></MidiToAudioDeviceChain>"
+               "</DeviceChain></DrumBranch></Branches><ReturnBranches><ReturnBranch><Name><EffectiveName Value=\"A\"/>"
+               "</Name><DeviceChain><AudioToAudioDeviceChain><Devices><PluginDevice/></Devices>"
+               "</AudioToAudioDeviceChain></DeviceChain><MixerDevice><Speaker><Manual Value=\"false\"/></Speaker>"
+               "</MixerDevice></ReturnBranch></ReturnBranches></DrumGroupDevice><Reverb/></Devices>");
+    expectEntries (walk (&devices), {{"OriginalSimpler", 0, "Drum Rack: Kick", false},
+                                     {"PluginDevice", 1, "Drum Rack: A", true},
+                                     {"Reverb", 2, "", false}});
+}
+
+TEST (AbletonDeviceChain, chainNamesOfEachVersion)
+{
+    struct Case
+    {
+        std::string name;
+        std::string container;
+    };
+    const std::vector<Case> cases{
+        {"<Name><EffectiveName Value=\"Sub\"/><UserName Value=\"\"/></Name>", "Instrument Rack: Sub"},
+        // Live 8 keeps only the name the user gave.
+        {"<Name><UserName Value=\"Sub\"/></Name>", "Instrument Rack: Sub"},
+        {"<Name><EffectiveName Value=\"\"/><UserName Value=\"Sub\"/></Name>", "Instrument Rack: "},
+        {"", "Instrument Rack: "},
+    };
+    for (const auto& c : cases)
+    {
+        const auto devices = parse ("<Devices><InstrumentGroupDevice><Branches><InstrumentBranch>" + c.name +
+                                    "<DeviceChain><Devices><Operator/></Devices></DeviceChain></InstrumentBranch>"
+                                    "</Branches></InstrumentGroupDevice></Devices>");
+        const auto found = collectAbletonDevices (&devices);
+        ASSERT_EQ (found.size(), 1u) << c.name;
+        EXPECT_EQ (found[0].container, c.container) << c.name;
+    }
+}
+
 TEST (AbletonDeviceChain, midiEffectRackIsOneDeviceAndNotEntered)
 {
     const auto devices = parse ("<Devices><MidiEffectGroupDevice><Branches>" + branch ("A", "<MidiChord/>") +

@@ -88,6 +88,16 @@ std::vector<XmlNode> makeAbletonMixerNodes (const XmlNode& track)
     if (mixer == nullptr)
         return nodes;
 
+    // The track activator: switched off, the track (and a group's members with
+    // it) is silent. Automated, its state changes over time and is left out.
+    if (const auto* speaker = xmlFirstChild (mixer, "Speaker");
+        speaker != nullptr && !isAbletonParameterAutomated (track, *speaker))
+    {
+        const auto* on = abletonParameterValue (speaker);
+        if (on != nullptr && (*on == "false" || *on == "0"))
+            nodes.push_back (makeXmlNode ("Mute", {{"value", "true"}}, {}));
+    }
+
     const auto volume = abletonManualValue (track, xmlFirstChild (mixer, "Volume"));
     if (volume.has_value() && *volume >= 0.0)
         nodes.push_back (

@@ -290,6 +290,35 @@ TEST (AbletonDevices, enabledFollowsTheDeviceAndItsRacks)
     }
 }
 
+TEST (AbletonDevices, pluginsInDrumReturnChainsAndSwitchedOffChainsAreListed)
+{
+    const auto plugin = [] (const char* name)
+    {
+        return std::string (
+                   "<PluginDevice><On><Manual Value=\"true\"/></On><PluginDesc><VstPluginInfo><PlugName Value=\"") +
+               name + "\"/><UniqueId Value=\"7\"/></VstPluginInfo></PluginDesc></PluginDevice>";
+    };
+    const auto list = devicesOf (
+        "<DrumGroupDevice><Branches><DrumBranch><Name><EffectiveName Value=\"Snare\"/></Name><DeviceChain>"
+        "<MidiToAudioDeviceChain><Devices>" +
+        plugin ("Crush") +
+        "</Devices></MidiToAudioDeviceChain></DeviceChain><MixerDevice><Speaker><Manual Value=\"false\"/></Speaker>"
+        "</MixerDevice></DrumBranch></Branches><ReturnBranches><ReturnBranch><Name><EffectiveName Value=\"A\"/></Name>"
+        "<DeviceChain><AudioToAudioDeviceChain><Devices>" +
+        plugin ("Verb") +
+        "</Devices></AudioToAudioDeviceChain></DeviceChain></ReturnBranch></ReturnBranches></DrumGroupDevice>");
+
+    ASSERT_EQ (list.size(), 2u);
+    EXPECT_EQ (list[0].name, "Crush");
+    EXPECT_EQ (list[0].container, "Drum Rack: Snare");
+    EXPECT_EQ (list[0].enabled, false);
+    EXPECT_EQ (list[1].name, "Verb");
+    EXPECT_EQ (list[1].container, "Drum Rack: A");
+    EXPECT_EQ (list[1].enabled, true);
+    EXPECT_EQ (list[1].pluginId, "vst2:7");
+    EXPECT_EQ (list[1].slot, 1);
+}
+
 TEST (AbletonDevices, setDevicesCarryTheirTrackIds)
 {
     const auto chain = [] (const std::string& devices)

@@ -41,6 +41,8 @@ struct Expected
     std::vector<std::string> ids;
     std::map<std::string, std::string> names;
     std::map<std::string, std::string> parents;
+    /** Tracks whose activator is off for the whole song. */
+    std::set<std::string> muted;
     std::vector<std::pair<double, std::string>> markers;
     std::optional<double> tempo;
     std::optional<std::pair<int, int>> signature;
@@ -80,6 +82,15 @@ Expected expectedFrom (const pugi::xml_document& document)
         if (auto name = track.child ("Name").child ("EffectiveName"); name && !value (name).empty())
             expected.names[id] = value (name);
         groups.emplace_back (id, value (track.child ("TrackGroupId")));
+        // Live 8 keeps the activator's state as the one event of its own automation.
+        const auto speaker = track.child ("DeviceChain").child ("Mixer").child ("Speaker");
+        const auto events = speaker.child ("ArrangerAutomation").child ("Events");
+        const bool automated =
+            !envelopesOf (track, speaker.child ("AutomationTarget").attribute ("Id").value()).empty();
+        if (!automated && (speaker.child ("Manual") ? value (speaker.child ("Manual")) == "false"
+                                                    : std::distance (events.begin(), events.end()) == 1 &&
+                                                          value (events.first_child()) == "false"))
+            expected.muted.insert (id);
     }
     for (const auto& [id, group] : groups)
         if (group != "-1")
@@ -191,6 +202,8 @@ TEST_P (AbletonFixtureSets, ImportMatchesTheSetsXml)
         }
         const auto parent = expected.parents.find (track.id);
         EXPECT_EQ (track.parentId, parent != expected.parents.end() ? std::optional (parent->second) : std::nullopt)
+            << track.id;
+        EXPECT_EQ (track.muted == std::optional<std::string> ("true"), expected.muted.count (track.id) == 1)
             << track.id;
     }
 

@@ -158,6 +158,31 @@ TEST (AbletonImport, SmallSetReachesTheModel)
     EXPECT_LT (project.importFindings.find ("spurart_unbekannt"), project.importFindings.find ("anwendungsversion"));
 }
 
+TEST (AbletonImport, SwitchedOffGroupIsMutedAboveItsMembers)
+{
+    test::TempFolder temp;
+    const auto set = temp.file ("Muted Project/Muted.als");
+    const auto mixer = [] (const char* speaker)
+    {
+        return std::string (R"(<DeviceChain><Mixer><Speaker><Manual Value=")") + speaker +
+               R"("/></Speaker></Mixer></DeviceChain>)";
+    };
+    writeBytes (set, gzipBytes (liveSetText (
+                         R"(<Tracks><GroupTrack Id="4"><TrackGroupId Value="-1"/><TrackUnfolded Value="false"/>)" +
+                         mixer ("false") + R"(</GroupTrack><MidiTrack Id="5"><TrackGroupId Value="4"/>)" +
+                         mixer ("true") + R"(</MidiTrack><AudioTrack Id="6"><TrackGroupId Value="-1"/>)" +
+                         mixer ("false") + R"(</AudioTrack></Tracks>)" + master)));
+    const auto result = importFile (set);
+    ASSERT_EQ (result.error, "");
+    const auto& tracks = result.project.tracks;
+    ASSERT_EQ (tracks.size(), 4u);
+    EXPECT_EQ (tracks[0].muted, OptionalText ("true"));
+    EXPECT_EQ (tracks[1].parentId, "als_track_0");
+    EXPECT_NE (tracks[1].muted, OptionalText ("true"));
+    EXPECT_EQ (tracks[2].muted, OptionalText ("true"));
+    EXPECT_NE (tracks[3].muted, OptionalText ("true"));
+}
+
 bool hasCalc (const Project& project, const std::string& name)
 {
     return std::any_of (project.calcs.begin(), project.calcs.end(),

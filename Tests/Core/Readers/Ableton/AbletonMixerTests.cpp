@@ -87,6 +87,39 @@ TEST (AbletonMixer, VolumeAndPanNodes)
     EXPECT_EQ (live8[1].name + " " + attr (live8[1], "value"), "Pan 0.5");
 }
 
+TEST (AbletonMixer, SwitchedOffTrackIsMuted)
+{
+    struct Case
+    {
+        std::string mixer;
+        std::string envelopes;
+        bool muted;
+    };
+    const auto envelope =
+        R"(<AutomationEnvelope><EnvelopeTarget><PointeeId Value="52"/></EnvelopeTarget></AutomationEnvelope>)";
+    const std::vector<Case> cases{
+        {parameter ("Speaker", "false", "52"), "", true},
+        {parameter ("Speaker", "0", "52"), "", true},
+        {parameter ("Speaker", "true", "52"), "", false},
+        {"<Speaker/>", "", false},
+        // An automated activator switches during the song: no single state.
+        {parameter ("Speaker", "false", "52"), envelope, false},
+        // Live 8 keeps the state in the parameter's own start event.
+        {R"(<Speaker><ArrangerAutomation><Events><BoolEvent Time="-63072000" Value="false"/></Events>)"
+         R"(</ArrangerAutomation></Speaker>)",
+         "", true},
+    };
+    for (const auto& c : cases)
+    {
+        const auto nodes =
+            makeAbletonMixerNodes (parseSet (trackWithMixer (c.mixer + parameter ("Volume", "1"), c.envelopes)));
+        ASSERT_EQ (nodes.size(), c.muted ? 2u : 1u) << c.mixer;
+        EXPECT_EQ (nodes.front().name, c.muted ? "Mute" : "Volume") << c.mixer;
+        if (c.muted)
+            EXPECT_EQ (attr (nodes.front(), "value"), "true");
+    }
+}
+
 TEST (AbletonMixer, AutomatedParameterGivesNoValue)
 {
     const auto envelope =
