@@ -259,8 +259,12 @@ bool songBreaksGoOnAtLineZero (const RenoiseSong& song)
                                   const auto* number = childText (column, "Number");
                                   if (number == nullptr || number->size() != 2)
                                       continue;
+                                  // A pause of a number of lines lengthens its line.
                                   if (*number == "ZD" || (old && *number == "FD"))
-                                      followable = false;
+                                  {
+                                      const auto lines = columnHexValue (childText (column, "Value"));
+                                      followable = followable && lines && *lines >= 0;
+                                  }
                                   if (*number == "ZB" || (old && *number == "FB"))
                                   {
                                       const auto* value = childText (column, "Value");

@@ -18,7 +18,9 @@ struct Pass
     bool changed = false;
 };
 
-Pass playPattern (std::int32_t lines, const std::map<std::int32_t, std::int32_t>& changes, double running)
+/** A line that pauses the pattern lasts its own line and the paused ones. */
+Pass playPattern (std::int32_t lines, const std::map<std::int32_t, std::int32_t>& changes,
+                  const std::map<std::int32_t, std::int32_t>& delays, double running)
 {
     auto beats = std::make_shared<std::vector<double>> ((std::size_t) lines + 1, 0.0);
     auto lpbs = std::make_shared<std::vector<double>> ((std::size_t) lines + 1, running);
@@ -31,7 +33,9 @@ Pass playPattern (std::int32_t lines, const std::map<std::int32_t, std::int32_t>
             changed = true;
         }
         (*lpbs)[(std::size_t) i] = running;
-        (*beats)[(std::size_t) i + 1] = (*beats)[(std::size_t) i] + (running > 0.0 ? 1.0 / running : 0.0);
+        const auto delay = delays.find (i);
+        const double span = 1.0 + (delay != delays.end() ? delay->second : 0);
+        (*beats)[(std::size_t) i + 1] = (*beats)[(std::size_t) i] + (running > 0.0 ? span / running : 0.0);
     }
     (*lpbs)[(std::size_t) lines] = running;
     return { std::move (beats), std::move (lpbs), running, changed };
@@ -146,6 +150,30 @@ std::optional<std::int32_t> lineLpbCommand (const XmlNode& line, std::int32_t do
     return std::nullopt;
 }
 
+std::optional<std::int32_t> linePatternDelay (const XmlNode& line, std::int32_t docVersion)
+{
+    for (const auto* column : xmlChildrenNamed (xmlFirstChild (&line, "EffectColumns"), ""))
+    {
+        const auto* number = childText (column, "Number");
+        if (number == nullptr || (*number != "ZD" && ! (docVersion <= 37 && *number == "FD")))
+            continue;
+        if (const auto lines = columnHexValue (childText (column, "Value")); lines && *lines > 0)
+            return lines;
+    }
+    return std::nullopt;
+}
+
+std::map<std::int32_t, std::int32_t> patternLineDelays (RenoisePatternCache& cache, std::size_t pattern)
+{
+    std::map<std::int32_t, std::int32_t> delays;
+    const auto version = cache.song().docVersion;
+    for (std::size_t t = 0; t < cache.trackCount (pattern); ++t)
+        for (const auto* line : cache.trackLines (pattern, t).lines)
+            if (const auto lines = linePatternDelay (*line, version))
+                delays.emplace (lineIndex (*line), *lines);
+    return delays;
+}
+
 std::optional<std::int32_t> lineTickDelay (const XmlNode& line)
 {
     for (const auto* column : xmlChildrenNamed (xmlFirstChild (&line, "EffectColumns"), ""))
@@ -193,6 +221,13 @@ RenoiseTiming buildRenoiseTiming (RenoisePatternCache& cache)
             changes[p] = patternLpbChanges (cache, p);
         return *changes[p];
     };
+    std::vector<std::optional<std::map<std::int32_t, std::int32_t>>> delays (patternCount);
+    const auto delaysOf = [&] (std::size_t p) -> const std::map<std::int32_t, std::int32_t>&
+    {
+        if (! delays[p])
+            delays[p] = patternLineDelays (cache, p);
+        return *delays[p];
+    };
     // Passes are shared by pattern and starting LPB.
     std::map<std::pair<std::size_t, double>, Pass> passes;
     const auto pass = [&] (std::size_t p, double running) -> const Pass&
@@ -200,7 +235,7 @@ RenoiseTiming buildRenoiseTiming (RenoisePatternCache& cache)
         const auto key = std::make_pair (p, running);
         if (auto found = passes.find (key); found != passes.end())
             return found->second;
-        auto played = playPattern (cache.lineCount (p), changesOf (p), running);
+        auto played = playPattern (cache.lineCount (p), changesOf (p), delaysOf (p), running);
         timing.lpbChanges = timing.lpbChanges || played.changed;
         return passes.emplace (key, std::move (played)).first->second;
     };

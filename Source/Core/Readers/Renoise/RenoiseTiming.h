@@ -5,7 +5,8 @@
 // command can change from a line on, also across the following sequence
 // entries. The model walks the sequence once in playing order and records,
 // for every line of every pool pattern and of every sequence entry, where it
-// starts in beats and which LPB is in force there.
+// starts in beats and which LPB is in force there. A line that pauses the
+// pattern ("ZD") lasts as long as its paused lines on top of its own.
 //
 // A pattern is counted with at most 512 lines, Renoise's own limit
 // (patternLineCount); entries that play a pattern from the same LPB share one
@@ -106,6 +107,13 @@ private:
     two-digit hexadecimal value above 0. */
 std::optional<std::int32_t> lineLpbCommand (const XmlNode& line, std::int32_t docVersion);
 
+/** The lines for which the line's first pattern delay ("ZD", up to version
+    37 also "FD") with a value above 0 pauses the pattern after it. */
+std::optional<std::int32_t> linePatternDelay (const XmlNode& line, std::int32_t docVersion);
+
+/** Line index to paused lines; the first delay of a line, in track order, wins. */
+std::map<std::int32_t, std::int32_t> patternLineDelays (RenoisePatternCache& cache, std::size_t pattern);
+
 /** The delay in ticks of the line's first "0Q" command with a value above 0. */
 std::optional<std::int32_t> lineTickDelay (const XmlNode& line);
 
@@ -138,9 +146,10 @@ double patternPlayLength (RenoisePatternCache& cache, const RenoiseTiming& timin
 double entryPlayLength (RenoisePatternCache& cache, const RenoiseTiming& timing, std::size_t entry,
                         std::size_t pattern);
 
-/** The song's pattern breaks can be laid out: every break goes on at line 0
-    of the next entry (value 00), no pattern is delayed, and no pattern
-    changes its lines per beat after its break, on lines that never play. */
+/** The song's pattern breaks and delays can be laid out: every break goes
+    on at line 0 of the next entry (value 00), every delay gives its lines,
+    and no pattern changes its lines per beat after its break, on lines that
+    never play. */
 bool patternBreaksFollowable (RenoisePatternCache& cache);
 
 } // namespace sarnik

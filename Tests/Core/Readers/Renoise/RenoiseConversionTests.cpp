@@ -275,10 +275,9 @@ TEST (RenoiseArrangement, ABreakToTheNextEntrysFirstLineEndsTheEntryAfterItsLine
     const Case cases[] = {
         { 54, "ZB", "00", "", played, "renoise_szene_notenende=1 " },
         { 37, "FB", "00", "", played, "renoise_szene_notenende=1 " },
-        // A break to a later line, a pattern delay, or a new LPB after the
-        // break (on a line that never plays) leave the layout unknown.
+        // A break to a later line, or a new LPB after the break (on a line
+        // that never plays) leave the layout unknown.
         { 54, "ZB", "04", "", "missing", "renoise_sprungbefehl=1 renoise_szene_notenende=1 " },
-        { 54, "ZD", "02", "", "missing", "renoise_sprungbefehl=1 renoise_szene_notenende=1 " },
         { 54, "ZB", "00", renoiseLine (10, {}, { { "ZL", "08" } }), "missing",
           "renoise_lpb_start_unbelegt=1 renoise_lpb_wechselt=1 renoise_sprungbefehl=1 renoise_szene_notenende=1 " },
     };
@@ -299,6 +298,54 @@ TEST (RenoiseArrangement, ABreakToTheNextEntrysFirstLineEndsTheEntryAfterItsLine
         ASSERT_TRUE (conversion.document.has_value());
         EXPECT_EQ (elementTextOf (*conversion.document, "Arrangement"), c.lanes) << c.command << c.value;
         EXPECT_EQ (findingsText (conversion.findings), c.findings) << c.command << c.value;
+    }
+}
+
+TEST (RenoiseArrangement, APatternDelayLengthensItsLineByThePausedLines)
+{
+    // Pattern 0 pauses for two lines after line 2 (half a beat at 4 lines per
+    // beat): the C-4 on line 4 sounds half a beat later, the note from line 0
+    // lasts up to it, and the second entry starts half a beat later too.
+    struct Case
+    {
+        int version;
+        std::string command;
+        std::string value;
+        std::string lanes;
+        std::string findings;
+    };
+    const std::string paused = "Clip(time=0,duration=8.5,name=0){Notes(){Note(time=0,duration=1.5,key=48,vel=1)"
+                               "Note(time=1.5,duration=3,key=50,vel=1)Note(time=4.5,duration=0.5,key=52,vel=1)}}";
+    const std::string plain = "Clip(time=0,duration=8,name=0){Notes(){Note(time=0,duration=1,key=48,vel=1)"
+                              "Note(time=1,duration=3,key=50,vel=1)Note(time=4,duration=0.5,key=52,vel=1)}}";
+    const Case cases[] = {
+        { 54, "ZD", "02", paused, "" },
+        { 37, "FD", "02", paused, "" },
+        { 54, "ZD", "00", plain, "" },
+        // Only old songs write the delay as FD.
+        { 54, "FD", "02", plain, "" },
+        { 54, "ZD", "..", "missing", "renoise_sprungbefehl=1 " },
+    };
+    for (const auto& c : cases)
+    {
+        const auto xml = renoiseSongXml (
+            c.version,
+            renoiseGlobal ("4")
+                + renoiseTracks ({ renoiseTrack ("SequencerTrack", "A"), renoiseTrack ("SequencerMasterTrack", "Master") })
+                + renoisePool ({ renoisePattern ("16", { renoisePatternTrack (renoiseLine (0, { { "C-4" } })
+                                                                              + renoiseLine (4, { { "D-4" } })),
+                                                         renoisePatternTrack (renoiseLine (2, {}, { { c.command, c.value } }),
+                                                                              std::nullopt, "PatternMasterTrack") }),
+                                 renoisePattern ("16", { renoisePatternTrack (renoiseLine (0, { { "E-4" } })
+                                                                              + renoiseLine (2, { { "OFF" } })) }) })
+                + renoiseSequence ({ { "0", "", {} }, { "1", "", {} } }));
+        const auto conversion = convertRenoiseSong (renoiseSong (xml));
+        ASSERT_TRUE (conversion.document.has_value());
+        EXPECT_EQ (elementTextOf (*conversion.document, "Arrangement"),
+                   c.lanes == "missing" ? c.lanes : "Arrangement(){Lanes(){Clips(track=renoise_track_0){" + c.lanes + "}}}")
+            << c.command << c.value;
+        // The scene of pattern 0 ends on its last note.
+        EXPECT_EQ (findingsText (conversion.findings), c.findings + "renoise_szene_notenende=1 ") << c.command << c.value;
     }
 }
 
