@@ -100,9 +100,8 @@ bool hasTempoCommands (const RenoiseSong& song);
 bool hasTicksPerLineCommands (const RenoiseSong& song);
 
 /** Every pattern delay ("ZD", up to version 37 "FD") gives its lines as a
-    number and every pattern break ("ZB", "FB") goes on at line 0 of the next
-    entry: its value is 00 or missing. Pattern tracks are read as they stand. */
-bool songBreaksGoOnAtLineZero (const RenoiseSong& song);
+    number. Pattern tracks are read as they stand. */
+bool patternDelaysReadable (const RenoiseSong& song);
 
 /** A line of index 0 of some track of the pattern sets the lines per beat. */
 bool patternSetsLpbAtStart (const XmlNode& pattern, std::int32_t docVersion);
