@@ -209,12 +209,13 @@ std::int64_t soundingCount (const std::map<std::size_t, bool>& sounding)
 }
 } // namespace
 
-std::int64_t countNotesCutByMute (RenoisePatternCache& cache, const std::vector<RenoiseSequenceEntry>& entries,
-                                  const RenoiseTrackTree& tree, std::size_t track, std::size_t entry)
+std::int64_t countNotesCutByMute (RenoisePatternCache& cache, const RenoiseTiming& timing,
+                                  const std::vector<RenoiseSequenceEntry>& entries, const RenoiseTrackTree& tree,
+                                  std::size_t track, std::size_t entry)
 {
     std::map<std::size_t, bool> sounding;
     for (std::size_t i = 0; i < entry && i < entries.size(); ++i)
-        followEntry (cache, entries[i], tree, track, 0, sounding);
+        followEntry (cache, entries[i], tree, track, timing.entryLines (i).firstLine, sounding);
     return soundingCount (sounding);
 }
 

@@ -366,6 +366,25 @@ TEST (RenoiseArrangement, ABreakToALaterLineStartsTheNextEntryThere)
             EXPECT_EQ (elementTextOf (*conversion.document, "TempoAutomation"),
                        "TempoAutomation(unit=bpm,timeUnit=beats){" + c.tempo + "}");
     }
+
+    // A note on a skipped line leaves nothing sounding for a mute to cut.
+    const auto xml = renoiseSongXml (
+        54, renoiseGlobal ("4")
+                + renoiseTracks ({ renoiseTrack ("SequencerTrack", "A"), renoiseTrack ("SequencerMasterTrack", "Master") })
+                + renoisePool ({ renoisePattern ("8", { renoisePatternTrack (renoiseLine (0, { { "C-4" } })
+                                                                             + renoiseLine (4, { { "OFF" } })),
+                                                        renoisePatternTrack (renoiseLine (7, {}, { { "ZB", "08" } }),
+                                                                             std::nullopt, "PatternMasterTrack") }),
+                                 renoisePattern ("16", { renoisePatternTrack (renoiseLine (2, { { "D-4" } })) }) })
+                + renoiseSequence ({ { "0", "", {} }, { "1", "", {} }, { "1", "", { "0" } } }));
+    const auto muted = convertRenoiseSong (renoiseSong (xml));
+    ASSERT_TRUE (muted.document.has_value());
+    EXPECT_EQ (findingsText (muted.findings).find ("renoise_stumm_gekappt"), std::string::npos)
+        << findingsText (muted.findings);
+    EXPECT_EQ (elementTextOf (*muted.document, "Lanes"),
+               "Lanes(){Clips(track=renoise_track_0){Clip(time=0,duration=4,name=0){Notes(){"
+               "Note(time=0,duration=1,key=48,vel=1)}}Clip(time=4,duration=4,name=1,enable=false){Notes(){"
+               "Note(time=0.5,duration=3.5,key=50,vel=1)}}}}");
 }
 
 TEST (RenoiseArrangement, APatternDelayLengthensItsLineByThePausedLines)
