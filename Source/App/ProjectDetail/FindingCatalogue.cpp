@@ -531,6 +531,7 @@ constexpr FindingCatalogueEntry catalogue[] = {
     // written by the readers beyond the families above
     {"ableton_clip_ausgeschlossen", true, "Clips that could not be read were left out"},
     {"ableton_dateiliste_gekuerzt", false, "The project folder holds too many files to list them all; samples in the rest may be reported missing"},
+    {"reaper_tempokurven_linear", true, "Curved tempo changes were imported as straight ramps"},
 };
 // clang-format on
 } // namespace

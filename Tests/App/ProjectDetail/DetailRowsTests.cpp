@@ -210,8 +210,8 @@ TEST (FindingCatalogue, everyCodeTheReadersWriteHasItsEntry)
         EXPECT_NE (std::string (entry.text).back(), '.') << entry.code;
         losses += entry.loss ? 1 : 0;
     }
-    EXPECT_EQ (codes.size(), 489u);
-    EXPECT_EQ (losses, 355);
+    EXPECT_EQ (codes.size(), 490u);
+    EXPECT_EQ (losses, 356);
 
     // The codes that the readers of this program write into the findings.
     const char* written[] = {
@@ -233,7 +233,8 @@ TEST (FindingCatalogue, everyCodeTheReadersWriteHasItsEntry)
         "vorhoerspur_ausgeschlossen", "audition_taktart_unbekannt", "fl_noten_ueber_grenze", "fl_arrangements_nicht_uebernommen", "szenentempo_nicht_uebernommen", "szenentaktart_nicht_uebernommen", "renoise_zeilen_gekappt",
         "renoise_anordnung_zu_gross",
         "goattracker_noten_gekappt", "sidplayer_noten_gekappt", "wrk_noten_gekappt", "kcs_noten_gekappt",
-        "pro24_noten_gekappt", "notator_noten_gekappt", "goattracker_muster_unlesbar", "sidplayer_str_uneindeutig"};
+        "pro24_noten_gekappt", "notator_noten_gekappt", "goattracker_muster_unlesbar", "sidplayer_str_uneindeutig",
+        "reaper_tempokurven_linear"};
     for (const auto* code : written)
         EXPECT_NE (findingCatalogueEntry (code), nullptr) << code;
     EXPECT_EQ (findingCatalogueEntry ("sampleverweis"), nullptr) << "one sample reference is no import note";

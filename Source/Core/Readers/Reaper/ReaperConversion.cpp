@@ -179,6 +179,11 @@ ReaperConversion convertReaperProject (const ReaperProject& project, const std::
     }
 
     std::map<std::string, std::int64_t> counts;
+    // A curve counts where it leads somewhere: not on the last point, nor on
+    // the first of two points at one time.
+    for (std::size_t i = 0; i + 1 < tempo.size(); ++i)
+        if (tempo[i].curved && tempo[i + 1].time > tempo[i].time)
+            counts["reaper_tempokurven_linear"] += 1;
     std::map<std::string, std::int64_t> unreadTypes;
     std::vector<XmlNode> lanes;
     std::vector<XmlNode> trackNodes;

@@ -16,11 +16,23 @@
 namespace sarnik
 {
 
+namespace
+{
+/** Of two points at one time only the later one starts what follows. */
+bool startsSegment (const std::vector<ReaperTempoPoint>& tempo, std::size_t i)
+{
+    return i + 1 == tempo.size() || tempo[i + 1].time != tempo[i].time;
+}
+} // namespace
+
 std::vector<TempoChangeRow> reaperTempoRows (const std::vector<ReaperTempoPoint>& tempo)
 {
     std::vector<TempoChangeRow> rows;
-    for (const auto& point : tempo)
+    for (std::size_t i = 0; i < tempo.size(); ++i)
     {
+        if (!startsSegment (tempo, i))
+            continue;
+        const auto& point = tempo[i];
         const auto beats = formatNumberText (reaperBeatsAt (tempo, point.time), false);
         const auto bpm = formatNumberText (point.bpm, false);
         if (!beats || !bpm)
@@ -120,11 +132,14 @@ public:
         // The document carries no tempo points: the rows are the reader's own,
         // and with them the tempo course is complete.
         auto rows = reaperTempoRows (project->tempo);
-        const auto expected = std::count_if (project->tempo.begin(), project->tempo.end(),
-                                             [] (const ReaperTempoPoint& point)
-                                             { return point.numerator > 0 && point.denominator > 0; }) +
-                              (std::ptrdiff_t)project->tempo.size();
-        if (!project->tempo.empty() && (std::ptrdiff_t)rows.size() == expected)
+        std::size_t expected = 0;
+        for (std::size_t i = 0; i < project->tempo.size(); ++i)
+        {
+            const auto& point = project->tempo[i];
+            if (startsSegment (project->tempo, i))
+                expected += point.numerator > 0 && point.denominator > 0 ? 2 : 1;
+        }
+        if (!project->tempo.empty() && rows.size() == expected)
         {
             model.tempoChanges = std::move (rows);
             model.tempoMapComplete = true;

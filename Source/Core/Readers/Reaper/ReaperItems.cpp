@@ -29,7 +29,10 @@ bool laneAllows (const ReaperNode& item, ReaperItemContext& context)
 {
     const auto* position = item.child ("YPOS");
     const auto* solo = context.laneSolo;
-    if (position == nullptr || position->tokens.size() < 2 || solo == nullptr)
+    // REAPER leaves LANESOLO out while no lane is soloed: then every lane plays.
+    if (solo == nullptr)
+        return true;
+    if (position == nullptr || position->tokens.size() < 2)
     {
         count (context, "reaper_lanes_unklar");
         return false;

@@ -110,7 +110,9 @@ void addCurvePoint (ReaperMidiSource& midi, const std::string& expression, int c
 bool readReaperMidi (const ReaperNode& source, ReaperMidiSource& midi, std::string& error)
 {
     const auto* hasData = source.child ("HASDATA");
-    if (hasData == nullptr || hasData->tokens.size() < 3 || hasData->tokens[0] != "1" || hasData->tokens[2] != "QN")
+    // Older projects give the ticks per quarter note without the "QN" after them.
+    if (hasData == nullptr || hasData->tokens.size() < 2 || hasData->tokens[0] != "1" ||
+        (hasData->tokens.size() >= 3 && hasData->tokens[2] != "QN"))
     {
         error = lineMessage (source, "HASDATA QN is missing");
         return false;

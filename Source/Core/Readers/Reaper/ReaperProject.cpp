@@ -86,7 +86,9 @@ bool readReaperTempo (const ReaperNode& root, std::vector<ReaperTempoPoint>& tem
             if (!error.empty())
                 return false;
             const auto shape = asInt32 (shapeValue);
-            if (time < 0.0 || !(pointBpm > 0.0) || !shape || (*shape != 0 && *shape != 1))
+            // REAPER writes 0 linear, 1 square and 2 to 5 for its curves
+            // (slow start and end, fast start, fast end, bezier).
+            if (time < 0.0 || !(pointBpm > 0.0) || !shape || *shape < 0 || *shape > 5)
             {
                 error = invalidAt (point, "tempo point is invalid");
                 return false;
@@ -95,7 +97,10 @@ bool readReaperTempo (const ReaperNode& root, std::vector<ReaperTempoPoint>& tem
             ReaperTempoPoint entry;
             entry.time = time;
             entry.bpm = pointBpm;
-            entry.shape = *shape;
+            // A curve still moves from this tempo to the next one: a linear
+            // ramp is the nearest shape the map holds.
+            entry.shape = *shape == 1 ? 1 : 0;
+            entry.curved = *shape >= 2;
             if (point.tokens.size() >= 4)
             {
                 const double packed = point.number (3, error);
@@ -120,6 +125,7 @@ bool readReaperTempo (const ReaperNode& root, std::vector<ReaperTempoPoint>& tem
                 auto& start = tempo.front();
                 start.bpm = entry.bpm;
                 start.shape = entry.shape;
+                start.curved = entry.curved;
                 if (entry.numerator != 0)
                     start.numerator = entry.numerator;
                 if (entry.denominator != 0)
@@ -137,11 +143,8 @@ bool readReaperTempo (const ReaperNode& root, std::vector<ReaperTempoPoint>& tem
                       [] (const ReaperTempoPoint& a, const ReaperTempoPoint& b) { return a.time < b.time; });
     for (std::size_t i = 1; i < tempo.size(); ++i)
     {
-        if (tempo[i].time == tempo[i - 1].time)
-        {
-            error = "tempo points have the same time";
-            return false;
-        }
+        // REAPER writes a sudden change after a ramp as two points at one time;
+        // the first one ends the ramp and lasts no time.
         if (tempo[i].numerator == 0)
             tempo[i].numerator = tempo[i - 1].numerator;
         if (tempo[i].denominator == 0)

@@ -31,6 +31,9 @@ struct ReaperTempoPoint
     /** The time signature from this point on; 0 when not given. */
     std::int32_t numerator = 0;
     std::int32_t denominator = 0;
+    /** The point was written with a curved shape (slow start and end, fast
+        start, fast end or bezier) and is read as linear. */
+    bool curved = false;
 };
 
 struct ReaperProject
@@ -59,7 +62,9 @@ struct ReaperProjectResult
 ReaperProjectResult parseReaperProject (const void* bytes, std::size_t length);
 
 /** Fills the tempo list from the root's TEMPO and TEMPOENVEX; false with a
-    message when they cannot be read, true also without a TEMPO line. */
+    message when they cannot be read, true also without a TEMPO line. Curved
+    points become linear ones; two points at one time keep both, in file
+    order: the tempo jumps there from the first to the second. */
 bool readReaperTempo (const ReaperNode& root, std::vector<ReaperTempoPoint>& tempo, std::string& error);
 
 /** The position in quarter notes of a time in seconds. */

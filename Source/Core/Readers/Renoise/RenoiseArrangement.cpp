@@ -55,19 +55,20 @@ struct ColumnStopLine
     std::optional<std::int32_t> ticks;
 };
 
-/** A line after the pattern's break never plays. */
-bool pastBreak (std::int32_t index, std::optional<std::int32_t> breakLine)
+/** A line after the pattern's break never plays, nor one before the line a
+    break in the entry before went on at. */
+bool unplayed (std::int32_t index, std::optional<std::int32_t> breakLine, std::int32_t firstLine)
 {
-    return breakLine && index > *breakLine;
+    return (breakLine && index > *breakLine) || index < firstLine;
 }
 
 std::optional<ColumnStopLine> stopLineOf (const RenoisePatternTrack& lines, std::int64_t column,
-                                          std::optional<std::int32_t> breakLine)
+                                          std::optional<std::int32_t> breakLine, std::int32_t firstLine)
 {
     for (const auto* line : lines.lines)
     {
         const auto index = lineIndex (*line);
-        if (index < 0 || pastBreak (index, breakLine))
+        if (index < 0 || unplayed (index, breakLine, firstLine))
             continue;
         const auto* noteColumns = xmlFirstChild (line, "NoteColumns");
         if (noteColumns == nullptr || (std::size_t) column >= noteColumns->children.size())
@@ -87,20 +88,21 @@ class StopLines
 public:
     explicit StopLines (RenoisePatternCache& cache) : cache (cache) {}
 
-    const std::optional<ColumnStopLine>* of (std::size_t pattern, std::size_t track, std::int64_t column)
+    const std::optional<ColumnStopLine>* of (std::size_t pattern, std::size_t track, std::int64_t column,
+                                             std::int32_t firstLine)
     {
         const auto& lines = cache.trackLines (pattern, track);
         if (lines.track == nullptr || lines.track->name != "PatternTrack" || lines.aliasChain || column < 0)
             return nullptr;
-        const auto key = std::make_tuple (pattern, track, column);
+        const auto key = std::make_tuple (pattern, track, column, firstLine);
         if (auto found = stops.find (key); found != stops.end())
             return &found->second;
-        return &stops.emplace (key, stopLineOf (lines, column, cache.breakLine (pattern))).first->second;
+        return &stops.emplace (key, stopLineOf (lines, column, cache.breakLine (pattern), firstLine)).first->second;
     }
 
 private:
     RenoisePatternCache& cache;
-    std::map<std::tuple<std::size_t, std::size_t, std::int64_t>, std::optional<ColumnStopLine>> stops;
+    std::map<std::tuple<std::size_t, std::size_t, std::int64_t, std::int32_t>, std::optional<ColumnStopLine>> stops;
 };
 
 std::optional<double> stopBeat (const std::optional<ColumnStopLine>* stop, const RenoiseTiming& timing, std::size_t entry)
@@ -137,7 +139,8 @@ void extendNotesAcrossEntries (XmlNode& clip, RenoiseArrangementInput& input, St
                     break;
                 if (! hasLines (input.timing, i))
                     continue;
-                const auto stop = stopBeat (stops.of ((std::size_t) q, track, (std::int64_t) std::trunc (*column)),
+                const auto stop = stopBeat (stops.of ((std::size_t) q, track, (std::int64_t) std::trunc (*column),
+                                                      input.timing.entryLines (i).firstLine),
                                             input.timing, i);
                 if (stop)
                 {
@@ -158,14 +161,14 @@ std::optional<double> columnStop (RenoisePatternCache& cache, const RenoiseTimin
                                   std::size_t track, std::int64_t column, std::size_t entry)
 {
     StopLines stops (cache);
-    return stopBeat (stops.of (pattern, track, column), timing, entry);
+    return stopBeat (stops.of (pattern, track, column, timing.entryLines (entry).firstLine), timing, entry);
 }
 
 namespace
 {
 /** The sounding flags of the track's note columns after one more entry. */
 void followEntry (RenoisePatternCache& cache, const RenoiseSequenceEntry& entry, const RenoiseTrackTree& tree,
-                  std::size_t track, std::map<std::size_t, bool>& sounding)
+                  std::size_t track, std::int32_t firstLine, std::map<std::size_t, bool>& sounding)
 {
     const auto q = entry.patternIndex;
     if (q < 0)
@@ -181,7 +184,7 @@ void followEntry (RenoisePatternCache& cache, const RenoiseSequenceEntry& entry,
     const auto breakLine = cache.breakLine ((std::size_t) q);
     for (const auto* line : lines.lines)
     {
-        if (pastBreak (lineIndex (*line), breakLine))
+        if (unplayed (lineIndex (*line), breakLine, firstLine))
             continue;
         const auto* noteColumns = xmlFirstChild (line, "NoteColumns");
         if (noteColumns == nullptr)
@@ -206,12 +209,13 @@ std::int64_t soundingCount (const std::map<std::size_t, bool>& sounding)
 }
 } // namespace
 
-std::int64_t countNotesCutByMute (RenoisePatternCache& cache, const std::vector<RenoiseSequenceEntry>& entries,
-                                  const RenoiseTrackTree& tree, std::size_t track, std::size_t entry)
+std::int64_t countNotesCutByMute (RenoisePatternCache& cache, const RenoiseTiming& timing,
+                                  const std::vector<RenoiseSequenceEntry>& entries, const RenoiseTrackTree& tree,
+                                  std::size_t track, std::size_t entry)
 {
     std::map<std::size_t, bool> sounding;
     for (std::size_t i = 0; i < entry && i < entries.size(); ++i)
-        followEntry (cache, entries[i], tree, track, sounding);
+        followEntry (cache, entries[i], tree, track, timing.entryLines (i).firstLine, sounding);
     return soundingCount (sounding);
 }
 
@@ -291,7 +295,8 @@ std::vector<XmlNode> buildRenoiseArrangement (RenoiseArrangementInput& input, Re
         const auto follow = [&]
         {
             for (std::size_t j = 0; j < input.noteTracks.size(); ++j)
-                followEntry (input.cache, entry, input.tree, input.noteTracks[j], sounding[j]);
+                followEntry (input.cache, entry, input.tree, input.noteTracks[j], input.timing.entryLines (n).firstLine,
+                             sounding[j]);
         };
         if (! isValidPattern (p, patternCount) || ! hasLines (input.timing, n))
         {

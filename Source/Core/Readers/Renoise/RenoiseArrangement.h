@@ -46,8 +46,9 @@ std::optional<double> columnStop (RenoisePatternCache& cache, const RenoiseTimin
                                   std::size_t track, std::int64_t column, std::size_t entry);
 
 /** The note columns of the track still sounding when entry n begins. */
-std::int64_t countNotesCutByMute (RenoisePatternCache& cache, const std::vector<RenoiseSequenceEntry>& entries,
-                                  const RenoiseTrackTree& tree, std::size_t track, std::size_t entry);
+std::int64_t countNotesCutByMute (RenoisePatternCache& cache, const RenoiseTiming& timing,
+                                  const std::vector<RenoiseSequenceEntry>& entries, const RenoiseTrackTree& tree,
+                                  std::size_t track, std::size_t entry);
 
 /** Merges clips that touch (the later starts where the earlier ends, within
     1e-9) and neither of which is disabled. */

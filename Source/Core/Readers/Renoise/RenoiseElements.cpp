@@ -246,10 +246,10 @@ bool hasTicksPerLineCommands (const RenoiseSong& song)
     return songHasCommand (song, { "ZK" }, {});
 }
 
-bool songBreaksGoOnAtLineZero (const RenoiseSong& song)
+bool patternDelaysReadable (const RenoiseSong& song)
 {
     const bool old = song.docVersion <= 37;
-    bool followable = true;
+    bool readable = true;
     for (const auto* pattern : poolPatterns (song))
         forEachValidLine (*pattern,
                           [&] (const XmlNode& line)
@@ -257,18 +257,14 @@ bool songBreaksGoOnAtLineZero (const RenoiseSong& song)
                               for (const auto* column : xmlChildrenNamed (xmlFirstChild (&line, "EffectColumns"), ""))
                               {
                                   const auto* number = childText (column, "Number");
-                                  if (number == nullptr || number->size() != 2)
+                                  if (number == nullptr || (*number != "ZD" && ! (old && *number == "FD")))
                                       continue;
-                                  if (*number == "ZD" || (old && *number == "FD"))
-                                      followable = false;
-                                  if (*number == "ZB" || (old && *number == "FB"))
-                                  {
-                                      const auto* value = childText (column, "Value");
-                                      followable = followable && (value == nullptr || *value == "00");
-                                  }
+                                  // A pause of a number of lines lengthens its line.
+                                  const auto lines = columnHexValue (childText (column, "Value"));
+                                  readable = readable && lines && *lines >= 0;
                               }
                           });
-    return followable;
+    return readable;
 }
 
 bool patternSetsLpbAtStart (const XmlNode& pattern, std::int32_t docVersion)

@@ -99,10 +99,9 @@ bool hasTempoCommands (const RenoiseSong& song);
 /** Some valid line changes the ticks per line ("ZK"). */
 bool hasTicksPerLineCommands (const RenoiseSong& song);
 
-/** No pattern delay ("ZD", up to version 37 "FD") and every pattern break
-    ("ZB", "FB") goes on at line 0 of the next entry: its value is 00 or
-    missing. Pattern tracks are read as they stand. */
-bool songBreaksGoOnAtLineZero (const RenoiseSong& song);
+/** Every pattern delay ("ZD", up to version 37 "FD") gives its lines as a
+    number. Pattern tracks are read as they stand. */
+bool patternDelaysReadable (const RenoiseSong& song);
 
 /** A line of index 0 of some track of the pattern sets the lines per beat. */
 bool patternSetsLpbAtStart (const XmlNode& pattern, std::int32_t docVersion);

@@ -121,7 +121,8 @@ std::vector<XmlNode> patternTrackNotes (const RenoiseSong& song, const RenoiseIn
     for (const auto* line : patternTrack.lines)
     {
         const auto index = lineIndex (*line);
-        if (index < 0)
+        // Lines before the one a break went on at never play.
+        if (index < 0 || index < lines.firstLine)
             continue;
         const auto* noteColumns = xmlFirstChild (line, "NoteColumns");
         if (noteColumns == nullptr)

@@ -18,7 +18,9 @@ struct Pass
     bool changed = false;
 };
 
-Pass playPattern (std::int32_t lines, const std::map<std::int32_t, std::int32_t>& changes, double running)
+/** A line that pauses the pattern lasts its own line and the paused ones. */
+Pass playPattern (std::int32_t lines, const std::map<std::int32_t, std::int32_t>& changes,
+                  const std::map<std::int32_t, std::int32_t>& delays, double running)
 {
     auto beats = std::make_shared<std::vector<double>> ((std::size_t) lines + 1, 0.0);
     auto lpbs = std::make_shared<std::vector<double>> ((std::size_t) lines + 1, running);
@@ -31,10 +33,22 @@ Pass playPattern (std::int32_t lines, const std::map<std::int32_t, std::int32_t>
             changed = true;
         }
         (*lpbs)[(std::size_t) i] = running;
-        (*beats)[(std::size_t) i + 1] = (*beats)[(std::size_t) i] + (running > 0.0 ? 1.0 / running : 0.0);
+        const auto delay = delays.find (i);
+        const double span = 1.0 + (delay != delays.end() ? delay->second : 0);
+        (*beats)[(std::size_t) i + 1] = (*beats)[(std::size_t) i] + (running > 0.0 ? span / running : 0.0);
     }
     (*lpbs)[(std::size_t) lines] = running;
     return { std::move (beats), std::move (lpbs), running, changed };
+}
+} // namespace
+
+namespace
+{
+double beatOf (const std::vector<double>* beats, std::int64_t line)
+{
+    if (beats == nullptr || line < 0 || (std::size_t) line >= beats->size())
+        return 0.0;
+    return (*beats)[(std::size_t) line];
 }
 } // namespace
 
@@ -42,7 +56,7 @@ double RenoiseLineTiming::lineBeat (std::int64_t line) const
 {
     if (beats == nullptr || line < 0 || (std::size_t) line >= beats->size())
         return 0.0;
-    return (*beats)[(std::size_t) line];
+    return (*beats)[(std::size_t) line] - beatOf (beats, firstLine);
 }
 
 double RenoiseLineTiming::lpbAt (std::int64_t line) const
@@ -55,7 +69,7 @@ double RenoiseLineTiming::lpbAt (std::int64_t line) const
 
 double RenoiseLineTiming::length() const
 {
-    return beats == nullptr || beats->empty() ? 0.0 : beats->back();
+    return beats == nullptr || beats->empty() ? 0.0 : beats->back() - beatOf (beats, firstLine);
 }
 
 RenoiseLineTiming RenoiseTiming::patternLines (std::size_t pattern) const
@@ -81,6 +95,8 @@ RenoiseLineTiming RenoiseTiming::entryLines (std::size_t entry) const
         view.beats = entryLineBeats[entry].get();
         view.lpbs = entryLineLpb[entry].get();
     }
+    if (entry < entryFirstLine.size())
+        view.firstLine = entryFirstLine[entry];
     return view;
 }
 
@@ -116,18 +132,40 @@ bool isBreak (const std::string& command, std::int32_t docVersion)
 }
 } // namespace
 
-std::optional<std::int32_t> RenoisePatternCache::breakLine (std::size_t pattern)
+const std::optional<RenoisePatternCache::Break>& RenoisePatternCache::breakOf (std::size_t pattern)
 {
     if (auto found = breaks.find (pattern); found != breaks.end())
         return found->second;
-    std::optional<std::int32_t> earliest;
+    std::optional<Break> earliest;
     for (std::size_t t = 0; t < trackCount (pattern); ++t)
         for (const auto* line : trackLines (pattern, t).lines)
-            for (const auto* command : lineCommands (*line))
-                if (isBreak (*command, owner.docVersion) && (! earliest || lineIndex (*line) < *earliest))
-                    earliest = lineIndex (*line);
-    breaks.emplace (pattern, earliest);
-    return earliest;
+            for (const auto* column : xmlChildrenNamed (xmlFirstChild (line, "EffectColumns"), ""))
+            {
+                const auto* number = childText (column, "Number");
+                if (number == nullptr || ! isBreak (*number, owner.docVersion))
+                    continue;
+                const auto* value = childText (column, "Value");
+                const auto read = value == nullptr ? std::optional<std::int32_t> (0) : columnHexValue (value);
+                const auto target = read && *read >= 0 ? *read : -1;
+                const auto index = lineIndex (*line);
+                if (! earliest || index < earliest->line)
+                    earliest = Break { index, target };
+                else if (index == earliest->line && target != earliest->target)
+                    earliest->target = -1;
+            }
+    return breaks.emplace (pattern, earliest).first->second;
+}
+
+std::optional<std::int32_t> RenoisePatternCache::breakLine (std::size_t pattern)
+{
+    const auto& found = breakOf (pattern);
+    return found ? std::optional<std::int32_t> (found->line) : std::nullopt;
+}
+
+std::optional<std::int32_t> RenoisePatternCache::breakTarget (std::size_t pattern)
+{
+    const auto& found = breakOf (pattern);
+    return found ? std::optional<std::int32_t> (found->target) : std::nullopt;
 }
 
 std::optional<std::int32_t> lineLpbCommand (const XmlNode& line, std::int32_t docVersion)
@@ -144,6 +182,30 @@ std::optional<std::int32_t> lineLpbCommand (const XmlNode& line, std::int32_t do
             return lpb;
     }
     return std::nullopt;
+}
+
+std::optional<std::int32_t> linePatternDelay (const XmlNode& line, std::int32_t docVersion)
+{
+    for (const auto* column : xmlChildrenNamed (xmlFirstChild (&line, "EffectColumns"), ""))
+    {
+        const auto* number = childText (column, "Number");
+        if (number == nullptr || (*number != "ZD" && ! (docVersion <= 37 && *number == "FD")))
+            continue;
+        if (const auto lines = columnHexValue (childText (column, "Value")); lines && *lines > 0)
+            return lines;
+    }
+    return std::nullopt;
+}
+
+std::map<std::int32_t, std::int32_t> patternLineDelays (RenoisePatternCache& cache, std::size_t pattern)
+{
+    std::map<std::int32_t, std::int32_t> delays;
+    const auto version = cache.song().docVersion;
+    for (std::size_t t = 0; t < cache.trackCount (pattern); ++t)
+        for (const auto* line : cache.trackLines (pattern, t).lines)
+            if (const auto lines = linePatternDelay (*line, version))
+                delays.emplace (lineIndex (*line), *lines);
+    return delays;
 }
 
 std::optional<std::int32_t> lineTickDelay (const XmlNode& line)
@@ -193,6 +255,13 @@ RenoiseTiming buildRenoiseTiming (RenoisePatternCache& cache)
             changes[p] = patternLpbChanges (cache, p);
         return *changes[p];
     };
+    std::vector<std::optional<std::map<std::int32_t, std::int32_t>>> delays (patternCount);
+    const auto delaysOf = [&] (std::size_t p) -> const std::map<std::int32_t, std::int32_t>&
+    {
+        if (! delays[p])
+            delays[p] = patternLineDelays (cache, p);
+        return *delays[p];
+    };
     // Passes are shared by pattern and starting LPB.
     std::map<std::pair<std::size_t, double>, Pass> passes;
     const auto pass = [&] (std::size_t p, double running) -> const Pass&
@@ -200,7 +269,7 @@ RenoiseTiming buildRenoiseTiming (RenoisePatternCache& cache)
         const auto key = std::make_pair (p, running);
         if (auto found = passes.find (key); found != passes.end())
             return found->second;
-        auto played = playPattern (cache.lineCount (p), changesOf (p), running);
+        auto played = playPattern (cache.lineCount (p), changesOf (p), delaysOf (p), running);
         timing.lpbChanges = timing.lpbChanges || played.changed;
         return passes.emplace (key, std::move (played)).first->second;
     };
@@ -209,15 +278,21 @@ RenoiseTiming buildRenoiseTiming (RenoisePatternCache& cache)
     bool seenAny = false;
     std::vector<bool> seen (patternCount, false);
     bool firstSetsLpb = false;
+    // Where the entry before breaks to; 0 without a break.
+    std::int32_t breakTo = 0;
     for (const auto index : sequencePatternIndices (song))
     {
         if (index < 0 || (std::size_t) index >= patternCount)
         {
             timing.entryLineBeats.push_back (nullptr);
             timing.entryLineLpb.push_back (nullptr);
+            timing.entryFirstLine.push_back (0);
+            breakTo = 0;
             continue;
         }
         const auto p = (std::size_t) index;
+        timing.entryFirstLine.push_back (breakTo < cache.lineCount (p) ? breakTo : 0);
+        breakTo = std::max (cache.breakTarget (p).value_or (0), 0);
         const auto& patternChanges = changesOf (p);
         const auto atStart = patternChanges.find (0);
         const bool line0 = atStart != patternChanges.end();
@@ -314,6 +389,8 @@ std::optional<std::vector<XmlNode>> renoiseTempoPoints (RenoisePatternCache& cac
         const auto breakLine = cache.breakLine ((std::size_t) indices[n]);
         for (const auto& [line, tempo] : changesOf ((std::size_t) indices[n]))
         {
+            if (line < lines.firstLine)
+                continue;
             if (breakLine && line > *breakLine)
                 break;
             const auto time = start + lines.lineBeat (line);
@@ -350,15 +427,40 @@ double entryPlayLength (RenoisePatternCache& cache, const RenoiseTiming& timing,
 
 bool patternBreaksFollowable (RenoisePatternCache& cache)
 {
-    if (! songBreaksGoOnAtLineZero (cache.song()))
+    if (! patternDelaysReadable (cache.song()))
         return false;
-    for (std::size_t p = 0; p < cache.patterns().size(); ++p)
+    const auto count = cache.patterns().size();
+    std::vector<std::optional<std::map<std::int32_t, std::int32_t>>> changes (count);
+    const auto changesOf = [&] (std::size_t p) -> const std::map<std::int32_t, std::int32_t>&
+    {
+        if (! changes[p])
+            changes[p] = patternLpbChanges (cache, p);
+        return *changes[p];
+    };
+    for (std::size_t p = 0; p < count; ++p)
     {
         const auto line = cache.breakLine (p);
         if (! line)
             continue;
-        const auto changes = patternLpbChanges (cache, p);
-        if (changes.upper_bound (*line) != changes.end())
+        if (*cache.breakTarget (p) < 0 || changesOf (p).upper_bound (*line) != changesOf (p).end())
+            return false;
+    }
+    // A break to a later line skips the lines before it: they must not set
+    // the lines per beat, nor break the pattern themselves.
+    const auto indices = sequencePatternIndices (cache.song());
+    for (std::size_t n = 1; n < indices.size(); ++n)
+    {
+        const auto before = indices[n - 1];
+        const auto index = indices[n];
+        if (before < 0 || (std::size_t) before >= count || index < 0 || (std::size_t) index >= count)
+            continue;
+        const auto target = cache.breakTarget ((std::size_t) before).value_or (0);
+        if (target == 0)
+            continue;
+        const auto q = (std::size_t) index;
+        const auto ownBreak = cache.breakLine (q);
+        if (target >= cache.lineCount (q) || changesOf (q).lower_bound (target) != changesOf (q).begin()
+            || (ownBreak && *ownBreak < target))
             return false;
     }
     return true;

@@ -5,7 +5,8 @@
 // command can change from a line on, also across the following sequence
 // entries. The model walks the sequence once in playing order and records,
 // for every line of every pool pattern and of every sequence entry, where it
-// starts in beats and which LPB is in force there.
+// starts in beats and which LPB is in force there. A line that pauses the
+// pattern ("ZD") lasts as long as its paused lines on top of its own.
 //
 // A pattern is counted with at most 512 lines, Renoise's own limit
 // (patternLineCount); entries that play a pattern from the same LPB share one
@@ -36,13 +37,16 @@ struct RenoiseLineTiming
     double songLinesPerBeat = 0.0;
     /** The song's ticks per line when no command changes them; 0 otherwise. */
     double ticksPerLine = 0.0;
+    /** The line the pass starts on: a break in the entry before may go on at
+        a later line. The lines before it never play, and beats count from it. */
+    std::int32_t firstLine = 0;
 
     bool present() const { return beats != nullptr && lpbs != nullptr; }
-    /** The start of the line; 0 outside the list. */
+    /** The start of the line from the first line's; 0 outside the list. */
     double lineBeat (std::int64_t line) const;
     /** The LPB of the line, clamped to the list. */
     double lpbAt (std::int64_t line) const;
-    /** The last value of the beats: the pattern's length. */
+    /** From the first line to the end of the beats: the pattern's length as played. */
     double length() const;
 };
 
@@ -55,6 +59,9 @@ struct RenoiseTiming
     /** Per sequence entry; null for an entry whose pattern index is invalid. */
     std::vector<RenoiseLineList> entryLineBeats;
     std::vector<RenoiseLineList> entryLineLpb;
+    /** Per sequence entry: the line it starts on, where the break of the
+        entry before goes on (0 without one, or when that line is beyond it). */
+    std::vector<std::int32_t> entryFirstLine;
     /** Per pool pattern: the LPB when the sequence first reaches it. */
     std::vector<double> patternStartLpb;
     /** Per pool pattern: the LPB at the start of each entry that plays it. */
@@ -93,18 +100,36 @@ public:
     /** The earliest line on which some track breaks the pattern ("ZB", up to
         version 37 also "FB"), aliases followed; none without a break. */
     std::optional<std::int32_t> breakLine (std::size_t pattern);
+    /** The line of the next entry at which the break of breakLine goes on:
+        its value (00 or none: line 0); -1 when the breaks of that line give
+        no number or differ. None without a break. */
+    std::optional<std::int32_t> breakTarget (std::size_t pattern);
 
 private:
+    struct Break
+    {
+        std::int32_t line = 0;
+        std::int32_t target = 0;
+    };
+    const std::optional<Break>& breakOf (std::size_t pattern);
+
     const RenoiseSong& owner;
     std::vector<const XmlNode*> pool;
     std::vector<std::size_t> tracks;
     std::map<std::pair<std::size_t, std::size_t>, RenoisePatternTrack> lines;
-    std::map<std::size_t, std::optional<std::int32_t>> breaks;
+    std::map<std::size_t, std::optional<Break>> breaks;
 };
 
 /** The first LPB command of the line: "ZL" (up to version 37 also "F1") with a
     two-digit hexadecimal value above 0. */
 std::optional<std::int32_t> lineLpbCommand (const XmlNode& line, std::int32_t docVersion);
+
+/** The lines for which the line's first pattern delay ("ZD", up to version
+    37 also "FD") with a value above 0 pauses the pattern after it. */
+std::optional<std::int32_t> linePatternDelay (const XmlNode& line, std::int32_t docVersion);
+
+/** Line index to paused lines; the first delay of a line, in track order, wins. */
+std::map<std::int32_t, std::int32_t> patternLineDelays (RenoisePatternCache& cache, std::size_t pattern);
 
 /** The delay in ticks of the line's first "0Q" command with a value above 0. */
 std::optional<std::int32_t> lineTickDelay (const XmlNode& line);
@@ -138,9 +163,11 @@ double patternPlayLength (RenoisePatternCache& cache, const RenoiseTiming& timin
 double entryPlayLength (RenoisePatternCache& cache, const RenoiseTiming& timing, std::size_t entry,
                         std::size_t pattern);
 
-/** The song's pattern breaks can be laid out: every break goes on at line 0
-    of the next entry (value 00), no pattern is delayed, and no pattern
-    changes its lines per beat after its break, on lines that never play. */
+/** The song's pattern breaks and delays can be laid out: every delay gives
+    its lines, every break the line it goes on at, which lies within the next
+    entry's pattern before that pattern's own break and after every change of
+    its lines per beat, and no pattern changes its lines per beat after its
+    break, on lines that never play. */
 bool patternBreaksFollowable (RenoisePatternCache& cache);
 
 } // namespace sarnik

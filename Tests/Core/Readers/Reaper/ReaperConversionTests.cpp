@@ -215,6 +215,10 @@ TEST (ReaperConversion, itemsThatCannotBeTakenOverAreCountedAndDropped)
                 midiItem (0, 1, events) + midiItem (0, 1, events, "YPOS 1e300 1e-300\n") +
                 midiItem (0, 1, events, "YPOS 0 0\n")),
          "reaper_lanes_stumm[1]1;reaper_lanes_unklar[4]4;"},
+        // Without LANESOLO no lane is soloed, and the items of every lane play.
+        {track ("FREEMODE 2\n" + midiItem (0, 1, events, "YPOS 0 0.5\n") + midiItem (0, 1, events, "YPOS 0.5 0.5\n") +
+                midiItem (0, 1, events)),
+         ""},
         {track ("FREEMODE 2\nLANESOLO 1e300\n" + midiItem (0, 1, events, "YPOS 0 1\n")), "reaper_lanes_unklar[1]1;"},
         {track ("FREEMODE 2\nLANESOLO -1\n" + midiItem (0, 1, events, "YPOS 0 1\n")), "reaper_lanes_unklar[1]1;"},
     };
@@ -224,6 +228,13 @@ TEST (ReaperConversion, itemsThatCannotBeTakenOverAreCountedAndDropped)
         ASSERT_TRUE (converted.conversion.document) << c.track << converted.conversion.error;
         EXPECT_EQ (findingsText (converted.conversion.findings), c.findings) << c.track;
     }
+
+    const auto lanes = convert (tempo120 + track ("FREEMODE 2\n" + midiItem (0, 1, events, "YPOS 0 0.5\n") +
+                                                  midiItem (0, 1, events, "YPOS 0.5 0.5\n")));
+    const std::string laneClip = "Clip(time=0,duration=2){Notes(){Note(time=0,duration=1,channel=0,key=60,"
+                                 "vel=0.7559055118110236,rel=0)}}";
+    EXPECT_EQ (elementTextOf (*lanes.conversion.document, "Clips"),
+               "Clips(track=reaper_track_0){" + laneClip + laneClip + "}");
 
     // The clip that keeps its own tempo is scaled from it: 60 against the project's 120.
     const auto own = convert (tempo120 + track (midiItem (0, 1, events, "", "IGNTEMPO 1 60\n")));

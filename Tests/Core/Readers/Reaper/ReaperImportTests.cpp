@@ -122,6 +122,35 @@ TEST (ReaperImport, markerTimesFollowTheTimeLinearRampsOfTheTempoEnvelope)
     }
 }
 
+TEST (ReaperImport, curvedTempoPointsAndJumpsKeepTheTempoMap)
+{
+    // A fast-start curve from 100 to 140 bpm over 4 s, then at 8 s a ramp's end
+    // at 90 and a jump to 180 at the same time, written as REAPER writes them.
+    const std::string body = "TEMPO 100 4 4\n<TEMPOENVEX\nPT 0 100 3\nPT 4 140 1\nPT 8 90 0\nPT 8 180 1\n>\n" +
+                             track (midiItem (9, 1, "E 0 90 3c 60\nE 960 80 3c 00\n")) + "MARKER 1 10 After 0\n";
+    TempFolder folder;
+    const auto result = importText (folder, projectText (body));
+    ASSERT_EQ (result.error, juce::String());
+    const auto& project = result.project;
+
+    // The two points at 8 s give one row: the jump's.
+    ASSERT_EQ (project.tempoChanges.size(), 6u);
+    EXPECT_EQ (project.tempoChanges[0].form, std::optional<std::string> ("ramp"));
+    EXPECT_EQ (project.tempoChanges[4].tempo, std::optional<std::string> ("180"));
+    EXPECT_EQ (project.tempoChanges[4].form, std::optional<std::string> ("jump"));
+    EXPECT_TRUE (project.tempoMapComplete);
+
+    // 4 s ramped from 100 to 140, 4 s at 140, 1 s at 180: the clip at 9 s, the marker a second later.
+    const double at8 = 4.0 * 120.0 / 60.0 + 4.0 * 140.0 / 60.0;
+    ASSERT_EQ (project.clips.size(), 1u) << project.importFindings;
+    ASSERT_EQ (project.markers.size(), 1u);
+    EXPECT_NEAR (std::stod (project.markers[0].time), at8 + 2.0 * 180.0 / 60.0, 1e-9);
+    EXPECT_NE (project.importFindings.find ("\"code\":\"reaper_tempokurven_linear\",\"detail\":\"1\""),
+               std::string::npos)
+        << project.importFindings;
+    EXPECT_EQ (project.importFindings.find ("tempo_nicht_lesbar"), std::string::npos) << project.importFindings;
+}
+
 TEST (ReaperImport, tempoRowsOfStepsAndSignatures)
 {
     const auto rows = reaperTempoRows ({{0, 120, 1, 0, 0}, {4, 90, 1, 3, 4}});

@@ -1,5 +1,5 @@
 // The REAPER project record: the tempo map of TEMPO and TEMPOENVEX (with its
-// faults, and numbers too large for their fields), the time-linear tempo
+// faults, curves, jumps, and numbers too large for their fields), the time-linear tempo
 // arithmetic, the version, the save time, and the plugin devices.
 
 #include "Core/Readers/Reaper/ReaperPlugins.h"
@@ -20,7 +20,7 @@ std::string describe (const std::vector<ReaperTempoPoint>& tempo)
     std::string text;
     for (const auto& p : tempo)
         text += "(" + std::to_string ((int)p.time) + "s " + std::to_string ((int)p.bpm) + " s" +
-                std::to_string (p.shape) + " " + std::to_string (p.numerator) + "/" + std::to_string (p.denominator) +
+                std::to_string (p.shape) + (p.curved ? "~" : "") + " " + std::to_string (p.numerator) + "/" + std::to_string (p.denominator) +
                 ")";
     return text;
 }
@@ -44,8 +44,17 @@ TEST (ReaperProject, theTempoMapOfTheTempoLineAndTheEnvelope)
          "(0s 120 s1 4/4)(10s 140 s1 3/3)(20s 150 s1 3/3)", ""},
         {"TEMPO 120 4 4\n<TEMPOENVEX\nPT 20 150 0\nPT 10 140 1\n>\n", "(0s 120 s1 4/4)(10s 140 s1 4/4)(20s 150 s0 4/4)",
          ""},
-        {"TEMPO 120 4 4\n<TEMPOENVEX\nPT 5 150 1\nPT 5 140 1\n>\n", "", "tempo points have the same time"},
-        {"TEMPO 120 4 4\n<TEMPOENVEX\nPT 5 150 2\n>\n", "", "line 4: tempo point is invalid"},
+        // Two points at one time are a jump: both stay, in file order, also when written out of order.
+        {"TEMPO 120 4 4\n<TEMPOENVEX\nPT 5 150 1\nPT 5 140 1\n>\n", "(0s 120 s1 4/4)(5s 150 s1 4/4)(5s 140 s1 4/4)",
+         ""},
+        {"TEMPO 120 4 4\n<TEMPOENVEX\nPT 5 90 0\nPT 0 120 0\nPT 5 140 1 262148\n>\n",
+         "(0s 120 s0 4/4)(5s 90 s0 4/4)(5s 140 s1 4/4)", ""},
+        // REAPER's curves are read as the linear ramp nearest them; other shapes are no tempo.
+        {"TEMPO 120 4 4\n<TEMPOENVEX\nPT 5 150 2\n>\n", "(0s 120 s1 4/4)(5s 150 s0~ 4/4)", ""},
+        {"TEMPO 120 4 4\n<TEMPOENVEX\nPT 0 100 3\nPT 4 150 4\nPT 8 90 5\n>\n",
+         "(0s 100 s0~ 4/4)(4s 150 s0~ 4/4)(8s 90 s0~ 4/4)", ""},
+        {"TEMPO 120 4 4\n<TEMPOENVEX\nPT 5 150 6\n>\n", "", "line 4: tempo point is invalid"},
+        {"TEMPO 120 4 4\n<TEMPOENVEX\nPT 5 150 -1\n>\n", "", "line 4: tempo point is invalid"},
         {"TEMPO 120 4 4\n<TEMPOENVEX\nPT -1 150 1\n>\n", "", "line 4: tempo point is invalid"},
         {"TEMPO 120 4 4\n<TEMPOENVEX\nPT 5 150\n>\n", "", "Zeile 4: Zahl fehlt"},
         // Numbers beyond their fields are bad values, not undefined conversions.
@@ -81,6 +90,15 @@ TEST (ReaperProject, beatsFollowRampsLinearInTime)
     EXPECT_TRUE (reaperHasTempoChanges (ramp));
     EXPECT_FALSE (reaperHasSignatureChanges (ramp));
     EXPECT_EQ (reaperBeatsOrSeconds (false, ramp, 7.0), 7.0);
+
+    // A ramp from 60 to 120 bpm over 10 s, then a jump to 240 bpm at 10 s.
+    const std::vector<ReaperTempoPoint> jump{{0, 60, 0, 4, 4}, {10, 120, 0, 4, 4}, {10, 240, 1, 4, 4}};
+    EXPECT_DOUBLE_EQ (reaperBeatsAt (jump, 10.0), 15.0);
+    EXPECT_DOUBLE_EQ (reaperBeatsAt (jump, 11.0), 19.0);
+    EXPECT_DOUBLE_EQ (reaperTempoAt (jump, 5.0), 90.0);
+    EXPECT_DOUBLE_EQ (reaperTempoAt (jump, 10.0), 240.0);
+    EXPECT_TRUE (reaperTempoConstant (jump, 10.0, 20.0));
+    EXPECT_FALSE (reaperTempoConstant (jump, 9.5, 10.5));
 }
 
 TEST (ReaperProject, theVersionAndTheSaveTimeOfTheHeader)

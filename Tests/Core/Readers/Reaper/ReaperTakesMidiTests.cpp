@@ -151,7 +151,11 @@ TEST (ReaperMidi, notesCurvesCountersAndFaults)
 
     EXPECT_EQ (readMidi ("", "HASDATA 1 0 QN\n"), "! line 3: PPQ is invalid");
     EXPECT_EQ (readMidi ("", "HASDATA 1 1e300 QN\n"), "! line 3: PPQ is invalid");
-    EXPECT_EQ (readMidi ("", "HASDATA 1 960\n"), "! line 2: HASDATA QN is missing");
+    // Ticks per quarter note without "QN", as older projects write them; any other unit is not known.
+    EXPECT_EQ (readMidi ("E 0 90 3c 60\nE 480 80 3c 40\n", "HASDATA 1 480\n"),
+               "N0.000000+1.000000 c0 k60 v96 r64;" + counts0 + " length 1.000000");
+    EXPECT_EQ (readMidi ("", "HASDATA 1 960 XQ\n"), "! line 2: HASDATA QN is missing");
+    EXPECT_EQ (readMidi ("", "HASDATA 1\n"), "! line 2: HASDATA QN is missing");
     EXPECT_EQ (readMidi ("", "HASDATA 0 960 QN\n"), "! line 2: HASDATA QN is missing");
 }
 

@@ -275,10 +275,18 @@ TEST (RenoiseArrangement, ABreakToTheNextEntrysFirstLineEndsTheEntryAfterItsLine
     const Case cases[] = {
         { 54, "ZB", "00", "", played, "renoise_szene_notenende=1 " },
         { 37, "FB", "00", "", played, "renoise_szene_notenende=1 " },
-        // A break to a later line, a pattern delay, or a new LPB after the
-        // break (on a line that never plays) leave the layout unknown.
-        { 54, "ZB", "04", "", "missing", "renoise_sprungbefehl=1 renoise_szene_notenende=1 " },
-        { 54, "ZD", "02", "", "missing", "renoise_sprungbefehl=1 renoise_szene_notenende=1 " },
+        // A break to line 4 skips the OFF on line 2: the C-4 lasts to the song's end.
+        { 54, "ZB", "04", "",
+          "Arrangement(){Lanes(){Clips(track=renoise_track_0){Clip(time=0,duration=5,name=0){"
+          "Notes(){Note(time=1,duration=4,key=48,vel=1)}}}}}",
+          "renoise_szene_notenende=1 " },
+        { 54, "ZB", "02", "",
+          "Arrangement(){Lanes(){Clips(track=renoise_track_0){Clip(time=0,duration=5.5,name=0){"
+          "Notes(){Note(time=1,duration=1,key=48,vel=1)}}}}}",
+          "renoise_szene_notenende=1 " },
+        // A break past the next pattern's lines, or a new LPB after the break
+        // (on a line that never plays) leave the layout unknown.
+        { 54, "ZB", "10", "", "missing", "renoise_sprungbefehl=1 renoise_szene_notenende=1 " },
         { 54, "ZB", "00", renoiseLine (10, {}, { { "ZL", "08" } }), "missing",
           "renoise_lpb_start_unbelegt=1 renoise_lpb_wechselt=1 renoise_sprungbefehl=1 renoise_szene_notenende=1 " },
     };
@@ -299,6 +307,131 @@ TEST (RenoiseArrangement, ABreakToTheNextEntrysFirstLineEndsTheEntryAfterItsLine
         ASSERT_TRUE (conversion.document.has_value());
         EXPECT_EQ (elementTextOf (*conversion.document, "Arrangement"), c.lanes) << c.command << c.value;
         EXPECT_EQ (findingsText (conversion.findings), c.findings) << c.command << c.value;
+    }
+}
+
+TEST (RenoiseArrangement, ABreakToALaterLineStartsTheNextEntryThere)
+{
+    // Pattern 0 (8 lines, 2 beats) breaks to line 8 of pattern 1, which has an
+    // E-4 on line 10. Pattern 1 plays from line 8: what lies before never
+    // plays, its notes count from there, and it lasts the 8 lines left.
+    struct Case
+    {
+        std::string notes;
+        std::string master;
+        std::string lanes;
+        std::string tempo;
+        /** A second break on line 7 of pattern 0, in the note track. */
+        std::string alsoBreakTo;
+    };
+    const std::string played = "Clip(time=0,duration=4,name=0){Notes(){Note(time=0,duration=2.5,key=48,vel=1)"
+                               "Note(time=2.5,duration=1.5,key=52,vel=1)}}";
+    const Case cases[] = {
+        { renoiseLine (2, { { "D-4" } }), "", played, "" },
+        { renoiseLine (4, { { "OFF" } }), "", played, "" },
+        // A tempo command on a skipped line sets nothing; one on line 8 sets its tempo at 2 beats.
+        { "", renoiseLine (4, {}, { { "ZT", "A0" } }) + renoiseLine (8, {}, { { "ZT", "90" } }), played,
+          "RealPoint(time=0,value=120,interpolation=hold)RealPoint(time=2,value=144,interpolation=hold)" },
+        // A new LPB on a skipped line, or a break there, leave the layout unknown.
+        { "", renoiseLine (4, {}, { { "ZL", "08" } }), "missing", "" },
+        { "", renoiseLine (4, {}, { { "ZB", "00" } }), "missing", "" },
+        // Two breaks on one line agree, or the line to go on at is unknown.
+        { "", "", played, "", "08" },
+        { "", "", "missing", "", "03" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto xml = renoiseSongXml (
+            54, renoiseGlobal ("4")
+                    + renoiseTracks ({ renoiseTrack ("SequencerTrack", "A"), renoiseTrack ("SequencerMasterTrack", "Master") })
+                    + renoisePool ({ renoisePattern ("8", { renoisePatternTrack (renoiseLine (0, { { "C-4" } })
+                                                                                 + (c.alsoBreakTo.empty()
+                                                                                        ? ""
+                                                                                        : renoiseLine (7, {}, { { "ZB", c.alsoBreakTo } }))),
+                                                            renoisePatternTrack (renoiseLine (7, {}, { { "ZB", "08" } }),
+                                                                                 std::nullopt, "PatternMasterTrack") }),
+                                     renoisePattern ("16", { renoisePatternTrack (c.notes + renoiseLine (10, { { "E-4" } })),
+                                                             renoisePatternTrack (c.master, std::nullopt,
+                                                                                  "PatternMasterTrack") }) })
+                    + renoiseSequence ({ { "0", "", {} }, { "1", "", {} } }));
+        const auto conversion = convertRenoiseSong (renoiseSong (xml));
+        ASSERT_TRUE (conversion.document.has_value());
+        if (c.lanes == "missing")
+            EXPECT_EQ (elementTextOf (*conversion.document, "Arrangement"), "missing") << c.master;
+        else
+            EXPECT_EQ (elementTextOf (*conversion.document, "Lanes"),
+                       "Lanes(){Clips(track=renoise_track_0){" + c.lanes + "}}")
+                << c.notes << c.master;
+        if (! c.tempo.empty())
+            EXPECT_EQ (elementTextOf (*conversion.document, "TempoAutomation"),
+                       "TempoAutomation(unit=bpm,timeUnit=beats){" + c.tempo + "}");
+    }
+
+    // A note on a skipped line leaves nothing sounding for a mute to cut.
+    const auto xml = renoiseSongXml (
+        54, renoiseGlobal ("4")
+                + renoiseTracks ({ renoiseTrack ("SequencerTrack", "A"), renoiseTrack ("SequencerMasterTrack", "Master") })
+                + renoisePool ({ renoisePattern ("8", { renoisePatternTrack (renoiseLine (0, { { "C-4" } })
+                                                                             + renoiseLine (4, { { "OFF" } })),
+                                                        renoisePatternTrack (renoiseLine (7, {}, { { "ZB", "08" } }),
+                                                                             std::nullopt, "PatternMasterTrack") }),
+                                 renoisePattern ("16", { renoisePatternTrack (renoiseLine (2, { { "D-4" } })) }) })
+                + renoiseSequence ({ { "0", "", {} }, { "1", "", {} }, { "1", "", { "0" } } }));
+    const auto muted = convertRenoiseSong (renoiseSong (xml));
+    ASSERT_TRUE (muted.document.has_value());
+    EXPECT_EQ (findingsText (muted.findings).find ("renoise_stumm_gekappt"), std::string::npos)
+        << findingsText (muted.findings);
+    EXPECT_EQ (elementTextOf (*muted.document, "Lanes"),
+               "Lanes(){Clips(track=renoise_track_0){Clip(time=0,duration=4,name=0){Notes(){"
+               "Note(time=0,duration=1,key=48,vel=1)}}Clip(time=4,duration=4,name=1,enable=false){Notes(){"
+               "Note(time=0.5,duration=3.5,key=50,vel=1)}}}}");
+}
+
+TEST (RenoiseArrangement, APatternDelayLengthensItsLineByThePausedLines)
+{
+    // Pattern 0 pauses for two lines after line 2 (half a beat at 4 lines per
+    // beat): the C-4 on line 4 sounds half a beat later, the note from line 0
+    // lasts up to it, and the second entry starts half a beat later too.
+    struct Case
+    {
+        int version;
+        std::string command;
+        std::string value;
+        std::string lanes;
+        std::string findings;
+    };
+    const std::string paused = "Clip(time=0,duration=8.5,name=0){Notes(){Note(time=0,duration=1.5,key=48,vel=1)"
+                               "Note(time=1.5,duration=3,key=50,vel=1)Note(time=4.5,duration=0.5,key=52,vel=1)}}";
+    const std::string plain = "Clip(time=0,duration=8,name=0){Notes(){Note(time=0,duration=1,key=48,vel=1)"
+                              "Note(time=1,duration=3,key=50,vel=1)Note(time=4,duration=0.5,key=52,vel=1)}}";
+    const Case cases[] = {
+        { 54, "ZD", "02", paused, "" },
+        { 37, "FD", "02", paused, "" },
+        { 54, "ZD", "00", plain, "" },
+        // Only old songs write the delay as FD.
+        { 54, "FD", "02", plain, "" },
+        { 54, "ZD", "..", "missing", "renoise_sprungbefehl=1 " },
+    };
+    for (const auto& c : cases)
+    {
+        const auto xml = renoiseSongXml (
+            c.version,
+            renoiseGlobal ("4")
+                + renoiseTracks ({ renoiseTrack ("SequencerTrack", "A"), renoiseTrack ("SequencerMasterTrack", "Master") })
+                + renoisePool ({ renoisePattern ("16", { renoisePatternTrack (renoiseLine (0, { { "C-4" } })
+                                                                              + renoiseLine (4, { { "D-4" } })),
+                                                         renoisePatternTrack (renoiseLine (2, {}, { { c.command, c.value } }),
+                                                                              std::nullopt, "PatternMasterTrack") }),
+                                 renoisePattern ("16", { renoisePatternTrack (renoiseLine (0, { { "E-4" } })
+                                                                              + renoiseLine (2, { { "OFF" } })) }) })
+                + renoiseSequence ({ { "0", "", {} }, { "1", "", {} } }));
+        const auto conversion = convertRenoiseSong (renoiseSong (xml));
+        ASSERT_TRUE (conversion.document.has_value());
+        EXPECT_EQ (elementTextOf (*conversion.document, "Arrangement"),
+                   c.lanes == "missing" ? c.lanes : "Arrangement(){Lanes(){Clips(track=renoise_track_0){" + c.lanes + "}}}")
+            << c.command << c.value;
+        // The scene of pattern 0 ends on its last note.
+        EXPECT_EQ (findingsText (conversion.findings), c.findings + "renoise_szene_notenende=1 ") << c.command << c.value;
     }
 }
 
