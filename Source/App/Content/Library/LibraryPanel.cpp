@@ -533,7 +533,7 @@ void LibraryTabController::toggleFolderExpanded (const juce::String& path)
     juce::var list;
     for (const auto& [folder, open] : expandedFolders)
     {
-        const bool listed = std::any_of (folders.begin(), folders.end(), [&] (const auto& f) { return f.path == folder; });
+        const bool listed = std::any_of (folders.begin(), folders.end(), [&folder = folder] (const auto& f) { return f.path == folder; });
         if (open && listed)
         {
             kept[folder] = true;
