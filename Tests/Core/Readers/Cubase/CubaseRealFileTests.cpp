@@ -3,11 +3,15 @@
 // do not show.
 
 #include "Core/Readers/Cubase/CubaseContainer.h"
+#include "Core/Platform/SamplePathTexts.h"
 #include "Core/Readers/Cubase/CubaseImport.h"
 #include "Core/Readers/Cubase/CubaseTestArchives.h"
 #include "Support/TestSupport.h"
+#include "Support/ZipWriter.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace sarnik
 {
@@ -60,6 +64,68 @@ TEST (CubaseRealFiles, namesOfOlderVersionsInTheWindowsCodePageBecomeUtf8)
     ASSERT_EQ (result.error, "");
     ASSERT_EQ (result.project.tracks.size(), 1u);
     EXPECT_EQ (result.project.tracks[0].name, juce::String::fromUTF8 ("B\xC3\xA4ss"));
+}
+
+bool writeWave (const juce::File& file, std::uint32_t frames)
+{
+    const auto bytes = test::pcmWave (frames, 2, 44100);
+    return file.getParentDirectory().createDirectory() && file.replaceWithData (bytes.data(), bytes.size());
+}
+
+TEST (CubaseRealFiles, audioOfAMovedProjectIsFoundInTheFoldersBesideIt)
+{
+    struct Case
+    {
+        const char* file;
+        const char* savedFolder;
+        /** Where the file lies beside the project; empty: nowhere. */
+        const char* lies;
+    };
+    const Case cases[] = {
+        { "Vox_01.wav", "D:\\Old Place\\Song\\Edits\\", "Edits" },
+        { "Kick.wav", "/Users/someone/Music/Song/Audio/Drums/", "Audio/Drums" },
+        { "Pad.wav", "E:\\Song\\Audio\\Pads\\", "Pads" },
+        // Never above the project's folder, never a drive of its own.
+        { "Up.wav", "C:\\Song\\..\\", "" },
+        { "Gone.wav", "D:\\Old Place\\Song\\Edits\\", "" },
+        // A folder of one element names no folder beside the project.
+        { "Root.wav", "C:\\", "" },
+    };
+    test::TempFolder temp;
+    ASSERT_TRUE (writeWave (temp.file ("Up.wav"), 100));
+    ASSERT_TRUE (writeWave (temp.file ("Moved/Root.wav"), 100));
+    TrackPlan track { "MAudioTrackEvent", "Audio" };
+    double start = 0;
+    for (const auto& c : cases)
+    {
+        ClipPlan clip;
+        clip.name = c.file;
+        clip.path = c.file;
+        clip.folder = c.savedFolder;
+        clip.timeBase = 10;
+        track.entries.push_back (defining (clip, start));
+        start += 1920;
+        if (*c.lies != 0)
+            ASSERT_TRUE (writeWave (temp.file (std::string ("Moved/") + c.lies + "/" + c.file), 44100));
+    }
+    const auto bytes = cubaseProject (ProjectWriter().arrangement ({ track }));
+    const auto file = temp.file ("Moved/Song.cpr");
+    ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+
+    ScanResult result;
+    importCubaseProject (result, file, nullptr, nullptr, {});
+    ASSERT_EQ (result.error, "");
+    const auto& project = result.project;
+    for (const auto& c : cases)
+    {
+        const auto expected = toSlashPath (temp.file (std::string ("Moved/") + c.lies + "/" + c.file));
+        const bool found = std::any_of (project.sampleAnalyses.begin(), project.sampleAnalyses.end(),
+                                        [&] (const SampleAnalysis& sample) { return sample.path == expected; });
+        const bool missing = std::any_of (project.missingSamples.begin(), project.missingSamples.end(),
+                                          [&] (const MissingSample& sample) { return sample.fileName == c.file; });
+        EXPECT_EQ (found, *c.lies != 0) << c.file;
+        EXPECT_EQ (missing, *c.lies == 0) << c.file;
+    }
 }
 
 } // namespace
