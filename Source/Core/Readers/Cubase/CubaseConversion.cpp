@@ -425,6 +425,8 @@ private:
         reference.timeBase = event.timeBase;
         reference.warpPoints = event.warpPoints;
         reference.folder = event.folder;
+        if (track.linearTime)
+            reference.startSeconds = event.start;
         result.audioClips.push_back (std::move (reference));
         return clip;
     }
@@ -578,7 +580,8 @@ std::vector<CubaseAudioFile> matchCubaseAudioFiles (const std::vector<std::pair<
 
 std::string convertCubaseAudio (const std::vector<CubaseAudioClipRef>& references,
                                 const std::vector<CubaseAudioFile>& files, std::optional<double> constantTempo,
-                                XmlNode& project, std::vector<ImportFinding>& findings)
+                                XmlNode& project, std::vector<ImportFinding>& findings,
+                                const CubaseArchive* tempoSource)
 {
     if (references.size() != files.size())
         return "Audio references and resolutions differ";
@@ -604,6 +607,21 @@ std::string convertCubaseAudio (const std::vector<CubaseAudioClipRef>& reference
         return {};
 
     std::int64_t notFound = 0, unreadable = 0, unchecked = 0, musicalWithoutWarps = 0, unknownBase = 0;
+    std::optional<CubaseTempoMap> tempo;
+    if (tempoSource != nullptr)
+        tempo.emplace (*tempoSource);
+    // The beats a linear clip spans under a changing tempo: from its start to
+    // its end in seconds, both through the tempo track.
+    const auto beatsThroughTempo = [&tempo] (const CubaseAudioClipRef& reference, double rate) -> std::optional<double>
+    {
+        if (! tempo || ! reference.startSeconds)
+            return std::nullopt;
+        const auto from = tempo->ticksAtSeconds (*reference.startSeconds);
+        const auto to = tempo->ticksAtSeconds (*reference.startSeconds + reference.length / rate);
+        if (! from || ! to)
+            return std::nullopt;
+        return (*to - *from) / cubaseTicksPerQuarter;
+    };
     for (std::size_t i = 0; i < references.size(); ++i)
     {
         const auto& reference = references[i];
@@ -660,11 +678,16 @@ std::string convertCubaseAudio (const std::vector<CubaseAudioClipRef>& reference
                 ++unreadable;
                 continue;
             }
-            if (! constantTempo || ! std::isfinite (*constantTempo) || ! (*constantTempo > 0.0))
+            std::optional<double> beats;
+            if (constantTempo && std::isfinite (*constantTempo) && *constantTempo > 0.0)
+                beats = reference.length / rate * *constantTempo / 60.0;
+            else
+                beats = beatsThroughTempo (reference, rate);
+            if (! beats)
                 ++unchecked;
             else
             {
-                const auto duration = formatNumberText (reference.length / rate * *constantTempo / 60.0, true);
+                const auto duration = formatNumberText (*beats, true);
                 if (! duration)
                 {
                     ++unreadable;

@@ -34,6 +34,8 @@ struct CubaseAudioClipRef
     std::int32_t timeBase = 0;
     CubaseWarpPoints warpPoints = std::make_shared<const std::vector<CubaseWarpPoint>>();
     std::string folder;
+    /** The clip's start in seconds, on a track of linear time. */
+    std::optional<double> startSeconds;
 };
 
 /** The file found for one audio clip. */
@@ -70,9 +72,12 @@ std::vector<XmlNode> convertCubaseMarkers (const CubaseArchive& archive, std::ve
 std::vector<CubaseAudioFile> matchCubaseAudioFiles (const std::vector<std::pair<std::string, std::string>>& folderFiles,
                                                     const std::vector<CubaseAudioClipRef>& references);
 
-/** Writes the clips' content into the document; an error text, empty on success. */
+/** Writes the clips' content into the document; an error text, empty on success.
+    With the archive, linear clips whose start is known in seconds get their
+    length in beats through its tempo also when the tempo changes. */
 std::string convertCubaseAudio (const std::vector<CubaseAudioClipRef>& references,
                                 const std::vector<CubaseAudioFile>& files, std::optional<double> constantTempo,
-                                XmlNode& project, std::vector<ImportFinding>& findings);
+                                XmlNode& project, std::vector<ImportFinding>& findings,
+                                const CubaseArchive* tempoSource = nullptr);
 
 } // namespace sarnik

@@ -107,7 +107,7 @@ public:
         }
 
         const auto audioError = convertCubaseAudio (references, files, conversion.constantTempo, document,
-                                                    conversion.findings);
+                                                    conversion.findings, &*archive);
         if (! audioError.empty())
         {
             converted.error = "Cubase audio: " + audioError;

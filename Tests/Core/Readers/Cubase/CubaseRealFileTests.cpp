@@ -3,6 +3,7 @@
 // do not show.
 
 #include "Core/Readers/Cubase/CubaseContainer.h"
+#include "Core/Readers/Cubase/CubaseConversion.h"
 #include "Core/Platform/SamplePathTexts.h"
 #include "Core/Readers/Cubase/CubaseImport.h"
 #include "Core/Readers/Cubase/CubaseTestArchives.h"
@@ -125,6 +126,77 @@ TEST (CubaseRealFiles, audioOfAMovedProjectIsFoundInTheFoldersBesideIt)
                                           [&] (const MissingSample& sample) { return sample.fileName == c.file; });
         EXPECT_EQ (found, *c.lies != 0) << c.file;
         EXPECT_EQ (missing, *c.lies == 0) << c.file;
+    }
+}
+
+const XmlNode* childNamed (const XmlNode& node, const char* name)
+{
+    for (const auto& child : node.children)
+        if (child.name == name)
+            return &child;
+    return nullptr;
+}
+
+std::optional<std::string> attribute (const XmlNode& node, const char* name)
+{
+    for (const auto& [key, value] : node.attributes)
+        if (key == name)
+            return value;
+    return std::nullopt;
+}
+
+TEST (CubaseRealFiles, linearAudioClipsKeepTheirLengthWhenTheTempoChanges)
+{
+    struct Case
+    {
+        bool linearTrack;
+        double start;
+        double frames;
+        std::optional<std::string> duration;
+    };
+    // 120 BPM, then 60 BPM from 2 s (tick 1920) on; the files play at 44.1 kHz.
+    const Case cases[] = {
+        { true, 1.0, 88200, "3" },
+        { true, 0.0, 44100, "2" },
+        { true, 2.5, 44100, "1" },
+        { true, 0.5, 0, "0" },
+        // A musical track holds its start in ticks: its length in beats is not known.
+        { false, 960, 44100, std::nullopt },
+    };
+    for (const auto& c : cases)
+    {
+        CubaseArchive archive;
+        archive.application = "Cubase";
+        archive.version = "12.0.70";
+        archive.tempoEvents = { { 0.5, 0, 0, 0 }, { 1.0, 1920, 2.0, 0 } };
+        archive.signatureEvents.push_back ({ 0, 4, 4 });
+        CubaseTrack track;
+        track.linearTime = c.linearTrack;
+        CubaseAudioEvent event;
+        event.start = c.start;
+        event.length = c.frames;
+        event.path = "take.wav";
+        event.timeBase = 1;
+        track.audioEvents = { event };
+        archive.tracks = { track };
+        auto conversion = convertCubaseProject (archive);
+        ASSERT_EQ (conversion.error, "");
+        ASSERT_FALSE (conversion.constantTempo.has_value());
+        std::vector<CubaseAudioFile> files (1);
+        files[0].path = "/a/take.wav";
+        files[0].header = AudioHeader {};
+        files[0].header->frames = 441000;
+        files[0].header->channels = 2;
+        files[0].header->sampleRate = 44100;
+        auto& document = *conversion.document;
+        ASSERT_EQ (convertCubaseAudio (conversion.audioClips, files, conversion.constantTempo, document, conversion.findings,
+                                       &archive),
+                   "");
+        const auto& clip = childNamed (*childNamed (*childNamed (document, "Arrangement"), "Lanes"), "Clips")->children.at (0);
+        EXPECT_EQ (attribute (clip, "duration"), c.duration) << c.start;
+        const bool unchecked = std::any_of (conversion.findings.begin(), conversion.findings.end(), [] (const ImportFinding& f)
+                                            { return f.code == "cubase_audio_laenge_nicht_pruefbar"; });
+        EXPECT_EQ (unchecked, ! c.duration) << c.start;
     }
 }
 
