@@ -26,6 +26,13 @@ bool isMidiLike (const std::string& name)
            || name == "MSamplerTrackEvent";
 }
 
+/** Tracks whose reading fills tracks, folders or markers. */
+bool holdsContent (const std::string& name)
+{
+    return isMidiLike (name) || name == "MAudioTrackEvent" || name == "MMarkerTrackEvent" || name == "MFolderTrack"
+           || name == "MAudioTrackFolder";
+}
+
 std::uint64_t keyOf (const CubaseArchiveReader& reader, const CubaseObjectHead& head)
 {
     return head.start - reader.wordWidth;
@@ -273,7 +280,24 @@ void dispatchCubaseObject (CubaseArchiveReader& reader, const CubaseObjectHead& 
             count (reader, name);
     }
     else if ((name.size() >= 10 && endsWith (name, "TrackEvent")) || name == "MFolderTrack" || name == "MAudioTrackFolder")
-        readCubaseTracks (reader, head);
+    {
+        if (holdsContent (name))
+        {
+            readCubaseTracks (reader, head);
+            return;
+        }
+        // Tracks of other kinds (chord, arranger, video, ruler, VCA and the
+        // ones of later versions) add nothing to the model: one whose layout
+        // is not the one known is passed over instead of refusing the project.
+        try
+        {
+            readCubaseTracks (reader, head);
+        }
+        catch (const cubase::Failure&)
+        {
+            count (reader, name);
+        }
+    }
     else
         count (reader, name);
 }

@@ -200,5 +200,43 @@ TEST (CubaseRealFiles, linearAudioClipsKeepTheirLengthWhenTheTempoChanges)
     }
 }
 
+TEST (CubaseRealFiles, aTrackOfAnotherKindThatDoesNotReadIsPassedOver)
+{
+    struct Case
+    {
+        const char* className;
+        bool refused;
+    };
+    const Case cases[] = {
+        { "MChordTrackEvent", false },
+        { "MArrangerTrackEvent", false },
+        { "MDeviceTrackEvent", false },
+        { "MVideoTrackEvent", false },
+        // Tracks that hold the project's content still refuse it.
+        { "MMidiTrackEvent", true },
+        { "MAudioTrackEvent", true },
+        { "MMarkerTrackEvent", true },
+    };
+    for (const auto& c : cases)
+    {
+        TrackPlan broken { c.className, "Other" };
+        // One item slot, and two bytes more than the list's items hold.
+        broken.entries = { [] (ArchiveWriter& a) { a.zeros (a.w + 2); } };
+        PartPlan part { "", 0, 1920, { { 0, 480, 60, 100, 0 } } };
+        const auto parsed = parse (cubaseProject (
+            ProjectWriter().arrangement ({ broken, TrackPlan { "MInstrumentTrackEvent", "Keys", { part } } })));
+        if (c.refused)
+        {
+            EXPECT_NE (parsed.error.find (": list node exceeds its boundary"), std::string::npos) << c.className;
+            continue;
+        }
+        ASSERT_EQ (parsed.error, "") << c.className;
+        ASSERT_EQ (parsed.archive->tracks.size(), 1u) << c.className;
+        EXPECT_EQ (parsed.archive->tracks[0].name, "Keys");
+        EXPECT_EQ (parsed.archive->tracks[0].parts.at (0).notes->size(), 1u);
+        EXPECT_EQ (parsed.archive->counts.at (c.className), 1) << c.className;
+    }
+}
+
 } // namespace
 } // namespace sarnik
