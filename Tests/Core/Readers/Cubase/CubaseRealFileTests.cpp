@@ -238,5 +238,55 @@ TEST (CubaseRealFiles, aTrackOfAnotherKindThatDoesNotReadIsPassedOver)
     }
 }
 
+TEST (CubaseRealFiles, aSharedCopyStoredBeforeItsSourceGetsTheSourcesNotes)
+{
+    PartPlan source { "Riff", 0, 1920, { { 0, 480, 60, 100, 0 }, { 480, 480, 63, 90, 0 } } };
+    const auto tracksWith = [&source] (std::uint64_t key)
+    {
+        PartPlan copy { "", 3840, 1920, {} };
+        copy.sharedKey = key;
+        return std::vector<TrackPlan> { TrackPlan { "MMidiTrackEvent", "Copy", { copy } },
+                                        TrackPlan { "MMidiTrackEvent", "Source", { source } } };
+    };
+    // The copy's word has the same size whatever it names: the first writing gives the key.
+    ProjectWriter probe;
+    probe.arrangement (tracksWith (0));
+    const auto key = probe.partKeys.at (0);
+
+    struct Case
+    {
+        std::uint64_t key;
+        bool read;
+    };
+    const Case cases[] = {
+        { key, true },
+        // Not the length word of an MMidiPart.
+        { key - 4, false },
+        { key + 4, false },
+    };
+    for (const auto& c : cases)
+    {
+        ProjectWriter writer;
+        const auto parsed = parse (cubaseProject (writer.arrangement (tracksWith (c.key))));
+        ASSERT_EQ (writer.partKeys.at (0), key);
+        if (! c.read)
+        {
+            EXPECT_NE (parsed.error.find (": shared clip without a source"), std::string::npos) << c.key;
+            continue;
+        }
+        ASSERT_EQ (parsed.error, "");
+        const auto& tracks = parsed.archive->tracks;
+        ASSERT_EQ (tracks.size(), 2u);
+        const auto& copy = tracks[0].parts.at (0);
+        const auto& original = tracks[1].parts.at (0);
+        EXPECT_EQ (copy.start, 3840.0);
+        EXPECT_EQ (copy.name, "Riff");
+        ASSERT_EQ (copy.notes->size(), 2u);
+        EXPECT_EQ ((*copy.notes)[1].pitch, 63u);
+        EXPECT_EQ (original.start, 0.0);
+        EXPECT_EQ (original.notes.get(), copy.notes.get());
+    }
+}
+
 } // namespace
 } // namespace sarnik
