@@ -272,6 +272,14 @@ void dispatchCubaseObject (CubaseArchiveReader& reader, const CubaseObjectHead& 
         else
             count (reader, name);
     }
+    else if (name == "MAudioPartEvent")
+    {
+        // The events of an audio part are not read: on a track they are audio
+        // left out, and said so.
+        count (reader, name);
+        if (parent != nullptr)
+            ++reader.archive.counts["cubase_audio_inneres_ungueltig"];
+    }
     else if (name == "MAudioEvent")
     {
         if (parent != nullptr)

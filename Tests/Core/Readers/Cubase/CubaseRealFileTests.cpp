@@ -288,5 +288,29 @@ TEST (CubaseRealFiles, aSharedCopyStoredBeforeItsSourceGetsTheSourcesNotes)
     }
 }
 
+TEST (CubaseRealFiles, audioPartsOnATrackAreSaidToBeLeftOut)
+{
+    const auto audioPart = [] (ArchiveWriter& a)
+    {
+        a.object ("MAudioPartEvent",
+                  [&]
+                  {
+                      a.eventHead (0, 1920, 3840, 0);
+                      a.object ("MAudioPart", [&] { a.text ("Takes"); });
+                  });
+    };
+    TrackPlan track { "MAudioTrackEvent", "Vocals" };
+    track.entries = { audioPart, defining (ClipPlan(), 0), audioPart };
+    const auto parsed = parse (cubaseProject (ProjectWriter().arrangement ({ track })));
+    ASSERT_EQ (parsed.error, "");
+    EXPECT_EQ (parsed.archive->counts.at ("cubase_audio_inneres_ungueltig"), 2);
+    EXPECT_EQ (parsed.archive->counts.at ("MAudioPartEvent"), 2);
+    ASSERT_EQ (parsed.archive->tracks.size(), 1u);
+    EXPECT_EQ (parsed.archive->tracks[0].audioEvents.size(), 1u);
+    const auto conversion = convertCubaseProject (*parsed.archive);
+    EXPECT_TRUE (std::any_of (conversion.findings.begin(), conversion.findings.end(), [] (const ImportFinding& f)
+                              { return f.code == "cubase_audio_inneres_ungueltig" && f.count == 2; }));
+}
+
 } // namespace
 } // namespace sarnik
