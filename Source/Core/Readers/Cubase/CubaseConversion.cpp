@@ -427,6 +427,8 @@ private:
         reference.folder = event.folder;
         if (track.linearTime)
             reference.startSeconds = event.start;
+        else
+            reference.startTicks = event.start;
         result.audioClips.push_back (std::move (reference));
         return clip;
     }
@@ -611,13 +613,19 @@ std::string convertCubaseAudio (const std::vector<CubaseAudioClipRef>& reference
     if (tempoSource != nullptr)
         tempo.emplace (*tempoSource);
     // The beats a linear clip spans under a changing tempo: from its start to
-    // its end in seconds, both through the tempo track.
+    // its end in seconds, both through the tempo track (a musical track's start
+    // in ticks is first turned into seconds).
     const auto beatsThroughTempo = [&tempo] (const CubaseAudioClipRef& reference, double rate) -> std::optional<double>
     {
-        if (! tempo || ! reference.startSeconds)
+        if (! tempo)
             return std::nullopt;
-        const auto from = tempo->ticksAtSeconds (*reference.startSeconds);
-        const auto to = tempo->ticksAtSeconds (*reference.startSeconds + reference.length / rate);
+        const auto seconds = reference.startSeconds ? reference.startSeconds
+                             : reference.startTicks ? tempo->secondsAtTicks (*reference.startTicks)
+                                                    : std::nullopt;
+        if (! seconds)
+            return std::nullopt;
+        const auto from = tempo->ticksAtSeconds (*seconds);
+        const auto to = tempo->ticksAtSeconds (*seconds + reference.length / rate);
         if (! from || ! to)
             return std::nullopt;
         return (*to - *from) / cubaseTicksPerQuarter;

@@ -34,8 +34,9 @@ struct CubaseAudioClipRef
     std::int32_t timeBase = 0;
     CubaseWarpPoints warpPoints = std::make_shared<const std::vector<CubaseWarpPoint>>();
     std::string folder;
-    /** The clip's start in seconds, on a track of linear time. */
+    /** The clip's start in seconds on a track of linear time, in ticks on a musical one. */
     std::optional<double> startSeconds;
+    std::optional<double> startTicks;
 };
 
 /** The file found for one audio clip. */
@@ -73,8 +74,8 @@ std::vector<CubaseAudioFile> matchCubaseAudioFiles (const std::vector<std::pair<
                                                     const std::vector<CubaseAudioClipRef>& references);
 
 /** Writes the clips' content into the document; an error text, empty on success.
-    With the archive, linear clips whose start is known in seconds get their
-    length in beats through its tempo also when the tempo changes. */
+    With the archive, linear clips get their length in beats through its tempo
+    also when the tempo changes. */
 std::string convertCubaseAudio (const std::vector<CubaseAudioClipRef>& references,
                                 const std::vector<CubaseAudioFile>& files, std::optional<double> constantTempo,
                                 XmlNode& project, std::vector<ImportFinding>& findings,

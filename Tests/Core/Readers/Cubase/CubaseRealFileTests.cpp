@@ -6,6 +6,7 @@
 #include "Core/Readers/Cubase/CubaseConversion.h"
 #include "Core/Platform/SamplePathTexts.h"
 #include "Core/Readers/Cubase/CubaseImport.h"
+#include "Core/Readers/Cubase/CubaseTime.h"
 #include "Core/Readers/Cubase/CubaseTestArchives.h"
 #include "Support/TestSupport.h"
 #include "Support/ZipWriter.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace sarnik
 {
@@ -160,8 +162,9 @@ TEST (CubaseRealFiles, linearAudioClipsKeepTheirLengthWhenTheTempoChanges)
         { true, 0.0, 44100, "2" },
         { true, 2.5, 44100, "1" },
         { true, 0.5, 0, "0" },
-        // A musical track holds its start in ticks: its length in beats is not known.
-        { false, 960, 44100, std::nullopt },
+        // A musical track holds its start in ticks, turned into seconds first.
+        { false, 960, 44100, "2" },
+        { false, 1440, 88200, "2.5" },
     };
     for (const auto& c : cases)
     {
@@ -310,6 +313,51 @@ TEST (CubaseRealFiles, audioPartsOnATrackAreSaidToBeLeftOut)
     const auto conversion = convertCubaseProject (*parsed.archive);
     EXPECT_TRUE (std::any_of (conversion.findings.begin(), conversion.findings.end(), [] (const ImportFinding& f)
                               { return f.code == "cubase_audio_inneres_ungueltig" && f.count == 2; }));
+}
+
+TEST (CubaseRealFiles, ticksBecomeSecondsThroughJumpsAndRamps)
+{
+    struct Case
+    {
+        const char* what;
+        std::uint16_t mode;
+        std::vector<CubaseTempoEvent> events;
+    };
+    // A ramp between 60 and 120 BPM over four beats takes 4 ln 2 seconds either way.
+    const double ramp = 4.0 * std::log (2.0);
+    const Case cases[] = {
+        { "fixed", 1, { { 0.5, 0, 0, 0 } } },
+        { "one tempo", 0, { { 0.5, 0, 0, 0 } } },
+        { "a jump", 0, { { 0.5, 0, 0, 0 }, { 1.0, 1920, 2.0, 0 } } },
+        { "a ramp up", 0, { { 1.0, 0, 0, 0 }, { 0.5, 1920, ramp, 1 }, { 0.5, 3840, ramp + 2.0, 0 } } },
+        { "a ramp down", 0, { { 0.5, 0, 0, 0 }, { 1.0, 1920, ramp, 1 } } },
+    };
+    for (const auto& c : cases)
+    {
+        CubaseArchive archive;
+        archive.tempoMode = c.mode;
+        archive.fixedTempo = 120.0f;
+        archive.tempoEvents = c.events;
+        const CubaseTempoMap tempo (archive);
+        for (const double seconds : { 0.0, 0.25, 1.0, 2.0, 2.9, 3.0, 3.5, 6.0 })
+        {
+            const auto ticks = tempo.ticksAtSeconds (seconds);
+            ASSERT_TRUE (ticks.has_value()) << c.what << " " << seconds;
+            const auto back = tempo.secondsAtTicks (*ticks);
+            ASSERT_TRUE (back.has_value()) << c.what << " " << seconds;
+            EXPECT_NEAR (*back, seconds, 1e-9) << c.what;
+        }
+        // Each event's own position maps onto its own time.
+        if (c.mode == 0)
+            for (const auto& event : c.events)
+                EXPECT_NEAR (tempo.secondsAtTicks (event.ticks).value_or (-1), event.seconds, 1e-9) << c.what;
+        EXPECT_FALSE (tempo.secondsAtTicks (-1).has_value()) << c.what;
+        EXPECT_FALSE (tempo.secondsAtTicks (std::nan ("")).has_value()) << c.what;
+    }
+    CubaseArchive unknown;
+    unknown.tempoMode = 2;
+    unknown.tempoEvents = { { 0.5, 0, 0, 0 } };
+    EXPECT_FALSE (CubaseTempoMap (unknown).secondsAtTicks (480).has_value());
 }
 
 } // namespace
