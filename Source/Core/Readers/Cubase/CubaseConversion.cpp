@@ -3,6 +3,7 @@
 #include "Core/Analysis/Music/WrappedAudio.h"
 #include "Core/Formats/NumberText.h"
 #include "Core/Readers/Common/ConversionFindings.h"
+#include "Core/Readers/Common/SampleFolderIndex.h"
 #include "Core/Readers/Cubase/CubaseExpressions.h"
 #include "Core/Readers/Cubase/CubaseTime.h"
 
@@ -568,6 +569,11 @@ std::vector<CubaseAudioFile> matchCubaseAudioFiles (const std::vector<std::pair<
     std::map<std::string, std::string> first;
     for (const auto& [name, path] : folderFiles)
         first.emplace (name, path);
+    // Cubase runs on file systems that ignore case and the form of composed
+    // letters: a name that differs from the file only there is that file.
+    const auto keyOf = [] (const std::string& name)
+    { return sampleNameKey (juce::String::fromUTF8 (name.data(), (int) name.size())).toStdString(); };
+    std::map<std::string, std::string> folded;
     std::vector<CubaseAudioFile> files;
     files.reserve (references.size());
     for (const auto& reference : references)
@@ -575,6 +581,14 @@ std::vector<CubaseAudioFile> matchCubaseAudioFiles (const std::vector<std::pair<
         CubaseAudioFile file;
         if (const auto found = first.find (reference.file); found != first.end())
             file.path = found->second;
+        else
+        {
+            if (folded.empty())
+                for (const auto& [name, path] : folderFiles)
+                    folded.emplace (keyOf (name), path);
+            if (const auto alike = folded.find (keyOf (reference.file)); alike != folded.end())
+                file.path = alike->second;
+        }
         files.push_back (std::move (file));
     }
     return files;

@@ -69,7 +69,9 @@ void appendCountFinding (std::vector<ImportFinding>& findings, const std::string
 
 std::vector<XmlNode> convertCubaseMarkers (const CubaseArchive& archive, std::vector<ImportFinding>& findings);
 
-/** One file per reference: the path of the first pair whose file name equals the reference's file. */
+/** One file per reference: the path of the first pair whose file name equals
+    the reference's file, else of the first whose name differs from it only in
+    case or in the form of composed letters. */
 std::vector<CubaseAudioFile> matchCubaseAudioFiles (const std::vector<std::pair<std::string, std::string>>& folderFiles,
                                                     const std::vector<CubaseAudioClipRef>& references);
 

@@ -360,5 +360,42 @@ TEST (CubaseRealFiles, ticksBecomeSecondsThroughJumpsAndRamps)
     EXPECT_FALSE (CubaseTempoMap (unknown).secondsAtTicks (480).has_value());
 }
 
+TEST (CubaseRealFiles, audioFileNamesMatchTheFolderAsTheWorkstationsFileSystemsDo)
+{
+    struct Case
+    {
+        std::string reference;
+        std::string path;
+    };
+    const std::vector<std::pair<std::string, std::string>> folder = {
+        { "Kick.wav", "/p/Audio/Kick.wav" },
+        { "kick.wav", "/p/Audio/kick.wav" },
+        { "SNARE_01.WAV", "/p/Audio/SNARE_01.WAV" },
+        // "Bässe" with the a and its diaeresis apart.
+        { "Ba\xCC\x88sse.wav", "/p/Audio/Ba\xCC\x88sse.wav" },
+    };
+    const Case cases[] = {
+        { "Kick.wav", "/p/Audio/Kick.wav" },
+        { "kick.wav", "/p/Audio/kick.wav" },
+        { "KICK.WAV", "/p/Audio/Kick.wav" },
+        { "Snare_01.wav", "/p/Audio/SNARE_01.WAV" },
+        { "B\xC3\xA4sse.wav", "/p/Audio/Ba\xCC\x88sse.wav" },
+        { "B\xC3\x84SSE.WAV", "/p/Audio/Ba\xCC\x88sse.wav" },
+        { "Kick.aif", "" },
+        { "Kick", "" },
+    };
+    std::vector<CubaseAudioClipRef> references;
+    for (const auto& c : cases)
+    {
+        CubaseAudioClipRef reference;
+        reference.file = c.reference;
+        references.push_back (reference);
+    }
+    const auto files = matchCubaseAudioFiles (folder, references);
+    ASSERT_EQ (files.size(), std::size (cases));
+    for (std::size_t i = 0; i < files.size(); ++i)
+        EXPECT_EQ (files[i].path, cases[i].path) << cases[i].reference;
+}
+
 } // namespace
 } // namespace sarnik
