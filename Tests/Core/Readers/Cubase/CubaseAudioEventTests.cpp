@@ -108,7 +108,8 @@ TEST (CubaseAudioEvents, timeBasesAndTheFolderRule)
 
 TEST (CubaseAudioEvents, eventsThatAreCountedAndEventsThatAreRefused)
 {
-    // A reference ahead of its clip's definition: counted, no path. The clip's
+    // A reference ahead of its clip's definition reads the clip where its key
+    // says; a key that names no clip is counted and has no path. The clip's
     // key is known once written: the same events are written twice.
     std::uint64_t key = 0;
     std::uint64_t written = 0;
@@ -118,12 +119,21 @@ TEST (CubaseAudioEvents, eventsThatAreCountedAndEventsThatAreRefused)
     key = written;
     const auto early = readAudioTrack ({ referring (&key, 0), defining (ClipPlan(), 0), referring (&key, 0) });
     ASSERT_EQ (early.error, "");
-    EXPECT_EQ (countOf (*early.archive, "cubase_audio_verweis_vor_erklaerung"), 1);
+    EXPECT_EQ (countOf (*early.archive, "cubase_audio_verweis_vor_erklaerung"), 0);
     const auto& events = early.archive->tracks.at (0).audioEvents;
     ASSERT_EQ (events.size(), 3u);
-    EXPECT_FALSE (events[0].path.has_value());
-    EXPECT_EQ (events[0].name, "");
+    EXPECT_EQ (events[0].path, std::optional<std::string> ("Kick.wav"));
+    EXPECT_EQ (events[0].name, "Kick");
+    EXPECT_EQ (events[0].folder, "C:\\Audio\\");
     EXPECT_EQ (events[2].path, std::optional<std::string> ("Kick.wav"));
+    const std::uint64_t astray = written + 4;
+    const auto dangling = readAudioTrack ({ referring (&astray, 0), defining (ClipPlan(), 0) });
+    ASSERT_EQ (dangling.error, "");
+    EXPECT_EQ (countOf (*dangling.archive, "cubase_audio_verweis_vor_erklaerung"), 1);
+    const auto& lost = dangling.archive->tracks.at (0).audioEvents;
+    ASSERT_EQ (lost.size(), 2u);
+    EXPECT_FALSE (lost[0].path.has_value());
+    EXPECT_EQ (lost[0].name, "");
 
     // An event of its head alone is counted; one byte less is refused.
     const auto headOnly = [] (std::size_t bytes)

@@ -397,5 +397,55 @@ TEST (CubaseRealFiles, audioFileNamesMatchTheFolderAsTheWorkstationsFileSystemsD
         EXPECT_EQ (files[i].path, cases[i].path) << cases[i].reference;
 }
 
+TEST (CubaseRealFiles, aClipHeldInAnAudioPartIsReadForTheEventsNamingIt)
+{
+    std::uint64_t key = 0;
+    const auto tracksWith = [&key] (std::uint64_t named)
+    {
+        const auto part = [&key] (ArchiveWriter& a)
+        {
+            a.object ("MAudioPartEvent",
+                      [&]
+                      {
+                          a.eventHead (0, 0, 3840, 0);
+                          a.object ("MAudioPart",
+                                    [&]
+                                    {
+                                        a.text ("Takes");
+                                        ClipPlan clip;
+                                        clip.name = "Take 1";
+                                        clip.path = "Take 1.wav";
+                                        clip.timeBase = 10;
+                                        defining (clip, 0, &key) (a);
+                                    });
+                      });
+        };
+        const auto naming = [named] (ArchiveWriter& a)
+        {
+            a.object ("MAudioEvent",
+                      [&]
+                      {
+                          a.eventHead (0, 1920, 960, 0);
+                          a.word (named);
+                      });
+        };
+        TrackPlan track { "MAudioTrackEvent", "Vocals" };
+        track.entries = { part, naming };
+        return std::vector<TrackPlan> { track };
+    };
+    ProjectWriter().arrangement (tracksWith (0));
+    const auto written = key;
+    const auto parsed = parse (cubaseProject (ProjectWriter().arrangement (tracksWith (written))));
+    ASSERT_EQ (parsed.error, "");
+    ASSERT_EQ (key, written);
+    const auto& events = parsed.archive->tracks.at (0).audioEvents;
+    ASSERT_EQ (events.size(), 1u);
+    EXPECT_EQ (events[0].path, std::optional<std::string> ("Take 1.wav"));
+    EXPECT_EQ (events[0].name, "Take 1");
+    EXPECT_EQ (events[0].timeBase, 1);
+    EXPECT_EQ (events[0].start, 1920.0);
+    EXPECT_EQ (parsed.archive->counts.count ("cubase_audio_verweis_vor_erklaerung"), 0u);
+}
+
 } // namespace
 } // namespace sarnik
