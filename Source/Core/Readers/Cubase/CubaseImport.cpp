@@ -237,11 +237,15 @@ std::string findCubaseAudioBesideProject (const juce::File& projectFile, const C
         element.clear();
     }
     const auto name = fileNameOfPath (reference.file);
-    if (elements.size() < 2 || name.empty() || name == "." || name == "..")
+    const auto& stored = reference.folder;
+    const bool absolute = ! stored.empty() && (stored[0] == '/' || stored[0] == '\\' || (stored.size() > 1 && stored[1] == ':'));
+    // The first element of an absolute folder is the drive or the top folder
+    // of the old place; a relative folder counts from the project's folder.
+    const auto usable = absolute ? elements.size() - std::min<std::size_t> (1, elements.size()) : elements.size();
+    if (usable == 0 || name.empty() || name == "." || name == "..")
         return {};
     const auto base = projectFile.getParentDirectory();
-    // The first element is the drive or the top folder of the old place.
-    for (auto count = std::min (deepest, elements.size() - 1); count > 0; --count)
+    for (auto count = std::min (deepest, usable); count > 0; --count)
     {
         auto folder = base;
         bool inside = true;

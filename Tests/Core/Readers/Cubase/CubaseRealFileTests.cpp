@@ -93,10 +93,14 @@ TEST (CubaseRealFiles, audioOfAMovedProjectIsFoundInTheFoldersBesideIt)
         { "Gone.wav", "D:\\Old Place\\Song\\Edits\\", "" },
         // A folder of one element names no folder beside the project.
         { "Root.wav", "C:\\", "" },
+        { "Top.wav", "/Top/", "" },
+        // A folder without a root counts from the project's folder.
+        { "Near.wav", "Audio\\Near\\", "Audio/Near" },
     };
     test::TempFolder temp;
     ASSERT_TRUE (writeWave (temp.file ("Up.wav"), 100));
     ASSERT_TRUE (writeWave (temp.file ("Moved/Root.wav"), 100));
+    ASSERT_TRUE (writeWave (temp.file ("Moved/Top/Top.wav"), 100));
     TrackPlan track { "MAudioTrackEvent", "Audio" };
     double start = 0;
     for (const auto& c : cases)
