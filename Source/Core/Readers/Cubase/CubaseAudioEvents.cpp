@@ -1,5 +1,7 @@
 #include "Core/Readers/Cubase/CubaseAudioEvents.h"
 
+#include "Core/Readers/Cubase/CubaseGlobalTracks.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -56,62 +58,14 @@ void readWarpScale (CubaseArchiveReader& reader, std::uint64_t from, std::uint64
 }
 } // namespace
 
-CubaseAudioEvent readCubaseAudioEvent (CubaseArchiveReader& reader, const CubaseObjectHead& head)
+namespace
 {
-    CubaseAudioEvent event;
-    const auto start = head.start;
-    const auto end = head.end;
-    if (end - start < 26)
-        reader.failAt (start, ": audio header is cut off");
-    auto offset = start;
-    const auto eventHead = reader.readEventHead (offset);
-    event.flags = eventHead.flags;
-    event.start = eventHead.start;
-    event.length = eventHead.length;
-    event.offset = eventHead.offset;
-    const auto slot = start + 26;
-    if (end < slot || end - slot < reader.wordWidth)
-    {
-        ++reader.archive.counts["cubase_audio_inneres_ungueltig"];
-        return event;
-    }
-
-    const auto word = reader.wordAt (slot);
-    if (! reader.topBitSet (word))
-    {
-        const auto key = word;
-        const auto path = reader.clipPaths.find (key);
-        if (path == reader.clipPaths.end())
-            ++reader.archive.counts["cubase_audio_verweis_vor_erklaerung"];
-        else
-            event.path = path->second;
-        if (const auto found = reader.clipFolders.find (key); found != reader.clipFolders.end())
-            event.folder = found->second;
-        if (const auto found = reader.clipNames.find (key); found != reader.clipNames.end())
-            event.name = found->second;
-        if (const auto found = reader.clipTimeBases.find (key); found != reader.clipTimeBases.end())
-            event.timeBase = found->second;
-        if (const auto found = reader.clipWarpPoints.find (key); found != reader.clipWarpPoints.end())
-            event.warpPoints = found->second;
-        return event;
-    }
-
-    CubaseLimitScope eventScope (reader, end);
-    auto at = slot;
-    const auto className = reader.readClassName (at);
-    const auto key = at;
-    const auto length = reader.readArchiveNumber (at, reader.wordWidth);
-    const auto clipStart = at;
-    if (end < clipStart || reader.limit - clipStart < length || end - clipStart < length)
-        reader.failAt (clipStart, ": MAudioEvent exceeds its parent object");
-    const auto clipEnd = clipStart + length;
-    reader.clipPaths[key] = std::nullopt;
-    if (className != "PAudioClip")
-    {
-        ++reader.archive.counts["cubase_audio_inneres_ungueltig"];
-        return event;
-    }
-
+/** A PAudioClip's payload [clipStart, clipEnd), its length word at the key:
+    its name, time base, path, folder and warp points, into the event and the
+    reader's maps. */
+void readAudioClip (CubaseArchiveReader& reader, std::uint64_t key, std::uint64_t clipStart, std::uint64_t clipEnd,
+                    CubaseAudioEvent& event)
+{
     CubaseLimitScope clipScope (reader, clipEnd);
     auto cursor = clipStart;
     event.name = reader.readArchiveText (cursor);
@@ -157,6 +111,98 @@ CubaseAudioEvent readCubaseAudioEvent (CubaseArchiveReader& reader, const Cubase
         reader.clipFolders[key] = event.folder;
     }
     readWarpScale (reader, pathObject.end, clipEnd, event, key);
+}
+
+/** A clip named by its key before the event that holds it (or held in a place
+    the reader passes over) is read where the key says, when the class text
+    before it names a PAudioClip. False when there is none or it does not read. */
+bool readAudioClipAtKey (CubaseArchiveReader& reader, std::uint64_t key)
+{
+    const auto w = reader.wordWidth;
+    if (key < w || key >= reader.limit || reader.limit - key < w)
+        return false;
+    if (classNameBeforeObject (reader, key, { "PAudioClip" }) != "PAudioClip")
+        return false;
+    auto at = key;
+    const auto length = reader.readArchiveNumber (at, w);
+    if (reader.limit - at < length)
+        return false;
+    CubaseAudioEvent clip;
+    try
+    {
+        readAudioClip (reader, key, at, at + length, clip);
+    }
+    catch (const cubase::Failure&)
+    {
+        reader.clipPaths.erase (key);
+        reader.clipNames.erase (key);
+        reader.clipTimeBases.erase (key);
+        reader.clipFolders.erase (key);
+        reader.clipWarpPoints.erase (key);
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+CubaseAudioEvent readCubaseAudioEvent (CubaseArchiveReader& reader, const CubaseObjectHead& head)
+{
+    CubaseAudioEvent event;
+    const auto start = head.start;
+    const auto end = head.end;
+    if (end - start < 26)
+        reader.failAt (start, ": audio header is cut off");
+    auto offset = start;
+    const auto eventHead = reader.readEventHead (offset);
+    event.flags = eventHead.flags;
+    event.start = eventHead.start;
+    event.length = eventHead.length;
+    event.offset = eventHead.offset;
+    const auto slot = start + 26;
+    if (end < slot || end - slot < reader.wordWidth)
+    {
+        ++reader.archive.counts["cubase_audio_inneres_ungueltig"];
+        return event;
+    }
+
+    const auto word = reader.wordAt (slot);
+    if (! reader.topBitSet (word))
+    {
+        const auto key = word;
+        auto path = reader.clipPaths.find (key);
+        if (path == reader.clipPaths.end() && readAudioClipAtKey (reader, key))
+            path = reader.clipPaths.find (key);
+        if (path == reader.clipPaths.end())
+            ++reader.archive.counts["cubase_audio_verweis_vor_erklaerung"];
+        else
+            event.path = path->second;
+        if (const auto found = reader.clipFolders.find (key); found != reader.clipFolders.end())
+            event.folder = found->second;
+        if (const auto found = reader.clipNames.find (key); found != reader.clipNames.end())
+            event.name = found->second;
+        if (const auto found = reader.clipTimeBases.find (key); found != reader.clipTimeBases.end())
+            event.timeBase = found->second;
+        if (const auto found = reader.clipWarpPoints.find (key); found != reader.clipWarpPoints.end())
+            event.warpPoints = found->second;
+        return event;
+    }
+
+    CubaseLimitScope eventScope (reader, end);
+    auto at = slot;
+    const auto className = reader.readClassName (at);
+    const auto key = at;
+    const auto length = reader.readArchiveNumber (at, reader.wordWidth);
+    const auto clipStart = at;
+    if (end < clipStart || reader.limit - clipStart < length || end - clipStart < length)
+        reader.failAt (clipStart, ": MAudioEvent exceeds its parent object");
+    const auto clipEnd = clipStart + length;
+    reader.clipPaths[key] = std::nullopt;
+    if (className != "PAudioClip")
+    {
+        ++reader.archive.counts["cubase_audio_inneres_ungueltig"];
+        return event;
+    }
+    readAudioClip (reader, key, clipStart, clipEnd, event);
     return event;
 }
 

@@ -3,6 +3,7 @@
 #include "Core/Analysis/Music/WrappedAudio.h"
 #include "Core/Formats/NumberText.h"
 #include "Core/Readers/Common/ConversionFindings.h"
+#include "Core/Readers/Common/SampleFolderIndex.h"
 #include "Core/Readers/Cubase/CubaseExpressions.h"
 #include "Core/Readers/Cubase/CubaseTime.h"
 
@@ -425,6 +426,10 @@ private:
         reference.timeBase = event.timeBase;
         reference.warpPoints = event.warpPoints;
         reference.folder = event.folder;
+        if (track.linearTime)
+            reference.startSeconds = event.start;
+        else
+            reference.startTicks = event.start;
         result.audioClips.push_back (std::move (reference));
         return clip;
     }
@@ -564,6 +569,11 @@ std::vector<CubaseAudioFile> matchCubaseAudioFiles (const std::vector<std::pair<
     std::map<std::string, std::string> first;
     for (const auto& [name, path] : folderFiles)
         first.emplace (name, path);
+    // Cubase runs on file systems that ignore case and the form of composed
+    // letters: a name that differs from the file only there is that file.
+    const auto keyOf = [] (const std::string& name)
+    { return sampleNameKey (juce::String::fromUTF8 (name.data(), (int) name.size())).toStdString(); };
+    std::map<std::string, std::string> folded;
     std::vector<CubaseAudioFile> files;
     files.reserve (references.size());
     for (const auto& reference : references)
@@ -571,6 +581,14 @@ std::vector<CubaseAudioFile> matchCubaseAudioFiles (const std::vector<std::pair<
         CubaseAudioFile file;
         if (const auto found = first.find (reference.file); found != first.end())
             file.path = found->second;
+        else
+        {
+            if (folded.empty())
+                for (const auto& [name, path] : folderFiles)
+                    folded.emplace (keyOf (name), path);
+            if (const auto alike = folded.find (keyOf (reference.file)); alike != folded.end())
+                file.path = alike->second;
+        }
         files.push_back (std::move (file));
     }
     return files;
@@ -578,7 +596,8 @@ std::vector<CubaseAudioFile> matchCubaseAudioFiles (const std::vector<std::pair<
 
 std::string convertCubaseAudio (const std::vector<CubaseAudioClipRef>& references,
                                 const std::vector<CubaseAudioFile>& files, std::optional<double> constantTempo,
-                                XmlNode& project, std::vector<ImportFinding>& findings)
+                                XmlNode& project, std::vector<ImportFinding>& findings,
+                                const CubaseArchive* tempoSource)
 {
     if (references.size() != files.size())
         return "Audio references and resolutions differ";
@@ -604,6 +623,27 @@ std::string convertCubaseAudio (const std::vector<CubaseAudioClipRef>& reference
         return {};
 
     std::int64_t notFound = 0, unreadable = 0, unchecked = 0, musicalWithoutWarps = 0, unknownBase = 0;
+    std::optional<CubaseTempoMap> tempo;
+    if (tempoSource != nullptr)
+        tempo.emplace (*tempoSource);
+    // The beats a linear clip spans under a changing tempo: from its start to
+    // its end in seconds, both through the tempo track (a musical track's start
+    // in ticks is first turned into seconds).
+    const auto beatsThroughTempo = [&tempo] (const CubaseAudioClipRef& reference, double rate) -> std::optional<double>
+    {
+        if (! tempo)
+            return std::nullopt;
+        const auto seconds = reference.startSeconds ? reference.startSeconds
+                             : reference.startTicks ? tempo->secondsAtTicks (*reference.startTicks)
+                                                    : std::nullopt;
+        if (! seconds)
+            return std::nullopt;
+        const auto from = tempo->ticksAtSeconds (*seconds);
+        const auto to = tempo->ticksAtSeconds (*seconds + reference.length / rate);
+        if (! from || ! to)
+            return std::nullopt;
+        return (*to - *from) / cubaseTicksPerQuarter;
+    };
     for (std::size_t i = 0; i < references.size(); ++i)
     {
         const auto& reference = references[i];
@@ -660,11 +700,16 @@ std::string convertCubaseAudio (const std::vector<CubaseAudioClipRef>& reference
                 ++unreadable;
                 continue;
             }
-            if (! constantTempo || ! std::isfinite (*constantTempo) || ! (*constantTempo > 0.0))
+            std::optional<double> beats;
+            if (constantTempo && std::isfinite (*constantTempo) && *constantTempo > 0.0)
+                beats = reference.length / rate * *constantTempo / 60.0;
+            else
+                beats = beatsThroughTempo (reference, rate);
+            if (! beats)
                 ++unchecked;
             else
             {
-                const auto duration = formatNumberText (reference.length / rate * *constantTempo / 60.0, true);
+                const auto duration = formatNumberText (*beats, true);
                 if (! duration)
                 {
                     ++unreadable;

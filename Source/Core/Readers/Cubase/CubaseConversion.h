@@ -34,6 +34,9 @@ struct CubaseAudioClipRef
     std::int32_t timeBase = 0;
     CubaseWarpPoints warpPoints = std::make_shared<const std::vector<CubaseWarpPoint>>();
     std::string folder;
+    /** The clip's start in seconds on a track of linear time, in ticks on a musical one. */
+    std::optional<double> startSeconds;
+    std::optional<double> startTicks;
 };
 
 /** The file found for one audio clip. */
@@ -66,13 +69,18 @@ void appendCountFinding (std::vector<ImportFinding>& findings, const std::string
 
 std::vector<XmlNode> convertCubaseMarkers (const CubaseArchive& archive, std::vector<ImportFinding>& findings);
 
-/** One file per reference: the path of the first pair whose file name equals the reference's file. */
+/** One file per reference: the path of the first pair whose file name equals
+    the reference's file, else of the first whose name differs from it only in
+    case or in the form of composed letters. */
 std::vector<CubaseAudioFile> matchCubaseAudioFiles (const std::vector<std::pair<std::string, std::string>>& folderFiles,
                                                     const std::vector<CubaseAudioClipRef>& references);
 
-/** Writes the clips' content into the document; an error text, empty on success. */
+/** Writes the clips' content into the document; an error text, empty on success.
+    With the archive, linear clips get their length in beats through its tempo
+    also when the tempo changes. */
 std::string convertCubaseAudio (const std::vector<CubaseAudioClipRef>& references,
                                 const std::vector<CubaseAudioFile>& files, std::optional<double> constantTempo,
-                                XmlNode& project, std::vector<ImportFinding>& findings);
+                                XmlNode& project, std::vector<ImportFinding>& findings,
+                                const CubaseArchive* tempoSource = nullptr);
 
 } // namespace sarnik

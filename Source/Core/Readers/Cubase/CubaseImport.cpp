@@ -63,7 +63,11 @@ public:
             const auto record = plainFileReference (reference.file, "");
             entry.path = choiceResolver.resolve (reference.file, std::nullopt, record);
             if (choiceResolver.choiceEntry (record) == nullptr)
+            {
                 entry.path = findCubaseAudioInFolder (reference);
+                if (entry.path.empty())
+                    entry.path = findCubaseAudioBesideProject (input.file, reference);
+            }
             if (entry.path.empty())
                 entry.path = folderResolver.resolve (reference.file, std::nullopt, FileReference {});
         }
@@ -103,7 +107,7 @@ public:
         }
 
         const auto audioError = convertCubaseAudio (references, files, conversion.constantTempo, document,
-                                                    conversion.findings);
+                                                    conversion.findings, &*archive);
         if (! audioError.empty())
         {
             converted.error = "Cubase audio: " + audioError;
@@ -212,6 +216,56 @@ std::string findCubaseAudioInFolder (const CubaseAudioClipRef& reference)
     if (! readAudioHeaderFromFile (file, header).empty())
         return {};
     return toSlashPath (file);
+}
+
+std::string findCubaseAudioBesideProject (const juce::File& projectFile, const CubaseAudioClipRef& reference)
+{
+    // Cubase keeps recordings in "Audio" and processed files in "Edits"; the
+    // clip names them by the absolute folder of the machine that saved it.
+    constexpr std::size_t deepest = 3;
+    std::vector<std::string> elements;
+    std::string element;
+    for (const char c : reference.folder + "/")
+    {
+        if (c != '/' && c != '\\')
+        {
+            element += c;
+            continue;
+        }
+        if (! element.empty())
+            elements.push_back (std::move (element));
+        element.clear();
+    }
+    const auto name = fileNameOfPath (reference.file);
+    const auto& stored = reference.folder;
+    const bool absolute = ! stored.empty() && (stored[0] == '/' || stored[0] == '\\' || (stored.size() > 1 && stored[1] == ':'));
+    // The first element of an absolute folder is the drive or the top folder
+    // of the old place; a relative folder counts from the project's folder.
+    const auto usable = absolute ? elements.size() - std::min<std::size_t> (1, elements.size()) : elements.size();
+    if (usable == 0 || name.empty() || name == "." || name == "..")
+        return {};
+    const auto base = projectFile.getParentDirectory();
+    for (auto count = std::min (deepest, usable); count > 0; --count)
+    {
+        auto folder = base;
+        bool inside = true;
+        for (auto i = elements.size() - count; i < elements.size(); ++i)
+        {
+            if (elements[i] == "." || elements[i] == ".." || elements[i].find (':') != std::string::npos)
+            {
+                inside = false;
+                break;
+            }
+            folder = folder.getChildFile (fromUtf8 (elements[i]));
+        }
+        if (! inside || ! folder.isDirectory())
+            continue;
+        const auto file = folder.getChildFile (fromUtf8 (name));
+        AudioHeader header;
+        if (file.existsAsFile() && readAudioHeaderFromFile (file, header).empty())
+            return toSlashPath (file);
+    }
+    return {};
 }
 
 juce::File expectedCubaseAudioFile (const juce::File& projectFile, const std::string& file)

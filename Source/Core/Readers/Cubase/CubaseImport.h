@@ -46,6 +46,12 @@ std::string cubaseProjectKind (const std::optional<std::string>& application, co
     the file's header reads; the path in "/" form, else empty. */
 std::string findCubaseAudioInFolder (const CubaseAudioClipRef& reference);
 
+/** For a project moved to another place or machine: the clip's file in the
+    folder beside the project that ends like the clip's own folder ("Edits",
+    "Audio/Drums"), the longest such ending first, when its header reads; the
+    path in "/" form, else empty. */
+std::string findCubaseAudioBesideProject (const juce::File& projectFile, const CubaseAudioClipRef& reference);
+
 /** The file of that name in the folder "Audio" beside the project. */
 juce::File expectedCubaseAudioFile (const juce::File& projectFile, const std::string& file);
 

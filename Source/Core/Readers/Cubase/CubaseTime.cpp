@@ -80,6 +80,57 @@ std::optional<double> CubaseTempoMap::ticksAtSeconds (double t) const
     return ticks;
 }
 
+std::optional<double> CubaseTempoMap::secondsAtTicks (double ticks) const
+{
+    if (! std::isfinite (ticks) || ticks < 0.0)
+        return std::nullopt;
+    if (archive.tempoMode == 1)
+    {
+        const auto bpm = roundToThousandths ((double) archive.fixedTempo);
+        if (! std::isfinite (bpm) || ! (bpm > 0.0))
+            return std::nullopt;
+        return ticks / cubaseTicksPerQuarter * 60.0 / bpm;
+    }
+    if (archive.tempoMode != 0)
+        return std::nullopt;
+    const auto& events = archive.tempoEvents;
+    if (events.empty() || ticks < events.front().ticks || ! eventsUsable)
+        return std::nullopt;
+    const auto after = std::upper_bound (events.begin(), events.end(), ticks,
+                                         [] (double position, const CubaseTempoEvent& e) { return position < e.ticks; });
+    const auto governing = (std::size_t) (after - events.begin()) - 1;
+    const auto& event = events[governing];
+    const auto bpm = roundToThousandths (60.0 / event.beatSeconds);
+    const auto beats = (ticks - event.ticks) / cubaseTicksPerQuarter;
+    double seconds = beats * 60.0 / bpm;
+    if (governing + 1 < events.size())
+    {
+        const auto& next = events[governing + 1];
+        if (next.rampType == 1)
+        {
+            const auto bpmNext = roundToThousandths (60.0 / next.beatSeconds);
+            const auto span = (next.ticks - event.ticks) / cubaseTicksPerQuarter;
+            if (! (span > 0.0))
+                return std::nullopt;
+            const auto slope = (bpmNext - bpm) / span;
+            // The tempo grows linearly with the beats: the time is the log of the tempo ratio.
+            if (std::fabs (slope) > 1e-12)
+            {
+                const auto ratio = beats * slope / bpm;
+                if (! (ratio > -1.0))
+                    return std::nullopt;
+                seconds = std::log1p (ratio) * 60.0 / slope;
+            }
+        }
+        else if (next.rampType != 0)
+            return std::nullopt;
+    }
+    const auto result = event.seconds + seconds;
+    if (! std::isfinite (result))
+        return std::nullopt;
+    return result;
+}
+
 std::optional<double> cubaseTicksAtSeconds (const CubaseArchive& archive, double seconds)
 {
     return CubaseTempoMap (archive).ticksAtSeconds (seconds);

@@ -29,6 +29,10 @@ public:
     /** The tick position of a time in seconds; none when it cannot be converted. */
     std::optional<double> ticksAtSeconds (double seconds) const;
 
+    /** The time in seconds of a tick position, the inverse of ticksAtSeconds;
+        none when it cannot be converted. */
+    std::optional<double> secondsAtTicks (double ticks) const;
+
 private:
     const CubaseArchive& archive;
     /** The tempo events pass their checks (times rise strictly, tempi above 0). */

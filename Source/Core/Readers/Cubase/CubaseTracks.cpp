@@ -26,6 +26,13 @@ bool isMidiLike (const std::string& name)
            || name == "MSamplerTrackEvent";
 }
 
+/** Tracks whose reading fills tracks, folders or markers. */
+bool holdsContent (const std::string& name)
+{
+    return isMidiLike (name) || name == "MAudioTrackEvent" || name == "MMarkerTrackEvent" || name == "MFolderTrack"
+           || name == "MAudioTrackFolder";
+}
+
 std::uint64_t keyOf (const CubaseArchiveReader& reader, const CubaseObjectHead& head)
 {
     return head.start - reader.wordWidth;
@@ -265,6 +272,14 @@ void dispatchCubaseObject (CubaseArchiveReader& reader, const CubaseObjectHead& 
         else
             count (reader, name);
     }
+    else if (name == "MAudioPartEvent")
+    {
+        // The events of an audio part are not read: on a track they are audio
+        // left out, and said so.
+        count (reader, name);
+        if (parent != nullptr)
+            ++reader.archive.counts["cubase_audio_inneres_ungueltig"];
+    }
     else if (name == "MAudioEvent")
     {
         if (parent != nullptr)
@@ -273,7 +288,24 @@ void dispatchCubaseObject (CubaseArchiveReader& reader, const CubaseObjectHead& 
             count (reader, name);
     }
     else if ((name.size() >= 10 && endsWith (name, "TrackEvent")) || name == "MFolderTrack" || name == "MAudioTrackFolder")
-        readCubaseTracks (reader, head);
+    {
+        if (holdsContent (name))
+        {
+            readCubaseTracks (reader, head);
+            return;
+        }
+        // Tracks of other kinds (chord, arranger, video, ruler, VCA and the
+        // ones of later versions) add nothing to the model: one whose layout
+        // is not the one known is passed over instead of refusing the project.
+        try
+        {
+            readCubaseTracks (reader, head);
+        }
+        catch (const cubase::Failure&)
+        {
+            count (reader, name);
+        }
+    }
     else
         count (reader, name);
 }
@@ -524,35 +556,12 @@ std::optional<CubaseObjectHead> readTrackFields (CubaseArchiveReader& reader, co
     return std::nullopt;
 }
 
-CubaseMidiPart readCubaseMidiPart (CubaseArchiveReader& reader, const CubaseObjectHead& event)
+namespace
 {
-    auto offset = event.start;
-    const auto head = reader.readEventHead (offset);
-    const auto q = offset;
-    const auto word = reader.wordAt (q);
-    if (! reader.topBitSet (word))
-    {
-        const auto source = reader.partSources.find (word + reader.wordWidth);
-        if (source == reader.partSources.end())
-            reader.failAt (q, ": shared clip without a source");
-        // The shared part's notes and events are shared, not copied.
-        auto part = source->second;
-        part.flags = head.flags;
-        part.start = head.start;
-        part.length = head.length;
-        part.offset = head.offset;
-        return part;
-    }
-    const auto object = reader.readObjectHead (offset);
-    reader.checkInsideParent (object, event.end);
-    if (object.className != "MMidiPart")
-        reader.failAt (object.end, ": MMidiPart is missing");
-
+/** The notes and events of an MMidiPart object, kept as the part of its start. */
+CubaseMidiPart readMidiPartObject (CubaseArchiveReader& reader, const CubaseObjectHead& object)
+{
     CubaseMidiPart part;
-    part.flags = head.flags;
-    part.start = head.start;
-    part.length = head.length;
-    part.offset = head.offset;
     auto at = object.start;
     part.name = reader.readArchiveText (at);
     const auto kind = reader.readArchiveNumber (at, 4);
@@ -590,6 +599,63 @@ CubaseMidiPart readCubaseMidiPart (CubaseArchiveReader& reader, const CubaseObje
     }
     part.notes = std::move (notes);
     part.events = std::move (events);
+    reader.partSources[object.start] = part;
+    return part;
+}
+
+/** The MMidiPart whose length word is at the key, when it was stored in a
+    place read later (or never) than the copy that names it. */
+const CubaseMidiPart* readMidiPartAtKey (CubaseArchiveReader& reader, std::uint64_t key)
+{
+    const auto w = reader.wordWidth;
+    if (key < w || key >= reader.limit || reader.limit - key < w)
+        return nullptr;
+    if (classNameBeforeObject (reader, key, { "MMidiPart" }) != "MMidiPart")
+        return nullptr;
+    auto at = key;
+    const auto length = reader.readArchiveNumber (at, w);
+    if (reader.limit - at < length)
+        return nullptr;
+    readMidiPartObject (reader, { "MMidiPart", at, at + length });
+    return &reader.partSources.at (at);
+}
+} // namespace
+
+CubaseMidiPart readCubaseMidiPart (CubaseArchiveReader& reader, const CubaseObjectHead& event)
+{
+    auto offset = event.start;
+    const auto head = reader.readEventHead (offset);
+    const auto q = offset;
+    const auto word = reader.wordAt (q);
+    if (! reader.topBitSet (word))
+    {
+        const CubaseMidiPart* source = nullptr;
+        if (const auto found = reader.partSources.find (word + reader.wordWidth); found != reader.partSources.end())
+            source = &found->second;
+        else
+            source = readMidiPartAtKey (reader, word);
+        if (source == nullptr)
+            reader.failAt (q, ": shared clip without a source");
+        // The shared part's notes and events are shared, not copied.
+        auto part = *source;
+        part.flags = head.flags;
+        part.start = head.start;
+        part.length = head.length;
+        part.offset = head.offset;
+        return part;
+    }
+    const auto object = reader.readObjectHead (offset);
+    reader.checkInsideParent (object, event.end);
+    if (object.className != "MMidiPart")
+        reader.failAt (object.end, ": MMidiPart is missing");
+
+    // A part read already through a copy stored before it is not read twice.
+    const auto known = reader.partSources.find (object.start);
+    auto part = known != reader.partSources.end() ? known->second : readMidiPartObject (reader, object);
+    part.flags = head.flags;
+    part.start = head.start;
+    part.length = head.length;
+    part.offset = head.offset;
     reader.partSources[object.start] = part;
     return part;
 }

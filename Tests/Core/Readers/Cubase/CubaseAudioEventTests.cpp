@@ -15,75 +15,6 @@ namespace
 {
 using namespace cubasetest;
 
-struct ClipPlan
-{
-    std::string name = "Kick";
-    std::uint32_t timeBase = 0;
-    std::string path = "Kick.wav";
-    std::string type = "wav";
-    std::string typeAgain = "wav";
-    std::string folder = "C:\\Audio\\";
-    /** (contentSamples, time) pairs, and the payload size of the warp scale when it is not 24 per point + 36. */
-    std::vector<std::pair<double, double>> warps;
-    std::optional<std::size_t> warpSize;
-    std::uint16_t warpType = 34;
-    bool secondWarpScale = false;
-};
-
-/** An MAudioEvent defining its PAudioClip; the clip's key goes to the pointer given. */
-std::function<void (ArchiveWriter&)> defining (ClipPlan clip, double start, std::uint64_t* key = nullptr)
-{
-    return [clip, start, key] (ArchiveWriter& a)
-    {
-        a.object ("MAudioEvent",
-                  [&]
-                  {
-                      a.eventHead (0, start, 1920, 0);
-                      const auto written = a.object ("PAudioClip",
-                                                     [&]
-                                                     {
-                                                         a.text (clip.name);
-                                                         a.number (clip.timeBase, 4);
-                                                         a.zeros (clip.timeBase == 10 ? 8 : 2 * a.w);
-                                                         a.number (0, 4);
-                                                         a.object ("FNPath",
-                                                                   [&]
-                                                                   {
-                                                                       a.text (clip.path);
-                                                                       a.zeros (4);
-                                                                       a.text (clip.type);
-                                                                       a.text (clip.typeAgain);
-                                                                       a.text ("");
-                                                                       a.zeros (6);
-                                                                       a.text (clip.folder);
-                                                                   });
-                                                         for (int scale = 0; scale < (clip.secondWarpScale ? 2 : 1); ++scale)
-                                                         {
-                                                             if (clip.warps.empty())
-                                                                 break;
-                                                             a.text ("Warpscale");
-                                                             a.number (clip.warpType, 2);
-                                                             a.object ("PAudioWarpScale",
-                                                                       [&]
-                                                                       {
-                                                                           const auto begin = a.out.size();
-                                                                           a.number (clip.warps.size(), 4);
-                                                                           for (const auto& [samples, time] : clip.warps)
-                                                                           {
-                                                                               a.real (samples + scale);
-                                                                               a.real (time + scale);
-                                                                           }
-                                                                           const auto size = clip.warpSize.value_or (24 * clip.warps.size() + 36);
-                                                                           a.zeros (size - (a.out.size() - begin));
-                                                                       });
-                                                         }
-                                                     });
-                      if (key != nullptr)
-                          *key = written;
-                  });
-    };
-}
-
 std::function<void (ArchiveWriter&)> referring (const std::uint64_t* key, double start)
 {
     return [key, start] (ArchiveWriter& a)
@@ -177,7 +108,8 @@ TEST (CubaseAudioEvents, timeBasesAndTheFolderRule)
 
 TEST (CubaseAudioEvents, eventsThatAreCountedAndEventsThatAreRefused)
 {
-    // A reference ahead of its clip's definition: counted, no path. The clip's
+    // A reference ahead of its clip's definition reads the clip where its key
+    // says; a key that names no clip is counted and has no path. The clip's
     // key is known once written: the same events are written twice.
     std::uint64_t key = 0;
     std::uint64_t written = 0;
@@ -187,12 +119,21 @@ TEST (CubaseAudioEvents, eventsThatAreCountedAndEventsThatAreRefused)
     key = written;
     const auto early = readAudioTrack ({ referring (&key, 0), defining (ClipPlan(), 0), referring (&key, 0) });
     ASSERT_EQ (early.error, "");
-    EXPECT_EQ (countOf (*early.archive, "cubase_audio_verweis_vor_erklaerung"), 1);
+    EXPECT_EQ (countOf (*early.archive, "cubase_audio_verweis_vor_erklaerung"), 0);
     const auto& events = early.archive->tracks.at (0).audioEvents;
     ASSERT_EQ (events.size(), 3u);
-    EXPECT_FALSE (events[0].path.has_value());
-    EXPECT_EQ (events[0].name, "");
+    EXPECT_EQ (events[0].path, std::optional<std::string> ("Kick.wav"));
+    EXPECT_EQ (events[0].name, "Kick");
+    EXPECT_EQ (events[0].folder, "C:\\Audio\\");
     EXPECT_EQ (events[2].path, std::optional<std::string> ("Kick.wav"));
+    const std::uint64_t astray = written + 4;
+    const auto dangling = readAudioTrack ({ referring (&astray, 0), defining (ClipPlan(), 0) });
+    ASSERT_EQ (dangling.error, "");
+    EXPECT_EQ (countOf (*dangling.archive, "cubase_audio_verweis_vor_erklaerung"), 1);
+    const auto& lost = dangling.archive->tracks.at (0).audioEvents;
+    ASSERT_EQ (lost.size(), 2u);
+    EXPECT_FALSE (lost[0].path.has_value());
+    EXPECT_EQ (lost[0].name, "");
 
     // An event of its head alone is counted; one byte less is refused.
     const auto headOnly = [] (std::size_t bytes)

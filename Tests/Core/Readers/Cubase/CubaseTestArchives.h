@@ -372,6 +372,76 @@ public:
     std::vector<std::uint64_t> partKeys;
 };
 
+/** An audio clip of an MAudioEvent: its PAudioClip, FNPath and warp scale. */
+struct ClipPlan
+{
+    std::string name = "Kick";
+    std::uint32_t timeBase = 0;
+    std::string path = "Kick.wav";
+    std::string type = "wav";
+    std::string typeAgain = "wav";
+    std::string folder = "C:\\Audio\\";
+    /** (contentSamples, time) pairs, and the payload size of the warp scale when it is not 24 per point + 36. */
+    std::vector<std::pair<double, double>> warps;
+    std::optional<std::size_t> warpSize;
+    std::uint16_t warpType = 34;
+    bool secondWarpScale = false;
+};
+
+/** An MAudioEvent defining its PAudioClip; the clip's key goes to the pointer given. */
+inline std::function<void (ArchiveWriter&)> defining (ClipPlan clip, double start, std::uint64_t* key = nullptr)
+{
+    return [clip, start, key] (ArchiveWriter& a)
+    {
+        a.object ("MAudioEvent",
+                  [&]
+                  {
+                      a.eventHead (0, start, 1920, 0);
+                      const auto written = a.object ("PAudioClip",
+                                                     [&]
+                                                     {
+                                                         a.text (clip.name);
+                                                         a.number (clip.timeBase, 4);
+                                                         a.zeros (clip.timeBase == 10 ? 8 : 2 * a.w);
+                                                         a.number (0, 4);
+                                                         a.object ("FNPath",
+                                                                   [&]
+                                                                   {
+                                                                       a.text (clip.path);
+                                                                       a.zeros (4);
+                                                                       a.text (clip.type);
+                                                                       a.text (clip.typeAgain);
+                                                                       a.text ("");
+                                                                       a.zeros (6);
+                                                                       a.text (clip.folder);
+                                                                   });
+                                                         for (int scale = 0; scale < (clip.secondWarpScale ? 2 : 1); ++scale)
+                                                         {
+                                                             if (clip.warps.empty())
+                                                                 break;
+                                                             a.text ("Warpscale");
+                                                             a.number (clip.warpType, 2);
+                                                             a.object ("PAudioWarpScale",
+                                                                       [&]
+                                                                       {
+                                                                           const auto begin = a.out.size();
+                                                                           a.number (clip.warps.size(), 4);
+                                                                           for (const auto& [samples, time] : clip.warps)
+                                                                           {
+                                                                               a.real (samples + scale);
+                                                                               a.real (time + scale);
+                                                                           }
+                                                                           const auto size = clip.warpSize.value_or (24 * clip.warps.size() + 36);
+                                                                           a.zeros (size - (a.out.size() - begin));
+                                                                       });
+                                                         }
+                                                     });
+                      if (key != nullptr)
+                          *key = written;
+                  });
+    };
+}
+
 /** A Version archive naming the application and its version. */
 inline Bytes versionArchive (const std::string& application, const std::string& version, std::uint32_t w = 4)
 {

@@ -1,0 +1,455 @@
+// Cubase projects as the workstation writes them across its versions, built
+// from the layout: what older and newer files hold that the shared examples
+// do not show.
+
+#include "Core/Readers/Cubase/CubaseContainer.h"
+#include "Core/Readers/Cubase/CubaseConversion.h"
+#include "Core/Platform/SamplePathTexts.h"
+#include "Core/Readers/Cubase/CubaseImport.h"
+#include "Core/Readers/Cubase/CubaseTime.h"
+#include "Core/Readers/Cubase/CubaseTestArchives.h"
+#include "Support/TestSupport.h"
+#include "Support/ZipWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace sarnik
+{
+namespace
+{
+using namespace cubasetest;
+
+CubaseParseResult parse (const Bytes& bytes)
+{
+    return parseCubaseArchive (bytes.data(), bytes.size());
+}
+
+TEST (CubaseRealFiles, namesOfOlderVersionsInTheWindowsCodePageBecomeUtf8)
+{
+    struct Case
+    {
+        std::string stored;
+        std::string read;
+    };
+    const Case cases[] = {
+        { "Bass", "Bass" },
+        { "B\xC3\xA4sse \xE2\x80\x93 Gr\xC3\xBC\xC3\x9F", "B\xC3\xA4sse \xE2\x80\x93 Gr\xC3\xBC\xC3\x9F" },
+        { "\xE6\xAD\x8C", "\xE6\xAD\x8C" },
+        { "B\xE4sse \x96 Gr\xFC\xDF", "B\xC3\xA4sse \xE2\x80\x93 Gr\xC3\xBC\xC3\x9F" },
+        { "Caf\xE9", "Caf\xC3\xA9" },
+        // An overlong form and a lone continuation byte are no UTF-8 either.
+        { "\xC0\xAF", "\xC3\x80\xC2\xAF" },
+        { "x\x80", "x\xE2\x82\xAC" },
+    };
+    for (const auto& c : cases)
+    {
+        PartPlan part { c.stored, 0, 1920, { { 0, 480, 60, 100, 0 } } };
+        const auto parsed = parse (cubaseProject (
+            ProjectWriter().arrangement ({ TrackPlan { "MMidiTrackEvent", c.stored, { part } } }), "Cubase SX", "3.1.1"));
+        ASSERT_EQ (parsed.error, "") << c.stored;
+        ASSERT_EQ (parsed.archive->tracks.size(), 1u);
+        EXPECT_EQ (parsed.archive->tracks[0].name, c.read) << c.stored;
+        ASSERT_EQ (parsed.archive->tracks[0].parts.size(), 1u);
+        EXPECT_EQ (parsed.archive->tracks[0].parts[0].name, c.read) << c.stored;
+    }
+
+    PartPlan part { "", 0, 1920, { { 0, 480, 60, 100, 0 } } };
+    const auto bytes = cubaseProject (ProjectWriter().arrangement ({ TrackPlan { "MMidiTrackEvent", "B\xE4ss", { part } } }),
+                                      "Cubase SX", "3.1.1");
+    test::TempFolder folder;
+    const auto file = folder.file ("Old.cpr");
+    ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+    ScanResult result;
+    importCubaseProject (result, file, nullptr, nullptr, {});
+    ASSERT_EQ (result.error, "");
+    ASSERT_EQ (result.project.tracks.size(), 1u);
+    EXPECT_EQ (result.project.tracks[0].name, juce::String::fromUTF8 ("B\xC3\xA4ss"));
+}
+
+bool writeWave (const juce::File& file, std::uint32_t frames)
+{
+    const auto bytes = test::pcmWave (frames, 2, 44100);
+    return file.getParentDirectory().createDirectory() && file.replaceWithData (bytes.data(), bytes.size());
+}
+
+TEST (CubaseRealFiles, audioOfAMovedProjectIsFoundInTheFoldersBesideIt)
+{
+    struct Case
+    {
+        const char* file;
+        const char* savedFolder;
+        /** Where the file lies beside the project; empty: nowhere. */
+        const char* lies;
+    };
+    const Case cases[] = {
+        { "Vox_01.wav", "D:\\Old Place\\Song\\Edits\\", "Edits" },
+        { "Kick.wav", "/Users/someone/Music/Song/Audio/Drums/", "Audio/Drums" },
+        { "Pad.wav", "E:\\Song\\Audio\\Pads\\", "Pads" },
+        // Never above the project's folder, never a drive of its own.
+        { "Up.wav", "C:\\Song\\..\\", "" },
+        { "Gone.wav", "D:\\Old Place\\Song\\Edits\\", "" },
+        // A folder of one element names no folder beside the project.
+        { "Root.wav", "C:\\", "" },
+        { "Top.wav", "/Top/", "" },
+        // A folder without a root counts from the project's folder.
+        { "Near.wav", "Audio\\Near\\", "Audio/Near" },
+    };
+    test::TempFolder temp;
+    ASSERT_TRUE (writeWave (temp.file ("Up.wav"), 100));
+    ASSERT_TRUE (writeWave (temp.file ("Moved/Root.wav"), 100));
+    ASSERT_TRUE (writeWave (temp.file ("Moved/Top/Top.wav"), 100));
+    TrackPlan track { "MAudioTrackEvent", "Audio" };
+    double start = 0;
+    for (const auto& c : cases)
+    {
+        ClipPlan clip;
+        clip.name = c.file;
+        clip.path = c.file;
+        clip.folder = c.savedFolder;
+        clip.timeBase = 10;
+        track.entries.push_back (defining (clip, start));
+        start += 1920;
+        if (*c.lies != 0)
+            ASSERT_TRUE (writeWave (temp.file (std::string ("Moved/") + c.lies + "/" + c.file), 44100));
+    }
+    const auto bytes = cubaseProject (ProjectWriter().arrangement ({ track }));
+    const auto file = temp.file ("Moved/Song.cpr");
+    ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+
+    ScanResult result;
+    importCubaseProject (result, file, nullptr, nullptr, {});
+    ASSERT_EQ (result.error, "");
+    const auto& project = result.project;
+    for (const auto& c : cases)
+    {
+        const auto expected = toSlashPath (temp.file (std::string ("Moved/") + c.lies + "/" + c.file));
+        const bool found = std::any_of (project.sampleAnalyses.begin(), project.sampleAnalyses.end(),
+                                        [&] (const SampleAnalysis& sample) { return sample.path == expected; });
+        const bool missing = std::any_of (project.missingSamples.begin(), project.missingSamples.end(),
+                                          [&] (const MissingSample& sample) { return sample.fileName == c.file; });
+        EXPECT_EQ (found, *c.lies != 0) << c.file;
+        EXPECT_EQ (missing, *c.lies == 0) << c.file;
+    }
+}
+
+const XmlNode* childNamed (const XmlNode& node, const char* name)
+{
+    for (const auto& child : node.children)
+        if (child.name == name)
+            return &child;
+    return nullptr;
+}
+
+std::optional<std::string> attribute (const XmlNode& node, const char* name)
+{
+    for (const auto& [key, value] : node.attributes)
+        if (key == name)
+            return value;
+    return std::nullopt;
+}
+
+TEST (CubaseRealFiles, linearAudioClipsKeepTheirLengthWhenTheTempoChanges)
+{
+    struct Case
+    {
+        bool linearTrack;
+        double start;
+        double frames;
+        std::optional<std::string> duration;
+    };
+    // 120 BPM, then 60 BPM from 2 s (tick 1920) on; the files play at 44.1 kHz.
+    const Case cases[] = {
+        { true, 1.0, 88200, "3" },
+        { true, 0.0, 44100, "2" },
+        { true, 2.5, 44100, "1" },
+        { true, 0.5, 0, "0" },
+        // A musical track holds its start in ticks, turned into seconds first.
+        { false, 960, 44100, "2" },
+        { false, 1440, 88200, "2.5" },
+    };
+    for (const auto& c : cases)
+    {
+        CubaseArchive archive;
+        archive.application = "Cubase";
+        archive.version = "12.0.70";
+        archive.tempoEvents = { { 0.5, 0, 0, 0 }, { 1.0, 1920, 2.0, 0 } };
+        archive.signatureEvents.push_back ({ 0, 4, 4 });
+        CubaseTrack track;
+        track.linearTime = c.linearTrack;
+        CubaseAudioEvent event;
+        event.start = c.start;
+        event.length = c.frames;
+        event.path = "take.wav";
+        event.timeBase = 1;
+        track.audioEvents = { event };
+        archive.tracks = { track };
+        auto conversion = convertCubaseProject (archive);
+        ASSERT_EQ (conversion.error, "");
+        ASSERT_FALSE (conversion.constantTempo.has_value());
+        std::vector<CubaseAudioFile> files (1);
+        files[0].path = "/a/take.wav";
+        files[0].header = AudioHeader {};
+        files[0].header->frames = 441000;
+        files[0].header->channels = 2;
+        files[0].header->sampleRate = 44100;
+        auto& document = *conversion.document;
+        ASSERT_EQ (convertCubaseAudio (conversion.audioClips, files, conversion.constantTempo, document, conversion.findings,
+                                       &archive),
+                   "");
+        const auto& clip = childNamed (*childNamed (*childNamed (document, "Arrangement"), "Lanes"), "Clips")->children.at (0);
+        EXPECT_EQ (attribute (clip, "duration"), c.duration) << c.start;
+        const bool unchecked = std::any_of (conversion.findings.begin(), conversion.findings.end(), [] (const ImportFinding& f)
+                                            { return f.code == "cubase_audio_laenge_nicht_pruefbar"; });
+        EXPECT_EQ (unchecked, ! c.duration) << c.start;
+    }
+}
+
+TEST (CubaseRealFiles, aTrackOfAnotherKindThatDoesNotReadIsPassedOver)
+{
+    struct Case
+    {
+        const char* className;
+        bool refused;
+    };
+    const Case cases[] = {
+        { "MChordTrackEvent", false },
+        { "MArrangerTrackEvent", false },
+        { "MDeviceTrackEvent", false },
+        { "MVideoTrackEvent", false },
+        // Tracks that hold the project's content still refuse it.
+        { "MMidiTrackEvent", true },
+        { "MAudioTrackEvent", true },
+        { "MMarkerTrackEvent", true },
+    };
+    for (const auto& c : cases)
+    {
+        TrackPlan broken { c.className, "Other" };
+        // One item slot, and two bytes more than the list's items hold.
+        broken.entries = { [] (ArchiveWriter& a) { a.zeros (a.w + 2); } };
+        PartPlan part { "", 0, 1920, { { 0, 480, 60, 100, 0 } } };
+        const auto parsed = parse (cubaseProject (
+            ProjectWriter().arrangement ({ broken, TrackPlan { "MInstrumentTrackEvent", "Keys", { part } } })));
+        if (c.refused)
+        {
+            EXPECT_NE (parsed.error.find (": list node exceeds its boundary"), std::string::npos) << c.className;
+            continue;
+        }
+        ASSERT_EQ (parsed.error, "") << c.className;
+        ASSERT_EQ (parsed.archive->tracks.size(), 1u) << c.className;
+        EXPECT_EQ (parsed.archive->tracks[0].name, "Keys");
+        EXPECT_EQ (parsed.archive->tracks[0].parts.at (0).notes->size(), 1u);
+        EXPECT_EQ (parsed.archive->counts.at (c.className), 1) << c.className;
+    }
+}
+
+TEST (CubaseRealFiles, aSharedCopyStoredBeforeItsSourceGetsTheSourcesNotes)
+{
+    PartPlan source { "Riff", 0, 1920, { { 0, 480, 60, 100, 0 }, { 480, 480, 63, 90, 0 } } };
+    const auto tracksWith = [&source] (std::uint64_t key)
+    {
+        PartPlan copy { "", 3840, 1920, {} };
+        copy.sharedKey = key;
+        return std::vector<TrackPlan> { TrackPlan { "MMidiTrackEvent", "Copy", { copy } },
+                                        TrackPlan { "MMidiTrackEvent", "Source", { source } } };
+    };
+    // The copy's word has the same size whatever it names: the first writing gives the key.
+    ProjectWriter probe;
+    probe.arrangement (tracksWith (0));
+    const auto key = probe.partKeys.at (0);
+
+    struct Case
+    {
+        std::uint64_t key;
+        bool read;
+    };
+    const Case cases[] = {
+        { key, true },
+        // Not the length word of an MMidiPart.
+        { key - 4, false },
+        { key + 4, false },
+    };
+    for (const auto& c : cases)
+    {
+        ProjectWriter writer;
+        const auto parsed = parse (cubaseProject (writer.arrangement (tracksWith (c.key))));
+        ASSERT_EQ (writer.partKeys.at (0), key);
+        if (! c.read)
+        {
+            EXPECT_NE (parsed.error.find (": shared clip without a source"), std::string::npos) << c.key;
+            continue;
+        }
+        ASSERT_EQ (parsed.error, "");
+        const auto& tracks = parsed.archive->tracks;
+        ASSERT_EQ (tracks.size(), 2u);
+        const auto& copy = tracks[0].parts.at (0);
+        const auto& original = tracks[1].parts.at (0);
+        EXPECT_EQ (copy.start, 3840.0);
+        EXPECT_EQ (copy.name, "Riff");
+        ASSERT_EQ (copy.notes->size(), 2u);
+        EXPECT_EQ ((*copy.notes)[1].pitch, 63u);
+        EXPECT_EQ (original.start, 0.0);
+        EXPECT_EQ (original.notes.get(), copy.notes.get());
+    }
+}
+
+TEST (CubaseRealFiles, audioPartsOnATrackAreSaidToBeLeftOut)
+{
+    const auto audioPart = [] (ArchiveWriter& a)
+    {
+        a.object ("MAudioPartEvent",
+                  [&]
+                  {
+                      a.eventHead (0, 1920, 3840, 0);
+                      a.object ("MAudioPart", [&] { a.text ("Takes"); });
+                  });
+    };
+    TrackPlan track { "MAudioTrackEvent", "Vocals" };
+    track.entries = { audioPart, defining (ClipPlan(), 0), audioPart };
+    const auto parsed = parse (cubaseProject (ProjectWriter().arrangement ({ track })));
+    ASSERT_EQ (parsed.error, "");
+    EXPECT_EQ (parsed.archive->counts.at ("cubase_audio_inneres_ungueltig"), 2);
+    EXPECT_EQ (parsed.archive->counts.at ("MAudioPartEvent"), 2);
+    ASSERT_EQ (parsed.archive->tracks.size(), 1u);
+    EXPECT_EQ (parsed.archive->tracks[0].audioEvents.size(), 1u);
+    const auto conversion = convertCubaseProject (*parsed.archive);
+    EXPECT_TRUE (std::any_of (conversion.findings.begin(), conversion.findings.end(), [] (const ImportFinding& f)
+                              { return f.code == "cubase_audio_inneres_ungueltig" && f.count == 2; }));
+}
+
+TEST (CubaseRealFiles, ticksBecomeSecondsThroughJumpsAndRamps)
+{
+    struct Case
+    {
+        const char* what;
+        std::uint16_t mode;
+        std::vector<CubaseTempoEvent> events;
+    };
+    // A ramp between 60 and 120 BPM over four beats takes 4 ln 2 seconds either way.
+    const double ramp = 4.0 * std::log (2.0);
+    const Case cases[] = {
+        { "fixed", 1, { { 0.5, 0, 0, 0 } } },
+        { "one tempo", 0, { { 0.5, 0, 0, 0 } } },
+        { "a jump", 0, { { 0.5, 0, 0, 0 }, { 1.0, 1920, 2.0, 0 } } },
+        { "a ramp up", 0, { { 1.0, 0, 0, 0 }, { 0.5, 1920, ramp, 1 }, { 0.5, 3840, ramp + 2.0, 0 } } },
+        { "a ramp down", 0, { { 0.5, 0, 0, 0 }, { 1.0, 1920, ramp, 1 } } },
+    };
+    for (const auto& c : cases)
+    {
+        CubaseArchive archive;
+        archive.tempoMode = c.mode;
+        archive.fixedTempo = 120.0f;
+        archive.tempoEvents = c.events;
+        const CubaseTempoMap tempo (archive);
+        for (const double seconds : { 0.0, 0.25, 1.0, 2.0, 2.9, 3.0, 3.5, 6.0 })
+        {
+            const auto ticks = tempo.ticksAtSeconds (seconds);
+            ASSERT_TRUE (ticks.has_value()) << c.what << " " << seconds;
+            const auto back = tempo.secondsAtTicks (*ticks);
+            ASSERT_TRUE (back.has_value()) << c.what << " " << seconds;
+            EXPECT_NEAR (*back, seconds, 1e-9) << c.what;
+        }
+        // Each event's own position maps onto its own time.
+        if (c.mode == 0)
+            for (const auto& event : c.events)
+                EXPECT_NEAR (tempo.secondsAtTicks (event.ticks).value_or (-1), event.seconds, 1e-9) << c.what;
+        EXPECT_FALSE (tempo.secondsAtTicks (-1).has_value()) << c.what;
+        EXPECT_FALSE (tempo.secondsAtTicks (std::nan ("")).has_value()) << c.what;
+    }
+    CubaseArchive unknown;
+    unknown.tempoMode = 2;
+    unknown.tempoEvents = { { 0.5, 0, 0, 0 } };
+    EXPECT_FALSE (CubaseTempoMap (unknown).secondsAtTicks (480).has_value());
+}
+
+TEST (CubaseRealFiles, audioFileNamesMatchTheFolderAsTheWorkstationsFileSystemsDo)
+{
+    struct Case
+    {
+        std::string reference;
+        std::string path;
+    };
+    const std::vector<std::pair<std::string, std::string>> folder = {
+        { "Kick.wav", "/p/Audio/Kick.wav" },
+        { "kick.wav", "/p/Audio/kick.wav" },
+        { "SNARE_01.WAV", "/p/Audio/SNARE_01.WAV" },
+        // "Bässe" with the a and its diaeresis apart.
+        { "Ba\xCC\x88sse.wav", "/p/Audio/Ba\xCC\x88sse.wav" },
+    };
+    const Case cases[] = {
+        { "Kick.wav", "/p/Audio/Kick.wav" },
+        { "kick.wav", "/p/Audio/kick.wav" },
+        { "KICK.WAV", "/p/Audio/Kick.wav" },
+        { "Snare_01.wav", "/p/Audio/SNARE_01.WAV" },
+        { "B\xC3\xA4sse.wav", "/p/Audio/Ba\xCC\x88sse.wav" },
+        { "B\xC3\x84SSE.WAV", "/p/Audio/Ba\xCC\x88sse.wav" },
+        { "Kick.aif", "" },
+        { "Kick", "" },
+    };
+    std::vector<CubaseAudioClipRef> references;
+    for (const auto& c : cases)
+    {
+        CubaseAudioClipRef reference;
+        reference.file = c.reference;
+        references.push_back (reference);
+    }
+    const auto files = matchCubaseAudioFiles (folder, references);
+    ASSERT_EQ (files.size(), std::size (cases));
+    for (std::size_t i = 0; i < files.size(); ++i)
+        EXPECT_EQ (files[i].path, cases[i].path) << cases[i].reference;
+}
+
+TEST (CubaseRealFiles, aClipHeldInAnAudioPartIsReadForTheEventsNamingIt)
+{
+    std::uint64_t key = 0;
+    const auto tracksWith = [&key] (std::uint64_t named)
+    {
+        const auto part = [&key] (ArchiveWriter& a)
+        {
+            a.object ("MAudioPartEvent",
+                      [&]
+                      {
+                          a.eventHead (0, 0, 3840, 0);
+                          a.object ("MAudioPart",
+                                    [&]
+                                    {
+                                        a.text ("Takes");
+                                        ClipPlan clip;
+                                        clip.name = "Take 1";
+                                        clip.path = "Take 1.wav";
+                                        clip.timeBase = 10;
+                                        defining (clip, 0, &key) (a);
+                                    });
+                      });
+        };
+        const auto naming = [named] (ArchiveWriter& a)
+        {
+            a.object ("MAudioEvent",
+                      [&]
+                      {
+                          a.eventHead (0, 1920, 960, 0);
+                          a.word (named);
+                      });
+        };
+        TrackPlan track { "MAudioTrackEvent", "Vocals" };
+        track.entries = { part, naming };
+        return std::vector<TrackPlan> { track };
+    };
+    ProjectWriter().arrangement (tracksWith (0));
+    const auto written = key;
+    const auto parsed = parse (cubaseProject (ProjectWriter().arrangement (tracksWith (written))));
+    ASSERT_EQ (parsed.error, "");
+    ASSERT_EQ (key, written);
+    const auto& events = parsed.archive->tracks.at (0).audioEvents;
+    ASSERT_EQ (events.size(), 1u);
+    EXPECT_EQ (events[0].path, std::optional<std::string> ("Take 1.wav"));
+    EXPECT_EQ (events[0].name, "Take 1");
+    EXPECT_EQ (events[0].timeBase, 1);
+    EXPECT_EQ (events[0].start, 1920.0);
+    EXPECT_EQ (parsed.archive->counts.count ("cubase_audio_verweis_vor_erklaerung"), 0u);
+}
+
+} // namespace
+} // namespace sarnik
