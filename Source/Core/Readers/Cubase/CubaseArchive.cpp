@@ -1,5 +1,6 @@
 #include "Core/Readers/Cubase/CubaseArchive.h"
 
+#include "Core/Formats/Utf8.h"
 #include "Core/Formats/Windows1252.h"
 
 #include <algorithm>
@@ -25,47 +26,6 @@ void appendHex (std::string& out, const std::uint8_t* bytes, std::uint64_t from,
     }
 }
 
-/** Shortest-form UTF-8 without surrogates, up to U+10FFFF. */
-bool isWellFormedUtf8 (const std::uint8_t* text, std::size_t length)
-{
-    for (std::size_t at = 0; at < length;)
-    {
-        const auto lead = text[at];
-        if (lead < 0x80)
-        {
-            ++at;
-            continue;
-        }
-        std::size_t extra = 0;
-        std::uint8_t low = 0x80, high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF)
-            extra = 1;
-        else if (lead >= 0xE0 && lead <= 0xEF)
-        {
-            extra = 2;
-            low = lead == 0xE0 ? 0xA0 : 0x80;
-            high = lead == 0xED ? 0x9F : 0xBF;
-        }
-        else if (lead >= 0xF0 && lead <= 0xF4)
-        {
-            extra = 3;
-            low = lead == 0xF0 ? 0x90 : 0x80;
-            high = lead == 0xF4 ? 0x8F : 0xBF;
-        }
-        else
-            return false;
-        if (length - at <= extra)
-            return false;
-        for (std::size_t i = 1; i <= extra; ++i)
-        {
-            const auto next = text[at + i];
-            if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF))
-                return false;
-        }
-        at += extra + 1;
-    }
-    return true;
-}
 } // namespace
 
 CubaseArchiveReader::CubaseArchiveReader (const std::uint8_t* bytes, std::size_t length, std::uint32_t width,

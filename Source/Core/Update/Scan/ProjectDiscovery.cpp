@@ -6,6 +6,7 @@
 #include "Core/Readers/Common/AutosaveCopies.h"
 
 #include "Core/Formats/JsonReader.h"
+#include "Core/Formats/Utf8.h"
 #include "Core/Platform/PathRules.h"
 #include "Core/Platform/WholeFile.h"
 #include "Core/Readers/Common/PackageProbes.h"
@@ -131,54 +132,13 @@ namespace
 // The longest path the system opens (its limit counts the closing zero).
 constexpr std::size_t longestPathBytes = PATH_MAX - 1;
 
-/** The length of the well-formed UTF-8 sequence at the position, or 0. */
-std::size_t utf8SequenceAt (const std::string& bytes, std::size_t at)
-{
-    const auto lead = (unsigned char) bytes[at];
-    if (lead < 0x80)
-        return 1;
-    const std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                               : lead >= 0xF0 && lead <= 0xF4                               ? 4
-                                                                                             : 0;
-    if (length == 0 || at + length > bytes.size())
-        return 0;
-    std::uint32_t code = lead & (0xFF >> (length + 1));
-    for (std::size_t i = 1; i < length; ++i)
-    {
-        const auto next = (unsigned char) bytes[at + i];
-        if ((next & 0xC0) != 0x80)
-            return 0;
-        code = (code << 6) | (next & 0x3F);
-    }
-    const std::uint32_t smallest[] = { 0, 0, 0x80, 0x800, 0x10000 };
-    if (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-        return 0;
-    return length;
-}
-
-/** Every byte is part of a well-formed UTF-8 sequence. The program's text
-    keeps other bytes as they are, but reads them as parts of the characters
-    around them: a separator after such a byte is no separator any more, and a
-    walk up such a path never ends. */
-bool isWellFormedUtf8 (const std::string& bytes)
-{
-    for (std::size_t at = 0; at < bytes.size();)
-    {
-        const auto length = utf8SequenceAt (bytes, at);
-        if (length == 0)
-            return false;
-        at += length;
-    }
-    return true;
-}
-
 /** The path for the user's eyes: every byte that is not part of UTF-8 as "\xNN". */
 juce::String shownPath (const std::string& bytes)
 {
     std::string text;
     for (std::size_t at = 0; at < bytes.size();)
     {
-        if (const auto length = utf8SequenceAt (bytes, at); length > 0)
+        if (const auto length = utf8SequenceAt (bytes.data(), bytes.size(), at); length > 0)
         {
             text.append (bytes, at, length);
             at += length;

@@ -1,0 +1,47 @@
+#include "Core/Formats/Utf8.h"
+
+#include <cstdint>
+
+namespace sarnik
+{
+
+std::size_t utf8SequenceAt (const void* bytes, std::size_t length, std::size_t at) noexcept
+{
+    const auto* text = static_cast<const unsigned char*> (bytes);
+    if (at >= length)
+        return 0;
+    const auto lead = text[at];
+    if (lead < 0x80)
+        return 1;
+    const std::size_t size = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                             : lead >= 0xF0 && lead <= 0xF4                               ? 4
+                                                                                           : 0;
+    if (size == 0 || size > length - at)
+        return 0;
+    std::uint32_t code = lead & (0xFF >> (size + 1));
+    for (std::size_t i = 1; i < size; ++i)
+    {
+        const auto next = text[at + i];
+        if ((next & 0xC0) != 0x80)
+            return 0;
+        code = (code << 6) | (next & 0x3F);
+    }
+    const std::uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < smallest[size] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return 0;
+    return size;
+}
+
+bool isWellFormedUtf8 (const void* bytes, std::size_t length) noexcept
+{
+    for (std::size_t at = 0; at < length;)
+    {
+        const auto size = utf8SequenceAt (bytes, length, at);
+        if (size == 0)
+            return false;
+        at += size;
+    }
+    return true;
+}
+
+} // namespace sarnik
