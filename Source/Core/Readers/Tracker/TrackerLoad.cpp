@@ -67,6 +67,18 @@ struct LoopState
     std::uint32_t count = 0;
 };
 
+std::vector<std::uint32_t> loopState (std::size_t order, std::uint32_t row, const std::vector<LoopState>& loops)
+{
+    std::vector<std::uint32_t> state { (std::uint32_t) order, row };
+    state.reserve (2 + 2 * loops.size());
+    for (const auto& loop : loops)
+    {
+        state.push_back (loop.start);
+        state.push_back (loop.count);
+    }
+    return state;
+}
+
 class RowWalk
 {
 public:
@@ -120,6 +132,8 @@ void RowWalk::run()
     bool first = true;
     std::int64_t firstTicks = 0;
 
+    // Where each loop went back to, with the loop state it left behind.
+    std::set<std::vector<std::uint32_t>> loopBacks;
     const auto resetLoops = [&] { std::fill (loops.begin(), loops.end(), LoopState {}); };
     while (order < orders.size())
     {
@@ -235,12 +249,17 @@ void RowWalk::run()
                 }
                 else if (--loop.count > 0)
                     loopTo = loop.start;
-                else if (! modLike)
-                    loop.start = row + 1;
+                else if (! modLike && module.type != "xm")
+                    loop.start = row + 1; // ProTracker and FastTracker 2 keep the start
             }
         }
         if (loopTo && *loopTo <= row)
         {
+            // Loops that share a channel's counter can go back for ever: once
+            // playback stands where an earlier loop put it, with every loop
+            // counter as it was then, the song only repeats from here.
+            if (! loopBacks.insert (loopState (order, *loopTo, loops)).second)
+                return;
             // The rows of the loop are played again; they do not end the song.
             for (auto r = *loopTo; r <= row; ++r)
                 visited[order][r] = false;

@@ -113,6 +113,71 @@ TEST (TrackerWalk, RowsFollowPlaybackThroughJumpsBreaksAndLoops)
     EXPECT_EQ (loaded (stop).rowWalk.size(), 6u);
 }
 
+TEST (TrackerWalk, LoopsThatShareACounterEndWhereTheSongWouldRepeat)
+{
+    // Two loop ends in one channel share its counter; ProTracker and
+    // FastTracker 2 keep the loop start after a loop, so the second end goes
+    // back for ever, while Scream Tracker and Impulse Tracker move the start
+    // behind the finished loop.
+    const ModCell note { 12, 1, 0, 0 };
+    const ModCell loopEnd { -1, 0, 0xE, 0x61 };
+    const auto xmRows = [] (std::initializer_list<std::pair<int, XmCell>> cells)
+    {
+        std::vector<std::vector<XmCell>> rows (64, std::vector<XmCell> (2));
+        rows[0][0] = { 49, 1 };
+        for (const auto& [row, cell] : cells)
+            rows[(std::size_t) row][1] = cell;
+        return rows;
+    };
+    XmInstrument lead;
+    lead.samples = { { "Low", { 0, 100, -100, 50 } } };
+    const auto s3mRows = [] (std::initializer_list<std::pair<int, S3mCell>> cells)
+    {
+        std::vector<std::vector<S3mCell>> rows (64, std::vector<S3mCell> (2));
+        rows[0][0] = { 0x40, 1 };
+        for (const auto& [row, cell] : cells)
+            rows[(std::size_t) row][1] = cell;
+        return rows;
+    };
+    const auto itRows = [] (std::initializer_list<std::pair<int, ItCell>> cells)
+    {
+        std::vector<std::vector<ItCell>> rows (64, std::vector<ItCell> (2));
+        rows[0][0] = { 60, 1 };
+        for (const auto& [row, cell] : cells)
+            rows[(std::size_t) row][1] = cell;
+        return rows;
+    };
+    const std::vector<S3mSample> s3mSamples { { "Bass", std::string (100, '\x90') } };
+    const std::vector<ItSample> itSamples { { "Kick", std::string (100, '\x10') } };
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        { "mod, no loop start", modFile ({ pattern ({ { 0, note }, { 5, loopEnd }, { 6, loopEnd } }), pattern ({ { 0, note } }) },
+                                         { 0, 1 }, oneSample) },
+        { "mod, loop start", modFile ({ pattern ({ { 0, note }, { 2, { -1, 0, 0xE, 0x60 } }, { 4, { -1, 0, 0xE, 0x63 } }, { 9, { -1, 0, 0xE, 0x62 } } }, 1),
+                                        pattern ({ { 0, note } }) },
+                                      { 0, 1 }, oneSample) },
+        { "xm", xmFile (2, { xmRows ({ { 2, { 0, 0, 0, 0xE, 0x60 } }, { 4, { 0, 0, 0, 0xE, 0x61 } }, { 6, { 0, 0, 0, 0xE, 0x61 } } }),
+                             xmRows ({}) },
+                        { 0, 1 }, { lead }) },
+        { "s3m", s3mFile ({ 0, 8 }, { s3mRows ({ { 2, { 255, 0, -1, 19, 0xB0 } }, { 4, { 255, 0, -1, 19, 0xB1 } }, { 6, { 255, 0, -1, 19, 0xB1 } } }),
+                                      s3mRows ({}) },
+                          { 0, 1 }, s3mSamples) },
+        { "it", itFile (2, { itRows ({ { 2, { 256, 0, -1, 19, 0xB0 } }, { 4, { 256, 0, -1, 19, 0xB1 } }, { 6, { 256, 0, -1, 19, 0xB1 } } }),
+                             itRows ({}) },
+                        { 0, 1, 255 }, itSamples, {}, false) },
+    };
+    for (const auto& c : cases)
+    {
+        const auto module = loaded (c.bytes);
+        EXPECT_FALSE (module.walkTooLong) << c.name;
+        EXPECT_EQ (walked (module), playedRows (c.bytes)) << c.name;
+    }
+}
+
 TEST (TrackerWalk, SpeedTempoAndDelaysGiveTheTempoFacts)
 {
     const ModCell note { 12, 1, 0, 0 };
