@@ -422,7 +422,7 @@ std::optional<TrackerModule> loadTrackerModule (const void* bytes, std::size_t s
             flow.insert (flow.end(), commands.begin(), commands.end());
 
         // Samples and instruments from the module's own headers.
-        const auto headers = readTrackerFileHeaders (bytes, size, module.type, module.channelCount);
+        const auto headers = readTrackerFileHeaders (bytes, size, module.type, module.channelCount, patternCount);
         const auto sampleNames = library.get_sample_names();
         const auto sampleCount = std::max (library.get_num_samples(), 0);
         const auto instrumentCount = std::max (library.get_num_instruments(), 0);

@@ -259,6 +259,39 @@ TEST (TrackerHeaders, ModAndXmSamplesAndInstruments)
     EXPECT_FALSE (readTrackerSamplePcm (bytes.data(), bytes.size(), 0).has_value());
 }
 
+TEST (TrackerHeaders, ModSampleDataFollowsThePatternsTheFileHolds)
+{
+    // ProTracker counts the patterns of all 128 order entries; entries behind
+    // the song's length name stored patterns, or are rubbish some writers
+    // leave there, which the file does not hold.
+    const ModPattern first = pattern ({ { 0, { 12, 1, 0, 0 } } });
+    const ModPattern second = pattern ({ { 0, { 24, 1, 0, 0 } } });
+    const std::string data = std::string (32, '\x11') + std::string (32, '\x22');
+    const std::size_t behindTheSong = 20 + 31 * 30 + 2 + 3;
+    struct Case
+    {
+        const char* name;
+        std::vector<ModPattern> patterns;
+        unsigned entry;
+    };
+    const Case cases[] = {
+        { "a stored pattern behind the song", { first, second }, 1 },
+        { "rubbish behind the song", { first }, 40 },
+        { "rubbish just beyond the stored patterns", { first }, 2 },
+    };
+    for (const auto& c : cases)
+    {
+        auto bytes = modFile (c.patterns, { 0 }, { { "Square", data, 0, 64, 0, 1 } });
+        bytes[behindTheSong] = (char) c.entry;
+        const auto module = loaded (bytes);
+        ASSERT_EQ (module.samples.size(), 1u) << c.name;
+        EXPECT_EQ (module.samples[0].frames, 64) << c.name;
+        const auto pcm = readTrackerSamplePcm (bytes.data(), bytes.size(), 1);
+        ASSERT_TRUE (pcm.has_value()) << c.name;
+        EXPECT_EQ (std::string (pcm->pcm.begin(), pcm->pcm.end()), data) << c.name;
+    }
+}
+
 TEST (TrackerHeaders, ItCompressedSamplesDecompress)
 {
     // One block of 8-bit IT 2.14 data: width 9 values 1 and 0xFE (deltas +1
