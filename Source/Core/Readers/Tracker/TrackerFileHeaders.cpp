@@ -231,9 +231,9 @@ TrackerFileHeaders readXm (const std::uint8_t* bytes, std::size_t size)
                 sample.coding = packing == 0xAD && ! sample.sixteenBit ? TrackerPcmCoding::signed8
                                 : sample.sixteenBit                     ? TrackerPcmCoding::delta16le
                                                                         : TrackerPcmCoding::delta8;
-                const auto unit = sample.sixteenBit ? 2u : 1u;
-                setLoop (sample, (type & 3) != 0 && loopLength > 0, loopStart / unit,
-                         ((std::uint64_t) loopStart + loopLength) / unit);
+                // The loop counts bytes of the whole frames, as the length does.
+                setLoop (sample, (type & 3) != 0 && loopLength > 0, loopStart / width,
+                         ((std::uint64_t) loopStart + loopLength) / width);
                 // Samples packed as 4-bit ADPCM are not decoded.
                 if (packing == 0xAD)
                     sample.present = false;

@@ -259,6 +259,35 @@ TEST (TrackerHeaders, ModAndXmSamplesAndInstruments)
     EXPECT_FALSE (readTrackerSamplePcm (bytes.data(), bytes.size(), 0).has_value());
 }
 
+TEST (TrackerHeaders, XmStereoSamplesCountWholeFrames)
+{
+    struct Case
+    {
+        const char* name;
+        bool sixteenBit;
+    };
+    for (const auto& c : { Case { "8-bit", false }, Case { "16-bit", true } })
+    {
+        XmInstrument pad;
+        pad.samples = { { "Pad", { 1, 2, 3, 4, 5, 6 }, c.sixteenBit, 64, 0, 0, 2, 3, { -1, -2, -3, -4, -5, -6 } } };
+        const auto bytes = xmFile (2, { std::vector<std::vector<XmCell>> (16, std::vector<XmCell> (2)) }, { 0 }, { pad });
+        const auto module = loaded (bytes);
+        ASSERT_EQ (module.samples.size(), 1u) << c.name;
+        EXPECT_EQ (module.samples[0].frames, 6) << c.name;
+        EXPECT_EQ (module.samples[0].channels, 2) << c.name;
+        const auto pcm = readTrackerSamplePcm (bytes.data(), bytes.size(), 1);
+        ASSERT_TRUE (pcm.has_value()) << c.name;
+        EXPECT_EQ (pcm->frames, 6u) << c.name;
+        const auto width = c.sixteenBit ? 2u : 1u;
+        ASSERT_EQ (pcm->pcm.size(), 6u * 2 * width) << c.name;
+        EXPECT_EQ ((std::int8_t) pcm->pcm[2 * width], 2) << c.name;
+        EXPECT_EQ ((std::int8_t) pcm->pcm[3 * width], -2) << c.name;
+        EXPECT_TRUE (pcm->hasLoop) << c.name;
+        EXPECT_EQ (pcm->loopStart, 2u) << c.name;
+        EXPECT_EQ (pcm->loopEnd, 5u) << c.name;
+    }
+}
+
 TEST (TrackerHeaders, ModSampleDataFollowsThePatternsTheFileHolds)
 {
     // ProTracker counts the patterns of all 128 order entries; entries behind

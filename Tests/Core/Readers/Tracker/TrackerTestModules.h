@@ -121,6 +121,8 @@ struct XmSample
     int relativeNote = 0;
     std::uint32_t loopStart = 0;
     std::uint32_t loopLength = 0;
+    /** The right channel of a stereo sample, as many frames as `frames`; empty for mono. */
+    std::vector<int> right;
 };
 
 struct XmInstrument
@@ -185,26 +187,30 @@ inline std::string xmFile (unsigned channels, const std::vector<std::vector<std:
         std::string data;
         for (const auto& sample : instrument.samples)
         {
-            const auto width = sample.sixteenBit ? 2u : 1u;
+            const auto width = (sample.sixteenBit ? 2u : 1u) * (sample.right.empty() ? 1u : 2u);
             putLe32 (out, (std::uint32_t) sample.frames.size() * width);
             putLe32 (out, sample.loopStart * width);
             putLe32 (out, sample.loopLength * width);
             out += (char) sample.volume;
             out += (char) sample.fineTune;
-            out += (char) ((sample.loopLength > 0 ? 1 : 0) | (sample.sixteenBit ? 0x10 : 0));
+            out += (char) ((sample.loopLength > 0 ? 1 : 0) | (sample.sixteenBit ? 0x10 : 0) | (sample.right.empty() ? 0 : 0x20));
             out += (char) 128;
             out += (char) sample.relativeNote;
             out += '\0';
             out += padded (sample.name, 22);
-            int previous = 0;
-            for (const auto value : sample.frames)
+            // Each channel whole and delta coded on its own, left first.
+            for (const auto* channel : { &sample.frames, &sample.right })
             {
-                const auto delta = value - previous;
-                previous = value;
-                if (sample.sixteenBit)
-                    putLe16 (data, (unsigned) (delta & 0xFFFF));
-                else
-                    data += (char) (delta & 0xFF);
+                int previous = 0;
+                for (const auto value : *channel)
+                {
+                    const auto delta = value - previous;
+                    previous = value;
+                    if (sample.sixteenBit)
+                        putLe16 (data, (unsigned) (delta & 0xFFFF));
+                    else
+                        data += (char) (delta & 0xFF);
+                }
             }
         }
         out += data;
