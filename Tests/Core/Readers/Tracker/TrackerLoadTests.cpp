@@ -302,16 +302,23 @@ TEST (TrackerHeaders, ModSampleDataFollowsThePatternsTheFileHolds)
         const char* name;
         std::vector<ModPattern> patterns;
         unsigned entry;
+        std::vector<unsigned> orders = { 0 };
+        std::string tag = "M.K.";
     };
     const Case cases[] = {
         { "a stored pattern behind the song", { first, second }, 1 },
         { "rubbish behind the song", { first }, 40 },
         { "rubbish just beyond the stored patterns", { first }, 2 },
+        // Startrekker's eight channels: each pattern stored as two halves of
+        // four channels, the order list naming the halves.
+        { "eight channels in halves", { first, first, second, second }, 0, { 0, 2 }, "FLT8" },
     };
     for (const auto& c : cases)
     {
-        auto bytes = modFile (c.patterns, { 0 }, { { "Square", data, 0, 64, 0, 1 } });
-        bytes[behindTheSong] = (char) c.entry;
+        auto bytes = modFile (c.patterns, c.orders, { { "Square", data, 0, 64, 0, 1 } });
+        if (c.entry != 0)
+            bytes[behindTheSong] = (char) c.entry;
+        bytes.replace (1080, 4, c.tag);
         const auto module = loaded (bytes);
         ASSERT_EQ (module.samples.size(), 1u) << c.name;
         EXPECT_EQ (module.samples[0].frames, 64) << c.name;
