@@ -123,6 +123,7 @@ void RowWalk::run()
 {
     const bool modLike = isModLike (module.type);
     const bool tempoSlides = module.type == "s3m" || module.type == "it";
+    const bool globalLoop = module.type == "s3m";
     // The rows played so far, per order item; an item's rows are marked once it is reached.
     std::vector<std::vector<bool>> visited (orders.size());
     std::vector<LoopState> loops ((std::size_t) std::max (module.channelCount, 1));
@@ -239,7 +240,8 @@ void RowWalk::run()
                 breakTo = c.parameter;
             else if ((c.effect == effectModExtended && high == 0x6) || (c.effect == effectS3mExtended && high == 0xB))
             {
-                auto& loop = loops[std::min<std::size_t> (c.channel, loops.size() - 1)];
+                // Scream Tracker keeps one loop for all channels.
+                auto& loop = loops[globalLoop ? 0 : std::min<std::size_t> (c.channel, loops.size() - 1)];
                 if (low == 0)
                     loop.start = row;
                 else if (loop.count == 0)

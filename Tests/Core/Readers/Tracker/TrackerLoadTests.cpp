@@ -169,6 +169,15 @@ TEST (TrackerWalk, LoopsThatShareACounterEndWhereTheSongWouldRepeat)
         { "it", itFile (2, { itRows ({ { 2, { 256, 0, -1, 19, 0xB0 } }, { 4, { 256, 0, -1, 19, 0xB1 } }, { 6, { 256, 0, -1, 19, 0xB1 } } }),
                              itRows ({}) },
                         { 0, 1, 255 }, itSamples, {}, false) },
+        // Scream Tracker keeps one loop for all channels: an end goes back to
+        // the start that another channel set.
+        { "s3m, start and end in two channels", [&]
+          {
+              auto rows = s3mRows ({ { 5, { 255, 0, -1, 19, 0xB1 } } });
+              rows[2][0].command = 19;
+              rows[2][0].info = 0xB0;
+              return s3mFile ({ 0, 8 }, { rows }, { 0 }, s3mSamples);
+          }() },
     };
     for (const auto& c : cases)
     {
