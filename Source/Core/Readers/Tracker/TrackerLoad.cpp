@@ -135,7 +135,18 @@ void RowWalk::run()
 
     // Where each loop went back to, with the loop state it left behind.
     std::set<std::vector<std::uint32_t>> loopBacks;
-    const auto resetLoops = [&] { std::fill (loops.begin(), loops.end(), LoopState {}); };
+    // ProTracker, FastTracker 2 and Impulse Tracker keep each channel's loop
+    // from one pattern to the next; FastTracker 2 also starts the pattern
+    // after a loop at the row the loop last went back to.
+    const bool loopsPersist = modLike || module.type == "xm" || module.type == "it";
+    const bool startAtLoop = module.type == "xm";
+    std::uint32_t nextStart = 0;
+    const auto newPattern = [&]
+    {
+        if (! loopsPersist)
+            std::fill (loops.begin(), loops.end(), LoopState {});
+        nextStart = 0;
+    };
     while (order < orders.size())
     {
         if (++steps > maxWalkSteps)
@@ -151,7 +162,7 @@ void RowWalk::run()
         {
             ++order;
             row = 0;
-            resetLoops();
+            newPattern();
             continue;
         }
         const auto pattern = (std::uint32_t) item;
@@ -255,7 +266,7 @@ void RowWalk::run()
                     loop.start = row + 1; // ProTracker and FastTracker 2 keep the start
             }
         }
-        if (loopTo && *loopTo <= row)
+        if (loopTo)
         {
             // Loops that share a channel's counter can go back for ever: once
             // playback stands where an earlier loop put it, with every loop
@@ -266,20 +277,22 @@ void RowWalk::run()
             for (auto r = *loopTo; r <= row; ++r)
                 visited[order][r] = false;
             row = *loopTo;
+            if (startAtLoop)
+                nextStart = row;
             continue;
         }
         if (jumpTo || breakTo)
         {
             order = jumpTo.value_or (order + 1);
             row = breakTo.value_or (0);
-            resetLoops();
+            newPattern();
             continue;
         }
         if (++row >= rows)
         {
             ++order;
-            row = 0;
-            resetLoops();
+            row = nextStart;
+            newPattern();
         }
     }
 }

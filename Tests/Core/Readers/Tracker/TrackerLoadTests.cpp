@@ -187,6 +187,66 @@ TEST (TrackerWalk, LoopsThatShareACounterEndWhereTheSongWouldRepeat)
     }
 }
 
+TEST (TrackerWalk, ALoopCarriesIntoTheNextPatternAsEachTrackerKeepsIt)
+{
+    // A loop in the first pattern, then a loop end without a start in the
+    // second. ProTracker and Impulse Tracker go back to the start the channel
+    // kept (Impulse Tracker's lies behind the finished loop); FastTracker 2
+    // also begins the second pattern at that row; Scream Tracker begins anew.
+    const auto mod = [] (unsigned high)
+    {
+        ModPattern first = pattern ({ { 0, { 12, 1, 0, 0 } } });
+        first[3][1] = { -1, 0, 0xE, 0x60 };
+        first[5][1] = { -1, 0, 0xE, high };
+        ModPattern second = pattern ({ { 0, { 12, 1, 0, 0 } } });
+        second[10][1] = { -1, 0, 0xE, 0x61 };
+        return modFile ({ first, second }, { 0, 1 }, oneSample);
+    };
+    const auto xmRows = [] (std::initializer_list<std::pair<int, XmCell>> cells)
+    {
+        std::vector<std::vector<XmCell>> rows (16, std::vector<XmCell> (2));
+        rows[0][0] = { 49, 1 };
+        for (const auto& [row, cell] : cells)
+            rows[(std::size_t) row][1] = cell;
+        return rows;
+    };
+    XmInstrument lead;
+    lead.samples = { { "Low", { 0, 100, -100, 50 } } };
+    const auto itRows = [] (std::initializer_list<std::pair<int, ItCell>> cells)
+    {
+        std::vector<std::vector<ItCell>> rows (16, std::vector<ItCell> (2));
+        rows[0][0] = { 60, 1 };
+        for (const auto& [row, cell] : cells)
+            rows[(std::size_t) row][1] = cell;
+        return rows;
+    };
+    const auto s3mRows = [] (std::initializer_list<std::pair<int, S3mCell>> cells)
+    {
+        std::vector<std::vector<S3mCell>> rows (64, std::vector<S3mCell> (2));
+        rows[0][0] = { 0x40, 1 };
+        for (const auto& [row, cell] : cells)
+            rows[(std::size_t) row][1] = cell;
+        return rows;
+    };
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        { "mod", mod (0x61) },
+        { "mod, loop twice", mod (0x62) },
+        { "xm", xmFile (2, { xmRows ({ { 3, { 0, 0, 0, 0xE, 0x60 } }, { 5, { 0, 0, 0, 0xE, 0x61 } } }), xmRows ({ { 10, { 0, 0, 0, 0xE, 0x61 } } }) },
+                        { 0, 1 }, { lead }) },
+        { "it", itFile (2, { itRows ({ { 0, { 256, 0, -1, 19, 0xB0 } }, { 5, { 256, 0, -1, 19, 0xB1 } } }), itRows ({ { 10, { 256, 0, -1, 19, 0xB1 } } }) },
+                        { 0, 1, 255 }, { { "Kick", std::string (100, '\x10') } }, {}, false) },
+        { "s3m", s3mFile ({ 0, 8 }, { s3mRows ({ { 0, { 255, 0, -1, 19, 0xB0 } }, { 5, { 255, 0, -1, 19, 0xB1 } } }), s3mRows ({ { 10, { 255, 0, -1, 19, 0xB1 } } }) },
+                          { 0, 1 }, { { "Bass", std::string (100, '\x90') } }) },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (walked (loaded (c.bytes)), playedRows (c.bytes)) << c.name;
+}
+
 TEST (TrackerWalk, SpeedTempoAndDelaysGiveTheTempoFacts)
 {
     const ModCell note { 12, 1, 0, 0 };
