@@ -69,13 +69,15 @@ struct LoopState
 
 std::vector<std::uint32_t> loopState (std::size_t order, std::uint32_t row, const std::vector<LoopState>& loops)
 {
+    // Only the channels whose loop is set: most channels never loop.
     std::vector<std::uint32_t> state { (std::uint32_t) order, row };
-    state.reserve (2 + 2 * loops.size());
-    for (const auto& loop : loops)
-    {
-        state.push_back (loop.start);
-        state.push_back (loop.count);
-    }
+    for (std::size_t c = 0; c < loops.size(); ++c)
+        if (loops[c].start != 0 || loops[c].count != 0)
+        {
+            state.push_back ((std::uint32_t) c);
+            state.push_back (loops[c].start);
+            state.push_back (loops[c].count);
+        }
     return state;
 }
 
