@@ -221,7 +221,11 @@ std::vector<XmlNode> ChannelWalk::run (const std::vector<TrackerRow>& rows, std:
             if (cell.cutTick == 0)
                 close (t, false);
             else if (row.ticksKnown && row.ticksPerRow > 0)
-                close (t + (double) cell.cutTick / row.ticksPerRow * 0.25, false);
+            {
+                // The next row starts before a cut at or beyond the row's ticks: the note goes on.
+                if (cell.cutTick < row.ticksPerRow)
+                    close (t + (double) cell.cutTick / row.ticksPerRow * 0.25, false);
+            }
             else
                 forget();
         }

@@ -41,7 +41,8 @@ std::int32_t modRate (std::uint8_t fineTune)
 
 // --- MOD and its 15-sample ancestors ------------------------------------------
 
-TrackerFileHeaders readMod (const std::uint8_t* bytes, std::size_t size, std::int32_t channels, int sampleSlots)
+TrackerFileHeaders readMod (const std::uint8_t* bytes, std::size_t size, std::int32_t channels, int sampleSlots,
+                            std::int32_t libraryPatterns)
 {
     TrackerFileHeaders headers;
     auto cursor = at (bytes, size, 20);
@@ -66,7 +67,12 @@ TrackerFileHeaders readMod (const std::uint8_t* bytes, std::size_t size, std::in
     const auto orders = cursor.bytes (128);
     if (! cursor.ok() || channels < 1)
         return {};
-    const auto patterns = (std::uint64_t) *std::max_element (orders.begin(), orders.end()) + 1;
+    // The highest pattern of all 128 entries, as ProTracker counts them; but
+    // some writers leave rubbish behind the song's length, and the library
+    // then reads only the patterns the file holds.
+    auto patterns = (std::uint64_t) *std::max_element (orders.begin(), orders.end()) + 1;
+    if (libraryPatterns > 0)
+        patterns = (std::uint64_t) libraryPatterns;
     std::uint64_t data = (sampleSlots == 31 ? 1084u : 600u) + patterns * 64 * 4 * (std::uint64_t) channels;
 
     for (const auto& r : raw)
@@ -225,9 +231,9 @@ TrackerFileHeaders readXm (const std::uint8_t* bytes, std::size_t size)
                 sample.coding = packing == 0xAD && ! sample.sixteenBit ? TrackerPcmCoding::signed8
                                 : sample.sixteenBit                     ? TrackerPcmCoding::delta16le
                                                                         : TrackerPcmCoding::delta8;
-                const auto unit = sample.sixteenBit ? 2u : 1u;
-                setLoop (sample, (type & 3) != 0 && loopLength > 0, loopStart / unit,
-                         ((std::uint64_t) loopStart + loopLength) / unit);
+                // The loop counts bytes of the whole frames, as the length does.
+                setLoop (sample, (type & 3) != 0 && loopLength > 0, loopStart / width,
+                         ((std::uint64_t) loopStart + loopLength) / width);
                 // Samples packed as 4-bit ADPCM are not decoded.
                 if (packing == 0xAD)
                     sample.present = false;
@@ -560,15 +566,15 @@ std::int32_t transposedRate (std::int32_t semitones, std::int32_t fineTune)
 }
 
 TrackerFileHeaders readTrackerFileHeaders (const void* data, std::size_t size, const std::string& type,
-                                           std::int32_t channelCount)
+                                           std::int32_t channelCount, std::int32_t patternCount)
 {
     const auto* bytes = static_cast<const std::uint8_t*> (data);
     if (bytes == nullptr)
         return {};
     if (type == "mod")
-        return readMod (bytes, size, channelCount, 31);
+        return readMod (bytes, size, channelCount, 31, patternCount);
     if (type == "stk")
-        return readMod (bytes, size, channelCount, 15);
+        return readMod (bytes, size, channelCount, 15, patternCount);
     if (type == "s3m")
         return readS3m (bytes, size);
     if (type == "xm")

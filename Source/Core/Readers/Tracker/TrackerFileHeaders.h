@@ -87,10 +87,12 @@ struct TrackerFileHeaders
 };
 
 /** The headers of the module's type ("mod", "stk", "s3m", "xm", "it", "mtm",
-    "med", "mt2"); channelCount is the library's. Empty lists for a type it
-    does not know and for a layout that does not fit the bytes. */
+    "med", "mt2"); channelCount and patternCount are the library's (a MOD's
+    sample data follows the patterns the library read; 0 when not known).
+    Empty lists for a type it does not know and for a layout that does not
+    fit the bytes. */
 TrackerFileHeaders readTrackerFileHeaders (const void* bytes, std::size_t size, const std::string& type,
-                                           std::int32_t channelCount);
+                                           std::int32_t channelCount, std::int32_t patternCount = 0);
 
 /** The sample's PCM as 8-bit signed or 16-bit signed little-endian values,
     stereo interleaved; frames cut to the data that the bytes hold. None when

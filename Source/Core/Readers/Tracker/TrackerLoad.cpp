@@ -67,6 +67,20 @@ struct LoopState
     std::uint32_t count = 0;
 };
 
+std::vector<std::uint32_t> loopState (std::size_t order, std::uint32_t row, const std::vector<LoopState>& loops)
+{
+    // Only the channels whose loop is set: most channels never loop.
+    std::vector<std::uint32_t> state { (std::uint32_t) order, row };
+    for (std::size_t c = 0; c < loops.size(); ++c)
+        if (loops[c].start != 0 || loops[c].count != 0)
+        {
+            state.push_back ((std::uint32_t) c);
+            state.push_back (loops[c].start);
+            state.push_back (loops[c].count);
+        }
+    return state;
+}
+
 class RowWalk
 {
 public:
@@ -111,6 +125,7 @@ void RowWalk::run()
 {
     const bool modLike = isModLike (module.type);
     const bool tempoSlides = module.type == "s3m" || module.type == "it";
+    const bool globalLoop = module.type == "s3m";
     // The rows played so far, per order item; an item's rows are marked once it is reached.
     std::vector<std::vector<bool>> visited (orders.size());
     std::vector<LoopState> loops ((std::size_t) std::max (module.channelCount, 1));
@@ -120,7 +135,20 @@ void RowWalk::run()
     bool first = true;
     std::int64_t firstTicks = 0;
 
-    const auto resetLoops = [&] { std::fill (loops.begin(), loops.end(), LoopState {}); };
+    // Where each loop went back to, with the loop state it left behind.
+    std::set<std::vector<std::uint32_t>> loopBacks;
+    // ProTracker, FastTracker 2 and Impulse Tracker keep each channel's loop
+    // from one pattern to the next; FastTracker 2 also starts the pattern
+    // after a loop at the row the loop last went back to.
+    const bool loopsPersist = modLike || module.type == "xm" || module.type == "it";
+    const bool startAtLoop = module.type == "xm";
+    std::uint32_t nextStart = 0;
+    const auto newPattern = [&]
+    {
+        if (! loopsPersist)
+            std::fill (loops.begin(), loops.end(), LoopState {});
+        nextStart = 0;
+    };
     while (order < orders.size())
     {
         if (++steps > maxWalkSteps)
@@ -136,7 +164,7 @@ void RowWalk::run()
         {
             ++order;
             row = 0;
-            resetLoops();
+            newPattern();
             continue;
         }
         const auto pattern = (std::uint32_t) item;
@@ -225,7 +253,8 @@ void RowWalk::run()
                 breakTo = c.parameter;
             else if ((c.effect == effectModExtended && high == 0x6) || (c.effect == effectS3mExtended && high == 0xB))
             {
-                auto& loop = loops[std::min<std::size_t> (c.channel, loops.size() - 1)];
+                // Scream Tracker keeps one loop for all channels.
+                auto& loop = loops[globalLoop ? 0 : std::min<std::size_t> (c.channel, loops.size() - 1)];
                 if (low == 0)
                     loop.start = row;
                 else if (loop.count == 0)
@@ -235,30 +264,37 @@ void RowWalk::run()
                 }
                 else if (--loop.count > 0)
                     loopTo = loop.start;
-                else if (! modLike)
-                    loop.start = row + 1;
+                else if (! modLike && module.type != "xm")
+                    loop.start = row + 1; // ProTracker and FastTracker 2 keep the start
             }
         }
-        if (loopTo && *loopTo <= row)
+        if (loopTo)
         {
+            // Loops that share a channel's counter can go back for ever: once
+            // playback stands where an earlier loop put it, with every loop
+            // counter as it was then, the song only repeats from here.
+            if (! loopBacks.insert (loopState (order, *loopTo, loops)).second)
+                return;
             // The rows of the loop are played again; they do not end the song.
             for (auto r = *loopTo; r <= row; ++r)
                 visited[order][r] = false;
             row = *loopTo;
+            if (startAtLoop)
+                nextStart = row;
             continue;
         }
         if (jumpTo || breakTo)
         {
             order = jumpTo.value_or (order + 1);
             row = breakTo.value_or (0);
-            resetLoops();
+            newPattern();
             continue;
         }
         if (++row >= rows)
         {
             ++order;
-            row = 0;
-            resetLoops();
+            row = nextStart;
+            newPattern();
         }
     }
 }
@@ -403,7 +439,7 @@ std::optional<TrackerModule> loadTrackerModule (const void* bytes, std::size_t s
             flow.insert (flow.end(), commands.begin(), commands.end());
 
         // Samples and instruments from the module's own headers.
-        const auto headers = readTrackerFileHeaders (bytes, size, module.type, module.channelCount);
+        const auto headers = readTrackerFileHeaders (bytes, size, module.type, module.channelCount, patternCount);
         const auto sampleNames = library.get_sample_names();
         const auto sampleCount = std::max (library.get_num_samples(), 0);
         const auto instrumentCount = std::max (library.get_num_instruments(), 0);

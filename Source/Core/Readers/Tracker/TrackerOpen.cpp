@@ -54,7 +54,7 @@ std::optional<TrackerSamplePcm> readTrackerSamplePcm (const void* bytes, std::si
         if (number < 1 || number > library.get_num_samples())
             return std::nullopt;
         const auto type = library.get_metadata ("type");
-        const auto headers = readTrackerFileHeaders (bytes, size, type, library.get_num_channels());
+        const auto headers = readTrackerFileHeaders (bytes, size, type, library.get_num_channels(), library.get_num_patterns());
         const auto synth = trackerSynthSamples (headers, library.get_num_instruments());
         if (! hasTrackerPcm (headers, number, synth))
             return std::nullopt;

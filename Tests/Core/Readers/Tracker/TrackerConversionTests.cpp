@@ -122,6 +122,8 @@ TEST (TrackerNoteWalk, NotesStartAndEndAsTheirCellsSay)
         { "delay in a row never played", "xm", { { 0, noteCell (49) }, { 4, delayed (51, 3) }, { 8, keyOff() } }, false, "",
           "tracker_zeit_unbekannt=2 " },
         { "cut", "xm", { { 0, cut (49, 2) } }, true, "Note(time=0,duration=" + formatAttributeNumber (2.0 / 6 * 0.25) + ",key=48)", "" },
+        { "cut beyond the row", "xm", { { 0, cut (49, 6) }, { 4, cut (51, 9) }, { 8, keyOff() } }, true,
+          "Note(time=0,duration=1,key=48)Note(time=1,duration=1,key=50)", "" },
         { "cut at the delay", "xm", { { 0, [] { auto c = noteCell (49); c.delayTicks = 2; c.cutTick = 0; c.hasCut = true; return c; }() } },
           true, "", "tracker_note_ohne_dauer=1 " },
         { "glide", "xm", { { 0, noteCell (49) }, { 4, glide (60) }, { 8, keyOff() } }, true, "Note(time=0,duration=2,key=48)",

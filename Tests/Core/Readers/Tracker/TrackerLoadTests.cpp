@@ -113,6 +113,140 @@ TEST (TrackerWalk, RowsFollowPlaybackThroughJumpsBreaksAndLoops)
     EXPECT_EQ (loaded (stop).rowWalk.size(), 6u);
 }
 
+TEST (TrackerWalk, LoopsThatShareACounterEndWhereTheSongWouldRepeat)
+{
+    // Two loop ends in one channel share its counter; ProTracker and
+    // FastTracker 2 keep the loop start after a loop, so the second end goes
+    // back for ever, while Scream Tracker and Impulse Tracker move the start
+    // behind the finished loop.
+    const ModCell note { 12, 1, 0, 0 };
+    const ModCell loopEnd { -1, 0, 0xE, 0x61 };
+    const auto xmRows = [] (std::initializer_list<std::pair<int, XmCell>> cells)
+    {
+        std::vector<std::vector<XmCell>> rows (64, std::vector<XmCell> (2));
+        rows[0][0] = { 49, 1 };
+        for (const auto& [row, cell] : cells)
+            rows[(std::size_t) row][1] = cell;
+        return rows;
+    };
+    XmInstrument lead;
+    lead.samples = { { "Low", { 0, 100, -100, 50 } } };
+    const auto s3mRows = [] (std::initializer_list<std::pair<int, S3mCell>> cells)
+    {
+        std::vector<std::vector<S3mCell>> rows (64, std::vector<S3mCell> (2));
+        rows[0][0] = { 0x40, 1 };
+        for (const auto& [row, cell] : cells)
+            rows[(std::size_t) row][1] = cell;
+        return rows;
+    };
+    const auto itRows = [] (std::initializer_list<std::pair<int, ItCell>> cells)
+    {
+        std::vector<std::vector<ItCell>> rows (64, std::vector<ItCell> (2));
+        rows[0][0] = { 60, 1 };
+        for (const auto& [row, cell] : cells)
+            rows[(std::size_t) row][1] = cell;
+        return rows;
+    };
+    const std::vector<S3mSample> s3mSamples { { "Bass", std::string (100, '\x90') } };
+    const std::vector<ItSample> itSamples { { "Kick", std::string (100, '\x10') } };
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        { "mod, no loop start", modFile ({ pattern ({ { 0, note }, { 5, loopEnd }, { 6, loopEnd } }), pattern ({ { 0, note } }) },
+                                         { 0, 1 }, oneSample) },
+        { "mod, loop start", modFile ({ pattern ({ { 0, note }, { 2, { -1, 0, 0xE, 0x60 } }, { 4, { -1, 0, 0xE, 0x63 } }, { 9, { -1, 0, 0xE, 0x62 } } }, 1),
+                                        pattern ({ { 0, note } }) },
+                                      { 0, 1 }, oneSample) },
+        { "xm", xmFile (2, { xmRows ({ { 2, { 0, 0, 0, 0xE, 0x60 } }, { 4, { 0, 0, 0, 0xE, 0x61 } }, { 6, { 0, 0, 0, 0xE, 0x61 } } }),
+                             xmRows ({}) },
+                        { 0, 1 }, { lead }) },
+        { "s3m", s3mFile ({ 0, 8 }, { s3mRows ({ { 2, { 255, 0, -1, 19, 0xB0 } }, { 4, { 255, 0, -1, 19, 0xB1 } }, { 6, { 255, 0, -1, 19, 0xB1 } } }),
+                                      s3mRows ({}) },
+                          { 0, 1 }, s3mSamples) },
+        { "it", itFile (2, { itRows ({ { 2, { 256, 0, -1, 19, 0xB0 } }, { 4, { 256, 0, -1, 19, 0xB1 } }, { 6, { 256, 0, -1, 19, 0xB1 } } }),
+                             itRows ({}) },
+                        { 0, 1, 255 }, itSamples, {}, false) },
+        // Scream Tracker keeps one loop for all channels: an end goes back to
+        // the start that another channel set.
+        { "s3m, start and end in two channels", [&]
+          {
+              auto rows = s3mRows ({ { 5, { 255, 0, -1, 19, 0xB1 } } });
+              rows[2][0].command = 19;
+              rows[2][0].info = 0xB0;
+              return s3mFile ({ 0, 8 }, { rows }, { 0 }, s3mSamples);
+          }() },
+    };
+    for (const auto& c : cases)
+    {
+        const auto module = loaded (c.bytes);
+        EXPECT_FALSE (module.walkTooLong) << c.name;
+        EXPECT_EQ (walked (module), playedRows (c.bytes)) << c.name;
+    }
+}
+
+TEST (TrackerWalk, ALoopCarriesIntoTheNextPatternAsEachTrackerKeepsIt)
+{
+    // A loop in the first pattern, then a loop end without a start in the
+    // second. ProTracker and Impulse Tracker go back to the start the channel
+    // kept (Impulse Tracker's lies behind the finished loop); FastTracker 2
+    // also begins the second pattern at that row; Scream Tracker begins anew.
+    const auto mod = [] (unsigned high)
+    {
+        ModPattern first = pattern ({ { 0, { 12, 1, 0, 0 } } });
+        first[3][1] = { -1, 0, 0xE, 0x60 };
+        first[5][1] = { -1, 0, 0xE, high };
+        ModPattern second = pattern ({ { 0, { 12, 1, 0, 0 } } });
+        second[10][1] = { -1, 0, 0xE, 0x61 };
+        return modFile ({ first, second }, { 0, 1 }, oneSample);
+    };
+    const auto xmRows = [] (std::initializer_list<std::pair<int, XmCell>> cells)
+    {
+        std::vector<std::vector<XmCell>> rows (16, std::vector<XmCell> (2));
+        rows[0][0] = { 49, 1 };
+        for (const auto& [row, cell] : cells)
+            rows[(std::size_t) row][1] = cell;
+        return rows;
+    };
+    XmInstrument lead;
+    lead.samples = { { "Low", { 0, 100, -100, 50 } } };
+    const auto itRows = [] (std::initializer_list<std::pair<int, ItCell>> cells)
+    {
+        std::vector<std::vector<ItCell>> rows (16, std::vector<ItCell> (2));
+        rows[0][0] = { 60, 1 };
+        for (const auto& [row, cell] : cells)
+            rows[(std::size_t) row][1] = cell;
+        return rows;
+    };
+    const auto s3mRows = [] (std::initializer_list<std::pair<int, S3mCell>> cells)
+    {
+        std::vector<std::vector<S3mCell>> rows (64, std::vector<S3mCell> (2));
+        rows[0][0] = { 0x40, 1 };
+        for (const auto& [row, cell] : cells)
+            rows[(std::size_t) row][1] = cell;
+        return rows;
+    };
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        { "mod", mod (0x61) },
+        { "mod, loop twice", mod (0x62) },
+        { "xm", xmFile (2, { xmRows ({ { 3, { 0, 0, 0, 0xE, 0x60 } }, { 5, { 0, 0, 0, 0xE, 0x61 } } }), xmRows ({ { 10, { 0, 0, 0, 0xE, 0x61 } } }) },
+                        { 0, 1 }, { lead }) },
+        { "it", itFile (2, { itRows ({ { 0, { 256, 0, -1, 19, 0xB0 } }, { 5, { 256, 0, -1, 19, 0xB1 } } }), itRows ({ { 10, { 256, 0, -1, 19, 0xB1 } } }) },
+                        { 0, 1, 255 }, { { "Kick", std::string (100, '\x10') } }, {}, false) },
+        { "s3m", s3mFile ({ 0, 8 }, { s3mRows ({ { 0, { 255, 0, -1, 19, 0xB0 } }, { 5, { 255, 0, -1, 19, 0xB1 } } }), s3mRows ({ { 10, { 255, 0, -1, 19, 0xB1 } } }) },
+                          { 0, 1 }, { { "Bass", std::string (100, '\x90') } }) },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (walked (loaded (c.bytes)), playedRows (c.bytes)) << c.name;
+}
+
 TEST (TrackerWalk, SpeedTempoAndDelaysGiveTheTempoFacts)
 {
     const ModCell note { 12, 1, 0, 0 };
@@ -192,6 +326,75 @@ TEST (TrackerHeaders, ModAndXmSamplesAndInstruments)
     EXPECT_EQ (looped->loopEnd, 5u);
     EXPECT_FALSE (readTrackerSamplePcm (bytes.data(), bytes.size(), 4).has_value());
     EXPECT_FALSE (readTrackerSamplePcm (bytes.data(), bytes.size(), 0).has_value());
+}
+
+TEST (TrackerHeaders, XmStereoSamplesCountWholeFrames)
+{
+    struct Case
+    {
+        const char* name;
+        bool sixteenBit;
+    };
+    for (const auto& c : { Case { "8-bit", false }, Case { "16-bit", true } })
+    {
+        XmInstrument pad;
+        pad.samples = { { "Pad", { 1, 2, 3, 4, 5, 6 }, c.sixteenBit, 64, 0, 0, 2, 3, { -1, -2, -3, -4, -5, -6 } } };
+        const auto bytes = xmFile (2, { std::vector<std::vector<XmCell>> (16, std::vector<XmCell> (2)) }, { 0 }, { pad });
+        const auto module = loaded (bytes);
+        ASSERT_EQ (module.samples.size(), 1u) << c.name;
+        EXPECT_EQ (module.samples[0].frames, 6) << c.name;
+        EXPECT_EQ (module.samples[0].channels, 2) << c.name;
+        const auto pcm = readTrackerSamplePcm (bytes.data(), bytes.size(), 1);
+        ASSERT_TRUE (pcm.has_value()) << c.name;
+        EXPECT_EQ (pcm->frames, 6u) << c.name;
+        const auto width = c.sixteenBit ? 2u : 1u;
+        ASSERT_EQ (pcm->pcm.size(), 6u * 2 * width) << c.name;
+        EXPECT_EQ ((std::int8_t) pcm->pcm[2 * width], 2) << c.name;
+        EXPECT_EQ ((std::int8_t) pcm->pcm[3 * width], -2) << c.name;
+        EXPECT_TRUE (pcm->hasLoop) << c.name;
+        EXPECT_EQ (pcm->loopStart, 2u) << c.name;
+        EXPECT_EQ (pcm->loopEnd, 5u) << c.name;
+    }
+}
+
+TEST (TrackerHeaders, ModSampleDataFollowsThePatternsTheFileHolds)
+{
+    // ProTracker counts the patterns of all 128 order entries; entries behind
+    // the song's length name stored patterns, or are rubbish some writers
+    // leave there, which the file does not hold.
+    const ModPattern first = pattern ({ { 0, { 12, 1, 0, 0 } } });
+    const ModPattern second = pattern ({ { 0, { 24, 1, 0, 0 } } });
+    const std::string data = std::string (32, '\x11') + std::string (32, '\x22');
+    const std::size_t behindTheSong = 20 + 31 * 30 + 2 + 3;
+    struct Case
+    {
+        const char* name;
+        std::vector<ModPattern> patterns;
+        unsigned entry;
+        std::vector<unsigned> orders = { 0 };
+        std::string tag = "M.K.";
+    };
+    const Case cases[] = {
+        { "a stored pattern behind the song", { first, second }, 1 },
+        { "rubbish behind the song", { first }, 40 },
+        { "rubbish just beyond the stored patterns", { first }, 2 },
+        // Startrekker's eight channels: each pattern stored as two halves of
+        // four channels, the order list naming the halves.
+        { "eight channels in halves", { first, first, second, second }, 0, { 0, 2 }, "FLT8" },
+    };
+    for (const auto& c : cases)
+    {
+        auto bytes = modFile (c.patterns, c.orders, { { "Square", data, 0, 64, 0, 1 } });
+        if (c.entry != 0)
+            bytes[behindTheSong] = (char) c.entry;
+        bytes.replace (1080, 4, c.tag);
+        const auto module = loaded (bytes);
+        ASSERT_EQ (module.samples.size(), 1u) << c.name;
+        EXPECT_EQ (module.samples[0].frames, 64) << c.name;
+        const auto pcm = readTrackerSamplePcm (bytes.data(), bytes.size(), 1);
+        ASSERT_TRUE (pcm.has_value()) << c.name;
+        EXPECT_EQ (std::string (pcm->pcm.begin(), pcm->pcm.end()), data) << c.name;
+    }
 }
 
 TEST (TrackerHeaders, ItCompressedSamplesDecompress)
