@@ -115,9 +115,24 @@ std::optional<TrackerSamplePcm> readMod (const Bytes& file, int sampleCount, int
     const auto songLength = file.u8 (orders);
     if (songLength < 1 || songLength > 128)
         return std::nullopt;
-    int patterns = 0;
-    for (int i = 0; i < 128; ++i)
-        patterns = std::max (patterns, file.u8 (orders + 2 + (std::size_t) i) + 1);
+    // The highest pattern of all 128 entries, as ProTracker counts them; some
+    // writers leave rubbish behind the song's length, and then only the
+    // patterns the song plays are in the file.
+    const auto highestPattern = [&] (int entries)
+    {
+        int patterns = 0;
+        for (int i = 0; i < entries; ++i)
+            patterns = std::max (patterns, file.u8 (orders + 2 + (std::size_t) i) + 1);
+        return patterns;
+    };
+    std::size_t sampleBytes = 0;
+    for (int i = 0; i < sampleCount; ++i)
+        sampleBytes += (std::size_t) file.be16 (headers + (std::size_t) i * 30 + 22) * 2;
+    const auto fits = [&] (int patterns)
+    { return file.has (patternsStart, (std::size_t) patterns * 64 * (std::size_t) channels * 4 + sampleBytes); };
+    auto patterns = highestPattern (128);
+    if (! fits (patterns) && fits (highestPattern (songLength)))
+        patterns = highestPattern (songLength);
     if (sampleCount == 15 && patterns > 64)
         return std::nullopt;
 

@@ -194,6 +194,31 @@ TEST (TrackerSamples, eachFormStoresItsPcmItsOwnWay)
     EXPECT_FALSE (pcmOf (itWith (std::string ("\x80\x81\x7F\x00", 4), 4, 0, false, 44100), 1).has_value()) << "a header without data";
 }
 
+TEST (TrackerSamples, aModsSamplesFollowThePatternsItHolds)
+{
+    const std::string data = {0x01, 0x02, 0x03, 0x04};
+    const std::size_t ordersAt = 20 + 31 * 30 + 2;
+    const struct
+    {
+        const char* what;
+        std::size_t entry;
+        char pattern;
+        bool found;
+    } cases[] = {
+        {"rubbish behind the song's length", 5, 9, true},
+        {"a played pattern the file does not hold", 0, 9, false},
+    };
+    for (const auto& c : cases)
+    {
+        auto module = modWith (data, 0, 0);
+        module[ordersAt + c.entry] = c.pattern;
+        const auto sample = pcmOf (module, 1);
+        ASSERT_EQ (sample.has_value(), c.found) << c.what;
+        if (c.found)
+            EXPECT_EQ (sample->pcm, byteList (data)) << c.what;
+    }
+}
+
 TEST (TrackerSamples, theWavFileFollowsItsLayout)
 {
     TrackerSamplePcm mono;
