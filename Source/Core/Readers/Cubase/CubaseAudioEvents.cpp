@@ -118,19 +118,13 @@ void readAudioClip (CubaseArchiveReader& reader, std::uint64_t key, std::uint64_
     before it names a PAudioClip. False when there is none or it does not read. */
 bool readAudioClipAtKey (CubaseArchiveReader& reader, std::uint64_t key)
 {
-    const auto w = reader.wordWidth;
-    if (key < w || key >= reader.limit || reader.limit - key < w)
-        return false;
-    if (classNameBeforeObject (reader, key, { "PAudioClip" }) != "PAudioClip")
-        return false;
-    auto at = key;
-    const auto length = reader.readArchiveNumber (at, w);
-    if (reader.limit - at < length)
+    const auto object = cubaseObjectAtKey (reader, key, "PAudioClip");
+    if (! object.has_value())
         return false;
     CubaseAudioEvent clip;
     try
     {
-        readAudioClip (reader, key, at, at + length, clip);
+        readAudioClip (reader, key, object->start, object->end, clip);
     }
     catch (const cubase::Failure&)
     {

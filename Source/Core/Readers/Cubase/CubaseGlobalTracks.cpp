@@ -215,6 +215,21 @@ std::string classNameBeforeObject (CubaseArchiveReader& reader, std::uint64_t ke
     return {};
 }
 
+std::optional<CubaseObjectHead> cubaseObjectAtKey (CubaseArchiveReader& reader, std::uint64_t key,
+                                                   const std::string& className)
+{
+    const auto w = reader.wordWidth;
+    if (key < w || key >= reader.limit || reader.limit - key < w)
+        return std::nullopt;
+    if (classNameBeforeObject (reader, key, { className.c_str() }) != className)
+        return std::nullopt;
+    auto at = key;
+    const auto length = reader.readArchiveNumber (at, w);
+    if (reader.limit - at < length)
+        return std::nullopt;
+    return CubaseObjectHead { className, at, at + length };
+}
+
 void readCubaseObjectAtKey (CubaseArchiveReader& reader, std::uint64_t key, const std::string& expected)
 {
     if (key < reader.wordWidth || key >= reader.limit)

@@ -7,6 +7,7 @@
 #include "Core/Readers/Cubase/CubaseArchive.h"
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 
 namespace sarnik
@@ -26,6 +27,11 @@ void readCubaseRootTail (CubaseArchiveReader& reader, const CubaseObjectHead& ro
 /** The class of the object whose length word is at the key, or empty; never throws. */
 std::string classNameBeforeObject (CubaseArchiveReader& reader, std::uint64_t key,
                                    std::initializer_list<const char*> candidates);
+
+/** The object of that class whose length word is at the key, as its head; none
+    when the key names no such object or its body runs past the limit. */
+std::optional<CubaseObjectHead> cubaseObjectAtKey (CubaseArchiveReader& reader, std::uint64_t key,
+                                                   const std::string& className);
 
 void readCubaseObjectAtKey (CubaseArchiveReader& reader, std::uint64_t key, const std::string& expected);
 

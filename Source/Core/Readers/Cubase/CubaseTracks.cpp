@@ -607,17 +607,11 @@ CubaseMidiPart readMidiPartObject (CubaseArchiveReader& reader, const CubaseObje
     place read later (or never) than the copy that names it. */
 const CubaseMidiPart* readMidiPartAtKey (CubaseArchiveReader& reader, std::uint64_t key)
 {
-    const auto w = reader.wordWidth;
-    if (key < w || key >= reader.limit || reader.limit - key < w)
+    const auto object = cubaseObjectAtKey (reader, key, "MMidiPart");
+    if (! object.has_value())
         return nullptr;
-    if (classNameBeforeObject (reader, key, { "MMidiPart" }) != "MMidiPart")
-        return nullptr;
-    auto at = key;
-    const auto length = reader.readArchiveNumber (at, w);
-    if (reader.limit - at < length)
-        return nullptr;
-    readMidiPartObject (reader, { "MMidiPart", at, at + length });
-    return &reader.partSources.at (at);
+    readMidiPartObject (reader, *object);
+    return &reader.partSources.at (object->start);
 }
 } // namespace
 
