@@ -91,6 +91,8 @@ struct TracktionClip
     std::optional<std::string> name;
     std::vector<TracktionNote> notes;
     std::uint64_t sequenceCount = 0;
+    /** One sequence, or several with a readable "currentTake": the notes are that take's. */
+    bool takeKnown = false;
     /** 0 to 15: the sequence's channelNumber (1 to 16) less one, the channel of all its notes. */
     std::optional<std::int32_t> midiChannel;
     bool muted = false;
@@ -102,7 +104,7 @@ struct TracktionMarker
 {
     std::optional<std::string> name;
     std::string start;
-    /** A MARKERCLIP of a MARKERTRACK. */
+    /** A marker clip of a MARKERTRACK: a MARKERCLIP, or a CLIP of type "marker". */
     bool fromMarkerClip = false;
 };
 

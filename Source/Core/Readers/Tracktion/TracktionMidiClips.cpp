@@ -93,7 +93,7 @@ void convertTracktionMidiClips (const TracktionEdit& edit, const BeatMap& map, b
     {
         if (clip.type != "midi")
             continue;
-        if (clip.sequenceCount != 1)
+        if (!clip.takeKnown)
         {
             countFinding (tally, "tracktion_clip_mehrere_takes");
             continue;
