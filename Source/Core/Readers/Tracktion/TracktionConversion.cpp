@@ -173,6 +173,9 @@ void convertTracktionAudioClips (const TracktionEdit& edit, const BeatMap& map, 
         addFades (clip, attributes);
         if (clip.name)
             attributes.emplace_back ("name", *clip.name);
+        if (const auto* colour = firstAttributeOf (clip, "colour"))
+            if (const auto text = tracktionColour (*colour))
+                attributes.emplace_back ("color", *text);
         if (clip.muted)
             attributes.emplace_back ("enable", "false");
         auto node = makeXmlNode ("Clip", std::move (attributes), {});

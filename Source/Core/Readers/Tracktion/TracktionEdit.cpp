@@ -235,6 +235,7 @@ void readTracktionTracks (const XmlNode& element, TracktionEdit& edit, std::opti
             folder.parentFolder = enclosingFolder;
             folder.position = (std::int64_t) (edit.tracks.size() + edit.folders.size());
             folder.muted = text (child, "mute") == "1";
+            folder.colour = attributeText (child, "colour");
             folder.hasPlugins = folderHasProcessing (child);
             if (folder.hasPlugins)
                 folder.mixer = readVolumePluginValues (child);
@@ -251,6 +252,7 @@ void readTracktionTracks (const XmlNode& element, TracktionEdit& edit, std::opti
             track.mixer = readVolumePluginValues (child);
             track.outputTrack = readOutputTrackNumber (child);
             track.muted = text (child, "mute") == "1";
+            track.colour = attributeText (child, "colour");
             const auto index = edit.tracks.size();
             edit.tracks.push_back (std::move (track));
             readTrackClips (child, index, edit);

@@ -57,6 +57,8 @@ struct TracktionTrack
     std::optional<std::uint32_t> outputTrack;
     /** The track's own mute switch. */
     bool muted = false;
+    /** The "colour" text as stored. */
+    std::optional<std::string> colour;
 };
 
 struct TracktionFolder
@@ -70,6 +72,7 @@ struct TracktionFolder
     TracktionMixerValues mixer;
     /** Muting a folder silences every track inside it. */
     bool muted = false;
+    std::optional<std::string> colour;
 };
 
 struct TracktionNote

@@ -47,6 +47,9 @@ XmlNode buildTracktionClipNode (const TracktionClip& clip, const std::vector<con
     XmlAttributes attributes{{"time", formatAttributeNumber (time)}, {"duration", formatAttributeNumber (duration)}};
     if (clip.name)
         attributes.emplace_back ("name", *clip.name);
+    if (const auto* colour = firstAttribute (clip, "colour"))
+        if (const auto text = tracktionColour (*colour))
+            attributes.emplace_back ("color", *text);
     if (!asScene)
     {
         attributes.emplace_back ("playStart", formatAttributeNumber (playStart));

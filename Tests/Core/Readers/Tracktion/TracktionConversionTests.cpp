@@ -387,6 +387,39 @@ TEST (TracktionConversion, audioClipsKeepTheirFades)
     }
 }
 
+TEST (TracktionConversion, coloursOfTracksFoldersAndClips)
+{
+    struct Case
+    {
+        std::optional<std::string> stored;
+        std::optional<std::string> colour;
+    };
+    const std::vector<Case> cases{
+        {"ff3A8EE6", "#3a8ee6"},  {"803a8ee6", "#3a8ee6"},    {"003a8ee6", std::nullopt},   {"0", std::nullopt},
+        {"3a8ee6", std::nullopt}, {"ff3a8eg6", std::nullopt}, {std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (tracktionColour (c.stored), c.colour) << c.stored.value_or ("none");
+
+    const auto conversion = convertTracktionEdit (
+        editOf (tempo ("120", "4", "4") +
+                "<FOLDERTRACK name=\"F\" colour=\"ff102030\"><TRACK name=\"A\" colour=\"ffa0b0c0\">"
+                "<MIDICLIP start=\"2\" length=\"2\" offset=\"0\" colour=\"ff010203\"><SEQUENCE>"
+                "<NOTE p=\"60\" b=\"0\" l=\"1\" v=\"127\"/></SEQUENCE></MIDICLIP>"
+                "<AUDIOCLIP start=\"4\" length=\"1\" offset=\"0\" source=\"/a.wav\" colour=\"ff0a0b0c\"/>"
+                "</TRACK></FOLDERTRACK>"));
+    const auto& document = *conversion.document;
+    EXPECT_EQ (elementTextOf (document, "Structure"),
+               "Structure(){Track(id=tracktion_folder_0,name=F,color=#102030,contentType=tracks){"
+               "Track(id=tracktion_track_0,name=A,color=#a0b0c0,contentType=notes)}}");
+    const auto* lanes = test::elementNamed (document, "Clips");
+    ASSERT_TRUE (lanes != nullptr && lanes->children.size() == 2u);
+    EXPECT_EQ (elementText (lanes->children[0]).substr (0, 54),
+               "Clip(time=4,duration=4,color=#010203,playStart=0){Note");
+    EXPECT_EQ (elementText (lanes->children[1]),
+               "Clip(time=8,duration=2,contentTimeUnit=seconds,playStart=0,color=#0a0b0c)");
+}
+
 TEST (TracktionConversion, theDocumentWithoutTempoOrContent)
 {
     const auto empty = convertTracktionEdit (editOf (""));
