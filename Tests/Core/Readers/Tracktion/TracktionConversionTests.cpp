@@ -216,6 +216,18 @@ TEST (TracktionConversion, midiClipsOnTheArrangementOrAsScenes)
          "none", "tracktion_clip_weg=1;tracktion_noten_stumm=1;tracktion_noten_ungeprueft=3;"},
         {tempo ("120", "4", "4"), "<TRACK><MIDICLIP start=\"2\" length=\"2\"/><MIDICLIP><SEQUENCE/></MIDICLIP></TRACK>",
          "none", "tracktion_clip_mehrere_takes=1;tracktion_clip_ohne_noten=1;"},
+        // A clip trimmed from its left and moved to near the start: its content begins before the edit does.
+        {tempo ("120", "4", "4"),
+         "<TRACK><MIDICLIP start=\"0.5\" length=\"2\" offset=\"1\"><SEQUENCE><NOTE p=\"60\" b=\"0\" l=\"1\" "
+         "v=\"127\"/><NOTE p=\"62\" b=\"2\" l=\"1\" v=\"127\"/></SEQUENCE></MIDICLIP></TRACK>",
+         "Clip(time=1,duration=4,playStart=2){Notes(){Note(time=0,duration=1,key=60,vel=1)"
+         "Note(time=2,duration=1,key=62,vel=1)}}",
+         ""},
+        {tempo ("120", "6", "8"),
+         "<TRACK><MIDICLIP start=\"0.5\" length=\"2\" offset=\"1\"><SEQUENCE><NOTE p=\"60\" b=\"3\" l=\"2\" "
+         "v=\"127\"/></SEQUENCE></MIDICLIP></TRACK>",
+         "Clip(time=1,duration=4,playStart=2){Notes(){Note(time=1.5,duration=1,key=60,vel=1)}}",
+         "tracktion_note_am_anschnitt=1;"},
         // An edit of a version below 11 with another denominator than 4 gives no f.
         {tempo ("120", "6", "8"), clip ("offset=\"0\""), "none", "tracktion_clip_weg=1;tracktion_nenner_ungeprueft=1;"},
     };
