@@ -51,6 +51,14 @@ std::optional<double> quarterOfSeconds (const BeatMap& map, double seconds)
     return beat ? map.quartersAtBeat (*beat) : std::nullopt;
 }
 
+const std::string* firstAttributeOf (const TracktionClip& clip, const char* name)
+{
+    for (const auto& [key, value] : clip.attributes)
+        if (key == name)
+            return &value;
+    return nullptr;
+}
+
 bool isStretched (const TracktionClip& clip)
 {
     if (clip.hasWarpTime)
@@ -94,6 +102,27 @@ void classifySource (const std::string& source, TracktionAudioSource& audio, Fin
         audio.sourceUnknown = true;
         countFinding (tally, "tracktion_audioquelle_unbekannt");
     }
+}
+
+/** The fade in and out of an audio clip, in seconds; fades the workstation works out from
+    overlapping clips ("autoCrossfade") are not the stored ones and are left out. */
+void addFades (const TracktionClip& clip, XmlAttributes& attributes)
+{
+    const auto* crossfade = firstAttributeOf (clip, "autoCrossfade");
+    if (crossfade != nullptr && *crossfade == "1")
+        return;
+    const auto length = parseNumberText (clip.length);
+    std::vector<std::pair<const char*, double>> fades;
+    for (const auto& [name, attribute] : {std::pair ("fadeIn", "fadeInTime"), std::pair ("fadeOut", "fadeOutTime")})
+        if (const auto* text = firstAttributeOf (clip, name))
+            if (const auto seconds = parseNumberText (*text);
+                seconds && *seconds > 0.0 && std::isfinite (*seconds) && length && *seconds <= *length)
+                fades.emplace_back (attribute, *seconds);
+    if (fades.empty())
+        return;
+    attributes.emplace_back ("fadeTimeUnit", "seconds");
+    for (const auto& [attribute, seconds] : fades)
+        attributes.emplace_back (attribute, formatAttributeNumber (seconds));
 }
 
 void convertTracktionAudioClips (const TracktionEdit& edit, const BeatMap& map, bool beatPositionsUsable,
@@ -141,8 +170,12 @@ void convertTracktionAudioClips (const TracktionEdit& edit, const BeatMap& map, 
             attributes.emplace_back ("contentTimeUnit", "seconds");
             attributes.emplace_back ("playStart", formatAttributeNumber (offset));
         }
+        addFades (clip, attributes);
         if (clip.name)
             attributes.emplace_back ("name", *clip.name);
+        if (const auto* colour = firstAttributeOf (clip, "colour"))
+            if (const auto text = tracktionColour (*colour))
+                attributes.emplace_back ("color", *text);
         if (clip.muted)
             attributes.emplace_back ("enable", "false");
         auto node = makeXmlNode ("Clip", std::move (attributes), {});

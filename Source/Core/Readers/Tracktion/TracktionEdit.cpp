@@ -59,11 +59,30 @@ void readClip (const XmlNode& element, const std::string& kind, std::uint64_t tr
     clip.name = attributeText (element, "name");
     clip.muted = text (element, "mute") == "1";
     clip.attributes = element.attributes;
+    const auto isSequence = [] (const XmlNode& child)
+    { return child.name == "MIDISEQUENCE" || child.name == "SEQUENCE"; };
+    for (const auto& child : element.children)
+        if (isSequence (child))
+            ++clip.sequenceCount;
+    // A clip recorded in several takes keeps one sequence per take; the current one plays.
+    std::uint64_t take = 0;
+    if (clip.sequenceCount > 1)
+    {
+        const auto* current = findAttribute (element, "currentTake");
+        const auto number = current == nullptr ? std::optional<double> (0.0) : parseNumberText (*current);
+        if (number && *number >= 0.0 && *number < (double)clip.sequenceCount && std::floor (*number) == *number)
+        {
+            take = (std::uint64_t)*number;
+            clip.takeKnown = true;
+        }
+    }
+    else
+        clip.takeKnown = clip.sequenceCount == 1;
+    std::uint64_t sequenceIndex = 0;
     for (const auto& child : element.children)
     {
-        if (child.name == "MIDISEQUENCE" || child.name == "SEQUENCE")
+        if (isSequence (child) && sequenceIndex++ == take)
         {
-            ++clip.sequenceCount;
             if (const auto* number = findAttribute (child, "channelNumber"))
                 if (const auto channel = parsePositiveInt (*number); channel && *channel <= 16)
                     clip.midiChannel = *channel - 1;
@@ -216,6 +235,7 @@ void readTracktionTracks (const XmlNode& element, TracktionEdit& edit, std::opti
             folder.parentFolder = enclosingFolder;
             folder.position = (std::int64_t) (edit.tracks.size() + edit.folders.size());
             folder.muted = text (child, "mute") == "1";
+            folder.colour = attributeText (child, "colour");
             folder.hasPlugins = folderHasProcessing (child);
             if (folder.hasPlugins)
                 folder.mixer = readVolumePluginValues (child);
@@ -232,6 +252,7 @@ void readTracktionTracks (const XmlNode& element, TracktionEdit& edit, std::opti
             track.mixer = readVolumePluginValues (child);
             track.outputTrack = readOutputTrackNumber (child);
             track.muted = text (child, "mute") == "1";
+            track.colour = attributeText (child, "colour");
             const auto index = edit.tracks.size();
             edit.tracks.push_back (std::move (track));
             readTrackClips (child, index, edit);
@@ -256,10 +277,11 @@ TracktionEdit readTracktionEditTree (const XmlNode& root)
                     ++edit.unreadClipKindCount;
         if (child.name != "MARKERTRACK")
             continue;
+        // Older edits keep their marker clips as CLIP elements of type "marker", timed in seconds as well.
         for (const auto& marker : child.children)
             if (marker.name == "CLIP" || marker.name == "MARKERCLIP")
-                edit.markers.push_back (
-                    {attributeText (marker, "name"), text (marker, "start"), marker.name == "MARKERCLIP"});
+                edit.markers.push_back ({attributeText (marker, "name"), text (marker, "start"),
+                                         marker.name == "MARKERCLIP" || text (marker, "type") == "marker"});
     }
     return edit;
 }

@@ -57,6 +57,8 @@ struct TracktionTrack
     std::optional<std::uint32_t> outputTrack;
     /** The track's own mute switch. */
     bool muted = false;
+    /** The "colour" text as stored. */
+    std::optional<std::string> colour;
 };
 
 struct TracktionFolder
@@ -70,6 +72,7 @@ struct TracktionFolder
     TracktionMixerValues mixer;
     /** Muting a folder silences every track inside it. */
     bool muted = false;
+    std::optional<std::string> colour;
 };
 
 struct TracktionNote
@@ -91,6 +94,8 @@ struct TracktionClip
     std::optional<std::string> name;
     std::vector<TracktionNote> notes;
     std::uint64_t sequenceCount = 0;
+    /** One sequence, or several with a readable "currentTake": the notes are that take's. */
+    bool takeKnown = false;
     /** 0 to 15: the sequence's channelNumber (1 to 16) less one, the channel of all its notes. */
     std::optional<std::int32_t> midiChannel;
     bool muted = false;
@@ -102,7 +107,7 @@ struct TracktionMarker
 {
     std::optional<std::string> name;
     std::string start;
-    /** A MARKERCLIP of a MARKERTRACK. */
+    /** A marker clip of a MARKERTRACK: a MARKERCLIP, or a CLIP of type "marker". */
     bool fromMarkerClip = false;
 };
 

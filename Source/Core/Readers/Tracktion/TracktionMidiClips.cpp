@@ -38,6 +38,23 @@ std::optional<double> firstNumber (const TracktionClip& clip, const char* name)
     const auto* value = firstAttribute (clip, name);
     return value == nullptr ? std::nullopt : parseNumberText (*value);
 }
+/** The beat at a time, before the edit's start at its first tempo and signature: a clip
+    trimmed from its left and then moved to the start has its content begin there. */
+std::optional<double> beatFromSeconds (const BeatMap& map, double seconds)
+{
+    if (!(seconds < 0.0) || !map.built || map.rows.empty())
+        return map.beatAtSeconds (seconds);
+    const auto& first = map.rows.front();
+    const double beat = seconds * first.bpm * first.denominator / 240.0;
+    return std::isfinite (beat) ? std::optional<double> (beat) : std::nullopt;
+}
+
+std::optional<double> quartersFromBeat (const BeatMap& map, double beat)
+{
+    if (!(beat < 0.0) || !map.built || map.rows.empty())
+        return map.quartersAtBeat (beat);
+    return beat * 4.0 / map.rows.front().denominator;
+}
 } // namespace
 
 XmlNode buildTracktionClipNode (const TracktionClip& clip, const std::vector<const TracktionNote*>& notes, double time,
@@ -47,6 +64,9 @@ XmlNode buildTracktionClipNode (const TracktionClip& clip, const std::vector<con
     XmlAttributes attributes{{"time", formatAttributeNumber (time)}, {"duration", formatAttributeNumber (duration)}};
     if (clip.name)
         attributes.emplace_back ("name", *clip.name);
+    if (const auto* colour = firstAttribute (clip, "colour"))
+        if (const auto text = tracktionColour (*colour))
+            attributes.emplace_back ("color", *text);
     if (!asScene)
     {
         attributes.emplace_back ("playStart", formatAttributeNumber (playStart));
@@ -93,7 +113,7 @@ void convertTracktionMidiClips (const TracktionEdit& edit, const BeatMap& map, b
     {
         if (clip.type != "midi")
             continue;
-        if (clip.sequenceCount != 1)
+        if (!clip.takeKnown)
         {
             countFinding (tally, "tracktion_clip_mehrere_takes");
             continue;
@@ -154,10 +174,12 @@ void convertTracktionMidiClips (const TracktionEdit& edit, const BeatMap& map, b
         // The edit beat where the clip's content begins, NaN when it cannot be told.
         double contentStart = std::numeric_limits<double>::quiet_NaN();
         if (offsetSeconds > 0.0)
-            contentStart = map.beatAtSeconds (*start - offsetSeconds).value_or (contentStart);
+            contentStart = beatFromSeconds (map, *start - offsetSeconds).value_or (contentStart);
         double originBeat = 0.0;
         if (startBeat)
             originBeat = *startBeat - (std::isnan (contentStart) ? 0.0 : *startBeat - contentStart);
+        // Content that begins before the edit's start lies under its first signature.
+        const double signatureBeat = std::max (originBeat, 0.0);
 
         std::optional<int> d;
         if (denominatorsCount)
@@ -165,7 +187,7 @@ void convertTracktionMidiClips (const TracktionEdit& edit, const BeatMap& map, b
             if (denominators.size() == 1)
                 d = *denominators.begin();
             else if (startBeat)
-                d = map.denominatorAtBeat (originBeat);
+                d = map.denominatorAtBeat (signatureBeat);
         }
         const double f = d ? 4.0 / *d : 0.0;
 
@@ -173,12 +195,12 @@ void convertTracktionMidiClips (const TracktionEdit& edit, const BeatMap& map, b
         if (!mayPlace || !d)
             toScene = true;
         else if (denominators.size() > 1 && endBeat &&
-                 !map.sameDenominatorIn (originBeat, std::max (originBeat + noteEnd, *endBeat), *d))
+                 !map.sameDenominatorIn (signatureBeat, std::max (originBeat + noteEnd, *endBeat), *d))
         {
             countFinding (tally, "tracktion_clip_ueber_taktwechsel");
             toScene = true;
         }
-        else if (offsetBad || *start - offsetSeconds < 0.0)
+        else if (offsetBad || (*start - offsetSeconds < 0.0 && std::isnan (contentStart)))
             toScene = true;
 
         if (!toScene)
@@ -212,7 +234,7 @@ void convertTracktionMidiClips (const TracktionEdit& edit, const BeatMap& map, b
         {
             double playStart = 0.0;
             if (offsetSeconds > 0.0 && !std::isnan (contentStart))
-                if (const auto quarter = map.quartersAtBeat (contentStart))
+                if (const auto quarter = quartersFromBeat (map, contentStart))
                     playStart = *startQuarter - *quarter;
             if (offsetSeconds > 0.0)
                 for (const auto* note : notes)

@@ -15,6 +15,21 @@ std::string trackId (std::uint64_t index)
     return "tracktion_track_" + std::to_string (index);
 }
 
+std::optional<std::string> tracktionColour (const std::optional<std::string>& text)
+{
+    if (!text || text->size() != 8)
+        return std::nullopt;
+    for (const char c : *text)
+        if (hexDigitValue (c) < 0)
+            return std::nullopt;
+    if (text->compare (0, 2, "00") == 0)
+        return std::nullopt;
+    std::string colour = "#" + text->substr (2);
+    std::transform (colour.begin(), colour.end(), colour.begin(),
+                    [] (char c) { return (char)(c >= 'A' && c <= 'F' ? c - 'A' + 'a' : c); });
+    return colour;
+}
+
 std::string submixId (std::uint64_t index)
 {
     return "tracktion_submix_" + std::to_string (index);
@@ -78,6 +93,8 @@ XmlNode trackNode (const TracktionEdit& edit, std::size_t index)
     XmlAttributes attributes{{"id", trackId (index)}};
     if (track.name)
         attributes.emplace_back ("name", *track.name);
+    if (const auto colour = tracktionColour (track.colour))
+        attributes.emplace_back ("color", *colour);
     const bool notes = std::any_of (
         track.clipIndexes.begin(), track.clipIndexes.end(),
         [&] (std::uint64_t clip) { return clip < edit.clips.size() && edit.clips[(std::size_t)clip].type == "midi"; });
@@ -123,6 +140,8 @@ std::vector<XmlNode> buildLevel (const TracktionEdit& edit, const Levels& levels
         XmlAttributes attributes{{"id", "tracktion_folder_" + std::to_string (k)}};
         if (folder.name)
             attributes.emplace_back ("name", *folder.name);
+        if (const auto colour = tracktionColour (folder.colour))
+            attributes.emplace_back ("color", *colour);
         attributes.emplace_back ("contentType", "tracks");
         // A parsed edit nests no deeper than its tree; the bound keeps a
         // hand-made record whose folders loop from running on.

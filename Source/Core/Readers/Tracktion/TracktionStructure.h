@@ -9,6 +9,7 @@
 #include "Core/Readers/Tracktion/TracktionEdit.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,10 @@ std::vector<XmlNode> buildTracktionStructure (const TracktionEdit& edit);
 
 /** Volume (the fader position as linear gain, 6 decimals) and Pan (0 to 1), each when present. */
 std::vector<XmlNode> buildMixerNodes (const TracktionMixerValues& values);
+
+/** "#rrggbb" of a colour the workstation stores as eight hexadecimal digits,
+    alpha first; none for another text or a fully transparent colour (no colour set). */
+std::optional<std::string> tracktionColour (const std::optional<std::string>& text);
 
 /** "tracktion_track_" and the index. */
 std::string trackId (std::uint64_t index);

@@ -216,6 +216,18 @@ TEST (TracktionConversion, midiClipsOnTheArrangementOrAsScenes)
          "none", "tracktion_clip_weg=1;tracktion_noten_stumm=1;tracktion_noten_ungeprueft=3;"},
         {tempo ("120", "4", "4"), "<TRACK><MIDICLIP start=\"2\" length=\"2\"/><MIDICLIP><SEQUENCE/></MIDICLIP></TRACK>",
          "none", "tracktion_clip_mehrere_takes=1;tracktion_clip_ohne_noten=1;"},
+        // A clip trimmed from its left and moved to near the start: its content begins before the edit does.
+        {tempo ("120", "4", "4"),
+         "<TRACK><MIDICLIP start=\"0.5\" length=\"2\" offset=\"1\"><SEQUENCE><NOTE p=\"60\" b=\"0\" l=\"1\" "
+         "v=\"127\"/><NOTE p=\"62\" b=\"2\" l=\"1\" v=\"127\"/></SEQUENCE></MIDICLIP></TRACK>",
+         "Clip(time=1,duration=4,playStart=2){Notes(){Note(time=0,duration=1,key=60,vel=1)"
+         "Note(time=2,duration=1,key=62,vel=1)}}",
+         ""},
+        {tempo ("120", "6", "8"),
+         "<TRACK><MIDICLIP start=\"0.5\" length=\"2\" offset=\"1\"><SEQUENCE><NOTE p=\"60\" b=\"3\" l=\"2\" "
+         "v=\"127\"/></SEQUENCE></MIDICLIP></TRACK>",
+         "Clip(time=1,duration=4,playStart=2){Notes(){Note(time=1.5,duration=1,key=60,vel=1)}}",
+         "tracktion_note_am_anschnitt=1;"},
         // An edit of a version below 11 with another denominator than 4 gives no f.
         {tempo ("120", "6", "8"), clip ("offset=\"0\""), "none", "tracktion_clip_weg=1;tracktion_nenner_ungeprueft=1;"},
     };
@@ -285,6 +297,139 @@ TEST (TracktionConversion, audioClipsSourcesAndMarkers)
     EXPECT_EQ (findingsText (old.findings),
                "tracktion_clip_als_szene=1;tracktion_marker_ungeprueft=1;tracktion_nenner_ungeprueft=1;");
     EXPECT_EQ (test::elementNamed (*old.document, "Arrangement"), nullptr);
+}
+
+TEST (TracktionConversion, theCurrentTakeOfAClipRecordedInTakesPlays)
+{
+    const auto clip = [] (const std::string& attributes)
+    {
+        return "<TRACK><MIDICLIP start=\"2\" length=\"2\" offset=\"0\" " + attributes +
+               "><SEQUENCE channelNumber=\"1\"><NOTE p=\"60\" b=\"0\" l=\"1\" v=\"127\"/><CONTROL/></SEQUENCE>"
+               "<SEQUENCE channelNumber=\"2\"><NOTE p=\"64\" b=\"1\" l=\"1\" v=\"127\"/>"
+               "<NOTE p=\"67\" b=\"2\" l=\"1\" v=\"127\"/></SEQUENCE></MIDICLIP></TRACK>";
+    };
+    struct Case
+    {
+        std::string attributes;
+        std::string placed;
+        std::string findings;
+    };
+    const std::vector<Case> cases{
+        {"currentTake=\"1\"",
+         "Clip(time=4,duration=4,playStart=0){Notes(){Note(time=1,duration=1,key=64,vel=1,channel=1)"
+         "Note(time=2,duration=1,key=67,vel=1,channel=1)}}",
+         ""},
+        {"currentTake=\"0\"",
+         "Clip(time=4,duration=4,playStart=0){Notes(){Note(time=0,duration=1,key=60,vel=1,channel=0)}}",
+         "tracktion_controller_nicht_gelesen=1;"},
+        // Without the attribute the first take is the current one.
+        {"", "Clip(time=4,duration=4,playStart=0){Notes(){Note(time=0,duration=1,key=60,vel=1,channel=0)}}",
+         "tracktion_controller_nicht_gelesen=1;"},
+        {"currentTake=\"2\"", "none", "tracktion_clip_mehrere_takes=1;tracktion_controller_nicht_gelesen=1;"},
+        {"currentTake=\"-1\"", "none", "tracktion_clip_mehrere_takes=1;tracktion_controller_nicht_gelesen=1;"},
+        {"currentTake=\"0.5\"", "none", "tracktion_clip_mehrere_takes=1;tracktion_controller_nicht_gelesen=1;"},
+        {"currentTake=\"x\"", "none", "tracktion_clip_mehrere_takes=1;tracktion_controller_nicht_gelesen=1;"},
+    };
+    for (const auto& c : cases)
+    {
+        const auto conversion = convertTracktionEdit (editOf (tempo ("120", "4", "4") + clip (c.attributes)));
+        std::string placed = "none";
+        if (const auto* lanes = test::elementNamed (*conversion.document, "Clips");
+            lanes != nullptr && !lanes->children.empty())
+            placed = elementText (lanes->children.front());
+        EXPECT_EQ (placed, c.placed) << c.attributes;
+        EXPECT_EQ (findingsText (conversion.findings), c.findings) << c.attributes;
+    }
+}
+
+TEST (TracktionConversion, markerClipsOfTheMarkerTrackInTheirOldAndNewForm)
+{
+    struct Case
+    {
+        std::string markers;
+        std::string placed;
+        std::string findings;
+    };
+    const std::vector<Case> cases{
+        {"<MARKERCLIP start=\"1\" name=\"Verse\"/>", "Markers(){Marker(time=2,name=Verse)}", ""},
+        // Older edits wrote their marker clips as clips of type "marker".
+        {"<CLIP type=\"marker\" start=\"1.5\" name=\"Chorus\"/><CLIP type=\"marker\" start=\"3\"/>",
+         "Markers(){Marker(time=3,name=Chorus)Marker(time=6)}", ""},
+        {"<CLIP type=\"marker\" start=\"x\"/>", "none", "tracktion_marker_ungeprueft=1;"},
+        {"<CLIP start=\"1\"/><CLIP type=\"wave\" start=\"1\"/>", "none", "tracktion_marker_ungeprueft=2;"},
+    };
+    for (const auto& c : cases)
+    {
+        const auto conversion =
+            convertTracktionEdit (editOf (tempo ("120", "4", "4") + "<MARKERTRACK>" + c.markers + "</MARKERTRACK>"));
+        const auto* markers = test::elementNamed (*conversion.document, "Markers");
+        EXPECT_EQ (markers == nullptr ? std::string ("none") : elementText (*markers), c.placed) << c.markers;
+        EXPECT_EQ (findingsText (conversion.findings), c.findings) << c.markers;
+    }
+}
+
+TEST (TracktionConversion, audioClipsKeepTheirFades)
+{
+    struct Case
+    {
+        std::string attributes;
+        std::string placed;
+    };
+    const std::vector<Case> cases{
+        {"fadeIn=\"0.25\" fadeOut=\"0.5\"",
+         "Clip(time=4,duration=4,contentTimeUnit=seconds,playStart=0,fadeTimeUnit=seconds,fadeInTime=0.25,"
+         "fadeOutTime=0.5)"},
+        {"fadeIn=\"0\" fadeOut=\"1\"",
+         "Clip(time=4,duration=4,contentTimeUnit=seconds,playStart=0,fadeTimeUnit=seconds,fadeOutTime=1)"},
+        {"fadeIn=\"0\" fadeOut=\"0\"", "Clip(time=4,duration=4,contentTimeUnit=seconds,playStart=0)"},
+        // A fade longer than the clip, negative or unreadable is not one the clip can hold.
+        {"fadeIn=\"3\" fadeOut=\"-1\"", "Clip(time=4,duration=4,contentTimeUnit=seconds,playStart=0)"},
+        {"fadeIn=\"x\"", "Clip(time=4,duration=4,contentTimeUnit=seconds,playStart=0)"},
+        // Fades worked out from overlapping clips are not the stored values.
+        {"fadeIn=\"0.25\" autoCrossfade=\"1\"", "Clip(time=4,duration=4,contentTimeUnit=seconds,playStart=0)"},
+    };
+    for (const auto& c : cases)
+    {
+        const auto conversion = convertTracktionEdit (editOf (
+            tempo ("120", "4", "4") + "<TRACK><AUDIOCLIP start=\"2\" length=\"2\" offset=\"0\" source=\"/a.wav\" " +
+            c.attributes + "/></TRACK>"));
+        const auto* lanes = test::elementNamed (*conversion.document, "Clips");
+        ASSERT_TRUE (lanes != nullptr && !lanes->children.empty()) << c.attributes;
+        EXPECT_EQ (elementText (lanes->children.front()), c.placed) << c.attributes;
+    }
+}
+
+TEST (TracktionConversion, coloursOfTracksFoldersAndClips)
+{
+    struct Case
+    {
+        std::optional<std::string> stored;
+        std::optional<std::string> colour;
+    };
+    const std::vector<Case> cases{
+        {"ff3A8EE6", "#3a8ee6"},  {"803a8ee6", "#3a8ee6"},    {"003a8ee6", std::nullopt},   {"0", std::nullopt},
+        {"3a8ee6", std::nullopt}, {"ff3a8eg6", std::nullopt}, {std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (tracktionColour (c.stored), c.colour) << c.stored.value_or ("none");
+
+    const auto conversion = convertTracktionEdit (
+        editOf (tempo ("120", "4", "4") +
+                "<FOLDERTRACK name=\"F\" colour=\"ff102030\"><TRACK name=\"A\" colour=\"ffa0b0c0\">"
+                "<MIDICLIP start=\"2\" length=\"2\" offset=\"0\" colour=\"ff010203\"><SEQUENCE>"
+                "<NOTE p=\"60\" b=\"0\" l=\"1\" v=\"127\"/></SEQUENCE></MIDICLIP>"
+                "<AUDIOCLIP start=\"4\" length=\"1\" offset=\"0\" source=\"/a.wav\" colour=\"ff0a0b0c\"/>"
+                "</TRACK></FOLDERTRACK>"));
+    const auto& document = *conversion.document;
+    EXPECT_EQ (elementTextOf (document, "Structure"),
+               "Structure(){Track(id=tracktion_folder_0,name=F,color=#102030,contentType=tracks){"
+               "Track(id=tracktion_track_0,name=A,color=#a0b0c0,contentType=notes)}}");
+    const auto* lanes = test::elementNamed (document, "Clips");
+    ASSERT_TRUE (lanes != nullptr && lanes->children.size() == 2u);
+    EXPECT_EQ (elementText (lanes->children[0]).substr (0, 54),
+               "Clip(time=4,duration=4,color=#010203,playStart=0){Note");
+    EXPECT_EQ (elementText (lanes->children[1]),
+               "Clip(time=8,duration=2,contentTimeUnit=seconds,playStart=0,color=#0a0b0c)");
 }
 
 TEST (TracktionConversion, theDocumentWithoutTempoOrContent)
