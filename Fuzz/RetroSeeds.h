@@ -49,6 +49,14 @@ inline bool writeRetroSeeds (const juce::File& root)
         seed ("goattracker", identifier + 3, bytes);
         seed ("retro-import", (std::string ("goattracker-") + (identifier + 3)).c_str(), bytes, 2);
     }
+    {
+        // A second subtune on one voice: the others hold the end mark alone.
+        GoatTrackerBytes song;
+        song.identifier = "GTS4";
+        song.subtunes = { std::vector<Bytes> (3, orderlist ({ 0 })), { orderlist ({ 0 }), { 0xFF, 0 }, { 0xFF, 0 } } };
+        song.patterns = { pattern (4, { { 0, { 0x70, 1, 0, 0 } } }) };
+        seed ("goattracker", "4-empty-voices", song.tableLayout());
+    }
 
     // Sidplayer: phrases, a repeat, a tempo word; the sidecar of the same length.
     const Voice phrased { tempoWord (120), define (1), quarterC(), noteWord (5, 3, 3), phraseEnd(), repeatStart (2),

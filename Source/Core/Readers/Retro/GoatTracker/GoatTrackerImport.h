@@ -2,7 +2,8 @@
 
 // The import of GoatTracker songs (".sng" files that begin with "GTS!" to
 // "GTS5") through the retro frame: parse, convert, the parser's finding
-// before the converter's, the source format "c64".
+// before the converter's, the source format "c64", and the song's name, author
+// and copyright as the title, artist and comment.
 
 #include "Core/Readers/Common/FileReferences.h"
 #include "Core/Readers/Common/ScanResult.h"

@@ -35,8 +35,11 @@ bool readHeader (ByteCursor& cursor, GoatTrackerSong& song, int voices)
         {
             const int length = cursor.u8();
             const auto list = cursor.bytes ((std::uint64_t) length + 1);
-            if (! cursor.ok() || length < 1 || list[(std::size_t) length - 1] != 0xFF
-                || list[(std::size_t) length] >= length - 1)
+            if (! cursor.ok() || length < 1 || list[(std::size_t) length - 1] != 0xFF)
+                return false;
+            // A voice left empty in a subtune holds the end mark alone, restarting at 0.
+            const bool empty = length == 1 && list[1] == 0;
+            if (! empty && list[(std::size_t) length] >= length - 1)
                 return false;
             subtune.emplace_back (list.begin(), list.end());
         }

@@ -33,7 +33,8 @@ struct GoatTrackerSong
     std::string copyright;
     /** 3 or 6. */
     int voiceCount = 3;
-    /** Each subtune's orderlists, one per voice: the entries (the last is 0xFF) and then the restart position. */
+    /** Each subtune's orderlists, one per voice: the entries (the last is 0xFF) and then the restart position;
+        a voice left empty holds the 0xFF alone. */
     std::vector<std::vector<std::vector<std::uint8_t>>> subtunes;
     /** The rows of each pattern, without its end row; legacy rows in the four-byte form. */
     std::vector<std::vector<GoatTrackerRow>> patterns;

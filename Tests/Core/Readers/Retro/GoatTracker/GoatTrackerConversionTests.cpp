@@ -143,6 +143,18 @@ TEST (GoatTrackerConversion, loopsWithoutPatternsAndMissingPatternsEndTheWalk)
     EXPECT_EQ (all (*converted.document, "Clips").size(), 2u);
 }
 
+TEST (GoatTrackerConversion, aVoiceOfTheEndMarkAloneStaysSilent)
+{
+    const std::vector<std::uint8_t> endMarkAlone { 0xFF, 0 };
+    const auto converted = GoatTrackerSongToProject (
+        song ({ { list ({ 0 }), list ({ 0 }), list ({ 0 }) }, { list ({ 0 }), endMarkAlone, endMarkAlone } },
+              { rows (4, { { 0, { 0x70, 1, 0, 0 } } }) }));
+    ASSERT_TRUE (converted.document.has_value());
+    EXPECT_EQ (all (*converted.document, "ClipSlot").size(), 1u);
+    EXPECT_EQ (all (*converted.document, "Note").size(), 4u);
+    EXPECT_EQ (counts (converted.findings).count ("goattracker_orderliste_unlesbar"), 0u);
+}
+
 TEST (GoatTrackerConversion, oneOrderlistOfRepeatsIsCappedWithAFinding)
 {
     // 127 entries of sixteen repeats of a pattern of 254 notes: half a million notes

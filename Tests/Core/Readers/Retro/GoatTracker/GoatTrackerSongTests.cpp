@@ -158,6 +158,37 @@ TEST (GoatTrackerSong, badCountsOrderlistsAndEndRowsFailTheLayout)
     EXPECT_FALSE (parse (song.tableLayout()).song.has_value()) << "end row not last";
 }
 
+TEST (GoatTrackerSong, aVoiceLeftEmptyInASubtuneHoldsTheEndMarkAlone)
+{
+    // A second subtune (a jingle or a sound effect) that uses the first voice only.
+    const Bytes endMarkAlone { 0xFF, 0 };
+    const struct
+    {
+        const char* identifier;
+        Bytes emptyVoice;
+        bool reads;
+    } cases[] = {
+        { "GTS5", endMarkAlone, true },
+        { "GTS3", endMarkAlone, true },
+        { "GTS2", endMarkAlone, true },
+        { "GTS5", { 0xFF, 1 }, false },
+        { "GTS5", { 0xFE, 0 }, false },
+    };
+    for (const auto& c : cases)
+    {
+        auto song = threeVoiceSong (c.identifier);
+        song.subtunes.push_back ({ orderlist ({ 1 }), c.emptyVoice, c.emptyVoice });
+        const auto parsed = parse (song.tableLayout());
+        ASSERT_EQ (parsed.song.has_value(), c.reads) << c.identifier << ": " << parsed.error;
+        if (! c.reads)
+            continue;
+        EXPECT_EQ (parsed.song->voiceCount, 3) << c.identifier;
+        ASSERT_EQ (parsed.song->subtunes.size(), 2u) << c.identifier;
+        EXPECT_EQ (parsed.song->subtunes[1][1], endMarkAlone) << c.identifier;
+        EXPECT_EQ (parsed.song->subtunes[0][2], orderlist ({ 0, 1 })) << c.identifier;
+    }
+}
+
 TEST (GoatTrackerSong, textFieldsEndAtZeroAndLoseTrailingBlanks)
 {
     auto song = threeVoiceSong ("GTS5");
