@@ -219,10 +219,12 @@ struct Walk
         switch (id)
         {
         case 0x94:
-            if (value < 0x1000000)
+            // Bit 27 marks a time-signature marker; it has its place and name
+            // on the marker lane like any other.
+            if (value < 0x1000000 || (value >> 24) == 8)
             {
                 marker = project.markers.size();
-                project.markers.push_back ({value, {}});
+                project.markers.push_back ({value & 0xFFFFFF, {}});
             }
             else
             {

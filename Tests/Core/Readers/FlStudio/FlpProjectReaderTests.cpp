@@ -179,8 +179,11 @@ TEST (FlpProjectReader, damageThatCanBeLeftOutIsReportedOncePerReason)
           {"note_unbekannte_flags", "16400: 1 Noten #1"}}},
         {"marker kinds",
          [] (FlpStream& s)
-         { s.dword (0x94, 0x08000000).text16 (0xCD, u"3/4").dword (0x94, 0x08000010).dword (0x94, 0x0C000000); },
-         {{"marker_art_nicht_uebernommen", "Art 8: 2 Marker #2 | Art 12: 1 Marker #1"}}},
+         {
+             s.dword (0x94, 0x0C000000).text16 (0xCD, u"Loop").dword (0x94, 0x0D000010);
+             s.dword (0x94, 0x0C000020);
+         },
+         {{"marker_art_nicht_uebernommen", "Art 12: 2 Marker #2 | Art 13: 1 Marker #1"}}},
         {"texts that cannot be read",
          [] (FlpStream& s) {
              s.word (0x40, 0).data (0xCB, {0x41, 0x00, 0x09, 0x00}).data (0xC4, {0x41, 0x00, 0x09, 0x00});
@@ -213,6 +216,32 @@ TEST (FlpProjectReader, damageThatCanBeLeftOutIsReportedOncePerReason)
         }
         EXPECT_EQ (read.findings.size(), expectedCount) << test.name;
     }
+}
+
+TEST (FlpProjectReader, timeSignatureMarkersKeepTheirPlaceAndName)
+{
+    // FL sets bit 27 of a marker's position for a time-signature marker and
+    // follows it with its numerator (0x21), denominator (0x22) and name.
+    FlpStream stream;
+    stream.version ("20.8.4.2576");
+    stream.dword (0x94, 0).byte (0x21, 4).byte (0x22, 4).text16 (0xCD, u"Intro");
+    stream.dword (0x94, 0x08000000 | 1536).byte (0x21, 3).byte (0x22, 4).text16 (0xCD, u"3/4");
+    stream.dword (0x94, 0x0C000000).text16 (0xCD, u"Other kind");
+    stream.dword (0x94, 0x08FFFFFF).byte (0x21, 6).byte (0x22, 8);
+    const auto read = readProject (stream);
+    ASSERT_EQ (read.error, "");
+    const struct
+    {
+        std::uint32_t position;
+        const char* name;
+    } expected[] = {{0, "Intro"}, {1536, "3/4"}, {0xFFFFFF, ""}};
+    ASSERT_EQ (read.project.markers.size(), std::size (expected));
+    for (std::size_t i = 0; i < std::size (expected); ++i)
+    {
+        EXPECT_EQ (read.project.markers[i].position, expected[i].position) << i;
+        EXPECT_EQ (read.project.markers[i].name, expected[i].name) << i;
+    }
+    EXPECT_EQ (read.finding ("marker_art_nicht_uebernommen"), "Art 12: 1 Marker #1");
 }
 
 TEST (FlpProjectReader, channelsWhoseNumbersAreOutOfOrderKeepTheirOrderAndLoseTheirTypes)
