@@ -70,6 +70,8 @@ struct FlpPatternItem
     std::uint32_t length = 0;
     std::int32_t pattern = 0;
     bool muted = false;
+    /** The playlist track as stored, counted from the bottom; -1 when the item has none. */
+    std::int32_t trackFromBottom = -1;
 };
 
 /** A playlist item that places a channel's clip (audio or automation). */
@@ -79,6 +81,8 @@ struct FlpClipItem
     std::uint32_t length = 0;
     std::int32_t channel = 0;
     bool muted = false;
+    /** The playlist track as stored, counted from the bottom; -1 when the item has none. */
+    std::int32_t trackFromBottom = -1;
     /** Milliseconds into the clip's source as stored; -1 and -1 mean none. */
     float startOffset = -1.0f;
     float endOffset = -1.0f;

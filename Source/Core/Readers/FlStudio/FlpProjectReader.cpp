@@ -66,6 +66,8 @@ struct Walk
     std::unordered_map<std::int32_t, std::size_t> patternIndex;
     /** The value of each channel's 0x40 event, in channel order. */
     std::vector<std::uint32_t> channelNumbers;
+    /** The numbers (1 is the top) of the playlist tracks whose 0xEE data turns them off. */
+    std::unordered_set<std::uint32_t> mutedTracks;
 
     std::size_t mismatches = 0;
     std::size_t notesBeforePattern = 0;
@@ -130,7 +132,7 @@ struct Walk
         const auto id = event.id;
         const auto value = event.value;
         const auto major = events.version.major;
-        if (outsideChosenArrangement() && (id == 0xE9 || id == 0x94 || id == 0xCD))
+        if (outsideChosenArrangement() && (id == 0xE9 || id == 0x94 || id == 0xCD || id == 0xEE))
         {
             marker.reset();
             return;
@@ -249,6 +251,12 @@ struct Walk
         case 0xE9:
             playlist (event);
             return;
+        case 0xEE:
+            // A playlist track: its number from 1 at the top, then colour, icon and the byte that is 0 when muted.
+            if (event.size >= 13 && payload[12] == 0)
+                mutedTracks.insert ((std::uint32_t) (payload[0] | (payload[1] << 8) | (payload[2] << 16) |
+                                                     ((std::uint32_t)payload[3] << 24)));
+            return;
         case 0xC4:
             if (channel.has_value() && !sampleTaken)
             {
@@ -304,6 +312,18 @@ std::int32_t channelPlace (const std::unordered_map<std::uint32_t, std::int32_t>
 {
     const auto found = placeOf.find ((std::uint32_t)number);
     return found != placeOf.end() ? found->second : -1;
+}
+
+/** FL 20 and later have 500 playlist tracks and store an item's track
+    counted from the bottom (499 is track 1); an item on a muted track is
+    silent like a muted item. */
+template <typename Item>
+void muteItemsOnMutedTracks (std::vector<Item>& items, const std::unordered_set<std::uint32_t>& mutedTracks)
+{
+    for (auto& item : items)
+        if (item.trackFromBottom >= 0 && item.trackFromBottom <= 499 &&
+            mutedTracks.count ((std::uint32_t) (500 - item.trackFromBottom)) != 0)
+            item.muted = true;
 }
 } // namespace
 
@@ -361,6 +381,11 @@ std::string FlpProjectReader (const FlpEvents& events, const std::uint8_t* bytes
                 note.channel = channelPlace (*placeOf, note.channel);
         for (auto& clip : project.clipItems)
             clip.channel = channelPlace (*placeOf, clip.channel);
+    }
+    if (version.major >= 20 && !walk.mutedTracks.empty())
+    {
+        muteItemsOnMutedTracks (project.patternItems, walk.mutedTracks);
+        muteItemsOnMutedTracks (project.clipItems, walk.mutedTracks);
     }
     project.earlySamplers =
         (version.major == 1 || (version.major == 2 && version.minor <= 4)) && !walk.typeSeen && walk.mismatches == 0;
