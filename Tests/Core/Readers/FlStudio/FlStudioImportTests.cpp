@@ -325,6 +325,31 @@ TEST (FlStudioImport, theNewestFlStudioInstallationGivesTheDataFolders)
     EXPECT_EQ (result.project.instrumentSamples[0].path, toSlashPath (data.getChildFile ("Patches/kick.wav")));
 }
 
+TEST (FlStudioImport, theUserDataFolderStandsInForItsPlaceholder)
+{
+    test::TempFolder temp;
+    const auto documents = temp.file ("Documents");
+    const auto myDocuments = temp.file ("My Documents");
+    EXPECT_TRUE (findFlStudioUserDataFolder ({documents, myDocuments}).empty());
+    ASSERT_TRUE (documents.getChildFile ("Image-Line/Other").createDirectory());
+    EXPECT_TRUE (findFlStudioUserDataFolder ({documents, myDocuments}).empty());
+
+    const auto userData = myDocuments.getChildFile ("Image-Line/FL Studio");
+    ASSERT_TRUE (userData.getChildFile ("Audio/Recorded").createDirectory());
+    const auto roots = findFlStudioUserDataFolder ({documents, myDocuments});
+    EXPECT_EQ (roots, (FlSampleRoots{{"%FLStudioUserData%", toSlashPath (userData)}}));
+
+    // FL keeps recordings there and names them by the placeholder.
+    ASSERT_TRUE (writeWave (userData.getChildFile ("Audio/Recorded/take.wav"), 10, 1, 44100));
+    const auto file = temp.file ("Song/Beat.flp");
+    ASSERT_TRUE (writeFile (file, builtProject (u"%FLStudioUserData%\\Audio\\Recorded\\take.wav", u"").file()));
+    const auto result = import (file, nullptr, roots);
+    ASSERT_EQ (result.error, juce::String());
+    ASSERT_EQ (result.project.instrumentSamples.size(), 1u);
+    EXPECT_EQ (result.project.instrumentSamples[0].path,
+               toSlashPath (userData.getChildFile ("Audio/Recorded/take.wav")));
+}
+
 TEST (FlStudioImport, damagedFilesFailWithATextOrGiveAProjectButNeverStopTheImport)
 {
     test::TempFolder temp;
