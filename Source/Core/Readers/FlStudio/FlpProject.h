@@ -92,6 +92,10 @@ struct FlpMarker
 {
     std::uint32_t position = 0;
     std::string name;
+    /** A time-signature marker, with the values of its 0x21 and 0x22 events. */
+    bool signature = false;
+    std::optional<std::int32_t> numerator;
+    std::optional<std::int32_t> denominatorValue;
 };
 
 struct FlpInsert

@@ -226,13 +226,19 @@ struct Walk
             if (value < 0x1000000 || (value >> 24) == 8)
             {
                 marker = project.markers.size();
-                project.markers.push_back ({value & 0xFFFFFF, {}});
+                project.markers.push_back ({value & 0xFFFFFF, {}, (value >> 24) == 8, {}, {}});
             }
             else
             {
                 tallyReason (markerKinds, "Art " + std::to_string (value >> 24));
                 marker.reset();
             }
+            return;
+        case 0x21:
+        case 0x22:
+            if (marker.has_value() && project.markers[*marker].signature)
+                (id == 0x21 ? project.markers[*marker].numerator : project.markers[*marker].denominatorValue) =
+                    (std::int32_t)value;
             return;
         case 0xE0:
             if (!pattern.has_value())

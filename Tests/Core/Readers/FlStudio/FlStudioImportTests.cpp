@@ -350,6 +350,30 @@ TEST (FlStudioImport, theUserDataFolderStandsInForItsPlaceholder)
                toSlashPath (userData.getChildFile ("Audio/Recorded/take.wav")));
 }
 
+TEST (FlStudioImport, timeSignatureMarkersGiveTheProjectItsMetreChanges)
+{
+    test::TempFolder temp;
+    FlpStream stream;
+    stream.version ("20.0.5.91").dword (0x9C, 120000).byte (0x11, 4).byte (0x12, 4);
+    stream.dword (0x94, 0x08000000 | 384).byte (0x21, 3).byte (0x22, 4).text16 (0xCD, u"3/4");
+    stream.dword (0x94, 0x08000000 | 1536).byte (0x21, 4).byte (0x22, 4).text16 (0xCD, u"4/4");
+    const auto file = temp.file ("Metre.flp");
+    ASSERT_TRUE (writeFile (file, stream.file()));
+    const auto result = import (file);
+    ASSERT_EQ (result.error, juce::String());
+    const auto& project = result.project;
+    ASSERT_EQ (project.markers.size(), 2u);
+    EXPECT_EQ (project.markers[0].name, "3/4");
+    EXPECT_EQ (project.markers[1].time, "16");
+    EXPECT_TRUE (project.timeSigAutomated);
+    std::vector<std::string> changes;
+    for (const auto& row : project.tempoChanges)
+        if (row.kind == "signature")
+            changes.push_back (row.time.value_or ("?") + " " + std::to_string (row.numerator) + "/" +
+                               std::to_string (row.denominator));
+    EXPECT_EQ (changes, (std::vector<std::string>{"4 3/4", "16 4/4"}));
+}
+
 TEST (FlStudioImport, damagedFilesFailWithATextOrGiveAProjectButNeverStopTheImport)
 {
     test::TempFolder temp;
