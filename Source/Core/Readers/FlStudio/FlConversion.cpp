@@ -154,13 +154,17 @@ FlConversionResult convertFlStudioProject (const FlpEvents& events, const std::u
     auto markers = convertFlMarkers (project, ppq, error);
     if (!error.empty())
         return conversionError (std::move (error));
-    if (!lanes.empty() || !markers.empty())
+    if (!lanes.empty() || !markers.empty() || project.tempoAutomated)
     {
         std::vector<XmlNode> arrangement;
         if (!lanes.empty())
             arrangement.push_back (makeXmlNode ("Lanes", {}, std::move (lanes)));
         if (!markers.empty())
             arrangement.push_back (makeXmlNode ("Markers", {}, std::move (markers)));
+        // The clip's points are not read: an empty curve tells that the tempo
+        // changes and that the tempo map is not complete.
+        if (project.tempoAutomated)
+            arrangement.push_back (makeXmlNode ("TempoAutomation", {}, {}));
         if (auto metre = convertFlSignatureMarkers (project, ppq))
             arrangement.push_back (std::move (*metre));
         children.push_back (makeXmlNode ("Arrangement", {}, std::move (arrangement)));

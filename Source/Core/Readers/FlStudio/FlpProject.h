@@ -142,6 +142,8 @@ struct FlpProject
     bool earlySamplers = false;
     std::vector<FlpInsert> inserts;
     std::vector<std::int32_t> automatedChannels;
+    /** The playlist places an automation clip that drives the project tempo. */
+    bool tempoAutomated = false;
     /** Not every automation link could be matched: no levels are written. */
     bool automationLinksIncomplete = false;
 };

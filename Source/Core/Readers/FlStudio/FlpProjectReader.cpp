@@ -323,6 +323,22 @@ std::int32_t channelPlace (const std::unordered_map<std::uint32_t, std::int32_t>
 /** FL 20 and later have 500 playlist tracks and store an item's track
     counted from the bottom (499 is track 1); an item on a muted track is
     silent like a muted item. */
+/** Whether a clip item plays an automation clip linked (0xE3) to the
+    project tempo: the link names its clip's channel number at bytes 2-3 and
+    the tempo as kind 5 of the global parameters (0x4000) at bytes 8-11. */
+bool tempoClipPlaced (const FlpEvents& events, const std::uint8_t* bytes, const std::vector<FlpClipItem>& items)
+{
+    std::unordered_set<std::uint32_t> tempoChannels;
+    for (const auto& event : events.events)
+    {
+        const auto* link = bytes + event.offset;
+        if (event.id == 0xE3 && event.size == 20 && link[8] == 5 && link[9] == 0 && link[10] == 0 && link[11] == 0x40)
+            tempoChannels.insert ((std::uint32_t) (link[2] | (link[3] << 8)));
+    }
+    return std::any_of (items.begin(), items.end(),
+                        [&] (const FlpClipItem& item) { return tempoChannels.count ((std::uint32_t)item.channel) != 0; });
+}
+
 template <typename Item>
 void muteItemsOnMutedTracks (std::vector<Item>& items, const std::unordered_set<std::uint32_t>& mutedTracks)
 {
@@ -379,6 +395,8 @@ std::string FlpProjectReader (const FlpEvents& events, const std::uint8_t* bytes
         walk.handle (event);
     }
 
+    // Before the channels are put in their places: the link names the number.
+    project.tempoAutomated = tempoClipPlaced (events, bytes, project.clipItems);
     const auto placeOf = walk.mismatches > 0 ? channelPlaces (walk.channelNumbers) : std::nullopt;
     if (placeOf.has_value())
     {
