@@ -4,7 +4,10 @@
 #include "Core/Readers/FlStudio/FlConversionIds.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <optional>
+#include <string_view>
 
 namespace sarnik
 {
@@ -23,6 +26,39 @@ void addJoined (std::vector<ImportFinding>& findings, const char* code, const Re
     }
     if (total > 0)
         findings.push_back ({code, detail, total});
+}
+
+bool sameLetters (const std::string& text, std::string_view other, std::size_t count)
+{
+    if (text.size() < count || other.size() < count)
+        return false;
+    for (std::size_t i = 0; i < count; ++i)
+        if (std::tolower ((unsigned char)text[i]) != std::tolower ((unsigned char)other[i]))
+            return false;
+    return true;
+}
+
+/** The part of a path below "Image-Line/FL Studio .../Data" with "/"
+    separators: old versions wrote their own factory samples by such a full
+    path, which the installation of today holds under its own Data folder. */
+std::optional<std::string> belowInstallationData (const std::vector<std::string>& components)
+{
+    for (std::size_t i = 0; i + 3 < components.size(); ++i)
+    {
+        if (!(components[i].size() == 10 && sameLetters (components[i], "Image-Line", 10)) ||
+            !sameLetters (components[i + 1], "FL Studio", 9) ||
+            !(components[i + 2].size() == 4 && sameLetters (components[i + 2], "Data", 4)))
+            continue;
+        std::string rest;
+        for (auto part = components.begin() + (std::ptrdiff_t) (i + 3); part != components.end(); ++part)
+        {
+            if (*part == "." || *part == "..")
+                return std::nullopt;
+            rest += (rest.empty() ? "" : "/") + *part;
+        }
+        return rest;
+    }
+    return std::nullopt;
 }
 
 /** The reason an item's offsets cannot be trusted, or none. */
@@ -84,8 +120,25 @@ std::vector<std::string> flSampleCandidates (const std::string& samplePath, cons
         candidates.push_back (folder + "/" + rest);
     }
 
-    if ((samplePath.size() > 2 && samplePath[1] == ':') || (!samplePath.empty() && samplePath[0] == '/'))
+    const bool drivePath = samplePath.size() > 2 && samplePath[1] == ':';
+    if (drivePath || (!samplePath.empty() && samplePath[0] == '/'))
         candidates.push_back (samplePath);
+    if (drivePath)
+    {
+        const auto components = splitPathComponents (samplePath);
+        // Under Wine the drive Z: is the root of the host's files.
+        if ((samplePath[0] == 'Z' || samplePath[0] == 'z') && components.size() > 1)
+        {
+            std::string host;
+            for (auto part = components.begin() + 1; part != components.end(); ++part)
+                host += "/" + *part;
+            candidates.push_back (host);
+        }
+        const auto data = roots.find ("%FLStudioData%");
+        if (data != roots.end())
+            if (const auto rest = belowInstallationData (components))
+                candidates.push_back (data->second + "/" + *rest);
+    }
 
     if (!projectFolder.empty())
     {

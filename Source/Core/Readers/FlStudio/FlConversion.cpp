@@ -86,6 +86,34 @@ std::vector<XmlNode> convertFlMarkers (const FlpProject& project, std::int32_t p
     return markers;
 }
 
+std::optional<XmlNode> convertFlSignatureMarkers (const FlpProject& project, std::int32_t ppq)
+{
+    std::vector<const FlpMarker*> signatures;
+    for (const auto& marker : project.markers)
+        if (marker.signature)
+            signatures.push_back (&marker);
+    if (signatures.empty())
+        return std::nullopt;
+    std::stable_sort (signatures.begin(), signatures.end(),
+                      [] (const FlpMarker* a, const FlpMarker* b) { return a->position < b->position; });
+    std::vector<XmlNode> points;
+    for (std::size_t i = 0; i < signatures.size(); ++i)
+    {
+        const auto& marker = *signatures[i];
+        auto time = flBeatsText (marker.position, ppq);
+        const bool known = marker.numerator.has_value() && *marker.numerator >= 1 && *marker.numerator <= 99 &&
+                           marker.denominatorValue == 4;
+        if (!known || !time.has_value() || (i > 0 && signatures[i - 1]->position == marker.position))
+            return makeXmlNode ("TimeSignatureAutomation", {}, {});
+        points.push_back (makeXmlNode ("TimeSignaturePoint",
+                                       {{"time", std::move (*time)},
+                                        {"numerator", std::to_string (*marker.numerator)},
+                                        {"denominator", "4"}},
+                                       {}));
+    }
+    return makeXmlNode ("TimeSignatureAutomation", {{"timeUnit", "beats"}}, std::move (points));
+}
+
 FlConversionResult convertFlStudioProject (const FlpEvents& events, const std::uint8_t* start, const std::uint8_t* end,
                                            const std::string& projectFolder, const FlSampleResolver& resolver,
                                            const FlSampleRoots& roots)
@@ -126,13 +154,19 @@ FlConversionResult convertFlStudioProject (const FlpEvents& events, const std::u
     auto markers = convertFlMarkers (project, ppq, error);
     if (!error.empty())
         return conversionError (std::move (error));
-    if (!lanes.empty() || !markers.empty())
+    if (!lanes.empty() || !markers.empty() || project.tempoAutomated)
     {
         std::vector<XmlNode> arrangement;
         if (!lanes.empty())
             arrangement.push_back (makeXmlNode ("Lanes", {}, std::move (lanes)));
         if (!markers.empty())
             arrangement.push_back (makeXmlNode ("Markers", {}, std::move (markers)));
+        // The clip's points are not read: an empty curve tells that the tempo
+        // changes and that the tempo map is not complete.
+        if (project.tempoAutomated)
+            arrangement.push_back (makeXmlNode ("TempoAutomation", {}, {}));
+        if (auto metre = convertFlSignatureMarkers (project, ppq))
+            arrangement.push_back (std::move (*metre));
         children.push_back (makeXmlNode ("Arrangement", {}, std::move (arrangement)));
     }
 

@@ -68,6 +68,12 @@ std::vector<XmlNode> convertFlTracks (const FlpProject& project, const std::vect
 /** One "Marker" per marker; none and the error text set when a time has no text. */
 std::vector<XmlNode> convertFlMarkers (const FlpProject& project, std::int32_t ppq, std::string& error);
 
+/** The metre changes of the time-signature markers, in time order, or none
+    when there is no such marker. A marker whose metre is not known for sure
+    (only the denominator 4 is stored the same way by every version), or two
+    at one time, leave the element empty: then no change is taken over. */
+std::optional<XmlNode> convertFlSignatureMarkers (const FlpProject& project, std::int32_t ppq);
+
 /** A result that carries only the error text. */
 FlConversionResult conversionError (std::string text);
 

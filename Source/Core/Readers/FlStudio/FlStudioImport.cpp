@@ -202,9 +202,39 @@ FlSampleRoots findFlStudioDataFolders (const std::vector<juce::File>& programFol
             {"%FLStudioFactoryData%", toSlashPath (winner)}};
 }
 
+std::vector<juce::File> flStudioDocumentsFolders()
+{
+#if JUCE_WINDOWS
+    return {juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)};
+#else
+    juce::File prefix;
+    if (const auto* configured = std::getenv ("WINEPREFIX"); configured != nullptr && *configured != '\0')
+        prefix = juce::File (juce::String::fromUTF8 (configured));
+    else
+        prefix = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".wine");
+    const auto user = prefix.getChildFile ("drive_c/users").getChildFile (juce::SystemStats::getLogonName());
+    if (!user.isDirectory())
+        return {};
+    return {user.getChildFile ("Documents"), user.getChildFile ("My Documents")};
+#endif
+}
+
+FlSampleRoots findFlStudioUserDataFolder (const std::vector<juce::File>& documentsFolders)
+{
+    for (const auto& documents : documentsFolders)
+        if (const auto folder = documents.getChildFile ("Image-Line").getChildFile ("FL Studio"); folder.isDirectory())
+            return {{"%FLStudioUserData%", toSlashPath (folder)}};
+    return {};
+}
+
 const FlSampleRoots& findFlStudioDataFolders()
 {
-    static const FlSampleRoots folders = findFlStudioDataFolders (flStudioProgramFolders());
+    static const FlSampleRoots folders = []
+    {
+        auto found = findFlStudioDataFolders (flStudioProgramFolders());
+        found.merge (findFlStudioUserDataFolder (flStudioDocumentsFolders()));
+        return found;
+    }();
     return folders;
 }
 

@@ -57,7 +57,17 @@ std::vector<juce::File> flStudioProgramFolders();
     "FL Studio*" folder with a "Data" folder is found. */
 FlSampleRoots findFlStudioDataFolders (const std::vector<juce::File>& programFolders);
 
-/** The data folders of this computer, found on the first call of the process. */
+/** The folders of the user's documents: on Windows the documents folder;
+    elsewhere the Wine prefix's Documents of the logged-on user, when it exists. */
+std::vector<juce::File> flStudioDocumentsFolders();
+
+/** "%FLStudioUserData%": the first "Image-Line/FL Studio" folder below the
+    documents folders (where FL Studio 12 and later keep the user's recordings,
+    renders and downloaded packs); empty when there is none. */
+FlSampleRoots findFlStudioUserDataFolder (const std::vector<juce::File>& documentsFolders);
+
+/** The data folders of this computer with the user data folder, found on the
+    first call of the process. */
 const FlSampleRoots& findFlStudioDataFolders();
 
 } // namespace sarnik

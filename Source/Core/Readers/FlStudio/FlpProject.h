@@ -70,6 +70,8 @@ struct FlpPatternItem
     std::uint32_t length = 0;
     std::int32_t pattern = 0;
     bool muted = false;
+    /** The playlist track as stored, counted from the bottom; -1 when the item has none. */
+    std::int32_t trackFromBottom = -1;
 };
 
 /** A playlist item that places a channel's clip (audio or automation). */
@@ -79,6 +81,8 @@ struct FlpClipItem
     std::uint32_t length = 0;
     std::int32_t channel = 0;
     bool muted = false;
+    /** The playlist track as stored, counted from the bottom; -1 when the item has none. */
+    std::int32_t trackFromBottom = -1;
     /** Milliseconds into the clip's source as stored; -1 and -1 mean none. */
     float startOffset = -1.0f;
     float endOffset = -1.0f;
@@ -88,6 +92,10 @@ struct FlpMarker
 {
     std::uint32_t position = 0;
     std::string name;
+    /** A time-signature marker, with the values of its 0x21 and 0x22 events. */
+    bool signature = false;
+    std::optional<std::int32_t> numerator;
+    std::optional<std::int32_t> denominatorValue;
 };
 
 struct FlpInsert
@@ -134,6 +142,8 @@ struct FlpProject
     bool earlySamplers = false;
     std::vector<FlpInsert> inserts;
     std::vector<std::int32_t> automatedChannels;
+    /** The playlist places an automation clip that drives the project tempo. */
+    bool tempoAutomated = false;
     /** Not every automation link could be matched: no levels are written. */
     bool automationLinksIncomplete = false;
 };

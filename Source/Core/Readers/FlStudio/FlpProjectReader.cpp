@@ -66,6 +66,8 @@ struct Walk
     std::unordered_map<std::int32_t, std::size_t> patternIndex;
     /** The value of each channel's 0x40 event, in channel order. */
     std::vector<std::uint32_t> channelNumbers;
+    /** The numbers (1 is the top) of the playlist tracks whose 0xEE data turns them off. */
+    std::unordered_set<std::uint32_t> mutedTracks;
 
     std::size_t mismatches = 0;
     std::size_t notesBeforePattern = 0;
@@ -130,7 +132,7 @@ struct Walk
         const auto id = event.id;
         const auto value = event.value;
         const auto major = events.version.major;
-        if (outsideChosenArrangement() && (id == 0xE9 || id == 0x94 || id == 0xCD))
+        if (outsideChosenArrangement() && (id == 0xE9 || id == 0x94 || id == 0xCD || id == 0xEE))
         {
             marker.reset();
             return;
@@ -219,16 +221,24 @@ struct Walk
         switch (id)
         {
         case 0x94:
-            if (value < 0x1000000)
+            // Bit 27 marks a time-signature marker; it has its place and name
+            // on the marker lane like any other.
+            if (value < 0x1000000 || (value >> 24) == 8)
             {
                 marker = project.markers.size();
-                project.markers.push_back ({value, {}});
+                project.markers.push_back ({value & 0xFFFFFF, {}, (value >> 24) == 8, {}, {}});
             }
             else
             {
                 tallyReason (markerKinds, "Art " + std::to_string (value >> 24));
                 marker.reset();
             }
+            return;
+        case 0x21:
+        case 0x22:
+            if (marker.has_value() && project.markers[*marker].signature)
+                (id == 0x21 ? project.markers[*marker].numerator : project.markers[*marker].denominatorValue) =
+                    (std::int32_t)value;
             return;
         case 0xE0:
             if (!pattern.has_value())
@@ -246,6 +256,12 @@ struct Walk
             return;
         case 0xE9:
             playlist (event);
+            return;
+        case 0xEE:
+            // A playlist track: its number from 1 at the top, then colour, icon and the byte that is 0 when muted.
+            if (event.size >= 13 && payload[12] == 0)
+                mutedTracks.insert ((std::uint32_t) (payload[0] | (payload[1] << 8) | (payload[2] << 16) |
+                                                     ((std::uint32_t)payload[3] << 24)));
             return;
         case 0xC4:
             if (channel.has_value() && !sampleTaken)
@@ -303,6 +319,34 @@ std::int32_t channelPlace (const std::unordered_map<std::uint32_t, std::int32_t>
     const auto found = placeOf.find ((std::uint32_t)number);
     return found != placeOf.end() ? found->second : -1;
 }
+
+/** FL 20 and later have 500 playlist tracks and store an item's track
+    counted from the bottom (499 is track 1); an item on a muted track is
+    silent like a muted item. */
+/** Whether a clip item plays an automation clip linked (0xE3) to the
+    project tempo: the link names its clip's channel number at bytes 2-3 and
+    the tempo as kind 5 of the global parameters (0x4000) at bytes 8-11. */
+bool tempoClipPlaced (const FlpEvents& events, const std::uint8_t* bytes, const std::vector<FlpClipItem>& items)
+{
+    std::unordered_set<std::uint32_t> tempoChannels;
+    for (const auto& event : events.events)
+    {
+        const auto* link = bytes + event.offset;
+        if (event.id == 0xE3 && event.size == 20 && link[8] == 5 && link[9] == 0 && link[10] == 0 && link[11] == 0x40)
+            tempoChannels.insert ((std::uint32_t) (link[2] | (link[3] << 8)));
+    }
+    return std::any_of (items.begin(), items.end(),
+                        [&] (const FlpClipItem& item) { return tempoChannels.count ((std::uint32_t)item.channel) != 0; });
+}
+
+template <typename Item>
+void muteItemsOnMutedTracks (std::vector<Item>& items, const std::unordered_set<std::uint32_t>& mutedTracks)
+{
+    for (auto& item : items)
+        if (item.trackFromBottom >= 0 && item.trackFromBottom <= 499 &&
+            mutedTracks.count ((std::uint32_t) (500 - item.trackFromBottom)) != 0)
+            item.muted = true;
+}
 } // namespace
 
 std::optional<std::uint32_t> chosenFlpArrangement (const FlpEvents& events)
@@ -351,6 +395,8 @@ std::string FlpProjectReader (const FlpEvents& events, const std::uint8_t* bytes
         walk.handle (event);
     }
 
+    // Before the channels are put in their places: the link names the number.
+    project.tempoAutomated = tempoClipPlaced (events, bytes, project.clipItems);
     const auto placeOf = walk.mismatches > 0 ? channelPlaces (walk.channelNumbers) : std::nullopt;
     if (placeOf.has_value())
     {
@@ -359,6 +405,11 @@ std::string FlpProjectReader (const FlpEvents& events, const std::uint8_t* bytes
                 note.channel = channelPlace (*placeOf, note.channel);
         for (auto& clip : project.clipItems)
             clip.channel = channelPlace (*placeOf, clip.channel);
+    }
+    if (version.major >= 20 && !walk.mutedTracks.empty())
+    {
+        muteItemsOnMutedTracks (project.patternItems, walk.mutedTracks);
+        muteItemsOnMutedTracks (project.clipItems, walk.mutedTracks);
     }
     project.earlySamplers =
         (version.major == 1 || (version.major == 2 && version.minor <= 4)) && !walk.typeSeen && walk.mismatches == 0;

@@ -225,9 +225,10 @@ void readFlpPlaylistItems (const std::uint8_t* payload, std::size_t size, std::s
             tallyReason (playlistItems, "alte Form, Sockel " + std::to_string (base));
             continue;
         }
+        const std::int32_t track = itemSize >= 32 ? u16At (&item[12]) : -1;
         if (index >= 0x5000)
         {
-            project.patternItems.push_back ({position, length, (std::int32_t)index - 0x5000, muted});
+            project.patternItems.push_back ({position, length, (std::int32_t)index - 0x5000, muted, track});
             continue;
         }
         FlpClipItem clip;
@@ -235,6 +236,7 @@ void readFlpPlaylistItems (const std::uint8_t* payload, std::size_t size, std::s
         clip.length = length;
         clip.channel = index;
         clip.muted = muted;
+        clip.trackFromBottom = track;
         fields.seek (itemSize == 28 ? 20 : 24);
         clip.startOffset = fields.f32le();
         clip.endOffset = fields.f32le();

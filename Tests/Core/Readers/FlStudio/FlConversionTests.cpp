@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace sarnik
 {
 namespace
@@ -273,6 +275,58 @@ TEST (FlConversion, aProjectBecomesADocumentInItsOrder)
     ASSERT_EQ (result.findings.size(), 1u);
     EXPECT_EQ (result.findings[0].code, "fl_audio_ohne_tonquelle");
     EXPECT_EQ (result.channelDevices.size(), 0u);
+}
+
+TEST (FlConversion, timeSignatureMarkersBecomeMarkersAndMetreChanges)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void (FlpStream&)> build;
+        const char* arrangement;
+    } cases[] = {
+        {"two changes stored out of order",
+         [] (FlpStream& s)
+         {
+             s.dword (0x94, 0x08000000 | 1536).byte (0x21, 4).byte (0x22, 4).text16 (0xCD, u"4/4");
+             s.dword (0x94, 0).byte (0x21, 4).byte (0x22, 4).text16 (0xCD, u"Intro");
+             s.dword (0x94, 0x08000000 | 384).byte (0x21, 7).byte (0x22, 4);
+         },
+         "Arrangement[Markers[Marker(time=16,name=4/4) Marker(time=0,name=Intro) Marker(time=4)] "
+         "TimeSignatureAutomation(timeUnit=beats)[TimeSignaturePoint(time=4,numerator=7,denominator=4) "
+         "TimeSignaturePoint(time=16,numerator=4,denominator=4)]]"},
+        {"a denominator not known for sure",
+         [] (FlpStream& s)
+         {
+             s.dword (0x94, 0x08000000 | 384).byte (0x21, 3).byte (0x22, 4);
+             s.dword (0x94, 0x08000000 | 768).byte (0x21, 6).byte (0x22, 2);
+         },
+         "Arrangement[Markers[Marker(time=4) Marker(time=8)] TimeSignatureAutomation]"},
+        {"no numerator", [] (FlpStream& s) { s.dword (0x94, 0x08000000).byte (0x22, 4); },
+         "Arrangement[Markers[Marker(time=0)] TimeSignatureAutomation]"},
+        {"two at one time",
+         [] (FlpStream& s)
+         {
+             s.dword (0x94, 0x08000000).byte (0x21, 3).byte (0x22, 4);
+             s.dword (0x94, 0x08000000).byte (0x21, 5).byte (0x22, 4);
+         },
+         "Arrangement[Markers[Marker(time=0) Marker(time=0)] TimeSignatureAutomation]"},
+        {"the metre of plain markers is no change",
+         [] (FlpStream& s) { s.dword (0x94, 384).byte (0x21, 3).byte (0x22, 4); },
+         "Arrangement[Markers[Marker(time=4)]]"},
+    };
+    for (const auto& test : cases)
+    {
+        FlpStream stream;
+        stream.version ("20.0.5.91");
+        test.build (stream);
+        const auto converted = convert (stream);
+        ASSERT_TRUE (converted.result.document.has_value()) << test.name;
+        EXPECT_EQ (nodeText (*converted.result.document),
+                   std::string ("Project(version=1.0)[Application(name=FL Studio,version=20.0.5.91) Structure ") +
+                       test.arrangement + "]")
+            << test.name;
+    }
 }
 
 TEST (FlConversion, partsOfTheDocumentAppearOnlyWithWhatTheyHold)

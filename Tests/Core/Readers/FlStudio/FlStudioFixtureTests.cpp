@@ -139,6 +139,9 @@ TEST (FlStudioFixtures, theProjectsCarryTheirMixerAudioClipsAndCreationDate)
     ASSERT_EQ (automation.error, juce::String());
     // Its tempo automation is not carried over: the tempo map is not complete.
     EXPECT_FALSE (automation.project.tempoMapComplete);
+    // Both its tempo clips are placed on the playlist.
+    EXPECT_TRUE (automation.project.tempoAutomated);
+    EXPECT_FALSE (project.tempoAutomated);
     EXPECT_EQ (automation.project.tempo, "120");
 }
 

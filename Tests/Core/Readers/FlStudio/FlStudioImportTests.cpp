@@ -21,6 +21,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -323,6 +324,107 @@ TEST (FlStudioImport, theNewestFlStudioInstallationGivesTheDataFolders)
     ASSERT_EQ (result.error, juce::String());
     ASSERT_EQ (result.project.instrumentSamples.size(), 1u);
     EXPECT_EQ (result.project.instrumentSamples[0].path, toSlashPath (data.getChildFile ("Patches/kick.wav")));
+}
+
+TEST (FlStudioImport, theUserDataFolderStandsInForItsPlaceholder)
+{
+    test::TempFolder temp;
+    const auto documents = temp.file ("Documents");
+    const auto myDocuments = temp.file ("My Documents");
+    EXPECT_TRUE (findFlStudioUserDataFolder ({documents, myDocuments}).empty());
+    ASSERT_TRUE (documents.getChildFile ("Image-Line/Other").createDirectory());
+    EXPECT_TRUE (findFlStudioUserDataFolder ({documents, myDocuments}).empty());
+
+    const auto userData = myDocuments.getChildFile ("Image-Line/FL Studio");
+    ASSERT_TRUE (userData.getChildFile ("Audio/Recorded").createDirectory());
+    const auto roots = findFlStudioUserDataFolder ({documents, myDocuments});
+    EXPECT_EQ (roots, (FlSampleRoots{{"%FLStudioUserData%", toSlashPath (userData)}}));
+
+    // FL keeps recordings there and names them by the placeholder.
+    ASSERT_TRUE (writeWave (userData.getChildFile ("Audio/Recorded/take.wav"), 10, 1, 44100));
+    const auto file = temp.file ("Song/Beat.flp");
+    ASSERT_TRUE (writeFile (file, builtProject (u"%FLStudioUserData%\\Audio\\Recorded\\take.wav", u"").file()));
+    const auto result = import (file, nullptr, roots);
+    ASSERT_EQ (result.error, juce::String());
+    ASSERT_EQ (result.project.instrumentSamples.size(), 1u);
+    EXPECT_EQ (result.project.instrumentSamples[0].path,
+               toSlashPath (userData.getChildFile ("Audio/Recorded/take.wav")));
+}
+
+TEST (FlStudioImport, timeSignatureMarkersGiveTheProjectItsMetreChanges)
+{
+    test::TempFolder temp;
+    FlpStream stream;
+    stream.version ("20.0.5.91").dword (0x9C, 120000).byte (0x11, 4).byte (0x12, 4);
+    stream.dword (0x94, 0x08000000 | 384).byte (0x21, 3).byte (0x22, 4).text16 (0xCD, u"3/4");
+    stream.dword (0x94, 0x08000000 | 1536).byte (0x21, 4).byte (0x22, 4).text16 (0xCD, u"4/4");
+    const auto file = temp.file ("Metre.flp");
+    ASSERT_TRUE (writeFile (file, stream.file()));
+    const auto result = import (file);
+    ASSERT_EQ (result.error, juce::String());
+    const auto& project = result.project;
+    ASSERT_EQ (project.markers.size(), 2u);
+    EXPECT_EQ (project.markers[0].name, "3/4");
+    EXPECT_EQ (project.markers[1].time, "16");
+    EXPECT_TRUE (project.timeSigAutomated);
+    std::vector<std::string> changes;
+    for (const auto& row : project.tempoChanges)
+        if (row.kind == "signature")
+            changes.push_back (row.time.value_or ("?") + " " + std::to_string (row.numerator) + "/" +
+                               std::to_string (row.denominator));
+    EXPECT_EQ (changes, (std::vector<std::string>{"4 3/4", "16 4/4"}));
+}
+
+TEST (FlStudioImport, aPlacedTempoClipMarksTheTempoAsAutomated)
+{
+    /** The link of an automation clip (0xE3): its channel number, then its target. */
+    const auto link = [] (std::uint16_t channel, Bytes target)
+    {
+        Bytes data{0, 0};
+        putLe (data, channel, 2);
+        data.resize (8, 0);
+        data.insert (data.end(), target.begin(), target.end());
+        data.resize (20, 0);
+        return data;
+    };
+    const Bytes tempo{5, 0, 0, 0x40};
+    const Bytes insertVolume{192, 31, 0x40, 0x20};
+    const struct
+    {
+        const char* name;
+        Bytes target;
+        bool placed;
+        bool automated;
+    } cases[] = {
+        {"a placed tempo clip", tempo, true, true},
+        {"a tempo clip left off the playlist", tempo, false, false},
+        {"a placed clip of an insert's volume", insertVolume, true, false},
+    };
+    test::TempFolder temp;
+    for (const auto& test : cases)
+    {
+        FlpStream stream;
+        stream.version ("20.0.5.91").dword (0x9C, 120000);
+        stream.word (0x40, 0).byte (0x15, 0).text16 (0xCB, u"Kick");
+        stream.word (0x40, 1).byte (0x15, 5).text16 (0xCB, u"Tempo").data (0xE3, link (1, test.target));
+        PlaylistItem clip;
+        clip.index = test.placed ? 1 : 0;
+        clip.startOffset = 0.0f;
+        clip.endOffset = 4.0f;
+        stream.data (0xE9, playlist ({clip}));
+        const auto file = temp.file ("Tempo.flp");
+        ASSERT_TRUE (writeFile (file, stream.file()));
+        const auto result = import (file);
+        ASSERT_EQ (result.error, juce::String()) << test.name;
+        const auto& project = result.project;
+        EXPECT_EQ (project.tempo, "120") << test.name;
+        EXPECT_EQ (project.tempoAutomated, test.automated) << test.name;
+        // Any automation clip leaves the tempo map untrusted.
+        EXPECT_FALSE (project.tempoMapComplete) << test.name;
+        const bool noted = std::any_of (project.notCaptured.begin(), project.notCaptured.end(),
+                                        [] (const NotCapturedRow& row) { return row.hint == "Tempo-Automation"; });
+        EXPECT_EQ (noted, test.automated) << test.name;
+    }
 }
 
 TEST (FlStudioImport, damagedFilesFailWithATextOrGiveAProjectButNeverStopTheImport)

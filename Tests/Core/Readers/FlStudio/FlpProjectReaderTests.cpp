@@ -179,8 +179,11 @@ TEST (FlpProjectReader, damageThatCanBeLeftOutIsReportedOncePerReason)
           {"note_unbekannte_flags", "16400: 1 Noten #1"}}},
         {"marker kinds",
          [] (FlpStream& s)
-         { s.dword (0x94, 0x08000000).text16 (0xCD, u"3/4").dword (0x94, 0x08000010).dword (0x94, 0x0C000000); },
-         {{"marker_art_nicht_uebernommen", "Art 8: 2 Marker #2 | Art 12: 1 Marker #1"}}},
+         {
+             s.dword (0x94, 0x0C000000).text16 (0xCD, u"Loop").dword (0x94, 0x0D000010);
+             s.dword (0x94, 0x0C000020);
+         },
+         {{"marker_art_nicht_uebernommen", "Art 12: 2 Marker #2 | Art 13: 1 Marker #1"}}},
         {"texts that cannot be read",
          [] (FlpStream& s) {
              s.word (0x40, 0).data (0xCB, {0x41, 0x00, 0x09, 0x00}).data (0xC4, {0x41, 0x00, 0x09, 0x00});
@@ -212,6 +215,95 @@ TEST (FlpProjectReader, damageThatCanBeLeftOutIsReportedOncePerReason)
             expectedCount += 1 + (std::size_t)std::count (expected.begin(), expected.end(), '|');
         }
         EXPECT_EQ (read.findings.size(), expectedCount) << test.name;
+    }
+}
+
+TEST (FlpProjectReader, timeSignatureMarkersKeepTheirPlaceAndName)
+{
+    // FL sets bit 27 of a marker's position for a time-signature marker and
+    // follows it with its numerator (0x21), denominator (0x22) and name.
+    FlpStream stream;
+    stream.version ("20.8.4.2576");
+    stream.dword (0x94, 0).byte (0x21, 4).byte (0x22, 4).text16 (0xCD, u"Intro");
+    stream.dword (0x94, 0x08000000 | 1536).byte (0x21, 3).byte (0x22, 4).text16 (0xCD, u"3/4");
+    stream.dword (0x94, 0x0C000000).text16 (0xCD, u"Other kind");
+    stream.dword (0x94, 0x08FFFFFF).byte (0x21, 6).byte (0x22, 8);
+    const auto read = readProject (stream);
+    ASSERT_EQ (read.error, "");
+    const struct
+    {
+        std::uint32_t position;
+        const char* name;
+    } expected[] = {{0, "Intro"}, {1536, "3/4"}, {0xFFFFFF, ""}};
+    ASSERT_EQ (read.project.markers.size(), std::size (expected));
+    for (std::size_t i = 0; i < std::size (expected); ++i)
+    {
+        EXPECT_EQ (read.project.markers[i].position, expected[i].position) << i;
+        EXPECT_EQ (read.project.markers[i].name, expected[i].name) << i;
+    }
+    EXPECT_EQ (read.finding ("marker_art_nicht_uebernommen"), "Art 12: 1 Marker #1");
+}
+
+/** The data of one playlist track (event 0xEE): its number from 1 at the
+    top, colour, icon and the byte that is 0 when the track is muted. */
+Bytes playlistTrack (std::uint32_t number, bool enabled)
+{
+    Bytes data;
+    putLe (data, number, 4);
+    putLe (data, 0x565148, 4);
+    putLe (data, 0, 4);
+    data.push_back (enabled ? 1 : 0);
+    data.resize (62, 0);
+    return data;
+}
+
+TEST (FlpProjectReader, itemsOnMutedPlaylistTracksAreMuted)
+{
+    const struct
+    {
+        const char* name;
+        const char* version;
+        /** The arrangement whose tracks are muted; the items are in arrangement 0. */
+        int mutingArrangement;
+        std::vector<bool> muted;
+    } cases[] = {
+        {"FL 20 mutes tracks 2 and 3", "20.0.5.91", 0, {false, true, true, false}},
+        {"FL 21 with its 60-byte items", "21.2.3.4004", 0, {false, true, true, false}},
+        {"another arrangement's muted tracks", "20.8.4.2576", 1, {false, false, false, false}},
+    };
+    for (const auto& test : cases)
+    {
+        const std::size_t size = std::string (test.version).rfind ("21", 0) == 0 ? 60 : 32;
+        PlaylistItem top, second, clip, unplaced;
+        top.trackFromBottom = 499;
+        second.trackFromBottom = 498;
+        second.index = 0x5001;
+        clip.trackFromBottom = 497;
+        clip.index = 0;
+        clip.startOffset = 0.0f;
+        clip.endOffset = 1000.0f;
+        unplaced.index = 0x5002;
+        FlpStream stream;
+        stream.version (test.version).dword (0x9C, 120000).word (0x40, 0).byte (0x15, 4);
+        for (int arrangement = 0; arrangement < 2; ++arrangement)
+        {
+            stream.word (0x63, (std::uint16_t)arrangement);
+            if (arrangement == 0)
+                stream.data (0xE9, playlist ({top, second, clip, unplaced}, size));
+            for (std::uint32_t track = 1; track <= 4; ++track)
+                stream.data (0xEE, playlistTrack (track, arrangement != test.mutingArrangement || track == 1 ||
+                                                             track == 4));
+        }
+        stream.word (0x64, 0);
+        const auto read = readProject (stream);
+        ASSERT_EQ (read.error, "") << test.name;
+        ASSERT_EQ (read.project.patternItems.size(), 3u) << test.name;
+        ASSERT_EQ (read.project.clipItems.size(), 1u) << test.name;
+        EXPECT_EQ (read.project.patternItems[0].muted, test.muted[0]) << test.name;
+        EXPECT_EQ (read.project.patternItems[1].muted, test.muted[1]) << test.name;
+        EXPECT_EQ (read.project.clipItems[0].muted, test.muted[2]) << test.name;
+        // Bytes 12-13 of 0: the bottom track (500), which is not muted.
+        EXPECT_EQ (read.project.patternItems[2].muted, test.muted[3]) << test.name;
     }
 }
 

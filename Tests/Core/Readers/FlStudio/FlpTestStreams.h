@@ -191,6 +191,8 @@ struct PlaylistItem
     float endOffset = -1.0f;
     /** Old form: 999 minus the pattern number at byte 12 and byte 13 (14 in 28-byte items). */
     int oldNumber = -1;
+    /** Bytes 12-13 of the current form: the track counted from the bottom (499 is the top one). */
+    int trackFromBottom = -1;
 
     void appendTo (Bytes& out, std::size_t size) const
     {
@@ -204,6 +206,11 @@ struct PlaylistItem
         {
             item[12] = (std::uint8_t) (oldNumber & 0xFF);
             item[size == 28 ? 14 : 13] = (std::uint8_t) (oldNumber >> 8);
+        }
+        if (trackFromBottom >= 0)
+        {
+            item[12] = (std::uint8_t) (trackFromBottom & 0xFF);
+            item[13] = (std::uint8_t) (trackFromBottom >> 8);
         }
         if (size >= 32 && muted)
             item[19] = 0x20;
