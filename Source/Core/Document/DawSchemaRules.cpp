@@ -135,7 +135,7 @@ DawSchema buildSchema()
                                   optional ("comment", T::Text)}));
     s.push_back (rule (
         "Points", {optional ("unit", T::Unit), optional ("timeUnit", T::TimeUnit), optional ("track", T::TrackRef)},
-        {"Target", "RealPoint"}));
+        {"Target", "RealPoint", "TimeSignaturePoint"}));
     s.push_back (
         rule ("Target", {optional ("parameter", T::Id), optional ("expression", T::Text), optional ("channel", T::Text),
                          optional ("controller", T::Text), optional ("key", T::Text)}));

@@ -86,7 +86,7 @@ TEST (DawSchemaRules, theFactsWorkedOutFromTheTableNameExactlyTheirElements)
     // What a clip's content may hold at any depth; Markers, a child of the Arrangement, is not of them.
     const std::set<std::string_view> insideClip{"Lanes", "Notes", "Clips", "ClipSlot", "markers", "Warps",
                                                 "Audio", "Points", "Clip", "Note", "Marker", "Warp",
-                                                "File", "Target", "RealPoint"};
+                                                "File", "Target", "RealPoint", "TimeSignaturePoint"};
     std::set<std::string_view> recording, inside;
 
     for (const auto& rule : sarnik::dawSchema())
