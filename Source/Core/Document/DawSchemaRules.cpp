@@ -119,7 +119,8 @@ DawSchema buildSchema()
     s.push_back (withContent (rule ("Warps",
                                     {required ("contentTimeUnit", T::TimeUnit), optional ("timeUnit", T::TimeUnit),
                                      optional ("track", T::TrackRef)},
-                                    {"Warp"}, {}, {}, {"Warp"}),
+                                    // No Warp at all: the audio plays as it is.
+                                    {"Warp"}),
                               1, 1));
     s.push_back (rule ("Warp", {required ("time", T::Number), required ("contentTime", T::Number)}));
     s.push_back (rule ("Audio",
