@@ -112,7 +112,7 @@ TEST (DawSchemaRules, rulesKeepTheirAttributeOrderAndTheDeviceRulesShareTheFullL
 
     EXPECT_EQ (clipNames, (std::vector<std::string_view>{"time", "duration", "contentTimeUnit", "playStart", "playStop",
                                                          "loopStart", "loopEnd", "enable", "name", "color",
-                                                         "fadeTimeUnit", "fadeInTime", "fadeOutTime"}));
+                                                         "fadeTimeUnit", "fadeInTime", "fadeOutTime", "comment"}));
     EXPECT_TRUE (clip->countsContent);
     EXPECT_EQ (clip->minContent, 0);
     EXPECT_EQ (clip->maxContent, 1);
