@@ -288,24 +288,37 @@ std::optional<DawNode> checkPoints (XmlNode& curve, DawNode& parent, DawCheckSta
 
     if (isTempo || isMetre)
     {
-        // Writers leave the unit off the arrangement's own tempo curves, which then follow its lanes.
+        // Writers leave the unit off the arrangement's own tempo curves, which then follow its lanes; a
+        // Points curve aimed at the tempo or metre in the arrangement's lanes is such a curve too.
+        const bool inArrangementLanes = !isTimelineCurve && state.insideArrangement && state.clipDepth == 0 &&
+                                        state.noteDepth == 0;
         const auto* ownUnit = findAttribute (curve, "timeUnit");
-        const std::string inheritedUnit = state.arrangementTimeUnit.empty() ? "beats" : state.arrangementTimeUnit;
-        const auto* timeUnit = ownUnit != nullptr ? ownUnit : isTimelineCurve ? &inheritedUnit : nullptr;
+        const std::string& lanesUnit = inArrangementLanes && !state.lanesTimeUnit.empty() ? state.lanesTimeUnit
+                                                                                            : state.arrangementTimeUnit;
+        const std::string inheritedUnit = lanesUnit.empty() ? "beats" : lanesUnit;
+        const auto* timeUnit =
+            ownUnit != nullptr ? ownUnit : isTimelineCurve || inArrangementLanes ? &inheritedUnit : nullptr;
 
         if (timeUnit == nullptr || *timeUnit != "beats")
         {
-            if (isTempoElement && !isConstantTempoCurve (curve, state))
+            if ((isTempoElement || (inArrangementLanes && isTempo)) && !isConstantTempoCurve (curve, state))
+            {
+                state.noteTempoAutomation = true;
                 return dropTimelineCurve (1);
+            }
 
-            if (isMetreElement)
+            if (isMetreElement || (inArrangementLanes && isMetre))
+            {
+                state.noteTimeSignatureAutomation = true;
                 return dropTimelineCurve (1);
+            }
 
             // A curve that only repeats the transport tempo, or a Points curve aimed at the tempo.
             return std::nullopt;
         }
 
-        const auto invalid = countInvalidPoints (curve, firstPoint, isTempoElement, isTempo);
+        // Equal times are a tempo jump wherever the curve stands.
+        const auto invalid = countInvalidPoints (curve, firstPoint, isTempo, isTempo);
 
         if (firstPoint < curve.children.size() && invalid == 0)
             return checkCurveElement (curve, state);

@@ -110,6 +110,8 @@ struct DawCheckState
     bool insideArrangement = false;
     /** The timeUnit of the first Lanes of the Arrangement being checked; empty when it has none. */
     std::string arrangementTimeUnit;
+    /** The timeUnit of the nearest enclosing Lanes that names one; empty when none. */
+    std::string lanesTimeUnit;
     /** A Scene encloses the current element: its Lanes hold the scene's clip slots. */
     bool insideScene = false;
     /** The track attribute of the nearest enclosing element that has one; empty when none. */

@@ -240,6 +240,14 @@ struct ScopedElementState
             state.arrangementTimeUnit = lanesTimeUnit (element);
         }
 
+        if (&rule == special.lanes)
+            if (const auto* unit = findAttribute (element, "timeUnit"))
+            {
+                ownsLanesUnit = true;
+                savedLanesUnit = std::move (state.lanesTimeUnit);
+                state.lanesTimeUnit = *unit;
+            }
+
         if (const auto* track = findAttribute (element, "track"))
         {
             ownsTrack = true;
@@ -260,6 +268,9 @@ struct ScopedElementState
 
         if (ownsTrack)
             state.currentTrack = std::move (savedTrack);
+
+        if (ownsLanesUnit)
+            state.lanesTimeUnit = std::move (savedLanesUnit);
     }
 
     ScopedElementState (const ScopedElementState&) = delete;
@@ -272,6 +283,8 @@ struct ScopedElementState
     bool wasInsideScene = false;
     bool ownsTrack = false;
     std::string savedTrack;
+    bool ownsLanesUnit = false;
+    std::string savedLanesUnit;
 };
 
 bool checkElementInto (XmlNode& element, DawCheckState& state, DawNode& node);

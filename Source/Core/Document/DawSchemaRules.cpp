@@ -64,7 +64,7 @@ DawSchema buildSchema()
     s.push_back (rule ("Structure", {}, {"Track", "Channel"}));
     s.push_back (rule ("Track",
                        {optional ("id", T::Id), optional ("name", T::Text), optional ("color", T::Text),
-                        optional ("contentType", T::ContentTypes)},
+                        optional ("contentType", T::ContentTypes), optional ("comment", T::Text)},
                        {"Track", "Channel"}));
     s.push_back (rule ("Channel",
                        {optional ("id", T::Text), optional ("name", T::Text), optional ("role", T::Text),
@@ -90,7 +90,9 @@ DawSchema buildSchema()
         rule ("TimeSignatureAutomation", {optional ("timeUnit", T::TimeUnit)}, {"Target", "TimeSignaturePoint"}));
     s.push_back (rule ("Scenes", {}, {"Scene"}));
     s.push_back (withContent (
-        rule ("Scene", {optional ("id", T::Id), optional ("name", T::Text), optional ("color", T::Text)}), 1, 1));
+        rule ("Scene", {optional ("id", T::Id), optional ("name", T::Text), optional ("color", T::Text),
+                        optional ("comment", T::Text)}),
+        1, 1));
     s.push_back (withContent (rule ("Lanes", {optional ("timeUnit", T::TimeUnit), optional ("track", T::TrackRef)}), 0,
                               noLimit));
     s.push_back (rule ("Clips", {optional ("timeUnit", T::TimeUnit), optional ("track", T::TrackRef)}, {"Clip"}));
@@ -105,7 +107,7 @@ DawSchema buildSchema()
                                     optional ("name", T::Text), optional ("color", T::Text),
                                     // Fades are texts so that an odd fade never costs the clip; the reader judges them.
                                     optional ("fadeTimeUnit", T::Text), optional ("fadeInTime", T::Text),
-                                    optional ("fadeOutTime", T::Text)}),
+                                    optional ("fadeOutTime", T::Text), optional ("comment", T::Text)}),
                      0, 1));
     s.push_back (rule ("Notes",
                        {optional ("id", T::Id), optional ("timeUnit", T::TimeUnit), optional ("track", T::TrackRef)},
@@ -119,7 +121,8 @@ DawSchema buildSchema()
     s.push_back (withContent (rule ("Warps",
                                     {required ("contentTimeUnit", T::TimeUnit), optional ("timeUnit", T::TimeUnit),
                                      optional ("track", T::TrackRef)},
-                                    {"Warp"}, {}, {}, {"Warp"}),
+                                    // No Warp at all: the audio plays as it is.
+                                    {"Warp"}),
                               1, 1));
     s.push_back (rule ("Warp", {required ("time", T::Number), required ("contentTime", T::Number)}));
     s.push_back (rule ("Audio",
@@ -135,7 +138,7 @@ DawSchema buildSchema()
                                   optional ("comment", T::Text)}));
     s.push_back (rule (
         "Points", {optional ("unit", T::Unit), optional ("timeUnit", T::TimeUnit), optional ("track", T::TrackRef)},
-        {"Target", "RealPoint"}));
+        {"Target", "RealPoint", "TimeSignaturePoint"}));
     s.push_back (
         rule ("Target", {optional ("parameter", T::Id), optional ("expression", T::Text), optional ("channel", T::Text),
                          optional ("controller", T::Text), optional ("key", T::Text)}));

@@ -201,9 +201,26 @@ TEST (AutomationCurveCheck, tempoAndTimeSignatureCurvesAreKeptOnlyInBeatsWithUsa
                       point ("0", "100") + "</Points></Lanes>"),
          "Points", 1, 0, true, true, false},
         {"points aimed at the tempo in seconds",
-         arrangement ("<Lanes track=\"t1\"><Points><Target parameter=\"tempo1\"/>" + point ("0", "100") +
+         arrangement ("<Lanes track=\"t1\"><Points timeUnit=\"seconds\"><Target parameter=\"tempo1\"/>" +
+                      point ("0", "100") + "</Points></Lanes>"),
+         "Points", 0, 1, false, true, false, "Lanes"},
+        // As exported: the curves in the arrangement's lanes name no unit and follow the lanes.
+        {"points aimed at the tempo without their own unit",
+         arrangement ("<Lanes timeUnit=\"beats\"><Points unit=\"bpm\"><Target parameter=\"tempo1\"/>" +
+                      point ("0", "100") + point ("4", "140") + point ("4", "90") + "</Points></Lanes>"),
+         "Points", 1, 0, true, true, false},
+        {"points aimed at the tempo without their own unit in lanes in seconds",
+         arrangement ("<Lanes timeUnit=\"seconds\"><Lanes><Points><Target parameter=\"tempo1\"/>" +
+                      point ("0", "100") + "</Points></Lanes></Lanes>"),
+         "Points", 0, 1, false, true, false},
+        {"points aimed at the tempo that repeat it in lanes in seconds",
+         arrangement ("<Lanes timeUnit=\"seconds\"><Points><Target parameter=\"tempo1\"/>" + constantTempo +
                       "</Points></Lanes>"),
-         "Points", 0, 0, true, true, false, "Lanes"},
+         "Points", 0, 0, true, false, false},
+        {"points aimed at the time signature without their own unit",
+         arrangement ("<Lanes><Points><Target parameter=\"ts1\"/>" + metrePoint ("0", "6", "8") +
+                      "</Points></Lanes>"),
+         "Points", 1, 0, true, false, true},
         {"points aimed at the time signature",
          arrangement ("<Lanes><Points timeUnit=\"beats\"><Target parameter=\"ts1\"/>" + metrePoint ("0", "6", "8") +
                       "</Points></Lanes>"),

@@ -47,7 +47,7 @@ const DawNode* findNode (const DawNode& node, std::string_view name, int& n)
 
 const std::string structure =
     "<Structure>"
-    "<Track id=\"t1\" name=\"Lead\" color=\"#ff0000\" contentType=\"notes\" comment=\"dropped\">"
+    "<Track id=\"t1\" name=\"Lead\" color=\"#ff0000\" contentType=\"notes\" loaded=\"dropped\">"
     "<Channel id=\"c1\" role=\"regular\" destination=\"master\">"
     "<Volume id=\"vol1\" unit=\"linear\" value=\"0.8\"/><Pan id=\"pan1\" unit=\"normalized\" value=\"0.5\"/>"
     "<Mute value=\"1\"/><Devices><Vst3Plugin deviceName=\"Synth\" deviceID=\"x\" loaded=\"true\">"

@@ -266,7 +266,7 @@ TEST (DawProjectCheck, contentTheReaderCannotTakeOverIsNamedOnTheParent)
 {
     const auto result = check (project (
         "<Transport><Tempo unit=\"bpm\" value=\"120\"/><Track id=\"x\"/><Foo/></Transport>"
-        "<Structure><Track id=\"t1\" comment=\"c\" contentType=\"notes\" name=\"Lead\"><Channel id=\"t1\"/></Track>"
+        "<Structure><Track id=\"t1\" comment=\"c\" loaded=\"true\" contentType=\"notes\" name=\"Lead\"><Channel id=\"t1\"/></Track>"
         "<Scene id=\"lost\"/></Structure>"
         "<Scenes><Scene id=\"s1\"/><Scene/><Scene id=\"s3\"><Lanes/><Notes/></Scene></Scenes>"
         "<Arrangement><Lanes track=\"t1\"><ClipSlot id=\"slot\"/><Video/>"
@@ -284,7 +284,7 @@ TEST (DawProjectCheck, contentTheReaderCannotTakeOverIsNamedOnTheParent)
 
     const auto* track = findNode (p, "Track");
     ASSERT_NE (track, nullptr);
-    EXPECT_EQ (track->attributes, (sarnik::XmlAttributes{{"id", "t1"}, {"name", "Lead"}, {"contentType", "notes"}}));
+    EXPECT_EQ (track->attributes, (sarnik::XmlAttributes{{"id", "t1"}, {"name", "Lead"}, {"contentType", "notes"}, {"comment", "c"}}));
     EXPECT_EQ (countNodes (p, "Channel"), 1); // a channel may share its track's id
     EXPECT_EQ (countNodes (p, "Scene"), 0);   // under Structure silently; under Scenes noted
 

@@ -86,7 +86,7 @@ TEST (DawSchemaRules, theFactsWorkedOutFromTheTableNameExactlyTheirElements)
     // What a clip's content may hold at any depth; Markers, a child of the Arrangement, is not of them.
     const std::set<std::string_view> insideClip{"Lanes", "Notes", "Clips", "ClipSlot", "markers", "Warps",
                                                 "Audio", "Points", "Clip", "Note", "Marker", "Warp",
-                                                "File", "Target", "RealPoint"};
+                                                "File", "Target", "RealPoint", "TimeSignaturePoint"};
     std::set<std::string_view> recording, inside;
 
     for (const auto& rule : sarnik::dawSchema())
@@ -112,7 +112,7 @@ TEST (DawSchemaRules, rulesKeepTheirAttributeOrderAndTheDeviceRulesShareTheFullL
 
     EXPECT_EQ (clipNames, (std::vector<std::string_view>{"time", "duration", "contentTimeUnit", "playStart", "playStop",
                                                          "loopStart", "loopEnd", "enable", "name", "color",
-                                                         "fadeTimeUnit", "fadeInTime", "fadeOutTime"}));
+                                                         "fadeTimeUnit", "fadeInTime", "fadeOutTime", "comment"}));
     EXPECT_TRUE (clip->countsContent);
     EXPECT_EQ (clip->minContent, 0);
     EXPECT_EQ (clip->maxContent, 1);

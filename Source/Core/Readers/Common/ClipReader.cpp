@@ -2,6 +2,7 @@
 
 #include "Core/Platform/WorkerPool.h"
 #include "Core/Readers/Common/ClipContentReader.h"
+#include "Core/Readers/Common/TrackReader.h"
 #include "Core/Model/ImportFindings.h"
 #include "Core/Formats/NumberText.h"
 #include "Core/Formats/XmlNode.h"
@@ -67,6 +68,7 @@ void fillClip (Clip& clip, const DawNode& clipElement, ClipPlacement placement, 
     clip.enable = attributeText (clipElement, "enable");
     clip.name = attributeText (clipElement, "name");
     clip.color = attributeText (clipElement, "color");
+    clip.comment = commentText (clipElement);
     readFades (clip, clipElement);
 
     // The content walk starts with the placement unit, not contentTimeUnit.
@@ -238,6 +240,7 @@ void readScenes (const DawNode& projectNode, Project& project, ReaderFindings& f
         record.id = *id;
         record.name = attributeText (scene, "name");
         record.color = attributeText (scene, "color");
+        record.comment = commentText (scene);
         project.scenes.push_back (std::move (record));
     }
 }

@@ -198,6 +198,78 @@ Project readDawProject (const DawNode& projectNode, const DawNode* metadataNode,
     return project;
 }
 
+namespace
+{
+/** The points of one curve container, a tempo curve's or a metre curve's, as tempo change rows. */
+void readCurvePoints (const DawNode& container, bool tempo, Project& project, const std::string& origin)
+{
+    project.tempoChanges.reserve (project.tempoChanges.size() + container.children.size());
+
+    for (const auto& point : container.children)
+    {
+        TempoChangeRow row;
+
+        if (tempo && isNamed (point, "RealPoint"))
+        {
+            row.kind = "tempo";
+            row.tempo = attributeText (point, "value");
+            const auto* interpolation = findAttribute (point, "interpolation");
+            row.form = interpolation != nullptr && *interpolation == "linear" ? "ramp" : "jump";
+        }
+        else if (! tempo && isNamed (point, "TimeSignaturePoint"))
+        {
+            row.kind = "signature";
+            row.numerator = wholeNumber (point, "numerator");
+            row.denominator = wholeNumber (point, "denominator");
+        }
+        else
+        {
+            continue;
+        }
+
+        row.time = attributeText (point, "time");
+        row.origin = origin;
+        project.tempoChanges.push_back (std::move (row));
+    }
+}
+
+/** The id of the transport's first child of that name; null when it has none. */
+const std::string* transportId (const DawNode& projectNode, std::string_view name)
+{
+    const auto* transport = findChild (projectNode, "Transport");
+    const auto* element = transport != nullptr ? findChild (*transport, name) : nullptr;
+    return element != nullptr ? findAttribute (*element, "id") : nullptr;
+}
+
+/** Points curves aimed at the transport's tempo or metre, as exporters write them into the
+    arrangement's lanes; clips are not descended. */
+void readLaneTempoCurves (const DawNode& lanes, const std::string* tempoId, const std::string* metreId,
+                          Project& project, const std::string& origin)
+{
+    for (const auto& child : lanes.children)
+    {
+        if (isNamed (child, "Lanes"))
+        {
+            readLaneTempoCurves (child, tempoId, metreId, project, origin);
+            continue;
+        }
+
+        if (! isNamed (child, "Points") || child.children.empty() || ! isNamed (child.children.front(), "Target"))
+            continue;
+
+        const auto* parameter = findAttribute (child.children.front(), "parameter");
+
+        if (parameter == nullptr)
+            continue;
+
+        if (tempoId != nullptr && *parameter == *tempoId)
+            readCurvePoints (child, true, project, origin);
+        else if (metreId != nullptr && *parameter == *metreId)
+            readCurvePoints (child, false, project, origin);
+    }
+}
+} // namespace
+
 void readTempoPoints (const DawNode& projectNode, Project& project, const std::string& origin)
 {
     const auto* arrangement = findChild (projectNode, "Arrangement");
@@ -205,8 +277,19 @@ void readTempoPoints (const DawNode& projectNode, Project& project, const std::s
     if (arrangement == nullptr)
         return;
 
+    const auto* tempoId = transportId (projectNode, "Tempo");
+    const auto* metreId = transportId (projectNode, "TimeSignature");
+
     for (const auto& child : arrangement->children)
     {
+        if (isNamed (child, "Lanes"))
+        {
+            if (tempoId != nullptr || metreId != nullptr)
+                readLaneTempoCurves (child, tempoId, metreId, project, origin);
+
+            continue;
+        }
+
         const bool tempo = isNamed (child, "TempoAutomation");
         const bool signature = isNamed (child, "TimeSignatureAutomation");
 
@@ -214,35 +297,7 @@ void readTempoPoints (const DawNode& projectNode, Project& project, const std::s
             continue;
 
         const auto* points = findChild (child, "Points");
-        const DawNode& container = points != nullptr ? *points : child;
-        project.tempoChanges.reserve (project.tempoChanges.size() + container.children.size());
-
-        for (const auto& point : container.children)
-        {
-            TempoChangeRow row;
-
-            if (tempo && isNamed (point, "RealPoint"))
-            {
-                row.kind = "tempo";
-                row.tempo = attributeText (point, "value");
-                const auto* interpolation = findAttribute (point, "interpolation");
-                row.form = interpolation != nullptr && *interpolation == "linear" ? "ramp" : "jump";
-            }
-            else if (signature && isNamed (point, "TimeSignaturePoint"))
-            {
-                row.kind = "signature";
-                row.numerator = wholeNumber (point, "numerator");
-                row.denominator = wholeNumber (point, "denominator");
-            }
-            else
-            {
-                continue;
-            }
-
-            row.time = attributeText (point, "time");
-            row.origin = origin;
-            project.tempoChanges.push_back (std::move (row));
-        }
+        readCurvePoints (points != nullptr ? *points : child, tempo, project, origin);
     }
 }
 

@@ -45,6 +45,7 @@ void readTrack (const DawNode& track, const OptionalText& parentId, Project& pro
         record.name = attributeText (track, "name");
         record.color = attributeText (track, "color");
         record.contentType = attributeText (track, "contentType");
+        record.comment = commentText (track);
 
         if (channel != nullptr)
         {
@@ -282,6 +283,16 @@ void resolveDestinations (Project& project, const ChannelTrackIds& channelTrackI
 
     if (removed > 0)
         findings.add ("spurziel_kreis", std::nullopt, removed);
+}
+
+OptionalText commentText (const DawNode& element)
+{
+    auto comment = attributeText (element, "comment");
+
+    if (comment.has_value() && comment->empty())
+        comment.reset();
+
+    return comment;
 }
 
 } // namespace sarnik

@@ -27,6 +27,10 @@ using ChannelTrackIds = std::map<std::string, std::string>;
     tracks hang under the nearest enclosing track that has one. */
 void readStructure (const DawNode& projectNode, Project& project, ReaderFindings& findings);
 
+/** The element's "comment" attribute; none when absent or empty, as writers put an
+    empty one on every track, clip and scene. */
+OptionalText commentText (const DawNode& element);
+
 /** The single value of a parameter element: none when its automation was left
     out, or when "value" is absent or not a number. */
 std::optional<double> parameterValue (const DawNode& parameter);

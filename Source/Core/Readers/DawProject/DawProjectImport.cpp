@@ -42,6 +42,36 @@ bool isExternalFile (const XmlNode& node)
     return external != nullptr && *external == "true";
 }
 
+/** An external path written relative names a file beside the project file: such a
+    path becomes the full path of that file when one exists there. */
+void anchorRelativeFiles (XmlNode& node, const juce::File& folder)
+{
+    if (isExternalFile (node))
+    {
+        for (auto& attribute : node.attributes)
+        {
+            if (attribute.first != "path")
+                continue;
+
+            const auto text = fromUtf8 (attribute.second);
+            const auto style = platform::currentPathStyle();
+
+            if (! text.isEmpty() && ! text.startsWith ("file:") && ! platform::isAbsolutePath (text, style)
+                && ! platform::isForeignAbsolutePath (text, style))
+            {
+                const auto beside = folder.getChildFile (text);
+
+                if (beside.existsAsFile())
+                    attribute.second = beside.getFullPathName().toStdString();
+            }
+            break;
+        }
+    }
+
+    for (auto& child : node.children)
+        anchorRelativeFiles (child, folder);
+}
+
 /** Looks up every external reference that does not name an existing file
     here, before anything else reads the document. */
 void resolveExternalFiles (const XmlNode& node, FileResolver& resolver)
@@ -189,6 +219,7 @@ public:
         }
         converted.document = std::move (*loaded.root);
 
+        anchorRelativeFiles (*converted.document, input.file.getParentDirectory());
         resolveExternalFiles (*converted.document, input.resolver);
         input.resolver.rewriteExternalPaths (*converted.document);
 

@@ -195,6 +195,17 @@ TEST (ClipContentReader, audioTakesItsWarpsOnlyFromAnEnclosingWarpsElement)
         EXPECT_EQ (content.warps[1].contentTime, "2.0");
     }
 
+    // Audio that plays unstretched is written with Warps that hold no Warp: the clip and its file stay.
+    const auto unwarped = readOneClip ("<Clip time=\"0\" duration=\"8\" contentTimeUnit=\"beats\">"
+                                       "<Warps contentTimeUnit=\"seconds\" timeUnit=\"beats\">"
+                                       "<Audio duration=\"4\" channels=\"2\" sampleRate=\"44100\">"
+                                       "<File path=\"audio/take 1.wav\"/></Audio></Warps></Clip>");
+    ASSERT_EQ (unwarped.contents.size(), 1u);
+    EXPECT_EQ (unwarped.contents[0].filePath, "audio/take 1.wav");
+    EXPECT_TRUE (unwarped.contents[0].warps.empty());
+    EXPECT_EQ (unwarped.contents[0].warpTimeUnit, "beats");
+    EXPECT_EQ (unwarped.contents[0].warpContentTimeUnit, "seconds");
+
     const auto raw = readRawClip ("<Clip><Warps><Warp time=\"0\" contentTime=\"0\"/><Warp time=\"1\"/>"
                                   "<Audio><File path=\"a.wav\" external=\"false\"/><File path=\"b.wav\"/></Audio>"
                                   "<Audio/></Warps></Clip>");

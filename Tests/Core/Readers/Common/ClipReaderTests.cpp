@@ -147,9 +147,9 @@ TEST (ClipReader, slotClipsFollowTheArrangementSceneByScene)
         twoTracks +
         "<Arrangement><Lanes track=\"t2\"><Clips><Clip time=\"0\" name=\"arranged\"/></Clips></Lanes></Arrangement>"
         "<Scenes>"
-        "<Scene id=\"sc1\" name=\"Intro\" color=\"#123456\"><ClipSlot id=\"s1\" track=\"t1\" timeUnit=\"seconds\">"
+        "<Scene id=\"sc1\" name=\"Intro\" color=\"#123456\" comment=\"quiet\"><ClipSlot id=\"s1\" track=\"t1\" timeUnit=\"seconds\">"
         "<Clip time=\"0\" duration=\"4\" name=\"slotted\"/></ClipSlot></Scene>"
-        "<Scene id=\"sc2\"><ClipSlot id=\"s2\" track=\"t1\"/></Scene>"
+        "<Scene id=\"sc2\" comment=\"\"><ClipSlot id=\"s2\" track=\"t1\"/></Scene>"
         "<Scene id=\"sc3\"><ClipSlot track=\"t1\"><Clip time=\"0\"/></ClipSlot></Scene>"
         "<Scene id=\"sc4\"><ClipSlot id=\"s4\"><Clip time=\"0\"/></ClipSlot></Scene>"
         "<Scene name=\"Nameless\"><ClipSlot id=\"s5\" track=\"t1\"><Clip time=\"0\"/></ClipSlot></Scene>"
@@ -161,7 +161,8 @@ TEST (ClipReader, slotClipsFollowTheArrangementSceneByScene)
     EXPECT_EQ (read.project.scenes[0].id, "sc1");
     EXPECT_EQ (read.project.scenes[0].name, "Intro");
     EXPECT_EQ (read.project.scenes[0].color, "#123456");
-    EXPECT_FALSE (read.project.scenes[0].comment.has_value());
+    EXPECT_EQ (read.project.scenes[0].comment, "quiet");
+    EXPECT_FALSE (read.project.scenes[1].comment.has_value());
     EXPECT_EQ (read.project.scenes[3].id, "sc4");
 
     ASSERT_EQ (read.project.clips.size(), 2u);
@@ -257,8 +258,8 @@ TEST (ClipReader, clipAttributesAreTakenOverAsWritten)
         twoTracks +
         "<Arrangement><Lanes track=\"t1\"><Clips><Clip time=\"1.50\" duration=\"4.0\" playStart=\"0.5\" "
         "playStop=\"3\" loopStart=\"0\" loopEnd=\"2\" contentTimeUnit=\"beats\" enable=\"false\" name=\"Lead\" "
-        "color=\"#ff00ff\" comment=\"dropped by the check\" reference=\"other\"/>"
-        "<Clip time=\"9\"/></Clips></Lanes></Arrangement>"));
+        "color=\"#ff00ff\" comment=\"take 3, re-amped\" reference=\"other\"/>"
+        "<Clip time=\"9\" comment=\"\"/></Clips></Lanes></Arrangement>"));
 
     ASSERT_EQ (project.clips.size(), 2u);
     const auto& clip = project.clips[0];
@@ -273,7 +274,9 @@ TEST (ClipReader, clipAttributesAreTakenOverAsWritten)
     EXPECT_EQ (clip.name, "Lead");
     EXPECT_EQ (clip.color, "#ff00ff");
     EXPECT_EQ (clip.timeUnit, "beats");
-    EXPECT_FALSE (clip.comment.has_value());
+    EXPECT_EQ (clip.comment, "take 3, re-amped");
+    // Writers put an empty comment on every clip: it says nothing.
+    EXPECT_FALSE (project.clips[1].comment.has_value());
     EXPECT_FALSE (clip.fadeTimeUnit.has_value());
     EXPECT_FALSE (clip.fadeInTime.has_value());
     EXPECT_FALSE (clip.fadeOutTime.has_value());

@@ -161,6 +161,63 @@ TEST (ProjectReader, tempoCurvesWithoutTheirOwnUnitAreReadInTheUnitOfTheLanes)
     EXPECT_EQ (seconds.importFindings, "[" + finding ("dawproject_teil_ausgelassen", "2", 2) + "]");
 }
 
+TEST (ProjectReader, tempoAndMetreCurvesInTheArrangementLanesAreRead)
+{
+    // As exported: Points aimed at the transport's tempo and metre, in the lanes and without their own unit.
+    const auto transport = std::string ("<Transport><Tempo unit=\"bpm\" value=\"120\" id=\"tempo\"/>"
+                                        "<TimeSignature numerator=\"4\" denominator=\"4\" id=\"metre\"/></Transport>"
+                                        "<Structure><Track id=\"t1\"><Channel><Volume id=\"vol\" value=\"1\"/>"
+                                        "</Channel></Track></Structure>");
+    const auto tempoCurve = std::string ("<Points unit=\"bpm\"><Target parameter=\"tempo\"/>"
+                                         "<RealPoint time=\"0.0\" value=\"120.0\" interpolation=\"linear\"/>"
+                                         "<RealPoint time=\"16.0\" value=\"140.0\" interpolation=\"hold\"/>"
+                                         "</Points>");
+    const auto metreCurve = std::string ("<Points><Target parameter=\"metre\"/>"
+                                         "<TimeSignaturePoint time=\"32.0\" numerator=\"7\" denominator=\"8\"/>"
+                                         "</Points>");
+    const auto otherCurves = std::string ("<Lanes track=\"t1\"><Points><Target parameter=\"vol\"/>"
+                                          "<RealPoint time=\"4\" value=\"0.5\"/></Points>"
+                                          "<Clips><Clip time=\"0\" duration=\"4\"><Lanes>" +
+                                          tempoCurve + "</Lanes></Clip></Clips></Lanes>");
+
+    struct Case
+    {
+        const char* what;
+        std::string lanes;
+    };
+
+    const std::vector<Case> cases{
+        {"in the top lanes", "<Lanes timeUnit=\"beats\">" + tempoCurve + metreCurve + otherCurves + "</Lanes>"},
+        {"in nested lanes without any unit", "<Lanes><Lanes>" + tempoCurve + "</Lanes>" + otherCurves + "<Lanes>" +
+                                                 metreCurve + "</Lanes></Lanes>"},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto project = readProjectText (projectXml (transport + arrangement (c.lanes)));
+
+        EXPECT_TRUE (project.tempoAutomated);
+        EXPECT_TRUE (project.timeSigAutomated);
+        ASSERT_EQ (project.tempoChanges.size(), 3u);
+        EXPECT_EQ (project.tempoChanges[0].time, "0.0");
+        EXPECT_EQ (project.tempoChanges[0].form, "ramp");
+        EXPECT_EQ (project.tempoChanges[1].time, "16.0");
+        EXPECT_EQ (project.tempoChanges[1].tempo, "140.0");
+        EXPECT_EQ (project.tempoChanges[1].form, "jump");
+        EXPECT_EQ (project.tempoChanges[2].kind, "signature");
+        EXPECT_EQ (project.tempoChanges[2].time, "32.0");
+        EXPECT_EQ (project.tempoChanges[2].numerator, 7);
+        EXPECT_EQ (project.tempoChanges[2].denominator, 8);
+    }
+
+    // In lanes timed in seconds the curve cannot be placed in beats: it is left out, and said so.
+    const auto seconds =
+        readProjectText (projectXml (transport + arrangement ("<Lanes timeUnit=\"seconds\">" + tempoCurve + "</Lanes>")));
+    EXPECT_TRUE (seconds.tempoChanges.empty());
+    EXPECT_EQ (seconds.importFindings, "[" + finding ("dawproject_teil_ausgelassen", "1", 1) + "]");
+}
+
 TEST (ProjectReader, aConstantTempoCurveIsReadWithoutMarkingTheTempoAutomated)
 {
     const auto project = readProjectText (projectXml (

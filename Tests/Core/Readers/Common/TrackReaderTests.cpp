@@ -64,9 +64,9 @@ TEST (TrackReader, withoutStructureThereAreNoTracksOrChannels)
 TEST (TrackReader, tracksComeInPreOrderAndSkipTracksWithoutId)
 {
     const auto project = readStructureText (
-        "<Track id=\"p\" name=\"Group\" color=\"#112233\" contentType=\"tracks\">"
+        "<Track id=\"p\" name=\"Group\" color=\"#112233\" contentType=\"tracks\" comment=\"drums bus\">"
         "<Track name=\"Gap\"><Channel id=\"gapChannel\"/><Track id=\"r\"><Track id=\"s\"/></Track></Track>"
-        "<Track id=\"q\" contentType=\"audio notes\"/></Track>"
+        "<Track id=\"q\" contentType=\"audio notes\" comment=\"\"/></Track>"
         "<Track id=\"z\"><Channel destination=\"gapChannel\"/></Track>");
 
     EXPECT_EQ (trackIds (project), (std::vector<std::string>{"p", "r", "s", "q", "z"}));
@@ -76,7 +76,8 @@ TEST (TrackReader, tracksComeInPreOrderAndSkipTracksWithoutId)
     EXPECT_EQ (group.name, "Group");
     EXPECT_EQ (group.color, "#112233");
     EXPECT_EQ (group.contentType, "tracks");
-    EXPECT_FALSE (group.comment.has_value());
+    EXPECT_EQ (group.comment, "drums bus");
+    EXPECT_FALSE (project.tracks[3].comment.has_value());
     EXPECT_FALSE (group.loaded.has_value());
     EXPECT_FALSE (group.muted.has_value());
 

@@ -487,3 +487,51 @@ TEST (DawProjectImport, manyRecordsNamingOneEmbeddedMemberEachGetItsHeader)
         EXPECT_EQ (sample.headerChannels.value, 2) << sample.path;
     }
 }
+
+TEST (DawProjectImport, relativeExternalPathsNameTheFilesBesideTheProjectFile)
+{
+    ImportRun run;
+    const juce::String besideNames[] = { "Samples/kick 1.wav", juce::String::fromUTF8 ("Pr\xc3\xbc" "fung/Gro\xc3\x9f.wav") };
+
+    for (const auto& name : besideNames)
+    {
+        const auto beside = run.temp.file (name);
+        beside.getParentDirectory().createDirectory();
+        ASSERT_TRUE (beside.replaceWithText ("x"));
+    }
+
+    struct Case
+    {
+        std::string written;
+        std::string read;
+    };
+
+    const std::vector<Case> cases {
+        { "Samples/kick 1.wav", nativePath (run.temp.file (besideNames[0])) },
+        { besideNames[1].toStdString(), nativePath (run.temp.file (besideNames[1])) },
+        // Nothing there: the reference stays as written.
+        { "Samples/gone.wav", "Samples/gone.wav" },
+        { "../elsewhere/snare.wav", "../elsewhere/snare.wav" },
+    };
+
+    std::string clips;
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        clips += audioClip (std::to_string (4 * i), cases[i].written, "true");
+    // Embedded files are named inside the archive whatever lies beside it.
+    clips += audioClip ("20", "Samples/kick 1.wav", "false");
+
+    const auto result = run.importProject (clipsProject (clips));
+    ASSERT_EQ (result.error, "");
+    const auto& project = result.project;
+    ASSERT_EQ (project.clips.size(), cases.size() + 1);
+
+    for (std::size_t i = 0; i < cases.size(); ++i)
+    {
+        SCOPED_TRACE (cases[i].written);
+        ASSERT_EQ (project.clips[i].contents.size(), 1u);
+        EXPECT_EQ (project.clips[i].contents[0].filePath, cases[i].read);
+    }
+
+    EXPECT_EQ (project.clips[cases.size()].contents[0].filePath, "Samples/kick 1.wav");
+    EXPECT_TRUE (project.missingSamples.empty());
+}
