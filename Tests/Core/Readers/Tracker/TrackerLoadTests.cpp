@@ -42,6 +42,18 @@ ModPattern pattern (std::initializer_list<std::pair<int, ModCell>> cells, int ch
 
 const std::vector<ModSample> oneSample { { "Square", std::string (32, '\x40') + std::string (32, '\xC0'), 0, 48, 0, 16 } };
 
+/** Rows of two channels: the note in the first row of the first channel, the
+    cells at their rows in the second. */
+template <typename Cell>
+std::vector<std::vector<Cell>> twoChannelRows (std::size_t rowCount, Cell note, std::initializer_list<std::pair<int, Cell>> cells)
+{
+    std::vector<std::vector<Cell>> rows (rowCount, std::vector<Cell> (2));
+    rows[0][0] = note;
+    for (const auto& [row, cell] : cells)
+        rows[(std::size_t) row][1] = cell;
+    return rows;
+}
+
 TEST (TrackerCells, SummariesFollowTheLibrarysCodes)
 {
     struct Case
@@ -121,32 +133,11 @@ TEST (TrackerWalk, LoopsThatShareACounterEndWhereTheSongWouldRepeat)
     // behind the finished loop.
     const ModCell note { 12, 1, 0, 0 };
     const ModCell loopEnd { -1, 0, 0xE, 0x61 };
-    const auto xmRows = [] (std::initializer_list<std::pair<int, XmCell>> cells)
-    {
-        std::vector<std::vector<XmCell>> rows (64, std::vector<XmCell> (2));
-        rows[0][0] = { 49, 1 };
-        for (const auto& [row, cell] : cells)
-            rows[(std::size_t) row][1] = cell;
-        return rows;
-    };
+    const auto xmRows = [] (std::initializer_list<std::pair<int, XmCell>> cells) { return twoChannelRows<XmCell> (64, { 49, 1 }, cells); };
     XmInstrument lead;
     lead.samples = { { "Low", { 0, 100, -100, 50 } } };
-    const auto s3mRows = [] (std::initializer_list<std::pair<int, S3mCell>> cells)
-    {
-        std::vector<std::vector<S3mCell>> rows (64, std::vector<S3mCell> (2));
-        rows[0][0] = { 0x40, 1 };
-        for (const auto& [row, cell] : cells)
-            rows[(std::size_t) row][1] = cell;
-        return rows;
-    };
-    const auto itRows = [] (std::initializer_list<std::pair<int, ItCell>> cells)
-    {
-        std::vector<std::vector<ItCell>> rows (64, std::vector<ItCell> (2));
-        rows[0][0] = { 60, 1 };
-        for (const auto& [row, cell] : cells)
-            rows[(std::size_t) row][1] = cell;
-        return rows;
-    };
+    const auto s3mRows = [] (std::initializer_list<std::pair<int, S3mCell>> cells) { return twoChannelRows<S3mCell> (64, { 0x40, 1 }, cells); };
+    const auto itRows = [] (std::initializer_list<std::pair<int, ItCell>> cells) { return twoChannelRows<ItCell> (64, { 60, 1 }, cells); };
     const std::vector<S3mSample> s3mSamples { { "Bass", std::string (100, '\x90') } };
     const std::vector<ItSample> itSamples { { "Kick", std::string (100, '\x10') } };
     struct Case
@@ -202,32 +193,11 @@ TEST (TrackerWalk, ALoopCarriesIntoTheNextPatternAsEachTrackerKeepsIt)
         second[10][1] = { -1, 0, 0xE, 0x61 };
         return modFile ({ first, second }, { 0, 1 }, oneSample);
     };
-    const auto xmRows = [] (std::initializer_list<std::pair<int, XmCell>> cells)
-    {
-        std::vector<std::vector<XmCell>> rows (16, std::vector<XmCell> (2));
-        rows[0][0] = { 49, 1 };
-        for (const auto& [row, cell] : cells)
-            rows[(std::size_t) row][1] = cell;
-        return rows;
-    };
+    const auto xmRows = [] (std::initializer_list<std::pair<int, XmCell>> cells) { return twoChannelRows<XmCell> (16, { 49, 1 }, cells); };
     XmInstrument lead;
     lead.samples = { { "Low", { 0, 100, -100, 50 } } };
-    const auto itRows = [] (std::initializer_list<std::pair<int, ItCell>> cells)
-    {
-        std::vector<std::vector<ItCell>> rows (16, std::vector<ItCell> (2));
-        rows[0][0] = { 60, 1 };
-        for (const auto& [row, cell] : cells)
-            rows[(std::size_t) row][1] = cell;
-        return rows;
-    };
-    const auto s3mRows = [] (std::initializer_list<std::pair<int, S3mCell>> cells)
-    {
-        std::vector<std::vector<S3mCell>> rows (64, std::vector<S3mCell> (2));
-        rows[0][0] = { 0x40, 1 };
-        for (const auto& [row, cell] : cells)
-            rows[(std::size_t) row][1] = cell;
-        return rows;
-    };
+    const auto itRows = [] (std::initializer_list<std::pair<int, ItCell>> cells) { return twoChannelRows<ItCell> (16, { 60, 1 }, cells); };
+    const auto s3mRows = [] (std::initializer_list<std::pair<int, S3mCell>> cells) { return twoChannelRows<S3mCell> (64, { 0x40, 1 }, cells); };
     struct Case
     {
         const char* name;
