@@ -223,40 +223,30 @@ std::string findCubaseAudioBesideProject (const juce::File& projectFile, const C
     // Cubase keeps recordings in "Audio" and processed files in "Edits"; the
     // clip names them by the absolute folder of the machine that saved it.
     constexpr std::size_t deepest = 3;
-    std::vector<std::string> elements;
-    std::string element;
-    for (const char c : reference.folder + "/")
-    {
-        if (c != '/' && c != '\\')
-        {
-            element += c;
-            continue;
-        }
-        if (! element.empty())
-            elements.push_back (std::move (element));
-        element.clear();
-    }
+    const auto elements = platform::splitPathParts (fromUtf8 (reference.folder));
     const auto name = fileNameOfPath (reference.file);
     const auto& stored = reference.folder;
     const bool absolute = ! stored.empty() && (stored[0] == '/' || stored[0] == '\\' || (stored.size() > 1 && stored[1] == ':'));
     // The first element of an absolute folder is the drive or the top folder
     // of the old place; a relative folder counts from the project's folder.
-    const auto usable = absolute ? elements.size() - std::min<std::size_t> (1, elements.size()) : elements.size();
+    const auto count = (std::size_t) elements.size();
+    const auto usable = absolute ? count - std::min<std::size_t> (1, count) : count;
     if (usable == 0 || name.empty() || name == "." || name == "..")
         return {};
     const auto base = projectFile.getParentDirectory();
-    for (auto count = std::min (deepest, usable); count > 0; --count)
+    for (auto taken = std::min (deepest, usable); taken > 0; --taken)
     {
         auto folder = base;
         bool inside = true;
-        for (auto i = elements.size() - count; i < elements.size(); ++i)
+        for (auto i = count - taken; i < count; ++i)
         {
-            if (elements[i] == "." || elements[i] == ".." || elements[i].find (':') != std::string::npos)
+            const auto& part = elements[(int) i];
+            if (part == "." || part == ".." || part.containsChar (':'))
             {
                 inside = false;
                 break;
             }
-            folder = folder.getChildFile (fromUtf8 (elements[i]));
+            folder = folder.getChildFile (part);
         }
         if (! inside || ! folder.isDirectory())
             continue;

@@ -153,6 +153,19 @@ DateInFile readFlpCreationDate (const FlpEvents& events, const std::uint8_t* byt
     return date;
 }
 
+#if ! JUCE_WINDOWS
+namespace
+{
+/** Wine's prefix: $WINEPREFIX, else ~/.wine. */
+juce::File winePrefix()
+{
+    if (const auto* configured = std::getenv ("WINEPREFIX"); configured != nullptr && *configured != '\0')
+        return juce::File (juce::String::fromUTF8 (configured));
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".wine");
+}
+} // namespace
+#endif
+
 std::vector<juce::File> flStudioProgramFolders()
 {
 #if JUCE_WINDOWS
@@ -160,11 +173,7 @@ std::vector<juce::File> flStudioProgramFolders()
             juce::File::getSpecialLocation (juce::File::globalApplicationsDirectoryX86)};
 #else
     // FL Studio runs here only under Wine, which keeps the Windows folders in its prefix.
-    juce::File prefix;
-    if (const auto* configured = std::getenv ("WINEPREFIX"); configured != nullptr && *configured != '\0')
-        prefix = juce::File (juce::String::fromUTF8 (configured));
-    else
-        prefix = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".wine");
+    const auto prefix = winePrefix();
     if (!prefix.isDirectory())
         return {};
     return {prefix.getChildFile ("drive_c/Program Files"), prefix.getChildFile ("drive_c/Program Files (x86)")};
@@ -207,11 +216,7 @@ std::vector<juce::File> flStudioDocumentsFolders()
 #if JUCE_WINDOWS
     return {juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)};
 #else
-    juce::File prefix;
-    if (const auto* configured = std::getenv ("WINEPREFIX"); configured != nullptr && *configured != '\0')
-        prefix = juce::File (juce::String::fromUTF8 (configured));
-    else
-        prefix = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".wine");
+    const auto prefix = winePrefix();
     const auto user = prefix.getChildFile ("drive_c/users").getChildFile (juce::SystemStats::getLogonName());
     if (!user.isDirectory())
         return {};
