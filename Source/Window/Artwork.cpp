@@ -1,4 +1,4 @@
-#include "App/Window/Artwork.h"
+#include "Window/Artwork.h"
 
 #include "UI/Look/Palette.h"
 

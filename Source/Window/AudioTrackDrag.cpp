@@ -1,9 +1,9 @@
-#include "App/Window/AudioTrackDrag.h"
+#include "Window/AudioTrackDrag.h"
 
-#include "App/Window/ArrangementView.h"
 #include "Core/Database/LibraryStore.h"
 #include "Core/Platform/MessageDispatch.h"
 #include "Core/Platform/SafeFileName.h"
+#include "UI/Views/ProjectDetail/ArrangementView.h"
 
 namespace sarnik
 {

@@ -1,4 +1,4 @@
-#include "App/Window/FileReveal.h"
+#include "Window/FileReveal.h"
 
 namespace sarnik
 {

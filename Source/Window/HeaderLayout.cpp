@@ -1,4 +1,4 @@
-#include "App/Window/HeaderLayout.h"
+#include "Window/HeaderLayout.h"
 
 namespace sarnik
 {

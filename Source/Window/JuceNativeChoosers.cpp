@@ -1,4 +1,4 @@
-#include "App/Window/JuceNativeChoosers.h"
+#include "Window/JuceNativeChoosers.h"
 
 namespace sarnik
 {

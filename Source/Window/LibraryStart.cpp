@@ -1,4 +1,4 @@
-#include "App/Window/LibraryStart.h"
+#include "Window/LibraryStart.h"
 
 #include "UI/Look/Palette.h"
 

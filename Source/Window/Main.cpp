@@ -6,8 +6,8 @@
 #include "App/Shell/PluginJobOption.h"
 #include "App/Shell/ProcessSpawn.h"
 #include "App/Shell/SingleInstance.h"
-#include "App/Window/SarnikApplication.h"
 #include "Core/Database/LibraryStore.h"
+#include "Window/SarnikApplication.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,15 +1,15 @@
-#include "App/Window/MainContent.h"
+#include "Window/MainContent.h"
 
 #include "App/Shell/UiScale.h"
-#include "App/Window/Artwork.h"
 #include "Core/Database/AppConfig.h"
 #include "Core/Database/LibraryStore.h"
 #include "Core/Model/GeneralMidi.h"
 #include "Core/Platform/WorkerPool.h"
-#include "Core/Update/Scan/FolderScan.h"
 #include "Core/Update/Samples/UserSampleChoices.h"
+#include "Core/Update/Scan/FolderScan.h"
 #include "UI/Controls/SarnikDialog.h"
 #include "UI/Look/SarnikLookAndFeel.h"
+#include "Window/Artwork.h"
 
 #include <cmath>
 

@@ -2,13 +2,13 @@
 // files, saved as files through "Save as..." or into a chosen folder, and shown
 // in the file browser.
 
-#include "App/Window/MainContent.h"
 #include "Core/Analysis/AudioFiles/SampleUnpacking.h"
 #include "Core/Analysis/Music/MusicalTime.h"
 #include "Core/Database/LibraryStore.h"
 #include "Core/Export/ClipMidiFile.h"
 #include "Core/Export/TrackMidiExport.h"
 #include "UI/Controls/SarnikDialog.h"
+#include "Window/MainContent.h"
 
 namespace sarnik
 {

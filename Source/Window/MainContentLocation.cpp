@@ -2,7 +2,7 @@
 // over the library tab, with its questions and reports shown as dialogs of
 // the window.
 
-#include "App/Window/MainContent.h"
+#include "Window/MainContent.h"
 
 #include "UI/Controls/SarnikDialog.h"
 

@@ -3,7 +3,7 @@
 // button), the folder, removed and library menus, the confirmations and the
 // rename box. The changes themselves are ProjectActions' writer jobs.
 
-#include "App/Window/MainContent.h"
+#include "Window/MainContent.h"
 
 #include "UI/Controls/SarnikDialog.h"
 

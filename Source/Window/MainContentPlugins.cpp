@@ -4,9 +4,9 @@
 
 #include "App/ProjectView/HeadItems.h"
 #include "App/ProjectView/PluginListPages.h"
-#include "App/Window/MainContent.h"
 #include "Core/Platform/MessageDispatch.h"
 #include "Core/Plugins/PluginScan.h"
+#include "Window/MainContent.h"
 
 namespace sarnik
 {

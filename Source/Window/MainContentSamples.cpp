@@ -5,11 +5,11 @@
 // its handlers hold weak references, and the content clears them and
 // dismisses the box before it goes.
 
-#include "App/Window/MainContent.h"
+#include "Window/MainContent.h"
 
 #include "Core/Database/LibraryStore.h"
-#include "Core/Platform/WorkerPool.h"
 #include "Core/Platform/SamplePathTexts.h"
+#include "Core/Platform/WorkerPool.h"
 #include "Core/Readers/Common/SampleFolderIndex.h"
 #include "Core/Update/Samples/SampleChoiceApply.h"
 #include "Core/Update/Samples/SampleChoiceLookup.h"

@@ -1,9 +1,9 @@
 // Saving clips and samples of the open project as files: one item through
 // "Save as...", several into a chosen folder, then a box with the outcome.
 
-#include "App/Window/MainContent.h"
 #include "Core/Database/LibraryStore.h"
 #include "UI/Controls/SarnikDialog.h"
+#include "Window/MainContent.h"
 
 namespace sarnik
 {

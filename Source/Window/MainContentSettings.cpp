@@ -3,7 +3,7 @@
 // and what its Samples page asks of the library: the count of projects a change
 // of the sample folders concerns, and reading exactly those again.
 
-#include "App/Window/MainContent.h"
+#include "Window/MainContent.h"
 
 #include "Core/Database/AppConfig.h"
 #include "Core/Platform/MessageDispatch.h"

@@ -2,7 +2,7 @@
 // counting triggers of its views, the counts of each finished library update
 // and the one-time consent question.
 
-#include "App/Window/MainContent.h"
+#include "Window/MainContent.h"
 
 #include "Core/Database/LibraryStore.h"
 #include "UI/Controls/ConsentLists.h"

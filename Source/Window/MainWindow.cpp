@@ -1,4 +1,4 @@
-#include "App/Window/MainWindow.h"
+#include "Window/MainWindow.h"
 
 #include "App/Shell/UiLanguage.h"
 #include "App/Shell/UiScale.h"

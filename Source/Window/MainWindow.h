@@ -6,8 +6,8 @@
 // opens the folder chooser for import folders.
 
 #include "App/Shell/PlatformShell.h"
-#include "App/Window/MainContent.h"
 #include "Core/Database/AppConfig.h"
+#include "Window/MainContent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,11 +1,11 @@
-#include "App/Window/ProjectPlayback.h"
+#include "Window/ProjectPlayback.h"
 
 #include "App/ProjectDetail/SampleTexts.h"
 #include "App/ProjectView/SampleWaveforms.h"
-#include "App/Window/PreviewNotice.h"
-#include "App/Window/ProjectDetailView.h"
 #include "Core/Analysis/Music/MusicalTime.h"
 #include "Core/Database/UserProjectData.h"
+#include "UI/Views/ProjectDetail/PreviewNotice.h"
+#include "UI/Views/ProjectDetail/ProjectDetailView.h"
 
 #include <cmath>
 

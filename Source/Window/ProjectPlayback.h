@@ -13,9 +13,9 @@
 #include "App/Playback/TrackPreviewSettings.h"
 #include "App/ProjectView/ProjectViewLoad.h"
 #include "App/Shell/PlatformShell.h"
-#include "App/Window/ArrangementPreviewControls.h"
-#include "App/Window/MasterStrip.h"
 #include "Core/Analysis/Sound/WaveformProbe.h"
+#include "UI/Views/ProjectDetail/ArrangementPreviewControls.h"
+#include "UI/Views/ProjectDetail/MasterStrip.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

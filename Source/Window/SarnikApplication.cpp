@@ -1,7 +1,7 @@
-#include "App/Window/SarnikApplication.h"
+#include "Window/SarnikApplication.h"
 
 #include "App/Shell/QuitSignals.h"
-#include "App/Window/JuceNativeChoosers.h"
+#include "Window/JuceNativeChoosers.h"
 
 #include <unistd.h>
 

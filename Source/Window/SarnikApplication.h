@@ -7,11 +7,11 @@
 #include "App/Shell/PlatformShell.h"
 #include "App/Shell/QuitProtocol.h"
 #include "App/Shell/RunMarker.h"
-#include "App/Window/LibraryStart.h"
-#include "App/Window/MainWindow.h"
 #include "Core/Database/LibraryStore.h"
 #include "Core/Platform/SarnikLog.h"
 #include "UI/Look/SarnikLookAndFeel.h"
+#include "Window/LibraryStart.h"
+#include "Window/MainWindow.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -3,12 +3,12 @@
 // render being current, renders forgotten with their project, files that have
 // gone rendered again, and the render folders of earlier runs cleaned.
 
-#include "App/Window/AudioTrackDrag.h"
-#include "App/Window/ArrangementView.h"
-#include "App/Window/ViewShots.h"
 #include "Core/Database/LibraryStore.h"
 #include "Core/Platform/MessageDispatch.h"
 #include "Support/TestSupport.h"
+#include "Tests/UI/ViewShots.h"
+#include "UI/Views/ProjectDetail/ArrangementView.h"
+#include "Window/AudioTrackDrag.h"
 
 #include <gtest/gtest.h>
 

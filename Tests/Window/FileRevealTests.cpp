@@ -2,7 +2,7 @@
 // folder once it is gone), several offered in a numbered menu, and texts that
 // name no place shown nowhere.
 
-#include "App/Window/FileReveal.h"
+#include "Window/FileReveal.h"
 
 #include "Support/TestSupport.h"
 

@@ -1,7 +1,7 @@
 // The header's layout: what narrowing the window drops first, and the modes of the
 // reading chip by the room it has.
 
-#include "App/Window/HeaderLayout.h"
+#include "Window/HeaderLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,6 @@
 // Clips and samples of an opened project dragged out as files and saved as
 // files, through the views' events, a recording file drag and scripted choosers.
 
-#include "App/Window/MainContent.h"
 #include "Core/Database/LibraryStore.h"
 #include "Core/Database/SarnikDatabase.h"
 #include "Core/Database/WriteQueue.h"
@@ -10,6 +9,7 @@
 #include "Support/TestSupport.h"
 #include "Support/WindowPump.h"
 #include "UI/Controls/SarnikDialog.h"
+#include "Window/MainContent.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>

@@ -3,13 +3,13 @@
 // changes the open project's install states; the two "Open as" buttons write
 // and open the list; a late result after the main content has gone is dropped.
 
-#include "App/Window/MainContent.h"
 #include "Core/Database/LibraryStore.h"
 #include "Core/Platform/MessageDispatch.h"
 #include "Support/Pixels.h"
 #include "Support/TestSupport.h"
 #include "Support/WindowPump.h"
-#include "ViewShots.h"
+#include "Tests/UI/ViewShots.h"
+#include "Window/MainContent.h"
 
 #include <gtest/gtest.h>
 

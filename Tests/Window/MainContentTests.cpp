@@ -1,12 +1,12 @@
 // The main content without a window: its first screen when the library did not
 // open, the scale choice, the title area and the tooltip switch.
 
-#include "App/Window/MainContent.h"
 #include "Core/Database/AppConfig.h"
 #include "Core/Database/LibraryStore.h"
 #include "Core/Database/WriteQueue.h"
 #include "Core/Platform/MessageDispatch.h"
 #include "Support/TestSupport.h"
+#include "Window/MainContent.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // library, the consent question that waits for the import dialog, the counts of
 // a finished read, the Music DNA tab's count and the preview file.
 
-#include "App/Window/MainContent.h"
 #include "Core/Database/LibraryStore.h"
 #include "Core/Platform/MessageDispatch.h"
 #include "Support/TestSupport.h"
 #include "UI/Controls/SarnikDialog.h"
+#include "Window/MainContent.h"
 
 #include <gtest/gtest.h>
 

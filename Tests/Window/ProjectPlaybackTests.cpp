@@ -4,15 +4,15 @@
 // arrangement preview, and the per-track settings store only what differs
 // from the project.
 
-#include "App/Window/MainContent.h"
-#include "App/Window/PreviewNotice.h"
-#include "UI/Views/ProjectCells.h"
 #include "Core/Database/LibraryStore.h"
 #include "Core/Database/Queries/QueryRows.h"
 #include "Core/Database/UserProjectData.h"
 #include "Core/Platform/MessageDispatch.h"
 #include "Support/TestSupport.h"
 #include "Support/WindowPump.h"
+#include "UI/Views/ProjectCells.h"
+#include "UI/Views/ProjectDetail/PreviewNotice.h"
+#include "Window/MainContent.h"
 
 #include <gtest/gtest.h>
 

@@ -4,12 +4,12 @@
 // the view before the probe is done drops its work until the project is
 // opened again.
 
-#include "App/Window/MainContent.h"
-#include "App/Window/SampleCells.h"
 #include "Core/Database/LibraryStore.h"
 #include "Core/Platform/MessageDispatch.h"
 #include "Support/TestSupport.h"
 #include "Support/WindowPump.h"
+#include "UI/Views/ProjectDetail/SampleCells.h"
+#include "Window/MainContent.h"
 
 #include <gtest/gtest.h>
 

@@ -5,20 +5,20 @@
 // check chosen pixels, not whole pictures.
 
 #include "Support/TestSupport.h"
-#include "Tests/App/Window/X11Session.h"
 #include "Tests/Core/Database/SchemaTestFile.h"
+#include "Tests/Window/X11Session.h"
 
 #include "Core/Database/SarnikDatabase.h"
 
-#include <juce_audio_basics/juce_audio_basics.h>
 #include <gtest/gtest.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 #include <sqlite3.h>
 
 #include <X11/keysym.h>
 #include <climits>
-#include <map>
 #include <csignal>
 #include <cstdlib>
+#include <map>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "Tests/App/Window/X11Session.h"
+#include "Tests/Window/X11Session.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

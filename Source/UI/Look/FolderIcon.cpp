@@ -1,4 +1,4 @@
-#include "UI/Views/FolderIcon.h"
+#include "UI/Look/FolderIcon.h"
 
 namespace sarnik
 {

@@ -1,4 +1,4 @@
-#include "UI/Views/DawFilterBar.h"
+#include "UI/Views/Library/DawFilterBar.h"
 
 #include "UI/Look/SarnikLookAndFeel.h"
 

@@ -1,4 +1,4 @@
-#include "UI/Views/ImportDawTiles.h"
+#include "UI/Views/Library/ImportDawTiles.h"
 
 #include "UI/Look/SarnikLookAndFeel.h"
 

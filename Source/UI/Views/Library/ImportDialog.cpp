@@ -1,4 +1,4 @@
-#include "UI/Views/ImportDialog.h"
+#include "UI/Views/Library/ImportDialog.h"
 
 #include "Core/Update/Scan/ImportErrorTexts.h"
 #include "UI/Look/SarnikLookAndFeel.h"

@@ -10,8 +10,8 @@
 
 #include "App/Content/Library/LibraryRecords.h"
 #include "UI/Controls/SarnikButton.h"
-#include "UI/Views/ImportDawTiles.h"
-#include "UI/Views/ImportPanel.h"
+#include "UI/Views/Library/ImportDawTiles.h"
+#include "UI/Views/Library/ImportPanel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

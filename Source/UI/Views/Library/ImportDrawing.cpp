@@ -3,9 +3,9 @@
 // the results per folder and the support request.
 
 #include "App/Shell/Workstations.h"
+#include "UI/Look/FolderIcon.h"
 #include "UI/Look/SarnikLookAndFeel.h"
-#include "UI/Views/FolderIcon.h"
-#include "UI/Views/ImportDialog.h"
+#include "UI/Views/Library/ImportDialog.h"
 
 #include <algorithm>
 #include <cmath>

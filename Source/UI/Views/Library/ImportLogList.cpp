@@ -1,4 +1,4 @@
-#include "UI/Views/ImportLogList.h"
+#include "UI/Views/Library/ImportLogList.h"
 
 #include "UI/Look/SarnikLookAndFeel.h"
 

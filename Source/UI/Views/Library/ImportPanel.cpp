@@ -1,4 +1,4 @@
-#include "UI/Views/ImportPanel.h"
+#include "UI/Views/Library/ImportPanel.h"
 
 #include "UI/Look/SarnikLookAndFeel.h"
 

@@ -7,7 +7,7 @@
 // hint animation of a folder dropping into a tray.
 
 #include "App/Content/Library/LibraryRecords.h"
-#include "UI/Views/ImportLogList.h"
+#include "UI/Views/Library/ImportLogList.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

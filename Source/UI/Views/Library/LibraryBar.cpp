@@ -1,4 +1,4 @@
-#include "UI/Views/LibraryBar.h"
+#include "UI/Views/Library/LibraryBar.h"
 
 #include "UI/Controls/SmallControls.h"
 

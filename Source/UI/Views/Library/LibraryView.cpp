@@ -1,4 +1,4 @@
-#include "UI/Views/LibraryView.h"
+#include "UI/Views/Library/LibraryView.h"
 
 #include "UI/Look/SarnikLookAndFeel.h"
 

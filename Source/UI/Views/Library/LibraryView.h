@@ -10,13 +10,13 @@
 
 #include "UI/Controls/SarnikButton.h"
 #include "UI/Controls/SmallControls.h"
-#include "UI/Views/DawFilterBar.h"
-#include "UI/Views/ImportDialog.h"
-#include "UI/Views/LibraryBar.h"
+#include "UI/Views/Library/DawFilterBar.h"
+#include "UI/Views/Library/ImportDialog.h"
+#include "UI/Views/Library/LibraryBar.h"
+#include "UI/Views/Library/ProjectTree.h"
+#include "UI/Views/Library/ReadingProgress.h"
 #include "UI/Views/PluginFilter.h"
 #include "UI/Views/ProjectTable.h"
-#include "UI/Views/ProjectTree.h"
-#include "UI/Views/ReadingProgress.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,8 +1,8 @@
-#include "UI/Views/ProjectTree.h"
+#include "UI/Views/Library/ProjectTree.h"
 
 #include "App/Shell/Workstations.h"
+#include "UI/Look/FolderIcon.h"
 #include "UI/Look/SarnikLookAndFeel.h"
-#include "UI/Views/FolderIcon.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "UI/Views/ReadingProgress.h"
+#include "UI/Views/Library/ReadingProgress.h"
 
 #include "UI/Look/SarnikLookAndFeel.h"
 

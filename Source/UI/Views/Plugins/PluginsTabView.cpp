@@ -1,8 +1,8 @@
-#include "App/Window/PluginsTabView.h"
+#include "UI/Views/Plugins/PluginsTabView.h"
 
+#include "UI/Look/FolderIcon.h"
 #include "UI/Look/Palette.h"
 #include "UI/Look/SarnikLookAndFeel.h"
-#include "UI/Views/FolderIcon.h"
 #include "UI/Views/PluginFilter.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // The lane header column of the arrangement: the per-lane preview state, its
 // setters, the geometry of each lane's controls, painting, presses and tooltips.
 
-#include "App/Window/ArrangementView.h"
+#include "UI/Views/ProjectDetail/ArrangementView.h"
 
 #include "UI/Look/SarnikLookAndFeel.h"
 #include "UI/Views/DrawingHelpers.h"

@@ -2,7 +2,7 @@
 // sections, lane separators, ruler, tiles, the preview play head, the details
 // panel and the list of clips that could not be placed.
 
-#include "App/Window/ArrangementView.h"
+#include "UI/Views/ProjectDetail/ArrangementView.h"
 
 #include "UI/Look/SarnikLookAndFeel.h"
 

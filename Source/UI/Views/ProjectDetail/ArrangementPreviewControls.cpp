@@ -1,4 +1,4 @@
-#include "App/Window/ArrangementPreviewControls.h"
+#include "UI/Views/ProjectDetail/ArrangementPreviewControls.h"
 
 #include "UI/Look/SarnikLookAndFeel.h"
 

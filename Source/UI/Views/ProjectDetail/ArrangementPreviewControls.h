@@ -6,7 +6,7 @@
 // of the arrangement view; the view itself knows nothing of the preview.
 
 #include "App/ProjectView/PreviewControls.h"
-#include "App/Window/ArrangementView.h"
+#include "UI/Views/ProjectDetail/ArrangementView.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

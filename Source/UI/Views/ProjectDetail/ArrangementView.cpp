@@ -1,4 +1,4 @@
-#include "App/Window/ArrangementView.h"
+#include "UI/Views/ProjectDetail/ArrangementView.h"
 
 #include "UI/Look/Palette.h"
 #include "UI/Views/ProjectCells.h"

@@ -1,11 +1,11 @@
-#include "App/Window/ClipsView.h"
+#include "UI/Views/ProjectDetail/ClipsView.h"
 
-#include "App/Window/ArrangementView.h"
 #include "UI/Controls/DragGripCell.h"
 #include "UI/Look/Palette.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 #include "UI/Views/ClipTile.h"
 #include "UI/Views/ProjectCells.h"
+#include "UI/Views/ProjectDetail/ArrangementView.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "App/Window/DetailRowsPage.h"
+#include "UI/Views/ProjectDetail/DetailRowsPage.h"
 
 #include "UI/Look/Palette.h"
 #include "UI/Look/SarnikLookAndFeel.h"

@@ -1,4 +1,4 @@
-#include "App/Window/DragPicture.h"
+#include "UI/Views/ProjectDetail/DragPicture.h"
 
 #include "UI/Look/SarnikLookAndFeel.h"
 

@@ -1,4 +1,4 @@
-#include "App/Window/FindingsView.h"
+#include "UI/Views/ProjectDetail/FindingsView.h"
 
 #include "UI/Look/Palette.h"
 #include "UI/Look/SarnikLookAndFeel.h"

@@ -1,4 +1,4 @@
-#include "App/Window/InstrumentsView.h"
+#include "UI/Views/ProjectDetail/InstrumentsView.h"
 
 #include "UI/Look/Palette.h"
 #include "UI/Look/SarnikLookAndFeel.h"

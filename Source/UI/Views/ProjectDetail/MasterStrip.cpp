@@ -1,4 +1,4 @@
-#include "App/Window/MasterStrip.h"
+#include "UI/Views/ProjectDetail/MasterStrip.h"
 
 #include "UI/Look/SarnikLookAndFeel.h"
 #include "UI/Views/DrawingHelpers.h"

@@ -1,4 +1,4 @@
-#include "App/Window/PreviewNotice.h"
+#include "UI/Views/ProjectDetail/PreviewNotice.h"
 
 #include "App/ProjectView/PreviewControls.h"
 #include "UI/Look/SarnikLookAndFeel.h"

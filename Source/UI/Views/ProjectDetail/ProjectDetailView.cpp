@@ -1,8 +1,8 @@
-#include "App/Window/ProjectDetailView.h"
+#include "UI/Views/ProjectDetail/ProjectDetailView.h"
 
 #include "Core/Platform/WorkerPool.h"
+#include "UI/Look/FolderIcon.h"
 #include "UI/Look/SarnikLookAndFeel.h"
-#include "UI/Views/FolderIcon.h"
 
 #include <algorithm>
 #include <climits>

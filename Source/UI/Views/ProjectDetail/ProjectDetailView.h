@@ -7,18 +7,18 @@
 // main content hands it a finished detail model and receives its events.
 
 #include "App/ProjectDetail/ProjectDetails.h"
-#include "App/Window/ArrangementView.h"
-#include "App/Window/DetailRowsPage.h"
-#include "App/Window/SamplesView.h"
-#include "App/Window/ClipsView.h"
-#include "App/Window/FindingsView.h"
-#include "App/Window/InstrumentsView.h"
-#include "App/Window/MasterStrip.h"
-#include "App/Window/PluginsTabView.h"
-#include "App/Window/ProjectHeadInfo.h"
-#include "App/Window/SessionView.h"
 #include "UI/Controls/SarnikButton.h"
 #include "UI/Controls/SarnikTabBar.h"
+#include "UI/Views/Plugins/PluginsTabView.h"
+#include "UI/Views/ProjectDetail/ArrangementView.h"
+#include "UI/Views/ProjectDetail/ClipsView.h"
+#include "UI/Views/ProjectDetail/DetailRowsPage.h"
+#include "UI/Views/ProjectDetail/FindingsView.h"
+#include "UI/Views/ProjectDetail/InstrumentsView.h"
+#include "UI/Views/ProjectDetail/MasterStrip.h"
+#include "UI/Views/ProjectDetail/ProjectHeadInfo.h"
+#include "UI/Views/ProjectDetail/SamplesView.h"
+#include "UI/Views/ProjectDetail/SessionView.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

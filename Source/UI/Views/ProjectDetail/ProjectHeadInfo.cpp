@@ -1,8 +1,8 @@
-#include "App/Window/ProjectHeadInfo.h"
+#include "UI/Views/ProjectDetail/ProjectHeadInfo.h"
 
 #include "App/Shell/Workstations.h"
+#include "UI/Look/FolderIcon.h"
 #include "UI/Look/SarnikLookAndFeel.h"
-#include "UI/Views/FolderIcon.h"
 
 #include <cmath>
 

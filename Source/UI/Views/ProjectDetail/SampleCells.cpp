@@ -1,4 +1,4 @@
-#include "App/Window/SampleCells.h"
+#include "UI/Views/ProjectDetail/SampleCells.h"
 
 #include "UI/Look/Palette.h"
 #include "UI/Look/SarnikLookAndFeel.h"

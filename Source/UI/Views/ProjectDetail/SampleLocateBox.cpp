@@ -1,4 +1,4 @@
-#include "App/Window/SampleLocateBox.h"
+#include "UI/Views/ProjectDetail/SampleLocateBox.h"
 
 #include "UI/Look/Palette.h"
 #include "UI/Look/SarnikLookAndFeel.h"

@@ -1,4 +1,4 @@
-#include "App/Window/SamplesView.h"
+#include "UI/Views/ProjectDetail/SamplesView.h"
 
 #include "UI/Look/Palette.h"
 #include "UI/Look/SarnikLookAndFeel.h"

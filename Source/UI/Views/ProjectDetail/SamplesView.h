@@ -9,10 +9,10 @@
 // event. Rows, selection and the play head are kept by the rows' keys.
 
 #include "App/ProjectDetail/DetailRows.h"
-#include "App/Window/SampleCells.h"
-#include "App/Window/SampleLocateBox.h"
 #include "UI/Controls/SampleChoiceBar.h"
 #include "UI/Controls/SarnikTableHeader.h"
+#include "UI/Views/ProjectDetail/SampleCells.h"
+#include "UI/Views/ProjectDetail/SampleLocateBox.h"
 #include "UI/Views/ProjectTable.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

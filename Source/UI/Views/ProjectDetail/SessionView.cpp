@@ -1,9 +1,9 @@
-#include "App/Window/SessionView.h"
+#include "UI/Views/ProjectDetail/SessionView.h"
 
 #include "App/ProjectDetail/WaveCrop.h"
-#include "App/Window/ArrangementView.h"
 #include "UI/Look/Palette.h"
 #include "UI/Look/SarnikLookAndFeel.h"
+#include "UI/Views/ProjectDetail/ArrangementView.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "App/Window/SamplesPage.h"
+#include "UI/Views/Settings/SamplesPage.h"
 
 #include "Core/Platform/MessageDispatch.h"
 #include "UI/Look/Palette.h"

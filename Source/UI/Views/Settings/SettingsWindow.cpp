@@ -1,4 +1,4 @@
-#include "App/Window/SettingsWindow.h"
+#include "UI/Views/Settings/SettingsWindow.h"
 
 #include "UI/Look/Palette.h"
 

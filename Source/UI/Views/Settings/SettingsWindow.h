@@ -7,9 +7,9 @@
 // main content. Pages keep fixed indexes (0 General, 1 Look and Feel, 2 Audio,
 // 3 MIDI, 4 Samples, 5 Shortcuts); the side list shows the pages built so far.
 
-#include "App/Window/SamplesPage.h"
 #include "UI/Controls/SarnikButton.h"
 #include "UI/Controls/SettingsControls.h"
+#include "UI/Views/Settings/SamplesPage.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

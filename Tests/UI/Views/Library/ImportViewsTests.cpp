@@ -2,7 +2,7 @@
 // time left, steps, tabs and copy text, the log list's rows, the tiles' order,
 // the drop area's animation and the texts of the folder results.
 
-#include "UI/Views/ImportDialog.h"
+#include "UI/Views/Library/ImportDialog.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // page's card, the library bar giving way when narrow, and the chips of the
 // workstation filter.
 
-#include "UI/Views/LibraryView.h"
+#include "UI/Views/Library/LibraryView.h"
 
 #include <gtest/gtest.h>
 

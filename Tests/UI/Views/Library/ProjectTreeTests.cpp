@@ -1,7 +1,7 @@
 // The project tree: its items and layout, the item keys and the keyboard's
 // current item, clicks with and without modifiers, and the dragging of groups.
 
-#include "UI/Views/ProjectTree.h"
+#include "UI/Views/Library/ProjectTree.h"
 
 #include <gtest/gtest.h>
 

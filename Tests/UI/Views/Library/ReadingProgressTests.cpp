@@ -1,6 +1,6 @@
 // The reading chip's texts and visibility, and the update box's buttons and height.
 
-#include "UI/Views/ReadingProgress.h"
+#include "UI/Views/Library/ReadingProgress.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // hold in German, the header's sort cycle, the empty and "nothing missing"
 // states, scrolling limits and the saved list's record.
 
-#include "App/Window/PluginsTabView.h"
-#include "ViewShots.h"
+#include "Tests/UI/ViewShots.h"
+#include "UI/Views/Plugins/PluginsTabView.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // and the ruler; the play head of a sample on the tile that started it; the
 // lane headers' toggles, volume, drag handles and meters; the layout.
 
-#include "App/Window/ArrangementView.h"
+#include "UI/Views/ProjectDetail/ArrangementView.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // the save menu's text and clips, Ctrl+A, seeking from the note picture, and
 // the play head's fade after a stop.
 
-#include "App/Window/ClipsView.h"
-#include "ViewShots.h"
+#include "Tests/UI/ViewShots.h"
+#include "UI/Views/ProjectDetail/ClipsView.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The card that follows a file dragged out of the program.
 
-#include "App/Window/DragPicture.h"
 #include "Support/Pixels.h"
+#include "UI/Views/ProjectDetail/DragPicture.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // the first with the key), the natural sort that keeps the received order on
 // ties, the yellow bar and the counting line, and the empty state.
 
-#include "App/Window/FindingsView.h"
+#include "UI/Views/ProjectDetail/FindingsView.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // playing sample used on two tracks, clicks against drags, the colours of a
 // missing sample, and new contents that keep the scroll and hover.
 
-#include "App/Window/InstrumentsView.h"
-#include "ViewShots.h"
+#include "Tests/UI/ViewShots.h"
+#include "UI/Views/ProjectDetail/InstrumentsView.h"
 
 #include <gtest/gtest.h>
 

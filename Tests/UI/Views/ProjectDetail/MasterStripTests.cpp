@@ -2,9 +2,9 @@
 // state, the arrangement picture it draws with the played part, the hover line
 // and the badge, and the presses in the picture that seek at a fraction.
 
-#include "App/Window/MasterStrip.h"
-#include "Tests/App/Window/ViewShots.h"
 #include "Support/Pixels.h"
+#include "Tests/UI/ViewShots.h"
+#include "UI/Views/ProjectDetail/MasterStrip.h"
 
 #include <gtest/gtest.h>
 

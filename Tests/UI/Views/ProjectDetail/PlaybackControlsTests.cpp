@@ -2,10 +2,10 @@
 // hand: the arrangement's play button and play head, the one-time preview
 // notice and the master strip.
 
-#include "App/Window/ArrangementPreviewControls.h"
-#include "App/Window/MasterStrip.h"
-#include "App/Window/PreviewNotice.h"
 #include "Support/Pixels.h"
+#include "UI/Views/ProjectDetail/ArrangementPreviewControls.h"
+#include "UI/Views/ProjectDetail/MasterStrip.h"
+#include "UI/Views/ProjectDetail/PreviewNotice.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // the head with its pills and chips, the master strip's room, the tabs kept
 // across projects and the unreadable state.
 
-#include "App/Window/ProjectDetailView.h"
-#include "UI/Look/SarnikLookAndFeel.h"
 #include "Support/Pixels.h"
+#include "UI/Look/SarnikLookAndFeel.h"
+#include "UI/Views/ProjectDetail/ProjectDetailView.h"
 
 #include <gtest/gtest.h>
 

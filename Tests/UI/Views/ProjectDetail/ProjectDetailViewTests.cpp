@@ -3,8 +3,8 @@
 // the word on a tile whose sample is missing, silenced lanes, and the tab kept
 // across projects.
 
-#include "App/Window/ProjectDetailView.h"
 #include "Support/Pixels.h"
+#include "UI/Views/ProjectDetail/ProjectDetailView.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // row menu, what a click and a drop do, the labels of missing cells, and the
 // locate box's events, in particular which of its ends report a close.
 
-#include "App/Window/SamplesView.h"
+#include "UI/Views/ProjectDetail/SamplesView.h"
 
 #include <gtest/gtest.h>
 

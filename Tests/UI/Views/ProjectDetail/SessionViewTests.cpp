@@ -2,8 +2,8 @@
 // when the sample starts after the click, the grid's sizes and scrolling, the
 // arrow-key moves, and clicks that select rather than play.
 
-#include "App/Window/SessionView.h"
-#include "ViewShots.h"
+#include "Tests/UI/ViewShots.h"
+#include "UI/Views/ProjectDetail/SessionView.h"
 
 #include <gtest/gtest.h>
 

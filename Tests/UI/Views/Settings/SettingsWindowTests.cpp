@@ -3,12 +3,12 @@
 // list with the scripted chooser, the deferred removal, the projects line, and
 // pictures of the page in build/screenshots.
 
-#include "App/Window/SettingsWindow.h"
 #include "Core/Database/LibraryStore.h"
 #include "Core/Platform/MessageDispatch.h"
 #include "Support/TestSupport.h"
-#include "Tests/App/Window/ViewShots.h"
+#include "Tests/UI/ViewShots.h"
 #include "UI/Look/Palette.h"
+#include "UI/Views/Settings/SettingsWindow.h"
 
 #include <gtest/gtest.h>
 
