@@ -6,6 +6,76 @@
 
 namespace sarnik
 {
+namespace
+{
+juce::Path libraryIcon()
+{
+    juce::Path p;
+    for (float y : {2.0f, 6.0f, 10.0f})
+        p.addRectangle (1.0f, y, 12.0f, 2.0f);
+    return p;
+}
+
+juce::Path studioIcon()
+{
+    juce::Path p;
+    p.startNewSubPath (1.0f, 2.0f);
+    p.lineTo (13.0f, 2.0f);
+    p.lineTo (8.3f, 7.6f);
+    p.lineTo (8.3f, 12.4f);
+    p.lineTo (5.7f, 11.0f);
+    p.lineTo (5.7f, 7.6f);
+    p.closeSubPath();
+    return p;
+}
+
+juce::Path dnaIcon()
+{
+    juce::Path p;
+    const float twoPi = juce::MathConstants<float>::twoPi;
+    for (float phase : {0.0f, juce::MathConstants<float>::pi})
+    {
+        bool drawing = false;
+        for (int j = 0; j <= 48; ++j)
+        {
+            const float angle = (float)j * twoPi / 48.0f;
+            const bool hidden = std::cos (angle + phase) < 0.0f && 4.5f * std::abs (std::sin (angle)) < 1.45f;
+            const juce::Point<float> point (7.0f + 4.5f * std::sin (angle + phase), 1.0f + 12.0f * (float)j / 48.0f);
+            if (hidden)
+            {
+                drawing = false;
+                continue;
+            }
+            if (!drawing)
+                p.startNewSubPath (point);
+            else
+                p.lineTo (point);
+            drawing = true;
+        }
+    }
+    for (float y : {3.0f, 5.0f, 9.0f, 11.0f})
+    {
+        p.startNewSubPath (3.1f, y);
+        p.lineTo (10.9f, y);
+    }
+    return p;
+}
+
+juce::Path pluginIcon()
+{
+    // A plug: body, two prongs and the cable.
+    juce::Path p;
+    p.addRoundedRectangle (3.0f, 5.0f, 8.0f, 5.0f, 1.0f);
+    p.startNewSubPath (5.0f, 5.0f);
+    p.lineTo (5.0f, 2.0f);
+    p.startNewSubPath (9.0f, 5.0f);
+    p.lineTo (9.0f, 2.0f);
+    p.startNewSubPath (7.0f, 10.0f);
+    p.lineTo (7.0f, 13.0f);
+    return p;
+}
+} // namespace
+
 juce::Image logoImage()
 {
     juce::Image image (juce::Image::ARGB, 64, 64, true);
@@ -51,5 +121,10 @@ juce::Image gearImage()
     g.setColour (juce::Colours::white);
     g.fillPath (gear);
     return image;
+}
+
+juce::Array<juce::Path> mainTabIcons()
+{
+    return {libraryIcon(), studioIcon(), dnaIcon(), pluginIcon()};
 }
 } // namespace sarnik

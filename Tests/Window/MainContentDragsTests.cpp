@@ -9,7 +9,10 @@
 #include "Support/TestSupport.h"
 #include "Support/WindowPump.h"
 #include "UI/Controls/SarnikDialog.h"
+#include "Window/FileExport.h"
+#include "Window/LibraryMenus.h"
 #include "Window/MainContent.h"
+#include "Window/ProjectHost.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -44,12 +47,12 @@ public:
         content->setSize (1100, 700);
         auto recording = std::make_unique<RecordingFileDragOut>();
         drags = recording.get();
-        content->setFileDragOut (std::move (recording));
+        content->fileExport().setFileDragOut (std::move (recording));
         content->addImportFolders ({music.folder});
         if (!until ([&] { return !content->logic().readingActive(); }) || content->libraryView().projectTable().rows().size() != 1)
             return;
-        content->showProject (content->libraryView().projectTable().rows()[0].key);
-        opened = until ([&] { return content->isProjectLoaded(); });
+        content->project().showProject (content->libraryView().projectTable().rows()[0].key);
+        opened = until ([&] { return content->project().isProjectLoaded(); });
     }
 
     ~OpenedProject()
@@ -181,7 +184,7 @@ TEST (MainContentDrags, AnEmbeddedSampleIsUnpackedAndDragged)
     samples.onSaveSamples ({key});
     EXPECT_EQ (set.shell.lastProposal.getFileName(), details->sampleRows[0].name);
     EXPECT_EQ (set.saved.file ("Mine.wav").getSize(), file.getSize());
-    EXPECT_TRUE (set.content->lastSaveResult().startsWith ("File saved")) << set.content->lastSaveResult();
+    EXPECT_TRUE (set.content->fileExport().lastSaveResult().startsWith ("File saved")) << set.content->fileExport().lastSaveResult();
 }
 
 TEST (MainContentDrags, ThePluginsTabRevealsItsFilesInTheFileBrowser)
@@ -202,7 +205,7 @@ TEST (MainContentDrags, ThePluginsTabRevealsItsFilesInTheFileBrowser)
     // Several go through the menu of the layer in place.
     auto recording = std::make_unique<RecordingFileRevealer>();
     auto* revealer = recording.get();
-    set.content->setFileRevealer (std::move (recording));
+    set.content->fileExport().setFileRevealer (std::move (recording));
     plugins.onShowFiles ({set.fixture.getFullPathName(), set.data.folder.getFullPathName()});
     ASSERT_EQ (revealer->menus.size(), 1u);
     revealer->pick (2);
@@ -226,7 +229,7 @@ TEST (MainContentDrags, ClipsSaveAsFilesWithoutReplacingAnyAndSayWhatFailed)
     clips.onSaveFiles ({ids[0]});
     EXPECT_EQ (set.shell.lastProposal, set.data.folder.getChildFile (details->clipName (ids[0]) + ".mid"));
     EXPECT_EQ (noteOnsIn (set.saved.file ("Mine.mid")) > 0, true);
-    EXPECT_TRUE (set.content->lastSaveResult().startsWith ("File saved\nYour file is ready.")) << set.content->lastSaveResult();
+    EXPECT_TRUE (set.content->fileExport().lastSaveResult().startsWith ("File saved\nYour file is ready.")) << set.content->fileExport().lastSaveResult();
     EXPECT_TRUE (set.drags->drags.empty()) << "saving drags nothing";
 
     // The same name again keeps the first file and numbers the new one; the chooser now starts there.
@@ -244,7 +247,7 @@ TEST (MainContentDrags, ClipsSaveAsFilesWithoutReplacingAnyAndSayWhatFailed)
     folder.createDirectory();
     set.shell.scriptChooser ({folder});
     clips.onSaveFiles ({ids[0], -5, ids[1]});
-    EXPECT_EQ (set.content->lastSaveResult(),
+    EXPECT_EQ (set.content->fileExport().lastSaveResult(),
                "2 of 3 files saved\nSome files could not be saved:\nUnavailable item: one or more items could not be "
                "prepared\nSaved to: " + folder.getFullPathName());
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 2);
@@ -252,15 +255,15 @@ TEST (MainContentDrags, ClipsSaveAsFilesWithoutReplacingAnyAndSayWhatFailed)
     // A folder that cannot take the file: a clear failure, nothing else touched.
     set.shell.scriptChooser ({set.saved.file ("gone/Mine.mid")});
     clips.onSaveFiles ({ids[0]});
-    EXPECT_EQ (set.content->lastSaveResult(), "Could not save the file\nThe file could not be copied");
+    EXPECT_EQ (set.content->fileExport().lastSaveResult(), "Could not save the file\nThe file could not be copied");
     EXPECT_EQ (set.saved.file ("Mine.mid").loadFileAsString(), "mine, not to be replaced");
 
     // A cancelled chooser and keys of no kind do nothing.
     const auto calls = set.shell.calls.size();
     set.shell.scriptChooser ({});
     clips.onSaveFiles ({ids[0]});
-    EXPECT_EQ (set.content->lastSaveResult(), "Could not save the file\nThe file could not be copied");
-    set.content->saveItemsAsFiles ({"track:1", "nothing"});
+    EXPECT_EQ (set.content->fileExport().lastSaveResult(), "Could not save the file\nThe file could not be copied");
+    set.content->fileExport().saveItemsAsFiles ({"track:1", "nothing"});
     EXPECT_EQ (set.shell.calls.size(), calls + 1) << "only the cancelled chooser opened";
 }
 } // namespace sarnik
@@ -364,7 +367,7 @@ TEST (MainContentDrags, ANoteTrackDragsAsOneMidiFileWithEveryNoteAtItsPlace)
 
     // A second drag of the same track writes the same file again.
     juce::String error;
-    EXPECT_EQ (set.content->dragTrackAsMidi (lane, &lanes, error, false), file);
+    EXPECT_EQ (set.content->fileExport().dragTrackAsMidi (lane, &lanes, error, false), file);
     EXPECT_EQ (error, "");
 }
 
@@ -412,7 +415,7 @@ TEST (MainContentDrags, ATrackThatCannotBeMatchedOrIsAudioDragsNothing)
     for (const auto& c : cases)
     {
         juce::String error = "stale";
-        EXPECT_EQ (set.content->dragTrackAsMidi (c.lane, &lanes, error, c.prepare), juce::File()) << c.lane;
+        EXPECT_EQ (set.content->fileExport().dragTrackAsMidi (c.lane, &lanes, error, c.prepare), juce::File()) << c.lane;
         EXPECT_EQ (error, c.error) << c.lane << " prepare " << c.prepare;
     }
     // A lane without clips of its own (a group) has a track but nothing to write.
@@ -422,7 +425,7 @@ TEST (MainContentDrags, ATrackThatCannotBeMatchedOrIsAudioDragsNothing)
         {
             groupSeen = true;
             juce::String error;
-            EXPECT_EQ (set.content->dragTrackAsMidi (i, &lanes, error, false), juce::File());
+            EXPECT_EQ (set.content->fileExport().dragTrackAsMidi (i, &lanes, error, false), juce::File());
             EXPECT_EQ (error, "This track has no notes to export");
         }
     EXPECT_TRUE (groupSeen);
@@ -517,7 +520,7 @@ TEST (MainContentDrags, AnAudioTrackIsRenderedOnThePressAndDraggedAsAWavOnceRead
     EXPECT_EQ (set.drags->drags[0].source, &lanes);
     const juce::File file (set.drags->drags[0].paths[0]);
     const auto renderFolder = set.data.file ("tracks")
-                                  .getChildFile (juce::String (safeFileName (set.content->openProjectUid().toStdString(), "Project")))
+                                  .getChildFile (juce::String (safeFileName (set.content->project().openProjectUid().toStdString(), "Project")))
                                   .getChildFile ("Audio");
     EXPECT_EQ (file.getParentDirectory(), renderFolder.getChildFile ("lane" + juce::String (lane)));
     EXPECT_EQ (file.getFileName(), juce::String (safeFileName ("Chirp/1", "Track")) + ".wav");
@@ -538,15 +541,15 @@ TEST (MainContentDrags, AnAudioTrackIsRenderedOnThePressAndDraggedAsAWavOnceRead
 
     // A press on the ready lane gives the same file without a new render.
     juce::String error;
-    EXPECT_EQ (set.content->dragTrackAsMidi (lane, &lanes, error, true), file);
+    EXPECT_EQ (set.content->fileExport().dragTrackAsMidi (lane, &lanes, error, true), file);
     EXPECT_EQ (error, "");
     EXPECT_EQ (set.log.countStartingWith ("Audio track drag | /"), 1);
 
     // Loading the project again forgets the render and clears the lane.
-    set.content->loadProjectView (set.content->openProjectUid());
+    set.content->project().loadProjectView (set.content->project().openProjectUid());
     EXPECT_EQ (renderState (set, lane), nullptr);
-    ASSERT_TRUE (set.until ([&] { return set.content->isProjectLoaded(); }));
-    EXPECT_EQ (set.content->dragTrackAsMidi (lane, &lanes, error, true), juce::File()) << "it renders again";
+    ASSERT_TRUE (set.until ([&] { return set.content->project().isProjectLoaded(); }));
+    EXPECT_EQ (set.content->fileExport().dragTrackAsMidi (lane, &lanes, error, true), juce::File()) << "it renders again";
 }
 
 TEST (MainContentDrags, AnAudioTrackReadAgainIsRenderedAgainNotDraggedFromTheEarlierRender)
@@ -569,14 +572,14 @@ TEST (MainContentDrags, AnAudioTrackReadAgainIsRenderedAgainNotDraggedFromTheEar
     ASSERT_TRUE (writeChirpSet (changed.folder, true, "6").copyFileTo (stored));
     stored.setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::minutes (1));
     const auto* before = set.content->projectDetailView().details();
-    ASSERT_GE (set.content->projectActions().readAllAgain(), 0);
+    ASSERT_GE (set.content->menus().actions().readAllAgain(), 0);
     ASSERT_TRUE (set.until ([&] { return !set.content->logic().readingActive()
                                          && set.content->projectDetailView().details() != before; }));
-    ASSERT_TRUE (set.until ([&] { return set.content->isProjectLoaded(); }));
+    ASSERT_TRUE (set.until ([&] { return set.content->project().isProjectLoaded(); }));
     EXPECT_EQ (renderState (set, lane), nullptr) << "the rebuilt lanes show no render";
 
     juce::String error;
-    EXPECT_EQ (set.content->dragTrackAsMidi (lane, &lanes, error, true), juce::File())
+    EXPECT_EQ (set.content->fileExport().dragTrackAsMidi (lane, &lanes, error, true), juce::File())
         << "the render of the set as it was is not handed out";
     ASSERT_TRUE (set.until ([&] { return renderState (set, lane) == nullptr || !renderState (set, lane)->busy; }));
     ASSERT_TRUE (renderState (set, lane) != nullptr && renderState (set, lane)->ready);

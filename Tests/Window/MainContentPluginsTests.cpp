@@ -10,6 +10,8 @@
 #include "Support/WindowPump.h"
 #include "Tests/UI/ViewShots.h"
 #include "Window/MainContent.h"
+#include "Window/PluginOverview.h"
+#include "Window/ProjectHost.h"
 
 #include <gtest/gtest.h>
 
@@ -71,13 +73,13 @@ public:
         EXPECT_EQ (store.open(), "");
         content = std::make_unique<MainContent> (store, shell, false);
         content->setSize (1100, 700);
-        content->setPluginFolders (folders);
-        content->setSystemOpener (std::make_unique<RecordingOpener> (opened));
+        content->pluginOverview().setPluginFolders (folders);
+        content->pluginOverview().setSystemOpener (std::make_unique<RecordingOpener> (opened));
         content->addImportFolders ({music.folder});
         if (!until ([&] { return !content->logic().readingActive(); }) || content->libraryView().projectTable().rows().size() != 1)
             return;
-        content->showProject (content->libraryView().projectTable().rows()[0].key);
-        loaded = until ([&] { return content->isProjectLoaded(); });
+        content->project().showProject (content->libraryView().projectTable().rows()[0].key);
+        loaded = until ([&] { return content->project().isProjectLoaded(); });
     }
 
     ~PluginProject()
@@ -110,7 +112,7 @@ public:
         return "(no row)";
     }
 
-    bool checkDone() { return until ([&] { return !content->isPluginScanRunning(); }); }
+    bool checkDone() { return until ([&] { return !content->pluginOverview().isPluginScanRunning(); }); }
 
     const juce::File fixture = juce::File (SARNIK_FIXTURES_DIR).getChildFile ("dawproject/test-complex.dawproject");
     std::shared_ptr<platform::QueuedMessageDispatcher> dispatcher = std::make_shared<platform::QueuedMessageDispatcher>();
@@ -139,11 +141,11 @@ TEST (MainContentPlugins, aRescanThatFindsFewerPluginsChangesTheInstallStates)
     ASSERT_TRUE (project.tab().onScanWanted != nullptr) << "the load wires the tab";
     // Opening the plugins tab asks for the check.
     ASSERT_TRUE (project.content->projectDetailView().showTab (4));
-    EXPECT_TRUE (project.content->isPluginScanRunning());
+    EXPECT_TRUE (project.content->pluginOverview().isPluginScanRunning());
     EXPECT_FALSE (project.tab().rescanButton().isEnabled()) << "the tab shows the running check";
     ASSERT_TRUE (project.checkDone());
-    ASSERT_TRUE (project.content->installedPluginList().has_value());
-    EXPECT_EQ (project.content->installedPluginList()->entries.size(), 2u);
+    ASSERT_TRUE (project.content->pluginOverview().installedPluginList().has_value());
+    EXPECT_EQ (project.content->pluginOverview().installedPluginList()->entries.size(), 2u);
     EXPECT_EQ (project.stateOf ("Limiter"), "Installed");
     EXPECT_TRUE (project.tab().rescanButton().isEnabled());
     EXPECT_TRUE (project.tab().rescanButton().getTooltip().contains ("2 plugins found on this computer"));
@@ -154,7 +156,7 @@ TEST (MainContentPlugins, aRescanThatFindsFewerPluginsChangesTheInstallStates)
 
     // Shown again: the list is there, no second check.
     project.tab().onScanWanted (false);
-    EXPECT_FALSE (project.content->isPluginScanRunning());
+    EXPECT_FALSE (project.content->pluginOverview().isPluginScanRunning());
     EXPECT_EQ (project.folders->checks.load(), 1);
 
     // The plugin is removed and the user rescans.
@@ -162,7 +164,7 @@ TEST (MainContentPlugins, aRescanThatFindsFewerPluginsChangesTheInstallStates)
     project.tab().rescanButton().triggerClick();
     ASSERT_TRUE (project.until ([&] { return project.folders->checks.load() == 2; }, 5000));
     ASSERT_TRUE (project.checkDone());
-    EXPECT_EQ (project.content->installedPluginList()->entries.size(), 1u);
+    EXPECT_EQ (project.content->pluginOverview().installedPluginList()->entries.size(), 1u);
     EXPECT_TRUE (project.stateOf ("Limiter").startsWith ("Missing"));
     const auto missingShot = snapshotSaved (project.tab(), "plugins-after-rescan");
     EXPECT_EQ (pixels::countNear (missingShot, 0xff4caf50, statusColumn (project.tab()), 40), 0);
@@ -183,7 +185,7 @@ TEST (MainContentPlugins, aRescanThatFindsAPluginClearsItFromTheMissingSummary)
     const auto summary = [&] { return view.headTexts()[8]; };
     EXPECT_EQ (summary(), "") << "no check has run";
 
-    project.content->refreshPluginOverview (false);
+    project.content->pluginOverview().refreshPluginOverview (false);
     ASSERT_TRUE (project.checkDone());
     EXPECT_TRUE (project.stateOf ("Limiter").startsWith ("Missing"));
     EXPECT_EQ (summary(), "1 plugin missing: Limiter");
@@ -192,7 +194,7 @@ TEST (MainContentPlugins, aRescanThatFindsAPluginClearsItFromTheMissingSummary)
     EXPECT_GT (pixels::countNear (missingShot, 0xffecd23c, head, 40), 10) << "the yellow warning line";
 
     ASSERT_TRUE (project.plugins.file ("Effects/Limiter.vst3").createDirectory());
-    project.content->refreshPluginOverview (true);
+    project.content->pluginOverview().refreshPluginOverview (true);
     ASSERT_TRUE (project.checkDone());
     EXPECT_EQ (project.stateOf ("Limiter"), "Installed");
     EXPECT_EQ (summary(), "") << "nothing else of the project is missing";
@@ -207,19 +209,19 @@ TEST (MainContentPlugins, oneCheckRunsAtATime)
         GTEST_SKIP() << "fixtures not found";
     ASSERT_TRUE (project.loaded);
     project.folders->hold = true;
-    project.content->refreshPluginOverview (false);
+    project.content->pluginOverview().refreshPluginOverview (false);
     ASSERT_TRUE (project.until ([&] { return project.folders->checks.load() == 1; }));
     // Opening the tab again and pressing Rescan while the check runs start nothing.
-    project.content->refreshPluginOverview (false);
-    project.content->refreshPluginOverview (true);
+    project.content->pluginOverview().refreshPluginOverview (false);
+    project.content->pluginOverview().refreshPluginOverview (true);
     project.tab().onScanWanted (true);
     juce::Thread::sleep (50);
     EXPECT_EQ (project.folders->checks.load(), 1);
-    EXPECT_TRUE (project.content->isPluginScanRunning());
+    EXPECT_TRUE (project.content->pluginOverview().isPluginScanRunning());
     project.folders->release.signal();
     ASSERT_TRUE (project.checkDone());
     EXPECT_EQ (project.folders->checks.load(), 1);
-    EXPECT_TRUE (project.content->installedPluginList()->scanned);
+    EXPECT_TRUE (project.content->pluginOverview().installedPluginList()->scanned);
 }
 
 TEST (MainContentPlugins, aResultAfterTheMainContentHasGoneIsDropped)
@@ -229,7 +231,7 @@ TEST (MainContentPlugins, aResultAfterTheMainContentHasGoneIsDropped)
         GTEST_SKIP() << "fixtures not found";
     ASSERT_TRUE (project.loaded);
     project.folders->hold = true;
-    project.content->refreshPluginOverview (true);
+    project.content->pluginOverview().refreshPluginOverview (true);
     ASSERT_TRUE (project.until ([&] { return project.folders->checks.load() == 1; }));
     // The check finishes while the main content is taken down; its message is left behind.
     std::thread late ([&] {

@@ -7,6 +7,9 @@
 #include "Core/Platform/MessageDispatch.h"
 #include "Support/TestSupport.h"
 #include "Window/MainContent.h"
+#include "Window/ProjectHost.h"
+#include "Window/SampleLocating.h"
+#include "Window/SettingsHost.h"
 
 #include <gtest/gtest.h>
 
@@ -126,8 +129,8 @@ TEST (MainContent, ALocateBoxThatOutlivesTheContentHoldsNoneOfItsEvents)
     auto box = std::make_unique<SampleLocateBox> (LocateRequest{});
     {
         MainContent content (c.store, c.shell, false);
-        content.connectSampleLocateBox ("missing:/a/kick.wav", *box);
-        EXPECT_EQ (content.sampleLocateBox(), box.get());
+        content.sampleLocating().connectBox ("missing:/a/kick.wav", *box);
+        EXPECT_EQ (content.sampleLocating().box(), box.get());
         EXPECT_TRUE (box->onClosed && box->onUseFile && box->onChooseFile && box->onListen);
     }
     EXPECT_FALSE (box->onClosed || box->onUseFile || box->onChooseFile || box->onListen)
@@ -137,9 +140,9 @@ TEST (MainContent, ALocateBoxThatOutlivesTheContentHoldsNoneOfItsEvents)
     // A box that goes first is no longer the content's.
     MainContent content (c.store, c.shell, false);
     auto early = std::make_unique<SampleLocateBox> (LocateRequest{});
-    content.connectSampleLocateBox ("missing:/a/kick.wav", *early);
+    content.sampleLocating().connectBox ("missing:/a/kick.wav", *early);
     early.reset();
-    EXPECT_EQ (content.sampleLocateBox(), nullptr);
+    EXPECT_EQ (content.sampleLocating().box(), nullptr);
 }
 
 TEST (MainContent, TheMidiAndImportNotesTablesKeepTheirColumnsAcrossRuns)
@@ -185,10 +188,10 @@ TEST (MainContent, ASampleFolderSearchWithoutALibraryReadsNothingAndSaysWhy)
     Closed c;
     MainContent content (c.store, c.shell, false);
     test::LogCapture log;
-    content.searchSampleFoldersAgain();
-    content.refreshProjectsToReadAgain();
+    content.settings().searchSampleFoldersAgain();
+    content.settings().refreshProjectsToReadAgain();
     EXPECT_EQ (log.countStartingWith ("Sample folders | projects to search again not readable | database not open"), 1);
     EXPECT_FALSE (content.logic().readingActive());
-    EXPECT_EQ (content.settingsWindow(), nullptr) << "no window is opened by a count";
+    EXPECT_EQ (content.settings().settingsWindow(), nullptr) << "no window is opened by a count";
 }
 } // namespace sarnik

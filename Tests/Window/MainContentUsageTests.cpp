@@ -7,6 +7,7 @@
 #include "Support/TestSupport.h"
 #include "UI/Controls/SarnikDialog.h"
 #include "Window/MainContent.h"
+#include "Window/UsageReporting.h"
 
 #include <gtest/gtest.h>
 
@@ -30,12 +31,12 @@ TEST (MainContentUsage, WithoutALibraryThereIsNoRecorderAndNoQuestion)
     ::LibraryStore store (dataFolder);
     RecordingPlatformShell shell (dataFolder);
     MainContent content (store, shell, false);
-    EXPECT_EQ (content.usageRecorder(), nullptr);
-    content.countUsageFeature ("plugins.tab_opened", 1);
+    EXPECT_EQ (content.usageReport().usageRecorder(), nullptr);
+    content.usageReport().countUsageFeature ("plugins.tab_opened", 1);
     content.askUsageConsent();
     EXPECT_EQ (openDialog (content), nullptr);
-    EXPECT_FALSE (content.isConsentPromptPending());
-    content.showUsagePreview();
+    EXPECT_FALSE (content.usageReport().isConsentPromptPending());
+    content.usageReport().showUsagePreview();
     EXPECT_TRUE (shell.calls.empty());
     EXPECT_FALSE (folder.file ("data/usage.json").exists());
 }
@@ -60,11 +61,11 @@ TEST (MainContentUsage, TheQuestionWaitsForTheImportDialogAndTheAnswerDecidesWha
         {
             MainContent content (store, shell, false);
             content.setSize (1100, 700);
-            ASSERT_NE (content.usageRecorder(), nullptr);
+            ASSERT_NE (content.usageReport().usageRecorder(), nullptr);
             EXPECT_TRUE (data.file ("usage.json").existsAsFile()) << "written at once";
             content.askUsageConsent();
             EXPECT_EQ (openDialog (content), nullptr) << "an empty library is not asked";
-            EXPECT_FALSE (content.isConsentPromptPending());
+            EXPECT_FALSE (content.usageReport().isConsentPromptPending());
 
             content.addImportFolders ({music.folder});
             for (int waited = 0; waited < 30000 && content.logic().readingActive(); waited += 10)
@@ -76,23 +77,23 @@ TEST (MainContentUsage, TheQuestionWaitsForTheImportDialogAndTheAnswerDecidesWha
             ASSERT_FALSE (content.logic().readingActive());
             // The read ended with the import dialog open: the question waits for it.
             EXPECT_EQ (openDialog (content), nullptr);
-            EXPECT_TRUE (content.isConsentPromptPending());
-            const auto& errors = content.usageRecorder()->counters().errors;
+            EXPECT_TRUE (content.usageReport().isConsentPromptPending());
+            const auto& errors = content.usageReport().usageRecorder()->counters().errors;
             EXPECT_EQ (errors.count ("scan.unreadable.ableton"), 1u) << "counted before the question";
-            EXPECT_EQ (content.usageRecorder()->counters().countedFiles.size(), 1);
+            EXPECT_EQ (content.usageReport().usageRecorder()->counters().countedFiles.size(), 1);
 
             content.mainTabs().clickTab (2);
             content.mainTabs().clickTab (0);
-            EXPECT_TRUE (content.usageRecorder()->counters().features.empty()) << "no feature counts before consent";
+            EXPECT_TRUE (content.usageReport().usageRecorder()->counters().features.empty()) << "no feature counts before consent";
 
             ASSERT_TRUE (content.libraryView().importDialog().onClose);
             content.libraryView().importDialog().onClose();
             auto* question = openDialog (content);
             ASSERT_NE (question, nullptr);
             EXPECT_TRUE (log.contains ("Usage | consent question"));
-            EXPECT_FALSE (content.isConsentPromptPending());
+            EXPECT_FALSE (content.usageReport().isConsentPromptPending());
             question->finish (1);
-            EXPECT_EQ (content.usageRecorder()->consent(), consentGranted);
+            EXPECT_EQ (content.usageReport().usageRecorder()->consent(), consentGranted);
             EXPECT_TRUE (log.contains ("Usage | consent granted"));
             content.askUsageConsent();
             EXPECT_EQ (openDialog (content), nullptr) << "asked once";
@@ -102,14 +103,14 @@ TEST (MainContentUsage, TheQuestionWaitsForTheImportDialogAndTheAnswerDecidesWha
             content.mainTabs().clickTab (2);
             content.mainTabs().clickTab (0);
             content.mainTabs().clickTab (2);
-            EXPECT_EQ (content.usageRecorder()->counters().features.at ("music_dna.opened"), 2);
+            EXPECT_EQ (content.usageReport().usageRecorder()->counters().features.at ("music_dna.opened"), 2);
 
-            content.showUsagePreview();
+            content.usageReport().showUsagePreview();
             const auto preview = data.file ("usage_preview.json");
             ASSERT_TRUE (preview.existsAsFile());
             ASSERT_FALSE (shell.calls.empty());
             EXPECT_EQ (shell.calls.back().argument, preview.getFullPathName());
-            EXPECT_TRUE (dispatcher->drainUntil ([&] { return !content.usageRecorder()->isSending(); }, 5000));
+            EXPECT_TRUE (dispatcher->drainUntil ([&] { return !content.usageReport().usageRecorder()->isSending(); }, 5000));
         }
         const auto stored = juce::JSON::parse (data.file ("usage.json").loadFileAsString());
         EXPECT_FALSE ((bool) stored["running"]);

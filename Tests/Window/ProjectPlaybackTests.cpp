@@ -12,7 +12,9 @@
 #include "Support/WindowPump.h"
 #include "UI/Views/ProjectCells.h"
 #include "UI/Views/ProjectDetail/PreviewNotice.h"
+#include "Window/LibraryMenus.h"
 #include "Window/MainContent.h"
+#include "Window/ProjectHost.h"
 
 #include <gtest/gtest.h>
 
@@ -60,8 +62,8 @@ public:
         if (!until ([&] { return !content->logic().readingActive(); }) || content->libraryView().projectTable().rows().size() != 1)
             return;
         uid = content->libraryView().projectTable().rows()[0].key;
-        content->showProject (uid);
-        opened = until ([&] { return content->isProjectLoaded(); });
+        content->project().showProject (uid);
+        opened = until ([&] { return content->project().isProjectLoaded(); });
     }
 
     ~OpenedSet()
@@ -341,7 +343,7 @@ TEST (ProjectPlayback, TheProjectMenuChoosesAndForgetsTheMasterAndTheChoiceOutli
     };
     const auto offersForget = [&]
     {
-        auto menu = set.content->showProjectMenu ({set.uid}, {});
+        auto menu = set.content->menus().showProjectMenu ({set.uid}, {});
         for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
             if (it.getItem().itemID == 8)
                 return true;
@@ -362,7 +364,7 @@ TEST (ProjectPlayback, TheProjectMenuChoosesAndForgetsTheMasterAndTheChoiceOutli
     for (const auto& c : nothingChosen)
     {
         set.shell.scriptChooser (c.answer);
-        set.content->onMenuResult (7, selection);
+        set.content->menus().onMenuResult (7, selection);
         ASSERT_FALSE (set.shell.calls.empty());
         EXPECT_EQ (set.shell.calls.back().argument, "Choose the master file") << c.what;
         set.until ([] { return false; }, 300);
@@ -374,7 +376,7 @@ TEST (ProjectPlayback, TheProjectMenuChoosesAndForgetsTheMasterAndTheChoiceOutli
     chosen.getParentDirectory().createDirectory();
     OpenedSet::writeTone (chosen);
     set.shell.scriptChooser ({chosen});
-    set.content->onMenuResult (7, selection);
+    set.content->menus().onMenuResult (7, selection);
     EXPECT_TRUE (set.until ([&] { return storedMaster() == chosen.getFullPathName(); }, 5000)) << storedMaster();
     EXPECT_TRUE (set.until ([&] { return offersForget(); }, 5000)) << "the list read again knows the choice";
     EXPECT_TRUE (set.until ([&] { return stripName() == "master: final.wav, chosen by you"; }, 10000)) << stripName();
@@ -383,12 +385,12 @@ TEST (ProjectPlayback, TheProjectMenuChoosesAndForgetsTheMasterAndTheChoiceOutli
     set.content.reset();
     set.content = std::make_unique<MainContent> (set.store, set.shell, false);
     set.content->setSize (1100, 700);
-    set.content->showProject (set.uid);
-    ASSERT_TRUE (set.until ([&] { return set.content->isProjectLoaded(); }));
+    set.content->project().showProject (set.uid);
+    ASSERT_TRUE (set.until ([&] { return set.content->project().isProjectLoaded(); }));
     EXPECT_TRUE (set.until ([&] { return stripName() == "master: final.wav, chosen by you"; }, 10000)) << stripName();
 
     // Forgetting it clears the stored path and the project's own mix is found again.
-    set.content->onMenuResult (8, selection);
+    set.content->menus().onMenuResult (8, selection);
     EXPECT_TRUE (set.until ([&] { return storedMaster().isEmpty() && !offersForget(); }, 5000)) << storedMaster();
     EXPECT_TRUE (set.until ([&] { return stripName() == "master: live8.wav, same name as the project"; }, 10000)) << stripName();
 }
@@ -477,7 +479,7 @@ TEST (ProjectPlayback, ThePreviewPicturesSeekTheArrangementAtTheirFractionInTheS
     EXPECT_TRUE (players.table.heldProject().isEmpty());
 
     // A project that cannot be loaded leaves the strip without a picture.
-    content.showProject ("no-such-project");
+    content.project().showProject ("no-such-project");
     EXPECT_EQ (strip.previewWaveform(), nullptr);
     EXPECT_TRUE (strip.waveArea().isEmpty());
 }

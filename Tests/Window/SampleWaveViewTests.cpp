@@ -10,6 +10,8 @@
 #include "Support/WindowPump.h"
 #include "UI/Views/ProjectDetail/SampleCells.h"
 #include "Window/MainContent.h"
+#include "Window/ProjectHost.h"
+#include "Window/SampleWaveProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -66,8 +68,8 @@ public:
     bool open (const juce::String& fileName)
     {
         const auto uid = uidOf (fileName);
-        content->showProject (uid);
-        return until ([&] { return content->isProjectLoaded() && content->openProjectUid() == uid; });
+        content->project().showProject (uid);
+        return until ([&] { return content->project().isProjectLoaded() && content->project().openProjectUid() == uid; });
     }
 
     SamplesView& samples() { return content->projectDetailView().samplesView(); }
@@ -135,7 +137,7 @@ TEST (SampleWaveView, APresentSampleShowsItsWaveformAndAMissingOneStaysMissing)
     EXPECT_FALSE (lib.samples().shownRows()[0].missing);
     // Only the busy timer collects the answers: nothing here calls the collection itself.
     ASSERT_TRUE (lib.until ([&] { return lib.allHaveWaves(); }, 20000)) << "the embedded sample got no waveform";
-    EXPECT_TRUE (lib.until ([&] { return !lib.content->sampleWaveforms()->isWaiting(); }, 5000)) << "the polling ends";
+    EXPECT_TRUE (lib.until ([&] { return !lib.content->sampleWaves().waveforms()->isWaiting(); }, 5000)) << "the polling ends";
     const auto& instruments = lib.content->projectDetailView().details()->instrumentRows;
     const bool instrumentWave = std::any_of (instruments.begin(), instruments.end(), [] (const InstrumentRow& r)
     { return std::any_of (r.samples.begin(), r.samples.end(), [] (const InstrumentSampleRow& s) { return !s.waveColumns.empty(); }); });
@@ -153,9 +155,9 @@ TEST (SampleWaveView, APresentSampleShowsItsWaveformAndAMissingOneStaysMissing)
     ASSERT_TRUE (lib.open ("example-120.als"));
     const auto rows = lib.samples().shownRows();
     ASSERT_FALSE (rows.empty());
-    EXPECT_FALSE (lib.content->sampleWaveforms()->isWaiting() && lib.content->sampleWaveforms()->probe()->hasPending (lib.content->sampleWaveforms()->currentGeneration()))
+    EXPECT_FALSE (lib.content->sampleWaves().waveforms()->isWaiting() && lib.content->sampleWaves().waveforms()->probe()->hasPending (lib.content->sampleWaves().waveforms()->currentGeneration()))
         << "nothing of the missing samples is asked for";
-    EXPECT_TRUE (lib.content->sampleWaveforms()->sources().empty());
+    EXPECT_TRUE (lib.content->sampleWaves().waveforms()->sources().empty());
     lib.until ([] { return false; }, 300);
     for (const auto& row : lib.samples().shownRows())
     {
@@ -176,18 +178,18 @@ TEST (SampleWaveView, ClosingTheViewDropsTheProbeUntilTheProjectIsOpenedAgain)
     ASSERT_TRUE (lib.ready) << lib.log.all().joinIntoString ("\n");
 
     const auto uid = lib.uidOf ("audio-regions.dawproject");
-    lib.content->showProject (uid);
+    lib.content->project().showProject (uid);
     // The view closes right after the load, before the probe has answered.
-    ASSERT_TRUE (lib.until ([&] { return lib.content->isProjectLoaded(); }));
-    lib.content->cancelPreviewWork();
-    const auto* waves = lib.content->sampleWaveforms();
+    ASSERT_TRUE (lib.until ([&] { return lib.content->project().isProjectLoaded(); }));
+    lib.content->project().cancelPreviewWork();
+    const auto* waves = lib.content->sampleWaves().waveforms();
     ASSERT_NE (waves, nullptr);
     EXPECT_FALSE (waves->isWaiting());
     lib.until ([] { return false; }, 500);
     EXPECT_FALSE (lib.allHaveWaves()) << "a closed view is not filled";
 
     // Reopening the shown project reads nothing again but probes its samples anew.
-    lib.content->showProject (uid);
+    lib.content->project().showProject (uid);
     EXPECT_TRUE (lib.content->libraryView().isDetailVisible());
     EXPECT_TRUE (lib.until ([&] { return lib.allHaveWaves(); }, 20000));
 }

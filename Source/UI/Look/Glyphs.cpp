@@ -36,6 +36,7 @@ void drawGripDots (juce::Graphics& g, juce::Rectangle<float> area, bool active, 
     const float dot = 4.0f * scale;
     for (int row = -1; row <= 1; ++row)
         for (int side = -1; side <= 1; side += 2)
-            g.fillEllipse (cx + 3.0f * scale * (float) side - dot / 2, cy + 6.0f * scale * (float) row - dot / 2, dot, dot);
+            g.fillEllipse (cx + 3.0f * scale * (float)side - dot / 2, cy + 6.0f * scale * (float)row - dot / 2, dot,
+                           dot);
 }
 } // namespace sarnik

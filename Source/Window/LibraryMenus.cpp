@@ -1,11 +1,9 @@
-// The main content's project actions and the context menus of the library tab:
-// the project menu (of the table, the tree and the project view's Actions
-// button), the folder, removed and library menus, the confirmations and the
-// rename box. The changes themselves are ProjectActions' writer jobs.
-
-#include "Window/MainContent.h"
+#include "Window/LibraryMenus.h"
 
 #include "UI/Controls/SarnikDialog.h"
+#include "Window/MainContent.h"
+#include "Window/ProjectHost.h"
+#include "Window/SettingsHost.h"
 
 namespace sarnik
 {
@@ -33,60 +31,113 @@ juce::String counted (const char* text, int count)
 {
     return juce::translate (text).replace ("COUNT", juce::String (count));
 }
+
+juce::StringArray uidsOf (const std::vector<juce::String>& keys)
+{
+    juce::StringArray uids;
+    for (const auto& key : keys)
+        uids.add (key);
+    return uids;
+}
 } // namespace
 
-void MainContent::wireProjectMenus()
+LibraryMenus::LibraryMenus (MainContent& owner) : content (owner)
 {
-    actions = std::make_unique<ProjectActions> (libraryTab(), port);
-    actions->onLibraryChanged = [this] { loadProjectList(); };
-    actions->onRenameFailed = [this] (const juce::String& message)
+    connectActions();
+    connectTreeMenus();
+    connectTableMenu();
+    connectProjectView();
+    connectRelocation();
+}
+
+LibraryMenus::~LibraryMenus() = default;
+
+void LibraryMenus::connectActions()
+{
+    projectActions = std::make_unique<ProjectActions> (content.libraryTab(), content.libraryPort());
+    projectActions->onLibraryChanged = [this] { content.loadProjectList(); };
+    projectActions->onRenameFailed = [this] (const juce::String& message)
     {
         DialogSpec description;
         description.title = TRANS ("Rename project");
         description.message = message;
         description.confirmText = TRANS ("OK");
-        SarnikDialog::show (this, std::move (description), [] (int) {});
+        SarnikDialog::show (&content, std::move (description), [] (int) {});
     };
+}
 
-    auto& tree = library.projectTree();
+void LibraryMenus::connectTreeMenus()
+{
+    auto& tree = content.libraryView().projectTree();
     tree.onProjectContextMenu =
         [this] (const std::vector<juce::String>& keys, const juce::String& folder, juce::Point<int> screen)
-    {
-        juce::StringArray uids;
-        for (const auto& key : keys)
-            uids.add (key);
-        openProjectMenu (uids, screen, folder);
-    };
+    { openProjectMenu (uidsOf (keys), screen, folder); };
     tree.onAllProjectsMenu = [this] (juce::Point<int> screen) { showLibraryMenu (screen); };
     tree.onRemovedMenu = [this] (juce::Point<int> screen) { showRemovedMenu (screen); };
-    library.projectTable().onContextMenu = [this] (const std::vector<juce::String>& keys, juce::Point<int> screen)
-    {
-        juce::StringArray uids;
-        for (const auto& key : keys)
-            uids.add (key);
-        openProjectMenu (uids, screen, {});
-    };
+}
 
-    detailView->onProjectActions = [this] (juce::Point<int> screen)
+void LibraryMenus::connectTableMenu()
+{
+    content.libraryView().projectTable().onContextMenu = [this] (const std::vector<juce::String>& keys,
+                                                                 juce::Point<int> screen)
+    { openProjectMenu (uidsOf (keys), screen, {}); };
+}
+
+void LibraryMenus::connectProjectView()
+{
+    auto& detailView = content.projectDetailView();
+    detailView.onProjectActions = [this] (juce::Point<int> screen)
     {
-        if (openUid.isNotEmpty())
-            openProjectMenu ({openUid}, screen, {});
+        if (const auto& uid = content.project().openProjectUid(); uid.isNotEmpty())
+            openProjectMenu ({uid}, screen, {});
     };
-    detailView->onShowInExplorer = [this] (const juce::File& file)
+    detailView.onShowInExplorer = [this] (const juce::File& file)
     {
-        const auto error = controller.shell.revealInFileBrowser (file);
+        const auto error = content.logic().shell.revealInFileBrowser (file);
         if (error.isNotEmpty())
             log ("Project | file could not be shown | " + error);
     };
-    detailView->onSampleFolders = [this] { showSampleFolderSettings(); };
+    detailView.onSampleFolders = [this] { content.settings().showSampleFolderSettings(); };
 }
 
-void MainContent::showMenuAt (juce::PopupMenu menu, juce::Point<int> screen, std::function<void (int)> chosen)
+void LibraryMenus::connectRelocation()
+{
+    location = std::make_unique<LocationCommand> (content.libraryTab(), content.libraryPort(), content.logic().shell);
+    location->onLibraryChanged = [this] { content.loadProjectList(); };
+    location->onDialog = [this] (const LibraryRelocation::Dialog& dialog, std::function<void()> onConfirm)
+    {
+        DialogSpec description;
+        description.title = dialog.title;
+        description.message = dialog.text;
+        description.confirmText = dialog.buttons[0];
+        description.cancelText = dialog.buttons[1];
+        description.escapeCancels = true;
+        SarnikDialog::show (&content, std::move (description),
+                            [onConfirm] (int result)
+                            {
+                                if (result == 1 && onConfirm)
+                                    onConfirm();
+                            });
+    };
+}
+
+void LibraryMenus::chooseNewLibraryLocation (const juce::String& uid, const juce::String& folderPath)
+{
+    location->chooseNewLibraryLocation (uid, folderPath);
+}
+
+void LibraryMenus::relocateLibrary (const juce::String& uid, const juce::String& folderPath,
+                                    const juce::String& chosenPath)
+{
+    location->relocateLibrary (uid, folderPath, chosenPath);
+}
+
+void LibraryMenus::showMenuAt (juce::PopupMenu menu, juce::Point<int> screen, std::function<void (int)> chosen)
 {
     // The menu key has no mouse position: the menu opens over the library view.
     if (screen == juce::Point<int>())
-        screen = library.localPointToGlobal (library.getLocalBounds().getCentre());
-    juce::Component::SafePointer<MainContent> safe (this);
+        screen = content.libraryView().localPointToGlobal (content.libraryView().getLocalBounds().getCentre());
+    juce::Component::SafePointer<MainContent> safe (&content);
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({screen.x, screen.y, 1, 1}),
                         [safe, chosen = std::move (chosen)] (int result)
                         {
@@ -95,22 +146,22 @@ void MainContent::showMenuAt (juce::PopupMenu menu, juce::Point<int> screen, std
                         });
 }
 
-juce::PopupMenu MainContent::showProjectMenu (const juce::StringArray& uids, const juce::String& folderPath)
+juce::PopupMenu LibraryMenus::showProjectMenu (const juce::StringArray& uids, const juce::String& folderPath)
 {
-    return menuOf (projectMenuItems (actions->menuStateFor (uids, folderPath, isIdle())));
+    return menuOf (projectMenuItems (projectActions->menuStateFor (uids, folderPath, content.isIdle())));
 }
 
-void MainContent::openProjectMenu (const juce::StringArray& uids, juce::Point<int> screen,
+void LibraryMenus::openProjectMenu (const juce::StringArray& uids, juce::Point<int> screen,
                                    const juce::String& folderPath)
 {
     if (uids.isEmpty())
         return;
-    auto selection = actions->selectionOf (uids, folderPath);
+    auto selection = projectActions->selectionOf (uids, folderPath);
     showMenuAt (showProjectMenu (uids, folderPath), screen,
                 [this, selection] (int id) { onMenuResult (id, selection); });
 }
 
-void MainContent::onMenuResult (int id, const ProjectMenuSelection& selection)
+void LibraryMenus::onMenuResult (int id, const ProjectMenuSelection& selection)
 {
     if (selection.uids.isEmpty())
         return;
@@ -125,10 +176,10 @@ void MainContent::onMenuResult (int id, const ProjectMenuSelection& selection)
         switch (id)
         {
         case 1:
-            actions->restoreProjects (selection.uids);
+            projectActions->restoreProjects (selection.uids);
             break;
         case 2:
-            controller.shell.revealInFileBrowser (selection.file);
+            content.logic().shell.revealInFileBrowser (selection.file);
             break;
         case 3:
             confirmDeleteProjects (selection.uids);
@@ -141,35 +192,35 @@ void MainContent::onMenuResult (int id, const ProjectMenuSelection& selection)
     switch (id)
     {
     case 1:
-        showProject (uid);
+        content.project().showProject (uid);
         break;
     case 2:
         renameProject (uid);
         break;
     case 3:
-        actions->readProjectAgain (uid);
+        projectActions->readProjectAgain (uid);
         break;
     case 4:
-        controller.shell.revealInFileBrowser (selection.file);
+        content.logic().shell.revealInFileBrowser (selection.file);
         break;
     case 5:
-        actions->removeProjectsFromLibrary (selection.uids);
+        projectActions->removeProjectsFromLibrary (selection.uids);
         break;
     case 6:
     {
-        const auto row = libraryTab().projectRows().findByKey (uid);
-        libraryTab().setFavourite (uid, !(row && row->favorite));
+        const auto row = content.libraryTab().projectRows().findByKey (uid);
+        content.libraryTab().setFavourite (uid, !(row && row->favorite));
         break;
     }
     case 7:
     {
-        const auto& paths = libraryTab().uidToPath();
+        const auto& paths = content.libraryTab().uidToPath();
         const auto path = paths.find (uid);
-        players->chooseMasterFile (uid, path != paths.end() ? juce::File (path->second) : juce::File());
+        content.playback().chooseMasterFile (uid, path != paths.end() ? juce::File (path->second) : juce::File());
         break;
     }
     case 8:
-        players->setMasterChoice (uid, {});
+        content.playback().setMasterChoice (uid, {});
         break;
     case 10:
         chooseNewLibraryLocation (uid, {});
@@ -185,24 +236,24 @@ void MainContent::onMenuResult (int id, const ProjectMenuSelection& selection)
     }
 }
 
-void MainContent::showFolderMenu (const juce::String& path, juce::Point<int> screen)
+void LibraryMenus::showFolderMenu (const juce::String& path, juce::Point<int> screen)
 {
-    const auto menu = menuOf (folderMenuItems (1, true, actions->canChangeLibrary(), isIdle()));
+    const auto menu = menuOf (folderMenuItems (1, true, projectActions->canChangeLibrary(), content.isIdle()));
     showMenuAt (menu, screen, [this, path] (int result) { runFolderAction (path, result - 1); });
 }
 
-void MainContent::runFolderAction (const juce::String& folderPath, int action)
+void LibraryMenus::runFolderAction (const juce::String& folderPath, int action)
 {
     switch (action)
     {
     case 0:
-        libraryTab().startFolderScan (juce::File (folderPath), false, false, {}, {});
+        content.libraryTab().startFolderScan (juce::File (folderPath), false, false, {}, {});
         break;
     case 1:
-        controller.shell.revealInFileBrowser (juce::File (folderPath));
+        content.logic().shell.revealInFileBrowser (juce::File (folderPath));
         break;
     case 2:
-        actions->removeFolder (folderPath);
+        projectActions->removeFolder (folderPath);
         break;
     case 4:
         chooseNewLibraryLocation ({}, folderPath);
@@ -215,9 +266,9 @@ void MainContent::runFolderAction (const juce::String& folderPath, int action)
     }
 }
 
-void MainContent::showRemovedMenu (juce::Point<int> screen)
+void LibraryMenus::showRemovedMenu (juce::Point<int> screen)
 {
-    const int count = actions->removedCount();
+    const int count = projectActions->removedCount();
     if (count <= 0)
         return;
     juce::PopupMenu menu;
@@ -225,14 +276,14 @@ void MainContent::showRemovedMenu (juce::Point<int> screen)
     showMenuAt (menu, screen, [this, count] (int) { confirmDeleteAllRemoved (count); });
 }
 
-void MainContent::showLibraryMenu (juce::Point<int> screen)
+void LibraryMenus::showLibraryMenu (juce::Point<int> screen)
 {
-    const auto menu =
-        menuOf (libraryMenuItems (actions->canReadAllAgain(), isIdle(), libraryTab().projectRows().visibleCount()));
+    const auto menu = menuOf (libraryMenuItems (projectActions->canReadAllAgain(), content.isIdle(),
+                                                content.libraryTab().projectRows().visibleCount()));
     showMenuAt (menu, screen, [this] (int id) { onLibraryMenuResult (id); });
 }
 
-void MainContent::onLibraryMenuResult (int id)
+void LibraryMenus::onLibraryMenuResult (int id)
 {
     if (id == 3)
     {
@@ -246,17 +297,17 @@ void MainContent::onLibraryMenuResult (int id)
     description.message = TRANS ("This can take a long time.");
     description.confirmText = TRANS ("OK");
     description.cancelText = TRANS ("Cancel");
-    juce::Component::SafePointer<MainContent> safe (this);
-    description.canConfirm = [safe] { return safe != nullptr && safe->actions->canReadAllAgain(); };
-    SarnikDialog::show (this, std::move (description),
+    juce::Component::SafePointer<MainContent> safe (&content);
+    description.canConfirm = [safe] { return safe != nullptr && safe->menus().projectActions->canReadAllAgain(); };
+    SarnikDialog::show (&content, std::move (description),
                         [safe] (int result)
                         {
                             if (safe != nullptr && result == 1)
-                                safe->actions->readAllAgain();
+                                safe->menus().projectActions->readAllAgain();
                         });
 }
 
-void MainContent::confirmDeleteProjects (const juce::StringArray& uids)
+void LibraryMenus::confirmDeleteProjects (const juce::StringArray& uids)
 {
     if (uids.isEmpty())
         return;
@@ -271,7 +322,7 @@ void MainContent::confirmDeleteProjects (const juce::StringArray& uids)
     }
     else
     {
-        const auto name = actions->removedProjectName (uids[0]);
+        const auto name = projectActions->removedProjectName (uids[0]);
         if (name.isEmpty())
             return;
         description.title = TRANS ("Delete project from database?");
@@ -283,16 +334,16 @@ void MainContent::confirmDeleteProjects (const juce::StringArray& uids)
     description.confirmText = TRANS ("Delete");
     description.cancelText = TRANS ("Cancel");
     description.danger = true;
-    juce::Component::SafePointer<MainContent> safe (this);
-    SarnikDialog::show (this, std::move (description),
+    juce::Component::SafePointer<MainContent> safe (&content);
+    SarnikDialog::show (&content, std::move (description),
                         [safe, uids] (int result)
                         {
                             if (safe != nullptr && result == 1)
-                                safe->actions->deleteProjects (uids);
+                                safe->menus().projectActions->deleteProjects (uids);
                         });
 }
 
-void MainContent::confirmDeleteAllRemoved (int count)
+void LibraryMenus::confirmDeleteAllRemoved (int count)
 {
     DialogSpec description;
     description.title = TRANS ("Delete all removed projects?");
@@ -303,23 +354,23 @@ void MainContent::confirmDeleteAllRemoved (int count)
     description.confirmText = TRANS ("Delete");
     description.cancelText = TRANS ("Cancel");
     description.danger = true;
-    juce::Component::SafePointer<MainContent> safe (this);
-    SarnikDialog::show (this, std::move (description),
+    juce::Component::SafePointer<MainContent> safe (&content);
+    SarnikDialog::show (&content, std::move (description),
                         [safe] (int result)
                         {
                             if (safe != nullptr && result == 1)
-                                safe->actions->deleteAllRemoved();
+                                safe->menus().projectActions->deleteAllRemoved();
                         });
 }
 
-void MainContent::renameProject (const juce::String& uid)
+void LibraryMenus::renameProject (const juce::String& uid)
 {
     auto* window = new juce::AlertWindow (TRANS ("Rename project"), TRANS ("Leave empty to use the file name."),
-                                          juce::MessageBoxIconType::NoIcon, this);
-    window->addTextEditor ("name", actions->currentNameOf (uid));
+                                          juce::MessageBoxIconType::NoIcon, &content);
+    window->addTextEditor ("name", projectActions->currentNameOf (uid));
     window->addButton (TRANS ("Rename"), 1);
     window->addButton (TRANS ("Cancel"), 0);
-    juce::Component::SafePointer<MainContent> safe (this);
+    juce::Component::SafePointer<MainContent> safe (&content);
     juce::Component::SafePointer<juce::AlertWindow> box (window);
     window->enterModalState (true,
                              juce::ModalCallbackFunction::create (
@@ -327,14 +378,15 @@ void MainContent::renameProject (const juce::String& uid)
                                  {
                                      if (safe == nullptr || box == nullptr || result != 1)
                                          return;
-                                     safe->actions->renameProject (uid, box->getTextEditorContents ("name"));
+                                     safe->menus().projectActions->renameProject (uid,
+                                                                                  box->getTextEditorContents ("name"));
                                  }),
                              true);
 }
 
-void MainContent::openInWorkstation (const juce::File& file)
+void LibraryMenus::openInWorkstation (const juce::File& file)
 {
-    if (controller.shell.openWithDefaultApp (file).isNotEmpty())
+    if (content.logic().shell.openWithDefaultApp (file).isNotEmpty())
         log ("Open in DAW | not opened | " + file.getFullPathName());
 }
 } // namespace sarnik

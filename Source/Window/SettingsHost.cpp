@@ -1,13 +1,10 @@
-// The main content's settings window: at most one, opened by the gear and by the
-// project head's sample folders link, deleted after its close has been handled;
-// and what its Samples page asks of the library: the count of projects a change
-// of the sample folders concerns, and reading exactly those again.
-
-#include "Window/MainContent.h"
+#include "Window/SettingsHost.h"
 
 #include "Core/Database/AppConfig.h"
 #include "Core/Platform/MessageDispatch.h"
 #include "Core/Update/Scan/ImportErrorTexts.h"
+#include "Window/MainContent.h"
+#include "Window/ProjectHost.h"
 
 namespace sarnik
 {
@@ -19,7 +16,11 @@ void log (const juce::String& text)
 }
 } // namespace
 
-void MainContent::showSettingsWindow()
+SettingsHost::SettingsHost (MainContent& owner) : content (owner) {}
+
+SettingsHost::~SettingsHost() = default;
+
+void SettingsHost::showSettingsWindow()
 {
     if (settings != nullptr)
     {
@@ -29,24 +30,21 @@ void MainContent::showSettingsWindow()
         return;
     }
 
-    settings = std::make_unique<SettingsWindow> (port.appConfig(), controller.shell);
+    settings = std::make_unique<SettingsWindow> (content.libraryPort().appConfig(), content.logic().shell);
     settings->onSearchSampleFoldersNow = [this] { searchSampleFoldersAgain(); };
     settings->onSampleFoldersChanged = [this]
     {
         refreshProjectsToReadAgain();
-        detailView->setHeadOption (!port.sampleFolders().isEmpty());
+        content.projectDetailView().setHeadOption (!content.libraryPort().sampleFolders().isEmpty());
     };
     // Never deleted inside its own close handler: the next message does it.
-    settings->onClose = [safe = juce::Component::SafePointer<MainContent> (this)]
+    settings->onClose = [safe = juce::Component::SafePointer<MainContent> (&content)]
     {
         platform::postToMessageThread (
             [safe]
             {
-                if (safe == nullptr)
-                    return;
-                safe->settings.reset();
-                // Without a window manager nothing repaints what the window covered.
-                safe->repaint();
+                if (safe != nullptr)
+                    safe->settings().closeWindow();
             });
     };
     refreshProjectsToReadAgain();
@@ -55,37 +53,45 @@ void MainContent::showSettingsWindow()
     log ("Settings | window opened");
 }
 
-void MainContent::showSampleFolderSettings()
+void SettingsHost::closeWindow()
+{
+    settings.reset();
+    // Without a window manager nothing repaints what the window covered.
+    content.repaint();
+}
+
+void SettingsHost::showSampleFolderSettings()
 {
     showSettingsWindow();
     if (settings != nullptr)
         settings->showSamplesPage();
 }
 
-void MainContent::refreshProjectsToReadAgain()
+void SettingsHost::refreshProjectsToReadAgain()
 {
     if (settings == nullptr)
         return;
     std::optional<int> count;
-    if (auto* reader = port.reader())
+    if (auto* reader = content.libraryPort().reader())
     {
         juce::StringArray paths;
-        if (queryAvailableProjectPaths (*reader, !port.sampleFolders().isEmpty(), paths).isEmpty())
+        if (queryAvailableProjectPaths (*reader, !content.libraryPort().sampleFolders().isEmpty(), paths).isEmpty())
             count = paths.size();
     }
-    settings->setProjectsToReadAgain (count, !libraryTab().readingActive());
+    settings->setProjectsToReadAgain (count, !content.libraryTab().readingActive());
 }
 
-void MainContent::searchSampleFoldersAgain()
+void SettingsHost::searchSampleFoldersAgain()
 {
-    auto* reader = port.reader();
+    auto* reader = content.libraryPort().reader();
     if (reader == nullptr)
     {
         log ("Sample folders | projects to search again not readable | database not open");
         return;
     }
     juce::StringArray paths;
-    if (const auto error = queryAvailableProjectPaths (*reader, !port.sampleFolders().isEmpty(), paths);
+    if (const auto error =
+            queryAvailableProjectPaths (*reader, !content.libraryPort().sampleFolders().isEmpty(), paths);
         error.isNotEmpty())
     {
         log ("Sample folders | projects to search again not readable | " + error);
@@ -93,6 +99,6 @@ void MainContent::searchSampleFoldersAgain()
     }
     log ("Sample folders | search now | " + juce::String (paths.size()) + " projects");
     if (!paths.isEmpty())
-        libraryTab().startFolderScan ({}, true, false, paths, {});
+        content.libraryTab().startFolderScan ({}, true, false, paths, {});
 }
 } // namespace sarnik

@@ -1,12 +1,10 @@
-// The main content's part of the usage report: the recorder it owns, the
-// counting triggers of its views, the counts of each finished library update
-// and the one-time consent question.
-
-#include "Window/MainContent.h"
+#include "Window/UsageReporting.h"
 
 #include "Core/Database/LibraryStore.h"
 #include "UI/Controls/ConsentLists.h"
 #include "UI/Controls/SarnikDialog.h"
+#include "Window/MainContent.h"
+#include "Window/ProjectHost.h"
 
 namespace sarnik
 {
@@ -17,53 +15,64 @@ constexpr int musicDnaTab = 2;
 constexpr int pluginsDetailTab = 4;
 } // namespace
 
-void MainContent::createUsageRecorder()
+UsageReporting::UsageReporting (MainContent& owner) : content (owner)
 {
-    if (!store.isOpen())
-        return;
-    usage.reset();
-    usage = std::make_unique<UsageRecorder> (port, store.dataFolder());
+    countPluginsTab();
+    countMusicDna();
+    countUpdatesAndAsk();
+    askAfterImportDialog();
+    createUsageRecorder();
 }
 
-void MainContent::countUsageFeature (const juce::String& name, int n)
+UsageReporting::~UsageReporting() = default;
+
+void UsageReporting::createUsageRecorder()
+{
+    if (!content.libraryStore().isOpen())
+        return;
+    usage.reset();
+    usage = std::make_unique<UsageRecorder> (content.libraryPort(), content.libraryStore().dataFolder());
+}
+
+void UsageReporting::countUsageFeature (const juce::String& name, int n)
 {
     if (usage != nullptr)
         usage->countFeature (name, n);
 }
 
-void MainContent::countScanOutcomes (const FolderScan::Progress& progress)
+void UsageReporting::countScanOutcomes (const FolderScan::Progress& progress)
 {
     if (usage != nullptr)
         sarnik::countScanOutcomes (*usage, progress);
 }
 
-void MainContent::showUsagePreview()
+void UsageReporting::showUsagePreview()
 {
     if (usage == nullptr)
         return;
-    const auto preview = store.dataFolder().getChildFile ("usage_preview.json");
+    const auto preview = content.libraryStore().dataFolder().getChildFile ("usage_preview.json");
     if (!usage->writePreview (preview))
     {
         juce::Logger::writeToLog ("Usage | preview not written");
         return;
     }
-    if (const auto error = controller.shell.openWithDefaultApp (preview); error.isNotEmpty())
+    if (const auto error = content.logic().shell.openWithDefaultApp (preview); error.isNotEmpty())
         juce::Logger::writeToLog ("Usage | preview not opened | " + error);
 }
 
-bool MainContent::isWindowBusy()
+bool UsageReporting::isWindowBusy()
 {
     const auto* modal = juce::ModalComponentManager::getInstanceWithoutCreating();
-    return controller.tourActive || libraryTab().readingActive() || libraryTab().isScanning()
-           || (modal != nullptr && modal->getNumModalComponents() > 0) || library.importDialog().isVisible();
+    return content.logic().tourActive || content.libraryTab().readingActive() || content.libraryTab().isScanning() ||
+           (modal != nullptr && modal->getNumModalComponents() > 0) || content.libraryView().importDialog().isVisible();
 }
 
-void MainContent::askUsageConsent()
+void UsageReporting::askUsageConsent()
 {
     consentPromptPending = false;
-    if (usage == nullptr || !store.isOpen())
+    if (usage == nullptr || !content.libraryStore().isOpen())
         return;
-    const bool holdsProject = libraryTab().projectRows().size() > 0;
+    const bool holdsProject = content.libraryTab().projectRows().size() > 0;
     const int decision = consentPromptDecision (usage->consent(), holdsProject, isWindowBusy());
     if (decision == 2)
         consentPromptPending = true;
@@ -78,24 +87,30 @@ void MainContent::askUsageConsent()
     question.content = ConsentLists::usageLists();
     question.confirmText = TRANS ("Share anonymously");
     question.cancelText = TRANS ("No thanks");
-    SarnikDialog::show (this, std::move (question),
-                        [safe = juce::Component::SafePointer<MainContent> (this)] (int result)
+    SarnikDialog::show (&content, std::move (question),
+                        [safe = juce::Component::SafePointer<MainContent> (&content)] (int result)
                         {
-                            if (safe != nullptr && safe->usage != nullptr)
-                                safe->usage->setConsent (result == 1 ? consentGranted : consentDenied);
+                            if (safe != nullptr && safe->usageReport().usage != nullptr)
+                                safe->usageReport().usage->setConsent (result == 1 ? consentGranted : consentDenied);
                         });
 }
 
-void MainContent::wireUsage()
+void UsageReporting::countPluginsTab()
 {
-    detailView->onTabClicked = [this, earlier = std::move (detailView->onTabClicked)] (int index)
+    auto& detailView = content.projectDetailView();
+    detailView.onTabClicked = [this, earlier = std::move (detailView.onTabClicked)] (int index)
     {
         if (earlier)
             earlier (index);
-        if (detailView->tabIdAt (index) == pluginsDetailTab)
+        if (content.projectDetailView().tabIdAt (index) == pluginsDetailTab)
             countUsageFeature ("plugins.tab_opened", 1);
     };
+}
+
+void UsageReporting::countMusicDna()
+{
     // Counted after the tab has switched; a click on the tab shown goes to onCurrentTabClicked.
+    auto& tabBar = content.mainTabs();
     tabBar.onTabClicked = [this, earlier = std::move (tabBar.onTabClicked)] (int index)
     {
         if (earlier)
@@ -103,17 +118,26 @@ void MainContent::wireUsage()
         if (index == musicDnaTab)
             countUsageFeature ("music_dna.opened", 1);
     };
+}
+
+void UsageReporting::countUpdatesAndAsk()
+{
     // After the list was read again: the end of the last request of an update asks the question.
-    libraryTab().onRequestEnded = [this, earlier = std::move (libraryTab().onRequestEnded)] (
-                                      int row, const FolderScan::Progress& progress)
+    auto& tab = content.libraryTab();
+    tab.onRequestEnded =
+        [this, earlier = std::move (tab.onRequestEnded)] (int row, const FolderScan::Progress& progress)
     {
         countScanOutcomes (progress);
         if (earlier)
             earlier (row, progress);
-        if (!libraryTab().readingActive())
+        if (!content.libraryTab().readingActive())
             askUsageConsent();
     };
-    auto& dialog = library.importDialog();
+}
+
+void UsageReporting::askAfterImportDialog()
+{
+    auto& dialog = content.libraryView().importDialog();
     dialog.onClose = [this, earlier = std::move (dialog.onClose)]
     {
         if (earlier)
