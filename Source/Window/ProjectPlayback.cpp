@@ -32,6 +32,22 @@ ProjectPlayback::ProjectPlayback (LibraryPort& port, NativeChoosers& chooserAcce
       arrangementPlayback (play.arrangement), scenePlayback (play.scenes), table (play.table), master (play.master),
       commands (play.commands), controls (detailView.arrangementView())
 {
+    connectMaster();
+    connectTablePreview();
+    connectClipCommands();
+    connectClipPlayer();
+    connectSamplePlayer();
+    connectArrangementPlayer();
+    connectScenePlayer();
+    connectMasterStrip();
+    connectTimeline();
+    connectClipList();
+    connectSessionView();
+    connectSampleViews();
+}
+
+void ProjectPlayback::connectMaster()
+{
     master.databaseFile = library.databaseFile().getFullPathName().toStdString();
     master.stopPreviews = [this] { stopPreviews(); };
     master.enqueueUserWrite = [this] (WriteJob::Work work, WriteJob::Done done)
@@ -63,6 +79,10 @@ ProjectPlayback::ProjectPlayback (LibraryPort& port, NativeChoosers& chooserAcce
                                startTablePreview (project, position);
                            });
     };
+}
+
+void ProjectPlayback::connectTablePreview()
+{
     table.playback.onStateChanged = [this]
     {
         if (table.heldProject().isNotEmpty() && table.playback.reason() == "nothing_to_play")
@@ -76,13 +96,20 @@ ProjectPlayback::ProjectPlayback (LibraryPort& port, NativeChoosers& chooserAcce
     };
     table.playback.onTick = [this] { updatePreviewBar(); };
     table.onPreparationFailed = [this] { updatePreviewBar(); };
+}
 
+void ProjectPlayback::connectClipCommands()
+{
     commands.stopPreviews = [this] { stopPreviews(); };
     commands.setPlaybackNotice = [this] (std::int64_t clipId, const sarnikAudio::ClipProgramme& programme, std::int32_t parts)
     {
         if (showClipNotice)
             showClipNotice (clipId, clipPlaybackNotes (programme, parts));
     };
+}
+
+void ProjectPlayback::connectClipPlayer()
+{
     // A clip never plays together with a sample, a master, a scene or the arrangement.
     clips.onWillPlay = [this]
     {
@@ -96,6 +123,10 @@ ProjectPlayback::ProjectPlayback (LibraryPort& port, NativeChoosers& chooserAcce
     };
     clips.onStateChanged = clipShown;
     clips.onTick = clipShown;
+}
+
+void ProjectPlayback::connectSamplePlayer()
+{
     samples.onStateChanged = [this]
     {
         if (samples.loadingKey().isNotEmpty() || samples.loadedKey().isNotEmpty())
@@ -104,7 +135,10 @@ ProjectPlayback::ProjectPlayback (LibraryPort& port, NativeChoosers& chooserAcce
     };
     // A tick moves the play positions only; what stops and what is logged follows changes.
     samples.onTick = [this] { showSampleProgress(); };
+}
 
+void ProjectPlayback::connectArrangementPlayer()
+{
     arrangementPlayback.onTick = [this] { onArrangementPosition(); };
     arrangementPlayback.onStateChanged = [this] { onArrangementState(); };
     arrangementPlayback.onAutoInstruments = [this] (const std::vector<sarnikAudio::ArrangementAutoInstrument>& chosen)
@@ -127,7 +161,10 @@ ProjectPlayback::ProjectPlayback (LibraryPort& port, NativeChoosers& chooserAcce
         if (earlier)
             earlier();
     };
+}
 
+void ProjectPlayback::connectScenePlayer()
+{
     scenePlayback.view.playScene = [this] (std::int32_t scene)
     {
         if (showPlayingScene)
@@ -143,7 +180,10 @@ ProjectPlayback::ProjectPlayback (LibraryPort& port, NativeChoosers& chooserAcce
         if (showSceneStatus)
             showSceneStatus (text);
     };
+}
 
+void ProjectPlayback::connectMasterStrip()
+{
     auto& strip = masterStrip();
     strip.onPlay = [this]
     {
@@ -163,8 +203,11 @@ ProjectPlayback::ProjectPlayback (LibraryPort& port, NativeChoosers& chooserAcce
         if (const auto picture = masterStrip().previewWaveform())
             playArrangementFromTicks ((std::int64_t) std::llround ((double) picture->endTick * fraction));
     };
+}
 
-    // The lanes, tiles and lists of the project view.
+void ProjectPlayback::connectTimeline()
+{
+    auto& timeline = view.arrangementView();
     timeline.onPlayClicked = [this] { toggleArrangementPlayback(); };
     timeline.onPlayFrom = [this] (std::int64_t ticks) { playArrangementFromTicks (ticks); };
     timeline.onPlayClip = [this] (std::int64_t clip, std::int64_t sample) { toggleItemPlayback (clip, sample); };
@@ -178,11 +221,18 @@ ProjectPlayback::ProjectPlayback (LibraryPort& port, NativeChoosers& chooserAcce
     timeline.onAllTracksAuto = [this] { resetArrangementInstruments(); };
     showLaneTexts = [this] (int lane, const juce::String& label, const juce::String& tooltip)
     { view.arrangementView().setLaneTexts (lane, label, tooltip); };
+}
 
+void ProjectPlayback::connectClipList()
+{
     auto& clipList = view.clipsPage();
     clipList.onPlayClip = [this] (std::int64_t clip) { toggleClipPlayback (clip); };
     clipList.onSeek = [this] (std::int64_t clip, double at) { playClip (clip, at); };
     showClipNotice = [this] (std::int64_t clip, const juce::String& text) { view.clipsPage().setClipNotice (clip, text); };
+}
+
+void ProjectPlayback::connectSessionView()
+{
     auto& sessions = view.sessionPage();
     sessions.onPlayClip = [this] (std::int64_t clip, std::int64_t sample) { toggleItemPlayback (clip, sample); };
     sessions.onPlayScene = [this] (int scene) { toggleScenePlayback (scene); };
@@ -201,6 +251,10 @@ ProjectPlayback::ProjectPlayback (LibraryPort& port, NativeChoosers& chooserAcce
         view.arrangementView().setSecondaryPlayback (clip, progress);
         view.sessionPage().setSecondaryPlayback (clip, {progress.value_or (0.0), progress.has_value()});
     };
+}
+
+void ProjectPlayback::connectSampleViews()
+{
     auto& sampleList = view.samplesView();
     sampleList.onTogglePlay = [this] (const juce::String& key) { toggleSamplePlayback (key); };
     sampleList.onPlayFrom = [this] (const juce::String& key, double at) { playSampleRange (key, at); };

@@ -136,6 +136,18 @@ public:
     static constexpr const char* noticeSeenKey = "arrangementNoticeSeen";
 
 private:
+    void connectMaster();
+    void connectTablePreview();
+    void connectClipCommands();
+    void connectClipPlayer();
+    void connectSamplePlayer();
+    void connectArrangementPlayer();
+    void connectScenePlayer();
+    void connectMasterStrip();
+    void connectTimeline();
+    void connectClipList();
+    void connectSessionView();
+    void connectSampleViews();
     void timerCallback() override;
     void onArrangementPosition();
     void onArrangementState();
