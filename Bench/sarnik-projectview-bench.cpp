@@ -5,12 +5,12 @@
 // build alone (the floor), measured in the same run.
 
 #include "App/ProjectView/ProjectViewLoad.h"
-#include "App/Window/ProjectDetailView.h"
+#include "BenchFigures.h"
+#include "BenchLargeProject.h"
 #include "Core/Database/SarnikDatabase.h"
 #include "Core/Platform/MessageDispatch.h"
 #include "Core/Platform/WorkerPool.h"
-#include "BenchFigures.h"
-#include "BenchLargeProject.h"
+#include "UI/Views/ProjectDetail/ProjectDetailView.h"
 
 #include <algorithm>
 #include <iostream>

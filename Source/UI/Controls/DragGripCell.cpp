@@ -1,6 +1,6 @@
 #include "UI/Controls/DragGripCell.h"
 
-#include "UI/Views/ClipTile.h"
+#include "UI/Look/Glyphs.h"
 
 namespace sarnik
 {

@@ -4,6 +4,8 @@
 // column callbacks for saving the column state, filter buttons, a resize grip
 // with a wider catch area, keyboard sorting and a sort-telling title.
 
+#include "UI/Look/SarnikLookAndFeel.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -11,7 +13,9 @@
 
 namespace sarnik
 {
-class SarnikTableHeader : public juce::TableHeaderComponent, public juce::SettableTooltipClient
+class SarnikTableHeader : public juce::TableHeaderComponent,
+                          public juce::SettableTooltipClient,
+                          public MarkedColumns
 {
 public:
     SarnikTableHeader (std::function<bool (int)> columnPredicate, const juce::String& title,
@@ -35,8 +39,8 @@ public:
     void setFilterActive (int columnId, bool active);
     void setCentredColumns (std::set<int> ids) { centred = std::move (ids); }
     juce::Rectangle<int> filterButtonBounds (int columnId) const;
-    bool isFilterColumn (int columnId) const { return filters.count (columnId) > 0; }
-    bool isCentredColumn (int columnId) const { return centred.count (columnId) > 0; }
+    bool isFilterColumn (int columnId) const override { return filters.count (columnId) > 0; }
+    bool isCentredColumn (int columnId) const override { return centred.count (columnId) > 0; }
 
     /** The resizable visible column whose right edge lies within 7 px of x; 0 for none. */
     int gripColumnAt (int x) const;

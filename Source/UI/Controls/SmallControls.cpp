@@ -1,7 +1,7 @@
 #include "UI/Controls/SmallControls.h"
 
+#include "UI/Look/FolderIcon.h"
 #include "UI/Look/SarnikLookAndFeel.h"
-#include "UI/Views/FolderIcon.h"
 
 namespace sarnik
 {

@@ -1,7 +1,6 @@
 #include "UI/Look/SarnikLookAndFeel.h"
 
 #include "App/Shell/Workstations.h"
-#include "UI/Controls/SarnikTableHeader.h"
 
 #include <map>
 #include <mutex>
@@ -93,7 +92,7 @@ void SarnikLookAndFeel::drawTableHeaderColumn (juce::Graphics& g, juce::TableHea
                                                const juce::String& columnName, int columnId, int width, int height,
                                                bool isMouseOver, bool isMouseDown, int columnFlags)
 {
-    const auto* sarnikHeader = dynamic_cast<SarnikTableHeader*> (&header);
+    const auto* sarnikHeader = dynamic_cast<const MarkedColumns*> (&header);
     const bool filterable = sarnikHeader != nullptr && sarnikHeader->isFilterColumn (columnId);
 
     if (isMouseDown || (isMouseOver && !filterable))

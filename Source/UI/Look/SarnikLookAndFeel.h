@@ -10,6 +10,16 @@
 
 namespace sarnik
 {
+/** What the look asks of a table header it draws: which columns carry a filter
+    button and which are centred. The header control answers; the look knows no control. */
+class MarkedColumns
+{
+public:
+    virtual ~MarkedColumns() = default;
+    virtual bool isFilterColumn (int columnId) const = 0;
+    virtual bool isCentredColumn (int columnId) const = 0;
+};
+
 /** The default sans-serif typeface at a pixel height, "Bold" or "Regular". */
 juce::Font uiFont (float height, bool bold);
 

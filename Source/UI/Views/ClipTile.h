@@ -5,6 +5,7 @@
 // sample, a play head, a play button and a drag grip while hovered, a flash and
 // an outline. The areas of a tile also serve the views' hit tests.
 
+#include "UI/Look/Glyphs.h"
 #include "UI/Views/WaveformPainting.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -43,10 +44,4 @@ juce::Rectangle<int> clipDragGripArea (juce::Rectangle<int> tile, bool playable,
 
 void drawClipTile (juce::Graphics& g, juce::Rectangle<int> tile, const ClipTileStyle& style, const NoteStrip& notes,
                    const WaveDrawing* wave, const std::vector<ClipSegment>* segments);
-
-/** A play triangle, or two pause bars while playing, filling the area. */
-void drawPlayGlyph (juce::Graphics& g, juce::Rectangle<float> area, bool playing, juce::Colour colour);
-/** Two columns of three round dots of 4 x scale px, 6 x scale apart, centred; the accent when active, else grey. */
-void drawGripDots (juce::Graphics& g, juce::Rectangle<float> area, bool active, std::optional<juce::Colour> colour,
-                   float scale);
 } // namespace sarnik

@@ -1,0 +1,123 @@
+#pragma once
+
+// The program's settings window: a non-modal window of its own with a side list
+// of pages, the chosen page in a scrolling area and a Close button. The window
+// keeps no setting but the last page shown ("settings_page"); each page stores
+// its own, and what a page cannot do itself leaves as a window event for the
+// main content. Pages keep fixed indexes (0 General, 1 Look and Feel, 2 Audio,
+// 3 MIDI, 4 Samples, 5 Shortcuts); the side list shows the pages built so far.
+
+#include "UI/Controls/SarnikButton.h"
+#include "UI/Controls/SettingsControls.h"
+#include "UI/Views/Settings/SamplesPage.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace sarnik
+{
+class SettingsWindow : public juce::DocumentWindow
+{
+public:
+    /** The fixed page indexes, stored in "settings_page". */
+    enum PageIndex
+    {
+        generalPage = 0,
+        lookAndFeelPage = 1,
+        audioPage = 2,
+        midiPage = 3,
+        samplesPage = 4,
+        shortcutsPage = 5,
+        pageCount = 6
+    };
+
+    class Body : public juce::Component
+    {
+    public:
+        Body (AppConfig& settings, NativeChoosers& choosers);
+        ~Body() override;
+
+        std::function<void()> onClose;
+
+        /** Shows the page of the fixed index and hides the others; an index without a
+            page shows the first listed page. */
+        void showPage (int index);
+        /** The fixed index of the page shown. */
+        int shownPage() const { return shown; }
+        /** The fixed indexes of the listed pages, in side list order. */
+        std::vector<int> listedPages() const;
+        void refreshPages();
+
+        SettingsSidebar& sideList() { return sidebar; }
+        juce::Viewport& pageArea() { return viewport; }
+        SarnikButton& closeButton() { return close; }
+        SamplesPage& samples() { return samplesPageItself; }
+        juce::Component* pageAt (int index) const;
+
+        static constexpr int minimumPageHeight = 738;
+        static constexpr int buttonBarHeight = 52;
+        static constexpr int sideListWidth = 150;
+
+        void paint (juce::Graphics& g) override;
+        void resized() override;
+
+    private:
+        struct Page
+        {
+            int index;
+            juce::String name;
+            juce::Component* component;
+            std::function<void()> refresh;
+        };
+        void addPage (int index, const juce::String& name, juce::Component& component,
+                      std::function<void()> refresh = {});
+
+        AppConfig& settings;
+        SettingsSidebar sidebar;
+        juce::Viewport viewport;
+        juce::Component content;
+        SamplesPage samplesPageItself;
+        SarnikButton close;
+        std::vector<Page> pages;
+        int shown = -1;
+    };
+
+    /** The settings and the choosers must outlive the window. Nothing shows until the
+        owner makes the window visible. */
+    SettingsWindow (AppConfig& settings, NativeChoosers& choosers);
+    ~SettingsWindow() override;
+
+    /** Close button, Escape and the frame's close button. */
+    std::function<void()> onClose;
+    /** The Samples page's "Search now". */
+    std::function<void()> onSearchSampleFoldersNow;
+    /** A sample folder was added or removed. */
+    std::function<void()> onSampleFoldersChanged;
+
+    /** Refreshes what the pages show (the Samples page keeps its own list). */
+    void refreshPages();
+    /** Selects the Samples page without raising the side list's event and stores it. */
+    void showSamplesPage();
+    /** The count of projects to read again (none: not known) and whether a search may start. */
+    void setProjectsToReadAgain (std::optional<int> count, bool searchAllowed);
+
+    Body& body() { return *bodyComponent; }
+
+    /** The stored "settings_page" as an index: only decimal digits, below 6; else 0. */
+    static int readPageSetting (const juce::String& text);
+    /** Height for a primary display's usable height (none known: 790). */
+    static int windowHeightFor (std::optional<int> usableHeight);
+    static constexpr int windowWidth = 760;
+
+    void closeButtonPressed() override;
+    bool keyPressed (const juce::KeyPress& key) override;
+
+private:
+    AppConfig& settings;
+    std::unique_ptr<Body> bodyComponent;
+};
+} // namespace sarnik

@@ -1,0 +1,72 @@
+#pragma once
+
+// Tracks, clips and samples of the open project as files: dragged out of the
+// window, saved through "Save as..." (one item) or into a chosen folder
+// (several) with a box that tells the outcome, and the plugins tab's files shown
+// in the file browser.
+
+#include "Core/Export/SavedFiles.h"
+#include "Window/AudioTrackDrag.h"
+#include "Window/FileDragOut.h"
+#include "Window/FileReveal.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace sarnik
+{
+class MainContent;
+
+class FileExport
+{
+public:
+    /** Connects the drags and saves of the detail view's lanes, tiles and lists. */
+    explicit FileExport (MainContent& content);
+    ~FileExport();
+
+    /** Writes the clip's MIDI file and drags it from the source; the notice text goes to done. */
+    void dragClipAsMidi (std::int64_t clipId, juce::Component* source, std::function<void (const juce::String&)> done);
+    /** Drags the open project's sample of the key out as a file; an unknown key does nothing. */
+    void dragSample (const juce::String& key, juce::Component* source, std::function<void (const juce::String&)> done);
+    /** Writes the note lane's stored track as a MIDI file into the "tracks" folder and drags it from the
+        source; with prepareOnly nothing happens for a note lane. The file, or empty with the error text set. */
+    juce::File dragTrackAsMidi (int lane, juce::Component* source, juce::String& error, bool prepareOnly);
+    /** Saves items ("clip:" id or "sample:" key) as files: one through "Save as...", several into a folder. */
+    void saveItemsAsFiles (const juce::StringArray& itemKeys);
+    /** The lanes are built afresh: renders of the old ones no longer hold. */
+    void cancelAudioDrags();
+
+    /** The layer the file drags go through; tests put a recording one. */
+    void setFileDragOut (std::unique_ptr<FileDragOut> layer) { fileDrags = std::move (layer); }
+    /** The layer revealed files go through; tests put a recording one. */
+    void setFileRevealer (std::unique_ptr<FileRevealer> layer) { revealer = std::move (layer); }
+    /** The title and text of the last save result box, for tests. */
+    const juce::String& lastSaveResult() const { return lastSaveBox; }
+    /** The renders of audio tracks for dragging; none before the first press or drag of an audio lane. */
+    AudioTrackDrag* audioTrackDrag() const { return audioDrags.get(); }
+
+private:
+    void connectTiles();
+    void connectTrackLanes();
+    void connectClipList();
+    void connectSampleList();
+    void connectPluginFiles();
+    void connectInstruments();
+    juce::File clipMidiFile (std::int64_t clipId, const std::function<void (const juce::String&)>& done);
+    juce::File sampleFile (const juce::String& key, const std::function<void (const juce::String&)>& done);
+    juce::File prepareTrackMidi (const juce::File& file, const juce::String& error, juce::Component* source,
+                                 const juce::String& title);
+    bool startFileDrag (const juce::File& file, juce::Component& source);
+    void showSaveResult (const SaveReport& report);
+
+    MainContent& content;
+    std::unique_ptr<FileDragOut> fileDrags = std::make_unique<SystemFileDragOut>();
+    std::unique_ptr<FileRevealer> revealer;
+    juce::String lastSaveBox;
+    // Made by the first audio-lane press; it sets states on the arrangement view, so it goes first.
+    std::unique_ptr<AudioTrackDrag> audioDrags;
+};
+} // namespace sarnik

@@ -1,0 +1,56 @@
+#include "Window/FileReveal.h"
+
+namespace sarnik
+{
+namespace
+{
+void revealOne (const juce::String& path, FileRevealer& revealer)
+{
+    // A relative text names no place; the framework would take it from wherever the process runs.
+    if (! juce::File::isAbsolutePath (path))
+    {
+        juce::Logger::writeToLog ("File | could not be shown | not a full path: " + path);
+        return;
+    }
+    const juce::File file (path);
+    const auto error = revealer.showInFileBrowser (file.exists() ? file : file.getParentDirectory());
+    if (error.isNotEmpty())
+        juce::Logger::writeToLog ("File | could not be shown | " + error);
+}
+} // namespace
+
+juce::String SystemFileRevealer::showInFileBrowser (const juce::File& file)
+{
+    return shell.revealInFileBrowser (file);
+}
+
+void SystemFileRevealer::showMenu (juce::PopupMenu menu, std::function<void (int)> chosen)
+{
+    menu.showMenuAsync (juce::PopupMenu::Options(),
+                        [guard = std::weak_ptr<int> (alive), chosen = std::move (chosen)] (int result)
+                        {
+                            if (result != 0 && ! guard.expired() && chosen)
+                                chosen (result);
+                        });
+}
+
+void revealFiles (const juce::StringArray& paths, FileRevealer& revealer)
+{
+    if (paths.size() == 1)
+    {
+        revealOne (paths[0], revealer);
+        return;
+    }
+    // No files, nothing to pick from.
+    if (paths.isEmpty())
+        return;
+    juce::PopupMenu menu;
+    for (int i = 0; i < paths.size(); ++i)
+        menu.addItem (i + 1, paths[i], true);
+    revealer.showMenu (menu, [paths, &revealer] (int id)
+    {
+        if (id >= 1 && id <= paths.size())
+            revealOne (paths[id - 1], revealer);
+    });
+}
+} // namespace sarnik

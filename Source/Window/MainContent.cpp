@@ -1,0 +1,489 @@
+#include "Window/MainContent.h"
+
+#include "App/Shell/UiScale.h"
+#include "Core/Database/LibraryStore.h"
+#include "Core/Update/Samples/UserSampleChoices.h"
+#include "Core/Update/Scan/FolderScan.h"
+#include "UI/Look/SarnikLookAndFeel.h"
+#include "Window/Artwork.h"
+#include "Window/FileExport.h"
+#include "Window/LibraryMenus.h"
+#include "Window/LibraryWiring.h"
+#include "Window/PluginOverview.h"
+#include "Window/ProjectHost.h"
+#include "Window/SampleLocating.h"
+#include "Window/SampleWaveProbe.h"
+#include "Window/SettingsHost.h"
+#include "Window/UsageReporting.h"
+
+#include <cmath>
+
+namespace sarnik
+{
+using namespace palette;
+
+namespace
+{
+void log (const juce::String& text)
+{
+    juce::Logger::writeToLog (text);
+}
+
+double nowMs()
+{
+    return juce::Time::getMillisecondCounterHiRes();
+}
+
+/** The program's library read behind the controller's handle. */
+class FolderScanHandle : public ScanThreadHandle
+{
+public:
+    explicit FolderScanHandle (std::unique_ptr<FolderScan> s) : scan (std::move (s)) {}
+    FolderScan::Progress progress() override { return scan->progress(); }
+    void cancel() override { scan->cancel(); }
+    bool stopForQuit (int timeoutMs) override { return scan->stopForQuit (timeoutMs); }
+
+private:
+    std::unique_ptr<FolderScan> scan;
+};
+
+ScanFactory folderScansOf (::LibraryStore& store)
+{
+    return [&store] (const ScanRequest& request, const juce::StringArray& sampleFolders)
+               -> std::unique_ptr<ScanThreadHandle>
+    {
+        // Every read applies the user's sample choices.
+        std::vector<SampleChoice> choices;
+        if (store.isOpen())
+            if (const auto error = queryAllSampleChoices (store.reader(), choices); error.isNotEmpty())
+            {
+                log ("Sample choice | choices not readable | " + error);
+                choices.clear();
+            }
+        auto scan = std::make_unique<FolderScan> (request.folder, store.databaseFile(), store.writeQueue(),
+                                                  request.readUnchanged, request.readRemoved, sampleFolders,
+                                                  request.paths, std::move (choices));
+        if (!scan->start())
+            return nullptr;
+        return std::make_unique<FolderScanHandle> (std::move (scan));
+    };
+}
+
+} // namespace
+
+int MainContent::titleAreaWidth (bool shown)
+{
+    const int name = (int)std::ceil (uiFont (15.0f, true).getStringWidthFloat ("Sarnik"));
+    return (shown ? 32 : 2) + name;
+}
+
+MainContent::MainContent (::LibraryStore& libraryStore, PlatformShell& shell, bool lastRunUnclean)
+    : store (libraryStore), port (libraryStore), controller (
+                                                     port, shell, [] { return nowMs(); }, folderScansOf (libraryStore)),
+      tabBar ({TRANS ("Project library"), TRANS ("Filter studio"), TRANS ("Music DNA"), TRANS ("Plugins")},
+              TRANS ("Main views")),
+      instrumentPicker (TRANS ("Sound")), uiScaleChoice (TRANS ("UI Scale")),
+      studio (TRANS ("Filter studio"), TRANS ("Finds clips and samples across the library.")),
+      dna (TRANS ("Music DNA"), TRANS ("Statistics of your music over the years.")),
+      plugins (TRANS ("Plugins"), TRANS ("The plugins your projects use."))
+{
+    setOpaque (true);
+
+    // 1. Header: options, tab bar, picker, scale choice, volume, settings.
+    interfaceOptions();
+
+    // 2. The main views, hidden until the tab bar shows one.
+    for (auto* view : std::initializer_list<juce::Component*>{&library, &studio, &dna, &plugins})
+        addChildComponent (view);
+
+    // 6. The interface state, then 7. the tab bar's events and the tab it holds.
+    applyRestoredState (controller.restoreUiState());
+    tabBar.onTabChanged = [this] (int index) { showMainTab (index); };
+    for (int i = 0; i < 4; ++i)
+        if (auto* tab = tabBar.tabAt (i))
+            tab->setVisible (true);
+    showMainTab (tabBar.getCurrentTab());
+
+    // 8. The parts, in the order their connections need: the library tab's views and events, the
+    // project in the detail area, the menus, the missing samples, the players, the file exports.
+    settingsHost = std::make_unique<SettingsHost> (*this);
+    waves = std::make_unique<SampleWaveProbe> (*this);
+    pluginChecks = std::make_unique<PluginOverview> (*this);
+    libraryWiring = std::make_unique<LibraryWiring> (*this);
+    host = std::make_unique<ProjectHost> (*this);
+    libraryMenus = std::make_unique<LibraryMenus> (*this);
+    locating = std::make_unique<SampleLocating> (*this);
+    host->startPlayback();
+    files = std::make_unique<FileExport> (*this);
+
+    // 9. The first screen; 10. the usage report, with its recorder when the library is open.
+    decideFirstScreen (lastRunUnclean);
+    usage = std::make_unique<UsageReporting> (*this);
+}
+
+void MainContent::interfaceOptions()
+{
+    const auto options = controller.interfaceOptions();
+    setTooltipsEnabled (options.tooltips);
+    setSearchWhileTyping (options.searchWhileTyping);
+    setMotion (options.motionWaves, options.motionNotes);
+
+    addAndMakeVisible (tabBar);
+    tabBar.setTabIcons (mainTabIcons(), {false, false, true, true});
+    tabBar.setTabOrder ({0, 3, 1, 2});
+
+    addAndMakeVisible (instrumentPicker);
+    instrumentPicker.setItems ({TRANS ("Auto")}, 0);
+
+    juce::StringArray steps;
+    for (auto step : uiScaleSteps())
+        steps.add (uiScalePercentText (step));
+    uiScaleChoice.setItems (steps, 2);
+    uiScaleChoice.onChange = [this] (int index)
+    {
+        if (onUiScaleChosen && index >= 0 && index < (int)uiScaleSteps().size())
+            onUiScaleChosen (uiScaleSteps()[(size_t)index]);
+    };
+    addAndMakeVisible (uiScaleChoice);
+
+    volume.setSliderStyle (juce::Slider::LinearHorizontal);
+    volume.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    volume.setRange (0.0, 1.0, 0.01);
+    volume.setValue (0.8, juce::dontSendNotification);
+    volume.setTitle (TRANS ("Volume"));
+    volume.setTooltip (TRANS ("Volume"));
+    addAndMakeVisible (volume);
+
+    gear.setImage (gearImage());
+    gear.onClick = [this] { settings().showSettingsWindow(); };
+    addAndMakeVisible (gear);
+    logo = logoImage();
+
+    addChildComponent (chip);
+    chip.onVisibilityChanged = [this] { resized(); };
+    chip.onClick = [this]
+    {
+        if (library.libraryBar().onAddProjects)
+            library.libraryBar().onAddProjects();
+    };
+}
+
+void MainContent::applyRestoredState (const RestoredUiState& state)
+{
+    library.libraryBar().searchField().setRecentSearches (state.recentSearches);
+    if (!state.sectionOrder.isEmpty())
+        library.projectTree().setGroupOrder (state.sectionOrder);
+    library.setTreeWidth (state.libraryTreeWidth);
+    if (state.projectTableHeader.isNotEmpty())
+        library.projectTable().restoreColumnState (state.projectTableHeader);
+    libraryTab().sortProjects (library.projectTable().getSortColumnId(), library.projectTable().isSortForwards());
+    tabBar.setCurrentTab (state.mainTab);
+}
+
+void MainContent::decideFirstScreen (bool lastRunUnclean)
+{
+    if (const auto texts = controller.startTexts())
+    {
+        library.setHasProjects (false);
+        library.startView().setTexts (texts->headline, texts->second);
+        library.startView().setButtonShown (false);
+        return;
+    }
+
+    const double started = nowMs();
+    if (loadProjectList())
+        openImportDialogIfEmpty();
+    log ("Start | project list | ms " + juce::String (juce::roundToInt (nowMs() - started)) + " | " +
+         juce::String (libraryTab().projectRows().visibleCount()) + " projects");
+    const double lastStarted = nowMs();
+    libraryTab().restoreLastProject();
+    log ("Start | last project | ms " + juce::String (juce::roundToInt (nowMs() - lastStarted)));
+    libraryTab().scheduleIntegrityCheck (lastRunUnclean);
+}
+
+bool MainContent::loadProjectList()
+{
+    const bool loaded = libraryTab().loadProjectList();
+    host->cancelPreviewWork();
+    return loaded;
+}
+
+void MainContent::openImportDialogIfEmpty()
+{
+    if (!controller.shouldOpenImportDialog (libraryTab().projectRows().size()))
+        return;
+    tabBar.setCurrentTab (0);
+    showMainTab (0);
+    if (library.libraryBar().onAddProjects)
+        library.libraryBar().onAddProjects();
+}
+
+void MainContent::addImportFolders (const juce::Array<juce::File>& folders)
+{
+    libraryTab().addImportFolders (folders);
+    repaint();
+}
+
+void MainContent::openImportFolder (const juce::File& folder)
+{
+    libraryTab().openImportFolder (folder);
+    repaint();
+}
+
+void MainContent::stopScanAtQuit()
+{
+    controller.stopScanAtQuit();
+}
+
+MainContent::~MainContent()
+{
+    // Nothing the library tab reports reaches a part being taken down.
+    libraryTab().onBusyChanged = nullptr;
+    // The renders of audio tracks set states on the arrangement view: they go first.
+    files.reset();
+    settingsHost.reset();
+    // Takes back the ends of library reads; the call-out box may outlive this content.
+    locating.reset();
+    host->stopLoading();
+    waves.reset();
+    host->stopPlayback();
+    // 1. The timer; 5. the library read, which may be left running.
+    stopTimer();
+    libraryTab().setViews (nullptr);
+    stopScanAtQuit();
+    // The recorder saves its counters as it goes.
+    usage.reset();
+    tooltipWindow.reset();
+    // A plugin check still running ends before the views go.
+    pluginChecks.reset();
+    libraryMenus.reset();
+    host.reset();
+    libraryWiring.reset();
+}
+
+ProjectDetailView& MainContent::projectDetailView()
+{
+    return host->view();
+}
+
+ProjectPlayback& MainContent::playback()
+{
+    return host->playback();
+}
+
+ProjectPlayback* MainContent::playbackIfMade()
+{
+    return host != nullptr ? host->playbackIfMade() : nullptr;
+}
+
+void MainContent::askUsageConsent()
+{
+    usage->askUsageConsent();
+}
+
+void MainContent::showMainTab (int index)
+{
+    juce::Component* views[] = {&library, &studio, &dna, &plugins};
+    for (int i = 0; i < 4; ++i)
+        views[i]->setVisible (i == index);
+    if (controller.tourActive)
+        return;
+    if (!controller.isRestoring())
+        controller.showMainTab (index);
+}
+
+void MainContent::setTooltipsEnabled (bool on)
+{
+    if (!on)
+    {
+        tooltipWindow.reset();
+        library.importDialog().setShowTooltips (false);
+        return;
+    }
+    if (tooltipWindow == nullptr)
+        tooltipWindow = std::make_unique<juce::TooltipWindow> (this, 700);
+    library.importDialog().setShowTooltips (on);
+}
+
+void MainContent::setSearchWhileTyping (bool on)
+{
+    library.libraryBar().searchField().setSearchWhileTyping (on);
+}
+
+void MainContent::setMotion (bool, bool) {}
+
+void MainContent::showUiScale (double scale)
+{
+    const int index = uiScaleStepIndex (scale);
+    if (index >= 0)
+    {
+        uiScaleChoice.setItems (uiScaleChoice.getItems(), index);
+        return;
+    }
+    uiScaleChoice.setItems (uiScaleChoice.getItems(), -1);
+    uiScaleChoice.setCaption (uiScalePercentText (scale));
+}
+
+void MainContent::updateBusyTimer()
+{
+    BusyWork work;
+    work.readingActive = controller.readingActive();
+    work.sampleProbeBusy = waves != nullptr && waves->isWaiting();
+    switch (MainContentController::busyTimerChange (work, isTimerRunning()))
+    {
+    case MainContentController::TimerChange::start:
+        startTimer (10);
+        break;
+    case MainContentController::TimerChange::stop:
+        stopTimer();
+        break;
+    case MainContentController::TimerChange::none:
+        break;
+    }
+}
+
+void MainContent::timerCallback()
+{
+    libraryTab().pollFolderScan();
+    waves->collect();
+    updateBusyTimer();
+}
+
+void MainContent::paint (juce::Graphics& g)
+{
+    g.fillAll (colour (background));
+    const int band = juce::jmin (headerHeight, getHeight());
+    g.setColour (colour (panelLight));
+    g.fillRect (0, 0, getWidth(), band);
+    g.setColour (colour (line));
+    g.fillRect (0, band - 1, getWidth(), 1);
+
+    if (logoShown && logo.isValid())
+        g.drawImageWithin (logo, 12, (band - 22) / 2, 22, 22, juce::RectanglePlacement::centred);
+    drawWordmark (g, logoShown ? 42 : 12, band / 2, 15.0f);
+
+    g.setFont (uiFont (11.0f, false));
+    g.setColour (colour (textDim));
+    if (!header.soundLabelArea.isEmpty())
+    {
+        g.drawText (TRANS ("Sound"), header.soundLabelArea, juce::Justification::centredRight, true);
+        drawStrokeIcon (
+            g, icons::headphones,
+            {(float)header.soundLabelArea.getX(), (float)header.soundLabelArea.getCentreY() - 6.5f, 13.0f, 13.0f},
+            colour (textDim));
+    }
+    if (!header.volumeArea.isEmpty())
+        drawStrokeIcon (g, icons::speaker,
+                        {(float)header.volumeArea.getX(), (float)header.volumeArea.getCentreY() - 7.0f, 14.0f, 14.0f},
+                        colour (textDim));
+}
+
+void MainContent::layoutHeader (juce::Rectangle<int> area)
+{
+    const int label = (int)std::ceil (uiFont (11.0f, false).getStringWidthFloat (TRANS ("Sound"))) + 19;
+    const int title = titleAreaWidth (true) + 24;
+    tabBar.setCollapsed (true);
+    const int compactWidth = tabBar.getIdealWidth();
+    tabBar.setCollapsed (false);
+    const int labelledWidth = tabBar.getIdealWidth();
+    const bool chipActive = chip.isVisible();
+    const auto labelled = computeHeaderLayout (area, labelledWidth, label, title, chipActive);
+    const bool useLabelled = labelled.showScaleIcon && labelled.showTitleMark;
+    header = useLabelled ? labelled : computeHeaderLayout (area, compactWidth, label, title, chipActive);
+    tabBar.setCollapsed (!useLabelled);
+
+    logoShown = header.showTitleMark;
+    titleRect = {12, 0, titleAreaWidth (logoShown), headerHeight};
+    gear.setBounds (header.gearArea.withSizeKeepingCentre (32, 32));
+    uiScaleChoice.setIcon (header.showScaleIcon ? 4 : 0);
+    uiScaleChoice.setBounds (header.scaleArea.withSizeKeepingCentre (header.scaleArea.getWidth(), 32));
+    instrumentPicker.setBounds (header.pickerArea.withSizeKeepingCentre (150, 32));
+    instrumentPicker.setVisible (!header.pickerArea.isEmpty());
+    tabBar.setBounds (header.tabArea.withY (area.getY()).withHeight (area.getHeight()));
+    volume.setVisible (!header.volumeArea.isEmpty());
+    volume.setBounds (header.volumeArea.withTrimmedLeft (20));
+    chip.setBounds (header.chipArea.withSizeKeepingCentre (header.chipArea.getWidth(), 30));
+    chip.setVisibleState (header.chipMode);
+}
+
+void MainContent::resized()
+{
+    auto bounds = getLocalBounds();
+    const auto band = bounds.removeFromTop (juce::jmin (headerHeight, bounds.getHeight()));
+    layoutHeader (band);
+    for (auto* view : std::initializer_list<juce::Component*>{&library, &studio, &dna, &plugins})
+        view->setBounds (bounds);
+}
+
+void MainContent::mouseUp (const juce::MouseEvent& event)
+{
+    if (titleRect.contains (event.getPosition()))
+        log ("Window | about requested");
+}
+
+juce::MouseCursor MainContent::getMouseCursor()
+{
+    return titleRect.contains (getMouseXYRelative()) ? juce::MouseCursor::PointingHandCursor
+                                                     : juce::MouseCursor::NormalCursor;
+}
+
+bool MainContent::keyPressed (const juce::KeyPress&)
+{
+    return false;
+}
+
+bool MainContent::isInterestedInFileDrag (const juce::StringArray& paths)
+{
+    return !paths.isEmpty() && !ownDragActive;
+}
+
+void MainContent::dropHintChanged()
+{
+    const bool idleDialog = library.importDialog().isVisible() && library.importDialog().phase() == 0;
+    library.importDialog().setDragState (dragHover && idleDialog, dragRefused && idleDialog);
+    repaint();
+}
+
+void MainContent::fileDragEnter (const juce::StringArray& paths, int, int)
+{
+    dragHover = true;
+    dragRefused = dropHoldsNonFolder (paths);
+    dropHintChanged();
+}
+
+void MainContent::fileDragExit (const juce::StringArray&)
+{
+    dragHover = false;
+    dragRefused = false;
+    dropHintChanged();
+}
+
+void MainContent::filesDropped (const juce::StringArray& paths, int, int)
+{
+    const bool refused = dropHoldsNonFolder (paths);
+    dragHover = false;
+    dragRefused = false;
+    dropHintChanged();
+    if (refused)
+    {
+        log ("Drop | refused | " + juce::String (paths.size()) + " items, not all folders");
+        return;
+    }
+    libraryTab().dropPaths (paths);
+}
+
+void MainContent::paintOverChildren (juce::Graphics& g)
+{
+    if (!dragHover || (library.importDialog().isVisible() && library.importDialog().phase() == 0))
+        return;
+    const auto area = getLocalBounds().reduced (8);
+    g.setColour (juce::Colour (0xff17191c).withAlpha (0.82f));
+    g.fillRoundedRectangle (area.toFloat(), 10.0f);
+    const auto hint = juce::Colour (dragRefused ? 0xff8b9099 : 0xffff8c00);
+    g.setColour (hint);
+    g.drawRoundedRectangle (getLocalBounds().reduced (9).toFloat(), 10.0f, 2.0f);
+    g.setFont (uiFont (15.0f, true));
+    g.drawFittedText (dragRefused ? TRANS ("Drop folders, not files") : TRANS ("Drop folders to add projects"),
+                      getLocalBounds().reduced (32), juce::Justification::centred, 2);
+}
+} // namespace sarnik

@@ -1,0 +1,163 @@
+#pragma once
+
+// The one component inside the main window: the header with its controls, the
+// four main views behind the tab bar, and folders dropped onto the window. It
+// owns the parts that wire the headless controllers to the views, one job each,
+// builds them in the order their connections need and takes them down in a
+// fixed order. Its logic sits in the headless MainContentController.
+
+#include "App/Content/MainContentController.h"
+#include "UI/Controls/SarnikButton.h"
+#include "UI/Controls/SarnikTabBar.h"
+#include "UI/Views/Library/LibraryView.h"
+#include "UI/Views/Library/ReadingProgress.h"
+#include "Window/HeaderLayout.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+class LibraryStore;
+
+namespace sarnik
+{
+class FileExport;
+class LibraryMenus;
+class LibraryWiring;
+class PluginOverview;
+class ProjectDetailView;
+class ProjectHost;
+class ProjectPlayback;
+class SampleLocating;
+class SampleWaveProbe;
+class SettingsHost;
+class UsageReporting;
+
+class MainContent : public juce::Component,
+                    public juce::FileDragAndDropTarget,
+                    public juce::DragAndDropContainer,
+                    private juce::Timer
+{
+public:
+    MainContent (::LibraryStore& store, PlatformShell& shell, bool lastRunUnclean);
+    ~MainContent() override;
+
+    std::function<void()> onChooseFolders;
+    std::function<void (double)> onUiScaleChosen;
+
+    void showUiScale (double scale);
+    void openImportFolder (const juce::File& folder);
+    void openImportDialogIfEmpty();
+    void addImportFolders (const juce::Array<juce::File>& folders);
+    /** Reads the project list again and shows the table. */
+    bool loadProjectList();
+    static int titleAreaWidth (bool logoShown);
+    void updateBusyTimer();
+    bool isIdle() const { return controller.isIdle(); }
+
+    void showMainTab (int index);
+    void layoutHeader (juce::Rectangle<int> area);
+    void setTooltipsEnabled (bool on);
+    void setSearchWhileTyping (bool on);
+    void setMotion (bool waves, bool notes);
+
+    /** The steps after the window has appeared; of later builds, these do nothing yet. */
+    void maybeStartTour() {}
+    void connectLibraryUpdateControls() {}
+    void retryUnreadFolders() {}
+    /** Asks for the usage consent once the library holds a project. */
+    void askUsageConsent();
+    /** Stops a running library read for the quit (waits up to 5 s). */
+    void stopScanAtQuit();
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void mouseUp (const juce::MouseEvent& event) override;
+    juce::MouseCursor getMouseCursor() override;
+    bool keyPressed (const juce::KeyPress& key) override;
+
+    bool isInterestedInFileDrag (const juce::StringArray& paths) override;
+    void fileDragEnter (const juce::StringArray& paths, int x, int y) override;
+    void fileDragExit (const juce::StringArray& paths) override;
+    void filesDropped (const juce::StringArray& paths, int x, int y) override;
+    void paintOverChildren (juce::Graphics& g) override;
+    bool isDragHovering() const { return dragHover; }
+    bool isDragRefused() const { return dragRefused; }
+    /** Set around the drags of files the program starts itself. */
+    bool ownDragActive = false;
+
+    // What the parts share: the library, its controller and the header.
+    ::LibraryStore& libraryStore() { return store; }
+    StoreLibraryPort& libraryPort() { return port; }
+    MainContentController& logic() { return controller; }
+    LibraryTabController& libraryTab() { return controller.libraryTab(); }
+    SarnikTabBar& mainTabs() { return tabBar; }
+    SarnikChoice& scaleChoice() { return uiScaleChoice; }
+    SarnikChoice& soundPicker() { return instrumentPicker; }
+    LibraryView& libraryView() { return library; }
+    ReadingProgressChip& readingChip() { return chip; }
+    const HeaderLayout& headerLayout() const { return header; }
+    juce::Rectangle<int> titleArea() const { return titleRect; }
+    bool hasTooltipWindow() const { return tooltipWindow != nullptr; }
+
+    static constexpr int headerHeight = 44;
+
+    // The parts.
+    ProjectHost& project() { return *host; }
+    ProjectDetailView& projectDetailView();
+    ProjectPlayback& playback();
+    /** The players; none before they are made and after they are stopped. */
+    ProjectPlayback* playbackIfMade();
+    SampleWaveProbe& sampleWaves() { return *waves; }
+    SampleLocating& sampleLocating() { return *locating; }
+    /** The sample locating; none before it is made and once it has ended. */
+    SampleLocating* sampleLocatingIfMade() { return locating.get(); }
+    FileExport& fileExport() { return *files; }
+    LibraryMenus& menus() { return *libraryMenus; }
+    PluginOverview& pluginOverview() { return *pluginChecks; }
+    UsageReporting& usageReport() { return *usage; }
+    SettingsHost& settings() { return *settingsHost; }
+
+private:
+    void timerCallback() override;
+    void interfaceOptions();
+    void applyRestoredState (const RestoredUiState& state);
+    void decideFirstScreen (bool lastRunUnclean);
+    void dropHintChanged();
+
+    ::LibraryStore& store;
+    StoreLibraryPort port;
+    MainContentController controller;
+
+    SarnikTabBar tabBar;
+    SarnikChoice instrumentPicker;
+    SarnikChoice uiScaleChoice;
+    juce::Slider volume;
+    GearButton gear;
+    juce::Image logo;
+    bool logoShown = true;
+    HeaderLayout header;
+    juce::Rectangle<int> titleRect;
+
+    LibraryView library;
+    ReadingProgressChip chip;
+    PlaceholderView studio;
+    PlaceholderView dna;
+    PlaceholderView plugins;
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    bool dragHover = false;
+    bool dragRefused = false;
+
+    // In the order they are made; the destructor takes them down in its own.
+    std::unique_ptr<SettingsHost> settingsHost;
+    std::unique_ptr<SampleWaveProbe> waves;
+    std::unique_ptr<PluginOverview> pluginChecks;
+    std::unique_ptr<LibraryWiring> libraryWiring;
+    std::unique_ptr<ProjectHost> host;
+    std::unique_ptr<LibraryMenus> libraryMenus;
+    std::unique_ptr<SampleLocating> locating;
+    std::unique_ptr<FileExport> files;
+    std::unique_ptr<UsageReporting> usage;
+};
+} // namespace sarnik

@@ -1,0 +1,106 @@
+#include "Window/PluginOverview.h"
+
+#include "App/ProjectView/HeadItems.h"
+#include "App/ProjectView/PluginListPages.h"
+#include "Core/Database/LibraryStore.h"
+#include "Core/Platform/MessageDispatch.h"
+#include "Core/Platform/WorkerPool.h"
+#include "Core/Plugins/PluginScan.h"
+#include "Window/FileReveal.h"
+#include "Window/MainContent.h"
+#include "Window/ProjectHost.h"
+
+namespace sarnik
+{
+PluginOverview::PluginOverview (MainContent& owner)
+    : content (owner), opener (std::make_unique<ShellSystemOpener> (owner.logic().shell))
+{
+}
+
+PluginOverview::~PluginOverview() = default;
+
+void PluginOverview::projectShown (std::shared_ptr<ProjectDetails> details)
+{
+    if (pluginDetails != nullptr)
+        WorkerPool::discard (std::move (pluginDetails));
+    pluginDetails = std::move (details);
+    auto& detailView = content.projectDetailView();
+    detailView.pluginsPage().onScanWanted = [safe = juce::Component::SafePointer<MainContent> (&content)] (bool force)
+    {
+        if (safe != nullptr)
+            safe->pluginOverview().refreshPluginOverview (force);
+    };
+    // A tab already shown asked before it was wired; a list already there is applied now.
+    if (detailView.pluginsPage().isShowing())
+        refreshPluginOverview (false);
+    else
+    {
+        installPluginListCallbacks();
+        refreshOpenProjectPlugins();
+    }
+}
+
+void PluginOverview::installPluginListCallbacks()
+{
+    auto& tab = content.projectDetailView().pluginsPage();
+    tab.onOpenAsWebPage = [this] (const PluginListExport& list) { openProjectPluginPage (list, *opener); };
+    tab.onOpenAsTextFile = [this] (const PluginListExport& list) { openProjectPluginText (list, *opener); };
+}
+
+void PluginOverview::refreshPluginOverview (bool force)
+{
+    installPluginListCallbacks();
+    if (installedPlugins.has_value() && !force)
+    {
+        refreshOpenProjectPlugins();
+        return;
+    }
+    if (pluginScanRunning)
+        return;
+    pluginScanRunning = true;
+    content.projectDetailView().pluginsPage().setScanState (true, 0);
+
+    if (pluginJobs == nullptr)
+        pluginJobs = std::make_unique<juce::ThreadPool> (1);
+    pluginJobs->addJob (
+        [owner = juce::Component::SafePointer<MainContent> (&content), folders = pluginFolders,
+         dataFolder = content.libraryStore().dataFolder()]
+        {
+            auto list = scanInstalledPlugins (
+                pluginSearchFolders (folders != nullptr ? *folders : platform::systemPluginFolders()));
+            fillVst3IdsFromTable (list, dataFolder);
+            auto held = std::make_shared<InstalledPluginList> (std::move (list));
+            // A result that arrives after the main content has gone is dropped.
+            platform::postToMessageThread (
+                [owner, held]
+                {
+                    if (auto* shown = owner.getComponent())
+                        shown->pluginOverview().takeInstalledPlugins (std::move (*held));
+                });
+        });
+}
+
+void PluginOverview::takeInstalledPlugins (InstalledPluginList list)
+{
+    pluginScanRunning = false;
+    installedPlugins = std::move (list);
+    refreshOpenProjectPlugins();
+    content.projectDetailView().pluginsPage().setScanState (false, (int) installedPlugins->entries.size());
+}
+
+void PluginOverview::refreshOpenProjectPlugins()
+{
+    if (!installedPlugins.has_value() || !content.project().isProjectLoaded() || pluginDetails == nullptr
+        || content.projectDetailView().details() != pluginDetails.get())
+        return;
+    auto& details = *pluginDetails;
+    details.refreshDeviceRows (*installedPlugins);
+    details.setMissingSummaryShown (true);
+    content.projectDetailView().setHeadText (headTextsOf (details.header));
+    if (content.libraryView().isDetailVisible())
+        content.projectDetailView().clipsPage().setClips (details.clipRows);
+    auto& tab = content.projectDetailView().pluginsPage();
+    tab.setHeadTexts (details.header.name, details.header.applicationName);
+    tab.setPlugins (details.plugins.deviceRows);
+}
+} // namespace sarnik

@@ -1,0 +1,59 @@
+#pragma once
+
+// The installed plugins behind the project's plugins tab: the check of the
+// plugin folders in the background, one at a time, and the refresh of every
+// view of the open project that shows install states once a list is there.
+
+#include "App/ProjectDetail/ProjectDetails.h"
+#include "App/ProjectView/SystemOpener.h"
+#include "Core/Platform/PluginFolders.h"
+#include "Core/Plugins/InstalledPluginList.h"
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+#include <optional>
+
+namespace sarnik
+{
+class MainContent;
+
+class PluginOverview
+{
+public:
+    explicit PluginOverview (MainContent& content);
+    ~PluginOverview();
+
+    /** After each load of the project view: the plugins tab's scan request and the installed list. */
+    void projectShown (std::shared_ptr<ProjectDetails> details);
+    /** Brings the views that show install states up to date; starts a check of the installed
+        plugins when none has finished yet or when forced, unless one runs. */
+    void refreshPluginOverview (bool force);
+    /** Takes the list of a finished check and refreshes the open project's views. Message thread. */
+    void takeInstalledPlugins (InstalledPluginList list);
+    /** The list of the last finished check; none before the first. */
+    const std::optional<InstalledPluginList>& installedPluginList() const { return installedPlugins; }
+    bool isPluginScanRunning() const { return pluginScanRunning; }
+    /** The plugin folders the checks walk; tests put folders of their own. */
+    void setPluginFolders (std::shared_ptr<const platform::PluginFolderSystem> folders)
+    {
+        pluginFolders = std::move (folders);
+    }
+    /** The layer that opens the written plugin lists; tests put a recording one. */
+    void setSystemOpener (std::unique_ptr<SystemOpener> layer) { opener = std::move (layer); }
+
+private:
+    void installPluginListCallbacks();
+    void refreshOpenProjectPlugins();
+
+    MainContent& content;
+    std::optional<InstalledPluginList> installedPlugins;
+    /** The shown project's model, which the plugin refresh updates in place. */
+    std::shared_ptr<ProjectDetails> pluginDetails;
+    bool pluginScanRunning = false;
+    std::shared_ptr<const platform::PluginFolderSystem> pluginFolders;
+    std::unique_ptr<SystemOpener> opener;
+    // Last, so that a check still running ends before the rest goes.
+    std::unique_ptr<juce::ThreadPool> pluginJobs;
+};
+} // namespace sarnik

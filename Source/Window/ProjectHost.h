@@ -1,0 +1,80 @@
+#pragma once
+
+// The open project inside the library view: the detail view over the library's
+// detail area, the read of a project's view data behind a worker, showing it,
+// reading it again after a change and the way back to the table; and the
+// project's players, which the table's master cells and the header's sound
+// picker reach.
+
+#include "App/ProjectView/ProjectViewLoad.h"
+#include "UI/Views/ProjectDetail/ProjectDetailView.h"
+#include "Window/ProjectPlayback.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+namespace sarnik
+{
+class MainContent;
+
+class ProjectHost
+{
+public:
+    /** Puts the detail view into the library view's detail area. */
+    explicit ProjectHost (MainContent& content);
+    ~ProjectHost();
+
+    /** Makes the players and connects them to the detail view, the table and the header. */
+    void startPlayback();
+    /** Before the content goes: no load result arrives any more. */
+    void stopLoading() { viewLoad.reset(); }
+    /** Before the content goes, after the load: the players, which draw into the views. */
+    void stopPlayback() { players.reset(); }
+
+    /** Opens the project in the detail view; the project already shown opens at once. */
+    void showProject (const juce::String& uid);
+    /** Reads the project's view data and shows it; the project already shown is read again. */
+    void loadProjectView (const juce::String& uid);
+    /** The open project again after its stored data changed; a project gone meanwhile closes the view. */
+    void reloadProjectView();
+    /** Shows the project table instead of the detail view; the open project stays known. */
+    void cancelPreviewWork();
+    /** Back to the project table, with the project opened from there selected. */
+    void returnToTable();
+
+    ProjectDetailView& view() { return *detailView; }
+    ProjectPlayback& playback() { return *players; }
+    /** The players; none before they are made. */
+    ProjectPlayback* playbackIfMade() { return players.get(); }
+    const juce::String& openProjectUid() const { return openUid; }
+    bool isProjectLoaded() const { return projectLoaded; }
+    bool isProjectLoading() const { return viewLoad != nullptr && viewLoad->isLoading(); }
+
+private:
+    class DetailHost;
+
+    void connectBack();
+    void connectArrangementDetails();
+    void keepTableColumns();
+    void connectTabChanges();
+    void connectTableMasters();
+    void connectSoundPicker();
+    void projectViewLoaded (ProjectViewResult&& result);
+    /** The project's name in the list, else its uid. */
+    juce::String nameOf (const juce::String& uid);
+    /** The view shows only the name and why the project could not be read. */
+    void showNameOnly (const juce::String& uid, const juce::String& error);
+
+    MainContent& content;
+    // The load goes first at the end, so no result arrives at a view being taken down.
+    std::unique_ptr<ProjectDetailView> detailView;
+    std::unique_ptr<DetailHost> detailHost;
+    std::unique_ptr<ProjectViewLoad> viewLoad;
+    // The players go before the views they draw into.
+    std::unique_ptr<ProjectPlayback> players;
+    juce::String openUid;
+    juce::String shownUid;
+    bool projectLoaded = false;
+};
+} // namespace sarnik

@@ -1,0 +1,1054 @@
+#include "Window/ProjectPlayback.h"
+
+#include "App/ProjectDetail/SampleTexts.h"
+#include "App/ProjectView/SampleWaveforms.h"
+#include "Core/Analysis/Music/MusicalTime.h"
+#include "Core/Database/UserProjectData.h"
+#include "UI/Views/ProjectDetail/PreviewNotice.h"
+#include "UI/Views/ProjectDetail/ProjectDetailView.h"
+
+#include <cmath>
+
+namespace sarnik
+{
+namespace
+{
+void log (const juce::String& text)
+{
+    juce::Logger::writeToLog (text);
+}
+
+sarnikAudio::SettingsAccess settingsOf (LibraryPort& library)
+{
+    return {[&library] (const juce::String& key) { return library.read (key); },
+            [&library] (const juce::String& key, const juce::String& value) { library.write (key, value); }};
+}
+} // namespace
+
+ProjectPlayback::ProjectPlayback (LibraryPort& port, NativeChoosers& chooserAccess, ProjectDetailView& detailView,
+                                  juce::Component& noticeAnchor, std::unique_ptr<juce::AudioIODeviceType> deviceType)
+    : library (port), choosers (chooserAccess), view (detailView), anchor (noticeAnchor),
+      play (settingsOf (port), std::move (deviceType)), clips (play.clips), samples (play.samples),
+      arrangementPlayback (play.arrangement), scenePlayback (play.scenes), table (play.table), master (play.master),
+      commands (play.commands), controls (detailView.arrangementView())
+{
+    connectMaster();
+    connectTablePreview();
+    connectClipCommands();
+    connectClipPlayer();
+    connectSamplePlayer();
+    connectArrangementPlayer();
+    connectScenePlayer();
+    connectMasterStrip();
+    connectTimeline();
+    connectClipList();
+    connectSessionView();
+    connectSampleViews();
+}
+
+void ProjectPlayback::connectMaster()
+{
+    master.databaseFile = library.databaseFile().getFullPathName().toStdString();
+    master.stopPreviews = [this] { stopPreviews(); };
+    master.enqueueUserWrite = [this] (WriteJob::Work work, WriteJob::Done done)
+    {
+        if (!library.enqueueUserData (std::move (work), done) && done)
+            done (false, "no writer");
+    };
+    master.onChoiceSaved = [this]
+    {
+        if (onMasterChoiceSaved)
+            onMasterChoiceSaved();
+    };
+    master.startTablePreview = [this] (const juce::String& project, PlayPosition position)
+    {
+        // The table's preview is a preview too: the notice comes before the first.
+        if (noticeWasSeen())
+        {
+            startTablePreview (project, position);
+            return;
+        }
+        if (juce::Component::getCurrentlyModalComponent() != nullptr)
+            return;
+        std::weak_ptr<int> living = alive;
+        showPreviewNotice (&anchor, [this, living, project, position]
+                           {
+                               if (living.expired())
+                                   return;
+                               markNoticeSeen();
+                               startTablePreview (project, position);
+                           });
+    };
+}
+
+void ProjectPlayback::connectTablePreview()
+{
+    table.playback.onStateChanged = [this]
+    {
+        if (table.heldProject().isNotEmpty() && table.playback.reason() == "nothing_to_play")
+        {
+            table.removePlayable (table.heldProject());
+            table.stop();
+        }
+        else if (table.heldProject().isNotEmpty() && table.playback.state() == sarnikAudio::ArrangementPlayback::Idle)
+            table.stop();
+        updatePreviewBar();
+    };
+    table.playback.onTick = [this] { updatePreviewBar(); };
+    table.onPreparationFailed = [this] { updatePreviewBar(); };
+}
+
+void ProjectPlayback::connectClipCommands()
+{
+    commands.stopPreviews = [this] { stopPreviews(); };
+    commands.setPlaybackNotice = [this] (std::int64_t clipId, const sarnikAudio::ClipProgramme& programme, std::int32_t parts)
+    {
+        if (showClipNotice)
+            showClipNotice (clipId, clipPlaybackNotes (programme, parts));
+    };
+}
+
+void ProjectPlayback::connectClipPlayer()
+{
+    // A clip never plays together with a sample, a master, a scene or the arrangement.
+    clips.onWillPlay = [this]
+    {
+        samples.stop();
+        stopPreviews();
+    };
+    const auto clipShown = [this]
+    {
+        if (showClipPlayback)
+            showClipPlayback (clips.playingItem(), clips.progress(), clips.duration());
+    };
+    clips.onStateChanged = clipShown;
+    clips.onTick = clipShown;
+}
+
+void ProjectPlayback::connectSamplePlayer()
+{
+    samples.onStateChanged = [this]
+    {
+        if (samples.loadingKey().isNotEmpty() || samples.loadedKey().isNotEmpty())
+            stopScenePlayback();
+        updateSamplePreview();
+    };
+    // A tick moves the play positions only; what stops and what is logged follows changes.
+    samples.onTick = [this] { showSampleProgress(); };
+}
+
+void ProjectPlayback::connectArrangementPlayer()
+{
+    arrangementPlayback.onTick = [this] { onArrangementPosition(); };
+    arrangementPlayback.onStateChanged = [this] { onArrangementState(); };
+    arrangementPlayback.onAutoInstruments = [this] (const std::vector<sarnikAudio::ArrangementAutoInstrument>& chosen)
+    {
+        for (size_t i = 0; i < chosen.size(); ++i)
+        {
+            // A lane with the user's own choice keeps its label.
+            if (i < instruments.size() && instruments[i].kind != 0)
+                continue;
+            const auto [label, tooltip] = autoInstrumentTexts (chosen[i]);
+            if (showLaneTexts)
+                showLaneTexts ((int) i, label, tooltip);
+        }
+    };
+    controls.onPlayClicked = [this] { toggleArrangementPlayback(); };
+    auto& timeline = view.arrangementView();
+    timeline.onUserScroll = [this, earlier = std::move (timeline.onUserScroll)]
+    {
+        controls.holdFollow();
+        if (earlier)
+            earlier();
+    };
+}
+
+void ProjectPlayback::connectScenePlayer()
+{
+    scenePlayback.view.playScene = [this] (std::int32_t scene)
+    {
+        if (showPlayingScene)
+            showPlayingScene (scene);
+    };
+    scenePlayback.view.setScenePlayback = [this] (const std::map<std::int64_t, double>& progress)
+    {
+        if (showSceneProgress)
+            showSceneProgress (progress);
+    };
+    scenePlayback.view.setStatus = [this] (const juce::String& text)
+    {
+        if (showSceneStatus)
+            showSceneStatus (text);
+    };
+}
+
+void ProjectPlayback::connectMasterStrip()
+{
+    auto& strip = masterStrip();
+    strip.onPlay = [this]
+    {
+        if (masterStrip().state() == MasterState::arrangementPreview)
+            toggleArrangementPlayback();
+        else
+            playMaster();
+    };
+    strip.onChoose = [this] { chooseMasterFile(); };
+    strip.onSeek = [this] (double fraction)
+    {
+        if (masterStrip().state() != MasterState::arrangementPreview)
+        {
+            master.playMasterAt (uid, fraction);
+            return;
+        }
+        if (const auto picture = masterStrip().previewWaveform())
+            playArrangementFromTicks ((std::int64_t) std::llround ((double) picture->endTick * fraction));
+    };
+}
+
+void ProjectPlayback::connectTimeline()
+{
+    auto& timeline = view.arrangementView();
+    timeline.onPlayClicked = [this] { toggleArrangementPlayback(); };
+    timeline.onPlayFrom = [this] (std::int64_t ticks) { playArrangementFromTicks (ticks); };
+    timeline.onPlayClip = [this] (std::int64_t clip, std::int64_t sample) { toggleItemPlayback (clip, sample); };
+    timeline.onPlayClipFrom = [this] (std::int64_t clip, std::int64_t sample, double at) { playItemFrom (clip, sample, at); };
+    timeline.onTrackMuteChanged = [this] (int lane, bool muted) { setLaneMuted (lane, muted); };
+    timeline.onTrackSoloChanged = [this] (int lane, bool solo) { setLaneSolo (lane, solo); };
+    timeline.onTrackVolumeChanged = [this] (int lane, float volume) { setLaneVolumeChanging (lane, volume); };
+    timeline.onTrackVolumeCommitted = [this] (int lane) { commitLaneVolume (lane); };
+    timeline.onTrackInstrumentChanged = [this] (int lane, InstrumentPicker::Kind kind, int program)
+    { chooseArrangementInstrument (lane, (int) kind, program); };
+    timeline.onAllTracksAuto = [this] { resetArrangementInstruments(); };
+    showLaneTexts = [this] (int lane, const juce::String& label, const juce::String& tooltip)
+    { view.arrangementView().setLaneTexts (lane, label, tooltip); };
+}
+
+void ProjectPlayback::connectClipList()
+{
+    auto& clipList = view.clipsPage();
+    clipList.onPlayClip = [this] (std::int64_t clip) { toggleClipPlayback (clip); };
+    clipList.onSeek = [this] (std::int64_t clip, double at) { playClip (clip, at); };
+    showClipNotice = [this] (std::int64_t clip, const juce::String& text) { view.clipsPage().setClipNotice (clip, text); };
+}
+
+void ProjectPlayback::connectSessionView()
+{
+    auto& sessions = view.sessionPage();
+    sessions.onPlayClip = [this] (std::int64_t clip, std::int64_t sample) { toggleItemPlayback (clip, sample); };
+    sessions.onPlayScene = [this] (int scene) { toggleScenePlayback (scene); };
+    showPlayingScene = [this] (std::int32_t scene) { view.sessionPage().setPlayingScene (scene); };
+    showSceneProgress = [this] (const std::map<std::int64_t, double>& at) { view.sessionPage().setScenePlayback (at); };
+    showSceneStatus = [this] (const juce::String& text)
+    {
+        view.sessionPage().sceneNote = text;
+        view.sessionPage().repaint();
+    };
+    showClipPlayback = [this] (std::int64_t clip, std::optional<double> progress, std::optional<double> duration)
+    {
+        view.clipsPage().setPlayingClip (clip);
+        view.clipsPage().setPreviewPosition ({progress.value_or (0.0), progress.has_value()},
+                                             {duration.value_or (0.0), duration.has_value()});
+        view.arrangementView().setSecondaryPlayback (clip, progress);
+        view.sessionPage().setSecondaryPlayback (clip, {progress.value_or (0.0), progress.has_value()});
+    };
+}
+
+void ProjectPlayback::connectSampleViews()
+{
+    auto& sampleList = view.samplesView();
+    sampleList.onTogglePlay = [this] (const juce::String& key) { toggleSamplePlayback (key); };
+    sampleList.onPlayFrom = [this] (const juce::String& key, double at) { playSampleRange (key, at); };
+    view.instrumentsPage().onPlayItem = [this] (std::int64_t sample) { toggleSamplePlayback (juce::String (sample)); };
+    showSamplePreview = [this] (const SamplePreviewState& state)
+    {
+        auto& list = view.samplesView();
+        list.setPlayMode (state.loading);
+        list.setPlayingSample (state.currentKey);
+        if (state.currentKey.isNotEmpty() && state.currentStatus.isNotEmpty())
+            list.setSampleStatus (state.currentKey, state.currentStatus);
+        if (state.failedKey.isNotEmpty())
+            list.setSampleStatus (state.failedKey, state.failedStatus);
+        list.setPlayback (state.progress, state.duration);
+        view.arrangementView().setPlayback (state.playingItem, state.progress);
+        view.sessionPage().setPlayback (state.playingItem, {state.progress.value_or (0.0), state.progress.has_value()});
+        view.instrumentsPage().setPlayback (state.playingItem, state.progress.value_or (0.0), state.progress.has_value());
+    };
+}
+
+ProjectPlayback::~ProjectPlayback()
+{
+    stopTimer();
+    stopAll();
+    // The players outlive this object's views by a moment: they report to nothing any more.
+    arrangementPlayback.onTick = arrangementPlayback.onStateChanged = nullptr;
+    arrangementPlayback.onAutoInstruments = nullptr;
+    samples.onStateChanged = samples.onTick = nullptr;
+    clips.onWillPlay = clips.onStateChanged = clips.onTick = nullptr;
+    table.playback.onStateChanged = table.playback.onTick = nullptr;
+    table.onPreparationFailed = nullptr;
+    scenePlayback.view = {};
+    master.stopPreviews = nullptr;
+    commands.stopPreviews = nullptr;
+}
+
+MasterStrip& ProjectPlayback::masterStrip()
+{
+    return view.masterStrip();
+}
+
+void ProjectPlayback::projectOpened (const ProjectViewResult& result, const juce::String& file)
+{
+    // Opening the project that the table previews carries the preview over to the arrangement tab.
+    const bool handedOver = table.heldProject() == result.uid;
+    const auto handedAt = handedOver ? table.handOver (result.uid) : std::nullopt;
+    if (result.uid != uid)
+        stopAll();
+    uid = result.uid;
+    projectFile = file;
+    projectId = result.projectId;
+    details = result.details;
+    tempoText = result.data != nullptr ? result.data->tempo.value_or (std::string()) : std::string();
+    tempoVaries = result.data != nullptr && result.data->tempoAutomated;
+    tempoChanges = result.tempoChanges;
+    tempoRecorded = result.tempoRecorded;
+    tempoMap = result.tempoMap;
+    loaded = details != nullptr;
+
+    laneSettings.clear();
+    savedTracks.clear();
+    if (auto* reader = library.reader(); reader != nullptr && details != nullptr)
+    {
+        juce::String error;
+        laneSettings = trackPlaybackInstruments (*reader, uid, details->arrangement.lanes, details->laneTrackDawIds, error);
+        if (error.isNotEmpty())
+            log ("Arrangement | track settings not loaded | " + error);
+        if (const auto failed = loadTrackSettings (*reader, uid, savedTracks); failed.isNotEmpty())
+            log ("Scene | track settings not loaded | " + failed);
+        commands.database = reader;
+    }
+    if (master.generation() == 0)
+        resetPreviewLookups();
+    master.projectIds[uid] = projectId;
+    std::vector<bool> muted;
+    std::vector<std::int32_t> parents;
+    lanes.clear();
+    instruments.clear();
+    for (const auto& lane : laneSettings)
+    {
+        muted.push_back (lane.muted);
+        parents.push_back (lane.parentLane);
+        lanes.push_back ({lane.muted, lane.solo, lane.volume});
+        instruments.push_back (lane.instrument);
+    }
+    arrangementPlayback.stop();
+    arrangementPlayback.setTrackStates (muted, parents);
+    auto& timeline = view.arrangementView();
+    for (size_t i = 0; i < laneSettings.size(); ++i)
+    {
+        const auto& lane = laneSettings[i];
+        timeline.setLaneState ((int) i, lane.muted, lane.solo, lane.volume);
+        arrangementPlayback.setTrackSolo ((std::int32_t) i, lane.solo);
+        arrangementPlayback.setTrackVolume ((std::int32_t) i, lane.volume);
+        if (lane.userInstrument && (lane.instrument.kind == 1 || lane.instrument.kind == 2))
+            timeline.setLaneInstrument ((int) i, (InstrumentPicker::Kind) lane.instrument.kind, lane.instrument.program);
+    }
+
+    commands.details = details.get();
+    commands.tempoText = tempoText;
+    commands.sampleSources.clear();
+    if (result.data != nullptr)
+    {
+        const auto request = SampleWaveforms::requestOf (*result.data);
+        for (const auto& entry : request.samples)
+        {
+            if (entry.leaveOut)
+                continue;
+            const auto source = SampleWaveforms::sourceOf (request.projectFile, entry);
+            commands.sampleSources[source.id] = SampleSource{source.projectFile, source.entryPath, source.plainFile};
+        }
+    }
+
+    controls.setPlayPosition (0, false);
+    controls.playButton().setState (0);
+    controls.playButton().setStatus ({});
+    positionText = totalText = "-";
+    masterStrip().setMaster ({});
+    masterStrip().setWaveform (result.miniArrangement);
+    refreshMaster();
+    refreshArrangementStatus();
+    prepareArrangementAutoInstruments();
+    if (handedOver)
+        playArrangementFrom (handedAt.value_or (0.0), !handedAt.has_value());
+}
+
+void ProjectPlayback::takeOverTablePreview (const juce::String& projectUid)
+{
+    if (!loaded || projectUid != uid || table.heldProject() != projectUid)
+        return;
+    const auto at = table.handOver (projectUid);
+    playArrangementFrom (at.value_or (0.0), !at.has_value());
+}
+
+void ProjectPlayback::projectClosed()
+{
+    loaded = false;
+}
+
+void ProjectPlayback::refreshMaster()
+{
+    if (uid.isEmpty())
+        return;
+    MasterRowFacts facts;
+    facts.uid = uid;
+    facts.projectFile = projectFile;
+    facts.noTempo = !positiveNumber (tempoText).known;
+    facts.tempoVaries = tempoVaries;
+    const auto lookup = master.findMaster (facts);
+    MasterInfo info;
+    info.state = lookup.state;
+    info.name = lookup.label;
+    bool wavePending = false;
+    if (lookup.state == MasterState::found)
+        wavePending = masterWaveform (info);
+    if (lookup.state == MasterState::noneFound && details != nullptr && !details->laneClipRefs.empty())
+    {
+        info.state = MasterState::arrangementPreview;
+        info.name = TRANS ("Preview of the arrangement: no plugins, no mix. Right click to choose a master.");
+    }
+    // Not looked up yet means a lookup runs: keep asking until it answers.
+    masterPending = lookup.state == MasterState::notLookedUp || wavePending;
+    const auto& shown = masterStrip().master();
+    if (info.state != shown.state || info.name != shown.name || info.note != shown.note
+        || info.peaks.size() != shown.peaks.size())
+    {
+        masterStrip().setMaster (std::move (info));
+        // The head keeps room for the strip while it has a state to show.
+        view.setMasterStrip (&masterStrip(), masterStrip().state() != MasterState::noLookup);
+    }
+    if (masterPending && !isTimerRunning())
+        startTimer (200);
+}
+
+bool ProjectPlayback::masterWaveform (MasterInfo& info)
+{
+    return masterPeaks (uid, projectFile, info.peaks, info.note);
+}
+
+bool ProjectPlayback::masterPeaks (const juce::String& projectUid, const juce::String& file,
+                                   std::vector<PeakRecord>& peaks, juce::String& note)
+{
+    const auto path = master.resolvedMaster (projectUid);
+    if (!path)
+        return false;
+    if (waves == nullptr)
+    {
+        waves = std::make_unique<WaveformProbe> (library.databaseFile().getSiblingFile ("wavecache"));
+        waves->reset (master.generation());
+    }
+    if (const auto summary = waves->lookup (master.generation(), projectUid))
+    {
+        if (summary->peaks.empty())
+            note = fileNameReasonTextOf (summary->message);
+        peaks.reserve (summary->peaks.size());
+        for (size_t i = 0; i < summary->peaks.size(); ++i)
+        {
+            PeakRecord record{summary->peaks[i].min, summary->peaks[i].max, 0.0f, 1.0f, 0.0f};
+            if (i < summary->bands.size())
+                record = {summary->peaks[i].min, summary->peaks[i].max, summary->bands[i].low, summary->bands[i].mid,
+                          summary->bands[i].high};
+            peaks.push_back (record);
+        }
+        return false;
+    }
+    note = TRANS ("Reading the waveform...");
+    WaveSource source;
+    source.projectFile = juce::File (file);
+    source.id = projectUid;
+    source.cacheKey = ("ext:" + *path).toStdString();
+    source.entryPath = path->toStdString();
+    source.plainFile = true;
+    waves->request (master.generation(), source);
+    return true;
+}
+
+void ProjectPlayback::timerCallback()
+{
+    pollMaster();
+}
+
+void ProjectPlayback::pollMaster()
+{
+    if (!masterPending)
+    {
+        stopTimer();
+        return;
+    }
+    refreshMaster();
+}
+
+// The arrangement preview.
+
+void ProjectPlayback::toggleArrangementPlayback()
+{
+    if (arrangementPlayback.state() == sarnikAudio::ArrangementPlayback::Idle)
+    {
+        playArrangementWithNotice (arrangementPlayback.storedPosition(), false);
+        return;
+    }
+    stopScenePlayback();
+    arrangementPlayback.stop();
+    table.stop();
+}
+
+void ProjectPlayback::playArrangementWithNotice (double seconds, bool startAtFirstSound)
+{
+    if (noticeWasSeen())
+    {
+        playArrangementFrom (seconds, startAtFirstSound);
+        return;
+    }
+    if (juce::Component::getCurrentlyModalComponent() != nullptr)
+        return;
+    std::weak_ptr<int> living = alive;
+    showPreviewNotice (&anchor, [this, living, seconds, startAtFirstSound, asked = uid]
+                       {
+                           if (living.expired())
+                               return;
+                           markNoticeSeen();
+                           if (uid == asked)
+                               playArrangementFrom (seconds, startAtFirstSound);
+                       });
+}
+
+std::optional<sarnikAudio::ArrangementRequest> ProjectPlayback::arrangementRequest() const
+{
+    if (details == nullptr)
+        return std::nullopt;
+    ArrangementRequest input;
+    arrangementPlaybackInput (input, *details, instruments, tempoText, tempoVaries, tempoChanges, tempoMap.isValid());
+    return completeArrangementRequest (std::move (input), library.databaseFile().getFullPathName().toStdString(),
+                                       projectId, details->laneTrackIds);
+}
+
+void ProjectPlayback::playArrangementFrom (double seconds, bool startAtFirstSound)
+{
+    if (!loaded)
+        return;
+    table.stop();
+    stopScenePlayback();
+    clips.stop();
+    samples.stop();
+    auto request = arrangementRequest();
+    if (!request)
+        return;
+    request->startAtFirstSound = startAtFirstSound;
+    arrangementPlayback.play (std::move (*request), seconds);
+}
+
+void ProjectPlayback::playArrangementFromTicks (std::int64_t ticks)
+{
+    const double seconds = arrangementSecondsAt (ticks);
+    if (arrangementPlayback.state() != sarnikAudio::ArrangementPlayback::Idle)
+        arrangementPlayback.seek (seconds);
+    else
+        playArrangementWithNotice (seconds, false);
+}
+
+double ProjectPlayback::arrangementSecondsAt (std::int64_t ticks) const
+{
+    return sarnik::arrangementSecondsAt (ticks, tempoText, tempoMap);
+}
+
+void ProjectPlayback::stopPreviews()
+{
+    stopScenePlayback();
+    arrangementPlayback.stop();
+    table.stop();
+}
+
+bool ProjectPlayback::isPreviewPlaying() const
+{
+    return scenePlayback.playingScene() >= 0 || arrangementPlayback.state() != sarnikAudio::ArrangementPlayback::Idle
+           || table.heldProject().isNotEmpty();
+}
+
+void ProjectPlayback::showPlayHead (double seconds)
+{
+    if (const auto ticks = arrangementTicksAt (seconds, tempoText, tempoMap))
+        controls.setPlayPosition (*ticks, true);
+}
+
+void ProjectPlayback::onArrangementPosition()
+{
+    updatePreviewStrip();
+    auto [levels, peaks] = arrangementPlayback.trackMeters();
+    view.arrangementView().setLaneMeters (std::move (levels), std::move (peaks));
+    showPlayHead (arrangementPlayback.position());
+    refreshArrangementStatus();
+}
+
+void ProjectPlayback::onArrangementState()
+{
+    updatePreviewStrip();
+    const auto state = arrangementPlayback.state();
+    controls.playButton().setState (state == sarnikAudio::ArrangementPlayback::Playing     ? 2
+                                    : state == sarnikAudio::ArrangementPlayback::Preparing ? 1
+                                                                                          : 0);
+    if (state == sarnikAudio::ArrangementPlayback::Idle)
+    {
+        if (arrangementPlayback.storedPosition() <= 0.0)
+            controls.setPlayPosition (0, false);
+        else
+            showPlayHead (arrangementPlayback.storedPosition());
+        if (arrangementPlayback.reason().isNotEmpty())
+            log ("Arrangement | not playable | " + arrangementPlayback.reason());
+    }
+    auto& timeline = view.arrangementView();
+    if (state == sarnikAudio::ArrangementPlayback::Playing)
+    {
+        auto [levels, peaks] = arrangementPlayback.trackMeters();
+        timeline.setLaneMeters (std::move (levels), std::move (peaks));
+    }
+    else
+        timeline.setLaneMeters ({}, {});
+    const auto sharing = arrangementPlayback.tracksSharingChannel();
+    for (size_t i = 0; i < sharing.size(); ++i)
+        timeline.setLaneFlag ((int) i, sharing[i]);
+    timeline.repaint();
+    refreshArrangementStatus();
+}
+
+void ProjectPlayback::refreshArrangementStatus()
+{
+    juce::String position, total;
+    if (details != nullptr && details->arrangement.fixedTempo)
+    {
+        if (details->arrangement.hasEnd)
+            total = formatPlayTime (arrangementSecondsAt (details->arrangement.endTick));
+        position = formatPlayTime (arrangementPlayback.state() != sarnikAudio::ArrangementPlayback::Idle
+                                       ? arrangementPlayback.position()
+                                       : arrangementPlayback.storedPosition());
+    }
+    if (position != positionText || total != totalText)
+    {
+        controls.setTimeTexts (position, total);
+        if (showTimeTexts)
+            showTimeTexts (position, total);
+    }
+    positionText = position;
+    totalText = total;
+    status = arrangementStatusText (arrangementPlayback, {tempoVaries, tempoMap.isValid()});
+    controls.playButton().setStatus (status);
+}
+
+void ProjectPlayback::updatePreviewStrip()
+{
+    auto& strip = masterStrip();
+    if (strip.state() != MasterState::arrangementPreview || details == nullptr)
+        return;
+    const auto state = arrangementPlayback.state();
+    std::optional<double> fraction;
+    const auto picture = strip.previewWaveform();
+    const auto length = picture != nullptr ? picture->endTick : 0;
+    if (state == sarnikAudio::ArrangementPlayback::Playing && length > 0)
+    {
+        const double seconds = arrangementPlayback.position();
+        std::optional<double> ticks;
+        if (tempoMap.isValid())
+            ticks = tempoMap.beatsAt (seconds) * 960.0;
+        else if (const auto t = secondsToTicks (seconds, projectTempoOrDefault (tempoText)); t.known)
+            ticks = t.value;
+        if (ticks)
+            fraction = std::clamp (*ticks / (double) length, 0.0, 1.0);
+    }
+    strip.setPlayState (state == sarnikAudio::ArrangementPlayback::Playing,
+                        state == sarnikAudio::ArrangementPlayback::Preparing, fraction, {});
+}
+
+// Scenes, samples, the master.
+
+void ProjectPlayback::toggleScenePlayback (std::int32_t sceneIndex)
+{
+    if (!loaded || details == nullptr)
+        return;
+    if (scenePlayback.playingScene() == sceneIndex)
+    {
+        stopScenePlayback();
+        return;
+    }
+    arrangementPlayback.stop();
+    table.stop();
+    clips.stop();
+    samples.stop();
+    auto start = buildScenePlayStart (*details, sceneIndex, tempoText, library.databaseFile().getFullPathName().toStdString(),
+                                      projectId, savedTracks, uid);
+    if (start)
+        scenePlayback.start (std::move (*start), uid);
+}
+
+void ProjectPlayback::stopScenePlayback()
+{
+    if (scenePlayback.playingScene() >= 0 || scenePlayback.playback().state() != sarnikAudio::ArrangementPlayback::Idle)
+        scenePlayback.stop();
+}
+
+void ProjectPlayback::updateSamplePreview()
+{
+    const auto state = commands.updateSamplePreview();
+    if (showSamplePreview)
+        showSamplePreview (state);
+    if (showPlayingKey)
+        showPlayingKey (state.currentKey);
+    showMasterPlayState();
+}
+
+void ProjectPlayback::toggleFilePlayback (const juce::String& key, const juce::String& path)
+{
+    commands.sampleSources[key] = SampleSource{{}, path.toStdString(), true};
+    commands.toggleSamplePlayback (key);
+}
+
+void ProjectPlayback::showSampleProgress()
+{
+    if (showSamplePreview)
+    {
+        SamplePreviewState state;
+        state.loading = samples.loadingKey().isNotEmpty();
+        state.currentKey = state.loading ? samples.loadingKey() : samples.loadedKey();
+        state.progress = samples.progress();
+        state.duration = samples.duration();
+        state.playingItem = state.currentKey.containsOnly ("0123456789") ? state.currentKey.getLargeIntValue() : 0;
+        showSamplePreview (state);
+    }
+    showMasterPlayState();
+}
+
+void ProjectPlayback::resetPreviewLookups()
+{
+    std::set<juce::String> playable;
+    if (auto* reader = library.reader())
+        playable = readPlayableProjects (*reader);
+    master.resetLookups (std::move (playable));
+    if (waves != nullptr)
+        waves->reset (master.generation());
+}
+
+bool ProjectPlayback::findMaster (ProjectRow& row, std::int64_t id)
+{
+    if (master.generation() == 0)
+        resetPreviewLookups();
+    if (id != 0)
+        master.projectIds[row.key] = id;
+    MasterRowFacts facts;
+    facts.uid = row.key;
+    facts.projectFile = row.path;
+    facts.available = row.available && !row.removed;
+    facts.noTempo = row.tempoUnknown;
+    facts.tempoVaries = row.tempoAutomated;
+    const auto lookup = master.findMaster (facts);
+    row.masterText = lookup.label;
+    row.hasMaster = lookup.masterFound;
+    row.noMaster = lookup.noMasterFound;
+    row.hasPreview = lookup.previewAvailable;
+    row.previewTip = lookup.previewNotice;
+    row.previewPicture = lookup.picture;
+    row.masterColumns.clear();
+    row.masterWaveNote.clear();
+    if (lookup.masterFound && row.available)
+        return masterPeaks (row.key, row.path, row.masterColumns, row.masterWaveNote) || lookup.pending;
+    return lookup.pending;
+}
+
+void ProjectPlayback::seekTableMaster (const juce::String& projectUid, double fraction)
+{
+    master.playMasterAt (projectUid, fraction);
+    updatePreviewBar();
+}
+
+void ProjectPlayback::playTableMaster (const juce::String& projectUid)
+{
+    const auto key = MasterPlayback::keyOf (projectUid);
+    if (samples.loadedKey() == key || samples.loadingKey() == key)
+    {
+        samples.stop();
+        return;
+    }
+    // A second click on the previewing project stops its preview.
+    if (table.heldProject() == projectUid)
+    {
+        table.stop();
+        updatePreviewBar();
+        return;
+    }
+    master.playMaster (projectUid);
+    updatePreviewBar();
+}
+
+bool ProjectPlayback::noticeWasSeen()
+{
+    // The setting is written by the writer a moment later: remember it here meanwhile.
+    noticeSeen = noticeSeen || library.read (noticeSeenKey) == "1";
+    return noticeSeen;
+}
+
+void ProjectPlayback::markNoticeSeen()
+{
+    noticeSeen = true;
+    library.write (noticeSeenKey, "1");
+}
+
+void ProjectPlayback::startTablePreview (const juce::String& project, PlayPosition position)
+{
+    const auto id = master.projectIds.find (project);
+    if (id == master.projectIds.end())
+        return;
+    stopScenePlayback();
+    arrangementPlayback.stop();
+    clips.stop();
+    samples.stop();
+    if (table.begin (project))
+        table.prepare (project, id->second, master.databaseFile, position);
+    updatePreviewBar();
+}
+
+void ProjectPlayback::updatePreviewBar()
+{
+    if (!showTableState)
+        return;
+    const auto state = master.tableState();
+    showTableState (state.uid, state.fraction, state.text);
+}
+
+void ProjectPlayback::showMasterPlayState()
+{
+    updatePreviewBar();
+    auto& strip = masterStrip();
+    if (strip.state() != MasterState::found)
+        return;
+    const auto key = MasterPlayback::keyOf (uid);
+    const bool playing = samples.loadedKey() == key, loading = samples.loadingKey() == key;
+    std::optional<double> fraction;
+    if (playing)
+        fraction = samples.progress();
+    const auto detail = samples.failedKey() == key ? samples.errorText() : juce::String();
+    strip.setPlayState (playing, loading, fraction, detail);
+}
+
+void ProjectPlayback::playMaster()
+{
+    if (uid.isNotEmpty())
+        master.playMaster (uid);
+}
+
+void ProjectPlayback::chooseMasterFile()
+{
+    if (uid.isNotEmpty())
+        chooseMasterFile (uid, juce::File (projectFile));
+}
+
+void ProjectPlayback::chooseMasterFile (const juce::String& projectUid, const juce::File& file)
+{
+    if (projectUid.isEmpty())
+        return;
+    std::weak_ptr<int> living = alive;
+    const auto folder = file != juce::File() ? file.getParentDirectory() : juce::File();
+    choosers.chooseFileToOpenIn (TRANS ("Choose the master file"), "*.wav;*.aiff;*.aif;*.mp3;*.flac;*.m4a;*.ogg", folder,
+                                 [this, living, projectUid] (const juce::Array<juce::File>& files)
+                                 {
+                                     // A cancelled dialog, or a folder, chooses nothing.
+                                     if (living.expired() || files.isEmpty() || !files.getFirst().existsAsFile())
+                                         return;
+                                     setMasterChoice (projectUid, files.getFirst().getFullPathName());
+                                 });
+}
+
+void ProjectPlayback::setMasterChoice (const juce::String& projectUid, const juce::String& path)
+{
+    if (path.isEmpty())
+        master.chosenMasters.erase (projectUid);
+    else
+        master.chosenMasters[projectUid] = path;
+    master.setMasterChoice (projectUid, path);
+    resetPreviewLookups();
+    if (projectUid == uid)
+        refreshMaster();
+}
+
+void ProjectPlayback::setChosenMasters (const std::map<juce::String, juce::String>& chosen)
+{
+    master.chosenMasters = chosen;
+}
+
+std::optional<SampleRange> ProjectPlayback::samplePartOf (std::int64_t clipId) const
+{
+    // The part of the sample the clip's slices cover, in fractions of the sample.
+    if (details == nullptr)
+        return std::nullopt;
+    for (const auto& placement : details->arrangement.placements)
+    {
+        if (placement.clipId != clipId || placement.waveSlices.empty())
+            continue;
+        SampleRange range{1.0, 0.0};
+        for (const auto& slice : placement.waveSlices)
+        {
+            range.start = std::min ({range.start, slice.sampleStart, slice.sampleEnd});
+            range.end = std::max ({range.end, slice.sampleStart, slice.sampleEnd});
+        }
+        range.start = std::clamp (range.start, 0.0, 1.0);
+        range.end = std::clamp (range.end, 0.0, 1.0);
+        if (range.end > range.start)
+            return range;
+    }
+    return std::nullopt;
+}
+
+void ProjectPlayback::toggleItemPlayback (std::int64_t clipId, std::int64_t sampleId)
+{
+    if (sampleId == 0)
+    {
+        toggleClipPlayback (clipId);
+        return;
+    }
+    const auto range = samplePartOf (clipId);
+    commands.toggleSamplePlayback (juce::String (sampleId), range);
+}
+
+void ProjectPlayback::playItemFrom (std::int64_t clipId, std::int64_t sampleId, double position)
+{
+    if (sampleId == 0)
+    {
+        playClip (clipId, position);
+        return;
+    }
+    const auto range = samplePartOf (clipId);
+    commands.playSampleRange (juce::String (sampleId), position, range);
+}
+
+void ProjectPlayback::tabChanged()
+{
+    const auto own = MasterPlayback::keyOf (uid);
+    if (samples.loadedKey() != own && samples.loadingKey() != own)
+        samples.stop();
+    clips.stop();
+    if (scenePlayback.playback().state() != sarnikAudio::ArrangementPlayback::Idle
+        || masterStrip().state() != MasterState::arrangementPreview)
+        stopPreviews();
+}
+
+void ProjectPlayback::setClipVoicing (int mode, int program)
+{
+    commands.pickerMode = mode == 1 ? ClipPickerMode::drums : mode == 2 ? ClipPickerMode::chosen : ClipPickerMode::automatic;
+    commands.pickerProgram = std::clamp (program, 0, 127);
+    commands.restartClipPlayback();
+}
+
+void ProjectPlayback::stopAll()
+{
+    play.stopAll();
+}
+
+// The per-track settings.
+
+void ProjectPlayback::setLaneMuted (int lane, bool muted)
+{
+    if (lane < 0 || lane >= (int) lanes.size())
+        return;
+    lanes[(size_t) lane].muted = muted;
+    arrangementPlayback.setTrackMuted (lane, muted);
+    saveArrangementTrackSetting (lane);
+}
+
+void ProjectPlayback::setLaneSolo (int lane, bool solo)
+{
+    if (lane < 0 || lane >= (int) lanes.size())
+        return;
+    lanes[(size_t) lane].solo = solo;
+    arrangementPlayback.setTrackSolo (lane, solo);
+    saveArrangementTrackSetting (lane);
+}
+
+void ProjectPlayback::setLaneVolumeChanging (int lane, float volume)
+{
+    if (lane < 0 || lane >= (int) lanes.size())
+        return;
+    lanes[(size_t) lane].volume = std::clamp (volume, 0.0f, 1.0f);
+    arrangementPlayback.setTrackVolume (lane, lanes[(size_t) lane].volume);
+}
+
+void ProjectPlayback::commitLaneVolume (int lane)
+{
+    saveArrangementTrackSetting (lane);
+}
+
+void ProjectPlayback::saveArrangementTrackSetting (int lane)
+{
+    if (details == nullptr || lane < 0 || lane >= (int) details->laneTrackDawIds.size() || lane >= (int) lanes.size()
+        || lane >= (int) details->arrangement.lanes.size() || lane >= (int) instruments.size())
+        return;
+    const auto row = trackSettingsRow (details->laneTrackDawIds[(size_t) lane], lanes[(size_t) lane],
+                                       details->arrangement.lanes[(size_t) lane].muted, instruments[(size_t) lane]);
+    const auto now = juce::Time::currentTimeMillis();
+    const bool queued = library.enqueueUserData ([project = uid, row, now] (SarnikDatabase& db)
+                                                 { return saveTrackSettings (db, project, row, now); },
+                                                 [] (bool ok, const juce::String& error)
+                                                 {
+                                                     if (!ok)
+                                                         log ("Arrangement | track settings not saved | " + error);
+                                                 });
+    if (!queued)
+        log ("Arrangement | track settings not saved | no writer");
+}
+
+void ProjectPlayback::chooseArrangementInstrument (int lane, int kind, int program)
+{
+    if (details == nullptr || lane < 0 || lane >= (int) instruments.size())
+        return;
+    LaneInstrument choice;
+    if (kind == 1)
+        choice.kind = 1;
+    else if (kind == 2)
+    {
+        choice.kind = 2;
+        choice.program = std::clamp (program, 0, 127);
+    }
+    else if (lane < (int) details->arrangement.lanes.size())
+        choice = guessedInstrumentChoice (details->arrangement.lanes[(size_t) lane]);
+    instruments[(size_t) lane] = choice;
+    saveArrangementTrackSetting (lane);
+    restartForNewInstrument (kind);
+}
+
+void ProjectPlayback::resetArrangementInstruments()
+{
+    if (details == nullptr)
+        return;
+    for (size_t i = 0; i < instruments.size() && i < details->arrangement.lanes.size(); ++i)
+        instruments[i] = guessedInstrumentChoice (details->arrangement.lanes[i]);
+    const auto now = juce::Time::currentTimeMillis();
+    library.enqueueUserData ([project = uid, now] (SarnikDatabase& db) { return clearTrackInstrumentChoices (db, project, now); },
+                             [] (bool ok, const juce::String& error)
+                             {
+                                 if (!ok)
+                                     log ("Arrangement | track settings not saved | " + error);
+                             });
+    restartForNewInstrument (0);
+}
+
+void ProjectPlayback::restartForNewInstrument (int kind)
+{
+    // A playing preview is heard with the new instrument at once.
+    if (arrangementPlayback.state() != sarnikAudio::ArrangementPlayback::Idle)
+        playArrangementFrom (arrangementPlayback.position(), false);
+    else if (kind == 0)
+        prepareArrangementAutoInstruments();
+}
+
+void ProjectPlayback::prepareArrangementAutoInstruments()
+{
+    if (!loaded)
+        return;
+    if (auto request = arrangementRequest())
+        arrangementPlayback.prepareAutoInstruments (std::move (*request));
+}
+
+} // namespace sarnik

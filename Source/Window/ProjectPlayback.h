@@ -1,0 +1,213 @@
+#pragma once
+
+// Everything the window plays, wired to the views: the audio setup and the
+// players, the arrangement preview of the open project with its play button,
+// play head and status lines, the scene preview, the clip and sample commands,
+// the master file with its strip, and the table preview. Owned by the main
+// content; message thread only. Only one thing plays at a time.
+
+#include "App/Content/Library/ProjectRows.h"
+#include "App/Content/LibraryPort.h"
+#include "App/Playback/ArrangementCommands.h"
+#include "App/Playback/Players.h"
+#include "App/Playback/TrackPreviewSettings.h"
+#include "App/ProjectView/ProjectViewLoad.h"
+#include "App/Shell/PlatformShell.h"
+#include "Core/Analysis/Sound/WaveformProbe.h"
+#include "UI/Views/ProjectDetail/ArrangementPreviewControls.h"
+#include "UI/Views/ProjectDetail/MasterStrip.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+namespace sarnik
+{
+class ProjectDetailView;
+
+class ProjectPlayback : private juce::Timer
+{
+public:
+    /** With a device type, only that type plays (an offline device); without one the system's. */
+    ProjectPlayback (LibraryPort& library, NativeChoosers& choosers, ProjectDetailView& view, juce::Component& anchor,
+                     std::unique_ptr<juce::AudioIODeviceType> deviceType = nullptr);
+    ~ProjectPlayback() override;
+
+    /** A project's detail data arrived in the view: stops what plays of another
+        project, reads its track settings and looks for its master. */
+    void projectOpened (const ProjectViewResult& result, const juce::String& projectFile);
+    /** The view shows no loaded project any more. */
+    void projectClosed();
+    /** The shown project is opened again from the table: its table preview carries on here. */
+    void takeOverTablePreview (const juce::String& projectUid);
+
+    // The arrangement preview.
+    void toggleArrangementPlayback();
+    void playArrangementWithNotice (double seconds, bool startAtFirstSound);
+    void playArrangementFrom (double seconds, bool startAtFirstSound);
+    /** A press on the timeline: seeks a running preview, else starts one there. */
+    void playArrangementFromTicks (std::int64_t ticks);
+    void stopPreviews();
+    bool isPreviewPlaying() const;
+    double arrangementSecondsAt (std::int64_t ticks) const;
+
+    // Scenes, clips, samples and the master.
+    void toggleScenePlayback (std::int32_t sceneIndex);
+    void stopScenePlayback();
+    void toggleClipPlayback (std::int64_t clipId) { commands.toggleClipPlayback (clipId); }
+    void playClip (std::int64_t clipId, double startFraction) { commands.playClip (clipId, startFraction); }
+    void toggleSamplePlayback (const juce::String& key) { commands.toggleSamplePlayback (key); }
+    void playSampleRange (const juce::String& key, double position) { commands.playSampleRange (key, position); }
+    void playMaster();
+    /** The open project's master, from a chooser opened in its project's folder. */
+    void chooseMasterFile();
+    void chooseMasterFile (const juce::String& projectUid, const juce::File& projectFile);
+    /** Stores the master the user chose for the project; an empty path forgets it. */
+    void setMasterChoice (const juce::String& projectUid, const juce::String& path);
+    /** The chosen masters as read with the project list. */
+    void setChosenMasters (const std::map<juce::String, juce::String>& chosen);
+    /** A stored choice: the owner reads the project list again. */
+    std::function<void()> onMasterChoiceSaved;
+    /** Plays or stops a file on disk under its own key (a candidate of the missing-sample box). */
+    void toggleFilePlayback (const juce::String& key, const juce::String& path);
+    /** The sample player's current key after each change: the locate box marks its candidate. */
+    std::function<void (const juce::String&)> showPlayingKey;
+    /** A tile of the arrangement or a scene slot: its clip, or for an audio clip its sample over
+        the clip's part of it (sample id 0 for a clip without a sample). */
+    void toggleItemPlayback (std::int64_t clipId, std::int64_t sampleId);
+    void playItemFrom (std::int64_t clipId, std::int64_t sampleId, double position);
+    /** The project view switched tabs: clips and other samples stop; the master keeps playing,
+        and so does the arrangement standing in for a missing master unless a scene plays. */
+    void tabChanged();
+    /** The sound picker of the header: 0 automatic, 1 drums, 2 the program. */
+    void setClipVoicing (int mode, int program);
+    /** Stops every player: before the window goes. */
+    void stopAll();
+    /** Takes the master lookup's answer when it has come; the strip's timer calls it. */
+    void pollMaster();
+
+    // The master cells of the project table and the preview from there.
+    /** Fills the row's master fields; true while a lookup for it is still pending. */
+    bool findMaster (ProjectRow& row, std::int64_t projectId);
+    bool isLookupPending() const { return master.isLookupPending(); }
+    /** A click on a row's master cell: plays or stops its master, or previews its arrangement. */
+    void playTableMaster (const juce::String& projectUid);
+    /** A press in a row's master picture: seeks its master or preview there, or starts it there. */
+    void seekTableMaster (const juce::String& projectUid, double fraction);
+    /** The project list was read again: every lookup starts afresh. */
+    void resetPreviewLookups();
+    /** What plays from the table, for its cells: the project, the played fraction and a label. */
+    std::function<void (const juce::String& uid, std::optional<double> fraction, const juce::String& label)> showTableState;
+
+    // The per-track settings of the arrangement preview, stored per project and track.
+    void setLaneMuted (int lane, bool muted);
+    void setLaneSolo (int lane, bool solo);
+    /** While the volume is dragged: heard at once, stored when committed. */
+    void setLaneVolumeChanging (int lane, float volume);
+    void commitLaneVolume (int lane);
+    /** kind 1 drums, 2 the program, anything else automatic. */
+    void chooseArrangementInstrument (int lane, int kind, int program);
+    void resetArrangementInstruments();
+    void prepareArrangementAutoInstruments();
+    const std::vector<LaneValues>& laneValues() const { return lanes; }
+    const std::vector<LaneInstrument>& trackInstruments() const { return instruments; }
+    /** The label and tooltip of a lane's automatic instrument, as the preparation chose it. */
+    std::function<void (int lane, const juce::String& label, const juce::String& tooltip)> showLaneTexts;
+
+    /** The time texts of the arrangement header: the position and the total. */
+    std::function<void (const juce::String& position, const juce::String& total)> showTimeTexts;
+    /** The play state of the samples; the views that show samples listen here. */
+    std::function<void (const SamplePreviewState&)> showSamplePreview;
+    /** The clip that plays (0 none) with its position and length in seconds, after every change and tick. */
+    std::function<void (std::int64_t clipId, std::optional<double> progress, std::optional<double> duration)>
+        showClipPlayback;
+    /** The notice of a clip that plays: the notes that cannot sound as stored; empty removes it. */
+    std::function<void (std::int64_t clipId, const juce::String& text)> showClipNotice;
+    /** The scene that plays (-1 none); the play fractions of its clips by clip id; its status line. */
+    std::function<void (std::int32_t)> showPlayingScene;
+    std::function<void (const std::map<std::int64_t, double>&)> showSceneProgress;
+    std::function<void (const juce::String&)> showSceneStatus;
+
+    Players& players() { return play; }
+    ArrangementPreviewControls& arrangementControls() { return controls; }
+    MasterStrip& masterStrip();
+    juce::String arrangementStatus() const { return status; }
+
+    static constexpr const char* noticeSeenKey = "arrangementNoticeSeen";
+
+private:
+    void connectMaster();
+    void connectTablePreview();
+    void connectClipCommands();
+    void connectClipPlayer();
+    void connectSamplePlayer();
+    void connectArrangementPlayer();
+    void connectScenePlayer();
+    void connectMasterStrip();
+    void connectTimeline();
+    void connectClipList();
+    void connectSessionView();
+    void connectSampleViews();
+    void timerCallback() override;
+    void onArrangementPosition();
+    void onArrangementState();
+    void refreshArrangementStatus();
+    void updatePreviewStrip();
+    void updateSamplePreview();
+    void showSampleProgress();
+    void showMasterPlayState();
+    void updatePreviewBar();
+    void startTablePreview (const juce::String& project, PlayPosition position);
+    bool noticeWasSeen();
+    void markNoticeSeen();
+    void refreshMaster();
+    /** The master's waveform into the strip's info; true while it is still being read. */
+    bool masterWaveform (MasterInfo& info);
+    /** The master's waveform for a project, or a note why there is none yet; true while it is read. */
+    bool masterPeaks (const juce::String& projectUid, const juce::String& projectFile, std::vector<PeakRecord>& peaks,
+                      juce::String& note);
+    void showPlayHead (double seconds);
+    std::optional<sarnikAudio::ArrangementRequest> arrangementRequest() const;
+    void saveArrangementTrackSetting (int lane);
+    std::optional<SampleRange> samplePartOf (std::int64_t clipId) const;
+    void restartForNewInstrument (int kind);
+
+    LibraryPort& library;
+    NativeChoosers& choosers;
+    ProjectDetailView& view;
+    juce::Component& anchor;
+    Players play;
+    sarnikAudio::ClipPlayer& clips;
+    sarnikAudio::SamplePlayer& samples;
+    sarnikAudio::ArrangementPlayback& arrangementPlayback;
+    ScenePlayback& scenePlayback;
+    TablePreview& table;
+    MasterPlayback& master;
+    ClipSampleCommands& commands;
+    ArrangementPreviewControls controls;
+
+    // The open project.
+    bool loaded = false;
+    juce::String uid;
+    juce::String projectFile;
+    std::int64_t projectId = 0;
+    std::shared_ptr<const ProjectDetails> details;
+    std::string tempoText;
+    bool tempoVaries = false;
+    std::vector<TempoChangeRow> tempoChanges;
+    bool tempoRecorded = false;
+    TempoMap tempoMap;
+    std::vector<LanePlaybackSetting> laneSettings;
+    std::vector<LaneValues> lanes;
+    std::vector<LaneInstrument> instruments;
+    std::vector<TrackSettings> savedTracks;
+    bool masterPending = false;
+    bool noticeSeen = false;
+    /** The masters' waveforms, made when the first master is found. */
+    std::unique_ptr<WaveformProbe> waves;
+    juce::String status;
+    juce::String positionText, totalText;
+    std::shared_ptr<int> alive = std::make_shared<int> (0);
+};
+
+} // namespace sarnik

@@ -1,0 +1,42 @@
+#pragma once
+
+// The waveforms of the open project's samples: asked for when the project is
+// shown, filed into the samples, instruments, arrangement and session views as
+// they arrive on the busy timer's ticks, and dropped when the view closes before
+// they are all in; a project shown again asks once more.
+
+#include "App/ProjectView/ProjectViewLoad.h"
+#include "App/ProjectView/SampleWaveforms.h"
+
+#include <memory>
+
+namespace sarnik
+{
+class MainContent;
+
+class SampleWaveProbe
+{
+public:
+    explicit SampleWaveProbe (MainContent& content);
+    ~SampleWaveProbe();
+
+    /** Asks for the waveforms of the loaded project's samples. */
+    void probe (const ProjectViewResult& result);
+    /** Drops what is still being probed; a shown project of the same uid probes again when reopened. */
+    void stop();
+    /** The project shown again: a probe stopped before its waveforms were all in asks again. */
+    void resume();
+    /** Files the waveforms that arrived into the views (every timer tick). */
+    void collect();
+    bool isWaiting() const { return sampleWaves != nullptr && sampleWaves->isWaiting(); }
+    /** None before the first project. */
+    const SampleWaveforms* waveforms() const { return sampleWaves.get(); }
+
+private:
+    MainContent& content;
+    std::unique_ptr<SampleWaveforms> sampleWaves;
+    std::shared_ptr<ProjectDetails> probedDetails;
+    SampleWaveRequest probedRequest;
+    bool probeStopped = false;
+};
+} // namespace sarnik

@@ -1,0 +1,39 @@
+#pragma once
+
+// The main content's settings window: at most one, opened by the gear and by the
+// project head's sample folders link, deleted after its close has been handled;
+// and what its Samples page asks of the library: the count of projects a change
+// of the sample folders concerns, and reading exactly those again.
+
+#include "UI/Views/Settings/SettingsWindow.h"
+
+#include <memory>
+
+namespace sarnik
+{
+class MainContent;
+
+class SettingsHost
+{
+public:
+    explicit SettingsHost (MainContent& content);
+    ~SettingsHost();
+
+    /** Opens the settings window, or brings the open one to the front. */
+    void showSettingsWindow();
+    /** The settings window at its Samples page. */
+    void showSampleFolderSettings();
+    /** Gives the open settings window the count of projects a sample folder search reads. */
+    void refreshProjectsToReadAgain();
+    /** Reads again the projects a change of the sample folders concerns. */
+    void searchSampleFoldersAgain();
+    /** The open settings window; null when none. */
+    SettingsWindow* settingsWindow() const { return settings.get(); }
+
+private:
+    void closeWindow();
+
+    MainContent& content;
+    std::unique_ptr<SettingsWindow> settings;
+};
+} // namespace sarnik

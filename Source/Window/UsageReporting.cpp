@@ -1,0 +1,149 @@
+#include "Window/UsageReporting.h"
+
+#include "Core/Database/LibraryStore.h"
+#include "UI/Controls/ConsentLists.h"
+#include "UI/Controls/SarnikDialog.h"
+#include "Window/MainContent.h"
+#include "Window/ProjectHost.h"
+
+namespace sarnik
+{
+namespace
+{
+/** The index of the "Music DNA" main tab and the id of the detail view's "Plugins" tab. */
+constexpr int musicDnaTab = 2;
+constexpr int pluginsDetailTab = 4;
+} // namespace
+
+UsageReporting::UsageReporting (MainContent& owner) : content (owner)
+{
+    countPluginsTab();
+    countMusicDna();
+    countUpdatesAndAsk();
+    askAfterImportDialog();
+    createUsageRecorder();
+}
+
+UsageReporting::~UsageReporting() = default;
+
+void UsageReporting::createUsageRecorder()
+{
+    if (!content.libraryStore().isOpen())
+        return;
+    usage.reset();
+    usage = std::make_unique<UsageRecorder> (content.libraryPort(), content.libraryStore().dataFolder());
+}
+
+void UsageReporting::countUsageFeature (const juce::String& name, int n)
+{
+    if (usage != nullptr)
+        usage->countFeature (name, n);
+}
+
+void UsageReporting::countScanOutcomes (const FolderScan::Progress& progress)
+{
+    if (usage != nullptr)
+        sarnik::countScanOutcomes (*usage, progress);
+}
+
+void UsageReporting::showUsagePreview()
+{
+    if (usage == nullptr)
+        return;
+    const auto preview = content.libraryStore().dataFolder().getChildFile ("usage_preview.json");
+    if (!usage->writePreview (preview))
+    {
+        juce::Logger::writeToLog ("Usage | preview not written");
+        return;
+    }
+    if (const auto error = content.logic().shell.openWithDefaultApp (preview); error.isNotEmpty())
+        juce::Logger::writeToLog ("Usage | preview not opened | " + error);
+}
+
+bool UsageReporting::isWindowBusy()
+{
+    const auto* modal = juce::ModalComponentManager::getInstanceWithoutCreating();
+    return content.logic().tourActive || content.libraryTab().readingActive() || content.libraryTab().isScanning() ||
+           (modal != nullptr && modal->getNumModalComponents() > 0) || content.libraryView().importDialog().isVisible();
+}
+
+void UsageReporting::askUsageConsent()
+{
+    consentPromptPending = false;
+    if (usage == nullptr || !content.libraryStore().isOpen())
+        return;
+    const bool holdsProject = content.libraryTab().projectRows().size() > 0;
+    const int decision = consentPromptDecision (usage->consent(), holdsProject, isWindowBusy());
+    if (decision == 2)
+        consentPromptPending = true;
+    if (decision != 0)
+        return;
+
+    juce::Logger::writeToLog ("Usage | consent question");
+    DialogSpec question;
+    question.title = TRANS ("Help make Sarnik better?");
+    question.message = TRANS ("Sarnik can send a small anonymous report once a day. It helps decide which DAWs and "
+                              "systems to support next. You can turn this off in Settings any time.");
+    question.content = ConsentLists::usageLists();
+    question.confirmText = TRANS ("Share anonymously");
+    question.cancelText = TRANS ("No thanks");
+    SarnikDialog::show (&content, std::move (question),
+                        [safe = juce::Component::SafePointer<MainContent> (&content)] (int result)
+                        {
+                            if (safe != nullptr && safe->usageReport().usage != nullptr)
+                                safe->usageReport().usage->setConsent (result == 1 ? consentGranted : consentDenied);
+                        });
+}
+
+void UsageReporting::countPluginsTab()
+{
+    auto& detailView = content.projectDetailView();
+    detailView.onTabClicked = [this, earlier = std::move (detailView.onTabClicked)] (int index)
+    {
+        if (earlier)
+            earlier (index);
+        if (content.projectDetailView().tabIdAt (index) == pluginsDetailTab)
+            countUsageFeature ("plugins.tab_opened", 1);
+    };
+}
+
+void UsageReporting::countMusicDna()
+{
+    // Counted after the tab has switched; a click on the tab shown goes to onCurrentTabClicked.
+    auto& tabBar = content.mainTabs();
+    tabBar.onTabClicked = [this, earlier = std::move (tabBar.onTabClicked)] (int index)
+    {
+        if (earlier)
+            earlier (index);
+        if (index == musicDnaTab)
+            countUsageFeature ("music_dna.opened", 1);
+    };
+}
+
+void UsageReporting::countUpdatesAndAsk()
+{
+    // After the list was read again: the end of the last request of an update asks the question.
+    auto& tab = content.libraryTab();
+    tab.onRequestEnded =
+        [this, earlier = std::move (tab.onRequestEnded)] (int row, const FolderScan::Progress& progress)
+    {
+        countScanOutcomes (progress);
+        if (earlier)
+            earlier (row, progress);
+        if (!content.libraryTab().readingActive())
+            askUsageConsent();
+    };
+}
+
+void UsageReporting::askAfterImportDialog()
+{
+    auto& dialog = content.libraryView().importDialog();
+    dialog.onClose = [this, earlier = std::move (dialog.onClose)]
+    {
+        if (earlier)
+            earlier();
+        if (consentPromptPending)
+            askUsageConsent();
+    };
+}
+} // namespace sarnik

@@ -1,0 +1,48 @@
+#pragma once
+
+// The main content's part of the usage report: the recorder, the counting
+// triggers of its views, the counts of each finished library update and the
+// one-time consent question.
+
+#include "App/Usage/UsageRecorder.h"
+#include "Core/Update/Scan/FolderScan.h"
+
+#include <memory>
+
+namespace sarnik
+{
+class MainContent;
+
+class UsageReporting
+{
+public:
+    /** Connects the counting triggers and creates the recorder when the library is open. */
+    explicit UsageReporting (MainContent& content);
+    ~UsageReporting();
+
+    /** Creates the usage recorder when the library is open, replacing an earlier one. */
+    void createUsageRecorder();
+    /** Counts a feature through the recorder, when there is one. */
+    void countUsageFeature (const juce::String& name, int n);
+    /** Counts a finished library update's outcomes for the report. */
+    void countScanOutcomes (const FolderScan::Progress& progress);
+    /** Writes usage_preview.json in the data folder and opens it. */
+    void showUsagePreview();
+    /** Asks for the usage consent once the library holds a project; while the window is busy it only
+        marks the question as postponed. */
+    void askUsageConsent();
+    UsageRecorder* usageRecorder() const { return usage.get(); }
+    bool isConsentPromptPending() const { return consentPromptPending; }
+
+private:
+    void countPluginsTab();
+    void countMusicDna();
+    void countUpdatesAndAsk();
+    void askAfterImportDialog();
+    bool isWindowBusy();
+
+    MainContent& content;
+    std::unique_ptr<UsageRecorder> usage;
+    bool consentPromptPending = false;
+};
+} // namespace sarnik

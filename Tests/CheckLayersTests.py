@@ -1,0 +1,111 @@
+#!/usr/bin/env python3
+"""scripts/check-layers over small planted trees: a right tree passes, and each
+wrong include or missing rule is refused with a message that names it."""
+
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+checker = sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(
+    os.path.dirname(os.path.abspath(__file__)), "..", "scripts", "check-layers")
+
+
+def readme(allowed):
+    return f"What this folder holds.\n\nMay include: {allowed}.\n"
+
+
+# A tree that follows every rule: the layers with their READMEs and one include down each step.
+right_tree = {
+    "Source/Core/Model/README.md": readme("nothing of the program's own"),
+    "Source/Core/Model/Song.h": "#pragma once\n#include <juce_core/juce_core.h>\n",
+    "Source/Core/Database/README.md": readme("Core/Model"),
+    "Source/Core/Database/Store.h": '#pragma once\n#include "Core/Model/Song.h"\n',
+    "Source/App/Rows/README.md": readme("Core"),
+    "Source/App/Rows/SongRows.h": '#pragma once\n#include "Core/Database/Store.h"\n#include <juce_events/juce_events.h>\n',
+    "Source/UI/Look/README.md": readme("Core"),
+    "Source/UI/Look/Palette.h": "#pragma once\n#include <juce_graphics/juce_graphics.h>\n",
+    "Source/UI/Controls/README.md": readme("Core, UI/Look"),
+    "Source/UI/Controls/Button.h": '#pragma once\n#include "UI/Look/Palette.h"\n',
+    "Source/UI/Views/README.md": readme("Core, App, UI/Look, UI/Controls"),
+    "Source/UI/Views/SongView.h": '#pragma once\n#include "App/Rows/SongRows.h"\n#include "UI/Controls/Button.h"\n',
+    "Source/UI/Views/Detail/README.md": readme("Core, App, UI/Look, UI/Controls, UI/Views"),
+    "Source/UI/Views/Detail/DetailView.h": '#pragma once\n#include "UI/Views/SongView.h"\n',
+    "Source/Window/README.md": readme("Core, App, UI"),
+    "Source/Window/MainContent.h": '#pragma once\n#include "UI/Views/Detail/DetailView.h"\n',
+    "Source/Window/MainContent.cpp": '#include "Window/MainContent.h"\n#include <juce_gui_basics/juce_gui_basics.h>\n',
+    "Tests/Window/MainContentTests.cpp": '#include "Window/MainContent.h"\n',
+}
+
+# Each case changes the right tree (a text plants or replaces a file, None removes it)
+# and names what the checker must say; an empty message means the tree must pass.
+cases = [
+    ("right tree", {}, ""),
+    ("control includes a view, though its README allows it",
+     {"Source/UI/Controls/README.md": readme("Core, UI/Look, UI/Views"),
+      "Source/UI/Controls/Grip.cpp": '#include "UI/Views/SongView.h"\n'},
+     "UI/Controls sits below UI/Views"),
+    ("look includes a control",
+     {"Source/UI/Look/Look.cpp": '#include "UI/Controls/Button.h"\n'},
+     "UI/Look sits below UI/Controls"),
+    ("look includes an area of the views",
+     {"Source/UI/Look/Look.cpp": '#include "UI/Views/Detail/DetailView.h"\n'},
+     "UI/Look sits below UI/Views"),
+    ("view includes the window, though its README allows it",
+     {"Source/UI/Views/README.md": readme("Core, App, UI/Look, UI/Controls, Window"),
+      "Source/UI/Views/Back.cpp": '#include "Window/MainContent.h"\n'},
+     "nothing includes Source/Window"),
+    ("core includes an unlisted folder",
+     {"Source/Core/Model/Back.cpp": '#include "Core/Database/Store.h"\n'},
+     "Source/Core/Model may include only its own folders"),
+    ("application includes a GUI module",
+     {"Source/App/Rows/Drawn.h": "#pragma once\n#include <juce_gui_basics/juce_gui_basics.h>\n"},
+     "include no GUI module: juce_gui_basics/juce_gui_basics.h"),
+    ("core includes an audio device module",
+     {"Source/Core/Model/Device.h": "#pragma once\n#include <juce_audio_devices/juce_audio_devices.h>\n"},
+     "the core includes no audio device module"),
+    ("folder without a README",
+     {"Source/App/Rows/README.md": None},
+     "Source/App/Rows: holds source files but no README.md"),
+    ("subfolder inherits nothing from its parent",
+     {"Source/UI/Views/Detail/README.md": None},
+     "Source/UI/Views/Detail: holds source files but no README.md"),
+    ("README without its line",
+     {"Source/Window/README.md": "The window, but no rule.\n"},
+     "Source/Window/README.md: no 'May include:' line"),
+    ("tests without a source folder to mirror",
+     {"Tests/Gone/GoneTests.cpp": "\n"},
+     "Tests/Gone: no folder Source/Gone"),
+]
+
+
+def planted(changes):
+    tree = dict(right_tree)
+    tree.update(changes)
+    folder = tempfile.TemporaryDirectory()
+    for path, text in tree.items():
+        if text is None:
+            continue
+        full = os.path.join(folder.name, path)
+        os.makedirs(os.path.dirname(full), exist_ok=True)
+        with open(full, "w", encoding="utf-8") as out:
+            out.write(text)
+    return folder
+
+
+class CheckLayers(unittest.TestCase):
+    def test_refuses_each_wrong_tree_and_accepts_the_right_one(self):
+        for name, changes, message in cases:
+            with self.subTest(name), planted(changes) as root:
+                run = subprocess.run([sys.executable, checker, root], capture_output=True, text=True)
+                if message:
+                    self.assertEqual(run.returncode, 1, run.stdout)
+                    self.assertIn(message, run.stdout)
+                else:
+                    self.assertEqual(run.returncode, 0, run.stdout)
+                    self.assertIn("every include follows", run.stdout)
+
+
+if __name__ == "__main__":
+    unittest.main()
