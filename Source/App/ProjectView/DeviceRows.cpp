@@ -1,4 +1,5 @@
 #include "App/ProjectView/DeviceRows.h"
+#include "App/Shell/PlatformShell.h"
 
 #include <algorithm>
 #include <map>
@@ -213,7 +214,7 @@ juce::String deviceChipTooltip (const ProjectDeviceRow& row)
     }
     auto text = row.name + " | " + row.format + " | " + row.installState;
     if (! row.files.isEmpty())
-        text << "\n" << TRANS ("Show in Explorer");
+        text << "\n" << revealInFileBrowserLabel();
     return text;
 }
 

@@ -48,6 +48,17 @@ juce::String LinuxPlatformShell::openWithDefaultApp (const juce::File& file)
     return spawnDetached (openCommand (file));
 }
 
+juce::String revealInFileBrowserLabel()
+{
+#if JUCE_WINDOWS
+    return TRANS ("Show in Explorer");
+#elif JUCE_MAC
+    return TRANS ("Show in Finder");
+#else
+    return TRANS ("Show in folder");
+#endif
+}
+
 juce::String LinuxPlatformShell::revealInFileBrowser (const juce::File& file)
 {
     if (!file.exists() && !file.getParentDirectory().isDirectory())

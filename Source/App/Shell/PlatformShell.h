@@ -62,6 +62,10 @@ public:
     virtual juce::File dataFolder() = 0;
 };
 
+/** The translated name of revealInFileBrowser as this platform's file browser calls it:
+    "Show in Explorer" on Windows, "Show in Finder" on macOS, "Show in folder" elsewhere. */
+juce::String revealInFileBrowserLabel();
+
 /** True for the address forms openUrl accepts. */
 bool isOpenableAddress (const juce::String& address);
 

@@ -2,6 +2,7 @@
 // "Save as...", several into a chosen folder, then a box with the outcome.
 
 #include "App/Window/MainContent.h"
+#include "App/Shell/PlatformShell.h"
 #include "Core/Database/LibraryStore.h"
 #include "UI/Controls/SarnikDialog.h"
 
@@ -134,7 +135,7 @@ void MainContent::showSaveResult (const SaveReport& report)
     }
     if (report.saved > 0)
     {
-        box.confirmText = TRANS ("Show in Explorer");
+        box.confirmText = revealInFileBrowserLabel();
         box.cancelText = TRANS ("OK");
     }
     juce::Logger::writeToLog ("Save | " + box.title + " | " + report.folder.getFullPathName());

@@ -1,4 +1,5 @@
 #include "App/Window/ProjectDetailView.h"
+#include "App/Shell/PlatformShell.h"
 
 #include "Core/Platform/WorkerPool.h"
 #include "UI/Look/SarnikLookAndFeel.h"
@@ -660,7 +661,7 @@ void ProjectDetailView::resized()
 juce::String ProjectDetailView::tooltipAt (juce::Point<int> position)
 {
     if (linkArea.contains (position))
-        return TRANS ("Show in Explorer") + "\n" + texts[6];
+        return revealInFileBrowserLabel() + "\n" + texts[6];
     return headInfo.tooltipAt (headInfo.getLocalPoint (this, position));
 }
 

@@ -1,5 +1,6 @@
 #include "UI/Controls/SmallControls.h"
 
+#include "App/Shell/PlatformShell.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 #include "UI/Views/FolderIcon.h"
 
@@ -153,7 +154,7 @@ void CloseButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 
 RevealButton::RevealButton() : juce::Button ({})
 {
-    setUpIconButton (*this, TRANS ("Show in folder"));
+    setUpIconButton (*this, revealInFileBrowserLabel());
 }
 
 void RevealButton::paintButton (juce::Graphics& g, bool highlighted, bool down)

@@ -1,4 +1,5 @@
 #include "UI/Views/ImportLogList.h"
+#include "App/Shell/PlatformShell.h"
 
 #include "UI/Look/SarnikLookAndFeel.h"
 
@@ -279,7 +280,7 @@ void ImportLogList::paintRow (juce::Graphics& g, int index)
         g.fillRoundedRectangle (button.toFloat(), 3.0f);
         g.setFont (uiFont (11.0f, false));
         g.setColour (juce::Colour (0xffe6e8ea));
-        g.drawText (TRANS ("Show in Explorer"), button, juce::Justification::centred, true);
+        g.drawText (revealInFileBrowserLabel(), button, juce::Justification::centred, true);
         text.removeFromRight (juce::jmin (text.getWidth(), 118));
     }
     const auto status = logRowStatusText (row);
