@@ -1,5 +1,6 @@
 #include "Window/FileExport.h"
 
+#include "Core/Platform/FileBrowserLabel.h"
 #include "Core/Analysis/AudioFiles/SampleUnpacking.h"
 #include "Core/Analysis/Music/MusicalTime.h"
 #include "Core/Database/LibraryStore.h"
@@ -431,7 +432,7 @@ void FileExport::showSaveResult (const SaveReport& report)
     }
     if (report.saved > 0)
     {
-        box.confirmText = TRANS ("Show in Explorer");
+        box.confirmText = revealInFileBrowserLabel();
         box.cancelText = TRANS ("OK");
     }
     juce::Logger::writeToLog ("Save | " + box.title + " | " + report.folder.getFullPathName());

@@ -2223,7 +2223,7 @@ TEST_F (WindowTest, AClipOfAnOpenedSetIsSavedAsAMidiFileFromItsRow)
     EXPECT_GT (noteOns, 0);
     const auto boxShown = [] (const juce::Image& i)
     {
-        // The card's face beside its title, its accent button "Show in Explorer" at the bottom right.
+        // The card's face beside its title, its accent button "Show in folder" at the bottom right.
         return i.isValid() && near (rgb (i, 700, 300), 0xff212429u) && countNear (i, 0xffff8c00u, {600, 370, 160, 40}) > 2000;
     };
     shot = captureWhen (x11, win(), boxShown, 5000);

@@ -1,5 +1,7 @@
 #include "App/ProjectView/DeviceRows.h"
 
+#include "Core/Platform/FileBrowserLabel.h"
+
 #include <algorithm>
 #include <map>
 
@@ -213,7 +215,7 @@ juce::String deviceChipTooltip (const ProjectDeviceRow& row)
     }
     auto text = row.name + " | " + row.format + " | " + row.installState;
     if (! row.files.isEmpty())
-        text << "\n" << TRANS ("Show in Explorer");
+        text << "\n" << revealInFileBrowserLabel();
     return text;
 }
 

@@ -1,5 +1,6 @@
 #include "UI/Controls/SmallControls.h"
 
+#include "Core/Platform/FileBrowserLabel.h"
 #include "UI/Look/FolderIcon.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 
@@ -153,7 +154,7 @@ void CloseButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 
 RevealButton::RevealButton() : juce::Button ({})
 {
-    setUpIconButton (*this, TRANS ("Show in folder"));
+    setUpIconButton (*this, revealInFileBrowserLabel());
 }
 
 void RevealButton::paintButton (juce::Graphics& g, bool highlighted, bool down)

@@ -226,7 +226,7 @@ TEST (DeviceRows, tabTextsAroundTheList)
     auto withFiles = installed;
     withFiles.installState = "Installed";
     withFiles.files.add ("/plugins/Comp.vst3");
-    EXPECT_EQ (deviceChipTooltip (withFiles), "Comp | VST3 | Installed\nShow in Explorer");
+    EXPECT_EQ (deviceChipTooltip (withFiles), "Comp | VST3 | Installed\nShow in folder");
 
     auto rows = projectRows();
     rows[5].onTrack = false;

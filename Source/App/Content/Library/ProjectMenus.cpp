@@ -1,6 +1,7 @@
 #include "App/Content/Library/ProjectMenus.h"
 
 #include "App/Content/Library/LibraryTabController.h"
+#include "Core/Platform/FileBrowserLabel.h"
 
 namespace sarnik
 {
@@ -25,7 +26,7 @@ std::vector<MenuItem> projectMenuItems (const ProjectMenuState& s)
     }
     if (s.removed)
         return {{1, TRANS ("Put back in library"), true},
-                {2, TRANS ("Show in Explorer"), true},
+                {2, revealInFileBrowserLabel(), true},
                 {3, TRANS ("Delete from database..."), true}};
 
     items.push_back ({1, TRANS ("Open"), true});
@@ -34,7 +35,7 @@ std::vector<MenuItem> projectMenuItems (const ProjectMenuState& s)
     items.push_back ({3, TRANS ("Read this project again"), true});
     if (s.inFolder)
         items.push_back ({100, TRANS ("Read folder again (finds new projects)"), true});
-    items.push_back ({4, TRANS ("Show in Explorer"), true});
+    items.push_back ({4, revealInFileBrowserLabel(), true});
     items.push_back ({10, TRANS ("Change location..."), s.canChangeLibrary});
     items.push_back ({12, TRANS ("Export"), s.isIdle});
     items.push_back ({});
@@ -57,7 +58,7 @@ std::vector<MenuItem> folderMenuItems (int baseId, bool withFolderItems, bool ca
     if (withFolderItems)
     {
         items.push_back ({baseId, TRANS ("Read folder again (finds new projects)"), true});
-        items.push_back ({baseId + 1, TRANS ("Show in Explorer"), true});
+        items.push_back ({baseId + 1, revealInFileBrowserLabel(), true});
         items.push_back ({baseId + 4, TRANS ("Change location..."), canChangeLibrary});
         items.push_back ({baseId + 5, TRANS ("Export"), isIdle});
     }

@@ -16,6 +16,17 @@ namespace
 {
 const juce::String enDash = juce::String::charToString ((juce::juce_wchar) 0x2013);
 
+/** A count in words: the singular text for one, the plural with COUNT replaced otherwise. */
+struct CountWords
+{
+    juce::String one, more;
+
+    juce::String of (std::int64_t count) const
+    {
+        return count == 1 ? one : more.replace ("COUNT", juce::String (count));
+    }
+};
+
 std::string_view bytesOf (const juce::String& text)
 {
     return {text.toRawUTF8(), text.getNumBytesAsUTF8()};
@@ -312,9 +323,13 @@ void ProjectRowSet::load (const std::vector<ProjectRecord>& records)
     const auto fileSystemTip = TRANS ("Date from the file system");
     const auto declaredTip = TRANS ("* Key set in the project");
     const auto computedTip = TRANS ("Key computed from the notes");
-    const auto contentPattern = TRANS ("TRACKS tracks, SAMPLES samples");
+    // One of each count reads in the singular ("1 track", not "1 tracks").
+    const CountWords tracks {TRANS ("1 track"), TRANS ("COUNT tracks")};
+    const CountWords samples {TRANS ("1 sample"), TRANS ("COUNT samples")};
+    const CountWords scenes {TRANS ("1 scene"), TRANS ("COUNT scenes")};
+    const CountWords clips {TRANS ("1 clip"), TRANS ("COUNT clips")};
     const auto missingPattern = TRANS ("MISSING of TOTAL samples missing");
-    const auto scenesPattern = TRANS ("SCENES scenes, CLIPS clips");
+    const auto missingOfOne = TRANS ("1 of 1 sample missing");
     const auto varies = TRANS ("VALUE varies");
     const auto notKnown = TRANS ("Plugin count is not known");
     const auto noPluginData = TRANS ("No plugin data for this format");
@@ -370,12 +385,14 @@ void ProjectRowSet::load (const std::vector<ProjectRecord>& records)
         else
             row.keyText = unknown;
         const auto sampleTotal = r.sampleCount + r.unresolvedMissingCount;
-        row.contentText = contentPattern.replace ("TRACKS", juce::String (r.trackCount))
-                              .replace ("SAMPLES", juce::String (r.sampleCount));
-        row.contentDetail = r.missingSampleCount > 0 ? missingPattern.replace ("MISSING", juce::String (r.missingSampleCount))
-                                                           .replace ("TOTAL", juce::String (sampleTotal))
-                                                     : scenesPattern.replace ("SCENES", juce::String (r.sceneCount))
-                                                           .replace ("CLIPS", juce::String (r.clipCount));
+        row.contentText = tracks.of (r.trackCount) + ", " + samples.of (r.sampleCount);
+        if (r.missingSampleCount <= 0)
+            row.contentDetail = scenes.of (r.sceneCount) + ", " + clips.of (r.clipCount);
+        else if (sampleTotal == 1)
+            row.contentDetail = missingOfOne;
+        else
+            row.contentDetail = missingPattern.replace ("MISSING", juce::String (r.missingSampleCount))
+                                    .replace ("TOTAL", juce::String (sampleTotal));
         row.sampleCountText = juce::String (sampleTotal);
         row.midiCountText = enDash;
         row.hasMissingSamples = r.missingSampleCount > 0;

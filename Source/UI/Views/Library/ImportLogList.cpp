@@ -1,5 +1,6 @@
 #include "UI/Views/Library/ImportLogList.h"
 
+#include "Core/Platform/FileBrowserLabel.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 
 #include <cmath>
@@ -279,7 +280,7 @@ void ImportLogList::paintRow (juce::Graphics& g, int index)
         g.fillRoundedRectangle (button.toFloat(), 3.0f);
         g.setFont (uiFont (11.0f, false));
         g.setColour (juce::Colour (0xffe6e8ea));
-        g.drawText (TRANS ("Show in Explorer"), button, juce::Justification::centred, true);
+        g.drawText (revealInFileBrowserLabel(), button, juce::Justification::centred, true);
         text.removeFromRight (juce::jmin (text.getWidth(), 118));
     }
     const auto status = logRowStatusText (row);

@@ -1,5 +1,6 @@
 #include "UI/Views/ProjectDetail/ProjectDetailView.h"
 
+#include "Core/Platform/FileBrowserLabel.h"
 #include "Core/Platform/WorkerPool.h"
 #include "UI/Look/FolderIcon.h"
 #include "UI/Look/SarnikLookAndFeel.h"
@@ -660,7 +661,7 @@ void ProjectDetailView::resized()
 juce::String ProjectDetailView::tooltipAt (juce::Point<int> position)
 {
     if (linkArea.contains (position))
-        return TRANS ("Show in Explorer") + "\n" + texts[6];
+        return revealInFileBrowserLabel() + "\n" + texts[6];
     return headInfo.tooltipAt (headInfo.getLocalPoint (this, position));
 }
 

@@ -129,7 +129,7 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
     juce::String getTooltip() override { return tooltipAt (getMouseXYRelative()); }
-    /** "Show in Explorer" with the project's path over the link, else the head's tooltip there. */
+    /** The file browser label (revealInFileBrowserLabel) with the project's path over the link, else the head's tooltip there. */
     juce::String tooltipAt (juce::Point<int> position);
     void mouseMove (const juce::MouseEvent& event) override;
     void mouseExit (const juce::MouseEvent& event) override;

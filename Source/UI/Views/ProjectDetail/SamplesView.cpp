@@ -1,5 +1,6 @@
 #include "UI/Views/ProjectDetail/SamplesView.h"
 
+#include "Core/Platform/FileBrowserLabel.h"
 #include "UI/Look/Palette.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 #include "UI/Views/ClipTile.h"
@@ -461,7 +462,7 @@ juce::PopupMenu SamplesView::rowMenu (int row)
     if (r->missing)
     {
         menu.addItem (2, TRANS ("Locate..."), r->lookupKnown);
-        menu.addItem (3, TRANS ("Show in Explorer"), false);
+        menu.addItem (3, revealInFileBrowserLabel(), false);
         menu.addSeparator();
         menu.addItem (4, TRANS ("Copy original path"));
         if (r->hasChoice)
@@ -473,7 +474,7 @@ juce::PopupMenu SamplesView::rowMenu (int row)
     else if (r->chosen)
     {
         menu.addItem (5, TRANS ("Choose a different file..."));
-        menu.addItem (3, TRANS ("Show in Explorer"), true);
+        menu.addItem (3, revealInFileBrowserLabel(), true);
         menu.addSeparator();
         menu.addItem (6, TRANS ("Forget my choice"));
     }

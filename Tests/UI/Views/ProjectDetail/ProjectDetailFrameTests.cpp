@@ -169,7 +169,7 @@ TEST (ProjectDetailFrame, layoutGivesTheMasterStripItsRoomAndTheLinkItsSpace)
     ASSERT_FALSE (link.isEmpty());
     EXPECT_EQ (link.getX(), view.backButton().getRight() + 16);
     EXPECT_LT (link.getRight(), view.actionsButton().getX() - 12);
-    EXPECT_EQ (view.tooltipAt (link.getCentre()), "Show in Explorer\n/home/user/Work/Songs/Song.als");
+    EXPECT_EQ (view.tooltipAt (link.getCentre()), "Show in folder\n/home/user/Work/Songs/Song.als");
     EXPECT_EQ (view.tooltipAt ({500, 15}), "") << "the top bar beside the link";
     const int tight = view.backButton().getIdealWidth() + view.actionsButton().getIdealWidth() + 8 + 8 + 16 + 12 + 43;
     view.setBounds (0, 0, tight, 600);
