@@ -3,7 +3,7 @@
 // in the file browser.
 
 #include "App/Window/MainContent.h"
-#include "Core/Analysis/AudioFiles/SampleUnpacking.h"
+#include "Core/Media/SampleUnpacking.h"
 #include "Core/Analysis/Music/MusicalTime.h"
 #include "Core/Database/LibraryStore.h"
 #include "Core/Export/ClipMidiFile.h"
