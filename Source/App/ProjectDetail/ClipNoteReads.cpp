@@ -4,7 +4,7 @@
 
 #include "App/ProjectDetail/DetailReads.h"
 
-#include "Core/Analysis/Packets/NotesPacket.h"
+#include "Core/Packets/NotesPacket.h"
 
 #include <algorithm>
 #include <iterator>

@@ -7,7 +7,7 @@
 #include "App/ProjectDetail/ArrangementExtras.h"
 #include "App/ProjectDetail/ProjectDetails.h"
 
-#include "Core/Analysis/Packets/NotesPacket.h"
+#include "Core/Packets/NotesPacket.h"
 #include "Core/Model/CalcVersions.h"
 #include "Support/InstalledEntries.h"
 #include "Support/TestSupport.h"

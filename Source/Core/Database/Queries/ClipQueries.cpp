@@ -1,8 +1,8 @@
 #include "Core/Database/Queries/ClipQueries.h"
 
 #include "Core/Analysis/Music/MusicalTime.h"
-#include "Core/Analysis/Packets/ExpressionPackets.h"
-#include "Core/Analysis/Packets/NotesPacket.h"
+#include "Core/Packets/ExpressionPackets.h"
+#include "Core/Packets/NotesPacket.h"
 #include "Core/Database/Queries/QueryRows.h"
 #include "Core/Model/CalcVersions.h"
 

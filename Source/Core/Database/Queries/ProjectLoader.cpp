@@ -1,8 +1,8 @@
 #include "Core/Database/Queries/ProjectLoader.h"
 
 #include "Core/Analysis/Music/RetryWithoutDuration.h"
-#include "Core/Analysis/Packets/ExpressionPackets.h"
-#include "Core/Analysis/Packets/NotesPacket.h"
+#include "Core/Packets/ExpressionPackets.h"
+#include "Core/Packets/NotesPacket.h"
 #include "Core/Database/Queries/ClipTreeReads.h"
 #include "Core/Database/Queries/QueryRows.h"
 #include "Core/Database/Queries/TempoChangeReads.h"

@@ -1,4 +1,4 @@
-#include "Core/Analysis/Packets/NotesPacket.h"
+#include "Core/Packets/NotesPacket.h"
 
 #include "Core/Formats/ByteCursor.h"
 

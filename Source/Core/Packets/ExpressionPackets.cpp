@@ -1,6 +1,6 @@
-#include "Core/Analysis/Packets/ExpressionPackets.h"
+#include "Core/Packets/ExpressionPackets.h"
 
-#include "Core/Analysis/Packets/NotesPacket.h"
+#include "Core/Packets/NotesPacket.h"
 #include "Core/Formats/ByteCursor.h"
 
 #include <algorithm>

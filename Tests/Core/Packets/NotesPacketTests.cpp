@@ -1,4 +1,4 @@
-#include "Core/Analysis/Packets/NotesPacket.h"
+#include "Core/Packets/NotesPacket.h"
 #include "Support/AddressSpaceCap.h"
 
 #include <gtest/gtest.h>
