@@ -1,6 +1,6 @@
 #include "Core/Media/ProjectArchive.h"
 
-#include "Core/Media/ProjectMedia.h"
+#include "Core/Media/LegacyWavMedia.h"
 #include "Core/Formats/ZipArchive.h"
 #include "Core/Platform/WholeFile.h"
 
