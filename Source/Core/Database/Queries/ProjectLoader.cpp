@@ -327,9 +327,9 @@ juce::String loadClips (SarnikDatabase& db, std::int64_t projectId, const char* 
 
 juce::String readTempoMapFlag (SarnikDatabase& db, std::int64_t projectId, Project& project)
 {
-    QueryRows row (db, "SELECT 1 FROM project_calcs WHERE project_id = ?1 AND calc_name = 'tempo-verlauf' "
+    QueryRows row (db, "SELECT 1 FROM project_calcs WHERE project_id = ?1 AND calc_name = ?3 "
                        "AND calc_version = ?2");
-    row.bind (projectId).bind (tempoCourseCalcVersion);
+    row.bind (projectId).bind (tempoCourseCalcVersion).bindText (tempoCourseCalcName);
     project.tempoMapComplete = row.next();
     return row.error();
 }
