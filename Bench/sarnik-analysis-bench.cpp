@@ -4,7 +4,7 @@
 
 #include "Core/Analysis/Music/ImportAnalysis.h"
 #include "Core/Document/DawProjectCheck.h"
-#include "Core/Readers/Common/ProjectReader.h"
+#include "Core/Readers/Common/ImportPipeline.h"
 #include "Core/Formats/XmlLoader.h"
 
 #include <benchmark/benchmark.h>

@@ -5,8 +5,8 @@
 
 #include "BenchFigures.h"
 
-#include "Core/Analysis/AudioFiles/ProjectMedia.h"
-#include "Core/Analysis/AudioFiles/SampleFormats.h"
+#include "Core/Media/ProjectMedia.h"
+#include "Core/Media/SampleFormats.h"
 #include "Core/Analysis/Sound/WaveSummary.h"
 
 #include <benchmark/benchmark.h>

@@ -21,7 +21,7 @@
 #include "Core/Readers/Common/ClipReader.h"
 #include "Core/Document/DawProjectCheck.h"
 #include "Core/Readers/Common/DeviceReader.h"
-#include "Core/Readers/Common/ProjectReader.h"
+#include "Core/Readers/Common/ImportPipeline.h"
 #include "Core/Readers/Common/TrackReader.h"
 #include "Core/Formats/XmlLoader.h"
 #include "Core/Platform/WorkerPool.h"

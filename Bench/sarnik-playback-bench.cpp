@@ -11,7 +11,7 @@
 #include "Audio/ArrangementEngine.h"
 #include "Audio/ArrangementPreparation.h"
 #include "Audio/OfflineDevice.h"
-#include "Core/Analysis/AudioFiles/SampleFormats.h"
+#include "Core/Media/SampleFormats.h"
 
 #include <benchmark/benchmark.h>
 

@@ -24,7 +24,7 @@
 
 #include "Core/Document/DawProjectCheck.h"
 #include "Core/Platform/WorkerPool.h"
-#include "Core/Readers/Common/ProjectReader.h"
+#include "Core/Readers/Common/ImportPipeline.h"
 #include "Core/Readers/Common/ScanResult.h"
 #include "Core/Readers/Tracker/TrackerConversion.h"
 #include "Core/Readers/Tracker/TrackerImport.h"

@@ -2,7 +2,7 @@
 // the leading bytes of a longer file with the follow-up read the file reader
 // makes when more bytes are asked for, and the seeking stream form.
 
-#include "Core/Analysis/AudioFiles/AudioHeaderProbe.h"
+#include "Core/Media/AudioHeaderProbe.h"
 
 #include <juce_core/juce_core.h>
 

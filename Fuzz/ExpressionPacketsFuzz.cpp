@@ -3,7 +3,7 @@
 // note count is taken from the packet's own header, so that it matches unless
 // the mutation broke it.
 
-#include "Core/Analysis/Packets/ExpressionPackets.h"
+#include "Core/Packets/ExpressionPackets.h"
 #include "FuzzSupport.h"
 
 #include <cstddef>

@@ -1,7 +1,7 @@
 // Fuzzes the notes packet decoders, over the raw bytes and over the bytes with
 // their checksum made right, so that mutations reach the note records.
 
-#include "Core/Analysis/Packets/NotesPacket.h"
+#include "Core/Packets/NotesPacket.h"
 #include "FuzzSupport.h"
 
 #include <cstddef>

@@ -3,8 +3,8 @@
 // in both byte orders. Usage: fuzz-seed-writer SEED_FOLDER; the target folders
 // below it are created.
 
-#include "Core/Analysis/Packets/ExpressionPackets.h"
-#include "Core/Analysis/Packets/NotesPacket.h"
+#include "Core/Packets/ExpressionPackets.h"
+#include "Core/Packets/NotesPacket.h"
 #include "RetroSeeds.h"
 #include "Support/BinarySetBytes.h"
 

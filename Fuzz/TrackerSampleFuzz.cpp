@@ -2,7 +2,7 @@
 // sample number, the rest is the module. An extracted sample must be a whole
 // WAV file whose sizes agree with its data.
 
-#include "Core/Analysis/AudioFiles/TrackerSamples.h"
+#include "Core/Media/TrackerSamples.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "Audio/ResampledRead.h"
 #include "Audio/StretchRenderer.h"
-#include "Core/Analysis/AudioFiles/SampleFormats.h"
+#include "Core/Media/SampleFormats.h"
 #include "Core/Platform/WorkerPool.h"
 
 #include <cmath>

@@ -11,7 +11,7 @@
 // the stretchers of a chunk side by side on the worker pool; what is added
 // into the rings, and in which order, stays the same.
 
-#include "Core/Analysis/AudioFiles/SampleStream.h"
+#include "Core/Media/SampleStream.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

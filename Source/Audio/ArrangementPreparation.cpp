@@ -1,7 +1,7 @@
 #include "Audio/ArrangementPreparation.h"
 
 #include "Audio/ArrangementAudioClips.h"
-#include "Core/Analysis/AudioFiles/ProjectMedia.h"
+#include "Core/Media/ProjectMedia.h"
 #include "Core/Analysis/Music/MusicalTime.h"
 #include "Core/Formats/NumberText.h"
 

@@ -1,8 +1,8 @@
 #include "Audio/AudioTrackRender.h"
 
 #include "Audio/StretchRenderer.h"
-#include "Core/Analysis/AudioFiles/ProjectMedia.h"
-#include "Core/Analysis/AudioFiles/SampleFormats.h"
+#include "Core/Media/ProjectMedia.h"
+#include "Core/Media/SampleFormats.h"
 #include "Core/Platform/SafeFileName.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>

@@ -1,6 +1,6 @@
 #include "Audio/SamplePlayer.h"
 
-#include "Core/Analysis/AudioFiles/SampleFormats.h"
+#include "Core/Media/SampleFormats.h"
 #include "Core/Analysis/Sound/WaveSummary.h"
 
 #include <cmath>

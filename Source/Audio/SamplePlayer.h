@@ -8,7 +8,7 @@
 // except when the player itself goes away.
 
 #include "Audio/AudioSetup.h"
-#include "Core/Analysis/AudioFiles/SampleStream.h"
+#include "Core/Media/SampleStream.h"
 
 #include <juce_events/juce_events.h>
 

@@ -1,7 +1,7 @@
 #include "Window/FileExport.h"
 
 #include "Core/Platform/FileBrowserLabel.h"
-#include "Core/Analysis/AudioFiles/SampleUnpacking.h"
+#include "Core/Media/SampleUnpacking.h"
 #include "Core/Analysis/Music/MusicalTime.h"
 #include "Core/Database/LibraryStore.h"
 #include "Core/Export/ClipMidiFile.h"

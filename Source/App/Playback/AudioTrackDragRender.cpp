@@ -1,7 +1,7 @@
 #include "App/Playback/AudioTrackDragRender.h"
 
 #include "Audio/AudioTrackRender.h"
-#include "Core/Analysis/AudioFiles/SampleUnpacking.h"
+#include "Core/Media/SampleUnpacking.h"
 #include "Core/Database/SarnikDatabase.h"
 #include "Core/Export/TrackExport.h"
 #include "Core/Platform/SafeFileName.h"

@@ -3,7 +3,7 @@
 #include "App/ProjectDetail/DetailReads.h"
 #include "App/ProjectDetail/SampleTexts.h"
 #include "Audio/ClipProgrammeBuilder.h"
-#include "Core/Analysis/AudioFiles/ProjectMedia.h"
+#include "Core/Media/ProjectMedia.h"
 #include "Core/Analysis/Music/InstrumentGuess.h"
 
 namespace sarnik

@@ -1,7 +1,7 @@
 #include "App/Playback/MasterPlayback.h"
 
 #include "App/Playback/ArrangementCommands.h"
-#include "Core/Analysis/AudioFiles/ProjectMedia.h"
+#include "Core/Media/ProjectMedia.h"
 #include "Core/Database/UserProjectData.h"
 
 namespace sarnik

@@ -9,6 +9,7 @@
 #include "App/ProjectDetail/DetailTexts.h"
 #include "Core/Analysis/Music/KeyDetection.h"
 #include "Core/Analysis/Music/MusicalTime.h"
+#include "Core/Model/CalcVersions.h"
 
 #include <algorithm>
 #include <limits>
@@ -344,7 +345,7 @@ void ProjectDetails::buildArrangement (const ProjectDetailData& data, std::optio
     }
 
     // 7. Sections from the markers.
-    if (calcRecorded (data.calcs, "marker-einheit"))
+    if (calcRecorded (data.calcs, markerUnitCalc))
     {
         if (arrangement.hasEnd)
         {

@@ -110,9 +110,9 @@ juce::String readTempoChangesChecked (SarnikDatabase& db, std::int64_t projectId
     if (auto error = readTempoChanges (db, projectId, rows); error.isNotEmpty())
         return error;
 
-    QueryRows row (db, "SELECT 1 FROM project_calcs WHERE project_id = ?1 AND calc_name = 'tempo-verlauf' AND "
+    QueryRows row (db, "SELECT 1 FROM project_calcs WHERE project_id = ?1 AND calc_name = ?3 AND "
                        "calc_version = ?2");
-    row.bind (projectId).bind (tempoCourseCalcVersion);
+    row.bind (projectId).bind (tempoCourseCalcVersion).bindText (tempoCourseCalcName);
     current = row.next();
     return row.error();
 }

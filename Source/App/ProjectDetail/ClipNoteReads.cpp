@@ -3,8 +3,10 @@
 // clip read for playing.
 
 #include "App/ProjectDetail/DetailReads.h"
+#include "App/ProjectDetail/DetailTexts.h"
 
-#include "Core/Analysis/Packets/NotesPacket.h"
+#include "Core/Packets/NotesPacket.h"
+#include "Core/Model/CalcVersions.h"
 
 #include <algorithm>
 #include <iterator>
@@ -12,12 +14,6 @@
 
 namespace sarnik
 {
-namespace
-{
-constexpr const char* fingerprintCalcName = "fingerabdruck";
-constexpr std::int32_t fingerprintCalcVersion = 1;
-} // namespace
-
 const char* clipFactsSql (bool sceneClipsOnly)
 {
     // A content is a notes content exactly when it is no audio content, and the
@@ -93,10 +89,7 @@ ClipFact readClipFactRow (const QueryRows& row, std::int64_t maxPlayNotes, const
 juce::String readClipFacts (SarnikDatabase& db, std::int64_t projectId, ProjectDetailData& data,
                             std::int64_t maxPlayNotes, std::vector<ClipFact>* arrangementFacts)
 {
-    bool fingerprintRecorded = false;
-    for (const auto& calc : data.calcs)
-        fingerprintRecorded = fingerprintRecorded
-                              || (calc.name == fingerprintCalcName && calc.version == fingerprintCalcVersion);
+    const bool fingerprintRecorded = calcRecorded (data.calcs, fingerprintCalc);
 
     std::vector<ClipFact> facts;
     {

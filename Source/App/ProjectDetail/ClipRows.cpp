@@ -7,6 +7,7 @@
 #include "App/ProjectDetail/DetailTexts.h"
 #include "Core/Analysis/Music/KeyDetection.h"
 #include "Core/Analysis/Music/MusicalTime.h"
+#include "Core/Model/CalcVersions.h"
 
 namespace sarnik
 {
@@ -56,8 +57,8 @@ void ProjectDetails::buildClipRows (const ProjectDetailData& data, std::optional
     const auto dragClip = juce::translate ("Drag MIDI clip");
     const auto noNotesToDrag = juce::translate ("No sounding notes are stored for this clip");
     const auto timesUsed = juce::translate ("COUNTx");
-    const bool usedRecorded = calcRecorded (data.calcs, "wie-benutzt");
-    const bool keyRecorded = calcRecorded (data.calcs, "tonart-c");
+    const bool usedRecorded = calcRecorded (data.calcs, usedTicksCalc);
+    const bool keyRecorded = calcRecorded (data.calcs, clipKeyCalc);
     const auto playText = playTextOf (data);
 
     for (const auto& fact : data.clipFacts)

@@ -7,6 +7,7 @@
 #include "App/ProjectDetail/DetailTexts.h"
 #include "Core/Analysis/Music/MusicalTime.h"
 #include "Core/Formats/NumberText.h"
+#include "Core/Model/CalcVersions.h"
 
 namespace sarnik
 {
@@ -209,11 +210,11 @@ void ProjectDetails::build (const ProjectDetailData& data)
 
     // 12. and 13. The arrangement with the calculations it depends on.
     CalcFlags calcs;
-    calcs.usedTicks = calcRecorded (data.calcs, "wie-benutzt");
-    calcs.soundingNotes = calcRecorded (data.calcs, "klingende-noten");
-    calcs.noteCount = calcRecorded (data.calcs, "notenzahl");
-    calcs.pitchRange = calcRecorded (data.calcs, "tonumfang");
-    calcs.key = calcRecorded (data.calcs, "tonart-c");
+    calcs.usedTicks = calcRecorded (data.calcs, usedTicksCalc);
+    calcs.soundingNotes = calcRecorded (data.calcs, soundingNotesCalc);
+    calcs.noteCount = calcRecorded (data.calcs, noteCountCalc);
+    calcs.pitchRange = calcRecorded (data.calcs, pitchRangeCalc);
+    calcs.key = calcRecorded (data.calcs, clipKeyCalc);
     buildArrangement (data, barLength, calcs);
     layouts.clear();
 }

@@ -8,6 +8,7 @@
 
 #include "Core/Analysis/Music/WrappedAudio.h"
 #include "Core/Formats/NumberText.h"
+#include "Core/Model/CalcVersions.h"
 #include "Core/Update/Store/SampleKeyFits.h"
 
 #include <unordered_map>
@@ -163,9 +164,9 @@ juce::String readProjectSamples (SarnikDatabase& db, std::int64_t projectId, Pro
                             "s.sample_key, kf.key_fits, kf.reason, s.sample_folder, s.folder_match, s.archive, "
                             "sa.header_duration_seconds FROM samples s LEFT JOIN contents c ON c.sample_id = s.id "
                             "AND c.kind = 'audio' LEFT JOIN sample_analysis sa ON sa.sample_id = s.id LEFT JOIN "
-                            "sample_key_fits kf ON kf.sample_key = s.sample_key AND kf.calc_version = 1 "
+                            "sample_key_fits kf ON kf.sample_key = s.sample_key AND kf.calc_version = ?2 "
                             "WHERE s.project_id = ?1 ORDER BY s.id, c.id");
-        rows.bind (projectId);
+        rows.bind (projectId).bind (currentCalcVersion (sampleKeyFitsCalc));
 
         std::optional<DetailSample> building;
         std::vector<OptionalText> durations;

@@ -3,7 +3,7 @@
 
 #include "App/ProjectDetail/DetailReads.h"
 
-#include "Core/Analysis/Packets/NotesPacket.h"
+#include "Core/Packets/NotesPacket.h"
 
 #include <unordered_map>
 

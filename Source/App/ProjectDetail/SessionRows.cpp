@@ -7,6 +7,7 @@
 #include "App/ProjectDetail/CalcTexts.h"
 #include "App/ProjectDetail/DetailTexts.h"
 #include "Core/Analysis/Music/MusicalTime.h"
+#include "Core/Model/CalcVersions.h"
 
 #include <map>
 #include <unordered_map>
@@ -18,14 +19,6 @@ namespace
 juce::String utf8 (const std::string& text)
 {
     return juce::String::fromUTF8 (text.data(), (int) text.size());
-}
-
-bool hasCalc (const std::vector<ProjectCalc>& calcs, const char* name, std::int32_t version)
-{
-    for (const auto& calc : calcs)
-        if (calc.name == name && calc.version == version)
-            return true;
-    return false;
 }
 } // namespace
 
@@ -58,7 +51,7 @@ void ProjectDetails::buildScenesAndClips (const ProjectDetailData& data)
     }
     std::vector<bool> holdsClip (data.scenes.size(), false);
 
-    const bool notesUsable = hasCalc (data.calcs, "wie-benutzt", 1) && hasCalc (data.calcs, "klingende-noten", 1);
+    const bool notesUsable = calcRecorded (data.calcs, usedTicksCalc) && calcRecorded (data.calcs, soundingNotesCalc);
     bool unreadableColour = false;
     std::map<std::pair<std::int64_t, std::int64_t>, bool> sceneTracks;
     std::unordered_map<std::int64_t, std::int32_t> columnOfTrack;

@@ -3,8 +3,8 @@
 
 #include "App/ProjectDetail/DetailReads.h"
 
-#include "Core/Analysis/Packets/ExpressionPackets.h"
-#include "Core/Analysis/Packets/NotesPacket.h"
+#include "Core/Packets/ExpressionPackets.h"
+#include "Core/Packets/NotesPacket.h"
 
 #include <algorithm>
 #include <tuple>

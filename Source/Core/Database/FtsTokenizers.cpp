@@ -5,7 +5,7 @@
 #include "Core/Database/FtsTokenizers.h"
 
 #include "Core/Platform/UnicodeFoldTable.h"
-#include "Core/Platform/Utf8.h"
+#include "Core/Formats/Utf8.h"
 
 #include <sqlite3.h>
 

@@ -1,5 +1,5 @@
 #include "Core/Formats/JsonReader.h"
-#include "Core/Platform/Utf8.h"
+#include "Core/Formats/Utf8.h"
 
 #include "Core/Formats/NumberText.h"
 

@@ -1,10 +1,13 @@
 #pragma once
 
-// Whether bytes are well-formed UTF-8: shortest forms only, no surrogates,
-// nothing above U+10FFFF. Paths and names from outside are checked with it
-// before the program's texts read them as UTF-8.
+// UTF-8 both ways. Whether bytes are well-formed UTF-8: shortest forms only,
+// no surrogates, nothing above U+10FFFF; paths and names from outside are
+// checked with it before the program's texts read them as UTF-8. And code
+// points written as UTF-8, for the readers that decode UTF-16 or escapes and
+// for the tokenizer; the caller keeps code points at or below U+10FFFF.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace sarnik
@@ -19,6 +22,33 @@ bool isWellFormedUtf8 (const void* bytes, std::size_t length) noexcept;
 inline bool isWellFormedUtf8 (const std::string& bytes) noexcept
 {
     return isWellFormedUtf8 (bytes.data(), bytes.size());
+}
+
+/** Appends the code point as one to four UTF-8 bytes. */
+inline void appendUtf8 (std::string& out, std::uint32_t c)
+{
+    if (c < 0x80)
+    {
+        out += (char) c;
+    }
+    else if (c < 0x800)
+    {
+        out += (char) (0xC0 | (c >> 6));
+        out += (char) (0x80 | (c & 0x3F));
+    }
+    else if (c < 0x10000)
+    {
+        out += (char) (0xE0 | (c >> 12));
+        out += (char) (0x80 | ((c >> 6) & 0x3F));
+        out += (char) (0x80 | (c & 0x3F));
+    }
+    else
+    {
+        out += (char) (0xF0 | (c >> 18));
+        out += (char) (0x80 | ((c >> 12) & 0x3F));
+        out += (char) (0x80 | ((c >> 6) & 0x3F));
+        out += (char) (0x80 | (c & 0x3F));
+    }
 }
 
 } // namespace sarnik

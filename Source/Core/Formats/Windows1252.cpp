@@ -1,5 +1,7 @@
 #include "Core/Formats/Windows1252.h"
 
+#include "Core/Formats/Utf8.h"
+
 #include <cstdint>
 
 namespace sarnik
@@ -12,22 +14,6 @@ constexpr char16_t highTable[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178,
 };
 
-void appendUtf8 (std::string& out, char16_t code)
-{
-    if (code < 0x80)
-        out += (char)code;
-    else if (code < 0x800)
-    {
-        out += (char)(0xC0 | (code >> 6));
-        out += (char)(0x80 | (code & 0x3F));
-    }
-    else
-    {
-        out += (char)(0xE0 | (code >> 12));
-        out += (char)(0x80 | ((code >> 6) & 0x3F));
-        out += (char)(0x80 | (code & 0x3F));
-    }
-}
 } // namespace
 
 std::string cp1252ToUtf8 (const void* bytes, std::size_t length)

@@ -3,7 +3,7 @@
 #include "Core/Formats/NumberText.h"
 
 #include "Core/Platform/WorkerPool.h"
-#include "Core/Platform/Utf8.h"
+#include "Core/Formats/Utf8.h"
 
 #include <pugixml.hpp>
 

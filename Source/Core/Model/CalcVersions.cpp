@@ -6,34 +6,36 @@
 namespace sarnik
 {
 
-const std::vector<CalcVersion>& calcVersions()
+namespace
+{
+std::vector<CalcVersion>& table()
 {
     // Order matters: projects record the entries in this order and the text of
     // the whole table is compared after a program update.
-    static const std::vector<CalcVersion> table {
-        { "notenzahl", 1 },
-        { "tonumfang", 1 },
-        { "tonart-c", 2 },
-        { "fingerabdruck", 1 },
-        { "wie-benutzt", 1 },
-        { "klingende-noten", 1 },
+    static std::vector<CalcVersion> entries {
+        { noteCountCalc, 1 },
+        { pitchRangeCalc, 1 },
+        { clipKeyCalc, 2 },
+        { fingerprintCalc, 1 },
+        { usedTicksCalc, 1 },
+        { soundingNotesCalc, 1 },
         { "clip-eingeschaltet", 1 },
         { "tempo-aus-dateiname", 2 },
         { "tonart-aus-dateiname", 2 },
         { "tonart-song", 2 },
-        { "marker-einheit", 1 },
+        { markerUnitCalc, 1 },
         { "ableton-farbe", 1 },
         { "spur-stumm", 1 },
         { "cubase-audio", 2 },
-        { "audio-header", 4 },
+        { audioHeaderCalc, 4 },
         { "logic-tempo", 1 },
         { "logic-midi", 2 },
         { "logic-audio", 1 },
         { "tonart-projekt", 1 },
         { "aehnlichkeit-c", 1 },
-        { "klang-merkmale", 1 },
+        { soundFeaturesCalc, 1 },
         { "tonart-passt", 1 },
-        { "tonart-klang-passt", 1 },
+        { sampleKeyFitsCalc, 1 },
         { "fehlende-samples", 3 },
         { "clip-typ", 3 },
         { "sample-typ", 2 },
@@ -70,11 +72,11 @@ const std::vector<CalcVersion>& calcVersions()
         { "dawproject-sekunden", 1 },
         { "cubase-drumspur", 1 },
         { "sonar-audio-stuecke", 1 },
-        { "spur-pegel", 1 },
+        { trackLevelCalc, 1 },
         { "fl-testfassung", 1 },
         { "fl-taktart-nenner", 2 },
         { "reason-schleife", 1 },
-        { "spur-ausgang", 2 },
+        { trackOutputCalc, 2 },
         { "cubase16-panorama", 1 },
         { "taktversatz", 1 },
         { "sonar-plugin-art", 3 },
@@ -88,16 +90,52 @@ const std::vector<CalcVersion>& calcVersions()
         { "acid-oneshot", 1 },
         { "digitalperformer-audio-plugins", 2 },
     };
-    return table;
+    return entries;
+}
+
+CalcVersion* entryNamed (std::string_view name)
+{
+    auto& entries = table();
+    const auto found =
+        std::find_if (entries.begin(), entries.end(),
+                      [name] (const CalcVersion& entry) { return std::string_view (entry.name) == name; });
+    return found != entries.end() ? &*found : nullptr;
+}
+} // namespace
+
+const std::vector<CalcVersion>& calcVersions()
+{
+    return table();
 }
 
 std::int32_t currentCalcVersion (std::string_view name)
 {
-    const auto& table = calcVersions();
-    const auto found =
-        std::find_if (table.begin(), table.end(),
-                      [name] (const CalcVersion& entry) { return std::string_view (entry.name) == name; });
-    return found != table.end() ? found->version : 0;
+    const auto* entry = entryNamed (name);
+    return entry != nullptr ? entry->version : 0;
+}
+
+CalcVersion currentCalc (std::string_view name)
+{
+    return {std::string (name), currentCalcVersion (name)};
+}
+
+void recordCurrentCalc (std::vector<CalcVersion>& calcs, std::string_view name)
+{
+    auto calc = currentCalc (name);
+    if (std::find (calcs.begin(), calcs.end(), calc) == calcs.end())
+        calcs.push_back (std::move (calc));
+}
+
+RaisedCalcVersion::RaisedCalcVersion (std::string_view raised) : name (raised)
+{
+    if (auto* entry = entryNamed (name))
+        ++entry->version;
+}
+
+RaisedCalcVersion::~RaisedCalcVersion()
+{
+    if (auto* entry = entryNamed (name))
+        --entry->version;
 }
 
 std::string calcVersionText (const CalcVersion& calc)
@@ -186,10 +224,10 @@ bool isTempoCourseFormat (std::string_view format) noexcept
 
 bool calcAppliesToFormat (std::string_view name, std::string_view format) noexcept
 {
-    if (name == "spur-pegel")
+    if (name == trackLevelCalc)
         return isTrackLevelFormat (format);
 
-    if (name == "spur-ausgang")
+    if (name == trackOutputCalc)
         return isTrackOutputFormat (format);
 
     if (name == tempoCourseCalcName)

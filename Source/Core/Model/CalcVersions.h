@@ -22,18 +22,56 @@ struct CalcVersion
     bool operator== (const CalcVersion&) const = default;
 };
 
+/** The calculations that code outside the table writes or asks for. Their
+    versions are the table's (currentCalcVersion), never written out where the
+    stamp is written or asked for: a raised version reaches every such place. */
+inline constexpr const char* noteCountCalc = "notenzahl";
+inline constexpr const char* pitchRangeCalc = "tonumfang";
+inline constexpr const char* clipKeyCalc = "tonart-c";
+inline constexpr const char* fingerprintCalc = "fingerabdruck";
+inline constexpr const char* usedTicksCalc = "wie-benutzt";
+inline constexpr const char* soundingNotesCalc = "klingende-noten";
+inline constexpr const char* markerUnitCalc = "marker-einheit";
+inline constexpr const char* audioHeaderCalc = "audio-header";
+inline constexpr const char* soundFeaturesCalc = "klang-merkmale";
+inline constexpr const char* sampleKeyFitsCalc = "tonart-klang-passt";
+inline constexpr const char* trackLevelCalc = "spur-pegel";
+inline constexpr const char* trackOutputCalc = "spur-ausgang";
+
 /** The calculation of a project's tempo course: not in the table, but required
     of the formats whose readers can give the course (see calcsForFormat). */
 inline constexpr const char* tempoCourseCalcName = "tempo-verlauf";
 inline constexpr std::int32_t tempoCourseCalcVersion = 3;
 
-/** The one table, in its fixed order, built on first use and never changed;
-    safe to read from any thread. Names are unique. */
+/** The one table, in its fixed order, built on first use and changed only by
+    a RaisedCalcVersion; safe to read from any thread. Names are unique. */
 const std::vector<CalcVersion>& calcVersions();
 
 /** The table's version of the calculation with exactly this name (bytes,
     case-sensitive); 0 when the table has no such name. */
 std::int32_t currentCalcVersion (std::string_view name);
+
+/** The calculation with this name at the table's version. */
+CalcVersion currentCalc (std::string_view name);
+
+/** Appends the calculation at the table's version unless the list holds it
+    at that version already. */
+void recordCurrentCalc (std::vector<CalcVersion>& calcs, std::string_view name);
+
+/** Raises one table entry by one while it lives, as a program update that
+    changes the calculation would; for tests. Not thread-safe: make it before
+    other threads read the table and let it end after they are done. */
+class RaisedCalcVersion
+{
+public:
+    explicit RaisedCalcVersion (std::string_view name);
+    ~RaisedCalcVersion();
+    RaisedCalcVersion (const RaisedCalcVersion&) = delete;
+    RaisedCalcVersion& operator= (const RaisedCalcVersion&) = delete;
+
+private:
+    std::string name;
+};
 
 /** The text form of one calculation: its name, "@" and its version in decimal
     ("tonart-c@2"). */

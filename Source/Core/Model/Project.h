@@ -369,8 +369,8 @@ struct Project
     /** Fills the three header facts of every sampleAnalyses entry through the
         reader, which gets the sample's path and a fresh header and returns an
         error text (empty when it filled the header); an error, or a rate above
-        2147483647, leaves the facts unknown with that reason. Then records the
-        calculation ("audio-header", 4) once. */
+        2147483647, leaves the facts unknown with that reason. Then records
+        the calculation audioHeaderCalc at its current version once. */
     void readSampleHeaders (const std::function<std::string (const std::string&, AudioHeader&)>& reader);
 
     /** Full path of the project file or package. */

@@ -33,12 +33,7 @@ void Project::readSampleHeaders (const std::function<std::string (const std::str
         sample.headerSampleRate = KnownInt32::of ((std::int32_t) header.sampleRate, ValueOrigin::file);
     }
 
-    constexpr const char* calcName = "audio-header";
-    constexpr std::int32_t calcVersion = 4;
-    const bool recorded = std::any_of (calcs.begin(), calcs.end(), [] (const CalcVersion& calc)
-                                       { return calc.name == calcName && calc.version == calcVersion; });
-    if (! recorded)
-        calcs.push_back ({ calcName, calcVersion });
+    recordCurrentCalc (calcs, audioHeaderCalc);
 }
 
 } // namespace sarnik

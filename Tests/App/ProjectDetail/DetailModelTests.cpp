@@ -7,7 +7,7 @@
 #include "App/ProjectDetail/ArrangementExtras.h"
 #include "App/ProjectDetail/ProjectDetails.h"
 
-#include "Core/Analysis/Packets/NotesPacket.h"
+#include "Core/Packets/NotesPacket.h"
 #include "Core/Model/CalcVersions.h"
 #include "Support/InstalledEntries.h"
 #include "Support/TestSupport.h"
@@ -460,6 +460,34 @@ TEST (DetailModel, theSessionGridHoldsEveryClipOfAKnownScene)
     details = built (data);
     EXPECT_EQ (details.sessionGrid.emptyText, "No clips in the session view of this project.");
     EXPECT_EQ (details.sessionGrid.trailingEmptyScenes, 5);
+}
+
+TEST (DetailModel, resultsStampedAtRaisedVersionsCountAsCurrent)
+{
+    // After a program update raises a calculation, a project read again records
+    // it at the raised version, and the views take its values as current.
+    for (const char* raised : {usedTicksCalc, soundingNotesCalc, noteCountCalc, clipKeyCalc})
+    {
+        const RaisedCalcVersion raise (raised);
+        auto data = baseData();
+        data.scenes = {{1, 0, std::string ("Intro")}};
+        SceneClipDetail cellClip;
+        cellClip.clipId = 20;
+        cellClip.sceneId = 1;
+        cellClip.trackId = 1;
+        cellClip.usedTicks = KnownCount::of (960, ValueOrigin::computed);
+        cellClip.usedNotes = NotesOutcome::of (std::vector<SoundingNote> {heard (0, 480, 60)}, 1);
+        data.sceneClips = {cellClip};
+        const auto details = built (data);
+
+        ASSERT_EQ (details.sessionGrid.cells.size(), 1u) << raised;
+        EXPECT_TRUE (details.sessionGrid.cells[0].canPlay) << raised;
+        EXPECT_FALSE (details.sessionGrid.cells[0].notePicture.boxes.empty()) << raised;
+        ASSERT_EQ (details.clipRows.size(), 1u) << raised;
+        EXPECT_EQ (details.clipRows[0].lengthFact.value, "2 bars") << raised;
+        EXPECT_TRUE (details.clipRows[0].canDrag) << raised;
+        EXPECT_EQ (details.clipRows[0].keyFact.tooltip.indexOf ("is not recorded"), -1) << raised;
+    }
 }
 
 TEST (DetailModel, theMiniArrangementAndMissingFiles)

@@ -1,5 +1,6 @@
 // Well-formed UTF-8: each sequence length, and the forms that must not pass
-// (overlong, surrogates, beyond U+10FFFF, cut short, stray continuations).
+// (overlong, surrogates, beyond U+10FFFF, cut short, stray continuations), and
+// code points written in their shortest form.
 
 #include "Core/Formats/Utf8.h"
 
@@ -43,5 +44,24 @@ TEST (Utf8, sequenceLengthsAtEachPosition)
     for (const auto& [at, length] : cases)
         EXPECT_EQ (utf8SequenceAt (text.data(), text.size(), at), length) << at;
 }
+TEST (Utf8, codePointsAreWrittenInTheirShortestForm)
+{
+    // The last code point of each length and the first of the next.
+    const std::pair<std::uint32_t, std::string> cases[] = {
+        {0x00, std::string (1, '\0')}, {0x41, "A"},
+        {0x7F, "\x7F"},                {0x80, "\xC2\x80"},
+        {0x7FF, "\xDF\xBF"},          {0x800, "\xE0\xA0\x80"},
+        {0x20AC, "\xE2\x82\xAC"},    {0xFFFF, "\xEF\xBF\xBF"},
+        {0x10000, "\xF0\x90\x80\x80"}, {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+    };
+    for (const auto& [codePoint, bytes] : cases)
+    {
+        std::string out = "x";
+        appendUtf8 (out, codePoint);
+        EXPECT_EQ (out, "x" + bytes) << codePoint;
+        EXPECT_TRUE (isWellFormedUtf8 (out)) << codePoint;
+    }
+}
+
 } // namespace
 } // namespace sarnik

@@ -143,3 +143,26 @@ TEST (CalcVersions, theCalculationsOfAFormatFollowTheTableAndAddTheTempoCourse)
     EXPECT_TRUE (contains (logic, "logic-panorama"));
     EXPECT_EQ (logic.size(), 54u + 3u);
 }
+
+TEST (CalcVersions, aRaisedVersionIsTheTablesWhileItLastsAndIsRecordedOnce)
+{
+    const auto before = currentCalcVersion (audioHeaderCalc);
+    ASSERT_GT (before, 0);
+    {
+        const RaisedCalcVersion raise (audioHeaderCalc);
+        EXPECT_EQ (currentCalcVersion (audioHeaderCalc), before + 1);
+        EXPECT_EQ (currentCalc (audioHeaderCalc), (CalcVersion {audioHeaderCalc, before + 1}));
+        EXPECT_NE (currentCalcVersionsText().find (calcVersionText ({audioHeaderCalc, before + 1})), std::string::npos);
+        const auto required = calcsForFormat ("tracker");
+        EXPECT_NE (std::find (required.begin(), required.end(), CalcVersion {audioHeaderCalc, before + 1}), required.end());
+
+        std::vector<CalcVersion> calcs;
+        recordCurrentCalc (calcs, audioHeaderCalc);
+        recordCurrentCalc (calcs, audioHeaderCalc);
+        EXPECT_EQ (calcs, (std::vector<CalcVersion> {{audioHeaderCalc, before + 1}}));
+    }
+    EXPECT_EQ (currentCalcVersion (audioHeaderCalc), before);
+
+    const RaisedCalcVersion unknown ("keine-rechnung");
+    EXPECT_EQ (currentCalcVersion ("keine-rechnung"), 0);
+}

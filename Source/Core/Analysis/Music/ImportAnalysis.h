@@ -1,6 +1,6 @@
 #pragma once
 
-// The music analysis of one freshly read project, run by the project reader
+// The music analysis of one freshly read project, run by the import pipeline
 // between the clips and the devices: per outer clip its sounding notes and the
 // values computed from them, for the project its song key, the facts read from
 // the names of its sample files and the calculations it records, and the

@@ -2,7 +2,7 @@
 
 #include "Core/Formats/ByteCursor.h"
 #include "Core/Analysis/Sound/MonoMix.h"
-#include "Core/Analysis/AudioFiles/ProjectMedia.h"
+#include "Core/Media/ProjectMedia.h"
 #include "Core/Analysis/Sound/WaveCache.h"
 
 #include <algorithm>

@@ -12,8 +12,8 @@
 // analysis targets always receive an outcome.
 
 #include "Core/Analysis/Sound/KeyFromSound.h"
-#include "Core/Analysis/AudioFiles/ProjectArchive.h"
-#include "Core/Analysis/AudioFiles/SampleStream.h"
+#include "Core/Media/ProjectArchive.h"
+#include "Core/Media/SampleStream.h"
 #include "Core/Analysis/Sound/SoundFeatures.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>

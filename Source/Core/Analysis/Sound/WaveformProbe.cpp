@@ -1,7 +1,7 @@
 #include "Core/Analysis/Sound/WaveformProbe.h"
 
-#include "Core/Analysis/AudioFiles/ProjectMedia.h"
-#include "Core/Analysis/AudioFiles/SampleFormats.h"
+#include "Core/Media/ProjectMedia.h"
+#include "Core/Media/SampleFormats.h"
 #include "Core/Platform/MessageDispatch.h"
 
 namespace sarnik

@@ -1,8 +1,8 @@
 #include "Core/Database/Queries/ClipQueries.h"
 
 #include "Core/Analysis/Music/MusicalTime.h"
-#include "Core/Analysis/Packets/ExpressionPackets.h"
-#include "Core/Analysis/Packets/NotesPacket.h"
+#include "Core/Packets/ExpressionPackets.h"
+#include "Core/Packets/NotesPacket.h"
 #include "Core/Database/Queries/QueryRows.h"
 #include "Core/Model/CalcVersions.h"
 
@@ -32,19 +32,19 @@ juce::String queryClipUsedNotesSummary (SarnikDatabase& db, const std::vector<st
                                         std::vector<UsedNotesRow>& rows)
 {
     rows.clear();
-    const auto sounding = std::to_string (currentCalcVersion ("klingende-noten"));
-    const auto used = std::to_string (currentCalcVersion ("wie-benutzt"));
+    const auto sounding = std::to_string (currentCalcVersion (soundingNotesCalc));
+    const auto used = std::to_string (currentCalcVersion (usedTicksCalc));
 
     for (std::size_t first = 0; first < clipIds.size(); first += clipIdBatchSize)
     {
         const auto count = std::min (clipIdBatchSize, clipIds.size() - first);
         const auto sql = "SELECT c.id,a.used_notes,a.used_ticks,COALESCE(a.used_notes_reason,''), p.time_sig_num,"
                          "p.time_sig_den,p.time_sig_automated, EXISTS(SELECT 1 FROM project_calcs pc WHERE "
-                         "pc.project_id=p.id AND pc.calc_name='klingende-noten' AND pc.calc_version="
-                         + sounding
+                         "pc.project_id=p.id AND pc.calc_name='"
+                         + std::string (soundingNotesCalc) + "' AND pc.calc_version=" + sounding
                          + "), EXISTS(SELECT 1 FROM project_calcs pc WHERE pc.project_id=p.id AND "
-                           "pc.calc_name='wie-benutzt' AND pc.calc_version="
-                         + used
+                           "pc.calc_name='"
+                         + std::string (usedTicksCalc) + "' AND pc.calc_version=" + used
                          + ") FROM clips c JOIN projects p ON p.id=c.project_id LEFT JOIN clip_analysis a ON "
                            "a.clip_id=c.id WHERE c.id IN ("
                          + placeholders (count) + ")";
@@ -79,12 +79,16 @@ juce::String loadClipUsedNotes (SarnikDatabase& db, std::int64_t clipId, ClipUse
     result = ClipUsedNotes();
     QueryRows row (db, "SELECT a.used_notes,a.used_ticks,COALESCE(a.used_notes_reason,''), a.used_expressions,"
                        "COALESCE(a.used_expressions_reason,''), COALESCE(p.tempo,''),p.tempo_automated, EXISTS(SELECT "
-                       "1 FROM project_calcs pc WHERE pc.project_id=p.id AND pc.calc_name='klingende-noten' AND "
+                       "1 FROM project_calcs pc WHERE pc.project_id=p.id AND pc.calc_name=?4 AND "
                        "pc.calc_version=?2), EXISTS(SELECT 1 FROM project_calcs pc WHERE pc.project_id=p.id AND "
-                       "pc.calc_name='wie-benutzt' AND pc.calc_version=?3), COALESCE(c.name,''),COALESCE(t.name,'') "
+                       "pc.calc_name=?5 AND pc.calc_version=?3), COALESCE(c.name,''),COALESCE(t.name,'') "
                        "FROM clips c JOIN projects p ON p.id=c.project_id LEFT JOIN tracks t ON t.id=c.track_id "
                        "LEFT JOIN clip_analysis a ON a.clip_id=c.id WHERE c.id=?1");
-    row.bind (clipId).bind (currentCalcVersion ("klingende-noten")).bind (currentCalcVersion ("wie-benutzt"));
+    row.bind (clipId)
+        .bind (currentCalcVersion (soundingNotesCalc))
+        .bind (currentCalcVersion (usedTicksCalc))
+        .bindText (soundingNotesCalc)
+        .bindText (usedTicksCalc);
     if (! row.next())
         return row.failed() ? row.error() : juce::String ("Clip not found");
 
@@ -149,11 +153,11 @@ std::string clipPlaceSql (bool sampleForm, bool perClipCount)
                                            "h2.clip_id IS NOT NULL"
                                          : "SELECT COUNT(*) FROM clips c2 JOIN clip_analysis a2 ON a2.clip_id=c2.id "
                                            "JOIN project_calcs pc2 ON pc2.project_id=c2.project_id WHERE "
-                                           "a2.fingerprint=?1 AND pc2.calc_name='fingerabdruck' AND "
+                                           "a2.fingerprint=?1 AND pc2.calc_name=?4 AND "
                                            "pc2.calc_version=?3";
     const std::string join = sampleForm ? " JOIN hit ON hit.clip_id=c.id"
                                         : " LEFT JOIN clip_analysis a ON a.clip_id=c.id LEFT JOIN project_calcs pc "
-                                          "ON pc.project_id=c.project_id AND pc.calc_name='fingerabdruck'";
+                                          "ON pc.project_id=c.project_id AND pc.calc_name=?4";
     const std::string condition = sampleForm     ? "hit.clip_id IS NOT NULL"
                                   : perClipCount ? "c.id=?2"
                                                  : "a.fingerprint=?1 AND pc.calc_version=?3";
@@ -184,7 +188,10 @@ juce::String queryClipsBySampleOrFingerprint (SarnikDatabase& db, const std::str
     if (sampleForm)
         query.bindText (sampleKey);
     else
-        query.bindText (fingerprint).bind (clipId).bind (currentCalcVersion ("fingerabdruck"));
+        query.bindText (fingerprint)
+            .bind (clipId)
+            .bind (currentCalcVersion (fingerprintCalc))
+            .bindText (fingerprintCalc);
 
     while (query.next())
     {

@@ -1,7 +1,7 @@
 #include "Core/Database/Queries/ClipTreeReads.h"
 
-#include "Core/Analysis/Packets/ExpressionPackets.h"
-#include "Core/Analysis/Packets/NotesPacket.h"
+#include "Core/Packets/ExpressionPackets.h"
+#include "Core/Packets/NotesPacket.h"
 #include "Core/Database/Queries/QueryRows.h"
 
 namespace sarnik

@@ -1,8 +1,8 @@
 #include "Core/Database/Queries/ProjectLoader.h"
 
 #include "Core/Analysis/Music/RetryWithoutDuration.h"
-#include "Core/Analysis/Packets/ExpressionPackets.h"
-#include "Core/Analysis/Packets/NotesPacket.h"
+#include "Core/Packets/ExpressionPackets.h"
+#include "Core/Packets/NotesPacket.h"
 #include "Core/Database/Queries/ClipTreeReads.h"
 #include "Core/Database/Queries/QueryRows.h"
 #include "Core/Database/Queries/TempoChangeReads.h"
@@ -327,9 +327,9 @@ juce::String loadClips (SarnikDatabase& db, std::int64_t projectId, const char* 
 
 juce::String readTempoMapFlag (SarnikDatabase& db, std::int64_t projectId, Project& project)
 {
-    QueryRows row (db, "SELECT 1 FROM project_calcs WHERE project_id = ?1 AND calc_name = 'tempo-verlauf' "
+    QueryRows row (db, "SELECT 1 FROM project_calcs WHERE project_id = ?1 AND calc_name = ?3 "
                        "AND calc_version = ?2");
-    row.bind (projectId).bind (tempoCourseCalcVersion);
+    row.bind (projectId).bind (tempoCourseCalcVersion).bindText (tempoCourseCalcName);
     project.tempoMapComplete = row.next();
     return row.error();
 }

@@ -3,7 +3,7 @@
 #include "Core/Platform/PathRules.h"
 #include "Core/Platform/WholeFile.h"
 #include "Core/Platform/WorkerPool.h"
-#include "Core/Analysis/AudioFiles/AudioHeaderReader.h"
+#include "Core/Media/AudioHeaderReader.h"
 #include "Core/Document/DawProjectCheck.h"
 #include "Core/Model/ImportFindings.h"
 #include "Core/Readers/Common/MissingSamples.h"

@@ -1,7 +1,7 @@
 // Reading Live sample references (see the header).
 
 #include "Core/Readers/Ableton/AbletonSampleRef.h"
-#include "Core/Platform/Utf8.h"
+#include "Core/Formats/Utf8.h"
 
 #include "Core/Formats/ByteCursor.h"
 #include "Core/Formats/NumberText.h"

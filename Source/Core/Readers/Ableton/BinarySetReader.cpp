@@ -1,7 +1,7 @@
 // Parser of the binary Live sets of Live 5 to 7 (see the header).
 
 #include "Core/Readers/Ableton/BinarySetReader.h"
-#include "Core/Platform/Utf8.h"
+#include "Core/Formats/Utf8.h"
 
 #include "Core/Formats/NumberText.h"
 

@@ -1,6 +1,6 @@
 #include "Core/Readers/Audition/AuditionImport.h"
 
-#include "Core/Analysis/AudioFiles/AudioHeaderReader.h"
+#include "Core/Media/AudioHeaderReader.h"
 #include "Core/Platform/PathRules.h"
 #include "Core/Platform/SamplePathTexts.h"
 #include "Core/Readers/Audition/AuditionConversion.h"

@@ -1,7 +1,7 @@
 #include "Core/Readers/Bitwig/BitwigImport.h"
 
-#include "Core/Analysis/AudioFiles/AudioHeaderReader.h"
-#include "Core/Analysis/AudioFiles/ProjectArchive.h"
+#include "Core/Media/AudioHeaderReader.h"
+#include "Core/Media/ProjectArchive.h"
 #include "Core/Platform/PathRules.h"
 #include "Core/Platform/SamplePathTexts.h"
 #include "Core/Platform/WholeFile.h"

@@ -1,7 +1,7 @@
 #include "Core/Readers/Bitwig/BitwigObjectStream.h"
 
 #include "Core/Formats/Latin1.h"
-#include "Core/Platform/Utf8.h"
+#include "Core/Formats/Utf8.h"
 
 #include <bit>
 #include <cstring>

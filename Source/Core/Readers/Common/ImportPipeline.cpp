@@ -1,11 +1,11 @@
 #include "Core/Readers/Common/ImportPipeline.h"
 
+#include "Core/Analysis/Music/ImportAnalysis.h"
 #include "Core/Document/DawProjectCheck.h"
 #include "Core/Formats/ContentHash.h"
 #include "Core/Platform/PathRules.h"
 #include "Core/Platform/WholeFile.h"
 #include "Core/Platform/WorkerPool.h"
-#include "Core/Readers/Common/ProjectReader.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -210,6 +210,13 @@ std::string checkFailureText (const DawDocumentCheck& check, const std::string& 
     // comes from the check's own total.
     const auto total = std::max<std::int64_t> (check.errorCount, (std::int64_t) check.errors.size());
     return prefix + check.errors.front() + " (" + andWord + " " + std::to_string (total - 1) + " " + moreWord + ")";
+}
+
+Project readDawProject (const DawNode& projectNode, const DawNode* metadataNode, const SourceFacts& facts)
+{
+    auto read = readDawProjectToClips (projectNode, metadataNode, facts);
+    analyseImportedProject (read.project, projectNode, read.registry.locators, read.findings.text, read.findings.first);
+    return finishDawProject (std::move (read), projectNode);
 }
 
 void runImport (ScanResult& result, const juce::File& file, ImportFamily& family, SampleFolderIndex* index,

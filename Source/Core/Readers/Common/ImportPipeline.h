@@ -4,7 +4,7 @@
 // whole-file limit, its SHA-256 and source facts, the family's own parse and
 // conversion into the DAWproject-form document, the budget of its parts,
 // the moving check, the common
-// reader, the findings merged in front of the reader's, the sample headers and
+// reader with the music analysis as a step of its own, the findings merged in front of the reader's, the sample headers and
 // missing samples, and the spent trees handed to the worker pool to be freed
 // off the scan thread. A reader family supplies only what is its own, as an
 // ImportFamily; one family object serves one import and may keep what its
@@ -15,6 +15,7 @@
 #include "Core/Model/AudioHeader.h"
 #include "Core/Model/ImportFindings.h"
 #include "Core/Readers/Common/FileReferences.h"
+#include "Core/Readers/Common/ProjectReader.h"
 #include "Core/Readers/Common/ScanResult.h"
 
 #include <juce_core/juce_core.h>
@@ -170,6 +171,14 @@ struct ImportBudget
     more + ")". */
 std::string checkFailureText (const DawDocumentCheck& check, const std::string& prefix, const char* andWord,
                               const char* moreWord);
+
+/** The project model of a checked document as every import makes it: the
+    common reader up to the clips, the music analysis of the clips read, then
+    the reader's devices and markers, so that the analysis's findings stand
+    between the clips' and the markers'. `projectNode` is the check's project
+    tree, `metadataNode` its metadata tree or null; call it only when the check
+    reported no errors. */
+Project readDawProject (const DawNode& projectNode, const DawNode* metadataNode, const SourceFacts& facts);
 
 /** Runs the import of one file through the family into the result, which
     holds a default project and empty texts on failure. The index, the choices

@@ -1,6 +1,5 @@
 #include "Core/Readers/Common/ProjectReader.h"
 
-#include "Core/Analysis/Music/ImportAnalysis.h"
 #include "Core/Document/ClipLanes.h"
 #include "Core/Readers/Common/ClipReader.h"
 #include "Core/Readers/Common/DeviceReader.h"
@@ -137,9 +136,10 @@ bool holdsEntry (const std::vector<std::string>& list, std::string_view entry)
 
 } // namespace
 
-Project readDawProject (const DawNode& projectNode, const DawNode* metadataNode, const SourceFacts& facts)
+ClipsRead readDawProjectToClips (const DawNode& projectNode, const DawNode* metadataNode, const SourceFacts& facts)
 {
-    Project project;
+    ClipsRead read;
+    auto& project = read.project;
 
     project.path = facts.path;
     project.available = true;
@@ -177,25 +177,27 @@ Project readDawProject (const DawNode& projectNode, const DawNode* metadataNode,
     if (metadataNode != nullptr)
         readMetadata (*metadataNode, project);
 
-    ReaderFindings findings;
+    auto& findings = read.findings;
     addLeftOutFindings (projectNode, findings);
 
     readStructure (projectNode, project, findings);
     readScenes (projectNode, project, findings);
 
-    ClipRegistry registry;
-    readClips (projectNode, project, findings, registry);
-    collectNotCaptured (projectNode, project, registry);
+    readClips (projectNode, project, findings, read.registry);
+    collectNotCaptured (projectNode, project, read.registry);
+    return read;
+}
 
-    analyseImportedProject (project, projectNode, registry.locators, findings.text, findings.first);
-
+Project finishDawProject (ClipsRead read, const DawNode& projectNode)
+{
+    auto& project = read.project;
     readDevices (projectNode, project);
 
     if (const auto* arrangement = findChild (projectNode, "Arrangement"))
-        readMarkers (*arrangement, "beats", project, findings);
+        readMarkers (*arrangement, "beats", project, read.findings);
 
-    project.importFindings = findings.close();
-    return project;
+    project.importFindings = read.findings.close();
+    return std::move (project);
 }
 
 namespace

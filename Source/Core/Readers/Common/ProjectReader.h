@@ -3,14 +3,16 @@
 // The common last step of every import: a checked DAWproject-form document
 // becomes one complete project model. Source facts, application, transport with
 // its tempo and time-signature points, metadata, tracks and channels, scenes,
-// clips, the parts that were not taken over, the import analysis, devices and
-// markers, in that order, with one findings text built along the way. Values
+// clips and the parts that were not taken over; then, after the import
+// pipeline's music analysis, devices and markers, in that order, with one
+// findings text built along the way. Values
 // are taken over as the document writes them; only the places the steps name
 // turn them into other texts. Nothing here fails on a checked document: what
 // cannot be taken over becomes a finding.
 
 #include "Core/Document/DawNode.h"
 #include "Core/Model/Project.h"
+#include "Core/Readers/Common/ClipReader.h"
 #include "Core/Readers/Common/ReaderFindings.h"
 
 #include <cstdint>
@@ -33,11 +35,24 @@ struct SourceFacts
     std::int64_t size = 0;
 };
 
-/** The project model of a checked document: `projectNode` is the check's
-    project tree, `metadataNode` its metadata tree or null. Call it only when
-    the check reported no errors. The nodes are only read; the result holds
-    copies of every text it keeps. */
-Project readDawProject (const DawNode& projectNode, const DawNode* metadataNode, const SourceFacts& facts);
+/** A checked document read up to its clips: the project so far, the clips'
+    elements and locators, and the findings text still open. */
+struct ClipsRead
+{
+    Project project;
+    ClipRegistry registry;
+    ReaderFindings findings;
+};
+
+/** The steps up to the clips and the parts not taken over: `projectNode` is
+    the check's project tree, `metadataNode` its metadata tree or null. Call it
+    only when the check reported no errors. The nodes are only read; the result
+    holds copies of every text it keeps. */
+ClipsRead readDawProjectToClips (const DawNode& projectNode, const DawNode* metadataNode, const SourceFacts& facts);
+
+/** The devices and markers of the same project tree; closes the findings and
+    hands the project over. */
+Project finishDawProject (ClipsRead read, const DawNode& projectNode);
 
 /** Tempo and time-signature points of the project's first "Arrangement", in
     document order, each with the given origin. */

@@ -1,6 +1,6 @@
 #include "Core/Readers/Cubase/CubaseImport.h"
 
-#include "Core/Analysis/AudioFiles/AudioHeaderReader.h"
+#include "Core/Media/AudioHeaderReader.h"
 #include "Core/Analysis/Music/SharedImport.h"
 #include "Core/Platform/PathRules.h"
 #include "Core/Platform/SamplePathTexts.h"

@@ -1,6 +1,6 @@
 #include "Core/Readers/DawProject/DawProjectImport.h"
 
-#include "Core/Analysis/AudioFiles/AudioHeaderReader.h"
+#include "Core/Media/AudioHeaderReader.h"
 #include "Core/Document/DawProjectCheck.h"
 #include "Core/Model/ImportFindings.h"
 #include "Core/Readers/Common/MissingSamples.h"

@@ -9,7 +9,7 @@
 // the audio headers of the samples and the external audio files that are
 // missing. Runs on the scan thread; nothing is shared.
 
-#include "Core/Analysis/AudioFiles/AudioHeaderReader.h"
+#include "Core/Media/AudioHeaderReader.h"
 #include "Core/Model/AudioHeader.h"
 #include "Core/Readers/Common/FileReferences.h"
 #include "Core/Readers/Common/ScanResult.h"

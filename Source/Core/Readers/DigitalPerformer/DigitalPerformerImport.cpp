@@ -1,6 +1,6 @@
 #include "Core/Readers/DigitalPerformer/DigitalPerformerImport.h"
 
-#include "Core/Analysis/AudioFiles/AudioHeaderReader.h"
+#include "Core/Media/AudioHeaderReader.h"
 #include "Core/Readers/Common/ImportPipeline.h"
 #include "Core/Readers/DigitalPerformer/DpAudioClips.h"
 #include "Core/Readers/DigitalPerformer/DpBasics.h"

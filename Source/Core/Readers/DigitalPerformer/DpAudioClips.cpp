@@ -1,6 +1,6 @@
 #include "Core/Readers/DigitalPerformer/DpAudioClips.h"
 
-#include "Core/Analysis/AudioFiles/AudioHeaderReader.h"
+#include "Core/Media/AudioHeaderReader.h"
 #include "Core/Formats/NumberText.h"
 #include "Core/Platform/WholeFile.h"
 #include "Core/Readers/Common/FoldedFileLookup.h"

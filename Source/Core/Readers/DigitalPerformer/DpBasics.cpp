@@ -1,7 +1,7 @@
 #include "Core/Readers/DigitalPerformer/DpBasics.h"
 
 #include "Core/Formats/ByteCursor.h"
-#include "Core/Platform/Utf8.h"
+#include "Core/Formats/Utf8.h"
 
 #include <cmath>
 #include <cstring>

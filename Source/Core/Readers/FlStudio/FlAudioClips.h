@@ -8,7 +8,7 @@
 // the path under the project folder. A sample not found is a silent clip and
 // a reference for the wider search of the import.
 
-#include "Core/Analysis/AudioFiles/AudioHeaderReader.h"
+#include "Core/Media/AudioHeaderReader.h"
 #include "Core/Formats/XmlNode.h"
 #include "Core/Model/ImportFindings.h"
 #include "Core/Readers/Common/FileReferences.h"

@@ -1,6 +1,7 @@
 #include "Core/Readers/FlStudio/FlpRecords.h"
 
 #include "Core/Formats/ByteCursor.h"
+#include "Core/Formats/Utf8.h"
 #include "Core/Formats/Windows1252.h"
 
 #include <cstring>
@@ -12,30 +13,6 @@ namespace
 std::uint16_t u16At (const std::uint8_t* p)
 {
     return (std::uint16_t) (p[0] | (p[1] << 8));
-}
-
-void appendUtf8 (std::string& out, std::uint32_t code)
-{
-    if (code < 0x80)
-        out += (char)code;
-    else if (code < 0x800)
-    {
-        out += (char)(0xC0 | (code >> 6));
-        out += (char)(0x80 | (code & 0x3F));
-    }
-    else if (code < 0x10000)
-    {
-        out += (char)(0xE0 | (code >> 12));
-        out += (char)(0x80 | ((code >> 6) & 0x3F));
-        out += (char)(0x80 | (code & 0x3F));
-    }
-    else
-    {
-        out += (char)(0xF0 | (code >> 18));
-        out += (char)(0x80 | ((code >> 12) & 0x3F));
-        out += (char)(0x80 | ((code >> 6) & 0x3F));
-        out += (char)(0x80 | (code & 0x3F));
-    }
 }
 
 std::string failedText (const std::uint8_t* payload, std::size_t size, std::string& error)

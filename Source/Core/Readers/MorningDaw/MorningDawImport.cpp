@@ -1,6 +1,6 @@
 #include "Core/Readers/MorningDaw/MorningDawImport.h"
 
-#include "Core/Analysis/AudioFiles/AudioHeaderReader.h"
+#include "Core/Media/AudioHeaderReader.h"
 #include "Core/Platform/PathRules.h"
 #include "Core/Readers/Common/ImportPipeline.h"
 

@@ -1,6 +1,6 @@
 #include "Core/Readers/Reaper/ReaperImport.h"
 
-#include "Core/Analysis/AudioFiles/AudioHeaderReader.h"
+#include "Core/Media/AudioHeaderReader.h"
 #include "Core/Analysis/Music/SharedImport.h"
 #include "Core/Formats/NumberText.h"
 #include "Core/Platform/PathRules.h"

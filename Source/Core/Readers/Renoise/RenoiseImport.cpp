@@ -1,6 +1,6 @@
 #include "Core/Readers/Renoise/RenoiseImport.h"
 
-#include "Core/Analysis/AudioFiles/AudioHeaderReader.h"
+#include "Core/Media/AudioHeaderReader.h"
 #include "Core/Platform/SamplePathTexts.h"
 #include "Core/Platform/WorkerPool.h"
 #include "Core/Readers/Common/ImportPipeline.h"

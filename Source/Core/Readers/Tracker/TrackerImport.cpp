@@ -4,6 +4,7 @@
 #include "Core/Readers/Common/ImportPipeline.h"
 #include "Core/Readers/Tracker/TrackerConversion.h"
 #include "Core/Readers/Tracker/TrackerRecognition.h"
+#include "Core/Model/CalcVersions.h"
 
 #include <algorithm>
 
@@ -92,10 +93,7 @@ void fillTrackerSampleFacts (Project& project, const TrackerModule& module)
         analysis.headerChannels = KnownInt32::of (sample->channels, ValueOrigin::file);
         analysis.headerSampleRate = KnownInt32::of (sample->sampleRate, rateOrigin);
     }
-    const bool recorded = std::any_of (project.calcs.begin(), project.calcs.end(), [] (const CalcVersion& calc)
-                                       { return calc.name == "audio-header" && calc.version == 4; });
-    if (! recorded)
-        project.calcs.push_back ({ "audio-header", 4 });
+    recordCurrentCalc (project.calcs, audioHeaderCalc);
 }
 
 void importTrackerModule (ScanResult& result, const juce::File& file, SampleFolderIndex* index,

@@ -11,7 +11,7 @@
 // player of the order list and the flow commands of the cells. Everything
 // after loading works on this record only.
 
-#include "Core/Analysis/AudioFiles/TrackerSamples.h"
+#include "Core/Media/TrackerSamples.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -190,7 +190,7 @@ juce::String writeProjectCalcs (ImportWriter& writer)
     for (const auto& calc : project.calcs)
     {
         // Kept per sample with their own version; the sample work records them once computed.
-        if (calc.name == "klang-merkmale" || calc.name == "tonart-klang-passt")
+        if (calc.name == soundFeaturesCalc || calc.name == sampleKeyFitsCalc)
             continue;
         if (!row.bindInt (writer.projectId)
                  .bindString (calc.name)

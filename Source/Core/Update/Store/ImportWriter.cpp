@@ -1,8 +1,8 @@
 #include "Core/Update/Store/ImportWriter.h"
 
 #include "Core/Analysis/Music/ContentHashOfClip.h"
-#include "Core/Analysis/Packets/ExpressionPackets.h"
-#include "Core/Analysis/Packets/NotesPacket.h"
+#include "Core/Packets/ExpressionPackets.h"
+#include "Core/Packets/NotesPacket.h"
 #include "Core/Analysis/Music/SimilarityFeatures.h"
 #include "Core/Formats/NumberText.h"
 #include "Core/Update/Store/AnalysisRows.h"

@@ -6,6 +6,7 @@
 #include "Core/Analysis/Sound/KeyFromSound.h"
 #include "Core/Model/Known.h"
 #include "Core/Database/RowWriter.h"
+#include "Core/Model/CalcVersions.h"
 
 #include <sqlite3.h>
 
@@ -20,7 +21,7 @@ bool hasCurrentKeyFit (SarnikDatabase& connection, const std::string& sampleKey,
     if (query.stmt == nullptr)
         return false;
     sqlite3_bind_text (query.stmt, 1, sampleKey.data(), (int) sampleKey.size(), SQLITE_TRANSIENT);
-    sqlite3_bind_int (query.stmt, 2, keyFitsCalcVersion);
+    sqlite3_bind_int (query.stmt, 2, currentCalcVersion (sampleKeyFitsCalc));
     sqlite3_bind_int64 (query.stmt, 3, (sqlite3_int64) sourceSize);
     sqlite3_bind_int64 (query.stmt, 4, (sqlite3_int64) sourceModified);
     return sqlite3_step (query.stmt) == SQLITE_ROW;
@@ -34,7 +35,7 @@ juce::String storeKeyFit (SarnikDatabase& connection, juce::int64 projectId, con
     for (const auto& record : records)
     {
         rows.bindString (record.sampleKey)
-            .bindInt (keyFitsCalcVersion)
+            .bindInt (currentCalcVersion (sampleKeyFitsCalc))
             .bindInt (record.sourceSize)
             .bindInt (record.sourceModified);
         if (record.keys.ok)
@@ -49,7 +50,7 @@ juce::String storeKeyFit (SarnikDatabase& connection, juce::int64 projectId, con
 
     if (! writeCalc)
         return {};
-    return writeProjectCalc (connection, projectId, "tonart-klang-passt", keyFitsCalcVersion, computedAt);
+    return writeProjectCalc (connection, projectId, sampleKeyFitsCalc, currentCalcVersion (sampleKeyFitsCalc), computedAt);
 }
 
 juce::String pruneKeyFits (SarnikDatabase& connection)

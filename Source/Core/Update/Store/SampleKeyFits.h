@@ -25,9 +25,6 @@ struct sqlite3_stmt;
 namespace sarnik
 {
 
-/** The calculation version of every key fit row. */
-inline constexpr int keyFitsCalcVersion = 1;
-
 /** The keys that fit one sample file's sound at one state of the file. */
 struct KeyFitRecord
 {

@@ -3,8 +3,8 @@
 
 #include "Core/Update/Store/SampleWork.h"
 
-#include "Core/Analysis/AudioFiles/ProjectMedia.h"
-#include "Core/Analysis/AudioFiles/SampleFormats.h"
+#include "Core/Media/ProjectMedia.h"
+#include "Core/Media/SampleFormats.h"
 #include "Core/Analysis/Sound/WaveCache.h"
 #include "Core/Database/RowWriter.h"
 #include "Core/Platform/WholeFile.h"

@@ -5,6 +5,7 @@
 #include "Core/Update/Store/AnalysisRows.h"
 
 #include "Core/Database/RowWriter.h"
+#include "Core/Model/CalcVersions.h"
 
 #include <sqlite3.h>
 
@@ -19,7 +20,7 @@ bool soundFeaturesCurrent (SarnikDatabase& connection, const std::string& sample
     if (query.stmt == nullptr)
         return false;
     sqlite3_bind_text (query.stmt, 1, sampleKey.data(), (int) sampleKey.size(), SQLITE_TRANSIENT);
-    sqlite3_bind_int (query.stmt, 2, soundFeaturesCalcVersion);
+    sqlite3_bind_int (query.stmt, 2, currentCalcVersion (soundFeaturesCalc));
     sqlite3_bind_int64 (query.stmt, 3, (sqlite3_int64) sourceSize);
     sqlite3_bind_int64 (query.stmt, 4, (sqlite3_int64) sourceModified);
     return sqlite3_step (query.stmt) == SQLITE_ROW;
@@ -34,7 +35,7 @@ juce::String writeSoundFeatures (SarnikDatabase& connection, juce::int64 project
     for (const auto& record : records)
     {
         rows.bindString (record.sampleKey)
-            .bindInt (soundFeaturesCalcVersion)
+            .bindInt (currentCalcVersion (soundFeaturesCalc))
             .bindInt (record.sourceSize)
             .bindInt (record.sourceModified);
         const auto& outcome = record.outcome;
@@ -59,7 +60,7 @@ juce::String writeSoundFeatures (SarnikDatabase& connection, juce::int64 project
 
     if (! writeCalc)
         return {};
-    return writeProjectCalc (connection, projectId, "klang-merkmale", soundFeaturesCalcVersion, computedAt);
+    return writeProjectCalc (connection, projectId, soundFeaturesCalc, currentCalcVersion (soundFeaturesCalc), computedAt);
 }
 
 juce::String pruneSoundFeatures (SarnikDatabase& connection)
@@ -93,11 +94,13 @@ juce::String queryNoteClipCounts (SarnikDatabase& connection, std::map<juce::int
         "  FROM midi m "
         "  LEFT JOIN clip_analysis ca ON ca.clip_id = m.outer_id "
         "  LEFT JOIN project_calcs pc ON pc.project_id = m.project_id "
-        "        AND pc.calc_name = 'fingerabdruck' AND pc.calc_version = 1 "
+        "        AND pc.calc_name = ?1 AND pc.calc_version = ?2 "
         " WHERE ca.note_count IS NULL OR ca.note_count > 0 "
         " GROUP BY m.project_id");
     if (query.stmt == nullptr)
         return connection.lastError();
+    sqlite3_bind_text (query.stmt, 1, fingerprintCalc, -1, SQLITE_STATIC);
+    sqlite3_bind_int (query.stmt, 2, currentCalcVersion (fingerprintCalc));
 
     int rc = SQLITE_ROW;
     while ((rc = sqlite3_step (query.stmt)) == SQLITE_ROW)

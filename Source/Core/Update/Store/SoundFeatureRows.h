@@ -23,9 +23,6 @@
 namespace sarnik
 {
 
-/** The calculation version of every sound feature row. */
-inline constexpr int soundFeaturesCalcVersion = 1;
-
 /** The features of one sample file as computed at one state of the file. */
 struct SampleFeatureRecord
 {

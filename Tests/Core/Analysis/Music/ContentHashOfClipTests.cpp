@@ -1,6 +1,6 @@
 #include "Core/Analysis/Music/ContentHashOfClip.h"
 
-#include "Core/Analysis/Packets/NotesPacket.h"
+#include "Core/Packets/NotesPacket.h"
 #include "Core/Formats/ContentHash.h"
 
 #include <gtest/gtest.h>

@@ -380,6 +380,23 @@ TEST (ImportAnalysis, notesThePacketCannotHoldLeaveTheStoredListsUnknownButTheOt
     EXPECT_EQ (project.songKey.reason, "keine_noten");
 }
 
+TEST (ImportAnalysis, itsFindingsStandBetweenThoseOfTheClipsAndThoseOfTheMarkers)
+{
+    // The import runs the analysis as a step of its own between the reader's
+    // clips and its markers; the findings text keeps that order.
+    const auto project = readProjectText (projectXml (
+        tracks ({{"lead", "Lead"}}) + "<Arrangement><Lanes>" +
+        lanesOf ("lead", pitchBendLane ("0", "0.1") +
+                             clips (clip ("time=\"0\" duration=\"4\"",
+                                          "<Lanes>" + pitchBendLane ("0", "0.6") + triad ("60", "64", "67") + "</Lanes>"))) +
+        "<Lanes><Clips><Clip time=\"0\" duration=\"1\"/></Clips>"
+        "<markers timeUnit=\"seconds\"><Marker time=\"1\"/></markers></Lanes></Lanes></Arrangement>"));
+
+    EXPECT_EQ (project.importFindings, R"([{"code":"clip_ohne_spur","detail":""},)"
+                                       R"({"code":"spur_kurve_nicht_uebernommen","detail":"1"},)"
+                                       R"({"code":"marker_zeit_nicht_in_schlaegen","detail":"1"}])");
+}
+
 TEST (ImportAnalysis, trackCurvesLeftOutInOneClipGiveOneFindingWithTheirNumber)
 {
     const auto trackCurves =

@@ -1,11 +1,11 @@
 #include "Core/Analysis/Sound/WaveSummary.h"
 
-#include "Core/Analysis/AudioFiles/ProjectMedia.h"
-#include "Core/Analysis/AudioFiles/SampleFormats.h"
+#include "Core/Media/ProjectMedia.h"
+#include "Core/Media/SampleFormats.h"
 #include "Core/Analysis/Sound/WaveCache.h"
 
-#include "Core/Analysis/AudioFiles/AudioBytes.h"
-#include "Core/Analysis/AudioFiles/AudioFileFixtures.h"
+#include "Core/Media/AudioBytes.h"
+#include "Core/Media/AudioFileFixtures.h"
 #include "Core/Analysis/Sound/SoundSignals.h"
 #include "Support/TestSupport.h"
 

@@ -6,7 +6,7 @@
 // built as unchecked trees with `rawTree`.
 
 #include "Core/Document/DawProjectCheck.h"
-#include "Core/Readers/Common/ProjectReader.h"
+#include "Core/Readers/Common/ImportPipeline.h"
 #include "Core/Formats/XmlLoader.h"
 
 #include <gtest/gtest.h>

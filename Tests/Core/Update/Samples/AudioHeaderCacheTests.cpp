@@ -3,7 +3,7 @@
 // of an open archive are read like files; a sample rate that gives no finite
 // duration is refused.
 
-#include "Core/Analysis/AudioFiles/AudioHeaderReader.h"
+#include "Core/Media/AudioHeaderReader.h"
 
 #include "Core/Model/Project.h"
 #include "Support/TestSupport.h"

@@ -6,6 +6,8 @@
 
 #include "Core/Model/CalcVersions.h"
 #include "Core/Readers/DawProject/DawProjectImport.h"
+#include "Core/Update/Store/SampleKeyFits.h"
+#include "Core/Update/Store/SoundFeatureRows.h"
 #include "Core/Update/Store/StoreTestSupport.h"
 #include "Support/ZipWriter.h"
 
@@ -389,6 +391,40 @@ TEST_F (ReReadLibraryTest, anUnchangedFileIsNotReadAgainAndAChangedOneKeepsItsUi
     EXPECT_EQ (setProjectAvailable (library.db, missing, false), "");
     ASSERT_TRUE (library.exec ("COMMIT"));
     EXPECT_EQ (library.column ("SELECT available FROM projects"), "0");
+}
+
+
+TEST_F (ReReadLibraryTest, afterARaisedVersionAFreshReadCountsAsCurrent)
+{
+    // One calculation of each writer: the import analysis, the sample headers,
+    // and the two that the sample work records once it has computed them.
+    const auto folder = library.temp.file ("Music");
+    folder.createDirectory();
+    for (const char* raised : {clipKeyCalc, audioHeaderCalc, soundFeaturesCalc, sampleKeyFitsCalc})
+    {
+        const RaisedCalcVersion raise (raised);
+        const auto file = folder.getChildFile (juce::String (raised) + ".dawproject");
+        writeDawproject (file, 60);
+
+        ScanResult scan;
+        importDawprojectFile (scan, file, nullptr, nullptr, {});
+        ASSERT_EQ (scan.error, "") << raised;
+        ProjectWriter::Result stored;
+        ASSERT_EQ (library.store (scan.project, stored), "") << raised;
+        EXPECT_EQ (writeSoundFeatures (library.db, stored.projectId, {}, 5, true), "") << raised;
+        EXPECT_EQ (storeKeyFit (library.db, stored.projectId, {}, 5, true), "") << raised;
+
+        juce::String error;
+        const auto states = loadKnownProjectStates (library.db, error);
+        EXPECT_EQ (error, "");
+        const auto state = std::find_if (states.begin(), states.end(),
+                                         [&] (const KnownProjectState& s) { return s.id == stored.projectId; });
+        ASSERT_NE (state, states.end()) << raised;
+        EXPECT_TRUE (state->calcsCurrent) << raised << ": "
+                                          << library.column ("SELECT group_concat (calc_name || '@' || calc_version) "
+                                                             "FROM project_calcs WHERE project_id = "
+                                                             + juce::String (stored.projectId));
+    }
 }
 
 } // namespace

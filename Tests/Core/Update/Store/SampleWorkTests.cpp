@@ -7,7 +7,7 @@
 
 #include "Core/Update/Scan/FolderScan.h"
 
-#include "Core/Analysis/AudioFiles/AudioFileFixtures.h"
+#include "Core/Media/AudioFileFixtures.h"
 #include "Core/Analysis/Sound/WaveCache.h"
 #include "Core/Database/LibraryStore.h"
 #include "Core/Database/UserProjectData.h"

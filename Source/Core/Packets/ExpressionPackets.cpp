@@ -1,0 +1,640 @@
+#include "Core/Packets/ExpressionPackets.h"
+
+#include "Core/Packets/NotesPacket.h"
+#include "Core/Formats/ByteCursor.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace sarnik
+{
+
+namespace
+{
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::uint8_t expressionsMagic[4] = { 0x53, 0x52, 0x58, 0x50 }; // "SRXP"
+constexpr std::uint8_t curveMagic[4] = { 0x53, 0x52, 0x43, 0x50 };       // "SRCP"
+constexpr std::uint8_t usedMagic[4] = { 0x53, 0x52, 0x55, 0x45 };        // "SRUE"
+constexpr std::uint16_t packetVersion = 1;
+constexpr std::size_t headerSize = 10;
+constexpr std::size_t emptyPacketSize = 14;
+constexpr std::size_t maxTextLength = 255;
+constexpr std::size_t maxNoteExpressions = 8;
+constexpr std::uint32_t noteLimit = 4000000;
+constexpr std::uint32_t curveLimit = 4000000;
+
+// The least bytes an entry can take; a count read from a packet reserves no
+// more entries than the rest of the packet could hold.
+constexpr std::size_t minPointSize = 5;      // time and value of one byte, empty interpolation
+constexpr std::size_t minNoteEntrySize = 2;  // empty rel, no expressions
+constexpr std::size_t minCurveEntrySize = 24; // one-byte expression, four empty texts, length, empty packet
+
+const char* const textTooLong = "text is longer than 255 bytes";
+const char* const emptyPointText = "empty point time or value";
+
+void appendLe16 (Bytes& out, std::uint16_t value)
+{
+    out.push_back ((std::uint8_t) (value & 0xFF));
+    out.push_back ((std::uint8_t) (value >> 8));
+}
+
+void appendLe32 (Bytes& out, std::uint32_t value)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        out.push_back ((std::uint8_t) ((value >> shift) & 0xFF));
+}
+
+void appendHeader (Bytes& out, const std::uint8_t (&magic)[4], std::uint32_t count)
+{
+    out.insert (out.end(), magic, magic + 4);
+    appendLe16 (out, packetVersion);
+    appendLe32 (out, count);
+}
+
+void appendChecksum (Bytes& out)
+{
+    appendLe32 (out, packetCrc32 (out.data(), out.size()));
+}
+
+/** False when the text is too long for its length byte. */
+[[nodiscard]] bool appendText (Bytes& out, const std::string& text)
+{
+    if (text.size() > maxTextLength)
+        return false;
+
+    out.push_back ((std::uint8_t) text.size());
+    out.insert (out.end(), text.begin(), text.end());
+    return true;
+}
+
+[[nodiscard]] bool appendText (Bytes& out, const std::optional<std::string>& text)
+{
+    static const std::string empty;
+    return appendText (out, text.has_value() ? *text : empty);
+}
+
+/** Reads fields of one packet up to the start of its checksum, never past it;
+    after the first field that does not fit, every read fails. */
+class FieldReader
+{
+public:
+    FieldReader (const std::uint8_t* packet, std::size_t checksumStart)
+        : fields (packet + headerSize, checksumStart - headerSize)
+    {
+    }
+
+    std::size_t remaining() const { return fields.remaining(); }
+    bool atEnd() const { return fields.atEnd(); }
+
+    bool text (std::string& result)
+    {
+        const auto size = fields.u8();
+        const auto body = fields.text (size);
+
+        if (! fields.ok())
+            return false;
+
+        result.assign (body);
+        return true;
+    }
+
+    /** A length of 0 reads as absent. */
+    bool text (std::optional<std::string>& result)
+    {
+        std::string value;
+
+        if (! text (value))
+            return false;
+
+        result.reset();
+        if (! value.empty())
+            result = std::move (value);
+        return true;
+    }
+
+    bool byte (std::uint8_t& result)
+    {
+        result = fields.u8();
+        return fields.ok();
+    }
+
+    bool le32 (std::uint32_t& result)
+    {
+        result = fields.u32le();
+        return fields.ok();
+    }
+
+    /** Hands out the next `size` bytes. */
+    bool block (std::size_t size, const std::uint8_t*& start)
+    {
+        start = fields.bytes (size).data();
+        return fields.ok();
+    }
+
+private:
+    ByteCursor fields;
+};
+
+/** The checks every packet kind starts with; the texts differ by kind. */
+struct FrameTexts
+{
+    const char* wrongMagic;
+    const char* wrongVersion;
+};
+
+/** Checks length, magic, version and checksum; empty text when the frame holds. */
+std::string checkFrame (const std::uint8_t* bytes, std::size_t length, const std::uint8_t (&magic)[4],
+                        const FrameTexts& texts)
+{
+    if (bytes == nullptr || length < emptyPacketSize)
+        return "packet is too short";
+
+    if (! std::equal (magic, magic + 4, bytes))
+        return texts.wrongMagic;
+
+    if (ByteCursor (bytes + 4, 2).u16le() != packetVersion)
+        return texts.wrongVersion;
+
+    if (packetCrc32 (bytes, length - 4) != ByteCursor (bytes + length - 4, 4).u32le())
+        return "checksum does not match";
+
+    return {};
+}
+
+/** Writes text points: time, value (neither empty) and interpolation. */
+std::string appendTextPoints (Bytes& out, const std::vector<TextPoint>& points)
+{
+    for (const auto& point : points)
+    {
+        if (point.time.empty() || point.value.empty())
+            return emptyPointText;
+
+        if (! appendText (out, point.time) || ! appendText (out, point.value)
+            || ! appendText (out, point.interpolation))
+            return textTooLong;
+    }
+
+    return {};
+}
+
+/** Reads `count` text points; false on a cut-off or an empty time or value. */
+bool readTextPoints (FieldReader& reader, std::uint32_t count, std::vector<TextPoint>& points)
+{
+    points.clear();
+    points.reserve (std::min<std::size_t> (count, reader.remaining() / minPointSize));
+
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        auto& point = points.emplace_back();
+
+        if (! reader.text (point.time) || ! reader.text (point.value) || ! reader.text (point.interpolation)
+            || point.time.empty() || point.value.empty())
+            return false;
+    }
+
+    return true;
+}
+
+/** A tick time text as strtoll reads it in the C locale: white space, a sign,
+    then digits up to the first other character. None without digits or
+    outside the 64-bit range. */
+std::optional<std::int64_t> leadingTicks (const std::string& text)
+{
+    std::size_t i = 0;
+
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
+        ++i;
+
+    bool negative = false;
+
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+
+    const std::uint64_t limit = negative ? (std::uint64_t) std::numeric_limits<std::int64_t>::max() + 1
+                                         : (std::uint64_t) std::numeric_limits<std::int64_t>::max();
+    std::uint64_t magnitude = 0;
+    std::size_t digits = 0;
+
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++digits)
+    {
+        const auto digit = (std::uint64_t) (text[i] - '0');
+
+        if (magnitude > (limit - digit) / 10)
+            return std::nullopt;
+
+        magnitude = magnitude * 10 + digit;
+    }
+
+    if (digits == 0)
+        return std::nullopt;
+
+    if (! negative)
+        return (std::int64_t) magnitude;
+
+    return magnitude == limit ? std::numeric_limits<std::int64_t>::min() : -(std::int64_t) magnitude;
+}
+
+/** The tick points of a used-expressions packet as curve-packet points. */
+std::vector<TextPoint> toTextPoints (const std::vector<SoundingPoint>& points)
+{
+    std::vector<TextPoint> result;
+    result.reserve (points.size());
+
+    for (const auto& point : points)
+        result.push_back ({ std::to_string (point.time), point.value, point.interpolation });
+
+    return result;
+}
+
+bool toTickPoints (std::vector<TextPoint>& texts, std::vector<SoundingPoint>& points)
+{
+    points.clear();
+    points.reserve (texts.size());
+
+    for (auto& text : texts)
+    {
+        const auto time = leadingTicks (text.time);
+
+        if (! time.has_value())
+            return false;
+
+        points.push_back ({ *time, std::move (text.value), std::move (text.interpolation) });
+    }
+
+    return true;
+}
+} // namespace
+
+//==============================================================================
+std::string encodeExpressionsPacket (const std::vector<ProjectNote>& notes, std::vector<std::uint8_t>& out)
+{
+    out.clear();
+
+    if (notes.size() > noteLimit)
+        return "more than 4000000 notes";
+
+    // Every limit is known before the first byte is written.
+    std::uint64_t pointTotal = 0;
+    bool anything = false;
+
+    for (const auto& note : notes)
+    {
+        if (note.expressions.size() > maxNoteExpressions)
+            return "more than 8 expressions on a note";
+
+        for (const auto& expression : note.expressions)
+        {
+            pointTotal += expression.points.size();
+
+            if (pointTotal > expressionPacketPointLimit)
+                return "more than 4000000 points";
+        }
+
+        anything = anything || note.rel.has_value() || ! note.expressions.empty();
+    }
+
+    if (! anything)
+        return {};
+
+    Bytes bytes;
+    appendHeader (bytes, expressionsMagic, (std::uint32_t) notes.size());
+
+    for (const auto& note : notes)
+    {
+        if (! appendText (bytes, note.rel))
+            return textTooLong;
+
+        bytes.push_back ((std::uint8_t) note.expressions.size());
+
+        for (const auto& expression : note.expressions)
+        {
+            if (expression.expression.empty() || expression.points.size() > expressionPacketPointLimit)
+                return "invalid expression";
+
+            if (! appendText (bytes, expression.expression) || ! appendText (bytes, expression.unit))
+                return textTooLong;
+
+            appendLe32 (bytes, (std::uint32_t) expression.points.size());
+
+            if (auto error = appendTextPoints (bytes, expression.points); ! error.empty())
+                return error;
+        }
+    }
+
+    appendChecksum (bytes);
+    out = std::move (bytes);
+    return {};
+}
+
+std::string decodeExpressionsPacket (const void* data, std::size_t length, std::size_t expectedNotes,
+                                     std::vector<NoteExpressionsEntry>& out)
+{
+    out.clear();
+
+    const auto bytes = (const std::uint8_t*) data;
+
+    if (auto error = checkFrame (bytes, length, expressionsMagic,
+                                 { "not an expressions packet", "unsupported expressions packet version" });
+        ! error.empty())
+        return error;
+
+    const auto count = ByteCursor (bytes + 6, 4).u32le();
+
+    if (count > noteLimit)
+        return "more than 4000000 notes";
+
+    if (count != expectedNotes)
+        return "note count does not match notes packet";
+
+    FieldReader reader (bytes, length - 4);
+    std::vector<NoteExpressionsEntry> entries;
+    entries.reserve (std::min<std::size_t> (count, reader.remaining() / minNoteEntrySize));
+    std::uint64_t pointTotal = 0;
+
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        auto& entry = entries.emplace_back();
+        std::uint8_t expressionCount = 0;
+
+        if (! reader.text (entry.rel) || ! reader.byte (expressionCount))
+            return "packet ends inside note";
+
+        if (expressionCount > maxNoteExpressions)
+            return "more than 8 expressions on a note";
+
+        entry.expressions.resize (expressionCount);
+
+        for (auto& expression : entry.expressions)
+        {
+            std::uint32_t pointCount = 0;
+
+            if (! reader.text (expression.expression) || expression.expression.empty()
+                || ! reader.text (expression.unit) || ! reader.le32 (pointCount))
+                return "packet ends inside expression";
+
+            pointTotal += pointCount;
+
+            if (pointTotal > expressionPacketPointLimit)
+                return "more than 4000000 points";
+
+            if (! readTextPoints (reader, pointCount, expression.points))
+                return "packet ends inside point";
+        }
+    }
+
+    if (! reader.atEnd())
+        return "bytes after last note";
+
+    out = std::move (entries);
+    return {};
+}
+
+//==============================================================================
+std::string encodeCurvePacket (const std::vector<TextPoint>& points, std::vector<std::uint8_t>& out)
+{
+    out.clear();
+
+    if (points.size() > expressionPacketPointLimit)
+        return "more than 4000000 points";
+
+    Bytes bytes;
+    bytes.reserve (emptyPacketSize + 8 * points.size());
+    appendHeader (bytes, curveMagic, (std::uint32_t) points.size());
+
+    if (auto error = appendTextPoints (bytes, points); ! error.empty())
+        return error;
+
+    appendChecksum (bytes);
+    out = std::move (bytes);
+    return {};
+}
+
+std::string decodeCurvePacket (const void* data, std::size_t length, std::vector<TextPoint>& out)
+{
+    out.clear();
+
+    const auto bytes = (const std::uint8_t*) data;
+
+    if (auto error =
+            checkFrame (bytes, length, curveMagic, { "not a curve packet", "unsupported curve packet version" });
+        ! error.empty())
+        return error;
+
+    const auto count = ByteCursor (bytes + 6, 4).u32le();
+
+    if (count > expressionPacketPointLimit)
+        return "more than 4000000 points";
+
+    FieldReader reader (bytes, length - 4);
+    std::vector<TextPoint> points;
+
+    if (! readTextPoints (reader, count, points))
+        return "packet ends inside point";
+
+    if (! reader.atEnd())
+        return "bytes after last point";
+
+    out = std::move (points);
+    return {};
+}
+
+//==============================================================================
+std::string encodeUsedExpressionsPacket (const UsedExpressions& used, std::vector<std::uint8_t>& out)
+{
+    out.clear();
+
+    if (used.notes.size() > noteLimit || used.curves.size() > curveLimit)
+        return "too many notes or curves";
+
+    std::uint64_t pointTotal = 0;
+
+    for (const auto& note : used.notes)
+    {
+        if (note.expressions.size() > maxNoteExpressions)
+            return "more than 8 expressions on a note";
+
+        for (const auto& expression : note.expressions)
+            pointTotal += expression.points.size();
+
+        if (pointTotal > expressionPacketPointLimit)
+            return "more than 4000000 points";
+    }
+
+    for (const auto& curve : used.curves)
+    {
+        pointTotal += curve.points.size();
+
+        if (pointTotal > expressionPacketPointLimit)
+            return "more than 4000000 points";
+    }
+
+    Bytes bytes;
+    appendHeader (bytes, usedMagic, (std::uint32_t) used.notes.size());
+
+    for (const auto& note : used.notes)
+    {
+        if (! appendText (bytes, note.rel))
+            return textTooLong;
+
+        bytes.push_back ((std::uint8_t) note.expressions.size());
+
+        for (const auto& expression : note.expressions)
+        {
+            if (expression.expression.empty())
+                return "empty expression";
+
+            if (! appendText (bytes, expression.expression) || ! appendText (bytes, expression.unit))
+                return textTooLong;
+
+            appendLe32 (bytes, (std::uint32_t) expression.points.size());
+
+            for (const auto& point : expression.points)
+            {
+                // The reader refuses an empty value; it is never written.
+                if (point.value.empty())
+                    return emptyPointText;
+
+                if (! appendText (bytes, std::to_string (point.time)) || ! appendText (bytes, point.value)
+                    || ! appendText (bytes, point.interpolation))
+                    return textTooLong;
+            }
+        }
+    }
+
+    appendLe32 (bytes, (std::uint32_t) used.curves.size());
+
+    for (const auto& curve : used.curves)
+    {
+        if (curve.expression.empty())
+            return "empty curve expression";
+
+        if (! appendText (bytes, curve.expression) || ! appendText (bytes, curve.channel)
+            || ! appendText (bytes, curve.controller) || ! appendText (bytes, curve.key)
+            || ! appendText (bytes, curve.unit))
+            return textTooLong;
+
+        Bytes nested;
+
+        if (auto error = encodeCurvePacket (toTextPoints (curve.points), nested); ! error.empty())
+            return error;
+
+        if (nested.size() > std::numeric_limits<std::uint32_t>::max())
+            return "curve packet is too large";
+
+        appendLe32 (bytes, (std::uint32_t) nested.size());
+        bytes.insert (bytes.end(), nested.begin(), nested.end());
+    }
+
+    appendChecksum (bytes);
+    out = std::move (bytes);
+    return {};
+}
+
+std::string decodeUsedExpressionsPacket (const void* data, std::size_t length, std::size_t expectedNotes,
+                                         UsedExpressions& out)
+{
+    out.notes.clear();
+    out.curves.clear();
+
+    const auto bytes = (const std::uint8_t*) data;
+
+    if (auto error = checkFrame (bytes, length, usedMagic,
+                                 { "not a used expressions packet", "unsupported used expressions packet version" });
+        ! error.empty())
+        return error;
+
+    const auto noteCount = ByteCursor (bytes + 6, 4).u32le();
+
+    if (noteCount != expectedNotes)
+        return "note count does not match used notes";
+
+    FieldReader reader (bytes, length - 4);
+    UsedExpressions used;
+    used.notes.reserve (std::min<std::size_t> (noteCount, reader.remaining() / minNoteEntrySize));
+    std::uint64_t pointTotal = 0;
+
+    for (std::uint32_t i = 0; i < noteCount; ++i)
+    {
+        auto& note = used.notes.emplace_back();
+        std::uint8_t expressionCount = 0;
+
+        if (! reader.text (note.rel) || ! reader.byte (expressionCount))
+            return "packet ends inside note";
+
+        if (expressionCount > maxNoteExpressions)
+            return "more than 8 expressions on a note";
+
+        note.expressions.resize (expressionCount);
+
+        for (auto& expression : note.expressions)
+        {
+            std::uint32_t pointCount = 0;
+            std::vector<TextPoint> texts;
+
+            const bool read = reader.text (expression.expression) && ! expression.expression.empty()
+                              && reader.text (expression.unit) && reader.le32 (pointCount)
+                              && pointTotal + pointCount <= expressionPacketPointLimit
+                              && readTextPoints (reader, pointCount, texts) && toTickPoints (texts, expression.points);
+
+            if (! read)
+                return "packet ends inside expression";
+
+            pointTotal += pointCount;
+        }
+    }
+
+    std::uint32_t curveCount = 0;
+
+    if (! reader.le32 (curveCount))
+        return "packet ends before curves";
+
+    if (curveCount > curveLimit)
+        return "too many curves";
+
+    used.curves.reserve (std::min<std::size_t> (curveCount, reader.remaining() / minCurveEntrySize));
+
+    for (std::uint32_t i = 0; i < curveCount; ++i)
+    {
+        auto& curve = used.curves.emplace_back();
+        std::uint32_t nestedLength = 0;
+        const std::uint8_t* nested = nullptr;
+        std::vector<TextPoint> texts;
+
+        const bool read = reader.text (curve.expression) && ! curve.expression.empty() && reader.text (curve.channel)
+                          && reader.text (curve.controller) && reader.text (curve.key) && reader.text (curve.unit)
+                          && reader.le32 (nestedLength) && reader.block (nestedLength, nested)
+                          && decodeCurvePacket (nested, nestedLength, texts).empty()
+                          && pointTotal + texts.size() <= expressionPacketPointLimit
+                          && toTickPoints (texts, curve.points);
+
+        if (! read)
+            return "packet ends inside curve";
+
+        pointTotal += curve.points.size();
+    }
+
+    if (! reader.atEnd())
+        return "bytes after last curve";
+
+    out = std::move (used);
+    return {};
+}
+
+void mergeSoundingNoteFields (std::vector<SoundingNote>& target, const std::vector<SoundingNote>& source)
+{
+    const auto count = std::min (target.size(), source.size());
+
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        auto& note = target[i];
+        const auto& from = source[i];
+        note.time = from.time;
+        note.key = from.key;
+        note.duration = from.duration;
+        note.channel = from.channel;
+        note.vel = from.vel;
+    }
+}
+
+} // namespace sarnik
