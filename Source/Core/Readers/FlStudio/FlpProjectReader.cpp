@@ -127,16 +127,25 @@ struct Walk
         return arrangement.has_value() && chosenArrangement.has_value() && *arrangement != *chosenArrangement;
     }
 
+    /** One event of the walk: each step takes the events it knows and tells
+        whether it took this one. */
     void handle (const FlpEvent& event)
     {
-        const auto id = event.id;
-        const auto value = event.value;
-        const auto major = events.version.major;
-        if (outsideChosenArrangement() && (id == 0xE9 || id == 0x94 || id == 0xCD || id == 0xEE))
+        if (outsideChosenArrangement() && (event.id == 0xE9 || event.id == 0x94 || event.id == 0xCD || event.id == 0xEE))
         {
             marker.reset();
             return;
         }
+        if (structureEvent (event) || meterOrTempoEvent (event) || recordEvent (event))
+            return;
+        textEvent (event);
+    }
+
+    /** Arrangements, channels, patterns, channel types, the mixer's start and the step events. */
+    bool structureEvent (const FlpEvent& event)
+    {
+        const auto id = event.id;
+        const auto value = event.value;
         switch (id)
         {
         case 0x63:
@@ -149,7 +158,7 @@ struct Walk
                 channel.reset();
                 marker.reset();
             }
-            return;
+            return true;
         case 0x40:
         {
             const auto index = project.channels.size();
@@ -161,62 +170,76 @@ struct Walk
             pattern.reset();
             marker.reset();
             nameTaken = sampleTaken = pluginTaken = false;
-            return;
+            return true;
         }
         case 0x41:
             openPattern ((std::int32_t)value);
             channel.reset();
             marker.reset();
             patternNameTaken = false;
-            return;
+            return true;
         case 0x15:
             typeSeen = true;
             if (channel.has_value() && !project.channels[*channel].type.has_value())
                 project.channels[*channel].type = (std::int32_t)value;
-            return;
+            return true;
         case 0xEC:
             // The mixer begins: its slots' plugin names belong to no channel.
             stepChannel.reset();
             channel.reset();
-            return;
+            return true;
         case 0x48:
         case 0x4D:
         case 0x5B:
-            if (major >= 1 && major <= 11)
+            if (events.version.major >= 1 && events.version.major <= 11)
                 project.stepEvents.push_back ({id, pattern.has_value() ? project.patterns[*pattern].number : -1,
                                                stepChannel.has_value() ? (std::int32_t)*stepChannel : -1, value});
-            return;
+            return true;
         default:
-            break;
+            return false;
         }
+    }
 
+    /** The tempo and the project's time signature. */
+    bool meterOrTempoEvent (const FlpEvent& event)
+    {
+        const auto id = event.id;
+        const auto value = event.value;
+        const auto major = events.version.major;
         if ((id == 0x11 || id == 0x12) && major >= 1 && major <= 3)
         {
             oldMeterSeen = true;
-            return;
+            return true;
         }
         if (id == 0x42 || id == 0x9C)
         {
             checkFlTempo (id, value, project, findings);
-            return;
+            return true;
         }
         if (id == 0x11)
         {
             if (project.numerator.has_value())
-                return;
+                return true;
             if (value == 0)
                 findings.push_back ({"taktart_zaehler_unplausibel", "Wert 0", 1});
             else
                 project.numerator = (std::int32_t)value;
-            return;
+            return true;
         }
         if (id == 0x12)
         {
             if (!project.denominator.has_value())
                 checkFlMeter (value, events.version, project, findings);
-            return;
+            return true;
         }
+        return false;
+    }
 
+    /** Markers and their metre, notes, curve points, the playlist and its tracks. */
+    bool recordEvent (const FlpEvent& event)
+    {
+        const auto id = event.id;
+        const auto value = event.value;
         const auto* payload = bytes + event.offset;
         switch (id)
         {
@@ -233,13 +256,13 @@ struct Walk
                 tallyReason (markerKinds, "Art " + std::to_string (value >> 24));
                 marker.reset();
             }
-            return;
+            return true;
         case 0x21:
         case 0x22:
             if (marker.has_value() && project.markers[*marker].signature)
                 (id == 0x21 ? project.markers[*marker].numerator : project.markers[*marker].denominatorValue) =
                     (std::int32_t)value;
-            return;
+            return true;
         case 0xE0:
             if (!pattern.has_value())
                 ++notesBeforePattern;
@@ -247,22 +270,32 @@ struct Walk
                 readFlpNotes (payload, event.size, noteLayout, project.patterns[*pattern], noteFlags);
             else
                 ++crookedNotes;
-            return;
+            return true;
         case 0xDF:
             if (!pattern.has_value() || event.size % 12 != 0)
                 ++badCurveLists;
             else
                 readFlpCurvePoints (payload, event.size, project.patterns[*pattern]);
-            return;
+            return true;
         case 0xE9:
             playlist (event);
-            return;
+            return true;
         case 0xEE:
             // A playlist track: its number from 1 at the top, then colour, icon and the byte that is 0 when muted.
             if (event.size >= 13 && payload[12] == 0)
                 mutedTracks.insert ((std::uint32_t) (payload[0] | (payload[1] << 8) | (payload[2] << 16) |
                                                      ((std::uint32_t)payload[3] << 24)));
-            return;
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    /** The names and files of channels, patterns and markers. */
+    void textEvent (const FlpEvent& event)
+    {
+        switch (event.id)
+        {
         case 0xC4:
             if (channel.has_value() && !sampleTaken)
             {
@@ -294,7 +327,7 @@ struct Walk
         default:
             break;
         }
-        if (id == (old ? 0xC0 : 0xCB) && channel.has_value() && !nameTaken)
+        if (event.id == (old ? 0xC0 : 0xCB) && channel.has_value() && !nameTaken)
         {
             project.channels[*channel].name = text (event);
             nameTaken = true;
