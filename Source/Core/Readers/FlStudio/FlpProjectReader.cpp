@@ -1,5 +1,6 @@
 #include "Core/Readers/FlStudio/FlpProjectReader.h"
 
+#include "Core/Readers/FlStudio/FlAutomationData.h"
 #include "Core/Readers/FlStudio/FlpMeterTempo.h"
 #include "Core/Readers/FlStudio/FlpMixerRead.h"
 #include "Core/Readers/FlStudio/FlpRecords.h"
@@ -127,11 +128,27 @@ struct Walk
         return arrangement.has_value() && chosenArrangement.has_value() && *arrangement != *chosenArrangement;
     }
 
+    /** In a file with arrangements, the markers before the first one are a
+        pattern's (FL 20 keeps a pattern's time markers after its 0x41). */
+    bool beforeArrangements() const { return chosenArrangement.has_value() && !arrangement.has_value(); }
+
+    /** What the walk has built that each becomes at least one element of the document. */
+    std::size_t parts() const
+    {
+        return project.channels.size() + project.patterns.size() + project.markers.size() +
+               project.patternItems.size() + project.clipItems.size() + project.stepEvents.size();
+    }
+
     /** One event of the walk: each step takes the events it knows and tells
         whether it took this one. */
     void handle (const FlpEvent& event)
     {
         if (outsideChosenArrangement() && (event.id == 0xE9 || event.id == 0x94 || event.id == 0xCD || event.id == 0xEE))
+        {
+            marker.reset();
+            return;
+        }
+        if (event.id == 0x94 && beforeArrangements())
         {
             marker.reset();
             return;
@@ -244,8 +261,8 @@ struct Walk
         switch (id)
         {
         case 0x94:
-            // Bit 27 marks a time-signature marker; it has its place and name
-            // on the marker lane like any other.
+            // Bit 27 marks a time-signature marker: it gives a metre change,
+            // which the conversion takes apart from the plain markers.
             if (value < 0x1000000 || (value >> 24) == 8)
             {
                 marker = project.markers.size();
@@ -280,6 +297,10 @@ struct Walk
         case 0xE9:
             playlist (event);
             return true;
+        case 0xEA:
+            if (channel.has_value() && !project.channels[*channel].automationPoints.has_value())
+                project.channels[*channel].automationPoints = readFlAutomationPoints (payload, event.size);
+            return true;
         case 0xEE:
             // A playlist track: its number from 1 at the top, then colour, icon and the byte that is 0 when muted.
             if (event.size >= 13 && payload[12] == 0)
@@ -291,7 +312,14 @@ struct Walk
         }
     }
 
-    /** The names and files of channels, patterns and markers. */
+    /** The first non-empty one of each song text counts. */
+    void songText (const FlpEvent& event, std::string& field)
+    {
+        if (field.empty())
+            field = text (event);
+    }
+
+    /** The names and files of channels, patterns and markers, and the song's texts. */
     void textEvent (const FlpEvent& event)
     {
         switch (event.id)
@@ -323,6 +351,18 @@ struct Walk
                 project.markers[*marker].name = text (event);
                 marker.reset();
             }
+            return;
+        case 0xC2:
+            songText (event, project.title);
+            return;
+        case 0xC3:
+            songText (event, project.comments);
+            return;
+        case 0xCE:
+            songText (event, project.genre);
+            return;
+        case 0xCF:
+            songText (event, project.artist);
             return;
         default:
             break;
@@ -356,20 +396,19 @@ std::int32_t channelPlace (const std::unordered_map<std::uint32_t, std::int32_t>
 /** FL 20 and later have 500 playlist tracks and store an item's track
     counted from the bottom (499 is track 1); an item on a muted track is
     silent like a muted item. */
-/** Whether a clip item plays an automation clip linked (0xE3) to the
-    project tempo: the link names its clip's channel number at bytes 2-3 and
-    the tempo as kind 5 of the global parameters (0x4000) at bytes 8-11. */
-bool tempoClipPlaced (const FlpEvents& events, const std::uint8_t* bytes, const std::vector<FlpClipItem>& items)
+/** The channel numbers of the automation clips linked (0xE3) to the project
+    tempo: the link names its clip's channel number at bytes 2-3 and the tempo
+    as kind 5 of the global parameters (0x4000) at bytes 8-11. */
+std::vector<std::int32_t> tempoClipChannels (const FlpEvents& events, const std::uint8_t* bytes)
 {
-    std::unordered_set<std::uint32_t> tempoChannels;
+    std::vector<std::int32_t> channels;
     for (const auto& event : events.events)
     {
         const auto* link = bytes + event.offset;
         if (event.id == 0xE3 && event.size == 20 && link[8] == 5 && link[9] == 0 && link[10] == 0 && link[11] == 0x40)
-            tempoChannels.insert ((std::uint32_t) (link[2] | (link[3] << 8)));
+            channels.push_back ((std::int32_t) (link[2] | (link[3] << 8)));
     }
-    return std::any_of (items.begin(), items.end(),
-                        [&] (const FlpClipItem& item) { return tempoChannels.count ((std::uint32_t)item.channel) != 0; });
+    return channels;
 }
 
 template <typename Item>
@@ -407,8 +446,13 @@ std::size_t removeNotesWithoutChannel (std::vector<FlpNote>& notes, std::size_t 
     return before - notes.size();
 }
 
+std::string flTooManyElements (std::size_t elementBudget)
+{
+    return "Zu viele Elemente: mehr als " + std::to_string (elementBudget);
+}
+
 std::string FlpProjectReader (const FlpEvents& events, const std::uint8_t* bytes, std::size_t length,
-                              FlpProject& project, std::vector<ImportFinding>& findings)
+                              FlpProject& project, std::vector<ImportFinding>& findings, std::size_t elementBudget)
 {
     const auto& version = events.version;
     if (version.major < 1)
@@ -426,13 +470,19 @@ std::string FlpProjectReader (const FlpEvents& events, const std::uint8_t* bytes
         if (bytes == nullptr || event.offset > length || event.size > length - event.offset)
             return "Ereignis 0x" + hexId (event.id) + " zeigt hinter die uebergebenen Bytes";
         walk.handle (event);
+        // Counted as they are read: a small file of many tiny events would
+        // otherwise claim gigabytes before the document's budget refuses it.
+        if (walk.parts() > elementBudget)
+            return flTooManyElements (elementBudget);
     }
 
     // Before the channels are put in their places: the link names the number.
-    project.tempoAutomated = tempoClipPlaced (events, bytes, project.clipItems);
+    project.tempoChannels = tempoClipChannels (events, bytes);
     const auto placeOf = walk.mismatches > 0 ? channelPlaces (walk.channelNumbers) : std::nullopt;
     if (placeOf.has_value())
     {
+        for (auto& tempoChannel : project.tempoChannels)
+            tempoChannel = channelPlace (*placeOf, tempoChannel);
         for (auto& pattern : project.patterns)
             for (auto& note : pattern.notes)
                 note.channel = channelPlace (*placeOf, note.channel);

@@ -359,7 +359,7 @@ TEST (FlConversion, aProjectBecomesADocumentInItsOrder)
     EXPECT_EQ (result.channelDevices.size(), 0u);
 }
 
-TEST (FlConversion, timeSignatureMarkersBecomeMarkersAndMetreChanges)
+TEST (FlConversion, timeSignatureMarkersBecomeMetreChangesAndNotMarkers)
 {
     const struct
     {
@@ -374,7 +374,7 @@ TEST (FlConversion, timeSignatureMarkersBecomeMarkersAndMetreChanges)
              s.dword (0x94, 0).byte (0x21, 4).byte (0x22, 4).text16 (0xCD, u"Intro");
              s.dword (0x94, 0x08000000 | 384).byte (0x21, 7).byte (0x22, 4);
          },
-         "Arrangement[Markers[Marker(time=16,name=4/4) Marker(time=0,name=Intro) Marker(time=4)] "
+         "Arrangement[Markers[Marker(time=0,name=Intro)] "
          "TimeSignatureAutomation(timeUnit=beats)[TimeSignaturePoint(time=4,numerator=7,denominator=4) "
          "TimeSignaturePoint(time=16,numerator=4,denominator=4)]]"},
         {"a denominator not known for sure",
@@ -383,16 +383,16 @@ TEST (FlConversion, timeSignatureMarkersBecomeMarkersAndMetreChanges)
              s.dword (0x94, 0x08000000 | 384).byte (0x21, 3).byte (0x22, 4);
              s.dword (0x94, 0x08000000 | 768).byte (0x21, 6).byte (0x22, 2);
          },
-         "Arrangement[Markers[Marker(time=4) Marker(time=8)] TimeSignatureAutomation]"},
+         "Arrangement[TimeSignatureAutomation]"},
         {"no numerator", [] (FlpStream& s) { s.dword (0x94, 0x08000000).byte (0x22, 4); },
-         "Arrangement[Markers[Marker(time=0)] TimeSignatureAutomation]"},
+         "Arrangement[TimeSignatureAutomation]"},
         {"two at one time",
          [] (FlpStream& s)
          {
              s.dword (0x94, 0x08000000).byte (0x21, 3).byte (0x22, 4);
              s.dword (0x94, 0x08000000).byte (0x21, 5).byte (0x22, 4);
          },
-         "Arrangement[Markers[Marker(time=0) Marker(time=0)] TimeSignatureAutomation]"},
+         "Arrangement[TimeSignatureAutomation]"},
         {"the metre of plain markers is no change",
          [] (FlpStream& s) { s.dword (0x94, 384).byte (0x21, 3).byte (0x22, 4); },
          "Arrangement[Markers[Marker(time=4)]]"},
