@@ -444,6 +444,25 @@ TEST (FlStudioImport, timeSignatureMarkersGiveTheProjectItsMetreChanges)
     EXPECT_EQ (changes, (std::vector<std::string>{"4 3/4", "16 4/4"}));
 }
 
+TEST (FlStudioImport, aPatternsTimeSignatureMarkersLeaveASongIn44WithoutMetreChanges)
+{
+    // FL 20 keeps a pattern's markers after its 0x41, before the arrangements.
+    test::TempFolder temp;
+    FlpStream stream;
+    stream.version ("20.8.4.2576").dword (0x9C, 120000).byte (0x11, 4).byte (0x12, 4);
+    stream.word (0x40, 0).byte (0x15, 0).text16 (0xC9, u"").word (0x41, 1).data (0xE0, noteList ({{}}));
+    stream.dword (0x94, 0x08000000 | 384).byte (0x21, 3).byte (0x22, 4).text16 (0xCD, u"3/4");
+    stream.dword (0x94, 0x08000000 | 768).byte (0x21, 4).byte (0x22, 4).text16 (0xCD, u"4/4");
+    stream.word (0x63, 0).text16 (0xF1, u"Arrangement").word (0x63, 1).text16 (0xF1, u"Other").word (0x64, 1);
+    const auto file = temp.file ("Pattern markers.flp");
+    ASSERT_TRUE (writeFile (file, stream.file()));
+    const auto result = import (file);
+    ASSERT_EQ (result.error, juce::String());
+    EXPECT_TRUE (result.project.markers.empty());
+    EXPECT_FALSE (result.project.timeSigAutomated);
+    EXPECT_EQ (result.project.timeSigNum, "4");
+}
+
 TEST (FlStudioImport, aPlacedTempoClipMarksTheTempoAsAutomated)
 {
     const Bytes insertVolume{192, 31, 0x40, 0x20};
