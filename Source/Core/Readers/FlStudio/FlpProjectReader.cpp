@@ -132,7 +132,8 @@ struct Walk
         pattern's (FL 20 keeps a pattern's time markers after its 0x41). */
     bool beforeArrangements() const { return chosenArrangement.has_value() && !arrangement.has_value(); }
 
-    /** What the walk has built that each becomes at least one element of the document. */
+    /** What the walk has built, each about one element of the document and
+        some hundred bytes on the way there. */
     std::size_t parts() const
     {
         return project.channels.size() + project.patterns.size() + project.markers.size() +
