@@ -98,6 +98,8 @@ constexpr FindingCatalogueEntry catalogue[] = {
     {"fl_regler_wert_ungueltig", true, "Controller values that are out of range were left out"},
     {"fl_taktart_unbekannt", false, "The project stores no time signature; 4/4 is assumed"},
     {"fl_noten_ueber_grenze", true, "Notes beyond the most Sarnik reads from one project were left out"},
+    {"fl_tempokurve_nicht_gelesen", true, "The tempo automation of FL Studio could not be read, so the tempo changes are not known"},
+    {"fl_tempokurve_vereinfacht", false, "Curved stretches of the FL Studio tempo automation were read as straight lines"},
     // Bitwig
     {"bitwig_audio_ohne_tonquelle", true, "Bitwig audio clips were left out because their sample could not be found"},
     {"bitwig_kanalkurven_spur_nicht_uebernommen", true, "Channel curves of Bitwig tracks were not added to their clips"},

@@ -1,6 +1,8 @@
 #include "Core/Readers/FlStudio/FlChannelDevices.h"
 
+#include "Core/Formats/ByteCursor.h"
 #include "Core/Readers/FlStudio/FlConversionIds.h"
+#include "Core/Readers/FlStudio/FlpMixerRead.h"
 #include "Core/Readers/FlStudio/FlpRecords.h"
 
 #include <string_view>
@@ -10,8 +12,11 @@ namespace sarnik
 namespace
 {
 constexpr std::uint8_t channelEvent = 64;
+constexpr std::uint8_t channelTypeEvent = 21;
 constexpr std::uint8_t pluginNameEvent = 201;
-constexpr std::uint8_t insertNameEvent = 204;
+// Layers and automation clips play no sound of their own: no instrument.
+constexpr std::int64_t layerChannel = 3;
+constexpr std::int64_t automationChannel = 5;
 constexpr std::uint8_t slotEvent = 212;
 constexpr std::uint8_t pluginDataEvent = 213;
 constexpr std::uint8_t mixerEvent = 236;
@@ -140,6 +145,28 @@ std::string flWrapperVendor (const std::vector<FlWrapperText>& texts)
     return {};
 }
 
+std::string flWrapperRecordVendor (const std::uint8_t* data, std::size_t size)
+{
+    constexpr std::uint32_t vendorRecord = 56;
+    ByteCursor records (data, size);
+    if (!records.skip (4))
+        return {};
+    while (records.fits (1, 12))
+    {
+        const auto id = records.u32le();
+        const auto length = records.u64le();
+        if (!records.fits (length))
+            return {};
+        std::string text (records.text (length));
+        if (id != vendorRecord)
+            continue;
+        while (!text.empty() && text.back() == '\0')
+            text.pop_back();
+        return text;
+    }
+    return {};
+}
+
 std::string flWrapperPluginName (const std::vector<FlWrapperText>& texts, const std::string& path)
 {
     std::optional<std::size_t> boundary;
@@ -190,8 +217,10 @@ ProjectDevice flWrapperPluginIdentity (const FlpEvents& events, const std::uint8
                                        const std::vector<std::string>& insertNames, bool mixerEffect)
 {
     std::vector<FlWrapperText> texts;
-    if (const auto* data = followingEvent (events, nameEvent, pluginDataEvent);
-        data != nullptr && inside (*data, length))
+    const auto* data = followingEvent (events, nameEvent, pluginDataEvent);
+    if (data != nullptr && !inside (*data, length))
+        data = nullptr;
+    if (data != nullptr)
         texts = flWrapperTexts (bytes + data->offset, data->size);
 
     ProjectDevice device;
@@ -200,7 +229,9 @@ ProjectDevice flWrapperPluginIdentity (const FlpEvents& events, const std::uint8
     {
         device.name = flWrapperPluginName (texts, device.fileName);
         device.format = flWrapperFormat (texts, device.fileName);
-        device.vendor = flWrapperVendor (texts);
+        device.vendor = data != nullptr ? flWrapperRecordVendor (bytes + data->offset, data->size) : std::string();
+        if (device.vendor.empty())
+            device.vendor = flWrapperVendor (texts);
     }
     else
     {
@@ -227,9 +258,8 @@ ProjectDevice flWrapperPluginIdentity (const FlpEvents& events, const std::uint8
         device.slot = slot;
         if (insert == 0)
             device.channel = "Master";
-        else if (insert >= 1 && (std::size_t)insert <= insertNames.size() &&
-                 !insertNames[(std::size_t)insert - 1].empty())
-            device.channel = insertNames[(std::size_t)insert - 1];
+        else if (insert >= 1 && (std::size_t)insert < insertNames.size() && !insertNames[(std::size_t)insert].empty())
+            device.channel = insertNames[(std::size_t)insert];
         else
             device.channel = "Insert " + std::to_string (insert);
     }
@@ -246,20 +276,23 @@ std::vector<ProjectDevice> flChannelDevices (const FlpEvents& events, const std:
 {
     std::vector<ProjectDevice> devices;
     std::int32_t channel = -1;
+    // -1 until the channel's first type event.
+    std::int64_t channelType = -1;
     bool mixer = false;
-    std::vector<std::string> insertNames;
+    // By the insert's place: a file that names its master starts its names there.
+    const auto insertNames = flpInsertNames (events, bytes, length);
     for (std::size_t i = 0; i < events.events.size(); ++i)
     {
         const auto& event = events.events[i];
         if (event.id == channelEvent)
+        {
             ++channel;
+            channelType = -1;
+        }
+        else if (event.id == channelTypeEvent && !mixer && channelType < 0)
+            channelType = event.value;
         else if (event.id == mixerEvent)
             mixer = true;
-        else if (event.id == insertNameEvent)
-        {
-            if (insertNames.size() < 128)
-                insertNames.push_back (flEventText (events, event, bytes, length));
-        }
         else if (event.id == pluginNameEvent)
         {
             const auto internalName = flEventText (events, event, bytes, length);
@@ -269,6 +302,8 @@ std::vector<ProjectDevice> flChannelDevices (const FlpEvents& events, const std:
                 if (!internalName.empty())
                     device = flWrapperPluginIdentity (events, bytes, length, i, internalName, channel, -1, -1,
                                                       insertNames, false);
+                else if (channelType == layerChannel || channelType == automationChannel)
+                    continue;
                 else
                 {
                     device.track = flTrackId (channel);

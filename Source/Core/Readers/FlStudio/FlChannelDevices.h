@@ -29,7 +29,8 @@ struct FlWrapperText
 std::vector<ProjectDevice> flChannelDevices (const FlpEvents& events, const std::uint8_t* bytes, std::size_t length,
                                              std::vector<std::size_t>* eventIndexes = nullptr);
 
-/** The device of the plugin named by the event 0xC9 at that index. */
+/** The device of the plugin named by the event 0xC9 at that index; the
+    insert names are by insert place, the master's first. */
 ProjectDevice flWrapperPluginIdentity (const FlpEvents& events, const std::uint8_t* bytes, std::size_t length,
                                        std::size_t nameEvent, const std::string& internalName, std::int32_t channel,
                                        std::int32_t insert, std::int32_t slot,
@@ -41,6 +42,12 @@ std::string flWrapperPluginPath (const std::vector<FlWrapperText>& texts);
 std::string flWrapperPluginName (const std::vector<FlWrapperText>& texts, const std::string& path);
 std::string flWrapperFormat (const std::vector<FlWrapperText>& texts, const std::string& path);
 std::string flWrapperVendor (const std::vector<FlWrapperText>& texts);
+
+/** The maker a wrapper's data block names: after a 4-byte version it is a
+    list of records (a 32-bit id, a 64-bit size, that many bytes), and record
+    56 holds the maker's name. Empty when the block is not such a list or has
+    no maker. */
+std::string flWrapperRecordVendor (const std::uint8_t* data, std::size_t size);
 
 /** The text of an event, 8-bit or UTF-16 as the file's version writes it;
     empty when it cannot be read or lies outside the bytes. */

@@ -7,6 +7,7 @@
 #include "Core/Readers/FlStudio/FlMixerImport.h"
 #include "Core/Readers/FlStudio/FlPlaylist.h"
 #include "Core/Readers/FlStudio/FlScenes.h"
+#include "Core/Readers/FlStudio/FlTempoCourse.h"
 #include "Core/Readers/FlStudio/FlpProjectReader.h"
 
 #include <algorithm>
@@ -72,6 +73,8 @@ std::vector<XmlNode> convertFlMarkers (const FlpProject& project, std::int32_t p
     std::vector<XmlNode> markers;
     for (const auto& marker : project.markers)
     {
+        if (marker.signature)
+            continue;
         auto time = flBeatsText (marker.position, ppq);
         if (!time.has_value())
         {
@@ -114,6 +117,24 @@ std::optional<XmlNode> convertFlSignatureMarkers (const FlpProject& project, std
     return makeXmlNode ("TimeSignatureAutomation", {{"timeUnit", "beats"}}, std::move (points));
 }
 
+std::optional<XmlNode> convertFlSongTexts (const FlpProject& project)
+{
+    std::vector<XmlNode> children;
+    for (const auto& [name, text] : {std::pair<const char*, const std::string*>{"Title", &project.title},
+                                     {"Artist", &project.artist},
+                                     {"Genre", &project.genre},
+                                     {"Comment", &project.comments}})
+        if (!text->empty())
+        {
+            auto child = makeXmlNode (name, {}, {});
+            child.text = *text;
+            children.push_back (std::move (child));
+        }
+    if (children.empty())
+        return std::nullopt;
+    return makeXmlNode ("MetaData", {}, std::move (children));
+}
+
 FlConversionResult convertFlStudioProject (const FlpEvents& events, const std::uint8_t* start, const std::uint8_t* end,
                                            const std::string& projectFolder, const FlSampleResolver& resolver,
                                            const FlSampleRoots& roots)
@@ -124,7 +145,12 @@ FlConversionResult convertFlStudioProject (const FlpEvents& events, const std::u
 
     FlpProject project;
     if (auto error = FlpProjectReader (events, start, length, project, result.findings); !error.empty())
-        return conversionError (std::move (error));
+    {
+        auto failed = conversionError (std::move (error));
+        failed.overBudget = failed.error == flTooManyElements (ImportBudget{}.elements);
+        return failed;
+    }
+    result.metadata = convertFlSongTexts (project);
     result.channelDevices = flChannelDevices (events, start, length);
 
     const std::int32_t ppq = events.ppq;
@@ -154,18 +180,19 @@ FlConversionResult convertFlStudioProject (const FlpEvents& events, const std::u
     auto markers = convertFlMarkers (project, ppq, error);
     if (!error.empty())
         return conversionError (std::move (error));
-    if (!lanes.empty() || !markers.empty() || project.tempoAutomated)
+    auto tempo = convertFlTempoCourse (project, ppq, result.findings);
+    result.tempoCourseComplete = tempo.complete && !project.automationLinksIncomplete;
+    auto metre = convertFlSignatureMarkers (project, ppq);
+    if (!lanes.empty() || !markers.empty() || tempo.automation.has_value() || metre.has_value())
     {
         std::vector<XmlNode> arrangement;
         if (!lanes.empty())
             arrangement.push_back (makeXmlNode ("Lanes", {}, std::move (lanes)));
         if (!markers.empty())
             arrangement.push_back (makeXmlNode ("Markers", {}, std::move (markers)));
-        // The clip's points are not read: an empty curve tells that the tempo
-        // changes and that the tempo map is not complete.
-        if (project.tempoAutomated)
-            arrangement.push_back (makeXmlNode ("TempoAutomation", {}, {}));
-        if (auto metre = convertFlSignatureMarkers (project, ppq))
+        if (tempo.automation.has_value())
+            arrangement.push_back (std::move (*tempo.automation));
+        if (metre.has_value())
             arrangement.push_back (std::move (*metre));
         children.push_back (makeXmlNode ("Arrangement", {}, std::move (arrangement)));
     }

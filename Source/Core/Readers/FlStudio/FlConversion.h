@@ -36,8 +36,16 @@ struct FlConversionResult
     std::vector<SampleReference> sampleReferences;
     std::vector<InstrumentSample> instrumentSamples;
     std::vector<ProjectDevice> channelDevices;
+    /** The song's texts as "MetaData", when it has any. */
+    std::optional<XmlNode> metadata;
+    /** False when the tempo may change in ways the document does not hold:
+        a placed tempo clip could not be read, or not every automation clip
+        names its target. */
+    bool tempoCourseComplete = true;
     /** Empty on success; a failed conversion carries nothing else. */
     std::string error;
+    /** The error is the refusal of a project beyond the element budget. */
+    bool overBudget = false;
     /** Where the findings of the sample answers lie: those of the audio clips,
         then those of the sampler samples, from the first to before the end. */
     std::size_t sampleFindingsBegin = 0;
@@ -65,7 +73,8 @@ XmlNode convertFlTransport (const FlpProject& project);
 /** The channel tracks, then the mixer inserts. */
 std::vector<XmlNode> convertFlTracks (const FlpProject& project, const std::vector<FlAudioClip>& audioClips);
 
-/** One "Marker" per marker; none and the error text set when a time has no text. */
+/** One "Marker" per plain marker (time-signature markers give metre changes,
+    not markers); none and the error text set when a time has no text. */
 std::vector<XmlNode> convertFlMarkers (const FlpProject& project, std::int32_t ppq, std::string& error);
 
 /** The metre changes of the time-signature markers, in time order, or none
@@ -73,6 +82,9 @@ std::vector<XmlNode> convertFlMarkers (const FlpProject& project, std::int32_t p
     (only the denominator 4 is stored the same way by every version), or two
     at one time, leave the element empty: then no change is taken over. */
 std::optional<XmlNode> convertFlSignatureMarkers (const FlpProject& project, std::int32_t ppq);
+
+/** "MetaData" with the song's title, artist, genre and comments that are not empty; none when all are. */
+std::optional<XmlNode> convertFlSongTexts (const FlpProject& project);
 
 /** A result that carries only the error text. */
 FlConversionResult conversionError (std::string text);

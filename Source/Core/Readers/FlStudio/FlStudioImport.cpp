@@ -6,6 +6,7 @@
 #include "Core/Readers/Common/MissingSamples.h"
 #include "Core/Readers/FlStudio/FlConversion.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -32,13 +33,44 @@ std::uint64_t trailingNumber (const juce::String& name)
     return number;
 }
 
-/** Any automation clip may move the tempo, which the conversion does not carry over. */
-bool hasAutomationClips (const FlpEvents& events)
+/** The audio clip at a missing sample's place: the only arrangement clip
+    there that holds no notes, as a pattern's clip on the channel's track may
+    start where the audio clip starts. */
+std::optional<std::size_t> flAudioClipAt (const Project& project, const ClipLocation& location)
 {
-    for (const auto& event : events.events)
-        if (event.id == 0x15 && event.value == 5)
-            return true;
-    return false;
+    std::optional<std::size_t> found;
+    for (std::size_t i = 0; i < project.clips.size(); ++i)
+    {
+        const auto& clip = project.clips[i];
+        const bool notes = std::any_of (clip.contents.begin(), clip.contents.end(),
+                                        [] (const ClipContent& content) { return content.kind == ContentKind::notes; });
+        if (clip.placement != ClipPlacement::arrangement || clip.track != location.track || clip.time != location.time ||
+            notes)
+            continue;
+        if (found.has_value())
+            return std::nullopt;
+        found = i;
+    }
+    return found;
+}
+
+/** Links each missing sample to its audio clip where the place alone names more than one clip. */
+void linkMissingSamplesByClip (Project& project, const std::vector<ReferencedSampleFile>& files)
+{
+    for (const auto& file : files)
+    {
+        if (!file.clip.has_value() || findClipOfSample (project, file).has_value())
+            continue;
+        const auto clip = flAudioClipAt (project, *file.clip);
+        if (!clip.has_value())
+            continue;
+        const auto expected = file.posixPath.empty() ? file.file.getFullPathName().toStdString() : file.posixPath;
+        for (auto& sample : project.missingSamples)
+            if (sample.expectedPath == expected &&
+                std::find (sample.clipIndexes.begin(), sample.clipIndexes.end(), (std::uint64_t)*clip) ==
+                    sample.clipIndexes.end())
+                sample.clipIndexes.push_back ((std::uint64_t)*clip);
+    }
 }
 
 class FlStudioFamily : public ImportFamily
@@ -74,15 +106,17 @@ public:
             reconvertFlSamples (conversion, events, bytes, end, projectFolder, resolve, dataFolders);
         if (!conversion.error.empty())
         {
-            converted.error = "FL Studio nicht umwandelbar: " + conversion.error;
+            // The budget's refusal reads as the import's own.
+            converted.error = (conversion.overBudget ? "" : "FL Studio nicht umwandelbar: ") + conversion.error;
             return converted;
         }
 
         resolver.rewriteExternalPaths (*conversion.document);
         converted.document = std::move (conversion.document);
         conversion.document.reset();
+        converted.metadata = std::move (conversion.metadata);
         converted.findings = std::move (conversion.findings);
-        converted.tempoTrusted = !hasAutomationClips (events);
+        converted.tempoTrusted = conversion.tempoCourseComplete;
         return converted;
     }
 
@@ -111,8 +145,9 @@ public:
 
     void addMissingSamples (Project& project, ImportInput& input) override
     {
-        addReferencedSamples (project, collectSampleFiles (conversion.sampleReferences, input.resolver),
-                              input.file.getParentDirectory());
+        const auto files = collectSampleFiles (conversion.sampleReferences, input.resolver);
+        addReferencedSamples (project, files, input.file.getParentDirectory());
+        linkMissingSamplesByClip (project, files);
     }
 
 private:

@@ -100,7 +100,7 @@ FlpVersion parseFlpVersion (std::string text)
     return version;
 }
 
-FlpReadResult readFlpEventStream (const void* bytes, std::size_t length)
+FlpReadResult readFlpEventStream (const void* bytes, std::size_t length, std::size_t maxEvents)
 {
     if (bytes == nullptr)
         length = 0;
@@ -134,6 +134,8 @@ FlpReadResult readFlpEventStream (const void* bytes, std::size_t length)
     {
         const auto start = stream.position();
         const auto index = events.events.size();
+        if (index == maxEvents)
+            return failure (flpPositionSuffix ("mehr als " + std::to_string (maxEvents) + " Ereignisse", start, index));
         FlpEvent event;
         event.id = stream.u8();
 

@@ -59,9 +59,14 @@ struct FlpReadResult
     std::string error;
 };
 
+/** The most events one file may hold. Real projects hold some hundred
+    thousand; a file of the largest size read, made of two-byte events, would
+    otherwise list a hundred million of them, some gigabytes. */
+constexpr std::size_t flpMaxEvents = 16000000;
+
 /** Reads the container. Bytes after the end of the data chunk are ignored;
-    null bytes count as too short. */
-FlpReadResult readFlpEventStream (const void* bytes, std::size_t length);
+    null bytes count as too short; a stream of more than maxEvents events fails. */
+FlpReadResult readFlpEventStream (const void* bytes, std::size_t length, std::size_t maxEvents = flpMaxEvents);
 
 /** The versions whose texts are 8-bit and whose channel name is event 0xC0:
     FL Studio 1 to 10 and 11.0 to 11.4; never a file without a version. */

@@ -34,6 +34,25 @@ struct ChannelFlags
 };
 } // namespace
 
+std::vector<std::string> flpInsertNames (const FlpEvents& events, const std::uint8_t* bytes, std::size_t length)
+{
+    const bool eightBit = isOldFlVersion (events.version);
+    std::vector<std::string> names;
+    std::string pending;
+    for (const auto& event : events.events)
+        if (event.id == 0xCC && bytes != nullptr && event.offset <= length && event.size <= length - event.offset)
+        {
+            std::string error;
+            pending = readFlText (bytes + event.offset, event.size, eightBit, error);
+        }
+        else if (event.id == 0xEC)
+        {
+            names.push_back (std::move (pending));
+            pending.clear();
+        }
+    return names;
+}
+
 std::vector<FlpMixerParam> readFlpMixerParams (const std::uint8_t* payload, std::size_t size)
 {
     std::vector<FlpMixerParam> params;
@@ -100,13 +119,11 @@ void dropDefaultInsertRoutes (std::vector<FlpInsert>& inserts)
 void readFlpChannelAndMixerData (const FlpEvents& events, const std::uint8_t* bytes, std::size_t length,
                                  FlpProject& project)
 {
-    const bool eightBit = isOldFlVersion (events.version);
     // No channel is current before the first 0x40 and after each 0xEC.
     constexpr std::size_t noChannel = ~(std::size_t)0;
     std::size_t channel = noChannel;
     std::size_t channelsSeen = 0;
     std::vector<ChannelFlags> flags (project.channels.size());
-    std::string pendingName;
     std::size_t routingTaken = 0;
     std::size_t automationChannels = 0;
     std::size_t oddLinks = 0;
@@ -131,12 +148,6 @@ void readFlpChannelAndMixerData (const FlpEvents& events, const std::uint8_t* by
             if (channel != noChannel && event.value == 5)
                 ++automationChannels;
             continue;
-        case 0xCC:
-        {
-            std::string error;
-            pendingName = readFlText (payload, event.size, eightBit, error);
-            continue;
-        }
         case 0xE1:
             if (firstParams == nullptr)
                 firstParams = &event;
@@ -148,8 +159,7 @@ void readFlpChannelAndMixerData (const FlpEvents& events, const std::uint8_t* by
                 ++oddLinks;
             continue;
         case 0xEC:
-            inserts.emplace_back().name = std::move (pendingName);
-            pendingName.clear();
+            inserts.emplace_back();
             channel = noChannel;
             continue;
         case 0xEB:
@@ -193,6 +203,9 @@ void readFlpChannelAndMixerData (const FlpEvents& events, const std::uint8_t* by
         }
     }
 
+    auto names = flpInsertNames (events, bytes, length);
+    for (std::size_t i = 0; i < inserts.size() && i < names.size(); ++i)
+        inserts[i].name = std::move (names[i]);
     if (routingTaken != inserts.size())
         inserts.clear();
     dropDefaultInsertRoutes (inserts);

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace sarnik
@@ -38,6 +39,10 @@ struct FlpInsertParameter
     of their 0x40 events, as the project reader counts them. */
 void readFlpChannelAndMixerData (const FlpEvents& events, const std::uint8_t* bytes, std::size_t length,
                                  FlpProject& project);
+
+/** The name of each mixer insert by its place, the master first: the text of
+    the last 0xCC before the insert's 0xEC since the previous one, or empty. */
+std::vector<std::string> flpInsertNames (const FlpEvents& events, const std::uint8_t* bytes, std::size_t length);
 
 /** The whole 12-byte records of a payload. */
 std::vector<FlpMixerParam> readFlpMixerParams (const std::uint8_t* payload, std::size_t size);

@@ -6,6 +6,8 @@
 // positions in these lists (channel 0, 1, 2 ... in the order of their events),
 // never the numbers stored in the file.
 
+#include "Core/Readers/FlStudio/FlAutomationData.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,13 +24,16 @@ struct FlpChannel
     std::string name;
     std::string sampleFile;
     std::string pluginName;
-    /** 0 sampler, 2 generator, 4 audio clip, 5 automation. */
+    /** 0 sampler, 2 generator, 3 layer, 4 audio clip, 5 automation. */
     std::optional<std::int32_t> type;
     /** 0 to 12800; 6400 is centre pan, 12800 unity volume. */
     std::optional<std::int32_t> volume;
     std::optional<std::int32_t> pan;
     /** The mixer insert the channel plays into. */
     std::optional<std::int32_t> insert;
+    /** An automation clip's points (its first 0xEA); none when it has none
+        or they cannot be read. */
+    std::optional<std::vector<FlAutomationPoint>> automationPoints;
 };
 
 struct FlpNote
@@ -142,8 +147,13 @@ struct FlpProject
     bool earlySamplers = false;
     std::vector<FlpInsert> inserts;
     std::vector<std::int32_t> automatedChannels;
-    /** The playlist places an automation clip that drives the project tempo. */
-    bool tempoAutomated = false;
+    /** The channels whose automation clips drive the project tempo. */
+    std::vector<std::int32_t> tempoChannels;
+    /** The song's texts: title (0xC2), artist (0xCF), genre (0xCE) and comments (0xC3). */
+    std::string title;
+    std::string artist;
+    std::string genre;
+    std::string comments;
     /** Not every automation link could be matched: no levels are written. */
     bool automationLinksIncomplete = false;
 };

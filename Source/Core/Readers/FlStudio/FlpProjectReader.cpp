@@ -1,5 +1,6 @@
 #include "Core/Readers/FlStudio/FlpProjectReader.h"
 
+#include "Core/Readers/FlStudio/FlAutomationData.h"
 #include "Core/Readers/FlStudio/FlpMeterTempo.h"
 #include "Core/Readers/FlStudio/FlpMixerRead.h"
 #include "Core/Readers/FlStudio/FlpRecords.h"
@@ -127,16 +128,42 @@ struct Walk
         return arrangement.has_value() && chosenArrangement.has_value() && *arrangement != *chosenArrangement;
     }
 
+    /** In a file with arrangements, the markers before the first one are a
+        pattern's (FL 20 keeps a pattern's time markers after its 0x41). */
+    bool beforeArrangements() const { return chosenArrangement.has_value() && !arrangement.has_value(); }
+
+    /** What the walk has built, each about one element of the document and
+        some hundred bytes on the way there. */
+    std::size_t parts() const
+    {
+        return project.channels.size() + project.patterns.size() + project.markers.size() +
+               project.patternItems.size() + project.clipItems.size() + project.stepEvents.size();
+    }
+
+    /** One event of the walk: each step takes the events it knows and tells
+        whether it took this one. */
     void handle (const FlpEvent& event)
     {
-        const auto id = event.id;
-        const auto value = event.value;
-        const auto major = events.version.major;
-        if (outsideChosenArrangement() && (id == 0xE9 || id == 0x94 || id == 0xCD || id == 0xEE))
+        if (outsideChosenArrangement() && (event.id == 0xE9 || event.id == 0x94 || event.id == 0xCD || event.id == 0xEE))
         {
             marker.reset();
             return;
         }
+        if (event.id == 0x94 && beforeArrangements())
+        {
+            marker.reset();
+            return;
+        }
+        if (structureEvent (event) || meterOrTempoEvent (event) || recordEvent (event))
+            return;
+        textEvent (event);
+    }
+
+    /** Arrangements, channels, patterns, channel types, the mixer's start and the step events. */
+    bool structureEvent (const FlpEvent& event)
+    {
+        const auto id = event.id;
+        const auto value = event.value;
         switch (id)
         {
         case 0x63:
@@ -149,7 +176,7 @@ struct Walk
                 channel.reset();
                 marker.reset();
             }
-            return;
+            return true;
         case 0x40:
         {
             const auto index = project.channels.size();
@@ -161,68 +188,82 @@ struct Walk
             pattern.reset();
             marker.reset();
             nameTaken = sampleTaken = pluginTaken = false;
-            return;
+            return true;
         }
         case 0x41:
             openPattern ((std::int32_t)value);
             channel.reset();
             marker.reset();
             patternNameTaken = false;
-            return;
+            return true;
         case 0x15:
             typeSeen = true;
             if (channel.has_value() && !project.channels[*channel].type.has_value())
                 project.channels[*channel].type = (std::int32_t)value;
-            return;
+            return true;
         case 0xEC:
             // The mixer begins: its slots' plugin names belong to no channel.
             stepChannel.reset();
             channel.reset();
-            return;
+            return true;
         case 0x48:
         case 0x4D:
         case 0x5B:
-            if (major >= 1 && major <= 11)
+            if (events.version.major >= 1 && events.version.major <= 11)
                 project.stepEvents.push_back ({id, pattern.has_value() ? project.patterns[*pattern].number : -1,
                                                stepChannel.has_value() ? (std::int32_t)*stepChannel : -1, value});
-            return;
+            return true;
         default:
-            break;
+            return false;
         }
+    }
 
+    /** The tempo and the project's time signature. */
+    bool meterOrTempoEvent (const FlpEvent& event)
+    {
+        const auto id = event.id;
+        const auto value = event.value;
+        const auto major = events.version.major;
         if ((id == 0x11 || id == 0x12) && major >= 1 && major <= 3)
         {
             oldMeterSeen = true;
-            return;
+            return true;
         }
         if (id == 0x42 || id == 0x9C)
         {
             checkFlTempo (id, value, project, findings);
-            return;
+            return true;
         }
         if (id == 0x11)
         {
             if (project.numerator.has_value())
-                return;
+                return true;
             if (value == 0)
                 findings.push_back ({"taktart_zaehler_unplausibel", "Wert 0", 1});
             else
                 project.numerator = (std::int32_t)value;
-            return;
+            return true;
         }
         if (id == 0x12)
         {
             if (!project.denominator.has_value())
                 checkFlMeter (value, events.version, project, findings);
-            return;
+            return true;
         }
+        return false;
+    }
 
+    /** Markers and their metre, notes, curve points, the playlist and its tracks. */
+    bool recordEvent (const FlpEvent& event)
+    {
+        const auto id = event.id;
+        const auto value = event.value;
         const auto* payload = bytes + event.offset;
         switch (id)
         {
         case 0x94:
-            // Bit 27 marks a time-signature marker; it has its place and name
-            // on the marker lane like any other.
+            // Bit 27 marks a time-signature marker: it gives a metre change,
+            // which the conversion takes apart from the plain markers.
             if (value < 0x1000000 || (value >> 24) == 8)
             {
                 marker = project.markers.size();
@@ -233,13 +274,13 @@ struct Walk
                 tallyReason (markerKinds, "Art " + std::to_string (value >> 24));
                 marker.reset();
             }
-            return;
+            return true;
         case 0x21:
         case 0x22:
             if (marker.has_value() && project.markers[*marker].signature)
                 (id == 0x21 ? project.markers[*marker].numerator : project.markers[*marker].denominatorValue) =
                     (std::int32_t)value;
-            return;
+            return true;
         case 0xE0:
             if (!pattern.has_value())
                 ++notesBeforePattern;
@@ -247,22 +288,43 @@ struct Walk
                 readFlpNotes (payload, event.size, noteLayout, project.patterns[*pattern], noteFlags);
             else
                 ++crookedNotes;
-            return;
+            return true;
         case 0xDF:
             if (!pattern.has_value() || event.size % 12 != 0)
                 ++badCurveLists;
             else
                 readFlpCurvePoints (payload, event.size, project.patterns[*pattern]);
-            return;
+            return true;
         case 0xE9:
             playlist (event);
-            return;
+            return true;
+        case 0xEA:
+            if (channel.has_value() && !project.channels[*channel].automationPoints.has_value())
+                project.channels[*channel].automationPoints = readFlAutomationPoints (payload, event.size);
+            return true;
         case 0xEE:
             // A playlist track: its number from 1 at the top, then colour, icon and the byte that is 0 when muted.
             if (event.size >= 13 && payload[12] == 0)
                 mutedTracks.insert ((std::uint32_t) (payload[0] | (payload[1] << 8) | (payload[2] << 16) |
                                                      ((std::uint32_t)payload[3] << 24)));
-            return;
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    /** The first non-empty one of each song text counts. */
+    void songText (const FlpEvent& event, std::string& field)
+    {
+        if (field.empty())
+            field = text (event);
+    }
+
+    /** The names and files of channels, patterns and markers, and the song's texts. */
+    void textEvent (const FlpEvent& event)
+    {
+        switch (event.id)
+        {
         case 0xC4:
             if (channel.has_value() && !sampleTaken)
             {
@@ -291,10 +353,22 @@ struct Walk
                 marker.reset();
             }
             return;
+        case 0xC2:
+            songText (event, project.title);
+            return;
+        case 0xC3:
+            songText (event, project.comments);
+            return;
+        case 0xCE:
+            songText (event, project.genre);
+            return;
+        case 0xCF:
+            songText (event, project.artist);
+            return;
         default:
             break;
         }
-        if (id == (old ? 0xC0 : 0xCB) && channel.has_value() && !nameTaken)
+        if (event.id == (old ? 0xC0 : 0xCB) && channel.has_value() && !nameTaken)
         {
             project.channels[*channel].name = text (event);
             nameTaken = true;
@@ -323,20 +397,19 @@ std::int32_t channelPlace (const std::unordered_map<std::uint32_t, std::int32_t>
 /** FL 20 and later have 500 playlist tracks and store an item's track
     counted from the bottom (499 is track 1); an item on a muted track is
     silent like a muted item. */
-/** Whether a clip item plays an automation clip linked (0xE3) to the
-    project tempo: the link names its clip's channel number at bytes 2-3 and
-    the tempo as kind 5 of the global parameters (0x4000) at bytes 8-11. */
-bool tempoClipPlaced (const FlpEvents& events, const std::uint8_t* bytes, const std::vector<FlpClipItem>& items)
+/** The channel numbers of the automation clips linked (0xE3) to the project
+    tempo: the link names its clip's channel number at bytes 2-3 and the tempo
+    as kind 5 of the global parameters (0x4000) at bytes 8-11. */
+std::vector<std::int32_t> tempoClipChannels (const FlpEvents& events, const std::uint8_t* bytes)
 {
-    std::unordered_set<std::uint32_t> tempoChannels;
+    std::vector<std::int32_t> channels;
     for (const auto& event : events.events)
     {
         const auto* link = bytes + event.offset;
         if (event.id == 0xE3 && event.size == 20 && link[8] == 5 && link[9] == 0 && link[10] == 0 && link[11] == 0x40)
-            tempoChannels.insert ((std::uint32_t) (link[2] | (link[3] << 8)));
+            channels.push_back ((std::int32_t) (link[2] | (link[3] << 8)));
     }
-    return std::any_of (items.begin(), items.end(),
-                        [&] (const FlpClipItem& item) { return tempoChannels.count ((std::uint32_t)item.channel) != 0; });
+    return channels;
 }
 
 template <typename Item>
@@ -374,8 +447,13 @@ std::size_t removeNotesWithoutChannel (std::vector<FlpNote>& notes, std::size_t 
     return before - notes.size();
 }
 
+std::string flTooManyElements (std::size_t elementBudget)
+{
+    return "Zu viele Elemente: mehr als " + std::to_string (elementBudget);
+}
+
 std::string FlpProjectReader (const FlpEvents& events, const std::uint8_t* bytes, std::size_t length,
-                              FlpProject& project, std::vector<ImportFinding>& findings)
+                              FlpProject& project, std::vector<ImportFinding>& findings, std::size_t elementBudget)
 {
     const auto& version = events.version;
     if (version.major < 1)
@@ -393,13 +471,19 @@ std::string FlpProjectReader (const FlpEvents& events, const std::uint8_t* bytes
         if (bytes == nullptr || event.offset > length || event.size > length - event.offset)
             return "Ereignis 0x" + hexId (event.id) + " zeigt hinter die uebergebenen Bytes";
         walk.handle (event);
+        // Counted as they are read: a small file of many tiny events would
+        // otherwise claim gigabytes before the document's budget refuses it.
+        if (walk.parts() > elementBudget)
+            return flTooManyElements (elementBudget);
     }
 
     // Before the channels are put in their places: the link names the number.
-    project.tempoAutomated = tempoClipPlaced (events, bytes, project.clipItems);
+    project.tempoChannels = tempoClipChannels (events, bytes);
     const auto placeOf = walk.mismatches > 0 ? channelPlaces (walk.channelNumbers) : std::nullopt;
     if (placeOf.has_value())
     {
+        for (auto& tempoChannel : project.tempoChannels)
+            tempoChannel = channelPlace (*placeOf, tempoChannel);
         for (auto& pattern : project.patterns)
             for (auto& note : pattern.notes)
                 note.channel = channelPlace (*placeOf, note.channel);

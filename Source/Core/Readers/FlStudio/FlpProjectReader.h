@@ -9,6 +9,7 @@
 // version (or with events outside its bytes) fails.
 
 #include "Core/Model/ImportFindings.h"
+#include "Core/Readers/Common/ImportPipeline.h"
 #include "Core/Readers/FlStudio/FlpEventStream.h"
 #include "Core/Readers/FlStudio/FlpProject.h"
 
@@ -22,9 +23,15 @@ namespace sarnik
 {
 
 /** Fills the project (empty on entry) from the events read from these bytes
-    and appends the findings. Returns the failure text, empty on success. */
+    and appends the findings. Returns the failure text, empty on success;
+    once the channels, patterns, markers, playlist items and step events
+    together pass the element budget, the read stops with its refusal. */
 std::string FlpProjectReader (const FlpEvents& events, const std::uint8_t* bytes, std::size_t length,
-                              FlpProject& project, std::vector<ImportFinding>& findings);
+                              FlpProject& project, std::vector<ImportFinding>& findings,
+                              std::size_t elementBudget = ImportBudget{}.elements);
+
+/** The refusal of a project beyond the element budget, worded as the import's own. */
+std::string flTooManyElements (std::size_t elementBudget);
 
 /** The number (0x63) of the arrangement whose playlist and markers are read:
     the one open when the file was saved (0x64) when it exists, else the

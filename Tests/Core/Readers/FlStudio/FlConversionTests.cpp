@@ -177,7 +177,8 @@ TEST (FlChannelDevices, generatorsSamplersWrappedPluginsAndMixerEffects)
     stream.word (0x40, 4)
         .text16 (0xC9, u"Fruity Wrapper")
         .data (0xD5, wrapperData ({"/Library/Audio/Plug-Ins/VST3/Vital.vst3", "Vital Audio"}));
-    stream.text16 (0xCC, u"Drums").data (0xEC, {}).text16 (0xCC, u"Keys");
+    // Each insert's name comes before its 0xEC; the master here has none.
+    stream.data (0xEC, {}).text16 (0xCC, u"Drums").data (0xEC, {}).text16 (0xCC, u"Keys").data (0xEC, {});
     stream.text16 (0xC9, u"Fruity Limiter").data (0xD4, slotPosition (0, 3));
     stream.text16 (0xC9, u"Fruity Reverb 2").data (0xD4, slotPosition (2, 0));
     stream.text16 (0xC9, u"Fruity Delay").data (0xD4, slotPosition (5, 1));
@@ -212,6 +213,87 @@ TEST (FlChannelDevices, generatorsSamplersWrappedPluginsAndMixerEffects)
     EXPECT_FALSE (devices[4].track.has_value());
     EXPECT_EQ (devices[5].channel, "Keys");
     EXPECT_EQ (devices[6].channel, "Insert 5");
+}
+
+/** A wrapper's data block as records: a 4-byte version, then per record a
+    32-bit id, a 64-bit size and the bytes (54 the name, 55 the path, 56 the maker). */
+Bytes wrapperRecords (const std::vector<std::pair<std::uint32_t, std::string>>& records)
+{
+    Bytes data;
+    putLe (data, 10, 4);
+    for (const auto& [id, text] : records)
+    {
+        putLe (data, id, 4);
+        putLe (data, text.size(), 8);
+        data.insert (data.end(), text.begin(), text.end());
+    }
+    return data;
+}
+
+TEST (FlChannelDevices, devicesTakeTheirInsertNameMakerAndOnlySoundingChannelsGetAnInstrument)
+{
+    /** Each device as role, place and name, with the maker when there is one. */
+    const auto devicesText = [] (const FlpStream& stream)
+    {
+        const auto bytes = stream.file();
+        const auto events = readFlpEventStream (bytes.data(), bytes.size());
+        std::vector<std::string> texts;
+        for (const auto& device : flChannelDevices (*events.events, bytes.data(), bytes.size()))
+            texts.push_back (device.role.value_or ("-") + " " + device.track.value_or (device.channel) + " " +
+                             device.name + (device.vendor.empty() ? "" : " by " + device.vendor));
+        return texts;
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void (FlpStream&)> build;
+        std::vector<std::string> devices;
+    } cases[] = {
+        {"a named master starts the insert names",
+         [] (FlpStream& s)
+         {
+             s.text16 (0xCC, u"Main").data (0xEC, {}).text16 (0xCC, u"Drums").data (0xEC, {});
+             s.text16 (0xCC, u"Keys").data (0xEC, {});
+             s.text16 (0xC9, u"Fruity Limiter").data (0xD4, slotPosition (0, 9));
+             s.text16 (0xC9, u"Fruity Reverb 2").data (0xD4, slotPosition (1, 0));
+             s.text16 (0xC9, u"Fruity Delay").data (0xD4, slotPosition (2, 0));
+         },
+         {"audioFX Master Fruity Limiter by Image-Line", "audioFX Drums Fruity Reverb 2 by Image-Line",
+          "audioFX Keys Fruity Delay by Image-Line"}},
+        {"unnamed inserts between named ones keep their number",
+         [] (FlpStream& s)
+         {
+             s.data (0xEC, {}).data (0xEC, {}).text16 (0xCC, u"Bass").data (0xEC, {});
+             s.text16 (0xC9, u"Fruity Delay").data (0xD4, slotPosition (1, 0));
+             s.text16 (0xC9, u"Fruity Delay").data (0xD4, slotPosition (2, 0));
+         },
+         {"audioFX Insert 1 Fruity Delay by Image-Line", "audioFX Bass Fruity Delay by Image-Line"}},
+        {"layers and automation clips are no instruments",
+         [] (FlpStream& s)
+         {
+             s.word (0x40, 0).byte (0x15, 3).text16 (0xC9, u"");
+             s.word (0x40, 1).byte (0x15, 5).text16 (0xC9, u"");
+             s.word (0x40, 2).byte (0x15, 0).text16 (0xC9, u"");
+             s.word (0x40, 3).byte (0x15, 4).text16 (0xC9, u"");
+         },
+         {"instrument fl_track_2 Sampler by Image-Line", "instrument fl_track_3 Sampler by Image-Line"}},
+        {"a wrapped plugin's maker comes from its data",
+         [] (FlpStream& s)
+         {
+             s.word (0x40, 0).byte (0x15, 2).text16 (0xC9, u"Fruity Wrapper");
+             s.data (0xD5, wrapperRecords ({{54, "Serum"}, {55, "C:\\VST\\Serum_x64.dll"}, {56, "Xfer Records"}}));
+             s.word (0x40, 1).byte (0x15, 2).text16 (0xC9, u"Fruity Wrapper");
+             s.data (0xD5, wrapperRecords ({{55, "/Library/Audio/Plug-Ins/VST3/Diva.vst3"}, {56, "u-he"}}));
+         },
+         {"instrument fl_track_0 Serum by Xfer Records", "instrument fl_track_1 Diva by u-he"}},
+    };
+    for (const auto& test : cases)
+    {
+        FlpStream stream;
+        stream.version ("20.8.4.2576");
+        test.build (stream);
+        EXPECT_EQ (devicesText (stream), test.devices) << test.name;
+    }
 }
 
 /** The events and bytes of a stream, converted without a resolver. */
@@ -277,7 +359,7 @@ TEST (FlConversion, aProjectBecomesADocumentInItsOrder)
     EXPECT_EQ (result.channelDevices.size(), 0u);
 }
 
-TEST (FlConversion, timeSignatureMarkersBecomeMarkersAndMetreChanges)
+TEST (FlConversion, timeSignatureMarkersBecomeMetreChangesAndNotMarkers)
 {
     const struct
     {
@@ -292,7 +374,7 @@ TEST (FlConversion, timeSignatureMarkersBecomeMarkersAndMetreChanges)
              s.dword (0x94, 0).byte (0x21, 4).byte (0x22, 4).text16 (0xCD, u"Intro");
              s.dword (0x94, 0x08000000 | 384).byte (0x21, 7).byte (0x22, 4);
          },
-         "Arrangement[Markers[Marker(time=16,name=4/4) Marker(time=0,name=Intro) Marker(time=4)] "
+         "Arrangement[Markers[Marker(time=0,name=Intro)] "
          "TimeSignatureAutomation(timeUnit=beats)[TimeSignaturePoint(time=4,numerator=7,denominator=4) "
          "TimeSignaturePoint(time=16,numerator=4,denominator=4)]]"},
         {"a denominator not known for sure",
@@ -301,16 +383,16 @@ TEST (FlConversion, timeSignatureMarkersBecomeMarkersAndMetreChanges)
              s.dword (0x94, 0x08000000 | 384).byte (0x21, 3).byte (0x22, 4);
              s.dword (0x94, 0x08000000 | 768).byte (0x21, 6).byte (0x22, 2);
          },
-         "Arrangement[Markers[Marker(time=4) Marker(time=8)] TimeSignatureAutomation]"},
+         "Arrangement[TimeSignatureAutomation]"},
         {"no numerator", [] (FlpStream& s) { s.dword (0x94, 0x08000000).byte (0x22, 4); },
-         "Arrangement[Markers[Marker(time=0)] TimeSignatureAutomation]"},
+         "Arrangement[TimeSignatureAutomation]"},
         {"two at one time",
          [] (FlpStream& s)
          {
              s.dword (0x94, 0x08000000).byte (0x21, 3).byte (0x22, 4);
              s.dword (0x94, 0x08000000).byte (0x21, 5).byte (0x22, 4);
          },
-         "Arrangement[Markers[Marker(time=0) Marker(time=0)] TimeSignatureAutomation]"},
+         "Arrangement[TimeSignatureAutomation]"},
         {"the metre of plain markers is no change",
          [] (FlpStream& s) { s.dword (0x94, 384).byte (0x21, 3).byte (0x22, 4); },
          "Arrangement[Markers[Marker(time=4)]]"},

@@ -4,6 +4,7 @@
 // scenes and notes equal what a small walk of the raw event stream counts; a
 // second read of the unchanged folder reads nothing.
 
+#include "Core/Analysis/Music/TempoMap.h"
 #include "Core/Readers/Common/ReaderDispatch.h"
 #include "Core/Readers/Common/ScanLibrary.h"
 #include "Core/Readers/FlStudio/FlRawWalk.h"
@@ -137,12 +138,29 @@ TEST (FlStudioFixtures, theProjectsCarryTheirMixerAudioClipsAndCreationDate)
 
     const auto automation = scanProjectFile (fixture ("auto-basic.flp"), nullptr, nullptr, {});
     ASSERT_EQ (automation.error, juce::String());
-    // Its tempo automation is not carried over: the tempo map is not complete.
-    EXPECT_FALSE (automation.project.tempoMapComplete);
+    // Its tempo automation is carried over: the tempo map is complete.
+    EXPECT_TRUE (automation.project.tempoMapComplete);
     // Both its tempo clips are placed on the playlist.
     EXPECT_TRUE (automation.project.tempoAutomated);
     EXPECT_FALSE (project.tempoAutomated);
     EXPECT_EQ (automation.project.tempo, "120");
+}
+
+TEST (FlStudioFixtures, theTempoClipsGiveTheSecondsOfTheIndependentReading)
+{
+    const auto file = fixture ("auto-basic.flp");
+    if (fixtureMissing (file))
+        GTEST_SKIP() << "FL fixtures not present";
+    const auto result = scanProjectFile (file, nullptr, nullptr, {});
+    ASSERT_EQ (result.error, juce::String());
+    const auto& project = result.project;
+    ASSERT_TRUE (project.tempo.has_value());
+    const auto map = buildTempoMap (std::stod (*project.tempo), project.tempoChanges);
+    ASSERT_TRUE (map.isValid());
+    const std::pair<double, double> expected[] = {{4, 2.000},  {8, 3.994},   {12, 6.093},
+                                                  {16, 8.363}, {32, 16.363}, {64, 32.363}};
+    for (const auto& [beats, seconds] : expected)
+        EXPECT_NEAR (map.secondsAt (beats), seconds, 0.005) << beats;
 }
 
 } // namespace

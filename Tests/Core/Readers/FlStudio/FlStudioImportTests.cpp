@@ -9,6 +9,7 @@
 #include "Core/Formats/ContentHash.h"
 #include "Core/Platform/SamplePathTexts.h"
 #include "Core/Platform/WholeFile.h"
+#include "Core/Readers/Common/ImportPipeline.h"
 #include "Core/Readers/Common/SampleFolderIndex.h"
 #include "Core/Readers/FlStudio/FlRawWalk.h"
 #include "Core/Readers/FlStudio/FlpTestStreams.h"
@@ -121,6 +122,11 @@ TEST (FlStudioImport, filesThatCannotBeReadFailWithTheirTexts)
     EXPECT_TRUE (failed.project.tracks.empty());
     EXPECT_TRUE (failed.project.sourceChecksum.empty());
 
+    // More parts than the element budget: refused with the budget's own text while the file is read.
+    ASSERT_TRUE (writeFile (temp.file ("many.flp"), manyChannels (ImportBudget{}.elements + 1).file()));
+    EXPECT_EQ (import (temp.file ("many.flp")).error,
+               "Zu viele Elemente: mehr als " + juce::String ((juce::int64)ImportBudget{}.elements));
+
     // A file above the whole-file limit is refused before a byte of it is read.
     const auto huge = temp.file ("huge.flp");
     {
@@ -193,6 +199,67 @@ TEST (FlStudioImport, aProjectEntersTheModelWithWhatOnlyTheFlFileTells)
     // A file modified more than a day before its creation time has no creation date.
     ASSERT_TRUE (file.setLastModificationTime (juce::Time (1678881600000LL - 90000000LL)));
     EXPECT_EQ (import (file).project.dateInFile.reason, "Anlegedatum nach dem Dateidatum");
+}
+
+TEST (FlStudioImport, theSongsTextsBecomeTheProjectsFields)
+{
+    test::TempFolder temp;
+    FlpStream stream;
+    stream.version ("20.8.4.2576").dword (0x9C, 120000);
+    stream.text16 (0xC2, u"Night Drive").text16 (0xCF, u"Mara").text16 (0xCE, u"Synthwave");
+    stream.text16 (0xC3, u"Mixed at home").text16 (0xC2, u"Later title");
+    stream.word (0x40, 0).byte (0x15, 0).text16 (0xC9, u"").text16 (0xCB, u"Kick");
+    const auto file = temp.file ("Texts.flp");
+    ASSERT_TRUE (writeFile (file, stream.file()));
+    const auto result = import (file);
+    ASSERT_EQ (result.error, juce::String());
+    EXPECT_EQ (result.project.title, "Night Drive");
+    EXPECT_EQ (result.project.artist, "Mara");
+    EXPECT_EQ (result.project.genre, "Synthwave");
+    EXPECT_EQ (result.project.comment, "Mixed at home");
+
+    FlpStream untitled;
+    untitled.version ("20.8.4.2576").text16 (0xC2, u"");
+    ASSERT_TRUE (writeFile (file, untitled.file()));
+    EXPECT_FALSE (import (file).project.title.has_value());
+}
+
+TEST (FlStudioImport, aMissingSampleStaysLinkedToItsAudioClipWhereANoteClipStartsWithIt)
+{
+    // Channel 0 plays notes and an audio clip of a missing file, both from beat 0 and beat 4.
+    test::TempFolder temp;
+    FlpStream stream;
+    stream.version ("20.0.5.91").dword (0x9C, 120000);
+    stream.word (0x40, 0).byte (0x15, 4).text16 (0xC9, u"").text16 (0xCB, u"Loop").text16 (0xC4, u"/nowhere/loop.wav");
+    stream.word (0x41, 1).data (0xE0, noteList ({{0, 0x4000, 0, 96, 60, 100, 64}}));
+    std::vector<PlaylistItem> items;
+    for (const std::uint32_t position : {0u, 384u})
+    {
+        PlaylistItem pattern;
+        pattern.index = 0x5001;
+        pattern.position = position;
+        PlaylistItem audio;
+        audio.index = 0;
+        audio.position = position;
+        items.insert (items.end(), {pattern, audio});
+    }
+    stream.data (0xE9, playlist (items));
+    const auto file = temp.file ("Song/Linked.flp");
+    ASSERT_TRUE (writeFile (file, stream.file()));
+    const auto result = import (file);
+    ASSERT_EQ (result.error, juce::String());
+    const auto& project = result.project;
+    ASSERT_EQ (project.missingSamples.size(), 1u);
+    const auto& uses = project.missingSamples[0].clipIndexes;
+    ASSERT_EQ (uses.size(), 2u);
+    for (const auto index : uses)
+    {
+        ASSERT_LT (index, project.clips.size());
+        const auto& clip = project.clips[(std::size_t)index];
+        EXPECT_EQ (clip.track, "fl_track_0");
+        EXPECT_EQ (clip.contentTimeUnit, "seconds") << "a note clip took the link";
+    }
+    EXPECT_NE (project.clips[(std::size_t)uses[0]].time, project.clips[(std::size_t)uses[1]].time);
 }
 
 TEST (FlStudioImport, whatTheSampleFoldersFindTheSecondConversionTakes)
@@ -357,15 +424,17 @@ TEST (FlStudioImport, timeSignatureMarkersGiveTheProjectItsMetreChanges)
     FlpStream stream;
     stream.version ("20.0.5.91").dword (0x9C, 120000).byte (0x11, 4).byte (0x12, 4);
     stream.dword (0x94, 0x08000000 | 384).byte (0x21, 3).byte (0x22, 4).text16 (0xCD, u"3/4");
+    stream.dword (0x94, 768).text16 (0xCD, u"Chorus");
     stream.dword (0x94, 0x08000000 | 1536).byte (0x21, 4).byte (0x22, 4).text16 (0xCD, u"4/4");
     const auto file = temp.file ("Metre.flp");
     ASSERT_TRUE (writeFile (file, stream.file()));
     const auto result = import (file);
     ASSERT_EQ (result.error, juce::String());
     const auto& project = result.project;
-    ASSERT_EQ (project.markers.size(), 2u);
-    EXPECT_EQ (project.markers[0].name, "3/4");
-    EXPECT_EQ (project.markers[1].time, "16");
+    // The time-signature markers give the metre, not markers.
+    ASSERT_EQ (project.markers.size(), 1u);
+    EXPECT_EQ (project.markers[0].name, "Chorus");
+    EXPECT_EQ (project.markers[0].time, "8");
     EXPECT_TRUE (project.timeSigAutomated);
     std::vector<std::string> changes;
     for (const auto& row : project.tempoChanges)
@@ -375,19 +444,27 @@ TEST (FlStudioImport, timeSignatureMarkersGiveTheProjectItsMetreChanges)
     EXPECT_EQ (changes, (std::vector<std::string>{"4 3/4", "16 4/4"}));
 }
 
+TEST (FlStudioImport, aPatternsTimeSignatureMarkersLeaveASongIn44WithoutMetreChanges)
+{
+    // FL 20 keeps a pattern's markers after its 0x41, before the arrangements.
+    test::TempFolder temp;
+    FlpStream stream;
+    stream.version ("20.8.4.2576").dword (0x9C, 120000).byte (0x11, 4).byte (0x12, 4);
+    stream.word (0x40, 0).byte (0x15, 0).text16 (0xC9, u"").word (0x41, 1).data (0xE0, noteList ({{}}));
+    stream.dword (0x94, 0x08000000 | 384).byte (0x21, 3).byte (0x22, 4).text16 (0xCD, u"3/4");
+    stream.dword (0x94, 0x08000000 | 768).byte (0x21, 4).byte (0x22, 4).text16 (0xCD, u"4/4");
+    stream.word (0x63, 0).text16 (0xF1, u"Arrangement").word (0x63, 1).text16 (0xF1, u"Other").word (0x64, 1);
+    const auto file = temp.file ("Pattern markers.flp");
+    ASSERT_TRUE (writeFile (file, stream.file()));
+    const auto result = import (file);
+    ASSERT_EQ (result.error, juce::String());
+    EXPECT_TRUE (result.project.markers.empty());
+    EXPECT_FALSE (result.project.timeSigAutomated);
+    EXPECT_EQ (result.project.timeSigNum, "4");
+}
+
 TEST (FlStudioImport, aPlacedTempoClipMarksTheTempoAsAutomated)
 {
-    /** The link of an automation clip (0xE3): its channel number, then its target. */
-    const auto link = [] (std::uint16_t channel, Bytes target)
-    {
-        Bytes data{0, 0};
-        putLe (data, channel, 2);
-        data.resize (8, 0);
-        data.insert (data.end(), target.begin(), target.end());
-        data.resize (20, 0);
-        return data;
-    };
-    const Bytes tempo{5, 0, 0, 0x40};
     const Bytes insertVolume{192, 31, 0x40, 0x20};
     const struct
     {
@@ -395,10 +472,12 @@ TEST (FlStudioImport, aPlacedTempoClipMarksTheTempoAsAutomated)
         Bytes target;
         bool placed;
         bool automated;
+        bool trusted;
     } cases[] = {
-        {"a placed tempo clip", tempo, true, true},
-        {"a tempo clip left off the playlist", tempo, false, false},
-        {"a placed clip of an insert's volume", insertVolume, true, false},
+        // Its points are not in the file: the tempo changes, but not known how.
+        {"a placed tempo clip", tempoTarget, true, true, false},
+        {"a tempo clip left off the playlist", tempoTarget, false, false, true},
+        {"a placed clip of an insert's volume", insertVolume, true, false, true},
     };
     test::TempFolder temp;
     for (const auto& test : cases)
@@ -406,7 +485,7 @@ TEST (FlStudioImport, aPlacedTempoClipMarksTheTempoAsAutomated)
         FlpStream stream;
         stream.version ("20.0.5.91").dword (0x9C, 120000);
         stream.word (0x40, 0).byte (0x15, 0).text16 (0xCB, u"Kick");
-        stream.word (0x40, 1).byte (0x15, 5).text16 (0xCB, u"Tempo").data (0xE3, link (1, test.target));
+        stream.word (0x40, 1).byte (0x15, 5).text16 (0xCB, u"Tempo").data (0xE3, automationLink (1, test.target));
         PlaylistItem clip;
         clip.index = test.placed ? 1 : 0;
         clip.startOffset = 0.0f;
@@ -419,8 +498,7 @@ TEST (FlStudioImport, aPlacedTempoClipMarksTheTempoAsAutomated)
         const auto& project = result.project;
         EXPECT_EQ (project.tempo, "120") << test.name;
         EXPECT_EQ (project.tempoAutomated, test.automated) << test.name;
-        // Any automation clip leaves the tempo map untrusted.
-        EXPECT_FALSE (project.tempoMapComplete) << test.name;
+        EXPECT_EQ (project.tempoMapComplete, test.trusted) << test.name;
         const bool noted = std::any_of (project.notCaptured.begin(), project.notCaptured.end(),
                                         [] (const NotCapturedRow& row) { return row.hint == "Tempo-Automation"; });
         EXPECT_EQ (noted, test.automated) << test.name;

@@ -1,4 +1,5 @@
-// The FL container: the header and data chunk checks with their texts, the
+// The FL container: the header and data chunk checks with their texts (the
+// most events one file may hold among them), the
 // payload size of each id class, the seven-bit lengths, the version
 // text, and streams cut at every byte, which end cleanly exactly at the event
 // boundaries and otherwise fail with the text naming the broken event.
@@ -63,6 +64,13 @@ TEST (FlpEventStream, aDamagedContainerIsRefusedInItsOwnWords)
         EXPECT_EQ (result.error, test.error) << test.name;
     }
     EXPECT_EQ (readFlpEventStream (nullptr, 40).error, "zu kurz fuer den Kopf: 0 Byte");
+
+    // More events than the most one file may hold: refused at the first one too many.
+    FlpStream stream;
+    stream.byte (0x00, 1).byte (0x00, 2).byte (0x00, 3);
+    const auto bytes = stream.file();
+    EXPECT_TRUE (readFlpEventStream (bytes.data(), bytes.size(), 3).events.has_value());
+    EXPECT_EQ (readFlpEventStream (bytes.data(), bytes.size(), 2).error, "mehr als 2 Ereignisse (Byte 26, Ereignis 2)");
 }
 
 TEST (FlpEventStream, eachIdClassCarriesItsPayloadAndTheHeaderValuesAreKept)

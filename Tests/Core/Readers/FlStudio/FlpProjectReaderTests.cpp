@@ -138,6 +138,33 @@ TEST (FlpProjectReader, aFileWithoutAUsableVersionOrWithEventsOutsideItsBytesFai
                "Ereignis 0xe0 zeigt hinter die uebergebenen Bytes");
 }
 
+TEST (FlpProjectReader, aProjectOfMorePartsThanTheElementBudgetIsRefusedWhileItIsRead)
+{
+    // Three bytes per channel event: a file of a few megabytes that would
+    // otherwise claim gigabytes before the document's budget refuses it.
+    const auto budget = ImportBudget{}.elements;
+    const auto read = readProject (manyChannels (budget + 1));
+    EXPECT_EQ (read.error, "Zu viele Elemente: mehr als " + std::to_string (budget));
+    EXPECT_LE (read.project.channels.size(), budget + 1);
+
+    // Within the budget, parts of every kind count together.
+    FlpStream mixed;
+    mixed.version ("20.0.5.91").word (0x40, 0).word (0x41, 1).dword (0x94, 0).dword (0x94, 96);
+    mixed.data (0xE9, playlist ({PlaylistItem{}}));
+    Read small;
+    small.bytes = mixed.file();
+    const auto events = readFlpEventStream (small.bytes.data(), small.bytes.size());
+    ASSERT_TRUE (events.events.has_value());
+    for (const auto& [limit, error] : {std::pair<std::size_t, std::string>{5, ""}, {4, "Zu viele Elemente: mehr als 4"}})
+    {
+        FlpProject project;
+        std::vector<ImportFinding> findings;
+        EXPECT_EQ (FlpProjectReader (*events.events, small.bytes.data(), small.bytes.size(), project, findings, limit),
+                   error)
+            << limit;
+    }
+}
+
 TEST (FlpProjectReader, damageThatCanBeLeftOutIsReportedOncePerReason)
 {
     const auto notes24 = noteList ({{}});
@@ -242,6 +269,36 @@ TEST (FlpProjectReader, timeSignatureMarkersKeepTheirPlaceAndName)
         EXPECT_EQ (read.project.markers[i].name, expected[i].name) << i;
     }
     EXPECT_EQ (read.finding ("marker_art_nicht_uebernommen"), "Art 12: 1 Marker #1");
+}
+
+TEST (FlpProjectReader, aPatternsMarkersBelongToNoArrangement)
+{
+    // FL 20 keeps a pattern's time markers after its 0x41, before the first
+    // arrangement; only the current arrangement's markers are the song's.
+    const struct
+    {
+        const char* name;
+        std::uint16_t current;
+        std::vector<std::string> markers;
+    } cases[] = {
+        {"the current arrangement has none", 1, {}},
+        {"the current arrangement has its own", 0, {"Intro"}},
+    };
+    for (const auto& test : cases)
+    {
+        FlpStream stream;
+        stream.version ("20.8.4.2576").word (0x41, 1).data (0xE0, noteList ({{}}));
+        stream.dword (0x94, 0x08000000).byte (0x21, 4).byte (0x22, 4).text16 (0xCD, u"4/4");
+        stream.dword (0x94, 0x08000000 | 384).byte (0x21, 4).byte (0x22, 4).text16 (0xCD, u"4/4");
+        stream.word (0x63, 0).text16 (0xF1, u"Arrangement").dword (0x94, 0).text16 (0xCD, u"Intro");
+        stream.word (0x63, 1).text16 (0xF1, u"Empty").word (0x64, test.current);
+        const auto read = readProject (stream);
+        ASSERT_EQ (read.error, "") << test.name;
+        std::vector<std::string> names;
+        for (const auto& marker : read.project.markers)
+            names.push_back (marker.name);
+        EXPECT_EQ (names, test.markers) << test.name;
+    }
 }
 
 /** The data of one playlist track (event 0xEE): its number from 1 at the

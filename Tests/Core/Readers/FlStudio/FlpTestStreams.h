@@ -230,4 +230,61 @@ inline Bytes playlist (const std::vector<PlaylistItem>& items, std::size_t size 
     return out;
 }
 
+/** A stream of the version and that many channel events of three bytes each. */
+inline FlpStream manyChannels (std::size_t count)
+{
+    FlpStream stream;
+    stream.version ("20.8.4.2576");
+    stream.events.reserve (stream.events.size() + 3 * count);
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        stream.events.push_back (0x40);
+        putLe (stream.events, i & 0xFFFF, 2);
+    }
+    return stream;
+}
+
+/** One point of an automation clip's data. */
+struct AutomationPoint
+{
+    double beatsSincePrevious = 0.0;
+    double value = 0.0;
+    /** The stretch from the previous point: 0 a line, 2 a hold. */
+    std::uint8_t shape = 0;
+    std::uint32_t tension = 0;
+};
+
+/** The data of an automation clip (0xEA): 17 bytes of settings, the point
+    count at 17, 24 bytes per point (beats since the previous point and the
+    value as float64, the tension, the shape at 20, and 2 at 23 for every point
+    but the first), then closing settings. */
+inline Bytes automationData (const std::vector<AutomationPoint>& points)
+{
+    Bytes out{1, 0, 0, 0, 0x40, 0, 0, 0, 0, 4, 0, 0, 0, 3, 0, 0, 0};
+    putLe (out, points.size(), 4);
+    for (std::size_t i = 0; i < points.size(); ++i)
+    {
+        putDouble (out, points[i].beatsSincePrevious);
+        putDouble (out, points[i].value);
+        putLe (out, points[i].tension, 4);
+        out.insert (out.end(), {points[i].shape, 0, 0, (std::uint8_t) (i == 0 ? 0 : 2)});
+    }
+    out.insert (out.end(), {1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF});
+    return out;
+}
+
+/** The project tempo as an automation target: kind 5 of the global parameters (0x4000). */
+inline const Bytes tempoTarget{5, 0, 0, 0x40};
+
+/** The link of an automation clip (0xE3): its channel number at bytes 2-3, its target at 8-11. */
+inline Bytes automationLink (std::uint16_t channel, const Bytes& target)
+{
+    Bytes data{0, 0};
+    putLe (data, channel, 2);
+    data.resize (8, 0);
+    data.insert (data.end(), target.begin(), target.end());
+    data.resize (20, 0);
+    return data;
+}
+
 } // namespace sarnik::fltest
