@@ -4,6 +4,7 @@
 // the samples of a Simpler become instrument samples with their resolved path.
 
 #include "Core/Readers/Ableton/AbletonImport.h"
+#include "Core/Readers/Ableton/AbletonSampleSearch.h"
 #include "Core/Readers/Ableton/PendingAudioClip.h"
 
 #include "Core/Readers/Ableton/AbletonAudioTestSets.h"
