@@ -5,7 +5,7 @@
 // The same file then goes through the whole import, samples looked for.
 
 #include "Core/Readers/Ableton/AbletonConverter.h"
-#include "Core/Readers/Ableton/AbletonSetLoader.h"
+#include "Core/Readers/Ableton/AbletonFile.h"
 #include "Core/Readers/Ableton/AbletonImport.h"
 #include "FuzzSupport.h"
 #include "ImportHarness.h"

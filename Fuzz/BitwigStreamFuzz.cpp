@@ -5,7 +5,7 @@
 
 #include "Core/Readers/Bitwig/BitwigConversion.h"
 #include "Core/Readers/Bitwig/BitwigImport.h"
-#include "Core/Readers/Bitwig/BitwigObjectStream.h"
+#include "Core/Readers/Bitwig/BitwigFile.h"
 #include "ImportHarness.h"
 
 #include <cstddef>

@@ -4,7 +4,7 @@
 #include "Core/Platform/WorkerPool.h"
 #include "Core/Readers/Ableton/AbletonConverter.h"
 #include "Core/Readers/Ableton/AbletonSampleSearch.h"
-#include "Core/Readers/Ableton/AbletonSetLoader.h"
+#include "Core/Readers/Ableton/AbletonFile.h"
 #include "Core/Readers/Common/ImportPipeline.h"
 
 namespace sarnik

@@ -4,7 +4,7 @@
 #include "Core/Readers/Common/ImportPipeline.h"
 #include "Core/Readers/DigitalPerformer/DpAudioClips.h"
 #include "Core/Readers/DigitalPerformer/DpBasics.h"
-#include "Core/Readers/DigitalPerformer/DpConversion.h"
+#include "Core/Readers/DigitalPerformer/DigitalPerformerConversion.h"
 
 #include <map>
 

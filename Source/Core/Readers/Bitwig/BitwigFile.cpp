@@ -1,4 +1,4 @@
-#include "Core/Readers/Bitwig/BitwigObjectStream.h"
+#include "Core/Readers/Bitwig/BitwigFile.h"
 
 #include "Core/Formats/Latin1.h"
 #include "Core/Platform/Utf8.h"
