@@ -143,7 +143,7 @@ NotatorSongParse parseNotatorSong (const void* data, std::size_t length)
     const ByteCursor file (bytes, length);
     auto& song = result.song;
     song.numerator = bytes[29];
-    song.barTicks = (std::uint16_t) (bytes[34] << 8 | bytes[35]);
+    song.barTicks = file.at (34).u16be();
     song.tempo = file.at (1008).u32be();
 
     std::map<std::uint32_t, std::shared_ptr<const NotatorTrack>> blocks;

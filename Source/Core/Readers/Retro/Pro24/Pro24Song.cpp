@@ -128,7 +128,7 @@ Pro24ParseResult parsePro24Song (const void* data, std::size_t size)
         return result;
     }
     const std::size_t dataArea = c + 8;
-    song.tempo = (std::uint16_t) (bytes[482] << 8 | bytes[483]);
+    song.tempo = file.at (482).u16be();
 
     std::map<std::int64_t, std::shared_ptr<const Pro24Events>> lists;
     Pro24Track track;
