@@ -32,6 +32,8 @@ public:
     AuditionFamily (SampleFolderIndex* sampleIndex, const SampleChoiceTable* choices, const std::string& label)
         : AudioFileFamily (sampleIndex, choices, label, "kein gelesener Audition-Audiokopf")
     {
+        // A session names one file by several spellings.
+        found.matchNativePaths();
     }
 
     std::string formatKey() const override { return "audition"; }

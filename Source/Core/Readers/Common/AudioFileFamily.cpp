@@ -8,7 +8,6 @@ AudioFileFamily::AudioFileFamily (SampleFolderIndex* sampleIndex, const SampleCh
     : index (sampleIndex), choiceResolver (nullptr, choices, label), folderResolver (sampleIndex, nullptr, label)
 {
     found.answerUnreadWith (std::move (noHeaderText));
-    found.matchNativePaths();
 }
 
 void AudioFileFamily::complete (ScanResult& result, ImportInput&)

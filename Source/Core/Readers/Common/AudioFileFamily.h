@@ -2,10 +2,9 @@
 
 // What the families share whose projects name audio files on disk that the
 // import itself finds and reads the headers of (Audition sessions, Tracktion
-// edits): a resolver for the user's choices and one for the sample folders,
-// the project's folder by file name, and the devices. A family keeps its own
-// search and what it found in the pipeline's `found`, matched in the system's
-// own path form.
+// edits, Cubase projects): a resolver for the user's choices and one for the
+// sample folders, the project's folder by file name, and the devices. A
+// family keeps its own search, and what it found in the pipeline's `found`.
 
 #include "Core/Model/ProjectDevice.h"
 #include "Core/Readers/Common/FileReferences.h"

@@ -5,7 +5,7 @@
 #include "Core/Platform/PathRules.h"
 #include "Core/Platform/SamplePathTexts.h"
 #include "Core/Platform/WorkerPool.h"
-#include "Core/Readers/Common/ImportPipeline.h"
+#include "Core/Readers/Common/AudioFileFamily.h"
 #include "Core/Readers/Common/MissingSamples.h"
 #include "Core/Readers/Cubase/CubaseContainer.h"
 
@@ -21,13 +21,12 @@ juce::String fromUtf8 (const std::string& text)
     return juce::String::fromUTF8 (text.data(), (int) text.size());
 }
 
-class CubaseFamily : public ImportFamily
+class CubaseFamily : public AudioFileFamily
 {
 public:
     CubaseFamily (SampleFolderIndex* index, const SampleChoiceTable* choices, const std::string& scope)
-        : choiceResolver (nullptr, choices, scope), folderResolver (index, nullptr, scope)
+        : AudioFileFamily (index, choices, scope, "no Cubase audio header could be read")
     {
-        found.answerUnreadWith ("no Cubase audio header could be read");
     }
 
     std::string formatKey() const override { return "cubase"; }
@@ -131,20 +130,17 @@ public:
 
     void complete (ScanResult& result, ImportInput& input) override
     {
+        devices = archive->plugins;
+        AudioFileFamily::complete (result, input);
         auto& project = result.project;
         project.sourceFormat = cubaseProjectKind (archive->application, input.file);
-        project.devices = archive->plugins;
         project.barOffset = archive->barOffset ? KnownInt::of (*archive->barOffset, ValueOrigin::file)
                                                : KnownInt::unknown ("Taktversatz nicht gelesen");
-        choiceResolver.handOver (project);
-        folderResolver.handOver (project);
         WorkerPool::discard (std::move (*archive));
         archive.reset();
     }
 
 private:
-    FileResolver choiceResolver;
-    FileResolver folderResolver;
     std::optional<CubaseArchive> archive;
     std::vector<CubaseAudioClipRef> audioClips;
     std::optional<double> constantTempo;

@@ -49,6 +49,8 @@ public:
     TracktionFamily (SampleFolderIndex* sampleIndex, const SampleChoiceTable* choices, const std::string& label)
         : AudioFileFamily (sampleIndex, choices, label, "no Tracktion audio header was read")
     {
+        // An edit names one file by several spellings.
+        found.matchNativePaths();
     }
 
     std::string formatKey() const override { return "tracktion"; }
