@@ -1,7 +1,9 @@
 #include "Core/Readers/Ableton/AbletonSampleSearch.h"
 
 #include "Core/Analysis/AudioFiles/AudioHeaderReader.h"
+#include "Core/Analysis/Music/SharedImport.h"
 #include "Core/Platform/PathRules.h"
+#include "Core/Platform/WholeFile.h"
 #include "Core/Readers/Ableton/AbletonAudioPart.h"
 #include "Core/Readers/Ableton/AbletonLibraryFolders.h"
 #include "Core/Readers/Ableton/AbletonSamplePaths.h"
