@@ -15,7 +15,7 @@
 
 #include "Core/Readers/Ableton/AbletonConverter.h"
 #include "Core/Readers/Ableton/AbletonImport.h"
-#include "Core/Readers/Ableton/AbletonSetLoader.h"
+#include "Core/Readers/Ableton/AbletonFile.h"
 #include "Core/Platform/WorkerPool.h"
 #include "Core/Readers/Common/ScanResult.h"
 

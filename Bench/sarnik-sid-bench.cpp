@@ -16,7 +16,7 @@
 #include "BenchFigures.h"
 
 #include "Core/Readers/Retro/Sid/C64Cpu.h"
-#include "Core/Readers/Retro/Sid/SidTranscription.h"
+#include "Core/Readers/Retro/Sid/SidConversion.h"
 
 #include <benchmark/benchmark.h>
 

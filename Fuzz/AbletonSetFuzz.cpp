@@ -2,10 +2,13 @@
 // element tree it gives. The first byte chooses the form: odd values gzip the
 // rest first, so mutations reach the XML and the converter behind the
 // checksum; even values load the rest unchanged (gzip, binary sets, junk).
+// The same file then goes through the whole import, samples looked for.
 
 #include "Core/Readers/Ableton/AbletonConverter.h"
-#include "Core/Readers/Ableton/AbletonSetLoader.h"
+#include "Core/Readers/Ableton/AbletonFile.h"
+#include "Core/Readers/Ableton/AbletonImport.h"
 #include "FuzzSupport.h"
+#include "ImportHarness.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -30,11 +33,14 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
                                                     findings, oldFormat);
     if (document.has_value() != error.isEmpty())
         __builtin_trap();
-    if (!document.has_value())
-        return 0;
+    if (document.has_value())
+    {
+        const auto conversion = sarnik::convertAbletonSet (*document, "/fuzz/Project/Set.als");
+        if (conversion.document.has_value() == !conversion.message.empty())
+            __builtin_trap();
+    }
 
-    const auto conversion = sarnik::convertAbletonSet (*document, "/fuzz/Project/Set.als");
-    if (conversion.document.has_value() == !conversion.message.empty())
-        __builtin_trap();
+    static const sarnik::fuzz::ImportHarness harness;
+    harness.import ("Set.als", bytes.data(), bytes.size(), &sarnik::importAbletonSet);
     return 0;
 }

@@ -1,9 +1,12 @@
 // Fuzzes the Bitwig object stream and the whole conversion of its table,
 // without sample lookups. First byte even: the rest is the file; odd: the
 // rest is the object stream (and meta block) behind a header made right.
+// The same file then goes through the whole import.
 
 #include "Core/Readers/Bitwig/BitwigConversion.h"
-#include "Core/Readers/Bitwig/BitwigObjectStream.h"
+#include "Core/Readers/Bitwig/BitwigImport.h"
+#include "Core/Readers/Bitwig/BitwigFile.h"
+#include "ImportHarness.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -32,5 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         if (conversion.error.empty() != conversion.document.has_value())
             __builtin_trap();
     }
+    static const sarnik::fuzz::ImportHarness harness;
+    harness.import ("project.bwproject", bytes.data(), bytes.size(), &sarnik::importBitwigProject);
     return 0;
 }

@@ -1,10 +1,13 @@
 // Fuzzes the Cubase and Nuendo container, its archive readers and the
 // conversion, with the audio clips completed as if no file were found. First
 // byte even: the rest is the file; odd: the rest with its RIFF body length
-// made right, so that mutations reach the chunks and archives.
+// made right, so that mutations reach the chunks and archives. The same file
+// then goes through the whole import, audio looked for.
 
 #include "Core/Readers/Cubase/CubaseContainer.h"
 #include "Core/Readers/Cubase/CubaseConversion.h"
+#include "Core/Readers/Cubase/CubaseImport.h"
+#include "ImportHarness.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
                 bytes[4 + i] = (std::uint8_t) ((length >> (8 * (width - 1 - i))) & 0xFF);
         }
     }
+    static const sarnik::fuzz::ImportHarness harness;
+    harness.import ("project.cpr", bytes.data(), bytes.size(), &sarnik::importCubaseProject);
     const auto parsed = sarnik::parseCubaseArchive (bytes.data(), bytes.size());
     if (parsed.error.empty() != parsed.archive.has_value())
         __builtin_trap();

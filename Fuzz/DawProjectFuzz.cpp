@@ -8,6 +8,7 @@
 
 #include "Core/Readers/DawProject/DawProjectImport.h"
 #include "FuzzSupport.h"
+#include "ImportHarness.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -17,17 +18,16 @@
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    static const sarnik::fuzz::ScratchFile scratch (".dawproject");
+    static const sarnik::fuzz::ImportHarness harness;
     if (size == 0)
         return 0;
 
     const auto mode = data[0];
     const std::string_view rest (reinterpret_cast<const char*> (data + 1), size - 1);
 
-    bool written = false;
     if ((mode & 1) == 0)
     {
-        written = scratch.write (rest.data(), rest.size());
+        harness.import ("project.dawproject", rest.data(), rest.size(), &sarnik::importDawprojectFile);
     }
     else
     {
@@ -52,12 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
             entries.push_back ({"metadata.xml", documents.substr (split + 1)});
         }
         const auto archive = sarnik::fuzz::storedZip (entries);
-        written = scratch.write (archive.data(), archive.size());
+        harness.import ("project.dawproject", archive.data(), archive.size(), &sarnik::importDawprojectFile);
     }
-    if (!written)
-        return 0;
-
-    sarnik::ScanResult result;
-    sarnik::importDawprojectFile (result, scratch.file, nullptr, nullptr, {});
     return 0;
 }

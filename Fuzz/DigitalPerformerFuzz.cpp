@@ -4,7 +4,7 @@
 // converter and the audio file lookup behind the signature test.
 
 #include "Core/Readers/DigitalPerformer/DigitalPerformerImport.h"
-#include "FuzzSupport.h"
+#include "ImportHarness.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,18 +12,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    static const sarnik::fuzz::ScratchFile scratch (".perf");
+    static const sarnik::fuzz::ImportHarness harness;
     if (size == 0)
         return 0;
     std::vector<std::uint8_t> bytes { 0x08, (std::uint8_t) ((data[0] & 1) != 0 ? 0xDE : 0xD5) };
     for (const auto c : { 'M', 'o', 'l', 'b', 'T', 'a', 'r', 'n' })
         bytes.push_back ((std::uint8_t) c);
     bytes.insert (bytes.end(), data + 1, data + size);
-    if (! scratch.write (bytes.data(), bytes.size()))
-        return 0;
-    sarnik::ScanResult result;
-    sarnik::importDigitalPerformerProject (result, scratch.file, nullptr, nullptr, {});
-    if (result.error.isEmpty() && result.project.path.empty())
-        __builtin_trap();
+    harness.import ("project.perf", bytes.data(), bytes.size(), &sarnik::importDigitalPerformerProject);
     return 0;
 }

@@ -4,19 +4,15 @@
 
 #include "Core/Readers/FlStudio/FlStudioImport.h"
 #include "FlWrap.h"
+#include "ImportHarness.h"
 
 #include <cstddef>
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    static const sarnik::fuzz::ScratchFile scratch (".flp");
+    static const sarnik::fuzz::ImportHarness harness;
     const auto bytes = sarnik::fuzz::flFileBytes (data, size);
-    if (!scratch.write (bytes.data(), bytes.size()))
-        return 0;
-    sarnik::ScanResult result;
-    sarnik::importFlStudioProject (result, scratch.file, nullptr, nullptr, {}, {});
-    if (result.error.isNotEmpty() && !result.project.tracks.empty())
-        __builtin_trap();
+    harness.import ("project.flp", bytes.data(), bytes.size(), &sarnik::importFlStudioProject);
     return 0;
 }

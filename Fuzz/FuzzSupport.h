@@ -2,15 +2,10 @@
 
 // Helpers the fuzz targets share: wrapping fuzzer bytes into the containers a
 // reader expects (a gzip member, a stored zip archive) so that mutations reach
-// the parsers behind the checksums, and a scratch file for readers that only
-// take a path.
+// the parsers behind the checksums. ImportHarness.h takes the bytes on to a
+// family's import entry.
 
 #include <zlib.h>
-
-#include <juce_core/juce_core.h>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -123,42 +118,5 @@ inline std::vector<std::uint8_t> storedZip (const std::vector<std::pair<std::str
     putU16 (out, 0);
     return out;
 }
-
-/** A scratch file of this fuzzing process, rewritten for every input and
-    deleted when the process ends normally. */
-class ScratchFile
-{
-public:
-    explicit ScratchFile (const char* extension)
-        : file (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                    .getChildFile ("sarnik-fuzz-" + juce::String ((int)::getpid()) + extension))
-    {
-    }
-
-    ~ScratchFile() { file.deleteFile(); }
-
-    /** Replaces the file's contents; false when it could not be written.
-        Plain POSIX writes: JUCE's streams sync to disk, which costs more
-        than the whole import of a small input. */
-    bool write (const void* data, std::size_t size) const
-    {
-        const int fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (fd < 0)
-            return false;
-        const auto* at = static_cast<const char*> (data);
-        std::size_t left = size;
-        while (left > 0)
-        {
-            const auto written = ::write (fd, at, left);
-            if (written <= 0)
-                break;
-            at += written;
-            left -= (std::size_t)written;
-        }
-        return ::close (fd) == 0 && left == 0;
-    }
-
-    const juce::File file;
-};
 
 } // namespace sarnik::fuzz

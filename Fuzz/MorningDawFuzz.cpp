@@ -1,7 +1,10 @@
 // Fuzzes the MorningDAW project reader (songs, patterns, audio, devices) and
-// the conversion of its chosen song, with the audio left unresolved.
+// the conversion of its chosen song, with the audio left unresolved; then the
+// whole import of the same file, audio looked for.
 
 #include "Core/Readers/MorningDaw/MorningDawConversion.h"
+#include "Core/Readers/MorningDaw/MorningDawImport.h"
+#include "ImportHarness.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +12,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
+    static const sarnik::fuzz::ImportHarness harness;
+    harness.import ("project.mdproject", data, size, &sarnik::importMorningDawProject);
     const auto parsed = sarnik::parseMorningDawProject (data, size);
     if (parsed.error.empty() != parsed.project.has_value())
         __builtin_trap();

@@ -1,15 +1,19 @@
 // Fuzzes the REAPER block text, the project record, the conversion and the
 // completion of the audio clips with files that were not found, and the check
-// of the converted document.
+// of the converted document; then the whole import of the same file.
 
 #include "Core/Document/DawProjectCheck.h"
 #include "Core/Readers/Reaper/ReaperConversion.h"
+#include "Core/Readers/Reaper/ReaperImport.h"
+#include "ImportHarness.h"
 
 #include <cstddef>
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
+    static const sarnik::fuzz::ImportHarness harness;
+    harness.import ("project.rpp", data, size, &sarnik::importReaperProject);
     const auto parsed = sarnik::parseReaperProject (size > 0 ? data : nullptr, size);
     if (parsed.project.has_value() == !parsed.error.empty())
         __builtin_trap();

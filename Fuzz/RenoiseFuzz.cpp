@@ -6,6 +6,7 @@
 
 #include "Core/Readers/Renoise/RenoiseImport.h"
 #include "FuzzSupport.h"
+#include "ImportHarness.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,13 +14,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    static const sarnik::fuzz::ScratchFile scratch (".xrns");
+    static const sarnik::fuzz::ImportHarness harness;
     if (size == 0)
         return 0;
     const std::string_view rest (reinterpret_cast<const char*> (data + 1), size - 1);
-    bool written = false;
     if ((data[0] & 1) == 0)
-        written = scratch.write (rest.data(), rest.size());
+        harness.import ("song.xrns", rest.data(), rest.size(), &sarnik::importRenoiseSong);
     else
     {
         std::vector<std::pair<std::string, std::string_view>> entries;
@@ -28,11 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         if (split != std::string_view::npos)
             entries.push_back ({ "SampleData/Instrument00 (A)/Sample00 (B).wav", rest.substr (split + 1) });
         const auto archive = sarnik::fuzz::storedZip (entries);
-        written = scratch.write (archive.data(), archive.size());
+        harness.import ("song.xrns", archive.data(), archive.size(), &sarnik::importRenoiseSong);
     }
-    if (! written)
-        return 0;
-    sarnik::ScanResult result;
-    sarnik::importRenoiseSong (result, scratch.file, nullptr, nullptr, {});
     return 0;
 }

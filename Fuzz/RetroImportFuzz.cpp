@@ -13,39 +13,40 @@
 #include "Core/Readers/Retro/Sid/SidImport.h"
 #include "Core/Readers/Retro/Sidplayer/SidplayerImport.h"
 
-#include <juce_core/juce_core.h>
-
-#include <unistd.h>
+#include "ImportHarness.h"
 
 #include <cstddef>
 #include <cstdint>
 
 namespace
 {
-struct Folder
+/** The SID import with the cycle budget of a fuzzed tune. */
+void importSidWithinBudget (sarnik::ScanResult& result, const juce::File& file, sarnik::SampleFolderIndex*,
+                            const sarnik::SampleChoiceTable*, std::string, sarnik::ScanContext*)
 {
-    Folder()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getChildFile ("sarnik-fuzz-retro-" + juce::String ((int) ::getpid())))
-    {
-        folder.createDirectory();
-    }
-    ~Folder() { folder.deleteRecursively(); }
-    const juce::File folder;
-};
+    sarnik::importSidFile (result, file, 1000000);
+}
+
+/** The dispatcher tells the two .sng formats apart by their first bytes. */
+sarnik::fuzz::ImportEntry sngEntry (const std::uint8_t* bytes, std::size_t length)
+{
+    if (length >= 4 && bytes[0] == 'G' && bytes[1] == 'T' && bytes[2] == 'S')
+        return &sarnik::importGoatTrackerSong;
+    return &sarnik::importPro24Song;
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    static const Folder scratch;
+    static const sarnik::fuzz::ImportHarness harness;
     if (size == 0)
         return 0;
-    static const char* const extensions[] = { "sid", "mus", "sng", "wrk", "all", "cub", "son", "pat" };
+    static const char* const names[] = { "song.sid", "song.mus", "song.sng", "song.wrk",
+                                         "song.all", "song.cub", "song.son", "song.pat" };
     const int format = data[0] & 7;
     const auto* bytes = data + 1;
     auto length = size - 1;
-    const auto file = scratch.folder.getChildFile (juce::String ("song.") + extensions[format]);
-    const auto sidecar = scratch.folder.getChildFile ("song.str");
+    const auto sidecar = harness.file ("song.str");
     sidecar.deleteFile();
     if (format == 1 && (data[0] & 8) != 0)
     {
@@ -54,28 +55,18 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
             return 0;
         length = half;
     }
-    if (! file.replaceWithData (bytes, length))
-        return 0;
 
-    sarnik::ScanResult result;
+    sarnik::fuzz::ImportEntry entry = nullptr;
     switch (format)
     {
-        case 0: sarnik::importSidFile (result, file, 1000000); break;
-        case 1: sarnik::importSidplayerFile (result, file, nullptr, nullptr, {}); break;
-        case 2:
-            // The dispatcher tells the two .sng formats apart by their first bytes.
-            if (length >= 4 && bytes[0] == 'G' && bytes[1] == 'T' && bytes[2] == 'S')
-                sarnik::importGoatTrackerSong (result, file, nullptr, nullptr, {});
-            else
-                sarnik::importPro24Song (result, file, nullptr, nullptr, {});
-            break;
-        case 3: sarnik::importWrkFile (result, file, nullptr, nullptr, {}); break;
+        case 0: entry = &importSidWithinBudget; break;
+        case 1: entry = &sarnik::importSidplayerFile; break;
+        case 2: entry = sngEntry (bytes, length); break;
+        case 3: entry = &sarnik::importWrkFile; break;
         case 4:
-        case 5: sarnik::importKcsFile (result, file, nullptr, nullptr, {}); break;
-        default: sarnik::importNotatorFile (result, file, nullptr, nullptr, {}); break;
+        case 5: entry = &sarnik::importKcsFile; break;
+        default: entry = &sarnik::importNotatorFile; break;
     }
-    file.deleteFile();
-    if (result.error.isNotEmpty() && ! result.project.tracks.empty())
-        __builtin_trap();
+    harness.import (names[format], bytes, length, entry);
     return 0;
 }

@@ -5,18 +5,15 @@
 
 #include "Core/Readers/Tracker/TrackerImport.h"
 #include "Core/Readers/Tracker/TrackerModule.h"
-#include "FuzzSupport.h"
+#include "ImportHarness.h"
 
 #include <cstddef>
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    static const sarnik::fuzz::ScratchFile scratch (".mod");
-    if (! scratch.write (data, size))
-        return 0;
-    sarnik::ScanResult result;
-    sarnik::importTrackerModule (result, scratch.file, nullptr, nullptr, {});
+    static const sarnik::fuzz::ImportHarness harness;
+    harness.import ("module.mod", data, size, &sarnik::importTrackerModule);
     for (std::int32_t sample = 1; sample <= 4; ++sample)
         if (const auto wav = sarnik::extractEmbeddedSample ((const void*) data, size, sample); wav && wav->size() < 44)
             __builtin_trap();

@@ -3,10 +3,12 @@
 // audio clips with files that were not found, and the check of the document.
 // The first byte chooses the form: odd values put the binary magic in front
 // of the rest, so that mutations reach the value tree; even values load the
-// rest as it is.
+// rest as it is. The same file then goes through the whole import.
 
 #include "Core/Document/DawProjectCheck.h"
 #include "Core/Readers/Tracktion/TracktionConversion.h"
+#include "Core/Readers/Tracktion/TracktionImport.h"
+#include "ImportHarness.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     }
     bytes.insert (bytes.end(), data + 1, data + size);
 
+    static const sarnik::fuzz::ImportHarness harness;
+    harness.import ("project.tracktionedit", bytes.data(), bytes.size(), &sarnik::importTracktionEdit);
     const auto parsed = sarnik::parseTracktionEdit (bytes.empty() ? nullptr : bytes.data(), bytes.size());
     if (parsed.edit.has_value() == !parsed.error.empty())
         __builtin_trap();

@@ -8,6 +8,9 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
+#include <functional>
+#include <limits>
+#include <memory>
 
 namespace sarnikAudio
 {
@@ -46,6 +49,271 @@ juce::File targetFileFor (const juce::File& folder, const std::string& trackName
     const auto base = sarnik::safeFileName (trackName, "Track");
     return folder.getNonexistentChildFile (juce::String::fromUTF8 (base.c_str()), ".wav", false);
 }
+
+/** The timeline seconds of the latest audio section end; NaN when any end is not finite. */
+double latestSectionEnd (const sarnik::ExportTimeline& timeline, const sarnik::TempoMap& map)
+{
+    double longest = 0.0;
+    for (const auto& track : timeline.tracks)
+        for (const auto& section : track.audioSections)
+            longest = std::max (longest, map.secondsAt (section.end));
+    // NaN ends count as too long: std::max keeps the NaN only when it comes first, so test each.
+    for (const auto& track : timeline.tracks)
+        for (const auto& section : track.audioSections)
+            if (! std::isfinite (map.secondsAt (section.end)))
+                longest = std::numeric_limits<double>::quiet_NaN();
+    return longest;
+}
+
+/** A writer of 32-bit float stereo WAV into the file; null when the file or the writer could not be made. */
+std::unique_ptr<juce::AudioFormatWriter> openWavWriter (juce::WavAudioFormat& wav, const juce::File& file)
+{
+    auto stream = std::make_unique<juce::FileOutputStream> (file, 16384);
+    if (! stream->openedOk())
+        return nullptr;
+    // 32 bits per sample is IEEE float in JUCE's WAV writer; on success it owns the stream.
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, 2, 32, {}, 0));
+    if (writer != nullptr)
+        stream.release();
+    return writer;
+}
+
+/** The part of the track one block covers: frames at to at + n, seconds b0 to b1. */
+struct RenderBlock
+{
+    std::int64_t at = 0;
+    int n = 0;
+    double b0 = 0.0, b1 = 0.0;
+    std::int64_t total = 0;
+};
+
+using TrackNote = std::function<void (const juce::String&)>;
+
+/** The renders of one export: the tracks one after the other, each section
+    read, resampled or stretched and summed into the track's blocks. */
+class TrackRenderer
+{
+public:
+    TrackRenderer (const sarnik::TempoMap& tempoMap, const juce::File& projectFile, const juce::File& outputFolder,
+                   std::int64_t totalFrames, AudioTrackExportResult& exportResult,
+                   const std::function<bool()>& shouldCancel, const std::function<void (double)>& progressTo)
+        : map (tempoMap), project (projectFile), folder (outputFolder), total (totalFrames), result (exportResult),
+          cancel (shouldCancel), progress (progressTo), formats (sarnik::makeSampleFormatManager())
+    {
+    }
+
+    /** Writes the track's file; false when the export stops (an error, or cancelled). */
+    bool renderTrack (const sarnik::ExportTrack& track)
+    {
+        const juce::String trackName = juce::String::fromUTF8 (track.name.c_str());
+        const TrackNote note = [&] (const juce::String& text) { result.notes.push_back (trackName + text); };
+        if (total <= 0)
+        {
+            note (": audio length is unknown");
+            return true;
+        }
+        const auto target = targetFileFor (folder, track.name);
+        const auto temporary = folder.getChildFile (target.getFileName() + "." + juce::Uuid().toDashedString()
+                                                    + ".teil");
+        auto writer = openWavWriter (wav, temporary);
+        if (writer == nullptr)
+        {
+            temporary.deleteFile();
+            result.error = tr ("The WAV file could not be written");
+            return false;
+        }
+        const auto dropTemporary = [&]
+        {
+            writer.reset();
+            temporary.deleteFile();
+        };
+
+        std::vector<SectionState> states (track.audioSections.size());
+        for (std::size_t i = 0; i < states.size(); ++i)
+        {
+            states[i].s0 = map.secondsAt (track.audioSections[i].start);
+            states[i].s1 = map.secondsAt (track.audioSections[i].end);
+        }
+        juce::AudioBuffer<float> block (2, blockFrames);
+        bool contributed = false;
+        std::int64_t lastPercent = -1;
+        for (std::int64_t at = 0; at < total; at += blockFrames)
+        {
+            if (progress)
+                if (const auto percent = at * 100 / total; percent != lastPercent)
+                {
+                    lastPercent = percent;
+                    progress ((double) percent / 100.0);
+                }
+            if (cancelled())
+            {
+                dropTemporary();
+                return false;
+            }
+            RenderBlock span;
+            span.at = at;
+            span.n = (int) std::min<std::int64_t> (total - at, blockFrames);
+            span.b0 = (double) at / rate;
+            span.b1 = (double) (at + span.n) / rate;
+            span.total = total;
+            block.setSize (2, span.n, false, false, true);
+            block.clear();
+            for (std::size_t i = 0; i < states.size(); ++i)
+            {
+                if (cancelled())
+                {
+                    dropTemporary();
+                    return false;
+                }
+                const auto& section = track.audioSections[i];
+                auto& state = states[i];
+                if (section.disabled || state.failed || ! (span.b0 < state.s1 && state.s0 < span.b1))
+                    continue;
+                if (state.reader == nullptr && ! openSectionReader (state, section, note))
+                    continue;
+                if (mixSection (state, section, span, block, note))
+                    contributed = true;
+            }
+            // Sections that ended within the block free their reader and stretcher.
+            for (auto& state : states)
+                if (state.s1 <= span.b1)
+                {
+                    state.stretcher.reset();
+                    state.reader.reset();
+                }
+            if (! writer->writeFromAudioSampleBuffer (block, 0, span.n))
+            {
+                dropTemporary();
+                result.error = tr ("The WAV file could not be written");
+                return false;
+            }
+        }
+        writer.reset();
+        if (! contributed)
+        {
+            temporary.deleteFile();
+            return true;
+        }
+        if (! temporary.moveFileTo (target))
+        {
+            temporary.deleteFile();
+            result.error = tr ("The WAV file could not be published");
+            return false;
+        }
+        ++result.written;
+        return true;
+    }
+
+private:
+    bool cancelled() const { return cancel && cancel(); }
+
+    /** Opens the section's sample; false (the section failed, with a note) when it cannot be read. */
+    bool openSectionReader (SectionState& state, const sarnik::ExportAudioSection& section, const TrackNote& note)
+    {
+        auto media = sarnik::openProjectMedia (project, section.samplePath, true);
+        if (media.stream == nullptr)
+        {
+            note (": " + juce::String::fromUTF8 (media.error.c_str()));
+            state.failed = true;
+            return false;
+        }
+        std::unique_ptr<juce::AudioFormatReader> reader (formats->createReaderFor (std::move (media.stream)));
+        if (reader == nullptr || reader->lengthInSamples <= 0 || ! std::isfinite (reader->sampleRate)
+            || reader->sampleRate <= 0.0)
+        {
+            note (": sample could not be read");
+            state.failed = true;
+            return false;
+        }
+        if (reader->numChannels > 2)
+            note (": " + tr ("Only the first two audio channels are included"));
+        state.reader = std::move (reader);
+        return true;
+    }
+
+    /** Adds what the section sounds within the block; false when it adds nothing (or fails, with a note). */
+    bool mixSection (SectionState& state, const sarnik::ExportAudioSection& section, const RenderBlock& span,
+                     juce::AudioBuffer<float>& block, const TrackNote& note)
+    {
+        const auto at = span.at;
+        const double s0 = state.s0, s1 = state.s1;
+        const double t0 = std::max (s0, span.b0);
+        const auto first = (std::int64_t) std::ceil (t0 * rate - (double) at - 1e-9);
+        const auto count = (std::int64_t) std::ceil (std::min (s1, span.b1) * rate - (double) at - 1e-9) - first;
+        if (count < 1)
+            return false;
+        const double speed = (section.sampleEnd - section.sampleStart) / (s1 - s0);
+        const double fileRate = state.reader->sampleRate;
+        const double step = speed * fileRate / rate;
+        if (! std::isfinite (step) || step <= 0.0 || step > 256.0 || step * (double) count + 1.0 > 1048576.0
+            || (double) span.total * step > 9.2e18)
+        {
+            note (": " + tr ("The audio section is too large to process safely"));
+            state.failed = true;
+            return false;
+        }
+        const double x0 = ((t0 - s0) * speed + section.sampleStart) * fileRate;
+        const auto readFailed = [&]
+        {
+            const auto& path = section.samplePath;
+            note (": sample read failed: "
+                  + juce::String::fromUTF8 (path.substr (path.find_last_of ("/\\") + 1).c_str()));
+            state.failed = true;
+            return false;
+        };
+        if (std::abs (speed - 1.0) > 0.005)
+        {
+            if (state.stretcher == nullptr)
+            {
+                state.stretcher = std::make_unique<StretchRenderer> (fileRate, rate, speed);
+                state.readPosition = (std::int64_t) std::floor (x0) - state.stretcher->primeLead();
+                const int primeFrames = state.stretcher->primeInputFrames();
+                if (! readFrames (*state.reader, state.readPosition, primeFrames, input))
+                    return readFailed();
+                state.readPosition += primeFrames;
+                state.stretcher->prime (input);
+            }
+            const int m = state.stretcher->inputFramesFor ((std::int32_t) count);
+            if (! readFrames (*state.reader, state.readPosition, m, input))
+                return readFailed();
+            state.readPosition += m;
+            stretched.setSize (2, (int) count, false, false, true);
+            state.stretcher->process (input, m, stretched, (std::int32_t) count);
+            for (int c = 0; c < 2; ++c)
+                block.addFrom (c, (int) first, stretched, c, 0, (int) count);
+            return true;
+        }
+        // Close to the file's own speed: linear interpolation between the file's frames.
+        const auto base = (std::int64_t) std::floor (x0);
+        const auto need = (std::int64_t) std::ceil ((double) count * speed * fileRate / rate);
+        if (! readFrames (*state.reader, base, (int) need + 1, input))
+            return readFailed();
+        for (int c = 0; c < 2; ++c)
+        {
+            const float* v = input.getReadPointer (c);
+            float* out = block.getWritePointer (c, (int) first);
+            for (std::int64_t k = 0; k < count; ++k)
+            {
+                const double x = (((double) k / rate + t0 - s0) * speed + section.sampleStart) * fileRate;
+                const auto j = std::clamp<std::int64_t> ((std::int64_t) std::floor (x - (double) base), 0, need);
+                const auto j2 = std::min (j + 1, need);
+                out[k] += v[j] + (v[j2] - v[j]) * (float) (x - std::floor (x));
+            }
+        }
+        return true;
+    }
+
+    const sarnik::TempoMap& map;
+    const juce::File project;
+    const juce::File folder;
+    const std::int64_t total;
+    AudioTrackExportResult& result;
+    const std::function<bool()>& cancel;
+    const std::function<void (double)>& progress;
+    std::unique_ptr<juce::AudioFormatManager> formats;
+    juce::WavAudioFormat wav;
+    juce::AudioBuffer<float> input, stretched;
+};
 } // namespace
 
 AudioTrackExportResult exportAudioTrackWav (const sarnik::ExportTimeline& timeline, const juce::File& targetFolder,
@@ -64,230 +332,20 @@ AudioTrackExportResult exportAudioTrackWav (const sarnik::ExportTimeline& timeli
         result.error = tr ("The target folder could not be created");
         return result;
     }
-    auto formats = sarnik::makeSampleFormatManager();
     const auto project = projectFile.empty() ? juce::File() : juce::File (juce::String::fromUTF8 (projectFile.c_str()));
-    juce::WavAudioFormat wav;
-
     const auto map = sarnik::buildTempoMap (timeline.tempo, timeline.tempoChanges);
-    double longest = 0.0;
-    for (const auto& track : timeline.tracks)
-        for (const auto& section : track.audioSections)
-            longest = std::max (longest, map.secondsAt (section.end));
-    // NaN ends count as too long: std::max keeps the NaN only when it comes first, so test each.
-    for (const auto& track : timeline.tracks)
-        for (const auto& section : track.audioSections)
-            if (! std::isfinite (map.secondsAt (section.end)))
-                longest = std::numeric_limits<double>::quiet_NaN();
+    const auto longest = latestSectionEnd (timeline, map);
     if (! std::isfinite (longest) || longest > maxAudioTrackSeconds)
     {
         result.error = tr ("The audio track is too long to export safely");
         return result;
     }
     const std::int64_t total = (std::int64_t) std::ceil (longest * rate);
-    const auto cancelled = [&] { return shouldCancel && shouldCancel(); };
 
+    TrackRenderer renderer (map, project, folder, total, result, shouldCancel, progress);
     for (const auto& track : timeline.tracks)
-    {
-        if (track.audioSections.empty() || track.muted)
-            continue;
-        const juce::String trackName = juce::String::fromUTF8 (track.name.c_str());
-        const auto note = [&] (const juce::String& text) { result.notes.push_back (trackName + text); };
-        if (total <= 0)
-        {
-            note (": audio length is unknown");
-            continue;
-        }
-        const auto target = targetFileFor (folder, track.name);
-        const auto temporary = folder.getChildFile (target.getFileName() + "." + juce::Uuid().toDashedString()
-                                                    + ".teil");
-        std::unique_ptr<juce::AudioFormatWriter> writer;
-        {
-            auto stream = std::make_unique<juce::FileOutputStream> (temporary, 16384);
-            if (! stream->openedOk())
-            {
-                result.error = tr ("The WAV file could not be written");
-                return result;
-            }
-            // 32 bits per sample is IEEE float in JUCE's WAV writer; on success it owns the stream.
-            writer.reset (wav.createWriterFor (stream.get(), rate, 2, 32, {}, 0));
-            if (writer != nullptr)
-                stream.release();
-        }
-        if (writer == nullptr)
-        {
-            temporary.deleteFile();
-            result.error = tr ("The WAV file could not be written");
-            return result;
-        }
-        const auto dropTemporary = [&]
-        {
-            writer.reset();
-            temporary.deleteFile();
-        };
-
-        std::vector<SectionState> states (track.audioSections.size());
-        for (std::size_t i = 0; i < states.size(); ++i)
-        {
-            states[i].s0 = map.secondsAt (track.audioSections[i].start);
-            states[i].s1 = map.secondsAt (track.audioSections[i].end);
-        }
-        juce::AudioBuffer<float> block (2, blockFrames), input, stretched;
-        bool contributed = false;
-        std::int64_t lastPercent = -1;
-        for (std::int64_t at = 0; at < total; at += blockFrames)
-        {
-            if (progress)
-                if (const auto percent = at * 100 / total; percent != lastPercent)
-                {
-                    lastPercent = percent;
-                    progress ((double) percent / 100.0);
-                }
-            if (cancelled())
-            {
-                dropTemporary();
-                return result;
-            }
-            const int n = (int) std::min<std::int64_t> (total - at, blockFrames);
-            block.setSize (2, n, false, false, true);
-            block.clear();
-            const double b0 = (double) at / rate, b1 = (double) (at + n) / rate;
-            for (std::size_t i = 0; i < states.size(); ++i)
-            {
-                if (cancelled())
-                {
-                    dropTemporary();
-                    return result;
-                }
-                const auto& section = track.audioSections[i];
-                auto& state = states[i];
-                if (section.disabled || state.failed || ! (b0 < state.s1 && state.s0 < b1))
-                    continue;
-                if (state.reader == nullptr)
-                {
-                    auto media = sarnik::openProjectMedia (project, section.samplePath, true);
-                    if (media.stream == nullptr)
-                    {
-                        note (": " + juce::String::fromUTF8 (media.error.c_str()));
-                        state.failed = true;
-                        continue;
-                    }
-                    std::unique_ptr<juce::AudioFormatReader> reader (
-                        formats->createReaderFor (std::move (media.stream)));
-                    if (reader == nullptr || reader->lengthInSamples <= 0 || ! std::isfinite (reader->sampleRate)
-                        || reader->sampleRate <= 0.0)
-                    {
-                        note (": sample could not be read");
-                        state.failed = true;
-                        continue;
-                    }
-                    if (reader->numChannels > 2)
-                        note (": " + tr ("Only the first two audio channels are included"));
-                    state.reader = std::move (reader);
-                }
-                const double s0 = state.s0, s1 = state.s1;
-                const double t0 = std::max (s0, b0);
-                const auto first = (std::int64_t) std::ceil (t0 * rate - (double) at - 1e-9);
-                const auto count =
-                    (std::int64_t) std::ceil (std::min (s1, b1) * rate - (double) at - 1e-9) - first;
-                if (count < 1)
-                    continue;
-                const double speed = (section.sampleEnd - section.sampleStart) / (s1 - s0);
-                const double fileRate = state.reader->sampleRate;
-                const double step = speed * fileRate / rate;
-                if (! std::isfinite (step) || step <= 0.0 || step > 256.0 || step * (double) count + 1.0 > 1048576.0
-                    || (double) total * step > 9.2e18)
-                {
-                    note (": " + tr ("The audio section is too large to process safely"));
-                    state.failed = true;
-                    continue;
-                }
-                const double x0 = ((t0 - s0) * speed + section.sampleStart) * fileRate;
-                const auto readFailed = [&]
-                {
-                    const auto& path = section.samplePath;
-                    note (": sample read failed: "
-                          + juce::String::fromUTF8 (path.substr (path.find_last_of ("/\\") + 1).c_str()));
-                    state.failed = true;
-                };
-                if (std::abs (speed - 1.0) > 0.005)
-                {
-                    if (state.stretcher == nullptr)
-                    {
-                        state.stretcher = std::make_unique<StretchRenderer> (fileRate, rate, speed);
-                        state.readPosition = (std::int64_t) std::floor (x0) - state.stretcher->primeLead();
-                        const int primeFrames = state.stretcher->primeInputFrames();
-                        if (! readFrames (*state.reader, state.readPosition, primeFrames, input))
-                        {
-                            readFailed();
-                            continue;
-                        }
-                        state.readPosition += primeFrames;
-                        state.stretcher->prime (input);
-                    }
-                    const int m = state.stretcher->inputFramesFor ((std::int32_t) count);
-                    if (! readFrames (*state.reader, state.readPosition, m, input))
-                    {
-                        readFailed();
-                        continue;
-                    }
-                    state.readPosition += m;
-                    stretched.setSize (2, (int) count, false, false, true);
-                    state.stretcher->process (input, m, stretched, (std::int32_t) count);
-                    for (int c = 0; c < 2; ++c)
-                        block.addFrom (c, (int) first, stretched, c, 0, (int) count);
-                }
-                else
-                {
-                    const auto base = (std::int64_t) std::floor (x0);
-                    const auto need = (std::int64_t) std::ceil ((double) count * speed * fileRate / rate);
-                    if (! readFrames (*state.reader, base, (int) need + 1, input))
-                    {
-                        readFailed();
-                        continue;
-                    }
-                    for (int c = 0; c < 2; ++c)
-                    {
-                        const float* v = input.getReadPointer (c);
-                        float* out = block.getWritePointer (c, (int) first);
-                        for (std::int64_t k = 0; k < count; ++k)
-                        {
-                            const double x = (((double) k / rate + t0 - s0) * speed + section.sampleStart) * fileRate;
-                            const auto j = std::clamp<std::int64_t> ((std::int64_t) std::floor (x - (double) base), 0,
-                                                                     need);
-                            const auto j2 = std::min (j + 1, need);
-                            out[k] += v[j] + (v[j2] - v[j]) * (float) (x - std::floor (x));
-                        }
-                    }
-                }
-                contributed = true;
-            }
-            for (auto& state : states)
-                if (state.s1 <= b1)
-                {
-                    state.stretcher.reset();
-                    state.reader.reset();
-                }
-            if (! writer->writeFromAudioSampleBuffer (block, 0, n))
-            {
-                dropTemporary();
-                result.error = tr ("The WAV file could not be written");
-                return result;
-            }
-        }
-        writer.reset();
-        if (! contributed)
-        {
-            temporary.deleteFile();
-            continue;
-        }
-        if (! temporary.moveFileTo (target))
-        {
-            temporary.deleteFile();
-            result.error = tr ("The WAV file could not be published");
-            return result;
-        }
-        ++result.written;
-    }
+        if (! track.audioSections.empty() && ! track.muted && ! renderer.renderTrack (track))
+            break;
     return result;
 }
 

@@ -70,6 +70,16 @@ public:
 
     bool skip (std::uint64_t count) noexcept { return take (count) != nullptr; }
 
+    /** A copy of this cursor moved to an offset from the start, for the fields
+        of a fixed layout read where they lie; this one does not move. Beyond
+        the end the copy is failed. */
+    ByteCursor at (std::uint64_t offset) const noexcept
+    {
+        ByteCursor moved = *this;
+        moved.seek (offset);
+        return moved;
+    }
+
     std::uint8_t u8() noexcept { return (std::uint8_t) read<1, false>(); }
     std::uint16_t u16le() noexcept { return (std::uint16_t) read<2, false>(); }
     std::uint16_t u16be() noexcept { return (std::uint16_t) read<2, true>(); }

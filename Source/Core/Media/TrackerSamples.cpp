@@ -1,5 +1,6 @@
 #include "Core/Media/TrackerSamples.h"
 
+#include "Core/Formats/ByteCursor.h"
 #include "Core/Media/PcmWavFile.h"
 
 #include <charconv>
@@ -19,13 +20,9 @@ public:
 
     bool has (std::size_t offset, std::size_t count) const { return offset <= size && count <= size - offset; }
     std::uint8_t u8 (std::size_t offset) const { return data[offset]; }
-    std::uint16_t le16 (std::size_t at) const { return (std::uint16_t) (data[at] | (data[at + 1] << 8)); }
-    std::uint16_t be16 (std::size_t at) const { return (std::uint16_t) ((data[at] << 8) | data[at + 1]); }
-    std::uint32_t le32 (std::size_t at) const
-    {
-        return (std::uint32_t) data[at] | ((std::uint32_t) data[at + 1] << 8) | ((std::uint32_t) data[at + 2] << 16)
-               | ((std::uint32_t) data[at + 3] << 24);
-    }
+    std::uint16_t le16 (std::size_t at) const { return ByteCursor (data, size).at (at).u16le(); }
+    std::uint16_t be16 (std::size_t at) const { return ByteCursor (data, size).at (at).u16be(); }
+    std::uint32_t le32 (std::size_t at) const { return ByteCursor (data, size).at (at).u32le(); }
     bool equals (std::size_t at, const char* text) const
     {
         const auto length = std::strlen (text);

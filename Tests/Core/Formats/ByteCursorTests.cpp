@@ -222,6 +222,14 @@ TEST (ByteCursor, positionsCountsAndPartsStayWithinTheBytes)
         {"a width of 9", [] (ByteCursor& c) { return c.uintLe (9) == 0; }, true, false, 0},
         {"marked failed by the caller", [] (ByteCursor& c) { return c.skip (2) && (c.fail(), c.remaining() == 0); },
          true, false, 2},
+        {"a field read where it lies leaves the cursor",
+         [] (ByteCursor& c) { return c.skip (4) && c.at (8).fourCC() == "WAVE" && c.fourCC() == "...."; }, true, true,
+         8},
+        {"a field at the end reads nothing", [] (ByteCursor& c) { return c.at (16).atEnd() && c.at (14).u32le() == 0; },
+         true, true, 0},
+        {"a field past the end fails the copy only",
+         [=] (ByteCursor& c) { return ! c.at (17).ok() && ! c.at (huge).ok() && c.remaining() == 16; }, true, true, 0},
+        {"no field of a failed cursor", [] (ByteCursor& c) { return c.seek (17) || c.at (0).ok(); }, false, false, 0},
     };
     for (const auto& c : cases)
     {

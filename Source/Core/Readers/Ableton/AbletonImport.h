@@ -8,36 +8,17 @@
 // key, the devices, the sample checks, the instrument and missing samples, the
 // converter's findings). Runs on the scan thread; nothing is shared.
 
-#include "Core/Readers/Common/FileReferences.h"
 #include "Core/Readers/Common/ImportPipeline.h"
 #include "Core/Readers/Common/ScanResult.h"
 
 #include <juce_core/juce_core.h>
 
-#include <cstddef>
-#include <cstdint>
-#include <optional>
 #include <string>
-#include <string_view>
-#include <vector>
 
 namespace sarnik
 {
 
 class SampleFolderIndex;
-
-struct PendingAudioClip;
-
-/** The size the reference recorded (originalGroesse, else suchGroesse): none
-    unless all decimal digits and not all zeros; -1 for 19 or more significant
-    digits, which no size comparison can use. */
-std::optional<std::int64_t> referenceFileSize (const PendingAudioClip& reference);
-
-/** originalPfad when present and not empty, else relativerPfad, else empty. */
-std::string sampleReferenceName (const PendingAudioClip& reference);
-
-/** The key under which the user's choices and the sample folders are asked. */
-FileReference sampleFileReference (const PendingAudioClip& reference);
 
 /** Reads the set into the scan result. On failure the result holds a default
     project and the error text ("Datei nicht lesbar: ", the loader's text,

@@ -90,14 +90,24 @@ bool resolvesToChannel (const AuditionSession& session, const std::string& sourc
     return false;
 }
 
-AuditionConversion convertAuditionSession (const AuditionSession& s)
+namespace
 {
-    AuditionConversion result;
-    auto findings = s.findings;
-    addFindingCount (findings, "audition_clip_effekte_nicht_uebernommen", s.clipEffectCount);
+using FindingCounts = std::map<std::string, std::int64_t>;
 
+/** The session's tempo and metre as the document's transport; without a tempo
+    the clips are placed in seconds. */
+struct AuditionTiming
+{
+    bool tempoKnown = false;
+    double beatsPerSecond = 1.0;
+    std::vector<XmlNode> transport;
+};
+
+AuditionTiming auditionTiming (const AuditionSession& s, FindingCounts& findings)
+{
+    AuditionTiming timing;
     const auto bpm = timeFormatNumber (s, "beatsPerMinute");
-    const bool tempoKnown = bpm && *bpm > 0.0;
+    timing.tempoKnown = bpm && *bpm > 0.0;
     const auto numerator = timeFormatNumber (s, "beatsPerBar");
     const auto denominator = timeFormatNumber (s, "noteLength");
     bool metreKnown = numerator && denominator && *numerator >= 1.0 && std::floor (*numerator) == *numerator &&
@@ -108,19 +118,23 @@ AuditionConversion convertAuditionSession (const AuditionSession& s)
         metreKnown = false;
         addFindingCount (findings, "audition_taktart_unbekannt", 1);
     }
-    const double beatsPerSecond = tempoKnown ? *bpm / 60.0 : 1.0;
+    timing.beatsPerSecond = timing.tempoKnown ? *bpm / 60.0 : 1.0;
 
-    std::vector<XmlNode> transport;
-    if (tempoKnown)
-        transport.push_back (makeXmlNode ("Tempo", {{"unit", "bpm"}, {"value", formatAttributeNumber (*bpm)}}, {}));
+    if (timing.tempoKnown)
+        timing.transport.push_back (
+            makeXmlNode ("Tempo", {{"unit", "bpm"}, {"value", formatAttributeNumber (*bpm)}}, {}));
     if (metreKnown)
-        transport.push_back (makeXmlNode (
+        timing.transport.push_back (makeXmlNode (
             "TimeSignature",
             {{"numerator", formatAttributeNumber (*numerator)}, {"denominator", formatAttributeNumber (*denominator)}},
             {}));
+    return timing;
+}
 
+/** The audio tracks, each with an empty lane of clips, then the buses. */
+std::vector<XmlNode> auditionStructure (const AuditionSession& s, std::vector<XmlNode>& lanes)
+{
     std::vector<XmlNode> structure;
-    std::vector<XmlNode> lanes;
     for (std::size_t i = 0; i < s.audioTracks.size(); ++i)
     {
         const auto& track = s.audioTracks[i];
@@ -147,8 +161,32 @@ AuditionConversion convertAuditionSession (const AuditionSession& s)
         structure.push_back (
             makeXmlNode ("Channel", std::move (attributes), channelNodes (bus.volume, bus.pan, bus.muted)));
     }
+    return structure;
+}
 
-    std::vector<XmlNode> scenes;
+/** The reference of the file, added on its first use. */
+AuditionAudioRef& audioRefOf (const AuditionFile& file, const AuditionSession& s, std::vector<AuditionAudioRef>& refs)
+{
+    for (auto& candidate : refs)
+        if (candidate.id == file.id)
+            return candidate;
+    AuditionAudioRef added;
+    added.id = file.id;
+    added.relativePath = file.relativePath;
+    added.absolutePath = file.absolutePath;
+    const auto& named = file.relativePath.empty() ? file.absolutePath : file.relativePath;
+    const auto cut = named.find_last_of ("/\\");
+    added.fileName = cut == std::string::npos ? named : named.substr (cut + 1);
+    added.sampleRate = s.sampleRate;
+    refs.push_back (std::move (added));
+    return refs.back();
+}
+
+/** Every clip of the tracks: a valid one into its track's lane, an invalid
+    one into a scene of its own; each with the reference of its file. */
+void placeAuditionClips (const AuditionSession& s, const AuditionTiming& timing, std::vector<XmlNode>& lanes,
+                         std::vector<XmlNode>& scenes, std::vector<AuditionAudioRef>& refs, FindingCounts& findings)
+{
     for (std::size_t i = 0; i < s.audioTracks.size(); ++i)
         for (const auto& clip : s.audioTracks[i].clips)
         {
@@ -164,41 +202,23 @@ AuditionConversion convertAuditionSession (const AuditionSession& s)
                 addFindingCount (findings, "audition_clip_ohne_datei", 1);
                 continue;
             }
-            AuditionAudioRef* ref = nullptr;
-            for (auto& candidate : result.audioRefs)
-                if (candidate.id == file->id)
-                {
-                    ref = &candidate;
-                    break;
-                }
-            if (ref == nullptr)
-            {
-                AuditionAudioRef added;
-                added.id = file->id;
-                added.relativePath = file->relativePath;
-                added.absolutePath = file->absolutePath;
-                const auto& named = file->relativePath.empty() ? file->absolutePath : file->relativePath;
-                const auto cut = named.find_last_of ("/\\");
-                added.fileName = cut == std::string::npos ? named : named.substr (cut + 1);
-                added.sampleRate = s.sampleRate;
-                result.audioRefs.push_back (std::move (added));
-                ref = &result.audioRefs.back();
-            }
-            ++ref->useCount;
+            auto& ref = audioRefOf (*file, s, refs);
+            ++ref.useCount;
 
             const bool valid = clip.start && clip.end && *clip.start >= 0 && *clip.end > *clip.start;
             const bool exact = valid && !clip.stretched && !clip.looped && clip.sourceIn && clip.sourceOut &&
                                *clip.sourceIn >= 0 && *clip.sourceOut >= *clip.sourceIn &&
                                *clip.sourceOut - *clip.sourceIn == *clip.end - *clip.start;
             if (!clip.stretched && !clip.looped && clip.sourceOut)
-                ref->maxSourceEnd = std::max (ref->maxSourceEnd, *clip.sourceOut);
+                ref.maxSourceEnd = std::max (ref.maxSourceEnd, *clip.sourceOut);
 
             if (valid)
             {
                 const double rate = (double)s.sampleRate;
                 XmlAttributes attributes{
-                    {"time", formatAttributeNumber ((double)*clip.start / rate * beatsPerSecond)},
-                    {"duration", formatAttributeNumber ((double)(*clip.end - *clip.start) / rate * beatsPerSecond)}};
+                    {"time", formatAttributeNumber ((double)*clip.start / rate * timing.beatsPerSecond)},
+                    {"duration",
+                     formatAttributeNumber ((double)(*clip.end - *clip.start) / rate * timing.beatsPerSecond)}};
                 if (!clip.name.empty())
                     attributes.emplace_back ("name", clip.name);
                 if (clip.muted)
@@ -211,11 +231,11 @@ AuditionConversion convertAuditionSession (const AuditionSession& s)
                 else
                 {
                     addFindingCount (findings, "audition_audio_dehnung_ungeprueft", 1);
-                    if (!tempoKnown)
+                    if (!timing.tempoKnown)
                         attributes.emplace_back ("contentTimeUnit", "beats");
                 }
                 auto& list = lanes[i];
-                ref->placements.push_back ({(std::int64_t)i, (std::int64_t)list.children.size(), 0, false});
+                ref.placements.push_back ({(std::int64_t)i, (std::int64_t)list.children.size(), 0, false});
                 list.children.push_back (makeXmlNode ("Clip", std::move (attributes), {}));
             }
             else
@@ -232,10 +252,15 @@ AuditionConversion convertAuditionSession (const AuditionSession& s)
                 std::vector<XmlNode> sceneChildren;
                 sceneChildren.push_back (makeXmlNode ("Lanes", {}, std::move (slotList)));
                 scenes.push_back (makeXmlNode ("Scene", {{"id", id}}, std::move (sceneChildren)));
-                ref->placements.push_back ({(std::int64_t)i, 0, (std::int64_t)n, true});
+                ref.placements.push_back ({(std::int64_t)i, 0, (std::int64_t)n, true});
             }
         }
+}
 
+/** The lanes that hold clips, then the markers of the XMP packet and of the session. */
+std::vector<XmlNode> auditionArrangement (const AuditionSession& s, const AuditionTiming& timing,
+                                          std::vector<XmlNode> lanes, FindingCounts& findings)
+{
     std::vector<XmlNode> arrangement;
     std::vector<XmlNode> filled;
     for (auto& list : lanes)
@@ -244,7 +269,7 @@ AuditionConversion convertAuditionSession (const AuditionSession& s)
     if (!filled.empty())
     {
         XmlAttributes attributes;
-        if (!tempoKnown)
+        if (!timing.tempoKnown)
             attributes.emplace_back ("timeUnit", "seconds");
         arrangement.push_back (makeXmlNode ("Lanes", std::move (attributes), std::move (filled)));
     }
@@ -257,18 +282,35 @@ AuditionConversion convertAuditionSession (const AuditionSession& s)
     for (const auto* set : {&xmp, &s.markers})
         for (const auto& marker : set->markers)
         {
-            XmlAttributes attributes{{"time", numberOrEmpty (marker.seconds * (tempoKnown ? beatsPerSecond : 1.0))}};
+            XmlAttributes attributes{
+                {"time", numberOrEmpty (marker.seconds * (timing.tempoKnown ? timing.beatsPerSecond : 1.0))}};
             if (!marker.name.empty())
                 attributes.emplace_back ("name", marker.name);
             if (arrangement.empty() || arrangement.back().name != "Markers")
                 arrangement.push_back (makeXmlNode ("Markers", {}, {}));
             arrangement.back().children.push_back (makeXmlNode ("Marker", std::move (attributes), {}));
         }
+    return arrangement;
+}
+} // namespace
+
+AuditionConversion convertAuditionSession (const AuditionSession& s)
+{
+    AuditionConversion result;
+    auto findings = s.findings;
+    addFindingCount (findings, "audition_clip_effekte_nicht_uebernommen", s.clipEffectCount);
+
+    auto timing = auditionTiming (s, findings);
+    std::vector<XmlNode> lanes;
+    auto structure = auditionStructure (s, lanes);
+    std::vector<XmlNode> scenes;
+    placeAuditionClips (s, timing, lanes, scenes, result.audioRefs, findings);
+    auto arrangement = auditionArrangement (s, timing, std::move (lanes), findings);
 
     // The document needs a version; Cool Edit's own sessions often name none.
     result.document = makeProjectDocument (s.application, s.appVersion.empty() ? std::string ("unknown") : s.appVersion,
-                                           std::move (transport), std::move (structure), std::move (arrangement),
-                                           std::move (scenes));
+                                           std::move (timing.transport), std::move (structure),
+                                           std::move (arrangement), std::move (scenes));
 
     result.devices = auditionSessionDevices (s);
     for (const auto& [code, count] : findings)

@@ -32,6 +32,8 @@ public:
     AuditionFamily (SampleFolderIndex* sampleIndex, const SampleChoiceTable* choices, const std::string& label)
         : AudioFileFamily (sampleIndex, choices, label, "kein gelesener Audition-Audiokopf")
     {
+        // A session names one file by several spellings.
+        found.matchNativePaths();
     }
 
     std::string formatKey() const override { return "audition"; }
@@ -56,26 +58,29 @@ public:
             return converted;
         }
         startSearch (input);
-
-        std::vector<AuditionResolvedFile> resolved;
-        resolved.reserve (conversion.audioRefs.size());
-        for (const auto& ref : conversion.audioRefs)
-            resolved.push_back (locate (ref));
-
-        if (auto error =
-                convertAuditionAudio (conversion.audioRefs, resolved, *conversion.document, conversion.findings);
-            !error.empty())
-        {
-            converted.error = "Audition-Audio: " + error;
-            return converted;
-        }
         devices = std::move (conversion.devices);
         converted.document = std::move (conversion.document);
         converted.findings = std::move (conversion.findings);
+        audioRefs = std::move (conversion.audioRefs);
         return converted;
     }
 
+    /** Each file by the session's own path, then beside the project, then by the user's choices and the sample folders. */
+    void findSamples (ConvertedImport& converted, ImportInput&) override
+    {
+        std::vector<AuditionResolvedFile> resolved;
+        resolved.reserve (audioRefs.size());
+        for (const auto& ref : audioRefs)
+            resolved.push_back (locate (ref));
+
+        if (auto error = convertAuditionAudio (audioRefs, resolved, *converted.document, converted.findings);
+            !error.empty())
+            converted.error = "Audition-Audio: " + error;
+    }
+
 private:
+    std::vector<AuditionAudioRef> audioRefs;
+
     /** What one candidate of a step is, after its header was looked at. */
     struct Candidate
     {
@@ -111,7 +116,7 @@ private:
                 candidate.headerRead = true;
                 if (!auditionLengthSuffices (candidate.header, ref.maxSourceEnd, ref.sampleRate))
                     continue;
-                headers[toNativePath (file.getFullPathName().toStdString())] = candidate.header;
+                found.replaceHeader (file.getFullPathName().toStdString(), candidate.header);
             }
             kept.push_back (candidate);
         }
@@ -125,13 +130,12 @@ private:
         if (kept.size() == 1)
         {
             answer.path = kept.front().file.getFullPathName().toStdString();
-            const auto found = headers.find (toNativePath (answer.path));
-            if (found != headers.end())
+            if (const auto header = found.header (answer.path))
             {
                 answer.headerRead = true;
-                answer.frames = found->second.frames;
-                answer.channels = found->second.channels;
-                answer.sampleRate = found->second.sampleRate;
+                answer.frames = header->frames;
+                answer.channels = header->channels;
+                answer.sampleRate = header->sampleRate;
             }
             return true;
         }
@@ -196,7 +200,7 @@ private:
             missingFile.lookupSize = std::move (label.lookupSize);
             missingFile.lookupScope = std::move (label.lookupScope);
             missingFile.choiceId = choiceResolver.missingChoiceId (record);
-            missing.push_back (std::move (missingFile));
+            found.addMissing (std::move (missingFile));
         }
         return answer;
     }

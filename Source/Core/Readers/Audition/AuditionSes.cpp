@@ -35,9 +35,7 @@ std::string textUpToZero (std::span<const std::uint8_t> bytes)
 
 std::uint32_t u32At (std::span<const std::uint8_t> bytes, std::size_t offset)
 {
-    ByteCursor cursor (bytes.data(), bytes.size());
-    cursor.seek (offset);
-    return cursor.u32le();
+    return ByteCursor (bytes).at (offset).u32le();
 }
 
 const SesChunk* firstChunk (const std::vector<SesChunk>& chunks, std::string_view id)
@@ -368,8 +366,7 @@ bool readLengthPrefixedText (const std::uint8_t* body, std::size_t bodyLength, s
 {
     if (position > bodyLength || bodyLength - position < 4)
         return false;
-    std::uint32_t length = 0;
-    std::memcpy (&length, body + position, 4);
+    const std::uint32_t length = ByteCursor (body, bodyLength).at (position).u32le();
     if (length > bodyLength - position - 4)
         return false;
     text = textUpToZero ({body + position + 4, length});

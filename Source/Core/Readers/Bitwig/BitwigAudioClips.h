@@ -10,7 +10,7 @@
 
 #include "Core/Formats/XmlNode.h"
 #include "Core/Model/ImportFindings.h"
-#include "Core/Readers/Bitwig/BitwigObjectStream.h"
+#include "Core/Readers/Bitwig/BitwigFile.h"
 #include "Core/Readers/Common/FileReferences.h"
 
 #include <cstdint>

@@ -11,7 +11,7 @@
 #include "Core/Model/ImportFindings.h"
 #include "Core/Model/Project.h"
 #include "Core/Model/ProjectDevice.h"
-#include "Core/Readers/Bitwig/BitwigObjectStream.h"
+#include "Core/Readers/Bitwig/BitwigFile.h"
 #include "Core/Readers/Common/FileReferences.h"
 
 #include <functional>

@@ -8,7 +8,7 @@
 // is refused rather than approximated.
 
 #include "Core/Formats/XmlNode.h"
-#include "Core/Readers/Bitwig/BitwigObjectStream.h"
+#include "Core/Readers/Bitwig/BitwigFile.h"
 
 #include <cstdint>
 #include <optional>

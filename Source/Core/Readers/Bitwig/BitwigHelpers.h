@@ -6,7 +6,7 @@
 // and the objects of one class in a list field. Stateless.
 
 #include "Core/Formats/XmlNode.h"
-#include "Core/Readers/Bitwig/BitwigObjectStream.h"
+#include "Core/Readers/Bitwig/BitwigFile.h"
 
 #include <cstdint>
 #include <initializer_list>

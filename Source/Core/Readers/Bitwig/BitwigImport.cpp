@@ -7,7 +7,7 @@
 #include "Core/Platform/WholeFile.h"
 #include "Core/Platform/WorkerPool.h"
 #include "Core/Readers/Bitwig/BitwigConversion.h"
-#include "Core/Readers/Bitwig/BitwigObjectStream.h"
+#include "Core/Readers/Bitwig/BitwigFile.h"
 #include "Core/Readers/Common/ImportPipeline.h"
 #include "Core/Readers/Common/MissingSamples.h"
 

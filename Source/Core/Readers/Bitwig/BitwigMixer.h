@@ -5,7 +5,7 @@
 // automation lane with content targets the parameter.
 
 #include "Core/Formats/XmlNode.h"
-#include "Core/Readers/Bitwig/BitwigObjectStream.h"
+#include "Core/Readers/Bitwig/BitwigFile.h"
 
 #include <optional>
 #include <vector>

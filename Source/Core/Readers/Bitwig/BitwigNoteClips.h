@@ -11,7 +11,7 @@
 #include "Core/Formats/XmlNode.h"
 #include "Core/Model/ImportFindings.h"
 #include "Core/Readers/Bitwig/BitwigAudioClips.h"
-#include "Core/Readers/Bitwig/BitwigObjectStream.h"
+#include "Core/Readers/Bitwig/BitwigFile.h"
 #include "Core/Readers/Bitwig/BitwigTracks.h"
 
 #include <cstdint>

@@ -6,7 +6,7 @@
 // tells the common reader that the automation was dropped.
 
 #include "Core/Formats/XmlNode.h"
-#include "Core/Readers/Bitwig/BitwigObjectStream.h"
+#include "Core/Readers/Bitwig/BitwigFile.h"
 
 #include <optional>
 #include <vector>

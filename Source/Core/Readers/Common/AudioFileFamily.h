@@ -2,21 +2,17 @@
 
 // What the families share whose projects name audio files on disk that the
 // import itself finds and reads the headers of (Audition sessions, Tracktion
-// edits): a resolver for the user's choices and one for the sample folders,
-// the project's folder by file name, the headers read while looking, the
-// files not found for the missing samples, and the devices. A family keeps
-// its own search; this part hands the findings over in the pipeline's steps.
+// edits, Cubase projects): a resolver for the user's choices and one for the
+// sample folders, the project's folder by file name, and the devices. A
+// family keeps its own search, and what it found in the pipeline's `found`.
 
-#include "Core/Model/AudioHeader.h"
 #include "Core/Model/ProjectDevice.h"
 #include "Core/Readers/Common/FileReferences.h"
 #include "Core/Readers/Common/FolderFileNames.h"
 #include "Core/Readers/Common/ImportPipeline.h"
-#include "Core/Readers/Common/MissingSamples.h"
 
 #include <juce_core/juce_core.h>
 
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,12 +30,6 @@ public:
     /** The devices, then what both resolvers settled. */
     void complete (ScanResult& result, ImportInput&) override;
 
-    /** The headers read while looking, by native path. */
-    SampleHeaderReader sampleHeaderReader (const Project&, ImportInput&) override;
-
-    /** The files not found, or found without a header, below the project folder. */
-    void addMissingSamples (Project& project, ImportInput&) override;
-
 protected:
     /** The folder and the scan's shared listings for the search; set by convert. */
     void startSearch (const ImportInput& input);
@@ -52,13 +42,9 @@ protected:
     FileResolver choiceResolver;
     FileResolver folderResolver;
     juce::File projectFolder;
-    /** By native path. */
-    std::map<juce::String, AudioHeader> headers;
-    std::vector<ReferencedSampleFile> missing;
     std::vector<ProjectDevice> devices;
 
 private:
-    std::string noHeader;
     ScanContext* context = nullptr;
     std::optional<ProjectFolderFiles> ownListing;
     std::optional<FolderFileNames> names;

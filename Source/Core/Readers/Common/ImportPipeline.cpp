@@ -198,6 +198,16 @@ std::string ImportFamily::sourcePath (const juce::File& file) const
     return file.getFullPathName().toStdString();
 }
 
+SampleHeaderReader ImportFamily::sampleHeaderReader (const Project&, ImportInput&)
+{
+    return found.reader();
+}
+
+void ImportFamily::addMissingSamples (Project& project, ImportInput& input)
+{
+    found.addMissingTo (project, input.file.getParentDirectory());
+}
+
 std::string ImportFamily::checkFailureText (const DawDocumentCheck& check) const
 {
     return sarnik::checkFailureText (check, "Umgewandeltes Projekt nicht lesbar: ", "und", "weitere");
@@ -247,9 +257,13 @@ void runImport (ScanResult& result, const juce::File& file, ImportFamily& family
     facts.size = (std::int64_t) size;
 
     auto converted = family.convert (input);
+    if (converted.error.empty())
+        family.findSamples (converted, input);
     if (! converted.error.empty() || ! converted.document.has_value())
     {
         result.error = converted.error.empty() ? juce::String ("Umwandlung ohne Dokument") : fromUtf8 (converted.error);
+        if (! converted.failureDetail.empty())
+            result.notice = fromUtf8 (converted.failureDetail);
         return;
     }
 

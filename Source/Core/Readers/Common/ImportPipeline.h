@@ -2,7 +2,8 @@
 
 // The one road of every format's import: the whole file read within the
 // whole-file limit, its SHA-256 and source facts, the family's own parse and
-// conversion into the DAWproject-form document, the budget of its parts,
+// conversion into the DAWproject-form document, the search for the samples it
+// names, the budget of its parts,
 // the moving check, the common
 // reader with the music analysis as a step of its own, the findings merged in front of the reader's, the sample headers and
 // missing samples, and the spent trees handed to the worker pool to be freed
@@ -15,6 +16,7 @@
 #include "Core/Model/AudioHeader.h"
 #include "Core/Model/ImportFindings.h"
 #include "Core/Readers/Common/FileReferences.h"
+#include "Core/Readers/Common/FoundSamples.h"
 #include "Core/Readers/Common/ProjectReader.h"
 #include "Core/Readers/Common/ScanResult.h"
 
@@ -104,7 +106,10 @@ struct ConvertedImport
 {
     /** The failure text; the import ends with it when it is not empty. */
     std::string error;
-    /** The DAWproject-form project document; required unless error is set. */
+    /** What the failure's notice tells beside its text, when the format knows more. */
+    std::string failureDetail;
+    /** The DAWproject-form project document, from the conversion or the
+        search for samples; required unless error is set. */
     std::optional<XmlNode> document;
     /** The song metadata document, when the format has one. */
     std::optional<XmlNode> metadata;
@@ -114,9 +119,6 @@ struct ConvertedImport
         so that the tempo map is incomplete whatever the check says. */
     bool tempoTrusted = true;
 };
-
-/** The reader of one sample's audio header, as Project::readSampleHeaders asks it. */
-using SampleHeaderReader = std::function<std::string (const std::string& path, AudioHeader& header)>;
 
 class ImportFamily
 {
@@ -134,6 +136,14 @@ public:
         WorkerPool::discard. */
     virtual ConvertedImport convert (ImportInput& input) = 0;
 
+    /** Looks for the files the converted project names, keeps what it found
+        in `found` and completes the document's audio with it; runs right after
+        a conversion that did not fail, before the budget and the check, and
+        may fail the import with converted.error. By default nothing is looked
+        for: the format names no files, carries them inside, or its conversion
+        finds them. */
+    virtual void findSamples (ConvertedImport& converted, ImportInput& input) {}
+
     /** The failure text of a converted document that the check refuses; unless
         the format says otherwise "Umgewandeltes Projekt nicht lesbar: ", the
         first error and "(und N weitere)". */
@@ -143,11 +153,17 @@ public:
         common reader and the tempo rule, before the resolver hands over. */
     virtual void complete (ScanResult& result, ImportInput& input) {}
 
-    /** How the headers of the project's samples are read. */
-    virtual SampleHeaderReader sampleHeaderReader (const Project& project, ImportInput& input) = 0;
+    /** How the headers of the project's samples are read; by default from
+        what the search found. */
+    virtual SampleHeaderReader sampleHeaderReader (const Project& project, ImportInput& input);
 
-    /** Records the samples that are missing; the last step of the import. */
-    virtual void addMissingSamples (Project& project, ImportInput& input) {}
+    /** Records the samples that are missing; the last step of the import. By
+        default the files the search did not find. */
+    virtual void addMissingSamples (Project& project, ImportInput& input);
+
+protected:
+    /** What findSamples found, for the default steps after it. */
+    FoundSamples found;
 };
 
 /** Most elements, notes and clips the converted document of one import may

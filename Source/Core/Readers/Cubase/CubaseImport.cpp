@@ -5,7 +5,7 @@
 #include "Core/Platform/PathRules.h"
 #include "Core/Platform/SamplePathTexts.h"
 #include "Core/Platform/WorkerPool.h"
-#include "Core/Readers/Common/ImportPipeline.h"
+#include "Core/Readers/Common/AudioFileFamily.h"
 #include "Core/Readers/Common/MissingSamples.h"
 #include "Core/Readers/Cubase/CubaseContainer.h"
 
@@ -21,11 +21,11 @@ juce::String fromUtf8 (const std::string& text)
     return juce::String::fromUTF8 (text.data(), (int) text.size());
 }
 
-class CubaseFamily : public ImportFamily
+class CubaseFamily : public AudioFileFamily
 {
 public:
     CubaseFamily (SampleFolderIndex* index, const SampleChoiceTable* choices, const std::string& scope)
-        : choiceResolver (nullptr, choices, scope), folderResolver (index, nullptr, scope)
+        : AudioFileFamily (index, choices, scope, "no Cubase audio header could be read")
     {
     }
 
@@ -40,7 +40,7 @@ public:
         if (! parsed.error.empty())
         {
             converted.error = "Cubase file not readable: " + parsed.error;
-            detail = std::move (parsed.detail);
+            converted.failureDetail = std::move (parsed.detail);
             return converted;
         }
         archive = std::move (parsed.archive);
@@ -50,8 +50,19 @@ public:
             converted.error = "Cubase cannot be converted: " + conversion.error;
             return converted;
         }
-        auto& document = *conversion.document;
-        const auto& references = conversion.audioClips;
+        audioClips = std::move (conversion.audioClips);
+        constantTempo = conversion.constantTempo;
+        converted.document = std::move (conversion.document);
+        converted.findings = std::move (conversion.findings);
+        return converted;
+    }
+
+    /** The audio folder beside the project first, then the user's choices, the
+        clip's own folder, the folders beside the project and the sample folders. */
+    void findSamples (ConvertedImport& converted, ImportInput& input) override
+    {
+        auto& document = *converted.document;
+        const auto& references = audioClips;
         auto files = matchCubaseAudioFiles (listCubaseAudioFolder (input.file, input.context), references);
 
         for (std::size_t i = 0; i < files.size(); ++i)
@@ -75,9 +86,9 @@ public:
         {
             if (entry.path.empty())
                 continue;
-            if (const auto cached = headers.find (entry.path); cached != headers.end())
+            if (const auto cached = found.header (entry.path))
             {
-                entry.header = cached->second;
+                entry.header = *cached;
                 continue;
             }
             AudioHeader header;
@@ -85,7 +96,7 @@ public:
             if (entry.problem.empty())
             {
                 entry.header = header;
-                headers.emplace (entry.path, header);
+                found.keepHeader (entry.path, header);
             }
         }
         for (std::size_t i = 0; i < files.size(); ++i)
@@ -103,19 +114,13 @@ public:
             missing.lookupSize = std::move (label.lookupSize);
             missing.lookupScope = std::move (label.lookupScope);
             missing.choiceId = choiceResolver.missingChoiceId (record);
-            missingFiles.push_back (std::move (missing));
+            found.addMissing (std::move (missing));
         }
 
-        const auto audioError = convertCubaseAudio (references, files, conversion.constantTempo, document,
-                                                    conversion.findings, &*archive);
+        const auto audioError = convertCubaseAudio (references, files, constantTempo, document, converted.findings,
+                                                    &*archive);
         if (! audioError.empty())
-        {
             converted.error = "Cubase audio: " + audioError;
-            return converted;
-        }
-        converted.document = std::move (conversion.document);
-        converted.findings = std::move (conversion.findings);
-        return converted;
     }
 
     std::string checkFailureText (const DawDocumentCheck& check) const override
@@ -125,42 +130,20 @@ public:
 
     void complete (ScanResult& result, ImportInput& input) override
     {
+        devices = archive->plugins;
+        AudioFileFamily::complete (result, input);
         auto& project = result.project;
         project.sourceFormat = cubaseProjectKind (archive->application, input.file);
-        project.devices = archive->plugins;
         project.barOffset = archive->barOffset ? KnownInt::of (*archive->barOffset, ValueOrigin::file)
                                                : KnownInt::unknown ("Taktversatz nicht gelesen");
-        choiceResolver.handOver (project);
-        folderResolver.handOver (project);
         WorkerPool::discard (std::move (*archive));
         archive.reset();
     }
 
-    SampleHeaderReader sampleHeaderReader (const Project&, ImportInput&) override
-    {
-        return [this] (const std::string& path, AudioHeader& header) -> std::string
-        {
-            const auto found = headers.find (path);
-            if (found == headers.end())
-                return "no Cubase audio header could be read";
-            header = found->second;
-            return {};
-        };
-    }
-
-    void addMissingSamples (Project& project, ImportInput& input) override
-    {
-        addReferencedSamples (project, missingFiles, input.file.getParentDirectory());
-    }
-
-    std::string detail;
-
 private:
-    FileResolver choiceResolver;
-    FileResolver folderResolver;
     std::optional<CubaseArchive> archive;
-    std::map<std::string, AudioHeader> headers;
-    std::vector<ReferencedSampleFile> missingFiles;
+    std::vector<CubaseAudioClipRef> audioClips;
+    std::optional<double> constantTempo;
 };
 } // namespace
 
@@ -169,8 +152,6 @@ void importCubaseProject (ScanResult& result, const juce::File& file, SampleFold
 {
     CubaseFamily family (index, choices, label);
     runImport (result, file, family, index, choices, std::move (label), context);
-    if (result.error.isNotEmpty() && ! family.detail.empty())
-        result.notice = fromUtf8 (family.detail);
 }
 
 std::vector<std::pair<std::string, std::string>> listCubaseAudioFolder (const juce::File& projectFile,

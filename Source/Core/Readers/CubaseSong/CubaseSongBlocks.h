@@ -3,6 +3,7 @@
 // One arrangement block of an old Cubase file as the block reader measured
 // it, and the builders that turn its records into tracks, parts and notes.
 
+#include "Core/Formats/ByteCursor.h"
 #include "Core/Readers/CubaseSong/CubaseSong.h"
 
 #include <cstddef>
@@ -34,12 +35,10 @@ CubaseSongArrangement buildAtariArrangement (const std::uint8_t* bytes, std::siz
 CubaseSongArrangement buildWindowsArrangement (const std::uint8_t* bytes, std::size_t size, const CubaseSongBlock& block,
                                                CubaseSong& song);
 
+/** A big-endian number of 1 to 4 bytes at the offset; the caller has checked that it lies within the bytes. */
 inline std::uint32_t songBe (const std::uint8_t* bytes, std::uint64_t at, int width)
 {
-    std::uint32_t value = 0;
-    for (int i = 0; i < width; ++i)
-        value = (value << 8) | bytes[at + (std::uint64_t) i];
-    return value;
+    return (std::uint32_t) ByteCursor (bytes + at, (std::size_t) width).uintBe ((std::uint64_t) width);
 }
 
 } // namespace sarnik

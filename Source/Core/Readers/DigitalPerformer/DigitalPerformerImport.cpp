@@ -4,7 +4,7 @@
 #include "Core/Readers/Common/ImportPipeline.h"
 #include "Core/Readers/DigitalPerformer/DpAudioClips.h"
 #include "Core/Readers/DigitalPerformer/DpBasics.h"
-#include "Core/Readers/DigitalPerformer/DpConversion.h"
+#include "Core/Readers/DigitalPerformer/DigitalPerformerConversion.h"
 
 #include <map>
 
@@ -15,6 +15,19 @@ namespace
 class DigitalPerformerFamily : public ImportFamily
 {
 public:
+    DigitalPerformerFamily()
+    {
+        // Every file the clips name was read while it was looked for; another path is read now.
+        found.answerUnreadWith (
+            [] (const std::string& path, AudioHeader& header)
+            {
+                const auto text = juce::String::fromUTF8 (path.c_str());
+                if (! juce::File::isAbsolutePath (text))
+                    return "Pfad ist nicht absolut: " + path;
+                return readAudioHeaderFromFile (juce::File (text), header);
+            });
+    }
+
     std::string formatKey() const override { return "digitalperformer"; }
 
     ConvertedImport convert (ImportInput& input) override
@@ -39,25 +52,27 @@ public:
             return converted;
         }
 
+        devices = std::move (conversion.devices);
+        converted.document = std::move (conversion.document);
+        converted.findings = std::move (conversion.findings);
+        audioReferences = std::move (conversion.audioReferences);
+        return converted;
+    }
+
+    /** Every soundbite's file, beside the project and in its folders. */
+    void findSamples (ConvertedImport& converted, ImportInput& input) override
+    {
         std::vector<ResolvedAudioFile> resolved;
-        resolved.reserve (conversion.audioReferences.size());
-        for (const auto& reference : conversion.audioReferences)
+        resolved.reserve (audioReferences.size());
+        for (const auto& reference : audioReferences)
         {
             resolved.push_back (findSoundbiteFile (reference, input.file, input.context));
             if (resolved.back().header)
-                headers.emplace (resolved.back().path, *resolved.back().header);
+                found.keepHeader (resolved.back().path, *resolved.back().header);
         }
-        auto findings = conversion.findings;
-        if (auto error = convertDigitalPerformerAudio (conversion.audioReferences, resolved, *conversion.document, findings);
+        if (auto error = convertDigitalPerformerAudio (audioReferences, resolved, *converted.document, converted.findings);
             ! error.empty())
-        {
             converted.error = "Converted project not readable: " + error;
-            return converted;
-        }
-        devices = std::move (conversion.devices);
-        converted.document = std::move (conversion.document);
-        converted.findings = std::move (findings);
-        return converted;
     }
 
     std::string checkFailureText (const DawDocumentCheck& check) const override
@@ -67,26 +82,9 @@ public:
 
     void complete (ScanResult& result, ImportInput&) override { result.project.devices = std::move (devices); }
 
-    SampleHeaderReader sampleHeaderReader (const Project&, ImportInput&) override
-    {
-        // Every file the clips name was read while it was looked for.
-        return [this] (const std::string& path, AudioHeader& header)
-        {
-            if (const auto found = headers.find (path); found != headers.end())
-            {
-                header = found->second;
-                return std::string();
-            }
-            const auto text = juce::String::fromUTF8 (path.c_str());
-            if (! juce::File::isAbsolutePath (text))
-                return "Pfad ist nicht absolut: " + path;
-            return readAudioHeaderFromFile (juce::File (text), header);
-        };
-    }
-
 private:
     std::vector<ProjectDevice> devices;
-    std::map<std::string, AudioHeader> headers;
+    std::vector<DigitalPerformerAudioReference> audioReferences;
 };
 } // namespace
 

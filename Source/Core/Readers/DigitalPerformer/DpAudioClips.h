@@ -9,7 +9,7 @@
 #include "Core/Formats/XmlNode.h"
 #include "Core/Model/AudioHeader.h"
 #include "Core/Model/ImportFindings.h"
-#include "Core/Readers/DigitalPerformer/DpConversion.h"
+#include "Core/Readers/DigitalPerformer/DigitalPerformerConversion.h"
 
 #include <juce_core/juce_core.h>
 

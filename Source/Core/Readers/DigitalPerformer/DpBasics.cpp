@@ -109,7 +109,8 @@ std::string utf16BeToUtf8 (const std::uint8_t* bytes, std::size_t count)
 {
     std::string text;
     std::size_t i = 0;
-    const auto unitAt = [&] (std::size_t at) { return (std::uint32_t) ((bytes[at] << 8) | bytes[at + 1]); };
+    const ByteCursor units (bytes, count);
+    const auto unitAt = [&] (std::size_t at) { return (std::uint32_t) units.at (at).u16be(); };
     while (i + 2 <= count)
     {
         const auto unit = unitAt (i);

@@ -1,5 +1,7 @@
 #include "Core/Readers/DigitalPerformer/DpVersion12.h"
 
+#include "Core/Formats/ByteCursor.h"
+
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -248,9 +250,7 @@ DpNoteBlocks readDpNoteBlocks (const DpBytes& bytes, std::size_t rangeStart, std
 
 std::uint8_t dpVelocityFromFloat (const std::uint8_t* fourBytes)
 {
-    const auto bits = ((std::uint32_t) fourBytes[0] << 24) | ((std::uint32_t) fourBytes[1] << 16)
-                      | ((std::uint32_t) fourBytes[2] << 8) | fourBytes[3];
-    const double f = std::bit_cast<float> (bits);
+    const double f = ByteCursor (fourBytes, 4).f32be();
     if (! std::isfinite (f) || f < 0.0)
         return 0;
     auto r = std::round (f <= 0.5 ? f * 128.0 : f * 126.0 + 1.0);

@@ -9,7 +9,7 @@
 #include "Core/Model/AudioHeader.h"
 #include "Core/Model/ImportFindings.h"
 #include "Core/Model/ProjectDevice.h"
-#include "Core/Readers/MorningDaw/MorningDawProject.h"
+#include "Core/Readers/MorningDaw/MorningDawFile.h"
 
 #include <cstdint>
 #include <optional>

@@ -14,6 +14,11 @@ namespace
 class MorningDawFamily : public ImportFamily
 {
 public:
+    MorningDawFamily()
+    {
+        found.answerUnreadWith ([] (const std::string& path, AudioHeader&) { return "nicht gefragt: " + path; });
+    }
+
     std::string formatKey() const override { return "morningdaw"; }
 
     ConvertedImport convert (ImportInput& input) override
@@ -31,20 +36,29 @@ public:
             converted.error = "MorningDAW cannot be converted: the project has no readable notes or audio clips";
             return converted;
         }
+        return converted;
+    }
+
+    /** Each distinct reference is looked for once, beside the project. */
+    void findSamples (ConvertedImport& converted, ImportInput& input) override
+    {
         const auto folder = input.file.getParentDirectory().getFullPathName().toStdString();
         std::vector<MorningDawAudioFile> files;
         for (const auto& reference : conversion.audioRefs)
-            files.push_back (resolve (reference, folder));
+        {
+            files.push_back (resolveMorningDawAudio (reference, folder));
+            if (files.back().header)
+                found.keepHeader (files.back().path, *files.back().header);
+        }
         const auto error = convertMorningDawAudio (conversion.audioRefs, files, *conversion.document, conversion.findings);
         if (! error.empty())
         {
             converted.error = "Converted project not readable: " + error;
-            return converted;
+            return;
         }
         converted.document = std::move (conversion.document);
         conversion.document.reset();
         converted.findings = std::move (conversion.findings);
-        return converted;
     }
 
     std::string checkFailureText (const DawDocumentCheck& check) const override
@@ -64,30 +78,8 @@ public:
             project.comment = conversion.description;
     }
 
-    SampleHeaderReader sampleHeaderReader (const Project&, ImportInput&) override
-    {
-        return [this] (const std::string& path, AudioHeader& header) -> std::string
-        {
-            const auto found = headers.find (path);
-            if (found == headers.end())
-                return "nicht gefragt: " + path;
-            header = found->second;
-            return {};
-        };
-    }
-
 private:
-    /** Each distinct reference is looked for once. */
-    MorningDawAudioFile resolve (const MorningDawAudioRef& reference, const std::string& folder)
-    {
-        auto file = resolveMorningDawAudio (reference, folder);
-        if (file.header)
-            headers.emplace (file.path, *file.header);
-        return file;
-    }
-
     MorningDawConversion conversion;
-    std::map<std::string, AudioHeader> headers;
 };
 } // namespace
 

@@ -3,7 +3,7 @@
 // play. Every note written counts against the song's budget: a pattern the
 // order or the arrangement plays many times is written once per play.
 
-#include "Core/Readers/MorningDaw/MorningDawProject.h"
+#include "Core/Readers/MorningDaw/MorningDawFile.h"
 
 #include "Core/Readers/Common/ConversionFindings.h"
 

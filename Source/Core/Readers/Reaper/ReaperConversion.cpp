@@ -117,24 +117,12 @@ void addTracksKind (XmlNode& track)
 }
 } // namespace
 
-ReaperConversion convertReaperProject (const ReaperProject& project, const std::string& folder)
+namespace
 {
-    ReaperConversion result;
-    const auto& root = project.root;
-    const bool onLinux = savedOnLinux (root);
-
-    std::vector<const ReaperNode*> tracks;
-    for (const auto& child : root.children)
-        if (child.name == "TRACK")
-            tracks.push_back (&child);
-
-    std::vector<std::int64_t> parents;
-    bool unclear = false;
-    if (!readFolders (tracks, parents, unclear, result.error))
-        return result;
-
-    // The pool: sources that share their events by a pool id. Only a source
-    // that names a pool and carries events can enter it.
+/** The pool: sources that share their events by a pool id. Only a source
+    that names a pool and carries events can enter it. */
+std::map<std::string, ReaperMidiSource> readMidiPool (const std::vector<const ReaperNode*>& tracks)
+{
     std::map<std::string, ReaperMidiSource> pool;
     for (const auto* track : tracks)
         for (const auto& item : track->children)
@@ -157,8 +145,12 @@ ReaperConversion convertReaperProject (const ReaperProject& project, const std::
                     pool.insert_or_assign (midi.poolId, std::move (midi));
             }
         }
+    return pool;
+}
 
-    std::vector<ImportFinding> early;
+/** The first tempo and metre; without a tempo map a finding instead. */
+std::vector<XmlNode> reaperTransport (const ReaperProject& project, std::vector<ImportFinding>& findings)
+{
     std::vector<XmlNode> transport;
     const auto& tempo = project.tempo;
     if (!tempo.empty())
@@ -173,94 +165,44 @@ ReaperConversion convertReaperProject (const ReaperProject& project, const std::
     }
     else
     {
-        early.push_back ({"tempo_nicht_lesbar",
-                          project.tempoError.empty() ? "the tempo line is missing" : "a tempo point is invalid",
-                          std::nullopt});
+        findings.push_back ({"tempo_nicht_lesbar",
+                             project.tempoError.empty() ? "the tempo line is missing" : "a tempo point is invalid",
+                             std::nullopt});
     }
+    return transport;
+}
 
-    std::map<std::string, std::int64_t> counts;
-    // A curve counts where it leads somewhere: not on the last point, nor on
-    // the first of two points at one time.
-    for (std::size_t i = 0; i + 1 < tempo.size(); ++i)
-        if (tempo[i].curved && tempo[i + 1].time > tempo[i].time)
-            counts["reaper_tempokurven_linear"] += 1;
-    std::map<std::string, std::int64_t> unreadTypes;
-    std::vector<XmlNode> lanes;
-    std::vector<XmlNode> trackNodes;
-    trackNodes.reserve (tracks.size());
-
-    for (std::size_t n = 0; n < tracks.size(); ++n)
+/** The track's channel: its destination, mute, volume and pan; solo is counted, not carried. */
+std::optional<XmlNode> reaperChannel (const ReaperNode& track, const ReaperNode& root, std::int64_t parent,
+                                      std::map<std::string, std::int64_t>& counts, std::string& error)
+{
+    XmlAttributes channelAttributes;
+    if (parent >= 0 && sendsToParent (track))
+        channelAttributes.emplace_back ("destination", trackId ((std::size_t)parent));
+    std::vector<XmlNode> channelChildren;
+    const auto* muteSolo = track.child ("MUTESOLO");
+    if (muteSolo != nullptr && !muteSolo->tokens.empty())
+        channelChildren.push_back (
+            makeXmlNode ("Mute", {{"value", muteSolo->tokens[0] == "1" ? "true" : "false"}}, {}));
+    if (muteSolo != nullptr && muteSolo->tokens.size() >= 2)
     {
-        const auto& track = *tracks[n];
-        std::vector<XmlNode> clips;
-        ReaperItemContext context{project,
-                                  reaperFirstToken (track.child ("FREEMODE")) == "2",
-                                  track.child ("LANESOLO"),
-                                  (std::int64_t)lanes.size(),
-                                  0,
-                                  pool,
-                                  counts,
-                                  unreadTypes,
-                                  result.audioJobs,
-                                  folder,
-                                  result.error};
-        bool notes = false;
-        bool audio = false;
-        for (const auto& item : track.children)
-        {
-            if (item.name != "ITEM")
-                continue;
-            context.clipsBefore = (std::int64_t)clips.size();
-            auto clip = convertReaperItem (item, context);
-            if (!result.error.empty())
-                return result;
-            if (!clip)
-                continue;
-            (holdsNotes (*clip) ? notes : audio) = true;
-            clips.push_back (std::move (*clip));
-        }
-
-        XmlAttributes attributes{{"id", trackId (n)}, {"name", std::string (reaperFirstToken (track.child ("NAME")))}};
-        if (!clips.empty())
-            attributes.emplace_back ("contentType", notes && audio    ? "notes audio"
-                                                    : audio && !notes ? "audio"
-                                                                      : "notes");
-        auto colour = reaperColourText (track.child ("PEAKCOL"), true, onLinux, result.error);
-        if (!result.error.empty())
-            return result;
-        if (!colour.empty())
-            attributes.emplace_back ("color", std::move (colour));
-
-        XmlAttributes channelAttributes;
-        if (parents[n] >= 0 && sendsToParent (track))
-            channelAttributes.emplace_back ("destination", trackId ((std::size_t)parents[n]));
-        std::vector<XmlNode> channelChildren;
-        const auto* muteSolo = track.child ("MUTESOLO");
-        if (muteSolo != nullptr && !muteSolo->tokens.empty())
-            channelChildren.push_back (
-                makeXmlNode ("Mute", {{"value", muteSolo->tokens[0] == "1" ? "true" : "false"}}, {}));
-        if (muteSolo != nullptr && muteSolo->tokens.size() >= 2)
-        {
-            const double solo = muteSolo->number (1, result.error);
-            if (!result.error.empty())
-                return result;
-            if (solo != 0.0)
-                counts["reaper_solo_nicht_uebernommen"] += 1;
-        }
-        for (auto& node : readReaperVolumePan (track, root))
-            channelChildren.push_back (std::move (node));
-
-        std::vector<XmlNode> children;
-        if (!channelAttributes.empty() || !channelChildren.empty())
-            children.push_back (makeXmlNode ("Channel", std::move (channelAttributes), std::move (channelChildren)));
-        trackNodes.push_back (makeXmlNode ("Track", std::move (attributes), std::move (children)));
-
-        if (!clips.empty())
-            lanes.push_back (makeXmlNode ("Clips", {{"track", trackId (n)}}, std::move (clips)));
+        const double solo = muteSolo->number (1, error);
+        if (!error.empty())
+            return std::nullopt;
+        if (solo != 0.0)
+            counts["reaper_solo_nicht_uebernommen"] += 1;
     }
+    for (auto& node : readReaperVolumePan (track, root))
+        channelChildren.push_back (std::move (node));
+    if (channelAttributes.empty() && channelChildren.empty())
+        return std::nullopt;
+    return makeXmlNode ("Channel", std::move (channelAttributes), std::move (channelChildren));
+}
 
-    // Nesting, from the last track to the first: a parent stands before its
-    // children in the file, so each child is complete when it is moved.
+/** Nests the tracks, from the last to the first: a parent stands before its
+    children in the file, so each child is complete when it is moved. */
+std::vector<XmlNode> nestTracks (std::vector<XmlNode>& trackNodes, const std::vector<std::int64_t>& parents)
+{
     std::vector<std::vector<XmlNode>> childrenOf (trackNodes.size());
     std::vector<XmlNode> structure;
     for (std::size_t k = trackNodes.size(); k-- > 0;)
@@ -284,10 +226,13 @@ ReaperConversion convertReaperProject (const ReaperProject& project, const std::
         }
     }
     std::reverse (structure.begin(), structure.end());
+    return structure;
+}
 
-    std::vector<ImportFinding> markerFindings;
-    auto markers = readReaperMarkers (project, markerFindings);
-
+/** The lanes (in seconds without a tempo map), the markers and the tempo and metre automation marks. */
+std::vector<XmlNode> reaperArrangement (std::vector<XmlNode> lanes, std::vector<XmlNode> markers,
+                                        const std::vector<ReaperTempoPoint>& tempo)
+{
     std::vector<XmlNode> arrangement;
     if (!lanes.empty())
     {
@@ -302,17 +247,13 @@ ReaperConversion convertReaperProject (const ReaperProject& project, const std::
         arrangement.push_back (makeXmlNode ("TempoAutomation", {}, {}));
     if (reaperHasSignatureChanges (tempo))
         arrangement.push_back (makeXmlNode ("TimeSignatureAutomation", {}, {}));
+    return arrangement;
+}
 
-    std::vector<XmlNode> top;
-    top.push_back (makeXmlNode ("Application", {{"name", "REAPER"}, {"version", project.version}}, {}));
-    top.push_back (makeXmlNode ("Transport", {}, std::move (transport)));
-    top.push_back (makeXmlNode ("Structure", {}, std::move (structure)));
-    top.push_back (makeXmlNode ("Arrangement", {}, std::move (arrangement)));
-    result.document = makeXmlNode ("Project", {{"version", "1.0"}}, std::move (top));
-
-    result.findings = std::move (early);
-    for (auto& finding : markerFindings)
-        result.findings.push_back (std::move (finding));
+/** The counted findings, the unread source types in the detail of theirs. */
+void addCountedFindings (ReaperConversion& result, const std::map<std::string, std::int64_t>& counts,
+                         const std::map<std::string, std::int64_t>& unreadTypes)
+{
     for (const auto& [code, amount] : counts)
     {
         std::string detail;
@@ -324,6 +265,124 @@ ReaperConversion convertReaperProject (const ReaperProject& project, const std::
         }
         result.addFinding (code, amount, detail);
     }
+}
+
+/** What the walk over the tracks gathers. */
+struct ReaperTrackWalk
+{
+    const ReaperProject& project;
+    const std::string& folder;
+    const std::map<std::string, ReaperMidiSource>& pool;
+    bool onLinux = false;
+    std::map<std::string, std::int64_t> counts;
+    std::map<std::string, std::int64_t> unreadTypes;
+    std::vector<XmlNode> lanes;
+    std::vector<XmlNode> trackNodes;
+
+    /** The track's clips into a lane of its own and its Track element; false on an error, which is set. */
+    bool convertTrack (const ReaperNode& track, std::size_t n, std::int64_t parent, ReaperConversion& result)
+    {
+        std::vector<XmlNode> clips;
+        ReaperItemContext context{project,
+                                  reaperFirstToken (track.child ("FREEMODE")) == "2",
+                                  track.child ("LANESOLO"),
+                                  (std::int64_t)lanes.size(),
+                                  0,
+                                  pool,
+                                  counts,
+                                  unreadTypes,
+                                  result.audioJobs,
+                                  folder,
+                                  result.error};
+        bool notes = false;
+        bool audio = false;
+        for (const auto& item : track.children)
+        {
+            if (item.name != "ITEM")
+                continue;
+            context.clipsBefore = (std::int64_t)clips.size();
+            auto clip = convertReaperItem (item, context);
+            if (!result.error.empty())
+                return false;
+            if (!clip)
+                continue;
+            (holdsNotes (*clip) ? notes : audio) = true;
+            clips.push_back (std::move (*clip));
+        }
+
+        XmlAttributes attributes{{"id", trackId (n)}, {"name", std::string (reaperFirstToken (track.child ("NAME")))}};
+        if (!clips.empty())
+            attributes.emplace_back ("contentType", notes && audio    ? "notes audio"
+                                                    : audio && !notes ? "audio"
+                                                                      : "notes");
+        auto colour = reaperColourText (track.child ("PEAKCOL"), true, onLinux, result.error);
+        if (!result.error.empty())
+            return false;
+        if (!colour.empty())
+            attributes.emplace_back ("color", std::move (colour));
+
+        auto channel = reaperChannel (track, project.root, parent, counts, result.error);
+        if (!result.error.empty())
+            return false;
+        std::vector<XmlNode> children;
+        if (channel)
+            children.push_back (std::move (*channel));
+        trackNodes.push_back (makeXmlNode ("Track", std::move (attributes), std::move (children)));
+
+        if (!clips.empty())
+            lanes.push_back (makeXmlNode ("Clips", {{"track", trackId (n)}}, std::move (clips)));
+        return true;
+    }
+};
+} // namespace
+
+ReaperConversion convertReaperProject (const ReaperProject& project, const std::string& folder)
+{
+    ReaperConversion result;
+    const auto& root = project.root;
+
+    std::vector<const ReaperNode*> tracks;
+    for (const auto& child : root.children)
+        if (child.name == "TRACK")
+            tracks.push_back (&child);
+
+    std::vector<std::int64_t> parents;
+    bool unclear = false;
+    if (!readFolders (tracks, parents, unclear, result.error))
+        return result;
+
+    const auto pool = readMidiPool (tracks);
+    std::vector<ImportFinding> early;
+    auto transport = reaperTransport (project, early);
+
+    ReaperTrackWalk walk{project, folder, pool, savedOnLinux (root), {}, {}, {}, {}};
+    const auto& tempo = project.tempo;
+    // A curve counts where it leads somewhere: not on the last point, nor on
+    // the first of two points at one time.
+    for (std::size_t i = 0; i + 1 < tempo.size(); ++i)
+        if (tempo[i].curved && tempo[i + 1].time > tempo[i].time)
+            walk.counts["reaper_tempokurven_linear"] += 1;
+    walk.trackNodes.reserve (tracks.size());
+    for (std::size_t n = 0; n < tracks.size(); ++n)
+        if (!walk.convertTrack (*tracks[n], n, parents[n], result))
+            return result;
+
+    auto structure = nestTracks (walk.trackNodes, parents);
+    std::vector<ImportFinding> markerFindings;
+    auto markers = readReaperMarkers (project, markerFindings);
+    auto arrangement = reaperArrangement (std::move (walk.lanes), std::move (markers), tempo);
+
+    std::vector<XmlNode> top;
+    top.push_back (makeXmlNode ("Application", {{"name", "REAPER"}, {"version", project.version}}, {}));
+    top.push_back (makeXmlNode ("Transport", {}, std::move (transport)));
+    top.push_back (makeXmlNode ("Structure", {}, std::move (structure)));
+    top.push_back (makeXmlNode ("Arrangement", {}, std::move (arrangement)));
+    result.document = makeXmlNode ("Project", {{"version", "1.0"}}, std::move (top));
+
+    result.findings = std::move (early);
+    for (auto& finding : markerFindings)
+        result.findings.push_back (std::move (finding));
+    addCountedFindings (result, walk.counts, walk.unreadTypes);
     if (unclear)
         result.findings.push_back ({"reaper_ordner_unklar", {}, std::nullopt});
     return result;

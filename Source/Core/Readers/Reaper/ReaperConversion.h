@@ -11,7 +11,7 @@
 #include "Core/Model/AudioHeader.h"
 #include "Core/Model/ImportFindings.h"
 #include "Core/Readers/Reaper/ReaperMidi.h"
-#include "Core/Readers/Reaper/ReaperProject.h"
+#include "Core/Readers/Reaper/ReaperFile.h"
 
 #include <cstdint>
 #include <map>

@@ -83,6 +83,8 @@ bool hasAudioExtension (const std::string& path)
 class ReaperFamily : public ImportFamily
 {
 public:
+    ReaperFamily() { found.answerUnreadWith ("kein gelesener REAPER-Audiokopf"); }
+
     std::string formatKey() const override { return "reaper"; }
 
     std::string sourcePath (const juce::File& file) const override { return slashPath (file); }
@@ -99,13 +101,21 @@ public:
         project = std::move (parsed.project);
 
         folder = input.file.getParentDirectory();
-        auto conversion = convertReaperProject (*project, slashPath (folder));
+        found.recordMissingBelow (folder);
+        conversion = convertReaperProject (*project, slashPath (folder));
         if (!conversion.document.has_value())
         {
             converted.error = "REAPER nicht umwandelbar: " + conversion.error;
             return converted;
         }
+        // Without a tempo map nothing of the tempo course is known.
+        converted.tempoTrusted = !project->tempo.empty();
+        return converted;
+    }
 
+    /** The candidate paths on this computer first, then the user's choices and the sample folders. */
+    void findSamples (ConvertedImport& converted, ImportInput& input) override
+    {
         std::vector<ResolvedAudioFile> files;
         files.reserve (conversion.audioJobs.size());
         for (const auto& job : conversion.audioJobs)
@@ -116,14 +126,10 @@ public:
             !error.empty())
         {
             converted.error = "REAPER-Audio: " + error;
-            return converted;
+            return;
         }
-
         converted.document = std::move (conversion.document);
         converted.findings = std::move (conversion.findings);
-        // Without a tempo map nothing of the tempo course is known.
-        converted.tempoTrusted = !project->tempo.empty();
-        return converted;
     }
 
     void complete (ScanResult& result, ImportInput& input) override
@@ -155,22 +161,9 @@ public:
         model.dateInFile = readReaperTimestamp (*project, modified + 86400);
     }
 
-    SampleHeaderReader sampleHeaderReader (const Project&, ImportInput&) override
+    void addMissingSamples (Project& model, ImportInput& input) override
     {
-        return [this] (const std::string& path, AudioHeader& header)
-        {
-            if (const auto found = headers.find (path); found != headers.end())
-            {
-                header = found->second;
-                return std::string();
-            }
-            return std::string ("kein gelesener REAPER-Audiokopf");
-        };
-    }
-
-    void addMissingSamples (Project& model, ImportInput&) override
-    {
-        addReferencedSamples (model, missing, folder);
+        ImportFamily::addMissingSamples (model, input);
         WorkerPool::discard (std::move (project));
     }
 
@@ -192,9 +185,9 @@ private:
         if (answer.path.empty())
             return answer;
 
-        if (const auto found = headers.find (answer.path); found != headers.end())
+        if (const auto known = found.header (answer.path))
         {
-            answer.header = found->second;
+            answer.header = *known;
             answer.headerRead = true;
             return answer;
         }
@@ -203,7 +196,7 @@ private:
         AudioHeader header;
         if (readAudioHeaderFromFile (juce::File (fromUtf8 (answer.path)), header).empty())
         {
-            headers.emplace (answer.path, header);
+            found.keepHeader (answer.path, header);
             answer.header = header;
             answer.headerRead = true;
         }
@@ -242,14 +235,13 @@ private:
             record.lookupSize = std::move (label.lookupSize);
             record.lookupScope = std::move (label.lookupScope);
             record.choiceId = resolver.missingChoiceId (reference);
-            missing.push_back (std::move (record));
+            found.addMissing (std::move (record));
         }
     }
 
     std::optional<ReaperProject> project;
+    ReaperConversion conversion;
     juce::File folder;
-    std::map<std::string, AudioHeader> headers;
-    std::vector<ReferencedSampleFile> missing;
 };
 } // namespace
 

@@ -11,7 +11,7 @@
 #include "Core/Model/Project.h"
 #include "Core/Readers/Common/FileReferences.h"
 #include "Core/Readers/Common/ScanResult.h"
-#include "Core/Readers/Reaper/ReaperProject.h"
+#include "Core/Readers/Reaper/ReaperFile.h"
 
 #include <juce_core/juce_core.h>
 

@@ -6,7 +6,7 @@
 
 #include "Core/Formats/XmlNode.h"
 #include "Core/Model/ImportFindings.h"
-#include "Core/Readers/Reaper/ReaperProject.h"
+#include "Core/Readers/Reaper/ReaperFile.h"
 
 #include <cstdint>
 #include <initializer_list>

@@ -2,7 +2,7 @@
 
 #include "Core/Analysis/Music/WrappedAudio.h"
 #include "Core/Formats/NumberText.h"
-#include "Core/Readers/Reaper/ReaperProject.h"
+#include "Core/Readers/Reaper/ReaperFile.h"
 
 #include <algorithm>
 #include <unordered_map>

@@ -1,6 +1,6 @@
 #include "Core/Readers/Reaper/ReaperTakes.h"
 
-#include "Core/Readers/Reaper/ReaperProject.h"
+#include "Core/Readers/Reaper/ReaperFile.h"
 
 #include <algorithm>
 #include <array>

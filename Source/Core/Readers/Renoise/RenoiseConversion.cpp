@@ -120,35 +120,14 @@ RenoiseInstrumentTracks instrumentUsers (RenoisePatternCache& cache, const std::
 }
 } // namespace
 
-RenoiseConversion convertRenoiseSong (const RenoiseSong& song)
+namespace
 {
-    RenoiseConversion conversion;
-    RenoiseFindingCounts findings;
-    const auto version = song.docVersion;
-    if (version < 14)
-        countRenoiseFinding (findings, "renoise_altes_zeitmodell");
-
-    RenoisePatternCache cache (song);
-    const auto timing = buildRenoiseTiming (cache);
-    countRenoiseFinding (findings, "renoise_zeilen_gekappt", timing.cappedPatterns);
-    const auto tracks = trackElements (song.root);
-    const auto& patterns = cache.patterns();
-    const auto sequence = readPatternSequence (song);
-    const RenoiseTrackTree tree (tracks);
-    const RenoiseInstruments instruments (song);
-
-    const auto lpbPoints = countMasterAutomationPoints (song, 7);
-    // Breaks that go on at the next entry's first line end their entries early;
-    // other breaks and delays leave the sequence's layout unknown.
-    const auto breakOrDelay = hasPatternBreakOrDelay (song) && ! patternBreaksFollowable (cache);
-    const bool timingUnsure = lpbPoints > 0 || song.hasDuplicateTimingLines;
-    const auto invalid = std::count_if (sequence.begin(), sequence.end(), [&] (const RenoiseSequenceEntry& entry)
-                                        { return entry.patternIndex < 0 || (std::size_t) entry.patternIndex >= patterns.size(); });
-    countRenoiseFinding (findings, "renoise_sequenz_ungueltig", invalid);
-    const bool simpleTiming = ! breakOrDelay && ! timingUnsure && invalid == 0 && timing.songLinesPerBeat > 0.0 && version != 10;
-
-    // Tracks: note tracks and groups; master and send tracks stay out.
-    std::vector<std::size_t> noteTracks;
+/** The note tracks and groups as Track elements, each group holding the
+    tracks inside it; master and send tracks stay out. The note tracks' indexes
+    among all tracks go to noteTracks, in order. */
+std::vector<XmlNode> renoiseStructure (const std::vector<const XmlNode*>& tracks, const RenoiseTrackTree& tree,
+                                       std::vector<std::size_t>& noteTracks)
+{
     std::vector<std::optional<XmlNode>> elements (tracks.size());
     std::vector<bool> placed (tracks.size(), false);
     for (std::size_t j = 0; j < tracks.size(); ++j)
@@ -176,7 +155,6 @@ RenoiseConversion convertRenoiseSong (const RenoiseSong& song)
             attributes.push_back ({ "color", std::move (*colour) });
         elements[j] = makeXmlNode ("Track", std::move (attributes), renoiseTrackChannel (*track, muted, destination));
     }
-    countRenoiseFinding (findings, "renoise_gruppen_flach", tree.flattenedTracks());
 
     // A group follows the tracks inside it, so its element is complete when it is moved.
     std::vector<XmlNode> topLevel;
@@ -194,7 +172,13 @@ RenoiseConversion convertRenoiseSong (const RenoiseSong& song)
             topLevel.push_back (XmlNode::move (*elements[j]));
         elements[j].reset();
     }
+    return topLevel;
+}
 
+/** The song's tempo and metre, its metadata, and the groove as a finding. */
+std::vector<XmlNode> renoiseTransport (const RenoiseSong& song, RenoiseFindingCounts& findings,
+                                       std::optional<XmlNode>& metadata)
+{
     std::vector<XmlNode> transport;
     if (const auto* songData = xmlFirstChild (&song.root, "GlobalSongData"))
     {
@@ -204,8 +188,130 @@ RenoiseConversion convertRenoiseSong (const RenoiseSong& song)
             transport.push_back (std::move (*signature));
         if (const auto* shuffle = childText (songData, "ShuffleIsActive"); shuffle != nullptr && *shuffle == "true")
             countRenoiseFinding (findings, "renoise_groove");
-        conversion.metadata = songMetadata (songData);
+        metadata = songMetadata (songData);
     }
+    return transport;
+}
+
+/** The master track's tempo is automated, by its points or its BPM automator. */
+bool renoiseTempoAutomated (const RenoiseSong& song, const std::vector<const XmlNode*>& tracks)
+{
+    bool tempoAutomated = countMasterAutomationPoints (song, 6) > 0;
+    for (const auto* track : tracks)
+        if (track->name == "SequencerMasterTrack")
+            if (const auto* automator = xmlFirstChild (xmlFirstChild (track, "MasterTrackMixerDevice"), "BpmAutomator");
+                automator != nullptr && ! automator->children.empty())
+                tempoAutomated = true;
+    return tempoAutomated;
+}
+
+/** One scene per pattern with notes, a clip slot per note track; patterns
+    whose lines per beat are not one number are counted instead. */
+std::vector<XmlNode> renoiseScenes (const RenoiseSong& song, RenoisePatternCache& cache, const RenoiseTiming& timing,
+                                    const RenoiseInstruments& instruments, const std::vector<std::size_t>& noteTracks,
+                                    RenoiseFindingCounts& findings)
+{
+    std::vector<XmlNode> scenes;
+    const auto& patterns = cache.patterns();
+    const auto version = song.docVersion;
+    std::int64_t ambiguous = 0;
+    for (std::size_t p = 0; p < patterns.size(); ++p)
+    {
+        const auto& lpbs = timing.patternEntryLpbs[p];
+        const bool differ = lpbs.size() >= 2
+                            && std::any_of (lpbs.begin(), lpbs.end(), [&] (double lpb) { return lpb != lpbs.front(); });
+        if (differ || (lpbs.empty() && timing.lpbChanges && ! patternSetsLpbAtStart (*patterns[p], version)))
+        {
+            ++ambiguous;
+            continue;
+        }
+        const auto lines = timing.patternLines (p);
+        const auto endTime = lines.length();
+        const auto cutTime = patternPlayLength (cache, timing, p);
+        std::vector<XmlNode> slots;
+        for (std::size_t n = 0; n < noteTracks.size(); ++n)
+        {
+            const auto& pt = cache.trackLines (p, noteTracks[n]);
+            if (pt.aliasChain)
+            {
+                countRenoiseFinding (findings, "renoise_alias_kette");
+                continue;
+            }
+            if (pt.track == nullptr || pt.track->name != "PatternTrack")
+                continue;
+            auto notes = patternTrackNotes (song, instruments, lines, endTime, cutTime, pt, findings, true, nullptr);
+            if (notes.empty())
+                continue;
+            dropSourceMarks (notes);
+            std::vector<XmlNode> clipChildren;
+            clipChildren.push_back (makeXmlNode ("Notes", {}, std::move (notes)));
+            std::vector<XmlNode> clip;
+            clip.push_back (makeXmlNode ("Clip", { { "time", "0" }, { "duration", formatAttributeNumber (cutTime) } },
+                                         std::move (clipChildren)));
+            slots.push_back (makeXmlNode ("ClipSlot",
+                                          { { "id", "renoise_scene_" + std::to_string (p) + "_" + std::to_string (n) },
+                                            { "track", renoiseTrackId (n) },
+                                            { "name", std::to_string (p) } },
+                                          std::move (clip)));
+        }
+        if (slots.empty())
+            continue;
+        const auto* name = childText (patterns[p], "Name");
+        std::vector<XmlNode> lanes;
+        lanes.push_back (makeXmlNode ("Lanes", {}, std::move (slots)));
+        scenes.push_back (makeXmlNode ("Scene",
+                                       { { "id", "renoise_scene_" + std::to_string (p) },
+                                         { "name", name != nullptr && ! name->empty() ? *name : twoDigits (p) } },
+                                       std::move (lanes)));
+    }
+    countRenoiseFinding (findings, "renoise_szene_lpb_mehrdeutig", ambiguous);
+    return scenes;
+}
+
+/** Tempo commands alone give the tempo line by line; automation of the tempo
+    is not followed, and then the tempo stays unknown. */
+XmlNode renoiseTempoAutomation (const RenoiseSong& song, RenoisePatternCache& cache, const RenoiseTiming& timing,
+                                bool tempoAutomated)
+{
+    const auto songTempo = childNumber (xmlFirstChild (&song.root, "GlobalSongData"), "BeatsPerMin");
+    auto points = ! tempoAutomated && songTempo && *songTempo > 0.0 ? renoiseTempoPoints (cache, timing, *songTempo)
+                                                                    : std::nullopt;
+    return points ? makeXmlNode ("TempoAutomation", { { "unit", "bpm" }, { "timeUnit", "beats" } }, std::move (*points))
+                  : makeXmlNode ("TempoAutomation", {}, {});
+}
+} // namespace
+
+RenoiseConversion convertRenoiseSong (const RenoiseSong& song)
+{
+    RenoiseConversion conversion;
+    RenoiseFindingCounts findings;
+    const auto version = song.docVersion;
+    if (version < 14)
+        countRenoiseFinding (findings, "renoise_altes_zeitmodell");
+
+    RenoisePatternCache cache (song);
+    const auto timing = buildRenoiseTiming (cache);
+    countRenoiseFinding (findings, "renoise_zeilen_gekappt", timing.cappedPatterns);
+    const auto tracks = trackElements (song.root);
+    const auto& patterns = cache.patterns();
+    const auto sequence = readPatternSequence (song);
+    const RenoiseTrackTree tree (tracks);
+    const RenoiseInstruments instruments (song);
+
+    const auto lpbPoints = countMasterAutomationPoints (song, 7);
+    // Breaks that go on at the next entry's first line end their entries early;
+    // other breaks and delays leave the sequence's layout unknown.
+    const auto breakOrDelay = hasPatternBreakOrDelay (song) && ! patternBreaksFollowable (cache);
+    const bool timingUnsure = lpbPoints > 0 || song.hasDuplicateTimingLines;
+    const auto invalid = std::count_if (sequence.begin(), sequence.end(), [&] (const RenoiseSequenceEntry& entry)
+                                        { return entry.patternIndex < 0 || (std::size_t) entry.patternIndex >= patterns.size(); });
+    countRenoiseFinding (findings, "renoise_sequenz_ungueltig", invalid);
+    const bool simpleTiming = ! breakOrDelay && ! timingUnsure && invalid == 0 && timing.songLinesPerBeat > 0.0 && version != 10;
+
+    std::vector<std::size_t> noteTracks;
+    auto topLevel = renoiseStructure (tracks, tree, noteTracks);
+    countRenoiseFinding (findings, "renoise_gruppen_flach", tree.flattenedTracks());
+    auto transport = renoiseTransport (song, findings, conversion.metadata);
 
     if (timing.lpbChanges)
         countRenoiseFinding (findings, "renoise_lpb_wechselt");
@@ -213,86 +319,17 @@ RenoiseConversion convertRenoiseSong (const RenoiseSong& song)
         countRenoiseFinding (findings, "renoise_lpb_start_unbelegt");
     countRenoiseFinding (findings, "renoise_lpb_automation", lpbPoints);
 
-    const bool tempoCommands = hasTempoCommands (song);
-    bool tempoAutomated = countMasterAutomationPoints (song, 6) > 0;
-    for (const auto* track : tracks)
-        if (track->name == "SequencerMasterTrack")
-            if (const auto* automator = xmlFirstChild (xmlFirstChild (track, "MasterTrackMixerDevice"), "BpmAutomator");
-                automator != nullptr && ! automator->children.empty())
-                tempoAutomated = true;
-    const bool tempoChanges = tempoCommands || tempoAutomated;
+    const bool tempoAutomated = renoiseTempoAutomated (song, tracks);
+    const bool tempoChanges = hasTempoCommands (song) || tempoAutomated;
 
     std::vector<XmlNode> scenes;
     if (version != 10 && timing.songLinesPerBeat > 0.0 && ! timingUnsure)
-    {
-        std::int64_t ambiguous = 0;
-        for (std::size_t p = 0; p < patterns.size(); ++p)
-        {
-            const auto& lpbs = timing.patternEntryLpbs[p];
-            const bool differ = lpbs.size() >= 2
-                                && std::any_of (lpbs.begin(), lpbs.end(), [&] (double lpb) { return lpb != lpbs.front(); });
-            if (differ || (lpbs.empty() && timing.lpbChanges && ! patternSetsLpbAtStart (*patterns[p], version)))
-            {
-                ++ambiguous;
-                continue;
-            }
-            const auto lines = timing.patternLines (p);
-            const auto endTime = lines.length();
-            const auto cutTime = patternPlayLength (cache, timing, p);
-            std::vector<XmlNode> slots;
-            for (std::size_t n = 0; n < noteTracks.size(); ++n)
-            {
-                const auto& pt = cache.trackLines (p, noteTracks[n]);
-                if (pt.aliasChain)
-                {
-                    countRenoiseFinding (findings, "renoise_alias_kette");
-                    continue;
-                }
-                if (pt.track == nullptr || pt.track->name != "PatternTrack")
-                    continue;
-                auto notes = patternTrackNotes (song, instruments, lines, endTime, cutTime, pt, findings, true, nullptr);
-                if (notes.empty())
-                    continue;
-                dropSourceMarks (notes);
-                std::vector<XmlNode> clipChildren;
-                clipChildren.push_back (makeXmlNode ("Notes", {}, std::move (notes)));
-                std::vector<XmlNode> clip;
-                clip.push_back (makeXmlNode ("Clip", { { "time", "0" }, { "duration", formatAttributeNumber (cutTime) } },
-                                             std::move (clipChildren)));
-                slots.push_back (makeXmlNode ("ClipSlot",
-                                              { { "id", "renoise_scene_" + std::to_string (p) + "_" + std::to_string (n) },
-                                                { "track", renoiseTrackId (n) },
-                                                { "name", std::to_string (p) } },
-                                              std::move (clip)));
-            }
-            if (slots.empty())
-                continue;
-            const auto* name = childText (patterns[p], "Name");
-            std::vector<XmlNode> lanes;
-            lanes.push_back (makeXmlNode ("Lanes", {}, std::move (slots)));
-            scenes.push_back (makeXmlNode ("Scene",
-                                           { { "id", "renoise_scene_" + std::to_string (p) },
-                                             { "name", name != nullptr && ! name->empty() ? *name : twoDigits (p) } },
-                                           std::move (lanes)));
-        }
-        countRenoiseFinding (findings, "renoise_szene_lpb_mehrdeutig", ambiguous);
-    }
+        scenes = renoiseScenes (song, cache, timing, instruments, noteTracks, findings);
 
     RenoiseArrangementInput input { cache, instruments, timing, sequence, tree, noteTracks };
     auto arrangement = buildRenoiseArrangement (input, findings, simpleTiming, breakOrDelay);
     if (tempoChanges && simpleTiming && ! arrangement.empty())
-    {
-        // Tempo commands alone give the tempo line by line; automation of the
-        // tempo is not followed, and then the tempo stays unknown.
-        const auto songTempo = childNumber (xmlFirstChild (&song.root, "GlobalSongData"), "BeatsPerMin");
-        auto points = ! tempoAutomated && songTempo && *songTempo > 0.0
-                          ? renoiseTempoPoints (cache, timing, *songTempo)
-                          : std::nullopt;
-        arrangement.insert (arrangement.begin(),
-                            points ? makeXmlNode ("TempoAutomation", { { "unit", "bpm" }, { "timeUnit", "beats" } },
-                                                  std::move (*points))
-                                   : makeXmlNode ("TempoAutomation", {}, {}));
-    }
+        arrangement.insert (arrangement.begin(), renoiseTempoAutomation (song, cache, timing, tempoAutomated));
     if (timingUnsure)
     {
         arrangement.clear();

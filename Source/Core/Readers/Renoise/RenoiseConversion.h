@@ -10,7 +10,7 @@
 #include "Core/Model/ImportFindings.h"
 #include "Core/Model/Project.h"
 #include "Core/Model/ProjectDevice.h"
-#include "Core/Readers/Renoise/RenoiseSong.h"
+#include "Core/Readers/Renoise/RenoiseFile.h"
 
 #include <optional>
 #include <vector>

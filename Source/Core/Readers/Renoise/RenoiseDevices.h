@@ -9,7 +9,7 @@
 #include "Core/Formats/XmlNode.h"
 #include "Core/Model/ProjectDevice.h"
 #include "Core/Readers/Renoise/RenoiseSamples.h"
-#include "Core/Readers/Renoise/RenoiseSong.h"
+#include "Core/Readers/Renoise/RenoiseFile.h"
 
 #include <optional>
 #include <string>

@@ -8,7 +8,7 @@
 // long as the song lives unchanged.
 
 #include "Core/Formats/XmlNode.h"
-#include "Core/Readers/Renoise/RenoiseSong.h"
+#include "Core/Readers/Renoise/RenoiseFile.h"
 
 #include <cstdint>
 #include <optional>

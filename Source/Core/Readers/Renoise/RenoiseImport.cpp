@@ -5,7 +5,7 @@
 #include "Core/Platform/WorkerPool.h"
 #include "Core/Readers/Common/ImportPipeline.h"
 #include "Core/Readers/Renoise/RenoiseConversion.h"
-#include "Core/Readers/Renoise/RenoiseSong.h"
+#include "Core/Readers/Renoise/RenoiseFile.h"
 
 namespace sarnik
 {

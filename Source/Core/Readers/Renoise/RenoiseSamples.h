@@ -6,7 +6,7 @@
 
 #include "Core/Model/Project.h"
 #include "Core/Readers/Renoise/RenoiseNotes.h"
-#include "Core/Readers/Renoise/RenoiseSong.h"
+#include "Core/Readers/Renoise/RenoiseFile.h"
 
 #include <optional>
 #include <string>

@@ -13,7 +13,7 @@
 // pair of lists.
 
 #include "Core/Readers/Renoise/RenoiseElements.h"
-#include "Core/Readers/Renoise/RenoiseSong.h"
+#include "Core/Readers/Renoise/RenoiseFile.h"
 
 #include <cstdint>
 #include <map>

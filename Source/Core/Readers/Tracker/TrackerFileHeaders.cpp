@@ -501,7 +501,7 @@ std::vector<std::int16_t> decompressIt (const std::uint8_t* bytes, std::size_t s
     {
         if (pos + 2 > size)
             break;
-        const std::size_t blockLength = bytes[pos] | (bytes[pos + 1] << 8);
+        const std::size_t blockLength = ByteCursor (bytes, size).at (pos).u16le();
         pos += 2;
         const auto available = std::min (blockLength, size - pos);
         LsbBits bits (bytes + pos, available);
@@ -636,20 +636,20 @@ std::optional<TrackerSamplePcm> decodeTrackerSample (const void* data, std::size
                                                        : pos + (i * (std::size_t) channels + (std::size_t) ch) * width;
                 if (index + width > size)
                     break;
-                const auto* p = bytes + index;
+                auto p = ByteCursor (bytes, size).at (index);
                 std::int32_t value = 0;
                 switch (header.coding)
                 {
-                    case TrackerPcmCoding::signed8: value = (std::int8_t) p[0]; break;
-                    case TrackerPcmCoding::unsigned8: value = (std::int32_t) p[0] - 128; break;
-                    case TrackerPcmCoding::delta8: running = (std::int8_t) (running + (std::int8_t) p[0]); value = running; break;
-                    case TrackerPcmCoding::signed16le: value = (std::int16_t) (p[0] | (p[1] << 8)); break;
-                    case TrackerPcmCoding::unsigned16le: value = (std::int32_t) (p[0] | (p[1] << 8)) - 32768; break;
+                    case TrackerPcmCoding::signed8: value = p.s8(); break;
+                    case TrackerPcmCoding::unsigned8: value = (std::int32_t) p.u8() - 128; break;
+                    case TrackerPcmCoding::delta8: running = (std::int8_t) (running + p.s8()); value = running; break;
+                    case TrackerPcmCoding::signed16le: value = p.s16le(); break;
+                    case TrackerPcmCoding::unsigned16le: value = (std::int32_t) p.u16le() - 32768; break;
                     case TrackerPcmCoding::delta16le:
-                        running = (std::int16_t) (running + (std::int16_t) (p[0] | (p[1] << 8)));
+                        running = (std::int16_t) (running + p.s16le());
                         value = running;
                         break;
-                    case TrackerPcmCoding::signed16be: value = (std::int16_t) ((p[0] << 8) | p[1]); break;
+                    case TrackerPcmCoding::signed16be: value = p.s16be(); break;
                     default: break;
                 }
                 plane.push_back ((std::int16_t) value);

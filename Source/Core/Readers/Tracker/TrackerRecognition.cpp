@@ -1,5 +1,7 @@
 #include "Core/Readers/Tracker/TrackerRecognition.h"
 
+#include "Core/Formats/ByteCursor.h"
+
 #include <libopenmpt/libopenmpt.hpp>
 
 #include <array>
@@ -60,8 +62,7 @@ TrackerModuleCheck checkTrackerModule (const void* bytes, std::size_t size)
     if (module->type == "mt2" && size >= 116)
     {
         // The header's samples per tick: a tempo of 1 or 5000 and above means nothing.
-        const auto* data = static_cast<const std::uint8_t*> (bytes);
-        const auto samplesPerTick = data[114] | (data[115] << 8);
+        const auto samplesPerTick = ByteCursor (bytes, size).at (114).u16le();
         if (samplesPerTick <= 1 || samplesPerTick >= 5000)
             module->hasTempo = false;
     }

@@ -7,7 +7,7 @@
 // ramp leaves it unbuilt. Lookups answer nothing for an unbuilt map, a
 // negative or non-finite argument or a result that is not finite.
 
-#include "Core/Readers/Tracktion/TracktionEdit.h"
+#include "Core/Readers/Tracktion/TracktionFile.h"
 
 #include <optional>
 #include <vector>

@@ -128,8 +128,7 @@ TracktionCatalogResult readTracktionCatalog (const void* bytes, std::size_t leng
         }
         if (recordEnd - at != 8)
             return failed();
-        double seconds = 0.0;
-        std::memcpy (&seconds, data + at, 8);
+        const double seconds = ByteCursor (data + at, 8).f64le();
         if (!std::isfinite (seconds) || seconds < 0.0)
             return failed();
         if (*texts[1] != "wave")

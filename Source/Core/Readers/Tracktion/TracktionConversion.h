@@ -11,7 +11,7 @@
 #include "Core/Model/AudioHeader.h"
 #include "Core/Model/ImportFindings.h"
 #include "Core/Readers/Tracktion/TracktionBeatMap.h"
-#include "Core/Readers/Tracktion/TracktionEdit.h"
+#include "Core/Readers/Tracktion/TracktionFile.h"
 
 #include <cstdint>
 #include <map>

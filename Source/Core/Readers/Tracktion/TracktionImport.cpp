@@ -49,6 +49,8 @@ public:
     TracktionFamily (SampleFolderIndex* sampleIndex, const SampleChoiceTable* choices, const std::string& label)
         : AudioFileFamily (sampleIndex, choices, label, "no Tracktion audio header was read")
     {
+        // An edit names one file by several spellings.
+        found.matchNativePaths();
     }
 
     std::string formatKey() const override { return "tracktion"; }
@@ -65,14 +67,20 @@ public:
         devices = std::move (parsed.edit->devices);
         startSearch (input);
 
-        auto conversion = convertTracktionEdit (*parsed.edit);
+        conversion = convertTracktionEdit (*parsed.edit);
         WorkerPool::discard (std::move (parsed));
         if (!conversion.document)
         {
             converted.error = "Tracktion cannot be converted: the Tracktion edit could not be converted";
             return converted;
         }
+        return converted;
+    }
 
+    /** Each source through the edit's project catalogs or its own path, the
+        files below the edit's folder, the user's choices and the sample folders. */
+    void findSamples (ConvertedImport& converted, ImportInput&) override
+    {
         std::vector<TracktionResolvedAudio> resolved;
         resolved.reserve (conversion.audioSources.size());
         for (const auto& source : conversion.audioSources)
@@ -85,11 +93,10 @@ public:
             !error.empty())
         {
             converted.error = "Tracktion audio: " + error;
-            return converted;
+            return;
         }
         converted.document = std::move (conversion.document);
         converted.findings = std::move (conversion.findings);
-        return converted;
     }
 
     std::string checkFailureText (const DawDocumentCheck& check) const override
@@ -166,7 +173,7 @@ private:
         const auto fileName = fromUtf8 (source.fileName);
         if (source.sourceUnknown)
         {
-            missing.push_back (recordFor (source, projectFolder.getChildFile (fileName), std::nullopt));
+            found.addMissing (recordFor (source, projectFolder.getChildFile (fileName), std::nullopt));
             return answer;
         }
 
@@ -309,17 +316,18 @@ private:
         {
             answer.path = chosen->first.getFullPathName().toStdString();
             answer.header = chosen->second;
-            headers.emplace (toNativePath (answer.path), chosen->second);
+            found.keepHeader (answer.path, chosen->second);
         }
         else
         {
             if (!hasPrimary)
                 primary = projectFolder.getChildFile (fileName);
-            missing.push_back (recordFor (source, primary, folderMatches));
+            found.addMissing (recordFor (source, primary, folderMatches));
         }
         return answer;
     }
 
+    TracktionConversion conversion;
     std::optional<std::vector<TracktionCatalog>> catalogList;
     std::map<juce::String, Check> checked;
     std::int64_t missingCatalogs = 0;

@@ -6,7 +6,7 @@
 // shape leaves the value empty. Nothing here fails.
 
 #include "Core/Formats/XmlNode.h"
-#include "Core/Readers/Tracktion/TracktionEdit.h"
+#include "Core/Readers/Tracktion/TracktionFile.h"
 
 #include <cstdint>
 #include <optional>

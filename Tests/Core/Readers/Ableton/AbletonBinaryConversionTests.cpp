@@ -1,6 +1,6 @@
 #include "Core/Readers/Ableton/AbletonBinaryConversion.h"
 #include "Core/Readers/Ableton/AbletonImport.h"
-#include "Core/Readers/Ableton/AbletonSetLoader.h"
+#include "Core/Readers/Ableton/AbletonFile.h"
 
 #include "Core/Readers/Ableton/AbletonTestSets.h"
 #include "Support/TestSupport.h"

@@ -8,7 +8,7 @@
 #include "Core/Formats/XmlLookup.h"
 #include "Core/Readers/Ableton/AbletonConverter.h"
 #include "Core/Readers/Ableton/AbletonImport.h"
-#include "Core/Readers/Ableton/AbletonSetLoader.h"
+#include "Core/Readers/Ableton/AbletonFile.h"
 
 #include "Core/Readers/Ableton/AbletonFixtureFiles.h"
 

@@ -5,7 +5,7 @@
 // with rows of notes, and audio clips with events, in the object layout of
 // the format.
 
-#include "Core/Readers/Bitwig/BitwigObjectStream.h"
+#include "Core/Readers/Bitwig/BitwigFile.h"
 #include "Core/Readers/Bitwig/BitwigTestStreams.h"
 
 #include <optional>

@@ -186,6 +186,52 @@ TEST (ImportPipeline, failuresEndTheImportWithTheirTextAndADefaultProject)
     }
 }
 
+TEST (ImportPipeline, theSampleSearchRunsAfterAConversionAndItsFailureEndsTheImportWithItsDetail)
+{
+    TempFolder temp;
+    const auto file = temp.file ("song.x");
+    ASSERT_TRUE (file.replaceWithText ("x"));
+
+    /** Looks for samples after the conversion; may fail as a search can. */
+    struct SearchingFamily : ScriptedFamily
+    {
+        std::string searchError;
+        std::string searchDetail;
+        void findSamples (ConvertedImport& converted, ImportInput&) override
+        {
+            calls.push_back ("samples");
+            converted.error = searchError;
+            converted.failureDetail = searchDetail;
+        }
+    };
+    struct Case
+    {
+        const char* name;
+        std::string conversionError;
+        std::string searchError;
+        const char* error;
+        const char* notice;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        { "found", "", "", "", "", { "convert", "samples", "complete", "headers", "missing" } },
+        { "search fails", "", "Audio: weg", "Audio: weg", "the detail", { "convert", "samples" } },
+        { "conversion fails", "Kaputt", "", "Kaputt", "", { "convert" } },
+    };
+    for (const auto& c : cases)
+    {
+        SearchingFamily family;
+        family.conversionError = c.conversionError;
+        family.searchError = c.searchError;
+        family.searchDetail = c.searchError.empty() ? "" : "the detail";
+        ScanResult result;
+        runImport (result, file, family, nullptr, nullptr, "");
+        EXPECT_EQ (result.error, c.error) << c.name;
+        EXPECT_EQ (result.notice, c.notice) << c.name;
+        EXPECT_EQ (family.calls, c.calls) << c.name;
+    }
+}
+
 TEST (ImportPipeline, aDocumentBeyondTheBudgetOfElementsNotesOrClipsFailsBeforeItsCheck)
 {
     TempFolder temp;

@@ -3,7 +3,7 @@
 // Small REAPER projects for the reader's tests: the text kept beside the
 // parsed record, whose tokens point into it, and builders of the usual lines.
 
-#include "Core/Readers/Reaper/ReaperProject.h"
+#include "Core/Readers/Reaper/ReaperFile.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // Renoise songs written as XML for the tests, piece by piece, and packed into
 // an .xrns archive with their sample entries.
 
-#include "Core/Readers/Renoise/RenoiseSong.h"
+#include "Core/Readers/Renoise/RenoiseFile.h"
 
 #include "Support/ZipWriter.h"
 

@@ -1,5 +1,6 @@
 #include "Core/Readers/Retro/Kcs/KcsSong.h"
 
+#include "Core/Formats/ByteCursor.h"
 #include "Core/Readers/Retro/Frame/RetroFrame.h"
 
 #include <algorithm>
@@ -13,16 +14,6 @@ namespace
 {
 constexpr std::size_t eventArea = 9424;
 
-std::uint32_t u32At (const std::uint8_t* p)
-{
-    return (std::uint32_t) p[0] << 24 | (std::uint32_t) p[1] << 16 | (std::uint32_t) p[2] << 8 | p[3];
-}
-
-std::uint16_t u16At (const std::uint8_t* p)
-{
-    return (std::uint16_t) (p[0] << 8 | p[1]);
-}
-
 struct Range
 {
     bool sequence;
@@ -32,13 +23,13 @@ struct Range
 };
 
 /** The used entries of both tables in table order, or none when a pair of indexes is unreadable. */
-std::optional<std::vector<Range>> readTables (const std::uint8_t* block)
+std::optional<std::vector<Range>> readTables (const ByteCursor& block)
 {
     std::vector<Range> used;
     const auto entry = [&] (bool sequence, int number, std::size_t firstAt, std::size_t lastAt)
     {
-        const auto first = u32At (block + firstAt);
-        const auto last = u32At (block + lastAt);
+        const auto first = block.at (firstAt).u32be();
+        const auto last = block.at (lastAt).u32be();
         if (first == 0xFFFFFFFF)
             return last == 0xFFFFFFFF;
         if (last == 0xFFFFFFFF || last < first)
@@ -62,11 +53,12 @@ bool kcsContentTest (const std::uint8_t* head, std::size_t headCount, std::uint6
     if (head == nullptr || headCount < (cub ? 1544u : 1536u) || size < (cub ? 9432u : 9424u))
         return false;
 
+    const ByteCursor headBytes (head, headCount);
     std::uint64_t events = 0;
     if (cub)
     {
-        const std::uint64_t blockLength = u32At (head + 4);
-        if (u32At (head) != 0 || blockLength < eventArea || (blockLength - eventArea) % 6 != 0 || blockLength > size - 8)
+        const std::uint64_t blockLength = headBytes.at (4).u32be();
+        if (headBytes.at (0).u32be() != 0 || blockLength < eventArea || (blockLength - eventArea) % 6 != 0 || blockLength > size - 8)
             return false;
         events = (blockLength - eventArea) / 6;
     }
@@ -77,13 +69,13 @@ bool kcsContentTest (const std::uint8_t* head, std::size_t headCount, std::uint6
             return false;
         std::uint64_t trailer = 0;
         if (tail8 != nullptr && tail8[4] == 0x10 && tail8[5] == 0x28 && tail8[6] == 0x68 && tail8[7] == 0x59)
-            trailer = (std::uint64_t) u32At (tail8) + 8;
+            trailer = (std::uint64_t) ByteCursor (tail8, 8).u32be() + 8;
         if (size < trailer + eventArea || (size - trailer - eventArea) % 6 != 0)
             return false;
         events = (size - trailer - eventArea) / 6;
     }
 
-    auto used = readTables (head + (cub ? 8 : 0));
+    auto used = readTables (headBytes.at (cub ? 8 : 0).sub (headCount - (cub ? 8 : 0)));
     if (! used.has_value())
         return false;
     if (used->empty())
@@ -99,7 +91,7 @@ bool kcsContentTest (const std::uint8_t* head, std::size_t headCount, std::uint6
     return next == events;
 }
 
-KcsEntry readKcsEvents (const std::uint8_t* events, std::uint32_t first, std::uint32_t last)
+KcsEntry readKcsEvents (const ByteCursor& events, std::uint32_t first, std::uint32_t last)
 {
     KcsEntry entry;
     if (last < first)
@@ -114,13 +106,14 @@ KcsEntry readKcsEvents (const std::uint8_t* events, std::uint32_t first, std::ui
     std::uint64_t t = 0;
     for (std::uint64_t k = first; k <= last; ++k)
     {
-        const auto* e = events + 6 * k;
-        t += u16At (e);
+        auto event = events.at (6 * k);
+        t += event.u16be();
+        const std::uint8_t e[6] = { 0, 0, event.u8(), event.u8(), event.u8(), event.u8() };
         const auto status = e[2];
         const int key = e[3] & 0x7F;
         const int velocity = e[4] & 0x7F;
         if (status == 4)
-            entry.tempoEvents.push_back ({ t, u16At (e + 4) });
+            entry.tempoEvents.push_back ({ t, (std::uint16_t) (e[4] << 8 | e[5]) });
         else if (status >= 0x90 && status <= 0x9F && velocity != 0)
         {
             const std::uint64_t duration = (std::uint64_t) (e[3] >> 7) << 9 | (std::uint64_t) (e[4] >> 7) << 8 | e[5];
@@ -161,12 +154,13 @@ KcsParseResult parseKcsFile (const void* data, std::size_t length, bool cub)
         return result;
     }
     const auto* block = bytes + (cub ? 8 : 0);
+    const ByteCursor blockBytes (block, length - (cub ? 8 : 0));
     auto& song = result.song;
     song.cub = cub;
-    if (u16At (block + 6944) != 0xFFFF)
+    if (blockBytes.at (6944).u16be() != 0xFFFF)
     {
-        song.resolution = u16At (block + 7072);
-        song.headerTempo = std::bit_cast<float> (u32At (block + 7068));
+        song.resolution = blockBytes.at (7072).u16be();
+        song.headerTempo = blockBytes.at (7068).f32be();
     }
     static const int known[] = { 24, 48, 96, 120, 192, 240, 384, 480 };
     if (std::find (std::begin (known), std::end (known), song.resolution) == std::end (known))
@@ -174,10 +168,11 @@ KcsParseResult parseKcsFile (const void* data, std::size_t length, bool cub)
         result.error = "Zeitaufl\xC3\xB6sung unbekannt";
         return result;
     }
-    const auto used = readTables (block);
+    const auto used = readTables (blockBytes);
+    const auto events = blockBytes.at (eventArea).sub (blockBytes.size() - eventArea);
     for (const auto& range : *used)
     {
-        auto entry = readKcsEvents (block + eventArea, range.first, range.last);
+        auto entry = readKcsEvents (events, range.first, range.last);
         entry.number = range.number;
         entry.name = retroFieldName (block + (range.sequence ? 1728 : 2752) + 8 * (std::size_t) range.number);
         (range.sequence ? song.sequences : song.tracks).push_back (std::move (entry));

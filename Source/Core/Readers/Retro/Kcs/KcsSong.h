@@ -8,6 +8,8 @@
 // other ".all" files by its size and by entries that cover the events without
 // gap or overlap. Every number is big-endian; nothing throws for bad bytes.
 
+#include "Core/Formats/ByteCursor.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -64,7 +66,8 @@ bool kcsContentTest (const std::uint8_t* head, std::size_t headCount, std::uint6
 
 KcsParseResult parseKcsFile (const void* bytes, std::size_t length, bool cub);
 
-/** The notes and tempo events of the events first to last (none when last is below first). */
-KcsEntry readKcsEvents (const std::uint8_t* events, std::uint32_t first, std::uint32_t last);
+/** The notes and tempo events of the events first to last of the event area
+    (none when last is below first); events beyond the area read as zeros. */
+KcsEntry readKcsEvents (const ByteCursor& events, std::uint32_t first, std::uint32_t last);
 
 } // namespace sarnik

@@ -1,5 +1,7 @@
 #include "Core/Readers/Retro/Notator/NotatorSong.h"
 
+#include "Core/Formats/ByteCursor.h"
+
 #include <deque>
 #include <map>
 
@@ -9,11 +11,6 @@ namespace
 {
 constexpr std::int64_t startPosition = 7680;
 constexpr std::uint32_t emptySlot = 7488;
-
-std::uint32_t u32At (const std::uint8_t* p)
-{
-    return (std::uint32_t) p[0] << 24 | (std::uint32_t) p[1] << 16 | (std::uint32_t) p[2] << 8 | p[3];
-}
 
 std::uint32_t positionOf (const std::uint8_t* e)
 {
@@ -143,15 +140,16 @@ NotatorSongParse parseNotatorSong (const void* data, std::size_t length)
         result.error = "not a Notator song";
         return result;
     }
+    const ByteCursor file (bytes, length);
     auto& song = result.song;
     song.numerator = bytes[29];
-    song.barTicks = (std::uint16_t) (bytes[34] << 8 | bytes[35]);
-    song.tempo = u32At (bytes + 1008);
+    song.barTicks = file.at (34).u16be();
+    song.tempo = file.at (1008).u32be();
 
     std::map<std::uint32_t, std::shared_ptr<const NotatorTrack>> blocks;
     for (std::size_t i = 0; i < song.slots.size(); ++i)
     {
-        const auto offset = u32At (bytes + 1088 + 4 * i);
+        const auto offset = file.at (1088 + 4 * i).u32be();
         if (offset == emptySlot)
             continue;
         auto& block = blocks[offset];
@@ -160,7 +158,7 @@ NotatorSongParse parseNotatorSong (const void* data, std::size_t length)
         song.slots[i] = block;
     }
 
-    const std::size_t arrangement = u32At (bytes + 1036);
+    const std::size_t arrangement = file.at (1036).u32be();
     if (arrangement <= length - 44 && bytes[arrangement + 2] == 0x2C)
         for (std::size_t at = arrangement + 44; at <= length - 24; at += 24)
         {

@@ -1,5 +1,6 @@
 #include "Core/Readers/Retro/Pro24/Pro24Import.h"
 
+#include "Core/Formats/ByteCursor.h"
 #include "Core/Readers/Retro/Frame/RetroFrame.h"
 #include "Core/Readers/Retro/Pro24/Pro24Conversion.h"
 
@@ -34,8 +35,7 @@ void importPro24Song (ScanResult& result, const juce::File& file, SampleFolderIn
     const bool header = b.size() == 8
                         && [&] {
                                const auto headerSize = pro24HeaderSize ((std::uint64_t) std::max<std::int64_t> (head.size, 0),
-                                                                        (std::uint32_t) b[4] << 24 | (std::uint32_t) b[5] << 16
-                                                                            | (std::uint32_t) b[6] << 8 | b[7]);
+                                                                        ByteCursor (b.data(), b.size()).at (4).u32be());
                                return headerSize == 752 || headerSize == 2946;
                            }();
     if (! header)

@@ -1,5 +1,6 @@
 #include "Core/Readers/Retro/Pro24/Pro24Song.h"
 
+#include "Core/Formats/ByteCursor.h"
 #include "Core/Readers/Retro/Frame/RetroFrame.h"
 
 #include <deque>
@@ -7,14 +8,6 @@
 
 namespace sarnik
 {
-namespace
-{
-std::uint32_t u32At (const std::uint8_t* p)
-{
-    return (std::uint32_t) p[0] << 24 | (std::uint32_t) p[1] << 16 | (std::uint32_t) p[2] << 8 | p[3];
-}
-} // namespace
-
 std::uint32_t pro24HeaderSize (std::uint64_t fileSize, std::uint32_t dataLength)
 {
     return dataLength > fileSize ? 0 : (std::uint32_t) (fileSize - dataLength);
@@ -97,7 +90,8 @@ Pro24ParseResult parsePro24Song (const void* data, std::size_t size)
         result.error = "Datei zu kurz f\xC3\xBCr einen Pro-24-Kopf";
         return result;
     }
-    const auto headerSize = pro24HeaderSize (size, u32At (bytes + 4));
+    const ByteCursor file (bytes, size);
+    const auto headerSize = pro24HeaderSize (size, file.at (4).u32be());
     if (headerSize != 752 && headerSize != 2946)
     {
         result.error = "kein Pro-24-Kopf";
@@ -105,8 +99,8 @@ Pro24ParseResult parsePro24Song (const void* data, std::size_t size)
     }
     auto& song = result.song;
     song.headerSize = headerSize;
-    const std::int64_t base = u32At (bytes);
-    const std::int64_t master = (std::int64_t) u32At (bytes + 12) - base + headerSize;
+    const std::int64_t base = file.at (0).u32be();
+    const std::int64_t master = (std::int64_t) file.at (12).u32be() - base + headerSize;
     if (master < (std::int64_t) headerSize || master > (std::int64_t) size - 4)
     {
         result.error = "Masterspur au\xC3\x9F" "erhalb der Datei";
@@ -114,7 +108,7 @@ Pro24ParseResult parsePro24Song (const void* data, std::size_t size)
     }
 
     std::size_t c = (std::size_t) master;
-    if (u32At (bytes + c) != 0x7FFFFFFF)
+    if (file.at (c).u32be() != 0x7FFFFFFF)
         for (;;)
         {
             if (c > size - 12)
@@ -123,18 +117,18 @@ Pro24ParseResult parsePro24Song (const void* data, std::size_t size)
                 return result;
             }
             if (bytes[c + 4] == 1)
-                song.tempoTimes.push_back (u32At (bytes + c));
+                song.tempoTimes.push_back (file.at (c).u32be());
             c += 8;
-            if (u32At (bytes + c) == 0x7FFFFFFF)
+            if (file.at (c).u32be() == 0x7FFFFFFF)
                 break;
         }
-    if (c > size - 8 || u32At (bytes + c + 4) != 0x12345678)
+    if (c > size - 8 || file.at (c + 4).u32be() != 0x12345678)
     {
         result.error = "Marke hinter der Masterspur fehlt";
         return result;
     }
     const std::size_t dataArea = c + 8;
-    song.tempo = (std::uint16_t) (bytes[482] << 8 | bytes[483]);
+    song.tempo = file.at (482).u16be();
 
     std::map<std::int64_t, std::shared_ptr<const Pro24Events>> lists;
     Pro24Track track;
@@ -147,7 +141,7 @@ Pro24ParseResult parsePro24Song (const void* data, std::size_t size)
             return result;
         }
         const auto* entry = bytes + at;
-        if (u32At (entry) == 0x0FFFFFFF)
+        if (file.at (at).u32be() == 0x0FFFFFFF)
         {
             track.name = retroFieldName (entry + 22);
             track.channel = bytes[24 + song.tracks.size()];
@@ -156,10 +150,10 @@ Pro24ParseResult parsePro24Song (const void* data, std::size_t size)
             continue;
         }
         Pro24Pattern pattern;
-        pattern.start = u32At (entry);
-        pattern.length = u32At (entry + 8);
+        pattern.start = file.at (at).u32be();
+        pattern.length = file.at (at + 8).u32be();
         pattern.hasSettings = ! (entry[14] == 0x80 && entry[16] == 0x80 && entry[18] == 0x01);
-        const std::int64_t offset = (std::int64_t) u32At (entry + 4) - base + headerSize;
+        const std::int64_t offset = (std::int64_t) file.at (at + 4).u32be() - base + headerSize;
         if (offset >= (std::int64_t) dataArea && offset < (std::int64_t) size)
         {
             auto& list = lists[offset];

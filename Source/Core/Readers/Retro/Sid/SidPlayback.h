@@ -9,8 +9,8 @@
 
 #include "Core/Formats/XmlNode.h"
 #include "Core/Model/ImportFindings.h"
-#include "Core/Readers/Retro/Sid/SidFileHeader.h"
-#include "Core/Readers/Retro/Sid/SidTranscription.h"
+#include "Core/Readers/Retro/Sid/SidFile.h"
+#include "Core/Readers/Retro/Sid/SidConversion.h"
 
 #include <cstdint>
 #include <optional>

@@ -10,7 +10,7 @@
 // never fails.
 
 #include "Core/Readers/Retro/Sid/C64Machine.h"
-#include "Core/Readers/Retro/Sid/SidFileHeader.h"
+#include "Core/Readers/Retro/Sid/SidFile.h"
 
 #include <array>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // and studio patterns with their timing entries, and what is counted instead
 // of refused.
 
-#include "Core/Readers/MorningDaw/MorningDawProject.h"
+#include "Core/Readers/MorningDaw/MorningDawFile.h"
 
 #include <gtest/gtest.h>
 

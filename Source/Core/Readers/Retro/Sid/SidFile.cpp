@@ -1,4 +1,4 @@
-#include "Core/Readers/Retro/Sid/SidFileHeader.h"
+#include "Core/Readers/Retro/Sid/SidFile.h"
 
 #include "Core/Formats/ByteCursor.h"
 #include "Core/Formats/Windows1252.h"

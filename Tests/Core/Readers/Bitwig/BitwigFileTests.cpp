@@ -3,7 +3,7 @@
 // forms with surrogates, the meta block that never fails the read, and the
 // depth limit of nested records.
 
-#include "Core/Readers/Bitwig/BitwigObjectStream.h"
+#include "Core/Readers/Bitwig/BitwigFile.h"
 #include "Core/Readers/Bitwig/BitwigTestStreams.h"
 
 #include <gtest/gtest.h>

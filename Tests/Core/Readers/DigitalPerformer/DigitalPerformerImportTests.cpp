@@ -4,7 +4,7 @@
 
 #include "Core/Readers/DigitalPerformer/DigitalPerformerImport.h"
 #include "Core/Readers/DigitalPerformer/DpAudioClips.h"
-#include "Core/Readers/DigitalPerformer/DpConversion.h"
+#include "Core/Readers/DigitalPerformer/DigitalPerformerConversion.h"
 #include "Core/Formats/NumberText.h"
 
 #include "Core/Readers/Common/ElementText.h"

@@ -1,4 +1,4 @@
-#include "Core/Readers/Renoise/RenoiseSong.h"
+#include "Core/Readers/Renoise/RenoiseFile.h"
 
 #include "Core/Formats/XmlLoader.h"
 #include "Core/Formats/XmlLookup.h"

@@ -1,4 +1,4 @@
-#include "Core/Readers/DigitalPerformer/DpConversion.h"
+#include "Core/Readers/DigitalPerformer/DigitalPerformerConversion.h"
 
 #include "Core/Formats/NumberText.h"
 

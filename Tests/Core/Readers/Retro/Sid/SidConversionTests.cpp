@@ -2,7 +2,7 @@
 // pitch of a frequency word, noise near the start, arpeggios, notes too short
 // to have a pitch, noise-only notes, drum voices and the test bit.
 
-#include "Core/Readers/Retro/Sid/SidTranscription.h"
+#include "Core/Readers/Retro/Sid/SidConversion.h"
 #include "Core/Readers/Retro/Sid/SidTunes.h"
 
 #include <gtest/gtest.h>

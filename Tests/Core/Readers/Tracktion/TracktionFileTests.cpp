@@ -4,7 +4,7 @@
 // racks and their identities.
 
 #include "Core/Formats/SizedBase64.h"
-#include "Core/Readers/Tracktion/TracktionEdit.h"
+#include "Core/Readers/Tracktion/TracktionFile.h"
 #include "Core/Readers/Tracktion/TracktionMixer.h"
 #include "Core/Readers/Tracktion/TracktionPlugins.h"
 

@@ -1,4 +1,4 @@
-#include "Core/Readers/Tracktion/TracktionEdit.h"
+#include "Core/Readers/Tracktion/TracktionFile.h"
 
 #include "Core/Formats/NumberText.h"
 #include "Core/Readers/Tracktion/TracktionMixer.h"

@@ -3,7 +3,7 @@
 // arithmetic, the version, the save time, and the plugin devices.
 
 #include "Core/Readers/Reaper/ReaperPlugins.h"
-#include "Core/Readers/Reaper/ReaperProject.h"
+#include "Core/Readers/Reaper/ReaperFile.h"
 
 #include "Core/Readers/Reaper/ReaperTestProjects.h"
 

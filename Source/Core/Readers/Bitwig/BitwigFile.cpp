@@ -1,4 +1,6 @@
-#include "Core/Readers/Bitwig/BitwigObjectStream.h"
+#include "Core/Readers/Bitwig/BitwigFile.h"
+
+#include "Core/Formats/ByteCursor.h"
 
 #include "Core/Formats/Latin1.h"
 #include "Core/Formats/Utf8.h"
@@ -84,9 +86,7 @@ private:
     {
         if (! need ((std::uint64_t) width))
             return 0;
-        std::uint64_t value = 0;
-        for (int i = 0; i < width; ++i)
-            value = (value << 8) | bytes[position + (std::size_t) i];
+        const auto value = ByteCursor (bytes + position, (std::size_t) width).uintBe ((std::uint64_t) width);
         position += (std::size_t) width;
         return value;
     }
@@ -183,14 +183,14 @@ private:
         const std::uint64_t units = count & 0x7FFFFFFFu;
         if (! need (units * 2))
             return text;
-        const auto* p = bytes + position;
+        const ByteCursor unitBytes (bytes + position, (std::size_t) (units * 2));
         position += (std::size_t) (units * 2);
         for (std::uint64_t i = 0; i < units; ++i)
         {
-            std::uint32_t unit = (std::uint32_t) ((p[2 * i] << 8) | p[2 * i + 1]);
+            std::uint32_t unit = unitBytes.at (2 * i).u16be();
             if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units)
             {
-                const std::uint32_t low = (std::uint32_t) ((p[2 * i + 2] << 8) | p[2 * i + 3]);
+                const std::uint32_t low = unitBytes.at (2 * i + 2).u16be();
                 if (low >= 0xDC00 && low <= 0xDFFF)
                 {
                     appendUtf8 (text, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));

@@ -1,4 +1,4 @@
-#include "Core/Readers/Ableton/AbletonSetLoader.h"
+#include "Core/Readers/Ableton/AbletonFile.h"
 
 #include "Core/Formats/Gzip.h"
 #include "Core/Formats/XmlLoader.h"

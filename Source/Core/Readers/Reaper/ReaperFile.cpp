@@ -1,4 +1,4 @@
-#include "Core/Readers/Reaper/ReaperProject.h"
+#include "Core/Readers/Reaper/ReaperFile.h"
 
 #include "Core/Readers/Reaper/ReaperPlugins.h"
 

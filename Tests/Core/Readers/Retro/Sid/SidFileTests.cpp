@@ -2,7 +2,7 @@
 // values a header is read into, further chips of versions 3 to 5, the texts
 // and the tune timing bits.
 
-#include "Core/Readers/Retro/Sid/SidFileHeader.h"
+#include "Core/Readers/Retro/Sid/SidFile.h"
 #include "Core/Readers/Retro/Sid/SidTunes.h"
 
 #include <gtest/gtest.h>

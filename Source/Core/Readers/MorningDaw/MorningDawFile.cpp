@@ -1,4 +1,4 @@
-#include "Core/Readers/MorningDaw/MorningDawProject.h"
+#include "Core/Readers/MorningDaw/MorningDawFile.h"
 
 #include "Core/Readers/Common/ConversionFindings.h"
 #include "Core/Readers/MorningDaw/MorningDawHeader.h"

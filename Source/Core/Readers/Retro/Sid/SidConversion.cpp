@@ -1,4 +1,4 @@
-#include "Core/Readers/Retro/Sid/SidTranscription.h"
+#include "Core/Readers/Retro/Sid/SidConversion.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 // timing model: what a song file holds and how long its lines last.
 
 #include "Core/Readers/Renoise/RenoiseElements.h"
-#include "Core/Readers/Renoise/RenoiseSong.h"
+#include "Core/Readers/Renoise/RenoiseFile.h"
 #include "Core/Readers/Renoise/RenoiseTiming.h"
 
 #include "RenoiseTestSongs.h"
