@@ -451,5 +451,69 @@ TEST (CubaseRealFiles, aClipHeldInAnAudioPartIsReadForTheEventsNamingIt)
     EXPECT_EQ (parsed.archive->counts.count ("cubase_audio_verweis_vor_erklaerung"), 0u);
 }
 
+TEST (CubaseRealFiles, anObjectHeldInASlotOfAMusicalClipIsSteppedOver)
+{
+    struct Case
+    {
+        const char* what;
+        std::uint32_t w;
+        int slot;
+        /** The object's class was defined earlier, in an audio part of another track. */
+        bool classSeenBefore;
+    };
+    const Case cases[] = {
+        { "in the first slot, its class named by a reference", 4, 0, true },
+        { "in the second slot, its class named by a reference", 4, 1, true },
+        { "in the first slot, its class defined there", 4, 0, false },
+        { "eight-byte words", 8, 0, true },
+    };
+    // Any class will do: the clip does not read the object, it only steps over it.
+    const auto slotObject = [] (ArchiveWriter& a) { a.object ("PSharedClipData", [&] { a.zeros (8); }); };
+    for (const auto& c : cases)
+    {
+        ClipPlan vocal;
+        vocal.name = "Vox";
+        vocal.path = "Vox.wav";
+        vocal.slotObject = slotObject;
+        vocal.objectSlot = c.slot;
+        TrackPlan vocals { "MAudioTrackEvent", "Vocals" };
+        vocals.entries = { defining (vocal, 1920) };
+        std::vector<TrackPlan> tracks;
+        if (c.classSeenBefore)
+        {
+            ClipPlan take = vocal;
+            take.name = "Take";
+            take.path = "Take.wav";
+            TrackPlan drums { "MAudioTrackEvent", "Drums" };
+            drums.entries = { [take] (ArchiveWriter& a)
+                              {
+                                  a.object ("MAudioPartEvent",
+                                            [&]
+                                            {
+                                                a.eventHead (0, 0, 3840, 0);
+                                                a.object ("MAudioPart",
+                                                          [&]
+                                                          {
+                                                              a.text ("Takes");
+                                                              defining (take, 0) (a);
+                                                          });
+                                            });
+                              } };
+            tracks.push_back (drums);
+        }
+        tracks.push_back (vocals);
+        const auto parsed = parse (cubaseProject (ProjectWriter (c.w).arrangement (tracks), "Cubase", "13.0.20", c.w));
+        ASSERT_EQ (parsed.error, "") << c.what;
+        ASSERT_EQ (parsed.archive->tracks.size(), tracks.size()) << c.what;
+        const auto& events = parsed.archive->tracks.back().audioEvents;
+        ASSERT_EQ (events.size(), 1u) << c.what;
+        EXPECT_EQ (events[0].name, "Vox") << c.what;
+        EXPECT_EQ (events[0].path, std::optional<std::string> ("Vox.wav")) << c.what;
+        EXPECT_EQ (events[0].folder, "C:\\Audio\\") << c.what;
+        EXPECT_EQ (events[0].timeBase, 2) << c.what;
+        EXPECT_EQ (events[0].start, 1920.0) << c.what;
+    }
+}
+
 } // namespace
 } // namespace sarnik
