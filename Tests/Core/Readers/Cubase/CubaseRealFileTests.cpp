@@ -401,29 +401,35 @@ TEST (CubaseRealFiles, audioFileNamesMatchTheFolderAsTheWorkstationsFileSystemsD
         EXPECT_EQ (files[i].path, cases[i].path) << cases[i].reference;
 }
 
+/** An MAudioPartEvent whose MAudioPart holds one event defining the clip; the clip's key goes to the pointer given. */
+std::function<void (ArchiveWriter&)> audioPartHolding (const ClipPlan& clip, std::uint64_t* key = nullptr)
+{
+    return [clip, key] (ArchiveWriter& a)
+    {
+        a.object ("MAudioPartEvent",
+                  [&]
+                  {
+                      a.eventHead (0, 0, 3840, 0);
+                      a.object ("MAudioPart",
+                                [&]
+                                {
+                                    a.text ("Takes");
+                                    defining (clip, 0, key) (a);
+                                });
+                  });
+    };
+}
+
 TEST (CubaseRealFiles, aClipHeldInAnAudioPartIsReadForTheEventsNamingIt)
 {
     std::uint64_t key = 0;
     const auto tracksWith = [&key] (std::uint64_t named)
     {
-        const auto part = [&key] (ArchiveWriter& a)
-        {
-            a.object ("MAudioPartEvent",
-                      [&]
-                      {
-                          a.eventHead (0, 0, 3840, 0);
-                          a.object ("MAudioPart",
-                                    [&]
-                                    {
-                                        a.text ("Takes");
-                                        ClipPlan clip;
-                                        clip.name = "Take 1";
-                                        clip.path = "Take 1.wav";
-                                        clip.timeBase = 10;
-                                        defining (clip, 0, &key) (a);
-                                    });
-                      });
-        };
+        ClipPlan clip;
+        clip.name = "Take 1";
+        clip.path = "Take 1.wav";
+        clip.timeBase = 10;
+        const auto part = audioPartHolding (clip, &key);
         const auto naming = [named] (ArchiveWriter& a)
         {
             a.object ("MAudioEvent",
@@ -485,20 +491,7 @@ TEST (CubaseRealFiles, anObjectHeldInASlotOfAMusicalClipIsSteppedOver)
             take.name = "Take";
             take.path = "Take.wav";
             TrackPlan drums { "MAudioTrackEvent", "Drums" };
-            drums.entries = { [take] (ArchiveWriter& a)
-                              {
-                                  a.object ("MAudioPartEvent",
-                                            [&]
-                                            {
-                                                a.eventHead (0, 0, 3840, 0);
-                                                a.object ("MAudioPart",
-                                                          [&]
-                                                          {
-                                                              a.text ("Takes");
-                                                              defining (take, 0) (a);
-                                                          });
-                                            });
-                              } };
+            drums.entries = { audioPartHolding (take) };
             tracks.push_back (drums);
         }
         tracks.push_back (vocals);
