@@ -10,7 +10,10 @@ namespace sarnik
 {
 namespace
 {
-/** An entry stream that holds its archive for as long as it lives. */
+/** An entry stream that holds its archive for as long as it lives. A read
+    that gives nothing ends the stream: ZipFile's stream of a member whose
+    data lies past the end of the file gives nothing for ever without saying it
+    is exhausted, and a decoder that waits for the end would ask again and again. */
 class EntryStream : public juce::InputStream
 {
 public:
@@ -20,14 +23,26 @@ public:
     }
 
     juce::int64 getTotalLength() override { return stream->getTotalLength(); }
-    bool isExhausted() override { return stream->isExhausted(); }
-    int read (void* destBuffer, int maxBytesToRead) override { return stream->read (destBuffer, maxBytesToRead); }
+    bool isExhausted() override { return ended || stream->isExhausted(); }
+    int read (void* destBuffer, int maxBytesToRead) override
+    {
+        if (ended || maxBytesToRead <= 0)
+            return 0;
+        const auto got = stream->read (destBuffer, maxBytesToRead);
+        ended = got <= 0;
+        return std::max (0, got);
+    }
     juce::int64 getPosition() override { return stream->getPosition(); }
-    bool setPosition (juce::int64 newPosition) override { return stream->setPosition (newPosition); }
+    bool setPosition (juce::int64 newPosition) override
+    {
+        ended = false;
+        return stream->setPosition (newPosition);
+    }
 
 private:
     std::shared_ptr<ProjectArchive> archive;
     std::unique_ptr<juce::InputStream> stream;
+    bool ended = false;
 };
 } // namespace
 

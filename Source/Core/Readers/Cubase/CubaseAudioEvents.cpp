@@ -70,12 +70,22 @@ void readAudioClip (CubaseArchiveReader& reader, std::uint64_t key, std::uint64_
     auto cursor = clipStart;
     event.name = reader.readArchiveText (cursor);
     reader.clipNames[key] = event.name;
-    const auto g = cursor;
     const auto timeWord = reader.readArchiveNumber (cursor, 4);
     event.timeBase = timeWord == 10 ? 1 : timeWord == 0 ? 2 : 0;
     reader.clipTimeBases[key] = event.timeBase;
-    const auto skipped = timeWord == 10 ? 12 : 2 * reader.wordWidth + 4;
-    auto hitpointsAt = g + skipped;
+    if (timeWord == 10)
+    {
+        reader.checkArchiveRange (cursor, 8);
+        cursor += 8;
+    }
+    else
+    {
+        // Two object slots, as after a list node's time base: the first clip
+        // that needs an object shared with others holds it whole in a slot.
+        reader.readOptionalObject (cursor);
+        reader.readOptionalObject (cursor);
+    }
+    auto hitpointsAt = cursor;
     const auto hitpoints = reader.readArchiveNumber (hitpointsAt, 4);
     if (clipEnd < hitpointsAt || (clipEnd - hitpointsAt) / (reader.wordWidth + 1) < hitpoints)
         throw cubase::Failure ("hitpoint count exceeds PAudioClip");

@@ -1,5 +1,7 @@
 #include "Core/Readers/Reaper/ReaperText.h"
 
+#include "Core/Readers/Common/ImportPipeline.h"
+
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -263,6 +265,13 @@ std::string unclosedQuoteText (std::int32_t line)
 {
     return reaperLineText (line) + ": Anfuehrungszeichen offen";
 }
+
+/** Most lines of one tree: one for each element the document may hold and
+    the two event lines (on and off) of each note it may hold. */
+std::size_t mostLines (const ImportBudget& budget)
+{
+    return budget.elements + 2 * budget.notes;
+}
 } // namespace
 
 std::vector<std::string_view> tokenizeReaperLine (std::string_view text, std::int32_t line, std::string& error)
@@ -305,6 +314,13 @@ ReaperTokenized tokenizeReaperProject (const void* bytes, std::size_t length)
     ReaperNode rootNode;
     std::int32_t lineNumber = 0;
     std::size_t position = 0;
+    // Counted while the tree grows: millions of lines would take gigabytes as
+    // a tree and as a document before the document's budget is counted. The
+    // blocks count against its elements, as a track or an item becomes several.
+    const ImportBudget budget;
+    const auto lineLimit = mostLines (budget);
+    std::size_t lines = 0;
+    std::size_t blocks = 0;
 
     while (position < length)
     {
@@ -385,6 +401,11 @@ ReaperTokenized tokenizeReaperProject (const void* bytes, std::size_t length)
             return fail (reaperLineText (lineNumber) + ": ausserhalb des Projekts");
         if (block && open.size() >= reaperMaxDepth)
             return fail (reaperLineText (lineNumber) + ": Bloecke zu tief verschachtelt");
+
+        if (block && ++blocks > budget.elements)
+            return fail ("Zu viele Elemente: mehr als " + std::to_string (budget.elements));
+        if (++lines > lineLimit)
+            return fail ("Zu viele Zeilen: mehr als " + std::to_string (lineLimit));
 
         const auto level = open.size();
         store->appendNode (level) = ReaperNode{name, lineTokens, {}, lineNumber};

@@ -170,7 +170,11 @@ struct ReaperTokenized
 };
 
 /** The tree of a project's bytes, or the message of the first fault. The
-    bytes must outlive the tree. */
+    bytes must outlive the tree. Counted against the import's budget while it
+    is read: more blocks than the document may hold elements fail with "Zu
+    viele Elemente: mehr als " and that number, more lines than those elements
+    and the two event lines of each note it may hold with "Zu viele Zeilen:
+    mehr als " and that number. */
 ReaperTokenized tokenizeReaperProject (const void* bytes, std::size_t length);
 
 /** The tokens of one line: runs between blanks, tabs and carriage returns,

@@ -140,18 +140,22 @@ ProjectScopeMap buildScopeMap (const std::vector<KnownProjectState>& states, Rea
 
 namespace
 {
-/** Whole seconds, rounded down also before 1970. */
-juce::int64 wholeSeconds (juce::int64 milliseconds)
+/** The step of a file's time on its file system, as far as it shows: a time
+    of whole seconds may come from one that keeps no finer times, any other
+    time from one that keeps at least the milliseconds that are read. */
+juce::int64 timeStepMs (juce::int64 modified)
 {
-    return milliseconds >= 0 ? milliseconds / 1000 : -((-milliseconds + 999) / 1000);
+    return modified % 1000 == 0 ? 1000 : 1;
 }
 } // namespace
 
 bool mayHaveChangedUnseen (const KnownProjectState& state)
 {
-    // Modification times are kept in whole seconds, so a write in the second
-    // of the read, or after it, may leave the time as it was.
-    return state.importedAt > 0 && wholeSeconds (state.sourceModified) >= wholeSeconds (state.importedAt);
+    // A write after the read's start leaves the time as it was only while it
+    // falls in the time's own step: on a file system of whole seconds in the
+    // second of the read, on a finer one hardly ever. A read after the step
+    // has passed is trusted, so such a file is read once more, not at every scan.
+    return state.importedAt > 0 && state.sourceModified > state.importedAt - timeStepMs (state.sourceModified);
 }
 
 ReReadDecision decideReRead (const ProjectScopeMap& scope, const std::string& pathText, juce::int64 probeModified,

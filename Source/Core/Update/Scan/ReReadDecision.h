@@ -106,10 +106,11 @@ struct ReReadDecision
     bool back = false;
 };
 
-/** The stored modification time is not older, in whole seconds, than the
-    stored import time: the file may have been written again in the second it
-    was read, or after, without its time changing, so its time and size do not
-    show that it is unchanged. False when the import time is not known. */
+/** The stored modification time lies within the file system's time step
+    (a second for a time of whole seconds, a millisecond otherwise) before the
+    stored import time, or after it: the file may have been written again while
+    it was read, or after, without its time changing, so its time and size do
+    not show that it is unchanged. False when the import time is not known. */
 bool mayHaveChangedUnseen (const KnownProjectState& state);
 
 /** Applies the rules in order: not in scope: read (new); removed without the

@@ -401,29 +401,35 @@ TEST (CubaseRealFiles, audioFileNamesMatchTheFolderAsTheWorkstationsFileSystemsD
         EXPECT_EQ (files[i].path, cases[i].path) << cases[i].reference;
 }
 
+/** An MAudioPartEvent whose MAudioPart holds one event defining the clip; the clip's key goes to the pointer given. */
+std::function<void (ArchiveWriter&)> audioPartHolding (const ClipPlan& clip, std::uint64_t* key = nullptr)
+{
+    return [clip, key] (ArchiveWriter& a)
+    {
+        a.object ("MAudioPartEvent",
+                  [&]
+                  {
+                      a.eventHead (0, 0, 3840, 0);
+                      a.object ("MAudioPart",
+                                [&]
+                                {
+                                    a.text ("Takes");
+                                    defining (clip, 0, key) (a);
+                                });
+                  });
+    };
+}
+
 TEST (CubaseRealFiles, aClipHeldInAnAudioPartIsReadForTheEventsNamingIt)
 {
     std::uint64_t key = 0;
     const auto tracksWith = [&key] (std::uint64_t named)
     {
-        const auto part = [&key] (ArchiveWriter& a)
-        {
-            a.object ("MAudioPartEvent",
-                      [&]
-                      {
-                          a.eventHead (0, 0, 3840, 0);
-                          a.object ("MAudioPart",
-                                    [&]
-                                    {
-                                        a.text ("Takes");
-                                        ClipPlan clip;
-                                        clip.name = "Take 1";
-                                        clip.path = "Take 1.wav";
-                                        clip.timeBase = 10;
-                                        defining (clip, 0, &key) (a);
-                                    });
-                      });
-        };
+        ClipPlan clip;
+        clip.name = "Take 1";
+        clip.path = "Take 1.wav";
+        clip.timeBase = 10;
+        const auto part = audioPartHolding (clip, &key);
         const auto naming = [named] (ArchiveWriter& a)
         {
             a.object ("MAudioEvent",
@@ -449,6 +455,57 @@ TEST (CubaseRealFiles, aClipHeldInAnAudioPartIsReadForTheEventsNamingIt)
     EXPECT_EQ (events[0].timeBase, 1);
     EXPECT_EQ (events[0].start, 1920.0);
     EXPECT_EQ (parsed.archive->counts.count ("cubase_audio_verweis_vor_erklaerung"), 0u);
+}
+
+TEST (CubaseRealFiles, anObjectHeldInASlotOfAMusicalClipIsSteppedOver)
+{
+    struct Case
+    {
+        const char* what;
+        std::uint32_t w;
+        int slot;
+        /** The object's class was defined earlier, in an audio part of another track. */
+        bool classSeenBefore;
+    };
+    const Case cases[] = {
+        { "in the first slot, its class named by a reference", 4, 0, true },
+        { "in the second slot, its class named by a reference", 4, 1, true },
+        { "in the first slot, its class defined there", 4, 0, false },
+        { "eight-byte words", 8, 0, true },
+    };
+    // Any class will do: the clip does not read the object, it only steps over it.
+    const auto slotObject = [] (ArchiveWriter& a) { a.object ("PSharedClipData", [&] { a.zeros (8); }); };
+    for (const auto& c : cases)
+    {
+        ClipPlan vocal;
+        vocal.name = "Vox";
+        vocal.path = "Vox.wav";
+        vocal.slotObject = slotObject;
+        vocal.objectSlot = c.slot;
+        TrackPlan vocals { "MAudioTrackEvent", "Vocals" };
+        vocals.entries = { defining (vocal, 1920) };
+        std::vector<TrackPlan> tracks;
+        if (c.classSeenBefore)
+        {
+            ClipPlan take = vocal;
+            take.name = "Take";
+            take.path = "Take.wav";
+            TrackPlan drums { "MAudioTrackEvent", "Drums" };
+            drums.entries = { audioPartHolding (take) };
+            tracks.push_back (drums);
+        }
+        tracks.push_back (vocals);
+        const auto parsed = parse (cubaseProject (ProjectWriter (c.w).arrangement (tracks), "Cubase", "13.0.20", c.w));
+        ASSERT_EQ (parsed.error, "") << c.what;
+        ASSERT_EQ (parsed.archive->tracks.size(), tracks.size()) << c.what;
+        const auto& events = parsed.archive->tracks.back().audioEvents;
+        ASSERT_EQ (events.size(), 1u) << c.what;
+        EXPECT_EQ (events[0].name, "Vox") << c.what;
+        EXPECT_EQ (events[0].path, std::optional<std::string> ("Vox.wav")) << c.what;
+        EXPECT_EQ (events[0].folder, "C:\\Audio\\") << c.what;
+        EXPECT_EQ (events[0].timeBase, 2) << c.what;
+        EXPECT_EQ (events[0].start, 1920.0) << c.what;
+    }
 }
 
 } // namespace

@@ -386,6 +386,9 @@ struct ClipPlan
     std::optional<std::size_t> warpSize;
     std::uint16_t warpType = 34;
     bool secondWarpScale = false;
+    /** Writes an object into the first or second slot after a musical time base; the other slot stays 0. */
+    std::function<void (ArchiveWriter&)> slotObject;
+    int objectSlot = 0;
 };
 
 /** An MAudioEvent defining its PAudioClip; the clip's key goes to the pointer given. */
@@ -402,7 +405,15 @@ inline std::function<void (ArchiveWriter&)> defining (ClipPlan clip, double star
                                                      {
                                                          a.text (clip.name);
                                                          a.number (clip.timeBase, 4);
-                                                         a.zeros (clip.timeBase == 10 ? 8 : 2 * a.w);
+                                                         if (clip.timeBase == 10)
+                                                             a.zeros (8);
+                                                         for (int slot = 0; slot < 2 && clip.timeBase != 10; ++slot)
+                                                         {
+                                                             if (clip.slotObject && slot == clip.objectSlot)
+                                                                 clip.slotObject (a);
+                                                             else
+                                                                 a.word (0);
+                                                         }
                                                          a.number (0, 4);
                                                          a.object ("FNPath",
                                                                    [&]

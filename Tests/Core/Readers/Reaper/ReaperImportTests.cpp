@@ -7,6 +7,7 @@
 #include "Core/Readers/Reaper/ReaperImport.h"
 
 #include "Core/Analysis/Music/TempoMap.h"
+#include "Core/Readers/Common/ImportPipeline.h"
 #include "Core/Readers/Common/ReaderDispatch.h"
 #include "Core/Readers/Common/ScanHarness.h"
 #include "Support/FixtureFiles.h"
@@ -242,6 +243,42 @@ TEST (ReaperImport, failuresNameTheirStep)
     const auto scanned = scanProjectFile (folder.file ("Song.rpp"), nullptr, nullptr, {});
     EXPECT_EQ (scanned.error, "REAPER nicht umwandelbar: Zeile 4: keine Zahl: 1x");
     EXPECT_EQ (classifyScanError (scanned.error), "convert");
+}
+
+TEST (ReaperImport, aProjectBeyondTheBudgetIsRefusedWhileItsLinesAreRead)
+{
+    // Counted while the text is read: five million empty tracks held 3 GiB in
+    // their tree and document before the document's count refused them.
+    const ImportBudget budget;
+    const auto lineLimit = budget.elements + 2 * budget.notes;
+    const auto projectOf = [] (const std::string& line, std::size_t count, const std::string& around = {})
+    {
+        std::string text = "<REAPER_PROJECT 0.1 \"7.0/linux-x86_64\" 1700000000\n" + around;
+        text.reserve (text.size() + count * line.size() + 16);
+        for (std::size_t i = 0; i < count; ++i)
+            text += line;
+        return text + (around.empty() ? "" : ">\n") + ">\n";
+    };
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        std::string error;
+    };
+    const Case cases[] = {
+        { "one track more than the document may hold elements", projectOf ("<TRACK\n>\n", budget.elements + 1),
+          "REAPER-Datei nicht lesbar: Zu viele Elemente: mehr als " + std::to_string (budget.elements) },
+        { "a track of one line more than the budget", projectOf ("VOLPAN 1 0 -1 -1 1\n", lineLimit, "<TRACK\n"),
+          "REAPER-Datei nicht lesbar: Zu viele Zeilen: mehr als " + std::to_string (lineLimit) },
+        { "a track of as many lines as the budget", projectOf ("VOLPAN 1 0 -1 -1 1\n", lineLimit - 1, "<TRACK\n"), "" },
+    };
+    TempFolder folder;
+    for (const auto& c : cases)
+    {
+        const auto result = importText (folder, c.text);
+        EXPECT_EQ (result.error.toStdString(), c.error) << c.what;
+        EXPECT_EQ (result.project.tracks.size(), c.error.empty() ? 1u : 0u) << c.what;
+    }
 }
 
 TEST (ReaperImport, aLibraryReadStoresWhatTheProjectHoldsAndASecondReadReadsNothing)

@@ -199,6 +199,13 @@ TEST (ReReadDecision, aFileWhoseTimeIsNotOlderThanItsReadCannotBeTrustedUnchange
         {"a time in the future", 1700000009000, 1700000001000, true},
         {"an import time not known", 1700000000000, 0, false},
         {"a time before 1970", -500, 100, false},
+        // Times finer than seconds: only a write in the millisecond of the read can hide.
+        {"copied 300 ms before the read", 1700000000123, 1700000000423, false},
+        {"written a millisecond before the read", 1700000000122, 1700000000123, false},
+        {"written in the millisecond the read began", 1700000000123, 1700000000123, true},
+        {"written while it was read", 1700000000456, 1700000000123, true},
+        // After the read again, minutes later, the same time is trusted.
+        {"read again later", 1700000000000, 1700000180000, false},
     };
     for (const auto& c : cases)
     {
