@@ -1,6 +1,6 @@
 #include "Core/Media/ProjectArchive.h"
 
-#include "Core/Analysis/AudioFiles/SampleFormats.h"
+#include "Core/Media/SampleFormats.h"
 #include "Support/TestSupport.h"
 #include "Support/ZipWriter.h"
 
