@@ -1,6 +1,6 @@
 #include "Audio/ArrangementPreparation.h"
 
-#include "Audio/ArrangementAudioClips.h"
+#include "Core/Database/Queries/ArrangementAudioClips.h"
 #include "Core/Analysis/AudioFiles/ProjectMedia.h"
 #include "Core/Analysis/Music/MusicalTime.h"
 #include "Core/Formats/NumberText.h"

@@ -1,4 +1,4 @@
-#include "Audio/ArrangementAudioClips.h"
+#include "Core/Database/Queries/ArrangementAudioClips.h"
 
 #include "Core/Database/Queries/QueryRows.h"
 
