@@ -5,7 +5,7 @@
 #include "App/ProjectDetail/DetailLoad.h"
 #include "App/ProjectDetail/ProjectDetails.h"
 #include "Core/Analysis/Music/MusicalTime.h"
-#include "Core/Database/Queries/QueryRows.h"
+#include "Core/Database/Queries/PlayableProjects.h"
 
 #include <cmath>
 
@@ -281,14 +281,9 @@ std::optional<double> TablePreview::handOver (const juce::String& which)
 std::set<juce::String> readPlayableProjects (SarnikDatabase& reader)
 {
     std::set<juce::String> uids;
-    QueryRows row (reader, "SELECT DISTINCT p.uid FROM clips c JOIN projects p ON p.id=c.project_id WHERE "
-                           "c.placement='arrangement' AND NOT EXISTS (SELECT 1 FROM missing_sample_uses m WHERE "
-                           "m.clip_id = c.id)");
-    while (row.next())
-        uids.insert (juce::String (row.text (0)));
-    if (row.failed())
+    if (const auto error = readPlayableProjectUids (reader, uids); error.isNotEmpty())
     {
-        juce::Logger::writeToLog ("Table preview | arrangement lookup failed | " + row.error());
+        juce::Logger::writeToLog ("Table preview | arrangement lookup failed | " + error);
         return {};
     }
     return uids;
