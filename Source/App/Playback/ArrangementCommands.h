@@ -5,7 +5,7 @@
 // the conversions between the arrangement's ticks and the playback's seconds.
 // The view layer shows these texts; it decides nothing of its own.
 
-#include "App/ProjectDetail/ArrangementPlayback.h"
+#include "App/ProjectDetail/ArrangementPlayerInput.h"
 #include "Audio/ArrangementPlayback.h"
 #include "Core/Analysis/Music/TempoMap.h"
 

@@ -1,7 +1,7 @@
 #include "App/Playback/TablePreview.h"
 
 #include "App/Playback/ArrangementCommands.h"
-#include "App/ProjectDetail/ArrangementPlayback.h"
+#include "App/ProjectDetail/ArrangementPlayerInput.h"
 #include "App/ProjectDetail/DetailLoad.h"
 #include "App/ProjectDetail/ProjectDetails.h"
 #include "Core/Analysis/Music/MusicalTime.h"

@@ -1,7 +1,7 @@
 #include "App/ProjectView/ProjectViewLoad.h"
 
 #include "App/ProjectDetail/ArrangementExtras.h"
-#include "App/ProjectDetail/ArrangementPlayback.h"
+#include "App/ProjectDetail/ArrangementPlayerInput.h"
 #include "App/ProjectDetail/DetailLoad.h"
 #include "Core/Analysis/Music/MusicalTime.h"
 #include "Core/Database/SarnikDatabase.h"

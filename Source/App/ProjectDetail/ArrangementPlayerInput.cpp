@@ -1,4 +1,4 @@
-#include "App/ProjectDetail/ArrangementPlayback.h"
+#include "App/ProjectDetail/ArrangementPlayerInput.h"
 
 #include "Core/Analysis/Music/InstrumentGuess.h"
 #include "Core/Database/UserProjectData.h"
