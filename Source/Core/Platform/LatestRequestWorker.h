@@ -27,6 +27,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -109,10 +110,13 @@ public:
     /** Opens an empty round: queued requests are dropped and no older answer is delivered. */
     void cancel()
     {
-        std::lock_guard<std::mutex> guard (state->lock);
-        state->queue.clear();
-        ++state->round;
-        state->awaited = 0;
+        {
+            std::lock_guard<std::mutex> guard (state->lock);
+            state->queue.clear();
+            ++state->round;
+            state->awaited = 0;
+        }
+        state->idle.notify_all();
     }
 
     /** Replaces the delivery; an empty one drops answers from now on. Any thread. */
@@ -138,6 +142,14 @@ public:
 
     const juce::Thread& thread() const noexcept { return workerThread; }
 
+    /** Waits at most timeoutMs until nothing is queued or running; true when that came. */
+    bool waitUntilIdle (int timeoutMs) const
+    {
+        std::unique_lock<std::mutex> guard (state->lock);
+        return state->idle.wait_for (guard, std::chrono::milliseconds (timeoutMs),
+                                     [this] { return state->queue.empty() && ! state->running; });
+    }
+
     /** The current round. */
     std::uint64_t currentRound() const
     {
@@ -157,6 +169,7 @@ private:
     {
         mutable std::mutex lock;
         std::condition_variable wake;
+        mutable std::condition_variable idle;
         std::deque<Item> queue;
         std::uint64_t round = 0;
         std::uint64_t awaited = 0;
@@ -219,6 +232,7 @@ private:
             }
             if (idle && whenIdle != nullptr)
                 whenIdle();
+            state->idle.notify_all();
         }
     }
 

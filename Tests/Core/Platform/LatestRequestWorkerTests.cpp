@@ -63,6 +63,12 @@ struct Recorder
         return [this] (std::function<void()> call) { queue.post (std::move (call)); };
     }
 
+    /** A worker over this recorder. */
+    std::unique_ptr<Worker> start()
+    {
+        return std::make_unique<Worker> ("Worker test", work(), delivery(), post());
+    }
+
     std::vector<std::string> runs()
     {
         std::lock_guard<std::mutex> guard (lock);
@@ -96,7 +102,8 @@ bool settled (Recorder& recorder, Worker& worker)
 TEST (LatestRequestWorker, onlyTheNewestSubmittedRequestIsAnsweredAndTheOnesQueuedBetweenNeverRun)
 {
     Recorder recorder;
-    Worker worker ("Worker test", recorder.work(), recorder.delivery(), recorder.post());
+    auto owned = recorder.start();
+    auto& worker = *owned;
     worker.submit ("hold");
     ASSERT_TRUE (recorder.entered.wait (10000));
     worker.submit ("second");
@@ -132,7 +139,8 @@ TEST (LatestRequestWorker, anAnswerOfAnEndedRoundIsDroppedOnArrivalAndAnEmptyAns
     {
         SCOPED_TRACE (c.name);
         Recorder recorder;
-        Worker worker ("Worker test", recorder.work(), recorder.delivery(), recorder.post());
+        auto owned = recorder.start();
+        auto& worker = *owned;
         worker.submit ("first");
         // The answer is posted but not yet delivered when the round moves on.
         ASSERT_TRUE (waitUntilPosted (recorder.queue));
@@ -146,7 +154,8 @@ TEST (LatestRequestWorker, anAnswerOfAnEndedRoundIsDroppedOnArrivalAndAnEmptyAns
 TEST (LatestRequestWorker, enqueuedRequestsOfOneRoundAreAllAnsweredInOrderUntilTheRoundEnds)
 {
     Recorder recorder;
-    Worker worker ("Worker test", recorder.work(), recorder.delivery(), recorder.post());
+    auto owned = recorder.start();
+    auto& worker = *owned;
     worker.enqueue ("hold");
     ASSERT_TRUE (recorder.entered.wait (10000));
     worker.enqueue ("b");
@@ -164,7 +173,9 @@ TEST (LatestRequestWorker, enqueuedRequestsOfOneRoundAreAllAnsweredInOrderUntilT
     worker.enqueue ("dropped");
     worker.cancel();
     worker.enqueue ("kept");
+    EXPECT_FALSE (worker.waitUntilIdle (20)) << "the held work still runs";
     recorder.release.signal();
+    EXPECT_TRUE (worker.waitUntilIdle (10000));
     ASSERT_TRUE (settled (recorder, worker));
     EXPECT_EQ (recorder.runs().back(), "kept");
     EXPECT_EQ (recorder.delivered.back(), "answer kept");
@@ -175,7 +186,8 @@ TEST (LatestRequestWorker, destroyingTheWorkerWhileItWorksStopsTheWorkAndDeliver
 {
     Recorder recorder;
     {
-        Worker worker ("Worker test", recorder.work(), recorder.delivery(), recorder.post());
+        auto owned = recorder.start();
+        auto& worker = *owned;
         worker.submit ("hold");
         ASSERT_TRUE (recorder.entered.wait (10000));
         worker.enqueue ("never");
@@ -189,7 +201,8 @@ TEST (LatestRequestWorker, destroyingTheWorkerWhileItWorksStopsTheWorkAndDeliver
     // An answer already posted when the worker goes is dropped on arrival.
     Recorder posted;
     {
-        Worker worker ("Worker test", posted.work(), posted.delivery(), posted.post());
+        auto owned = posted.start();
+        auto& worker = *owned;
         worker.submit ("quick");
         ASSERT_TRUE (waitUntilPosted (posted.queue));
     }
