@@ -2,7 +2,7 @@
 
 #include "App/Playback/ArrangementCommands.h"
 #include "App/ProjectDetail/ArrangementPlayerInput.h"
-#include "App/ProjectDetail/DetailLoad.h"
+#include "Core/Database/Queries/ProjectDetail/DetailLoad.h"
 #include "App/ProjectDetail/ProjectDetails.h"
 #include "Core/Analysis/Music/MusicalTime.h"
 #include "Core/Database/Queries/PlayableProjects.h"

@@ -5,7 +5,7 @@
 // comes from or why it is unknown, start ticks, lengths in bars, beats and
 // ticks, the name of an unnamed clip and the reason of a missing note picture.
 
-#include "App/ProjectDetail/DetailData.h"
+#include "Core/Database/Queries/ProjectDetail/DetailData.h"
 #include "App/ProjectDetail/DetailRows.h"
 
 #include <juce_core/juce_core.h>

@@ -7,7 +7,7 @@
 // still queued when another comes is dropped unread, and a result for a
 // project that is no longer asked for is dropped on arrival.
 
-#include "App/ProjectDetail/DetailData.h"
+#include "Core/Database/Queries/ProjectDetail/DetailData.h"
 #include "App/ProjectDetail/Pictures.h"
 #include "App/ProjectDetail/ProjectDetails.h"
 #include "Core/Analysis/Music/TempoMap.h"

@@ -5,7 +5,7 @@
 
 #include "App/ProjectDetail/ArrangementPlayerInput.h"
 
-#include "App/ProjectDetail/DetailLoad.h"
+#include "Core/Database/Queries/ProjectDetail/DetailLoad.h"
 #include "Core/Analysis/Music/InstrumentGuess.h"
 #include "Core/Database/Queries/InterruptedStatement.h"
 #include "Core/Database/UserProjectData.h"

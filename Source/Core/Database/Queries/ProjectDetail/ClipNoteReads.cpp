@@ -2,7 +2,7 @@
 // distinct note fingerprint, counting its copies), and the raw notes of one
 // clip read for playing.
 
-#include "App/ProjectDetail/DetailReads.h"
+#include "Core/Database/Queries/ProjectDetail/DetailReads.h"
 
 #include "Core/Analysis/Packets/NotesPacket.h"
 
