@@ -109,10 +109,10 @@ TEST (LatestRequestWorker, onlyTheNewestSubmittedRequestIsAnsweredAndTheOnesQueu
     worker.submit ("second");
     worker.submit ("third");
     EXPECT_TRUE (worker.isAwaiting());
-    recorder.release.signal();
+    // Never released: the held work ends only because it sees its round end.
     ASSERT_TRUE (settled (recorder, worker));
 
-    // The held work saw its round end; its answer was dropped on the worker.
+    // Its answer was dropped on the worker.
     EXPECT_TRUE (recorder.sawStop.load());
     EXPECT_EQ (recorder.runs(), (std::vector<std::string>{"hold", "third"}));
     EXPECT_EQ (recorder.delivered, (std::vector<std::string>{"answer third"}));
@@ -171,13 +171,12 @@ TEST (LatestRequestWorker, enqueuedRequestsOfOneRoundAreAllAnsweredInOrderUntilT
     worker.enqueue ("hold again");
     ASSERT_TRUE (recorder.entered.wait (10000));
     worker.enqueue ("dropped");
+    EXPECT_FALSE (worker.waitUntilIdle (20)) << "the held work still runs";
     worker.cancel();
     worker.enqueue ("kept");
-    EXPECT_FALSE (worker.waitUntilIdle (20)) << "the held work still runs";
-    recorder.release.signal();
-    EXPECT_TRUE (worker.waitUntilIdle (10000));
+    EXPECT_TRUE (worker.waitUntilIdle (10000)) << "the cancelled round stopped the held work";
     ASSERT_TRUE (settled (recorder, worker));
-    EXPECT_EQ (recorder.runs().back(), "kept");
+    EXPECT_EQ (recorder.runs(), (std::vector<std::string>{"hold", "b", "c", "hold again", "kept"}));
     EXPECT_EQ (recorder.delivered.back(), "answer kept");
     EXPECT_EQ (recorder.delivered.size(), 4u);
 }
