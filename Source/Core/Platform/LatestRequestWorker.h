@@ -150,13 +150,6 @@ public:
                                      [this] { return state->queue.empty() && ! state->running; });
     }
 
-    /** The current round. */
-    std::uint64_t currentRound() const
-    {
-        std::lock_guard<std::mutex> guard (state->lock);
-        return state->round;
-    }
-
 private:
     struct Item
     {
@@ -167,9 +160,9 @@ private:
     /** Shared with the posted deliveries, which may arrive after the worker is gone. */
     struct State
     {
-        mutable std::mutex lock;
+        std::mutex lock;
         std::condition_variable wake;
-        mutable std::condition_variable idle;
+        std::condition_variable idle;
         std::deque<Item> queue;
         std::uint64_t round = 0;
         std::uint64_t awaited = 0;
