@@ -3,8 +3,8 @@
 // stepping the clips with their analysis blobs and the tracks, nothing
 // decoded. Prints the median of several runs of each and their ratio.
 
-#include "App/ProjectDetail/DetailLoad.h"
 #include "App/ProjectDetail/ProjectDetails.h"
+#include "Core/Database/Queries/ProjectDetail/DetailLoad.h"
 #include "Core/Database/SarnikDatabase.h"
 #include "Core/Update/Store/ProjectStore.h"
 #include "BenchFigures.h"

@@ -12,58 +12,37 @@ ArrangementPlayback::ArrangementPlayback (AudioSetup& setup, PlaybackTarget& tar
 {
     if (! post)
         post = [] (std::function<void()> call) { juce::MessageManager::callAsync (std::move (call)); };
-    worker = std::thread ([this] { workerLoop(); });
+    // Every preparation is answered in order: a play and the auto instruments each
+    // check their own generation when their answer arrives.
+    worker = std::make_unique<sarnik::LatestRequestWorker<Job, Continuation>> (
+        "ArrangementPlayback",
+        [] (Job& job, const std::function<bool()>&) -> std::optional<Continuation>
+        {
+            auto next = job();
+            if (next == nullptr)
+                return std::nullopt;
+            return next;
+        },
+        [] (Continuation&& next) { next(); }, post);
 }
 
 ArrangementPlayback::~ArrangementPlayback()
 {
     stopTimer();
-    {
-        std::lock_guard<std::mutex> guard (jobLock);
-        jobs.clear();
-        quitting = true;
-    }
     // The running preparation looks at this flag between its steps: it ends soon, and is never killed.
     cancelJobs = true;
-    jobWake.notify_all();
-    worker.join();
+    worker.reset();
     stopEngine();
-    alive.reset();
-}
-
-void ArrangementPlayback::workerLoop()
-{
-    while (true)
-    {
-        std::function<void()> job;
-        {
-            std::unique_lock<std::mutex> guard (jobLock);
-            jobWake.wait (guard, [this] { return quitting || ! jobs.empty(); });
-            if (quitting)
-                return;
-            job = std::move (jobs.front());
-            jobs.pop_front();
-            jobRunning = true;
-        }
-        job();
-        std::lock_guard<std::mutex> guard (jobLock);
-        jobRunning = false;
-    }
 }
 
 bool ArrangementPlayback::isWorking() const
 {
-    std::lock_guard<std::mutex> guard (jobLock);
-    return jobRunning || ! jobs.empty();
+    return worker->pendingRequests() > 0;
 }
 
-void ArrangementPlayback::queueJob (std::function<void()> job)
+void ArrangementPlayback::queueJob (Job job)
 {
-    {
-        std::lock_guard<std::mutex> guard (jobLock);
-        jobs.push_back (std::move (job));
-    }
-    jobWake.notify_one();
+    worker->enqueue (std::move (job));
 }
 
 void ArrangementPlayback::setState (State next)
@@ -85,47 +64,45 @@ void ArrangementPlayback::play (ArrangementRequest request, double startSeconds)
     setState (Preparing);
     const bool midi = outputKindForTarget (playbackTarget.target(), 1) == 2;
     const double started = juce::Time::getMillisecondCounterHiRes();
-    std::weak_ptr<int> weak = alive;
     auto shared = std::make_shared<ArrangementRequest> (std::move (request));
-    queueJob ([this, weak, shared, midi, g, started]
+    queueJob ([this, shared, midi, g, started]() -> Continuation
               {
                   auto prepared = std::make_shared<PreparedArrangement> (
                       makeArrangementProgramme (std::move (*shared), midi, &cancelJobs));
                   if (prepared->cancelled)
-                      return;
+                      return {};
                   juce::Logger::writeToLog ("Arrangement | prepared | ms "
                                             + juce::String (juce::roundToInt (juce::Time::getMillisecondCounterHiRes()
                                                                               - started)));
-                  post ([this, weak, prepared, g]
-                        {
-                            if (weak.lock() != nullptr && g == playGeneration)
-                                startPrepared (std::move (*prepared), stored);
-                        });
+                  return [this, prepared, g]
+                  {
+                      if (g == playGeneration)
+                          startPrepared (std::move (*prepared), stored);
+                  };
               });
 }
 
 void ArrangementPlayback::prepareAutoInstruments (ArrangementRequest request)
 {
     const auto a = ++instrumentGeneration;
-    std::weak_ptr<int> weak = alive;
     auto shared = std::make_shared<ArrangementRequest> (std::move (request));
-    queueJob ([this, weak, shared, a]
+    queueJob ([this, shared, a]() -> Continuation
               {
                   const double started = juce::Time::getMillisecondCounterHiRes();
                   auto prepared = makeArrangementProgramme (std::move (*shared), false, &cancelJobs);
                   if (prepared.cancelled)
-                      return;
+                      return {};
                   juce::Logger::writeToLog ("Arrangement | auto names | ms "
                                             + juce::String (juce::roundToInt (juce::Time::getMillisecondCounterHiRes()
                                                                               - started)));
                   if (prepared.queryError.isNotEmpty() || prepared.programme == nullptr)
-                      return;
+                      return {};
                   auto list = std::make_shared<std::vector<ArrangementAutoInstrument>> (std::move (prepared.autoInstruments));
-                  post ([this, weak, list, a]
-                        {
-                            if (weak.lock() != nullptr && a == instrumentGeneration && onAutoInstruments)
-                                onAutoInstruments (*list);
-                        });
+                  return [this, list, a]
+                  {
+                      if (a == instrumentGeneration && onAutoInstruments)
+                          onAutoInstruments (*list);
+                  };
               });
 }
 

@@ -13,13 +13,11 @@
 #include "Audio/ArrangementPlayer.h"
 #include "Audio/ArrangementPreparation.h"
 #include "Audio/GainsAndMeters.h"
+#include "Core/Platform/LatestRequestWorker.h"
 
 #include <juce_events/juce_events.h>
 
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <thread>
+#include <atomic>
 
 namespace sarnikAudio
 {
@@ -84,8 +82,10 @@ private:
     void refuse (const juce::String& reason);
     void setState (State next);
     void applyTrackStates();
-    void queueJob (std::function<void()> job);
-    void workerLoop();
+    /** A preparation on the worker; its answer runs on the message thread. */
+    using Continuation = std::function<void()>;
+    using Job = std::function<Continuation()>;
+    void queueJob (Job job);
 
     AudioSetup& audioSetup;
     PlaybackTarget& playbackTarget;
@@ -113,14 +113,8 @@ private:
     std::vector<float> meterLevels, peakHolds;
     std::vector<std::int32_t> holdTicks;
 
-    std::shared_ptr<int> alive = std::make_shared<int> (0);
-    mutable std::mutex jobLock;
-    std::condition_variable jobWake;
-    std::deque<std::function<void()>> jobs;
-    bool jobRunning = false;
-    bool quitting = false;
     std::atomic<bool> cancelJobs { false };
-    std::thread worker;
+    std::unique_ptr<sarnik::LatestRequestWorker<Job, Continuation>> worker;
 };
 
 } // namespace sarnikAudio

@@ -1,6 +1,5 @@
 #include "Audio/ArrangementPreparation.h"
 
-#include "Audio/ArrangementAudioClips.h"
 #include "Core/Media/ProjectMedia.h"
 #include "Core/Analysis/Music/MusicalTime.h"
 #include "Core/Formats/NumberText.h"
@@ -121,10 +120,10 @@ PreparedArrangement makeArrangementProgramme (ArrangementRequest request, bool m
         }
         return false;
     };
-    std::vector<ArrangementAudioRow> rows;
-    if (request.projectId != 0)
+    std::vector<sarnik::ArrangementAudioRow> rows;
+    if (request.audioClips != nullptr)
     {
-        record.queryError = queryArrangementAudioClips (request.databasePath, request.projectId, rows, request.sceneId);
+        record.queryError = request.audioClips (rows);
         if (record.queryError.isNotEmpty())
             return record;
     }

@@ -7,11 +7,13 @@
 // audio mix.
 
 #include "Audio/ClipProgrammeBuilder.h"
+#include "Core/Model/ArrangementAudioRow.h"
 #include "Core/Model/Project.h"
 #include "Core/Model/SoundingCurve.h"
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,8 +59,10 @@ struct ArrangementRequest
     bool tempoVaries = false;
     std::vector<sarnik::TempoChangeRow> tempoChanges;
     bool tempoMapValid = false;
-    std::string databasePath;
-    std::int64_t projectId = 0;
+    /** Hands over the audio clips to play; runs on the preparation thread, so the
+        caller's library is read there and not on the message thread. Empty when
+        the request plays no stored audio. */
+    std::function<juce::String (std::vector<sarnik::ArrangementAudioRow>& rows)> audioClips;
     /** 0 plays the arrangement. */
     std::int64_t sceneId = 0;
     /** In the order of tracks. */

@@ -1,10 +1,10 @@
 #pragma once
 
-// The notes of one track straight from the library, and the short piece of
-// them that plugin previews, drag-outs and export instruments play: its first
-// eight bars, at most 40 seconds, in seconds and again as note texts in beats.
+// The short piece of a track's notes that plugin previews, drag-outs and
+// export instruments play: its first eight bars, at most 40 seconds, in
+// seconds and again as note texts in beats. The notes come from the caller
+// (Core/Database/Queries/TrackNoteReads reads them from the library).
 
-#include "Core/Database/SarnikDatabase.h"
 #include "Core/Model/PreviewNote.h"
 #include "Core/Model/Project.h"
 
@@ -15,23 +15,6 @@
 
 namespace sarnikAudio
 {
-
-struct TrackNoteClipRef
-{
-    std::int64_t trackId = 0;
-    /** 0 asks for the first top-level clip of the track that has notes. */
-    std::int64_t clipId = 0;
-};
-
-/** Appends the notes of the chosen clip and its inner clips (stored texts, no offsets). True
-    when the query ran and either found no clip or read the clip. */
-bool loadTrackNoteClips (SarnikDatabase& db, std::int64_t projectId, const TrackNoteClipRef& ref,
-                         std::vector<sarnik::TextNote>& notes, std::optional<double>* length = nullptr,
-                         std::string* timeUnit = nullptr);
-
-/** The project's tempo and time-signature texts (NULL as empty); false without the row. */
-bool loadProjectTempoAndMeter (SarnikDatabase& db, std::int64_t projectId, std::string& tempo,
-                               std::string& numerator, std::string& denominator);
 
 using sarnik::PreviewNote;
 

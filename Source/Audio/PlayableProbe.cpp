@@ -3,37 +3,30 @@
 namespace sarnikAudio
 {
 
-class PlayableProbe::Worker final : public juce::Thread
-{
-public:
-    explicit Worker (PlayableProbe& p) : juce::Thread ("PlayableProbe"), probe (p) {}
-    void run() override { probe.run (*this); }
-
-private:
-    PlayableProbe& probe;
-};
-
 PlayableProbe::PlayableProbe (sarnik::FolderLister l) : lister (std::move (l))
 {
     if (! lister)
         lister = sarnik::listFolderEntries;
-    worker = std::make_unique<Worker> (*this);
-    worker->startThread();
+    worker = std::make_unique<sarnik::LatestRequestWorker<Request, std::monostate>> (
+        "PlayableProbe", [this] (Request& next, const std::function<bool()>&) -> std::optional<std::monostate>
+        {
+            answer (next);
+            return std::nullopt;
+        });
 }
 
 PlayableProbe::~PlayableProbe()
 {
-    worker->signalThreadShouldExit();
-    wakeUp.signal();
-    // The worker looks at its exit flag before every listing; it is never killed.
-    worker->waitForThreadToExit (-1);
+    // The worker looks at this flag before every listing; it is never killed.
+    quitting = true;
+    worker.reset();
 }
 
 void PlayableProbe::reset (std::int32_t g)
 {
     const juce::ScopedLock guard (lock);
     generation = g;
-    queue.clear();
+    worker->cancel();
     results.clear();
     listings.clear();
     pending.clear();
@@ -48,9 +41,8 @@ bool PlayableProbe::request (std::int32_t g, const juce::String& key, const juce
     const Key k { g, key };
     if (g != generation || pending.count (k) > 0 || results.count (k) > 0)
         return false;
-    queue.push_back ({ g, key, projectFile, storedMaster });
     pending.insert (k);
-    wakeUp.signal();
+    worker->enqueue ({ g, key, projectFile, storedMaster });
     return true;
 }
 
@@ -72,7 +64,7 @@ bool PlayableProbe::isPending (std::int32_t g) const
     return false;
 }
 
-sarnik::FolderListing PlayableProbe::cachedListing (const juce::File& folder, juce::Thread& thread)
+sarnik::FolderListing PlayableProbe::cachedListing (const juce::File& folder)
 {
     std::int32_t noted;
     {
@@ -82,7 +74,7 @@ sarnik::FolderListing PlayableProbe::cachedListing (const juce::File& folder, ju
             return found->second;
         noted = generation;
     }
-    if (thread.threadShouldExit())
+    if (quitting.load())
         return {};
     auto listing = lister (folder);
     const juce::ScopedLock guard (lock);
@@ -91,34 +83,20 @@ sarnik::FolderListing PlayableProbe::cachedListing (const juce::File& folder, ju
     return listing;
 }
 
-void PlayableProbe::run (juce::Thread& thread)
+void PlayableProbe::answer (const Request& next)
 {
-    while (! thread.threadShouldExit())
+    const Key k { next.generation, next.key };
     {
-        std::optional<Request> next;
-        {
-            const juce::ScopedLock guard (lock);
-            if (! queue.empty())
-            {
-                next = queue.front();
-                queue.pop_front();
-                current = Key { next->generation, next->key };
-            }
-        }
-        if (! next)
-        {
-            wakeUp.wait (1000);
-            continue;
-        }
-        const auto found = sarnik::findMasterForProject (juce::File (next->projectFile), next->storedMaster,
-                                                         [&] (const juce::File& f) { return cachedListing (f, thread); });
         const juce::ScopedLock guard (lock);
-        const Key k { next->generation, next->key };
-        if (generation == next->generation)
-            results[k] = found;
-        pending.erase (k);
-        current.reset();
+        current = k;
     }
+    const auto found = sarnik::findMasterForProject (juce::File (next.projectFile), next.storedMaster,
+                                                     [&] (const juce::File& f) { return cachedListing (f); });
+    const juce::ScopedLock guard (lock);
+    if (generation == next.generation)
+        results[k] = found;
+    pending.erase (k);
+    current.reset();
 }
 
 } // namespace sarnikAudio

@@ -7,14 +7,16 @@
 // everything older. The worker looks at its exit flag before every folder it
 // lists, so the owner's destruction waits for one listing at most.
 
+#include "Core/Platform/LatestRequestWorker.h"
 #include "Core/Update/Store/MasterFileSearch.h"
 
 #include <juce_core/juce_core.h>
 
-#include <deque>
+#include <atomic>
 #include <map>
 #include <optional>
 #include <set>
+#include <variant>
 
 namespace sarnikAudio
 {
@@ -40,20 +42,19 @@ private:
     };
     using Key = std::pair<std::int32_t, juce::String>;
 
-    class Worker;
-    void run (juce::Thread& thread);
-    sarnik::FolderListing cachedListing (const juce::File& folder, juce::Thread& thread);
+    /** On the worker: searches the project's master and files it while its generation is current. */
+    void answer (const Request& next);
+    sarnik::FolderListing cachedListing (const juce::File& folder);
 
     sarnik::FolderLister lister;
     juce::CriticalSection lock;
-    juce::WaitableEvent wakeUp;
-    std::deque<Request> queue;
+    std::atomic<bool> quitting { false };
     std::set<Key> pending;
     std::map<Key, sarnik::MasterSearchResult> results;
     std::map<juce::String, sarnik::FolderListing> listings;
     std::optional<Key> current;
     std::int32_t generation = 0;
-    std::unique_ptr<Worker> worker;
+    std::unique_ptr<sarnik::LatestRequestWorker<Request, std::monostate>> worker;
 };
 
 } // namespace sarnikAudio

@@ -5,6 +5,9 @@
 #include "Core/Platform/SafeFileName.h"
 #include "UI/Views/ProjectDetail/ArrangementView.h"
 
+#include <algorithm>
+#include <optional>
+
 namespace sarnik
 {
 namespace
@@ -14,25 +17,7 @@ void log (const juce::String& text)
     juce::Logger::writeToLog (text);
 }
 
-/** Signals the thread and waits; never kills it, since it may hold the database or a file. */
-bool endThread (juce::Thread& thread, int timeoutMs)
-{
-    thread.signalThreadShouldExit();
-    return thread.waitForThreadToExit (timeoutMs);
-}
 } // namespace
-
-AudioTrackDrag::Job::Job (std::function<void (Job&)> work) : juce::Thread ("Audio track render"), body (std::move (work)) {}
-
-AudioTrackDrag::Job::~Job()
-{
-    endThread (*this, 10000);
-}
-
-void AudioTrackDrag::Job::run()
-{
-    body (*this);
-}
 
 AudioTrackDrag::AudioTrackDrag (::LibraryStore& store, ArrangementView& lanes, FinishDrag finish,
                                 std::function<bool()> dragRunning, RenderStep renderStep)
@@ -40,6 +25,10 @@ AudioTrackDrag::AudioTrackDrag (::LibraryStore& store, ArrangementView& lanes, F
       render (std::move (renderStep))
 {
     cleanupRenderFolders();
+    worker = std::make_unique<RenderWorker> (
+        "Audio track render",
+        [this] (RenderRequest& request, const std::function<bool()>&) { return renderLane (request); },
+        [this] (RenderAnswer&& answer) { renderFinished (answer.generation, answer.file, answer.error); });
 }
 
 AudioTrackDrag::~AudioTrackDrag()
@@ -48,23 +37,9 @@ AudioTrackDrag::~AudioTrackDrag()
         cleanupRenderFolders();
     masterReference.clear();
     rendered.clear();
-    for (auto& entry : jobs)
-        destroyJob (std::move (entry.job));
+    // Waits for a render that did not stop in time: it may hold the database or a file.
+    worker.reset();
     jobs.clear();
-}
-
-void AudioTrackDrag::destroyJob (std::unique_ptr<Job> job)
-{
-    if (job == nullptr)
-        return;
-    if (!endThread (*job, 10000))
-    {
-        // Destroying it now would wait for ever; the job owns what its thread uses.
-        log ("Audio track drag | render thread still running | left to end on its own");
-        job.release();
-        return;
-    }
-    job.reset();
 }
 
 juce::File AudioTrackDrag::renderFolderOf (const juce::String& projectUid) const
@@ -137,16 +112,9 @@ juce::File AudioTrackDrag::ensureRender (const TrackDragKey& key, juce::Componen
         running->cancel->store (true);
         clearLane (running->lane);
     }
-    for (auto entry = jobs.begin(); entry != jobs.end();)
-    {
-        if (entry->cancel->load() && !entry->job->isThreadRunning())
-        {
-            destroyJob (std::move (entry->job));
-            entry = jobs.erase (entry);
-        }
-        else
-            ++entry;
-    }
+    // A cancelled job delivers nothing; its entry goes now.
+    jobs.erase (std::remove_if (jobs.begin(), jobs.end(), [] (const RenderJobEntry& e) { return e.cancel->load(); }),
+                jobs.end());
     startRender (key);
     return {};
 }
@@ -164,44 +132,36 @@ void AudioTrackDrag::startRender (const TrackDragKey& key)
     const int g = ++generation;
     auto cancel = std::make_shared<std::atomic<bool>> (false);
     setRendering (key.lane, 0.0);
+    jobs.push_back ({g, key.lane, cancel});
+    // Queued behind a cancelled job rather than replacing it: every job runs its step, which
+    // ends at once when cancelled and cleans its work folder.
+    worker->enqueue ({g, key, renderFolderOf (key.projectUid), library.databaseFile(), cancel,
+                      juce::WeakReference<AudioTrackDrag> (this)});
+}
 
-    const auto folder = renderFolderOf (key.projectUid);
-    const auto databaseFile = library.databaseFile();
-    const juce::WeakReference<AudioTrackDrag> self (this);
-    auto job = std::make_unique<Job> ([folder, g, key, databaseFile, cancel, self, step = render] (Job&)
+std::optional<AudioTrackDrag::RenderAnswer> AudioTrackDrag::renderLane (RenderRequest& request) const
+{
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    const auto g = request.generation;
+    const auto& key = request.key;
+    const auto work = request.folder.getChildFile ("work-" + juce::String (g));
+    const auto laneFolder = request.folder.getChildFile ("lane" + juce::String (key.lane));
+    const auto progress = [self = request.self, g, lane = key.lane] (double fraction)
     {
-        const auto started = juce::Time::getMillisecondCounterHiRes();
-        const auto work = folder.getChildFile ("work-" + juce::String (g));
-        const auto laneFolder = folder.getChildFile ("lane" + juce::String (key.lane));
-        const auto progress = [self, g, lane = key.lane] (double fraction)
-        {
-            platform::postToMessageThread ([self, g, lane, fraction]
-            {
-                if (auto* holder = self.get())
-                    holder->renderProgress (g, lane, fraction);
-            });
-        };
-        juce::String error;
-        const auto file = step (key, databaseFile, work, laneFolder, *cancel, progress, error);
-        work.deleteRecursively();
-        if (cancel->load())
-            return;
-        log ("Audio track drag | " + (file.existsAsFile() ? file.getFullPathName() : error) + " | ms "
-             + juce::String (juce::roundToInt (juce::Time::getMillisecondCounterHiRes() - started)));
-        platform::postToMessageThread ([self, g, file, error]
+        platform::postToMessageThread ([self, g, lane, fraction]
         {
             if (auto* holder = self.get())
-                holder->renderFinished (g, file, error);
+                holder->renderProgress (g, lane, fraction);
         });
-    });
-    auto* thread = job.get();
-    jobs.push_back ({g, key.lane, cancel, std::move (job)});
-    if (!thread->startThread())
-    {
-        destroyJob (std::move (jobs.back().job));
-        jobs.pop_back();
-        setFailed (key.lane, TRANS ("The audio track could not be rendered"));
-    }
+    };
+    juce::String error;
+    const auto file = render (key, request.databaseFile, work, laneFolder, *request.cancel, progress, error);
+    work.deleteRecursively();
+    if (request.cancel->load())
+        return std::nullopt;
+    log ("Audio track drag | " + (file.existsAsFile() ? file.getFullPathName() : error) + " | ms "
+         + juce::String (juce::roundToInt (juce::Time::getMillisecondCounterHiRes() - started)));
+    return RenderAnswer{g, file, error};
 }
 
 void AudioTrackDrag::renderProgress (int g, int lane, double fraction)
@@ -216,16 +176,8 @@ void AudioTrackDrag::renderFinished (int g, const juce::File& file, const juce::
     if (running == nullptr || running->generation != g)
         return;
     const int lane = running->lane;
-    for (auto entry = jobs.begin(); entry != jobs.end();)
-    {
-        if (entry->generation == g)
-        {
-            destroyJob (std::move (entry->job));
-            entry = jobs.erase (entry);
-        }
-        else
-            ++entry;
-    }
+    jobs.erase (std::remove_if (jobs.begin(), jobs.end(), [g] (const RenderJobEntry& e) { return e.generation == g; }),
+                jobs.end());
 
     if (error.isNotEmpty() || !file.existsAsFile())
     {
@@ -242,17 +194,10 @@ bool AudioTrackDrag::stopJobs()
 {
     for (auto& entry : jobs)
         entry.cancel->store (true);
-    for (auto entry = jobs.begin(); entry != jobs.end();)
-    {
-        if (endThread (*entry->job, 3000))
-        {
-            entry->job.reset();
-            entry = jobs.erase (entry);
-        }
-        else
-            ++entry;
-    }
-    return jobs.empty();
+    if (!worker->waitUntilIdle (3000))
+        return false;
+    jobs.clear();
+    return true;
 }
 
 void AudioTrackDrag::cancelAll()

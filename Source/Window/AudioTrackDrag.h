@@ -2,14 +2,16 @@
 
 // The audio tracks of the open project rendered to WAV files for dragging them
 // out of the arrangement. A press on a lane's drag handle starts the render on
-// a thread of its own; the lane shows its progress and then that it is ready,
-// and the next drag gesture drags the kept file at once. Only the newest render
-// is current: starting one cancels the one before, and results of cancelled or
-// stale jobs are dropped by their generation number. Every method runs on the
-// message thread; the jobs post their progress and results to it through weak
-// references, so nothing arrives once the holder is gone.
+// the holder's render thread; the lane shows its progress and then that it is
+// ready, and the next drag gesture drags the kept file at once. Only the newest
+// render is current: starting one cancels the one before, and results of
+// cancelled or stale jobs are dropped by their generation number. Every method
+// runs on the message thread; the jobs post their progress to it through weak
+// references and their results through the worker, so nothing arrives once the
+// holder is gone.
 
 #include "App/Playback/AudioTrackDragRender.h"
+#include "Core/Platform/LatestRequestWorker.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -40,7 +42,8 @@ public:
     /** Cleans the render folders that earlier runs of the program left. */
     AudioTrackDrag (::LibraryStore& library, ArrangementView& view, FinishDrag finishDrag,
                     std::function<bool()> isDragRunning, RenderStep render);
-    /** Stops the jobs (the folders are cleaned only when all stopped) and drops their messages. */
+    /** Stops the jobs (the folders are cleaned only when all stopped), waits for the running
+        one and drops their messages. */
     ~AudioTrackDrag();
 
     /** The finished render of the key's lane; empty when its render is running or has only now started. */
@@ -51,25 +54,12 @@ public:
     void cancelAll();
 
     void startRender (const TrackDragKey& key);
-    /** True when no job is left; a job whose thread did not end within 3 s stays. */
+    /** Cancels every job and waits up to 3 s for the running one; true when no job is left. */
     bool stopJobs();
     void renderFinished (int generation, const juce::File& file, const juce::String& error);
     void renderProgress (int generation, int lane, double fraction);
     /** Deletes the "Audio" folder of every project folder in "tracks"; not while a drag of ours runs. */
     void cleanupRenderFolders();
-
-    /** A render of one lane on its own thread, "Audio track render". */
-    class Job : public juce::Thread
-    {
-    public:
-        explicit Job (std::function<void (Job&)> body);
-        /** Waits at most 10 s for the thread. */
-        ~Job() override;
-        void run() override;
-
-    private:
-        std::function<void (Job&)> body;
-    };
 
     /** The render folder of a project: data folder / "tracks" / safe uid / "Audio". */
     juce::File renderFolderOf (const juce::String& projectUid) const;
@@ -81,17 +71,35 @@ private:
         int generation = 0;
         int lane = -1;
         std::shared_ptr<std::atomic<bool>> cancel;
-        std::unique_ptr<Job> job;
     };
 
+    struct RenderRequest
+    {
+        int generation = 0;
+        TrackDragKey key;
+        juce::File folder, databaseFile;
+        std::shared_ptr<std::atomic<bool>> cancel;
+        /** Made on the message thread; the progress messages hold it. */
+        juce::WeakReference<AudioTrackDrag> self;
+    };
+
+    struct RenderAnswer
+    {
+        int generation = 0;
+        juce::File file;
+        juce::String error;
+    };
+
+    using RenderWorker = LatestRequestWorker<RenderRequest, RenderAnswer>;
+
+    /** On the render thread: renders one lane into its folder. */
+    std::optional<RenderAnswer> renderLane (RenderRequest& request) const;
     void setRendering (int lane, double progress);
     void setReady (int lane);
     void setFailed (int lane, const juce::String& text);
     void clearLane (int lane);
     RenderJobEntry* currentJob();
     void forgetProject();
-    /** Destroys a job that has ended; one whose thread does not end in time is left to end on its own. */
-    static void destroyJob (std::unique_ptr<Job> job);
 
     ::LibraryStore& library;
     ArrangementView& view;
@@ -103,6 +111,8 @@ private:
     std::map<int, juce::File> rendered;
     std::int64_t projectId = 0;
     int generation = 0;
+    // Declared last: destroyed first, so no render outlives what it uses.
+    std::unique_ptr<RenderWorker> worker;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (AudioTrackDrag)
     JUCE_DECLARE_NON_COPYABLE (AudioTrackDrag)

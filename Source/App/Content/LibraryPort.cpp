@@ -2,8 +2,7 @@
 
 #include "Core/Database/AppConfig.h"
 #include "Core/Database/LibraryStore.h"
-
-#include <sqlite3.h>
+#include "Core/Database/ProjectListQueries.h"
 
 namespace sarnik
 {
@@ -32,10 +31,7 @@ int StoreLibraryPort::projectCount()
 {
     if (!impl->store.isOpen())
         return -1;
-    SarnikDatabase::Statement statement (impl->store.reader(), "SELECT count(*) FROM projects");
-    if (statement.stmt == nullptr || sqlite3_step (statement.stmt) != SQLITE_ROW)
-        return -1;
-    return sqlite3_column_int (statement.stmt, 0);
+    return countProjectRows (impl->store.reader());
 }
 
 int StoreLibraryPort::pendingWrites()

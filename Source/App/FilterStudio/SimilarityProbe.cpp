@@ -7,8 +7,7 @@ SimilarityProbe::SimilarityProbe()
     : SearchProbe (
           "SimilarityProbe",
           [] (const std::int64_t& clipId, const std::vector<SarnikStudioQueries::SimilarityRow>& rows,
-              const std::function<bool()>& stop) { return findSimilarClips (clipId, rows, threshold, stop); },
-          200)
+              const std::function<bool()>& stop) { return findSimilarClips (clipId, rows, threshold, stop); })
 {
 }
 

@@ -1,6 +1,7 @@
 #include "App/Playback/ArrangementCommands.h"
 
 #include "Core/Analysis/Music/MusicalTime.h"
+#include "Core/Database/Queries/ArrangementAudioClips.h"
 
 #include <cmath>
 
@@ -37,10 +38,19 @@ sarnikAudio::ArrangementRequest completeArrangementRequest (ArrangementRequest i
     request.tempoVaries = input.tempoAutomated;
     request.tempoChanges = std::move (input.tempoChanges);
     request.tempoMapValid = input.tempoMap;
-    request.databasePath = databasePath;
-    request.projectId = projectId;
+    request.audioClips = libraryAudioClips (databasePath, projectId, 0);
     request.trackIds = trackIds;
     return request;
+}
+
+std::function<juce::String (std::vector<ArrangementAudioRow>&)> libraryAudioClips (const std::string& databasePath,
+                                                                                 std::int64_t projectId,
+                                                                                 std::int64_t sceneId)
+{
+    if (projectId == 0)
+        return {};
+    return [databasePath, projectId, sceneId] (std::vector<ArrangementAudioRow>& rows)
+    { return queryArrangementAudioClips (databasePath, projectId, rows, sceneId); };
 }
 
 juce::String arrangementReasonText (const juce::String& reason)

@@ -5,12 +5,13 @@
 // the conversions between the arrangement's ticks and the playback's seconds.
 // The view layer shows these texts; it decides nothing of its own.
 
-#include "App/ProjectDetail/ArrangementPlayback.h"
+#include "App/ProjectDetail/ArrangementPlayerInput.h"
 #include "Audio/ArrangementPlayback.h"
 #include "Core/Analysis/Music/TempoMap.h"
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -21,6 +22,12 @@ namespace sarnik
 sarnikAudio::ArrangementRequest completeArrangementRequest (ArrangementRequest input, const std::string& databasePath,
                                                             std::int64_t projectId,
                                                             const std::vector<std::int64_t>& trackIds);
+
+/** Reads the audio clips of the project's arrangement (scene 0) or scene from the library
+    file when the engine asks for them; empty for project 0. */
+std::function<juce::String (std::vector<ArrangementAudioRow>&)> libraryAudioClips (const std::string& databasePath,
+                                                                                 std::int64_t projectId,
+                                                                                 std::int64_t sceneId);
 
 juce::String arrangementReasonText (const juce::String& reason);
 /** M:SS below an hour, H:MM:SS from then on; negative values count as 0. */

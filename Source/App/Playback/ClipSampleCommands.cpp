@@ -1,6 +1,6 @@
 #include "App/Playback/ClipSampleCommands.h"
 
-#include "App/ProjectDetail/DetailReads.h"
+#include "Core/Database/Queries/ProjectDetail/DetailReads.h"
 #include "App/ProjectDetail/SampleTexts.h"
 #include "Audio/ClipProgrammeBuilder.h"
 #include "Core/Media/ProjectMedia.h"

@@ -1,5 +1,6 @@
 #include "App/Playback/ScenePlayback.h"
 
+#include "App/Playback/ArrangementCommands.h"
 #include "Core/Analysis/Music/InstrumentGuess.h"
 
 #include <map>
@@ -20,8 +21,7 @@ std::optional<ScenePlayStart> buildScenePlayStart (const ProjectDetails& details
     start.projectUid = projectUid;
     auto& request = start.request;
     request.tempoText = tempoText;
-    request.databasePath = databasePath;
-    request.projectId = projectId;
+    request.audioClips = libraryAudioClips (databasePath, projectId, sceneId);
     request.sceneId = sceneId;
     std::map<std::string, const TrackSettings*> byDawId;
     for (const auto& row : saved)

@@ -1,11 +1,11 @@
 #include "App/Playback/TablePreview.h"
 
 #include "App/Playback/ArrangementCommands.h"
-#include "App/ProjectDetail/ArrangementPlayback.h"
-#include "App/ProjectDetail/DetailLoad.h"
+#include "App/ProjectDetail/ArrangementPlayerInput.h"
+#include "Core/Database/Queries/ProjectDetail/DetailLoad.h"
 #include "App/ProjectDetail/ProjectDetails.h"
 #include "Core/Analysis/Music/MusicalTime.h"
-#include "Core/Database/Queries/QueryRows.h"
+#include "Core/Database/Queries/PlayableProjects.h"
 
 #include <cmath>
 
@@ -71,38 +71,20 @@ PreviewPicture loadPreviewPicture (const std::string& databaseFile, std::int64_t
 }
 
 PreviewPictureCache::PreviewPictureCache()
+    : worker (std::make_unique<LatestRequestWorker<Job, std::monostate>> (
+          "PreviewPictureCache", [] (Job& job, const std::function<bool()>&) -> std::optional<std::monostate>
+          {
+              job();
+              return std::nullopt;
+          }))
 {
-    worker = std::thread ([this] { run(); });
 }
 
 PreviewPictureCache::~PreviewPictureCache()
 {
-    {
-        std::lock_guard<std::mutex> guard (lock);
-        jobs.clear();
-        quitting = true;
-    }
     // The loader looks at this flag between its reads; it is waited for, never killed.
     stopping = true;
-    wake.notify_all();
-    worker.join();
-}
-
-void PreviewPictureCache::run()
-{
-    while (true)
-    {
-        std::function<void()> job;
-        {
-            std::unique_lock<std::mutex> guard (lock);
-            wake.wait (guard, [this] { return quitting || ! jobs.empty(); });
-            if (quitting)
-                return;
-            job = std::move (jobs.front());
-            jobs.pop_front();
-        }
-        job();
-    }
+    worker.reset();
 }
 
 void PreviewPictureCache::reset (std::int32_t g)
@@ -121,15 +103,14 @@ bool PreviewPictureCache::request (std::int32_t g, const juce::String& uid, cons
     if (g != generation || pending.count (key) > 0 || results.count (key) > 0)
         return false;
     pending.insert (key);
-    jobs.push_back ([this, key, databaseFile, projectId]
-                    {
-                        auto picture = loadPreviewPicture (databaseFile, projectId, &stopping);
-                        std::lock_guard<std::mutex> done (lock);
-                        pending.erase (key);
-                        if (generation == key.first)
-                            results[key] = std::move (picture);
-                    });
-    wake.notify_one();
+    worker->enqueue ([this, key, databaseFile, projectId]
+                     {
+                         auto picture = loadPreviewPicture (databaseFile, projectId, &stopping);
+                         std::lock_guard<std::mutex> done (lock);
+                         pending.erase (key);
+                         if (generation == key.first)
+                             results[key] = std::move (picture);
+                     });
     return true;
 }
 
@@ -153,11 +134,7 @@ bool PreviewPictureCache::hasPending (std::int32_t g) const
 
 void PreviewPictureCache::runJob (std::function<void (const std::atomic<bool>& stop)> work)
 {
-    {
-        std::lock_guard<std::mutex> guard (lock);
-        jobs.push_back ([this, work = std::move (work)] { work (stopping); });
-    }
-    wake.notify_one();
+    worker->enqueue ([this, work = std::move (work)] { work (stopping); });
 }
 
 TablePreview::TablePreview (sarnikAudio::AudioSetup& setup, sarnikAudio::PlaybackTarget& target,
@@ -304,14 +281,9 @@ std::optional<double> TablePreview::handOver (const juce::String& which)
 std::set<juce::String> readPlayableProjects (SarnikDatabase& reader)
 {
     std::set<juce::String> uids;
-    QueryRows row (reader, "SELECT DISTINCT p.uid FROM clips c JOIN projects p ON p.id=c.project_id WHERE "
-                           "c.placement='arrangement' AND NOT EXISTS (SELECT 1 FROM missing_sample_uses m WHERE "
-                           "m.clip_id = c.id)");
-    while (row.next())
-        uids.insert (juce::String (row.text (0)));
-    if (row.failed())
+    if (const auto error = readPlayableProjectUids (reader, uids); error.isNotEmpty())
     {
-        juce::Logger::writeToLog ("Table preview | arrangement lookup failed | " + row.error());
+        juce::Logger::writeToLog ("Table preview | arrangement lookup failed | " + error);
         return {};
     }
     return uids;

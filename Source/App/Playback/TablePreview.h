@@ -12,13 +12,13 @@
 #include "App/ProjectDetail/Pictures.h"
 #include "Audio/ArrangementPlayback.h"
 #include "Core/Analysis/Music/TempoMap.h"
+#include "Core/Platform/LatestRequestWorker.h"
 #include "Core/Update/Store/MasterFileSearch.h"
 
-#include <condition_variable>
-#include <deque>
+#include <atomic>
 #include <mutex>
 #include <set>
-#include <thread>
+#include <variant>
 
 namespace sarnik
 {
@@ -54,17 +54,15 @@ public:
 
 private:
     using Key = std::pair<std::int32_t, juce::String>;
-    void run();
+    /** Every job queued runs in order; a picture of an older generation is not filed. */
+    using Job = std::function<void()>;
 
     mutable std::mutex lock;
-    std::condition_variable wake;
     std::set<Key> pending;
     std::map<Key, PreviewPicture> results;
     std::int32_t generation = 0;
-    std::deque<std::function<void()>> jobs;
-    bool quitting = false;
     std::atomic<bool> stopping { false };
-    std::thread worker;
+    std::unique_ptr<LatestRequestWorker<Job, std::monostate>> worker;
 };
 
 struct PlayPosition

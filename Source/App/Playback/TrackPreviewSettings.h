@@ -5,7 +5,7 @@
 // automatic instrument guessed from a track's name, and the label and tooltip
 // of the instrument the preparation chose for an automatic track.
 
-#include "App/ProjectDetail/ArrangementPlayback.h"
+#include "App/ProjectDetail/ArrangementPlayerInput.h"
 #include "Audio/ArrangementPreparation.h"
 #include "Core/Database/UserProjectData.h"
 

@@ -2,8 +2,7 @@
 
 #include "Core/Analysis/Music/MusicalTime.h"
 #include "Core/Analysis/Music/WrappedAudio.h"
-#include "Core/Database/Queries/ClipTreeReads.h"
-#include "Core/Database/Queries/QueryRows.h"
+#include "Core/Database/Queries/AudioClipTrees.h"
 #include "Core/Formats/NumberText.h"
 #include "Core/Platform/PathRules.h"
 
@@ -19,27 +18,6 @@ juce::String utf8 (const std::string& text)
     return juce::String::fromUTF8 (text.data(), (int) text.size());
 }
 
-std::size_t innerClipsWithAudio (const Clip& clip)
-{
-    std::size_t count = 0;
-    std::vector<const Clip*> pending;
-    for (const auto& inner : clip.innerClips)
-        pending.push_back (&inner);
-    while (! pending.empty())
-    {
-        const auto* current = pending.back();
-        pending.pop_back();
-        for (const auto& content : current->contents)
-            if (content.kind == ContentKind::audio)
-            {
-                ++count;
-                break;
-            }
-        for (const auto& inner : current->innerClips)
-            pending.push_back (&inner);
-    }
-    return count;
-}
 } // namespace
 
 juce::File sampleFileOnDisk (const DetailSample& sample)
@@ -117,42 +95,12 @@ std::vector<WaveSlice> waveSlicesOf (const AudioPlacement& placement, double sam
     return slices;
 }
 
-juce::String queryArrangementAudioClips (SarnikDatabase& db, std::int64_t projectId,
-                                         std::vector<ArrangementAudioClip>& clips, std::int64_t sceneId)
-{
-    clips.clear();
-    std::vector<std::int64_t> ids;
-    {
-        QueryRows rows (db, "WITH RECURSIVE below (outer_id, id) AS (SELECT c.id, c.id FROM clips c WHERE "
-                            "c.project_id = ?1 AND ((?2 = 0 AND c.placement = 'arrangement') OR (c.placement = "
-                            "'scene' AND c.scene_id = ?2)) UNION ALL SELECT b.outer_id, ic.id FROM clips ic JOIN below "
-                            "b ON ic.parent_clip_id = b.id) SELECT DISTINCT b.outer_id FROM below b CROSS JOIN "
-                            "contents ct ON ct.clip_id = b.id AND ct.kind = 'audio' ORDER BY b.outer_id");
-        rows.bind (projectId).bind (sceneId);
-        while (rows.next())
-            ids.push_back (rows.int64 (0));
-        if (rows.failed())
-            return rows.error();
-    }
-
-    for (const auto id : ids)
-    {
-        ArrangementAudioClip entry;
-        entry.clipId = id;
-        if (auto error = readClipWithChildren (db, id, entry.clip); error.isNotEmpty())
-            return error;
-        entry.severalInnerClips = innerClipsWithAudio (entry.clip) > 1;
-        clips.push_back (std::move (entry));
-    }
-    return {};
-}
-
 void readArrangementWaveSlices (SarnikDatabase& db, std::int64_t projectId, const std::string& tempo,
                                 bool tempoAutomated, ProjectDetails& details)
 {
     const auto started = juce::Time::getMillisecondCounter();
-    std::vector<ArrangementAudioClip> clips;
-    if (auto error = queryArrangementAudioClips (db, projectId, clips, 0); error.isNotEmpty())
+    std::vector<AudioClipTree> clips;
+    if (auto error = readAudioClipTrees (db, projectId, clips, 0); error.isNotEmpty())
     {
         juce::Logger::writeToLog ("Arrangement | wave slices not loaded | " + error);
         return;

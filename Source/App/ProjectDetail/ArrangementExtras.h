@@ -28,19 +28,6 @@ std::shared_ptr<const MiniArrangementView> buildMiniArrangement (const ProjectAr
 /** The slices of one placed clip; none when the sample's length is not above 0. */
 std::vector<WaveSlice> waveSlicesOf (const AudioPlacement& placement, double sampleSeconds);
 
-/** An outer audio clip with its tree, as the players and the wave slices read it. */
-struct ArrangementAudioClip
-{
-    std::int64_t clipId = 0;
-    Clip clip;
-    /** The clip sounds audio of more than one inner clip. */
-    bool severalInnerClips = false;
-};
-
-/** The outer clips of the arrangement (scene 0) or of one scene that play audio. */
-juce::String queryArrangementAudioClips (SarnikDatabase& db, std::int64_t projectId,
-                                         std::vector<ArrangementAudioClip>& clips, std::int64_t sceneId);
-
 /** Sets the wave slices of the placements; a failed read is logged and leaves them without. */
 void readArrangementWaveSlices (SarnikDatabase& db, std::int64_t projectId, const std::string& tempo,
                                 bool tempoAutomated, ProjectDetails& details);

@@ -6,7 +6,7 @@
 // clips, bar lines and sections, and the per-clip records the players and the
 // drag-out read. Texts are display texts, already translated.
 
-#include "App/ProjectDetail/DetailData.h"
+#include "Core/Database/Queries/ProjectDetail/DetailData.h"
 #include "App/ProjectDetail/Pictures.h"
 #include "App/ProjectDetail/DeviceSummary.h"
 

@@ -41,17 +41,6 @@ int hexDigit (char c) noexcept
 }
 } // namespace
 
-bool calcRecorded (const std::vector<ProjectCalc>& calcs, const std::string& name)
-{
-    const auto version = currentCalcVersion (name);
-    if (version == 0)
-        return false;
-    for (const auto& calc : calcs)
-        if (calc.name == name && calc.version == version)
-            return true;
-    return false;
-}
-
 KnownCount knownFromCalc (const KnownCount& value, bool recorded, const std::string& calc)
 {
     return shown (value, recorded, calc);

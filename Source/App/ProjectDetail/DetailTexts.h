@@ -5,7 +5,7 @@
 // comes from or why it is unknown, start ticks, lengths in bars, beats and
 // ticks, the name of an unnamed clip and the reason of a missing note picture.
 
-#include "App/ProjectDetail/DetailData.h"
+#include "Core/Database/Queries/ProjectDetail/DetailData.h"
 #include "App/ProjectDetail/DetailRows.h"
 
 #include <juce_core/juce_core.h>
@@ -17,9 +17,6 @@
 
 namespace sarnik
 {
-
-/** The table of calculations has the name and the list holds it at that version. */
-bool calcRecorded (const std::vector<ProjectCalc>& calcs, const std::string& name);
 
 /** A stored value as shown: known, or unknown with the display text of why
     ("unknown, calculation CALC is not recorded", "unknown, not analysed", or

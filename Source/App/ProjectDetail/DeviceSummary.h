@@ -6,7 +6,7 @@
 // instrument, known format) travels as codes and flags; the texts of a row
 // are for display only, so filters, sorts and colours hold in every language.
 
-#include "App/ProjectDetail/DetailData.h"
+#include "Core/Database/Queries/ProjectDetail/DetailData.h"
 #include "App/ProjectDetail/InstalledPlugins.h"
 
 #include <juce_core/juce_core.h>

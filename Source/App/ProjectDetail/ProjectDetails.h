@@ -7,7 +7,7 @@
 // export read it on the message thread. Nothing here fails: missing or bad
 // data becomes texts.
 
-#include "App/ProjectDetail/DetailData.h"
+#include "Core/Database/Queries/ProjectDetail/DetailData.h"
 #include "App/ProjectDetail/DetailRows.h"
 #include "App/ProjectDetail/InstalledPlugins.h"
 #include "Core/Analysis/Music/MusicalTime.h"

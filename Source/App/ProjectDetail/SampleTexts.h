@@ -5,7 +5,7 @@
 // comes from, the tracks and instruments that use a sample, how it was found,
 // and the user texts of the reasons a value is missing.
 
-#include "App/ProjectDetail/DetailData.h"
+#include "Core/Database/Queries/ProjectDetail/DetailData.h"
 #include "App/ProjectDetail/DetailRows.h"
 
 #include <juce_core/juce_core.h>

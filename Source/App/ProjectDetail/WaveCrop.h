@@ -3,7 +3,7 @@
 // The part of a sample's wave that a clip plays: cut out of the shared
 // picture for the clip's play range, and play positions mapped into it.
 
-#include "App/ProjectDetail/DetailData.h"
+#include "Core/Database/Queries/ProjectDetail/DetailData.h"
 #include "App/ProjectDetail/Pictures.h"
 
 #include <memory>

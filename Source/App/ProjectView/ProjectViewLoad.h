@@ -7,11 +7,12 @@
 // still queued when another comes is dropped unread, and a result for a
 // project that is no longer asked for is dropped on arrival.
 
-#include "App/ProjectDetail/DetailData.h"
+#include "Core/Database/Queries/ProjectDetail/DetailData.h"
 #include "App/ProjectDetail/Pictures.h"
 #include "App/ProjectDetail/ProjectDetails.h"
 #include "Core/Analysis/Music/TempoMap.h"
 #include "Core/Database/SarnikDatabase.h"
+#include "Core/Platform/LatestRequestWorker.h"
 
 #include <juce_core/juce_core.h>
 
@@ -68,9 +69,16 @@ public:
     static ProjectViewResult readProject (SarnikDatabase& db, const juce::String& uid, std::int64_t projectId);
 
 private:
-    struct Shared;
-    class Worker;
-    std::shared_ptr<Shared> shared;
+    struct Request
+    {
+        juce::String uid;
+        std::int64_t projectId = 0;
+        double askedAtMs = 0.0;
+    };
+    using Worker = LatestRequestWorker<Request, ProjectViewResult>;
+
+    /** Message thread only: the uid of the last request while the worker awaits its answer. */
+    juce::String awaitedUid;
     std::unique_ptr<Worker> worker;
 };
 

@@ -210,6 +210,14 @@ juce::String ProjectRecordPages::next (const ProjectPageRequest& request, std::v
     return rc == SQLITE_DONE ? juce::String() : queryErrorText (stmt);
 }
 
+int countProjectRows (SarnikDatabase& db)
+{
+    SarnikDatabase::Statement statement (db, "SELECT count(*) FROM projects");
+    if (statement.stmt == nullptr || sqlite3_step (statement.stmt) != SQLITE_ROW)
+        return -1;
+    return sqlite3_column_int (statement.stmt, 0);
+}
+
 juce::String queryProjectRecordPage (SarnikDatabase& db, const ProjectPageRequest& request,
                                      std::vector<ProjectRecord>& records)
 {

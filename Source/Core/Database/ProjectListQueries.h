@@ -113,6 +113,9 @@ juce::String queryProjectRows (SarnikDatabase& db, std::vector<ProjectInfoRow>& 
     present project gives no row. */
 juce::String queryProjectRow (SarnikDatabase& db, const std::set<std::int64_t>& ids, std::vector<ProjectInfoRow>& rows);
 
+/** Every project row, removed ones included; -1 when the count cannot be read. */
+int countProjectRows (SarnikDatabase& db);
+
 /** One page of at most projectPageSize records after the request's key. */
 juce::String queryProjectRecordPage (SarnikDatabase& db, const ProjectPageRequest& request,
                                      std::vector<ProjectRecord>& records);

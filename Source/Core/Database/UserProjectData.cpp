@@ -115,6 +115,18 @@ juce::String setProjectLastOpened (SarnikDatabase& db, const juce::String& proje
     return runOnce (writer);
 }
 
+juce::String projectMasterPath (SarnikDatabase& db, const juce::String& projectUid)
+{
+    SarnikDatabase::Statement query (db, "SELECT master_path FROM user_project_data WHERE project_uid = ?1");
+    if (query.stmt == nullptr)
+        return {};
+    const auto uid = projectUid.toStdString();
+    sqlite3_bind_text (query.stmt, 1, uid.data(), (int) uid.size(), SQLITE_TRANSIENT);
+    if (sqlite3_step (query.stmt) != SQLITE_ROW)
+        return {};
+    return columnText (query.stmt, 0);
+}
+
 juce::String setProjectMasterPath (SarnikDatabase& db, const juce::String& projectUid, const juce::String& path,
                                    juce::int64 now)
 {

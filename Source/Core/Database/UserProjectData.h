@@ -29,6 +29,9 @@ struct TrackSettings
     std::optional<int> instrumentProgram;
 };
 
+/** The master file the user chose for the project; empty when none is stored or the read fails. */
+juce::String projectMasterPath (SarnikDatabase& db, const juce::String& projectUid);
+
 /** Stores the name trimmed of white space; a name of white space only clears it. Prunes. */
 juce::String setProjectDisplayName (SarnikDatabase& db, const juce::String& projectUid, const juce::String& name,
                                     juce::int64 now);

@@ -5,7 +5,7 @@
 // the tempo map alone, not from the programme builder.
 
 #include "App/Playback/ArrangementCommands.h"
-#include "App/ProjectDetail/DetailLoad.h"
+#include "Core/Database/Queries/ProjectDetail/DetailLoad.h"
 #include "App/ProjectDetail/StoredProjectFixtures.h"
 #include "Audio/ArrangementPlayback.h"
 #include "Audio/SystemSynth.h"

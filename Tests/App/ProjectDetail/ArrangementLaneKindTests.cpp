@@ -4,7 +4,7 @@
 // sample folder; a track of MIDI clips stays a note lane. Which track holds
 // which clips is taken from the set's XML, not from the reader.
 
-#include "App/ProjectDetail/DetailLoad.h"
+#include "Core/Database/Queries/ProjectDetail/DetailLoad.h"
 #include "App/ProjectDetail/ProjectDetails.h"
 #include "App/ProjectDetail/StoredProjectFixtures.h"
 #include "Core/Analysis/Music/SharedImport.h"

@@ -4,7 +4,7 @@
 // were stored, field by field, and the detail model has as many clip, sample,
 // scene and instrument rows as the library holds.
 
-#include "App/ProjectDetail/DetailLoad.h"
+#include "Core/Database/Queries/ProjectDetail/DetailLoad.h"
 #include "App/ProjectDetail/ProjectDetails.h"
 #include "App/ProjectDetail/StoredProjectFixtures.h"
 #include "Core/Analysis/Music/SharedImport.h"

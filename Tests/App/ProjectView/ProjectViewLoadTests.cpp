@@ -4,7 +4,7 @@
 
 #include "App/ProjectView/ProjectViewLoad.h"
 
-#include "App/ProjectDetail/DetailLoad.h"
+#include "Core/Database/Queries/ProjectDetail/DetailLoad.h"
 #include "App/ProjectDetail/StoredProjectFixtures.h"
 #include "Core/Platform/MessageDispatch.h"
 

@@ -7,8 +7,7 @@ SoundSimilarityProbe::SoundSimilarityProbe()
     : SearchProbe (
           "SoundSimilarityProbe",
           [] (const std::string& sampleKey, const std::vector<SoundFeatureRow>& rows, const std::function<bool()>& stop)
-          { return rankSimilarSounds (sampleKey, rows, minimumPercent, stop); },
-          200)
+          { return rankSimilarSounds (sampleKey, rows, minimumPercent, stop); })
 {
 }
 

@@ -2,60 +2,48 @@
 
 #include "Core/Media/ProjectMedia.h"
 #include "Core/Media/SampleFormats.h"
-#include "Core/Platform/MessageDispatch.h"
 
 namespace sarnik
 {
 
-void WaveformProbe::Worker::run()
-{
-    while (! threadShouldExit())
-    {
-        const bool worked = probe.processBatch();
-        if (! worked && ! threadShouldExit())
-            probe.wakeUp.wait (1000);
-    }
-}
-
 WaveformProbe::WaveformProbe (const juce::File& waveCacheFolder)
-    : cacheFolder (waveCacheFolder), formats (makeSampleFormatManager()), notifier (std::make_shared<Notifier>())
+    : cacheFolder (waveCacheFolder), formats (makeSampleFormatManager())
 {
-    worker = std::make_unique<Worker> (*this);
-    worker->startThread();
+    worker = std::make_unique<LatestRequestWorker<WaveRequest, std::monostate>> (
+        "WaveformProbe",
+        [this] (WaveRequest& request, const std::function<bool()>&) -> std::optional<std::monostate>
+        {
+            if (summarise (request))
+                return std::monostate();
+            return std::nullopt;
+        },
+        LatestRequestWorker<WaveRequest, std::monostate>::Delivery(), nullptr,
+        [this] { openArchive.reset(); });
 }
 
 WaveformProbe::~WaveformProbe()
 {
     shuttingDown = true;
-    {
-        std::lock_guard<std::mutex> guard (notifier->lock);
-        notifier->callback = nullptr;
-    }
-    worker->signalThreadShouldExit();
-    wakeUp.signal();
-    worker->stopThread (-1);
+    worker.reset();
 }
 
 void WaveformProbe::reset (std::int32_t newGeneration)
 {
     const juce::ScopedLock guard (lock);
     generation = newGeneration;
-    queue.clear();
+    worker->cancel();
     results.clear();
     pending.clear();
 }
 
 bool WaveformProbe::request (std::int32_t requestGeneration, const WaveSource& source)
 {
-    {
-        const juce::ScopedLock guard (lock);
-        const Pair pair{requestGeneration, source.id};
-        if (requestGeneration != generation || pending.count (pair) > 0 || results.count (pair) > 0)
-            return false;
-        queue.push_back ({requestGeneration, source.id, source});
-        pending.insert (pair);
-    }
-    wakeUp.signal();
+    const juce::ScopedLock guard (lock);
+    const Pair pair{requestGeneration, source.id};
+    if (requestGeneration != generation || pending.count (pair) > 0 || results.count (pair) > 0)
+        return false;
+    pending.insert (pair);
+    worker->enqueue ({requestGeneration, source.id, source});
     return true;
 }
 
@@ -77,97 +65,46 @@ bool WaveformProbe::hasPending (std::int32_t pendingFor) const
 
 void WaveformProbe::setResultCallback (std::function<void()> callback)
 {
-    std::lock_guard<std::mutex> guard (notifier->lock);
-    notifier->callback = std::move (callback);
+    if (callback == nullptr)
+        return worker->setDelivery ({});
+    worker->setDelivery ([announce = std::move (callback)] (std::monostate&&) { announce(); });
 }
 
-std::vector<WaveRequest> WaveformProbe::takeBatch()
+std::shared_ptr<ProjectArchive> WaveformProbe::archiveFor (const WaveSource& source)
 {
-    const juce::ScopedLock guard (lock);
-    std::vector<WaveRequest> batch;
-    if (queue.empty())
-        return batch;
-
-    std::size_t taken = 1;
-    const auto& first = queue.front();
-    if (! first.source.plainFile)
-        while (taken < queue.size() && ! queue[taken].source.plainFile &&
-               queue[taken].source.projectFile == first.source.projectFile)
-            ++taken;
-
-    batch.assign (std::make_move_iterator (queue.begin()),
-                  std::make_move_iterator (queue.begin() + (std::ptrdiff_t) taken));
-    queue.erase (queue.begin(), queue.begin() + (std::ptrdiff_t) taken);
-    return batch;
-}
-
-bool WaveformProbe::processBatch()
-{
-    auto batch = takeBatch();
-    if (batch.empty())
-        return false;
-
-    std::shared_ptr<ProjectArchive> archive;
-    const auto& first = batch.front().source;
-    if (! first.plainFile && ! isReasonProjectFile (first.projectFile) && ! isTrackerModuleFile (first.projectFile))
+    if (source.plainFile || isReasonProjectFile (source.projectFile) || isTrackerModuleFile (source.projectFile))
+        return nullptr;
+    if (openArchive == nullptr || openArchiveFile != source.projectFile)
     {
-        archive = ProjectArchive::open (first.projectFile);
+        openArchive = ProjectArchive::open (source.projectFile);
+        openArchiveFile = source.projectFile;
         ++archiveCount;
     }
-
-    const auto stop = [this] { return shuttingDown.load(); };
-    for (const auto& request : batch)
-    {
-        {
-            const juce::ScopedLock guard (lock);
-            if (request.generation != generation || shuttingDown)
-                break;
-        }
-
-        auto summary = readWaveSummary (request.source, archive, cacheFolder, *formats, stop, {}, nullptr, nullptr);
-
-        bool filed = false;
-        {
-            const juce::ScopedLock guard (lock);
-            const Pair pair{request.generation, request.id};
-            if (request.generation == generation && results.count (pair) == 0)
-            {
-                results.emplace (pair, std::move (summary));
-                filed = true;
-            }
-            pending.erase (pair);
-        }
-        if (filed)
-            notify();
-    }
-
-    archive.reset();
-    {
-        const juce::ScopedLock guard (lock);
-        for (const auto& request : batch)
-            pending.erase ({request.generation, request.id});
-    }
-    return true;
+    return openArchive;
 }
 
-void WaveformProbe::notify()
+bool WaveformProbe::summarise (const WaveRequest& request)
 {
+    const Pair pair{request.generation, request.id};
     {
-        std::lock_guard<std::mutex> guard (notifier->lock);
-        if (notifier->callback == nullptr)
-            return;
-    }
-    platform::postToMessageThread (
-        [state = notifier]
+        const juce::ScopedLock guard (lock);
+        if (request.generation != generation || shuttingDown)
         {
-            std::function<void()> callback;
-            {
-                std::lock_guard<std::mutex> guard (state->lock);
-                callback = state->callback;
-            }
-            if (callback != nullptr)
-                callback();
-        });
+            pending.erase (pair);
+            return false;
+        }
+    }
+
+    const auto archive = archiveFor (request.source);
+    const auto stop = [this] { return shuttingDown.load(); };
+    auto summary = readWaveSummary (request.source, archive, cacheFolder, *formats, stop, {}, nullptr, nullptr);
+
+    const juce::ScopedLock guard (lock);
+    const bool filed = request.generation == generation && results.count (pair) == 0;
+    if (filed)
+        results.emplace (pair, std::move (summary));
+    pending.erase (pair);
+    return filed;
 }
 
 } // namespace sarnik

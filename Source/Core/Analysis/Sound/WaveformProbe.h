@@ -1,16 +1,17 @@
 #pragma once
 
 // Waveform summaries of many audio sources, computed on the thread
-// "WaveformProbe": requests are queued first in first out and taken in
-// batches of consecutive entries of one project file, whose archive is opened
-// once per batch. Every request and result carries a generation; a reset
-// throws away everything of older generations, and a summary of an older
-// generation is computed to its end but not filed.
+// "WaveformProbe": requests are queued first in first out, and consecutive
+// entries of one project file share its archive, which is opened once for
+// them and closed when the queue runs empty. Every request and result carries
+// a generation; a reset throws away everything of older generations, and a
+// summary of an older generation is computed to its end but not filed.
 //
 // Besides polling with lookup and hasPending, the owner may set a callback
 // that is posted to the message thread whenever a summary is filed.
 
 #include "Core/Analysis/Sound/WaveSummary.h"
+#include "Core/Platform/LatestRequestWorker.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_core/juce_core.h>
@@ -20,11 +21,10 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <utility>
-#include <vector>
+#include <variant>
 
 namespace sarnik
 {
@@ -36,19 +36,11 @@ struct WaveRequest
     WaveSource source;
 };
 
+class ProjectArchive;
+
 class WaveformProbe
 {
 public:
-    class Worker : public juce::Thread
-    {
-    public:
-        explicit Worker (WaveformProbe& owner) : juce::Thread ("WaveformProbe"), probe (owner) {}
-        void run() override;
-
-    private:
-        WaveformProbe& probe;
-    };
-
     /** Starts the worker; summaries are cached in the folder. */
     explicit WaveformProbe (const juce::File& waveCacheFolder);
 
@@ -71,41 +63,32 @@ public:
     /** Called on the message thread after a summary was filed. */
     void setResultCallback (std::function<void()> callback);
 
-    /** How many project archives the worker has opened (one per batch of entries). */
+    /** How many project archives the worker has opened (one per run of entries of a project). */
     int archivesOpened() const noexcept { return archiveCount.load(); }
-
-    /** Takes the next batch under the lock: the first request and, when it is
-        no plain file, every following request of the same project file. */
-    std::vector<WaveRequest> takeBatch();
-
-    /** Summarises one batch; false only when there was nothing to do. */
-    bool processBatch();
 
 private:
     using Pair = std::pair<std::int32_t, juce::String>;
 
-    struct Notifier
-    {
-        std::mutex lock;
-        std::function<void()> callback;
-    };
-
-    void notify();
+    /** On the worker: summarises one request and files it while its generation is current. */
+    bool summarise (const WaveRequest& request);
+    /** On the worker: the archive of the request's project file, kept for the entries that follow. */
+    std::shared_ptr<ProjectArchive> archiveFor (const WaveSource& source);
 
     const juce::File cacheFolder;
     std::unique_ptr<juce::AudioFormatManager> formats;
     std::atomic<bool> shuttingDown{false};
     std::atomic<int> archiveCount{0};
-    std::shared_ptr<Notifier> notifier;
 
     juce::CriticalSection lock;
-    std::vector<WaveRequest> queue;
     std::set<Pair> pending;
     std::map<Pair, WaveSummary> results;
     std::int32_t generation = 0;
 
-    juce::WaitableEvent wakeUp;
-    std::unique_ptr<Worker> worker;
+    // Worker thread only.
+    std::shared_ptr<ProjectArchive> openArchive;
+    juce::File openArchiveFile;
+
+    std::unique_ptr<LatestRequestWorker<WaveRequest, std::monostate>> worker;
 };
 
 } // namespace sarnik

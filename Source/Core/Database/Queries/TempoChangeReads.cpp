@@ -1,6 +1,7 @@
 #include "Core/Database/Queries/TempoChangeReads.h"
 
 #include "Core/Database/Queries/QueryRows.h"
+#include "Core/Model/CalcVersions.h"
 
 namespace sarnik
 {
@@ -24,6 +25,21 @@ juce::String readTempoChanges (SarnikDatabase& db, std::int64_t projectId, std::
         rows.push_back (std::move (row));
     }
     return query.error();
+}
+
+juce::String readTempoChangesChecked (SarnikDatabase& db, std::int64_t projectId, std::vector<TempoChangeRow>& rows,
+                                      bool& current)
+{
+    rows.clear();
+    current = false;
+    if (auto error = readTempoChanges (db, projectId, rows); error.isNotEmpty())
+        return error;
+
+    QueryRows row (db, "SELECT 1 FROM project_calcs WHERE project_id = ?1 AND calc_name = ?3 AND "
+                       "calc_version = ?2");
+    row.bind (projectId).bind (tempoCourseCalcVersion).bindText (tempoCourseCalcName);
+    current = row.next();
+    return row.error();
 }
 
 } // namespace sarnik

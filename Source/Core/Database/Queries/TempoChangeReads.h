@@ -19,4 +19,9 @@ namespace sarnik
     before it. */
 juce::String readTempoChanges (SarnikDatabase& db, std::int64_t projectId, std::vector<TempoChangeRow>& rows);
 
+/** The tempo changes, and in `current` whether "tempo-verlauf" is recorded at
+    its current calculation version. Every failing step returns its error text. */
+juce::String readTempoChangesChecked (SarnikDatabase& db, std::int64_t projectId, std::vector<TempoChangeRow>& rows,
+                                      bool& current);
+
 } // namespace sarnik

@@ -5,19 +5,19 @@
 // thread and posts the result back there, unless the lookup was deleted first.
 //
 // The work runs on the lookup's thread and must use only what it captured by
-// value. The only state the thread shares with the posted result is the
-// cancelled flag, so a result that arrives after its lookup is gone is dropped.
+// value. A result that arrives after its lookup is gone is dropped.
+
+#include "Core/Platform/LatestRequestWorker.h"
 
 #include <juce_core/juce_core.h>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 
 namespace sarnik
 {
 
-class SampleChoiceLookup : private juce::Thread
+class SampleChoiceLookup
 {
 public:
     /** Runs on the message thread once the search is done. */
@@ -31,13 +31,10 @@ public:
 
     /** Cancels the posted result, asks the work to stop and waits for it without
         a time limit. */
-    ~SampleChoiceLookup() override;
+    ~SampleChoiceLookup();
 
 private:
-    void run() override;
-
-    Work work;
-    std::shared_ptr<std::atomic<bool>> cancelled = std::make_shared<std::atomic<bool>> (false);
+    LatestRequestWorker<Work, Result> worker;
 
     JUCE_DECLARE_NON_COPYABLE (SampleChoiceLookup)
 };

@@ -4,9 +4,9 @@
 #include "Core/Packets/ExpressionPackets.h"
 #include "Core/Packets/NotesPacket.h"
 #include "Core/Analysis/Music/SimilarityFeatures.h"
+#include "Core/Database/ImportStatements.h"
 #include "Core/Formats/NumberText.h"
 #include "Core/Update/Store/AnalysisRows.h"
-#include "Core/Update/Store/ImportStatements.h"
 #include "Core/Update/Store/SampleKeys.h"
 
 #include <type_traits>

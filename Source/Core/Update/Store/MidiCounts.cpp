@@ -1,8 +1,5 @@
 #include "Core/Update/Store/MidiCounts.h"
 
-
-#include "Core/Platform/MessageDispatch.h"
-
 namespace sarnik
 {
 namespace
@@ -11,12 +8,6 @@ void log (const juce::String& text)
 {
     juce::Logger::writeToLog ("Library | midi counts | " + text);
 }
-
-/** Picks the jobs that have not begun, so that removing them never waits. */
-struct QueuedJobs : juce::ThreadPool::JobSelector
-{
-    bool isJobSuitable (juce::ThreadPoolJob* job) override { return !job->isRunning(); }
-};
 } // namespace
 
 std::optional<MidiCountMap> countLibraryMidi (const juce::File& databaseFile, const MidiCountQuery& query)
@@ -43,51 +34,32 @@ std::optional<MidiCountMap> countLibraryMidi (const juce::File& databaseFile, co
 }
 
 MidiCounts::MidiCounts (MidiCountQuery countQuery, Receiver receiver)
-    : query (std::move (countQuery)), shared (std::make_shared<Shared>())
+    : worker (
+          "Sarnik-MidiCounts",
+          [query = std::move (countQuery)] (juce::File& databaseFile, const std::function<bool()>&)
+          { return countLibraryMidi (databaseFile, query); },
+          [deliver = std::move (receiver)] (MidiCountMap&& counts)
+          {
+              if (deliver != nullptr)
+                  deliver (std::move (counts));
+          })
 {
-    shared->receiver = std::move (receiver);
 }
 
-MidiCounts::~MidiCounts()
-{
-    pool.removeAllJobs (true, -1);
-}
+MidiCounts::~MidiCounts() = default;
 
 void MidiCounts::invalidate()
 {
-    ++shared->generation;
+    ++generations;
+    worker.cancel();
 }
 
 void MidiCounts::start (const LibraryStore& store)
 {
     if (!store.isOpen())
         return;
-
-    const int generation = ++shared->generation;
-    QueuedJobs queued;
-    pool.removeAllJobs (false, 0, &queued);
-
-    std::weak_ptr<Shared> target = shared;
-    pool.addJob (
-        [target, generation, file = store.databaseFile(), countQuery = query]
-        {
-            auto counts = countLibraryMidi (file, countQuery);
-            if (!counts.has_value())
-                return;
-            platform::postToMessageThread (
-                [target, generation, map = std::move (*counts)]() mutable
-                {
-                    const auto owner = target.lock();
-                    if (owner == nullptr || owner->generation != generation || owner->receiver == nullptr)
-                        return;
-                    owner->receiver (std::move (map));
-                });
-        });
-}
-
-int MidiCounts::generation() const
-{
-    return shared->generation;
+    ++generations;
+    worker.submit (store.databaseFile());
 }
 
 } // namespace sarnik

@@ -1,12 +1,13 @@
 #pragma once
 
-// The MIDI clip count of every project for the project list, counted on a pool
+// The MIDI clip count of every project for the project list, counted on a worker
 // thread with a read-only connection of its own each time the list is loaded.
 // Every start and every reload of the list raises a generation number; a
 // result that arrives for an older generation, or after the owner is gone, is
 // dropped, so the newest count always wins.
 
 #include "Core/Database/LibraryStore.h"
+#include "Core/Platform/LatestRequestWorker.h"
 
 #include <juce_core/juce_core.h>
 
@@ -38,7 +39,7 @@ public:
 
     MidiCounts (MidiCountQuery query, Receiver receiver);
 
-    /** Drops queued jobs and waits for a running one; results still on their way are dropped. */
+    /** Drops a queued job and waits for a running one; results still on their way are dropped. */
     ~MidiCounts();
 
     /** Makes every count under way stale; called when the project list begins to load. */
@@ -49,22 +50,14 @@ public:
     void start (const LibraryStore& store);
 
     /** The current generation (message thread). */
-    int generation() const;
+    int generation() const { return generations; }
 
     /** Jobs queued or running; a job has posted its result once it no longer counts. */
-    int pendingJobs() const { return pool.getNumJobs(); }
+    int pendingJobs() const { return worker.pendingRequests(); }
 
 private:
-    struct Shared
-    {
-        int generation = 0;
-        Receiver receiver;
-    };
-
-    const MidiCountQuery query;
-    const std::shared_ptr<Shared> shared;
-    // Declared last: it is destroyed first, so no job outlives the members it uses.
-    juce::ThreadPool pool{1};
+    int generations = 0;
+    LatestRequestWorker<juce::File, MidiCountMap> worker;
 
     JUCE_DECLARE_NON_COPYABLE (MidiCounts)
 };

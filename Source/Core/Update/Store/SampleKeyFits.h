@@ -7,20 +7,19 @@
 // "tonart-klang-passt" says that a project's samples were computed.
 //
 // hasCurrentKeyFit reads on the scan thread's connection; storeKeyFit and
-// pruneKeyFits run inside writer jobs; readSoundKeyColumns on any thread that
-// reads the two columns.
+// pruneKeyFits run inside writer jobs. The columns are read back with
+// readSoundKeyColumns (Core/Database/Queries/SoundKeyColumns.h).
 
 #include "Core/Analysis/Music/KeyDetection.h"
-#include "Core/Model/ListOutcome.h"
+#include "Core/Database/Queries/SoundKeyColumns.h"
 #include "Core/Database/SarnikDatabase.h"
+#include "Core/Model/ListOutcome.h"
 
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-struct sqlite3_stmt;
 
 namespace sarnik
 {
@@ -48,11 +47,5 @@ juce::String storeKeyFit (SarnikDatabase& connection, juce::int64 projectId, con
 
 /** Deletes the rows whose key no samples row holds; the error text. */
 juce::String pruneKeyFits (SarnikDatabase& connection);
-
-/** The key outcome of the key_fits column at index column and the reason
-    column after it: the parsed keys (an empty text is the known empty list),
-    the stored reason, "nicht gerechnet" when both are NULL, or "fehler" for
-    a text that names no keys. */
-ListOutcome<Key> readSoundKeyColumns (sqlite3_stmt* row, int column);
 
 } // namespace sarnik

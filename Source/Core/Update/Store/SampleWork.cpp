@@ -6,11 +6,9 @@
 #include "Core/Media/ProjectMedia.h"
 #include "Core/Media/SampleFormats.h"
 #include "Core/Analysis/Sound/WaveCache.h"
-#include "Core/Database/RowWriter.h"
+#include "Core/Database/UserProjectData.h"
 #include "Core/Platform/WholeFile.h"
 #include "Core/Readers/Common/PackageProbes.h"
-
-#include <sqlite3.h>
 
 #include <memory>
 
@@ -41,18 +39,6 @@ bool projectFileIsArchive (const juce::File& projectFile)
 {
     return ! isProjectPackage (projectFile) && ! isReasonProjectFile (projectFile)
            && ! isTrackerModuleFile (projectFile);
-}
-
-juce::String storedMasterPath (SarnikDatabase& reader, const juce::String& projectUid)
-{
-    SarnikDatabase::Statement query (reader, "SELECT master_path FROM user_project_data WHERE project_uid = ?1");
-    if (query.stmt == nullptr)
-        return {};
-    const auto uid = projectUid.toStdString();
-    sqlite3_bind_text (query.stmt, 1, uid.data(), (int) uid.size(), SQLITE_TRANSIENT);
-    if (sqlite3_step (query.stmt) != SQLITE_ROW)
-        return {};
-    return columnText (query.stmt, 0);
 }
 } // namespace
 
@@ -181,7 +167,7 @@ const FolderListing& SampleWork::cachedListing (const juce::File& folder)
 
 bool SampleWork::prepareMaster (SarnikDatabase& reader, const juce::File& projectFile, const juce::String& projectUid)
 {
-    master = findMasterForProject (projectFile, storedMasterPath (reader, projectUid),
+    master = findMasterForProject (projectFile, projectMasterPath (reader, projectUid),
                                    [this] (const juce::File& folder) { return cachedListing (folder); });
     if (master.status != MasterSearchResult::found)
         return ! quitting();

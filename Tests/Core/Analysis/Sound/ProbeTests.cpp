@@ -135,8 +135,7 @@ TEST_F (ProbeFixture, SearchStopsWhenTheGenerationMovesOnOrTheProbeGoes)
         Probe probe (
             "EndlessProbe",
             [search] (const int& q, const std::vector<int>& r, const std::function<bool()>& stop)
-            { return (*search) (q, r, stop); },
-            200);
+            { return (*search) (q, r, stop); });
         probe.reset (1);
         probe.request (1, 0, rows);
         ASSERT_TRUE (waitFor ([&] { return search->started == 1; }));

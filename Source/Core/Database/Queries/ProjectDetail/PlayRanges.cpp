@@ -1,7 +1,7 @@
 // The part of its sample that an audio clip plays, as start and end fractions
 // of the sample's length, for clips whose part can be told exactly.
 
-#include "App/ProjectDetail/DetailReads.h"
+#include "Core/Database/Queries/ProjectDetail/DetailReads.h"
 
 #include "Core/Analysis/Music/AudioPlacement.h"
 #include "Core/Database/Queries/ClipTreeReads.h"

@@ -4,7 +4,7 @@
 // transaction, so all describe the same state of the library, and all or
 // nothing: after a failed load the caller's record is the default record.
 
-#include "App/ProjectDetail/DetailData.h"
+#include "Core/Database/Queries/ProjectDetail/DetailData.h"
 #include "Core/Database/SarnikDatabase.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The scenes of the detail read and the clips placed in them, each with its
 // stored analysis, the one sample below it and its notes for playing.
 
-#include "App/ProjectDetail/DetailReads.h"
+#include "Core/Database/Queries/ProjectDetail/DetailReads.h"
 
 #include "Core/Packets/NotesPacket.h"
 

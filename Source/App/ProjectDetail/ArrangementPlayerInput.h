@@ -7,6 +7,7 @@
 // current one.
 
 #include "App/ProjectDetail/ProjectDetails.h"
+#include "Core/Database/Queries/TempoChangeReads.h"
 #include "Core/Database/SarnikDatabase.h"
 
 #include <cstdint>
@@ -80,10 +81,5 @@ ArrangementRequest& arrangementPlaybackInput (ArrangementRequest& request, const
                                               const std::vector<LaneInstrument>& instruments, const std::string& tempo,
                                               bool tempoAutomated, const std::vector<TempoChangeRow>& changes,
                                               bool tempoMap);
-
-/** The tempo changes, and in `current` whether "tempo-verlauf" is recorded at
-    version 3. Every failing step returns its error text. */
-juce::String readTempoChangesChecked (SarnikDatabase& db, std::int64_t projectId, std::vector<TempoChangeRow>& rows,
-                                      bool& current);
 
 } // namespace sarnik

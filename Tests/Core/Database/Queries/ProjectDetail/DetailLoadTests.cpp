@@ -4,11 +4,11 @@
 // a clip without decoding it, the clip facts made from the arrangement rows,
 // and a sample's length from the durations its uses state.
 
-#include "App/ProjectDetail/DetailLoad.h"
-#include "App/ProjectDetail/DetailReads.h"
+#include "Core/Database/Queries/ProjectDetail/DetailLoad.h"
+#include "Core/Database/Queries/ProjectDetail/DetailReads.h"
 
 #include "Core/Database/Queries/InterruptedStatement.h"
-#include "StoredProjectFixtures.h"
+#include "App/ProjectDetail/StoredProjectFixtures.h"
 
 #include <gtest/gtest.h>
 

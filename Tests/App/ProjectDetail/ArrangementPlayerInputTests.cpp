@@ -3,9 +3,9 @@
 // clips of each lane with their notes, and the tempo changes with whether the
 // calculation that wrote them is the current one.
 
-#include "App/ProjectDetail/ArrangementPlayback.h"
+#include "App/ProjectDetail/ArrangementPlayerInput.h"
 
-#include "App/ProjectDetail/DetailLoad.h"
+#include "Core/Database/Queries/ProjectDetail/DetailLoad.h"
 #include "Core/Analysis/Music/InstrumentGuess.h"
 #include "Core/Database/Queries/InterruptedStatement.h"
 #include "Core/Database/UserProjectData.h"
@@ -47,7 +47,7 @@ struct RichProject
 };
 } // namespace
 
-TEST (ArrangementPlayback, storedLaneSettingsWinOverTheProjectAndTheGuessFromTheName)
+TEST (ArrangementPlayerInput, storedLaneSettingsWinOverTheProjectAndTheGuessFromTheName)
 {
     RichProject rich;
     const auto keys = rich.laneOf ("keys");
@@ -107,7 +107,7 @@ TEST (ArrangementPlayback, storedLaneSettingsWinOverTheProjectAndTheGuessFromThe
     EXPECT_EQ (settings[(std::size_t) bass].instrument.guessedKind, bassGuess.kind);
 }
 
-TEST (ArrangementPlayback, eachLaneCarriesItsClipsWithTheirNotes)
+TEST (ArrangementPlayerInput, eachLaneCarriesItsClipsWithTheirNotes)
 {
     RichProject rich;
     ArrangementRequest request;
@@ -140,7 +140,7 @@ TEST (ArrangementPlayback, eachLaneCarriesItsClipsWithTheirNotes)
     EXPECT_TRUE (request.tempoChanges.empty());
 }
 
-TEST (ArrangementPlayback, tempoChangesComeWithWhetherTheirCalculationIsCurrent)
+TEST (ArrangementPlayerInput, tempoChangesComeWithWhetherTheirCalculationIsCurrent)
 {
     RichProject rich;
     auto& db = rich.library.db;

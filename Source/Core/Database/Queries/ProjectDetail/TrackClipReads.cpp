@@ -1,7 +1,7 @@
 // Tracks and arrangement clips of the detail read, and the rule by which a
 // stored analysis value and its reason column become a known or unknown value.
 
-#include "App/ProjectDetail/DetailReads.h"
+#include "Core/Database/Queries/ProjectDetail/DetailReads.h"
 
 #include "Core/Packets/ExpressionPackets.h"
 #include "Core/Packets/NotesPacket.h"

@@ -1,4 +1,4 @@
-#include "Core/Update/Store/ImportStatements.h"
+#include "Core/Database/ImportStatements.h"
 
 namespace sarnik
 {

@@ -9,7 +9,7 @@
 // cannot be used never fail a step; they become unknown or failed values with
 // their reasons.
 
-#include "App/ProjectDetail/DetailData.h"
+#include "Core/Database/Queries/ProjectDetail/DetailData.h"
 #include "Core/Database/Queries/QueryRows.h"
 
 #include <cstdint>

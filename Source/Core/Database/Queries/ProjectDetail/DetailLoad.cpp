@@ -1,6 +1,7 @@
-#include "App/ProjectDetail/DetailLoad.h"
+#include "Core/Database/Queries/ProjectDetail/DetailLoad.h"
 
-#include "App/ProjectDetail/DetailReads.h"
+#include "Core/Database/Queries/ProjectDetail/DetailReads.h"
+#include "Core/Model/CalcVersions.h"
 
 #include <functional>
 
@@ -33,6 +34,17 @@ juce::Result runLoad (SarnikDatabase& db, ProjectDetailData& data,
     return juce::Result::fail (error);
 }
 } // namespace
+
+bool calcRecorded (const std::vector<ProjectCalc>& calcs, const std::string& name)
+{
+    const auto version = currentCalcVersion (name);
+    if (version == 0)
+        return false;
+    for (const auto& calc : calcs)
+        if (calc.name == name && calc.version == version)
+            return true;
+    return false;
+}
 
 juce::String readProjectHeader (SarnikDatabase& db, std::int64_t projectId, ProjectDetailData& data)
 {

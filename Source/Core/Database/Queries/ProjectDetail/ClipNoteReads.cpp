@@ -2,8 +2,7 @@
 // distinct note fingerprint, counting its copies), and the raw notes of one
 // clip read for playing.
 
-#include "App/ProjectDetail/DetailReads.h"
-#include "App/ProjectDetail/DetailTexts.h"
+#include "Core/Database/Queries/ProjectDetail/DetailReads.h"
 
 #include "Core/Packets/NotesPacket.h"
 #include "Core/Model/CalcVersions.h"

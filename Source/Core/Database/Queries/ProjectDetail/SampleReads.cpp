@@ -4,12 +4,12 @@
 // it, entries for the samples the library could not find, the lookups of those
 // and the user's choices; and the project's devices.
 
-#include "App/ProjectDetail/DetailReads.h"
+#include "Core/Database/Queries/ProjectDetail/DetailReads.h"
 
 #include "Core/Analysis/Music/WrappedAudio.h"
 #include "Core/Formats/NumberText.h"
+#include "Core/Database/Queries/SoundKeyColumns.h"
 #include "Core/Model/CalcVersions.h"
-#include "Core/Update/Store/SampleKeyFits.h"
 
 #include <unordered_map>
 

@@ -1,8 +1,8 @@
-#include "Audio/ArrangementAudioClips.h"
+#include "Core/Database/Queries/ArrangementAudioClips.h"
 
 #include "Core/Database/Queries/QueryRows.h"
 
-namespace sarnikAudio
+namespace sarnik
 {
 namespace
 {
@@ -19,7 +19,7 @@ constexpr const char* clipColumns =
     "c.id, c.track_id, c.time, c.duration, c.play_start, c.play_stop, c.loop_start, c.loop_end, c.time_unit, "
     "c.content_time_unit, c.fade_time_unit, c.fade_in_time, c.fade_out_time, c.enable, c.name, c.unsupported";
 
-void readClipColumns (const sarnik::QueryRows& row, sarnik::Clip& clip)
+void readClipColumns (const QueryRows& row, Clip& clip)
 {
     clip.time = row.optionalText (2);
     clip.duration = row.optionalText (3);
@@ -38,10 +38,10 @@ void readClipColumns (const sarnik::QueryRows& row, sarnik::Clip& clip)
 }
 
 /** Columns from `first` on: other content, inner clips, p.path, s.path, s.external, durations, ids, algorithm. */
-void readAudioColumns (const sarnik::QueryRows& row, int first, sarnik::Clip& holder, ArrangementAudioRow& out)
+void readAudioColumns (const QueryRows& row, int first, Clip& holder, ArrangementAudioRow& out)
 {
-    sarnik::ClipContent audio;
-    audio.kind = sarnik::ContentKind::audio;
+    ClipContent audio;
+    audio.kind = ContentKind::audio;
     out.projectFile = row.text (first + 2);
     out.samplePath = row.text (first + 3);
     out.external = row.text (first + 4) == "true";
@@ -80,7 +80,7 @@ juce::String loadArrangementAudioClips (SarnikDatabase& db, std::int64_t project
               "co.sample_id JOIN projects p ON p.id = c.project_id JOIN tracks t ON t.id = c.track_id WHERE "
               "c.project_id = ?1"
             + filter + " ORDER BY c.track_id, CAST(c.time AS REAL), c.id, co.position";
-        sarnik::QueryRows row (db, sql.c_str());
+        QueryRows row (db, sql.c_str());
         row.bind (projectId);
         if (sceneId != 0)
             row.bind (sceneId);
@@ -113,7 +113,7 @@ juce::String loadArrangementAudioClips (SarnikDatabase& db, std::int64_t project
               "projects p ON p.id = c.project_id JOIN tracks t ON t.id = c.track_id WHERE c.project_id = ?1 AND NOT "
               "EXISTS (SELECT 1 FROM contents x WHERE x.clip_id = c.id)"
             + filter + " ORDER BY c.track_id, CAST(c.time AS REAL), c.id, src.id";
-        sarnik::QueryRows row (db, sql.c_str());
+        QueryRows row (db, sql.c_str());
         row.bind (projectId);
         if (sceneId != 0)
             row.bind (sceneId);
@@ -123,8 +123,8 @@ juce::String loadArrangementAudioClips (SarnikDatabase& db, std::int64_t project
             out.clipId = row.int64 (0);
             out.trackId = row.int64 (1);
             readClipColumns (row, out.clip);
-            sarnik::Clip src;
-            src.placement = sarnik::ClipPlacement::inner;
+            Clip src;
+            src.placement = ClipPlacement::inner;
             readAudioColumns (row, 16, src, out);
             out.clip.track = src.track;
             src.track.clear();
@@ -150,7 +150,7 @@ juce::String loadArrangementAudioClips (SarnikDatabase& db, std::int64_t project
     }
     for (auto& r : rows)
     {
-        sarnik::QueryRows w (db, "SELECT time, content_time FROM content_warps WHERE content_id = ?1 ORDER BY position");
+        QueryRows w (db, "SELECT time, content_time FROM content_warps WHERE content_id = ?1 ORDER BY position");
         w.bind (r.contentId);
         auto* holder = ! r.clip.contents.empty() ? &r.clip.contents.front()
                        : ! r.clip.innerClips.empty() && ! r.clip.innerClips.front().contents.empty()
@@ -175,8 +175,8 @@ juce::String queryArrangementAudioClips (const std::string& databasePath, std::i
     auto error = loadArrangementAudioClips (db, projectId, sceneId, rows);
     if (sceneId != 0)
         for (auto& r : rows)
-            r.clip.placement = sarnik::ClipPlacement::scene;
+            r.clip.placement = ClipPlacement::scene;
     return error;
 }
 
-} // namespace sarnikAudio
+} // namespace sarnik

@@ -83,6 +83,9 @@ struct ProjectCalc
     std::int32_t version = 0;
 };
 
+/** The table of calculations has the name and the list holds it at that version. */
+bool calcRecorded (const std::vector<ProjectCalc>& calcs, const std::string& name);
+
 struct DetailMarker
 {
     std::int64_t position = 0;

@@ -1,10 +1,7 @@
-#include "App/ProjectDetail/ArrangementPlayback.h"
+#include "App/ProjectDetail/ArrangementPlayerInput.h"
 
 #include "Core/Analysis/Music/InstrumentGuess.h"
-#include "Core/Database/Queries/QueryRows.h"
-#include "Core/Database/Queries/TempoChangeReads.h"
 #include "Core/Database/UserProjectData.h"
-#include "Core/Model/CalcVersions.h"
 
 #include <map>
 
@@ -100,21 +97,6 @@ ArrangementRequest& arrangementPlaybackInput (ArrangementRequest& request, const
         request.lanes[(std::size_t) ref.lane].clips.push_back (std::move (clip));
     }
     return request;
-}
-
-juce::String readTempoChangesChecked (SarnikDatabase& db, std::int64_t projectId, std::vector<TempoChangeRow>& rows,
-                                      bool& current)
-{
-    rows.clear();
-    current = false;
-    if (auto error = readTempoChanges (db, projectId, rows); error.isNotEmpty())
-        return error;
-
-    QueryRows row (db, "SELECT 1 FROM project_calcs WHERE project_id = ?1 AND calc_name = ?3 AND "
-                       "calc_version = ?2");
-    row.bind (projectId).bind (tempoCourseCalcVersion).bindText (tempoCourseCalcName);
-    current = row.next();
-    return row.error();
 }
 
 } // namespace sarnik
