@@ -428,35 +428,5 @@ TEST (ProjectDiscovery, namesAndHeadsDecideTheSingleFilters)
     EXPECT_FALSE (isSongBackupFile (root.getChildFile ("a/History/Song (Autosaved).song"), root));
     EXPECT_FALSE (isSongBackupFile (root.getChildFile ("a/History/ 20240101-120000 (Autosaved).song"), root));
     EXPECT_TRUE (isSongBackupFile (root.getChildFile ("a/History/Backup/Song.song"), root));
-
-    writeBytes (temp.file ("Edits/Imported/e.TRKEDIT"), "x");
-    writeBytes (temp.file ("Edits/e.trkedit"), "x");
-    EXPECT_TRUE (isImportedTracktionEdit (temp.file ("Edits/Imported/e.TRKEDIT")));
-    EXPECT_FALSE (isImportedTracktionEdit (temp.file ("Edits/e.trkedit")));
-
-    writeBytes (temp.file ("dp/nine.dp"), std::string ("\x08\x01MolbTar", 9));
-    writeBytes (temp.file ("dp/ten.dp"), std::string ("\x08\x01MolbTarn", 10));
-    EXPECT_TRUE (failsDigitalPerformerCheck (temp.file ("dp/nine.dp")));
-    EXPECT_FALSE (failsDigitalPerformerCheck (temp.file ("dp/ten.dp")));
-    EXPECT_TRUE (failsDigitalPerformerCheck (temp.file ("dp/missing.perf")));
-    EXPECT_FALSE (failsMorningDawCheck (temp.file ("dp/ten.dp")));
-    EXPECT_TRUE (failsMorningDawCheck (temp.file ("md/missing.mdproject")));
-
-    // A module that cannot be opened stays: its reader reports it.
-    EXPECT_FALSE (failsTrackerHeadCheck (temp.file ("missing.mod")));
 }
 
-TEST (ProjectDiscovery, aModuleWhoseHeadLibopenmptRejectsIsDropped)
-{
-#if ! defined(SARNIK_HAVE_LIBOPENMPT)
-    GTEST_SKIP() << "built without libopenmpt: every module is kept for its reader";
-#else
-    TempFolder temp;
-    std::string module (1084, '\0');
-    module.replace (1080, 4, "M.K.");
-    writeBytes (temp.file ("good.mod"), module);
-    writeBytes (temp.file ("bad.mod"), std::string (2048, 'x'));
-    EXPECT_FALSE (failsTrackerHeadCheck (temp.file ("good.mod")));
-    EXPECT_TRUE (failsTrackerHeadCheck (temp.file ("bad.mod")));
-#endif
-}

@@ -1,0 +1,17 @@
+#include "Core/Readers/Tracktion/TracktionProbe.h"
+
+#include "Core/Readers/Common/ReaderDispatch.h"
+
+namespace sarnik
+{
+
+bool isImportedTracktionEdit (const juce::File& file)
+{
+    if (! hasFormatExtension (file, "tracktion"))
+        return false;
+    if (file.getSize() == 0)
+        return true;
+    return file.getParentDirectory().getFileName().equalsIgnoreCase ("Imported");
+}
+
+} // namespace sarnik
