@@ -2,20 +2,12 @@
 
 #include "Core/Platform/WholeFile.h"
 #include "Core/Readers/Common/ReaderDispatch.h"
+#include "Core/Readers/DigitalPerformer/DpBasics.h"
 
 #include <array>
-#include <cstring>
 
 namespace sarnik
 {
-
-bool isDigitalPerformerBytes (const void* bytes, size_t length)
-{
-    if (bytes == nullptr || length < 10)
-        return false;
-    const auto* data = static_cast<const unsigned char*> (bytes);
-    return data[0] == 8 && std::memcmp (data + 2, "MolbTarn", 8) == 0;
-}
 
 bool isDigitalPerformerHead (const juce::File& file)
 {
@@ -24,7 +16,7 @@ bool isDigitalPerformerHead (const juce::File& file)
         return false;
     std::array<char, 10> head {};
     const auto got = stream->read (head.data(), (int) head.size());
-    return got > 0 && isDigitalPerformerBytes (head.data(), (size_t) got);
+    return got > 0 && isDigitalPerformerFile (head.data(), (std::size_t) got);
 }
 
 bool failsDigitalPerformerCheck (const juce::File& file)

@@ -6,15 +6,10 @@
 
 #include <juce_core/juce_core.h>
 
-#include <cstddef>
-
 namespace sarnik
 {
 
-/** At least 10 bytes, byte 0 is 8 and bytes 2 to 9 are "MolbTarn"; the version byte is not looked at. */
-bool isDigitalPerformerBytes (const void* bytes, size_t length);
-
-/** The file opens and its first 10 bytes are a Digital Performer head. */
+/** The file opens and its first 10 bytes are a Digital Performer head (isDigitalPerformerFile). */
 bool isDigitalPerformerHead (const juce::File& file);
 
 /** A file with the extension "perf", "dpdoc" or "dp" whose head is no Digital Performer head. */
