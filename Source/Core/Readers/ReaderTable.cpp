@@ -23,6 +23,7 @@
 #include "Core/Readers/Retro/Sid/SidImport.h"
 #include "Core/Readers/Retro/Sidplayer/SidplayerImport.h"
 #include "Core/Readers/Tracker/TrackerImport.h"
+#include "Core/Readers/Tracker/TrackerProbe.h"
 #include "Core/Readers/Tracktion/TracktionImport.h"
 
 namespace sarnik
@@ -54,7 +55,7 @@ const ReaderRow rows[] {
     { "wrk", importWrkFile },
     { "goattracker", importGoatTrackerSong, hasGoatTrackerIdentifier },
     { "pro24", importPro24Song },
-    { "tracker", importTrackerModule },
+    { "tracker", importTrackerModule, nullptr, trackerHeadRefusal },
     { "notator", importNotatorFile },
     { "tracktion", importTracktionEdit },
     { "audition", importAuditionSession },

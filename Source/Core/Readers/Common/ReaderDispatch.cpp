@@ -88,6 +88,12 @@ ScanResult scanProjectFile (const juce::File& file, SampleFolderIndex* index, co
         result.error = notReadableYetPrefix + format->name;
         return result;
     }
+    if (row->refusal != nullptr)
+        if (const auto* reason = row->refusal (file))
+        {
+            result.error = juce::String::fromUTF8 (reason);
+            return result;
+        }
     try
     {
         row->entry (result, file, index, choices, storedUid.toStdString(), context);

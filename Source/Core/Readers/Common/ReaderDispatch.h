@@ -48,6 +48,12 @@ using ReaderEntry = void (*) (ScanResult&, const juce::File&, SampleFolderIndex*
     at the content, or whether it is a package folder. Never throws. */
 using FormatProbe = bool (*) (const juce::File&);
 
+/** The reason the format's reader would refuse the file, from a look at its
+    head, so that a file that is no project of the format is reported without
+    being read whole; null when the reader should read it (also when the file
+    cannot be opened: the reader says so). Never throws. */
+using HeadRefusal = const char* (*) (const juce::File&);
+
 /** One row of the reader table: what Core/Readers adds to a project format of
     the workstation table (Core/Model/WorkstationTable.h), found by its key. */
 struct ReaderRow
@@ -58,6 +64,8 @@ struct ReaderRow
     ReaderEntry entry = nullptr;
     /** Null where the extension decides; set for every probed format. */
     FormatProbe probe = nullptr;
+    /** Null where the reader looks at every file itself. */
+    HeadRefusal refusal = nullptr;
 };
 
 /** One row per format that has a reader or a probe. Defined beside the reader families. */
@@ -80,7 +88,8 @@ const ProjectFormat* projectFormatOf (const juce::File& file);
 /** The error text of a file whose format has no reader in the program yet. */
 inline const juce::String notReadableYetPrefix = "Format noch nicht lesbar: ";
 
-/** Reads the file through the wrapper of its format. Never throws: a wrapper
+/** Reads the file through the wrapper of its format, unless the row's refusal
+    gives a reason, which becomes the error. Never throws: a wrapper
     that does is reported as "Lesefehler: " and its message. The index, the
     choices and the context may be null; the uid is the one the library stored
     the project under, or empty for a new project. An unknown extension gives

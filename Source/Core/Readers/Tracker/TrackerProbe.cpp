@@ -24,4 +24,9 @@ bool failsTrackerHeadCheck (const juce::File& file)
                                  (std::uint64_t) juce::jmax ((juce::int64) 0, stream->getTotalLength()));
 }
 
+const char* trackerHeadRefusal (const juce::File& file)
+{
+    return failsTrackerHeadCheck (file) ? "Tracker-Datei nicht lesbar: Kein Tracker-St\xC3\xBC" "ck" : nullptr;
+}
+
 } // namespace sarnik

@@ -9,8 +9,6 @@ bool isImportedTracktionEdit (const juce::File& file)
 {
     if (! hasFormatExtension (file, "tracktion"))
         return false;
-    if (file.getSize() == 0)
-        return true;
     return file.getParentDirectory().getFileName().equalsIgnoreCase ("Imported");
 }
 

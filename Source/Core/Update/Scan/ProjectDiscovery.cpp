@@ -1,5 +1,5 @@
 // The candidates of a library read: the folder walk, the importable extensions
-// and the filters that drop copies and files their reader would refuse.
+// and the filters that drop copies.
 
 #include "Core/Update/Scan/ProjectDiscovery.h"
 
@@ -11,9 +11,6 @@
 #include "Core/Platform/WholeFile.h"
 #include "Core/Readers/Common/PackageProbes.h"
 #include "Core/Readers/Common/ReaderDispatch.h"
-#include "Core/Readers/DigitalPerformer/DigitalPerformerProbe.h"
-#include "Core/Readers/MorningDaw/MorningDawProbe.h"
-#include "Core/Readers/Tracker/TrackerProbe.h"
 #include "Core/Readers/Tracktion/TracktionProbe.h"
 
 #include <array>
@@ -415,8 +412,7 @@ bool isAppleDoubleFile (const juce::File& file)
 
 bool isCandidateFile (const juce::File& file)
 {
-    return (isRegularFile (file) || isProjectPackage (file)) && ! isImportedTracktionEdit (file)
-           && ! failsTrackerHeadCheck (file) && ! failsDigitalPerformerCheck (file) && ! failsMorningDawCheck (file);
+    return (isRegularFile (file) || isProjectPackage (file)) && ! isImportedTracktionEdit (file);
 }
 
 DiscoveryMode discoveryModeFor (const juce::File& root, const juce::StringArray& paths)
@@ -484,9 +480,7 @@ DiscoveryMode findProjectCandidates (const juce::File& root, const juce::StringA
                     if (file.isDirectory() && ! isProjectPackage (file))
                         return;
                     if (isSongBackupFile (file, root) || isInsideProjectPackage (file, root)
-                        || isImportedTracktionEdit (file) || failsTrackerHeadCheck (file)
-                        || failsDigitalPerformerCheck (file) || failsMorningDawCheck (file)
-                        || isAppleDoubleFile (file))
+                        || isImportedTracktionEdit (file) || isAppleDoubleFile (file))
                         return;
                     ++found;
                     accept (file);

@@ -2,14 +2,14 @@
 
 // Which files of a library read are project files worth reading: the walk of an
 // import folder, the importable extensions (those of the workstation table),
-// the folders never entered, and the filters that drop backup copies, copies
-// made by other systems and files whose head shows that their reader would
-// refuse them (the families' own probes).
+// the folders never entered, and the filters that drop backup copies and copies
+// made by other systems. Every other file with a project extension is handed
+// on, empty, cut or foreign ones too: its reader, or the dispatch's look at its
+// head, reports why it is not read, so no such file is lost without a reason.
 //
 // The walk keeps its own stack, lists each folder once, never follows a
-// symbolic link or junction into a folder, and only reads regular files: the
-// head checks read at most 2048 bytes (tracker modules) or 10 bytes (Digital
-// Performer); only MorningDAW files are loaded whole. It takes the names of the
+// symbolic link or junction into a folder, and only reads regular files; it
+// reads no file's content. It takes the names of the
 // system as they are: a name that the program's paths cannot carry (bytes that
 // are no UTF-8), a path too long to open and a folder that cannot be listed are
 // reported, not passed by. Everything here runs on the scan thread; the set of
@@ -99,9 +99,7 @@ bool isInsideProjectPackage (const juce::File& file, const juce::File& root);
 bool isAppleDoubleFile (const juce::File& file);
 
 /** The filter of single root files and of listed files: an existing regular
-    file or a project package that none of the four families' head and name
-    tests drops (TrackerProbe.h, DigitalPerformerProbe.h, MorningDawProbe.h,
-    TracktionProbe.h in their reader folders). */
+    file or a project package that is no Tracktion copy (TracktionProbe.h). */
 bool isCandidateFile (const juce::File& file);
 
 /** The mode of a request; the path list wins when it is not empty. A single

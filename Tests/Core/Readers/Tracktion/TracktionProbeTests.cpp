@@ -1,5 +1,5 @@
 // The copies the folder scan passes by: an edit in an "Imported" folder, in
-// any letter case of its extension.
+// any letter case of its extension; an empty edit elsewhere is no copy.
 
 #include "Core/Readers/Tracktion/TracktionProbe.h"
 
@@ -18,4 +18,6 @@ TEST (TracktionProbe, anEditInAnImportedFolderIsACopy)
     writeBytes (temp.file ("Edits/e.trkedit"), "x");
     EXPECT_TRUE (isImportedTracktionEdit (temp.file ("Edits/Imported/e.TRKEDIT")));
     EXPECT_FALSE (isImportedTracktionEdit (temp.file ("Edits/e.trkedit")));
+    writeBytes (temp.file ("Edits/empty.tracktionedit"), "");
+    EXPECT_FALSE (isImportedTracktionEdit (temp.file ("Edits/empty.tracktionedit")));
 }

@@ -43,7 +43,8 @@ std::set<std::string> relativeCandidates (const juce::File& root, const juce::St
     return relative;
 }
 
-/** The tree every walk test reads: the kept files, and everything the walk must leave out. */
+/** The tree every walk test reads: the kept files (empty and foreign ones too: their
+    readers report them), and everything the walk must leave out. */
 struct ProjectTree
 {
     ProjectTree()
@@ -100,8 +101,11 @@ struct ProjectTree
                                            "MySong.logicx",
                                            "Session.luna",
                                            "Edits/Real.tracktionedit",
+                                           "Edits/Empty.tracktionedit",
                                            "DP/good.dp",
-                                           "MD/good.mdproject" };
+                                           "DP/bad.perf",
+                                           "MD/good.mdproject",
+                                           "MD/bad.mdproject" };
 
     TempFolder temp;
     TempFolder outside;
@@ -371,7 +375,8 @@ TEST (ProjectDiscovery, aSingleRootFileIsTakenWithEveryExtensionTheDispatcherRea
         { "voices.MUS", "data", DiscoveryMode::singleFile, true },
         { "._Beat.als", "data", DiscoveryMode::singleFile, true },
         { "Song.als", nullptr, DiscoveryMode::singleFile, false },
-        { "Empty.tracktionedit", "", DiscoveryMode::singleFile, false },
+        { "Empty.tracktionedit", "", DiscoveryMode::singleFile, true },
+        { "Imported/Copy.tracktionedit", "<EDIT/>", DiscoveryMode::singleFile, false },
         { "notes.txt", "text", DiscoveryMode::unreachable, false },
         { "README", "text", DiscoveryMode::unreachable, false },
     };
@@ -405,7 +410,8 @@ TEST (ProjectDiscovery, aListTakesExistingFilesInItsOrderWithoutTheWalksFolderRu
     std::vector<juce::String> found;
     EXPECT_EQ (findProjectCandidates (juce::File(), paths, {}, found), DiscoveryMode::list);
     EXPECT_EQ (found, (std::vector<juce::String> { path ("Songs/notes.txt"), path ("Backup/old.als"),
-                                                   path ("MySong.logicx"), path ("Beat.FLP") }));
+                                                   path ("MD/bad.mdproject"), path ("MySong.logicx"),
+                                                   path ("Beat.FLP") }));
 }
 
 TEST (ProjectDiscovery, namesAndHeadsDecideTheSingleFilters)
