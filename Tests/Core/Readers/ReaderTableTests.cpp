@@ -23,6 +23,7 @@ TEST (ReaderTable, everyRowBelongsToOneFormatAndEveryReadFormatHasAnEntry)
         const auto* format = findProjectFormat (row.formatKey);
         ASSERT_NE (format, nullptr) << "a row without its format in the workstation table";
         EXPECT_TRUE (row.entry != nullptr || row.probe != nullptr) << "a row that adds nothing";
+        EXPECT_TRUE (row.refusal == nullptr || row.entry != nullptr) << "a head check without a reader";
         EXPECT_EQ (readerRowOf (row.formatKey), &row);
     }
 
