@@ -3,9 +3,8 @@
 // The one entry through which the library update reads a project file: the
 // choice of the format's import wrapper, by the workstation table's extensions
 // and, where one extension belongs to two formats, by the probe of the reader
-// table's row; the grouping of the
-// wrappers' error texts into categories; and the record the update keeps of
-// every file it could not read. A format whose reader is not part of the
+// table's row; the grouping of the wrappers' error texts into categories; and
+// the record the update keeps of every file it could not read. A format whose reader is not part of the
 // program yet is still found and reported, with "Format noch nicht lesbar: "
 // and the format's name, until its reader takes over its row.
 
