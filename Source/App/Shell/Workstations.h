@@ -1,7 +1,8 @@
 #pragma once
 
-// The workstation ids the main window knows: their two-character badge texts
-// and their badge colours. Ids are lowercase ASCII and compared exactly.
+// The badge texts and colours of the workstation ids, as juce texts for the
+// views that show them; the rows are those of Core/Model/WorkstationTable.h.
+// Ids are lowercase ASCII and compared exactly.
 
 #include <juce_core/juce_core.h>
 

@@ -1,5 +1,7 @@
 #include "Core/Model/CalcVersions.h"
 
+#include "Core/Model/WorkstationTable.h"
+
 #include <algorithm>
 #include <array>
 
@@ -165,24 +167,12 @@ std::string currentCalcVersionsText()
 
 namespace
 {
-template <std::size_t count>
-bool isOneOf (std::string_view text, const std::array<std::string_view, count>& list) noexcept
+/** The format is a workstation key whose row carries the flag. */
+bool workstationHas (std::string_view format, unsigned flag) noexcept
 {
-    return std::find (list.begin(), list.end(), text) != list.end();
+    const auto* row = findWorkstation (format);
+    return row != nullptr && row->has (flag);
 }
-
-constexpr std::array<std::string_view, 20> trackLevelFormats{
-    "reaper", "dawproject", "ableton",  "bitwig",    "logic",   "garageband", "cubase",
-    "nuendo", "flstudio",   "audition", "studioone", "renoise", "tracktion",  "protools",
-    "acid",   "reason",     "mixcraft", "sonar",     "mpc",     "maschine",
-};
-
-constexpr std::array<std::string_view, 15> trackOutputFormats{
-    "cubase", "dawproject", "flstudio", "audition", "tracktion", "studioone", "mpc",      "ableton",
-    "logic",  "garageband", "bitwig",   "reaper",   "renoise",   "acid",      "protools",
-};
-
-constexpr std::array<std::string_view, 4> tempoCourseFormats{"reaper", "dawproject", "ableton", "bitwig"};
 
 /** A calculation that belongs to the readers of a few formats only. */
 struct FormatRule
@@ -209,17 +199,17 @@ constexpr std::array<FormatRule, 20> formatRules{{
 
 bool isTrackLevelFormat (std::string_view format) noexcept
 {
-    return isOneOf (format, trackLevelFormats);
+    return workstationHas (format, workstationFlag::trackLevels);
 }
 
 bool isTrackOutputFormat (std::string_view format) noexcept
 {
-    return isOneOf (format, trackOutputFormats);
+    return workstationHas (format, workstationFlag::trackOutputs);
 }
 
 bool isTempoCourseFormat (std::string_view format) noexcept
 {
-    return isOneOf (format, tempoCourseFormats);
+    return workstationHas (format, workstationFlag::tempoCourse);
 }
 
 bool calcAppliesToFormat (std::string_view name, std::string_view format) noexcept

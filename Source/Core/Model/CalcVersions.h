@@ -84,16 +84,16 @@ std::string calcVersionsText (const std::vector<CalcVersion>& calcs);
     update remembers having brought the library up to. */
 std::string currentCalcVersionsText();
 
-/** True for the formats whose readers take track levels over (the calculation
-    "spur-pegel"). Exact, case-sensitive. */
+/** True for the workstations whose readers take track levels over (the calculation
+    "spur-pegel"), as the workstation table flags them. Exact, case-sensitive. */
 bool isTrackLevelFormat (std::string_view format) noexcept;
 
-/** True for the formats whose readers take track outputs over (the calculation
-    "spur-ausgang"). Exact, case-sensitive. */
+/** True for the workstations whose readers take track outputs over (the calculation
+    "spur-ausgang"), as the workstation table flags them. Exact, case-sensitive. */
 bool isTrackOutputFormat (std::string_view format) noexcept;
 
-/** True for the formats whose readers can give the tempo course ("reaper",
-    "dawproject", "ableton", "bitwig"). */
+/** True for the workstations whose readers can give the tempo course ("reaper",
+    "dawproject", "ableton", "bitwig"), as the workstation table flags them. */
 bool isTempoCourseFormat (std::string_view format) noexcept;
 
 /** Whether the calculation applies to projects of the source format. Names of

@@ -1,5 +1,6 @@
-// The reader table: every format the library update finds, with the import
-// wrapper of its reader family. The only file that knows every family.
+// The reader table: the import entry and the probe of every project format
+// that has one, by the format's key in the workstation table. The only file
+// that knows every family.
 
 #include "Core/Readers/Ableton/AbletonImport.h"
 #include "Core/Readers/Audition/AuditionImport.h"
@@ -22,119 +23,49 @@
 #include "Core/Readers/Retro/Sid/SidImport.h"
 #include "Core/Readers/Retro/Sidplayer/SidplayerImport.h"
 #include "Core/Readers/Tracker/TrackerImport.h"
+#include "Core/Readers/Tracker/TrackerProbe.h"
 #include "Core/Readers/Tracktion/TracktionImport.h"
-
-#include <functional>
-#include <vector>
 
 namespace sarnik
 {
 namespace
 {
-std::function<bool (const juce::File&)> extension (const char* extensions)
+bool isKcsSong (const juce::File& file)
 {
-    return [extensions] (const juce::File& file) { return file.hasFileExtension (extensions); };
+    return file.hasFileExtension ("cub") || isKcsFile (file);
 }
+
+// One row per format key of the workstation table that has a reader or a probe;
+// the order does not matter.
+const ReaderRow rows[] {
+    { "logic", nullptr, isProjectPackage },
+    { "garageband", nullptr, isProjectPackage },
+    { "dawproject", importDawprojectFile },
+    { "sid", importSidFile },
+    { "sidplayer", importSidplayerFile },
+    { "ableton", importAbletonSet },
+    { "bitwig", importBitwigProject },
+    { "flstudio", importFlStudioProject },
+    { "digitalperformer", importDigitalPerformerProject },
+    { "morningdaw", importMorningDawProject },
+    { "kcs", importKcsFile, isKcsSong },
+    { "cubase-song", importCubaseSong },
+    { "cubase", importCubaseProject },
+    { "nuendo", importCubaseProject },
+    { "wrk", importWrkFile },
+    { "goattracker", importGoatTrackerSong, hasGoatTrackerIdentifier },
+    { "pro24", importPro24Song },
+    { "tracker", importTrackerModule, nullptr, trackerHeadRefusal },
+    { "notator", importNotatorFile },
+    { "tracktion", importTracktionEdit },
+    { "audition", importAuditionSession },
+    { "renoise", importRenoiseSong },
+    { "reaper", importReaperProject },
+};
 } // namespace
 
-const std::vector<ReaderRow>& readerTable()
+std::span<const ReaderRow> readerTable()
 {
-    static const std::vector<ReaderRow> rows {
-        { extension ("luna"), "LUNA", nullptr },
-        { [] (const juce::File& file) { return isProjectPackage (file); }, "Logic Pro", nullptr },
-        { extension ("dawproject"), "DAWproject",
-          [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
-              const std::string& uid, ScanContext* context)
-          { importDawprojectFile (result, file, index, choices, uid, context); } },
-        { extension ("sid"), "SID",
-          [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
-              const std::string& uid, ScanContext* context)
-          { importSidFile (result, file, index, choices, uid, context); } },
-        { extension ("mus"), "Sidplayer",
-          [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
-              const std::string& uid, ScanContext* context)
-          { importSidplayerFile (result, file, index, choices, uid, context); } },
-        { extension ("als"), "Ableton Live",
-          [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
-              const std::string& uid, ScanContext* context)
-          { importAbletonSet (result, file, index, choices, uid, context); } },
-        { extension ("bwproject"), "Bitwig Studio",
-          [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
-              const std::string& uid, ScanContext* context)
-          { importBitwigProject (result, file, index, choices, uid, context); } },
-        { extension ("flp"), "FL Studio",
-          [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
-              const std::string& uid, ScanContext* context)
-          { importFlStudioProject (result, file, index, choices, uid, context); } },
-        { extension ("perf;dpdoc;dp"), "Digital Performer",
-          [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
-              const std::string& uid, ScanContext* context)
-          { importDigitalPerformerProject (result, file, index, choices, uid, context); } },
-        { extension ("mdproject"), "MorningDAW",
-          [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
-              const std::string& uid, ScanContext* context)
-          { importMorningDawProject (result, file, index, choices, uid, context); } },
-        // A KCS song may also end in ".all": the content test tells it from a Cubase song.
-        { [] (const juce::File& file)
-          { return file.hasFileExtension ("cub") || (file.hasFileExtension ("all") && isKcsFile (file)); },
-          "KCS",
-          [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
-              const std::string& uid, ScanContext* context)
-          { importKcsFile (result, file, index, choices, uid, context); } },
-        { extension ("all;arr"), "Cubase-Song",
-          [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
-              const std::string& uid, ScanContext* context)
-          { importCubaseSong (result, file, index, choices, uid, context); } },
-        { extension ("cpr;npr"), "Cubase",
-          [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
-              const std::string& uid, ScanContext* context)
-          { importCubaseProject (result, file, index, choices, uid, context); } },
-        { extension ("ptx;ptxt"), "Pro Tools", nullptr },
-        { extension ("song"), "Studio One", nullptr },
-        { extension ("acd;acd-zip"), "ACID", nullptr },
-        { extension ("cwp"), "Sonar", nullptr },
-        { extension ("wrk"), "Cakewalk WRK",
-          [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
-              const std::string& uid, ScanContext* context)
-          { importWrkFile (result, file, index, choices, uid, context); } },
-        { [] (const juce::File& file) { return file.hasFileExtension ("sng") && hasGoatTrackerIdentifier (file); },
-          "GoatTracker",
-          [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
-              const std::string& uid, ScanContext* context)
-          { importGoatTrackerSong (result, file, index, choices, uid, context); } },
-        { extension ("sng"), "Pro-24",
-          [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
-              const std::string& uid, ScanContext* context)
-          { importPro24Song (result, file, index, choices, uid, context); } },
-        { extension ("mod;stk;nst;m15;s3m;xm;it;mtm;mt2;med;mmd0;mmd1;mmd2;mmd3"), "Tracker-Modul",
-          [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
-              const std::string& uid, ScanContext* context)
-          { importTrackerModule (result, file, index, choices, uid, context); } },
-        { extension ("son;pat"), "Notator",
-          [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
-              const std::string& uid, ScanContext* context)
-          { importNotatorFile (result, file, index, choices, uid, context); } },
-        { extension ("mx8;mx9;mx10"), "Mixcraft", nullptr },
-        { extension ("tracktionedit;trkedit"), "Tracktion",
-          [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
-              const std::string& uid, ScanContext* context)
-          { importTracktionEdit (result, file, index, choices, uid, context); } },
-        { extension ("sesx;ses"), "Audition",
-          [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
-              const std::string& uid, ScanContext* context)
-          { importAuditionSession (result, file, index, choices, uid, context); } },
-        { extension ("xrns"), "Renoise",
-          [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
-              const std::string& uid, ScanContext* context)
-          { importRenoiseSong (result, file, index, choices, uid, context); } },
-        { extension ("mxprj"), "Maschine", nullptr },
-        { extension ("xpj;xpa"), "MPC", nullptr },
-        { extension ("rpp"), "REAPER",
-          [] (ScanResult& result, const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
-              const std::string& uid, ScanContext* context)
-          { importReaperProject (result, file, index, choices, uid, context); } },
-        { extension ("reason;reasonfree;rns;rsndemo;reedemo"), "Reason", nullptr },
-    };
     return rows;
 }
 

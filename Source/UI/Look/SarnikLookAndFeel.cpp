@@ -1,6 +1,6 @@
 #include "UI/Look/SarnikLookAndFeel.h"
 
-#include "App/Shell/Workstations.h"
+#include "Core/Model/WorkstationTable.h"
 
 #include <map>
 #include <mutex>
@@ -169,14 +169,14 @@ void SarnikLookAndFeel::drawFilterButton (juce::Graphics& g, juce::Rectangle<int
 
 void drawDawBadge (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& workstationId, float fontHeight)
 {
-    const auto badge = dawBadgeText (workstationId);
-    if (badge.isEmpty())
+    const auto* workstation = findWorkstation (workstationId.toStdString());
+    if (workstation == nullptr)
         return;
     const float radius = 0.2f * area.getHeight();
     juce::Colour textColour;
-    if (workstationId == "dawproject")
+    if (workstation->has (workstationFlag::outlinedBadge))
     {
-        g.setColour (juce::Colour (0xff9aa3ad));
+        g.setColour (juce::Colour (workstation->colour));
         const auto outline =
             juce::Rectangle<float> (area.getX() + 0.5f, area.getY() + 0.5f, juce::jmax (0.0f, area.getWidth() - 1.0f),
                                     juce::jmax (0.0f, area.getHeight() - 1.0f));
@@ -185,13 +185,13 @@ void drawDawBadge (juce::Graphics& g, juce::Rectangle<float> area, const juce::S
     }
     else
     {
-        g.setColour (juce::Colour (dawColour (workstationId)));
+        g.setColour (juce::Colour (workstation->colour));
         g.fillRoundedRectangle (area, radius);
-        textColour = juce::Colour (dawBadgeHasLightText (workstationId) ? 0xfff4ece6 : 0xff15171a);
+        textColour = juce::Colour (workstation->has (workstationFlag::lightBadgeText) ? 0xfff4ece6 : 0xff15171a);
     }
     g.setColour (textColour);
     g.setFont (uiFont (fontHeight, true));
-    g.drawText (badge, area.toNearestInt(), juce::Justification::centred, true);
+    g.drawText (workstation->badge, area.toNearestInt(), juce::Justification::centred, true);
 }
 
 void drawDashedOutline (juce::Graphics& g, juce::Rectangle<float> area, float corner, float on, float off)

@@ -1,8 +1,9 @@
 #pragma once
 
 // Which workstation formats the program reads and how well: one row per
-// workstation with its key, name, file extensions, the versions with their
-// support level and a note on what is not taken over. The rows of formats whose
+// workstation of the workstation table, in its order, with the table's key,
+// name and listed extensions, and the versions with their support level and a
+// note on what is not taken over. The rows of formats whose
 // reader this build does not have yet say so instead of their version lines;
 // that is read from the reader table when the table is first built, so the
 // statement grows with every reader that joins the program.

@@ -7,8 +7,8 @@
 
 namespace sarnik
 {
-/** The display name of a workstation key, translated (except "Reason"); a key that is not
-    one of the 26 comes back unchanged. Keys are compared exactly. */
+/** The display name of a workstation key from the workstation table, translated (except
+    "Reason"); a key that is not one of the 26 comes back unchanged. Keys are compared exactly. */
 juce::String dawDisplayName (const juce::String& key);
 
 /** One chip of the workstation filter bar. */

@@ -8,9 +8,7 @@
 
 #include <cstdint>
 #include <exception>
-#include <functional>
 #include <initializer_list>
-#include <vector>
 
 namespace sarnik
 {
@@ -39,37 +37,77 @@ juce::String programVersionText()
 }
 } // namespace
 
+const ReaderRow* readerRowOf (std::string_view formatKey)
+{
+    for (const auto& row : readerTable())
+        if (formatKey == row.formatKey)
+            return &row;
+    return nullptr;
+}
+
+std::string lowerExtensionOf (const juce::File& file)
+{
+    return file.getFileExtension().substring (1).toLowerCase().toStdString();
+}
+
+bool hasFormatExtension (const juce::File& file, std::string_view formatKey)
+{
+    const auto* format = findProjectFormat (formatKey);
+    return format != nullptr && listsExtension (format->extensions, lowerExtensionOf (file));
+}
+
+const ProjectFormat* projectFormatOf (const juce::File& file)
+{
+    const auto extension = lowerExtensionOf (file);
+    if (extension.empty())
+        return nullptr;
+    // The probed formats first: each shares its extension with at most one that
+    // the extension alone decides, which takes every file the probes leave.
+    for (const auto& workstation : workstationTable())
+        for (const auto& format : workstation.projectFormats())
+            if (format.has (formatFlag::probed) && listsExtension (format.extensions, extension))
+                if (const auto* row = readerRowOf (format.key); row != nullptr && row->probe != nullptr
+                                                                && row->probe (file))
+                    return &format;
+    return plainFormatOf (extension);
+}
+
 ScanResult scanProjectFile (const juce::File& file, SampleFolderIndex* index, const SampleChoiceTable* choices,
                             const juce::String& storedUid, ScanContext* context)
 {
     ScanResult result;
-    for (const auto& row : readerTable())
+    const auto* format = projectFormatOf (file);
+    if (format == nullptr)
     {
-        if (! row.test (file))
-            continue;
-        if (! row.wrapper)
-        {
-            result.error = notReadableYetPrefix + row.formatName;
-            return result;
-        }
-        try
-        {
-            row.wrapper (result, file, index, choices, storedUid.toStdString(), context);
-        }
-        catch (const std::exception& failure)
-        {
-            result = ScanResult();
-            result.error = "Lesefehler: " + juce::String::fromUTF8 (failure.what());
-        }
-        catch (...)
-        {
-            result = ScanResult();
-            result.error = "Lesefehler: unbekannte Ausnahme";
-        }
+        result.error = "Unbekannte Endung: " + file.getFileName();
         return result;
     }
-
-    result.error = "Unbekannte Endung: " + file.getFileName();
+    const auto* row = readerRowOf (format->key);
+    if (row == nullptr || row->entry == nullptr)
+    {
+        result.error = notReadableYetPrefix + format->name;
+        return result;
+    }
+    if (row->refusal != nullptr)
+        if (const auto* reason = row->refusal (file))
+        {
+            result.error = juce::String::fromUTF8 (reason);
+            return result;
+        }
+    try
+    {
+        row->entry (result, file, index, choices, storedUid.toStdString(), context);
+    }
+    catch (const std::exception& failure)
+    {
+        result = ScanResult();
+        result.error = "Lesefehler: " + juce::String::fromUTF8 (failure.what());
+    }
+    catch (...)
+    {
+        result = ScanResult();
+        result.error = "Lesefehler: unbekannte Ausnahme";
+    }
     return result;
 }
 

@@ -1,6 +1,7 @@
 #include "Core/Readers/Tracker/TrackerRecognition.h"
 
 #include "Core/Formats/ByteCursor.h"
+#include "Core/Model/WorkstationTable.h"
 
 #include <libopenmpt/libopenmpt.hpp>
 
@@ -12,12 +13,7 @@ namespace sarnik
 
 bool isTrackerExtension (const std::string& extension)
 {
-    static const std::array<const char*, 14> extensions { "mod", "stk", "nst", "m15", "s3m", "xm", "it",
-                                                           "mtm", "med", "mmd0", "mmd1", "mmd2", "mmd3", "mt2" };
-    for (const auto* known : extensions)
-        if (extension == known)
-            return true;
-    return false;
+    return listsExtension (findProjectFormat ("tracker")->extensions, extension);
 }
 
 std::size_t trackerProbeSize()

@@ -14,8 +14,8 @@
 namespace sarnik
 {
 
-/** One of mod, stk, nst, m15, s3m, xm, it, mtm, med, mmd0 to mmd3, mt2, as given
-    (lower case, without the dot). */
+/** One of the tracker format's extensions in the workstation table (mod, stk, nst,
+    m15, s3m, xm, it, mtm, med, mmd0 to mmd3, mt2), as given (lower case, without the dot). */
 bool isTrackerExtension (const std::string& extension);
 
 /** The head bytes the probe wants (libopenmpt's recommendation, 2048). */

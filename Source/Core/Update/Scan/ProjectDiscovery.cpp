@@ -1,23 +1,19 @@
 // The candidates of a library read: the folder walk, the importable extensions
-// and the filters that drop copies and files their reader would refuse.
+// and the filters that drop copies.
 
 #include "Core/Update/Scan/ProjectDiscovery.h"
 
 #include "Core/Readers/Common/AutosaveCopies.h"
 
-#include "Core/Formats/JsonReader.h"
 #include "Core/Formats/Utf8.h"
+#include "Core/Model/WorkstationTable.h"
 #include "Core/Platform/PathRules.h"
 #include "Core/Platform/WholeFile.h"
 #include "Core/Readers/Common/PackageProbes.h"
-#include "Core/Readers/MorningDaw/MorningDawHeader.h"
-
-#if defined(SARNIK_HAVE_LIBOPENMPT)
-    #include <libopenmpt/libopenmpt.h>
-#endif
+#include "Core/Readers/Common/ReaderDispatch.h"
+#include "Core/Readers/Tracktion/TracktionProbe.h"
 
 #include <array>
-#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -34,34 +30,15 @@ namespace sarnik
 {
 namespace
 {
+/** Every extension of the workstation table's formats, built once. */
 const std::set<std::string>& importableExtensions()
 {
-    static const std::set<std::string> extensions {
-        "dawproject", "als",  "bwproject", "flp",  "cpr",  "npr",  "ptx",  "ptxt",       "song",          "rpp",
-        "reason",     "reasonfree", "rns", "rsndemo", "reedemo", "acd", "acd-zip", "cwp", "wrk",          "mx8",
-        "mx9",        "mx10", "mxprj",     "xpj",  "xpa",  "logicx", "band", "tracktionedit", "trkedit", "sesx",
-        "ses",        "all",  "arr",       "sng",  "mod",  "stk",  "nst",  "m15",        "s3m",           "xm",
-        "it",         "mtm",  "med",       "mt2",  "mmd0", "mmd1", "mmd2", "mmd3",       "xrns",          "son",
-        "pat",        "cub",  "perf",      "dpdoc", "dp",  "mdproject", "mus", "sid",    "luna"
-    };
+    static const std::set<std::string> extensions = []
+    {
+        const auto all = projectExtensions();
+        return std::set<std::string> (all.begin(), all.end());
+    }();
     return extensions;
-}
-
-const std::set<std::string>& trackerExtensions()
-{
-    static const std::set<std::string> extensions { "mod", "stk", "nst", "m15",  "s3m",  "xm",   "it",
-                                                    "mtm", "med", "mmd0", "mmd1", "mmd2", "mmd3", "mt2" };
-    return extensions;
-}
-
-/** The extension after the last dot of the name, without the dot, lower-cased; empty without one. */
-std::string lowerExtension (const juce::File& file)
-{
-    const auto name = file.getFileName();
-    const auto dot = name.lastIndexOfChar ('.');
-    if (dot < 0)
-        return {};
-    return name.substring (dot + 1).toLowerCase().toStdString();
 }
 
 bool isWindowsFolder (const juce::File& folder)
@@ -169,7 +146,11 @@ std::string lowerByteExtension (const std::string& name)
 bool isPackageName (const std::string& name)
 {
     const auto extension = lowerByteExtension (name);
-    return extension == "logicx" || extension == "band" || extension == "luna";
+    for (const auto& workstation : workstationTable())
+        for (const auto& format : workstation.projectFormats())
+            if (format.has (formatFlag::package) && listsExtension (format.extensions, extension))
+                return true;
+    return false;
 }
 
 /** One entry of a listed folder, by its raw path. */
@@ -355,7 +336,7 @@ void walkProjectFolders (const juce::File& root, const std::function<bool()>& st
 
 bool isImportableProjectFile (const juce::File& file)
 {
-    const auto extension = lowerExtension (file);
+    const auto extension = lowerExtensionOf (file);
     return ! extension.empty() && importableExtensions().count (extension) > 0;
 }
 
@@ -429,75 +410,9 @@ bool isAppleDoubleFile (const juce::File& file)
     return file.getFileName().startsWith ("._");
 }
 
-bool isImportedTracktionEdit (const juce::File& file)
-{
-    if (! file.hasFileExtension ("tracktionedit;trkedit"))
-        return false;
-    if (file.getSize() == 0)
-        return true;
-    return file.getParentDirectory().getFileName().equalsIgnoreCase ("Imported");
-}
-
-bool failsTrackerHeadCheck (const juce::File& file)
-{
-    if (trackerExtensions().count (lowerExtension (file)) == 0)
-        return false;
-
-#if defined(SARNIK_HAVE_LIBOPENMPT)
-    const auto stream = openRegularFile (file);
-    if (stream == nullptr)
-        return false;
-    std::array<char, 2048> head {};
-    const auto got = stream->read (head.data(), (int) head.size());
-    if (got < 0)
-        return false;
-    const auto answer = openmpt_probe_file_header (
-        OPENMPT_PROBE_FILE_HEADER_FLAGS_MODULES | OPENMPT_PROBE_FILE_HEADER_FLAGS_CONTAINERS, head.data(),
-        (size_t) got, (std::uint64_t) juce::jmax ((juce::int64) 0, stream->getTotalLength()), openmpt_log_func_silent,
-        nullptr, openmpt_error_func_ignore, nullptr, nullptr, nullptr);
-    return answer == OPENMPT_PROBE_FILE_HEADER_RESULT_FAILURE;
-#else
-    // Without libopenmpt nothing can tell a module from other data; the reader decides.
-    return false;
-#endif
-}
-
-bool isDigitalPerformerBytes (const void* bytes, size_t length)
-{
-    if (bytes == nullptr || length < 10)
-        return false;
-    const auto* data = static_cast<const unsigned char*> (bytes);
-    return data[0] == 8 && std::memcmp (data + 2, "MolbTarn", 8) == 0;
-}
-
-bool isDigitalPerformerHead (const juce::File& file)
-{
-    const auto stream = openRegularFile (file);
-    if (stream == nullptr)
-        return false;
-    std::array<char, 10> head {};
-    const auto got = stream->read (head.data(), (int) head.size());
-    return got > 0 && isDigitalPerformerBytes (head.data(), (size_t) got);
-}
-
-bool failsDigitalPerformerCheck (const juce::File& file)
-{
-    return file.hasFileExtension ("perf;dpdoc;dp") && ! isDigitalPerformerHead (file);
-}
-
-bool failsMorningDawCheck (const juce::File& file)
-{
-    if (! file.hasFileExtension ("mdproject"))
-        return false;
-    juce::MemoryBlock bytes;
-    return readWholeFile (file, bytes).failure != WholeFileFailure::none
-           || ! isMorningDawProject (bytes.getData(), bytes.getSize());
-}
-
 bool isCandidateFile (const juce::File& file)
 {
-    return (isRegularFile (file) || isProjectPackage (file)) && ! isImportedTracktionEdit (file)
-           && ! failsTrackerHeadCheck (file) && ! failsDigitalPerformerCheck (file) && ! failsMorningDawCheck (file);
+    return (isRegularFile (file) || isProjectPackage (file)) && ! isImportedTracktionEdit (file);
 }
 
 DiscoveryMode discoveryModeFor (const juce::File& root, const juce::StringArray& paths)
@@ -565,9 +480,7 @@ DiscoveryMode findProjectCandidates (const juce::File& root, const juce::StringA
                     if (file.isDirectory() && ! isProjectPackage (file))
                         return;
                     if (isSongBackupFile (file, root) || isInsideProjectPackage (file, root)
-                        || isImportedTracktionEdit (file) || failsTrackerHeadCheck (file)
-                        || failsDigitalPerformerCheck (file) || failsMorningDawCheck (file)
-                        || isAppleDoubleFile (file))
+                        || isImportedTracktionEdit (file) || isAppleDoubleFile (file))
                         return;
                     ++found;
                     accept (file);

@@ -1,14 +1,15 @@
 #pragma once
 
 // Which files of a library read are project files worth reading: the walk of an
-// import folder, the importable extensions, the folders never entered, and the
-// filters that drop backup copies, copies made by other systems and files whose
-// head shows that their reader would refuse them.
+// import folder, the importable extensions (those of the workstation table),
+// the folders never entered, and the filters that drop backup copies and copies
+// made by other systems. Every other file with a project extension is handed
+// on, empty, cut or foreign ones too: its reader, or the dispatch's look at its
+// head, reports why it is not read, so no such file is lost without a reason.
 //
 // The walk keeps its own stack, lists each folder once, never follows a
-// symbolic link or junction into a folder, and only reads regular files: the
-// head checks read at most 2048 bytes (tracker modules) or 10 bytes (Digital
-// Performer); only MorningDAW files are loaded whole. It takes the names of the
+// symbolic link or junction into a folder, and only reads regular files; it
+// reads no file's content. It takes the names of the
 // system as they are: a name that the program's paths cannot carry (bytes that
 // are no UTF-8), a path too long to open and a folder that cannot be listed are
 // reported, not passed by. Everything here runs on the scan thread; the set of
@@ -79,7 +80,7 @@ void walkProjectFolders (const juce::File& root, const std::function<bool()>& st
                          const std::function<void (const WalkProblem&)>& onProblem = {});
 
 /** The extension after the last dot of the name, lower-cased, is one of the
-    59 project extensions; a name without one is not importable. */
+    59 extensions of the workstation table; a name without one is not importable. */
 bool isImportableProjectFile (const juce::File& file);
 
 /** The walk never enters the folder: recycle bins, system and version-control
@@ -97,28 +98,8 @@ bool isInsideProjectPackage (const juce::File& file, const juce::File& root);
 /** The name begins with "._": a resource file written by macOS beside the real one. */
 bool isAppleDoubleFile (const juce::File& file);
 
-/** A Tracktion edit that is empty, or one in a folder named "Imported" (any case). */
-bool isImportedTracktionEdit (const juce::File& file);
-
-/** A file with a tracker-module extension whose head libopenmpt rejects as no
-    module or container it knows. A file that cannot be opened is kept (its
-    reader reports it); so is every file when the build has no libopenmpt. */
-bool failsTrackerHeadCheck (const juce::File& file);
-
-/** A file with the extension "perf", "dpdoc" or "dp" whose head is no Digital Performer head. */
-bool failsDigitalPerformerCheck (const juce::File& file);
-
-/** The file opens and its first 10 bytes are a Digital Performer head. */
-bool isDigitalPerformerHead (const juce::File& file);
-
-/** At least 10 bytes, byte 0 is 8 and bytes 2 to 9 are "MolbTarn"; the version byte is not looked at. */
-bool isDigitalPerformerBytes (const void* bytes, size_t length);
-
-/** A file with the extension "mdproject" whose content is no MorningDAW project. */
-bool failsMorningDawCheck (const juce::File& file);
-
 /** The filter of single root files and of listed files: an existing regular
-    file or a project package that none of the four head and name tests drops. */
+    file or a project package that is no Tracktion copy (TracktionProbe.h). */
 bool isCandidateFile (const juce::File& file);
 
 /** The mode of a request; the path list wins when it is not empty. A single

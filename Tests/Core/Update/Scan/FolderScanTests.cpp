@@ -1,7 +1,8 @@
 // A library read from end to end on a real library: a folder tree with real
 // projects, copies and links is stored once and left untouched on disk; files
 // that fail are reported and do not stop the read; random and truncated files
-// are survived; removed, missing and unchanged projects follow the rules; and a
+// are survived, and empty, cut or foreign files with a project extension are
+// reported with their reason; removed, missing and unchanged projects follow the rules; and a
 // read stopped at quit never hands anything to a queue that is gone.
 
 #include "Core/Update/Scan/FolderScan.h"
@@ -9,6 +10,7 @@
 #include "Core/Database/LibraryStore.h"
 #include "Core/Database/UserProjectData.h"
 #include "Core/Platform/MessageDispatch.h"
+#include "Core/Readers/Tracker/TrackerTestModules.h"
 #include "Core/Update/Scan/ProjectDiscovery.h"
 #include "Core/Update/Scan/UpdateFixtures.h"
 
@@ -286,6 +288,62 @@ TEST_F (FolderScanTest, randomAndTruncatedFilesNeverStopARead)
     EXPECT_GE (progress.read, 1);
     for (const auto& entry : progress.rootEntries)
         EXPECT_TRUE (entry.state == State::read || entry.state == State::failed) << entry.name << " " << (int) entry.state;
+}
+
+TEST_F (FolderScanTest, everyFileWithAProjectExtensionIsStoredOrReportedWithItsReason)
+{
+    // Empty and cut files of the formats whose heads the walk once looked at: none
+    // may be lost between the walk and the report. The empty set and project are
+    // the reference: they were always reported by their readers.
+    const auto xm = test::xmFile (4, { std::vector<std::vector<test::XmCell>> (64) }, { 0 }, {});
+    auto wideXm = xm;
+    wideXm[68] = (char) 255;
+    wideXm[69] = 0;
+    auto renamedIt = test::itFile (4, { std::vector<std::vector<test::ItCell>> (64) }, { 0 }, {}, {}, false);
+    renamedIt.replace (0, 4, "IMPX");
+
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        juce::String reason;
+    };
+    const auto notAModule = juce::String::fromUTF8 ("Tracker-Datei nicht lesbar: Kein Tracker-St\xC3\xBC" "ck");
+    const std::vector<Case> cases {
+        { "empty.mod", "", notAModule },
+        { "empty.xm", "", notAModule },
+        { "empty.it", "", notAModule },
+        { "empty.s3m", "", notAModule },
+        { "empty.mtm", "", notAModule },
+        { "cut.xm", xm.substr (0, 32), notAModule },
+        { "renamed magic.it", renamedIt, notAModule },
+        { "255 channels.xm", wideXm, notAModule },
+        // ".mod" is also what camcorders write: not a module is its reason.
+        { "camcorder.MOD", std::string (4096, '\x47'), notAModule },
+        { "empty.tracktionedit", "", "Tracktion file not readable: The Tracktion edit could not be read" },
+        { "other program.dp", "not a Digital Performer head",
+          "Digital Performer file not readable: Not a Digital Performer project" },
+        { "other program.mdproject", "{not json", "MorningDAW file not readable: Not a MorningDAW project" },
+        { "empty.rpp", "", "REAPER-Datei nicht lesbar: Zeile 1: REAPER_PROJECT fehlt" },
+        { "empty.als", "", "Nicht entpackbar: zu kurz fuer Gzip" },
+    };
+    for (const auto& c : cases)
+        writeBytes (music.folder.getChildFile (c.name), c.bytes);
+    sarnik::test::ageFiles (music.folder);
+
+    const auto progress = read (music.folder);
+    EXPECT_EQ (progress.found, (int) cases.size());
+    EXPECT_EQ (progress.failed, (int) cases.size());
+    ASSERT_EQ (progress.failures.size(), cases.size());
+    for (const auto& c : cases)
+    {
+        const auto* entry = entryNamed (progress, c.name);
+        ASSERT_NE (entry, nullptr) << c.name << " was lost";
+        EXPECT_EQ (entry->state, State::failed) << c.name;
+        EXPECT_EQ (entry->message, c.reason) << c.name;
+    }
+    for (const auto& failure : progress.failures)
+        EXPECT_NE (failure.category, "other") << failure.extension;
 }
 
 TEST_F (FolderScanTest, aRemovedProjectIsSkippedAndPutBackWhileAMissingOneIsMarkedAndComesBack)

@@ -43,7 +43,8 @@ std::set<std::string> relativeCandidates (const juce::File& root, const juce::St
     return relative;
 }
 
-/** The tree every walk test reads: the kept files, and everything the walk must leave out. */
+/** The tree every walk test reads: the kept files (empty and foreign ones too: their
+    readers report them), and everything the walk must leave out. */
 struct ProjectTree
 {
     ProjectTree()
@@ -100,8 +101,11 @@ struct ProjectTree
                                            "MySong.logicx",
                                            "Session.luna",
                                            "Edits/Real.tracktionedit",
+                                           "Edits/Empty.tracktionedit",
                                            "DP/good.dp",
-                                           "MD/good.mdproject" };
+                                           "DP/bad.perf",
+                                           "MD/good.mdproject",
+                                           "MD/bad.mdproject" };
 
     TempFolder temp;
     TempFolder outside;
@@ -371,7 +375,8 @@ TEST (ProjectDiscovery, aSingleRootFileIsTakenWithEveryExtensionTheDispatcherRea
         { "voices.MUS", "data", DiscoveryMode::singleFile, true },
         { "._Beat.als", "data", DiscoveryMode::singleFile, true },
         { "Song.als", nullptr, DiscoveryMode::singleFile, false },
-        { "Empty.tracktionedit", "", DiscoveryMode::singleFile, false },
+        { "Empty.tracktionedit", "", DiscoveryMode::singleFile, true },
+        { "Imported/Copy.tracktionedit", "<EDIT/>", DiscoveryMode::singleFile, false },
         { "notes.txt", "text", DiscoveryMode::unreachable, false },
         { "README", "text", DiscoveryMode::unreachable, false },
     };
@@ -405,7 +410,8 @@ TEST (ProjectDiscovery, aListTakesExistingFilesInItsOrderWithoutTheWalksFolderRu
     std::vector<juce::String> found;
     EXPECT_EQ (findProjectCandidates (juce::File(), paths, {}, found), DiscoveryMode::list);
     EXPECT_EQ (found, (std::vector<juce::String> { path ("Songs/notes.txt"), path ("Backup/old.als"),
-                                                   path ("MySong.logicx"), path ("Beat.FLP") }));
+                                                   path ("MD/bad.mdproject"), path ("MySong.logicx"),
+                                                   path ("Beat.FLP") }));
 }
 
 TEST (ProjectDiscovery, namesAndHeadsDecideTheSingleFilters)
@@ -428,35 +434,5 @@ TEST (ProjectDiscovery, namesAndHeadsDecideTheSingleFilters)
     EXPECT_FALSE (isSongBackupFile (root.getChildFile ("a/History/Song (Autosaved).song"), root));
     EXPECT_FALSE (isSongBackupFile (root.getChildFile ("a/History/ 20240101-120000 (Autosaved).song"), root));
     EXPECT_TRUE (isSongBackupFile (root.getChildFile ("a/History/Backup/Song.song"), root));
-
-    writeBytes (temp.file ("Edits/Imported/e.TRKEDIT"), "x");
-    writeBytes (temp.file ("Edits/e.trkedit"), "x");
-    EXPECT_TRUE (isImportedTracktionEdit (temp.file ("Edits/Imported/e.TRKEDIT")));
-    EXPECT_FALSE (isImportedTracktionEdit (temp.file ("Edits/e.trkedit")));
-
-    writeBytes (temp.file ("dp/nine.dp"), std::string ("\x08\x01MolbTar", 9));
-    writeBytes (temp.file ("dp/ten.dp"), std::string ("\x08\x01MolbTarn", 10));
-    EXPECT_TRUE (failsDigitalPerformerCheck (temp.file ("dp/nine.dp")));
-    EXPECT_FALSE (failsDigitalPerformerCheck (temp.file ("dp/ten.dp")));
-    EXPECT_TRUE (failsDigitalPerformerCheck (temp.file ("dp/missing.perf")));
-    EXPECT_FALSE (failsMorningDawCheck (temp.file ("dp/ten.dp")));
-    EXPECT_TRUE (failsMorningDawCheck (temp.file ("md/missing.mdproject")));
-
-    // A module that cannot be opened stays: its reader reports it.
-    EXPECT_FALSE (failsTrackerHeadCheck (temp.file ("missing.mod")));
 }
 
-TEST (ProjectDiscovery, aModuleWhoseHeadLibopenmptRejectsIsDropped)
-{
-#if ! defined(SARNIK_HAVE_LIBOPENMPT)
-    GTEST_SKIP() << "built without libopenmpt: every module is kept for its reader";
-#else
-    TempFolder temp;
-    std::string module (1084, '\0');
-    module.replace (1080, 4, "M.K.");
-    writeBytes (temp.file ("good.mod"), module);
-    writeBytes (temp.file ("bad.mod"), std::string (2048, 'x'));
-    EXPECT_FALSE (failsTrackerHeadCheck (temp.file ("good.mod")));
-    EXPECT_TRUE (failsTrackerHeadCheck (temp.file ("bad.mod")));
-#endif
-}
