@@ -1,8 +1,9 @@
 #pragma once
 
 // What the benchmarks of Live sets share: a small deterministic generator for
-// the generated sets, gzip as Live writes the set, and the floor every import
-// is measured against (zlib's bare inflate plus pugixml's bare parse).
+// the generated sets, the writing of a Live 11 set's XML (tracks, arrangement
+// and session clips, scenes), gzip as Live writes the set, and the floor every
+// import is measured against (zlib's bare inflate plus pugixml's bare parse).
 
 #include <pugixml.hpp>
 #include <zlib.h>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace sarnik::bench
 {
@@ -26,6 +28,9 @@ struct Lcg
 {
     std::uint32_t state = 0x1ab1e7ed;
 
+    Lcg() = default;
+    explicit Lcg (std::uint32_t seed) : state (seed) {}
+
     std::uint32_t next()
     {
         state = state * 1664525u + 1013904223u;
@@ -34,6 +39,171 @@ struct Lcg
 
     int below (int limit) { return (int)(next() % (std::uint32_t)limit); }
 };
+
+inline std::string liveNumber (double value)
+{
+    char buffer[32];
+    std::snprintf (buffer, sizeof buffer, "%.6g", value);
+    return buffer;
+}
+
+/** <element Value="text" /> */
+inline std::string liveValue (const char* element, const std::string& text)
+{
+    return std::string ("<") + element + " Value=\"" + text + "\" />";
+}
+
+struct LiveNote
+{
+    double time = 0.0, duration = 0.0;
+    int key = 60, velocity = 100;
+};
+
+/** A clip's notes as Live 11 keeps them: grouped by key, each key a KeyTrack in
+    ascending order, the notes of a key in the order given. */
+inline void appendLiveKeyTracks (std::string& xml, const std::vector<LiveNote>& notes)
+{
+    std::vector<std::vector<std::string>> byKey (128);
+    for (std::size_t n = 0; n < notes.size(); ++n)
+    {
+        const auto& note = notes[n];
+        byKey[(std::size_t) (note.key & 127)].push_back (
+            "<MidiNoteEvent Time=\"" + liveNumber (note.time) + "\" Duration=\"" + liveNumber (note.duration) +
+            "\" Velocity=\"" + std::to_string (note.velocity) +
+            "\" VelocityDeviation=\"0\" OffVelocity=\"64\" Probability=\"1\" IsEnabled=\"true\" NoteId=\"" +
+            std::to_string (n + 1) + "\" />");
+    }
+    xml += "\t\t\t\t\t\t\t\t\t\t<KeyTracks>\n";
+    int keyTrackId = 0;
+    for (int key = 0; key < 128; ++key)
+    {
+        const auto& events = byKey[(std::size_t)key];
+        if (events.empty())
+            continue;
+        xml += "\t\t\t\t\t\t\t\t\t\t\t<KeyTrack Id=\"" + std::to_string (keyTrackId++) + "\">\n";
+        xml += "\t\t\t\t\t\t\t\t\t\t\t\t<Notes>\n";
+        for (const auto& event : events)
+            xml += "\t\t\t\t\t\t\t\t\t\t\t\t\t" + event + "\n";
+        xml += "\t\t\t\t\t\t\t\t\t\t\t\t</Notes>\n";
+        xml += "\t\t\t\t\t\t\t\t\t\t\t\t" + liveValue ("MidiKey", std::to_string (key)) + "\n";
+        xml += "\t\t\t\t\t\t\t\t\t\t\t</KeyTrack>\n";
+    }
+    xml += "\t\t\t\t\t\t\t\t\t\t</KeyTracks>\n";
+}
+
+/** One MIDI clip as Live 11 writes it, with its notes in key tracks. */
+inline void appendLiveMidiClip (std::string& xml, int id, int start, int beats, const std::string& name, int colour,
+                                const std::vector<LiveNote>& notes)
+{
+    xml += "\t\t\t\t\t\t\t\t<MidiClip Id=\"" + std::to_string (id) + "\" Time=\"" + std::to_string (start) + "\">\n";
+    xml += "\t\t\t\t\t\t\t\t\t" + liveValue ("LomId", "0") + liveValue ("LomIdView", "0") +
+           liveValue ("CurrentStart", std::to_string (start)) + liveValue ("CurrentEnd", std::to_string (start + beats)) +
+           "\n";
+    xml += "\t\t\t\t\t\t\t\t\t<Loop>" + liveValue ("LoopStart", "0") + liveValue ("LoopEnd", std::to_string (beats)) +
+           liveValue ("StartRelative", "0") + liveValue ("LoopOn", "false") +
+           liveValue ("OutMarker", std::to_string (beats)) + liveValue ("HiddenLoopStart", "0") +
+           liveValue ("HiddenLoopEnd", std::to_string (beats)) + "</Loop>\n";
+    xml += "\t\t\t\t\t\t\t\t\t" + liveValue ("Name", name) + liveValue ("Annotation", "") +
+           liveValue ("Color", std::to_string (colour)) + liveValue ("LaunchMode", "0") +
+           liveValue ("LaunchQuantisation", "0") + "\n";
+    xml += "\t\t\t\t\t\t\t\t\t<TimeSignature><TimeSignatures><RemoteableTimeSignature Id=\"0\">" +
+           liveValue ("Numerator", "4") + liveValue ("Denominator", "4") + liveValue ("Time", "0") +
+           "</RemoteableTimeSignature></TimeSignatures></TimeSignature>\n";
+    xml += "\t\t\t\t\t\t\t\t\t<Envelopes><Envelopes /></Envelopes>\n";
+    xml += "\t\t\t\t\t\t\t\t\t" + liveValue ("Disabled", "false") + "\n";
+
+    xml += "\t\t\t\t\t\t\t\t\t<Notes>\n";
+    appendLiveKeyTracks (xml, notes);
+    xml += "\t\t\t\t\t\t\t\t\t\t<PerNoteEventStore><EventLists /></PerNoteEventStore>\n";
+    xml += "\t\t\t\t\t\t\t\t\t\t<NoteIdGenerator>" + liveValue ("NextId", std::to_string (notes.size() + 1)) +
+           "</NoteIdGenerator>\n";
+    xml += "\t\t\t\t\t\t\t\t\t</Notes>\n";
+    xml += "\t\t\t\t\t\t\t\t</MidiClip>\n";
+}
+
+/** The XML declaration and the set's opening up to its track list. */
+inline void beginLiveSet (std::string& xml)
+{
+    xml += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    xml += "<Ableton MajorVersion=\"5\" MinorVersion=\"11.0_433\" SchemaChangeCount=\"3\" Creator=\"Ableton Live 11.3\""
+           " Revision=\"0000000000000000000000000000000000000000\">\n";
+    xml += "\t<LiveSet>\n";
+    xml += "\t\t" + liveValue ("NextPointeeId", "900000") + "\n";
+    xml += "\t\t<Tracks>\n";
+}
+
+/** A MIDI track's opening with its name and mixer, up to its arrangement clips.
+    Every automation target takes the next id. */
+inline void beginLiveMidiTrack (std::string& xml, int id, const std::string& name, Lcg& random, int& nextId)
+{
+    const auto target = [&nextId]
+    { return "<AutomationTarget Id=\"" + std::to_string (nextId++) + "\"><LockEnvelope Value=\"0\" /></AutomationTarget>"; };
+    xml += "\t\t\t<MidiTrack Id=\"" + std::to_string (id) + "\">\n";
+    xml += "\t\t\t\t" + liveValue ("LomId", "0") + liveValue ("TrackGroupId", "-1") + "\n";
+    xml += "\t\t\t\t<Name>" + liveValue ("EffectiveName", name) + liveValue ("UserName", name) +
+           liveValue ("Annotation", "") + "</Name>\n";
+    xml += "\t\t\t\t" + liveValue ("Color", std::to_string (random.below (70))) + "\n";
+    xml += "\t\t\t\t<DeviceChain>\n";
+    xml += "\t\t\t\t\t<Mixer>\n";
+    xml += "\t\t\t\t\t\t<On>" + liveValue ("Manual", "true") + target() + "</On>\n";
+    xml += "\t\t\t\t\t\t<Speaker>" + liveValue ("Manual", "true") + target() + "</Speaker>\n";
+    const auto pan = liveNumber ((random.below (201) - 100) / 100.0);
+    xml += "\t\t\t\t\t\t<Pan>" + liveValue ("Manual", pan) + target() + "</Pan>\n";
+    const auto volume = liveNumber (0.3 + random.below (70) / 100.0);
+    xml += "\t\t\t\t\t\t<Volume>" + liveValue ("Manual", volume) + target() + "</Volume>\n";
+    xml += "\t\t\t\t\t</Mixer>\n";
+    xml += "\t\t\t\t\t<MainSequencer>\n";
+    xml += "\t\t\t\t\t\t<ClipTimeable>\n\t\t\t\t\t\t\t<ArrangerAutomation>\n\t\t\t\t\t\t\t\t<Events>\n";
+}
+
+/** Closes the arrangement clips of a MIDI track. */
+inline void endLiveArrangementClips (std::string& xml)
+{
+    xml += "\t\t\t\t\t\t\t\t</Events>\n\t\t\t\t\t\t\t</ArrangerAutomation>\n\t\t\t\t\t\t</ClipTimeable>\n";
+}
+
+/** One session slot; the clip, when given, is a MidiClip element. */
+inline void appendLiveClipSlot (std::string& xml, int id, const std::string& clip)
+{
+    xml += "\t\t\t\t\t\t\t<ClipSlot Id=\"" + std::to_string (id) + "\"><ClipSlot><Value>" +
+           (clip.empty() ? std::string() : "\n" + clip + "\t\t\t\t\t\t\t") + "</Value></ClipSlot></ClipSlot>\n";
+}
+
+/** Closes a MIDI track after its arrangement clips and its session slots, if any. */
+inline void endLiveMidiTrack (std::string& xml)
+{
+    xml += "\t\t\t\t\t\t<MidiControllers />\n";
+    xml += "\t\t\t\t\t</MainSequencer>\n";
+    xml += "\t\t\t\t</DeviceChain>\n";
+    xml += "\t\t\t</MidiTrack>\n";
+}
+
+/** The end of the track list, the tempo, 16 locators every 16 beats, the scenes
+    (none when the list is empty) and the scale. */
+inline void endLiveSet (std::string& xml, const std::vector<std::string>& sceneNames = {})
+{
+    xml += "\t\t</Tracks>\n";
+    xml += "\t\t<MasterTrack>\n\t\t\t<DeviceChain>\n\t\t\t\t<Mixer>\n";
+    xml += "\t\t\t\t\t<Tempo>" + liveValue ("Manual", "124") + "<AutomationTarget Id=\"8\" /></Tempo>\n";
+    xml += "\t\t\t\t\t<TimeSignature>" + liveValue ("Manual", "201") +
+           "<AutomationTarget Id=\"10\" /></TimeSignature>\n";
+    xml += "\t\t\t\t</Mixer>\n\t\t\t</DeviceChain>\n\t\t</MasterTrack>\n";
+    xml += "\t\t<Locators><Locators>\n";
+    for (int m = 0; m < 16; ++m)
+        xml += "\t\t\t<Locator Id=\"" + std::to_string (m) + "\">" + liveValue ("Time", std::to_string (m * 16)) +
+               liveValue ("Name", "Part " + std::to_string (m + 1)) + "</Locator>\n";
+    xml += "\t\t</Locators></Locators>\n";
+    if (!sceneNames.empty())
+    {
+        xml += "\t\t<Scenes>\n";
+        for (std::size_t s = 0; s < sceneNames.size(); ++s)
+            xml += "\t\t\t<Scene Id=\"" + std::to_string (s) + "\">" + liveValue ("Name", sceneNames[s]) + "</Scene>\n";
+        xml += "\t\t</Scenes>\n";
+    }
+    xml += "\t\t<ScaleInformation>" + liveValue ("RootNote", "0") + liveValue ("Name", "Major") + "</ScaleInformation>\n";
+    xml += "\t</LiveSet>\n";
+    xml += "</Ableton>\n";
+}
 
 inline std::string gzipBytes (const std::string& text)
 {

@@ -47,83 +47,20 @@ constexpr int clipsPerTrack = 10;
 constexpr int notesPerClip = 100;
 constexpr int beatsPerClip = 16;
 
-std::string number (double value)
+/** A scale-like line of notes for one clip, to be bucketed by key in the order Live keeps them. */
+std::vector<sarnik::bench::LiveNote> clipNotes (Lcg& random)
 {
-    char buffer[32];
-    std::snprintf (buffer, sizeof buffer, "%.6g", value);
-    return buffer;
-}
-
-std::string value (const char* element, const std::string& text)
-{
-    return std::string ("<") + element + " Value=\"" + text + "\" />";
-}
-
-/** One arrangement clip as Live 11 writes it: notes grouped by key, each key a KeyTrack. */
-void appendMidiClip (std::string& xml, int track, int clip, Lcg& random)
-{
-    const int start = clip * beatsPerClip;
-    const auto id = std::to_string (track) + "-" + std::to_string (clip);
-
-    xml += "\t\t\t\t\t\t\t\t<MidiClip Id=\"" + std::to_string (clip) + "\" Time=\"" + std::to_string (start) + "\">\n";
-    xml += "\t\t\t\t\t\t\t\t\t" + value ("LomId", "0") + value ("LomIdView", "0") +
-           value ("CurrentStart", std::to_string (start)) +
-           value ("CurrentEnd", std::to_string (start + beatsPerClip)) + "\n";
-    xml += "\t\t\t\t\t\t\t\t\t<Loop>" + value ("LoopStart", "0") + value ("LoopEnd", std::to_string (beatsPerClip)) +
-           value ("StartRelative", "0") + value ("LoopOn", "false") +
-           value ("OutMarker", std::to_string (beatsPerClip)) + value ("HiddenLoopStart", "0") +
-           value ("HiddenLoopEnd", std::to_string (beatsPerClip)) + "</Loop>\n";
-    xml += "\t\t\t\t\t\t\t\t\t" + value ("Name", "Pattern " + id) + value ("Annotation", "") +
-           value ("Color", std::to_string (random.below (70))) + value ("LaunchMode", "0") +
-           value ("LaunchQuantisation", "0") + "\n";
-    xml += "\t\t\t\t\t\t\t\t\t<TimeSignature><TimeSignatures><RemoteableTimeSignature Id=\"0\">" +
-           value ("Numerator", "4") + value ("Denominator", "4") + value ("Time", "0") +
-           "</RemoteableTimeSignature></TimeSignatures></TimeSignature>\n";
-    xml += "\t\t\t\t\t\t\t\t\t<Envelopes><Envelopes /></Envelopes>\n";
-    xml += "\t\t\t\t\t\t\t\t\t" + value ("Disabled", "false") + "\n";
-
-    // The notes of a scale-like line, bucketed by key in the order Live keeps them.
-    std::vector<std::vector<std::string>> byKey (128);
+    std::vector<sarnik::bench::LiveNote> notes;
     for (int n = 0; n < notesPerClip; ++n)
     {
-        const double time = n * (beatsPerClip / (double)notesPerClip) + random.below (4) / 64.0;
-        const int key = 36 + random.below (48);
-        const auto event = "<MidiNoteEvent Time=\"" + number (time) + "\" Duration=\"" +
-                           number (0.125 + random.below (8) / 32.0) + "\" Velocity=\"" +
-                           std::to_string (40 + random.below (88)) +
-                           "\" VelocityDeviation=\"0\" OffVelocity=\"64\" Probability=\"1\" IsEnabled=\"true\""
-                           " NoteId=\"" +
-                           std::to_string (n + 1) + "\" />";
-        byKey[(std::size_t)key].push_back (event);
+        sarnik::bench::LiveNote note;
+        note.time = n * (beatsPerClip / (double)notesPerClip) + random.below (4) / 64.0;
+        note.key = 36 + random.below (48);
+        note.duration = 0.125 + random.below (8) / 32.0;
+        note.velocity = 40 + random.below (88);
+        notes.push_back (note);
     }
-
-    xml += "\t\t\t\t\t\t\t\t\t<Notes>\n\t\t\t\t\t\t\t\t\t\t<KeyTracks>\n";
-    int keyTrackId = 0;
-    for (int key = 0; key < 128; ++key)
-    {
-        const auto& events = byKey[(std::size_t)key];
-        if (events.empty())
-            continue;
-
-        xml += "\t\t\t\t\t\t\t\t\t\t\t<KeyTrack Id=\"" + std::to_string (keyTrackId++) + "\">\n";
-        xml += "\t\t\t\t\t\t\t\t\t\t\t\t<Notes>\n";
-        for (const auto& event : events)
-            xml += "\t\t\t\t\t\t\t\t\t\t\t\t\t" + event + "\n";
-        xml += "\t\t\t\t\t\t\t\t\t\t\t\t</Notes>\n";
-        xml += "\t\t\t\t\t\t\t\t\t\t\t\t" + value ("MidiKey", std::to_string (key)) + "\n";
-        xml += "\t\t\t\t\t\t\t\t\t\t\t</KeyTrack>\n";
-    }
-    xml += "\t\t\t\t\t\t\t\t\t\t</KeyTracks>\n";
-    xml += "\t\t\t\t\t\t\t\t\t\t<PerNoteEventStore><EventLists /></PerNoteEventStore>\n";
-    xml += "\t\t\t\t\t\t\t\t\t\t<NoteIdGenerator>" + value ("NextId", std::to_string (notesPerClip + 1)) +
-           "</NoteIdGenerator>\n";
-    xml += "\t\t\t\t\t\t\t\t\t</Notes>\n";
-    xml += "\t\t\t\t\t\t\t\t</MidiClip>\n";
-}
-
-std::string automationTarget (int& nextId)
-{
-    return "<AutomationTarget Id=\"" + std::to_string (nextId++) + "\"><LockEnvelope Value=\"0\" /></AutomationTarget>";
+    return notes;
 }
 
 std::string generateLiveSetXml()
@@ -133,56 +70,21 @@ std::string generateLiveSetXml()
     xml.reserve (96u << 20);
     int nextId = 100;
 
-    xml += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    xml += "<Ableton MajorVersion=\"5\" MinorVersion=\"11.0_433\" SchemaChangeCount=\"3\" Creator=\"Ableton Live 11.3\""
-           " Revision=\"0000000000000000000000000000000000000000\">\n";
-    xml += "\t<LiveSet>\n";
-    xml += "\t\t" + value ("NextPointeeId", "900000") + "\n";
-    xml += "\t\t<Tracks>\n";
-
+    sarnik::bench::beginLiveSet (xml);
     for (int t = 0; t < trackCount; ++t)
     {
-        const auto name = "Synth " + std::to_string (t + 1);
-        xml += "\t\t\t<MidiTrack Id=\"" + std::to_string (t + 10) + "\">\n";
-        xml += "\t\t\t\t" + value ("LomId", "0") + value ("TrackGroupId", "-1") + "\n";
-        xml += "\t\t\t\t<Name>" + value ("EffectiveName", name) + value ("UserName", name) + value ("Annotation", "") +
-               "</Name>\n";
-        xml += "\t\t\t\t" + value ("Color", std::to_string (random.below (70))) + "\n";
-        xml += "\t\t\t\t<DeviceChain>\n";
-        xml += "\t\t\t\t\t<Mixer>\n";
-        xml += "\t\t\t\t\t\t<On>" + value ("Manual", "true") + automationTarget (nextId) + "</On>\n";
-        xml += "\t\t\t\t\t\t<Speaker>" + value ("Manual", "true") + automationTarget (nextId) + "</Speaker>\n";
-        xml += "\t\t\t\t\t\t<Pan>" + value ("Manual", number ((random.below (201) - 100) / 100.0)) +
-               automationTarget (nextId) + "</Pan>\n";
-        xml += "\t\t\t\t\t\t<Volume>" + value ("Manual", number (0.3 + random.below (70) / 100.0)) +
-               automationTarget (nextId) + "</Volume>\n";
-        xml += "\t\t\t\t\t</Mixer>\n";
-        xml += "\t\t\t\t\t<MainSequencer>\n";
-        xml += "\t\t\t\t\t\t<ClipTimeable>\n\t\t\t\t\t\t\t<ArrangerAutomation>\n\t\t\t\t\t\t\t\t<Events>\n";
-
+        sarnik::bench::beginLiveMidiTrack (xml, t + 10, "Synth " + std::to_string (t + 1), random, nextId);
         for (int c = 0; c < clipsPerTrack; ++c)
-            appendMidiClip (xml, t, c, random);
-
-        xml += "\t\t\t\t\t\t\t\t</Events>\n\t\t\t\t\t\t\t</ArrangerAutomation>\n\t\t\t\t\t\t</ClipTimeable>\n";
-        xml += "\t\t\t\t\t\t<MidiControllers />\n";
-        xml += "\t\t\t\t\t</MainSequencer>\n";
-        xml += "\t\t\t\t</DeviceChain>\n";
-        xml += "\t\t\t</MidiTrack>\n";
+        {
+            const int colour = random.below (70);
+            sarnik::bench::appendLiveMidiClip (xml, c, c * beatsPerClip, beatsPerClip,
+                                               "Pattern " + std::to_string (t) + "-" + std::to_string (c), colour,
+                                               clipNotes (random));
+        }
+        sarnik::bench::endLiveArrangementClips (xml);
+        sarnik::bench::endLiveMidiTrack (xml);
     }
-
-    xml += "\t\t</Tracks>\n";
-    xml += "\t\t<MasterTrack>\n\t\t\t<DeviceChain>\n\t\t\t\t<Mixer>\n";
-    xml += "\t\t\t\t\t<Tempo>" + value ("Manual", "124") + "<AutomationTarget Id=\"8\" /></Tempo>\n";
-    xml += "\t\t\t\t\t<TimeSignature>" + value ("Manual", "201") + "<AutomationTarget Id=\"10\" /></TimeSignature>\n";
-    xml += "\t\t\t\t</Mixer>\n\t\t\t</DeviceChain>\n\t\t</MasterTrack>\n";
-    xml += "\t\t<Locators><Locators>\n";
-    for (int m = 0; m < 16; ++m)
-        xml += "\t\t\t<Locator Id=\"" + std::to_string (m) + "\">" + value ("Time", std::to_string (m * 16)) +
-               value ("Name", "Part " + std::to_string (m + 1)) + "</Locator>\n";
-    xml += "\t\t</Locators></Locators>\n";
-    xml += "\t\t<ScaleInformation>" + value ("RootNote", "0") + value ("Name", "Major") + "</ScaleInformation>\n";
-    xml += "\t</LiveSet>\n";
-    xml += "</Ableton>\n";
+    sarnik::bench::endLiveSet (xml);
     return xml;
 }
 

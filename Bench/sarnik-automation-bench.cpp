@@ -105,31 +105,19 @@ void appendMidiClip (std::string& xml, int clip, int pitchBendTarget, int& event
     xml += "\t\t\t\t\t\t\t\t\t\t</Envelopes>\n\t\t\t\t\t\t\t\t\t</Envelopes>\n";
     xml += "\t\t\t\t\t\t\t\t\t" + value ("Disabled", "false") + "\n";
 
-    std::vector<std::vector<std::string>> byKey (128);
+    std::vector<LiveNote> notes;
     for (int n = 0; n < notesPerClip; ++n)
     {
-        const double time = n * (beatsPerClip / (double)notesPerClip);
-        const int key = 48 + random.below (24);
-        byKey[(std::size_t)key].push_back ("<MidiNoteEvent Time=\"" + number (time) + "\" Duration=\"0.25\" Velocity=\"" +
-                                           std::to_string (40 + random.below (88)) +
-                                           "\" VelocityDeviation=\"0\" OffVelocity=\"64\" Probability=\"1\" "
-                                           "IsEnabled=\"true\" NoteId=\"" +
-                                           std::to_string (n + 1) + "\" />");
+        LiveNote note;
+        note.time = n * (beatsPerClip / (double)notesPerClip);
+        note.duration = 0.25;
+        note.key = 48 + random.below (24);
+        note.velocity = 40 + random.below (88);
+        notes.push_back (note);
     }
-    xml += "\t\t\t\t\t\t\t\t\t<Notes>\n\t\t\t\t\t\t\t\t\t\t<KeyTracks>\n";
-    int keyTrackId = 0;
-    for (int key = 0; key < 128; ++key)
-    {
-        const auto& events = byKey[(std::size_t)key];
-        if (events.empty())
-            continue;
-        xml += "\t\t\t\t\t\t\t\t\t\t\t<KeyTrack Id=\"" + std::to_string (keyTrackId++) + "\">\n\t\t\t\t\t\t\t\t\t\t\t\t<Notes>\n";
-        for (const auto& event : events)
-            xml += "\t\t\t\t\t\t\t\t\t\t\t\t\t" + event + "\n";
-        xml += "\t\t\t\t\t\t\t\t\t\t\t\t</Notes>\n\t\t\t\t\t\t\t\t\t\t\t\t" + value ("MidiKey", std::to_string (key)) +
-               "\n\t\t\t\t\t\t\t\t\t\t\t</KeyTrack>\n";
-    }
-    xml += "\t\t\t\t\t\t\t\t\t\t</KeyTracks>\n\t\t\t\t\t\t\t\t\t</Notes>\n\t\t\t\t\t\t\t\t</MidiClip>\n";
+    xml += "\t\t\t\t\t\t\t\t\t<Notes>\n";
+    appendLiveKeyTracks (xml, notes);
+    xml += "\t\t\t\t\t\t\t\t\t</Notes>\n\t\t\t\t\t\t\t\t</MidiClip>\n";
 }
 
 std::string generateLiveSetXml()

@@ -1,17 +1,21 @@
 // The FL Studio path under load: a generated FL Studio 20 project of 100
 // channels, 500 patterns with 200,000 notes, each pattern placed once on the
-// playlist, markers and a mixer. Measured: reading the file's bytes and
-// walking its events without decoding them, against the whole import as the
-// library update runs it (scanProjectFile: read, checksum, event stream,
-// project reader, conversion, check, project read and import analysis) in the
-// same run. The project is built once and must import
-// without an error and with every note, once in its scene and once placed.
+// playlist, markers and a mixer. Measured: the whole import as the library
+// update runs it (scanProjectFile: read, checksum, event stream, project
+// reader, conversion, check, project read and import analysis) against the
+// same import of a Live set of the same shape in the same run: a MIDI track
+// per channel, a scene per pattern with a session clip per channel that plays
+// in it, and the same notes once more in an arrangement clip per placement.
+// Both are built once and must import without an error and with every note,
+// once in its scene and once placed. The bare read and walk of the file's
+// events is timed on its own.
 //
 // The ratio benchmark times both side by side in each iteration, so that a
 // busy machine slows them alike; its counters and the summary printed at the
 // end are medians.
 
 #include "BenchFigures.h"
+#include "BenchLiveSet.h"
 #include "BenchRatios.h"
 
 #include "Core/Document/DawProjectCheck.h"
@@ -35,7 +39,9 @@
 
 namespace
 {
+using sarnik::bench::fail;
 using sarnik::bench::fastest;
+using sarnik::bench::Lcg;
 using sarnik::bench::median;
 using sarnik::bench::millisecondsOf;
 
@@ -47,20 +53,6 @@ constexpr int insertCount = 20;
 constexpr int ppq = 96;
 
 using Bytes = std::vector<std::uint8_t>;
-
-/** A small deterministic generator, so that every run reads the same bytes. */
-struct Lcg
-{
-    std::uint32_t state = 0xf1a5b00c;
-
-    std::uint32_t next()
-    {
-        state = state * 1664525u + 1013904223u;
-        return state >> 8;
-    }
-
-    int below (int limit) { return (int)(next() % (std::uint32_t)limit); }
-};
 
 void putLe (Bytes& out, std::uint64_t value, int width)
 {
@@ -96,9 +88,41 @@ void text (Bytes& out, std::uint8_t id, const std::string& value)
     data (out, id, payload);
 }
 
-Bytes generateProject()
+struct GeneratedNote
 {
-    Lcg random;
+    std::uint32_t tick = 0, length = 0;
+    int channel = 0, key = 60, velocity = 100;
+};
+
+/** Each pattern's notes: eight neighbouring channels from a random first one, a note
+    on each every sixteenth. */
+std::vector<std::vector<GeneratedNote>> generatePatterns()
+{
+    Lcg random (0x9a77e2d5);
+    std::vector<std::vector<GeneratedNote>> patterns ((std::size_t)patternCount);
+    for (auto& notes : patterns)
+    {
+        const int firstChannel = random.below (channelCount - channelsPerPattern);
+        for (int n = 0; n < notesPerPattern; ++n)
+        {
+            GeneratedNote note;
+            note.tick = (std::uint32_t) (n / channelsPerPattern) * 24 + (std::uint32_t)random.below (4);
+            note.channel = firstChannel + n % channelsPerPattern;
+            note.length = 12 + (std::uint32_t)random.below (84);
+            note.key = 36 + random.below (48);
+            note.velocity = 40 + random.below (88);
+            notes.push_back (note);
+        }
+    }
+    return patterns;
+}
+
+/** Where each pattern is placed: pattern p at bar 4p, four bars long. */
+constexpr std::uint32_t patternItemTicks = 4 * ppq * 4;
+
+Bytes generateProject (const std::vector<std::vector<GeneratedNote>>& patterns)
+{
+    Lcg random (0xf1a5b00c);
     Bytes events;
     const std::string version = "20.8.4.2576";
     data (events, 0xC7, Bytes (version.begin(), version.end()));
@@ -125,18 +149,17 @@ Bytes generateProject()
         fixed (events, 0x41, (std::uint32_t) (p + 1), 2);
         text (events, 0xC1, "Pattern " + std::to_string (p + 1));
         Bytes notes;
-        const int firstChannel = random.below (channelCount - channelsPerPattern);
-        for (int n = 0; n < notesPerPattern; ++n)
+        for (const auto& note : patterns[(std::size_t)p])
         {
-            putLe (notes, (std::uint32_t) (n / channelsPerPattern) * 24 + (std::uint32_t)random.below (4), 4);
+            putLe (notes, note.tick, 4);
             putLe (notes, 0x4000, 2);
-            putLe (notes, (std::uint32_t) (firstChannel + n % channelsPerPattern), 2);
-            putLe (notes, 12 + (std::uint32_t)random.below (84), 4);
-            notes.push_back ((std::uint8_t) (36 + random.below (48)));
+            putLe (notes, (std::uint32_t)note.channel, 2);
+            putLe (notes, note.length, 4);
+            notes.push_back ((std::uint8_t)note.key);
             notes.insert (notes.end(), {0, 0, 0, 0, 0});
             notes.push_back (64);
             notes.insert (notes.end(), {0, 0});
-            notes.push_back ((std::uint8_t) (40 + random.below (88)));
+            notes.push_back ((std::uint8_t)note.velocity);
             notes.insert (notes.end(), {0, 0});
         }
         data (events, 0xE0, notes);
@@ -144,10 +167,10 @@ Bytes generateProject()
     Bytes items;
     for (int p = 0; p < patternCount; ++p)
     {
-        putLe (items, (std::uint32_t) (p * 4 * ppq * 4), 4);
+        putLe (items, (std::uint32_t)p * patternItemTicks, 4);
         putLe (items, 0x5000, 2);
         putLe (items, (std::uint32_t) (0x5000 + p + 1), 2);
-        putLe (items, 4 * ppq * 4, 4);
+        putLe (items, patternItemTicks, 4);
         items.resize (items.size() + 12, 0);
         Bytes offsets (8, 0);
         items.insert (items.end(), offsets.begin(), offsets.end());
@@ -179,10 +202,51 @@ Bytes generateProject()
     return file;
 }
 
-[[noreturn]] void fail (const std::string& message)
+/** The Live set of the project's shape: a MIDI track per channel, a scene per pattern with
+    a session clip on each channel that plays in it, and an arrangement clip per channel and
+    placement, with the same notes in beats. */
+std::string generateLiveSet (const std::vector<std::vector<GeneratedNote>>& patterns)
 {
-    std::fprintf (stderr, "sarnik-fl-bench: %s\n", message.c_str());
-    std::abort();
+    namespace bench = sarnik::bench;
+    const int beatsPerItem = (int) (patternItemTicks / ppq);
+    // The notes of every pattern by channel: a channel plays in the patterns where it has notes.
+    std::vector<std::vector<std::vector<bench::LiveNote>>> notesOf (
+        (std::size_t)channelCount, std::vector<std::vector<bench::LiveNote>> (patterns.size()));
+    for (std::size_t p = 0; p < patterns.size(); ++p)
+        for (const auto& note : patterns[p])
+            notesOf[(std::size_t)note.channel][p].push_back (
+                {note.tick / (double)ppq, note.length / (double)ppq, note.key, note.velocity});
+
+    Lcg random;
+    std::string xml;
+    int nextId = 100;
+    bench::beginLiveSet (xml);
+    for (int c = 0; c < channelCount; ++c)
+    {
+        const auto& byPattern = notesOf[(std::size_t)c];
+        bench::beginLiveMidiTrack (xml, c + 10, "Channel " + std::to_string (c + 1), random, nextId);
+        for (std::size_t p = 0; p < patterns.size(); ++p)
+            if (!byPattern[p].empty())
+                bench::appendLiveMidiClip (xml, (int)p, (int)p * beatsPerItem, beatsPerItem,
+                                           "Pattern " + std::to_string (p + 1), c % 70, byPattern[p]);
+        bench::endLiveArrangementClips (xml);
+        xml += "\t\t\t\t\t\t<ClipSlotList>\n";
+        for (std::size_t p = 0; p < patterns.size(); ++p)
+        {
+            std::string clip;
+            if (!byPattern[p].empty())
+                bench::appendLiveMidiClip (clip, 0, 0, beatsPerItem, "Pattern " + std::to_string (p + 1), c % 70,
+                                           byPattern[p]);
+            bench::appendLiveClipSlot (xml, (int)p, clip);
+        }
+        xml += "\t\t\t\t\t\t</ClipSlotList>\n";
+        bench::endLiveMidiTrack (xml);
+    }
+    std::vector<std::string> scenes;
+    for (std::size_t p = 0; p < patterns.size(); ++p)
+        scenes.push_back ("Pattern " + std::to_string (p + 1));
+    bench::endLiveSet (xml, scenes);
+    return xml;
 }
 
 /** The floor: the file's bytes read, and its events walked by id and length, payloads skipped. */
@@ -214,34 +278,63 @@ std::size_t readAndWalk (const juce::File& file)
     return events;
 }
 
+/** What an import put into the model: tracks, scenes, clips, notes. */
+struct ImportedShape
+{
+    std::size_t tracks = 0, scenes = 0, clips = 0, notes = 0;
+};
+
+ImportedShape importAndCount (const juce::File& file)
+{
+    sarnik::ScanContext context;
+    auto result = sarnik::scanProjectFile (file, nullptr, nullptr, {}, &context);
+    if (result.error.isNotEmpty())
+        fail ("the generated " + file.getFileName().toStdString() + " does not import: " + result.error.toStdString());
+    ImportedShape shape{result.project.tracks.size(), result.project.scenes.size(), result.project.clips.size(), 0};
+    for (const auto& clip : result.project.clips)
+        for (const auto& content : clip.contents)
+            shape.notes += content.notes.size();
+    return shape;
+}
+
+std::string shapeText (const ImportedShape& shape)
+{
+    return std::to_string (shape.tracks) + " tracks, " + std::to_string (shape.scenes) + " scenes, " +
+           std::to_string (shape.clips) + " clips, " + std::to_string (shape.notes) + " notes";
+}
+
 struct Fixture
 {
     Fixture()
     {
-        bytes = generateProject();
+        const auto patterns = generatePatterns();
+        bytes = generateProject (patterns);
         folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
                      .getChildFile ("sarnik-fl-bench-" + juce::String (juce::Time::currentTimeMillis()));
         file = folder.getChildFile ("Bench Project").getChildFile ("Bench.flp");
         if (!file.getParentDirectory().createDirectory() || !file.replaceWithData (bytes.data(), bytes.size()))
             fail ("cannot write " + file.getFullPathName().toStdString());
+        const auto liveText = generateLiveSet (patterns);
+        const auto liveBytes = sarnik::bench::gzipBytes (liveText);
+        liveFile = folder.getChildFile ("Bench Live Project").getChildFile ("Bench.als");
+        if (!liveFile.getParentDirectory().createDirectory() ||
+            !liveFile.replaceWithData (liveBytes.data(), liveBytes.size()))
+            fail ("cannot write " + liveFile.getFullPathName().toStdString());
 
-        sarnik::ScanContext context;
-        auto result = sarnik::scanProjectFile (file, nullptr, nullptr, {}, &context);
-        if (result.error.isNotEmpty())
-            fail ("the generated project does not import: " + result.error.toStdString());
-        std::size_t notes = 0;
-        for (const auto& clip : result.project.clips)
-            for (const auto& content : clip.contents)
-                notes += content.notes.size();
+        const auto shape = importAndCount (file);
         const auto expected = (std::size_t)patternCount * notesPerPattern;
-        if (result.project.tracks.size() != (std::size_t)channelCount ||
-            result.project.scenes.size() != (std::size_t)patternCount || notes != 2 * expected)
-            fail ("the imported project does not hold what was generated: " +
-                  std::to_string (result.project.tracks.size()) + " tracks, " +
-                  std::to_string (result.project.scenes.size()) + " scenes, " + std::to_string (notes) + " notes");
-        std::printf ("project: %.1f MiB, %zu events, %zu tracks, %zu scenes, %zu clips, %zu notes in the model\n",
-                     (double)bytes.size() / (1 << 20), readAndWalk (file), result.project.tracks.size(),
-                     result.project.scenes.size(), result.project.clips.size(), notes);
+        if (shape.tracks != (std::size_t)channelCount || shape.scenes != (std::size_t)patternCount ||
+            shape.notes != 2 * expected)
+            fail ("the imported project does not hold what was generated: " + shapeText (shape));
+        const auto liveShape = importAndCount (liveFile);
+        // Live's main track is a track of the model as well.
+        if (liveShape.tracks != shape.tracks + 1 || liveShape.scenes != shape.scenes || liveShape.clips != shape.clips ||
+            liveShape.notes != shape.notes)
+            fail ("the Live set is not of the project's shape: " + shapeText (liveShape) + " against " +
+                  shapeText (shape));
+        std::printf ("project: %.1f MiB, %zu events; Live set: %.1f MiB of XML, %.1f MiB gzip; each %s in the model\n",
+                     (double)bytes.size() / (1 << 20), readAndWalk (file), (double)liveText.size() / (1 << 20),
+                     (double)liveBytes.size() / (1 << 20), shapeText (shape).c_str());
     }
 
     ~Fixture() { folder.deleteRecursively(); }
@@ -249,6 +342,7 @@ struct Fixture
     Bytes bytes;
     juce::File folder;
     juce::File file;
+    juce::File liveFile;
 };
 
 const Fixture& fixture()
@@ -292,12 +386,12 @@ void importBench (benchmark::State& state)
 
 sarnik::bench::RatioFigures ratioFigures;
 
-/** The read and walk, then the import, once per iteration, each timed on its own. */
+/** The Live set's import, then the project's, once per iteration, each timed on its own. */
 void ratioBench (benchmark::State& state)
 {
     const auto& f = fixture();
     ratioFigures = sarnik::bench::measureSideBySide (
-        state, "walk", "import", [&] { benchmark::DoNotOptimize (readAndWalk (f.file)); },
+        state, "live", "import", [&] { benchmark::DoNotOptimize (importOnce (f.liveFile)); },
         [&] { benchmark::DoNotOptimize (importOnce (f.file)); });
 }
 
@@ -380,7 +474,7 @@ BENCHMARK (importBench)
     ->MinTime (1.0)
     ->ComputeStatistics ("min", fastest);
 BENCHMARK (stageBench)->Name ("FlStages")->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (5);
-BENCHMARK (ratioBench)->Name ("RatiosToReadAndWalk")->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (7);
+BENCHMARK (ratioBench)->Name ("RatiosToLiveSetImport")->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (7);
 } // namespace
 
 int main (int argc, char** argv)
@@ -394,8 +488,9 @@ int main (int argc, char** argv)
     benchmark::Shutdown();
 
     if (ratioFigures.measured)
-        sarnik::bench::printRatioFigures (ratioFigures, "medians of the side-by-side runs", "read + walk of the events",
-                                          "import (scanProjectFile)", "import as a multiple of the read and walk", 3, 2);
+        sarnik::bench::printRatioFigures (ratioFigures, "medians of the side-by-side runs (scanProjectFile)",
+                                          "Live set of the same shape", "FL Studio project",
+                                          "FL import as a multiple of the Live import", 1.5, 2);
     if (stageFigures.measured)
     {
         const auto& s = stageFigures;

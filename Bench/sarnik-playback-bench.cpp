@@ -1,10 +1,24 @@
-// Sixty seconds of an arrangement rendered offline: 32 audio tracks (16 of
-// them stretched, the other 16 converted from 44.1 to 48 kHz) and 16 MIDI
-// tracks on the built-in generator, through the arrangement engine and its
-// audio mix on the offline device, beside a bare decode of the same audio
-// (the same spans of the same files read with JUCE's reader) in the same
-// run. Prints both, their ratio (target: within 3 times the bare decode) and
-// the real-time factor of the render (target: well faster than real time).
+// Sixty seconds of an arrangement: 32 audio tracks (16 of them stretched, the
+// other 16 converted from 44.1 to 48 kHz) and 16 MIDI tracks on the built-in
+// generator, through the arrangement engine and its audio mix on the offline
+// device.
+//
+// The render benchmark renders it offline beside a floor of the same audio
+// decoded and stretched bare (the same spans of the same files read with
+// JUCE's reader, the stretched ones through Rubber Band with the renderer's
+// options, one stretcher per clip) in the same run. The stretcher is most of
+// the work, so the floor holds it; the target is a render within 1.5 times the
+// floor. The offline render stretches the clips of a chunk side by side on the
+// worker pool, so beside its wall time it prints its CPU time (all threads),
+// which is what compares with the single-threaded floor.
+//
+// The real-time benchmark plays the arrangement as a device would ask for it:
+// the live mix on its own thread, a block of 512 frames at 48 kHz pumped every
+// 10.7 ms for 60 s from a thread at real-time priority where the system grants
+// it, as a device's callback thread runs. A block is missed when its callback
+// returns after the block's time is up, or when it differs from the same block
+// of an offline render (a track's ring was not filled in time). Target: no
+// block missed.
 
 #include "BenchFigures.h"
 
@@ -13,10 +27,19 @@
 #include "Audio/OfflineDevice.h"
 #include "Core/Media/SampleFormats.h"
 
+#include <rubberband/RubberBandStretcher.h>
+
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <pthread.h>
 #include <random>
+#include <sched.h>
+#include <thread>
 
 namespace
 {
@@ -129,71 +152,242 @@ sarnikAudio::SettingsAccess memorySettings (std::map<juce::String, juce::String>
              [&values] (const juce::String& k, const juce::String& v) { values[k] = v; } };
 }
 
-/** The whole render; answers the peak level so that nothing is optimised away. */
-float render()
+constexpr int renderBlocks = (int) (renderSeconds * deviceRate / blockSize);
+
+/** The engine with the arrangement prepared on the offline device, started at 0. */
+struct PlaybackRig
 {
+    explicit PlaybackRig (bool synchronousMix)
+    {
+        auto type = std::make_unique<sarnikAudio::OfflineDeviceType>();
+        offline = type.get();
+        setup = std::make_unique<sarnikAudio::AudioSetup> (memorySettings (settings), std::move (type));
+        setup->openError();
+        auto p = programme();
+        auto plan = sarnikAudio::allocateArrangementChannels (sarnikAudio::trackChannelSummaries (*p), false, 32);
+        engine = std::make_unique<sarnikAudio::ArrangementEngine> (*setup, 2.0, false);
+        if (! engine->prepare (p, plan))
+        {
+            std::fprintf (stderr, "sarnik-playback-bench: the arrangement does not prepare\n");
+            std::abort();
+        }
+        auto mix = std::make_unique<sarnikAudio::ArrangementAudioMix> (synchronousMix);
+        mix->setClips (mixClips());
+        engine->setAudioMix (std::move (mix));
+        engine->start (0.0);
+    }
+    ~PlaybackRig() { engine->stop(); }
+
     std::map<juce::String, juce::String> settings { { "audio_sample_rate", "48000" }, { "audio_buffer_size", "512" },
                                                     { "synth_volume", "1.0" } };
-    auto type = std::make_unique<sarnikAudio::OfflineDeviceType>();
-    auto* offline = type.get();
-    sarnikAudio::AudioSetup setup (memorySettings (settings), std::move (type));
-    setup.openError();
-    auto p = programme();
-    auto plan = sarnikAudio::allocateArrangementChannels (sarnikAudio::trackChannelSummaries (*p), false, 32);
-    sarnikAudio::ArrangementEngine engine (setup, 2.0, false);
-    if (! engine.prepare (p, plan))
-        return -1.0f;
-    auto mix = std::make_unique<sarnikAudio::ArrangementAudioMix> (true);
-    mix->setClips (mixClips());
-    engine.setAudioMix (std::move (mix));
-    engine.start (0.0);
+    sarnikAudio::OfflineDeviceType* offline = nullptr;
+    std::unique_ptr<sarnikAudio::AudioSetup> setup;
+    std::unique_ptr<sarnikAudio::ArrangementEngine> engine;
+};
+
+/** The whole render offline; answers the peak level so that nothing is optimised away.
+    With a capture, every block's two channels are appended to it. */
+float render (std::vector<float>* capture = nullptr)
+{
+    PlaybackRig rig (true);
     float peak = 0.0f;
-    const int blocks = (int) (renderSeconds * deviceRate / blockSize);
-    for (int b = 0; b < blocks; ++b)
+    for (int b = 0; b < renderBlocks; ++b)
     {
-        engine.audioMix()->fillAhead();
-        offline->device()->pump (1, [&] (const juce::AudioBuffer<float>& out) { peak = std::max (peak, out.getMagnitude (0, 0, out.getNumSamples())); });
+        rig.engine->audioMix()->fillAhead();
+        rig.offline->device()->pump (1,
+                                     [&] (const juce::AudioBuffer<float>& out)
+                                     {
+                                         peak = std::max (peak, out.getMagnitude (0, 0, out.getNumSamples()));
+                                         if (capture != nullptr)
+                                             for (int c = 0; c < 2; ++c)
+                                                 capture->insert (capture->end(), out.getReadPointer (c),
+                                                                  out.getReadPointer (c) + out.getNumSamples());
+                                     });
     }
-    engine.stop();
     return peak;
 }
 
-/** The same source spans read bare: what every audio clip of the render takes from its file. */
-double bareDecode()
+std::unique_ptr<RubberBand::RubberBandStretcher> bareStretcher (double speed)
+{
+    using RB = RubberBand::RubberBandStretcher;
+    auto stretcher = std::make_unique<RB> ((size_t) fileRate, 2,
+                                           RB::OptionProcessRealTime | RB::OptionEngineFiner | RB::OptionWindowShort
+                                               | RB::OptionChannelsTogether,
+                                           1.0 / speed, 1.0);
+    stretcher->setMaxProcessSize (1024);
+    return stretcher;
+}
+
+/** The floor: the source spans every audio clip of the render takes from its file, read
+    bare, and those of the stretched clips stretched bare, 1,024 frames at a time. */
+double bareDecodeAndStretch()
 {
     auto formats = sarnik::makeSampleFormatManager();
     juce::AudioBuffer<float> block (2, 65536);
+    std::vector<float> out[2] = { std::vector<float> (16384), std::vector<float> (16384) };
     double sum = 0.0;
     for (const auto& clip : mixClips())
     {
         std::unique_ptr<juce::AudioFormatReader> reader (formats->createReaderFor (clip.open().stream));
+        const double speed = (clip.sourceEnd - clip.sourceStart) / (clip.end - clip.start);
+        auto stretcher = std::abs (speed - 1.0) > 0.005 ? bareStretcher (speed) : nullptr;
         const auto frames = (juce::int64) ((clip.sourceEnd - clip.sourceStart) * fileRate);
         for (juce::int64 at = 0; at < frames; at += 65536)
         {
             const int n = (int) std::min<juce::int64> (65536, frames - at);
             reader->read (&block, 0, n, at, true, true);
             sum += block.getSample (0, n - 1);
+            for (int done = 0; stretcher != nullptr && done < n; done += 1024)
+            {
+                const float* in[2] = { block.getReadPointer (0, done), block.getReadPointer (1, done) };
+                stretcher->process (in, (size_t) std::min (1024, n - done), false);
+                for (int got; (got = stretcher->available()) > 0;)
+                {
+                    float* o[2] = { out[0].data(), out[1].data() };
+                    got = (int) stretcher->retrieve (o, (size_t) std::min (got, 16384));
+                    sum += got > 0 ? out[0][(std::size_t) got - 1] : 0.0f;
+                }
+            }
         }
     }
     return sum;
 }
 
-void BM_RenderBesideBareDecode (benchmark::State& state)
+double cpuMilliseconds()
+{
+    timespec now {};
+    clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &now);
+    return (double) now.tv_sec * 1000.0 + (double) now.tv_nsec / 1.0e6;
+}
+
+void BM_RenderBesideBareStretch (benchmark::State& state)
 {
     benchFiles();
-    std::vector<double> bare, rendered;
+    std::vector<double> bare, rendered, renderCpu, ratios, cpuRatios;
     for (auto _ : state)
     {
-        bare.push_back (millisecondsOf ([] { benchmark::DoNotOptimize (bareDecode()); }));
-        rendered.push_back (millisecondsOf ([] { benchmark::DoNotOptimize (render()); }));
+        const double b = millisecondsOf ([] { benchmark::DoNotOptimize (bareDecodeAndStretch()); });
+        const double cpuBefore = cpuMilliseconds();
+        const double r = millisecondsOf ([] { benchmark::DoNotOptimize (render()); });
+        const double c = cpuMilliseconds() - cpuBefore;
+        bare.push_back (b);
+        rendered.push_back (r);
+        renderCpu.push_back (c);
+        ratios.push_back (r / b);
+        cpuRatios.push_back (c / b);
     }
-    const double bareMs = median (bare), renderMs = median (rendered);
-    state.counters["bare_decode_ms"] = bareMs;
+    const double bareMs = median (bare), renderMs = median (rendered), cpuMs = median (renderCpu);
+    state.counters["bare_stretch_ms"] = bareMs;
     state.counters["render_ms"] = renderMs;
-    state.counters["ratio"] = renderMs / bareMs;
+    state.counters["render_cpu_ms"] = cpuMs;
+    state.counters["ratio"] = median (ratios);
+    state.counters["cpu_ratio"] = median (cpuRatios);
     state.counters["realtime_factor"] = renderSeconds * 1000.0 / renderMs;
+    std::printf ("\nmedians of the side-by-side runs, ms:\n");
+    std::printf ("  %-44s%9.0f\n", "bare decode and stretch (one thread)", bareMs);
+    std::printf ("  %-44s%9.0f\n", "offline render, wall time", renderMs);
+    std::printf ("  %-44s%9.0f\n", "offline render, CPU time of all threads", cpuMs);
+    std::printf ("render CPU time as a multiple of the floor (target: at most 1.5): %.2f\n", median (cpuRatios));
+    std::printf ("render wall time as a multiple of the floor: %.2f; real-time factor %.2f\n", median (ratios),
+                 renderSeconds * 1000.0 / renderMs);
 }
-BENCHMARK (BM_RenderBesideBareDecode)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (BM_RenderBesideBareStretch)->Unit (benchmark::kMillisecond)->Iterations (3);
+
+/** A block pumped later than its time, or unlike the offline render's. */
+struct PacedFigures
+{
+    int late = 0, differing = 0, waited = 0;
+    /** The most a pump started after its time (the scheduler), and the longest callback. */
+    double slowestStartMs = 0.0, slowestCallbackMs = 0.0, meanCallbackMs = 0.0;
+    bool realTimePriority = false;
+};
+
+/** A device's callback thread runs at real-time priority where the system grants it. */
+bool raiseToRealTimePriority()
+{
+    sched_param parameter {};
+    parameter.sched_priority = sched_get_priority_max (SCHED_FIFO) - 10;
+    return pthread_setschedparam (pthread_self(), SCHED_FIFO, &parameter) == 0;
+}
+
+PacedFigures pumpAtDevicePace (const std::vector<float>& reference);
+
+/** The live mix at the device's pace, pumped from a thread of its own as a device's callback
+    thread; the blocks before the mix is primed (the engine does not move yet) are counted as
+    the wait at the start, not compared. */
+PacedFigures playAtDevicePace (const std::vector<float>& reference)
+{
+    PacedFigures figures;
+    std::thread device ([&] { figures = pumpAtDevicePace (reference); });
+    device.join();
+    return figures;
+}
+
+PacedFigures pumpAtDevicePace (const std::vector<float>& reference)
+{
+    PlaybackRig rig (false);
+    PacedFigures figures;
+    figures.realTimePriority = raiseToRealTimePriority();
+    const auto period = std::chrono::duration<double> (blockSize / deviceRate);
+    const auto begin = std::chrono::steady_clock::now();
+    int played = 0;
+    for (int b = 0; played < renderBlocks; ++b)
+    {
+        const auto due = begin + std::chrono::duration_cast<std::chrono::steady_clock::duration> (period * b);
+        std::this_thread::sleep_until (due);
+        const auto started = std::chrono::steady_clock::now();
+        const auto before = rig.engine->positionSamples();
+        rig.offline->device()->pump (1,
+                                     [&] (const juce::AudioBuffer<float>& out)
+                                     {
+                                         if (rig.engine->positionSamples() == before)
+                                             return;
+                                         const auto* expected = reference.data() + (std::size_t) played * 2 * blockSize;
+                                         float worst = 0.0f;
+                                         for (int c = 0; c < 2; ++c)
+                                             for (int i = 0; i < blockSize; ++i)
+                                                 worst = std::max (worst, std::abs (out.getSample (c, i)
+                                                                                    - expected[c * blockSize + i]));
+                                         figures.differing += worst > 1.0e-4f ? 1 : 0;
+                                     });
+        const auto finished = std::chrono::steady_clock::now();
+        const auto advanced = rig.engine->positionSamples() != before;
+        played += advanced ? 1 : 0;
+        figures.waited += advanced ? 0 : 1;
+        if (advanced && finished > due + period)
+            ++figures.late;
+        const auto ms = [] (auto span) { return std::chrono::duration<double, std::milli> (span).count(); };
+        figures.slowestStartMs = std::max (figures.slowestStartMs, ms (started - due));
+        figures.slowestCallbackMs = std::max (figures.slowestCallbackMs, ms (finished - started));
+        figures.meanCallbackMs += advanced ? ms (finished - started) / renderBlocks : 0.0;
+    }
+    return figures;
+}
+
+void BM_PlayAtDevicePace (benchmark::State& state)
+{
+    benchFiles();
+    std::vector<float> reference;
+    render (&reference);
+    PacedFigures figures;
+    for (auto _ : state)
+        figures = playAtDevicePace (reference);
+    state.counters["blocks_missed"] = figures.late + figures.differing;
+    state.counters["blocks_late"] = figures.late;
+    state.counters["blocks_unlike_offline"] = figures.differing;
+    state.counters["start_wait_blocks"] = figures.waited;
+    std::printf ("\n%d blocks of %d frames at %.0f Hz played at the device's pace (target: none missed):\n",
+                 renderBlocks, blockSize, deviceRate);
+    std::printf ("  late (callback done after the block's time)   %6d\n", figures.late);
+    std::printf ("  unlike the offline render (a ring not filled) %6d\n", figures.differing);
+    std::printf ("  blocks missed                                 %6d\n", figures.late + figures.differing);
+    std::printf ("  wait at the start until the mix is primed     %6d blocks\n", figures.waited);
+    std::printf ("  latest start of a pump after its time         %9.2f ms\n", figures.slowestStartMs);
+    std::printf ("  longest callback, mean callback               %9.2f ms, %.2f ms (a block lasts %.2f ms)\n",
+                 figures.slowestCallbackMs, figures.meanCallbackMs, 1000.0 * blockSize / deviceRate);
+    std::printf ("  callback thread at real-time priority         %6s\n", figures.realTimePriority ? "yes" : "no");
+}
+BENCHMARK (BM_PlayAtDevicePace)->Unit (benchmark::kMillisecond)->Iterations (1);
 } // namespace
 
 BENCHMARK_MAIN();

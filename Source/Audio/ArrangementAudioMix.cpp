@@ -476,17 +476,15 @@ void ArrangementAudioMix::runStretches()
         if (job.retire)
             r.stretcher.reset();
     };
-    // The live mix keeps to its own thread; an offline render has nobody waiting on a device.
-    if (synchronous)
-        sarnik::WorkerPool::forEachShare (pendingStretches.size(), sarnik::ShareSize::stretchedClips,
-                                          [&] (std::size_t first, std::size_t end)
-                                          {
-                                              for (auto i = first; i < end; ++i)
-                                                  stretchOne (i);
-                                          });
-    else
-        for (std::size_t i = 0; i < pendingStretches.size(); ++i)
-            stretchOne (i);
+    // Sixteen stretchers need most of a core; on one thread of a busy machine the live mix
+    // falls behind the device. The caller works on its own share too, so busy helpers only
+    // slow this down to one thread, never stall it.
+    sarnik::WorkerPool::forEachShare (pendingStretches.size(), sarnik::ShareSize::stretchedClips,
+                                      [&] (std::size_t first, std::size_t end)
+                                      {
+                                          for (auto i = first; i < end; ++i)
+                                              stretchOne (i);
+                                      });
 }
 
 } // namespace sarnikAudio

@@ -7,9 +7,9 @@
 // The audio callback only asks whether the rings are filled and adds a block
 // of each ring into its output: no lock, no allocation, no file there.
 // Every read loop of the thread looks at its exit flag, so a stop never waits
-// for a whole file to be decoded. An offline render (synchronous mode) runs
-// the stretchers of a chunk side by side on the worker pool; what is added
-// into the rings, and in which order, stays the same.
+// for a whole file to be decoded. The stretchers of a chunk run side by side
+// on the worker pool, live and offline (synchronous mode); what is added into
+// the rings, and in which order, stays the same.
 
 #include "Core/Media/SampleStream.h"
 
