@@ -165,6 +165,10 @@ void ProjectDetails::buildArrangement (const ProjectDetailData& data, std::optio
     const auto lowToHigh = juce::translate ("LOW to HIGH");
     const auto dragClip = juce::translate ("Drag MIDI clip");
     const auto noNotesToDrag = juce::translate ("No sounding notes are stored for this clip");
+    const auto usedCalcText = calcVersionText (currentCalc (usedTicksCalc));
+    const auto noteCountCalcText = calcVersionText (currentCalc (noteCountCalc));
+    const auto pitchRangeCalcText = calcVersionText (currentCalc (pitchRangeCalc));
+    const auto keyCalcText = calcVersionText (currentCalc (clipKeyCalc));
     for (const auto& clip : data.arrangementClips)
     {
         const auto trackFound = tracksById.find (clip.trackId);
@@ -187,11 +191,11 @@ void ProjectDetails::buildArrangement (const ProjectDetailData& data, std::optio
         const auto trackColour = parseColourText (track.color, unreadableColour);
 
         const auto start = clipStartTicks (clip.time, clip.timeUnit);
-        const auto length = knownFromCalc (clip.usedTicks, calcs.usedTicks, "wie-benutzt@1");
-        const auto noteCount = knownFromCalc (clip.noteCount, calcs.noteCount, "notenzahl@1");
-        const auto low = knownFromCalc (clip.pitchLow, calcs.pitchRange, "tonumfang@1");
-        const auto high = knownFromCalc (clip.pitchHigh, calcs.pitchRange, "tonumfang@1");
-        const auto key = knownFromCalc (clip.key, calcs.key, "tonart-c@2");
+        const auto length = knownFromCalc (clip.usedTicks, calcs.usedTicks, usedCalcText);
+        const auto noteCount = knownFromCalc (clip.noteCount, calcs.noteCount, noteCountCalcText);
+        const auto low = knownFromCalc (clip.pitchLow, calcs.pitchRange, pitchRangeCalcText);
+        const auto high = knownFromCalc (clip.pitchHigh, calcs.pitchRange, pitchRangeCalcText);
+        const auto key = knownFromCalc (clip.key, calcs.key, keyCalcText);
 
         const auto trackName = trackDisplayName (track.name, track.position);
         const bool named = clip.name.has_value() && ! clip.name->empty();
@@ -385,7 +389,7 @@ void ProjectDetails::buildArrangement (const ProjectDetailData& data, std::optio
     }
     else
     {
-        arrangement.sectionsText = calcNotRecordedText ("marker-einheit@1");
+        arrangement.sectionsText = calcNotRecordedText (calcVersionText (currentCalc (markerUnitCalc)));
     }
 
     // 8. One line for all unreadable colours of the build.

@@ -59,13 +59,15 @@ void ProjectDetails::buildClipRows (const ProjectDetailData& data, std::optional
     const auto timesUsed = juce::translate ("COUNTx");
     const bool usedRecorded = calcRecorded (data.calcs, usedTicksCalc);
     const bool keyRecorded = calcRecorded (data.calcs, clipKeyCalc);
+    const auto usedCalcText = calcVersionText (currentCalc (usedTicksCalc));
+    const auto keyCalcText = calcVersionText (currentCalc (clipKeyCalc));
     const auto playText = playTextOf (data);
 
     for (const auto& fact : data.clipFacts)
     {
         ClipRow row;
-        const auto length = knownFromCalc (fact.usedTicks, usedRecorded, "wie-benutzt@1");
-        const auto key = knownFromCalc (fact.key, keyRecorded, "tonart-c@2");
+        const auto length = knownFromCalc (fact.usedTicks, usedRecorded, usedCalcText);
+        const auto key = knownFromCalc (fact.key, keyRecorded, keyCalcText);
 
         const bool trackNamed = fact.trackName.has_value() && ! fact.trackName->empty();
         const auto track = trackDisplayName (fact.trackName, fact.trackPosition);

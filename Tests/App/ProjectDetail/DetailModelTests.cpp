@@ -478,6 +478,15 @@ TEST (DetailModel, resultsStampedAtRaisedVersionsCountAsCurrent)
         cellClip.usedTicks = KnownCount::of (960, ValueOrigin::computed);
         cellClip.usedNotes = NotesOutcome::of (std::vector<SoundingNote> {heard (0, 480, 60)}, 1);
         data.sceneClips = {cellClip};
+        ClipFact fact;
+        fact.id = 10;
+        fact.trackId = 1;
+        fact.time = std::string ("0");
+        fact.timeUnit = std::string ("beats");
+        fact.usedTicks = KnownCount::of (7680, ValueOrigin::computed);
+        fact.key = KnownText::of ("C major", ValueOrigin::computed);
+        fact.usedNotes = NotesOutcome::of (std::vector<SoundingNote> {heard (0, 960, 60)}, 1);
+        data.clipFacts = {fact};
         const auto details = built (data);
 
         ASSERT_EQ (details.sessionGrid.cells.size(), 1u) << raised;
@@ -487,6 +496,8 @@ TEST (DetailModel, resultsStampedAtRaisedVersionsCountAsCurrent)
         EXPECT_EQ (details.clipRows[0].lengthFact.value, "2 bars") << raised;
         EXPECT_TRUE (details.clipRows[0].canDrag) << raised;
         EXPECT_EQ (details.clipRows[0].keyFact.tooltip.indexOf ("is not recorded"), -1) << raised;
+        ASSERT_EQ (details.arrangement.placements.size(), 1u) << raised;
+        EXPECT_TRUE (details.arrangement.placements[0].canDrag) << raised;
     }
 }
 
