@@ -332,7 +332,7 @@ std::optional<double> clipAverageTempo (const sarnik::Clip& clip, double startBe
     return tempo;
 }
 
-void splitSegmentOverTempoMap (std::vector<AudioSection>& sections, const AudioSection& templ,
+void splitSegmentOverTempoMap (std::vector<ProgrammeAudioSection>& sections, const ProgrammeAudioSection& templ,
                                const PlacementSegment& segment, bool inBeats, double startBeats, double tempo,
                                const sarnik::TempoMap& map)
 {
@@ -415,7 +415,7 @@ void addAudioClipSections (ArrangementProgramme& programme, std::uint32_t trackI
         return count (&ArrangementCounts::audioTimingUnknown, trackCounts, programme);
     if (! placement.known)
         return count (&ArrangementCounts::audioTimingUnknown, trackCounts, programme);
-    AudioSection templ;
+    ProgrammeAudioSection templ;
     templ.trackIndex = trackIndex;
     templ.audioKey = clip.audioKey;
     templ.repitch = ! work.contents.empty() && work.contents.front().audioAlgorithm

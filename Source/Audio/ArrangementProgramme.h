@@ -94,7 +94,7 @@ struct ProgrammeTrack
     ArrangementCounts counts;
 };
 
-struct AudioSection
+struct ProgrammeAudioSection
 {
     std::uint32_t trackIndex = 0;
     double start = 0.0;
@@ -108,7 +108,7 @@ struct AudioSection
 struct ArrangementProgramme
 {
     std::vector<ProgrammeTrack> tracks;
-    std::vector<AudioSection> audioSections;
+    std::vector<ProgrammeAudioSection> audioSections;
     ArrangementCounts counts;
     bool tempoDefaulted = false;
     bool memoryBudgetExceeded = false;
@@ -134,7 +134,7 @@ struct PlacementSegment
     double start = 0.0, end = 0.0, sourceStart = 0.0, sourceEnd = 0.0;
     std::int32_t kind = 0;
 };
-void splitSegmentOverTempoMap (std::vector<AudioSection>& sections, const AudioSection& templ,
+void splitSegmentOverTempoMap (std::vector<ProgrammeAudioSection>& sections, const ProgrammeAudioSection& templ,
                                const PlacementSegment& segment, bool inBeats, double startBeats, double tempo,
                                const sarnik::TempoMap& map);
 

@@ -524,7 +524,7 @@ std::optional<sarnikAudio::ArrangementRequest> ProjectPlayback::arrangementReque
 {
     if (details == nullptr)
         return std::nullopt;
-    ArrangementRequest input;
+    ArrangementPlaybackInput input;
     arrangementPlaybackInput (input, *details, instruments, tempoText, tempoVaries, tempoChanges, tempoMap.isValid());
     return completeArrangementRequest (std::move (input), library.databaseFile().getFullPathName().toStdString(),
                                        projectId, details->laneTrackIds);

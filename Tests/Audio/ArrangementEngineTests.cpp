@@ -131,7 +131,7 @@ juce::AudioBuffer<float> renderClips (std::vector<MixClip> clips, double seconds
     auto programme = programmeOf ({ {} });
     for (const auto& c : clips)
     {
-        AudioSection s;
+        ProgrammeAudioSection s;
         s.end = c.end;
         programme->audioSections.push_back (s);
     }

@@ -8,7 +8,7 @@
 namespace sarnik
 {
 
-sarnikAudio::ArrangementRequest completeArrangementRequest (ArrangementRequest input, const std::string& databasePath,
+sarnikAudio::ArrangementRequest completeArrangementRequest (ArrangementPlaybackInput input, const std::string& databasePath,
                                                             std::int64_t projectId,
                                                             const std::vector<std::int64_t>& trackIds)
 {

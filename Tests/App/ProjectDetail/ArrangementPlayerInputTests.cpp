@@ -110,7 +110,7 @@ TEST (ArrangementPlayerInput, storedLaneSettingsWinOverTheProjectAndTheGuessFrom
 TEST (ArrangementPlayerInput, eachLaneCarriesItsClipsWithTheirNotes)
 {
     RichProject rich;
-    ArrangementRequest request;
+    ArrangementPlaybackInput request;
     const std::vector<TempoChangeRow> changes (2);
     arrangementPlaybackInput (request, rich.details, {}, "120", true, changes, true);
 
