@@ -34,6 +34,10 @@
 #include <string>
 #include <vector>
 
+using sarnik::SarnikDatabase;
+using sarnik::RowWriter;
+using sarnik::RowGroupWriter;
+
 namespace
 {
 using namespace sarnik::bench;

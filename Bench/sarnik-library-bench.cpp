@@ -13,6 +13,12 @@
 #include <atomic>
 #include <memory>
 
+using sarnik::LibraryStore;
+using sarnik::SarnikDatabase;
+using sarnik::WriteQueue;
+using sarnik::RowWriter;
+using sarnik::upsertAppConfig;
+
 namespace
 {
 juce::File benchFolder (const juce::String& name)

@@ -18,6 +18,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+using sarnik::SarnikDatabase;
+
 namespace
 {
 using sarnik::bench::median;

@@ -24,6 +24,9 @@
 #include <mutex>
 #include <vector>
 
+using sarnik::LibraryStore;
+using sarnik::dataFolderPath;
+
 namespace
 {
 using sarnik::bench::median;

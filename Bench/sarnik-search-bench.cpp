@@ -21,6 +21,8 @@
 #include <stdexcept>
 #include <string>
 
+using sarnik::SarnikDatabase;
+
 namespace
 {
 using sarnik::bench::median;

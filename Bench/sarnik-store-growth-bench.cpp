@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+using sarnik::SarnikDatabase;
+
 namespace
 {
 using namespace sarnik::bench;

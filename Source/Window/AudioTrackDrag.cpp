@@ -19,7 +19,7 @@ void log (const juce::String& text)
 
 } // namespace
 
-AudioTrackDrag::AudioTrackDrag (::LibraryStore& store, ArrangementView& lanes, FinishDrag finish,
+AudioTrackDrag::AudioTrackDrag (LibraryStore& store, ArrangementView& lanes, FinishDrag finish,
                                 std::function<bool()> dragRunning, RenderStep renderStep)
     : library (store), view (lanes), finishDrag (std::move (finish)), isDragRunning (std::move (dragRunning)),
       render (std::move (renderStep))

@@ -21,10 +21,10 @@
 #include <memory>
 #include <vector>
 
-class LibraryStore;
-
 namespace sarnik
 {
+class LibraryStore;
+
 class ArrangementView;
 
 class AudioTrackDrag
@@ -40,7 +40,7 @@ public:
                                                  const std::function<void (double)>& progress, juce::String& error)>;
 
     /** Cleans the render folders that earlier runs of the program left. */
-    AudioTrackDrag (::LibraryStore& library, ArrangementView& view, FinishDrag finishDrag,
+    AudioTrackDrag (LibraryStore& library, ArrangementView& view, FinishDrag finishDrag,
                     std::function<bool()> isDragRunning, RenderStep render);
     /** Stops the jobs (the folders are cleaned only when all stopped), waits for the running
         one and drops their messages. */
@@ -101,7 +101,7 @@ private:
     RenderJobEntry* currentJob();
     void forgetProject();
 
-    ::LibraryStore& library;
+    LibraryStore& library;
     ArrangementView& view;
     FinishDrag finishDrag;
     std::function<bool()> isDragRunning;

@@ -48,7 +48,7 @@ int main (int argc, char** argv)
 
     waitForEarlierProcess (argc, argv);
 
-    sarnik::SingleInstance instance (dataFolderPath());
+    sarnik::SingleInstance instance (sarnik::dataFolderPath());
     if (!instance.acquire())
     {
         instance.askHolderToShowItself();

@@ -47,7 +47,7 @@ private:
     std::unique_ptr<FolderScan> scan;
 };
 
-ScanFactory folderScansOf (::LibraryStore& store)
+ScanFactory folderScansOf (LibraryStore& store)
 {
     return [&store] (const ScanRequest& request, const juce::StringArray& sampleFolders)
                -> std::unique_ptr<ScanThreadHandle>
@@ -77,7 +77,7 @@ int MainContent::titleAreaWidth (bool shown)
     return (shown ? 32 : 2) + name;
 }
 
-MainContent::MainContent (::LibraryStore& libraryStore, PlatformShell& shell, bool lastRunUnclean)
+MainContent::MainContent (LibraryStore& libraryStore, PlatformShell& shell, bool lastRunUnclean)
     : store (libraryStore), port (libraryStore), controller (
                                                      port, shell, [] { return nowMs(); }, folderScansOf (libraryStore)),
       tabBar ({TRANS ("Project library"), TRANS ("Filter studio"), TRANS ("Music DNA"), TRANS ("Plugins")},

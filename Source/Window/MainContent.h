@@ -18,10 +18,10 @@
 #include <functional>
 #include <memory>
 
-class LibraryStore;
-
 namespace sarnik
 {
+class LibraryStore;
+
 class FileExport;
 class LibraryMenus;
 class LibraryWiring;
@@ -40,7 +40,7 @@ class MainContent : public juce::Component,
                     private juce::Timer
 {
 public:
-    MainContent (::LibraryStore& store, PlatformShell& shell, bool lastRunUnclean);
+    MainContent (LibraryStore& store, PlatformShell& shell, bool lastRunUnclean);
     ~MainContent() override;
 
     std::function<void()> onChooseFolders;
@@ -88,7 +88,7 @@ public:
     bool ownDragActive = false;
 
     // What the parts share: the library, its controller and the header.
-    ::LibraryStore& libraryStore() { return store; }
+    LibraryStore& libraryStore() { return store; }
     StoreLibraryPort& libraryPort() { return port; }
     MainContentController& logic() { return controller; }
     LibraryTabController& libraryTab() { return controller.libraryTab(); }
@@ -126,7 +126,7 @@ private:
     void decideFirstScreen (bool lastRunUnclean);
     void dropHintChanged();
 
-    ::LibraryStore& store;
+    LibraryStore& store;
     StoreLibraryPort port;
     MainContentController controller;
 

@@ -31,7 +31,7 @@ bool isProjectPackage (const juce::File& file)
 }
 } // namespace
 
-MainWindow::MainWindow (const juce::String& title, ::LibraryStore& store, PlatformShell& platformShell,
+MainWindow::MainWindow (const juce::String& title, LibraryStore& store, PlatformShell& platformShell,
                         bool lastRunUnclean, std::function<void()> onCloseRequest,
                         std::function<void (MainContent&)> onAppeared)
     : juce::DocumentWindow (title, juce::Colour (palette::background), juce::DocumentWindow::allButtons, true),

@@ -20,7 +20,7 @@ class MainWindow : public juce::DocumentWindow, private juce::Timer
 public:
     /** onCloseRequest is the application's quit request; onAppeared runs the steps after the
         window has appeared (posted once, skipped when the content is gone by then). */
-    MainWindow (const juce::String& title, ::LibraryStore& store, PlatformShell& shell, bool lastRunUnclean,
+    MainWindow (const juce::String& title, LibraryStore& store, PlatformShell& shell, bool lastRunUnclean,
                 std::function<void()> onCloseRequest, std::function<void (MainContent&)> onAppeared);
     ~MainWindow() override;
 

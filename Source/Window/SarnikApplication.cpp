@@ -141,7 +141,7 @@ void SarnikApplication::initialise (const juce::String&)
                         });
 
     startTime = nowMs();
-    library = std::make_unique<::LibraryStore> (dataFolder);
+    library = std::make_unique<LibraryStore> (dataFolder);
     libraryStart = std::make_unique<LibraryStart> ([store = library.get()] { return store->open(); },
                                                    [this] (const juce::String& error) { onLibraryReady (error); }, 0.5);
     libraryStart->start();

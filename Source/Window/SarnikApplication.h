@@ -48,7 +48,7 @@ private:
     std::unique_ptr<RunMarker> runMarker;
     SarnikLookAndFeel lookAndFeel;
     std::unique_ptr<PlatformShell> shell;
-    std::unique_ptr<::LibraryStore> library;
+    std::unique_ptr<LibraryStore> library;
     std::unique_ptr<LibraryStart> libraryStart;
     std::unique_ptr<MainWindow> mainWindow;
     QuitProtocol quitProtocol;

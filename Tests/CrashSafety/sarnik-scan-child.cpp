@@ -197,7 +197,7 @@ int main (int argc, char* argv[])
 
     int exitCode = 0;
     {
-        LibraryStore store (dataFolder);
+        sarnik::LibraryStore store (dataFolder);
         const auto error = store.open();
         if (error.isNotEmpty())
         {
@@ -210,7 +210,7 @@ int main (int argc, char* argv[])
             std::atomic<bool> hooked { false };
             std::atomic<bool> answered { false };
             store.writeQueue()->enqueue (
-                [&watch, cachePages] (SarnikDatabase& db)
+                [&watch, cachePages] (sarnik::SarnikDatabase& db)
                 {
                     if (cachePages > 0)
                     {

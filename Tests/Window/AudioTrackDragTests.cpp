@@ -176,7 +176,7 @@ public:
     std::shared_ptr<platform::QueuedMessageDispatcher> dispatcher = std::make_shared<platform::QueuedMessageDispatcher>();
     std::shared_ptr<platform::MessageDispatcher> previous;
     test::TempFolder data;
-    ::LibraryStore store{data.folder};
+    LibraryStore store{data.folder};
     ArrangementView view;
     juce::Component source;
     GatedRender gate;

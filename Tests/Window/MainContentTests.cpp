@@ -21,7 +21,7 @@ struct Closed
 {
     test::TempFolder folder;
     juce::File data = folder.file ("data");
-    ::LibraryStore store{data};
+    LibraryStore store{data};
     RecordingPlatformShell shell{data};
 };
 } // namespace
@@ -87,7 +87,7 @@ TEST (MainContent, AnAddedFolderBecomesTheLibraryFolderAndIsRead)
         test::TempFolder data, music;
         music.file ("songs").createDirectory();
         ASSERT_TRUE (fixture.copyFileTo (music.file ("songs/note-regions.dawproject")));
-        ::LibraryStore store (data.folder);
+        LibraryStore store (data.folder);
         ASSERT_EQ (store.open(), "");
         RecordingPlatformShell shell (data.folder);
         test::LogCapture log;
@@ -151,7 +151,7 @@ TEST (MainContent, TheMidiAndImportNotesTablesKeepTheirColumnsAcrossRuns)
     const auto previous = platform::setMessageDispatcher (dispatcher);
     {
         test::TempFolder data;
-        ::LibraryStore store (data.folder);
+        LibraryStore store (data.folder);
         ASSERT_EQ (store.open(), "");
         RecordingPlatformShell shell (data.folder);
         {

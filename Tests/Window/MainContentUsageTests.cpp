@@ -28,7 +28,7 @@ TEST (MainContentUsage, WithoutALibraryThereIsNoRecorderAndNoQuestion)
 {
     test::TempFolder folder;
     const auto dataFolder = folder.file ("data");
-    ::LibraryStore store (dataFolder);
+    LibraryStore store (dataFolder);
     RecordingPlatformShell shell (dataFolder);
     MainContent content (store, shell, false);
     EXPECT_EQ (content.usageReport().usageRecorder(), nullptr);
@@ -54,7 +54,7 @@ TEST (MainContentUsage, TheQuestionWaitsForTheImportDialogAndTheAnswerDecidesWha
         ASSERT_TRUE (music.file ("songs").createDirectory());
         ASSERT_TRUE (set.copyFileTo (music.file ("songs/automation.als")));
         ASSERT_TRUE (music.file ("songs/junk.als").replaceWithText ("not a set"));
-        ::LibraryStore store (data.folder);
+        LibraryStore store (data.folder);
         ASSERT_EQ (store.open(), "");
         RecordingPlatformShell shell (data.folder);
         test::LogCapture log;

@@ -31,7 +31,7 @@ struct OfflineAudio
     ~OfflineAudio() { unsetenv ("SARNIK_AUDIO_OFFLINE"); }
 };
 
-std::optional<TrackSettings> storedRow (::LibraryStore& store, const juce::String& uid, const std::string& dawId)
+std::optional<TrackSettings> storedRow (LibraryStore& store, const juce::String& uid, const std::string& dawId)
 {
     std::vector<TrackSettings> rows;
     if (auto* reader = StoreLibraryPort (store).reader(); reader == nullptr || loadTrackSettings (*reader, uid, rows).isNotEmpty())
@@ -103,7 +103,7 @@ public:
     std::shared_ptr<platform::QueuedMessageDispatcher> dispatcher = std::make_shared<platform::QueuedMessageDispatcher>();
     std::shared_ptr<platform::MessageDispatcher> previous;
     test::TempFolder data, music;
-    ::LibraryStore store{data.folder};
+    LibraryStore store{data.folder};
     RecordingPlatformShell shell{data.folder};
     test::LogCapture log;
     std::unique_ptr<MainContent> content;
@@ -288,7 +288,7 @@ TEST (ProjectPlayback, AMasterBesideTheSetShowsItsWaveformAndPlaysAloneFromAnyPo
     strip.onChoose();
     EXPECT_TRUE (set.until ([&] { return strip.master().name.contains ("final.wav"); }, 10000)) << strip.master().name;
     EXPECT_EQ (players.samples.loadedKey(), juce::String()) << "the old master stopped before the choice";
-    ::LibraryStore& store = set.store;
+    LibraryStore& store = set.store;
     const auto storedMaster = [&]
     {
         std::string path;

@@ -117,7 +117,7 @@ public:
     std::shared_ptr<platform::QueuedMessageDispatcher> dispatcher = std::make_shared<platform::QueuedMessageDispatcher>();
     std::shared_ptr<platform::MessageDispatcher> previous;
     test::TempFolder data, music;
-    ::LibraryStore store{data.folder};
+    LibraryStore store{data.folder};
     RecordingPlatformShell shell{data.folder};
     test::LogCapture log;
     std::unique_ptr<MainContent> content;

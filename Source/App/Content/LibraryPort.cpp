@@ -8,12 +8,12 @@ namespace sarnik
 {
 struct StoreLibraryPort::Impl
 {
-    explicit Impl (::LibraryStore& s) : store (s), settings (s) {}
-    ::LibraryStore& store;
+    explicit Impl (LibraryStore& s) : store (s), settings (s) {}
+    LibraryStore& store;
     AppConfig settings;
 };
 
-StoreLibraryPort::StoreLibraryPort (::LibraryStore& store) : impl (std::make_unique<Impl> (store)) {}
+StoreLibraryPort::StoreLibraryPort (LibraryStore& store) : impl (std::make_unique<Impl> (store)) {}
 
 StoreLibraryPort::~StoreLibraryPort() = default;
 
@@ -86,7 +86,7 @@ juce::StringArray StoreLibraryPort::sampleFolders()
     return paths;
 }
 
-::AppConfig& StoreLibraryPort::appConfig()
+AppConfig& StoreLibraryPort::appConfig()
 {
     return impl->settings;
 }

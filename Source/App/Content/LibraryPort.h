@@ -12,11 +12,11 @@
 
 #include <memory>
 
+namespace sarnik
+{
 class AppConfig;
 class LibraryStore;
 
-namespace sarnik
-{
 class LibraryPort : public SettingsStore
 {
 public:
@@ -52,7 +52,7 @@ public:
 class StoreLibraryPort : public LibraryPort
 {
 public:
-    explicit StoreLibraryPort (::LibraryStore& store);
+    explicit StoreLibraryPort (LibraryStore& store);
     ~StoreLibraryPort() override;
 
     LibraryOutcome outcome() override;
@@ -67,7 +67,7 @@ public:
     juce::StringArray sampleFolders() override;
     void setLastFolder (const juce::File& folder) override;
     /** The one settings accessor, whose sample folder list the settings window changes. */
-    ::AppConfig& appConfig();
+    AppConfig& appConfig();
 
 private:
     struct Impl;

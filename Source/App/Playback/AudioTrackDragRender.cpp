@@ -28,8 +28,8 @@ juce::File renderAudioTrackForDrag (const TrackDragKey& key, const juce::File& d
     error.clear();
     const auto stop = [&cancel] { return cancel.load(); };
 
-    ::SarnikDatabase db;
-    if (!db.open (databaseFile, ::SarnikDatabase::readerConnection))
+    SarnikDatabase db;
+    if (!db.open (databaseFile, SarnikDatabase::readerConnection))
     {
         log ("Audio track drag | database not readable | " + db.lastError());
         error = TRANS ("The project could not be read");

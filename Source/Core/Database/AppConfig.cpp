@@ -6,6 +6,9 @@
 
 #include <sqlite3.h>
 
+namespace sarnik
+{
+
 namespace
 {
 const char* const lastFolderKey = "last_folder";
@@ -140,3 +143,5 @@ juce::String upsertAppConfig (const juce::String& key, const juce::String& value
         return {};
     return connectionMessage (writer);
 }
+
+} // namespace sarnik

@@ -5,6 +5,9 @@
 
 #include <juce_core/juce_core.h>
 
+namespace sarnik
+{
+
 /** The settings of the program: key and value rows of the table app_config.
 
     Reads run at once on the holder's read-only connection and never fail towards
@@ -45,3 +48,5 @@ private:
 
 /** The work of a settings job: inserts or replaces the key's value on the writer. */
 juce::String upsertAppConfig (const juce::String& key, const juce::String& value, SarnikDatabase& writer);
+
+} // namespace sarnik

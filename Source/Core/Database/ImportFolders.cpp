@@ -5,6 +5,9 @@
 
 #include <sqlite3.h>
 
+namespace sarnik
+{
+
 juce::String listImportFolders (SarnikDatabase& db, std::vector<ImportFolder>& folders)
 {
     folders.clear();
@@ -60,3 +63,5 @@ juce::String removeImportFolder (SarnikDatabase& db, const juce::String& folderP
     writer.bindText (folderPath.toRawUTF8());
     return writer.run() ? juce::String() : writer.firstError;
 }
+
+} // namespace sarnik

@@ -4,6 +4,9 @@
 
 #include <vector>
 
+namespace sarnik
+{
+
 /** The import folders: the rows of import_folders whose project files make up
     the library. Every operation takes its connection from the caller and
     returns an error text (empty means success); the writing ones run inside a
@@ -31,3 +34,5 @@ juce::String addImportFolder (SarnikDatabase& db, const juce::File& file, juce::
 
 /** Deletes the folder's row; a path that is not listed changes nothing. */
 juce::String removeImportFolder (SarnikDatabase& db, const juce::String& folderPath);
+
+} // namespace sarnik

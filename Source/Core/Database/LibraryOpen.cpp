@@ -19,6 +19,9 @@
 #include <cmath>
 #include <mutex>
 
+namespace sarnik
+{
+
 namespace
 {
 std::atomic<int> busyTimeout { 30000 };
@@ -78,12 +81,12 @@ bool readVersionBeforeWriting (SarnikDatabase& db, int& version)
 }
 } // namespace
 
-int sarnik::busyTimeoutMilliseconds()
+int busyTimeoutMilliseconds()
 {
     return busyTimeout.load();
 }
 
-void sarnik::setBusyTimeoutForTests (int milliseconds)
+void setBusyTimeoutForTests (int milliseconds)
 {
     busyTimeout.store (milliseconds);
 }
@@ -316,3 +319,5 @@ bool SarnikDatabase::ftsIntegrityCheck()
 {
     return exec ("INSERT INTO search_fts (search_fts, rank) VALUES ('integrity-check', 1)");
 }
+
+} // namespace sarnik

@@ -3,6 +3,9 @@
 
 #include "Core/Database/LibraryStore.h"
 
+namespace sarnik
+{
+
 namespace
 {
 juce::String withoutTrailingSeparators (const juce::String& path, const char* separators)
@@ -141,3 +144,5 @@ void LibraryStore::settleStrandedQueue()
     strandedQueue.reset();
     writerConnection->close();
 }
+
+} // namespace sarnik

@@ -8,6 +8,9 @@
 #include <functional>
 #include <memory>
 
+namespace sarnik
+{
+
 /** The systems whose rules place the data folder. */
 enum class DataFolderPlatform
 {
@@ -92,3 +95,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (LibraryStore)
 };
+
+} // namespace sarnik

@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cstring>
 
+namespace sarnik
+{
+
 namespace
 {
 // A text without zero bytes goes in as zero-terminated (length -1), so that
@@ -221,3 +224,5 @@ juce::String queryErrorText (sqlite3_stmt* stmt)
     const auto message = juce::String::fromUTF8 (sqlite3_errmsg (sqlite3_db_handle (stmt)));
     return message.isNotEmpty() ? message : juce::String ("Abfrage abgebrochen");
 }
+
+} // namespace sarnik

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+namespace sarnik
+{
+
 /** Writes rows through one prepared INSERT, UPDATE or DELETE: bind a whole row
     through chained calls, run it, and check once. Only the first failure is
     kept; after it every bind and run does nothing. */
@@ -114,3 +117,5 @@ std::optional<std::string> columnOptionalString (sqlite3_stmt* stmt, int column)
 bool columnIsNull (sqlite3_stmt* stmt, int column);
 /** The statement's connection message, or "Abfrage abgebrochen" when it is empty. */
 juce::String queryErrorText (sqlite3_stmt* stmt);
+
+} // namespace sarnik

@@ -4,6 +4,9 @@
 
 #include <sqlite3.h>
 
+namespace sarnik
+{
+
 namespace
 {
 bool isBusyCode (int rc)
@@ -178,3 +181,5 @@ int SarnikDatabase::userVersion()
         return -1;
     return sqlite3_column_int (statement.stmt, 0);
 }
+
+} // namespace sarnik

@@ -8,6 +8,9 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
+namespace sarnik
+{
+
 /** One SQLite connection to the library database file.
 
     Every operation that fails returns false (or an empty result) and leaves a
@@ -99,3 +102,5 @@ private:
 
 /** The schema version this program writes and the readers expect. */
 constexpr int currentSchemaVersion = 26;
+
+} // namespace sarnik

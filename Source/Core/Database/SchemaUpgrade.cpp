@@ -13,6 +13,9 @@
 
 #include <algorithm>
 
+namespace sarnik
+{
+
 namespace
 {
 constexpr int backupsKept = 5;
@@ -276,3 +279,5 @@ int pruneUpgradeBackups (const juce::File& folder, int keep)
     }
     return deleted;
 }
+
+} // namespace sarnik

@@ -2,6 +2,9 @@
 
 #include "Core/Database/SarnikDatabase.h"
 
+namespace sarnik
+{
+
 /** Why a file of a newer schema version is refused; nothing in such a file is changed. */
 juce::String newerFileText (int version);
 
@@ -21,3 +24,5 @@ juce::String writeUpgradeBackup (SarnikDatabase& writer, const juce::File& backu
 
 /** Keeps the newest `keep` copies "sarnik-vor-fassung-*.db" in the folder; returns how many were deleted. */
 int pruneUpgradeBackups (const juce::File& folder, int keep);
+
+} // namespace sarnik

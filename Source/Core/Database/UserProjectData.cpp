@@ -4,6 +4,9 @@
 
 #include <sqlite3.h>
 
+namespace sarnik
+{
+
 namespace
 {
 juce::String runOnce (RowWriter& writer)
@@ -275,3 +278,5 @@ juce::String clearTrackInstrumentChoices (SarnikDatabase& db, const juce::String
     writer.bindInt (now).bindText (projectUid.toRawUTF8());
     return runOnce (writer);
 }
+
+} // namespace sarnik

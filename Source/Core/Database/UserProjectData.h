@@ -5,6 +5,9 @@
 #include <optional>
 #include <vector>
 
+namespace sarnik
+{
+
 /** The user's own data of a project (user_project_data) and its per-track
     playback settings (user_track_settings).
 
@@ -72,3 +75,5 @@ juce::String saveTrackSettings (SarnikDatabase& db, const juce::String& projectU
 /** Forgets the instrument chosen for every track of the project; volume, mute
     and solo stay, rows without an instrument are not touched. */
 juce::String clearTrackInstrumentChoices (SarnikDatabase& db, const juce::String& projectUid, juce::int64 now);
+
+} // namespace sarnik

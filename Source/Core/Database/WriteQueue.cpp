@@ -17,6 +17,9 @@
 #include <thread>
 #include <vector>
 
+namespace sarnik
+{
+
 namespace
 {
 void log (const juce::String& text)
@@ -408,3 +411,5 @@ void WriteQueue::postDone (const WriteJob::Done& done, bool ok, const juce::Stri
         return;
     sarnik::platform::postToMessageThread ([done, ok, error] { done (ok, error); });
 }
+
+} // namespace sarnik

@@ -7,6 +7,9 @@
 #include <functional>
 #include <memory>
 
+namespace sarnik
+{
+
 /** One change to the library database, run by the writer thread in a
     transaction of its own. */
 struct WriteJob
@@ -126,3 +129,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (WriteQueue)
 };
+
+} // namespace sarnik

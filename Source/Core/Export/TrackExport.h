@@ -14,11 +14,9 @@
 #include <functional>
 #include <string>
 
-// The library connection lives in the global namespace.
-class SarnikDatabase;
-
 namespace sarnik
 {
+class SarnikDatabase;
 
 /** Called with the loaded project before anything else is done with it; may change it. */
 using TrackExportProjectHook = std::function<void (Project&)>;

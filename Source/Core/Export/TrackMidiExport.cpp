@@ -7,7 +7,7 @@
 namespace sarnik
 {
 
-juce::File exportTrackMidiFile (::SarnikDatabase& db, std::int64_t projectId, const juce::String& projectUid,
+juce::File exportTrackMidiFile (SarnikDatabase& db, std::int64_t projectId, const juce::String& projectUid,
                                 const std::string& trackId, const juce::File& baseFolder, juce::String& error)
 {
     ExportTimeline timeline;

@@ -17,7 +17,7 @@ namespace sarnik
 /** The file in baseFolder / safeFileName (projectUid, "Project"), written again
     on every call; empty with error set when the track cannot be prepared or
     written or has no notes to export. The writer's notices go to the log. */
-juce::File exportTrackMidiFile (::SarnikDatabase& db, std::int64_t projectId, const juce::String& projectUid,
+juce::File exportTrackMidiFile (SarnikDatabase& db, std::int64_t projectId, const juce::String& projectUid,
                                 const std::string& trackId, const juce::File& baseFolder, juce::String& error);
 
 } // namespace sarnik

@@ -63,7 +63,7 @@ protected:
     std::shared_ptr<platform::QueuedMessageDispatcher> dispatcher = std::make_shared<platform::QueuedMessageDispatcher>();
     std::shared_ptr<platform::MessageDispatcher> previous;
     test::TempFolder data, music;
-    ::LibraryStore store{data.folder};
+    LibraryStore store{data.folder};
 };
 } // namespace
 

@@ -11,6 +11,11 @@
 
 #include <memory>
 
+using sarnik::LibraryStore;
+using sarnik::SarnikDatabase;
+using sarnik::AppConfig;
+using sarnik::upsertAppConfig;
+
 namespace
 {
 using sarnik::platform::PathStyle;

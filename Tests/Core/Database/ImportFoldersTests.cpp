@@ -7,6 +7,13 @@
 
 #include <functional>
 
+using sarnik::SarnikDatabase;
+using sarnik::ImportFolder;
+using sarnik::listImportFolders;
+using sarnik::addImportFolder;
+using sarnik::removeImportFolder;
+using sarnik::touchImportFolder;
+
 namespace
 {
 class ImportFoldersTest : public ::testing::Test

@@ -19,6 +19,17 @@
 #include <thread>
 #include <unistd.h>
 
+using sarnik::LibraryStore;
+using sarnik::SarnikDatabase;
+using sarnik::WriteQueue;
+using sarnik::WriteJob;
+using sarnik::AppConfig;
+using sarnik::DataFolderPlatform;
+using sarnik::dataFolderPath;
+using sarnik::dataFolderPathFor;
+using sarnik::currentSchemaVersion;
+using sarnik::upsertAppConfig;
+
 namespace
 {
 using sarnik::platform::QueuedMessageDispatcher;

@@ -8,6 +8,11 @@
 #include <string>
 #include <vector>
 
+using sarnik::SarnikDatabase;
+using sarnik::RowWriter;
+using sarnik::RowGroupWriter;
+using sarnik::columnOptionalString;
+
 namespace
 {
 class RowWriterTest : public ::testing::Test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using sarnik::SarnikDatabase;
+
 TEST (SarnikDatabase, sqlPrefixCutsByCodePoints)
 {
     const juce::String umlauts = juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa4"), 70);

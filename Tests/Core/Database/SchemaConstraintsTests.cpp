@@ -10,6 +10,8 @@
 #include <cctype>
 #include <map>
 
+using sarnik::currentSchemaVersion;
+
 namespace
 {
 using sarnik::test::SchemaFile;

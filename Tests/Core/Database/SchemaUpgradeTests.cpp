@@ -6,6 +6,13 @@
 
 #include <gtest/gtest.h>
 
+using sarnik::SarnikDatabase;
+using sarnik::currentSchemaVersion;
+using sarnik::upgradeBackupFolder;
+using sarnik::makeUpgradeBackupName;
+using sarnik::writeUpgradeBackup;
+using sarnik::pruneUpgradeBackups;
+
 using namespace sarnik::test;
 
 namespace

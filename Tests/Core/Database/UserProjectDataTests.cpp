@@ -8,6 +8,24 @@
 
 #include <functional>
 
+using sarnik::SarnikDatabase;
+using sarnik::RowWriter;
+using sarnik::TrackSettings;
+using sarnik::columnOptionalString;
+using sarnik::setProjectDisplayName;
+using sarnik::markProjectRemoved;
+using sarnik::restoreRemovedProject;
+using sarnik::setProjectFavorite;
+using sarnik::setProjectUserYear;
+using sarnik::setProjectDnaExcluded;
+using sarnik::setProjectLastOpened;
+using sarnik::setProjectMasterPath;
+using sarnik::forgetRemovedProject;
+using sarnik::forgetAllRemovedProjects;
+using sarnik::loadTrackSettings;
+using sarnik::saveTrackSettings;
+using sarnik::clearTrackInstrumentChoices;
+
 namespace
 {
 const juce::String uidA = "0f8e2c1a-4b7d-4e6f-9a2b-3c4d5e6f7a8b";

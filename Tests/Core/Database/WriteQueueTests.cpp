@@ -15,6 +15,10 @@
 #include <thread>
 #include <vector>
 
+using sarnik::SarnikDatabase;
+using sarnik::WriteQueue;
+using sarnik::WriteJob;
+
 namespace
 {
 using sarnik::platform::QueuedMessageDispatcher;

@@ -11,10 +11,9 @@
 
 #include <string>
 
-class SarnikDatabase;
-
 namespace sarnik
 {
+class SarnikDatabase;
 
 struct ImportWriter;
 

@@ -18,10 +18,9 @@
 #include <unordered_map>
 #include <vector>
 
-class SarnikDatabase;
-
 namespace sarnik
 {
+class SarnikDatabase;
 
 /** One stored project as the version grouping sees it. */
 struct VersionFile

@@ -11,6 +11,10 @@
 #include <optional>
 #include <vector>
 
+using sarnik::SarnikDatabase;
+using sarnik::WriteQueue;
+using sarnik::WriteJob;
+
 using sarnik::LibraryRelocation;
 using sarnik::test::LogCapture;
 using sarnik::test::StoreLibrary;

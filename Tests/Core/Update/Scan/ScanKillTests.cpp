@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+using sarnik::SarnikDatabase;
+
 extern char** environ;
 
 using sarnik::test::LibraryRows;
