@@ -100,16 +100,16 @@ const BenchFiles& benchFiles()
     return made;
 }
 
-std::vector<sarnikAudio::MixClip> mixClips()
+std::vector<sarnik::MixClip> mixClips()
 {
-    std::vector<sarnikAudio::MixClip> clips;
+    std::vector<sarnik::MixClip> clips;
     for (int t = 0; t < audioTracks; ++t)
     {
         const bool stretched = t < stretchedTracks;
         const double source = stretched ? clipSeconds * stretchedSpeed : clipSeconds;
         for (double start = 0; start < renderSeconds; start += clipSeconds)
         {
-            sarnikAudio::MixClip clip;
+            sarnik::MixClip clip;
             clip.trackIndex = t;
             clip.start = start;
             clip.end = start + clipSeconds;
@@ -123,9 +123,9 @@ std::vector<sarnikAudio::MixClip> mixClips()
     return clips;
 }
 
-std::shared_ptr<sarnikAudio::ArrangementProgramme> programme()
+std::shared_ptr<sarnik::ArrangementProgramme> programme()
 {
-    auto p = std::make_shared<sarnikAudio::ArrangementProgramme>();
+    auto p = std::make_shared<sarnik::ArrangementProgramme>();
     p->tracks.resize (audioTracks + midiTracks);
     for (int m = 0; m < midiTracks; ++m)
     {
@@ -146,7 +146,7 @@ std::shared_ptr<sarnikAudio::ArrangementProgramme> programme()
     return p;
 }
 
-sarnikAudio::SettingsAccess memorySettings (std::map<juce::String, juce::String>& values)
+sarnik::SettingsAccess memorySettings (std::map<juce::String, juce::String>& values)
 {
     return { [&values] (const juce::String& k) { return values.count (k) ? values[k] : juce::String(); },
              [&values] (const juce::String& k, const juce::String& v) { values[k] = v; } };
@@ -159,19 +159,19 @@ struct PlaybackRig
 {
     explicit PlaybackRig (bool synchronousMix)
     {
-        auto type = std::make_unique<sarnikAudio::OfflineDeviceType>();
+        auto type = std::make_unique<sarnik::OfflineDeviceType>();
         offline = type.get();
-        setup = std::make_unique<sarnikAudio::AudioSetup> (memorySettings (settings), std::move (type));
+        setup = std::make_unique<sarnik::AudioSetup> (memorySettings (settings), std::move (type));
         setup->openError();
         auto p = programme();
-        auto plan = sarnikAudio::allocateArrangementChannels (sarnikAudio::trackChannelSummaries (*p), false, 32);
-        engine = std::make_unique<sarnikAudio::ArrangementEngine> (*setup, 2.0, false);
+        auto plan = sarnik::allocateArrangementChannels (sarnik::trackChannelSummaries (*p), false, 32);
+        engine = std::make_unique<sarnik::ArrangementEngine> (*setup, 2.0, false);
         if (! engine->prepare (p, plan))
         {
             std::fprintf (stderr, "sarnik-playback-bench: the arrangement does not prepare\n");
             std::abort();
         }
-        auto mix = std::make_unique<sarnikAudio::ArrangementAudioMix> (synchronousMix);
+        auto mix = std::make_unique<sarnik::ArrangementAudioMix> (synchronousMix);
         mix->setClips (mixClips());
         engine->setAudioMix (std::move (mix));
         engine->start (0.0);
@@ -180,9 +180,9 @@ struct PlaybackRig
 
     std::map<juce::String, juce::String> settings { { "audio_sample_rate", "48000" }, { "audio_buffer_size", "512" },
                                                     { "synth_volume", "1.0" } };
-    sarnikAudio::OfflineDeviceType* offline = nullptr;
-    std::unique_ptr<sarnikAudio::AudioSetup> setup;
-    std::unique_ptr<sarnikAudio::ArrangementEngine> engine;
+    sarnik::OfflineDeviceType* offline = nullptr;
+    std::unique_ptr<sarnik::AudioSetup> setup;
+    std::unique_ptr<sarnik::ArrangementEngine> engine;
 };
 
 /** The whole render offline; answers the peak level so that nothing is optimised away.

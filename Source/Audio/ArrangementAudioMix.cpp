@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-namespace sarnikAudio
+namespace sarnik
 {
 
 ArrangementAudioMix::ClipReader::ClipReader() = default;
@@ -487,4 +487,4 @@ void ArrangementAudioMix::runStretches()
                                       });
 }
 
-} // namespace sarnikAudio
+} // namespace sarnik

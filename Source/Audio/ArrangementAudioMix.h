@@ -21,7 +21,7 @@
 #include <optional>
 #include <vector>
 
-namespace sarnikAudio
+namespace sarnik
 {
 
 class StretchRenderer;
@@ -139,4 +139,4 @@ private:
     std::vector<RenderedClip> renderedClips;
 };
 
-} // namespace sarnikAudio
+} // namespace sarnik

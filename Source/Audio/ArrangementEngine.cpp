@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-namespace sarnikAudio
+namespace sarnik
 {
 
 void ClockAnchor::publish (double p, double ms) noexcept
@@ -478,4 +478,4 @@ void ArrangementEngine::audioDeviceStopped()
         mix->stop();
 }
 
-} // namespace sarnikAudio
+} // namespace sarnik

@@ -17,7 +17,7 @@
 
 #include <atomic>
 
-namespace sarnikAudio
+namespace sarnik
 {
 
 /** Play position in seconds at a block start and the millisecond counter then; a sequence lock. */
@@ -132,4 +132,4 @@ private:
     VoiceFactory makeVoice;
 };
 
-} // namespace sarnikAudio
+} // namespace sarnik

@@ -4,7 +4,7 @@
 #include <limits>
 #include <set>
 
-namespace sarnikAudio
+namespace sarnik
 {
 
 ArrangementPlayback::ArrangementPlayback (AudioSetup& setup, PlaybackTarget& target, Post p)
@@ -406,4 +406,4 @@ void ArrangementPlayback::timerCallback()
     setState (Idle);
 }
 
-} // namespace sarnikAudio
+} // namespace sarnik

@@ -19,7 +19,7 @@
 
 #include <atomic>
 
-namespace sarnikAudio
+namespace sarnik
 {
 
 class ArrangementPlayback final : public juce::Timer
@@ -117,4 +117,4 @@ private:
     std::unique_ptr<sarnik::LatestRequestWorker<Job, Continuation>> worker;
 };
 
-} // namespace sarnikAudio
+} // namespace sarnik

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-namespace sarnikAudio
+namespace sarnik
 {
 namespace
 {
@@ -356,4 +356,4 @@ void ArrangementPlayer::relocate (double x)
     heldNotesPending = true;
 }
 
-} // namespace sarnikAudio
+} // namespace sarnik

@@ -10,7 +10,7 @@
 
 #include "Audio/ArrangementEngine.h"
 
-namespace sarnikAudio
+namespace sarnik
 {
 
 /** Offset in milliseconds and volume curve of a MIDI device by its name. */
@@ -68,4 +68,4 @@ private:
     bool heldNotesPending = false;
 };
 
-} // namespace sarnikAudio
+} // namespace sarnik

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <set>
 
-namespace sarnikAudio
+namespace sarnik
 {
 
 double sceneTempo (const std::string& tempoText)
@@ -214,4 +214,4 @@ PreparedArrangement makeArrangementProgramme (ArrangementRequest request, bool m
     return record;
 }
 
-} // namespace sarnikAudio
+} // namespace sarnik

@@ -14,7 +14,7 @@
 #include <atomic>
 #include <map>
 
-namespace sarnikAudio
+namespace sarnik
 {
 
 struct ArrangementAutoInstrument
@@ -44,4 +44,4 @@ std::optional<std::int64_t> clipDurationTicks (const sarnik::Clip& clip, double 
 /** The tempo of the scene steps: the tempo text when it is a positive number, else 120. */
 double sceneTempo (const std::string& tempoText);
 
-} // namespace sarnikAudio
+} // namespace sarnik

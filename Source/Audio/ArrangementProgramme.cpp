@@ -10,7 +10,7 @@
 #include <limits>
 #include <numeric>
 
-namespace sarnikAudio
+namespace sarnik
 {
 namespace
 {
@@ -524,4 +524,4 @@ std::optional<double> clipLoopFraction (double position, std::int64_t common, st
     return std::fmod (position, (double) clipLength) / (double) clipLength;
 }
 
-} // namespace sarnikAudio
+} // namespace sarnik

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-namespace sarnikAudio
+namespace sarnik
 {
 
 struct ArrangementClip
@@ -148,4 +148,4 @@ std::vector<std::int64_t> trackInstrumentSummaries (const ArrangementProgramme& 
 std::optional<std::int64_t> sceneLoopTicks (const std::vector<std::int64_t>& lengths);
 std::optional<double> clipLoopFraction (double positionTicks, std::int64_t commonLength, std::int64_t clipLength);
 
-} // namespace sarnikAudio
+} // namespace sarnik

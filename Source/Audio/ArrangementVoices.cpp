@@ -1,6 +1,6 @@
 #include "Audio/ArrangementVoices.h"
 
-namespace sarnikAudio
+namespace sarnik
 {
 namespace
 {
@@ -65,4 +65,4 @@ void JuceArrangementMidiSink::clearPending()
         device->clearPending();
 }
 
-} // namespace sarnikAudio
+} // namespace sarnik

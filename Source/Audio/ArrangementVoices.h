@@ -9,7 +9,7 @@
 
 #include <memory>
 
-namespace sarnikAudio
+namespace sarnik
 {
 
 class ArrangementVoice
@@ -55,4 +55,4 @@ private:
     std::unique_ptr<MidiPort> device;
 };
 
-} // namespace sarnikAudio
+} // namespace sarnik

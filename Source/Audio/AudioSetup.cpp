@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-namespace sarnikAudio
+namespace sarnik
 {
 namespace
 {
@@ -377,4 +377,4 @@ juce::String PlaybackTarget::describe() const
     return midiDevice.isNotEmpty() ? juce::String() : tr ("Automatic");
 }
 
-} // namespace sarnikAudio
+} // namespace sarnik

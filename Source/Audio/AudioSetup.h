@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-namespace sarnikAudio
+namespace sarnik
 {
 
 /** Read gives the empty text for an absent key; write returns at once. */
@@ -120,4 +120,4 @@ private:
     juce::String midiDevice;
 };
 
-} // namespace sarnikAudio
+} // namespace sarnik

@@ -12,7 +12,7 @@
 #include <limits>
 #include <memory>
 
-namespace sarnikAudio
+namespace sarnik
 {
 namespace
 {
@@ -349,4 +349,4 @@ AudioTrackExportResult exportAudioTrackWav (const sarnik::ExportTimeline& timeli
     return result;
 }
 
-} // namespace sarnikAudio
+} // namespace sarnik

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace sarnikAudio
+namespace sarnik
 {
 
 struct AudioTrackExportResult
@@ -36,4 +36,4 @@ AudioTrackExportResult exportAudioTrackWav (const sarnik::ExportTimeline& timeli
                                             const std::function<bool()>& shouldCancel = nullptr,
                                             const std::function<void (double)>& progress = nullptr);
 
-} // namespace sarnikAudio
+} // namespace sarnik

@@ -4,7 +4,7 @@
 #include <array>
 #include <map>
 
-namespace sarnikAudio
+namespace sarnik
 {
 namespace
 {
@@ -163,4 +163,4 @@ ArrangementChannelPlan allocateArrangementChannels (const std::vector<TrackChann
     return plan;
 }
 
-} // namespace sarnikAudio
+} // namespace sarnik

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace sarnikAudio
+namespace sarnik
 {
 
 struct TrackChannelSummary
@@ -45,4 +45,4 @@ constexpr std::uint8_t setStatusChannel (std::uint8_t status, unsigned target) n
     return status >= 0xF0 || target > 15 ? status : (std::uint8_t) ((status & 0xF0) | target);
 }
 
-} // namespace sarnikAudio
+} // namespace sarnik

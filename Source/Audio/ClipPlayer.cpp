@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace sarnikAudio
+namespace sarnik
 {
 
 ClipPlayer::ClipPlayer (AudioSetup* setup, PlaybackTarget& target, Clock c)
@@ -142,4 +142,4 @@ std::optional<double> ClipPlayer::duration() const
     return loopLength > 0 ? loopLength : length;
 }
 
-} // namespace sarnikAudio
+} // namespace sarnik

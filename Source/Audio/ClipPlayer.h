@@ -10,7 +10,7 @@
 
 #include <optional>
 
-namespace sarnikAudio
+namespace sarnik
 {
 
 class ClipPlayer final : public juce::Timer
@@ -57,4 +57,4 @@ private:
     Clock clock;
 };
 
-} // namespace sarnikAudio
+} // namespace sarnik

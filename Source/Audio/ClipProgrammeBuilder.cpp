@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <map>
 
-namespace sarnikAudio
+namespace sarnik
 {
 namespace
 {
@@ -357,4 +357,4 @@ std::shared_ptr<ClipProgramme> makeSoundCheckProgramme()
     return p;
 }
 
-} // namespace sarnikAudio
+} // namespace sarnik

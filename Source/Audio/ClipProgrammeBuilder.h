@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace sarnikAudio
+namespace sarnik
 {
 
 /** One kept note inside the builder. */
@@ -60,4 +60,4 @@ std::int32_t mergeControllerLanes (std::vector<sarnik::MidiStep>& steps, const s
 /** Joins notes of one channel and key that overlap; the number joined. */
 std::int32_t joinOverlappingNotes (std::vector<NoteSpan>& notes);
 
-} // namespace sarnikAudio
+} // namespace sarnik

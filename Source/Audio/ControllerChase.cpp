@@ -4,7 +4,7 @@
 #include <map>
 #include <utility>
 
-namespace sarnikAudio
+namespace sarnik
 {
 
 std::vector<ProgrammeEvent> chaseEventsBefore (const std::vector<ProgrammeEvent>& events, double start)
@@ -56,4 +56,4 @@ std::vector<ProgrammeEvent> heldNotesAt (const std::vector<ProgrammeEvent>& even
     return held;
 }
 
-} // namespace sarnikAudio
+} // namespace sarnik

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-namespace sarnikAudio
+namespace sarnik
 {
 
 /** Copies of the latest key pressure and controller per (status, number) and
@@ -19,4 +19,4 @@ std::vector<ProgrammeEvent> chaseEventsBefore (const std::vector<ProgrammeEvent>
 /** The note-ons still sounding at `time`, stamped with it, in note-on order. */
 std::vector<ProgrammeEvent> heldNotesAt (const std::vector<ProgrammeEvent>& events, double time);
 
-} // namespace sarnikAudio
+} // namespace sarnik

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace sarnikAudio
+namespace sarnik
 {
 
 std::vector<float> effectiveTrackGains (const std::vector<TrackMixState>& states)
@@ -97,4 +97,4 @@ std::pair<float, std::int32_t> peakHold (float held, float next, std::int32_t ti
     return { t > 30 ? held * 0.95f : held, t };
 }
 
-} // namespace sarnikAudio
+} // namespace sarnik

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-namespace sarnikAudio
+namespace sarnik
 {
 
 struct TrackMixState
@@ -41,4 +41,4 @@ float meterFall (float previous, float next);
 /** The new held value and tick count. */
 std::pair<float, std::int32_t> peakHold (float held, float next, std::int32_t ticks, bool active);
 
-} // namespace sarnikAudio
+} // namespace sarnik

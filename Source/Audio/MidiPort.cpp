@@ -2,7 +2,7 @@
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
-namespace sarnikAudio
+namespace sarnik
 {
 namespace
 {
@@ -65,4 +65,4 @@ MillisecondClock systemMillisecondClock()
     return [] { return (double) juce::Time::getMillisecondCounter(); };
 }
 
-} // namespace sarnikAudio
+} // namespace sarnik

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-namespace sarnikAudio
+namespace sarnik
 {
 
 struct MidiDeviceInfo
@@ -48,4 +48,4 @@ std::shared_ptr<MidiPorts> systemMidiPorts();
 using MillisecondClock = std::function<double()>;
 MillisecondClock systemMillisecondClock();
 
-} // namespace sarnikAudio
+} // namespace sarnik

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace sarnikAudio
+namespace sarnik
 {
 namespace
 {
@@ -324,4 +324,4 @@ void SynthOutput::audioDeviceStopped()
     stopped = true;
 }
 
-} // namespace sarnikAudio
+} // namespace sarnik

@@ -12,7 +12,7 @@
 #include <atomic>
 #include <memory>
 
-namespace sarnikAudio
+namespace sarnik
 {
 
 /** Multiplies sample i of every channel by last + (next - last) * i / count; the
@@ -108,4 +108,4 @@ private:
     juce::AudioBuffer<float> block;
 };
 
-} // namespace sarnikAudio
+} // namespace sarnik

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace sarnikAudio
+namespace sarnik
 {
 using namespace sarnik;
 
@@ -153,4 +153,4 @@ EightBarPreview buildEightBarPreview (const std::vector<TextNote>& notes, const 
     return result;
 }
 
-} // namespace sarnikAudio
+} // namespace sarnik

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace sarnikAudio
+namespace sarnik
 {
 
 using sarnik::PreviewNote;
@@ -38,4 +38,4 @@ EightBarPreview buildEightBarPreview (const std::vector<sarnik::TextNote>& notes
                                       const std::string& numeratorText, const std::string& denominatorText,
                                       std::optional<double> lengthHint, const std::string& lengthUnit);
 
-} // namespace sarnikAudio
+} // namespace sarnik

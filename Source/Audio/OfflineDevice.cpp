@@ -1,6 +1,6 @@
 #include "Audio/OfflineDevice.h"
 
-namespace sarnikAudio
+namespace sarnik
 {
 OfflineDevice::OfflineDevice() : juce::AudioIODevice ("Offline", "Offline") {}
 
@@ -89,4 +89,4 @@ juce::AudioIODevice* OfflineDeviceType::createDevice (const juce::String& output
     return made;
 }
 
-} // namespace sarnikAudio
+} // namespace sarnik

@@ -10,7 +10,7 @@
 #include <atomic>
 #include <functional>
 
-namespace sarnikAudio
+namespace sarnik
 {
 
 class OfflineDeviceType;
@@ -82,4 +82,4 @@ private:
     OfflineDevice* current = nullptr;
 };
 
-} // namespace sarnikAudio
+} // namespace sarnik

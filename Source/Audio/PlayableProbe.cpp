@@ -1,6 +1,6 @@
 #include "Audio/PlayableProbe.h"
 
-namespace sarnikAudio
+namespace sarnik
 {
 
 PlayableProbe::PlayableProbe (sarnik::FolderLister l) : lister (std::move (l))
@@ -99,4 +99,4 @@ void PlayableProbe::answer (const Request& next)
     current.reset();
 }
 
-} // namespace sarnikAudio
+} // namespace sarnik

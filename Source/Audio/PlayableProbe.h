@@ -18,7 +18,7 @@
 #include <set>
 #include <variant>
 
-namespace sarnikAudio
+namespace sarnik
 {
 
 class PlayableProbe
@@ -57,4 +57,4 @@ private:
     std::unique_ptr<sarnik::LatestRequestWorker<Request, std::monostate>> worker;
 };
 
-} // namespace sarnikAudio
+} // namespace sarnik

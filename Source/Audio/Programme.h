@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace sarnikAudio
+namespace sarnik
 {
 
 /** One timed MIDI channel message. */
@@ -61,4 +61,4 @@ std::shared_ptr<ClipProgramme> makeSoundCheckProgramme();
 /** The largest time at which a programme still sends something: one day. */
 inline constexpr double longestProgrammeSeconds = 86400.0;
 
-} // namespace sarnikAudio
+} // namespace sarnik

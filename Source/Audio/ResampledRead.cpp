@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace sarnikAudio
+namespace sarnik
 {
 
 bool readClipBlockResampled (juce::AudioFormatReader& reader, juce::LagrangeInterpolator (&interpolators)[2],
@@ -44,4 +44,4 @@ bool readClipBlockResampled (juce::AudioFormatReader& reader, juce::LagrangeInte
     return true;
 }
 
-} // namespace sarnikAudio
+} // namespace sarnik

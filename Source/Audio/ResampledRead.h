@@ -6,7 +6,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-namespace sarnikAudio
+namespace sarnik
 {
 
 /** False when nothing could be read (bad ratio or count, past the end, a failed read). */
@@ -14,4 +14,4 @@ bool readClipBlockResampled (juce::AudioFormatReader& reader, juce::LagrangeInte
                              juce::AudioBuffer<float>& scratch, std::int64_t readPosition, double ratio, int count,
                              juce::AudioBuffer<float>& output, int& consumed);
 
-} // namespace sarnikAudio
+} // namespace sarnik

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-namespace sarnikAudio
+namespace sarnik
 {
 
 SampleReadResult readSampleForPlayback (sarnik::SampleStream stream, double targetRate,
@@ -388,4 +388,4 @@ void SamplePlayer::audioDeviceStopped()
     stopped = true;
 }
 
-} // namespace sarnikAudio
+} // namespace sarnik

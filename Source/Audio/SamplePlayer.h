@@ -16,7 +16,7 @@
 #include <functional>
 #include <optional>
 
-namespace sarnikAudio
+namespace sarnik
 {
 
 struct LoadedSample
@@ -101,4 +101,4 @@ private:
     std::atomic<double> pendingDeviceRate { 0.0 };
 };
 
-} // namespace sarnikAudio
+} // namespace sarnik

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-namespace sarnikAudio
+namespace sarnik
 {
 namespace
 {
@@ -121,4 +121,4 @@ void StretchRenderer::process (const juce::AudioBuffer<float>& input, std::int32
     outputProduced += outputFrames;
 }
 
-} // namespace sarnikAudio
+} // namespace sarnik

@@ -20,7 +20,7 @@ namespace RubberBand
 class RubberBandStretcher;
 }
 
-namespace sarnikAudio
+namespace sarnik
 {
 
 class StretchRenderer
@@ -71,4 +71,4 @@ private:
     juce::LagrangeInterpolator interpolators[2];
 };
 
-} // namespace sarnikAudio
+} // namespace sarnik

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <array>
 
-namespace sarnikAudio
+namespace sarnik
 {
 namespace
 {
@@ -176,4 +176,4 @@ std::string SystemSynth::name() const
     return isAvailable() ? "FluidSynth (General MIDI)" : "Not available";
 }
 
-} // namespace sarnikAudio
+} // namespace sarnik

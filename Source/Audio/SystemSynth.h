@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-namespace sarnikAudio
+namespace sarnik
 {
 
 class SystemSynth
@@ -48,4 +48,4 @@ private:
     std::int32_t error = 0;
 };
 
-} // namespace sarnikAudio
+} // namespace sarnik

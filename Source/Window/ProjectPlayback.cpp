@@ -18,7 +18,7 @@ void log (const juce::String& text)
     juce::Logger::writeToLog (text);
 }
 
-sarnikAudio::SettingsAccess settingsOf (LibraryPort& library)
+sarnik::SettingsAccess settingsOf (LibraryPort& library)
 {
     return {[&library] (const juce::String& key) { return library.read (key); },
             [&library] (const juce::String& key, const juce::String& value) { library.write (key, value); }};
@@ -90,7 +90,7 @@ void ProjectPlayback::connectTablePreview()
             table.removePlayable (table.heldProject());
             table.stop();
         }
-        else if (table.heldProject().isNotEmpty() && table.playback.state() == sarnikAudio::ArrangementPlayback::Idle)
+        else if (table.heldProject().isNotEmpty() && table.playback.state() == sarnik::ArrangementPlayback::Idle)
             table.stop();
         updatePreviewBar();
     };
@@ -101,7 +101,7 @@ void ProjectPlayback::connectTablePreview()
 void ProjectPlayback::connectClipCommands()
 {
     commands.stopPreviews = [this] { stopPreviews(); };
-    commands.setPlaybackNotice = [this] (std::int64_t clipId, const sarnikAudio::ClipProgramme& programme, std::int32_t parts)
+    commands.setPlaybackNotice = [this] (std::int64_t clipId, const sarnik::ClipProgramme& programme, std::int32_t parts)
     {
         if (showClipNotice)
             showClipNotice (clipId, clipPlaybackNotes (programme, parts));
@@ -141,7 +141,7 @@ void ProjectPlayback::connectArrangementPlayer()
 {
     arrangementPlayback.onTick = [this] { onArrangementPosition(); };
     arrangementPlayback.onStateChanged = [this] { onArrangementState(); };
-    arrangementPlayback.onAutoInstruments = [this] (const std::vector<sarnikAudio::ArrangementAutoInstrument>& chosen)
+    arrangementPlayback.onAutoInstruments = [this] (const std::vector<sarnik::ArrangementAutoInstrument>& chosen)
     {
         for (size_t i = 0; i < chosen.size(); ++i)
         {
@@ -490,7 +490,7 @@ void ProjectPlayback::pollMaster()
 
 void ProjectPlayback::toggleArrangementPlayback()
 {
-    if (arrangementPlayback.state() == sarnikAudio::ArrangementPlayback::Idle)
+    if (arrangementPlayback.state() == sarnik::ArrangementPlayback::Idle)
     {
         playArrangementWithNotice (arrangementPlayback.storedPosition(), false);
         return;
@@ -520,7 +520,7 @@ void ProjectPlayback::playArrangementWithNotice (double seconds, bool startAtFir
                        });
 }
 
-std::optional<sarnikAudio::ArrangementRequest> ProjectPlayback::arrangementRequest() const
+std::optional<sarnik::ArrangementRequest> ProjectPlayback::arrangementRequest() const
 {
     if (details == nullptr)
         return std::nullopt;
@@ -548,7 +548,7 @@ void ProjectPlayback::playArrangementFrom (double seconds, bool startAtFirstSoun
 void ProjectPlayback::playArrangementFromTicks (std::int64_t ticks)
 {
     const double seconds = arrangementSecondsAt (ticks);
-    if (arrangementPlayback.state() != sarnikAudio::ArrangementPlayback::Idle)
+    if (arrangementPlayback.state() != sarnik::ArrangementPlayback::Idle)
         arrangementPlayback.seek (seconds);
     else
         playArrangementWithNotice (seconds, false);
@@ -568,7 +568,7 @@ void ProjectPlayback::stopPreviews()
 
 bool ProjectPlayback::isPreviewPlaying() const
 {
-    return scenePlayback.playingScene() >= 0 || arrangementPlayback.state() != sarnikAudio::ArrangementPlayback::Idle
+    return scenePlayback.playingScene() >= 0 || arrangementPlayback.state() != sarnik::ArrangementPlayback::Idle
            || table.heldProject().isNotEmpty();
 }
 
@@ -591,10 +591,10 @@ void ProjectPlayback::onArrangementState()
 {
     updatePreviewStrip();
     const auto state = arrangementPlayback.state();
-    controls.playButton().setState (state == sarnikAudio::ArrangementPlayback::Playing     ? 2
-                                    : state == sarnikAudio::ArrangementPlayback::Preparing ? 1
+    controls.playButton().setState (state == sarnik::ArrangementPlayback::Playing     ? 2
+                                    : state == sarnik::ArrangementPlayback::Preparing ? 1
                                                                                           : 0);
-    if (state == sarnikAudio::ArrangementPlayback::Idle)
+    if (state == sarnik::ArrangementPlayback::Idle)
     {
         if (arrangementPlayback.storedPosition() <= 0.0)
             controls.setPlayPosition (0, false);
@@ -604,7 +604,7 @@ void ProjectPlayback::onArrangementState()
             log ("Arrangement | not playable | " + arrangementPlayback.reason());
     }
     auto& timeline = view.arrangementView();
-    if (state == sarnikAudio::ArrangementPlayback::Playing)
+    if (state == sarnik::ArrangementPlayback::Playing)
     {
         auto [levels, peaks] = arrangementPlayback.trackMeters();
         timeline.setLaneMeters (std::move (levels), std::move (peaks));
@@ -625,7 +625,7 @@ void ProjectPlayback::refreshArrangementStatus()
     {
         if (details->arrangement.hasEnd)
             total = formatPlayTime (arrangementSecondsAt (details->arrangement.endTick));
-        position = formatPlayTime (arrangementPlayback.state() != sarnikAudio::ArrangementPlayback::Idle
+        position = formatPlayTime (arrangementPlayback.state() != sarnik::ArrangementPlayback::Idle
                                        ? arrangementPlayback.position()
                                        : arrangementPlayback.storedPosition());
     }
@@ -650,7 +650,7 @@ void ProjectPlayback::updatePreviewStrip()
     std::optional<double> fraction;
     const auto picture = strip.previewWaveform();
     const auto length = picture != nullptr ? picture->endTick : 0;
-    if (state == sarnikAudio::ArrangementPlayback::Playing && length > 0)
+    if (state == sarnik::ArrangementPlayback::Playing && length > 0)
     {
         const double seconds = arrangementPlayback.position();
         std::optional<double> ticks;
@@ -661,8 +661,8 @@ void ProjectPlayback::updatePreviewStrip()
         if (ticks)
             fraction = std::clamp (*ticks / (double) length, 0.0, 1.0);
     }
-    strip.setPlayState (state == sarnikAudio::ArrangementPlayback::Playing,
-                        state == sarnikAudio::ArrangementPlayback::Preparing, fraction, {});
+    strip.setPlayState (state == sarnik::ArrangementPlayback::Playing,
+                        state == sarnik::ArrangementPlayback::Preparing, fraction, {});
 }
 
 // Scenes, samples, the master.
@@ -688,7 +688,7 @@ void ProjectPlayback::toggleScenePlayback (std::int32_t sceneIndex)
 
 void ProjectPlayback::stopScenePlayback()
 {
-    if (scenePlayback.playingScene() >= 0 || scenePlayback.playback().state() != sarnikAudio::ArrangementPlayback::Idle)
+    if (scenePlayback.playingScene() >= 0 || scenePlayback.playback().state() != sarnik::ArrangementPlayback::Idle)
         scenePlayback.stop();
 }
 
@@ -930,7 +930,7 @@ void ProjectPlayback::tabChanged()
     if (samples.loadedKey() != own && samples.loadingKey() != own)
         samples.stop();
     clips.stop();
-    if (scenePlayback.playback().state() != sarnikAudio::ArrangementPlayback::Idle
+    if (scenePlayback.playback().state() != sarnik::ArrangementPlayback::Idle
         || masterStrip().state() != MasterState::arrangementPreview)
         stopPreviews();
 }
@@ -1037,7 +1037,7 @@ void ProjectPlayback::resetArrangementInstruments()
 void ProjectPlayback::restartForNewInstrument (int kind)
 {
     // A playing preview is heard with the new instrument at once.
-    if (arrangementPlayback.state() != sarnikAudio::ArrangementPlayback::Idle)
+    if (arrangementPlayback.state() != sarnik::ArrangementPlayback::Idle)
         playArrangementFrom (arrangementPlayback.position(), false);
     else if (kind == 0)
         prepareArrangementAutoInstruments();

@@ -167,7 +167,7 @@ private:
     bool masterPeaks (const juce::String& projectUid, const juce::String& projectFile, std::vector<PeakRecord>& peaks,
                       juce::String& note);
     void showPlayHead (double seconds);
-    std::optional<sarnikAudio::ArrangementRequest> arrangementRequest() const;
+    std::optional<sarnik::ArrangementRequest> arrangementRequest() const;
     void saveArrangementTrackSetting (int lane);
     std::optional<SampleRange> samplePartOf (std::int64_t clipId) const;
     void restartForNewInstrument (int kind);
@@ -177,9 +177,9 @@ private:
     ProjectDetailView& view;
     juce::Component& anchor;
     Players play;
-    sarnikAudio::ClipPlayer& clips;
-    sarnikAudio::SamplePlayer& samples;
-    sarnikAudio::ArrangementPlayback& arrangementPlayback;
+    sarnik::ClipPlayer& clips;
+    sarnik::SamplePlayer& samples;
+    sarnik::ArrangementPlayback& arrangementPlayback;
     ScenePlayback& scenePlayback;
     TablePreview& table;
     MasterPlayback& master;

@@ -10,8 +10,8 @@
 
 namespace
 {
-using namespace sarnikAudio;
-using namespace sarnikAudio::test;
+using namespace sarnik;
+using namespace sarnik::test;
 
 struct Sent
 {

@@ -10,8 +10,8 @@
 
 namespace
 {
-using namespace sarnikAudio;
-using namespace sarnikAudio::test;
+using namespace sarnik;
+using namespace sarnik::test;
 
 /** Voices that keep nothing: the controller tests look at states, not sound. */
 struct QuietVoice final : ArrangementVoice

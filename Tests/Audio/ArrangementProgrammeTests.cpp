@@ -11,7 +11,7 @@
 
 namespace
 {
-using namespace sarnikAudio;
+using namespace sarnik;
 
 ArrangementClip noteClip (std::string time, std::vector<std::int32_t> keys, std::string unit = "beats")
 {

@@ -11,8 +11,8 @@
 
 namespace
 {
-using namespace sarnikAudio;
-using namespace sarnikAudio::test;
+using namespace sarnik;
+using namespace sarnik::test;
 
 ClipProgrammePtr programmeOf (std::vector<ProgrammeEvent> events, double length, double loopLength = 0.0)
 {

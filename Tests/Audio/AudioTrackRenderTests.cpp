@@ -11,12 +11,12 @@
 
 namespace
 {
-using namespace sarnikAudio;
+using namespace sarnik;
 using sarnik::ExportAudioSection;
 using sarnik::ExportTimeline;
 using sarnik::ExportTrack;
-using sarnikAudio::test::firstLoudFrame;
-using sarnikAudio::test::writeClickWav;
+using sarnik::test::firstLoudFrame;
+using sarnik::test::writeClickWav;
 
 ExportTimeline timelineAt120()
 {
@@ -121,7 +121,7 @@ TEST (AudioTrackRender, aSectionLongerOrShorterOnTheTimelineIsStretchedToItsPlac
         EXPECT_EQ (audio.getNumSamples(), (int) std::lround ((1.0 + span) * 48000.0)) << name;
         // The tone starts and ends where it first and last reaches half its level.
         const int onset = firstLoudFrame (audio, 0.4f);
-        const int end = sarnikAudio::test::lastLoudFrame (audio, 0.4f);
+        const int end = sarnik::test::lastLoudFrame (audio, 0.4f);
         const double expectedLength = 2.0 / speed * 48000.0;
         EXPECT_NEAR (onset, (1.0 + 1.0 / speed) * 48000.0, 480.0) << name;
         EXPECT_NEAR (end - onset, expectedLength, expectedLength * 0.01) << name;

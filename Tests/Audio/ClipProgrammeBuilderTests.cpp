@@ -8,7 +8,7 @@
 
 namespace
 {
-using namespace sarnikAudio;
+using namespace sarnik;
 using sarnik::TextNote;
 
 TextNote note (std::string time, std::string duration, std::string key, std::optional<std::string> vel = "0.5",

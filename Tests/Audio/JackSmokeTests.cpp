@@ -27,18 +27,18 @@ TEST (JackSmoke, theGeneratorPlaysThroughJackOnItsDummyDriver)
     const auto server = juce::SystemStats::getEnvironmentVariable ("SARNIK_JACK_SERVER", {});
     if (server.isEmpty())
         GTEST_SKIP() << "no jackd is running for this test (scripts/jack-smoke starts one; jackd could not start)";
-    if (! sarnikAudio::SystemSynth::isAvailable())
+    if (! sarnik::SystemSynth::isAvailable())
         GTEST_SKIP() << "no General MIDI SoundFont is installed (fluid-soundfont-gm)";
-    sarnikAudio::test::MemorySettings settings;
-    sarnikAudio::AudioSetup setup (settings.access());
+    sarnik::test::MemorySettings settings;
+    sarnik::AudioSetup setup (settings.access());
     setup.deviceManager().getAvailableDeviceTypes();
     setup.deviceManager().setCurrentAudioDeviceType ("JACK", true);
     ASSERT_EQ (setup.openError(), juce::String());
     CountingCallback counter;
     setup.deviceManager().addAudioCallback (&counter);
-    sarnikAudio::SynthOutput out (setup);
+    sarnik::SynthOutput out (setup);
     ASSERT_EQ (out.open(), juce::String());
-    out.play (sarnikAudio::makeSoundCheckProgramme(), 0.0, false);
+    out.play (sarnik::makeSoundCheckProgramme(), 0.0, false);
     // The sound check lasts a second and its tail a second and a half: the output ends by itself
     // only when the device's callbacks carried it that far.
     for (int i = 0; i < 600 && out.isPlaying(); ++i)

@@ -8,7 +8,7 @@
 namespace
 {
 using namespace sarnik;
-using sarnikAudio::buildEightBarPreview;
+using sarnik::buildEightBarPreview;
 
 TextNote velNote (const std::string& time, const std::string& duration, const std::string& key,
                   const std::string& vel = "0.5")
@@ -114,7 +114,7 @@ TEST (EightBarPreview, keepsTheFirstTwoThousandNotesByStart)
     for (int i = 2499; i >= 0; --i)
         notes.push_back (velNote (std::to_string (i * 0.01), "0.01", std::to_string (i % 128)));
     const auto piece = buildEightBarPreview (notes, "120", "4", "4", std::nullopt, "beats");
-    ASSERT_EQ (piece.notes.size(), sarnikAudio::maxPreviewNotes);
+    ASSERT_EQ (piece.notes.size(), sarnik::maxPreviewNotes);
     EXPECT_EQ (piece.noteTexts.size(), piece.notes.size());
     EXPECT_TRUE (piece.truncated);
     EXPECT_EQ (piece.notes.front().key, 0);

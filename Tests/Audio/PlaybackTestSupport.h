@@ -15,7 +15,7 @@
 #include <memory>
 #include <mutex>
 
-namespace sarnikAudio::test
+namespace sarnik::test
 {
 
 struct MemorySettings
@@ -185,4 +185,4 @@ inline int lastLoudFrame (const juce::AudioBuffer<float>& buffer, float threshol
     return -1;
 }
 
-} // namespace sarnikAudio::test
+} // namespace sarnik::test

@@ -160,14 +160,14 @@ TEST (ProjectPlayback, OneThingPlaysAtATimeAndTrackSettingsStoreWhatDiffers)
             EXPECT_TRUE (players.table.heldProject().isEmpty());
             notice->dismiss();
             EXPECT_EQ (players.table.heldProject(), uid);
-            EXPECT_TRUE (until ([&] { return players.table.playback.state() == sarnikAudio::ArrangementPlayback::Playing; }, 10000))
+            EXPECT_TRUE (until ([&] { return players.table.playback.state() == sarnik::ArrangementPlayback::Playing; }, 10000))
                 << log.all().joinIntoString ("\n");
             EXPECT_EQ (shownUid, uid);
             EXPECT_TRUE (playback.isPreviewPlaying());
             playback.playTableMaster (uid);
             EXPECT_TRUE (players.table.heldProject().isEmpty());
             EXPECT_EQ (shownUid, juce::String());
-            EXPECT_EQ (players.table.playback.state(), sarnikAudio::ArrangementPlayback::Idle);
+            EXPECT_EQ (players.table.playback.state(), sarnik::ArrangementPlayback::Idle);
 
             // Clips toggle; another clip takes over.
             const auto first = details->clipRows[0].clipId, second = details->clipRows[1].clipId;
@@ -182,12 +182,12 @@ TEST (ProjectPlayback, OneThingPlaysAtATimeAndTrackSettingsStoreWhatDiffers)
             playback.toggleClipPlayback (first);
             playback.playArrangementFrom (0.0, false);
             EXPECT_EQ (players.clips.playingItem(), 0);
-            EXPECT_NE (players.arrangement.state(), sarnikAudio::ArrangementPlayback::Idle);
+            EXPECT_NE (players.arrangement.state(), sarnik::ArrangementPlayback::Idle);
             EXPECT_TRUE (playback.isPreviewPlaying());
             playback.toggleScenePlayback (0);
-            EXPECT_EQ (players.arrangement.state(), sarnikAudio::ArrangementPlayback::Idle);
+            EXPECT_EQ (players.arrangement.state(), sarnik::ArrangementPlayback::Idle);
             EXPECT_EQ (players.scenes.playingScene(), 0);
-            EXPECT_TRUE (until ([&] { return players.scenes.playback().state() == sarnikAudio::ArrangementPlayback::Playing; }, 10000))
+            EXPECT_TRUE (until ([&] { return players.scenes.playback().state() == sarnik::ArrangementPlayback::Playing; }, 10000))
                 << log.all().joinIntoString ("\n");
             playback.toggleScenePlayback (0);
             EXPECT_EQ (players.scenes.playingScene(), -1);
@@ -205,7 +205,7 @@ TEST (ProjectPlayback, OneThingPlaysAtATimeAndTrackSettingsStoreWhatDiffers)
             EXPECT_EQ (players.clips.playingItem(), 0);
             playback.playArrangementFrom (0.0, false);
             playback.tabChanged();
-            EXPECT_NE (players.arrangement.state(), sarnikAudio::ArrangementPlayback::Idle);
+            EXPECT_NE (players.arrangement.state(), sarnik::ArrangementPlayback::Idle);
             playback.toggleScenePlayback (1);
             ASSERT_EQ (players.scenes.playingScene(), 1);
             playback.tabChanged();
@@ -260,9 +260,9 @@ TEST (ProjectPlayback, AMasterBesideTheSetShowsItsWaveformAndPlaysAloneFromAnyPo
 
     // The master never plays over the arrangement: starting it stops the preview.
     playback.playArrangementFrom (0.0, false);
-    ASSERT_NE (players.arrangement.state(), sarnikAudio::ArrangementPlayback::Idle);
+    ASSERT_NE (players.arrangement.state(), sarnik::ArrangementPlayback::Idle);
     strip.onPlay();
-    EXPECT_EQ (players.arrangement.state(), sarnikAudio::ArrangementPlayback::Idle);
+    EXPECT_EQ (players.arrangement.state(), sarnik::ArrangementPlayback::Idle);
     const auto key = "master:" + set.uid;
     ASSERT_TRUE (set.until ([&] { return players.samples.loadedKey() == key; }, 10000)) << players.samples.errorText();
     EXPECT_TRUE (strip.playButton().playing);
@@ -411,10 +411,10 @@ TEST (ProjectPlayback, ThePreviewPicturesSeekTheArrangementAtTheirFractionInTheS
             if (auto* overlay = dynamic_cast<PreviewNoticeOverlay*> (child))
                 overlay->dismiss();
     };
-    const auto playingNear = [&] (sarnikAudio::ArrangementPlayback& p, double seconds)
+    const auto playingNear = [&] (sarnik::ArrangementPlayback& p, double seconds)
     {
         // Played in real time from where it started: a little later than asked.
-        return p.state() == sarnikAudio::ArrangementPlayback::Playing && p.position() >= seconds - 0.05
+        return p.state() == sarnik::ArrangementPlayback::Playing && p.position() >= seconds - 0.05
                && p.position() < seconds + 1.5;
     };
 
@@ -455,7 +455,7 @@ TEST (ProjectPlayback, ThePreviewPicturesSeekTheArrangementAtTheirFractionInTheS
     EXPECT_TRUE (set.until ([&] { return std::abs (strip.playProgress().value_or (-1.0) - threeQuarters) < 0.05; }, 2000))
         << strip.playProgress().value_or (-1.0);
     strip.onPlay();
-    EXPECT_TRUE (set.until ([&] { return players.arrangement.state() == sarnikAudio::ArrangementPlayback::Idle; }, 5000));
+    EXPECT_TRUE (set.until ([&] { return players.arrangement.state() == sarnik::ArrangementPlayback::Idle; }, 5000));
 
     // The table's row gets its picture; a seek in it starts the table preview at its fraction
     // and, while that plays, moves it.

@@ -8,21 +8,21 @@
 namespace sarnik
 {
 
-sarnikAudio::ArrangementRequest completeArrangementRequest (ArrangementPlaybackInput input, const std::string& databasePath,
+sarnik::ArrangementRequest completeArrangementRequest (ArrangementPlaybackInput input, const std::string& databasePath,
                                                             std::int64_t projectId,
                                                             const std::vector<std::int64_t>& trackIds)
 {
-    sarnikAudio::ArrangementRequest request;
+    sarnik::ArrangementRequest request;
     for (auto& lane : input.lanes)
     {
-        sarnikAudio::ArrangementTrack track;
+        sarnik::ArrangementTrack track;
         track.name = std::move (lane.name);
         track.instrument = { lane.instrument.kind, lane.instrument.program, lane.instrument.guessedKind,
                              lane.instrument.guessedProgram };
         track.included = lane.active;
         for (auto& c : lane.clips)
         {
-            sarnikAudio::ArrangementClip clip;
+            sarnik::ArrangementClip clip;
             clip.clipId = c.clipId;
             clip.name = c.name.value_or (std::string());
             clip.time = std::move (c.time);
@@ -115,7 +115,7 @@ juce::String arrangementTempoLine (bool tempoDefaulted, const ProjectTempoFacts&
     return tempoDefaulted ? juce::translate ("Tempo unknown. Playing at 120 BPM") : juce::String();
 }
 
-juce::String arrangementStatusText (const sarnikAudio::ArrangementPlayback& playback, const ProjectTempoFacts& tempo)
+juce::String arrangementStatusText (const sarnik::ArrangementPlayback& playback, const ProjectTempoFacts& tempo)
 {
     if (playback.reason().isNotEmpty())
     {

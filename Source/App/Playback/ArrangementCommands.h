@@ -19,7 +19,7 @@ namespace sarnik
 {
 
 /** The engine's request from the detail data's input; the input is moved. */
-sarnikAudio::ArrangementRequest completeArrangementRequest (ArrangementPlaybackInput input, const std::string& databasePath,
+sarnik::ArrangementRequest completeArrangementRequest (ArrangementPlaybackInput input, const std::string& databasePath,
                                                             std::int64_t projectId,
                                                             const std::vector<std::int64_t>& trackIds);
 
@@ -47,7 +47,7 @@ struct ProjectTempoFacts
 
 /** The status lines of the play button: the reason when refused, else the silent-clip line, the
     counts and the tempo line, joined with line breaks. */
-juce::String arrangementStatusText (const sarnikAudio::ArrangementPlayback& playback, const ProjectTempoFacts& tempo);
+juce::String arrangementStatusText (const sarnik::ArrangementPlayback& playback, const ProjectTempoFacts& tempo);
 /** The tempo line alone, empty when there is none. */
 juce::String arrangementTempoLine (bool tempoDefaulted, const ProjectTempoFacts& tempo);
 

@@ -68,7 +68,7 @@ juce::File renderAudioTrackForDrag (const TrackDragKey& key, const juce::File& d
     }
     timeline.tracks = {std::move (track)};
 
-    const auto result = sarnikAudio::exportAudioTrackWav (timeline, workFolder,
+    const auto result = sarnik::exportAudioTrackWav (timeline, workFolder,
                                                           key.projectFile.getFullPathName().toStdString(), stop, progress);
     for (const auto& note : result.notes)
         log ("Audio track drag | " + note);

@@ -9,7 +9,7 @@
 namespace sarnik
 {
 
-ClipSampleCommands::ClipSampleCommands (sarnikAudio::ClipPlayer& c, sarnikAudio::SamplePlayer& s)
+ClipSampleCommands::ClipSampleCommands (sarnik::ClipPlayer& c, sarnik::SamplePlayer& s)
     : clips (c), samples (s)
 {
 }
@@ -26,10 +26,10 @@ void ClipSampleCommands::toggleClipPlayback (std::int64_t clipId)
         playClip (clipId, 0.0);
 }
 
-sarnikAudio::TrackInstrument ClipSampleCommands::clipInstrumentChoice (const juce::String& clipName,
+sarnik::TrackInstrument ClipSampleCommands::clipInstrumentChoice (const juce::String& clipName,
                                                                       const juce::String& trackName) const
 {
-    sarnikAudio::TrackInstrument voicing;
+    sarnik::TrackInstrument voicing;
     if (pickerMode == ClipPickerMode::drums)
         voicing.kind = 1;
     else if (pickerMode == ClipPickerMode::chosen)
@@ -62,7 +62,7 @@ void ClipSampleCommands::playClip (std::int64_t clipId, double startFraction)
         labels = details->clipLabels (clipId);
     const auto voicing = clipInstrumentChoice (labels.first, labels.second);
 
-    sarnikAudio::ClipProgramme programme;
+    sarnik::ClipProgramme programme;
     std::int32_t noteParts = 1;
     std::vector<SoundingNote> sounding;
     std::int64_t length = 0;
@@ -72,7 +72,7 @@ void ClipSampleCommands::playClip (std::int64_t clipId, double startFraction)
         std::optional<UsedExpressions> used;
         if (const auto expressions = details->soundingNotesOf (clipId))
             used = UsedExpressions { expressions->items(), expressions->curves };
-        programme = sarnikAudio::buildClipProgramme (sounding, length, tempoText, voicing, nullptr,
+        programme = sarnik::buildClipProgramme (sounding, length, tempoText, voicing, nullptr,
                                                      used ? &*used : nullptr);
     }
     else
@@ -86,9 +86,9 @@ void ClipSampleCommands::playClip (std::int64_t clipId, double startFraction)
             juce::Logger::writeToLog ("Clip | notes not readable | " + error);
             return;
         }
-        programme = sarnikAudio::buildClipProgrammeFromTextNotes (notes, tempoText, voicing, nullptr);
+        programme = sarnik::buildClipProgrammeFromTextNotes (notes, tempoText, voicing, nullptr);
     }
-    auto shared = std::make_shared<const sarnikAudio::ClipProgramme> (std::move (programme));
+    auto shared = std::make_shared<const sarnik::ClipProgramme> (std::move (programme));
     if (setPlaybackNotice)
         setPlaybackNotice (clipId, *shared, noteParts);
     if (! shared->message.empty())
@@ -114,7 +114,7 @@ void ClipSampleCommands::restartClipPlayback()
     playClip (playing, 0.0);
 }
 
-juce::String clipPlaybackNotes (const sarnikAudio::ClipProgramme& programme, std::int32_t noteParts)
+juce::String clipPlaybackNotes (const sarnik::ClipProgramme& programme, std::int32_t noteParts)
 {
     juce::StringArray lines;
     const auto add = [&] (std::int32_t count, const char* one, const char* more)

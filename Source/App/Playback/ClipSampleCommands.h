@@ -56,18 +56,18 @@ struct SamplePreviewState
 };
 
 /** The lines about notes of a played clip that cannot sound as stored, empty when there are none. */
-juce::String clipPlaybackNotes (const sarnikAudio::ClipProgramme& programme, std::int32_t noteParts);
+juce::String clipPlaybackNotes (const sarnik::ClipProgramme& programme, std::int32_t noteParts);
 
 class ClipSampleCommands
 {
 public:
-    ClipSampleCommands (sarnikAudio::ClipPlayer& clips, sarnikAudio::SamplePlayer& samples);
+    ClipSampleCommands (sarnik::ClipPlayer& clips, sarnik::SamplePlayer& samples);
 
     std::function<void()> stopClipPluginPreview;
     /** The scene, arrangement and master previews. */
     std::function<void()> stopPreviews;
     /** The clip's notice for the programme it plays and its count of note parts. */
-    std::function<void (std::int64_t clipId, const sarnikAudio::ClipProgramme&, std::int32_t noteParts)>
+    std::function<void (std::int64_t clipId, const sarnik::ClipProgramme&, std::int32_t noteParts)>
         setPlaybackNotice;
     std::function<void (const SamplePreviewState&)> showSamplePreview;
     /** The filter studio: whether it holds a programme of its own for this clip, its selected
@@ -85,7 +85,7 @@ public:
 
     void toggleClipPlayback (std::int64_t clipId);
     void playClip (std::int64_t clipId, double startFraction);
-    sarnikAudio::TrackInstrument clipInstrumentChoice (const juce::String& clipName,
+    sarnik::TrackInstrument clipInstrumentChoice (const juce::String& clipName,
                                                        const juce::String& trackName) const;
     void restartClipPlayback();
     void toggleSamplePlayback (const juce::String& key, std::optional<SampleRange> range = {});
@@ -99,8 +99,8 @@ private:
     void playSample (const juce::String& key, const SampleSource& source, double startFraction, bool loop,
                      SampleRange range);
 
-    sarnikAudio::ClipPlayer& clips;
-    sarnikAudio::SamplePlayer& samples;
+    sarnik::ClipPlayer& clips;
+    sarnik::SamplePlayer& samples;
     SampleRange playingRange;
 };
 

@@ -7,8 +7,8 @@
 namespace sarnik
 {
 
-MasterPlayback::MasterPlayback (sarnikAudio::SamplePlayer& s, sarnikAudio::ClipPlayer& c,
-                                sarnikAudio::PlayableProbe& p, TablePreview* t)
+MasterPlayback::MasterPlayback (sarnik::SamplePlayer& s, sarnik::ClipPlayer& c,
+                                sarnik::PlayableProbe& p, TablePreview* t)
     : samples (s), clips (c), probe (p), table (t)
 {
 }
@@ -136,7 +136,7 @@ void MasterPlayback::playMasterAt (const juce::String& uid, double fraction)
     const double seconds = entry->secondsAtFraction (fraction);
     if (! std::isfinite (seconds))
         return;
-    if (table->heldProject() == uid && table->playback.state() == sarnikAudio::ArrangementPlayback::Playing)
+    if (table->heldProject() == uid && table->playback.state() == sarnik::ArrangementPlayback::Playing)
         table->playback.seek (seconds);
     else if (startTablePreview)
         startTablePreview (uid, {seconds, true});
@@ -182,7 +182,7 @@ MasterTableState MasterPlayback::tableState() const
         return out;
     out.uid = table->heldProject();
     auto& playback = table->playback;
-    if (playback.state() != sarnikAudio::ArrangementPlayback::Playing)
+    if (playback.state() != sarnik::ArrangementPlayback::Playing)
     {
         out.text = juce::translate ("Preparing ...");
         return out;

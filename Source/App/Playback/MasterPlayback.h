@@ -66,8 +66,8 @@ struct MasterTableState
 class MasterPlayback
 {
 public:
-    MasterPlayback (sarnikAudio::SamplePlayer& samples, sarnikAudio::ClipPlayer& clips,
-                    sarnikAudio::PlayableProbe& probe, TablePreview* table = nullptr);
+    MasterPlayback (sarnik::SamplePlayer& samples, sarnik::ClipPlayer& clips,
+                    sarnik::PlayableProbe& probe, TablePreview* table = nullptr);
 
     /** Stops the clip plugin preview; called first by every play. */
     std::function<void()> stopClipPluginPreview;
@@ -106,9 +106,9 @@ public:
 private:
     void play (const juce::String& uid, double startFraction);
 
-    sarnikAudio::SamplePlayer& samples;
-    sarnikAudio::ClipPlayer& clips;
-    sarnikAudio::PlayableProbe& probe;
+    sarnik::SamplePlayer& samples;
+    sarnik::ClipPlayer& clips;
+    sarnik::PlayableProbe& probe;
     TablePreview* table;
     std::int32_t lookupGeneration = 0;
     std::map<juce::String, juce::String> resolved;

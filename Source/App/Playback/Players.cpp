@@ -13,7 +13,7 @@ namespace sarnik
 class Players::Pacer
 {
 public:
-    explicit Pacer (sarnikAudio::OfflineDeviceType& t) : type (t), thread ([this] { run(); }) {}
+    explicit Pacer (sarnik::OfflineDeviceType& t) : type (t), thread ([this] { run(); }) {}
     ~Pacer() { stop(); }
 
     void stop()
@@ -47,7 +47,7 @@ private:
         }
     }
 
-    sarnikAudio::OfflineDeviceType& type;
+    sarnik::OfflineDeviceType& type;
     std::atomic<bool> quitting{false};
     std::thread thread;
 };
@@ -56,18 +56,18 @@ std::unique_ptr<juce::AudioIODeviceType> Players::deviceTypeFromEnvironment()
 {
     if (juce::SystemStats::getEnvironmentVariable ("SARNIK_AUDIO_OFFLINE", {}).isEmpty())
         return nullptr;
-    return std::make_unique<sarnikAudio::OfflineDeviceType>();
+    return std::make_unique<sarnik::OfflineDeviceType>();
 }
 
 namespace
 {
-sarnikAudio::OfflineDeviceType* offlineOf (const std::unique_ptr<juce::AudioIODeviceType>& type)
+sarnik::OfflineDeviceType* offlineOf (const std::unique_ptr<juce::AudioIODeviceType>& type)
 {
-    return dynamic_cast<sarnikAudio::OfflineDeviceType*> (type.get());
+    return dynamic_cast<sarnik::OfflineDeviceType*> (type.get());
 }
 } // namespace
 
-Players::Players (sarnikAudio::SettingsAccess settings, std::unique_ptr<juce::AudioIODeviceType> deviceType)
+Players::Players (sarnik::SettingsAccess settings, std::unique_ptr<juce::AudioIODeviceType> deviceType)
     : pacer (offlineOf (deviceType) != nullptr ? std::make_unique<Pacer> (*offlineOf (deviceType)) : nullptr),
       setup (settings, std::move (deviceType)), target (settings), clips (&setup, target), samples (setup),
       arrangement (setup, target), scenes (setup, target), table (setup, target), master (samples, clips, probe, &table),

@@ -24,7 +24,7 @@ class Players
 {
 public:
     /** With a device type, only that type plays; an offline one is paced in real time. */
-    Players (sarnikAudio::SettingsAccess settings, std::unique_ptr<juce::AudioIODeviceType> deviceType = nullptr);
+    Players (sarnik::SettingsAccess settings, std::unique_ptr<juce::AudioIODeviceType> deviceType = nullptr);
     ~Players();
 
     /** An offline device type when SARNIK_AUDIO_OFFLINE is set (machines without a sound card), else none. */
@@ -38,12 +38,12 @@ private:
     std::unique_ptr<Pacer> pacer;
 
 public:
-    sarnikAudio::AudioSetup setup;
-    sarnikAudio::PlaybackTarget target;
-    sarnikAudio::ClipPlayer clips;
-    sarnikAudio::SamplePlayer samples;
-    sarnikAudio::PlayableProbe probe;
-    sarnikAudio::ArrangementPlayback arrangement;
+    sarnik::AudioSetup setup;
+    sarnik::PlaybackTarget target;
+    sarnik::ClipPlayer clips;
+    sarnik::SamplePlayer samples;
+    sarnik::PlayableProbe probe;
+    sarnik::ArrangementPlayback arrangement;
     ScenePlayback scenes;
     TablePreview table;
     MasterPlayback master;

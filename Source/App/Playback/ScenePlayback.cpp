@@ -34,7 +34,7 @@ std::optional<ScenePlayStart> buildScenePlayStart (const ProjectDetails& details
         auto found = trackOf.find (row.trackId);
         if (found == trackOf.end())
         {
-            sarnikAudio::ArrangementTrack track;
+            sarnik::ArrangementTrack track;
             track.name = row.trackName.toStdString();
             // A scene takes the guess from the track's name as if it had been chosen.
             const auto guess = guessTrackRoleFromNames ({}, track.name);
@@ -72,7 +72,7 @@ std::optional<ScenePlayStart> buildScenePlayStart (const ProjectDetails& details
         auto& track = request.tracks[found->second];
         if (! track.clips.empty())
             continue;
-        sarnikAudio::ArrangementClip clip;
+        sarnik::ArrangementClip clip;
         clip.clipId = row.clipId;
         clip.loopTicks = row.usedTicks;
         clip.name = row.clipName.value_or (std::string());
@@ -91,8 +91,8 @@ std::optional<ScenePlayStart> buildScenePlayStart (const ProjectDetails& details
     return start;
 }
 
-ScenePlayback::ScenePlayback (sarnikAudio::AudioSetup& setup, sarnikAudio::PlaybackTarget& target,
-                              sarnikAudio::ArrangementPlayback::Post post)
+ScenePlayback::ScenePlayback (sarnik::AudioSetup& setup, sarnik::PlaybackTarget& target,
+                              sarnik::ArrangementPlayback::Post post)
     : arrangement (setup, target, std::move (post))
 {
     arrangement.onStateChanged = [this] { stateChanged(); };
@@ -125,17 +125,17 @@ void ScenePlayback::stop()
 void ScenePlayback::stateChanged()
 {
     const auto state = arrangement.state();
-    if (state == sarnikAudio::ArrangementPlayback::Idle)
+    if (state == sarnik::ArrangementPlayback::Idle)
         playing = -1;
     if (view.playScene)
         view.playScene (playing);
-    if (state == sarnikAudio::ArrangementPlayback::Idle && arrangement.reason().isNotEmpty())
+    if (state == sarnik::ArrangementPlayback::Idle && arrangement.reason().isNotEmpty())
     {
         if (view.setStatus)
             view.setStatus (juce::translate ("Scene cannot play"));
         juce::Logger::writeToLog ("Scene | not playable | " + arrangement.reason());
     }
-    else if (state != sarnikAudio::ArrangementPlayback::Idle && view.setStatus)
+    else if (state != sarnik::ArrangementPlayback::Idle && view.setStatus)
         view.setStatus ({});
 }
 

@@ -18,7 +18,7 @@ namespace sarnik
 
 struct ScenePlayStart
 {
-    sarnikAudio::ArrangementRequest request;
+    sarnik::ArrangementRequest request;
     std::vector<bool> muted, solo;
     std::vector<std::int32_t> parents;
     std::vector<float> volumes;
@@ -44,11 +44,11 @@ struct SceneViewHooks
 class ScenePlayback
 {
 public:
-    ScenePlayback (sarnikAudio::AudioSetup& setup, sarnikAudio::PlaybackTarget& target,
-                   sarnikAudio::ArrangementPlayback::Post post = {});
+    ScenePlayback (sarnik::AudioSetup& setup, sarnik::PlaybackTarget& target,
+                   sarnik::ArrangementPlayback::Post post = {});
 
     SceneViewHooks view;
-    sarnikAudio::ArrangementPlayback& playback() { return arrangement; }
+    sarnik::ArrangementPlayback& playback() { return arrangement; }
     std::int32_t playingScene() const noexcept { return playing; }
 
     /** Starts the prepared scene when its project is still the open one. */
@@ -58,7 +58,7 @@ public:
     void progressed();
 
 private:
-    sarnikAudio::ArrangementPlayback arrangement;
+    sarnik::ArrangementPlayback arrangement;
     std::int32_t playing = -1;
     std::int32_t reported = 0;
     std::int32_t unplayable = 0;

@@ -137,8 +137,8 @@ void PreviewPictureCache::runJob (std::function<void (const std::atomic<bool>& s
     worker->enqueue ([this, work = std::move (work)] { work (stopping); });
 }
 
-TablePreview::TablePreview (sarnikAudio::AudioSetup& setup, sarnikAudio::PlaybackTarget& target,
-                            sarnikAudio::ArrangementPlayback::Post p)
+TablePreview::TablePreview (sarnik::AudioSetup& setup, sarnik::PlaybackTarget& target,
+                            sarnik::ArrangementPlayback::Post p)
     : playback (setup, target, p), post (std::move (p))
 {
     if (! post)
@@ -150,7 +150,7 @@ namespace
 struct LoadedPreview
 {
     juce::String error;
-    sarnikAudio::ArrangementRequest request;
+    sarnik::ArrangementRequest request;
     std::vector<bool> muted, solo;
     std::vector<std::int32_t> parents;
     std::vector<float> volumes;
@@ -249,7 +249,7 @@ bool TablePreview::begin (const juce::String& which)
     return true;
 }
 
-bool TablePreview::play (const juce::String& which, sarnikAudio::ArrangementRequest request, PlayPosition position)
+bool TablePreview::play (const juce::String& which, sarnik::ArrangementRequest request, PlayPosition position)
 {
     if (uid != which)
         return false;
@@ -270,7 +270,7 @@ std::optional<double> TablePreview::handOver (const juce::String& which)
     if (uid != which)
         return std::nullopt;
     std::optional<double> at;
-    if (playback.state() == sarnikAudio::ArrangementPlayback::Playing)
+    if (playback.state() == sarnik::ArrangementPlayback::Playing)
         at = playback.position();
     ++generation;
     uid.clear();

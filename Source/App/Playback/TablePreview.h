@@ -74,14 +74,14 @@ struct PlayPosition
 class TablePreview
 {
 public:
-    TablePreview (sarnikAudio::AudioSetup& setup, sarnikAudio::PlaybackTarget& target,
-                  sarnikAudio::ArrangementPlayback::Post post = {});
+    TablePreview (sarnik::AudioSetup& setup, sarnik::PlaybackTarget& target,
+                  sarnik::ArrangementPlayback::Post post = {});
 
     bool canPlay (const juce::String& uid) const { return playable.count (uid) > 0; }
     void setPlayableProjects (std::set<juce::String> uids) { playable = std::move (uids); }
     void removePlayable (const juce::String& uid) { playable.erase (uid); }
     bool begin (const juce::String& uid);
-    bool play (const juce::String& uid, sarnikAudio::ArrangementRequest request, PlayPosition position);
+    bool play (const juce::String& uid, sarnik::ArrangementRequest request, PlayPosition position);
     void stop();
     std::optional<double> handOver (const juce::String& uid);
     const juce::String& heldProject() const { return uid; }
@@ -95,11 +95,11 @@ public:
     std::function<void()> onPreparationFailed;
     std::uint64_t currentGeneration() const noexcept { return generation; }
 
-    sarnikAudio::ArrangementPlayback playback;
+    sarnik::ArrangementPlayback playback;
     PreviewPictureCache pictures;
 
 private:
-    sarnikAudio::ArrangementPlayback::Post post;
+    sarnik::ArrangementPlayback::Post post;
     std::shared_ptr<int> alive = std::make_shared<int> (0);
     juce::String uid;
     std::set<juce::String> playable;

@@ -36,7 +36,7 @@ LaneInstrument guessedInstrumentChoice (const ArrangementLane& lane)
     return choice;
 }
 
-std::pair<juce::String, juce::String> autoInstrumentTexts (const sarnikAudio::ArrangementAutoInstrument& chosen)
+std::pair<juce::String, juce::String> autoInstrumentTexts (const sarnik::ArrangementAutoInstrument& chosen)
 {
     juce::String label;
     if (chosen.kind == 2)

@@ -29,6 +29,6 @@ TrackSettings trackSettingsRow (const std::string& trackDawId, const LaneValues&
 LaneInstrument guessedInstrumentChoice (const ArrangementLane& lane);
 
 /** Label and tooltip of an automatic lane for what the preparation chose. */
-std::pair<juce::String, juce::String> autoInstrumentTexts (const sarnikAudio::ArrangementAutoInstrument& chosen);
+std::pair<juce::String, juce::String> autoInstrumentTexts (const sarnik::ArrangementAutoInstrument& chosen);
 
 } // namespace sarnik

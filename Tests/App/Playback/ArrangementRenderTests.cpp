@@ -18,13 +18,13 @@ namespace
 {
 using namespace sarnik;
 using namespace sarnik::test;
-using sarnikAudio::test::OfflineAudio;
-using sarnikAudio::test::MemorySettings;
+using sarnik::test::OfflineAudio;
+using sarnik::test::MemorySettings;
 
 constexpr int blockSize = 512;
 constexpr double rate = 48000.0;
 
-struct NoteOnVoice final : sarnikAudio::ArrangementVoice
+struct NoteOnVoice final : sarnik::ArrangementVoice
 {
     NoteOnVoice (std::vector<std::int64_t>& l, const std::int64_t& start) : log (l), blockStart (start) {}
     bool prepare (double, int) override { return true; }
@@ -45,7 +45,7 @@ struct NoteOnVoice final : sarnikAudio::ArrangementVoice
 };
 
 /** The seconds of every sounding note of the request, from its clip's stored time and the tempo map. */
-std::vector<double> expectedNoteOnSeconds (const sarnikAudio::ArrangementRequest& request)
+std::vector<double> expectedNoteOnSeconds (const sarnik::ArrangementRequest& request)
 {
     const auto tempo = positiveNumber (request.tempoText);
     const double bpm = tempo.known ? tempo.value : 120.0;
@@ -76,7 +76,7 @@ std::vector<double> expectedNoteOnSeconds (const sarnikAudio::ArrangementRequest
 
 TEST (ArrangementRender, theNotesOfRealLiveSetsSoundAtTheirTimesUnderTheTempoMap)
 {
-    if (! sarnikAudio::SystemSynth::isAvailable())
+    if (! sarnik::SystemSynth::isAvailable())
         GTEST_SKIP() << "the voice path needs the built-in generator's SoundFont (fluid-soundfont-gm)";
     StoreLibrary library;
     const juce::File fixtures (SARNIK_FIXTURES_DIR);
@@ -111,10 +111,10 @@ TEST (ArrangementRender, theNotesOfRealLiveSetsSoundAtTheirTimesUnderTheTempoMap
         OfflineAudio audio (rate, blockSize);
         MemorySettings settings;
         settings.values["playback_target"] = "synth";
-        sarnikAudio::PlaybackTarget target (settings.access());
+        sarnik::PlaybackTarget target (settings.access());
         std::vector<std::function<void()>> posted;
         std::mutex lock;
-        sarnikAudio::ArrangementPlayback playback (*audio.setup, target, [&] (std::function<void()> call)
+        sarnik::ArrangementPlayback playback (*audio.setup, target, [&] (std::function<void()> call)
                                                    {
                                                        std::lock_guard<std::mutex> guard (lock);
                                                        posted.push_back (std::move (call));
@@ -122,9 +122,9 @@ TEST (ArrangementRender, theNotesOfRealLiveSetsSoundAtTheirTimesUnderTheTempoMap
         std::vector<std::int64_t> noteOns;
         std::int64_t blockStart = 0;
         playback.voiceFactory = [&] { return std::make_unique<NoteOnVoice> (noteOns, blockStart); };
-        playback.makeMix = [] { return std::make_unique<sarnikAudio::ArrangementAudioMix> (true); };
+        playback.makeMix = [] { return std::make_unique<sarnik::ArrangementAudioMix> (true); };
         playback.play (std::move (request), 0.0);
-        for (int i = 0; i < 5000 && playback.state() == sarnikAudio::ArrangementPlayback::Preparing; ++i)
+        for (int i = 0; i < 5000 && playback.state() == sarnik::ArrangementPlayback::Preparing; ++i)
         {
             std::vector<std::function<void()>> calls;
             {
@@ -135,7 +135,7 @@ TEST (ArrangementRender, theNotesOfRealLiveSetsSoundAtTheirTimesUnderTheTempoMap
                 c();
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
         }
-        ASSERT_EQ (playback.state(), sarnikAudio::ArrangementPlayback::Playing) << set.getFileName() << playback.reason();
+        ASSERT_EQ (playback.state(), sarnik::ArrangementPlayback::Playing) << set.getFileName() << playback.reason();
         const auto lastSecond = expected.back() + 0.5;
         for (std::int64_t block = 0; block < (std::int64_t) (lastSecond * rate / blockSize) + 100
                                      && playback.engine() != nullptr && playback.engine()->isPlaying()

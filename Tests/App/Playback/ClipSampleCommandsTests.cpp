@@ -16,8 +16,8 @@ namespace
 {
 using namespace sarnik;
 using namespace sarnik::test;
-using namespace sarnikAudio;
-using namespace sarnikAudio::test;
+using namespace sarnik;
+using namespace sarnik::test;
 
 void loadSample (SamplePlayer& player)
 {

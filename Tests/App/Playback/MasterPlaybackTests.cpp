@@ -14,8 +14,8 @@
 namespace
 {
 using namespace sarnik;
-using namespace sarnikAudio;
-using namespace sarnikAudio::test;
+using namespace sarnik;
+using namespace sarnik::test;
 
 template <typename Condition>
 void waitFor (Condition done, juce::Timer* timer = nullptr)
