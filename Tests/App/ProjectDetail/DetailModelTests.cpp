@@ -66,6 +66,18 @@ ArrangementClipDetail notesClip (std::int64_t id, std::int64_t track, const char
     return clip;
 }
 
+/** A session cell's clip of one bar in the first scene. */
+SceneClipDetail sceneCellClip (std::int64_t id, std::int64_t track, std::vector<SoundingNote> notes)
+{
+    SceneClipDetail clip;
+    clip.clipId = id;
+    clip.sceneId = 1;
+    clip.trackId = track;
+    clip.usedTicks = KnownCount::of (960, ValueOrigin::computed);
+    clip.usedNotes = NotesOutcome::of (std::move (notes), 1);
+    return clip;
+}
+
 ProjectDetailData baseData()
 {
     ProjectDetailData data;
@@ -471,13 +483,7 @@ TEST (DetailModel, resultsStampedAtRaisedVersionsCountAsCurrent)
         const RaisedCalcVersion raise (raised);
         auto data = baseData();
         data.scenes = {{1, 0, std::string ("Intro")}};
-        SceneClipDetail cellClip;
-        cellClip.clipId = 20;
-        cellClip.sceneId = 1;
-        cellClip.trackId = 1;
-        cellClip.usedTicks = KnownCount::of (960, ValueOrigin::computed);
-        cellClip.usedNotes = NotesOutcome::of (std::vector<SoundingNote> {heard (0, 480, 60)}, 1);
-        data.sceneClips = {cellClip};
+        data.sceneClips = {sceneCellClip (20, 1, {heard (0, 480, 60)})};
         ClipFact fact;
         fact.id = 10;
         fact.trackId = 1;
@@ -545,12 +551,7 @@ TEST (DetailModel, aClipThatUsesAMissingSampleIsAnAudioClip)
     data.arrangementClips.push_back (audio);
 
     data.scenes = {{1, 0, std::string ("Intro")}};
-    SceneClipDetail cellClip;
-    cellClip.clipId = 20;
-    cellClip.sceneId = 1;
-    cellClip.trackId = 2;
-    cellClip.usedTicks = KnownCount::of (960, ValueOrigin::computed);
-    cellClip.usedNotes = NotesOutcome::of (std::vector<SoundingNote>(), 1);
+    auto cellClip = sceneCellClip (20, 2, {});
     cellClip.noSampleReason = "kein Audio-Inhalt";
     cellClip.usesMissingSample = true;
     data.sceneClips = {cellClip};
