@@ -524,8 +524,8 @@ std::optional<sarnik::ArrangementRequest> ProjectPlayback::arrangementRequest() 
 {
     if (details == nullptr)
         return std::nullopt;
-    ArrangementPlaybackInput input;
-    arrangementPlaybackInput (input, *details, instruments, tempoText, tempoVaries, tempoChanges, tempoMap.isValid());
+    ArrangementPlayerInput input;
+    arrangementPlayerInput (input, *details, instruments, tempoText, tempoVaries, tempoChanges, tempoMap.isValid());
     return completeArrangementRequest (std::move (input), library.databaseFile().getFullPathName().toStdString(),
                                        projectId, details->laneTrackIds);
 }

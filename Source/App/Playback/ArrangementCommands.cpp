@@ -8,7 +8,7 @@
 namespace sarnik
 {
 
-sarnik::ArrangementRequest completeArrangementRequest (ArrangementPlaybackInput input, const std::string& databasePath,
+sarnik::ArrangementRequest completeArrangementRequest (ArrangementPlayerInput input, const std::string& databasePath,
                                                             std::int64_t projectId,
                                                             const std::vector<std::int64_t>& trackIds)
 {

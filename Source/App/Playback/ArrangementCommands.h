@@ -19,7 +19,7 @@ namespace sarnik
 {
 
 /** The engine's request from the detail data's input; the input is moved. */
-sarnik::ArrangementRequest completeArrangementRequest (ArrangementPlaybackInput input, const std::string& databasePath,
+sarnik::ArrangementRequest completeArrangementRequest (ArrangementPlayerInput input, const std::string& databasePath,
                                                             std::int64_t projectId,
                                                             const std::vector<std::int64_t>& trackIds);
 

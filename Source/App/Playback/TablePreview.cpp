@@ -188,8 +188,8 @@ LoadedPreview loadPreview (const juce::String& uid, std::int64_t projectId, cons
         bool recorded = false;
         if (const auto e = readTempoChangesChecked (db, projectId, changes, recorded); e.isNotEmpty())
             juce::Logger::writeToLog ("Table preview | tempo map not read | " + e);
-        ArrangementPlaybackInput input;
-        arrangementPlaybackInput (input, details, instruments, data.tempo.value_or (std::string()), data.tempoAutomated,
+        ArrangementPlayerInput input;
+        arrangementPlayerInput (input, details, instruments, data.tempo.value_or (std::string()), data.tempoAutomated,
                                   changes, recorded);
         loaded.request = completeArrangementRequest (std::move (input), databaseFile, projectId, details.laneTrackIds);
     }

@@ -53,12 +53,12 @@ std::vector<LanePlaybackSetting> trackPlaybackInstruments (SarnikDatabase& db, c
     return settings;
 }
 
-ArrangementPlaybackInput& arrangementPlaybackInput (ArrangementPlaybackInput& request, const ProjectDetails& details,
+ArrangementPlayerInput& arrangementPlayerInput (ArrangementPlayerInput& request, const ProjectDetails& details,
                                               const std::vector<LaneInstrument>& instruments, const std::string& tempo,
                                               bool tempoAutomated, const std::vector<TempoChangeRow>& changes,
                                               bool tempoMap)
 {
-    request = ArrangementPlaybackInput();
+    request = ArrangementPlayerInput();
     request.tempo = tempo;
     request.tempoAutomated = tempoAutomated;
     request.tempoChanges = changes;

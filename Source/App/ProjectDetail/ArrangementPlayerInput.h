@@ -59,7 +59,7 @@ struct ArrangementRequestLane
 };
 
 /** The arrangement as the engine plays it; what this side does not fill the engine completes. */
-struct ArrangementPlaybackInput
+struct ArrangementPlayerInput
 {
     std::vector<ArrangementRequestLane> lanes;
     std::string tempo;
@@ -77,7 +77,7 @@ std::vector<LanePlaybackSetting> trackPlaybackInstruments (SarnikDatabase& db, c
 
 /** Fills the request from the details, one entry per lane; clips that are
     known to have no notes and no curves are left out. */
-ArrangementPlaybackInput& arrangementPlaybackInput (ArrangementPlaybackInput& request, const ProjectDetails& details,
+ArrangementPlayerInput& arrangementPlayerInput (ArrangementPlayerInput& request, const ProjectDetails& details,
                                               const std::vector<LaneInstrument>& instruments, const std::string& tempo,
                                               bool tempoAutomated, const std::vector<TempoChangeRow>& changes,
                                               bool tempoMap);

@@ -98,8 +98,8 @@ TEST (ArrangementRender, theNotesOfRealLiveSetsSoundAtTheirTimesUnderTheTempoMap
         std::vector<TempoChangeRow> changes;
         bool current = false;
         ASSERT_EQ (readTempoChangesChecked (library.db, stored.projectId, changes, current), juce::String());
-        ArrangementPlaybackInput input;
-        arrangementPlaybackInput (input, details, {}, data.tempo.value_or (std::string()), data.tempoAutomated,
+        ArrangementPlayerInput input;
+        arrangementPlayerInput (input, details, {}, data.tempo.value_or (std::string()), data.tempoAutomated,
                                   changes, current);
         auto request = completeArrangementRequest (std::move (input), {}, 0, details.laneTrackIds);
         const auto expected = expectedNoteOnSeconds (request);

@@ -110,9 +110,9 @@ TEST (ArrangementPlayerInput, storedLaneSettingsWinOverTheProjectAndTheGuessFrom
 TEST (ArrangementPlayerInput, eachLaneCarriesItsClipsWithTheirNotes)
 {
     RichProject rich;
-    ArrangementPlaybackInput request;
+    ArrangementPlayerInput request;
     const std::vector<TempoChangeRow> changes (2);
-    arrangementPlaybackInput (request, rich.details, {}, "120", true, changes, true);
+    arrangementPlayerInput (request, rich.details, {}, "120", true, changes, true);
 
     EXPECT_EQ (request.tempo, "120");
     EXPECT_TRUE (request.tempoAutomated && request.tempoMap);
@@ -135,7 +135,7 @@ TEST (ArrangementPlayerInput, eachLaneCarriesItsClipsWithTheirNotes)
     EXPECT_TRUE (request.lanes[(std::size_t) rich.laneOf ("loops")].clips.empty());
 
     // Filling again starts from nothing.
-    arrangementPlaybackInput (request, rich.details, {}, "90", false, {}, false);
+    arrangementPlayerInput (request, rich.details, {}, "90", false, {}, false);
     EXPECT_EQ (request.lanes[(std::size_t) rich.laneOf ("keys")].clips.size(), 2u);
     EXPECT_TRUE (request.tempoChanges.empty());
 }
