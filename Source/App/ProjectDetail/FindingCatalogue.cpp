@@ -56,7 +56,7 @@ constexpr FindingCatalogueEntry catalogue[] = {
     {"groove_zuweisung_nicht_uebernommen", true, "Grooves assigned to clips were not applied, so those clips play without their swing"},
     {"notenausdruck_nicht_uebernommen", true, "Per-note expressions (pitch, pressure and the like) were not imported"},
     {"automation_nicht_uebernommen", true, "Automation was not imported"},
-    {"dawproject_teil_ausgelassen", true, "Invalid DAWproject parts were omitted"},
+    {"dawproject_teil_ausgelassen", true, "Clips, notes, markers or scenes with invalid values were left out"},
     {"audio_lautstaerke_nicht_uebernommen", true, "The volume of audio clips was not imported"},
     {"audio_warpmodus_nicht_uebernommen", true, "The stretch mode of audio clips was not imported"},
     {"audio_transponierung_nicht_uebernommen", true, "The transposition of audio clips was not imported"},
