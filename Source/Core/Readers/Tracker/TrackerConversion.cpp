@@ -513,6 +513,12 @@ TrackerConversion convertTrackerModule (const TrackerModule& module)
     std::vector<XmlNode> transport;
     if (module.hasTempo)
         transport.push_back (makeXmlNode ("Tempo", { { "unit", "bpm" }, { "value", beatNumberText (module.tempo) } }, {}));
+    if (! module.title.empty())
+    {
+        auto title = makeXmlNode ("Title", {}, {});
+        title.text = module.title;
+        conversion.metadata = makeXmlNode ("MetaData", {}, { std::move (title) });
+    }
     conversion.document = makeProjectDocument (module.tracker.empty() ? std::string ("Tracker") : module.tracker, "",
                                                std::move (transport), std::move (tracks), std::move (arrangement),
                                                std::move (scenes));

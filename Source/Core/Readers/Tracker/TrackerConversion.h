@@ -37,6 +37,8 @@ struct TrackerConversion
     std::optional<XmlNode> document;
     std::vector<ImportFinding> findings;
     std::vector<InstrumentSample> instrumentSamples;
+    /** The song name as "Title"; none when the module stores none. */
+    std::optional<XmlNode> metadata;
 };
 
 TrackerConversion convertTrackerModule (const TrackerModule& module);
