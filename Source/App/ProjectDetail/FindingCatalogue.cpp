@@ -144,6 +144,7 @@ constexpr FindingCatalogueEntry catalogue[] = {
     {"cubase_drumspur_noten_ungueltig", true, "Invalid notes on drum tracks were left out"},
     {"cubase_song_teil_als_szene", false, "Parts of the Cubase song that are not placed in the arrangement are shown as scenes"},
     {"cubase_teile_ohne_noten", false, "Parts without notes were not imported"},
+    {"cubase_spuren_ohne_teile", false, "Tracks that hold no parts were left out"},
     {"cubase_ereignisse_nicht_uebernommen", false, "MIDI events other than notes were not imported"},
     {"cubase_audiospuren_nicht_uebernommen", false, "Audio tracks were not imported"},
     {"cubase_bereich_nicht_uebernommen", false, "Range and loop settings were not imported"},
