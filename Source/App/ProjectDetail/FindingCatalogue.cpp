@@ -516,7 +516,7 @@ constexpr FindingCatalogueEntry catalogue[] = {
     {"reaper_quelle_nicht_gelesen", true, "Item sources of other kinds were not read"},
     {"reaper_noten_offen", true, "Notes without an end were left out"},
     {"reaper_clip_zeit_nicht_belegt", true, "Items were left out because their position is missing"},
-    {"reaper_audio_ohne_tonquelle", true, "REAPER audio items were left out because their file could not be found"},
+    {"reaper_audio_ohne_tonquelle", true, "REAPER audio items whose file could not be found are shown as missing, without their sound"},
     {"reaper_midi_ohne_tempo", true, "MIDI items were left out because the tempo needed to place their notes is unknown"},
     {"reaper_midi_nicht_lesbar", true, "MIDI items could not be read and were left out"},
     {"reaper_kanalkurven_gebogen", true, "Curved channel curves were imported as straight lines"},
