@@ -157,9 +157,11 @@ void ProjectDetails::buildClipRows (const ProjectDetailData& data, std::optional
             row.lengthFact.known = false;
         }
 
-        row.usedFact.value = timesUsed.replace ("COUNT", juce::String (fact.duplicateCount));
+        // The clip itself and the later clips folded into it.
+        const auto uses = fact.duplicateCount + 1;
+        row.usedFact.value = timesUsed.replace ("COUNT", juce::String (uses));
         row.usedFact.tooltip = row.usedFact.value + "\n" + (fact.fingerprint.known ? countedTogether : notCompared);
-        row.usedFact.sortValue = (double) fact.duplicateCount;
+        row.usedFact.sortValue = (double) uses;
 
         row.clipId = fact.id;
         row.trackId = fact.trackId;

@@ -6,6 +6,7 @@
 #include "App/ProjectDetail/CalcTexts.h"
 #include "App/ProjectDetail/FindingCatalogue.h"
 #include "Core/Formats/JsonReader.h"
+#include "Core/Update/Scan/ImportErrorTexts.h"
 
 #include <unordered_map>
 
@@ -66,6 +67,9 @@ void ProjectDetails::buildImportNotes (const std::string& findings)
         {
             const auto* detail = jsonString (element.member ("detail"));
             row.detail = calcReasonText (detail != nullptr ? std::string_view (*detail) : std::string_view());
+            // A reader's own German detail is for the log; the row says enough without it.
+            if (looksUntranslated (row.detail))
+                row.detail.clear();
         }
         row.catalogued = entry != nullptr;
         row.loss = entry != nullptr && entry->loss;

@@ -357,7 +357,7 @@ TEST (DetailModel, clipRowsExplainEveryValue)
     EXPECT_EQ (row.keyFact.tooltip, "The song is in C major, and this clip's notes fit its scale.\nThe clip itself has no "
                                     "key: the key could not be computed");
     EXPECT_EQ (row.lengthFact.value, "2 bars");
-    EXPECT_EQ (row.usedFact.value, "2x");
+    EXPECT_EQ (row.usedFact.value, "3x") << "the clip and the two folded into it";
     EXPECT_EQ (row.picture.boxes.size(), 2u);
     EXPECT_EQ (row.picture.barWidth, 0.5);
     EXPECT_TRUE (row.canDrag);
@@ -375,6 +375,11 @@ TEST (DetailModel, clipRowsExplainEveryValue)
     EXPECT_EQ (details.clipRows[0].lengthFact.tooltip, "unknown\nunknown, calculation wie-benutzt@1 is not recorded");
     EXPECT_FALSE (details.clipRows[0].canDrag);
     EXPECT_EQ (details.clipRows[0].name, "Track 1, unnamed clip");
+
+    // A clip of its own, as every clip on the arrangement is at least, is used once.
+    data.clipFacts[0].duplicateCount = 0;
+    details = built (data);
+    EXPECT_EQ (details.clipRows[0].usedFact.value, "1x");
 }
 
 TEST (DetailModel, theListeningStatusIsDecidedAfreshOnEveryRun)

@@ -6,6 +6,7 @@
 #include "App/ProjectDetail/FindingCatalogue.h"
 #include "App/ProjectDetail/PluginGroups.h"
 #include "App/ProjectDetail/ProjectDetails.h"
+#include "Core/Update/Scan/ImportErrorTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -198,6 +199,28 @@ TEST (ImportNotes, findingsReadInWordsAndCountedOnesAreSummed)
     EXPECT_EQ (details.importNotes[0].detail.length(), 80);
 }
 
+TEST (ImportNotes, noStoredFindingReachesTheWindowInGermanOrAsACode)
+{
+    // Every code with the kinds of detail the readers store beside it.
+    const char* details[] = {"Warps-Knoten: 0; Warp-Punkte: 0", "Verweise: 5; Zeilen: 2; Zustaende: gefunden_bestaetigt: 4",
+                             "Datei nicht lesbar: /Music/a.als", "2 Spur(en)"};
+    std::string findings = "[";
+    for (std::size_t i = 0; i < findingCatalogueSize(); ++i)
+        for (const auto* detail : details)
+            findings += std::string (findings.size() > 1 ? "," : "") + R"({"code":")" + findingCatalogueAt (i).code
+                        + R"(","detail":")" + detail + "\"}";
+    findings += "]";
+
+    ProjectDetails notes;
+    notes.buildImportNotes (findings);
+    EXPECT_EQ (notes.importNotes.size(), findingCatalogueSize() * std::size (details));
+    for (const auto& row : notes.importNotes)
+    {
+        EXPECT_FALSE (looksUntranslated (row.text)) << row.text;
+        EXPECT_FALSE (looksUntranslated (row.detail)) << row.text << ": " << row.detail;
+    }
+}
+
 TEST (FindingCatalogue, everyCodeTheReadersWriteHasItsEntry)
 {
     std::set<std::string> codes;
@@ -208,9 +231,10 @@ TEST (FindingCatalogue, everyCodeTheReadersWriteHasItsEntry)
         EXPECT_TRUE (codes.insert (entry.code).second) << "twice: " << entry.code;
         EXPECT_FALSE (std::string (entry.text).empty()) << entry.code;
         EXPECT_NE (std::string (entry.text).back(), '.') << entry.code;
+        EXPECT_FALSE (looksUntranslated (entry.text)) << entry.code << ": " << entry.text;
         losses += entry.loss ? 1 : 0;
     }
-    EXPECT_EQ (codes.size(), 492u);
+    EXPECT_EQ (codes.size(), 493u);
     EXPECT_EQ (losses, 357);
 
     // The codes that the readers of this program write into the findings.
@@ -234,7 +258,7 @@ TEST (FindingCatalogue, everyCodeTheReadersWriteHasItsEntry)
         "renoise_anordnung_zu_gross",
         "goattracker_noten_gekappt", "sidplayer_noten_gekappt", "wrk_noten_gekappt", "kcs_noten_gekappt",
         "pro24_noten_gekappt", "notator_noten_gekappt", "goattracker_muster_unlesbar", "sidplayer_str_uneindeutig",
-        "reaper_tempokurven_linear"};
+        "reaper_tempokurven_linear", "cubase_spuren_ohne_teile"};
     for (const auto* code : written)
         EXPECT_NE (findingCatalogueEntry (code), nullptr) << code;
     EXPECT_EQ (findingCatalogueEntry ("sampleverweis"), nullptr) << "one sample reference is no import note";

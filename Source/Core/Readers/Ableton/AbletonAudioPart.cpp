@@ -233,7 +233,7 @@ std::string convertAbletonAudio (const std::vector<PendingAudioClip>& references
     findings.push_back (
         {"audio_warp_zeit_uebernommen",
          "Warps-Knoten: " + std::to_string (warpsCount) + "; Warp-Punkte: " + std::to_string (warpPoints),
-         std::nullopt});
+         (std::int64_t)warpsCount});
     const auto reasonSum = sumOf (reasons);
     findings.push_back ({"audio_warp_zeit_nicht_uebernommen",
                          "Gewarpte Clips ohne Warps wegen fehlendem Audio: " + std::to_string (reasonSum) +

@@ -279,9 +279,10 @@ void appendAudioSummaryFindings (const AudioClipTally& tally, std::vector<Import
     if (tally.missingClipSlotIds > 0)
         addCount (findings, "session_audio_clipslot_id_fehlt", "ClipSlot-Id fehlt: " + n (tally.missingClipSlotIds),
                   tally.missingClipSlotIds);
+    // A tally only: the clips whose warp markers were imported are counted where they are built.
     findings.push_back ({"audio_warp_zeit_uebernommen",
                          "IsWarped=true: " + n (tally.warpedClips) + "; IsWarped=false: " + n (tally.unwarpedClips),
-                         std::nullopt});
+                         0});
     const std::int64_t withoutUnit = (std::int64_t)tally.unwarpedClips - tally.unwarpedInSeconds;
     addCount (findings, "audio_warp_zeit_nicht_uebernommen",
               "Unwarped clips without contentTimeUnit: " + n (withoutUnit) + "; content time unit unknown",

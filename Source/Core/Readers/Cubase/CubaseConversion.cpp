@@ -86,6 +86,7 @@ struct Counters
     std::int64_t linearWithoutTempo = 0;
     std::int64_t timeBaseParts = 0;
     std::int64_t partsOverBudget = 0;
+    std::int64_t tracksWithoutParts = 0;
 };
 
 class Converter
@@ -169,7 +170,11 @@ public:
                 if (auto clip = convertAudioEvent (track, event, lanes.size(), clips.size()))
                     clips.push_back (std::move (*clip));
             if (clips.empty() && ! timesUnwritable)
+            {
+                // Its devices are still listed, so the note says where the track went.
+                ++counters.tracksWithoutParts;
                 continue;
+            }
 
             const auto id = cubaseTrackId (n);
             auto element = makeXmlNode ("Track",
@@ -448,6 +453,7 @@ private:
                 findings.push_back (makeImportFinding (code, text, n));
         };
         counted ("cubase_teile_ohne_noten", counters.partsWithoutNotes, " MIDI-Teile ohne Note");
+        counted ("cubase_spuren_ohne_teile", counters.tracksWithoutParts, " Spuren ohne Teile ausgelassen");
         described ("cubase_teil_unvollstaendig", counters.incompleteParts,
                    "Cubase MIDI parts that could not be read to the end were imported up to that point");
         described ("cubase_midi_kopf_ungueltig", counters.invalid,

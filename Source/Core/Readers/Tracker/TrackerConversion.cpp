@@ -272,6 +272,44 @@ std::vector<std::int32_t> trackerUsedChannels (const TrackerModule& module)
     return channels;
 }
 
+std::string trackerChannelSoundName (const TrackerModule& module, std::int32_t channel)
+{
+    if (channel < 0 || channel >= module.channelCount)
+        return {};
+    std::map<std::uint8_t, std::int64_t> plays;
+    for (const auto& pattern : module.patterns)
+        for (std::size_t at = (std::size_t) channel; at < pattern.cells.size(); at += (std::size_t) module.channelCount)
+            if (pattern.cells[at].note != 0 && pattern.cells[at].instrument != 0)
+                ++plays[pattern.cells[at].instrument];
+
+    const auto nameOf = [&module] (std::int32_t number)
+    {
+        if (module.hasInstruments)
+        {
+            for (const auto& instrument : module.instruments)
+                if (instrument.number == number)
+                    return instrument.name;
+        }
+        else
+        {
+            for (const auto& sample : module.samples)
+                if (sample.number == number)
+                    return sample.name;
+        }
+        return std::string();
+    };
+    std::string best;
+    std::int64_t bestPlays = 0;
+    for (const auto& [number, count] : plays)
+        if (count > bestPlays)
+            if (auto name = nameOf (number); name.find_first_not_of (" ") != std::string::npos)
+            {
+                best = std::move (name);
+                bestPlays = count;
+            }
+    return best;
+}
+
 std::vector<XmlNode> trackerChannelNotes (const TrackerModule& module, const std::vector<TrackerRow>& rows,
                                           std::int32_t channel, TrackerFindingTally* tally)
 {
@@ -495,7 +533,9 @@ TrackerConversion convertTrackerModule (const TrackerModule& module)
     std::vector<XmlNode> tracks;
     for (const auto channel : used)
     {
-        const auto& name = module.channelNames[(std::size_t) channel];
+        auto name = module.channelNames[(std::size_t) channel];
+        if (name.empty())
+            name = trackerChannelSoundName (module, channel);
         std::vector<XmlNode> children;
         if (module.channelMuted[(std::size_t) channel])
         {
@@ -513,6 +553,12 @@ TrackerConversion convertTrackerModule (const TrackerModule& module)
     std::vector<XmlNode> transport;
     if (module.hasTempo)
         transport.push_back (makeXmlNode ("Tempo", { { "unit", "bpm" }, { "value", beatNumberText (module.tempo) } }, {}));
+    if (! module.title.empty())
+    {
+        auto title = makeXmlNode ("Title", {}, {});
+        title.text = module.title;
+        conversion.metadata = makeXmlNode ("MetaData", {}, { std::move (title) });
+    }
     conversion.document = makeProjectDocument (module.tracker.empty() ? std::string ("Tracker") : module.tracker, "",
                                                std::move (transport), std::move (tracks), std::move (arrangement),
                                                std::move (scenes));

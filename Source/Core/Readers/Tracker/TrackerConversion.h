@@ -37,12 +37,19 @@ struct TrackerConversion
     std::optional<XmlNode> document;
     std::vector<ImportFinding> findings;
     std::vector<InstrumentSample> instrumentSamples;
+    /** The song name as "Title"; none when the module stores none. */
+    std::optional<XmlNode> metadata;
 };
 
 TrackerConversion convertTrackerModule (const TrackerModule& module);
 
 /** The channels in which some cell of some pattern holds a note, ascending. */
 std::vector<std::int32_t> trackerUsedChannels (const TrackerModule& module);
+
+/** The name of the instrument (or, without instruments, the sample) that the
+    channel's notes play most; empty when none of them has a name. It names a
+    track whose channel has no name of its own. */
+std::string trackerChannelSoundName (const TrackerModule& module, std::int32_t channel);
 
 /** "tracker_track_" and the channel index. */
 std::string trackerTrackId (std::int32_t channel);

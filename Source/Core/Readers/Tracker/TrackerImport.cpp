@@ -45,6 +45,7 @@ public:
         samples = std::move (conversion.instrumentSamples);
         converted.document = std::move (conversion.document);
         converted.findings = std::move (conversion.findings);
+        converted.metadata = std::move (conversion.metadata);
         return converted;
     }
 

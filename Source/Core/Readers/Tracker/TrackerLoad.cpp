@@ -406,6 +406,9 @@ std::optional<TrackerModule> loadTrackerModule (const void* bytes, std::size_t s
         TrackerModule module;
         module.type = library.get_metadata ("type");
         module.tracker = library.get_metadata ("tracker");
+        module.title = library.get_metadata ("title");
+        module.title.erase (module.title.find_last_not_of (" \t\r\n") + 1);
+        module.title.erase (0, module.title.find_first_not_of (" \t\r\n"));
 
         module.channelCount = std::max (library.get_num_channels(), 0);
         module.channelNames = library.get_channel_names();

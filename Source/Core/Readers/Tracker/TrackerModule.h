@@ -97,6 +97,8 @@ struct TrackerModule
     std::string type;
     /** The program that wrote the file; may be empty. */
     std::string tracker;
+    /** The song name the module stores, trimmed; may be empty. */
+    std::string title;
     std::int32_t channelCount = 0;
     std::vector<std::string> channelNames;
     std::vector<bool> channelMuted;

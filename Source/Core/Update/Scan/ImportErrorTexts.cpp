@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include <set>
 #include <utility>
 
 namespace sarnik
@@ -49,8 +50,8 @@ juce::String utf8 (const char* text)
 
 enum class Detail
 {
-    raw,
     refined,
+    asDaw,
     asPath,
     asName,
     none
@@ -70,9 +71,9 @@ struct ErrorRule
 const std::vector<ErrorRule>& errorRules()
 {
     static const std::vector<ErrorRule> rules {
-        { "LUNA cannot be converted: ", false, "DAW cannot be converted: DETAIL", "LUNA", Detail::raw },
+        { "LUNA cannot be converted: ", false, "DAW cannot be converted: DETAIL", "LUNA", Detail::refined },
         // A LUNA database that is cut off has a fixed detail and is handled before this table.
-        { "LUNA ", false, "DAW file not readable: DETAIL", "LUNA", Detail::raw },
+        { "LUNA ", false, "DAW file not readable: DETAIL", "LUNA", Detail::refined },
         { "GoatTracker file could not be read: ", false, "GoatTracker file could not be read: DETAIL", "",
           Detail::refined },
         { "SID file could not be read: ", false, "SID file could not be read: DETAIL", "", Detail::refined },
@@ -84,38 +85,42 @@ const std::vector<ErrorRule>& errorRules()
         { "Ordner nicht lesbar: ", false, "folder not readable: PATH", "", Detail::asPath },
         { "File not readable: ", false, "file not readable: PATH", "", Detail::asPath },
         { "Cubase file not readable: ", false, "DAW file not readable: DETAIL", "Cubase", Detail::refined },
-        { "Cubase cannot be converted: ", false, "DAW cannot be converted: DETAIL", "Cubase", Detail::raw },
-        { "Cubase audio: ", false, "DAW audio: DETAIL", "Cubase", Detail::raw },
+        { "Cubase cannot be converted: ", false, "DAW cannot be converted: DETAIL", "Cubase", Detail::refined },
+        { "Cubase audio: ", false, "DAW audio: DETAIL", "Cubase", Detail::refined },
         { "Sonar file not readable: ", false, "DAW file not readable: DETAIL", "Cakewalk Sonar", Detail::refined },
-        { "Sonar cannot be converted: ", false, "DAW cannot be converted: DETAIL", "Cakewalk Sonar", Detail::raw },
+        { "Sonar cannot be converted: ", false, "DAW cannot be converted: DETAIL", "Cakewalk Sonar", Detail::refined },
         { "Studio One file not readable: ", false, "DAW file not readable: DETAIL", "Studio One", Detail::refined },
-        { "Studio One cannot be converted: ", false, "DAW cannot be converted: DETAIL", "Studio One", Detail::raw },
-        { "Studio One audio: ", false, "DAW audio: DETAIL", "Studio One", Detail::raw },
+        { "Studio One cannot be converted: ", false, "DAW cannot be converted: DETAIL", "Studio One", Detail::refined },
+        { "Studio One audio: ", false, "DAW audio: DETAIL", "Studio One", Detail::refined },
         { "Digital Performer file not readable: ", false, "DAW file not readable: DETAIL", "Digital Performer",
           Detail::refined },
         { "Digital Performer cannot be converted: ", false, "DAW cannot be converted: DETAIL", "Digital Performer",
-          Detail::raw },
+          Detail::refined },
         { "Renoise file not readable: ", false, "DAW file not readable: DETAIL", "Renoise", Detail::refined },
-        { "Renoise cannot be converted: ", false, "DAW cannot be converted: DETAIL", "Renoise", Detail::raw },
+        { "Renoise cannot be converted: ", false, "DAW cannot be converted: DETAIL", "Renoise", Detail::refined },
         { "Tracktion file not readable: ", false, "DAW file not readable: DETAIL", "Tracktion Waveform",
           Detail::refined },
         { "Tracktion cannot be converted: ", false, "DAW cannot be converted: DETAIL", "Tracktion Waveform",
-          Detail::raw },
-        { "Tracktion audio: ", false, "DAW audio: DETAIL", "Tracktion Waveform", Detail::raw },
+          Detail::refined },
+        { "Tracktion audio: ", false, "DAW audio: DETAIL", "Tracktion Waveform", Detail::refined },
         { "ACID file not readable: ", false, "DAW file not readable: DETAIL", "ACID Pro", Detail::refined },
-        { "ACID cannot be converted: ", false, "DAW cannot be converted: DETAIL", "ACID Pro", Detail::raw },
-        { "ACID audio: ", false, "DAW audio: DETAIL", "ACID Pro", Detail::raw },
+        { "ACID cannot be converted: ", false, "DAW cannot be converted: DETAIL", "ACID Pro", Detail::refined },
+        { "ACID audio: ", false, "DAW audio: DETAIL", "ACID Pro", Detail::refined },
         { "Reason file not readable: ", false, "DAW file not readable: DETAIL", "Reason", Detail::refined },
-        { "Reason cannot be converted: ", false, "DAW cannot be converted: DETAIL", "Reason", Detail::raw },
+        { "Reason cannot be converted: ", false, "DAW cannot be converted: DETAIL", "Reason", Detail::refined },
         { "DAWproject file not readable: ", false, "DAW file not readable: DETAIL", "DAWproject", Detail::refined },
-        { "MorningDAW file not readable: ", false, "DAW file not readable: DETAIL", "MorningDAW", Detail::raw },
-        { "MorningDAW cannot be converted: ", false, "DAW cannot be converted: DETAIL", "MorningDAW", Detail::raw },
+        { "MorningDAW file not readable: ", false, "DAW file not readable: DETAIL", "MorningDAW", Detail::refined },
+        { "MorningDAW cannot be converted: ", false, "DAW cannot be converted: DETAIL", "MorningDAW", Detail::refined },
         { "Pro Tools file not readable: ", false, "DAW file not readable: DETAIL", "Pro Tools", Detail::refined },
-        { "Pro Tools cannot be converted: ", false, "DAW cannot be converted: DETAIL", "Pro Tools", Detail::raw },
-        { "Pro Tools audio: ", false, "DAW audio: DETAIL", "Pro Tools", Detail::raw },
-        { "Converted project not readable: ", false, "converted project not readable: DETAIL", "", Detail::raw },
-        { "Umgewandeltes Projekt nicht lesbar: ", false, "converted project not readable: DETAIL", "", Detail::raw },
+        { "Pro Tools cannot be converted: ", false, "DAW cannot be converted: DETAIL", "Pro Tools", Detail::refined },
+        { "Pro Tools audio: ", false, "DAW audio: DETAIL", "Pro Tools", Detail::refined },
+        { "Converted project not readable: ", false, "converted project not readable: DETAIL", "", Detail::refined },
+        { "Umgewandeltes Projekt nicht lesbar: ", false, "converted project not readable: DETAIL", "", Detail::refined },
         { "Unbekannte Endung: ", false, "unknown file ending: NAME", "", Detail::asName },
+        { "Format noch nicht lesbar: ", false, "DAW files cannot be read yet", "", Detail::asDaw },
+        { "Nicht entpackbar: ", false, "the file could not be unpacked: DETAIL", "", Detail::refined },
+        { "Kein lesbares XML: ", false, "the file holds no readable XML: DETAIL", "", Detail::refined },
+        { "Lesefehler: ", false, "the reader failed: DETAIL", "", Detail::refined },
         { "This is a Finale or MakeMusic notation file; Finale files are not imported", true,
           "This is a Finale or MakeMusic notation file; Finale files are not imported", "", Detail::none },
         { "The Sidplayer file could not be read", true, "the Sidplayer file could not be read", "", Detail::none },
@@ -125,11 +130,11 @@ const std::vector<ErrorRule>& errorRules()
           Detail::none },
         { "Converted Sidplayer project could not be read", true, "converted Sidplayer project could not be read", "",
           Detail::none },
-        { "The Sidplayer file could not be read: ", false, "the Sidplayer file could not be read: DETAIL", "", Detail::raw },
+        { "The Sidplayer file could not be read: ", false, "the Sidplayer file could not be read: DETAIL", "", Detail::refined },
         { "Pro-24-.sng-Datei ohne lesbare Note", true, "the DAW file contains no readable notes", "Steinberg Pro-24",
-          Detail::raw },
-        { "Notator-Datei ohne lesbare Note", true, "the DAW file contains no readable notes", "C-Lab Notator", Detail::raw },
-        { "KCS-Datei ohne lesbare Note", true, "the DAW file contains no readable notes", "Dr. T's KCS", Detail::raw },
+          Detail::refined },
+        { "Notator-Datei ohne lesbare Note", true, "the DAW file contains no readable notes", "C-Lab Notator", Detail::refined },
+        { "KCS-Datei ohne lesbare Note", true, "the DAW file contains no readable notes", "Dr. T's KCS", Detail::refined },
         { "Maschine project without notes and audio", true,
           "the Maschine project contains no notes and no audio clips, so there is nothing to import", "",
           Detail::none },
@@ -264,6 +269,21 @@ const std::vector<std::pair<const char*, const char*>>& renamedDetails()
         { "Converted GoatTracker project could not be read", "converted GoatTracker project could not be read" },
         { "sequence file is corrupt", "a sequence file is corrupt" },
         { "kein FLhd am Anfang", "not an FL Studio project" },
+        { "die FL-Fassung steht nicht in der Datei; ohne sie sind die Satzgroessen unbekannt",
+          "the file does not name its FL Studio version, so the sizes of its records are unknown" },
+        { "zu kurz fuer Gzip", "the file is too short for a gzip archive" },
+        { "kein Gzip-Kopf", "the file is not a gzip archive" },
+        { "Gzip-Kopf hat reservierte Flags", "the gzip header has reserved flags set" },
+        { "Gzip-Extra-Feld ist abgeschnitten", "the gzip header is cut off" },
+        { "Gzip-Dateiname ist abgeschnitten", "the gzip header is cut off" },
+        { "Gzip-Kommentar ist abgeschnitten", "the gzip header is cut off" },
+        { "Gzip-Kopf-CRC ist abgeschnitten", "the gzip header is cut off" },
+        { "Gzip enthaelt keine Deflate-Daten", "the gzip archive holds no compressed data" },
+        { "Gzip entpackt mehr als die Grenze von 268435456 Bytes", "the gzip archive unpacks to more than 256 MB" },
+        { "Gzip-Daten nicht entpackbar", "the gzip data is damaged" },
+        { "Gzip-Daten sind abgeschnitten", "the gzip data is cut off" },
+        { "Gzip-Nachsatz ist abgeschnitten", "the gzip trailer is cut off" },
+        { "unbekannter Grund", "for an unknown reason" },
         { "kein Cakewalk-Kopf", "not a Cakewalk song file" },
         { "Dateiversion unbekannt", "the file version is unknown" },
         { "Blockstrom kaputt", "the chunk stream is broken" },
@@ -310,10 +330,10 @@ juce::String importErrorText (const juce::String& error)
         const auto rest = error.substring (match.length());
         switch (rule.detail)
         {
-            case Detail::raw:
-                return fillTemplate (rule.userTemplate, { { "DAW", rule.daw }, { "DETAIL", rest } });
             case Detail::refined:
                 return fillTemplate (rule.userTemplate, { { "DAW", rule.daw }, { "DETAIL", archiveErrorText (rest) } });
+            case Detail::asDaw:
+                return fillTemplate (rule.userTemplate, { { "DAW", rest } });
             case Detail::asPath:
                 return fillTemplate (rule.userTemplate, { { "PATH", rest } });
             case Detail::asName:
@@ -328,7 +348,7 @@ juce::String importErrorText (const juce::String& error)
         const juce::String audio (row.audio);
         if (audio.isNotEmpty() && error.startsWith (audio + ": "))
             return fillTemplate ("DAW audio: DETAIL",
-                                 { { "DAW", row.daw }, { "DETAIL", error.substring (audio.length() + 2) } });
+                                 { { "DAW", row.daw }, { "DETAIL", archiveErrorText (error.substring (audio.length() + 2)) } });
         const auto unreadable = juce::String (row.unreadable) + " nicht lesbar: ";
         if (error.startsWith (unreadable))
             return fillTemplate ("DAW file not readable: DETAIL",
@@ -337,9 +357,27 @@ juce::String importErrorText (const juce::String& error)
         const auto notConvertible = juce::String (row.notConvertible) + " nicht umwandelbar: ";
         if (error.startsWith (notConvertible))
             return fillTemplate ("DAW cannot be converted: DETAIL",
-                                 { { "DAW", row.daw }, { "DETAIL", error.substring (notConvertible.length()) } });
+                                 { { "DAW", row.daw },
+                                   { "DETAIL", archiveErrorText (error.substring (notConvertible.length())) } });
     }
-    return error;
+    // The stored text stays in the log and the mail; the window gets no German.
+    return looksUntranslated (error) ? juce::translate ("the file could not be read") : error;
+}
+
+juce::StringArray importErrorPrefixes()
+{
+    juce::StringArray prefixes;
+    for (const auto& rule : errorRules())
+        if (rule.detail == Detail::refined || rule.detail == Detail::none)
+            prefixes.add (rule.match);
+    for (const auto& row : workstations())
+    {
+        if (juce::String (row.audio).isNotEmpty())
+            prefixes.add (juce::String (row.audio) + ": ");
+        prefixes.add (juce::String (row.unreadable) + " nicht lesbar: ");
+        prefixes.add (juce::String (row.notConvertible) + " nicht umwandelbar: ");
+    }
+    return prefixes;
 }
 
 juce::String archiveErrorText (const juce::String& detail)
@@ -382,7 +420,43 @@ juce::String archiveErrorText (const juce::String& detail)
         return fillTemplate ("tracker format not supported: FORMAT",
                              { { "FORMAT", detail.fromFirstOccurrenceOf (": ", false, false) } });
 
-    return detail;
+    return looksUntranslated (detail) ? juce::translate ("its contents could not be interpreted") : detail;
+}
+
+bool looksUntranslated (const juce::String& text)
+{
+    // Words of the readers' German texts that English texts do not use.
+    static const std::set<juce::String> germanWords {
+        "nicht", "kein", "keine", "keinen", "keiner", "ohne", "fuer", "zu", "noch", "der", "die", "das", "dem",
+        "den", "des", "und", "oder", "mit", "ist", "sind", "steht", "hinter", "datei", "dateien", "lesbar",
+        "entpackbar", "umwandelbar", "unbekannt", "unbekannte", "unbekannter", "grund", "enthaelt", "fehlt",
+        "fehlen", "abgeschnitten", "kopf", "fassung", "ereignis", "zeigt", "spur", "spuren", "elemente", "mehr",
+        "als", "bei", "gedehnt", "punkte", "versatz", "pruefbar", "gesetzt", "satzgroesse", "satzgroessen",
+        "daten", "nachsatz", "grenze", "knoten", "verweise", "zeilen", "zustaende", "gruende", "wegen",
+        "fehlendem", "fehlender", "gewarpte", "auf", "aus", "vor", "ein", "eine", "einer", "zwischen", "ueber",
+        "unter", "lesefehler", "kaputt", "verschlossen", "teilweise", "gelesen", "viele", "vom", "im", "beim",
+        "reservierte", "uebergebenen", "ungueltig", "ungueltige", "fehlerhaft", "leer", "zeit", "laenge",
+    };
+
+    static const juce::String umlauts (juce::CharPointer_UTF8 ("\xc3\xa4\xc3\xb6\xc3\xbc\xc3\x84\xc3\x96\xc3\x9c\xc3\x9f"));
+
+    if (text.containsAnyOf (umlauts))
+        return true;
+    for (const auto& token : juce::StringArray::fromTokens (text, false))
+    {
+        // An internal code: lower-case words joined by underscores.
+        const auto bare = token.trimCharactersAtEnd (":;,.)\"'").trimCharactersAtStart ("(\"'");
+        if (bare.containsChar ('_') && bare.containsOnly ("abcdefghijklmnopqrstuvwxyz0123456789_")
+            && juce::CharacterFunctions::isLetter (bare[0]))
+            return true;
+        // A path keeps its own words.
+        if (token.containsAnyOf ("/\\"))
+            continue;
+        for (const auto& word : juce::StringArray::fromTokens (token, "-;:,.()'\"=0123456789", ""))
+            if (germanWords.count (word.toLowerCase()) > 0)
+                return true;
+    }
+    return false;
 }
 
 int countFailedFiles (const std::vector<ImportRun>& runs)

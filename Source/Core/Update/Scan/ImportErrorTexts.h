@@ -68,12 +68,22 @@ struct DawCounts
     bool ok = false;
 };
 
-/** The user text of a reader's error text; a text no rule knows comes back unchanged. */
+/** The user text of a reader's error text; a text no rule knows comes back
+    unchanged, or as a plain English text where it looksUntranslated. */
 juce::String importErrorText (const juce::String& error);
 
 /** The user text of the detail of an error ("Archive byte 12: file is cut off at
-    byte 40" and its like); a text no rule knows comes back unchanged. */
+    byte 40" and its like); a text no rule knows comes back unchanged, or as a
+    plain English text where it looksUntranslated. */
 juce::String archiveErrorText (const juce::String& detail);
+
+/** Every start of a stored error text that importErrorText knows where a
+    reader's detail follows (not a path or a name), exact texts included. */
+juce::StringArray importErrorPrefixes();
+
+/** True for a text that must not reach the user as it is: one with German
+    words or umlauts, or an internal code (lower-case words joined by "_"). */
+bool looksUntranslated (const juce::String& text);
 
 /** The support mail: subject, the report header and as many failure lines as fit
     in 1800 characters, with a closing line that counts the rest. */

@@ -165,7 +165,7 @@ TEST (AbletonAudioPart, AudioAndWarpsGoIntoTheClips)
     EXPECT_EQ (lines, (std::vector<std::string>{
                           "sampleaufloesung | Verweise: 5; Zeilen: 2; Zustaende: gefunden_bestaetigt: 4; "
                           "dauer_nicht_schreibbar: 1 | 1",
-                          "audio_warp_zeit_uebernommen | Warps-Knoten: 2; Warp-Punkte: 4 | none",
+                          "audio_warp_zeit_uebernommen | Warps-Knoten: 2; Warp-Punkte: 4 | 2",
                           "audio_warp_zeit_nicht_uebernommen | Gewarpte Clips ohne Warps wegen fehlendem Audio: 1; "
                           "Gruende: dauer_nicht_schreibbar: 1 | 1",
                           "audio_warp_zeit_nicht_uebernommen | Gewarpte Clips ohne Warps wegen fehlender WarpMarker: 1 "
@@ -211,7 +211,7 @@ TEST (AbletonAudioPart, FailuresAndEmptyRuns)
     ASSERT_EQ (findings.size(), 4u);
     EXPECT_EQ (findings[0].detail, "Verweise: 0; Zeilen: 0; Zustaende: keine");
     EXPECT_EQ (findings[0].count, 0);
-    EXPECT_FALSE (findings[1].count.has_value());
+    EXPECT_EQ (findings[1].count, 0) << "no warp markers imported: no note that says they were";
     EXPECT_EQ (findings[2].count, 0);
     EXPECT_EQ (findings[3].count, 0);
 }

@@ -239,7 +239,7 @@ TEST (AbletonAudioTracks, SetWithoutAudioGetsTheSummaryWithZeros)
                          (finding.count ? std::to_string (*finding.count) : "none"));
     EXPECT_EQ (lines,
                (std::vector<std::string>{
-                   "audio_warp_zeit_uebernommen | IsWarped=true: 0; IsWarped=false: 0 | none",
+                   "audio_warp_zeit_uebernommen | IsWarped=true: 0; IsWarped=false: 0 | 0",
                    "audio_warp_zeit_nicht_uebernommen | Unwarped clips without contentTimeUnit: 0; content time unit "
                    "unknown | 0",
                    "audio_warp_zeit_nicht_uebernommen | Unwarped clips rejected by timing probe: 0 | 0",

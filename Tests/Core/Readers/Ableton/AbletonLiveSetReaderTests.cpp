@@ -98,7 +98,7 @@ TEST (AbletonLiveSetReader, SkeletonOfASmallSet)
                           "freeze_clips_ausgeschlossen|Freeze-Clips: 0|0",
                           "deaktivierte_noten_ausgeschlossen|MidiNoteEvent mit IsEnabled=false: 0|0",
                           // The audio pass reports on every set, also without audio.
-                          "audio_warp_zeit_uebernommen|IsWarped=true: 0; IsWarped=false: 0|-",
+                          "audio_warp_zeit_uebernommen|IsWarped=true: 0; IsWarped=false: 0|0",
                           "audio_warp_zeit_nicht_uebernommen|Unwarped clips without contentTimeUnit: 0; content "
                           "time unit unknown|0",
                           "audio_warp_zeit_nicht_uebernommen|Unwarped clips rejected by timing probe: 0|0",

@@ -123,6 +123,11 @@ TEST (CubaseConversion, foldersAndTracksKeepTheProjectsOrder)
                "Track(id=cubase_track_0,name=t0,contentType=notes) "
                "Track(id=cubase_folder_1,name=B,contentType=tracks)[Track(id=cubase_track_1,name=t1,contentType=notes)]] "
                "Track(id=cubase_track_2,name=t2,contentType=notes)]");
+    // The empty track is left out, with a note that counts it.
+    const auto leftOut = std::find_if (conversion.findings.begin(), conversion.findings.end(),
+                                       [] (const ImportFinding& f) { return f.code == "cubase_spuren_ohne_teile"; });
+    ASSERT_NE (leftOut, conversion.findings.end());
+    EXPECT_EQ (leftOut->count, 1);
 }
 
 TEST (CubaseConversion, partsAndNotesThatCannotBeWrittenAreCountedNotFatal)

@@ -228,6 +228,48 @@ TEST (TrackerConversion, TracksScenesAndArrangementOfUsedChannels)
     EXPECT_EQ (findings, "tracker_kein_pcm=3 tracker_szene_notenende=3 tracker_weg_zu_lang=1 tracker_zeit_unbekannt=1 ");
 }
 
+TEST (TrackerConversion, ATrackWithoutAChannelNameIsNamedAfterTheSoundItPlaysMost)
+{
+    struct Case
+    {
+        const char* what;
+        bool instruments;
+        /** The instrument bytes of the channel's notes, 0 for a note without one. */
+        std::vector<std::uint8_t> plays;
+        const char* channelName;
+        const char* track;
+    };
+    const Case cases[] = {
+        { "the sample played most", false, { 1, 2, 2, 0, 0, 0 }, "", "Snare" },
+        { "instruments before samples", true, { 1, 1, 2 }, "", "Bass" },
+        { "a nameless sound gives way to a named one", false, { 3, 3, 3, 1 }, "", "Kick" },
+        { "the channel's own name", false, { 2 }, "Drums", "Drums" },
+        { "nothing named: the channel number", false, { 3, 0 }, "", "1" },
+    };
+    for (const auto& c : cases)
+    {
+        auto module = moduleOf (8, 1);
+        module.hasInstruments = c.instruments;
+        module.channelNames[0] = c.channelName;
+        module.samples = { { 1, "Kick", 100, 1, 8363, false, 64, true },
+                           { 2, "Snare", 100, 1, 8363, false, 64, true },
+                           { 3, "  ", 100, 1, 8363, false, 64, true } };
+        module.instruments.push_back ({ 1, "Bass", {}, false });
+        module.instruments.push_back ({ 2, "Pad", {}, false });
+        for (std::size_t r = 0; r < c.plays.size(); ++r)
+        {
+            cellOf (module, r) = noteCell (49);
+            cellOf (module, r).instrument = c.plays[r];
+        }
+        const auto conversion = convertTrackerModule (module);
+        ASSERT_TRUE (conversion.document.has_value()) << c.what;
+        const auto* structure = test::elementNamed (*conversion.document, "Structure");
+        ASSERT_NE (structure, nullptr) << c.what;
+        ASSERT_EQ (structure->children.size(), 1u) << c.what;
+        EXPECT_EQ (*findAttribute (structure->children[0], "name"), c.track) << c.what;
+    }
+}
+
 TEST (TrackerSamples, InstrumentRunsGiveKeyRangesAndTracks)
 {
     auto module = moduleOf (4, 4);

@@ -39,6 +39,8 @@ struct Fixture
     const char* type;
     /** Plays straight through its order list (the MOD test file loops in ProTracker's ways). */
     bool plainOrder;
+    /** The song name in the header, without its padding. */
+    const char* title;
 };
 
 class TrackerFixtures : public ::testing::TestWithParam<Fixture>
@@ -81,6 +83,7 @@ TEST_P (TrackerFixtures, ImportMatchesWhatTheLibraryReports)
     ASSERT_TRUE (result.error.isEmpty()) << result.error;
     const auto& project = result.project;
     EXPECT_EQ (project.sourceFormat, "tracker");
+    EXPECT_EQ (project.title, std::optional<std::string> (param.title)) << "the name the module gives itself";
     ASSERT_EQ (project.tracks.size(), library.usedChannels.size());
     for (std::size_t i = 0; i < project.tracks.size(); ++i)
         EXPECT_EQ (project.tracks[i].id, trackerTrackId (library.usedChannels[i]));
@@ -129,8 +132,9 @@ TEST_P (TrackerFixtures, ImportMatchesWhatTheLibraryReports)
 }
 
 INSTANTIATE_TEST_SUITE_P (Modules, TrackerFixtures,
-                          ::testing::Values (Fixture { "test.mod", "mod", false }, Fixture { "test.xm", "xm", true },
-                                             Fixture { "test.s3m", "s3m", true }),
+                          ::testing::Values (Fixture { "test.mod", "mod", false, "MOD_Test___________X" },
+                                             Fixture { "test.xm", "xm", true, "Test Module" },
+                                             Fixture { "test.s3m", "s3m", true, "S3M_Test__________________X" }),
                           [] (const auto& info) { return std::string (info.param.type); });
 
 TEST (TrackerFixtureTypes, AModuleOfAnotherTypeIsRefused)

@@ -29,7 +29,7 @@ TEST (ImportErrorTexts, readerErrorsBecomeTheirUserTexts)
           "the Maschine project contains no notes and no audio clips, so there is nothing to import" },
         { "Reason-Datei nicht lesbar: verschlossen",
           "Reason file not readable: Reason song from an older Reason version or a demo song: its content is locked" },
-        { "Ableton nicht umwandelbar: Spur 3", "Ableton cannot be converted: Spur 3" },
+        { "Ableton nicht umwandelbar: Spur 3", "Ableton cannot be converted: its contents could not be interpreted" },
         { "Session audio: missing", "Ableton audio: missing" },
         { "GarageBand-Datei nicht lesbar: ProjectData is missing", "GarageBand file not readable: ProjectData is missing" },
         { juce::String (juce::CharPointer_UTF8 ("Tracker-Datei nicht lesbar: Kein Tracker-St\xc3\xbc" "ck")),
@@ -47,11 +47,53 @@ TEST (ImportErrorTexts, readerErrorsBecomeTheirUserTexts)
         { "Renoise file not readable: not a Renoise song file", "Renoise file not readable: not a Renoise song file" },
         // A detail that holds a placeholder word keeps it.
         { "Cubase file not readable: DAW DETAIL", "Cubase file not readable: DAW DETAIL" },
-        { "Format noch nicht lesbar: Ableton Live", "Format noch nicht lesbar: Ableton Live" },
+        { "Format noch nicht lesbar: Ableton Live", "Ableton Live files cannot be read yet" },
+        { "Nicht entpackbar: zu kurz fuer Gzip", "the file could not be unpacked: the file is too short for a gzip archive" },
+        { "FL Studio nicht umwandelbar: die FL-Fassung steht nicht in der Datei; ohne sie sind die Satzgroessen unbekannt",
+          "FL Studio cannot be converted: the file does not name its FL Studio version, so the sizes of its records are "
+          "unknown" },
+        { "Kein lesbares XML: unbekannter Grund", "the file holds no readable XML: for an unknown reason" },
+        { "Lesefehler: std::bad_alloc", "the reader failed: std::bad_alloc" },
+        // German that no rule knows still does not reach the window.
+        { "Neue Sorte Fehler ohne Regel", "the file could not be read" },
         { "something no rule knows", "something no rule knows" },
     };
     for (const auto& [error, text] : cases)
         EXPECT_EQ (importErrorText (error), text) << error;
+}
+
+TEST (ImportErrorTexts, untranslatedTextsAreToldFromEnglishOnes)
+{
+    const std::vector<std::pair<juce::String, bool>> cases {
+        { "zu kurz fuer Gzip", true },
+        { "Warps-Knoten: 0; Warp-Punkte: 0", true },
+        { juce::String (juce::CharPointer_UTF8 ("Aufl\xc3\xb6sung fehlt")), true },
+        { "dawproject_teil_ausgelassen", true },
+        { "(fl_noten_ueber_grenze)", true },
+        { "the file is cut off at byte 12", false },
+        { "file not readable: /Music/my_song.als", false },
+        { "MIDI_CC 7", false },
+        { "3", false },
+        { "", false },
+    };
+    for (const auto& [text, untranslated] : cases)
+        EXPECT_EQ (looksUntranslated (text), untranslated) << text;
+}
+
+TEST (ImportErrorTexts, noStoredFailureReachesTheWindowUntranslated)
+{
+    // Each known start of a stored failure with the details the readers write:
+    // a known German one, an unknown German one, an English one and none.
+    const juce::StringArray details { "zu kurz fuer Gzip", "Ereignis 0x12 zeigt hinter die uebergebenen Bytes",
+                                      "Archive byte 4: kein Gzip-Kopf", "object is cut off", "" };
+    const auto prefixes = importErrorPrefixes();
+    EXPECT_GT (prefixes.size(), 60);
+    for (const auto& prefix : prefixes)
+        for (const auto& detail : details)
+        {
+            const auto text = importErrorText (prefix + detail);
+            EXPECT_FALSE (looksUntranslated (text)) << (prefix + detail) << " -> " << text;
+        }
 }
 
 TEST (ImportErrorTexts, archiveDetailsAreRenderedLevelByLevelAndOthersPassThrough)
