@@ -166,6 +166,11 @@ public:
     void sortProjects (int columnId, bool forwards);
     /** Fills the table with the rows in scope and selects the key when it is there. */
     void refreshVersionGroups (const juce::String& key = {});
+    /** The MIDI clip counts of the loaded list: shown in the rows, which are sorted again
+        when the table is sorted by them. */
+    void showMidiCounts (const std::map<juce::int64, juce::int64>& counts);
+    /** The plugin counts of the loaded list, shown in the rows as showMidiCounts does. */
+    void showPluginCounts (std::map<std::int64_t, ProjectPluginCount> counts);
 
     // The library panel.
     void rebuildLibraryPanel();
@@ -216,6 +221,8 @@ public:
 
     /** A reading started or ended: the main content's busy timer follows. */
     std::function<void()> onBusyChanged;
+    /** The project list has been read again; the background counts of the rows start here. */
+    std::function<void()> onProjectListLoaded;
     /** A request has ended (its row index and final snapshot), after the list was reloaded. */
     std::function<void (int, const FolderScan::Progress&)> onRequestEnded;
 

@@ -393,3 +393,44 @@ TEST (LibraryTabController, TheIntegrityCheckIsDueWeekly)
         EXPECT_EQ (integrityCheckDue (c.stored, c.now, c.force), c.due) << c.stored << " at " << c.now;
 }
 } // namespace sarnik
+
+namespace sarnik
+{
+TEST (LibraryTabController, BackgroundCountsReachTheShownRowsAndTheirSortAfterEachLoad)
+{
+    Tab t;
+    int loads = 0;
+    t.controller.onProjectListLoaded = [&] { ++loads; };
+    t.add (1, "/m/a.als", "Alpha");
+    t.add (2, "/m/b.als", "Beta");
+    t.add (3, "/m/c.als", "Gamma");
+    ASSERT_TRUE (t.controller.loadProjectList());
+    EXPECT_EQ (loads, 1) << "each load starts the counts";
+    for (const auto& row : t.views.tableRows)
+        EXPECT_EQ (row.midiCountText, juce::String::fromUTF8 ("\xe2\x80\x93")) << "not counted yet";
+
+    t.controller.sortProjects (projectColumns::midi, false);
+    t.controller.showMidiCounts ({{1, 2}, {3, 7}});
+    EXPECT_EQ (namesOf (t.views.tableRows), (juce::StringArray{"Gamma", "Alpha", "Beta"})) << "sorted by the counts";
+    juce::StringArray midi;
+    for (const auto& row : t.views.tableRows)
+        midi.add (row.midiCountText);
+    EXPECT_EQ (midi, (juce::StringArray{"7", "2", "0"})) << "a project without an entry has none";
+
+    ProjectPluginCount two;
+    two.known = true;
+    two.missingKnown = true;
+    two.count = 2;
+    two.missing = 1;
+    t.controller.sortProjects (projectColumns::plugins, false);
+    t.controller.showPluginCounts ({{2, two}});
+    ASSERT_EQ (t.views.tableRows.size(), 3u);
+    EXPECT_EQ (t.views.tableRows[0].name, "Beta") << "sorted by the plugin counts";
+    EXPECT_EQ (t.views.tableRows[0].pluginCountText, "2");
+    EXPECT_TRUE (t.views.tableRows[0].pluginMissingText.contains ("1 missing"));
+
+    t.library.state.open = false;
+    EXPECT_FALSE (t.controller.loadProjectList());
+    EXPECT_EQ (loads, 1) << "a list that could not be read counts nothing";
+}
+} // namespace sarnik
