@@ -1,5 +1,7 @@
 #include "Window/ProjectPlayback.h"
 
+#include "App/Playback/PlayFailure.h"
+
 #include "App/ProjectDetail/SampleTexts.h"
 #include "App/ProjectView/SampleWaveforms.h"
 #include "Core/Analysis/Music/MusicalTime.h"
@@ -91,7 +93,10 @@ void ProjectPlayback::connectTablePreview()
             table.stop();
         }
         else if (table.heldProject().isNotEmpty() && table.playback.state() == sarnikAudio::ArrangementPlayback::Idle)
+        {
+            reportPlayFailure (table.playback.reason());
             table.stop();
+        }
         updatePreviewBar();
     };
     table.playback.onTick = [this] { updatePreviewBar(); };
@@ -101,6 +106,7 @@ void ProjectPlayback::connectTablePreview()
 void ProjectPlayback::connectClipCommands()
 {
     commands.stopPreviews = [this] { stopPreviews(); };
+    commands.reportPlayFailure = [this] (const juce::String& reason) { reportPlayFailure (reason); };
     commands.setPlaybackNotice = [this] (std::int64_t clipId, const sarnikAudio::ClipProgramme& programme, std::int32_t parts)
     {
         if (showClipNotice)
@@ -180,6 +186,7 @@ void ProjectPlayback::connectScenePlayer()
         if (showSceneStatus)
             showSceneStatus (text);
     };
+    scenePlayback.view.reportFailure = [this] (const juce::String& reason) { reportPlayFailure (reason); };
 }
 
 void ProjectPlayback::connectMasterStrip()
@@ -198,6 +205,7 @@ void ProjectPlayback::connectMasterStrip()
         if (masterStrip().state() != MasterState::arrangementPreview)
         {
             master.playMasterAt (uid, fraction);
+            reportMasterFailure (uid, &masterStrip());
             return;
         }
         if (const auto picture = masterStrip().previewWaveform())
@@ -289,6 +297,22 @@ ProjectPlayback::~ProjectPlayback()
     scenePlayback.view = {};
     master.stopPreviews = nullptr;
     commands.stopPreviews = nullptr;
+}
+
+void ProjectPlayback::reportPlayFailure (const juce::String& reason, juce::Component* pressed)
+{
+    const auto report = playFailureReport (reason);
+    if (!report)
+        return;
+    auto& parent = anchor;
+    if (pressed == nullptr || !parent.isParentOf (pressed) || !pressed->isShowing())
+    {
+        auto* under = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
+        pressed = under != nullptr && parent.isParentOf (under) ? under : nullptr;
+    }
+    const auto target = pressed != nullptr ? parent.getLocalArea (pressed, pressed->getLocalBounds())
+                                           : parent.getLocalBounds().withSizeKeepingCentre (0, 0);
+    failureNote.show (parent, target, report->text());
 }
 
 MasterStrip& ProjectPlayback::masterStrip()
@@ -601,7 +625,10 @@ void ProjectPlayback::onArrangementState()
         else
             showPlayHead (arrangementPlayback.storedPosition());
         if (arrangementPlayback.reason().isNotEmpty())
+        {
             log ("Arrangement | not playable | " + arrangementPlayback.reason());
+            reportPlayFailure (arrangementPlayback.reason(), &controls.playButton());
+        }
     }
     auto& timeline = view.arrangementView();
     if (state == sarnikAudio::ArrangementPlayback::Playing)
@@ -762,6 +789,7 @@ bool ProjectPlayback::findMaster (ProjectRow& row, std::int64_t id)
 void ProjectPlayback::seekTableMaster (const juce::String& projectUid, double fraction)
 {
     master.playMasterAt (projectUid, fraction);
+    reportMasterFailure (projectUid);
     updatePreviewBar();
 }
 
@@ -781,6 +809,7 @@ void ProjectPlayback::playTableMaster (const juce::String& projectUid)
         return;
     }
     master.playMaster (projectUid);
+    reportMasterFailure (projectUid);
     updatePreviewBar();
 }
 
@@ -838,6 +867,13 @@ void ProjectPlayback::playMaster()
 {
     if (uid.isNotEmpty())
         master.playMaster (uid);
+    reportMasterFailure (uid, &masterStrip());
+}
+
+void ProjectPlayback::reportMasterFailure (const juce::String& projectUid, juce::Component* pressed)
+{
+    if (projectUid.isNotEmpty() && samples.failedKey() == MasterPlayback::keyOf (projectUid))
+        reportPlayFailure (samples.errorText(), pressed);
 }
 
 void ProjectPlayback::chooseMasterFile()

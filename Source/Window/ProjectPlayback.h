@@ -15,6 +15,7 @@
 #include "App/Shell/PlatformShell.h"
 #include "Core/Analysis/Sound/WaveformProbe.h"
 #include "UI/Views/ProjectDetail/ArrangementPreviewControls.h"
+#include "UI/Controls/PlayFailureNote.h"
 #include "UI/Views/ProjectDetail/MasterStrip.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -128,6 +129,11 @@ public:
     std::function<void (const std::map<std::int64_t, double>&)> showSceneProgress;
     std::function<void (const juce::String&)> showSceneStatus;
 
+    /** Says where Play was pressed why nothing plays: beside the control, or the control under
+        the mouse when none is given. */
+    void reportPlayFailure (const juce::String& reason, juce::Component* pressed = nullptr);
+    PlayFailureNote& playFailureNote() { return failureNote; }
+
     Players& players() { return play; }
     ArrangementPreviewControls& arrangementControls() { return controls; }
     MasterStrip& masterStrip();
@@ -161,6 +167,8 @@ private:
     bool noticeWasSeen();
     void markNoticeSeen();
     void refreshMaster();
+    /** A master that failed at once: its reason beside the pressed control. */
+    void reportMasterFailure (const juce::String& projectUid, juce::Component* pressed = nullptr);
     /** The master's waveform into the strip's info; true while it is still being read. */
     bool masterWaveform (MasterInfo& info);
     /** The master's waveform for a project, or a note why there is none yet; true while it is read. */
@@ -185,6 +193,7 @@ private:
     MasterPlayback& master;
     ClipSampleCommands& commands;
     ArrangementPreviewControls controls;
+    PlayFailureNote failureNote;
 
     // The open project.
     bool loaded = false;

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 
 namespace sarnik
 {
@@ -46,8 +47,11 @@ std::optional<TrackSettings> storedRow (::LibraryStore& store, const juce::Strin
 class OpenedSet
 {
 public:
-    explicit OpenedSet (bool withMaster)
+    /** Without audio the players use the system's devices: none on a machine without a sound card. */
+    explicit OpenedSet (bool withMaster, bool withAudio = true)
     {
+        if (withAudio)
+            offline.emplace();
         previous = platform::setMessageDispatcher (dispatcher);
         music.file ("sets").createDirectory();
         if (!fixture.existsAsFile())
@@ -99,7 +103,7 @@ public:
     }
 
     const juce::File fixture = juce::File (SARNIK_FIXTURES_DIR).getChildFile ("ableton/live8-patch-markers-auto.als");
-    OfflineAudio offline;
+    std::optional<OfflineAudio> offline;
     std::shared_ptr<platform::QueuedMessageDispatcher> dispatcher = std::make_shared<platform::QueuedMessageDispatcher>();
     std::shared_ptr<platform::MessageDispatcher> previous;
     test::TempFolder data, music;
@@ -482,5 +486,58 @@ TEST (ProjectPlayback, ThePreviewPicturesSeekTheArrangementAtTheirFractionInTheS
     content.project().showProject ("no-such-project");
     EXPECT_EQ (strip.previewWaveform(), nullptr);
     EXPECT_TRUE (strip.waveArea().isEmpty());
+}
+
+TEST (ProjectPlayback, WithoutAnAudioOutputEveryPlaySaysSoWhereItWasPressed)
+{
+    OpenedSet set (true, false);
+    if (!set.fixture.existsAsFile())
+        GTEST_SKIP() << "fixtures not found";
+    ASSERT_TRUE (set.opened) << set.log.all().joinIntoString ("\n");
+    auto& content = *set.content;
+    auto& playback = content.playback();
+    if (playback.players().setup.deviceManager().getCurrentAudioDevice() != nullptr)
+        GTEST_SKIP() << "this machine has an audio output";
+    content.libraryPort().write (ProjectPlayback::noticeSeenKey, "1");
+    ASSERT_TRUE (set.until ([&] { return content.libraryPort().read (ProjectPlayback::noticeSeenKey) == "1"; }, 5000));
+
+    auto& note = playback.playFailureNote();
+    const juce::String expected = "No audio output device is available\nConnect or choose an audio output in the settings.";
+    const auto shownAfter = [&] (const char* what, const std::function<void()>& press)
+    {
+        note.dismiss();
+        ASSERT_FALSE (note.isVisible()) << what;
+        press();
+        EXPECT_TRUE (set.until ([&] { return note.isVisible(); }, 5000)) << what;
+        EXPECT_EQ (note.text(), expected) << what;
+        EXPECT_EQ (note.getParentComponent(), &content) << what;
+    };
+
+    const auto* details = content.projectDetailView().details();
+    ASSERT_NE (details, nullptr);
+    ASSERT_FALSE (details->clipRows.empty());
+    shownAfter ("the arrangement", [&] { playback.toggleArrangementPlayback(); });
+    // Beside the play button, below it.
+    auto& button = playback.arrangementControls().playButton();
+    const auto buttonArea = content.getLocalArea (&button, button.getLocalBounds());
+    if (button.isShowing())
+    {
+        EXPECT_LE (std::abs (note.getY() - (buttonArea.getBottom() + 6)), buttonArea.getHeight() + note.getHeight() + 12);
+    }
+    shownAfter ("the arrangement again", [&] { playback.toggleArrangementPlayback(); });
+    shownAfter ("a clip", [&] { playback.toggleClipPlayback (details->clipRows.front().clipId); });
+    shownAfter ("a scene", [&] { playback.toggleScenePlayback (0); });
+    shownAfter ("the master", [&] { playback.playMaster(); });
+
+    // What the user sees: the note's box drawn over the content.
+    content.setSize (1100, 700);
+    auto image = content.createComponentSnapshot (content.getLocalBounds(), true, 1.0f);
+    const auto file = juce::File (SARNIK_SCREENSHOT_DIR).getChildFile ("play-without-output.png");
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    if (juce::FileOutputStream out (file); out.openedOk())
+        juce::PNGImageFormat().writeImageToStream (image, out);
+    const auto inside = note.getBounds().reduced (4).getCentre();
+    EXPECT_EQ (image.getPixelAt (note.getX() + 5, inside.getY()).getARGB(), 0xff212429u) << "the note's panel";
 }
 } // namespace sarnik
