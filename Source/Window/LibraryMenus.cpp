@@ -216,11 +216,11 @@ void LibraryMenus::onMenuResult (int id, const ProjectMenuSelection& selection)
     {
         const auto& paths = content.libraryTab().uidToPath();
         const auto path = paths.find (uid);
-        content.playback().chooseMasterFile (uid, path != paths.end() ? juce::File (path->second) : juce::File());
+        content.playback().masters().chooseMasterFile (uid, path != paths.end() ? juce::File (path->second) : juce::File());
         break;
     }
     case 8:
-        content.playback().setMasterChoice (uid, {});
+        content.playback().masters().setMasterChoice (uid, {});
         break;
     case 10:
         chooseNewLibraryLocation (uid, {});

@@ -32,8 +32,8 @@ public:
         if (auto* players = content.playbackIfMade())
         {
             const auto& chosen = content.libraryTab().uidToMaster();
-            players->setChosenMasters ({chosen.begin(), chosen.end()});
-            players->resetPreviewLookups();
+            players->masters().setChosenMasters ({chosen.begin(), chosen.end()});
+            players->masters().resetPreviewLookups();
         }
         view.projectTable().setProjects (std::move (rows));
     }

@@ -84,7 +84,7 @@ public:
         // The players look for the master on a timer.
         const auto poll = [this] {
             content->libraryTab().pollFolderScan();
-            content->playback().pollMaster();
+            content->playback().masters().pollMaster();
         };
         return test::pumpUntil (*dispatcher, poll, done, timeoutMs);
     }
@@ -149,12 +149,12 @@ TEST (ProjectPlayback, OneThingPlaysAtATimeAndTrackSettingsStoreWhatDiffers)
 
             // The table offers the set for preview; a click previews it, a second click stops it.
             ProjectRow row = content.libraryView().projectTable().rows()[0];
-            EXPECT_TRUE (until ([&] { return !playback.findMaster (row, content.libraryTab().uidToId().at (uid)); }, 10000));
+            EXPECT_TRUE (until ([&] { return !playback.masters().findMaster (row, content.libraryTab().uidToId().at (uid)); }, 10000));
             EXPECT_TRUE (row.noMaster);
             ASSERT_TRUE (row.hasPreview) << row.masterText;
             juce::String shownUid;
-            playback.showTableState = [&] (const juce::String& u, std::optional<double>, const juce::String&) { shownUid = u; };
-            playback.playTableMaster (uid);
+            playback.masters().showTableState = [&] (const juce::String& u, std::optional<double>, const juce::String&) { shownUid = u; };
+            playback.masters().playTableMaster (uid);
             // The first preview of a fresh library shows the notice; dismissing it starts the preview.
             PreviewNoticeOverlay* notice = nullptr;
             for (auto* child : content.getChildren())
@@ -168,7 +168,7 @@ TEST (ProjectPlayback, OneThingPlaysAtATimeAndTrackSettingsStoreWhatDiffers)
                 << log.all().joinIntoString ("\n");
             EXPECT_EQ (shownUid, uid);
             EXPECT_TRUE (playback.isPreviewPlaying());
-            playback.playTableMaster (uid);
+            playback.masters().playTableMaster (uid);
             EXPECT_TRUE (players.table.heldProject().isEmpty());
             EXPECT_EQ (shownUid, juce::String());
             EXPECT_EQ (players.table.playback.state(), sarnikAudio::ArrangementPlayback::Idle);
@@ -257,7 +257,7 @@ TEST (ProjectPlayback, AMasterBesideTheSetShowsItsWaveformAndPlaysAloneFromAnyPo
     EXPECT_FALSE (strip.waveArea().isEmpty());
     // The table's row of the set gets the same waveform for its master cell.
     ProjectRow row = set.content->libraryView().projectTable().rows()[0];
-    EXPECT_TRUE (set.until ([&] { return !playback.findMaster (row, 0) && !row.masterColumns.empty(); }, 10000))
+    EXPECT_TRUE (set.until ([&] { return !playback.masters().findMaster (row, 0) && !row.masterColumns.empty(); }, 10000))
         << row.masterText << " " << row.masterWaveNote;
     EXPECT_TRUE (row.hasMaster);
     EXPECT_EQ (row.masterColumns.size(), strip.master().peaks.size());
@@ -465,21 +465,21 @@ TEST (ProjectPlayback, ThePreviewPicturesSeekTheArrangementAtTheirFractionInTheS
     // and, while that plays, moves it.
     ProjectRow row = content.libraryView().projectTable().rows()[0];
     const auto id = content.libraryTab().uidToId().at (set.uid);
-    EXPECT_TRUE (set.until ([&] { return !playback.findMaster (row, id) && row.previewPicture != nullptr; }, 10000));
+    EXPECT_TRUE (set.until ([&] { return !playback.masters().findMaster (row, id) && row.previewPicture != nullptr; }, 10000));
     ASSERT_TRUE (row.hasPreview);
     ASSERT_NE (row.previewPicture, nullptr);
     EXPECT_EQ (row.previewPicture->endTick, length) << "the same arrangement as the strip's";
     const auto entry = players.table.pictures.lookup (players.master.generation(), set.uid);
     ASSERT_TRUE (entry.has_value());
-    playback.seekTableMaster (set.uid, 0.5);
+    playback.masters().seekTableMaster (set.uid, 0.5);
     EXPECT_TRUE (set.until ([&] { return playingNear (players.table.playback, entry->secondsAtFraction (0.5)); }, 15000))
         << players.table.playback.position() << " for " << entry->secondsAtFraction (0.5);
     EXPECT_EQ (players.table.heldProject(), set.uid);
-    playback.seekTableMaster (set.uid, 0.25);
+    playback.masters().seekTableMaster (set.uid, 0.25);
     EXPECT_TRUE (set.until ([&] { return playingNear (players.table.playback, entry->secondsAtFraction (0.25)); }, 5000))
         << players.table.playback.position() << " for " << entry->secondsAtFraction (0.25);
     EXPECT_EQ (players.table.heldProject(), set.uid) << "a seek keeps the preview";
-    playback.playTableMaster (set.uid);
+    playback.masters().playTableMaster (set.uid);
     EXPECT_TRUE (players.table.heldProject().isEmpty());
 
     // A project that cannot be loaded leaves the strip without a picture.
@@ -527,7 +527,7 @@ TEST (ProjectPlayback, WithoutAnAudioOutputEveryPlaySaysSoWhereItWasPressed)
     shownAfter ("the arrangement again", [&] { playback.toggleArrangementPlayback(); });
     shownAfter ("a clip", [&] { playback.toggleClipPlayback (details->clipRows.front().clipId); });
     shownAfter ("a scene", [&] { playback.toggleScenePlayback (0); });
-    shownAfter ("the master", [&] { playback.playMaster(); });
+    shownAfter ("the master", [&] { playback.masters().playMaster(); });
 
     // What the user sees: the note's box drawn over the content.
     content.setSize (1100, 700);
