@@ -32,7 +32,8 @@ ProjectPlayback::ProjectPlayback (LibraryPort& port, NativeChoosers& chooserAcce
     : library (port), choosers (chooserAccess), view (detailView), anchor (noticeAnchor),
       play (settingsOf (port), std::move (deviceType)), clips (play.clips), samples (play.samples),
       arrangementPlayback (play.arrangement), scenePlayback (play.scenes), table (play.table), commands (play.commands),
-      controls (detailView.arrangementView()), masterPreview (port, chooserAccess, detailView, play, masterHooks())
+      controls (detailView.arrangementView()), masterPreview (port, chooserAccess, detailView, play, masterHooks()),
+      tracks (port, play.arrangement, detailView.arrangementView(), [this] (int kind) { restartForNewInstrument (kind); })
 {
     connectClipCommands();
     connectClipPlayer();
@@ -94,7 +95,7 @@ void ProjectPlayback::connectArrangementPlayer()
         for (size_t i = 0; i < chosen.size(); ++i)
         {
             // A lane with the user's own choice keeps its label.
-            if (i < instruments.size() && instruments[i].kind != 0)
+            if (i < tracks.trackInstruments().size() && tracks.trackInstruments()[i].kind != 0)
                 continue;
             const auto [label, tooltip] = autoInstrumentTexts (chosen[i]);
             if (showLaneTexts)
@@ -250,42 +251,11 @@ void ProjectPlayback::projectOpened (const ProjectViewResult& result, const juce
     tempoMap = result.tempoMap;
     loaded = details != nullptr;
 
-    laneSettings.clear();
-    savedTracks.clear();
-    if (auto* reader = library.reader(); reader != nullptr && details != nullptr)
-    {
-        juce::String error;
-        laneSettings = trackPlaybackInstruments (*reader, uid, details->arrangement.lanes, details->laneTrackDawIds, error);
-        if (error.isNotEmpty())
-            log ("Arrangement | track settings not loaded | " + error);
-        if (const auto failed = loadTrackSettings (*reader, uid, savedTracks); failed.isNotEmpty())
-            log ("Scene | track settings not loaded | " + failed);
+    auto* reader = library.reader();
+    if (reader != nullptr && details != nullptr)
         commands.database = reader;
-    }
     masterPreview.projectShown (uid, projectFile, projectId, details, tempoText, tempoVaries);
-    std::vector<bool> muted;
-    std::vector<std::int32_t> parents;
-    lanes.clear();
-    instruments.clear();
-    for (const auto& lane : laneSettings)
-    {
-        muted.push_back (lane.muted);
-        parents.push_back (lane.parentLane);
-        lanes.push_back ({lane.muted, lane.solo, lane.volume});
-        instruments.push_back (lane.instrument);
-    }
-    arrangementPlayback.stop();
-    arrangementPlayback.setTrackStates (muted, parents);
-    auto& timeline = view.arrangementView();
-    for (size_t i = 0; i < laneSettings.size(); ++i)
-    {
-        const auto& lane = laneSettings[i];
-        timeline.setLaneState ((int) i, lane.muted, lane.solo, lane.volume);
-        arrangementPlayback.setTrackSolo ((std::int32_t) i, lane.solo);
-        arrangementPlayback.setTrackVolume ((std::int32_t) i, lane.volume);
-        if (lane.userInstrument && (lane.instrument.kind == 1 || lane.instrument.kind == 2))
-            timeline.setLaneInstrument ((int) i, (InstrumentPicker::Kind) lane.instrument.kind, lane.instrument.program);
-    }
+    tracks.projectOpened (reader, uid, details);
 
     commands.details = details.get();
     commands.tempoText = tempoText;
@@ -393,7 +363,7 @@ std::optional<sarnikAudio::ArrangementRequest> ProjectPlayback::arrangementReque
     if (details == nullptr)
         return std::nullopt;
     ArrangementRequest input;
-    arrangementPlaybackInput (input, *details, instruments, tempoText, tempoVaries, tempoChanges, tempoMap.isValid());
+    arrangementPlaybackInput (input, *details, tracks.trackInstruments(), tempoText, tempoVaries, tempoChanges, tempoMap.isValid());
     return completeArrangementRequest (std::move (input), library.databaseFile().getFullPathName().toStdString(),
                                        projectId, details->laneTrackIds);
 }
@@ -552,7 +522,7 @@ void ProjectPlayback::toggleScenePlayback (std::int32_t sceneIndex)
     clips.stop();
     samples.stop();
     auto start = buildScenePlayStart (*details, sceneIndex, tempoText, library.databaseFile().getFullPathName().toStdString(),
-                                      projectId, savedTracks, uid);
+                                      projectId, tracks.sceneTracks(), uid);
     if (start)
         scenePlayback.start (std::move (*start), uid);
 }
@@ -676,91 +646,6 @@ void ProjectPlayback::stopAll()
 }
 
 // The per-track settings.
-
-void ProjectPlayback::setLaneMuted (int lane, bool muted)
-{
-    if (lane < 0 || lane >= (int) lanes.size())
-        return;
-    lanes[(size_t) lane].muted = muted;
-    arrangementPlayback.setTrackMuted (lane, muted);
-    saveArrangementTrackSetting (lane);
-}
-
-void ProjectPlayback::setLaneSolo (int lane, bool solo)
-{
-    if (lane < 0 || lane >= (int) lanes.size())
-        return;
-    lanes[(size_t) lane].solo = solo;
-    arrangementPlayback.setTrackSolo (lane, solo);
-    saveArrangementTrackSetting (lane);
-}
-
-void ProjectPlayback::setLaneVolumeChanging (int lane, float volume)
-{
-    if (lane < 0 || lane >= (int) lanes.size())
-        return;
-    lanes[(size_t) lane].volume = std::clamp (volume, 0.0f, 1.0f);
-    arrangementPlayback.setTrackVolume (lane, lanes[(size_t) lane].volume);
-}
-
-void ProjectPlayback::commitLaneVolume (int lane)
-{
-    saveArrangementTrackSetting (lane);
-}
-
-void ProjectPlayback::saveArrangementTrackSetting (int lane)
-{
-    if (details == nullptr || lane < 0 || lane >= (int) details->laneTrackDawIds.size() || lane >= (int) lanes.size()
-        || lane >= (int) details->arrangement.lanes.size() || lane >= (int) instruments.size())
-        return;
-    const auto row = trackSettingsRow (details->laneTrackDawIds[(size_t) lane], lanes[(size_t) lane],
-                                       details->arrangement.lanes[(size_t) lane].muted, instruments[(size_t) lane]);
-    const auto now = juce::Time::currentTimeMillis();
-    const bool queued = library.enqueueUserData ([project = uid, row, now] (SarnikDatabase& db)
-                                                 { return saveTrackSettings (db, project, row, now); },
-                                                 [] (bool ok, const juce::String& error)
-                                                 {
-                                                     if (!ok)
-                                                         log ("Arrangement | track settings not saved | " + error);
-                                                 });
-    if (!queued)
-        log ("Arrangement | track settings not saved | no writer");
-}
-
-void ProjectPlayback::chooseArrangementInstrument (int lane, int kind, int program)
-{
-    if (details == nullptr || lane < 0 || lane >= (int) instruments.size())
-        return;
-    LaneInstrument choice;
-    if (kind == 1)
-        choice.kind = 1;
-    else if (kind == 2)
-    {
-        choice.kind = 2;
-        choice.program = std::clamp (program, 0, 127);
-    }
-    else if (lane < (int) details->arrangement.lanes.size())
-        choice = guessedInstrumentChoice (details->arrangement.lanes[(size_t) lane]);
-    instruments[(size_t) lane] = choice;
-    saveArrangementTrackSetting (lane);
-    restartForNewInstrument (kind);
-}
-
-void ProjectPlayback::resetArrangementInstruments()
-{
-    if (details == nullptr)
-        return;
-    for (size_t i = 0; i < instruments.size() && i < details->arrangement.lanes.size(); ++i)
-        instruments[i] = guessedInstrumentChoice (details->arrangement.lanes[i]);
-    const auto now = juce::Time::currentTimeMillis();
-    library.enqueueUserData ([project = uid, now] (SarnikDatabase& db) { return clearTrackInstrumentChoices (db, project, now); },
-                             [] (bool ok, const juce::String& error)
-                             {
-                                 if (!ok)
-                                     log ("Arrangement | track settings not saved | " + error);
-                             });
-    restartForNewInstrument (0);
-}
 
 void ProjectPlayback::restartForNewInstrument (int kind)
 {

@@ -16,6 +16,7 @@
 #include "UI/Views/ProjectDetail/ArrangementPreviewControls.h"
 #include "UI/Controls/PlayFailureNote.h"
 #include "UI/Views/ProjectDetail/MasterStrip.h"
+#include "Window/ArrangementTracks.h"
 #include "Window/MasterPreview.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -76,17 +77,15 @@ public:
     void stopAll();
 
     // The per-track settings of the arrangement preview, stored per project and track.
-    void setLaneMuted (int lane, bool muted);
-    void setLaneSolo (int lane, bool solo);
-    /** While the volume is dragged: heard at once, stored when committed. */
-    void setLaneVolumeChanging (int lane, float volume);
-    void commitLaneVolume (int lane);
-    /** kind 1 drums, 2 the program, anything else automatic. */
-    void chooseArrangementInstrument (int lane, int kind, int program);
-    void resetArrangementInstruments();
+    void setLaneMuted (int lane, bool muted) { tracks.setLaneMuted (lane, muted); }
+    void setLaneSolo (int lane, bool solo) { tracks.setLaneSolo (lane, solo); }
+    void setLaneVolumeChanging (int lane, float volume) { tracks.setLaneVolumeChanging (lane, volume); }
+    void commitLaneVolume (int lane) { tracks.commitLaneVolume (lane); }
+    void chooseArrangementInstrument (int lane, int kind, int program) { tracks.chooseArrangementInstrument (lane, kind, program); }
+    void resetArrangementInstruments() { tracks.resetArrangementInstruments(); }
     void prepareArrangementAutoInstruments();
-    const std::vector<LaneValues>& laneValues() const { return lanes; }
-    const std::vector<LaneInstrument>& trackInstruments() const { return instruments; }
+    const std::vector<LaneValues>& laneValues() const { return tracks.laneValues(); }
+    const std::vector<LaneInstrument>& trackInstruments() const { return tracks.trackInstruments(); }
     /** The label and tooltip of a lane's automatic instrument, as the preparation chose it. */
     std::function<void (int lane, const juce::String& label, const juce::String& tooltip)> showLaneTexts;
 
@@ -141,7 +140,6 @@ private:
     void markNoticeSeen();
     void showPlayHead (double seconds);
     std::optional<sarnikAudio::ArrangementRequest> arrangementRequest() const;
-    void saveArrangementTrackSetting (int lane);
     std::optional<SampleRange> samplePartOf (std::int64_t clipId) const;
     void restartForNewInstrument (int kind);
 
@@ -159,6 +157,7 @@ private:
     ArrangementPreviewControls controls;
     PlayFailureNote failureNote;
     MasterPreview masterPreview;
+    ArrangementTracks tracks;
 
     // The open project.
     bool loaded = false;
@@ -171,10 +170,6 @@ private:
     std::vector<TempoChangeRow> tempoChanges;
     bool tempoRecorded = false;
     TempoMap tempoMap;
-    std::vector<LanePlaybackSetting> laneSettings;
-    std::vector<LaneValues> lanes;
-    std::vector<LaneInstrument> instruments;
-    std::vector<TrackSettings> savedTracks;
     bool noticeSeen = false;
     juce::String status;
     juce::String positionText, totalText;
