@@ -55,18 +55,11 @@ int FolderRetrying::startFolderScan (const juce::File& folder)
 
 bool FolderRetrying::canShowResultBox()
 {
-    auto& library = content.libraryView();
-    return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0 && !content.logic().tourActive &&
-           !library.importDialog().isVisible() && library.libraryBar().isShowing();
+    return content.canShowReadResult();
 }
 
 void FolderRetrying::showBox (LibraryUpdateBoxState state, const LibraryUpdateBoxContent& boxContent)
 {
-    auto& library = content.libraryView();
-    library.libraryUpdateBox().setState ((int) state, boxContent);
-    auto& chip = content.readingChip();
-    // The box is anchored in the window's own coordinates.
-    if (auto* top = library.getTopLevelComponent())
-        library.showUpdateBox (top->getLocalArea (&chip, chip.getLocalBounds()));
+    content.showReadResult (state, boxContent);
 }
 } // namespace sarnik

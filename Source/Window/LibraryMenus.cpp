@@ -48,9 +48,26 @@ LibraryMenus::LibraryMenus (MainContent& owner) : content (owner)
     connectTableMenu();
     connectProjectView();
     connectRelocation();
+    connectReadAgainResult();
 }
 
 LibraryMenus::~LibraryMenus() = default;
+
+void LibraryMenus::connectReadAgainResult()
+{
+    auto& tab = content.libraryTab();
+    tab.onRequestEnded = [this, earlier = std::move (tab.onRequestEnded)] (int run, const FolderScan::Progress& progress)
+    {
+        if (earlier)
+            earlier (run, progress);
+        if (!readAgainRuns.contains (run))
+            return;
+        readAgainRuns.removeFirstMatchingValue (run);
+        const auto result = folderReadAgainResult (progress);
+        juce::Logger::writeToLog ("Library | folder read again | " + result.countsText);
+        content.showReadResult (LibraryUpdateBoxState::finished, result);
+    };
+}
 
 void LibraryMenus::connectActions()
 {
@@ -247,7 +264,7 @@ void LibraryMenus::runFolderAction (const juce::String& folderPath, int action)
     switch (action)
     {
     case 0:
-        content.libraryTab().startFolderScan (juce::File (folderPath), false, false, {}, {});
+        readAgainRuns.add (content.libraryTab().startFolderScan (juce::File (folderPath), false, false, {}, {}));
         break;
     case 1:
         content.logic().shell.revealInFileBrowser (juce::File (folderPath));

@@ -284,6 +284,23 @@ ProjectPlayback* MainContent::playbackIfMade()
     return host != nullptr ? host->playbackIfMade() : nullptr;
 }
 
+bool MainContent::canShowReadResult()
+{
+    return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0 && !controller.tourActive &&
+           !library.importDialog().isVisible() && library.libraryBar().isShowing();
+}
+
+bool MainContent::showReadResult (LibraryUpdateBoxState state, const LibraryUpdateBoxContent& boxContent)
+{
+    auto* top = library.getTopLevelComponent();
+    if (!canShowReadResult() || top == nullptr)
+        return false;
+    library.libraryUpdateBox().setState ((int) state, boxContent);
+    // The box is anchored in the window's own coordinates.
+    library.showUpdateBox (top->getLocalArea (&chip, chip.getLocalBounds()));
+    return true;
+}
+
 void MainContent::recountLibraryPlugins()
 {
     if (counts != nullptr)

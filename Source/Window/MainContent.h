@@ -69,6 +69,10 @@ public:
     void connectLibraryUpdateControls() {}
     /** Reads the import folders once per program version; called once the window has appeared. */
     void retryUnreadFolders();
+    /** The result box of a library read, anchored at the reading chip; nothing while a modal
+        component, the tour or the import dialog shows, or the library bar is hidden. */
+    bool showReadResult (LibraryUpdateBoxState state, const LibraryUpdateBoxContent& content);
+    bool canShowReadResult();
     /** Asks for the usage consent once the library holds a project. */
     void askUsageConsent();
     /** Stops a running library read for the quit (waits up to 5 s). */

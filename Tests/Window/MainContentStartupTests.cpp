@@ -9,6 +9,7 @@
 #include "Core/Update/Scan/FolderRetry.h"
 #include "Support/TestSupport.h"
 #include "Window/FolderRetrying.h"
+#include "Window/LibraryMenus.h"
 #include "Window/MainContent.h"
 
 #include <gtest/gtest.h>
@@ -144,6 +145,21 @@ TEST (MainContentStartup, AFolderRetryStoppedBeforeItsReadsRanLeavesTheMarkerUns
     EXPECT_FALSE (r.content->folderRetry().isRunning()) << "the reads that never ran are forgotten";
     EXPECT_EQ (AppConfig (r.store).read (foldersReadForKey), juce::String());
     EXPECT_TRUE (log.contains ("Folder retry | stopped | marker set no") || log.contains ("Folder retry | finished | new 0 | marker set no"))
+        << log.all().joinIntoString ("\n");
+}
+
+TEST (MainContentStartup, AFolderReadAgainByHandSaysWhenNothingChanged)
+{
+    ReadLibrary r;
+    if (!r.present)
+        GTEST_SKIP() << "fixtures not found";
+    r.content->addImportFolders ({r.music.folder});
+    ASSERT_TRUE (r.readingEnded());
+
+    test::LogCapture log;
+    r.content->menus().runFolderAction (r.music.folder.getFullPathName(), 0);
+    ASSERT_TRUE (r.readingEnded());
+    EXPECT_TRUE (log.contains ("Library | folder read again | Nothing changed: 1 project checked, 0 new, 0 changed."))
         << log.all().joinIntoString ("\n");
 }
 } // namespace sarnik

@@ -23,6 +23,7 @@
 #include "Core/Database/ImportFolders.h"
 #include "Core/Update/Scan/FolderScan.h"
 #include "Core/Update/Scan/ImportErrorTexts.h"
+#include "Core/Update/Scan/LibraryUpdate.h"
 
 #include <deque>
 #include <functional>
@@ -132,6 +133,11 @@ bool integrityCheckDue (const juce::String& stored, juce::int64 nowSeconds, bool
 
 /** "Reading..." while nothing is counted, else "reading DONE / TOTAL". */
 juce::String folderProgressText (const FolderScan::Progress& progress);
+
+/** What a folder read again by hand found, for the result box: "Nothing changed: COUNT projects
+    checked, 0 new, 0 changed." when it took nothing over, else the counts of what it did; a
+    stopped or failed read says that instead. */
+LibraryUpdateBoxContent folderReadAgainResult (const FolderScan::Progress& progress);
 
 class LibraryTabController
 {

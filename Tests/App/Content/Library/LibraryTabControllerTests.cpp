@@ -434,3 +434,43 @@ TEST (LibraryTabController, BackgroundCountsReachTheShownRowsAndTheirSortAfterEa
     EXPECT_EQ (loads, 1) << "a list that could not be read counts nothing";
 }
 } // namespace sarnik
+
+namespace sarnik
+{
+TEST (LibraryTabController, AFolderReadAgainSaysWhatItFoundEvenWhenNothingChanged)
+{
+    const auto progress = [] (int found, int added, int changed, int failed, bool cancelled = false, bool broken = false)
+    {
+        FolderScan::Progress p;
+        p.found = found;
+        p.newProjects = added;
+        p.changed = changed;
+        p.unchanged = found - added - changed - failed;
+        p.failed = failed;
+        p.cancelled = cancelled;
+        p.readFailed = broken;
+        return p;
+    };
+    const struct
+    {
+        FolderScan::Progress read;
+        const char* counts;
+        const char* result;
+    } cases[] = {
+        {progress (12, 0, 0, 0), "Nothing changed: 12 projects checked, 0 new, 0 changed.", ""},
+        {progress (1, 0, 0, 0), "Nothing changed: 1 project checked, 0 new, 0 changed.", ""},
+        {progress (0, 0, 0, 0), "Nothing changed: 0 projects checked, 0 new, 0 changed.", ""},
+        {progress (12, 2, 1, 0), "12 projects checked, 2 new, 1 changed.", ""},
+        {progress (12, 0, 0, 3), "12 projects checked, 0 new, 0 changed.", "3 projects could not be read."},
+        {progress (12, 0, 0, 0, true), "Stopped before the end of the folder.", ""},
+        {progress (12, 0, 0, 0, false, true), "The folder could not be read. Details are in the log.", ""},
+    };
+    for (const auto& c : cases)
+    {
+        const auto box = folderReadAgainResult (c.read);
+        EXPECT_EQ (box.title, "Folder read again");
+        EXPECT_EQ (box.countsText, c.counts);
+        EXPECT_EQ (box.resultText, c.result) << c.counts;
+    }
+}
+} // namespace sarnik
