@@ -1,5 +1,7 @@
 #include "Window/ArrangementTracks.h"
 
+#include "App/Playback/Players.h"
+
 #include "Core/Database/UserProjectData.h"
 #include "UI/Views/ProjectDetail/ArrangementView.h"
 

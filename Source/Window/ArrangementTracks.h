@@ -10,11 +10,15 @@
 #include "App/Playback/TrackPreviewSettings.h"
 #include "App/ProjectDetail/ArrangementPlayback.h"
 #include "App/ProjectDetail/ProjectDetails.h"
-#include "Audio/ArrangementPlayback.h"
 
 #include <functional>
 #include <memory>
 #include <vector>
+
+namespace sarnikAudio
+{
+class ArrangementPlayback;
+}
 
 namespace sarnik
 {
