@@ -101,6 +101,30 @@ TEST (ImportDialog, TheSupportRequestCountsTheUnreadableProjects)
     EXPECT_EQ (dialog.doneLayout().singleFolderRow, 40);
 }
 
+TEST (ImportDialog, TheFilesOfAFinishedReadGetTheRoomTheDialogHas)
+{
+    // A read of one folder of 98 projects, 12 of them unreadable, in a window of common sizes.
+    ImportFolderResult folder;
+    folder.path = "/music/projects";
+    folder.status = ImportFolderResult::done;
+    for (int i = 0; i < 98; ++i)
+        folder.rows.push_back (logRow (("p" + juce::String (i) + ".als").toRawUTF8(), i < 12 ? ImportLogRow::failed : ImportLogRow::read,
+                                       i < 12 ? "The file is damaged" : "Ableton Live 11"));
+    folder.added = 86;
+    folder.failedCount = 12;
+    for (const int height : {600, 700, 900})
+    {
+        ImportDialog dialog;
+        dialog.setSize (1100, height);
+        dialog.setPhase (ImportDialog::done);
+        dialog.setFolders ({folder}, false);
+        dialog.panel().setFilter (1);
+        const auto list = dialog.panel().logList().getBounds();
+        EXPECT_GE (list.getHeight(), height * 3 / 10) << height << ": the failed files are the dialog's main content";
+        EXPECT_GE (list.getHeight() / 36, 5) << height;
+    }
+}
+
 TEST (ImportDialog, CopyShowsCopiedForTwoSecondsAndAPhaseChangeEndsIt)
 {
     ImportDialog dialog;
