@@ -28,7 +28,10 @@ public:
     {
         previous = platform::setMessageDispatcher (dispatcher);
         music.file ("songs").createDirectory();
-        present = fixture.copyFileTo (music.file ("songs/note-regions.dawproject"));
+        const auto copy = music.file ("songs/note-regions.dawproject");
+        present = fixture.copyFileTo (copy);
+        // A file written this very second is read again as changed, however often it is read.
+        copy.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (1));
         EXPECT_EQ (store.open(), "");
         content = std::make_unique<MainContent> (store, shell, false);
         content->setSize (1100, 700);
@@ -155,11 +158,23 @@ TEST (MainContentStartup, AFolderReadAgainByHandSaysWhenNothingChanged)
         GTEST_SKIP() << "fixtures not found";
     r.content->addImportFolders ({r.music.folder});
     ASSERT_TRUE (r.readingEnded());
+    // The project is stored by the writer a moment after the read: the next read finds it there.
+    ASSERT_TRUE (r.foldersListed (1));
+    ASSERT_TRUE (r.until ([&] { return StoreLibraryPort (r.store).projectCount() == 1; }, 10000));
 
     test::LogCapture log;
     r.content->menus().runFolderAction (r.music.folder.getFullPathName(), 0);
     ASSERT_TRUE (r.readingEnded());
     EXPECT_TRUE (log.contains ("Library | folder read again | Nothing changed: 1 project checked, 0 new, 0 changed."))
         << log.all().joinIntoString ("\n");
+
+    // The library as it is left after the read, beside the window tests' screenshots.
+    r.content->libraryView().showImportDialog (false);
+    const auto image = r.content->createComponentSnapshot (r.content->getLocalBounds(), true, 1.0f);
+    const auto file = juce::File (SARNIK_SCREENSHOT_DIR).getChildFile ("read-folder-again.png");
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    if (juce::FileOutputStream out (file); out.openedOk())
+        juce::PNGImageFormat().writeImageToStream (image, out);
 }
 } // namespace sarnik
