@@ -37,6 +37,7 @@ public:
         }
         view.projectTable().setProjects (std::move (rows));
     }
+    void setTableCounts (std::vector<ProjectRow> rows) override { view.projectTable().setProjects (std::move (rows)); }
     void setTableEmptyText (const juce::String& text) override { view.projectTable().setEmptyText (text); }
     void selectTableProject (const juce::String& key) override { view.projectTable().selectProject (key); }
     void selectAndShowTableProject (const juce::String& key) override

@@ -147,19 +147,21 @@ void LibraryTabController::showMidiCounts (const std::map<juce::int64, juce::int
     for (const auto& [id, count] : counts)
         shown[(std::int64_t) id] = (std::int32_t) juce::jlimit<juce::int64> (0, std::numeric_limits<std::int32_t>::max(), count);
     projects.setMidiCounts (std::move (shown));
-    if (sortColumnId == projectColumns::midi)
-        projects.sortBy (sortColumnId, sortAscending);
-    if (!showingRemoved)
-        updateProjectListEmptyText();
+    countsChanged (projectColumns::midi);
 }
 
 void LibraryTabController::showPluginCounts (std::map<std::int64_t, ProjectPluginCount> counts)
 {
     projects.setPluginCounts (std::move (counts));
-    if (sortColumnId == projectColumns::plugins)
+    countsChanged (projectColumns::plugins);
+}
+
+void LibraryTabController::countsChanged (int columnId)
+{
+    if (sortColumnId == columnId)
         projects.sortBy (sortColumnId, sortAscending);
-    if (!showingRemoved)
-        updateProjectListEmptyText();
+    if (auto* v = views(); v != nullptr && !showingRemoved)
+        v->setTableCounts (projectsInScope());
 }
 
 bool LibraryTabController::prepareProjectSearch()

@@ -267,6 +267,8 @@ private:
     const std::vector<juce::String>& ownersOfRows (const std::vector<ImportFolder>& folders);
     std::vector<ImportFolder> listFolders (bool* ok = nullptr) const;
     std::set<std::int64_t> presentIds() const;
+    /** New counts in the rows: sorted again when the table is sorted by them, and shown. */
+    void countsChanged (int columnId);
     void recordScanResult (const FolderScan::Progress& progress);
     void showScanProgress (const FolderScan::Progress& progress);
     void endOfReading();

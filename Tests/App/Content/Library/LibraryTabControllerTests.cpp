@@ -410,7 +410,10 @@ TEST (LibraryTabController, BackgroundCountsReachTheShownRowsAndTheirSortAfterEa
         EXPECT_EQ (row.midiCountText, juce::String::fromUTF8 ("\xe2\x80\x93")) << "not counted yet";
 
     t.controller.sortProjects (projectColumns::midi, false);
+    const int fills = t.views.tableFills;
     t.controller.showMidiCounts ({{1, 2}, {3, 7}});
+    EXPECT_EQ (t.views.tableFills, fills) << "new counts are no new rows: the masters looked up stay";
+    EXPECT_EQ (t.views.countFills, 1);
     EXPECT_EQ (namesOf (t.views.tableRows), (juce::StringArray{"Gamma", "Alpha", "Beta"})) << "sorted by the counts";
     juce::StringArray midi;
     for (const auto& row : t.views.tableRows)
