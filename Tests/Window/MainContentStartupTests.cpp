@@ -64,6 +64,14 @@ public:
         return until ([this] { return !content->logic().readingActive(); });
     }
 
+    /** Reads the folders as the user adds them, until the writer has stored what was read. */
+    bool readAndStore (const juce::Array<juce::File>& folders)
+    {
+        content->addImportFolders (folders);
+        return readingEnded() && foldersListed ((size_t) folders.size())
+               && until ([this] { return StoreLibraryPort (store).projectCount() == 1; }, 10000);
+    }
+
     /** The writer records the import folders a moment after their read. */
     bool foldersListed (size_t count)
     {
@@ -109,9 +117,7 @@ TEST (MainContentStartup, TheFolderRetryReadsTheImportFoldersOncePerVersion)
     ReadLibrary r;
     if (!r.present)
         GTEST_SKIP() << "fixtures not found";
-    r.content->addImportFolders ({r.music.folder});
-    ASSERT_TRUE (r.readingEnded());
-    ASSERT_TRUE (r.foldersListed (1));
+    ASSERT_TRUE (r.readAndStore ({r.music.folder}));
     EXPECT_EQ (AppConfig (r.store).read (foldersReadForKey), juce::String()) << "an ordinary read sets no marker";
 
     test::LogCapture log;
@@ -136,9 +142,7 @@ TEST (MainContentStartup, AFolderRetryStoppedBeforeItsReadsRanLeavesTheMarkerUns
     if (!r.present)
         GTEST_SKIP() << "fixtures not found";
     test::TempFolder second;
-    r.content->addImportFolders ({r.music.folder, second.folder});
-    ASSERT_TRUE (r.readingEnded());
-    ASSERT_TRUE (r.foldersListed (2));
+    ASSERT_TRUE (r.readAndStore ({r.music.folder, second.folder}));
 
     test::LogCapture log;
     r.content->retryUnreadFolders();
@@ -156,11 +160,8 @@ TEST (MainContentStartup, AFolderReadAgainByHandSaysWhenNothingChanged)
     ReadLibrary r;
     if (!r.present)
         GTEST_SKIP() << "fixtures not found";
-    r.content->addImportFolders ({r.music.folder});
-    ASSERT_TRUE (r.readingEnded());
     // The project is stored by the writer a moment after the read: the next read finds it there.
-    ASSERT_TRUE (r.foldersListed (1));
-    ASSERT_TRUE (r.until ([&] { return StoreLibraryPort (r.store).projectCount() == 1; }, 10000));
+    ASSERT_TRUE (r.readAndStore ({r.music.folder}));
 
     test::LogCapture log;
     r.content->menus().runFolderAction (r.music.folder.getFullPathName(), 0);
