@@ -48,9 +48,26 @@ LibraryMenus::LibraryMenus (MainContent& owner) : content (owner)
     connectTableMenu();
     connectProjectView();
     connectRelocation();
+    connectReadAgainResult();
 }
 
 LibraryMenus::~LibraryMenus() = default;
+
+void LibraryMenus::connectReadAgainResult()
+{
+    auto& tab = content.libraryTab();
+    tab.onRequestEnded = [this, earlier = std::move (tab.onRequestEnded)] (int run, const FolderScan::Progress& progress)
+    {
+        if (earlier)
+            earlier (run, progress);
+        if (!readAgainRuns.contains (run))
+            return;
+        readAgainRuns.removeFirstMatchingValue (run);
+        const auto result = folderReadAgainResult (progress);
+        juce::Logger::writeToLog ("Library | folder read again | " + result.countsText);
+        content.showReadResult (LibraryUpdateBoxState::finished, result);
+    };
+}
 
 void LibraryMenus::connectActions()
 {
@@ -216,11 +233,11 @@ void LibraryMenus::onMenuResult (int id, const ProjectMenuSelection& selection)
     {
         const auto& paths = content.libraryTab().uidToPath();
         const auto path = paths.find (uid);
-        content.playback().chooseMasterFile (uid, path != paths.end() ? juce::File (path->second) : juce::File());
+        content.playback().masters().chooseMasterFile (uid, path != paths.end() ? juce::File (path->second) : juce::File());
         break;
     }
     case 8:
-        content.playback().setMasterChoice (uid, {});
+        content.playback().masters().setMasterChoice (uid, {});
         break;
     case 10:
         chooseNewLibraryLocation (uid, {});
@@ -247,7 +264,7 @@ void LibraryMenus::runFolderAction (const juce::String& folderPath, int action)
     switch (action)
     {
     case 0:
-        content.libraryTab().startFolderScan (juce::File (folderPath), false, false, {}, {});
+        readAgainRuns.add (content.libraryTab().startFolderScan (juce::File (folderPath), false, false, {}, {}));
         break;
     case 1:
         content.logic().shell.revealInFileBrowser (juce::File (folderPath));

@@ -50,10 +50,14 @@ private:
     void connectTreeMenus();
     void connectTableMenu();
     void connectProjectView();
+    /** "Read folder again" gives word of what it found once its read has ended. */
+    void connectReadAgainResult();
     void showMenuAt (juce::PopupMenu menu, juce::Point<int> screen, std::function<void (int)> chosen);
 
     MainContent& content;
     std::unique_ptr<ProjectActions> projectActions;
     std::unique_ptr<LocationCommand> location;
+    /** The import runs of "Read folder again" still under way. */
+    juce::Array<int> readAgainRuns;
 };
 } // namespace sarnik

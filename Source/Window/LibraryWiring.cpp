@@ -32,11 +32,12 @@ public:
         if (auto* players = content.playbackIfMade())
         {
             const auto& chosen = content.libraryTab().uidToMaster();
-            players->setChosenMasters ({chosen.begin(), chosen.end()});
-            players->resetPreviewLookups();
+            players->masters().setChosenMasters ({chosen.begin(), chosen.end()});
+            players->masters().resetPreviewLookups();
         }
         view.projectTable().setProjects (std::move (rows));
     }
+    void setTableCounts (std::vector<ProjectRow> rows) override { view.projectTable().setProjects (std::move (rows)); }
     void setTableEmptyText (const juce::String& text) override { view.projectTable().setEmptyText (text); }
     void selectTableProject (const juce::String& key) override { view.projectTable().selectProject (key); }
     void selectAndShowTableProject (const juce::String& key) override

@@ -7,6 +7,8 @@
 #include "UI/Look/SarnikLookAndFeel.h"
 #include "Window/Artwork.h"
 #include "Window/FileExport.h"
+#include "Window/FolderRetrying.h"
+#include "Window/LibraryCounts.h"
 #include "Window/LibraryMenus.h"
 #include "Window/LibraryWiring.h"
 #include "Window/PluginOverview.h"
@@ -110,6 +112,7 @@ MainContent::MainContent (LibraryStore& libraryStore, PlatformShell& shell, bool
     waves = std::make_unique<SampleWaveProbe> (*this);
     pluginChecks = std::make_unique<PluginOverview> (*this);
     libraryWiring = std::make_unique<LibraryWiring> (*this);
+    counts = std::make_unique<LibraryCounts> (*this);
     host = std::make_unique<ProjectHost> (*this);
     libraryMenus = std::make_unique<LibraryMenus> (*this);
     locating = std::make_unique<SampleLocating> (*this);
@@ -119,6 +122,8 @@ MainContent::MainContent (LibraryStore& libraryStore, PlatformShell& shell, bool
     // 9. The first screen; 10. the usage report, with its recorder when the library is open.
     decideFirstScreen (lastRunUnclean);
     usage = std::make_unique<UsageReporting> (*this);
+    // 11. The folder retry follows the end of every read, after the parts above.
+    retrying = std::make_unique<FolderRetrying> (*this);
 }
 
 void MainContent::interfaceOptions()
@@ -244,11 +249,14 @@ MainContent::~MainContent()
     settingsHost.reset();
     // Takes back the ends of library reads; the call-out box may outlive this content.
     locating.reset();
+    retrying.reset();
     host->stopLoading();
     waves.reset();
     host->stopPlayback();
     // 1. The timer; 5. the library read, which may be left running.
     stopTimer();
+    // Counts still on their way are dropped.
+    counts.reset();
     libraryTab().setViews (nullptr);
     stopScanAtQuit();
     // The recorder saves its counters as it goes.
@@ -274,6 +282,34 @@ ProjectPlayback& MainContent::playback()
 ProjectPlayback* MainContent::playbackIfMade()
 {
     return host != nullptr ? host->playbackIfMade() : nullptr;
+}
+
+bool MainContent::canShowReadResult()
+{
+    return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0 && !controller.tourActive &&
+           !library.importDialog().isVisible() && library.libraryBar().isShowing();
+}
+
+bool MainContent::showReadResult (LibraryUpdateBoxState state, const LibraryUpdateBoxContent& boxContent)
+{
+    auto* top = library.getTopLevelComponent();
+    if (!canShowReadResult() || top == nullptr)
+        return false;
+    library.libraryUpdateBox().setState ((int) state, boxContent);
+    // The box is anchored in the window's own coordinates.
+    library.showUpdateBox (top->getLocalArea (&chip, chip.getLocalBounds()));
+    return true;
+}
+
+void MainContent::recountLibraryPlugins()
+{
+    if (counts != nullptr)
+        counts->recountLibraryPlugins();
+}
+
+void MainContent::retryUnreadFolders()
+{
+    retrying->retryUnreadFolders();
 }
 
 void MainContent::askUsageConsent()

@@ -23,6 +23,8 @@ namespace sarnik
 class LibraryStore;
 
 class FileExport;
+class FolderRetrying;
+class LibraryCounts;
 class LibraryMenus;
 class LibraryWiring;
 class PluginOverview;
@@ -65,7 +67,12 @@ public:
     /** The steps after the window has appeared; of later builds, these do nothing yet. */
     void maybeStartTour() {}
     void connectLibraryUpdateControls() {}
-    void retryUnreadFolders() {}
+    /** Reads the import folders once per program version; called once the window has appeared. */
+    void retryUnreadFolders();
+    /** The result box of a library read, anchored at the reading chip; nothing while a modal
+        component, the tour or the import dialog shows, or the library bar is hidden. */
+    bool showReadResult (LibraryUpdateBoxState state, const LibraryUpdateBoxContent& content);
+    bool canShowReadResult();
     /** Asks for the usage consent once the library holds a project. */
     void askUsageConsent();
     /** Stops a running library read for the quit (waits up to 5 s). */
@@ -116,6 +123,10 @@ public:
     FileExport& fileExport() { return *files; }
     LibraryMenus& menus() { return *libraryMenus; }
     PluginOverview& pluginOverview() { return *pluginChecks; }
+    LibraryCounts& libraryCounts() { return *counts; }
+    /** The plugin column again, once the installed plugins are known; nothing while the content goes. */
+    void recountLibraryPlugins();
+    FolderRetrying& folderRetry() { return *retrying; }
     UsageReporting& usageReport() { return *usage; }
     SettingsHost& settings() { return *settingsHost; }
 
@@ -154,10 +165,12 @@ private:
     std::unique_ptr<SampleWaveProbe> waves;
     std::unique_ptr<PluginOverview> pluginChecks;
     std::unique_ptr<LibraryWiring> libraryWiring;
+    std::unique_ptr<LibraryCounts> counts;
     std::unique_ptr<ProjectHost> host;
     std::unique_ptr<LibraryMenus> libraryMenus;
     std::unique_ptr<SampleLocating> locating;
     std::unique_ptr<FileExport> files;
     std::unique_ptr<UsageReporting> usage;
+    std::unique_ptr<FolderRetrying> retrying;
 };
 } // namespace sarnik

@@ -85,6 +85,8 @@ void PluginOverview::takeInstalledPlugins (InstalledPluginList list)
     pluginScanRunning = false;
     installedPlugins = std::move (list);
     refreshOpenProjectPlugins();
+    // The project list can now tell which plugins are missing.
+    content.recountLibraryPlugins();
     content.projectDetailView().pluginsPage().setScanState (false, (int) installedPlugins->entries.size());
 }
 

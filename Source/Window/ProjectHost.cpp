@@ -65,8 +65,8 @@ void ProjectHost::startPlayback()
     };
     // A list read before the players existed still gives them its chosen masters.
     const auto& chosen = content.libraryTab().uidToMaster();
-    players->setChosenMasters ({chosen.begin(), chosen.end()});
-    players->onMasterChoiceSaved = [this] { content.loadProjectList(); };
+    players->masters().setChosenMasters ({chosen.begin(), chosen.end()});
+    players->masters().onMasterChoiceSaved = [this] { content.loadProjectList(); };
     connectTabChanges();
     connectTableMasters();
     connectSoundPicker();
@@ -131,12 +131,12 @@ void ProjectHost::connectTableMasters()
     {
         const auto& ids = content.libraryTab().uidToId();
         const auto id = ids.find (row.key);
-        return players->findMaster (row, id != ids.end() ? id->second : 0);
+        return players->masters().findMaster (row, id != ids.end() ? id->second : 0);
     };
-    projects.isMasterWorkPending = [this] { return players->isLookupPending(); };
-    projects.onPlayMaster = [this] (const ProjectRow& row) { players->playTableMaster (row.key); };
-    projects.onSeekMaster = [this] (const ProjectRow& row, double at) { players->seekTableMaster (row.key, at); };
-    players->showTableState = [this] (const juce::String& uid, std::optional<double> fraction,
+    projects.isMasterWorkPending = [this] { return players->masters().isLookupPending(); };
+    projects.onPlayMaster = [this] (const ProjectRow& row) { players->masters().playTableMaster (row.key); };
+    projects.onSeekMaster = [this] (const ProjectRow& row, double at) { players->masters().seekTableMaster (row.key, at); };
+    players->masters().showTableState = [this] (const juce::String& uid, std::optional<double> fraction,
                                       const juce::String& label) {
         content.libraryView().projectTable().setPlayingState (uid, {fraction.value_or (0.0), fraction.has_value()},
                                                               label);

@@ -1,5 +1,7 @@
 #include "Window/ProjectPlayback.h"
 
+#include "App/Playback/PlayFailure.h"
+
 #include "App/ProjectDetail/SampleTexts.h"
 #include "App/ProjectView/SampleWaveforms.h"
 #include "Core/Analysis/Music/MusicalTime.h"
@@ -29,78 +31,25 @@ ProjectPlayback::ProjectPlayback (LibraryPort& port, NativeChoosers& chooserAcce
                                   juce::Component& noticeAnchor, std::unique_ptr<juce::AudioIODeviceType> deviceType)
     : library (port), choosers (chooserAccess), view (detailView), anchor (noticeAnchor),
       play (settingsOf (port), std::move (deviceType)), clips (play.clips), samples (play.samples),
-      arrangementPlayback (play.arrangement), scenePlayback (play.scenes), table (play.table), master (play.master),
-      commands (play.commands), controls (detailView.arrangementView())
+      arrangementPlayback (play.arrangement), scenePlayback (play.scenes), table (play.table), commands (play.commands),
+      controls (detailView.arrangementView()), masterPreview (port, chooserAccess, detailView, play, masterHooks()),
+      tracks (port, play.arrangement, detailView.arrangementView(), [this] (int kind) { restartForNewInstrument (kind); })
 {
-    connectMaster();
-    connectTablePreview();
     connectClipCommands();
     connectClipPlayer();
     connectSamplePlayer();
     connectArrangementPlayer();
     connectScenePlayer();
-    connectMasterStrip();
     connectTimeline();
     connectClipList();
     connectSessionView();
     connectSampleViews();
 }
 
-void ProjectPlayback::connectMaster()
-{
-    master.databaseFile = library.databaseFile().getFullPathName().toStdString();
-    master.stopPreviews = [this] { stopPreviews(); };
-    master.enqueueUserWrite = [this] (WriteJob::Work work, WriteJob::Done done)
-    {
-        if (!library.enqueueUserData (std::move (work), done) && done)
-            done (false, "no writer");
-    };
-    master.onChoiceSaved = [this]
-    {
-        if (onMasterChoiceSaved)
-            onMasterChoiceSaved();
-    };
-    master.startTablePreview = [this] (const juce::String& project, PlayPosition position)
-    {
-        // The table's preview is a preview too: the notice comes before the first.
-        if (noticeWasSeen())
-        {
-            startTablePreview (project, position);
-            return;
-        }
-        if (juce::Component::getCurrentlyModalComponent() != nullptr)
-            return;
-        std::weak_ptr<int> living = alive;
-        showPreviewNotice (&anchor, [this, living, project, position]
-                           {
-                               if (living.expired())
-                                   return;
-                               markNoticeSeen();
-                               startTablePreview (project, position);
-                           });
-    };
-}
-
-void ProjectPlayback::connectTablePreview()
-{
-    table.playback.onStateChanged = [this]
-    {
-        if (table.heldProject().isNotEmpty() && table.playback.reason() == "nothing_to_play")
-        {
-            table.removePlayable (table.heldProject());
-            table.stop();
-        }
-        else if (table.heldProject().isNotEmpty() && table.playback.state() == sarnik::ArrangementPlayback::Idle)
-            table.stop();
-        updatePreviewBar();
-    };
-    table.playback.onTick = [this] { updatePreviewBar(); };
-    table.onPreparationFailed = [this] { updatePreviewBar(); };
-}
-
 void ProjectPlayback::connectClipCommands()
 {
     commands.stopPreviews = [this] { stopPreviews(); };
+    commands.reportPlayFailure = [this] (const juce::String& reason) { reportPlayFailure (reason); };
     commands.setPlaybackNotice = [this] (std::int64_t clipId, const sarnik::ClipProgramme& programme, std::int32_t parts)
     {
         if (showClipNotice)
@@ -146,7 +95,7 @@ void ProjectPlayback::connectArrangementPlayer()
         for (size_t i = 0; i < chosen.size(); ++i)
         {
             // A lane with the user's own choice keeps its label.
-            if (i < instruments.size() && instruments[i].kind != 0)
+            if (i < tracks.trackInstruments().size() && tracks.trackInstruments()[i].kind != 0)
                 continue;
             const auto [label, tooltip] = autoInstrumentTexts (chosen[i]);
             if (showLaneTexts)
@@ -180,29 +129,7 @@ void ProjectPlayback::connectScenePlayer()
         if (showSceneStatus)
             showSceneStatus (text);
     };
-}
-
-void ProjectPlayback::connectMasterStrip()
-{
-    auto& strip = masterStrip();
-    strip.onPlay = [this]
-    {
-        if (masterStrip().state() == MasterState::arrangementPreview)
-            toggleArrangementPlayback();
-        else
-            playMaster();
-    };
-    strip.onChoose = [this] { chooseMasterFile(); };
-    strip.onSeek = [this] (double fraction)
-    {
-        if (masterStrip().state() != MasterState::arrangementPreview)
-        {
-            master.playMasterAt (uid, fraction);
-            return;
-        }
-        if (const auto picture = masterStrip().previewWaveform())
-            playArrangementFromTicks ((std::int64_t) std::llround ((double) picture->endTick * fraction));
-    };
+    scenePlayback.view.reportFailure = [this] (const juce::String& reason) { reportPlayFailure (reason); };
 }
 
 void ProjectPlayback::connectTimeline()
@@ -277,7 +204,6 @@ void ProjectPlayback::connectSampleViews()
 
 ProjectPlayback::~ProjectPlayback()
 {
-    stopTimer();
     stopAll();
     // The players outlive this object's views by a moment: they report to nothing any more.
     arrangementPlayback.onTick = arrangementPlayback.onStateChanged = nullptr;
@@ -287,13 +213,24 @@ ProjectPlayback::~ProjectPlayback()
     table.playback.onStateChanged = table.playback.onTick = nullptr;
     table.onPreparationFailed = nullptr;
     scenePlayback.view = {};
-    master.stopPreviews = nullptr;
+    play.master.stopPreviews = nullptr;
     commands.stopPreviews = nullptr;
 }
 
-MasterStrip& ProjectPlayback::masterStrip()
+void ProjectPlayback::reportPlayFailure (const juce::String& reason, juce::Component* pressed)
 {
-    return view.masterStrip();
+    const auto report = playFailureReport (reason);
+    if (!report)
+        return;
+    auto& parent = anchor;
+    if (pressed == nullptr || !parent.isParentOf (pressed) || !pressed->isShowing())
+    {
+        auto* under = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
+        pressed = under != nullptr && parent.isParentOf (under) ? under : nullptr;
+    }
+    const auto target = pressed != nullptr ? parent.getLocalArea (pressed, pressed->getLocalBounds())
+                                           : parent.getLocalBounds().withSizeKeepingCentre (0, 0);
+    failureNote.show (parent, target, report->text());
 }
 
 void ProjectPlayback::projectOpened (const ProjectViewResult& result, const juce::String& file)
@@ -314,44 +251,11 @@ void ProjectPlayback::projectOpened (const ProjectViewResult& result, const juce
     tempoMap = result.tempoMap;
     loaded = details != nullptr;
 
-    laneSettings.clear();
-    savedTracks.clear();
-    if (auto* reader = library.reader(); reader != nullptr && details != nullptr)
-    {
-        juce::String error;
-        laneSettings = trackPlaybackInstruments (*reader, uid, details->arrangement.lanes, details->laneTrackDawIds, error);
-        if (error.isNotEmpty())
-            log ("Arrangement | track settings not loaded | " + error);
-        if (const auto failed = loadTrackSettings (*reader, uid, savedTracks); failed.isNotEmpty())
-            log ("Scene | track settings not loaded | " + failed);
+    auto* reader = library.reader();
+    if (reader != nullptr && details != nullptr)
         commands.database = reader;
-    }
-    if (master.generation() == 0)
-        resetPreviewLookups();
-    master.projectIds[uid] = projectId;
-    std::vector<bool> muted;
-    std::vector<std::int32_t> parents;
-    lanes.clear();
-    instruments.clear();
-    for (const auto& lane : laneSettings)
-    {
-        muted.push_back (lane.muted);
-        parents.push_back (lane.parentLane);
-        lanes.push_back ({lane.muted, lane.solo, lane.volume});
-        instruments.push_back (lane.instrument);
-    }
-    arrangementPlayback.stop();
-    arrangementPlayback.setTrackStates (muted, parents);
-    auto& timeline = view.arrangementView();
-    for (size_t i = 0; i < laneSettings.size(); ++i)
-    {
-        const auto& lane = laneSettings[i];
-        timeline.setLaneState ((int) i, lane.muted, lane.solo, lane.volume);
-        arrangementPlayback.setTrackSolo ((std::int32_t) i, lane.solo);
-        arrangementPlayback.setTrackVolume ((std::int32_t) i, lane.volume);
-        if (lane.userInstrument && (lane.instrument.kind == 1 || lane.instrument.kind == 2))
-            timeline.setLaneInstrument ((int) i, (InstrumentPicker::Kind) lane.instrument.kind, lane.instrument.program);
-    }
+    masterPreview.projectShown (uid, projectFile, projectId, details, tempoText, tempoVaries);
+    tracks.projectOpened (reader, uid, details);
 
     commands.details = details.get();
     commands.tempoText = tempoText;
@@ -374,7 +278,7 @@ void ProjectPlayback::projectOpened (const ProjectViewResult& result, const juce
     positionText = totalText = "-";
     masterStrip().setMaster ({});
     masterStrip().setWaveform (result.miniArrangement);
-    refreshMaster();
+    masterPreview.refreshMaster();
     refreshArrangementStatus();
     prepareArrangementAutoInstruments();
     if (handedOver)
@@ -394,98 +298,6 @@ void ProjectPlayback::projectClosed()
     loaded = false;
 }
 
-void ProjectPlayback::refreshMaster()
-{
-    if (uid.isEmpty())
-        return;
-    MasterRowFacts facts;
-    facts.uid = uid;
-    facts.projectFile = projectFile;
-    facts.noTempo = !positiveNumber (tempoText).known;
-    facts.tempoVaries = tempoVaries;
-    const auto lookup = master.findMaster (facts);
-    MasterInfo info;
-    info.state = lookup.state;
-    info.name = lookup.label;
-    bool wavePending = false;
-    if (lookup.state == MasterState::found)
-        wavePending = masterWaveform (info);
-    if (lookup.state == MasterState::noneFound && details != nullptr && !details->laneClipRefs.empty())
-    {
-        info.state = MasterState::arrangementPreview;
-        info.name = TRANS ("Preview of the arrangement: no plugins, no mix. Right click to choose a master.");
-    }
-    // Not looked up yet means a lookup runs: keep asking until it answers.
-    masterPending = lookup.state == MasterState::notLookedUp || wavePending;
-    const auto& shown = masterStrip().master();
-    if (info.state != shown.state || info.name != shown.name || info.note != shown.note
-        || info.peaks.size() != shown.peaks.size())
-    {
-        masterStrip().setMaster (std::move (info));
-        // The head keeps room for the strip while it has a state to show.
-        view.setMasterStrip (&masterStrip(), masterStrip().state() != MasterState::noLookup);
-    }
-    if (masterPending && !isTimerRunning())
-        startTimer (200);
-}
-
-bool ProjectPlayback::masterWaveform (MasterInfo& info)
-{
-    return masterPeaks (uid, projectFile, info.peaks, info.note);
-}
-
-bool ProjectPlayback::masterPeaks (const juce::String& projectUid, const juce::String& file,
-                                   std::vector<PeakRecord>& peaks, juce::String& note)
-{
-    const auto path = master.resolvedMaster (projectUid);
-    if (!path)
-        return false;
-    if (waves == nullptr)
-    {
-        waves = std::make_unique<WaveformProbe> (library.databaseFile().getSiblingFile ("wavecache"));
-        waves->reset (master.generation());
-    }
-    if (const auto summary = waves->lookup (master.generation(), projectUid))
-    {
-        if (summary->peaks.empty())
-            note = fileNameReasonTextOf (summary->message);
-        peaks.reserve (summary->peaks.size());
-        for (size_t i = 0; i < summary->peaks.size(); ++i)
-        {
-            PeakRecord record{summary->peaks[i].min, summary->peaks[i].max, 0.0f, 1.0f, 0.0f};
-            if (i < summary->bands.size())
-                record = {summary->peaks[i].min, summary->peaks[i].max, summary->bands[i].low, summary->bands[i].mid,
-                          summary->bands[i].high};
-            peaks.push_back (record);
-        }
-        return false;
-    }
-    note = TRANS ("Reading the waveform...");
-    WaveSource source;
-    source.projectFile = juce::File (file);
-    source.id = projectUid;
-    source.cacheKey = ("ext:" + *path).toStdString();
-    source.entryPath = path->toStdString();
-    source.plainFile = true;
-    waves->request (master.generation(), source);
-    return true;
-}
-
-void ProjectPlayback::timerCallback()
-{
-    pollMaster();
-}
-
-void ProjectPlayback::pollMaster()
-{
-    if (!masterPending)
-    {
-        stopTimer();
-        return;
-    }
-    refreshMaster();
-}
-
 // The arrangement preview.
 
 void ProjectPlayback::toggleArrangementPlayback()
@@ -502,22 +314,48 @@ void ProjectPlayback::toggleArrangementPlayback()
 
 void ProjectPlayback::playArrangementWithNotice (double seconds, bool startAtFirstSound)
 {
+    afterPreviewNotice ([this, seconds, startAtFirstSound, asked = uid]
+                        {
+                            if (uid == asked)
+                                playArrangementFrom (seconds, startAtFirstSound);
+                        });
+}
+
+void ProjectPlayback::afterPreviewNotice (std::function<void()> action)
+{
     if (noticeWasSeen())
     {
-        playArrangementFrom (seconds, startAtFirstSound);
+        action();
         return;
     }
     if (juce::Component::getCurrentlyModalComponent() != nullptr)
         return;
     std::weak_ptr<int> living = alive;
-    showPreviewNotice (&anchor, [this, living, seconds, startAtFirstSound, asked = uid]
+    showPreviewNotice (&anchor, [this, living, action = std::move (action)]
                        {
                            if (living.expired())
                                return;
                            markNoticeSeen();
-                           if (uid == asked)
-                               playArrangementFrom (seconds, startAtFirstSound);
+                           action();
                        });
+}
+
+MasterPreview::Hooks ProjectPlayback::masterHooks()
+{
+    MasterPreview::Hooks hooks;
+    hooks.stopPreviews = [this] { stopPreviews(); };
+    hooks.stopProjectPlayers = [this]
+    {
+        stopScenePlayback();
+        arrangementPlayback.stop();
+        clips.stop();
+        samples.stop();
+    };
+    hooks.afterPreviewNotice = [this] (std::function<void()> action) { afterPreviewNotice (std::move (action)); };
+    hooks.toggleArrangement = [this] { toggleArrangementPlayback(); };
+    hooks.playArrangementFromTicks = [this] (std::int64_t ticks) { playArrangementFromTicks (ticks); };
+    hooks.reportPlayFailure = [this] (const juce::String& reason, juce::Component* pressed) { reportPlayFailure (reason, pressed); };
+    return hooks;
 }
 
 std::optional<sarnik::ArrangementRequest> ProjectPlayback::arrangementRequest() const
@@ -525,7 +363,7 @@ std::optional<sarnik::ArrangementRequest> ProjectPlayback::arrangementRequest() 
     if (details == nullptr)
         return std::nullopt;
     ArrangementPlayerInput input;
-    arrangementPlayerInput (input, *details, instruments, tempoText, tempoVaries, tempoChanges, tempoMap.isValid());
+    arrangementPlayerInput (input, *details, tracks.trackInstruments(), tempoText, tempoVaries, tempoChanges, tempoMap.isValid());
     return completeArrangementRequest (std::move (input), library.databaseFile().getFullPathName().toStdString(),
                                        projectId, details->laneTrackIds);
 }
@@ -601,7 +439,10 @@ void ProjectPlayback::onArrangementState()
         else
             showPlayHead (arrangementPlayback.storedPosition());
         if (arrangementPlayback.reason().isNotEmpty())
+        {
             log ("Arrangement | not playable | " + arrangementPlayback.reason());
+            reportPlayFailure (arrangementPlayback.reason(), &controls.playButton());
+        }
     }
     auto& timeline = view.arrangementView();
     if (state == sarnik::ArrangementPlayback::Playing)
@@ -681,7 +522,7 @@ void ProjectPlayback::toggleScenePlayback (std::int32_t sceneIndex)
     clips.stop();
     samples.stop();
     auto start = buildScenePlayStart (*details, sceneIndex, tempoText, library.databaseFile().getFullPathName().toStdString(),
-                                      projectId, savedTracks, uid);
+                                      projectId, tracks.sceneTracks(), uid);
     if (start)
         scenePlayback.start (std::move (*start), uid);
 }
@@ -699,7 +540,7 @@ void ProjectPlayback::updateSamplePreview()
         showSamplePreview (state);
     if (showPlayingKey)
         showPlayingKey (state.currentKey);
-    showMasterPlayState();
+    masterPreview.showMasterPlayState();
 }
 
 void ProjectPlayback::toggleFilePlayback (const juce::String& key, const juce::String& path)
@@ -720,68 +561,7 @@ void ProjectPlayback::showSampleProgress()
         state.playingItem = state.currentKey.containsOnly ("0123456789") ? state.currentKey.getLargeIntValue() : 0;
         showSamplePreview (state);
     }
-    showMasterPlayState();
-}
-
-void ProjectPlayback::resetPreviewLookups()
-{
-    std::set<juce::String> playable;
-    if (auto* reader = library.reader())
-        playable = readPlayableProjects (*reader);
-    master.resetLookups (std::move (playable));
-    if (waves != nullptr)
-        waves->reset (master.generation());
-}
-
-bool ProjectPlayback::findMaster (ProjectRow& row, std::int64_t id)
-{
-    if (master.generation() == 0)
-        resetPreviewLookups();
-    if (id != 0)
-        master.projectIds[row.key] = id;
-    MasterRowFacts facts;
-    facts.uid = row.key;
-    facts.projectFile = row.path;
-    facts.available = row.available && !row.removed;
-    facts.noTempo = row.tempoUnknown;
-    facts.tempoVaries = row.tempoAutomated;
-    const auto lookup = master.findMaster (facts);
-    row.masterText = lookup.label;
-    row.hasMaster = lookup.masterFound;
-    row.noMaster = lookup.noMasterFound;
-    row.hasPreview = lookup.previewAvailable;
-    row.previewTip = lookup.previewNotice;
-    row.previewPicture = lookup.picture;
-    row.masterColumns.clear();
-    row.masterWaveNote.clear();
-    if (lookup.masterFound && row.available)
-        return masterPeaks (row.key, row.path, row.masterColumns, row.masterWaveNote) || lookup.pending;
-    return lookup.pending;
-}
-
-void ProjectPlayback::seekTableMaster (const juce::String& projectUid, double fraction)
-{
-    master.playMasterAt (projectUid, fraction);
-    updatePreviewBar();
-}
-
-void ProjectPlayback::playTableMaster (const juce::String& projectUid)
-{
-    const auto key = MasterPlayback::keyOf (projectUid);
-    if (samples.loadedKey() == key || samples.loadingKey() == key)
-    {
-        samples.stop();
-        return;
-    }
-    // A second click on the previewing project stops its preview.
-    if (table.heldProject() == projectUid)
-    {
-        table.stop();
-        updatePreviewBar();
-        return;
-    }
-    master.playMaster (projectUid);
-    updatePreviewBar();
+    masterPreview.showMasterPlayState();
 }
 
 bool ProjectPlayback::noticeWasSeen()
@@ -795,88 +575,6 @@ void ProjectPlayback::markNoticeSeen()
 {
     noticeSeen = true;
     library.write (noticeSeenKey, "1");
-}
-
-void ProjectPlayback::startTablePreview (const juce::String& project, PlayPosition position)
-{
-    const auto id = master.projectIds.find (project);
-    if (id == master.projectIds.end())
-        return;
-    stopScenePlayback();
-    arrangementPlayback.stop();
-    clips.stop();
-    samples.stop();
-    if (table.begin (project))
-        table.prepare (project, id->second, master.databaseFile, position);
-    updatePreviewBar();
-}
-
-void ProjectPlayback::updatePreviewBar()
-{
-    if (!showTableState)
-        return;
-    const auto state = master.tableState();
-    showTableState (state.uid, state.fraction, state.text);
-}
-
-void ProjectPlayback::showMasterPlayState()
-{
-    updatePreviewBar();
-    auto& strip = masterStrip();
-    if (strip.state() != MasterState::found)
-        return;
-    const auto key = MasterPlayback::keyOf (uid);
-    const bool playing = samples.loadedKey() == key, loading = samples.loadingKey() == key;
-    std::optional<double> fraction;
-    if (playing)
-        fraction = samples.progress();
-    const auto detail = samples.failedKey() == key ? samples.errorText() : juce::String();
-    strip.setPlayState (playing, loading, fraction, detail);
-}
-
-void ProjectPlayback::playMaster()
-{
-    if (uid.isNotEmpty())
-        master.playMaster (uid);
-}
-
-void ProjectPlayback::chooseMasterFile()
-{
-    if (uid.isNotEmpty())
-        chooseMasterFile (uid, juce::File (projectFile));
-}
-
-void ProjectPlayback::chooseMasterFile (const juce::String& projectUid, const juce::File& file)
-{
-    if (projectUid.isEmpty())
-        return;
-    std::weak_ptr<int> living = alive;
-    const auto folder = file != juce::File() ? file.getParentDirectory() : juce::File();
-    choosers.chooseFileToOpenIn (TRANS ("Choose the master file"), "*.wav;*.aiff;*.aif;*.mp3;*.flac;*.m4a;*.ogg", folder,
-                                 [this, living, projectUid] (const juce::Array<juce::File>& files)
-                                 {
-                                     // A cancelled dialog, or a folder, chooses nothing.
-                                     if (living.expired() || files.isEmpty() || !files.getFirst().existsAsFile())
-                                         return;
-                                     setMasterChoice (projectUid, files.getFirst().getFullPathName());
-                                 });
-}
-
-void ProjectPlayback::setMasterChoice (const juce::String& projectUid, const juce::String& path)
-{
-    if (path.isEmpty())
-        master.chosenMasters.erase (projectUid);
-    else
-        master.chosenMasters[projectUid] = path;
-    master.setMasterChoice (projectUid, path);
-    resetPreviewLookups();
-    if (projectUid == uid)
-        refreshMaster();
-}
-
-void ProjectPlayback::setChosenMasters (const std::map<juce::String, juce::String>& chosen)
-{
-    master.chosenMasters = chosen;
 }
 
 std::optional<SampleRange> ProjectPlayback::samplePartOf (std::int64_t clipId) const
@@ -948,91 +646,6 @@ void ProjectPlayback::stopAll()
 }
 
 // The per-track settings.
-
-void ProjectPlayback::setLaneMuted (int lane, bool muted)
-{
-    if (lane < 0 || lane >= (int) lanes.size())
-        return;
-    lanes[(size_t) lane].muted = muted;
-    arrangementPlayback.setTrackMuted (lane, muted);
-    saveArrangementTrackSetting (lane);
-}
-
-void ProjectPlayback::setLaneSolo (int lane, bool solo)
-{
-    if (lane < 0 || lane >= (int) lanes.size())
-        return;
-    lanes[(size_t) lane].solo = solo;
-    arrangementPlayback.setTrackSolo (lane, solo);
-    saveArrangementTrackSetting (lane);
-}
-
-void ProjectPlayback::setLaneVolumeChanging (int lane, float volume)
-{
-    if (lane < 0 || lane >= (int) lanes.size())
-        return;
-    lanes[(size_t) lane].volume = std::clamp (volume, 0.0f, 1.0f);
-    arrangementPlayback.setTrackVolume (lane, lanes[(size_t) lane].volume);
-}
-
-void ProjectPlayback::commitLaneVolume (int lane)
-{
-    saveArrangementTrackSetting (lane);
-}
-
-void ProjectPlayback::saveArrangementTrackSetting (int lane)
-{
-    if (details == nullptr || lane < 0 || lane >= (int) details->laneTrackDawIds.size() || lane >= (int) lanes.size()
-        || lane >= (int) details->arrangement.lanes.size() || lane >= (int) instruments.size())
-        return;
-    const auto row = trackSettingsRow (details->laneTrackDawIds[(size_t) lane], lanes[(size_t) lane],
-                                       details->arrangement.lanes[(size_t) lane].muted, instruments[(size_t) lane]);
-    const auto now = juce::Time::currentTimeMillis();
-    const bool queued = library.enqueueUserData ([project = uid, row, now] (SarnikDatabase& db)
-                                                 { return saveTrackSettings (db, project, row, now); },
-                                                 [] (bool ok, const juce::String& error)
-                                                 {
-                                                     if (!ok)
-                                                         log ("Arrangement | track settings not saved | " + error);
-                                                 });
-    if (!queued)
-        log ("Arrangement | track settings not saved | no writer");
-}
-
-void ProjectPlayback::chooseArrangementInstrument (int lane, int kind, int program)
-{
-    if (details == nullptr || lane < 0 || lane >= (int) instruments.size())
-        return;
-    LaneInstrument choice;
-    if (kind == 1)
-        choice.kind = 1;
-    else if (kind == 2)
-    {
-        choice.kind = 2;
-        choice.program = std::clamp (program, 0, 127);
-    }
-    else if (lane < (int) details->arrangement.lanes.size())
-        choice = guessedInstrumentChoice (details->arrangement.lanes[(size_t) lane]);
-    instruments[(size_t) lane] = choice;
-    saveArrangementTrackSetting (lane);
-    restartForNewInstrument (kind);
-}
-
-void ProjectPlayback::resetArrangementInstruments()
-{
-    if (details == nullptr)
-        return;
-    for (size_t i = 0; i < instruments.size() && i < details->arrangement.lanes.size(); ++i)
-        instruments[i] = guessedInstrumentChoice (details->arrangement.lanes[i]);
-    const auto now = juce::Time::currentTimeMillis();
-    library.enqueueUserData ([project = uid, now] (SarnikDatabase& db) { return clearTrackInstrumentChoices (db, project, now); },
-                             [] (bool ok, const juce::String& error)
-                             {
-                                 if (!ok)
-                                     log ("Arrangement | track settings not saved | " + error);
-                             });
-    restartForNewInstrument (0);
-}
 
 void ProjectPlayback::restartForNewInstrument (int kind)
 {

@@ -2,9 +2,9 @@
 
 // Everything the window plays, wired to the views: the audio setup and the
 // players, the arrangement preview of the open project with its play button,
-// play head and status lines, the scene preview, the clip and sample commands,
-// the master file with its strip, and the table preview. Owned by the main
-// content; message thread only. Only one thing plays at a time.
+// play head and status lines, the scene preview and the clip and sample
+// commands; the master files and the table preview sit in MasterPreview. Owned
+// by the main content; message thread only. Only one thing plays at a time.
 
 #include "App/Content/Library/ProjectRows.h"
 #include "App/Content/LibraryPort.h"
@@ -13,9 +13,11 @@
 #include "App/Playback/TrackPreviewSettings.h"
 #include "App/ProjectView/ProjectViewLoad.h"
 #include "App/Shell/PlatformShell.h"
-#include "Core/Analysis/Sound/WaveformProbe.h"
 #include "UI/Views/ProjectDetail/ArrangementPreviewControls.h"
+#include "UI/Controls/PlayFailureNote.h"
 #include "UI/Views/ProjectDetail/MasterStrip.h"
+#include "Window/ArrangementTracks.h"
+#include "Window/MasterPreview.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -25,13 +27,13 @@ namespace sarnik
 {
 class ProjectDetailView;
 
-class ProjectPlayback : private juce::Timer
+class ProjectPlayback
 {
 public:
     /** With a device type, only that type plays (an offline device); without one the system's. */
     ProjectPlayback (LibraryPort& library, NativeChoosers& choosers, ProjectDetailView& view, juce::Component& anchor,
                      std::unique_ptr<juce::AudioIODeviceType> deviceType = nullptr);
-    ~ProjectPlayback() override;
+    ~ProjectPlayback();
 
     /** A project's detail data arrived in the view: stops what plays of another
         project, reads its track settings and looks for its master. */
@@ -58,16 +60,6 @@ public:
     void playClip (std::int64_t clipId, double startFraction) { commands.playClip (clipId, startFraction); }
     void toggleSamplePlayback (const juce::String& key) { commands.toggleSamplePlayback (key); }
     void playSampleRange (const juce::String& key, double position) { commands.playSampleRange (key, position); }
-    void playMaster();
-    /** The open project's master, from a chooser opened in its project's folder. */
-    void chooseMasterFile();
-    void chooseMasterFile (const juce::String& projectUid, const juce::File& projectFile);
-    /** Stores the master the user chose for the project; an empty path forgets it. */
-    void setMasterChoice (const juce::String& projectUid, const juce::String& path);
-    /** The chosen masters as read with the project list. */
-    void setChosenMasters (const std::map<juce::String, juce::String>& chosen);
-    /** A stored choice: the owner reads the project list again. */
-    std::function<void()> onMasterChoiceSaved;
     /** Plays or stops a file on disk under its own key (a candidate of the missing-sample box). */
     void toggleFilePlayback (const juce::String& key, const juce::String& path);
     /** The sample player's current key after each change: the locate box marks its candidate. */
@@ -83,34 +75,17 @@ public:
     void setClipVoicing (int mode, int program);
     /** Stops every player: before the window goes. */
     void stopAll();
-    /** Takes the master lookup's answer when it has come; the strip's timer calls it. */
-    void pollMaster();
-
-    // The master cells of the project table and the preview from there.
-    /** Fills the row's master fields; true while a lookup for it is still pending. */
-    bool findMaster (ProjectRow& row, std::int64_t projectId);
-    bool isLookupPending() const { return master.isLookupPending(); }
-    /** A click on a row's master cell: plays or stops its master, or previews its arrangement. */
-    void playTableMaster (const juce::String& projectUid);
-    /** A press in a row's master picture: seeks its master or preview there, or starts it there. */
-    void seekTableMaster (const juce::String& projectUid, double fraction);
-    /** The project list was read again: every lookup starts afresh. */
-    void resetPreviewLookups();
-    /** What plays from the table, for its cells: the project, the played fraction and a label. */
-    std::function<void (const juce::String& uid, std::optional<double> fraction, const juce::String& label)> showTableState;
 
     // The per-track settings of the arrangement preview, stored per project and track.
-    void setLaneMuted (int lane, bool muted);
-    void setLaneSolo (int lane, bool solo);
-    /** While the volume is dragged: heard at once, stored when committed. */
-    void setLaneVolumeChanging (int lane, float volume);
-    void commitLaneVolume (int lane);
-    /** kind 1 drums, 2 the program, anything else automatic. */
-    void chooseArrangementInstrument (int lane, int kind, int program);
-    void resetArrangementInstruments();
+    void setLaneMuted (int lane, bool muted) { tracks.setLaneMuted (lane, muted); }
+    void setLaneSolo (int lane, bool solo) { tracks.setLaneSolo (lane, solo); }
+    void setLaneVolumeChanging (int lane, float volume) { tracks.setLaneVolumeChanging (lane, volume); }
+    void commitLaneVolume (int lane) { tracks.commitLaneVolume (lane); }
+    void chooseArrangementInstrument (int lane, int kind, int program) { tracks.chooseArrangementInstrument (lane, kind, program); }
+    void resetArrangementInstruments() { tracks.resetArrangementInstruments(); }
     void prepareArrangementAutoInstruments();
-    const std::vector<LaneValues>& laneValues() const { return lanes; }
-    const std::vector<LaneInstrument>& trackInstruments() const { return instruments; }
+    const std::vector<LaneValues>& laneValues() const { return tracks.laneValues(); }
+    const std::vector<LaneInstrument>& trackInstruments() const { return tracks.trackInstruments(); }
     /** The label and tooltip of a lane's automatic instrument, as the preparation chose it. */
     std::function<void (int lane, const juce::String& label, const juce::String& tooltip)> showLaneTexts;
 
@@ -128,47 +103,43 @@ public:
     std::function<void (const std::map<std::int64_t, double>&)> showSceneProgress;
     std::function<void (const juce::String&)> showSceneStatus;
 
+    /** Says where Play was pressed why nothing plays: beside the control, or the control under
+        the mouse when none is given. */
+    void reportPlayFailure (const juce::String& reason, juce::Component* pressed = nullptr);
+    PlayFailureNote& playFailureNote() { return failureNote; }
+
     Players& players() { return play; }
     ArrangementPreviewControls& arrangementControls() { return controls; }
-    MasterStrip& masterStrip();
+    /** The master files and the table's preview. */
+    MasterPreview& masters() { return masterPreview; }
+    MasterStrip& masterStrip() { return masterPreview.masterStrip(); }
     juce::String arrangementStatus() const { return status; }
 
     static constexpr const char* noticeSeenKey = "arrangementNoticeSeen";
 
 private:
-    void connectMaster();
-    void connectTablePreview();
+    MasterPreview::Hooks masterHooks();
+    /** Runs the action at once when the preview notice was seen, else after the user has seen it. */
+    void afterPreviewNotice (std::function<void()> action);
     void connectClipCommands();
     void connectClipPlayer();
     void connectSamplePlayer();
     void connectArrangementPlayer();
     void connectScenePlayer();
-    void connectMasterStrip();
     void connectTimeline();
     void connectClipList();
     void connectSessionView();
     void connectSampleViews();
-    void timerCallback() override;
     void onArrangementPosition();
     void onArrangementState();
     void refreshArrangementStatus();
     void updatePreviewStrip();
     void updateSamplePreview();
     void showSampleProgress();
-    void showMasterPlayState();
-    void updatePreviewBar();
-    void startTablePreview (const juce::String& project, PlayPosition position);
     bool noticeWasSeen();
     void markNoticeSeen();
-    void refreshMaster();
-    /** The master's waveform into the strip's info; true while it is still being read. */
-    bool masterWaveform (MasterInfo& info);
-    /** The master's waveform for a project, or a note why there is none yet; true while it is read. */
-    bool masterPeaks (const juce::String& projectUid, const juce::String& projectFile, std::vector<PeakRecord>& peaks,
-                      juce::String& note);
     void showPlayHead (double seconds);
     std::optional<sarnik::ArrangementRequest> arrangementRequest() const;
-    void saveArrangementTrackSetting (int lane);
     std::optional<SampleRange> samplePartOf (std::int64_t clipId) const;
     void restartForNewInstrument (int kind);
 
@@ -182,9 +153,11 @@ private:
     sarnik::ArrangementPlayback& arrangementPlayback;
     ScenePlayback& scenePlayback;
     TablePreview& table;
-    MasterPlayback& master;
     ClipSampleCommands& commands;
     ArrangementPreviewControls controls;
+    PlayFailureNote failureNote;
+    MasterPreview masterPreview;
+    ArrangementTracks tracks;
 
     // The open project.
     bool loaded = false;
@@ -197,14 +170,7 @@ private:
     std::vector<TempoChangeRow> tempoChanges;
     bool tempoRecorded = false;
     TempoMap tempoMap;
-    std::vector<LanePlaybackSetting> laneSettings;
-    std::vector<LaneValues> lanes;
-    std::vector<LaneInstrument> instruments;
-    std::vector<TrackSettings> savedTracks;
-    bool masterPending = false;
     bool noticeSeen = false;
-    /** The masters' waveforms, made when the first master is found. */
-    std::unique_ptr<WaveformProbe> waves;
     juce::String status;
     juce::String positionText, totalText;
     std::shared_ptr<int> alive = std::make_shared<int> (0);

@@ -70,8 +70,13 @@ SampleLocating::SampleLocating (MainContent& owner)
 {
     connectSamplesView();
     keepSamplesColumns();
-    content.libraryTab().onRequestEnded = [this] (int row, const FolderScan::Progress& progress)
-    { requestEnded (row, progress); };
+    auto& tab = content.libraryTab();
+    tab.onRequestEnded = [this, earlier = std::move (tab.onRequestEnded)] (int row, const FolderScan::Progress& progress)
+    {
+        if (earlier)
+            earlier (row, progress);
+        requestEnded (row, progress);
+    };
 }
 
 SampleLocating::~SampleLocating()

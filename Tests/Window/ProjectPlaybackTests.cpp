@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 
 namespace sarnik
 {
@@ -46,8 +47,11 @@ std::optional<TrackSettings> storedRow (LibraryStore& store, const juce::String&
 class OpenedSet
 {
 public:
-    explicit OpenedSet (bool withMaster)
+    /** Without audio the players use the system's devices: none on a machine without a sound card. */
+    explicit OpenedSet (bool withMaster, bool withAudio = true)
     {
+        if (withAudio)
+            offline.emplace();
         previous = platform::setMessageDispatcher (dispatcher);
         music.file ("sets").createDirectory();
         if (!fixture.existsAsFile())
@@ -80,7 +84,7 @@ public:
         // The players look for the master on a timer.
         const auto poll = [this] {
             content->libraryTab().pollFolderScan();
-            content->playback().pollMaster();
+            content->playback().masters().pollMaster();
         };
         return test::pumpUntil (*dispatcher, poll, done, timeoutMs);
     }
@@ -99,7 +103,7 @@ public:
     }
 
     const juce::File fixture = juce::File (SARNIK_FIXTURES_DIR).getChildFile ("ableton/live8-patch-markers-auto.als");
-    OfflineAudio offline;
+    std::optional<OfflineAudio> offline;
     std::shared_ptr<platform::QueuedMessageDispatcher> dispatcher = std::make_shared<platform::QueuedMessageDispatcher>();
     std::shared_ptr<platform::MessageDispatcher> previous;
     test::TempFolder data, music;
@@ -145,12 +149,12 @@ TEST (ProjectPlayback, OneThingPlaysAtATimeAndTrackSettingsStoreWhatDiffers)
 
             // The table offers the set for preview; a click previews it, a second click stops it.
             ProjectRow row = content.libraryView().projectTable().rows()[0];
-            EXPECT_TRUE (until ([&] { return !playback.findMaster (row, content.libraryTab().uidToId().at (uid)); }, 10000));
+            EXPECT_TRUE (until ([&] { return !playback.masters().findMaster (row, content.libraryTab().uidToId().at (uid)); }, 10000));
             EXPECT_TRUE (row.noMaster);
             ASSERT_TRUE (row.hasPreview) << row.masterText;
             juce::String shownUid;
-            playback.showTableState = [&] (const juce::String& u, std::optional<double>, const juce::String&) { shownUid = u; };
-            playback.playTableMaster (uid);
+            playback.masters().showTableState = [&] (const juce::String& u, std::optional<double>, const juce::String&) { shownUid = u; };
+            playback.masters().playTableMaster (uid);
             // The first preview of a fresh library shows the notice; dismissing it starts the preview.
             PreviewNoticeOverlay* notice = nullptr;
             for (auto* child : content.getChildren())
@@ -164,7 +168,7 @@ TEST (ProjectPlayback, OneThingPlaysAtATimeAndTrackSettingsStoreWhatDiffers)
                 << log.all().joinIntoString ("\n");
             EXPECT_EQ (shownUid, uid);
             EXPECT_TRUE (playback.isPreviewPlaying());
-            playback.playTableMaster (uid);
+            playback.masters().playTableMaster (uid);
             EXPECT_TRUE (players.table.heldProject().isEmpty());
             EXPECT_EQ (shownUid, juce::String());
             EXPECT_EQ (players.table.playback.state(), sarnik::ArrangementPlayback::Idle);
@@ -253,7 +257,7 @@ TEST (ProjectPlayback, AMasterBesideTheSetShowsItsWaveformAndPlaysAloneFromAnyPo
     EXPECT_FALSE (strip.waveArea().isEmpty());
     // The table's row of the set gets the same waveform for its master cell.
     ProjectRow row = set.content->libraryView().projectTable().rows()[0];
-    EXPECT_TRUE (set.until ([&] { return !playback.findMaster (row, 0) && !row.masterColumns.empty(); }, 10000))
+    EXPECT_TRUE (set.until ([&] { return !playback.masters().findMaster (row, 0) && !row.masterColumns.empty(); }, 10000))
         << row.masterText << " " << row.masterWaveNote;
     EXPECT_TRUE (row.hasMaster);
     EXPECT_EQ (row.masterColumns.size(), strip.master().peaks.size());
@@ -461,26 +465,79 @@ TEST (ProjectPlayback, ThePreviewPicturesSeekTheArrangementAtTheirFractionInTheS
     // and, while that plays, moves it.
     ProjectRow row = content.libraryView().projectTable().rows()[0];
     const auto id = content.libraryTab().uidToId().at (set.uid);
-    EXPECT_TRUE (set.until ([&] { return !playback.findMaster (row, id) && row.previewPicture != nullptr; }, 10000));
+    EXPECT_TRUE (set.until ([&] { return !playback.masters().findMaster (row, id) && row.previewPicture != nullptr; }, 10000));
     ASSERT_TRUE (row.hasPreview);
     ASSERT_NE (row.previewPicture, nullptr);
     EXPECT_EQ (row.previewPicture->endTick, length) << "the same arrangement as the strip's";
     const auto entry = players.table.pictures.lookup (players.master.generation(), set.uid);
     ASSERT_TRUE (entry.has_value());
-    playback.seekTableMaster (set.uid, 0.5);
+    playback.masters().seekTableMaster (set.uid, 0.5);
     EXPECT_TRUE (set.until ([&] { return playingNear (players.table.playback, entry->secondsAtFraction (0.5)); }, 15000))
         << players.table.playback.position() << " for " << entry->secondsAtFraction (0.5);
     EXPECT_EQ (players.table.heldProject(), set.uid);
-    playback.seekTableMaster (set.uid, 0.25);
+    playback.masters().seekTableMaster (set.uid, 0.25);
     EXPECT_TRUE (set.until ([&] { return playingNear (players.table.playback, entry->secondsAtFraction (0.25)); }, 5000))
         << players.table.playback.position() << " for " << entry->secondsAtFraction (0.25);
     EXPECT_EQ (players.table.heldProject(), set.uid) << "a seek keeps the preview";
-    playback.playTableMaster (set.uid);
+    playback.masters().playTableMaster (set.uid);
     EXPECT_TRUE (players.table.heldProject().isEmpty());
 
     // A project that cannot be loaded leaves the strip without a picture.
     content.project().showProject ("no-such-project");
     EXPECT_EQ (strip.previewWaveform(), nullptr);
     EXPECT_TRUE (strip.waveArea().isEmpty());
+}
+
+TEST (ProjectPlayback, WithoutAnAudioOutputEveryPlaySaysSoWhereItWasPressed)
+{
+    OpenedSet set (true, false);
+    if (!set.fixture.existsAsFile())
+        GTEST_SKIP() << "fixtures not found";
+    ASSERT_TRUE (set.opened) << set.log.all().joinIntoString ("\n");
+    auto& content = *set.content;
+    auto& playback = content.playback();
+    if (playback.players().setup.deviceManager().getCurrentAudioDevice() != nullptr)
+        GTEST_SKIP() << "this machine has an audio output";
+    content.libraryPort().write (ProjectPlayback::noticeSeenKey, "1");
+    ASSERT_TRUE (set.until ([&] { return content.libraryPort().read (ProjectPlayback::noticeSeenKey) == "1"; }, 5000));
+
+    auto& note = playback.playFailureNote();
+    const juce::String expected = "No audio output device is available\nConnect or choose an audio output in the settings.";
+    const auto shownAfter = [&] (const char* what, const std::function<void()>& press)
+    {
+        note.dismiss();
+        ASSERT_FALSE (note.isVisible()) << what;
+        press();
+        EXPECT_TRUE (set.until ([&] { return note.isVisible(); }, 5000)) << what;
+        EXPECT_EQ (note.text(), expected) << what;
+        EXPECT_EQ (note.getParentComponent(), &content) << what;
+    };
+
+    const auto* details = content.projectDetailView().details();
+    ASSERT_NE (details, nullptr);
+    ASSERT_FALSE (details->clipRows.empty());
+    shownAfter ("the arrangement", [&] { playback.toggleArrangementPlayback(); });
+    // Beside the play button, below it.
+    auto& button = playback.arrangementControls().playButton();
+    const auto buttonArea = content.getLocalArea (&button, button.getLocalBounds());
+    if (button.isShowing())
+    {
+        EXPECT_LE (std::abs (note.getY() - (buttonArea.getBottom() + 6)), buttonArea.getHeight() + note.getHeight() + 12);
+    }
+    shownAfter ("the arrangement again", [&] { playback.toggleArrangementPlayback(); });
+    shownAfter ("a clip", [&] { playback.toggleClipPlayback (details->clipRows.front().clipId); });
+    shownAfter ("a scene", [&] { playback.toggleScenePlayback (0); });
+    shownAfter ("the master", [&] { playback.masters().playMaster(); });
+
+    // What the user sees: the note's box drawn over the content.
+    content.setSize (1100, 700);
+    auto image = content.createComponentSnapshot (content.getLocalBounds(), true, 1.0f);
+    const auto file = juce::File (SARNIK_SCREENSHOT_DIR).getChildFile ("play-without-output.png");
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    if (juce::FileOutputStream out (file); out.openedOk())
+        juce::PNGImageFormat().writeImageToStream (image, out);
+    const auto inside = note.getBounds().reduced (4).getCentre();
+    EXPECT_EQ (image.getPixelAt (note.getX() + 5, inside.getY()).getARGB(), 0xff212429u) << "the note's panel";
 }
 } // namespace sarnik

@@ -55,6 +55,8 @@ void ClipSampleCommands::playClip (std::int64_t clipId, double startFraction)
     if (const auto error = clips.outputError(); error.isNotEmpty())
     {
         juce::Logger::writeToLog ("Playback | not possible | " + error);
+        if (reportPlayFailure)
+            reportPlayFailure (error);
         return;
     }
     std::pair<juce::String, juce::String> labels;
@@ -146,6 +148,9 @@ void ClipSampleCommands::playSample (const juce::String& key, const SampleSource
     playingRange = range;
     samples.play (key, [source] { return openProjectMedia (source.projectFile, source.entryPath, source.plainFile); },
                   startFraction, loop, range.start, range.end);
+    // Without an output the player fails at once; the reason goes to where Play was pressed.
+    if (samples.failedKey() == key && reportPlayFailure)
+        reportPlayFailure (samples.errorText());
 }
 
 void ClipSampleCommands::toggleSamplePlayback (const juce::String& key, std::optional<SampleRange> range)

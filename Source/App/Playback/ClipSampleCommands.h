@@ -70,6 +70,8 @@ public:
     std::function<void (std::int64_t clipId, const sarnik::ClipProgramme&, std::int32_t noteParts)>
         setPlaybackNotice;
     std::function<void (const SamplePreviewState&)> showSamplePreview;
+    /** A clip or sample that could not start: the player's reason, at every press. */
+    std::function<void (const juce::String& reason)> reportPlayFailure;
     /** The filter studio: whether it holds a programme of its own for this clip, its selected
         clip, and playing that again. A playing studio clip restarts there, with the studio's voicing. */
     std::function<bool (std::int64_t clipId)> studioHoldsClip;

@@ -134,6 +134,8 @@ void ScenePlayback::stateChanged()
         if (view.setStatus)
             view.setStatus (juce::translate ("Scene cannot play"));
         juce::Logger::writeToLog ("Scene | not playable | " + arrangement.reason());
+        if (view.reportFailure)
+            view.reportFailure (arrangement.reason());
     }
     else if (state != sarnik::ArrangementPlayback::Idle && view.setStatus)
         view.setStatus ({});

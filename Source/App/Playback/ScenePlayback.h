@@ -39,6 +39,8 @@ struct SceneViewHooks
     std::function<void (std::int32_t)> playScene;
     std::function<void (const std::map<std::int64_t, double>&)> setScenePlayback;
     std::function<void (const juce::String&)> setStatus;
+    /** A scene that could not start: the reason, at every press. */
+    std::function<void (const juce::String& reason)> reportFailure;
 };
 
 class ScenePlayback

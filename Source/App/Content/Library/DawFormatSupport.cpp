@@ -201,4 +201,29 @@ const DawFormatSupport* findDawFormat (const juce::String& key)
             return &row;
     return nullptr;
 }
+int overallSupportLevel (const DawFormatSupport& entry)
+{
+    if (!entry.readToday)
+        return DawVersionSupport::notRead;
+    int best = DawVersionSupport::notRead;
+    for (const auto& version : entry.versions)
+        best = juce::jmin (best, version.level);
+    return best;
+}
+
+juce::String supportTagText (int level)
+{
+    switch (level)
+    {
+    case DawVersionSupport::read:
+        return {};
+    case DawVersionSupport::partly:
+        return "Partly";
+    case DawVersionSupport::notTested:
+        return "Not tested";
+    default:
+        return "Not read yet";
+    }
+}
+
 } // namespace sarnik

@@ -48,4 +48,12 @@ bool readsAnyExtension (const juce::String& extensions);
 
 /** The one version line of a format that this build does not read yet. */
 juce::String notReadYetText();
+
+/** How well the format is read as a whole: the best level of its versions, notRead for a
+    format this build has no reader for. */
+int overallSupportLevel (const DawFormatSupport& entry);
+
+/** The short word shown with a format that is not read fully: empty for read, else "Partly",
+    "Not tested" or "Not read yet" (English source texts). */
+juce::String supportTagText (int level);
 } // namespace sarnik

@@ -80,6 +80,32 @@ juce::String folderProgressText (const FolderScan::Progress& progress)
         .replace ("TOTAL", juce::String (progress.found));
 }
 
+LibraryUpdateBoxContent folderReadAgainResult (const FolderScan::Progress& progress)
+{
+    LibraryUpdateBoxContent content;
+    content.title = TRANS ("Folder read again");
+    if (progress.readFailed || progress.cancelled)
+    {
+        content.countsText = progress.readFailed ? TRANS ("The folder could not be read. Details are in the log.")
+                                                 : TRANS ("Stopped before the end of the folder.");
+        return content;
+    }
+    const auto checked = progress.found == 1 ? TRANS ("1 project checked")
+                                             : TRANS ("COUNT projects checked").replace ("COUNT", juce::String (progress.found));
+    const auto counts = TRANS ("CHECKED, NEW new, CHANGED changed.")
+                            .replace ("CHECKED", checked)
+                            .replace ("NEW", juce::String (progress.newProjects))
+                            .replace ("CHANGED", juce::String (progress.changed));
+    const bool nothing = progress.newProjects == 0 && progress.changed == 0 && progress.failed == 0 && progress.missing == 0;
+    content.countsText = nothing ? TRANS ("Nothing changed: COUNTS").replace ("COUNTS", counts) : counts;
+    if (progress.failed > 0)
+        content.resultText = progress.failed == 1 ? TRANS ("1 project could not be read.")
+                                                  : TRANS ("COUNT projects could not be read.").replace ("COUNT", juce::String (progress.failed));
+    if (progress.missing > 0)
+        content.lines.add (TRANS ("COUNT projects are no longer there.").replace ("COUNT", juce::String (progress.missing)));
+    return content;
+}
+
 bool dropHoldsNonFolder (const juce::StringArray& paths)
 {
     for (const auto& path : paths)

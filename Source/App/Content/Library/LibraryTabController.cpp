@@ -7,6 +7,7 @@
 #include "Core/Update/Store/IntegrityProbe.h"
 
 #include <cmath>
+#include <limits>
 
 namespace sarnik
 {
@@ -135,7 +136,32 @@ bool LibraryTabController::loadProjectList()
     refreshVersionGroups();
     if (auto* v = views())
         v->setHasProjects (true);
+    if (onProjectListLoaded)
+        onProjectListLoaded();
     return true;
+}
+
+void LibraryTabController::showMidiCounts (const std::map<juce::int64, juce::int64>& counts)
+{
+    std::map<std::int64_t, std::int32_t> shown;
+    for (const auto& [id, count] : counts)
+        shown[(std::int64_t) id] = (std::int32_t) juce::jlimit<juce::int64> (0, std::numeric_limits<std::int32_t>::max(), count);
+    projects.setMidiCounts (std::move (shown));
+    countsChanged (projectColumns::midi);
+}
+
+void LibraryTabController::showPluginCounts (std::map<std::int64_t, ProjectPluginCount> counts)
+{
+    projects.setPluginCounts (std::move (counts));
+    countsChanged (projectColumns::plugins);
+}
+
+void LibraryTabController::countsChanged (int columnId)
+{
+    if (sortColumnId == columnId)
+        projects.sortBy (sortColumnId, sortAscending);
+    if (auto* v = views(); v != nullptr && !showingRemoved)
+        v->setTableCounts (projectsInScope());
 }
 
 bool LibraryTabController::prepareProjectSearch()

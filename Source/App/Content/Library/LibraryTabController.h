@@ -23,6 +23,7 @@
 #include "Core/Database/ImportFolders.h"
 #include "Core/Update/Scan/FolderScan.h"
 #include "Core/Update/Scan/ImportErrorTexts.h"
+#include "Core/Update/Scan/LibraryUpdate.h"
 
 #include <deque>
 #include <functional>
@@ -133,6 +134,11 @@ bool integrityCheckDue (const juce::String& stored, juce::int64 nowSeconds, bool
 /** "Reading..." while nothing is counted, else "reading DONE / TOTAL". */
 juce::String folderProgressText (const FolderScan::Progress& progress);
 
+/** What a folder read again by hand found, for the result box: "Nothing changed: COUNT projects
+    checked, 0 new, 0 changed." when it took nothing over, else the counts of what it did; a
+    stopped or failed read says that instead. */
+LibraryUpdateBoxContent folderReadAgainResult (const FolderScan::Progress& progress);
+
 class LibraryTabController
 {
 public:
@@ -166,6 +172,11 @@ public:
     void sortProjects (int columnId, bool forwards);
     /** Fills the table with the rows in scope and selects the key when it is there. */
     void refreshVersionGroups (const juce::String& key = {});
+    /** The MIDI clip counts of the loaded list: shown in the rows, which are sorted again
+        when the table is sorted by them. */
+    void showMidiCounts (const std::map<juce::int64, juce::int64>& counts);
+    /** The plugin counts of the loaded list, shown in the rows as showMidiCounts does. */
+    void showPluginCounts (std::map<std::int64_t, ProjectPluginCount> counts);
 
     // The library panel.
     void rebuildLibraryPanel();
@@ -216,6 +227,8 @@ public:
 
     /** A reading started or ended: the main content's busy timer follows. */
     std::function<void()> onBusyChanged;
+    /** The project list has been read again; the background counts of the rows start here. */
+    std::function<void()> onProjectListLoaded;
     /** A request has ended (its row index and final snapshot), after the list was reloaded. */
     std::function<void (int, const FolderScan::Progress&)> onRequestEnded;
 
@@ -254,6 +267,8 @@ private:
     const std::vector<juce::String>& ownersOfRows (const std::vector<ImportFolder>& folders);
     std::vector<ImportFolder> listFolders (bool* ok = nullptr) const;
     std::set<std::int64_t> presentIds() const;
+    /** New counts in the rows: sorted again when the table is sorted by them, and shown. */
+    void countsChanged (int columnId);
     void recordScanResult (const FolderScan::Progress& progress);
     void showScanProgress (const FolderScan::Progress& progress);
     void endOfReading();

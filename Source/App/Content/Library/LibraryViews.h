@@ -41,6 +41,8 @@ public:
 
     // The project table.
     virtual void setTableRows (std::vector<ProjectRow> rows) = 0;
+    /** The same rows with new counts: what was looked up for them stays valid. */
+    virtual void setTableCounts (std::vector<ProjectRow> rows) { setTableRows (std::move (rows)); }
     virtual void setTableEmptyText (const juce::String& text) = 0;
     /** Selects the row of the key without the selection event. */
     virtual void selectTableProject (const juce::String& key) = 0;

@@ -162,6 +162,22 @@ void ImportDawTiles::mouseExit (const juce::MouseEvent&)
     }
 }
 
+bool ImportDawTiles::drawsDimmed (int index) const
+{
+    if (hovered == index)
+        return false;
+    const auto& entry = dawFormatSupport()[(size_t) index];
+    return overallSupportLevel (entry) == DawVersionSupport::notRead || (libraryCount > 0 && countFor (index) == 0);
+}
+
+juce::String ImportDawTiles::supportTag (int index) const
+{
+    if (countText (index).isNotEmpty())
+        return {};
+    const auto tag = supportTagText (overallSupportLevel (dawFormatSupport()[(size_t) index]));
+    return tag.isEmpty() ? tag : juce::translate (tag);
+}
+
 void ImportDawTiles::paint (juce::Graphics& g)
 {
     const int h = tileHeight();
@@ -181,7 +197,7 @@ void ImportDawTiles::paint (juce::Graphics& g)
         const auto& entry = dawFormatSupport()[(size_t) i];
         auto r = tileBounds (i);
         const int c = juce::jmin (r.getWidth(), 22);
-        const bool dimmed = libraryCount > 0 && countFor (i) == 0 && hovered != i;
+        const bool dimmed = drawsDimmed (i);
         const auto badge = juce::Rectangle<float> ((float) r.getX() + (c - 20) / 2.0f, (float) r.getY() + (r.getHeight() - 20) / 2.0f,
                                                    20.0f, 20.0f);
         if (dimmed)
@@ -201,6 +217,15 @@ void ImportDawTiles::paint (juce::Graphics& g)
             g.setColour (juce::Colour (count == "0" ? 0xff6a7078 : 0xff8b9099));
             g.drawText (count, text.removeFromRight (juce::jmin (width, text.getWidth())), juce::Justification::centredRight,
                         true);
+        }
+        else if (const auto tag = supportTag (i); tag.isNotEmpty())
+        {
+            // The level stays readable without hovering; the name gives way first.
+            const auto font = uiFont (9.0f, false);
+            const int width = juce::jmin ((int) std::ceil (font.getStringWidthFloat (tag)) + 4, text.getWidth() / 2);
+            g.setFont (font);
+            g.setColour (juce::Colour (0xff6a7078));
+            g.drawText (tag, text.removeFromRight (width), juce::Justification::centredRight, true);
         }
         g.setFont (uiFont (compact ? 9.0f : 11.0f, false));
         g.setColour (juce::Colour (hovered == i ? 0xffe6e8ea : dimmed ? 0xff6a7078 : compact ? 0xff8b9099 : 0xffb4b9c0));

@@ -2,7 +2,8 @@
 
 // The grid of the 26 workstations in the import dialog: which ones can be read
 // and, once the library holds projects, how many of each, those with projects
-// first. Pointing at a tile tells which versions are read.
+// first. Formats not read fully carry their support level and those not read
+// yet are drawn faint; pointing at a tile tells which versions are read.
 
 #include "App/Content/Library/DawFormatSupport.h"
 
@@ -35,6 +36,10 @@ public:
     int slotOf (int index) const { return slot[(size_t) index]; }
     int tileHeight() const;
     int hoveredTile() const { return hovered; }
+    /** Drawn faint: a format not read yet, or one without projects in a library that has some. */
+    bool drawsDimmed (int index) const;
+    /** The support level shown on a tile that has no count: empty for a format read fully. */
+    juce::String supportTag (int index) const;
 
     void mouseMove (const juce::MouseEvent& e) override;
     void mouseExit (const juce::MouseEvent& e) override;

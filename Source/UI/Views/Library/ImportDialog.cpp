@@ -370,7 +370,9 @@ juce::Rectangle<int> ImportDialog::cardBounds() const
     if (currentPhase == idle)
         return idleLayout().card;
     const int W = getWidth(), H = getHeight();
-    return {W / 6, 64, juce::jmax (0, W - 2 * (W / 6)), juce::jmax (0, H - 128)};
+    // A finished read lists its files: the card takes the height the dialog has.
+    const int margin = currentPhase == done ? 24 : 64;
+    return {W / 6, margin, juce::jmax (0, W - 2 * (W / 6)), juce::jmax (0, H - 2 * margin)};
 }
 
 ImportDialog::IdleLayout ImportDialog::idleLayout() const
@@ -507,7 +509,7 @@ ImportDialog::DoneLayout ImportDialog::doneLayout() const
     }
     const int summary = removedSum > 0 ? 76 : 56;
     const int B = SarnikButton::heightFor (false);
-    int room = juce::jmax (0, getHeight() - B - 250 - summary - 32);
+    int room = juce::jmax (0, cardBounds().getHeight() - 40 - headerHeight() - B - summary - 32);
     if (unreadableCount() > 0 || failedFolder)
     {
         l.supportBoxHeight = supportBoxHeight();

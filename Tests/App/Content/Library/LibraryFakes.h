@@ -133,6 +133,12 @@ public:
         tableRows = std::move (rows);
         ++tableFills;
     }
+    /** New counts keep the rows' lookups: recorded apart from the fills. */
+    void setTableCounts (std::vector<ProjectRow> rows) override
+    {
+        tableRows = std::move (rows);
+        ++countFills;
+    }
     void setTableEmptyText (const juce::String& text) override { emptyText = text; }
     void selectTableProject (const juce::String& key) override { selectedKey = key; }
     void selectAndShowTableProject (const juce::String& key) override { selectedKey = key; }
@@ -198,6 +204,7 @@ public:
     int phase = 0, tableFills = 0, treeBuilds = 0, dawTotal = 0, progressUpdates = 0, chipMode = 0;
     int chipDone = 0, chipTotal = 0, chipStatusValue = 0;
     std::vector<ProjectRow> tableRows;
+    int countFills = 0;
     juce::String emptyText, selectedKey, treeKey, search, updateText;
     ProjectTreeContent tree;
     juce::StringArray groupOrder, recent, messages;

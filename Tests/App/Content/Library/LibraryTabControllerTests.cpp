@@ -393,3 +393,87 @@ TEST (LibraryTabController, TheIntegrityCheckIsDueWeekly)
         EXPECT_EQ (integrityCheckDue (c.stored, c.now, c.force), c.due) << c.stored << " at " << c.now;
 }
 } // namespace sarnik
+
+namespace sarnik
+{
+TEST (LibraryTabController, BackgroundCountsReachTheShownRowsAndTheirSortAfterEachLoad)
+{
+    Tab t;
+    int loads = 0;
+    t.controller.onProjectListLoaded = [&] { ++loads; };
+    t.add (1, "/m/a.als", "Alpha");
+    t.add (2, "/m/b.als", "Beta");
+    t.add (3, "/m/c.als", "Gamma");
+    ASSERT_TRUE (t.controller.loadProjectList());
+    EXPECT_EQ (loads, 1) << "each load starts the counts";
+    for (const auto& row : t.views.tableRows)
+        EXPECT_EQ (row.midiCountText, juce::String::fromUTF8 ("\xe2\x80\x93")) << "not counted yet";
+
+    t.controller.sortProjects (projectColumns::midi, false);
+    const int fills = t.views.tableFills;
+    t.controller.showMidiCounts ({{1, 2}, {3, 7}});
+    EXPECT_EQ (t.views.tableFills, fills) << "new counts are no new rows: the masters looked up stay";
+    EXPECT_EQ (t.views.countFills, 1);
+    EXPECT_EQ (namesOf (t.views.tableRows), (juce::StringArray{"Gamma", "Alpha", "Beta"})) << "sorted by the counts";
+    juce::StringArray midi;
+    for (const auto& row : t.views.tableRows)
+        midi.add (row.midiCountText);
+    EXPECT_EQ (midi, (juce::StringArray{"7", "2", "0"})) << "a project without an entry has none";
+
+    ProjectPluginCount two;
+    two.known = true;
+    two.missingKnown = true;
+    two.count = 2;
+    two.missing = 1;
+    t.controller.sortProjects (projectColumns::plugins, false);
+    t.controller.showPluginCounts ({{2, two}});
+    ASSERT_EQ (t.views.tableRows.size(), 3u);
+    EXPECT_EQ (t.views.tableRows[0].name, "Beta") << "sorted by the plugin counts";
+    EXPECT_EQ (t.views.tableRows[0].pluginCountText, "2");
+    EXPECT_TRUE (t.views.tableRows[0].pluginMissingText.contains ("1 missing"));
+
+    t.library.state.open = false;
+    EXPECT_FALSE (t.controller.loadProjectList());
+    EXPECT_EQ (loads, 1) << "a list that could not be read counts nothing";
+}
+} // namespace sarnik
+
+namespace sarnik
+{
+TEST (LibraryTabController, AFolderReadAgainSaysWhatItFoundEvenWhenNothingChanged)
+{
+    const auto progress = [] (int found, int added, int changed, int failed, bool cancelled = false, bool broken = false)
+    {
+        FolderScan::Progress p;
+        p.found = found;
+        p.newProjects = added;
+        p.changed = changed;
+        p.unchanged = found - added - changed - failed;
+        p.failed = failed;
+        p.cancelled = cancelled;
+        p.readFailed = broken;
+        return p;
+    };
+    const struct
+    {
+        FolderScan::Progress read;
+        const char* counts;
+        const char* result;
+    } cases[] = {
+        {progress (12, 0, 0, 0), "Nothing changed: 12 projects checked, 0 new, 0 changed.", ""},
+        {progress (1, 0, 0, 0), "Nothing changed: 1 project checked, 0 new, 0 changed.", ""},
+        {progress (0, 0, 0, 0), "Nothing changed: 0 projects checked, 0 new, 0 changed.", ""},
+        {progress (12, 2, 1, 0), "12 projects checked, 2 new, 1 changed.", ""},
+        {progress (12, 0, 0, 3), "12 projects checked, 0 new, 0 changed.", "3 projects could not be read."},
+        {progress (12, 0, 0, 0, true), "Stopped before the end of the folder.", ""},
+        {progress (12, 0, 0, 0, false, true), "The folder could not be read. Details are in the log.", ""},
+    };
+    for (const auto& c : cases)
+    {
+        const auto box = folderReadAgainResult (c.read);
+        EXPECT_EQ (box.title, "Folder read again");
+        EXPECT_EQ (box.countsText, c.counts);
+        EXPECT_EQ (box.resultText, c.result) << c.counts;
+    }
+}
+} // namespace sarnik

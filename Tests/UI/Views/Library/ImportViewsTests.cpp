@@ -101,6 +101,30 @@ TEST (ImportDialog, TheSupportRequestCountsTheUnreadableProjects)
     EXPECT_EQ (dialog.doneLayout().singleFolderRow, 40);
 }
 
+TEST (ImportDialog, TheFilesOfAFinishedReadGetTheRoomTheDialogHas)
+{
+    // A read of one folder of 98 projects, 12 of them unreadable, in a window of common sizes.
+    ImportFolderResult folder;
+    folder.path = "/music/projects";
+    folder.status = ImportFolderResult::done;
+    for (int i = 0; i < 98; ++i)
+        folder.rows.push_back (logRow (("p" + juce::String (i) + ".als").toRawUTF8(), i < 12 ? ImportLogRow::failed : ImportLogRow::read,
+                                       i < 12 ? "The file is damaged" : "Ableton Live 11"));
+    folder.added = 86;
+    folder.failedCount = 12;
+    for (const int height : {600, 700, 900})
+    {
+        ImportDialog dialog;
+        dialog.setSize (1100, height);
+        dialog.setPhase (ImportDialog::done);
+        dialog.setFolders ({folder}, false);
+        dialog.panel().setFilter (1);
+        const auto list = dialog.panel().logList().getBounds();
+        EXPECT_GE (list.getHeight(), height * 3 / 10) << height << ": the failed files are the dialog's main content";
+        EXPECT_GE (list.getHeight() / 36, 5) << height;
+    }
+}
+
 TEST (ImportDialog, CopyShowsCopiedForTwoSecondsAndAPhaseChangeEndsIt)
 {
     ImportDialog dialog;
@@ -264,6 +288,51 @@ TEST (ImportDawTiles, WorkstationsWithProjectsComeFirst)
     EXPECT_TRUE (tiles.tooltipFor (tiles.tileBounds (1).getCentre()).startsWith ("Ableton Live (.als)"));
     tiles.setTooltipsOn (false);
     EXPECT_EQ (tiles.tooltipFor (tiles.tileBounds (1).getCentre()), "");
+}
+
+TEST (ImportDawTiles, FormatsNotReadYetAreDrawnFaintWithTheirSupportLevel)
+{
+    ImportDawTiles tiles;
+    tiles.setSize (800, 300);
+    int read = -1, notRead = -1;
+    for (int i = 0; i < dawFormatCount; ++i)
+    {
+        const auto level = overallSupportLevel (dawFormatSupport()[(size_t) i]);
+        if (level == DawVersionSupport::read && read < 0)
+            read = i;
+        if (level == DawVersionSupport::notRead && notRead < 0)
+            notRead = i;
+        EXPECT_EQ (tiles.drawsDimmed (i), level == DawVersionSupport::notRead) << dawFormatSupport()[(size_t) i].key;
+        EXPECT_EQ (tiles.supportTag (i), supportTagText (level)) << dawFormatSupport()[(size_t) i].key;
+    }
+    ASSERT_GE (read, 0);
+    if (notRead < 0)
+        GTEST_SKIP() << "this build reads every format";
+    EXPECT_EQ (tiles.supportTag (notRead), "Not read yet");
+    EXPECT_EQ (tiles.supportTag (read), "");
+
+    // The brightest pixel of each tile: a read format's name is drawn brighter than a faint one's.
+    juce::Image image (juce::Image::ARGB, tiles.getWidth(), tiles.getHeight(), true);
+    {
+        juce::Graphics g (image);
+        g.fillAll (juce::Colour (0xff17191c));
+        tiles.paintEntireComponent (g, false);
+    }
+    const auto brightest = [&] (int index)
+    {
+        float most = 0.0f;
+        const auto r = tiles.tileBounds (index);
+        for (int x = r.getX(); x < r.getRight(); ++x)
+            for (int y = r.getY(); y < r.getBottom(); ++y)
+                most = juce::jmax (most, image.getPixelAt (x, y).getBrightness());
+        return most;
+    };
+    EXPECT_GT (brightest (read), brightest (notRead) + 0.2f);
+    const auto file = juce::File (SARNIK_SCREENSHOT_DIR).getChildFile ("import-daw-tiles.png");
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    if (juce::FileOutputStream out (file); out.openedOk())
+        juce::PNGImageFormat().writeImageToStream (image, out);
 }
 
 TEST (ImportDropArea, TheHintPlaysThreeFallsThenRests)
