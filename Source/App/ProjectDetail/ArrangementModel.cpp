@@ -12,6 +12,7 @@
 #include "Core/Model/CalcVersions.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <set>
 #include <unordered_map>
@@ -117,22 +118,14 @@ juce::String clockText (std::int64_t seconds)
 {
     return juce::String (seconds / 60) + ":" + juce::String (seconds % 60).paddedLeft ('0', 2);
 }
-} // namespace
+using LaneOfTrack = std::unordered_map<std::int64_t, std::int32_t>;
 
-void ProjectDetails::buildArrangement (const ProjectDetailData& data, std::optional<std::int64_t> barLength,
-                                       const CalcFlags& calcs)
+/** Step 1: one lane per track of the arrangement order, each below the nearest shallower lane. */
+LaneOfTrack addArrangementLanes (ProjectDetails& details, const ProjectDetailData& data,
+                                 const std::set<std::int64_t>& withClips, bool& unreadableColour)
 {
-    bool unreadableColour = false;
-
-    // 1. Lanes.
-    std::unordered_map<std::int64_t, const DetailTrack*> tracksById;
-    for (const auto& track : data.tracks)
-        tracksById.emplace (track.id, &track);
-    std::set<std::int64_t> withClips;
-    for (const auto& clip : data.arrangementClips)
-        withClips.insert (clip.trackId);
-
-    std::unordered_map<std::int64_t, std::int32_t> laneOfTrack;
+    auto& arrangement = details.arrangement;
+    LaneOfTrack laneOfTrack;
     for (const auto& entry : arrangementTrackOrder (data.tracks, withClips))
     {
         ArrangementLane lane;
@@ -150,9 +143,249 @@ void ProjectDetails::buildArrangement (const ProjectDetailData& data, std::optio
             }
         laneOfTrack[entry.track->id] = (std::int32_t) arrangement.lanes.size();
         arrangement.lanes.push_back (lane);
-        laneTrackIds.push_back (entry.track->id);
-        laneTrackDawIds.push_back (entry.track->dawId);
+        details.laneTrackIds.push_back (entry.track->id);
+        details.laneTrackDawIds.push_back (entry.track->dawId);
     }
+    return laneOfTrack;
+}
+
+/** The note picture of a clip's notes at a length, kept by the details for all clips. */
+using NotesLayout = std::function<const NotesPicture& (const SharedNotes&, std::int64_t)>;
+
+/** The texts most clips show, translated once for all clips. */
+struct ClipWords
+{
+    juce::String lowToHigh = juce::translate ("LOW to HIGH");
+    juce::String dragClip = juce::translate ("Drag MIDI clip");
+    juce::String noNotesToDrag = juce::translate ("No sounding notes are stored for this clip");
+    std::string usedCalcText = calcVersionText (currentCalc (usedTicksCalc));
+    std::string noteCountCalcText = calcVersionText (currentCalc (noteCountCalc));
+    std::string pitchRangeCalcText = calcVersionText (currentCalc (pitchRangeCalc));
+    std::string keyCalcText = calcVersionText (currentCalc (clipKeyCalc));
+};
+
+/** What a placed clip plays and drags: its sample, its sounding notes, or why it has neither. */
+void fillPlacementContent (ProjectDetails& details, ArrangementPlacement& placement, const ArrangementClipDetail& clip,
+                           std::int64_t length, const CalcFlags& calcs, const ClipWords& words,
+                           const NotesLayout& layoutOf)
+{
+    if (clip.holdsAudio())
+    {
+        placement.sampleId = clip.sampleId;
+        placement.canPlay = placement.canDrag = true;
+        placement.dragText = juce::translate ("Drag sample");
+        placement.playRange = clip.playRange;
+        placement.playText = juce::translate ("Play sample") + "\n"
+                             + juce::translate (clip.playRange.has_value()
+                                                    ? "The part of the sample this clip plays, unstretched. DAW "
+                                                      "tempo, pitch and volume are not considered."
+                                                    : "Whole sample, unstretched. DAW selection, tempo, pitch and "
+                                                      "volume are not considered.");
+    }
+    else if (calcs.soundingNotes && clip.usedNotes.ok)
+    {
+        details.clipNotes.push_back ({length, clip.usedNotes.notes, clip.id});
+        if (clip.usedExpressions.ok && clip.usedExpressions.items().size() == clip.usedNotes.items().size())
+            details.clipUsedNotes.push_back ({clip.id, clip.usedExpressions});
+        const auto& layout = layoutOf (clip.usedNotes.notes, length);
+        if (layout.ok)
+        {
+            placement.notes.boxes.reserve (layout.boxes.size());
+            for (const auto& box : layout.boxes)
+                placement.notes.boxes.push_back ({box.x, box.y, box.width, box.height, std::nullopt});
+        }
+        if (length > 0)
+            placement.notes.beatWidth = (double) ticksPerBeat / (double) length;
+        placement.canPlay = true;
+        placement.canDrag = ! clip.usedNotes.items().empty();
+        placement.dragText = placement.canDrag ? words.dragClip : words.noNotesToDrag;
+    }
+    else
+    {
+        placement.playText = clip.noSampleReason.empty() ? juce::translate ("unknown")
+                                                         : calcReasonText (clip.noSampleReason);
+        placement.dragText = juce::translate ("No sounding notes are stored for this clip");
+    }
+
+    if (placement.sampleMissing)
+    {
+        placement.canPlay = placement.canDrag = false;
+        placement.playText = placement.dragText = juce::translate ("the file is missing");
+    }
+}
+
+/** Step 2 for one clip: its texts, then its placement on its lane, or its line among the
+    unplaced clips when its start or length is not known. */
+void addArrangementClip (ProjectDetails& details, const ArrangementClipDetail& clip, const DetailTrack& track,
+                         std::optional<std::int32_t> lane, std::optional<std::int64_t> barLength,
+                         std::int64_t barOffset, const CalcFlags& calcs, const ClipWords& words,
+                         const NotesLayout& layoutOf, bool& unreadableColour)
+{
+    auto& arrangement = details.arrangement;
+    const bool audio = clip.holdsAudio();
+    if (lane.has_value())
+    {
+        if (audio)
+            arrangement.lanes[(std::size_t) *lane].kind = 1;
+        else
+            details.laneClipRefs.push_back ({*lane, clip.id, clip.name, clip.time, clip.timeUnit, clip.disabled});
+    }
+
+    const auto clipColour = parseColourText (clip.color, unreadableColour);
+    const auto trackColour = parseColourText (track.color, unreadableColour);
+
+    const auto start = clipStartTicks (clip.time, clip.timeUnit);
+    const auto length = knownFromCalc (clip.usedTicks, calcs.usedTicks, words.usedCalcText);
+    const auto noteCount = knownFromCalc (clip.noteCount, calcs.noteCount, words.noteCountCalcText);
+    const auto low = knownFromCalc (clip.pitchLow, calcs.pitchRange, words.pitchRangeCalcText);
+    const auto high = knownFromCalc (clip.pitchHigh, calcs.pitchRange, words.pitchRangeCalcText);
+    const auto key = knownFromCalc (clip.key, calcs.key, words.keyCalcText);
+
+    const auto trackName = trackDisplayName (track.name, track.position);
+    const bool named = clip.name.has_value() && ! clip.name->empty();
+    const auto name = named ? utf8 (*clip.name) : generatedClipName (trackName, start, length, barLength, barOffset);
+
+    ClipTexts texts;
+    texts.clipId = clip.id;
+    texts.clipName = name;
+    texts.trackName = trackName;
+    texts.lengthText = lengthText (length, barLength);
+    texts.noteCountText = knownCountText (noteCount);
+    texts.keyText = knownTextText (key);
+    texts.pitchRangeText = pitchRangeText (low, high, words.lowToHigh);
+    details.clipTextEntries.push_back (texts);
+
+    juce::StringArray problems;
+    std::int64_t end = 0;
+    if (! start.known)
+        problems.add (utf8 (start.reason));
+    if (! length.known)
+        problems.add (utf8 (length.reason));
+    else if (length.value < 0)
+        problems.add (juce::translate ("unknown, negative length"));
+    else if (start.known && __builtin_add_overflow (start.value, length.value, &end))
+        problems.add (juce::translate ("unknown, clip end overflows"));
+
+    if (! problems.isEmpty())
+    {
+        arrangement.unplaced.push_back ({trackName, name, problems.joinIntoString ("; ")});
+        return;
+    }
+    if (! lane.has_value())
+        return;
+
+    ArrangementPlacement placement;
+    placement.clipId = clip.id;
+    placement.lane = *lane;
+    placement.start = start.value;
+    placement.length = length.value;
+    placement.name = name;
+    placement.generatedName = ! named;
+    placement.colour = clipColour.value_or (trackColour.value_or (neutralClipColour));
+    placement.disabled = clip.disabled;
+    placement.sampleMissing = clip.usesMissingSample;
+    fillPlacementContent (details, placement, clip, length.value, calcs, words, layoutOf);
+
+    const auto clipEnd = placement.start + placement.length;
+    if (! arrangement.hasEnd || clipEnd > arrangement.endTick)
+        arrangement.endTick = clipEnd;
+    arrangement.hasEnd = true;
+    arrangement.placements.push_back (std::move (placement));
+}
+
+/** Step 5: bar lines from the time signature, each with its clock time while the tempo is fixed. */
+void addBarLines (ProjectArrangement& arrangement, const ProjectDetailData& data, std::int64_t barLength,
+                  std::int64_t barOffset)
+{
+    if (! arrangement.hasEnd)
+    {
+        arrangement.barGridText = juce::translate ("no bar grid: no clips with known length");
+        return;
+    }
+    const auto bars = barStarts (barLength, arrangement.endTick);
+    if (! bars.ok)
+    {
+        arrangement.barGridText = juce::translate ("no bar grid: too many bars");
+    }
+    else
+    {
+        const bool timed = data.tempo.has_value() && ! data.tempoAutomated;
+        for (const auto& bar : bars.items)
+        {
+            BarLine line;
+            line.tick = bar.startTick;
+            line.number = juce::String (bar.barNumber + barOffset);
+            if (timed)
+            {
+                const auto seconds = ticksToSeconds (bar.startTick, *data.tempo);
+                if (seconds.known)
+                    if (const auto whole = roundHalfAway (seconds.value))
+                        line.time = clockText ((std::int64_t) *whole);
+            }
+            arrangement.barLines.push_back (line);
+        }
+    }
+    if (arrangement.barLines.empty() && arrangement.barGridText.isEmpty())
+        arrangement.barGridText = juce::translate ("no bar grid: arrangement ends before bar 1");
+}
+
+/** Step 7: one section from each marker to the next, or to the arrangement's end. */
+void addSections (ProjectArrangement& arrangement, const ProjectDetailData& data, const juce::String& titleText,
+                  bool& unreadableColour)
+{
+    if (! calcRecorded (data.calcs, markerUnitCalc))
+    {
+        arrangement.sectionsText = calcNotRecordedText (calcVersionText (currentCalc (markerUnitCalc)));
+        return;
+    }
+    if (! arrangement.hasEnd)
+    {
+        arrangement.sectionsText = juce::translate ("no sections: no arrangement end");
+        return;
+    }
+    std::vector<std::pair<std::int64_t, const DetailMarker*>> collected;
+    for (const auto& marker : data.markers)
+    {
+        const auto tick = beatsToTicks (marker.time);
+        if (! tick.known)
+        {
+            juce::Logger::writeToLog ("Project view | marker with unreadable beat time | " + titleText);
+            continue;
+        }
+        if (tick.value >= 0 && tick.value <= arrangement.endTick)
+            collected.push_back ({tick.value, &marker});
+    }
+    std::stable_sort (collected.begin(), collected.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < collected.size(); ++i)
+    {
+        const auto from = collected[i].first;
+        const auto to = i + 1 < collected.size() ? collected[i + 1].first : arrangement.endTick;
+        if (to <= from)
+            continue;
+        const auto& marker = *collected[i].second;
+        ArrangementSection section;
+        section.startTick = from;
+        section.endTick = to;
+        section.name = utf8 (marker.name.value_or (std::string()));
+        section.colour = parseColourText (marker.color, unreadableColour).value_or (sectionColour);
+        arrangement.sections.push_back (section);
+    }
+}
+} // namespace
+
+void ProjectDetails::buildArrangement (const ProjectDetailData& data, std::optional<std::int64_t> barLength,
+                                       const CalcFlags& calcs)
+{
+    bool unreadableColour = false;
+
+    // 1. Lanes.
+    std::unordered_map<std::int64_t, const DetailTrack*> tracksById;
+    for (const auto& track : data.tracks)
+        tracksById.emplace (track.id, &track);
+    std::set<std::int64_t> withClips;
+    for (const auto& clip : data.arrangementClips)
+        withClips.insert (clip.trackId);
+    const auto laneOfTrack = addArrangementLanes (*this, data, withClips, unreadableColour);
 
     // 2. Clips.
     std::set<std::int64_t> incompleteTracks;
@@ -161,135 +394,18 @@ void ProjectDetails::buildArrangement (const ProjectDetailData& data, std::optio
             incompleteTracks.insert (clip.trackId);
 
     const auto barOffset = data.barOffset.value_or (0);
-    // The texts most clips show, translated once for all clips.
-    const auto lowToHigh = juce::translate ("LOW to HIGH");
-    const auto dragClip = juce::translate ("Drag MIDI clip");
-    const auto noNotesToDrag = juce::translate ("No sounding notes are stored for this clip");
-    const auto usedCalcText = calcVersionText (currentCalc (usedTicksCalc));
-    const auto noteCountCalcText = calcVersionText (currentCalc (noteCountCalc));
-    const auto pitchRangeCalcText = calcVersionText (currentCalc (pitchRangeCalc));
-    const auto keyCalcText = calcVersionText (currentCalc (clipKeyCalc));
+    const ClipWords words;
+    const NotesLayout layout = [this] (const SharedNotes& notes, std::int64_t length) -> const NotesPicture&
+    { return layoutOf (notes, length); };
     for (const auto& clip : data.arrangementClips)
     {
         const auto trackFound = tracksById.find (clip.trackId);
         if (trackFound == tracksById.end())
             continue;
-        const auto& track = *trackFound->second;
         const auto laneFound = laneOfTrack.find (clip.trackId);
-        const bool hasLane = laneFound != laneOfTrack.end();
-        const bool audio = clip.holdsAudio();
-
-        if (hasLane)
-        {
-            if (audio)
-                arrangement.lanes[(std::size_t) laneFound->second].kind = 1;
-            else
-                laneClipRefs.push_back ({laneFound->second, clip.id, clip.name, clip.time, clip.timeUnit, clip.disabled});
-        }
-
-        const auto clipColour = parseColourText (clip.color, unreadableColour);
-        const auto trackColour = parseColourText (track.color, unreadableColour);
-
-        const auto start = clipStartTicks (clip.time, clip.timeUnit);
-        const auto length = knownFromCalc (clip.usedTicks, calcs.usedTicks, usedCalcText);
-        const auto noteCount = knownFromCalc (clip.noteCount, calcs.noteCount, noteCountCalcText);
-        const auto low = knownFromCalc (clip.pitchLow, calcs.pitchRange, pitchRangeCalcText);
-        const auto high = knownFromCalc (clip.pitchHigh, calcs.pitchRange, pitchRangeCalcText);
-        const auto key = knownFromCalc (clip.key, calcs.key, keyCalcText);
-
-        const auto trackName = trackDisplayName (track.name, track.position);
-        const bool named = clip.name.has_value() && ! clip.name->empty();
-        const auto name = named ? utf8 (*clip.name) : generatedClipName (trackName, start, length, barLength, barOffset);
-
-        ClipTexts texts;
-        texts.clipId = clip.id;
-        texts.clipName = name;
-        texts.trackName = trackName;
-        texts.lengthText = lengthText (length, barLength);
-        texts.noteCountText = knownCountText (noteCount);
-        texts.keyText = knownTextText (key);
-        texts.pitchRangeText = pitchRangeText (low, high, lowToHigh);
-        clipTextEntries.push_back (texts);
-
-        juce::StringArray problems;
-        std::int64_t end = 0;
-        if (! start.known)
-            problems.add (utf8 (start.reason));
-        if (! length.known)
-            problems.add (utf8 (length.reason));
-        else if (length.value < 0)
-            problems.add (juce::translate ("unknown, negative length"));
-        else if (start.known && __builtin_add_overflow (start.value, length.value, &end))
-            problems.add (juce::translate ("unknown, clip end overflows"));
-
-        if (! problems.isEmpty())
-        {
-            arrangement.unplaced.push_back ({trackName, name, problems.joinIntoString ("; ")});
-            continue;
-        }
-        if (! hasLane)
-            continue;
-
-        ArrangementPlacement placement;
-        placement.clipId = clip.id;
-        placement.lane = laneFound->second;
-        placement.start = start.value;
-        placement.length = length.value;
-        placement.name = name;
-        placement.generatedName = ! named;
-        placement.colour = clipColour.value_or (trackColour.value_or (neutralClipColour));
-        placement.disabled = clip.disabled;
-        placement.sampleMissing = clip.usesMissingSample;
-
-        if (audio)
-        {
-            placement.sampleId = clip.sampleId;
-            placement.canPlay = placement.canDrag = true;
-            placement.dragText = juce::translate ("Drag sample");
-            placement.playRange = clip.playRange;
-            placement.playText = juce::translate ("Play sample") + "\n"
-                                 + juce::translate (clip.playRange.has_value()
-                                                        ? "The part of the sample this clip plays, unstretched. DAW "
-                                                          "tempo, pitch and volume are not considered."
-                                                        : "Whole sample, unstretched. DAW selection, tempo, pitch and "
-                                                          "volume are not considered.");
-        }
-        else if (calcs.soundingNotes && clip.usedNotes.ok)
-        {
-            clipNotes.push_back ({length.value, clip.usedNotes.notes, clip.id});
-            if (clip.usedExpressions.ok && clip.usedExpressions.items().size() == clip.usedNotes.items().size())
-                clipUsedNotes.push_back ({clip.id, clip.usedExpressions});
-            const auto& layout = layoutOf (clip.usedNotes.notes, length.value);
-            if (layout.ok)
-            {
-                placement.notes.boxes.reserve (layout.boxes.size());
-                for (const auto& box : layout.boxes)
-                    placement.notes.boxes.push_back ({box.x, box.y, box.width, box.height, std::nullopt});
-            }
-            if (length.value > 0)
-                placement.notes.beatWidth = (double) ticksPerBeat / (double) length.value;
-            placement.canPlay = true;
-            placement.canDrag = ! clip.usedNotes.items().empty();
-            placement.dragText = placement.canDrag ? dragClip : noNotesToDrag;
-        }
-        else
-        {
-            placement.playText = clip.noSampleReason.empty() ? juce::translate ("unknown")
-                                                             : calcReasonText (clip.noSampleReason);
-            placement.dragText = juce::translate ("No sounding notes are stored for this clip");
-        }
-
-        if (placement.sampleMissing)
-        {
-            placement.canPlay = placement.canDrag = false;
-            placement.playText = placement.dragText = juce::translate ("the file is missing");
-        }
-
-        const auto clipEnd = placement.start + placement.length;
-        if (! arrangement.hasEnd || clipEnd > arrangement.endTick)
-            arrangement.endTick = clipEnd;
-        arrangement.hasEnd = true;
-        arrangement.placements.push_back (std::move (placement));
+        const auto lane = laneFound != laneOfTrack.end() ? std::optional<std::int32_t> (laneFound->second) : std::nullopt;
+        addArrangementClip (*this, clip, *trackFound->second, lane, barLength, barOffset, calcs, words, layout,
+                            unreadableColour);
     }
 
     // 3. Lanes whose every clip has usable sounding notes.
@@ -303,40 +419,7 @@ void ProjectDetails::buildArrangement (const ProjectDetailData& data, std::optio
 
     // 5. Bar lines from the time signature.
     if (barLength.has_value())
-    {
-        if (! arrangement.hasEnd)
-        {
-            arrangement.barGridText = juce::translate ("no bar grid: no clips with known length");
-        }
-        else
-        {
-            const auto bars = barStarts (*barLength, arrangement.endTick);
-            if (! bars.ok)
-            {
-                arrangement.barGridText = juce::translate ("no bar grid: too many bars");
-            }
-            else
-            {
-                const bool timed = data.tempo.has_value() && ! data.tempoAutomated;
-                for (const auto& bar : bars.items)
-                {
-                    BarLine line;
-                    line.tick = bar.startTick;
-                    line.number = juce::String (bar.barNumber + barOffset);
-                    if (timed)
-                    {
-                        const auto seconds = ticksToSeconds (bar.startTick, *data.tempo);
-                        if (seconds.known)
-                            if (const auto whole = roundHalfAway (seconds.value))
-                                line.time = clockText ((std::int64_t) *whole);
-                    }
-                    arrangement.barLines.push_back (line);
-                }
-            }
-            if (arrangement.barLines.empty() && arrangement.barGridText.isEmpty())
-                arrangement.barGridText = juce::translate ("no bar grid: arrangement ends before bar 1");
-        }
-    }
+        addBarLines (arrangement, data, *barLength, barOffset);
 
     // 6. A ruler of seconds where there is no bar length.
     arrangement.fixedTempo = secondsGridAllowed (data);
@@ -349,48 +432,7 @@ void ProjectDetails::buildArrangement (const ProjectDetailData& data, std::optio
     }
 
     // 7. Sections from the markers.
-    if (calcRecorded (data.calcs, markerUnitCalc))
-    {
-        if (arrangement.hasEnd)
-        {
-            std::vector<std::pair<std::int64_t, const DetailMarker*>> collected;
-            for (const auto& marker : data.markers)
-            {
-                const auto tick = beatsToTicks (marker.time);
-                if (! tick.known)
-                {
-                    juce::Logger::writeToLog ("Project view | marker with unreadable beat time | " + titleText);
-                    continue;
-                }
-                if (tick.value >= 0 && tick.value <= arrangement.endTick)
-                    collected.push_back ({tick.value, &marker});
-            }
-            std::stable_sort (collected.begin(), collected.end(),
-                              [] (const auto& a, const auto& b) { return a.first < b.first; });
-            for (std::size_t i = 0; i < collected.size(); ++i)
-            {
-                const auto from = collected[i].first;
-                const auto to = i + 1 < collected.size() ? collected[i + 1].first : arrangement.endTick;
-                if (to <= from)
-                    continue;
-                const auto& marker = *collected[i].second;
-                ArrangementSection section;
-                section.startTick = from;
-                section.endTick = to;
-                section.name = utf8 (marker.name.value_or (std::string()));
-                section.colour = parseColourText (marker.color, unreadableColour).value_or (sectionColour);
-                arrangement.sections.push_back (section);
-            }
-        }
-        else
-        {
-            arrangement.sectionsText = juce::translate ("no sections: no arrangement end");
-        }
-    }
-    else
-    {
-        arrangement.sectionsText = calcNotRecordedText (calcVersionText (currentCalc (markerUnitCalc)));
-    }
+    addSections (arrangement, data, titleText, unreadableColour);
 
     // 8. One line for all unreadable colours of the build.
     if (unreadableColour)
