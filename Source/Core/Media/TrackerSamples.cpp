@@ -3,6 +3,7 @@
 #include "Core/Formats/ByteCursor.h"
 #include "Core/Media/PcmWavFile.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -332,6 +333,63 @@ std::optional<TrackerSamplePcm> readXm (const Bytes& file, std::int32_t n)
 
 // IT ----------------------------------------------------------------------
 
+/** Bits of a block of IT-compressed data, lowest bit first. */
+class LsbBits
+{
+public:
+    LsbBits (const std::uint8_t* data, std::size_t size) : data (data), size (size) {}
+
+    /** Up to 24 bits; false once the data runs out. */
+    bool read (int count, std::uint32_t& value)
+    {
+        value = 0;
+        for (int i = 0; i < count; ++i)
+        {
+            if (byte >= size)
+                return false;
+            value |= (std::uint32_t) ((data[byte] >> bit) & 1) << i;
+            if (++bit == 8)
+            {
+                bit = 0;
+                ++byte;
+            }
+        }
+        return true;
+    }
+
+private:
+    const std::uint8_t* data;
+    std::size_t size;
+    std::size_t byte = 0;
+    int bit = 0;
+};
+
+
+/** The compressed channels one after the other; none unless each holds every frame. */
+std::optional<TrackerSamplePcm> decompressedIt (const Bytes& file, std::size_t offset, bool twice, TrackerSamplePcm sample)
+{
+    if (sample.frames == 0 || offset >= file.size)
+        return std::nullopt;
+    const auto valueBytes = (std::size_t) (sample.bits / 8);
+    std::vector<std::vector<std::int16_t>> channels;
+    for (int c = 0; c < sample.channels; ++c)
+    {
+        channels.push_back (decompressItSample (file.data, file.size, offset, sample.frames, sample.bits == 16, twice));
+        if (channels.back().size() < sample.frames)
+            return std::nullopt;
+    }
+    sample.pcm.reserve ((std::size_t) sample.frames * (std::size_t) sample.channels * valueBytes);
+    for (std::uint32_t f = 0; f < sample.frames; ++f)
+        for (const auto& channel : channels)
+        {
+            const auto value = (std::uint16_t) channel[f];
+            sample.pcm.push_back ((std::uint8_t) (value & 0xFF));
+            if (valueBytes == 2)
+                sample.pcm.push_back ((std::uint8_t) (value >> 8));
+        }
+    return sample;
+}
+
 std::optional<TrackerSamplePcm> readIt (const Bytes& file, std::int32_t n)
 {
     if (! file.has (0, 0xC0))
@@ -347,8 +405,8 @@ std::optional<TrackerSamplePcm> readIt (const Bytes& file, std::int32_t n)
     if (! file.has (header, 0x50) || ! file.equals (header, "IMPS"))
         return std::nullopt;
     const auto flags = file.u8 (header + 0x12);
-    // Without data of its own, or stored compressed.
-    if ((flags & 1) == 0 || (flags & 8) != 0)
+    // Without data of its own.
+    if ((flags & 1) == 0)
         return std::nullopt;
 
     TrackerSamplePcm sample;
@@ -357,6 +415,10 @@ std::optional<TrackerSamplePcm> readIt (const Bytes& file, std::int32_t n)
     sample.frames = file.le32 (header + 0x30);
     sample.sampleRate = (std::int32_t) std::min<std::uint32_t> (file.le32 (header + 0x3C), std::numeric_limits<std::int32_t>::max());
     const auto offset = (std::size_t) file.le32 (header + 0x48);
+    if ((flags & 0x10) != 0)
+        setLoop (sample, file.le32 (header + 0x34), file.le32 (header + 0x38));
+    if ((flags & 8) != 0)
+        return decompressedIt (file, offset, (file.u8 (header + 0x2E) & 4) != 0, std::move (sample));
     const auto bytes = (std::uint64_t) sample.frames * (std::uint64_t) sample.channels * (std::uint64_t) (sample.bits / 8);
     if (sample.frames == 0 || bytes > file.size || ! file.has (offset, (std::size_t) bytes))
         return std::nullopt;
@@ -366,11 +428,76 @@ std::optional<TrackerSamplePcm> readIt (const Bytes& file, std::int32_t n)
                                       : std::vector<std::uint8_t> (data, data + bytes);
     if ((file.u8 (header + 0x2E) & 1) == 0)
         flipSign (sample.pcm, sample.bits);
-    if ((flags & 0x10) != 0)
-        setLoop (sample, file.le32 (header + 0x34), file.le32 (header + 0x38));
     return sample;
 }
 } // namespace
+
+std::vector<std::int16_t> decompressItSample (const std::uint8_t* bytes, std::size_t size, std::size_t& pos,
+                                              std::uint32_t frames, bool sixteen, bool twice)
+{
+    std::vector<std::int16_t> out;
+    const int maxWidth = sixteen ? 17 : 9;
+    const std::uint32_t blockFrames = sixteen ? 0x4000 : 0x8000;
+    while (out.size() < frames)
+    {
+        if (pos + 2 > size)
+            break;
+        const std::size_t blockLength = ByteCursor (bytes, size).at (pos).u16le();
+        pos += 2;
+        const auto available = std::min (blockLength, size - pos);
+        LsbBits bits (bytes + pos, available);
+        pos += available;
+
+        int width = maxWidth;
+        std::int32_t first = 0, second = 0;
+        auto left = std::min<std::uint32_t> (blockFrames, frames - (std::uint32_t) out.size());
+        while (left > 0)
+        {
+            std::uint32_t value = 0;
+            if (width < 1 || width > maxWidth || ! bits.read (width, value))
+                break;
+            if (width < 7)
+            {
+                if (value == (1u << (width - 1)))
+                {
+                    std::uint32_t next = 0;
+                    if (! bits.read (sixteen ? 4 : 3, value))
+                        break;
+                    next = value + 1;
+                    width = (int) next < width ? (int) next : (int) next + 1;
+                    continue;
+                }
+            }
+            else if (width < maxWidth)
+            {
+                const std::uint32_t border = ((sixteen ? 0xFFFFu : 0xFFu) >> (maxWidth - width)) - (sixteen ? 8u : 4u);
+                if (value > border && value <= border + (sixteen ? 16u : 8u))
+                {
+                    const auto next = (int) (value - border);
+                    width = next < width ? next : next + 1;
+                    continue;
+                }
+            }
+            else if ((value & (sixteen ? 0x10000u : 0x100u)) != 0)
+            {
+                width = (int) ((value + 1) & 0xFF);
+                continue;
+            }
+            // A sample value of `width` bits (the top bit clear at the widest width).
+            const int bitsOfValue = std::min (width, sixteen ? 16 : 8);
+            const auto shift = 32 - bitsOfValue;
+            const auto delta = (std::int32_t) (value << shift) >> shift;
+            first += delta;
+            second += first;
+            const auto sampleValue = twice ? second : first;
+            out.push_back (sixteen ? (std::int16_t) sampleValue : (std::int16_t) (std::int8_t) sampleValue);
+            --left;
+        }
+        if (left > 0 && out.size() < frames && available < blockLength)
+            break;
+    }
+    return out;
+}
 
 std::optional<std::int32_t> parseEmbeddedSamplePath (std::string_view path)
 {

@@ -8,7 +8,8 @@
 // Every count, offset and length is checked against the bytes before it is
 // used, and nothing is reserved beyond what the bytes can hold; a module that
 // does not read gives no sample, never a partial one. IT samples stored
-// compressed are not taken out.
+// compressed (the 2.14 and 2.15 forms) are decompressed here, also for the
+// tracker reader, so the window and the import decode them alike.
 
 #include <cstddef>
 #include <cstdint>
@@ -45,6 +46,14 @@ std::optional<TrackerSamplePcm> readTrackerSamplePcm (const std::uint8_t* bytes,
     sample; none also when its rate is not above 0. */
 std::optional<std::vector<std::uint8_t>> extractEmbeddedSample (const std::uint8_t* bytes, std::size_t size,
                                                                 std::int32_t n);
+
+/** One channel of IT-compressed sample data from pos: blocks of bit-packed
+    deltas, summed once (2.14) or, with twice, two times (2.15). 8-bit values
+    lie in the signed byte range. Stops at the end of the bytes or at a value
+    that does not decode, so it may give fewer than the frames; pos moves past
+    the blocks read. */
+std::vector<std::int16_t> decompressItSample (const std::uint8_t* bytes, std::size_t size, std::size_t& pos,
+                                              std::uint32_t frames, bool sixteen, bool twice);
 
 /** The WAV file of the PCM. */
 std::vector<std::uint8_t> trackerSampleWav (const TrackerSamplePcm& sample);

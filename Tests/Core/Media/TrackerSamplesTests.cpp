@@ -124,6 +124,29 @@ std::string itWith (const std::string& data, std::uint32_t frames, int flags, bo
     return m + data;
 }
 
+/** One block of IT-compressed data: its length, then each value in its width, lowest bit first. */
+std::string itBlock (const std::vector<std::pair<std::uint32_t, int>>& values)
+{
+    std::string bytes;
+    int bit = 0;
+    for (const auto& [value, width] : values)
+        for (int i = 0; i < width; ++i, bit = (bit + 1) % 8)
+        {
+            if (bit == 0)
+                bytes += '\0';
+            bytes.back() = (char) (bytes.back() | (((value >> i) & 1) << bit));
+        }
+    return le16 ((std::uint32_t) bytes.size()) + bytes;
+}
+
+/** An IT whose one sample is stored compressed, in the 2.15 form when twice. */
+std::string compressedItWith (const std::string& blocks, std::uint32_t frames, int flags, bool twice)
+{
+    auto m = itWith (blocks, frames, 1 | 8 | flags, true, 8363);
+    m[0xC4 + 0x2E] = (char) (twice ? 1 | 4 : 1);
+    return m;
+}
+
 std::vector<std::uint8_t> byteList (const std::string& text)
 {
     return std::vector<std::uint8_t> (text.begin(), text.end());
@@ -184,14 +207,44 @@ TEST (TrackerSamples, eachFormStoresItsPcmItsOwnWay)
     ASSERT_TRUE (xm16.has_value());
     EXPECT_EQ (xm16->pcm, byteList (le16 (100) + le16 (99)));
 
-    // IT: unsigned unless marked signed; compressed samples are not taken out.
+    // IT: unsigned unless marked signed.
     const auto it = pcmOf (itWith (std::string ("\x80\x81\x7F\x00", 4), 4, 1 | 0x10, false, 44100), 1);
     ASSERT_TRUE (it.has_value());
     EXPECT_EQ (it->pcm, byteList (std::string {0x00, 0x01, (char) 0xFF, (char) 0x80}));
     EXPECT_TRUE (it->hasLoop);
     EXPECT_EQ (it->loopEnd, 3u);
-    EXPECT_FALSE (pcmOf (itWith (std::string ("\x80\x81\x7F\x00", 4), 4, 1 | 8, false, 44100), 1).has_value());
     EXPECT_FALSE (pcmOf (itWith (std::string ("\x80\x81\x7F\x00", 4), 4, 0, false, 44100), 1).has_value()) << "a header without data";
+}
+
+TEST (TrackerSamples, compressedItSamplesDecodeInEachForm)
+{
+    // 8-bit: deltas +1 and -2 at width 9, a change to width 4, then +3 and -3.
+    const auto narrow = itBlock ({ { 1, 9 }, { 0xFE, 9 }, { 0x103, 9 }, { 3, 4 }, { 13, 4 } });
+    // 16-bit at width 17: +1000, -3.
+    const auto wide = itBlock ({ { 1000, 17 }, { 0xFFFD, 17 } });
+    // Stereo: a block per channel, left +5 +1, right -4 0.
+    const auto stereo = itBlock ({ { 5, 9 }, { 1, 9 } }) + itBlock ({ { 0xFC, 9 }, { 0, 9 } });
+    const struct
+    {
+        const char* name;
+        std::string module;
+        std::string pcm;
+    } cases[] = {
+        { "8-bit 2.14", compressedItWith (narrow, 4, 0, false), std::string { 1, -1, 2, -1 } },
+        { "8-bit 2.15 sums twice", compressedItWith (narrow, 4, 0, true), std::string { 1, 0, 2, 1 } },
+        { "16-bit 2.14", compressedItWith (wide, 2, 2, false), le16 (1000) + le16 (997) },
+        { "8-bit stereo interleaved", compressedItWith (stereo, 2, 4, false), std::string { 5, -4, 6, -4 } },
+    };
+    for (const auto& c : cases)
+    {
+        const auto pcm = pcmOf (c.module, 1);
+        ASSERT_TRUE (pcm.has_value()) << c.name;
+        EXPECT_EQ (pcm->pcm, byteList (c.pcm)) << c.name;
+        EXPECT_TRUE (extractEmbeddedSample ((const std::uint8_t*) c.module.data(), c.module.size(), 1).has_value()) << c.name;
+        // Data cut short gives nothing rather than part of the sample.
+        const auto cut = c.module.substr (0, c.module.size() - 1);
+        EXPECT_FALSE (pcmOf (cut, 1).has_value()) << c.name;
+    }
 }
 
 TEST (TrackerSamples, aModsSamplesFollowThePatternsItHolds)
@@ -296,7 +349,9 @@ TEST (TrackerSamples, damagedModulesGiveNothing)
     const auto it = itWith (std::string (8, 0x40), 8, 1, true, 8000);
     const auto xm = xmWith (std::string (16, 0x01), 0, 0, 0);
     const auto s3m = s3mWith (std::string (16, 0x01), 16, 0, true, 8000);
-    for (const auto* module : {&mod, &it, &xm, &s3m})
+    const auto compressed = compressedItWith (itBlock ({ { 1, 9 }, { 0x102, 9 }, { 1, 3 }, { 0, 3 } }), 3, 0, false);
+    ASSERT_TRUE (pcmOf (compressed, 1).has_value());
+    for (const auto* module : {&mod, &it, &xm, &s3m, &compressed})
         for (std::size_t cut = 0; cut < module->size(); ++cut)
             EXPECT_FALSE (pcmOf (module->substr (0, cut), 1).has_value()) << cut;
 

@@ -457,106 +457,6 @@ TrackerFileHeaders readMed (const std::uint8_t* bytes, std::size_t size)
     }
     return headers;
 }
-
-// --- PCM ---------------------------------------------------------------------------
-
-class LsbBits
-{
-public:
-    LsbBits (const std::uint8_t* data, std::size_t size) : data (data), size (size) {}
-
-    /** Up to 24 bits; false once the data runs out. */
-    bool read (int count, std::uint32_t& value)
-    {
-        value = 0;
-        for (int i = 0; i < count; ++i)
-        {
-            if (byte >= size)
-                return false;
-            value |= (std::uint32_t) ((data[byte] >> bit) & 1) << i;
-            if (++bit == 8)
-            {
-                bit = 0;
-                ++byte;
-            }
-        }
-        return true;
-    }
-
-private:
-    const std::uint8_t* data;
-    std::size_t size;
-    std::size_t byte = 0;
-    int bit = 0;
-};
-
-/** One channel of IT-compressed data from pos; pos moves past its blocks. */
-std::vector<std::int16_t> decompressIt (const std::uint8_t* bytes, std::size_t size, std::size_t& pos,
-                                        std::uint32_t frames, bool sixteen, bool twice)
-{
-    std::vector<std::int16_t> out;
-    const int maxWidth = sixteen ? 17 : 9;
-    const std::uint32_t blockFrames = sixteen ? 0x4000 : 0x8000;
-    while (out.size() < frames)
-    {
-        if (pos + 2 > size)
-            break;
-        const std::size_t blockLength = ByteCursor (bytes, size).at (pos).u16le();
-        pos += 2;
-        const auto available = std::min (blockLength, size - pos);
-        LsbBits bits (bytes + pos, available);
-        pos += available;
-
-        int width = maxWidth;
-        std::int32_t first = 0, second = 0;
-        auto left = std::min<std::uint32_t> (blockFrames, frames - (std::uint32_t) out.size());
-        while (left > 0)
-        {
-            std::uint32_t value = 0;
-            if (width < 1 || width > maxWidth || ! bits.read (width, value))
-                break;
-            if (width < 7)
-            {
-                if (value == (1u << (width - 1)))
-                {
-                    std::uint32_t next = 0;
-                    if (! bits.read (sixteen ? 4 : 3, value))
-                        break;
-                    next = value + 1;
-                    width = (int) next < width ? (int) next : (int) next + 1;
-                    continue;
-                }
-            }
-            else if (width < maxWidth)
-            {
-                const std::uint32_t border = ((sixteen ? 0xFFFFu : 0xFFu) >> (maxWidth - width)) - (sixteen ? 8u : 4u);
-                if (value > border && value <= border + (sixteen ? 16u : 8u))
-                {
-                    const auto next = (int) (value - border);
-                    width = next < width ? next : next + 1;
-                    continue;
-                }
-            }
-            else if ((value & (sixteen ? 0x10000u : 0x100u)) != 0)
-            {
-                width = (int) ((value + 1) & 0xFF);
-                continue;
-            }
-            // A sample value of `width` bits (the top bit clear at the widest width).
-            const int bitsOfValue = std::min (width, sixteen ? 16 : 8);
-            const auto shift = 32 - bitsOfValue;
-            const auto delta = (std::int32_t) (value << shift) >> shift;
-            first += delta;
-            second += first;
-            const auto sampleValue = twice ? second : first;
-            out.push_back (sixteen ? (std::int16_t) sampleValue : (std::int16_t) (std::int8_t) sampleValue);
-            --left;
-        }
-        if (left > 0 && out.size() < frames && available < blockLength)
-            break;
-    }
-    return out;
-}
 } // namespace
 
 std::int32_t transposedRate (std::int32_t semitones, std::int32_t fineTune)
@@ -618,7 +518,7 @@ std::optional<TrackerSamplePcm> decodeTrackerSample (const void* data, std::size
     {
         const bool twice = header.coding == TrackerPcmCoding::it215Bits8 || header.coding == TrackerPcmCoding::it215Bits16;
         for (auto& plane : planes)
-            plane = decompressIt (bytes, size, pos, header.frames, sixteen, twice);
+            plane = decompressItSample (bytes, size, pos, header.frames, sixteen, twice);
     }
     else
     {
