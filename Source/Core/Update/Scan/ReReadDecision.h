@@ -12,6 +12,7 @@
 // the decisions are plain functions of that snapshot. setProjectAvailable runs
 // on the writer thread inside a writer job.
 
+#include "Core/Database/ProjectAvailability.h"
 #include "Core/Database/SarnikDatabase.h"
 
 #include <juce_core/juce_core.h>
@@ -53,10 +54,6 @@ std::vector<KnownProjectState> loadKnownProjectStates (SarnikDatabase& reader, j
     "tempo-verlauf-unbekannt@" + version stands for "tempo-verlauf" of the
     same version. True when no calculation applies. */
 bool hasCurrentCalcs (const juce::String& storedList, const juce::String& sourceFormat);
-
-/** Sets the available flag of the projects in order; the first failure stops
-    and is returned (the writer job then rolls every id back). */
-juce::String setProjectAvailable (SarnikDatabase& connection, const std::vector<juce::int64>& ids, bool available);
 
 /** How a library read names what it covers. */
 enum class ReadScope
