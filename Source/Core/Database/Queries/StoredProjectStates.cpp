@@ -29,7 +29,7 @@ std::vector<StoredProjectState> loadStoredProjectStates (SarnikDatabase& reader,
         StoredProjectState state;
         state.id = sqlite3_column_int64 (query.stmt, 0);
         state.uid = columnText (query.stmt, 7);
-        state.path = columnText (query.stmt, 1);
+        state.path = juce::File (columnText (query.stmt, 1));
         state.available = sqlite3_column_int (query.stmt, 2) != 0;
         state.sourceModified = sqlite3_column_int64 (query.stmt, 3);
         state.sourceSize = sqlite3_column_int64 (query.stmt, 4);

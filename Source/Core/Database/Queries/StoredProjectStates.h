@@ -18,12 +18,15 @@ struct StoredProjectState
     juce::int64 id = 0;
     /** Empty when NULL. */
     juce::String uid;
-    juce::String path;
+    juce::File path;
     bool available = false;
     /** user_project_data.removed_at is set. */
     bool removed = false;
+    /** Milliseconds since 1970 and bytes, as stored at the last read. */
     juce::int64 sourceModified = 0;
     juce::int64 sourceSize = 0;
+    /** Milliseconds since 1970: the import time of the stored read (imported_at),
+        no later than the moment the file was read; 0 when not known. */
     juce::int64 importedAt = 0;
     /** The project's calculations as name@version, comma-separated; empty without any. */
     juce::String calcList;

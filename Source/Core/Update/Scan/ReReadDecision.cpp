@@ -1,6 +1,5 @@
 #include "Core/Update/Scan/ReReadDecision.h"
 
-#include "Core/Database/Queries/StoredProjectStates.h"
 #include "Core/Model/CalcVersions.h"
 #include "Core/Platform/PathRules.h"
 
@@ -15,15 +14,8 @@ std::vector<KnownProjectState> loadKnownProjectStates (SarnikDatabase& reader, j
     for (auto& stored : loadStoredProjectStates (reader, error))
     {
         KnownProjectState state;
-        state.id = stored.id;
-        state.uid = std::move (stored.uid);
-        state.path = juce::File (stored.path);
-        state.available = stored.available;
-        state.sourceModified = stored.sourceModified;
-        state.sourceSize = stored.sourceSize;
-        state.calcsCurrent = hasCurrentCalcs (stored.calcList, stored.sourceFormat);
-        state.removed = stored.removed;
-        state.importedAt = stored.importedAt;
+        static_cast<StoredProjectState&> (state) = std::move (stored);
+        state.calcsCurrent = hasCurrentCalcs (state.calcList, state.sourceFormat);
         states.push_back (std::move (state));
     }
     return states;
