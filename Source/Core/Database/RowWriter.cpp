@@ -94,6 +94,13 @@ RowWriter& RowWriter::bindOptionalString (const std::optional<std::string>& valu
     return bindNull();
 }
 
+RowWriter& RowWriter::bindOptionalInt (const std::optional<std::int64_t>& value)
+{
+    if (value.has_value())
+        return bindInt (*value);
+    return bindNull();
+}
+
 RowWriter& RowWriter::bindText (const char* utf8)
 {
     if (canBind())

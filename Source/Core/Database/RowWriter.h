@@ -3,6 +3,7 @@
 #include "Core/Database/SarnikDatabase.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,6 +31,7 @@ public:
     /** A zero-terminated UTF-8 text (the UTF-8 form of a juce::String). */
     RowWriter& bindText (const char* utf8);
     RowWriter& bindInt (juce::int64 value);
+    RowWriter& bindOptionalInt (const std::optional<std::int64_t>& value);
     RowWriter& bindReal (double value);
     /** An empty vector binds NULL, as SQLite treats a blob without data. */
     RowWriter& bindBlob (const std::vector<juce::uint8>& value);

@@ -5,14 +5,13 @@
 // importErrorText turns each into an English source text of its own, translated
 // at run time, with the workstation and the detail filled in. The import
 // problem report builds the support mail of the import window from the last
-// reads, cut to a length that mail programs accept. Two library queries of the
-// import views close the file: projects per workstation, and the projects a
-// sample-folder search should read again.
+// reads, cut to a length that mail programs accept. The two library queries of
+// the import views live in Core/Database/Queries/ImportViewQueries.h, included
+// here for the views that show these texts beside them.
 //
-// Everything here runs on the message thread; the queries use the connection
-// they are given.
+// Everything here runs on the message thread.
 
-#include "Core/Database/SarnikDatabase.h"
+#include "Core/Database/Queries/ImportViewQueries.h"
 #include "Core/Update/Scan/FolderScan.h"
 
 #include <juce_core/juce_core.h>
@@ -59,13 +58,6 @@ struct ImportRun
     int missing = 0;
     juce::File folder;
     std::vector<ImportRunFile> files;
-};
-
-/** Projects per source format, and whether the query ran to its end. */
-struct DawCounts
-{
-    std::map<juce::String, int> counts;
-    bool ok = false;
 };
 
 /** The user text of a reader's error text; a text no rule knows comes back
@@ -118,14 +110,5 @@ juce::String lowerSlashPath (const juce::String& path);
 
 /** File rows with state 3 over all runs. */
 int countFailedFiles (const std::vector<ImportRun>& runs);
-
-/** Projects not removed by the user, per source format. Logs "Import | DAW
-    counts not readable | " and gives ok false on failure. */
-DawCounts queryDawCounts (SarnikDatabase& reader);
-
-/** The available projects, not removed, that a sample-folder search should read
-    again, ordered by path; withMissing adds those with missing or unfound
-    samples. Returns the error text (the list is then empty). */
-juce::String queryAvailableProjectPaths (SarnikDatabase& reader, bool withMissing, juce::StringArray& paths);
 
 } // namespace sarnik

@@ -1,10 +1,7 @@
 #include "Core/Update/Scan/ReReadDecision.h"
 
 #include "Core/Model/CalcVersions.h"
-#include "Core/Database/RowWriter.h"
 #include "Core/Platform/PathRules.h"
-
-#include <sqlite3.h>
 
 #include <algorithm>
 
@@ -13,40 +10,13 @@ namespace sarnik
 
 std::vector<KnownProjectState> loadKnownProjectStates (SarnikDatabase& reader, juce::String& error)
 {
-    error.clear();
     std::vector<KnownProjectState> states;
-
-    SarnikDatabase::Statement query (reader, "SELECT p.id, p.path, p.available, p.source_modified, p.source_size, "
-                                             "u.removed_at IS NOT NULL, (SELECT group_concat (calc_name || '@' || "
-                                             "calc_version) FROM project_calcs   WHERE project_id = p.id), p.uid, "
-                                             "p.source_format, p.imported_at FROM projects p LEFT JOIN "
-                                             "user_project_data u ON u.project_uid = p.uid");
-    if (query.stmt == nullptr)
-    {
-        error = reader.lastError();
-        return {};
-    }
-
-    int rc = SQLITE_ROW;
-    while ((rc = sqlite3_step (query.stmt)) == SQLITE_ROW)
+    for (auto& stored : loadStoredProjectStates (reader, error))
     {
         KnownProjectState state;
-        state.id = sqlite3_column_int64 (query.stmt, 0);
-        state.uid = columnText (query.stmt, 7);
-        state.path = juce::File (columnText (query.stmt, 1));
-        state.available = sqlite3_column_int (query.stmt, 2) != 0;
-        state.sourceModified = sqlite3_column_int64 (query.stmt, 3);
-        state.sourceSize = sqlite3_column_int64 (query.stmt, 4);
-        state.calcsCurrent = hasCurrentCalcs (columnText (query.stmt, 6), columnText (query.stmt, 8));
-        state.removed = sqlite3_column_int (query.stmt, 5) != 0;
-        state.importedAt = sqlite3_column_int64 (query.stmt, 9);
+        static_cast<StoredProjectState&> (state) = std::move (stored);
+        state.calcsCurrent = hasCurrentCalcs (state.calcList, state.sourceFormat);
         states.push_back (std::move (state));
-    }
-
-    if (rc != SQLITE_DONE)
-    {
-        error = queryErrorText (query.stmt);
-        return {};
     }
     return states;
 }
@@ -75,28 +45,6 @@ bool hasCurrentCalcs (const juce::String& storedList, const juce::String& source
         return false;
     }
     return true;
-}
-
-juce::String setProjectAvailable (SarnikDatabase& connection, const std::vector<juce::int64>& ids, bool available)
-{
-    SarnikDatabase::Statement update (connection, "UPDATE projects SET available = ?1 WHERE id = ?2");
-    if (update.stmt == nullptr)
-        return connection.lastError();
-
-    for (const auto id : ids)
-    {
-        if (sqlite3_bind_int (update.stmt, 1, available ? 1 : 0) != SQLITE_OK ||
-            sqlite3_bind_int64 (update.stmt, 2, id) != SQLITE_OK)
-            return queryErrorText (update.stmt);
-        const int rc = sqlite3_step (update.stmt);
-        if (rc != SQLITE_DONE)
-        {
-            connection.lastFailureBusy = rc == SQLITE_BUSY || rc == SQLITE_LOCKED;
-            return queryErrorText (update.stmt);
-        }
-        update.reset();
-    }
-    return {};
 }
 
 std::string scopePathText (const juce::File& file)

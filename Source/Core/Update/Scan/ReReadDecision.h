@@ -12,6 +12,8 @@
 // the decisions are plain functions of that snapshot. setProjectAvailable runs
 // on the writer thread inside a writer job.
 
+#include "Core/Database/ProjectAvailability.h"
+#include "Core/Database/Queries/StoredProjectStates.h"
 #include "Core/Database/SarnikDatabase.h"
 
 #include <juce_core/juce_core.h>
@@ -25,21 +27,8 @@ namespace sarnik
 {
 
 /** One stored project as the re-read decision sees it. */
-struct KnownProjectState
+struct KnownProjectState : StoredProjectState
 {
-    juce::int64 id = 0;
-    /** Empty when NULL. */
-    juce::String uid;
-    juce::File path;
-    bool available = false;
-    /** The user removed the project from the library (user_project_data.removed_at is set). */
-    bool removed = false;
-    /** Milliseconds since 1970 and bytes, as stored at the last read. */
-    juce::int64 sourceModified = 0;
-    juce::int64 sourceSize = 0;
-    /** Milliseconds since 1970: the import time of the stored read (imported_at),
-        no later than the moment the file was read; 0 when not known. */
-    juce::int64 importedAt = 0;
     /** The stored calculation list holds every current calculation of the format. */
     bool calcsCurrent = false;
 };
@@ -53,10 +42,6 @@ std::vector<KnownProjectState> loadKnownProjectStates (SarnikDatabase& reader, j
     "tempo-verlauf-unbekannt@" + version stands for "tempo-verlauf" of the
     same version. True when no calculation applies. */
 bool hasCurrentCalcs (const juce::String& storedList, const juce::String& sourceFormat);
-
-/** Sets the available flag of the projects in order; the first failure stops
-    and is returned (the writer job then rolls every id back). */
-juce::String setProjectAvailable (SarnikDatabase& connection, const std::vector<juce::int64>& ids, bool available);
 
 /** How a library read names what it covers. */
 enum class ReadScope

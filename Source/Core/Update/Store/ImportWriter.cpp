@@ -5,6 +5,7 @@
 #include "Core/Packets/NotesPacket.h"
 #include "Core/Analysis/Music/SimilarityFeatures.h"
 #include "Core/Database/ImportStatements.h"
+#include "Core/Database/MissingSampleRows.h"
 #include "Core/Formats/NumberText.h"
 #include "Core/Update/Store/AnalysisRows.h"
 #include "Core/Update/Store/SampleKeys.h"
@@ -52,14 +53,6 @@ void bindNumber (RowWriter& row, const OptionalText& text)
     const auto value = text.has_value() ? parseNumberText (*text) : std::nullopt;
     if (value.has_value())
         row.bindReal (*value);
-    else
-        row.bindNull();
-}
-
-void bindOptionalInt (RowWriter& row, const std::optional<std::int64_t>& value)
-{
-    if (value.has_value())
-        row.bindInt (*value);
     else
         row.bindNull();
 }
@@ -311,9 +304,9 @@ juce::String writeClipTree (ImportWriter& writer, ImportStatements& statements, 
 
     auto& row = statements.clips;
     row.bindInt (writer.projectId);
-    bindOptionalInt (row, !outer && parentClipId > 0 ? std::optional<std::int64_t> (parentClipId) : std::nullopt);
-    bindOptionalInt (row, trackId > 0 ? std::optional<std::int64_t> (trackId) : std::nullopt);
-    bindOptionalInt (row, sceneId > 0 ? std::optional<std::int64_t> (sceneId) : std::nullopt);
+    row.bindOptionalInt (!outer && parentClipId > 0 ? std::optional<std::int64_t> (parentClipId) : std::nullopt);
+    row.bindOptionalInt (trackId > 0 ? std::optional<std::int64_t> (trackId) : std::nullopt);
+    row.bindOptionalInt (sceneId > 0 ? std::optional<std::int64_t> (sceneId) : std::nullopt);
 
     switch (clip.placement)
     {
@@ -453,7 +446,7 @@ juce::String writeClipContents (ImportWriter& writer, ImportStatements& statemen
         else
         {
             row.bindNull().bindNull().bindNull();
-            bindOptionalInt (row, sampleId);
+            row.bindOptionalInt (sampleId);
             row.bindOptionalString (content.audioDuration)
                 .bindOptionalString (content.audioChannels)
                 .bindOptionalString (content.audioSampleRate)
@@ -577,43 +570,8 @@ juce::String writeSampleRefs (ImportWriter& writer, ImportStatements& statements
 
 juce::String writeMissingSamples (ImportWriter& writer)
 {
-    const auto& missing = writer.project.missingSamples;
-    if (missing.empty())
-        return {};
-
-    RowWriter rows (writer.connection, "INSERT INTO missing_samples (project_id, file_name, expected_path, "
-                                       "folder_matches, lookup_path, lookup_size, lookup_scope, choice_id) "
-                                       "VALUES (?1,?2,?3,?4,?5,?6,?7,?8)");
-    RowWriter uses (writer.connection,
-                    "INSERT INTO missing_sample_uses (missing_id, project_id, clip_id) VALUES (?1,?2,?3)");
-
-    for (const auto& sample : missing)
-    {
-        rows.bindInt (writer.projectId).bindString (sample.fileName).bindString (sample.expectedPath);
-        bindOptionalInt (rows, sample.folderMatches);
-        if (!sample.lookupPath.empty())
-            rows.bindString (sample.lookupPath)
-                .bindString (sample.lookupSize)
-                .bindString (sample.lookupScope.empty() ? std::string() : writer.uid);
-        else
-            rows.bindNull().bindNull().bindText ("-");
-        bindOptionalInt (rows, sample.choiceId);
-        if (!rows.run())
-            return rows.firstError;
-
-        const auto missingId = writer.connection.lastInsertRowId();
-        for (const auto index : sample.clipIndexes)
-        {
-            if (index >= writer.outerClipIds.size())
-                return "Fehlendes Sample nennt einen Clip, den es nicht gibt: " + juce::String ((juce::uint64)index);
-            if (!uses.bindInt (missingId)
-                     .bindInt (writer.projectId)
-                     .bindInt (writer.outerClipIds[(std::size_t)index])
-                     .run())
-                return uses.firstError;
-        }
-    }
-    return {};
+    return writeMissingSampleRows (writer.connection, writer.projectId, writer.uid, writer.project.missingSamples,
+                                   writer.outerClipIds);
 }
 
 } // namespace sarnik

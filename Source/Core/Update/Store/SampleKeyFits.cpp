@@ -1,63 +1,42 @@
-// The sample_key_fits rows, their calculation record and their clean-up.
+// The key fit rows of a project's samples and their calculation record.
 
 #include "Core/Update/Store/SampleKeyFits.h"
 #include "Core/Update/Store/AnalysisRows.h"
 
 #include "Core/Analysis/Sound/KeyFromSound.h"
-#include "Core/Model/Known.h"
-#include "Core/Database/RowWriter.h"
+#include "Core/Database/KeyFitRows.h"
 #include "Core/Model/CalcVersions.h"
-
-#include <sqlite3.h>
+#include "Core/Model/Known.h"
 
 namespace sarnik
 {
 
-bool hasCurrentKeyFit (SarnikDatabase& connection, const std::string& sampleKey, std::int64_t sourceSize,
-                       std::int64_t sourceModified)
-{
-    SarnikDatabase::Statement query (connection, "SELECT 1 FROM sample_key_fits WHERE sample_key = ?1 AND "
-                                                 "calc_version = ?2 AND source_size = ?3 AND source_modified = ?4");
-    if (query.stmt == nullptr)
-        return false;
-    sqlite3_bind_text (query.stmt, 1, sampleKey.data(), (int) sampleKey.size(), SQLITE_TRANSIENT);
-    sqlite3_bind_int (query.stmt, 2, currentCalcVersion (sampleKeyFitsCalc));
-    sqlite3_bind_int64 (query.stmt, 3, (sqlite3_int64) sourceSize);
-    sqlite3_bind_int64 (query.stmt, 4, (sqlite3_int64) sourceModified);
-    return sqlite3_step (query.stmt) == SQLITE_ROW;
-}
-
 juce::String storeKeyFit (SarnikDatabase& connection, juce::int64 projectId, const std::vector<KeyFitRecord>& records,
                           juce::int64 computedAt, bool writeCalc)
 {
-    RowWriter rows (connection, "INSERT OR REPLACE INTO sample_key_fits (sample_key, calc_version, source_size, "
-                                "source_modified, key_fits, reason) VALUES (?1,?2,?3,?4,?5,?6)");
+    KeyFitRowWriter rows (connection);
     for (const auto& record : records)
     {
-        rows.bindString (record.sampleKey)
-            .bindInt (currentCalcVersion (sampleKeyFitsCalc))
-            .bindInt (record.sourceSize)
-            .bindInt (record.sourceModified);
+        bool written = false;
         if (record.keys.ok)
-            rows.bindString (encodeKeyFits (record.keys.items)).bindNull();
+        {
+            const auto keyFits = encodeKeyFits (record.keys.items);
+            written = rows.write (record.sampleKey, record.sourceSize, record.sourceModified, &keyFits, nullptr);
+        }
         else
-            rows.bindNull().bindString (record.keys.reason);
-        if (! rows.run())
-            return rows.firstError;
+        {
+            written = rows.write (record.sampleKey, record.sourceSize, record.sourceModified, nullptr,
+                                  &record.keys.reason);
+        }
+        if (! written)
+            return rows.firstError();
     }
-    if (! rows.firstError.isEmpty())
-        return rows.firstError;
+    if (! rows.firstError().isEmpty())
+        return rows.firstError();
 
     if (! writeCalc)
         return {};
     return writeProjectCalc (connection, projectId, sampleKeyFitsCalc, currentCalcVersion (sampleKeyFitsCalc), computedAt);
-}
-
-juce::String pruneKeyFits (SarnikDatabase& connection)
-{
-    if (! connection.exec ("DELETE FROM sample_key_fits WHERE sample_key NOT IN (SELECT sample_key FROM samples)"))
-        return connection.lastError();
-    return {};
 }
 
 } // namespace sarnik

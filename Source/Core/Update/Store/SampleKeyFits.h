@@ -6,11 +6,12 @@
 // one does not invalidate the other. The project calculation
 // "tonart-klang-passt" says that a project's samples were computed.
 //
-// hasCurrentKeyFit reads on the scan thread's connection; storeKeyFit and
-// pruneKeyFits run inside writer jobs. The columns are read back with
-// readSoundKeyColumns (Core/Database/Queries/SoundKeyColumns.h).
+// hasCurrentKeyFit (Core/Database/KeyFitRows.h) reads on the scan thread's
+// connection; storeKeyFit and pruneKeyFits run inside writer jobs. The columns
+// are read back with readSoundKeyColumns (Core/Database/Queries/SoundKeyColumns.h).
 
 #include "Core/Analysis/Music/KeyDetection.h"
+#include "Core/Database/KeyFitRows.h"
 #include "Core/Database/Queries/SoundKeyColumns.h"
 #include "Core/Database/SarnikDatabase.h"
 #include "Core/Model/ListOutcome.h"
@@ -35,17 +36,9 @@ struct KeyFitRecord
     ListOutcome<Key> keys;
 };
 
-/** True when a row of the current version exists for the key at this size and
-    modification time; false also when the query cannot be prepared. */
-bool hasCurrentKeyFit (SarnikDatabase& connection, const std::string& sampleKey, std::int64_t sourceSize,
-                       std::int64_t sourceModified);
-
 /** Replaces the rows of the records in order and, when asked, records
     "tonart-klang-passt" for the project; the first error text, empty on success. */
 juce::String storeKeyFit (SarnikDatabase& connection, juce::int64 projectId, const std::vector<KeyFitRecord>& records,
                           juce::int64 computedAt, bool writeCalc);
-
-/** Deletes the rows whose key no samples row holds; the error text. */
-juce::String pruneKeyFits (SarnikDatabase& connection);
 
 } // namespace sarnik

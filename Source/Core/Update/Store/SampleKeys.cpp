@@ -1,5 +1,6 @@
 #include "Core/Update/Store/SampleKeys.h"
 
+#include "Core/Database/SampleRows.h"
 #include "Core/Readers/Common/MissingSamples.h"
 #include "Core/Platform/SamplePathTexts.h"
 #include "Core/Update/Store/ImportWriter.h"
@@ -76,8 +77,7 @@ juce::String writeInstrumentSamples (ImportWriter& writer, RowWriter& samples)
     if (list.empty())
         return {};
 
-    RowWriter rows (writer.connection, "INSERT INTO instrument_samples (project_id, sample_id, track_id, position, "
-                                       "device, part, key_low, key_high) VALUES (?1,?2,?3,?4,?5,?6,?7,?8)");
+    InstrumentSampleRows rows (writer.connection);
 
     for (std::size_t index = 0; index < list.size(); ++index)
     {
@@ -87,36 +87,20 @@ juce::String writeInstrumentSamples (ImportWriter& writer, RowWriter& samples)
             error.isNotEmpty())
             return error;
 
-        rows.bindInt (writer.projectId).bindInt (sampleId);
-        if (!sample.track.has_value())
-        {
-            rows.bindNull();
-        }
-        else
+        std::optional<juce::int64> trackId;
+        if (sample.track.has_value())
         {
             const auto track = writer.trackIds.find (*sample.track);
             if (track == writer.trackIds.end())
                 return "Instrument verweist auf eine unbekannte Spur: " +
                        juce::String::fromUTF8 (sample.track->c_str());
-            rows.bindInt (track->second);
+            trackId = track->second;
         }
-        rows.bindInt ((juce::int64)index).bindString (sample.device).bindString (sample.part);
-        if (sample.keyLow.has_value() && sample.keyHigh.has_value())
-            rows.bindInt (*sample.keyLow).bindInt (*sample.keyHigh);
-        else
-            rows.bindNull().bindNull();
-        if (!rows.run())
-            return rows.firstError;
+        if (auto error = rows.write (writer.projectId, sampleId, trackId, (juce::int64)index, sample.device,
+                                     sample.part, sample.keyLow, sample.keyHigh);
+            error.isNotEmpty())
+            return error;
     }
-    return {};
-}
-
-juce::String pruneOrphanSampleData (SarnikDatabase& database)
-{
-    if (! database.exec ("DELETE FROM sample_sound_features WHERE sample_key NOT IN (SELECT sample_key FROM samples)"))
-        return database.lastError();
-    if (! database.exec ("DELETE FROM sample_key_fits WHERE sample_key NOT IN (SELECT sample_key FROM samples)"))
-        return database.lastError();
     return {};
 }
 

@@ -49,8 +49,4 @@ bool samePath (const std::string& a, const std::string& b);
     its samples row. */
 juce::String writeInstrumentSamples (ImportWriter& writer, RowWriter& samples);
 
-/** Drops sound features and key fits of samples that no longer exist; a
-    writer job. The connection's last error on failure, else empty. */
-juce::String pruneOrphanSampleData (SarnikDatabase& database);
-
 } // namespace sarnik

@@ -1,0 +1,64 @@
+#include "Core/Database/Queries/VersionGroupRows.h"
+
+#include "Core/Database/RowWriter.h"
+
+#include <sqlite3.h>
+
+namespace sarnik
+{
+
+juce::String inReadTransaction (SarnikDatabase& db, const std::function<juce::String()>& reads)
+{
+    if (!db.exec ("BEGIN"))
+        return db.lastError();
+    const auto error = reads();
+    db.exec ("COMMIT");
+    return error;
+}
+
+juce::String readVersionGroupRows (SarnikDatabase& db, const std::function<void (VersionProjectRow&&)>& onProject,
+                                   const std::function<void (const VersionHashRow&)>& onHash)
+{
+    {
+        SarnikDatabase::Statement projects (db, "SELECT p.id, p.uid, p.path, p.source_checksum FROM projects p  "
+                                                "LEFT JOIN user_project_data u ON u.project_uid = p.uid "
+                                                "WHERE u.removed_at IS NULL");
+        if (projects.stmt == nullptr)
+            return db.lastError();
+        int rc = SQLITE_ROW;
+        while ((rc = sqlite3_step (projects.stmt)) == SQLITE_ROW)
+        {
+            VersionProjectRow row;
+            row.id = sqlite3_column_int64 (projects.stmt, 0);
+            row.uid = columnText (projects.stmt, 1);
+            row.path = columnOptionalString (projects.stmt, 2).value_or (std::string());
+            row.sourceChecksum = columnOptionalString (projects.stmt, 3).value_or (std::string());
+            onProject (std::move (row));
+        }
+        if (rc != SQLITE_DONE)
+        {
+            db.setLastError (queryErrorText (projects.stmt));
+            return db.lastError();
+        }
+    }
+
+    SarnikDatabase::Statement hashes (db, "SELECT project_id, content_hash FROM clips WHERE content_hash IS NOT NULL");
+    if (hashes.stmt == nullptr)
+        return db.lastError();
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step (hashes.stmt)) == SQLITE_ROW)
+    {
+        VersionHashRow row;
+        row.projectId = sqlite3_column_int64 (hashes.stmt, 0);
+        row.contentHash = columnOptionalString (hashes.stmt, 1).value_or (std::string());
+        onHash (row);
+    }
+    if (rc != SQLITE_DONE)
+    {
+        db.setLastError (queryErrorText (hashes.stmt));
+        return db.lastError();
+    }
+    return {};
+}
+
+} // namespace sarnik
