@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <filesystem>
+#include <string>
 #include <mutex>
 #include <random>
 #include <system_error>
@@ -92,4 +93,15 @@ private:
     mutable std::mutex lock;
     juce::StringArray lines;
 };
+
+/** Writes the bytes as the whole file, making its folder; an empty text leaves an empty file
+    (the framework deletes a file that is replaced with nothing). One definition for every test:
+    two inline ones of this name would let the linker pick either. */
+inline bool writeBytes (const juce::File& file, const std::string& bytes)
+{
+    file.getParentDirectory().createDirectory();
+    if (bytes.empty())
+        return file.deleteFile() && file.create().wasOk();
+    return file.replaceWithData (bytes.data(), bytes.size());
+}
 } // namespace sarnik::test

@@ -5,6 +5,7 @@
 
 #include "Core/Formats/XmlLoader.h"
 #include "Core/Formats/XmlNode.h"
+#include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
@@ -45,12 +46,6 @@ inline std::string gzipBytes (const std::string& text)
     out.resize (stream.total_out);
     deflateEnd (&stream);
     return out;
-}
-
-inline void writeBytes (const juce::File& file, const std::string& bytes)
-{
-    file.getParentDirectory().createDirectory();
-    file.replaceWithData (bytes.data(), bytes.size());
 }
 
 /** The value of an attribute, or "<none>" so that absence shows in messages. */

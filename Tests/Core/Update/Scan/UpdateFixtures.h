@@ -43,15 +43,6 @@ inline bool writeDawproject (const juce::File& file, const std::string& title, i
     return ZipWriter().add ("project.xml", dawprojectXml (title, notes)).writeTo (file);
 }
 
-inline bool writeBytes (const juce::File& file, const std::string& bytes)
-{
-    makeParent (file);
-    // The framework deletes a file that is replaced with nothing.
-    if (bytes.empty())
-        return file.deleteFile() && file.create().wasOk();
-    return file.replaceWithData (bytes.data(), bytes.size());
-}
-
 /** Gives every file below the folder (links left alone) a modification time an
     hour back, as a project saved before the read has: the read takes a file
     written in its own second for changed at the next read. */
