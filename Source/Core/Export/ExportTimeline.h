@@ -6,6 +6,7 @@
 // where a sample file is addressed. Built once per export and only read afterwards.
 
 #include "Core/Analysis/Music/TempoMap.h"
+#include "Core/Export/PluginStateRecord.h"
 #include "Core/Model/Project.h"
 
 #include <cstdint>
@@ -129,6 +130,8 @@ struct ExportTimeline
     ExportOmissions omissions;
     std::vector<std::string> unplacedInstrumentSamples;
     std::vector<std::string> notices;
+    /** Filled by the project export's plugin-state transfer before a writer runs, in transfer order. */
+    std::vector<PluginStateRecord> pluginStates;
     /** Set by the project export's plugin-state transfer: the devices whose state was lost. */
     int32_t pluginsLost = 0;
 

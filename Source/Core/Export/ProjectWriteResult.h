@@ -1,0 +1,29 @@
+#pragma once
+
+// What a project writer gives back: an error that stopped the whole file, or
+// the counts of what it wrote and every item it had to leave out.
+
+#include "Core/Export/ExportTimeline.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sarnik
+{
+
+struct ProjectWriteResult
+{
+    /** Empty on success. */
+    std::string error;
+    std::int32_t notesWritten = 0;
+    std::int32_t audioClipsWritten = 0;
+    /** Omissions that are not plugins. */
+    std::int32_t itemsOmitted = 0;
+    std::int32_t pluginsWritten = 0;
+    std::int32_t pluginsOmitted = 0;
+    ExportOmissions omissions;
+    std::vector<std::string> notices;
+};
+
+} // namespace sarnik
