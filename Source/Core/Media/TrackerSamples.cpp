@@ -4,6 +4,7 @@
 #include "Core/Media/PcmWavFile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -553,6 +554,27 @@ std::optional<std::vector<std::uint8_t>> extractEmbeddedSample (const std::uint8
     if (! sample.has_value() || sample->sampleRate <= 0)
         return std::nullopt;
     return trackerSampleWav (*sample);
+}
+
+namespace
+{
+// Constant-initialised, so that a decoder installed by another file's static
+// initialiser is never overwritten.
+constinit std::atomic<ModuleSampleDecoder> installedDecoder { nullptr };
+} // namespace
+
+ModuleSampleDecoder setModuleSampleDecoder (ModuleSampleDecoder decoder)
+{
+    return installedDecoder.exchange (decoder);
+}
+
+std::optional<std::vector<std::uint8_t>> extractModuleSample (const std::uint8_t* bytes, std::size_t size,
+                                                              std::int32_t n)
+{
+    if (auto own = extractEmbeddedSample (bytes, size, n))
+        return own;
+    const auto decoder = installedDecoder.load();
+    return decoder != nullptr ? decoder (bytes, size, n) : std::nullopt;
 }
 
 } // namespace sarnik

@@ -365,6 +365,30 @@ TEST (TrackerSamples, damagedModulesGiveNothing)
     EXPECT_FALSE (readTrackerSamplePcm (nullptr, 0, 1).has_value());
 }
 
+TEST (TrackerSamples, aSampleTheReadersHereDoNotGiveIsAskedOfTheInstalledDecoder)
+{
+    static int asked = 0;
+    const ModuleSampleDecoder stub = [] (const std::uint8_t*, std::size_t, std::int32_t n) -> std::optional<std::vector<std::uint8_t>>
+    {
+        ++asked;
+        return n == 2 ? std::optional (std::vector<std::uint8_t> { 'W', 'A', 'V' }) : std::nullopt;
+    };
+    const auto previous = setModuleSampleDecoder (stub);
+    const auto mod = modWith (std::string (64, 0x11), 0, 1);
+    const auto* bytes = (const std::uint8_t*) mod.data();
+
+    // Its own reader answers a MOD's sample; the decoder only what it does not give.
+    EXPECT_EQ (extractModuleSample (bytes, mod.size(), 1), extractEmbeddedSample (bytes, mod.size(), 1));
+    EXPECT_EQ (asked, 0);
+    EXPECT_EQ (extractModuleSample (bytes, mod.size(), 2), (std::vector<std::uint8_t> { 'W', 'A', 'V' }));
+    EXPECT_FALSE (extractModuleSample (bytes, mod.size(), 3).has_value());
+    EXPECT_EQ (asked, 2);
+
+    EXPECT_EQ (setModuleSampleDecoder (nullptr), stub);
+    EXPECT_FALSE (extractModuleSample (bytes, mod.size(), 2).has_value());
+    setModuleSampleDecoder (previous);
+}
+
 TEST (TrackerSamples, theMediaAccessOpensModuleSamplesAndNeverReadsAModuleAboveTheLimit)
 {
     TempFolder temp;

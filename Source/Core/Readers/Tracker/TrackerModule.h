@@ -148,4 +148,8 @@ std::optional<TrackerSamplePcm> readTrackerSamplePcm (const void* bytes, std::si
 std::optional<std::vector<std::uint8_t>> extractEmbeddedSample (const void* bytes, std::size_t size,
                                                                 std::int32_t sampleNumber);
 
+/** Installs extractEmbeddedSample as Core/Media's decoder of the module
+    samples its own readers do not take (setModuleSampleDecoder); true. */
+bool installTrackerSampleDecoder();
+
 } // namespace sarnik

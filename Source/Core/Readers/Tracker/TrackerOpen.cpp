@@ -80,4 +80,11 @@ std::optional<std::vector<std::uint8_t>> extractEmbeddedSample (const void* byte
     return trackerSampleWav (*pcm);
 }
 
+bool installTrackerSampleDecoder()
+{
+    setModuleSampleDecoder ([] (const std::uint8_t* bytes, std::size_t size, std::int32_t number)
+                            { return extractEmbeddedSample ((const void*) bytes, size, number); });
+    return true;
+}
+
 } // namespace sarnik
