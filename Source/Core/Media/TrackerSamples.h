@@ -5,13 +5,14 @@
 // module with its rate and loop. A project names such a sample with a virtual
 // path: "sample/", the sample number, a blank and anything after it.
 //
-// Every count, offset and length is checked against the bytes before it is
-// used, and nothing is reserved beyond what the bytes can hold; a module that
-// does not read gives no sample, never a partial one. IT samples stored
-// compressed (the 2.14 and 2.15 forms) are decompressed here, also for the
-// tracker reader, so the window and the import decode them alike. The other
-// module forms (MTM, MED, ...) are decoded by the tracker reader, which this
-// folder may not include: it installs its decoder here at start-up.
+// The sample headers are those of TrackerSampleHeaders.h, which the tracker
+// reader reads too; here a sample is taken whole or not at all: a module that
+// does not read, or whose bytes do not hold all of a sample, gives no sample,
+// never a partial one. IT samples stored compressed (the 2.14 and 2.15 forms)
+// are decompressed here, also for the tracker reader, so the window and the
+// import decode them alike. The other module forms (MTM, MED, ...) are
+// decoded by the tracker reader, which this folder may not include: it
+// installs its decoder here at start-up.
 
 #include <cstddef>
 #include <cstdint>

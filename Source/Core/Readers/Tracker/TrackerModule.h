@@ -136,8 +136,9 @@ TrackerCell summariseTrackerCell (std::uint8_t note, std::uint8_t instrument, st
 
 // The PCM record, the WAV writer and the sample paths are those of
 // TrackerSamples.h; its own readTrackerSamplePcm and extractEmbeddedSample
-// take the bytes as const std::uint8_t* and read the classic types with a
-// parser of their own, these take them as const void*.
+// take the bytes as const std::uint8_t*, know the classic types by their
+// heads and give a sample whole or not at all; these take them as const
+// void*, know every type the library opens and keep what a cut sample holds.
 
 /** The sample's PCM through the library and the reader's own headers, for
     every type the reader accepts; none for a module that does not open, a
