@@ -1,4 +1,4 @@
-#include "Core/Readers/Tracker/TrackerOpen.h"
+#include "Core/Readers/Tracker/TrackerFile.h"
 
 #include "Core/Readers/Tracker/TrackerModule.h"
 

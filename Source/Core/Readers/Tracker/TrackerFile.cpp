@@ -7,7 +7,7 @@
 #include "Core/Platform/WorkerPool.h"
 #include "Core/Readers/Tracker/TrackerFileHeaders.h"
 #include "Core/Readers/Tracker/TrackerModule.h"
-#include "Core/Readers/Tracker/TrackerOpen.h"
+#include "Core/Readers/Tracker/TrackerFile.h"
 
 #include <libopenmpt/libopenmpt.hpp>
 #include <libopenmpt/libopenmpt_ext.hpp>
