@@ -22,8 +22,8 @@
 #include "Core/Readers/Retro/Pro24/Pro24Import.h"
 #include "Core/Readers/Retro/Sid/SidImport.h"
 #include "Core/Readers/Retro/Sidplayer/SidplayerImport.h"
+#include "Core/Readers/Tracker/TrackerFile.h"
 #include "Core/Readers/Tracker/TrackerImport.h"
-#include "Core/Readers/Tracker/TrackerModule.h"
 #include "Core/Readers/Tracker/TrackerProbe.h"
 #include "Core/Readers/Tracktion/TracktionImport.h"
 

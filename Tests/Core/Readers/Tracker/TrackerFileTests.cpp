@@ -5,8 +5,8 @@
 
 #include "Core/Media/ProjectMedia.h"
 #include "Core/Media/TrackerSamples.h"
+#include "Core/Readers/Tracker/TrackerFile.h"
 #include "Core/Readers/Tracker/TrackerFileHeaders.h"
-#include "Core/Readers/Tracker/TrackerModule.h"
 #include "Core/Readers/Tracker/TrackerRecognition.h"
 
 #include "Support/TestSupport.h"

@@ -5,6 +5,7 @@
 
 #include "Core/Media/TrackerSamples.h"
 #include "Core/Readers/Tracker/TrackerConversion.h"
+#include "Core/Readers/Tracker/TrackerFile.h"
 #include "Core/Readers/Tracker/TrackerImport.h"
 #include "Core/Readers/Tracker/TrackerRecognition.h"
 
