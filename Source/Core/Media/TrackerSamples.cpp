@@ -122,6 +122,40 @@ bool looksLikeMod15 (const Bytes& file)
     return data <= file.size;
 }
 
+enum class ModuleType
+{
+    it,
+    s3m,
+    xm,
+    mod,
+    /** None of the forms read here. */
+    other,
+};
+
+struct ModuleForm
+{
+    ModuleType type = ModuleType::other;
+    /** MOD only: 31 or 15 sample slots, and the channels its tag names. */
+    int slots = 0;
+    int channels = 0;
+};
+
+/** The form by the module's head: the tags of IT, S3M, XM and MOD, or a MOD of 15 samples that holds together. */
+ModuleForm formOf (const Bytes& file)
+{
+    if (file.equals (0, "IMPM"))
+        return { ModuleType::it };
+    if (file.equals (0x2C, "SCRM"))
+        return { ModuleType::s3m };
+    if (file.equals (0, "Extended Module: "))
+        return { ModuleType::xm };
+    if (const auto channels = modChannelsOf (file); channels > 0)
+        return { ModuleType::mod, 31, channels };
+    if (looksLikeMod15 (file))
+        return { ModuleType::mod, 15, 4 };
+    return {};
+}
+
 // IT ----------------------------------------------------------------------
 
 /** Bits of a block of IT-compressed data, lowest bit first. */
@@ -242,22 +276,15 @@ std::optional<std::int32_t> parseEmbeddedSamplePath (std::string_view path)
 std::optional<TrackerSamplePcm> readTrackerSamplePcm (const std::uint8_t* bytes, std::size_t size, std::int32_t n)
 {
     const Bytes file (bytes, size);
-    // S3M and IT store each sample's rate; the others tune 8363 Hz.
-    bool storedRate = true;
+    const auto form = formOf (file);
     TrackerSampleHeaders headers;
-    if (file.equals (0, "IMPM"))
-        headers = readItSampleHeaders (file.data, file.size);
-    else if (file.equals (0x2C, "SCRM"))
-        headers = readS3mSampleHeaders (file.data, file.size);
-    else
+    switch (form.type)
     {
-        storedRate = false;
-        if (file.equals (0, "Extended Module: "))
-            headers = readXmSampleHeaders (file.data, file.size);
-        else if (const auto channels = modChannelsOf (file); channels > 0)
-            headers = modSampleHeaders (file, 31, channels);
-        else if (looksLikeMod15 (file))
-            headers = modSampleHeaders (file, 15, 4);
+        case ModuleType::it: headers = readItSampleHeaders (file.data, file.size); break;
+        case ModuleType::s3m: headers = readS3mSampleHeaders (file.data, file.size); break;
+        case ModuleType::xm: headers = readXmSampleHeaders (file.data, file.size); break;
+        case ModuleType::mod: headers = modSampleHeaders (file, form.slots, form.channels); break;
+        case ModuleType::other: break;
     }
     if (n < 1 || (std::size_t) n > headers.samples.size())
         return std::nullopt;
@@ -266,6 +293,8 @@ std::optional<TrackerSamplePcm> readTrackerSamplePcm (const std::uint8_t* bytes,
     // A sample is drawn whole or not at all (the import keeps what it decoded).
     if (! sample || sample->frames != header.frames)
         return std::nullopt;
+    // S3M and IT store each sample's rate; the others tune 8363 Hz.
+    const bool storedRate = form.type == ModuleType::it || form.type == ModuleType::s3m;
     sample->sampleRate = storedRate ? header.storedRate : header.typeRate;
     return sample;
 }
@@ -311,8 +340,9 @@ ModuleSampleDecoder setModuleSampleDecoder (ModuleSampleDecoder decoder)
 std::optional<std::vector<std::uint8_t>> extractModuleSample (const std::uint8_t* bytes, std::size_t size,
                                                               std::int32_t n)
 {
-    if (auto own = extractEmbeddedSample (bytes, size, n))
-        return own;
+    // A form read here keeps its rule: a sample whole or none at all.
+    if (formOf (Bytes (bytes, size)).type != ModuleType::other)
+        return extractEmbeddedSample (bytes, size, n);
     const auto decoder = installedDecoder.load();
     return decoder != nullptr ? decoder (bytes, size, n) : std::nullopt;
 }

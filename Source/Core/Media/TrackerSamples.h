@@ -66,11 +66,12 @@ std::vector<std::uint8_t> trackerSampleWav (const TrackerSamplePcm& sample);
 using ModuleSampleDecoder = std::optional<std::vector<std::uint8_t>> (*) (const std::uint8_t* bytes, std::size_t size,
                                                                           std::int32_t n);
 
-/** Installs the decoder that extractModuleSample asks when the readers here
-    give nothing (null for none); returns the one it replaces. */
+/** Installs the decoder that extractModuleSample asks for a module of none
+    of the forms read here (null for none); returns the one it replaces. */
 ModuleSampleDecoder setModuleSampleDecoder (ModuleSampleDecoder decoder);
 
-/** extractEmbeddedSample, else the installed decoder's answer. */
+/** extractEmbeddedSample for a MOD, S3M, XM or IT module, by its head; the
+    installed decoder's answer for any other bytes. */
 std::optional<std::vector<std::uint8_t>> extractModuleSample (const std::uint8_t* bytes, std::size_t size,
                                                               std::int32_t n);
 
