@@ -15,9 +15,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <streambuf>
+#include <vector>
 
 namespace sarnik
 {
@@ -58,7 +60,8 @@ TrackerCell summariseTrackerCell (std::uint8_t note, std::uint8_t instrument, st
 // TrackerSamples.h; its own readTrackerSamplePcm and extractEmbeddedSample
 // take the bytes as const std::uint8_t*, know the classic types by their
 // heads and give a sample whole or not at all; these take them as const
-// void*, know every type the library opens and keep what a cut sample holds.
+// void*, know the type from the library, read every type whose headers the
+// reader reads (MTM and MED too) and keep what a cut sample holds.
 
 /** The sample's PCM through the library and the reader's own headers, for
     every type the reader accepts; none for a module that does not open, a
