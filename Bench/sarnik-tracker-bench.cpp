@@ -27,8 +27,8 @@
 #include "Core/Readers/Common/ImportPipeline.h"
 #include "Core/Readers/Common/ScanResult.h"
 #include "Core/Readers/Tracker/TrackerConversion.h"
+#include "Core/Readers/Tracker/TrackerFile.h"
 #include "Core/Readers/Tracker/TrackerImport.h"
-#include "Core/Readers/Tracker/TrackerModule.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_core/juce_core.h>

@@ -3,8 +3,8 @@
 // converted and imported, and every sample the module carries made into a
 // WAV file in memory.
 
+#include "Core/Readers/Tracker/TrackerFile.h"
 #include "Core/Readers/Tracker/TrackerImport.h"
-#include "Core/Readers/Tracker/TrackerModule.h"
 #include "ImportHarness.h"
 
 #include <cstddef>

@@ -35,7 +35,7 @@ juce::MemoryBlock openModuleSample (const juce::File& moduleFile, const std::str
     juce::MemoryBlock module;
     if (! moduleFile.loadFileAsData (module) || module.getSize() > (std::size_t) maxConvertedWavBytes)
         return {};
-    const auto image = extractEmbeddedSample (static_cast<const std::uint8_t*> (module.getData()), module.getSize(), *number);
+    const auto image = extractModuleSample (static_cast<const std::uint8_t*> (module.getData()), module.getSize(), *number);
     if (! image.has_value())
         return {};
     return juce::MemoryBlock (image->data(), image->size());

@@ -5,11 +5,14 @@
 // module with its rate and loop. A project names such a sample with a virtual
 // path: "sample/", the sample number, a blank and anything after it.
 //
-// Every count, offset and length is checked against the bytes before it is
-// used, and nothing is reserved beyond what the bytes can hold; a module that
-// does not read gives no sample, never a partial one. IT samples stored
-// compressed (the 2.14 and 2.15 forms) are decompressed here, also for the
-// tracker reader, so the window and the import decode them alike.
+// The sample headers are those of TrackerSampleHeaders.h, which the tracker
+// reader reads too; here a sample is taken whole or not at all: a module that
+// does not read, or whose bytes do not hold all of a sample, gives no sample,
+// never a partial one. IT samples stored compressed (the 2.14 and 2.15 forms)
+// are decompressed here, also for the tracker reader, so the window and the
+// import decode them alike. The other module forms (MTM, MED, ...) are
+// decoded by the tracker reader, which this folder may not include: it
+// installs its decoder here at start-up.
 
 #include <cstddef>
 #include <cstdint>
@@ -57,5 +60,19 @@ std::vector<std::int16_t> decompressItSample (const std::uint8_t* bytes, std::si
 
 /** The WAV file of the PCM. */
 std::vector<std::uint8_t> trackerSampleWav (const TrackerSamplePcm& sample);
+
+/** Sample n (from 1) of a module as a complete WAV file, or none; must never
+    throw and must bound what it allocates by the bytes. */
+using ModuleSampleDecoder = std::optional<std::vector<std::uint8_t>> (*) (const std::uint8_t* bytes, std::size_t size,
+                                                                          std::int32_t n);
+
+/** Installs the decoder that extractModuleSample asks for a module of none
+    of the forms read here (null for none); returns the one it replaces. */
+ModuleSampleDecoder setModuleSampleDecoder (ModuleSampleDecoder decoder);
+
+/** extractEmbeddedSample for a MOD, S3M, XM or IT module, by its head; the
+    installed decoder's answer for any other bytes. */
+std::optional<std::vector<std::uint8_t>> extractModuleSample (const std::uint8_t* bytes, std::size_t size,
+                                                              std::int32_t n);
 
 } // namespace sarnik

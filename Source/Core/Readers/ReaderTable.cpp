@@ -22,6 +22,7 @@
 #include "Core/Readers/Retro/Pro24/Pro24Import.h"
 #include "Core/Readers/Retro/Sid/SidImport.h"
 #include "Core/Readers/Retro/Sidplayer/SidplayerImport.h"
+#include "Core/Readers/Tracker/TrackerFile.h"
 #include "Core/Readers/Tracker/TrackerImport.h"
 #include "Core/Readers/Tracker/TrackerProbe.h"
 #include "Core/Readers/Tracktion/TracktionImport.h"
@@ -62,6 +63,10 @@ const ReaderRow rows[] {
     { "renoise", importRenoiseSong },
     { "reaper", importReaperProject },
 };
+
+// At start-up of every program that reads projects: the window draws the
+// samples of every module form the tracker reader takes, also before a scan.
+[[maybe_unused]] const bool trackerSamplesDrawn = installTrackerSampleDecoder();
 } // namespace
 
 std::span<const ReaderRow> readerTable()

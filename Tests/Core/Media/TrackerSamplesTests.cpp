@@ -365,6 +365,35 @@ TEST (TrackerSamples, damagedModulesGiveNothing)
     EXPECT_FALSE (readTrackerSamplePcm (nullptr, 0, 1).has_value());
 }
 
+TEST (TrackerSamples, aModuleOfAFormNotReadHereIsAskedOfTheInstalledDecoder)
+{
+    static int asked = 0;
+    const ModuleSampleDecoder stub = [] (const std::uint8_t*, std::size_t, std::int32_t n) -> std::optional<std::vector<std::uint8_t>>
+    {
+        ++asked;
+        return n == 2 ? std::optional (std::vector<std::uint8_t> { 'W', 'A', 'V' }) : std::nullopt;
+    };
+    const auto previous = setModuleSampleDecoder (stub);
+    const auto mod = modWith (std::string (64, 0x11), 0, 1);
+    const auto* bytes = (const std::uint8_t*) mod.data();
+    const std::string other = "MTM\x10 of another form";
+    const auto* otherBytes = (const std::uint8_t*) other.data();
+
+    // A MOD's samples are its own reader's, whole or none: a cut one is not asked of the decoder.
+    EXPECT_EQ (extractModuleSample (bytes, mod.size(), 1), extractEmbeddedSample (bytes, mod.size(), 1));
+    EXPECT_FALSE (extractModuleSample (bytes, mod.size(), 2).has_value());
+    EXPECT_FALSE (extractModuleSample (bytes, mod.size() - 1, 1).has_value());
+    EXPECT_EQ (asked, 0);
+    // Bytes of any other form are.
+    EXPECT_EQ (extractModuleSample (otherBytes, other.size(), 2), (std::vector<std::uint8_t> { 'W', 'A', 'V' }));
+    EXPECT_FALSE (extractModuleSample (otherBytes, other.size(), 3).has_value());
+    EXPECT_EQ (asked, 2);
+
+    EXPECT_EQ (setModuleSampleDecoder (nullptr), stub);
+    EXPECT_FALSE (extractModuleSample (otherBytes, other.size(), 2).has_value());
+    setModuleSampleDecoder (previous);
+}
+
 TEST (TrackerSamples, theMediaAccessOpensModuleSamplesAndNeverReadsAModuleAboveTheLimit)
 {
     TempFolder temp;

@@ -1,5 +1,6 @@
 #include "Core/Readers/Tracker/TrackerImport.h"
 
+#include "Core/Media/TrackerSamples.h"
 #include "Core/Platform/SamplePathTexts.h"
 #include "Core/Readers/Common/ImportPipeline.h"
 #include "Core/Readers/Tracker/TrackerConversion.h"

@@ -8,14 +8,11 @@
 // mutes, pattern cells, the order list, the start speed and tempo, sample and
 // instrument names); the sample and instrument headers come from our own
 // bounded reader of the module's bytes, and the rows are walked by our own
-// player of the order list and the flow commands of the cells. Everything
-// after loading works on this record only.
-
-#include "Core/Media/TrackerSamples.h"
+// player of the order list and the flow commands of the cells (TrackerFile.h
+// loads it). Everything after loading works on this record only.
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -125,27 +122,5 @@ struct TrackerModule
         return patterns[pattern].cells[row * (std::size_t) channelCount + channel];
     }
 };
-
-/** Decodes the module from bytes the caller keeps; none when the library refuses them. */
-std::optional<TrackerModule> loadTrackerModule (const void* bytes, std::size_t size);
-
-/** The summary of one cell from the library's six values (note, instrument,
-    volume-column code, effect code, volume-column value, effect parameter). */
-TrackerCell summariseTrackerCell (std::uint8_t note, std::uint8_t instrument, std::uint8_t volumeCommand,
-                                  std::uint8_t effect, std::uint8_t volumeValue, std::uint8_t parameter);
-
-// The PCM record, the WAV writer and the sample paths are those of
-// TrackerSamples.h; its own readTrackerSamplePcm and extractEmbeddedSample
-// take the bytes as const std::uint8_t* and read the classic types with a
-// parser of their own, these take them as const void*.
-
-/** The sample's PCM through the library and the reader's own headers, for
-    every type the reader accepts; none for a module that does not open, a
-    number out of range, a sample without PCM or one that the bytes do not hold. */
-std::optional<TrackerSamplePcm> readTrackerSamplePcm (const void* bytes, std::size_t size, std::int32_t sampleNumber);
-
-/** The sample as a complete RIFF/WAVE file; none when there is no PCM or the rate is 0. */
-std::optional<std::vector<std::uint8_t>> extractEmbeddedSample (const void* bytes, std::size_t size,
-                                                                std::int32_t sampleNumber);
 
 } // namespace sarnik

@@ -2,6 +2,7 @@
 
 #include "Core/Formats/ByteCursor.h"
 #include "Core/Model/WorkstationTable.h"
+#include "Core/Readers/Tracker/TrackerFile.h"
 
 #include <libopenmpt/libopenmpt.hpp>
 

@@ -5,7 +5,7 @@
 // loader gathers pattern by pattern, against the rows libopenmpt's own
 // playback reaches.
 
-#include "Core/Readers/Tracker/TrackerModule.h"
+#include "Core/Readers/Tracker/TrackerFile.h"
 
 #include "Support/FixtureFiles.h"
 #include "TrackerOracle.h"

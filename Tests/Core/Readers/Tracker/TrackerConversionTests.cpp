@@ -1,6 +1,7 @@
 // The tracker note walk, scenes, instrument samples, sample files and the
 // converter's document, on module records built for each case.
 
+#include "Core/Media/TrackerSamples.h"
 #include "Core/Readers/Tracker/TrackerConversion.h"
 #include "Core/Readers/Tracker/TrackerImport.h"
 #include "Core/Readers/Tracker/TrackerModule.h"

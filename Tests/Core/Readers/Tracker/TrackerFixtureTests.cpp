@@ -1,13 +1,17 @@
 // The real modules of the shared fixtures through the whole import. What the
 // project must hold is taken from libopenmpt's public interface, read here
-// independently of the reader under test.
+// independently of the reader under test. Their samples, and those of small
+// modules built here, decode alike for the window and for the import.
 
+#include "Core/Media/TrackerSamples.h"
 #include "Core/Readers/Tracker/TrackerConversion.h"
+#include "Core/Readers/Tracker/TrackerFile.h"
 #include "Core/Readers/Tracker/TrackerImport.h"
 #include "Core/Readers/Tracker/TrackerRecognition.h"
 
 #include "Support/FixtureFiles.h"
 #include "TrackerOracle.h"
+#include "TrackerTestModules.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -136,6 +140,56 @@ INSTANTIATE_TEST_SUITE_P (Modules, TrackerFixtures,
                                              Fixture { "test.xm", "xm", true, "Test Module" },
                                              Fixture { "test.s3m", "s3m", true, "S3M_Test__________________X" }),
                           [] (const auto& info) { return std::string (info.param.type); });
+
+TEST (TrackerFixtureSamples, TheWindowAndTheImportDecodeEverySampleAlike)
+{
+    // One reader of the classic sample headers serves both: Core/Media's for
+    // the window, and the tracker reader's, which knows the type from the library.
+    std::vector<std::pair<std::string, std::string>> modules;
+    for (const auto* name : { "test.mod", "test.xm", "test.s3m" })
+        if (const auto file = fixture (name); ! fixtureMissing (file))
+            modules.push_back ({ name, bytesOf (file) });
+    modules.push_back ({ "mod", test::modFile ({ test::ModPattern (64) }, { 0 },
+                                               { { "Loop", std::string (40, '\x30'), 3, 48, 4, 6 },
+                                                 { "Empty", "" },
+                                                 { "Tuned", std::string (10, '\xF0'), 9 } }) });
+    test::XmInstrument lead;
+    lead.samples = { { "Low", { 0, 100, -100, 50 }, false, 40, 0, 12, 1, 2, {} },
+                     { "High", std::vector<int> (10, 1000), true, 64, 16, 0, 0, 0, {} } };
+    test::XmInstrument pad;
+    pad.samples = { { "Pad", { 1, 2, 3, 4, 5, 6 }, true, 64, 0, 0, 2, 3, { -1, -2, -3, -4, -5, -6 } } };
+    modules.push_back ({ "xm", test::xmFile (2, { std::vector<std::vector<test::XmCell>> (16, std::vector<test::XmCell> (2)) },
+                                             { 0 }, { lead, pad }) });
+    const std::vector<std::vector<test::S3mCell>> s3mRows (64, std::vector<test::S3mCell> (2));
+    modules.push_back ({ "s3m", test::s3mFile ({ 0, 8 }, { s3mRows }, { 0 },
+                                               { { "Bass", std::string (100, '\x90'), 64, 22050 }, { "Empty", "" } }) });
+    const std::vector<std::vector<test::ItCell>> itRows (16, std::vector<test::ItCell> (2));
+    modules.push_back ({ "it", test::itFile (2, { itRows }, { 0 }, { { "Kick", std::string (100, '\x10'), 64, 44100 } }, {}, false) });
+
+    for (const auto& [name, bytes] : modules)
+    {
+        const auto samples = test::libraryModule (bytes).sampleNames.size();
+        int decoded = 0;
+        for (std::int32_t n = 0; n <= (std::int32_t) samples + 1; ++n)
+        {
+            const auto window = readTrackerSamplePcm ((const std::uint8_t*) bytes.data(), bytes.size(), n);
+            const auto import = readTrackerSamplePcm ((const void*) bytes.data(), bytes.size(), n);
+            ASSERT_EQ (window.has_value(), import.has_value()) << name << " " << n;
+            if (! window)
+                continue;
+            ++decoded;
+            EXPECT_EQ (window->pcm, import->pcm) << name << " " << n;
+            EXPECT_EQ (window->frames, import->frames) << name << " " << n;
+            EXPECT_EQ (window->channels, import->channels) << name << " " << n;
+            EXPECT_EQ (window->bits, import->bits) << name << " " << n;
+            EXPECT_EQ (window->sampleRate, import->sampleRate) << name << " " << n;
+            EXPECT_EQ (window->hasLoop, import->hasLoop) << name << " " << n;
+            EXPECT_EQ (window->loopStart, import->loopStart) << name << " " << n;
+            EXPECT_EQ (window->loopEnd, import->loopEnd) << name << " " << n;
+        }
+        EXPECT_GE (decoded, 1) << name;
+    }
+}
 
 TEST (TrackerFixtureTypes, AModuleOfAnotherTypeIsRefused)
 {

@@ -2,7 +2,8 @@
 
 // Tracker modules written byte by byte for the tests: ProTracker, FastTracker 2,
 // Scream Tracker 3 and Impulse Tracker modules, each from rows of cells and a
-// few samples.
+// few samples; MultiTracker and OctaMED modules of one empty pattern and one
+// sample.
 
 #include <array>
 #include <cstdint>
@@ -28,6 +29,12 @@ inline void putLe32 (std::string& out, std::uint32_t value)
 {
     putLe16 (out, value & 0xFFFF);
     putLe16 (out, value >> 16);
+}
+
+inline void putBe32 (std::string& out, std::uint32_t value)
+{
+    putBe16 (out, value >> 16);
+    putBe16 (out, value & 0xFFFF);
 }
 
 inline std::string padded (const std::string& text, std::size_t size, char fill = '\0')
@@ -509,6 +516,75 @@ inline std::string itFile (unsigned channels, const std::vector<std::vector<std:
         out += samples[i].data;
     }
     return out;
+}
+
+/** A MultiTracker module of four channels, one empty pattern and one sample
+    of unsigned 8-bit data. */
+inline std::string mtmFile (const std::string& data)
+{
+    std::string out = "MTM\x10" + padded ("Sarnik test", 20);
+    putLe16 (out, 1);
+    out += (char) 0; // the last pattern
+    out += (char) 0; // the last order
+    putLe16 (out, 0);
+    out += (char) 1;
+    out += (char) 0;
+    out += (char) 64;
+    out += (char) 4;
+    for (int c = 0; c < 32; ++c)
+        out += (char) (c % 2 == 0 ? 3 : 12);
+    out += padded ("Lead", 22);
+    putLe32 (out, (std::uint32_t) data.size());
+    putLe32 (out, 0);
+    putLe32 (out, 0);
+    out += (char) 0;
+    out += (char) 64;
+    out += (char) 0;
+    out += std::string (128, '\0');
+    // One empty track, played by the pattern's four channels.
+    out += std::string (192, '\0');
+    for (int c = 0; c < 32; ++c)
+        putLe16 (out, c < 4 ? 1 : 0);
+    return out + data;
+}
+
+/** An OctaMED (MMD0) module of four tracks, one empty block and one sample of
+    signed 8-bit data; a negative type makes the sample a synth sound. */
+inline std::string medFile (const std::string& data, int type = 0)
+{
+    const std::uint32_t song = 52, blockArray = song + 788, sampleArray = blockArray + 4, block = sampleArray + 4;
+    const std::uint32_t sample = block + 2 + 64 * 4 * 3;
+    std::string out = "MMD0";
+    putBe32 (out, sample + 6 + (std::uint32_t) data.size());
+    putBe32 (out, song);
+    putBe32 (out, 0);
+    putBe32 (out, blockArray);
+    putBe32 (out, 0);
+    putBe32 (out, sampleArray);
+    out.resize (song, '\0');
+    putBe16 (out, 0);
+    putBe16 (out, 1);
+    out += std::string (2, '\0');
+    out += (char) 64;
+    out += (char) 0;
+    out += std::string (62 * 8, '\0');
+    putBe16 (out, 1);
+    putBe16 (out, 1);
+    out += std::string (256, '\0');
+    putBe16 (out, 125);
+    out += std::string (3, '\0');
+    out += (char) 6;
+    out += std::string (16, '\x40');
+    out += (char) 64;
+    out += (char) 1;
+    putBe32 (out, block);
+    putBe32 (out, sample);
+    out += (char) 4;
+    out += (char) 63;
+    out += std::string (64 * 4 * 3, '\0');
+    putBe32 (out, (std::uint32_t) data.size());
+    putBe16 (out, (unsigned) type & 0xFFFF);
+    return out + data;
 }
 
 } // namespace sarnik::test

@@ -1,15 +1,20 @@
 // Loading tracker modules: the cell summaries, the row walk compared with the
 // rows libopenmpt's own playback reaches, the sample and instrument headers of
-// our own reader, and the acceptance of module types.
+// our own reader, the samples of every module form opened as the window opens
+// them, and the acceptance of module types.
 
+#include "Core/Media/ProjectMedia.h"
+#include "Core/Media/TrackerSamples.h"
+#include "Core/Readers/Tracker/TrackerFile.h"
 #include "Core/Readers/Tracker/TrackerFileHeaders.h"
-#include "Core/Readers/Tracker/TrackerModule.h"
 #include "Core/Readers/Tracker/TrackerRecognition.h"
 
+#include "Support/TestSupport.h"
 #include "TrackerOracle.h"
 #include "TrackerTestModules.h"
 
 #include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
 
 namespace sarnik
 {
@@ -367,54 +372,90 @@ TEST (TrackerHeaders, ModSampleDataFollowsThePatternsTheFileHolds)
     }
 }
 
-TEST (TrackerHeaders, ItCompressedSamplesDecompress)
+/** Sample 1 of the module file as the window opens it; empty with the error text when there is none. */
+std::unique_ptr<juce::AudioFormatReader> mediaSample (const juce::File& file, std::string& error)
 {
-    // One block of 8-bit IT 2.14 data: width 9 values 1 and 0xFE (deltas +1
-    // and -2), a change to width 4, then 3 and 13 (deltas +3 and -3).
-    struct Bits
+    auto media = openProjectMedia (file, "sample/01 Lead.wav", false);
+    error = media.error;
+    if (media.stream == nullptr)
+        return nullptr;
+    juce::WavAudioFormat wav;
+    return std::unique_ptr<juce::AudioFormatReader> (wav.createReaderFor (media.stream.release(), true));
+}
+
+TEST (TrackerSampleMedia, MtmAndMedSamplesOpenAsWavesWhereTheWindowOpensThem)
+{
+    // Core/Media reads no MTM or MED itself: the reader's decoder, installed
+    // at start-up, answers for it.
+    std::string data;
+    for (int i = 0; i < 100; ++i)
+        data += (char) (i * 5);
+    struct Case
     {
-        std::string bytes;
-        int bit = 0;
-        void put (std::uint32_t value, int width)
+        const char* name;
+        std::string module;
+        /** The first values as the WAV reader gives them. */
+        std::vector<float> first;
+    };
+    const Case cases[] = {
+        { "song.mtm", mtmFile (data), { -1.0f, -123.0f / 128.0f, -118.0f / 128.0f } },
+        { "song.med", medFile (data), { 0.0f, 5.0f / 128.0f, 10.0f / 128.0f } },
+        { "song.MMD0", medFile (data), { 0.0f, 5.0f / 128.0f, 10.0f / 128.0f } },
+    };
+    TempFolder temp;
+    for (const auto& c : cases)
+    {
+        ASSERT_FALSE (extractEmbeddedSample ((const std::uint8_t*) c.module.data(), c.module.size(), 1).has_value())
+            << c.name;
+        const auto file = temp.file (c.name);
+        ASSERT_TRUE (writeBytes (file, c.module));
+        std::string error;
+        const auto reader = mediaSample (file, error);
+        ASSERT_NE (reader, nullptr) << c.name << ": " << error;
+        EXPECT_EQ (reader->lengthInSamples, 100) << c.name;
+        EXPECT_EQ (reader->numChannels, 1u) << c.name;
+        EXPECT_EQ (reader->sampleRate, 8363.0) << c.name;
+        juce::AudioBuffer<float> values (1, 3);
+        ASSERT_TRUE (reader->read (&values, 0, 3, 0, true, false)) << c.name;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_FLOAT_EQ (values.getSample (0, i), c.first[(std::size_t) i]) << c.name << " " << i;
+        EXPECT_EQ (openProjectMedia (file, "sample/02 none.wav", false).error, "the archive does not contain this entry")
+            << c.name;
+    }
+}
+
+TEST (TrackerSampleMedia, AModuleTheLibraryRejectsOrASynthSoundGivesNoWave)
+{
+    std::string data (64, '\x20');
+    const auto mtm = mtmFile (data);
+    const auto med = medFile (data);
+    struct Case
+    {
+        const char* name;
+        std::string module;
+    };
+    const Case cases[] = {
+        { "text.mtm", "This is a plain text file and no module at all, as anyone can see." },
+        { "cut.mtm", mtm.substr (0, 40) },
+        { "empty.med", "" },
+        { "synth.med", medFile (data, -1) },
+    };
+    TempFolder temp;
+    for (const auto& c : cases)
+    {
+        const auto file = temp.file (c.name);
+        ASSERT_TRUE (writeBytes (file, c.module));
+        std::string error;
+        EXPECT_EQ (mediaSample (file, error), nullptr) << c.name;
+        EXPECT_EQ (error, "the archive does not contain this entry") << c.name;
+    }
+    // Every cut of the modules: a part of the sample or none, never more.
+    for (const auto* module : { &mtm, &med })
+        for (std::size_t cut = 0; cut < module->size(); ++cut)
         {
-            for (int i = 0; i < width; ++i)
-            {
-                if (bit == 0)
-                    bytes += '\0';
-                bytes.back() = (char) (bytes.back() | (((value >> i) & 1) << bit));
-                bit = (bit + 1) % 8;
-            }
+            const auto wav = extractModuleSample ((const std::uint8_t*) module->data(), cut, 1);
+            EXPECT_LE (wav.value_or (std::vector<std::uint8_t>()).size(), 44 + data.size()) << cut;
         }
-    } bits;
-    bits.put (1, 9);
-    bits.put (0xFE, 9);
-    bits.put (0x103, 9);
-    bits.put (3, 4);
-    bits.put (13, 4);
-    std::string file (16, '\0');
-    file += (char) bits.bytes.size();
-    file += '\0';
-    file += bits.bytes;
-
-    TrackerSampleHeader header;
-    header.present = true;
-    header.frames = 4;
-    header.dataOffset = 16;
-    header.coding = TrackerPcmCoding::it214Bits8;
-    auto pcm = decodeTrackerSample (file.data(), file.size(), header);
-    ASSERT_TRUE (pcm.has_value());
-    EXPECT_EQ (pcm->pcm, (std::vector<std::uint8_t> { 1, (std::uint8_t) -1, 2, (std::uint8_t) -1 }));
-
-    header.coding = TrackerPcmCoding::it215Bits8;
-    pcm = decodeTrackerSample (file.data(), file.size(), header);
-    ASSERT_TRUE (pcm.has_value());
-    EXPECT_EQ (pcm->pcm, (std::vector<std::uint8_t> { 1, 0, 2, 1 }));
-
-    // Cut off after the first value: what was decoded stays.
-    header.coding = TrackerPcmCoding::it214Bits8;
-    const auto cut = file.substr (0, 18 + 1);
-    pcm = decodeTrackerSample (cut.data(), cut.size(), header);
-    EXPECT_FALSE (pcm.has_value() && pcm->frames > 1);
 }
 
 TEST (TrackerRecognition, ExtensionsProbesAndAcceptedTypes)
