@@ -36,8 +36,23 @@ struct TempoEntry
     bool signature = false;
 };
 
-void writeTempoEnvelope (std::string& out, const ExportTimeline& timeline, const TempoMap& tempo,
-                         ProjectWriteResult& result)
+/** A tempo or signature row that gives no point of the envelope. */
+void omitTempoChange (ProjectWriteResult& result)
+{
+    result.omissions.push_back ({"Tempo change", translated ("Tempo change has an invalid position or tempo"), {}});
+}
+
+/** One point of the envelope: its beat, the tempo in force there, and its shape and signature code. */
+struct EnvelopePoint
+{
+    double beat = 0.0;
+    double bpm = 0.0;
+    bool ramp = false;
+    std::int64_t signature = 0;
+};
+
+/** The envelope's points from the timeline's rows, with the notices and omissions of the ramps and rows. */
+std::vector<EnvelopePoint> envelopePoints (const ExportTimeline& timeline, ProjectWriteResult& result)
 {
     const auto map = buildExportTempoMap (timeline.tempoChanges, timeline.tempo, false);
     for (std::size_t i = 0; i < map.splitForms.size(); ++i)
@@ -62,7 +77,10 @@ void writeTempoEnvelope (std::string& out, const ExportTimeline& timeline, const
     {
         const auto beat = point.time ? parseNumberText (*point.time) : std::nullopt;
         if (!beat || *beat < 0.0)
+        {
+            omitTempoChange (result);
             continue;
+        }
         auto& entry = entries[*beat];
         if (point.kind == "tempo")
         {
@@ -77,8 +95,7 @@ void writeTempoEnvelope (std::string& out, const ExportTimeline& timeline, const
         }
     }
 
-    appendLine (out, "  <TEMPOENVEX");
-    appendLine (out, "    ACT 1");
+    std::vector<EnvelopePoint> points;
     double inForce = timeline.tempo;
     for (const auto& [beat, entry] : entries)
     {
@@ -86,18 +103,56 @@ void writeTempoEnvelope (std::string& out, const ExportTimeline& timeline, const
         {
             const auto bpm = parseNumberText (*entry.tempo);
             if (!bpm || !(*bpm > 0.0))
+            {
+                omitTempoChange (result);
                 continue;
+            }
             inForce = *bpm;
         }
-        const double seconds = tempo.secondsAt (beat);
-        if (!std::isfinite (seconds))
-            continue;
         std::int64_t code = 0;
         if (entry.signature && entry.numerator >= 1 && entry.denominator >= 1 && entry.numerator <= 65535 &&
             entry.denominator <= 65535)
             code = entry.numerator + 65536 * static_cast<std::int64_t> (entry.denominator);
-        appendLine (out, "    PT " + formatReaperNumber (seconds) + " " + formatReaperNumber (inForce) + " " +
-                             (entry.form == "ramp" ? "0" : "1") + " " + std::to_string (code) + " 0");
+        points.push_back ({beat, inForce, entry.form == "ramp", code});
+    }
+    return points;
+}
+
+/** The map REAPER plays the envelope by: its ramps are linear in time. Every
+    position of the file is converted through it, so that everything lands on
+    its beat again, also where a ramp of the source was cut into steps. */
+TempoMap reaperTempoMap (const ExportTimeline& timeline, const std::vector<EnvelopePoint>& points)
+{
+    std::vector<TempoChangeRow> rows;
+    rows.reserve (points.size());
+    for (const auto& point : points)
+    {
+        TempoChangeRow row;
+        row.time = formatNumberPlain (point.beat);
+        row.kind = "tempo";
+        row.tempo = formatNumberPlain (point.bpm);
+        row.form = point.ramp ? "ramp" : "jump";
+        row.origin = "reaper";
+        rows.push_back (std::move (row));
+    }
+    return buildTempoMap (timeline.tempo, rows);
+}
+
+void writeTempoEnvelope (std::string& out, const std::vector<EnvelopePoint>& points, const TempoMap& tempo,
+                         ProjectWriteResult& result)
+{
+    appendLine (out, "  <TEMPOENVEX");
+    appendLine (out, "    ACT 1");
+    for (const auto& point : points)
+    {
+        const double seconds = tempo.secondsAt (point.beat);
+        if (!std::isfinite (seconds))
+        {
+            omitTempoChange (result);
+            continue;
+        }
+        appendLine (out, "    PT " + formatReaperNumber (seconds) + " " + formatReaperNumber (point.bpm) + " " +
+                             (point.ramp ? "0" : "1") + " " + std::to_string (point.signature) + " 0");
     }
     appendLine (out, "  >");
 }
@@ -219,14 +274,15 @@ ProjectWriteResult writeReaperExport (const ExportTimeline& timeline, const juce
         return result;
     }
 
-    // One map for the whole call: every position of the file is converted through it.
-    const auto tempo = buildTempoMap (timeline.tempo, timeline.tempoChanges);
+    const bool envelope = timeline.tempoAutomated || timeline.metreAutomated;
+    const auto points = envelope ? envelopePoints (timeline, result) : std::vector<EnvelopePoint>{};
+    const auto tempo = reaperTempoMap (timeline, points);
     std::string out;
     appendLine (out, "<REAPER_PROJECT 0.1 \"7.0\" 0");
     appendLine (out, "  TEMPO " + formatReaperNumber (timeline.tempo) + " " + std::to_string (timeline.numerator) +
                          " " + std::to_string (timeline.denominator));
-    if (timeline.tempoAutomated || timeline.metreAutomated)
-        writeTempoEnvelope (out, timeline, tempo, result);
+    if (envelope)
+        writeTempoEnvelope (out, points, tempo, result);
     writeMarkers (out, timeline, tempo, result);
 
     const auto& tracks = timeline.tracks;

@@ -5,6 +5,8 @@
 #include "ReaperWriterTestSupport.h"
 
 #include "Core/Export/Writers/Reaper/ReaperProjectText.h"
+#include "Core/Formats/NumberText.h"
+#include "Core/Readers/Reaper/ReaperFile.h"
 
 #include <cmath>
 
@@ -99,12 +101,12 @@ TEST (ReaperProjectWriter, TempoAndSignatureRowsBecomeEnvelopePointsInSeconds)
          {},
          {"Tempo ramp has no endpoint"},
          0},
-        // Linear in beats, 4 beats from 120 to 60 BPM last 4 * 60 * ln 2 / 60 seconds.
+        // REAPER plays a kept ramp linear in time: 4 beats from 120 to 60 BPM last 4 * 120 / 180 seconds.
         {"a ramp of unknown origin is kept and named",
          {tempoRow ("0", "120", "ramp"), tempoRow ("4", "60", "jump")},
          true,
          false,
-         {"    PT 0 120 0 0 0", "    PT 2.772588722239781 60 1 0 0"},
+         {"    PT 0 120 0 0 0", "    PT 2.6666666666666665 60 1 0 0"},
          {},
          1},
     };
@@ -124,26 +126,40 @@ TEST (ReaperProjectWriter, TempoAndSignatureRowsBecomeEnvelopePointsInSeconds)
     }
 }
 
-TEST (ReaperProjectWriter, ABeatLinearRampIsSplitIntoThirtyTwoTimeLinearSteps)
+TEST (ReaperProjectWriter, ABeatLinearRampIsSplitIntoStepsThatReaperPlaysOnTheirBeats)
 {
     auto timeline = reaperTimeline();
     timeline.tempoAutomated = true;
     timeline.tempoChanges = {tempoRow ("0", "120", "ramp", "ableton"), tempoRow ("16", "60", "jump", "ableton")};
+    timeline.markers = {{20.0, "After"}};
     TempFolder folder;
     const auto written = writeReaper (timeline, folder);
-    const auto points = written.linesStarting ("    PT ");
-    ASSERT_EQ (points.size(), 33u);
+    ASSERT_EQ (written.linesStarting ("    PT ").size(), 33u);
     EXPECT_EQ (
         written.result.notices,
         std::vector<std::string>{"A tempo ramp was split into 32 steps so it plays the same in the target DAW."});
-    // Each step sits at the seconds of its beat on the source's curve.
-    for (int k = 0; k < 32; ++k)
+
+    // Read as REAPER reads it (ramps linear in time), every step and the
+    // marker after the ramp sit on their beats, and near the source's seconds.
+    const auto parsed = parseReaperProject (written.text.data(), written.text.size());
+    ASSERT_TRUE (parsed.project.has_value());
+    const auto& tempo = parsed.project->tempo;
+    ASSERT_EQ (tempo.size(), 33u);
+    for (std::size_t k = 0; k < 33; ++k)
     {
-        const auto seconds = timeline.secondsAtBeat (16.0 * k / 32.0);
-        EXPECT_EQ (points[(std::size_t)k].rfind ("    PT " + formatReaperNumber (seconds) + " ", 0), 0u) << k;
-        EXPECT_NE (points[(std::size_t)k].find (" 0 0 0"), std::string::npos) << k;
+        EXPECT_NEAR (reaperBeatsAt (tempo, tempo[k].time), 0.5 * (double)k, 1e-9) << k;
+        EXPECT_NEAR (tempo[k].time, timeline.secondsAtBeat (0.5 * (double)k), 1e-3) << k;
+        EXPECT_EQ (tempo[k].shape, k < 32 ? 0 : 1) << k;
+        EXPECT_NEAR (tempo[k].bpm, 120.0 - 60.0 * (double)k / 32.0, 1e-9) << k;
     }
-    EXPECT_EQ (points.back(), "    PT " + formatReaperNumber (timeline.secondsAtBeat (16.0)) + " 60 1 0 0");
+    const auto markers = written.linesStarting ("  MARKER ");
+    ASSERT_EQ (markers.size(), 1u);
+    const std::string head = "  MARKER 1 ";
+    ASSERT_EQ (markers[0].rfind (head, 0), 0u);
+    const auto seconds =
+        parseNumberText (markers[0].substr (head.size(), markers[0].find (' ', head.size()) - head.size()));
+    ASSERT_TRUE (seconds.has_value());
+    EXPECT_NEAR (reaperBeatsAt (tempo, *seconds), 20.0, 1e-9);
 }
 
 TEST (ReaperProjectWriter, MarkersAreNumberedInSecondsAndAnInvalidPositionIsLeftOut)
