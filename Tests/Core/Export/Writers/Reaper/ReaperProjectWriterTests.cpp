@@ -15,25 +15,15 @@ namespace
 using namespace sarnik;
 using namespace sarnik::test;
 
-TempoChangeRow tempoRow (std::string time, std::string bpm, std::string form, std::string origin = {})
+/** A row as the library stores it: time, kind, tempo, form, signature, origin. */
+TempoChangeRow tempoRow (const char* time, const char* bpm, const char* form, const char* origin = "")
 {
-    TempoChangeRow row;
-    row.time = std::move (time);
-    row.kind = "tempo";
-    row.tempo = std::move (bpm);
-    row.form = std::move (form);
-    row.origin = std::move (origin);
-    return row;
+    return {time, "tempo", bpm, form, 0, 0, origin};
 }
 
-TempoChangeRow metreRow (std::string time, int numerator, int denominator)
+TempoChangeRow metreRow (const char* time, int numerator, int denominator)
 {
-    TempoChangeRow row;
-    row.time = std::move (time);
-    row.kind = "signature";
-    row.numerator = numerator;
-    row.denominator = denominator;
-    return row;
+    return {time, "signature", std::nullopt, std::nullopt, numerator, denominator, {}};
 }
 
 TEST (ReaperProjectWriter, AProjectWithoutChangesMarkersOrTracksIsThreeLinesWithCrLf)
