@@ -268,7 +268,7 @@ ProjectWriteResult writeReaperExport (const ExportTimeline& timeline, const juce
     if (timeline.pluginsLost > 0)
         result.omissions.push_back (
             {"Plugins", translated ("Source project changed or is unavailable; plugins were omitted"), {}});
-    if (!timeline.ok || !(timeline.tempo > 0.0) || target == juce::File())
+    if (!timeline.ok || !(timeline.tempo > 0.0) || !std::isfinite (timeline.tempo) || target == juce::File())
     {
         result.error = translated ("The export plan or the target path is invalid");
         return result;

@@ -348,10 +348,12 @@ TEST (ReaperProjectWriter, AnInvalidPlanOrTargetTouchesNoFile)
     notBuilt.ok = false;
     auto noTempo = reaperTimeline();
     noTempo.tempo = 0.0;
+    auto endless = reaperTimeline();
+    endless.tempo = INFINITY;
     auto lost = reaperTimeline();
     lost.ok = false;
     lost.pluginsLost = 2;
-    for (const auto* timeline : {&notBuilt, &noTempo})
+    for (const auto* timeline : {&notBuilt, &noTempo, &endless})
         EXPECT_EQ (writeReaperExport (*timeline, target).error, invalid);
     EXPECT_EQ (writeReaperExport (reaperTimeline(), juce::File()).error, invalid);
     const auto withLost = writeReaperExport (lost, target);

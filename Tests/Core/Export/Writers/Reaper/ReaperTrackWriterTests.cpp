@@ -7,6 +7,7 @@
 #include "Core/Export/Writers/Reaper/ReaperProjectText.h"
 #include "Core/Export/Writers/Reaper/ReaperTrackWriter.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -242,6 +243,60 @@ TEST (ReaperTrackWriter, EveryNoteThatCannotBeWrittenIsOneOmission)
         for (const auto& omission : written.result.omissions)
             EXPECT_EQ (omission.location, "") << c.name;
     }
+}
+
+TEST (ReaperTrackWriter, RandomNotesAndSectionsAreEachWrittenOrLeftOutOnce)
+{
+    juce::Random random (37);
+    std::int64_t totalWritten = 0, totalLeftOut = 0;
+    const auto pick = [&] (std::initializer_list<double> values)
+    { return *(values.begin() + random.nextInt ((int)values.size())); };
+    for (int round = 0; round < 200; ++round)
+    {
+        auto track = reaperTrack ("T");
+        const int sections = random.nextInt (4);
+        for (int s = 0; s < sections; ++s)
+            track.midiSections.push_back ({pick ({0.0, 2.0, 7.5, -1.0, std::nan ("")}), pick ({-1.0, 4.0, 16.0, 1.0}),
+                                           "S" + std::to_string (s), pick ({0.0, 1.0}) > 0.0 ? "#a0b0c0" : "", false});
+        const int notes = random.nextInt (12);
+        for (int n = 0; n < notes; ++n)
+        {
+            auto note = reaperNote (pick ({0.0, 1.0, 3.25, 8.0, -0.5, INFINITY}), pick ({1.0, 0.25, 0.0001, 0.0, 2.0}),
+                                    (int)pick ({60.0, 0.0, 127.0, 128.0}), (int)pick ({100.0, 1.0, 0.0, 127.0}),
+                                    random.nextInt ({-2, sections + 2}));
+            note.channel = (int)pick ({0.0, 9.0, 15.0, 16.0});
+            note.disabled = random.nextBool();
+            track.notes.push_back (note);
+        }
+        TempFolder folder;
+        const auto written = writeTrack (track, folder);
+        ASSERT_EQ (written.result.error, "");
+
+        // An empty section that cannot be placed is one omission of its own, named after it.
+        std::size_t emptySections = 0;
+        for (const auto& omission : written.result.omissions)
+            if (omission.item.size() > 1 && omission.item[0] == 'S')
+            {
+                const auto index = std::stoi (omission.item.substr (1));
+                emptySections += std::none_of (track.notes.begin(), track.notes.end(),
+                                               [&] (const ExportNote& note) { return note.section == index; });
+            }
+        std::int32_t noteOns = 0;
+        for (const auto& line : events (written.track (0)))
+        {
+            // "E DELTA STATUS KEY VELOCITY": a note-on's status begins with 9.
+            const auto status = line.find (' ', line.find (' ') + 1) + 1;
+            noteOns += line[status] == '9' ? 1 : 0;
+        }
+        EXPECT_EQ (noteOns, written.result.notesWritten) << round;
+        EXPECT_EQ ((std::size_t)written.result.notesWritten + written.result.omissions.size() - emptySections,
+                   track.notes.size())
+            << round;
+        totalWritten += written.result.notesWritten;
+        totalLeftOut += (std::int64_t)written.result.omissions.size();
+    }
+    EXPECT_GT (totalWritten, 50);
+    EXPECT_GT (totalLeftOut, 100);
 }
 
 TEST (ReaperTrackWriter, AudioSectionsAreWrittenOnlyForReadableSampleFilesOfAKnownType)
