@@ -10,7 +10,12 @@
 #include "BenchExportTimeline.h"
 #include "BenchRatios.h"
 
+#include "Core/Export/Writers/Reaper/ReaperProjectWriter.h"
+
 #include <benchmark/benchmark.h>
+
+#include <charconv>
+#include <cmath>
 
 namespace
 {
@@ -42,6 +47,62 @@ const ExportTimeline& timeline()
 // ---- DAWproject ----
 
 // ---- REAPER ----
+
+/** The floor: the note event lines of every track, formatted in one loop and written. */
+void writeReaperEventLines (const ExportTimeline& built, const juce::File& file)
+{
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string text;
+    const auto event = [&] (std::int64_t delta, int status, int key, int velocity)
+    {
+        char digits[24];
+        text += "        E ";
+        text.append (digits, std::to_chars (digits, digits + sizeof (digits), delta).ptr);
+        for (const int byte : {status, key, velocity})
+        {
+            text += ' ';
+            text += hex[(byte >> 4) & 15];
+            text += hex[byte & 15];
+        }
+        text += "\r\n";
+    };
+    for (const auto& track : built.tracks)
+    {
+        std::int64_t previous = 0;
+        for (const auto& note : track.notes)
+        {
+            const auto on = (std::int64_t) std::llround (note.start * 960.0);
+            const auto off = (std::int64_t) std::llround ((note.start + note.length) * 960.0);
+            event (on - previous, 0x90 | note.channel, note.key, note.velocity);
+            event (off - on, 0x80 | note.channel, note.key, 0);
+            previous = off;
+        }
+    }
+    if (! file.replaceWithData (text.data(), text.size()))
+        std::exit (1);
+}
+
+void reaperBench (benchmark::State& state)
+{
+    const auto& built = timeline();
+    const auto floorFile = benchFolder().getChildFile ("events.txt");
+    const auto target = benchFolder().getChildFile ("large.rpp");
+    std::int32_t notes = 0;
+    const auto figures = measureSideBySide (
+        state, "event_lines", "reaper", [&] { writeReaperEventLines (built, floorFile); },
+        [&]
+        {
+            const auto result = writeReaperExport (built, target);
+            if (! result.error.empty())
+                std::exit (1);
+            notes = result.notesWritten;
+        });
+    std::printf ("\nREAPER: %d notes written, %lld bytes\n", notes, (long long) target.getSize());
+    printRatioFigures (figures, "REAPER project beside its event lines", "event lines, one loop (floor)",
+                       "writeReaperExport", "REAPER writer as a multiple of the floor", 3.0);
+}
+
+BENCHMARK (reaperBench)->Name ("ReaperBesideEventLines")->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (9);
 
 } // namespace
 

@@ -13,6 +13,7 @@
 #include "Core/Database/SarnikDatabase.h"
 #include "Core/Export/ExportTimelineBuild.h"
 #include "Core/Export/ProjectWriteResult.h"
+#include "Core/Export/Writers/Reaper/ReaperProjectWriter.h"
 #include "Core/Readers/Common/ReaderDispatch.h"
 #include "Core/Update/Store/ProjectStore.h"
 
@@ -38,7 +39,7 @@ const std::vector<Target>& targets()
     static const std::vector<Target> all {
         { "ableton", ".als", {} },
         { "dawproject", ".dawproject", {} },
-        { "reaper", ".rpp", {} },
+        { "reaper", ".rpp", [] (ExportTimeline& timeline, const juce::File& file) { return writeReaperExport (timeline, file); } },
     };
     return all;
 }
