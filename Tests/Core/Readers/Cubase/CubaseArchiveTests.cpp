@@ -4,7 +4,7 @@
 // parts, broken event lists kept up to the break, the nesting limit, and the
 // drum patterns of a track with the attribute tree at its end.
 
-#include "Core/Readers/Cubase/CubaseContainer.h"
+#include "Core/Readers/Cubase/CubaseFile.h"
 #include "Core/Readers/Cubase/CubaseImport.h"
 #include "Support/TestSupport.h"
 #include "Core/Readers/Cubase/CubaseTestArchives.h"
