@@ -10,11 +10,6 @@ namespace sarnik
 {
 namespace
 {
-std::uint16_t u16At (const std::uint8_t* p)
-{
-    return (std::uint16_t) (p[0] | (p[1] << 8));
-}
-
 std::string failedText (const std::uint8_t* payload, std::size_t size, std::string& error)
 {
     error = "Bytes " + flpHexText (payload, size);
@@ -50,29 +45,15 @@ std::string readFlText (const std::uint8_t* payload, std::size_t size, bool eigh
         return cp1252ToUtf8 (payload, length);
     }
 
-    std::string text;
-    text.reserve (size / 2);
-    for (std::size_t i = 0; i + 1 < size; i += 2)
-    {
-        const auto unit = u16At (payload + i);
-        if (unit == 0)
-            break;
-        if (unit < 0x20 || (unit >= 0xDC00 && unit <= 0xDFFF))
+    // Names in FL 20 and later often hold emoji: a pair is one character, a
+    // half without its other half voids the text.
+    auto decoded = decodeUtf16Le (payload, size, Utf16End::zeroUnit);
+    if (!decoded.wellFormed)
+        return failedText (payload, size, error);
+    for (const auto c : decoded.text)
+        if ((unsigned char)c < 0x20)
             return failedText (payload, size, error);
-        if (unit >= 0xD800 && unit <= 0xDBFF)
-        {
-            // Names in FL 20 and later often hold emoji: a pair is one character,
-            // a half without its other half voids the text.
-            const auto low = i + 3 < size ? u16At (payload + i + 2) : 0;
-            if (low < 0xDC00 || low > 0xDFFF)
-                return failedText (payload, size, error);
-            appendUtf8 (text, 0x10000 + ((std::uint32_t) (unit - 0xD800) << 10) + (std::uint32_t) (low - 0xDC00));
-            i += 2;
-            continue;
-        }
-        appendUtf8 (text, unit);
-    }
-    return text;
+    return std::move (decoded.text);
 }
 
 std::size_t flpNoteRecordSize (const FlpVersion& version)
