@@ -13,7 +13,7 @@
 #include "BenchRatios.h"
 #include "BenchLiveSet.h"
 
-#include "Core/Readers/Ableton/AbletonConverter.h"
+#include "Core/Readers/Ableton/AbletonConversion.h"
 #include "Core/Readers/Ableton/AbletonImport.h"
 #include "Core/Readers/Ableton/AbletonFile.h"
 #include "Core/Platform/WorkerPool.h"

@@ -15,8 +15,8 @@
 #include "BenchFigures.h"
 
 #include "Core/Readers/Common/ScanResult.h"
-#include "Core/Readers/Cubase/CubaseContainer.h"
 #include "Core/Readers/Cubase/CubaseConversion.h"
+#include "Core/Readers/Cubase/CubaseFile.h"
 #include "Core/Readers/Cubase/CubaseImport.h"
 
 #include <benchmark/benchmark.h>

@@ -4,7 +4,7 @@
 // checksum; even values load the rest unchanged (gzip, binary sets, junk).
 // The same file then goes through the whole import, samples looked for.
 
-#include "Core/Readers/Ableton/AbletonConverter.h"
+#include "Core/Readers/Ableton/AbletonConversion.h"
 #include "Core/Readers/Ableton/AbletonFile.h"
 #include "Core/Readers/Ableton/AbletonImport.h"
 #include "FuzzSupport.h"

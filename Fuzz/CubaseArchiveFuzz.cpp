@@ -4,8 +4,8 @@
 // made right, so that mutations reach the chunks and archives. The same file
 // then goes through the whole import, audio looked for.
 
-#include "Core/Readers/Cubase/CubaseContainer.h"
 #include "Core/Readers/Cubase/CubaseConversion.h"
+#include "Core/Readers/Cubase/CubaseFile.h"
 #include "Core/Readers/Cubase/CubaseImport.h"
 #include "ImportHarness.h"
 

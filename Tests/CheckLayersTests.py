@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """scripts/check-layers over small planted trees: a right tree passes, and each
-wrong include or missing rule is refused with a message that names it."""
+wrong include, include circle or missing rule is refused with a message that names it."""
 
 import os
 import subprocess
@@ -74,6 +74,23 @@ cases = [
     ("README without its line",
      {"Source/Window/README.md": "The window, but no rule.\n"},
      "Source/Window/README.md: no 'May include:' line"),
+    ("two folders include each other, though their READMEs allow it",
+     {"Source/Core/Model/README.md": readme("Core/Database"),
+      "Source/Core/Model/Back.cpp": '#include "Core/Database/Store.h"\n'},
+     "folder circle Core/Database -> Core/Model -> Core/Database: "
+     "Source/Core/Database/Store.h:2 includes Core/Model/Song.h; "
+     "Source/Core/Model/Back.cpp:1 includes Core/Database/Store.h"),
+    ("three folders include each other in a ring",
+     {"Source/Core/Model/README.md": readme("App"),
+      "Source/Core/Model/Rows.h": '#pragma once\n#include "App/Rows/SongRows.h"\n'},
+     "folder circle App/Rows -> Core/Database -> Core/Model -> App/Rows"),
+    ("folder and its subfolder include each other",
+     {"Source/UI/Views/Back.cpp": '#include "UI/Views/Detail/DetailView.h"\n'},
+     "folder circle UI/Views -> UI/Views/Detail -> UI/Views"),
+    ("two files of one folder include each other",
+     {"Source/Core/Model/Song.h": '#pragma once\n#include "Core/Model/Tempo.h"\n',
+      "Source/Core/Model/Tempo.h": '#pragma once\n#include "Core/Model/Song.h"\n'},
+     "file circle Core/Model/Song.h -> Core/Model/Tempo.h -> Core/Model/Song.h"),
     ("tests without a source folder to mirror",
      {"Tests/Gone/GoneTests.cpp": "\n"},
      "Tests/Gone: no folder Source/Gone"),

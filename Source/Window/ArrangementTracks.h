@@ -6,7 +6,7 @@
 // when they differ from the project. Also the stored settings the scene
 // preview plays with. Message thread only.
 
-#include "App/Content/LibraryPort.h"
+#include "App/Content/Library/LibraryPort.h"
 #include "App/Playback/TrackPreviewSettings.h"
 #include "App/ProjectDetail/ArrangementPlayerInput.h"
 #include "App/ProjectDetail/ProjectDetails.h"

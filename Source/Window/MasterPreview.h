@@ -6,8 +6,8 @@
 // project's arrangement from the table. The arrangement, scene and clip players
 // stay with ProjectPlayback, which answers the hooks. Message thread only.
 
+#include "App/Content/Library/LibraryPort.h"
 #include "App/Content/Library/ProjectRows.h"
-#include "App/Content/LibraryPort.h"
 #include "App/Playback/Players.h"
 #include "App/Shell/PlatformShell.h"
 #include "Core/Analysis/Sound/WaveformProbe.h"

@@ -6,8 +6,8 @@
 // commands; the master files and the table preview sit in MasterPreview. Owned
 // by the main content; message thread only. Only one thing plays at a time.
 
+#include "App/Content/Library/LibraryPort.h"
 #include "App/Content/Library/ProjectRows.h"
-#include "App/Content/LibraryPort.h"
 #include "App/Playback/ArrangementCommands.h"
 #include "App/Playback/Players.h"
 #include "App/Playback/TrackPreviewSettings.h"

@@ -5,8 +5,8 @@
 // read at construction, the busy timer's rule, the guards, and the stop of a
 // scan at quit. The main content calls it and applies the results to its views.
 
+#include "App/Content/Library/LibraryPort.h"
 #include "App/Content/Library/LibraryTabController.h"
-#include "App/Content/LibraryPort.h"
 #include "App/Shell/PlatformShell.h"
 #include "App/Shell/UiStateSettings.h"
 

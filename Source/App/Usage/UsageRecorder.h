@@ -6,7 +6,7 @@
 // the next package. Errors count whenever the consent is not "denied", features
 // only when it is "granted". Message thread only.
 
-#include "App/Content/LibraryPort.h"
+#include "App/Content/Library/LibraryPort.h"
 #include "App/Usage/UsageReport.h"
 #include "App/Usage/UsageSender.h"
 #include "Core/Database/UsageCounters.h"

@@ -1,5 +1,7 @@
 #include "Core/Formats/Utf8.h"
 
+#include "Core/Formats/ByteCursor.h"
+
 #include <cstdint>
 
 namespace sarnik
@@ -42,6 +44,67 @@ bool isWellFormedUtf8 (const void* bytes, std::size_t length) noexcept
         at += size;
     }
     return true;
+}
+
+namespace
+{
+bool isHighHalf (std::uint32_t unit)
+{
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+bool isLowHalf (std::uint32_t unit)
+{
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+template <bool bigEndian> std::uint32_t unitAt (const ByteCursor& units, std::size_t at)
+{
+    auto unit = units.at (at);
+    return bigEndian ? unit.u16be() : unit.u16le();
+}
+
+template <bool bigEndian> Utf16Text decodeUtf16 (const void* bytes, std::size_t length, Utf16End end)
+{
+    Utf16Text result;
+    const ByteCursor units (bytes, length - length % 2);
+    const auto size = units.size();
+    result.text.reserve (size / 2);
+    for (std::size_t at = 0; at < size; at += 2)
+    {
+        const auto unit = unitAt<bigEndian> (units, at);
+        if (unit == 0 && end == Utf16End::zeroUnit)
+            break;
+        if (isHighHalf (unit) && at + 2 < size)
+        {
+            const auto low = unitAt<bigEndian> (units, at + 2);
+            if (isLowHalf (low))
+            {
+                appendUtf8 (result.text, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+                at += 2;
+                continue;
+            }
+        }
+        if (isHighHalf (unit) || isLowHalf (unit))
+        {
+            result.wellFormed = false;
+            appendUtf8 (result.text, 0xFFFD);
+            continue;
+        }
+        appendUtf8 (result.text, unit);
+    }
+    return result;
+}
+} // namespace
+
+Utf16Text decodeUtf16Be (const void* bytes, std::size_t length, Utf16End end)
+{
+    return decodeUtf16<true> (bytes, length, end);
+}
+
+Utf16Text decodeUtf16Le (const void* bytes, std::size_t length, Utf16End end)
+{
+    return decodeUtf16<false> (bytes, length, end);
 }
 
 } // namespace sarnik

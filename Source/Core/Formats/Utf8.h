@@ -2,9 +2,10 @@
 
 // UTF-8 both ways. Whether bytes are well-formed UTF-8: shortest forms only,
 // no surrogates, nothing above U+10FFFF; paths and names from outside are
-// checked with it before the program's texts read them as UTF-8. And code
-// points written as UTF-8, for the readers that decode UTF-16 or escapes and
-// for the tokenizer; the caller keeps code points at or below U+10FFFF.
+// checked with it before the program's texts read them as UTF-8. Code points
+// written as UTF-8, for the readers that decode escapes and for the
+// tokenizer; the caller keeps code points at or below U+10FFFF. And the one
+// decoder of UTF-16 text, in either byte order, for every binary reader.
 
 #include <cstddef>
 #include <cstdint>
@@ -50,5 +51,30 @@ inline void appendUtf8 (std::string& out, std::uint32_t c)
         out += (char) (0x80 | (c & 0x3F));
     }
 }
+
+/** Where a UTF-16 text ends: after its last whole unit, or before its first zero unit. */
+enum class Utf16End
+{
+    length,
+    zeroUnit
+};
+
+/** A UTF-16 text decoded to UTF-8. */
+struct Utf16Text
+{
+    /** Well-formed UTF-8: a surrogate half that is not in a pair is U+FFFD here. */
+    std::string text;
+    /** Every surrogate half stood in a pair, a high half directly followed by a
+        low one. A half before a zero unit or the end, or a low half first, is
+        not; readers that refuse such a text test this. */
+    bool wellFormed = true;
+};
+
+/** The UTF-16 units of `length` bytes, big-endian, as UTF-8; an odd last byte
+    is no unit and is left out. Null bytes are an empty text. */
+Utf16Text decodeUtf16Be (const void* bytes, std::size_t length, Utf16End end = Utf16End::length);
+
+/** As decodeUtf16Be, the units little-endian. */
+Utf16Text decodeUtf16Le (const void* bytes, std::size_t length, Utf16End end = Utf16End::length);
 
 } // namespace sarnik

@@ -1,10 +1,13 @@
 // Well-formed UTF-8: each sequence length, and the forms that must not pass
-// (overlong, surrogates, beyond U+10FFFF, cut short, stray continuations), and
-// code points written in their shortest form.
+// (overlong, surrogates, beyond U+10FFFF, cut short, stray continuations),
+// code points written in their shortest form, and UTF-16 text in both byte
+// orders decoded to well-formed UTF-8.
 
 #include "Core/Formats/Utf8.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace sarnik
 {
@@ -61,6 +64,57 @@ TEST (Utf8, codePointsAreWrittenInTheirShortestForm)
         EXPECT_EQ (out, "x" + bytes) << codePoint;
         EXPECT_TRUE (isWellFormedUtf8 (out)) << codePoint;
     }
+}
+
+TEST (Utf8, utf16TextsInBothByteOrdersAndTheirBadSurrogates)
+{
+    using Bytes = std::vector<std::uint8_t>;
+    const struct
+    {
+        const char* name;
+        /** Big-endian; the little-endian run swaps each whole unit. */
+        Bytes bytes;
+        Utf16End end;
+        std::string text;
+        bool wellFormed;
+    } cases[] = {
+        {"empty", {}, Utf16End::length, "", true},
+        {"one byte is no unit", {0x41}, Utf16End::length, "", true},
+        {"odd last byte left out", {0x00, 0x41, 0x00}, Utf16End::length, "A", true},
+        {"two- and three-byte forms", {0x00, 0xE9, 0x20, 0xAC}, Utf16End::length, "\xC3\xA9\xE2\x82\xAC", true},
+        {"pair", {0xD8, 0x3D, 0xDE, 0x00}, Utf16End::length, "\xF0\x9F\x98\x80", true},
+        {"highest pair", {0xDB, 0xFF, 0xDF, 0xFF}, Utf16End::length, "\xF4\x8F\xBF\xBF", true},
+        {"high half alone", {0xD8, 0x3D, 0x00, 0x41}, Utf16End::length, "\xEF\xBF\xBD" "A", false},
+        {"high half last", {0x00, 0x41, 0xD8, 0x3D}, Utf16End::length, "A\xEF\xBF\xBD", false},
+        {"high half before an odd byte", {0xD8, 0x3D, 0x00}, Utf16End::length, "\xEF\xBF\xBD", false},
+        {"low half alone", {0xDC, 0x00}, Utf16End::length, "\xEF\xBF\xBD", false},
+        {"pair the wrong way round", {0xDE, 0x00, 0xD8, 0x3D}, Utf16End::length, "\xEF\xBF\xBD\xEF\xBF\xBD", false},
+        {"two high halves, then a low one", {0xD8, 0x3D, 0xD8, 0x3D, 0xDE, 0x00}, Utf16End::length,
+         "\xEF\xBF\xBD\xF0\x9F\x98\x80", false},
+        {"zero unit kept in a counted text", {0x00, 0x41, 0x00, 0x00, 0x00, 0x42}, Utf16End::length,
+         std::string ("A\0B", 3), true},
+        {"zero unit ends the text", {0x00, 0x41, 0x00, 0x00, 0x00, 0x42}, Utf16End::zeroUnit, "A", true},
+        {"high half before the zero unit", {0xD8, 0x3D, 0x00, 0x00, 0x00, 0x41}, Utf16End::zeroUnit,
+         "\xEF\xBF\xBD", false},
+        {"nothing after the zero unit is read", {0x00, 0x41, 0x00, 0x00, 0xDC, 0x00}, Utf16End::zeroUnit, "A", true},
+        {"pair, two-byte form, low half alone", {0xD8, 0x3D, 0xDE, 0x00, 0x00, 0xE9, 0xDC, 0x00}, Utf16End::zeroUnit,
+         "\xF0\x9F\x98\x80\xC3\xA9\xEF\xBF\xBD", false},
+    };
+    for (const auto& c : cases)
+    {
+        auto little = c.bytes;
+        for (std::size_t i = 0; i + 1 < little.size(); i += 2)
+            std::swap (little[i], little[i + 1]);
+        for (const auto& decoded : {decodeUtf16Be (c.bytes.data(), c.bytes.size(), c.end),
+                                    decodeUtf16Le (little.data(), little.size(), c.end)})
+        {
+            EXPECT_EQ (decoded.text, c.text) << c.name;
+            EXPECT_EQ (decoded.wellFormed, c.wellFormed) << c.name;
+            EXPECT_TRUE (isWellFormedUtf8 (decoded.text)) << c.name;
+        }
+    }
+    EXPECT_EQ (decodeUtf16Be (nullptr, 4).text, "");
+    EXPECT_EQ (decodeUtf16Le (nullptr, 4).text, "");
 }
 
 } // namespace

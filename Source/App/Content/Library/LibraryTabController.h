@@ -14,10 +14,10 @@
 // library (settings, the read-only connection, the writer queue), the scan
 // factory, the platform shell, a clock, and the views it pushes into.
 
+#include "App/Content/Library/LibraryPort.h"
 #include "App/Content/Library/LibraryViews.h"
 #include "App/Content/Library/ProjectRows.h"
 #include "App/Content/Library/SearchHits.h"
-#include "App/Content/LibraryPort.h"
 #include "App/Shell/PlatformShell.h"
 #include "App/Shell/UiStateSettings.h"
 #include "Core/Database/ImportFolders.h"

@@ -1,9 +1,12 @@
 #pragma once
 
-// The result of converting one Live set, and at the same time the working
-// state that the converter's sections fill in turn: the DAWproject-form
-// document, the findings, the creator text, the devices and the key. A
-// conversion is handed on by moving it whole.
+// The conversion stage of a Live set: its result, which is at the same time
+// the working state that the converter's sections fill in turn (the
+// DAWproject-form document, the findings, the creator text, the devices and
+// the key), and its entry, which runs the sections in a fixed order, stops at
+// the first that refuses the set, and puts the children of the "Project"
+// element into schema order at the end. A conversion is handed on by moving
+// it whole.
 
 #include "Core/Model/Known.h"
 #include "Core/Model/ImportFindings.h"
@@ -14,6 +17,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sarnik
@@ -54,5 +58,15 @@ inline AbletonConversion abletonFailure (std::string message)
     failed.message = std::move (message);
     return failed;
 }
+
+/** The element names a Project child may have, in their schema order. */
+const std::vector<std::string>& schemaOrder();
+
+/** Sorts the children stably into schema order; an error text, leaving the
+    order alone, when a child's name has no place in it. */
+std::string sortProjectChildren (std::vector<XmlNode>& children);
+
+/** Converts a loaded Live set; `setPath` is the set file's path in slash form. */
+AbletonConversion convertAbletonSet (const XmlNode& root, std::string_view setPath);
 
 } // namespace sarnik

@@ -2,7 +2,7 @@
 
 #include "Core/Platform/PathRules.h"
 #include "Core/Platform/WorkerPool.h"
-#include "Core/Readers/Ableton/AbletonConverter.h"
+#include "Core/Readers/Ableton/AbletonConversion.h"
 #include "Core/Readers/Ableton/AbletonSampleSearch.h"
 #include "Core/Readers/Ableton/AbletonFile.h"
 #include "Core/Readers/Common/ImportPipeline.h"

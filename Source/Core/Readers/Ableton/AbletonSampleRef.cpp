@@ -3,7 +3,6 @@
 #include "Core/Readers/Ableton/AbletonSampleRef.h"
 #include "Core/Formats/Utf8.h"
 
-#include "Core/Formats/ByteCursor.h"
 #include "Core/Formats/NumberText.h"
 #include "Core/Formats/XmlLookup.h"
 
@@ -74,8 +73,8 @@ std::optional<std::string> valueAt (const XmlNode* start, const std::vector<std:
     return optionalValueText (xmlChildAtPath (start, path));
 }
 
-// Little-endian UTF-16 units from hex digits, two digits a byte.
-std::optional<std::vector<std::uint32_t>> parseHexUtf16 (std::string_view hex)
+// The bytes of hex digits, two digits a byte, for a whole number of UTF-16 units.
+std::optional<std::vector<std::uint8_t>> parseHexUnits (std::string_view hex)
 {
     std::vector<std::uint8_t> bytes;
     int high = -1;
@@ -103,14 +102,7 @@ std::optional<std::vector<std::uint32_t>> parseHexUtf16 (std::string_view hex)
     if (high >= 0 || bytes.empty() || bytes.size() % 2 != 0)
         return std::nullopt;
 
-    ByteCursor text (bytes.data(), bytes.size());
-    std::vector<std::uint32_t> units;
-    units.reserve (bytes.size() / 2);
-
-    while (!text.atEnd())
-        units.push_back (text.u16le());
-
-    return units;
+    return bytes;
 }
 
 bool isAsciiLetter (std::uint32_t unit)
@@ -129,47 +121,33 @@ std::optional<std::string> optionalValueText (const XmlNode* element)
 
 std::optional<std::string> decodeDataPath (std::string_view hex)
 {
-    auto units = parseHexUtf16 (hex);
+    const auto bytes = parseHexUnits (hex);
 
-    if (!units)
+    if (!bytes)
         return std::nullopt;
 
-    while (!units->empty() && units->back() == 0)
-        units->pop_back();
+    // Every character but ASCII becomes bytes of 0x80 and above, so the tests
+    // of the drive, the control characters and the separators read the UTF-8.
+    auto decoded = decodeUtf16Le (bytes->data(), bytes->size());
+    auto& path = decoded.text;
 
-    const auto& u = *units;
+    while (!path.empty() && path.back() == '\0')
+        path.pop_back();
 
-    if (u.size() < 3 || !isAsciiLetter (u[0]) || u[1] != ':' || u[2] != '\\')
+    if (!decoded.wellFormed || path.size() < 3 || !isAsciiLetter ((unsigned char)path[0]) || path[1] != ':' ||
+        path[2] != '\\')
         return std::nullopt;
 
-    std::string path;
-
-    for (std::size_t i = 0; i < u.size(); ++i)
+    for (auto& c : path)
     {
-        const auto unit = u[i];
-
-        if (unit < 32)
+        if ((unsigned char)c < 32)
             return std::nullopt;
 
-        if (unit >= 0xd800 && unit <= 0xdbff)
-        {
-            if (i + 1 >= u.size() || u[i + 1] < 0xdc00 || u[i + 1] > 0xdfff)
-                return std::nullopt;
-
-            appendUtf8 (path, 0x10000 + ((unit - 0xd800) << 10) + (u[i + 1] - 0xdc00));
-            ++i;
-        }
-        else if (unit >= 0xdc00 && unit <= 0xdfff)
-        {
-            return std::nullopt;
-        }
-        else
-        {
-            appendUtf8 (path, unit == '\\' ? (std::uint32_t)'/' : unit);
-        }
+        if (c == '\\')
+            c = '/';
     }
 
-    return path;
+    return std::move (path);
 }
 
 std::string abletonProjectRoot (std::string_view setPath)

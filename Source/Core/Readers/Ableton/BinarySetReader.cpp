@@ -129,36 +129,13 @@ std::string BinarySetReader::readUtf16Text (std::uint32_t unitCount)
     if (position > size || (size - position) / 2 < unitCount)
         fail ("text extends past end of file at byte " + decimal (start));
 
-    auto units = take (2 * (std::uint64_t)unitCount);
-    auto nextUnit = [this, &units]() -> std::uint32_t { return bigEndian ? units.u16be() : units.u16le(); };
+    const auto units = take (2 * (std::uint64_t)unitCount).rest();
+    auto decoded = bigEndian ? decodeUtf16Be (units.data(), units.size()) : decodeUtf16Le (units.data(), units.size());
 
-    std::string text;
+    if (!decoded.wellFormed)
+        fail ("text is not valid UTF-16 at byte " + decimal (start));
 
-    for (std::uint64_t i = 0; i < unitCount; ++i)
-    {
-        const auto unit = nextUnit();
-
-        if (unit >= 0xd800 && unit <= 0xdbff)
-        {
-            const auto next = i + 1 < unitCount ? nextUnit() : 0u;
-
-            if (next < 0xdc00 || next > 0xdfff)
-                fail ("text is not valid UTF-16 at byte " + decimal (start));
-
-            appendUtf8 (text, 0x10000 + ((unit - 0xd800) << 10) + (next - 0xdc00));
-            ++i;
-        }
-        else if (unit >= 0xdc00 && unit <= 0xdfff)
-        {
-            fail ("text is not valid UTF-16 at byte " + decimal (start));
-        }
-        else
-        {
-            appendUtf8 (text, unit);
-        }
-    }
-
-    return text;
+    return std::move (decoded.text);
 }
 
 void BinarySetReader::readBuildPlan()

@@ -183,28 +183,11 @@ private:
         const std::uint64_t units = count & 0x7FFFFFFFu;
         if (! need (units * 2))
             return text;
-        const ByteCursor unitBytes (bytes + position, (std::size_t) (units * 2));
+        // A surrogate without its partner is no character, but the text is kept:
+        // the half is written as the replacement character.
+        const auto* start = bytes + position;
         position += (std::size_t) (units * 2);
-        for (std::uint64_t i = 0; i < units; ++i)
-        {
-            std::uint32_t unit = unitBytes.at (2 * i).u16be();
-            if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units)
-            {
-                const std::uint32_t low = unitBytes.at (2 * i + 2).u16be();
-                if (low >= 0xDC00 && low <= 0xDFFF)
-                {
-                    appendUtf8 (text, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
-                    ++i;
-                    continue;
-                }
-            }
-            // A surrogate without its partner is no character: written as the
-            // replacement character, never as ill-formed UTF-8.
-            if (unit >= 0xD800 && unit <= 0xDFFF)
-                unit = 0xFFFD;
-            appendUtf8 (text, unit);
-        }
-        return text;
+        return decodeUtf16Be (start, (std::size_t) (units * 2)).text;
     }
 
     std::int32_t readReference()

@@ -5,8 +5,8 @@
 // and references, object heads, object slots, event heads) through which
 // every archive reader goes, and the state they share while the arrangement
 // is read. A read that does not fit throws sarnik::cubase::Failure with
-// "Archive byte " + the archive offset + what is wrong; only the container
-// reader catches it.
+// "Archive byte " + the archive offset + what is wrong; only the file reader
+// (CubaseFile) catches it.
 //
 // Content that many events name (a shared MIDI part, the warp points of a
 // shared audio clip) is held once and shared, never copied per use.

@@ -7,7 +7,7 @@
 #include "Core/Platform/WorkerPool.h"
 #include "Core/Readers/Common/AudioFileFamily.h"
 #include "Core/Readers/Common/MissingSamples.h"
-#include "Core/Readers/Cubase/CubaseContainer.h"
+#include "Core/Readers/Cubase/CubaseFile.h"
 
 #include <algorithm>
 #include <map>

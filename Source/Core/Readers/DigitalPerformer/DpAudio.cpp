@@ -1,5 +1,7 @@
 #include "Core/Readers/DigitalPerformer/DpAudio.h"
 
+#include "Core/Formats/Utf8.h"
+
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -76,7 +78,8 @@ std::optional<DpAudioFileEntry> mainEntryAt (const DpBytes& bytes, std::size_t i
         }
         const auto* payload = bytes.data + pos + 4;
         if (type == 14)
-            entry.fileName = length < 2 ? std::string() : utf16BeToUtf8 (payload + 2, length - 2);
+            entry.fileName =
+                length < 2 ? std::string() : decodeUtf16Be (payload + 2, length - 2, Utf16End::zeroUnit).text;
         else if (type == 18)
             entry.fileText18.assign ((const char*) payload, length);
         else if (type == 19)

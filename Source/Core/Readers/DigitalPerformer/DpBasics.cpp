@@ -105,38 +105,6 @@ std::string macRomanToUtf8 (const std::uint8_t* bytes, std::size_t count)
     return text;
 }
 
-std::string utf16BeToUtf8 (const std::uint8_t* bytes, std::size_t count)
-{
-    std::string text;
-    std::size_t i = 0;
-    const ByteCursor units (bytes, count);
-    const auto unitAt = [&] (std::size_t at) { return (std::uint32_t) units.at (at).u16be(); };
-    while (i + 2 <= count)
-    {
-        const auto unit = unitAt (i);
-        if (unit == 0)
-            break;
-        i += 2;
-        if (unit >= 0xD800 && unit <= 0xDBFF)
-        {
-            if (i + 2 <= count)
-            {
-                const auto low = unitAt (i);
-                if (low >= 0xDC00 && low <= 0xDFFF)
-                {
-                    i += 2;
-                    appendUtf8 (text, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
-                    continue;
-                }
-            }
-            appendUtf8 (text, 0xFFFD);
-            continue;
-        }
-        appendUtf8 (text, unit >= 0xDC00 && unit <= 0xDFFF ? 0xFFFD : unit);
-    }
-    return text;
-}
-
 bool dpMatches (const DpBytes& bytes, std::size_t at, std::size_t end, std::string_view pattern)
 {
     if (end > bytes.size || at > end || pattern.size() > end - at)

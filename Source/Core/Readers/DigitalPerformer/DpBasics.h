@@ -41,10 +41,6 @@ bool readDpPackedNumber (const std::uint8_t* bytes, std::size_t limit, std::size
     Exactly count bytes are converted; no byte stops it. */
 std::string macRomanToUtf8 (const std::uint8_t* bytes, std::size_t count);
 
-/** UTF-16 big-endian units as UTF-8, up to the first unit 0 or until fewer
-    than two bytes remain. A surrogate without its partner becomes U+FFFD. */
-std::string utf16BeToUtf8 (const std::uint8_t* bytes, std::size_t count);
-
 /** The pattern stands at offset at and ends at or before end. */
 bool dpMatches (const DpBytes& bytes, std::size_t at, std::size_t end, std::string_view pattern);
 

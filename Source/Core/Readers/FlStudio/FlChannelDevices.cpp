@@ -319,8 +319,9 @@ std::vector<ProjectDevice> flChannelDevices (const FlpEvents& events, const std:
                 const auto* place = followingEvent (events, i, slotEvent);
                 if (place == nullptr || place->size != 52 || !inside (*place, length))
                     continue;
-                const auto insert = readLittleEndianUint (bytes + place->offset, 4);
-                const auto slot = readLittleEndianUint (bytes + place->offset + 4, 4);
+                ByteCursor fields (bytes + place->offset, place->size);
+                const auto insert = fields.u32le();
+                const auto slot = fields.u32le();
                 if (insert > 127 || slot > 31)
                     continue;
                 device = flWrapperPluginIdentity (events, bytes, length, i, internalName, -1, (std::int32_t)insert,

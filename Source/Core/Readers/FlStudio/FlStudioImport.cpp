@@ -1,5 +1,6 @@
 #include "Core/Readers/FlStudio/FlStudioImport.h"
 
+#include "Core/Formats/ByteCursor.h"
 #include "Core/Media/AudioHeaderReader.h"
 #include "Core/Platform/SamplePathTexts.h"
 #include "Core/Readers/Common/ImportPipeline.h"
@@ -9,7 +10,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 
 namespace sarnik
@@ -166,11 +166,7 @@ DateInFile readFlpCreationDate (const FlpEvents& events, const std::uint8_t* byt
         return DateInFile::unknown ("kein Ereignis 0xED");
     if (event->size < 16 || bytes == nullptr)
         return DateInFile::unknown ("Ereignis 0xED zu kurz");
-    double days = 0.0;
-    std::uint64_t bits = 0;
-    for (int i = 0; i < 8; ++i)
-        bits |= (std::uint64_t)bytes[event->offset + (std::size_t)i] << (8 * i);
-    std::memcpy (&days, &bits, sizeof days);
+    const double days = ByteCursor (bytes + event->offset, event->size).f64le();
     if (!std::isfinite (days) || days <= 0.0)
         return DateInFile::unknown ("Anlegedatum leer");
 

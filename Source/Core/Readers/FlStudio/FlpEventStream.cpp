@@ -2,7 +2,6 @@
 
 #include "Core/Formats/ByteCursor.h"
 
-#include <cstring>
 #include <limits>
 
 namespace sarnik
@@ -33,14 +32,6 @@ std::size_t flpFixedPayloadSize (std::uint8_t id)
     if (id < 0xC0)
         return 4;
     return 0;
-}
-
-std::uint32_t readLittleEndianUint (const std::uint8_t* bytes, std::size_t count)
-{
-    std::uint32_t value = 0;
-    for (std::size_t i = 0; i < count && i < 4; ++i)
-        value |= (std::uint32_t)bytes[i] << (8 * i);
-    return value;
 }
 
 bool isOldFlVersion (const FlpVersion& version)
@@ -166,17 +157,16 @@ FlpReadResult readFlpEventStream (const void* bytes, std::size_t length, std::si
 
         event.offset = stream.position();
         event.size = (std::size_t)size;
+        auto payload = stream.sub (size);
         if (event.id < 0xC0)
-            event.value = readLittleEndianUint (file + event.offset, event.size);
+            event.value = (std::uint32_t)payload.uintLe (size);
         else if (event.id == 0xC7 && events.version.text.empty())
         {
-            const auto* payload = reinterpret_cast<const char*> (file + event.offset);
-            const auto* zero = static_cast<const char*> (std::memchr (payload, 0, event.size));
-            const auto textLength = zero != nullptr ? (std::size_t) (zero - payload) : event.size;
-            if (textLength > 0)
-                events.version = parseFlpVersion (std::string (payload, textLength));
+            const auto text = payload.text (size);
+            const auto version = text.substr (0, text.find ('\0'));
+            if (!version.empty())
+                events.version = parseFlpVersion (std::string (version));
         }
-        stream.skip (size);
         events.events.push_back (event);
     }
 

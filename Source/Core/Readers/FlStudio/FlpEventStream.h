@@ -72,9 +72,6 @@ FlpReadResult readFlpEventStream (const void* bytes, std::size_t length, std::si
     FL Studio 1 to 10 and 11.0 to 11.4; never a file without a version. */
 bool isOldFlVersion (const FlpVersion& version);
 
-/** The first count bytes (0 to 4) as an unsigned little-endian number. */
-std::uint32_t readLittleEndianUint (const std::uint8_t* bytes, std::size_t count);
-
 /** The first event with the id, or null. */
 const FlpEvent* findFlpEvent (const FlpEvents& events, std::uint8_t id);
 

@@ -166,9 +166,12 @@ void readFlpChannelAndMixerData (const FlpEvents& events, const std::uint8_t* by
             // Only the routing that follows its own insert's 0xEC.
             if (routingTaken + 1 != inserts.size())
                 continue;
+        {
+            ByteCursor routing (payload, event.size);
             for (std::size_t i = 0; i < event.size; ++i)
-                if (payload[i] != 0)
+                if (routing.u8() != 0)
                     inserts.back().routes.push_back ((std::int32_t)i);
+        }
             ++routingTaken;
             continue;
         default:

@@ -1,5 +1,6 @@
 #include "Core/Readers/FlStudio/FlpProjectReader.h"
 
+#include "Core/Formats/ByteCursor.h"
 #include "Core/Readers/FlStudio/FlAutomationData.h"
 #include "Core/Readers/FlStudio/FlpMeterTempo.h"
 #include "Core/Readers/FlStudio/FlpMixerRead.h"
@@ -304,10 +305,12 @@ struct Walk
             return true;
         case 0xEE:
             // A playlist track: its number from 1 at the top, then colour, icon and the byte that is 0 when muted.
-            if (event.size >= 13 && payload[12] == 0)
-                mutedTracks.insert ((std::uint32_t) (payload[0] | (payload[1] << 8) | (payload[2] << 16) |
-                                                     ((std::uint32_t)payload[3] << 24)));
+        {
+            ByteCursor track (payload, event.size);
+            if (event.size >= 13 && track.at (12).u8() == 0)
+                mutedTracks.insert (track.u32le());
             return true;
+        }
         default:
             return false;
         }
@@ -405,9 +408,11 @@ std::vector<std::int32_t> tempoClipChannels (const FlpEvents& events, const std:
     std::vector<std::int32_t> channels;
     for (const auto& event : events.events)
     {
-        const auto* link = bytes + event.offset;
-        if (event.id == 0xE3 && event.size == 20 && link[8] == 5 && link[9] == 0 && link[10] == 0 && link[11] == 0x40)
-            channels.push_back ((std::int32_t) (link[2] | (link[3] << 8)));
+        if (event.id != 0xE3 || event.size != 20)
+            continue;
+        const ByteCursor link (bytes + event.offset, event.size);
+        if (link.at (8).u16le() == 5 && link.at (10).u16le() == 0x4000)
+            channels.push_back ((std::int32_t)link.at (2).u16le());
     }
     return channels;
 }

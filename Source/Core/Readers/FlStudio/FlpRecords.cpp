@@ -10,11 +10,6 @@ namespace sarnik
 {
 namespace
 {
-std::uint16_t u16At (const std::uint8_t* p)
-{
-    return (std::uint16_t) (p[0] | (p[1] << 8));
-}
-
 std::string failedText (const std::uint8_t* payload, std::size_t size, std::string& error)
 {
     error = "Bytes " + flpHexText (payload, size);
@@ -50,29 +45,15 @@ std::string readFlText (const std::uint8_t* payload, std::size_t size, bool eigh
         return cp1252ToUtf8 (payload, length);
     }
 
-    std::string text;
-    text.reserve (size / 2);
-    for (std::size_t i = 0; i + 1 < size; i += 2)
-    {
-        const auto unit = u16At (payload + i);
-        if (unit == 0)
-            break;
-        if (unit < 0x20 || (unit >= 0xDC00 && unit <= 0xDFFF))
+    // Names in FL 20 and later often hold emoji: a pair is one character, a
+    // half without its other half voids the text.
+    auto decoded = decodeUtf16Le (payload, size, Utf16End::zeroUnit);
+    if (!decoded.wellFormed)
+        return failedText (payload, size, error);
+    for (const auto c : decoded.text)
+        if ((unsigned char)c < 0x20)
             return failedText (payload, size, error);
-        if (unit >= 0xD800 && unit <= 0xDBFF)
-        {
-            // Names in FL 20 and later often hold emoji: a pair is one character,
-            // a half without its other half voids the text.
-            const auto low = i + 3 < size ? u16At (payload + i + 2) : 0;
-            if (low < 0xDC00 || low > 0xDFFF)
-                return failedText (payload, size, error);
-            appendUtf8 (text, 0x10000 + ((std::uint32_t) (unit - 0xD800) << 10) + (std::uint32_t) (low - 0xDC00));
-            i += 2;
-            continue;
-        }
-        appendUtf8 (text, unit);
-    }
-    return text;
+    return std::move (decoded.text);
 }
 
 std::size_t flpNoteRecordSize (const FlpVersion& version)
@@ -116,8 +97,9 @@ std::size_t detectFlpPlaylistItemSize (const std::uint8_t* payload, std::size_t 
         if (size % itemSize != 0)
             continue;
         bool all = true;
+        const ByteCursor items (payload, size);
         for (std::size_t at = 0; at < size && all; at += itemSize)
-            all = u16At (payload + at + 4) == 0x5000;
+            all = items.at (at + 4).u16le() == 0x5000;
         if (all)
             return itemSize;
     }
@@ -134,17 +116,16 @@ void readFlpNotes (const std::uint8_t* payload, std::size_t size, const FlpNoteL
     pattern.notes.reserve (pattern.notes.size() + size / recordSize);
     while (list.fits (1, recordSize))
     {
-        const auto bytes = list.bytes (recordSize);
-        ByteCursor record (bytes);
+        auto record = list.sub (recordSize);
         FlpNote note;
         note.position = record.u32le();
         const auto flags = record.u16le();
         note.channel = record.u16le();
         note.length = record.u32le();
         note.key = record.u8();
-        note.velocity = bytes[layout.velocityOffset];
+        note.velocity = record.at (layout.velocityOffset).u8();
         if (layout.releaseOffset != 0)
-            note.releaseVelocity = bytes[layout.releaseOffset];
+            note.releaseVelocity = record.at (layout.releaseOffset).u8();
         if (flags != 0x4000 && flags != 0x4008)
             tallyReason (noteFlags, std::to_string (flags));
         pattern.notes.push_back (note);
@@ -178,20 +159,19 @@ void readFlpPlaylistItems (const std::uint8_t* payload, std::size_t size, std::s
     ByteCursor list (payload, size);
     while (list.fits (1, itemSize))
     {
-        const auto item = list.bytes (itemSize);
-        ByteCursor fields (item);
+        auto fields = list.sub (itemSize);
         const auto position = fields.u32le();
         const auto base = fields.u16le();
         const auto index = fields.u16le();
         const auto length = fields.u32le();
-        const bool muted = itemSize >= 32 && (u16At (&item[18]) & 0x2000) != 0;
+        const bool muted = itemSize >= 32 && (fields.at (18).u16le() & 0x2000) != 0;
 
         if (itemSize <= 32 && base == 0)
         {
             if (index == 0x5000 || index == 0x6000)
             {
-                const int high = itemSize == 28 ? item[14] : item[13];
-                project.patternItems.push_back ({position, length, 999 - (item[12] + 256 * high), false});
+                const int high = fields.at (itemSize == 28 ? 14 : 13).u8();
+                project.patternItems.push_back ({position, length, 999 - (fields.at (12).u8() + 256 * high), false});
             }
             else
                 tallyReason (playlistItems, "alte Form, Sockel 0");
@@ -202,7 +182,7 @@ void readFlpPlaylistItems (const std::uint8_t* payload, std::size_t size, std::s
             tallyReason (playlistItems, "alte Form, Sockel " + std::to_string (base));
             continue;
         }
-        const std::int32_t track = itemSize >= 32 ? u16At (&item[12]) : -1;
+        const std::int32_t track = itemSize >= 32 ? fields.at (12).u16le() : -1;
         if (index >= 0x5000)
         {
             project.patternItems.push_back ({position, length, (std::int32_t)index - 0x5000, muted, track});

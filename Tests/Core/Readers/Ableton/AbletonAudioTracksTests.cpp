@@ -7,7 +7,7 @@
 #include "Core/Formats/XmlLookup.h"
 #include "Core/Readers/Ableton/AbletonAudioPart.h"
 #include "Core/Readers/Ableton/AbletonAudioTracks.h"
-#include "Core/Readers/Ableton/AbletonConverter.h"
+#include "Core/Readers/Ableton/AbletonConversion.h"
 
 #include <gtest/gtest.h>
 

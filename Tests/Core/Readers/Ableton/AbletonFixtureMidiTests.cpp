@@ -6,7 +6,7 @@
 // themselves are counted in the model by the audio fixture test.
 
 #include "Core/Formats/XmlLookup.h"
-#include "Core/Readers/Ableton/AbletonConverter.h"
+#include "Core/Readers/Ableton/AbletonConversion.h"
 #include "Core/Readers/Ableton/AbletonImport.h"
 #include "Core/Readers/Ableton/AbletonFile.h"
 

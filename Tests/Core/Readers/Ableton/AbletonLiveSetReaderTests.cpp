@@ -1,4 +1,4 @@
-#include "Core/Readers/Ableton/AbletonConverter.h"
+#include "Core/Readers/Ableton/AbletonConversion.h"
 #include "Core/Readers/Ableton/AbletonLiveSetReader.h"
 
 #include "Core/Readers/Ableton/AbletonTestSets.h"
@@ -194,7 +194,7 @@ TEST (AbletonLiveSetReader, KeyIsReadAfterTheSkeleton)
     EXPECT_EQ (conversion.key.value, "A minor");
 }
 
-TEST (AbletonConverter, SchemaOrderSort)
+TEST (AbletonConversion, SchemaOrderSort)
 {
     const auto named = [] (std::initializer_list<const char*> names)
     {

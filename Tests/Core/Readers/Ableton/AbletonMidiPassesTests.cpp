@@ -4,7 +4,7 @@
 #include "Core/Readers/Ableton/AbletonTestSets.h"
 #include "Core/Formats/XmlLookup.h"
 #include "Core/Readers/Ableton/AbletonArrangementMidi.h"
-#include "Core/Readers/Ableton/AbletonConverter.h"
+#include "Core/Readers/Ableton/AbletonConversion.h"
 #include "Core/Readers/Ableton/AbletonMidiClips.h"
 #include "Core/Readers/Ableton/AbletonSessionMidi.h"
 

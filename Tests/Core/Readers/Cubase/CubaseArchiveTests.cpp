@@ -4,7 +4,7 @@
 // parts, broken event lists kept up to the break, the nesting limit, and the
 // drum patterns of a track with the attribute tree at its end.
 
-#include "Core/Readers/Cubase/CubaseContainer.h"
+#include "Core/Readers/Cubase/CubaseFile.h"
 #include "Core/Readers/Cubase/CubaseImport.h"
 #include "Support/TestSupport.h"
 #include "Core/Readers/Cubase/CubaseTestArchives.h"
@@ -22,7 +22,7 @@ CubaseParseResult parse (const Bytes& bytes)
     return parseCubaseArchive (bytes.data(), bytes.size());
 }
 
-TEST (CubaseContainer, containerRefusalsAndTheirDetail)
+TEST (CubaseFile, containerRefusalsAndTheirDetail)
 {
     EXPECT_EQ (parse ({ 'R', 'I', 'F' }).error, "file is cut off");
     const auto riff = parse ({ 'R', 'I', 'F', 'X', 0, 0, 0, 0, 0, 0, 0, 0 });
@@ -47,7 +47,7 @@ TEST (CubaseContainer, containerRefusalsAndTheirDetail)
     EXPECT_EQ (read.archive->container, "RIFF");
 }
 
-TEST (CubaseContainer, versionTextsAndChunkOrder)
+TEST (CubaseFile, versionTextsAndChunkOrder)
 {
     const auto arrangement = ProjectWriter().arrangement ({});
     // An ARCH before any ROOT is skipped; a second Arrangement1 replaces the first.
@@ -69,7 +69,7 @@ TEST (CubaseContainer, versionTextsAndChunkOrder)
     EXPECT_FALSE (seven.archive->version.has_value());
 }
 
-TEST (CubaseContainer, wideWordsOfRif2FilesAndFailureDetailMarkers)
+TEST (CubaseFile, wideWordsOfRif2FilesAndFailureDetailMarkers)
 {
     ProjectWriter wide (8);
     const auto file = cubaseProject (wide.arrangement ({ TrackPlan { "MMidiTrackEvent", "Wide", { PartPlan { "p", 0, 960, { { 0, 480, 60, 100, 0 } } } } } }),
@@ -91,7 +91,7 @@ TEST (CubaseContainer, wideWordsOfRif2FilesAndFailureDetailMarkers)
                std::string::npos);
 }
 
-TEST (CubaseContainer, theImportPassesTheFailureDetailOnAsItsNotice)
+TEST (CubaseFile, theImportPassesTheFailureDetailOnAsItsNotice)
 {
     test::TempFolder folder;
     const auto file = folder.file ("Broken.cpr");

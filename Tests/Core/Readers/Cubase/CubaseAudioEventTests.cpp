@@ -2,7 +2,7 @@
 // named by later events, the time base, the folder rule of the file path, the
 // warp scale and the events that are counted or refused.
 
-#include "Core/Readers/Cubase/CubaseContainer.h"
+#include "Core/Readers/Cubase/CubaseFile.h"
 #include "Core/Readers/Cubase/CubaseTestArchives.h"
 
 #include <gtest/gtest.h>

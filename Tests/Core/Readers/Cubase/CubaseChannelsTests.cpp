@@ -5,7 +5,7 @@
 // named like their channel.
 
 #include "Core/Readers/Cubase/CubaseChannels.h"
-#include "Core/Readers/Cubase/CubaseContainer.h"
+#include "Core/Readers/Cubase/CubaseFile.h"
 #include "Core/Readers/Cubase/CubasePlugins.h"
 
 #include <gtest/gtest.h>

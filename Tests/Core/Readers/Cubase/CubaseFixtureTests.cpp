@@ -6,7 +6,7 @@
 
 #include "Core/Readers/Common/ScanLibrary.h"
 #include "Core/Readers/Common/ReaderDispatch.h"
-#include "Core/Readers/Cubase/CubaseContainer.h"
+#include "Core/Readers/Cubase/CubaseFile.h"
 #include "Core/Readers/Cubase/CubaseImport.h"
 #include "Core/Readers/Cubase/CubaseTestArchives.h"
 #include "Support/FixtureFiles.h"

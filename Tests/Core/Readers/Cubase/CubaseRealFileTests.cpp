@@ -2,8 +2,8 @@
 // from the layout: what older and newer files hold that the shared examples
 // do not show.
 
-#include "Core/Readers/Cubase/CubaseContainer.h"
 #include "Core/Readers/Cubase/CubaseConversion.h"
+#include "Core/Readers/Cubase/CubaseFile.h"
 #include "Core/Platform/SamplePathTexts.h"
 #include "Core/Readers/Cubase/CubaseImport.h"
 #include "Core/Readers/Cubase/CubaseTime.h"

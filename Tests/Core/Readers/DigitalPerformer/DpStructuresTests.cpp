@@ -88,17 +88,12 @@ TEST (DpBasics, PackedNumbersReadTheirRangeAndNeverPassTheLimit)
     }
 }
 
-TEST (DpBasics, MacRomanAndUtf16BecomeUtf8)
+// The file names' UTF-16 is the shared decoder's (Utf8Tests), ended at the zero unit.
+TEST (DpBasics, MacRomanBecomesUtf8)
 {
     const auto roman = hex ({ 'A', 0x80, 0xDB, 0xF0, 0x00 });
     EXPECT_EQ (macRomanToUtf8 ((const std::uint8_t*) roman.data(), roman.size()),
                std::string ("A\xC3\x84\xE2\x82\xAC\xEF\xA3\xBF", 9) + std::string (1, '\0'));
-
-    const auto units = hex ({ 0x00, 0x41, 0x00, 0x00, 0x00, 0x42 });
-    EXPECT_EQ (utf16BeToUtf8 ((const std::uint8_t*) units.data(), units.size()), "A");
-    const auto pair = hex ({ 0xD8, 0x3D, 0xDE, 0x00, 0x00, 0xE9, 0xDC, 0x00 });
-    EXPECT_EQ (utf16BeToUtf8 ((const std::uint8_t*) pair.data(), pair.size()),
-               "\xF0\x9F\x98\x80\xC3\xA9\xEF\xBF\xBD");
 }
 
 TEST (DpClassicStructures, OneTempoMapIsReadAndTwoOrABrokenOneGiveNone)

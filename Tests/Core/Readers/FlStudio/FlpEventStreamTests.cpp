@@ -247,10 +247,6 @@ TEST (FlpEventStream, oldVersionsAreFlOneToElevenFour)
         version.minor = test.minor;
         EXPECT_EQ (isOldFlVersion (version), test.old) << test.major << "." << test.minor;
     }
-    const std::uint8_t bytes[] = {0x01, 0x02, 0x03, 0x04};
-    EXPECT_EQ (readLittleEndianUint (bytes, 0), 0u);
-    EXPECT_EQ (readLittleEndianUint (bytes, 3), 0x030201u);
-    EXPECT_EQ (readLittleEndianUint (bytes, 4), 0x04030201u);
     EXPECT_EQ (flpPositionSuffix ("x", 22, 0), "x (Byte 22, Ereignis 0)");
 }
 

@@ -1,4 +1,4 @@
-#include "App/Content/LibraryPort.h"
+#include "App/Content/Library/LibraryPort.h"
 
 #include "Core/Database/AppConfig.h"
 #include "Core/Database/LibraryStore.h"

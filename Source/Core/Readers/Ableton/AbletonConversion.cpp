@@ -1,4 +1,4 @@
-#include "Core/Readers/Ableton/AbletonConverter.h"
+#include "Core/Readers/Ableton/AbletonConversion.h"
 
 #include "Core/Readers/Ableton/AbletonArrangementMidi.h"
 #include "Core/Readers/Ableton/AbletonAudioTracks.h"

@@ -1,4 +1,4 @@
-#include "Core/Readers/Cubase/CubaseContainer.h"
+#include "Core/Readers/Cubase/CubaseFile.h"
 
 #include "Core/Readers/Cubase/CubaseChannels.h"
 #include "Core/Readers/Cubase/CubasePlugins.h"
