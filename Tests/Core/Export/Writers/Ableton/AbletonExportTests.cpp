@@ -195,15 +195,17 @@ TEST (AbletonSetExport, RenumberedTargetsRunInDocumentOrderAndEnvelopesFollowThe
     ASSERT_EQ (set.result.error, "");
     // The new tracks took ids from the template's NextPointeeId (77) on; the
     // whole set is then numbered once more from where they ended.
-    int expected = -1;
+    const auto isTarget = [] (juce::XmlElement* e)
+    {
+        return e->hasAttribute ("Id") && (e->getTagName().endsWith ("Target") || e->getTagName().startsWith ("ControllerTargets."));
+    };
+    int inNewTracks = 0;
+    for (auto* e : elementsNamed (*set.liveSet->getChildByName ("Tracks"), "*"))
+        inNewTracks += isTarget (e) ? 1 : 0;
+    int expected = 77 + inNewTracks;
     for (auto* e : elementsNamed (*set.liveSet, "*"))
-        if (e->hasAttribute ("Id") && (e->getTagName().endsWith ("Target") || e->getTagName().startsWith ("ControllerTargets.")))
-        {
-            if (expected < 0)
-                expected = e->getIntAttribute ("Id");
+        if (isTarget (e))
             EXPECT_EQ (e->getIntAttribute ("Id"), expected++) << e->getTagName();
-        }
-    EXPECT_GT (expected, 77 + 2 * 76);
     EXPECT_EQ (valueAt (set.liveSet, "NextPointeeId"), juce::String (expected));
     // The envelopes still point at the master's tempo and signature.
     EXPECT_EQ (masterEvents (*set.liveSet, "Tempo").size(), 1u);
