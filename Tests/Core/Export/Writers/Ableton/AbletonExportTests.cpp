@@ -103,6 +103,26 @@ TEST (AbletonSetExport, TempoRowsBecomeFloatEventsOfTheMasterTempo)
     }
 }
 
+TEST (AbletonSetExport, RampsLiveWouldPlayDifferentlyAreSplitAndSaidSo)
+{
+    TempFolder folder;
+    auto timeline = emptyLiveTimeline();
+    timeline.tempoChanges = { tempoRow ("0", "100", "ramp", "reaper"), tempoRow ("8", "140", "jump", "reaper"),
+                              tempoRow ("16", "140", "ramp", "ableton"), tempoRow ("24", "90", "jump", "") };
+    const auto set = writeLiveSet (timeline, folder.folder);
+    ASSERT_EQ (set.result.error, "");
+    const auto events = masterEvents (*set.liveSet, "Tempo");
+    // 32 steps of the REAPER ramp, its end, then the ramp Live keeps as it is.
+    ASSERT_EQ (events.size(), 32u + 1u + 1u + 1u);
+    EXPECT_EQ (events[0]->getStringAttribute ("Value"), "100");
+    EXPECT_EQ (events[32]->getStringAttribute ("Time"), "8");
+    EXPECT_EQ (events[32]->getStringAttribute ("Value"), "140");
+    EXPECT_EQ (set.result.notices,
+               (std::vector<std::string> { "A tempo ramp was split into 32 steps so it plays the same in the target DAW.",
+                                           "A tempo ramp with unknown or mixed origins was treated as linear in beats (origins: ableton)." }));
+    EXPECT_TRUE (set.result.omissions.empty());
+}
+
 TEST (AbletonSetExport, SignatureChangesLiveCannotShowAreLeftOutWithOneNotice)
 {
     TempFolder folder;
