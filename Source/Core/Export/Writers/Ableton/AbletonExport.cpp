@@ -236,34 +236,21 @@ bool writeGzipXmlFile (const juce::String& text, const juce::File& target)
 {
     const auto tmp = target.getSiblingFile (target.getFileName() + ".tmp");
     tmp.deleteFile();
+    bool written = false;
     {
-        auto file = std::make_unique<juce::FileOutputStream> (tmp, 16384);
-        if (! file->openedOk())
+        juce::FileOutputStream file (tmp, 16384);
+        if (! file.openedOk())
             return false;
-        juce::GZIPCompressorOutputStream gzip (file.get(), 9, false, 31);
-        const auto* bytes = text.toRawUTF8();
-        if (! gzip.write (bytes, text.getNumBytesAsUTF8()))
         {
+            // Window bits 31: the gzip container, header and trailer, not bare zlib.
+            juce::GZIPCompressorOutputStream gzip (file, 9, 31);
+            written = gzip.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
             gzip.flush();
-            file.reset();
-            tmp.deleteFile();
-            return false;
         }
-        gzip.flush();
-        file->flush();
-        if (file->getStatus().failed())
-        {
-            file.reset();
-            tmp.deleteFile();
-            return false;
-        }
+        file.flush();
+        written = written && file.getStatus().wasOk();
     }
-    if (target.exists() && ! target.deleteFile())
-    {
-        tmp.deleteFile();
-        return false;
-    }
-    if (! tmp.moveFileTo (target))
+    if (! written || (target.exists() && ! target.deleteFile()) || ! tmp.moveFileTo (target))
     {
         tmp.deleteFile();
         return false;
