@@ -230,7 +230,8 @@ bool writeAbletonTracks (juce::XmlElement& liveSet, const ExportTimeline& timeli
             if (! writeAbletonAudioClips (*audio, track.audioSections, exportFolder, track.muted, timeline.tempo,
                                           timeline.numerator, timeline.denominator, result))
                 return false;
-            if (! hasNotes)
+            // The devices go to the MIDI track when one follows, so that each record is taken once.
+            if (! hasNotes && track.midiSections.empty())
                 withChain (*audio);
             place (std::move (audio));
         }

@@ -165,6 +165,8 @@ void checkRoundTrip (const ExportTimeline& timeline, const juce::File& file, con
     ASSERT_EQ (scan.error, "");
     const auto back = buildExportTimeline (scan.project, true, true, false, false);
     ASSERT_TRUE (back.ok);
+    for (const auto& o : back.omissions)
+        ADD_FAILURE() << "read back and left out: " << o.item << ": " << o.reason << " @ " << o.location;
 
     // Tempo and metre: the same seconds at every beat, the same start signature.
     EXPECT_NEAR (back.tempo, timeline.tempo, 1e-9);
@@ -261,6 +263,45 @@ TEST (AbletonSetRoundTrip, RealProjectsComeBackThroughOurReaderWithEverythingWri
     }
     if (checked == 0)
         GTEST_SKIP() << "no fixtures";
+}
+
+TEST (AbletonSetRoundTrip, MadeProjectsWithGroupsMixerSamplesAndTempoChangesComeBack)
+{
+    TempFolder folder;
+    const auto setFolder = folder.file ("Set");
+    const auto loop = setFolder.getChildFile ("Samples/Loop.wav");
+    writeTestWav (loop, 4.0);
+    auto timeline = emptyLiveTimeline();
+    timeline.markers = { { 0.0, "Intro" }, { 8.0, "Verse" }, { -2.0, "Before" } };
+
+    auto bus = liveTrack ("Bus", "bus", "tracks");
+    bus.volume = 0.7;
+    bus.pan = 0.2;
+    auto drums = liveTrack ("Drums", "drums", "audio");
+    drums.parentId = "bus";
+    drums.audioSections = { { 0, 8, 0, 4, loop.getFullPathName().toStdString(), {}, false },
+                            { 8, 12, 1, 3, loop.getFullPathName().toStdString(), {}, false } };
+    drums.volume = 1.5;
+    auto keys = liveTrack ("Keys", "keys");
+    keys.parentId = "bus";
+    keys.muted = true;
+    keys.midiSections = { { 0, 8, "A", "", false }, { 8, -1, "B", "", false } };
+    keys.notes = { liveNote (0, 1, 60, 100, 0), liveNote (2.5, 0.25, 64, 80, 0), liveNote (8, 4, 67, 127, 1),
+                   liveNote (20, 1, 72, 1, -1), liveNote (3, 1, 300, 100, 0) };
+    auto lead = liveTrack ("Lead", "lead");
+    lead.pan = 1.0;
+    lead.volume = 0.25;
+    lead.notes = { liveNote (1, 0.5, 71), liveNote (1, 0.5, 74) };
+    timeline.tracks = { bus, drums, keys, lead };
+    checkRoundTrip (timeline, setFolder.getChildFile ("Made.als"), "steady tempo with samples");
+
+    // Audio during tempo changes is not exported at all; the notes and the changes are.
+    timeline.tracks = { bus, keys, lead };
+    timeline.tempoAutomated = true;
+    timeline.tempoChanges = { { "0", "tempo", "120", "jump", 0, 0, "ableton" },
+                              { "8", "tempo", "90", "ramp", 0, 0, "ableton" },
+                              { "16", "tempo", "150", "jump", 0, 0, "ableton" } };
+    checkRoundTrip (timeline, setFolder.getChildFile ("Changes.als"), "tempo changes");
 }
 
 } // namespace sarnik::test

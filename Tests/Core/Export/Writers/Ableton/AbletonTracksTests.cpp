@@ -133,6 +133,16 @@ TEST (AbletonSetTracks, ATrackWithAudioAndNotesBecomesAnAudioTrackAndThenAMidiTr
     EXPECT_EQ (set.result.pluginsOmitted, 1);
     EXPECT_EQ (set.result.notesWritten, 1);
     EXPECT_EQ (set.result.audioClipsWritten, 1);
+
+    // Also when the MIDI track holds only empty sections.
+    timeline.tracks[0].notes.clear();
+    timeline.tracks[0].midiSections = { { 0, 4, "Empty", "", false } };
+    timeline.tracks[0].volume.reset();
+    const auto sectionsOnly = writeLiveSet (timeline, folder.folder, "Sections.als");
+    ASSERT_EQ (sectionsOnly.result.error, "");
+    EXPECT_EQ (linesOf (*sectionsOnly.liveSet), "AudioTrack 13 Both group -1 -> AudioOut/Master/Master\n"
+                                                "MidiTrack 14 Both group -1 -> AudioOut/Master/Master");
+    EXPECT_EQ (sectionsOnly.result.pluginsOmitted, 1);
 }
 
 TEST (AbletonSetTracks, TheMainTrackOrTheMasterChannelSetsTheMaster)
