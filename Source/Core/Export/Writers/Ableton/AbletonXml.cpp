@@ -2,17 +2,20 @@
 
 #include "Core/Formats/NumberText.h"
 
+#include <algorithm>
+#include <string_view>
+
 namespace sarnik
 {
 
 juce::XmlElement* findXmlPath (juce::XmlElement* element, const char* path)
 {
-    const juce::StringArray steps = juce::StringArray::fromTokens (path, "/", "");
-    for (const auto& step : steps)
+    const std::string_view steps (path);
+    for (size_t from = 0; element != nullptr && from <= steps.size();)
     {
-        if (element == nullptr)
-            return nullptr;
-        element = element->getChildByName (step);
+        const auto to = std::min (steps.find ('/', from), steps.size());
+        element = element->getChildByName (juce::String (steps.data() + from, to - from));
+        from = to + 1;
     }
     return element;
 }

@@ -181,14 +181,11 @@ inline int expectFileRefsResolve (juce::XmlElement& liveSet, const juce::File& s
     return resolved;
 }
 
-/** gzip -t on the file and xmllint --noout on its text; skipped for a missing tool. */
+/** gzip -t on the file and xmllint --noout on its text; the test is marked skipped for a missing tool. */
 inline void expectToolsAccept (const juce::File& file)
 {
     if (! haveTool ("gzip") || ! haveTool ("xmllint"))
-    {
-        std::printf ("gzip or xmllint missing: the file checks were skipped\n");
-        return;
-    }
+        GTEST_SKIP() << "gzip or xmllint is missing";
     const auto quoted = file.getFullPathName().quoted();
     EXPECT_TRUE (commandSucceeds ("gzip -t " + quoted)) << file.getFullPathName();
     EXPECT_TRUE (commandSucceeds ("gunzip -c " + quoted + " | xmllint --noout -")) << file.getFullPathName();
