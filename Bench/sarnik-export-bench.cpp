@@ -10,6 +10,8 @@
 #include "BenchExportTimeline.h"
 #include "BenchRatios.h"
 
+#include "Core/Export/Writers/Ableton/AbletonExport.h"
+#include "Core/Export/Writers/Ableton/AbletonTemplates.h"
 #include "Core/Export/Writers/Reaper/ReaperProjectWriter.h"
 
 #include <benchmark/benchmark.h>
@@ -43,6 +45,45 @@ const ExportTimeline& timeline()
 }
 
 // ---- Ableton ----
+
+/** The set the writer makes of the large timeline, parsed once: what the floor serialises. */
+const juce::XmlElement& finishedLiveSet()
+{
+    static const auto document = []
+    {
+        auto live = timeline();
+        applyLiveTimeSignature (live);
+        const auto file = benchFolder().getChildFile ("finished.als");
+        const auto result = writeAbletonExport (live, file, abletonExportTemplate());
+        if (! result.error.empty())
+        {
+            std::fprintf (stderr, "Ableton: %s\n", result.error.c_str());
+            std::exit (1);
+        }
+        std::printf ("Ableton: %d notes, %d omissions, %lld bytes\n", result.notesWritten, (int) result.omissions.size(),
+                     (long long) file.getSize());
+        juce::FileInputStream in (file);
+        juce::GZIPDecompressorInputStream gzip (&in, false, juce::GZIPDecompressorInputStream::gzipFormat);
+        return juce::parseXML (gzip.readEntireStreamAsString());
+    }();
+    return *document;
+}
+
+void abletonWriter (benchmark::State& state)
+{
+    auto live = timeline();
+    applyLiveTimeSignature (live);
+    const auto& document = finishedLiveSet();
+    const auto floorFile = benchFolder().getChildFile ("floor.als");
+    const auto writtenFile = benchFolder().getChildFile ("written.als");
+    const auto figures = measureSideBySide (
+        state, "floor", "ableton",
+        [&] { writeGzipXmlFile (document.toString(), floorFile); },
+        [&] { benchmark::DoNotOptimize (writeAbletonExport (live, writtenFile, abletonExportTemplate())); });
+    printRatioFigures (figures, "Ableton Live set", "serialise, gzip 9, write", "writeAbletonExport",
+                       "Ableton writer against its floor", 2.0);
+}
+BENCHMARK (abletonWriter)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (5);
 
 // ---- DAWproject ----
 

@@ -13,6 +13,8 @@
 #include "Core/Database/SarnikDatabase.h"
 #include "Core/Export/ExportTimelineBuild.h"
 #include "Core/Export/ProjectWriteResult.h"
+#include "Core/Export/Writers/Ableton/AbletonExport.h"
+#include "Core/Export/Writers/Ableton/AbletonTemplates.h"
 #include "Core/Export/Writers/Reaper/ReaperProjectWriter.h"
 #include "Core/Readers/Common/ReaderDispatch.h"
 #include "Core/Update/Store/ProjectStore.h"
@@ -37,7 +39,12 @@ struct Target
 const std::vector<Target>& targets()
 {
     static const std::vector<Target> all {
-        { "ableton", ".als", {} },
+        { "ableton", ".als",
+          [] (ExportTimeline& timeline, const juce::File& file)
+          {
+              applyLiveTimeSignature (timeline);
+              return writeAbletonExport (timeline, file, abletonExportTemplate());
+          } },
         { "dawproject", ".dawproject", {} },
         { "reaper", ".rpp", [] (ExportTimeline& timeline, const juce::File& file) { return writeReaperExport (timeline, file); } },
     };

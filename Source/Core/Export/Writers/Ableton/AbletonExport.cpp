@@ -1,0 +1,325 @@
+#include "Core/Export/Writers/Ableton/AbletonExport.h"
+
+#include "Core/Export/ExportTempoMap.h"
+#include "Core/Export/Writers/Ableton/AbletonTemplates.h"
+#include "Core/Export/Writers/Ableton/AbletonTracks.h"
+#include "Core/Export/Writers/Ableton/AbletonXml.h"
+#include "Core/Formats/NumberText.h"
+
+#include <cmath>
+
+namespace sarnik
+{
+namespace
+{
+bool isLiveDenominator (int d)
+{
+    return d == 1 || d == 2 || d == 4 || d == 8 || d == 16;
+}
+
+int log2Of (int powerOfTwo)
+{
+    int e = 0;
+    while ((1 << e) < powerOfTwo)
+        ++e;
+    return e;
+}
+
+int liveSignatureValue (int numerator, int denominator)
+{
+    return log2Of (denominator) * 99 + numerator - 1;
+}
+
+std::optional<double> rowNumber (const OptionalText& text)
+{
+    return text ? parseNumberText (*text) : std::nullopt;
+}
+
+/** Appends `FloatEvent`s with ids from 0. */
+struct TempoEventWriter
+{
+    juce::XmlElement& events;
+    int nextId = 0;
+
+    void add (double time, double value)
+    {
+        auto* event = events.createNewChildElement ("FloatEvent");
+        event->setAttribute ("Id", nextId++);
+        event->setAttribute ("Time", liveNumberText (time));
+        event->setAttribute ("Value", liveNumberText (value));
+    }
+};
+
+void writeTempoEvents (juce::XmlElement& events, const ExportTempoMap& map, double startTempo)
+{
+    TempoEventWriter writer { events };
+    bool havePrevious = false, previousJump = false;
+    double previousTime = 0.0, previousTempo = 0.0;
+    for (const auto& row : map.points)
+    {
+        if (row.kind.value_or ("") != "tempo")
+            continue;
+        const auto time = rowNumber (row.time);
+        const auto tempo = rowNumber (row.tempo);
+        if (! time || ! tempo || *time < 0.0 || *tempo <= 0.0)
+            continue;
+        if (havePrevious && previousJump && previousTime < *time && *tempo != previousTempo)
+            writer.add (*time, previousTempo);
+        writer.add (*time, *tempo);
+        havePrevious = true;
+        previousTime = *time;
+        previousTempo = *tempo;
+        previousJump = row.form.value_or ("") == "jump";
+    }
+    if (writer.nextId == 0)
+        writer.add (0.0, startTempo);
+}
+
+void writeSignatureEvents (juce::XmlElement& events, const ExportTempoMap& map, int base, ProjectWriteResult& result)
+{
+    int nextId = 0;
+    bool reported = false;
+    for (const auto& row : map.points)
+    {
+        if (row.kind.value_or ("") != "signature" || ! row.time || row.numerator <= 0 || row.denominator <= 0)
+            continue;
+        const auto time = rowNumber (row.time);
+        if (! time || *time < 0.0)
+            continue;
+        const auto fitted = liveTimeSignature (row.numerator, row.denominator);
+        if (! fitted.valid)
+        {
+            if (! reported)
+                result.notices.push_back (translatedReason ("A time signature change that Live cannot show was left out"));
+            reported = true;
+            continue;
+        }
+        auto* event = events.createNewChildElement ("EnumEvent");
+        event->setAttribute ("Id", nextId++);
+        event->setAttribute ("Time", liveNumberText (*time));
+        event->setAttribute ("Value", liveSignatureValue (fitted.numerator, fitted.denominator));
+    }
+    if (nextId == 0)
+    {
+        auto* event = events.createNewChildElement ("EnumEvent");
+        event->setAttribute ("Id", 0);
+        event->setAttribute ("Time", "0");
+        event->setAttribute ("Value", base);
+    }
+}
+
+void addTempoMapReports (const ExportTempoMap& map, ProjectWriteResult& result)
+{
+    for (size_t i = 0; i < map.splitForms.size(); ++i)
+        result.notices.push_back (
+            translatedReason ("A tempo ramp was split into 32 steps so it plays the same in the target DAW."));
+    if (! map.unconvertedForms.empty())
+    {
+        juce::StringArray origins;
+        for (const auto& origin : map.unconvertedForms)
+            origins.add (juce::String::fromUTF8 (origin.c_str()));
+        result.notices.push_back (
+            juce::translate ("A tempo ramp with unknown or mixed origins was treated as linear in beats (origins: ORIGINS).")
+                .replace ("ORIGINS", origins.joinIntoString (", "))
+                .toStdString());
+    }
+    for (const auto& problem : map.problems)
+        result.omissions.push_back ({"Tempo ramp", problem, {}});
+}
+} // namespace
+
+LiveTimeSignature liveTimeSignature (int numerator, int denominator)
+{
+    LiveTimeSignature fit;
+    while (denominator > 16 && numerator % 2 == 0 && denominator % 2 == 0)
+    {
+        numerator /= 2;
+        denominator /= 2;
+        fit.rewritten = true;
+    }
+    if (numerator >= 1 && numerator <= 99 && isLiveDenominator (denominator))
+    {
+        fit.valid = true;
+        fit.numerator = numerator;
+        fit.denominator = denominator;
+    }
+    else
+        fit.rewritten = false;
+    return fit;
+}
+
+void applyLiveTimeSignature (ExportTimeline& timeline)
+{
+    const auto fit = liveTimeSignature (timeline.numerator, timeline.denominator);
+    const auto form = [] (int n, int d) { return juce::String (n) + "/" + juce::String (d); };
+    const auto old = form (timeline.numerator, timeline.denominator);
+    if (! fit.valid)
+        timeline.notices.push_back (juce::translate ("The time signature SIGNATURE cannot be shown in Live; 4/4 was used")
+                                        .replace ("SIGNATURE", old)
+                                        .toStdString());
+    else if (fit.rewritten)
+        timeline.notices.push_back (
+            juce::translate ("The time signature SIGNATURE was written as WRITTEN because Live has no denominators above 16")
+                .replace ("SIGNATURE", old)
+                .replace ("WRITTEN", form (fit.numerator, fit.denominator))
+                .toStdString());
+    timeline.numerator = fit.numerator;
+    timeline.denominator = fit.denominator;
+}
+
+juce::XmlElement* findAutomationEvents (juce::XmlElement* envelopes, const juce::String& targetId, const char* eventName)
+{
+    if (envelopes == nullptr)
+        return nullptr;
+    for (auto* envelope = envelopes->getFirstChildElement(); envelope != nullptr; envelope = envelope->getNextElement())
+    {
+        auto* pointee = findXmlPath (envelope, "EnvelopeTarget/PointeeId");
+        if (pointee == nullptr || pointee->getStringAttribute ("Value") != targetId)
+            continue;
+        auto* events = findXmlPath (envelope, "Automation/Events");
+        if (events == nullptr || events->getChildByName (eventName) == nullptr)
+            return nullptr;
+        events->deleteAllChildElements();
+        return events;
+    }
+    return nullptr;
+}
+
+juce::XmlElement* findParameterEnvelopeEvents (juce::XmlElement* parameter, juce::XmlElement* envelopes,
+                                               const char* eventName)
+{
+    auto* target = parameter != nullptr ? parameter->getChildByName ("AutomationTarget") : nullptr;
+    if (target == nullptr || ! target->hasAttribute ("Id"))
+        return nullptr;
+    return findAutomationEvents (envelopes, target->getStringAttribute ("Id"), eventName);
+}
+
+bool writeAbletonLocators (juce::XmlElement& liveSet, const ExportTimeline& timeline, ProjectWriteResult& result)
+{
+    auto* locators = findXmlPath (&liveSet, "Locators/Locators");
+    auto* nextPointee = liveSet.getChildByName ("NextPointeeId");
+    int next = liveIntValue (nextPointee, 0);
+    if (locators == nullptr || next <= 0)
+        return false;
+    for (const auto& marker : timeline.markers)
+    {
+        if (! std::isfinite (marker.position) || marker.position < 0.0)
+        {
+            result.omissions.push_back ({marker.name, translatedReason ("Marker has an invalid position"), {}});
+            ++result.itemsOmitted;
+            continue;
+        }
+        auto* locator = locators->createNewChildElement ("Locator");
+        locator->setAttribute ("Id", next++);
+        locator->createNewChildElement ("LomId")->setAttribute ("Value", "0");
+        locator->createNewChildElement ("Time")->setAttribute ("Value", liveNumberText (marker.position));
+        locator->createNewChildElement ("Name")->setAttribute ("Value", juce::String::fromUTF8 (marker.name.c_str()));
+        locator->createNewChildElement ("Annotation")->setAttribute ("Value", "");
+        locator->createNewChildElement ("IsSongStart")->setAttribute ("Value", "false");
+    }
+    nextPointee->setAttribute ("Value", next);
+    return true;
+}
+
+bool renumberPointeeIds (juce::XmlElement& liveSet)
+{
+    auto* nextPointee = liveSet.getChildByName ("NextPointeeId");
+    int counter = liveIntValue (nextPointee, 0);
+    if (counter <= 0)
+        return false;
+    renumberTargetsInSubtree (liveSet, counter);
+    nextPointee->setAttribute ("Value", counter);
+    return true;
+}
+
+bool writeGzipXmlFile (const juce::String& text, const juce::File& target)
+{
+    const auto tmp = target.getSiblingFile (target.getFileName() + ".tmp");
+    tmp.deleteFile();
+    bool written = false;
+    {
+        juce::FileOutputStream file (tmp, 16384);
+        if (! file.openedOk())
+            return false;
+        {
+            // Window bits 31: the gzip container, header and trailer, not bare zlib.
+            juce::GZIPCompressorOutputStream gzip (file, 9, 31);
+            written = gzip.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+            gzip.flush();
+        }
+        file.flush();
+        written = written && file.getStatus().wasOk();
+    }
+    if (! written || (target.exists() && ! target.deleteFile()) || ! tmp.moveFileTo (target))
+    {
+        tmp.deleteFile();
+        return false;
+    }
+    return true;
+}
+
+ProjectWriteResult writeAbletonExport (const ExportTimeline& timeline, const juce::File& target,
+                                       std::string_view templateText)
+{
+    ProjectWriteResult result;
+    const int lost = timeline.pluginsLost;
+    result.pluginsOmitted = lost;
+    if (lost > 0)
+        result.omissions.push_back (
+            {"Plugins", translatedReason ("Source project changed or is unavailable; plugins were omitted"), {}});
+    const auto fail = [&result] (const char* error)
+    {
+        result.error = translatedReason (error);
+        return result;
+    };
+
+    if (! timeline.ok || ! std::isfinite (timeline.tempo) || timeline.tempo <= 0.0
+        || target.getFullPathName().isEmpty() || templateText.empty())
+        return fail ("Export plan, target, or Live template is invalid");
+    if (timeline.numerator < 1 || timeline.numerator > 99 || ! isLiveDenominator (timeline.denominator))
+        return fail ("The time signature cannot be represented safely in Live 10");
+    const int base = liveSignatureValue (timeline.numerator, timeline.denominator);
+
+    const auto root = juce::parseXML (juce::String::fromUTF8 (templateText.data(), (int) templateText.size()));
+    auto* liveSet = root != nullptr ? root->getChildByName ("LiveSet") : nullptr;
+    if (liveSet == nullptr
+        || ! setXmlPathValue (liveSet, "MasterTrack/DeviceChain/Mixer/Tempo/Manual", liveNumberText (timeline.tempo)))
+        return fail ("The Live 10 template has no expected tempo structure");
+
+    auto* envelopes = findXmlPath (liveSet, "MasterTrack/AutomationEnvelopes/Envelopes");
+    auto* tempoEvents = findParameterEnvelopeEvents (findXmlPath (liveSet, "MasterTrack/DeviceChain/Mixer/Tempo"),
+                                                     envelopes, "FloatEvent");
+    if (tempoEvents == nullptr)
+        return fail ("Tempo cannot be set at both locations in the Live 10 template");
+
+    // One map for the whole call: ramps that Live would read differently come back as steps.
+    const auto map = buildExportTempoMap (timeline.tempoChanges, timeline.tempo, true);
+    addTempoMapReports (map, result);
+    writeTempoEvents (*tempoEvents, map, timeline.tempo);
+
+    auto* signature = findXmlPath (liveSet, "MasterTrack/DeviceChain/Mixer/TimeSignature");
+    auto* signatureTarget = signature != nullptr ? signature->getChildByName ("AutomationTarget") : nullptr;
+    auto* signatureEvents = signatureTarget != nullptr && signatureTarget->hasAttribute ("Id")
+                                ? findAutomationEvents (envelopes, signatureTarget->getStringAttribute ("Id"), "EnumEvent")
+                                : nullptr;
+    if (signatureEvents == nullptr)
+        return fail ("The time signature cannot be set in the Live 10 template");
+    setXmlPathValue (signature, "Manual", juce::String (base));
+    writeSignatureEvents (*signatureEvents, map, base, result);
+
+    if (! writeAbletonTracks (*liveSet, timeline, target, abletonGroupTrackTemplate(), result)
+        || ! renumberPointeeIds (*liveSet))
+        return fail ("The Live 10 template has an incomplete track structure");
+    if (! writeAbletonLocators (*liveSet, timeline, result))
+        return fail ("The Live 10 template has no locator structure");
+
+    if (! writeGzipXmlFile (root->toString(), target))
+        result.error = translatedReason ("The Ableton Set file could not be written safely");
+
+    result.omissions.insert (result.omissions.end(), timeline.omissions.begin(), timeline.omissions.end());
+    result.notices.insert (result.notices.end(), timeline.notices.begin(), timeline.notices.end());
+    result.itemsOmitted = (int) result.omissions.size() - (lost > 0 ? 1 : 0) - (result.pluginsOmitted - lost);
+    return result;
+}
+
+} // namespace sarnik
