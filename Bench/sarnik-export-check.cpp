@@ -13,6 +13,7 @@
 #include "Core/Database/SarnikDatabase.h"
 #include "Core/Export/ExportTimelineBuild.h"
 #include "Core/Export/ProjectWriteResult.h"
+#include "Core/Export/Writers/Dawproject/DawprojectExport.h"
 #include "Core/Readers/Common/ReaderDispatch.h"
 #include "Core/Update/Store/ProjectStore.h"
 
@@ -37,7 +38,8 @@ const std::vector<Target>& targets()
 {
     static const std::vector<Target> all {
         { "ableton", ".als", {} },
-        { "dawproject", ".dawproject", {} },
+        { "dawproject", ".dawproject",
+          [] (ExportTimeline& timeline, const juce::File& file) { return writeDawprojectExport (timeline, file, false); } },
         { "reaper", ".rpp", {} },
     };
     return all;
