@@ -51,6 +51,29 @@ struct WrittenEntry
     std::uint64_t offset = 0;
 };
 
+/** Passes everything on and remembers a refused write: the framework's zip
+    builder reports only failed reads. */
+class CheckedOutput : public juce::OutputStream
+{
+public:
+    explicit CheckedOutput (juce::OutputStream& target) : out (target) {}
+
+    void flush() override { out.flush(); }
+    bool setPosition (juce::int64 position) override { return out.setPosition (position); }
+    juce::int64 getPosition() override { return out.getPosition(); }
+    bool write (const void* data, size_t size) override
+    {
+        const bool written = out.write (data, size);
+        failed = failed || ! written;
+        return written;
+    }
+
+    bool failed = false;
+
+private:
+    juce::OutputStream& out;
+};
+
 } // namespace
 
 std::uint32_t zipCrc32Update (std::uint32_t crc, const void* data, std::size_t size) noexcept
@@ -100,7 +123,8 @@ bool ZipArchiveWriter::write (juce::OutputStream& out)
         builder.addEntry (entry.stream.release(), entry.compressionLevel, juce::String::fromUTF8 (entry.name.c_str()),
                           entry.time);
     entries.clear();
-    return builder.writeToStream (out, nullptr);
+    CheckedOutput checked (out);
+    return builder.writeToStream (checked, nullptr) && ! checked.failed;
 }
 
 bool ZipArchiveWriter::writeZip64 (juce::OutputStream& out)
