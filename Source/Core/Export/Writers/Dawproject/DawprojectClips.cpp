@@ -39,8 +39,9 @@ void addNoteClip (juce::XmlElement& clips, std::int32_t& ids, ProjectWriteResult
 {
     if (notes.empty())
         return;
-    static const juce::Identifier time ("time"), duration ("duration"), channel ("channel"), key ("key"), vel ("vel"),
-        rel ("rel");
+    static const juce::Identifier noteTag ("Note"), time ("time"), duration ("duration"), channel ("channel"), key ("key"),
+        vel ("vel"), rel ("rel");
+    static const juce::String release ("0.787402");
 
     auto& clip = *clips.createNewChildElement ("Clip");
     clip.setAttribute (time, formatDawprojectNumber (clipStart));
@@ -58,13 +59,13 @@ void addNoteClip (juce::XmlElement& clips, std::int32_t& ids, ProjectWriteResult
     for (auto it = notes.rbegin(); it != notes.rend(); ++it)
     {
         const auto& note = **it;
-        auto* element = new juce::XmlElement ("Note");
+        auto* element = new juce::XmlElement (noteTag);
         element->setAttribute (time, formatDawprojectNumber (note.start - clipStart));
         element->setAttribute (duration, formatDawprojectNumber (note.length));
         element->setAttribute (channel, note.channel);
         element->setAttribute (key, note.key);
         element->setAttribute (vel, formatDawprojectNumber (note.velocity / 127.0));
-        element->setAttribute (rel, "0.787402");
+        element->setAttribute (rel, release);
         list.prependChildElement (element);
     }
     result.notesWritten += (std::int32_t) notes.size();

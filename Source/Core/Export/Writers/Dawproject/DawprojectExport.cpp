@@ -1,6 +1,8 @@
 #include "Core/Export/Writers/Dawproject/DawprojectExport.h"
 
 #include "Core/Export/Writers/Dawproject/DawprojectDocument.h"
+#include "Core/Formats/XmlElementText.h"
+#include "Core/Platform/WorkerPool.h"
 
 #include <cmath>
 #include <set>
@@ -44,12 +46,34 @@ void omitUnplacedPlugins (const ExportTimeline& timeline, ProjectWriteResult& re
     }
 }
 
-/** The declaration and the element in the framework's default text form, as UTF-8. */
-std::unique_ptr<juce::InputStream> xmlEntry (const juce::XmlElement& element)
+/** Holds the text that the stream reads, so the entry owns its bytes. */
+struct HeldText
 {
-    juce::MemoryOutputStream text;
-    element.writeTo (text);
-    return std::make_unique<juce::MemoryInputStream> (text.getMemoryBlock(), true);
+    std::string text;
+};
+
+class TextEntryStream : private HeldText, public juce::MemoryInputStream
+{
+public:
+    explicit TextEntryStream (std::string bytes)
+        : HeldText { std::move (bytes) }, juce::MemoryInputStream (text.data(), text.size(), false)
+    {
+    }
+};
+
+/** The declaration and the element in the framework's default text form, as UTF-8. */
+std::unique_ptr<juce::InputStream> xmlEntry (const juce::XmlElement& element, std::size_t expectedSize = 256)
+{
+    return std::make_unique<TextEntryStream> (xmlElementText (element, expectedSize));
+}
+
+/** A generous guess of project.xml's size: each note takes about 150 bytes. */
+std::size_t expectedDocumentSize (const ExportTimeline& timeline)
+{
+    std::size_t notes = 0;
+    for (const auto& track : timeline.tracks)
+        notes += track.notes.size();
+    return 1048576 + notes * 170;
 }
 
 bool writeArchive (DawprojectArchive& archive, const juce::File& target)
@@ -89,7 +113,7 @@ ProjectWriteResult writeDawprojectExport (const ExportTimeline& timeline, const 
     }
 
     DawprojectArchive archive (zipThreshold);
-    const auto document = writeDawprojectDocument (timeline, externalSamples, archive, result);
+    auto document = writeDawprojectDocument (timeline, externalSamples, archive, result);
     omitUnplacedPlugins (timeline, result);
 
     // An existing target is never replaced.
@@ -99,7 +123,9 @@ ProjectWriteResult writeDawprojectExport (const ExportTimeline& timeline, const 
         return result;
     }
     const auto now = juce::Time::getCurrentTime();
-    archive.zip.add (xmlEntry (*document), 9, "project.xml", now);
+    archive.zip.add (xmlEntry (*document, expectedDocumentSize (timeline)), 9, "project.xml", now);
+    // A large tree takes long to free; a helper does it while the archive is written.
+    WorkerPool::discard (std::move (document));
     archive.zip.add (xmlEntry (juce::XmlElement ("MetaData")), 9, "metadata.xml", now);
     if (! writeArchive (archive, target))
         result.error = translated ("The DAWproject file could not be written safely");

@@ -474,6 +474,12 @@ TEST (DawprojectExport, realProjectsReadBackWithNothingLostWithoutAWord)
         ASSERT_EQ (result.error, "");
         if (checkers)
             expectValidDawproject (file);
+        const auto text = archiveEntryText (file, "project.xml");
+        const auto reparsed = juce::parseXML (juce::String::fromUTF8 (text.data(), (int) text.size()));
+        ASSERT_NE (reparsed, nullptr);
+        juce::MemoryOutputStream framework;
+        reparsed->writeTo (framework);
+        EXPECT_EQ (framework.toString().toStdString(), text) << "the framework's own text form";
         StoreLibrary backLibrary;
         const auto back = readBackTimeline (backLibrary, file);
         ASSERT_TRUE (back && back->ok);
