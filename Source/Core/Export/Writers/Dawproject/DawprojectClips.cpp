@@ -4,6 +4,7 @@
 #include "Core/Platform/PathRules.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -31,6 +32,29 @@ bool isUsableSection (const ExportMidiSection& section)
            && (section.end < 0.0 || section.end > section.start);
 }
 
+/** The texts of the values 0..127 and of the velocities v / 127, made once:
+    shared framework strings cost no allocation per note. */
+struct SmallNumberTexts
+{
+    SmallNumberTexts()
+    {
+        for (int i = 0; i < 128; ++i)
+        {
+            integers[(std::size_t) i] = juce::String (i);
+            velocities[(std::size_t) i] = formatDawprojectNumber (i / 127.0);
+        }
+    }
+
+    std::array<juce::String, 128> integers;
+    std::array<juce::String, 128> velocities;
+};
+
+const SmallNumberTexts& smallNumberTexts()
+{
+    static const SmallNumberTexts texts;
+    return texts;
+}
+
 /** A note clip; a span clip (the notes outside sections) always has its name
     and gets its duration after its notes, once their extent is known. */
 void addNoteClip (juce::XmlElement& clips, std::int32_t& ids, ProjectWriteResult& result,
@@ -42,6 +66,7 @@ void addNoteClip (juce::XmlElement& clips, std::int32_t& ids, ProjectWriteResult
     static const juce::Identifier noteTag ("Note"), time ("time"), duration ("duration"), channel ("channel"), key ("key"),
         vel ("vel"), rel ("rel");
     static const juce::String release ("0.787402");
+    const auto& numbers = smallNumberTexts();
 
     auto& clip = *clips.createNewChildElement ("Clip");
     clip.setAttribute (time, formatDawprojectNumber (clipStart));
@@ -62,9 +87,10 @@ void addNoteClip (juce::XmlElement& clips, std::int32_t& ids, ProjectWriteResult
         auto* element = new juce::XmlElement (noteTag);
         element->setAttribute (time, formatDawprojectNumber (note.start - clipStart));
         element->setAttribute (duration, formatDawprojectNumber (note.length));
-        element->setAttribute (channel, note.channel);
-        element->setAttribute (key, note.key);
-        element->setAttribute (vel, formatDawprojectNumber (note.velocity / 127.0));
+        // Checked notes only: key and velocity 0..127, channel 0..15.
+        element->setAttribute (channel, numbers.integers[(std::size_t) note.channel]);
+        element->setAttribute (key, numbers.integers[(std::size_t) note.key]);
+        element->setAttribute (vel, numbers.velocities[(std::size_t) note.velocity]);
         element->setAttribute (rel, release);
         list.prependChildElement (element);
     }
