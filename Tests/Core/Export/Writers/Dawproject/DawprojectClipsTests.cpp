@@ -49,21 +49,6 @@ std::vector<std::string> reasonsOf (const ProjectWriteResult& result)
     return reasons;
 }
 
-bool writeSample (const juce::File& file, double rate, int channels, int samples)
-{
-    auto format = std::make_unique<juce::WavAudioFormat>();
-    auto stream = file.createOutputStream();
-    if (stream == nullptr)
-        return false;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        format->createWriterFor (stream.get(), rate, (unsigned int) channels, 16, {}, 0));
-    if (writer == nullptr)
-        return false;
-    stream.release();
-    juce::AudioBuffer<float> buffer (channels, samples);
-    buffer.clear();
-    return writer->writeFromAudioSampleBuffer (buffer, 0, samples);
-}
 /** Files ending in ".rate" read as one second of silence at the rate their text gives:
     the basic formats only know whole-number rates. */
 class RateTextFormat : public juce::AudioFormat

@@ -16,16 +16,6 @@ namespace
 using namespace sarnik;
 using namespace sarnik::test;
 
-ExportTimeline plainTimeline()
-{
-    ExportTimeline timeline;
-    timeline.ok = true;
-    timeline.tempo = 120.0;
-    timeline.numerator = 4;
-    timeline.denominator = 4;
-    return timeline;
-}
-
 ExportTrack makeTrack (std::string key, std::string name)
 {
     ExportTrack track;
@@ -107,26 +97,6 @@ std::vector<std::string> reasonsOf (const ProjectWriteResult& result)
     return reasons;
 }
 
-TempoChangeRow tempoRow (std::string time, std::string bpm, std::string form, std::string origin)
-{
-    TempoChangeRow row;
-    row.time = std::move (time);
-    row.kind = "tempo";
-    row.tempo = std::move (bpm);
-    row.form = std::move (form);
-    row.origin = std::move (origin);
-    return row;
-}
-
-TempoChangeRow metreRow (std::string time, int numerator, int denominator)
-{
-    TempoChangeRow row;
-    row.time = std::move (time);
-    row.kind = "signature";
-    row.numerator = numerator;
-    row.denominator = denominator;
-    return row;
-}
 } // namespace
 
 TEST (DawprojectDocument, anEmptyTimelineGivesTheFrameAndOneEmptyLanes)
@@ -386,8 +356,10 @@ TEST (DawprojectDocument, writesMarkersOnlyWithAMarkerToHoldThem)
 TEST (DawprojectDocument, writesTempoAndSignaturePointsAndSplitsRampsOfTheOtherKind)
 {
     auto timeline = plainTimeline();
-    timeline.tempoChanges = { tempoRow ("0", "120", "ramp", "reaper"), tempoRow ("16", "140", "jump", "reaper"),
-                              metreRow ("0", 4, 4), metreRow ("32", 7, 8), metreRow ("40", 0, 4) };
+    // time, kind, tempo, form, numerator, denominator, origin
+    timeline.tempoChanges = { { "0", "tempo", "120", "ramp", 0, 0, "reaper" }, { "16", "tempo", "140", "jump", 0, 0, "reaper" },
+                              { "0", "signature", {}, {}, 4, 4, {} },          { "32", "signature", {}, {}, 7, 8, {} },
+                              { "40", "signature", {}, {}, 0, 4, {} } };
     const auto built = build (timeline);
     const auto& arrangement = *built->root->getChildByName ("Arrangement");
     EXPECT_EQ (childNames (arrangement).joinIntoString (","), "Lanes,TempoAutomation,TimeSignatureAutomation");

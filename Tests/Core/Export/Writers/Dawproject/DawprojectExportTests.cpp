@@ -25,16 +25,6 @@ namespace
 using namespace sarnik;
 using namespace sarnik::test;
 
-ExportTimeline plainTimeline()
-{
-    ExportTimeline timeline;
-    timeline.ok = true;
-    timeline.tempo = 120.0;
-    timeline.numerator = 4;
-    timeline.denominator = 4;
-    return timeline;
-}
-
 PluginStateRecord plugin (std::string trackKey, std::string name, std::string omission = {})
 {
     PluginStateRecord record;
@@ -43,23 +33,6 @@ PluginStateRecord plugin (std::string trackKey, std::string name, std::string om
     record.format = "vst3";
     record.omission = std::move (omission);
     return record;
-}
-
-bool writeSample (const juce::File& file, double rate, int channels, int samples)
-{
-    juce::WavAudioFormat format;
-    auto stream = file.createOutputStream();
-    if (stream == nullptr)
-        return false;
-    std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (stream.get(), rate, (unsigned int) channels, 16, {}, 0));
-    if (writer == nullptr)
-        return false;
-    stream.release();
-    juce::AudioBuffer<float> buffer (channels, samples);
-    for (int c = 0; c < channels; ++c)
-        for (int i = 0; i < samples; ++i)
-            buffer.setSample (c, i, (float) std::sin (i * 0.01 * (c + 1)) * 0.5f);
-    return writer->writeFromAudioSampleBuffer (buffer, 0, samples);
 }
 
 std::vector<const XmlNode*> elementsNamed (const XmlNode& node, std::string_view name)

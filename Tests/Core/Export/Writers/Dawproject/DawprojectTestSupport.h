@@ -14,7 +14,9 @@
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -89,6 +91,36 @@ inline std::optional<ExportTimeline> readBackTimeline (StoreLibrary& library, co
     Project project;
     EXPECT_EQ (loadProjectFromDatabase (library.db, stored.projectId, project), "");
     return buildExportTimeline (project, true, true, false, false);
+}
+
+/** A timeline that passes the plan check: built, 120 bpm, 4/4, nothing in it. */
+inline ExportTimeline plainTimeline()
+{
+    ExportTimeline timeline;
+    timeline.ok = true;
+    timeline.tempo = 120.0;
+    timeline.numerator = 4;
+    timeline.denominator = 4;
+    return timeline;
+}
+
+/** A 16-bit WAV file of a quiet sine on every channel. */
+inline bool writeSample (const juce::File& file, double rate, int channels, int samples)
+{
+    juce::WavAudioFormat format;
+    auto stream = file.createOutputStream();
+    if (stream == nullptr)
+        return false;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        format.createWriterFor (stream.get(), rate, (unsigned int) channels, 16, {}, 0));
+    if (writer == nullptr)
+        return false;
+    stream.release();
+    juce::AudioBuffer<float> buffer (channels, samples);
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < samples; ++i)
+            buffer.setSample (c, i, (float) std::sin (i * 0.01 * (c + 1)) * 0.5f);
+    return writer->writeFromAudioSampleBuffer (buffer, 0, samples);
 }
 
 /** The omissions of the result whose reason is exactly this text. */
