@@ -195,13 +195,15 @@ void writeDawprojectAudioClip (juce::XmlElement& clips, const ExportAudioSection
                                std::int32_t& ids, ProjectWriteResult& result)
 {
     const auto& path = section.samplePath;
-    const auto file = juce::File (dawprojectText (path));
+    const auto nativePath = juce::String::fromUTF8 (path.data(), (int) path.size());
     const bool numbersUsable = std::isfinite (section.start) && std::isfinite (section.end)
                                && std::isfinite (section.sampleStart) && std::isfinite (section.sampleEnd)
                                && section.start >= 0.0 && section.start < section.end && section.sampleStart >= 0.0
                                && section.sampleStart < section.sampleEnd;
-    if (! numbersUsable || ! platform::isAbsolutePath (dawprojectText (path), platform::currentPathStyle())
-        || ! file.existsAsFile())
+    // The framework takes only absolute paths for files, so the test comes first.
+    const bool absolute = platform::isAbsolutePath (nativePath, platform::currentPathStyle());
+    const auto file = absolute ? juce::File (nativePath) : juce::File();
+    if (! numbersUsable || ! absolute || ! file.existsAsFile())
     {
         omit (result, path, "Audio section has invalid numbers or its sample file is missing");
         return;
@@ -235,7 +237,7 @@ void writeDawprojectAudioClip (juce::XmlElement& clips, const ExportAudioSection
     clip->setAttribute ("playStart", "0");
     clip->setAttribute ("contentTimeUnit", "beats");
     clip->setAttribute ("enable", trackMuted || section.disabled ? "false" : "true");
-    clip->setAttribute ("name", file.getFileNameWithoutExtension());
+    clip->setAttribute ("name", dawprojectText (file.getFileNameWithoutExtension().toStdString()));
     auto& warps = *clip->createNewChildElement ("Warps");
     warps.setAttribute ("timeUnit", "beats");
     warps.setAttribute ("contentTimeUnit", "seconds");

@@ -6,6 +6,7 @@
 #include "Core/Formats/NumberText.h"
 #include "Core/Media/SampleFormats.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -172,7 +173,13 @@ juce::String formatDawprojectNumber (double value)
 
 juce::String dawprojectText (const std::string& text)
 {
-    return juce::String::fromUTF8 (text.data(), (int) text.size());
+    // XML 1.0 cannot hold these control characters, not even as references.
+    const auto forbidden = [] (char c) { return (unsigned char) c < 0x20 && c != '\t' && c != '\n' && c != '\r'; };
+    if (std::none_of (text.begin(), text.end(), forbidden))
+        return juce::String::fromUTF8 (text.data(), (int) text.size());
+    auto cleaned = text;
+    std::replace_if (cleaned.begin(), cleaned.end(), forbidden, ' ');
+    return juce::String::fromUTF8 (cleaned.data(), (int) cleaned.size());
 }
 
 bool hasContentWord (const ExportTrack& track, std::string_view word)

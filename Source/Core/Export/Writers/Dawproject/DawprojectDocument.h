@@ -27,7 +27,8 @@ juce::String takeDawprojectId (std::int32_t& ids);
     value that is not finite. */
 juce::String formatDawprojectNumber (double value);
 
-/** A UTF-8 byte string as a framework string. */
+/** A UTF-8 byte string as a framework string; control characters that XML
+    cannot hold become spaces. */
 juce::String dawprojectText (const std::string& text);
 
 /** The root Project element. Embedded samples and plugin states are added to

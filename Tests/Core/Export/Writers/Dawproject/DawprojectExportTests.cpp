@@ -277,9 +277,14 @@ TEST (DawprojectExport, countsPluginsLostWithTheSourceAndThoseOnNoExportedTrack)
 TEST (DawprojectExport, writesProjectAndMetadataLastInAValidArchive)
 {
     TempFolder temp;
-    const auto wav = temp.file ("kick.wav");
+    // A control character in a file name or a colour cannot stand in XML, not even as a reference.
+    const auto wav = temp.file ("kick\x01.wav");
     ASSERT_TRUE (writeSample (wav, 44100, 1, 22050));
     auto timeline = plainTimeline();
+    ProjectChannel master;
+    master.id = "m";
+    master.color = "#12\x02" "3456";
+    timeline.channels.push_back (master);
     ExportTrack track;
     track.id = "A";
     track.name = "Drums & <Percussion> \"1\"";
@@ -297,14 +302,17 @@ TEST (DawprojectExport, writesProjectAndMetadataLastInAValidArchive)
     std::vector<std::string> names;
     for (const auto& entry : reader.listing().entries)
         names.push_back (entry.name);
-    EXPECT_EQ (names, (std::vector<std::string> { "audio/sample_id9.wav", "project.xml", "metadata.xml" }));
-    EXPECT_EQ (reader.open ("audio/sample_id9.wav").member().method, 0u) << "samples are stored";
+    EXPECT_EQ (names, (std::vector<std::string> { "audio/sample_id10.wav", "project.xml", "metadata.xml" }));
+    EXPECT_EQ (reader.open ("audio/sample_id10.wav").member().method, 0u) << "samples are stored";
     EXPECT_EQ (reader.open ("project.xml").member().method, 8u);
     EXPECT_EQ (archiveEntryText (file, "metadata.xml"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<MetaData/>\r\n");
     const auto project = archiveEntryText (file, "project.xml");
     EXPECT_EQ (project.rfind ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n", 0), 0u);
-    EXPECT_EQ (projectDocument (file).children[2].children[0].attributes[1].second, track.name);
-    EXPECT_EQ (elementsNamed (projectDocument (file), "Markers").size(), 0u);
+    const auto document = projectDocument (file);
+    EXPECT_EQ (document.children[2].children[1].attributes[1].second, track.name);
+    EXPECT_EQ (attributeOf (document.children[2].children[0], "color"), "#12 3456");
+    EXPECT_EQ (attributeOf (*elementsNamed (document, "Clip").at (0), "name"), "kick ");
+    EXPECT_EQ (elementsNamed (document, "Markers").size(), 0u);
 
     if (! dawprojectCheckersPresent())
         GTEST_SKIP() << "unzip, xmllint or the schemas are missing";
