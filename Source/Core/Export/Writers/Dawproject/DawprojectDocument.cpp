@@ -287,7 +287,8 @@ std::unique_ptr<juce::XmlElement> writeDawprojectDocument (const ExportTimeline&
         {
             element.setAttribute ("contentType", "tracks");
             channel.setAttribute ("role", "submix");
-            if (! track.notes.empty() || ! track.audioSections.empty())
+            // One omission per note and per audio section, so that every lost item is counted.
+            for (std::size_t n = 0; n < track.notes.size() + track.audioSections.size(); ++n)
                 omit (result, track.name, "Group track content was not exported");
         }
         if (! track.destination.empty())

@@ -286,6 +286,8 @@ TEST (DawprojectDocument, nestsGroupsAndReportsWhatCannotBeGrouped)
     auto group = makeTrack ("G", "Group");
     group.contentType = "tracks";
     group.notes.push_back ({ 0.0, 1.0, 60, 100, 0, false, -1 });
+    group.notes.push_back ({ 2.0, 1.0, 60, 100, 0, false, -1 });
+    group.audioSections.push_back ({ 0.0, 1.0, 0.0, 0.5, "/nowhere.wav", {}, false });
     auto member = makeTrack ("M", "Member");
     member.parentId = "G";
     member.notes.push_back ({ 1.0, 1.0, 62, 100, 0, false, -1 });
@@ -308,6 +310,8 @@ TEST (DawprojectDocument, nestsGroupsAndReportsWhatCannotBeGrouped)
 
     EXPECT_EQ (reasonsOf (built->result),
                (std::vector<std::string> { "Orphan: Track was not grouped because its parent is missing or invalid",
+                                           "Group: Group track content was not exported",
+                                           "Group: Group track content was not exported",
                                            "Group: Group track content was not exported" }));
     // The group's lane is there but empty; the member's note is written.
     const auto lanes = childrenNamed (*built->root->getChildByName ("Arrangement")->getChildByName ("Lanes"), "Lanes");

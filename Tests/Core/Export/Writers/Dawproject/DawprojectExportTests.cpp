@@ -68,6 +68,25 @@ double numberOr (const OptionalText& text, double fallback)
     return value.value_or (fallback);
 }
 
+/** Per track lane of the document, its note clips. */
+std::vector<std::size_t> noteClipsPerLane (const XmlNode& document)
+{
+    std::vector<std::size_t> counts;
+    const auto* arrangement = findChild (document, "Arrangement");
+    const auto* lanes = arrangement != nullptr ? findChild (*arrangement, "Lanes") : nullptr;
+    if (lanes == nullptr)
+        return counts;
+    for (const auto& lane : lanes->children)
+    {
+        std::size_t clips = 0;
+        if (const auto* list = findChild (lane, "Clips"))
+            for (const auto& clip : list->children)
+                clips += findChild (clip, "Notes") != nullptr ? 1 : 0;
+        counts.push_back (clips);
+    }
+    return counts;
+}
+
 using NoteKey = std::tuple<double, double, int, int, int, bool>;
 
 std::vector<NoteKey> noteKeys (const ExportTrack& track)
@@ -125,16 +144,15 @@ void expectSameTimeline (const ExportTimeline& written, const ProjectWriteResult
         }
     }
     EXPECT_EQ ((std::size_t) result.notesWritten, notesBack);
+    const auto groupContent = omissionsWithReason (result, "Group track content was not exported");
+    std::size_t groupSections = 0;
+    for (std::size_t i = 0; i < written.tracks.size(); ++i)
+        groupSections += tree.contiguousGroup[i] ? written.tracks[i].audioSections.size() : 0;
     EXPECT_EQ (notesBack + countOmissions (result, { "Note has an invalid position, pitch, length or velocity",
                                                      "MIDI section has an invalid position or length",
-                                                     "Note refers to a missing MIDI section" }),
-               notesWritten - [&]
-               {
-                   std::size_t inGroups = 0;
-                   for (std::size_t i = 0; i < written.tracks.size(); ++i)
-                       inGroups += tree.contiguousGroup[i] ? written.tracks[i].notes.size() : 0;
-                   return inGroups;
-               }())
+                                                     "Note refers to a missing MIDI section" })
+                   + groupContent - groupSections,
+               notesWritten)
         << "notes: read back + omitted = written";
     // The export timeline takes no sample from inside an archive, so embedded ones come back as its refusals.
     std::size_t insideArchive = 0;
@@ -148,6 +166,14 @@ void expectSameTimeline (const ExportTimeline& written, const ProjectWriteResult
             text += o.item + ": " + o.reason + " @ " + o.location + "\n";
         return text;
     }();
+
+    EXPECT_EQ (sectionsBack + insideArchive
+                   + countOmissions (result, { "Audio section has invalid numbers or its sample file is missing",
+                                               "Sample format could not be read", "Audio section has invalid beat positions",
+                                               "The sample file cannot be read reliably" })
+                   + groupSections,
+               sectionsWritten)
+        << "audio sections: read back + omitted = written";
 
     // Tempo and signature points: those of the target's tempo map come back.
     const auto map = buildExportTempoMap (written.tempoChanges, written.tempo, true);
@@ -465,5 +491,9 @@ TEST (DawprojectExport, realProjectsReadBackWithNothingLostWithoutAWord)
         const auto back = readBackTimeline (backLibrary, file);
         ASSERT_TRUE (back && back->ok);
         expectSameTimeline (*timeline, result, *back, true);
+        std::vector<std::size_t> sectionsBack;
+        for (const auto& track : back->tracks)
+            sectionsBack.push_back (track.midiSections.size());
+        EXPECT_EQ (sectionsBack, noteClipsPerLane (projectDocument (file))) << "every note clip comes back";
     }
 }
