@@ -81,12 +81,20 @@ void addNoteClip (juce::XmlElement& clips, std::int32_t& ids, ProjectWriteResult
     auto& list = *clip.createNewChildElement ("Notes");
     list.setAttribute ("id", takeDawprojectId (ids));
     // Appending walks the child list, so the notes are put in front, last first.
+    double lastLength = std::numeric_limits<double>::quiet_NaN();
+    juce::String lengthText;
     for (auto it = notes.rbegin(); it != notes.rend(); ++it)
     {
         const auto& note = **it;
         auto* element = new juce::XmlElement (noteTag);
         element->setAttribute (time, formatDawprojectNumber (note.start - clipStart));
-        element->setAttribute (duration, formatDawprojectNumber (note.length));
+        // Neighbouring notes mostly share their length, so its text is made again only when it changes.
+        if (! (note.length == lastLength))
+        {
+            lastLength = note.length;
+            lengthText = formatDawprojectNumber (note.length);
+        }
+        element->setAttribute (duration, lengthText);
         // Checked notes only: key and velocity 0..127, channel 0..15.
         element->setAttribute (channel, numbers.integers[(std::size_t) note.channel]);
         element->setAttribute (key, numbers.integers[(std::size_t) note.key]);

@@ -124,11 +124,12 @@ ProjectWriteResult writeDawprojectExport (const ExportTimeline& timeline, const 
     }
     const auto now = juce::Time::getCurrentTime();
     archive.zip.add (xmlEntry (*document, expectedDocumentSize (timeline)), 9, "project.xml", now);
-    // A large tree takes long to free; a helper does it while the archive is written.
-    WorkerPool::discard (std::move (document));
     archive.zip.add (xmlEntry (juce::XmlElement ("MetaData")), 9, "metadata.xml", now);
     if (! writeArchive (archive, target))
         result.error = translated ("The DAWproject file could not be written safely");
+    // A large tree takes long to free; a helper does it once the archive is written,
+    // so that the freeing does not compete with the compression.
+    WorkerPool::discard (std::move (document));
 
     result.omissions.insert (result.omissions.end(), timeline.omissions.begin(), timeline.omissions.end());
     result.notices.insert (result.notices.end(), timeline.notices.begin(), timeline.notices.end());
