@@ -15,6 +15,7 @@
 #include "Core/Export/ProjectWriteResult.h"
 #include "Core/Export/Writers/Ableton/AbletonExport.h"
 #include "Core/Export/Writers/Ableton/AbletonTemplates.h"
+#include "Core/Export/Writers/Dawproject/DawprojectExport.h"
 #include "Core/Export/Writers/Reaper/ReaperProjectWriter.h"
 #include "Core/Readers/Common/ReaderDispatch.h"
 #include "Core/Update/Store/ProjectStore.h"
@@ -45,7 +46,8 @@ const std::vector<Target>& targets()
               applyLiveTimeSignature (timeline);
               return writeAbletonExport (timeline, file, abletonExportTemplate());
           } },
-        { "dawproject", ".dawproject", {} },
+        { "dawproject", ".dawproject",
+          [] (ExportTimeline& timeline, const juce::File& file) { return writeDawprojectExport (timeline, file, false); } },
         { "reaper", ".rpp", [] (ExportTimeline& timeline, const juce::File& file) { return writeReaperExport (timeline, file); } },
     };
     return all;

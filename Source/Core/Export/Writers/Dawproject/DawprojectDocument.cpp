@@ -1,0 +1,360 @@
+#include "Core/Export/Writers/Dawproject/DawprojectDocument.h"
+
+#include "Core/Export/ExportTempoMap.h"
+#include "Core/Export/Writers/Dawproject/DawprojectClips.h"
+#include "Core/Export/Writers/Dawproject/DawprojectDevices.h"
+#include "Core/Formats/NumberText.h"
+#include "Core/Media/SampleFormats.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace sarnik
+{
+namespace
+{
+
+void omit (ProjectWriteResult& result, const std::string& item, const char* reason)
+{
+    result.omissions.push_back ({ item, juce::translate (reason).toStdString(), {} });
+}
+
+bool isOneOf (const std::string& text, std::initializer_list<std::string_view> values)
+{
+    for (auto value : values)
+        if (text == value)
+            return true;
+    return false;
+}
+
+/** Channel id by channel key; the first channel of a key keeps it. */
+using ChannelIds = std::map<std::string, juce::String>;
+
+juce::XmlElement& addExtraChannel (juce::XmlElement& structure, const ProjectChannel& channel, const juce::String& id,
+                      const ChannelIds& channelIds, std::int32_t& ids)
+{
+    auto& element = *structure.createNewChildElement ("Channel");
+    element.setAttribute ("id", id);
+    if (channel.name)
+        element.setAttribute ("name", dawprojectText (*channel.name));
+    // The schema knows five mixer roles; any other text would make the file invalid.
+    if (channel.role && isOneOf (*channel.role, { "regular", "master", "effect", "submix", "vca" }))
+        element.setAttribute ("role", dawprojectText (*channel.role));
+    if (channel.color)
+        element.setAttribute ("color", dawprojectText (*channel.color));
+    if (channel.destination)
+        if (const auto found = channelIds.find (*channel.destination); found != channelIds.end() && found->second != id)
+            element.setAttribute ("destination", found->second);
+
+    if (channel.muted && isOneOf (*channel.muted, { "true", "false", "1", "0" }))
+    {
+        auto& mute = *element.createNewChildElement ("Mute");
+        mute.setAttribute ("id", takeDawprojectId (ids));
+        mute.setAttribute ("value", dawprojectText (*channel.muted));
+    }
+    if (channel.pan)
+    {
+        auto& pan = *element.createNewChildElement ("Pan");
+        pan.setAttribute ("id", takeDawprojectId (ids));
+        pan.setAttribute ("unit", "normalized");
+        pan.setAttribute ("value", dawprojectText (*channel.pan));
+    }
+    if (channel.volume)
+    {
+        auto& volume = *element.createNewChildElement ("Volume");
+        volume.setAttribute ("id", takeDawprojectId (ids));
+        volume.setAttribute ("unit", "linear");
+        volume.setAttribute ("value", dawprojectText (*channel.volume));
+    }
+    return element;
+}
+
+void addMarkers (juce::XmlElement& arrangement, const ExportTimeline& timeline, ProjectWriteResult& result)
+{
+    juce::XmlElement* markers = nullptr;
+    for (const auto& marker : timeline.markers)
+    {
+        if (! std::isfinite (marker.position) || marker.position < 0.0)
+        {
+            omit (result, marker.name, "Marker has an invalid position");
+            continue;
+        }
+        // The schema wants at least one Marker in Markers, so it is made with the first.
+        if (markers == nullptr)
+            markers = arrangement.createNewChildElement ("Markers");
+        auto& element = *markers->createNewChildElement ("Marker");
+        element.setAttribute ("time", formatDawprojectNumber (marker.position));
+        element.setAttribute ("name", dawprojectText (marker.name));
+    }
+}
+
+void addTempoAutomation (juce::XmlElement& arrangement, const ExportTimeline& timeline, ProjectWriteResult& result)
+{
+    const auto map = buildExportTempoMap (timeline.tempoChanges, timeline.tempo, true);
+    for (std::size_t i = 0; i < map.splitForms.size(); ++i)
+        result.notices.push_back (
+            juce::translate ("A tempo ramp was split into 32 steps so it plays the same in the target DAW.").toStdString());
+    if (! map.unconvertedForms.empty())
+    {
+        juce::StringArray origins;
+        for (const auto& origin : map.unconvertedForms)
+            origins.add (dawprojectText (origin));
+        result.notices.push_back (
+            juce::translate ("A tempo ramp with unknown or mixed origins was treated as linear in beats (origins: ORIGINS).")
+                .replace ("ORIGINS", origins.joinIntoString (", "))
+                .toStdString());
+    }
+    for (const auto& problem : map.problems)
+        result.omissions.push_back ({ "Tempo ramp", problem, {} });
+
+    juce::XmlElement* tempo = nullptr;
+    juce::XmlElement* signature = nullptr;
+    for (const auto& point : map.points)
+    {
+        if (! point.kind || ! point.time)
+            continue;
+        if (*point.kind == "tempo" && point.tempo)
+        {
+            if (tempo == nullptr)
+            {
+                tempo = new juce::XmlElement ("TempoAutomation");
+                tempo->setAttribute ("unit", "bpm");
+                tempo->setAttribute ("timeUnit", "beats");
+                tempo->createNewChildElement ("Target")->setAttribute ("parameter", "id1");
+            }
+            auto& element = *tempo->createNewChildElement ("RealPoint");
+            element.setAttribute ("time", dawprojectText (*point.time));
+            element.setAttribute ("value", dawprojectText (*point.tempo));
+            element.setAttribute ("interpolation", point.form && *point.form == "ramp" ? "linear" : "hold");
+        }
+        else if (*point.kind == "signature" && point.numerator > 0 && point.denominator > 0)
+        {
+            if (signature == nullptr)
+            {
+                signature = new juce::XmlElement ("TimeSignatureAutomation");
+                signature->setAttribute ("timeUnit", "beats");
+                signature->createNewChildElement ("Target")->setAttribute ("parameter", "id2");
+            }
+            auto& element = *signature->createNewChildElement ("TimeSignaturePoint");
+            element.setAttribute ("time", dawprojectText (*point.time));
+            element.setAttribute ("numerator", point.numerator);
+            element.setAttribute ("denominator", point.denominator);
+        }
+    }
+    if (tempo != nullptr)
+        arrangement.addChildElement (tempo);
+    if (signature != nullptr)
+        arrangement.addChildElement (signature);
+}
+
+bool hasNotes (const ExportTrack& track)
+{
+    return ! track.notes.empty() || hasContentWord (track, "notes");
+}
+
+bool hasAudio (const ExportTrack& track)
+{
+    return ! track.audioSections.empty() || hasContentWord (track, "audio");
+}
+
+} // namespace
+
+juce::String takeDawprojectId (std::int32_t& ids)
+{
+    return "id" + juce::String (ids++);
+}
+
+juce::String formatDawprojectNumber (double value)
+{
+    const auto text = formatNumberPlain (value);
+    return text ? juce::String (text->data(), text->size()) : juce::String();
+}
+
+juce::String dawprojectText (const std::string& text)
+{
+    // XML 1.0 cannot hold these control characters, not even as references.
+    const auto forbidden = [] (char c) { return (unsigned char) c < 0x20 && c != '\t' && c != '\n' && c != '\r'; };
+    if (std::none_of (text.begin(), text.end(), forbidden))
+        return juce::String::fromUTF8 (text.data(), (int) text.size());
+    auto cleaned = text;
+    std::replace_if (cleaned.begin(), cleaned.end(), forbidden, ' ');
+    return juce::String::fromUTF8 (cleaned.data(), (int) cleaned.size());
+}
+
+bool hasContentWord (const ExportTrack& track, std::string_view word)
+{
+    std::string_view rest (track.contentType);
+    while (true)
+    {
+        const auto space = rest.find (' ');
+        if (rest.substr (0, space) == word)
+            return true;
+        if (space == std::string_view::npos)
+            return false;
+        rest.remove_prefix (space + 1);
+    }
+}
+
+juce::XmlElement& addDawprojectTrack (juce::XmlElement& parent, const ExportTrack& track, std::int32_t& ids)
+{
+    auto& element = *parent.createNewChildElement ("Track");
+    element.setAttribute ("id", takeDawprojectId (ids));
+    element.setAttribute ("name", dawprojectText (track.name));
+    const bool notes = hasNotes (track);
+    const bool audio = hasAudio (track);
+    element.setAttribute ("contentType", audio && notes ? "audio notes" : audio ? "audio" : "notes");
+    element.setAttribute ("loaded", "true");
+    element.createNewChildElement ("Channel")->setAttribute ("id", takeDawprojectId (ids));
+    return element;
+}
+
+void addDawprojectParameter (juce::XmlElement& channel, std::int32_t& ids, const char* elementName, const char* unit,
+                             const char* maximum, double value)
+{
+    auto& element = *channel.createNewChildElement (elementName);
+    element.setAttribute ("id", takeDawprojectId (ids));
+    element.setAttribute ("max", maximum);
+    element.setAttribute ("min", "0");
+    element.setAttribute ("unit", unit);
+    const auto text = formatDawprojectNumber (value);
+    element.setAttribute ("value", text.isEmpty() ? juce::String ("0") : text);
+}
+
+std::unique_ptr<juce::XmlElement> writeDawprojectDocument (const ExportTimeline& timeline, bool externalSamples,
+                                                           DawprojectArchive& archive, ProjectWriteResult& result)
+{
+    std::int32_t ids = 1;
+    auto project = std::make_unique<juce::XmlElement> ("Project");
+    project->setAttribute ("version", "1.0");
+    auto& application = *project->createNewChildElement ("Application");
+    application.setAttribute ("name", "Sarnik");
+    application.setAttribute ("version", "1.0");
+
+    auto& transport = *project->createNewChildElement ("Transport");
+    auto& tempo = *transport.createNewChildElement ("Tempo");
+    tempo.setAttribute ("id", takeDawprojectId (ids));
+    tempo.setAttribute ("name", "Tempo");
+    tempo.setAttribute ("unit", "bpm");
+    tempo.setAttribute ("value", formatDawprojectNumber (timeline.tempo));
+    auto& signature = *transport.createNewChildElement ("TimeSignature");
+    signature.setAttribute ("id", takeDawprojectId (ids));
+    signature.setAttribute ("numerator", timeline.numerator);
+    signature.setAttribute ("denominator", timeline.denominator);
+
+    auto& structure = *project->createNewChildElement ("Structure");
+    ChannelIds channelIds;
+    std::vector<juce::String> extraIds;
+    for (const auto& channel : timeline.channels)
+    {
+        // Every channel has its own id, also when its key repeats; the key names the first.
+        extraIds.push_back (takeDawprojectId (ids));
+        channelIds.emplace (channel.id, extraIds.back());
+    }
+    std::vector<juce::XmlElement*> extraChannels;
+    for (std::size_t i = 0; i < timeline.channels.size(); ++i)
+        extraChannels.push_back (&addExtraChannel (structure, timeline.channels[i], extraIds[i], channelIds, ids));
+
+    auto& arrangement = *project->createNewChildElement ("Arrangement");
+    auto& lanes = *arrangement.createNewChildElement ("Lanes");
+    lanes.setAttribute ("id", takeDawprojectId (ids));
+    lanes.setAttribute ("timeUnit", "beats");
+    addMarkers (arrangement, timeline, result);
+    addTempoAutomation (arrangement, timeline, result);
+
+    const auto& tracks = timeline.tracks;
+    const auto tree = buildExportTrackTree (tracks);
+    for (const auto index : tree.unresolvedParents)
+        omit (result, tracks[(std::size_t) index].name, "Track was not grouped because its parent is missing or invalid");
+    for (const auto index : tree.brokenGroups)
+        omit (result, tracks[(std::size_t) index].name,
+              "Group track was written without grouping because its children are not contiguous");
+
+    std::vector<juce::XmlElement*> trackElements;
+    std::vector<juce::XmlElement*> trackChannels;
+    std::vector<juce::String> trackIds;
+    for (std::size_t i = 0; i < tracks.size(); ++i)
+    {
+        const auto& track = tracks[i];
+        const auto parent = tree.parent[i];
+        auto& element = addDawprojectTrack (parent < 0 ? structure : *trackElements[(std::size_t) parent], track, ids);
+        auto& channel = *element.getChildByName ("Channel");
+        trackElements.push_back (&element);
+        trackChannels.push_back (&channel);
+        trackIds.push_back (element.getStringAttribute ("id"));
+
+        if (tree.contiguousGroup[i])
+        {
+            element.setAttribute ("contentType", "tracks");
+            channel.setAttribute ("role", "submix");
+            // One omission per note and per audio section, so that every lost item is counted.
+            for (std::size_t n = 0; n < track.notes.size() + track.audioSections.size(); ++n)
+                omit (result, track.name, "Group track content was not exported");
+        }
+        if (! track.destination.empty())
+        {
+            if (const auto found = channelIds.find (track.destination); found != channelIds.end())
+                channel.setAttribute ("destination", found->second);
+        }
+        else if (parent >= 0)
+            channel.setAttribute ("destination", trackChannels[(std::size_t) parent]->getStringAttribute ("id"));
+
+        writeDawprojectPluginDevice (channel, track, timeline, archive, ids, result);
+        auto& mute = *channel.createNewChildElement ("Mute");
+        mute.setAttribute ("id", takeDawprojectId (ids));
+        mute.setAttribute ("value", track.muted ? "true" : "false");
+        if (track.pan)
+            addDawprojectParameter (channel, ids, "Pan", "normalized", "1", *track.pan);
+        if (track.volume)
+        {
+            double volume = *track.volume;
+            if (volume > 2.0)
+            {
+                omit (result, track.name, "Volume above +6 dB was limited to +6 dB");
+                volume = 2.0;
+            }
+            addDawprojectParameter (channel, ids, "Volume", "linear", "2", volume);
+        }
+    }
+
+    // Routing to tracks: a track key names the first track of that key.
+    std::map<std::string, std::size_t> trackByKey;
+    for (std::size_t i = 0; i < tracks.size(); ++i)
+        trackByKey.emplace (tracks[i].id, i);
+    for (std::size_t i = 0; i < tracks.size(); ++i)
+    {
+        const auto& key = tracks[i].destination;
+        if (key.empty() || channelIds.count (key) != 0)
+            continue;
+        if (const auto found = trackByKey.find (key); found != trackByKey.end() && trackElements[found->second] != trackElements[i])
+            trackChannels[i]->setAttribute ("destination", trackChannels[found->second]->getStringAttribute ("id"));
+    }
+    for (std::size_t i = 0; i < timeline.channels.size(); ++i)
+    {
+        const auto& key = timeline.channels[i].destination;
+        if (! key || channelIds.count (*key) != 0)
+            continue;
+        if (const auto found = trackByKey.find (*key); found != trackByKey.end())
+            extraChannels[i]->setAttribute ("destination", trackChannels[found->second]->getStringAttribute ("id"));
+    }
+
+    std::unique_ptr<juce::AudioFormatManager> formats;
+    for (std::size_t i = 0; i < tracks.size(); ++i)
+    {
+        auto& trackLanes = *lanes.createNewChildElement ("Lanes");
+        trackLanes.setAttribute ("id", takeDawprojectId (ids));
+        trackLanes.setAttribute ("track", trackIds[i]);
+        auto& clips = *trackLanes.createNewChildElement ("Clips");
+        clips.setAttribute ("id", takeDawprojectId (ids));
+        if (tree.contiguousGroup[i])
+            continue;
+        writeDawprojectNoteClips (clips, tracks[i], ids, result);
+        if (! tracks[i].audioSections.empty() && formats == nullptr)
+            formats = makeSampleFormatManager();
+        for (const auto& section : tracks[i].audioSections)
+            writeDawprojectAudioClip (clips, section, tracks[i].muted, externalSamples, archive, *formats, ids, result);
+    }
+    return project;
+}
+
+} // namespace sarnik

@@ -1,0 +1,141 @@
+#include "Core/Export/Writers/Dawproject/DawprojectExport.h"
+
+#include "Core/Export/Writers/Dawproject/DawprojectDocument.h"
+#include "Core/Formats/XmlElementText.h"
+#include "Core/Platform/WorkerPool.h"
+
+#include <cmath>
+#include <set>
+
+namespace sarnik
+{
+namespace
+{
+
+std::string translated (const char* text)
+{
+    return juce::translate (text).toStdString();
+}
+
+/** Plugin states that no exported track took: one omission and one more omitted plugin each. */
+void omitUnplacedPlugins (const ExportTimeline& timeline, ProjectWriteResult& result)
+{
+    std::set<std::string> trackKeys;
+    for (const auto& track : timeline.tracks)
+        trackKeys.insert (track.id);
+    for (const auto& record : timeline.pluginStates)
+    {
+        if (! record.trackKey.empty())
+        {
+            if (trackKeys.count (record.trackKey) != 0)
+                continue;
+            ++result.pluginsOmitted;
+            result.omissions.push_back ({ record.name.empty() ? std::string ("Plugin") : record.name,
+                                          record.omission.empty() ? translated ("Track was not exported") : record.omission,
+                                          {} });
+        }
+        else if (! record.omission.empty())
+        {
+            ++result.pluginsOmitted;
+            auto item = record.name;
+            if (item.empty())
+                item = record.omission == "REAPER master effects are not supported" ? translated ("REAPER master effect")
+                                                                                     : std::string ("Plugin");
+            result.omissions.push_back ({ item, record.omission, {} });
+        }
+    }
+}
+
+/** Holds the text that the stream reads, so the entry owns its bytes. */
+struct HeldText
+{
+    std::string text;
+};
+
+class TextEntryStream : private HeldText, public juce::MemoryInputStream
+{
+public:
+    explicit TextEntryStream (std::string bytes)
+        : HeldText { std::move (bytes) }, juce::MemoryInputStream (text.data(), text.size(), false)
+    {
+    }
+};
+
+/** The declaration and the element in the framework's default text form, as UTF-8. */
+std::unique_ptr<juce::InputStream> xmlEntry (const juce::XmlElement& element, std::size_t expectedSize = 256)
+{
+    return std::make_unique<TextEntryStream> (xmlElementText (element, expectedSize));
+}
+
+/** A generous guess of project.xml's size: each note takes about 150 bytes. */
+std::size_t expectedDocumentSize (const ExportTimeline& timeline)
+{
+    std::size_t notes = 0;
+    for (const auto& track : timeline.tracks)
+        notes += track.notes.size();
+    return 1048576 + notes * 170;
+}
+
+bool writeArchive (DawprojectArchive& archive, const juce::File& target)
+{
+    const auto temporary = target.getSiblingFile (target.getFileName() + "." + juce::Uuid().toString() + ".tmp");
+    bool written = false;
+    {
+        juce::FileOutputStream out (temporary, 16384);
+        if (out.openedOk() && archive.zip.write (out))
+        {
+            out.flush();
+            written = out.getStatus().wasOk();
+        }
+    }
+    if (written && temporary.moveFileTo (target))
+        return true;
+    temporary.deleteFile();
+    return false;
+}
+
+} // namespace
+
+ProjectWriteResult writeDawprojectExport (const ExportTimeline& timeline, const juce::File& target,
+                                          bool externalSamples, std::int64_t zipThreshold)
+{
+    ProjectWriteResult result;
+    result.pluginsOmitted = timeline.pluginsLost;
+    if (timeline.pluginsLost > 0)
+        result.omissions.push_back (
+            { "Plugins", translated ("Source project changed or is unavailable; plugins were omitted"), {} });
+
+    if (! timeline.ok || ! std::isfinite (timeline.tempo) || timeline.tempo <= 0.0 || timeline.numerator < 1
+        || timeline.denominator < 1 || target == juce::File())
+    {
+        result.error = translated ("The export plan or target path is invalid");
+        return result;
+    }
+
+    DawprojectArchive archive (zipThreshold);
+    auto document = writeDawprojectDocument (timeline, externalSamples, archive, result);
+    omitUnplacedPlugins (timeline, result);
+
+    // An existing target is never replaced.
+    if (document == nullptr || target.exists())
+    {
+        result.error = translated ("The DAWproject file could not be written safely");
+        return result;
+    }
+    const auto now = juce::Time::getCurrentTime();
+    archive.zip.add (xmlEntry (*document, expectedDocumentSize (timeline)), 9, "project.xml", now);
+    archive.zip.add (xmlEntry (juce::XmlElement ("MetaData")), 9, "metadata.xml", now);
+    if (! writeArchive (archive, target))
+        result.error = translated ("The DAWproject file could not be written safely");
+    // A large tree takes long to free; a helper does it once the archive is written,
+    // so that the freeing does not compete with the compression.
+    WorkerPool::discard (std::move (document));
+
+    result.omissions.insert (result.omissions.end(), timeline.omissions.begin(), timeline.omissions.end());
+    result.notices.insert (result.notices.end(), timeline.notices.begin(), timeline.notices.end());
+    result.itemsOmitted = (std::int32_t) result.omissions.size() + std::max (timeline.pluginsLost - 1, 0)
+                          - result.pluginsOmitted;
+    return result;
+}
+
+} // namespace sarnik
