@@ -1,8 +1,8 @@
 // The sound feature rows of a project's samples and their calculation record.
 
 #include "Core/Update/Store/SoundFeatureRows.h"
-#include "Core/Update/Store/AnalysisRows.h"
 
+#include "Core/Database/AnalysisRows.h"
 #include "Core/Model/CalcVersions.h"
 
 namespace sarnik
