@@ -54,6 +54,17 @@ juce::String writeTwo (RowWriter& writer, const juce::String& first, const juce:
     return writer.run() ? juce::String() : writer.firstError;
 }
 
+/** Runs the write once per pair through one statement, with the pair's second
+    text as ?1 and its first as ?2. */
+juce::String writeEachPair (SarnikDatabase& db, const char* sql, const std::vector<PathMove>& pairs)
+{
+    RowWriter writer (db, sql);
+    for (const auto& [first, second] : pairs)
+        if (const auto error = writeTwo (writer, second, first); error.isNotEmpty())
+            return error;
+    return {};
+}
+
 /** Folds the old key's user data into the new key's row that already exists. */
 juce::String mergeSampleData (SarnikDatabase& db, const std::string& newKey, const std::string& oldKey)
 {
@@ -151,11 +162,7 @@ juce::String readMasterPaths (SarnikDatabase& db,
 
 juce::String writeMasterPaths (SarnikDatabase& db, const std::vector<PathMove>& uidAndPath)
 {
-    RowWriter update (db, "UPDATE user_project_data SET master_path=?1 WHERE project_uid=?2");
-    for (const auto& [uid, path] : uidAndPath)
-        if (const auto error = writeTwo (update, path, uid); error.isNotEmpty())
-            return error;
-    return {};
+    return writeEachPair (db, "UPDATE user_project_data SET master_path=?1 WHERE project_uid=?2", uidAndPath);
 }
 
 juce::String readLastFolder (SarnikDatabase& db, juce::String& value)
@@ -193,11 +200,7 @@ juce::String writeProjectMoves (SarnikDatabase& db, const std::vector<ProjectMov
 
 juce::String writeImportFolderMoves (SarnikDatabase& db, const std::vector<PathMove>& moves)
 {
-    RowWriter folderPath (db, "UPDATE import_folders SET path=?1 WHERE path=?2");
-    for (const auto& [from, to] : moves)
-        if (const auto error = writeTwo (folderPath, to, from); error.isNotEmpty())
-            return error;
-    return {};
+    return writeEachPair (db, "UPDATE import_folders SET path=?1 WHERE path=?2", moves);
 }
 
 juce::String moveSampleUserData (SarnikDatabase& db, const juce::String& idList,
