@@ -1,8 +1,7 @@
 #include "Core/Database/KeyFitRows.h"
 
+#include "Core/Database/SampleStateRows.h"
 #include "Core/Model/CalcVersions.h"
-
-#include <sqlite3.h>
 
 namespace sarnik
 {
@@ -10,15 +9,10 @@ namespace sarnik
 bool hasCurrentKeyFit (SarnikDatabase& connection, const std::string& sampleKey, std::int64_t sourceSize,
                        std::int64_t sourceModified)
 {
-    SarnikDatabase::Statement query (connection, "SELECT 1 FROM sample_key_fits WHERE sample_key = ?1 AND "
-                                                 "calc_version = ?2 AND source_size = ?3 AND source_modified = ?4");
-    if (query.stmt == nullptr)
-        return false;
-    sqlite3_bind_text (query.stmt, 1, sampleKey.data(), (int) sampleKey.size(), SQLITE_TRANSIENT);
-    sqlite3_bind_int (query.stmt, 2, currentCalcVersion (sampleKeyFitsCalc));
-    sqlite3_bind_int64 (query.stmt, 3, (sqlite3_int64) sourceSize);
-    sqlite3_bind_int64 (query.stmt, 4, (sqlite3_int64) sourceModified);
-    return sqlite3_step (query.stmt) == SQLITE_ROW;
+    return hasCurrentSampleRow (connection,
+                                "SELECT 1 FROM sample_key_fits WHERE sample_key = ?1 AND calc_version = ?2 AND "
+                                "source_size = ?3 AND source_modified = ?4",
+                                currentCalcVersion (sampleKeyFitsCalc), sampleKey, sourceSize, sourceModified);
 }
 
 KeyFitRowWriter::KeyFitRowWriter (SarnikDatabase& connection)

@@ -10,6 +10,7 @@
 // A resolver and its tables belong to the thread that runs the import.
 
 #include "Core/Model/Project.h"
+#include "Core/Model/SampleChoice.h"
 #include "Core/Formats/XmlNode.h"
 
 #include <cstdint>
@@ -51,20 +52,6 @@ FileReference plainFileReference (std::string_view path, std::string_view sizeTe
 
 /** At least two bytes, a leading "/" and a second byte other than "/". */
 bool isPosixAbsolutePath (std::string_view path);
-
-/** One row of the user's sample choices as the library update loads them. */
-struct SampleChoice
-{
-    std::int64_t id = 0;
-    /** The uid of the project the choice was made for; empty for every project. */
-    std::string scope;
-    std::string lookupPath;
-    std::string lookupSize;
-    std::string chosenPath;
-    /** "von_hand" or "gleicher_ordner". */
-    std::string rule;
-    std::int64_t actionId = 0;
-};
 
 /** The user's choices by (scope, lookup path, lookup size). */
 struct SampleChoiceTable

@@ -8,8 +8,9 @@
 // calculation records so that the next library read reads them again from
 // their new place. A move whose roots lie inside one another, or that would
 // put a project or import folder onto a path the library already holds, is
-// refused and writes nothing.
+// refused and writes nothing. The statements are in Core/Database/RelocationRows.h.
 
+#include "Core/Database/RelocationRows.h"
 #include "Core/Database/SarnikDatabase.h"
 
 #include <juce_core/juce_core.h>
@@ -33,15 +34,6 @@ struct ProjectRelocate
         /** The new root lies at or under the old one, or the old under the new. */
         bool nested = false;
     };
-};
-
-/** One stored project that the relocation rewrites. */
-struct ProjectMove
-{
-    juce::int64 id = 0;
-    juce::String uid;
-    juce::String oldPath;
-    juce::String newPath;
 };
 
 /** The relocation job's work, inside the writer's transaction. An empty onlyPath

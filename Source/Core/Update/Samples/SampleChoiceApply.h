@@ -20,7 +20,7 @@
 #include "Core/Readers/Common/FileReferences.h"
 #include "Core/Update/Scan/FolderScan.h"
 #include "Core/Update/Samples/SampleChoiceLookup.h"
-#include "Core/Update/Samples/UserSampleChoices.h"
+#include "Core/Database/UserSampleChoices.h"
 
 #include <juce_core/juce_core.h>
 

@@ -4,10 +4,12 @@
 #include "Core/Packets/ExpressionPackets.h"
 #include "Core/Packets/NotesPacket.h"
 #include "Core/Analysis/Music/SimilarityFeatures.h"
+#include "Core/Database/AnalysisRows.h"
 #include "Core/Database/ImportStatements.h"
 #include "Core/Database/MissingSampleRows.h"
 #include "Core/Formats/NumberText.h"
-#include "Core/Update/Store/AnalysisRows.h"
+#include "Core/Plugins/PluginIdentity.h"
+#include "Core/Database/AnalysisRows.h"
 #include "Core/Update/Store/SampleKeys.h"
 
 #include <type_traits>
@@ -233,6 +235,11 @@ std::optional<std::string> firstContentDawId (const Clip& clip, ContentKind kind
     return firstContentDawIdIn (clip, kind);
 }
 
+std::string storedNameKey (const ProjectDevice& device)
+{
+    return device.format == "builtin" ? device.pluginId : pluginBundleName (device.name);
+}
+
 std::string clipUseKey (const Clip& clip, const std::string& contentHash)
 {
     if (clip.placement == ClipPlacement::scene)
@@ -264,7 +271,9 @@ juce::String writeProjectModel (ImportWriter& writer)
 
     if (auto error = writeInstrumentSamples (writer, st.samples); error.isNotEmpty())
         return error;
-    if (auto error = writeProjectDevices (writer); error.isNotEmpty())
+    const StoredRowIds ids { writer.projectId, writer.importedAt, writer.trackIds, writer.sampleIds,
+                             writer.outerClipIds };
+    if (auto error = writeProjectDevices (writer.connection, writer.project, ids, storedNameKey); error.isNotEmpty())
         return error;
 
     for (auto* step : {writeMarkers, writeTempoChanges, writeNotCaptured, writeSampleRefs})
@@ -273,7 +282,7 @@ juce::String writeProjectModel (ImportWriter& writer)
 
     if (auto error = writeMissingSamples (writer); error.isNotEmpty())
         return error;
-    return writeAnalysisRows (writer);
+    return writeAnalysisRows (writer.connection, writer.project, ids);
 }
 
 juce::String writeClipTree (ImportWriter& writer, ImportStatements& statements, const Clip& clip,

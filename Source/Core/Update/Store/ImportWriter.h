@@ -68,8 +68,8 @@ struct ImportWriter
 
 /** Writes tracks, channels, scenes, the clip tree, instrument samples,
     devices, markers, tempo changes, left-out parts, sample references,
-    missing samples and the analysis rows, in this order; the first error ends
-    it. The projects row must exist. */
+    missing samples and the analysis rows (Core/Database/AnalysisRows.h), in
+    this order; the first error ends it. The projects row must exist. */
 juce::String writeProjectModel (ImportWriter& writer);
 
 /** Writes one clip with its points, curves, contents and inner clips (depth
@@ -78,6 +78,14 @@ juce::String writeProjectModel (ImportWriter& writer);
     not positive count as none. */
 juce::String writeClipTree (ImportWriter& writer, ImportStatements& statements, const Clip& clip,
                             juce::int64 parentClipId, juce::int64 trackRowId);
+
+/** The name_key stored with a device: its plugin id for format "builtin",
+    else the name key of its name (ASCII letters lowered, blanks trimmed and
+    inner runs folded into one space, then the bundle suffixes ".component",
+    ".vst3", ".vst", ".dll", ".clap", "(x64)", "_x64" and " x64" cut from the
+    end with the blanks before them, pass after pass until none applies; a
+    name that equals a suffix keeps it). */
+std::string storedNameKey (const ProjectDevice& device);
 
 /** The use key of an outer clip: "slot:" + the slot of a scene clip, else
     "notes:" or "audio:" + the first daw id of a content of that kind (own

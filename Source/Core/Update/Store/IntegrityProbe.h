@@ -1,6 +1,6 @@
 #pragma once
 
-// The check of the library database file with "PRAGMA integrity_check", on a
+// The check of the library database file with SQLite's integrity check, on a
 // thread and read-only connection of its own, at most once a week and at once
 // after a run that did not end cleanly. It can be stopped at any moment: the
 // running check is interrupted and ends as "stopped" without a result.

@@ -23,7 +23,7 @@ namespace sarnik
 using MidiCountMap = std::map<juce::int64, juce::int64>;
 
 /** Fills the map on an open connection; returns the empty text or the error. The
-    library's own count is queryNoteClipCounts (SoundFeatureRows.h). */
+    library's own count is queryNoteClipCounts (Core/Database/Queries/NoteClipCounts.h). */
 using MidiCountQuery = std::function<juce::String (SarnikDatabase& reader, MidiCountMap& counts)>;
 
 /** One count: opens its own read-only connection on the file, runs the query and logs

@@ -1,9 +1,9 @@
 // The key fit rows of a project's samples and their calculation record.
 
 #include "Core/Update/Store/SampleKeyFits.h"
-#include "Core/Update/Store/AnalysisRows.h"
 
 #include "Core/Analysis/Sound/KeyFromSound.h"
+#include "Core/Database/AnalysisRows.h"
 #include "Core/Database/KeyFitRows.h"
 #include "Core/Model/CalcVersions.h"
 #include "Core/Model/Known.h"

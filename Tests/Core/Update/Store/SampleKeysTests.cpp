@@ -4,7 +4,7 @@
 
 #include "Core/Update/Store/SampleKeys.h"
 
-#include "Core/Update/Store/AnalysisRows.h"
+#include "Core/Update/Store/ImportWriter.h"
 #include "Core/Update/Store/StoreTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The sound feature rows of sample files: current only at the stored size and
 // time, refusals kept with their reason, the calculation record written only
-// when asked, rows of vanished samples pruned; and the note clip counts.
+// when asked, rows of vanished samples pruned.
 
 #include "Core/Update/Store/SoundFeatureRows.h"
 
@@ -120,30 +120,4 @@ TEST (SoundFeatureRows, aFailedWriteReportsItsErrorAndPruningKeepsOnlyNamedSampl
     EXPECT_NE (pruneSoundFeatures (library.db), "");
     EXPECT_FALSE (soundFeaturesCurrent (library.db, "ext:/s/kick.wav", 1, 1));
     EXPECT_NE (writeSoundFeatures (library.db, first.projectId, {}, 3, false), "");
-}
-
-TEST (SoundFeatureRows, noteClipsOfOneFingerprintCountOnceOnlyWhenFingerprintsAreCurrent)
-{
-    for (const bool current : { true, false })
-    {
-        StoreLibrary library;
-        auto project = smallProject ("/music/song.dawproject");
-        project.clips.push_back (notesClip ("t2", "n3", "8", { note ("0", "40") }));
-        project.clips.push_back (notesClip ("t2", "n4", "12", {}));
-        project.clips.push_back (audioClip ("t1", "/s/kick.wav", std::string ("true"), "4"));
-        project.clipAnalyses.resize (project.clips.size());
-        for (std::size_t i = 0; i < 3; ++i)
-            project.clipAnalyses[i].noteCount = KnownInteger::of (2, ValueOrigin::computed);
-        project.clipAnalyses[0].fingerprint = KnownText::of ("same", ValueOrigin::computed);
-        project.clipAnalyses[1].fingerprint = KnownText::of ("same", ValueOrigin::computed);
-        project.clipAnalyses[3].noteCount = KnownInteger::of (0, ValueOrigin::computed);
-        if (current)
-            project.calcs.push_back ({ "fingerabdruck", 1 });
-        const auto stored = library.store (project);
-
-        std::map<juce::int64, juce::int64> counts { { 999, 7 } };
-        EXPECT_EQ (queryNoteClipCounts (library.db, counts), "");
-        const std::map<juce::int64, juce::int64> expected { { stored.projectId, current ? 2 : 3 } };
-        EXPECT_EQ (counts, expected) << (current ? "current" : "not current");
-    }
 }

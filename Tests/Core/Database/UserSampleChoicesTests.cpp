@@ -2,7 +2,7 @@
 // Undo gives back the choice an action replaced, action ids never go back, and
 // the project queries reach exactly the projects a choice touches.
 
-#include "Core/Update/Samples/UserSampleChoices.h"
+#include "Core/Database/UserSampleChoices.h"
 
 #include "Core/Update/Store/StoreTestSupport.h"
 

@@ -1,10 +1,8 @@
-#include "Core/Update/Store/AnalysisRows.h"
+#include "Core/Database/AnalysisRows.h"
 
-#include "Core/Model/CalcVersions.h"
 #include "Core/Database/RowWriter.h"
 #include "Core/Database/SchemaSteps.h"
-#include "Core/Plugins/PluginIdentity.h"
-#include "Core/Update/Store/ImportWriter.h"
+#include "Core/Model/CalcVersions.h"
 
 #include <sqlite3.h>
 
@@ -42,18 +40,18 @@ template <typename T> void bindValueOrReason (RowWriter& row, const Known<T>& va
 
 /** The error when a row that may become a search document has an id that its coded
     document id cannot hold; empty when all fit. */
-juce::String checkSearchRefIds (ImportWriter& writer)
+juce::String checkSearchRefIds (SarnikDatabase& connection, const StoredRowIds& ids)
 {
-    if (writer.projectId > schema::searchRefIdLimit || writer.projectId < -schema::searchRefIdLimit)
-        return "Projektnummer zu gross fuer die Suche: " + juce::String (writer.projectId);
+    if (ids.projectId > schema::searchRefIdLimit || ids.projectId < -schema::searchRefIdLimit)
+        return "Projektnummer zu gross fuer die Suche: " + juce::String (ids.projectId);
     SarnikDatabase::Statement query (
-        writer.connection,
+        connection,
         "SELECT id FROM tracks WHERE project_id = ?1 AND id NOT BETWEEN -?2 AND ?2 UNION ALL "
         "SELECT id FROM clips WHERE project_id = ?1 AND id NOT BETWEEN -?2 AND ?2 UNION ALL "
         "SELECT id FROM samples WHERE project_id = ?1 AND id NOT BETWEEN -?2 AND ?2 LIMIT 1");
     if (query.stmt == nullptr)
-        return writer.connection.lastError();
-    sqlite3_bind_int64 (query.stmt, 1, (sqlite3_int64) writer.projectId);
+        return connection.lastError();
+    sqlite3_bind_int64 (query.stmt, 1, (sqlite3_int64) ids.projectId);
     sqlite3_bind_int64 (query.stmt, 2, (sqlite3_int64) schema::searchRefIdLimit);
     const int rc = sqlite3_step (query.stmt);
     if (rc == SQLITE_ROW)
@@ -61,7 +59,7 @@ juce::String checkSearchRefIds (ImportWriter& writer)
     return rc == SQLITE_DONE ? juce::String() : queryErrorText (query.stmt);
 }
 
-juce::String writeSearchDocuments (ImportWriter& writer)
+juce::String writeSearchDocuments (SarnikDatabase& connection, const Project&, const StoredRowIds& ids)
 {
     // Each document's id is its ref id * 4 + the code of its kind (see searchRefIdLimit).
     static const char* const statements[] = {
@@ -75,32 +73,32 @@ juce::String writeSearchDocuments (ImportWriter& writer)
         "file_name FROM samples WHERE project_id = ?1 AND file_name <> ''",
     };
 
-    if (auto error = checkSearchRefIds (writer); error.isNotEmpty())
+    if (auto error = checkSearchRefIds (connection, ids); error.isNotEmpty())
         return error;
     for (const auto* sql : statements)
     {
-        RowWriter row (writer.connection, sql);
-        if (!row.bindInt (writer.projectId).run())
+        RowWriter row (connection, sql);
+        if (!row.bindInt (ids.projectId).run())
             return row.firstError;
     }
     return {};
 }
 
-juce::String writeSampleAnalysis (ImportWriter& writer)
+juce::String writeSampleAnalysis (SarnikDatabase& connection, const Project& project, const StoredRowIds& ids)
 {
-    const auto& records = writer.project.sampleAnalyses;
+    const auto& records = project.sampleAnalyses;
     if (records.empty())
         return {};
 
-    RowWriter row (writer.connection,
+    RowWriter row (connection,
                    "INSERT INTO sample_analysis (sample_id, tempo_from_name, tempo_from_name_reason, key_from_name, "
                    "key_from_name_reason, header_duration_seconds, header_channels, header_sample_rate, "
                    "header_reason) VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9)");
 
     for (const auto& record : records)
     {
-        const auto sample = writer.sampleIds.find (record.path);
-        if (sample == writer.sampleIds.end())
+        const auto sample = ids.sampleIds.find (record.path);
+        if (sample == ids.sampleIds.end())
             return "Analysewert fuer ein unbekanntes Sample: " + utf8 (record.path);
 
         row.bindInt (sample->second);
@@ -129,15 +127,14 @@ juce::String writeSampleAnalysis (ImportWriter& writer)
     return {};
 }
 
-juce::String writeProjectAnalysis (ImportWriter& writer)
+juce::String writeProjectAnalysis (SarnikDatabase& connection, const Project& project, const StoredRowIds& ids)
 {
-    const auto& project = writer.project;
-    RowWriter row (writer.connection,
+    RowWriter row (connection,
                    "INSERT INTO project_analysis (project_id, song_key, song_key_reason, declared_key, "
                    "declared_key_reason, date_in_file, date_in_file_kind, date_in_file_reason, bar_offset, "
                    "bar_offset_reason) VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10)");
 
-    row.bindInt (writer.projectId);
+    row.bindInt (ids.projectId);
     bindValueOrReason (row, project.songKey);
     bindValueOrReason (row, project.declaredKey);
     if (project.dateInFile.known)
@@ -151,28 +148,27 @@ juce::String writeProjectAnalysis (ImportWriter& writer)
     return row.run() ? juce::String() : row.firstError;
 }
 
-juce::String writeLabels (ImportWriter& writer)
+juce::String writeLabels (SarnikDatabase& connection, const Project& project, const StoredRowIds& ids)
 {
-    const auto& project = writer.project;
-    const auto labelledClips = std::min (project.clipAnalyses.size(), writer.outerClipIds.size());
+    const auto labelledClips = std::min (project.clipAnalyses.size(), ids.outerClipIds.size());
 
-    RowWriter clipLabels (writer.connection, "INSERT INTO clip_labels (clip_id, label, source) VALUES (?1,?2,?3)");
+    RowWriter clipLabels (connection, "INSERT INTO clip_labels (clip_id, label, source) VALUES (?1,?2,?3)");
     for (std::size_t i = 0; i < labelledClips; ++i)
     {
         const auto& labels = project.clipAnalyses[i].labels;
         if (!labels.ok)
             continue;
         for (const auto& label : labels.items)
-            if (!clipLabels.bindInt (writer.outerClipIds[i]).bindString (label.label).bindString (label.source).run())
+            if (!clipLabels.bindInt (ids.outerClipIds[i]).bindString (label.label).bindString (label.source).run())
                 return clipLabels.firstError;
     }
 
-    RowWriter sampleLabels (writer.connection,
+    RowWriter sampleLabels (connection,
                             "INSERT INTO sample_labels (sample_id, label, source) VALUES (?1,?2,?3)");
     for (const auto& record : project.sampleAnalyses)
     {
-        const auto sample = writer.sampleIds.find (record.path);
-        if (sample == writer.sampleIds.end())
+        const auto sample = ids.sampleIds.find (record.path);
+        if (sample == ids.sampleIds.end())
             continue;
         for (const auto& label : record.labels)
             if (!sampleLabels.bindInt (sample->second).bindString (label.label).bindString (label.source).run())
@@ -181,10 +177,9 @@ juce::String writeLabels (ImportWriter& writer)
     return {};
 }
 
-juce::String writeProjectCalcs (ImportWriter& writer)
+juce::String writeProjectCalcs (SarnikDatabase& connection, const Project& project, const StoredRowIds& ids)
 {
-    const auto& project = writer.project;
-    RowWriter row (writer.connection, "INSERT INTO project_calcs (project_id, calc_name, calc_version, computed_at) "
+    RowWriter row (connection, "INSERT INTO project_calcs (project_id, calc_name, calc_version, computed_at) "
                                       "VALUES (?1,?2,?3,?4)");
 
     for (const auto& calc : project.calcs)
@@ -192,10 +187,10 @@ juce::String writeProjectCalcs (ImportWriter& writer)
         // Kept per sample with their own version; the sample work records them once computed.
         if (calc.name == soundFeaturesCalc || calc.name == sampleKeyFitsCalc)
             continue;
-        if (!row.bindInt (writer.projectId)
+        if (!row.bindInt (ids.projectId)
                  .bindString (calc.name)
                  .bindInt (calc.version)
-                 .bindInt (writer.importedAt)
+                 .bindInt (ids.importedAt)
                  .run())
             return row.firstError;
     }
@@ -208,10 +203,10 @@ juce::String writeProjectCalcs (ImportWriter& writer)
                                                      : nullptr;
     if (tempoCalc == nullptr)
         return {};
-    return row.bindInt (writer.projectId)
+    return row.bindInt (ids.projectId)
                    .bindText (tempoCalc)
                    .bindInt (tempoCourseCalcVersion)
-                   .bindInt (writer.importedAt)
+                   .bindInt (ids.importedAt)
                    .run()
                ? juce::String()
                : row.firstError;
@@ -228,18 +223,14 @@ juce::String writeProjectCalc (SarnikDatabase& connection, juce::int64 projectId
     return row.firstError;
 }
 
-std::string storedNameKey (const ProjectDevice& device)
+juce::String writeProjectDevices (SarnikDatabase& connection, const Project& project, const StoredRowIds& ids,
+                                 const std::function<std::string (const ProjectDevice&)>& nameKeyOf)
 {
-    return device.format == "builtin" ? device.pluginId : pluginBundleName (device.name);
-}
-
-juce::String writeProjectDevices (ImportWriter& writer)
-{
-    const auto& devices = writer.project.devices;
+    const auto& devices = project.devices;
     if (devices.empty())
         return {};
 
-    RowWriter row (writer.connection,
+    RowWriter row (connection,
                    "INSERT INTO project_devices (project_id, track_id, channel, position, slot, format, role, enabled, "
                    "name, plugin_id, name_key, vendor, file_name, container) "
                    "VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14)");
@@ -247,10 +238,10 @@ juce::String writeProjectDevices (ImportWriter& writer)
     for (std::size_t index = 0; index < devices.size(); ++index)
     {
         const auto& device = devices[index];
-        row.bindInt (writer.projectId);
+        row.bindInt (ids.projectId);
 
-        const auto track = device.track.has_value() ? writer.trackIds.find (*device.track) : writer.trackIds.end();
-        if (track != writer.trackIds.end())
+        const auto track = device.track.has_value() ? ids.trackIds.find (*device.track) : ids.trackIds.end();
+        if (track != ids.trackIds.end())
             row.bindInt (track->second);
         else
             row.bindNull();
@@ -267,7 +258,7 @@ juce::String writeProjectDevices (ImportWriter& writer)
             row.bindNull();
         row.bindString (device.name)
             .bindString (device.pluginId)
-            .bindString (storedNameKey (device))
+            .bindString (nameKeyOf (device))
             .bindString (device.vendor)
             .bindString (device.fileName)
             .bindString (device.container);
@@ -278,10 +269,10 @@ juce::String writeProjectDevices (ImportWriter& writer)
     return {};
 }
 
-juce::String writeAnalysisRows (ImportWriter& writer)
+juce::String writeAnalysisRows (SarnikDatabase& connection, const Project& project, const StoredRowIds& ids)
 {
     for (auto* step : {writeSearchDocuments, writeSampleAnalysis, writeProjectAnalysis, writeLabels, writeProjectCalcs})
-        if (auto error = step (writer); error.isNotEmpty())
+        if (auto error = step (connection, project, ids); error.isNotEmpty())
             return error;
     return {};
 }

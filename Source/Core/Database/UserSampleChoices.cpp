@@ -1,4 +1,4 @@
-#include "Core/Update/Samples/UserSampleChoices.h"
+#include "Core/Database/UserSampleChoices.h"
 
 #include "Core/Database/RowWriter.h"
 
