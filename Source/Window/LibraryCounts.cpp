@@ -2,7 +2,7 @@
 
 #include "App/Content/Library/ProjectPluginCounts.h"
 #include "Core/Database/LibraryStore.h"
-#include "Core/Update/Store/SoundFeatureRows.h"
+#include "Core/Database/Queries/NoteClipCounts.h"
 #include "Window/MainContent.h"
 #include "Window/PluginOverview.h"
 

@@ -2,7 +2,7 @@
 
 #include "App/Shell/UiScale.h"
 #include "Core/Database/LibraryStore.h"
-#include "Core/Update/Samples/UserSampleChoices.h"
+#include "Core/Database/UserSampleChoices.h"
 #include "Core/Update/Scan/FolderScan.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 #include "Window/Artwork.h"
