@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <mutex>
@@ -103,5 +104,17 @@ inline bool writeBytes (const juce::File& file, const std::string& bytes)
     if (bytes.empty())
         return file.deleteFile() && file.create().wasOk();
     return file.replaceWithData (bytes.data(), bytes.size());
+}
+
+/** Runs a shell command with its output dropped; true on exit code 0. */
+inline bool runShell (const std::string& command)
+{
+    return std::system (("(" + command + ") >/dev/null 2>&1").c_str()) == 0;
+}
+
+/** True when the tool is on the path. */
+inline bool haveTool (const std::string& tool)
+{
+    return runShell ("command -v " + tool);
 }
 } // namespace sarnik::test

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <random>
 
+using sarnik::test::runShell;
+
 using sarnik::gunzipLimited;
 
 namespace
@@ -401,11 +403,6 @@ TEST (GzipDeathTest, claimedSizeIsNeverAllocated)
 
 namespace
 {
-bool runShell (const std::string& command)
-{
-    return std::system (("(" + command + ") >/dev/null 2>&1").c_str()) == 0;
-}
-
 Bytes readFile (const juce::File& file)
 {
     juce::MemoryBlock block;

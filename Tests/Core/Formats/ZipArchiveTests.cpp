@@ -13,6 +13,8 @@
 #include <map>
 #include <random>
 
+using sarnik::test::runShell;
+
 using sarnik::entryFileName;
 using sarnik::extractZipEntry;
 using sarnik::openZip;
@@ -738,11 +740,6 @@ TEST (ZipArchive, entryFileNameGivesOnlySafePlainNames)
 
 namespace
 {
-bool runShell (const std::string& command)
-{
-    return std::system (("(" + command + ") >/dev/null 2>&1").c_str()) == 0;
-}
-
 Bytes readFile (const juce::File& file)
 {
     juce::MemoryBlock block;

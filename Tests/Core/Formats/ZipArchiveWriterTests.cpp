@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 
+using sarnik::test::runShell;
+
 using sarnik::ZipArchiveWriter;
 using sarnik::ZipReader;
 
@@ -87,11 +89,6 @@ std::size_t findLast (const Bytes& b, std::uint32_t signature)
         if (le (b, i, 4) == signature)
             return i;
     return std::string::npos;
-}
-
-bool runShell (const std::string& command)
-{
-    return std::system (("(" + command + ") >/dev/null 2>&1").c_str()) == 0;
 }
 
 /** unzip -t, zipinfo and python3's zipfile (every CRC) accept the archive file;

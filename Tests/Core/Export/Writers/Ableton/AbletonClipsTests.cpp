@@ -47,7 +47,7 @@ ExportAudioSection audio (double start, double end, double sampleStart, double s
 TEST (AbletonSetMidiClips, NotesAreGroupedByKeyWithTimesFromTheClipStart)
 {
     TempFolder folder;
-    auto timeline = emptyLiveTimeline();
+    auto timeline = plainExportTimeline();
     timeline.numerator = 3;
     timeline.tempoChanges.push_back ({ "0", "signature", {}, {}, 7, 8, "ableton" });
     auto track = liveTrack ("Keys", "k");
@@ -105,7 +105,7 @@ TEST (AbletonSetMidiClips, EveryNoteLiveCannotHoldIsReportedOnItsOwn)
     {
         SCOPED_TRACE (c.what);
         TempFolder folder;
-        auto timeline = emptyLiveTimeline();
+        auto timeline = plainExportTimeline();
         auto track = liveTrack ("Keys", "k");
         track.notes = { liveNote (0, 1, 64), c.note, liveNote (2, 1, 67) };
         timeline.tracks = { track };
@@ -154,7 +154,7 @@ TEST (AbletonSetMidiClips, ClipRequestsFollowTheSectionsAndReportNotesTheyCannot
     {
         SCOPED_TRACE (c.what);
         TempFolder folder;
-        auto timeline = emptyLiveTimeline();
+        auto timeline = plainExportTimeline();
         auto track = liveTrack ("Keys", "k");
         track.midiSections = c.sections;
         track.notes = c.notes;
@@ -227,7 +227,7 @@ TEST (AbletonSetAudioClips, SectionsAreTakenOnlyUnstretchedFromSamplesLiveCanPla
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        auto timeline = emptyLiveTimeline();
+        auto timeline = plainExportTimeline();
         timeline.tempo = c.tempo;
         auto track = liveTrack ("Drums", "d", "audio");
         track.audioSections = { c.section };
@@ -256,7 +256,7 @@ TEST (AbletonSetAudioClips, AWrittenClipIsUnwarpedAndNamedAfterItsSample)
     TempFolder folder;
     const auto kick = folder.file ("Samples/Kick 01.wav");
     writeTestWav (kick, 4.0);
-    auto timeline = emptyLiveTimeline();
+    auto timeline = plainExportTimeline();
     timeline.numerator = 7;
     timeline.denominator = 8;
     auto track = liveTrack ("Drums", "d", "audio");

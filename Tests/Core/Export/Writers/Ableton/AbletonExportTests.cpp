@@ -91,7 +91,7 @@ TEST (AbletonSetExport, TempoRowsBecomeFloatEventsOfTheMasterTempo)
     {
         SCOPED_TRACE (c.what);
         TempFolder folder;
-        auto timeline = emptyLiveTimeline();
+        auto timeline = plainExportTimeline();
         timeline.tempoChanges = c.rows;
         const auto set = writeLiveSet (timeline, folder.folder);
         ASSERT_EQ (set.result.error, "");
@@ -106,7 +106,7 @@ TEST (AbletonSetExport, TempoRowsBecomeFloatEventsOfTheMasterTempo)
 TEST (AbletonSetExport, RampsLiveWouldPlayDifferentlyAreSplitAndSaidSo)
 {
     TempFolder folder;
-    auto timeline = emptyLiveTimeline();
+    auto timeline = plainExportTimeline();
     timeline.tempoChanges = { tempoRow ("0", "100", "ramp", "reaper"), tempoRow ("8", "140", "jump", "reaper"),
                               tempoRow ("16", "140", "ramp", "ableton"), tempoRow ("24", "90", "jump", "") };
     const auto set = writeLiveSet (timeline, folder.folder);
@@ -126,7 +126,7 @@ TEST (AbletonSetExport, RampsLiveWouldPlayDifferentlyAreSplitAndSaidSo)
 TEST (AbletonSetExport, SignatureChangesLiveCannotShowAreLeftOutWithOneNotice)
 {
     TempFolder folder;
-    auto timeline = emptyLiveTimeline();
+    auto timeline = plainExportTimeline();
     timeline.numerator = 3;
     timeline.tempoChanges = { signatureRow ("0", 3, 4), signatureRow ("4", 7, 3), signatureRow ("8", 6, 32),
                               signatureRow ("12", 100, 4), signatureRow ("16", 5, 64), signatureRow ("-4", 2, 4) };
@@ -159,7 +159,7 @@ TEST (AbletonSetExport, LiveTimeSignatureHalvesLargeDenominatorsOrFallsBackToFou
         EXPECT_EQ (fit.rewritten, c.rewritten) << c.n << "/" << c.d;
     }
 
-    auto timeline = emptyLiveTimeline();
+    auto timeline = plainExportTimeline();
     timeline.numerator = 6;
     timeline.denominator = 32;
     applyLiveTimeSignature (timeline);
@@ -178,7 +178,7 @@ TEST (AbletonSetExport, LiveTimeSignatureHalvesLargeDenominatorsOrFallsBackToFou
 TEST (AbletonSetExport, LocatorsTakeTheIdsAfterTheTargetsAndBadMarkersAreReported)
 {
     TempFolder folder;
-    auto timeline = emptyLiveTimeline();
+    auto timeline = plainExportTimeline();
     timeline.tracks.push_back (liveTrack ("Keys", "k"));
     timeline.markers = { { -1.0, "Before" }, { 4.0, "Verse" }, { std::numeric_limits<double>::quiet_NaN(), "Lost" },
                          { 16.0, "Chorus" } };
@@ -209,7 +209,7 @@ TEST (AbletonSetExport, LocatorsTakeTheIdsAfterTheTargetsAndBadMarkersAreReporte
 TEST (AbletonSetExport, RenumberedTargetsRunInDocumentOrderAndEnvelopesFollowThem)
 {
     TempFolder folder;
-    auto timeline = emptyLiveTimeline();
+    auto timeline = plainExportTimeline();
     timeline.tracks = { liveTrack ("A", "a"), liveTrack ("B", "b", "audio") };
     const auto set = writeLiveSet (timeline, folder.folder);
     ASSERT_EQ (set.result.error, "");
@@ -235,7 +235,7 @@ TEST (AbletonSetExport, RenumberedTargetsRunInDocumentOrderAndEnvelopesFollowThe
 TEST (AbletonSetExport, LostPluginsCountOnceAndOtherOmissionsFormTheItemCount)
 {
     TempFolder folder;
-    auto timeline = emptyLiveTimeline();
+    auto timeline = plainExportTimeline();
     timeline.pluginsLost = 2;
     timeline.tracks = { liveTrack ("Lead", "lead"), liveTrack ("Rev", "rev", "tracks"), liveTrack ("Dly", "dly", "tracks"),
                         liveTrack ("Chorus", "cho", "tracks") };
@@ -323,7 +323,7 @@ TEST (AbletonSetExport, BadPlansAndTemplatesEndWithTheirErrorAndLeaveNoFile)
     {
         SCOPED_TRACE (c.what);
         TempFolder folder;
-        auto timeline = emptyLiveTimeline();
+        auto timeline = plainExportTimeline();
         c.change (timeline);
         const auto file = folder.file ("Set.als");
         const auto result = writeAbletonExport (timeline, file, c.templateText);
@@ -338,7 +338,7 @@ TEST (AbletonSetExport, AFailedWriteLeavesNoTemporaryFileAndKeepsTheCounts)
     TempFolder folder;
     const auto blocker = folder.file ("not a folder");
     ASSERT_TRUE (blocker.replaceWithText ("x"));
-    auto timeline = emptyLiveTimeline();
+    auto timeline = plainExportTimeline();
     auto track = liveTrack ("Keys", "k");
     track.notes = { liveNote (0, 1, 60), liveNote (1, 1, 200) };
     timeline.tracks = { track };
@@ -358,7 +358,7 @@ TEST (AbletonSetExport, AnExistingSetIsReplacedAndPassesTheCheckers)
     TempFolder folder;
     const auto file = folder.file ("Set.als");
     ASSERT_TRUE (file.replaceWithText ("old"));
-    auto timeline = emptyLiveTimeline();
+    auto timeline = plainExportTimeline();
     timeline.tracks = { liveTrack ("Keys & \"Bass\" <1>", "k") };
     const auto result = writeAbletonExport (timeline, file, abletonExportTemplate());
     ASSERT_EQ (result.error, "");

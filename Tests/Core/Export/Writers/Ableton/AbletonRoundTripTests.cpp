@@ -271,7 +271,7 @@ TEST (AbletonSetRoundTrip, MadeProjectsWithGroupsMixerSamplesAndTempoChangesCome
     const auto setFolder = folder.file ("Set");
     const auto loop = setFolder.getChildFile ("Samples/Loop.wav");
     writeTestWav (loop, 4.0);
-    auto timeline = emptyLiveTimeline();
+    auto timeline = plainExportTimeline();
     timeline.markers = { { 0.0, "Intro" }, { 8.0, "Verse" }, { -2.0, "Before" } };
 
     auto bus = liveTrack ("Bus", "bus", "tracks");

@@ -47,7 +47,7 @@ TEST (AbletonSetRouting, OutputsGoToTheTargetsAudioTrackUnlessThatIsNoTargetOrAL
     {
         SCOPED_TRACE (c.what);
         TempFolder folder;
-        auto timeline = emptyLiveTimeline();
+        auto timeline = plainExportTimeline();
         timeline.tracks = c.tracks;
         for (auto& t : timeline.tracks)
         {
@@ -119,7 +119,7 @@ TEST (AbletonSetRouting, SamplesInAndBesideTheSetFolderAreFoundByOurReader)
         buffer.clear();
         writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
     }
-    auto timeline = emptyLiveTimeline();
+    auto timeline = plainExportTimeline();
     auto track = liveTrack ("Drums", "d", "audio");
     track.audioSections = { { 0, 4, 0, 2, samples[0].getFullPathName().toStdString(), {}, false },
                             { 4, 6, 0, 1, samples[1].getFullPathName().toStdString(), {}, false },

@@ -92,7 +92,7 @@ TEST (AbletonSetTracks, GroupsTakeTheFirstIdsAndTheirChildrenOutputIntoThem)
     {
         SCOPED_TRACE (c.what);
         TempFolder folder;
-        auto timeline = emptyLiveTimeline();
+        auto timeline = plainExportTimeline();
         timeline.tracks = c.tracks;
         const auto set = writeLiveSet (timeline, folder.folder);
         ASSERT_EQ (set.result.error, "");
@@ -106,7 +106,7 @@ TEST (AbletonSetTracks, ATrackWithAudioAndNotesBecomesAnAudioTrackAndThenAMidiTr
 {
     TempFolder folder;
     writeTestWav (folder.file ("Kick.wav"), 2.0);
-    auto timeline = emptyLiveTimeline();
+    auto timeline = plainExportTimeline();
     auto track = withNotes (liveTrack ("Both", "both", "notes audio"), { liveNote (0, 1, 60) });
     track.audioSections = { { 0.0, 4.0, 0.0, 2.0, folder.file ("Kick.wav").getFullPathName().toStdString(), {}, false } };
     track.volume = 3.0;
@@ -179,7 +179,7 @@ TEST (AbletonSetTracks, TheMainTrackOrTheMasterChannelSetsTheMaster)
     {
         SCOPED_TRACE (c.what);
         TempFolder folder;
-        auto timeline = emptyLiveTimeline();
+        auto timeline = plainExportTimeline();
         timeline.tracks = c.tracks;
         timeline.channels = c.channels;
         const auto set = writeLiveSet (timeline, folder.folder);
@@ -194,7 +194,7 @@ TEST (AbletonSetTracks, TheMainTrackOrTheMasterChannelSetsTheMaster)
 TEST (AbletonSetTracks, MixerValuesMuteAndVolumeLimits)
 {
     TempFolder folder;
-    auto timeline = emptyLiveTimeline();
+    auto timeline = plainExportTimeline();
     auto centre = liveTrack ("Centre", "c");
     centre.pan = 0.5;
     auto quiet = liveTrack ("Quiet", "q");
@@ -223,7 +223,7 @@ TEST (AbletonSetTracks, MixerValuesMuteAndVolumeLimits)
 TEST (AbletonSetTracks, PluginRecordsWithoutADeviceChainAreReportedOnce)
 {
     TempFolder folder;
-    auto timeline = emptyLiveTimeline();
+    auto timeline = plainExportTimeline();
     timeline.tracks = { liveTrack ("Bus", "bus", "tracks"), child (liveTrack ("In", "in"), "bus"),
                         liveTrack ("Rev", "rev", "tracks"), liveTrack ("Main", "als_main_track", "tracks") };
     const auto record = [] (const char* key, const char* name, const char* format, const char* omission = "")

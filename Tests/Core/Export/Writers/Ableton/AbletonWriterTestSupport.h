@@ -5,6 +5,7 @@
 
 #include "Core/Export/Writers/Ableton/AbletonExport.h"
 #include "Core/Export/Writers/Ableton/AbletonTemplates.h"
+#include "Core/Export/ExportWriterTestSupport.h"
 #include "Support/TestSupport.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -18,17 +19,6 @@
 
 namespace sarnik::test
 {
-
-/** A valid timeline at 120 BPM in 4/4 with no tracks. */
-inline ExportTimeline emptyLiveTimeline()
-{
-    ExportTimeline timeline;
-    timeline.ok = true;
-    timeline.tempo = 120.0;
-    timeline.numerator = 4;
-    timeline.denominator = 4;
-    return timeline;
-}
 
 inline ExportNote liveNote (double start, double length, int key, int velocity = 100, int section = -1)
 {
@@ -113,32 +103,10 @@ inline juce::String valueAt (juce::XmlElement* element, const char* path)
     return element != nullptr ? element->getStringAttribute ("Value") : juce::String ("<missing>");
 }
 
-/** True when the tool is on the path. */
-inline bool haveTool (const char* tool)
-{
-    return std::system (("command -v " + std::string (tool) + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-/** Runs a shell command quietly; true on exit code 0. */
-inline bool commandSucceeds (const juce::String& command)
-{
-    return std::system (("(" + command + ") >/dev/null 2>&1").toRawUTF8()) == 0;
-}
-
 /** A 16-bit WAV file of the given length and channel count. */
 inline void writeTestWav (const juce::File& file, double seconds, int channels = 2, double rate = 44100.0)
 {
-    file.getParentDirectory().createDirectory();
-    file.deleteFile();
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::OutputStream> out (new juce::FileOutputStream (file));
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (out.get(), rate, (unsigned int) channels, 16, {}, 0));
-    ASSERT_NE (writer, nullptr);
-    out.release();
-    juce::AudioBuffer<float> buffer (channels, (int) (seconds * rate));
-    buffer.clear();
-    writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+    ASSERT_TRUE (writeSineWav (file, rate, channels, (int) (seconds * rate))) << file.getFullPathName();
 }
 
 /** The ids of a written set hold together: every target id (and locator id)
@@ -187,8 +155,8 @@ inline void expectToolsAccept (const juce::File& file)
     if (! haveTool ("gzip") || ! haveTool ("xmllint"))
         GTEST_SKIP() << "gzip or xmllint is missing";
     const auto quoted = file.getFullPathName().quoted();
-    EXPECT_TRUE (commandSucceeds ("gzip -t " + quoted)) << file.getFullPathName();
-    EXPECT_TRUE (commandSucceeds ("gunzip -c " + quoted + " | xmllint --noout -")) << file.getFullPathName();
+    EXPECT_TRUE (runShell (("gzip -t " + quoted).toStdString())) << file.getFullPathName();
+    EXPECT_TRUE (runShell (("gunzip -c " + quoted + " | xmllint --noout -").toStdString())) << file.getFullPathName();
 }
 
 } // namespace sarnik::test

@@ -170,7 +170,7 @@ TEST (DawprojectClips, audioSectionsNeedUsableNumbersAndAReadableWholeNumberRate
 {
     TempFolder temp;
     const auto wav = temp.file ("one second.wav");
-    ASSERT_TRUE (writeSample (wav, 44100.0, 2, 44100));
+    ASSERT_TRUE (writeSineWav (wav, 44100.0, 2, 44100));
     const auto oddRate = temp.file ("odd.rate");
     ASSERT_TRUE (oddRate.replaceWithText ("44100.5"));
     const auto tooFast = temp.file ("fast.rate");
@@ -258,9 +258,9 @@ TEST (DawprojectClips, aSampleThatSeveralSectionsUseIsStoredOnce)
 {
     TempFolder temp;
     const auto wav = temp.file ("loop.wav");
-    ASSERT_TRUE (writeSample (wav, 48000.0, 1, 48000));
+    ASSERT_TRUE (writeSineWav (wav, 48000.0, 1, 48000));
     const auto other = temp.file ("other.wav");
-    ASSERT_TRUE (writeSample (other, 48000.0, 1, 48000));
+    ASSERT_TRUE (writeSineWav (other, 48000.0, 1, 48000));
     const auto path = wav.getFullPathName().toStdString();
     juce::XmlElement clips ("Clips");
     DawprojectArchive archive;

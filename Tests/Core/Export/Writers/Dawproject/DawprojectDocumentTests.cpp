@@ -101,7 +101,7 @@ std::vector<std::string> reasonsOf (const ProjectWriteResult& result)
 
 TEST (DawprojectDocument, anEmptyTimelineGivesTheFrameAndOneEmptyLanes)
 {
-    const auto built = build (plainTimeline());
+    const auto built = build (plainExportTimeline());
     const auto& root = *built->root;
     EXPECT_EQ (root.getTagName(), "Project");
     EXPECT_EQ (root.getStringAttribute ("version"), "1.0");
@@ -140,7 +140,7 @@ TEST (DawprojectDocument, writesTrackMixerValuesAndLimitsTheVolume)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        auto timeline = plainTimeline();
+        auto timeline = plainExportTimeline();
         auto track = makeTrack ("t", c.what);
         track.volume = c.volume;
         track.pan = c.pan;
@@ -222,7 +222,7 @@ TEST (DawprojectDocument, contentWordsAreWholePiecesBetweenSingleSpaces)
 
 TEST (DawprojectDocument, routesByChannelAndTrackKeysAndGivesEveryChannelItsOwnId)
 {
-    auto timeline = plainTimeline();
+    auto timeline = plainExportTimeline();
     ProjectChannel master;
     master.id = "master";
     master.name = "Master";
@@ -282,7 +282,7 @@ TEST (DawprojectDocument, routesByChannelAndTrackKeysAndGivesEveryChannelItsOwnI
 
 TEST (DawprojectDocument, nestsGroupsAndReportsWhatCannotBeGrouped)
 {
-    auto timeline = plainTimeline();
+    auto timeline = plainExportTimeline();
     auto group = makeTrack ("G", "Group");
     group.contentType = "tracks";
     group.notes.push_back ({ 0.0, 1.0, 60, 100, 0, false, -1 });
@@ -342,7 +342,7 @@ TEST (DawprojectDocument, writesMarkersOnlyWithAMarkerToHoldThem)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        auto timeline = plainTimeline();
+        auto timeline = plainExportTimeline();
         timeline.markers = c.markers;
         const auto built = build (timeline);
         const auto* markers = built->root->getChildByName ("Arrangement")->getChildByName ("Markers");
@@ -359,7 +359,7 @@ TEST (DawprojectDocument, writesMarkersOnlyWithAMarkerToHoldThem)
 
 TEST (DawprojectDocument, writesTempoAndSignaturePointsAndSplitsRampsOfTheOtherKind)
 {
-    auto timeline = plainTimeline();
+    auto timeline = plainExportTimeline();
     // time, kind, tempo, form, numerator, denominator, origin
     timeline.tempoChanges = { { "0", "tempo", "120", "ramp", 0, 0, "reaper" }, { "16", "tempo", "140", "jump", 0, 0, "reaper" },
                               { "0", "signature", {}, {}, 4, 4, {} },          { "32", "signature", {}, {}, 7, 8, {} },
@@ -396,7 +396,7 @@ TEST (DawprojectDocument, writesTempoAndSignaturePointsAndSplitsRampsOfTheOtherK
 
 TEST (DawprojectDocument, refusesEveryPluginOfATrackInAnEmptyDevicesElement)
 {
-    auto timeline = plainTimeline();
+    auto timeline = plainExportTimeline();
     timeline.tracks = { makeTrack ("A", "Keys"), makeTrack ("B", "") };
     PluginStateRecord withNote;
     withNote.trackKey = "A";

@@ -228,7 +228,7 @@ TEST (DawprojectExport, refusesAnInvalidPlanAndKeepsOnlyThePluginsRecord)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        auto timeline = plainTimeline();
+        auto timeline = plainExportTimeline();
         timeline.ok = c.ok;
         timeline.tempo = c.tempo;
         timeline.numerator = c.numerator;
@@ -251,7 +251,7 @@ TEST (DawprojectExport, neverReplacesAnExistingTarget)
     TempFolder temp;
     const auto target = temp.file ("there.dawproject");
     ASSERT_TRUE (target.replaceWithText ("keep me"));
-    const auto result = writeDawprojectExport (plainTimeline(), target, false);
+    const auto result = writeDawprojectExport (plainExportTimeline(), target, false);
     EXPECT_EQ (result.error, "The DAWproject file could not be written safely");
     EXPECT_EQ (target.loadFileAsString(), "keep me");
     EXPECT_EQ (temp.folder.getNumberOfChildFiles (juce::File::findFiles), 1);
@@ -262,7 +262,7 @@ TEST (DawprojectExport, aTargetThatCannotBeWrittenLeavesNoTemporaryFile)
     TempFolder temp;
     // The target's folder is a file, so neither the temporary file nor the target can be made.
     ASSERT_TRUE (temp.file ("blocker").replaceWithText ("x"));
-    const auto result = writeDawprojectExport (plainTimeline(), temp.file ("blocker/out.dawproject"), false);
+    const auto result = writeDawprojectExport (plainExportTimeline(), temp.file ("blocker/out.dawproject"), false);
     EXPECT_EQ (result.error, "The DAWproject file could not be written safely");
     EXPECT_EQ (temp.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
 }
@@ -270,7 +270,7 @@ TEST (DawprojectExport, aTargetThatCannotBeWrittenLeavesNoTemporaryFile)
 TEST (DawprojectExport, countsPluginsLostWithTheSourceAndThoseOnNoExportedTrack)
 {
     TempFolder temp;
-    auto timeline = plainTimeline();
+    auto timeline = plainExportTimeline();
     ExportTrack track;
     track.id = "T";
     track.name = "Bass";
@@ -305,8 +305,8 @@ TEST (DawprojectExport, writesProjectAndMetadataLastInAValidArchive)
     TempFolder temp;
     // A control character in a file name or a colour cannot stand in XML, not even as a reference.
     const auto wav = temp.file ("kick\x01.wav");
-    ASSERT_TRUE (writeSample (wav, 44100, 1, 22050));
-    auto timeline = plainTimeline();
+    ASSERT_TRUE (writeSineWav (wav, 44100, 1, 22050));
+    auto timeline = plainExportTimeline();
     ProjectChannel master;
     master.id = "m";
     master.color = "#12\x02" "3456";
@@ -349,10 +349,10 @@ TEST (DawprojectExport, embeddedAndExternalSamplesOpenAndReadBack)
 {
     TempFolder temp;
     const auto stereo = temp.file ("pad stereo.wav");
-    ASSERT_TRUE (writeSample (stereo, 48000, 2, 96000));
+    ASSERT_TRUE (writeSineWav (stereo, 48000, 2, 96000));
     const auto mono = temp.file ("hit.wav");
-    ASSERT_TRUE (writeSample (mono, 44100, 1, 44100));
-    auto timeline = plainTimeline();
+    ASSERT_TRUE (writeSineWav (mono, 44100, 1, 44100));
+    auto timeline = plainExportTimeline();
     ExportTrack track;
     track.id = "A";
     track.name = "Audio";
@@ -412,8 +412,8 @@ TEST (DawprojectExport, theZip64FormReadsBackThroughOurImport)
 {
     TempFolder temp;
     const auto wav = temp.file ("tone.wav");
-    ASSERT_TRUE (writeSample (wav, 44100, 1, 4410));
-    auto timeline = plainTimeline();
+    ASSERT_TRUE (writeSineWav (wav, 44100, 1, 4410));
+    auto timeline = plainExportTimeline();
     ExportTrack keys;
     keys.id = "K";
     keys.name = "Keys";

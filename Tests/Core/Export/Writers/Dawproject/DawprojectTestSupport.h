@@ -10,6 +10,7 @@
 #include "Core/Formats/XmlLoader.h"
 #include "Core/Formats/ZipArchive.h"
 #include "Core/Readers/Common/ReaderDispatch.h"
+#include "Core/Export/ExportWriterTestSupport.h"
 #include "Core/Update/Store/StoreTestSupport.h"
 #include "Support/TestSupport.h"
 
@@ -23,11 +24,6 @@
 
 namespace sarnik::test
 {
-
-inline bool runShell (const std::string& command)
-{
-    return std::system (("(" + command + ") >/dev/null 2>&1").c_str()) == 0;
-}
 
 inline juce::File dawprojectSchemas()
 {
@@ -82,45 +78,7 @@ inline void expectValidDawproject (const juce::File& archive)
 /** The written file imported, stored and loaded as the library does, built into a timeline. */
 inline std::optional<ExportTimeline> readBackTimeline (StoreLibrary& library, const juce::File& file)
 {
-    auto scan = scanProjectFile (file, nullptr, nullptr, {});
-    EXPECT_EQ (scan.error, "") << file.getFullPathName();
-    if (scan.error.isNotEmpty())
-        return std::nullopt;
-    ProjectWriter::Result stored;
-    EXPECT_EQ (library.store (scan.project, stored), "");
-    Project project;
-    EXPECT_EQ (loadProjectFromDatabase (library.db, stored.projectId, project), "");
-    return buildExportTimeline (project, true, true, false, false);
-}
-
-/** A timeline that passes the plan check: built, 120 bpm, 4/4, nothing in it. */
-inline ExportTimeline plainTimeline()
-{
-    ExportTimeline timeline;
-    timeline.ok = true;
-    timeline.tempo = 120.0;
-    timeline.numerator = 4;
-    timeline.denominator = 4;
-    return timeline;
-}
-
-/** A 16-bit WAV file of a quiet sine on every channel. */
-inline bool writeSample (const juce::File& file, double rate, int channels, int samples)
-{
-    juce::WavAudioFormat format;
-    auto stream = file.createOutputStream();
-    if (stream == nullptr)
-        return false;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        format.createWriterFor (stream.get(), rate, (unsigned int) channels, 16, {}, 0));
-    if (writer == nullptr)
-        return false;
-    stream.release();
-    juce::AudioBuffer<float> buffer (channels, samples);
-    for (int c = 0; c < channels; ++c)
-        for (int i = 0; i < samples; ++i)
-            buffer.setSample (c, i, (float) std::sin (i * 0.01 * (c + 1)) * 0.5f);
-    return writer->writeFromAudioSampleBuffer (buffer, 0, samples);
+    return storedFileTimeline (library, file, true);
 }
 
 /** The omissions of the result whose reason is exactly this text. */

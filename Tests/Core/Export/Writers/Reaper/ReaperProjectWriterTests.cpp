@@ -29,7 +29,7 @@ TempoChangeRow metreRow (const char* time, int numerator, int denominator)
 TEST (ReaperProjectWriter, AProjectWithoutChangesMarkersOrTracksIsThreeLinesWithCrLf)
 {
     TempFolder folder;
-    const auto written = writeReaper (reaperTimeline(), folder);
+    const auto written = writeReaper (plainExportTimeline(), folder);
     EXPECT_EQ (written.result.error, "");
     EXPECT_EQ (written.text, "<REAPER_PROJECT 0.1 \"7.0\" 0\r\n  TEMPO 120 4 4\r\n>\r\n");
     EXPECT_FALSE (folder.file ("project.rpp.tmp").exists());
@@ -102,7 +102,7 @@ TEST (ReaperProjectWriter, TempoAndSignatureRowsBecomeEnvelopePointsInSeconds)
     };
     for (const auto& c : cases)
     {
-        auto timeline = reaperTimeline();
+        auto timeline = plainExportTimeline();
         timeline.tempoChanges = c.rows;
         timeline.tempoAutomated = c.tempo;
         timeline.metreAutomated = c.metre;
@@ -118,7 +118,7 @@ TEST (ReaperProjectWriter, TempoAndSignatureRowsBecomeEnvelopePointsInSeconds)
 
 TEST (ReaperProjectWriter, ABeatLinearRampIsSplitIntoStepsThatReaperPlaysOnTheirBeats)
 {
-    auto timeline = reaperTimeline();
+    auto timeline = plainExportTimeline();
     timeline.tempoAutomated = true;
     timeline.tempoChanges = {tempoRow ("0", "120", "ramp", "ableton"), tempoRow ("16", "60", "jump", "ableton")};
     timeline.markers = {{20.0, "After"}};
@@ -154,7 +154,7 @@ TEST (ReaperProjectWriter, ABeatLinearRampIsSplitIntoStepsThatReaperPlaysOnTheir
 
 TEST (ReaperProjectWriter, MarkersAreNumberedInSecondsAndAnInvalidPositionIsLeftOut)
 {
-    auto timeline = reaperTimeline();
+    auto timeline = plainExportTimeline();
     timeline.markers = {
         {4.0, "Verse"}, {-1.0, "Before"}, {std::nan (""), ""}, {INFINITY, "Far"}, {8.0, "Two\nlines \"quoted\""}};
     TempFolder folder;
@@ -200,7 +200,7 @@ TEST (ReaperProjectWriter, GroupsOpenFoldersAndTheirLastMembersCloseThem)
     };
     for (const auto& c : cases)
     {
-        auto timeline = reaperTimeline();
+        auto timeline = plainExportTimeline();
         timeline.tracks = c.tracks;
         TempFolder folder;
         const auto written = writeReaper (timeline, folder);
@@ -263,7 +263,7 @@ TEST (ReaperProjectWriter, DestinationsBecomeMainSendsAndReceives)
     };
     for (const auto& c : cases)
     {
-        auto timeline = reaperTimeline();
+        auto timeline = plainExportTimeline();
         timeline.tracks = c.tracks;
         timeline.channels = c.channels;
         TempFolder folder;
@@ -282,7 +282,7 @@ TEST (ReaperProjectWriter, DestinationsBecomeMainSendsAndReceives)
 
 TEST (ReaperProjectWriter, PluginsAreLeftOutOnTheirTrackOrAsNotExported)
 {
-    auto timeline = reaperTimeline();
+    auto timeline = plainExportTimeline();
     timeline.tracks = {reaperTrack ("Lead", "lead")};
     timeline.pluginsLost = 3;
     const auto plugin =
@@ -325,7 +325,7 @@ TEST (ReaperProjectWriter, PluginsAreLeftOutOnTheirTrackOrAsNotExported)
 
 TEST (ReaperProjectWriter, TheTimelinesOwnOmissionsAndNoticesFollowTheWritersOwn)
 {
-    auto timeline = reaperTimeline();
+    auto timeline = plainExportTimeline();
     timeline.omissions = {{"Clip", "Clip position is unknown or invalid", "track A, beat 1.0"}};
     timeline.notices = {"from the timeline"};
     timeline.markers = {{-2.0, "M"}};
@@ -344,18 +344,18 @@ TEST (ReaperProjectWriter, AnInvalidPlanOrTargetTouchesNoFile)
     const auto target = folder.file ("project.rpp");
     ASSERT_TRUE (target.replaceWithText ("kept"));
 
-    auto notBuilt = reaperTimeline();
+    auto notBuilt = plainExportTimeline();
     notBuilt.ok = false;
-    auto noTempo = reaperTimeline();
+    auto noTempo = plainExportTimeline();
     noTempo.tempo = 0.0;
-    auto endless = reaperTimeline();
+    auto endless = plainExportTimeline();
     endless.tempo = INFINITY;
-    auto lost = reaperTimeline();
+    auto lost = plainExportTimeline();
     lost.ok = false;
     lost.pluginsLost = 2;
     for (const auto* timeline : {&notBuilt, &noTempo, &endless})
         EXPECT_EQ (writeReaperExport (*timeline, target).error, invalid);
-    EXPECT_EQ (writeReaperExport (reaperTimeline(), juce::File()).error, invalid);
+    EXPECT_EQ (writeReaperExport (plainExportTimeline(), juce::File()).error, invalid);
     const auto withLost = writeReaperExport (lost, target);
     EXPECT_EQ (withLost.error, invalid);
     EXPECT_EQ (withLost.pluginsOmitted, 2);
@@ -369,11 +369,11 @@ TEST (ReaperProjectWriter, AnExistingTargetIsReplacedAndAFailedWriteIsAnError)
     const auto target = folder.file ("project.rpp");
     ASSERT_TRUE (target.replaceWithText ("old"));
     ASSERT_TRUE (folder.file ("project.rpp.tmp").replaceWithText ("left over"));
-    EXPECT_EQ (writeReaperExport (reaperTimeline(), target).error, "");
+    EXPECT_EQ (writeReaperExport (plainExportTimeline(), target).error, "");
     EXPECT_EQ (target.loadFileAsString(), "<REAPER_PROJECT 0.1 \"7.0\" 0\r\n  TEMPO 120 4 4\r\n>\r\n");
     EXPECT_FALSE (folder.file ("project.rpp.tmp").exists());
 
-    auto timeline = reaperTimeline();
+    auto timeline = plainExportTimeline();
     timeline.markers = {{-1.0, "M"}};
     const auto failed = writeReaperExport (timeline, folder.file ("missing folder/project.rpp"));
     EXPECT_EQ (failed.error, "The REAPER project file could not be written");
@@ -383,7 +383,7 @@ TEST (ReaperProjectWriter, AnExistingTargetIsReplacedAndAFailedWriteIsAnError)
     // A folder in the target's place cannot be replaced by the move.
     const auto blocked = folder.file ("blocked.rpp");
     ASSERT_TRUE (blocked.getChildFile ("inside").createDirectory());
-    EXPECT_EQ (writeReaperExport (reaperTimeline(), blocked).error, "The REAPER project file could not be completed");
+    EXPECT_EQ (writeReaperExport (plainExportTimeline(), blocked).error, "The REAPER project file could not be completed");
     EXPECT_FALSE (folder.file ("blocked.rpp.tmp").exists());
 }
 

@@ -316,7 +316,7 @@ TEST (ReaperRoundTrip, AudioItemsFindTheirSamplesAgain)
     const auto wave = pcmWave (4 * 44100);
     ASSERT_TRUE (sample.replaceWithData (wave.data(), wave.size()));
 
-    auto timeline = reaperTimeline();
+    auto timeline = plainExportTimeline();
     auto audio = reaperTrack ("Drums", "drums");
     audio.contentType = "audio";
     audio.audioSections = {

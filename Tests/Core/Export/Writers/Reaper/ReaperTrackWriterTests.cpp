@@ -37,7 +37,7 @@ std::vector<std::string> events (const std::vector<std::string>& block)
 
 WrittenReaper writeTrack (const ExportTrack& track, const TempFolder& folder)
 {
-    auto timeline = reaperTimeline();
+    auto timeline = plainExportTimeline();
     timeline.tracks = {track};
     return writeReaper (timeline, folder);
 }
@@ -361,7 +361,7 @@ TEST (ReaperTrackWriter, ASampleOutsideTheProjectFolderIsNamedRelativeToIt)
     const auto sample = folder.file ("Samples/deep/hit.wav");
     ASSERT_TRUE (sample.getParentDirectory().createDirectory());
     ASSERT_TRUE (sample.replaceWithText ("x"));
-    auto timeline = reaperTimeline();
+    auto timeline = plainExportTimeline();
     auto track = reaperTrack ("Audio");
     track.audioSections = {{0.0, 1.0, 0.0, 0.5, sample.getFullPathName().toStdString(), {}, false}};
     timeline.tracks = {track};

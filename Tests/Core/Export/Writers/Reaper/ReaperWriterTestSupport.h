@@ -4,6 +4,7 @@
 // back as its lines.
 
 #include "Core/Export/Writers/Reaper/ReaperProjectWriter.h"
+#include "Core/Export/ExportWriterTestSupport.h"
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -13,17 +14,6 @@
 
 namespace sarnik::test
 {
-
-/** A valid timeline at 120 BPM in 4/4 without tracks. */
-inline ExportTimeline reaperTimeline()
-{
-    ExportTimeline timeline;
-    timeline.ok = true;
-    timeline.tempo = 120.0;
-    timeline.numerator = 4;
-    timeline.denominator = 4;
-    return timeline;
-}
 
 inline ExportNote reaperNote (double start, double length, int key = 60, int velocity = 100, int section = 0)
 {
