@@ -52,11 +52,9 @@ juce::File writeBulkExportReport (const juce::File& folder, const BulkExportTall
 {
     const auto text = bulkExportReportText (tally, stopped, currentReportStamp());
     juce::File report;
-    const auto error = copyFileViaTemp (
-        folder, "Sarnik export report.txt",
-        [&text] (const juce::File& temporary)
-        { return writeReportText (temporary, text) ? juce::String() : juce::String ("The report could not be written"); },
-        &report);
+    const auto writer = [&text] (const juce::File& temporary)
+    { return writeReportText (temporary, text) ? juce::String() : juce::String ("The report could not be written"); };
+    const auto error = copyFileViaTemp (folder, "Sarnik export report.txt", writer, &report);
     if (error.isEmpty())
         return report;
     juce::Logger::writeToLog ("Bulk export | " + error);
@@ -100,7 +98,10 @@ juce::String batchExportReportText (ExportFormat format, const BatchExportState&
                                     const ReportStamp& stamp)
 {
     const auto count = [&state] (BatchRowStatus status)
-    { return (int) std::count_if (state.rows.begin(), state.rows.end(), [status] (const auto& row) { return row.status == status; }); };
+    {
+        return (int) std::count_if (state.rows.begin(), state.rows.end(),
+                                    [status] (const auto& row) { return row.status == status; });
+    };
     const auto orDash = [] (const juce::String& text)
     {
         const auto value = reportValue (text);
@@ -128,8 +129,9 @@ juce::String batchExportReportText (ExportFormat format, const BatchExportState&
     auto rows = state.rows;
     std::stable_sort (rows.begin(), rows.end(), batchRowBefore);
     for (const auto& row : rows)
-        text << batchStatusWord (row.status) << " | " << reportValue (row.name) << " | " << reportValue (row.originalPath)
-             << " | " << orDash (row.message) << " | " << orDash (row.reportPath) << "\n";
+        text << batchStatusWord (row.status) << " | " << reportValue (row.name) << " | "
+             << reportValue (row.originalPath) << " | " << orDash (row.message) << " | " << orDash (row.reportPath)
+             << "\n";
     return text;
 }
 

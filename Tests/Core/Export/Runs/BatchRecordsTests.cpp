@@ -27,7 +27,10 @@ TEST (BatchRecords, DurationsSurviveTheCounterWrap)
         std::uint32_t start, now;
         std::int64_t ms;
     } cases[] = {
-        {1000, 3500, 2500}, {0, 0, 0}, {0xfffffc18u, 1000, 2000}, {5, 4, 0xffffffffll},
+        {1000, 3500, 2500},
+        {0, 0, 0},
+        {0xfffffc18u, 1000, 2000},
+        {5, 4, 0xffffffffll},
     };
     for (const auto& c : cases)
         EXPECT_EQ (millisecondsBetween (c.start, c.now), c.ms) << c.start << " " << c.now;
@@ -40,8 +43,14 @@ TEST (BatchRecords, PathsAbsoluteOnAnySystem)
         const char* path;
         bool absolute;
     } cases[] = {
-        {"/home/a/Song.als", true}, {"\\\\server\\share\\Song.als", true}, {"C:\\Music\\Song.als", true},
-        {"c:/Music/Song.als", true}, {"Song.als", false}, {"./Song.als", false}, {"", false}, {"-", false},
+        {"/home/a/Song.als", true},
+        {"\\\\server\\share\\Song.als", true},
+        {"C:\\Music\\Song.als", true},
+        {"c:/Music/Song.als", true},
+        {"Song.als", false},
+        {"./Song.als", false},
+        {"", false},
+        {"-", false},
         {"not a path", false},
     };
     for (const auto& c : cases)

@@ -12,19 +12,7 @@ namespace sarnik
 {
 namespace
 {
-const ReportStamp stamp{"1.4.2 (c3cdb187+, 2026-12-11)", "Linux, 64 bit, x64", juce::Time (2026, 0, 2, 15, 4, 5)};
-
-juce::StringArray linesOf (const juce::String& text)
-{
-    return juce::StringArray::fromLines (text.trimCharactersAtEnd ("\n"));
-}
-
-juce::StringArray linesAfter (const juce::String& text, const juce::String& heading)
-{
-    auto lines = linesOf (text);
-    lines.removeRange (0, lines.indexOf (heading) + 1);
-    return lines;
-}
+const auto& stamp = testReportStamp;
 
 BulkExportTally sampleTally()
 {
@@ -52,12 +40,6 @@ BatchExportRow row (const char* name, BatchRowStatus status, const char* message
     return made;
 }
 
-juce::String bytesOf (const juce::File& file)
-{
-    juce::MemoryBlock block;
-    file.loadFileAsData (block);
-    return block.toString();
-}
 } // namespace
 
 TEST (BulkReports, ProblemsOfOneProjectInARowShareAHeading)
@@ -68,7 +50,7 @@ TEST (BulkReports, ProblemsOfOneProjectInARowShareAHeading)
     tally.addProblem ("k1", "Demo", "/m/demo.als", "", "No master audio file found");
     tally.addProblem ("k2", "Other", "/m/other.rpp", "Master", "The project folder is not readable");
     tally.addProblem ("k1", "Demo", "/m/demo.als", "Lead.mid", "The MIDI file could not be written");
-    EXPECT_EQ (linesAfter (bulkExportReportText (tally, false, stamp), "Not exported:"),
+    EXPECT_EQ (reportLinesAfter (bulkExportReportText (tally, false, stamp), "Not exported:"),
                juce::StringArray ({"Demo | k1 | /m/demo.als", "  Bass.mid | Clip has no positive duration",
                                    "  Kick.wav | The file could not be copied", "   | No master audio file found",
                                    "Other | k2 | /m/other.rpp", "  Master | The project folder is not readable",
@@ -77,15 +59,15 @@ TEST (BulkReports, ProblemsOfOneProjectInARowShareAHeading)
 
 TEST (BulkReports, CountsInTheirOrderThenTheStopAndNotExported)
 {
-    const auto lines = linesOf (bulkExportReportText (sampleTally(), true, stamp));
-    EXPECT_EQ (lines, juce::StringArray ({"Sarnik export report", "Sarnik: 1.4.2 (c3cdb187+, 2026-12-11)",
-                                          "System: Linux, 64 bit, x64", "Projects: 2", "MIDI files: 11", "Samples: 3",
-                                          "Masters: 1", "MIDI track files: 6", "Audio track files: 7",
-                                          "Notes skipped: 4", "Notes without velocity: 5",
-                                          "Curve values left out of the MIDI file: 8",
-                                          "Notes with per-note expressions that do not fit the MIDI file: 9",
-                                          "Channel curves are unknown and were not added to the MIDI file: 10",
-                                          "Export stopped", "", "Not exported:"}));
+    const auto lines = reportLines (bulkExportReportText (sampleTally(), true, stamp));
+    EXPECT_EQ (lines,
+               juce::StringArray ({"Sarnik export report", "Sarnik: 1.4.2 (c3cdb187+, 2026-12-11)",
+                                   "System: Linux, 64 bit, x64", "Projects: 2", "MIDI files: 11", "Samples: 3",
+                                   "Masters: 1", "MIDI track files: 6", "Audio track files: 7", "Notes skipped: 4",
+                                   "Notes without velocity: 5", "Curve values left out of the MIDI file: 8",
+                                   "Notes with per-note expressions that do not fit the MIDI file: 9",
+                                   "Channel curves are unknown and were not added to the MIDI file: 10",
+                                   "Export stopped", "", "Not exported:"}));
     EXPECT_TRUE (bulkExportReportText ({}, false, stamp).endsWith ("MIDI file: 0\n\nNot exported:\n"));
 }
 
@@ -93,33 +75,33 @@ TEST (BulkReports, NamesForgeNoHeadingAndNoItem)
 {
     BulkExportTally tally;
     tally.addProblem ("k | x", "  A | B\nProjects: 9", "/m/a | b.als", "  x | y", "bad\r\nMasters: 4");
-    const auto lines = linesAfter (bulkExportReportText (tally, false, stamp), "Not exported:");
+    const auto lines = reportLinesAfter (bulkExportReportText (tally, false, stamp), "Not exported:");
     EXPECT_EQ (lines, juce::StringArray ({"A - B Projects: 9 | k - x | /m/a - b.als", "  x - y | bad  Masters: 4"}));
 }
 
 TEST (BulkReports, BatchRowsFailedFirstWithTheirCounts)
 {
     juce::LocalisedStrings::setCurrentMappings (new juce::LocalisedStrings (
-        "language: Test\n\"complete\" = \"fertig\"\n\"Sarnik export report, several projects\" = \"Bericht\"\n", false));
+        "language: Test\n\"complete\" = \"fertig\"\n\"Sarnik export report, several projects\" = \"Bericht\"\n",
+        false));
     BatchExportState state;
-    state.rows = {row ("A", BatchRowStatus::notReached), row ("B", BatchRowStatus::failed, "The project could not be read"),
-                  row ("C", BatchRowStatus::complete, "", "C/Export report.txt"),
-                  row ("D", BatchRowStatus::failed, "No tempo")};
+    state.rows = {
+        row ("A", BatchRowStatus::notReached), row ("B", BatchRowStatus::failed, "The project could not be read"),
+        row ("C", BatchRowStatus::complete, "", "C/Export report.txt"), row ("D", BatchRowStatus::failed, "No tempo")};
     state.stopReason = BatchStopReason::driveAlmostFull;
-    const auto text = batchExportReportText (ExportFormat::reaperProject, state, juce::File ("/out/Sarnik Export 2026-01-02"),
-                                             stamp);
+    const auto text =
+        batchExportReportText (ExportFormat::reaperProject, state, juce::File ("/out/Sarnik Export 2026-01-02"), stamp);
     juce::LocalisedStrings::setCurrentMappings (nullptr);
-    EXPECT_EQ (linesOf (text),
-               juce::StringArray ({"Sarnik export report, several projects", "Format: REAPER project",
-                                   "Date: 2026-01-02 15:04", "Sarnik: 1.4.2 (c3cdb187+, 2026-12-11)",
-                                   "System: Linux, 64 bit, x64", "Target folder: /out/Sarnik Export 2026-01-02",
-                                   "Stopped: yes, the target drive is almost full",
-                                   "Complete: 1, with gaps: 0, failed: 2, not reached: 1", "",
-                                   "Status | Project | Original path | Reason | Project report",
-                                   "failed | B | /music/B.als | The project could not be read | -",
-                                   "failed | D | /music/D.als | No tempo | -",
-                                   "complete | C | /music/C.als | - | C/Export report.txt",
-                                   "not reached | A | /music/A.als | - | -"}));
+    EXPECT_EQ (reportLines (text),
+               juce::StringArray (
+                   {"Sarnik export report, several projects", "Format: REAPER project", "Date: 2026-01-02 15:04",
+                    "Sarnik: 1.4.2 (c3cdb187+, 2026-12-11)", "System: Linux, 64 bit, x64",
+                    "Target folder: /out/Sarnik Export 2026-01-02", "Stopped: yes, the target drive is almost full",
+                    "Complete: 1, with gaps: 0, failed: 2, not reached: 1", "",
+                    "Status | Project | Original path | Reason | Project report",
+                    "failed | B | /music/B.als | The project could not be read | -",
+                    "failed | D | /music/D.als | No tempo | -", "complete | C | /music/C.als | - | C/Export report.txt",
+                    "not reached | A | /music/A.als | - | -"}));
 }
 
 TEST (BulkReports, BatchStatusesAndStops)
@@ -145,7 +127,7 @@ TEST (BulkReports, BatchStatusesAndStops)
     {
         BatchExportState state;
         state.stopReason = reason;
-        const auto lines = linesOf (batchExportReportText (ExportFormat::dawProject, state, {}, stamp));
+        const auto lines = reportLines (batchExportReportText (ExportFormat::dawProject, state, {}, stamp));
         EXPECT_TRUE (lines.contains (line)) << line;
         EXPECT_TRUE (lines.contains ("Target folder: unknown"));
         EXPECT_TRUE (lines.contains ("Format: DAWproject"));
@@ -155,11 +137,11 @@ TEST (BulkReports, BatchStatusesAndStops)
 TEST (BulkReports, BatchValuesForgeNoRowAndNoColumn)
 {
     BatchExportState state;
-    state.rows = {row ("X\nfailed | Y | /z | w | -", BatchRowStatus::withGaps, "Tempo | 4/4\r\n",
-                       "X/Export report.txt")};
+    state.rows = {
+        row ("X\nfailed | Y | /z | w | -", BatchRowStatus::withGaps, "Tempo | 4/4\r\n", "X/Export report.txt")};
     state.rows[0].originalPath = "/m/a | b.als";
-    const auto lines = linesAfter (batchExportReportText (ExportFormat::dawProject, state, {}, stamp),
-                                   "Status | Project | Original path | Reason | Project report");
+    const auto lines = reportLinesAfter (batchExportReportText (ExportFormat::dawProject, state, {}, stamp),
+                                         "Status | Project | Original path | Reason | Project report");
     EXPECT_EQ (lines, juce::StringArray ({"with gaps | X failed - Y - /z - w - - | /m/a - b.als | Tempo - 4/4   | "
                                           "X/Export report.txt"}));
 }
@@ -167,19 +149,22 @@ TEST (BulkReports, BatchValuesForgeNoRowAndNoColumn)
 TEST (BulkReports, GoldenReportsWrittenAsUtf8WithCrLf)
 {
     auto tally = sampleTally();
-    tally.addProblem ("k1", juce::String::fromUTF8 ("Caf\xc3\xa9"), "/m/cafe.als", "Bass.mid", "The MIDI file could not be written");
+    tally.addProblem ("k1", juce::String::fromUTF8 ("Caf\xc3\xa9"), "/m/cafe.als", "Bass.mid",
+                      "The MIDI file could not be written");
     BatchExportState state;
-    state.rows = {row ("A", BatchRowStatus::withGaps, "", "A/Export report.txt"), row ("B", BatchRowStatus::failed, "No tempo")};
+    state.rows = {row ("A", BatchRowStatus::withGaps, "", "A/Export report.txt"),
+                  row ("B", BatchRowStatus::failed, "No tempo")};
     const std::pair<const char*, juce::String> reports[] = {
         {"bulk-report.txt", bulkExportReportText (tally, false, stamp)},
-        {"batch-report.txt", batchExportReportText (ExportFormat::abletonLiveSet, state, juce::File ("/out/batch"), stamp)},
+        {"batch-report.txt",
+         batchExportReportText (ExportFormat::abletonLiveSet, state, juce::File ("/out/batch"), stamp)},
     };
     test::TempFolder folder;
     for (const auto& [name, text] : reports)
     {
         const auto file = folder.folder.getChildFile (name);
         ASSERT_TRUE (writeReportText (file, text));
-        const auto bytes = bytesOf (file);
+        const auto bytes = fileBytes (file);
         EXPECT_FALSE (bytes.startsWith (juce::String::fromUTF8 ("\xef\xbb\xbf")));
         EXPECT_EQ (bytes.replace ("\r\n", "").indexOfAnyOf ("\r\n"), -1);
         EXPECT_EQ (bytes, goldenBytes (name, bytes)) << name;
@@ -193,14 +178,15 @@ TEST (BulkReports, WritingPublishesUnderAFreeNameOrNothing)
     const auto second = writeBulkExportReport (folder.folder, sampleTally(), false);
     EXPECT_EQ (first.getFileName(), "Sarnik export report.txt");
     EXPECT_EQ (second.getFileName(), "Sarnik export report(2).txt");
-    EXPECT_TRUE (bytesOf (second).startsWith ("Sarnik export report\r\nSarnik: "));
+    EXPECT_TRUE (fileBytes (second).startsWith ("Sarnik export report\r\nSarnik: "));
 
     const auto blocked = folder.folder.getChildFile ("blocked");
     blocked.replaceWithText ("a file where the folder should be");
     test::LogCapture log;
     EXPECT_EQ (writeBulkExportReport (blocked, sampleTally(), false), juce::File());
     EXPECT_EQ (log.countStartingWith ("Bulk export | The target folder could not be created"), 1);
-    EXPECT_FALSE (writeBatchExportReport (blocked.getChildFile ("Export report.txt"), ExportFormat::dawProject, {}, {}));
+    EXPECT_FALSE (
+        writeBatchExportReport (blocked.getChildFile ("Export report.txt"), ExportFormat::dawProject, {}, {}));
 }
 
 TEST (CopyFileViaTemp, PublishesUnderTheFirstFreeNameAndLeavesNothingOnFailure)
@@ -219,7 +205,7 @@ TEST (CopyFileViaTemp, PublishesUnderTheFirstFreeNameAndLeavesNothingOnFailure)
         const char* name;
         const char* published;
     } cases[] = {{"Bass.mid", "Bass.mid"}, {"Bass.mid", "Bass(2).mid"}, {"Bass.mid", "Bass(3).mid"},
-                 {"README", "README"}, {"README", "README(2)"}, {"a.b.wav", "a.b.wav"}};
+                 {"README", "README"},     {"README", "README(2)"},     {"a.b.wav", "a.b.wav"}};
     for (const auto& c : cases)
     {
         juce::File published;
@@ -238,6 +224,7 @@ TEST (CopyFileViaTemp, PublishesUnderTheFirstFreeNameAndLeavesNothingOnFailure)
     EXPECT_EQ (folder.folder.findChildFiles (juce::File::findFiles, true, "*.teil").size(), 0);
     const auto blocked = folder.folder.getChildFile ("file");
     blocked.replaceWithText ("x");
-    EXPECT_EQ (copyFileViaTemp (blocked.getChildFile ("sub"), "a.txt", text ("a")), "The target folder could not be created");
+    EXPECT_EQ (copyFileViaTemp (blocked.getChildFile ("sub"), "a.txt", text ("a")),
+               "The target folder could not be created");
 }
 } // namespace sarnik

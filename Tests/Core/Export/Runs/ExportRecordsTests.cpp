@@ -14,14 +14,14 @@ TEST (ExportRecords, FormatsHaveFixedNamesAndExtensions)
         const char* name;
         const char* extension;
     } cases[] = {
-        {0, "Ableton Live Set", ".als"},   {1, "REAPER project", ".rpp"},  {2, "DAWproject", ".dawproject"},
+        {0, "Ableton Live Set", ".als"},     {1, "REAPER project", ".rpp"},    {2, "DAWproject", ".dawproject"},
         {3, "Logic Pro project", ".logicx"}, {4, "FL Studio project", ".flp"}, {7, "DAWproject", ".dawproject"},
         {-1, "DAWproject", ".dawproject"},
     };
     for (const auto& c : cases)
     {
-        EXPECT_EQ (exportFormatName ((ExportFormat) c.value), c.name) << c.value;
-        EXPECT_EQ (exportFormatExtension ((ExportFormat) c.value), c.extension) << c.value;
+        EXPECT_EQ (exportFormatName ((ExportFormat)c.value), c.name) << c.value;
+        EXPECT_EQ (exportFormatExtension ((ExportFormat)c.value), c.extension) << c.value;
     }
 }
 
@@ -42,14 +42,8 @@ TEST (ExportRecords, FractionCountsEachStepAsAFifthAndClampsItsCounts)
         sarnikExportRun::ExportProgress progress;
         double fraction;
     } cases[] = {
-        {{0, 0, 0, 0, 0}, 0.0},
-        {{1, 5, 10, 0, 0}, 0.3},
-        {{1, 5, 0, 0, 0}, 0.2},
-        {{1, 15, 10, 0, 0}, 0.4},
-        {{1, -3, 10, 0, 0}, 0.2},
-        {{2, 3, 10, 1, 4}, 0.45},
-        {{3, 10, 10, 4, 4}, 0.6},
-        {{4, 0, 0, 0, 0}, 0.8},
+        {{0, 0, 0, 0, 0}, 0.0},   {{1, 5, 10, 0, 0}, 0.3},  {{1, 5, 0, 0, 0}, 0.2},   {{1, 15, 10, 0, 0}, 0.4},
+        {{1, -3, 10, 0, 0}, 0.2}, {{2, 3, 10, 1, 4}, 0.45}, {{3, 10, 10, 4, 4}, 0.6}, {{4, 0, 0, 0, 0}, 0.8},
     };
     for (const auto& c : cases)
         EXPECT_NEAR (exportProgressFraction (c.progress), c.fraction, 1e-12) << c.progress.step;

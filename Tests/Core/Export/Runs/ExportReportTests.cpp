@@ -2,8 +2,8 @@
 // lines need, how it is written, and that no value forges a line or a field.
 
 #include "Core/Export/Runs/ExportReport.h"
-#include "Core/Export/Runs/ReportValues.h"
 #include "Core/Export/Runs/ReportTestSupport.h"
+#include "Core/Export/Runs/ReportValues.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@ namespace sarnik
 {
 namespace
 {
-const ReportStamp stamp{"1.4.2 (c3cdb187+, 2026-12-11)", "Linux, 64 bit, x64", juce::Time (2026, 0, 2, 15, 4, 5)};
+const auto& stamp = testReportStamp;
 
 ExportReportInfo sampleInfo()
 {
@@ -51,27 +51,6 @@ juce::String report (const ExportTimeline& timeline, const ExportOmissions& omis
     return exportReportText (format, transferable, result, included, omitted, timeline, omissions, info, stamp);
 }
 
-juce::StringArray linesOf (const juce::String& text)
-{
-    return juce::StringArray::fromLines (text.trimCharactersAtEnd ("\n"));
-}
-
-juce::StringArray linesAfter (const juce::String& text, const juce::String& heading)
-{
-    auto lines = linesOf (text);
-    const int at = lines.indexOf (heading);
-    if (at < 0)
-        return {};
-    lines.removeRange (0, at + 1);
-    return lines;
-}
-
-juce::String readBytes (const juce::File& file)
-{
-    juce::MemoryBlock block;
-    file.loadFileAsData (block);
-    return block.toString();
-}
 } // namespace
 
 TEST (ExportReport, OmissionsThatDifferInTheirBeatShareOneLine)
@@ -81,11 +60,14 @@ TEST (ExportReport, OmissionsThatDifferInTheirBeatShareOneLine)
         std::vector<std::string> locations;
         std::vector<const char*> lines;
     } cases[] = {
-        {{"track Bass, beat 5", "track Bass, beat 9", "track Bass, beat 9.5"}, {"Clip | Gone @ track Bass, beats 5, 9, 9.5"}},
+        {{"track Bass, beat 5", "track Bass, beat 9", "track Bass, beat 9.5"},
+         {"Clip | Gone @ track Bass, beats 5, 9, 9.5"}},
         {{"track Bass, beat 5"}, {"Clip | Gone @ track Bass, beat 5"}},
-        {{"track Bass, beat 4.", "track Bass, beat 4."}, {"Clip | Gone @ track Bass, beat 4.", "Clip | Gone @ track Bass, beat 4."}},
+        {{"track Bass, beat 4.", "track Bass, beat 4."},
+         {"Clip | Gone @ track Bass, beat 4.", "Clip | Gone @ track Bass, beat 4."}},
         {{"track Bass, beat .5"}, {"Clip | Gone @ track Bass, beat .5"}},
-        {{"track Bass, beat 1.2.3", "track Bass, beat 2"}, {"Clip | Gone @ track Bass, beat 1.2.3", "Clip | Gone @ track Bass, beat 2"}},
+        {{"track Bass, beat 1.2.3", "track Bass, beat 2"},
+         {"Clip | Gone @ track Bass, beat 1.2.3", "Clip | Gone @ track Bass, beat 2"}},
         {{"track Bass, beat 1", "track Keys, beat 2", "track Bass, beat 3"},
          {"Clip | Gone @ track Bass, beats 1, 3", "Clip | Gone @ track Keys, beat 2"}},
         {{"", "track Bass"}, {"Clip | Gone", "Clip | Gone @ track Bass"}},
@@ -95,7 +77,7 @@ TEST (ExportReport, OmissionsThatDifferInTheirBeatShareOneLine)
         ExportOmissions omissions;
         for (const auto& location : c.locations)
             omissions.push_back ({"Clip", "Gone", location});
-        const auto lines = linesAfter (report ({}, omissions), "Left out, one line each");
+        const auto lines = reportLinesAfter (report ({}, omissions), "Left out, one line each");
         juce::StringArray expected;
         for (const auto* line : c.lines)
             expected.add (line);
@@ -113,7 +95,7 @@ TEST (ExportReport, ReasonsCountOmissionsLargestFirstPaddedToOneWidth)
     omissions.push_back ({"c", "First single", ""});
     omissions.push_back ({"d", "Second single", ""});
     const auto text = report ({}, omissions);
-    auto lines = linesAfter (text, "Left out by reason");
+    auto lines = reportLinesAfter (text, "Left out by reason");
     lines.removeRange (4, lines.size());
     EXPECT_EQ (lines, juce::StringArray ({"10  Ten", " 7  Seven", " 1  First single", " 1  Second single"}));
 }
@@ -130,18 +112,36 @@ TEST (ExportReport, BreakdownOnlyWhenTheCountsAddUp)
         std::vector<const char*> present, absent;
     } cases[] = {
         // Logic carries no plugins, so they do not count.
-        {ExportFormat::logicProProject, counts (5, 0, 3, 2), 4, false, true, {"Notes: 3", "Audio clips: 2"}, {"Plugins: 4"}},
+        {ExportFormat::logicProProject,
+         counts (5, 0, 3, 2),
+         4,
+         false,
+         true,
+         {"Notes: 3", "Audio clips: 2"},
+         {"Plugins: 4"}},
         {ExportFormat::reaperProject, counts (5, 0, 3, 2), 4, false, true, {}, {"Notes: 3", "Audio clips: 2"}},
-        {ExportFormat::reaperProject, counts (9, 0, 3, 2), 4, false, true, {"Notes: 3", "Audio clips: 2", "Plugins: 4"}, {}},
+        {ExportFormat::reaperProject,
+         counts (9, 0, 3, 2),
+         4,
+         false,
+         true,
+         {"Notes: 3", "Audio clips: 2", "Plugins: 4"},
+         {}},
         // The plugin block carries the number then.
-        {ExportFormat::reaperProject, counts (9, 0, 3, 2), 4, true, true, {"Notes: 3", "Plugins included: 4"}, {"Plugins: 4"}},
+        {ExportFormat::reaperProject,
+         counts (9, 0, 3, 2),
+         4,
+         true,
+         true,
+         {"Notes: 3", "Plugins included: 4"},
+         {"Plugins: 4"}},
         {ExportFormat::reaperProject, counts (9, 0, 3, 2), 4, true, false, {"Notes: 3", "Plugins: 4"}, {}},
         {ExportFormat::dawProject, counts (3, 0, 3, 0), 0, false, true, {"Notes: 3"}, {"Audio clips: 0", "Plugins: 0"}},
         {ExportFormat::dawProject, counts (2, 0, 3, -1), 0, false, true, {}, {"Notes: 3"}},
     };
     for (const auto& c : cases)
     {
-        const auto lines = linesOf (report ({}, {}, c.withInfo, c.format, c.transferable, c.result, c.included, 0));
+        const auto lines = reportLines (report ({}, {}, c.withInfo, c.format, c.transferable, c.result, c.included, 0));
         for (const auto* line : c.present)
             EXPECT_TRUE (lines.contains (line)) << line;
         for (const auto* line : c.absent)
@@ -184,15 +184,15 @@ TEST (ExportReport, PluginBlockAndItsLines)
     unnamed.pluginStates[0].name.clear();
     EXPECT_TRUE (includedPluginLines (unnamed, {}, 2).isEmpty());
 
-    const auto transferable = linesAfter (report (timeline, {}, true, ExportFormat::dawProject, true, counts (2, 0, 0, 0), 2, 1),
-                                          "Items omitted: 0");
+    const auto transferable = reportLinesAfter (
+        report (timeline, {}, true, ExportFormat::dawProject, true, counts (2, 0, 0, 0), 2, 1), "Items omitted: 0");
     EXPECT_EQ (transferable, juce::StringArray ({"Plugins included: 2", "Plugins omitted: 1",
                                                  "  TRACK Comp (track NAME bus)", "  Piano (track Keys)"}));
     // Not transferable and nothing omitted: one line, and the report ends there.
-    EXPECT_EQ (linesAfter (report ({}, {}), "Items omitted: 0"),
+    EXPECT_EQ (reportLinesAfter (report ({}, {}), "Items omitted: 0"),
                juce::StringArray ({"Tracks arrive without instruments or plugins"}));
-    EXPECT_EQ (linesAfter (report ({}, {}, true, ExportFormat::dawProject, false, counts (0, 0, 0, 0), 0, 2),
-                           "Items omitted: 0"),
+    EXPECT_EQ (reportLinesAfter (report ({}, {}, true, ExportFormat::dawProject, false, counts (0, 0, 0, 0), 0, 2),
+                                 "Items omitted: 0"),
                juce::StringArray ({"Tracks arrive without instruments or plugins", "Plugins omitted: 2"}));
 }
 
@@ -219,8 +219,10 @@ TEST (ExportReport, FormatNoticesCountUnknownMixesAndAssumedEnabledPlugins)
          {"2 REAPER tracks kept their default volume or pan because the value is unknown",
           "2 REAPER plugins were enabled because their state is unknown"}},
         {ExportFormat::abletonLiveSet, {"2 Ableton plugins were enabled because their state is unknown"}},
-        {ExportFormat::logicProProject, {"2 Logic tracks kept their default volume or pan because the value is unknown"}},
-        {ExportFormat::flStudioProject, {"2 FL Studio tracks kept their default volume or pan because the value is unknown"}},
+        {ExportFormat::logicProProject,
+         {"2 Logic tracks kept their default volume or pan because the value is unknown"}},
+        {ExportFormat::flStudioProject,
+         {"2 FL Studio tracks kept their default volume or pan because the value is unknown"}},
         {ExportFormat::dawProject, {}},
     };
     for (const auto& c : cases)
@@ -228,7 +230,7 @@ TEST (ExportReport, FormatNoticesCountUnknownMixesAndAssumedEnabledPlugins)
         juce::StringArray expected ({"Tracks arrive without instruments or plugins"});
         for (const auto* notice : c.notices)
             expected.add (notice);
-        EXPECT_EQ (linesAfter (report (timeline, {}, true, c.format), "Items omitted: 0"), expected)
+        EXPECT_EQ (reportLinesAfter (report (timeline, {}, true, c.format), "Items omitted: 0"), expected)
             << exportFormatName (c.format);
     }
 }
@@ -241,23 +243,24 @@ TEST (ExportReport, NoticesKeepTheirStoredNamesAndTranslateTheRest)
         "\"COUNT notes with no length were written with the shortest possible length\" = \"COUNT Noten ohne Laenge\"\n",
         false));
     ExportTimeline timeline;
-    timeline.notices = {"Intro: was cut at the loop end", "12 notes with no length were written with the shortest possible length",
-                        "Intro"};
-    const auto lines = linesAfter (report (timeline, {}), "Hinweise");
+    timeline.notices = {"Intro: was cut at the loop end",
+                        "12 notes with no length were written with the shortest possible length", "Intro"};
+    const auto lines = reportLinesAfter (report (timeline, {}), "Hinweise");
     juce::LocalisedStrings::setCurrentMappings (nullptr);
-    EXPECT_EQ (lines, juce::StringArray ({"Intro: wurde am Loopende geschnitten", "12 Noten ohne Laenge", "Einleitung"}));
+    EXPECT_EQ (lines,
+               juce::StringArray ({"Intro: wurde am Loopende geschnitten", "12 Noten ohne Laenge", "Einleitung"}));
 }
 
 TEST (ExportReport, HeaderPrintsUnknownForMissingValues)
 {
     ExportReportInfo info;
-    const auto lines = linesOf (exportReportHeader (info, {"", "", juce::Time (2026, 11, 28, 9, 5, 7)}));
-    EXPECT_EQ (lines, juce::StringArray ({"Project: unknown", "Source format: unknown (version unknown)",
-                                          "Source file: unknown",
-                                          "Source checksum: unknown (size: unknown bytes, modified: unknown)",
-                                          "Target format: unknown", "Target folder: unknown", "Target file: unknown",
-                                          "Sarnik: unknown", "System: unknown", "Date: 28 Dec 2026 9:05:07am",
-                                          "Options: unknown", "Result: unknown"}));
+    const auto lines = reportLines (exportReportHeader (info, {"", "", juce::Time (2026, 11, 28, 9, 5, 7)}));
+    EXPECT_EQ (lines,
+               juce::StringArray (
+                   {"Project: unknown", "Source format: unknown (version unknown)", "Source file: unknown",
+                    "Source checksum: unknown (size: unknown bytes, modified: unknown)", "Target format: unknown",
+                    "Target folder: unknown", "Target file: unknown", "Sarnik: unknown", "System: unknown",
+                    "Date: 28 Dec 2026 9:05:07am", "Options: unknown", "Result: unknown"}));
     info.sourceFile = "/gone.als";
     EXPECT_TRUE (exportReportHeader (info, stamp).contains ("Source file: /gone.als (not found on this computer)\n"));
 }
@@ -267,11 +270,11 @@ TEST (ExportReport, ShortFormHasNoHeaderAndKeepsEveryOmission)
     ExportTimeline timeline;
     timeline.notices = {"Tempo: assumed"};
     const ExportOmissions omissions{{"Clip", "Gone", "track A, beat 1"}, {"Clip", "Gone", "track A, beat 2"}};
-    const auto lines = linesOf (report (timeline, omissions, false, ExportFormat::logicProProject));
-    EXPECT_EQ (lines, juce::StringArray ({"Sarnik export report", "Export format: Logic Pro project", "Written items: 0",
-                                          "Items omitted: 0", "Tracks arrive without instruments or plugins",
-                                          "Tempo: assumed", "Clip | Gone @ track A, beat 1",
-                                          "Clip | Gone @ track A, beat 2"}));
+    const auto lines = reportLines (report (timeline, omissions, false, ExportFormat::logicProProject));
+    EXPECT_EQ (lines,
+               juce::StringArray ({"Sarnik export report", "Export format: Logic Pro project", "Written items: 0",
+                                   "Items omitted: 0", "Tracks arrive without instruments or plugins", "Tempo: assumed",
+                                   "Clip | Gone @ track A, beat 1", "Clip | Gone @ track A, beat 2"}));
 }
 
 TEST (ExportReport, NoValueForgesALineOrAField)
@@ -286,9 +289,9 @@ TEST (ExportReport, NoValueForgesALineOrAField)
         {"  indented & 'quoted'", "Gone", ""},
         {"Line\nbreak", "Gone", "track <b>, beat 3"},
     };
-    const auto text = exportReportText (ExportFormat::dawProject, false, counts (1, 3, 1, 0), 0, 0, timeline,
-                                        omissions, info, stamp);
-    const auto lines = linesOf (text);
+    const auto text =
+        exportReportText (ExportFormat::dawProject, false, counts (1, 3, 1, 0), 0, 0, timeline, omissions, info, stamp);
+    const auto lines = reportLines (text);
     int counted = 0;
     for (const auto& line : lines)
         if (line.startsWith ("Items omitted: ") || line == "Summary" || line.startsWith (" "))
@@ -300,13 +303,14 @@ TEST (ExportReport, NoValueForgesALineOrAField)
     EXPECT_TRUE (lines.contains ("Source file: /m/a  Summary.als (exists on this computer)"));
     EXPECT_TRUE (lines.contains ("Clip \"<script>\" - A B: was cut"));
 
-    const auto omissionLines = linesAfter (text, "Left out, one line each");
+    const auto omissionLines = reportLinesAfter (text, "Left out, one line each");
     ASSERT_EQ (omissionLines.size(), 3);
     const struct
     {
         const char* item;
         const char* location;
-    } expected[] = {{"A - B", "track X - Y - Z, beat 2"}, {"indented & 'quoted'", ""}, {"Line break", "track <b>, beat 3"}};
+    } expected[] = {
+        {"A - B", "track X - Y - Z, beat 2"}, {"indented & 'quoted'", ""}, {"Line break", "track <b>, beat 3"}};
     for (int i = 0; i < 3; ++i)
     {
         const auto parts = splitReportOmissionLine (omissionLines[i]);
@@ -325,12 +329,8 @@ TEST (ReportValues, ControlCharactersAndSeparatorsBecomeHarmless)
         const char* value;
         const char* location;
     } cases[] = {
-        {"plain", "plain", "plain"},
-        {"a\nb\rc\td", "a b c\td", "a b c\td"},
-        {"A | B", "A - B", "A - B"},
-        {"x | | y", "x - - y", "x - - y"},
-        {"track A @ B", "track A @ B", "track A - B"},
-        {"a|b", "a|b", "a|b"},
+        {"plain", "plain", "plain"},       {"a\nb\rc\td", "a b c\td", "a b c\td"},        {"A | B", "A - B", "A - B"},
+        {"x | | y", "x - - y", "x - - y"}, {"track A @ B", "track A @ B", "track A - B"}, {"a|b", "a|b", "a|b"},
     };
     for (const auto& c : cases)
     {
@@ -359,7 +359,8 @@ TEST (ExportReport, WrittenAsUtf8WithCrLfMatchingTheGoldenReport)
     ExportTimeline timeline;
     timeline.tracks.resize (1);
     timeline.tracks[0].name = "Bass";
-    timeline.notices = {"Drums: the loop was cut at the clip end", "3 audio clips use a sample position assumed beyond the warp markers"};
+    timeline.notices = {"Drums: the loop was cut at the clip end",
+                        "3 audio clips use a sample position assumed beyond the warp markers"};
     const ExportOmissions omissions{{"Fill", "Clip is outside the arrangement", "track Bass, beat 5"},
                                     {"Fill", "Clip is outside the arrangement", "track Bass, beat 9.5"},
                                     {"", "Track has no content", "track 2"}};
@@ -369,7 +370,7 @@ TEST (ExportReport, WrittenAsUtf8WithCrLfMatchingTheGoldenReport)
                                         omissions, info, stamp);
     const auto file = juce::File::createTempFile (".txt");
     ASSERT_TRUE (writeReportText (file, text));
-    const auto bytes = readBytes (file);
+    const auto bytes = fileBytes (file);
     file.deleteFile();
     EXPECT_FALSE (bytes.startsWith (juce::String::fromUTF8 ("\xef\xbb\xbf")));
     EXPECT_EQ (bytes.replace ("\r\n", "").indexOfAnyOf ("\r\n"), -1);
@@ -406,7 +407,7 @@ TEST (ExportReport, OmissionLinesSplitAtTheirLastSeparators)
     {
         const auto parts = splitReportOmissionLine (c.line);
         ASSERT_EQ (parts.has_value(), c.found) << c.line;
-        if (! parts)
+        if (!parts)
             continue;
         EXPECT_EQ (parts->item, c.item) << c.line;
         EXPECT_EQ (parts->reason, c.reason) << c.line;
