@@ -71,7 +71,8 @@ double exportProgressFraction (const sarnikExportRun::ExportProgress& progress)
         const auto counts = countsOf (progress, progress.step);
         x = std::clamp ((double) counts.done / (double) counts.total, 0.0, 1.0);
     }
-    return ((double) progress.step + x) / (double) exportStepCount;
+    // A step outside 0..4 still gives a fraction the panel can draw.
+    return std::clamp (((double) progress.step + x) / (double) exportStepCount, 0.0, 1.0);
 }
 
 ExportStepList exportStepRows (const sarnikExportRun::ExportProgress& progress, bool copySamples)

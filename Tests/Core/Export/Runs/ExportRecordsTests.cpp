@@ -44,6 +44,7 @@ TEST (ExportRecords, FractionCountsEachStepAsAFifthAndClampsItsCounts)
     } cases[] = {
         {{0, 0, 0, 0, 0}, 0.0},   {{1, 5, 10, 0, 0}, 0.3},  {{1, 5, 0, 0, 0}, 0.2},   {{1, 15, 10, 0, 0}, 0.4},
         {{1, -3, 10, 0, 0}, 0.2}, {{2, 3, 10, 1, 4}, 0.45}, {{3, 10, 10, 4, 4}, 0.6}, {{4, 0, 0, 0, 0}, 0.8},
+        {{9, 0, 0, 0, 0}, 1.0},  {{-2, 0, 0, 0, 0}, 0.0},
     };
     for (const auto& c : cases)
         EXPECT_NEAR (exportProgressFraction (c.progress), c.fraction, 1e-12) << c.progress.step;
