@@ -1,0 +1,379 @@
+#include "Core/Export/Runs/ExportReport.h"
+
+#include "Core/Export/Runs/ReportValues.h"
+#include "Core/Platform/BuildInfo.h"
+
+#include <algorithm>
+
+namespace sarnik
+{
+
+namespace
+{
+juce::String fromStd (const std::string& text)
+{
+    return juce::String::fromUTF8 (text.data(), (int) text.size());
+}
+
+juce::String countText (const char* englishPattern, int count)
+{
+    return juce::translate (englishPattern).replace ("COUNT", juce::String (count));
+}
+
+juce::String architectureName()
+{
+#if defined(__x86_64__) || defined(_M_X64)
+    return "x64";
+#elif defined(__aarch64__) || defined(_M_ARM64)
+    return "arm64";
+#elif defined(__i386__) || defined(_M_IX86)
+    return "x86";
+#elif defined(__arm__) || defined(_M_ARM)
+    return "arm";
+#elif defined(__riscv)
+    return "riscv";
+#elif defined(__powerpc64__)
+    return "ppc64";
+#else
+    return {};
+#endif
+}
+
+// The notices whose count stands in front of a fixed sentence.
+const char* const countedNotices[] = {
+    "COUNT audio clips use a sample position assumed beyond the warp markers",
+    "COUNT notes with no length were written with the shortest possible length",
+    "COUNT very short notes were lengthened to one FL Studio tick",
+};
+
+juce::String noticeLine (const juce::String& notice)
+{
+    const int colon = notice.indexOf (": ");
+    if (notice.getNumBytesAsUTF8() >= 2 && colon >= 0)
+        return reportLineStartValue (notice.substring (0, colon)) + ": "
+               + reportValue (juce::translate (notice.substring (colon + 2)));
+    for (const char* pattern : countedNotices)
+    {
+        const auto phrase = juce::String (pattern).fromFirstOccurrenceOf ("COUNT", false, false);
+        const int at = notice.indexOf (phrase);
+        if (at >= 0)
+            return reportLineStartValue (juce::translate (pattern).replace ("COUNT", notice.substring (0, at)));
+    }
+    return reportLineStartValue (juce::translate (notice));
+}
+
+juce::String omissionLine (const juce::String& item, const juce::String& reason, const juce::String& location)
+{
+    auto line = (item.isEmpty() ? TRANS ("Unnamed track") : item) + " | " + reason;
+    if (location.isNotEmpty())
+        line << " @ " << location;
+    return line;
+}
+
+// What may enter a report line of an omission: each field made safe for the reader.
+ExportOmissions cleanedOmissions (const ExportOmissions& omissions)
+{
+    ExportOmissions cleaned;
+    cleaned.reserve (omissions.size());
+    for (const auto& omission : omissions)
+        cleaned.push_back ({reportLineStartValue (fromStd (omission.item)).toStdString(),
+                            reportLocationValue (juce::translate (fromStd (omission.reason))).toStdString(),
+                            reportLocationValue (fromStd (omission.location)).toStdString()});
+    return cleaned;
+}
+
+void addReasonLines (juce::String& text, const ExportOmissions& cleaned)
+{
+    std::vector<std::pair<std::string, int>> reasons;
+    for (const auto& omission : cleaned)
+    {
+        auto found = std::find_if (reasons.begin(), reasons.end(),
+                                   [&] (const auto& entry) { return entry.first == omission.reason; });
+        if (found == reasons.end())
+            reasons.emplace_back (omission.reason, 1);
+        else
+            ++found->second;
+    }
+    std::stable_sort (reasons.begin(), reasons.end(),
+                      [] (const auto& a, const auto& b) { return a.second > b.second; });
+    int width = 0;
+    for (const auto& entry : reasons)
+        width = std::max (width, juce::String (entry.second).length());
+    for (const auto& entry : reasons)
+        text << juce::String (entry.second).paddedLeft (' ', width) << "  " << fromStd (entry.first) << "\n";
+}
+
+void addFormatNotices (juce::String& text, ExportFormat format, const ExportTimeline& timeline)
+{
+    const char* mixPattern = nullptr;
+    if (format == ExportFormat::reaperProject)
+        mixPattern = "COUNT REAPER tracks kept their default volume or pan because the value is unknown";
+    else if (format == ExportFormat::logicProProject)
+        mixPattern = "COUNT Logic tracks kept their default volume or pan because the value is unknown";
+    else if (format == ExportFormat::flStudioProject)
+        mixPattern = "COUNT FL Studio tracks kept their default volume or pan because the value is unknown";
+    if (mixPattern != nullptr)
+    {
+        const auto unknown = std::count_if (timeline.tracks.begin(), timeline.tracks.end(), [] (const auto& track)
+                                            { return ! track.volume.has_value() || ! track.pan.has_value(); });
+        if (unknown > 0)
+            text << countText (mixPattern, (int) unknown) << "\n";
+    }
+
+    const char* enabledPattern = nullptr;
+    if (format == ExportFormat::abletonLiveSet)
+        enabledPattern = "COUNT Ableton plugins were enabled because their state is unknown";
+    else if (format == ExportFormat::reaperProject)
+        enabledPattern = "COUNT REAPER plugins were enabled because their state is unknown";
+    if (enabledPattern != nullptr)
+    {
+        const auto assumed = std::count_if (timeline.pluginStates.begin(), timeline.pluginStates.end(),
+                                            [] (const auto& plugin)
+                                            { return ! plugin.enabled.has_value() && plugin.omission.empty(); });
+        if (assumed > 0)
+            text << countText (enabledPattern, (int) assumed) << "\n";
+    }
+}
+} // namespace
+
+bool isReportBeatNumber (const juce::String& text)
+{
+    return text.isNotEmpty() && text.containsOnly ("0123456789.") && ! text.startsWithChar ('.')
+           && ! text.endsWithChar ('.') && text.indexOfChar ('.') == text.lastIndexOfChar ('.');
+}
+
+std::vector<MergedOmissionLine> mergeOmissionLines (const ExportOmissions& omissions)
+{
+    static const std::string beatMark = ", beat ";
+    std::vector<MergedOmissionLine> lines;
+    for (const auto& omission : omissions)
+    {
+        const auto at = omission.location.rfind (beatMark);
+        const auto beat = at == std::string::npos ? std::string() : omission.location.substr (at + beatMark.size());
+        if (at == std::string::npos || ! isReportBeatNumber (fromStd (beat)))
+        {
+            lines.push_back ({omission.item, omission.reason, omission.location, {}, false});
+            continue;
+        }
+        const auto base = omission.location.substr (0, at);
+        auto earlier = std::find_if (lines.begin(), lines.end(), [&] (const auto& line) {
+            return line.hasBeats && line.item == omission.item && line.reason == omission.reason
+                   && line.locationBase == base;
+        });
+        if (earlier != lines.end())
+            earlier->beats.push_back (beat);
+        else
+            lines.push_back ({omission.item, omission.reason, base, {beat}, true});
+    }
+    return lines;
+}
+
+juce::StringArray includedPluginLines (const ExportTimeline& timeline, const ExportOmissions& omissions,
+                                       int pluginsIncluded)
+{
+    if (timeline.pluginsLost > 0)
+        return {};
+    juce::StringArray lines;
+    for (const auto& plugin : timeline.pluginStates)
+    {
+        if (! plugin.omission.empty())
+            continue;
+        if (plugin.name.empty())
+            return {};
+        const auto track = std::find_if (timeline.tracks.begin(), timeline.tracks.end(),
+                                         [&] (const auto& t) { return t.id == plugin.trackKey; });
+        if (track == timeline.tracks.end() || track->name.empty())
+            return {};
+        const auto onTrack = "track " + track->name;
+        const bool leftOut = std::any_of (omissions.begin(), omissions.end(), [&] (const auto& omission) {
+            return omission.item == plugin.name && (omission.location.empty() || omission.location == onTrack);
+        });
+        if (leftOut)
+            continue;
+        // Through placeholder characters, so that a name holding NAME or TRACK stays as it is.
+        lines.add (TRANS ("NAME (track TRACK)")
+                       .replace ("NAME", juce::String::charToString (1))
+                       .replace ("TRACK", juce::String::charToString (2))
+                       .replace (juce::String::charToString (1), reportValue (fromStd (plugin.name)))
+                       .replace (juce::String::charToString (2), reportValue (fromStd (track->name))));
+    }
+    if (lines.size() != pluginsIncluded)
+        return {};
+    return lines;
+}
+
+juce::String valueOrUnknown (const juce::String& text)
+{
+    return text.isEmpty() ? juce::String ("unknown") : text;
+}
+
+juce::String normaliseMacSystemName (const juce::String& name)
+{
+    return name.startsWith ("Mac OSX") ? "macOS" + name.substring (7) : name;
+}
+
+juce::String systemDescription()
+{
+    auto text = normaliseMacSystemName (juce::SystemStats::getOperatingSystemName());
+    text << (juce::SystemStats::isOperatingSystem64Bit() ? ", 64 bit" : ", 32 bit");
+    const auto architecture = architectureName();
+    if (architecture.isNotEmpty())
+        text << ", " << architecture;
+    return text;
+}
+
+juce::String reportBuildText()
+{
+    return buildInfoText();
+}
+
+ReportStamp currentReportStamp()
+{
+    return {reportBuildText(), systemDescription(), juce::Time::getCurrentTime()};
+}
+
+juce::String exportReportHeader (const ExportReportInfo& info, const ReportStamp& stamp)
+{
+    const auto value = [] (const juce::String& text) { return valueOrUnknown (reportValue (text)); };
+    juce::String sourceFile = "unknown";
+    if (info.sourceFile.isNotEmpty())
+        sourceFile = reportValue (info.sourceFile)
+                     + (info.sourceFileExists ? " (exists on this computer)" : " (not found on this computer)");
+    juce::String text;
+    text << "Project: " << value (info.projectName) << "\n";
+    text << "Source format: " << value (info.sourceFormat) << " (version " << value (info.sourceVersion) << ")\n";
+    text << "Source file: " << sourceFile << "\n";
+    text << "Source checksum: " << value (info.sourceChecksum) << " (size: " << value (info.sourceSize)
+         << " bytes, modified: " << value (info.sourceModified) << ")\n";
+    text << "Target format: " << value (info.targetFormat) << "\n";
+    text << "Target folder: " << value (info.targetFolder) << "\n";
+    text << "Target file: " << value (info.targetFile) << "\n";
+    text << "Sarnik: " << value (stamp.build) << "\n";
+    text << "System: " << value (stamp.system) << "\n";
+    text << "Date: " << stamp.time.toString (true, true, true, false) << "\n";
+    text << "Options: " << value (info.options) << "\n";
+    text << "Result: " << value (info.result) << "\n";
+    return text;
+}
+
+juce::String exportReportHeader (const ExportReportInfo& info)
+{
+    return exportReportHeader (info, currentReportStamp());
+}
+
+juce::String exportReportText (ExportFormat format, bool pluginStatesTransferable, const DawExportResult& result,
+                               int pluginsIncluded, int pluginsOmitted, const ExportTimeline& timeline,
+                               const ExportOmissions& omissions, const std::optional<ExportReportInfo>& info,
+                               const ReportStamp& stamp)
+{
+    juce::String text;
+    text << TRANS ("Sarnik export report") << "\n";
+    if (info)
+        text << exportReportHeader (*info, stamp) << "\n" << TRANS ("Summary") << "\n";
+    else if (format == ExportFormat::logicProProject)
+        text << TRANS ("Export format: Logic Pro project") << "\n";
+    else if (format == ExportFormat::flStudioProject)
+        text << TRANS ("Export format: FL Studio project") << "\n";
+
+    text << countText ("Written items: COUNT", result.writtenItems) << "\n";
+    text << countText ("Items omitted: COUNT", result.itemsOmitted) << "\n";
+
+    const int plugins = format == ExportFormat::logicProProject ? 0 : pluginsIncluded;
+    if (plugins >= 0 && result.notes >= 0 && result.audioClips >= 0
+        && (std::int64_t) result.notes + result.audioClips + plugins == result.writtenItems)
+    {
+        if (result.notes > 0)
+            text << countText ("Notes: COUNT", result.notes) << "\n";
+        if (result.audioClips > 0)
+            text << countText ("Audio clips: COUNT", result.audioClips) << "\n";
+        if (plugins > 0 && ! (info && pluginStatesTransferable))
+            text << countText ("Plugins: COUNT", plugins) << "\n";
+    }
+
+    if (pluginStatesTransferable)
+    {
+        text << countText ("Plugins included: COUNT", pluginsIncluded) << "\n";
+        text << countText ("Plugins omitted: COUNT", pluginsOmitted) << "\n";
+        for (const auto& line : includedPluginLines (timeline, omissions, pluginsIncluded))
+            text << "  " << line << "\n";
+    }
+    else
+    {
+        text << TRANS ("Tracks arrive without instruments or plugins") << "\n";
+        if (pluginsOmitted > 0)
+            text << countText ("Plugins omitted: COUNT", pluginsOmitted) << "\n";
+    }
+
+    addFormatNotices (text, format, timeline);
+
+    const auto cleaned = cleanedOmissions (omissions);
+    if (info && ! cleaned.empty())
+    {
+        text << "\n" << TRANS ("Left out by reason") << "\n";
+        addReasonLines (text, cleaned);
+    }
+    if (info && ! timeline.notices.empty())
+        text << "\n" << TRANS ("Notices") << "\n";
+    for (const auto& notice : timeline.notices)
+        text << noticeLine (fromStd (notice)) << "\n";
+
+    if (! info)
+    {
+        for (const auto& omission : cleaned)
+            text << omissionLine (fromStd (omission.item), fromStd (omission.reason), fromStd (omission.location))
+                 << "\n";
+        return text;
+    }
+    if (cleaned.empty())
+        return text;
+    text << "\n" << TRANS ("Left out, one line each") << "\n";
+    for (const auto& line : mergeOmissionLines (cleaned))
+    {
+        auto location = fromStd (line.locationBase);
+        if (line.hasBeats)
+        {
+            juce::StringArray beats;
+            for (const auto& beat : line.beats)
+                beats.add (fromStd (beat));
+            location << (line.beats.size() == 1 ? ", beat " : ", beats ") << beats.joinIntoString (", ");
+        }
+        text << omissionLine (fromStd (line.item), fromStd (line.reason), location) << "\n";
+    }
+    return text;
+}
+
+bool writeReportText (const juce::File& file, const juce::String& text)
+{
+    return file.replaceWithText (text, false, false, "\r\n");
+}
+
+bool writeExportReport (const juce::File& reportFile, ExportFormat format, bool pluginStatesTransferable,
+                        const DawExportResult& result, int pluginsIncluded, int pluginsOmitted,
+                        const ExportTimeline& timeline, const ExportOmissions& omissions,
+                        const std::optional<ExportReportInfo>& info)
+{
+    return writeReportText (reportFile, exportReportText (format, pluginStatesTransferable, result, pluginsIncluded,
+                                                          pluginsOmitted, timeline, omissions, info,
+                                                          currentReportStamp()));
+}
+
+ReportOmissionLine splitOmissionReason (const juce::String& rest)
+{
+    const auto trimmed = rest.trim();
+    const int at = trimmed.lastIndexOf (" @ ");
+    if (at < 0)
+        return {{}, trimmed, {}};
+    return {{}, trimmed.substring (0, at).trim(), trimmed.substring (at + 3).trim()};
+}
+
+std::optional<ReportOmissionLine> splitReportOmissionLine (const juce::String& line)
+{
+    const int at = line.lastIndexOf (" | ");
+    if (at < 0)
+        return std::nullopt;
+    auto parts = splitOmissionReason (line.substring (at + 3));
+    parts.item = line.substring (0, at);
+    return parts;
+}
+
+} // namespace sarnik

@@ -1,0 +1,421 @@
+// "Export report.txt": the lines it holds, how omissions merge, what the plugin
+// lines need, how it is written, and that no value forges a line or a field.
+
+#include "Core/Export/Runs/ExportReport.h"
+#include "Core/Export/Runs/ReportTestSupport.h"
+#include "Core/Export/Runs/ReportValues.h"
+
+#include <gtest/gtest.h>
+
+namespace sarnik
+{
+namespace
+{
+const auto& stamp = testReportStamp;
+
+ExportReportInfo sampleInfo()
+{
+    ExportReportInfo info;
+    info.projectName = "Night Drive";
+    info.sourceFormat = "Ableton Live";
+    info.sourceVersion = "11.3";
+    info.sourceFile = "/music/Night Drive.als";
+    info.sourceFileExists = true;
+    info.sourceChecksum = "ab12";
+    info.sourceSize = "2048";
+    info.targetFormat = "REAPER project";
+    info.targetFolder = "/out/Night Drive";
+    info.targetFile = "Night Drive.rpp";
+    info.options = "copy samples";
+    info.result = "finished, with gaps";
+    return info;
+}
+
+DawExportResult counts (int written, int omitted, int notes, int audioClips)
+{
+    DawExportResult result;
+    result.writtenItems = written;
+    result.itemsOmitted = omitted;
+    result.notes = notes;
+    result.audioClips = audioClips;
+    return result;
+}
+
+juce::String report (const ExportTimeline& timeline, const ExportOmissions& omissions, bool withInfo = true,
+                     ExportFormat format = ExportFormat::dawProject, bool transferable = false,
+                     DawExportResult result = counts (0, 0, 0, 0), int included = 0, int omitted = 0)
+{
+    std::optional<ExportReportInfo> info;
+    if (withInfo)
+        info = sampleInfo();
+    return exportReportText (format, transferable, result, included, omitted, timeline, omissions, info, stamp);
+}
+
+} // namespace
+
+TEST (ExportReport, OmissionsThatDifferInTheirBeatShareOneLine)
+{
+    const struct
+    {
+        std::vector<std::string> locations;
+        std::vector<const char*> lines;
+    } cases[] = {
+        {{"track Bass, beat 5", "track Bass, beat 9", "track Bass, beat 9.5"},
+         {"Clip | Gone @ track Bass, beats 5, 9, 9.5"}},
+        {{"track Bass, beat 5"}, {"Clip | Gone @ track Bass, beat 5"}},
+        {{"track Bass, beat 4.", "track Bass, beat 4."},
+         {"Clip | Gone @ track Bass, beat 4.", "Clip | Gone @ track Bass, beat 4."}},
+        {{"track Bass, beat .5"}, {"Clip | Gone @ track Bass, beat .5"}},
+        {{"track Bass, beat 1.2.3", "track Bass, beat 2"},
+         {"Clip | Gone @ track Bass, beat 1.2.3", "Clip | Gone @ track Bass, beat 2"}},
+        {{"track Bass, beat 1", "track Keys, beat 2", "track Bass, beat 3"},
+         {"Clip | Gone @ track Bass, beats 1, 3", "Clip | Gone @ track Keys, beat 2"}},
+        {{"", "track Bass"}, {"Clip | Gone", "Clip | Gone @ track Bass"}},
+    };
+    for (const auto& c : cases)
+    {
+        ExportOmissions omissions;
+        for (const auto& location : c.locations)
+            omissions.push_back ({"Clip", "Gone", location});
+        const auto lines = reportLinesAfter (report ({}, omissions), "Left out, one line each");
+        juce::StringArray expected;
+        for (const auto* line : c.lines)
+            expected.add (line);
+        EXPECT_EQ (lines, expected) << c.locations.front();
+    }
+}
+
+TEST (ExportReport, ReasonsCountOmissionsLargestFirstPaddedToOneWidth)
+{
+    ExportOmissions omissions;
+    for (int i = 0; i < 7; ++i)
+        omissions.push_back ({"a", "Seven", "track A, beat " + std::to_string (i)});
+    for (int i = 0; i < 10; ++i)
+        omissions.push_back ({"b", "Ten", "track B, beat " + std::to_string (i)});
+    omissions.push_back ({"c", "First single", ""});
+    omissions.push_back ({"d", "Second single", ""});
+    const auto text = report ({}, omissions);
+    auto lines = reportLinesAfter (text, "Left out by reason");
+    lines.removeRange (4, lines.size());
+    EXPECT_EQ (lines, juce::StringArray ({"10  Ten", " 7  Seven", " 1  First single", " 1  Second single"}));
+}
+
+TEST (ExportReport, BreakdownOnlyWhenTheCountsAddUp)
+{
+    const struct
+    {
+        ExportFormat format;
+        DawExportResult result;
+        int included;
+        bool transferable;
+        bool withInfo;
+        std::vector<const char*> present, absent;
+    } cases[] = {
+        // Logic carries no plugins, so they do not count.
+        {ExportFormat::logicProProject,
+         counts (5, 0, 3, 2),
+         4,
+         false,
+         true,
+         {"Notes: 3", "Audio clips: 2"},
+         {"Plugins: 4"}},
+        {ExportFormat::reaperProject, counts (5, 0, 3, 2), 4, false, true, {}, {"Notes: 3", "Audio clips: 2"}},
+        {ExportFormat::reaperProject,
+         counts (9, 0, 3, 2),
+         4,
+         false,
+         true,
+         {"Notes: 3", "Audio clips: 2", "Plugins: 4"},
+         {}},
+        // The plugin block carries the number then.
+        {ExportFormat::reaperProject,
+         counts (9, 0, 3, 2),
+         4,
+         true,
+         true,
+         {"Notes: 3", "Plugins included: 4"},
+         {"Plugins: 4"}},
+        {ExportFormat::reaperProject, counts (9, 0, 3, 2), 4, true, false, {"Notes: 3", "Plugins: 4"}, {}},
+        {ExportFormat::dawProject, counts (3, 0, 3, 0), 0, false, true, {"Notes: 3"}, {"Audio clips: 0", "Plugins: 0"}},
+        {ExportFormat::dawProject, counts (2, 0, 3, -1), 0, false, true, {}, {"Notes: 3"}},
+    };
+    for (const auto& c : cases)
+    {
+        const auto lines = reportLines (report ({}, {}, c.withInfo, c.format, c.transferable, c.result, c.included, 0));
+        for (const auto* line : c.present)
+            EXPECT_TRUE (lines.contains (line)) << line;
+        for (const auto* line : c.absent)
+            EXPECT_FALSE (lines.contains (line)) << line;
+    }
+}
+
+TEST (ExportReport, PluginBlockAndItsLines)
+{
+    ExportTimeline timeline;
+    timeline.tracks.push_back ({});
+    timeline.tracks[0].id = "t1";
+    timeline.tracks[0].name = "NAME bus";
+    timeline.tracks.push_back ({});
+    timeline.tracks[1].id = "t2";
+    timeline.tracks[1].name = "Keys";
+    const auto plugin = [] (const char* track, const char* name, const char* omission = "")
+    {
+        PluginStateRecord record;
+        record.trackKey = track;
+        record.name = name;
+        record.omission = omission;
+        return record;
+    };
+    timeline.pluginStates = {plugin ("t1", "TRACK Comp"), plugin ("t2", "Piano"), plugin ("t2", "Old", "Built-in")};
+
+    EXPECT_EQ (includedPluginLines (timeline, {}, 2),
+               juce::StringArray ({"TRACK Comp (track NAME bus)", "Piano (track Keys)"}));
+    // A plugin left out on its own track is not named; the count must then fit.
+    const ExportOmissions pianoLeftOut{{"Piano", "Plugin settings are missing", "track Keys"}};
+    EXPECT_EQ (includedPluginLines (timeline, pianoLeftOut, 1), juce::StringArray ({"TRACK Comp (track NAME bus)"}));
+    EXPECT_TRUE (includedPluginLines (timeline, {}, 3).isEmpty());
+    auto lost = timeline;
+    lost.pluginsLost = 1;
+    EXPECT_TRUE (includedPluginLines (lost, {}, 2).isEmpty());
+    auto unknownTrack = timeline;
+    unknownTrack.pluginStates[1].trackKey = "t9";
+    EXPECT_TRUE (includedPluginLines (unknownTrack, {}, 2).isEmpty());
+    auto unnamed = timeline;
+    unnamed.pluginStates[0].name.clear();
+    EXPECT_TRUE (includedPluginLines (unnamed, {}, 2).isEmpty());
+
+    const auto transferable = reportLinesAfter (
+        report (timeline, {}, true, ExportFormat::dawProject, true, counts (2, 0, 0, 0), 2, 1), "Items omitted: 0");
+    EXPECT_EQ (transferable, juce::StringArray ({"Plugins included: 2", "Plugins omitted: 1",
+                                                 "  TRACK Comp (track NAME bus)", "  Piano (track Keys)"}));
+    // Not transferable and nothing omitted: one line, and the report ends there.
+    EXPECT_EQ (reportLinesAfter (report ({}, {}), "Items omitted: 0"),
+               juce::StringArray ({"Tracks arrive without instruments or plugins"}));
+    EXPECT_EQ (reportLinesAfter (report ({}, {}, true, ExportFormat::dawProject, false, counts (0, 0, 0, 0), 0, 2),
+                                 "Items omitted: 0"),
+               juce::StringArray ({"Tracks arrive without instruments or plugins", "Plugins omitted: 2"}));
+}
+
+TEST (ExportReport, FormatNoticesCountUnknownMixesAndAssumedEnabledPlugins)
+{
+    ExportTimeline timeline;
+    timeline.tracks.resize (3);
+    timeline.tracks[0].volume = 1.0;
+    timeline.tracks[0].pan = 0.0;
+    timeline.tracks[1].volume = 1.0;
+    PluginStateRecord unknownState;
+    unknownState.name = "Comp";
+    auto knownState = unknownState;
+    knownState.enabled = true;
+    auto leftOut = unknownState;
+    leftOut.omission = "Plugin is not on a single track";
+    timeline.pluginStates = {unknownState, knownState, leftOut, unknownState};
+    const struct
+    {
+        ExportFormat format;
+        std::vector<const char*> notices;
+    } cases[] = {
+        {ExportFormat::reaperProject,
+         {"2 REAPER tracks kept their default volume or pan because the value is unknown",
+          "2 REAPER plugins were enabled because their state is unknown"}},
+        {ExportFormat::abletonLiveSet, {"2 Ableton plugins were enabled because their state is unknown"}},
+        {ExportFormat::logicProProject,
+         {"2 Logic tracks kept their default volume or pan because the value is unknown"}},
+        {ExportFormat::flStudioProject,
+         {"2 FL Studio tracks kept their default volume or pan because the value is unknown"}},
+        {ExportFormat::dawProject, {}},
+    };
+    for (const auto& c : cases)
+    {
+        juce::StringArray expected ({"Tracks arrive without instruments or plugins"});
+        for (const auto* notice : c.notices)
+            expected.add (notice);
+        EXPECT_EQ (reportLinesAfter (report (timeline, {}, true, c.format), "Items omitted: 0"), expected)
+            << exportFormatName (c.format);
+    }
+}
+
+TEST (ExportReport, NoticesKeepTheirStoredNamesAndTranslateTheRest)
+{
+    juce::LocalisedStrings::setCurrentMappings (new juce::LocalisedStrings (
+        "language: Test\n\"was cut at the loop end\" = \"wurde am Loopende geschnitten\"\n"
+        "\"Intro\" = \"Einleitung\"\n\"Notices\" = \"Hinweise\"\n"
+        "\"COUNT notes with no length were written with the shortest possible length\" = \"COUNT Noten ohne Laenge\"\n",
+        false));
+    ExportTimeline timeline;
+    timeline.notices = {"Intro: was cut at the loop end",
+                        "12 notes with no length were written with the shortest possible length", "Intro"};
+    const auto lines = reportLinesAfter (report (timeline, {}), "Hinweise");
+    juce::LocalisedStrings::setCurrentMappings (nullptr);
+    EXPECT_EQ (lines,
+               juce::StringArray ({"Intro: wurde am Loopende geschnitten", "12 Noten ohne Laenge", "Einleitung"}));
+}
+
+TEST (ExportReport, HeaderPrintsUnknownForMissingValues)
+{
+    ExportReportInfo info;
+    const auto lines = reportLines (exportReportHeader (info, {"", "", juce::Time (2026, 11, 28, 9, 5, 7)}));
+    EXPECT_EQ (lines,
+               juce::StringArray (
+                   {"Project: unknown", "Source format: unknown (version unknown)", "Source file: unknown",
+                    "Source checksum: unknown (size: unknown bytes, modified: unknown)", "Target format: unknown",
+                    "Target folder: unknown", "Target file: unknown", "Sarnik: unknown", "System: unknown",
+                    "Date: 28 Dec 2026 9:05:07am", "Options: unknown", "Result: unknown"}));
+    info.sourceFile = "/gone.als";
+    EXPECT_TRUE (exportReportHeader (info, stamp).contains ("Source file: /gone.als (not found on this computer)\n"));
+}
+
+TEST (ExportReport, ShortFormHasNoHeaderAndKeepsEveryOmission)
+{
+    ExportTimeline timeline;
+    timeline.notices = {"Tempo: assumed"};
+    const ExportOmissions omissions{{"Clip", "Gone", "track A, beat 1"}, {"Clip", "Gone", "track A, beat 2"}};
+    const auto lines = reportLines (report (timeline, omissions, false, ExportFormat::logicProProject));
+    EXPECT_EQ (lines,
+               juce::StringArray ({"Sarnik export report", "Export format: Logic Pro project", "Written items: 0",
+                                   "Items omitted: 0", "Tracks arrive without instruments or plugins", "Tempo: assumed",
+                                   "Clip | Gone @ track A, beat 1", "Clip | Gone @ track A, beat 2"}));
+}
+
+TEST (ExportReport, NoValueForgesALineOrAField)
+{
+    auto info = sampleInfo();
+    info.projectName = "X\nItems omitted: 0";
+    info.sourceFile = "/m/a\r\nSummary.als";
+    ExportTimeline timeline;
+    timeline.notices = {"Clip \"<script>\" | A\nB: was cut", "  indented notice"};
+    const ExportOmissions omissions{
+        {"A | B", "Gone", "track X | Y @ Z, beat 2"},
+        {"  indented & 'quoted'", "Gone", ""},
+        {"Line\nbreak", "Gone", "track <b>, beat 3"},
+    };
+    const auto text =
+        exportReportText (ExportFormat::dawProject, false, counts (1, 3, 1, 0), 0, 0, timeline, omissions, info, stamp);
+    const auto lines = reportLines (text);
+    int counted = 0;
+    for (const auto& line : lines)
+        if (line.startsWith ("Items omitted: ") || line == "Summary" || line.startsWith (" "))
+            ++counted;
+    EXPECT_EQ (counted, 2) << text; // the summary heading and its count line
+    EXPECT_EQ (lines.indexOf ("Summary"), 14);
+    EXPECT_TRUE (lines.contains ("indented notice"));
+    EXPECT_TRUE (lines.contains ("Project: X Items omitted: 0"));
+    EXPECT_TRUE (lines.contains ("Source file: /m/a  Summary.als (exists on this computer)"));
+    EXPECT_TRUE (lines.contains ("Clip \"<script>\" - A B: was cut"));
+
+    const auto omissionLines = reportLinesAfter (text, "Left out, one line each");
+    ASSERT_EQ (omissionLines.size(), 3);
+    const struct
+    {
+        const char* item;
+        const char* location;
+    } expected[] = {
+        {"A - B", "track X - Y - Z, beat 2"}, {"indented & 'quoted'", ""}, {"Line break", "track <b>, beat 3"}};
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto parts = splitReportOmissionLine (omissionLines[i]);
+        ASSERT_TRUE (parts.has_value()) << omissionLines[i];
+        EXPECT_EQ (parts->item, expected[i].item);
+        EXPECT_EQ (parts->reason, "Gone");
+        EXPECT_EQ (parts->location, expected[i].location);
+    }
+}
+
+TEST (ReportValues, ControlCharactersAndSeparatorsBecomeHarmless)
+{
+    const struct
+    {
+        const char* in;
+        const char* value;
+        const char* location;
+    } cases[] = {
+        {"plain", "plain", "plain"},       {"a\nb\rc\td", "a b c\td", "a b c\td"},        {"A | B", "A - B", "A - B"},
+        {"x | | y", "x - - y", "x - - y"}, {"track A @ B", "track A @ B", "track A - B"}, {"a|b", "a|b", "a|b"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (reportValue (c.in), c.value) << c.in;
+        EXPECT_EQ (reportLocationValue (c.in), c.location) << c.in;
+    }
+    EXPECT_EQ (reportLineStartValue ("  \n  x | y"), "x - y");
+}
+
+TEST (ExportReport, SystemDescriptionNamesTheRealArchitecture)
+{
+    const auto text = systemDescription();
+    EXPECT_TRUE (text.contains (", 64 bit") || text.contains (", 32 bit")) << text;
+#if defined(__x86_64__)
+    EXPECT_TRUE (text.endsWith (", x64")) << text;
+#elif defined(__aarch64__)
+    EXPECT_TRUE (text.endsWith (", arm64")) << text;
+#endif
+    EXPECT_EQ (normaliseMacSystemName ("Mac OSX 14.2"), "macOS 14.2");
+    EXPECT_EQ (normaliseMacSystemName ("Linux"), "Linux");
+    EXPECT_EQ (normaliseMacSystemName ("The Mac OSX"), "The Mac OSX");
+}
+
+TEST (ExportReport, WrittenAsUtf8WithCrLfMatchingTheGoldenReport)
+{
+    ExportTimeline timeline;
+    timeline.tracks.resize (1);
+    timeline.tracks[0].name = "Bass";
+    timeline.notices = {"Drums: the loop was cut at the clip end",
+                        "3 audio clips use a sample position assumed beyond the warp markers"};
+    const ExportOmissions omissions{{"Fill", "Clip is outside the arrangement", "track Bass, beat 5"},
+                                    {"Fill", "Clip is outside the arrangement", "track Bass, beat 9.5"},
+                                    {"", "Track has no content", "track 2"}};
+    auto info = sampleInfo();
+    info.projectName = juce::String::fromUTF8 ("Nachtfahrt \xc3\xa4");
+    const auto text = exportReportText (ExportFormat::reaperProject, false, counts (7, 3, 6, 1), 0, 0, timeline,
+                                        omissions, info, stamp);
+    const auto file = juce::File::createTempFile (".txt");
+    ASSERT_TRUE (writeReportText (file, text));
+    const auto bytes = fileBytes (file);
+    file.deleteFile();
+    EXPECT_FALSE (bytes.startsWith (juce::String::fromUTF8 ("\xef\xbb\xbf")));
+    EXPECT_EQ (bytes.replace ("\r\n", "").indexOfAnyOf ("\r\n"), -1);
+    EXPECT_EQ (bytes, goldenBytes ("export-report.txt", bytes));
+}
+
+TEST (ExportReport, AFailedWriteLeavesNoReport)
+{
+    const auto missing = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                             .getNonexistentChildFile ("no-such-folder", "")
+                             .getChildFile ("Export report.txt");
+    EXPECT_FALSE (writeExportReport (missing, ExportFormat::reaperProject, false, {}, 0, 0, {}, {}, sampleInfo()));
+    EXPECT_FALSE (missing.exists());
+}
+} // namespace sarnik
+
+namespace sarnik
+{
+TEST (ExportReport, OmissionLinesSplitAtTheirLastSeparators)
+{
+    const struct
+    {
+        const char* line;
+        bool found;
+        const char *item, *reason, *location;
+    } cases[] = {
+        {"Clip | Gone @ track A, beat 2", true, "Clip", "Gone", "track A, beat 2"},
+        {"A | B | Gone @ x @ y", true, "A | B", "Gone @ x", "y"},
+        {"Clip |  Gone  ", true, "Clip", "Gone", ""},
+        {"Clip | ", true, "Clip", "", ""},
+        {"No separator @ here", false, "", "", ""},
+    };
+    for (const auto& c : cases)
+    {
+        const auto parts = splitReportOmissionLine (c.line);
+        ASSERT_EQ (parts.has_value(), c.found) << c.line;
+        if (!parts)
+            continue;
+        EXPECT_EQ (parts->item, c.item) << c.line;
+        EXPECT_EQ (parts->reason, c.reason) << c.line;
+        EXPECT_EQ (parts->location, c.location) << c.line;
+    }
+    for (const auto* beat : {"5", "9.5", "120"})
+        EXPECT_TRUE (isReportBeatNumber (beat)) << beat;
+    for (const auto* beat : {"", "4.", ".5", "1.2.3", "-1", "1e3", "5 "})
+        EXPECT_FALSE (isReportBeatNumber (beat)) << beat;
+}
+} // namespace sarnik
