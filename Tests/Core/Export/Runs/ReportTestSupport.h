@@ -38,13 +38,10 @@ inline juce::String fileBytes (const juce::File& file)
     return block.toString();
 }
 
-/** Tests/Core/Export/Runs/golden/NAME in the source tree: the fixtures folder
-    is given as the tree's "../shared/fixtures". */
+/** Tests/Core/Export/Runs/golden/NAME in the source tree. */
 inline juce::File reportGoldenFile (const char* name)
 {
-    const juce::String fixtures (SARNIK_FIXTURES_DIR);
-    const auto root = fixtures.upToLastOccurrenceOf ("/../shared/fixtures", false, false);
-    return juce::File (root).getChildFile ("Tests/Core/Export/Runs/golden").getChildFile (name);
+    return juce::File (SARNIK_TESTS_DIR).getChildFile ("Core/Export/Runs/golden").getChildFile (name);
 }
 
 /** The file's bytes as they are; setting SARNIK_WRITE_GOLDEN writes a missing golden file from actual first. */
