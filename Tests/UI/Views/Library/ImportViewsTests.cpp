@@ -63,17 +63,39 @@ TEST (ImportDialog, ThePhaseDecidesButtonsAndTexts)
     failed.status = ImportFolderResult::failed;
     ImportFolderResult stopped;
     stopped.status = ImportFolderResult::stopped;
+    // A finished folder with counts of new, changed, unchanged, unreadable, removed and put back projects.
+    const auto read = [] (int added, int changed, int unchanged, int unreadable, int removed, int putBack)
+    {
+        ImportFolderResult folder;
+        folder.status = ImportFolderResult::done;
+        folder.added = added;
+        folder.changed = changed;
+        folder.unchanged = unchanged;
+        folder.failedCount = unreadable;
+        folder.removed = removed;
+        folder.putBack = putBack;
+        return folder;
+    };
+    const juce::String upToDate = "The project library is up to date.", updated = "The project library was updated.";
     const struct
     {
         std::vector<ImportFolderResult> folders;
-        const char* text;
-    } done[] = {{{}, "The project library is up to date."}, {{stopped}, "Reading stopped"},
+        juce::String text;
+    } done[] = {{{}, upToDate},
+                {{read (0, 0, 5, 0, 0, 0)}, upToDate},
+                {{read (0, 0, 5, 2, 0, 0)}, upToDate},
+                {{read (1, 0, 0, 0, 0, 0)}, updated},
+                {{read (0, 1, 4, 0, 0, 0)}, updated},
+                {{read (0, 0, 4, 0, 1, 0)}, updated},
+                {{read (0, 0, 4, 0, 0, 1)}, updated},
+                {{read (0, 0, 3, 0, 0, 0), read (2, 0, 0, 1, 0, 0)}, updated},
+                {{stopped}, "Reading stopped"},
                 {{stopped, failed}, "Reading failed. Details are in the log."}};
     dialog.setPhase (ImportDialog::done);
-    for (const auto& d : done)
+    for (size_t i = 0; i < std::size (done); ++i)
     {
-        dialog.setFolders (d.folders, false);
-        EXPECT_EQ (dialog.statusText(), d.text);
+        dialog.setFolders (done[i].folders, false);
+        EXPECT_EQ (dialog.statusText(), done[i].text) << "case " << i;
     }
     EXPECT_EQ (dialog.closeButton().getStyle(), 0) << "an accent Close when done";
     dialog.closeButton().onClick();
