@@ -262,9 +262,12 @@ TEST (ProjectPlayback, AMasterBesideTheSetShowsItsWaveformAndPlaysAloneFromAnyPo
     EXPECT_TRUE (row.hasMaster);
     EXPECT_EQ (row.masterColumns.size(), strip.master().peaks.size());
 
-    // The master never plays over the arrangement: starting it stops the preview.
+    // The master never plays over the arrangement: starting it stops the preview. A reload of
+    // the project list, which comes at any time, looks the masters up again: the found one
+    // still plays meanwhile.
     playback.playArrangementFrom (0.0, false);
     ASSERT_NE (players.arrangement.state(), sarnik::ArrangementPlayback::Idle);
+    playback.masters().resetPreviewLookups();
     strip.onPlay();
     EXPECT_EQ (players.arrangement.state(), sarnik::ArrangementPlayback::Idle);
     const auto key = "master:" + set.uid;
