@@ -357,6 +357,51 @@ TEST (ImportDawTiles, FormatsNotReadYetAreDrawnFaintWithTheirSupportLevel)
         juce::PNGImageFormat().writeImageToStream (image, out);
 }
 
+TEST (ImportDawTiles, EverySupportLevelStaysInsideItsTileAndTheGrid)
+{
+    const struct
+    {
+        int width;
+        bool compact;
+    } sizes[] = {{800, false}, {804, false}, {620, false}, {1040, false}, {800, true}, {520, true}};
+    for (const auto& size : sizes)
+    {
+        ImportDawTiles tiles;
+        tiles.setCompact (size.compact);
+        tiles.setSize (size.width, 300);
+        int tagged = 0;
+        for (int i = 0; i < dawFormatCount; ++i)
+        {
+            const auto tag = tiles.supportTagBounds (i);
+            if (tiles.supportTag (i).isEmpty())
+            {
+                EXPECT_TRUE (tag.isEmpty()) << i;
+                continue;
+            }
+            ++tagged;
+            const auto tile = tiles.tileBounds (i);
+            EXPECT_FALSE (tag.isEmpty()) << size.width << " " << dawFormatSupport()[(size_t) i].key;
+            EXPECT_TRUE (tile.reduced (2, 0).contains (tag) && tiles.getLocalBounds().reduced (2, 0).contains (tag))
+                << size.width << " " << dawFormatSupport()[(size_t) i].key << ": " << tag.toString() << " in " << tile.toString();
+        }
+        if (tagged == 0)
+            GTEST_SKIP() << "this build reads every format";
+
+        // What is drawn: no label's ink in the last pixels before the grid's right edge.
+        juce::Image image (juce::Image::ARGB, tiles.getWidth(), tiles.getHeight(), true);
+        {
+            juce::Graphics g (image);
+            g.fillAll (juce::Colour (0xff17191c));
+            tiles.paintEntireComponent (g, false);
+        }
+        int inked = 0;
+        for (int x = tiles.getWidth() - 3; x < tiles.getWidth(); ++x)
+            for (int y = 0; y < tiles.getHeight(); ++y)
+                inked += image.getPixelAt (x, y).getBrightness() > 0.2f ? 1 : 0;
+        EXPECT_EQ (inked, 0) << size.width << (size.compact ? " compact" : "");
+    }
+}
+
 TEST (ImportDropArea, TheHintPlaysThreeFallsThenRests)
 {
     const struct
