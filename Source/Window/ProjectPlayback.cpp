@@ -342,6 +342,7 @@ void ProjectPlayback::takeOverTablePreview (const juce::String& projectUid)
 void ProjectPlayback::projectClosed()
 {
     loaded = false;
+    failureNote.dismiss();
 }
 
 // The arrangement preview.
@@ -671,6 +672,8 @@ void ProjectPlayback::playItemFrom (std::int64_t clipId, std::int64_t sampleId, 
 
 void ProjectPlayback::tabChanged()
 {
+    // The note points at a control of the page that went.
+    failureNote.dismiss();
     const auto own = MasterPlayback::keyOf (uid);
     if (samples.loadedKey() != own && samples.loadingKey() != own)
         samples.stop();

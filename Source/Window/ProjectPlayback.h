@@ -82,7 +82,8 @@ public:
     void toggleItemPlayback (std::int64_t clipId, std::int64_t sampleId, const PlayFailureReporter& pressed = {});
     void playItemFrom (std::int64_t clipId, std::int64_t sampleId, double position, const PlayFailureReporter& pressed = {});
     /** The project view switched tabs: clips and other samples stop; the master keeps playing,
-        and so does the arrangement standing in for a missing master unless a scene plays. */
+        and so does the arrangement standing in for a missing master unless a scene plays. A note
+        of a failed play goes with the page it pointed into. */
     void tabChanged();
     /** The sound picker of the header: 0 automatic, 1 drums, 2 the program. */
     void setClipVoicing (int mode, int program);

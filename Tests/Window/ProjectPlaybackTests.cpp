@@ -554,6 +554,7 @@ TEST (ProjectPlayback, WithoutAnAudioOutputEveryPlaySaysSoWhereItWasPressed)
     besideControl ("a scene", sessions, sessions.scenePlayButtonArea (0));
 
     ASSERT_TRUE (detailView.showTab (0));
+    EXPECT_FALSE (note.isVisible()) << "the note goes with the page it pointed into";
     auto& masterButton = playback.masterStrip().playButton();
     shownAfter ("the master", [&] { playback.masters().playMaster(); });
     besideControl ("the master", masterButton, masterButton.getLocalBounds());
