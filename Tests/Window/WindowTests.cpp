@@ -1173,11 +1173,13 @@ TEST_F (WindowTest, ANewUserOpensEachSetAndLooksThroughItsTabs)
             marked += yellowIn (i, {436, richLaneTop + 46 * lane + 20, 650, 20}) > 20 ? 1 : 0;
         return marked;
     };
-    // The log line comes before the view has taken the posted result: wait for the tiles.
+    // The log line comes before the view has taken the posted result: wait for the tiles, and
+    // for the MIDI lane's picker, which shows the instrument chosen a moment later.
+    const auto midiPicker = [&] (const juce::Image& i) { return countDrawn (i, {360, richLaneTop + 46 * 5 + 26, 60, 13}); };
     shot = captureWhen (x11, win(), [&] (const juce::Image& i)
                         {
                             placeRows (i);
-                            return isDetail (i) && markedOf (i) >= 3;
+                            return isDetail (i) && markedOf (i) >= 3 && midiPicker (i) > 30;
                         });
     placeRows (shot);
     saveScreenshot (shot, "project-8-arrangement-tiles");
@@ -1185,7 +1187,7 @@ TEST_F (WindowTest, ANewUserOpensEachSetAndLooksThroughItsTabs)
     // Those are audio lanes, without the instrument picker that the MIDI track below them has.
     for (int lane = 1; lane <= 4; ++lane)
         EXPECT_LT (countDrawn (shot, {360, richLaneTop + 46 * lane + 26, 60, 13}), 5) << "a picker on audio lane " << lane;
-    EXPECT_GT (countDrawn (shot, {360, richLaneTop + 46 * 5 + 26, 60, 13}), 30) << "the MIDI lane's instrument picker";
+    EXPECT_GT (midiPicker (shot), 30) << "the MIDI lane's instrument picker";
     // The bar lines: the ruler says why this set has none.
     EXPECT_GT (countDrawn (shot, {440, pageTop, 300, 30}), 30) << "the reason for no bar grid";
 
