@@ -75,7 +75,7 @@ void MasterPreview::connectTablePreview()
         }
         else if (table.heldProject().isNotEmpty() && table.playback.state() == sarnik::ArrangementPlayback::Idle)
         {
-            hooks.reportPlayFailure (table.playback.reason(), nullptr);
+            hooks.reportPlayFailure (table.playback.reason(), previewPressed.getComponent());
             table.stop();
         }
         updatePreviewBar();
@@ -99,6 +99,7 @@ void MasterPreview::connectMasterStrip()
     {
         if (masterStrip().state() != MasterState::arrangementPreview)
         {
+            previewPressed = &masterStrip();
             master.playMasterAt (uid, fraction);
             reportMasterFailure (uid, &masterStrip());
             return;
@@ -238,6 +239,7 @@ bool MasterPreview::findMaster (ProjectRow& row, std::int64_t id)
 
 void MasterPreview::seekTableMaster (const juce::String& projectUid, double fraction)
 {
+    previewPressed = nullptr;
     master.playMasterAt (projectUid, fraction);
     reportMasterFailure (projectUid);
     updatePreviewBar();
@@ -258,8 +260,7 @@ void MasterPreview::playTableMaster (const juce::String& projectUid)
         updatePreviewBar();
         return;
     }
-    master.playMaster (projectUid);
-    reportMasterFailure (projectUid);
+    playMasterOf (projectUid, nullptr);
     updatePreviewBar();
 }
 
@@ -300,8 +301,14 @@ void MasterPreview::showMasterPlayState()
 void MasterPreview::playMaster()
 {
     if (uid.isNotEmpty())
-        master.playMaster (uid);
-    reportMasterFailure (uid, &masterStrip());
+        playMasterOf (uid, &masterStrip().playButton());
+}
+
+void MasterPreview::playMasterOf (const juce::String& projectUid, juce::Component* pressed)
+{
+    previewPressed = pressed;
+    master.playMaster (projectUid);
+    reportMasterFailure (projectUid, pressed);
 }
 
 void MasterPreview::reportMasterFailure (const juce::String& projectUid, juce::Component* pressed)

@@ -92,6 +92,9 @@ private:
                       juce::String& note);
     /** A master that failed at once: its reason beside the pressed control. */
     void reportMasterFailure (const juce::String& projectUid, juce::Component* pressed = nullptr);
+    /** Plays the master or, without one, starts the table preview; either's failure is told
+        beside the pressed control (none: where the mouse pressed). */
+    void playMasterOf (const juce::String& projectUid, juce::Component* pressed);
 
     LibraryPort& library;
     NativeChoosers& choosers;
@@ -108,6 +111,8 @@ private:
     std::string tempoText;
     bool tempoVaries = false;
     bool masterPending = false;
+    /** The control that started the table preview: its failure comes later, from the player. */
+    juce::Component::SafePointer<juce::Component> previewPressed;
     /** The masters' waveforms, made when the first master is found. */
     std::unique_ptr<WaveformProbe> waves;
     std::shared_ptr<int> alive = std::make_shared<int> (0);

@@ -137,8 +137,10 @@ void ProjectPlayback::connectTimeline()
     auto& timeline = view.arrangementView();
     timeline.onPlayClicked = [this] { toggleArrangementPlayback(); };
     timeline.onPlayFrom = [this] (std::int64_t ticks) { playArrangementFromTicks (ticks); };
-    timeline.onPlayClip = [this] (std::int64_t clip, std::int64_t sample) { toggleItemPlayback (clip, sample); };
-    timeline.onPlayClipFrom = [this] (std::int64_t clip, std::int64_t sample, double at) { playItemFrom (clip, sample, at); };
+    timeline.onPlayClip = [this] (std::int64_t clip, std::int64_t sample)
+    { toggleItemPlayback (clip, sample, reporterAtPress (view.arrangementView())); };
+    timeline.onPlayClipFrom = [this] (std::int64_t clip, std::int64_t sample, double at)
+    { playItemFrom (clip, sample, at, reporterAtPress (view.arrangementView())); };
     timeline.onTrackMuteChanged = [this] (int lane, bool muted) { setLaneMuted (lane, muted); };
     timeline.onTrackSoloChanged = [this] (int lane, bool solo) { setLaneSolo (lane, solo); };
     timeline.onTrackVolumeChanged = [this] (int lane, float volume) { setLaneVolumeChanging (lane, volume); };
@@ -153,16 +155,19 @@ void ProjectPlayback::connectTimeline()
 void ProjectPlayback::connectClipList()
 {
     auto& clipList = view.clipsPage();
-    clipList.onPlayClip = [this] (std::int64_t clip) { toggleClipPlayback (clip); };
-    clipList.onSeek = [this] (std::int64_t clip, double at) { playClip (clip, at); };
+    clipList.onPlayClip = [this] (std::int64_t clip)
+    { toggleClipPlayback (clip, reporterBeside (view.clipsPage(), view.clipsPage().playButtonArea (clip))); };
+    clipList.onSeek = [this] (std::int64_t clip, double at) { playClip (clip, at, reporterAtPress (view.clipsPage())); };
     showClipNotice = [this] (std::int64_t clip, const juce::String& text) { view.clipsPage().setClipNotice (clip, text); };
 }
 
 void ProjectPlayback::connectSessionView()
 {
     auto& sessions = view.sessionPage();
-    sessions.onPlayClip = [this] (std::int64_t clip, std::int64_t sample) { toggleItemPlayback (clip, sample); };
-    sessions.onPlayScene = [this] (int scene) { toggleScenePlayback (scene); };
+    sessions.onPlayClip = [this] (std::int64_t clip, std::int64_t sample)
+    { toggleItemPlayback (clip, sample, reporterBeside (view.sessionPage(), view.sessionPage().clipPlayArea (clip))); };
+    sessions.onPlayScene = [this] (int scene)
+    { toggleScenePlayback (scene, reporterBeside (view.sessionPage(), view.sessionPage().scenePlayButtonArea (scene))); };
     showPlayingScene = [this] (std::int32_t scene) { view.sessionPage().setPlayingScene (scene); };
     showSceneProgress = [this] (const std::map<std::int64_t, double>& at) { view.sessionPage().setScenePlayback (at); };
     showSceneStatus = [this] (const juce::String& text)
@@ -183,9 +188,12 @@ void ProjectPlayback::connectSessionView()
 void ProjectPlayback::connectSampleViews()
 {
     auto& sampleList = view.samplesView();
-    sampleList.onTogglePlay = [this] (const juce::String& key) { toggleSamplePlayback (key); };
-    sampleList.onPlayFrom = [this] (const juce::String& key, double at) { playSampleRange (key, at); };
-    view.instrumentsPage().onPlayItem = [this] (std::int64_t sample) { toggleSamplePlayback (juce::String (sample)); };
+    sampleList.onTogglePlay = [this] (const juce::String& key)
+    { toggleSamplePlayback (key, reporterAtPress (view.samplesView())); };
+    sampleList.onPlayFrom = [this] (const juce::String& key, double at)
+    { playSampleRange (key, at, reporterAtPress (view.samplesView())); };
+    view.instrumentsPage().onPlayItem = [this] (std::int64_t sample)
+    { toggleSamplePlayback (juce::String (sample), reporterAtPress (view.instrumentsPage())); };
     showSamplePreview = [this] (const SamplePreviewState& state)
     {
         auto& list = view.samplesView();
@@ -217,20 +225,58 @@ ProjectPlayback::~ProjectPlayback()
     commands.stopPreviews = nullptr;
 }
 
-void ProjectPlayback::reportPlayFailure (const juce::String& reason, juce::Component* pressed)
+namespace
+{
+/** The spot of the last mouse press in the component, as a small area; none outside it. */
+juce::Rectangle<int> lastPressIn (const juce::Component& component)
+{
+    const auto point = component.getLocalPoint (nullptr, juce::Desktop::getInstance().getMainMouseSource().getLastMouseDownPosition())
+                           .roundToInt();
+    if (!component.getLocalBounds().contains (point))
+        return {};
+    return juce::Rectangle<int> (20, 20).withCentre (point);
+}
+
+/** Whether the component and its parents up to the top are visible: isShowing() also asks for a
+    window, which the content of an offscreen window has not. */
+bool visibleWithin (const juce::Component* component, const juce::Component& top)
+{
+    for (; component != nullptr && component != &top; component = component->getParentComponent())
+        if (!component->isVisible())
+            return false;
+    return component == &top;
+}
+} // namespace
+
+void ProjectPlayback::reportPlayFailure (const juce::String& reason, juce::Component* pressed, juce::Rectangle<int> area)
 {
     const auto report = playFailureReport (reason);
     if (!report)
         return;
     auto& parent = anchor;
-    if (pressed == nullptr || !parent.isParentOf (pressed) || !pressed->isShowing())
+    if (!visibleWithin (pressed, parent))
     {
-        auto* under = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
-        pressed = under != nullptr && parent.isParentOf (under) ? under : nullptr;
+        pressed = &parent;
+        area = lastPressIn (parent);
     }
-    const auto target = pressed != nullptr ? parent.getLocalArea (pressed, pressed->getLocalBounds())
-                                           : parent.getLocalBounds().withSizeKeepingCentre (0, 0);
-    failureNote.show (parent, target, report->text());
+    if (area.isEmpty())
+        area = pressed != &parent ? pressed->getLocalBounds() : parent.getLocalBounds().withSizeKeepingCentre (0, 0);
+    failureNote.show (parent, parent.getLocalArea (pressed, area), report->text());
+}
+
+PlayFailureReporter ProjectPlayback::reporterBeside (juce::Component& control, juce::Rectangle<int> area)
+{
+    return [this, living = std::weak_ptr<int> (alive), control = juce::Component::SafePointer<juce::Component> (&control),
+            area] (const juce::String& reason)
+    {
+        if (!living.expired())
+            reportPlayFailure (reason, control.getComponent(), area);
+    };
+}
+
+PlayFailureReporter ProjectPlayback::reporterAtPress (juce::Component& pressedView)
+{
+    return reporterBeside (pressedView, lastPressIn (pressedView));
 }
 
 void ProjectPlayback::projectOpened (const ProjectViewResult& result, const juce::String& file)
@@ -296,6 +342,7 @@ void ProjectPlayback::takeOverTablePreview (const juce::String& projectUid)
 void ProjectPlayback::projectClosed()
 {
     loaded = false;
+    failureNote.dismiss();
 }
 
 // The arrangement preview.
@@ -508,7 +555,7 @@ void ProjectPlayback::updatePreviewStrip()
 
 // Scenes, samples, the master.
 
-void ProjectPlayback::toggleScenePlayback (std::int32_t sceneIndex)
+void ProjectPlayback::toggleScenePlayback (std::int32_t sceneIndex, PlayFailureReporter pressed)
 {
     if (!loaded || details == nullptr)
         return;
@@ -524,7 +571,7 @@ void ProjectPlayback::toggleScenePlayback (std::int32_t sceneIndex)
     auto start = buildScenePlayStart (*details, sceneIndex, tempoText, library.databaseFile().getFullPathName().toStdString(),
                                       projectId, tracks.sceneTracks(), uid);
     if (start)
-        scenePlayback.start (std::move (*start), uid);
+        scenePlayback.start (std::move (*start), uid, std::move (pressed));
 }
 
 void ProjectPlayback::stopScenePlayback()
@@ -600,30 +647,33 @@ std::optional<SampleRange> ProjectPlayback::samplePartOf (std::int64_t clipId) c
     return std::nullopt;
 }
 
-void ProjectPlayback::toggleItemPlayback (std::int64_t clipId, std::int64_t sampleId)
+void ProjectPlayback::toggleItemPlayback (std::int64_t clipId, std::int64_t sampleId, const PlayFailureReporter& pressed)
 {
     if (sampleId == 0)
     {
-        toggleClipPlayback (clipId);
+        toggleClipPlayback (clipId, pressed);
         return;
     }
     const auto range = samplePartOf (clipId);
-    commands.toggleSamplePlayback (juce::String (sampleId), range);
+    commands.toggleSamplePlayback (juce::String (sampleId), range, pressed);
 }
 
-void ProjectPlayback::playItemFrom (std::int64_t clipId, std::int64_t sampleId, double position)
+void ProjectPlayback::playItemFrom (std::int64_t clipId, std::int64_t sampleId, double position,
+                                    const PlayFailureReporter& pressed)
 {
     if (sampleId == 0)
     {
-        playClip (clipId, position);
+        playClip (clipId, position, pressed);
         return;
     }
     const auto range = samplePartOf (clipId);
-    commands.playSampleRange (juce::String (sampleId), position, range);
+    commands.playSampleRange (juce::String (sampleId), position, range, pressed);
 }
 
 void ProjectPlayback::tabChanged()
 {
+    // The note points at a control of the page that went.
+    failureNote.dismiss();
     const auto own = MasterPlayback::keyOf (uid);
     if (samples.loadedKey() != own && samples.loadingKey() != own)
         samples.stop();

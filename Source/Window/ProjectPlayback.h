@@ -54,22 +54,36 @@ public:
     double arrangementSecondsAt (std::int64_t ticks) const;
 
     // Scenes, clips, samples and the master.
-    void toggleScenePlayback (std::int32_t sceneIndex);
+    // Each takes where it was pressed: a failure to play is told there.
+    void toggleScenePlayback (std::int32_t sceneIndex, PlayFailureReporter pressed = {});
     void stopScenePlayback();
-    void toggleClipPlayback (std::int64_t clipId) { commands.toggleClipPlayback (clipId); }
-    void playClip (std::int64_t clipId, double startFraction) { commands.playClip (clipId, startFraction); }
-    void toggleSamplePlayback (const juce::String& key) { commands.toggleSamplePlayback (key); }
-    void playSampleRange (const juce::String& key, double position) { commands.playSampleRange (key, position); }
+    void toggleClipPlayback (std::int64_t clipId, const PlayFailureReporter& pressed = {})
+    {
+        commands.toggleClipPlayback (clipId, pressed);
+    }
+    void playClip (std::int64_t clipId, double startFraction, const PlayFailureReporter& pressed = {})
+    {
+        commands.playClip (clipId, startFraction, pressed);
+    }
+    void toggleSamplePlayback (const juce::String& key, const PlayFailureReporter& pressed = {})
+    {
+        commands.toggleSamplePlayback (key, {}, pressed);
+    }
+    void playSampleRange (const juce::String& key, double position, const PlayFailureReporter& pressed = {})
+    {
+        commands.playSampleRange (key, position, {}, pressed);
+    }
     /** Plays or stops a file on disk under its own key (a candidate of the missing-sample box). */
     void toggleFilePlayback (const juce::String& key, const juce::String& path);
     /** The sample player's current key after each change: the locate box marks its candidate. */
     std::function<void (const juce::String&)> showPlayingKey;
     /** A tile of the arrangement or a scene slot: its clip, or for an audio clip its sample over
         the clip's part of it (sample id 0 for a clip without a sample). */
-    void toggleItemPlayback (std::int64_t clipId, std::int64_t sampleId);
-    void playItemFrom (std::int64_t clipId, std::int64_t sampleId, double position);
+    void toggleItemPlayback (std::int64_t clipId, std::int64_t sampleId, const PlayFailureReporter& pressed = {});
+    void playItemFrom (std::int64_t clipId, std::int64_t sampleId, double position, const PlayFailureReporter& pressed = {});
     /** The project view switched tabs: clips and other samples stop; the master keeps playing,
-        and so does the arrangement standing in for a missing master unless a scene plays. */
+        and so does the arrangement standing in for a missing master unless a scene plays. A note
+        of a failed play goes with the page it pointed into. */
     void tabChanged();
     /** The sound picker of the header: 0 automatic, 1 drums, 2 the program. */
     void setClipVoicing (int mode, int program);
@@ -103,9 +117,14 @@ public:
     std::function<void (const std::map<std::int64_t, double>&)> showSceneProgress;
     std::function<void (const juce::String&)> showSceneStatus;
 
-    /** Says where Play was pressed why nothing plays: beside the control, or the control under
-        the mouse when none is given. */
-    void reportPlayFailure (const juce::String& reason, juce::Component* pressed = nullptr);
+    /** Says where Play was pressed why nothing plays: beside the control (or the area of it that
+        is the pressed button, in its coordinates), else where the mouse last pressed. */
+    void reportPlayFailure (const juce::String& reason, juce::Component* pressed = nullptr,
+                            juce::Rectangle<int> area = {});
+    /** The reporter of a press on a control, or on the button a view draws at the area. */
+    PlayFailureReporter reporterBeside (juce::Component& control, juce::Rectangle<int> area = {});
+    /** The reporter of a mouse press in a view that draws its own buttons: where it pressed. */
+    PlayFailureReporter reporterAtPress (juce::Component& view);
     PlayFailureNote& playFailureNote() { return failureNote; }
 
     Players& players() { return play; }

@@ -262,9 +262,12 @@ TEST (ProjectPlayback, AMasterBesideTheSetShowsItsWaveformAndPlaysAloneFromAnyPo
     EXPECT_TRUE (row.hasMaster);
     EXPECT_EQ (row.masterColumns.size(), strip.master().peaks.size());
 
-    // The master never plays over the arrangement: starting it stops the preview.
+    // The master never plays over the arrangement: starting it stops the preview. A reload of
+    // the project list, which comes at any time, looks the masters up again: the found one
+    // still plays meanwhile.
     playback.playArrangementFrom (0.0, false);
     ASSERT_NE (players.arrangement.state(), sarnik::ArrangementPlayback::Idle);
+    playback.masters().resetPreviewLookups();
     strip.onPlay();
     EXPECT_EQ (players.arrangement.state(), sarnik::ArrangementPlayback::Idle);
     const auto key = "master:" + set.uid;
@@ -513,21 +516,48 @@ TEST (ProjectPlayback, WithoutAnAudioOutputEveryPlaySaysSoWhereItWasPressed)
         EXPECT_EQ (note.getParentComponent(), &content) << what;
     };
 
+    // Beside the pressed control: just below or above it, across from it, inside the window.
+    const auto besideControl = [&] (const char* what, juce::Component& control, juce::Rectangle<int> area)
+    {
+        for (auto* c = &control; c != &content; c = c->getParentComponent())
+            ASSERT_TRUE (c != nullptr && c->isVisible()) << what;
+        const auto pressed = content.getLocalArea (&control, area);
+        const auto box = note.getBounds();
+        EXPECT_FALSE (box.intersects (pressed)) << what << ": the note hides the control";
+        EXPECT_TRUE (box.getY() == pressed.getBottom() + 6 || box.getBottom() == pressed.getY() - 6)
+            << what << ": note " << box.toString() << ", control " << pressed.toString();
+        EXPECT_TRUE (box.getX() <= pressed.getCentreX() && pressed.getCentreX() <= box.getRight())
+            << what << ": note " << box.toString() << ", control " << pressed.toString();
+        EXPECT_TRUE (content.getLocalBounds().reduced (4).contains (box)) << what << ": " << box.toString();
+    };
+
     const auto* details = content.projectDetailView().details();
     ASSERT_NE (details, nullptr);
     ASSERT_FALSE (details->clipRows.empty());
-    shownAfter ("the arrangement", [&] { playback.toggleArrangementPlayback(); });
-    // Beside the play button, below it.
     auto& button = playback.arrangementControls().playButton();
-    const auto buttonArea = content.getLocalArea (&button, button.getLocalBounds());
-    if (button.isShowing())
-    {
-        EXPECT_LE (std::abs (note.getY() - (buttonArea.getBottom() + 6)), buttonArea.getHeight() + note.getHeight() + 12);
-    }
+    shownAfter ("the arrangement", [&] { playback.toggleArrangementPlayback(); });
+    besideControl ("the arrangement", button, button.getLocalBounds());
     shownAfter ("the arrangement again", [&] { playback.toggleArrangementPlayback(); });
-    shownAfter ("a clip", [&] { playback.toggleClipPlayback (details->clipRows.front().clipId); });
-    shownAfter ("a scene", [&] { playback.toggleScenePlayback (0); });
+    besideControl ("the arrangement again", button, button.getLocalBounds());
+
+    auto& detailView = content.projectDetailView();
+    ASSERT_TRUE (detailView.showTab (2));
+    auto& clipList = detailView.clipsPage();
+    const auto clip = clipList.shownRows().front().clipId;
+    shownAfter ("a clip", [&] { clipList.onPlayClip (clip); });
+    besideControl ("a clip", clipList, clipList.playButtonArea (clip));
+
+    ASSERT_TRUE (detailView.showTab (3));
+    auto& sessions = detailView.sessionPage();
+    ASSERT_FALSE (sessions.scenePlayButtonArea (0).isEmpty());
+    shownAfter ("a scene", [&] { sessions.onPlayScene (0); });
+    besideControl ("a scene", sessions, sessions.scenePlayButtonArea (0));
+
+    ASSERT_TRUE (detailView.showTab (0));
+    EXPECT_FALSE (note.isVisible()) << "the note goes with the page it pointed into";
+    auto& masterButton = playback.masterStrip().playButton();
     shownAfter ("the master", [&] { playback.masters().playMaster(); });
+    besideControl ("the master", masterButton, masterButton.getLocalBounds());
 
     // What the user sees: the note's box drawn over the content.
     content.setSize (1100, 700);

@@ -655,6 +655,50 @@ bool waitForLines (const juce::File& dataFolder, const juce::String& text, int c
     return true;
 }
 
+/** Waits for a line with the second text after the first line with the first text. */
+bool waitForLineAfter (const juce::File& dataFolder, const juce::String& first, const juce::String& then, int timeoutMs)
+{
+    const auto follows = [&]
+    {
+        const auto lines = logLines (dataFolder);
+        int i = 0;
+        while (i < lines.size() && !lines[i].contains (first))
+            ++i;
+        while (++i < lines.size())
+            if (lines[i].contains (then))
+                return true;
+        return false;
+    };
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (!follows())
+    {
+        if (juce::Time::getMillisecondCounter() >= deadline)
+            return false;
+        juce::Thread::sleep (50);
+    }
+    return true;
+}
+
+/** Double-clicks until the log has the count of lines with the text. Under load the program may
+    take a double click for two clicks and open nothing: this process may sleep past the double
+    click time between the presses, and JUCE, which stamps presses with the server's times,
+    counts a press as long once its own clock runs 300 ms past them. It presses again only while
+    the window still shows what was double-clicked: a slow answer must not take the second. */
+bool doubleClickUntilLogged (const X11Session& x11, const std::function<X11Session::Window()>& win, juce::Point<int> point,
+                             const std::function<bool (const juce::Image&)>& stillShown, const juce::File& dataFolder,
+                             const juce::String& text, int count)
+{
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        x11.doubleClick (win(), point);
+        if (waitForLines (dataFolder, text, count, 5000))
+            return true;
+        if (!stillShown (x11.capture (win())))
+            return waitForLines (dataFolder, text, count, 15000);
+    }
+    return false;
+}
+
 juce::String lastLineWith (const juce::File& dataFolder, const juce::String& text)
 {
     juce::String found;
@@ -883,7 +927,18 @@ bool showTheSetsInTheTable (const X11Session& x11, const juce::File& data, const
     }
     if (!waitForLines (data, "Scan | found 9 | read 7", 1, 30000))
         return false;
-    x11.sendKey (win(), XK_Escape, false);
+    // The scan thread writes that line before the window has taken the end of the read, where
+    // the project list is read again and its plugins counted. An Escape before then only asks
+    // the reading dialog to close, and the dialog comes back to show the unreadable files.
+    if (!waitForLineAfter (data, "Scan | found 9 | read 7", "Library | plugin counts", 10000))
+        return false;
+    // Closing the dialog asks the usage question. Under load an Escape may go unseen: a
+    // dialog still open takes another one.
+    for (int attempt = 0; attempt < 3 && !logHas (data, "Usage | consent question"); ++attempt)
+    {
+        x11.sendKey (win(), XK_Escape, false);
+        waitForLog (data, "Usage | consent question", 5000);
+    }
     if (!answerUsageQuestion (x11, data, win, shareUsage))
         return false;
     shot = captureWhen (x11, win(), [] (const juce::Image& i) { return tableRowsShown (i, 700) == 7; });
@@ -1076,8 +1131,8 @@ TEST_F (WindowTest, ANewUserOpensEachSetAndLooksThroughItsTabs)
     // 1. Every set opens; the sets without clips say so, the others draw a lane per track.
     for (int row = 0; row < 7; ++row)
     {
-        x11.doubleClick (win(), {500, rowMid (row)});
-        ASSERT_TRUE (waitForLines (data, "Project view | loaded | ms", row + 1, 10000)) << logLines (data).joinIntoString ("\n");
+        ASSERT_TRUE (doubleClickUntilLogged (x11, win, {500, rowMid (row)}, tableShown, data, "Project view | loaded | ms", row + 1))
+            << logLines (data).joinIntoString ("\n");
         shot = captureWhen (x11, win(), isDetail);
         placeRows (shot);
         saveScreenshot (shot, "project-" + juce::String (row + 1) + "-arrangement");
@@ -1098,8 +1153,7 @@ TEST_F (WindowTest, ANewUserOpensEachSetAndLooksThroughItsTabs)
     // 2. The Live 8 set: its tiles, with the missing samples' word; its sections strip
     //    pushes the lanes 16 px down.
     const int richRow = 4;
-    x11.doubleClick (win(), {500, rowMid (richRow)});
-    ASSERT_TRUE (waitForLines (data, "Project view | loaded | ms", 8, 10000));
+    ASSERT_TRUE (doubleClickUntilLogged (x11, win, {500, rowMid (richRow)}, tableShown, data, "Project view | loaded | ms", 8));
     ASSERT_TRUE (lastLineWith (data, "Project view | loaded").endsWith ("| 32 clips")) << lastLineWith (data, "Project view |");
     const auto yellowIn = [] (const juce::Image& i, juce::Rectangle<int> area)
     {
@@ -1119,11 +1173,13 @@ TEST_F (WindowTest, ANewUserOpensEachSetAndLooksThroughItsTabs)
             marked += yellowIn (i, {436, richLaneTop + 46 * lane + 20, 650, 20}) > 20 ? 1 : 0;
         return marked;
     };
-    // The log line comes before the view has taken the posted result: wait for the tiles.
+    // The log line comes before the view has taken the posted result: wait for the tiles, and
+    // for the MIDI lane's picker, which shows the instrument chosen a moment later.
+    const auto midiPicker = [&] (const juce::Image& i) { return countDrawn (i, {360, richLaneTop + 46 * 5 + 26, 60, 13}); };
     shot = captureWhen (x11, win(), [&] (const juce::Image& i)
                         {
                             placeRows (i);
-                            return isDetail (i) && markedOf (i) >= 3;
+                            return isDetail (i) && markedOf (i) >= 3 && midiPicker (i) > 30;
                         });
     placeRows (shot);
     saveScreenshot (shot, "project-8-arrangement-tiles");
@@ -1131,7 +1187,7 @@ TEST_F (WindowTest, ANewUserOpensEachSetAndLooksThroughItsTabs)
     // Those are audio lanes, without the instrument picker that the MIDI track below them has.
     for (int lane = 1; lane <= 4; ++lane)
         EXPECT_LT (countDrawn (shot, {360, richLaneTop + 46 * lane + 26, 60, 13}), 5) << "a picker on audio lane " << lane;
-    EXPECT_GT (countDrawn (shot, {360, richLaneTop + 46 * 5 + 26, 60, 13}), 30) << "the MIDI lane's instrument picker";
+    EXPECT_GT (midiPicker (shot), 30) << "the MIDI lane's instrument picker";
     // The bar lines: the ruler says why this set has none.
     EXPECT_GT (countDrawn (shot, {440, pageTop, 300, 30}), 30) << "the reason for no bar grid";
 

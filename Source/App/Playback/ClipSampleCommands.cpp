@@ -14,7 +14,7 @@ ClipSampleCommands::ClipSampleCommands (sarnik::ClipPlayer& c, sarnik::SamplePla
 {
 }
 
-void ClipSampleCommands::toggleClipPlayback (std::int64_t clipId)
+void ClipSampleCommands::toggleClipPlayback (std::int64_t clipId, const PlayFailureReporter& pressed)
 {
     if (stopClipPluginPreview)
         stopClipPluginPreview();
@@ -23,7 +23,15 @@ void ClipSampleCommands::toggleClipPlayback (std::int64_t clipId)
     if (clips.playingItem() == clipId)
         clips.stop();
     else
-        playClip (clipId, 0.0);
+        playClip (clipId, 0.0, pressed);
+}
+
+void ClipSampleCommands::reportFailure (const PlayFailureReporter& pressed, const juce::String& reason) const
+{
+    if (pressed)
+        pressed (reason);
+    else if (reportPlayFailure)
+        reportPlayFailure (reason);
 }
 
 sarnik::TrackInstrument ClipSampleCommands::clipInstrumentChoice (const juce::String& clipName,
@@ -46,7 +54,7 @@ sarnik::TrackInstrument ClipSampleCommands::clipInstrumentChoice (const juce::St
     return voicing;
 }
 
-void ClipSampleCommands::playClip (std::int64_t clipId, double startFraction)
+void ClipSampleCommands::playClip (std::int64_t clipId, double startFraction, const PlayFailureReporter& pressed)
 {
     if (clipId == 0)
         return;
@@ -55,8 +63,7 @@ void ClipSampleCommands::playClip (std::int64_t clipId, double startFraction)
     if (const auto error = clips.outputError(); error.isNotEmpty())
     {
         juce::Logger::writeToLog ("Playback | not possible | " + error);
-        if (reportPlayFailure)
-            reportPlayFailure (error);
+        reportFailure (pressed, error);
         return;
     }
     std::pair<juce::String, juce::String> labels;
@@ -142,18 +149,19 @@ juce::String clipPlaybackNotes (const sarnik::ClipProgramme& programme, std::int
 }
 
 void ClipSampleCommands::playSample (const juce::String& key, const SampleSource& source, double startFraction,
-                                     bool loop, SampleRange range)
+                                     bool loop, SampleRange range, const PlayFailureReporter& pressed)
 {
     clips.stop();
     playingRange = range;
     samples.play (key, [source] { return openProjectMedia (source.projectFile, source.entryPath, source.plainFile); },
                   startFraction, loop, range.start, range.end);
     // Without an output the player fails at once; the reason goes to where Play was pressed.
-    if (samples.failedKey() == key && reportPlayFailure)
-        reportPlayFailure (samples.errorText());
+    if (samples.failedKey() == key)
+        reportFailure (pressed, samples.errorText());
 }
 
-void ClipSampleCommands::toggleSamplePlayback (const juce::String& key, std::optional<SampleRange> range)
+void ClipSampleCommands::toggleSamplePlayback (const juce::String& key, std::optional<SampleRange> range,
+                                               const PlayFailureReporter& pressed)
 {
     if (stopClipPluginPreview)
         stopClipPluginPreview();
@@ -161,10 +169,11 @@ void ClipSampleCommands::toggleSamplePlayback (const juce::String& key, std::opt
     if (source == sampleSources.end())
         return;
     const auto r = range.value_or (SampleRange {});
-    playSample (key, source->second, r.start, false, r);
+    playSample (key, source->second, r.start, false, r, pressed);
 }
 
-void ClipSampleCommands::playSampleRange (const juce::String& key, double position, std::optional<SampleRange> range)
+void ClipSampleCommands::playSampleRange (const juce::String& key, double position, std::optional<SampleRange> range,
+                                          const PlayFailureReporter& pressed)
 {
     if (stopClipPluginPreview)
         stopClipPluginPreview();
@@ -179,7 +188,7 @@ void ClipSampleCommands::playSampleRange (const juce::String& key, double positi
     const auto source = sampleSources.find (key);
     if (source == sampleSources.end())
         return;
-    playSample (key, source->second, position, true, r);
+    playSample (key, source->second, position, true, r, pressed);
 }
 
 SamplePreviewState ClipSampleCommands::updateSamplePreview()

@@ -6,6 +6,7 @@
 // starts, how a clip's notes are found and voiced, what is logged, and what
 // the views are told after every change of the sample player.
 
+#include "App/Playback/PlayFailure.h"
 #include "App/ProjectDetail/ProjectDetails.h"
 #include "Audio/ClipPlayer.h"
 #include "Audio/SamplePlayer.h"
@@ -70,8 +71,9 @@ public:
     std::function<void (std::int64_t clipId, const sarnik::ClipProgramme&, std::int32_t noteParts)>
         setPlaybackNotice;
     std::function<void (const SamplePreviewState&)> showSamplePreview;
-    /** A clip or sample that could not start: the player's reason, at every press. */
-    std::function<void (const juce::String& reason)> reportPlayFailure;
+    /** A clip or sample that could not start: the player's reason, at every press. A call that
+        names the pressed control reports there instead. */
+    PlayFailureReporter reportPlayFailure;
     /** The filter studio: whether it holds a programme of its own for this clip, its selected
         clip, and playing that again. A playing studio clip restarts there, with the studio's voicing. */
     std::function<bool (std::int64_t clipId)> studioHoldsClip;
@@ -85,13 +87,15 @@ public:
     ClipPickerMode pickerMode = ClipPickerMode::automatic;
     std::int32_t pickerProgram = 0;
 
-    void toggleClipPlayback (std::int64_t clipId);
-    void playClip (std::int64_t clipId, double startFraction);
+    void toggleClipPlayback (std::int64_t clipId, const PlayFailureReporter& pressed = {});
+    void playClip (std::int64_t clipId, double startFraction, const PlayFailureReporter& pressed = {});
     sarnik::TrackInstrument clipInstrumentChoice (const juce::String& clipName,
                                                        const juce::String& trackName) const;
     void restartClipPlayback();
-    void toggleSamplePlayback (const juce::String& key, std::optional<SampleRange> range = {});
-    void playSampleRange (const juce::String& key, double position, std::optional<SampleRange> range = {});
+    void toggleSamplePlayback (const juce::String& key, std::optional<SampleRange> range = {},
+                               const PlayFailureReporter& pressed = {});
+    void playSampleRange (const juce::String& key, double position, std::optional<SampleRange> range = {},
+                          const PlayFailureReporter& pressed = {});
     /** The sample player's change callback. */
     SamplePreviewState updateSamplePreview();
 
@@ -99,7 +103,8 @@ public:
 
 private:
     void playSample (const juce::String& key, const SampleSource& source, double startFraction, bool loop,
-                     SampleRange range);
+                     SampleRange range, const PlayFailureReporter& pressed);
+    void reportFailure (const PlayFailureReporter& pressed, const juce::String& reason) const;
 
     sarnik::ClipPlayer& clips;
     sarnik::SamplePlayer& samples;

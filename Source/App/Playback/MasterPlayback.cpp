@@ -17,7 +17,8 @@ void MasterPlayback::resetLookups (std::set<juce::String> playableProjects)
 {
     ++lookupGeneration;
     probe.reset (lookupGeneration);
-    resolved.clear();
+    // The found masters stay playable until the new lookups answer: a reload of the project
+    // list must not turn the strip's Play into the table preview while it searches again.
     if (table != nullptr)
     {
         table->setPlayableProjects ({});
@@ -43,6 +44,8 @@ MasterLookup MasterPlayback::findMaster (const MasterRowFacts& row)
                                      chosen != chosenMasters.end() ? chosen->second : juce::String());
         return out;
     }
+    if (result->status != MasterSearchResult::found)
+        resolved.erase (row.uid);
     if (result->status == MasterSearchResult::noneFound)
     {
         out.state = MasterState::noneFound;
@@ -154,6 +157,7 @@ void MasterPlayback::stopBeforeChoice (const juce::String& uid)
 void MasterPlayback::setMasterChoice (const juce::String& uid, const juce::String& path)
 {
     stopBeforeChoice (uid);
+    resolved.erase (uid);
     if (! enqueueUserWrite)
         return;
     const auto now = juce::Time::currentTimeMillis();

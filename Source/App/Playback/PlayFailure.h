@@ -7,6 +7,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <optional>
 
 namespace sarnik
@@ -24,5 +25,9 @@ struct PlayFailureReport
 
 /** No value when the reason is empty (nothing failed). */
 std::optional<PlayFailureReport> playFailureReport (const juce::String& reason);
+
+/** Says a player's reason beside the control whose press played nothing. The window makes one
+    for each press; the players' commands carry it to where the failure is known. */
+using PlayFailureReporter = std::function<void (const juce::String& reason)>;
 
 } // namespace sarnik

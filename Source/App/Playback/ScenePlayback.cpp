@@ -99,10 +99,12 @@ ScenePlayback::ScenePlayback (sarnik::AudioSetup& setup, sarnik::PlaybackTarget&
     arrangement.onTick = [this] { progressed(); };
 }
 
-void ScenePlayback::start (ScenePlayStart s, const juce::String& openProjectUid)
+void ScenePlayback::start (ScenePlayStart s, const juce::String& openProjectUid, PlayFailureReporter pressed)
 {
     if (openProjectUid != s.projectUid)
         return;
+    // The player fails a moment later, on its own thread's answer: keep where it was pressed.
+    pressedReporter = std::move (pressed);
     reported = 0;
     unplayable = s.unplayableClips;
     playing = s.sceneIndex;
@@ -134,8 +136,8 @@ void ScenePlayback::stateChanged()
         if (view.setStatus)
             view.setStatus (juce::translate ("Scene cannot play"));
         juce::Logger::writeToLog ("Scene | not playable | " + arrangement.reason());
-        if (view.reportFailure)
-            view.reportFailure (arrangement.reason());
+        if (const auto& report = pressedReporter ? pressedReporter : view.reportFailure)
+            report (arrangement.reason());
     }
     else if (state != sarnik::ArrangementPlayback::Idle && view.setStatus)
         view.setStatus ({});

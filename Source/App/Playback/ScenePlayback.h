@@ -6,6 +6,7 @@
 // user's saved track settings over the project's own, and the state and
 // progress texts the session view shows. A view reaches it through hooks.
 
+#include "App/Playback/PlayFailure.h"
 #include "App/ProjectDetail/ProjectDetails.h"
 #include "Audio/ArrangementPlayback.h"
 #include "Core/Database/UserProjectData.h"
@@ -39,8 +40,9 @@ struct SceneViewHooks
     std::function<void (std::int32_t)> playScene;
     std::function<void (const std::map<std::int64_t, double>&)> setScenePlayback;
     std::function<void (const juce::String&)> setStatus;
-    /** A scene that could not start: the reason, at every press. */
-    std::function<void (const juce::String& reason)> reportFailure;
+    /** A scene that could not start: the reason, at every press, when the start names no
+        pressed control. */
+    PlayFailureReporter reportFailure;
 };
 
 class ScenePlayback
@@ -53,8 +55,9 @@ public:
     sarnik::ArrangementPlayback& playback() { return arrangement; }
     std::int32_t playingScene() const noexcept { return playing; }
 
-    /** Starts the prepared scene when its project is still the open one. */
-    void start (ScenePlayStart start, const juce::String& openProjectUid);
+    /** Starts the prepared scene when its project is still the open one; a failure of this
+        start is told to the pressed control's reporter when one is given. */
+    void start (ScenePlayStart start, const juce::String& openProjectUid, PlayFailureReporter pressed = {});
     void stop();
     void stateChanged();
     void progressed();
@@ -64,6 +67,7 @@ private:
     std::int32_t playing = -1;
     std::int32_t reported = 0;
     std::int32_t unplayable = 0;
+    PlayFailureReporter pressedReporter;
 };
 
 } // namespace sarnik

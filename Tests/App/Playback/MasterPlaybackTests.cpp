@@ -100,10 +100,15 @@ TEST (MasterPlayback, aLookupGoesFromNotLookedUpToFoundOrToTheOfferOfThePreview)
     EXPECT_EQ (rig.masters.findMaster (song).state, MasterState::noLookup);
     rig.masters.tourActive = false;
 
-    // A new generation forgets every answer.
+    // A new generation asks again; the found master stays playable until the new answer, which
+    // drops it once the file has gone.
     rig.masters.resetLookups ({});
-    EXPECT_EQ (rig.masters.resolvedMaster ("song"), std::nullopt);
     EXPECT_EQ (rig.masters.findMaster (song).state, MasterState::notLookedUp);
+    EXPECT_EQ (rig.masters.resolvedMaster ("song"), rig.folder.getChildFile ("Song.wav").getFullPathName());
+    ASSERT_TRUE (rig.folder.getChildFile ("Song.wav").deleteFile());
+    rig.masters.resetLookups ({});
+    EXPECT_NE (rig.settle (song).state, MasterState::found);
+    EXPECT_EQ (rig.masters.resolvedMaster ("song"), std::nullopt);
 }
 
 TEST (MasterPlayback, aMasterStopsEveryOtherPreviewThenPlaysSeeksAndStopsOnTheSameClick)

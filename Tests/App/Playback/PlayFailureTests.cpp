@@ -68,5 +68,11 @@ TEST (PlayFailure, aClipWithoutAnOutputReportsItsReasonAtEveryPress)
     EXPECT_EQ (clips.playingItem(), 0);
     ASSERT_EQ (reported.size(), 2) << "each press is answered";
     EXPECT_EQ (playFailureReport (reported[0])->problem, "No audio output device is available");
+
+    // A press that names its control is answered there, and only there.
+    juce::StringArray besideThePress;
+    commands.toggleClipPlayback (clip, [&] (const juce::String& reason) { besideThePress.add (reason); });
+    EXPECT_EQ (besideThePress, juce::StringArray (reported[0]));
+    EXPECT_EQ (reported.size(), 2);
 }
 } // namespace

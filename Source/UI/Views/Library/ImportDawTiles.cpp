@@ -178,6 +178,31 @@ juce::String ImportDawTiles::supportTag (int index) const
     return tag.isEmpty() ? tag : juce::translate (tag);
 }
 
+namespace
+{
+/** The tile's text beside its badge. */
+juce::Rectangle<int> tileTextArea (juce::Rectangle<int> tile)
+{
+    return tile.withTrimmedLeft (juce::jmin (tile.getWidth(), 22) + 4);
+}
+
+juce::Font supportTagFont()
+{
+    return uiFont (9.0f, false);
+}
+} // namespace
+
+juce::Rectangle<int> ImportDawTiles::supportTagBounds (int index) const
+{
+    const auto tag = supportTag (index);
+    if (tag.isEmpty())
+        return {};
+    // Kept off the tile's right edge: in the last column that edge is the grid's.
+    auto text = tileTextArea (tileBounds (index)).withTrimmedRight (4);
+    const int width = juce::jmin ((int) std::ceil (supportTagFont().getStringWidthFloat (tag)) + 4, text.getWidth() / 2);
+    return text.removeFromRight (juce::jmax (0, width));
+}
+
 void ImportDawTiles::paint (juce::Graphics& g)
 {
     const int h = tileHeight();
@@ -208,7 +233,7 @@ void ImportDawTiles::paint (juce::Graphics& g)
         }
         else
             drawDawBadge (g, badge, entry.key, 10.0f);
-        auto text = r.withTrimmedLeft (c + 4);
+        auto text = tileTextArea (r);
         const auto count = countText (i);
         if (count.isNotEmpty())
         {
@@ -221,11 +246,11 @@ void ImportDawTiles::paint (juce::Graphics& g)
         else if (const auto tag = supportTag (i); tag.isNotEmpty())
         {
             // The level stays readable without hovering; the name gives way first.
-            const auto font = uiFont (9.0f, false);
-            const int width = juce::jmin ((int) std::ceil (font.getStringWidthFloat (tag)) + 4, text.getWidth() / 2);
-            g.setFont (font);
+            const auto area = supportTagBounds (i);
+            g.setFont (supportTagFont());
             g.setColour (juce::Colour (0xff6a7078));
-            g.drawText (tag, text.removeFromRight (width), juce::Justification::centredRight, true);
+            g.drawText (tag, area, juce::Justification::centredRight, true);
+            text.setRight (area.getX());
         }
         g.setFont (uiFont (compact ? 9.0f : 11.0f, false));
         g.setColour (juce::Colour (hovered == i ? 0xffe6e8ea : dimmed ? 0xff6a7078 : compact ? 0xff8b9099 : 0xffb4b9c0));

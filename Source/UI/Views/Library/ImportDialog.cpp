@@ -300,17 +300,19 @@ juce::String ImportDialog::statusText() const
         return TRANS ("Subfolders are searched too. Backup folders of the DAW are skipped.") + "\n" + TRANS (alreadyRead);
     if (currentPhase == reading)
         return stopping ? TRANS ("Stopping after the current project.") : juce::String();
-    bool failed = false, stoppedAny = false;
+    bool failed = false, stoppedAny = false, updated = false;
     for (const auto& f : folderResults)
     {
         failed = failed || f.status == ImportFolderResult::failed;
         stoppedAny = stoppedAny || f.status == ImportFolderResult::stopped;
+        updated = updated || f.added + f.changed + f.removed + f.putBack > 0;
     }
     if (failed)
         return TRANS ("Reading failed. Details are in the log.");
     if (stoppedAny)
         return TRANS ("Reading stopped");
-    return TRANS ("The project library is up to date.");
+    // "Up to date" beside a count of new projects would contradict the tiles.
+    return updated ? TRANS ("The project library was updated.") : TRANS ("The project library is up to date.");
 }
 
 int ImportDialog::unreadableCount() const

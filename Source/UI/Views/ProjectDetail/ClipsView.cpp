@@ -246,6 +246,14 @@ int ClipsView::rowOf (std::int64_t clipId) const
     return -1;
 }
 
+juce::Rectangle<int> ClipsView::playButtonArea (std::int64_t clipId) const
+{
+    const int row = rowOf (clipId);
+    if (row < 0)
+        return {};
+    return getLocalArea (&list, list.getCellPosition (playColumn, row, true));
+}
+
 void ClipsView::repaintRowsOf (std::int64_t clipId)
 {
     if (clipId == 0)

@@ -48,6 +48,8 @@ public:
     /** The plugin preview's progress and the length of one pass; an invalid progress when it ends. */
     void setPlayback (std::int64_t clipId, Position progress, Position passLength);
     std::int64_t currentPlayableClip() const;
+    /** The play button of the clip's row, in this view's coordinates; empty when the clip is not shown. */
+    juce::Rectangle<int> playButtonArea (std::int64_t clipId) const;
 
     std::function<void()> onBusyTick;
     std::function<void (std::int64_t)> onPlayClip;

@@ -326,10 +326,22 @@ int SessionView::scenePlayButtonAt (juce::Point<int> p) const
     if (offset < 0)
         return -1;
     const int row = offset / cellHeight;
-    if (row >= (int) grid.scenePlayable.size() || row >= shownScenes() || !grid.scenePlayable[(size_t) row])
-        return -1;
-    const juce::Rectangle<int> button (rowHeaderArea.getX() + 5, rowHeaderArea.getY() + cellHeight * row - scroll.y + 19, 20, 20);
-    return button.contains (p) ? row : -1;
+    return scenePlayButtonArea (row).contains (p) ? row : -1;
+}
+
+juce::Rectangle<int> SessionView::scenePlayButtonArea (int scene) const
+{
+    if (scene < 0 || scene >= (int) grid.scenePlayable.size() || scene >= shownScenes() || !grid.scenePlayable[(size_t) scene])
+        return {};
+    return {rowHeaderArea.getX() + 5, rowHeaderArea.getY() + cellHeight * scene - scroll.y + 19, 20, 20};
+}
+
+juce::Rectangle<int> SessionView::clipPlayArea (std::int64_t clipKey) const
+{
+    const auto* cell = firstCellWith (clipKey);
+    if (cell == nullptr || !cell->canPlay)
+        return {};
+    return clipPlayButtonArea (cellArea (cell->columnIndex, cell->sceneIndex).reduced (2), true);
 }
 
 void SessionView::updateHover (juce::Point<int> point)

@@ -69,6 +69,9 @@ public:
     std::optional<double> cellPlayHead (std::int64_t clipKey) const;
 
     juce::Rectangle<int> cellArea (int column, int row) const;
+    /** The play button of a scene's row header, and of a clip's first tile; empty when it has none. */
+    juce::Rectangle<int> scenePlayButtonArea (int scene) const;
+    juce::Rectangle<int> clipPlayArea (std::int64_t clipKey) const;
     juce::Rectangle<int> gridBounds() const { return gridArea; }
     juce::Point<int> scrollPosition() const { return scroll; }
     void setScrollPosition (int x, int y);

@@ -63,17 +63,39 @@ TEST (ImportDialog, ThePhaseDecidesButtonsAndTexts)
     failed.status = ImportFolderResult::failed;
     ImportFolderResult stopped;
     stopped.status = ImportFolderResult::stopped;
+    // A finished folder with counts of new, changed, unchanged, unreadable, removed and put back projects.
+    const auto read = [] (int added, int changed, int unchanged, int unreadable, int removed, int putBack)
+    {
+        ImportFolderResult folder;
+        folder.status = ImportFolderResult::done;
+        folder.added = added;
+        folder.changed = changed;
+        folder.unchanged = unchanged;
+        folder.failedCount = unreadable;
+        folder.removed = removed;
+        folder.putBack = putBack;
+        return folder;
+    };
+    const juce::String upToDate = "The project library is up to date.", updated = "The project library was updated.";
     const struct
     {
         std::vector<ImportFolderResult> folders;
-        const char* text;
-    } done[] = {{{}, "The project library is up to date."}, {{stopped}, "Reading stopped"},
+        juce::String text;
+    } done[] = {{{}, upToDate},
+                {{read (0, 0, 5, 0, 0, 0)}, upToDate},
+                {{read (0, 0, 5, 2, 0, 0)}, upToDate},
+                {{read (1, 0, 0, 0, 0, 0)}, updated},
+                {{read (0, 1, 4, 0, 0, 0)}, updated},
+                {{read (0, 0, 4, 0, 1, 0)}, updated},
+                {{read (0, 0, 4, 0, 0, 1)}, updated},
+                {{read (0, 0, 3, 0, 0, 0), read (2, 0, 0, 1, 0, 0)}, updated},
+                {{stopped}, "Reading stopped"},
                 {{stopped, failed}, "Reading failed. Details are in the log."}};
     dialog.setPhase (ImportDialog::done);
-    for (const auto& d : done)
+    for (size_t i = 0; i < std::size (done); ++i)
     {
-        dialog.setFolders (d.folders, false);
-        EXPECT_EQ (dialog.statusText(), d.text);
+        dialog.setFolders (done[i].folders, false);
+        EXPECT_EQ (dialog.statusText(), done[i].text) << "case " << i;
     }
     EXPECT_EQ (dialog.closeButton().getStyle(), 0) << "an accent Close when done";
     dialog.closeButton().onClick();
@@ -333,6 +355,51 @@ TEST (ImportDawTiles, FormatsNotReadYetAreDrawnFaintWithTheirSupportLevel)
     file.deleteFile();
     if (juce::FileOutputStream out (file); out.openedOk())
         juce::PNGImageFormat().writeImageToStream (image, out);
+}
+
+TEST (ImportDawTiles, EverySupportLevelStaysInsideItsTileAndTheGrid)
+{
+    const struct
+    {
+        int width;
+        bool compact;
+    } sizes[] = {{800, false}, {804, false}, {620, false}, {1040, false}, {800, true}, {520, true}};
+    for (const auto& size : sizes)
+    {
+        ImportDawTiles tiles;
+        tiles.setCompact (size.compact);
+        tiles.setSize (size.width, 300);
+        int tagged = 0;
+        for (int i = 0; i < dawFormatCount; ++i)
+        {
+            const auto tag = tiles.supportTagBounds (i);
+            if (tiles.supportTag (i).isEmpty())
+            {
+                EXPECT_TRUE (tag.isEmpty()) << i;
+                continue;
+            }
+            ++tagged;
+            const auto tile = tiles.tileBounds (i);
+            EXPECT_FALSE (tag.isEmpty()) << size.width << " " << dawFormatSupport()[(size_t) i].key;
+            EXPECT_TRUE (tile.reduced (2, 0).contains (tag) && tiles.getLocalBounds().reduced (2, 0).contains (tag))
+                << size.width << " " << dawFormatSupport()[(size_t) i].key << ": " << tag.toString() << " in " << tile.toString();
+        }
+        if (tagged == 0)
+            GTEST_SKIP() << "this build reads every format";
+
+        // What is drawn: no label's ink in the last pixels before the grid's right edge.
+        juce::Image image (juce::Image::ARGB, tiles.getWidth(), tiles.getHeight(), true);
+        {
+            juce::Graphics g (image);
+            g.fillAll (juce::Colour (0xff17191c));
+            tiles.paintEntireComponent (g, false);
+        }
+        int inked = 0;
+        for (int x = tiles.getWidth() - 3; x < tiles.getWidth(); ++x)
+            for (int y = 0; y < tiles.getHeight(); ++y)
+                inked += image.getPixelAt (x, y).getBrightness() > 0.2f ? 1 : 0;
+        EXPECT_EQ (inked, 0) << size.width << (size.compact ? " compact" : "");
+    }
 }
 
 TEST (ImportDropArea, TheHintPlaysThreeFallsThenRests)
