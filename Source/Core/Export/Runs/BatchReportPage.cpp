@@ -270,10 +270,10 @@ juce::String batchReportLinkCell (const BatchReportRow& row, const juce::File& b
 juce::String batchReportToHtml (const juce::String& text, const juce::String& subtitle, const juce::File& baseFolder,
                                 const juce::String& languageCode)
 {
-    const auto data = parseBatchReport (text);
+    const auto data = parseBatchReport (pageSafeText (text));
     const bool warn = data.withGaps > 0 || data.failed > 0;
 
-    auto html = reportPageStart (languageCode) + reportPageHeader (warn, htmlEscape (subtitle));
+    auto html = reportPageStart (languageCode) + reportPageHeader (warn, htmlEscape (pageSafeText (subtitle)));
     html << "<section class=\"tiles batch-tiles\">" << tile (data.complete, "complete", false)
          << tile (data.withGaps, "with gaps", true) << tile (data.failed, "failed", true)
          << tile (data.notReached, "not reached", false) << "</section>";

@@ -544,12 +544,23 @@ juce::String reportPageEnd()
     return "</main></body></html>";
 }
 
-juce::String exportReportToHtml (const juce::String& text, const juce::String& subtitle,
+juce::String pageSafeText (const juce::String& text)
+{
+    juce::String safe;
+    safe.preallocateBytes (text.getNumBytesAsUTF8());
+    for (const auto c : text)
+        safe << ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F ? (juce::juce_wchar) ' ' : c);
+    return safe;
+}
+
+juce::String exportReportToHtml (const juce::String& reportText, const juce::String& pageSubtitle,
                                  const juce::String& languageCode)
 {
-    if (isBatchReport (text))
-        return batchReportToHtml (text, subtitle, juce::File(), languageCode);
+    if (isBatchReport (reportText))
+        return batchReportToHtml (reportText, pageSubtitle, juce::File(), languageCode);
 
+    const auto text = pageSafeText (reportText);
+    const auto subtitle = pageSafeText (pageSubtitle);
     auto reading = readReport (text);
     juce::String meta;
     if (! reading.projectForm)

@@ -96,6 +96,10 @@ juce::String reportPageHeader (bool warn, const juce::String& metaHtml);
 /** Closes what reportPageStart opened. */
 juce::String reportPageEnd();
 
+/** The text with every control character but tab and line breaks made a
+    blank: no HTML parser takes them, and a page shows them as nothing anyway. */
+juce::String pageSafeText (const juce::String& text);
+
 /** A report's text; empty when it is no file or larger than a report can be. */
 juce::String readReportText (const juce::File& report);
 

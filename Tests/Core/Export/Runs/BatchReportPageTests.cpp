@@ -213,8 +213,12 @@ TEST (BatchReportPage, FailedProjectsWarnAndTheSubtitleIsText)
     };
     for (const auto& c : cases)
     {
-        const auto page = test::pageWithoutStyle (
-            batchReportToHtml (batchReport ({}, "no", c.counts), "<script>x</script> & \"me\"", {}, language));
+        const auto page = test::pageWithoutStyle (batchReportToHtml (
+            batchReport ({ "failed | A\x01 | /a | It\x07 broke | -" }, "no", c.counts), "<script>x</script> & \"me\"",
+            {}, language));
+        EXPECT_PAGE_PARSES (page);
+        EXPECT_TRUE (page.contains (">A <span class=\"path\">")) << page;
+        EXPECT_TRUE (page.contains ("<td>It  broke</td>"));
         EXPECT_EQ (page.contains ("<svg class=\"mark warn\""), c.markWarns) << c.counts;
         EXPECT_TRUE (page.contains (juce::String (c.gapsTile) + "</div><div class=\"label\">with gaps")) << c.counts;
         EXPECT_TRUE (page.contains (juce::String (c.failedTile) + "</div><div class=\"label\">failed")) << c.counts;

@@ -291,7 +291,10 @@ TEST (ReportPages, NamesFromTheReportAppearOnlyAsText)
                                     "Plugins included: 1", "  <img src=x onerror=alert(1)> (track \"A\" & 'B')",
                                     "Left out, one line each",
                                     "<script>alert('x')</script> | Reason & <more> @ track \"Q\" | R, beat 1" });
-    const auto page = exportReportToHtml (text, "<b>folder</b>", language);
+    const auto page = exportReportToHtml (text.replace ("Project: x", "Project: x\x01y\x1b[2J\x7f"),
+                                          "<b>folder</b>\x02", language);
+    EXPECT_TRUE (page.contains ("<b>x y [2J </b>")) << "control characters show as blanks";
+    EXPECT_FALSE (page.containsAnyOf ("\x01\x02\x1b\x7f"));
     EXPECT_FALSE (page.contains ("<script>"));
     EXPECT_FALSE (page.contains ("<img"));
     EXPECT_FALSE (page.contains ("<b>folder"));
