@@ -262,7 +262,7 @@ TEST (MidiFileWriting, tempoAndTimeSignatureBytes)
         EXPECT_EQ (bytes.tracks[0], juce::String ("00 B0 07 01 ") + c.meta + " " + endOfTrack) << c.bpm << " " << c.numerator;
         const auto expected = juce::String (c.notice).isEmpty() ? juce::StringArray() : juce::StringArray (c.notice);
         EXPECT_EQ (result.notices, expected) << c.numerator << "/" << c.denominator;
-        // Each file of a run says it once; the run says it once more for the combined file's tempo track.
+        // A run says it once, however many files it wrote.
         const auto tracks = writeMidiTracks (t, temp.file ("run"), true, {});
         ASSERT_EQ (tracks.error, "");
         EXPECT_EQ (tracks.notices, expected) << c.numerator << "/" << c.denominator;
