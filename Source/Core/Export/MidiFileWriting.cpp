@@ -24,19 +24,36 @@ bool usableTempo (double bpm)
     return std::isfinite (bpm) && bpm > 0.0;
 }
 
+/** The exponent of the smallest power of two not below a denominator above 0. */
+int denominatorExponent (std::int32_t denominator)
+{
+    // Counted in 64 bits: the framework's own search never ends for denominators above 2^30.
+    int exponent = 0;
+    while (((std::int64_t) 1 << exponent) < denominator)
+        ++exponent;
+    return exponent;
+}
+
 juce::MidiMessage timeSignatureEvent (std::int32_t numerator, std::int32_t denominator)
 {
-    // Built here rather than by the framework, whose search for the power of
-    // two never ends for denominators above 2^30.
-    std::int64_t power = 1;
-    int exponent = 0;
-    while (power < denominator)
-    {
-        power <<= 1;
-        ++exponent;
-    }
-    const juce::uint8 bytes[] = { 0xFF, 0x58, 0x04, (juce::uint8) (numerator & 0xFF), (juce::uint8) exponent, 1, 96 };
+    // 24 clocks per metronome click and 8 thirty-seconds per quarter note, as
+    // the file format defines them.
+    const juce::uint8 bytes[] = { 0xFF, 0x58, 0x04, (juce::uint8) (numerator & 0xFF),
+                                  (juce::uint8) denominatorExponent (denominator), 24, 8 };
     return juce::MidiMessage (bytes, (int) sizeof (bytes), 0.0);
+}
+
+/** Says so when the denominator the file holds is not the timeline's own. */
+void addMetreNotice (const ExportTimeline& timeline, juce::StringArray& notices)
+{
+    const auto written = (std::int64_t) 1 << denominatorExponent (timeline.denominator);
+    if (written == timeline.denominator)
+        return;
+    notices.add (juce::translate ("The time signature NUMERATOR/DENOMINATOR was written as NUMERATOR/WRITTEN, "
+                                  "since a MIDI file holds only denominators that are powers of two.")
+                     .replace ("NUMERATOR", juce::String (timeline.numerator))
+                     .replace ("DENOMINATOR", juce::String (timeline.denominator))
+                     .replace ("WRITTEN", juce::String (written)));
 }
 
 bool validMetre (const ExportTimeline& timeline)
@@ -210,6 +227,7 @@ TrackMidiResult writeTrackMidiFile (const ExportTimeline& timeline, std::size_t 
     result.noteCount = notes;
     if (timeline.tempoAutomated)
         result.notices.add (tempoNotice());
+    addMetreNotice (timeline, result.notices);
     return result;
 }
 
@@ -262,6 +280,8 @@ MidiTracksResult writeMidiTracks (const ExportTimeline& timeline, const juce::Fi
     }
     if (timeline.tempoAutomated)
         result.notices.add (tempoNotice());
+    if (result.filesWritten > 0)
+        addMetreNotice (timeline, result.notices);
     return result;
 }
 

@@ -37,6 +37,8 @@ struct TrackMidiResult
     int noteCount = 0;
     /** Empty on success, and when the track had nothing to write. */
     juce::String error;
+    /** What the file says differently: tempo changes left out, a denominator
+        that is not a power of two written as the next one. */
     juce::StringArray notices;
 };
 

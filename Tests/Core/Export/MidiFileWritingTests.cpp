@@ -130,7 +130,7 @@ juce::String eventsOf (const ExportTrack& t, int* count = nullptr)
 
 const char* const header1 = "00 01 00 01 03 C0";
 const char* const tempo120 = "00 FF 51 03 07 A1 20";
-const char* const metre44 = "00 FF 58 04 04 02 01 60";
+const char* const metre44 = "00 FF 58 04 04 02 18 08";
 const char* const endOfTrack = "00 FF 2F 00";
 const char* const tempoNotice = "Tempo changes are not written to MIDI files; the starting tempo is used.";
 } // namespace
@@ -232,29 +232,89 @@ TEST (MidiFileWriting, tempoAndTimeSignatureBytes)
         double bpm;
         std::int32_t numerator, denominator;
         const char* meta;
+        /** The notice of a denominator the file cannot hold; empty when none is due. */
+        const char* notice;
     };
     const Case cases[] = {
-        {120.0, 6, 8, "00 FF 51 03 07 A1 20 00 FF 58 04 06 03 01 60"},
-        {90.0, 7, 3, "00 FF 51 03 0A 2C 2B 00 FF 58 04 07 02 01 60"},
-        {0.0, 3, 4, "00 FF 58 04 03 02 01 60"},
-        {notANumber, 4, 4, "00 FF 58 04 04 02 01 60"},
-        {-120.0, 4, 4, "00 FF 58 04 04 02 01 60"},
+        {120.0, 6, 8, "00 FF 51 03 07 A1 20 00 FF 58 04 06 03 18 08", ""},
+        {90.0, 7, 3, "00 FF 51 03 0A 2C 2B 00 FF 58 04 07 02 18 08",
+         "The time signature 7/3 was written as 7/4, since a MIDI file holds only denominators that are powers of two."},
+        {0.0, 3, 4, "00 FF 58 04 03 02 18 08", ""},
+        {notANumber, 4, 4, "00 FF 58 04 04 02 18 08", ""},
+        {-120.0, 4, 4, "00 FF 58 04 04 02 18 08", ""},
+        {120.0, 5, 1, "00 FF 51 03 07 A1 20 00 FF 58 04 05 00 18 08", ""},
         // Slower than three bytes can say: the slowest tempo they hold.
-        {1.0, 4, 4, "00 FF 51 03 FF FF FF 00 FF 58 04 04 02 01 60"},
-        {1e12, 4, 4, "00 FF 51 03 00 00 01 00 FF 58 04 04 02 01 60"},
+        {1.0, 4, 4, "00 FF 51 03 FF FF FF 00 FF 58 04 04 02 18 08", ""},
+        {1e12, 4, 4, "00 FF 51 03 00 00 01 00 FF 58 04 04 02 18 08", ""},
         // The numerator's low byte; a denominator past 2^30 still ends.
-        {120.0, 257, 2147483647, "00 FF 51 03 07 A1 20 00 FF 58 04 01 1F 01 60"},
+        {120.0, 257, 2147483647, "00 FF 51 03 07 A1 20 00 FF 58 04 01 1F 18 08",
+         "The time signature 257/2147483647 was written as 257/2147483648, since a MIDI file holds only "
+         "denominators that are powers of two."},
     };
     for (const auto& c : cases)
     {
         TempFolder temp;
-        const auto result = writeTrackMidiFile (timeline ({track ("T", {}, {{0, 0xB0, 7, 1}})}, c.bpm, c.numerator, c.denominator),
-                                                0, temp.folder);
+        const auto t = timeline ({track ("T", {}, {{0, 0xB0, 7, 1}})}, c.bpm, c.numerator, c.denominator);
+        const auto result = writeTrackMidiFile (t, 0, temp.folder);
         ASSERT_EQ (result.error, "") << c.bpm;
         const auto bytes = readChunks (result.file);
         ASSERT_EQ (bytes.tracks.size(), 1);
         EXPECT_EQ (bytes.tracks[0], juce::String ("00 B0 07 01 ") + c.meta + " " + endOfTrack) << c.bpm << " " << c.numerator;
+        const auto expected = juce::String (c.notice).isEmpty() ? juce::StringArray() : juce::StringArray (c.notice);
+        EXPECT_EQ (result.notices, expected) << c.numerator << "/" << c.denominator;
+        // A run says it once, however many files it wrote.
+        const auto tracks = writeMidiTracks (t, temp.file ("run"), true, {});
+        ASSERT_EQ (tracks.error, "");
+        EXPECT_EQ (tracks.notices, expected) << c.numerator << "/" << c.denominator;
     }
+}
+
+TEST (MidiFileWriting, readersFindTheTimeSignatureAndItsClocks)
+{
+    TempFolder temp;
+    const auto t = timeline ({track ("T", {note (0, 1, 60, 90, 2), note (1.5, 0.5, 64, 30, 2)})}, 150.0, 6, 8);
+    const auto result = writeTrackMidiFile (t, 0, temp.folder);
+    ASSERT_EQ (result.error, "");
+
+    juce::FileInputStream in (result.file);
+    juce::MidiFile midi;
+    ASSERT_TRUE (midi.readFrom (in));
+    EXPECT_EQ (midi.getTimeFormat(), 960);
+    juce::MidiMessageSequence metre;
+    midi.findAllTimeSigEvents (metre);
+    ASSERT_EQ (metre.getNumEvents(), 1);
+    const auto& event = metre.getEventPointer (0)->message;
+    int numerator = 0, denominator = 0;
+    event.getTimeSignatureInfo (numerator, denominator);
+    EXPECT_EQ (numerator, 6);
+    EXPECT_EQ (denominator, 8);
+    ASSERT_EQ (event.getMetaEventLength(), 4);
+    EXPECT_EQ (event.getMetaEventData()[2], 24);
+    EXPECT_EQ (event.getMetaEventData()[3], 8);
+
+    // A second, independent reader where the system has it: Debian's python3-mido
+    // lives with the system's interpreter, not with one earlier in the path.
+    const char* const python = juce::File ("/usr/bin/python3").existsAsFile() ? "/usr/bin/python3" : "python3";
+    juce::ChildProcess probe;
+    if (! probe.start (juce::StringArray ({python, "-c", "import mido"})) || ! probe.waitForProcessToFinish (20000)
+        || probe.getExitCode() != 0)
+        GTEST_SKIP() << "python3-mido is not installed";
+    const char* script = "import mido,sys\n"
+                         "f=mido.MidiFile(sys.argv[1])\n"
+                         "print(f.type,f.ticks_per_beat)\n"
+                         "for m in mido.merge_tracks(f.tracks):\n"
+                         " if m.type=='time_signature':print(m.numerator,m.denominator,m.clocks_per_click,m.notated_32nd_notes_per_beat)\n"
+                         " if m.type=='set_tempo':print(round(mido.tempo2bpm(m.tempo),3))\n"
+                         " if m.type=='note_on':print(m.channel,m.note,m.velocity)\n";
+    juce::ChildProcess reader;
+    juce::StringArray command {python, "-c", script};
+    command.add (result.file.getFullPathName());
+    ASSERT_TRUE (reader.start (command));
+    const auto output = reader.readAllProcessOutput().trim();
+    EXPECT_EQ (reader.getExitCode(), 0u) << output;
+    const juce::StringArray expected {"1 960", "2 60 90", "150.0", "6 8 24 8", "2 64 30"};
+    EXPECT_EQ (juce::StringArray::fromLines (output), expected)
+        << output;
 }
 
 TEST (MidiFileWriting, writeTrackMidiFileRefusesOrWritesNothingWithReasons)
@@ -389,14 +449,14 @@ TEST (MidiFileWriting, allMidiTracksGetFreeNamesAndOneCombinedFile)
     ASSERT_TRUE (combined.wellFormed);
     EXPECT_EQ (combined.header, "00 01 00 04 03 C0");
     ASSERT_EQ (combined.tracks.size(), 4);
-    EXPECT_EQ (combined.tracks[0], juce::String (tempo120) + " 00 FF 58 04 03 02 01 60 " + endOfTrack);
+    EXPECT_EQ (combined.tracks[0], juce::String (tempo120) + " 00 FF 58 04 03 02 18 08 " + endOfTrack);
     EXPECT_EQ (combined.tracks[1], "00 90 28 64 87 40 80 28 00 00 90 29 64 87 40 80 29 00 " + juce::String (endOfTrack));
     EXPECT_EQ (combined.tracks[2], "8F 00 90 2B 64 87 40 80 2B 00 " + juce::String (endOfTrack));
     EXPECT_EQ (combined.tracks[3], "83 60 B0 01 40 " + juce::String (endOfTrack));
 
     const auto single = readChunks (folder.getChildFile ("Bass2.mid"));
     EXPECT_EQ (single.header, header1);
-    EXPECT_EQ (single.tracks[0], juce::String (tempo120) + " 00 FF 58 04 03 02 01 60 8F 00 90 2B 64 87 40 80 2B 00 "
+    EXPECT_EQ (single.tracks[0], juce::String (tempo120) + " 00 FF 58 04 03 02 18 08 8F 00 90 2B 64 87 40 80 2B 00 "
                                      + endOfTrack);
 
     // Nothing is ever replaced here.
