@@ -1,6 +1,7 @@
 #include "Core/Export/Runs/BatchReportPage.h"
 
 #include "Core/Export/ReportHtml.h"
+#include "Core/Export/Runs/BatchRecords.h"
 #include "Core/Export/Runs/ReportPages.h"
 
 #include <algorithm>
@@ -18,11 +19,6 @@ const char* const projectReportName = "Export report.txt";
 constexpr int longPathLength = 65;
 constexpr int shownPathEnd = 61;
 constexpr int reasonsShown = 3;
-
-bool isAbsoluteOnAnySystem (const juce::String& path)
-{
-    return path.startsWithChar ('/') || path.startsWithChar ('\\') || (path.length() >= 2 && path[1] == ':');
-}
 
 bool noReportPath (const juce::String& path)
 {
@@ -139,7 +135,7 @@ bool parseBatchRow (const juce::String& line, BatchReportRow& row)
     const auto middle = line.substring (first + 3, y);
     for (auto at = middle.indexOf (" | "); at >= 0; at = middle.indexOf (at + 1, " | "))
     {
-        if (! isAbsoluteOnAnySystem (middle.substring (at + 3)))
+        if (! isAbsolutePathOnAnySystem (middle.substring (at + 3)))
             continue;
         row.status = status;
         row.project = middle.substring (0, at);
@@ -203,7 +199,7 @@ juce::File batchRowReportFile (const BatchReportRow& row, const juce::File& base
     if (baseFolder == juce::File() || ! baseFolder.isDirectory() || noReportPath (row.reportPath))
         return {};
     const auto path = row.reportPath.replaceCharacter ('\\', '/');
-    if (isAbsoluteOnAnySystem (path) || path.containsChar (':'))
+    if (isAbsolutePathOnAnySystem (path) || path.containsChar (':'))
         return {};
     juce::StringArray parts;
     parts.addTokens (path, "/", "");

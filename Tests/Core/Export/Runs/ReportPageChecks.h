@@ -25,9 +25,7 @@ inline juce::String pageWithoutStyle (const juce::String& page)
 
 inline juce::File goldenFile (const juce::String& name)
 {
-    // The tests know the source tree only through the fixtures folder beside it.
-    const auto root = juce::String (SARNIK_FIXTURES_DIR).upToLastOccurrenceOf ("/../shared/fixtures", false, false);
-    return juce::File (root).getChildFile ("Tests/Core/Export/Runs/golden").getChildFile (name);
+    return juce::File (SARNIK_TESTS_DIR).getChildFile ("Core/Export/Runs/golden").getChildFile (name);
 }
 
 /** The complaints of `xmllint --html --noout` about the page, one per line. This
