@@ -507,7 +507,9 @@ void StudioTiles::mouseExit (const juce::MouseEvent&)
 
 bool StudioTiles::keyPressed (const juce::KeyPress& key)
 {
-    if (!(key.getModifiers().isCtrlDown() && key.getTextCharacter() == 'a'))
+    // X11 hands Ctrl+A over as the control character 1 with the key code of a plain "a".
+    const bool lowerA = key.getTextCharacter() == 'a' || key.getKeyCode() == 'a';
+    if (!(key.getModifiers().isCtrlDown() && lowerA))
         return false;
     for (const auto& item : tiles)
         multi.insert (item.id);
@@ -530,6 +532,9 @@ void StudioTiles::openTileMenu (std::int64_t id)
         multi = {id};
         repaintId (id);
     }
+    // A menu needs the tiles on screen to open beside.
+    if (!isShowing())
+        return;
     juce::PopupMenu menu;
     menu.addItem (1, saveEntryText());
     juce::Component::SafePointer<StudioTiles> self (this);

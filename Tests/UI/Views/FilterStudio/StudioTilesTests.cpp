@@ -210,6 +210,8 @@ TEST (StudioTiles, selectsWithCtrlShiftAndCtrlA)
 
     EXPECT_TRUE (tiles.getWantsKeyboardFocus());
     EXPECT_FALSE (tiles.keyPressed (juce::KeyPress ('a', juce::ModifierKeys(), 'a')));
+    EXPECT_FALSE (tiles.keyPressed (juce::KeyPress ('A', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 'A')));
+    EXPECT_EQ (tiles.multiSelection(), (std::set<std::int64_t>{1, 2, 3, 5})) << "keys other than Ctrl+A are left alone";
     EXPECT_TRUE (tiles.keyPressed (juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 'a')));
     EXPECT_EQ (tiles.multiSelection().size(), 5u);
     EXPECT_EQ (tiles.saveEntryText(), "Save 5 files as...");
@@ -218,7 +220,8 @@ TEST (StudioTiles, selectsWithCtrlShiftAndCtrlA)
     EXPECT_EQ (tiles.saveEntryText(), "Save as...");
 
     // Vanished ids leave the multi-selection; the selected id stays for the owner to judge.
-    tiles.keyPressed (juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 'a'));
+    // As X11 delivers it: the control character with a plain "a" as the key code.
+    EXPECT_TRUE (tiles.keyPressed (juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 1)));
     tiles.setSelectedId (5);
     tiles.setItems (tilesWithIds ({2, 4, 9}));
     EXPECT_EQ (tiles.multiSelection(), (std::set<std::int64_t>{2, 4}));
@@ -328,4 +331,46 @@ TEST (StudioTiles, drawsSelectionPlayingAndHeadingsInThePalette)
     EXPECT_EQ (argbAt (image, {tiles.getWidth() - 10, 24}), 0x00000000u);
 }
 
+TEST (StudioTiles, aRightClickOutsideTheSelectionSavesThatTileOnly)
+{
+    StudioTiles tiles;
+    tiles.setSize (690, 600);
+    tiles.setItems (tilesWithIds ({-4, 2, -6, 8}));
+    Events events (tiles);
+    const juce::ModifierKeys ctrl (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier);
+    for (const int index : {0, 2, 3})
+        tiles.mouseDown (Mouse {tiles, onTitle (tiles, index)}.at (onTitle (tiles, index), ctrl));
+    EXPECT_EQ (tiles.saveEntryText(), "Save 3 files as...");
+
+    // Inside the selection the menu keeps it; outside, the clicked tile replaces it.
+    const juce::ModifierKeys right (juce::ModifierKeys::rightButtonModifier);
+    tiles.mouseDown (Mouse {tiles, onTitle (tiles, 2)}.at (onTitle (tiles, 2), right));
+    EXPECT_EQ (tiles.multiSelection(), (std::set<std::int64_t>{-6, -4, 8}));
+    tiles.mouseDown (Mouse {tiles, onTitle (tiles, 1)}.at (onTitle (tiles, 1), right));
+    EXPECT_EQ (tiles.multiSelection(), (std::set<std::int64_t>{2}));
+    EXPECT_EQ (tiles.saveEntryText(), "Save as...");
+    EXPECT_TRUE (events.log.isEmpty()) << "a right click reports nothing itself";
+}
+
+TEST (StudioTiles, listsTheTilesInTheViewportsVisibleArea)
+{
+    StudioTiles tiles;
+    std::vector<StudioItem> items;
+    for (int i = 1; i <= 30; ++i)
+        items.push_back (tile (i));
+    EXPECT_TRUE (tiles.visibleTileIds().empty()) << "no viewport";
+
+    juce::Viewport viewport;
+    viewport.setSize (464, 300);
+    viewport.setViewedComponent (&tiles, false);
+    tiles.setSize (464, tiles.contentHeight (464));
+    tiles.setItems (std::move (items));
+    tiles.setSize (464, tiles.contentHeight (464));
+    // Two columns; 300 px from the top meet rows 0 to 2 (row 2 starts at 292).
+    EXPECT_EQ (tiles.visibleTileIds(), (std::vector<std::int64_t>{1, 2, 3, 4, 5, 6}));
+    viewport.setViewPosition (0, 1000);
+    // 1000..1300: row 6 (852..980) ends above; rows 7 (992) to 9 (1272).
+    EXPECT_EQ (tiles.visibleTileIds(), (std::vector<std::int64_t>{15, 16, 17, 18, 19, 20}));
+    viewport.setViewedComponent (nullptr, false);
+}
 } // namespace sarnik
