@@ -1,7 +1,7 @@
 // The studio's view surface as a controller uses it: tiles taken over whole,
 // the selection kept only while its tile stays, read-backs from what was shown.
 
-#include "Tests/App/FilterStudio/RecordingStudioViews.h"
+#include "RecordingStudioViews.h"
 
 #include <gtest/gtest.h>
 
