@@ -1,5 +1,6 @@
 #include "UI/Views/ProjectDetail/InstrumentsView.h"
 
+#include "UI/Controls/PeakNormalisation.h"
 #include "UI/Look/Palette.h"
 #include "UI/Look/SarnikLookAndFeel.h"
 #include "UI/Views/WaveformPainting.h"
@@ -14,33 +15,13 @@ namespace
 constexpr int tileHeight = 60;
 constexpr int gap = 6;
 
-struct ScaledPeaks
+std::vector<PeakRecord> peakRecordsOf (const std::vector<WaveColumn>& columns)
 {
-    std::vector<PeakRecord> peaks;
-    double keptFraction = 1.0;
-};
-
-// The silent end cut off and the levels scaled to the loudest peak.
-ScaledPeaks normalisePeaks (const std::vector<WaveColumn>& peaks)
-{
-    float largest = 0.0f;
-    for (const auto& p : peaks)
-        largest = std::max ({largest, std::abs (p.minimum), std::abs (p.maximum)});
-    if (largest <= 0.0f)
-        largest = 1.0f;
-    size_t last = 0;
-    for (size_t i = 0; i < peaks.size(); ++i)
-        if (std::max (std::abs (peaks[i].minimum), std::abs (peaks[i].maximum)) > largest * 0.01f)
-            last = i + 1;
-    // A silent sound keeps all of its length.
-    const size_t kept = last == 0 ? peaks.size() : std::min (peaks.size(), std::max<size_t> (32, last + (last + 1) / 20 + 1));
-    ScaledPeaks out;
-    out.peaks.reserve (kept);
-    for (size_t i = 0; i < kept; ++i)
-        out.peaks.push_back ({peaks[i].minimum / largest, peaks[i].maximum / largest, peaks[i].lowShare,
-                              peaks[i].midShare, peaks[i].highShare});
-    out.keptFraction = peaks.empty() ? 1.0 : (double) kept / (double) peaks.size();
-    return out;
+    std::vector<PeakRecord> records;
+    records.reserve (columns.size());
+    for (const auto& c : columns)
+        records.push_back ({c.minimum, c.maximum, c.lowShare, c.midShare, c.highShare});
+    return records;
 }
 
 } // namespace
@@ -207,7 +188,7 @@ void InstrumentsView::drawTile (juce::Graphics& g, juce::Rectangle<int> area, co
 
     if (!item.waveColumns.empty())
     {
-        const auto scaled = normalisePeaks (item.waveColumns);
+        const auto scaled = normalisePeaks (peakRecordsOf (item.waveColumns));
         drawPlainPeakBars (g, middle, scaled.peaks, juce::Colour (playing || hovered ? 0xffd17d2c : 0xffb86a20));
         if (playing && playValid)
         {

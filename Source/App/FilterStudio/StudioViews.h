@@ -1,0 +1,122 @@
+#pragma once
+
+// What the filter studio's controller pushes into the studio tab's views and
+// the little it reads back from them: the tile record and the view surface. The
+// main content implements it over the real views; tests record the calls.
+
+#include "Core/Analysis/Sound/WaveSummary.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace sarnik
+{
+// Made by the detail data's picture builder; the views draw it, this surface only carries it.
+struct NotePicture;
+
+/** One result tile: a pattern (id 0 or above) or a sample file (negative id). */
+struct StudioItem
+{
+    std::int64_t id = 0;
+    /** First line, bold. */
+    juce::String title;
+    /** Patterns: the second line's first part. */
+    juce::String prefix;
+    juce::String secondLine;
+    /** The third line is the start, for patterns followed by the part. */
+    juce::String thirdLineStart;
+    juce::String thirdLinePart;
+    /** The short text right of the title, such as "3x". */
+    juce::String countText;
+    /** Shown in place of the picture when not empty. */
+    juce::String pictureMessage;
+    /** Appended to the third line when not empty. */
+    juce::String extra;
+    /** A small outlined chip at the right of the third line when not empty. */
+    juce::String chipText;
+    /** The third line's tooltip. */
+    juce::String tooltip;
+    /** Not empty on the first tile of a group only. */
+    juce::String groupHeading;
+    bool chipAccent = false;
+    /** Patterns: the note picture; none while it is not known. */
+    std::shared_ptr<const NotePicture> notes;
+    bool isFile = false;
+    /** Files: the waveform summary; empty while it is not known. */
+    std::vector<PeakRecord> peaks;
+    /** Replaces the count text in the accent colour; the count then ends the third line. */
+    juce::String accentText;
+    /** The accent text is drawn as a filled badge. */
+    bool badge = false;
+
+    // A sample's drag and save inputs.
+    juce::String projectFilePath;
+    juce::String sampleKey;
+    juce::String pathOrMember;
+    /** "true" when the sample is a plain file rather than an archive member. */
+    juce::String plainFile;
+    juce::String fileName;
+};
+
+/** The filter studio tab as its controller sees it. Ids of items are negative
+    for files, 0 or above for patterns; 0 also means none. */
+class StudioViews
+{
+public:
+    virtual ~StudioViews() = default;
+
+    // The results.
+    /** Takes the tiles over; keeps the selection when a new tile has its id, else clears it. */
+    virtual void setResults (std::vector<StudioItem> tiles, const juce::String& heading,
+                             const juce::String& hiddenHint) = 0;
+    /** Shown in place of the results; clears the tiles, the term chips, the selection and the dock. */
+    virtual void showMessage (const juce::String& text) = 0;
+    /** Selects the tile and reports it as the user's choice. */
+    virtual void chooseTile (std::int64_t id, bool flag) = 0;
+    /** Ids that are no tile are ignored; the dock follows when it shows the tile. */
+    virtual void setTileWaveform (std::int64_t id, std::vector<PeakRecord> peaks, const juce::String& message) = 0;
+    virtual void setTileNotes (std::int64_t id, std::shared_ptr<const NotePicture> notes,
+                               const juce::String& message) = 0;
+    /** The id is a tile that already holds peaks. */
+    virtual bool hasPeaks (std::int64_t id) = 0;
+    /** The tiles in or near the visible part of the tile viewport, in display order. */
+    virtual std::vector<std::int64_t> visibleTileIds() = 0;
+    /** The preview's item (0 none), its length in seconds when known, its position 0..1. */
+    virtual void tilePlayhead (std::int64_t key, std::optional<double> lengthSeconds, double position) = 0;
+
+    // The search row and the toolbar.
+    /** (label, term) pairs of the "Search:" row of chips. */
+    virtual void setSearchTerms (std::vector<std::pair<juce::String, juce::String>> terms) = 0;
+    /** An empty name leaves the similar search. */
+    virtual void setSimilarSource (const juce::String& name, int sortIndex) = 0;
+    virtual void setMode (int mode) = 0;
+    virtual void setSortIndex (int index) = 0;
+    /** The sort back to its first entry. */
+    virtual void resetSort() = 0;
+    virtual void setGroupSameNotes (bool group) = 0;
+    virtual void setLoading (bool loading) = 0;
+
+    // The panels.
+    /** Clamped to 190..500. */
+    virtual void setPanelWidth (int width) = 0;
+    virtual void setFiltersShown (bool shown) = 0;
+    /** Clamped to 260..520. */
+    virtual void setDockWidth (int width) = 0;
+    /** Hides the filter panel and the dock while set. */
+    virtual void setPanelsHidden (bool hidden) = 0;
+
+    // What the controller reads back.
+    /** The item the dock shows; 0 when no tile is selected. */
+    virtual std::int64_t selectedKey() = 0;
+    virtual std::int64_t dockItemId() = 0;
+    /** The user closed the dock. */
+    virtual bool dockDismissed() = 0;
+    /** 0 without tiles. */
+    virtual std::int64_t firstTileId() = 0;
+};
+} // namespace sarnik

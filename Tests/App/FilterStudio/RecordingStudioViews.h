@@ -1,0 +1,107 @@
+#pragma once
+
+// A studio view that records what its controller pushed in and answers its
+// read-backs from that record, for tests of the headless studio.
+
+#include "App/FilterStudio/StudioViews.h"
+
+namespace sarnik
+{
+struct RecordingStudioViews final : StudioViews
+{
+    std::vector<StudioItem> tiles;
+    juce::String heading, hiddenHint, message;
+    std::int64_t selected = 0;
+    std::vector<std::pair<std::int64_t, bool>> chosen;
+    std::vector<std::pair<juce::String, juce::String>> terms;
+    juce::String similarName;
+    int mode = 0, sortIndex = 0, panelWidth = 0, dockWidth = 0;
+    bool groupSameNotes = false, loading = false, filtersShown = true, panelsHidden = false, dismissed = false;
+    std::int64_t playKey = 0;
+    std::optional<double> playLength;
+    double playPosition = 0.0;
+
+    StudioItem* tile (std::int64_t id)
+    {
+        for (auto& t : tiles)
+            if (t.id == id)
+                return &t;
+        return nullptr;
+    }
+
+    void setResults (std::vector<StudioItem> list, const juce::String& h, const juce::String& hint) override
+    {
+        tiles = std::move (list);
+        heading = h;
+        hiddenHint = hint;
+        message.clear();
+        if (tile (selected) == nullptr)
+            selected = 0;
+    }
+    void showMessage (const juce::String& text) override
+    {
+        message = text;
+        tiles.clear();
+        terms.clear();
+        selected = 0;
+    }
+    void chooseTile (std::int64_t id, bool flag) override
+    {
+        selected = id;
+        chosen.emplace_back (id, flag);
+    }
+    void setTileWaveform (std::int64_t id, std::vector<PeakRecord> peaks, const juce::String& text) override
+    {
+        if (auto* t = tile (id))
+        {
+            t->peaks = std::move (peaks);
+            t->pictureMessage = text;
+        }
+    }
+    void setTileNotes (std::int64_t id, std::shared_ptr<const NotePicture> notes, const juce::String& text) override
+    {
+        if (auto* t = tile (id))
+        {
+            t->notes = std::move (notes);
+            t->pictureMessage = text;
+        }
+    }
+    bool hasPeaks (std::int64_t id) override
+    {
+        const auto* t = tile (id);
+        return t != nullptr && !t->peaks.empty();
+    }
+    std::vector<std::int64_t> visibleTileIds() override
+    {
+        std::vector<std::int64_t> ids;
+        for (const auto& t : tiles)
+            ids.push_back (t.id);
+        return ids;
+    }
+    void tilePlayhead (std::int64_t key, std::optional<double> length, double position) override
+    {
+        playKey = key;
+        playLength = length;
+        playPosition = position;
+    }
+    void setSearchTerms (std::vector<std::pair<juce::String, juce::String>> list) override { terms = std::move (list); }
+    void setSimilarSource (const juce::String& name, int index) override
+    {
+        similarName = name;
+        sortIndex = index;
+    }
+    void setMode (int m) override { mode = m; }
+    void setSortIndex (int index) override { sortIndex = index; }
+    void resetSort() override { sortIndex = 0; }
+    void setGroupSameNotes (bool group) override { groupSameNotes = group; }
+    void setLoading (bool busy) override { loading = busy; }
+    void setPanelWidth (int width) override { panelWidth = juce::jlimit (190, 500, width); }
+    void setFiltersShown (bool shown) override { filtersShown = shown; }
+    void setDockWidth (int width) override { dockWidth = juce::jlimit (260, 520, width); }
+    void setPanelsHidden (bool hidden) override { panelsHidden = hidden; }
+    std::int64_t selectedKey() override { return selected; }
+    std::int64_t dockItemId() override { return selected; }
+    bool dockDismissed() override { return dismissed; }
+    std::int64_t firstTileId() override { return tiles.empty() ? 0 : tiles.front().id; }
+};
+} // namespace sarnik
