@@ -3,7 +3,7 @@
 // The clip side of the filter studio: the search for clips that resemble one
 // clip by their stored similarity features.
 
-#include "Core/Database/StudioQueries.h"
+#include "Core/Database/Queries/StudioQueries.h"
 
 #include <cstdint>
 #include <functional>
