@@ -20,8 +20,8 @@ bool isOneOf (const std::string& word, std::initializer_list<std::string_view> l
 /** A note name ("c", "f", "cs", "eb") and then exactly one octave digit. */
 bool isNoteAndOctave (const std::string& note, const std::string& octave)
 {
-    const bool noteName = (note.size() == 1 || note.size() == 2) && note[0] >= 'a' && note[0] <= 'g'
-                          && (note.size() == 1 || note[1] == 's' || note[1] == 'b');
+    const bool noteName = (note.size() == 1 || note.size() == 2) && note[0] >= 'a' && note[0] <= 'g' &&
+                          (note.size() == 1 || note[1] == 's' || note[1] == 'b');
     return noteName && octave.size() == 1 && octave[0] >= '0' && octave[0] <= '9';
 }
 

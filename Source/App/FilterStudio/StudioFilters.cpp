@@ -11,7 +11,7 @@ namespace
 {
 juce::String utf8 (const std::string& text)
 {
-    return juce::String::fromUTF8 (text.data(), (int) text.size());
+    return juce::String::fromUTF8 (text.data(), (int)text.size());
 }
 
 /** The type bit sets in the order of the "types" array, with their groups. */
@@ -43,18 +43,18 @@ void readText (const juce::var& value, std::optional<std::string>& field)
 void readFlag (const juce::var& value, bool& field)
 {
     if (value.isBool())
-        field = (bool) value;
+        field = (bool)value;
 }
 } // namespace
 
 std::int32_t jsonIndex (const juce::var& value, std::int32_t largest)
 {
-    if (! isNumber (value))
+    if (!isNumber (value))
         return -1;
     const double number = value;
-    if (! (number >= 0 && number <= largest) || std::floor (number) != number)
+    if (!(number >= 0 && number <= largest) || std::floor (number) != number)
         return -1;
-    return (std::int32_t) number;
+    return (std::int32_t)number;
 }
 
 juce::String studioFiltersToJson (const StudioFilters& filters, int mode)
@@ -98,7 +98,7 @@ void studioFiltersFromJson (const juce::String& text, StudioFilters& filters, in
         return;
     const auto json = juce::JSON::parse (text);
     auto* object = json.getDynamicObject();
-    if (object == nullptr || ! json.isObject())
+    if (object == nullptr || !json.isObject())
     {
         juce::Logger::writeToLog ("Setting | filter_studio_filters unreadable | " + text.substring (0, 80));
         return;
@@ -130,7 +130,7 @@ void studioFiltersFromJson (const juce::String& text, StudioFilters& filters, in
             *set = 0;
         for (const auto& element : *types.getArray())
         {
-            if (! element.isString())
+            if (!element.isString())
                 continue;
             const auto key = element.toString().toStdString();
             for (const auto& [set, group] : sets)

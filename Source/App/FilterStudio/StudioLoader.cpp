@@ -5,14 +5,15 @@ namespace sarnik
 
 StudioLoader::StudioLoader (const juce::File& file, ResultCallback onResult)
     : databaseFile (file),
-      worker ("Sarnik Filterstudio", [this] (Request& request, const std::function<bool()>& stop)
-              { return run (request, stop); },
-              // The worker holds this copy, not the loader: a posted delivery never reaches a loader that is gone.
-              [callback = std::move (onResult)] (Result&& result)
-              {
-                  if (callback != nullptr)
-                      callback (result.generation, std::move (result.data), result.error);
-              })
+      worker (
+          "Sarnik Filterstudio",
+          [this] (Request& request, const std::function<bool()>& stop) { return run (request, stop); },
+          // The worker holds this copy, not the loader: a posted delivery never reaches a loader that is gone.
+          [callback = std::move (onResult)] (Result&& result)
+          {
+              if (callback != nullptr)
+                  callback (result.generation, std::move (result.data), result.error);
+          })
 {
 }
 
@@ -21,7 +22,7 @@ StudioLoader::~StudioLoader()
     exiting = true;
     worker.cancel();
     // A statement that runs long holds the thread; interrupt it until the work has let go.
-    while (! worker.waitUntilIdle (20))
+    while (!worker.waitUntilIdle (20))
         interruptReader();
     closeReader();
 }
@@ -64,10 +65,10 @@ std::optional<StudioLoader::Result> StudioLoader::run (const Request& request, c
     result.data = std::make_shared<StudioData>();
     {
         std::lock_guard<std::mutex> guard (lock);
-        if (! readerOpen)
+        if (!readerOpen)
         {
             readerOpen = reader.open (databaseFile, SarnikDatabase::readerConnection);
-            if (! readerOpen)
+            if (!readerOpen)
                 result.error = "could not read clips | " + reader.lastError();
         }
     }

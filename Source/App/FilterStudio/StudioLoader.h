@@ -70,8 +70,8 @@ private:
     std::mutex lock;
     SarnikDatabase reader;
     bool readerOpen = false;
-    std::atomic<std::int32_t> wantedGeneration {0};
-    std::atomic<bool> exiting {false};
+    std::atomic<std::int32_t> wantedGeneration{0};
+    std::atomic<bool> exiting{false};
     /** Last, so that it goes first and its thread no longer touches the reader. */
     LatestRequestWorker<Request, Result> worker;
 

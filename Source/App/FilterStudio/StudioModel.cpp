@@ -24,7 +24,7 @@ std::int32_t tempoState (const StudioClipRow& clip)
 
 BucketFact lengthOf (const StudioModel& model, const StudioClipRow& clip)
 {
-    if (! model.projectHasCalc (clip.projectId, usedTicksCalc))
+    if (!model.projectHasCalc (clip.projectId, usedTicksCalc))
         return BucketFact::unknown (notRecordedReason (usedTicksCalc));
     return usedLengthClass (clip.usedTicks, clip.timeSigNum, clip.timeSigDen, clip.timeSigAutomated);
 }
@@ -36,7 +36,7 @@ void startFacts (const StudioModel& model, const StudioClipRow& clip, StudioClip
     group.pitchRange = model.projectHasCalc (clip.projectId, pitchRangeCalc)
                            ? pitchRangeClass (clip.pitchLow, clip.pitchHigh)
                            : BucketFact::unknown (notRecordedReason (pitchRangeCalc));
-    if (! model.projectHasCalc (clip.projectId, clipKeyCalc))
+    if (!model.projectHasCalc (clip.projectId, clipKeyCalc))
         group.key = KnownText::unknown (notRecordedReason (clipKeyCalc));
     else if (clip.key.has_value())
         group.key = KnownText::of (*clip.key, ValueOrigin::computed);
@@ -56,7 +56,7 @@ void addMember (const StudioClipRow& clip, StudioClipGroup& group)
     group.members.push_back (clip.id);
     group.projects.insert (clip.projectId);
     group.applications.insert (clip.applicationName);
-    group.projectCount = (std::int32_t) group.projects.size();
+    group.projectCount = (std::int32_t)group.projects.size();
     if (clip.disabled)
         ++group.disabledCount;
     if (clip.id < group.representativeId)
@@ -82,16 +82,16 @@ void mergeFacts (const StudioModel& model, const std::unordered_map<std::int64_t
     {
         const auto& clip = *byId.at (id);
         const auto project = clip.projectId;
-        if (! (model.projectHasCalc (project, noteCountCalc) && clip.noteCount == 0))
+        if (!(model.projectHasCalc (project, noteCountCalc) && clip.noteCount == 0))
             group.noNotes = false;
-        if (! model.projectHasCalc (project, clipTypeCalc))
+        if (!model.projectHasCalc (project, clipTypeCalc))
             group.hasTypes = false;
         for (const auto& label : clip.labels)
             group.typeBits |= studioTypeBit (label.key);
         if (model.projectHasCalc (project, keyFitCalc) && clip.keyFits.has_value())
-            group.keyFit = KnownInteger::of ((group.keyFit.known ? group.keyFit.value : 0) | *clip.keyFits,
-                                             ValueOrigin::computed);
-        if (! model.projectHasCalc (project, usedTicksCalc))
+            group.keyFit =
+                KnownInteger::of ((group.keyFit.known ? group.keyFit.value : 0) | *clip.keyFits, ValueOrigin::computed);
+        if (!model.projectHasCalc (project, usedTicksCalc))
             missingUseCalc = true;
 
         if (first == nullptr)
@@ -103,14 +103,14 @@ void mergeFacts (const StudioModel& model, const std::unordered_map<std::int64_t
         if (model.projectHasCalc (project, usedTicksCalc))
         {
             const auto length = lengthOf (model, clip);
-            if (! length.known)
+            if (!length.known)
                 group.length = length;
-            else if (group.length.known
-                     && (clip.timeSigNum != first->timeSigNum || clip.timeSigDen != first->timeSigDen
-                         || clip.timeSigAutomated != first->timeSigAutomated))
+            else if (group.length.known &&
+                     (clip.timeSigNum != first->timeSigNum || clip.timeSigDen != first->timeSigDen ||
+                      clip.timeSigAutomated != first->timeSigAutomated))
                 group.length = BucketFact::unknown ("mixed");
         }
-        if (! model.projectHasCalc (project, pitchRangeCalc))
+        if (!model.projectHasCalc (project, pitchRangeCalc))
             group.pitchRange = BucketFact::unknown (notRecordedReason (pitchRangeCalc));
 
         const auto state = tempoState (clip);
@@ -128,12 +128,12 @@ void mergeFacts (const StudioModel& model, const std::unordered_map<std::int64_t
         {
             if (notedKey.has_value() && *notedKey != *clip.key)
                 mixedKey = true;
-            else if (! notedKey.has_value())
+            else if (!notedKey.has_value())
                 notedKey = clip.key;
         }
     }
 
-    if (! group.hasTypes)
+    if (!group.hasTypes)
         group.typeBits = 0;
     if (missingUseCalc)
         group.length = BucketFact::unknown (notRecordedReason (usedTicksCalc));
@@ -178,8 +178,8 @@ void buildStudioClipFacts (StudioModel& model, bool groupSameNotes)
     std::unordered_map<std::string, std::size_t> byFingerprint;
     for (const auto& clip : model.clips)
     {
-        const bool keyed = groupSameNotes && clip.fingerprint.has_value()
-                           && model.projectHasCalc (clip.projectId, fingerprintCalc);
+        const bool keyed =
+            groupSameNotes && clip.fingerprint.has_value() && model.projectHasCalc (clip.projectId, fingerprintCalc);
         if (keyed)
             if (const auto found = byFingerprint.find (*clip.fingerprint); found != byFingerprint.end())
             {
@@ -211,8 +211,9 @@ std::vector<SimilarClipScore> findSimilarClips (std::int64_t clipId,
                                                 float threshold, const std::function<bool()>& stop)
 {
     std::vector<SimilarClipScore> hits;
-    const auto own = std::find_if (rows.begin(), rows.end(), [clipId] (const auto& row) { return row.clipId == clipId; });
-    if (own == rows.end() || ! own->known)
+    const auto own =
+        std::find_if (rows.begin(), rows.end(), [clipId] (const auto& row) { return row.clipId == clipId; });
+    if (own == rows.end() || !own->known)
         return hits;
 
     for (std::size_t i = 0; i < rows.size(); ++i)
@@ -221,7 +222,7 @@ std::vector<SimilarClipScore> findSimilarClips (std::int64_t clipId,
             return hits;
 
         const auto& row = rows[i];
-        if (&row == &*own || ! row.known)
+        if (&row == &*own || !row.known)
             continue;
 
         const float score = clipFeatureSimilarity (own->features, row.features, own->unsuitable, row.unsuitable);

@@ -18,7 +18,7 @@ double nowMs()
 
 juce::String wholeMs (double since)
 {
-    return juce::String ((juce::int64) std::llround (nowMs() - since));
+    return juce::String ((juce::int64)std::llround (nowMs() - since));
 }
 
 void logStudio (const juce::String& text)
@@ -43,7 +43,7 @@ juce::String readStudioDevices (SarnikDatabase& db, std::vector<StudioDeviceRow>
         StudioDeviceRow row;
         row.projectId = rows.int64 (0);
         row.device.format = rows.text (1);
-        if (auto role = rows.text (2); ! role.empty())
+        if (auto role = rows.text (2); !role.empty())
             row.device.role = std::move (role);
         if (const auto enabled = rows.int64 (3); enabled >= 0)
             row.device.enabled = enabled != 0;
@@ -53,7 +53,7 @@ juce::String readStudioDevices (SarnikDatabase& db, std::vector<StudioDeviceRow>
         row.device.fileName = rows.text (7);
         devices.push_back (std::move (row));
     }
-    if (! rows.failed())
+    if (!rows.failed())
         return {};
     // A statement that never prepared carries the connection's reason alone.
     return rows.row() == nullptr ? rows.error() : "could not read project devices | " + rows.error();
@@ -70,7 +70,7 @@ juce::String readStudioSoundFeatures (SarnikDatabase& db, StudioData::SoundFeatu
     while (rows.next())
     {
         const auto timbre = parseTimbreFeatures (rows.text (1));
-        if (! timbre.has_value())
+        if (!timbre.has_value())
             continue;
         SarnikStudioQueries::SoundFeatureRow row;
         row.sampleKey = rows.text (0);
@@ -111,7 +111,7 @@ juce::String readStudioSnapshotParts (SarnikDatabase& db, StudioData& data, cons
 
     if (isStale())
         return {};
-    if (auto error = queryClipSimilarities (db, data.similarities); error.isNotEmpty() && ! isStale())
+    if (auto error = queryClipSimilarities (db, data.similarities); error.isNotEmpty() && !isStale())
     {
         logStudio ("could not read similarities | " + error);
         data.similarities.clear();
@@ -131,7 +131,7 @@ juce::String readStudioSnapshotParts (SarnikDatabase& db, StudioData& data, cons
 
     if (isStale())
         return {};
-    if (auto error = readStudioSoundFeatures (db, data.soundFeatures); error.isNotEmpty() && ! isStale())
+    if (auto error = readStudioSoundFeatures (db, data.soundFeatures); error.isNotEmpty() && !isStale())
     {
         logStudio ("could not read sound features | " + error);
         data.soundFeatures.clear();
@@ -143,7 +143,7 @@ juce::String readStudioSnapshotParts (SarnikDatabase& db, StudioData& data, cons
 juce::String readStudioSnapshot (SarnikDatabase& db, StudioData& data, const std::function<bool()>& stale)
 {
     const double start = nowMs();
-    if (! db.exec ("BEGIN"))
+    if (!db.exec ("BEGIN"))
         return "could not read clips | " + db.lastError();
 
     const auto error = readStudioSnapshotParts (db, data, stale);
@@ -194,7 +194,7 @@ void StudioData::countCoverage()
         if (clip.keyFits.has_value() && model.projectHasCalc (clip.projectId, "tonart-passt"))
             ++clipsWithKnownKeyFit;
     }
-    projectsWithKnownTempo = (std::int32_t) tempoProjects.size();
+    projectsWithKnownTempo = (std::int32_t)tempoProjects.size();
 }
 
 void StudioData::classifySamples()
@@ -252,7 +252,7 @@ void StudioData::derive (bool groupSameNotesOption)
 
     sampleIndex.clear();
     for (std::size_t i = 0; i < samples.size(); ++i)
-        sampleIndex[samples[i].sampleKey] = ~(std::int64_t) i;
+        sampleIndex[samples[i].sampleKey] = ~(std::int64_t)i;
     soundFeatureIndex.clear();
     for (std::size_t i = 0; i < soundFeatures.size(); ++i)
         soundFeatureIndex[soundFeatures[i].sampleKey] = i;

@@ -9,7 +9,7 @@ juce::String formatCount (std::int64_t count)
 {
     const bool negative = count < 0;
     // Through the unsigned value, so that the smallest count has a magnitude too.
-    const auto magnitude = negative ? 0 - (std::uint64_t) count : (std::uint64_t) count;
+    const auto magnitude = negative ? 0 - (std::uint64_t)count : (std::uint64_t)count;
     const auto digits = std::to_string (magnitude);
     std::string text;
     for (std::size_t i = 0; i < digits.size(); ++i)

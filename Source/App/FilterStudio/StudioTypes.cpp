@@ -15,7 +15,7 @@ struct TypeRow
     const char* title;
 };
 
-constexpr std::array<TypeRow, 23> typeTable {{
+constexpr std::array<TypeRow, 23> typeTable{{
     {"drums", instrumentTypeGroup, "Drums"},
     {"percussion", instrumentTypeGroup, "Percussion"},
     {"bass", instrumentTypeGroup, "Bass"},
@@ -41,7 +41,7 @@ constexpr std::array<TypeRow, 23> typeTable {{
     {"loop", shotTypeGroup, "Loop"},
 }};
 
-constexpr std::array<std::pair<std::string_view, const char*>, 10> sourceTexts {{
+constexpr std::array<std::pair<std::string_view, const char*>, 10> sourceTexts{{
     {"clip_name", "from the clip name"},
     {"track_name", "from the track name"},
     {"folder_name", "from a folder track name"},
@@ -54,11 +54,14 @@ constexpr std::array<std::pair<std::string_view, const char*>, 10> sourceTexts {
     {"file_length", "the file is shorter than 1 s"},
 }};
 
-constexpr StudioTypeSet bitOfRow (std::size_t row) { return StudioTypeSet (1) << row; }
+constexpr StudioTypeSet bitOfRow (std::size_t row)
+{
+    return StudioTypeSet (1) << row;
+}
 
 juce::String utf8 (std::string_view text)
 {
-    return juce::String::fromUTF8 (text.data(), (int) text.size());
+    return juce::String::fromUTF8 (text.data(), (int)text.size());
 }
 
 /** The rows of a group, in table order. */
@@ -76,8 +79,8 @@ std::vector<std::size_t> rowsOfGroup (int group)
 bool meetsInstrumentTypes (StudioTypeSet types, const EffectiveTypeChoice& choice)
 {
     const auto chosen = types & choice.instrumentTypes;
-    return (chosen & ~choice.drumMask) != 0
-           || ((chosen & choice.drumMask) != 0 && (types & choice.drumParts) == choice.drumParts);
+    return (chosen & ~choice.drumMask) != 0 ||
+           ((chosen & choice.drumMask) != 0 && (types & choice.drumParts) == choice.drumParts);
 }
 
 bool meetsRoles (StudioTypeSet types, const EffectiveTypeChoice& choice)
@@ -152,17 +155,17 @@ bool studioTypeMatches (const StudioFilters& filters, StudioTypeSet set, bool kn
 {
     const auto types = known ? set : 0;
     const auto choice = effectiveTypeChoice (filters);
-    if (choice.instrumentTypes == 0 && choice.roles == 0 && ! filters.noType)
+    if (choice.instrumentTypes == 0 && choice.roles == 0 && !filters.noType)
         return true;
 
-    const bool typeMatch = (choice.instrumentTypes != 0 || choice.roles != 0)
-                           && (choice.instrumentTypes == 0 || meetsInstrumentTypes (types, choice))
-                           && meetsRoles (types, choice);
+    const bool typeMatch = (choice.instrumentTypes != 0 || choice.roles != 0) &&
+                           (choice.instrumentTypes == 0 || meetsInstrumentTypes (types, choice)) &&
+                           meetsRoles (types, choice);
     if (typeMatch)
         return true;
-    if (! filters.noType)
+    if (!filters.noType)
         return false;
-    return ! known || (types & studioInstrumentAndRoleMask) == 0;
+    return !known || (types & studioInstrumentAndRoleMask) == 0;
 }
 
 bool studioShotMatches (const StudioFilters& filters, StudioTypeSet set)
@@ -185,17 +188,17 @@ void countStudioTypes (const StudioFilters& filters, StudioTypeSet set, bool kno
         bool counted = false;
         switch (typeTable[i].group)
         {
-            case instrumentTypeGroup:
-                counted = rolesMet && ((bit & choice.drumMask) == 0 || drumsComplete);
-                break;
-            case roleTypeGroup:
-                counted = choice.instrumentTypes == 0 || meetsInstrumentTypes (types, choice);
-                break;
-            case drumPartTypeGroup:
-                counted = rolesMet && drumTypeChosen;
-                break;
-            default:
-                break;
+        case instrumentTypeGroup:
+            counted = rolesMet && ((bit & choice.drumMask) == 0 || drumsComplete);
+            break;
+        case roleTypeGroup:
+            counted = choice.instrumentTypes == 0 || meetsInstrumentTypes (types, choice);
+            break;
+        case drumPartTypeGroup:
+            counted = rolesMet && drumTypeChosen;
+            break;
+        default:
+            break;
         }
         if (counted)
             ++counts.typeCounts[std::string (typeTable[i].key)];
@@ -208,7 +211,7 @@ void countStudioTypes (const StudioFilters& filters, StudioTypeSet set, bool kno
         return;
     }
     ++counts.noType;
-    if (! known)
+    if (!known)
         ++counts.notReadAgain;
 }
 
@@ -256,10 +259,10 @@ StudioTypeSection studioTypeSection (int mode, const StudioFilters& filters, con
     const bool files = mode == 1;
     if (files)
         section.shotKinds = studioTypeChoices (shotTypeGroup, filters.shotTypes, counts);
-    section.coverageText = juce::translate (files ? "Type known for KNOWN of TOTAL files"
-                                                  : "Type known for KNOWN of TOTAL patterns")
-                               .replace ("KNOWN", formatCount (counts.typesKnown))
-                               .replace ("TOTAL", formatCount (counts.typesTotal));
+    section.coverageText =
+        juce::translate (files ? "Type known for KNOWN of TOTAL files" : "Type known for KNOWN of TOTAL patterns")
+            .replace ("KNOWN", formatCount (counts.typesKnown))
+            .replace ("TOTAL", formatCount (counts.typesTotal));
     if (counts.notReadAgain > 0)
         section.coverageText << ", " << placed ("COUNT not read again yet", "COUNT", formatCount (counts.notReadAgain));
     if (files)
@@ -273,8 +276,8 @@ StudioTypeSection studioTypeSection (int mode, const StudioFilters& filters, con
 void toggleStudioTypeChoice (StudioTypeSet& chosen, int group, int index)
 {
     const auto rows = rowsOfGroup (group);
-    if (index >= 0 && index < (int) rows.size())
-        chosen ^= bitOfRow (rows[(std::size_t) index]);
+    if (index >= 0 && index < (int)rows.size())
+        chosen ^= bitOfRow (rows[(std::size_t)index]);
 }
 
 void toggleStudioType (StudioFilters& filters, int section, int index)
@@ -293,7 +296,7 @@ void toggleStudioType (StudioFilters& filters, int section, int index)
     else if (section == 4)
         toggleStudioTypeChoice (filters.shotTypes, shotTypeGroup, index);
     else
-        filters.noType = ! filters.noType;
+        filters.noType = !filters.noType;
 
     if ((filters.instrumentTypes & studioDrumMask) == 0)
         filters.drumPartTypes = 0;
@@ -319,9 +322,9 @@ StudioTypeTexts studioTypeTexts (const std::vector<StudioTypeTag>& tags, bool kn
             titles.add (title);
             explanation.add (title + ": " + sources.joinIntoString (", "));
         }
-        *groupTexts[group] = known && ! titles.isEmpty() ? titles.joinIntoString (", ")
-                             : known                      ? juce::translate ("unknown")
-                                                          : juce::translate ("not read again yet");
+        *groupTexts[group] = known && !titles.isEmpty() ? titles.joinIntoString (", ")
+                             : known                    ? juce::translate ("unknown")
+                                                        : juce::translate ("not read again yet");
     }
     texts.explanation = explanation.joinIntoString ("\n");
     return texts;
@@ -332,7 +335,7 @@ void studioTypeLabels (const std::vector<StudioTypeTag>& tags, bool known, Studi
 {
     instrumentTypes.clear();
     roles.clear();
-    if (! known)
+    if (!known)
         return;
     const auto named = studioTypeSetOf (tags);
     for (std::size_t i = 0; i < typeTable.size(); ++i)

@@ -61,8 +61,8 @@ TEST (SampleShotKind, wordsLengthsAndFoldersDecideInTheirOrder)
         facts.analysed = c.analysed;
         facts.audible = c.audible;
         const auto verdict = sampleShotKind (facts);
-        EXPECT_EQ (verdict, (ShotVerdict {c.kind, c.source})) << c.path << " " << c.tempo.value_or (0) << " "
-                                                                << c.duration.value_or (0);
+        EXPECT_EQ (verdict, (ShotVerdict{c.kind, c.source}))
+            << c.path << " " << c.tempo.value_or (0) << " " << c.duration.value_or (0);
     }
 }
 
@@ -86,7 +86,7 @@ TEST (SampleShotKind, theWordsOfANameRankLoopOverStrongOverWeak)
     for (const auto& [name, words] : cases)
         EXPECT_EQ (shotWordsOfName (name), words) << name;
 
-    EXPECT_EQ (shotVerdict (loopWord, "folder_path"), (ShotVerdict {"loop", "folder_path"}));
-    EXPECT_EQ (shotVerdict (weakOneShotWord, "file_name"), (ShotVerdict {"oneshot", "file_name"}));
-    EXPECT_EQ (shotVerdict (pitchedLoopWords, "file_name"), ShotVerdict {});
+    EXPECT_EQ (shotVerdict (loopWord, "folder_path"), (ShotVerdict{"loop", "folder_path"}));
+    EXPECT_EQ (shotVerdict (weakOneShotWord, "file_name"), (ShotVerdict{"oneshot", "file_name"}));
+    EXPECT_EQ (shotVerdict (pitchedLoopWords, "file_name"), ShotVerdict{});
 }

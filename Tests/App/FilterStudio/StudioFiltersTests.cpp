@@ -15,11 +15,11 @@ using namespace sarnik;
 
 bool sameStoredFields (const StudioFilters& a, const StudioFilters& b)
 {
-    return a.key == b.key && a.program == b.program && a.length == b.length && a.pitch == b.pitch
-           && a.tempo == b.tempo && a.plugin == b.plugin && a.pluginRole == b.pluginRole
-           && a.pluginMissing == b.pluginMissing && a.tempoBand == b.tempoBand && a.several == b.several
-           && a.hideUnnamed == b.hideUnnamed && a.instrumentTypes == b.instrumentTypes && a.roleTypes == b.roleTypes
-           && a.drumPartTypes == b.drumPartTypes && a.noType == b.noType && a.shotTypes == b.shotTypes;
+    return a.key == b.key && a.program == b.program && a.length == b.length && a.pitch == b.pitch &&
+           a.tempo == b.tempo && a.plugin == b.plugin && a.pluginRole == b.pluginRole &&
+           a.pluginMissing == b.pluginMissing && a.tempoBand == b.tempoBand && a.several == b.several &&
+           a.hideUnnamed == b.hideUnnamed && a.instrumentTypes == b.instrumentTypes && a.roleTypes == b.roleTypes &&
+           a.drumPartTypes == b.drumPartTypes && a.noType == b.noType && a.shotTypes == b.shotTypes;
 }
 } // namespace
 
@@ -171,7 +171,7 @@ TEST (StudioFilters, aTextThatIsNoObjectIsLoggedCutAndChangesNothing)
 TEST (StudioFilters, jsonIndexTakesIntegralNumbersInRangeOnly)
 {
     EXPECT_EQ (jsonIndex (juce::var (3), 6), 3);
-    EXPECT_EQ (jsonIndex (juce::var ((juce::int64) 6), 6), 6);
+    EXPECT_EQ (jsonIndex (juce::var ((juce::int64)6), 6), 6);
     EXPECT_EQ (jsonIndex (juce::var (2.0), 6), 2);
     EXPECT_EQ (jsonIndex (juce::var (2.5), 6), -1);
     EXPECT_EQ (jsonIndex (juce::var (7), 6), -1);

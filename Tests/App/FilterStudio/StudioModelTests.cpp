@@ -43,7 +43,7 @@ std::vector<ProjectCalcList> calcsOf (std::initializer_list<std::int64_t> projec
     std::vector<ProjectCalcList> lists;
     for (const auto project : projects)
     {
-        ProjectCalcList list {project, {}};
+        ProjectCalcList list{project, {}};
         for (const auto* name : allCalcs)
             if (std::find (without.begin(), without.end(), name) == without.end())
                 list.calcs.push_back (currentCalc (name));
@@ -61,7 +61,7 @@ StudioModel built (std::vector<StudioClipRow> clips, const std::vector<ProjectCa
 
 std::string describe (const KnownNumber& fact)
 {
-    return fact.known ? std::to_string ((int) fact.value) : "? " + fact.reason;
+    return fact.known ? std::to_string ((int)fact.value) : "? " + fact.reason;
 }
 
 std::string describe (const KnownInt32& fact)
@@ -72,18 +72,24 @@ std::string describe (const KnownInt32& fact)
 
 TEST (StudioModel, clipsGroupByTheirCurrentFingerprintWhenTheOptionIsOn)
 {
-    auto clips = std::vector<StudioClipRow> {clip (3, 1), clip (5, 2), clip (7, 3), clip (9, 1, std::nullopt)};
-    const auto calcs = [] { auto c = calcsOf ({1, 2}); auto c3 = calcsOf ({3}, {"fingerabdruck"}); c.push_back (c3[0]); return c; }();
+    auto clips = std::vector<StudioClipRow>{clip (3, 1), clip (5, 2), clip (7, 3), clip (9, 1, std::nullopt)};
+    const auto calcs = []
+    {
+        auto c = calcsOf ({1, 2});
+        auto c3 = calcsOf ({3}, {"fingerabdruck"});
+        c.push_back (c3[0]);
+        return c;
+    }();
 
     const auto grouped = built (clips, calcs);
     ASSERT_EQ (grouped.groups.size(), 3u) << "project 3 lacks the fingerprint, clip 9 has none";
-    EXPECT_EQ (grouped.groups[0].members, (std::vector<std::int64_t> {3, 5}));
+    EXPECT_EQ (grouped.groups[0].members, (std::vector<std::int64_t>{3, 5}));
     EXPECT_EQ (grouped.groups[0].representativeId, 3);
     EXPECT_EQ (grouped.groups[0].projectCount, 2);
     EXPECT_EQ (grouped.groups[0].name, "clip 3");
-    EXPECT_EQ (grouped.groups[1].members, (std::vector<std::int64_t> {7}));
-    EXPECT_EQ (grouped.expandToGroups ({5}), (std::set<std::int64_t> {3, 5}));
-    EXPECT_EQ (grouped.expandToGroups ({9, 42}), (std::set<std::int64_t> {9}));
+    EXPECT_EQ (grouped.groups[1].members, (std::vector<std::int64_t>{7}));
+    EXPECT_EQ (grouped.expandToGroups ({5}), (std::set<std::int64_t>{3, 5}));
+    EXPECT_EQ (grouped.expandToGroups ({9, 42}), (std::set<std::int64_t>{9}));
 
     EXPECT_EQ (built (clips, calcs, false).groups.size(), 4u) << "every clip alone";
 

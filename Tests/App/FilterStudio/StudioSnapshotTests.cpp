@@ -20,7 +20,7 @@ using namespace sarnik::test;
 
 std::string timbreText (float first)
 {
-    TimbreVector timbre {};
+    TimbreVector timbre{};
     timbre[0] = first;
     return timbreFeaturesText (timbre);
 }
@@ -35,8 +35,9 @@ void soundFeatures (StudioTestRows& rows, const std::string& key, const std::str
                     std::int32_t version = currentCalcVersion (soundFeaturesCalc))
 {
     rows.sql ("INSERT INTO sample_sound_features (sample_key, calc_version, source_size, source_modified, timbre, "
-              "image) VALUES (" + StudioTestRows::text (key) + ", " + juce::String (version) + ", 1, 1, "
-              + StudioTestRows::text (timbre) + ", " + StudioTestRows::text (image) + ")");
+              "image) VALUES (" +
+              StudioTestRows::text (key) + ", " + juce::String (version) + ", 1, 1, " + StudioTestRows::text (timbre) +
+              ", " + StudioTestRows::text (image) + ")");
 }
 
 int indexOf (const juce::StringArray& lines, const juce::String& start)
@@ -83,8 +84,8 @@ TEST (StudioSnapshot, onlyTheSimilarityAndSoundFeatureReadsMayFailWithoutEndingI
     struct Case
     {
         const char* statement;
-        const char* error;     // the start of the snapshot's error, empty when it succeeds
-        const char* logged;    // a line logged before the phase line that follows
+        const char* error;  // the start of the snapshot's error, empty when it succeeds
+        const char* logged; // a line logged before the phase line that follows
         const char* phaseAfter;
     };
     const Case cases[] = {
@@ -135,9 +136,9 @@ TEST (StudioSnapshot, deriveMapsFormatsIndexesSimilaritiesAndVerdicts)
         const char* application;
         const char* format;
     };
-    for (const auto& p : {ProjectCase {1, "Bitwig Studio", "dawproject"}, ProjectCase {2, "Bitwig Studio", "bitwig"},
-                          ProjectCase {3, "Live", "ableton"}, ProjectCase {4, "Live", "reaper"},
-                          ProjectCase {5, "Studio One", "dawproject"}})
+    for (const auto& p : {ProjectCase{1, "Bitwig Studio", "dawproject"}, ProjectCase{2, "Bitwig Studio", "bitwig"},
+                          ProjectCase{3, "Live", "ableton"}, ProjectCase{4, "Live", "reaper"},
+                          ProjectCase{5, "Studio One", "dawproject"}})
     {
         StoredProject project (p.id, "C:\\Music\\p" + juce::String (p.id) + ".prj");
         project.applicationName = p.application;
@@ -190,8 +191,8 @@ TEST (StudioSnapshot, deriveMapsFormatsIndexesSimilaritiesAndVerdicts)
     EXPECT_EQ (data.model.clips.size(), 4u);
     EXPECT_TRUE (data.clips.empty()) << "moved into the model";
     EXPECT_EQ (data.clipIndex.at (30), 2u);
-    EXPECT_EQ (data.searchIndex.itemIds, (std::set<std::int64_t> {10, 20, 30, 50}));
-    EXPECT_EQ (data.searchIndex.itemsBySample.at (1), (std::vector<std::int64_t> {10}));
+    EXPECT_EQ (data.searchIndex.itemIds, (std::set<std::int64_t>{10, 20, 30, 50}));
+    EXPECT_EQ (data.searchIndex.itemsBySample.at (1), (std::vector<std::int64_t>{10}));
     EXPECT_TRUE (data.sampleItems.empty());
     EXPECT_EQ (data.projectsWithKnownTempo, 3) << "project 5's tempo is no positive number";
     EXPECT_EQ (data.clipsWithKnownKeyFit, 3);
@@ -236,8 +237,9 @@ struct LoaderSetup
 
     StudioLoader::ResultCallback callback()
     {
-        return [this] (int generation, std::shared_ptr<StudioData> data, const juce::String& error)
-        { delivered.push_back ({generation, std::move (data), error}); };
+        return [this] (int generation, std::shared_ptr<StudioData> data, const juce::String& error) {
+            delivered.push_back ({generation, std::move (data), error});
+        };
     }
 
     /** Lets the loader finish and runs what it posted. */
@@ -250,7 +252,8 @@ struct LoaderSetup
     }
 
     StudioTestRows rows;
-    std::shared_ptr<platform::QueuedMessageDispatcher> dispatcher = std::make_shared<platform::QueuedMessageDispatcher>();
+    std::shared_ptr<platform::QueuedMessageDispatcher> dispatcher =
+        std::make_shared<platform::QueuedMessageDispatcher>();
     std::shared_ptr<platform::MessageDispatcher> previous;
     std::vector<Delivered> delivered;
 };

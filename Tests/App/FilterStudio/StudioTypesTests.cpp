@@ -44,7 +44,7 @@ TEST (StudioTypes, keysAreComparedExactlyAndOwnTheirRowsBit)
     EXPECT_EQ (studioTypeGroupMask (drumPartTypeGroup), 0x1f8000u);
     EXPECT_EQ (studioTypeGroupMask (shotTypeGroup), 0x600000u);
     EXPECT_EQ (studioTypeGroupMask (4), 0u);
-    EXPECT_EQ (studioTypesOfGroup (shotTypeGroup), (std::vector<std::string> {"oneshot", "loop"}));
+    EXPECT_EQ (studioTypesOfGroup (shotTypeGroup), (std::vector<std::string>{"oneshot", "loop"}));
     EXPECT_EQ (studioTypeTitle ("snare"), "Snare / Clap");
     EXPECT_EQ (studioTypeTitle ("banjo"), "banjo");
     EXPECT_EQ (studioTypeSourceText ("key_layout"), "from the General MIDI drum layout");
@@ -204,9 +204,9 @@ TEST (StudioTypes, clicksFlipOneChoiceAndDropDrumPartsWithTheirDrumType)
 
 TEST (StudioTypes, detailTextsExplainEachShownTypeByItsSources)
 {
-    const std::vector<StudioTypeTag> tags {
-        {"drums", "clip_name"}, {"kick", "key_layout"}, {"drums", "notes"}, {"loop", "file_name"},
-        {"banjo", "notes"},     {"bass", "somewhere"},
+    const std::vector<StudioTypeTag> tags{
+        {"drums", "clip_name"}, {"kick", "key_layout"}, {"drums", "notes"},
+        {"loop", "file_name"},  {"banjo", "notes"},     {"bass", "somewhere"},
     };
     const auto texts = studioTypeTexts (tags, true);
     EXPECT_EQ (texts.instrumentTypes, "Drums, Bass");
@@ -219,14 +219,15 @@ TEST (StudioTypes, detailTextsExplainEachShownTypeByItsSources)
 
     StudioTypeLabelList instrumentTypes, roles;
     studioTypeLabels ({{"pad", "notes"}, {"drums", "notes"}, {"drums", "clip_name"}}, true, instrumentTypes, roles);
-    EXPECT_EQ (instrumentTypes, (StudioTypeLabelList {{"drums", "Drums"}}));
-    EXPECT_EQ (roles, (StudioTypeLabelList {{"pad", "Pad"}}));
+    EXPECT_EQ (instrumentTypes, (StudioTypeLabelList{{"drums", "Drums"}}));
+    EXPECT_EQ (roles, (StudioTypeLabelList{{"pad", "Pad"}}));
     EXPECT_EQ (studioTypeKeys ({{"pad", "notes"}, {"bass", "notes"}}, true),
-               (std::vector<juce::String> {"bass", "pad"}));
+               (std::vector<juce::String>{"bass", "pad"}));
     studioTypeLabels ({{"pad", "notes"}}, false, instrumentTypes, roles);
     EXPECT_TRUE (instrumentTypes.empty() && roles.empty());
 
-    EXPECT_EQ (studioShotTexts ({"loop", "tempo_length"}),
-               std::make_pair (juce::String ("Loop"), juce::String ("from the tempo in the name and a length of whole bars")));
+    EXPECT_EQ (
+        studioShotTexts ({"loop", "tempo_length"}),
+        std::make_pair (juce::String ("Loop"), juce::String ("from the tempo in the name and a length of whole bars")));
     EXPECT_EQ (studioShotTexts ({}), std::make_pair (juce::String ("unknown"), juce::String()));
 }

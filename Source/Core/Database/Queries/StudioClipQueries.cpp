@@ -94,7 +94,7 @@ juce::String queryStudioClips (SarnikDatabase& db, std::vector<StudioClipRow>& c
     for (std::size_t i = 0; i < clips.size(); ++i)
     {
         const auto contents = contentCounts[i];
-        const auto samples = (std::int64_t) clips[i].sampleIds.size();
+        const auto samples = (std::int64_t)clips[i].sampleIds.size();
         // By the schema a contents row without a sample holds notes.
         clips[i].contentKind = contents > samples ? "notes" : contents > 0 ? "audio" : "";
     }
@@ -125,7 +125,7 @@ juce::String queryClipSimilarities (SarnikDatabase& db, std::vector<SimilarityRo
     {
         SimilarityRow row;
         row.clipId = query.int64 (0);
-        row.known = ! query.isNull (1);
+        row.known = !query.isNull (1);
         if (row.known)
         {
             row.features.melody = parseFeaturesText (query.text (1));

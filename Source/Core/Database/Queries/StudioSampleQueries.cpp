@@ -39,14 +39,14 @@ std::vector<std::int64_t> idList (const std::string& text)
 {
     std::vector<std::int64_t> ids;
     std::size_t start = 0;
-    while (start <= text.size() && ! text.empty())
+    while (start <= text.size() && !text.empty())
     {
         const auto end = std::min (text.find (',', start), text.size());
         const auto piece = text.substr (start, end - start);
         char* stop = nullptr;
         const auto value = std::strtoll (piece.c_str(), &stop, 10);
-        if (! piece.empty() && stop != nullptr && *stop == '\0')
-            ids.push_back ((std::int64_t) value);
+        if (!piece.empty() && stop != nullptr && *stop == '\0')
+            ids.push_back ((std::int64_t)value);
         start = end + 1;
     }
     return ids;
@@ -55,11 +55,11 @@ std::vector<std::int64_t> idList (const std::string& text)
 /** A file fact of the sample's project: the stored value when its calculation is
     current, else the stored reason when current, else the not-recorded reason. */
 void readFact (const QueryRows& rows, int column, int reasonColumn, const std::set<std::string>& current,
-               const char* calc, std::optional<double>& value, std::optional<ValueOrigin>& origin,
-               ValueOrigin source, std::string& reason)
+               const char* calc, std::optional<double>& value, std::optional<ValueOrigin>& origin, ValueOrigin source,
+               std::string& reason)
 {
     const bool recorded = current.count (calc) > 0;
-    if (recorded && ! rows.isNull (column))
+    if (recorded && !rows.isNull (column))
     {
         value = rows.real (column);
         origin = source;
@@ -71,8 +71,8 @@ void readFact (const QueryRows& rows, int column, int reasonColumn, const std::s
 
 std::string pathInsideArchive (const std::string& path, const std::string& archive)
 {
-    if (path.size() > archive.size() + 1 && path.compare (0, archive.size(), archive) == 0
-        && (path[archive.size()] == '/' || path[archive.size()] == '\\'))
+    if (path.size() > archive.size() + 1 && path.compare (0, archive.size(), archive) == 0 &&
+        (path[archive.size()] == '/' || path[archive.size()] == '\\'))
         return path.substr (archive.size() + 1);
     return path;
 }
@@ -105,10 +105,10 @@ juce::String queryStudioSampleLinks (SarnikDatabase& db, std::vector<SearchItem>
             return rows.error();
     }
     {
-        const auto sql = std::string (innerOuterSql())
-                         + " SELECT DISTINCT x.sample_id,COALESCE(io.outer_id,x.clip_id) FROM contents x INDEXED BY "
-                           "idx_contents_sample LEFT JOIN inner_outer io ON io.clip_id=x.clip_id WHERE x.sample_id IS "
-                           "NOT NULL";
+        const auto sql = std::string (innerOuterSql()) +
+                         " SELECT DISTINCT x.sample_id,COALESCE(io.outer_id,x.clip_id) FROM contents x INDEXED BY "
+                         "idx_contents_sample LEFT JOIN inner_outer io ON io.clip_id=x.clip_id WHERE x.sample_id IS "
+                         "NOT NULL";
         QueryRows rows (db, sql.c_str());
         while (rows.next())
             if (listed.count (rows.int64 (1)) > 0)
@@ -117,8 +117,8 @@ juce::String queryStudioSampleLinks (SarnikDatabase& db, std::vector<SearchItem>
             return rows.error();
     }
 
-    const auto sql = std::string ("SELECT i.id,i.project_id,COALESCE(i.track_id,0),i.sample_id FROM ")
-                     + presentInstrumentUses;
+    const auto sql =
+        std::string ("SELECT i.id,i.project_id,COALESCE(i.track_id,0),i.sample_id FROM ") + presentInstrumentUses;
     QueryRows rows (db, sql.c_str());
     while (rows.next())
     {
@@ -152,25 +152,25 @@ juce::String queryStudioSamples (SarnikDatabase& db, std::vector<StudioSampleRow
         return error;
 
     const auto sql =
-        std::string (innerOuterSql())
-        + ", used_samples AS ( SELECT s.id AS sample_id,s.project_id,s.sample_key,COALESCE(io.outer_id,c.id) AS "
-          "clip_id FROM samples s JOIN contents x ON x.sample_id=s.id JOIN clips c ON c.id=x.clip_id LEFT JOIN "
-          "inner_outer io ON io.clip_id=c.id JOIN projects p ON p.id=s.project_id LEFT JOIN user_project_data u ON "
-          "u.project_uid=p.uid WHERE (c.placement<>'inner' OR io.outer_id IS NOT NULL) AND u.removed_at IS NULL)"
-          ", used_all AS (SELECT sample_id,project_id,sample_key,clip_id,NULL AS use_id FROM used_samples UNION ALL "
-          "SELECT s.id,s.project_id,s.sample_key,NULL,i.id FROM instrument_samples i JOIN samples s ON "
-          "s.id=i.sample_id JOIN projects p ON p.id=s.project_id LEFT JOIN user_project_data u ON "
-          "u.project_uid=p.uid WHERE u.removed_at IS NULL)"
-          ", grouped AS (SELECT sample_key,MIN(sample_id) AS first_id,COUNT(use_id) AS instrument_count, "
-          "COUNT(DISTINCT clip_id) AS clip_count,COUNT(DISTINCT project_id) AS project_count, "
-          "GROUP_CONCAT(DISTINCT project_id) AS project_ids FROM used_all GROUP BY sample_key)"
-          " SELECT s.id,s.project_id,s.sample_key,p.uid,p.path,s.path,COALESCE(s.external,''),s.file_name, "
-          "sa.header_duration_seconds,sa.tempo_from_name,sa.key_from_name, COALESCE(sa.header_reason,''),"
-          "COALESCE(sa.tempo_from_name_reason,''),COALESCE(sa.key_from_name_reason,''),g.clip_count,"
-          "g.project_count,g.project_ids,kf.key_fits,kf.reason,g.instrument_count,s.archive FROM grouped g JOIN "
-          "samples s ON s.id=g.first_id JOIN projects p ON p.id=s.project_id LEFT JOIN sample_analysis sa ON "
-          "sa.sample_id=s.id LEFT JOIN sample_key_fits kf ON kf.sample_key=g.sample_key AND kf.calc_version=?1 "
-          "ORDER BY s.sample_key";
+        std::string (innerOuterSql()) +
+        ", used_samples AS ( SELECT s.id AS sample_id,s.project_id,s.sample_key,COALESCE(io.outer_id,c.id) AS "
+        "clip_id FROM samples s JOIN contents x ON x.sample_id=s.id JOIN clips c ON c.id=x.clip_id LEFT JOIN "
+        "inner_outer io ON io.clip_id=c.id JOIN projects p ON p.id=s.project_id LEFT JOIN user_project_data u ON "
+        "u.project_uid=p.uid WHERE (c.placement<>'inner' OR io.outer_id IS NOT NULL) AND u.removed_at IS NULL)"
+        ", used_all AS (SELECT sample_id,project_id,sample_key,clip_id,NULL AS use_id FROM used_samples UNION ALL "
+        "SELECT s.id,s.project_id,s.sample_key,NULL,i.id FROM instrument_samples i JOIN samples s ON "
+        "s.id=i.sample_id JOIN projects p ON p.id=s.project_id LEFT JOIN user_project_data u ON "
+        "u.project_uid=p.uid WHERE u.removed_at IS NULL)"
+        ", grouped AS (SELECT sample_key,MIN(sample_id) AS first_id,COUNT(use_id) AS instrument_count, "
+        "COUNT(DISTINCT clip_id) AS clip_count,COUNT(DISTINCT project_id) AS project_count, "
+        "GROUP_CONCAT(DISTINCT project_id) AS project_ids FROM used_all GROUP BY sample_key)"
+        " SELECT s.id,s.project_id,s.sample_key,p.uid,p.path,s.path,COALESCE(s.external,''),s.file_name, "
+        "sa.header_duration_seconds,sa.tempo_from_name,sa.key_from_name, COALESCE(sa.header_reason,''),"
+        "COALESCE(sa.tempo_from_name_reason,''),COALESCE(sa.key_from_name_reason,''),g.clip_count,"
+        "g.project_count,g.project_ids,kf.key_fits,kf.reason,g.instrument_count,s.archive FROM grouped g JOIN "
+        "samples s ON s.id=g.first_id JOIN projects p ON p.id=s.project_id LEFT JOIN sample_analysis sa ON "
+        "sa.sample_id=s.id LEFT JOIN sample_key_fits kf ON kf.sample_key=g.sample_key AND kf.calc_version=?1 "
+        "ORDER BY s.sample_key";
 
     {
         static const std::set<std::string> none;
@@ -214,7 +214,7 @@ juce::String queryStudioSamples (SarnikDatabase& db, std::vector<StudioSampleRow
             row.projectIds = idList (query.text (16));
             row.sampleTypeCurrent = calcs.count ("sample-typ") > 0;
 
-            if (const auto archive = query.text (20); ! archive.empty())
+            if (const auto archive = query.text (20); !archive.empty())
             {
                 row.containerPath = archive;
                 row.path = pathInsideArchive (row.path, archive);

@@ -49,8 +49,8 @@ TEST (StudioClipQueries, clipsTakeTheirKindEnableFlagLabelsAndAnalysis)
         bool disabled;
     };
     const Case cases[] = {
-        {10, std::nullopt, 1, 0, "notes", false}, {11, std::string ("false"), 0, 2, "audio", true},
-        {12, std::string ("0"), 1, 1, "notes", true}, {13, std::string ("False"), 0, 0, "", false},
+        {10, std::nullopt, 1, 0, "notes", false},       {11, std::string ("false"), 0, 2, "audio", true},
+        {12, std::string ("0"), 1, 1, "notes", true},   {13, std::string ("False"), 0, 0, "", false},
         {14, std::string ("no"), 0, 1, "audio", false}, {15, std::string ("true"), 0, 0, "", false},
     };
     std::int64_t content = 100;
@@ -84,7 +84,7 @@ TEST (StudioClipQueries, clipsTakeTheirKindEnableFlagLabelsAndAnalysis)
         ASSERT_NE (clip, nullptr) << c.clip;
         EXPECT_EQ (clip->contentKind, c.kind) << c.clip;
         EXPECT_EQ (clip->disabled, c.disabled) << c.clip;
-        EXPECT_EQ (clip->sampleIds.size(), (std::size_t) c.audioContents) << "one entry per contents row, " << c.clip;
+        EXPECT_EQ (clip->sampleIds.size(), (std::size_t)c.audioContents) << "one entry per contents row, " << c.clip;
         EXPECT_EQ (clip->applicationName, "Live");
     }
 
@@ -94,15 +94,15 @@ TEST (StudioClipQueries, clipsTakeTheirKindEnableFlagLabelsAndAnalysis)
     EXPECT_EQ (analysed->key, "C major");
     EXPECT_EQ (analysed->keyFits, 5);
     EXPECT_EQ (analysed->tempo, "120");
-    EXPECT_EQ (analysed->labels, (std::vector<StudioTypeTag> {{"bass", "notes"}, {"bass", "track_name"}}));
+    EXPECT_EQ (analysed->labels, (std::vector<StudioTypeTag>{{"bass", "notes"}, {"bass", "track_name"}}));
 
     const auto* bare = clipOf (clips, 11);
-    EXPECT_FALSE (bare->usedTicks || bare->pitchLow || bare->pitchHigh || bare->key || bare->fingerprint
-                  || bare->keyFits || bare->noteCount);
+    EXPECT_FALSE (bare->usedTicks || bare->pitchLow || bare->pitchHigh || bare->key || bare->fingerprint ||
+                  bare->keyFits || bare->noteCount);
     EXPECT_EQ (bare->keyReason, "");
 
     ASSERT_EQ (calcs.size(), 1u);
-    EXPECT_EQ (calcs[0].calcs, (std::vector<CalcVersion> {{"tonart-c", currentCalcVersion ("tonart-c")}}));
+    EXPECT_EQ (calcs[0].calcs, (std::vector<CalcVersion>{{"tonart-c", currentCalcVersion ("tonart-c")}}));
 
     rows.removeProject (1);
     ASSERT_EQ (queryStudioClips (rows.db, clips, calcs), "");
@@ -128,8 +128,8 @@ TEST (StudioClipQueries, similaritiesAreListedOnlyWhileTheirCalculationIsCurrent
     ASSERT_EQ (queryClipSimilarities (rows.db, similar), "");
     ASSERT_EQ (similar.size(), 3u) << "project 2 recorded another version";
     EXPECT_TRUE (similar[0].known);
-    EXPECT_EQ (similar[0].features.melody, (std::vector<std::int8_t> {2, -3, 5})) << "a bad piece is skipped";
-    EXPECT_EQ (similar[0].features.rhythm, (std::vector<float> {0.5f, 1.0f}));
+    EXPECT_EQ (similar[0].features.melody, (std::vector<std::int8_t>{2, -3, 5})) << "a bad piece is skipped";
+    EXPECT_EQ (similar[0].features.rhythm, (std::vector<float>{0.5f, 1.0f}));
     EXPECT_TRUE (similar[0].features.chord.empty());
     EXPECT_FALSE (similar[1].known);
     EXPECT_EQ (similar[1].reason, "keine_noten");
@@ -176,14 +176,14 @@ TEST (StudioSampleQueries, itemsFollowSamplesThroughInnerClipsToTheirOuterClip)
     EXPECT_EQ (items[2].itemId, (std::int64_t (1) << 48) + 5);
     EXPECT_EQ (items[2].trackId, 1);
     EXPECT_EQ (items[3].trackId, 0) << "an instrument without a track";
-    EXPECT_EQ (sampleItems[1], (std::vector<std::int64_t> {10, instrumentItemOffset + 6})) << "the outer clip once";
-    EXPECT_EQ (sampleItems[4], (std::vector<std::int64_t> {20}));
+    EXPECT_EQ (sampleItems[1], (std::vector<std::int64_t>{10, instrumentItemOffset + 6})) << "the outer clip once";
+    EXPECT_EQ (sampleItems[4], (std::vector<std::int64_t>{20}));
     EXPECT_EQ (sampleItems.count (2), 0u);
 
     ItemSampleKeys keys;
     ASSERT_EQ (querySampleKeys (rows.db, sampleItems, keys), "");
-    EXPECT_EQ (keys[10], (std::vector<std::string> {"deep"}));
-    EXPECT_EQ (keys[instrumentItemOffset + 5], (std::vector<std::string> {"keys"}));
+    EXPECT_EQ (keys[10], (std::vector<std::string>{"deep"}));
+    EXPECT_EQ (keys[instrumentItemOffset + 5], (std::vector<std::string>{"keys"}));
     EXPECT_EQ (keys.count (11), 0u);
 
     std::vector<StudioSampleRow> samples;
@@ -198,7 +198,7 @@ TEST (StudioSampleQueries, itemsFollowSamplesThroughInnerClipsToTheirOuterClip)
     EXPECT_EQ (deep->instrumentCount, 1);
     auto projects = deep->projectIds;
     std::sort (projects.begin(), projects.end());
-    EXPECT_EQ (projects, (std::vector<std::int64_t> {1, 2}));
+    EXPECT_EQ (projects, (std::vector<std::int64_t>{1, 2}));
     const auto* instrumentOnly = sampleOf (samples, "keys");
     ASSERT_NE (instrumentOnly, nullptr);
     EXPECT_EQ (instrumentOnly->clipCount, 0);
@@ -271,7 +271,8 @@ TEST (StudioSampleQueries, soundKeyFitsAreReadAtTheirCurrentVersion)
     rows.clip (10, 1);
     rows.audio (100, 1, 10, 1);
     rows.sql ("INSERT INTO sample_key_fits (sample_key, calc_version, source_size, source_modified, key_fits) "
-              "VALUES ('pad', " + juce::String (currentCalcVersion (sampleKeyFitsCalc)) + ", 1, 1, 'A minor, C major')");
+              "VALUES ('pad', " +
+              juce::String (currentCalcVersion (sampleKeyFitsCalc)) + ", 1, 1, 'A minor, C major')");
 
     std::vector<StudioSampleRow> samples;
     ASSERT_EQ (queryStudioSamples (rows.db, samples), "");
@@ -338,7 +339,7 @@ TEST (StudioSampleQueries, labelsJoinOnlyTheChosenSamplesRow)
     std::vector<StudioSampleRow> samples;
     ASSERT_EQ (queryStudioSamples (rows.db, samples), "");
     ASSERT_EQ (samples.size(), 1u);
-    EXPECT_EQ (samples[0].labels, (std::vector<StudioTypeTag> {{"hihat", "file_name"}}));
+    EXPECT_EQ (samples[0].labels, (std::vector<StudioTypeTag>{{"hihat", "file_name"}}));
     EXPECT_TRUE (samples[0].sampleTypeCurrent);
 }
 
@@ -356,7 +357,7 @@ std::vector<std::string> oracleRows (SarnikDatabase& db, const std::string& sql)
         for (int c = 0; c < sqlite3_column_count (statement.stmt); ++c)
         {
             const auto* text = sqlite3_column_text (statement.stmt, c);
-            row += (c > 0 ? "|" : "") + std::string (text != nullptr ? (const char*) text : "NULL");
+            row += (c > 0 ? "|" : "") + std::string (text != nullptr ? (const char*)text : "NULL");
         }
         rows.push_back (row);
     }
@@ -421,11 +422,11 @@ TEST (StudioQueriesOracle, theRowsOfEveryStoredProjectEqualTheSchemasAnswer)
     ASSERT_EQ (queryStudioClips (db, clips, calcs), "");
     std::vector<std::string> actual;
     for (const auto& c : clips)
-        actual.push_back (std::to_string (c.id) + "|" + std::to_string (c.projectId) + "|" + c.name + "|" + c.trackName
-                          + "|" + (c.contentKind.empty() ? "-" : c.contentKind) + "|" + joined (c.sampleIds) + "|"
-                          + optionalNumber (c.noteCount) + "|" + optionalText (c.key) + "|"
-                          + optionalText (c.fingerprint) + "|" + optionalNumber (c.usedTicks) + "|"
-                          + (c.disabled ? "1" : "0") + "|" + std::to_string (c.labels.size()));
+        actual.push_back (std::to_string (c.id) + "|" + std::to_string (c.projectId) + "|" + c.name + "|" +
+                          c.trackName + "|" + (c.contentKind.empty() ? "-" : c.contentKind) + "|" +
+                          joined (c.sampleIds) + "|" + optionalNumber (c.noteCount) + "|" + optionalText (c.key) + "|" +
+                          optionalText (c.fingerprint) + "|" + optionalNumber (c.usedTicks) + "|" +
+                          (c.disabled ? "1" : "0") + "|" + std::to_string (c.labels.size()));
     const auto expectedClips = oracleRows (
         db, std::string ("SELECT c.id, c.project_id, ifnull(c.name, ''), ifnull(t.name, ''), CASE WHEN EXISTS (SELECT "
                          "1 FROM contents x WHERE x.clip_id = c.id AND x.kind = 'notes') THEN 'notes' WHEN EXISTS "
@@ -435,8 +436,8 @@ TEST (StudioQueriesOracle, theRowsOfEveryStoredProjectEqualTheSchemasAnswer)
                          "ifnull(a.key, 'NULL'), ifnull(a.fingerprint, 'NULL'), ifnull(a.used_ticks, 'NULL'), "
                          "c.enable IS NOT NULL AND c.enable IN ('false', '0'), (SELECT count(*) FROM clip_labels l "
                          "WHERE l.clip_id = c.id) FROM clips c JOIN tracks t ON t.id = c.track_id LEFT JOIN "
-                         "clip_analysis a ON a.clip_id = c.id WHERE c.placement <> 'inner' AND c.project_id IN (")
-                + presentProjects + ") ORDER BY c.id");
+                         "clip_analysis a ON a.clip_id = c.id WHERE c.placement <> 'inner' AND c.project_id IN (") +
+                presentProjects + ") ORDER BY c.id");
     EXPECT_EQ (actual, expectedClips);
     EXPECT_FALSE (actual.empty());
 
@@ -446,8 +447,8 @@ TEST (StudioQueriesOracle, theRowsOfEveryStoredProjectEqualTheSchemasAnswer)
             actual.push_back (std::to_string (list.projectId) + "|" + calc.name + "|" + std::to_string (calc.version));
     std::sort (actual.begin(), actual.end());
     auto expected = oracleRows (db, std::string ("SELECT project_id, calc_name, calc_version FROM project_calcs WHERE "
-                                                 "project_id IN (")
-                                        + presentProjects + ")");
+                                                 "project_id IN (") +
+                                        presentProjects + ")");
     std::sort (expected.begin(), expected.end());
     EXPECT_EQ (actual, expected);
 
@@ -456,15 +457,16 @@ TEST (StudioQueriesOracle, theRowsOfEveryStoredProjectEqualTheSchemasAnswer)
     ASSERT_EQ (queryClipSimilarities (db, similar), "");
     actual.clear();
     for (const auto& row : similar)
-        actual.push_back (std::to_string (row.clipId) + "|" + (row.known ? "1" : "0") + "|"
-                          + std::to_string (row.features.melody.size()));
+        actual.push_back (std::to_string (row.clipId) + "|" + (row.known ? "1" : "0") + "|" +
+                          std::to_string (row.features.melody.size()));
     expected = oracleRows (
         db, "SELECT c.id, s.melody IS NOT NULL, CASE WHEN s.melody IS NULL OR s.melody = '' THEN 0 ELSE "
             "length(s.melody) - length(replace(s.melody, ',', '')) + 1 END FROM clips c LEFT JOIN "
-            "clip_similarity_features s ON s.clip_id = c.id WHERE c.placement <> 'inner' AND c.project_id IN ("
-                + std::string (presentProjects) + ") AND c.project_id IN (SELECT project_id FROM project_calcs WHERE "
-                "calc_name = 'aehnlichkeit-c' AND calc_version = " + std::to_string (currentCalcVersion ("aehnlichkeit-c"))
-                + ") ORDER BY c.id");
+            "clip_similarity_features s ON s.clip_id = c.id WHERE c.placement <> 'inner' AND c.project_id IN (" +
+                std::string (presentProjects) +
+                ") AND c.project_id IN (SELECT project_id FROM project_calcs WHERE "
+                "calc_name = 'aehnlichkeit-c' AND calc_version = " +
+                std::to_string (currentCalcVersion ("aehnlichkeit-c")) + ") ORDER BY c.id");
     EXPECT_EQ (actual, expected);
     EXPECT_FALSE (actual.empty());
 
@@ -477,19 +479,22 @@ TEST (StudioQueriesOracle, theRowsOfEveryStoredProjectEqualTheSchemasAnswer)
         clipItems += item.itemId < instrumentItemOffset ? 1 : 0;
     EXPECT_EQ (clipItems, clips.size());
     EXPECT_EQ ((std::int64_t) (items.size() - clipItems),
-               library.integer (juce::String ("SELECT count(*) FROM instrument_samples WHERE project_id IN (")
-                                + presentProjects + ")"));
+               library.integer (juce::String ("SELECT count(*) FROM instrument_samples WHERE project_id IN (") +
+                                presentProjects + ")"));
     actual.clear();
     for (const auto& [sample, users] : sampleItems)
         for (const auto user : users)
             actual.push_back (std::to_string (sample) + "|" + std::to_string (user));
     std::sort (actual.begin(), actual.end());
     expected = oracleRows (
-        db, std::string (outerTree)
-                + "SELECT DISTINCT x.sample_id || '|' || tree.outer_id FROM tree JOIN contents x ON x.clip_id = "
-                  "tree.clip_id JOIN clips o ON o.id = tree.outer_id WHERE x.sample_id IS NOT NULL AND o.project_id IN ("
-                + presentProjects + ") UNION ALL SELECT i.sample_id || '|' || (i.id + 281474976710656) FROM "
-                "instrument_samples i WHERE i.project_id IN (" + presentProjects + ")");
+        db,
+        std::string (outerTree) +
+            "SELECT DISTINCT x.sample_id || '|' || tree.outer_id FROM tree JOIN contents x ON x.clip_id = "
+            "tree.clip_id JOIN clips o ON o.id = tree.outer_id WHERE x.sample_id IS NOT NULL AND o.project_id IN (" +
+            presentProjects +
+            ") UNION ALL SELECT i.sample_id || '|' || (i.id + 281474976710656) FROM "
+            "instrument_samples i WHERE i.project_id IN (" +
+            presentProjects + ")");
     std::sort (expected.begin(), expected.end());
     EXPECT_EQ (actual, expected);
 
@@ -498,17 +503,21 @@ TEST (StudioQueriesOracle, theRowsOfEveryStoredProjectEqualTheSchemasAnswer)
     ASSERT_EQ (queryStudioSamples (db, samples), "");
     actual.clear();
     for (const auto& row : samples)
-        actual.push_back (row.sampleKey + "|" + std::to_string (row.id) + "|" + std::to_string (row.clipCount) + "|"
-                          + std::to_string (row.projectCount) + "|" + std::to_string (row.instrumentCount) + "|"
-                          + joined (row.projectIds) + "|" + row.fileName);
+        actual.push_back (row.sampleKey + "|" + std::to_string (row.id) + "|" + std::to_string (row.clipCount) + "|" +
+                          std::to_string (row.projectCount) + "|" + std::to_string (row.instrumentCount) + "|" +
+                          joined (row.projectIds) + "|" + row.fileName);
     expected = oracleRows (
-        db, std::string (outerTree)
-                + ", uses (sample_id, outer_id, instrument_id) AS (SELECT x.sample_id, tree.outer_id, NULL FROM tree "
-                  "JOIN contents x ON x.clip_id = tree.clip_id JOIN clips o ON o.id = tree.outer_id WHERE x.sample_id "
-                  "IS NOT NULL AND o.project_id IN ("
-                + presentProjects + ") UNION ALL SELECT i.sample_id, NULL, i.id FROM instrument_samples i WHERE "
-                "i.project_id IN (" + presentProjects + ")), keyed AS (SELECT s.sample_key, s.id, s.project_id, "
-                "u.outer_id, u.instrument_id FROM uses u JOIN samples s ON s.id = u.sample_id) SELECT g.sample_key || '|' || "
+        db, std::string (outerTree) +
+                ", uses (sample_id, outer_id, instrument_id) AS (SELECT x.sample_id, tree.outer_id, NULL FROM tree "
+                "JOIN contents x ON x.clip_id = tree.clip_id JOIN clips o ON o.id = tree.outer_id WHERE x.sample_id "
+                "IS NOT NULL AND o.project_id IN (" +
+                presentProjects +
+                ") UNION ALL SELECT i.sample_id, NULL, i.id FROM instrument_samples i WHERE "
+                "i.project_id IN (" +
+                presentProjects +
+                ")), keyed AS (SELECT s.sample_key, s.id, s.project_id, "
+                "u.outer_id, u.instrument_id FROM uses u JOIN samples s ON s.id = u.sample_id) SELECT g.sample_key || "
+                "'|' || "
                 "g.first_id || '|' || g.clips || '|' || g.projects || '|' || g.instruments || '|' || (SELECT "
                 "group_concat(project_id) FROM (SELECT DISTINCT project_id FROM keyed k2 WHERE k2.sample_key = "
                 "g.sample_key ORDER BY project_id)) || '|' || (SELECT file_name FROM samples WHERE id = g.first_id) "

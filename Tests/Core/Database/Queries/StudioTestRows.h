@@ -60,8 +60,8 @@ struct StudioTestRows : StoredLibrary
              clip + ", " + juce::String (projectId) + ", " + (inner ? juce::String (parent) : "NULL") + ", " +
              juce::String (projectId) + ", '" + placed + "', " + (placed == "arrangement" ? clip : "NULL") + ", " +
              (placed == "scene" ? juce::String (projectId) + ", 'slot" + clip + "'" : juce::String ("NULL, NULL")) +
-             ", " + (inner ? juce::String ("NULL, NULL, NULL") : "'use" + clip + "', 1, 'hash'") + ", " + text (enable) +
-             ", " + text (name) + ")");
+             ", " + (inner ? juce::String ("NULL, NULL, NULL") : "'use" + clip + "', 1, 'hash'") + ", " +
+             text (enable) + ", " + text (name) + ")");
     }
 
     void notes (std::int64_t id, std::int64_t projectId, std::int64_t clipId, int position = 0)
