@@ -388,6 +388,33 @@ template <typename T> std::string joined (std::vector<T> values)
     return text.empty() ? "NULL" : text;
 }
 
+/** A DAWproject whose clips play one sample deep inside inner clips, twice in one
+    outer clip, and again in a clip of their own and in a scene. */
+juce::File writeNestedAudioDawproject (const juce::File& folder)
+{
+    const char* xml = R"(<Project version="1.0">
+  <Application name="Test DAW" version="3.2"/>
+  <Transport><Tempo unit="bpm" value="120"/><TimeSignature numerator="4" denominator="4"/></Transport>
+  <Structure><Track id="a" name="Loops" contentType="audio"><Channel id="ca"/></Track></Structure>
+  <Arrangement><Lanes timeUnit="beats"><Lanes track="a"><Clips>
+    <Clip time="0" duration="8" name="Outer"><Clips>
+      <Clip time="0" duration="4"><Clips><Clip time="0" duration="4"><Audio duration="2" channels="1" sampleRate="48000">
+        <File path="Samples/deep.wav" external="true"/></Audio></Clip></Clips></Clip>
+      <Clip time="4" duration="4"><Audio duration="2" channels="1" sampleRate="48000">
+        <File path="Samples/deep.wav" external="true"/></Audio></Clip>
+    </Clips></Clip>
+    <Clip time="8" duration="4"><Audio duration="2" channels="1" sampleRate="48000">
+      <File path="Samples/deep.wav" external="true"/></Audio></Clip>
+  </Clips></Lanes></Lanes></Arrangement>
+  <Scenes><Scene id="sc1" name="A"><Lanes><ClipSlot id="s1" track="a"><Clip time="0" duration="2">
+    <Audio duration="2" channels="1" sampleRate="48000"><File path="Samples/other.wav" external="true"/></Audio>
+  </Clip></ClipSlot></Lanes></Scene></Scenes>
+</Project>)";
+    const auto file = folder.getChildFile ("nested audio.dawproject");
+    EXPECT_TRUE (ZipWriter().add ("project.xml", xml).writeTo (file));
+    return file;
+}
+
 // Present projects, outer clips and the clip tree below each outer clip, from the schema.
 const char* presentProjects = "SELECT id FROM projects WHERE uid NOT IN (SELECT project_uid FROM user_project_data "
                               "WHERE removed_at IS NOT NULL)";
@@ -401,15 +428,21 @@ TEST (StudioQueriesOracle, theRowsOfEveryStoredProjectEqualTheSchemasAnswer)
     StoreLibrary library;
     int stored = 0;
     // Every Live set of the fixtures, and beside them DAWproject files that play samples, some inside inner clips.
-    for (const auto& file : storedProjectFiles (library.temp.folder))
+    auto files = storedProjectFiles (library.temp.folder);
+    files.push_back (writeNestedAudioDawproject (library.temp.folder));
+    for (const auto& file : files)
     {
         Project project;
         ProjectWriter::Result result;
         if (readAndStore (library, file, project, result).isEmpty())
             ++stored;
     }
-    if (stored == 0)
-        GTEST_SKIP() << "no Live set of the fixtures could be stored";
+    if (stored < 3)
+        GTEST_SKIP() << "the fixtures could not be stored";
+    ASSERT_GT (library.integer ("SELECT count(*) FROM contents x JOIN clips c ON c.id = x.clip_id WHERE "
+                                "x.sample_id IS NOT NULL AND c.placement = 'inner'"),
+               0)
+        << "samples deep inside inner clips";
     // The set with the most clips is the one the user removed.
     library.exec ("INSERT INTO user_project_data (project_uid, removed_at, updated_at) SELECT uid, 7, 7 FROM projects "
                   "p ORDER BY (SELECT count(*) FROM clips c WHERE c.project_id = p.id) DESC, id LIMIT 1");
