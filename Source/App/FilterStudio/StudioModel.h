@@ -1,16 +1,86 @@
 #pragma once
 
-// The clip side of the filter studio: the search for clips that resemble one
-// clip by their stored similarity features.
+// The clip side of the filter studio: patterns (groups of clips that play the
+// same notes) with their facts, each known or carrying the reason why not, and
+// the search for clips that resemble one clip by their stored similarity
+// features. Built on the loader thread, rebuilt on the message thread when the
+// grouping option changes; read by the pattern filter and the tiles.
 
-#include "Core/Database/StudioQueries.h"
+#include "App/FilterStudio/StudioFilters.h"
+#include "Core/Database/ProjectListQueries.h"
+#include "Core/Database/Queries/StudioQueries.h"
+#include "Core/Model/Known.h"
 
 #include <cstdint>
 #include <functional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace sarnik
 {
+
+using SarnikStudioQueries::StudioClipRow;
+
+/** A bucket of a pattern (bar length 0 to 6, pitch range 0 to 3), origin 1 when known. */
+using BucketFact = KnownInt32;
+
+/** One pattern: the clips that play the same notes, or one clip alone. */
+struct StudioClipGroup
+{
+    /** The smallest member id. */
+    std::int64_t representativeId = 0;
+    /** In clip id order. */
+    std::vector<std::int64_t> members;
+    std::int32_t projectCount = 0;
+    /** The representative's name. */
+    std::string name;
+    /** The first clip's contents kind. */
+    std::string kind;
+    std::set<std::string> applications;
+    BucketFact length = BucketFact::unknown ("fehlt");
+    BucketFact pitchRange = BucketFact::unknown ("fehlt");
+    KnownNumber tempo = KnownNumber::unknown ("fehlt");
+    KnownText key = KnownText::unknown ("fehlt");
+    /** Bit k: the major key on pitch class k; bit 12 + k: the minor one. */
+    KnownInteger keyFit = KnownInteger::unknown ("fehlt");
+    std::set<std::int64_t> projects;
+    std::int32_t disabledCount = 0;
+    /** The union of the members' type bits; 0 unless hasTypes. */
+    StudioTypeSet typeBits = 0;
+    /** Every member's project recorded "clip-typ". */
+    bool hasTypes = true;
+    /** Every member has a stored note count of 0. */
+    bool noNotes = false;
+};
+
+struct StudioModel
+{
+    /** Every clip of the snapshot, in clip id order. */
+    std::vector<StudioClipRow> clips;
+    /** Moved in by the controller; not used here. */
+    std::vector<ProjectInfoRow> projects;
+    /** Per project, the calculations it recorded at their current versions. */
+    std::unordered_map<std::int64_t, std::unordered_set<std::string>> calcsByProject;
+    /** In the order of their first clips. */
+    std::vector<StudioClipGroup> groups;
+
+    /** Takes the clips, keeps the current calculations and forms the groups. */
+    void build (std::vector<StudioClipRow> newClips, const std::vector<SarnikStudioQueries::ProjectCalcList>& calcs,
+                bool groupSameNotes);
+
+    bool projectHasCalc (std::int64_t projectId, std::string_view calcName) const;
+
+    /** Every member of each group that has a member among the ids. */
+    std::set<std::int64_t> expandToGroups (const std::set<std::int64_t>& clipIds) const;
+};
+
+/** Forms the groups anew from the model's clips: clips with the same current
+    fingerprint together when the option is on, every other clip alone. */
+void buildStudioClipFacts (StudioModel& model, bool groupSameNotes);
 
 /** One hit of the similar-clip search. */
 struct SimilarClipScore
