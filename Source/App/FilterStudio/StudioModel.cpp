@@ -11,7 +11,6 @@ namespace sarnik
 {
 namespace
 {
-using SarnikStudioQueries::notRecordedReason;
 
 constexpr const char* clipTypeCalc = "clip-typ";
 constexpr const char* keyFitCalc = "tonart-passt";

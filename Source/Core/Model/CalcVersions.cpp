@@ -145,6 +145,16 @@ std::string calcVersionText (const CalcVersion& calc)
     return calc.name + "@" + std::to_string (calc.version);
 }
 
+std::string notRecordedReason (std::string_view calcName)
+{
+    return "Rechenweg " + calcVersionText (currentCalc (calcName)) + " nicht vermerkt";
+}
+
+std::string calcMissingReason (std::string_view calcName)
+{
+    return calcVersionText (currentCalc (calcName)) + " fehlt";
+}
+
 std::string calcVersionsText (const std::vector<CalcVersion>& calcs)
 {
     std::string text;

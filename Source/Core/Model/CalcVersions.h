@@ -77,6 +77,13 @@ private:
     ("tonart-c@2"). */
 std::string calcVersionText (const CalcVersion& calc);
 
+/** The reason of a value whose calculation the project did not record at its
+    current version: "Rechenweg NAME@VERSION nicht vermerkt". */
+std::string notRecordedReason (std::string_view calcName);
+
+/** The reason of a value whose stored input of that calculation is missing: "NAME@VERSION fehlt". */
+std::string calcMissingReason (std::string_view calcName);
+
 /** The text forms of the calculations, in list order, joined with ",". */
 std::string calcVersionsText (const std::vector<CalcVersion>& calcs);
 

@@ -2,6 +2,7 @@
 
 #include "Core/Formats/NumberText.h"
 #include "Core/Analysis/Music/SharedImport.h"
+#include "Core/Model/CalcVersions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -374,7 +375,7 @@ KnownInt32 usedLengthClass (std::optional<std::int64_t> usedTicks, std::string_v
                             std::string_view denominator, bool timeSignatureAutomated)
 {
     if (! usedTicks.has_value())
-        return KnownInt32::unknown ("wie-benutzt@1 fehlt");
+        return KnownInt32::unknown (calcMissingReason (usedTicksCalc));
 
     if (timeSignatureAutomated)
         return KnownInt32::unknown ("Taktart wechselt");
@@ -417,7 +418,7 @@ KnownInt32 usedLengthClass (std::optional<std::int64_t> usedTicks, std::string_v
 KnownInt32 pitchRangeClass (std::optional<std::int32_t> lowestKey, std::optional<std::int32_t> highestKey)
 {
     if (! lowestKey.has_value() || ! highestKey.has_value())
-        return KnownInt32::unknown ("tonumfang@1 fehlt");
+        return KnownInt32::unknown (calcMissingReason (pitchRangeCalc));
 
     if (*highestKey < *lowestKey)
         return KnownInt32::unknown ("ungueltiger Tonumfang");

@@ -10,11 +10,6 @@
 namespace sarnik::SarnikStudioQueries
 {
 
-std::string notRecordedReason (std::string_view calcName)
-{
-    return "Rechenweg " + calcVersionText (currentCalc (calcName)) + " nicht vermerkt";
-}
-
 juce::String queryStudioClips (SarnikDatabase& db, std::vector<StudioClipRow>& clips,
                                std::vector<ProjectCalcList>& projectCalcs)
 {

@@ -155,10 +155,6 @@ struct SoundFeatureRow
     SoundFeatureRecord features;
 };
 
-/** The reason of a value whose calculation the project did not record at its
-    current version: "Rechenweg NAME@VERSION nicht vermerkt". */
-std::string notRecordedReason (std::string_view calcName);
-
 /** The part of a stored sample path after its archive path and one separator;
     the whole path when it does not begin so. */
 std::string pathInsideArchive (const std::string& path, const std::string& archive);

@@ -1,8 +1,10 @@
 #include "Core/Analysis/Music/MusicalTime.h"
+#include "Core/Model/CalcVersions.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -421,5 +423,34 @@ TEST (MusicalTime, unitRangeTextsAsMidiValues)
     {
         EXPECT_EQ (unitTo7Bit (c.text), c.sevenBit) << c.text;
         EXPECT_EQ (unitTo14Bit (c.text), c.fourteenBit) << c.text;
+    }
+}
+
+TEST (MusicalTime, theReasonsOfAMissingCalculationNameItsCurrentVersion)
+{
+    // Fixed version texts in these reasons would name an old version once a calculation is raised.
+    struct Case
+    {
+        const char* calc;
+        std::function<std::string()> reason;
+        const char* shape;
+    };
+    const std::vector<Case> cases {
+        {usedTicksCalc, [] { return usedLengthClass (std::nullopt, "4", "4", false).reason; }, "NAME fehlt"},
+        {pitchRangeCalc, [] { return pitchRangeClass (std::nullopt, 60).reason; }, "NAME fehlt"},
+        {fingerprintCalc, [] { return notRecordedReason (fingerprintCalc); }, "Rechenweg NAME nicht vermerkt"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.calc);
+        const auto expected = [&c] (std::int32_t version)
+        {
+            std::string text = c.shape;
+            return text.replace (text.find ("NAME"), 4, calcVersionText ({c.calc, version}));
+        };
+        const auto now = currentCalcVersion (c.calc);
+        EXPECT_EQ (c.reason(), expected (now));
+        const RaisedCalcVersion raise (c.calc);
+        EXPECT_EQ (c.reason(), expected (now + 1));
     }
 }

@@ -115,7 +115,7 @@ juce::String readClipFacts (SarnikDatabase& db, std::int64_t projectId, ProjectD
     for (auto& fact : facts)
     {
         if (! fingerprintRecorded)
-            fact.fingerprint = KnownText::unknown ("Rechenweg fingerabdruck@1 nicht vermerkt");
+            fact.fingerprint = KnownText::unknown (notRecordedReason (fingerprintCalc));
 
         if (fact.fingerprint.known)
         {
