@@ -28,29 +28,33 @@ struct FakeServer
 {
     std::mutex lock;
     std::condition_variable wake;
-    std::vector<sarnik::UsageRequest> requests;
+    std::vector<sarnik::ServiceRequest> requests;
     std::vector<int> answers;
     int defaultAnswer = 200;
     bool hold = false;
     int cancels = 0;
 };
 
-class RecordingTransport : public sarnik::UsageTransport
+class RecordingTransport : public sarnik::ServiceTransport
 {
 public:
     explicit RecordingTransport (FakeServer& s) : server (s) {}
 
-    int post (const sarnik::UsageRequest& request) override
+    sarnik::ServiceAnswer send (const sarnik::ServiceRequest& request) override
     {
+        sarnik::ServiceAnswer answer;
         std::unique_lock<std::mutex> guard (server.lock);
         server.requests.push_back (request);
         server.wake.wait (guard, [this] { return !server.hold || cancelled; });
         if (cancelled)
-            return 0;
+            return answer;
         if (server.answers.empty())
-            return server.defaultAnswer;
-        const int answer = server.answers.front();
-        server.answers.erase (server.answers.begin());
+            answer.status = server.defaultAnswer;
+        else
+        {
+            answer.status = server.answers.front();
+            server.answers.erase (server.answers.begin());
+        }
         return answer;
     }
 
