@@ -148,6 +148,9 @@ void LoopbackHttpServer::stop()
     }
     if (thread.joinable())
         thread.join();
+    for (auto& worker : workers)
+        worker.join();
+    workers.clear();
     if (listener >= 0)
         close (listener);
     listener = -1;
@@ -168,8 +171,13 @@ void LoopbackHttpServer::serve()
         const int connection = accept4 (listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (connection < 0)
             continue;
-        answer (connection);
-        close (connection);
+        // A thread per connection: a held reply keeps no other request waiting.
+        workers.emplace_back (
+            [this, connection]
+            {
+                answer (connection);
+                close (connection);
+            });
     }
 }
 

@@ -2,7 +2,7 @@
 
 // A small HTTP/1.1 server on 127.0.0.1 for the tests of the service transport and of
 // what uses it: it listens on a free port from construction until stop() or the
-// destructor, answers each connection with the next scripted reply (then the default
+// destructor, answers each connection (on a thread of its own) with the next scripted reply (then the default
 // one), records every request, and can hold a reply until the test releases it.
 
 #include <condition_variable>
@@ -69,5 +69,7 @@ private:
     bool released = false;
     bool stopping = false;
     std::thread thread;
+    /** Only the serving thread adds to them, and stop() joins them after it. */
+    std::vector<std::thread> workers;
 };
 } // namespace sarnik::test

@@ -238,34 +238,15 @@ TEST (UsageSender, ARequestThatIgnoresTheStopOutlivesTheSenderWithoutBeingKilled
 } // namespace
 
 #include "Support/LoopbackHttpServer.h"
+#include "Support/TestSupport.h"
 
 namespace
 {
-/** Keeps what the program writes to its log. */
-struct LogCapture : juce::Logger
-{
-    LogCapture() : previous (juce::Logger::getCurrentLogger()) { juce::Logger::setCurrentLogger (this); }
-    ~LogCapture() override { juce::Logger::setCurrentLogger (previous); }
-    void logMessage (const juce::String& message) override
-    {
-        const std::lock_guard<std::mutex> hold (lock);
-        lines.add (message);
-    }
-    juce::String text()
-    {
-        const std::lock_guard<std::mutex> hold (lock);
-        return lines.joinIntoString ("\n");
-    }
-    juce::Logger* previous;
-    std::mutex lock;
-    juce::StringArray lines;
-};
-
 TEST (UsageSender, APackageReachesTheLoopbackServerWithItsTokenWhichIsNeverLogged)
 {
     auto dispatcher = std::make_shared<sarnik::platform::QueuedMessageDispatcher>();
     const auto previous = sarnik::platform::setMessageDispatcher (dispatcher);
-    LogCapture log;
+    sarnik::test::LogCapture log;
     sarnik::test::LoopbackHttpServer server;
     server.script ({503, "busy", {}, false, false});
     const juce::String token = juce::String::repeatedString ("5e", 32);
@@ -282,8 +263,9 @@ TEST (UsageSender, APackageReachesTheLoopbackServerWithItsTokenWhichIsNeverLogge
     EXPECT_EQ (seen[1].method, "POST");
     EXPECT_EQ (seen[1].body, "{\"schema\": 2}");
     EXPECT_EQ (seen[1].header ("x-sarnik-ingest"), token.toStdString());
-    EXPECT_TRUE (log.text().contains ("Usage | sent, answer 503"));
-    EXPECT_FALSE (log.text().contains (token)) << log.text();
+    EXPECT_TRUE (log.contains ("Usage | sent, answer 503"));
+    const auto text = log.all().joinIntoString ("\n");
+    EXPECT_FALSE (text.contains (token)) << text;
     sarnik::platform::setMessageDispatcher (previous);
 }
 } // namespace
