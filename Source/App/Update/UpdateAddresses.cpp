@@ -1,13 +1,10 @@
 #include "App/Update/UpdateAddresses.h"
 
-#ifndef SARNIK_DOWNLOAD_FILE_TEXT
-#define SARNIK_DOWNLOAD_FILE_TEXT "Sarnik.exe"
-#endif
-
 namespace sarnik
 {
 juce::String downloadFileName()
 {
+    // A build setting (SARNIK_DOWNLOAD_FILE_TEXT): each platform's build offers its own file.
     return SARNIK_DOWNLOAD_FILE_TEXT;
 }
 
