@@ -248,4 +248,47 @@ void LoopbackHttpServer::answer (int connection)
     sendAll (connection, head + reply.body);
     shutdown (connection, SHUT_WR);
 }
+
+SelfSignedHttpsServer::SelfSignedHttpsServer (const juce::File& folder)
+{
+    const auto key = folder.getChildFile ("key.pem"), certificate = folder.getChildFile ("cert.pem");
+    juce::ChildProcess openssl;
+    if (!openssl.start (juce::StringArray {"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
+                                           "/CN=127.0.0.1", "-keyout", key.getFullPathName(), "-out",
+                                           certificate.getFullPathName()})
+        || !openssl.waitForProcessToFinish (30000) || !certificate.existsAsFile())
+        return;
+    const auto portFile = folder.getChildFile ("port");
+    const juce::String script =
+        "import http.server, ssl, sys, os\n"
+        "class H(http.server.BaseHTTPRequestHandler):\n"
+        "    def do_GET(self):\n"
+        "        body = b'{\"version\": \"9.9.9\"}'\n"
+        "        self.send_response(200); self.send_header('Content-Length', str(len(body))); self.end_headers()\n"
+        "        self.wfile.write(body)\n"
+        "    def log_message(self, *a): pass\n"
+        "s = http.server.HTTPServer(('127.0.0.1', 0), H)\n"
+        "c = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER); c.load_cert_chain(sys.argv[1], sys.argv[2])\n"
+        "s.socket = c.wrap_socket(s.socket, server_side=True)\n"
+        "open(sys.argv[3] + '.tmp', 'w').write(str(s.server_address[1]))\n"
+        "os.rename(sys.argv[3] + '.tmp', sys.argv[3])\n"
+        "s.serve_forever()\n";
+    if (!python.start (juce::StringArray {"python3", "-c", script, certificate.getFullPathName(), key.getFullPathName(),
+                                          portFile.getFullPathName()},
+                       0))
+        return;
+    for (int i = 0; i < 400 && !portFile.existsAsFile(); ++i)
+        juce::Thread::sleep (25);
+    port = portFile.loadFileAsString().trim().getIntValue();
+}
+
+SelfSignedHttpsServer::~SelfSignedHttpsServer()
+{
+    python.kill();
+}
+
+std::string SelfSignedHttpsServer::address (const std::string& path) const
+{
+    return "https://127.0.0.1:" + std::to_string (port) + path;
+}
 } // namespace sarnik::test

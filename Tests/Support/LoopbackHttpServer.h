@@ -4,6 +4,9 @@
 // what uses it: it listens on a free port from construction until stop() or the
 // destructor, answers each connection (on a thread of its own) with the next scripted reply (then the default
 // one), records every request, and can hold a reply until the test releases it.
+// Beside it an https stand-in whose certificate no authority signed.
+
+#include <juce_core/juce_core.h>
 
 #include <condition_variable>
 #include <deque>
@@ -71,5 +74,24 @@ private:
     std::thread thread;
     /** Only the serving thread adds to them, and stop() joins them after it. */
     std::vector<std::thread> workers;
+};
+
+/** python3's HTTP server behind TLS with a certificate openssl made for 127.0.0.1 just now:
+    a client that checks certificates must refuse it. Runs until destroyed. */
+class SelfSignedHttpsServer
+{
+public:
+    /** The key, the certificate and the port file go into the folder. port stays 0 when
+        openssl or python3 could not make the stand-in. */
+    explicit SelfSignedHttpsServer (const juce::File& folder);
+    ~SelfSignedHttpsServer();
+
+    /** "https://127.0.0.1:<port>" followed by the path. */
+    std::string address (const std::string& path = "/") const;
+
+    int port = 0;
+
+private:
+    juce::ChildProcess python;
 };
 } // namespace sarnik::test

@@ -143,54 +143,12 @@ TEST (ServiceTransport, ACancelFromAnotherThreadEndsAHeldRequestSoonAndEveryLate
     EXPECT_EQ (server.requests().size(), 1u) << "a cancelled transport sends nothing more";
 }
 
-/** An https server with a certificate of its own making, as python3 serves it. */
-struct SelfSignedServer
-{
-    explicit SelfSignedServer (const juce::File& folder)
-    {
-        const auto key = folder.getChildFile ("key.pem"), certificate = folder.getChildFile ("cert.pem");
-        juce::ChildProcess openssl;
-        if (!openssl.start (juce::StringArray {"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1",
-                                               "-subj", "/CN=127.0.0.1", "-keyout", key.getFullPathName(), "-out",
-                                               certificate.getFullPathName()})
-            || !openssl.waitForProcessToFinish (30000) || !certificate.existsAsFile())
-            return;
-        portFile = folder.getChildFile ("port");
-        const juce::String script =
-            "import http.server, ssl, sys\n"
-            "class H(http.server.BaseHTTPRequestHandler):\n"
-            "    def do_GET(self):\n"
-            "        self.send_response(200); self.send_header('Content-Length', '2'); self.end_headers(); self.wfile.write(b'ok')\n"
-            "    def log_message(self, *a): pass\n"
-            "s = http.server.HTTPServer(('127.0.0.1', 0), H)\n"
-            "c = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER); c.load_cert_chain(sys.argv[1], sys.argv[2])\n"
-            "s.socket = c.wrap_socket(s.socket, server_side=True)\n"
-            "open(sys.argv[3] + '.tmp', 'w').write(str(s.server_address[1]))\n"
-            "import os; os.rename(sys.argv[3] + '.tmp', sys.argv[3])\n"
-            "s.serve_forever()\n";
-        if (!python.start (juce::StringArray {"python3", "-c", script, certificate.getFullPathName(), key.getFullPathName(),
-                                              portFile.getFullPathName()},
-                           0))
-            return;
-        for (int i = 0; i < 200 && !portFile.existsAsFile(); ++i)
-            juce::Thread::sleep (25);
-        port = portFile.loadFileAsString().trim().getIntValue();
-    }
-
-    ~SelfSignedServer() { python.kill(); }
-
-    juce::ChildProcess python;
-    juce::File portFile;
-    int port = 0;
-};
-
 TEST (ServiceTransport, ASelfSignedCertificateGivesNoConnection)
 {
     sarnik::test::TempFolder folder;
-    SelfSignedServer server (folder.folder);
+    sarnik::test::SelfSignedHttpsServer server (folder.folder);
     ASSERT_GT (server.port, 0) << "openssl and python3 make the stand-in";
-    const auto got = sarnik::makeServiceTransport()->send (
-        requestTo ("https://127.0.0.1:" + std::to_string (server.port) + "/"));
+    const auto got = sarnik::makeServiceTransport()->send (requestTo (server.address ("/")));
     EXPECT_EQ (got.status, 0);
     EXPECT_EQ (got.body, "");
     EXPECT_TRUE (got.failure.isNotEmpty());

@@ -193,6 +193,18 @@ TEST_F (UpdateCheckOverLoopback, AnswersOfTheServerGiveTheAboutStateTheNoticeAnd
     EXPECT_TRUE (juce::String (seen[0].target).startsWith ("/downloads/sarnik/version.json?t=")) << seen[0].target;
     EXPECT_GT (juce::String (seen[0].target).fromFirstOccurrenceOf ("?t=", false, false).getLargeIntValue(), 0);
 
+    // A server whose certificate nobody signed: no connection.
+    {
+        sarnik::test::TempFolder certificates;
+        sarnik::test::SelfSignedHttpsServer https (certificates.folder);
+        ASSERT_GT (https.port, 0) << "openssl and python3 make the stand-in";
+        log.clear();
+        sarnik::UpdateChecker checker (window, window.environment (https.address ("/downloads/sarnik/")));
+        EXPECT_EQ (check (checker, true), AboutUpdateState::failed);
+        EXPECT_TRUE (log.contains ("Update | check failed, no connection"));
+        EXPECT_EQ (checker.serverVersion(), "");
+    }
+
     // Nobody listens: no connection.
     const auto closed = server.address ("/downloads/sarnik/");
     server.stop();
