@@ -5,6 +5,7 @@
 #include "Core/Database/UserSampleChoices.h"
 #include "Core/Update/Scan/FolderScan.h"
 #include "UI/Look/SarnikLookAndFeel.h"
+#include "UI/Views/Settings/UpdateNotice.h"
 #include "Window/Artwork.h"
 #include "Window/FileExport.h"
 #include "Window/FolderRetrying.h"
@@ -315,6 +316,12 @@ void MainContent::retryUnreadFolders()
 void MainContent::askUsageConsent()
 {
     usage->askUsageConsent();
+}
+
+void MainContent::startAutomaticUpdateCheck()
+{
+    updates = std::make_unique<UpdateNotice> (*this, port.appConfig(), controller.shell);
+    updates->checks().startAutomaticUpdateCheck();
 }
 
 void MainContent::showMainTab (int index)

@@ -34,6 +34,7 @@ class ProjectPlayback;
 class SampleLocating;
 class SampleWaveProbe;
 class SettingsHost;
+class UpdateNotice;
 class UsageReporting;
 
 class MainContent : public juce::Component,
@@ -75,6 +76,8 @@ public:
     bool canShowReadResult();
     /** Asks for the usage consent once the library holds a project. */
     void askUsageConsent();
+    /** The update check once the window has appeared; it may show the notice. */
+    void startAutomaticUpdateCheck();
     /** Stops a running library read for the quit (waits up to 5 s). */
     void stopScanAtQuit();
 
@@ -172,5 +175,6 @@ private:
     std::unique_ptr<FileExport> files;
     std::unique_ptr<UsageReporting> usage;
     std::unique_ptr<FolderRetrying> retrying;
+    std::unique_ptr<UpdateNotice> updates;
 };
 } // namespace sarnik

@@ -90,14 +90,15 @@ std::shared_ptr<NativeChoosers> scriptedChoosers (const juce::String& answer, co
     return scripted;
 }
 
-/** The steps once the window shows, of which the tour, the library update, the folder
-    retry, the consent question and the update check belong to later builds. */
+/** The steps once the window shows, of which the tour and the library update belong to
+    later builds; the update check comes last. */
 void afterWindowAppeared (MainContent& content)
 {
     content.maybeStartTour();
     content.connectLibraryUpdateControls();
     content.retryUnreadFolders();
     content.askUsageConsent();
+    content.startAutomaticUpdateCheck();
 }
 } // namespace
 

@@ -4,6 +4,7 @@
 // start hands over to the first. Screenshots go to build/screenshots; the tests
 // check chosen pixels, not whole pictures.
 
+#include "Support/LoopbackHttpServer.h"
 #include "Support/TestSupport.h"
 #include "Tests/Core/Database/SchemaTestFile.h"
 #include "Tests/Window/X11Session.h"
@@ -2288,5 +2289,45 @@ TEST_F (WindowTest, AClipOfAnOpenedSetIsSavedAsAMidiFileFromItsRow)
     EXPECT_EQ (Library (data).setting ("save_as_folder"), saved.getParentDirectory().getFullPathName());
     x11.sendKey (win(), XK_Escape, false);
     EXPECT_EQ (closeAndWait (x11, win, run), 0) << logLines (data).joinIntoString ("\n");
+}
+
+TEST_F (WindowTest, TheUpdateCheckAfterTheStartOffersANewerVersionOnceAndNotNowKeepsItQuiet)
+{
+    LoopbackHttpServer server;
+    server.setDefaultReply ({200, R"({"version": "1.5.0"})", {}, false, false});
+    runOnce (x11, data);
+    {
+        Library library (data);
+        ASSERT_TRUE (library.exec ("INSERT OR REPLACE INTO app_config (key, value) VALUES ('download_folder_address', '"
+                                   + juce::String (server.address ("/downloads/sarnik/")) + "')"));
+    }
+    {
+        ProgramRun run (x11, data);
+        const auto window = x11.waitForWindow ("Sarnik", isMainWindow, 20000);
+        ASSERT_TRUE (window.has_value());
+        ASSERT_TRUE (waitForLog (data, "Update | notice shown for 1.5.0", 15000)) << logLines (data).joinIntoString ("\n");
+        EXPECT_TRUE (logHas (data, "Update | server has 1.5.0, this is 1.4.2"));
+        // The notice in the middle of the window: the orange "Download" right of "Not now".
+        const auto shot = captureWhen (x11, *window, [] (const juce::Image& i) { return near (rgb (i, 662, 384), 0xffff8c00u); });
+        saveScreenshot (shot, "update-notice");
+        EXPECT_TRUE (near (rgb (shot, 662, 384), 0xffff8c00u)) << juce::String::toHexString (rgb (shot, 662, 384));
+        EXPECT_FALSE (near (rgb (shot, 606, 376), 0xffff8c00u)) << "Not now is not the confirming button";
+        const auto seen = server.requests();
+        ASSERT_EQ (seen.size(), 1u);
+        EXPECT_TRUE (juce::String (seen[0].target).startsWith ("/downloads/sarnik/version.json?t=")) << seen[0].target;
+        x11.click (*window, {606, 384});
+        EXPECT_TRUE (waitForSetting (data, "update_dismissed", "1.5.0"));
+        run.signal (SIGTERM);
+        EXPECT_EQ (run.waitForExit (20000), 0);
+    }
+    {
+        ProgramRun run (x11, data);
+        ASSERT_TRUE (x11.waitForWindow ("Sarnik", isMainWindow, 20000).has_value());
+        ASSERT_TRUE (waitForLines (data, "Update | server has 1.5.0", 2, 15000));
+        juce::Thread::sleep (300);
+        EXPECT_EQ (countLines (data, "Update | notice shown"), 1) << "declined at the last start";
+        run.signal (SIGTERM);
+        EXPECT_EQ (run.waitForExit (20000), 0);
+    }
 }
 } // namespace sarnik::test

@@ -39,7 +39,7 @@ struct UsageEnvironment
     std::function<juce::int64()> wallClockMs = [] { return juce::Time::currentTimeMillis(); };
     std::function<UsageFacts()> facts = [] { return currentUsageFacts(); };
     std::function<bool()> developerFlag = [] { return developerFlagPresent(); };
-    UsageTransportFactory transports = [] { return makeWebUsageTransport(); };
+    ServiceTransportFactory transports = [] { return makeServiceTransport(); };
     /** Null: a framework timer. */
     std::unique_ptr<UsageTicker> ticker;
 };

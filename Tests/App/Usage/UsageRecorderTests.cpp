@@ -1,12 +1,14 @@
 // The usage recorder over a recording transport: counting under each consent,
 // at most one report a day, retries and refusals, the stop of a running send at
 // shutdown and at a withdrawn consent, the preview, and the counts of a
-// finished library update. No test touches the network.
+// finished library update; and the same consent rules over the service transport
+// against the loopback server.
 
 #include "App/Usage/UsageRecorder.h"
 
 #include "App/Content/Library/LibraryFakes.h"
 #include "Core/Platform/MessageDispatch.h"
+#include "Support/LoopbackHttpServer.h"
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -28,29 +30,33 @@ struct FakeServer
 {
     std::mutex lock;
     std::condition_variable wake;
-    std::vector<sarnik::UsageRequest> requests;
+    std::vector<sarnik::ServiceRequest> requests;
     std::vector<int> answers;
     int defaultAnswer = 200;
     bool hold = false;
     int cancels = 0;
 };
 
-class RecordingTransport : public sarnik::UsageTransport
+class RecordingTransport : public sarnik::ServiceTransport
 {
 public:
     explicit RecordingTransport (FakeServer& s) : server (s) {}
 
-    int post (const sarnik::UsageRequest& request) override
+    sarnik::ServiceAnswer send (const sarnik::ServiceRequest& request) override
     {
+        sarnik::ServiceAnswer answer;
         std::unique_lock<std::mutex> guard (server.lock);
         server.requests.push_back (request);
         server.wake.wait (guard, [this] { return !server.hold || cancelled; });
         if (cancelled)
-            return 0;
+            return answer;
         if (server.answers.empty())
-            return server.defaultAnswer;
-        const int answer = server.answers.front();
-        server.answers.erase (server.answers.begin());
+            answer.status = server.defaultAnswer;
+        else
+        {
+            answer.status = server.answers.front();
+            server.answers.erase (server.answers.begin());
+        }
         return answer;
     }
 
@@ -98,7 +104,10 @@ protected:
             return facts;
         };
         env.developerFlag = [this] { return developer; };
-        env.transports = [this] { return std::make_unique<RecordingTransport> (server); };
+        if (overLoopback)
+            env.transports = [] { return sarnik::makeServiceTransport(); };
+        else
+            env.transports = [this] { return std::make_unique<RecordingTransport> (server); };
         env.ticker = std::make_unique<RecordingTicker> (delays);
         recorder = std::make_unique<UsageRecorder> (library, temp.folder, std::move (env));
     }
@@ -131,6 +140,8 @@ protected:
     std::vector<int> delays;
     juce::int64 now = 1000 * day;
     bool developer = false;
+    /** The program's transport instead of the recording one. */
+    bool overLoopback = false;
     std::shared_ptr<sarnik::platform::QueuedMessageDispatcher> dispatcher =
         std::make_shared<sarnik::platform::QueuedMessageDispatcher>();
     std::shared_ptr<sarnik::platform::MessageDispatcher> previous;
@@ -306,6 +317,44 @@ TEST_F (UsageRecorderTest, DenyingWhileSendingStopsTheSendAndEmptiesTheCounters)
     EXPECT_FALSE (recorder->counters().hasPending());
     EXPECT_TRUE (recorder->counters().errors.empty());
     EXPECT_EQ (recorder->counters().lastSendMs, 0) << "the late result changed nothing";
+}
+
+TEST_F (UsageRecorderTest, OverTheLoopbackServerOnlyAGrantedConsentSendsAndAWithdrawalOutrunsALateAnswer)
+{
+    sarnik::test::LoopbackHttpServer loopback;
+    library.values["usage_report_address"] = juce::String (loopback.address ("/sarnik/usage"));
+    overLoopback = true;
+    for (const char* consent : {"", "denied"})
+    {
+        library.values["usage_consent"] = consent;
+        start();
+        recorder->countError ("scan.not_written");
+        recorder->tick();
+        recorder->sendIfDue();
+        dispatcher->drain();
+        EXPECT_FALSE (recorder->isSending()) << consent;
+        recorder.reset();
+    }
+    juce::Thread::sleep (100);
+    EXPECT_TRUE (loopback.requests().empty()) << "the server saw no request";
+
+    library.values["usage_consent"] = "granted";
+    library.values["usage_ingest_token"] = juce::String::repeatedString ("ab", 32);
+    loopback.setDefaultReply ({200, "", {}, true, false});
+    start();
+    recorder->sendIfDue();
+    ASSERT_TRUE (loopback.waitForRequests (1));
+    EXPECT_EQ (loopback.requests()[0].header ("x-sarnik-ingest"), juce::String::repeatedString ("ab", 32).toStdString());
+    recorder->countError ("scan.not_written");
+    recorder->setConsent (sarnik::consentDenied);
+    loopback.release();
+    juce::Thread::sleep (100);
+    dispatcher->drain();
+    EXPECT_FALSE (recorder->isSending());
+    EXPECT_FALSE (recorder->counters().hasPending());
+    EXPECT_TRUE (recorder->counters().errors.empty());
+    EXPECT_EQ (recorder->counters().lastSendMs, 0) << "the late answer changed nothing";
+    EXPECT_EQ (loopback.requests().size(), 1u);
 }
 
 TEST_F (UsageRecorderTest, ThePreviewShowsThePendingPackageOrAFreshOne)

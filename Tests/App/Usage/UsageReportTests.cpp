@@ -140,12 +140,12 @@ namespace
 {
 TEST (UsageSender, TheProgramsTransportNeverLooksUpANameUnderInvalid)
 {
-    const auto transport = sarnik::makeWebUsageTransport();
+    const auto transport = sarnik::makeServiceTransport();
     for (const char* address : {"https://api.example.invalid/sarnik/usage", "https://EXAMPLE.INVALID./sarnik/usage",
                                 "https://invalid/sarnik/usage"})
     {
         const auto started = juce::Time::getMillisecondCounterHiRes();
-        EXPECT_EQ (transport->post (sarnik::usageRequestFor ("{}", address, "t")), 0) << address;
+        EXPECT_EQ (transport->send (sarnik::usageRequestFor ("{}", address, "t")).status, 0) << address;
         EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 50.0) << address;
     }
     const auto request = sarnik::usageRequestFor ("{\"schema\": 2}", sarnik::defaultUsageReportAddress, "abc");
@@ -175,7 +175,7 @@ struct StubbornRequest
     bool freed = false;
 };
 
-class StubbornTransport : public sarnik::UsageTransport
+class StubbornTransport : public sarnik::ServiceTransport
 {
 public:
     explicit StubbornTransport (std::shared_ptr<StubbornRequest> s) : state (std::move (s)) {}
@@ -187,7 +187,7 @@ public:
         state->wake.notify_all();
     }
 
-    int post (const sarnik::UsageRequest&) override
+    sarnik::ServiceAnswer send (const sarnik::ServiceRequest&) override
     {
         std::unique_lock<std::mutex> guard (state->lock);
         state->inPost = true;
@@ -195,7 +195,9 @@ public:
         while (!state->released)
             state->wake.wait_for (guard, std::chrono::milliseconds (20));
         state->inPost = false;
-        return 200;
+        sarnik::ServiceAnswer answer;
+        answer.status = 200;
+        return answer;
     }
 
     void cancel() override {}
@@ -231,6 +233,39 @@ TEST (UsageSender, ARequestThatIgnoresTheStopOutlivesTheSenderWithoutBeingKilled
     }
     dispatcher->drain();
     EXPECT_FALSE (called) << "a late answer reaches no one";
+    sarnik::platform::setMessageDispatcher (previous);
+}
+} // namespace
+
+#include "Support/LoopbackHttpServer.h"
+#include "Support/TestSupport.h"
+
+namespace
+{
+TEST (UsageSender, APackageReachesTheLoopbackServerWithItsTokenWhichIsNeverLogged)
+{
+    auto dispatcher = std::make_shared<sarnik::platform::QueuedMessageDispatcher>();
+    const auto previous = sarnik::platform::setMessageDispatcher (dispatcher);
+    sarnik::test::LogCapture log;
+    sarnik::test::LoopbackHttpServer server;
+    server.script ({503, "busy", {}, false, false});
+    const juce::String token = juce::String::repeatedString ("5e", 32);
+    std::vector<int> statuses;
+    for (int round = 0; round < 2; ++round)
+    {
+        sarnik::UsageSender sender (sarnik::usageRequestFor ("{\"schema\": 2}", server.address ("/sarnik/usage"), token),
+                                    sarnik::makeServiceTransport(), [&] (int status) { statuses.push_back (status); });
+        ASSERT_TRUE (dispatcher->drainUntil ([&] { return (int) statuses.size() == round + 1; }));
+    }
+    EXPECT_EQ (statuses, (std::vector<int> {503, 200}));
+    const auto seen = server.requests();
+    ASSERT_EQ (seen.size(), 2u);
+    EXPECT_EQ (seen[1].method, "POST");
+    EXPECT_EQ (seen[1].body, "{\"schema\": 2}");
+    EXPECT_EQ (seen[1].header ("x-sarnik-ingest"), token.toStdString());
+    EXPECT_TRUE (log.contains ("Usage | sent, answer 503"));
+    const auto text = log.all().joinIntoString ("\n");
+    EXPECT_FALSE (text.contains (token)) << text;
     sarnik::platform::setMessageDispatcher (previous);
 }
 } // namespace

@@ -1,0 +1,61 @@
+#include "UI/Views/Settings/UpdateNotice.h"
+
+#include "App/Shell/PlatformShell.h"
+#include "Core/Database/AppConfig.h"
+#include "Core/Update/Scan/LibraryUpdate.h"
+
+namespace sarnik
+{
+namespace
+{
+UpdateEnvironment environmentOf (AppConfig& settings)
+{
+    UpdateEnvironment env;
+    env.readSetting = [&settings] (const juce::String& key) { return settings.read (key); };
+    env.writeSetting = [&settings] (const juce::String& key, const juce::String& value) { settings.write (key, value); };
+    env.currentVersion = sarnikVersionText();
+    return env;
+}
+} // namespace
+
+UpdateNotice::UpdateNotice (juce::Component& a, AppConfig& settings, PlatformShell& s, std::function<bool()> tour)
+    : anchor (a), shell (s), tourShowing (std::move (tour)), checker (*this, environmentOf (settings))
+{
+}
+
+DialogSpec UpdateNotice::noticeSpec (const juce::String& version, const juce::String& currentVersion)
+{
+    DialogSpec spec;
+    spec.title = TRANS ("Update available");
+    spec.message = TRANS ("Sarnik NEW is available. You have OLD.")
+                       .replace ("NEW", version)
+                       .replace ("OLD", currentVersion);
+    spec.confirmText = TRANS ("Download");
+    spec.cancelText = TRANS ("Not now");
+    return spec;
+}
+
+bool UpdateNotice::updateNoticeBlocked()
+{
+    return juce::Component::getCurrentlyModalComponent() != nullptr || (tourShowing && tourShowing());
+}
+
+void UpdateNotice::showUpdateNotice (const juce::String& version, const juce::String& currentVersion,
+                                     std::function<void (bool download)> done)
+{
+    juce::Logger::writeToLog ("Update | notice shown for " + version);
+    SarnikDialog::show (&anchor, noticeSpec (version, currentVersion),
+                        [done = std::move (done)] (int result)
+                        {
+                            if (done)
+                                done (result == 1);
+                        });
+}
+
+void UpdateNotice::openAddress (const juce::String& address)
+{
+    const auto refusal = shell.openUrl (address);
+    if (refusal.isNotEmpty())
+        juce::Logger::writeToLog ("Update | download not opened, " + refusal);
+}
+} // namespace sarnik
