@@ -3,14 +3,17 @@
 // generator, through the arrangement engine and its audio mix on the offline
 // device.
 //
-// The render benchmark renders it offline beside a floor of the same audio
-// decoded and stretched bare (the same spans of the same files read with
-// JUCE's reader, the stretched ones through Rubber Band with the renderer's
-// options, one stretcher per clip) in the same run. The stretcher is most of
-// the work, so the floor holds it; the target is a render within 1.5 times the
-// floor. The offline render stretches the clips of a chunk side by side on the
-// worker pool, so beside its wall time it prints its CPU time (all threads),
-// which is what compares with the single-threaded floor.
+// The render benchmark renders it offline beside a floor of the same work done
+// bare, in the same run: the same audio decoded and stretched (the same spans
+// of the same files read with JUCE's reader, the stretched ones through Rubber
+// Band with the renderer's options, one stretcher per clip), and the same notes
+// synthesised (the generator voices of the same channel plan, the same events
+// sent to them at their sample, a plain loop of 512-frame blocks, no engine).
+// The stretcher is most of the work and the synthesis most of the rest, so the
+// floor holds both and its two parts are printed apart; the target is a render
+// within 1.5 times the whole floor. The offline render stretches the clips of a
+// chunk side by side on the worker pool, so beside its wall time it prints its
+// CPU time (all threads), which is what compares with the single-threaded floor.
 //
 // The real-time benchmark plays the arrangement as a device would ask for it:
 // the live mix on its own thread, a block of 512 frames at 48 kHz pumped every
@@ -25,6 +28,7 @@
 #include "Audio/ArrangementEngine.h"
 #include "Audio/ArrangementPreparation.h"
 #include "Audio/OfflineDevice.h"
+#include "Audio/SystemSynth.h"
 #include "Core/Media/SampleFormats.h"
 
 #include <rubberband/RubberBandStretcher.h>
@@ -253,6 +257,49 @@ double bareDecodeAndStretch()
     return sum;
 }
 
+/** The MIDI part of the floor: the notes of the programme sent to the generator voices of its
+    channel plan, each at its sample of its block, and the voices rendered block by block. */
+double bareSynthesis()
+{
+    const auto p = programme();
+    const auto plan = sarnik::allocateArrangementChannels (sarnik::trackChannelSummaries (*p), false, 32);
+    std::vector<std::unique_ptr<sarnik::SystemSynth>> voices;
+    for (int v = 0; v < plan.voiceCount; ++v)
+    {
+        voices.push_back (std::make_unique<sarnik::SystemSynth>());
+        voices.back()->prepare (deviceRate, blockSize);
+    }
+    std::vector<std::size_t> cursors (p->tracks.size(), 0);
+    juce::AudioBuffer<float> block (2, blockSize);
+    double sum = 0.0;
+    for (int b = 0; b < renderBlocks; ++b)
+    {
+        const std::int64_t blockStart = (std::int64_t) b * blockSize, blockEnd = blockStart + blockSize;
+        for (std::size_t t = 0; t < p->tracks.size(); ++t)
+        {
+            const auto& events = p->tracks[t].programme.events;
+            for (; cursors[t] < events.size(); ++cursors[t])
+            {
+                const auto& e = events[cursors[t]];
+                const auto at = sarnik::secondsToSamples (e.seconds, deviceRate);
+                if (at >= blockEnd)
+                    break;
+                for (const auto& r : plan.routes)
+                    if (r.track == (std::int32_t) t && r.sourceChannel == (e.status & 0x0F))
+                        voices[(std::size_t) r.voice]->send (sarnik::setStatusChannel (e.status, (unsigned) r.targetChannel),
+                                                             e.data1, e.data2, (int) (at - blockStart));
+            }
+        }
+        for (auto& voice : voices)
+        {
+            block.clear();
+            voice->render (block, 0, blockSize);
+            sum += block.getSample (0, blockSize - 1);
+        }
+    }
+    return sum;
+}
+
 double cpuMilliseconds()
 {
     timespec now {};
@@ -263,21 +310,27 @@ double cpuMilliseconds()
 void BM_RenderBesideBareStretch (benchmark::State& state)
 {
     benchFiles();
-    std::vector<double> bare, rendered, renderCpu, ratios, cpuRatios;
+    std::vector<double> bare, synthesis, floors, rendered, renderCpu, ratios, cpuRatios;
     for (auto _ : state)
     {
         const double b = millisecondsOf ([] { benchmark::DoNotOptimize (bareDecodeAndStretch()); });
+        const double s = millisecondsOf ([] { benchmark::DoNotOptimize (bareSynthesis()); });
         const double cpuBefore = cpuMilliseconds();
         const double r = millisecondsOf ([] { benchmark::DoNotOptimize (render()); });
         const double c = cpuMilliseconds() - cpuBefore;
         bare.push_back (b);
+        synthesis.push_back (s);
+        floors.push_back (b + s);
         rendered.push_back (r);
         renderCpu.push_back (c);
-        ratios.push_back (r / b);
-        cpuRatios.push_back (c / b);
+        ratios.push_back (r / (b + s));
+        cpuRatios.push_back (c / (b + s));
     }
-    const double bareMs = median (bare), renderMs = median (rendered), cpuMs = median (renderCpu);
+    const double bareMs = median (bare), synthesisMs = median (synthesis), floorMs = median (floors);
+    const double renderMs = median (rendered), cpuMs = median (renderCpu);
     state.counters["bare_stretch_ms"] = bareMs;
+    state.counters["bare_synthesis_ms"] = synthesisMs;
+    state.counters["floor_ms"] = floorMs;
     state.counters["render_ms"] = renderMs;
     state.counters["render_cpu_ms"] = cpuMs;
     state.counters["ratio"] = median (ratios);
@@ -285,6 +338,8 @@ void BM_RenderBesideBareStretch (benchmark::State& state)
     state.counters["realtime_factor"] = renderSeconds * 1000.0 / renderMs;
     std::printf ("\nmedians of the side-by-side runs, ms:\n");
     std::printf ("  %-44s%9.0f\n", "bare decode and stretch (one thread)", bareMs);
+    std::printf ("  %-44s%9.0f\n", "bare synthesis of the notes (one thread)", synthesisMs);
+    std::printf ("  %-44s%9.0f\n", "floor: the two together", floorMs);
     std::printf ("  %-44s%9.0f\n", "offline render, wall time", renderMs);
     std::printf ("  %-44s%9.0f\n", "offline render, CPU time of all threads", cpuMs);
     std::printf ("render CPU time as a multiple of the floor (target: at most 1.5): %.2f\n", median (cpuRatios));
