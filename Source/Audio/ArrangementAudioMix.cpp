@@ -202,6 +202,15 @@ void ArrangementAudioMix::mixInto (juce::AudioBuffer<float>& buffer, int n, std:
     readPosition = p + n;
 }
 
+std::int64_t ArrangementAudioMix::framesAhead() const noexcept
+{
+    const auto p = readPosition.load();
+    std::int64_t least = ringFrames;
+    for (const auto& ring : rings)
+        least = std::min (least, ring->written.load() - p);
+    return least;
+}
+
 void ArrangementAudioMix::setTrackGain (std::int32_t trackIndex, float gain) noexcept
 {
     gain = juce::jlimit (0.0f, 1.0f, gain);
@@ -518,13 +527,17 @@ void ArrangementAudioMix::renderChunk (std::int64_t w, std::int64_t f, int n)
 
 void ArrangementAudioMix::runStretches()
 {
-    const auto stretchOne = [this] (std::size_t i)
+    // The pool hands its results back through its own atomics; this count hands the stretched
+    // frames and the retired stretchers back in this code too, where the thread checker sees it.
+    std::atomic<std::size_t> stretched { 0 };
+    const auto stretchOne = [this, &stretched] (std::size_t i)
     {
         const auto& job = pendingStretches[i];
         auto& r = *readers[job.clip];
         r.stretcher->process (r.scratch, job.inputFrames, r.rendered, job.outputFrames);
         if (job.retire)
             r.stretcher.reset();
+        stretched.fetch_add (1, std::memory_order_acq_rel);
     };
     // Sixteen stretchers need most of a core; on one thread of a busy machine the live mix
     // falls behind the device. The caller works on its own share too, so busy helpers only
@@ -535,6 +548,8 @@ void ArrangementAudioMix::runStretches()
                                           for (auto i = first; i < end; ++i)
                                               stretchOne (i);
                                       });
+    [[maybe_unused]] const auto all = stretched.load (std::memory_order_acquire);
+    jassert (all == pendingStretches.size());
 }
 
 } // namespace sarnik

@@ -56,6 +56,10 @@ public:
     std::int32_t takeUnreadableCount() noexcept { return unreadableCount.exchange (0); }
     std::int32_t takeStretchLimitCount() noexcept { return stretchLimitCount.exchange (0); }
 
+    /** Frames past the last block mixed that every ring holds already: how far the thread is
+        ahead of the callback (for the benchmark and diagnostics). */
+    std::int64_t framesAhead() const noexcept;
+
     /** Synchronous mode: writes until the rings are full, or once full, until less than a
         chunk of them is free. */
     void fillAhead();
