@@ -39,7 +39,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <ctime>
+#include <limits>
 #include <pthread.h>
 #include <random>
 #include <sched.h>
@@ -307,6 +309,13 @@ double cpuMilliseconds()
     return (double) now.tv_sec * 1000.0 + (double) now.tv_nsec / 1.0e6;
 }
 
+double threadCpuMilliseconds()
+{
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double) now.tv_sec * 1000.0 + (double) now.tv_nsec / 1.0e6;
+}
+
 void BM_RenderBesideBareStretch (benchmark::State& state)
 {
     benchFiles();
@@ -355,6 +364,16 @@ struct PacedFigures
     /** The most a pump started after its time (the scheduler), and the longest callback. */
     double slowestStartMs = 0.0, slowestCallbackMs = 0.0, meanCallbackMs = 0.0;
     bool realTimePriority = false;
+    /** The fewest frames the mix held ahead of a block once it had started, and the blocks missed. */
+    std::int64_t leastAhead = std::numeric_limits<std::int64_t>::max();
+    struct Missed
+    {
+        int block;
+        /** The callback's time on the clock and on its thread's CPU: far apart, the thread was held up. */
+        double startMs, callbackMs, callbackCpuMs;
+        bool late, differing;
+    };
+    std::vector<Missed> missed;
 };
 
 /** A device's callback thread runs at real-time priority where the system grants it. */
@@ -386,32 +405,43 @@ PacedFigures pumpAtDevicePace (const std::vector<float>& reference)
     const auto period = std::chrono::duration<double> (blockSize / deviceRate);
     const auto begin = std::chrono::steady_clock::now();
     int played = 0;
+    std::int64_t before = 0;
+    bool differs = false;
+    // Made once: a device allocates nothing per block, and neither does its stand-in.
+    const std::function<void (const juce::AudioBuffer<float>&)> compare = [&] (const juce::AudioBuffer<float>& out)
+    {
+        if (rig.engine->positionSamples() == before)
+            return;
+        const auto* expected = reference.data() + (std::size_t) played * 2 * blockSize;
+        float worst = 0.0f;
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < blockSize; ++i)
+                worst = std::max (worst, std::abs (out.getSample (c, i) - expected[c * blockSize + i]));
+        differs = worst > 1.0e-4f;
+    };
+    figures.missed.reserve (256);
     for (int b = 0; played < renderBlocks; ++b)
     {
         const auto due = begin + std::chrono::duration_cast<std::chrono::steady_clock::duration> (period * b);
         std::this_thread::sleep_until (due);
         const auto started = std::chrono::steady_clock::now();
-        const auto before = rig.engine->positionSamples();
-        rig.offline->device()->pump (1,
-                                     [&] (const juce::AudioBuffer<float>& out)
-                                     {
-                                         if (rig.engine->positionSamples() == before)
-                                             return;
-                                         const auto* expected = reference.data() + (std::size_t) played * 2 * blockSize;
-                                         float worst = 0.0f;
-                                         for (int c = 0; c < 2; ++c)
-                                             for (int i = 0; i < blockSize; ++i)
-                                                 worst = std::max (worst, std::abs (out.getSample (c, i)
-                                                                                    - expected[c * blockSize + i]));
-                                         figures.differing += worst > 1.0e-4f ? 1 : 0;
-                                     });
+        const double cpuStarted = threadCpuMilliseconds();
+        before = rig.engine->positionSamples();
+        differs = false;
+        rig.offline->device()->pump (1, compare);
         const auto finished = std::chrono::steady_clock::now();
+        const double cpuUsed = threadCpuMilliseconds() - cpuStarted;
         const auto advanced = rig.engine->positionSamples() != before;
         played += advanced ? 1 : 0;
         figures.waited += advanced ? 0 : 1;
-        if (advanced && finished > due + period)
-            ++figures.late;
+        const bool late = advanced && finished > due + period;
+        figures.late += late ? 1 : 0;
+        figures.differing += differs ? 1 : 0;
         const auto ms = [] (auto span) { return std::chrono::duration<double, std::milli> (span).count(); };
+        if ((late || differs) && figures.missed.size() < figures.missed.capacity())
+            figures.missed.push_back ({ played - 1, ms (started - due), ms (finished - started), cpuUsed, late, differs });
+        if (advanced)
+            figures.leastAhead = std::min (figures.leastAhead, rig.engine->audioMix()->framesAhead());
         figures.slowestStartMs = std::max (figures.slowestStartMs, ms (started - due));
         figures.slowestCallbackMs = std::max (figures.slowestCallbackMs, ms (finished - started));
         figures.meanCallbackMs += advanced ? ms (finished - started) / renderBlocks : 0.0;
@@ -441,6 +471,11 @@ void BM_PlayAtDevicePace (benchmark::State& state)
     std::printf ("  longest callback, mean callback               %9.2f ms, %.2f ms (a block lasts %.2f ms)\n",
                  figures.slowestCallbackMs, figures.meanCallbackMs, 1000.0 * blockSize / deviceRate);
     std::printf ("  callback thread at real-time priority         %6s\n", figures.realTimePriority ? "yes" : "no");
+    std::printf ("  least audio the mix held ahead of a block     %9.2f ms\n", 1000.0 * (double) figures.leastAhead / deviceRate);
+    for (const auto& m : figures.missed)
+        std::printf ("  missed block %5d: %s%s, started %.2f ms after its time, callback %.2f ms (%.2f ms of CPU)\n",
+                     m.block, m.late ? "late" : "", m.differing ? (m.late ? " and unlike" : "unlike") : "", m.startMs,
+                     m.callbackMs, m.callbackCpuMs);
 }
 BENCHMARK (BM_PlayAtDevicePace)->Unit (benchmark::kMillisecond)->Iterations (1);
 } // namespace
