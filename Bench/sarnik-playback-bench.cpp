@@ -235,6 +235,11 @@ double bareDecodeAndStretch()
     for (const auto& clip : mixClips())
     {
         std::unique_ptr<juce::AudioFormatReader> reader (formats->createReaderFor (clip.open().stream));
+        if (reader == nullptr)
+        {
+            std::fprintf (stderr, "sarnik-playback-bench: a file of the arrangement is gone or unreadable\n");
+            std::abort();
+        }
         const double speed = (clip.sourceEnd - clip.sourceStart) / (clip.end - clip.start);
         auto stretcher = std::abs (speed - 1.0) > 0.005 ? bareStretcher (speed) : nullptr;
         const auto frames = (juce::int64) ((clip.sourceEnd - clip.sourceStart) * fileRate);
