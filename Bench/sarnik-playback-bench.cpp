@@ -21,7 +21,9 @@
 // it, as a device's callback thread runs. A block is missed when its callback
 // returns after the block's time is up, or when it differs from the same block
 // of an offline render (a track's ring was not filled in time). Target: no
-// block missed.
+// block missed. Beside the counts it prints the least audio the mix held ahead
+// of a block, and for each missed block its start, its callback's time on the
+// clock and on its thread's CPU, which tell a busy callback from a held-up one.
 
 #include "BenchFigures.h"
 
