@@ -3,14 +3,17 @@
 // generator, through the arrangement engine and its audio mix on the offline
 // device.
 //
-// The render benchmark renders it offline beside a floor of the same audio
-// decoded and stretched bare (the same spans of the same files read with
-// JUCE's reader, the stretched ones through Rubber Band with the renderer's
-// options, one stretcher per clip) in the same run. The stretcher is most of
-// the work, so the floor holds it; the target is a render within 1.5 times the
-// floor. The offline render stretches the clips of a chunk side by side on the
-// worker pool, so beside its wall time it prints its CPU time (all threads),
-// which is what compares with the single-threaded floor.
+// The render benchmark renders it offline beside a floor of the same work done
+// bare, in the same run: the same audio decoded and stretched (the same spans
+// of the same files read with JUCE's reader, the stretched ones through Rubber
+// Band with the renderer's options, one stretcher per clip), and the same notes
+// synthesised (the generator voices of the same channel plan, the same events
+// sent to them at their sample, a plain loop of 512-frame blocks, no engine).
+// The stretcher is most of the work and the synthesis most of the rest, so the
+// floor holds both and its two parts are printed apart; the target is a render
+// within 1.5 times the whole floor. The offline render stretches the clips of a
+// chunk side by side on the worker pool, so beside its wall time it prints its
+// CPU time (all threads), which is what compares with the single-threaded floor.
 //
 // The real-time benchmark plays the arrangement as a device would ask for it:
 // the live mix on its own thread, a block of 512 frames at 48 kHz pumped every
@@ -18,13 +21,16 @@
 // it, as a device's callback thread runs. A block is missed when its callback
 // returns after the block's time is up, or when it differs from the same block
 // of an offline render (a track's ring was not filled in time). Target: no
-// block missed.
+// block missed. Beside the counts it prints the least audio the mix held ahead
+// of a block, and for each missed block its start, its callback's time on the
+// clock and on its thread's CPU, which tell a busy callback from a held-up one.
 
 #include "BenchFigures.h"
 
 #include "Audio/ArrangementEngine.h"
 #include "Audio/ArrangementPreparation.h"
 #include "Audio/OfflineDevice.h"
+#include "Audio/SystemSynth.h"
 #include "Core/Media/SampleFormats.h"
 
 #include <rubberband/RubberBandStretcher.h>
@@ -35,7 +41,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <ctime>
+#include <limits>
 #include <pthread.h>
 #include <random>
 #include <sched.h>
@@ -229,6 +237,11 @@ double bareDecodeAndStretch()
     for (const auto& clip : mixClips())
     {
         std::unique_ptr<juce::AudioFormatReader> reader (formats->createReaderFor (clip.open().stream));
+        if (reader == nullptr)
+        {
+            std::fprintf (stderr, "sarnik-playback-bench: a file of the arrangement is gone or unreadable\n");
+            std::abort();
+        }
         const double speed = (clip.sourceEnd - clip.sourceStart) / (clip.end - clip.start);
         auto stretcher = std::abs (speed - 1.0) > 0.005 ? bareStretcher (speed) : nullptr;
         const auto frames = (juce::int64) ((clip.sourceEnd - clip.sourceStart) * fileRate);
@@ -253,6 +266,49 @@ double bareDecodeAndStretch()
     return sum;
 }
 
+/** The MIDI part of the floor: the notes of the programme sent to the generator voices of its
+    channel plan, each at its sample of its block, and the voices rendered block by block. */
+double bareSynthesis()
+{
+    const auto p = programme();
+    const auto plan = sarnik::allocateArrangementChannels (sarnik::trackChannelSummaries (*p), false, 32);
+    std::vector<std::unique_ptr<sarnik::SystemSynth>> voices;
+    for (int v = 0; v < plan.voiceCount; ++v)
+    {
+        voices.push_back (std::make_unique<sarnik::SystemSynth>());
+        voices.back()->prepare (deviceRate, blockSize);
+    }
+    std::vector<std::size_t> cursors (p->tracks.size(), 0);
+    juce::AudioBuffer<float> block (2, blockSize);
+    double sum = 0.0;
+    for (int b = 0; b < renderBlocks; ++b)
+    {
+        const std::int64_t blockStart = (std::int64_t) b * blockSize, blockEnd = blockStart + blockSize;
+        for (std::size_t t = 0; t < p->tracks.size(); ++t)
+        {
+            const auto& events = p->tracks[t].programme.events;
+            for (; cursors[t] < events.size(); ++cursors[t])
+            {
+                const auto& e = events[cursors[t]];
+                const auto at = sarnik::secondsToSamples (e.seconds, deviceRate);
+                if (at >= blockEnd)
+                    break;
+                for (const auto& r : plan.routes)
+                    if (r.track == (std::int32_t) t && r.sourceChannel == (e.status & 0x0F))
+                        voices[(std::size_t) r.voice]->send (sarnik::setStatusChannel (e.status, (unsigned) r.targetChannel),
+                                                             e.data1, e.data2, (int) (at - blockStart));
+            }
+        }
+        for (auto& voice : voices)
+        {
+            block.clear();
+            voice->render (block, 0, blockSize);
+            sum += block.getSample (0, blockSize - 1);
+        }
+    }
+    return sum;
+}
+
 double cpuMilliseconds()
 {
     timespec now {};
@@ -260,24 +316,37 @@ double cpuMilliseconds()
     return (double) now.tv_sec * 1000.0 + (double) now.tv_nsec / 1.0e6;
 }
 
+double threadCpuMilliseconds()
+{
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double) now.tv_sec * 1000.0 + (double) now.tv_nsec / 1.0e6;
+}
+
 void BM_RenderBesideBareStretch (benchmark::State& state)
 {
     benchFiles();
-    std::vector<double> bare, rendered, renderCpu, ratios, cpuRatios;
+    std::vector<double> bare, synthesis, floors, rendered, renderCpu, ratios, cpuRatios;
     for (auto _ : state)
     {
         const double b = millisecondsOf ([] { benchmark::DoNotOptimize (bareDecodeAndStretch()); });
+        const double s = millisecondsOf ([] { benchmark::DoNotOptimize (bareSynthesis()); });
         const double cpuBefore = cpuMilliseconds();
         const double r = millisecondsOf ([] { benchmark::DoNotOptimize (render()); });
         const double c = cpuMilliseconds() - cpuBefore;
         bare.push_back (b);
+        synthesis.push_back (s);
+        floors.push_back (b + s);
         rendered.push_back (r);
         renderCpu.push_back (c);
-        ratios.push_back (r / b);
-        cpuRatios.push_back (c / b);
+        ratios.push_back (r / (b + s));
+        cpuRatios.push_back (c / (b + s));
     }
-    const double bareMs = median (bare), renderMs = median (rendered), cpuMs = median (renderCpu);
+    const double bareMs = median (bare), synthesisMs = median (synthesis), floorMs = median (floors);
+    const double renderMs = median (rendered), cpuMs = median (renderCpu);
     state.counters["bare_stretch_ms"] = bareMs;
+    state.counters["bare_synthesis_ms"] = synthesisMs;
+    state.counters["floor_ms"] = floorMs;
     state.counters["render_ms"] = renderMs;
     state.counters["render_cpu_ms"] = cpuMs;
     state.counters["ratio"] = median (ratios);
@@ -285,6 +354,8 @@ void BM_RenderBesideBareStretch (benchmark::State& state)
     state.counters["realtime_factor"] = renderSeconds * 1000.0 / renderMs;
     std::printf ("\nmedians of the side-by-side runs, ms:\n");
     std::printf ("  %-44s%9.0f\n", "bare decode and stretch (one thread)", bareMs);
+    std::printf ("  %-44s%9.0f\n", "bare synthesis of the notes (one thread)", synthesisMs);
+    std::printf ("  %-44s%9.0f\n", "floor: the two together", floorMs);
     std::printf ("  %-44s%9.0f\n", "offline render, wall time", renderMs);
     std::printf ("  %-44s%9.0f\n", "offline render, CPU time of all threads", cpuMs);
     std::printf ("render CPU time as a multiple of the floor (target: at most 1.5): %.2f\n", median (cpuRatios));
@@ -300,6 +371,16 @@ struct PacedFigures
     /** The most a pump started after its time (the scheduler), and the longest callback. */
     double slowestStartMs = 0.0, slowestCallbackMs = 0.0, meanCallbackMs = 0.0;
     bool realTimePriority = false;
+    /** The fewest frames the mix held ahead of a block once it had started, and the blocks missed. */
+    std::int64_t leastAhead = std::numeric_limits<std::int64_t>::max();
+    struct Missed
+    {
+        int block;
+        /** The callback's time on the clock and on its thread's CPU: far apart, the thread was held up. */
+        double startMs, callbackMs, callbackCpuMs;
+        bool late, differing;
+    };
+    std::vector<Missed> missed;
 };
 
 /** A device's callback thread runs at real-time priority where the system grants it. */
@@ -331,32 +412,43 @@ PacedFigures pumpAtDevicePace (const std::vector<float>& reference)
     const auto period = std::chrono::duration<double> (blockSize / deviceRate);
     const auto begin = std::chrono::steady_clock::now();
     int played = 0;
+    std::int64_t before = 0;
+    bool differs = false;
+    // Made once: a device allocates nothing per block, and neither does its stand-in.
+    const std::function<void (const juce::AudioBuffer<float>&)> compare = [&] (const juce::AudioBuffer<float>& out)
+    {
+        if (rig.engine->positionSamples() == before)
+            return;
+        const auto* expected = reference.data() + (std::size_t) played * 2 * blockSize;
+        float worst = 0.0f;
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < blockSize; ++i)
+                worst = std::max (worst, std::abs (out.getSample (c, i) - expected[c * blockSize + i]));
+        differs = worst > 1.0e-4f;
+    };
+    figures.missed.reserve (256);
     for (int b = 0; played < renderBlocks; ++b)
     {
         const auto due = begin + std::chrono::duration_cast<std::chrono::steady_clock::duration> (period * b);
         std::this_thread::sleep_until (due);
         const auto started = std::chrono::steady_clock::now();
-        const auto before = rig.engine->positionSamples();
-        rig.offline->device()->pump (1,
-                                     [&] (const juce::AudioBuffer<float>& out)
-                                     {
-                                         if (rig.engine->positionSamples() == before)
-                                             return;
-                                         const auto* expected = reference.data() + (std::size_t) played * 2 * blockSize;
-                                         float worst = 0.0f;
-                                         for (int c = 0; c < 2; ++c)
-                                             for (int i = 0; i < blockSize; ++i)
-                                                 worst = std::max (worst, std::abs (out.getSample (c, i)
-                                                                                    - expected[c * blockSize + i]));
-                                         figures.differing += worst > 1.0e-4f ? 1 : 0;
-                                     });
+        const double cpuStarted = threadCpuMilliseconds();
+        before = rig.engine->positionSamples();
+        differs = false;
+        rig.offline->device()->pump (1, compare);
         const auto finished = std::chrono::steady_clock::now();
+        const double cpuUsed = threadCpuMilliseconds() - cpuStarted;
         const auto advanced = rig.engine->positionSamples() != before;
         played += advanced ? 1 : 0;
         figures.waited += advanced ? 0 : 1;
-        if (advanced && finished > due + period)
-            ++figures.late;
+        const bool late = advanced && finished > due + period;
+        figures.late += late ? 1 : 0;
+        figures.differing += differs ? 1 : 0;
         const auto ms = [] (auto span) { return std::chrono::duration<double, std::milli> (span).count(); };
+        if ((late || differs) && figures.missed.size() < figures.missed.capacity())
+            figures.missed.push_back ({ played - 1, ms (started - due), ms (finished - started), cpuUsed, late, differs });
+        if (advanced)
+            figures.leastAhead = std::min (figures.leastAhead, rig.engine->audioMix()->framesAhead());
         figures.slowestStartMs = std::max (figures.slowestStartMs, ms (started - due));
         figures.slowestCallbackMs = std::max (figures.slowestCallbackMs, ms (finished - started));
         figures.meanCallbackMs += advanced ? ms (finished - started) / renderBlocks : 0.0;
@@ -386,6 +478,11 @@ void BM_PlayAtDevicePace (benchmark::State& state)
     std::printf ("  longest callback, mean callback               %9.2f ms, %.2f ms (a block lasts %.2f ms)\n",
                  figures.slowestCallbackMs, figures.meanCallbackMs, 1000.0 * blockSize / deviceRate);
     std::printf ("  callback thread at real-time priority         %6s\n", figures.realTimePriority ? "yes" : "no");
+    std::printf ("  least audio the mix held ahead of a block     %9.2f ms\n", 1000.0 * (double) figures.leastAhead / deviceRate);
+    for (const auto& m : figures.missed)
+        std::printf ("  missed block %5d: %s%s, started %.2f ms after its time, callback %.2f ms (%.2f ms of CPU)\n",
+                     m.block, m.late ? "late" : "", m.differing ? (m.late ? " and unlike" : "unlike") : "", m.startMs,
+                     m.callbackMs, m.callbackCpuMs);
 }
 BENCHMARK (BM_PlayAtDevicePace)->Unit (benchmark::kMillisecond)->Iterations (1);
 } // namespace

@@ -9,6 +9,26 @@
 
 namespace sarnik
 {
+namespace
+{
+/** Frames rendered per step once the ring is full: each step wakes the worker pool for the
+    stretchers, and at 256 frames those wake-ups cost more than the pool saved. */
+constexpr int chunkFrames = 4096;
+
+/** Calls body (slot, offset, count) for the one or two runs of ring slots that hold the frames
+    [from, from + count) of the timeline, so that no frame pays for a division. */
+template <typename Body>
+void forRingRuns (std::int64_t from, int count, int ringFrames, Body&& body)
+{
+    for (int done = 0; done < count;)
+    {
+        const auto slot = (int) (((from + done) % ringFrames + ringFrames) % ringFrames);
+        const int run = std::min (count - done, ringFrames - slot);
+        body ((std::size_t) slot, done, run);
+        done += run;
+    }
+}
+} // namespace
 
 ArrangementAudioMix::ClipReader::ClipReader() = default;
 ArrangementAudioMix::ClipReader::~ClipReader() = default;
@@ -156,17 +176,23 @@ void ArrangementAudioMix::mixInto (juce::AudioBuffer<float>& buffer, int n, std:
         float blockPeak = 0.0f;
         float* out[2] = { outputs > 0 ? buffer.getWritePointer (0) : nullptr,
                           outputs > 1 ? buffer.getWritePointer (1) : nullptr };
-        for (int i = 0; i < count; ++i)
-        {
-            const auto slot = (std::size_t) ((p + i) % ringFrames);
-            const float l = ring.left[slot], r = ring.right[slot];
-            blockPeak = std::max (blockPeak, std::max (std::abs (l), std::abs (r)));
-            const float g = prev + (float) i * (target - prev) / (float) n;
-            if (out[0] != nullptr)
-                out[0][i] += g * l;
-            if (out[1] != nullptr)
-                out[1][i] += g * r;
-        }
+        forRingRuns (p, count, ringFrames,
+                     [&] (std::size_t slot, int offset, int run)
+                     {
+                         const float* left = ring.left.data() + slot;
+                         const float* right = ring.right.data() + slot;
+                         for (int k = 0; k < run; ++k)
+                         {
+                             const int i = offset + k;
+                             const float l = left[k], r = right[k];
+                             blockPeak = std::max (blockPeak, std::max (std::abs (l), std::abs (r)));
+                             const float g = prev + (float) i * (target - prev) / (float) n;
+                             if (out[0] != nullptr)
+                                 out[0][i] += g * l;
+                             if (out[1] != nullptr)
+                                 out[1][i] += g * r;
+                         }
+                     });
         float seen = ring.peak.load();
         while (blockPeak > seen && ! ring.peak.compare_exchange_weak (seen, blockPeak))
         {
@@ -174,6 +200,15 @@ void ArrangementAudioMix::mixInto (juce::AudioBuffer<float>& buffer, int n, std:
         ring.appliedGain = target;
     }
     readPosition = p + n;
+}
+
+std::int64_t ArrangementAudioMix::framesAhead() const noexcept
+{
+    const auto p = readPosition.load();
+    std::int64_t least = ringFrames;
+    for (const auto& ring : rings)
+        least = std::min (least, ring->written.load() - p);
+    return least;
 }
 
 void ArrangementAudioMix::setTrackGain (std::int32_t trackIndex, float gain) noexcept
@@ -223,13 +258,19 @@ bool ArrangementAudioMix::step()
         readers.clear();
         readers.resize (clips.size());
         loopPass = 0;
+        ringFilled = false;
         appliedGeneration = request;
     }
     if (ringFrames <= 0)
         return false;
     const auto r = readPosition.load();
     const auto w = std::max (writePosition.load(), r);
-    if (w - r >= ringFrames)
+    const auto room = ringFrames - (w - r);
+    // A quarter of the ring at most, so that a short ring still takes whole chunks.
+    const int chunk = std::min (chunkFrames, std::max (1, ringFrames / 4));
+    // Filled once, the ring is topped up a whole chunk at a time: the chunks then fall on the
+    // same frames live and offline, whenever the callback took its blocks.
+    if (room <= 0 || (ringFilled && room < chunk))
         return false;
     const auto loop = loopFrames.load();
     const std::int64_t pass = loop > 0 ? w / loop : 0;
@@ -245,13 +286,14 @@ bool ArrangementAudioMix::step()
             if (reader != nullptr && reader->stretcher != nullptr)
                 ++activeStretchers;
     }
-    int n = (int) std::min<std::int64_t> (256, ringFrames - (w - r));
+    int n = (int) std::min<std::int64_t> (chunk, room);
     if (loop > 0 && loop - local < n)
         n = (int) (loop - local);
     renderChunk (w, local, n);
     for (auto& ring : rings)
         ring->written = w + n;
     writePosition = w + n;
+    ringFilled = ringFilled || n == room;
     return true;
 }
 
@@ -333,12 +375,12 @@ bool ArrangementAudioMix::readForStretcher (ClipReader& r, int m)
 void ArrangementAudioMix::renderChunk (std::int64_t w, std::int64_t f, int n)
 {
     for (auto& ring : rings)
-        for (int i = 0; i < n; ++i)
-        {
-            const auto slot = (std::size_t) ((w + i) % ringFrames);
-            ring->left[slot] = 0.0f;
-            ring->right[slot] = 0.0f;
-        }
+        forRingRuns (w, n, ringFrames,
+                     [&] (std::size_t slot, int, int run)
+                     {
+                         juce::FloatVectorOperations::clear (ring->left.data() + slot, run);
+                         juce::FloatVectorOperations::clear (ring->right.data() + slot, run);
+                     });
     const double rate = sampleRate.load();
     const double t0 = (double) f / rate, t1 = (double) (f + n) / rate;
     pendingStretches.clear();
@@ -453,28 +495,49 @@ void ArrangementAudioMix::renderChunk (std::int64_t w, std::int64_t f, int n)
         const auto& clip = clips[done.clip];
         const auto& temporary = readers[done.clip]->rendered;
         auto& ring = *rings[clipRing[done.clip]];
-        const auto* l = temporary.getReadPointer (0);
-        const auto* rr = temporary.getReadPointer (1);
-        for (int i = 0; i < done.count; ++i)
+        const auto fadeAt = [&] (int i)
         {
             const double t = (double) (f + done.from + i) / rate;
-            const double fade = juce::jlimit (0.0, 1.0, std::min ((clip.end - t) / 0.005, (t - clip.start) / 0.005));
-            const auto slot = (std::size_t) ((w + done.from + i) % ringFrames);
-            ring.left[slot] += (float) fade * l[i];
-            ring.right[slot] += (float) fade * rr[i];
-        }
+            return juce::jlimit (0.0, 1.0, std::min ((clip.end - t) / 0.005, (t - clip.start) / 0.005));
+        };
+        forRingRuns (w + done.from, done.count, ringFrames,
+                     [&] (std::size_t slot, int offset, int run)
+                     {
+                         const auto* l = temporary.getReadPointer (0, offset);
+                         const auto* rr = temporary.getReadPointer (1, offset);
+                         float* left = ring.left.data() + slot;
+                         float* right = ring.right.data() + slot;
+                         // The fade is the lower of two ramps: at full level at both ends of
+                         // the run, it is at full level all through.
+                         if (fadeAt (offset) >= 1.0 && fadeAt (offset + run - 1) >= 1.0)
+                         {
+                             juce::FloatVectorOperations::add (left, l, run);
+                             juce::FloatVectorOperations::add (right, rr, run);
+                             return;
+                         }
+                         for (int k = 0; k < run; ++k)
+                         {
+                             const auto fade = (float) fadeAt (offset + k);
+                             left[k] += fade * l[k];
+                             right[k] += fade * rr[k];
+                         }
+                     });
     }
 }
 
 void ArrangementAudioMix::runStretches()
 {
-    const auto stretchOne = [this] (std::size_t i)
+    // The pool hands its results back through its own atomics; this count hands the stretched
+    // frames and the retired stretchers back in this code too, where the thread checker sees it.
+    std::atomic<std::size_t> stretched { 0 };
+    const auto stretchOne = [this, &stretched] (std::size_t i)
     {
         const auto& job = pendingStretches[i];
         auto& r = *readers[job.clip];
         r.stretcher->process (r.scratch, job.inputFrames, r.rendered, job.outputFrames);
         if (job.retire)
             r.stretcher.reset();
+        stretched.fetch_add (1, std::memory_order_acq_rel);
     };
     // Sixteen stretchers need most of a core; on one thread of a busy machine the live mix
     // falls behind the device. The caller works on its own share too, so busy helpers only
@@ -485,6 +548,8 @@ void ArrangementAudioMix::runStretches()
                                           for (auto i = first; i < end; ++i)
                                               stretchOne (i);
                                       });
+    [[maybe_unused]] const auto all = stretched.load (std::memory_order_acquire);
+    jassert (all == pendingStretches.size());
 }
 
 } // namespace sarnik

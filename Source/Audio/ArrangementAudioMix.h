@@ -56,7 +56,12 @@ public:
     std::int32_t takeUnreadableCount() noexcept { return unreadableCount.exchange (0); }
     std::int32_t takeStretchLimitCount() noexcept { return stretchLimitCount.exchange (0); }
 
-    /** Synchronous mode: writes until the rings are full. */
+    /** Frames past the last block mixed that every ring holds already: how far the thread is
+        ahead of the callback (for the benchmark and diagnostics). */
+    std::int64_t framesAhead() const noexcept;
+
+    /** Synchronous mode: writes until the rings are full, or once full, until less than a
+        chunk of them is free. */
     void fillAhead();
 
     static constexpr int maxStretchers = 32;
@@ -122,6 +127,8 @@ private:
     std::atomic<std::int64_t> loopFrames { 0 };
     std::atomic<double> loopSeconds { 0.0 };
     int ringFrames = 0;
+    /** The ring has been full since the last start: it is only topped up by whole chunks. */
+    bool ringFilled = false;
     std::int64_t loopPass = 0;
     struct PendingStretch
     {

@@ -29,6 +29,8 @@ struct SystemSynth::Fluid
     {
         std::uint8_t status, data1, data2;
         int offset;
+        /** Its place in the queue as sent. */
+        std::uint32_t order;
     };
 
     ~Fluid()
@@ -119,7 +121,7 @@ void SystemSynth::send (std::uint8_t status, std::uint8_t data1, std::uint8_t da
 {
     if (fluid == nullptr)
         return;
-    Fluid::Pending message { status, data1, data2, std::max (0, sampleOffset) };
+    Fluid::Pending message { status, data1, data2, std::max (0, sampleOffset), (std::uint32_t) fluid->queued };
     if (fluid->queued < fluid->queue.size())
         fluid->queue[fluid->queued++] = message;
     else
@@ -140,9 +142,12 @@ void SystemSynth::render (juce::AudioBuffer<float>& buffer, int firstSample, int
     }
     auto* left = buffer.getWritePointer (0);
     auto* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : left;
-    // Messages queued in the order sent; offsets may come in any order across tracks.
-    std::stable_sort (fluid->queue.begin(), fluid->queue.begin() + (std::ptrdiff_t) fluid->queued,
-                      [] (const Fluid::Pending& a, const Fluid::Pending& b) { return a.offset < b.offset; });
+    // Messages queued in the order sent; offsets may come in any order across tracks. Sorting on
+    // the offset, then the order sent, keeps that order among equal offsets without the buffer
+    // std::stable_sort allocates on every block, which the audio thread must not wait for.
+    std::sort (fluid->queue.begin(), fluid->queue.begin() + (std::ptrdiff_t) fluid->queued,
+               [] (const Fluid::Pending& a, const Fluid::Pending& b)
+               { return a.offset != b.offset ? a.offset < b.offset : a.order < b.order; });
     int done = 0;
     std::size_t next = 0;
     while (done < sampleCount)

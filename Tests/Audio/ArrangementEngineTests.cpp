@@ -2,11 +2,14 @@
 // they are sent, and its audio mix filled synchronously between blocks:
 // event timing after locates and loops, channel volumes, the end, a restart
 // at another rate, a lost device, and audio clips placed, resampled and
-// stretched on the timeline.
+// stretched on the timeline, and the same clips from a mix on its own thread.
 
 #include "Audio/ArrangementEngine.h"
 #include "Audio/StretchRenderer.h"
 #include "PlaybackTestSupport.h"
+
+#include <chrono>
+#include <thread>
 
 namespace
 {
@@ -123,9 +126,10 @@ MixClip clipOf (const juce::File& file, std::int32_t track, double start, double
     return clip;
 }
 
-/** Renders the clips alone through a voice-mode engine without voices. */
+/** Renders the clips alone through a voice-mode engine without voices. Live, the mix fills its
+    rings on its own thread and every block waits until they hold it. */
 juce::AudioBuffer<float> renderClips (std::vector<MixClip> clips, double seconds, double rate = 48000.0,
-                                      std::int32_t* stretchLimit = nullptr)
+                                      std::int32_t* stretchLimit = nullptr, bool live = false)
 {
     EngineRig rig (rate, 512);
     auto programme = programmeOf ({ {} });
@@ -137,11 +141,21 @@ juce::AudioBuffer<float> renderClips (std::vector<MixClip> clips, double seconds
     }
     ArrangementChannelPlan plan;
     EXPECT_TRUE (rig.engine->prepare (programme, plan));
-    auto mix = std::make_unique<ArrangementAudioMix> (true);
+    auto mix = std::make_unique<ArrangementAudioMix> (! live);
+    auto& filling = *mix;
     mix->setClips (std::move (clips));
     rig.engine->setAudioMix (std::move (mix));
     rig.engine->start (0.0);
-    rig.pump ((int) std::ceil (seconds * rate / 512));
+    const int blocks = (int) std::ceil (seconds * rate / 512);
+    if (! live)
+        rig.pump (blocks);
+    for (int b = 0; live && b < blocks; ++b)
+    {
+        const auto deadline = juce::Time::getMillisecondCounterHiRes() + 20000.0;
+        while ((! filling.isPrimed() || filling.framesAhead() < 512) && juce::Time::getMillisecondCounterHiRes() < deadline)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        rig.audio.pump (1);
+    }
     if (stretchLimit != nullptr)
         *stretchLimit = rig.engine->takeStretchLimitCount();
     rig.engine->stop();
@@ -270,6 +284,27 @@ TEST (ArrangementAudioMix, aStretchedClipKeepsItsOnsetAndItsLengthAtHalfAndDoubl
         EXPECT_NEAR (onset, expectedOnset, 0.01 * rate) << "speed " << speed;
         EXPECT_NEAR (end - onset, expectedLength, expectedLength * 0.01) << "speed " << speed;
     }
+}
+
+TEST (ArrangementAudioMix, theLiveMixPlaysFrameForFrameWhatTheOfflineMixPlays)
+{
+    TempFolder temp;
+    const auto file = writeClickWav (temp.folder.getChildFile ("tone.wav"), 44100.0, 2, 3 * 44100, 0, 3 * 44100, 330.0);
+    // Past the two seconds of the rings, so that they are topped up while playing; a stretched
+    // clip and one converted from the file's rate, each on a track of its own.
+    const auto clips = [&]
+    {
+        return std::vector<MixClip> { clipOf (file, 0, 0.0, 3.3, 0.0, 3.0), clipOf (file, 1, 0.5, 3.0, 0.0, 2.5) };
+    };
+    const auto offline = renderClips (clips(), 3.5);
+    const auto live = renderClips (clips(), 3.5, 48000.0, nullptr, true);
+    ASSERT_EQ (live.getNumSamples(), offline.getNumSamples());
+    ASSERT_GT (offline.getMagnitude (0, offline.getNumSamples()), 0.05f);
+    float worst = 0.0f;
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < offline.getNumSamples(); ++i)
+            worst = std::max (worst, std::abs (live.getSample (c, i) - offline.getSample (c, i)));
+    EXPECT_EQ (worst, 0.0f);
 }
 
 TEST (ArrangementAudioMix, theThirtyThirdStretchedClipAtOnceStaysSilentAndIsCounted)
