@@ -94,8 +94,8 @@ TEST_F (SettingsWindowTest, TheBodyListsItsPagesAndScrollsThemBelowTheirMinimumH
     settings.write ("settings_page", "0");
     ASSERT_EQ (stored ("settings_page"), "0");
     SettingsWindow::Body body (settings, shell);
-    EXPECT_EQ (body.sideList().getItems(), juce::StringArray ({"Samples"}));
-    EXPECT_EQ (body.listedPages(), std::vector<int> ({SettingsWindow::samplesPage}));
+    EXPECT_EQ (body.sideList().getItems(), juce::StringArray ({"Samples", "Shortcuts"}));
+    EXPECT_EQ (body.listedPages(), std::vector<int> ({SettingsWindow::samplesPage, SettingsWindow::shortcutsPage}));
     EXPECT_EQ (body.shownPage(), SettingsWindow::samplesPage) << "a stored page not built yet shows the first listed";
     EXPECT_TRUE (body.samples().isVisible());
 
