@@ -8,9 +8,7 @@
 #include "App/Commands/ShortcutMap.h"
 
 #include "Core/Database/AppConfig.h"
-#include "Core/Database/LibraryStore.h"
-#include "Core/Platform/MessageDispatch.h"
-#include "Support/TestSupport.h"
+#include "Support/OpenLibraryTest.h"
 
 #include <gtest/gtest.h>
 
@@ -242,35 +240,7 @@ TEST (ShortcutRules, TheDocumentHoldsOnlyTheDifferencesAndReadsBack)
     }
 }
 
-class ShortcutSettingsTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        previous = platform::setMessageDispatcher (dispatcher);
-        ASSERT_EQ (store.open(), "");
-    }
-
-    void TearDown() override
-    {
-        store.close();
-        dispatcher->drain();
-        platform::setMessageDispatcher (previous);
-    }
-
-    void settle()
-    {
-        const auto end = juce::Time::getMillisecondCounterHiRes() + 10000;
-        while (store.writeQueue() != nullptr && store.writeQueue()->isBusy() && juce::Time::getMillisecondCounterHiRes() < end)
-            juce::Thread::sleep (2);
-        dispatcher->drain();
-    }
-
-    std::shared_ptr<platform::QueuedMessageDispatcher> dispatcher = std::make_shared<platform::QueuedMessageDispatcher>();
-    std::shared_ptr<platform::MessageDispatcher> previous;
-    test::TempFolder data;
-    LibraryStore store{data.folder};
-};
+using ShortcutSettingsTest = test::OpenLibraryTest;
 
 TEST_F (ShortcutSettingsTest, ChangedKeysAndTheAutoplaySwitchAreStoredAndReadBack)
 {

@@ -2,9 +2,7 @@
 // switch set from outside without an event, its place in the window's side list,
 // the rows' places and the section title's line.
 
-#include "Core/Database/LibraryStore.h"
-#include "Core/Platform/MessageDispatch.h"
-#include "Support/TestSupport.h"
+#include "Support/OpenLibraryTest.h"
 #include "Tests/UI/ViewShots.h"
 #include "UI/Look/Palette.h"
 #include "UI/Views/Settings/SettingsWindow.h"
@@ -65,25 +63,9 @@ TEST (KeyboardPage, RowsSitBelowTheHeaderAndTheSectionTitle)
     EXPECT_EQ (rgb (image, 5, 5), palette::panel);
 }
 
-class KeyboardPageInWindowTest : public ::testing::Test
+class KeyboardPageInWindowTest : public test::OpenLibraryTest
 {
 protected:
-    void SetUp() override
-    {
-        previous = platform::setMessageDispatcher (dispatcher);
-        ASSERT_EQ (store.open(), "");
-    }
-    void TearDown() override
-    {
-        store.close();
-        dispatcher->drain();
-        platform::setMessageDispatcher (previous);
-    }
-
-    std::shared_ptr<platform::QueuedMessageDispatcher> dispatcher = std::make_shared<platform::QueuedMessageDispatcher>();
-    std::shared_ptr<platform::MessageDispatcher> previous;
-    test::TempFolder data;
-    LibraryStore store{data.folder};
     RecordingPlatformShell shell{data.folder};
 };
 
@@ -91,10 +73,7 @@ TEST_F (KeyboardPageInWindowTest, TheWindowListsThePageLastAndShowsItWhenStored)
 {
     AppConfig settings (store);
     settings.write ("settings_page", "5");
-    const auto end = juce::Time::getMillisecondCounterHiRes() + 10000;
-    while (store.writeQueue() != nullptr && store.writeQueue()->isBusy() && juce::Time::getMillisecondCounterHiRes() < end)
-        juce::Thread::sleep (2);
-    dispatcher->drain();
+    settle();
 
     SettingsWindow::Body body (settings, shell);
     body.setSize (760, 790);
