@@ -78,7 +78,7 @@ void MainContentCommands::perform (int id)
         case previousRow: moveSelection (0, -1); break;
         case moveLeft: moveSelection (-1, 0); break;
         case moveRight: moveSelection (1, 0); break;
-        case openProject: library.projectTable().openRow (library.projectTable().getSelectedRowIndex()); break;
+        case openProject: openCurrentProject(); break;
         case backToList: content.project().returnToTable(); break;
         case search: focusSearch(); break;
         case projectLibrary: content.mainTabs().setCurrentTab (0); break;
@@ -172,6 +172,19 @@ void MainContentCommands::moveSelection (int dx, int dy)
     const int next = selected < 0 ? 0 : juce::jlimit (0, (int) rows.size() - 1, selected + dy);
     table.selectRow (next);
     table.scrollToRow (next);
+}
+
+void MainContentCommands::openCurrentProject()
+{
+    auto& library = content.libraryView();
+    if (target == 0)
+    {
+        library.projectTable().openRow (library.projectTable().getSelectedRowIndex());
+        return;
+    }
+    const auto key = library.projectTree().currentKey();
+    if (key.isNotEmpty() && !content.libraryTab().isShowingRemoved())
+        content.project().showProject (key);
 }
 
 void MainContentCommands::timerCallback()

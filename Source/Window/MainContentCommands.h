@@ -52,6 +52,8 @@ private:
     void playOrStop();
     void moveSelection (int dx, int dy);
     void focusSearch();
+    /** The table's chosen row, or the tree's current project when the arrows move in the tree. */
+    void openCurrentProject();
     void performProjectCommand (int id);
     juce::String currentProjectKey();
     juce::File currentProjectFile();
