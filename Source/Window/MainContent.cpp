@@ -12,6 +12,7 @@
 #include "Window/LibraryCounts.h"
 #include "Window/LibraryMenus.h"
 #include "Window/LibraryWiring.h"
+#include "Window/MainContentCommands.h"
 #include "Window/PluginOverview.h"
 #include "Window/ProjectHost.h"
 #include "Window/SampleLocating.h"
@@ -125,6 +126,8 @@ MainContent::MainContent (LibraryStore& libraryStore, PlatformShell& shell, bool
     usage = std::make_unique<UsageReporting> (*this);
     // 11. The folder retry follows the end of every read, after the parts above.
     retrying = std::make_unique<FolderRetrying> (*this);
+    // 12. The keyboard commands, over every view above.
+    keyCommands = std::make_unique<MainContentCommands> (*this);
 }
 
 void MainContent::interfaceOptions()
@@ -245,6 +248,8 @@ MainContent::~MainContent()
 {
     // Nothing the library tab reports reaches a part being taken down.
     libraryTab().onBusyChanged = nullptr;
+    // The commands listen to the views: they go while the views still exist.
+    keyCommands.reset();
     // The renders of audio tracks set states on the arrangement view: they go first.
     files.reset();
     settingsHost.reset();
@@ -470,9 +475,9 @@ juce::MouseCursor MainContent::getMouseCursor()
                                                      : juce::MouseCursor::NormalCursor;
 }
 
-bool MainContent::keyPressed (const juce::KeyPress&)
+bool MainContent::keyPressed (const juce::KeyPress& key)
 {
-    return false;
+    return keyCommands != nullptr && keyCommands->keyPressed (key);
 }
 
 bool MainContent::isInterestedInFileDrag (const juce::StringArray& paths)

@@ -27,6 +27,7 @@ class FolderRetrying;
 class LibraryCounts;
 class LibraryMenus;
 class LibraryWiring;
+class MainContentCommands;
 class PluginOverview;
 class ProjectDetailView;
 class ProjectHost;
@@ -132,6 +133,8 @@ public:
     FolderRetrying& folderRetry() { return *retrying; }
     UsageReporting& usageReport() { return *usage; }
     SettingsHost& settings() { return *settingsHost; }
+    /** The keyboard commands; none before the parts are made and once the content goes. */
+    MainContentCommands* commands() { return keyCommands.get(); }
 
 private:
     void timerCallback() override;
@@ -176,5 +179,6 @@ private:
     std::unique_ptr<UsageReporting> usage;
     std::unique_ptr<FolderRetrying> retrying;
     std::unique_ptr<UpdateNotice> updates;
+    std::unique_ptr<MainContentCommands> keyCommands;
 };
 } // namespace sarnik

@@ -4,6 +4,7 @@
 #include "Core/Platform/MessageDispatch.h"
 #include "Core/Update/Scan/ImportErrorTexts.h"
 #include "Window/MainContent.h"
+#include "Window/MainContentCommands.h"
 #include "Window/ProjectHost.h"
 
 namespace sarnik
@@ -31,6 +32,8 @@ void SettingsHost::showSettingsWindow()
     }
 
     settings = std::make_unique<SettingsWindow> (content.libraryPort().appConfig(), content.logic().shell);
+    if (auto* commands = content.commands())
+        commands->connectSettingsWindow (*settings);
     settings->onSearchSampleFoldersNow = [this] { searchSampleFoldersAgain(); };
     settings->onSampleFoldersChanged = [this]
     {

@@ -2331,3 +2331,157 @@ TEST_F (WindowTest, TheUpdateCheckAfterTheStartOffersANewerVersionOnceAndNotNowK
     }
 }
 } // namespace sarnik::test
+
+namespace sarnik::test
+{
+namespace
+{
+bool isShortcutsWindow (const X11Session::Window& w)
+{
+    return w.bounds.getWidth() >= 640 && w.bounds.getHeight() >= 420;
+}
+
+juce::String storedShortcuts (const juce::File& dataFolder)
+{
+    return Library (dataFolder).setting ("shortcuts");
+}
+} // namespace
+
+TEST_F (WindowTest, KeysRunCommandsAndTheShortcutEditorGivesCtrlSToPlayStop)
+{
+    auto run = std::make_unique<ProgramRun> (x11, data);
+    const auto win = [&] { return x11.waitForWindow ("Sarnik", isMainWindow, 5000).value_or (X11Session::Window{}); };
+    // The import dialog of a new library keeps every key; its Close button ends it.
+    const auto closeImportDialog = [&]
+    {
+        if (!x11.waitForWindow ("Sarnik", isMainWindow, 20000).has_value())
+            return false;
+        const auto dialogShown = [] (const juce::Image& i) { return near (rgb (i, 998, 400), 0xff212429u); };
+        auto shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return headerPainted (i) && dialogShown (i); });
+        for (int attempt = 0; attempt < 3 && dialogShown (shot); ++attempt)
+        {
+            // The dialog's Close button at the card's top right.
+            const auto close = boxOf (shot, 0xffe6e8eau, {900, 120, 100, 50});
+            x11.click (win(), close.isEmpty() ? juce::Point<int> (958, 144) : close.getCentre());
+            shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return headerPainted (i) && !dialogShown (i); }, 5000);
+        }
+        return !dialogShown (shot);
+    };
+    const auto openEditor = [&]
+    {
+        std::optional<X11Session::Window> editor;
+        for (int attempt = 0; attempt < 2 && !editor; ++attempt)
+        {
+            x11.sendKey (win(), XK_k, true);
+            editor = x11.waitForWindow ("Keyboard shortcuts", isShortcutsWindow, attempt == 0 ? 5000 : 10000);
+        }
+        return editor;
+    };
+    ASSERT_TRUE (closeImportDialog()) << logLines (data).joinIntoString ("\n");
+
+    // 1. Ctrl+2 is the Plugins tab, the fourth; Ctrl+1 the library again.
+    x11.sendKey (win(), XK_2, true);
+    ASSERT_TRUE (waitForSetting (data, "main_tab", "3")) << logLines (data).joinIntoString ("\n");
+    x11.sendKey (win(), XK_1, true);
+    ASSERT_TRUE (waitForSetting (data, "main_tab", "0"));
+
+    // 2. Ctrl+K opens the shortcut editor: its header line, the side list's "All" row.
+    auto editor = openEditor();
+    ASSERT_TRUE (editor.has_value()) << logLines (data).joinIntoString ("\n");
+    EXPECT_EQ (editor->bounds.getWidth(), 760);
+    EXPECT_EQ (editor->bounds.getHeight(), 620);
+    const auto editorPainted = [] (const juce::Image& i) { return i.getWidth() >= 760 && near (rgb (i, 400, 52), 0xff333840u); };
+    auto page = captureWhen (x11, *editor, editorPainted);
+    saveScreenshot (page, "shortcuts-1-editor");
+    ASSERT_TRUE (editorPainted (page));
+    EXPECT_TRUE (near (rgb (page, 400, 620 - 52), 0xff333840u)) << "the footer's line";
+    EXPECT_TRUE (near (rgb (page, 136, 53 + 30), 0xffff8c00u)) << "the selected \"All\" row";
+
+    // 3. The empty cap of "Play / stop" (the first command row) takes Ctrl+S.
+    const juce::Rectangle<int> playRow (150 + 150, 53 + 30, 400, 32);
+    // The empty cap's dashed outline, right of the Space cap.
+    const auto plus = boxOf (page, 0xff454b56u, {430, 53 + 30, 150, 32});
+    ASSERT_FALSE (plus.isEmpty()) << "the empty cap";
+    // The window is made active first (a click on its header), so that the cap keeps the focus
+    // it takes; a capture left over from an unseen attempt ends with Escape.
+    const auto customShown = [&] (const juce::Image& i) { return countNear (i, 0xffa85c00u, playRow) > 20; };
+    int attempts = 0;
+    for (int attempt = 0; attempt < 3 && !storedShortcuts (data).contains ("ctrl + S"); ++attempt)
+    {
+        ++attempts;
+        x11.click (*editor, {300, 26});
+        juce::Thread::sleep (300);
+        x11.click (*editor, plus.getCentre());
+        juce::Thread::sleep (400);
+        x11.sendKey (*editor, XK_s, true);
+        for (int wait = 0; wait < 30 && !storedShortcuts (data).contains ("ctrl + S"); ++wait)
+            juce::Thread::sleep (100);
+        if (!storedShortcuts (data).contains ("ctrl + S"))
+            x11.sendKey (*editor, XK_Escape, false);
+    }
+    const auto stored = storedShortcuts (data);
+    EXPECT_TRUE (stored.contains ("<MAPPING commandId=\"1\" description=\"Play / stop\" key=\"ctrl + S\"/>")) << stored;
+    page = captureWhen (x11, *editor, customShown, 5000);
+    if (!customShown (page) && countNear (page, 0xffff8c00u, playRow) > 20)
+    {
+        // A late click of an unseen attempt left the new cap capturing: Escape ends it unchanged.
+        x11.sendKey (*editor, XK_Escape, false);
+        page = captureWhen (x11, *editor, customShown, 5000);
+    }
+    saveScreenshot (page, "shortcuts-2-ctrl-s");
+    EXPECT_TRUE (customShown (page)) << "the custom key cap's orange border; attempts " << attempts;
+
+    // 4. Escape closes the editor.
+    for (int attempt = 0; attempt < 2 && !x11.windowsTitled ("Keyboard shortcuts").empty(); ++attempt)
+    {
+        x11.sendKey (*editor, XK_Escape, false);
+        for (int wait = 0; wait < 30 && !x11.windowsTitled ("Keyboard shortcuts").empty(); ++wait)
+            juce::Thread::sleep (100);
+    }
+    EXPECT_TRUE (x11.windowsTitled ("Keyboard shortcuts").empty());
+
+    // 5. Ctrl+comma opens the settings window; its Shortcuts page switches play while moving.
+    std::optional<X11Session::Window> settings;
+    for (int attempt = 0; attempt < 2 && !settings; ++attempt)
+    {
+        x11.sendKey (win(), XK_comma, true);
+        settings = x11.waitForWindow ("Settings", isSettingsWindow, attempt == 0 ? 5000 : 10000);
+    }
+    ASSERT_TRUE (settings.has_value()) << logLines (data).joinIntoString ("\n");
+    // The side list holds Samples and Shortcuts: the second row is the Shortcuts page.
+    const juce::Point<int> shortcutsRow (75, 63);
+    auto settingsShot = captureWhen (x11, *settings, [] (const juce::Image& i) { return i.getWidth() >= 760; });
+    for (int attempt = 0; attempt < 2 && Library (data).setting ("settings_page") != "5"; ++attempt)
+    {
+        x11.click (*settings, shortcutsRow);
+        waitForSetting (data, "settings_page", "5", attempt == 0 ? 3000 : 8000);
+    }
+    ASSERT_EQ (Library (data).setting ("settings_page"), "5");
+    const auto shortcutsPage = [] (const juce::Image& i) { return i.getWidth() >= 760 && near (rgb (i, 134, 63), 0xffff8c00u); };
+    settingsShot = captureWhen (x11, *settings, shortcutsPage, 5000);
+    saveScreenshot (settingsShot, "shortcuts-3-settings-page");
+    EXPECT_TRUE (shortcutsPage (settingsShot)) << "the selected side-list row";
+    // The switch is the row's control at the right end of the second row.
+    const juce::Point<int> toggle (150 + 610 - 24 - 17, 18 + 38 + 34 + 48 + 24);
+    for (int attempt = 0; attempt < 2 && Library (data).setting ("shortcuts_autoplay") != "1"; ++attempt)
+    {
+        x11.click (*settings, toggle);
+        waitForSetting (data, "shortcuts_autoplay", "1", attempt == 0 ? 3000 : 8000);
+    }
+    EXPECT_EQ (Library (data).setting ("shortcuts_autoplay"), "1");
+    EXPECT_TRUE (closeSettingsWindow (x11, [&] { x11.sendKey (*settings, XK_Escape, false); }));
+
+    EXPECT_EQ (closeAndWait (x11, win, *run), 0) << logLines (data).joinIntoString ("\n");
+
+    // 6. After a restart the editor shows Ctrl+S on Play / stop again.
+    run = std::make_unique<ProgramRun> (x11, data);
+    ASSERT_TRUE (closeImportDialog()) << logLines (data).joinIntoString ("\n");
+    editor = openEditor();
+    ASSERT_TRUE (editor.has_value()) << logLines (data).joinIntoString ("\n");
+    page = captureWhen (x11, *editor, [&] (const juce::Image& i) { return editorPainted (i) && customShown (i); });
+    saveScreenshot (page, "shortcuts-4-after-restart");
+    EXPECT_TRUE (customShown (page)) << "the stored key after a restart";
+    EXPECT_FALSE (logHas (data, "Shortcuts | saved keys not readable"));
+    EXPECT_EQ (closeAndWait (x11, win, *run), 0) << logLines (data).joinIntoString ("\n");
+}
+} // namespace sarnik::test

@@ -16,6 +16,7 @@ SettingsWindow::Body::Body (AppConfig& appConfig, NativeChoosers& choosers)
 {
     // The pages in their fixed order; a page joins the window with one line here.
     addPage (samplesPage, TRANS ("Samples"), samplesPageItself);
+    addPage (shortcutsPage, TRANS ("Shortcuts"), keyboardPageItself);
 
     juce::StringArray names;
     for (const auto& page : pages)
@@ -162,6 +163,17 @@ SettingsWindow::SettingsWindow (AppConfig& appConfig, NativeChoosers& choosers)
         if (onSampleFoldersChanged)
             onSampleFoldersChanged();
     };
+    auto& keyboard = bodyComponent->keyboard();
+    keyboard.onEditShortcuts = [this]
+    {
+        if (onEditShortcuts)
+            onEditShortcuts();
+    };
+    keyboard.onArrowKeyPlaybackChanged = [this] (bool on)
+    {
+        if (onArrowKeyPlaybackChanged)
+            onArrowKeyPlaybackChanged (on);
+    };
     bodyComponent->onClose = [this] { closeButtonPressed(); };
 
     setUsingNativeTitleBar (true);
@@ -203,6 +215,11 @@ void SettingsWindow::showSamplesPage()
 void SettingsWindow::setProjectsToReadAgain (std::optional<int> count, bool searchAllowed)
 {
     bodyComponent->samples().setProjectsToReadAgain (count, searchAllowed);
+}
+
+void SettingsWindow::setArrowKeyPlayback (bool on)
+{
+    bodyComponent->keyboard().setArrowKeyPlayback (on);
 }
 
 void SettingsWindow::closeButtonPressed()

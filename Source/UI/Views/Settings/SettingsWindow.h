@@ -9,6 +9,7 @@
 
 #include "UI/Controls/SarnikButton.h"
 #include "UI/Controls/SettingsControls.h"
+#include "UI/Views/Settings/KeyboardPage.h"
 #include "UI/Views/Settings/SamplesPage.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -56,6 +57,7 @@ public:
         juce::Viewport& pageArea() { return viewport; }
         SarnikButton& closeButton() { return close; }
         SamplesPage& samples() { return samplesPageItself; }
+        KeyboardPage& keyboard() { return keyboardPageItself; }
         juce::Component* pageAt (int index) const;
 
         static constexpr int minimumPageHeight = 738;
@@ -81,6 +83,7 @@ public:
         juce::Viewport viewport;
         juce::Component content;
         SamplesPage samplesPageItself;
+        KeyboardPage keyboardPageItself;
         SarnikButton close;
         std::vector<Page> pages;
         int shown = -1;
@@ -97,6 +100,13 @@ public:
     std::function<void()> onSearchSampleFoldersNow;
     /** A sample folder was added or removed. */
     std::function<void()> onSampleFoldersChanged;
+    /** The Shortcuts page's "Edit shortcuts...". */
+    std::function<void()> onEditShortcuts;
+    /** The user flipped "Play while moving with arrow keys". */
+    std::function<void (bool)> onArrowKeyPlaybackChanged;
+
+    /** Sets that switch without animation or event. */
+    void setArrowKeyPlayback (bool on);
 
     /** Refreshes what the pages show (the Samples page keeps its own list). */
     void refreshPages();

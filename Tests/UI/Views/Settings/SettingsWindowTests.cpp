@@ -3,9 +3,7 @@
 // list with the scripted chooser, the deferred removal, the projects line, and
 // pictures of the page in build/screenshots.
 
-#include "Core/Database/LibraryStore.h"
-#include "Core/Platform/MessageDispatch.h"
-#include "Support/TestSupport.h"
+#include "Support/OpenLibraryTest.h"
 #include "Tests/UI/ViewShots.h"
 #include "UI/Look/Palette.h"
 #include "UI/Views/Settings/SettingsWindow.h"
@@ -16,29 +14,13 @@ namespace sarnik
 {
 namespace
 {
-class SettingsWindowTest : public ::testing::Test
+class SettingsWindowTest : public test::OpenLibraryTest
 {
 protected:
-    void SetUp() override
-    {
-        previous = platform::setMessageDispatcher (dispatcher);
-        ASSERT_EQ (store.open(), "");
-    }
-
-    void TearDown() override
-    {
-        store.close();
-        dispatcher->drain();
-        platform::setMessageDispatcher (previous);
-    }
-
     /** The stored value once the writer has run every queued job. */
     juce::String stored (const juce::String& key)
     {
-        const auto end = juce::Time::getMillisecondCounterHiRes() + 10000;
-        while (store.writeQueue() != nullptr && store.writeQueue()->isBusy() && juce::Time::getMillisecondCounterHiRes() < end)
-            juce::Thread::sleep (2);
-        dispatcher->drain();
+        settle();
         return AppConfig (store).read (key);
     }
 
@@ -49,10 +31,7 @@ protected:
         return f;
     }
 
-    std::shared_ptr<platform::QueuedMessageDispatcher> dispatcher = std::make_shared<platform::QueuedMessageDispatcher>();
-    std::shared_ptr<platform::MessageDispatcher> previous;
-    test::TempFolder data, music;
-    LibraryStore store{data.folder};
+    test::TempFolder music;
     RecordingPlatformShell shell{data.folder};
 };
 
@@ -94,8 +73,8 @@ TEST_F (SettingsWindowTest, TheBodyListsItsPagesAndScrollsThemBelowTheirMinimumH
     settings.write ("settings_page", "0");
     ASSERT_EQ (stored ("settings_page"), "0");
     SettingsWindow::Body body (settings, shell);
-    EXPECT_EQ (body.sideList().getItems(), juce::StringArray ({"Samples"}));
-    EXPECT_EQ (body.listedPages(), std::vector<int> ({SettingsWindow::samplesPage}));
+    EXPECT_EQ (body.sideList().getItems(), juce::StringArray ({"Samples", "Shortcuts"}));
+    EXPECT_EQ (body.listedPages(), std::vector<int> ({SettingsWindow::samplesPage, SettingsWindow::shortcutsPage}));
     EXPECT_EQ (body.shownPage(), SettingsWindow::samplesPage) << "a stored page not built yet shows the first listed";
     EXPECT_TRUE (body.samples().isVisible());
 
