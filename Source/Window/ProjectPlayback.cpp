@@ -1,7 +1,5 @@
 #include "Window/ProjectPlayback.h"
 
-#include "App/Playback/PlayFailure.h"
-
 #include "App/ProjectDetail/SampleTexts.h"
 #include "App/ProjectView/SampleWaveforms.h"
 #include "Core/Analysis/Music/MusicalTime.h"
@@ -32,7 +30,8 @@ ProjectPlayback::ProjectPlayback (LibraryPort& port, NativeChoosers& chooserAcce
     : library (port), choosers (chooserAccess), view (detailView), anchor (noticeAnchor),
       play (settingsOf (port), std::move (deviceType)), clips (play.clips), samples (play.samples),
       arrangementPlayback (play.arrangement), scenePlayback (play.scenes), table (play.table), commands (play.commands),
-      controls (detailView.arrangementView()), masterPreview (port, chooserAccess, detailView, play, masterHooks()),
+      controls (detailView.arrangementView()), failures (noticeAnchor),
+      masterPreview (port, chooserAccess, detailView, play, masterHooks()),
       tracks (port, play.arrangement, detailView.arrangementView(), [this] (int kind) { restartForNewInstrument (kind); })
 {
     connectClipCommands();
@@ -49,7 +48,7 @@ ProjectPlayback::ProjectPlayback (LibraryPort& port, NativeChoosers& chooserAcce
 void ProjectPlayback::connectClipCommands()
 {
     commands.stopPreviews = [this] { stopPreviews(); };
-    commands.reportPlayFailure = [this] (const juce::String& reason) { reportPlayFailure (reason); };
+    commands.reportPlayFailure = [this] (const juce::String& reason) { failures.report (reason); };
     commands.setPlaybackNotice = [this] (std::int64_t clipId, const sarnik::ClipProgramme& programme, std::int32_t parts)
     {
         if (showClipNotice)
@@ -129,7 +128,7 @@ void ProjectPlayback::connectScenePlayer()
         if (showSceneStatus)
             showSceneStatus (text);
     };
-    scenePlayback.view.reportFailure = [this] (const juce::String& reason) { reportPlayFailure (reason); };
+    scenePlayback.view.reportFailure = [this] (const juce::String& reason) { failures.report (reason); };
 }
 
 void ProjectPlayback::connectTimeline()
@@ -138,9 +137,9 @@ void ProjectPlayback::connectTimeline()
     timeline.onPlayClicked = [this] { toggleArrangementPlayback(); };
     timeline.onPlayFrom = [this] (std::int64_t ticks) { playArrangementFromTicks (ticks); };
     timeline.onPlayClip = [this] (std::int64_t clip, std::int64_t sample)
-    { toggleItemPlayback (clip, sample, reporterAtPress (view.arrangementView())); };
+    { toggleItemPlayback (clip, sample, failures.reporterAtPress (view.arrangementView())); };
     timeline.onPlayClipFrom = [this] (std::int64_t clip, std::int64_t sample, double at)
-    { playItemFrom (clip, sample, at, reporterAtPress (view.arrangementView())); };
+    { playItemFrom (clip, sample, at, failures.reporterAtPress (view.arrangementView())); };
     timeline.onTrackMuteChanged = [this] (int lane, bool muted) { setLaneMuted (lane, muted); };
     timeline.onTrackSoloChanged = [this] (int lane, bool solo) { setLaneSolo (lane, solo); };
     timeline.onTrackVolumeChanged = [this] (int lane, float volume) { setLaneVolumeChanging (lane, volume); };
@@ -156,8 +155,8 @@ void ProjectPlayback::connectClipList()
 {
     auto& clipList = view.clipsPage();
     clipList.onPlayClip = [this] (std::int64_t clip)
-    { toggleClipPlayback (clip, reporterBeside (view.clipsPage(), view.clipsPage().playButtonArea (clip))); };
-    clipList.onSeek = [this] (std::int64_t clip, double at) { playClip (clip, at, reporterAtPress (view.clipsPage())); };
+    { toggleClipPlayback (clip, failures.reporterBeside (view.clipsPage(), view.clipsPage().playButtonArea (clip))); };
+    clipList.onSeek = [this] (std::int64_t clip, double at) { playClip (clip, at, failures.reporterAtPress (view.clipsPage())); };
     showClipNotice = [this] (std::int64_t clip, const juce::String& text) { view.clipsPage().setClipNotice (clip, text); };
 }
 
@@ -165,9 +164,9 @@ void ProjectPlayback::connectSessionView()
 {
     auto& sessions = view.sessionPage();
     sessions.onPlayClip = [this] (std::int64_t clip, std::int64_t sample)
-    { toggleItemPlayback (clip, sample, reporterBeside (view.sessionPage(), view.sessionPage().clipPlayArea (clip))); };
+    { toggleItemPlayback (clip, sample, failures.reporterBeside (view.sessionPage(), view.sessionPage().clipPlayArea (clip))); };
     sessions.onPlayScene = [this] (int scene)
-    { toggleScenePlayback (scene, reporterBeside (view.sessionPage(), view.sessionPage().scenePlayButtonArea (scene))); };
+    { toggleScenePlayback (scene, failures.reporterBeside (view.sessionPage(), view.sessionPage().scenePlayButtonArea (scene))); };
     showPlayingScene = [this] (std::int32_t scene) { view.sessionPage().setPlayingScene (scene); };
     showSceneProgress = [this] (const std::map<std::int64_t, double>& at) { view.sessionPage().setScenePlayback (at); };
     showSceneStatus = [this] (const juce::String& text)
@@ -189,11 +188,11 @@ void ProjectPlayback::connectSampleViews()
 {
     auto& sampleList = view.samplesView();
     sampleList.onTogglePlay = [this] (const juce::String& key)
-    { toggleSamplePlayback (key, reporterAtPress (view.samplesView())); };
+    { toggleSamplePlayback (key, failures.reporterAtPress (view.samplesView())); };
     sampleList.onPlayFrom = [this] (const juce::String& key, double at)
-    { playSampleRange (key, at, reporterAtPress (view.samplesView())); };
+    { playSampleRange (key, at, failures.reporterAtPress (view.samplesView())); };
     view.instrumentsPage().onPlayItem = [this] (std::int64_t sample)
-    { toggleSamplePlayback (juce::String (sample), reporterAtPress (view.instrumentsPage())); };
+    { toggleSamplePlayback (juce::String (sample), failures.reporterAtPress (view.instrumentsPage())); };
     showSamplePreview = [this] (const SamplePreviewState& state)
     {
         auto& list = view.samplesView();
@@ -223,60 +222,6 @@ ProjectPlayback::~ProjectPlayback()
     scenePlayback.view = {};
     play.master.stopPreviews = nullptr;
     commands.stopPreviews = nullptr;
-}
-
-namespace
-{
-/** The spot of the last mouse press in the component, as a small area; none outside it. */
-juce::Rectangle<int> lastPressIn (const juce::Component& component)
-{
-    const auto point = component.getLocalPoint (nullptr, juce::Desktop::getInstance().getMainMouseSource().getLastMouseDownPosition())
-                           .roundToInt();
-    if (!component.getLocalBounds().contains (point))
-        return {};
-    return juce::Rectangle<int> (20, 20).withCentre (point);
-}
-
-/** Whether the component and its parents up to the top are visible: isShowing() also asks for a
-    window, which the content of an offscreen window has not. */
-bool visibleWithin (const juce::Component* component, const juce::Component& top)
-{
-    for (; component != nullptr && component != &top; component = component->getParentComponent())
-        if (!component->isVisible())
-            return false;
-    return component == &top;
-}
-} // namespace
-
-void ProjectPlayback::reportPlayFailure (const juce::String& reason, juce::Component* pressed, juce::Rectangle<int> area)
-{
-    const auto report = playFailureReport (reason);
-    if (!report)
-        return;
-    auto& parent = anchor;
-    if (!visibleWithin (pressed, parent))
-    {
-        pressed = &parent;
-        area = lastPressIn (parent);
-    }
-    if (area.isEmpty())
-        area = pressed != &parent ? pressed->getLocalBounds() : parent.getLocalBounds().withSizeKeepingCentre (0, 0);
-    failureNote.show (parent, parent.getLocalArea (pressed, area), report->text());
-}
-
-PlayFailureReporter ProjectPlayback::reporterBeside (juce::Component& control, juce::Rectangle<int> area)
-{
-    return [this, living = std::weak_ptr<int> (alive), control = juce::Component::SafePointer<juce::Component> (&control),
-            area] (const juce::String& reason)
-    {
-        if (!living.expired())
-            reportPlayFailure (reason, control.getComponent(), area);
-    };
-}
-
-PlayFailureReporter ProjectPlayback::reporterAtPress (juce::Component& pressedView)
-{
-    return reporterBeside (pressedView, lastPressIn (pressedView));
 }
 
 void ProjectPlayback::projectOpened (const ProjectViewResult& result, const juce::String& file)
@@ -342,7 +287,7 @@ void ProjectPlayback::takeOverTablePreview (const juce::String& projectUid)
 void ProjectPlayback::projectClosed()
 {
     loaded = false;
-    failureNote.dismiss();
+    failures.dismiss();
 }
 
 // The arrangement preview.
@@ -401,7 +346,7 @@ MasterPreview::Hooks ProjectPlayback::masterHooks()
     hooks.afterPreviewNotice = [this] (std::function<void()> action) { afterPreviewNotice (std::move (action)); };
     hooks.toggleArrangement = [this] { toggleArrangementPlayback(); };
     hooks.playArrangementFromTicks = [this] (std::int64_t ticks) { playArrangementFromTicks (ticks); };
-    hooks.reportPlayFailure = [this] (const juce::String& reason, juce::Component* pressed) { reportPlayFailure (reason, pressed); };
+    hooks.reportPlayFailure = [this] (const juce::String& reason, juce::Component* pressed) { failures.report (reason, pressed); };
     return hooks;
 }
 
@@ -488,7 +433,7 @@ void ProjectPlayback::onArrangementState()
         if (arrangementPlayback.reason().isNotEmpty())
         {
             log ("Arrangement | not playable | " + arrangementPlayback.reason());
-            reportPlayFailure (arrangementPlayback.reason(), &controls.playButton());
+            failures.report (arrangementPlayback.reason(), &controls.playButton());
         }
     }
     auto& timeline = view.arrangementView();
@@ -673,7 +618,7 @@ void ProjectPlayback::playItemFrom (std::int64_t clipId, std::int64_t sampleId, 
 void ProjectPlayback::tabChanged()
 {
     // The note points at a control of the page that went.
-    failureNote.dismiss();
+    failures.dismiss();
     const auto own = MasterPlayback::keyOf (uid);
     if (samples.loadedKey() != own && samples.loadingKey() != own)
         samples.stop();

@@ -14,10 +14,10 @@
 #include "App/ProjectView/ProjectViewLoad.h"
 #include "App/Shell/PlatformShell.h"
 #include "UI/Views/ProjectDetail/ArrangementPreviewControls.h"
-#include "UI/Controls/PlayFailureNote.h"
 #include "UI/Views/ProjectDetail/MasterStrip.h"
 #include "Window/ArrangementTracks.h"
 #include "Window/MasterPreview.h"
+#include "Window/PlayFailurePlacement.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -117,15 +117,8 @@ public:
     std::function<void (const std::map<std::int64_t, double>&)> showSceneProgress;
     std::function<void (const juce::String&)> showSceneStatus;
 
-    /** Says where Play was pressed why nothing plays: beside the control (or the area of it that
-        is the pressed button, in its coordinates), else where the mouse last pressed. */
-    void reportPlayFailure (const juce::String& reason, juce::Component* pressed = nullptr,
-                            juce::Rectangle<int> area = {});
-    /** The reporter of a press on a control, or on the button a view draws at the area. */
-    PlayFailureReporter reporterBeside (juce::Component& control, juce::Rectangle<int> area = {});
-    /** The reporter of a mouse press in a view that draws its own buttons: where it pressed. */
-    PlayFailureReporter reporterAtPress (juce::Component& view);
-    PlayFailureNote& playFailureNote() { return failureNote; }
+    /** The note of a failed play, where the tests look for it. */
+    PlayFailureNote& playFailureNote() { return failures.note(); }
 
     Players& players() { return play; }
     ArrangementPreviewControls& arrangementControls() { return controls; }
@@ -174,7 +167,7 @@ private:
     TablePreview& table;
     ClipSampleCommands& commands;
     ArrangementPreviewControls controls;
-    PlayFailureNote failureNote;
+    PlayFailurePlacement failures;
     MasterPreview masterPreview;
     ArrangementTracks tracks;
 
