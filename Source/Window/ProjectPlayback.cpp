@@ -2,7 +2,6 @@
 
 #include "App/ProjectDetail/SampleTexts.h"
 #include "App/ProjectView/SampleWaveforms.h"
-#include "Core/Analysis/Music/MusicalTime.h"
 #include "Core/Database/UserProjectData.h"
 #include "UI/Views/ProjectDetail/PreviewNotice.h"
 #include "UI/Views/ProjectDetail/ProjectDetailView.h"
@@ -13,11 +12,6 @@ namespace sarnik
 {
 namespace
 {
-void log (const juce::String& text)
-{
-    juce::Logger::writeToLog (text);
-}
-
 sarnik::SettingsAccess settingsOf (LibraryPort& library)
 {
     return {[&library] (const juce::String& key) { return library.read (key); },
@@ -31,6 +25,12 @@ ProjectPlayback::ProjectPlayback (LibraryPort& port, NativeChoosers& chooserAcce
       play (settingsOf (port), std::move (deviceType)), clips (play.clips), samples (play.samples),
       arrangementPlayback (play.arrangement), scenePlayback (play.scenes), table (play.table), commands (play.commands),
       controls (detailView.arrangementView()), failures (noticeAnchor),
+      arrangementShown (play.arrangement, controls, detailView.arrangementView(), detailView.masterStrip(), failures,
+                        [this] (const juce::String& position, const juce::String& total)
+                        {
+                            if (showTimeTexts)
+                                showTimeTexts (position, total);
+                        }),
       masterPreview (port, chooserAccess, detailView, play, masterHooks()),
       tracks (port, play.arrangement, detailView.arrangementView(), [this] (int kind) { restartForNewInstrument (kind); })
 {
@@ -87,8 +87,8 @@ void ProjectPlayback::connectSamplePlayer()
 
 void ProjectPlayback::connectArrangementPlayer()
 {
-    arrangementPlayback.onTick = [this] { onArrangementPosition(); };
-    arrangementPlayback.onStateChanged = [this] { onArrangementState(); };
+    arrangementPlayback.onTick = [this] { arrangementShown.positionChanged(); };
+    arrangementPlayback.onStateChanged = [this] { arrangementShown.stateChanged(); };
     arrangementPlayback.onAutoInstruments = [this] (const std::vector<sarnik::ArrangementAutoInstrument>& chosen)
     {
         for (size_t i = 0; i < chosen.size(); ++i)
@@ -241,6 +241,7 @@ void ProjectPlayback::projectOpened (const ProjectViewResult& result, const juce
     tempoRecorded = result.tempoRecorded;
     tempoMap = result.tempoMap;
     loaded = details != nullptr;
+    arrangementShown.projectShown (details, tempoText, tempoVaries, tempoMap);
 
     auto* reader = library.reader();
     if (reader != nullptr && details != nullptr)
@@ -263,14 +264,11 @@ void ProjectPlayback::projectOpened (const ProjectViewResult& result, const juce
         }
     }
 
-    controls.setPlayPosition (0, false);
-    controls.playButton().setState (0);
-    controls.playButton().setStatus ({});
-    positionText = totalText = "-";
+    arrangementShown.reset();
     masterStrip().setMaster ({});
     masterStrip().setWaveform (result.miniArrangement);
     masterPreview.refreshMaster();
-    refreshArrangementStatus();
+    arrangementShown.refresh();
     prepareArrangementAutoInstruments();
     if (handedOver)
         playArrangementFrom (handedAt.value_or (0.0), !handedAt.has_value());
@@ -400,102 +398,6 @@ bool ProjectPlayback::isPreviewPlaying() const
 {
     return scenePlayback.playingScene() >= 0 || arrangementPlayback.state() != sarnik::ArrangementPlayback::Idle
            || table.heldProject().isNotEmpty();
-}
-
-void ProjectPlayback::showPlayHead (double seconds)
-{
-    if (const auto ticks = arrangementTicksAt (seconds, tempoText, tempoMap))
-        controls.setPlayPosition (*ticks, true);
-}
-
-void ProjectPlayback::onArrangementPosition()
-{
-    updatePreviewStrip();
-    auto [levels, peaks] = arrangementPlayback.trackMeters();
-    view.arrangementView().setLaneMeters (std::move (levels), std::move (peaks));
-    showPlayHead (arrangementPlayback.position());
-    refreshArrangementStatus();
-}
-
-void ProjectPlayback::onArrangementState()
-{
-    updatePreviewStrip();
-    const auto state = arrangementPlayback.state();
-    controls.playButton().setState (state == sarnik::ArrangementPlayback::Playing     ? 2
-                                    : state == sarnik::ArrangementPlayback::Preparing ? 1
-                                                                                          : 0);
-    if (state == sarnik::ArrangementPlayback::Idle)
-    {
-        if (arrangementPlayback.storedPosition() <= 0.0)
-            controls.setPlayPosition (0, false);
-        else
-            showPlayHead (arrangementPlayback.storedPosition());
-        if (arrangementPlayback.reason().isNotEmpty())
-        {
-            log ("Arrangement | not playable | " + arrangementPlayback.reason());
-            failures.report (arrangementPlayback.reason(), &controls.playButton());
-        }
-    }
-    auto& timeline = view.arrangementView();
-    if (state == sarnik::ArrangementPlayback::Playing)
-    {
-        auto [levels, peaks] = arrangementPlayback.trackMeters();
-        timeline.setLaneMeters (std::move (levels), std::move (peaks));
-    }
-    else
-        timeline.setLaneMeters ({}, {});
-    const auto sharing = arrangementPlayback.tracksSharingChannel();
-    for (size_t i = 0; i < sharing.size(); ++i)
-        timeline.setLaneFlag ((int) i, sharing[i]);
-    timeline.repaint();
-    refreshArrangementStatus();
-}
-
-void ProjectPlayback::refreshArrangementStatus()
-{
-    juce::String position, total;
-    if (details != nullptr && details->arrangement.fixedTempo)
-    {
-        if (details->arrangement.hasEnd)
-            total = formatPlayTime (arrangementSecondsAt (details->arrangement.endTick));
-        position = formatPlayTime (arrangementPlayback.state() != sarnik::ArrangementPlayback::Idle
-                                       ? arrangementPlayback.position()
-                                       : arrangementPlayback.storedPosition());
-    }
-    if (position != positionText || total != totalText)
-    {
-        controls.setTimeTexts (position, total);
-        if (showTimeTexts)
-            showTimeTexts (position, total);
-    }
-    positionText = position;
-    totalText = total;
-    status = arrangementStatusText (arrangementPlayback, {tempoVaries, tempoMap.isValid()});
-    controls.playButton().setStatus (status);
-}
-
-void ProjectPlayback::updatePreviewStrip()
-{
-    auto& strip = masterStrip();
-    if (strip.state() != MasterState::arrangementPreview || details == nullptr)
-        return;
-    const auto state = arrangementPlayback.state();
-    std::optional<double> fraction;
-    const auto picture = strip.previewWaveform();
-    const auto length = picture != nullptr ? picture->endTick : 0;
-    if (state == sarnik::ArrangementPlayback::Playing && length > 0)
-    {
-        const double seconds = arrangementPlayback.position();
-        std::optional<double> ticks;
-        if (tempoMap.isValid())
-            ticks = tempoMap.beatsAt (seconds) * 960.0;
-        else if (const auto t = secondsToTicks (seconds, projectTempoOrDefault (tempoText)); t.known)
-            ticks = t.value;
-        if (ticks)
-            fraction = std::clamp (*ticks / (double) length, 0.0, 1.0);
-    }
-    strip.setPlayState (state == sarnik::ArrangementPlayback::Playing,
-                        state == sarnik::ArrangementPlayback::Preparing, fraction, {});
 }
 
 // Scenes, samples, the master.

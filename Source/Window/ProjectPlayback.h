@@ -15,6 +15,7 @@
 #include "App/Shell/PlatformShell.h"
 #include "UI/Views/ProjectDetail/ArrangementPreviewControls.h"
 #include "UI/Views/ProjectDetail/MasterStrip.h"
+#include "Window/ArrangementStatus.h"
 #include "Window/ArrangementTracks.h"
 #include "Window/MasterPreview.h"
 #include "Window/PlayFailurePlacement.h"
@@ -125,7 +126,7 @@ public:
     /** The master files and the table's preview. */
     MasterPreview& masters() { return masterPreview; }
     MasterStrip& masterStrip() { return masterPreview.masterStrip(); }
-    juce::String arrangementStatus() const { return status; }
+    juce::String arrangementStatus() const { return arrangementShown.text(); }
 
     static constexpr const char* noticeSeenKey = "arrangementNoticeSeen";
 
@@ -142,15 +143,10 @@ private:
     void connectClipList();
     void connectSessionView();
     void connectSampleViews();
-    void onArrangementPosition();
-    void onArrangementState();
-    void refreshArrangementStatus();
-    void updatePreviewStrip();
     void updateSamplePreview();
     void showSampleProgress();
     bool noticeWasSeen();
     void markNoticeSeen();
-    void showPlayHead (double seconds);
     std::optional<sarnik::ArrangementRequest> arrangementRequest() const;
     std::optional<SampleRange> samplePartOf (std::int64_t clipId) const;
     void restartForNewInstrument (int kind);
@@ -168,6 +164,7 @@ private:
     ClipSampleCommands& commands;
     ArrangementPreviewControls controls;
     PlayFailurePlacement failures;
+    ArrangementStatus arrangementShown;
     MasterPreview masterPreview;
     ArrangementTracks tracks;
 
@@ -183,8 +180,6 @@ private:
     bool tempoRecorded = false;
     TempoMap tempoMap;
     bool noticeSeen = false;
-    juce::String status;
-    juce::String positionText, totalText;
     std::shared_ptr<int> alive = std::make_shared<int> (0);
 };
 
