@@ -32,11 +32,11 @@ ProjectPlayback::ProjectPlayback (LibraryPort& port, NativeChoosers& chooserAcce
                                 showTimeTexts (position, total);
                         }),
       masterPreview (port, chooserAccess, detailView, play, masterHooks()),
+      samplePreview (play.commands, play.samples, detailView, masterPreview, failures, sampleHooks()),
       tracks (port, play.arrangement, detailView.arrangementView(), [this] (int kind) { restartForNewInstrument (kind); })
 {
     connectClipCommands();
     connectClipPlayer();
-    connectSamplePlayer();
     connectArrangementPlayer();
     connectScenePlayer();
     connectTimeline();
@@ -71,18 +71,6 @@ void ProjectPlayback::connectClipPlayer()
     };
     clips.onStateChanged = clipShown;
     clips.onTick = clipShown;
-}
-
-void ProjectPlayback::connectSamplePlayer()
-{
-    samples.onStateChanged = [this]
-    {
-        if (samples.loadingKey().isNotEmpty() || samples.loadedKey().isNotEmpty())
-            stopScenePlayback();
-        updateSamplePreview();
-    };
-    // A tick moves the play positions only; what stops and what is logged follows changes.
-    samples.onTick = [this] { showSampleProgress(); };
 }
 
 void ProjectPlayback::connectArrangementPlayer()
@@ -186,27 +174,7 @@ void ProjectPlayback::connectSessionView()
 
 void ProjectPlayback::connectSampleViews()
 {
-    auto& sampleList = view.samplesView();
-    sampleList.onTogglePlay = [this] (const juce::String& key)
-    { toggleSamplePlayback (key, failures.reporterAtPress (view.samplesView())); };
-    sampleList.onPlayFrom = [this] (const juce::String& key, double at)
-    { playSampleRange (key, at, failures.reporterAtPress (view.samplesView())); };
-    view.instrumentsPage().onPlayItem = [this] (std::int64_t sample)
-    { toggleSamplePlayback (juce::String (sample), failures.reporterAtPress (view.instrumentsPage())); };
-    showSamplePreview = [this] (const SamplePreviewState& state)
-    {
-        auto& list = view.samplesView();
-        list.setPlayMode (state.loading);
-        list.setPlayingSample (state.currentKey);
-        if (state.currentKey.isNotEmpty() && state.currentStatus.isNotEmpty())
-            list.setSampleStatus (state.currentKey, state.currentStatus);
-        if (state.failedKey.isNotEmpty())
-            list.setSampleStatus (state.failedKey, state.failedStatus);
-        list.setPlayback (state.progress, state.duration);
-        view.arrangementView().setPlayback (state.playingItem, state.progress);
-        view.sessionPage().setPlayback (state.playingItem, {state.progress.value_or (0.0), state.progress.has_value()});
-        view.instrumentsPage().setPlayback (state.playingItem, state.progress.value_or (0.0), state.progress.has_value());
-    };
+    showSamplePreview = [this] (const SamplePreviewState& state) { samplePreview.showOnViews (state); };
 }
 
 ProjectPlayback::~ProjectPlayback()
@@ -242,6 +210,7 @@ void ProjectPlayback::projectOpened (const ProjectViewResult& result, const juce
     tempoMap = result.tempoMap;
     loaded = details != nullptr;
     arrangementShown.projectShown (details, tempoText, tempoVaries, tempoMap);
+    samplePreview.projectShown (details);
 
     auto* reader = library.reader();
     if (reader != nullptr && details != nullptr)
@@ -348,6 +317,23 @@ MasterPreview::Hooks ProjectPlayback::masterHooks()
     return hooks;
 }
 
+SamplePreview::Hooks ProjectPlayback::sampleHooks()
+{
+    SamplePreview::Hooks hooks;
+    hooks.stopScenes = [this] { stopScenePlayback(); };
+    hooks.showState = [this] (const SamplePreviewState& state)
+    {
+        if (showSamplePreview)
+            showSamplePreview (state);
+    };
+    hooks.showPlayingKey = [this] (const juce::String& key)
+    {
+        if (showPlayingKey)
+            showPlayingKey (key);
+    };
+    return hooks;
+}
+
 std::optional<sarnik::ArrangementRequest> ProjectPlayback::arrangementRequest() const
 {
     if (details == nullptr)
@@ -400,7 +386,7 @@ bool ProjectPlayback::isPreviewPlaying() const
            || table.heldProject().isNotEmpty();
 }
 
-// Scenes, samples, the master.
+// Scenes.
 
 void ProjectPlayback::toggleScenePlayback (std::int32_t sceneIndex, PlayFailureReporter pressed)
 {
@@ -427,37 +413,6 @@ void ProjectPlayback::stopScenePlayback()
         scenePlayback.stop();
 }
 
-void ProjectPlayback::updateSamplePreview()
-{
-    const auto state = commands.updateSamplePreview();
-    if (showSamplePreview)
-        showSamplePreview (state);
-    if (showPlayingKey)
-        showPlayingKey (state.currentKey);
-    masterPreview.showMasterPlayState();
-}
-
-void ProjectPlayback::toggleFilePlayback (const juce::String& key, const juce::String& path)
-{
-    commands.sampleSources[key] = SampleSource{{}, path.toStdString(), true};
-    commands.toggleSamplePlayback (key);
-}
-
-void ProjectPlayback::showSampleProgress()
-{
-    if (showSamplePreview)
-    {
-        SamplePreviewState state;
-        state.loading = samples.loadingKey().isNotEmpty();
-        state.currentKey = state.loading ? samples.loadingKey() : samples.loadedKey();
-        state.progress = samples.progress();
-        state.duration = samples.duration();
-        state.playingItem = state.currentKey.containsOnly ("0123456789") ? state.currentKey.getLargeIntValue() : 0;
-        showSamplePreview (state);
-    }
-    masterPreview.showMasterPlayState();
-}
-
 bool ProjectPlayback::noticeWasSeen()
 {
     // The setting is written by the writer a moment later: remember it here meanwhile.
@@ -469,52 +424,6 @@ void ProjectPlayback::markNoticeSeen()
 {
     noticeSeen = true;
     library.write (noticeSeenKey, "1");
-}
-
-std::optional<SampleRange> ProjectPlayback::samplePartOf (std::int64_t clipId) const
-{
-    // The part of the sample the clip's slices cover, in fractions of the sample.
-    if (details == nullptr)
-        return std::nullopt;
-    for (const auto& placement : details->arrangement.placements)
-    {
-        if (placement.clipId != clipId || placement.waveSlices.empty())
-            continue;
-        SampleRange range{1.0, 0.0};
-        for (const auto& slice : placement.waveSlices)
-        {
-            range.start = std::min ({range.start, slice.sampleStart, slice.sampleEnd});
-            range.end = std::max ({range.end, slice.sampleStart, slice.sampleEnd});
-        }
-        range.start = std::clamp (range.start, 0.0, 1.0);
-        range.end = std::clamp (range.end, 0.0, 1.0);
-        if (range.end > range.start)
-            return range;
-    }
-    return std::nullopt;
-}
-
-void ProjectPlayback::toggleItemPlayback (std::int64_t clipId, std::int64_t sampleId, const PlayFailureReporter& pressed)
-{
-    if (sampleId == 0)
-    {
-        toggleClipPlayback (clipId, pressed);
-        return;
-    }
-    const auto range = samplePartOf (clipId);
-    commands.toggleSamplePlayback (juce::String (sampleId), range, pressed);
-}
-
-void ProjectPlayback::playItemFrom (std::int64_t clipId, std::int64_t sampleId, double position,
-                                    const PlayFailureReporter& pressed)
-{
-    if (sampleId == 0)
-    {
-        playClip (clipId, position, pressed);
-        return;
-    }
-    const auto range = samplePartOf (clipId);
-    commands.playSampleRange (juce::String (sampleId), position, range, pressed);
 }
 
 void ProjectPlayback::tabChanged()

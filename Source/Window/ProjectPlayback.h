@@ -2,9 +2,11 @@
 
 // Everything the window plays, wired to the views: the audio setup and the
 // players, the arrangement preview of the open project with its play button,
-// play head and status lines, the scene preview and the clip and sample
-// commands; the master files and the table preview sit in MasterPreview. Owned
-// by the main content; message thread only. Only one thing plays at a time.
+// the scene preview and the clip commands. Its parts: the arrangement's state on
+// the views in ArrangementStatus, the samples in SamplePreview, the notes of a
+// failed play in PlayFailurePlacement, the per-track settings in
+// ArrangementTracks, the master files and the table preview in MasterPreview.
+// Owned by the main content; message thread only. Only one thing plays at a time.
 
 #include "App/Content/Library/LibraryPort.h"
 #include "App/Content/Library/ProjectRows.h"
@@ -19,6 +21,7 @@
 #include "Window/ArrangementTracks.h"
 #include "Window/MasterPreview.h"
 #include "Window/PlayFailurePlacement.h"
+#include "Window/SamplePreview.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -75,13 +78,22 @@ public:
         commands.playSampleRange (key, position, {}, pressed);
     }
     /** Plays or stops a file on disk under its own key (a candidate of the missing-sample box). */
-    void toggleFilePlayback (const juce::String& key, const juce::String& path);
+    void toggleFilePlayback (const juce::String& key, const juce::String& path)
+    {
+        samplePreview.toggleFilePlayback (key, path);
+    }
     /** The sample player's current key after each change: the locate box marks its candidate. */
     std::function<void (const juce::String&)> showPlayingKey;
     /** A tile of the arrangement or a scene slot: its clip, or for an audio clip its sample over
         the clip's part of it (sample id 0 for a clip without a sample). */
-    void toggleItemPlayback (std::int64_t clipId, std::int64_t sampleId, const PlayFailureReporter& pressed = {});
-    void playItemFrom (std::int64_t clipId, std::int64_t sampleId, double position, const PlayFailureReporter& pressed = {});
+    void toggleItemPlayback (std::int64_t clipId, std::int64_t sampleId, const PlayFailureReporter& pressed = {})
+    {
+        samplePreview.toggleItemPlayback (clipId, sampleId, pressed);
+    }
+    void playItemFrom (std::int64_t clipId, std::int64_t sampleId, double position, const PlayFailureReporter& pressed = {})
+    {
+        samplePreview.playItemFrom (clipId, sampleId, position, pressed);
+    }
     /** The project view switched tabs: clips and other samples stop; the master keeps playing,
         and so does the arrangement standing in for a missing master unless a scene plays. A note
         of a failed play goes with the page it pointed into. */
@@ -132,23 +144,20 @@ public:
 
 private:
     MasterPreview::Hooks masterHooks();
+    SamplePreview::Hooks sampleHooks();
     /** Runs the action at once when the preview notice was seen, else after the user has seen it. */
     void afterPreviewNotice (std::function<void()> action);
     void connectClipCommands();
     void connectClipPlayer();
-    void connectSamplePlayer();
     void connectArrangementPlayer();
     void connectScenePlayer();
     void connectTimeline();
     void connectClipList();
     void connectSessionView();
     void connectSampleViews();
-    void updateSamplePreview();
-    void showSampleProgress();
     bool noticeWasSeen();
     void markNoticeSeen();
     std::optional<sarnik::ArrangementRequest> arrangementRequest() const;
-    std::optional<SampleRange> samplePartOf (std::int64_t clipId) const;
     void restartForNewInstrument (int kind);
 
     LibraryPort& library;
@@ -166,6 +175,7 @@ private:
     PlayFailurePlacement failures;
     ArrangementStatus arrangementShown;
     MasterPreview masterPreview;
+    SamplePreview samplePreview;
     ArrangementTracks tracks;
 
     // The open project.
