@@ -1,10 +1,7 @@
 #include "Window/ProjectPlayback.h"
 
-#include "App/Playback/PlayFailure.h"
-
 #include "App/ProjectDetail/SampleTexts.h"
 #include "App/ProjectView/SampleWaveforms.h"
-#include "Core/Analysis/Music/MusicalTime.h"
 #include "Core/Database/UserProjectData.h"
 #include "UI/Views/ProjectDetail/PreviewNotice.h"
 #include "UI/Views/ProjectDetail/ProjectDetailView.h"
@@ -15,11 +12,6 @@ namespace sarnik
 {
 namespace
 {
-void log (const juce::String& text)
-{
-    juce::Logger::writeToLog (text);
-}
-
 sarnik::SettingsAccess settingsOf (LibraryPort& library)
 {
     return {[&library] (const juce::String& key) { return library.read (key); },
@@ -32,12 +24,19 @@ ProjectPlayback::ProjectPlayback (LibraryPort& port, NativeChoosers& chooserAcce
     : library (port), choosers (chooserAccess), view (detailView), anchor (noticeAnchor),
       play (settingsOf (port), std::move (deviceType)), clips (play.clips), samples (play.samples),
       arrangementPlayback (play.arrangement), scenePlayback (play.scenes), table (play.table), commands (play.commands),
-      controls (detailView.arrangementView()), masterPreview (port, chooserAccess, detailView, play, masterHooks()),
+      controls (detailView.arrangementView()), failures (noticeAnchor),
+      arrangementShown (play.arrangement, controls, detailView.arrangementView(), detailView.masterStrip(), failures,
+                        [this] (const juce::String& position, const juce::String& total)
+                        {
+                            if (showTimeTexts)
+                                showTimeTexts (position, total);
+                        }),
+      masterPreview (port, chooserAccess, detailView, play, masterHooks()),
+      samplePreview (play.commands, play.samples, detailView, masterPreview, failures, sampleHooks()),
       tracks (port, play.arrangement, detailView.arrangementView(), [this] (int kind) { restartForNewInstrument (kind); })
 {
     connectClipCommands();
     connectClipPlayer();
-    connectSamplePlayer();
     connectArrangementPlayer();
     connectScenePlayer();
     connectTimeline();
@@ -49,7 +48,7 @@ ProjectPlayback::ProjectPlayback (LibraryPort& port, NativeChoosers& chooserAcce
 void ProjectPlayback::connectClipCommands()
 {
     commands.stopPreviews = [this] { stopPreviews(); };
-    commands.reportPlayFailure = [this] (const juce::String& reason) { reportPlayFailure (reason); };
+    commands.reportPlayFailure = [this] (const juce::String& reason) { failures.report (reason); };
     commands.setPlaybackNotice = [this] (std::int64_t clipId, const sarnik::ClipProgramme& programme, std::int32_t parts)
     {
         if (showClipNotice)
@@ -74,22 +73,10 @@ void ProjectPlayback::connectClipPlayer()
     clips.onTick = clipShown;
 }
 
-void ProjectPlayback::connectSamplePlayer()
-{
-    samples.onStateChanged = [this]
-    {
-        if (samples.loadingKey().isNotEmpty() || samples.loadedKey().isNotEmpty())
-            stopScenePlayback();
-        updateSamplePreview();
-    };
-    // A tick moves the play positions only; what stops and what is logged follows changes.
-    samples.onTick = [this] { showSampleProgress(); };
-}
-
 void ProjectPlayback::connectArrangementPlayer()
 {
-    arrangementPlayback.onTick = [this] { onArrangementPosition(); };
-    arrangementPlayback.onStateChanged = [this] { onArrangementState(); };
+    arrangementPlayback.onTick = [this] { arrangementShown.positionChanged(); };
+    arrangementPlayback.onStateChanged = [this] { arrangementShown.stateChanged(); };
     arrangementPlayback.onAutoInstruments = [this] (const std::vector<sarnik::ArrangementAutoInstrument>& chosen)
     {
         for (size_t i = 0; i < chosen.size(); ++i)
@@ -129,7 +116,7 @@ void ProjectPlayback::connectScenePlayer()
         if (showSceneStatus)
             showSceneStatus (text);
     };
-    scenePlayback.view.reportFailure = [this] (const juce::String& reason) { reportPlayFailure (reason); };
+    scenePlayback.view.reportFailure = [this] (const juce::String& reason) { failures.report (reason); };
 }
 
 void ProjectPlayback::connectTimeline()
@@ -138,9 +125,9 @@ void ProjectPlayback::connectTimeline()
     timeline.onPlayClicked = [this] { toggleArrangementPlayback(); };
     timeline.onPlayFrom = [this] (std::int64_t ticks) { playArrangementFromTicks (ticks); };
     timeline.onPlayClip = [this] (std::int64_t clip, std::int64_t sample)
-    { toggleItemPlayback (clip, sample, reporterAtPress (view.arrangementView())); };
+    { toggleItemPlayback (clip, sample, failures.reporterAtPress (view.arrangementView())); };
     timeline.onPlayClipFrom = [this] (std::int64_t clip, std::int64_t sample, double at)
-    { playItemFrom (clip, sample, at, reporterAtPress (view.arrangementView())); };
+    { playItemFrom (clip, sample, at, failures.reporterAtPress (view.arrangementView())); };
     timeline.onTrackMuteChanged = [this] (int lane, bool muted) { setLaneMuted (lane, muted); };
     timeline.onTrackSoloChanged = [this] (int lane, bool solo) { setLaneSolo (lane, solo); };
     timeline.onTrackVolumeChanged = [this] (int lane, float volume) { setLaneVolumeChanging (lane, volume); };
@@ -156,8 +143,8 @@ void ProjectPlayback::connectClipList()
 {
     auto& clipList = view.clipsPage();
     clipList.onPlayClip = [this] (std::int64_t clip)
-    { toggleClipPlayback (clip, reporterBeside (view.clipsPage(), view.clipsPage().playButtonArea (clip))); };
-    clipList.onSeek = [this] (std::int64_t clip, double at) { playClip (clip, at, reporterAtPress (view.clipsPage())); };
+    { toggleClipPlayback (clip, failures.reporterBeside (view.clipsPage(), view.clipsPage().playButtonArea (clip))); };
+    clipList.onSeek = [this] (std::int64_t clip, double at) { playClip (clip, at, failures.reporterAtPress (view.clipsPage())); };
     showClipNotice = [this] (std::int64_t clip, const juce::String& text) { view.clipsPage().setClipNotice (clip, text); };
 }
 
@@ -165,9 +152,9 @@ void ProjectPlayback::connectSessionView()
 {
     auto& sessions = view.sessionPage();
     sessions.onPlayClip = [this] (std::int64_t clip, std::int64_t sample)
-    { toggleItemPlayback (clip, sample, reporterBeside (view.sessionPage(), view.sessionPage().clipPlayArea (clip))); };
+    { toggleItemPlayback (clip, sample, failures.reporterBeside (view.sessionPage(), view.sessionPage().clipPlayArea (clip))); };
     sessions.onPlayScene = [this] (int scene)
-    { toggleScenePlayback (scene, reporterBeside (view.sessionPage(), view.sessionPage().scenePlayButtonArea (scene))); };
+    { toggleScenePlayback (scene, failures.reporterBeside (view.sessionPage(), view.sessionPage().scenePlayButtonArea (scene))); };
     showPlayingScene = [this] (std::int32_t scene) { view.sessionPage().setPlayingScene (scene); };
     showSceneProgress = [this] (const std::map<std::int64_t, double>& at) { view.sessionPage().setScenePlayback (at); };
     showSceneStatus = [this] (const juce::String& text)
@@ -187,27 +174,7 @@ void ProjectPlayback::connectSessionView()
 
 void ProjectPlayback::connectSampleViews()
 {
-    auto& sampleList = view.samplesView();
-    sampleList.onTogglePlay = [this] (const juce::String& key)
-    { toggleSamplePlayback (key, reporterAtPress (view.samplesView())); };
-    sampleList.onPlayFrom = [this] (const juce::String& key, double at)
-    { playSampleRange (key, at, reporterAtPress (view.samplesView())); };
-    view.instrumentsPage().onPlayItem = [this] (std::int64_t sample)
-    { toggleSamplePlayback (juce::String (sample), reporterAtPress (view.instrumentsPage())); };
-    showSamplePreview = [this] (const SamplePreviewState& state)
-    {
-        auto& list = view.samplesView();
-        list.setPlayMode (state.loading);
-        list.setPlayingSample (state.currentKey);
-        if (state.currentKey.isNotEmpty() && state.currentStatus.isNotEmpty())
-            list.setSampleStatus (state.currentKey, state.currentStatus);
-        if (state.failedKey.isNotEmpty())
-            list.setSampleStatus (state.failedKey, state.failedStatus);
-        list.setPlayback (state.progress, state.duration);
-        view.arrangementView().setPlayback (state.playingItem, state.progress);
-        view.sessionPage().setPlayback (state.playingItem, {state.progress.value_or (0.0), state.progress.has_value()});
-        view.instrumentsPage().setPlayback (state.playingItem, state.progress.value_or (0.0), state.progress.has_value());
-    };
+    showSamplePreview = [this] (const SamplePreviewState& state) { samplePreview.showOnViews (state); };
 }
 
 ProjectPlayback::~ProjectPlayback()
@@ -223,60 +190,6 @@ ProjectPlayback::~ProjectPlayback()
     scenePlayback.view = {};
     play.master.stopPreviews = nullptr;
     commands.stopPreviews = nullptr;
-}
-
-namespace
-{
-/** The spot of the last mouse press in the component, as a small area; none outside it. */
-juce::Rectangle<int> lastPressIn (const juce::Component& component)
-{
-    const auto point = component.getLocalPoint (nullptr, juce::Desktop::getInstance().getMainMouseSource().getLastMouseDownPosition())
-                           .roundToInt();
-    if (!component.getLocalBounds().contains (point))
-        return {};
-    return juce::Rectangle<int> (20, 20).withCentre (point);
-}
-
-/** Whether the component and its parents up to the top are visible: isShowing() also asks for a
-    window, which the content of an offscreen window has not. */
-bool visibleWithin (const juce::Component* component, const juce::Component& top)
-{
-    for (; component != nullptr && component != &top; component = component->getParentComponent())
-        if (!component->isVisible())
-            return false;
-    return component == &top;
-}
-} // namespace
-
-void ProjectPlayback::reportPlayFailure (const juce::String& reason, juce::Component* pressed, juce::Rectangle<int> area)
-{
-    const auto report = playFailureReport (reason);
-    if (!report)
-        return;
-    auto& parent = anchor;
-    if (!visibleWithin (pressed, parent))
-    {
-        pressed = &parent;
-        area = lastPressIn (parent);
-    }
-    if (area.isEmpty())
-        area = pressed != &parent ? pressed->getLocalBounds() : parent.getLocalBounds().withSizeKeepingCentre (0, 0);
-    failureNote.show (parent, parent.getLocalArea (pressed, area), report->text());
-}
-
-PlayFailureReporter ProjectPlayback::reporterBeside (juce::Component& control, juce::Rectangle<int> area)
-{
-    return [this, living = std::weak_ptr<int> (alive), control = juce::Component::SafePointer<juce::Component> (&control),
-            area] (const juce::String& reason)
-    {
-        if (!living.expired())
-            reportPlayFailure (reason, control.getComponent(), area);
-    };
-}
-
-PlayFailureReporter ProjectPlayback::reporterAtPress (juce::Component& pressedView)
-{
-    return reporterBeside (pressedView, lastPressIn (pressedView));
 }
 
 void ProjectPlayback::projectOpened (const ProjectViewResult& result, const juce::String& file)
@@ -296,6 +209,8 @@ void ProjectPlayback::projectOpened (const ProjectViewResult& result, const juce
     tempoRecorded = result.tempoRecorded;
     tempoMap = result.tempoMap;
     loaded = details != nullptr;
+    arrangementShown.projectShown (details, tempoText, tempoVaries, tempoMap);
+    samplePreview.projectShown (details);
 
     auto* reader = library.reader();
     if (reader != nullptr && details != nullptr)
@@ -318,14 +233,11 @@ void ProjectPlayback::projectOpened (const ProjectViewResult& result, const juce
         }
     }
 
-    controls.setPlayPosition (0, false);
-    controls.playButton().setState (0);
-    controls.playButton().setStatus ({});
-    positionText = totalText = "-";
+    arrangementShown.reset();
     masterStrip().setMaster ({});
     masterStrip().setWaveform (result.miniArrangement);
     masterPreview.refreshMaster();
-    refreshArrangementStatus();
+    arrangementShown.refresh();
     prepareArrangementAutoInstruments();
     if (handedOver)
         playArrangementFrom (handedAt.value_or (0.0), !handedAt.has_value());
@@ -342,7 +254,7 @@ void ProjectPlayback::takeOverTablePreview (const juce::String& projectUid)
 void ProjectPlayback::projectClosed()
 {
     loaded = false;
-    failureNote.dismiss();
+    failures.dismiss();
 }
 
 // The arrangement preview.
@@ -401,7 +313,24 @@ MasterPreview::Hooks ProjectPlayback::masterHooks()
     hooks.afterPreviewNotice = [this] (std::function<void()> action) { afterPreviewNotice (std::move (action)); };
     hooks.toggleArrangement = [this] { toggleArrangementPlayback(); };
     hooks.playArrangementFromTicks = [this] (std::int64_t ticks) { playArrangementFromTicks (ticks); };
-    hooks.reportPlayFailure = [this] (const juce::String& reason, juce::Component* pressed) { reportPlayFailure (reason, pressed); };
+    hooks.reportPlayFailure = [this] (const juce::String& reason, juce::Component* pressed) { failures.report (reason, pressed); };
+    return hooks;
+}
+
+SamplePreview::Hooks ProjectPlayback::sampleHooks()
+{
+    SamplePreview::Hooks hooks;
+    hooks.stopScenes = [this] { stopScenePlayback(); };
+    hooks.showState = [this] (const SamplePreviewState& state)
+    {
+        if (showSamplePreview)
+            showSamplePreview (state);
+    };
+    hooks.showPlayingKey = [this] (const juce::String& key)
+    {
+        if (showPlayingKey)
+            showPlayingKey (key);
+    };
     return hooks;
 }
 
@@ -457,103 +386,7 @@ bool ProjectPlayback::isPreviewPlaying() const
            || table.heldProject().isNotEmpty();
 }
 
-void ProjectPlayback::showPlayHead (double seconds)
-{
-    if (const auto ticks = arrangementTicksAt (seconds, tempoText, tempoMap))
-        controls.setPlayPosition (*ticks, true);
-}
-
-void ProjectPlayback::onArrangementPosition()
-{
-    updatePreviewStrip();
-    auto [levels, peaks] = arrangementPlayback.trackMeters();
-    view.arrangementView().setLaneMeters (std::move (levels), std::move (peaks));
-    showPlayHead (arrangementPlayback.position());
-    refreshArrangementStatus();
-}
-
-void ProjectPlayback::onArrangementState()
-{
-    updatePreviewStrip();
-    const auto state = arrangementPlayback.state();
-    controls.playButton().setState (state == sarnik::ArrangementPlayback::Playing     ? 2
-                                    : state == sarnik::ArrangementPlayback::Preparing ? 1
-                                                                                          : 0);
-    if (state == sarnik::ArrangementPlayback::Idle)
-    {
-        if (arrangementPlayback.storedPosition() <= 0.0)
-            controls.setPlayPosition (0, false);
-        else
-            showPlayHead (arrangementPlayback.storedPosition());
-        if (arrangementPlayback.reason().isNotEmpty())
-        {
-            log ("Arrangement | not playable | " + arrangementPlayback.reason());
-            reportPlayFailure (arrangementPlayback.reason(), &controls.playButton());
-        }
-    }
-    auto& timeline = view.arrangementView();
-    if (state == sarnik::ArrangementPlayback::Playing)
-    {
-        auto [levels, peaks] = arrangementPlayback.trackMeters();
-        timeline.setLaneMeters (std::move (levels), std::move (peaks));
-    }
-    else
-        timeline.setLaneMeters ({}, {});
-    const auto sharing = arrangementPlayback.tracksSharingChannel();
-    for (size_t i = 0; i < sharing.size(); ++i)
-        timeline.setLaneFlag ((int) i, sharing[i]);
-    timeline.repaint();
-    refreshArrangementStatus();
-}
-
-void ProjectPlayback::refreshArrangementStatus()
-{
-    juce::String position, total;
-    if (details != nullptr && details->arrangement.fixedTempo)
-    {
-        if (details->arrangement.hasEnd)
-            total = formatPlayTime (arrangementSecondsAt (details->arrangement.endTick));
-        position = formatPlayTime (arrangementPlayback.state() != sarnik::ArrangementPlayback::Idle
-                                       ? arrangementPlayback.position()
-                                       : arrangementPlayback.storedPosition());
-    }
-    if (position != positionText || total != totalText)
-    {
-        controls.setTimeTexts (position, total);
-        if (showTimeTexts)
-            showTimeTexts (position, total);
-    }
-    positionText = position;
-    totalText = total;
-    status = arrangementStatusText (arrangementPlayback, {tempoVaries, tempoMap.isValid()});
-    controls.playButton().setStatus (status);
-}
-
-void ProjectPlayback::updatePreviewStrip()
-{
-    auto& strip = masterStrip();
-    if (strip.state() != MasterState::arrangementPreview || details == nullptr)
-        return;
-    const auto state = arrangementPlayback.state();
-    std::optional<double> fraction;
-    const auto picture = strip.previewWaveform();
-    const auto length = picture != nullptr ? picture->endTick : 0;
-    if (state == sarnik::ArrangementPlayback::Playing && length > 0)
-    {
-        const double seconds = arrangementPlayback.position();
-        std::optional<double> ticks;
-        if (tempoMap.isValid())
-            ticks = tempoMap.beatsAt (seconds) * 960.0;
-        else if (const auto t = secondsToTicks (seconds, projectTempoOrDefault (tempoText)); t.known)
-            ticks = t.value;
-        if (ticks)
-            fraction = std::clamp (*ticks / (double) length, 0.0, 1.0);
-    }
-    strip.setPlayState (state == sarnik::ArrangementPlayback::Playing,
-                        state == sarnik::ArrangementPlayback::Preparing, fraction, {});
-}
-
-// Scenes, samples, the master.
+// Scenes.
 
 void ProjectPlayback::toggleScenePlayback (std::int32_t sceneIndex, PlayFailureReporter pressed)
 {
@@ -580,37 +413,6 @@ void ProjectPlayback::stopScenePlayback()
         scenePlayback.stop();
 }
 
-void ProjectPlayback::updateSamplePreview()
-{
-    const auto state = commands.updateSamplePreview();
-    if (showSamplePreview)
-        showSamplePreview (state);
-    if (showPlayingKey)
-        showPlayingKey (state.currentKey);
-    masterPreview.showMasterPlayState();
-}
-
-void ProjectPlayback::toggleFilePlayback (const juce::String& key, const juce::String& path)
-{
-    commands.sampleSources[key] = SampleSource{{}, path.toStdString(), true};
-    commands.toggleSamplePlayback (key);
-}
-
-void ProjectPlayback::showSampleProgress()
-{
-    if (showSamplePreview)
-    {
-        SamplePreviewState state;
-        state.loading = samples.loadingKey().isNotEmpty();
-        state.currentKey = state.loading ? samples.loadingKey() : samples.loadedKey();
-        state.progress = samples.progress();
-        state.duration = samples.duration();
-        state.playingItem = state.currentKey.containsOnly ("0123456789") ? state.currentKey.getLargeIntValue() : 0;
-        showSamplePreview (state);
-    }
-    masterPreview.showMasterPlayState();
-}
-
 bool ProjectPlayback::noticeWasSeen()
 {
     // The setting is written by the writer a moment later: remember it here meanwhile.
@@ -624,56 +426,10 @@ void ProjectPlayback::markNoticeSeen()
     library.write (noticeSeenKey, "1");
 }
 
-std::optional<SampleRange> ProjectPlayback::samplePartOf (std::int64_t clipId) const
-{
-    // The part of the sample the clip's slices cover, in fractions of the sample.
-    if (details == nullptr)
-        return std::nullopt;
-    for (const auto& placement : details->arrangement.placements)
-    {
-        if (placement.clipId != clipId || placement.waveSlices.empty())
-            continue;
-        SampleRange range{1.0, 0.0};
-        for (const auto& slice : placement.waveSlices)
-        {
-            range.start = std::min ({range.start, slice.sampleStart, slice.sampleEnd});
-            range.end = std::max ({range.end, slice.sampleStart, slice.sampleEnd});
-        }
-        range.start = std::clamp (range.start, 0.0, 1.0);
-        range.end = std::clamp (range.end, 0.0, 1.0);
-        if (range.end > range.start)
-            return range;
-    }
-    return std::nullopt;
-}
-
-void ProjectPlayback::toggleItemPlayback (std::int64_t clipId, std::int64_t sampleId, const PlayFailureReporter& pressed)
-{
-    if (sampleId == 0)
-    {
-        toggleClipPlayback (clipId, pressed);
-        return;
-    }
-    const auto range = samplePartOf (clipId);
-    commands.toggleSamplePlayback (juce::String (sampleId), range, pressed);
-}
-
-void ProjectPlayback::playItemFrom (std::int64_t clipId, std::int64_t sampleId, double position,
-                                    const PlayFailureReporter& pressed)
-{
-    if (sampleId == 0)
-    {
-        playClip (clipId, position, pressed);
-        return;
-    }
-    const auto range = samplePartOf (clipId);
-    commands.playSampleRange (juce::String (sampleId), position, range, pressed);
-}
-
 void ProjectPlayback::tabChanged()
 {
     // The note points at a control of the page that went.
-    failureNote.dismiss();
+    failures.dismiss();
     const auto own = MasterPlayback::keyOf (uid);
     if (samples.loadedKey() != own && samples.loadingKey() != own)
         samples.stop();

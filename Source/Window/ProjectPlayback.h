@@ -2,9 +2,11 @@
 
 // Everything the window plays, wired to the views: the audio setup and the
 // players, the arrangement preview of the open project with its play button,
-// play head and status lines, the scene preview and the clip and sample
-// commands; the master files and the table preview sit in MasterPreview. Owned
-// by the main content; message thread only. Only one thing plays at a time.
+// the scene preview and the clip commands. Its parts: the arrangement's state on
+// the views in ArrangementStatus, the samples in SamplePreview, the notes of a
+// failed play in PlayFailurePlacement, the per-track settings in
+// ArrangementTracks, the master files and the table preview in MasterPreview.
+// Owned by the main content; message thread only. Only one thing plays at a time.
 
 #include "App/Content/Library/LibraryPort.h"
 #include "App/Content/Library/ProjectRows.h"
@@ -14,10 +16,12 @@
 #include "App/ProjectView/ProjectViewLoad.h"
 #include "App/Shell/PlatformShell.h"
 #include "UI/Views/ProjectDetail/ArrangementPreviewControls.h"
-#include "UI/Controls/PlayFailureNote.h"
 #include "UI/Views/ProjectDetail/MasterStrip.h"
+#include "Window/ArrangementStatus.h"
 #include "Window/ArrangementTracks.h"
 #include "Window/MasterPreview.h"
+#include "Window/PlayFailurePlacement.h"
+#include "Window/SamplePreview.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -74,13 +78,22 @@ public:
         commands.playSampleRange (key, position, {}, pressed);
     }
     /** Plays or stops a file on disk under its own key (a candidate of the missing-sample box). */
-    void toggleFilePlayback (const juce::String& key, const juce::String& path);
+    void toggleFilePlayback (const juce::String& key, const juce::String& path)
+    {
+        samplePreview.toggleFilePlayback (key, path);
+    }
     /** The sample player's current key after each change: the locate box marks its candidate. */
     std::function<void (const juce::String&)> showPlayingKey;
     /** A tile of the arrangement or a scene slot: its clip, or for an audio clip its sample over
         the clip's part of it (sample id 0 for a clip without a sample). */
-    void toggleItemPlayback (std::int64_t clipId, std::int64_t sampleId, const PlayFailureReporter& pressed = {});
-    void playItemFrom (std::int64_t clipId, std::int64_t sampleId, double position, const PlayFailureReporter& pressed = {});
+    void toggleItemPlayback (std::int64_t clipId, std::int64_t sampleId, const PlayFailureReporter& pressed = {})
+    {
+        samplePreview.toggleItemPlayback (clipId, sampleId, pressed);
+    }
+    void playItemFrom (std::int64_t clipId, std::int64_t sampleId, double position, const PlayFailureReporter& pressed = {})
+    {
+        samplePreview.playItemFrom (clipId, sampleId, position, pressed);
+    }
     /** The project view switched tabs: clips and other samples stop; the master keeps playing,
         and so does the arrangement standing in for a missing master unless a scene plays. A note
         of a failed play goes with the page it pointed into. */
@@ -117,49 +130,34 @@ public:
     std::function<void (const std::map<std::int64_t, double>&)> showSceneProgress;
     std::function<void (const juce::String&)> showSceneStatus;
 
-    /** Says where Play was pressed why nothing plays: beside the control (or the area of it that
-        is the pressed button, in its coordinates), else where the mouse last pressed. */
-    void reportPlayFailure (const juce::String& reason, juce::Component* pressed = nullptr,
-                            juce::Rectangle<int> area = {});
-    /** The reporter of a press on a control, or on the button a view draws at the area. */
-    PlayFailureReporter reporterBeside (juce::Component& control, juce::Rectangle<int> area = {});
-    /** The reporter of a mouse press in a view that draws its own buttons: where it pressed. */
-    PlayFailureReporter reporterAtPress (juce::Component& view);
-    PlayFailureNote& playFailureNote() { return failureNote; }
+    /** The note of a failed play, where the tests look for it. */
+    PlayFailureNote& playFailureNote() { return failures.note(); }
 
     Players& players() { return play; }
     ArrangementPreviewControls& arrangementControls() { return controls; }
     /** The master files and the table's preview. */
     MasterPreview& masters() { return masterPreview; }
     MasterStrip& masterStrip() { return masterPreview.masterStrip(); }
-    juce::String arrangementStatus() const { return status; }
+    juce::String arrangementStatus() const { return arrangementShown.text(); }
 
     static constexpr const char* noticeSeenKey = "arrangementNoticeSeen";
 
 private:
     MasterPreview::Hooks masterHooks();
+    SamplePreview::Hooks sampleHooks();
     /** Runs the action at once when the preview notice was seen, else after the user has seen it. */
     void afterPreviewNotice (std::function<void()> action);
     void connectClipCommands();
     void connectClipPlayer();
-    void connectSamplePlayer();
     void connectArrangementPlayer();
     void connectScenePlayer();
     void connectTimeline();
     void connectClipList();
     void connectSessionView();
     void connectSampleViews();
-    void onArrangementPosition();
-    void onArrangementState();
-    void refreshArrangementStatus();
-    void updatePreviewStrip();
-    void updateSamplePreview();
-    void showSampleProgress();
     bool noticeWasSeen();
     void markNoticeSeen();
-    void showPlayHead (double seconds);
     std::optional<sarnik::ArrangementRequest> arrangementRequest() const;
-    std::optional<SampleRange> samplePartOf (std::int64_t clipId) const;
     void restartForNewInstrument (int kind);
 
     LibraryPort& library;
@@ -174,8 +172,10 @@ private:
     TablePreview& table;
     ClipSampleCommands& commands;
     ArrangementPreviewControls controls;
-    PlayFailureNote failureNote;
+    PlayFailurePlacement failures;
+    ArrangementStatus arrangementShown;
     MasterPreview masterPreview;
+    SamplePreview samplePreview;
     ArrangementTracks tracks;
 
     // The open project.
@@ -190,8 +190,6 @@ private:
     bool tempoRecorded = false;
     TempoMap tempoMap;
     bool noticeSeen = false;
-    juce::String status;
-    juce::String positionText, totalText;
     std::shared_ptr<int> alive = std::make_shared<int> (0);
 };
 
