@@ -45,14 +45,21 @@ void transferPluginStatesForExport (const Project&, ExportTimeline&) {}
 constexpr bool pluginStatesTransferable = false;
 
 // Stand-ins until the FL Studio and Logic writers exist.
+ProjectWriteResult notWrittenYet()
+{
+    ProjectWriteResult result;
+    result.error = translatedText ("This format cannot be written yet");
+    return result;
+}
+
 ProjectWriteResult writeFlExport (const ExportTimeline&, const juce::File&, const juce::File&)
 {
-    return {translatedText ("This format cannot be written yet")};
+    return notWrittenYet();
 }
 
 ProjectWriteResult writeLogicExport (const ExportTimeline&, const juce::String&, const juce::File&)
 {
-    return {translatedText ("This format cannot be written yet")};
+    return notWrittenYet();
 }
 
 /** A number text of a time-signature part that is a whole number 1..2^31-1. */
@@ -459,6 +466,10 @@ DawExportResult exportProjectToDaw (SarnikDatabase& db, const DawExportRequest& 
     if (shouldCancel())
         result.cancelled = true;
 
+    // A samples folder that nothing was copied into is not published.
+    if (running())
+        if (const auto samples = exportSamplesFolder (temporary); samples.isDirectory() && samples.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0)
+            samples.deleteFile();
     if (running())
     {
         const bool withGaps = hasGaps (result, omissions, tempo.assumed, timeline);

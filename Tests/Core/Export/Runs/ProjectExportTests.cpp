@@ -42,7 +42,8 @@ TEST (ProjectExport, APublishedFolderIsNamedAfterTheProjectAndATakenNameGetsANum
     ExportLibrary library;
     const auto id = library.storeReaper ("song", test::reaperText (tempo120, test::reaperMidiTrack ("Lead")));
     ASSERT_NE (id, 0);
-    const auto request = library.request (id, "A/B", ExportFormat::reaperProject);
+    auto request = library.request (id, "A/B", ExportFormat::reaperProject);
+    request.copySamples = true;
 
     const auto first = library.run (request);
     ASSERT_TRUE (first.error.isEmpty()) << first.error;
@@ -53,6 +54,8 @@ TEST (ProjectExport, APublishedFolderIsNamedAfterTheProjectAndATakenNameGetsANum
     EXPECT_TRUE (folder.getChildFile ("A_B - REAPER project.rpp").existsAsFile());
     EXPECT_EQ (juce::File (first.reportFile), folder.getChildFile ("Export report.txt"));
     EXPECT_EQ (first.notes, 1);
+    // Nothing to copy: no empty "Samples" folder.
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2);
 
     const auto second = library.run (request);
     ASSERT_TRUE (second.error.isEmpty()) << second.error;
