@@ -23,6 +23,18 @@ bool hasPartialFolder (const juce::StringArray& names)
     return false;
 }
 
+/** A stored project "song" at 120 BPM: a track Lead with middle C when withLead,
+    and a track Loop whose item plays loop.wav for itemSeconds. */
+std::int64_t storeSongWithLoop (ExportLibrary& library, bool withLead, double itemSeconds, double fileSeconds = 1.0,
+                                double playRate = 1.0)
+{
+    const auto sample = library.sources().getChildFile ("loop.wav");
+    if (! test::writeTestWav (sample, fileSeconds))
+        return 0;
+    return library.storeReaper ("song", test::reaperText (tempo120, (withLead ? test::reaperMidiTrack ("Lead") : juce::String())
+                                                                        + test::reaperAudioTrack ("Loop", sample, itemSeconds, playRate)));
+}
+
 juce::String reportOf (const DawExportResult& result)
 {
     return fileBytes (juce::File (result.reportFile));
@@ -106,10 +118,7 @@ TEST (ProjectExport, TempoAndSignatureFallbacksAreNotedAndShownInTheOptions)
 TEST (ProjectExport, UnknownTempoChangesFailUnderTheProjectTempoAndDropTheirAudioUnderTheStartingTempo)
 {
     ExportLibrary library;
-    const auto sample = library.sources().getChildFile ("loop.wav");
-    ASSERT_TRUE (test::writeTestWav (sample, 1.0));
-    const auto id = library.storeReaper (
-        "song", test::reaperText (tempo120, test::reaperMidiTrack ("Lead") + test::reaperAudioTrack ("Loop", sample, 1.0)));
+    const auto id = storeSongWithLoop (library, true, 1.0);
     ASSERT_NE (id, 0);
     library.sql ("UPDATE projects SET tempo_automated = 1 WHERE id = " + juce::String (id));
     library.sql ("DELETE FROM project_tempo_changes WHERE project_id = " + juce::String (id));
@@ -172,10 +181,7 @@ TEST (ProjectExport, FormatsWithoutAWriterFailAndLeaveNoFolder)
 TEST (ProjectExport, CancellingAtAnyStepLeavesNoFolderAndNoError)
 {
     ExportLibrary library;
-    const auto sample = library.sources().getChildFile ("loop.wav");
-    ASSERT_TRUE (test::writeTestWav (sample, 1.0));
-    const auto id = library.storeReaper (
-        "song", test::reaperText (tempo120, test::reaperMidiTrack ("Lead") + test::reaperAudioTrack ("Loop", sample, 0.5)));
+    const auto id = storeSongWithLoop (library, true, 0.5);
     ASSERT_NE (id, 0);
     auto request = library.request (id, "Song", ExportFormat::reaperProject);
     request.copySamples = true;
@@ -255,9 +261,7 @@ TEST (ProjectExport, ProgressGoesThroughTheStepsTheFormatNeeds)
     {
         SCOPED_TRACE ((int) c.format);
         ExportLibrary library;
-        const auto sample = library.sources().getChildFile ("loop.wav");
-        ASSERT_TRUE (test::writeTestWav (sample, 1.0));
-        const auto id = library.storeReaper ("song", test::reaperText (tempo120, test::reaperAudioTrack ("Loop", sample, 0.5)));
+        const auto id = storeSongWithLoop (library, false, 0.5);
         ASSERT_NE (id, 0);
         auto request = library.request (id, "Song", c.format);
         request.copySamples = true;
@@ -286,9 +290,7 @@ TEST (ProjectExport, ProgressGoesThroughTheStepsTheFormatNeeds)
 TEST (ProjectExport, LiveSetsWithoutCopiedSamplesKeepTheirAbsolutePaths)
 {
     ExportLibrary library;
-    const auto sample = library.sources().getChildFile ("loop.wav");
-    ASSERT_TRUE (test::writeTestWav (sample, 1.0));
-    const auto id = library.storeReaper ("song", test::reaperText (tempo120, test::reaperAudioTrack ("Loop", sample, 0.5)));
+    const auto id = storeSongWithLoop (library, false, 0.5);
     ASSERT_NE (id, 0);
     const auto result = library.run (library.request (id, "Song", ExportFormat::abletonLiveSet));
     ASSERT_TRUE (result.error.isEmpty()) << result.error;
@@ -300,10 +302,8 @@ TEST (ProjectExport, LiveSetsWithoutCopiedSamplesKeepTheirAbsolutePaths)
 TEST (ProjectExport, StretchedAudioIsRenderedThroughTheGivenRenderer)
 {
     ExportLibrary library;
-    const auto sample = library.sources().getChildFile ("loop.wav");
-    ASSERT_TRUE (test::writeTestWav (sample, 2.0));
     // Half speed: one second of the file plays for two seconds.
-    const auto id = library.storeReaper ("song", test::reaperText (tempo120, test::reaperAudioTrack ("Loop", sample, 2.0, 0.5)));
+    const auto id = storeSongWithLoop (library, false, 2.0, 2.0, 0.5);
     ASSERT_NE (id, 0);
     int calls = 0;
     const StretchedSectionRenderer renderer = [&] (const ExportTimeline& timeline, const juce::File& folder,
