@@ -228,8 +228,8 @@ void projectExportBench (benchmark::State& state)
     DawExportRequest request;
     request.projectId = id;
     request.projectName = "Large";
-    request.targetFolder = target;
     request.format = (int) ExportFormat::reaperProject;
+    int runs = 0;
     const auto figures = measureSideBySide (
         state, "load_and_write", "export",
         [&]
@@ -244,7 +244,8 @@ void projectExportBench (benchmark::State& state)
         },
         [&]
         {
-            target.deleteRecursively();
+            // A folder of its own each time: removing the last export is no part of the next.
+            request.targetFolder = target.getChildFile (juce::String (++runs));
             const auto result = exportProjectToDaw (db, request, [] { return false; }, {}, {}, {});
             if (result.error.isNotEmpty())
             {
@@ -252,6 +253,7 @@ void projectExportBench (benchmark::State& state)
                 std::exit (1);
             }
         });
+    target.deleteRecursively();
     printRatioFigures (figures, "REAPER export of the stored large project beside its parts",
                        "load, timeline, writer (floor)", "exportProjectToDaw", "export as a multiple of the floor",
                        1.5);

@@ -248,7 +248,7 @@ void writeProjectFile (DawExportResult& result, ExportOmissions& omissions, Expo
         break;
     }
     if (request.format != (int) ExportFormat::logicProProject)
-        timeline.notices = written.notices;
+        timeline.notices = std::move (written.notices);
     omissions = std::move (written.omissions);
     if (! written.error.empty())
         result.error = juce::String::fromUTF8 (written.error.c_str());
