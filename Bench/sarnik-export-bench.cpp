@@ -6,6 +6,10 @@
 //   target within 2 times.
 // - REAPER: one loop that formats the same event lines and writes them;
 //   target within 3 times.
+// - The whole export of the stored large project to REAPER (exportProjectToDaw)
+//   beside what it cannot do without: loading the project from the library,
+//   building its timeline and the bare writer call; target within 1.5 times,
+//   so the report, the folders and the publish stay small.
 
 #include "BenchExportTimeline.h"
 #include "BenchRatios.h"
@@ -13,6 +17,7 @@
 #include "Core/Export/Writers/Ableton/AbletonExport.h"
 #include "Core/Export/Writers/Ableton/AbletonTemplates.h"
 #include "Core/Export/Writers/Dawproject/DawprojectExport.h"
+#include "Core/Export/Runs/ProjectExport.h"
 #include "Core/Export/Writers/Reaper/ReaperProjectWriter.h"
 #include "Core/Formats/ZipArchive.h"
 
@@ -198,6 +203,63 @@ void reaperBench (benchmark::State& state)
 }
 
 BENCHMARK (reaperBench)->Name ("ReaperBesideEventLines")->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (9);
+
+// ---- The whole export ----
+
+/** The large project stored once in a library of its own; its id. */
+std::int64_t storedLargeProject (SarnikDatabase& db)
+{
+    if (! db.open (benchFolder().getChildFile ("export-run.db"), SarnikDatabase::writerConnection))
+        std::exit (1);
+    ProjectWriter::Result stored;
+    db.exec ("BEGIN IMMEDIATE");
+    if (storeScannedProject (db, largeProject(), stored).isNotEmpty())
+        std::exit (1);
+    db.exec ("COMMIT");
+    return stored.projectId;
+}
+
+void projectExportBench (benchmark::State& state)
+{
+    SarnikDatabase db;
+    const auto id = storedLargeProject (db);
+    const auto target = benchFolder().getChildFile ("export-run");
+    const auto bareFile = benchFolder().getChildFile ("bare.rpp");
+    DawExportRequest request;
+    request.projectId = id;
+    request.projectName = "Large";
+    request.format = (int) ExportFormat::reaperProject;
+    int runs = 0;
+    const auto figures = measureSideBySide (
+        state, "load_and_write", "export",
+        [&]
+        {
+            Project project;
+            if (loadProjectFromDatabase (db, id, project).isNotEmpty())
+                std::exit (1);
+            const auto built = buildExportTimeline (project, project.tempoAutomated || project.timeSigAutomated, true,
+                                                    false, false);
+            if (! writeReaperExport (built, bareFile).error.empty())
+                std::exit (1);
+        },
+        [&]
+        {
+            // A folder of its own each time: removing the last export is no part of the next.
+            request.targetFolder = target.getChildFile (juce::String (++runs));
+            const auto result = exportProjectToDaw (db, request, [] { return false; }, {}, {}, {});
+            if (result.error.isNotEmpty())
+            {
+                std::fprintf (stderr, "export: %s\n", result.error.toRawUTF8());
+                std::exit (1);
+            }
+        });
+    target.deleteRecursively();
+    printRatioFigures (figures, "REAPER export of the stored large project beside its parts",
+                       "load, timeline, writer (floor)", "exportProjectToDaw", "export as a multiple of the floor",
+                       1.5);
+}
+
+BENCHMARK (projectExportBench)->Name ("ProjectExportBesideLoadAndWriter")->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (5);
 
 } // namespace
 

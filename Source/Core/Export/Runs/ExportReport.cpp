@@ -46,6 +46,14 @@ const char* const countedNotices[] = {
     "COUNT very short notes were lengthened to one FL Studio tick",
 };
 
+// A juce::String finds its end on every append, so a long block of lines is
+// joined first and appended once.
+void appendLines (juce::String& text, const juce::StringArray& lines)
+{
+    if (! lines.isEmpty())
+        text << lines.joinIntoString ("\n") << "\n";
+}
+
 juce::String noticeLine (const juce::String& notice)
 {
     const int colon = notice.indexOf (": ");
@@ -314,14 +322,17 @@ juce::String exportReportText (ExportFormat format, bool pluginStatesTransferabl
     }
     if (info && ! timeline.notices.empty())
         text << "\n" << TRANS ("Notices") << "\n";
+    juce::StringArray lines;
     for (const auto& notice : timeline.notices)
-        text << noticeLine (fromStd (notice)) << "\n";
+        lines.add (noticeLine (fromStd (notice)));
+    appendLines (text, lines);
+    lines.clearQuick();
 
     if (! info)
     {
         for (const auto& omission : cleaned)
-            text << omissionLine (fromStd (omission.item), fromStd (omission.reason), fromStd (omission.location))
-                 << "\n";
+            lines.add (omissionLine (fromStd (omission.item), fromStd (omission.reason), fromStd (omission.location)));
+        appendLines (text, lines);
         return text;
     }
     if (cleaned.empty())
@@ -337,8 +348,9 @@ juce::String exportReportText (ExportFormat format, bool pluginStatesTransferabl
                 beats.add (fromStd (beat));
             location << (line.beats.size() == 1 ? ", beat " : ", beats ") << beats.joinIntoString (", ");
         }
-        text << omissionLine (fromStd (line.item), fromStd (line.reason), location) << "\n";
+        lines.add (omissionLine (fromStd (line.item), fromStd (line.reason), location));
     }
+    appendLines (text, lines);
     return text;
 }
 

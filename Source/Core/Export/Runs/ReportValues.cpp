@@ -18,6 +18,12 @@ juce::String withoutSeparator (juce::String text, const char* separator)
 
 juce::String reportValue (const juce::String& text)
 {
+    // Most values need nothing: a report of many lines is not to copy each twice.
+    bool clean = true;
+    for (auto p = text.getCharPointer(); clean && ! p.isEmpty(); ++p)
+        clean = *p >= 32 || *p == '\t';
+    if (clean && ! text.contains (" | "))
+        return text;
     auto bytes = text.toStdString();
     replaceControlChars (bytes);
     return withoutSeparator (juce::String::fromUTF8 (bytes.data(), (int) bytes.size()), " | ");

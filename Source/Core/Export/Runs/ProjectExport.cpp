@@ -1,0 +1,499 @@
+#include "Core/Export/Runs/ProjectExport.h"
+
+#include "Core/Database/Queries/ProjectLoader.h"
+#include "Core/Export/ExportTimelineBuild.h"
+#include "Core/Export/Runs/ExportPluginNotes.h"
+#include "Core/Export/Runs/ExportReport.h"
+#include "Core/Export/Runs/ExportSamples.h"
+#include "Core/Export/Writers/Ableton/AbletonExport.h"
+#include "Core/Export/Writers/Ableton/AbletonTemplates.h"
+#include "Core/Export/Writers/Dawproject/DawprojectExport.h"
+#include "Core/Export/Writers/Reaper/ReaperProjectWriter.h"
+#include "Core/Formats/NumberText.h"
+#include "Core/Media/SampleUnpacking.h"
+#include "Core/Model/WorkstationTable.h"
+#include "Core/Platform/PathRules.h"
+#include "Core/Platform/SafeFileName.h"
+
+#include <cmath>
+#include <limits>
+
+#if JUCE_WINDOWS
+ #include <direct.h>
+#else
+ #include <cstdio>
+ #include <sys/stat.h>
+#endif
+
+namespace sarnik
+{
+
+namespace
+{
+constexpr int temporaryFolderAttempts = 10000;
+const char* const temporaryFolderName = "Sarnik Export.partial";
+const char* const reportFileName = "Export report.txt";
+
+std::string translatedText (const char* english)
+{
+    return juce::translate (english).toStdString();
+}
+
+// Stand-ins until export instruments and plugin states exist: no state is carried
+// over, so the report says that tracks arrive without instruments or plugins.
+void transferPluginStatesForExport (const Project&, ExportTimeline&) {}
+constexpr bool pluginStatesTransferable = false;
+
+// Stand-ins until the FL Studio and Logic writers exist.
+ProjectWriteResult notWrittenYet()
+{
+    ProjectWriteResult result;
+    result.error = translatedText ("This format cannot be written yet");
+    return result;
+}
+
+ProjectWriteResult writeFlExport (const ExportTimeline&, const juce::File&, const juce::File&)
+{
+    return notWrittenYet();
+}
+
+ProjectWriteResult writeLogicExport (const ExportTimeline&, const juce::String&, const juce::File&)
+{
+    return notWrittenYet();
+}
+
+/** A number text of a time-signature part that is a whole number 1..2^31-1. */
+bool isUsableSignaturePart (const OptionalText& text)
+{
+    const auto value = parseOptionalNumber (text);
+    return value && *value > 0.0 && *value <= (double) std::numeric_limits<std::int32_t>::max()
+           && std::floor (*value) == *value;
+}
+
+/** What the tempo step decided. */
+struct TempoDecision
+{
+    bool startTempo = false;
+    bool assumed = false;
+    juce::String error;
+};
+
+TempoDecision settleTempo (Project& project, int tempoMode)
+{
+    const bool changes = project.tempoAutomated || project.timeSigAutomated;
+    const bool unknown = changes && project.tempoChanges.empty();
+    const auto tempo = parseOptionalNumber (project.tempo);
+    const bool missing = ! tempo || ! (*tempo > 0.0);
+
+    TempoDecision decision;
+    if (unknown && tempoMode == 0)
+        decision.error = TRANS ("Tempo changes are not known. Choose the starting tempo to export a partial arrangement.");
+    decision.startTempo = tempoMode != 0 && (unknown || (changes && (tempoMode == 1 || missing)));
+    decision.assumed = decision.startTempo || (missing && ! changes);
+    if (decision.startTempo)
+    {
+        project.tempoAutomated = false;
+        project.timeSigAutomated = false;
+        project.tempoChanges.clear();
+    }
+    if (decision.assumed && missing)
+        project.tempo = std::string ("120");
+    return decision;
+}
+
+/** The display name of the source format in the workstation table; empty when unknown. */
+juce::String sourceFormatDisplayName (const std::string& key)
+{
+    const auto* row = findWorkstation (key);
+    return row != nullptr ? juce::String::fromUTF8 (row->displayName) : juce::String();
+}
+
+juce::String numberOrEmpty (std::int64_t value)
+{
+    return value > 0 ? juce::String (value) : juce::String();
+}
+
+void appendNotice (ExportTimeline& timeline, const juce::String& notice)
+{
+    timeline.notices.push_back (notice.toStdString());
+}
+
+/** The notices the export adds before the writer runs, in their fixed order. */
+void appendExportNotices (ExportTimeline& timeline, const Project& project, const DawExportRequest& request,
+                          bool fourFour, const TempoDecision& tempo)
+{
+    const auto& instrument = request.instrument;
+    if (instrument.presetSource.isNotEmpty())
+        appendNotice (timeline, TRANS ("Preset taken from SOURCE").replace ("SOURCE", instrument.presetSource));
+    if (instrument.couldNotBeVerified && request.format >= 0 && request.format <= 4)
+    {
+        const auto name = juce::String::fromUTF8 (instrument.choice.name.c_str());
+        const auto text = request.format == (int) ExportFormat::flStudioProject
+                              ? TRANS ("Instrument NAME could not be verified as installed; 3x Osc was used")
+                              : TRANS ("Instrument NAME could not be verified as installed; none was added");
+        appendNotice (timeline, text.replace ("NAME", name));
+    }
+    if (project.scenesWithoutArrangement)
+        appendNotice (timeline, TRANS ("The project has no arrangement; its scenes were placed one after another in the "
+                                       "order of the scene list"));
+    if (project.scenesAfterArrangement)
+        appendNotice (timeline, TRANS ("The scenes were placed after the arrangement, one after another in the order of "
+                                       "the scene list"));
+    if (project.sceneLengthsFromNotes)
+        appendNotice (timeline, TRANS ("Some scenes have no length; it was taken from the end of their last note, "
+                                       "rounded up to a full bar"));
+    if (project.scenesLeftOut)
+        appendNotice (timeline, TRANS ("The project has scenes next to its arrangement; the scenes were not exported"));
+    if (! project.instrumentSamples.empty())
+        appendNotice (timeline, TRANS ("The project has instrument samples; they were not exported"));
+    if (fourFour)
+        appendNotice (timeline, TRANS ("4/4 was used because the project has no time signature"));
+    if (tempo.assumed)
+        appendNotice (timeline, tempo.startTempo ? TRANS ("The starting tempo was used after tempo changes were left out")
+                                                 : TRANS ("120 BPM was used because the project has no tempo"));
+}
+
+/** The audio that the assumed starting tempo would misplace, left out. */
+void dropTempoDependentAudio (ExportTimeline& timeline)
+{
+    const auto reason = translatedText ("Audio that depends on the assumed tempo was left out");
+    for (auto& track : timeline.tracks)
+    {
+        for (const auto& section : track.audioSections)
+            timeline.omissions.push_back ({section.samplePath, reason, {}});
+        track.audioSections.clear();
+    }
+}
+
+/** A Live set refers to its samples relative to its own folder too; a file on
+    another drive has no such path. The absolute paths stay as they are. */
+bool livePathsReachable (const ExportTimeline& timeline, const juce::File& folder)
+{
+    for (const auto& track : timeline.tracks)
+        for (const auto& section : track.audioSections)
+        {
+            const auto path = juce::String::fromUTF8 (section.samplePath.c_str());
+            if (! platform::isAbsolutePath (path, platform::currentPathStyle()))
+                continue;
+            if (platform::isAbsolutePath (juce::File (path).getRelativePathFrom (folder), platform::currentPathStyle()))
+                return false;
+        }
+    return true;
+}
+
+/** A sample unpacked from the project lies only in the export's own folder,
+    whose absolute path is gone once the folder is published. */
+bool playsFileInside (const ExportTimeline& timeline, const juce::File& folder)
+{
+    for (const auto& track : timeline.tracks)
+        for (const auto& section : track.audioSections)
+            if (const auto file = exportSampleFile (section.samplePath); file.isAChildOf (folder))
+                return true;
+    return false;
+}
+
+void takeCounts (DawExportResult& result, const ProjectWriteResult& written)
+{
+    result.notes = written.notesWritten;
+    result.audioClips = written.audioClipsWritten;
+    result.pluginsIncluded = written.pluginsWritten;
+    result.writtenItems = written.notesWritten + written.audioClipsWritten + written.pluginsWritten;
+}
+
+/** Calls the format's writer and takes over its counts, omissions and notices. */
+void writeProjectFile (DawExportResult& result, ExportOmissions& omissions, ExportTimeline& timeline,
+                       const DawExportRequest& request, const juce::File& projectFile, const juce::File& temporary,
+                       const juce::File& finalFolder)
+{
+    ProjectWriteResult written;
+    switch ((ExportFormat) request.format)
+    {
+    case ExportFormat::abletonLiveSet:
+        written = writeAbletonExport (timeline, projectFile, abletonExportTemplate());
+        takeCounts (result, written);
+        result.pluginsOmitted = written.pluginsOmitted;
+        result.itemsOmitted = written.itemsOmitted + written.pluginsOmitted;
+        break;
+    case ExportFormat::reaperProject:
+        written = writeReaperExport (timeline, projectFile);
+        takeCounts (result, written);
+        result.pluginsOmitted = written.pluginsOmitted;
+        result.itemsOmitted = written.itemsOmitted + written.pluginsOmitted;
+        break;
+    case ExportFormat::logicProProject:
+        written = writeLogicExport (timeline, request.projectName, projectFile);
+        exportSamplesFolder (temporary).deleteRecursively();
+        result.writtenItems = written.notesWritten + written.audioClipsWritten;
+        result.itemsOmitted = (int) written.omissions.size() + written.itemsOmitted;
+        result.audioClips = written.audioClipsWritten;
+        result.notes = written.notesWritten;
+        result.pluginsIncluded = written.pluginsWritten;
+        result.pluginsOmitted = (int) timeline.pluginStates.size() - written.pluginsWritten + timeline.pluginsLost;
+        break;
+    case ExportFormat::flStudioProject:
+        written = writeFlExport (timeline, projectFile, finalFolder);
+        takeCounts (result, written);
+        result.pluginsOmitted = timeline.pluginsLost + written.pluginsOmitted;
+        result.itemsOmitted = (int) written.omissions.size();
+        break;
+    case ExportFormat::dawProject:
+    default:
+        // Without copies the archive names its samples by absolute path, which
+        // a sample unpacked into this folder does not keep: those travel inside.
+        written = writeDawprojectExport (timeline, projectFile,
+                                         ! request.copySamples && ! playsFileInside (timeline, temporary));
+        takeCounts (result, written);
+        result.pluginsOmitted = written.pluginsOmitted;
+        result.itemsOmitted = written.itemsOmitted + written.pluginsOmitted;
+        break;
+    }
+    if (request.format != (int) ExportFormat::logicProProject)
+        timeline.notices = std::move (written.notices);
+    omissions = std::move (written.omissions);
+    if (! written.error.empty())
+        result.error = juce::String::fromUTF8 (written.error.c_str());
+}
+
+bool hasGaps (const DawExportResult& result, const ExportOmissions& omissions, bool assumed,
+              const ExportTimeline& timeline)
+{
+    return result.itemsOmitted > 0 || ! omissions.empty() || assumed || ! timeline.notices.empty();
+}
+
+ExportReportInfo reportInfo (const Project& project, const DawExportRequest& request, const juce::File& finalFolder,
+                             const juce::File& projectFile, const ExportTimeline& timeline, bool assumed,
+                             bool withGaps)
+{
+    ExportReportInfo info;
+    info.projectName = request.projectName;
+    info.sourceFormat = sourceFormatDisplayName (project.sourceFormat);
+    info.sourceVersion = juce::String::fromUTF8 (project.applicationVersion.value_or (std::string()).c_str());
+    info.sourceFile = juce::String::fromUTF8 (project.path.c_str());
+    info.sourceFileExists = info.sourceFile.isNotEmpty() && juce::File::isAbsolutePath (info.sourceFile)
+                            && juce::File (info.sourceFile).existsAsFile();
+    info.sourceChecksum = juce::String::fromUTF8 (project.sourceChecksum.c_str());
+    info.sourceSize = numberOrEmpty (project.sourceSize);
+    if (project.sourceModified > 0)
+        info.sourceModified = juce::Time (project.sourceModified).toString (true, true, true, false);
+    info.targetFormat = exportFormatName ((ExportFormat) request.format);
+    info.targetFolder = finalFolder.getFullPathName();
+    info.targetFile = projectFile.getFileName();
+    info.options = exportOptionsText (request, timeline.tempo, timeline.numerator, timeline.denominator, assumed);
+    info.result = withGaps ? "finished, with gaps" : "finished";
+    return info;
+}
+} // namespace
+
+juce::String exportFolderName (const juce::String& projectName, ExportFormat format)
+{
+    return juce::String::fromUTF8 (safeFileName (projectName.toStdString(), "Project").c_str()) + " - "
+           + juce::translate (exportFormatName (format));
+}
+
+bool createNewFolder (const juce::File& folder)
+{
+#if JUCE_WINDOWS
+    return _wmkdir (folder.getFullPathName().toWideCharPointer()) == 0;
+#else
+    return ::mkdir (folder.getFullPathName().toRawUTF8(), 0777) == 0;
+#endif
+}
+
+juce::File createFreeFolder (const juce::File& parent, const juce::String& name, int attempts)
+{
+    for (int attempt = 0; attempt < attempts; ++attempt)
+    {
+        const auto candidate = parent.getNonexistentChildFile (name, {}, true);
+        if (createNewFolder (candidate))
+            return candidate;
+        if (! parent.isDirectory())
+            break;
+    }
+    return {};
+}
+
+juce::String publishExportFolder (const juce::File& finished, const juce::File& target)
+{
+    if (! createNewFolder (target))
+        return target.exists() ? TRANS ("The export folder name was taken during the export")
+                               : TRANS ("The export folder could not be published");
+    // Only the empty folder claimed just now is replaced.
+#if JUCE_WINDOWS
+    if (finished.moveFileTo (target))
+        return {};
+#else
+    if (::rename (finished.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0)
+        return {};
+#endif
+    if (target.isDirectory() && ! target.isSymbolicLink())
+        target.deleteFile();
+    return TRANS ("The export folder could not be published");
+}
+
+juce::String exportOptionsText (const DawExportRequest& request, double tempo, int numerator, int denominator,
+                                bool tempoAssumed)
+{
+    juce::String text = "samples copied: ";
+    text << (request.copySamples ? "yes" : "no") << "; tempo: "
+         << (request.tempoMode == 0 ? "from project" : request.tempoMode == 1 ? "starting tempo" : "starting tempo if unknown");
+    if (tempo > 0.0)
+        text << " (" << (tempo == std::floor (tempo) ? juce::String ((std::int64_t) tempo) : juce::String (tempo, 2))
+             << " BPM)";
+    if (tempoAssumed)
+        text << "; tempo assumed: yes";
+    text << "; signature: " << numerator << "/" << denominator << "; instrument choice: ";
+    const auto name = juce::String::fromUTF8 (request.instrument.choice.name.c_str());
+    text << (name.isEmpty() ? juce::String ("none") : name);
+    return text;
+}
+
+DawExportResult exportProjectToDaw (SarnikDatabase& db, const DawExportRequest& request,
+                                    const std::function<bool()>& shouldCancel, const std::function<void()>& notify,
+                                    const ExportProgressCallback& progress, const StretchedSectionRenderer& renderer)
+{
+    DawExportResult result;
+    sarnikExportRun::ExportProgress state;
+    const auto report = [&] { if (progress) progress (state); };
+    const auto fail = [&] (const juce::String& text) { if (result.error.isEmpty()) result.error = text; };
+    const auto running = [&] { return result.error.isEmpty() && ! result.cancelled; };
+    const auto format = (ExportFormat) request.format;
+    report();
+
+    Project project;
+    if (const auto loadError = loadProjectFromDatabase (db, request.projectId, project); loadError.isNotEmpty())
+    {
+        juce::Logger::writeToLog ("Export | project data could not be read | " + loadError);
+        fail (TRANS ("The project data could not be read"));
+    }
+
+    juce::File temporary;
+    if (result.error.isEmpty())
+    {
+        // The target folder is the user's: it may be made, never removed.
+        request.targetFolder.createDirectory();
+        temporary = createFreeFolder (request.targetFolder, temporaryFolderName, temporaryFolderAttempts);
+        if (temporary == juce::File())
+            fail (TRANS ("The temporary folder could not be created"));
+    }
+    if (result.error.isEmpty())
+        unpackProjectSamples (project.clips, juce::File (juce::String::fromUTF8 (project.path.c_str())),
+                              exportSamplesFolder (temporary), shouldCancel);
+
+    const auto tempo = settleTempo (project, request.tempoMode);
+    fail (tempo.error);
+
+    bool fourFour = false;
+    if (! project.timeSigAutomated && (! isUsableSignaturePart (project.timeSigNum) || ! isUsableSignaturePart (project.timeSigDen)))
+    {
+        project.timeSigNum = std::string ("4");
+        project.timeSigDen = std::string ("4");
+        fourFour = true;
+    }
+    if (shouldCancel())
+        result.cancelled = true;
+
+    ExportTimeline timeline;
+    if (running())
+        timeline = buildExportTimeline (project, project.tempoAutomated || project.timeSigAutomated, true, false, false);
+    if (running())
+        transferPluginStatesForExport (project, timeline);
+    for (auto& record : timeline.pluginStates)
+        replaceControlChars (record.name);
+    appendExportNotices (timeline, project, request, fourFour, tempo);
+    if (tempo.startTempo)
+        dropTempoDependentAudio (timeline);
+    // Only a built timeline can be refused; a cancelled export has none.
+    if (running() && ! timeline.ok)
+        fail (TRANS ("The arrangement could not be exported safely"));
+
+    const auto folderName = exportFolderName (request.projectName, format);
+    const auto projectFile = temporary.getChildFile (folderName + exportFormatExtension (format));
+    const auto finalFolder = request.targetFolder.getNonexistentChildFile (folderName, {}, true);
+
+    state.step = 1;
+    if (running() && request.copySamples && format != ExportFormat::dawProject && format != ExportFormat::logicProProject)
+    {
+        result.cancelled = collectExportSamples (timeline, temporary, format == ExportFormat::flStudioProject, shouldCancel,
+                                                 notify, [&] (int done, int total)
+                                                 {
+                                                     state.samplesDone = done;
+                                                     state.samplesTotal = total;
+                                                     report();
+                                                 });
+    }
+    else
+        report();
+
+    if (running() && format != ExportFormat::dawProject)
+    {
+        state.step = 2;
+        const auto rendered = renderStretchedAudio (timeline, temporary, projectFile.getFullPathName().toStdString(),
+                                                    shouldCancel,
+                                                    [&] (int done, int total)
+                                                    {
+                                                        state.sectionsDone = done;
+                                                        state.sectionsTotal = total;
+                                                        report();
+                                                    },
+                                                    renderer);
+        result.cancelled = result.cancelled || rendered.cancelled;
+        if (rendered.rendered > 0)
+            appendNotice (timeline, TRANS ("Stretched audio was rendered to new WAV files at the project tempo"));
+    }
+
+    if (running() && format == ExportFormat::abletonLiveSet && ! request.copySamples
+        && ! livePathsReachable (timeline, temporary))
+        fail (TRANS ("Ableton Live Set needs copied samples when files are on another drive"));
+
+    ExportOmissions omissions = timeline.omissions;
+    if (running())
+    {
+        state.step = 3;
+        report();
+        if (format == ExportFormat::abletonLiveSet)
+            applyLiveTimeSignature (timeline);
+        writeProjectFile (result, omissions, timeline, request, projectFile, temporary, finalFolder);
+    }
+    if (result.error.isEmpty())
+    {
+        const auto notes = exportPluginNotes (project, timeline);
+        omissions.insert (omissions.end(), notes.begin(), notes.end());
+        if (result.pluginsOmitted < 0)
+            result.pluginsOmitted = 0;
+        result.pluginsOmitted += (int) notes.size();
+        result.itemsOmitted += (int) notes.size();
+    }
+    if (shouldCancel())
+        result.cancelled = true;
+
+    // A samples folder that nothing was copied into is not published.
+    if (running())
+        if (const auto samples = exportSamplesFolder (temporary); samples.isDirectory() && samples.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0)
+            samples.deleteFile();
+    if (running())
+    {
+        const bool withGaps = hasGaps (result, omissions, tempo.assumed, timeline);
+        const auto info = reportInfo (project, request, finalFolder, projectFile, timeline, tempo.assumed, withGaps);
+        if (! writeExportReport (temporary.getChildFile (reportFileName), format, pluginStatesTransferable, result,
+                                 result.pluginsIncluded, result.pluginsOmitted, timeline, omissions, info))
+            fail (TRANS ("The export report could not be written"));
+    }
+    if (running())
+    {
+        if (const auto error = publishExportFolder (temporary, finalFolder); error.isNotEmpty())
+            fail (error);
+        else
+            result.reportFile = finalFolder.getChildFile (reportFileName).getFullPathName();
+    }
+
+    state.step = 4;
+    report();
+    if (temporary != juce::File() && temporary.isDirectory())
+        temporary.deleteRecursively();
+    result.withGaps = hasGaps (result, omissions, tempo.assumed, timeline);
+    result.done = true;
+    result.projectName = request.projectName;
+    return result;
+}
+
+} // namespace sarnik
