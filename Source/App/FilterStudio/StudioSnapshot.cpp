@@ -223,11 +223,7 @@ void StudioData::derive (bool groupSameNotesOption)
     const double start = nowMs();
     mapProjects();
 
-    std::vector<StudioItemPlace> places;
-    places.reserve (items.size());
-    for (const auto& item : items)
-        places.push_back ({item.itemId, item.projectId, item.trackId});
-    searchIndex = buildSearchIndex (places, std::move (sampleItems));
+    searchIndex = buildSearchIndex (items, std::move (sampleItems));
     sampleItems.clear();
 
     clipIndex.clear();

@@ -64,7 +64,7 @@ std::set<std::int64_t> combineSearchHits (const std::vector<SearchTerm>& terms,
     return result;
 }
 
-StudioSearchIndex buildSearchIndex (const std::vector<StudioItemPlace>& items,
+StudioSearchIndex buildSearchIndex (const std::vector<SarnikStudioQueries::SearchItem>& items,
                                     std::unordered_map<std::int64_t, std::vector<std::int64_t>> itemsBySample)
 {
     StudioSearchIndex index;

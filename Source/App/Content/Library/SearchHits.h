@@ -6,6 +6,7 @@
 // the matching ids. The filter studio turns hits on projects, tracks and
 // samples into its own items through an index of its items.
 
+#include "Core/Database/Queries/StudioQueries.h"
 #include "Core/Database/SearchTerms.h"
 
 #include <juce_core/juce_core.h>
@@ -43,14 +44,7 @@ struct TermHits
     std::set<std::int64_t> clipIds, trackIds, sampleIds, projectIds;
 };
 
-struct StudioItemPlace
-{
-    std::int64_t itemId = 0;
-    std::int64_t projectId = 0;
-    std::int64_t trackId = 0;
-};
-
-StudioSearchIndex buildSearchIndex (const std::vector<StudioItemPlace>& items,
+StudioSearchIndex buildSearchIndex (const std::vector<SarnikStudioQueries::SearchItem>& items,
                                     std::unordered_map<std::int64_t, std::vector<std::int64_t>> itemsBySample);
 
 /** The studio items one term matches: its clip hits that are items, and the items of its
