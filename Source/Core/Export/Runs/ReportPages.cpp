@@ -497,10 +497,12 @@ ProjectReportSummary summariseProjectReport (const juce::String& text)
         const auto rest = line.substring (n + 3).trim();
         if (rest.isEmpty())
             continue;
-        const auto [reason, location] = reasonAndLocation (rest);
-        const std::int64_t count = location.isEmpty() ? 1 : omissionPositionCount (location);
+        // A named pair, not a structured binding: the lambda below captures the reason.
+        const auto split = reasonAndLocation (rest);
+        const auto& reason = split.first;
+        const std::int64_t count = split.second.isEmpty() ? 1 : omissionPositionCount (split.second);
         auto entry = std::find_if (summary.reasons.begin(), summary.reasons.end(),
-                                   [&] (const ReasonCount& r) { return r.reason == reason; });
+                                   [&reason] (const ReasonCount& r) { return r.reason == reason; });
         if (entry == summary.reasons.end())
             summary.reasons.push_back ({ reason, count });
         else
