@@ -23,16 +23,16 @@ UpdateNotice::UpdateNotice (juce::Component& a, AppConfig& settings, PlatformShe
 {
 }
 
-DialogSpec UpdateNotice::noticeSpec (const juce::String& version, const juce::String& currentVersion)
+DialogSpec UpdateNotice::noticeDialog (const juce::String& version, const juce::String& currentVersion)
 {
-    DialogSpec spec;
-    spec.title = TRANS ("Update available");
-    spec.message = TRANS ("Sarnik NEW is available. You have OLD.")
+    DialogSpec dialog;
+    dialog.title = TRANS ("Update available");
+    dialog.message = TRANS ("Sarnik NEW is available. You have OLD.")
                        .replace ("NEW", version)
                        .replace ("OLD", currentVersion);
-    spec.confirmText = TRANS ("Download");
-    spec.cancelText = TRANS ("Not now");
-    return spec;
+    dialog.confirmText = TRANS ("Download");
+    dialog.cancelText = TRANS ("Not now");
+    return dialog;
 }
 
 bool UpdateNotice::updateNoticeBlocked()
@@ -44,7 +44,7 @@ void UpdateNotice::showUpdateNotice (const juce::String& version, const juce::St
                                      std::function<void (bool download)> done)
 {
     juce::Logger::writeToLog ("Update | notice shown for " + version);
-    SarnikDialog::show (&anchor, noticeSpec (version, currentVersion),
+    SarnikDialog::show (&anchor, noticeDialog (version, currentVersion),
                         [done = std::move (done)] (int result)
                         {
                             if (done)
