@@ -404,6 +404,11 @@ std::string formatAttributeNumber (double value)
     return formatNumberText (value, true).value_or (std::string());
 }
 
+std::string formatPlainAttributeNumber (double value)
+{
+    return formatNumberText (value, false).value_or (std::string());
+}
+
 int hexDigitValue (char c) noexcept
 {
     if (c >= '0' && c <= '9')

@@ -60,4 +60,8 @@ std::string trimNumberText (std::string_view text);
     is not finite (the caller decides whether the attribute is left out). */
 std::string formatAttributeNumber (double value);
 
+/** formatNumberText without an exponent, or the empty text when that gives
+    none (not finite, or a decimal exponent outside -6 to 20). */
+std::string formatPlainAttributeNumber (double value);
+
 } // namespace sarnik

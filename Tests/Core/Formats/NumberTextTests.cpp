@@ -295,6 +295,9 @@ TEST (NumberText, formatGivesTheShortestTextPlainOrScientific)
             << c.value << " gave " << describe (formatNumberText (c.value, true));
         EXPECT_EQ (formatNumberText (c.value, false), c.withoutExponent)
             << c.value << " gave " << describe (formatNumberText (c.value, false));
+        // The attribute forms leave the attribute empty where no text exists.
+        EXPECT_EQ (sarnik::formatAttributeNumber (c.value), c.withExponent.value_or (""));
+        EXPECT_EQ (sarnik::formatPlainAttributeNumber (c.value), c.withoutExponent.value_or (""));
     }
 }
 
