@@ -2406,19 +2406,29 @@ TEST_F (WindowTest, KeysRunCommandsAndTheShortcutEditorGivesCtrlSToPlayStop)
     // it takes; a capture left over from an unseen attempt ends with Escape.
     const auto customShown = [&] (const juce::Image& i) { return countNear (i, 0xffa85c00u, playRow) > 20; };
     int attempts = 0;
-    for (int attempt = 0; attempt < 3 && !storedShortcuts (data).contains ("ctrl + S"); ++attempt)
+    // The key is sent only once the cap captures, and is taken once the cap shows it; the stored
+    // document may follow later on a slow machine. Escape only ends a capture still open: sent
+    // after the capture ended, it would close the editor.
+    const auto capturing = [&] { return countNear (x11.capture (*editor), 0xffff8c00u, playRow) > 20; };
+    const auto taken = [&] { return storedShortcuts (data).contains ("ctrl + S") || customShown (x11.capture (*editor)); };
+    for (int attempt = 0; attempt < 3 && !taken(); ++attempt)
     {
         ++attempts;
         x11.click (*editor, {300, 26});
         juce::Thread::sleep (300);
         x11.click (*editor, plus.getCentre());
-        juce::Thread::sleep (400);
-        x11.sendKey (*editor, XK_s, true);
-        for (int wait = 0; wait < 30 && !storedShortcuts (data).contains ("ctrl + S"); ++wait)
+        for (int wait = 0; wait < 30 && !capturing(); ++wait)
             juce::Thread::sleep (100);
-        if (!storedShortcuts (data).contains ("ctrl + S"))
+        if (!capturing())
+            continue;
+        x11.sendKey (*editor, XK_s, true);
+        for (int wait = 0; wait < 50 && !taken(); ++wait)
+            juce::Thread::sleep (100);
+        if (!taken() && capturing())
             x11.sendKey (*editor, XK_Escape, false);
     }
+    for (int wait = 0; wait < 50 && !storedShortcuts (data).contains ("ctrl + S"); ++wait)
+        juce::Thread::sleep (100);
     const auto stored = storedShortcuts (data);
     EXPECT_TRUE (stored.contains ("<MAPPING commandId=\"1\" description=\"Play / stop\" key=\"ctrl + S\"/>")) << stored;
     page = captureWhen (x11, *editor, customShown, 5000);
