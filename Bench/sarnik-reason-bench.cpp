@@ -52,14 +52,17 @@ sarnik::test::reason::Song generateSong()
             clip.length = beatsPerClip * ticksPerBeat;
             clip.name = "Pattern " + std::to_string (t) + "-" + std::to_string (c);
             for (int n = 0; n < notesPerClip; ++n)
-                clip.notes.push_back ({ std::uint32_t (n) * (beatsPerClip * ticksPerBeat / notesPerClip),
-                                        ticksPerBeat / 8 + std::uint32_t (random.below (8)) * ticksPerBeat / 32,
-                                        std::uint8_t (36 + random.below (48)), std::uint8_t (40 + random.below (88)), 0 });
+                clip.notes.push_back ({std::uint32_t (n) * (beatsPerClip * ticksPerBeat / notesPerClip),
+                                       ticksPerBeat / 8 + std::uint32_t (random.below (8)) * ticksPerBeat / 32,
+                                       std::uint8_t (36 + random.below (48)), std::uint8_t (40 + random.below (88)),
+                                       0});
             track.noteClips.push_back (std::move (clip));
         }
         song.tracks.push_back (std::move (track));
-        song.devices.push_back ({ std::uint32_t (t + 1), "Synth " + std::to_string (t + 1), "Subtractor",
-                                  { { 6, 600 }, { 7, std::int32_t (random.below (201)) - 100 } } });
+        song.devices.push_back ({std::uint32_t (t + 1),
+                                 "Synth " + std::to_string (t + 1),
+                                 "Subtractor",
+                                 {{6, 600}, {7, std::int32_t (random.below (201)) - 100}}});
     }
     return song;
 }
@@ -67,7 +70,7 @@ sarnik::test::reason::Song generateSong()
 juce::MemoryBlock readFile (const juce::File& file)
 {
     juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes))
+    if (!file.loadFileAsData (bytes))
         fail ("cannot read the song back");
     return bytes;
 }
@@ -78,8 +81,8 @@ std::size_t walkChunks (const std::uint8_t* data, std::size_t start, std::size_t
     std::size_t count = 0;
     while (start + 8 <= end)
     {
-        const std::uint32_t size = (std::uint32_t (data[start + 4]) << 24) | (std::uint32_t (data[start + 5]) << 16)
-                                   | (std::uint32_t (data[start + 6]) << 8) | data[start + 7];
+        const std::uint32_t size = (std::uint32_t (data[start + 4]) << 24) | (std::uint32_t (data[start + 5]) << 16) |
+                                   (std::uint32_t (data[start + 6]) << 8) | data[start + 7];
         ++count;
         if (std::memcmp (data + start, "FORM", 4) == 0 && size >= 4)
             count += walkChunks (data, start + 12, start + 8 + size);
@@ -95,7 +98,7 @@ std::size_t bareWalk (const juce::File& file)
     const auto* data = static_cast<const std::uint8_t*> (bytes.getData());
     const auto head = sarnik::chooseX15Head (data, bytes.getSize());
     const auto stream = sarnik::readX15SongStream (data, bytes.getSize(), head.value_or (16));
-    if (! stream.ok)
+    if (!stream.ok)
         fail ("the song stream cannot be gathered");
     return walkChunks (stream.bytes.data(), 12, stream.bytes.size());
 }
@@ -104,7 +107,7 @@ std::size_t parseSong (const juce::File& file)
 {
     const auto bytes = readFile (file);
     const auto parsed = sarnik::parseReasonSong (static_cast<const std::uint8_t*> (bytes.getData()), bytes.getSize());
-    if (! parsed.song)
+    if (!parsed.song)
         fail ("the song does not parse: " + parsed.message);
     return parsed.song->chunks.size();
 }
@@ -143,12 +146,12 @@ struct Fixture
         const auto bytes = sarnik::test::reason::songFile (generateSong());
         const auto set = sarnik::bench::gzipBytes (
             sarnik::bench::generateLiveSetXml (trackCount, clipsPerTrack, notesPerClip, beatsPerClip));
-        if (! live.getParentDirectory().createDirectory() || ! song.replaceWithData (bytes.data(), bytes.size())
-            || ! live.replaceWithData (set.data(), set.size()))
+        if (!live.getParentDirectory().createDirectory() || !song.replaceWithData (bytes.data(), bytes.size()) ||
+            !live.replaceWithData (set.data(), set.size()))
             fail ("cannot write the generated files");
 
         const auto expected = std::size_t (trackCount) * clipsPerTrack * notesPerClip;
-        for (const auto& [file, isReason] : { std::pair { song, true }, std::pair { live, false } })
+        for (const auto& [file, isReason] : {std::pair{song, true}, std::pair{live, false}})
         {
             sarnik::ScanResult result;
             if (isReason)
@@ -157,9 +160,11 @@ struct Fixture
                 sarnik::importAbletonSet (result, file, nullptr, nullptr, {});
             if (result.error.isNotEmpty())
                 fail ("a generated project does not import: " + result.error.toStdString());
-            if (result.project.clips.size() != std::size_t (trackCount * clipsPerTrack) || noteCount (result.project) != expected)
-                fail ("an imported project does not hold what was generated: " + std::to_string (result.project.clips.size())
-                      + " clips, " + std::to_string (noteCount (result.project)) + " notes");
+            if (result.project.clips.size() != std::size_t (trackCount * clipsPerTrack) ||
+                noteCount (result.project) != expected)
+                fail ("an imported project does not hold what was generated: " +
+                      std::to_string (result.project.clips.size()) + " clips, " +
+                      std::to_string (noteCount (result.project)) + " notes");
         }
         std::printf ("song: %.1f MiB, %zu chunks; Live set: %.1f MiB gzip; %d tracks, %d clips, %zu notes each\n",
                      bytes.size() / double (1 << 20), bareWalk (song), set.size() / double (1 << 20), trackCount,

@@ -42,16 +42,16 @@ void chunk (Bytes& out, const char* id, const Bytes& data)
 Bytes songStream (const std::uint8_t* body, std::size_t size)
 {
     Bytes names;
-    names.insert (names.end(), { 'W', 'W', 'W', 'I' });
-    Bytes remb { 'R', 'E', 'M', 'B' };
+    names.insert (names.end(), {'W', 'W', 'W', 'I'});
+    Bytes remb{'R', 'E', 'M', 'B'};
     Bytes inner;
     chunk (inner, "CAT ", names);
     chunk (inner, "FORM", remb);
     chunk (inner, "BODY", Bytes (body, body + size));
     chunk (inner, "Hash", Bytes (37, 0));
-    Bytes stream { 'F', 'O', 'R', 'M' };
+    Bytes stream{'F', 'O', 'R', 'M'};
     be32 (stream, std::uint32_t (inner.size() + 4));
-    stream.insert (stream.end(), { 'X', '1', '5', 'S' });
+    stream.insert (stream.end(), {'X', '1', '5', 'S'});
     stream.insert (stream.end(), inner.begin(), inner.end());
     return stream;
 }
@@ -61,7 +61,7 @@ Bytes songStream (const std::uint8_t* body, std::size_t size)
 Bytes container (Bytes song, bool recording)
 {
     song.resize (std::min<std::size_t> (song.size(), sarnik::x15BlockSize));
-    Bytes file { 'X', '1', '5', '_', 'F', 'I', 'L', 'E', 0, 0, 0, 0, 0, 0, 0, 0 };
+    Bytes file{'X', '1', '5', '_', 'F', 'I', 'L', 'E', 0, 0, 0, 0, 0, 0, 0, 0};
     const std::uint64_t directory = recording ? 2 : 1;
     be64 (file, 2);
     be64 (file, directory);
@@ -80,12 +80,12 @@ Bytes container (Bytes song, bool recording)
         be64 (entries, length);
         be64 (entries, 1);
         be64 (entries, block);
-        entries.insert (entries.end(), { 0xC0, 0xCA, 0xC0, 0x1A });
+        entries.insert (entries.end(), {0xC0, 0xCA, 0xC0, 0x1A});
     };
     entry (1, songLength, 0);
     if (recording)
     {
-        Bytes take { 0x05, 0x13, 0xA9, 0x97, 0xBC, 0x01, 0x03, 0x00, 0, 0, 0, 0, 1 };
+        Bytes take{0x05, 0x13, 0xA9, 0x97, 0xBC, 0x01, 0x03, 0x00, 0, 0, 0, 0, 1};
         be32 (take, 44100);
         take.resize (1024 + 4 * 64, 0);
         entry (2, take.size(), 1);
@@ -108,9 +108,15 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     Bytes file;
     switch (data[0] % 3)
     {
-        case 0: file.assign (rest, rest + length); break;
-        case 1: file = container (Bytes (rest, rest + length), false); break;
-        default: file = container (songStream (rest, length), true); break;
+    case 0:
+        file.assign (rest, rest + length);
+        break;
+    case 1:
+        file = container (Bytes (rest, rest + length), false);
+        break;
+    default:
+        file = container (songStream (rest, length), true);
+        break;
     }
     harness.import ("song.reason", file.data(), file.size(), &sarnik::importReasonSong);
     for (std::uint32_t number = 2; number < 4; ++number)

@@ -240,8 +240,8 @@ inline Bytes lane (char kind, std::uint16_t code, const std::vector<Bytes>& clip
     Bytes header;
     zeros (header, 5);
     header.push_back (std::uint8_t (kind));
-    Bytes parameter { 0, std::uint8_t (code >> 8), std::uint8_t (code) };
-    std::vector<Bytes> children { chunk ("LANC", header), chunk ("LASC", parameter) };
+    Bytes parameter{0, std::uint8_t (code >> 8), std::uint8_t (code)};
+    std::vector<Bytes> children{chunk ("LANC", header), chunk ("LASC", parameter)};
     children.insert (children.end(), clips.begin(), clips.end());
     return form ("LANF", children);
 }
@@ -250,7 +250,7 @@ inline Bytes automationLane (char kind, std::uint16_t code, const std::vector<Au
 {
     std::vector<Bytes> snifs;
     for (const auto& c : clips)
-        snifs.push_back (form ("SNIF", { clipHeader (c.start, c.length, "", false), automationPoints (c.points) }));
+        snifs.push_back (form ("SNIF", {clipHeader (c.start, c.length, "", false), automationPoints (c.points)}));
     return lane (kind, code, snifs);
 }
 
@@ -289,29 +289,29 @@ inline Bytes trackChunk (const Track& t)
         zeros (tempo, 10);
         be32 (tempo, r.tempo);
         zeros (tempo, 4);
-        children.push_back (form ("TREF", { chunk ("TRRI", info), chunk ("TRTM", tempo) }));
+        children.push_back (form ("TREF", {chunk ("TRRI", info), chunk ("TRTM", tempo)}));
     }
-    if (! t.tempoLane.empty() || ! t.signatureLane.empty())
+    if (!t.tempoLane.empty() || !t.signatureLane.empty())
     {
         children.push_back (lane (']', 0, {}));
-        if (! t.tempoLane.empty())
+        if (!t.tempoLane.empty())
             children.push_back (automationLane ('[', 0x8000, t.tempoLane));
-        if (! t.signatureLane.empty())
+        if (!t.signatureLane.empty())
             children.push_back (automationLane ('[', 0x8102, t.signatureLane));
     }
-    if (! t.noteClips.empty())
+    if (!t.noteClips.empty())
     {
         std::vector<Bytes> clips;
         for (const auto& c : t.noteClips)
         {
-            std::vector<Bytes> parts { clipHeader (c.start, c.length, c.name, c.muted, c.loopEnd), noteEvents (c.notes) };
+            std::vector<Bytes> parts{clipHeader (c.start, c.length, c.name, c.muted, c.loopEnd), noteEvents (c.notes)};
             if (c.pattern)
-                parts.push_back (chunk ("SPTN", { 0, 0 }));
+                parts.push_back (chunk ("SPTN", {0, 0}));
             clips.push_back (form ("SNIF", parts));
         }
         children.push_back (lane ('Y', 0, clips));
     }
-    if (! t.audioClips.empty())
+    if (!t.audioClips.empty())
     {
         std::vector<Bytes> clips;
         for (const auto& c : t.audioClips)
@@ -319,13 +319,13 @@ inline Bytes trackChunk (const Track& t)
             Bytes item;
             zeros (item, 5);
             be32 (item, c.recording);
-            clips.push_back (form ("SNIF", { clipHeader (c.start, c.length, c.name, false), chunk ("SASF", { 0, 0 }),
-                                             chunk ("ACRC", sizedName (4, std::uint32_t (c.offset), c.referenceName)),
-                                             chunk ("ARIT", item) }));
+            clips.push_back (form ("SNIF", {clipHeader (c.start, c.length, c.name, false), chunk ("SASF", {0, 0}),
+                                            chunk ("ACRC", sizedName (4, std::uint32_t (c.offset), c.referenceName)),
+                                            chunk ("ARIT", item)}));
         }
         children.push_back (lane ('\\', 0, clips));
     }
-    if (! t.automation.empty())
+    if (!t.automation.empty())
         children.push_back (automationLane ('[', 0x0101, t.automation));
     return form ("TRFM", children);
 }
@@ -340,7 +340,7 @@ inline Bytes deviceChunk (const Device& d)
     zeros (desc, 9);
     be32 (desc, std::uint32_t (d.type.size()));
     text (desc, d.type);
-    std::vector<Bytes> children { chunk ("DESC", desc) };
+    std::vector<Bytes> children{chunk ("DESC", desc)};
     if (d.enabled)
     {
         Bytes parm;
@@ -362,9 +362,9 @@ inline Bytes deviceChunk (const Device& d)
         }
         children.push_back (chunk ("PARM", parm));
     }
-    else if (! d.parameters.empty())
+    else if (!d.parameters.empty())
     {
-        Bytes parm { 0xBC, 0x03, 0, 0, 0, 60 };
+        Bytes parm{0xBC, 0x03, 0, 0, 0, 60};
         zeros (parm, 120);
         parm.push_back (std::uint8_t (d.parameters.size()));
         for (const auto& [number, value] : d.parameters)
@@ -379,14 +379,15 @@ inline Bytes deviceChunk (const Device& d)
 
 inline Bytes pluginChunk (const PluginRecord& p)
 {
-    Bytes d { 0xBC, 0, p.kind, 0, 0 };
+    Bytes d{0xBC, 0, p.kind, 0, 0};
     be32 (d, std::uint32_t (p.key.size()));
     text (d, p.key);
     if (p.kind == 0)
         zeros (d, 5);
     else
         be32 (d, 0);
-    for (const auto* t : { "", p.name.c_str(), p.kind == 0 ? "" : p.vendor.c_str(), "", p.kind == 0 ? p.vendor.c_str() : "" })
+    for (const auto* t :
+         {"", p.name.c_str(), p.kind == 0 ? "" : p.vendor.c_str(), "", p.kind == 0 ? p.vendor.c_str() : ""})
     {
         be32 (d, std::uint32_t (std::strlen (t)));
         text (d, t);
@@ -434,7 +435,8 @@ inline Bytes songBody (const Song& song)
 }
 
 /** The song stream around a body: the name list, the REMB form, the body and its hash. */
-inline Bytes songStream (const Bytes& body, const std::vector<std::pair<std::string, std::string>>& names, bool hash = true)
+inline Bytes songStream (const Bytes& body, const std::vector<std::pair<std::string, std::string>>& names,
+                         bool hash = true)
 {
     std::vector<Bytes> entries;
     for (const auto& [name, value] : names)
@@ -446,7 +448,7 @@ inline Bytes songStream (const Bytes& body, const std::vector<std::pair<std::str
         Bytes t;
         be32 (t, std::uint32_t (value.size()));
         text (t, value);
-        entries.push_back (form ("WWNM", { chunk ("WWID", id), chunk ("BODY", t) }));
+        entries.push_back (form ("WWNM", {chunk ("WWID", id), chunk ("BODY", t)}));
     }
     Bytes inner;
     const auto append = [&inner] (const Bytes& b) { inner.insert (inner.end(), b.begin(), b.end()); };
@@ -465,13 +467,13 @@ inline Bytes songStream (const Bytes& body, const std::vector<std::pair<std::str
 
 inline Bytes songStream (const Song& song)
 {
-    return songStream (songBody (song), { { "PROGRAMVERSION", song.programVersion } });
+    return songStream (songBody (song), {{"PROGRAMVERSION", song.programVersion}});
 }
 
 /** A recording stream: its 1024-byte head, then little-endian float samples. */
 inline Bytes recordingStream (std::uint8_t channels, std::uint32_t rate, std::uint32_t frames)
 {
-    Bytes s { 0x05, 0x13, 0xA9, 0x97, 0xBC, 0x01, 0x03, 0x00, 0, 0, 0, 0, channels };
+    Bytes s{0x05, 0x13, 0xA9, 0x97, 0xBC, 0x01, 0x03, 0x00, 0, 0, 0, 0, channels};
     be32 (s, rate);
     zeros (s, 1024 - s.size());
     for (std::uint32_t i = 0; i < frames * channels; ++i)
@@ -520,11 +522,11 @@ inline Bytes x15File (const Head& a, const Head& b, Layout* layout = nullptr)
         std::vector<std::uint64_t> indexes;
     };
     std::vector<Placed> placed[2];
-    const Head* heads[2] { &a, &b };
+    const Head* heads[2]{&a, &b};
     for (int h = 0; h < 2; ++h)
         for (const auto& s : heads[h]->streams)
         {
-            Placed p { s.kind, s.bytes.size(), {} };
+            Placed p{s.kind, s.bytes.size(), {}};
             for (std::size_t at = 0; at < s.bytes.size() || p.indexes.empty(); at += blockSize)
             {
                 p.indexes.push_back (blocks.size());
@@ -549,7 +551,7 @@ inline Bytes x15File (const Head& a, const Head& b, Layout* layout = nullptr)
             be64 (d, p.indexes.size());
             for (const auto i : p.indexes)
                 be64 (d, i);
-            d.insert (d.end(), { 0xC0, 0xCA, 0xC0, 0x1A });
+            d.insert (d.end(), {0xC0, 0xCA, 0xC0, 0x1A});
         }
         zeros (d, 20);
         blocks.push_back (std::move (d));
@@ -583,11 +585,11 @@ inline Bytes x15File (const Head& a, const Head& b, Layout* layout = nullptr)
 inline Bytes songFile (const Song& song, Layout* layout = nullptr)
 {
     const auto stream = songStream (song);
-    Head older { 1, { { 1, stream } } };
-    Head newer { 2, { { 1, stream } } };
+    Head older{1, {{1, stream}}};
+    Head newer{2, {{1, stream}}};
     for (const auto& t : song.tracks)
         for (const auto& r : t.recordings)
-            newer.streams.push_back ({ r.stream, recordingStream (r.channels, r.rate, r.frames) });
+            newer.streams.push_back ({r.stream, recordingStream (r.channels, r.rate, r.frames)});
     return x15File (older, newer, layout);
 }
 

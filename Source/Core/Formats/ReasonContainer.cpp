@@ -7,8 +7,8 @@ namespace sarnik
 {
 namespace
 {
-const std::uint8_t separator[4] { 0xC0, 0xCA, 0xC0, 0x1A };
-const std::uint8_t recordingSignature[12] { 0x05, 0x13, 0xA9, 0x97, 0xBC, 0x01, 0x03, 0x00, 0, 0, 0, 0 };
+const std::uint8_t separator[4]{0xC0, 0xCA, 0xC0, 0x1A};
+const std::uint8_t recordingSignature[12]{0x05, 0x13, 0xA9, 0x97, 0xBC, 0x01, 0x03, 0x00, 0, 0, 0, 0};
 constexpr std::uint64_t recordingHeadBytes = 1024;
 
 std::uint64_t highestBlockIndex (std::size_t size)
@@ -38,15 +38,15 @@ std::optional<Directory> findDirectory (const std::uint8_t* data, std::size_t si
     if (size < x15BlocksStart)
         return std::nullopt;
     const auto index = readU64BigEndian (data, size, head + 8);
-    if (! index.ok)
+    if (!index.ok)
         return std::nullopt;
     const auto start = blockStart (size, index.value);
-    if (! start || *start + 12 > size)
+    if (!start || *start + 12 > size)
         return std::nullopt;
     for (std::uint64_t i = 0; i < 8; ++i)
         if (data[*start + i] != 0xFF)
             return std::nullopt;
-    Directory directory { *start, std::min<std::uint64_t> (*start + x15BlockSize, size) };
+    Directory directory{*start, std::min<std::uint64_t> (*start + x15BlockSize, size)};
     if (directory.start + 32 > directory.end)
         return std::nullopt;
     return directory;
@@ -65,9 +65,9 @@ std::optional<EntryHead> readEntryHead (const std::uint8_t* data, std::uint64_t 
     const auto kind = readU32BigEndian (data, end, p);
     const auto length = readU64BigEndian (data, end, p + 4);
     const auto count = readU64BigEndian (data, end, p + 12);
-    if (! kind.ok || ! length.ok || ! count.ok || count.value == 0 || count.value > (end - p - 20) / 8)
+    if (!kind.ok || !length.ok || !count.ok || count.value == 0 || count.value > (end - p - 20) / 8)
         return std::nullopt;
-    return EntryHead { kind.value, length.value, count.value };
+    return EntryHead{kind.value, length.value, count.value};
 }
 
 bool separatorFollows (const std::uint8_t* data, std::uint64_t end, std::uint64_t p, std::uint64_t count)
@@ -83,7 +83,7 @@ X15U64 readU64BigEndian (const std::uint8_t* data, std::size_t size, std::uint64
         return {};
     const auto high = readU32BigEndian (data, size, position);
     const auto low = readU32BigEndian (data, size, position + 4);
-    return { (std::uint64_t (high.value) << 32) | low.value, true };
+    return {(std::uint64_t (high.value) << 32) | low.value, true};
 }
 
 X15U32 readU32BigEndian (const std::uint8_t* data, std::size_t size, std::uint64_t position)
@@ -91,14 +91,14 @@ X15U32 readU32BigEndian (const std::uint8_t* data, std::size_t size, std::uint64
     if (position > size || size - position < 4)
         return {};
     const auto* b = data + position;
-    return { (std::uint32_t (b[0]) << 24) | (std::uint32_t (b[1]) << 16) | (std::uint32_t (b[2]) << 8) | b[3], true };
+    return {(std::uint32_t (b[0]) << 24) | (std::uint32_t (b[1]) << 16) | (std::uint32_t (b[2]) << 8) | b[3], true};
 }
 
 std::optional<std::uint64_t> chooseX15Head (const std::uint8_t* data, std::size_t size)
 {
     const auto a = readU64BigEndian (data, size, 16);
     const auto b = readU64BigEndian (data, size, 34);
-    if (! a.ok || ! b.ok || a.value == b.value)
+    if (!a.ok || !b.ok || a.value == b.value)
         return std::nullopt;
     return a.value > b.value ? 16 : 34;
 }
@@ -107,38 +107,39 @@ X15Stream readX15SongStream (const std::uint8_t* data, std::size_t size, std::ui
 {
     X15Stream stream;
     const auto directory = findDirectory (data, size, head);
-    if (! directory)
+    if (!directory)
         return stream;
     const auto end = directory->end;
     for (auto p = directory->start + 12;;)
     {
         const auto entry = readEntryHead (data, end, p);
-        if (! entry)
+        if (!entry)
             return stream;
         if (entry->kind != 1)
         {
-            if (! separatorFollows (data, end, p, entry->count) || p + 24 + 8 * entry->count + 20 > end)
+            if (!separatorFollows (data, end, p, entry->count) || p + 24 + 8 * entry->count + 20 > end)
                 return stream;
             p += 24 + 8 * entry->count;
             continue;
         }
         if (entry->length > entry->count * x15BlockSize || entry->length > size)
             return stream;
-        stream.bytes.reserve ((std::size_t) entry->length);
+        stream.bytes.reserve ((std::size_t)entry->length);
         for (std::uint64_t i = 0; i < entry->count && stream.bytes.size() < entry->length; ++i)
         {
             const auto index = readU64BigEndian (data, end, p + 20 + 8 * i);
             const auto start = blockStart (size, index.value);
-            if (! start)
+            if (!start)
             {
                 stream.bytes.clear();
                 return stream;
             }
-            const auto take = std::min<std::uint64_t> ({ x15BlockSize, size - *start, entry->length - stream.bytes.size() });
+            const auto take =
+                std::min<std::uint64_t> ({x15BlockSize, size - *start, entry->length - stream.bytes.size()});
             stream.bytes.insert (stream.bytes.end(), data + *start, data + *start + take);
         }
         stream.ok = stream.bytes.size() == entry->length;
-        if (! stream.ok)
+        if (!stream.ok)
             stream.bytes.clear();
         return stream;
     }
@@ -148,25 +149,25 @@ std::vector<X15StreamEntry> listX15Streams (const std::uint8_t* data, std::size_
 {
     std::vector<X15StreamEntry> streams;
     const auto directory = findDirectory (data, size, head);
-    if (! directory)
+    if (!directory)
         return streams;
     const auto end = directory->end;
     for (auto p = directory->start + 12;;)
     {
         const auto entry = readEntryHead (data, end, p);
-        if (! entry || ! separatorFollows (data, end, p, entry->count))
+        if (!entry || !separatorFollows (data, end, p, entry->count))
             return streams;
         // A stream longer than the file would only make its readers reserve memory for nothing.
-        const bool sized = entry->length > (entry->count - 1) * x15BlockSize
-                           && entry->length <= entry->count * x15BlockSize && entry->length <= size;
+        const bool sized = entry->length > (entry->count - 1) * x15BlockSize &&
+                           entry->length <= entry->count * x15BlockSize && entry->length <= size;
         if (entry->kind >= 2 && sized)
         {
-            X15StreamEntry listed { entry->kind, entry->length, {} };
-            listed.blockOffsets.reserve ((std::size_t) entry->count);
+            X15StreamEntry listed{entry->kind, entry->length, {}};
+            listed.blockOffsets.reserve ((std::size_t)entry->count);
             for (std::uint64_t i = 0; i < entry->count; ++i)
             {
                 const auto start = blockStart (size, readU64BigEndian (data, end, p + 20 + 8 * i).value);
-                if (! start)
+                if (!start)
                     break;
                 listed.blockOffsets.push_back (*start);
             }
@@ -184,7 +185,7 @@ std::optional<std::vector<std::uint8_t>> readX15StreamRange (const std::uint8_t*
     if (start > entry.length || count > entry.length - start || count > size)
         return std::nullopt;
     std::vector<std::uint8_t> bytes;
-    bytes.reserve ((std::size_t) count);
+    bytes.reserve ((std::size_t)count);
     while (bytes.size() < count)
     {
         const auto block = start / x15BlockSize;
@@ -194,7 +195,8 @@ std::optional<std::vector<std::uint8_t>> readX15StreamRange (const std::uint8_t*
         const auto offset = entry.blockOffsets[block];
         if (offset >= size || position >= size - offset)
             return std::nullopt;
-        const auto take = std::min<std::uint64_t> ({ x15BlockSize - position, count - bytes.size(), size - offset - position });
+        const auto take =
+            std::min<std::uint64_t> ({x15BlockSize - position, count - bytes.size(), size - offset - position});
         bytes.insert (bytes.end(), data + offset + position, data + offset + position + take);
         start += take;
     }
@@ -209,14 +211,14 @@ EmbeddedAudioTable readEmbeddedAudioTable (const std::uint8_t* data, std::size_t
         if (stream.length <= recordingHeadBytes)
             continue;
         const auto head17 = readX15StreamRange (data, size, stream, 0, 17);
-        if (! head17 || std::memcmp (head17->data(), recordingSignature, sizeof recordingSignature) != 0)
+        if (!head17 || std::memcmp (head17->data(), recordingSignature, sizeof recordingSignature) != 0)
             continue;
         const std::uint32_t channels = (*head17)[12];
         const auto rate = readU32BigEndian (head17->data(), head17->size(), 13).value;
         const auto sampleBytes = stream.length - recordingHeadBytes;
         if ((channels != 1 && channels != 2) || rate < 8000 || rate > 384000 || sampleBytes % (channels * 4) != 0)
             continue;
-        table[stream.kind] = { stream.kind, channels, rate, sampleBytes / 4 / channels };
+        table[stream.kind] = {stream.kind, channels, rate, sampleBytes / 4 / channels};
     }
     return table;
 }
@@ -228,7 +230,7 @@ std::string embeddedAudioPath (std::uint32_t number, const std::string& name)
         if (c >= 'A' && c <= 'Z')
             c = char (c - 'A' + 'a');
     std::string rest = name;
-    for (const char* extension : { ".wav", ".aif", ".aiff", ".mp3", ".flac", ".ogg", ".m4a" })
+    for (const char* extension : {".wav", ".aif", ".aiff", ".mp3", ".flac", ".ogg", ".m4a"})
     {
         const std::size_t length = std::strlen (extension);
         if (length < lowered.size() && lowered.compare (lowered.size() - length, length, extension) == 0)
@@ -270,14 +272,15 @@ std::optional<std::vector<std::uint8_t>> extractEmbeddedAudio (const std::uint8_
                                                                std::uint32_t number)
 {
     const auto head = chooseX15Head (data, size);
-    if (! head)
+    if (!head)
         return std::nullopt;
     const auto table = readEmbeddedAudioTable (data, size, *head);
     const auto found = table.find (number);
     if (found == table.end())
         return std::nullopt;
     const auto streams = listX15Streams (data, size, *head);
-    const auto stream = std::find_if (streams.begin(), streams.end(), [number] (const auto& s) { return s.kind == number; });
+    const auto stream =
+        std::find_if (streams.begin(), streams.end(), [number] (const auto& s) { return s.kind == number; });
     if (stream == streams.end())
         return std::nullopt;
     const auto& info = found->second;
@@ -285,11 +288,11 @@ std::optional<std::vector<std::uint8_t>> extractEmbeddedAudio (const std::uint8_
     if (count >= 0xFFFFFFDBu)
         return std::nullopt;
     const auto samples = readX15StreamRange (data, size, *stream, recordingHeadBytes, count);
-    if (! samples)
+    if (!samples)
         return std::nullopt;
 
     std::vector<std::uint8_t> wav;
-    wav.reserve ((std::size_t) count + 44);
+    wav.reserve ((std::size_t)count + 44);
     const auto text = [&wav] (const char* four) { wav.insert (wav.end(), four, four + 4); };
     const auto u32 = [&wav] (std::uint32_t v)
     {

@@ -38,7 +38,8 @@ Bytes rawContainer (const Bytes& entries, int dataBlocks, std::size_t tail)
     return file;
 }
 
-Bytes entry (std::uint32_t kind, std::uint64_t length, const std::vector<std::uint64_t>& blocks, bool goodSeparator = true)
+Bytes entry (std::uint32_t kind, std::uint64_t length, const std::vector<std::uint64_t>& blocks,
+             bool goodSeparator = true)
 {
     Bytes e;
     be32 (e, kind);
@@ -47,9 +48,9 @@ Bytes entry (std::uint32_t kind, std::uint64_t length, const std::vector<std::ui
     for (const auto b : blocks)
         be64 (e, b);
     if (goodSeparator)
-        e.insert (e.end(), { 0xC0, 0xCA, 0xC0, 0x1A });
+        e.insert (e.end(), {0xC0, 0xCA, 0xC0, 0x1A});
     else
-        e.insert (e.end(), { 0xC0, 0xCA, 0xC0, 0x1B });
+        e.insert (e.end(), {0xC0, 0xCA, 0xC0, 0x1B});
     return e;
 }
 
@@ -68,13 +69,13 @@ TEST (ReasonContainer, theNewerHeadIsTheOneWithTheLargerGeneration)
         std::uint64_t a, b;
         std::optional<std::uint64_t> head;
     };
-    for (const auto& c : { Case { 1, 2, 34 }, Case { 2, 1, 16 }, Case { 5, 5, std::nullopt },
-                           Case { 0x8000000000000000ull, 0x7FFFFFFFFFFFFFFFull, 16 } })
+    for (const auto& c : {Case{1, 2, 34}, Case{2, 1, 16}, Case{5, 5, std::nullopt},
+                          Case{0x8000000000000000ull, 0x7FFFFFFFFFFFFFFFull, 16}})
     {
-        const auto file = x15File ({ c.a, {} }, { c.b, {} });
+        const auto file = x15File ({c.a, {}}, {c.b, {}});
         EXPECT_EQ (chooseX15Head (file.data(), file.size()), c.head) << c.a << " " << c.b;
     }
-    const auto file = x15File ({ 1, {} }, { 2, {} });
+    const auto file = x15File ({1, {}}, {2, {}});
     EXPECT_EQ (chooseX15Head (file.data(), 41), std::nullopt);
     EXPECT_FALSE (readX15SongStream (file.data(), 51, 16).ok);
     EXPECT_TRUE (listX15Streams (file.data(), 51, 16).empty());
@@ -85,7 +86,7 @@ TEST (ReasonContainer, theSongStreamIsGatheredFromItsBlocks)
     Bytes song (blockSize + 777);
     for (std::size_t i = 0; i < song.size(); ++i)
         song[i] = std::uint8_t (i * 7);
-    const auto file = x15File ({ 1, { { 0, Bytes (30, 1) }, { 1, song } } }, { 2, {} });
+    const auto file = x15File ({1, {{0, Bytes (30, 1)}, {1, song}}}, {2, {}});
     const auto stream = readX15SongStream (file.data(), file.size(), 16);
     ASSERT_TRUE (stream.ok);
     EXPECT_EQ (stream.bytes, song);
@@ -95,7 +96,7 @@ TEST (ReasonContainer, theSongStreamIsGatheredFromItsBlocks)
     // A directory block without its marker gives nothing.
     auto unmarked = file;
     Layout layout;
-    x15File ({ 1, { { 0, Bytes (30, 1) }, { 1, song } } }, { 2, {} }, &layout);
+    x15File ({1, {{0, Bytes (30, 1)}, {1, song}}}, {2, {}}, &layout);
     unmarked[layout.blockStarts[3]] = 0xFE;
     EXPECT_FALSE (readX15SongStream (unmarked.data(), unmarked.size(), 16).ok);
 }
@@ -108,16 +109,16 @@ TEST (ReasonContainer, aSongStreamThatCannotHoldItsLengthFails)
         std::uint64_t length;
         std::vector<std::uint64_t> blocks;
         bool ok;
-    } cases[] {
-        { 400, { 1 }, true },
-        { blockSize + 1, { 1 }, false },       // longer than its one block
-        { 600, { 1 }, false },                 // the blocks run into the end of the file
-        { 400, { 7 }, false },                 // a block beyond the file
-        { 3 * blockSize, { 1, 1, 1 }, false }, // longer than the file
+    } cases[]{
+        {400, {1}, true},
+        {blockSize + 1, {1}, false},       // longer than its one block
+        {600, {1}, false},                 // the blocks run into the end of the file
+        {400, {7}, false},                 // a block beyond the file
+        {3 * blockSize, {1, 1, 1}, false}, // longer than the file
     };
     for (const auto& c : cases)
     {
-        const auto file = rawContainer (joined ({ entry (0, 5, { 1 }), entry (1, c.length, c.blocks) }), 0, 500);
+        const auto file = rawContainer (joined ({entry (0, 5, {1}), entry (1, c.length, c.blocks)}), 0, 500);
         const auto stream = readX15SongStream (file.data(), file.size(), 16);
         EXPECT_EQ (stream.ok, c.ok) << c.length;
         if (c.ok)
@@ -126,40 +127,40 @@ TEST (ReasonContainer, aSongStreamThatCannotHoldItsLengthFails)
         }
     }
     // A wrong separator after the skipped entry ends the walk with failure.
-    const auto broken = rawContainer (joined ({ entry (0, 5, { 1 }, false), entry (1, 400, { 1 }) }), 0, 500);
+    const auto broken = rawContainer (joined ({entry (0, 5, {1}, false), entry (1, 400, {1})}), 0, 500);
     EXPECT_FALSE (readX15SongStream (broken.data(), broken.size(), 16).ok);
 }
 
 TEST (ReasonContainer, streamsAreListedOnlyWhenTheirBlockCountFitsTheirLength)
 {
     const auto file = rawContainer (joined ({
-                                        entry (0, 10, { 1 }),                  // kind 0: skipped
-                                        entry (1, 10, { 1 }),                  // the song: never listed
-                                        entry (2, blockSize, { 1 }),           // listed
-                                        entry (3, blockSize + 1, { 1, 2 }),    // listed
-                                        entry (4, blockSize, { 1, 2 }),        // one block too many
-                                        entry (5, 100, { 9 }),                 // a block past the file
-                                        entry (6, 100, { 2 }),                 // listed
-                                        entry (7, 100, { 2 }, false),          // wrong separator: the walk ends
-                                        entry (8, 100, { 2 }),
+                                        entry (0, 10, {1}),               // kind 0: skipped
+                                        entry (1, 10, {1}),               // the song: never listed
+                                        entry (2, blockSize, {1}),        // listed
+                                        entry (3, blockSize + 1, {1, 2}), // listed
+                                        entry (4, blockSize, {1, 2}),     // one block too many
+                                        entry (5, 100, {9}),              // a block past the file
+                                        entry (6, 100, {2}),              // listed
+                                        entry (7, 100, {2}, false),       // wrong separator: the walk ends
+                                        entry (8, 100, {2}),
                                     }),
                                     2, 10);
     const auto streams = listX15Streams (file.data(), file.size(), 16);
     std::vector<std::uint32_t> kinds;
     for (const auto& s : streams)
         kinds.push_back (s.kind);
-    EXPECT_EQ (kinds, (std::vector<std::uint32_t> { 2, 3, 6 }));
+    EXPECT_EQ (kinds, (std::vector<std::uint32_t>{2, 3, 6}));
     ASSERT_EQ (streams.size(), 3u);
-    EXPECT_EQ (streams[1].blockOffsets, (std::vector<std::uint64_t> { 52 + blockSize, 52 + 2 * blockSize }));
+    EXPECT_EQ (streams[1].blockOffsets, (std::vector<std::uint64_t>{52 + blockSize, 52 + 2 * blockSize}));
 }
 
 TEST (ReasonContainer, aStreamLongerThanTheFileIsNotListedEvenWhenItsBlocksRepeat)
 {
     // Four times the same block claims 1 MiB in a file of about 256 KiB: a
     // recording of it would have its reader reserve memory for nothing.
-    Bytes head { 0x05, 0x13, 0xA9, 0x97, 0xBC, 0x01, 0x03, 0x00, 0, 0, 0, 0, 1 };
+    Bytes head{0x05, 0x13, 0xA9, 0x97, 0xBC, 0x01, 0x03, 0x00, 0, 0, 0, 0, 1};
     be32 (head, 44100);
-    const auto file = rawContainer (entry (2, 4 * blockSize, { 1, 1, 1, 1 }), 0, 2000);
+    const auto file = rawContainer (entry (2, 4 * blockSize, {1, 1, 1, 1}), 0, 2000);
     auto patched = file;
     std::copy (head.begin(), head.end(), patched.begin() + std::ptrdiff_t (52 + blockSize));
     EXPECT_TRUE (listX15Streams (patched.data(), patched.size(), 16).empty());
@@ -172,7 +173,7 @@ TEST (ReasonContainer, aRangeIsJoinedAcrossBlocks)
     Bytes data (blockSize + 300);
     for (std::size_t i = 0; i < data.size(); ++i)
         data[i] = std::uint8_t (i * 13 + 1);
-    const auto file = x15File ({ 1, { { 5, data } } }, { 2, {} });
+    const auto file = x15File ({1, {{5, data}}}, {2, {}});
     const auto streams = listX15Streams (file.data(), file.size(), 16);
     ASSERT_EQ (streams.size(), 1u);
     const auto range = readX15StreamRange (file.data(), file.size(), streams[0], blockSize - 50, 120);
@@ -185,19 +186,20 @@ TEST (ReasonContainer, aRangeIsJoinedAcrossBlocks)
 
 TEST (ReasonContainer, recordingsAreNamedWithVirtualPaths)
 {
-    const std::pair<std::uint32_t, const char*> names[] {
-        { 3, "Guitar.WAV" }, { 12, "a/b:c" }, { 7, ".wav" }, { 5, "" }, { 123, "Take.aiff" }, { 4, "x\\y.flac.ogg" },
+    const std::pair<std::uint32_t, const char*> names[]{
+        {3, "Guitar.WAV"}, {12, "a/b:c"}, {7, ".wav"}, {5, ""}, {123, "Take.aiff"}, {4, "x\\y.flac.ogg"},
     };
-    const char* const paths[] { "audio/03 Guitar.wav", "audio/12 a_b_c.wav", "audio/07 .wav.wav",
-                                "audio/05 Recording.wav", "audio/123 Take.wav", "audio/04 x_y.flac.wav" };
+    const char* const paths[]{"audio/03 Guitar.wav",    "audio/12 a_b_c.wav", "audio/07 .wav.wav",
+                              "audio/05 Recording.wav", "audio/123 Take.wav", "audio/04 x_y.flac.wav"};
     for (std::size_t i = 0; i < std::size (names); ++i)
         EXPECT_EQ (embeddedAudioPath (names[i].first, names[i].second), paths[i]);
 
-    const std::pair<const char*, std::optional<std::uint32_t>> parsed[] {
-        { "audio/03 Guitar.wav", 3 }, { "audio/4294967295 x.wav", 4294967295u }, { "audio/1 x.wav", std::nullopt },
-        { "audio/0 x.wav", std::nullopt }, { "audio/03", std::nullopt }, { "audio/03Guitar.wav", std::nullopt },
-        { "audio/ 3 x.wav", std::nullopt }, { "audio/4294967296 x.wav", std::nullopt }, { "audio/", std::nullopt },
-        { "sample/03 x.wav", std::nullopt },
+    const std::pair<const char*, std::optional<std::uint32_t>> parsed[]{
+        {"audio/03 Guitar.wav", 3},       {"audio/4294967295 x.wav", 4294967295u},
+        {"audio/1 x.wav", std::nullopt},  {"audio/0 x.wav", std::nullopt},
+        {"audio/03", std::nullopt},       {"audio/03Guitar.wav", std::nullopt},
+        {"audio/ 3 x.wav", std::nullopt}, {"audio/4294967296 x.wav", std::nullopt},
+        {"audio/", std::nullopt},         {"sample/03 x.wav", std::nullopt},
     };
     for (const auto& [path, number] : parsed)
         EXPECT_EQ (parseEmbeddedAudioPath (path), number) << path;
@@ -213,8 +215,14 @@ TEST (ReasonContainer, theRecordingTableKeepsWholeFramesOfKnownLayouts)
     auto three = recordingStream (3, 44100, 10);
     auto unsigned_ = recordingStream (1, 44100, 10);
     unsigned_[0] = 0x06;
-    const auto file = x15File ({ 1, {} }, { 2, { { 2, stereo }, { 3, ragged }, { 4, bare }, { 5, fast }, { 6, three },
-                                                 { 7, unsigned_ }, { 8, recordingStream (1, 48000, 25) } } });
+    const auto file = x15File ({1, {}}, {2,
+                                         {{2, stereo},
+                                          {3, ragged},
+                                          {4, bare},
+                                          {5, fast},
+                                          {6, three},
+                                          {7, unsigned_},
+                                          {8, recordingStream (1, 48000, 25)}}});
     const auto table = readEmbeddedAudioTable (file.data(), file.size(), 34);
     ASSERT_EQ (table.size(), 2u);
     EXPECT_EQ (table.at (2).frames, 1000u);
@@ -225,7 +233,10 @@ TEST (ReasonContainer, theRecordingTableKeepsWholeFramesOfKnownLayouts)
     ASSERT_TRUE (wav.has_value());
     ASSERT_EQ (wav->size(), 44u + 100u);
     const auto le32 = [&wav] (std::size_t at)
-    { return std::uint32_t ((*wav)[at]) | (std::uint32_t ((*wav)[at + 1]) << 8) | (std::uint32_t ((*wav)[at + 2]) << 16) | (std::uint32_t ((*wav)[at + 3]) << 24); };
+    {
+        return std::uint32_t ((*wav)[at]) | (std::uint32_t ((*wav)[at + 1]) << 8) |
+               (std::uint32_t ((*wav)[at + 2]) << 16) | (std::uint32_t ((*wav)[at + 3]) << 24);
+    };
     EXPECT_EQ (std::string (wav->begin(), wav->begin() + 4), "RIFF");
     EXPECT_EQ (le32 (4), 136u);
     EXPECT_EQ ((*wav)[20], 3);
@@ -237,7 +248,7 @@ TEST (ReasonContainer, theRecordingTableKeepsWholeFramesOfKnownLayouts)
     EXPECT_EQ (Bytes (wav->begin() + 44, wav->end()), Bytes (recording.begin() + 1024, recording.end()));
     EXPECT_EQ (extractEmbeddedAudio (file.data(), file.size(), 3), std::nullopt);
 
-    const auto tied = x15File ({ 2, { { 8, recording } } }, { 2, { { 8, recording } } });
+    const auto tied = x15File ({2, {{8, recording}}}, {2, {{8, recording}}});
     EXPECT_EQ (extractEmbeddedAudio (tied.data(), tied.size(), 8), std::nullopt);
 }
 

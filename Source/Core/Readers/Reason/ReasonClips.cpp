@@ -66,7 +66,7 @@ std::optional<std::vector<ReasonNoteEvent>> readReasonNoteEvents (const std::uin
     const auto count = be32 (payload + 5);
     std::size_t at = 9;
     const auto first = readVarint (payload, size, at);
-    if (! first)
+    if (!first)
         return std::nullopt;
     std::vector<ReasonNoteEvent> events;
     std::uint64_t position = *first;
@@ -80,12 +80,12 @@ std::optional<std::vector<ReasonNoteEvent>> readReasonNoteEvents (const std::uin
         event.velocity = payload[at + 1];
         at += 2;
         const auto duration = readVarint (payload, size, at);
-        if (! duration || at >= size || event.key > 127 || event.velocity > 127)
+        if (!duration || at >= size || event.key > 127 || event.velocity > 127)
             return std::nullopt;
         event.duration = *duration;
         event.status = payload[at++];
         const auto distance = readVarint (payload, size, at);
-        if (! distance)
+        if (!distance)
             return std::nullopt;
         events.push_back (event);
         position += *distance;
@@ -105,7 +105,7 @@ std::optional<std::vector<ReasonAutomationPoint>> readReasonAutomationPoints (co
     for (std::uint32_t i = 0; i < count; ++i)
     {
         const auto distance = readVarint (payload, size, at);
-        if (! distance || size - at < 14)
+        if (!distance || size - at < 14)
             return std::nullopt;
         position += *distance;
         if (position > 0xFFFFFFFFu)
@@ -120,8 +120,8 @@ std::optional<std::vector<ReasonAutomationPoint>> readReasonAutomationPoints (co
     return points;
 }
 
-std::optional<XmlNode> convertReasonNoteClip (const ReasonClipHeader& header, const std::vector<ReasonNoteEvent>& events,
-                                              ReasonNoteTally& tally)
+std::optional<XmlNode> convertReasonNoteClip (const ReasonClipHeader& header,
+                                              const std::vector<ReasonNoteEvent>& events, ReasonNoteTally& tally)
 {
     std::vector<XmlNode> notes;
     for (const auto& event : events)
@@ -144,29 +144,29 @@ std::optional<XmlNode> convertReasonNoteClip (const ReasonClipHeader& header, co
         const auto time = beats (event.position);
         const auto duration = beats (event.duration);
         const auto velocity = formatNumberText (event.velocity / 127.0, false);
-        if (! time || ! duration || ! velocity)
+        if (!time || !duration || !velocity)
             return std::nullopt;
         notes.push_back (makeXmlNode ("Note",
-                                      { { "time", *time },
-                                        { "duration", *duration },
-                                        { "channel", "0" },
-                                        { "key", std::to_string (event.key) },
-                                        { "vel", *velocity } },
+                                      {{"time", *time},
+                                       {"duration", *duration},
+                                       {"channel", "0"},
+                                       {"key", std::to_string (event.key)},
+                                       {"vel", *velocity}},
                                       {}));
     }
     const auto time = beats (header.start);
     const auto duration = beats (header.length);
-    if (! time || ! duration)
+    if (!time || !duration)
         return std::nullopt;
-    XmlAttributes attributes { { "time", *time }, { "duration", *duration } };
-    if (! header.name.empty())
+    XmlAttributes attributes{{"time", *time}, {"duration", *duration}};
+    if (!header.name.empty())
         attributes.emplace_back ("name", header.name);
     if (header.muted)
         attributes.emplace_back ("enable", "false");
-    if (header.loopEnd != 0 && header.loopEnd < header.length && ! header.loopStartSet)
+    if (header.loopEnd != 0 && header.loopEnd < header.length && !header.loopStartSet)
     {
         const auto loopEnd = beats (header.loopEnd);
-        if (! loopEnd)
+        if (!loopEnd)
             return std::nullopt;
         attributes.emplace_back ("loopStart", "0");
         attributes.emplace_back ("loopEnd", *loopEnd);
@@ -176,7 +176,8 @@ std::optional<XmlNode> convertReasonNoteClip (const ReasonClipHeader& header, co
     return makeXmlNode ("Clip", std::move (attributes), std::move (children));
 }
 
-std::string readReasonSizedText (const std::uint8_t* payload, std::size_t size, std::size_t lengthAt, std::size_t textAt)
+std::string readReasonSizedText (const std::uint8_t* payload, std::size_t size, std::size_t lengthAt,
+                                 std::size_t textAt)
 {
     if (lengthAt > size || size - lengthAt < 4)
         return {};
@@ -188,7 +189,7 @@ std::string readReasonSizedText (const std::uint8_t* payload, std::size_t size, 
 
 std::string stripImportedSuffix (const std::string& text)
 {
-    for (const std::string suffix : { " (Importiert)", " (Imported)" })
+    for (const std::string suffix : {" (Importiert)", " (Imported)"})
         if (text.size() > suffix.size() && text.compare (text.size() - suffix.size(), suffix.size(), suffix) == 0)
             return text.substr (0, text.size() - suffix.size());
     return text;
@@ -200,7 +201,7 @@ ReasonRecordings readReasonTrackRecordings (const ReasonSong& song, std::size_t 
     for (const auto reference : childChunksWithId (song, track, "TREF"))
     {
         const auto info = findReasonDescendant (song, reference, "TRRI");
-        if (! info)
+        if (!info)
             continue;
         const auto* data = chunkData (song, *info);
         const auto size = song.chunks[*info].size;
@@ -214,7 +215,7 @@ ReasonRecordings readReasonTrackRecordings (const ReasonSong& song, std::size_t 
             recording.tempo = be32 (chunkData (song, *tempo) + 10);
         const auto [entry, added] = recordings.emplace (recording.id, recording);
         // The same recording named twice: no clip may guess which one it plays.
-        if (! added)
+        if (!added)
             entry->second.stream = 0;
     }
     return recordings;
@@ -242,7 +243,7 @@ ReasonClipAudio placeReasonClipAudio (const ReasonSong& song, std::size_t clip, 
     ReasonClipAudio audio;
     const auto reference = findReasonDescendant (song, clip, "ACRC");
     const auto item = findReasonDescendant (song, clip, "ARIT");
-    if (! reference || ! item || song.chunks[*reference].size < 9 || song.chunks[*item].size < 9)
+    if (!reference || !item || song.chunks[*reference].size < 9 || song.chunks[*item].size < 9)
         return audio;
     const auto* referenceData = chunkData (song, *reference);
     const auto offset = std::int32_t (be32 (referenceData + 5));
@@ -252,8 +253,9 @@ ReasonClipAudio placeReasonClipAudio (const ReasonSong& song, std::size_t clip, 
     const auto stream = song.embeddedAudio.find (found->second.stream);
     if (stream == song.embeddedAudio.end())
         return audio;
-    const auto clipName = stripImportedSuffix (readReasonSizedText (referenceData, song.chunks[*reference].size, 13, 17));
-    if (! clipName.empty() && ! found->second.name.empty() && clipName != found->second.name)
+    const auto clipName =
+        stripImportedSuffix (readReasonSizedText (referenceData, song.chunks[*reference].size, 13, 17));
+    if (!clipName.empty() && !found->second.name.empty() && clipName != found->second.name)
         return audio;
     if (offset > 0)
         return audio;
@@ -270,7 +272,7 @@ ReasonClipAudio placeReasonClipAudio (const ReasonSong& song, std::size_t clip, 
 
 bool addReasonClipAudio (XmlNode& clip, const ReasonClipAudio& audio)
 {
-    if (! audio.valid)
+    if (!audio.valid)
         return false;
     const double bps = audio.recording->tempo / 1000.0 / 60.0;
     const double seconds = double (audio.stream->frames) / audio.stream->sampleRate;
@@ -280,26 +282,24 @@ bool addReasonClipAudio (XmlNode& clip, const ReasonClipAudio& audio)
     const auto duration = formatNumberText (seconds, false);
     const auto contentEnd = formatNumberText (length / bps, false);
     const auto beatEnd = formatNumberText (length, false);
-    if (! playStart || ! duration || ! contentEnd || ! beatEnd)
+    if (!playStart || !duration || !contentEnd || !beatEnd)
         return false;
     clip.attributes.emplace_back ("contentTimeUnit", "beats");
     if (audio.playStart != 0)
         clip.attributes.emplace_back ("playStart", *playStart);
     std::vector<XmlNode> file;
-    file.push_back (makeXmlNode ("File",
-                                 { { "path", embeddedAudioPath (audio.stream->kind, audio.recording->name) },
-                                   { "external", "false" } },
-                                 {}));
+    file.push_back (makeXmlNode (
+        "File", {{"path", embeddedAudioPath (audio.stream->kind, audio.recording->name)}, {"external", "false"}}, {}));
     std::vector<XmlNode> warps;
-    warps.push_back (makeXmlNode ("Warp", { { "time", "0" }, { "contentTime", "0" } }, {}));
-    warps.push_back (makeXmlNode ("Warp", { { "time", *beatEnd }, { "contentTime", *contentEnd } }, {}));
+    warps.push_back (makeXmlNode ("Warp", {{"time", "0"}, {"contentTime", "0"}}, {}));
+    warps.push_back (makeXmlNode ("Warp", {{"time", *beatEnd}, {"contentTime", *contentEnd}}, {}));
     warps.push_back (makeXmlNode ("Audio",
-                                  { { "duration", *duration },
-                                    { "sampleRate", std::to_string (audio.stream->sampleRate) },
-                                    { "channels", std::to_string (audio.stream->channels) } },
+                                  {{"duration", *duration},
+                                   {"sampleRate", std::to_string (audio.stream->sampleRate)},
+                                   {"channels", std::to_string (audio.stream->channels)}},
                                   std::move (file)));
-    clip.children.push_back (makeXmlNode ("Warps", { { "timeUnit", "beats" }, { "contentTimeUnit", "seconds" } },
-                                          std::move (warps)));
+    clip.children.push_back (
+        makeXmlNode ("Warps", {{"timeUnit", "beats"}, {"contentTimeUnit", "seconds"}}, std::move (warps)));
     return true;
 }
 
@@ -312,18 +312,18 @@ std::optional<XmlNode> convertReasonAudioClip (const ReasonSong& song, std::size
     for (const auto child : reasonChildChunks (song, clip))
         if (song.chunks[child].tag == "SNIC")
             header = readReasonClipHeader (chunkData (song, child), song.chunks[child].size);
-    if (! header || header->length == 0)
+    if (!header || header->length == 0)
         return std::nullopt;
     const auto time = beats (header->start);
     const auto duration = beats (header->length);
-    if (! time || ! duration)
+    if (!time || !duration)
         return std::nullopt;
     auto clipNames = reasonClipRecordingNames (song, clip);
     auto name = header->name;
     if (name.empty() && clipNames.size() == 1)
         name = clipNames.front();
-    XmlAttributes attributes { { "time", *time }, { "duration", *duration } };
-    if (! name.empty())
+    XmlAttributes attributes{{"time", *time}, {"duration", *duration}};
+    if (!name.empty())
         attributes.emplace_back ("name", name);
     if (header->muted)
         attributes.emplace_back ("enable", "false");

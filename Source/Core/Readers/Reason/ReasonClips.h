@@ -60,8 +60,8 @@ std::optional<std::vector<ReasonAutomationPoint>> readReasonAutomationPoints (co
 
 /** The Clip with its Notes; nothing when a number cannot be written. The
     tally is raised also then. */
-std::optional<XmlNode> convertReasonNoteClip (const ReasonClipHeader& header, const std::vector<ReasonNoteEvent>& events,
-                                              ReasonNoteTally& tally);
+std::optional<XmlNode> convertReasonNoteClip (const ReasonClipHeader& header,
+                                              const std::vector<ReasonNoteEvent>& events, ReasonNoteTally& tally);
 
 struct ReasonRecording
 {
@@ -84,7 +84,8 @@ struct ReasonClipAudio
     bool valid = false;
 };
 
-std::string readReasonSizedText (const std::uint8_t* payload, std::size_t size, std::size_t lengthAt, std::size_t textAt);
+std::string readReasonSizedText (const std::uint8_t* payload, std::size_t size, std::size_t lengthAt,
+                                 std::size_t textAt);
 std::string stripImportedSuffix (const std::string& text);
 
 ReasonRecordings readReasonTrackRecordings (const ReasonSong& song, std::size_t track);

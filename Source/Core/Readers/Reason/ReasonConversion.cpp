@@ -49,17 +49,17 @@ struct CounterRow
     const char* unit;
 };
 
-const CounterRow counterRows[counterCount] {
-    { "reason_note_aus", "Noten" },
-    { "reason_note_unbekannt", "Noten" },
-    { "reason_noten_verdeckt", "Noten" },
-    { "reason_clips_unlesbar", "Clips" },
-    { "reason_clips_ohne_noten", "Clips" },
-    { "reason_musterclips", "Clips" },
-    { "reason_bahnen_nicht_gelesen", "Clips" },
-    { "reason_bahn_unbekannt", "Clips" },
-    { "reason_spurname_unbekannt", "Spuren" },
-    { "reason_tempo_rampe", "Punkte" },
+const CounterRow counterRows[counterCount]{
+    {"reason_note_aus", "Noten"},
+    {"reason_note_unbekannt", "Noten"},
+    {"reason_noten_verdeckt", "Noten"},
+    {"reason_clips_unlesbar", "Clips"},
+    {"reason_clips_ohne_noten", "Clips"},
+    {"reason_musterclips", "Clips"},
+    {"reason_bahnen_nicht_gelesen", "Clips"},
+    {"reason_bahn_unbekannt", "Clips"},
+    {"reason_spurname_unbekannt", "Spuren"},
+    {"reason_tempo_rampe", "Punkte"},
 };
 
 using ReasonCounters = std::uint64_t[counterCount];
@@ -78,7 +78,8 @@ std::vector<ReasonLane> readReasonLanes (const ReasonSong& song, std::size_t tra
         lane.index = index;
         if (const auto header = findReasonChildChunk (song, index, "LANC"); header && song.chunks[*header].size >= 6)
             lane.kind = song.data (*header)[5];
-        if (const auto parameter = findReasonChildChunk (song, index, "LASC"); parameter && song.chunks[*parameter].size >= 3)
+        if (const auto parameter = findReasonChildChunk (song, index, "LASC");
+            parameter && song.chunks[*parameter].size >= 3)
         {
             const auto* data = song.data (*parameter);
             lane.code = (std::uint32_t (data[1]) << 8) | data[2];
@@ -102,13 +103,13 @@ bool readReasonAutomationLane (const ReasonSong& song, const ReasonLane& lane, s
             header = readReasonClipHeader (song.data (*headerChunk), song.chunks[*headerChunk].size);
         if (pointChunk)
             points = readReasonAutomationPoints (song.data (*pointChunk), song.chunks[*pointChunk].size);
-        if (! header || ! points)
+        if (!header || !points)
         {
             ++counters[unreadableClips];
             complete = false;
             continue;
         }
-        ReasonAutomationClip automation { header->start, header->length, {} };
+        ReasonAutomationClip automation{header->start, header->length, {}};
         for (const auto& point : *points)
         {
             automation.points.emplace_back (std::uint64_t (header->start) + point.position, point.value);
@@ -133,7 +134,7 @@ std::optional<std::size_t> findTrackContainer (const ReasonSong& song)
 std::optional<std::pair<std::uint32_t, std::uint32_t>> songSignature (const ReasonSong& song,
                                                                       std::optional<std::size_t> info)
 {
-    if (! info || song.chunks[*info].size < 19)
+    if (!info || song.chunks[*info].size < 19)
         return std::nullopt;
     return std::make_pair (std::uint32_t (song.data (*info)[17]), std::uint32_t (song.data (*info)[18]));
 }
@@ -152,7 +153,7 @@ bool isValidTimeSignature (std::uint32_t numerator, std::uint32_t denominator)
 ReasonConversion convertReasonSong (const ReasonSong& song)
 {
     ReasonConversion conversion;
-    ReasonCounters counters {};
+    ReasonCounters counters{};
     ReasonNoteTally tally;
     const auto graph = readReasonDeviceGraph (song);
 
@@ -188,23 +189,23 @@ ReasonConversion convertReasonSong (const ReasonSong& song)
                 continue;
             if (lane.kind == '\\')
             {
-                if (! recordings)
+                if (!recordings)
                     recordings = readReasonTrackRecordings (song, track);
                 for (const auto clip : childChunksWithId (song, lane.index, "SNIF"))
                 {
-                    if (! findReasonChildChunk (song, clip, "SASF"))
+                    if (!findReasonChildChunk (song, clip, "SASF"))
                     {
                         ++counters[unknownLaneClips];
                         continue;
                     }
                     bool placed = false;
                     auto element = convertReasonAudioClip (song, clip, *recordings, embeddedNames, placed);
-                    if (! element)
+                    if (!element)
                     {
                         ++counters[unreadableClips];
                         continue;
                     }
-                    if (! placed)
+                    if (!placed)
                         ++embeddedClips;
                     clips.push_back (std::move (*element));
                     hasAudio = true;
@@ -219,7 +220,8 @@ ReasonConversion convertReasonSong (const ReasonSong& song)
             }
             if (lane.kind == '[' && holdsTempo && lane.code == 0x8102)
             {
-                signatureComplete = readReasonAutomationLane (song, lane, signatureClips, counters) && signatureComplete;
+                signatureComplete =
+                    readReasonAutomationLane (song, lane, signatureClips, counters) && signatureComplete;
                 continue;
             }
             if (lane.kind == '[')
@@ -249,13 +251,13 @@ ReasonConversion convertReasonSong (const ReasonSong& song)
                     header = readReasonClipHeader (song.data (*headerChunk), song.chunks[*headerChunk].size);
                 if (noteChunk)
                     events = readReasonNoteEvents (song.data (*noteChunk), song.chunks[*noteChunk].size);
-                if (! header || ! events)
+                if (!header || !events)
                 {
                     ++counters[unreadableClips];
                     continue;
                 }
                 auto element = convertReasonNoteClip (*header, *events, tally);
-                if (! element)
+                if (!element)
                 {
                     conversion.error = "note value cannot be written";
                     return conversion;
@@ -273,7 +275,8 @@ ReasonConversion convertReasonSong (const ReasonSong& song)
             continue;
 
         std::optional<std::uint32_t> device;
-        if (const auto reference = findReasonChildChunk (song, track, "TRDC"); reference && song.chunks[*reference].size >= 13)
+        if (const auto reference = findReasonChildChunk (song, track, "TRDC");
+            reference && song.chunks[*reference].size >= 13)
             device = be32 (song.data (*reference) + 9);
         std::string name;
         if (const auto named = device ? graph.names.find (*device) : graph.names.end(); named != graph.names.end())
@@ -283,18 +286,18 @@ ReasonConversion convertReasonSong (const ReasonSong& song)
 
         const auto id = "reason_track_" + std::to_string (number);
         std::vector<XmlNode> channel;
-        if (device && ! automated)
+        if (device && !automated)
         {
             auto values = reasonChannelMixValues (song, graph, *device);
-            if (! values.empty())
+            if (!values.empty())
                 channel.push_back (makeXmlNode ("Channel", {}, std::move (values)));
         }
         if (device)
             trackOfDevice.emplace (*device, id);
         const char* contentType = hasNotes && hasAudio ? "notes audio" : hasNotes ? "notes" : "audio";
         trackElements.push_back (
-            makeXmlNode ("Track", { { "id", id }, { "name", name }, { "contentType", contentType } }, std::move (channel)));
-        clipLanes.push_back (makeXmlNode ("Clips", { { "track", id }, { "timeUnit", "beats" } }, std::move (clips)));
+            makeXmlNode ("Track", {{"id", id}, {"name", name}, {"contentType", contentType}}, std::move (channel)));
+        clipLanes.push_back (makeXmlNode ("Clips", {{"track", id}, {"timeUnit", "beats"}}, std::move (clips)));
     }
 
     // Tempo: the point at 0 of the tempo lanes, else the song information.
@@ -323,16 +326,16 @@ ReasonConversion convertReasonSong (const ReasonSong& song)
     if (tempo && *tempo != 0)
     {
         const auto text = reasonTempoText (*tempo);
-        if (! text)
+        if (!text)
         {
             conversion.error = "tempo cannot be written";
             return conversion;
         }
-        transport.push_back (makeXmlNode ("Tempo", { { "unit", "bpm" }, { "value", *text } }, {}));
+        transport.push_back (makeXmlNode ("Tempo", {{"unit", "bpm"}, {"value", *text}}, {}));
     }
     else
     {
-        conversion.findings.push_back ({ "reason_tempo_unklar", "", std::nullopt });
+        conversion.findings.push_back ({"reason_tempo_unklar", "", std::nullopt});
     }
 
     // Time signature: the song information's, unless a clip at 0 replaces it.
@@ -346,8 +349,8 @@ ReasonConversion convertReasonSong (const ReasonSong& song)
         if (clip.points.empty())
             continue;
         const auto value = clip.points.front().second;
-        const std::pair<std::uint32_t, std::uint32_t> pair { value & 0xFF, value >> 8 };
-        if (! isValidTimeSignature (pair.first, pair.second))
+        const std::pair<std::uint32_t, std::uint32_t> pair{value & 0xFF, value >> 8};
+        if (!isValidTimeSignature (pair.first, pair.second))
         {
             signatureUsable = false;
             continue;
@@ -357,49 +360,52 @@ ReasonConversion convertReasonSong (const ReasonSong& song)
             signature = pair;
     }
     if (signatureUsable)
-        transport.push_back (makeXmlNode ("TimeSignature",
-                                          { { "numerator", std::to_string (signature->first) },
-                                            { "denominator", std::to_string (signature->second) } },
-                                          {}));
+        transport.push_back (makeXmlNode (
+            "TimeSignature",
+            {{"numerator", std::to_string (signature->first)}, {"denominator", std::to_string (signature->second)}},
+            {}));
     else
-        conversion.findings.push_back ({ "reason_taktart_unklar", "", std::nullopt });
+        conversion.findings.push_back ({"reason_taktart_unklar", "", std::nullopt});
 
     if (song.fromOlderCopy)
-        conversion.findings.push_back ({ "reason_aelterer_stand", "", std::nullopt });
+        conversion.findings.push_back ({"reason_aelterer_stand", "", std::nullopt});
     if (song.formatId != "RS1300" && song.formatId != "RF1300" && song.formatId != "RS1250")
-        conversion.findings.push_back ({ "reason_formatfassung_unbekannt", reasonNameText (reinterpret_cast<const std::uint8_t*> (song.formatId.data()), song.formatId.size()), std::nullopt });
+        conversion.findings.push_back (
+            {"reason_formatfassung_unbekannt",
+             reasonNameText (reinterpret_cast<const std::uint8_t*> (song.formatId.data()), song.formatId.size()),
+             std::nullopt});
     if (embeddedClips > 0)
     {
         std::set<std::string> distinct (embeddedNames.begin(), embeddedNames.end());
         std::string detail;
         for (const auto& name : distinct)
             detail += (detail.empty() ? "" : "; ") + name;
-        conversion.findings.push_back ({ "reason_audio_eingebettet", detail, std::int64_t (embeddedClips) });
+        conversion.findings.push_back ({"reason_audio_eingebettet", detail, std::int64_t (embeddedClips)});
     }
     counters[mutedNotes] = tally.muted;
     counters[unknownNotes] = tally.otherStatus;
     counters[hiddenNotes] = tally.beyondEnd;
     for (int i = 0; i < counterCount; ++i)
         if (counters[i] > 0)
-            conversion.findings.push_back (
-                { counterRows[i].code, std::to_string (counters[i]) + " " + counterRows[i].unit, std::int64_t (counters[i]) });
+            conversion.findings.push_back ({counterRows[i].code,
+                                            std::to_string (counters[i]) + " " + counterRows[i].unit,
+                                            std::int64_t (counters[i])});
 
     std::vector<XmlNode> project;
-    project.push_back (makeXmlNode ("Application",
-                                    { { "name", "Reason" }, { "version", findReasonName (song, "PROGRAMVERSION").value_or ("") } },
-                                    {}));
+    project.push_back (makeXmlNode (
+        "Application", {{"name", "Reason"}, {"version", findReasonName (song, "PROGRAMVERSION").value_or ("")}}, {}));
     project.push_back (makeXmlNode ("Transport", {}, std::move (transport)));
     project.push_back (makeXmlNode ("Structure", {}, std::move (trackElements)));
     std::vector<XmlNode> arrangement;
-    if (! clipLanes.empty())
+    if (!clipLanes.empty())
         arrangement.push_back (makeXmlNode ("Lanes", {}, std::move (clipLanes)));
     if (tempoValues.size() > 1)
         arrangement.push_back (makeXmlNode ("TempoAutomation", {}, {}));
     if (signatureUsable && signatures.size() > 1)
         arrangement.push_back (makeXmlNode ("TimeSignatureAutomation", {}, {}));
-    if (! arrangement.empty())
+    if (!arrangement.empty())
         project.push_back (makeXmlNode ("Arrangement", {}, std::move (arrangement)));
-    conversion.document = makeXmlNode ("Project", { { "version", "1.0" } }, std::move (project));
+    conversion.document = makeXmlNode ("Project", {{"version", "1.0"}}, std::move (project));
     conversion.devices = convertReasonDevices (song, graph, trackOfDevice, &conversion.deviceStateChunks);
     conversion.ok = true;
     return conversion;

@@ -57,8 +57,8 @@ std::optional<std::uint32_t> fedMixerChannel (const std::vector<ReasonConnection
 {
     std::optional<std::uint32_t> channel;
     for (const auto& c : connections)
-        if (c.sender == device && (c.sendingSocket == 0 || c.sendingSocket == 1)
-            && c.receivingSocket == c.sendingSocket + 4 && channels.count (c.receiver) != 0)
+        if (c.sender == device && (c.sendingSocket == 0 || c.sendingSocket == 1) &&
+            c.receivingSocket == c.sendingSocket + 4 && channels.count (c.receiver) != 0)
         {
             if (channel && *channel != c.receiver)
                 return std::nullopt;
@@ -67,12 +67,12 @@ std::optional<std::uint32_t> fedMixerChannel (const std::vector<ReasonConnection
     return channel;
 }
 
-void registerReasonChain (ReasonRoutingMap& map, const std::vector<ReasonConnection>& connections,
-                          std::uint32_t start, std::uint32_t socket, std::uint32_t channel, const std::string& name)
+void registerReasonChain (ReasonRoutingMap& map, const std::vector<ReasonConnection>& connections, std::uint32_t start,
+                          std::uint32_t socket, std::uint32_t channel, const std::string& name)
 {
     const auto chain = walkReasonDeviceChain (connections, start, socket);
     for (std::uint32_t i = 0; i < chain.size(); ++i)
-        map.emplace (chain[i], ReasonChainEntry { channel, name, i });
+        map.emplace (chain[i], ReasonChainEntry{channel, name, i});
 }
 } // namespace
 
@@ -128,7 +128,7 @@ void readReasonPluginRecord (const ReasonSong& song, std::size_t chunk, ReasonPl
         text = reasonNameText (data + at + 4, length);
         at += 4 + std::uint64_t (length);
     }
-    table.emplace (std::move (key), ReasonPluginRecord { kind, texts[1], kind == 0 ? texts[4] : texts[2] });
+    table.emplace (std::move (key), ReasonPluginRecord{kind, texts[1], kind == 0 ? texts[4] : texts[2]});
 }
 
 ReasonDeviceGraph readReasonDeviceGraph (const ReasonSong& song)
@@ -141,7 +141,7 @@ ReasonDeviceGraph readReasonDeviceGraph (const ReasonSong& song)
         if (chunk.tag == "CNCT" && chunk.size >= 26)
         {
             const auto* data = song.data (i);
-            graph.connections.push_back ({ be32 (data + 6), be32 (data + 10), be32 (data + 14), be32 (data + 18) });
+            graph.connections.push_back ({be32 (data + 6), be32 (data + 10), be32 (data + 14), be32 (data + 18)});
         }
         else if (chunk.tag == "45Pr")
         {
@@ -150,13 +150,13 @@ ReasonDeviceGraph readReasonDeviceGraph (const ReasonSong& song)
         else if (chunk.tag == "DEVI")
         {
             const auto desc = findReasonChildChunk (song, i, "DESC");
-            if (! desc || song.chunks[*desc].size < 10)
+            if (!desc || song.chunks[*desc].size < 10)
                 continue;
             const auto* data = song.data (*desc);
             const auto size = song.chunks[*desc].size;
             const auto id = be32 (data + 6);
             graph.mixerDescriptors.push_back (
-                { id, i, contains (data, size, mixChannelType), contains (data, size, diskChannelType) });
+                {id, i, contains (data, size, mixChannelType), contains (data, size, diskChannelType)});
             if (size >= 14)
             {
                 const std::uint64_t n = be32 (data + 10);
@@ -179,12 +179,12 @@ std::optional<std::size_t> resolveReasonChannelDevice (const ReasonDeviceGraph& 
     const auto d = std::find_if (descriptors.begin(), descriptors.end(), [id] (const auto& m) { return m.id == id; });
     if (d == descriptors.end())
         return std::nullopt;
-    if (! d->isDiskChannel)
+    if (!d->isDiskChannel)
         return d->devi;
     std::optional<std::size_t> fed;
     for (const auto& m : descriptors)
     {
-        if (! m.isMixChannel)
+        if (!m.isMixChannel)
             continue;
         bool feeds = false;
         bool other = false;
@@ -197,7 +197,7 @@ std::optional<std::size_t> resolveReasonChannelDevice (const ReasonDeviceGraph& 
             else
                 other = true;
         }
-        if (! feeds)
+        if (!feeds)
             continue;
         if (other || fed)
             return std::nullopt;
@@ -209,7 +209,7 @@ std::optional<std::size_t> resolveReasonChannelDevice (const ReasonDeviceGraph& 
 std::optional<std::int32_t> readReasonCompactParameter (const ReasonSong& song, std::size_t devi, int number)
 {
     const auto parm = findReasonChildChunk (song, devi, "PARM");
-    if (! parm)
+    if (!parm)
         return std::nullopt;
     const auto* data = song.data (*parm);
     const auto size = song.chunks[*parm].size;
@@ -232,23 +232,23 @@ std::vector<XmlNode> reasonChannelMixValues (const ReasonSong& song, const Reaso
 {
     std::vector<XmlNode> values;
     const auto devi = resolveReasonChannelDevice (graph, id);
-    if (! devi)
+    if (!devi)
         return values;
     if (const auto v = readReasonCompactParameter (song, *devi, 6); v && *v >= 1 && *v <= 1000)
     {
         const double x = std::pow (*v / 734.0, 3.0);
         if (x >= 0.000001)
             if (const auto text = roundedNumber (x))
-                values.push_back (makeXmlNode ("Volume", { { "unit", "linear" }, { "value", *text } }, {}));
+                values.push_back (makeXmlNode ("Volume", {{"unit", "linear"}, {"value", *text}}, {}));
     }
     if (const auto p = readReasonCompactParameter (song, *devi, 7); p && *p >= -100 && *p <= 100)
         if (const auto text = roundedNumber (*p / 200.0 + 0.5))
-            values.push_back (makeXmlNode ("Pan", { { "unit", "normalized" }, { "value", *text } }, {}));
+            values.push_back (makeXmlNode ("Pan", {{"unit", "normalized"}, {"value", *text}}, {}));
     return values;
 }
 
-std::vector<std::uint32_t> walkReasonDeviceChain (const std::vector<ReasonConnection>& connections,
-                                                  std::uint32_t start, std::uint32_t socket)
+std::vector<std::uint32_t> walkReasonDeviceChain (const std::vector<ReasonConnection>& connections, std::uint32_t start,
+                                                  std::uint32_t socket)
 {
     const auto* cable = onlyCableFrom (connections, start, socket);
     if (cable == nullptr)
@@ -291,11 +291,11 @@ ReasonRoutingMap buildReasonRoutingMap (const std::vector<ReasonConnection>& con
 std::optional<bool> readReasonDeviceEnabled (const ReasonSong& song, std::size_t devi)
 {
     const auto parm = findReasonChildChunk (song, devi, "PARM");
-    if (! parm)
+    if (!parm)
         return std::nullopt;
     const auto* data = song.data (*parm);
     const auto size = song.chunks[*parm].size;
-    static const std::uint8_t property[8] { 0x07, 'E', 'n', 'a', 'b', 'l', 'e', 'd' };
+    static const std::uint8_t property[8]{0x07, 'E', 'n', 'a', 'b', 'l', 'e', 'd'};
     if (size < 4 || std::memcmp (data, "VRTG", 4) != 0)
         return std::nullopt;
     const auto* end = data + size;
@@ -329,20 +329,20 @@ std::string reasonPluginIdFromType (int kind, const std::string& type)
 {
     if (kind == 2)
     {
-        if (! startsWith (type, "vst3.") || type.size() <= 38 || type[37] != '.')
+        if (!startsWith (type, "vst3.") || type.size() <= 38 || type[37] != '.')
             return {};
         std::string digits = type.substr (5, 32);
         for (auto& c : digits)
         {
-            if (! std::isxdigit ((unsigned char) c))
+            if (!std::isxdigit ((unsigned char)c))
                 return {};
-            c = (char) std::toupper ((unsigned char) c);
+            c = (char)std::toupper ((unsigned char)c);
         }
         return "vst3:" + digits;
     }
     if (kind == 1)
     {
-        if (! startsWith (type, "vst.") || type.size() <= 9 || type[8] != '.')
+        if (!startsWith (type, "vst.") || type.size() <= 9 || type[8] != '.')
             return {};
         return "vst2:" + std::to_string (be32 (reinterpret_cast<const std::uint8_t*> (type.data() + 4)));
     }
@@ -384,7 +384,8 @@ std::vector<ProjectDevice> convertReasonDevices (const ReasonSong& song, const R
     std::vector<ProjectDevice> devices;
     for (const auto& d : graph.descriptors)
     {
-        if (startsWith (d.type, "X15 Main Mixer") || d.type == "RBI Device" || d.type == "Reason Hardware Interface Device")
+        if (startsWith (d.type, "X15 Main Mixer") || d.type == "RBI Device" ||
+            d.type == "Reason Hardware Interface Device")
             continue;
         ProjectDevice device;
         const auto typeText = reasonNameText (reinterpret_cast<const std::uint8_t*> (d.type.data()), d.type.size());
@@ -421,15 +422,15 @@ std::vector<ProjectDevice> convertReasonDevices (const ReasonSong& song, const R
             const auto& [channel, name, position] = entry->second;
             device.role = "audioFX";
             const std::int32_t slot = (channel != 0 ? 1 : 0) + std::int32_t (position);
-            if (! device.track)
+            if (!device.track)
             {
                 const auto listed = tracksOfChannel.find (channel);
                 if (channel != 0 && listed != tracksOfChannel.end() && listed->second.size() == 1)
                     device.track = listed->second.front();
-                else if (! name.empty())
+                else if (!name.empty())
                     device.channel = name;
             }
-            if (device.track || ! device.channel.empty())
+            if (device.track || !device.channel.empty())
                 device.slot = slot;
         }
         else if (fedMixerChannel (connections, channelIds, d.id))

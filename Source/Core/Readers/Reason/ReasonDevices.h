@@ -85,8 +85,8 @@ std::optional<std::int32_t> readReasonCompactParameter (const ReasonSong& song, 
 /** Volume before Pan; empty when the device has no channel values. */
 std::vector<XmlNode> reasonChannelMixValues (const ReasonSong& song, const ReasonDeviceGraph& graph, std::uint32_t id);
 
-std::vector<std::uint32_t> walkReasonDeviceChain (const std::vector<ReasonConnection>& connections,
-                                                  std::uint32_t start, std::uint32_t socket);
+std::vector<std::uint32_t> walkReasonDeviceChain (const std::vector<ReasonConnection>& connections, std::uint32_t start,
+                                                  std::uint32_t socket);
 ReasonRoutingMap buildReasonRoutingMap (const std::vector<ReasonConnection>& connections,
                                         const std::vector<ReasonDeviceDescriptor>& descriptors);
 std::optional<bool> readReasonDeviceEnabled (const ReasonSong& song, std::size_t devi);

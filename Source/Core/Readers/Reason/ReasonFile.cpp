@@ -11,7 +11,7 @@ namespace sarnik
 namespace
 {
 constexpr std::size_t bodyHeadBytes = 128;
-const std::uint8_t lockMark[8] { 0xE7, 0x1F, 0xDE, 0x31, 0x00, 0x00, 0x40, 0x00 };
+const std::uint8_t lockMark[8]{0xE7, 0x1F, 0xDE, 0x31, 0x00, 0x00, 0x40, 0x00};
 
 std::uint32_t be32 (const std::uint8_t* b)
 {
@@ -85,13 +85,13 @@ std::string reasonNameText (const std::uint8_t* bytes, std::size_t length)
 ReasonSongPartScan scanReasonSongPart (const std::uint8_t* bytes, std::size_t length)
 {
     ReasonSongPartScan scan;
-    if (length < 12 || ! isId (bytes, "FORM") || ! isId (bytes + 8, "X15S"))
+    if (length < 12 || !isId (bytes, "FORM") || !isId (bytes + 8, "X15S"))
         return scan;
     bool bodyCounts = false;
     for (std::size_t at = 12; at + 8 <= length;)
     {
         const auto size = be32 (bytes + at + 4);
-        if (! printableId (bytes + at) || size > length - at - 8)
+        if (!printableId (bytes + at) || size > length - at - 8)
             break;
         const auto* data = bytes + at + 8;
         if (isId (bytes + at, "CAT ") && size >= 4 && isId (data, "WWWI"))
@@ -110,8 +110,8 @@ ReasonSongPartScan scanReasonSongPart (const std::uint8_t* bytes, std::size_t le
             scan.bodyOffset = at + 8;
             scan.bodyLength = size;
             const auto next = at + 8 + std::size_t (size) + (size % 2);
-            scan.hashFollows = scan.namesFound && next <= length && length - next >= 8 && isId (bytes + next, "Hash")
-                               && be32 (bytes + next + 4) == 37;
+            scan.hashFollows = scan.namesFound && next <= length && length - next >= 8 && isId (bytes + next, "Hash") &&
+                               be32 (bytes + next + 4) == 37;
             break;
         }
         at += 8 + std::size_t (size) + (size % 2);
@@ -123,7 +123,7 @@ bool isReadableSongBody (const std::uint8_t* body, std::size_t length)
 {
     if (length < bodyHeadBytes)
         return false;
-    if (! ((body[0] == 'R' && body[1] == 'S') || (body[0] == 'R' && body[1] == 'F')))
+    if (!((body[0] == 'R' && body[1] == 'S') || (body[0] == 'R' && body[1] == 'F')))
         return false;
     for (int i = 2; i < 6; ++i)
         if (body[i] < '0' || body[i] > '9')
@@ -141,7 +141,7 @@ bool parseReasonChunks (ReasonSong& song, std::size_t start, std::size_t end, in
             return start == end;
         const auto* head = song.body.data() + start;
         const std::uint64_t size = be32 (head + 4);
-        if (! printableId (head) || size + (size % 2) > end - start - 8)
+        if (!printableId (head) || size + (size % 2) > end - start - 8)
             return false;
         const bool container = (isId (head, "FORM") || isId (head, "CAT ") || isId (head, "LIST")) && size >= 4;
         const auto index = song.chunks.size();
@@ -163,7 +163,7 @@ bool parseReasonChunks (ReasonSong& song, std::size_t start, std::size_t end, in
         song.chunks.push_back (std::move (chunk));
         if (container)
         {
-            if (! parseReasonChunks (song, start + 12, start + 8 + std::size_t (size), depth + 1))
+            if (!parseReasonChunks (song, start + 12, start + 8 + std::size_t (size), depth + 1))
                 return false;
             song.chunks[index].endIndex = song.chunks.size();
         }
@@ -174,14 +174,14 @@ bool parseReasonChunks (ReasonSong& song, std::size_t start, std::size_t end, in
 std::optional<ReasonSong> buildReasonSong (const X15Stream& stream, const ReasonSongPartScan& scan)
 {
     const auto* body = stream.bytes.data() + scan.bodyOffset;
-    if (! scan.hashFollows || ! isReadableSongBody (body, scan.bodyLength))
+    if (!scan.hashFollows || !isReadableSongBody (body, scan.bodyLength))
         return std::nullopt;
     ReasonSong song;
     song.formatId.assign (reinterpret_cast<const char*> (body), 6);
     song.names = readNameList (stream.bytes.data() + scan.namesOffset, scan.namesLength);
     song.body.assign (body, body + scan.bodyLength);
-    song.chunks.push_back ({ "BODY", true, 0, 0, scan.bodyLength });
-    if (! parseReasonChunks (song, bodyHeadBytes, scan.bodyLength, 1))
+    song.chunks.push_back ({"BODY", true, 0, 0, scan.bodyLength});
+    if (!parseReasonChunks (song, bodyHeadBytes, scan.bodyLength, 1))
         return std::nullopt;
     song.chunks[0].endIndex = song.chunks.size();
     return song;
@@ -202,22 +202,22 @@ ReasonParseResult parseReasonSong (const std::uint8_t* data, std::size_t size)
         return result;
     }
     const auto newer = chooseX15Head (data, size);
-    if (! newer)
+    if (!newer)
     {
         result.message = "version unclear";
         return result;
     }
     const auto older = *newer == 16 ? std::uint64_t (34) : std::uint64_t (16);
     const auto newStream = readX15SongStream (data, size, *newer);
-    if (! newStream.ok)
+    if (!newStream.ok)
     {
         result.message = "song part damaged";
         return result;
     }
     const auto oldStream = readX15SongStream (data, size, older);
     const auto newScan = scanReasonSongPart (newStream.bytes.data(), newStream.bytes.size());
-    const auto oldScan = oldStream.ok ? scanReasonSongPart (oldStream.bytes.data(), oldStream.bytes.size())
-                                      : ReasonSongPartScan {};
+    const auto oldScan =
+        oldStream.ok ? scanReasonSongPart (oldStream.bytes.data(), oldStream.bytes.size()) : ReasonSongPartScan{};
     const std::uint8_t* tested = nullptr;
     std::size_t testedLength = 0;
     if (newScan.bodyFound)
@@ -230,7 +230,7 @@ ReasonParseResult parseReasonSong (const std::uint8_t* data, std::size_t size)
         tested = oldStream.bytes.data() + oldScan.bodyOffset;
         testedLength = oldScan.bodyLength;
     }
-    if (tested != nullptr && ! isReadableSongBody (tested, testedLength))
+    if (tested != nullptr && !isReadableSongBody (tested, testedLength))
     {
         result.message = "locked";
         return result;

@@ -20,13 +20,13 @@ public:
     {
         ConvertedImport converted;
         auto parsed = parseReasonSong (static_cast<const std::uint8_t*> (input.data), input.size);
-        if (! parsed.song)
+        if (!parsed.song)
         {
             converted.error = "Reason file not readable: " + parsed.message;
             return converted;
         }
         auto conversion = convertReasonSong (*parsed.song);
-        if (! conversion.ok)
+        if (!conversion.ok)
         {
             converted.error = "Reason cannot be converted: " + conversion.error;
             return converted;

@@ -41,39 +41,39 @@ TEST (ReasonDevices, volumeAndPanFollowTheMixerScales)
     {
         std::int32_t volume, pan;
         Values values;
-    } cases[] {
-        { 734, 0, { { "Volume", "1" }, { "Pan", "0.5" } } },
-        { 1000, -100, { { "Volume", "2.528784" }, { "Pan", "0" } } },
-        { 100, 100, { { "Volume", "0.002529" }, { "Pan", "1" } } },
-        { 8, 101, { { "Volume", "0.000001" } } },
-        { 7, -101, {} },
-        { 0, 50, { { "Pan", "0.75" } } },
-        { -5, 0, { { "Pan", "0.5" } } },
-        { 1001, 0, { { "Pan", "0.5" } } },
+    } cases[]{
+        {734, 0, {{"Volume", "1"}, {"Pan", "0.5"}}},
+        {1000, -100, {{"Volume", "2.528784"}, {"Pan", "0"}}},
+        {100, 100, {{"Volume", "0.002529"}, {"Pan", "1"}}},
+        {8, 101, {{"Volume", "0.000001"}}},
+        {7, -101, {}},
+        {0, 50, {{"Pan", "0.75"}}},
+        {-5, 0, {{"Pan", "0.5"}}},
+        {1001, 0, {{"Pan", "0.5"}}},
     };
     for (const auto& c : cases)
     {
         Song song;
-        song.devices = { { 10, "Channel 1", mix, { { 6, c.volume }, { 7, c.pan } } } };
+        song.devices = {{10, "Channel 1", mix, {{6, c.volume}, {7, c.pan}}}};
         EXPECT_EQ (mixValues (song, 10), c.values) << c.volume << " " << c.pan;
     }
     // A parameter named twice, or a payload a byte too long, gives nothing.
     Song twice;
-    twice.devices = { { 10, "Channel 1", mix, { { 6, 734 }, { 6, 734 }, { 7, 0 } } } };
-    EXPECT_EQ (mixValues (twice, 10), (Values { { "Pan", "0.5" } }));
+    twice.devices = {{10, "Channel 1", mix, {{6, 734}, {6, 734}, {7, 0}}}};
+    EXPECT_EQ (mixValues (twice, 10), (Values{{"Pan", "0.5"}}));
 }
 
 TEST (ReasonDevices, aDiskChannelTakesTheValuesOfTheMixChannelItFeeds)
 {
     Song song;
-    song.devices = { { 20, "Audio 1", disk, { { 6, 1 } } }, { 21, "Channel 1", mix, { { 6, 734 } } },
-                     { 22, "Synth", "Subtractor", { { 6, 100 } } } };
-    song.cables = { { 21, 4, 20, 0 }, { 21, 5, 20, 1 } };
-    EXPECT_EQ (mixValues (song, 20), (std::vector<std::pair<std::string, std::string>> { { "Volume", "1" } }));
+    song.devices = {
+        {20, "Audio 1", disk, {{6, 1}}}, {21, "Channel 1", mix, {{6, 734}}}, {22, "Synth", "Subtractor", {{6, 100}}}};
+    song.cables = {{21, 4, 20, 0}, {21, 5, 20, 1}};
+    EXPECT_EQ (mixValues (song, 20), (std::vector<std::pair<std::string, std::string>>{{"Volume", "1"}}));
     // An ordinary device has its own values.
-    EXPECT_EQ (mixValues (song, 22), (std::vector<std::pair<std::string, std::string>> { { "Volume", "0.002529" } }));
+    EXPECT_EQ (mixValues (song, 22), (std::vector<std::pair<std::string, std::string>>{{"Volume", "0.002529"}}));
     // Another input on the mix channel makes the channel unclear.
-    song.cables.push_back ({ 21, 4, 22, 0 });
+    song.cables.push_back ({21, 4, 22, 0});
     EXPECT_TRUE (mixValues (song, 20).empty());
     EXPECT_TRUE (mixValues (song, 99).empty());
 }
@@ -96,32 +96,43 @@ TEST (ReasonDevices, devicesTakeTheirTrackChannelAndPlaceFromTheCables)
     const std::string digits = "0123456789abcdef0123456789abcdef";
     Song song;
     song.devices = {
-        { 1, "Mix 1", mix, {} },          { 2, "Mix 2", mix, {} },
-        { 3, "Master", master, {} },      { 4, "Synth", "Subtractor", {}, std::pair<std::uint8_t, std::uint8_t> { 4, 2 } },
-        { 5, "Comp", "vst." "ABCD" ".Comp", {} }, { 6, "Reverb", "RV7000", {}, std::pair<std::uint8_t, std::uint8_t> { 1, 1 } },
-        { 7, "Master FX", "Pulveriser", {}, std::pair<std::uint8_t, std::uint8_t> { 4, 3 } },
-        { 8, "Send FX", "vst3." + digits + ".Echo", {} },
-        { 9, "Unlisted VST", "vst.WXYZ.Gone", {} },
-        { 10, "Chain A", "Scream", {} },  { 11, "Chain B", "Echo", {} },
-        { 12, "Hardware", "Reason Hardware Interface Device", {} },
+        {1, "Mix 1", mix, {}},
+        {2, "Mix 2", mix, {}},
+        {3, "Master", master, {}},
+        {4, "Synth", "Subtractor", {}, std::pair<std::uint8_t, std::uint8_t>{4, 2}},
+        {5,
+         "Comp",
+         "vst."
+         "ABCD"
+         ".Comp",
+         {}},
+        {6, "Reverb", "RV7000", {}, std::pair<std::uint8_t, std::uint8_t>{1, 1}},
+        {7, "Master FX", "Pulveriser", {}, std::pair<std::uint8_t, std::uint8_t>{4, 3}},
+        {8, "Send FX", "vst3." + digits + ".Echo", {}},
+        {9, "Unlisted VST", "vst.WXYZ.Gone", {}},
+        {10, "Chain A", "Scream", {}},
+        {11, "Chain B", "Echo", {}},
+        {12, "Hardware", "Reason Hardware Interface Device", {}},
     };
     song.cables = {
-        { 1, 4, 4, 0 },  { 1, 5, 4, 1 },   // Synth into mix 1
-        { 5, 0, 1, 0 },  { 6, 0, 5, 0 },  { 1, 0, 6, 0 }, // mix 1 inserts: Comp, Reverb
-        { 10, 0, 2, 0 }, { 11, 0, 10, 0 }, { 2, 0, 11, 0 }, // mix 2 inserts: Chain A, Chain B
-        { 7, 0, 3, 16 }, { 3, 0, 7, 0 },  // master insert
-        { 8, 0, 3, 0 },  { 3, 0, 8, 0 },  // first send
+        {1, 4, 4, 0},  {1, 5, 4, 1},                  // Synth into mix 1
+        {5, 0, 1, 0},  {6, 0, 5, 0},   {1, 0, 6, 0},  // mix 1 inserts: Comp, Reverb
+        {10, 0, 2, 0}, {11, 0, 10, 0}, {2, 0, 11, 0}, // mix 2 inserts: Chain A, Chain B
+        {7, 0, 3, 16}, {3, 0, 7, 0},                  // master insert
+        {8, 0, 3, 0},  {3, 0, 8, 0},                  // first send
     };
-    song.plugins = { { 1, "vst.ABCD.Comp", "Compressor", "Acme" }, { 2, "vst3." + digits + ".Echo", "", "Echo Co" },
-                     { 0, "RV7000", "", "Reason Studios" } };
+    song.plugins = {{1, "vst.ABCD.Comp", "Compressor", "Acme"},
+                    {2, "vst3." + digits + ".Echo", "", "Echo Co"},
+                    {0, "RV7000", "", "Reason Studios"}};
     const auto description = parsed (song);
     const auto graph = readReasonDeviceGraph (description);
     std::vector<std::size_t> chunks;
-    const auto devices = convertReasonDevices (description, graph, { { 4, "reason_track_0" } }, &chunks);
+    const auto devices = convertReasonDevices (description, graph, {{4, "reason_track_0"}}, &chunks);
     std::vector<std::string> names;
     for (const auto& d : devices)
         names.push_back (d.name);
-    EXPECT_EQ (names, (std::vector<std::string> { "Subtractor", "Compressor", "RV7000", "Pulveriser", "Echo", "Scream", "Echo" }));
+    EXPECT_EQ (names, (std::vector<std::string>{"Subtractor", "Compressor", "RV7000", "Pulveriser", "Echo", "Scream",
+                                                "Echo"}));
     ASSERT_EQ (chunks.size(), devices.size());
     EXPECT_EQ (description.chunks[chunks[0]].tag, "DEVI");
 
@@ -160,21 +171,21 @@ TEST (ReasonDevices, devicesTakeTheirTrackChannelAndPlaceFromTheCables)
 
 TEST (ReasonDevices, chainsThatDoNotCloseEnterNothing)
 {
-    std::vector<ReasonConnection> open { { 5, 0, 1, 0 }, { 6, 0, 5, 0 } };
+    std::vector<ReasonConnection> open{{5, 0, 1, 0}, {6, 0, 5, 0}};
     EXPECT_TRUE (walkReasonDeviceChain (open, 1, 0).empty());
-    std::vector<ReasonConnection> loop { { 5, 0, 1, 0 }, { 6, 0, 5, 0 }, { 5, 0, 6, 0 } };
+    std::vector<ReasonConnection> loop{{5, 0, 1, 0}, {6, 0, 5, 0}, {5, 0, 6, 0}};
     EXPECT_TRUE (walkReasonDeviceChain (loop, 1, 0).empty());
-    std::vector<ReasonConnection> forked { { 5, 0, 1, 0 }, { 6, 0, 1, 0 }, { 1, 0, 5, 0 } };
+    std::vector<ReasonConnection> forked{{5, 0, 1, 0}, {6, 0, 1, 0}, {1, 0, 5, 0}};
     EXPECT_TRUE (walkReasonDeviceChain (forked, 1, 0).empty());
-    std::vector<ReasonConnection> direct { { 1, 0, 1, 0 } };
+    std::vector<ReasonConnection> direct{{1, 0, 1, 0}};
     EXPECT_TRUE (walkReasonDeviceChain (direct, 1, 0).empty());
 
     const auto chainOf = [] (std::uint32_t length)
     {
         std::vector<ReasonConnection> cables;
         for (std::uint32_t i = 0; i < length; ++i)
-            cables.push_back ({ 100 + i, 0, i == 0 ? 1 : 99 + i, 0 });
-        cables.push_back ({ 1, 0, 99 + length, 0 });
+            cables.push_back ({100 + i, 0, i == 0 ? 1 : 99 + i, 0});
+        cables.push_back ({1, 0, 99 + length, 0});
         return cables;
     };
     EXPECT_EQ (walkReasonDeviceChain (chainOf (64), 1, 0).size(), 64u);

@@ -34,26 +34,26 @@ Song bandSong()
     Track bass;
     bass.device = 30;
     bass.noteClips = {
-        { 0, 61440, "Intro", false, { { 0, 7680, 60, 100, 0 }, { 15360, 7680, 64, 127, 0 }, { 20000, 10, 65, 50, 1 } } },
-        { 61440, 30720, "", true, { { 0, 3840, 67, 64, 0 }, { 30720, 10, 70, 10, 0 } } },
-        { 0, 15360, "Pattern", false, { { 0, 10, 60, 1, 0 } }, 0, true },
-        { 0, 15360, "Empty", false, {} },
+        {0, 61440, "Intro", false, {{0, 7680, 60, 100, 0}, {15360, 7680, 64, 127, 0}, {20000, 10, 65, 50, 1}}},
+        {61440, 30720, "", true, {{0, 3840, 67, 64, 0}, {30720, 10, 70, 10, 0}}},
+        {0, 15360, "Pattern", false, {{0, 10, 60, 1, 0}}, 0, true},
+        {0, 15360, "Empty", false, {}},
     };
     Track vocals;
     vocals.device = 40;
-    vocals.recordings = { { 7, 2, 120000, "Vocal Take", 2, 48000, 48000 } };
-    vocals.audioClips = { { 61440, 30720, 0, 7, "", "Vocal Take" }, { 0, 15360, 0, 9, "Lost", "Lost Take" } };
+    vocals.recordings = {{7, 2, 120000, "Vocal Take", 2, 48000, 48000}};
+    vocals.audioClips = {{61440, 30720, 0, 7, "", "Vocal Take"}, {0, 15360, 0, 9, "Lost", "Lost Take"}};
     Track carrier;
-    carrier.tempoLane = { { 0, 61440, { { 0, 128000 } } } };
-    carrier.signatureLane = { { 0, 61440, { { 0, (4u << 8) | 3u } } } };
+    carrier.tempoLane = {{0, 61440, {{0, 128000}}}};
+    carrier.signatureLane = {{0, 61440, {{0, (4u << 8) | 3u}}}};
     Track automation;
     automation.device = 30;
-    automation.automation = { { 0, 100, { { 0, 5 } } } };
-    song.tracks = { bass, vocals, carrier, automation };
-    song.devices = { { 30, "Bass", "Subtractor", { { 6, 734 }, { 7, 0 } } },
-                     { 40, "Vocals", diskType, {} },
-                     { 41, "Channel 2", mixType, { { 6, 1000 }, { 7, -100 } } } };
-    song.cables = { { 41, 4, 40, 0 }, { 41, 5, 40, 1 } };
+    automation.automation = {{0, 100, {{0, 5}}}};
+    song.tracks = {bass, vocals, carrier, automation};
+    song.devices = {{30, "Bass", "Subtractor", {{6, 734}, {7, 0}}},
+                    {40, "Vocals", diskType, {}},
+                    {41, "Channel 2", mixType, {{6, 1000}, {7, -100}}}};
+    song.cables = {{41, 4, 40, 0}, {41, 5, 40, 1}};
     return song;
 }
 
@@ -140,8 +140,8 @@ TEST (ReasonImport, theBandSongImportsWithWhatTheWriterPutIn)
              R"({"code":"reason_bahnen_nicht_gelesen","detail":"1 Clips","count":1})",
          })
         EXPECT_NE (findings.find (expected), std::string::npos) << expected << "\n" << findings;
-    for (const auto* absent : { "reason_tempo_unklar", "reason_taktart_unklar", "reason_aelterer_stand",
-                                "reason_formatfassung_unbekannt", "reason_spurname_unbekannt", "reason_clips_unlesbar" })
+    for (const auto* absent : {"reason_tempo_unklar", "reason_taktart_unklar", "reason_aelterer_stand",
+                               "reason_formatfassung_unbekannt", "reason_spurname_unbekannt", "reason_clips_unlesbar"})
         EXPECT_EQ (findings.find (absent), std::string::npos) << absent;
 
     ASSERT_EQ (project.devices.size(), 1u);
@@ -160,11 +160,17 @@ TEST (ReasonImport, theSongInformationGivesTempoAndSignatureWithoutLanes)
         std::optional<std::string> shownTempo;
         std::optional<std::string> shownNumerator;
         std::vector<std::string> findings;
-    } cases[] {
-        { 120000, 4, 4, "RS1300", "120", "4", {} },
-        { 99500, 7, 8, "RF1300", "99.5", "7", {} },
-        { 0, 4, 3, "RS1250", std::nullopt, std::nullopt, { "reason_tempo_unklar", "reason_taktart_unklar" } },
-        { 120000, 0, 4, "RS1200", "120", std::nullopt, { "reason_taktart_unklar", R"({"code":"reason_formatfassung_unbekannt","detail":"RS1200"})" } },
+    } cases[]{
+        {120000, 4, 4, "RS1300", "120", "4", {}},
+        {99500, 7, 8, "RF1300", "99.5", "7", {}},
+        {0, 4, 3, "RS1250", std::nullopt, std::nullopt, {"reason_tempo_unklar", "reason_taktart_unklar"}},
+        {120000,
+         0,
+         4,
+         "RS1200",
+         "120",
+         std::nullopt,
+         {"reason_taktart_unklar", R"({"code":"reason_formatfassung_unbekannt","detail":"RS1200"})"}},
     };
     for (const auto& c : cases)
     {
@@ -174,8 +180,8 @@ TEST (ReasonImport, theSongInformationGivesTempoAndSignatureWithoutLanes)
         song.denominator = c.denominator;
         song.formatId = c.format;
         Track track;
-        track.noteClips = { { 0, 15360, "", false, { { 0, 10, 60, 100, 0 } } } };
-        song.tracks = { track };
+        track.noteClips = {{0, 15360, "", false, {{0, 10, 60, 100, 0}}}};
+        song.tracks = {track};
         TempFolder temp;
         const auto file = temp.file ("Song.reason");
         const auto bytes = songFile (song);
@@ -187,7 +193,8 @@ TEST (ReasonImport, theSongInformationGivesTempoAndSignatureWithoutLanes)
         for (const auto& finding : c.findings)
             EXPECT_NE (result.project.importFindings.find (finding), std::string::npos) << finding;
         // The track has no device: it keeps no name and says so.
-        EXPECT_NE (result.project.importFindings.find (R"({"code":"reason_spurname_unbekannt","detail":"1 Spuren","count":1})"),
+        EXPECT_NE (result.project.importFindings.find (
+                       R"({"code":"reason_spurname_unbekannt","detail":"1 Spuren","count":1})"),
                    std::string::npos);
     }
 }
@@ -196,8 +203,8 @@ TEST (ReasonImport, aDamagedNewerCopyImportsTheOlderOne)
 {
     const auto song = bandSong();
     const auto stream = songStream (song);
-    const auto broken = songStream (songBody (song), { { "PROGRAMVERSION", song.programVersion } }, false);
-    const auto bytes = x15File ({ 1, { { 1, stream } } }, { 2, { { 1, broken }, { 2, recordingStream (2, 48000, 48000) } } });
+    const auto broken = songStream (songBody (song), {{"PROGRAMVERSION", song.programVersion}}, false);
+    const auto bytes = x15File ({1, {{1, stream}}}, {2, {{1, broken}, {2, recordingStream (2, 48000, 48000)}}});
     TempFolder temp;
     const auto file = temp.file ("Band.reason");
     ASSERT_TRUE (writeBytes (file, std::string (bytes.begin(), bytes.end())));
@@ -218,8 +225,9 @@ TEST (ReasonImport, refusedSongsNameTheirReason)
     const std::string oldHead = "Propellerheads Reason Song File and then the enciphered song";
     ASSERT_TRUE (writeBytes (temp.file ("Old.rns"), oldHead));
     ASSERT_TRUE (writeBytes (temp.file ("Demo.reason"), oldHead));
-    for (const auto* name : { "Old.rns", "Demo.reason" })
-        EXPECT_EQ (scanProjectFile (temp.file (name), nullptr, nullptr, {}).error, "Reason file not readable: locked") << name;
+    for (const auto* name : {"Old.rns", "Demo.reason"})
+        EXPECT_EQ (scanProjectFile (temp.file (name), nullptr, nullptr, {}).error, "Reason file not readable: locked")
+            << name;
 
     ScanResult missing;
     importReasonSong (missing, temp.file ("Gone.reason"), nullptr, nullptr, {});
@@ -239,7 +247,7 @@ TEST (ReasonImport, aDamagedFileFailsWithItsTextOrImportsWithItsFindings)
     };
 
     // Every cut at a block boundary, or a byte past it, loses the newer directory.
-    std::vector<std::size_t> cuts { 0, 1, 8, 51, 52 };
+    std::vector<std::size_t> cuts{0, 1, 8, 51, 52};
     for (const auto start : layout.blockStarts)
     {
         cuts.push_back (start);
@@ -248,7 +256,8 @@ TEST (ReasonImport, aDamagedFileFailsWithItsTextOrImportsWithItsFindings)
     for (const auto cut : cuts)
     {
         const auto result = importBytes (Bytes (bytes.begin(), bytes.begin() + std::ptrdiff_t (cut)));
-        const auto expected = cut < 52 ? "Reason file not readable: not a Reason song" : "Reason file not readable: song part damaged";
+        const auto expected =
+            cut < 52 ? "Reason file not readable: not a Reason song" : "Reason file not readable: song part damaged";
         EXPECT_EQ (result.error, expected) << cut;
     }
 
@@ -264,7 +273,9 @@ TEST (ReasonImport, aDamagedFileFailsWithItsTextOrImportsWithItsFindings)
         const auto result = importBytes (raised);
         ASSERT_TRUE (result.error.isEmpty()) << i << ": " << result.error;
         const bool recording = i == 2;
-        EXPECT_EQ (result.project.importFindings.find (R"("detail":"Lost Take; Vocal Take","count":2)") != std::string::npos, recording)
+        EXPECT_EQ (result.project.importFindings.find (R"("detail":"Lost Take; Vocal Take","count":2)") !=
+                       std::string::npos,
+                   recording)
             << i << result.project.importFindings;
     }
 
@@ -275,8 +286,8 @@ TEST (ReasonImport, aDamagedFileFailsWithItsTextOrImportsWithItsFindings)
         auto flipped = bytes;
         flipped[at] ^= 0xFF;
         const auto result = importBytes (flipped);
-        EXPECT_TRUE (result.error.isEmpty() || result.error.startsWith ("Reason file not readable: ")
-                     || result.error.startsWith ("Umgewandeltes Projekt nicht lesbar: "))
+        EXPECT_TRUE (result.error.isEmpty() || result.error.startsWith ("Reason file not readable: ") ||
+                     result.error.startsWith ("Umgewandeltes Projekt nicht lesbar: "))
             << at << ": " << result.error;
     }
 }
@@ -285,7 +296,7 @@ TEST (ReasonImport, aDamagedFileFailsWithItsTextOrImportsWithItsFindings)
 std::string shellOutput (const juce::String& command)
 {
     juce::ChildProcess process;
-    if (! process.start (juce::StringArray { "/bin/sh", "-c", command }, juce::ChildProcess::wantStdOut))
+    if (!process.start (juce::StringArray{"/bin/sh", "-c", command}, juce::ChildProcess::wantStdOut))
         return {};
     const auto output = process.readAllProcessOutput();
     process.waitForProcessToFinish (30000);
@@ -316,7 +327,9 @@ TEST (ReasonImport, aRecordingPlaysAsAWavFileThatSoxReads)
 
     // sox decodes the same samples the stream holds.
     const auto raw = temp.file ("take.raw");
-    ASSERT_EQ (shellOutput ("sox " + path + " -t raw -e floating-point -b 32 -L " + raw.getFullPathName() + " && echo ok"), "ok");
+    ASSERT_EQ (
+        shellOutput ("sox " + path + " -t raw -e floating-point -b 32 -L " + raw.getFullPathName() + " && echo ok"),
+        "ok");
     juce::MemoryBlock decoded;
     ASSERT_TRUE (raw.loadFileAsData (decoded));
     const auto stream = recordingStream (take.channels, take.rate, take.frames);
