@@ -205,6 +205,43 @@ inline void endLiveSet (std::string& xml, const std::vector<std::string>& sceneN
     xml += "</Ableton>\n";
 }
 
+/** A Live 11 set of MIDI tracks, each with its arrangement clips of
+    `beatsPerClip` beats, one after the other, each with a scale-like line of
+    notes. The shape the reader benchmarks compare their imports with. */
+inline std::string generateLiveSetXml (int tracks, int clipsPerTrack, int notesPerClip, int beatsPerClip)
+{
+    Lcg random;
+    std::string xml;
+    xml.reserve ((std::size_t) tracks * (std::size_t) clipsPerTrack * (std::size_t) notesPerClip * 240);
+    int nextId = 100;
+
+    beginLiveSet (xml);
+    for (int t = 0; t < tracks; ++t)
+    {
+        beginLiveMidiTrack (xml, t + 10, "Synth " + std::to_string (t + 1), random, nextId);
+        for (int c = 0; c < clipsPerTrack; ++c)
+        {
+            const int colour = random.below (70);
+            std::vector<LiveNote> notes;
+            for (int n = 0; n < notesPerClip; ++n)
+            {
+                LiveNote note;
+                note.time = n * (beatsPerClip / (double) notesPerClip) + random.below (4) / 64.0;
+                note.key = 36 + random.below (48);
+                note.duration = 0.125 + random.below (8) / 32.0;
+                note.velocity = 40 + random.below (88);
+                notes.push_back (note);
+            }
+            appendLiveMidiClip (xml, c, c * beatsPerClip, beatsPerClip,
+                                "Pattern " + std::to_string (t) + "-" + std::to_string (c), colour, notes);
+        }
+        endLiveArrangementClips (xml);
+        endLiveMidiTrack (xml);
+    }
+    endLiveSet (xml);
+    return xml;
+}
+
 inline std::string gzipBytes (const std::string& text)
 {
     z_stream stream{};

@@ -47,53 +47,12 @@ constexpr int clipsPerTrack = 10;
 constexpr int notesPerClip = 100;
 constexpr int beatsPerClip = 16;
 
-/** A scale-like line of notes for one clip, to be bucketed by key in the order Live keeps them. */
-std::vector<sarnik::bench::LiveNote> clipNotes (Lcg& random)
-{
-    std::vector<sarnik::bench::LiveNote> notes;
-    for (int n = 0; n < notesPerClip; ++n)
-    {
-        sarnik::bench::LiveNote note;
-        note.time = n * (beatsPerClip / (double)notesPerClip) + random.below (4) / 64.0;
-        note.key = 36 + random.below (48);
-        note.duration = 0.125 + random.below (8) / 32.0;
-        note.velocity = 40 + random.below (88);
-        notes.push_back (note);
-    }
-    return notes;
-}
-
-std::string generateLiveSetXml()
-{
-    Lcg random;
-    std::string xml;
-    xml.reserve (96u << 20);
-    int nextId = 100;
-
-    sarnik::bench::beginLiveSet (xml);
-    for (int t = 0; t < trackCount; ++t)
-    {
-        sarnik::bench::beginLiveMidiTrack (xml, t + 10, "Synth " + std::to_string (t + 1), random, nextId);
-        for (int c = 0; c < clipsPerTrack; ++c)
-        {
-            const int colour = random.below (70);
-            sarnik::bench::appendLiveMidiClip (xml, c, c * beatsPerClip, beatsPerClip,
-                                               "Pattern " + std::to_string (t) + "-" + std::to_string (c), colour,
-                                               clipNotes (random));
-        }
-        sarnik::bench::endLiveArrangementClips (xml);
-        sarnik::bench::endLiveMidiTrack (xml);
-    }
-    sarnik::bench::endLiveSet (xml);
-    return xml;
-}
-
 /** The set, written once to a temporary folder and imported once to verify it. */
 struct Fixture
 {
     Fixture()
     {
-        const auto text = generateLiveSetXml();
+        const auto text = sarnik::bench::generateLiveSetXml (trackCount, clipsPerTrack, notesPerClip, beatsPerClip);
         textSize = text.size();
         bytes = gzipBytes (text);
 

@@ -7,6 +7,7 @@
 #include "Core/Packets/NotesPacket.h"
 #include "RetroSeeds.h"
 #include "Support/BinarySetBytes.h"
+#include "Support/ReasonSongWriter.h"
 
 #include <juce_core/juce_core.h>
 
@@ -113,6 +114,33 @@ std::vector<std::uint8_t> richSet (bool big)
     set.u32 (0);
     return set.bytes;
 }
+/** A Reason song of one note track with a channel, and one audio track on a recording. */
+sarnik::test::reason::Song reasonSeedSong()
+{
+    using namespace sarnik::test::reason;
+    Song song;
+    Track keys;
+    keys.device = 1;
+    keys.noteClips = { { 0, 61440, "Keys", false, { { 0, 7680, 60, 100, 0 }, { 15360, 7680, 64, 90, 1 } }, 30720 } };
+    keys.tempoLane = { { 0, 61440, { { 0, 120000 }, { 30720, 90000, true } } } };
+    Track take;
+    take.device = 2;
+    take.recordings = { { 5, 2, 120000, "Take", 1, 44100, 64 } };
+    take.audioClips = { { 0, 15360, 0, 5, "", "Take" } };
+    song.tracks = { keys, take };
+    song.devices = { { 1, "Keys", "Subtractor", { { 6, 500 }, { 7, 10 } } }, { 2, "Audio", "X15 Main Mixer Disk Channel", {} },
+                     { 3, "Mix", "X15 Main Mixer Mix Channel", { { 6, 734 } } } };
+    song.cables = { { 3, 4, 2, 0 }, { 3, 5, 2, 1 } };
+    song.plugins = { { 0, "Subtractor", "Subtractor", "Reason Studios" } };
+    return song;
+}
+
+std::vector<std::uint8_t> withMode (std::uint8_t mode, const std::vector<std::uint8_t>& bytes)
+{
+    std::vector<std::uint8_t> out { mode };
+    out.insert (out.end(), bytes.begin(), bytes.end());
+    return out;
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -164,6 +192,15 @@ int main (int argc, char** argv)
         bytes = richSet (big);
         write (binaryFolder, big ? "rich-big" : "rich-little", {});
     }
+    const auto reasonFolder = root.getChildFile ("reason-song");
+    const auto song = reasonSeedSong();
+    bytes = withMode (0, sarnik::test::reason::songFile (song));
+    write (reasonFolder, "song-file", {});
+    bytes = withMode (1, sarnik::test::reason::songStream (song));
+    write (reasonFolder, "song-stream", {});
+    bytes = withMode (2, sarnik::test::reason::songBody (song));
+    write (reasonFolder, "song-body", {});
+
     ok = sarnik::fuzz::writeRetroSeeds (root) && ok;
     return ok ? 0 : 1;
 }

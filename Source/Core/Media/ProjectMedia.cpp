@@ -1,5 +1,6 @@
 #include "Core/Media/ProjectMedia.h"
 
+#include "Core/Formats/ReasonContainer.h"
 #include "Core/Media/LegacyWavMedia.h"
 #include "Core/Media/ProjectArchive.h"
 #include "Core/Media/TrackerSamples.h"
@@ -41,6 +42,20 @@ juce::MemoryBlock openModuleSample (const juce::File& moduleFile, const std::str
     return juce::MemoryBlock (image->data(), image->size());
 }
 
+juce::MemoryBlock openReasonRecording (const juce::File& songFile, const std::string& path)
+{
+    const auto number = parseEmbeddedAudioPath (path);
+    if (! number.has_value() || songFile.getSize() > maxConvertedWavBytes)
+        return {};
+    juce::MemoryBlock song;
+    if (! songFile.loadFileAsData (song) || song.getSize() > (std::size_t) maxConvertedWavBytes)
+        return {};
+    const auto image = extractEmbeddedAudio (static_cast<const std::uint8_t*> (song.getData()), song.getSize(), *number);
+    if (! image.has_value())
+        return {};
+    return juce::MemoryBlock (image->data(), image->size());
+}
+
 SampleStream openProjectMedia (const juce::File& projectFile, const std::string& entryPath, bool plainFile)
 {
     if (plainFile)
@@ -74,9 +89,17 @@ SampleStream openProjectMedia (const juce::File& projectFile, const std::string&
         const auto* bytes = static_cast<const std::uint8_t*> (image.getData());
         return memoryMedia (std::vector<std::uint8_t> (bytes, bytes + image.getSize()));
     }
-    // Reason projects keep their audio in their own format; its extractor lives with their reader.
     if (isReasonProjectFile (projectFile))
-        return SampleStream::failed ("this audio format cannot be read");
+    {
+        // A recording is one stream of the song's own container, read whole like a module.
+        if (projectFile.getSize() > maxConvertedWavBytes)
+            return SampleStream::failed (mediaTooLargeText);
+        auto image = openReasonRecording (projectFile, entryPath);
+        if (image.isEmpty())
+            return SampleStream::failed ("the archive does not contain this entry");
+        const auto* bytes = static_cast<const std::uint8_t*> (image.getData());
+        return memoryMedia (std::vector<std::uint8_t> (bytes, bytes + image.getSize()));
+    }
     return ProjectArchive::open (projectFile)->openEntry (entryPath);
 }
 

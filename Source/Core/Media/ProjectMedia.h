@@ -1,7 +1,7 @@
 #pragma once
 
 // Opens the audio of a sample that a project names: a plain file on disk, a
-// sample of a tracker module or an entry of the project's archive, WAV files in
+// sample of a tracker module, a recording inside a Reason song or an entry of the project's archive, WAV files in
 // old codings converted (see LegacyWavMedia.h).
 //
 // A file that exists but cannot be opened (another program holds it) is a
@@ -17,7 +17,7 @@ namespace sarnik
 {
 
 /** The stream of a plain file (entryPath is its full path), of a sample of a
-    tracker module ("sample/N ...") or of an entry of the project file: "the
+    tracker module ("sample/N ..."), of a Reason recording ("audio/NN ...") or of an entry of the project file: "the
     file is not where the project says", "the project file is gone", "the file
     could not be opened", "the file is too large for Sarnik to draw" for a
     module above the whole-file limit, or the archive's error. */
@@ -27,6 +27,11 @@ SampleStream openProjectMedia (const juce::File& projectFile, const std::string&
     is none, and for a module file above the whole-file limit, which is never
     read. */
 juce::MemoryBlock openModuleSample (const juce::File& moduleFile, const std::string& path);
+
+/** The WAV image of the recording that the path ("audio/NN name.wav") names
+    in a Reason song; empty when there is none, and for a song above the
+    whole-file limit, which is never read. */
+juce::MemoryBlock openReasonRecording (const juce::File& songFile, const std::string& path);
 
 /** ".reason" or ".reasonfree", in any letter case. */
 bool isReasonProjectFile (const juce::File& file);

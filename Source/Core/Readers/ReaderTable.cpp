@@ -14,6 +14,7 @@
 #include "Core/Readers/FlStudio/FlStudioImport.h"
 #include "Core/Readers/MorningDaw/MorningDawImport.h"
 #include "Core/Readers/Reaper/ReaperImport.h"
+#include "Core/Readers/Reason/ReasonImport.h"
 #include "Core/Readers/Renoise/RenoiseImport.h"
 #include "Core/Readers/Retro/CakewalkWrk/WrkImport.h"
 #include "Core/Readers/Retro/GoatTracker/GoatTrackerImport.h"
@@ -62,6 +63,8 @@ const ReaderRow rows[] {
     { "audition", importAuditionSession },
     { "renoise", importRenoiseSong },
     { "reaper", importReaperProject },
+    { "reason", importReasonSong },
+    { "reason-old", importReasonSong },
 };
 
 // At start-up of every program that reads projects: the window draws the

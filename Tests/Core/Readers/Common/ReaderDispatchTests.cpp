@@ -31,11 +31,6 @@ TEST (ReaderDispatch, everyProjectExtensionReachesTheRowOfItsFormat)
         { "Song.mxprj", "Maschine" },
         { "Song.xpj", "MPC" },
         { "Song.xpa", "MPC" },
-        { "Song.reason", "Reason" },
-        { "Song.reasonfree", "Reason" },
-        { "Song.rns", "Reason" },
-        { "Song.rsndemo", "Reason" },
-        { "Song.reedemo", "Reason" },
     };
     std::vector<std::pair<juce::String, juce::String>> all (rows.begin(), rows.end());
 
@@ -60,8 +55,8 @@ TEST (ReaderDispatch, everyProjectExtensionReachesTheRowOfItsFormat)
     EXPECT_EQ (flError, "FL-Studio-Datei nicht lesbar: zu kurz fuer den Kopf: 10 Byte");
     EXPECT_EQ (classifyScanError (flError), "reader");
 
-    // So do REAPER projects, Tracktion edits and Audition sessions, and the Bitwig, MorningDAW
-    // and Cubase readers, old Cubase songs included.
+    // So do REAPER projects, Tracktion edits and Audition sessions, and the Bitwig, MorningDAW,
+    // Cubase and Reason readers, old Cubase songs included.
     const std::vector<std::pair<const char*, const char*>> read {
         { "Song.RPP", "REAPER-Datei nicht lesbar: Zeile 1: REAPER_PROJECT fehlt" },
         { "Song.tracktionedit", "Tracktion file not readable: The Tracktion edit could not be read" },
@@ -74,6 +69,11 @@ TEST (ReaderDispatch, everyProjectExtensionReachesTheRowOfItsFormat)
         { "Song.arr", "Cubase-Songdatei nicht lesbar: keine Cubase-ARR-Datei" },
         { "Song.cpr", "Cubase file not readable: unknown CPR header: some" },
         { "Song.npr", "Cubase file not readable: unknown CPR header: some" },
+        { "Song.reason", "Reason file not readable: not a Reason song" },
+        { "Song.reasonfree", "Reason file not readable: not a Reason song" },
+        { "Song.rns", "Reason file not readable: not a Reason song" },
+        { "Song.rsndemo", "Reason file not readable: not a Reason song" },
+        { "Song.reedemo", "Reason file not readable: not a Reason song" },
     };
     for (const auto& [name, error] : read)
     {
