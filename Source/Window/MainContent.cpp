@@ -325,8 +325,7 @@ void MainContent::askUsageConsent()
 
 void MainContent::startAutomaticUpdateCheck()
 {
-    updates = std::make_unique<UpdateNotice> (*this, port.appConfig(), controller.shell);
-    updates->checks().startAutomaticUpdateCheck();
+    updateChecks().checks().startAutomaticUpdateCheck();
 }
 
 void MainContent::showMainTab (int index)
@@ -466,7 +465,7 @@ void MainContent::resized()
 void MainContent::mouseUp (const juce::MouseEvent& event)
 {
     if (titleRect.contains (event.getPosition()))
-        log ("Window | about requested");
+        showAbout();
 }
 
 juce::MouseCursor MainContent::getMouseCursor()

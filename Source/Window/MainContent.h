@@ -79,6 +79,10 @@ public:
     void askUsageConsent();
     /** The update check once the window has appeared; it may show the notice. */
     void startAutomaticUpdateCheck();
+    /** The about card, with a manual update check of its own. */
+    void showAbout();
+    /** The update checks, made on first use. */
+    UpdateNotice& updateChecks();
     /** Stops a running library read for the quit (waits up to 5 s). */
     void stopScanAtQuit();
 
