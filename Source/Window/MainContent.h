@@ -68,6 +68,7 @@ public:
 
     /** The steps after the window has appeared; of later builds, these do nothing yet. */
     void maybeStartTour() {}
+    void startTour() {}
     void connectLibraryUpdateControls() {}
     /** Reads the import folders once per program version; called once the window has appeared. */
     void retryUnreadFolders();
