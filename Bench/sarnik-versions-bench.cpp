@@ -76,7 +76,7 @@ struct Library
         // Six clips a project; two projects of a folder share theirs (saved-as versions).
         exec (db, "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 5) "
                   "INSERT INTO clips (project_id, track_id, placement, arrangement_index, use_key_raw, use_ordinal, "
-                  "content_hash) SELECT p.id, 1, 'arrangement', n.i, 'k' || p.id || '-' || n.i, 1, "
+                  "content_hash) SELECT p.id, p.id, 'arrangement', n.i, 'k' || p.id || '-' || n.i, 1, "
                   "'h' || (p.id % 2000) || '-' || ((p.id / 2000) / 2) || '-' || n.i FROM projects p, n");
         exec (db, "COMMIT");
         writer.analyze();
