@@ -67,10 +67,25 @@ void UsageReporting::showUsagePreview()
 bool UsageReporting::isWindowBusy()
 {
     const auto* modal = juce::ModalComponentManager::getInstanceWithoutCreating();
-    // A question that pops up under typing fingers gets keys meant for the field.
-    const bool typing = dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent()) != nullptr;
-    return typing || content.logic().tourActive || content.libraryTab().readingActive() || content.libraryTab().isScanning() ||
+    return isTyping() || content.logic().tourActive || content.libraryTab().readingActive() || content.libraryTab().isScanning() ||
            (modal != nullptr && modal->getNumModalComponents() > 0) || content.libraryView().importDialog().isVisible();
+}
+
+bool UsageReporting::isTyping()
+{
+    // A question that pops up under typing fingers gets keys meant for the field: a field with
+    // the focus counts as typed in until its text stayed the same from one look to the next.
+    auto* field = dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent());
+    if (field == nullptr)
+    {
+        watchedField = nullptr;
+        return false;
+    }
+    const auto text = field->getText();
+    const bool typed = field != watchedField.getComponent() || text != watchedText;
+    watchedField = field;
+    watchedText = text;
+    return typed;
 }
 
 void UsageReporting::askUsageConsent()

@@ -44,10 +44,13 @@ private:
     void countUpdatesAndAsk();
     void askAfterImportDialog();
     bool isWindowBusy();
+    bool isTyping();
     void timerCallback() override;
 
     MainContent& content;
     std::unique_ptr<UsageRecorder> usage;
     bool consentPromptPending = false;
+    juce::Component::SafePointer<juce::TextEditor> watchedField;
+    juce::String watchedText;
 };
 } // namespace sarnik

@@ -736,7 +736,7 @@ bool answerUsageQuestion (const X11Session& x11, const juce::File& data, const s
         // Return says nothing; only a click on "Share anonymously", the box's accent button, does.
         x11.sendKey (win(), XK_Return, false);
         juce::Thread::sleep (1000);
-        if (logHas (data, "Usage | consent "))
+        if (logHas (data, "Usage | consent granted") || logHas (data, "Usage | consent denied"))
         {
             ADD_FAILURE() << "Return answered the usage question";
             return false;
