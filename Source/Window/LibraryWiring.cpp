@@ -40,6 +40,7 @@ public:
     void setTableCounts (std::vector<ProjectRow> rows) override { view.projectTable().setProjects (std::move (rows)); }
     void setTableEmptyText (const juce::String& text) override { view.projectTable().setEmptyText (text); }
     void selectTableProject (const juce::String& key) override { view.projectTable().selectProject (key); }
+    juce::String tableCurrentKey() override { return view.projectTable().getCurrentKey(); }
     void selectAndShowTableProject (const juce::String& key) override
     {
         view.projectTable().selectAndShowProject (key);
@@ -260,6 +261,7 @@ void LibraryWiring::connectTable()
     auto& library = content.libraryView();
     auto& table = library.projectTable();
     table.onSortChanged = [&tab] (int column, bool forwards) { tab.sortProjects (column, forwards); };
+    table.onToggleVersions = [&tab] (std::int64_t group, bool show) { tab.toggleVersionGroup (group, show); };
     table.onColumnStateChanged = [this] (const juce::String& state)
     {
         if (!content.logic().isRestoring())

@@ -120,6 +120,7 @@ MainContent::MainContent (LibraryStore& libraryStore, PlatformShell& shell, bool
     locating = std::make_unique<SampleLocating> (*this);
     host->startPlayback();
     files = std::make_unique<FileExport> (*this);
+    setMotion (controller.interfaceOptions().motionWaves, controller.interfaceOptions().motionNotes);
 
     // 9. The first screen; 10. the usage report, with its recorder when the library is open.
     decideFirstScreen (lastRunUnclean);
@@ -325,8 +326,7 @@ void MainContent::askUsageConsent()
 
 void MainContent::startAutomaticUpdateCheck()
 {
-    updates = std::make_unique<UpdateNotice> (*this, port.appConfig(), controller.shell);
-    updates->checks().startAutomaticUpdateCheck();
+    updateChecks().checks().startAutomaticUpdateCheck();
 }
 
 void MainContent::showMainTab (int index)
@@ -358,7 +358,14 @@ void MainContent::setSearchWhileTyping (bool on)
     library.libraryBar().searchField().setSearchWhileTyping (on);
 }
 
-void MainContent::setMotion (bool, bool) {}
+void MainContent::setMotion (bool waves, bool notes)
+{
+    // At the start the project views come later; the constructor applies the switches then.
+    if (host == nullptr)
+        return;
+    projectDetailView().samplesView().setMotionWaves (waves);
+    projectDetailView().clipsPage().setMotionNotes (notes);
+}
 
 void MainContent::showUiScale (double scale)
 {
@@ -466,7 +473,7 @@ void MainContent::resized()
 void MainContent::mouseUp (const juce::MouseEvent& event)
 {
     if (titleRect.contains (event.getPosition()))
-        log ("Window | about requested");
+        showAbout();
 }
 
 juce::MouseCursor MainContent::getMouseCursor()

@@ -68,6 +68,7 @@ public:
 
     /** The steps after the window has appeared; of later builds, these do nothing yet. */
     void maybeStartTour() {}
+    void startTour() {}
     void connectLibraryUpdateControls() {}
     /** Reads the import folders once per program version; called once the window has appeared. */
     void retryUnreadFolders();
@@ -79,6 +80,10 @@ public:
     void askUsageConsent();
     /** The update check once the window has appeared; it may show the notice. */
     void startAutomaticUpdateCheck();
+    /** The about card, with a manual update check of its own. */
+    void showAbout();
+    /** The update checks, made on first use. */
+    UpdateNotice& updateChecks();
     /** Stops a running library read for the quit (waits up to 5 s). */
     void stopScanAtQuit();
 

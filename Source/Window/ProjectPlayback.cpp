@@ -69,7 +69,12 @@ void ProjectPlayback::connectClipPlayer()
         if (showClipPlayback)
             showClipPlayback (clips.playingItem(), clips.progress(), clips.duration());
     };
-    clips.onStateChanged = clipShown;
+    clips.onStateChanged = [this, clipShown]
+    {
+        clipShown();
+        if (onClipPlayerChanged)
+            onClipPlayerChanged();
+    };
     clips.onTick = clipShown;
 }
 

@@ -121,6 +121,8 @@ public:
     /** The play state of the samples; the views that show samples listen here. */
     std::function<void (const SamplePreviewState&)> showSamplePreview;
     /** The clip that plays (0 none) with its position and length in seconds, after every change and tick. */
+    /** The clip player started or stopped (the test chord included). */
+    std::function<void()> onClipPlayerChanged;
     std::function<void (std::int64_t clipId, std::optional<double> progress, std::optional<double> duration)>
         showClipPlayback;
     /** The notice of a clip that plays: the notes that cannot sound as stored; empty removes it. */

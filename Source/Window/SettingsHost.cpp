@@ -1,11 +1,15 @@
 #include "Window/SettingsHost.h"
 
+#include "App/Update/UpdateAddresses.h"
+#include "Audio/AudioSetup.h"
 #include "Core/Database/AppConfig.h"
 #include "Core/Platform/MessageDispatch.h"
 #include "Core/Update/Scan/ImportErrorTexts.h"
 #include "Window/MainContent.h"
 #include "Window/MainContentCommands.h"
 #include "Window/ProjectHost.h"
+#include "Window/ProjectPlayback.h"
+#include "Window/UsageReporting.h"
 
 namespace sarnik
 {
@@ -15,11 +19,19 @@ void log (const juce::String& text)
 {
     juce::Logger::writeToLog (text);
 }
+
+const char* const sampleNamesKey = "dna_summary.sample_names";
 } // namespace
 
 SettingsHost::SettingsHost (MainContent& owner) : content (owner) {}
 
-SettingsHost::~SettingsHost() = default;
+SettingsHost::~SettingsHost()
+{
+    // The players outlive this host and stop later.
+    if (auto* playback = content.playbackIfMade())
+        playback->onClipPlayerChanged = nullptr;
+    settings.reset();
+}
 
 void SettingsHost::showSettingsWindow()
 {
@@ -31,9 +43,18 @@ void SettingsHost::showSettingsWindow()
         return;
     }
 
-    settings = std::make_unique<SettingsWindow> (content.libraryPort().appConfig(), content.logic().shell);
+    auto& appConfig = content.libraryPort().appConfig();
+    auto& players = content.playback().players();
+    const auto addresses = composeServiceAddresses (appConfig.read (downloadFolderAddressKey),
+                                                    appConfig.read (productPageAddressKey),
+                                                    appConfig.read (privacyPageAddressKey));
+    settings = std::make_unique<SettingsWindow> (SettingsServices {appConfig, content.logic().shell, players.setup,
+                                                                   players.target, players.clips,
+                                                                   content.libraryStore().dataFolder(),
+                                                                   builtInSynthAvailable(), addresses.privacyPage});
     if (auto* commands = content.commands())
         commands->connectSettingsWindow (*settings);
+    connectPages();
     settings->onSearchSampleFoldersNow = [this] { searchSampleFoldersAgain(); };
     settings->onSampleFoldersChanged = [this]
     {
@@ -41,19 +62,61 @@ void SettingsHost::showSettingsWindow()
         content.projectDetailView().setHeadOption (!content.libraryPort().sampleFolders().isEmpty());
     };
     // Never deleted inside its own close handler: the next message does it.
-    settings->onClose = [safe = juce::Component::SafePointer<MainContent> (&content)]
-    {
-        platform::postToMessageThread (
-            [safe]
-            {
-                if (safe != nullptr)
-                    safe->settings().closeWindow();
-            });
-    };
+    settings->onClose = [this] { closeLater(); };
     refreshProjectsToReadAgain();
     settings->setVisible (true);
     settings->toFront (true);
     log ("Settings | window opened");
+}
+
+void SettingsHost::connectPages()
+{
+    auto& window = *settings;
+    window.onTooltipsChanged = [this] (bool on) { content.setTooltipsEnabled (on); };
+    window.onSearchWhileTypingChanged = [this] (bool on) { content.setSearchWhileTyping (on); };
+    window.onMotionChanged = [this] (bool waves, bool notes) { content.setMotion (waves, notes); };
+    window.onPlaybackSettingsChanged = [this]
+    {
+        content.playback().players().clips.clearError();
+        refreshPlaybackPages();
+    };
+    content.playback().onClipPlayerChanged = [this] { refreshPlaybackPages(); };
+    window.onStartTour = [this]
+    {
+        settings->setVisible (false);
+        closeLater();
+        content.startTour();
+    };
+    window.onFactoryResetRequested = []
+    {
+        if (auto* app = juce::JUCEApplicationBase::getInstance())
+            app->systemRequestedQuit();
+    };
+    window.setSampleNamesForDna (content.libraryPort().read (sampleNamesKey) == "1");
+    window.onSampleNamesChanged = [this] (bool on)
+    {
+        content.libraryPort().write (sampleNamesKey, on ? "1" : "0");
+        if (settings != nullptr)
+            settings->setSampleNamesForDna (on);
+    };
+    window.setTourEnabled (!content.libraryTab().readingActive());
+    content.usageReport().connectUsageSettings (window);
+}
+
+void SettingsHost::refreshPlaybackPages()
+{
+    if (settings != nullptr)
+        settings->refreshPages();
+}
+
+void SettingsHost::closeLater()
+{
+    platform::postToMessageThread (
+        [safe = juce::Component::SafePointer<MainContent> (&content)]
+        {
+            if (safe != nullptr)
+                safe->settings().closeWindow();
+        });
 }
 
 void SettingsHost::closeWindow()

@@ -27,11 +27,15 @@ public:
     void refreshProjectsToReadAgain();
     /** Reads again the projects a change of the sample folders concerns. */
     void searchSampleFoldersAgain();
+    /** The pages that show the players' state again, after a play started or stopped. */
+    void refreshPlaybackPages();
     /** The open settings window; null when none. */
     SettingsWindow* settingsWindow() const { return settings.get(); }
 
 private:
+    void connectPages();
     void closeWindow();
+    void closeLater();
 
     MainContent& content;
     std::unique_ptr<SettingsWindow> settings;

@@ -5,6 +5,7 @@
 #include "UI/Controls/SarnikDialog.h"
 #include "Window/MainContent.h"
 #include "Window/ProjectHost.h"
+#include "Window/SettingsHost.h"
 
 namespace sarnik
 {
@@ -24,7 +25,10 @@ UsageReporting::UsageReporting (MainContent& owner) : content (owner)
     createUsageRecorder();
 }
 
-UsageReporting::~UsageReporting() = default;
+UsageReporting::~UsageReporting()
+{
+    stopTimer();
+}
 
 void UsageReporting::createUsageRecorder()
 {
@@ -63,8 +67,25 @@ void UsageReporting::showUsagePreview()
 bool UsageReporting::isWindowBusy()
 {
     const auto* modal = juce::ModalComponentManager::getInstanceWithoutCreating();
-    return content.logic().tourActive || content.libraryTab().readingActive() || content.libraryTab().isScanning() ||
+    return isTyping() || content.logic().tourActive || content.libraryTab().readingActive() || content.libraryTab().isScanning() ||
            (modal != nullptr && modal->getNumModalComponents() > 0) || content.libraryView().importDialog().isVisible();
+}
+
+bool UsageReporting::isTyping()
+{
+    // A question that pops up under typing fingers gets keys meant for the field: a field with
+    // the focus counts as typed in until its text stayed the same from one look to the next.
+    auto* field = dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent());
+    if (field == nullptr)
+    {
+        watchedField = nullptr;
+        return false;
+    }
+    const auto text = field->getText();
+    const bool typed = field != watchedField.getComponent() || text != watchedText;
+    watchedField = field;
+    watchedText = text;
+    return typed;
 }
 
 void UsageReporting::askUsageConsent()
@@ -75,9 +96,13 @@ void UsageReporting::askUsageConsent()
     const bool holdsProject = content.libraryTab().projectRows().size() > 0;
     const int decision = consentPromptDecision (usage->consent(), holdsProject, isWindowBusy());
     if (decision == 2)
+    {
         consentPromptPending = true;
+        startTimer (1000);
+    }
     if (decision != 0)
         return;
+    stopTimer();
 
     juce::Logger::writeToLog ("Usage | consent question");
     DialogSpec question;
@@ -87,12 +112,39 @@ void UsageReporting::askUsageConsent()
     question.content = ConsentLists::usageLists();
     question.confirmText = TRANS ("Share anonymously");
     question.cancelText = TRANS ("No thanks");
+    // It may open by itself: no key says yes, Escape still says no.
+    question.clickOnlyConfirms = true;
     SarnikDialog::show (&content, std::move (question),
                         [safe = juce::Component::SafePointer<MainContent> (&content)] (int result)
                         {
-                            if (safe != nullptr && safe->usageReport().usage != nullptr)
+                            if (safe == nullptr)
+                                return;
+                            if (safe->usageReport().usage != nullptr)
                                 safe->usageReport().usage->setConsent (result == 1 ? consentGranted : consentDenied);
+                            if (auto* window = safe->settings().settingsWindow())
+                                window->setUsageSharing (result == 1);
                         });
+}
+
+void UsageReporting::connectUsageSettings (SettingsWindow& window)
+{
+    window.setUsageSharing (usage != nullptr && usage->consent() == consentGranted);
+    window.onUsageSharingChanged = [this, &window] (bool on)
+    {
+        if (usage == nullptr)
+            return;
+        usage->setConsent (on ? consentGranted : consentDenied);
+        window.setUsageSharing (on);
+    };
+    window.onShowUsageData = [this] { showUsagePreview(); };
+}
+
+void UsageReporting::timerCallback()
+{
+    if (!consentPromptPending)
+        stopTimer();
+    else if (!isWindowBusy())
+        askUsageConsent();
 }
 
 void UsageReporting::countPluginsTab()

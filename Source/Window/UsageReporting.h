@@ -5,6 +5,7 @@
 // one-time consent question.
 
 #include "App/Usage/UsageRecorder.h"
+#include "UI/Views/Settings/SettingsWindow.h"
 #include "Core/Update/Scan/FolderScan.h"
 
 #include <memory>
@@ -13,7 +14,7 @@ namespace sarnik
 {
 class MainContent;
 
-class UsageReporting
+class UsageReporting : private juce::Timer
 {
 public:
     /** Connects the counting triggers and creates the recorder when the library is open. */
@@ -28,9 +29,12 @@ public:
     void countScanOutcomes (const FolderScan::Progress& progress);
     /** Writes usage_preview.json in the data folder and opens it. */
     void showUsagePreview();
-    /** Asks for the usage consent once the library holds a project; while the window is busy it only
-        marks the question as postponed. */
+    /** Asks for the usage consent once the library holds a project; while the window is busy (the
+        user types in a text field among others) it only marks the question as postponed, and asks
+        again once nothing keeps the window busy. */
     void askUsageConsent();
+    /** Shows the consent on the settings window's switch and binds its switch and its preview button. */
+    void connectUsageSettings (SettingsWindow& window);
     UsageRecorder* usageRecorder() const { return usage.get(); }
     bool isConsentPromptPending() const { return consentPromptPending; }
 
@@ -40,9 +44,13 @@ private:
     void countUpdatesAndAsk();
     void askAfterImportDialog();
     bool isWindowBusy();
+    bool isTyping();
+    void timerCallback() override;
 
     MainContent& content;
     std::unique_ptr<UsageRecorder> usage;
     bool consentPromptPending = false;
+    juce::Component::SafePointer<juce::TextEditor> watchedField;
+    juce::String watchedText;
 };
 } // namespace sarnik

@@ -79,8 +79,12 @@ TEST (MainContentCommands, ArrowKeysMoveThroughTheTableAndLeftGoesOverToTheTree)
     {
         test::TempFolder data, music;
         music.file ("songs").createDirectory();
-        for (const auto* name : {"one", "two", "three"})
-            ASSERT_TRUE (first.copyFileTo (music.file ("songs/" + juce::String (name) + ".dawproject")));
+        // Three different sets: copies of one would be versions of one song, shown as one row.
+        const juce::File sources[] = {first, fixtures.getChildFile ("dawproject/audio-regions.dawproject"),
+                                      fixtures.getChildFile ("dawproject/test-complex.dawproject")};
+        const char* names[] = {"one", "two", "three"};
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE (sources[i].copyFileTo (music.file ("songs/" + juce::String (names[i]) + ".dawproject")));
         LibraryStore store (data.folder);
         ASSERT_EQ (store.open(), "");
         RecordingPlatformShell shell (data.folder);

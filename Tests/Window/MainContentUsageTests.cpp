@@ -92,7 +92,12 @@ TEST (MainContentUsage, TheQuestionWaitsForTheImportDialogAndTheAnswerDecidesWha
             ASSERT_NE (question, nullptr);
             EXPECT_TRUE (log.contains ("Usage | consent question"));
             EXPECT_FALSE (content.usageReport().isConsentPromptPending());
-            question->finish (1);
+            // Only a click says yes: Return does nothing and the yes button takes no keyboard focus.
+            EXPECT_FALSE (question->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+            EXPECT_EQ (openDialog (content), question);
+            EXPECT_EQ (content.usageReport().usageRecorder()->consent(), consentNotAsked);
+            EXPECT_FALSE (question->confirmButton().getWantsKeyboardFocus());
+            question->confirmButton().onClick();
             EXPECT_EQ (content.usageReport().usageRecorder()->consent(), consentGranted);
             EXPECT_TRUE (log.contains ("Usage | consent granted"));
             content.askUsageConsent();

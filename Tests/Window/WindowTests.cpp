@@ -731,9 +731,29 @@ bool answerUsageQuestion (const X11Session& x11, const juce::File& data, const s
     juce::Thread::sleep (300);
     saveScreenshot (x11.capture (win()), "usage-consent-question");
     const juce::String answer = share ? "Usage | consent granted" : "Usage | consent denied";
+    if (share)
+    {
+        // Return says nothing; only a click on "Share anonymously", the box's accent button, does.
+        x11.sendKey (win(), XK_Return, false);
+        juce::Thread::sleep (1000);
+        if (logHas (data, "Usage | consent granted") || logHas (data, "Usage | consent denied"))
+        {
+            ADD_FAILURE() << "Return answered the usage question";
+            return false;
+        }
+        for (int attempt = 0; attempt < 3 && !logHas (data, answer); ++attempt)
+        {
+            const auto shot = x11.capture (win());
+            const auto yes = boxOf (shot, 0xffff8c00u, {shot.getWidth() / 2 - 220, 0, 440, shot.getHeight()});
+            if (!yes.isEmpty())
+                x11.click (win(), yes.getCentre());
+            waitForLog (data, answer, 3000);
+        }
+        return logHas (data, answer);
+    }
     for (int attempt = 0; attempt < 3 && !logHas (data, answer); ++attempt)
     {
-        x11.sendKey (win(), share ? XK_Return : XK_Escape, false);
+        x11.sendKey (win(), XK_Escape, false);
         waitForLog (data, answer, 3000);
     }
     return logHas (data, answer);
@@ -2143,7 +2163,7 @@ TEST_F (WindowTest, TheHeadsSampleFoldersLinkOpensTheSamplesPageWhoseFolderFinds
     EXPECT_EQ (settings->bounds.getHeight(), 790) << "the display's 1200 px less 40, at most 790";
     EXPECT_NEAR (settings->bounds.getCentreX(), 960, 2);
     EXPECT_TRUE (waitForSetting (data, "settings_page", "4"));
-    const auto pagePainted = [] (const juce::Image& i) { return i.getWidth() >= 760 && near (rgb (i, 20, 31), 0xffff8c00u); };
+    const auto pagePainted = [] (const juce::Image& i) { return i.getWidth() >= 760 && near (rgb (i, 20, 16 + 32 * 4 + 15), 0xffff8c00u); };
     auto page = captureWhen (x11, *settings, pagePainted);
     saveScreenshot (page, "settings-1-samples-page");
     ASSERT_TRUE (pagePainted (page)) << "the side list's Samples row";
@@ -2458,8 +2478,8 @@ TEST_F (WindowTest, KeysRunCommandsAndTheShortcutEditorGivesCtrlSToPlayStop)
         settings = x11.waitForWindow ("Settings", isSettingsWindow, attempt == 0 ? 5000 : 10000);
     }
     ASSERT_TRUE (settings.has_value()) << logLines (data).joinIntoString ("\n");
-    // The side list holds Samples and Shortcuts: the second row is the Shortcuts page.
-    const juce::Point<int> shortcutsRow (75, 63);
+    // The side list holds the six pages: the last row is the Shortcuts page.
+    const juce::Point<int> shortcutsRow (75, 16 + 32 * 5 + 15);
     auto settingsShot = captureWhen (x11, *settings, [] (const juce::Image& i) { return i.getWidth() >= 760; });
     for (int attempt = 0; attempt < 2 && Library (data).setting ("settings_page") != "5"; ++attempt)
     {
@@ -2467,7 +2487,7 @@ TEST_F (WindowTest, KeysRunCommandsAndTheShortcutEditorGivesCtrlSToPlayStop)
         waitForSetting (data, "settings_page", "5", attempt == 0 ? 3000 : 8000);
     }
     ASSERT_EQ (Library (data).setting ("settings_page"), "5");
-    const auto shortcutsPage = [] (const juce::Image& i) { return i.getWidth() >= 760 && near (rgb (i, 134, 63), 0xffff8c00u); };
+    const auto shortcutsPage = [] (const juce::Image& i) { return i.getWidth() >= 760 && near (rgb (i, 134, 16 + 32 * 5 + 15), 0xffff8c00u); };
     settingsShot = captureWhen (x11, *settings, shortcutsPage, 5000);
     saveScreenshot (settingsShot, "shortcuts-3-settings-page");
     EXPECT_TRUE (shortcutsPage (settingsShot)) << "the selected side-list row";

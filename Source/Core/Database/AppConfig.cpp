@@ -32,6 +32,10 @@ juce::String AppConfig::read (const juce::String& key)
     if (! store->isOpen())
         return {};
 
+    if (const auto& pending = store->pendingSettingWrites(); pending != nullptr)
+        if (const auto entry = pending->entries.find (key); entry != pending->entries.end())
+            return entry->second.value;
+
     auto& reader = store->reader();
     SarnikDatabase::Statement statement (reader, "SELECT value FROM app_config WHERE key=?1");
     if (statement.stmt == nullptr)
@@ -63,9 +67,19 @@ void AppConfig::write (const juce::String& key, const juce::String& value)
         return;
     }
 
+    auto& pending = store->pendingSettingWrites();
+    if (pending == nullptr)
+        pending = std::make_shared<PendingSettingWrites>();
+    const auto number = ++pending->lastNumber;
+    pending->entries[key] = { value, number };
+
+    // The outcome forgets the entry only when no later write of the key followed it.
     queue->enqueue ([key, value] (SarnikDatabase& writer) { return upsertAppConfig (key, value, writer); },
-                    [key] (bool ok, const juce::String& error)
+                    [key, number, writes = pending] (bool ok, const juce::String& error)
                     {
+                        if (const auto entry = writes->entries.find (key);
+                            entry != writes->entries.end() && entry->second.number == number)
+                            writes->entries.erase (entry);
                         if (! ok)
                             log ("Setting | " + key + " not written | " + error);
                     },

@@ -5,6 +5,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <map>
+
 namespace sarnik
 {
 
@@ -12,8 +14,10 @@ namespace sarnik
 
     Reads run at once on the holder's read-only connection and never fail towards
     the caller (a failure reads as the empty text and logs one line); writes are
-    user-data jobs of the writer thread, so a read right after a write may still give
-    the old value until the job has committed. Used on the message thread. */
+    user-data jobs of the writer thread. Until a write's job has ended, reads of its
+    key answer the written value (the last one of several), so a page that refreshes
+    right after a change shows the change; a job that failed leaves the stored value
+    to be read again. Used on the message thread. */
 class AppConfig
 {
 public:
@@ -44,6 +48,19 @@ private:
     LibraryStore* store;
     juce::Array<juce::File> cachedSampleFolders;
     bool sampleFoldersCached = false;
+};
+
+/** The settings writes of one holder whose jobs have not ended: per key the last value
+    written and the number of its write. Message thread only. */
+struct PendingSettingWrites
+{
+    struct Entry
+    {
+        juce::String value;
+        juce::uint64 number = 0;
+    };
+    std::map<juce::String, Entry> entries;
+    juce::uint64 lastNumber = 0;
 };
 
 /** The work of a settings job: inserts or replaces the key's value on the writer. */

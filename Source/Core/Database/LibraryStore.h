@@ -39,6 +39,8 @@ juce::File dataFolderPath();
 
     open() runs on the library start thread before any other thread uses the holder;
     close() and the destructor run on the message thread. The holder has no lock. */
+struct PendingSettingWrites;
+
 class LibraryStore
 {
 public:
@@ -79,6 +81,10 @@ public:
     /** The writer connection, for reading what a failed open left (upgradeSpaceNeeded). */
     const SarnikDatabase& writer() const { return *writerConnection; }
 
+    /** The settings writes queued and not yet committed, shared by every settings accessor
+        of this holder (AppConfig makes it on its first write). */
+    std::shared_ptr<PendingSettingWrites>& pendingSettingWrites() { return settingWrites; }
+
 private:
     /** Forgets a queue whose thread outlived a stop once that thread has ended. */
     void settleStrandedQueue();
@@ -92,6 +98,7 @@ private:
     std::unique_ptr<WriteQueue> queue;
     // A queue whose thread did not stop in time; it still owns the writer connection.
     std::unique_ptr<WriteQueue> strandedQueue;
+    std::shared_ptr<PendingSettingWrites> settingWrites;
 
     JUCE_DECLARE_NON_COPYABLE (LibraryStore)
 };

@@ -4,6 +4,21 @@ namespace sarnik
 {
 juce::String buildInfoText()
 {
-    return juce::String (SARNIK_VERSION_TEXT) + " (" + SARNIK_COMMIT_TEXT + "+, " + SARNIK_BUILD_DATE_TEXT + ")";
+    return buildVersionText() + " (" + buildCommitText() + "+, " + buildDateText() + ")";
+}
+
+juce::String buildVersionText()
+{
+    return SARNIK_VERSION_TEXT;
+}
+
+juce::String buildCommitText()
+{
+    return SARNIK_COMMIT_TEXT;
+}
+
+juce::String buildDateText()
+{
+    return SARNIK_BUILD_DATE_TEXT;
 }
 } // namespace sarnik

@@ -11,7 +11,7 @@ std::optional<int> resultForKey (const Flags& flags, Key key, bool confirmEnable
 {
     if (key == Key::escape && (flags.hasCancel || flags.escapeCancels))
         return 0;
-    if (key == Key::returnKey && confirmEnabled)
+    if (key == Key::returnKey && confirmEnabled && !flags.clickOnlyConfirms)
         return 1;
     return std::nullopt;
 }

@@ -20,6 +20,8 @@ struct Flags
 {
     bool hasCancel = false;
     bool escapeCancels = false;
+    /** Return does not confirm: only a click on the confirm button does. */
+    bool clickOnlyConfirms = false;
 };
 
 /** The result a key finishes the dialog with, none when the key is not used. */

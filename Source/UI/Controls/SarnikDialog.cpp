@@ -55,6 +55,8 @@ SarnikDialog::SarnikDialog (DialogSpec dialogDescription, Result resultCallback)
     }
     addAndMakeVisible (confirm);
     confirm.onClick = [this] { finish (1); };
+    if (description.clickOnlyConfirms)
+        confirm.setWantsKeyboardFocus (false);
     if (description.cancelText.isNotEmpty())
     {
         addAndMakeVisible (cancel);
@@ -78,7 +80,7 @@ SarnikDialog::~SarnikDialog() = default;
 
 dialogRules::Flags SarnikDialog::flags() const
 {
-    return {description.cancelText.isNotEmpty(), description.escapeCancels};
+    return {description.cancelText.isNotEmpty(), description.escapeCancels, description.clickOnlyConfirms};
 }
 
 void SarnikDialog::evaluateConfirm()

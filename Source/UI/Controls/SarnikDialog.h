@@ -24,6 +24,9 @@ struct DialogSpec
     juce::String confirmText;
     juce::String cancelText;
     bool escapeCancels = false;
+    /** For an answer no stray key may give: Return does not confirm and the confirm button
+        takes no keyboard focus, so only a click confirms. */
+    bool clickOnlyConfirms = false;
     bool danger = false;
     int statusIcon = 0;
     std::shared_ptr<juce::Component> content;

@@ -253,3 +253,47 @@ TEST_F (AppConfigTest, settingsSurviveClosingAndReopeningTheHolder)
     EXPECT_EQ (config.read ("theme"), "dunkel");
     EXPECT_FALSE (log.contains ("Setting | "));
 }
+
+TEST_F (AppConfigTest, readsAnswerFromQueuedWritesUntilTheirJobsHaveEnded)
+{
+    AppConfig config (store);
+    AppConfig other (store);
+    config.write ("tooltips", "1");
+    settle();
+
+    // Two quick flips: every accessor of the holder reads the last one at once, and it is the one stored.
+    config.write ("tooltips", "0");
+    EXPECT_EQ (config.read ("tooltips"), "0");
+    config.write ("tooltips", "1");
+    EXPECT_EQ (other.read ("tooltips"), "1");
+    settle();
+    EXPECT_EQ (countOnReader ("SELECT count(*) FROM app_config WHERE key='tooltips' AND value='1'"), 1);
+    EXPECT_EQ (config.read ("tooltips"), "1");
+
+    // The first write's outcome arrives while a later write of the key waits behind a held job.
+    juce::WaitableEvent release;
+    config.write ("tooltips", "0");
+    store.writeQueue()->enqueue ([&release] (SarnikDatabase&) { release.wait (10000); return juce::String(); }, {}, 1,
+                                 false);
+    config.write ("tooltips", "1");
+    const auto end = juce::Time::getMillisecondCounterHiRes() + 10000;
+    while (store.writeQueue()->pendingCount() > 1 && juce::Time::getMillisecondCounterHiRes() < end)
+        juce::Thread::sleep (2);
+    juce::Thread::sleep (20);
+    dispatcher->drain();
+    EXPECT_EQ (countOnReader ("SELECT count(*) FROM app_config WHERE key='tooltips' AND value='0'"), 1);
+    EXPECT_EQ (config.read ("tooltips"), "1") << "the later write still answers";
+    release.signal();
+    settle();
+    EXPECT_EQ (config.read ("tooltips"), "1");
+
+    // A job the database refuses leaves the stored value to be read once its outcome is in.
+    execOnOwnConnection ("CREATE TRIGGER refuse_locked BEFORE UPDATE ON app_config WHEN NEW.key='tooltips' "
+                         "BEGIN SELECT RAISE(ABORT, 'gesperrt'); END");
+    config.write ("tooltips", "0");
+    EXPECT_EQ (config.read ("tooltips"), "0") << "answered from the queued write";
+    settle();
+    EXPECT_EQ (config.read ("tooltips"), "1") << "the refused value is gone";
+    EXPECT_TRUE (log.all().contains ("Setting | tooltips not written | gesperrt"));
+    execOnOwnConnection ("DROP TRIGGER refuse_locked");
+}

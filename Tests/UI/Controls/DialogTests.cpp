@@ -30,6 +30,7 @@ TEST (DialogRules, KeysAndClicksOutsideEndTheDialogByItsFlags)
         Key key;
         bool confirmEnabled;
         std::optional<int> expected;
+        bool clickOnlyConfirms = false;
     } cases[] = {
         {true, false, Key::escape, true, 0},
         {false, false, Key::escape, true, std::nullopt},
@@ -37,9 +38,13 @@ TEST (DialogRules, KeysAndClicksOutsideEndTheDialogByItsFlags)
         {true, false, Key::returnKey, true, 1},
         {true, false, Key::returnKey, false, std::nullopt},
         {true, true, Key::other, true, std::nullopt},
+        // A question only a click answers yes to: Return does nothing, Escape still says no.
+        {true, false, Key::returnKey, true, std::nullopt, true},
+        {true, false, Key::escape, true, 0, true},
     };
     for (const auto& c : cases)
-        EXPECT_EQ (resultForKey ({c.hasCancel, c.escapeCancels}, c.key, c.confirmEnabled), c.expected);
+        EXPECT_EQ (resultForKey ({c.hasCancel, c.escapeCancels, c.clickOnlyConfirms}, c.key, c.confirmEnabled),
+                   c.expected);
     EXPECT_EQ (resultForClickOutside ({true, false}), 0);
     EXPECT_EQ (resultForClickOutside ({false, true}), std::nullopt);
 }

@@ -102,6 +102,7 @@ bool LibraryTabController::loadProjectList()
     }
 
     ++listGeneration;
+    versions.forget();
     uidIds.clear();
     uidPaths.clear();
     uidMasters.clear();
@@ -134,6 +135,7 @@ bool LibraryTabController::loadProjectList()
     rebuildLibraryPanel();
     removedJustRead.reset();
     refreshVersionGroups();
+    versions.start (library.databaseFile());
     if (auto* v = views())
         v->setHasProjects (true);
     if (onProjectListLoaded)
@@ -161,7 +163,10 @@ void LibraryTabController::countsChanged (int columnId)
     if (sortColumnId == columnId)
         projects.sortBy (sortColumnId, sortAscending);
     if (auto* v = views(); v != nullptr && !showingRemoved)
-        v->setTableCounts (projectsInScope());
+    {
+        foldedRows = buildVersionRows (projectsInScope(), versions.groups(), versions.openGroups(), v->tableCurrentKey());
+        v->setTableCounts (foldedRows);
+    }
 }
 
 bool LibraryTabController::prepareProjectSearch()
@@ -273,9 +278,34 @@ void LibraryTabController::refreshVersionGroups (const juce::String& key)
     auto* v = views();
     if (v == nullptr)
         return;
-    v->setTableRows (projectsInScope());
+    foldedRows = buildVersionRows (projectsInScope(), versions.groups(), versions.openGroups(),
+                                   key.isNotEmpty() ? key : v->tableCurrentKey());
+    v->setTableRows (foldedRows);
     if (key.isNotEmpty())
         v->selectTableProject (key);
+}
+
+void LibraryTabController::toggleVersionGroup (juce::int64 group, bool expand)
+{
+    versions.setOpen (group, expand);
+    juce::String keep;
+    if (!expand)
+    {
+        const auto current = views() != nullptr ? views()->tableCurrentKey() : juce::String();
+        const ProjectRow* head = nullptr;
+        bool currentIsOlder = false;
+        for (const auto& row : foldedRows)
+            if (row.versionGroup == group)
+            {
+                if (!row.isOlderVersion)
+                    head = &row;
+                else if (row.key == current)
+                    currentIsOlder = true;
+            }
+        if (currentIsOlder && head != nullptr)
+            keep = head->key;
+    }
+    refreshVersionGroups (keep);
 }
 
 void LibraryTabController::showRemovedProjects()

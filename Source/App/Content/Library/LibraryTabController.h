@@ -18,6 +18,7 @@
 #include "App/Content/Library/LibraryViews.h"
 #include "App/Content/Library/ProjectRows.h"
 #include "App/Content/Library/SearchHits.h"
+#include "App/Content/Library/VersionGrouping.h"
 #include "App/Shell/PlatformShell.h"
 #include "App/Shell/UiStateSettings.h"
 #include "Core/Database/ImportFolders.h"
@@ -170,8 +171,12 @@ public:
     void scheduleIntegrityCheck (bool force);
     /** The table's sort event: columns that do not sort are ignored. */
     void sortProjects (int columnId, bool forwards);
-    /** Fills the table with the rows in scope and selects the key when it is there. */
+    /** Fills the table with the rows in scope folded into their version groups, keeping the key
+        (none: the table's current one) selected; its group opens when it is an older version. */
     void refreshVersionGroups (const juce::String& key = {});
+    /** Opens or closes a group; a close that hides the current row selects the group's head. */
+    void toggleVersionGroup (juce::int64 group, bool expand);
+    VersionGrouping& versionGroups() { return versions; }
     /** The MIDI clip counts of the loaded list: shown in the rows, which are sorted again
         when the table is sorted by them. */
     void showMidiCounts (const std::map<juce::int64, juce::int64>& counts);
@@ -305,6 +310,13 @@ private:
     /** The removed projects the load has just read, for the panel it rebuilds next. */
     std::optional<std::vector<ProjectRecord>> removedJustRead;
     juce::String rowOwnersStamp;
+    // The table's rows as last folded, for the group of the current row.
+    std::vector<ProjectRow> foldedRows;
+    VersionGrouping versions{[this]
+                             {
+                                 if (!showingRemoved)
+                                     refreshVersionGroups();
+                             }};
 
     // The library panel.
     LibrarySection currentSection = LibrarySection::all;

@@ -52,6 +52,8 @@ public:
     virtual void setTreeContent (ProjectTreeContent content) = 0;
     virtual void setTreeGroupOrder (const juce::StringArray& order) = 0;
     virtual void setTreeCurrentKey (const juce::String& key) = 0;
+    /** The key of the table's current row; empty when none. */
+    virtual juce::String tableCurrentKey() { return {}; }
     virtual void setDawFilterEntries (std::vector<DawFilterEntry> entries, int total) = 0;
 
     // The library bar.

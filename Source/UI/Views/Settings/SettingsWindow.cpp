@@ -11,10 +11,18 @@ namespace
 const char* const pageKey = "settings_page";
 } // namespace
 
-SettingsWindow::Body::Body (AppConfig& appConfig, NativeChoosers& choosers)
-    : settings (appConfig), samplesPageItself (appConfig, choosers), close (TRANS ("Close"), 0)
+SettingsWindow::Body::Body (const SettingsServices& services)
+    : settings (services.settings),
+      generalPageItself (services.dataFolder, &services.settings, services.shell, services.privacyAddress),
+      looksPageItself (services.settings), audioPageItself (services.audio, services.player),
+      midiPageItself (services.target, services.player, services.generatorAvailable),
+      samplesPageItself (services.settings, services.shell), close (TRANS ("Close"), 0)
 {
     // The pages in their fixed order; a page joins the window with one line here.
+    addPage (generalPage, TRANS ("General"), generalPageItself, [this] { generalPageItself.refresh(); });
+    addPage (lookAndFeelPage, TRANS ("Look and Feel"), looksPageItself, [this] { looksPageItself.refresh(); });
+    addPage (audioPage, TRANS ("Audio"), audioPageItself, [this] { audioPageItself.refresh(); });
+    addPage (midiPage, TRANS ("MIDI"), midiPageItself, [this] { midiPageItself.refresh(); });
     addPage (samplesPage, TRANS ("Samples"), samplesPageItself);
     addPage (shortcutsPage, TRANS ("Shortcuts"), keyboardPageItself);
 
@@ -146,34 +154,44 @@ int SettingsWindow::windowHeightFor (std::optional<int> usableHeight)
     return juce::jlimit (480, 790, *usableHeight - 40);
 }
 
-SettingsWindow::SettingsWindow (AppConfig& appConfig, NativeChoosers& choosers)
-    : juce::DocumentWindow (TRANS ("Settings"), juce::Colour (background), juce::DocumentWindow::closeButton, true),
-      settings (appConfig)
+namespace
 {
-    bodyComponent = std::make_unique<Body> (appConfig, choosers);
+/** A page event that calls the window's event of the same name as it is when the page's fires. */
+template <typename... Args>
+std::function<void (Args...)> forwardTo (std::function<void (Args...)>& event)
+{
+    return [&event] (Args... args)
+    {
+        if (event)
+            event (args...);
+    };
+}
+} // namespace
+
+SettingsWindow::SettingsWindow (const SettingsServices& services)
+    : juce::DocumentWindow (TRANS ("Settings"), juce::Colour (background), juce::DocumentWindow::closeButton, true),
+      settings (services.settings)
+{
+    bodyComponent = std::make_unique<Body> (services);
+    auto& general = bodyComponent->general();
+    general.onFactoryResetRequested = forwardTo (onFactoryResetRequested);
+    general.onStartTour = forwardTo (onStartTour);
+    general.onUsageSharingChanged = forwardTo (onUsageSharingChanged);
+    general.onShowUsageData = forwardTo (onShowUsageData);
+    general.onSampleNamesChanged = forwardTo (onSampleNamesChanged);
+    auto& looks = bodyComponent->looks();
+    looks.onTooltipsChanged = forwardTo (onTooltipsChanged);
+    looks.onSearchWhileTypingChanged = forwardTo (onSearchWhileTypingChanged);
+    looks.onMotionChanged = forwardTo (onMotionChanged);
+    bodyComponent->audio().onChanged = forwardTo (onPlaybackSettingsChanged);
+    bodyComponent->audio().onVolumeChanged = forwardTo (onVolumeChanged);
+    bodyComponent->midi().onChanged = forwardTo (onPlaybackSettingsChanged);
     auto& samples = bodyComponent->samples();
-    // Forwarders: the owner may set or replace the window's events at any time.
-    samples.onSearchNow = [this]
-    {
-        if (onSearchSampleFoldersNow)
-            onSearchSampleFoldersNow();
-    };
-    samples.onFoldersChanged = [this]
-    {
-        if (onSampleFoldersChanged)
-            onSampleFoldersChanged();
-    };
+    samples.onSearchNow = forwardTo (onSearchSampleFoldersNow);
+    samples.onFoldersChanged = forwardTo (onSampleFoldersChanged);
     auto& keyboard = bodyComponent->keyboard();
-    keyboard.onEditShortcuts = [this]
-    {
-        if (onEditShortcuts)
-            onEditShortcuts();
-    };
-    keyboard.onArrowKeyPlaybackChanged = [this] (bool on)
-    {
-        if (onArrowKeyPlaybackChanged)
-            onArrowKeyPlaybackChanged (on);
-    };
+    keyboard.onEditShortcuts = forwardTo (onEditShortcuts);
+    keyboard.onArrowKeyPlaybackChanged = forwardTo (onArrowKeyPlaybackChanged);
     bodyComponent->onClose = [this] { closeButtonPressed(); };
 
     setUsingNativeTitleBar (true);
@@ -220,6 +238,26 @@ void SettingsWindow::setProjectsToReadAgain (std::optional<int> count, bool sear
 void SettingsWindow::setArrowKeyPlayback (bool on)
 {
     bodyComponent->keyboard().setArrowKeyPlayback (on);
+}
+
+void SettingsWindow::setUsageSharing (bool on)
+{
+    bodyComponent->general().setUsageSharing (on);
+}
+
+void SettingsWindow::setSampleNamesForDna (bool on)
+{
+    bodyComponent->general().setSampleNames (on);
+}
+
+void SettingsWindow::setTourEnabled (bool on)
+{
+    bodyComponent->general().setTourEnabled (on);
+}
+
+void SettingsWindow::refreshAudioPage()
+{
+    bodyComponent->audio().refreshVolume();
 }
 
 void SettingsWindow::closeButtonPressed()

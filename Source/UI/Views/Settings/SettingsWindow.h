@@ -5,12 +5,15 @@
 // keeps no setting but the last page shown ("settings_page"); each page stores
 // its own, and what a page cannot do itself leaves as a window event for the
 // main content. Pages keep fixed indexes (0 General, 1 Look and Feel, 2 Audio,
-// 3 MIDI, 4 Samples, 5 Shortcuts); the side list shows the pages built so far.
+// 3 MIDI, 4 Samples, 5 Shortcuts), which are also the side list's order.
 
 #include "UI/Controls/SarnikButton.h"
 #include "UI/Controls/SettingsControls.h"
+#include "UI/Views/Settings/GeneralPage.h"
 #include "UI/Views/Settings/KeyboardPage.h"
+#include "UI/Views/Settings/LookAndFeelPage.h"
 #include "UI/Views/Settings/SamplesPage.h"
+#include "UI/Views/Settings/SoundPages.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -21,6 +24,20 @@
 
 namespace sarnik
 {
+/** What the pages work with; everything referenced must outlive the window. */
+struct SettingsServices
+{
+    AppConfig& settings;
+    PlatformShell& shell;
+    AudioSetup& audio;
+    PlaybackTarget& target;
+    ClipPlayer& player;
+    juce::File dataFolder;
+    /** Whether the built-in sound generator can play here. */
+    bool generatorAvailable = false;
+    juce::String privacyAddress;
+};
+
 class SettingsWindow : public juce::DocumentWindow
 {
 public:
@@ -39,7 +56,7 @@ public:
     class Body : public juce::Component
     {
     public:
-        Body (AppConfig& settings, NativeChoosers& choosers);
+        explicit Body (const SettingsServices& services);
         ~Body() override;
 
         std::function<void()> onClose;
@@ -56,6 +73,10 @@ public:
         SettingsSidebar& sideList() { return sidebar; }
         juce::Viewport& pageArea() { return viewport; }
         SarnikButton& closeButton() { return close; }
+        GeneralPage& general() { return generalPageItself; }
+        LookAndFeelPage& looks() { return looksPageItself; }
+        AudioPage& audio() { return audioPageItself; }
+        MidiPage& midi() { return midiPageItself; }
         SamplesPage& samples() { return samplesPageItself; }
         KeyboardPage& keyboard() { return keyboardPageItself; }
         juce::Component* pageAt (int index) const;
@@ -82,6 +103,10 @@ public:
         SettingsSidebar sidebar;
         juce::Viewport viewport;
         juce::Component content;
+        GeneralPage generalPageItself;
+        LookAndFeelPage looksPageItself;
+        AudioPage audioPageItself;
+        MidiPage midiPageItself;
         SamplesPage samplesPageItself;
         KeyboardPage keyboardPageItself;
         SarnikButton close;
@@ -89,13 +114,25 @@ public:
         int shown = -1;
     };
 
-    /** The settings and the choosers must outlive the window. Nothing shows until the
-        owner makes the window visible. */
-    SettingsWindow (AppConfig& settings, NativeChoosers& choosers);
+    /** Nothing shows until the owner makes the window visible. */
+    explicit SettingsWindow (const SettingsServices& services);
     ~SettingsWindow() override;
 
     /** Close button, Escape and the frame's close button. */
     std::function<void()> onClose;
+    /** A choice or the test button on the Audio or the MIDI page. */
+    std::function<void()> onPlaybackSettingsChanged;
+    /** The Audio page's volume slider moved. */
+    std::function<void()> onVolumeChanged;
+    std::function<void (bool)> onTooltipsChanged;
+    std::function<void (bool)> onSearchWhileTypingChanged;
+    std::function<void (bool movingWaveforms, bool movingNotes)> onMotionChanged;
+    /** The reset request was written; the owner quits. */
+    std::function<void()> onFactoryResetRequested;
+    std::function<void()> onStartTour;
+    std::function<void (bool)> onUsageSharingChanged;
+    std::function<void()> onShowUsageData;
+    std::function<void (bool)> onSampleNamesChanged;
     /** The Samples page's "Search now". */
     std::function<void()> onSearchSampleFoldersNow;
     /** A sample folder was added or removed. */
@@ -105,11 +142,17 @@ public:
     /** The user flipped "Play while moving with arrow keys". */
     std::function<void (bool)> onArrowKeyPlaybackChanged;
 
-    /** Sets that switch without animation or event. */
+    /** Each sets its switch without animation or event. */
     void setArrowKeyPlayback (bool on);
+    void setUsageSharing (bool on);
+    void setSampleNamesForDna (bool on);
+    /** The General page's "Start tour" (off while a library update runs). */
+    void setTourEnabled (bool on);
 
-    /** Refreshes what the pages show (the Samples page keeps its own list). */
+    /** Refreshes what the pages show (the Samples and Shortcuts pages keep their own). */
     void refreshPages();
+    /** The Audio page's volume only, after the volume was changed elsewhere. */
+    void refreshAudioPage();
     /** Selects the Samples page without raising the side list's event and stores it. */
     void showSamplesPage();
     /** The count of projects to read again (none: not known) and whether a search may start. */

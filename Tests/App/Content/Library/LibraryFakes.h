@@ -43,7 +43,7 @@ public:
             done (error.isEmpty(), error);
         return true;
     }
-    juce::File databaseFile() override { return {}; }
+    juce::File databaseFile() override { return dbFile; }
     void setLastFolder (const juce::File& folder) override { lastFolder = folder; }
 
     LibraryOutcome state{true, 0, {}, juce::File ("/data/Sarnik")};
@@ -54,6 +54,8 @@ public:
     juce::StringArray writes;
     juce::File lastFolder;
     StoredLibrary* stored = nullptr;
+    /** None: no version grouping starts. */
+    juce::File dbFile;
 };
 
 /** A read the test ends by hand; it tells the fixture when it is destroyed. */
@@ -141,6 +143,7 @@ public:
     }
     void setTableEmptyText (const juce::String& text) override { emptyText = text; }
     void selectTableProject (const juce::String& key) override { selectedKey = key; }
+    juce::String tableCurrentKey() override { return selectedKey; }
     void selectAndShowTableProject (const juce::String& key) override { selectedKey = key; }
     void setTreeContent (ProjectTreeContent content) override
     {

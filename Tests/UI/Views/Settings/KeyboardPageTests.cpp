@@ -4,6 +4,7 @@
 
 #include "Support/OpenLibraryTest.h"
 #include "Tests/UI/ViewShots.h"
+#include "Tests/UI/Views/Settings/SettingsTestSound.h"
 #include "UI/Look/Palette.h"
 #include "UI/Views/Settings/SettingsWindow.h"
 
@@ -75,7 +76,8 @@ TEST_F (KeyboardPageInWindowTest, TheWindowListsThePageLastAndShowsItWhenStored)
     settings.write ("settings_page", "5");
     settle();
 
-    SettingsWindow::Body body (settings, shell);
+    test::TestSound sound (settings);
+    SettingsWindow::Body body ({settings, shell, sound.audio, *sound.target, *sound.player, data.folder, false, {}});
     body.setSize (760, 790);
     EXPECT_EQ (body.listedPages().back(), (int) SettingsWindow::shortcutsPage);
     EXPECT_EQ (body.sideList().getItems()[body.sideList().getItems().size() - 1], "Shortcuts");

@@ -5,6 +5,7 @@
 
 #include "Support/OpenLibraryTest.h"
 #include "Tests/UI/ViewShots.h"
+#include "Tests/UI/Views/Settings/SettingsTestSound.h"
 #include "UI/Look/Palette.h"
 #include "UI/Views/Settings/SettingsWindow.h"
 
@@ -29,6 +30,12 @@ protected:
         auto f = music.file (name);
         f.createDirectory();
         return f;
+    }
+
+    /** The window's services over the settings and the test's sound. */
+    SettingsServices services (AppConfig& settings, test::TestSound& sound)
+    {
+        return {settings, shell, sound.audio, *sound.target, *sound.player, data.folder, false, {}};
     }
 
     test::TempFolder music;
@@ -72,16 +79,20 @@ TEST_F (SettingsWindowTest, TheBodyListsItsPagesAndScrollsThemBelowTheirMinimumH
     AppConfig settings (store);
     settings.write ("settings_page", "0");
     ASSERT_EQ (stored ("settings_page"), "0");
-    SettingsWindow::Body body (settings, shell);
-    EXPECT_EQ (body.sideList().getItems(), juce::StringArray ({"Samples", "Shortcuts"}));
-    EXPECT_EQ (body.listedPages(), std::vector<int> ({SettingsWindow::samplesPage, SettingsWindow::shortcutsPage}));
-    EXPECT_EQ (body.shownPage(), SettingsWindow::samplesPage) << "a stored page not built yet shows the first listed";
-    EXPECT_TRUE (body.samples().isVisible());
+    test::TestSound sound (settings);
+    SettingsWindow::Body body (services (settings, sound));
+    EXPECT_EQ (body.sideList().getItems(),
+               juce::StringArray ({"General", "Look and Feel", "Audio", "MIDI", "Samples", "Shortcuts"}));
+    EXPECT_EQ (body.listedPages(), std::vector<int> ({0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ (body.shownPage(), SettingsWindow::generalPage);
+    EXPECT_TRUE (body.general().isVisible());
+    EXPECT_FALSE (body.samples().isVisible());
 
     body.setSize (760, 790);
     EXPECT_EQ (body.sideList().getBounds(), juce::Rectangle<int> (0, 0, 150, 738));
     EXPECT_EQ (body.pageArea().getBounds(), juce::Rectangle<int> (150, 0, 610, 738));
     EXPECT_EQ (body.samples().getBounds(), juce::Rectangle<int> (0, 0, 610, 738)) << "fills the area, no scroll bar";
+    EXPECT_EQ (body.general().getBounds(), body.samples().getBounds()) << "every page gets the same bounds";
     const auto& close = body.closeButton();
     EXPECT_EQ (close.getRight(), 760 - 24);
     EXPECT_EQ (close.getHeight(), 32);
