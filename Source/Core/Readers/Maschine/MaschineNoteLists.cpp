@@ -76,12 +76,6 @@ void appendNumbers (ArchiveCursor& cursor, std::vector<std::int64_t>& objects, i
     for (int i = 0; i < count; ++i)
         objects.push_back (cursor.readNumber());
 }
-
-void expectClassName (ArchiveCursor& cursor, const char* name)
-{
-    if (cursor.readText() != name)
-        throw Unreadable ("class name");
-}
 } // namespace
 
 std::optional<std::int64_t> findAudioModuleFileClass (ArchiveView view)

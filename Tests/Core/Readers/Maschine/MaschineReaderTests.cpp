@@ -359,3 +359,94 @@ INSTANTIATE_TEST_SUITE_P (ArchiveVersions, MaschineProjects, testing::Values (12
 
 } // namespace
 } // namespace sarnik::maschine
+
+namespace sarnik::maschine
+{
+namespace
+{
+TEST (MaschineProjectDamage, ScenesAndSongFailAlone)
+{
+    const auto band = writer::bandProject (12);
+    writer::Layout layout;
+    const auto archive = writer::maschineArchive (band, &layout);
+    struct Case
+    {
+        const char* what;
+        std::string archive;
+        bool scenes;
+        bool song;
+    };
+    std::vector<Case> cases;
+    // The second scene no longer stands behind the scene class.
+    auto sceneClass = archive;
+    const auto second = sceneClass.find (writer::numbers ({ writer::sceneClass, 0x7040 }), layout.scenesStart);
+    ASSERT_NE (second, std::string::npos);
+    sceneClass[second + 1] = 0x7f;
+    cases.push_back ({ "scene class", sceneClass, false, false });
+    auto clips = archive + writer::number (29) + "NI::MASCHINE::DATA::ClipEvent";
+    cases.push_back ({ "clip events", clips, true, false });
+    auto longSong = band;
+    longSong.sections = { { 1, 100000000 } };
+    cases.push_back ({ "song too long", writer::maschineArchive (longSong), true, false });
+    auto exact = band;
+    exact.sections = { { 1, 1536 * 5000 } };
+    cases.push_back ({ "10,000 repetitions", writer::maschineArchive (exact), true, true });
+    auto noSong = band;
+    noSong.sections.clear();
+    cases.push_back ({ "no sections", writer::maschineArchive (noSong), true, true });
+    for (const auto& c : cases)
+    {
+        const auto read = parse (writer::maschineContainer (c.archive));
+        ASSERT_TRUE (read.project.has_value()) << c.what << ": " << read.error;
+        EXPECT_EQ (read.project->scenesRead, c.scenes) << c.what;
+        EXPECT_EQ (read.project->songRead, c.song) << c.what;
+        EXPECT_EQ (read.project->patterns.size(), 3u) << c.what;
+    }
+}
+
+TEST (MaschineProjectDamage, FatalFaultsGiveTheReadersTexts)
+{
+    const auto band = writer::bandProject (20);
+    const auto archive = writer::maschineArchive (band);
+    auto version = archive;
+    version[25] = 9;
+    EXPECT_EQ (parse (writer::maschineContainer (version)).error, "unknown Maschine version");
+    EXPECT_EQ (parse (writer::maschineContainer (writer::archiveHead (band))).error,
+               "Maschine project without notes and audio");
+    auto signature = archive;
+    signature[3] = 'X';
+    EXPECT_EQ (parse (writer::maschineContainer (signature)).error, "Maschine archive not readable: Archivkennung fehlt");
+    // A later note list whose class no longer matches is found nowhere.
+    auto list = archive;
+    const auto second = list.find (writer::numbers ({ writer::listClass, 0x0A00 + 0x10 + 4 * 3 }));
+    ASSERT_NE (second, std::string::npos);
+    list[second + 1] = 0x7e;
+    EXPECT_EQ (parse (writer::maschineContainer (list)).error,
+               "Maschine archive not readable: note list 2588 found at 0 places");
+}
+
+TEST (MaschineProjectDamage, EveryCutOfTheArchiveEndsInATextOrAProject)
+{
+    for (const std::uint32_t version : { 12u, 20u })
+    {
+        writer::Layout layout;
+        const auto archive = writer::maschineArchive (writer::bandProject (version), &layout);
+        for (std::size_t cut = 0; cut < archive.size(); ++cut)
+        {
+            const auto read = parse (writer::maschineContainer (archive.substr (0, cut)));
+            if (read.project)
+            {
+                // A cut before the scenes leaves none, and one before the song's end no song.
+                EXPECT_FALSE (read.project->scenesRead && cut < layout.scenesStart) << cut;
+                EXPECT_FALSE (read.project->songRead && cut < layout.songStart) << cut;
+                continue;
+            }
+            const bool known = read.error.rfind ("Maschine archive not readable: ", 0) == 0 ||
+                               read.error == "Maschine project without notes and audio" ||
+                               read.error == "unknown Maschine version";
+            EXPECT_TRUE (known) << cut << ": " << read.error;
+        }
+    }
+}
+} // namespace
+} // namespace sarnik::maschine
