@@ -141,7 +141,9 @@ TEST (MaschineArchive, NumbersTextsAndPaths)
         const auto number = tryNumberAt (view, 0);
         EXPECT_EQ (number.ok, c.ok) << testing::PrintToString (c.bytes);
         if (c.ok)
+        {
             EXPECT_EQ (number.value, c.value);
+        }
     }
     EXPECT_EQ (encodeArchiveNumber (0), std::string ("\x00", 1));
     EXPECT_EQ (encodeArchiveNumber (255), "\x01\xff");
@@ -251,7 +253,9 @@ TEST (MaschineLevels, FaderPositionsBecomeGains)
         const auto result = maschineLevelToGain (position);
         ASSERT_EQ (result.has_value(), gain.has_value()) << position;
         if (gain)
+        {
             EXPECT_NEAR (*result, *gain, 1e-9) << position;
+        }
     }
 }
 
