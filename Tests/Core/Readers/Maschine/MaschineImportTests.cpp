@@ -80,6 +80,45 @@ TEST (MaschineImport, TwoCandidatesForOnePathAreAmbiguous)
         EXPECT_EQ (sample.path.find ("Kick"), std::string::npos) << sample.path;
 }
 
+TEST (MaschineImport, AStoredChoiceSettlesAnAmbiguousSample)
+{
+    TempFolder temp;
+    auto description = writer::bandProject (12);
+    description.groups[0].sounds[0].samples = { "//Samples/Kick.wav" };
+    const auto file = temp.file ("Song/Projects/Band.mxprj");
+    ASSERT_TRUE (put (file, writer::maschineFile (description)));
+    ASSERT_TRUE (put (temp.file ("Song/Samples/Kick.wav"), test::wavFile (4410, 1, 44100)));
+    ASSERT_TRUE (put (temp.file ("Song/Projects/Band Samples/Kick.wav"), test::wavFile (8820, 1, 44100)));
+    const auto chosen = temp.file ("Chosen/Kick.wav");
+    ASSERT_TRUE (put (chosen, test::wavFile (4410, 1, 44100)));
+    const auto table = buildSampleChoiceTable (
+        { { 5, "uid-m", "//Samples/Kick.wav", "", chosen.getFullPathName().toStdString(), "von_hand", 0 } });
+
+    ScanResult result;
+    importMaschineProject (result, file, nullptr, &table, "uid-m");
+    ASSERT_TRUE (result.error.isEmpty()) << result.error;
+    EXPECT_EQ (result.project.importFindings.find ("maschine_sample_mehrdeutig"), std::string::npos)
+        << result.project.importFindings;
+    ASSERT_FALSE (result.project.instrumentSamples.empty());
+    EXPECT_EQ (result.project.instrumentSamples[0].path, toSlashPath (chosen));
+}
+
+TEST (MaschineImport, ASecondReadReadsNothing)
+{
+    TempFolder music;
+    ASSERT_TRUE (put (music.file ("Song/Projects/Band.mxprj"), writer::maschineFile (writer::bandProject (20))));
+    ASSERT_TRUE (put (music.file ("Song/Samples/Snare.wav"), test::wavFile (4410, 1, 44100)));
+    test::ageFiles (music.folder);
+    test::ScanHarness harness;
+    const auto first = harness.read (music.folder);
+    EXPECT_EQ (first.read, 1) << test::ScanHarness::messages (first);
+    EXPECT_EQ (first.failed, 0) << test::ScanHarness::messages (first);
+    EXPECT_EQ (harness.queryInt ("SELECT count(*) FROM projects WHERE source_format = 'maschine'"), 1);
+    const auto second = harness.read (music.folder);
+    EXPECT_EQ (second.read, 0);
+    EXPECT_EQ (second.unchanged, 1);
+}
+
 TEST (MaschineImport, UnreadableFilesGiveTheirTexts)
 {
     const auto band = writer::bandProject (12);

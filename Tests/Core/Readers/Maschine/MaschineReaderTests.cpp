@@ -454,3 +454,24 @@ TEST (MaschineProjectDamage, EveryCutOfTheArchiveEndsInATextOrAProject)
 }
 } // namespace
 } // namespace sarnik::maschine
+
+namespace sarnik::maschine
+{
+namespace
+{
+TEST (MaschineProjectTexts, NamesThatAreNotUtf8AreReadAsWindows1252)
+{
+    auto band = writer::bandProject (20);
+    band.groups[0].patterns[0].name = "Caf\xe9 Beat";
+    band.groups[1].patterns[0].name = "Gr\xc3\xbc\xc3\x9f" "e";
+    band.scenes[0].name = "\x80 Intro";
+    band.groups[0].sounds[0].plugins[0].name = "Crush\xa9";
+    const auto read = parse (writer::maschineFile (band));
+    ASSERT_TRUE (read.project.has_value()) << read.error;
+    EXPECT_EQ (read.project->patterns[0].name, "Caf\xc3\xa9 Beat");
+    EXPECT_EQ (read.project->patterns[2].name, "Gr\xc3\xbc\xc3\x9f" "e");
+    EXPECT_EQ (read.project->scenes[0].name, "\xe2\x82\xac Intro");
+    EXPECT_EQ (read.project->plugins[0].device.name, "Crush\xc2\xa9");
+}
+} // namespace
+} // namespace sarnik::maschine
