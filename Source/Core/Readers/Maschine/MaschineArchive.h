@@ -32,6 +32,15 @@ inline std::optional<std::int64_t> checkedAdd (std::int64_t a, std::int64_t b)
     return sum;
 }
 
+/** a - b, or none where the difference leaves the 64-bit range. */
+inline std::optional<std::int64_t> checkedSubtract (std::int64_t a, std::int64_t b)
+{
+    std::int64_t difference = 0;
+    if (__builtin_sub_overflow (a, b, &difference))
+        return std::nullopt;
+    return difference;
+}
+
 /** True when value equals base + offset, the sum formed without overflow. */
 inline bool isSum (std::int64_t value, std::int64_t base, std::int64_t offset)
 {

@@ -136,8 +136,21 @@ void findVst2Chunk (ArchiveView view, std::uint64_t from, std::uint64_t end, Mas
 std::optional<MaschinePlugin> readPluginHostEntry (ArchiveView view, std::uint64_t p, std::uint64_t end,
                                                    std::int64_t sound, std::optional<std::int64_t> objectNumber)
 {
-    for (auto d = p; d-- > (p > 128 ? p - 128 : 0);)
+    // A text holds no byte below 0x20: the nearest such bytes around the match
+    // bound every identity text that can contain it.
+    const auto lowest = p > 128 ? p - 128 : 0;
+    auto firstClean = p;
+    while (firstClean > lowest && view.data[firstClean - 1] >= 0x20)
+        --firstClean;
+    auto control = p;
+    while (control < view.size && control < p + 256 && view.data[control] >= 0x20)
+        ++control;
+    for (auto d = p; d-- > lowest;)
     {
+        const auto length = tryNumberAt (view, d);
+        if (!length.ok || length.value < 0 || length.value > 256 || length.end < firstClean ||
+            (std::uint64_t)length.value > control - std::min (control, length.end))
+            continue;
         const auto identity = tryTextAt (view, d, 256);
         if (!identity.ok || identity.end <= p || identity.end > end)
             continue;

@@ -37,6 +37,13 @@ bool isPathTextAt (ArchiveView view, std::uint64_t position, TextAt& text)
 {
     if (view.data[position] != 1 && view.data[position] != 2)
         return false;
+    // The ending first: only a text that ends like a sample file is checked byte by byte.
+    const auto length = tryNumberAt (view, position);
+    if (!length.ok || length.value < 5 || length.value > 4096 || (std::uint64_t)length.value > view.size - length.end)
+        return false;
+    const std::string_view tail ((const char*)view.data + length.end + length.value - 5, 5);
+    if (!looksLikeSamplePath ("/" + std::string (tail)))
+        return false;
     text = tryTextAt (view, position, 4096);
     return text.ok && text.text.size() >= 5 && looksLikeSamplePath (text.text);
 }
@@ -242,7 +249,7 @@ SoundTable readMaschineSounds (ArchiveView view, std::uint32_t version, const st
             if (!name.ok)
                 continue;
             if (name.end <= limit)
-                if (const auto offset = checkedAdd (name.objectNumber, -s))
+                if (const auto offset = checkedSubtract (name.objectNumber, s))
                 {
                     candidates[s] = { name.name, *offset };
                     ++offsetCounts[*offset];
