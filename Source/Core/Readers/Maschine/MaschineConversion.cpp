@@ -70,8 +70,16 @@ struct SceneContext
     std::map<std::int64_t, std::size_t> soundTracks;
     std::set<std::int64_t> usedPatterns;
     std::vector<XmlNode> scenes;
+    const ImportBudget& budget;
     std::size_t notes = 0;
     std::size_t clips = 0;
+
+    /** The scenes alone hold more than an import may: nothing more is built,
+        and the document fails the pipeline's budget as it stands. */
+    bool overBudget() const
+    {
+        return notes > budget.notes || clips > budget.clips || notes + clips > budget.elements;
+    }
 };
 
 bool convertMaschineScene (SceneContext& context, const std::string& sceneId, const std::string& name,
@@ -84,6 +92,8 @@ bool convertMaschineScene (SceneContext& context, const std::string& sceneId, co
         const auto& pattern = *context.patterns.at (number);
         for (const auto& slot : pattern.slots)
         {
+            if (context.overBudget())
+                break;
             const auto* notes = slotNotes (context.project, slot);
             const auto audio = maschinePlaceableAudioEvents (context.project, pattern, slot);
             if (notes == nullptr && audio.empty())
@@ -197,7 +207,7 @@ MaschineConversion convertMaschineProject (const MaschineProject& project, const
 {
     MaschineConversion conversion;
     MaschineAudioClips audio (project, lookup);
-    SceneContext context { project, audio, {}, {}, {}, {}, 0, 0 };
+    SceneContext context { project, audio, {}, {}, {}, {}, budget, 0, 0 };
     for (const auto& pattern : project.patterns)
         context.patterns.emplace (pattern.objectNumber, &pattern);
 
@@ -291,17 +301,18 @@ MaschineConversion convertMaschineProject (const MaschineProject& project, const
         }
 
     for (const auto& scene : project.scenes)
-        convertMaschineScene (context, "maschine_scene_" + std::to_string (scene.objectNumber), scene.name,
-                              scene.patterns, true);
+        if (!context.overBudget())
+            convertMaschineScene (context, "maschine_scene_" + std::to_string (scene.objectNumber), scene.name,
+                                  scene.patterns, true);
     std::int64_t withoutScene = 0;
     for (const auto& pattern : project.patterns)
-        if (context.usedPatterns.count (pattern.objectNumber) == 0 &&
+        if (!context.overBudget() && context.usedPatterns.count (pattern.objectNumber) == 0 &&
             convertMaschineScene (context, "maschine_pattern_" + std::to_string (pattern.objectNumber), pattern.name,
                                   { pattern.objectNumber }, false))
             ++withoutScene;
     std::optional<XmlNode> arrangement;
     bool songDropped = false;
-    if (!project.sections.empty())
+    if (!project.sections.empty() && !context.overBudget())
     {
         arrangement = maschineArrangement (context, trackOrder.size(), budget);
         songDropped = !arrangement.has_value();

@@ -3,6 +3,7 @@
 #include "Core/Readers/Maschine/MaschineLevels.h"
 
 #include <algorithm>
+#include <set>
 
 namespace sarnik::maschine
 {
@@ -36,22 +37,6 @@ std::optional<std::string> findGroupName (ArchiveView view, std::uint32_t versio
         return std::nullopt;
     return candidates.front();
 }
-
-bool overlaps (const std::vector<std::int64_t>& a, const std::vector<std::int64_t>& b)
-{
-    std::size_t i = 0;
-    std::size_t j = 0;
-    while (i < a.size() && j < b.size())
-    {
-        if (a[i] == b[j])
-            return true;
-        if (a[i] < b[j])
-            ++i;
-        else
-            ++j;
-    }
-    return false;
-}
 } // namespace
 
 std::vector<MaschineGroup> readMaschineGroups (ArchiveView view, std::uint32_t version,
@@ -70,9 +55,11 @@ std::vector<MaschineGroup> readMaschineGroups (ArchiveView view, std::uint32_t v
     std::vector<std::pair<std::vector<std::int64_t>, const PatternRecord*>> entries (sets.begin(), sets.end());
     std::stable_sort (entries.begin(), entries.end(),
                       [] (const auto& a, const auto& b) { return a.second->start < b.second->start; });
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        for (std::size_t j = i + 1; j < entries.size(); ++j)
-            if (overlaps (entries[i].first, entries[j].first))
+    // Two sets share a sound exactly when a sound is met twice over all sets.
+    std::set<std::int64_t> seen;
+    for (const auto& entry : entries)
+        for (const auto sound : entry.first)
+            if (!seen.insert (sound).second)
                 return {};
 
     std::vector<MaschineGroup> groups;

@@ -124,6 +124,8 @@ public:
         auto read = parseMaschineProject (static_cast<const std::uint8_t*> (input.data), input.size);
         if (!read.project)
         {
+            juce::Logger::writeToLog ("Scan | Maschine | " + input.file.getFullPathName() + " | " +
+                                      juce::String::fromUTF8 (read.error.c_str()));
             if (read.error == "Maschine project without notes and audio")
                 converted.error = read.error;
             else

@@ -165,7 +165,7 @@ std::vector<SceneRecord> readMaschineScenes (ArchiveView view, std::uint32_t ver
     {
         auto& scene = scenes[i];
         const auto partEnd = i + 1 < scenes.size() ? scenes[i + 1].start : *listEnd;
-        std::vector<std::vector<std::int64_t>> keys;
+        std::set<std::vector<std::int64_t>> keys;
         for (const auto o : findAllBytes (view, encodedPattern, scene.end, partEnd))
         {
             const auto h = tryNumberAt (view, o + encodedPattern.size());
@@ -182,9 +182,8 @@ std::vector<SceneRecord> readMaschineScenes (ArchiveView view, std::uint32_t ver
             std::vector<std::int64_t> key;
             for (const auto& patternSlot : patternMap[h.value]->slots)
                 key.push_back (patternSlot.sound);
-            if (std::find (keys.begin(), keys.end(), key) != keys.end())
+            if (!keys.insert (std::move (key)).second)
                 throw Unreadable ("group twice in one scene");
-            keys.push_back (std::move (key));
             scene.patterns.push_back (h.value);
         }
         scene.end = partEnd;

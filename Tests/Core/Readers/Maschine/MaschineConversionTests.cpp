@@ -178,6 +178,15 @@ TEST (MaschineConversion, ASongPastTheBudgetIsLeftOut)
     budget.clips = 19;
     const auto within = convertMaschineProject (project, {}, budget);
     EXPECT_NE (findChild (*within.document, "Arrangement"), nullptr);
+
+    // Scenes past the budget stop where they pass it, so that the document fails the import's budget.
+    budget.clips = 3;
+    const auto scenes = convertMaschineProject (project, {}, budget);
+    std::size_t clips = 0;
+    for (const auto& scene : child (*scenes.document, "Scenes").children)
+        clips += child (scene, "Lanes").children.size();
+    EXPECT_EQ (clips, 4u);
+    EXPECT_EQ (findChild (*scenes.document, "Arrangement"), nullptr);
 }
 
 TEST (MaschineConversion, TheLookupFindsSamplesAndListsTheMissingOnce)
