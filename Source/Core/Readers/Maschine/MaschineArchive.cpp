@@ -87,7 +87,8 @@ std::vector<std::uint64_t> findAllBytes (ArchiveView view, std::string_view patt
         if (hit == nullptr)
             break;
         i = (std::uint64_t)((const std::uint8_t*)hit - view.data);
-        if (std::memcmp (view.data + i, pattern.data(), pattern.size()) == 0)
+        if ((pattern.size() == 1 || view.data[i + 1] == (std::uint8_t)pattern[1]) &&
+            std::memcmp (view.data + i, pattern.data(), pattern.size()) == 0)
             found.push_back (i);
         ++i;
     }
@@ -191,18 +192,32 @@ ObjectName readObjectName (ArchiveView view, std::uint64_t position, std::uint32
     return result;
 }
 
+bool hasSampleFileEnding (std::string_view text)
+{
+    for (const std::string_view ending : { ".wav", ".aif", ".aiff", ".flac", ".ogg", ".mp3" })
+    {
+        if (text.size() <= ending.size())
+            continue;
+        const auto tail = text.substr (text.size() - ending.size());
+        bool same = true;
+        for (std::size_t i = 0; i < ending.size() && same; ++i)
+        {
+            auto c = tail[i];
+            if (c >= 'A' && c <= 'Z')
+                c = (char)(c - 'A' + 'a');
+            same = c == ending[i];
+        }
+        if (same)
+            return true;
+    }
+    return false;
+}
+
 bool looksLikeSamplePath (std::string_view text)
 {
     if (text.find ('/') == std::string_view::npos && text.find ('\\') == std::string_view::npos)
         return false;
-    std::string lower (text);
-    for (auto& ch : lower)
-        if (ch >= 'A' && ch <= 'Z')
-            ch = (char)(ch - 'A' + 'a');
-    for (const std::string_view ending : { ".wav", ".aif", ".aiff", ".flac", ".ogg", ".mp3" })
-        if (lower.size() > ending.size() && lower.compare (lower.size() - ending.size(), ending.size(), ending) == 0)
-            return true;
-    return false;
+    return hasSampleFileEnding (text);
 }
 
 NamedClassHeader findNamedClassHeader (ArchiveView view, std::string_view className)

@@ -119,6 +119,8 @@ struct ObjectName
 ObjectName readObjectName (ArchiveView view, std::uint64_t position, std::uint32_t archiveVersion);
 
 bool looksLikeSamplePath (std::string_view text);
+/** The text is longer than a sample file ending (".wav", ".aiff" and the like, any case) and ends with one. */
+bool hasSampleFileEnding (std::string_view text);
 
 struct NamedClassHeader
 {

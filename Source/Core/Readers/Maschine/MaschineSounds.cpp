@@ -41,8 +41,10 @@ bool isPathTextAt (ArchiveView view, std::uint64_t position, TextAt& text)
     const auto length = tryNumberAt (view, position);
     if (!length.ok || length.value < 5 || length.value > 4096 || (std::uint64_t)length.value > view.size - length.end)
         return false;
-    const std::string_view tail ((const char*)view.data + length.end + length.value - 5, 5);
-    if (!looksLikeSamplePath ("/" + std::string (tail)))
+    const std::string_view content ((const char*)view.data + length.end, (std::size_t)length.value);
+    // Every ending's last letter is one of these: most numbers are turned away by one byte.
+    const auto last = (char)(content.back() | 0x20);
+    if ((last != 'v' && last != 'f' && last != 'c' && last != 'g' && last != '3') || !hasSampleFileEnding (content))
         return false;
     text = tryTextAt (view, position, 4096);
     return text.ok && text.text.size() >= 5 && looksLikeSamplePath (text.text);
