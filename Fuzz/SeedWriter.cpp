@@ -8,6 +8,7 @@
 #include "RetroSeeds.h"
 #include "Support/BinarySetBytes.h"
 #include "Support/ReasonSongWriter.h"
+#include "Core/Readers/Maschine/MaschineTestProjects.h"
 
 #include <juce_core/juce_core.h>
 
@@ -201,6 +202,18 @@ int main (int argc, char** argv)
     bytes = withMode (2, sarnik::test::reason::songBody (song));
     write (reasonFolder, "song-body", {});
 
+    // Maschine projects: the archive to be wrapped (odd first byte) and the whole file (even).
+    const auto maschineFolder = root.getChildFile ("maschine-project");
+    for (const std::uint32_t version : {12u, 20u})
+    {
+        const auto project = sarnik::test::maschine::bandProject (version);
+        const auto archive = "\x01" + sarnik::test::maschine::maschineArchive (project);
+        const auto file = std::string (1, '\0') + sarnik::test::maschine::maschineFile (project);
+        bytes.assign (archive.begin(), archive.end());
+        write (maschineFolder, version == 12 ? "band-12-archive" : "band-20-archive", {});
+        bytes.assign (file.begin(), file.end());
+        write (maschineFolder, version == 12 ? "band-12-file" : "band-20-file", {});
+    }
     ok = sarnik::fuzz::writeRetroSeeds (root) && ok;
     return ok ? 0 : 1;
 }

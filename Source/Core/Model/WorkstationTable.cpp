@@ -42,7 +42,7 @@ constexpr std::array<Workstation, 26> rows {{
           { "notator", "Notator", "son;pat", "", read } } } },
     // A LUNA session is a folder, but a plain ".luna" file is still taken as one.
     { "luna", "LUNA", "LU", 0xff8fa8ff, 0, { { { "luna", "LUNA", "luna", "", package } } } },
-    { "maschine", "Maschine", "MA", 0xffc9a0ff, trackLevels, { { { "maschine", "Maschine", "mxprj" } } } },
+    { "maschine", "Maschine", "MA", 0xffc9a0ff, trackLevels, { { { "maschine", "Maschine", "mxprj", "", read } } } },
     { "mixcraft", "Mixcraft", "MX", 0xff00c400, trackLevels, { { { "mixcraft", "Mixcraft", "mx8;mx9;mx10" } } } },
     { "morningdaw", "MorningDAW", "MD", 0xffff9a76, 0, { { { "morningdaw", "MorningDAW", "mdproject", "", read } } } },
     { "mpc", "MPC", "MP", 0xffd8262e, lightBadgeText | levelsAndOutputs, { { { "mpc", "MPC", "xpj;xpa" } } } },

@@ -12,6 +12,7 @@
 #include "Core/Readers/DawProject/DawProjectImport.h"
 #include "Core/Readers/DigitalPerformer/DigitalPerformerImport.h"
 #include "Core/Readers/FlStudio/FlStudioImport.h"
+#include "Core/Readers/Maschine/MaschineImport.h"
 #include "Core/Readers/MorningDaw/MorningDawImport.h"
 #include "Core/Readers/Reaper/ReaperImport.h"
 #include "Core/Readers/Reason/ReasonImport.h"
@@ -65,6 +66,7 @@ const ReaderRow rows[] {
     { "reaper", importReaperProject },
     { "reason", importReasonSong },
     { "reason-old", importReasonSong },
+    { "maschine", importMaschineProject },
 };
 
 // At start-up of every program that reads projects: the window draws the

@@ -28,7 +28,6 @@ TEST (ReaderDispatch, everyProjectExtensionReachesTheRowOfItsFormat)
         { "Song.mx8", "Mixcraft" },
         { "Song.mx9", "Mixcraft" },
         { "Song.mx10", "Mixcraft" },
-        { "Song.mxprj", "Maschine" },
         { "Song.xpj", "MPC" },
         { "Song.xpa", "MPC" },
     };
@@ -47,6 +46,11 @@ TEST (ReaderDispatch, everyProjectExtensionReachesTheRowOfItsFormat)
     const auto set = temp.file ("Song.ALS");
     writeBytes (set, "some bytes");
     EXPECT_TRUE (scanProjectFile (set, nullptr, nullptr, {}).error.startsWith ("Nicht entpackbar: "));
+
+    // So do Maschine projects.
+    const auto maschine = temp.file ("Song.mxprj");
+    writeBytes (maschine, "some bytes");
+    EXPECT_EQ (scanProjectFile (maschine, nullptr, nullptr, {}).error, "Maschine-Datei nicht lesbar: not a Maschine project");
 
     // So do FL Studio projects.
     const auto song = temp.file ("Song.flp");
