@@ -12,6 +12,7 @@
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace sarnik::test
 {
@@ -43,6 +44,15 @@ public:
         const auto file = sources().getChildFile (name + ".rpp");
         EXPECT_TRUE (file.replaceWithText (text));
         return store (file);
+    }
+
+    /** The stored uid of the project id; empty when none. */
+    juce::String uidOf (std::int64_t id)
+    {
+        SarnikDatabase::Statement statement (db, ("SELECT uid FROM projects WHERE id = " + juce::String (id)).toRawUTF8());
+        if (statement.stmt == nullptr || sqlite3_step (statement.stmt) != SQLITE_ROW)
+            return {};
+        return juce::String::fromUTF8 (reinterpret_cast<const char*> (sqlite3_column_text (statement.stmt, 0)));
     }
 
     void sql (const juce::String& text) { ASSERT_TRUE (db.exec (text.toRawUTF8())) << db.lastError() << "\n" << text; }

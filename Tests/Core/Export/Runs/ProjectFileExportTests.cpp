@@ -1,0 +1,225 @@
+// The plain files of stored projects: clip and track MIDI files, samples and
+// masters under the names the export gives them, numbered when taken, every
+// problem filed under its project, and a stop that ends the loops.
+
+#include "Core/Export/Runs/ProjectExportTestSupport.h"
+#include "Core/Export/Runs/ProjectFileExport.h"
+#include "Core/Export/Runs/ReportTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace sarnik
+{
+namespace
+{
+using test::ExportLibrary;
+
+/** A MIDI track whose one item is named itemName and holds middle C. */
+juce::String namedMidiTrack (const juce::String& track, const juce::String& itemName)
+{
+    return "<TRACK\nNAME " + track + "\n<ITEM\nPOSITION 0\nLENGTH 1\nNAME " + itemName
+           + "\n<SOURCE MIDI\nHASDATA 1 960 QN\nE 0 90 3c 60\nE 480 80 3c 00\n>\n>\n>\n";
+}
+
+/** Stores folder/Demo.rpp with a clip Bass; returns its entry. */
+ExportScopeEntry storeDemo (ExportLibrary& library, const juce::String& folder)
+{
+    const auto dir = library.sources().getChildFile (folder);
+    dir.createDirectory();
+    const auto file = dir.getChildFile ("Demo.rpp");
+    EXPECT_TRUE (file.replaceWithText (test::reaperText ("TEMPO 120 4 4", namedMidiTrack ("Keys", "Bass"))));
+    const auto id = library.store (file);
+    EXPECT_NE (id, 0);
+    return {library.uidOf (id), {}, id};
+}
+
+/** Every file below the folder, relative to it, sorted. */
+juce::StringArray filesBelow (const juce::File& folder)
+{
+    juce::StringArray names;
+    for (const auto& f : folder.findChildFiles (juce::File::findFiles, true, "*"))
+        names.add (f.getRelativePathFrom (folder).replaceCharacter ('\\', '/'));
+    names.sort (false);
+    return names;
+}
+
+struct Export
+{
+    BulkExportTally tally;
+    juce::StringArray statuses;
+    std::vector<std::pair<int, int>> progress;
+};
+
+void run (ExportLibrary& library, const ExportScopeEntry& entry, const BulkExportOptions& options, Export& into,
+          const std::function<bool()>& cancel = [] { return false; }, const StretchedSectionRenderer& audio = {})
+{
+    exportProjectFiles (library.db, entry, options, library.target(), library.folder.folder, cancel, into.tally,
+                        [&into] (const juce::String& text) { into.statuses.add (text); },
+                        [&into] (int done, int total) { into.progress.emplace_back (done, total); }, audio);
+}
+
+BulkExportOptions clipsMode (bool folderPerProject)
+{
+    BulkExportOptions options;
+    options.midi = true;
+    options.folderPerProject = folderPerProject;
+    return options;
+}
+} // namespace
+
+TEST (ProjectFileExport, ProjectsOfOneNameShareAFolderWithNumberedFilesOrGetNumberedFolders)
+{
+    struct Case
+    {
+        bool folderPerProject;
+        std::vector<const char*> files;
+    };
+    for (const auto& c : {Case {false, {"MIDI/Demo - Bass(2).mid", "MIDI/Demo - Bass.mid"}},
+                          Case {true, {"Demo_export(2)/MIDI/Bass.mid", "Demo_export/MIDI/Bass.mid"}}})
+    {
+        ExportLibrary library;
+        library.target().createDirectory();
+        const auto first = storeDemo (library, "one");
+        const auto second = storeDemo (library, "two");
+        Export result;
+        run (library, first, clipsMode (c.folderPerProject), result);
+        run (library, second, clipsMode (c.folderPerProject), result);
+
+        juce::StringArray expected;
+        for (const auto* name : c.files)
+            expected.add (name);
+        EXPECT_EQ (filesBelow (library.target()), expected) << c.folderPerProject;
+        EXPECT_EQ (result.tally.projects, 2);
+        EXPECT_EQ (result.tally.midiFiles, 2);
+        EXPECT_TRUE (result.tally.problems.empty()) << result.tally.problems[0].message;
+        // A project without a title is named after its file.
+        EXPECT_EQ (result.statuses, juce::StringArray ({"Demo", "Demo"}));
+    }
+}
+
+TEST (ProjectFileExport, TracksModeWritesTheMidiTracksAndHandsTheAudioTracksToTheRenderer)
+{
+    ExportLibrary library;
+    const auto sample = library.sources().getChildFile ("loop.wav");
+    ASSERT_TRUE (test::writeTestWav (sample, 1.0));
+    const auto id = library.storeReaper (
+        "Song", test::reaperText ("TEMPO 120 4 4", namedMidiTrack ("Keys", "Bass") + test::reaperAudioTrack ("Loop", sample, 1.0)));
+    ASSERT_NE (id, 0);
+    BulkExportOptions options;
+    options.tracks = true;
+    options.midi = true;
+    options.audioTracks = true;
+    options.combinedMidi = true;
+    options.folderPerProject = true;
+    library.target().createDirectory();
+
+    int rendered = 0;
+    const auto renderer = [&] (const ExportTimeline& timeline, const juce::File& folder, const std::string&,
+                               const std::function<bool()>&)
+    {
+        ++rendered;
+        EXPECT_EQ (folder.getFileName(), "Song_export");
+        SectionRenderOutcome outcome;
+        outcome.written = 1;
+        outcome.messages.push_back ("Loop: a note that did not stop the render");
+        EXPECT_EQ (timeline.tracks.size(), 2u);
+        return outcome;
+    };
+    Export result;
+    run (library, {library.uidOf (id), {}, id}, options, result, [] { return false; }, renderer);
+
+    EXPECT_EQ (rendered, 1);
+    EXPECT_EQ (filesBelow (library.target()),
+               juce::StringArray ({"Song_export/MIDI tracks/All MIDI tracks.mid", "Song_export/MIDI tracks/Keys.mid"}));
+    EXPECT_EQ (result.tally.midiTrackFiles, 2);
+    EXPECT_EQ (result.tally.audioTrackFiles, 1);
+    ASSERT_EQ (result.tally.problems.size(), 1u);
+    EXPECT_EQ (result.tally.problems[0].item, "Audio tracks") << result.tally.problems[0].message;
+    EXPECT_EQ (result.tally.problems[0].projectName, "Song");
+}
+
+TEST (ProjectFileExport, WhatCannotBeReadOrFoundBecomesAProblemOfItsProject)
+{
+    ExportLibrary library;
+    // A key the library does not hold: its key names the problem twice.
+    Export missing;
+    run (library, {"no-such-project", {}, 0}, clipsMode (false), missing);
+    ASSERT_EQ (missing.tally.problems.size(), 1u);
+    const auto& problem = missing.tally.problems[0];
+    EXPECT_EQ (problem.projectKey, "no-such-project");
+    EXPECT_EQ (problem.projectName, "no-such-project");
+    EXPECT_EQ (problem.message, "Project no longer in library: no-such-project");
+    EXPECT_EQ (missing.tally.projects, 0);
+
+    // Tracks mode without a stored id, and a master that is not there.
+    auto entry = storeDemo (library, "one");
+    entry.projectId = 0;
+    BulkExportOptions options;
+    options.tracks = true;
+    options.midi = true;
+    options.masters = true;
+    Export tracks;
+    run (library, entry, options, tracks);
+    ASSERT_EQ (tracks.tally.problems.size(), 2u);
+    EXPECT_EQ (tracks.tally.problems[0].item, "Master");
+    EXPECT_EQ (tracks.tally.problems[0].message, "No master audio file found");
+    EXPECT_EQ (tracks.tally.problems[1].message, "The arrangement data could not be read");
+    EXPECT_EQ (tracks.tally.projects, 1);
+
+    // A project folder that cannot be made: the export folder is gone.
+    Export noFolder;
+    run (library, entry, clipsMode (true), noFolder);
+    ASSERT_EQ (noFolder.tally.problems.size(), 1u);
+    EXPECT_EQ (noFolder.tally.problems[0].message, "The project folder could not be created");
+    EXPECT_EQ (noFolder.tally.problems[0].projectName, "Demo");
+    EXPECT_EQ (noFolder.tally.projects, 0);
+}
+
+TEST (ProjectFileExport, AMasterBesideTheProjectIsCopiedUnderThePrefix)
+{
+    ExportLibrary library;
+    const auto entry = storeDemo (library, "one");
+    ASSERT_TRUE (test::writeTestWav (library.sources().getChildFile ("one/Demo.wav"), 0.1));
+    BulkExportOptions options;
+    options.masters = true;
+    Export result;
+    run (library, entry, options, result);
+    EXPECT_EQ (filesBelow (library.target()), juce::StringArray ({"Audio/Demo - Demo.wav"}));
+    EXPECT_EQ (result.tally.masters, 1);
+    EXPECT_EQ (result.tally.midiFiles, 0);
+}
+
+TEST (ProjectFileExport, AStopEndsTheClipLoopAndSkipsTheMasters)
+{
+    ExportLibrary library;
+    const auto entry = storeDemo (library, "one");
+    ASSERT_TRUE (test::writeTestWav (library.sources().getChildFile ("one/Demo.wav"), 0.1));
+    BulkExportOptions options = clipsMode (false);
+    options.masters = true;
+    options.samples = true;
+    Export result;
+    run (library, entry, options, result, [] { return true; });
+    EXPECT_TRUE (filesBelow (library.target()).isEmpty());
+    EXPECT_EQ (result.tally.projects, 1);
+    EXPECT_EQ (result.tally.midiFiles + result.tally.masters + result.tally.samples, 0);
+    EXPECT_TRUE (result.progress.empty());
+}
+
+TEST (ProjectFileExport, TheTextWriterWritesUtf8WithoutMarkAndCrLfAndTheCopyWriterFailsPlainly)
+{
+    const test::TempFolder folder;
+    juce::File published;
+    ASSERT_EQ (copyFileViaTemp (folder.folder, "notes.txt", textFileWriter (juce::String::fromUTF8 ("K\xc3\xb6ln\nzwei\n")),
+                                &published),
+               juce::String());
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (published.loadFileAsData (bytes));
+    EXPECT_EQ (bytes.toString(), juce::String::fromUTF8 ("K\xc3\xb6ln\r\nzwei\r\n"));
+    EXPECT_NE ((unsigned char) bytes[0], 0xef);
+
+    EXPECT_EQ (copyFileViaTemp (folder.folder, "copy.wav", copyFileWriter (folder.file ("absent.wav"))),
+               "The file could not be copied");
+    EXPECT_EQ (folder.folder.getNumberOfChildFiles (juce::File::findFiles), 1);
+}
+
+} // namespace sarnik
