@@ -16,6 +16,7 @@
 #include "Core/Readers/Reaper/ReaperImport.h"
 #include "Core/Readers/Renoise/RenoiseImport.h"
 #include "Core/Readers/Retro/CakewalkWrk/WrkImport.h"
+#include "Core/Readers/Sonar/SonarImport.h"
 #include "Core/Readers/Retro/GoatTracker/GoatTrackerImport.h"
 #include "Core/Readers/Retro/Kcs/KcsImport.h"
 #include "Core/Readers/Retro/Notator/NotatorImport.h"
@@ -62,6 +63,7 @@ const ReaderRow rows[] {
     { "audition", importAuditionSession },
     { "renoise", importRenoiseSong },
     { "reaper", importReaperProject },
+    { "sonar", importSonarProject },
 };
 
 // At start-up of every program that reads projects: the window draws the
