@@ -251,4 +251,37 @@ inline bool gunzipAndBareParse (const std::string& bytes, std::size_t expectedSi
     return (bool)document.load_buffer (text.data(), text.size(), pugi::parse_full, pugi::encoding_utf8);
 }
 
+/** A Live set of the given shape: MIDI tracks of arrangement clips, each
+    16 beats long with notes spread over it; the shape other readers' imports
+    are measured against. */
+inline std::string generateLiveSet (int tracks, int clipsPerTrack, int notesPerClip)
+{
+    Lcg random;
+    std::string xml;
+    int nextId = 100;
+    beginLiveSet (xml);
+    for (int t = 0; t < tracks; ++t)
+    {
+        beginLiveMidiTrack (xml, t + 10, "Synth " + std::to_string (t + 1), random, nextId);
+        for (int c = 0; c < clipsPerTrack; ++c)
+        {
+            std::vector<LiveNote> notes;
+            for (int n = 0; n < notesPerClip; ++n)
+            {
+                LiveNote note;
+                note.time = n * (16.0 / notesPerClip);
+                note.key = 36 + random.below (48);
+                note.duration = 0.125;
+                note.velocity = 40 + random.below (88);
+                notes.push_back (note);
+            }
+            appendLiveMidiClip (xml, c, c * 16, 16, "Pattern " + std::to_string (c), random.below (70), notes);
+        }
+        endLiveArrangementClips (xml);
+        endLiveMidiTrack (xml);
+    }
+    endLiveSet (xml);
+    return gzipBytes (xml);
+}
+
 } // namespace sarnik::bench
