@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 
 namespace sarnik
@@ -78,6 +79,15 @@ SonarConversion convertSonarProject (const SonarProject& project, std::size_t cl
                                           {}));
     const bool timeBaseKnown = project.timeBase == 960;
 
+    // The path and the piece list of a tag, looked up once per tag instead of per clip.
+    std::map<std::string, std::string> pathOfTag;
+    for (const auto& [fileTag, number] : project.firstFiles)
+        if (number >= 1 && number <= project.audioFiles.size())
+            pathOfTag[fileTag] = project.audioFiles[number - 1];
+    std::map<std::string, const SonarPieceList*> piecesOfTag;
+    for (const auto& pieceList : project.pieceLists)
+        piecesOfTag.emplace (pieceList.tag, &pieceList);
+
     std::vector<ImportFinding> clipFindings;
     Totals totals;
     std::vector<TrackClips> perTrack (project.tracks.size());
@@ -143,14 +153,12 @@ SonarConversion convertSonarProject (const SonarProject& project, std::size_t cl
         }
         setAttribute (read.clip, 1, duration);
         const std::string tag ((const char*) bytes + length - 5, 4);
-        std::string path;
-        for (const auto& [fileTag, number] : project.firstFiles)
-            if (fileTag == tag && number >= 1 && number <= project.audioFiles.size())
-                path = project.audioFiles[number - 1];
+        const auto named = pathOfTag.find (tag);
+        const auto path = named == pathOfTag.end() ? std::string() : named->second;
         const auto offset = readSonarAudioOffset (bytes, length, version);
-        const auto pieces = std::find_if (project.pieceLists.begin(), project.pieceLists.end(),
-                                          [&tag] (const SonarPieceList& pieceList) { return pieceList.tag == tag; });
-        if (pieces != project.pieceLists.end() && pieces->pieces.size() >= 2)
+        const auto found = piecesOfTag.find (tag);
+        const auto* pieces = found == piecesOfTag.end() ? nullptr : found->second;
+        if (pieces != nullptr && pieces->pieces.size() >= 2)
         {
             const auto firstIndex = track.clips.size();
             for (const auto& piece : pieces->pieces)

@@ -295,6 +295,20 @@ std::uint32_t sonarVersionNumber (const std::string& version)
     return (std::uint32_t) number;
 }
 
+std::vector<SonarBlock> sonarStripBlocks (const std::vector<SonarIndexEntry>& index)
+{
+    std::vector<SonarBlock> strips;
+    std::uint64_t readUpTo = 0;
+    for (const auto& entry : index)
+    {
+        if ((entry.kind >> 16) != 0x2007 || entry.position < readUpTo)
+            continue;
+        strips.push_back ({ entry.position, entry.size, entry.kind });
+        readUpTo = entry.position + entry.size;
+    }
+    return strips;
+}
+
 std::string sonarBlockName (const std::uint8_t* bytes, const SonarBlock& block)
 {
     for (auto p = block.position + 12; p + 12 <= block.end(); ++p)
@@ -380,11 +394,8 @@ void readSonarTrackMixer (const std::vector<std::uint8_t>& data, const std::vect
     };
     std::vector<Strip> strips;
     std::map<std::string, int> namesCount;
-    for (const auto& entry : index)
+    for (const auto& block : sonarStripBlocks (index))
     {
-        if ((entry.kind >> 16) != 0x2007)
-            continue;
-        const SonarBlock block { entry.position, entry.size, entry.kind };
         Strip strip { sonarBlockName (bytes, block), std::nullopt };
         for (auto p = block.position + 12; p + 21 <= block.end(); ++p)
             if (std::memcmp (bytes + p, stripHead, sizeof stripHead) == 0
@@ -401,7 +412,7 @@ void readSonarTrackMixer (const std::vector<std::uint8_t>& data, const std::vect
     std::map<std::uint32_t, std::size_t> numberTrack;
     for (const auto& strip : strips)
     {
-        std::optional<std::size_t> track;
+        std::size_t track = 0;
         int named = 0;
         for (std::size_t i = 0; i < tracks.size(); ++i)
             if (tracks[i].name == strip.name)
@@ -409,13 +420,11 @@ void readSonarTrackMixer (const std::vector<std::uint8_t>& data, const std::vect
                 ++named;
                 track = i;
             }
-        if (named != 1)
-            track.reset();
         if (! strip.number)
             continue;
         ++numbersCount[*strip.number];
-        if (track && namesCount[strip.name] == 1)
-            numberTrack[*strip.number] = *track;
+        if (named == 1 && namesCount[strip.name] == 1)
+            numberTrack[*strip.number] = track;
     }
 
     const auto parameters = std::find_if (index.begin(), index.end(),

@@ -162,6 +162,11 @@ void readSonarSingleBlockBody (SonarProject& project, std::uint64_t start, std::
 void readSonarTrackMixer (const std::vector<std::uint8_t>& bytes, const std::vector<SonarIndexEntry>& index,
                           std::vector<SonarTrack>& tracks);
 
+/** The mixer strip blocks of the index (family 0x2007) in position order; a
+    strip inside one listed before it is left out, so that no bytes are
+    searched once per entry. */
+std::vector<SonarBlock> sonarStripBlocks (const std::vector<SonarIndexEntry>& index);
+
 /** The name of a block: its first text record, empty without one. */
 std::string sonarBlockName (const std::uint8_t* bytes, const SonarBlock& block);
 

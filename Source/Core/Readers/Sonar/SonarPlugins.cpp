@@ -280,11 +280,8 @@ std::vector<ProjectDevice> readSonarDevices (const std::vector<std::uint8_t>& da
 {
     const auto* bytes = data.data();
     std::vector<ProjectDevice> devices;
-    for (const auto& entry : index)
+    for (const auto& strip : sonarStripBlocks (index))
     {
-        if ((entry.kind >> 16) != 0x2007)
-            continue;
-        const SonarBlock strip { entry.position, entry.size, entry.kind };
         StripContext context;
         context.name = sonarBlockName (bytes, strip);
         context.version32 = version32;
