@@ -373,6 +373,34 @@ TEST (SonarPlugins, aVst2StateAreaThatIsAParameterBankGivesItsValues)
     EXPECT_EQ (state.valueCount, 0u);
 }
 
+// An index that names one track block many times reads it once and counts
+// the rest, instead of searching the same bytes once per entry.
+TEST (SonarFile, repeatedIndexEntriesReadATrackOnce)
+{
+    const auto written = writeSonarProject (twoTracks());
+    const auto parsed = parse (written.bytes);
+    ASSERT_TRUE (parsed.project);
+    const auto rootSize = parsed.project->bytes.size() - (16 + 14 * parsed.project->index.size());
+    auto bytes = std::vector<std::uint8_t> (written.bytes.begin(), written.bytes.begin() + (std::ptrdiff_t) rootSize);
+    std::vector<std::uint8_t> index;
+    const std::uint32_t count = 5000;
+    test::sonarwriter::u64 (index, 16 + 14 * (std::uint64_t) count);
+    test::sonarwriter::u32 (index, 0x20000000);
+    test::sonarwriter::u32 (index, count);
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        test::sonarwriter::u32 (index, 2);
+        test::sonarwriter::u16 (index, 0);
+        test::sonarwriter::u64 (index, parsed.project->tracks[0].position);
+    }
+    bytes.insert (bytes.end(), index.begin(), index.end());
+    const auto repeated = parse (bytes);
+    ASSERT_TRUE (repeated.project) << repeated.error;
+    EXPECT_EQ (repeated.project->tracks.size(), 1u);
+    EXPECT_EQ (repeated.project->eventLists.size(), 1u);
+    EXPECT_EQ (repeated.project->unreadableTrackObjects, count - 1);
+}
+
 // Every block cut at its boundaries and one byte past them, every size and
 // length raised by one: an error text of the parser or a record, never a
 // crash, and the conversion of what parsed never fails.
