@@ -5,6 +5,7 @@
 #include "Core/Readers/Sonar/SonarPlugins.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <map>
 
@@ -31,10 +32,16 @@ std::uint16_t u16At (const std::uint8_t* bytes, std::uint64_t position)
 
 std::optional<std::uint64_t> findText (const std::vector<std::uint8_t>& bytes, const char* text)
 {
-    const auto found = std::search (bytes.begin(), bytes.end(), text, text + 4);
-    if (found == bytes.end())
+    const auto found = findSonarBytes (bytes.data(), 0, bytes.size(), text, 4);
+    if (found == bytes.size())
         return std::nullopt;
-    return (std::uint64_t) (found - bytes.begin());
+    return found;
+}
+
+/** The kind's four bytes as stored. */
+std::array<std::uint8_t, 4> kindBytes (std::uint32_t kind)
+{
+    return { (std::uint8_t) kind, (std::uint8_t) (kind >> 8), (std::uint8_t) (kind >> 16), (std::uint8_t) (kind >> 24) };
 }
 
 /** The tempo map at the block, when every fixed word and entry holds. */
@@ -128,9 +135,15 @@ bool readTrackEventLists (SonarProject& project, const SonarBlock& track, std::u
     const auto* bytes = project.bytes.data();
     const auto end = track.end();
     const double scale = project.storedTicks / 960.0;
+    static constexpr std::uint8_t holderFamily[] { 0x10, 0x10 };
     auto j = scanStart;
     while (j + 4 <= end)
     {
+        // Only a position whose u16 at j + 2 is the holder family can start a holder.
+        const auto next = findSonarBytes (bytes, j + 2, end, holderFamily, 2);
+        if (next >= end || next - 2 + 4 > end)
+            break;
+        j = next - 2;
         if (j >= 20 && j >= track.position + 8 && u16At (bytes, j + 2) == 0x1010)
         {
             const auto holder = readSonarBlock (bytes, j - 8, end);
@@ -271,14 +284,42 @@ std::optional<SonarBlock> readSonarBlock (const std::uint8_t* bytes, std::uint64
     return SonarBlock { position, size, sonarU32 (bytes, position + 8) };
 }
 
+std::uint64_t findSonarBytes (const std::uint8_t* bytes, std::uint64_t from, std::uint64_t to, const void* needle,
+                              std::size_t length)
+{
+    if (from >= to || to - from < length)
+        return to;
+    const auto* first = static_cast<const std::uint8_t*> (needle);
+    const auto last = to - length;
+    for (auto p = from; p <= last;)
+    {
+        const auto* hit = (const std::uint8_t*) std::memchr (bytes + p, first[0], (std::size_t) (last - p + 1));
+        if (hit == nullptr)
+            return to;
+        p = (std::uint64_t) (hit - bytes);
+        if (std::memcmp (hit, first, length) == 0)
+            return p;
+        ++p;
+    }
+    return to;
+}
+
 std::vector<SonarBlock> findSonarBlocks (const std::uint8_t* bytes, std::uint64_t start, std::uint64_t limit,
                                          std::uint32_t kind)
 {
     std::vector<SonarBlock> found;
+    const auto tag = kindBytes (kind);
+    // The family's two bytes are rarer than the kind's low ones, which are mostly zero.
     for (auto p = start; p + 12 <= limit; ++p)
+    {
+        const auto at = findSonarBytes (bytes, p + 10, limit, tag.data() + 2, 2);
+        if (at >= limit)
+            break;
+        p = at - 10;
         if (sonarU32 (bytes, p + 8) == kind)
             if (const auto block = readSonarBlock (bytes, p, limit))
                 found.push_back (*block);
+    }
     return found;
 }
 

@@ -174,6 +174,11 @@ std::string sonarBlockName (const std::uint8_t* bytes, const SonarBlock& block);
 std::uint32_t sonarU32 (const std::uint8_t* bytes, std::uint64_t position);
 std::uint64_t sonarU64 (const std::uint8_t* bytes, std::uint64_t position);
 
+/** The first position from `from` on where the needle lies wholly before
+    `to`, or `to` when there is none. */
+std::uint64_t findSonarBytes (const std::uint8_t* bytes, std::uint64_t from, std::uint64_t to, const void* needle,
+                              std::size_t length);
+
 /** Latin-1 text of at most length bytes, ending at the first zero byte. */
 std::string sonarText (const std::uint8_t* bytes, std::uint64_t length);
 

@@ -186,11 +186,9 @@ void readSonarSynthRack (const std::uint8_t* bytes, std::uint64_t start, std::ui
     std::int32_t slot = 0;
     for (auto x = start + 32; x + 16 <= end;)
     {
-        if (std::memcmp (bytes + x, synthRackPattern, 16) != 0)
-        {
-            ++x;
-            continue;
-        }
+        x = findSonarBytes (bytes, x, end, synthRackPattern, 16);
+        if (x + 16 > end)
+            break;
         const auto first = findSonarTextBefore (bytes, start, x - 16);
         const auto second = first ? findSonarTextBefore (bytes, start, *first) : std::nullopt;
         if (! second || *second < start + 16)
