@@ -49,8 +49,8 @@ std::vector<std::uint8_t> generateProject()
             clip.duration = 16 * 960;
             clip.name = "Pattern " + std::to_string (c);
             for (int n = 0; n < notesPerClip; ++n)
-                clip.notes.push_back ({ n * (16 * 960 / notesPerClip), (std::uint8_t) (36 + random.below (48)),
-                                        (std::uint8_t) (40 + random.below (88)), 120, 0 });
+                clip.notes.push_back ({n * (16 * 960 / notesPerClip), (std::uint8_t) (36 + random.below (48)),
+                                       (std::uint8_t) (40 + random.below (88)), 120, 0});
             track.clips.push_back (std::move (clip));
         }
         spec.tracks.push_back (std::move (track));
@@ -62,7 +62,7 @@ std::uint64_t u64At (const std::uint8_t* bytes, std::uint64_t at)
 {
     std::uint64_t value = 0;
     for (int i = 0; i < 8; ++i)
-        value |= (std::uint64_t) bytes[at + i] << (8 * i);
+        value |= (std::uint64_t)bytes[at + i] << (8 * i);
     return value;
 }
 
@@ -70,7 +70,7 @@ std::uint32_t u32At (const std::uint8_t* bytes, std::uint64_t at)
 {
     std::uint32_t value = 0;
     for (int i = 0; i < 4; ++i)
-        value |= (std::uint32_t) bytes[at + i] << (8 * i);
+        value |= (std::uint32_t)bytes[at + i] << (8 * i);
     return value;
 }
 
@@ -106,7 +106,7 @@ std::size_t walkFile (const std::uint8_t* bytes, std::uint64_t size)
 std::size_t readAndWalk (const juce::File& file)
 {
     juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes))
+    if (!file.loadFileAsData (bytes))
         fail ("cannot read the project back");
     return walkFile (static_cast<const std::uint8_t*> (bytes.getData()), bytes.getSize());
 }
@@ -115,10 +115,10 @@ std::size_t readAndWalk (const juce::File& file)
 std::size_t readProject (const juce::File& file)
 {
     juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes))
+    if (!file.loadFileAsData (bytes))
         fail ("cannot read the project back");
     const auto parsed = sarnik::parseSonarProject (bytes.getData(), bytes.getSize());
-    if (! parsed.project)
+    if (!parsed.project)
         fail ("the project does not parse: " + parsed.error);
     return parsed.project->eventLists.size();
 }
@@ -145,11 +145,12 @@ void checkImport (sarnik::ScanResult& result, const char* what)
     for (const auto& clip : result.project.clips)
         for (const auto& content : clip.contents)
             notes += content.notes.size();
-    if (result.project.tracks.size() < (std::size_t) trackCount
-        || result.project.clips.size() != (std::size_t) (trackCount * clipsPerTrack)
-        || notes != (std::size_t) (trackCount * clipsPerTrack * notesPerClip))
-        fail (std::string (what) + " does not hold what was generated: " + std::to_string (result.project.tracks.size())
-              + " tracks, " + std::to_string (result.project.clips.size()) + " clips, " + std::to_string (notes) + " notes");
+    if (result.project.tracks.size() < (std::size_t)trackCount ||
+        result.project.clips.size() != (std::size_t) (trackCount * clipsPerTrack) ||
+        notes != (std::size_t) (trackCount * clipsPerTrack * notesPerClip))
+        fail (std::string (what) +
+              " does not hold what was generated: " + std::to_string (result.project.tracks.size()) + " tracks, " +
+              std::to_string (result.project.clips.size()) + " clips, " + std::to_string (notes) + " notes");
 }
 
 struct Fixture
@@ -163,8 +164,8 @@ struct Fixture
         file = folder.getChildFile ("Sonar").getChildFile ("Bench.cwp");
         live = folder.getChildFile ("Live Project").getChildFile ("Bench.als");
         const auto set = sarnik::bench::generateLiveSet (trackCount, clipsPerTrack, notesPerClip);
-        if (! file.getParentDirectory().createDirectory() || ! file.replaceWithData (bytes.data(), bytes.size())
-            || ! live.getParentDirectory().createDirectory() || ! live.replaceWithData (set.data(), set.size()))
+        if (!file.getParentDirectory().createDirectory() || !file.replaceWithData (bytes.data(), bytes.size()) ||
+            !live.getParentDirectory().createDirectory() || !live.replaceWithData (set.data(), set.size()))
             fail ("cannot write the projects");
         sarnik::ScanResult sonar;
         sarnik::importSonarProject (sonar, file, nullptr, nullptr, {});
@@ -172,7 +173,7 @@ struct Fixture
         sarnik::ScanResult ableton;
         sarnik::importAbletonSet (ableton, live, nullptr, nullptr, {});
         checkImport (ableton, "the generated Live set");
-        std::printf ("project: %.1f MiB, %zu blocks, %zu tracks, %zu clips\n", (double) size / (1 << 20),
+        std::printf ("project: %.1f MiB, %zu blocks, %zu tracks, %zu clips\n", (double)size / (1 << 20),
                      readAndWalk (file), sonar.project.tracks.size(), sonar.project.clips.size());
     }
 
@@ -210,7 +211,11 @@ void importRatioBench (benchmark::State& state)
 }
 
 BENCHMARK (readRatioBench)->Name ("ParseToBareWalk")->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (15);
-BENCHMARK (importRatioBench)->Name ("ImportToLiveImport")->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (5);
+BENCHMARK (importRatioBench)
+    ->Name ("ImportToLiveImport")
+    ->Unit (benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations (5);
 } // namespace
 
 int main (int argc, char** argv)

@@ -39,7 +39,7 @@ inline std::vector<std::uint8_t> wrapSonarBody (const std::uint8_t* content, std
     const std::uint64_t bodyAt = 24 + signature.size() + header.size() + 12 + version.size();
     const std::uint64_t rootSize = bodyAt + 12 + size;
     std::vector<std::uint8_t> out;
-    out.reserve ((std::size_t) rootSize + 16 + 14 * 256);
+    out.reserve ((std::size_t)rootSize + 16 + 14 * 256);
     putLe (out, rootSize, 8);
     putLe (out, 0x10000000, 4);
     putLe (out, rootSize - 12, 8);
@@ -59,15 +59,15 @@ inline std::vector<std::uint8_t> wrapSonarBody (const std::uint8_t* content, std
     {
         std::uint64_t blockSize = 0;
         for (int i = 0; i < 8; ++i)
-            blockSize |= (std::uint64_t) out[p + i] << (8 * i);
+            blockSize |= (std::uint64_t)out[p + i] << (8 * i);
         std::uint32_t kind = 0;
         for (int i = 0; i < 4; ++i)
-            kind |= (std::uint32_t) out[p + 8 + i] << (8 * i);
+            kind |= (std::uint32_t)out[p + 8 + i] << (8 * i);
         if (blockSize < 12 || blockSize > rootSize - p)
             continue;
         const auto family = kind >> 16;
         if (family == 0x1003 || family == 0x2007 || kind == 0x00010001)
-            entries.push_back ({ kind == 0x00010001 ? 1u : 2u, p });
+            entries.push_back ({kind == 0x00010001 ? 1u : 2u, p});
     }
     putLe (out, 16 + 14 * entries.size(), 8);
     putLe (out, 0x20000000, 4);
@@ -88,7 +88,7 @@ inline std::vector<std::uint8_t> sonarBodyContent (const std::vector<std::uint8_
     {
         std::uint64_t value = 0;
         for (int i = 0; i < bytes && at + i < file.size(); ++i)
-            value |= (std::uint64_t) file[at + i] << (8 * i);
+            value |= (std::uint64_t)file[at + i] << (8 * i);
         return value;
     };
     if (file.size() < 64)
@@ -98,7 +98,8 @@ inline std::vector<std::uint8_t> sonarBodyContent (const std::vector<std::uint8_
     const auto body = h + 12 + le (h + 8, 4);
     if (rootSize > file.size() || body + 12 > rootSize)
         return {};
-    return std::vector<std::uint8_t> (file.begin() + (std::ptrdiff_t) (body + 12), file.begin() + (std::ptrdiff_t) rootSize);
+    return std::vector<std::uint8_t> (file.begin() + (std::ptrdiff_t) (body + 12),
+                                      file.begin() + (std::ptrdiff_t)rootSize);
 }
 
 } // namespace sarnik::fuzz

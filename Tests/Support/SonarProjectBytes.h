@@ -48,7 +48,7 @@ struct SonarClipSpec
 struct SonarPluginSpec
 {
     std::string name;
-    std::uint8_t classId[16] {};
+    std::uint8_t classId[16]{};
     std::uint32_t bypass = 0;
     std::vector<std::uint8_t> state;
 };
@@ -77,7 +77,7 @@ struct SonarProjectSpec
     std::uint32_t timeBaseMode = 0;
     std::uint32_t storedTicks = 960;
     /** Hundredths of a beat per minute; the first entry of the tempo map. */
-    std::vector<std::uint32_t> tempos { 12000 };
+    std::vector<std::uint32_t> tempos{12000};
     std::uint32_t headerTempo = 12000;
     std::uint8_t numerator = 4;
     std::uint8_t exponent = 2;
@@ -103,11 +103,14 @@ namespace sonarwriter
 {
 using Bytes = std::vector<std::uint8_t>;
 
-inline void u8 (Bytes& out, std::uint8_t value) { out.push_back (value); }
+inline void u8 (Bytes& out, std::uint8_t value)
+{
+    out.push_back (value);
+}
 
 inline void u16 (Bytes& out, std::uint16_t value)
 {
-    out.push_back ((std::uint8_t) value);
+    out.push_back ((std::uint8_t)value);
     out.push_back ((std::uint8_t) (value >> 8));
 }
 
@@ -130,9 +133,15 @@ inline void f64 (Bytes& out, double value)
     u64 (out, bits);
 }
 
-inline void text (Bytes& out, const std::string& value) { out.insert (out.end(), value.begin(), value.end()); }
+inline void text (Bytes& out, const std::string& value)
+{
+    out.insert (out.end(), value.begin(), value.end());
+}
 
-inline void fill (Bytes& out, std::size_t count, std::uint8_t value = 0) { out.insert (out.end(), count, value); }
+inline void fill (Bytes& out, std::size_t count, std::uint8_t value = 0)
+{
+    out.insert (out.end(), count, value);
+}
 
 /** A block whose content follows; relative positions of inner sizes are kept by the caller. */
 struct Block
@@ -182,7 +191,7 @@ inline Bytes eventList (const SonarClipSpec& clip)
     if (clip.audio)
     {
         fill (out, 10);
-        u32 (out, (std::uint32_t) clip.start);
+        u32 (out, (std::uint32_t)clip.start);
         fill (out, 18);
         f64 (out, clip.seconds);
         fill (out, 20);
@@ -194,16 +203,16 @@ inline Bytes eventList (const SonarClipSpec& clip)
         return out;
     }
     fill (out, 10);
-    u32 (out, (std::uint32_t) clip.start);
+    u32 (out, (std::uint32_t)clip.start);
     fill (out, 20);
     u32 (out, clip.duration);
     u16 (out, 0xFFFF);
     fill (out, 20);
-    u8 (out, (std::uint8_t) clip.name.size());
+    u8 (out, (std::uint8_t)clip.name.size());
     text (out, clip.name);
     u32 (out, 1);
     u16 (out, clip.shiftFraction);
-    u32 (out, (std::uint32_t) clip.shift);
+    u32 (out, (std::uint32_t)clip.shift);
     u16 (out, 0xFFFF);
     u32 (out, 1);
     u16 (out, 0);
@@ -217,7 +226,7 @@ inline Bytes eventList (const SonarClipSpec& clip)
     for (const auto& note : clip.notes)
     {
         u8 (out, 0);
-        u32 (out, (std::uint32_t) note.time);
+        u32 (out, (std::uint32_t)note.time);
         u16 (out, 0xFFFF);
         u8 (out, (std::uint8_t) (0x90 | note.channel));
         u8 (out, note.key);
@@ -231,11 +240,12 @@ inline Bytes eventList (const SonarClipSpec& clip)
 }
 
 /** A controller, pitch bend or pressure event of the given status. */
-inline std::vector<std::uint8_t> shortEvent (std::uint8_t status, std::uint8_t data1, std::uint8_t data2, std::int32_t time = 0)
+inline std::vector<std::uint8_t> shortEvent (std::uint8_t status, std::uint8_t data1, std::uint8_t data2,
+                                             std::int32_t time = 0)
 {
     Bytes out;
     u8 (out, 0);
-    u32 (out, (std::uint32_t) time);
+    u32 (out, (std::uint32_t)time);
     u16 (out, 0xFFFF);
     u8 (out, status);
     u8 (out, data1);
@@ -253,7 +263,7 @@ inline Block nameBlockTrack (std::uint32_t kind, const std::string& name, std::s
     Block nameBlock;
     nameBlock.kind = 0x100B0000;
     track.add (nameBlock);
-    track.length ((std::uint32_t) name.size() + 1);
+    track.length ((std::uint32_t)name.size() + 1);
     text (track.content, name);
     u8 (track.content, 0);
     return track;
@@ -262,7 +272,7 @@ inline Block nameBlockTrack (std::uint32_t kind, const std::string& name, std::s
 inline void textRecord (Block& block, const std::string& value)
 {
     u32 (block.content, 0x20030000);
-    block.length ((std::uint32_t) value.size() + 1);
+    block.length ((std::uint32_t)value.size() + 1);
     text (block.content, value);
     u8 (block.content, 0);
 }
@@ -272,11 +282,11 @@ inline Block strip (const SonarTrackSpec& track, std::uint32_t number)
     Block strip;
     strip.kind = 0x20070000;
     textRecord (strip, track.name);
-    for (auto b : { 0x03, 0x00, 0x04, 0x20, 0x01, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00 })
-        u8 (strip.content, (std::uint8_t) b);
+    for (auto b : {0x03, 0x00, 0x04, 0x20, 0x01, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00})
+        u8 (strip.content, (std::uint8_t)b);
     u32 (strip.content, number);
     u32 (strip.content, 0xEF);
-    if (! track.plugins.empty())
+    if (!track.plugins.empty())
     {
         Block bin;
         bin.kind = 0x20080000;
@@ -287,7 +297,7 @@ inline Block strip (const SonarTrackSpec& track, std::uint32_t number)
             block.content.insert (block.content.end(), plugin.classId, plugin.classId + 16);
             fill (block.content, 16);
             u32 (block.content, plugin.bypass);
-            block.length ((std::uint32_t) plugin.name.size() + 1);
+            block.length ((std::uint32_t)plugin.name.size() + 1);
             text (block.content, plugin.name);
             u8 (block.content, 0);
             block.content.insert (block.content.end(), plugin.state.begin(), plugin.state.end());
@@ -304,8 +314,8 @@ inline Block strip (const SonarTrackSpec& track, std::uint32_t number)
 inline Bytes parameterRecord (std::uint32_t number, char code, double value)
 {
     Bytes out;
-    for (auto b : { 0x03, 0x00, 0x01, 0x00, 0x02, 0x00, 0x00, 0x00 })
-        u8 (out, (std::uint8_t) b);
+    for (auto b : {0x03, 0x00, 0x01, 0x00, 0x02, 0x00, 0x00, 0x00})
+        u8 (out, (std::uint8_t)b);
     f64 (out, value);
     fill (out, 16);
     f64 (out, 1.0);
@@ -316,7 +326,7 @@ inline Bytes parameterRecord (std::uint32_t number, char code, double value)
     u8 (out, 0);
     u32 (out, number);
     u32 (out, 0x1100);
-    u8 (out, (std::uint8_t) code);
+    u8 (out, (std::uint8_t)code);
     u8 (out, 0);
     return out;
 }
@@ -331,7 +341,7 @@ inline Bytes audioLists (const SonarProjectSpec& spec)
     {
         text (out, (list.tag + "    ").substr (0, 4));
         u32 (out, 0xFFFFFFFF);
-        u32 (out, (std::uint32_t) list.pieces.size());
+        u32 (out, (std::uint32_t)list.pieces.size());
         for (const auto& piece : list.pieces)
             for (auto value : piece)
                 u32 (out, value);
@@ -339,10 +349,10 @@ inline Bytes audioLists (const SonarProjectSpec& spec)
     }
     fill (out, 4);
     text (out, "fref");
-    u32 (out, (std::uint32_t) spec.audioFiles.size());
+    u32 (out, (std::uint32_t)spec.audioFiles.size());
     for (const auto& path : spec.audioFiles)
     {
-        u32 (out, (std::uint32_t) path.size() + 1);
+        u32 (out, (std::uint32_t)path.size() + 1);
         text (out, path);
         u8 (out, 0);
         fill (out, 4);
@@ -360,7 +370,7 @@ inline SonarWritten writeSonarProject (const SonarProjectSpec& spec)
 
     // Positions in the body's content of the blocks the index names, with their ids.
     std::vector<std::pair<std::uint32_t, std::uint64_t>> indexed;
-    const auto here = [&body] { return (std::uint64_t) body.content.size(); };
+    const auto here = [&body] { return (std::uint64_t)body.content.size(); };
 
     Block timeBase;
     timeBase.kind = 0x00010001;
@@ -380,18 +390,18 @@ inline SonarWritten writeSonarProject (const SonarProjectSpec& spec)
         }
         ++stripNumber;
     }
-    indexed.push_back ({ 1, here() });
+    indexed.push_back ({1, here()});
     body.add (timeBase);
     u32 (body.content, spec.timeBaseMode);
     u32 (body.content, spec.storedTicks);
 
-    if (! spec.tempos.empty())
+    if (!spec.tempos.empty())
     {
         Block map;
         map.kind = 0x10120000;
-        for (std::uint32_t word : { 3u, 0u, 0u, 32u, 64u, 128u })
+        for (std::uint32_t word : {3u, 0u, 0u, 32u, 64u, 128u})
             u32 (map.content, word);
-        map.length ((std::uint32_t) spec.tempos.size());
+        map.length ((std::uint32_t)spec.tempos.size());
         for (std::size_t i = 0; i < spec.tempos.size(); ++i)
         {
             u32 (map.content, spec.tempos[i]);
@@ -412,18 +422,18 @@ inline SonarWritten writeSonarProject (const SonarProjectSpec& spec)
         u8 (meter.content, 0);
         body.add (meter);
     }
-    if (! spec.markers.empty())
+    if (!spec.markers.empty())
     {
         Block markers;
         markers.kind = 0x100C0000;
         fill (markers.content, 12);
-        markers.length ((std::uint32_t) spec.markers.size());
+        markers.length ((std::uint32_t)spec.markers.size());
         for (const auto& [ticks, name] : spec.markers)
         {
             fill (markers.content, 2);
             u32 (markers.content, ticks);
             fill (markers.content, 6);
-            markers.length ((std::uint32_t) name.size());
+            markers.length ((std::uint32_t)name.size());
             text (markers.content, name);
             fill (markers.content, 4);
         }
@@ -457,11 +467,11 @@ inline SonarWritten writeSonarProject (const SonarProjectSpec& spec)
             holder.add (list);
             object.add (holder);
         }
-        indexed.push_back ({ 2, here() });
+        indexed.push_back ({2, here()});
         body.add (object);
-        if (track.fader || track.pan || ! track.plugins.empty())
+        if (track.fader || track.pan || !track.plugins.empty())
         {
-            indexed.push_back ({ 3, here() });
+            indexed.push_back ({3, here()});
             body.add (strip (track, stripNumber));
         }
         ++stripNumber;
@@ -474,7 +484,7 @@ inline SonarWritten writeSonarProject (const SonarProjectSpec& spec)
     // The root: its child, the signature, the header block, the version, the body.
     Block header;
     header.kind = 0x10010000;
-    if (! spec.singleBlock)
+    if (!spec.singleBlock)
     {
         Block tempo;
         tempo.kind = 0x10010004;
@@ -492,7 +502,7 @@ inline SonarWritten writeSonarProject (const SonarProjectSpec& spec)
     text (child.content, spec.singleBlock ? std::string ("Cakewalk SONAR\x1A") : std::string ("Cakewalk_SONAR\x1A"));
     child.add (header);
     fill (child.content, 8);
-    child.length ((std::uint32_t) spec.version.size() + 1);
+    child.length ((std::uint32_t)spec.version.size() + 1);
     text (child.content, spec.version);
     u8 (child.content, 0);
     const auto bodyAt = child.content.size() + 12 + 12;
@@ -511,13 +521,13 @@ inline SonarWritten writeSonarProject (const SonarProjectSpec& spec)
         written.sizeFields.push_back (s);
     for (auto l : root.lengthFields)
         written.lengthFields.push_back (l);
-    if (! spec.singleBlock)
+    if (!spec.singleBlock)
     {
         Bytes index;
         u64 (index, 16 + 14 * indexed.size());
         u32 (index, 0x20000000);
         written.lengthFields.push_back (written.bytes.size() + 12);
-        u32 (index, (std::uint32_t) indexed.size());
+        u32 (index, (std::uint32_t)indexed.size());
         for (const auto& [id, at] : indexed)
         {
             u32 (index, id);

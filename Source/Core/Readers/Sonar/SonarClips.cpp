@@ -40,13 +40,18 @@ std::size_t eventSize (std::uint8_t status)
 {
     switch (status >> 4)
     {
-        case 0x9: return 17;
-        case 0xA:
-        case 0xB:
-        case 0xE: return 11;
-        case 0xC: return 13;
-        case 0xD: return 10;
-        default: return 0;
+    case 0x9:
+        return 17;
+    case 0xA:
+    case 0xB:
+    case 0xE:
+        return 11;
+    case 0xC:
+        return 13;
+    case 0xD:
+        return 10;
+    default:
+        return 0;
     }
 }
 
@@ -58,10 +63,10 @@ SonarClipResult emptied()
 
 std::string sonarNameText (const std::uint8_t* bytes, std::size_t length)
 {
-    const auto* zero = (const std::uint8_t*) std::memchr (bytes, 0, length);
+    const auto* zero = (const std::uint8_t*)std::memchr (bytes, 0, length);
     const auto kept = zero == nullptr ? length : (std::size_t) (zero - bytes);
     if (isWellFormedUtf8 (bytes, kept))
-        return std::string ((const char*) bytes, kept);
+        return std::string ((const char*)bytes, kept);
     return latin1ToUtf8 (bytes, kept);
 }
 
@@ -74,13 +79,14 @@ SonarClipResult readSonarClip (const std::uint8_t* bytes, std::size_t length, do
     const bool midi = length == 38 || (length >= 40 && bytes[38] == 0xFF && bytes[39] == 0xFF);
     const auto start = s32At (bytes, 10);
     const std::uint32_t duration = u32At (bytes, 34);
-    if (! midi)
+    if (!midi)
     {
         result.notMidi = true;
         if (start < 0)
             result.beforeZero = true;
         else
-            result.clip = makeXmlNode ("Clip", { { "time", beats (start) }, { "duration", beats (duration) }, { "name", "" } }, {});
+            result.clip =
+                makeXmlNode ("Clip", {{"time", beats (start)}, {"duration", beats (duration)}, {"name", ""}}, {});
         return result;
     }
 
@@ -96,9 +102,10 @@ SonarClipResult readSonarClip (const std::uint8_t* bytes, std::size_t length, do
         result.groove = true;
         return result;
     }
-    const bool marked = bytes[b + 62] == 0xFF && bytes[b + 63] == 0xFF && bytes[b + 64] == 0xFF && bytes[b + 65] == 0xFF;
-    if (u32At (bytes, b) != 1 || u32At (bytes, b + 12) != 1 || u16At (bytes, b + 10) != 0xFFFF
-        || u16At (bytes, b + 22) != 0xFFFF || bytes[b + 61] != 1 || (! singleBlock && ! marked))
+    const bool marked =
+        bytes[b + 62] == 0xFF && bytes[b + 63] == 0xFF && bytes[b + 64] == 0xFF && bytes[b + 65] == 0xFF;
+    if (u32At (bytes, b) != 1 || u32At (bytes, b + 12) != 1 || u16At (bytes, b + 10) != 0xFFFF ||
+        u16At (bytes, b + 22) != 0xFFFF || bytes[b + 61] != 1 || (!singleBlock && !marked))
         return result;
 
     const double shift = s32At (bytes, b + 6) + u16At (bytes, b + 4) / 65536.0;
@@ -106,26 +113,25 @@ SonarClipResult readSonarClip (const std::uint8_t* bytes, std::size_t length, do
     std::int64_t r = 0;
     const bool unshifted =
         std::abs (shift) < 1 && (std::abs (second) < 1 || std::abs (second - shift - duration * tickScale) < 1);
-    if (! unshifted)
+    if (!unshifted)
     {
-        if (! newerVersion || tickScale != 1.0 || shift < 0)
+        if (!newerVersion || tickScale != 1.0 || shift < 0)
         {
             result.shiftNotTaken = true;
             return result;
         }
-        r = (std::int64_t) std::round (shift);
+        r = (std::int64_t)std::round (shift);
     }
-    const auto position = (std::int64_t) start + r;
+    const auto position = (std::int64_t)start + r;
     if (position < 0)
     {
         result.beforeZero = true;
         return result;
     }
-    result.clip = makeXmlNode ("Clip",
-                               { { "time", beats ((double) position) },
-                                 { "duration", beats (duration) },
-                                 { "name", sonarNameText (bytes + 61, n) } },
-                               {});
+    result.clip = makeXmlNode (
+        "Clip",
+        {{"time", beats ((double)position)}, {"duration", beats (duration)}, {"name", sonarNameText (bytes + 61, n)}},
+        {});
 
     std::vector<XmlNode> notes;
     auto e = b + 71;
@@ -140,47 +146,54 @@ SonarClipResult readSonarClip (const std::uint8_t* bytes, std::size_t length, do
         const auto data2 = bytes[e + 9];
         switch (status >> 4)
         {
-            case 0x9:
+        case 0x9:
+        {
+            const auto w = (std::int64_t)s32At (bytes, e + 1) - r;
+            if (w < 0 || w >= (std::int64_t)duration)
+                ++result.notesOutside;
+            else if (data1 > 127 || data2 > 127)
+                ++result.invalidNotes;
+            else
             {
-                const auto w = (std::int64_t) s32At (bytes, e + 1) - r;
-                if (w < 0 || w >= (std::int64_t) duration)
-                    ++result.notesOutside;
-                else if (data1 > 127 || data2 > 127)
-                    ++result.invalidNotes;
-                else
-                {
-                    const auto noteLength = std::min<std::int64_t> (u32At (bytes, e + 10), (std::int64_t) duration - w);
-                    notes.push_back (makeXmlNode ("Note",
-                                                  { { "time", beats ((double) w) },
-                                                    { "duration", beats ((double) noteLength) },
-                                                    { "key", std::to_string (data1) },
-                                                    { "vel", formatPlainAttributeNumber (data2 / 127.0) },
-                                                    { "channel", std::to_string (status & 0x0F) } },
-                                                  {}));
-                }
-                break;
+                const auto noteLength = std::min<std::int64_t> (u32At (bytes, e + 10), (std::int64_t)duration - w);
+                notes.push_back (makeXmlNode ("Note",
+                                              {{"time", beats ((double)w)},
+                                               {"duration", beats ((double)noteLength)},
+                                               {"key", std::to_string (data1)},
+                                               {"vel", formatPlainAttributeNumber (data2 / 127.0)},
+                                               {"channel", std::to_string (status & 0x0F)}},
+                                              {}));
             }
-            case 0xB: ++result.controllers; break;
-            case 0xE: ++result.pitchBends; break;
-            case 0xA:
-            case 0xD: ++result.pressure; break;
-            case 0xC:
-                ++result.programChanges;
-                if (data1 != 0xFF || data2 != 0xFF)
-                {
-                    result.clip = XmlNode();
-                    return result;
-                }
-                break;
-            default: break;
+            break;
+        }
+        case 0xB:
+            ++result.controllers;
+            break;
+        case 0xE:
+            ++result.pitchBends;
+            break;
+        case 0xA:
+        case 0xD:
+            ++result.pressure;
+            break;
+        case 0xC:
+            ++result.programChanges;
+            if (data1 != 0xFF || data2 != 0xFF)
+            {
+                result.clip = XmlNode();
+                return result;
+            }
+            break;
+        default:
+            break;
         }
         e += size;
     }
     if (e != length)
         return emptied();
     result.eventsRead = true;
-    if (! notes.empty())
-        result.clip.children.push_back (makeXmlNode ("Notes", { { "timeUnit", "beats" } }, std::move (notes)));
+    if (!notes.empty())
+        result.clip.children.push_back (makeXmlNode ("Notes", {{"timeUnit", "beats"}}, std::move (notes)));
     return result;
 }
 
@@ -192,14 +205,14 @@ std::optional<double> readSonarAudioOffset (const std::uint8_t* bytes, std::size
     if (length < n + 139)
         return std::nullopt;
     const auto d = ByteCursor (bytes + n + 131, 8).f64le();
-    if (! std::isfinite (d))
+    if (!std::isfinite (d))
         return std::nullopt;
     return 0 - d;
 }
 
 std::optional<std::string> sonarFaderToLinear (double x)
 {
-    if (! std::isfinite (x) || x < 0 || x > 1)
+    if (!std::isfinite (x) || x < 0 || x > 1)
         return std::nullopt;
     if (x == 0)
         return std::string ("0");
@@ -214,7 +227,7 @@ std::optional<std::string> sonarFaderToLinear (double x)
 
 std::optional<std::string> sonarPanText (double x)
 {
-    if (! std::isfinite (x) || x < 0 || x > 1)
+    if (!std::isfinite (x) || x < 0 || x > 1)
         return std::nullopt;
     const auto text = formatPlainAttributeNumber (x);
     if (text.empty())

@@ -38,7 +38,7 @@ struct TrackClips
 void add (std::vector<ImportFinding>& findings, const char* code, std::uint64_t count, std::string detail = {})
 {
     if (count > 0)
-        findings.push_back ({ code, std::move (detail), (std::int64_t) count });
+        findings.push_back ({code, std::move (detail), (std::int64_t)count});
 }
 
 /** Whole numbers of the halves away from zero. */
@@ -58,24 +58,24 @@ SonarConversion convertSonarProject (const SonarProject& project, std::size_t cl
 {
     SonarConversion result;
     const auto version = sonarVersionNumber (project.version);
-    static const std::set<std::uint32_t> tested { 12, 13, 16, 22, 23, 26, 32 };
+    static const std::set<std::uint32_t> tested{12, 13, 16, 22, 23, 26, 32};
     const bool versionTested = tested.count (version) != 0;
 
     std::vector<XmlNode> transport;
     const bool tempoWritten =
-        project.tempoFound && project.firstTempo != 0
-        && ! (project.headerTempo != 0 && project.tempoCount == 1 && project.firstTempo != project.headerTempo);
+        project.tempoFound && project.firstTempo != 0 &&
+        !(project.headerTempo != 0 && project.tempoCount == 1 && project.firstTempo != project.headerTempo);
     if (tempoWritten)
         transport.push_back (makeXmlNode (
-            "Tempo", { { "unit", "bpm" }, { "value", formatPlainAttributeNumber (project.firstTempo / 100.0) } }, {}));
+            "Tempo", {{"unit", "bpm"}, {"value", formatPlainAttributeNumber (project.firstTempo / 100.0)}}, {}));
     const double bpm = project.firstTempo / 100.0;
     // A metre this program keeps: 1 to 255 over a power of two up to 64.
-    const bool meterWritten = project.meterFound && project.firstNumerator >= 1 && project.firstNumerator <= 255
-                              && project.firstDenominatorExponent <= 6;
+    const bool meterWritten = project.meterFound && project.firstNumerator >= 1 && project.firstNumerator <= 255 &&
+                              project.firstDenominatorExponent <= 6;
     if (meterWritten)
         transport.push_back (makeXmlNode ("TimeSignature",
-                                          { { "numerator", std::to_string (project.firstNumerator) },
-                                            { "denominator", std::to_string (1u << project.firstDenominatorExponent) } },
+                                          {{"numerator", std::to_string (project.firstNumerator)},
+                                           {"denominator", std::to_string (1u << project.firstDenominatorExponent)}},
                                           {}));
     const bool timeBaseKnown = project.timeBase == 960;
 
@@ -97,7 +97,7 @@ SonarConversion convertSonarProject (const SonarProject& project, std::size_t cl
         if (result.tooManyClips)
             break;
         const auto* bytes = project.eventListBytes (list);
-        const auto length = (std::size_t) list.size;
+        const auto length = (std::size_t)list.size;
         auto read = readSonarClip (bytes, length, list.tickScale, list.singleBlock, version > 21);
         if (list.trackIndex >= perTrack.size())
             continue;
@@ -126,7 +126,7 @@ SonarConversion convertSonarProject (const SonarProject& project, std::size_t cl
             ++totals.unknownEvents;
             continue;
         }
-        if (! timeBaseKnown)
+        if (!timeBaseKnown)
             continue;
         if (read.notMidi && version < 22)
         {
@@ -137,7 +137,7 @@ SonarConversion convertSonarProject (const SonarProject& project, std::size_t cl
         track.hasNotes = track.hasNotes || read.eventsRead;
         track.hasAudio = track.hasAudio || read.notMidi;
         totals.notesOutside += read.notesOutside;
-        if (! read.notMidi)
+        if (!read.notMidi)
         {
             track.clips.push_back (XmlNode::move (read.clip));
             ++clipCount;
@@ -146,13 +146,13 @@ SonarConversion convertSonarProject (const SonarProject& project, std::size_t cl
 
         const double seconds = length >= 40 ? ByteCursor (bytes + 32, 8).f64le() : 0.0;
         const auto duration = formatPlainAttributeNumber (project.firstTempo * seconds / 6000.0);
-        if (! tempoWritten || project.tempoChanges || length < 40 || ! (seconds > 0) || duration.empty())
+        if (!tempoWritten || project.tempoChanges || length < 40 || !(seconds > 0) || duration.empty())
         {
             add (clipFindings, "sonar_audio_laenge_unbekannt", 1);
             continue;
         }
         setAttribute (read.clip, 1, duration);
-        const std::string tag ((const char*) bytes + length - 5, 4);
+        const std::string tag ((const char*)bytes + length - 5, 4);
         const auto named = pathOfTag.find (tag);
         const auto path = named == pathOfTag.end() ? std::string() : named->second;
         const auto offset = readSonarAudioOffset (bytes, length, version);
@@ -202,19 +202,20 @@ SonarConversion convertSonarProject (const SonarProject& project, std::size_t cl
         const auto& track = project.tracks[i];
         auto& clips = perTrack[i];
         const auto id = "sonar_track_" + std::to_string (i);
-        XmlAttributes attributes { { "id", id }, { "name", track.name } };
+        XmlAttributes attributes{{"id", id}, {"name", track.name}};
         if (clips.hasNotes || clips.hasAudio)
-            attributes.push_back (
-                { "contentType", clips.hasNotes && clips.hasAudio ? "notes audio" : clips.hasNotes ? "notes" : "audio" });
+            attributes.push_back ({"contentType", clips.hasNotes && clips.hasAudio ? "notes audio"
+                                                  : clips.hasNotes                 ? "notes"
+                                                                                   : "audio"});
         std::vector<XmlNode> channel;
         if (track.fader)
             if (const auto text = sonarFaderToLinear (*track.fader))
-                channel.push_back (makeXmlNode ("Volume", { { "unit", "linear" }, { "value", *text } }, {}));
+                channel.push_back (makeXmlNode ("Volume", {{"unit", "linear"}, {"value", *text}}, {}));
         if (track.pan)
             if (const auto text = sonarPanText (*track.pan))
-                channel.push_back (makeXmlNode ("Pan", { { "unit", "normalized" }, { "value", *text } }, {}));
+                channel.push_back (makeXmlNode ("Pan", {{"unit", "normalized"}, {"value", *text}}, {}));
         std::vector<XmlNode> children;
-        if (! channel.empty())
+        if (!channel.empty())
             children.push_back (makeXmlNode ("Channel", {}, std::move (channel)));
         structure.push_back (makeXmlNode ("Track", std::move (attributes), std::move (children)));
         if (clips.clips.empty())
@@ -224,18 +225,18 @@ SonarConversion convertSonarProject (const SonarProject& project, std::size_t cl
             audio.laneIndex = lanes.size();
             result.audioClips.push_back (std::move (audio));
         }
-        lanes.push_back (makeXmlNode ("Clips", { { "track", id }, { "timeUnit", "beats" } }, std::move (clips.clips)));
+        lanes.push_back (makeXmlNode ("Clips", {{"track", id}, {"timeUnit", "beats"}}, std::move (clips.clips)));
     }
 
     std::vector<XmlNode> arrangement;
-    if (! lanes.empty())
+    if (!lanes.empty())
         arrangement.push_back (makeXmlNode ("Lanes", {}, std::move (lanes)));
-    if (timeBaseKnown && ! project.markers.empty())
+    if (timeBaseKnown && !project.markers.empty())
     {
         std::vector<XmlNode> markers;
         for (const auto& marker : project.markers)
             markers.push_back (makeXmlNode (
-                "Marker", { { "time", formatPlainAttributeNumber (marker.ticks / 960.0) }, { "name", marker.text } }, {}));
+                "Marker", {{"time", formatPlainAttributeNumber (marker.ticks / 960.0)}, {"name", marker.text}}, {}));
         arrangement.push_back (makeXmlNode ("Markers", {}, std::move (markers)));
     }
     if (project.tempoChanges)
@@ -244,12 +245,12 @@ SonarConversion convertSonarProject (const SonarProject& project, std::size_t cl
         arrangement.push_back (makeXmlNode ("TimeSignatureAutomation", {}, {}));
 
     std::vector<XmlNode> children;
-    children.push_back (makeXmlNode ("Application", { { "name", "Cakewalk Sonar" }, { "version", project.version } }, {}));
+    children.push_back (makeXmlNode ("Application", {{"name", "Cakewalk Sonar"}, {"version", project.version}}, {}));
     children.push_back (makeXmlNode ("Transport", {}, std::move (transport)));
     children.push_back (makeXmlNode ("Structure", {}, std::move (structure)));
-    if (! arrangement.empty())
+    if (!arrangement.empty())
         children.push_back (makeXmlNode ("Arrangement", {}, std::move (arrangement)));
-    result.document = makeXmlNode ("Project", { { "version", "1.0" } }, std::move (children));
+    result.document = makeXmlNode ("Project", {{"version", "1.0"}}, std::move (children));
 
     auto& findings = result.findings;
     add (findings, "sonar_zeitbasis_unbekannt", timeBaseKnown ? 0 : 1);
@@ -283,7 +284,7 @@ std::string convertSonarAudio (const std::vector<SonarAudioClip>& clips, const s
         return {};
     XmlNode* lanes = nullptr;
     for (auto it = document.children.rbegin(); it != document.children.rend() && lanes == nullptr; ++it)
-        if (it->name == "Arrangement" && ! it->children.empty())
+        if (it->name == "Arrangement" && !it->children.empty())
         {
             for (auto child = it->children.rbegin(); child != it->children.rend(); ++child)
                 if (child->name == "Lanes")
@@ -302,8 +303,8 @@ std::string convertSonarAudio (const std::vector<SonarAudioClip>& clips, const s
     {
         const auto& record = clips[k];
         const auto& source = sources[k];
-        if (record.laneIndex >= lanes->children.size()
-            || record.clipIndex >= lanes->children[record.laneIndex].children.size())
+        if (record.laneIndex >= lanes->children.size() ||
+            record.clipIndex >= lanes->children[record.laneIndex].children.size())
             return "Sonar audio clip missing";
         auto& clip = lanes->children[record.laneIndex].children[record.clipIndex];
         auto& remove = removals[record.laneIndex];
@@ -314,7 +315,7 @@ std::string convertSonarAudio (const std::vector<SonarAudioClip>& clips, const s
             remove.insert (record.clipIndex);
             continue;
         }
-        if (record.isPiece && ! record.offset)
+        if (record.isPiece && !record.offset)
         {
             if (record.clipIndex == record.firstIndex)
                 ++offsetUnknown;
@@ -327,26 +328,26 @@ std::string convertSonarAudio (const std::vector<SonarAudioClip>& clips, const s
             ++(source.header ? ambiguous : notLocated);
             continue;
         }
-        if (! source.header || source.header->sampleRate <= 0 || source.header->frames <= 0)
+        if (!source.header || source.header->sampleRate <= 0 || source.header->frames <= 0)
         {
             ++unusable;
             continue;
         }
-        const double rate = (double) source.header->sampleRate;
-        const double frames = (double) source.header->frames;
+        const double rate = (double)source.header->sampleRate;
+        const double frames = (double)source.header->frames;
         const double fileSeconds = frames / rate;
         if (record.isPiece)
         {
-            if ((double) piece.fileStart + piece.length > frames)
+            if ((double)piece.fileStart + piece.length > frames)
             {
                 ++pieceUnsure;
                 remove.insert (record.clipIndex);
                 continue;
             }
             const double i = rate * *record.offset;
-            const double j = roundHalfAway (std::max ((double) piece.timelineStart, i));
-            const double n = roundHalfAway (
-                std::min ((double) piece.timelineStart + piece.length, rate * record.lengthSeconds2 + i));
+            const double j = roundHalfAway (std::max ((double)piece.timelineStart, i));
+            const double n =
+                roundHalfAway (std::min ((double)piece.timelineStart + piece.length, rate * record.lengthSeconds2 + i));
             if (j >= n)
             {
                 remove.insert (record.clipIndex);
@@ -363,30 +364,30 @@ std::string convertSonarAudio (const std::vector<SonarAudioClip>& clips, const s
             }
             std::erase_if (clip.attributes,
                            [] (const XmlAttribute& a) { return a.first == "time" || a.first == "duration"; });
-            clip.attributes.push_back ({ "time", time });
-            clip.attributes.push_back ({ "duration", duration });
-            clip.attributes.push_back ({ "contentTimeUnit", "seconds" });
-            clip.attributes.push_back ({ "playStart", playStart });
+            clip.attributes.push_back ({"time", time});
+            clip.attributes.push_back ({"duration", duration});
+            clip.attributes.push_back ({"contentTimeUnit", "seconds"});
+            clip.attributes.push_back ({"playStart", playStart});
         }
         else if (record.offset && *record.offset < fileSeconds && -*record.offset < record.lengthSeconds)
         {
-            clip.attributes.push_back ({ "contentTimeUnit", "seconds" });
-            clip.attributes.push_back ({ "playStart", formatPlainAttributeNumber (*record.offset) });
+            clip.attributes.push_back ({"contentTimeUnit", "seconds"});
+            clip.attributes.push_back ({"playStart", formatPlainAttributeNumber (*record.offset)});
         }
         else
             ++offsetUnknown;
-        auto file = makeXmlNode ("File", { { "path", source.path }, { "external", "true" } }, {});
+        auto file = makeXmlNode ("File", {{"path", source.path}, {"external", "true"}}, {});
         std::vector<XmlNode> inner;
         inner.push_back (std::move (file));
         clip.children.push_back (makeXmlNode ("Audio",
-                                              { { "duration", formatPlainAttributeNumber (fileSeconds) },
-                                                { "sampleRate", std::to_string (source.header->sampleRate) },
-                                                { "channels", std::to_string (source.header->channels) } },
+                                              {{"duration", formatPlainAttributeNumber (fileSeconds)},
+                                               {"sampleRate", std::to_string (source.header->sampleRate)},
+                                               {"channels", std::to_string (source.header->channels)}},
                                               std::move (inner)));
     }
     for (std::size_t lane = 0; lane < removals.size(); ++lane)
         for (auto it = removals[lane].rbegin(); it != removals[lane].rend(); ++it)
-            lanes->children[lane].children.erase (lanes->children[lane].children.begin() + (std::ptrdiff_t) *it);
+            lanes->children[lane].children.erase (lanes->children[lane].children.begin() + (std::ptrdiff_t)*it);
 
     add (findings, "sonar_audio_versatz_unbekannt", offsetUnknown);
     add (findings, "sonar_audio_stueck_unsicher", pieceUnsure);

@@ -87,7 +87,7 @@ struct SonarPieceList
 /** Where the saved state of one plugin lies in the file; one per device. */
 struct SonarStateLocator
 {
-    std::array<std::uint8_t, 16> classId {};
+    std::array<std::uint8_t, 16> classId{};
     std::uint64_t statePosition = 0;
     std::uint64_t stateSize = 0;
     /** The state was found behind a 40-byte header. */

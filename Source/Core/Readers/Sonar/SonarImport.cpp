@@ -17,7 +17,7 @@ namespace
 {
 juce::String fromUtf8 (const std::string& text)
 {
-    return juce::String::fromUTF8 (text.data(), (int) text.size());
+    return juce::String::fromUTF8 (text.data(), (int)text.size());
 }
 
 class SonarFamily : public AudioFileFamily
@@ -34,18 +34,18 @@ public:
     {
         ConvertedImport converted;
         auto parsed = parseSonarProject (input.data, input.size);
-        if (! parsed.project)
+        if (!parsed.project)
         {
             converted.error = "Sonar file not readable: " + parsed.error;
             return converted;
         }
-        auto conversion = convertSonarProject (*parsed.project, ImportBudget {}.clips);
+        auto conversion = convertSonarProject (*parsed.project, ImportBudget{}.clips);
         if (conversion.tooManyClips)
         {
-            converted.error = "Zu viele Clips: mehr als " + std::to_string (ImportBudget {}.clips);
+            converted.error = "Zu viele Clips: mehr als " + std::to_string (ImportBudget{}.clips);
             return converted;
         }
-        if (! conversion.document)
+        if (!conversion.document)
         {
             converted.error = "Sonar cannot be converted: no project was built";
             return converted;
@@ -65,7 +65,8 @@ public:
         sources.reserve (audioClips.size());
         for (const auto& clip : audioClips)
             sources.push_back (locate (clip, *converted.document, input));
-        if (auto error = convertSonarAudio (audioClips, sources, *converted.document, converted.findings); ! error.empty())
+        if (auto error = convertSonarAudio (audioClips, sources, *converted.document, converted.findings);
+            !error.empty())
             converted.error = "Sonar audio: " + error;
     }
 
@@ -76,13 +77,13 @@ private:
     /** The header of the file when it reads with a rate and a length. */
     std::optional<AudioHeader> headerOf (const juce::File& file)
     {
-        if (! file.existsAsFile())
+        if (!file.existsAsFile())
             return std::nullopt;
         const auto path = file.getFullPathName().toStdString();
         if (auto kept = found.header (path))
             return kept;
         AudioHeader header;
-        if (! readAudioHeaderFromFile (file, header).empty())
+        if (!readAudioHeaderFromFile (file, header).empty())
             return std::nullopt;
         found.keepHeader (path, header);
         return header;
@@ -96,7 +97,7 @@ private:
         std::set<juce::String> seen;
         for (const auto& file : files)
         {
-            if (! seen.insert (file.getFullPathName()).second)
+            if (!seen.insert (file.getFullPathName()).second)
                 continue;
             if (const auto header = headerOf (file); header && sonarAudioFits (*header, clip, projectRate))
                 kept.emplace_back (file, *header);
@@ -117,7 +118,8 @@ private:
         missing.lookupSize = std::move (label.lookupSize);
         missing.lookupScope = std::move (label.lookupScope);
         missing.choiceId = choiceResolver.missingChoiceId (record);
-        if (expected == juce::File() && platform::isForeignAbsolutePath (fromUtf8 (reference), platform::currentPathStyle()))
+        if (expected == juce::File() &&
+            platform::isForeignAbsolutePath (fromUtf8 (reference), platform::currentPathStyle()))
             missing.posixPath = reference;
         found.addMissing (std::move (missing));
     }
@@ -148,7 +150,7 @@ private:
         const auto style = platform::currentPathStyle();
         const auto pathText = fromUtf8 (clip.path);
         const bool nativeAbsolute = platform::isAbsolutePath (pathText, style);
-        const bool foreign = ! nativeAbsolute && platform::isForeignAbsolutePath (pathText, style);
+        const bool foreign = !nativeAbsolute && platform::isForeignAbsolutePath (pathText, style);
         auto slashed = clip.path;
         for (auto& c : slashed)
             if (c == '\\')
@@ -158,10 +160,10 @@ private:
         juce::File expected;
         if (nativeAbsolute)
             expected = juce::File (pathText);
-        else if (! foreign && ! slashed.empty())
+        else if (!foreign && !slashed.empty())
         {
             expected = projectFolder.getChildFile ("Audio").getChildFile (fromUtf8 (slashed));
-            if (! expected.existsAsFile())
+            if (!expected.existsAsFile())
                 if (const auto folded = findFileIgnoringCase (projectFolder, "Audio/" + slashed, input.context);
                     folded != juce::File())
                     expected = folded;
@@ -182,20 +184,21 @@ private:
         auto beside = folderNames().named (fileName);
         if (beside.empty())
             beside = folderNames().namedIgnoringCase (fileName);
-        if (const auto kept = fitting (beside, clip); ! kept.empty())
+        if (const auto kept = fitting (beside, clip); !kept.empty())
         {
             if (kept.size() == 1)
-                return { kept.front().first.getFullPathName().toStdString(), kept.front().second };
+                return {kept.front().first.getFullPathName().toStdString(), kept.front().second};
             answer.header = kept.front().second;
-            addMissing (clip, document, expected, (std::int32_t) std::min<std::size_t> (kept.size(), INT32_MAX), clip.path);
+            addMissing (clip, document, expected, (std::int32_t)std::min<std::size_t> (kept.size(), INT32_MAX),
+                        clip.path);
             return answer;
         }
 
         const auto record = fileUrlToPath (clip.path, {});
         const auto chosen = choiceResolver.resolve (clip.path, std::nullopt, record);
-        if (! chosen.empty() && platform::isAbsolutePath (fromUtf8 (chosen), style))
-            if (const auto kept = fitting ({ juce::File (fromUtf8 (chosen)) }, clip); kept.size() == 1)
-                return { kept.front().first.getFullPathName().toStdString(), kept.front().second };
+        if (!chosen.empty() && platform::isAbsolutePath (fromUtf8 (chosen), style))
+            if (const auto kept = fitting ({juce::File (fromUtf8 (chosen))}, clip); kept.size() == 1)
+                return {kept.front().first.getFullPathName().toStdString(), kept.front().second};
 
         std::int32_t candidates = 0;
         if (index != nullptr)
@@ -206,11 +209,11 @@ private:
                 if (const auto text = fromUtf8 (candidate.path); platform::isAbsolutePath (text, style))
                     files.push_back (juce::File (text));
             const auto kept = fitting (files, clip);
-            candidates = (std::int32_t) std::min<std::size_t> (kept.size(), INT32_MAX);
+            candidates = (std::int32_t)std::min<std::size_t> (kept.size(), INT32_MAX);
             if (listed.complete && kept.size() == 1)
             {
-                folderResolver.resolve (fileName.toStdString(), std::nullopt, FileReference {});
-                return { kept.front().first.getFullPathName().toStdString(), kept.front().second };
+                folderResolver.resolve (fileName.toStdString(), std::nullopt, FileReference{});
+                return {kept.front().first.getFullPathName().toStdString(), kept.front().second};
             }
             if (kept.size() >= 2)
                 answer.header = kept.front().second;
@@ -225,12 +228,12 @@ bool sonarAudioFits (const AudioHeader& header, const SonarAudioClip& clip, std:
 {
     if (header.sampleRate < 1 || header.frames < 1)
         return false;
-    if (projectRate != 0 && header.sampleRate != (std::int64_t) projectRate)
+    if (projectRate != 0 && header.sampleRate != (std::int64_t)projectRate)
         return false;
     if (clip.isPiece)
-        return header.frames >= (std::int64_t) clip.piece.fileStart + (std::int64_t) clip.piece.length;
-    const double rate = projectRate != 0 ? (double) projectRate : (double) header.sampleRate;
-    return std::abs ((double) header.frames - rate * clip.lengthSeconds) <= 1.0;
+        return header.frames >= (std::int64_t)clip.piece.fileStart + (std::int64_t)clip.piece.length;
+    const double rate = projectRate != 0 ? (double)projectRate : (double)header.sampleRate;
+    return std::abs ((double)header.frames - rate * clip.lengthSeconds) <= 1.0;
 }
 
 void importSonarProject (ScanResult& result, const juce::File& file, SampleFolderIndex* index,

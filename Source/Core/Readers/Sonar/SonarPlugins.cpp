@@ -9,8 +9,8 @@ namespace sarnik
 namespace
 {
 constexpr std::uint32_t pluginKind = 0x20090000;
-constexpr std::uint8_t synthRackPattern[16] { 0xAB, 0xED, 0x42, 0xBE, 0x55, 0xA4, 0x0A, 0x4F,
-                                              0xAF, 0x85, 0xAF, 0x27, 0x68, 0x59, 0x0C, 0xAA };
+constexpr std::uint8_t synthRackPattern[16]{0xAB, 0xED, 0x42, 0xBE, 0x55, 0xA4, 0x0A, 0x4F,
+                                            0xAF, 0x85, 0xAF, 0x27, 0x68, 0x59, 0x0C, 0xAA};
 
 float f32At (const std::uint8_t* bytes, std::uint64_t position)
 {
@@ -21,7 +21,7 @@ float f32At (const std::uint8_t* bytes, std::uint64_t position)
 
 std::array<std::uint8_t, 16> classIdAt (const std::uint8_t* bytes, std::uint64_t position)
 {
-    std::array<std::uint8_t, 16> id {};
+    std::array<std::uint8_t, 16> id{};
     std::memcpy (id.data(), bytes + position, 16);
     return id;
 }
@@ -31,7 +31,7 @@ bool allUnitFloats (const std::uint8_t* bytes, std::uint64_t position, std::uint
     for (std::uint64_t i = 0; i < count; ++i)
     {
         const auto value = f32At (bytes, position + 4 * i);
-        if (! std::isfinite (value) || value < 0.0f || value > 1.0f)
+        if (!std::isfinite (value) || value < 0.0f || value > 1.0f)
             return false;
     }
     return true;
@@ -44,9 +44,9 @@ bool probeBank (const std::uint8_t* bytes, std::uint64_t s, std::uint64_t n, Son
         return false;
     const auto c = sonarU32 (bytes, s + 36);
     const auto d = sonarU32 (bytes, s + 40);
-    if (sonarU32 (bytes, s) != n - 4 || (std::uint64_t) sonarU32 (bytes, s + 28) + 24 != n - 4
-        || sonarU32 (bytes, s + 32) != 0 || c < 1 || c > 1024 || d < 1 || d > 4096
-        || n != (std::uint64_t) c * (d + 16) * 4 + 56 || ! allUnitFloats (bytes, s + 108, d))
+    if (sonarU32 (bytes, s) != n - 4 || (std::uint64_t)sonarU32 (bytes, s + 28) + 24 != n - 4 ||
+        sonarU32 (bytes, s + 32) != 0 || c < 1 || c > 1024 || d < 1 || d > 4096 ||
+        n != (std::uint64_t)c * (d + 16) * 4 + 56 || !allUnitFloats (bytes, s + 108, d))
         return false;
     state.valuesPosition = s + 108;
     state.valueCount = d;
@@ -59,7 +59,7 @@ void probeValues (const std::uint8_t* bytes, std::uint64_t t, std::uint64_t z, S
     if (z < 8)
         return;
     const auto c = sonarU32 (bytes, t);
-    if (c < 1 || c > 4096 || z < 4 * (std::uint64_t) c + 4 || ! allUnitFloats (bytes, t + 4, c))
+    if (c < 1 || c > 4096 || z < 4 * (std::uint64_t)c + 4 || !allUnitFloats (bytes, t + 4, c))
         return;
     state.valuesPosition = t + 4;
     state.valueCount = c;
@@ -92,10 +92,11 @@ std::optional<SonarBlock> firstBlockOfKind (const std::uint8_t* bytes, const Son
     return std::nullopt;
 }
 
-std::optional<SonarBlock> findSonarEffectBin (const std::uint8_t* bytes, const SonarBlock& strip, std::uint32_t chainKind)
+std::optional<SonarBlock> findSonarEffectBin (const std::uint8_t* bytes, const SonarBlock& strip,
+                                              std::uint32_t chainKind)
 {
     const auto chain = firstBlockOfKind (bytes, strip, chainKind);
-    if (! chain)
+    if (!chain)
         return std::nullopt;
     return firstBlockOfKind (bytes, *chain, 0x20080000);
 }
@@ -122,17 +123,17 @@ void readSonarEffectBin (const std::uint8_t* bytes, const SonarBlock& bin, int c
 
     for (auto p = g + 12; p + 12 <= gEnd;)
     {
-        const auto block = sonarU32 (bytes, p + 8) == pluginKind ? readSonarBlock (bytes, p, gEnd)
-                                                                 : std::optional<SonarBlock>();
+        const auto block =
+            sonarU32 (bytes, p + 8) == pluginKind ? readSonarBlock (bytes, p, gEnd) : std::optional<SonarBlock>();
         const auto length = block && block->size >= 57 ? sonarU32 (bytes, p + 48) : 0;
-        if (! block || block->size < 57 || length == 0 || length > block->size - 52 || bytes[p + 51 + length] != 0)
+        if (!block || block->size < 57 || length == 0 || length > block->size - 52 || bytes[p + 51 + length] != 0)
         {
             ++p;
             continue;
         }
         const auto name = sonarText (bytes + p + 52, length - 1);
-        if (name.empty() || name == "GroovePlayer" || name.find (" Proxy") != std::string::npos
-            || (chain == 1 && name != "Track Eq"))
+        if (name.empty() || name == "GroovePlayer" || name.find (" Proxy") != std::string::npos ||
+            (chain == 1 && name != "Track Eq"))
         {
             ++p;
             continue;
@@ -180,8 +181,8 @@ void readSonarEffectBin (const std::uint8_t* bytes, const SonarBlock& bin, int c
     }
 }
 
-void readSonarSynthRack (const std::uint8_t* bytes, std::uint64_t start, std::uint64_t end, std::vector<ProjectDevice>& devices,
-                         std::vector<SonarStateLocator>& states)
+void readSonarSynthRack (const std::uint8_t* bytes, std::uint64_t start, std::uint64_t end,
+                         std::vector<ProjectDevice>& devices, std::vector<SonarStateLocator>& states)
 {
     std::int32_t slot = 0;
     for (auto x = start + 32; x + 16 <= end;)
@@ -191,7 +192,7 @@ void readSonarSynthRack (const std::uint8_t* bytes, std::uint64_t start, std::ui
             break;
         const auto first = findSonarTextBefore (bytes, start, x - 16);
         const auto second = first ? findSonarTextBefore (bytes, start, *first) : std::nullopt;
-        if (! second || *second < start + 16)
+        if (!second || *second < start + 16)
         {
             ++x;
             continue;
@@ -221,8 +222,8 @@ void readSonarSynthRack (const std::uint8_t* bytes, std::uint64_t start, std::ui
 
 std::string sonarPluginFormat (const std::uint8_t* c)
 {
-    static constexpr std::uint8_t vst2[] { 0x02, 0xC9, 0x1A, 0x14 };
-    static constexpr std::uint8_t vst3[] { 0x01, 0xEF, 0xCD, 0xAB, 0x82, 0x91, 0xEB, 0xFA };
+    static constexpr std::uint8_t vst2[]{0x02, 0xC9, 0x1A, 0x14};
+    static constexpr std::uint8_t vst3[]{0x01, 0xEF, 0xCD, 0xAB, 0x82, 0x91, 0xEB, 0xFA};
     if (std::memcmp (c, vst2, 4) == 0)
         return "vst2";
     if (std::memcmp (c, vst3, 8) == 0 || (c[1] == 'T' && c[2] == 'S' && c[3] == 'V' && c[0] >= 0x20 && c[0] <= 0x7E))
@@ -232,7 +233,7 @@ std::string sonarPluginFormat (const std::uint8_t* c)
 
 std::uint32_t sonarVst2Id (const std::uint8_t* c)
 {
-    return ((std::uint32_t) c[5] << 24) | ((std::uint32_t) c[4] << 16) | ((std::uint32_t) c[7] << 8) | c[6];
+    return ((std::uint32_t)c[5] << 24) | ((std::uint32_t)c[4] << 16) | ((std::uint32_t)c[7] << 8) | c[6];
 }
 
 SonarStateLocator locateSonarPluginState (const std::uint8_t* bytes, std::uint64_t s, std::uint64_t se,
@@ -255,7 +256,7 @@ SonarStateLocator locateSonarPluginState (const std::uint8_t* bytes, std::uint64
     bool zeros = true;
     for (int i = 0; i < 12; ++i)
         zeros = zeros && bytes[s + 44 + i] == 0;
-    if (d >= 16 && f == d - 16 && f != 0 && f <= n - 56 && n - f == 68 && (! isVst2 || zeros))
+    if (d >= 16 && f == d - 16 && f != 0 && f <= n - 56 && n - f == 68 && (!isVst2 || zeros))
     {
         state.statePosition = s + 56;
         state.stateSize = f;

@@ -35,15 +35,15 @@ SonarProjectSpec twoTracks()
     SonarClipSpec clip;
     clip.start = 1920;
     clip.name = "Verse";
-    clip.notes = { { 0, 60, 127, 960, 0 }, { 960, 64, 0, 480, 3 } };
-    spec.tracks = { { "Piano", { clip }, 0.7952755905511811, 0.5, {} }, { "Bass", {}, {}, {}, {} } };
-    spec.markers = { { 3840, "Chorus" } };
+    clip.notes = {{0, 60, 127, 960, 0}, {960, 64, 0, 480, 3}};
+    spec.tracks = {{"Piano", {clip}, 0.7952755905511811, 0.5, {}}, {"Bass", {}, {}, {}, {}}};
+    spec.markers = {{3840, "Chorus"}};
     return spec;
 }
 
 TEST (SonarFile, bothLayoutsGiveTheirTracksEventListsAndMaps)
 {
-    for (const bool single : { false, true })
+    for (const bool single : {false, true})
     {
         auto spec = twoTracks();
         spec.singleBlock = single;
@@ -67,7 +67,7 @@ TEST (SonarFile, bothLayoutsGiveTheirTracksEventListsAndMaps)
         EXPECT_EQ (project.markers[0].text, "Chorus");
         EXPECT_EQ (project.markers[0].ticks, 3840u);
         // The mixer values come from the index, which only the indexed layout has.
-        EXPECT_EQ (project.tracks[0].fader.has_value(), ! single);
+        EXPECT_EQ (project.tracks[0].fader.has_value(), !single);
         EXPECT_EQ (project.tracks[0].pan, single ? std::nullopt : std::optional<double> (0.5));
         EXPECT_EQ (project.sampleRate, single ? 0u : 44100u);
     }
@@ -85,21 +85,21 @@ TEST (SonarFile, frameAndTreeErrorsHaveTheirTexts)
         std::string error;
     };
     std::vector<Case> cases;
-    cases.push_back ({ "63 bytes", std::vector<std::uint8_t> (good.begin(), good.begin() + 63), notSonar });
+    cases.push_back ({"63 bytes", std::vector<std::uint8_t> (good.begin(), good.begin() + 63), notSonar});
     auto longer = good;
     longer.push_back (0);
-    cases.push_back ({ "one byte more", longer, notSonar });
+    cases.push_back ({"one byte more", longer, notSonar});
     auto spaced = good;
     spaced[24 + 8] = ' ';
-    cases.push_back ({ "signature with a space in the indexed layout", spaced, notSonar });
+    cases.push_back ({"signature with a space in the indexed layout", spaced, notSonar});
     auto header = good;
     header[39 + 11] = 0x20;
-    cases.push_back ({ "header block of another family", header, corrupt });
+    cases.push_back ({"header block of another family", header, corrupt});
     // The version length is the first length field the writer lists.
     auto version = good;
     const auto versionAt = writeSonarProject (twoTracks()).lengthFields.front();
     version[versionAt] = 0;
-    cases.push_back ({ "version length 0", version, corrupt });
+    cases.push_back ({"version length 0", version, corrupt});
     for (const auto& c : cases)
     {
         const auto parsed = parse (c.bytes);
@@ -119,9 +119,9 @@ TEST (SonarFile, timeBasesAndMapsAreTakenOnlyWhenTheyAreClear)
         std::uint32_t timeBase;
     };
     const Case cases[] = {
-        { "indexed 240", false, 0, 240, 960 }, { "indexed 480", false, 0, 480, 0 }, { "indexed mode 3", false, 3, 120, 960 },
-        { "indexed mode 1", false, 1, 960, 0 }, { "older 480", true, 3, 480, 960 }, { "older 240", true, 0, 240, 0 },
-        { "older 96", true, 0, 96, 960 },
+        {"indexed 240", false, 0, 240, 960},  {"indexed 480", false, 0, 480, 0}, {"indexed mode 3", false, 3, 120, 960},
+        {"indexed mode 1", false, 1, 960, 0}, {"older 480", true, 3, 480, 960},  {"older 240", true, 0, 240, 0},
+        {"older 96", true, 0, 96, 960},
     };
     for (const auto& c : cases)
     {
@@ -132,7 +132,7 @@ TEST (SonarFile, timeBasesAndMapsAreTakenOnlyWhenTheyAreClear)
         const auto parsed = parse (writeSonarProject (spec).bytes);
         ASSERT_TRUE (parsed.project) << c.what;
         EXPECT_EQ (parsed.project->timeBase, c.timeBase) << c.what;
-        if (! c.single)
+        if (!c.single)
         {
             EXPECT_DOUBLE_EQ (parsed.project->eventLists[0].tickScale, c.ticks / 960.0) << c.what;
         }
@@ -148,12 +148,12 @@ TEST (SonarFile, timeBasesAndMapsAreTakenOnlyWhenTheyAreClear)
     EXPECT_EQ (parsed.project->firstNumerator, 0u);
 
     // Tempo changes are seen; a map of one entry that disagrees with the header tempo is not written.
-    spec.tempos = { 12000, 9000 };
+    spec.tempos = {12000, 9000};
     parsed = parse (writeSonarProject (spec).bytes);
     ASSERT_TRUE (parsed.project);
     EXPECT_TRUE (parsed.project->tempoChanges);
     EXPECT_EQ (parsed.project->tempoCount, 2u);
-    spec.tempos = { 12000 };
+    spec.tempos = {12000};
     spec.headerTempo = 12050;
     parsed = parse (writeSonarProject (spec).bytes);
     const auto conversion = convertSonarProject (*parsed.project, 1000);
@@ -174,14 +174,14 @@ TEST (SonarClips, notesAreCutToTheClipAndCounted)
     clip.duration = 1920;
     clip.name = "Caf\xC3\xA9";
     clip.notes = {
-        { 0, 60, 127, 960, 2 },   // written
-        { 960, 62, 0, 5000, 0 },  // cut to the clip end
-        { 1920, 64, 100, 10, 0 }, // at the end: outside
-        { 10, 200, 100, 10, 0 },  // key above 127: left out
-        { 20, 60, 128, 10, 0 },   // velocity above 127: left out
+        {0, 60, 127, 960, 2},   // written
+        {960, 62, 0, 5000, 0},  // cut to the clip end
+        {1920, 64, 100, 10, 0}, // at the end: outside
+        {10, 200, 100, 10, 0},  // key above 127: left out
+        {20, 60, 128, 10, 0},   // velocity above 127: left out
     };
-    clip.otherEvents = { test::sonarwriter::shortEvent (0xB0, 7, 100), test::sonarwriter::shortEvent (0xE0, 0, 64),
-                         test::sonarwriter::shortEvent (0xD0, 10, 0), test::sonarwriter::shortEvent (0xC0, 0xFF, 0xFF) };
+    clip.otherEvents = {test::sonarwriter::shortEvent (0xB0, 7, 100), test::sonarwriter::shortEvent (0xE0, 0, 64),
+                        test::sonarwriter::shortEvent (0xD0, 10, 0), test::sonarwriter::shortEvent (0xC0, 0xFF, 0xFF)};
     const auto result = readClip (clip);
     ASSERT_EQ (result.clip.name, "Clip");
     EXPECT_EQ (*attributeText (result.clip, "time"), "1");
@@ -192,7 +192,7 @@ TEST (SonarClips, notesAreCutToTheClipAndCounted)
     const auto& notes = result.clip.children[0].children;
     ASSERT_EQ (notes.size(), 2u);
     EXPECT_EQ (notes[0].attributes,
-               (XmlAttributes { { "time", "0" }, { "duration", "1" }, { "key", "60" }, { "vel", "1" }, { "channel", "2" } }));
+               (XmlAttributes{{"time", "0"}, {"duration", "1"}, {"key", "60"}, {"vel", "1"}, {"channel", "2"}}));
     EXPECT_EQ (*attributeText (notes[1], "duration"), "1");
     EXPECT_EQ (*attributeText (notes[1], "vel"), "0");
     EXPECT_EQ (result.notesOutside, 1u);
@@ -207,7 +207,7 @@ TEST (SonarClips, shiftsTrailingBytesAndProgramChangesDecideTheClip)
 {
     SonarClipSpec base;
     base.start = 100;
-    base.notes = { { 20, 60, 100, 10, 0 } };
+    base.notes = {{20, 60, 100, 10, 0}};
 
     // A shift of 10.5 ticks in a newer file at tick scale 1 moves the clip 11 later, its notes 11 earlier.
     auto shifted = base;
@@ -244,7 +244,7 @@ TEST (SonarClips, shiftsTrailingBytesAndProgramChangesDecideTheClip)
 
     // A program change with data drops the clip and keeps the counts.
     auto program = base;
-    program.otherEvents = { test::sonarwriter::shortEvent (0xB0, 1, 1), test::sonarwriter::shortEvent (0xC0, 5, 0) };
+    program.otherEvents = {test::sonarwriter::shortEvent (0xB0, 1, 1), test::sonarwriter::shortEvent (0xC0, 5, 0)};
     result = readClip (program);
     EXPECT_TRUE (result.clip.name.empty());
     EXPECT_EQ (result.controllers, 1u);
@@ -253,7 +253,7 @@ TEST (SonarClips, shiftsTrailingBytesAndProgramChangesDecideTheClip)
     // A first event of status 4 is a groove clip.
     auto groove = base;
     groove.notes.clear();
-    groove.otherEvents = { test::sonarwriter::shortEvent (0x04, 0, 0) };
+    groove.otherEvents = {test::sonarwriter::shortEvent (0x04, 0, 0)};
     EXPECT_TRUE (readClip (groove).groove);
 
     // No events: a clip without children that read to its end.
@@ -272,13 +272,13 @@ TEST (SonarClips, namesAreCutAtZeroAndReadAsLatin1UnlessTheyAreUtf8)
         std::string stored;
         std::string text;
     } cases[] = {
-        { std::string ("Ab\0cd", 5), "Ab" },
-        { "Caf\xC3\xA9", "Caf\xC3\xA9" },
-        { "Caf\xE9", "Caf\xC3\xA9" },
-        { "", "" },
+        {std::string ("Ab\0cd", 5), "Ab"},
+        {"Caf\xC3\xA9", "Caf\xC3\xA9"},
+        {"Caf\xE9", "Caf\xC3\xA9"},
+        {"", ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ (sonarNameText ((const std::uint8_t*) c.stored.data(), c.stored.size()), c.text) << c.stored;
+        EXPECT_EQ (sonarNameText ((const std::uint8_t*)c.stored.data(), c.stored.size()), c.text) << c.stored;
 }
 
 TEST (SonarClips, faderAndPanTexts)
@@ -289,14 +289,14 @@ TEST (SonarClips, faderAndPanTexts)
         std::optional<std::string> volume;
         std::optional<std::string> pan;
     } cases[] = {
-        { 0, "0", "0" },
-        { 0.45, std::nullopt, "0.45" },
-        { 0.45425, "0.315174", "0.45425" },
-        { 0.7952755905511811, "1", "0.7952755905511811" },
-        { 1, "2", "1" },
-        { 1.5, std::nullopt, std::nullopt },
-        { -0.1, std::nullopt, std::nullopt },
-        { std::nan (""), std::nullopt, std::nullopt },
+        {0, "0", "0"},
+        {0.45, std::nullopt, "0.45"},
+        {0.45425, "0.315174", "0.45425"},
+        {0.7952755905511811, "1", "0.7952755905511811"},
+        {1, "2", "1"},
+        {1.5, std::nullopt, std::nullopt},
+        {-0.1, std::nullopt, std::nullopt},
+        {std::nan (""), std::nullopt, std::nullopt},
     };
     for (const auto& c : cases)
     {
@@ -310,7 +310,7 @@ TEST (SonarPlugins, stripEffectsGetTheirTrackSlotFormatAndId)
     auto spec = twoTracks();
     test::SonarPluginSpec vst2;
     vst2.name = "Delay";
-    const std::uint8_t id[16] { 0x02, 0xC9, 0x1A, 0x14, 0x34, 0x12, 0x78, 0x56 };
+    const std::uint8_t id[16]{0x02, 0xC9, 0x1A, 0x14, 0x34, 0x12, 0x78, 0x56};
     std::copy (id, id + 16, vst2.classId);
     test::SonarPluginSpec proxy;
     proxy.name = "Reverb Proxy";
@@ -323,7 +323,7 @@ TEST (SonarPlugins, stripEffectsGetTheirTrackSlotFormatAndId)
     vst3.bypass = 1;
     // A plugin block is at least 57 bytes long.
     vst3.state.assign (8, 0);
-    spec.tracks[1].plugins = { vst2, proxy, vst3 };
+    spec.tracks[1].plugins = {vst2, proxy, vst3};
     spec.version = "32.0";
     const auto parsed = parse (writeSonarProject (spec).bytes);
     ASSERT_TRUE (parsed.project) << parsed.error;
@@ -356,13 +356,13 @@ TEST (SonarPlugins, aVst2StateAreaThatIsAParameterBankGivesItsValues)
     // One program of two parameters: 56 + 1 * (2 + 16) * 4 bytes.
     std::vector<std::uint8_t> area (56 + 72, 0);
     const auto put = [&area] (std::size_t at, std::uint32_t value) { std::memcpy (area.data() + at, &value, 4); };
-    put (0, (std::uint32_t) area.size() - 4);
-    put (28, (std::uint32_t) area.size() - 28);
+    put (0, (std::uint32_t)area.size() - 4);
+    put (28, (std::uint32_t)area.size() - 28);
     put (36, 1);
     put (40, 2);
-    const float values[2] { 0.25f, 1.0f };
+    const float values[2]{0.25f, 1.0f};
     std::memcpy (area.data() + 108, values, 8);
-    std::array<std::uint8_t, 16> id { 0x02, 0xC9, 0x1A, 0x14 };
+    std::array<std::uint8_t, 16> id{0x02, 0xC9, 0x1A, 0x14};
     auto state = locateSonarPluginState (area.data(), 0, area.size(), id);
     EXPECT_EQ (state.valuesPosition, 108u);
     EXPECT_EQ (state.valueCount, 2u);
@@ -381,10 +381,10 @@ TEST (SonarFile, repeatedIndexEntriesReadATrackOnce)
     const auto parsed = parse (written.bytes);
     ASSERT_TRUE (parsed.project);
     const auto rootSize = parsed.project->bytes.size() - (16 + 14 * parsed.project->index.size());
-    auto bytes = std::vector<std::uint8_t> (written.bytes.begin(), written.bytes.begin() + (std::ptrdiff_t) rootSize);
+    auto bytes = std::vector<std::uint8_t> (written.bytes.begin(), written.bytes.begin() + (std::ptrdiff_t)rootSize);
     std::vector<std::uint8_t> index;
     const std::uint32_t count = 5000;
-    test::sonarwriter::u64 (index, 16 + 14 * (std::uint64_t) count);
+    test::sonarwriter::u64 (index, 16 + 14 * (std::uint64_t)count);
     test::sonarwriter::u32 (index, 0x20000000);
     test::sonarwriter::u32 (index, count);
     for (std::uint32_t i = 0; i < count; ++i)
@@ -406,22 +406,22 @@ TEST (SonarFile, repeatedIndexEntriesReadATrackOnce)
 // crash, and the conversion of what parsed never fails.
 TEST (SonarFile, damagedFilesFailCleanlyOrParse)
 {
-    for (const bool single : { false, true })
+    for (const bool single : {false, true})
     {
         auto spec = twoTracks();
         spec.singleBlock = single;
         SonarClipSpec audio;
         audio.audio = true;
         audio.seconds = 2;
-        spec.tracks[1].clips = { audio };
-        spec.audioFiles = { "kick.wav" };
-        spec.pieceLists = { { "AC01", { { 1, 0, 0, 100 } } } };
+        spec.tracks[1].clips = {audio};
+        spec.audioFiles = {"kick.wav"};
+        spec.pieceLists = {{"AC01", {{1, 0, 0, 100}}}};
         const auto written = writeSonarProject (spec);
         std::vector<std::vector<std::uint8_t>> damaged;
         for (const auto boundary : written.boundaries)
-            for (const auto cut : { boundary, boundary + 1 })
+            for (const auto cut : {boundary, boundary + 1})
                 if (cut < written.bytes.size())
-                    damaged.emplace_back (written.bytes.begin(), written.bytes.begin() + (std::ptrdiff_t) cut);
+                    damaged.emplace_back (written.bytes.begin(), written.bytes.begin() + (std::ptrdiff_t)cut);
         for (const auto field : written.sizeFields)
         {
             auto bytes = written.bytes;
@@ -439,10 +439,11 @@ TEST (SonarFile, damagedFilesFailCleanlyOrParse)
         for (const auto& bytes : damaged)
         {
             const auto parsed = parse (bytes);
-            if (! parsed.project)
+            if (!parsed.project)
             {
                 ++failed;
-                EXPECT_TRUE (parsed.error == "not a Cakewalk Sonar project" || parsed.error == "corrupt Sonar block tree")
+                EXPECT_TRUE (parsed.error == "not a Cakewalk Sonar project" ||
+                             parsed.error == "corrupt Sonar block tree")
                     << parsed.error;
                 continue;
             }
@@ -450,7 +451,7 @@ TEST (SonarFile, damagedFilesFailCleanlyOrParse)
             EXPECT_TRUE (conversion.document);
         }
         // Every cut breaks the frame.
-        EXPECT_GE (failed, (int) written.boundaries.size());
+        EXPECT_GE (failed, (int)written.boundaries.size());
     }
 }
 } // namespace

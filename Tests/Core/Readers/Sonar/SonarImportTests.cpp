@@ -43,7 +43,7 @@ std::int64_t findingCount (const Project& project, const std::string& code)
 
 std::string contentPath (const Project& project, std::size_t clip)
 {
-    return clip < project.clips.size() && ! project.clips[clip].contents.empty()
+    return clip < project.clips.size() && !project.clips[clip].contents.empty()
                ? project.clips[clip].contents[0].filePath
                : std::string ("none");
 }
@@ -51,7 +51,7 @@ std::string contentPath (const Project& project, std::size_t clip)
 SonarProjectSpec songSpec()
 {
     SonarProjectSpec spec;
-    spec.tempos = { 9000 };
+    spec.tempos = {9000};
     spec.headerTempo = 9000;
     spec.numerator = 6;
     spec.exponent = 3;
@@ -59,15 +59,15 @@ SonarProjectSpec songSpec()
     verse.start = 3840;
     verse.duration = 7680;
     verse.name = "Verse";
-    verse.notes = { { 0, 60, 127, 960, 0 }, { 1440, 67, 64, 480, 9 }, { 2000, 130, 64, 480, 0 } };
-    verse.otherEvents = { test::sonarwriter::shortEvent (0xB0, 1, 2) };
+    verse.notes = {{0, 60, 127, 960, 0}, {1440, 67, 64, 480, 9}, {2000, 130, 64, 480, 0}};
+    verse.otherEvents = {test::sonarwriter::shortEvent (0xB0, 1, 2)};
     SonarClipSpec outro = verse;
     outro.start = 11520;
     outro.name = "Outro";
-    outro.notes = { { 0, 48, 100, 9600, 1 } };
+    outro.notes = {{0, 48, 100, 9600, 1}};
     outro.otherEvents.clear();
-    spec.tracks = { { "Keys", { verse, outro }, 0.7952755905511811, 0.25, {} }, { "Empty", {}, {}, {}, {} } };
-    spec.markers = { { 0, "Intro" }, { 7680, "Drop" } };
+    spec.tracks = {{"Keys", {verse, outro}, 0.7952755905511811, 0.25, {}}, {"Empty", {}, {}, {}, {}}};
+    spec.markers = {{0, "Intro"}, {7680, "Drop"}};
     return spec;
 }
 
@@ -144,11 +144,9 @@ TEST (SonarImport, metresAndVersionsTheProgramDoesNotKeepAreCounted)
         bool versionFinding;
     };
     const Case cases[] = {
-        { "7/64", 7, 6, "23.1", "64", false },
-        { "255/2", 255, 1, "22.0", "2", false },
-        { "3/128", 3, 7, "26.1", std::nullopt, false },
-        { "year version", 4, 2, "2021.09", "4", true },
-        { "no digits", 4, 2, "X", "4", true },
+        {"7/64", 7, 6, "23.1", "64", false},          {"255/2", 255, 1, "22.0", "2", false},
+        {"3/128", 3, 7, "26.1", std::nullopt, false}, {"year version", 4, 2, "2021.09", "4", true},
+        {"no digits", 4, 2, "X", "4", true},
     };
     TempFolder folder;
     for (const auto& c : cases)
@@ -200,7 +198,7 @@ SonarProjectSpec audioSpec (const std::vector<std::string>& files, std::vector<t
     clip.start = 3840;
     clip.seconds = 1;
     clip.offset = 0.5;
-    spec.tracks = { { "Drums", { clip }, {}, {}, {} } };
+    spec.tracks = {{"Drums", {clip}, {}, {}, {}}};
     spec.audioFiles = files;
     spec.pieceLists = std::move (pieces);
     return spec;
@@ -217,19 +215,20 @@ TEST (SonarImport, audioIsFoundBesideTheProjectAsTheFileTableNamesIt)
         const char* finding;
     };
     const Case cases[] = {
-        { "Audio folder", { { "P/Audio/kick.wav", wavFile (88200, 1, 44100) } }, "P/Audio/kick.wav", nullptr },
-        { "Audio folder in another case", { { "P/audio/KICK.WAV", second } }, "P/audio/KICK.WAV", nullptr },
-        { "one beside", { { "P/Takes/kick.wav", second } }, "P/Takes/kick.wav", nullptr },
-        { "two beside", { { "P/A/kick.wav", second }, { "P/B/kick.wav", second } }, "", "sonar_audio_mehrdeutig" },
-        { "one too short", { { "P/A/kick.wav", wavFile (22050, 1, 44100) } }, "", "sonar_audio_ohne_tonquelle" },
-        { "none", {}, "", "sonar_audio_ohne_tonquelle" },
+        {"Audio folder", {{"P/Audio/kick.wav", wavFile (88200, 1, 44100)}}, "P/Audio/kick.wav", nullptr},
+        {"Audio folder in another case", {{"P/audio/KICK.WAV", second}}, "P/audio/KICK.WAV", nullptr},
+        {"one beside", {{"P/Takes/kick.wav", second}}, "P/Takes/kick.wav", nullptr},
+        {"two beside", {{"P/A/kick.wav", second}, {"P/B/kick.wav", second}}, "", "sonar_audio_mehrdeutig"},
+        {"one too short", {{"P/A/kick.wav", wavFile (22050, 1, 44100)}}, "", "sonar_audio_ohne_tonquelle"},
+        {"none", {}, "", "sonar_audio_ohne_tonquelle"},
     };
     for (const auto& c : cases)
     {
         TempFolder folder;
         for (const auto& [name, bytes] : c.files)
             ASSERT_TRUE (writeText (folder.file (name), bytes));
-        ASSERT_TRUE (writeText (folder.file ("P/Song.cwp"), bytesOf (audioSpec ({ "kick.wav" }, { { "AC01", { { 1, 0, 0, 44100 } } } }))));
+        ASSERT_TRUE (
+            writeText (folder.file ("P/Song.cwp"), bytesOf (audioSpec ({"kick.wav"}, {{"AC01", {{1, 0, 0, 44100}}}}))));
         const auto result = scanProjectFile (folder.file ("P/Song.cwp"), nullptr, nullptr, {});
         ASSERT_EQ (result.error, juce::String()) << c.what;
         const auto& project = result.project;
@@ -255,7 +254,8 @@ TEST (SonarImport, aClipOfSeveralPiecesBecomesOneClipPerPiece)
     TempFolder folder;
     ASSERT_TRUE (writeText (folder.file ("P/Audio/a.wav"), wavFile (96000, 1, 48000)));
     ASSERT_TRUE (writeText (folder.file ("P/Audio/b.wav"), wavFile (96000, 1, 48000)));
-    auto spec = audioSpec ({ "a.wav", "b.wav" }, { { "AC01", { { 1, 0, 0, 96000 }, { 2, 96000, 0, 96000 }, { 2, 500000, 0, 10 } } } });
+    auto spec =
+        audioSpec ({"a.wav", "b.wav"}, {{"AC01", {{1, 0, 0, 96000}, {2, 96000, 0, 96000}, {2, 500000, 0, 10}}}});
     spec.sampleRate = 48000;
     spec.tracks[0].clips[0].seconds = 4;
     spec.tracks[0].clips[0].offset = 0;
@@ -277,7 +277,8 @@ TEST (SonarImport, aLibraryReadStoresTheProjectAndASecondReadReadsNothing)
 {
     TempFolder music;
     ASSERT_TRUE (writeText (music.file ("X/Audio/kick.wav"), wavFile (44100, 1, 44100)));
-    ASSERT_TRUE (writeText (music.file ("X/Song.cwp"), bytesOf (audioSpec ({ "kick.wav" }, { { "AC01", { { 1, 0, 0, 44100 } } } }))));
+    ASSERT_TRUE (
+        writeText (music.file ("X/Song.cwp"), bytesOf (audioSpec ({"kick.wav"}, {{"AC01", {{1, 0, 0, 44100}}}}))));
     ASSERT_TRUE (writeText (music.file ("Y/Keys.cwp"), bytesOf (songSpec())));
     test::ageFiles (music.folder);
     test::ScanHarness harness;
