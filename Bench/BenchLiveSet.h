@@ -288,4 +288,10 @@ inline bool gunzipAndBareParse (const std::string& bytes, std::size_t expectedSi
     return (bool)document.load_buffer (text.data(), text.size(), pugi::parse_full, pugi::encoding_utf8);
 }
 
+/** The same shape gzipped as Live writes the set, with clips of 16 beats. */
+inline std::string generateLiveSet (int tracks, int clipsPerTrack, int notesPerClip)
+{
+    return gzipBytes (generateLiveSetXml (tracks, clipsPerTrack, notesPerClip, 16));
+}
+
 } // namespace sarnik::bench

@@ -6,9 +6,11 @@
 #include "Core/Packets/ExpressionPackets.h"
 #include "Core/Packets/NotesPacket.h"
 #include "RetroSeeds.h"
+#include "SonarWrap.h"
 #include "Support/BinarySetBytes.h"
 #include "Support/ReasonSongWriter.h"
 #include "Core/Readers/Maschine/MaschineTestProjects.h"
+#include "Support/SonarProjectBytes.h"
 
 #include <juce_core/juce_core.h>
 
@@ -144,6 +146,43 @@ std::vector<std::uint8_t> withMode (std::uint8_t mode, const std::vector<std::ui
 }
 } // namespace
 
+/** A SONAR project of both layouts whole, and the indexed one's body for the wrapped form. */
+bool writeSonarSeeds (const juce::File& folder)
+{
+    using namespace sarnik::test;
+    SonarProjectSpec spec;
+    SonarClipSpec clip;
+    clip.name = "Verse";
+    clip.notes = {{0, 60, 100, 960, 0}, {960, 64, 90, 480, 1}};
+    clip.otherEvents = {sonarwriter::shortEvent (0xB0, 7, 100)};
+    SonarClipSpec audio;
+    audio.audio = true;
+    audio.seconds = 2;
+    audio.offset = 0.5;
+    SonarPluginSpec plugin;
+    plugin.name = "Delay";
+    plugin.classId[0] = 0x02;
+    plugin.classId[1] = 0xC9;
+    plugin.classId[2] = 0x1A;
+    plugin.classId[3] = 0x14;
+    spec.tracks = {{"Keys", {clip}, 0.8, 0.5, {plugin}}, {"Drums", {audio}, {}, {}, {}}};
+    spec.markers = {{3840, "Chorus"}};
+    spec.audioFiles = {"kick.wav", "snare.wav"};
+    spec.pieceLists = {{"AC01", {{1, 0, 0, 44100}, {2, 44100, 0, 44100}}}};
+    bool ok = true;
+    for (const bool single : {false, true})
+    {
+        spec.singleBlock = single;
+        auto bytes = writeSonarProject (spec).bytes;
+        bytes.insert (bytes.begin(), 0);
+        ok = writeSeed (folder, single ? "single-block-file" : "indexed-file", bytes) && ok;
+    }
+    spec.singleBlock = false;
+    auto body = sarnik::fuzz::sonarBodyContent (writeSonarProject (spec).bytes);
+    body.insert (body.begin(), 1);
+    return writeSeed (folder, "indexed-body", body) && ok;
+}
+
 int main (int argc, char** argv)
 {
     if (argc != 2)
@@ -214,6 +253,7 @@ int main (int argc, char** argv)
         bytes.assign (file.begin(), file.end());
         write (maschineFolder, version == 12 ? "band-12-file" : "band-20-file", {});
     }
+    ok = writeSonarSeeds (root.getChildFile ("sonar-project")) && ok;
     ok = sarnik::fuzz::writeRetroSeeds (root) && ok;
     return ok ? 0 : 1;
 }

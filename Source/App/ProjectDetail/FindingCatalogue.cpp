@@ -244,6 +244,8 @@ constexpr FindingCatalogueEntry catalogue[] = {
     {"sonar_aftertouch_nicht_gelesen", false, "Aftertouch events were not read"},
     {"sonar_programmwechsel_nicht_gelesen", false, "Program changes were not read"},
     {"sonar_noten_hinter_clipende", false, "Notes behind the end of their clip were left out"},
+    {"sonar_audio_stueck_unsicher", true, "Pieces of audio clips whose place in their file is unsure were left out"},
+    {"sonar_noten_ungueltig", true, "Notes with a key or velocity above 127 were left out"},
     // Cakewalk WRK
     {"wrk_kopie_ohne_abschnitt", true, "Copies of sections whose source section is missing were left out"},
     {"wrk_aufloesung_angenommen", true, "The file does not store its timing resolution. Sarnik assumed 120 ticks per quarter note"},

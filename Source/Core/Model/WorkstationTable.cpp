@@ -24,7 +24,7 @@ constexpr std::array<Workstation, 26> rows {{
     { "bitwig", "Bitwig Studio", "BW", 0xfff26a1b, lightBadgeText | levelsAndOutputs | tempoCourse,
       { { { "bitwig", "Bitwig Studio", "bwproject", "", read } } } },
     { "sonar", "Cakewalk Sonar", "SO", 0xffd88b3e, trackLevels,
-      { { { "sonar", "Sonar", "cwp" }, { "wrk", "Cakewalk WRK", "wrk", "", read } } } },
+      { { { "sonar", "Sonar", "cwp", "", read }, { "wrk", "Cakewalk WRK", "wrk", "", read } } } },
     { "cubase", "Cubase", "CB", 0xff2aa6c8, levelsAndOutputs,
       { { { "cubase", "Cubase", "cpr", "", read },
           { "cubase-song", "Cubase-Song", "all;arr", "", read },

@@ -18,6 +18,7 @@
 #include "Core/Readers/Reason/ReasonImport.h"
 #include "Core/Readers/Renoise/RenoiseImport.h"
 #include "Core/Readers/Retro/CakewalkWrk/WrkImport.h"
+#include "Core/Readers/Sonar/SonarImport.h"
 #include "Core/Readers/Retro/GoatTracker/GoatTrackerImport.h"
 #include "Core/Readers/Retro/Kcs/KcsImport.h"
 #include "Core/Readers/Retro/Notator/NotatorImport.h"
@@ -67,6 +68,7 @@ const ReaderRow rows[] {
     { "reason", importReasonSong },
     { "reason-old", importReasonSong },
     { "maschine", importMaschineProject },
+    { "sonar", importSonarProject },
 };
 
 // At start-up of every program that reads projects: the window draws the

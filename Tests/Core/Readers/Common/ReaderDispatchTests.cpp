@@ -24,7 +24,6 @@ TEST (ReaderDispatch, everyProjectExtensionReachesTheRowOfItsFormat)
         { "Song.song", "Studio One" },
         { "Song.acd", "ACID" },
         { "Song.acd-zip", "ACID" },
-        { "Song.cwp", "Sonar" },
         { "Song.mx8", "Mixcraft" },
         { "Song.mx9", "Mixcraft" },
         { "Song.mx10", "Mixcraft" },
