@@ -1,5 +1,6 @@
 #include "App/FilterStudio/FilterStudioController.h"
 
+#include "App/FilterStudio/StudioPlaces.h"
 #include "App/FilterStudio/StudioTexts.h"
 #include "App/ProjectDetail/DetailTexts.h"
 #include "App/ProjectDetail/InstalledPlugins.h"
@@ -9,6 +10,8 @@
 #include "Core/Analysis/Music/MusicalTime.h"
 #include "Core/Database/FullTextSearch.h"
 #include "Core/Formats/NumberText.h"
+#include "Core/Model/CalcVersions.h"
+#include "Core/Packets/NotesPacket.h"
 
 #include <algorithm>
 #include <cmath>
@@ -510,7 +513,36 @@ void FilterStudioController::onGroupSameNotesChanged (bool on)
 
 void FilterStudioController::onVisibleTilesChanged()
 {
-    // The pictures and waveforms of the tiles come in with their own readers.
+    if (studioMode != 1)
+        loadStudioPictures();
+}
+
+void FilterStudioController::loadStudioPictures()
+{
+    auto* v = views();
+    if (notReady || snapshot == nullptr || v == nullptr || !library.isOpen())
+        return;
+    std::vector<std::int64_t> wanted;
+    for (const auto id : v->visibleTileIds())
+        if (id > 0 && pictureCache.count (id) == 0)
+            wanted.push_back (id);
+    auto* db = library.reader();
+    if (wanted.empty() || db == nullptr)
+        return;
+    std::vector<SarnikStudioQueries::UsedNotesRow> rows;
+    if (const auto error = SarnikStudioQueries::queryClipUsedNotesSummary (*db, wanted, rows); error.isNotEmpty())
+    {
+        logStudio ("could not read pictures | " + error);
+        return;
+    }
+    for (const auto& row : rows)
+    {
+        auto [picture, caption] = makeStudioNotePicture (row);
+        pictureCache[row.clipId] = {picture, caption};
+        v->setTileNotes (row.clipId, picture, caption);
+        if (row.clipId == v->selectedKey())
+            v->setDockNotes (picture, caption);
+    }
 }
 
 void FilterStudioController::onTileSelected (std::int64_t key, bool play)
@@ -1040,6 +1072,7 @@ void FilterStudioController::showStudioPatterns (StudioResultSet* into)
     }
     followSelection (true, false);
     clearStudioSelection();
+    loadStudioPictures();
 }
 
 void FilterStudioController::showStudioFiles (StudioResultSet* into)
@@ -1180,6 +1213,7 @@ void FilterStudioController::showStudioBoth()
     }
     followSelection (true, true);
     clearStudioSelection();
+    loadStudioPictures();
 }
 
 void FilterStudioController::followSelection (bool patterns, bool files)
@@ -1289,6 +1323,49 @@ void FilterStudioController::showStudioClipDetails (std::int64_t id)
     else
         details.notes = tr ("unknown pitch range") + " (" + tr ("pitch range cannot be determined") + ")";
 
+    auto* db = library.isOpen() ? library.reader() : nullptr;
+    SarnikStudioQueries::ClipUsedNotes playback;
+    const auto playbackError = db != nullptr ? SarnikStudioQueries::loadClipUsedNotes (*db, id, playback)
+                                             : juce::String ("database not open");
+    if (playbackError.isNotEmpty())
+    {
+        logStudio ("could not read playback | " + playbackError);
+    }
+    else
+    {
+        const bool recorded = playback.soundingCurrent && playback.usedCurrent;
+        if (!recorded)
+            details.status = tr ("Calculation is not recorded");
+        else if (playback.usedNotesPacket.empty())
+            details.status = notePictureReasonTextOf (playback.usedNotesReason).isNotEmpty()
+                                 ? notePictureReasonTextOf (playback.usedNotesReason)
+                                 : tr ("No sounding notes are stored for this clip");
+        else if (!(playback.usedTicks.has_value() && *playback.usedTicks > 0))
+            details.status = tr ("Used length is unknown");
+        details.playable = details.status.isEmpty();
+        const auto& packet = playback.usedNotesPacket;
+        if (const auto count = notesPacketCount (packet.data(), packet.size()); recorded && count.has_value())
+            details.notes = (*count == 1 ? tr ("COUNT note") : tr ("COUNT notes")).replace ("COUNT", juce::String (*count))
+                            + separator + details.notes;
+        const auto state = storedNumberState (playback.tempo, playback.tempoAutomated).value;
+        if (state == 0)
+        {
+            details.tempo = utf8 (playback.tempo);
+            details.tempoSource = tr ("from the project file");
+        }
+        else
+        {
+            details.tempo = tr (state == 1 ? "tempo varies" : state == 2 ? "tempo missing" : "tempo unreadable");
+            if (details.status.isEmpty())
+                details.status = state == 1 && positiveNumber (playback.tempo).known
+                                     ? tr ("The project tempo varies. Playing at the starting tempo")
+                                 : state == 1
+                                     ? tr ("The project tempo varies and the starting tempo is unknown. Playing at 120 "
+                                           "beats per minute")
+                                     : tr ("The project tempo is unknown. Playing at 120 beats per minute");
+        }
+    }
+
     if (group->key.known)
     {
         details.key = utf8 (group->key.value);
@@ -1297,15 +1374,6 @@ void FilterStudioController::showStudioClipDetails (std::int64_t id)
     {
         details.key = tr ("unknown");
         details.keyReason = keyReasonText (group->key.reason);
-    }
-    if (group->tempo.known)
-    {
-        details.tempo = utf8 (clip.tempo);
-        details.tempoSource = tr ("from the project file");
-    }
-    else
-    {
-        details.tempo = tr (clip.tempoAutomated ? "tempo varies" : "tempo missing");
     }
 
     if (group->kind == "notes")
@@ -1329,6 +1397,19 @@ void FilterStudioController::showStudioClipDetails (std::int64_t id)
     {
         details.picture = cached->second.first;
         details.pictureCaption = cached->second.second;
+    }
+    if (db != nullptr)
+    {
+        std::vector<SarnikStudioQueries::ClipPlaceRow> rows;
+        const bool byFingerprint = grouped && group->members.size() >= 2 && clip.fingerprint.has_value();
+        const auto error = SarnikStudioQueries::queryClipsBySampleOrFingerprint (
+            *db, byFingerprint ? *clip.fingerprint : std::string(), byFingerprint ? 0 : id, {}, rows);
+        if (error.isNotEmpty())
+        {
+            logStudio ("could not read occurrences | " + error);
+            rows.clear();
+        }
+        details.projects = studioPlaceGroups (rows, snapshot->projectNames, snapshot->projectFormats);
     }
     if (auto* v = views())
         v->setDockContent (std::move (details));
@@ -1367,6 +1448,14 @@ void FilterStudioController::showStudioPlaces (std::int64_t id)
     {
         details.peaks = cached->second.first;
         details.pictureCaption = cached->second.second;
+    }
+    if (auto* db = library.isOpen() ? library.reader() : nullptr)
+    {
+        std::vector<SarnikStudioQueries::ClipPlaceRow> rows;
+        if (const auto error = SarnikStudioQueries::queryClipsBySampleOrFingerprint (*db, {}, 0, row->sampleKey, rows);
+            error.isNotEmpty())
+            logStudio ("could not read audio places | " + error);
+        details.projects = studioPlaceGroups (rows, snapshot->projectNames, snapshot->projectFormats);
     }
     if (auto* v = views())
         v->setDockContent (std::move (details));

@@ -166,6 +166,8 @@ private:
     void studioFacetTexts (const StudioFacetCounts& counts);
     void studioPluginFacets (const std::set<std::int64_t>& matchingProjects);
     void followSelection (bool patterns, bool files);
+    /** Reads the missing note pictures of the visible pattern tiles. */
+    void loadStudioPictures();
     void clearStudioSelection();
     void showStudioClipDetails (std::int64_t id);
     void showStudioPlaces (std::int64_t id);

@@ -207,7 +207,10 @@ TEST (FilterStudioController, patternTilesShowTheGroupAndTheFirstIsChosenForTheD
     EXPECT_EQ (s.views.dock.where, juce::String::fromUTF8 ("2 projects  \xc2\xb7  1 muted"));
     EXPECT_EQ (s.views.dock.length, "1 bar");
     EXPECT_EQ (s.views.dock.key, "E minor");
-    EXPECT_EQ (s.views.dock.tempo, "120");
+    // Without a connection the playback facts stay unread: not playable, no status, no tempo.
+    EXPECT_FALSE (s.views.dock.playable);
+    EXPECT_EQ (s.views.dock.status, "");
+    EXPECT_EQ (s.views.dock.tempo, "");
 
     // The length facet lists every bucket; the key facet the fitting key.
     ASSERT_EQ (s.views.lengthChoices.size(), 7u);
