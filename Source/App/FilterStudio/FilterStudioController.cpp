@@ -1,5 +1,6 @@
 #include "App/FilterStudio/FilterStudioController.h"
 
+#include "App/FilterStudio/StudioDates.h"
 #include "App/FilterStudio/StudioPlaces.h"
 #include "App/FilterStudio/StudioTexts.h"
 #include "App/ProjectDetail/DetailTexts.h"
@@ -988,9 +989,12 @@ void FilterStudioController::showStudioPatterns (StudioResultSet* into)
     std::vector<StudioItem> tiles;
     tiles.reserve (groups.size());
     std::int64_t clips = 0;
+    const bool dated = order == 5 || order == 6;
     for (const auto* group : groups)
     {
         tiles.push_back (patternTile (*group));
+        setStudioItemDate (tiles.back(), {group->projects.begin(), group->projects.end()}, snapshot->projects,
+                           order == 5, dated);
         if (into != nullptr)
             into->weights[group->representativeId] = (std::int64_t) group->members.size();
         clips += (std::int64_t) group->members.size();
@@ -1065,6 +1069,7 @@ void FilterStudioController::showStudioPatterns (StudioResultSet* into)
             break;
         }
 
+    sortStudioItems (tiles, order == 5, dated);
     if (v != nullptr)
     {
         v->setPanelsHidden (snapshot->projectNames.empty());
@@ -1092,13 +1097,17 @@ void FilterStudioController::showStudioFiles (StudioResultSet* into)
 
     std::vector<StudioItem> tiles;
     tiles.reserve (pass.positions.size());
+    const bool dated = order == 5 || order == 6;
     for (const auto p : pass.positions)
     {
         tiles.push_back (fileTile (p));
+        setStudioItemDate (tiles.back(), snapshot->samples[p].projectIds, snapshot->projects, order == 5, dated);
         if (into != nullptr)
             into->weights[tiles.back().id] = snapshot->samples[p].clipCount + snapshot->samples[p].instrumentCount;
     }
 
+    if (into == nullptr)
+        sortStudioItems (tiles, order == 5, dated);
     if (into != nullptr)
     {
         into->tiles = std::move (tiles);
@@ -1167,6 +1176,8 @@ void FilterStudioController::showStudioBoth()
                        return !a.isFile;
                    return a.id < b.id;
                });
+
+    sortStudioItems (tiles, order == 5, order == 5 || order == 6);
 
     StudioFacetCounts counts;
     counts.programs = patterns.programs;
