@@ -254,6 +254,8 @@ void FilterStudioController::reloadStudio()
     shell.stopPlayers();
     clearSelection();
     notReady = true;
+    leaveGridSimilar();
+    cancelSimilarRequests();
     snapshot.reset();
     plugins.clear();
     pictureCache.clear();
@@ -358,6 +360,7 @@ void FilterStudioController::applyStudioFilters()
 
 void FilterStudioController::setMode (int newMode)
 {
+    leaveGridSimilar();
     shell.stopPlayers();
     clearSelection();
     studioMode = newMode;
@@ -450,6 +453,7 @@ void FilterStudioController::onTypeToggled (int section, int index)
 
 void FilterStudioController::onFiltersReset()
 {
+    leaveGridSimilar();
     studioFilters = {};
     rebuildStudioPluginFilters();
     if (studioMode != 0)
@@ -490,17 +494,25 @@ void FilterStudioController::onAddProjects()
 
 void FilterStudioController::onSortChanged (int viewIndex)
 {
+    if (gridOn && viewIndex == viewSortIndex (4, studioMode))
+    {
+        order = 4;
+        applyStudioFilters();
+        return;
+    }
     if (studioMode == 2)
         order = viewIndex > 1 ? viewIndex + 3 : viewIndex;
     else
         order = viewIndex > 3 ? viewIndex + 1 : viewIndex;
     order = juce::jlimit (0, 6, order);
-    writeSetting ("filter_studio_sort", juce::String (order));
+    if (!gridOn)
+        writeSetting ("filter_studio_sort", juce::String (order));
     applyStudioFilters();
 }
 
 void FilterStudioController::onGroupSameNotesChanged (bool on)
 {
+    leaveGridSimilar();
     grouped = on;
     writeSetting ("filter_studio_grouped", on ? "1" : "0");
     if (notReady || snapshot == nullptr)
@@ -508,6 +520,7 @@ void FilterStudioController::onGroupSameNotesChanged (bool on)
     buildStudioClipFacts (snapshot->model, grouped);
     snapshot->groupSameNotes = grouped;
     emptyDock();
+    cancelSimilarRequests();
     runStudioSearch();
     applyStudioFilters();
 }
@@ -597,6 +610,7 @@ void FilterStudioController::onDockClosed()
 
 void FilterStudioController::onLeaveSimilar()
 {
+    leaveGridSimilar();
     applyStudioFilters();
 }
 
@@ -983,16 +997,18 @@ void FilterStudioController::showStudioPatterns (StudioResultSet* into)
         working.instrumentTypes = working.roleTypes = working.drumPartTypes = 0;
         working.noType = false;
     }
-    working.groupRestrictionActive = false;
+    working.groupRestrictionActive = gridOn;
+    working.groupRestriction = gridOn ? gridScores : std::map<std::int64_t, std::int32_t>();
     const auto groups = snapshot->model.filterGroups (working, order, counts);
 
     std::vector<StudioItem> tiles;
     tiles.reserve (groups.size());
     std::int64_t clips = 0;
-    const bool dated = order == 5 || order == 6;
+    const bool dated = (order == 5 || order == 6) && !gridOn;
     for (const auto* group : groups)
     {
         tiles.push_back (patternTile (*group));
+        labelSimilarTile (tiles.back());
         setStudioItemDate (tiles.back(), {group->projects.begin(), group->projects.end()}, snapshot->projects,
                            order == 5, dated);
         if (into != nullptr)
@@ -1051,7 +1067,8 @@ void FilterStudioController::showStudioPatterns (StudioResultSet* into)
                               : patterns == 1 ? "PATTERNS pattern from CLIPS clips"
                                               : "PATTERNS patterns from CLIPS clips";
     const auto heading =
-        tr (headingText).replace ("PATTERNS", formatCount (patterns)).replace ("CLIPS", formatCount (clips));
+        gridOn ? similarGridHeading (tiles.size())
+               : tr (headingText).replace ("PATTERNS", formatCount (patterns)).replace ("CLIPS", formatCount (clips));
 
     juce::String hint;
     hintKind = 0;
@@ -1092,15 +1109,17 @@ void FilterStudioController::showStudioFiles (StudioResultSet* into)
     input.filters = &working;
     input.sortOrder = order;
     input.searchHits = &hits;
+    input.similarity = gridOn ? &gridScores : nullptr;
     auto pass = runStudioFilePass (*snapshot, input);
     filesWithKnownKey = pass.filesWithKnownKey;
 
     std::vector<StudioItem> tiles;
     tiles.reserve (pass.positions.size());
-    const bool dated = order == 5 || order == 6;
+    const bool dated = (order == 5 || order == 6) && !gridOn;
     for (const auto p : pass.positions)
     {
         tiles.push_back (fileTile (p));
+        labelSimilarTile (tiles.back());
         setStudioItemDate (tiles.back(), snapshot->samples[p].projectIds, snapshot->projects, order == 5, dated);
         if (into != nullptr)
             into->weights[tiles.back().id] = snapshot->samples[p].clipCount + snapshot->samples[p].instrumentCount;
@@ -1130,7 +1149,9 @@ void FilterStudioController::showStudioFiles (StudioResultSet* into)
                                          : (pass.clipUses == 1 ? "COUNT files used by CLIPS clip"
                                                                : "COUNT files used by CLIPS clips");
     auto heading = tr (headingText).replace ("COUNT", formatCount (files)).replace ("CLIPS", formatCount (pass.clipUses));
-    if (pass.instrumentUses >= 1)
+    if (gridOn)
+        heading = similarGridHeading (tiles.size());
+    else if (pass.instrumentUses >= 1)
         heading += ", " + withCount ("plus COUNT in instruments", pass.instrumentUses);
 
     hintKind = pass.keyHidden >= 1 ? 4 : 0;
@@ -1167,6 +1188,13 @@ void FilterStudioController::showStudioBoth()
     std::sort (tiles.begin(), tiles.end(),
                [&] (const StudioItem& a, const StudioItem& b)
                {
+                   if (order == 4 && gridOn)
+                   {
+                       const auto pa = gridScores.count (a.id) ? gridScores.at (a.id) : 0;
+                       const auto pb = gridScores.count (b.id) ? gridScores.at (b.id) : 0;
+                       if (pa != pb)
+                           return pa > pb;
+                   }
                    if (order == 0 && weightOf (a.id) != weightOf (b.id))
                        return weightOf (a.id) > weightOf (b.id);
                    if (order == 1)
@@ -1177,7 +1205,7 @@ void FilterStudioController::showStudioBoth()
                    return a.id < b.id;
                });
 
-    sortStudioItems (tiles, order == 5, order == 5 || order == 6);
+    sortStudioItems (tiles, order == 5, (order == 5 || order == 6) && !gridOn);
 
     StudioFacetCounts counts;
     counts.programs = patterns.programs;
@@ -1200,9 +1228,10 @@ void FilterStudioController::showStudioBoth()
                                                                   : "PATTERNS pattern and FILES files")
                                                 : (fileCount == 1 ? "PATTERNS patterns and FILES file"
                                                                   : "PATTERNS patterns and FILES files");
-    const auto heading = tr (headingText)
-                             .replace ("PATTERNS", formatCount (patternCount))
-                             .replace ("FILES", formatCount (fileCount));
+    const auto heading = gridOn ? similarGridHeading (tiles.size())
+                                : tr (headingText)
+                                      .replace ("PATTERNS", formatCount (patternCount))
+                                      .replace ("FILES", formatCount (fileCount));
     juce::String hint;
     hintKind = 0;
     if (patterns.notesHidden >= 1)
@@ -1254,7 +1283,7 @@ void FilterStudioController::clearStudioSelection()
     auto* v = views();
     if (v == nullptr || selected != 0)
         return;
-    if (!v->dockDismissed() && v->firstTileId() != 0)
+    if (!gridOn && !v->dockDismissed() && v->firstTileId() != 0)
     {
         shell.stopPlayers();
         v->chooseTile (v->firstTileId(), false);
@@ -1289,7 +1318,10 @@ const SarnikStudioQueries::StudioSampleRow* FilterStudioController::fileRowOf (s
 
 void FilterStudioController::showStudioClipDetails (std::int64_t id)
 {
+    const bool changed = id != selected;
     selected = id;
+    if (changed)
+        cancelSimilarRequests();
     const auto at = snapshot->clipIndex.find (id);
     const auto& groups = snapshot->model.groups;
     const auto group = std::find_if (groups.begin(), groups.end(),
@@ -1422,8 +1454,11 @@ void FilterStudioController::showStudioClipDetails (std::int64_t id)
         }
         details.projects = studioPlaceGroups (rows, snapshot->projectNames, snapshot->projectFormats);
     }
+    dockTitle = details.title;
     if (auto* v = views())
         v->setDockContent (std::move (details));
+    if (changed)
+        requestSimilarClips();
 }
 
 void FilterStudioController::showStudioPlaces (std::int64_t id)
@@ -1431,6 +1466,8 @@ void FilterStudioController::showStudioPlaces (std::int64_t id)
     const auto* row = fileRowOf (id);
     if (row == nullptr)
         return;
+    if (id != selected)
+        cancelSimilarRequests();
     selected = id;
     StudioDetails details;
     details.id = id;
@@ -1470,6 +1507,217 @@ void FilterStudioController::showStudioPlaces (std::int64_t id)
     }
     if (auto* v = views())
         v->setDockContent (std::move (details));
+}
+
+// ---------------------------------------------------------------------------
+// Similar items.
+
+void FilterStudioController::cancelSimilarRequests()
+{
+    if (!clipRequestPending)
+        return;
+    clipRequestPending = false;
+    if (similarityProbe != nullptr)
+        similarityProbe->reset (++clipSimilarGeneration);
+}
+
+void FilterStudioController::requestSimilarClips()
+{
+    auto* v = views();
+    if (selected <= 0 || snapshot == nullptr || v == nullptr)
+        return;
+    const auto found = snapshot->similarityIndex.find (selected);
+    if (found == snapshot->similarityIndex.end() || !snapshot->similarities[found->second].known)
+    {
+        v->setSimilarItems ({}, false, tr ("Similarities could not be calculated for this clip"));
+        return;
+    }
+    if (similarityProbe == nullptr)
+        similarityProbe = std::make_unique<SimilarityProbe>();
+    similarityProbe->reset (++clipSimilarGeneration);
+    similarityProbe->request (clipSimilarGeneration, selected, snapshot->sharedSimilarities);
+    clipRequestPending = true;
+    v->setSimilarItems ({}, true, {});
+}
+
+bool FilterStudioController::showSimilarClips()
+{
+    if (similarityProbe == nullptr || !clipRequestPending || snapshot == nullptr)
+        return false;
+    const auto result = similarityProbe->takeResult (clipSimilarGeneration);
+    if (!result.has_value())
+        return false;
+    clipRequestPending = false;
+
+    const auto& groups = snapshot->model.groups;
+    std::unordered_map<std::int64_t, const StudioClipGroup*> groupOf;
+    for (const auto& group : groups)
+        for (const auto member : group.members)
+            groupOf[member] = &group;
+    const auto own = groupOf.find (selected);
+    const StudioClipGroup* source = own != groupOf.end() ? own->second : nullptr;
+
+    std::vector<StudioSimilarClip> entries;
+    std::set<const StudioClipGroup*> listed;
+    listedSimilar.clear();
+    for (const auto& hit : *result)
+    {
+        if (entries.size() >= similarListLimit)
+            break;
+        const auto g = groupOf.find (hit.clipId);
+        const StudioClipGroup* group = g != groupOf.end() ? g->second : nullptr;
+        if (group != nullptr && group == source)
+            continue;
+        if (group != nullptr && !listed.insert (group).second)
+            continue;
+        const auto id = group != nullptr ? group->representativeId : hit.clipId;
+        const auto at = snapshot->clipIndex.find (id);
+        if (at == snapshot->clipIndex.end())
+            continue;
+        const auto& clip = snapshot->model.clips[at->second];
+        StudioSimilarClip entry;
+        entry.id = id;
+        entry.title = clipDisplayName (clip.name, clip.trackName);
+        if (const auto name = snapshot->projectNames.find (clip.projectId); name != snapshot->projectNames.end())
+            entry.detail = name->second;
+        if (const auto format = snapshot->projectFormats.find (clip.projectId); format != snapshot->projectFormats.end())
+            entry.daw = utf8 (format->second);
+        entry.percent = (std::int32_t) std::nearbyint (hit.score * 100.0f);
+        entry.rhythmOnly = hit.rhythmOnly;
+        if (group != nullptr)
+        {
+            std::vector<StudioTypeTag> tags;
+            for (const auto member : group->members)
+                if (const auto m = snapshot->clipIndex.find (member); m != snapshot->clipIndex.end())
+                    for (const auto& tag : snapshot->model.clips[m->second].labels)
+                        if (std::find (tags.begin(), tags.end(), tag) == tags.end())
+                            tags.push_back (tag);
+            for (const auto& key : studioTypeKeys (tags, group->hasTypes))
+                entry.types.add (key);
+        }
+        if (const auto cached = pictureCache.find (id); cached != pictureCache.end())
+            entry.picture = cached->second.first;
+        listedSimilar.emplace_back (entry.id, entry.percent, entry.rhythmOnly);
+        entries.push_back (std::move (entry));
+    }
+    if (auto* v = views())
+    {
+        const auto message = entries.empty() ? tr ("No similar clips found") : juce::String();
+        v->setSimilarItems (std::move (entries), false, message);
+    }
+    loadSimilarPictures();
+    return true;
+}
+
+void FilterStudioController::loadSimilarPictures()
+{
+    auto* v = views();
+    auto* db = library.isOpen() ? library.reader() : nullptr;
+    if (notReady || v == nullptr || db == nullptr)
+        return;
+    std::vector<std::int64_t> wanted;
+    for (const auto id : v->similarIds())
+        if (id > 0 && pictureCache.count (id) == 0)
+            wanted.push_back (id);
+    if (wanted.empty())
+        return;
+    std::vector<SarnikStudioQueries::UsedNotesRow> rows;
+    if (const auto error = SarnikStudioQueries::queryClipUsedNotesSummary (*db, wanted, rows); error.isNotEmpty())
+    {
+        logStudio ("could not read similar pictures | " + error);
+        return;
+    }
+    for (const auto& row : rows)
+    {
+        auto [picture, caption] = makeStudioNotePicture (row);
+        pictureCache[row.clipId] = {picture, caption};
+        v->setSimilarNotes (row.clipId, picture);
+        v->setTileNotes (row.clipId, picture, caption);
+        if (row.clipId == v->dockItemId())
+            v->setDockNotes (picture, caption);
+    }
+}
+
+void FilterStudioController::onGridToggled()
+{
+    auto* v = views();
+    if (v == nullptr)
+        return;
+    if (!gridOn || gridSource != v->dockItemId())
+    {
+        enterGridSimilar();
+        return;
+    }
+    leaveGridSimilar();
+    applyStudioFilters();
+}
+
+void FilterStudioController::enterGridSimilar()
+{
+    auto* v = views();
+    if (v == nullptr || v->dockItemId() == 0)
+        return;
+    const auto ids = v->similarIds();
+    if (ids.empty())
+        return;
+    if (!gridOn)
+        savedOrder = order;
+    gridOn = true;
+    gridSource = v->dockItemId();
+    gridSourceName = dockTitle;
+    gridScores.clear();
+    gridRhythm.clear();
+    for (const auto& [id, percent, rhythm] : listedSimilar)
+    {
+        if (std::find (ids.begin(), ids.end(), id) == ids.end())
+            continue;
+        gridScores[id] = percent;
+        if (rhythm)
+            gridRhythm.insert (id);
+    }
+    gridScores[gridSource] = 101;
+    order = 4;
+    v->setSimilarSource (gridSourceName, viewSortIndex (4, studioMode));
+    v->setGridSource (gridSource);
+    applyStudioFilters();
+}
+
+void FilterStudioController::leaveGridSimilar()
+{
+    if (!gridOn)
+        return;
+    order = savedOrder;
+    gridOn = false;
+    gridSource = 0;
+    gridSourceName.clear();
+    gridScores.clear();
+    gridRhythm.clear();
+    savedOrder = 0;
+    if (auto* v = views())
+    {
+        v->setSimilarSource ({}, viewSortIndex (order, studioMode));
+        v->setGridSource (0);
+    }
+}
+
+void FilterStudioController::labelSimilarTile (StudioItem& tile) const
+{
+    if (!gridOn)
+        return;
+    const auto found = gridScores.find (tile.id);
+    if (found == gridScores.end())
+        return;
+    tile.accentText = found->second <= 100 ? juce::String (found->second) + "%" : tr ("Source");
+    tile.badge = found->second > 100;
+    if (gridRhythm.count (tile.id) > 0)
+        tile.countText += separator + tr ("Rhythm");
+}
+
+juce::String FilterStudioController::similarGridHeading (std::size_t shown) const
+{
+    return tr ("Similar to NAME: COUNT shown")
+        .replace ("NAME", gridSourceName)
+        .replace ("COUNT", formatCount ((std::int64_t) shown));
 }
 
 } // namespace sarnik

@@ -9,6 +9,7 @@
 // connection, the players, the other tabs) come by interface.
 
 #include "App/Content/Library/LibraryPort.h"
+#include "App/FilterStudio/SimilarityProbe.h"
 #include "App/FilterStudio/StudioFilePass.h"
 #include "App/FilterStudio/StudioLoader.h"
 #include "App/FilterStudio/StudioSnapshot.h"
@@ -23,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <tuple>
 #include <vector>
 
 namespace sarnik
@@ -133,6 +135,17 @@ public:
     /** Stores the filters when their text changed and rebuilds the tiles. */
     void applyStudioFilters();
 
+    // Similar items.
+    /** Takes a ready answer of the similar-clip probe into the dock; true when one was taken.
+        The window's busy timer calls it while awaitingResults. */
+    bool showSimilarClips();
+    bool awaitingResults() const { return clipRequestPending; }
+    /** The dock's grid button: shows only the similar items in the grid, or leaves that. */
+    void onGridToggled();
+    bool similarGridOn() const { return gridOn; }
+    /** At most this many similar clips are listed, and so fetched. */
+    static constexpr std::size_t similarListLimit = 50;
+
     // State, for the window and the tests.
     bool isReady() const { return !notReady; }
     bool isLoading() const { return loadRunning; }
@@ -172,6 +185,13 @@ private:
     void showStudioClipDetails (std::int64_t id);
     void showStudioPlaces (std::int64_t id);
     StudioItem patternTile (const StudioClipGroup& group) const;
+    void requestSimilarClips();
+    void cancelSimilarRequests();
+    void loadSimilarPictures();
+    void enterGridSimilar();
+    void leaveGridSimilar();
+    void labelSimilarTile (StudioItem& tile) const;
+    juce::String similarGridHeading (std::size_t shown) const;
     StudioItem fileTile (std::size_t position) const;
 
     LibraryPort& library;
@@ -203,6 +223,18 @@ private:
     bool projectSearchPrepared = false;
     std::int32_t studioGeneration = 0;
     std::int32_t shownGen = 0;
+    std::unique_ptr<SimilarityProbe> similarityProbe;
+    std::int32_t clipSimilarGeneration = 0;
+    bool clipRequestPending = false;
+    bool gridOn = false;
+    std::int64_t gridSource = 0;
+    juce::String gridSourceName;
+    std::map<std::int64_t, std::int32_t> gridScores;
+    std::set<std::int64_t> gridRhythm;
+    int savedOrder = 0;
+    /** The similar list as last given to the dock: id, percent, rhythm only. */
+    std::vector<std::tuple<std::int64_t, std::int32_t, bool>> listedSimilar;
+    juce::String dockTitle;
     double loadStartMs = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE (FilterStudioController)

@@ -397,3 +397,76 @@ TEST (FilterStudioController, thePluginFilterScopesTheProjectsAndCountsItsUse)
     EXPECT_FALSE (s.controller.filters().projectScopeActive);
     EXPECT_EQ (s.views.tiles.size(), 2u);
 }
+
+TEST (FilterStudioController, theSimilarListNamesEachOtherPatternOnceAndTheGridShowsOnlyIt)
+{
+    Studio s;
+    auto data = snapshot();
+    const std::vector<std::int8_t> tune{2, 2, 1, -5, 3, 2};
+    const std::vector<float> beat{1.0f, 0.5f, 0.5f, 1.0f, 1.0f, 0.5f};
+    for (const std::int64_t id : {3, 4, 5, 8})
+    {
+        SarnikStudioQueries::SimilarityRow row;
+        row.clipId = id;
+        row.features.melody = tune;
+        row.features.rhythm = beat;
+        row.known = true;
+        data->similarities.push_back (row);
+    }
+    data->similarityIndex.clear();
+    for (std::size_t i = 0; i < data->similarities.size(); ++i)
+        data->similarityIndex[data->similarities[i].clipId] = i;
+    data->sharedSimilarities = std::make_shared<const StudioData::SimilarityRows> (data->similarities);
+    s.controller.reloadStudio();
+    s.controller.takeStudioData (s.loads.back().first, data, {});
+
+    s.controller.onTileSelected (3, false);
+    EXPECT_TRUE (s.views.similarBusy);
+    EXPECT_TRUE (s.controller.awaitingResults());
+    // The probe answers on its own thread; wait for it a bounded number of times.
+    bool taken = false;
+    for (int i = 0; i < 5000 && !taken; ++i)
+    {
+        taken = s.controller.showSimilarClips();
+        if (!taken)
+            juce::Thread::sleep (1);
+    }
+    ASSERT_TRUE (taken);
+    EXPECT_FALSE (s.views.similarBusy);
+    ASSERT_EQ (s.views.similar.size(), 1u) << "clips 4 and 5 are the source's own pattern";
+    EXPECT_EQ (s.views.similar[0].id, 8);
+    EXPECT_EQ (s.views.similar[0].percent, 100);
+    EXPECT_EQ (s.views.similar[0].title, "Lead");
+    EXPECT_EQ (s.views.similar[0].detail, "Song 2");
+    EXPECT_EQ (s.views.similar[0].daw, "dawproject");
+
+    s.controller.onGridToggled();
+    EXPECT_TRUE (s.controller.similarGridOn());
+    EXPECT_EQ (s.views.similarName, "Bass (unnamed)");
+    EXPECT_EQ (s.views.gridSource, 3);
+    EXPECT_EQ (s.views.heading, "Similar to Bass (unnamed): 2 shown");
+    ASSERT_EQ (s.views.tiles.size(), 2u);
+    EXPECT_EQ (s.views.tiles[0].id, 3) << "the source first";
+    EXPECT_EQ (s.views.tiles[0].accentText, "Source");
+    EXPECT_TRUE (s.views.tiles[0].badge);
+    EXPECT_EQ (s.views.tiles[1].accentText, "100%");
+    EXPECT_EQ (s.library.writesOf ("filter_studio_sort"), 0) << "the similarity order is never stored";
+
+    s.controller.onGridToggled();
+    EXPECT_FALSE (s.controller.similarGridOn());
+    EXPECT_EQ (s.controller.sortOrder(), 0);
+    EXPECT_EQ (s.views.similarName, "");
+    EXPECT_EQ (s.views.tiles.size(), 2u);
+    EXPECT_EQ (s.views.heading, "2 patterns from 4 clips");
+
+    // A clip without features says so instead of searching.
+    s.controller.onTileSelected (8, false);
+    s.controller.showSimilarClips();
+    s.views.similar.clear();
+    auto plain = snapshot();
+    s.controller.reloadStudio();
+    s.controller.takeStudioData (s.loads.back().first, plain, {});
+    s.controller.onTileSelected (8, false);
+    EXPECT_FALSE (s.views.similarBusy);
+    EXPECT_EQ (s.views.similarMessage, "Similarities could not be calculated for this clip");
+}
