@@ -9,6 +9,7 @@
 #include "App/ProjectDetail/SampleTexts.h"
 #include "Core/Analysis/Music/KeyDetection.h"
 #include "Core/Analysis/Music/MusicalTime.h"
+#include "Core/Analysis/Sound/WaveCache.h"
 #include "Core/Database/FullTextSearch.h"
 #include "Core/Formats/NumberText.h"
 #include "Core/Model/CalcVersions.h"
@@ -256,6 +257,9 @@ void FilterStudioController::reloadStudio()
     notReady = true;
     leaveGridSimilar();
     cancelSimilarRequests();
+    if (waveformProbe != nullptr)
+        waveformProbe->reset (++waveformGeneration);
+    waveformPending = false;
     snapshot.reset();
     plugins.clear();
     pictureCache.clear();
@@ -529,6 +533,76 @@ void FilterStudioController::onVisibleTilesChanged()
 {
     if (studioMode != 1)
         loadStudioPictures();
+    if (studioMode != 0)
+        requestStudioWaveforms();
+}
+
+void FilterStudioController::requestStudioWaveforms()
+{
+    auto* v = views();
+    if (notReady || snapshot == nullptr || studioMode == 0 || v == nullptr || !library.isOpen())
+        return;
+    const auto ids = v->visibleTileIds();
+    if (ids.empty())
+        return;
+    if (waveformProbe == nullptr)
+    {
+        const auto database = library.databaseFile();
+        const auto folder = waveCacheFolder != juce::File() ? waveCacheFolder
+                            : database != juce::File()     ? database.getParentDirectory().getChildFile ("wavecache")
+                                                           : juce::File();
+        if (folder == juce::File())
+            return;
+        waveformProbe = std::make_unique<WaveformProbe> (folder);
+        waveformProbe->reset (++waveformGeneration);
+    }
+    for (const auto id : ids)
+    {
+        const auto* row = fileRowOf (id);
+        if (row == nullptr || waveformCache.count (id) > 0)
+            continue;
+        WaveSource source;
+        source.projectFile = juce::File (utf8 (row->containerPath));
+        source.id = juce::String (id);
+        source.cacheKey = row->sampleKey;
+        source.entryPath = row->path;
+        source.plainFile = !row->external.empty();
+        if (waveformProbe->request (waveformGeneration, source))
+            waveformPending = true;
+    }
+    collectStudioWaveforms();
+}
+
+bool FilterStudioController::takeStudioWaveform (std::int64_t id)
+{
+    if (waveformCache.count (id) > 0)
+        return true;
+    if (waveformProbe == nullptr)
+        return false;
+    const auto summary = waveformProbe->lookup (waveformGeneration, juce::String (id));
+    if (!summary.has_value())
+        return false;
+    waveformCache[id] = {peakRecordsOf (*summary),
+                         summary->message.isEmpty() ? juce::String() : fileNameReasonTextOf (summary->message)};
+    return true;
+}
+
+void FilterStudioController::collectStudioWaveforms()
+{
+    auto* v = views();
+    if (waveformProbe == nullptr || v == nullptr || snapshot == nullptr)
+        return;
+    const bool pending = waveformProbe->hasPending (waveformGeneration);
+    for (const auto id : v->visibleTileIds())
+        if (id < 0 && !v->hasPeaks (id) && takeStudioWaveform (id))
+        {
+            const auto& wave = waveformCache[id];
+            v->setTileWaveform (id, wave.first, wave.second);
+        }
+    for (const auto id : v->similarIds())
+        if (id < 0 && takeStudioWaveform (id))
+            v->setSimilarPeaks (id, waveformCache[id].first);
+    waveformPending = pending;
 }
 
 void FilterStudioController::loadStudioPictures()
@@ -1165,6 +1239,7 @@ void FilterStudioController::showStudioFiles (StudioResultSet* into)
     }
     followSelection (false, true);
     clearStudioSelection();
+    requestStudioWaveforms();
 }
 
 void FilterStudioController::showStudioBoth()
@@ -1254,6 +1329,7 @@ void FilterStudioController::showStudioBoth()
     followSelection (true, true);
     clearStudioSelection();
     loadStudioPictures();
+    requestStudioWaveforms();
 }
 
 void FilterStudioController::followSelection (bool patterns, bool files)

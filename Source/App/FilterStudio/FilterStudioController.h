@@ -10,6 +10,7 @@
 
 #include "App/Content/Library/LibraryPort.h"
 #include "App/FilterStudio/SimilarityProbe.h"
+#include "Core/Analysis/Sound/WaveformProbe.h"
 #include "App/FilterStudio/StudioFilePass.h"
 #include "App/FilterStudio/StudioLoader.h"
 #include "App/FilterStudio/StudioSnapshot.h"
@@ -139,7 +140,11 @@ public:
     /** Takes a ready answer of the similar-clip probe into the dock; true when one was taken.
         The window's busy timer calls it while awaitingResults. */
     bool showSimilarClips();
-    bool awaitingResults() const { return clipRequestPending; }
+    bool awaitingResults() const { return clipRequestPending || waveformPending; }
+    /** Takes finished waveforms of the visible file tiles into the view; the busy timer calls it. */
+    void collectStudioWaveforms();
+    /** The folder of the wave cache; by default "wavecache" beside the library file. */
+    void setWaveCacheFolder (const juce::File& folder) { waveCacheFolder = folder; }
     /** The dock's grid button: shows only the similar items in the grid, or leaves that. */
     void onGridToggled();
     bool similarGridOn() const { return gridOn; }
@@ -181,6 +186,8 @@ private:
     void followSelection (bool patterns, bool files);
     /** Reads the missing note pictures of the visible pattern tiles. */
     void loadStudioPictures();
+    void requestStudioWaveforms();
+    bool takeStudioWaveform (std::int64_t id);
     void clearStudioSelection();
     void showStudioClipDetails (std::int64_t id);
     void showStudioPlaces (std::int64_t id);
@@ -224,6 +231,10 @@ private:
     std::int32_t studioGeneration = 0;
     std::int32_t shownGen = 0;
     std::unique_ptr<SimilarityProbe> similarityProbe;
+    std::unique_ptr<WaveformProbe> waveformProbe;
+    std::int32_t waveformGeneration = 0;
+    bool waveformPending = false;
+    juce::File waveCacheFolder;
     std::int32_t clipSimilarGeneration = 0;
     bool clipRequestPending = false;
     bool gridOn = false;

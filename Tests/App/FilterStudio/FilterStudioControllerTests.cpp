@@ -8,6 +8,8 @@
 
 #include "RecordingStudioViews.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
 #include <gtest/gtest.h>
 
 namespace
@@ -469,4 +471,45 @@ TEST (FilterStudioController, theSimilarListNamesEachOtherPatternOnceAndTheGridS
     s.controller.onTileSelected (8, false);
     EXPECT_FALSE (s.views.similarBusy);
     EXPECT_EQ (s.views.similarMessage, "Similarities could not be calculated for this clip");
+}
+
+TEST (FilterStudioController, fileTilesGetTheirWaveformsFromTheProbeAndAMissingFileSaysSo)
+{
+    const juce::TemporaryFile folder;
+    ASSERT_TRUE (folder.getFile().createDirectory());
+    const auto wav = folder.getFile().getChildFile ("tone.wav");
+    {
+        juce::WavAudioFormat format;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            format.createWriterFor (new juce::FileOutputStream (wav), 44100, 1, 16, {}, 0));
+        juce::AudioBuffer<float> buffer (1, 44100);
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            buffer.setSample (0, i, 0.5f * std::sin (i * 0.06f));
+        writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+    }
+    Studio s;
+    s.controller.setWaveCacheFolder (folder.getFile().getChildFile ("wavecache"));
+    auto data = snapshot();
+    data->samples[0].path = wav.getFullPathName().toStdString();
+    data->samples[1].path = folder.getFile().getChildFile ("gone.wav").getFullPathName().toStdString();
+    s.controller.reloadStudio();
+    s.controller.takeStudioData (s.loads.back().first, data, {});
+    s.controller.onFilterChanged (3, 1);
+    EXPECT_TRUE (s.controller.awaitingResults());
+
+    // The probe decodes on its own thread; collect a bounded number of times.
+    for (int i = 0; i < 10000 && (s.views.tile (-1)->pictureMessage.startsWith ("the waveform") || s.controller.awaitingResults()); ++i)
+    {
+        juce::Thread::sleep (1);
+        s.controller.collectStudioWaveforms();
+    }
+    EXPECT_FALSE (s.controller.awaitingResults());
+    EXPECT_FALSE (s.views.tile (-1)->peaks.empty());
+    EXPECT_EQ (s.views.tile (-1)->pictureMessage, "");
+    EXPECT_TRUE (s.views.tile (-2)->peaks.empty());
+    EXPECT_NE (s.views.tile (-2)->pictureMessage, "the waveform is still being computed");
+
+    // A rebuild of the tiles takes the cached waveforms at once.
+    s.controller.onSortChanged (1);
+    EXPECT_FALSE (s.views.tile (-1)->peaks.empty());
 }
