@@ -7,6 +7,7 @@
 #include "App/ProjectDetail/InstalledPlugins.h"
 #include "App/ProjectDetail/PluginGroups.h"
 #include "App/ProjectDetail/SampleTexts.h"
+#include "Audio/ClipProgrammeBuilder.h"
 #include "Core/Analysis/Music/KeyDetection.h"
 #include "Core/Analysis/Music/MusicalTime.h"
 #include "Core/Analysis/Sound/WaveCache.h"
@@ -635,13 +636,26 @@ void FilterStudioController::loadStudioPictures()
 
 void FilterStudioController::onTileSelected (std::int64_t key, bool play)
 {
-    juce::ignoreUnused (play);
     if (notReady || snapshot == nullptr)
         return;
     if (key < 0)
+    {
         showStudioPlaces (key);
-    else
-        showStudioClipDetails (key);
+        return;
+    }
+    // Listening follows the selection.
+    const bool wasPlaying = shell.playingClip() != 0 || playbackWanted;
+    const bool changed = key != selected;
+    if (changed)
+    {
+        heldProgramme.reset();
+        heldKey = 0;
+    }
+    showStudioClipDetails (key);
+    if (selected != key)
+        return;
+    if (play || (wasPlaying && changed))
+        playStudioClip();
 }
 
 void FilterStudioController::onSaveAsFiles (std::vector<std::int64_t> keys)
@@ -677,9 +691,130 @@ void FilterStudioController::onSectionsChanged()
 void FilterStudioController::onDockClosed()
 {
     shell.stopPlayers();
+    heldProgramme.reset();
+    heldKey = 0;
+    playbackWanted = false;
     selected = 0;
     if (auto* v = views())
         v->tilePlayhead (0, std::nullopt, 0.0);
+}
+
+void FilterStudioController::onPlaySelection()
+{
+    if (notReady || snapshot == nullptr)
+        return;
+    if (selected > 0)
+        playStudioClip();
+}
+
+void FilterStudioController::onTileSeek (std::int64_t key, double position)
+{
+    if (notReady || snapshot == nullptr)
+        return;
+    if (key >= 0 && shell.playingClip() == key && heldKey == key && heldProgramme != nullptr)
+    {
+        shell.playClip (heldProgramme, key, juce::jlimit (0.0, 1.0, position) * heldProgramme->loopLength, true);
+        return;
+    }
+    if (key < 0)
+        showStudioPlaces (key);
+    else
+    {
+        showStudioClipDetails (key);
+        if (shell.playingClip() != key)
+            playStudioClip();
+    }
+}
+
+void FilterStudioController::playStudioClip()
+{
+    if (selected <= 0)
+        return;
+    if (shell.playingClip() == selected)
+    {
+        shell.stopClip();
+        playbackWanted = false;
+        heldProgramme.reset();
+        heldKey = 0;
+        return;
+    }
+    playbackWanted = true;
+    shell.stopPlayers();
+    auto* v = views();
+    if (const auto error = shell.clipOutputError(); error.isNotEmpty())
+    {
+        logStudio ("playback unavailable | " + error);
+        if (v != nullptr)
+            v->setDockHeading (error);
+        return;
+    }
+    auto* db = library.isOpen() ? library.reader() : nullptr;
+    SarnikStudioQueries::ClipUsedNotes data;
+    const auto error = db != nullptr ? SarnikStudioQueries::loadClipUsedNotes (*db, selected, data)
+                                     : juce::String ("database not open");
+    if (error.isNotEmpty())
+    {
+        logStudio ("could not read playback | " + error);
+        return;
+    }
+    if (!data.soundingCurrent || !data.usedCurrent || data.usedNotesPacket.empty()
+        || !(data.usedTicks.has_value() && *data.usedTicks > 0))
+        return;
+    juce::String reason, notice;
+    const auto programme = makeStudioClipProgramme (
+        data, shell.clipInstrumentChoice (utf8 (data.clipName), utf8 (data.trackName)), reason, notice);
+    if (programme == nullptr)
+    {
+        if (v != nullptr)
+            v->setDockHeading (reason);
+        return;
+    }
+    if (v != nullptr && notice.isNotEmpty())
+        v->setDockHeading (notice);
+    heldProgramme = programme;
+    heldKey = selected;
+    shell.playClip (programme, selected, 0.0, true);
+}
+
+ClipProgrammePtr makeStudioClipProgramme (const SarnikStudioQueries::ClipUsedNotes& data, TrackInstrument voicing,
+                                          juce::String& reason, juce::String& notice)
+{
+    reason.clear();
+    notice.clear();
+    const auto& packet = data.usedNotesPacket;
+    if (const auto count = notesPacketCount (packet.data(), packet.size());
+        count.has_value() && *count > maxProgrammeNotes())
+    {
+        reason = tr ("too many notes to play");
+        return nullptr;
+    }
+    std::vector<SoundingNote> notes;
+    if (!decodeSoundingNotes (packet.data(), packet.size(), notes).empty())
+    {
+        reason = tr ("the stored sounding notes are damaged");
+        return nullptr;
+    }
+    bool defaulted = false;
+    const UsedExpressions* expressions =
+        data.decoded.has_value() && data.decoded->second.has_value() ? &*data.decoded->second : nullptr;
+    auto programme = std::make_shared<ClipProgramme> (buildClipProgramme (
+        notes, data.usedTicks.value_or (0), data.tempo, resolveTrackInstrument (voicing, notes), &defaulted, expressions));
+    if (!programme->message.empty())
+    {
+        logStudio ("playback failed | " + utf8 (programme->message));
+        reason = tr (programme->message == "too many notes" ? "too many notes to play"
+                     : programme->message == "no notes"     ? "no notes in this clip"
+                                                            : "no note can be played");
+        return nullptr;
+    }
+    const auto state = storedNumberState (data.tempo, data.tempoAutomated).value;
+    if (state == 1)
+        notice = defaulted ? tr ("The project tempo varies and the starting tempo is unknown. Playing at 120 beats per "
+                                 "minute")
+                           : tr ("The project tempo varies. Playing at the starting tempo");
+    else if (defaulted)
+        notice = tr ("The project tempo is unknown. Playing at 120 beats per minute");
+    return programme;
 }
 
 void FilterStudioController::onLeaveSimilar()

@@ -10,11 +10,13 @@
 
 #include "App/Content/Library/LibraryPort.h"
 #include "App/FilterStudio/SimilarityProbe.h"
+#include "Audio/Programme.h"
 #include "Core/Analysis/Sound/WaveformProbe.h"
 #include "App/FilterStudio/StudioFilePass.h"
 #include "App/FilterStudio/StudioLoader.h"
 #include "App/FilterStudio/StudioSnapshot.h"
 #include "App/FilterStudio/StudioViews.h"
+#include "Core/Database/Queries/ClipQueries.h"
 #include "App/ProjectDetail/Pictures.h"
 #include "App/Shell/UiStateSettings.h"
 
@@ -39,6 +41,23 @@ public:
     virtual ~StudioShell() = default;
     /** Stops the clip player and the sample player. */
     virtual void stopPlayers() {}
+
+    // The clip player.
+    /** Empty when the output can be used. */
+    virtual juce::String clipOutputError() { return {}; }
+    virtual void playClip (ClipProgrammePtr programme, std::int64_t key, double startSeconds, bool loop)
+    {
+        juce::ignoreUnused (programme, key, startSeconds, loop);
+    }
+    /** 0 while idle. */
+    virtual std::int64_t playingClip() { return 0; }
+    virtual void stopClip() {}
+    /** How the notes of a clip of those names are voiced. */
+    virtual TrackInstrument clipInstrumentChoice (const juce::String& clipName, const juce::String& trackName)
+    {
+        juce::ignoreUnused (clipName, trackName);
+        return {};
+    }
     virtual void countUsageFeature (const juce::String& feature, int count) { juce::ignoreUnused (feature, count); }
     /** Shows the project library and starts its add-projects action. */
     virtual void showLibraryToAddProjects() {}
@@ -83,6 +102,10 @@ juce::String mutedText (std::int32_t muted, std::int32_t total);
 juce::String clipDisplayName (const std::string& clipName, const std::string& trackName);
 /** The text of a key's reason code, as the dock shows it. */
 juce::String keyReasonText (const std::string& code);
+/** The programme of a clip's stored notes, or none with the reason; a tempo notice beside. */
+ClipProgrammePtr makeStudioClipProgramme (const SarnikStudioQueries::ClipUsedNotes& data, TrackInstrument voicing,
+                                          juce::String& reason, juce::String& notice);
+
 /** The index of a sort order in the view's sort list of the mode. */
 int viewSortIndex (int order, int mode);
 
@@ -131,6 +154,10 @@ public:
     void onFiltersShownChanged (bool shown);
     void onSectionsChanged();
     void onDockClosed();
+    /** Plays the selected pattern, or stops it when it plays. */
+    void onPlaySelection();
+    /** A click at a position of a tile: moves a playing pattern there, else chooses and plays it. */
+    void onTileSeek (std::int64_t key, double position);
     void onLeaveSimilar();
 
     /** Stores the filters when their text changed and rebuilds the tiles. */
@@ -193,6 +220,7 @@ private:
     void showStudioPlaces (std::int64_t id);
     StudioItem patternTile (const StudioClipGroup& group) const;
     void requestSimilarClips();
+    void playStudioClip();
     void cancelSimilarRequests();
     void loadSimilarPictures();
     void enterGridSimilar();
@@ -230,6 +258,9 @@ private:
     bool projectSearchPrepared = false;
     std::int32_t studioGeneration = 0;
     std::int32_t shownGen = 0;
+    ClipProgrammePtr heldProgramme;
+    std::int64_t heldKey = 0;
+    bool playbackWanted = false;
     std::unique_ptr<SimilarityProbe> similarityProbe;
     std::unique_ptr<WaveformProbe> waveformProbe;
     std::int32_t waveformGeneration = 0;
