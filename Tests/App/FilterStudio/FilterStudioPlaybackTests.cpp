@@ -79,9 +79,9 @@ TEST (FilterStudioPlayback, aChosenPatternPlaysLoopedAndTheDockSaysWhatIsStored)
         rows.clip (project * 10, project);
         rows.notes (project * 100, project, project * 10);
         rows.sql ("INSERT INTO clip_analysis (clip_id, note_count, pitch_low, pitch_high, key, key_reason, fingerprint, "
-                  "used_ticks, used_notes) VALUES ("
+                  "used_ticks, used_notes, used_notes_reason) VALUES ("
                   + juce::String (project * 10) + ", 2, 60, 64, 'C major', NULL, 'fp" + juce::String (project)
-                  + "', 3840, X'" + packetHex() + "')");
+                  + "', 3840, X'" + packetHex() + "', NULL)");
         for (const char* calc : {"fingerabdruck", "tonumfang", "tonart-c", "tonart-passt", "notenzahl", "clip-typ"})
             rows.currentCalcOf (project, calc);
     }
