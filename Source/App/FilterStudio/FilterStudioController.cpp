@@ -1677,8 +1677,10 @@ void FilterStudioController::showStudioPlaces (std::int64_t id)
     const auto* row = fileRowOf (id);
     if (row == nullptr)
         return;
-    if (id != selected)
+    const bool changed = id != selected;
+    if (changed)
         cancelSimilarRequests();
+    playbackWanted = false;
     selected = id;
     StudioDetails details;
     details.id = id;
@@ -1716,8 +1718,11 @@ void FilterStudioController::showStudioPlaces (std::int64_t id)
             logStudio ("could not read audio places | " + error);
         details.projects = studioPlaceGroups (rows, snapshot->projectNames, snapshot->projectFormats);
     }
+    dockTitle = details.title;
     if (auto* v = views())
         v->setDockContent (std::move (details));
+    if (changed)
+        requestSimilarSounds();
 }
 
 // ---------------------------------------------------------------------------
@@ -1725,12 +1730,93 @@ void FilterStudioController::showStudioPlaces (std::int64_t id)
 
 void FilterStudioController::cancelSimilarRequests()
 {
-    if (!clipRequestPending)
-        return;
-    clipRequestPending = false;
-    if (similarityProbe != nullptr)
-        similarityProbe->reset (++clipSimilarGeneration);
+    if (clipRequestPending)
+    {
+        clipRequestPending = false;
+        if (similarityProbe != nullptr)
+            similarityProbe->reset (++clipSimilarGeneration);
+    }
+    if (soundRequestPending)
+    {
+        soundRequestPending = false;
+        if (soundProbe != nullptr)
+            soundProbe->reset (++soundSimilarGeneration);
+    }
 }
+
+void FilterStudioController::requestSimilarSounds()
+{
+    auto* v = views();
+    const auto* row = fileRowOf (selected);
+    if (row == nullptr || v == nullptr)
+        return;
+    if (snapshot->soundFeatureIndex.count (row->sampleKey) == 0)
+    {
+        v->setSimilarItems ({}, false, tr ("No sound features yet. Read the folder again to compute them."));
+        return;
+    }
+    if (soundProbe == nullptr)
+        soundProbe = std::make_unique<SoundSimilarityProbe>();
+    soundProbe->reset (++soundSimilarGeneration);
+    soundProbe->request (soundSimilarGeneration, row->sampleKey, snapshot->sharedSoundFeatures);
+    soundRequestPending = true;
+    v->setSimilarItems ({}, true, {});
+}
+
+bool FilterStudioController::showSimilarSounds()
+{
+    if (soundProbe == nullptr || !soundRequestPending || snapshot == nullptr)
+        return false;
+    const auto result = soundProbe->takeResult (soundSimilarGeneration);
+    if (!result.has_value())
+        return false;
+    soundRequestPending = false;
+    std::vector<StudioSimilarClip> entries;
+    listedSimilar.clear();
+    for (const auto& hit : *result)
+    {
+        if (entries.size() >= similarListLimit)
+            break;
+        const auto found = snapshot->sampleIndex.find (hit.sampleKey);
+        if (found == snapshot->sampleIndex.end() || found->second == selected)
+            continue;
+        const auto* row = fileRowOf (found->second);
+        if (row == nullptr)
+            continue;
+        StudioSimilarClip entry;
+        entry.id = found->second;
+        entry.sampleKey = utf8 (row->sampleKey);
+        entry.title = utf8 (row->fileName);
+        entry.detail = projectsText (row->projectCount);
+        juce::String daw;
+        for (std::size_t i = 0; i < row->projectIds.size(); ++i)
+        {
+            const auto format = snapshot->projectFormats.find (row->projectIds[i]);
+            const auto text = format == snapshot->projectFormats.end() ? juce::String() : utf8 (format->second);
+            if (text.isEmpty() || (i > 0 && text != daw))
+            {
+                daw.clear();
+                break;
+            }
+            daw = text;
+        }
+        entry.daw = daw;
+        entry.percent = hit.percent;
+        for (const auto& key : studioTypeKeys (row->labels, row->sampleTypeCurrent))
+            entry.types.add (key);
+        if (const auto cached = waveformCache.find (entry.id); cached != waveformCache.end())
+            entry.peaks = cached->second.first;
+        listedSimilar.emplace_back (entry.id, entry.percent, false);
+        entries.push_back (std::move (entry));
+    }
+    if (auto* v = views())
+    {
+        const auto message = entries.empty() ? tr ("No similar samples found") : juce::String();
+        v->setSimilarItems (std::move (entries), false, message);
+    }
+    return true;
+}
+
 
 void FilterStudioController::requestSimilarClips()
 {

@@ -11,6 +11,7 @@
 #include "App/Content/Library/LibraryPort.h"
 #include "App/FilterStudio/SimilarityProbe.h"
 #include "Audio/Programme.h"
+#include "Core/Analysis/Sound/SoundSimilarityProbe.h"
 #include "Core/Analysis/Sound/WaveformProbe.h"
 #include "App/FilterStudio/StudioFilePass.h"
 #include "App/FilterStudio/StudioLoader.h"
@@ -167,7 +168,9 @@ public:
     /** Takes a ready answer of the similar-clip probe into the dock; true when one was taken.
         The window's busy timer calls it while awaitingResults. */
     bool showSimilarClips();
-    bool awaitingResults() const { return clipRequestPending || waveformPending; }
+    bool awaitingResults() const { return clipRequestPending || soundRequestPending || waveformPending; }
+    /** Takes a ready answer of the similar-sound probe into the dock; true when one was taken. */
+    bool showSimilarSounds();
     /** Takes finished waveforms of the visible file tiles into the view; the busy timer calls it. */
     void collectStudioWaveforms();
     /** The folder of the wave cache; by default "wavecache" beside the library file. */
@@ -221,6 +224,7 @@ private:
     StudioItem patternTile (const StudioClipGroup& group) const;
     void requestSimilarClips();
     void playStudioClip();
+    void requestSimilarSounds();
     void cancelSimilarRequests();
     void loadSimilarPictures();
     void enterGridSimilar();
@@ -262,6 +266,9 @@ private:
     std::int64_t heldKey = 0;
     bool playbackWanted = false;
     std::unique_ptr<SimilarityProbe> similarityProbe;
+    std::unique_ptr<SoundSimilarityProbe> soundProbe;
+    std::int32_t soundSimilarGeneration = 0;
+    bool soundRequestPending = false;
     std::unique_ptr<WaveformProbe> waveformProbe;
     std::int32_t waveformGeneration = 0;
     bool waveformPending = false;
