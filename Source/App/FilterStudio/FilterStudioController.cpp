@@ -3,6 +3,7 @@
 #include "App/FilterStudio/StudioDates.h"
 #include "App/FilterStudio/StudioPlaces.h"
 #include "App/FilterStudio/StudioTexts.h"
+#include "App/ProjectDetail/CalcTexts.h"
 #include "App/ProjectDetail/DetailTexts.h"
 #include "App/ProjectDetail/InstalledPlugins.h"
 #include "App/ProjectDetail/PluginGroups.h"
@@ -133,9 +134,9 @@ juce::String keyReasonText (const std::string& code)
         {"unknown", "key cannot be determined"}};
     if (const auto found = texts.find (code); found != texts.end())
         return tr (found->second);
-    // A reason that names a calculation not recorded at its version.
-    if (code.size() >= 9 && code.find ("Rechenweg") != std::string::npos)
-        return tr ("Calculation is not recorded");
+    // Only a reason of the stored form names a calculation not recorded at its version.
+    if (isCalcNotRecordedReason (code))
+        return calcReasonText (code);
     return tr ("key cannot be determined");
 }
 

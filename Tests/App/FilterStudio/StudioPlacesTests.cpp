@@ -2,6 +2,7 @@
 // no picture, the bar width of a drawn one, and the place texts of the
 // projects and tracks where an item occurs.
 
+#include "App/FilterStudio/FilterStudioController.h"
 #include "App/FilterStudio/StudioPlaces.h"
 
 #include "Core/Packets/NotesPacket.h"
@@ -110,4 +111,19 @@ TEST (StudioPlaces, placesGroupByProjectThenTrackWithKnownBarsFirst)
     EXPECT_EQ (keys[1].text, juce::String::fromUTF8 ("Keys  \xc2\xb7  Scene Verse"));
     EXPECT_EQ (keys[1].placement, "scene");
     EXPECT_EQ (groups[1].places[0].occurrences.size(), 1u);
+}
+
+TEST (StudioPlaces, keyReasonTextsNameOnlyStoredCalculationReasonsAsNotRecorded)
+{
+    struct Case
+    {
+        const char* code;
+        const char* text;
+    };
+    for (const auto& c : {Case{"mixed", "the grouped clips have different keys"},
+                          Case{"ungeeignet", "this looks like a drum track, a key does not apply"},
+                          Case{"Rechenweg tonart-c@2 nicht vermerkt", "Calculation is not recorded"},
+                          // Merely containing the word is no stored reason.
+                          Case{"xxRechenwegxx", "key cannot be determined"}, Case{"", "key cannot be determined"}})
+        EXPECT_EQ (keyReasonText (c.code), c.text) << c.code;
 }
