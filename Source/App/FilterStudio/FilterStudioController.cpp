@@ -25,7 +25,7 @@ namespace sarnik
 
 namespace
 {
-constexpr const char* separator = "  \xc2\xb7  ";
+const juce::String separator = juce::String::fromUTF8 ("  \xc2\xb7  ");
 
 void logStudio (const juce::String& text)
 {

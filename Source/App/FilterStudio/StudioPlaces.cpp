@@ -11,7 +11,7 @@ namespace sarnik
 
 namespace
 {
-constexpr const char* separator = "  \xc2\xb7  ";
+const juce::String separator = juce::String::fromUTF8 ("  \xc2\xb7  ");
 constexpr std::uint32_t mostNotesDrawn = 24000;
 
 juce::String utf8 (const std::string& text)

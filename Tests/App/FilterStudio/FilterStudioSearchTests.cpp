@@ -98,6 +98,7 @@ TEST (FilterStudioSearch, termsFindTheItemsOfTheirProjectsAndCombineByKind)
     EXPECT_TRUE (views.tiles.empty());
     controller.onFacetChanged (4, 0);
     EXPECT_TRUE (views.tiles.empty()) << "no tiles are built while the search failed";
+    controller.onFacetChanged (4, -1);
     library.broken = false;
     controller.onSearchChanged ("");
     EXPECT_EQ (views.tiles.size(), 3u);

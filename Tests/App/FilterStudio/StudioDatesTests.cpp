@@ -64,7 +64,11 @@ TEST (StudioDates, eachProjectGivesTheFirstOfItsDatesThatLiesInTheYearRange)
         {"hand year 1949 falls back to the file's date", project (1, 1949, secondsOf (2015, 6, 1), {}), true, 0, 2015},
         {"next year by hand", project (1, nextYear, secondsOf (2015, 6, 1), {}), true, 2, nextYear},
         {"two years ahead falls back", project (1, nextYear + 1, secondsOf (2015, 6, 1), {}), true, 0, 2015},
-        {"a date in file in 1930 drops the project", project (1, {}, secondsOf (1930, 1, 1), 1600000000000), false, 0, 0},
+        {"a date in file after next year drops the project", project (1, {}, secondsOf (nextYear + 2, 1, 1), 1600000000000),
+         false, 0, 0},
+        // 1930 lies before 1970: no count of seconds from 1 up, so the file date is tried.
+        {"a date in file in 1930 falls back", project (1, {}, secondsOf (1930, 1, 1), secondsOf (2020, 5, 5) * 1000), true,
+         1, 2020},
         {"0 seconds tries the file date", project (1, {}, 0, secondsOf (2019, 3, 2) * 1000), true, 1, 2019},
         {"nothing", project (1, {}, {}, {}), false, 0, 0},
     };
