@@ -117,7 +117,7 @@ std::shared_ptr<StudioData> generated()
         row.noteCount = 8;
         row.timeSigNum = "4";
         row.timeSigDen = "4";
-        row.tempo = tempos[row.projectId % 6];
+        row.tempo = tempos[(c / 10) % 6];
         row.labels = {{c % 3 == 0 ? "bass" : "keys", "name"}};
         data->clips.push_back (std::move (row));
         data->items.push_back ({c, 1 + (c % projectCount), 1});

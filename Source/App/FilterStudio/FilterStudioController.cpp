@@ -1137,14 +1137,37 @@ void FilterStudioController::studioFacetTexts (const StudioFacetCounts& counts)
 // ---------------------------------------------------------------------------
 // Tiles.
 
+void FilterStudioController::translateTileTexts()
+{
+    auto& t = tileTexts;
+    for (int bucket = 0; bucket < 7; ++bucket)
+        t.lengths[(std::size_t) bucket] = barLengthBucketText (bucket);
+    for (int bucket = 0; bucket < 4; ++bucket)
+        t.pitches[(std::size_t) bucket] = pitchBucketText (bucket);
+    t.unknownLength = tr ("unknown length");
+    t.unknownPitch = tr ("unknown pitch range");
+    t.uses = tr ("COUNTx");
+    t.projects = tr ("COUNT projects");
+    t.oneProject = tr ("1 project");
+    t.unnamedTrack = tr ("TRACK (unnamed)");
+    t.unnamedClip = tr ("Unnamed clip");
+    t.someMuted = tr ("COUNT muted");
+    t.allMuted = tr ("muted");
+    t.noPicture = tr ("Note picture unavailable");
+    t.noWaveform = tr ("the waveform is still being computed");
+}
+
 StudioItem FilterStudioController::patternTile (const StudioClipGroup& group) const
 {
+    const auto& t = tileTexts;
     StudioItem tile;
     tile.id = group.representativeId;
     const auto at = snapshot->clipIndex.find (group.representativeId);
     const StudioClipRow* clip = at != snapshot->clipIndex.end() ? &snapshot->model.clips[at->second] : nullptr;
     const std::string trackName = clip != nullptr ? clip->trackName : std::string();
-    tile.title = clipDisplayName (group.name, trackName);
+    tile.title = !group.name.empty()   ? utf8 (group.name)
+                 : !trackName.empty() ? t.unnamedTrack.replace ("TRACK", utf8 (trackName))
+                                      : t.unnamedClip;
     if (!group.name.empty())
         tile.prefix = utf8 (trackName);
     if (group.projectCount == 1 && !group.projects.empty())
@@ -1154,13 +1177,21 @@ StudioItem FilterStudioController::patternTile (const StudioClipGroup& group) co
     }
     else
     {
-        tile.secondLine = withCount ("COUNT projects", group.projectCount);
+        tile.secondLine = t.projects.replace ("COUNT", formatCount (group.projectCount));
     }
-    tile.thirdLineStart = group.length.known ? barLengthBucketText (group.length.value) : tr ("unknown length");
-    tile.thirdLinePart = group.pitchRange.known ? pitchBucketText (group.pitchRange.value) : tr ("unknown pitch range");
-    tile.countText = tr ("COUNTx").replace ("COUNT", formatCount ((std::int64_t) group.members.size()));
-    tile.extra = mutedText (group.disabledCount, (std::int32_t) group.members.size());
-    tile.pictureMessage = tr ("Note picture unavailable");
+    const auto length = group.length.value, pitch = group.pitchRange.value;
+    tile.thirdLineStart = group.length.known && length >= 0 && length < 7 ? t.lengths[(std::size_t) length]
+                          : group.length.known                            ? juce::String()
+                                                                          : t.unknownLength;
+    tile.thirdLinePart = group.pitchRange.known && pitch >= 0 && pitch < 4 ? t.pitches[(std::size_t) pitch]
+                         : group.pitchRange.known                          ? juce::String()
+                                                                           : t.unknownPitch;
+    const auto members = (std::int32_t) group.members.size();
+    tile.countText = t.uses.replace ("COUNT", formatCount (members));
+    if (group.disabledCount > 0)
+        tile.extra = group.disabledCount < members ? t.someMuted.replace ("COUNT", formatCount (group.disabledCount))
+                                                   : t.allMuted;
+    tile.pictureMessage = t.noPicture;
     if (const auto cached = pictureCache.find (tile.id); cached != pictureCache.end())
     {
         tile.notes = cached->second.first;
@@ -1176,10 +1207,11 @@ StudioItem FilterStudioController::fileTile (std::size_t position) const
     tile.id = ~static_cast<std::int64_t> (position);
     tile.isFile = true;
     tile.title = utf8 (row.fileName);
-    tile.secondLine = projectsText (row.projectCount);
+    const auto& t = tileTexts;
+    tile.secondLine = row.projectCount == 1 ? t.oneProject : t.projects.replace ("COUNT", formatCount (row.projectCount));
     tile.thirdLineStart = factText (sampleLengthFact (row.headerDuration, originOf (row.headerOrigin), row.headerReason));
-    tile.countText = tr ("COUNTx").replace ("COUNT", formatCount (row.clipCount + row.instrumentCount));
-    tile.pictureMessage = tr ("the waveform is still being computed");
+    tile.countText = t.uses.replace ("COUNT", formatCount (row.clipCount + row.instrumentCount));
+    tile.pictureMessage = t.noWaveform;
     if (const auto cached = waveformCache.find (tile.id); cached != waveformCache.end())
     {
         tile.peaks = cached->second.first;
@@ -1195,6 +1227,7 @@ StudioItem FilterStudioController::fileTile (std::size_t position) const
 
 void FilterStudioController::showStudioPatterns (StudioResultSet* into)
 {
+    translateTileTexts();
     studioFilters.kind = "notes";
     StudioFacetCounts counts;
     auto working = studioFilters;
@@ -1309,6 +1342,7 @@ void FilterStudioController::showStudioPatterns (StudioResultSet* into)
 
 void FilterStudioController::showStudioFiles (StudioResultSet* into)
 {
+    translateTileTexts();
     auto working = studioFilters;
     if (into != nullptr)
     {

@@ -23,6 +23,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -221,6 +222,8 @@ private:
     void clearStudioSelection();
     void showStudioClipDetails (std::int64_t id);
     void showStudioPlaces (std::int64_t id);
+    /** The tile texts translated once per build, not per tile. */
+    void translateTileTexts();
     StudioItem patternTile (const StudioClipGroup& group) const;
     void requestSimilarClips();
     void playStudioClip();
@@ -265,6 +268,14 @@ private:
     ClipProgrammePtr heldProgramme;
     std::int64_t heldKey = 0;
     bool playbackWanted = false;
+    struct TileTexts
+    {
+        std::array<juce::String, 7> lengths;
+        std::array<juce::String, 4> pitches;
+        juce::String unknownLength, unknownPitch, uses, projects, oneProject, unnamedTrack, unnamedClip, someMuted,
+            allMuted, noPicture, noWaveform;
+    };
+    TileTexts tileTexts;
     std::unique_ptr<SimilarityProbe> similarityProbe;
     std::unique_ptr<SoundSimilarityProbe> soundProbe;
     std::int32_t soundSimilarGeneration = 0;
