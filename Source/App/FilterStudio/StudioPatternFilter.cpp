@@ -5,6 +5,8 @@
 #include "Core/Formats/NumberText.h"
 
 #include <algorithm>
+#include <array>
+#include <map>
 
 namespace sarnik
 {
@@ -73,6 +75,9 @@ std::vector<const StudioClipGroup*> StudioModel::filterGroups (const StudioFilte
 
     std::vector<const StudioClipGroup*> result;
     result.reserve (groups.size());
+    // Counted by number first: the texts are made once per key and tempo, not once per group.
+    std::array<std::int32_t, 24> keyCounts{};
+    std::map<double, std::int32_t> tempoCounts;
 
     for (const auto& group : groups)
     {
@@ -124,8 +129,7 @@ std::vector<const StudioClipGroup*> StudioModel::filterGroups (const StudioFilte
         {
             if (t.key && others && t.types && group.tempo.known)
             {
-                if (auto text = formatNumberText (group.tempo.value, true))
-                    ++facets.tempos[*text];
+                ++tempoCounts[group.tempo.value];
                 ++facets.tempoBands[tempoClass (group.tempo.value)];
             }
             if (t.tempo)
@@ -133,7 +137,7 @@ std::vector<const StudioClipGroup*> StudioModel::filterGroups (const StudioFilte
                 if (others && t.types && group.keyFit.known)
                     for (int bit = 0; bit < 24; ++bit)
                         if ((static_cast<std::uint64_t> (group.keyFit.value) >> bit) & 1u)
-                            ++facets.keys[keyName (Key{bit % 12, bit >= 12})];
+                            ++keyCounts[(std::size_t) bit];
                 if (t.key)
                 {
                     if (t.several && t.unnamed && t.types)
@@ -168,6 +172,13 @@ std::vector<const StudioClipGroup*> StudioModel::filterGroups (const StudioFilte
         else
             ++facets.hiddenWithoutTempo;
     }
+
+    for (int bit = 0; bit < 24; ++bit)
+        if (keyCounts[(std::size_t) bit] > 0)
+            facets.keys[keyName (Key{bit % 12, bit >= 12})] = keyCounts[(std::size_t) bit];
+    for (const auto& [tempo, count] : tempoCounts)
+        if (auto text = formatNumberText (tempo, true))
+            facets.tempos[*text] += count;
 
     auto lengthOrder = [] (const StudioClipGroup& a, const StudioClipGroup& b, bool shorter) -> int
     {
