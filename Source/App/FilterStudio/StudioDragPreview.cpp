@@ -1,6 +1,7 @@
 #include "App/FilterStudio/StudioDragPreview.h"
 
 #include "Core/Analysis/Music/MusicalTime.h"
+#include "Core/Analysis/Sound/WaveCache.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -197,6 +198,17 @@ juce::String audioFileFactsText (const juce::File& file)
     if (reader->bitsPerSample != 0)
         text += (text.isEmpty() ? "" : gap) + juce::String ((int) reader->bitsPerSample) + " bit";
     return text;
+}
+
+std::vector<PeakRecord> waveformOfDraggedFile (const juce::File& file, const juce::File& waveCacheFolder)
+{
+    if (file.getFileName().endsWithIgnoreCase (".mid"))
+        return {};
+    const auto summary =
+        readWaveCache (waveCacheFolder, ("ext:" + file.getFullPathName()).toStdString(), file);
+    if (!summary.has_value() || !summary->isValid())
+        return {};
+    return peakRecordsOf (*summary);
 }
 
 DragPreview midiFileDragPreview (const juce::File& file)

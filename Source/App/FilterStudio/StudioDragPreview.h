@@ -50,6 +50,11 @@ juce::String clipFactsText (std::int64_t lengthTicks, std::optional<double> temp
 /** Length, rate and depth from JUCE's readers; empty when none reads the file. */
 juce::String audioFileFactsText (const juce::File& file);
 
+/** The waveform of a file about to be dragged, from the wave cache only ("ext:" and its full
+    path): a file not summarised yet is dragged without a picture rather than decoded on the
+    message thread. Empty for ".mid" files. */
+std::vector<PeakRecord> waveformOfDraggedFile (const juce::File& file, const juce::File& waveCacheFolder);
+
 DragPreview fileDragPreview (const juce::File& file, const std::vector<PeakRecord>* peaks);
 DragPreview midiFileDragPreview (const juce::File& file);
 DragPreview clipDragPreview (const juce::File& file, const std::vector<SoundingNote>& notes, std::int64_t lengthTicks,

@@ -4,6 +4,8 @@
 
 #include "App/FilterStudio/StudioDragPreview.h"
 
+#include "Core/Analysis/Sound/WaveCache.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
@@ -115,4 +117,24 @@ TEST (StudioDragPreview, audioFactsAndCards)
     EXPECT_EQ (card.format, "MIDI");
     EXPECT_EQ (card.facts, "");
     EXPECT_TRUE (card.picture.empty());
+}
+
+TEST (StudioDragPreview, aDraggedFileTakesItsWaveformFromTheCacheOnlyAndIsNeverDecodedForIt)
+{
+    const juce::TemporaryFile temp (".wav");
+    const auto file = writeWav (temp, 8000, 16, 8000);
+    const juce::TemporaryFile folder;
+    EXPECT_TRUE (waveformOfDraggedFile (file, folder.getFile()).empty()) << "not summarised yet: no picture";
+
+    WaveSummary summary;
+    summary.peaks = {{-0.5f, 0.5f}, {-0.25f, 0.25f}};
+    summary.bands.resize (2);
+    summary.sampleRate = 8000;
+    summary.frames = 8000;
+    ASSERT_TRUE (writeWaveCache (folder.getFile(), ("ext:" + file.getFullPathName()).toStdString(), file, summary,
+                                 replaceWaveCacheFile));
+    EXPECT_EQ (waveformOfDraggedFile (file, folder.getFile()).size(), 2u);
+
+    const juce::TemporaryFile midi (".MID");
+    EXPECT_TRUE (waveformOfDraggedFile (midi.getFile(), folder.getFile()).empty());
 }
