@@ -4,6 +4,7 @@
 // the little it reads back from them: the tile record and the view surface. The
 // main content implements it over the real views; tests record the calls.
 
+#include "App/FilterStudio/StudioTypes.h"
 #include "Core/Analysis/Sound/WaveSummary.h"
 
 #include <juce_core/juce_core.h>
@@ -53,6 +54,9 @@ struct StudioItem
     juce::String accentText;
     /** The accent text is drawn as a filled badge. */
     bool badge = false;
+    /** The date order's key, milliseconds since 1970; set only under the date sorts. */
+    std::int64_t dateMs = 0;
+    bool dateKnown = false;
 
     // A sample's drag and save inputs.
     juce::String projectFilePath;
@@ -61,6 +65,140 @@ struct StudioItem
     /** "true" when the sample is a plain file rather than an archive member. */
     juce::String plainFile;
     juce::String fileName;
+};
+
+/** One entry of a choice list of the filter panel. */
+struct StudioFilterChoice
+{
+    juce::String label;
+    juce::String countText;
+    bool selected = false;
+    juce::String tooltip;
+    /** Programs: the application's source format; empty for the other lists. */
+    juce::String value;
+};
+
+/** One tempo band with the exact tempos inside it. */
+struct StudioTempoBandChoice
+{
+    StudioFilterChoice band;
+    std::vector<StudioFilterChoice> tempos;
+};
+
+/** The facets of the filter panel besides length, pitch, types and plugins. */
+struct StudioFacetTexts
+{
+    /** Bands 0 to 4. */
+    std::vector<StudioTempoBandChoice> tempoBands;
+    std::vector<StudioFilterChoice> keys;
+    std::vector<StudioFilterChoice> programs;
+    /** "Only in 2+ projects". */
+    StudioFilterChoice several;
+    /** "Hide unnamed clips". */
+    StudioFilterChoice hideUnnamed;
+    juce::String tempoCoverage;
+    juce::String keyCoverage;
+};
+
+/** One row of the plugin facet. */
+struct StudioPluginFacetRow
+{
+    juce::String pluginName;
+    juce::String displayName;
+    juce::String secondText;
+    /** Plain decimal. */
+    juce::String countText;
+    bool selected = false;
+    /** The count is 0. */
+    bool empty = false;
+    juce::String tooltip;
+};
+
+/** Where an occurrence of the dock's item is, as the project view opens it. */
+struct StudioOccurrenceKey
+{
+    juce::String useKey;
+    juce::String contentHash;
+    juce::String placement;
+    juce::String sceneName;
+    std::int64_t useOrdinal = 0;
+};
+
+/** One track of one project where the dock's item occurs; handed back when chosen. */
+struct StudioPlaceView
+{
+    juce::String text;
+    juce::String projectUid;
+    juce::String useKey;
+    juce::String contentHash;
+    /** "arrangement", "scene" or "instrument", as stored. */
+    juce::String placement;
+    juce::String sceneName;
+    std::int64_t useOrdinal = 0;
+    /** Every occurrence in the same project, in row order. */
+    std::vector<StudioOccurrenceKey> occurrences;
+};
+
+/** One project of the dock's places list. */
+struct StudioPlaceGroup
+{
+    std::int64_t projectId = 0;
+    juce::String projectName;
+    /** "COUNTx". */
+    juce::String countText;
+    /** The dock draws it as a two-letter badge. */
+    juce::String sourceFormat;
+    std::vector<StudioPlaceView> places;
+    bool flag = false;
+};
+
+/** What the dock shows for the selected pattern or file; the default record is an empty dock. */
+struct StudioDetails
+{
+    std::int64_t id = 0;
+    bool playable = false;
+    bool isFile = false;
+    bool fileFacts = false;
+    juce::String title;
+    juce::String length;
+    juce::String notes;
+    juce::String key;
+    juce::String tempo;
+    /** Why the item cannot play, or a tempo notice. */
+    juce::String status;
+    juce::String pictureCaption;
+    juce::String where;
+    juce::String keyReason;
+    juce::String tempoSource;
+    bool typesShown = false;
+    juce::String instrumentTypes;
+    juce::String roles;
+    juce::String drumParts;
+    juce::String typeExplanation;
+    StudioTypeLabelList instrumentTypeLabels;
+    StudioTypeLabelList roleLabels;
+    /** Files: the one-shot or loop verdict and its source. */
+    bool shotShown = false;
+    juce::String shotText;
+    juce::String shotSource;
+    std::shared_ptr<const NotePicture> picture;
+    std::vector<PeakRecord> peaks;
+    std::vector<StudioPlaceGroup> projects;
+};
+
+/** One entry of the dock's similar list: a clip (positive id) or a sample (negative id). */
+struct StudioSimilarClip
+{
+    std::int64_t id = 0;
+    juce::String sampleKey;
+    juce::StringArray types;
+    juce::String title;
+    juce::String detail;
+    juce::String daw;
+    std::int32_t percent = 0;
+    bool rhythmOnly = false;
+    std::shared_ptr<const NotePicture> picture;
+    std::vector<PeakRecord> peaks;
 };
 
 /** The filter studio tab as its controller sees it. Ids of items are negative
@@ -109,6 +247,35 @@ public:
     virtual void setDockWidth (int width) = 0;
     /** Hides the filter panel and the dock while set. */
     virtual void setPanelsHidden (bool hidden) = 0;
+
+    // The filter panel.
+    /** Empty lists hide those facets. */
+    virtual void setFilterChoices (std::vector<StudioFilterChoice> lengths, std::vector<StudioFilterChoice> pitches) = 0;
+    virtual void setFilters (StudioFacetTexts facets) = 0;
+    virtual void setTypeChoices (StudioTypeSection section) = 0;
+    /** The plugin rows; the panel is rebuilt after. */
+    virtual void setPlugins (std::vector<StudioPluginFacetRow> rows) = 0;
+    /** The label of an entry of the lists last given to setFilters: kind 1 counts through the
+        tempos of every band in band order, 2 the keys, 3 the programs; empty for anything else. */
+    virtual juce::String choiceText (int kind, int index) = 0;
+    /** The panel's UI state text, for the setting "filter_studio_sections". */
+    virtual juce::String panelState() = 0;
+    virtual void restorePanelState (const juce::String& text) = 0;
+
+    // The dock.
+    /** The view keeps a copy; the default record empties the dock and clears its dismissed state. */
+    virtual void setDockContent (StudioDetails details) = 0;
+    /** The dock's status line (a drag's notices, a player's failure). */
+    virtual void setDockHeading (const juce::String& text) = 0;
+    virtual void setDockNotes (std::shared_ptr<const NotePicture> notes, const juce::String& caption) = 0;
+    /** The similar list: shows "Searching..." while busy, else the message when not empty, else the entries. */
+    virtual void setSimilarItems (std::vector<StudioSimilarClip> items, bool busy, const juce::String& message) = 0;
+    virtual void setSimilarNotes (std::int64_t id, std::shared_ptr<const NotePicture> notes) = 0;
+    virtual void setSimilarPeaks (std::int64_t id, std::vector<PeakRecord> peaks) = 0;
+    /** The ids of the similar list's entries, in list order. */
+    virtual std::vector<std::int64_t> similarIds() = 0;
+    /** 0 none; the grid button reads "Close grid" when it equals the dock's item. */
+    virtual void setGridSource (std::int64_t key) = 0;
 
     // What the controller reads back.
     /** The item the dock shows; 0 when no tile is selected. */

@@ -21,6 +21,21 @@ struct RecordingStudioViews final : StudioViews
     std::optional<double> playLength;
     double playPosition = 0.0;
 
+    std::vector<StudioFilterChoice> lengthChoices, pitchChoices;
+    StudioFacetTexts facets;
+    StudioTypeSection typeSection;
+    std::vector<StudioPluginFacetRow> plugins;
+    juce::String panelText;
+    StudioDetails dock;
+    int dockContentCalls = 0;
+    juce::String dockHeading, dockCaption;
+    std::shared_ptr<const NotePicture> dockNotes;
+    std::vector<StudioSimilarClip> similar;
+    bool similarBusy = false;
+    juce::String similarMessage;
+    std::int64_t gridSource = 0;
+    int resultsCalls = 0;
+
     StudioItem* tile (std::int64_t id)
     {
         for (auto& t : tiles)
@@ -32,6 +47,7 @@ struct RecordingStudioViews final : StudioViews
     void setResults (std::vector<StudioItem> list, const juce::String& h, const juce::String& hint) override
     {
         tiles = std::move (list);
+        ++resultsCalls;
         heading = h;
         hiddenHint = hint;
         message.clear();
@@ -44,6 +60,7 @@ struct RecordingStudioViews final : StudioViews
         tiles.clear();
         terms.clear();
         selected = 0;
+        dock = {};
     }
     void chooseTile (std::int64_t id, bool flag) override
     {
@@ -99,8 +116,76 @@ struct RecordingStudioViews final : StudioViews
     void setFiltersShown (bool shown) override { filtersShown = shown; }
     void setDockWidth (int width) override { dockWidth = juce::jlimit (260, 520, width); }
     void setPanelsHidden (bool hidden) override { panelsHidden = hidden; }
+    void setFilterChoices (std::vector<StudioFilterChoice> lengths, std::vector<StudioFilterChoice> pitches) override
+    {
+        lengthChoices = std::move (lengths);
+        pitchChoices = std::move (pitches);
+    }
+    void setFilters (StudioFacetTexts texts) override { facets = std::move (texts); }
+    void setTypeChoices (StudioTypeSection section) override { typeSection = std::move (section); }
+    void setPlugins (std::vector<StudioPluginFacetRow> rows) override { plugins = std::move (rows); }
+    juce::String choiceText (int kind, int index) override
+    {
+        if (index < 0)
+            return {};
+        if (kind == 1)
+        {
+            for (const auto& band : facets.tempoBands)
+            {
+                if (index < (int) band.tempos.size())
+                    return band.tempos[(size_t) index].label;
+                index -= (int) band.tempos.size();
+            }
+            return {};
+        }
+        const auto* list = kind == 2 ? &facets.keys : kind == 3 ? &facets.programs : nullptr;
+        if (list == nullptr || index >= (int) list->size())
+            return {};
+        return (*list)[(size_t) index].label;
+    }
+    juce::String panelState() override { return panelText; }
+    void restorePanelState (const juce::String& text) override { panelText = text; }
+    void setDockContent (StudioDetails details) override
+    {
+        ++dockContentCalls;
+        if (details.id == 0)
+            dismissed = false;
+        dock = std::move (details);
+    }
+    void setDockHeading (const juce::String& text) override { dockHeading = text; }
+    void setDockNotes (std::shared_ptr<const NotePicture> notes, const juce::String& caption) override
+    {
+        dockNotes = std::move (notes);
+        dockCaption = caption;
+    }
+    void setSimilarItems (std::vector<StudioSimilarClip> items, bool busy, const juce::String& text) override
+    {
+        similar = std::move (items);
+        similarBusy = busy;
+        similarMessage = text;
+    }
+    void setSimilarNotes (std::int64_t id, std::shared_ptr<const NotePicture> notes) override
+    {
+        for (auto& entry : similar)
+            if (entry.id == id)
+                entry.picture = notes;
+    }
+    void setSimilarPeaks (std::int64_t id, std::vector<PeakRecord> peaks) override
+    {
+        for (auto& entry : similar)
+            if (entry.id == id)
+                entry.peaks = peaks;
+    }
+    std::vector<std::int64_t> similarIds() override
+    {
+        std::vector<std::int64_t> ids;
+        for (const auto& entry : similar)
+            ids.push_back (entry.id);
+        return ids;
+    }
+    void setGridSource (std::int64_t key) override { gridSource = key; }
     std::int64_t selectedKey() override { return selected; }
-    std::int64_t dockItemId() override { return selected; }
+    std::int64_t dockItemId() override { return dock.id; }
     bool dockDismissed() override { return dismissed; }
     std::int64_t firstTileId() override { return tiles.empty() ? 0 : tiles.front().id; }
 };
