@@ -87,7 +87,6 @@ MainContent::MainContent (LibraryStore& libraryStore, PlatformShell& shell, bool
       tabBar ({TRANS ("Project library"), TRANS ("Filter studio"), TRANS ("Music DNA"), TRANS ("Plugins")},
               TRANS ("Main views")),
       instrumentPicker (TRANS ("Sound")), uiScaleChoice (TRANS ("UI Scale")),
-      studio (TRANS ("Filter studio"), TRANS ("Finds clips and samples across the library.")),
       dna (TRANS ("Music DNA"), TRANS ("Statistics of your music over the years.")),
       plugins (TRANS ("Plugins"), TRANS ("The plugins your projects use."))
 {
@@ -99,6 +98,12 @@ MainContent::MainContent (LibraryStore& libraryStore, PlatformShell& shell, bool
     // 2. The main views, hidden until the tab bar shows one.
     for (auto* view : std::initializer_list<juce::Component*>{&library, &studio, &dna, &plugins})
         addChildComponent (view);
+    // The studio's empty tab offers the same import as the library bar.
+    studio.onAddProjects = [this]
+    {
+        if (library.libraryBar().onAddProjects)
+            library.libraryBar().onAddProjects();
+    };
 
     // 6. The interface state, then 7. the tab bar's events and the tab it holds.
     applyRestoredState (controller.restoreUiState());

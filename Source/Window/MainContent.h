@@ -9,6 +9,7 @@
 #include "App/Content/MainContentController.h"
 #include "UI/Controls/SarnikButton.h"
 #include "UI/Controls/SarnikTabBar.h"
+#include "UI/Views/FilterStudio/FilterStudioView.h"
 #include "UI/Views/Library/LibraryView.h"
 #include "UI/Views/Library/ReadingProgress.h"
 #include "Window/HeaderLayout.h"
@@ -133,6 +134,8 @@ public:
     FolderRetrying& folderRetry() { return *retrying; }
     UsageReporting& usageReport() { return *usage; }
     SettingsHost& settings() { return *settingsHost; }
+    /** The filter studio tab. */
+    FilterStudioView& filterStudio() { return studio; }
     /** The keyboard commands; none before the parts are made and once the content goes. */
     MainContentCommands* commands() { return keyCommands.get(); }
 
@@ -159,7 +162,7 @@ private:
 
     LibraryView library;
     ReadingProgressChip chip;
-    PlaceholderView studio;
+    FilterStudioView studio;
     PlaceholderView dna;
     PlaceholderView plugins;
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
