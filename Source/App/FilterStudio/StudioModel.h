@@ -7,6 +7,7 @@
 // grouping option changes; read by the pattern filter and the tiles.
 
 #include "App/FilterStudio/StudioFilters.h"
+#include "App/FilterStudio/StudioTypes.h"
 #include "Core/Database/ProjectListQueries.h"
 #include "Core/Database/Queries/StudioQueries.h"
 #include "Core/Model/Known.h"
@@ -76,7 +77,17 @@ struct StudioModel
 
     /** Every member of each group that has a member among the ids. */
     std::set<std::int64_t> expandToGroups (const std::set<std::int64_t>& clipIds) const;
+
+    /** The groups that pass the filters, in the sort order (ties by representative id);
+        the facets are reset and filled. Valid until the groups change. */
+    std::vector<const StudioClipGroup*> filterGroups (const StudioFilters& filters, int sortOrder,
+                                                      StudioFacetCounts& facets) const;
 };
+
+/** The label a length bucket is counted under; empty outside 0 to 6. */
+juce::String lengthCountKey (int bucket);
+/** The label a pitch bucket is counted under; empty outside 0 to 3. */
+juce::String pitchCountKey (int bucket);
 
 /** Forms the groups anew from the model's clips: clips with the same current
     fingerprint together when the option is on, every other clip alone. */

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -51,9 +52,34 @@ struct ShotVerdict
     bool operator== (const ShotVerdict&) const = default;
 };
 
-/** The type members of the facet counts of one tile build. */
+/** What one tile build counted for the filter panel: per facet how many items
+    each choice would leave, the items hidden for want of a filtered fact, and
+    the projects of every item that passed. */
 struct StudioFacetCounts
 {
+    std::map<std::string, std::int32_t> kinds;
+    /** Under the length count keys "Under 1 bar", "1", "2", "3-4", "5-8", "9-16", "More". */
+    std::map<std::string, std::int32_t> lengths;
+    /** Under "One pitch", "Low", "Middle", "High". */
+    std::map<std::string, std::int32_t> pitches;
+    /** Under the tempo as number text. */
+    std::map<std::string, std::int32_t> tempos;
+    /** Under the key name. */
+    std::map<std::string, std::int32_t> keys;
+    /** Under the application name. */
+    std::map<std::string, std::int32_t> programs;
+    /** Under "yes" and "no". */
+    std::map<std::string, std::int32_t> several;
+    std::int32_t unnamed = 0;
+    std::map<std::int32_t, std::int32_t> tempoBands;
+    std::int32_t hiddenAll = 0;
+    std::int32_t hiddenWithoutLength = 0;
+    std::int32_t hiddenWithoutPitch = 0;
+    std::int32_t hiddenWithoutTempo = 0;
+    std::int32_t hiddenWithoutKey = 0;
+    std::int32_t hiddenWithoutNotes = 0;
+
+    // The type members.
     /** Per type key, shared by all four groups. */
     std::map<std::string, std::int32_t> typeCounts;
     std::int32_t noType = 0;
@@ -62,6 +88,8 @@ struct StudioFacetCounts
     std::int32_t notReadAgain = 0;
     std::int32_t verdictKnown = 0;
     std::int32_t verdictTotal = 0;
+
+    std::set<std::int64_t> matchingProjects;
 };
 
 /** One line of a type list in the filter panel. */

@@ -54,6 +54,9 @@ struct StudioItem
     juce::String accentText;
     /** The accent text is drawn as a filled badge. */
     bool badge = false;
+    /** The date order's key, milliseconds since 1970; set only under the date sorts. */
+    std::int64_t dateMs = 0;
+    bool dateKnown = false;
 
     // A sample's drag and save inputs.
     juce::String projectFilePath;

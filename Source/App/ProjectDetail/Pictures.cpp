@@ -8,9 +8,7 @@
 
 namespace sarnik
 {
-namespace
-{
-NotePicture pictureOf (const NotesPicture& layout)
+NotePicture buildNotePicture (const NotesPicture& layout)
 {
     NotePicture picture;
     if (! layout.ok)
@@ -27,7 +25,6 @@ NotePicture pictureOf (const NotesPicture& layout)
         picture.beatWidth = (double) ticksPerBeat / (double) layout.length;
     return picture;
 }
-} // namespace
 
 std::shared_ptr<const WavePicture> makeWavePicture (std::vector<WaveColumn> columns, double seconds)
 {
@@ -48,12 +45,12 @@ NotePicture makeNotePicture (const std::vector<SoundingNote>& notes)
             end = std::max (end, note.time + note.duration);
     if (end <= 0)
         return {};
-    return pictureOf (soundingNotesPicture (notes, end));
+    return buildNotePicture (soundingNotesPicture (notes, end));
 }
 
 NotePicture makeNotePicture (const std::vector<ProjectNote>& notes)
 {
-    return pictureOf (textNotesPicture (notes));
+    return buildNotePicture (textNotesPicture (notes));
 }
 
 NotePicture makeNotePictureWindow (const std::vector<SoundingNote>& notes, double windowSeconds,

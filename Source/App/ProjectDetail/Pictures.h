@@ -17,6 +17,7 @@
 
 namespace sarnik
 {
+struct NotesPicture;
 
 /** One column of a drawn wave: the lowest and highest sample value (-1 to 1)
     and the shares of its energy below 250 Hz, up to 2 kHz and above. */
@@ -73,6 +74,10 @@ struct NotePicture
 
     bool empty() const noexcept { return boxes.empty(); }
 };
+
+/** A laid-out note picture as drawn: velocities as fractions of 127, at least 12 rows,
+    the beat width against the layout's length; empty when the layout failed. */
+NotePicture buildNotePicture (const NotesPicture& layout);
 
 /** The notes laid out against the end of their last note. */
 NotePicture makeNotePicture (const std::vector<SoundingNote>& notes);

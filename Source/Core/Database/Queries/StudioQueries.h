@@ -13,6 +13,7 @@
 
 #include "Core/Analysis/Music/KeyDetection.h"
 #include "Core/Analysis/Sound/SoundFeatures.h"
+#include "Core/Analysis/Sound/SoundSimilarity.h"
 #include "Core/Database/SarnikDatabase.h"
 #include "Core/Model/CalcVersions.h"
 #include "Core/Model/ClipFeatures.h"
@@ -148,12 +149,8 @@ struct StudioSampleRow
     std::string shotSource;
 };
 
-/** The decoded sound features of one sample key. */
-struct SoundFeatureRow
-{
-    std::string sampleKey;
-    SoundFeatureRecord features;
-};
+/** The decoded sound features of one sample key, as the similar-sound search reads them. */
+using SoundFeatureRow = sarnik::SoundFeatureRow;
 
 /** The part of a stored sample path after its archive path and one separator;
     the whole path when it does not begin so. */

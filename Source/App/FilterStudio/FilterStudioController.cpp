@@ -1,0 +1,2021 @@
+#include "App/FilterStudio/FilterStudioController.h"
+
+#include "App/FilterStudio/StudioDates.h"
+#include "App/FilterStudio/StudioPlaces.h"
+#include "App/FilterStudio/StudioTexts.h"
+#include "App/ProjectDetail/CalcTexts.h"
+#include "App/ProjectDetail/DetailTexts.h"
+#include "App/ProjectDetail/InstalledPlugins.h"
+#include "App/ProjectDetail/PluginGroups.h"
+#include "App/ProjectDetail/SampleTexts.h"
+#include "Audio/ClipProgrammeBuilder.h"
+#include "Core/Analysis/Music/KeyDetection.h"
+#include "Core/Analysis/Music/MusicalTime.h"
+#include "Core/Analysis/Sound/WaveCache.h"
+#include "Core/Database/FullTextSearch.h"
+#include "Core/Formats/NumberText.h"
+#include "Core/Model/CalcVersions.h"
+#include "Core/Packets/NotesPacket.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sarnik
+{
+
+namespace
+{
+constexpr const char* separator = "  \xc2\xb7  ";
+
+void logStudio (const juce::String& text)
+{
+    juce::Logger::writeToLog ("Filter studio | " + text);
+}
+
+juce::String tr (const char* text)
+{
+    return juce::translate (text);
+}
+
+juce::String withCount (const char* text, std::int64_t count)
+{
+    return juce::translate (text).replace ("COUNT", formatCount (count));
+}
+
+juce::String utf8 (const std::string& text)
+{
+    return juce::String::fromUTF8 (text.c_str(), (int) text.size());
+}
+
+/** A known fact's text; an unknown one's with the reasons after its first line in brackets. */
+juce::String factText (const DetailFact& fact)
+{
+    if (fact.known)
+        return fact.value;
+    const auto detail = fact.tooltip.fromFirstOccurrenceOf ("\n", false, false);
+    if (detail.isEmpty())
+        return fact.value;
+    return fact.value + " (" + detail.replace ("\n", "; ") + ")";
+}
+
+std::optional<std::int32_t> originOf (const std::optional<ValueOrigin>& origin)
+{
+    if (!origin.has_value())
+        return std::nullopt;
+    return originCode (*origin);
+}
+
+/** How many projects, as the tiles say it. */
+juce::String projectsText (std::int64_t count)
+{
+    return count == 1 ? tr ("1 project") : withCount ("COUNT projects", count);
+}
+} // namespace
+
+/** What the pattern and file builders fill in both mode instead of publishing. */
+struct StudioResultSet
+{
+    std::vector<StudioItem> tiles;
+    std::unordered_map<std::int64_t, std::int64_t> weights;
+    std::map<std::string, std::int32_t> programs;
+    std::map<std::string, std::int32_t> keys;
+    std::int32_t several = 0;
+    std::int32_t unnamed = 0;
+    std::int32_t keyHidden = 0;
+    std::int32_t notesHidden = 0;
+    std::set<std::int64_t> matchingProjects;
+};
+
+juce::String tempoBandText (int band)
+{
+    static const char* const texts[] = {"Under 90", "90-109", "110-129", "130-149", "150+"};
+    return band >= 0 && band < 5 ? tr (texts[band]) : juce::String();
+}
+
+juce::String barLengthBucketText (int bucket)
+{
+    static const char* const texts[] = {"Under 1 bar", "1 bar",    "2 bars", "3-4 bars", "5-8 bars",
+                                        "9-16 bars",   "More than 16 bars"};
+    return bucket >= 0 && bucket < 7 ? tr (texts[bucket]) : juce::String();
+}
+
+juce::String pitchBucketText (int bucket)
+{
+    static const char* const texts[] = {"One pitch", "Low", "Middle", "High"};
+    return bucket >= 0 && bucket < 4 ? tr (texts[bucket]) : juce::String();
+}
+
+juce::String mutedText (std::int32_t muted, std::int32_t total)
+{
+    if (muted <= 0)
+        return {};
+    if (muted < total)
+        return withCount ("COUNT muted", muted);
+    return tr ("muted");
+}
+
+juce::String clipDisplayName (const std::string& clipName, const std::string& trackName)
+{
+    if (!clipName.empty())
+        return utf8 (clipName);
+    if (!trackName.empty())
+        return tr ("TRACK (unnamed)").replace ("TRACK", utf8 (trackName));
+    return tr ("Unnamed clip");
+}
+
+juce::String keyReasonText (const std::string& code)
+{
+    static const std::map<std::string, const char*> texts{
+        {"keine_noten", "no notes to determine a key from"},
+        {"ungeeignet", "this looks like a drum track, a key does not apply"},
+        {"mehrdeutig", "all notes share a single pitch, no key to compute"},
+        {"fehler", "the key could not be computed"},
+        {"mixed", "the grouped clips have different keys"},
+        {"unknown", "key cannot be determined"}};
+    if (const auto found = texts.find (code); found != texts.end())
+        return tr (found->second);
+    // Only a reason of the stored form names a calculation not recorded at its version.
+    if (isCalcNotRecordedReason (code))
+        return calcReasonText (code);
+    return tr ("key cannot be determined");
+}
+
+int viewSortIndex (int order, int mode)
+{
+    if (mode == 2)
+    {
+        switch (order)
+        {
+            case 1: return 1;
+            case 4:
+            case 5: return 2;
+            case 6: return 3;
+            default: return 0;
+        }
+    }
+    if (order >= 0 && order <= 4)
+        return order;
+    return order == 5 ? 4 : order == 6 ? 5 : 0;
+}
+
+std::map<juce::String, StudioPluginGroup> studioPluginGroups (const std::vector<StudioDeviceRow>& devices)
+{
+    std::vector<PluginKeyRow> keys;
+    std::vector<const StudioDeviceRow*> used;
+    for (const auto& row : devices)
+    {
+        const auto& device = row.device;
+        if (device.name.empty() && device.pluginId.empty())
+            continue;
+        PluginKeyRow key;
+        key.pluginId = device.pluginId;
+        key.nameKey = device.format == "builtin" ? device.pluginId : deviceNameKey (device);
+        key.name = device.name;
+        key.format = device.format;
+        key.vendor = device.vendor;
+        keys.push_back (std::move (key));
+        used.push_back (&row);
+    }
+    const auto grouping = groupSamePlugins (keys);
+    std::map<juce::String, StudioPluginGroup> groups;
+    for (std::size_t i = 0; i < used.size() && i < grouping.groupOf.size(); ++i)
+    {
+        const auto number = (std::size_t) grouping.groupOf[i];
+        if (number >= grouping.groupNames.size())
+            continue;
+        const auto name = utf8 (grouping.groupNames[number]);
+        auto& group = groups[name];
+        group.displayName = name;
+        const auto project = used[i]->projectId;
+        const auto role = used[i]->device.role.value_or ("");
+        group.anyRole.insert (project);
+        if (role == "instrument")
+            group.instrument.insert (project);
+        else if (role == "audioFX")
+            group.audioEffect.insert (project);
+        else if (role == "noteFX")
+            group.noteEffect.insert (project);
+        if (group.secondText.isEmpty() && !used[i]->device.vendor.empty())
+            group.secondText = utf8 (used[i]->device.vendor);
+    }
+    return groups;
+}
+
+FilterStudioController::FilterStudioController (LibraryPort& libraryPort, StudioShell& studioShell)
+    : library (libraryPort), shell (studioShell), alive (std::make_shared<FilterStudioController*> (this))
+{
+}
+
+FilterStudioController::~FilterStudioController()
+{
+    alive.reset();
+    loader.reset();
+}
+
+void FilterStudioController::writeSetting (const juce::String& key, const juce::String& value)
+{
+    if (!restoring)
+        library.write (key, value);
+}
+
+void FilterStudioController::restoreState (const RestoredUiState& state)
+{
+    const juce::ScopedValueSetter<bool> quiet (restoring, true);
+    auto* v = views();
+    if (v != nullptr)
+    {
+        v->setPanelWidth (state.studioFilterWidth);
+        v->setFiltersShown (state.studioFiltersOpen);
+    }
+    int restoredMode = studioMode;
+    studioFiltersFromJson (state.studioFilters, studioFilters, restoredMode);
+    if (restoredMode != studioMode)
+    {
+        studioMode = restoredMode;
+        if (v != nullptr)
+            v->setMode (studioMode);
+    }
+    order = readStudioSort (state.studioSort, studioMode);
+    grouped = state.studioGrouped;
+    lastFiltersText = studioFiltersToJson (studioFilters, studioMode);
+    if (v != nullptr)
+    {
+        v->setSortIndex (viewSortIndex (order, studioMode));
+        v->setGroupSameNotes (grouped);
+        v->restorePanelState (state.studioSections);
+        v->setDockWidth (state.studioDockWidth);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The life cycle of the snapshot.
+
+void FilterStudioController::reloadStudio()
+{
+    loadStartMs = shell.nowMs();
+    shell.closePopupMenus();
+    shell.stopPlayers();
+    clearSelection();
+    notReady = true;
+    leaveGridSimilar();
+    cancelSimilarRequests();
+    if (waveformProbe != nullptr)
+        waveformProbe->reset (++waveformGeneration);
+    waveformPending = false;
+    snapshot.reset();
+    plugins.clear();
+    pictureCache.clear();
+    waveformCache.clear();
+    hits.clear();
+    emptyDock();
+    if (auto* v = views())
+        v->setLoading (true);
+    const auto generation = ++studioGeneration;
+    loadRunning = true;
+    if (loadHook)
+    {
+        loadHook (generation, grouped);
+    }
+    else
+    {
+        if (loader == nullptr)
+        {
+            std::weak_ptr<FilterStudioController*> owner = alive;
+            loader = std::make_unique<StudioLoader> (
+                library.databaseFile(),
+                [owner] (int gen, std::shared_ptr<StudioData> data, const juce::String& error)
+                {
+                    if (const auto self = owner.lock())
+                        (*self)->takeStudioData (gen, std::move (data), error);
+                });
+        }
+        loader->load (generation, grouped);
+    }
+    shell.refreshPluginOverview();
+}
+
+void FilterStudioController::takeStudioData (std::int32_t gen, std::shared_ptr<StudioData> data,
+                                             const juce::String& error)
+{
+    if (gen != studioGeneration)
+        return;
+    loadRunning = false;
+    if (auto* v = views())
+        v->setLoading (false);
+    if (tour)
+        return;
+    if (error.isNotEmpty() || data == nullptr)
+    {
+        logStudio (error);
+        if (auto* v = views())
+            v->showMessage (tr ("The filter studio could not be read. Details are in the log."));
+        return;
+    }
+    snapshot = std::move (data);
+    shownGen = gen;
+    rebuildStudioPluginFilters();
+    if (snapshot->groupSameNotes != grouped)
+    {
+        buildStudioClipFacts (snapshot->model, grouped);
+        snapshot->groupSameNotes = grouped;
+    }
+    notReady = false;
+    double last = shell.nowMs();
+    runStudioSearch();
+    applyStudioFilters();
+    logStudioPhase ("view", last);
+    logStudio ("loaded | ms " + juce::String ((juce::int64) std::llround (shell.nowMs() - loadStartMs)) + " | "
+               + juce::String ((juce::int64) snapshot->model.clips.size()) + " clips");
+}
+
+void FilterStudioController::markLibraryChanged()
+{
+    notReady = true;
+    ++studioGeneration;
+    projectSearchPrepared = false;
+    if (loader != nullptr)
+        loader->cancel (studioGeneration);
+    loadRunning = false;
+    if (auto* v = views())
+        v->setLoading (false);
+}
+
+// ---------------------------------------------------------------------------
+// Filters.
+
+void FilterStudioController::applyStudioFilters()
+{
+    if (!restoring && library.isOpen())
+    {
+        const auto text = studioFiltersToJson (studioFilters, studioMode);
+        if (text != lastFiltersText)
+        {
+            lastFiltersText = text;
+            library.write ("filter_studio_filters", text);
+        }
+    }
+    if (notReady || searchFailed || snapshot == nullptr)
+        return;
+    if (studioMode == 1)
+        showStudioFiles (nullptr);
+    else if (studioMode == 2)
+        showStudioBoth();
+    else
+        showStudioPatterns (nullptr);
+}
+
+void FilterStudioController::setMode (int newMode)
+{
+    leaveGridSimilar();
+    shell.stopPlayers();
+    clearSelection();
+    studioMode = newMode;
+    emptyDock();
+    if (auto* v = views())
+    {
+        v->setMode (studioMode);
+        v->setSortIndex (viewSortIndex (order, studioMode));
+    }
+}
+
+void FilterStudioController::onFilterChanged (int kind, int value)
+{
+    if (kind == 0)
+        studioFilters.length = value >= 0 ? std::optional<std::int32_t> (value) : std::nullopt;
+    else if (kind == 1)
+        studioFilters.pitch = value >= 0 ? std::optional<std::int32_t> (value) : std::nullopt;
+    else if (kind == 3 && value != studioMode)
+    {
+        setMode (value);
+        if (studioMode == 2 && (order == 2 || order == 3))
+        {
+            order = 0;
+            if (auto* v = views())
+                v->resetSort();
+            writeSetting ("filter_studio_sort", "0");
+        }
+    }
+    applyStudioFilters();
+}
+
+void FilterStudioController::onFacetChanged (int kind, int value)
+{
+    auto* v = views();
+    auto choice = [&] (int k) { return v != nullptr && value >= 0 ? v->choiceText (k, value) : juce::String(); };
+    switch (kind)
+    {
+        case 0:
+            studioFilters.tempoBand = value >= 0 ? std::optional<std::int32_t> (value) : std::nullopt;
+            studioFilters.tempo.reset();
+            break;
+        case 1:
+        {
+            studioFilters.tempo.reset();
+            studioFilters.tempoBand.reset();
+            if (value >= 0)
+                studioFilters.tempo = parseNumberText (choice (1).toStdString());
+            break;
+        }
+        case 2:
+        {
+            studioFilters.key.reset();
+            if (const auto text = choice (2); value >= 0 && text.isNotEmpty())
+                studioFilters.key = text.toStdString();
+            break;
+        }
+        case 3:
+        {
+            studioFilters.program.reset();
+            if (const auto text = choice (3); value >= 0 && text.isNotEmpty())
+                studioFilters.program = text.toStdString();
+            break;
+        }
+        case 4: studioFilters.several = value >= 0; break;
+        default: studioFilters.hideUnnamed = value >= 0; break;
+    }
+    applyStudioFilters();
+}
+
+void FilterStudioController::onPluginFilterChanged (const juce::String& name, int role, bool missing)
+{
+    const auto oldPlugin = studioFilters.plugin;
+    const auto oldRole = studioFilters.pluginRole;
+    const auto oldMissing = studioFilters.pluginMissing;
+    studioFilters.plugin = name.isNotEmpty() ? std::optional<std::string> (name.toStdString()) : std::nullopt;
+    studioFilters.pluginRole = role;
+    studioFilters.pluginMissing = missing;
+    const bool active = studioFilters.plugin.has_value() || role != 0 || missing;
+    if (active && (oldPlugin != studioFilters.plugin || oldRole != role || oldMissing != missing))
+        shell.countUsageFeature ("plugins.filter_studio", 1);
+    rebuildStudioPluginFilters();
+    applyStudioFilters();
+}
+
+void FilterStudioController::onTypeToggled (int section, int index)
+{
+    toggleStudioType (studioFilters, section, index);
+    applyStudioFilters();
+}
+
+void FilterStudioController::onFiltersReset()
+{
+    leaveGridSimilar();
+    studioFilters = {};
+    rebuildStudioPluginFilters();
+    if (studioMode != 0)
+    {
+        shell.stopPlayers();
+        clearSelection();
+        studioMode = 0;
+        if (auto* v = views())
+            v->setMode (0);
+        emptyDock();
+    }
+    searchText.clear();
+    runStudioSearch();
+    applyStudioFilters();
+}
+
+void FilterStudioController::onShowHidden()
+{
+    switch (hintKind)
+    {
+        case 1: studioFilters.pitch.reset(); break;
+        case 2: studioFilters.length.reset(); break;
+        case 3:
+            studioFilters.tempo.reset();
+            studioFilters.tempoBand.reset();
+            break;
+        case 4: studioFilters.key.reset(); break;
+        case 5: studioFilters.includeWithoutNotes = true; break;
+        default: break;
+    }
+    applyStudioFilters();
+}
+
+void FilterStudioController::onAddProjects()
+{
+    shell.showLibraryToAddProjects();
+}
+
+void FilterStudioController::onSortChanged (int viewIndex)
+{
+    if (gridOn && viewIndex == viewSortIndex (4, studioMode))
+    {
+        order = 4;
+        applyStudioFilters();
+        return;
+    }
+    if (studioMode == 2)
+        order = viewIndex > 1 ? viewIndex + 3 : viewIndex;
+    else
+        order = viewIndex > 3 ? viewIndex + 1 : viewIndex;
+    order = juce::jlimit (0, 6, order);
+    if (!gridOn)
+        writeSetting ("filter_studio_sort", juce::String (order));
+    applyStudioFilters();
+}
+
+void FilterStudioController::onGroupSameNotesChanged (bool on)
+{
+    leaveGridSimilar();
+    grouped = on;
+    writeSetting ("filter_studio_grouped", on ? "1" : "0");
+    if (notReady || snapshot == nullptr)
+        return;
+    buildStudioClipFacts (snapshot->model, grouped);
+    snapshot->groupSameNotes = grouped;
+    emptyDock();
+    cancelSimilarRequests();
+    runStudioSearch();
+    applyStudioFilters();
+}
+
+void FilterStudioController::onVisibleTilesChanged()
+{
+    if (studioMode != 1)
+        loadStudioPictures();
+    if (studioMode != 0)
+        requestStudioWaveforms();
+}
+
+void FilterStudioController::requestStudioWaveforms()
+{
+    auto* v = views();
+    if (notReady || snapshot == nullptr || studioMode == 0 || v == nullptr || !library.isOpen())
+        return;
+    const auto ids = v->visibleTileIds();
+    if (ids.empty())
+        return;
+    if (waveformProbe == nullptr)
+    {
+        const auto database = library.databaseFile();
+        const auto folder = waveCacheFolder != juce::File() ? waveCacheFolder
+                            : database != juce::File()     ? database.getParentDirectory().getChildFile ("wavecache")
+                                                           : juce::File();
+        if (folder == juce::File())
+            return;
+        waveformProbe = std::make_unique<WaveformProbe> (folder);
+        waveformProbe->reset (++waveformGeneration);
+    }
+    for (const auto id : ids)
+    {
+        const auto* row = fileRowOf (id);
+        if (row == nullptr || waveformCache.count (id) > 0)
+            continue;
+        WaveSource source;
+        source.projectFile = juce::File (utf8 (row->containerPath));
+        source.id = juce::String (id);
+        source.cacheKey = row->sampleKey;
+        source.entryPath = row->path;
+        source.plainFile = !row->external.empty();
+        if (waveformProbe->request (waveformGeneration, source))
+            waveformPending = true;
+    }
+    collectStudioWaveforms();
+}
+
+bool FilterStudioController::takeStudioWaveform (std::int64_t id)
+{
+    if (waveformCache.count (id) > 0)
+        return true;
+    if (waveformProbe == nullptr)
+        return false;
+    const auto summary = waveformProbe->lookup (waveformGeneration, juce::String (id));
+    if (!summary.has_value())
+        return false;
+    waveformCache[id] = {peakRecordsOf (*summary),
+                         summary->message.isEmpty() ? juce::String() : fileNameReasonTextOf (summary->message)};
+    return true;
+}
+
+void FilterStudioController::collectStudioWaveforms()
+{
+    auto* v = views();
+    if (waveformProbe == nullptr || v == nullptr || snapshot == nullptr)
+        return;
+    const bool pending = waveformProbe->hasPending (waveformGeneration);
+    for (const auto id : v->visibleTileIds())
+        if (id < 0 && !v->hasPeaks (id) && takeStudioWaveform (id))
+        {
+            const auto& wave = waveformCache[id];
+            v->setTileWaveform (id, wave.first, wave.second);
+        }
+    for (const auto id : v->similarIds())
+        if (id < 0 && takeStudioWaveform (id))
+            v->setSimilarPeaks (id, waveformCache[id].first);
+    waveformPending = pending;
+}
+
+void FilterStudioController::loadStudioPictures()
+{
+    auto* v = views();
+    if (notReady || snapshot == nullptr || v == nullptr || !library.isOpen())
+        return;
+    std::vector<std::int64_t> wanted;
+    for (const auto id : v->visibleTileIds())
+        if (id > 0 && pictureCache.count (id) == 0)
+            wanted.push_back (id);
+    auto* db = library.reader();
+    if (wanted.empty() || db == nullptr)
+        return;
+    std::vector<SarnikStudioQueries::UsedNotesRow> rows;
+    if (const auto error = SarnikStudioQueries::queryClipUsedNotesSummary (*db, wanted, rows); error.isNotEmpty())
+    {
+        logStudio ("could not read pictures | " + error);
+        return;
+    }
+    for (const auto& row : rows)
+    {
+        auto [picture, caption] = makeStudioNotePicture (row);
+        pictureCache[row.clipId] = {picture, caption};
+        v->setTileNotes (row.clipId, picture, caption);
+        if (row.clipId == v->selectedKey())
+            v->setDockNotes (picture, caption);
+    }
+}
+
+void FilterStudioController::onTileSelected (std::int64_t key, bool play)
+{
+    if (notReady || snapshot == nullptr)
+        return;
+    if (key < 0)
+    {
+        showStudioPlaces (key);
+        return;
+    }
+    // Listening follows the selection.
+    const bool wasPlaying = shell.playingClip() != 0 || playbackWanted;
+    const bool changed = key != selected;
+    if (changed)
+    {
+        heldProgramme.reset();
+        heldKey = 0;
+    }
+    showStudioClipDetails (key);
+    if (selected != key)
+        return;
+    if (play || (wasPlaying && changed))
+        playStudioClip();
+}
+
+void FilterStudioController::onSaveAsFiles (std::vector<std::int64_t> keys)
+{
+    juce::StringArray items;
+    for (const auto key : keys)
+        items.add ("studio:" + juce::String (key));
+    shell.saveItemsAsFiles (items);
+}
+
+void FilterStudioController::onDockWidthChanged (int width)
+{
+    writeSetting ("filter_studio_dock_width", juce::String (width));
+}
+
+void FilterStudioController::onPanelWidthChanged (int width)
+{
+    writeSetting ("filter_studio_filter_width", juce::String (width));
+}
+
+void FilterStudioController::onFiltersShownChanged (bool shown)
+{
+    writeSetting ("filter_studio_filter_open", shown ? "1" : "0");
+}
+
+void FilterStudioController::onSectionsChanged()
+{
+    if (!restoring)
+        if (auto* v = views())
+            library.write ("filter_studio_sections", v->panelState());
+}
+
+void FilterStudioController::onDockClosed()
+{
+    shell.stopPlayers();
+    heldProgramme.reset();
+    heldKey = 0;
+    playbackWanted = false;
+    selected = 0;
+    if (auto* v = views())
+        v->tilePlayhead (0, std::nullopt, 0.0);
+}
+
+void FilterStudioController::onPlaySelection()
+{
+    if (notReady || snapshot == nullptr)
+        return;
+    if (selected > 0)
+        playStudioClip();
+}
+
+void FilterStudioController::onTileSeek (std::int64_t key, double position)
+{
+    if (notReady || snapshot == nullptr)
+        return;
+    if (key >= 0 && shell.playingClip() == key && heldKey == key && heldProgramme != nullptr)
+    {
+        shell.playClip (heldProgramme, key, juce::jlimit (0.0, 1.0, position) * heldProgramme->loopLength, true);
+        return;
+    }
+    if (key < 0)
+        showStudioPlaces (key);
+    else
+    {
+        showStudioClipDetails (key);
+        if (shell.playingClip() != key)
+            playStudioClip();
+    }
+}
+
+void FilterStudioController::playStudioClip()
+{
+    if (selected <= 0)
+        return;
+    if (shell.playingClip() == selected)
+    {
+        shell.stopClip();
+        playbackWanted = false;
+        heldProgramme.reset();
+        heldKey = 0;
+        return;
+    }
+    playbackWanted = true;
+    shell.stopPlayers();
+    auto* v = views();
+    if (const auto error = shell.clipOutputError(); error.isNotEmpty())
+    {
+        logStudio ("playback unavailable | " + error);
+        if (v != nullptr)
+            v->setDockHeading (error);
+        return;
+    }
+    auto* db = library.isOpen() ? library.reader() : nullptr;
+    SarnikStudioQueries::ClipUsedNotes data;
+    const auto error = db != nullptr ? SarnikStudioQueries::loadClipUsedNotes (*db, selected, data)
+                                     : juce::String ("database not open");
+    if (error.isNotEmpty())
+    {
+        logStudio ("could not read playback | " + error);
+        return;
+    }
+    if (!data.soundingCurrent || !data.usedCurrent || data.usedNotesPacket.empty()
+        || !(data.usedTicks.has_value() && *data.usedTicks > 0))
+        return;
+    juce::String reason, notice;
+    const auto programme = makeStudioClipProgramme (
+        data, shell.clipInstrumentChoice (utf8 (data.clipName), utf8 (data.trackName)), reason, notice);
+    if (programme == nullptr)
+    {
+        if (v != nullptr)
+            v->setDockHeading (reason);
+        return;
+    }
+    if (v != nullptr && notice.isNotEmpty())
+        v->setDockHeading (notice);
+    heldProgramme = programme;
+    heldKey = selected;
+    shell.playClip (programme, selected, 0.0, true);
+}
+
+ClipProgrammePtr makeStudioClipProgramme (const SarnikStudioQueries::ClipUsedNotes& data, TrackInstrument voicing,
+                                          juce::String& reason, juce::String& notice)
+{
+    reason.clear();
+    notice.clear();
+    const auto& packet = data.usedNotesPacket;
+    if (const auto count = notesPacketCount (packet.data(), packet.size());
+        count.has_value() && *count > maxProgrammeNotes())
+    {
+        reason = tr ("too many notes to play");
+        return nullptr;
+    }
+    std::vector<SoundingNote> notes;
+    if (!decodeSoundingNotes (packet.data(), packet.size(), notes).empty())
+    {
+        reason = tr ("the stored sounding notes are damaged");
+        return nullptr;
+    }
+    bool defaulted = false;
+    const UsedExpressions* expressions =
+        data.decoded.has_value() && data.decoded->second.has_value() ? &*data.decoded->second : nullptr;
+    auto programme = std::make_shared<ClipProgramme> (buildClipProgramme (
+        notes, data.usedTicks.value_or (0), data.tempo, resolveTrackInstrument (voicing, notes), &defaulted, expressions));
+    if (!programme->message.empty())
+    {
+        logStudio ("playback failed | " + utf8 (programme->message));
+        reason = tr (programme->message == "too many notes" ? "too many notes to play"
+                     : programme->message == "no notes"     ? "no notes in this clip"
+                                                            : "no note can be played");
+        return nullptr;
+    }
+    const auto state = storedNumberState (data.tempo, data.tempoAutomated).value;
+    if (state == 1)
+        notice = defaulted ? tr ("The project tempo varies and the starting tempo is unknown. Playing at 120 beats per "
+                                 "minute")
+                           : tr ("The project tempo varies. Playing at the starting tempo");
+    else if (defaulted)
+        notice = tr ("The project tempo is unknown. Playing at 120 beats per minute");
+    return programme;
+}
+
+void FilterStudioController::onLeaveSimilar()
+{
+    leaveGridSimilar();
+    applyStudioFilters();
+}
+
+// ---------------------------------------------------------------------------
+// Search.
+
+void FilterStudioController::onSearchChanged (const juce::String& text)
+{
+    searchText = text;
+    runStudioSearch();
+    applyStudioFilters();
+}
+
+void FilterStudioController::onSearchCommitted (const juce::String& text)
+{
+    shell.rememberRecentSearch (text);
+}
+
+void FilterStudioController::onRecentSearchesCleared()
+{
+    shell.clearRecentSearches();
+}
+
+void FilterStudioController::runStudioSearch()
+{
+    if (notReady || snapshot == nullptr)
+        return;
+    searchFailed = false;
+    const auto terms = searchTermsOf (searchText);
+    int must = 0, plain = 0;
+    for (const auto& term : terms)
+    {
+        must += term.mode == SearchTerm::required ? 1 : 0;
+        plain += term.mode == SearchTerm::plain ? 1 : 0;
+    }
+
+    std::vector<std::pair<juce::String, juce::String>> chips;
+    for (const int kind : {1, 0, 2})
+    {
+        int j = 0;
+        for (const auto& term : terms)
+        {
+            if (term.mode != kind)
+                continue;
+            juce::String label;
+            if (kind == 1)
+                label = tr ("MUST");
+            else if (kind == 2)
+                label = tr ("NOT");
+            else if (j > 0)
+                label = tr ("OR");
+            else if (must > 0)
+                label = plain == 1 ? tr ("MUST") : tr ("ONE OF");
+            chips.emplace_back (label, utf8 (term.text));
+            ++j;
+        }
+    }
+
+    studioFilters.clipRestrictionActive = !terms.empty();
+    studioFilters.clipRestriction.clear();
+    hits.clear();
+    if (!terms.empty())
+    {
+        auto fail = [&] (const juce::String& error)
+        {
+            logStudio ("search failed | " + error);
+            searchFailed = true;
+            if (auto* v = views())
+                v->showMessage (tr ("The filter studio search could not be read. Details are in the log."));
+        };
+        auto* db = library.reader();
+        if (db == nullptr)
+        {
+            fail ("database not open");
+            return;
+        }
+        std::vector<std::set<std::int64_t>> perTerm;
+        for (const auto& term : terms)
+        {
+            const auto text = utf8 (term.text);
+            std::vector<std::int64_t> clips, tracks, samples, projects;
+            auto error = searchDocuments (*db, text, clips, tracks, samples);
+            if (error.isEmpty())
+            {
+                if (!projectSearchPrepared)
+                {
+                    const auto prepared = rebuildStudioProjectIndex (*db);
+                    if (prepared.isNotEmpty())
+                        juce::Logger::writeToLog ("Project list | could not prepare search | " + prepared);
+                    projectSearchPrepared = prepared.isEmpty();
+                }
+                error = projectSearchPrepared ? matchStudioProjects (*db, text, projects)
+                                              : juce::String ("could not prepare search");
+            }
+            if (error.isNotEmpty())
+            {
+                fail (error);
+                return;
+            }
+            TermHits termHits;
+            termHits.clipIds.insert (clips.begin(), clips.end());
+            termHits.trackIds.insert (tracks.begin(), tracks.end());
+            termHits.sampleIds.insert (samples.begin(), samples.end());
+            termHits.projectIds.insert (projects.begin(), projects.end());
+            perTerm.push_back (expandSearchHits (snapshot->searchIndex, termHits));
+        }
+        hits = combineSearchHits (terms, perTerm, snapshot->searchIndex.itemIds);
+        studioFilters.clipRestriction = snapshot->model.expandToGroups (hits);
+    }
+    if (auto* v = views())
+        v->setSearchTerms (std::move (chips));
+}
+
+// ---------------------------------------------------------------------------
+// Plugins.
+
+void FilterStudioController::rebuildStudioPluginFilters()
+{
+    if (snapshot != nullptr)
+        plugins = studioPluginGroups (snapshot->devices);
+    const bool active = studioFilters.plugin.has_value() || studioFilters.pluginRole != 0 || studioFilters.pluginMissing;
+    studioFilters.projectScope.clear();
+    studioFilters.projectScopeActive = active;
+    if (!active)
+        return;
+    for (const auto& [name, group] : plugins)
+    {
+        if (studioFilters.plugin.has_value() && name != utf8 (*studioFilters.plugin))
+            continue;
+        const auto& projects = studioFilters.pluginRole == 1   ? group.instrument
+                               : studioFilters.pluginRole == 2 ? group.audioEffect
+                                                               : group.anyRole;
+        for (const auto project : projects)
+            if (!studioFilters.pluginMissing || group.missing.count (project) > 0)
+                studioFilters.projectScope.insert (project);
+    }
+}
+
+void FilterStudioController::studioPluginFacets (const std::set<std::int64_t>& matchingProjects)
+{
+    const auto start = shell.nowMs();
+    std::vector<StudioPluginFacetRow> rows;
+    std::vector<int> counts;
+    for (const auto& [name, group] : plugins)
+    {
+        const auto& projects = studioFilters.pluginRole == 1   ? group.instrument
+                               : studioFilters.pluginRole == 2 ? group.audioEffect
+                                                               : group.anyRole;
+        int count = 0;
+        for (const auto project : projects)
+        {
+            if (matchingProjects.count (project) == 0)
+                continue;
+            if (studioFilters.pluginMissing && group.missing.count (project) == 0)
+                continue;
+            if (studioFilters.program.has_value())
+            {
+                const auto app = snapshot->projectApplications.find (project);
+                if (app == snapshot->projectApplications.end() || app->second != *studioFilters.program)
+                    continue;
+            }
+            ++count;
+        }
+        StudioPluginFacetRow row;
+        row.pluginName = name;
+        row.displayName = group.displayName;
+        row.secondText = group.secondText;
+        row.countText = juce::String (count);
+        row.selected = studioFilters.plugin.has_value() && utf8 (*studioFilters.plugin) == name;
+        row.empty = count == 0;
+        row.tooltip = group.description + "\n"
+                      + tr ("COUNT of TOTAL projects match your filters")
+                            .replace ("COUNT", juce::String (count))
+                            .replace ("TOTAL", juce::String ((juce::int64) group.anyRole.size()));
+        rows.push_back (std::move (row));
+    }
+    std::stable_sort (rows.begin(), rows.end(),
+                      [] (const StudioPluginFacetRow& a, const StudioPluginFacetRow& b)
+                      {
+                          const auto ca = a.countText.getLargeIntValue(), cb = b.countText.getLargeIntValue();
+                          if (ca != cb)
+                              return ca > cb;
+                          return a.displayName.toStdString() < b.displayName.toStdString();
+                      });
+    if (auto* v = views())
+        v->setPlugins (std::move (rows));
+    logStudio ("plugin counts | groups " + juce::String ((juce::int64) plugins.size()) + " | ms "
+               + juce::String ((juce::int64) std::llround (shell.nowMs() - start)));
+}
+
+// ---------------------------------------------------------------------------
+// Facets.
+
+void FilterStudioController::studioFacetTexts (const StudioFacetCounts& counts)
+{
+    studioPluginFacets (counts.matchingProjects);
+    auto countOf = [] (const auto& map, const auto& key) -> std::int64_t
+    {
+        const auto found = map.find (key);
+        return found == map.end() ? 0 : found->second;
+    };
+
+    StudioFacetTexts texts;
+    for (int band = 0; band < 5; ++band)
+    {
+        StudioTempoBandChoice choice;
+        choice.band.label = tempoBandText (band);
+        choice.band.countText = formatCount (countOf (counts.tempoBands, band));
+        choice.band.selected = studioFilters.tempoBand.has_value() && *studioFilters.tempoBand == band;
+        texts.tempoBands.push_back (std::move (choice));
+    }
+    std::map<double, std::string> tempos;
+    for (const auto& [text, count] : counts.tempos)
+        if (const auto number = parseNumberText (text))
+            tempos[*number] = text; // The map's text order leaves the later text.
+    if (studioFilters.tempo.has_value())
+        if (const auto text = formatNumberText (*studioFilters.tempo, true))
+            tempos[*studioFilters.tempo] = *text;
+    for (const auto& [number, text] : tempos)
+    {
+        StudioFilterChoice choice;
+        choice.label = utf8 (text);
+        choice.countText = formatCount (countOf (counts.tempos, text));
+        choice.selected = studioFilters.tempo.has_value() && *studioFilters.tempo == number;
+        texts.tempoBands[(std::size_t) juce::jlimit (0, 4, (int) tempoClass (number))].tempos.push_back (
+            std::move (choice));
+    }
+    const auto knownTempo = snapshot->projectsWithKnownTempo;
+    texts.tempoCoverage = knownTempo == 1 ? tr ("known for 1 project") : withCount ("known for COUNT projects", knownTempo);
+
+    std::vector<std::string> keyNames;
+    for (const auto& [name, count] : counts.keys)
+        keyNames.push_back (name);
+    if (studioFilters.key.has_value() && counts.keys.count (*studioFilters.key) == 0)
+        keyNames.push_back (*studioFilters.key);
+    std::sort (keyNames.begin(), keyNames.end(),
+               [] (const std::string& a, const std::string& b)
+               {
+                   const auto ka = parseKeyName (a), kb = parseKeyName (b);
+                   if (ka.has_value() != kb.has_value())
+                       return ka.has_value();
+                   if (ka.has_value())
+                   {
+                       if (ka->tonic != kb->tonic)
+                           return ka->tonic < kb->tonic;
+                       if (ka->minor != kb->minor)
+                           return !ka->minor;
+                       return false;
+                   }
+                   return a < b;
+               });
+    for (const auto& name : keyNames)
+    {
+        StudioFilterChoice choice;
+        choice.label = utf8 (name);
+        choice.countText = formatCount (countOf (counts.keys, name));
+        choice.selected = studioFilters.key.has_value() && *studioFilters.key == name;
+        texts.keys.push_back (std::move (choice));
+    }
+    const auto clipsKnown = snapshot->clipsWithKnownKeyFit;
+    if (studioMode == 1)
+        texts.keyCoverage = filesWithKnownKey == 1 ? tr ("known for 1 file")
+                                                   : withCount ("known for COUNT files", filesWithKnownKey);
+    else if (studioMode == 2)
+        texts.keyCoverage = tr ("known for CLIPS clips and FILES files")
+                                .replace ("CLIPS", formatCount (clipsKnown))
+                                .replace ("FILES", formatCount (filesWithKnownKey));
+    else
+        texts.keyCoverage = clipsKnown == 1 ? tr ("known for 1 clip") : withCount ("known for COUNT clips", clipsKnown);
+
+    auto formatOf = [this] (const std::string& application)
+    {
+        const auto found = snapshot->applicationFormats.find (application);
+        return found == snapshot->applicationFormats.end() ? juce::String() : utf8 (found->second);
+    };
+    for (const auto& [name, count] : counts.programs)
+    {
+        if (name.empty())
+            continue;
+        StudioFilterChoice choice;
+        choice.label = utf8 (name);
+        choice.countText = formatCount (count);
+        choice.selected = studioFilters.program.has_value() && *studioFilters.program == name;
+        choice.value = formatOf (name);
+        texts.programs.push_back (std::move (choice));
+    }
+    if (studioFilters.program.has_value() && counts.programs.count (*studioFilters.program) == 0)
+    {
+        StudioFilterChoice choice;
+        choice.label = utf8 (*studioFilters.program);
+        choice.countText = "0";
+        choice.selected = true;
+        choice.value = formatOf (*studioFilters.program);
+        texts.programs.push_back (std::move (choice));
+        std::sort (texts.programs.begin(), texts.programs.end(),
+                   [] (const StudioFilterChoice& a, const StudioFilterChoice& b)
+                   { return a.label.toStdString() < b.label.toStdString(); });
+    }
+    texts.several.label = tr ("Only in 2+ projects");
+    texts.several.countText = formatCount (countOf (counts.several, std::string ("yes")));
+    texts.several.selected = studioFilters.several;
+    texts.hideUnnamed.label = tr ("Hide unnamed clips");
+    texts.hideUnnamed.countText = formatCount (counts.unnamed);
+    texts.hideUnnamed.selected = studioFilters.hideUnnamed;
+
+    if (auto* v = views())
+    {
+        v->setFilters (std::move (texts));
+        if (studioMode != 2)
+            v->setTypeChoices (studioTypeSection (studioMode, studioFilters, counts));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Tiles.
+
+StudioItem FilterStudioController::patternTile (const StudioClipGroup& group) const
+{
+    StudioItem tile;
+    tile.id = group.representativeId;
+    const auto at = snapshot->clipIndex.find (group.representativeId);
+    const StudioClipRow* clip = at != snapshot->clipIndex.end() ? &snapshot->model.clips[at->second] : nullptr;
+    const std::string trackName = clip != nullptr ? clip->trackName : std::string();
+    tile.title = clipDisplayName (group.name, trackName);
+    if (!group.name.empty())
+        tile.prefix = utf8 (trackName);
+    if (group.projectCount == 1 && !group.projects.empty())
+    {
+        const auto name = snapshot->projectNames.find (*group.projects.begin());
+        tile.secondLine = name != snapshot->projectNames.end() ? name->second : juce::String();
+    }
+    else
+    {
+        tile.secondLine = withCount ("COUNT projects", group.projectCount);
+    }
+    tile.thirdLineStart = group.length.known ? barLengthBucketText (group.length.value) : tr ("unknown length");
+    tile.thirdLinePart = group.pitchRange.known ? pitchBucketText (group.pitchRange.value) : tr ("unknown pitch range");
+    tile.countText = tr ("COUNTx").replace ("COUNT", formatCount ((std::int64_t) group.members.size()));
+    tile.extra = mutedText (group.disabledCount, (std::int32_t) group.members.size());
+    tile.pictureMessage = tr ("Note picture unavailable");
+    if (const auto cached = pictureCache.find (tile.id); cached != pictureCache.end())
+    {
+        tile.notes = cached->second.first;
+        tile.pictureMessage = cached->second.second;
+    }
+    return tile;
+}
+
+StudioItem FilterStudioController::fileTile (std::size_t position) const
+{
+    const auto& row = snapshot->samples[position];
+    StudioItem tile;
+    tile.id = ~static_cast<std::int64_t> (position);
+    tile.isFile = true;
+    tile.title = utf8 (row.fileName);
+    tile.secondLine = projectsText (row.projectCount);
+    tile.thirdLineStart = factText (sampleLengthFact (row.headerDuration, originOf (row.headerOrigin), row.headerReason));
+    tile.countText = tr ("COUNTx").replace ("COUNT", formatCount (row.clipCount + row.instrumentCount));
+    tile.pictureMessage = tr ("the waveform is still being computed");
+    if (const auto cached = waveformCache.find (tile.id); cached != waveformCache.end())
+    {
+        tile.peaks = cached->second.first;
+        tile.pictureMessage = cached->second.second;
+    }
+    tile.projectFilePath = utf8 (row.containerPath);
+    tile.sampleKey = utf8 (row.sampleKey);
+    tile.pathOrMember = utf8 (row.path);
+    tile.plainFile = row.external.empty() ? "false" : "true";
+    tile.fileName = utf8 (row.fileName);
+    return tile;
+}
+
+void FilterStudioController::showStudioPatterns (StudioResultSet* into)
+{
+    studioFilters.kind = "notes";
+    StudioFacetCounts counts;
+    auto working = studioFilters;
+    if (into != nullptr)
+    {
+        working.length.reset();
+        working.pitch.reset();
+        working.tempo.reset();
+        working.tempoBand.reset();
+        working.instrumentTypes = working.roleTypes = working.drumPartTypes = 0;
+        working.noType = false;
+    }
+    working.groupRestrictionActive = gridOn;
+    working.groupRestriction = gridOn ? gridScores : std::map<std::int64_t, std::int32_t>();
+    const auto groups = snapshot->model.filterGroups (working, order, counts);
+
+    std::vector<StudioItem> tiles;
+    tiles.reserve (groups.size());
+    std::int64_t clips = 0;
+    const bool dated = (order == 5 || order == 6) && !gridOn;
+    for (const auto* group : groups)
+    {
+        tiles.push_back (patternTile (*group));
+        labelSimilarTile (tiles.back());
+        setStudioItemDate (tiles.back(), {group->projects.begin(), group->projects.end()}, snapshot->projects,
+                           order == 5, dated);
+        if (into != nullptr)
+            into->weights[group->representativeId] = (std::int64_t) group->members.size();
+        clips += (std::int64_t) group->members.size();
+    }
+
+    if (into != nullptr)
+    {
+        into->tiles = std::move (tiles);
+        into->programs = counts.programs;
+        into->several = counts.several.count ("yes") ? counts.several.at ("yes") : 0;
+        into->unnamed = counts.unnamed;
+        into->keys = counts.keys;
+        into->keyHidden = counts.hiddenWithoutKey;
+        into->notesHidden = counts.hiddenWithoutNotes;
+        into->matchingProjects = counts.matchingProjects;
+        return;
+    }
+
+    std::vector<StudioFilterChoice> lengths, pitches;
+    for (int bucket = 0; bucket < 7; ++bucket)
+    {
+        StudioFilterChoice choice;
+        choice.label = barLengthBucketText (bucket);
+        const auto found = counts.lengths.find (lengthCountKey (bucket).toStdString());
+        choice.countText = formatCount (found == counts.lengths.end() ? 0 : found->second);
+        choice.selected = studioFilters.length.has_value() && *studioFilters.length == bucket;
+        lengths.push_back (std::move (choice));
+    }
+    const auto low = pitchName (54), high = pitchName (66);
+    const char* const tips[] = {"All notes have the same pitch.",
+                                "The middle between the lowest and the highest note lies below NOTE.",
+                                "The middle between the lowest and the highest note lies from LOW to just below HIGH.",
+                                "The middle between the lowest and the highest note lies at NOTE or above."};
+    for (int bucket = 0; bucket < 4; ++bucket)
+    {
+        StudioFilterChoice choice;
+        choice.label = pitchBucketText (bucket);
+        const auto found = counts.pitches.find (pitchCountKey (bucket).toStdString());
+        choice.countText = formatCount (found == counts.pitches.end() ? 0 : found->second);
+        choice.selected = studioFilters.pitch.has_value() && *studioFilters.pitch == bucket;
+        choice.tooltip = tr (tips[bucket])
+                             .replace ("NOTE", bucket == 1 ? low : high)
+                             .replace ("LOW", low)
+                             .replace ("HIGH", high);
+        pitches.push_back (std::move (choice));
+    }
+    auto* v = views();
+    if (v != nullptr)
+        v->setFilterChoices (std::move (lengths), std::move (pitches));
+    studioFacetTexts (counts);
+
+    const auto patterns = (std::int64_t) tiles.size();
+    const char* headingText = clips == 1      ? "PATTERNS pattern from CLIPS clip"
+                              : patterns == 1 ? "PATTERNS pattern from CLIPS clips"
+                                              : "PATTERNS patterns from CLIPS clips";
+    const auto heading =
+        gridOn ? similarGridHeading (tiles.size())
+               : tr (headingText).replace ("PATTERNS", formatCount (patterns)).replace ("CLIPS", formatCount (clips));
+
+    juce::String hint;
+    hintKind = 0;
+    const std::pair<int, std::pair<std::int32_t, const char*>> hints[] = {
+        {5, {counts.hiddenWithoutNotes, "COUNT without notes hidden"}},
+        {1, {counts.hiddenWithoutPitch, "COUNT without pitch range hidden"}},
+        {2, {counts.hiddenWithoutLength, "COUNT without length hidden"}},
+        {3, {counts.hiddenWithoutTempo, "COUNT without tempo hidden"}},
+        {4, {counts.hiddenWithoutKey, "COUNT without key hidden"}}};
+    for (const auto& [kind, entry] : hints)
+        if (entry.first >= 1)
+        {
+            hintKind = kind;
+            hint = withCount (entry.second, entry.first);
+            break;
+        }
+
+    sortStudioItems (tiles, order == 5, dated);
+    if (v != nullptr)
+    {
+        v->setPanelsHidden (snapshot->projectNames.empty());
+        v->setResults (std::move (tiles), heading, hint);
+    }
+    followSelection (true, false);
+    clearStudioSelection();
+    loadStudioPictures();
+}
+
+void FilterStudioController::showStudioFiles (StudioResultSet* into)
+{
+    auto working = studioFilters;
+    if (into != nullptr)
+    {
+        working.instrumentTypes = working.roleTypes = working.drumPartTypes = 0;
+        working.noType = false;
+    }
+    StudioFilePassInput input;
+    input.filters = &working;
+    input.sortOrder = order;
+    input.searchHits = &hits;
+    input.similarity = gridOn ? &gridScores : nullptr;
+    auto pass = runStudioFilePass (*snapshot, input);
+    filesWithKnownKey = pass.filesWithKnownKey;
+
+    std::vector<StudioItem> tiles;
+    tiles.reserve (pass.positions.size());
+    const bool dated = (order == 5 || order == 6) && !gridOn;
+    for (const auto p : pass.positions)
+    {
+        tiles.push_back (fileTile (p));
+        labelSimilarTile (tiles.back());
+        setStudioItemDate (tiles.back(), snapshot->samples[p].projectIds, snapshot->projects, order == 5, dated);
+        if (into != nullptr)
+            into->weights[tiles.back().id] = snapshot->samples[p].clipCount + snapshot->samples[p].instrumentCount;
+    }
+
+    if (into == nullptr)
+        sortStudioItems (tiles, order == 5, dated);
+    if (into != nullptr)
+    {
+        into->tiles = std::move (tiles);
+        into->matchingProjects = pass.facets.matchingProjects;
+        into->programs = pass.facets.programs;
+        into->several = pass.facets.several.count ("yes") ? pass.facets.several.at ("yes") : 0;
+        into->keys = pass.facets.keys;
+        into->keyHidden = pass.keyHidden;
+        return;
+    }
+
+    auto* v = views();
+    if (v != nullptr)
+        v->setFilterChoices ({}, {});
+    studioFacetTexts (pass.facets);
+
+    const auto files = (std::int64_t) tiles.size();
+    const char* headingText = files == 1 ? (pass.clipUses == 1 ? "COUNT file used by CLIPS clip"
+                                                               : "COUNT file used by CLIPS clips")
+                                         : (pass.clipUses == 1 ? "COUNT files used by CLIPS clip"
+                                                               : "COUNT files used by CLIPS clips");
+    auto heading = tr (headingText).replace ("COUNT", formatCount (files)).replace ("CLIPS", formatCount (pass.clipUses));
+    if (gridOn)
+        heading = similarGridHeading (tiles.size());
+    else if (pass.instrumentUses >= 1)
+        heading += ", " + withCount ("plus COUNT in instruments", pass.instrumentUses);
+
+    hintKind = pass.keyHidden >= 1 ? 4 : 0;
+    const auto hint = hintKind == 4 ? withCount ("COUNT without key hidden", pass.keyHidden) : juce::String();
+    if (v != nullptr)
+    {
+        v->setPanelsHidden (snapshot->projectNames.empty());
+        v->setResults (std::move (tiles), heading, hint);
+        for (const auto& [id, wave] : waveformCache)
+            v->setTileWaveform (id, wave.first, wave.second);
+    }
+    followSelection (false, true);
+    clearStudioSelection();
+    requestStudioWaveforms();
+}
+
+void FilterStudioController::showStudioBoth()
+{
+    StudioResultSet patterns, files;
+    showStudioPatterns (&patterns);
+    showStudioFiles (&files);
+    const auto patternCount = (std::int64_t) patterns.tiles.size();
+    const auto fileCount = (std::int64_t) files.tiles.size();
+
+    auto weights = patterns.weights;
+    weights.insert (files.weights.begin(), files.weights.end());
+    auto tiles = std::move (patterns.tiles);
+    for (auto& tile : files.tiles)
+        tiles.push_back (std::move (tile));
+    auto weightOf = [&] (std::int64_t id)
+    {
+        const auto found = weights.find (id);
+        return found == weights.end() ? std::int64_t (0) : found->second;
+    };
+    std::sort (tiles.begin(), tiles.end(),
+               [&] (const StudioItem& a, const StudioItem& b)
+               {
+                   if (order == 4 && gridOn)
+                   {
+                       const auto pa = gridScores.count (a.id) ? gridScores.at (a.id) : 0;
+                       const auto pb = gridScores.count (b.id) ? gridScores.at (b.id) : 0;
+                       if (pa != pb)
+                           return pa > pb;
+                   }
+                   if (order == 0 && weightOf (a.id) != weightOf (b.id))
+                       return weightOf (a.id) > weightOf (b.id);
+                   if (order == 1)
+                       if (const auto c = a.title.compareNatural (b.title, false); c != 0)
+                           return c < 0;
+                   if (a.isFile != b.isFile)
+                       return !a.isFile;
+                   return a.id < b.id;
+               });
+
+    sortStudioItems (tiles, order == 5, (order == 5 || order == 6) && !gridOn);
+
+    StudioFacetCounts counts;
+    counts.programs = patterns.programs;
+    for (const auto& [name, count] : files.programs)
+        counts.programs[name] += count;
+    counts.keys = patterns.keys;
+    for (const auto& [name, count] : files.keys)
+        counts.keys[name] += count;
+    counts.several["yes"] = patterns.several + files.several;
+    counts.unnamed = patterns.unnamed;
+    counts.matchingProjects = patterns.matchingProjects;
+    counts.matchingProjects.insert (files.matchingProjects.begin(), files.matchingProjects.end());
+
+    auto* v = views();
+    if (v != nullptr)
+        v->setFilterChoices ({}, {});
+    studioFacetTexts (counts);
+
+    const char* headingText = patternCount == 1 ? (fileCount == 1 ? "PATTERNS pattern and FILES file"
+                                                                  : "PATTERNS pattern and FILES files")
+                                                : (fileCount == 1 ? "PATTERNS patterns and FILES file"
+                                                                  : "PATTERNS patterns and FILES files");
+    const auto heading = gridOn ? similarGridHeading (tiles.size())
+                                : tr (headingText)
+                                      .replace ("PATTERNS", formatCount (patternCount))
+                                      .replace ("FILES", formatCount (fileCount));
+    juce::String hint;
+    hintKind = 0;
+    if (patterns.notesHidden >= 1)
+    {
+        hintKind = 5;
+        hint = withCount ("COUNT without notes hidden", patterns.notesHidden);
+    }
+    else if (patterns.keyHidden + files.keyHidden >= 1)
+    {
+        hintKind = 4;
+        hint = withCount ("COUNT without key hidden", patterns.keyHidden + files.keyHidden);
+    }
+    if (v != nullptr)
+    {
+        v->setPanelsHidden (snapshot->projectNames.empty());
+        v->setResults (std::move (tiles), heading, hint);
+        for (const auto& [id, wave] : waveformCache)
+            v->setTileWaveform (id, wave.first, wave.second);
+    }
+    followSelection (true, true);
+    clearStudioSelection();
+    loadStudioPictures();
+    requestStudioWaveforms();
+}
+
+void FilterStudioController::followSelection (bool patterns, bool files)
+{
+    auto* v = views();
+    if (v == nullptr || selected == 0)
+        return;
+    if (v->selectedKey() == 0)
+    {
+        if (patterns || files)
+            shell.stopPlayers();
+        selected = 0;
+        emptyDock();
+        return;
+    }
+    if (v->dockItemId() != selected)
+    {
+        if (selected < 0)
+            showStudioPlaces (selected);
+        else
+            showStudioClipDetails (selected);
+    }
+}
+
+void FilterStudioController::clearStudioSelection()
+{
+    auto* v = views();
+    if (v == nullptr || selected != 0)
+        return;
+    if (!gridOn && !v->dockDismissed() && v->firstTileId() != 0)
+    {
+        shell.stopPlayers();
+        v->chooseTile (v->firstTileId(), false);
+        return;
+    }
+    emptyDock();
+}
+
+// ---------------------------------------------------------------------------
+// The dock.
+
+void FilterStudioController::clearSelection()
+{
+    selected = 0;
+}
+
+void FilterStudioController::emptyDock()
+{
+    if (auto* v = views())
+        v->setDockContent ({});
+}
+
+const SarnikStudioQueries::StudioSampleRow* FilterStudioController::fileRowOf (std::int64_t tileId) const
+{
+    if (notReady || snapshot == nullptr || tileId >= 0)
+        return nullptr;
+    const auto position = static_cast<std::uint64_t> (~tileId);
+    if (position >= snapshot->samples.size())
+        return nullptr;
+    return &snapshot->samples[(std::size_t) position];
+}
+
+void FilterStudioController::showStudioClipDetails (std::int64_t id)
+{
+    const bool changed = id != selected;
+    selected = id;
+    if (changed)
+        cancelSimilarRequests();
+    const auto at = snapshot->clipIndex.find (id);
+    const auto& groups = snapshot->model.groups;
+    const auto group = std::find_if (groups.begin(), groups.end(),
+                                     [id] (const StudioClipGroup& g) { return g.representativeId == id; });
+    if (at == snapshot->clipIndex.end() || group == groups.end())
+        return;
+    const auto& clip = snapshot->model.clips[at->second];
+
+    StudioDetails details;
+    details.id = id;
+    details.title = clipDisplayName (group->name, clip.trackName);
+    juce::String where;
+    if (!group->name.empty() && !clip.trackName.empty())
+        where = utf8 (clip.trackName) + separator;
+    if (group->projectCount == 1 && !group->projects.empty())
+    {
+        const auto name = snapshot->projectNames.find (*group->projects.begin());
+        where += name != snapshot->projectNames.end() ? name->second : juce::String();
+    }
+    else
+    {
+        where += withCount ("COUNT projects", group->projectCount);
+    }
+    if (const auto muted = mutedText (group->disabledCount, (std::int32_t) group->members.size()); muted.isNotEmpty())
+        where += separator + muted;
+    details.where = where;
+
+    const auto perBar = ticksPerBar (clip.timeSigNum, clip.timeSigDen);
+    if (group->length.known && clip.usedTicks.has_value() && !clip.timeSigAutomated && perBar.known)
+    {
+        details.length = lengthTextOf (*clip.usedTicks, std::optional<std::int64_t> (perBar.value));
+    }
+    else
+    {
+        const char* fallback = group->length.reason == "mixed" ? "length differs between projects"
+                               : clip.timeSigAutomated         ? "time signature varies"
+                                                               : "length cannot be determined";
+        details.length = tr ("unknown length") + " (" + tr (fallback) + ")";
+    }
+    if (group->pitchRange.known && clip.pitchLow.has_value() && clip.pitchHigh.has_value())
+        details.notes = pitchName (*clip.pitchLow) + "-" + pitchName (*clip.pitchHigh);
+    else
+        details.notes = tr ("unknown pitch range") + " (" + tr ("pitch range cannot be determined") + ")";
+
+    auto* db = library.isOpen() ? library.reader() : nullptr;
+    SarnikStudioQueries::ClipUsedNotes playback;
+    const auto playbackError = db != nullptr ? SarnikStudioQueries::loadClipUsedNotes (*db, id, playback)
+                                             : juce::String ("database not open");
+    if (playbackError.isNotEmpty())
+    {
+        logStudio ("could not read playback | " + playbackError);
+    }
+    else
+    {
+        const bool recorded = playback.soundingCurrent && playback.usedCurrent;
+        if (!recorded)
+            details.status = tr ("Calculation is not recorded");
+        else if (playback.usedNotesPacket.empty())
+            details.status = notePictureReasonTextOf (playback.usedNotesReason).isNotEmpty()
+                                 ? notePictureReasonTextOf (playback.usedNotesReason)
+                                 : tr ("No sounding notes are stored for this clip");
+        else if (!(playback.usedTicks.has_value() && *playback.usedTicks > 0))
+            details.status = tr ("Used length is unknown");
+        details.playable = details.status.isEmpty();
+        const auto& packet = playback.usedNotesPacket;
+        if (const auto count = notesPacketCount (packet.data(), packet.size()); recorded && count.has_value())
+            details.notes = (*count == 1 ? tr ("COUNT note") : tr ("COUNT notes")).replace ("COUNT", juce::String (*count))
+                            + separator + details.notes;
+        const auto state = storedNumberState (playback.tempo, playback.tempoAutomated).value;
+        if (state == 0)
+        {
+            details.tempo = utf8 (playback.tempo);
+            details.tempoSource = tr ("from the project file");
+        }
+        else
+        {
+            details.tempo = tr (state == 1 ? "tempo varies" : state == 2 ? "tempo missing" : "tempo unreadable");
+            if (details.status.isEmpty())
+                details.status = state == 1 && positiveNumber (playback.tempo).known
+                                     ? tr ("The project tempo varies. Playing at the starting tempo")
+                                 : state == 1
+                                     ? tr ("The project tempo varies and the starting tempo is unknown. Playing at 120 "
+                                           "beats per minute")
+                                     : tr ("The project tempo is unknown. Playing at 120 beats per minute");
+        }
+    }
+
+    if (group->key.known)
+    {
+        details.key = utf8 (group->key.value);
+    }
+    else
+    {
+        details.key = tr ("unknown");
+        details.keyReason = keyReasonText (group->key.reason);
+    }
+
+    if (group->kind == "notes")
+    {
+        std::vector<StudioTypeTag> tags;
+        for (const auto member : group->members)
+            if (const auto m = snapshot->clipIndex.find (member); m != snapshot->clipIndex.end())
+                for (const auto& tag : snapshot->model.clips[m->second].labels)
+                    if (std::find (tags.begin(), tags.end(), tag) == tags.end())
+                        tags.push_back (tag);
+        const auto types = studioTypeTexts (tags, group->hasTypes);
+        details.instrumentTypes = types.instrumentTypes;
+        details.roles = types.roles;
+        details.drumParts = types.drumParts;
+        details.typeExplanation = types.explanation;
+        studioTypeLabels (tags, group->hasTypes, details.instrumentTypeLabels, details.roleLabels);
+        details.typesShown = true;
+    }
+    details.pictureCaption = tr ("Note picture unavailable");
+    if (const auto cached = pictureCache.find (id); cached != pictureCache.end())
+    {
+        details.picture = cached->second.first;
+        details.pictureCaption = cached->second.second;
+    }
+    if (db != nullptr)
+    {
+        std::vector<SarnikStudioQueries::ClipPlaceRow> rows;
+        const bool byFingerprint = grouped && group->members.size() >= 2 && clip.fingerprint.has_value();
+        const auto error = SarnikStudioQueries::queryClipsBySampleOrFingerprint (
+            *db, byFingerprint ? *clip.fingerprint : std::string(), byFingerprint ? 0 : id, {}, rows);
+        if (error.isNotEmpty())
+        {
+            logStudio ("could not read occurrences | " + error);
+            rows.clear();
+        }
+        details.projects = studioPlaceGroups (rows, snapshot->projectNames, snapshot->projectFormats);
+    }
+    dockTitle = details.title;
+    if (auto* v = views())
+        v->setDockContent (std::move (details));
+    if (changed)
+        requestSimilarClips();
+}
+
+void FilterStudioController::showStudioPlaces (std::int64_t id)
+{
+    const auto* row = fileRowOf (id);
+    if (row == nullptr)
+        return;
+    const bool changed = id != selected;
+    if (changed)
+        cancelSimilarRequests();
+    playbackWanted = false;
+    selected = id;
+    StudioDetails details;
+    details.id = id;
+    details.playable = true;
+    details.isFile = true;
+    details.fileFacts = true;
+    details.title = utf8 (row->fileName);
+    details.where = projectsText (row->projectCount);
+    details.length = factText (sampleLengthFact (row->headerDuration, originOf (row->headerOrigin), row->headerReason));
+    details.tempo = factText (sampleTempoFact (row->tempoFromName, originOf (row->tempoOrigin), row->tempoReason));
+    const auto keyFact = sampleKeyFact (row->keyFromName, originOf (row->keyOrigin), row->keyReason, row->soundKeyFits);
+    details.key = factText (keyFact);
+    if (row->soundKeyFits.ok && !row->soundKeyFits.items.empty())
+        details.keyReason = keyFact.tooltip;
+    const auto types = studioTypeTexts (row->labels, row->sampleTypeCurrent);
+    details.instrumentTypes = types.instrumentTypes;
+    details.roles = types.roles;
+    details.drumParts = types.drumParts;
+    details.typeExplanation = types.explanation;
+    studioTypeLabels (row->labels, row->sampleTypeCurrent, details.instrumentTypeLabels, details.roleLabels);
+    details.typesShown = true;
+    details.shotShown = true;
+    std::tie (details.shotText, details.shotSource) = studioShotTexts (ShotVerdict{row->shotKind, row->shotSource});
+    details.pictureCaption = tr ("the waveform is still being computed");
+    if (const auto cached = waveformCache.find (id); cached != waveformCache.end())
+    {
+        details.peaks = cached->second.first;
+        details.pictureCaption = cached->second.second;
+    }
+    if (auto* db = library.isOpen() ? library.reader() : nullptr)
+    {
+        std::vector<SarnikStudioQueries::ClipPlaceRow> rows;
+        if (const auto error = SarnikStudioQueries::queryClipsBySampleOrFingerprint (*db, {}, 0, row->sampleKey, rows);
+            error.isNotEmpty())
+            logStudio ("could not read audio places | " + error);
+        details.projects = studioPlaceGroups (rows, snapshot->projectNames, snapshot->projectFormats);
+    }
+    dockTitle = details.title;
+    if (auto* v = views())
+        v->setDockContent (std::move (details));
+    if (changed)
+        requestSimilarSounds();
+}
+
+// ---------------------------------------------------------------------------
+// Similar items.
+
+void FilterStudioController::cancelSimilarRequests()
+{
+    if (clipRequestPending)
+    {
+        clipRequestPending = false;
+        if (similarityProbe != nullptr)
+            similarityProbe->reset (++clipSimilarGeneration);
+    }
+    if (soundRequestPending)
+    {
+        soundRequestPending = false;
+        if (soundProbe != nullptr)
+            soundProbe->reset (++soundSimilarGeneration);
+    }
+}
+
+void FilterStudioController::requestSimilarSounds()
+{
+    auto* v = views();
+    const auto* row = fileRowOf (selected);
+    if (row == nullptr || v == nullptr)
+        return;
+    if (snapshot->soundFeatureIndex.count (row->sampleKey) == 0)
+    {
+        v->setSimilarItems ({}, false, tr ("No sound features yet. Read the folder again to compute them."));
+        return;
+    }
+    if (soundProbe == nullptr)
+        soundProbe = std::make_unique<SoundSimilarityProbe>();
+    soundProbe->reset (++soundSimilarGeneration);
+    soundProbe->request (soundSimilarGeneration, row->sampleKey, snapshot->sharedSoundFeatures);
+    soundRequestPending = true;
+    v->setSimilarItems ({}, true, {});
+}
+
+bool FilterStudioController::showSimilarSounds()
+{
+    if (soundProbe == nullptr || !soundRequestPending || snapshot == nullptr)
+        return false;
+    const auto result = soundProbe->takeResult (soundSimilarGeneration);
+    if (!result.has_value())
+        return false;
+    soundRequestPending = false;
+    std::vector<StudioSimilarClip> entries;
+    listedSimilar.clear();
+    for (const auto& hit : *result)
+    {
+        if (entries.size() >= similarListLimit)
+            break;
+        const auto found = snapshot->sampleIndex.find (hit.sampleKey);
+        if (found == snapshot->sampleIndex.end() || found->second == selected)
+            continue;
+        const auto* row = fileRowOf (found->second);
+        if (row == nullptr)
+            continue;
+        StudioSimilarClip entry;
+        entry.id = found->second;
+        entry.sampleKey = utf8 (row->sampleKey);
+        entry.title = utf8 (row->fileName);
+        entry.detail = projectsText (row->projectCount);
+        juce::String daw;
+        for (std::size_t i = 0; i < row->projectIds.size(); ++i)
+        {
+            const auto format = snapshot->projectFormats.find (row->projectIds[i]);
+            const auto text = format == snapshot->projectFormats.end() ? juce::String() : utf8 (format->second);
+            if (text.isEmpty() || (i > 0 && text != daw))
+            {
+                daw.clear();
+                break;
+            }
+            daw = text;
+        }
+        entry.daw = daw;
+        entry.percent = hit.percent;
+        for (const auto& key : studioTypeKeys (row->labels, row->sampleTypeCurrent))
+            entry.types.add (key);
+        if (const auto cached = waveformCache.find (entry.id); cached != waveformCache.end())
+            entry.peaks = cached->second.first;
+        listedSimilar.emplace_back (entry.id, entry.percent, false);
+        entries.push_back (std::move (entry));
+    }
+    if (auto* v = views())
+    {
+        const auto message = entries.empty() ? tr ("No similar samples found") : juce::String();
+        v->setSimilarItems (std::move (entries), false, message);
+    }
+    return true;
+}
+
+
+void FilterStudioController::requestSimilarClips()
+{
+    auto* v = views();
+    if (selected <= 0 || snapshot == nullptr || v == nullptr)
+        return;
+    const auto found = snapshot->similarityIndex.find (selected);
+    if (found == snapshot->similarityIndex.end() || !snapshot->similarities[found->second].known)
+    {
+        v->setSimilarItems ({}, false, tr ("Similarities could not be calculated for this clip"));
+        return;
+    }
+    if (similarityProbe == nullptr)
+        similarityProbe = std::make_unique<SimilarityProbe>();
+    similarityProbe->reset (++clipSimilarGeneration);
+    similarityProbe->request (clipSimilarGeneration, selected, snapshot->sharedSimilarities);
+    clipRequestPending = true;
+    v->setSimilarItems ({}, true, {});
+}
+
+bool FilterStudioController::showSimilarClips()
+{
+    if (similarityProbe == nullptr || !clipRequestPending || snapshot == nullptr)
+        return false;
+    const auto result = similarityProbe->takeResult (clipSimilarGeneration);
+    if (!result.has_value())
+        return false;
+    clipRequestPending = false;
+
+    const auto& groups = snapshot->model.groups;
+    std::unordered_map<std::int64_t, const StudioClipGroup*> groupOf;
+    for (const auto& group : groups)
+        for (const auto member : group.members)
+            groupOf[member] = &group;
+    const auto own = groupOf.find (selected);
+    const StudioClipGroup* source = own != groupOf.end() ? own->second : nullptr;
+
+    std::vector<StudioSimilarClip> entries;
+    std::set<const StudioClipGroup*> listed;
+    listedSimilar.clear();
+    for (const auto& hit : *result)
+    {
+        if (entries.size() >= similarListLimit)
+            break;
+        const auto g = groupOf.find (hit.clipId);
+        const StudioClipGroup* group = g != groupOf.end() ? g->second : nullptr;
+        if (group != nullptr && group == source)
+            continue;
+        if (group != nullptr && !listed.insert (group).second)
+            continue;
+        const auto id = group != nullptr ? group->representativeId : hit.clipId;
+        const auto at = snapshot->clipIndex.find (id);
+        if (at == snapshot->clipIndex.end())
+            continue;
+        const auto& clip = snapshot->model.clips[at->second];
+        StudioSimilarClip entry;
+        entry.id = id;
+        entry.title = clipDisplayName (clip.name, clip.trackName);
+        if (const auto name = snapshot->projectNames.find (clip.projectId); name != snapshot->projectNames.end())
+            entry.detail = name->second;
+        if (const auto format = snapshot->projectFormats.find (clip.projectId); format != snapshot->projectFormats.end())
+            entry.daw = utf8 (format->second);
+        entry.percent = (std::int32_t) std::nearbyint (hit.score * 100.0f);
+        entry.rhythmOnly = hit.rhythmOnly;
+        if (group != nullptr)
+        {
+            std::vector<StudioTypeTag> tags;
+            for (const auto member : group->members)
+                if (const auto m = snapshot->clipIndex.find (member); m != snapshot->clipIndex.end())
+                    for (const auto& tag : snapshot->model.clips[m->second].labels)
+                        if (std::find (tags.begin(), tags.end(), tag) == tags.end())
+                            tags.push_back (tag);
+            for (const auto& key : studioTypeKeys (tags, group->hasTypes))
+                entry.types.add (key);
+        }
+        if (const auto cached = pictureCache.find (id); cached != pictureCache.end())
+            entry.picture = cached->second.first;
+        listedSimilar.emplace_back (entry.id, entry.percent, entry.rhythmOnly);
+        entries.push_back (std::move (entry));
+    }
+    if (auto* v = views())
+    {
+        const auto message = entries.empty() ? tr ("No similar clips found") : juce::String();
+        v->setSimilarItems (std::move (entries), false, message);
+    }
+    loadSimilarPictures();
+    return true;
+}
+
+void FilterStudioController::loadSimilarPictures()
+{
+    auto* v = views();
+    auto* db = library.isOpen() ? library.reader() : nullptr;
+    if (notReady || v == nullptr || db == nullptr)
+        return;
+    std::vector<std::int64_t> wanted;
+    for (const auto id : v->similarIds())
+        if (id > 0 && pictureCache.count (id) == 0)
+            wanted.push_back (id);
+    if (wanted.empty())
+        return;
+    std::vector<SarnikStudioQueries::UsedNotesRow> rows;
+    if (const auto error = SarnikStudioQueries::queryClipUsedNotesSummary (*db, wanted, rows); error.isNotEmpty())
+    {
+        logStudio ("could not read similar pictures | " + error);
+        return;
+    }
+    for (const auto& row : rows)
+    {
+        auto [picture, caption] = makeStudioNotePicture (row);
+        pictureCache[row.clipId] = {picture, caption};
+        v->setSimilarNotes (row.clipId, picture);
+        v->setTileNotes (row.clipId, picture, caption);
+        if (row.clipId == v->dockItemId())
+            v->setDockNotes (picture, caption);
+    }
+}
+
+void FilterStudioController::onGridToggled()
+{
+    auto* v = views();
+    if (v == nullptr)
+        return;
+    if (!gridOn || gridSource != v->dockItemId())
+    {
+        enterGridSimilar();
+        return;
+    }
+    leaveGridSimilar();
+    applyStudioFilters();
+}
+
+void FilterStudioController::enterGridSimilar()
+{
+    auto* v = views();
+    if (v == nullptr || v->dockItemId() == 0)
+        return;
+    const auto ids = v->similarIds();
+    if (ids.empty())
+        return;
+    if (!gridOn)
+        savedOrder = order;
+    gridOn = true;
+    gridSource = v->dockItemId();
+    gridSourceName = dockTitle;
+    gridScores.clear();
+    gridRhythm.clear();
+    for (const auto& [id, percent, rhythm] : listedSimilar)
+    {
+        if (std::find (ids.begin(), ids.end(), id) == ids.end())
+            continue;
+        gridScores[id] = percent;
+        if (rhythm)
+            gridRhythm.insert (id);
+    }
+    gridScores[gridSource] = 101;
+    order = 4;
+    v->setSimilarSource (gridSourceName, viewSortIndex (4, studioMode));
+    v->setGridSource (gridSource);
+    applyStudioFilters();
+}
+
+void FilterStudioController::leaveGridSimilar()
+{
+    if (!gridOn)
+        return;
+    order = savedOrder;
+    gridOn = false;
+    gridSource = 0;
+    gridSourceName.clear();
+    gridScores.clear();
+    gridRhythm.clear();
+    savedOrder = 0;
+    if (auto* v = views())
+    {
+        v->setSimilarSource ({}, viewSortIndex (order, studioMode));
+        v->setGridSource (0);
+    }
+}
+
+void FilterStudioController::labelSimilarTile (StudioItem& tile) const
+{
+    if (!gridOn)
+        return;
+    const auto found = gridScores.find (tile.id);
+    if (found == gridScores.end())
+        return;
+    tile.accentText = found->second <= 100 ? juce::String (found->second) + "%" : tr ("Source");
+    tile.badge = found->second > 100;
+    if (gridRhythm.count (tile.id) > 0)
+        tile.countText += separator + tr ("Rhythm");
+}
+
+juce::String FilterStudioController::similarGridHeading (std::size_t shown) const
+{
+    return tr ("Similar to NAME: COUNT shown")
+        .replace ("NAME", gridSourceName)
+        .replace ("COUNT", formatCount ((std::int64_t) shown));
+}
+
+} // namespace sarnik

@@ -1,0 +1,209 @@
+#include "App/FilterStudio/StudioModel.h"
+
+#include "Core/Analysis/Music/KeyDetection.h"
+#include "Core/Analysis/Music/MusicalTime.h"
+#include "Core/Formats/NumberText.h"
+
+#include <algorithm>
+
+namespace sarnik
+{
+
+juce::String lengthCountKey (int bucket)
+{
+    static const char* const keys[] = {"Under 1 bar", "1", "2", "3-4", "5-8", "9-16", "More"};
+    return bucket >= 0 && bucket < 7 ? juce::String (keys[bucket]) : juce::String();
+}
+
+juce::String pitchCountKey (int bucket)
+{
+    static const char* const keys[] = {"One pitch", "Low", "Middle", "High"};
+    return bucket >= 0 && bucket < 4 ? juce::String (keys[bucket]) : juce::String();
+}
+
+namespace
+{
+/** The results of the single tests of one group. */
+struct GroupTests
+{
+    bool kind = true, length = true, pitch = true, tempo = true, key = true, program = true, several = true,
+         unnamed = true, types = true;
+
+    bool all() const { return kind && length && pitch && tempo && key && program && several && unnamed && types; }
+};
+
+std::uint64_t keyBit (const Key& key) { return std::uint64_t (1) << (key.tonic + (key.minor ? 12 : 0)); }
+
+bool anyProjectIn (const StudioClipGroup& group, const std::set<std::int64_t>& scope)
+{
+    return std::any_of (group.projects.begin(), group.projects.end(),
+                        [&] (std::int64_t id) { return scope.count (id) > 0; });
+}
+
+bool anyMemberIn (const StudioClipGroup& group, const std::set<std::int64_t>& clips)
+{
+    return std::any_of (group.members.begin(), group.members.end(),
+                        [&] (std::int64_t id) { return clips.count (id) > 0; });
+}
+
+/** Whether the group would pass with every test of a fact it lacks ignored, and
+    some set filter needs a fact it lacks. */
+bool hiddenForWantOfFact (const StudioFilters& filters, const StudioClipGroup& group, const GroupTests& t)
+{
+    const bool lengthSet = filters.length.has_value(), pitchSet = filters.pitch.has_value();
+    const bool tempoSet = filters.tempo.has_value() || filters.tempoBand.has_value(), keySet = filters.key.has_value();
+    const bool lacksLength = lengthSet && !group.length.known;
+    const bool lacksPitch = pitchSet && !group.pitchRange.known;
+    const bool lacksTempo = tempoSet && !group.tempo.known;
+    const bool lacksKey = keySet && !group.keyFit.known;
+    if (!(lacksLength || lacksPitch || lacksTempo || lacksKey))
+        return false;
+    return t.kind && (t.length || lacksLength) && (t.pitch || lacksPitch) && (t.tempo || lacksTempo)
+           && (t.key || lacksKey) && t.program && t.several && t.unnamed && t.types;
+}
+} // namespace
+
+std::vector<const StudioClipGroup*> StudioModel::filterGroups (const StudioFilters& filters, int sortOrder,
+                                                               StudioFacetCounts& facets) const
+{
+    facets = {};
+    std::optional<Key> chosenKey;
+    if (filters.key.has_value())
+        chosenKey = parseKeyName (*filters.key);
+
+    std::vector<const StudioClipGroup*> result;
+    result.reserve (groups.size());
+
+    for (const auto& group : groups)
+    {
+        const bool inScope = !filters.projectScopeActive || anyProjectIn (group, filters.projectScope);
+        if (filters.clipRestrictionActive && !anyMemberIn (group, filters.clipRestriction))
+            continue;
+        if (filters.groupRestrictionActive && filters.groupRestriction.count (group.representativeId) == 0)
+            continue;
+
+        GroupTests t;
+        t.kind = !filters.kind.has_value() || *filters.kind == group.kind;
+        t.length = !filters.length.has_value() || (group.length.known && group.length.value == *filters.length);
+        t.pitch = !filters.pitch.has_value() || (group.pitchRange.known && group.pitchRange.value == *filters.pitch);
+        if (filters.tempo.has_value() || filters.tempoBand.has_value())
+            t.tempo = group.tempo.known
+                      && ((filters.tempo.has_value() && group.tempo.value == *filters.tempo)
+                          || (filters.tempoBand.has_value() && tempoClass (group.tempo.value) == *filters.tempoBand));
+        if (filters.key.has_value())
+            t.key = chosenKey.has_value() && group.keyFit.known
+                    && (static_cast<std::uint64_t> (group.keyFit.value) & keyBit (*chosenKey)) != 0;
+        t.program = !filters.program.has_value() || group.applications.count (*filters.program) > 0;
+        t.several = !filters.several || group.projectCount > 1;
+        t.unnamed = !filters.hideUnnamed || !group.name.empty();
+        t.types = studioTypeMatches (filters, group.typeBits, group.hasTypes);
+        const bool passes = t.all();
+
+        if (group.noNotes && !filters.includeWithoutNotes)
+        {
+            if (inScope && passes)
+                ++facets.hiddenWithoutNotes;
+            continue;
+        }
+        if (passes)
+            facets.matchingProjects.insert (group.projects.begin(), group.projects.end());
+        if (!inScope)
+            continue;
+
+        const bool others = t.program && t.several && t.unnamed;
+        if (t.kind && t.length && t.pitch && t.tempo && t.key && others)
+            countStudioTypes (filters, group.typeBits, group.hasTypes, facets);
+        if (t.length && t.pitch && t.tempo && t.key && others && t.types)
+            ++facets.kinds[group.kind];
+        const bool common = t.kind && t.tempo && t.key && others && t.types;
+        if (common && t.pitch && group.length.known)
+            ++facets.lengths[lengthCountKey (group.length.value).toStdString()];
+        if (common && t.length && group.pitchRange.known)
+            ++facets.pitches[pitchCountKey (group.pitchRange.value).toStdString()];
+        if (t.kind && t.length && t.pitch)
+        {
+            if (t.key && others && t.types && group.tempo.known)
+            {
+                if (auto text = formatNumberText (group.tempo.value, true))
+                    ++facets.tempos[*text];
+                ++facets.tempoBands[tempoClass (group.tempo.value)];
+            }
+            if (t.tempo)
+            {
+                if (others && t.types && group.keyFit.known)
+                    for (int bit = 0; bit < 24; ++bit)
+                        if ((static_cast<std::uint64_t> (group.keyFit.value) >> bit) & 1u)
+                            ++facets.keys[keyName (Key{bit % 12, bit >= 12})];
+                if (t.key)
+                {
+                    if (t.several && t.unnamed && t.types)
+                        for (const auto& application : group.applications)
+                            ++facets.programs[application];
+                    if (t.program)
+                    {
+                        if (t.unnamed && t.types)
+                            ++facets.several[group.projectCount > 1 ? "yes" : "no"];
+                        if (t.several && t.types && group.name.empty())
+                            ++facets.unnamed;
+                    }
+                }
+            }
+        }
+
+        if (passes)
+        {
+            result.push_back (&group);
+            continue;
+        }
+        if (!hiddenForWantOfFact (filters, group, t))
+            continue;
+        ++facets.hiddenAll;
+        if (filters.pitch.has_value() && !group.pitchRange.known)
+            ++facets.hiddenWithoutPitch;
+        else if (filters.length.has_value() && !group.length.known)
+            ++facets.hiddenWithoutLength;
+        else if ((group.tempo.known || !(filters.tempo.has_value() || filters.tempoBand.has_value()))
+                 && filters.key.has_value() && !group.keyFit.known)
+            ++facets.hiddenWithoutKey;
+        else
+            ++facets.hiddenWithoutTempo;
+    }
+
+    auto lengthOrder = [] (const StudioClipGroup& a, const StudioClipGroup& b, bool shorter) -> int
+    {
+        if (a.length.known != b.length.known)
+            return a.length.known ? -1 : 1;
+        if (!a.length.known || a.length.value == b.length.value)
+            return 0;
+        return (a.length.value < b.length.value) == shorter ? -1 : 1;
+    };
+    std::sort (result.begin(), result.end(),
+               [&] (const StudioClipGroup* a, const StudioClipGroup* b)
+               {
+                   int order = 0;
+                   switch (sortOrder)
+                   {
+                       case 0:
+                           order = a->members.size() == b->members.size() ? 0
+                                   : a->members.size() > b->members.size() ? -1
+                                                                            : 1;
+                           break;
+                       case 1: order = a->name == b->name ? 0 : a->name < b->name ? -1 : 1; break;
+                       case 2: order = lengthOrder (*a, *b, true); break;
+                       case 3: order = lengthOrder (*a, *b, false); break;
+                       case 4:
+                       {
+                           const auto& map = filters.groupRestriction;
+                           const auto ia = map.find (a->representativeId), ib = map.find (b->representativeId);
+                           if (ia != map.end() && ib != map.end() && ia->second != ib->second)
+                               order = ia->second > ib->second ? -1 : 1;
+                           break;
+                       }
+                       default: break;
+                   }
+                   return order != 0 ? order < 0 : a->representativeId < b->representativeId;
+               });
+    return result;
+}
+
+} // namespace sarnik

@@ -1,0 +1,166 @@
+// The pattern filter: which groups pass, how every facet counts the groups
+// that pass all tests but its own, which groups count as hidden for want of a
+// fact, the scope, restriction and no-notes rules, and the sort orders.
+
+#include "App/FilterStudio/StudioModel.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace sarnik;
+
+StudioClipGroup group (std::int64_t id, std::int64_t project, std::optional<std::int32_t> length,
+                       std::optional<double> tempo, std::optional<std::int64_t> keyFit, const char* app = "Live")
+{
+    StudioClipGroup g;
+    g.representativeId = id;
+    g.members = {id};
+    g.projectCount = 1;
+    g.projects = {project};
+    g.name = "clip " + std::to_string (id);
+    g.kind = "notes";
+    g.applications = {app};
+    g.length = length.has_value() ? BucketFact::of (*length, ValueOrigin::computed) : BucketFact::unknown ("x");
+    g.pitchRange = BucketFact::of (2, ValueOrigin::computed);
+    g.tempo = tempo.has_value() ? KnownNumber::of (*tempo, ValueOrigin::file) : KnownNumber::unknown ("x");
+    g.keyFit = keyFit.has_value() ? KnownInteger::of (*keyFit, ValueOrigin::computed) : KnownInteger::unknown ("x");
+    return g;
+}
+
+std::vector<std::int64_t> idsOf (const std::vector<const StudioClipGroup*>& groups)
+{
+    std::vector<std::int64_t> ids;
+    for (const auto* g : groups)
+        ids.push_back (g->representativeId);
+    return ids;
+}
+
+/** Five groups: C major bit 0, A minor bit 21. */
+StudioModel sampleModel()
+{
+    StudioModel model;
+    model.groups = {group (1, 10, 1, 120.0, 1 << 0),
+                    group (2, 10, 2, 95.0, std::int64_t (1) << 21),
+                    group (3, 11, std::nullopt, 120.0, std::nullopt, "Bitwig Studio"),
+                    group (4, 12, 1, std::nullopt, 1 << 0),
+                    group (5, 12, 1, 128.0, (1 << 0) | (std::int64_t (1) << 21))};
+    model.groups[4].members = {5, 6, 7};
+    model.groups[4].projects = {12, 13};
+    model.groups[4].projectCount = 2;
+    return model;
+}
+} // namespace
+
+TEST (StudioPatternFilter, eachFilterPassesItsGroupsAndCountsWhatIsHiddenForWantOfAFact)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (StudioFilters&)> set;
+        std::vector<std::int64_t> passing;
+        std::int32_t hiddenAll, hiddenLength, hiddenTempo, hiddenKey;
+    };
+    const std::vector<Case> cases{
+        {"no filter", [] (StudioFilters&) {}, {1, 2, 3, 4, 5}, 0, 0, 0, 0},
+        {"length 1", [] (StudioFilters& f) { f.length = 1; }, {1, 4, 5}, 1, 1, 0, 0},
+        {"tempo band 2", [] (StudioFilters& f) { f.tempoBand = 2; }, {1, 3, 5}, 1, 0, 1, 0},
+        {"exact tempo 95", [] (StudioFilters& f) { f.tempo = 95.0; }, {2}, 1, 0, 1, 0},
+        {"A minor", [] (StudioFilters& f) { f.key = "A minor"; }, {2, 5}, 1, 0, 0, 1},
+        {"a key that is no key", [] (StudioFilters& f) { f.key = "H major"; }, {}, 1, 0, 0, 1},
+        {"program", [] (StudioFilters& f) { f.program = "Bitwig Studio"; }, {3}, 0, 0, 0, 0},
+        // Group 3 lacks the length but fails the program too: not hidden for want of a fact.
+        {"length and program", [] (StudioFilters& f)
+         {
+             f.length = 1;
+             f.program = "Live";
+         },
+         {1, 4, 5}, 0, 0, 0, 0},
+        {"several", [] (StudioFilters& f) { f.several = true; }, {5}, 0, 0, 0, 0},
+    };
+    const auto model = sampleModel();
+    for (const auto& c : cases)
+    {
+        StudioFilters filters;
+        c.set (filters);
+        StudioFacetCounts facets;
+        const auto result = model.filterGroups (filters, 99, facets);
+        EXPECT_EQ (idsOf (result), c.passing) << c.what;
+        EXPECT_EQ (facets.hiddenAll, c.hiddenAll) << c.what;
+        EXPECT_EQ (facets.hiddenWithoutLength, c.hiddenLength) << c.what;
+        EXPECT_EQ (facets.hiddenWithoutTempo, c.hiddenTempo) << c.what;
+        EXPECT_EQ (facets.hiddenWithoutKey, c.hiddenKey) << c.what;
+    }
+}
+
+TEST (StudioPatternFilter, aFacetCountsTheGroupsThatPassEveryTestButItsOwn)
+{
+    const auto model = sampleModel();
+    StudioFilters filters;
+    filters.length = 1;
+    filters.key = "C major";
+    StudioFacetCounts facets;
+    EXPECT_EQ (idsOf (model.filterGroups (filters, 99, facets)), (std::vector<std::int64_t>{1, 4, 5}));
+
+    // Lengths leave the length filter out: group 2 (C major? no) is not counted, 1, 4, 5 are.
+    EXPECT_EQ (facets.lengths, (std::map<std::string, std::int32_t>{{"1", 3}}));
+    // Keys leave the key filter out but keep the length: groups 1, 4 (C), 5 (C and A minor).
+    EXPECT_EQ (facets.keys, (std::map<std::string, std::int32_t>{{"A minor", 1}, {"C major", 3}}));
+    // Tempos need a known tempo: group 4 has none.
+    EXPECT_EQ (facets.tempos, (std::map<std::string, std::int32_t>{{"120", 1}, {"128", 1}}));
+    EXPECT_EQ (facets.tempoBands, (std::map<std::int32_t, std::int32_t>{{2, 2}}));
+    EXPECT_EQ (facets.programs, (std::map<std::string, std::int32_t>{{"Live", 3}}));
+    EXPECT_EQ (facets.several, (std::map<std::string, std::int32_t>{{"no", 2}, {"yes", 1}}));
+    EXPECT_EQ (facets.kinds, (std::map<std::string, std::int32_t>{{"notes", 3}}));
+    EXPECT_EQ (facets.matchingProjects, (std::set<std::int64_t>{10, 12, 13}));
+    EXPECT_EQ (facets.typesTotal, 3);
+}
+
+TEST (StudioPatternFilter, scopeRestrictionsAndGroupsWithoutNotes)
+{
+    auto model = sampleModel();
+    model.groups[0].noNotes = true;
+
+    StudioFilters filters;
+    filters.projectScopeActive = true;
+    filters.projectScope = {10, 11};
+    StudioFacetCounts facets;
+    // Group 1 has no notes, 4 and 5 lie outside the scope but still give their projects.
+    EXPECT_EQ (idsOf (model.filterGroups (filters, 99, facets)), (std::vector<std::int64_t>{2, 3}));
+    EXPECT_EQ (facets.hiddenWithoutNotes, 1);
+    EXPECT_EQ (facets.matchingProjects, (std::set<std::int64_t>{10, 11, 12, 13}));
+    EXPECT_EQ (facets.programs, (std::map<std::string, std::int32_t>{{"Bitwig Studio", 1}, {"Live", 1}}));
+
+    filters.includeWithoutNotes = true;
+    EXPECT_EQ (idsOf (model.filterGroups (filters, 99, facets)), (std::vector<std::int64_t>{1, 2, 3}));
+
+    StudioFilters restricted;
+    restricted.clipRestrictionActive = true;
+    restricted.clipRestriction = {6, 2};
+    EXPECT_EQ (idsOf (model.filterGroups (restricted, 99, facets)), (std::vector<std::int64_t>{2, 5}));
+    EXPECT_EQ (facets.programs, (std::map<std::string, std::int32_t>{{"Live", 2}})) << "skipped groups count nowhere";
+}
+
+TEST (StudioPatternFilter, sortOrdersBreakTiesByRepresentativeId)
+{
+    auto model = sampleModel();
+    model.groups[1].name = "a";
+    model.groups[3].name = "a";
+    struct Case
+    {
+        int order;
+        std::vector<std::int64_t> ids;
+    };
+    for (const auto& c : {Case{0, {5, 1, 2, 3, 4}}, Case{1, {2, 4, 1, 3, 5}}, Case{2, {1, 4, 5, 2, 3}},
+                          Case{3, {2, 1, 4, 5, 3}}, Case{4, {1, 2, 3, 4, 5}}, Case{6, {1, 2, 3, 4, 5}}})
+    {
+        StudioFacetCounts facets;
+        EXPECT_EQ (idsOf (model.filterGroups ({}, c.order, facets)), c.ids) << "order " << c.order;
+    }
+
+    StudioFilters similar;
+    similar.groupRestrictionActive = true;
+    similar.groupRestriction = {{3, 70}, {5, 90}, {1, 70}};
+    StudioFacetCounts facets;
+    EXPECT_EQ (idsOf (model.filterGroups (similar, 4, facets)), (std::vector<std::int64_t>{5, 1, 3}));
+}
