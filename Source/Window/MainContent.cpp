@@ -18,6 +18,7 @@
 #include "Window/SampleLocating.h"
 #include "Window/SampleWaveProbe.h"
 #include "Window/SettingsHost.h"
+#include "Window/StudioWiring.h"
 #include "Window/UsageReporting.h"
 
 #include <cmath>
@@ -119,6 +120,9 @@ MainContent::MainContent (LibraryStore& libraryStore, PlatformShell& shell, bool
     waves = std::make_unique<SampleWaveProbe> (*this);
     pluginChecks = std::make_unique<PluginOverview> (*this);
     libraryWiring = std::make_unique<LibraryWiring> (*this);
+    studioWiring = std::make_unique<StudioWiring> (*this);
+    if (tabBar.getCurrentTab() == 1)
+        studioWiring->tabShown();
     counts = std::make_unique<LibraryCounts> (*this);
     host = std::make_unique<ProjectHost> (*this);
     libraryMenus = std::make_unique<LibraryMenus> (*this);
@@ -255,6 +259,8 @@ MainContent::~MainContent()
     libraryTab().onBusyChanged = nullptr;
     // The commands listen to the views: they go while the views still exist.
     keyCommands.reset();
+    // The studio's controller drives the studio view: it goes before the view.
+    studioWiring.reset();
     // The renders of audio tracks set states on the arrangement view: they go first.
     files.reset();
     settingsHost.reset();
@@ -339,6 +345,8 @@ void MainContent::showMainTab (int index)
     juce::Component* views[] = {&library, &studio, &dna, &plugins};
     for (int i = 0; i < 4; ++i)
         views[i]->setVisible (i == index);
+    if (index == 1 && studioWiring != nullptr)
+        studioWiring->tabShown();
     if (controller.tourActive)
         return;
     if (!controller.isRestoring())
@@ -393,12 +401,23 @@ void MainContent::updateBusyTimer()
     case MainContentController::TimerChange::none:
         break;
     }
+    // The studio's similar items and waveforms arrive through the same tick.
+    if (!isTimerRunning() && studioWiring != nullptr && studioWiring->awaitingResults())
+        startTimer (10);
 }
 
 void MainContent::timerCallback()
 {
     libraryTab().pollFolderScan();
     waves->collect();
+    if (studioWiring != nullptr)
+    {
+        studioWiring->collect();
+        const bool reading = controller.readingActive();
+        if (studioSawReading && !reading)
+            studioWiring->libraryChanged();
+        studioSawReading = reading;
+    }
     updateBusyTimer();
 }
 

@@ -36,6 +36,7 @@ class ProjectPlayback;
 class SampleLocating;
 class SampleWaveProbe;
 class SettingsHost;
+class StudioWiring;
 class UpdateNotice;
 class UsageReporting;
 
@@ -174,6 +175,9 @@ private:
     std::unique_ptr<SampleWaveProbe> waves;
     std::unique_ptr<PluginOverview> pluginChecks;
     std::unique_ptr<LibraryWiring> libraryWiring;
+    std::unique_ptr<StudioWiring> studioWiring;
+    /** The library was being read at the last busy tick: its end changes the studio's data. */
+    bool studioSawReading = false;
     std::unique_ptr<LibraryCounts> counts;
     std::unique_ptr<ProjectHost> host;
     std::unique_ptr<LibraryMenus> libraryMenus;

@@ -1,5 +1,5 @@
-// The main content's filter studio tab: the tab view stands behind the tab bar
-// and its empty tab offers the library's import.
+// The main content's filter studio tab: the tab view stands behind the tab bar,
+// loads when first shown, and its empty tab leads to the library's import.
 
 #include "Core/Database/LibraryStore.h"
 #include "Support/TestSupport.h"
@@ -24,11 +24,14 @@ TEST (MainContentStudio, TheStudioTabShowsTheStudioViewAndItsEmptyTabImports)
     EXPECT_TRUE (studio.isVisible());
     EXPECT_FALSE (content.libraryView().isVisible());
     EXPECT_EQ (studio.getWidth(), 1100);
-    EXPECT_EQ (studio.emptyText(), "No projects have been read yet.");
-    EXPECT_FALSE (studio.dock().isVisible()) << "no dock before a project is read";
+    EXPECT_GE (studio.loadingSince(), 0.0) << "the first showing loads the studio's data";
+    EXPECT_FALSE (studio.dock().isVisible()) << "no dock while loading";
+    EXPECT_FALSE (studio.addProjectsButton().isVisible());
 
-    ASSERT_TRUE (studio.addProjectsButton().isVisible());
-    studio.addProjectsButton().onClick();
+    // The empty tab's button leads to the library's import.
+    ASSERT_TRUE (studio.onAddProjects != nullptr);
+    studio.onAddProjects();
+    EXPECT_EQ (content.mainTabs().getCurrentTab(), 0);
     EXPECT_TRUE (content.libraryView().importDialog().isVisible());
 }
 } // namespace sarnik
