@@ -401,9 +401,6 @@ void MainContent::updateBusyTimer()
     case MainContentController::TimerChange::none:
         break;
     }
-    // The studio's similar items and waveforms arrive through the same tick.
-    if (!isTimerRunning() && studioWiring != nullptr && studioWiring->awaitingResults())
-        startTimer (10);
 }
 
 void MainContent::timerCallback()
@@ -412,7 +409,6 @@ void MainContent::timerCallback()
     waves->collect();
     if (studioWiring != nullptr)
     {
-        studioWiring->collect();
         const bool reading = controller.readingActive();
         if (studioSawReading && !reading)
             studioWiring->libraryChanged();

@@ -46,6 +46,7 @@ StudioWiring::StudioWiring (MainContent& c)
 
 StudioWiring::~StudioWiring()
 {
+    stopTimer();
     studio->setViews (nullptr);
     auto& view = content.filterStudio();
     for (auto* event : {&view.onClearRecentSearches, &view.onClearFilters, &view.onShowHidden, &view.onAddProjects,
@@ -68,19 +69,34 @@ void StudioWiring::tabShown()
 {
     if (! studio->isReady() && ! studio->isLoading())
         studio->reloadStudio();
+    kick();
 }
 
-void StudioWiring::collect()
+void StudioWiring::kick()
 {
+    if (studio->awaitingResults() && ! isTimerRunning())
+        startTimer (10);
+}
+
+void StudioWiring::timerCallback()
+{
+    if (studio->awaitingResults())
+    {
+        studio->showSimilarClips();
+        studio->collectStudioWaveforms();
+    }
     if (! studio->awaitingResults())
-        return;
-    studio->showSimilarClips();
-    studio->collectStudioWaveforms();
+        stopTimer();
 }
 
-bool StudioWiring::awaitingResults() const
+template <typename Handler>
+auto StudioWiring::kicking (Handler handler)
 {
-    return studio->awaitingResults();
+    return [this, handler] (auto&&... args)
+    {
+        handler (std::forward<decltype (args)> (args)...);
+        kick();
+    };
 }
 
 void StudioWiring::libraryChanged()
@@ -94,54 +110,54 @@ void StudioWiring::connectSearch()
 {
     auto& view = content.filterStudio();
     auto* c = studio.get();
-    view.onSearchChanged = [c] (const juce::String& text) { c->onSearchChanged (text); };
-    view.onSearchCommitted = [c] (const juce::String& text) { c->onSearchCommitted (text); };
-    view.onClearRecentSearches = [c] { c->onRecentSearchesCleared(); };
-    view.onLeaveSimilar = [c] { c->onLeaveSimilar(); };
+    view.onSearchChanged = kicking ([c] (const juce::String& text) { c->onSearchChanged (text); });
+    view.onSearchCommitted = kicking ([c] (const juce::String& text) { c->onSearchCommitted (text); });
+    view.onClearRecentSearches = kicking ([c] { c->onRecentSearchesCleared(); });
+    view.onLeaveSimilar = kicking ([c] { c->onLeaveSimilar(); });
 }
 
 void StudioWiring::connectPanel()
 {
     auto& view = content.filterStudio();
     auto* c = studio.get();
-    view.onFilterChoice = [c] (int list, int index) { c->onFilterChanged (list, index); };
-    view.onFacetChoice = [c] (int facet, int index) { c->onFacetChanged (facet, index); };
-    view.onPluginFilter = [c] (const juce::String& key, int role, bool missing)
-    { c->onPluginFilterChanged (key, role, missing); };
-    view.onTypeChip = [c] (int family, int index) { c->onTypeToggled (family, index); };
-    view.onClearFilters = [c] { c->onFiltersReset(); };
-    view.onSectionsChanged = [c] { c->onSectionsChanged(); };
-    view.onPanelWidthChanged = [c] (int width) { c->onPanelWidthChanged (width); };
-    view.onFiltersShownChanged = [c] (bool shown) { c->onFiltersShownChanged (shown); };
+    view.onFilterChoice = kicking ([c] (int list, int index) { c->onFilterChanged (list, index); });
+    view.onFacetChoice = kicking ([c] (int facet, int index) { c->onFacetChanged (facet, index); });
+    view.onPluginFilter = kicking ([c] (const juce::String& key, int role, bool missing)
+    { c->onPluginFilterChanged (key, role, missing); });
+    view.onTypeChip = kicking ([c] (int family, int index) { c->onTypeToggled (family, index); });
+    view.onClearFilters = kicking ([c] { c->onFiltersReset(); });
+    view.onSectionsChanged = kicking ([c] { c->onSectionsChanged(); });
+    view.onPanelWidthChanged = kicking ([c] (int width) { c->onPanelWidthChanged (width); });
+    view.onFiltersShownChanged = kicking ([c] (bool shown) { c->onFiltersShownChanged (shown); });
 }
 
 void StudioWiring::connectToolbar()
 {
     auto& view = content.filterStudio();
     auto* c = studio.get();
-    view.onSortChanged = [c] (int index) { c->onSortChanged (index); };
-    view.onGroupSameNotesChanged = [c] (bool on) { c->onGroupSameNotesChanged (on); };
-    view.onShowHidden = [c] { c->onShowHidden(); };
-    view.onAddProjects = [c] { c->onAddProjects(); };
+    view.onSortChanged = kicking ([c] (int index) { c->onSortChanged (index); });
+    view.onGroupSameNotesChanged = kicking ([c] (bool on) { c->onGroupSameNotesChanged (on); });
+    view.onShowHidden = kicking ([c] { c->onShowHidden(); });
+    view.onAddProjects = kicking ([c] { c->onAddProjects(); });
 }
 
 void StudioWiring::connectTiles()
 {
     auto& view = content.filterStudio();
     auto* c = studio.get();
-    view.onVisibleTilesChanged = [c] { c->onVisibleTilesChanged(); };
-    view.onTileSelected = [c] (std::int64_t id, bool activate) { c->onTileSelected (id, activate); };
-    view.onTilePlayFrom = [c] (std::int64_t id, double position) { c->onTileSeek (id, position); };
-    view.onPlaySelection = [c] { c->onPlaySelection(); };
-    view.onSaveTiles = [c] (std::vector<std::int64_t> ids) { c->onSaveAsFiles (std::move (ids)); };
+    view.onVisibleTilesChanged = kicking ([c] { c->onVisibleTilesChanged(); });
+    view.onTileSelected = kicking ([c] (std::int64_t id, bool activate) { c->onTileSelected (id, activate); });
+    view.onTilePlayFrom = kicking ([c] (std::int64_t id, double position) { c->onTileSeek (id, position); });
+    view.onPlaySelection = kicking ([c] { c->onPlaySelection(); });
+    view.onSaveTiles = kicking ([c] (std::vector<std::int64_t> ids) { c->onSaveAsFiles (std::move (ids)); });
 }
 
 void StudioWiring::connectDock()
 {
     auto& view = content.filterStudio();
     auto* c = studio.get();
-    view.onDockWidthChanged = [c] (int width) { c->onDockWidthChanged (width); };
-    view.onDockClosed = [c] { c->onDockClosed(); };
-    view.dock().onShowInGrid = [c] { c->onGridToggled(); };
+    view.onDockWidthChanged = kicking ([c] (int width) { c->onDockWidthChanged (width); });
+    view.onDockClosed = kicking ([c] { c->onDockClosed(); });
+    view.dock().onShowInGrid = kicking ([c] { c->onGridToggled(); });
 }
 } // namespace sarnik

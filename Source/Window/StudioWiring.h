@@ -3,7 +3,10 @@
 // The filter studio tab wired to its controller: the controller drives the
 // tab's view through the studio's view surface, and each event of the view
 // reaches the controller's handler of it. The snapshot is loaded when the tab
-// is first shown and again after the library changed.
+// is first shown and again after the library changed; while the controller
+// awaits similar items or waveforms, a 10 ms tick collects them.
+
+#include <juce_events/juce_events.h>
 
 #include <memory>
 
@@ -12,7 +15,7 @@ namespace sarnik
 class FilterStudioController;
 class MainContent;
 
-class StudioWiring
+class StudioWiring : private juce::Timer
 {
 public:
     explicit StudioWiring (MainContent& content);
@@ -23,13 +26,17 @@ public:
     void tabShown();
     /** The library's projects changed: the next showing loads again. */
     void libraryChanged();
-    /** The busy timer's step: the similar items and waveforms that have arrived. */
-    void collect();
-    bool awaitingResults() const;
+    /** Starts the tick when the controller awaits results. */
+    void kick();
     FilterStudioController& controller() { return *studio; }
 
 private:
     class Shell;
+
+    void timerCallback() override;
+    /** The handler, then a look whether it started requests. */
+    template <typename Handler>
+    auto kicking (Handler handler);
 
     void connectSearch();
     void connectPanel();
