@@ -18,6 +18,7 @@
 #include "Window/SampleLocating.h"
 #include "Window/SampleWaveProbe.h"
 #include "Window/SettingsHost.h"
+#include "Window/StudioWiring.h"
 #include "Window/UsageReporting.h"
 
 #include <cmath>
@@ -87,7 +88,6 @@ MainContent::MainContent (LibraryStore& libraryStore, PlatformShell& shell, bool
       tabBar ({TRANS ("Project library"), TRANS ("Filter studio"), TRANS ("Music DNA"), TRANS ("Plugins")},
               TRANS ("Main views")),
       instrumentPicker (TRANS ("Sound")), uiScaleChoice (TRANS ("UI Scale")),
-      studio (TRANS ("Filter studio"), TRANS ("Finds clips and samples across the library.")),
       dna (TRANS ("Music DNA"), TRANS ("Statistics of your music over the years.")),
       plugins (TRANS ("Plugins"), TRANS ("The plugins your projects use."))
 {
@@ -99,6 +99,12 @@ MainContent::MainContent (LibraryStore& libraryStore, PlatformShell& shell, bool
     // 2. The main views, hidden until the tab bar shows one.
     for (auto* view : std::initializer_list<juce::Component*>{&library, &studio, &dna, &plugins})
         addChildComponent (view);
+    // The studio's empty tab offers the same import as the library bar.
+    studio.onAddProjects = [this]
+    {
+        if (library.libraryBar().onAddProjects)
+            library.libraryBar().onAddProjects();
+    };
 
     // 6. The interface state, then 7. the tab bar's events and the tab it holds.
     applyRestoredState (controller.restoreUiState());
@@ -114,6 +120,9 @@ MainContent::MainContent (LibraryStore& libraryStore, PlatformShell& shell, bool
     waves = std::make_unique<SampleWaveProbe> (*this);
     pluginChecks = std::make_unique<PluginOverview> (*this);
     libraryWiring = std::make_unique<LibraryWiring> (*this);
+    studioWiring = std::make_unique<StudioWiring> (*this);
+    if (tabBar.getCurrentTab() == 1)
+        studioWiring->tabShown();
     counts = std::make_unique<LibraryCounts> (*this);
     host = std::make_unique<ProjectHost> (*this);
     libraryMenus = std::make_unique<LibraryMenus> (*this);
@@ -251,6 +260,8 @@ MainContent::~MainContent()
     libraryTab().onBusyChanged = nullptr;
     // The commands listen to the views: they go while the views still exist.
     keyCommands.reset();
+    // The studio's controller drives the studio view: it goes before the view.
+    studioWiring.reset();
     // The renders of audio tracks set states on the arrangement view: they go first.
     files.reset();
     settingsHost.reset();
@@ -334,6 +345,8 @@ void MainContent::showMainTab (int index)
     juce::Component* views[] = {&library, &studio, &dna, &plugins};
     for (int i = 0; i < 4; ++i)
         views[i]->setVisible (i == index);
+    if (index == 1 && studioWiring != nullptr)
+        studioWiring->tabShown();
     if (controller.tourActive)
         return;
     if (!controller.isRestoring())
@@ -401,6 +414,13 @@ void MainContent::timerCallback()
 {
     libraryTab().pollFolderScan();
     waves->collect();
+    if (studioWiring != nullptr)
+    {
+        const bool reading = controller.readingActive();
+        if (studioSawReading && !reading)
+            studioWiring->libraryChanged();
+        studioSawReading = reading;
+    }
     updateBusyTimer();
 }
 

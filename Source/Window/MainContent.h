@@ -9,6 +9,7 @@
 #include "App/Content/MainContentController.h"
 #include "UI/Controls/SarnikButton.h"
 #include "UI/Controls/SarnikTabBar.h"
+#include "UI/Views/FilterStudio/FilterStudioView.h"
 #include "UI/Views/Library/LibraryView.h"
 #include "UI/Views/Library/ReadingProgress.h"
 #include "Window/HeaderLayout.h"
@@ -35,6 +36,7 @@ class ProjectPlayback;
 class SampleLocating;
 class SampleWaveProbe;
 class SettingsHost;
+class StudioWiring;
 class UpdateNotice;
 class UsageReporting;
 
@@ -138,6 +140,8 @@ public:
     FolderRetrying& folderRetry() { return *retrying; }
     UsageReporting& usageReport() { return *usage; }
     SettingsHost& settings() { return *settingsHost; }
+    /** The filter studio tab. */
+    FilterStudioView& filterStudio() { return studio; }
     /** The keyboard commands; none before the parts are made and once the content goes. */
     MainContentCommands* commands() { return keyCommands.get(); }
 
@@ -164,7 +168,7 @@ private:
 
     LibraryView library;
     ReadingProgressChip chip;
-    PlaceholderView studio;
+    FilterStudioView studio;
     PlaceholderView dna;
     PlaceholderView plugins;
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
@@ -176,6 +180,9 @@ private:
     std::unique_ptr<SampleWaveProbe> waves;
     std::unique_ptr<PluginOverview> pluginChecks;
     std::unique_ptr<LibraryWiring> libraryWiring;
+    std::unique_ptr<StudioWiring> studioWiring;
+    /** The library was being read at the last busy tick: its end changes the studio's data. */
+    bool studioSawReading = false;
     std::unique_ptr<LibraryCounts> counts;
     std::unique_ptr<ProjectHost> host;
     std::unique_ptr<LibraryMenus> libraryMenus;

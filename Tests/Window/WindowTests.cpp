@@ -2514,4 +2514,34 @@ TEST_F (WindowTest, KeysRunCommandsAndTheShortcutEditorGivesCtrlSToPlayStop)
     EXPECT_FALSE (logHas (data, "Shortcuts | saved keys not readable"));
     EXPECT_EQ (closeAndWait (x11, win, *run), 0) << logLines (data).joinIntoString ("\n");
 }
+/** A new user's read sets in the filter studio tab: the tiles with the first one chosen
+    (its orange border), the dock beside them in its own colour. */
+TEST_F (WindowTest, ANewUsersSetsShowAsTilesInTheFilterStudio)
+{
+    const auto sets = copyTheLiveSets (folder.file ("music/Live sets"));
+    if (sets == juce::File())
+        GTEST_SKIP() << "fixtures not found";
+
+    ProgramRun run (x11, data, {}, {"SARNIK_CHOOSER_ANSWER=" + sets.getFullPathName()});
+    const auto win = [&] { return x11.waitForWindow ("Sarnik", isMainWindow, 5000).value_or (X11Session::Window{}); };
+    ASSERT_TRUE (showTheSetsInTheTable (x11, data, win)) << logLines (data).joinIntoString ("\n");
+
+    // Ctrl+3 shows the studio, which loads its data once.
+    for (int attempt = 0; attempt < 2 && !logHas (data, "Filter studio | loaded"); ++attempt)
+    {
+        x11.sendKey (win(), XK_3, true);
+        waitForLog (data, "Filter studio | loaded", attempt == 0 ? 10000 : 20000);
+    }
+    ASSERT_TRUE (logHas (data, "Filter studio | loaded")) << logLines (data).joinIntoString ("\n");
+
+    // The tiles lie between the filter panel (250 px and its handle) and the dock (300 px).
+    const auto tilesOf = [] (const juce::Image& i)
+    { return juce::Rectangle<int> (262, 140, juce::jmax (0, i.getWidth() - 262 - 312), juce::jmax (0, i.getHeight() - 150)); };
+    const auto shot = captureWhen (x11, win(), [&] (const juce::Image& i)
+                                   { return countNear (i, 0xffff8c00u, tilesOf (i)) > 300; });
+    saveScreenshot (shot, "filter-studio-tiles");
+    EXPECT_GT (countNear (shot, 0xffff8c00u, tilesOf (shot)), 300) << "the chosen tile's border";
+    EXPECT_TRUE (near (rgb (shot, shot.getWidth() - 6, shot.getHeight() - 20), 0xff212429u)) << "the dock";
+    EXPECT_EQ (closeAndWait (x11, win, run), 0) << logLines (data).joinIntoString ("\n");
+}
 } // namespace sarnik::test

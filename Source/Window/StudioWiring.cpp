@@ -1,0 +1,163 @@
+#include "Window/StudioWiring.h"
+
+#include "App/FilterStudio/FilterStudioController.h"
+#include "App/Shell/UiStateSettings.h"
+#include "Window/MainContent.h"
+#include "Window/ProjectPlayback.h"
+
+namespace sarnik
+{
+class StudioWiring::Shell : public StudioShell
+{
+public:
+    explicit Shell (MainContent& c) : content (c) {}
+
+    void stopPlayers() override
+    {
+        if (auto* players = content.playbackIfMade())
+            players->stopPreviews();
+    }
+
+    void showLibraryToAddProjects() override
+    {
+        content.mainTabs().setCurrentTab (0);
+        if (content.libraryView().libraryBar().onAddProjects)
+            content.libraryView().libraryBar().onAddProjects();
+    }
+
+private:
+    MainContent& content;
+};
+
+StudioWiring::StudioWiring (MainContent& c)
+    : content (c), shell (std::make_unique<Shell> (c)),
+      studio (std::make_unique<FilterStudioController> (c.libraryPort(), *shell))
+{
+    studio->setViews (&content.filterStudio());
+    const auto state = restoreUiState (content.libraryPort());
+    studio->restoreState (state);
+    content.filterStudio().searchField().setRecentSearches (state.studioRecentSearches);
+    connectSearch();
+    connectPanel();
+    connectToolbar();
+    connectTiles();
+    connectDock();
+}
+
+StudioWiring::~StudioWiring()
+{
+    stopTimer();
+    studio->setViews (nullptr);
+    auto& view = content.filterStudio();
+    for (auto* event : {&view.onClearRecentSearches, &view.onClearFilters, &view.onShowHidden, &view.onAddProjects,
+                        &view.onLeaveSimilar, &view.onVisibleTilesChanged, &view.onSectionsChanged,
+                        &view.onDockClosed})
+        *event = nullptr;
+    view.onSearchChanged = view.onSearchCommitted = nullptr;
+    view.onFilterChoice = view.onFacetChoice = view.onTypeChip = nullptr;
+    view.onPluginFilter = nullptr;
+    view.onSortChanged = view.onDockWidthChanged = view.onPanelWidthChanged = nullptr;
+    view.onGroupSameNotesChanged = view.onFiltersShownChanged = nullptr;
+    view.onTileSelected = nullptr;
+    view.onTilePlayFrom = nullptr;
+    view.onPlaySelection = nullptr;
+    view.onSaveTiles = nullptr;
+    view.dock().onShowInGrid = nullptr;
+}
+
+void StudioWiring::tabShown()
+{
+    if (! studio->isReady() && ! studio->isLoading())
+        studio->reloadStudio();
+    kick();
+}
+
+void StudioWiring::kick()
+{
+    if (studio->awaitingResults() && ! isTimerRunning())
+        startTimer (10);
+}
+
+void StudioWiring::timerCallback()
+{
+    if (studio->awaitingResults())
+    {
+        studio->showSimilarClips();
+        studio->collectStudioWaveforms();
+    }
+    if (! studio->awaitingResults())
+        stopTimer();
+}
+
+template <typename Handler>
+auto StudioWiring::kicking (Handler handler)
+{
+    return [this, handler] (auto&&... args)
+    {
+        handler (std::forward<decltype (args)> (args)...);
+        kick();
+    };
+}
+
+void StudioWiring::libraryChanged()
+{
+    studio->markLibraryChanged();
+    if (content.filterStudio().isShowing())
+        tabShown();
+}
+
+void StudioWiring::connectSearch()
+{
+    auto& view = content.filterStudio();
+    auto* c = studio.get();
+    view.onSearchChanged = kicking ([c] (const juce::String& text) { c->onSearchChanged (text); });
+    view.onSearchCommitted = kicking ([c] (const juce::String& text) { c->onSearchCommitted (text); });
+    view.onClearRecentSearches = kicking ([c] { c->onRecentSearchesCleared(); });
+    view.onLeaveSimilar = kicking ([c] { c->onLeaveSimilar(); });
+}
+
+void StudioWiring::connectPanel()
+{
+    auto& view = content.filterStudio();
+    auto* c = studio.get();
+    view.onFilterChoice = kicking ([c] (int list, int index) { c->onFilterChanged (list, index); });
+    view.onFacetChoice = kicking ([c] (int facet, int index) { c->onFacetChanged (facet, index); });
+    view.onPluginFilter = kicking ([c] (const juce::String& key, int role, bool missing)
+    { c->onPluginFilterChanged (key, role, missing); });
+    view.onTypeChip = kicking ([c] (int family, int index) { c->onTypeToggled (family, index); });
+    view.onClearFilters = kicking ([c] { c->onFiltersReset(); });
+    view.onSectionsChanged = kicking ([c] { c->onSectionsChanged(); });
+    view.onPanelWidthChanged = kicking ([c] (int width) { c->onPanelWidthChanged (width); });
+    view.onFiltersShownChanged = kicking ([c] (bool shown) { c->onFiltersShownChanged (shown); });
+}
+
+void StudioWiring::connectToolbar()
+{
+    auto& view = content.filterStudio();
+    auto* c = studio.get();
+    view.onSortChanged = kicking ([c] (int index) { c->onSortChanged (index); });
+    view.onGroupSameNotesChanged = kicking ([c] (bool on) { c->onGroupSameNotesChanged (on); });
+    view.onShowHidden = kicking ([c] { c->onShowHidden(); });
+    view.onAddProjects = kicking ([c] { c->onAddProjects(); });
+}
+
+void StudioWiring::connectTiles()
+{
+    auto& view = content.filterStudio();
+    auto* c = studio.get();
+    view.onVisibleTilesChanged = kicking ([c] { c->onVisibleTilesChanged(); });
+    view.onTileSelected = kicking ([c] (std::int64_t id, bool activate) { c->onTileSelected (id, activate); });
+    view.onTilePlayFrom = kicking ([c] (std::int64_t id, double position) { c->onTileSeek (id, position); });
+    view.onPlaySelection = kicking ([c] { c->onPlaySelection(); });
+    view.onSaveTiles = kicking ([c] (std::vector<std::int64_t> ids) { c->onSaveAsFiles (std::move (ids)); });
+}
+
+void StudioWiring::connectDock()
+{
+    auto& view = content.filterStudio();
+    auto* c = studio.get();
+    view.onDockWidthChanged = kicking ([c] (int width) { c->onDockWidthChanged (width); });
+    view.onDockClosed = kicking ([c] { c->onDockClosed(); });
+    view.dock().onShowInGrid = kicking ([c] { c->onGridToggled(); });
+}
+} // namespace sarnik
