@@ -5,6 +5,7 @@
 
 #include "Core/Packets/ExpressionPackets.h"
 #include "Core/Packets/NotesPacket.h"
+#include "MpcSeeds.h"
 #include "RetroSeeds.h"
 #include "Support/BinarySetBytes.h"
 
@@ -165,5 +166,6 @@ int main (int argc, char** argv)
         write (binaryFolder, big ? "rich-big" : "rich-little", {});
     }
     ok = sarnik::fuzz::writeRetroSeeds (root) && ok;
+    ok = sarnik::fuzz::writeMpcSeeds (root) && ok;
     return ok ? 0 : 1;
 }

@@ -13,6 +13,7 @@
 #include "Core/Readers/DigitalPerformer/DigitalPerformerImport.h"
 #include "Core/Readers/FlStudio/FlStudioImport.h"
 #include "Core/Readers/MorningDaw/MorningDawImport.h"
+#include "Core/Readers/Mpc/MpcImport.h"
 #include "Core/Readers/Reaper/ReaperImport.h"
 #include "Core/Readers/Renoise/RenoiseImport.h"
 #include "Core/Readers/Retro/CakewalkWrk/WrkImport.h"
@@ -62,6 +63,7 @@ const ReaderRow rows[] {
     { "audition", importAuditionSession },
     { "renoise", importRenoiseSong },
     { "reaper", importReaperProject },
+    { "mpc", importMpcProject },
 };
 
 // At start-up of every program that reads projects: the window draws the
