@@ -279,6 +279,24 @@ inline std::string mpcArchiveBytes (const std::string& stem, const MpcTestProjec
     return zip.bytes();
 }
 
+/** A program file: `instruments` is the XML of the Instruments element's
+    children, `rest` further children of Program (PadNoteMap, Volume, AudioRoute). */
+inline std::string mpcProgramXml (const std::string& name, const std::string& type, const std::string& instruments,
+                                  const std::string& rest = {})
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<MPCVObject><Program type=\"" + type + "\"><ProgramName>" +
+           xmlEscaped (name) + "</ProgramName>" + rest + "<Instruments>" + instruments + "</Instruments></Program></MPCVObject>\n";
+}
+
+/** One instrument with one layer per sample name; `keys` adds LowNote and HighNote. */
+inline std::string mpcInstrumentXml (int number, const std::vector<std::string>& samples, const std::string& keys = {})
+{
+    std::string layers;
+    for (const auto& sample : samples)
+        layers += "<Layer><SampleName>" + xmlEscaped (sample) + "</SampleName></Layer>";
+    return "<Instrument number=\"" + std::to_string (number) + "\">" + keys + "<Layers>" + layers + "</Layers></Instrument>";
+}
+
 /** Two sequences of 2 bars of 4/4 at 960 pulses, a drum track in both, a
     keys track and an audio track in the first; a song plays 1 twice, then 2. */
 inline MpcTestProject mpcBandProject()

@@ -284,3 +284,152 @@ TEST (MpcConversion, audioClipsFindTheirSampleOnceAndTrustOnlyAnAgreeingLength)
 
 } // namespace
 } // namespace sarnik
+
+namespace sarnik
+{
+namespace
+{
+using namespace test;
+
+std::string sampleText (const InstrumentSample& s)
+{
+    return s.path + " " + s.track.value_or ("-") + " " + s.device + " " + s.part + " " +
+           (s.keyLow ? std::to_string (*s.keyLow) : "-") + "-" + (s.keyHigh ? std::to_string (*s.keyHigh) : "-");
+}
+
+MpcProjectInput programProject (const std::map<std::string, std::string>& programs)
+{
+    auto project = mpcBandProject();
+    project.fileList = {"Samples\\Loop.wav", "Kick.wav", "./Snare.wav", "Keys/Pad.wav", "Hat.wav", "Old/Hat.aif",
+                        "Gone.wav"};
+    auto input = inputOf (project);
+    for (const auto& [name, xml] : programs)
+        input.programFiles[name] = Bytes (xml.begin(), xml.end());
+    return input;
+}
+
+AudioHeaderLookup allButGone (std::string& path)
+{
+    auto answer = oneSecond (path);
+    answer.fileExists = path != "/music/Beat/Gone.wav";
+    return answer;
+}
+
+TEST (MpcConversion, programLayersBecomeInstrumentSamplesOfTheirTracks)
+{
+    const auto kit = mpcProgramXml ("Kit", "Drum",
+                                    mpcInstrumentXml (1, {"Kick", "Kick"}) + mpcInstrumentXml (2, {"Snare", "Hat", "Nothing"}) +
+                                        mpcInstrumentXml (3, {"Kick", "Gone"}) + mpcInstrumentXml (4, {"Gone"}),
+                                    "<PadNoteMap><PadNote number=\"1\"><Note>36</Note></PadNote>"
+                                    "<PadNote number=\"02\"><Note>38</Note></PadNote>"
+                                    "<PadNote number=\"3\"><Note>128</Note></PadNote></PadNoteMap>");
+    const auto piano = mpcProgramXml ("Piano", "Keygroup",
+                                      mpcInstrumentXml (1, {"Pad"}, "<LowNote>048</LowNote><HighNote>72</HighNote>") +
+                                          mpcInstrumentXml (2, {"Pad"}, "<LowNote>72</LowNote><HighNote>48</HighNote>"));
+    const auto output = convertMpcProject (
+        programProject ({{"Kit.xpm", kit},
+                         {"Piano.xpm", piano},
+                         {"Synth.xpm", mpcProgramXml ("Synth", "Plugin", mpcInstrumentXml (1, {"Kick"}))},
+                         {"Broken.xpm", "<Program/>"},
+                         {"Text.xpm", "not xml"}}),
+        allButGone);
+
+    std::vector<std::string> samples;
+    for (const auto& sample : output.instrumentSamples)
+        samples.push_back (sampleText (sample));
+    // The kit plays on the drum track only; its pad 2 has no note of its number text.
+    const std::vector<std::string> expected{
+        "/music/Beat/Kick.wav mpc_track_0 mpc_pad 1 36-36",     "/music/Beat/Snare.wav mpc_track_0 mpc_pad 2 ---",
+        "/music/Beat/Kick.wav mpc_track_0 mpc_pad 3 ---",       "/music/Beat/Keys/Pad.wav mpc_track_1 mpc_keygroup 1 48-72",
+        "/music/Beat/Keys/Pad.wav mpc_track_1 mpc_keygroup 2 ---",
+    };
+    EXPECT_EQ (samples, expected);
+    ASSERT_EQ (output.fileReferences.size(), 1u);
+    EXPECT_EQ (output.fileReferences[0].path, "/music/Beat/Gone.wav");
+    EXPECT_EQ (output.fileReferences[0].lookupPath, "Gone.wav");
+    EXPECT_TRUE (output.fileReferences[0].trackId.empty());
+    // Hat names two files, Nothing none.
+    EXPECT_NE (findingsText (output.findings).find ("mpc_programm_unlesbar|2 Programme|2\nmpc_samplename_unlesbar|2 Samples|2\n"),
+               std::string::npos)
+        << findingsText (output.findings);
+}
+
+TEST (MpcConversion, programsWithoutTracksOfTheirOwnGiveSamplesWithoutTrack)
+{
+    struct Case
+    {
+        const char* what;
+        std::map<std::string, std::string> programs;
+        std::vector<std::string> samples;
+    };
+    const auto kit = [] (const char* name) { return mpcProgramXml (name, "Drum", mpcInstrumentXml (1, {"Kick"})); };
+    const Case cases[] = {
+        {"two files of one name", {{"Kit.xpm", kit ("Kit")}, {"Kit 2.xpm", kit ("Kit")}},
+         {"/music/Beat/Kick.wav - mpc_pad 1 ---", "/music/Beat/Kick.wav - mpc_pad 1 ---"}},
+        {"file name of another case", {{"kit.xpm", kit ("Kit")}}, {"/music/Beat/Kick.wav - mpc_pad 1 ---"}},
+        {"a name no track plays", {{"Other.xpm", kit ("Other")}}, {"/music/Beat/Kick.wav - mpc_pad 1 ---"}},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<std::string> samples;
+        for (const auto& sample : convertMpcProject (programProject (c.programs), allButGone).instrumentSamples)
+            samples.push_back (sampleText (sample));
+        EXPECT_EQ (samples, c.samples) << c.what;
+    }
+    // Without a lookup nothing is taken, but unmatched names still count.
+    const auto none = convertMpcProject (programProject ({{"Kit.xpm", mpcProgramXml ("Kit", "Drum", mpcInstrumentXml (1, {"Kick", "Hat"}))}}), {});
+    EXPECT_TRUE (none.instrumentSamples.empty());
+    EXPECT_TRUE (none.fileReferences.empty());
+    EXPECT_NE (findingsText (none.findings).find ("mpc_samplename_unlesbar|1 Samples|1"), std::string::npos);
+}
+
+TEST (MpcConversion, programRoutingGivesTheTracksChannelsAndTheSubmixes)
+{
+    const auto route = [] (const char* a, const char* b)
+    { return std::string ("<AudioRoute><AudioRoute>") + a + "</AudioRoute><AudioRouteSubIndex>" + b + "</AudioRouteSubIndex></AudioRoute>"; };
+    struct Case
+    {
+        const char* what;
+        std::string rest;
+        std::string channel;
+    };
+    const Case cases[] = {
+        {"unity", "<Volume>0.707946</Volume><Pan>0.5</Pan>", "Channel[Volume linear 1,Pan normalized 0.5]"},
+        {"full", "<Volume>1</Volume>", "Channel[Volume linear 1.995261]"},
+        {"too quiet", "<Volume>0.0005</Volume><Pan>1.2</Pan>", ""},
+        {"silent", "<Volume>0</Volume><Pan>-0.1</Pan>", ""},
+        {"to submix 1", "<Pan>0</Pan>" + route ("1", "0"), "Channel destination=mpc_submix_1[Pan normalized 0]"},
+        {"another sub-index", route ("1", "2"), ""},
+    };
+    for (const auto& c : cases)
+    {
+        auto input = programProject ({{"Kit.xpm", mpcProgramXml ("Kit", "Drum", "", c.rest)}});
+        input.file.submixPrograms[1] = "Bus";
+        const auto output = convertMpcProject (input, oneSecond);
+        const auto& structure = child (*output.document, "Structure");
+        std::string text;
+        if (const auto* channel = findChild (structure.children[0], "Channel"))
+        {
+            text = "Channel";
+            for (const auto& [name, value] : channel->attributes)
+                text += " " + name + "=" + value;
+            text += "[";
+            for (const auto& parameter : channel->children)
+                text += (text.back() == '[' ? "" : ",") + parameter.name + " " + attribute (parameter, "unit") + " " +
+                        attribute (parameter, "value");
+            text += "]";
+        }
+        EXPECT_EQ (text, c.channel) << c.what;
+        const bool submix = c.channel.find ("destination") != std::string::npos;
+        ASSERT_EQ (structure.children.size(), submix ? 4u : 3u) << c.what;
+        if (submix)
+        {
+            EXPECT_EQ (attribute (structure.children[3], "id"), "mpc_submix_1");
+            EXPECT_EQ (attribute (structure.children[3], "role"), "submix");
+            EXPECT_EQ (attribute (structure.children[3], "name"), "Bus");
+        }
+    }
+}
+
+} // namespace
+} // namespace sarnik
