@@ -387,6 +387,7 @@ MpcConversion convertMpcProject (const MpcProjectInput& input, const MpcSampleLo
                               output.findings);
     if (otherNoPressure == 0)
         convertMpcProgramRouting (input, programs, programTracks, structure);
+    convertMpcProgramEffects (input, programs, programTracks, output.devices, output.findings);
 
     // 16: the document.
     std::vector<XmlNode> root;

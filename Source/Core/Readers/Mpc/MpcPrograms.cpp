@@ -243,4 +243,55 @@ void convertMpcProgramRouting (const MpcProjectInput& project, const MpcProgramP
                                            {}));
 }
 
+std::int64_t countMpcPadEffects (const XmlNode& program)
+{
+    const auto* instruments = findChild (program, "Instruments");
+    if (instruments == nullptr)
+        return 0;
+    std::int64_t count = 0;
+    for (const auto& instrument : instruments->children)
+        count += (std::int64_t) readMpcInserts (instrument).size();
+    return count;
+}
+
+void convertMpcProgramEffects (const MpcProjectInput& project, const MpcProgramPass& pass,
+                               const MpcProgramTracks& programTracks, std::vector<ProjectDevice>& devices,
+                               std::vector<ImportFinding>& findings)
+{
+    std::int64_t padEffects = 0;
+    for (const auto& file : pass.files)
+    {
+        const auto inserts = readMpcInserts (*file.program);
+        for (const auto& track : programTrackIds (file, pass, programTracks))
+        {
+            if (file.type == "Plugin")
+            {
+                auto device = makeMpcInsertDevice (readMpcPluginDescription (*file.program), std::nullopt, std::nullopt,
+                                                   "instrument");
+                const auto* instrument = findChild (*file.program, "IsInstrument");
+                if (instrument == nullptr || instrument->text != "1")
+                    device.role.reset();
+                device.track = track;
+                devices.push_back (std::move (device));
+            }
+            for (const auto& insert : inserts)
+            {
+                auto device = makeMpcInsertDevice (insert.plugin, insert.slot, insert.enabled, "audioFX");
+                device.track = track;
+                devices.push_back (std::move (device));
+            }
+        }
+        padEffects += countMpcPadEffects (*file.program);
+    }
+    for (const auto& [name, inserts] : project.file.mixerChannels)
+        for (const auto& insert : inserts)
+        {
+            auto device = makeMpcInsertDevice (insert.plugin, insert.slot, insert.enabled, "audioFX");
+            device.channel = name;
+            devices.push_back (std::move (device));
+        }
+    if (padEffects > 0)
+        findings.push_back ({"mpc_pad_effekte_nicht_gelesen", "Effekte an Pads", padEffects});
+}
+
 } // namespace sarnik

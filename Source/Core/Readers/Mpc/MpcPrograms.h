@@ -8,6 +8,7 @@
 #include "Core/Formats/XmlNode.h"
 #include "Core/Model/ImportFindings.h"
 #include "Core/Model/Project.h"
+#include "Core/Model/ProjectDevice.h"
 #include "Core/Readers/Common/FileReferences.h"
 #include "Core/Readers/Mpc/MpcAudioClips.h"
 #include "Core/Readers/Mpc/MpcProjectFile.h"
@@ -66,5 +67,13 @@ std::optional<std::int64_t> readMpcAudioRoute (const XmlNode& program);
 /** The programs' channels into their tracks' elements, the submix channels after them. */
 void convertMpcProgramRouting (const MpcProjectInput& project, const MpcProgramPass& pass,
                                const MpcProgramTracks& programTracks, std::vector<XmlNode>& trackNodes);
+
+/** Inserts of all child elements of the program's first "Instruments". */
+std::int64_t countMpcPadEffects (const XmlNode& program);
+
+/** The devices of plugin programs, program inserts and mixer inserts; the pad effects counted. */
+void convertMpcProgramEffects (const MpcProjectInput& project, const MpcProgramPass& pass,
+                               const MpcProgramTracks& programTracks, std::vector<ProjectDevice>& devices,
+                               std::vector<ImportFinding>& findings);
 
 } // namespace sarnik

@@ -80,9 +80,14 @@ MpcProjectFileRead readMpcProjectXml (const void* bytes, std::size_t length)
     project.masterTempoValue = optionalChildText (root, "MasterTempo.Value");
     if (const auto* mixer = findChild (root, "Mixer"))
         for (const auto& child : mixer->children)
+        {
             if (child.name == "Mixer.Submix")
                 if (const auto number = mpcSmallDecimal (findAttribute (child, "number")); number > 0)
                     project.submixPrograms[number] = childText (&child, "ProgramName");
+            if (child.name.compare (0, 6, "Mixer.") == 0)
+                if (auto inserts = readMpcInserts (child); !inserts.empty())
+                    project.mixerChannels.push_back ({childText (&child, "ProgramName"), std::move (inserts)});
+        }
     result.project = std::move (project);
     return result;
 }

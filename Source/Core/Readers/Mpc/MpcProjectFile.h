@@ -5,6 +5,8 @@
 // them with the bytes of the sequence and program files for the conversion,
 // whether the project lies in a folder or in an ".xpa" archive.
 
+#include "Core/Readers/Mpc/MpcInserts.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -29,6 +31,8 @@ struct MpcProjectFile
     std::optional<std::string> masterTempoValue;
     /** Submix number above 0 to its program name. */
     std::map<std::int32_t, std::string> submixPrograms;
+    /** The program name of every mixer element with inserts, and its inserts. */
+    std::vector<std::pair<std::string, std::vector<MpcInsert>>> mixerChannels;
 };
 
 struct MpcProjectFileRead
