@@ -73,7 +73,7 @@ public:
                 const std::size_t count = (running & 0xE0) == 0xC0 ? 1 : 2;
                 if ((std::size_t)(end - at) < count)
                     return false;
-                event.data.assign (at, at + count);
+                event.data = {at, count};
                 at += count;
             }
             events.push_back (std::move (event));
@@ -98,12 +98,12 @@ private:
         return false;
     }
 
-    bool block (std::vector<std::uint8_t>& data)
+    bool block (std::span<const std::uint8_t>& data)
     {
         std::uint32_t length = 0;
         if (!quantity (length) || (std::size_t)(end - at) < length)
             return false;
-        data.assign (at, at + length);
+        data = {at, length};
         at += length;
         return true;
     }
@@ -127,7 +127,7 @@ bool isSequencerEvent (const SmfEvent& event, std::uint8_t kind)
 }
 
 /** `count` seven-bit units from `from`, least significant first; none when a byte has its top bit set. */
-std::optional<std::int64_t> sevenBitUnits (const std::vector<std::uint8_t>& data, std::size_t from, int count)
+std::optional<std::int64_t> sevenBitUnits (std::span<const std::uint8_t> data, std::size_t from, int count)
 {
     std::int64_t value = 0;
     for (int i = count - 1; i >= 0; --i)
@@ -140,7 +140,7 @@ std::optional<std::int64_t> sevenBitUnits (const std::vector<std::uint8_t>& data
     return value;
 }
 
-std::string textUpToZero (const std::vector<std::uint8_t>& data, std::size_t from)
+std::string textUpToZero (std::span<const std::uint8_t> data, std::size_t from)
 {
     std::size_t stop = from;
     while (stop < data.size() && data[stop] != 0)
@@ -189,7 +189,7 @@ void readConductor (const std::vector<SmfEvent>& events, MpcSequenceSummary& sum
 }
 
 /** The program name at the end of a MIDI header: the bytes behind the last 7F 40 and their count. */
-std::optional<std::string> headerDisplayName (const std::vector<std::uint8_t>& data)
+std::optional<std::string> headerDisplayName (std::span<const std::uint8_t> data)
 {
     for (std::size_t i = data.size() >= 2 ? data.size() - 2 : 0; data.size() >= 2; --i)
     {
@@ -215,9 +215,12 @@ void readSequenceTrack (const std::vector<SmfEvent>& events, MpcSequenceSummary&
     std::string audioName;
     bool midiHeader = false;
     bool audioHeader = false;
+    std::size_t noteEvents = 0;
     for (const auto& event : events)
     {
-        if (event.status == 0xFF && event.metaType == 0x03)
+        if (isSequencerEvent (event, 0x11))
+            ++noteEvents;
+        else if (event.status == 0xFF && event.metaType == 0x03)
             trackName = textUpToZero (event.data, 0);
         else if (isSequencerEvent (event, 0x10) && event.data.size() >= 5)
         {
@@ -236,6 +239,8 @@ void readSequenceTrack (const std::vector<SmfEvent>& events, MpcSequenceSummary&
     track.name = midiHeader ? trackName : audioName;
     if (!midiHeader)
         track.displayName.reset();
+    if (midiHeader)
+        track.notes.reserve (noteEvents);
 
     for (const auto& event : events)
     {
@@ -285,6 +290,8 @@ SmfReadResult readStandardMidiFile (const void* bytes, std::size_t length)
 
     SmfContents contents;
     contents.division = (std::int32_t)division;
+    contents.bytes.assign (data, data + length);
+    data = contents.bytes.data();
     std::size_t at = 14;
     for (std::uint32_t n = 0; n < declared; ++n)
     {
@@ -295,6 +302,8 @@ SmfReadResult readStandardMidiFile (const void* bytes, std::size_t length)
         if (chunk > length - at)
             return corrupt ("track is longer than the file");
         std::vector<SmfEvent> events;
+        // Most events of an MPC sequence are its 24-byte note events.
+        events.reserve (chunk / 24);
         if (!TrackWalk (data + at, chunk).read (events))
             return corrupt ("event extends past the end of the track");
         contents.tracks.push_back (std::move (events));
@@ -305,7 +314,7 @@ SmfReadResult readStandardMidiFile (const void* bytes, std::size_t length)
     return result;
 }
 
-std::optional<MpcAudioEvent> readMpcAudioEvent (const std::vector<std::uint8_t>& data, std::uint32_t time)
+std::optional<MpcAudioEvent> readMpcAudioEvent (std::span<const std::uint8_t> data, std::uint32_t time)
 {
     const std::size_t size = data.size();
     if (size < 15 || data[14] == 0 || size < (std::size_t)data[14] + 28)

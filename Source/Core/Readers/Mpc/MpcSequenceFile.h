@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,14 +24,24 @@ struct SmfEvent
     std::uint8_t status = 0;
     /** The meta type for 0xFF, else 0. */
     std::uint8_t metaType = 0;
-    /** Channel data bytes, or the bytes after the length. */
-    std::vector<std::uint8_t> data;
+    /** Channel data bytes, or the bytes after the length; they lie in the
+        contents' copy of the file, so that an event costs no allocation. */
+    std::span<const std::uint8_t> data;
 };
 
+/** Moved, never copied: the events view its file bytes. */
 struct SmfContents
 {
+    SmfContents() = default;
+    SmfContents (SmfContents&&) noexcept = default;
+    SmfContents& operator= (SmfContents&&) noexcept = default;
+    SmfContents (const SmfContents&) = delete;
+    SmfContents& operator= (const SmfContents&) = delete;
+
     std::int32_t division = 0;
     std::vector<std::vector<SmfEvent>> tracks;
+    /** The file's bytes, which the events' data view. */
+    std::vector<std::uint8_t> bytes;
 };
 
 struct SmfReadResult
@@ -95,7 +106,7 @@ struct MpcSequenceSummary
 
 /** The data of a kind 0x16 event as an audio region at `time`; none when the
     layout does not hold. */
-std::optional<MpcAudioEvent> readMpcAudioEvent (const std::vector<std::uint8_t>& data, std::uint32_t time);
+std::optional<MpcAudioEvent> readMpcAudioEvent (std::span<const std::uint8_t> data, std::uint32_t time);
 
 MpcSequenceSummary summariseMpcSequence (const SmfContents& contents);
 

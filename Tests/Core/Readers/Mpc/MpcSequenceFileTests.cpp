@@ -42,6 +42,11 @@ Bytes longestDeltas (std::uint8_t last)
     return concat ({body, Bytes{last, 1, 1}});
 }
 
+Bytes bytesOf (std::span<const std::uint8_t> data)
+{
+    return {data.begin(), data.end()};
+}
+
 SmfReadResult read (const Bytes& bytes)
 {
     return readStandardMidiFile (bytes.data(), bytes.size());
@@ -101,7 +106,7 @@ TEST (MpcSequenceFile, theReaderTakesWhatTheLayoutAllows)
     const auto three = read (concat ({header (1, 1, 96), chunk ("MTrk", {0x00, 0xC0, 0x05}), chunk ("MTrk", {}), chunk ("MTrk", {})}));
     ASSERT_TRUE (three.contents.has_value()) << three.error;
     ASSERT_EQ (three.contents->tracks.size(), 1u);
-    EXPECT_EQ (three.contents->tracks[0][0].data, (Bytes{0x05}));
+    EXPECT_EQ (bytesOf (three.contents->tracks[0][0].data), (Bytes{0x05}));
     EXPECT_TRUE (read (concat ({header (1, 1, 96), chunk ("MTrk", {})})).contents->tracks[0].empty());
 
     // Running status after a channel message, an end of track in the middle, a
@@ -115,12 +120,12 @@ TEST (MpcSequenceFile, theReaderTakesWhatTheLayoutAllows)
     ASSERT_EQ (events.size(), 6u);
     EXPECT_EQ (events[1].status, 0x90);
     EXPECT_EQ (events[1].time, 0x10u);
-    EXPECT_EQ (events[1].data, (Bytes{0x3E, 0x41}));
+    EXPECT_EQ (bytesOf (events[1].data), (Bytes{0x3E, 0x41}));
     EXPECT_EQ (events[2].metaType, 0x2F);
     EXPECT_EQ (events[3].time, 0x10u + 0x0FFFFFFFu);
-    EXPECT_EQ (events[3].data, (Bytes{0x07}));
+    EXPECT_EQ (bytesOf (events[3].data), (Bytes{0x07}));
     EXPECT_EQ (events[4].status, 0xF0);
-    EXPECT_EQ (events[4].data, (Bytes{0x43, 0x10, 0x4C, 0x00, 0xF7}));
+    EXPECT_EQ (bytesOf (events[4].data), (Bytes{0x43, 0x10, 0x4C, 0x00, 0xF7}));
     EXPECT_EQ (events[5].status, 0xB2);
 }
 
@@ -142,7 +147,7 @@ std::optional<std::string> runMido (const std::string& script, const juce::File&
     return output.toStdString();
 }
 
-std::string hex (const std::vector<std::uint8_t>& data)
+std::string hex (std::span<const std::uint8_t> data)
 {
     std::string out;
     char buffer[4];
@@ -323,7 +328,9 @@ TEST (MpcSequenceFile, theConductorGivesTempoMetreAndBars)
         EXPECT_EQ (s.meterChanges, c.meterChanges) << c.what;
         EXPECT_TRUE (s.tracks.empty()) << c.what;
     }
-    EXPECT_TRUE (summariseMpcSequence (SmfContents{96, {}}).lengthUnknown);
+    SmfContents none;
+    none.division = 96;
+    EXPECT_TRUE (summariseMpcSequence (none).lengthUnknown);
 
     MpcSequenceSummary sevenEight;
     sevenEight.lengthBars = 4;
