@@ -7,6 +7,7 @@
 #include "Core/Readers/Common/FoldedFileLookup.h"
 #include "Core/Readers/Common/ImportPipeline.h"
 #include "Core/Readers/Common/MissingSamples.h"
+#include "Core/Readers/Common/ReaderDispatch.h"
 #include "Core/Readers/Mpc/MpcArchive.h"
 #include "Core/Readers/Mpc/MpcConversion.h"
 
@@ -117,10 +118,10 @@ public:
         else
         {
             auto read = readMpcProjectXml (input.data, input.size);
+            // MPC 3 projects are not read yet: they keep the text of a format without a reader.
             if (read.isMpc3)
             {
-                converted.error = std::string (notReadable) +
-                                  "the MPC 3 project is damaged or saved in a form Sarnik does not know";
+                converted.error = (notReadableYetPrefix + "MPC").toStdString();
                 return converted;
             }
             if (!read.project.has_value())
