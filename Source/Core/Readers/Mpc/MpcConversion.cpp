@@ -146,7 +146,9 @@ MpcConversion convertMpcProject (const MpcProjectInput& input, const MpcSampleLo
     const bool switchKnown = enabled.has_value() && (*enabled == "0" || *enabled == "1");
     std::optional<double> masterTempo;
     if (masterOn && input.file.masterTempoValue.has_value())
-        if (const auto value = parseNumberText (*input.file.masterTempoValue); value.has_value() && *value > 0.0)
+        // A tempo the document cannot write without an exponent counts as unreadable.
+        if (const auto value = parseNumberText (*input.file.masterTempoValue);
+            value.has_value() && *value > 0.0 && !formatPlainAttributeNumber (*value).empty())
             masterTempo = *value;
 
     // 5: the first song with steps.

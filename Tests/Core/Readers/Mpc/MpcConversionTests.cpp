@@ -142,6 +142,8 @@ TEST (MpcConversion, findingsTellWhatIsLeftOut)
         {"no version", [] (MpcTestProject& p) { p.fileVersion = ""; }, "mpc_version_unbekannt|?|1\n", true},
         {"master tempo 0", [] (MpcTestProject& p) { p.masterTempoEnabled = "1"; p.masterTempoValue = "0"; },
          "mpc_mastertempo_unbekannt|Wert 0|1\n", true},
+        {"master tempo beyond plain numbers", [] (MpcTestProject& p) { p.masterTempoEnabled = "1"; p.masterTempoValue = "1e300"; },
+         "mpc_mastertempo_unbekannt|Wert 1e300|1\n", true},
         {"switch yes", [] (MpcTestProject& p) { p.masterTempoEnabled = "yes"; }, "mpc_mastertempo_unbekannt|Schalter yes|1\n", true},
         {"first step repeats 0", [] (MpcTestProject& p) { p.songs[0].steps[0].second = 0; },
          "mpc_song_nicht_lesbar|Song Song01|1\n", false},
