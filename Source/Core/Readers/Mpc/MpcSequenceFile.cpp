@@ -244,7 +244,9 @@ void readSequenceTrack (const std::vector<SmfEvent>& events, MpcSequenceSummary&
 
     for (const auto& event : events)
     {
-        if (isSequencerEvent (event, 0x11))
+        // The kind byte of the MPC's own event, or -1 for any other event.
+        const int kind = isSequencerEvent (event, event.data.size() >= 3 ? event.data[2] : 0) ? event.data[2] : -1;
+        if (kind == 0x11)
         {
             const auto& data = event.data;
             const auto length = data.size() == 20 ? sevenBitUnits (data, 10, 4) : std::nullopt;
@@ -254,7 +256,7 @@ void readSequenceTrack (const std::vector<SmfEvent>& events, MpcSequenceSummary&
             else
                 ++summary.unreadNoteCount;
         }
-        else if (isSequencerEvent (event, 0x16))
+        else if (kind == 0x16)
         {
             auto audio = track.isAudio ? readMpcAudioEvent (event.data, event.time) : std::nullopt;
             if (audio.has_value())
@@ -262,7 +264,7 @@ void readSequenceTrack (const std::vector<SmfEvent>& events, MpcSequenceSummary&
             else
                 ++summary.unreadAudioCount;
         }
-        else if (event.status < 0xF0 || isSequencerEvent (event, 0x14))
+        else if (event.status < 0xF0 || kind == 0x14)
         {
             ++summary.otherEventCount;
             const auto high = event.status & 0xF0;
