@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace sarnik
 {
 namespace
@@ -220,6 +222,24 @@ TEST (MpcImport, damagedSequencesAndArchivesNeverCrash)
         ++longer[boundary - 1];
         writeMpcBytes (sequenceFile, longer);
         EXPECT_EQ (scanProjectFile (file, nullptr, nullptr, {}).error, juce::String()) << boundary;
+    }
+
+    // The project file and the list cut at every line end and one byte past.
+    writeMpcBytes (sequenceFile, whole);
+    const auto listFile = temp.file ("Beat_[ProjectData]/All Sequences & Songs.xal");
+    for (const auto& [target, text, error] : std::vector<std::tuple<juce::File, std::string, std::string>> {
+             { file, mpcProjectXml (project), "MPC file not readable: not an MPC project" },
+             { listFile, mpcSequenceListXml (project), "MPC file not readable: the list of sequences is not readable" } })
+    {
+        for (std::size_t at = text.find ('\n'); at != std::string::npos && at + 2 < text.size(); at = text.find ('\n', at + 1))
+            for (const auto cut : {at, at + 1})
+            {
+                ASSERT_TRUE (writeString (target, text.substr (0, cut)));
+                const auto read = scanProjectFile (file, nullptr, nullptr, {});
+                EXPECT_TRUE (read.error.toStdString() == error || read.error.startsWith ("Datei nicht lesbar: "))
+                    << cut << ": " << read.error;
+            }
+        ASSERT_TRUE (writeString (target, text));
     }
 
     const auto archive = mpcArchiveBytes ("Beat", project);
