@@ -5,6 +5,7 @@
 
 #include "Core/Packets/ExpressionPackets.h"
 #include "Core/Packets/NotesPacket.h"
+#include "MpcSeeds.h"
 #include "RetroSeeds.h"
 #include "SonarWrap.h"
 #include "Support/BinarySetBytes.h"
@@ -255,5 +256,6 @@ int main (int argc, char** argv)
     }
     ok = writeSonarSeeds (root.getChildFile ("sonar-project")) && ok;
     ok = sarnik::fuzz::writeRetroSeeds (root) && ok;
+    ok = sarnik::fuzz::writeMpcSeeds (root) && ok;
     return ok ? 0 : 1;
 }

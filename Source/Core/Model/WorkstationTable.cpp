@@ -45,7 +45,7 @@ constexpr std::array<Workstation, 26> rows {{
     { "maschine", "Maschine", "MA", 0xffc9a0ff, trackLevels, { { { "maschine", "Maschine", "mxprj", "", read } } } },
     { "mixcraft", "Mixcraft", "MX", 0xff00c400, trackLevels, { { { "mixcraft", "Mixcraft", "mx8;mx9;mx10" } } } },
     { "morningdaw", "MorningDAW", "MD", 0xffff9a76, 0, { { { "morningdaw", "MorningDAW", "mdproject", "", read } } } },
-    { "mpc", "MPC", "MP", 0xffd8262e, lightBadgeText | levelsAndOutputs, { { { "mpc", "MPC", "xpj;xpa" } } } },
+    { "mpc", "MPC", "MP", 0xffd8262e, lightBadgeText | levelsAndOutputs, { { { "mpc", "MPC", "xpj;xpa", "", read } } } },
     { "nuendo", "Nuendo", "NU", 0xff4f7a86, lightBadgeText | trackLevels,
       { { { "nuendo", "Cubase", "npr", "", read } } } },
     { "protools", "Pro Tools", "PT", 0xff9150ec, lightBadgeText | levelsAndOutputs,

@@ -14,6 +14,7 @@
 #include "Core/Readers/FlStudio/FlStudioImport.h"
 #include "Core/Readers/Maschine/MaschineImport.h"
 #include "Core/Readers/MorningDaw/MorningDawImport.h"
+#include "Core/Readers/Mpc/MpcImport.h"
 #include "Core/Readers/Reaper/ReaperImport.h"
 #include "Core/Readers/Reason/ReasonImport.h"
 #include "Core/Readers/Renoise/RenoiseImport.h"
@@ -69,6 +70,7 @@ const ReaderRow rows[] {
     { "reason-old", importReasonSong },
     { "maschine", importMaschineProject },
     { "sonar", importSonarProject },
+    { "mpc", importMpcProject },
 };
 
 // At start-up of every program that reads projects: the window draws the

@@ -203,8 +203,11 @@ double reaperBeatsAt (const std::vector<ReaperTempoPoint>& tempo, double x)
     return beats;
 }
 
-double reaperTempoAt (const std::vector<ReaperTempoPoint>& tempo, double seconds)
+std::optional<double> reaperTempoAt (const std::vector<ReaperTempoPoint>& tempo, double seconds)
 {
+    // A project without a TEMPO line has no tempo to tell.
+    if (tempo.empty())
+        return std::nullopt;
     if (seconds < tempo.front().time)
         return tempo.front().bpm;
     std::size_t at = 0;

@@ -76,8 +76,8 @@ bool reaperTempoConstant (const std::vector<ReaperTempoPoint>& tempo, double fro
 /** reaperBeatsAt when the project has a tempo map, else the seconds unchanged. */
 double reaperBeatsOrSeconds (bool hasTempo, const std::vector<ReaperTempoPoint>& tempo, double seconds);
 
-/** The tempo at a time; the list must not be empty. */
-double reaperTempoAt (const std::vector<ReaperTempoPoint>& tempo, double seconds);
+/** The tempo at a time; none for an empty list. */
+std::optional<double> reaperTempoAt (const std::vector<ReaperTempoPoint>& tempo, double seconds);
 
 /** At least two points and some later bpm differs from the first. */
 bool reaperHasTempoChanges (const std::vector<ReaperTempoPoint>& tempo);

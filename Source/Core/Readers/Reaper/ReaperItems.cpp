@@ -162,7 +162,8 @@ std::optional<XmlNode> midiClip (const ReaperNode& item, const ReaperTake& take,
     double factor = 1.0 / take.rate;
     if (const auto* ignore = source.child ("IGNTEMPO"); reaperFirstToken (ignore) == "1")
     {
-        if (ignore->tokens.size() < 2 || take.rate != 1.0 || take.offset != 0.0 ||
+        const auto tempoHere = reaperTempoAt (tempo, position);
+        if (ignore->tokens.size() < 2 || take.rate != 1.0 || take.offset != 0.0 || !tempoHere.has_value() ||
             !reaperTempoConstant (tempo, position, position + length))
         {
             count (context, "reaper_clip_zeit_nicht_belegt");
@@ -176,7 +177,7 @@ std::optional<XmlNode> midiClip (const ReaperNode& item, const ReaperTake& take,
             context.error = reaperLineText (ignore->line) + ": IGNTEMPO ungueltig";
             return std::nullopt;
         }
-        factor = reaperTempoAt (tempo, position) / ownTempo;
+        factor = *tempoHere / ownTempo;
     }
 
     double startOffset = 0.0;
@@ -184,12 +185,13 @@ std::optional<XmlNode> midiClip (const ReaperNode& item, const ReaperTake& take,
         startOffset = take.offset2;
     else if (take.offset != 0.0)
     {
-        if (!reaperTempoConstant (tempo, position - take.offset / take.rate, position))
+        const auto tempoHere = reaperTempoAt (tempo, position);
+        if (!tempoHere.has_value() || !reaperTempoConstant (tempo, position - take.offset / take.rate, position))
         {
             count (context, "reaper_clip_zeit_nicht_belegt");
             return std::nullopt;
         }
-        startOffset = reaperTempoAt (tempo, position) * take.offset / 60.0;
+        startOffset = *tempoHere * take.offset / 60.0;
     }
 
     const double start = reaperBeatsAt (tempo, position);

@@ -27,8 +27,6 @@ TEST (ReaderDispatch, everyProjectExtensionReachesTheRowOfItsFormat)
         { "Song.mx8", "Mixcraft" },
         { "Song.mx9", "Mixcraft" },
         { "Song.mx10", "Mixcraft" },
-        { "Song.xpj", "MPC" },
-        { "Song.xpa", "MPC" },
     };
     std::vector<std::pair<juce::String, juce::String>> all (rows.begin(), rows.end());
 
@@ -56,6 +54,15 @@ TEST (ReaderDispatch, everyProjectExtensionReachesTheRowOfItsFormat)
     writeBytes (song, "some bytes");
     const auto flError = scanProjectFile (song, nullptr, nullptr, {}).error;
     EXPECT_EQ (flError, "FL-Studio-Datei nicht lesbar: zu kurz fuer den Kopf: 10 Byte");
+
+    // And MPC projects and archives.
+    for (const auto& [name, error] : std::vector<std::pair<const char*, const char*>> {
+             { "Beat.xpj", "MPC file not readable: not an MPC project" },
+             { "Beat.xpa", "MPC file not readable: the MPC archive is unreadable" } })
+    {
+        writeBytes (temp.file (name), "some bytes");
+        EXPECT_EQ (scanProjectFile (temp.file (name), nullptr, nullptr, {}).error, error) << name;
+    }
     EXPECT_EQ (classifyScanError (flError), "reader");
 
     // So do REAPER projects, Tracktion edits and Audition sessions, and the Bitwig, MorningDAW,

@@ -80,8 +80,10 @@ TEST (ReaperProject, beatsFollowRampsLinearInTime)
     EXPECT_DOUBLE_EQ (reaperBeatsAt (ramp, 10.0), 15.0);
     EXPECT_DOUBLE_EQ (reaperBeatsAt (ramp, 20.0), 35.0);
     EXPECT_DOUBLE_EQ (reaperBeatsAt (ramp, 5.0), 5.0 * (60.0 + 90.0) / 120.0);
-    EXPECT_DOUBLE_EQ (reaperTempoAt (ramp, 5.0), 90.0);
-    EXPECT_DOUBLE_EQ (reaperTempoAt (ramp, 15.0), 120.0);
+    EXPECT_DOUBLE_EQ (reaperTempoAt (ramp, 5.0).value_or (0.0), 90.0);
+    EXPECT_DOUBLE_EQ (reaperTempoAt (ramp, 15.0).value_or (0.0), 120.0);
+    EXPECT_DOUBLE_EQ (reaperTempoAt (ramp, -1.0).value_or (0.0), 60.0);
+    EXPECT_FALSE (reaperTempoAt ({}, 5.0).has_value());
     EXPECT_TRUE (reaperTempoConstant (ramp, 12.0, 18.0));
     EXPECT_FALSE (reaperTempoConstant (ramp, 5.0, 6.0));
     EXPECT_FALSE (reaperTempoConstant (ramp, -1.0, 6.0));
@@ -95,8 +97,8 @@ TEST (ReaperProject, beatsFollowRampsLinearInTime)
     const std::vector<ReaperTempoPoint> jump{{0, 60, 0, 4, 4}, {10, 120, 0, 4, 4}, {10, 240, 1, 4, 4}};
     EXPECT_DOUBLE_EQ (reaperBeatsAt (jump, 10.0), 15.0);
     EXPECT_DOUBLE_EQ (reaperBeatsAt (jump, 11.0), 19.0);
-    EXPECT_DOUBLE_EQ (reaperTempoAt (jump, 5.0), 90.0);
-    EXPECT_DOUBLE_EQ (reaperTempoAt (jump, 10.0), 240.0);
+    EXPECT_DOUBLE_EQ (reaperTempoAt (jump, 5.0).value_or (0.0), 90.0);
+    EXPECT_DOUBLE_EQ (reaperTempoAt (jump, 10.0).value_or (0.0), 240.0);
     EXPECT_TRUE (reaperTempoConstant (jump, 10.0, 20.0));
     EXPECT_FALSE (reaperTempoConstant (jump, 9.5, 10.5));
 }

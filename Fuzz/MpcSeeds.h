@@ -1,0 +1,38 @@
+#pragma once
+
+// The seeds of the MPC targets, built with the tests' own layouts: the band
+// project's sequence files, and the project as a folder and as an archive.
+
+#include "Support/MpcFiles.h"
+
+#include <juce_core/juce_core.h>
+
+#include <string>
+
+namespace sarnik::fuzz
+{
+
+inline bool writeMpcSeeds (const juce::File& root)
+{
+    using namespace test;
+    bool ok = true;
+    const auto seed = [&] (const char* target, const std::string& name, const std::string& bytes)
+    {
+        const auto folder = root.getChildFile (target);
+        ok = folder.createDirectory().wasOk() && folder.getChildFile (name).replaceWithData (bytes.data(), bytes.size()) && ok;
+    };
+    const auto project = mpcBandProject();
+    std::string parts = mpcProjectXml (project) + "\n--part--\n" + mpcSequenceListXml (project);
+    for (const auto& sequence : project.sequences)
+    {
+        const auto bytes = mpcSequenceFile (sequence);
+        const std::string text (bytes.begin(), bytes.end());
+        seed ("mpc-sequence", "sequence-" + std::to_string (sequence.number), text);
+        parts += "\n--part--\n" + text;
+    }
+    seed ("mpc-project", "folder", std::string (1, '\0') + parts);
+    seed ("mpc-project", "archive", std::string (1, '\1') + mpcArchiveBytes ("Beat", project));
+    return ok;
+}
+
+} // namespace sarnik::fuzz

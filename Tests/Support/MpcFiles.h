@@ -1,0 +1,322 @@
+#pragma once
+
+// MPC 2 projects for tests, built from the layouts the reader follows: sequence
+// files as Standard MIDI Files whose notes, audio regions and track headers are
+// the MPC's own meta events (7F, 47 61 and a kind byte, numbers in seven-bit
+// units, least significant first), the project file, the list of sequences
+// and songs, and the project as a folder or as an ".xpa" archive.
+
+#include "Support/ZipWriter.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sarnik::test
+{
+using Bytes = std::vector<std::uint8_t>;
+
+inline void appendQuantity (Bytes& out, std::uint32_t value)
+{
+    Bytes groups{(std::uint8_t) (value & 0x7F)};
+    while ((value >>= 7) != 0)
+        groups.insert (groups.begin(), (std::uint8_t) (0x80 | (value & 0x7F)));
+    out.insert (out.end(), groups.begin(), groups.end());
+}
+
+/** A delta time and one meta event. */
+inline Bytes metaEvent (std::uint32_t delta, std::uint8_t type, const Bytes& data)
+{
+    Bytes out;
+    appendQuantity (out, delta);
+    out.push_back (0xFF);
+    out.push_back (type);
+    appendQuantity (out, (std::uint32_t) data.size());
+    out.insert (out.end(), data.begin(), data.end());
+    return out;
+}
+
+/** `count` seven-bit units of the value, least significant first. */
+inline Bytes sevenBit (std::uint64_t value, int count)
+{
+    Bytes out;
+    for (int i = 0; i < count; ++i, value >>= 7)
+        out.push_back ((std::uint8_t) (value & 0x7F));
+    return out;
+}
+
+/** The MPC's sequencer event of one kind: 47 61 kind and the rest. */
+inline Bytes mpcEvent (std::uint32_t delta, std::uint8_t kind, const Bytes& rest)
+{
+    Bytes data{0x47, 0x61, kind};
+    data.insert (data.end(), rest.begin(), rest.end());
+    return metaEvent (delta, 0x7F, data);
+}
+
+inline Bytes concat (std::initializer_list<Bytes> parts)
+{
+    Bytes out;
+    for (const auto& part : parts)
+        out.insert (out.end(), part.begin(), part.end());
+    return out;
+}
+
+inline Bytes smfFile (const std::vector<Bytes>& tracks, std::uint16_t division = 960, std::uint16_t format = 1)
+{
+    Bytes out{'M', 'T', 'h', 'd', 0, 0, 0, 6, (std::uint8_t) (format >> 8), (std::uint8_t) format,
+              (std::uint8_t) (tracks.size() >> 8), (std::uint8_t) tracks.size(), (std::uint8_t) (division >> 8),
+              (std::uint8_t) division};
+    for (const auto& track : tracks)
+    {
+        const auto size = (std::uint32_t) track.size();
+        out.insert (out.end(), {'M', 'T', 'r', 'k', (std::uint8_t) (size >> 24), (std::uint8_t) (size >> 16),
+                                (std::uint8_t) (size >> 8), (std::uint8_t) size});
+        out.insert (out.end(), track.begin(), track.end());
+    }
+    return out;
+}
+
+struct MpcTestNote
+{
+    std::uint32_t time = 0;
+    std::uint32_t length = 0;
+    int key = 60;
+    int velocity = 100;
+};
+
+struct MpcTestRegion
+{
+    std::uint32_t time = 0;
+    std::string sample;
+    std::uint32_t lengthTicks = 0;
+    std::uint64_t start = 0;
+    std::uint64_t end = 0;
+};
+
+struct MpcTestTrack
+{
+    /** The MIDI header's track number; none for an audio track. */
+    std::optional<int> midiNumber;
+    std::string name;
+    std::string program;
+    std::vector<MpcTestNote> notes;
+    std::vector<MpcTestRegion> regions;
+};
+
+struct MpcTestSequence
+{
+    int number = 1;
+    std::string name = "Sequence01";
+    bool active = true;
+    std::uint16_t division = 960;
+    std::optional<std::uint32_t> tempoMicroseconds = 500000;
+    int numerator = 4;
+    int power = 2;
+    int bars = 2;
+    std::vector<MpcTestTrack> tracks;
+};
+
+inline Bytes mpcNoteEvent (std::uint32_t delta, const MpcTestNote& note)
+{
+    Bytes rest{0x00, (std::uint8_t) note.key, (std::uint8_t) note.velocity, 0, 0, 0, 0};
+    const auto length = sevenBit (note.length, 4);
+    rest.insert (rest.end(), length.begin(), length.end());
+    rest.insert (rest.end(), 6, 0);
+    return mpcEvent (delta, 0x11, rest);
+}
+
+inline Bytes mpcRegionEvent (std::uint32_t delta, const MpcTestRegion& region)
+{
+    Bytes rest{0x00};
+    const auto ticks = sevenBit (region.lengthTicks, 4);
+    rest.insert (rest.end(), ticks.begin(), ticks.end());
+    rest.insert (rest.end(), 6, 0);
+    rest.push_back ((std::uint8_t) region.sample.size());
+    rest.insert (rest.end(), region.sample.begin(), region.sample.end());
+    const auto start = sevenBit (region.start, 5);
+    const auto end = sevenBit (region.end, 5);
+    rest.insert (rest.end(), start.begin(), start.end());
+    rest.insert (rest.end(), end.begin(), end.end());
+    rest.insert (rest.end(), 3, 0);
+    return mpcEvent (delta, 0x16, rest);
+}
+
+inline Bytes mpcSequenceFile (const MpcTestSequence& sequence)
+{
+    std::vector<Bytes> tracks;
+    Bytes conductor;
+    if (sequence.tempoMicroseconds)
+    {
+        const auto t = *sequence.tempoMicroseconds;
+        conductor = concat ({conductor, metaEvent (0, 0x51, {(std::uint8_t) (t >> 16), (std::uint8_t) (t >> 8), (std::uint8_t) t})});
+    }
+    conductor = concat ({conductor, metaEvent (0, 0x58, {(std::uint8_t) sequence.numerator, (std::uint8_t) sequence.power, 24, 8}),
+                         mpcEvent (0, 0x00, {0x00, (std::uint8_t) sequence.bars, 0x00}), metaEvent (0, 0x2F, {})});
+    tracks.push_back (conductor);
+    for (const auto& track : sequence.tracks)
+    {
+        Bytes bytes = metaEvent (0, 0x03, Bytes (track.name.begin(), track.name.end()));
+        if (track.midiNumber)
+        {
+            Bytes header{0x00, (std::uint8_t) *track.midiNumber, 0x00, 0x7F, 0x40, (std::uint8_t) track.program.size()};
+            header.insert (header.end(), track.program.begin(), track.program.end());
+            if (track.program.empty())
+                header.resize (header.size() - 3);
+            bytes = concat ({bytes, mpcEvent (0, 0x10, header)});
+        }
+        else
+        {
+            Bytes header{0x00, 0x00};
+            header.insert (header.end(), track.name.begin(), track.name.end());
+            header.push_back (0);
+            bytes = concat ({bytes, mpcEvent (0, 0x13, header)});
+        }
+        std::uint32_t at = 0;
+        for (const auto& note : track.notes)
+        {
+            bytes = concat ({bytes, mpcNoteEvent (note.time - at, note)});
+            at = note.time;
+        }
+        for (const auto& region : track.regions)
+        {
+            bytes = concat ({bytes, mpcRegionEvent (region.time - at, region)});
+            at = region.time;
+        }
+        tracks.push_back (concat ({bytes, metaEvent (0, 0x2F, {})}));
+    }
+    return smfFile (tracks, sequence.division);
+}
+
+struct MpcTestSong
+{
+    std::string name = "Song01";
+    std::string tempoIgnore;
+    /** (sequence index, repeat). */
+    std::vector<std::pair<int, int>> steps;
+};
+
+struct MpcTestProject
+{
+    std::string fileVersion = "2.1";
+    std::string applicationVersion = "2.11";
+    std::string masterTempoEnabled = "0";
+    std::string masterTempoValue = "120";
+    std::vector<std::string> fileList;
+    std::vector<MpcTestSequence> sequences;
+    std::vector<MpcTestSong> songs;
+};
+
+inline std::string xmlEscaped (const std::string& text)
+{
+    return juce::String::fromUTF8 (text.c_str()).replace ("&", "&amp;").replace ("<", "&lt;").toStdString();
+}
+
+inline std::string mpcProjectXml (const MpcTestProject& project)
+{
+    std::string files;
+    for (const auto& file : project.fileList)
+        files += "<File>" + xmlEscaped (file) + "</File>";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Project><Version><File_Version>" + project.fileVersion +
+           "</File_Version><Application_Version>" + project.applicationVersion +
+           "</Application_Version></Version><FileList>" + files + "</FileList><MasterTempo.Enabled>" +
+           project.masterTempoEnabled + "</MasterTempo.Enabled><MasterTempo.Value>" + project.masterTempoValue +
+           "</MasterTempo.Value></Project>\n";
+}
+
+inline std::string mpcSequenceListXml (const MpcTestProject& project)
+{
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root><AllSeqSamps><Sequences>";
+    for (const auto& s : project.sequences)
+        out += "<Sequence number=\"" + std::to_string (s.number) + "\"><Name>" + xmlEscaped (s.name) +
+               "</Name><Active>" + (s.active ? "True" : "False") + "</Active></Sequence>";
+    out += "</Sequences><Songs>";
+    for (const auto& song : project.songs)
+    {
+        out += "<Song><Name>" + xmlEscaped (song.name) + "</Name>";
+        if (!song.tempoIgnore.empty())
+            out += "<TempoIgnore>" + song.tempoIgnore + "</TempoIgnore>";
+        for (const auto& [index, repeat] : song.steps)
+            out += "<SeqIndex repeat=\"" + std::to_string (repeat) + "\">" + std::to_string (index) + "</SeqIndex>";
+        out += "</Song>";
+    }
+    return out + "</Songs></AllSeqSamps></Root>\n";
+}
+
+inline bool writeMpcBytes (const juce::File& file, const Bytes& bytes)
+{
+    file.getParentDirectory().createDirectory();
+    return file.replaceWithData (bytes.data(), bytes.size());
+}
+
+/** The project file `<stem>.xpj` in the folder beside its data folder. */
+inline juce::File writeMpcFolderProject (const juce::File& folder, const std::string& stem, const MpcTestProject& project)
+{
+    const auto file = folder.getChildFile (juce::String::fromUTF8 (stem.c_str()) + ".xpj");
+    const auto data = folder.getChildFile (juce::String::fromUTF8 (stem.c_str()) + "_[ProjectData]");
+    data.createDirectory();
+    file.replaceWithText (juce::String::fromUTF8 (mpcProjectXml (project).c_str()));
+    data.getChildFile ("All Sequences & Songs.xal").replaceWithText (juce::String::fromUTF8 (mpcSequenceListXml (project).c_str()));
+    for (const auto& sequence : project.sequences)
+        writeMpcBytes (data.getChildFile (juce::String (sequence.number) + ".sxq"), mpcSequenceFile (sequence));
+    return file;
+}
+
+/** The same project as an ".xpa": the data folder's entries named with "\". */
+inline std::string mpcArchiveBytes (const std::string& stem, const MpcTestProject& project,
+                                    const std::vector<std::pair<std::string, std::string>>& extra = {})
+{
+    ZipWriter zip;
+    const auto prefix = stem + "_[ProjectData]\\";
+    zip.add (stem + ".xpj", mpcProjectXml (project));
+    zip.add (prefix + "All Sequences & Songs.xal", mpcSequenceListXml (project));
+    for (const auto& sequence : project.sequences)
+        zip.add (prefix + std::to_string (sequence.number) + ".sxq", mpcSequenceFile (sequence));
+    for (const auto& [name, content] : extra)
+        zip.add (name, content);
+    return zip.bytes();
+}
+
+/** A program file: `instruments` is the XML of the Instruments element's
+    children, `rest` further children of Program (PadNoteMap, Volume, AudioRoute). */
+inline std::string mpcProgramXml (const std::string& name, const std::string& type, const std::string& instruments,
+                                  const std::string& rest = {})
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<MPCVObject><Program type=\"" + type + "\"><ProgramName>" +
+           xmlEscaped (name) + "</ProgramName>" + rest + "<Instruments>" + instruments + "</Instruments></Program></MPCVObject>\n";
+}
+
+/** One instrument with one layer per sample name; `keys` adds LowNote and HighNote. */
+inline std::string mpcInstrumentXml (int number, const std::vector<std::string>& samples, const std::string& keys = {})
+{
+    std::string layers;
+    for (const auto& sample : samples)
+        layers += "<Layer><SampleName>" + xmlEscaped (sample) + "</SampleName></Layer>";
+    return "<Instrument number=\"" + std::to_string (number) + "\">" + keys + "<Layers>" + layers + "</Layers></Instrument>";
+}
+
+/** Two sequences of 2 bars of 4/4 at 960 pulses, a drum track in both, a
+    keys track and an audio track in the first; a song plays 1 twice, then 2. */
+inline MpcTestProject mpcBandProject()
+{
+    MpcTestProject project;
+    project.fileList = {"Samples\\Loop.wav"};
+    MpcTestSequence one;
+    one.number = 1;
+    one.name = "Verse";
+    one.tracks = {{1, "Drums", "Kit", {{0, 240, 36, 127}, {960, 240, 38, 64}}, {}},
+                  {2, "Keys", "Piano", {{240, 480, 60, 100}}, {}},
+                  {std::nullopt, "Audio 1", "", {}, {{1920, "Loop", 1920, 0, 44100}}}};
+    MpcTestSequence two;
+    two.number = 2;
+    two.name = "Chorus";
+    two.tempoMicroseconds = 400000;
+    two.tracks = {{1, "Beat", "Kit", {{0, 960, 36, 90}}, {}}};
+    project.sequences = {one, two};
+    project.songs = {{"Song01", "", {{0, 2}, {1, 1}}}};
+    return project;
+}
+
+} // namespace sarnik::test
