@@ -895,7 +895,8 @@ TEST_F (WindowTest, ANewUserReadsAFolderOfSetsSearchesAndDropsFolders)
     shot = captureWhen (x11, win(), [] (const juce::Image& i) { return near (rgb (i, 12, 108), 0xffff8c00u); });
     saveScreenshot (shot, "library-11-tree-and-filter");
     EXPECT_TRUE (near (rgb (shot, 12, 108), 0xffff8c00u)) << "the active \"All\" chip";
-    EXPECT_GE (tableRowsShown (shot, 700), 17) << "a full table";
+    // The folder of copies folds into one row per song, each with its versions.
+    EXPECT_GE (tableRowsShown (shot, 700), 8) << "one row per song";
     const auto add = boxOf (shot, 0xffff8c00u, {800, 50, 300, 34});
     ASSERT_FALSE (add.isEmpty());
     x11.click (win(), add.getCentre());
