@@ -4,6 +4,7 @@
 #include "Core/Platform/BuildInfo.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace sarnik
 {
@@ -56,8 +57,10 @@ void appendLines (juce::String& text, const juce::StringArray& lines)
 
 juce::String noticeLine (const juce::String& notice)
 {
-    const int colon = notice.indexOf (": ");
-    if (notice.getNumBytesAsUTF8() >= 2 && colon >= 0)
+    // A byte search: a report may hold a notice for each clip.
+    const auto* raw = notice.toRawUTF8();
+    const int colon = std::strstr (raw, ": ") != nullptr ? notice.indexOf (": ") : -1;
+    if (colon >= 0)
         return reportLineStartValue (notice.substring (0, colon)) + ": "
                + reportValue (juce::translate (notice.substring (colon + 2)));
     for (const char* pattern : countedNotices)

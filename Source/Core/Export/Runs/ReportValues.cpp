@@ -2,15 +2,24 @@
 
 #include "Core/Export/ExportTimelineBuild.h"
 
+#include <cstring>
+
 namespace sarnik
 {
 
 namespace
 {
+// A byte search: a report checks every value of every line, and
+// juce::String::contains decodes each character on the way.
+bool containsText (const juce::String& text, const char* part)
+{
+    return std::strstr (text.toRawUTF8(), part) != nullptr;
+}
+
 // Replaced until none is left: " | | " would otherwise leave one behind.
 juce::String withoutSeparator (juce::String text, const char* separator)
 {
-    while (text.contains (separator))
+    while (containsText (text, separator))
         text = text.replace (separator, " - ");
     return text;
 }
@@ -22,7 +31,7 @@ juce::String reportValue (const juce::String& text)
     bool clean = true;
     for (auto p = text.getCharPointer(); clean && ! p.isEmpty(); ++p)
         clean = *p >= 32 || *p == '\t';
-    if (clean && ! text.contains (" | "))
+    if (clean && ! containsText (text, " | "))
         return text;
     auto bytes = text.toStdString();
     replaceControlChars (bytes);
