@@ -1,7 +1,7 @@
 #pragma once
 
 // The seeds of the MPC targets, built with the tests' own layouts: the band
-// project's sequence files, and the project as a folder and as an archive.
+// project's sequence files, and the project as a folder and as an archive, and an MPC 3 project.
 
 #include "Support/MpcFiles.h"
 
@@ -32,6 +32,8 @@ inline bool writeMpcSeeds (const juce::File& root)
     }
     seed ("mpc-project", "folder", std::string (1, '\0') + parts);
     seed ("mpc-project", "archive", std::string (1, '\1') + mpcArchiveBytes ("Beat", project));
+    // The MPC 3 form puts gzip's two magic bytes back in front itself.
+    seed ("mpc-project", "mpc3", std::string (1, '\2') + mpc3ProjectFile (mpc3BandJson()).substr (2));
     return ok;
 }
 

@@ -9,6 +9,7 @@
 #include "Support/ZipWriter.h"
 
 #include <juce_core/juce_core.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <optional>
@@ -317,6 +318,70 @@ inline MpcTestProject mpcBandProject()
     project.sequences = {one, two};
     project.songs = {{"Song01", "", {{0, 2}, {1, 1}}}};
     return project;
+}
+
+/** One gzip member holding the text; empty when zlib fails. */
+inline std::string gzipText (const std::string& text)
+{
+    z_stream stream{};
+    if (deflateInit2 (&stream, 9, Z_DEFLATED, 16 + MAX_WBITS, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+        return {};
+    std::string out (deflateBound (&stream, (uLong) text.size()) + 32, '\0');
+    stream.next_in = (Bytef*) text.data();
+    stream.avail_in = (uInt) text.size();
+    stream.next_out = (Bytef*) out.data();
+    stream.avail_out = (uInt) out.size();
+    const bool finished = deflate (&stream, Z_FINISH) == Z_STREAM_END;
+    out.resize (finished ? stream.total_out : 0);
+    deflateEnd (&stream);
+    return out;
+}
+
+/** The five header lines of an MPC 3 project file and its JSON, unpacked. */
+inline std::string mpc3ProjectText (const std::string& json, const std::string& version = "3.4.0")
+{
+    return "ACVS\n" + version + "\nSerialisableProjectData\njson\n1\n" + json;
+}
+
+/** An MPC 3 project file: the header and the JSON in one gzip stream. */
+inline std::string mpc3ProjectFile (const std::string& json, const std::string& version = "3.4.0")
+{
+    return gzipText (mpc3ProjectText (json, version));
+}
+
+/** A note event of an MPC 3 clip. */
+inline std::string mpc3Note (int time, int key, int length, const char* velocity, const char* extra = "")
+{
+    return R"({"time":)" + std::to_string (time) + R"(,"muted":false,"note":{"note":)" + std::to_string (key) +
+           R"(,"length":)" + std::to_string (length) + R"(,"velocity":)" + velocity + extra + "}}";
+}
+
+/** A clip entry of the track with that name. */
+inline std::string mpc3Clip (const std::string& track, const std::string& events, const std::string& window = "")
+{
+    return R"({"key":")" + track + R"(","value":{)" + window + R"("eventList":{"events":[)" + events + "]}}}";
+}
+
+/** Two sequences out of key order, a matrix row, three tracks and what the
+    conversion leaves out: audio, automation, a muted note, a song and an
+    arrangement. */
+inline std::string mpc3BandJson()
+{
+    const auto drums = mpc3Clip ("Drums", mpc3Note (0, 36, 240, "1.0") + "," + mpc3Note (480, 38, 240, "0.5") +
+                                              R"(,{"time":960,"audio":{}},{"time":0,"automation":{}})");
+    const auto bass = mpc3Clip ("Bass", mpc3Note (0, 40, 960, "0.75", R"(,"probability":50)") +
+                                            R"(,{"time":10,"muted":true,"note":{"note":41,"length":10,"velocity":1}})");
+    const auto four = R"("timeSignatureTrack":{"timeSignatures":[{"beatsPerBar":4,"beatLength":960,"barStart":0}]})";
+    return std::string (R"({"data":{"version":28,"masterTempoEnabled":false,"masterTempo":100,"sequences":[)") +
+           R"({"key":2,"value":{"name":"Chorus","bpm":90,"tempoEnable":true,"lengthBars":1,)" + four +
+           R"(,"trackClipMaps":[[)" + bass + "]]}}," +
+           R"({"key":1,"value":{"name":"Verse","bpm":120,"tempoEnable":true,"lengthBars":2,)" + four +
+           R"(,"trackClipMaps":[[)" + drums + "," + bass + "]]}}]," +
+           R"("sharedClipMatrixData":[{"name":"Fill","clips":[)" +
+           mpc3Clip ("Drums", mpc3Note (0, 42, 120, "1") + "," + mpc3Note (3840, 42, 120, "1"),
+                     R"("loop":true,"loopStartPulses":0,"loopEndPulses":3840,)") +
+           "]}]," + R"("tracks":[{"name":"Drums"},{"name":"Bass","arrangementClipMap":[1]},{"name":"Keys"}],)" +
+           R"("songs":[{"items":[1]}],"samples":[]}})";
 }
 
 } // namespace sarnik::test

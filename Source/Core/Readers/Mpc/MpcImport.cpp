@@ -8,6 +8,7 @@
 #include "Core/Readers/Common/ImportPipeline.h"
 #include "Core/Readers/Common/MissingSamples.h"
 #include "Core/Readers/Common/ReaderDispatch.h"
+#include "Core/Readers/Mpc/Mpc3Conversion.h"
 #include "Core/Readers/Mpc/MpcArchive.h"
 #include "Core/Readers/Mpc/MpcConversion.h"
 
@@ -118,12 +119,8 @@ public:
         else
         {
             auto read = readMpcProjectXml (input.data, input.size);
-            // MPC 3 projects are not read yet: they keep the text of a format without a reader.
             if (read.isMpc3)
-            {
-                converted.error = (notReadableYetPrefix + "MPC").toStdString();
-                return converted;
-            }
+                return convertMpc3 (input);
             if (!read.project.has_value())
             {
                 converted.error = notReadable + read.error;
@@ -196,6 +193,26 @@ public:
     }
 
 private:
+    /** MPC 3 documents name no files, so the resolver has nothing to rewrite. */
+    ConvertedImport convertMpc3 (ImportInput& input)
+    {
+        ConvertedImport converted;
+        auto read = parseMpc3Project (input.data, input.size);
+        if (!read.data.has_value())
+        {
+            juce::Logger::writeToLog ("Scan | MPC 3 | " + input.file.getFullPathName() + " | " +
+                                      juce::String::fromUTF8 (read.error.c_str()));
+            converted.error = std::string (notReadable) +
+                              "the MPC 3 project is damaged or saved in a form Sarnik does not know";
+            return converted;
+        }
+        conversion = convertMpc3Project (*read.data);
+        converted.document = std::move (conversion.document);
+        conversion.document.reset();
+        converted.findings = std::move (conversion.findings);
+        return converted;
+    }
+
     MpcConversion conversion;
     AudioHeaderCache headers;
     std::int64_t wavEntries = 0;

@@ -143,7 +143,7 @@ TEST (MpcImport, failuresGiveTheirTexts)
         {plain ("Empty.xpj", ""), "Datei nicht lesbar: " + temp.file ("Empty.xpj").getFullPathName().toStdString()},
         {plain ("Text.xpj", "hello"), "MPC file not readable: not an MPC project"},
         {plain ("Lower.xpj", "<project/>"), "MPC file not readable: not an MPC project"},
-        {plain ("Three.xpj", gzip + "x"), "Format noch nicht lesbar: MPC"},
+        {plain ("Three.xpj", gzip + "x"), "MPC file not readable: the MPC 3 project is damaged or saved in a form Sarnik does not know"},
         {plain ("Alone.xpj", xpj), "MPC file not readable: the folder _[ProjectData] next to the project is missing"},
         {noList, "MPC file not readable: the list of sequences is not readable"},
         {plain ("Junk.xpa", "PK junk"), "MPC file not readable: the MPC archive is unreadable"},
