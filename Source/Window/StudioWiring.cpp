@@ -13,6 +13,19 @@ class StudioWiring::Shell : public StudioShell
 public:
     explicit Shell (MainContent& c) : content (c) {}
 
+    ~Shell() override
+    {
+        // The players outlive the studio: they must not call back into it.
+        if (auto* playback = content.playbackIfMade(); playback != nullptr && playback == followed)
+        {
+            playback->players().commands.studioHoldsClip = nullptr;
+            playback->players().commands.playStudioClip = nullptr;
+        }
+    }
+
+    /** The controller whose selection a change of the sound picker plays again. */
+    FilterStudioController* studio = nullptr;
+
     void stopPlayers() override
     {
         if (auto* players = content.playbackIfMade())
@@ -101,6 +114,15 @@ private:
         if (followed == &playback)
             return;
         followed = &playback;
+        // A new sound picker choice restarts the studio's pattern from its own notes.
+        auto& commands = playback.players().commands;
+        commands.studioHoldsClip = [this] (std::int64_t clip)
+        { return studio != nullptr && clip > 0 && studio->selectedKey() == clip; };
+        commands.playStudioClip = [this]
+        {
+            if (studio != nullptr)
+                studio->onPlaySelection();
+        };
         auto shown = std::move (playback.showClipPlayback);
         const juce::Component::SafePointer<FilterStudioView> view (&content.filterStudio());
         playback.showClipPlayback =
@@ -122,6 +144,7 @@ StudioWiring::StudioWiring (MainContent& c)
     : content (c), shell (std::make_unique<Shell> (c)),
       studio (std::make_unique<FilterStudioController> (c.libraryPort(), *shell))
 {
+    shell->studio = studio.get();
     studio->setViews (&content.filterStudio());
     const auto state = restoreUiState (content.libraryPort());
     studio->restoreState (state);
@@ -136,6 +159,7 @@ StudioWiring::StudioWiring (MainContent& c)
 StudioWiring::~StudioWiring()
 {
     stopTimer();
+    shell->studio = nullptr;
     studio->setViews (nullptr);
     auto& view = content.filterStudio();
     for (auto* event : {&view.onClearRecentSearches, &view.onClearFilters, &view.onShowHidden, &view.onAddProjects,
