@@ -43,7 +43,7 @@ public:
     juce::String clipOutputError() override
     {
         auto* players = playersIfMade();
-        return players != nullptr ? players->clips.outputError() : TRANS ("The audio output is not ready");
+        return players != nullptr ? players->clips.outputError() : juce::String ("No audio output device is available");
     }
 
     void playClip (ClipProgrammePtr programme, std::int64_t key, double startSeconds, bool loop) override
