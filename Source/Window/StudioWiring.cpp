@@ -4,6 +4,7 @@
 #include "App/Shell/UiStateSettings.h"
 #include "Window/MainContent.h"
 #include "Window/ProjectPlayback.h"
+#include "Window/UsageReporting.h"
 
 namespace sarnik
 {
@@ -11,6 +12,19 @@ class StudioWiring::Shell : public StudioShell
 {
 public:
     explicit Shell (MainContent& c) : content (c) {}
+
+    ~Shell() override
+    {
+        // The players outlive the studio: they must not call back into it.
+        if (auto* playback = content.playbackIfMade(); playback != nullptr && playback == followed)
+        {
+            playback->players().commands.studioHoldsClip = nullptr;
+            playback->players().commands.playStudioClip = nullptr;
+        }
+    }
+
+    /** The controller whose selection a change of the sound picker plays again. */
+    FilterStudioController* studio = nullptr;
 
     void stopPlayers() override
     {
@@ -25,14 +39,112 @@ public:
             content.libraryView().libraryBar().onAddProjects();
     }
 
+    // The studio plays through the project view's clip player, so only one thing plays at a time.
+    juce::String clipOutputError() override
+    {
+        auto* players = playersIfMade();
+        return players != nullptr ? players->clips.outputError() : juce::String ("No audio output device is available");
+    }
+
+    void playClip (ClipProgrammePtr programme, std::int64_t key, double startSeconds, bool loop) override
+    {
+        if (auto* playback = content.playbackIfMade(); playback != nullptr && programme != nullptr)
+        {
+            followPlayer (*playback);
+            playback->players().clips.play (std::move (programme), key, startSeconds, loop);
+        }
+    }
+
+    std::int64_t playingClip() override
+    {
+        auto* players = playersIfMade();
+        return players != nullptr ? players->clips.playingItem() : 0;
+    }
+
+    void stopClip() override
+    {
+        if (auto* players = playersIfMade())
+            players->clips.stop();
+    }
+
+    TrackInstrument clipInstrumentChoice (const juce::String& clipName, const juce::String& trackName) override
+    {
+        // The header's sound picker voices the studio's clips as it voices the project view's.
+        if (auto* players = playersIfMade())
+            return players->commands.clipInstrumentChoice (clipName, trackName);
+        return {};
+    }
+
+    void countUsageFeature (const juce::String& feature, int count) override
+    {
+        content.usageReport().countUsageFeature (feature, count);
+    }
+
+    void rememberRecentSearch (const juce::String& text) override
+    {
+        content.libraryTab().rememberRecentSearch (recentKey, text);
+        showRecentSearches();
+    }
+
+    void clearRecentSearches() override
+    {
+        content.libraryTab().clearRecentSearches (recentKey);
+        showRecentSearches();
+    }
+
+    void closePopupMenus() override { juce::PopupMenu::dismissAllActiveMenus(); }
+
 private:
+    static constexpr const char* recentKey = "studio_recent_searches";
+
+    Players* playersIfMade()
+    {
+        auto* playback = content.playbackIfMade();
+        return playback != nullptr ? &playback->players() : nullptr;
+    }
+
+    void showRecentSearches()
+    {
+        content.filterStudio().searchField().setRecentSearches (readLineList (content.libraryPort().read (recentKey)));
+    }
+
+    /** The studio's tiles and dock follow the clip player too, beside the project view. */
+    void followPlayer (ProjectPlayback& playback)
+    {
+        if (followed == &playback)
+            return;
+        followed = &playback;
+        // A new sound picker choice restarts the studio's pattern from its own notes.
+        auto& commands = playback.players().commands;
+        commands.studioHoldsClip = [this] (std::int64_t clip)
+        { return studio != nullptr && clip > 0 && studio->selectedKey() == clip; };
+        commands.playStudioClip = [this]
+        {
+            if (studio != nullptr)
+                studio->onPlaySelection();
+        };
+        auto shown = std::move (playback.showClipPlayback);
+        const juce::Component::SafePointer<FilterStudioView> view (&content.filterStudio());
+        playback.showClipPlayback =
+            [shown = std::move (shown), view] (std::int64_t clip, std::optional<double> progress,
+                                               std::optional<double> duration)
+        {
+            if (shown)
+                shown (clip, progress, duration);
+            if (view != nullptr)
+                view->tilePlayhead (clip, duration, progress.value_or (0.0));
+        };
+    }
+
     MainContent& content;
+    ProjectPlayback* followed = nullptr;
 };
 
 StudioWiring::StudioWiring (MainContent& c)
     : content (c), shell (std::make_unique<Shell> (c)),
       studio (std::make_unique<FilterStudioController> (c.libraryPort(), *shell))
 {
+    shell->studio = studio.get();
     studio->setViews (&content.filterStudio());
     const auto state = restoreUiState (content.libraryPort());
     studio->restoreState (state);
@@ -47,6 +159,7 @@ StudioWiring::StudioWiring (MainContent& c)
 StudioWiring::~StudioWiring()
 {
     stopTimer();
+    shell->studio = nullptr;
     studio->setViews (nullptr);
     auto& view = content.filterStudio();
     for (auto* event : {&view.onClearRecentSearches, &view.onClearFilters, &view.onShowHidden, &view.onAddProjects,

@@ -1,11 +1,17 @@
 // The main content's filter studio tab: the tab view stands behind the tab bar,
-// loads when first shown, and its empty tab leads to the library's import.
+// loads when first shown, and its empty tab leads to the library's import; its
+// patterns play through the window's clip player and its committed searches are kept.
 
 #include "Core/Database/LibraryStore.h"
+#include "Core/Platform/MessageDispatch.h"
 #include "Support/TestSupport.h"
+#include "Support/WindowPump.h"
 #include "Window/MainContent.h"
+#include "Window/ProjectPlayback.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace sarnik
 {
@@ -33,5 +39,172 @@ TEST (MainContentStudio, TheStudioTabShowsTheStudioViewAndItsEmptyTabImports)
     studio.onAddProjects();
     EXPECT_EQ (content.mainTabs().getCurrentTab(), 0);
     EXPECT_TRUE (content.libraryView().importDialog().isVisible());
+}
+namespace
+{
+/** A library with the Live 8 set read into it and the studio tab shown, its tiles loaded; with
+    audio the players use an offline device, without it the system's (none on a machine without
+    a sound card). */
+class StudioOnSet
+{
+public:
+    explicit StudioOnSet (bool withAudio)
+    {
+        if (withAudio)
+            setenv ("SARNIK_AUDIO_OFFLINE", "1", 1);
+        previous = platform::setMessageDispatcher (dispatcher);
+        music.file ("sets").createDirectory();
+        if (! fixture.existsAsFile())
+            return;
+        EXPECT_TRUE (fixture.copyFileTo (music.file ("sets/live8.als")));
+        EXPECT_EQ (store.open(), "");
+        content = std::make_unique<MainContent> (store, shell, false);
+        content->setSize (1100, 700);
+        content->addImportFolders ({music.folder});
+        if (! until ([&] { return ! content->logic().readingActive(); }))
+            return;
+        content->mainTabs().setCurrentTab (1);
+        loaded = until ([&] { return patternTile() > 0; });
+    }
+
+    ~StudioOnSet()
+    {
+        content.reset();
+        store.close();
+        dispatcher->drain();
+        platform::setMessageDispatcher (previous);
+        unsetenv ("SARNIK_AUDIO_OFFLINE");
+    }
+
+    bool until (const std::function<bool()>& done, int timeoutMs = 30000)
+    {
+        return test::pumpUntil (*dispatcher, [this] { content->libraryTab().pollFolderScan(); }, done, timeoutMs);
+    }
+
+    /** The first pattern tile (a positive key), 0 while there is none. */
+    std::int64_t patternTile() const
+    {
+        for (const auto& tile : content->filterStudio().tiles().items())
+            if (tile.id > 0)
+                return tile.id;
+        return 0;
+    }
+
+    const juce::File fixture = juce::File (SARNIK_FIXTURES_DIR).getChildFile ("ableton/live8-patch-markers-auto.als");
+    std::shared_ptr<platform::QueuedMessageDispatcher> dispatcher = std::make_shared<platform::QueuedMessageDispatcher>();
+    std::shared_ptr<platform::MessageDispatcher> previous;
+    test::TempFolder data, music;
+    LibraryStore store {data.folder};
+    RecordingPlatformShell shell {data.folder};
+    test::LogCapture log;
+    std::unique_ptr<MainContent> content;
+    bool loaded = false;
+};
+} // namespace
+
+TEST (MainContentStudio, CommittedSearchesAreKeptNewestFirstAndClearingEmptiesThem)
+{
+    const auto dispatcher = std::make_shared<platform::QueuedMessageDispatcher>();
+    const auto previous = platform::setMessageDispatcher (dispatcher);
+    test::TempFolder folder;
+    const auto data = folder.file ("data");
+    LibraryStore store {data};
+    ASSERT_EQ (store.open(), "");
+    RecordingPlatformShell shell {data};
+    auto content = std::make_unique<MainContent> (store, shell, false);
+    auto& studio = content->filterStudio();
+    ASSERT_TRUE (studio.onSearchCommitted != nullptr);
+    ASSERT_TRUE (studio.onClearRecentSearches != nullptr);
+
+    struct Step
+    {
+        const char* committed;
+        const char* list;
+    };
+    // Each committed text, then the list the field shows and the setting holds.
+    const Step steps[] = {
+        {"kick", "kick"},
+        {"  bass line  ", "bass line\nkick"},
+        {"   ", "bass line\nkick"},
+        {"", "bass line\nkick"},
+        {"KICK", "KICK\nbass line"},
+        {"pad", "pad\nKICK\nbass line"},
+    };
+    for (const auto& step : steps)
+    {
+        studio.onSearchCommitted (step.committed);
+        EXPECT_EQ (content->libraryPort().read ("studio_recent_searches"), step.list) << step.committed;
+        EXPECT_EQ (studio.searchField().recentSearches().joinIntoString ("\n"), step.list) << step.committed;
+    }
+    EXPECT_TRUE (content->libraryPort().read ("recent_searches").isEmpty()) << "the library's list is another";
+
+    // At most 20, the oldest dropped; a new window shows the stored list.
+    for (int i = 0; i < 25; ++i)
+        studio.onSearchCommitted ("term " + juce::String (i));
+    const auto kept = studio.searchField().recentSearches();
+    ASSERT_EQ (kept.size(), 20);
+    EXPECT_EQ (kept[0], "term 24");
+    EXPECT_EQ (kept[19], "term 5");
+    content.reset();
+    content = std::make_unique<MainContent> (store, shell, false);
+    EXPECT_EQ (content->filterStudio().searchField().recentSearches(), kept);
+
+    content->filterStudio().onClearRecentSearches();
+    EXPECT_TRUE (content->filterStudio().searchField().recentSearches().isEmpty());
+    EXPECT_TRUE (content->libraryPort().read ("studio_recent_searches").isEmpty());
+    content.reset();
+    store.close();
+    dispatcher->drain();
+    platform::setMessageDispatcher (previous);
+}
+
+TEST (MainContentStudio, ThePlayedPatternSoundsThroughTheClipPlayerAndItsTileShowsIt)
+{
+    StudioOnSet set (true);
+    if (! set.fixture.existsAsFile())
+        GTEST_SKIP() << "fixtures not found";
+    ASSERT_TRUE (set.loaded) << set.log.all().joinIntoString ("\n");
+    auto& content = *set.content;
+    auto& studio = content.filterStudio();
+    auto& clips = content.playback().players().clips;
+    const auto key = set.patternTile();
+
+    ASSERT_TRUE (studio.onTileSelected != nullptr);
+    studio.onTileSelected (key, true);
+    ASSERT_TRUE (set.until ([&] { return clips.playingItem() == key; }, 5000)) << set.log.all().joinIntoString ("\n");
+    EXPECT_TRUE (set.until ([&] { return studio.tiles().playingId() == key; }, 5000))
+        << "the tile follows the clip player";
+    EXPECT_TRUE (studio.dock().isPlaying());
+
+    // The player stopped from elsewhere: the tile and the dock let go of it.
+    clips.stop();
+    EXPECT_TRUE (set.until ([&] { return studio.tiles().playingId() == 0; }, 5000));
+    EXPECT_FALSE (studio.dock().isPlaying());
+
+    // The play action plays the selection, and stops it while it plays.
+    studio.onPlaySelection();
+    EXPECT_TRUE (set.until ([&] { return clips.playingItem() == key; }, 5000));
+    studio.onPlaySelection();
+    EXPECT_TRUE (set.until ([&] { return clips.playingItem() == 0; }, 5000));
+    EXPECT_TRUE (set.until ([&] { return studio.tiles().playingId() == 0; }, 5000));
+}
+
+TEST (MainContentStudio, WithoutAnAudioOutputThePatternTellsWhyInsteadOfPlaying)
+{
+    StudioOnSet set (false);
+    if (! set.fixture.existsAsFile())
+        GTEST_SKIP() << "fixtures not found";
+    ASSERT_TRUE (set.loaded) << set.log.all().joinIntoString ("\n");
+    auto& content = *set.content;
+    auto& players = content.playback().players();
+    if (players.setup.deviceManager().getCurrentAudioDevice() != nullptr)
+        GTEST_SKIP() << "this machine has an audio output";
+    const auto error = players.clips.outputError();
+    ASSERT_TRUE (error.isNotEmpty());
+
+    auto& studio = content.filterStudio();
+    studio.onTileSelected (set.patternTile(), true);
+    EXPECT_EQ (players.clips.playingItem(), 0);
+    EXPECT_EQ (studio.dock().content().status, error);
 }
 } // namespace sarnik
