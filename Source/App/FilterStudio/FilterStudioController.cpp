@@ -1752,6 +1752,11 @@ void FilterStudioController::showStudioPlaces (std::int64_t id)
             error.isNotEmpty())
             logStudio ("could not read audio places | " + error);
         details.projects = studioPlaceGroups (rows, snapshot->projectNames, snapshot->projectFormats);
+        std::vector<SarnikStudioQueries::InstrumentPlaceRow> instruments;
+        if (const auto error = SarnikStudioQueries::queryInstrumentPlaces (*db, row->sampleKey, instruments);
+            error.isNotEmpty())
+            logStudio ("could not read instrument places | " + error);
+        addInstrumentPlaces (details.projects, rows, instruments, snapshot->projectNames, snapshot->projectFormats);
     }
     dockTitle = details.title;
     if (auto* v = views())

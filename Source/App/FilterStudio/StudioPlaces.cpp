@@ -1,6 +1,7 @@
 #include "App/FilterStudio/StudioPlaces.h"
 
 #include "App/ProjectDetail/DetailTexts.h"
+#include "App/ProjectDetail/SampleTexts.h"
 #include "Core/Analysis/Music/MusicalTime.h"
 #include "Core/Packets/NotesPacket.h"
 
@@ -126,6 +127,46 @@ std::vector<StudioPlaceGroup> studioPlaceGroups (const std::vector<SarnikStudioQ
         start = end;
     }
     return groups;
+}
+
+void addInstrumentPlaces (std::vector<StudioPlaceGroup>& groups,
+                          const std::vector<SarnikStudioQueries::ClipPlaceRow>& audioPlaces,
+                          const std::vector<SarnikStudioQueries::InstrumentPlaceRow>& rows,
+                          const std::map<std::int64_t, juce::String>& projectNames,
+                          const std::map<std::int64_t, std::string>& projectFormats)
+{
+    std::map<std::int64_t, std::int64_t> counts;
+    for (const auto& place : audioPlaces)
+        ++counts[place.projectId];
+    for (const auto& row : rows)
+    {
+        auto group = std::find_if (groups.begin(), groups.end(),
+                                   [&] (const StudioPlaceGroup& g) { return g.projectId == row.projectId; });
+        if (group == groups.end())
+        {
+            StudioPlaceGroup added;
+            added.projectId = row.projectId;
+            if (const auto name = projectNames.find (row.projectId); name != projectNames.end())
+                added.projectName = name->second;
+            if (const auto format = projectFormats.find (row.projectId); format != projectFormats.end())
+                added.sourceFormat = utf8 (format->second);
+            groups.push_back (std::move (added));
+            group = std::prev (groups.end());
+        }
+        juce::String track;
+        if (row.trackId == 0)
+            track = juce::translate ("on no imported track");
+        else if (row.trackName.has_value() && ! row.trackName->empty())
+            track = utf8 (*row.trackName);
+        else
+            track = juce::translate ("Unnamed track");
+        StudioPlaceView place;
+        place.text = samplerPartText (row.device, row.part) + juce::String::fromUTF8 (" \xc2\xb7 ") + track;
+        place.projectUid = utf8 (row.projectUid);
+        place.placement = "instrument";
+        group->places.push_back (std::move (place));
+        group->countText = juce::String ((juce::int64) ++counts[row.projectId]) + "x";
+    }
 }
 
 } // namespace sarnik

@@ -33,4 +33,13 @@ std::vector<StudioPlaceGroup> studioPlaceGroups (const std::vector<SarnikStudioQ
                                                  const std::map<std::int64_t, juce::String>& projectNames,
                                                  const std::map<std::int64_t, std::string>& projectFormats);
 
+/** Adds the instruments holding the shown sample to the groups built from its audio places:
+    into the project's group after its audio places, or into a new group at the end; every
+    touched group's count then covers both kinds. */
+void addInstrumentPlaces (std::vector<StudioPlaceGroup>& groups,
+                          const std::vector<SarnikStudioQueries::ClipPlaceRow>& audioPlaces,
+                          const std::vector<SarnikStudioQueries::InstrumentPlaceRow>& rows,
+                          const std::map<std::int64_t, juce::String>& projectNames,
+                          const std::map<std::int64_t, std::string>& projectFormats);
+
 } // namespace sarnik

@@ -113,6 +113,55 @@ TEST (StudioPlaces, placesGroupByProjectThenTrackWithKnownBarsFirst)
     EXPECT_EQ (groups[1].places[0].occurrences.size(), 1u);
 }
 
+TEST (StudioPlaces, instrumentPlacesFollowTheAudioPlacesAndCountWithThem)
+{
+    using SarnikStudioQueries::InstrumentPlaceRow;
+    const auto instrument = [] (std::int64_t project, const char* device, const char* part, std::int64_t track,
+                                std::optional<std::string> name)
+    {
+        InstrumentPlaceRow row;
+        row.projectId = project;
+        row.projectUid = "uid-" + std::to_string (project);
+        row.device = device;
+        row.part = part;
+        row.trackId = track;
+        row.trackName = std::move (name);
+        return row;
+    };
+    const std::vector<ClipPlaceRow> audio{place (1, 5, "arrangement", 1), place (1, 5, "arrangement", 9),
+                                          place (1, 6, "scene", {}, "Verse")};
+    auto groups = studioPlaceGroups (audio, {{1, "Song"}, {4, "Drums"}}, {{1, "ableton"}, {4, "flstudio"}});
+    const std::vector<InstrumentPlaceRow> instruments{
+        instrument (1, "fl_sampler", "", 5, "Lead"), instrument (1, "ableton_drum_rack", "C1", 0, std::nullopt),
+        instrument (4, "ableton_simpler", "", 7, ""), instrument (7, "ableton_simpler", "", 8, std::nullopt)};
+    addInstrumentPlaces (groups, audio, instruments, {{1, "Song"}, {4, "Drums"}}, {{1, "ableton"}, {4, "flstudio"}});
+
+    ASSERT_EQ (groups.size(), 3u);
+    EXPECT_EQ (groups[0].countText, "5x") << "three audio places and two instruments";
+    ASSERT_EQ (groups[0].places.size(), 4u);
+    EXPECT_EQ (groups[0].places[1].placement, "scene") << "the audio places stay first";
+    const juce::String dot = juce::String::fromUTF8 (" \xc2\xb7 ");
+    EXPECT_EQ (groups[0].places[2].text, "Sampler channel" + dot + "Lead");
+    EXPECT_EQ (groups[0].places[2].placement, "instrument");
+    EXPECT_EQ (groups[0].places[2].projectUid, "uid-1");
+    EXPECT_EQ (groups[0].places[2].useKey, "");
+    EXPECT_TRUE (groups[0].places[2].occurrences.empty());
+    EXPECT_EQ (groups[0].places[3].text, "Drum Rack pad C1" + dot + "on no imported track");
+
+    EXPECT_EQ (groups[1].projectId, 4) << "a project with only an instrument is added at the end";
+    EXPECT_EQ (groups[1].projectName, "Drums");
+    EXPECT_EQ (groups[1].sourceFormat, "flstudio");
+    EXPECT_EQ (groups[1].countText, "1x");
+    EXPECT_EQ (groups[1].places[0].text, "Simpler" + dot + "Unnamed track");
+    EXPECT_EQ (groups[2].projectName, "") << "names the maps lack stay empty";
+    EXPECT_EQ (groups[2].places[0].text, "Simpler" + dot + "Unnamed track");
+
+    auto unchanged = studioPlaceGroups (audio, {}, {});
+    addInstrumentPlaces (unchanged, audio, {}, {}, {});
+    ASSERT_EQ (unchanged.size(), 1u);
+    EXPECT_EQ (unchanged[0].countText, "3x");
+}
+
 TEST (StudioPlaces, keyReasonTextsNameOnlyStoredCalculationReasonsAsNotRecorded)
 {
     struct Case

@@ -236,4 +236,27 @@ juce::String queryClipsWithFingerprint (SarnikDatabase& db, const std::string& f
     return queryClipsBySampleOrFingerprint (db, fingerprint, clipId, {}, rows);
 }
 
+juce::String queryInstrumentPlaces (SarnikDatabase& db, const std::string& sampleKey,
+                                    std::vector<InstrumentPlaceRow>& rows)
+{
+    rows.clear();
+    QueryRows query (db, "SELECT p.id,p.uid,i.device,i.part,t.id,t.name FROM samples s JOIN instrument_samples i ON "
+                         "i.sample_id=s.id JOIN projects p ON p.id=s.project_id LEFT JOIN tracks t ON t.id=i.track_id "
+                         "LEFT JOIN user_project_data u ON u.project_uid=p.uid WHERE s.sample_key=?1 AND u.removed_at "
+                         "IS NULL ORDER BY p.id,i.position");
+    query.bindText (sampleKey);
+    while (query.next())
+    {
+        InstrumentPlaceRow row;
+        row.projectId = query.int64 (0);
+        row.projectUid = query.text (1);
+        row.device = query.text (2);
+        row.part = query.text (3);
+        row.trackId = query.int64 (4);
+        row.trackName = query.optionalText (5);
+        rows.push_back (std::move (row));
+    }
+    return query.error();
+}
+
 } // namespace sarnik::SarnikStudioQueries

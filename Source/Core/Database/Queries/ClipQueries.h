@@ -104,6 +104,24 @@ juce::String queryClipsUsingSample (SarnikDatabase& db, const std::string& sampl
 juce::String queryClipsWithFingerprint (SarnikDatabase& db, const std::string& fingerprint, std::int64_t clipId,
                                         std::vector<ClipPlaceRow>& rows);
 
+/** One sampler or drum instrument that holds a sample, with its project and track. */
+struct InstrumentPlaceRow
+{
+    std::int64_t projectId = 0;
+    std::string projectUid;
+    std::string device;
+    std::string part;
+    /** 0 when the instrument has no track in the library. */
+    std::int64_t trackId = 0;
+    std::optional<std::string> trackName;
+};
+
+/** The instruments holding the sample, in project id order and, within a project, in the
+    instruments' stored order; projects the user removed are left out. The rows read before
+    a failure stay. */
+juce::String queryInstrumentPlaces (SarnikDatabase& db, const std::string& sampleKey,
+                                    std::vector<InstrumentPlaceRow>& rows);
+
 /** The statement text of queryClipsBySampleOrFingerprint. */
 std::string clipPlaceSql (bool sampleForm, bool perClipCount);
 

@@ -6,6 +6,7 @@
 // and DAWproject files against SQL written here from the schema.
 
 #include "Core/Database/Queries/StudioQueries.h"
+#include "Core/Database/Queries/ClipQueries.h"
 
 #include "App/ProjectDetail/StoredProjectFixtures.h"
 #include "Core/Database/Queries/StudioTestRows.h"
@@ -211,6 +212,49 @@ TEST (StudioSampleQueries, itemsFollowSamplesThroughInnerClipsToTheirOuterClip)
     EXPECT_EQ (sampleItems.count (4), 0u);
     ASSERT_EQ (queryStudioSamples (rows.db, samples), "");
     EXPECT_EQ (sampleOf (samples, "deep")->projectCount, 1);
+}
+
+TEST (StudioSampleQueries, instrumentPlacesComeInProjectThenStoredOrderWithoutRemovedProjects)
+{
+    StudioTestRows rows;
+    rows.project (1, "C:\\Music\\one.als");
+    rows.project (2, "C:\\Music\\two.als");
+    rows.project (3, "C:\\Music\\three.als");
+    rows.track (30, 1, "Pads");
+    rows.sql ("INSERT INTO tracks (id, project_id, daw_id, position, name) VALUES (31, 3, 't31', 31, NULL)");
+    rows.sample (1, 1, "C:\\Samples\\kick.wav", "kick");
+    rows.sample (2, 2, "D:\\kick.wav", "kick");
+    rows.sample (3, 3, "E:\\kick.wav", "kick");
+    rows.sample (4, 1, "C:\\Samples\\snare.wav", "snare");
+    // Stored out of position order, and one without a track.
+    rows.instrument (5, 1, 1, 30, 2);
+    rows.instrument (6, 1, 1, 0, 1);
+    rows.instrument (7, 1, 4, 1, 0);
+    rows.instrument (8, 3, 3, 31, 0);
+    rows.instrument (9, 2, 2, 2, 0);
+
+    std::vector<InstrumentPlaceRow> places;
+    ASSERT_EQ (queryInstrumentPlaces (rows.db, "kick", places), "");
+    ASSERT_EQ (places.size(), 4u);
+    EXPECT_EQ (places[0].projectId, 1);
+    EXPECT_EQ (places[0].trackId, 0) << "position 1 before position 2";
+    EXPECT_FALSE (places[0].trackName.has_value());
+    EXPECT_EQ (places[1].trackId, 30);
+    EXPECT_EQ (places[1].trackName, std::optional<std::string> ("Pads"));
+    EXPECT_EQ (places[1].device, "ableton_simpler");
+    EXPECT_EQ (places[1].projectUid, "uid-1");
+    EXPECT_EQ (places[2].projectId, 2);
+    EXPECT_EQ (places[3].projectId, 3);
+    EXPECT_EQ (places[3].trackId, 31);
+    EXPECT_FALSE (places[3].trackName.has_value()) << "a NULL name stays absent";
+
+    rows.removeProject (2);
+    ASSERT_EQ (queryInstrumentPlaces (rows.db, "kick", places), "");
+    ASSERT_EQ (places.size(), 3u);
+    EXPECT_EQ (places[2].projectId, 3);
+
+    ASSERT_EQ (queryInstrumentPlaces (rows.db, "unknown", places), "");
+    EXPECT_TRUE (places.empty());
 }
 
 TEST (StudioSampleQueries, fileFactsCountOnlyAtTheirCurrentVersions)
