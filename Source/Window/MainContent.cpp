@@ -128,6 +128,7 @@ MainContent::MainContent (LibraryStore& libraryStore, PlatformShell& shell, bool
     libraryMenus = std::make_unique<LibraryMenus> (*this);
     locating = std::make_unique<SampleLocating> (*this);
     host->startPlayback();
+    connectVolume();
     files = std::make_unique<FileExport> (*this);
     setMotion (controller.interfaceOptions().motionWaves, controller.interfaceOptions().motionNotes);
 
@@ -185,6 +186,25 @@ void MainContent::interfaceOptions()
         if (library.libraryBar().onAddProjects)
             library.libraryBar().onAddProjects();
     };
+}
+
+void MainContent::connectVolume()
+{
+    showSynthVolume();
+    // The header and the Audio page move one volume: the open page shows a change made here.
+    volume.onValueChange = [this]
+    {
+        if (auto* playback = playbackIfMade())
+            playback->players().setup.setSynthVolume ((float)volume.getValue());
+        if (auto* window = settings().settingsWindow())
+            window->refreshAudioPage();
+    };
+}
+
+void MainContent::showSynthVolume()
+{
+    if (auto* playback = playbackIfMade())
+        volume.setValue (playback->players().setup.synthVolume(), juce::dontSendNotification);
 }
 
 void MainContent::applyRestoredState (const RestoredUiState& state)

@@ -67,6 +67,9 @@ public:
     void setTooltipsEnabled (bool on);
     void setSearchWhileTyping (bool on);
     void setMotion (bool waves, bool notes);
+    /** The header's volume shows the sound generator's volume, without telling anyone. */
+    void showSynthVolume();
+    juce::Slider& volumeSlider() { return volume; }
 
     /** The steps after the window has appeared; of later builds, these do nothing yet. */
     void maybeStartTour() {}
@@ -148,6 +151,7 @@ public:
 private:
     void timerCallback() override;
     void interfaceOptions();
+    void connectVolume();
     void applyRestoredState (const RestoredUiState& state);
     void decideFirstScreen (bool lastRunUnclean);
     void dropHintChanged();

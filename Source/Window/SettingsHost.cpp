@@ -81,6 +81,7 @@ void SettingsHost::connectPages()
         refreshPlaybackPages();
     };
     content.playback().onClipPlayerChanged = [this] { refreshPlaybackPages(); };
+    window.onVolumeChanged = [this] { content.showSynthVolume(); };
     window.onStartTour = [this]
     {
         settings->setVisible (false);

@@ -9,6 +9,7 @@
 #include "Window/MainContent.h"
 #include "Window/ProjectHost.h"
 #include "Window/SampleLocating.h"
+#include "Window/ProjectPlayback.h"
 #include "Window/SettingsHost.h"
 
 #include <gtest/gtest.h>
@@ -193,5 +194,25 @@ TEST (MainContent, ASampleFolderSearchWithoutALibraryReadsNothingAndSaysWhy)
     EXPECT_EQ (log.countStartingWith ("Sample folders | projects to search again not readable | database not open"), 1);
     EXPECT_FALSE (content.logic().readingActive());
     EXPECT_EQ (content.settings().settingsWindow(), nullptr) << "no window is opened by a count";
+}
+} // namespace sarnik
+
+namespace sarnik
+{
+TEST (MainContent, TheHeaderAndTheAudioPageMoveOneVolume)
+{
+    Closed c;
+    MainContent content (c.store, c.shell, false);
+    auto& setup = content.playback().players().setup;
+    EXPECT_FLOAT_EQ ((float) content.volumeSlider().getValue(), setup.synthVolume()) << "the header starts at the setting";
+
+    content.volumeSlider().setValue (0.3, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (setup.synthVolume(), 0.3f);
+
+    // The Audio page writes the setup and then asks the header to show it.
+    setup.setSynthVolume (0.6f);
+    content.showSynthVolume();
+    EXPECT_DOUBLE_EQ (content.volumeSlider().getValue(), 0.6) << "the header follows the page";
+    EXPECT_EQ (content.settings().settingsWindow(), nullptr) << "no window is opened by a volume change";
 }
 } // namespace sarnik
