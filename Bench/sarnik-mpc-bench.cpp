@@ -8,15 +8,22 @@
 // import of a Live set of the same shape (100 tracks of 10 clips of 100
 // notes), with a target of at most 1.5 times.
 //
-// Both projects are built once and must import with every track, clip and note.
+// The same for an MPC 3 project of the same shape (10 sequences whose clips
+// hold the notes of 100 tracks, as gzip JSON): the parse against zlib's
+// inflate and the bare JSON parse, at most 3 times; the whole import against
+// the Ableton import of the generated Live set of that shape, at most 1.5 times.
+//
+// All projects are built once and must import with every track, clip and note.
 
 #include "BenchFigures.h"
 #include "BenchLiveSet.h"
 #include "BenchRatios.h"
 
+#include "Core/Formats/JsonReader.h"
 #include "Core/Platform/WorkerPool.h"
 #include "Core/Readers/Ableton/AbletonImport.h"
 #include "Core/Readers/Common/ScanResult.h"
+#include "Core/Readers/Mpc/Mpc3ProjectData.h"
 #include "Core/Readers/Mpc/MpcImport.h"
 #include "Core/Readers/Mpc/MpcProjectFile.h"
 #include "Core/Readers/Mpc/MpcSequenceFile.h"
@@ -93,6 +100,36 @@ std::string generateLiveSetXml()
     return xml;
 }
 
+/** The MPC 3 project data of the same shape: one clip list per sequence, one clip per track. */
+std::string generateMpc3Json()
+{
+    Lcg random;
+    std::string json = R"({"data":{"version":28,"masterTempoEnabled":true,"masterTempo":120,"sequences":[)";
+    for (int s = 0; s < clipsPerTrack; ++s)
+    {
+        json += (s == 0 ? "" : ",") + std::string (R"({"key":)") + std::to_string (s + 1) + R"(,"value":{"name":"Sequence )" +
+                std::to_string (s + 1) + R"(","lengthBars":)" + std::to_string (beatsPerClip / 4) +
+                R"(,"timeSignatureTrack":{"timeSignatures":[{"beatsPerBar":4,"beatLength":960,"barStart":0}]},"trackClipMaps":[[)";
+        for (int t = 0; t < trackCount; ++t)
+        {
+            json += (t == 0 ? "" : ",") + std::string (R"({"key":"Synth )") + std::to_string (t + 1) +
+                    R"(","value":{"eventList":{"events":[)";
+            for (int n = 0; n < notesPerClip; ++n)
+                json += (n == 0 ? "" : ",") + std::string (R"({"time":)") +
+                        std::to_string (n * (beatsPerClip * 960 / notesPerClip) + random.below (16)) +
+                        R"(,"muted":false,"note":{"note":)" + std::to_string (36 + random.below (48)) + R"(,"length":)" +
+                        std::to_string (120 + random.below (240)) + R"(,"velocity":)" +
+                        std::to_string ((40 + random.below (88)) / 127.0) + "}}";
+            json += "]}}}";
+        }
+        json += "]]}}";
+    }
+    json += R"(],"tracks":[)";
+    for (int t = 0; t < trackCount; ++t)
+        json += (t == 0 ? "" : ",") + std::string (R"({"name":"Synth )") + std::to_string (t + 1) + "\"}";
+    return json + R"(],"samples":[]}})";
+}
+
 std::size_t noteCount (const sarnik::Project& project)
 {
     std::size_t notes = 0;
@@ -126,19 +163,41 @@ struct Fixture
         if (!liveFile.getParentDirectory().createDirectory() || !liveFile.replaceWithData (live.data(), live.size()))
             fail ("cannot write the Live set");
 
+        const auto mpc3Text = sarnik::test::mpc3ProjectText (generateMpc3Json());
+        mpc3TextSize = mpc3Text.size();
+        const auto mpc3Bytes = sarnik::test::gzipText (mpc3Text);
+        mpc3File = folder.getChildFile ("Mpc3/Bench.xpj");
+        const auto shaped = sarnik::bench::generateLiveSet (trackCount, clipsPerTrack, notesPerClip);
+        shapedLiveFile = folder.getChildFile ("Live Shape Project/Bench.als");
+        if (mpc3Bytes.empty() || !mpc3File.getParentDirectory().createDirectory() ||
+            !mpc3File.replaceWithData (mpc3Bytes.data(), mpc3Bytes.size()) ||
+            !shapedLiveFile.getParentDirectory().createDirectory() ||
+            !shapedLiveFile.replaceWithData (shaped.data(), shaped.size()))
+            fail ("cannot write the MPC 3 project or its Live set");
+
         sarnik::ScanResult mpc;
         sarnik::importMpcProject (mpc, mpcFile, nullptr, nullptr, {});
         verify (mpc, "the MPC project");
         sarnik::ScanResult ableton;
         sarnik::importAbletonSet (ableton, liveFile, nullptr, nullptr, {});
         verify (ableton, "the Live set");
+        sarnik::ScanResult mpc3;
+        sarnik::importMpcProject (mpc3, mpc3File, nullptr, nullptr, {});
+        verify (mpc3, "the MPC 3 project");
+        sarnik::ScanResult shapedAbleton;
+        sarnik::importAbletonSet (shapedAbleton, shapedLiveFile, nullptr, nullptr, {});
+        verify (shapedAbleton, "the generated Live set");
         std::printf ("MPC 2 project: %d sequence files, %zu tracks, %zu clips, %zu notes\n", clipsPerTrack,
                      mpc.project.tracks.size(), mpc.project.clips.size(), noteCount (mpc.project));
+        std::printf ("MPC 3 project: %zu bytes of gzip, %zu unpacked, %zu tracks, %zu clips, %zu notes\n",
+                     mpc3Bytes.size(), mpc3TextSize, mpc3.project.tracks.size(), mpc3.project.clips.size(),
+                     noteCount (mpc3.project));
     }
 
     ~Fixture() { folder.deleteRecursively(); }
 
-    juce::File folder, mpcFile, dataFolder, liveFile;
+    juce::File folder, mpcFile, dataFolder, liveFile, mpc3File, shapedLiveFile;
+    std::size_t mpc3TextSize = 0;
 };
 
 const Fixture& fixture()
@@ -254,6 +313,37 @@ std::size_t parse()
     return notes;
 }
 
+/** The file read, zlib's inflate and the bare JSON parse of the text after the header. */
+std::size_t bareMpc3Walk()
+{
+    const auto& f = fixture();
+    const auto block = readFile (f.mpc3File);
+    const auto text = sarnik::bench::gunzip (std::string (static_cast<const char*> (block.getData()), block.getSize()),
+                                             f.mpc3TextSize);
+    std::size_t at = 0;
+    for (int line = 0; line < 5 && at != std::string::npos; ++line)
+        at = text.find ('\n', at) + 1;
+    const auto parsed = sarnik::parseJson (text.data() + at, text.size() - at);
+    if (!parsed.value)
+        fail ("the MPC 3 JSON does not parse: " + parsed.error);
+    return parsed.value->members.size();
+}
+
+/** The file read and the project data read into its records. */
+std::size_t parseMpc3()
+{
+    const auto block = readFile (fixture().mpc3File);
+    const auto read = sarnik::parseMpc3Project (block.getData(), block.getSize());
+    if (!read.data)
+        fail ("the MPC 3 project does not read: " + read.error);
+    std::size_t notes = 0;
+    for (const auto& sequence : read.data->sequences)
+        for (const auto& list : sequence.trackClipMaps)
+            for (const auto& clip : list)
+                notes += clip.noteEvents.size();
+    return notes;
+}
+
 template <typename Import>
 std::size_t importOnce (Import import, const juce::File& file)
 {
@@ -280,8 +370,28 @@ void importRatioBench (benchmark::State& state)
         [&] { benchmark::DoNotOptimize (importOnce (&sarnik::importMpcProject, f.mpcFile)); });
 }
 
+sarnik::bench::RatioFigures mpc3ParseFigures, mpc3ImportFigures;
+
+void mpc3ParseRatioBench (benchmark::State& state)
+{
+    mpc3ParseFigures = sarnik::bench::measureSideBySide (
+        state, "bare", "parse", [] { benchmark::DoNotOptimize (bareMpc3Walk()); },
+        [] { benchmark::DoNotOptimize (parseMpc3()); });
+}
+
+void mpc3ImportRatioBench (benchmark::State& state)
+{
+    const auto& f = fixture();
+    mpc3ImportFigures = sarnik::bench::measureSideBySide (
+        state, "ableton", "mpc3",
+        [&] { benchmark::DoNotOptimize (importOnce (&sarnik::importAbletonSet, f.shapedLiveFile)); },
+        [&] { benchmark::DoNotOptimize (importOnce (&sarnik::importMpcProject, f.mpc3File)); });
+}
+
 BENCHMARK (parseRatioBench)->Name ("Mpc2ParseToBareWalk")->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (7);
 BENCHMARK (importRatioBench)->Name ("Mpc2ImportToAbletonImport")->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (5);
+BENCHMARK (mpc3ParseRatioBench)->Name ("Mpc3ParseToInflateAndJson")->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (7);
+BENCHMARK (mpc3ImportRatioBench)->Name ("Mpc3ImportToAbletonImport")->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (5);
 } // namespace
 
 int main (int argc, char** argv)
@@ -300,6 +410,14 @@ int main (int argc, char** argv)
                                           "parse as a multiple of the bare work", 3);
     if (importFigures.measured)
         sarnik::bench::printRatioFigures (importFigures, "MPC 2 against Live, medians of the side-by-side runs",
+                                          "importAbletonSet", "importMpcProject",
+                                          "import as a multiple of the Ableton import", 1.5);
+    if (mpc3ParseFigures.measured)
+        sarnik::bench::printRatioFigures (mpc3ParseFigures, "MPC 3, medians of the side-by-side runs",
+                                          "inflate and JSON parse", "parse",
+                                          "parse as a multiple of the bare work", 3);
+    if (mpc3ImportFigures.measured)
+        sarnik::bench::printRatioFigures (mpc3ImportFigures, "MPC 3 against Live, medians of the side-by-side runs",
                                           "importAbletonSet", "importMpcProject",
                                           "import as a multiple of the Ableton import", 1.5);
     return 0;

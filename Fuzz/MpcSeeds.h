@@ -1,7 +1,8 @@
 #pragma once
 
 // The seeds of the MPC targets, built with the tests' own layouts: the band
-// project's sequence files, and the project as a folder and as an archive, and an MPC 3 project.
+// project's sequence files, the project as a folder and as an archive, and two
+// MPC 3 projects, one of them with programs, pads and insert effects.
 
 #include "Support/MpcFiles.h"
 
@@ -34,6 +35,7 @@ inline bool writeMpcSeeds (const juce::File& root)
     seed ("mpc-project", "archive", std::string (1, '\1') + mpcArchiveBytes ("Beat", project));
     // The MPC 3 form puts gzip's two magic bytes back in front itself.
     seed ("mpc-project", "mpc3", std::string (1, '\2') + mpc3ProjectFile (mpc3BandJson()).substr (2));
+    seed ("mpc-project", "mpc3-kit", std::string (1, '\2') + mpc3ProjectFile (mpc3KitJson()).substr (2));
     return ok;
 }
 

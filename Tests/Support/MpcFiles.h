@@ -384,4 +384,82 @@ inline std::string mpc3BandJson()
            R"("songs":[{"items":[1]}],"samples":[]}})";
 }
 
+/** A plugin description of an MPC 3 insert in the named form; `uid` is JSON. */
+inline std::string mpc3Plugin (const std::string& name, const std::string& format, const std::string& file,
+                               const std::string& uid = "null")
+{
+    return R"({"name":")" + name + R"(","pluginFormatName":")" + format + R"(","manufacturerName":"Maker",)" +
+           R"("fileOrIdentifier":")" + file + R"(","uid":)" + uid + "}";
+}
+
+/** One insert effect: its JSON index and switch, and the description. */
+inline std::string mpc3Effect (const std::string& index, const std::string& enable, const std::string& description)
+{
+    return R"({"index":)" + index + R"(,"enable":)" + enable + R"(,"plugin":{"description":)" + description + "}}";
+}
+
+/** The "mixable" member of a strip holding its insert chain; `switchText` is JSON. */
+inline std::string mpc3Mixable (const std::string& effects, const std::string& switchText = "true")
+{
+    return R"("mixable":{"inserts":{"insertsEnabled":)" + switchText + R"(,"effects":[)" + effects + "]}}";
+}
+
+/** A pad or keygroup with one layer per sample file; `extra` are members before the layers. */
+inline std::string mpc3Instrument (const std::vector<std::string>& samples, const std::string& extra = "")
+{
+    std::string layers;
+    for (const auto& sample : samples)
+        layers += (layers.empty() ? R"({"sampleFile":")" : R"(,{"sampleFile":")") + sample + "\"}";
+    return "{" + extra + R"("layersv":[)" + layers + "]}";
+}
+
+/** A track whose program (type 0 drum, 1 keygroup) holds the instruments;
+    `padNotes` are the members of "noteForPad", `extra` further program members. */
+inline std::string mpc3ProgramTrack (const std::string& track, const std::string& program, int type,
+                                     const std::string& padNotes, const std::vector<std::string>& instruments,
+                                     const std::string& extra = "")
+{
+    std::string list;
+    for (const auto& instrument : instruments)
+        list += (list.empty() ? "" : ",") + instrument;
+    return R"({"name":")" + track + R"(","program":{"name":")" + program + R"(","type":)" + std::to_string (type) +
+           R"(,"padNoteMap":{"noteForPad":{)" + padNotes + R"(}},"drum":{"instruments":[)" + list + "]}" +
+           (extra.empty() ? "" : "," + extra) + "}}";
+}
+
+/** A sequence with notes on Drums and Keys, a drum kit with two pads (one with
+    an effect of its own) and two program inserts, a keygroup program, a return
+    strip of type 7 and the mixer input with one insert each, and a sample list
+    with one sample that no pad plays. */
+inline std::string mpc3KitJson()
+{
+    const auto four = R"("timeSignatureTrack":{"timeSignatures":[{"beatsPerBar":4,"beatLength":960,"barStart":0}]})";
+    const auto kit = mpc3ProgramTrack (
+        "Drums", "Kit", 0, R"("value0":36,"value1":38)",
+        {mpc3Instrument ({"Kick.wav"}, mpc3Mixable (mpc3Effect ("0", "true", mpc3Plugin ("PadComp", "VST", "pc.dll"))) + ","),
+         mpc3Instrument ({"Snare.wav"})},
+        mpc3Mixable (mpc3Effect ("0", "true", mpc3Plugin ("Glue", "VST", "Glue.dll", "1234")) + "," +
+                     mpc3Effect ("1", "false", mpc3Plugin ("Tape", "MPC", "MPC:Tape"))));
+    const auto keys = mpc3ProgramTrack ("Keys", "Piano", 1, "",
+                                        {mpc3Instrument ({"Piano C3.wav"}, R"("lowNote":48,"highNote":72,)")});
+    const auto bus = R"({"name":"Bus","program":{"name":"Return A","type":7,)" +
+                     mpc3Mixable (mpc3Effect ("2", "true", mpc3Plugin ("Hall", "MPC", "MPC:Reverb"))) + "}}";
+    return std::string (R"({"data":{"version":28,"masterTempoEnabled":true,"masterTempo":96,"sequences":[)") +
+           R"({"key":1,"value":{"name":"Beat","lengthBars":1,)" + four + R"(,"trackClipMaps":[[)" +
+           mpc3Clip ("Drums", mpc3Note (0, 36, 240, "1") + "," + mpc3Note (960, 38, 240, "1")) + "," +
+           mpc3Clip ("Keys", mpc3Note (0, 60, 1920, "0.5")) + "]]}}]," + R"("tracks":[)" + kit + "," + keys + "," + bus +
+           R"(],"mixer":{"input":{"name":"Input",)" + mpc3Mixable (mpc3Effect ("0", "true", mpc3Plugin ("Gate", "VST", "Gate.dll", "77"))) +
+           R"(}},"samples":[{"path":"Kick.wav"},{"path":"Snare.wav"},{"path":"Piano C3.wav"},{"path":"Unused.wav"}]}})";
+}
+
+/** An MPC 3 project file `<stem>.xpj` in the folder with its (empty) data folder beside it. */
+inline juce::File writeMpc3Project (const juce::File& folder, const std::string& stem, const std::string& json)
+{
+    const auto file = folder.getChildFile (juce::String::fromUTF8 (stem.c_str()) + ".xpj");
+    folder.getChildFile (juce::String::fromUTF8 (stem.c_str()) + "_[ProjectData]").createDirectory();
+    const auto bytes = mpc3ProjectFile (json);
+    file.replaceWithData (bytes.data(), bytes.size());
+    return file;
+}
+
 } // namespace sarnik::test

@@ -76,11 +76,6 @@ std::string joined (const std::vector<std::string>& items)
 }
 } // namespace
 
-std::string mpc3TrackId (std::int64_t index)
-{
-    return "mpc3_track_" + std::to_string (index);
-}
-
 std::optional<std::int32_t> mpc3Denominator (std::optional<std::int64_t> beatLength)
 {
     if (!inRange (beatLength, 1, 3840))
@@ -196,14 +191,15 @@ XmlNode buildMpc3Scene (const std::string& sceneId, const std::string& sceneName
         auto clip = makeXmlNode ("Clip", std::move (clipAttributes), {buildMpc3Notes (lane.notes)});
         slots.push_back (makeXmlNode ("ClipSlot",
                                       {{"id", sceneId + "_" + std::to_string (lane.trackIndex)},
-                                       {"track", mpc3TrackId (lane.trackIndex)}},
+                                       {"track", makeMpc3TrackId (lane.trackIndex)}},
                                       {std::move (clip)}));
     }
     return makeXmlNode ("Scene", {{"id", sceneId}, {"name", sceneName}},
                         {makeXmlNode ("Lanes", {}, std::move (slots))});
 }
 
-MpcConversion convertMpc3Project (const Mpc3ProjectData& project)
+MpcConversion convertMpc3Project (const Mpc3ProjectData& project, const std::string& dataFolder,
+                                  const MpcSampleLookup& lookup)
 {
     MpcConversion output;
     Mpc3TrackTable tracks;
@@ -315,7 +311,7 @@ MpcConversion convertMpc3Project (const Mpc3ProjectData& project)
     std::vector<XmlNode> structure;
     for (std::size_t i = 0; i < tracks.trackKeys.size(); ++i)
         structure.push_back (makeXmlNode (
-            "Track", {{"id", mpc3TrackId ((std::int64_t)i)}, {"name", tracks.trackKeys[i]}, {"contentType", "notes"}}, {}));
+            "Track", {{"id", makeMpc3TrackId ((std::int64_t)i)}, {"name", tracks.trackKeys[i]}, {"contentType", "notes"}}, {}));
 
     auto& findings = output.findings;
     const auto version = project.version;
@@ -352,6 +348,9 @@ MpcConversion convertMpc3Project (const Mpc3ProjectData& project)
     addCountFinding (findings, "mpc_sequenzen_ohne_inhalt", counters.sequencesWithoutContent, "Sequenzen");
     addCountFinding (findings, "mpc3_songs_nicht_gelesen", project.songsWithItems, "Songs");
     addCountFinding (findings, "mpc3_arrangement_nicht_gelesen", project.tracksWithArrangement, "Spuren");
+
+    convertMpc3ProgramSamples (project, tracks.trackKeys, dataFolder, lookup, output);
+    convertMpc3ProgramEffects (project, tracks.trackKeys, output);
 
     std::vector<XmlNode> children;
     children.push_back (makeXmlNode ("Application", {{"name", "MPC"}, {"version", project.applicationVersion}}, {}));

@@ -3,9 +3,11 @@
 // An MPC 3 project into the DAWproject-form document. It has no arrangement
 // that is read: every sequence with notes becomes a scene, then every row of
 // the clip matrix with notes; tracks are note tracks named by the clip keys.
+// The programs' samples and insert effects travel beside the document.
 
 #include "Core/Formats/XmlNode.h"
 #include "Core/Readers/Mpc/Mpc3ProjectData.h"
+#include "Core/Readers/Mpc/Mpc3Programs.h"
 #include "Core/Readers/Mpc/MpcConversion.h"
 
 #include <cstdint>
@@ -66,8 +68,6 @@ enum class Mpc3ClipKind
     matrix
 };
 
-std::string mpc3TrackId (std::int64_t index);
-
 void convertMpc3Clip (const Mpc3Clip& clip, Mpc3ClipKind kind, Mpc3TrackTable& tracks, std::vector<Mpc3Lane>& lanes,
                       Mpc3ConversionCounters& counters);
 
@@ -82,7 +82,10 @@ XmlNode buildMpc3Notes (const std::vector<Mpc3Note>& notes);
 /** d of 1, 2, 4, 8, 16, 32 with beatLength x d = 3840; none otherwise. */
 std::optional<std::int32_t> mpc3Denominator (std::optional<std::int64_t> beatLength);
 
-/** Never fails: what cannot be taken over becomes a finding. */
-MpcConversion convertMpc3Project (const Mpc3ProjectData& project);
+/** Never fails: what cannot be taken over becomes a finding. The data folder
+    is where the samples are asked for, through the lookup (none: no sample
+    is looked for). */
+MpcConversion convertMpc3Project (const Mpc3ProjectData& project, const std::string& dataFolder = {},
+                                  const MpcSampleLookup& lookup = {});
 
 } // namespace sarnik

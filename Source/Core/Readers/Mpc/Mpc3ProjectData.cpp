@@ -227,7 +227,9 @@ void readData (const JsonValue& data, Mpc3ProjectData& project)
                 ++project.tracksWithArrangement;
             if (auto program = readDrumProgram (track))
                 project.drumPrograms.push_back (std::move (*program));
+            readMpc3TrackInserts (track, project);
         }
+    readMpc3InputInserts (data, project);
 
     if (const auto* songs = data.member ("songs"); isArray (songs))
         for (const auto& song : songs->items)

@@ -5,6 +5,8 @@
 // lenient inside the JSON: a value of the wrong kind counts as absent and a
 // structure that cannot be used is counted and skipped.
 
+#include "Core/Readers/Mpc/MpcInserts.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -95,6 +97,10 @@ struct Mpc3ProjectData
     std::int64_t songsWithItems = 0;
     std::optional<std::vector<std::string>> samplePaths;
     std::vector<Mpc3DrumProgram> drumPrograms;
+    /** The tracks' program strips in track order, the mixer input's last. */
+    std::vector<MpcInsertChain> insertChains;
+    /** Effects on drum pads, which are not read. */
+    std::int64_t padEffectCount = 0;
 };
 
 struct Mpc3ProjectRead

@@ -133,26 +133,8 @@ public:
             }
         }
 
-        // An archive that carries its samples is not searched on disk.
         auto& resolver = input.resolver;
-        const auto projectFolder = input.file.getParentDirectory();
-        const auto folderText = project.projectFolder + "/";
-        auto* context = input.context;
-        const MpcSampleLookup lookup = [this, &resolver, projectFolder, folderText, context] (std::string& path)
-        {
-            if (wavEntries > 0)
-                return AudioHeaderLookup{};
-            auto answer = lookupOrReadAudioHeader (resolver.mappedPath (path), headers);
-            // Saved on Windows or macOS, the project may name its samples in another letter case.
-            if (!answer.fileExists && path.compare (0, folderText.size(), folderText) == 0)
-                if (const auto found = findFileIgnoringCase (projectFolder, path.substr (folderText.size()), context);
-                    found != juce::File())
-                {
-                    path = found.getFullPathName().toStdString();
-                    answer = lookupOrReadAudioHeader (resolver.mappedPath (path), headers);
-                }
-            return answer;
-        };
+        const auto lookup = sampleLookup (input);
         conversion = convertMpcProject (project, lookup);
         if (wavEntries == 0 && resolver.resolveAll (conversion.fileReferences))
             conversion = convertMpcProject (project, lookup);
@@ -193,6 +175,31 @@ public:
     }
 
 private:
+    /** The project's samples through the resolver. An archive that carries its
+        samples is not searched on disk. */
+    MpcSampleLookup sampleLookup (ImportInput& input)
+    {
+        auto& resolver = input.resolver;
+        const auto projectFolder = input.file.getParentDirectory();
+        const auto folderText = toSlashPath (projectFolder) + "/";
+        auto* context = input.context;
+        return [this, &resolver, projectFolder, folderText, context] (std::string& path)
+        {
+            if (wavEntries > 0)
+                return AudioHeaderLookup{};
+            auto answer = lookupOrReadAudioHeader (resolver.mappedPath (path), headers);
+            // Saved on Windows or macOS, the project may name its samples in another letter case.
+            if (!answer.fileExists && path.compare (0, folderText.size(), folderText) == 0)
+                if (const auto found = findFileIgnoringCase (projectFolder, path.substr (folderText.size()), context);
+                    found != juce::File())
+                {
+                    path = found.getFullPathName().toStdString();
+                    answer = lookupOrReadAudioHeader (resolver.mappedPath (path), headers);
+                }
+            return answer;
+        };
+    }
+
     /** MPC 3 documents name no files, so the resolver has nothing to rewrite. */
     ConvertedImport convertMpc3 (ImportInput& input)
     {
@@ -206,7 +213,13 @@ private:
                               "the MPC 3 project is damaged or saved in a form Sarnik does not know";
             return converted;
         }
-        conversion = convertMpc3Project (*read.data);
+        // The data folder need not exist: the samples are then looked for in the sample folders.
+        const auto dataFolder = toSlashPath (input.file.getParentDirectory()) + "/" +
+                                input.file.getFileNameWithoutExtension().toStdString() + "_[ProjectData]";
+        const auto lookup = sampleLookup (input);
+        conversion = convertMpc3Project (*read.data, dataFolder, lookup);
+        if (input.resolver.resolveAll (conversion.fileReferences))
+            conversion = convertMpc3Project (*read.data, dataFolder, lookup);
         converted.document = std::move (conversion.document);
         conversion.document.reset();
         converted.findings = std::move (conversion.findings);

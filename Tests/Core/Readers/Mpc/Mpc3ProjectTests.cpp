@@ -230,7 +230,7 @@ TEST (Mpc3Conversion, sequencesScenesAndTransport)
         std::string list;
         for (const auto& s : sequences)
             list += (list.empty() ? "" : ",") + s;
-        return R"({"data":{"version":28,)" + head + R"("tracks":[{"name":"T"}],"sequences":[)" + list +
+        return R"({"data":{"version":28,"samples":[],)" + head + R"("tracks":[{"name":"T"}],"sequences":[)" + list +
                R"(],"sharedClipMatrixData":)" + rows + "}}";
     };
     const Case cases[] = {
