@@ -105,16 +105,6 @@ double roundFlHalfAway (double value)
     return std::round (value);
 }
 
-std::optional<std::uint32_t> beatsToFlTicks (double beats, std::int32_t ppq)
-{
-    if (! std::isfinite (beats) || beats < 0.0 || ppq < 1)
-        return std::nullopt;
-    const auto ticks = roundFlHalfAway ((double)ppq * beats);
-    if (! std::isfinite (ticks) || ticks > 4294967295.0)
-        return std::nullopt;
-    return (std::uint32_t)ticks;
-}
-
 FlEventEntry makeFlValueEvent (std::uint8_t id, std::uint32_t value)
 {
     FlEventEntry event;

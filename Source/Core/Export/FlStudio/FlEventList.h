@@ -6,6 +6,7 @@
 // list parsed and written back gives the same bytes; an event whose payload a
 // writer replaces loses them and is encoded afresh.
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -42,8 +43,21 @@ FlParseResult FlpEventStreamParser (const FlBytes& bytes);
 FlBytes writeFlEventStream (const FlBytes& base, const FlEventList& events, std::uint32_t channelCount);
 
 /** Round(ppq x beats), halves away from zero; none for a value that is not
-    finite, negative, or beyond 32 bits, or a ppq below 1. */
-std::optional<std::uint32_t> beatsToFlTicks (double beats, std::int32_t ppq);
+    finite, negative, or beyond 32 bits, or a ppq below 1. Inline: every note
+    converts its start and length. */
+inline std::optional<std::uint32_t> beatsToFlTicks (double beats, std::int32_t ppq)
+{
+    if (! std::isfinite (beats) || beats < 0.0 || ppq < 1)
+        return std::nullopt;
+    // From 4294967295.5 on the result needs 33 bits.
+    const auto exact = (double)ppq * beats;
+    if (! (exact < 4294967295.5))
+        return std::nullopt;
+    auto ticks = (std::uint64_t)exact;
+    if (exact - (double)ticks >= 0.5)
+        ++ticks;
+    return (std::uint32_t)ticks;
+}
 
 /** An event of a fixed-size id with the value cut to the id's width. */
 FlEventEntry makeFlValueEvent (std::uint8_t id, std::uint32_t value);

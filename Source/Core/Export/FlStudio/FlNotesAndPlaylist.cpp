@@ -23,13 +23,18 @@ void omit (ExportOmissions& omissions, std::string item, const char* reason)
 void appendNoteRecord (FlBytes& out, std::uint32_t position, std::int32_t channel, std::uint32_t length,
                        std::int32_t key, std::int32_t velocity)
 {
-    appendU32LE (out, position);
-    appendU16LE (out, 0x4000);
-    appendU16LE (out, (std::uint16_t)channel);
-    appendU32LE (out, length);
-    appendU16LE (out, (std::uint16_t)key);
-    appendU16LE (out, 0);
-    out.insert (out.end(), {0x78, 0x00, 0x40, 0x00, 0x40, (std::uint8_t)velocity, 0x80, 0x80});
+    std::uint8_t record[24] = {0, 0, 0, 0, 0x00, 0x40, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x78, 0x00, 0x40, 0x00, 0x40, 0, 0x80, 0x80};
+    for (int i = 0; i < 4; ++i)
+    {
+        record[i] = (std::uint8_t) (position >> (8 * i));
+        record[8 + i] = (std::uint8_t) (length >> (8 * i));
+    }
+    record[6] = (std::uint8_t) (channel & 0xFF);
+    record[7] = (std::uint8_t) ((channel >> 8) & 0xFF);
+    record[12] = (std::uint8_t) (key & 0xFF);
+    record[13] = (std::uint8_t) ((key >> 8) & 0xFF);
+    record[21] = (std::uint8_t)velocity;
+    out.insert (out.end(), record, record + 24);
 }
 
 /** The common head of both item forms: position, 0x5000, the index, length, track, and the fixed bytes. */
@@ -114,6 +119,11 @@ std::vector<FlNoteClip> FlpNoteWriter (const ExportTimeline& timeline, std::int3
     std::vector<FlNoteClip> out;
     std::uint64_t lengthened = 0;
     auto& omissions = result.omissions;
+    // The channels of each track in list order, so that a note looks only at its own.
+    std::vector<std::vector<const FlInstrumentChannel*>> channelsOfTrack (timeline.tracks.size());
+    for (const auto& channel : channels)
+        if (channel.trackIndex >= 0 && (std::size_t)channel.trackIndex < channelsOfTrack.size())
+            channelsOfTrack[(std::size_t)channel.trackIndex].push_back (&channel);
     for (std::size_t t = 0; t < timeline.tracks.size(); ++t)
     {
         const auto& track = timeline.tracks[t];
@@ -166,17 +176,35 @@ std::vector<FlNoteClip> FlpNoteWriter (const ExportTimeline& timeline, std::int3
             clips.push_back (std::move (clip));
         }
 
+        // The clip of each section index (the last place for the notes without one).
+        std::vector<std::int32_t> clipOfSection (track.midiSections.size() + 1, -1);
+        for (std::size_t c = 0; c < clips.size(); ++c)
+        {
+            const auto section = clips[c].sectionIndex;
+            clipOfSection[section < 0 ? track.midiSections.size() : (std::size_t)section] = (std::int32_t)c;
+        }
+        const auto clipIndexOf = [&] (std::int32_t section)
+        {
+            if (section == -1)
+                return clipOfSection.back();
+            return section >= 0 && (std::size_t)section < track.midiSections.size() ? clipOfSection[(std::size_t)section]
+                                                                                     : -1;
+        };
+        {
+            // Room for every note a clip may take.
+            std::vector<std::size_t> counts (clips.size(), 0);
+            for (const auto& note : track.notes)
+                if (const auto c = clipIndexOf (note.section); c >= 0)
+                    ++counts[(std::size_t)c];
+            for (std::size_t c = 0; c < clips.size(); ++c)
+                clips[c].notes.reserve (counts[c] * 24);
+        }
         for (std::size_t n = 0; n < track.notes.size(); ++n)
         {
             const auto& note = track.notes[n];
             const auto item = [&] { return track.name + " note " + std::to_string (n + 1); };
-            FlNoteClip* clip = nullptr;
-            for (auto& candidate : clips)
-                if (candidate.sectionIndex == note.section)
-                {
-                    clip = &candidate;
-                    break;
-                }
+            const auto clipIndex = clipIndexOf (note.section);
+            FlNoteClip* clip = clipIndex >= 0 ? &clips[(std::size_t)clipIndex] : nullptr;
             if (clip == nullptr)
             {
                 omit (omissions, item(), "MIDI section index cannot be represented in FL Studio");
@@ -223,10 +251,10 @@ std::vector<FlNoteClip> FlpNoteWriter (const ExportTimeline& timeline, std::int3
                 clip->length = position + 1;
 
             const FlInstrumentChannel* channel = nullptr;
-            for (const auto& candidate : channels)
-                if (candidate.trackIndex == trackIndex && (! candidate.keyRestricted || candidate.key == note.key))
+            for (const auto* candidate : channelsOfTrack[t])
+                if (! candidate->keyRestricted || candidate->key == note.key)
                 {
-                    channel = &candidate;
+                    channel = candidate;
                     break;
                 }
             if (channel == nullptr)
@@ -274,7 +302,7 @@ void renumberFlPlaylistItems (FlBytes& items, std::uint32_t firstId)
             items[at + 32 + (std::size_t)i] = (std::uint8_t) (id >> (8 * i));
 }
 
-FlPatternsAndPlaylist writeFlPatternsAndPlaylist (const ExportTimeline& timeline, const std::vector<FlNoteClip>& clips,
+FlPatternsAndPlaylist writeFlPatternsAndPlaylist (const ExportTimeline& timeline, std::vector<FlNoteClip> clips,
                                                   const std::vector<std::int32_t>& audioItemTracks,
                                                   std::uint64_t ticksPerBar, FlWriteResult& result)
 {
@@ -283,7 +311,8 @@ FlPatternsAndPlaylist writeFlPatternsAndPlaylist (const ExportTimeline& timeline
         std::int32_t trackIndex;
         std::uint32_t length;
         std::uint32_t colour;
-        const FlBytes* notes;
+        /** The pattern's 0xE0 event in the note events: its notes. */
+        std::size_t noteEvent;
         std::int32_t number;
     };
     FlPatternsAndPlaylist out;
@@ -292,13 +321,20 @@ FlPatternsAndPlaylist writeFlPatternsAndPlaylist (const ExportTimeline& timeline
     std::map<std::pair<std::int32_t, std::uint32_t>, std::vector<std::size_t>> byTrackAndLength;
     std::vector<std::int32_t> numberOfClip (clips.size(), 0);
     std::vector<std::uint32_t> lengthOfClip (clips.size(), 0);
-    const auto noteCount = [] (const FlNoteClip& clip) { return (std::uint32_t) (clip.notes.size() / 24); };
+    // Counted before a new pattern takes over its clip's note bytes.
+    std::vector<std::uint32_t> notesOfClip;
+    notesOfClip.reserve (clips.size());
+    for (const auto& clip : clips)
+        notesOfClip.push_back ((std::uint32_t) (clip.notes.size() / 24));
+    std::size_t current = 0;
+    const auto noteCount = [&] (const FlNoteClip&) { return notesOfClip[current]; };
     const auto lowerNotes = [&result] (std::uint32_t by) { result.notesWritten -= std::min (result.notesWritten, by); };
     const auto& tracks = timeline.tracks;
 
     for (std::size_t c = 0; c < clips.size(); ++c)
     {
-        const auto& clip = clips[c];
+        current = c;
+        auto& clip = clips[c];
         const auto& track = tracks[(std::size_t)clip.trackIndex];
         std::uint64_t length = clip.length;
         if (! clip.explicitLength)
@@ -321,7 +357,7 @@ FlPatternsAndPlaylist writeFlPatternsAndPlaylist (const ExportTimeline& timeline
         auto& likes = byTrackAndLength[{clip.trackIndex, (std::uint32_t)length}];
         std::int32_t number = 0;
         for (const auto index : likes)
-            if (patterns[index].colour == colour && *patterns[index].notes == clip.notes)
+            if (patterns[index].colour == colour && out.noteEvents[patterns[index].noteEvent].payload == clip.notes)
             {
                 number = patterns[index].number;
                 break;
@@ -336,9 +372,9 @@ FlPatternsAndPlaylist writeFlPatternsAndPlaylist (const ExportTimeline& timeline
             }
             number = (std::int32_t)patterns.size() + 1;
             likes.push_back (patterns.size());
-            patterns.push_back ({clip.trackIndex, (std::uint32_t)length, colour, &clip.notes, number});
             out.noteEvents.push_back (makeFlValueEvent (0x41, (std::uint32_t)number));
-            out.noteEvents.push_back (makeFlDataEvent (0xE0, clip.notes));
+            patterns.push_back ({clip.trackIndex, (std::uint32_t)length, colour, out.noteEvents.size(), number});
+            out.noteEvents.push_back (makeFlDataEvent (0xE0, std::move (clip.notes)));
             out.patternEvents.push_back (makeFlValueEvent (0x41, (std::uint32_t)number));
             out.patternEvents.push_back (makeFlDataEvent (0xC1, flUtf16Text (clip.name.empty() ? track.name : clip.name)));
             out.patternEvents.push_back (makeFlValueEvent (0x96, colour));
@@ -369,6 +405,7 @@ FlPatternsAndPlaylist writeFlPatternsAndPlaylist (const ExportTimeline& timeline
         if (playlistTrack < 0)
         {
             omit (result.omissions, tracks[(std::size_t)clip.trackIndex].name, trackIndexReason);
+            current = c;
             lowerNotes (noteCount (clip));
             continue;
         }

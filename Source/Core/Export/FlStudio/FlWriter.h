@@ -198,7 +198,8 @@ std::vector<FlEffectSlot> collectFlEffects (const ExportTimeline& timeline, cons
 FlEventList makeFlEffectSlotEvents (std::int32_t insert, std::int32_t slot, const FlBytes& wrapperData);
 
 // Patterns and playlist.
-FlPatternsAndPlaylist writeFlPatternsAndPlaylist (const ExportTimeline& timeline, const std::vector<FlNoteClip>& clips,
+/** Takes the clips' note bytes over into the patterns it makes. */
+FlPatternsAndPlaylist writeFlPatternsAndPlaylist (const ExportTimeline& timeline, std::vector<FlNoteClip> clips,
                                                   const std::vector<std::int32_t>& audioItemTracks,
                                                   std::uint64_t ticksPerBar, FlWriteResult& result);
 FlBytes makeFlPatternPlaylistItem (std::uint32_t position, std::uint32_t length, std::int32_t pattern,

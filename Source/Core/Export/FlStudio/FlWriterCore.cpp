@@ -3,6 +3,7 @@
 #include "Core/Readers/FlStudio/FlpEventStream.h"
 
 #include <cmath>
+#include <iterator>
 
 namespace sarnik
 {
@@ -22,7 +23,7 @@ void appendRange (FlEventList& out, const FlEventList& from, std::size_t begin, 
         out.push_back (from[i]);
 }
 
-void assembleFlProject (FlWriteState& state, const FlPatternsAndPlaylist& patterns,
+void assembleFlProject (FlWriteState& state, FlPatternsAndPlaylist& patterns,
                         const std::vector<FlAudioChannel>& audioChannels, const FlBytes& items,
                         const FlTempoChannel& tempo, const FlEventList& markers)
 {
@@ -41,7 +42,8 @@ void assembleFlProject (FlWriteState& state, const FlPatternsAndPlaylist& patter
     FlEventList list;
     list.reserve (events.size() + patterns.noteEvents.size() + patterns.patternEvents.size() + markers.size() + 1024);
     appendRange (list, events, 0, d8 + 1);
-    list.insert (list.end(), patterns.noteEvents.begin(), patterns.noteEvents.end());
+    list.insert (list.end(), std::make_move_iterator (patterns.noteEvents.begin()),
+                 std::make_move_iterator (patterns.noteEvents.end()));
     appendRange (list, events, d8 + 1, first40);
     if (tempo.written)
         list.push_back (tempo.linkEvent);
@@ -200,7 +202,7 @@ FlWriteResult writeFlStudioProject (const ExportTimeline& timeline, const FlTemp
     audioTracks.reserve (audio.items.size());
     for (const auto& item : audio.items)
         audioTracks.push_back (item.trackIndex);
-    const auto patterns = writeFlPatternsAndPlaylist (timeline, state.noteClips, audioTracks, barTicks, result);
+    auto patterns = writeFlPatternsAndPlaylist (timeline, std::move (state.noteClips), audioTracks, barTicks, result);
 
     // Mixer edits may have moved the template's events: find the anchors again.
     state.firstD8 = state.first40 = state.lastE9 = state.boundary = -1;

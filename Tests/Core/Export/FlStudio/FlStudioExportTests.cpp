@@ -484,6 +484,29 @@ TEST (FlStudioExport, ALargeTimelineIsWrittenToTheLimitsOfTheTemplate)
     EXPECT_EQ (names.count ("Group 16"), 0u);
 }
 
+TEST (FlStudioExport, TheExportRunPublishesTheProjectWithItsReport)
+{
+    ExportLibrary library;
+    const auto id = library.storeReaper ("song", reaperText ("TEMPO 120 4 4", reaperMidiTrack ("Lead")));
+    ASSERT_NE (id, 0);
+    auto request = library.request (id, "Song", ExportFormat::flStudioProject);
+    request.copySamples = true;
+    const auto result = library.run (request);
+    ASSERT_TRUE (result.error.isEmpty()) << result.error;
+    EXPECT_EQ (result.notes, 1);
+    EXPECT_TRUE (juce::File (result.reportFile).existsAsFile());
+    const auto files = library.target().findChildFiles (juce::File::findFiles, true, "*.flp");
+    ASSERT_EQ (files.size(), 1);
+    // No hidden file is left beside it.
+    EXPECT_EQ (files[0].getParentDirectory().findChildFiles (juce::File::findFiles, false, ".*").size(), 0);
+    StoreLibrary reread;
+    const auto timeline = storedFileTimeline (reread, files[0], true);
+    ASSERT_TRUE (timeline.has_value());
+    ASSERT_FALSE (notesOf (*timeline).empty());
+    EXPECT_EQ (std::get<2> (notesOf (*timeline)[0]), 60);
+    EXPECT_EQ (timeline->tempo, 120.0);
+}
+
 TEST (FlStudioExport, RealProjectsRoundTripThroughTheExportRun)
 {
     std::size_t checked = 0;
