@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <tuple>
 
@@ -37,8 +38,11 @@ FlBytes readBytes (const juce::File& file)
     scenes out after it, with a marker each, so a reread holds them there. */
 double arrangementEnd (const FlBytes& bytes)
 {
+    const auto items = walkFl25Events (bytes).items;
+    if (items.empty())
+        return std::numeric_limits<double>::infinity();
     double end = 0.0;
-    for (const auto& item : walkFl25Events (bytes).items)
+    for (const auto& item : items)
         end = std::max (end, (item.position + (double)item.length) / 96.0);
     return end;
 }
