@@ -3,6 +3,8 @@
 #include "Core/Plugins/PresetFiles.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <cmath>
 #include <map>
 
@@ -23,18 +25,21 @@ void omit (ExportOmissions& omissions, std::string item, const char* reason)
 void appendNoteRecord (FlBytes& out, std::uint32_t position, std::int32_t channel, std::uint32_t length,
                        std::int32_t key, std::int32_t velocity)
 {
-    std::uint8_t record[24] = {0, 0, 0, 0, 0x00, 0x40, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x78, 0x00, 0x40, 0x00, 0x40, 0, 0x80, 0x80};
-    for (int i = 0; i < 4; ++i)
+    // Whole words into the list: the records are most of every file's bytes.
+    const auto at = out.size();
+    out.resize (at + 24);
+    auto* record = out.data() + at;
+    const auto put = [] (std::uint8_t* to, std::uint64_t value, int width)
     {
-        record[i] = (std::uint8_t) (position >> (8 * i));
-        record[8 + i] = (std::uint8_t) (length >> (8 * i));
-    }
-    record[6] = (std::uint8_t) (channel & 0xFF);
-    record[7] = (std::uint8_t) ((channel >> 8) & 0xFF);
-    record[12] = (std::uint8_t) (key & 0xFF);
-    record[13] = (std::uint8_t) ((key >> 8) & 0xFF);
-    record[21] = (std::uint8_t)velocity;
-    out.insert (out.end(), record, record + 24);
+        if constexpr (std::endian::native == std::endian::little)
+            std::memcpy (to, &value, (std::size_t)width);
+        else
+            for (int i = 0; i < width; ++i)
+                to[i] = (std::uint8_t) (value >> (8 * i));
+    };
+    put (record, (std::uint64_t)position | (std::uint64_t)0x4000 << 32 | (std::uint64_t) ((std::uint32_t)channel & 0xFFFF) << 48, 8);
+    put (record + 8, (std::uint64_t)length | (std::uint64_t) ((std::uint32_t)key & 0xFFFF) << 32, 8);
+    put (record + 16, 0x8080004000400078ull | (std::uint64_t) ((std::uint32_t)velocity & 0xFF) << 40, 8);
 }
 
 /** The common head of both item forms: position, 0x5000, the index, length, track, and the fixed bytes. */
