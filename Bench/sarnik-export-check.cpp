@@ -4,7 +4,7 @@
 //
 // reads INPUT as the library update does, stores it in the library of the
 // data folder (SARNIK_DATA_DIR) and exports the stored project to TARGET
-// (ableton, reaper, dawproject, logic or fl) as the program does: one folder
+// (ableton, reaper, dawproject, logic, or flstudio / fl) as the program does: one folder
 // published in FOLDER with the project file, the copied and rendered samples
 // and "Export report.txt". Prints "written: PATH" and "report: PATH", then the
 // report, or the error with a non-zero exit.
@@ -33,7 +33,7 @@ struct Target
 constexpr Target targets[] = {
     {"ableton", ExportFormat::abletonLiveSet}, {"reaper", ExportFormat::reaperProject},
     {"dawproject", ExportFormat::dawProject},  {"logic", ExportFormat::logicProProject},
-    {"fl", ExportFormat::flStudioProject},
+    {"fl", ExportFormat::flStudioProject}, {"flstudio", ExportFormat::flStudioProject},
 };
 
 int fail (const juce::String& text)

@@ -2,6 +2,7 @@
 
 #include "Core/Database/Queries/ProjectLoader.h"
 #include "Core/Export/ExportTimelineBuild.h"
+#include "Core/Export/FlStudio/FlStudioExport.h"
 #include "Core/Export/Runs/ExportPluginNotes.h"
 #include "Core/Export/Runs/ExportReport.h"
 #include "Core/Export/Runs/ExportSamples.h"
@@ -44,7 +45,7 @@ std::string translatedText (const char* english)
 void transferPluginStatesForExport (const Project&, ExportTimeline&) {}
 constexpr bool pluginStatesTransferable = false;
 
-// Stand-ins until the FL Studio and Logic writers exist.
+// Stand-in until the Logic writer exists.
 ProjectWriteResult notWrittenYet()
 {
     ProjectWriteResult result;
@@ -52,9 +53,17 @@ ProjectWriteResult notWrittenYet()
     return result;
 }
 
-ProjectWriteResult writeFlExport (const ExportTimeline&, const juce::File&, const juce::File&)
+ProjectWriteResult flProjectWriteResult (FlExportResult written)
 {
-    return notWrittenYet();
+    ProjectWriteResult result;
+    result.error = std::move (written.error);
+    result.notesWritten = (std::int32_t)written.notesWritten;
+    result.audioClipsWritten = (std::int32_t)written.audioClipsWritten;
+    result.pluginsWritten = (std::int32_t)written.pluginsIncluded;
+    result.pluginsOmitted = (std::int32_t)written.pluginsOmitted;
+    result.omissions = std::move (written.omissions);
+    result.notices = std::move (written.notices);
+    return result;
 }
 
 ProjectWriteResult writeLogicExport (const ExportTimeline&, const juce::String&, const juce::File&)
@@ -231,7 +240,7 @@ void writeProjectFile (DawExportResult& result, ExportOmissions& omissions, Expo
         result.pluginsOmitted = (int) timeline.pluginStates.size() - written.pluginsWritten + timeline.pluginsLost;
         break;
     case ExportFormat::flStudioProject:
-        written = writeFlExport (timeline, projectFile, finalFolder);
+        written = flProjectWriteResult (writeFlExport (timeline, projectFile, finalFolder));
         takeCounts (result, written);
         result.pluginsOmitted = timeline.pluginsLost + written.pluginsOmitted;
         result.itemsOmitted = (int) written.omissions.size();

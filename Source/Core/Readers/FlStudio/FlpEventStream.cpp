@@ -1,6 +1,7 @@
 #include "Core/Readers/FlStudio/FlpEventStream.h"
 
 #include "Core/Formats/ByteCursor.h"
+#include "Core/Formats/FlpEventCoding.h"
 
 #include <limits>
 
@@ -22,17 +23,6 @@ std::string hexId (std::uint8_t id)
     return {digits[id >> 4], digits[id & 15]};
 }
 } // namespace
-
-std::size_t flpFixedPayloadSize (std::uint8_t id)
-{
-    if (id < 0x40)
-        return 1;
-    if (id < 0x80)
-        return 2;
-    if (id < 0xC0)
-        return 4;
-    return 0;
-}
 
 bool isOldFlVersion (const FlpVersion& version)
 {
@@ -133,21 +123,13 @@ FlpReadResult readFlpEventStream (const void* bytes, std::size_t length, std::si
         std::uint64_t size = flpFixedPayloadSize (event.id);
         if (size == 0)
         {
-            // Seven bits per byte, the lowest first; at most five bytes.
-            int count = 0;
-            bool more = true;
-            while (more)
-            {
-                if (count == 5)
-                    return failure (flpPositionSuffix ("die Laengenzahl ist unplausibel lang", start, index));
-                if (stream.remaining() == 0)
-                    return failure (
-                        flpPositionSuffix ("die Laengenzahl laeuft ueber das Stromende hinaus", start, index));
-                const auto byte = stream.u8();
-                size |= (std::uint64_t) (byte & 0x7F) << (7 * count);
-                more = (byte & 0x80) != 0;
-                ++count;
-            }
+            std::size_t used = 0;
+            const auto read = readFlpEventLength (file + stream.position(), stream.remaining(), size, used);
+            if (read == FlpLengthRead::tooLong)
+                return failure (flpPositionSuffix ("die Laengenzahl ist unplausibel lang", start, index));
+            if (read == FlpLengthRead::pastEnd)
+                return failure (flpPositionSuffix ("die Laengenzahl laeuft ueber das Stromende hinaus", start, index));
+            stream.skip (used);
         }
 
         if (!stream.fits (size))

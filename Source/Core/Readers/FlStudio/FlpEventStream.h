@@ -9,6 +9,8 @@
 // by offset and never copied, and a damaged container fails with a German text
 // that names the byte and the event where it broke. Nothing here throws.
 
+#include "Core/Formats/FlpEventCoding.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -82,9 +84,5 @@ std::string flpPositionSuffix (const std::string& message, std::size_t byteOffse
 /** The version numbers of a version text; all 0 unless the whole text is
     digits and at most three dots, with a digit before the first dot. */
 FlpVersion parseFlpVersion (std::string text);
-
-/** The payload size a fixed-size id carries (1, 2 or 4); 0 for the ids of
-    texts and data (0xC0 and above). */
-std::size_t flpFixedPayloadSize (std::uint8_t id);
 
 } // namespace sarnik

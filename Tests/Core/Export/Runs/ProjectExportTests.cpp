@@ -165,7 +165,7 @@ TEST (ProjectExport, TheFirstFailureIsKeptAndNothingIsLeftInTheTarget)
 
 TEST (ProjectExport, FormatsWithoutAWriterFailAndLeaveNoFolder)
 {
-    for (const auto format : {ExportFormat::logicProProject, ExportFormat::flStudioProject})
+    for (const auto format : {ExportFormat::logicProProject})
     {
         ExportLibrary library;
         const auto id = library.storeReaper ("song", test::reaperText (tempo120, test::reaperMidiTrack ("Lead")));

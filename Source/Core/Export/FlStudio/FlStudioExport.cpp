@@ -1,0 +1,114 @@
+#include "Core/Export/FlStudio/FlStudioExport.h"
+
+#include "Core/Export/FlStudio/FlWriter.h"
+#include "Core/Platform/PathRules.h"
+
+namespace sarnik
+{
+namespace
+{
+/** The bytes into a hidden file beside the target, then moved over it. */
+bool replaceFile (const juce::File& target, const FlBytes& bytes)
+{
+    const auto hidden = target.getSiblingFile ("." + target.getFileName() + ".partial");
+    hidden.deleteFile();
+    {
+        juce::FileOutputStream stream (hidden);
+        if (! stream.openedOk() || ! stream.write (bytes.data(), bytes.size()))
+        {
+            hidden.deleteFile();
+            return false;
+        }
+        stream.flush();
+        if (stream.getStatus().failed())
+        {
+            hidden.deleteFile();
+            return false;
+        }
+    }
+    if (! hidden.moveFileTo (target))
+    {
+        hidden.deleteFile();
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+std::string rebaseExportPath (const std::string& path, const juce::File& temporaryFolder, const juce::File& finalFolder)
+{
+    const auto style = platform::currentPathStyle();
+    const auto text = juce::String::fromUTF8 (path.c_str());
+    if (! platform::isAbsolutePath (text, style))
+        return path;
+    const auto folder = temporaryFolder.getFullPathName();
+    juce::File file (text);
+    if (platform::isInsideFolder (text, folder, style))
+        file = finalFolder.getChildFile (file.getRelativePathFrom (temporaryFolder));
+    return file.getFullPathName().toStdString();
+}
+
+FlExportResult writeFlExport (const ExportTimeline& timeline, const juce::File& target, const juce::File& finalFolder)
+{
+    FlExportResult result;
+    auto copy = timeline;
+    const auto temporary = target.getParentDirectory();
+    for (auto& track : copy.tracks)
+    {
+        std::vector<ExportInstrumentSample> kept;
+        for (auto& sample : track.instrumentSamples)
+        {
+            const auto text = juce::String::fromUTF8 (sample.path.c_str());
+            if (! juce::File::isAbsolutePath (text) || ! juce::File (text).existsAsFile())
+            {
+                result.omissions.push_back ({sample.path, "Instrument sample file is missing", {}});
+                continue;
+            }
+            sample.path = rebaseExportPath (sample.path, temporary, finalFolder);
+            kept.push_back (std::move (sample));
+        }
+        track.instrumentSamples = std::move (kept);
+        for (auto& section : track.audioSections)
+            section.samplePath = rebaseExportPath (section.samplePath, temporary, finalFolder);
+    }
+
+    const double created = (double)juce::Time::currentTimeMillis() / 86400000.0 + 25569.0;
+    auto core = writeFlStudioProject (copy, flTemplateSet(), created);
+    result.notesWritten = core.notesWritten;
+    result.audioClipsWritten = core.audioClipsWritten;
+    result.pluginsIncluded = core.pluginsIncluded;
+    result.pluginsOmitted = core.pluginsOmitted;
+
+    // A plugin left out is placed on the track its record names.
+    std::vector<bool> used (timeline.pluginStates.size(), false);
+    for (auto& omission : core.omissions)
+        for (std::size_t r = 0; r < timeline.pluginStates.size(); ++r)
+        {
+            const auto& record = timeline.pluginStates[r];
+            if (used[r] || record.name != omission.item || record.trackKey.empty())
+                continue;
+            const ExportTrack* track = nullptr;
+            for (const auto& candidate : timeline.tracks)
+                if (candidate.id == record.trackKey && ! candidate.name.empty())
+                {
+                    track = &candidate;
+                    break;
+                }
+            if (track == nullptr)
+                continue;
+            omission.location = "track " + track->name;
+            used[r] = true;
+            break;
+        }
+    result.omissions.insert (result.omissions.end(), std::make_move_iterator (core.omissions.begin()),
+                             std::make_move_iterator (core.omissions.end()));
+    result.notices = std::move (core.notices);
+
+    if (! core.error.empty())
+        result.error = juce::translate (juce::String::fromUTF8 (core.error.c_str())).toStdString();
+    else if (! replaceFile (target, core.bytes))
+        result.error = juce::translate ("The FL Studio project could not be written").toStdString();
+    return result;
+}
+
+} // namespace sarnik

@@ -1,0 +1,259 @@
+#include "Core/Export/FlStudio/FlWriter.h"
+
+#include "Core/Readers/FlStudio/FlpEventStream.h"
+
+#include <cmath>
+#include <iterator>
+
+namespace sarnik
+{
+namespace
+{
+const char* const notEmptyTemplate = "Template must be an empty FL Studio 25 project";
+
+bool fail (FlWriteState& state, const char* error)
+{
+    state.result.error = error;
+    return false;
+}
+
+void appendRange (FlEventList& out, const FlEventList& from, std::size_t begin, std::size_t end)
+{
+    for (std::size_t i = begin; i < end && i < from.size(); ++i)
+        out.push_back (from[i]);
+}
+
+void assembleFlProject (FlWriteState& state, FlPatternsAndPlaylist& patterns,
+                        const std::vector<FlAudioChannel>& audioChannels, const FlBytes& items,
+                        const FlTempoChannel& tempo, const FlEventList& markers)
+{
+    auto& events = state.templateEvents;
+    for (auto& event : events)
+        if (event.id == 0xE0)
+        {
+            event.payload.clear();
+            event.lengthPrefix.clear();
+        }
+    events[(std::size_t)state.lastE9].payload = items;
+    events[(std::size_t)state.lastE9].lengthPrefix.clear();
+
+    const auto d8 = (std::size_t)state.firstD8;
+    const auto first40 = (std::size_t)state.first40;
+    FlEventList list;
+    list.reserve (events.size() + patterns.noteEvents.size() + patterns.patternEvents.size() + markers.size() + 1024);
+    appendRange (list, events, 0, d8 + 1);
+    list.insert (list.end(), std::make_move_iterator (patterns.noteEvents.begin()),
+                 std::make_move_iterator (patterns.noteEvents.end()));
+    appendRange (list, events, d8 + 1, first40);
+    if (tempo.written)
+        list.push_back (tempo.linkEvent);
+    // A track whose notes were all refused still has its channels: they are
+    // written, so that the header's count and the tempo channel's number hold.
+    if (state.instrumentChannels.empty() && audioChannels.empty())
+    {
+        list.insert (list.end(), state.channelBlock.begin(), state.channelBlock.end());
+        list.insert (list.end(), patterns.patternEvents.begin(), patterns.patternEvents.end());
+    }
+    else
+        for (std::size_t i = 0; i < state.instrumentChannels.size(); ++i)
+        {
+            const auto& block = state.instrumentChannels[i].events;
+            list.insert (list.end(), block.begin(), block.end());
+            if (i == 0)
+                list.insert (list.end(), patterns.patternEvents.begin(), patterns.patternEvents.end());
+        }
+    for (const auto& channel : audioChannels)
+        list.insert (list.end(), channel.events.begin(), channel.events.end());
+    if (tempo.written)
+        list.insert (list.end(), tempo.channelEvents.begin(), tempo.channelEvents.end());
+    appendRange (list, events, (std::size_t)state.boundary, events.size());
+
+    auto names = patterns.playlistTracks.names;
+    auto grouped = patterns.playlistTracks.grouped;
+    if (tempo.written)
+    {
+        names.push_back ("Tempo");
+        grouped.push_back (false);
+    }
+    writeFlPlaylistTrackNames (list, names, grouped);
+
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i].id == 0xE9)
+        {
+            list.insert (list.begin() + (std::ptrdiff_t) (i + 1), markers.begin(), markers.end());
+            break;
+        }
+
+    // The template's own channel counts when it stands in for the missing ones.
+    auto channels = (std::uint32_t) (audioChannels.size() + state.instrumentChannels.size());
+    if (channels == 0)
+        channels = 1;
+    channels += tempo.written ? 1u : 0u;
+    state.result.bytes = writeFlEventStream (state.templates.empty, list, channels);
+}
+} // namespace
+
+bool checkFlTemplate (FlWriteState& state)
+{
+    auto parsed = FlpEventStreamParser (state.templates.empty);
+    if (! parsed.error.empty())
+        return fail (state, parsed.error.c_str());
+    state.templateEvents = std::move (parsed.events);
+    const auto& events = state.templateEvents;
+
+    bool version = false;
+    int channels = 0;
+    const FlEventEntry* firstE9 = nullptr;
+    bool creation = false;
+    for (const auto& event : events)
+    {
+        const auto& p = event.payload;
+        if (event.id == 0xC7 && p.size() > 2 && p[0] == '2' && p[1] == '5' && p[2] == '.')
+            version = true;
+        else if (event.id == 0x40)
+            ++channels;
+        else if (event.id == 0xE9 && firstE9 == nullptr)
+            firstE9 = &event;
+        else if (event.id == 0xED && p.size() == 16)
+            creation = true;
+    }
+    if (events.empty() || ! version || channels != 1 || firstE9 == nullptr || ! firstE9->payload.empty())
+        return fail (state, notEmptyTemplate);
+    if (! creation)
+        return fail (state, "Template has no writable creation date event");
+    const auto read = readFlpEventStream (state.templates.empty.data(), state.templates.empty.size());
+    if (! read.events.has_value() || read.events->ppq < 1)
+        return fail (state, "Template has no readable PPQ");
+    state.ppq = read.events->ppq;
+    return true;
+}
+
+bool findFlChannelBounds (FlWriteState& state)
+{
+    const auto& events = state.templateEvents;
+    std::int32_t first63 = -1;
+    for (std::size_t i = 0; i < events.size(); ++i)
+    {
+        const auto id = events[i].id;
+        const auto index = (std::int32_t)i;
+        if (id == 0xD8 && state.firstD8 < 0)
+            state.firstD8 = index;
+        else if (id == 0x40 && state.first40 < 0)
+            state.first40 = index;
+        else if (id == 0xE9)
+            state.lastE9 = index;
+        else if (id == 0x63 && first63 < 0)
+            first63 = index;
+    }
+    state.boundary = first63 >= 0 ? first63 : state.lastE9;
+    if (state.firstD8 < 0 || state.first40 < 0 || state.first40 >= state.boundary || state.lastE9 < 0)
+        return fail (state, "Template channel boundaries are not readable");
+    state.channelBlock.assign (events.begin() + state.first40, events.begin() + state.boundary);
+    return true;
+}
+
+FlWriteResult writeFlStudioProject (const ExportTimeline& timeline, const FlTemplateSet& templates, double creationTime)
+{
+    FlWriteState state (timeline, templates, creationTime);
+    auto& result = state.result;
+    result.omissions = timeline.omissions;
+    result.notices = timeline.notices;
+
+    if (! timeline.ok || ! std::isfinite (timeline.tempo) || timeline.tempo <= 0.0 || timeline.numerator < 1
+        || timeline.denominator < 1)
+    {
+        result.error = "Plan has no valid base tempo or time signature";
+        return std::move (result);
+    }
+    if (! checkFlTemplate (state) || ! writeFlBaseTempo (state))
+        return std::move (result);
+    bool loopSet = false;
+    for (auto& event : state.templateEvents)
+        if (event.id == 0x09 && event.payload.size() == 1)
+        {
+            event.payload[0] = 1;
+            loopSet = true;
+            break;
+        }
+    if (! loopSet)
+    {
+        result.error = notEmptyTemplate;
+        return std::move (result);
+    }
+    if (! findFlChannelBounds (state))
+        return std::move (result);
+
+    state.instrumentChannels = writeFlInstrumentChannels (timeline, templates.sampler, templates.synth, result);
+    state.noteClips = FlpNoteWriter (timeline, state.ppq, state.instrumentChannels, result);
+
+    auto ticksPerBar = roundFlHalfAway ((double)timeline.numerator * 4.0 / (double)timeline.denominator * state.ppq);
+    if (! (ticksPerBar >= 1.0))
+        ticksPerBar = 1.0;
+    const auto barTicks = ticksPerBar > 1.8e19 ? (std::uint64_t)1 << 63 : (std::uint64_t)ticksPerBar;
+
+    const auto instrumentCount = (std::int32_t)state.instrumentChannels.size();
+    auto audio = writeFlAudioChannels (timeline, templates.audio, state.ppq, instrumentCount, instrumentCount + 1,
+                                       result.omissions);
+    const auto routed = writeFlMixerRouting (timeline, state.instrumentChannels, audio.channels, state.templateEvents,
+                                             result);
+    writeFlChannelLevels (timeline, state.instrumentChannels, audio.channels, routed, result.omissions);
+
+    std::vector<std::int32_t> audioTracks;
+    audioTracks.reserve (audio.items.size());
+    for (const auto& item : audio.items)
+        audioTracks.push_back (item.trackIndex);
+    auto patterns = writeFlPatternsAndPlaylist (timeline, std::move (state.noteClips), audioTracks, barTicks, result);
+
+    // Mixer edits may have moved the template's events: find the anchors again.
+    state.firstD8 = state.first40 = state.lastE9 = state.boundary = -1;
+    findFlChannelBounds (state);
+
+    FlBytes items = patterns.patternItems;
+    std::uint32_t audioClips = 0;
+    for (const auto& item : audio.items)
+    {
+        const auto track = item.trackIndex >= 0 && (std::size_t)item.trackIndex < patterns.playlistTracks.playlistTrack.size()
+                               ? patterns.playlistTracks.playlistTrack[(std::size_t)item.trackIndex]
+                               : -1;
+        if (track < 0)
+        {
+            result.omissions.push_back ({timeline.tracks[(std::size_t)item.trackIndex].name,
+                                         "Track index cannot be represented in FL Studio", {}});
+            continue;
+        }
+        const auto bytes = makeFlAudioPlaylistItem (item, track);
+        items.insert (items.end(), bytes.begin(), bytes.end());
+        ++audioClips;
+    }
+    renumberFlPlaylistItems (items, 1);
+    if (audioClips > 8)
+        result.notices.push_back ("FL Studio Fruity Edition loads at most 8 audio clips per project");
+    result.audioClipsWritten = audioClips;
+
+    auto markers = writeFlMarkers (state);
+    const auto signatures = writeFlTimeSignatures (timeline, state.ppq, result.omissions);
+    markers.insert (markers.end(), signatures.begin(), signatures.end());
+    for (const auto& omission : result.omissions)
+        if (omission.reason == "Time signature change cannot be written to FL Studio")
+        {
+            result.notices.push_back ("Time signature changes were omitted; the base signature was written");
+            break;
+        }
+
+    auto tempoChannelNumber = (std::int32_t) (audio.channels.size() + state.instrumentChannels.size());
+    if (tempoChannelNumber == 0)
+        tempoChannelNumber = 1;
+    const auto tempo = writeFlTempoChanges (timeline, templates.tempo, state.ppq, tempoChannelNumber,
+                                            (std::int32_t)patterns.playlistTracks.names.size(), barTicks,
+                                            (std::int32_t) (items.size() / 80 + 1), result.omissions);
+    if (timeline.tempoAutomated && ! tempo.written)
+        result.notices.push_back ("Tempo changes were omitted; the base tempo was written");
+    if (tempo.written)
+        items.insert (items.end(), tempo.item.begin(), tempo.item.end());
+
+    setFlCreationTime (state.templateEvents, state.creationTime);
+    assembleFlProject (state, patterns, audio.channels, items, tempo, markers);
+    return std::move (result);
+}
+
+} // namespace sarnik

@@ -1,0 +1,42 @@
+#pragma once
+
+// The outer form of the plugin preset files that carry a plugin's state into
+// an export: a VST3 ".vstpreset" (a 48-byte head, the chunks, and the chunk
+// list at the end) and the head of a ".clap-preset" (the magic "clap", the id
+// length big-endian, the id; the state runs to the end). Only the form is
+// checked; the state bytes are never interpreted. Plus the little-endian
+// appenders the binary writers share.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sarnik
+{
+
+struct Vst3State
+{
+    /** 32 hexadecimal digits as the file holds them (case kept). */
+    std::string classId;
+    std::vector<std::uint8_t> componentState;
+    std::vector<std::uint8_t> controllerState;
+    bool hasControllerState = false;
+};
+
+/** True and the state when the bytes are a whole ".vstpreset"; false on any
+    deviation, and then the output is left as it was. */
+bool readVstPresetFile (const std::uint8_t* bytes, std::size_t length, Vst3State& state);
+
+/** True, the plugin id and the offset of the state (8 + id length) when the
+    bytes begin with a ".clap-preset" head; the state may be empty. */
+bool readClapPresetHeader (const std::uint8_t* bytes, std::size_t length, std::string& pluginId,
+                           std::size_t& stateOffset);
+
+/** Appends the value as four bytes, least significant first. */
+void appendU32LE (std::vector<std::uint8_t>& out, std::uint32_t value);
+
+/** Appends the value as eight bytes, least significant first. */
+void appendU64LE (std::vector<std::uint8_t>& out, std::uint64_t value);
+
+} // namespace sarnik
