@@ -516,6 +516,9 @@ juce::MouseCursor MainContent::getMouseCursor()
 
 bool MainContent::keyPressed (const juce::KeyPress& key)
 {
+    // While the tour shows, a key that reaches the content with the focus elsewhere is the tour's.
+    if (tour.isActive() && tour.keyPressed (key))
+        return true;
     return keyCommands != nullptr && keyCommands->keyPressed (key);
 }
 

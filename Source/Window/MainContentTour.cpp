@@ -6,6 +6,7 @@
 #include "Core/Database/LibraryStore.h"
 #include "Window/MainContent.h"
 #include "Window/ProjectHost.h"
+#include "Window/ProjectPlayback.h"
 #include "Window/StudioWiring.h"
 #include "Window/UsageReporting.h"
 
@@ -52,7 +53,10 @@ void MainContent::startTour()
     tourSavedRemovedShown = libraryTab().isShowingRemoved();
 
     if (auto* players = playbackIfMade())
+    {
         players->stopAll();
+        players->masters().setTourShown (true);
+    }
 
     controller.tourActive = true;
     if (studioWiring != nullptr)
@@ -94,6 +98,8 @@ void MainContent::endTour()
     if (store.isOpen())
         controller.library.write ("tour_seen", "1");
 
+    if (auto* players = playbackIfMade())
+        players->masters().setTourShown (false);
     // The example project in the detail view is no loaded project.
     host->forgetShownProject();
     if (studioWiring != nullptr)

@@ -8,6 +8,7 @@
 #include "Core/Database/LibraryStore.h"
 #include "Core/Platform/MessageDispatch.h"
 #include "Support/LoopbackHttpServer.h"
+#include "Support/StoredProjects.h"
 #include "Support/TestSupport.h"
 #include "UI/Controls/SarnikDialog.h"
 #include "Support/WindowPump.h"
@@ -20,13 +21,21 @@ namespace sarnik
 {
 namespace
 {
-/** An open, empty library and the main content over it. */
+/** An open library, empty or with a few stored projects, and the main content over it. */
 class TourRig
 {
 public:
-    TourRig()
+    explicit TourRig (int storedProjects = 0)
     {
         previous = platform::setMessageDispatcher (dispatcher);
+        if (storedProjects > 0)
+        {
+            test::StoredLibrary stored;
+            for (int i = 1; i <= storedProjects; ++i)
+                stored.add (i, "/music/song " + juce::String (i) + ".als");
+            stored.db.close();
+            EXPECT_TRUE (stored.folder.file ("sarnik.db").copyFileTo (folder.file ("sarnik.db")));
+        }
         EXPECT_EQ (store.open(), "");
         content = std::make_unique<MainContent> (store, shell, false);
         content->setSize (1100, 700);
@@ -63,6 +72,7 @@ TEST (MainContentTour, TheElevenStepsShowTheExamplesAndPointAtTheirParts)
     auto& content = *rig.content;
     auto& tour = rig.tour();
     EXPECT_TRUE (content.libraryView().importDialog().isVisible()) << "a new library asks for folders first";
+    ASSERT_TRUE (rig.settingBecomes ("main_tab", "0"));
 
     content.maybeStartTour();
     ASSERT_TRUE (tour.isActive());
@@ -147,6 +157,7 @@ TEST (MainContentTour, TheElevenStepsShowTheExamplesAndPointAtTheirParts)
     tour.showStep (10);
     EXPECT_EQ (studioView.selectedKey(), 0) << "the last step chooses nothing";
 
+    rig.dispatcher->drain();
     EXPECT_EQ (content.libraryPort().read ("main_tab"), "0") << "the tour's tabs are not stored";
 
     // Done: "tour_seen", the user's empty library and its import dialog come back.
@@ -171,7 +182,7 @@ TEST (MainContentTour, TheElevenStepsShowTheExamplesAndPointAtTheirParts)
 
 TEST (MainContentTour, ItsEndGivesBackTheTabAndTheStudiosFilters)
 {
-    TourRig rig;
+    TourRig rig (2);
     auto& content = *rig.content;
     auto& tour = rig.tour();
     content.mainTabs().setCurrentTab (1);
@@ -192,6 +203,17 @@ TEST (MainContentTour, ItsEndGivesBackTheTabAndTheStudiosFilters)
     EXPECT_EQ (content.mainTabs().getCurrentTab(), 1);
     EXPECT_TRUE (content.filterStudio().isVisible());
     EXPECT_FALSE (content.filterStudio().filtersShown());
+    EXPECT_EQ (content.libraryView().projectTable().rows().size(), 2u) << "the user's own projects";
+    EXPECT_FALSE (content.libraryView().importDialog().isVisible());
+    EXPECT_GE (content.filterStudio().loadingSince(), 0.0) << "the studio loads the user's data again";
+
+    // An empty library is left on the library tab with its import dialog, whichever tab it had.
+    TourRig empty;
+    empty.content->mainTabs().setCurrentTab (1);
+    empty.content->startTour();
+    empty.tour().skip();
+    EXPECT_EQ (empty.content->mainTabs().getCurrentTab(), 0);
+    EXPECT_TRUE (empty.content->libraryView().importDialog().isVisible());
 }
 
 TEST (MainContentTour, AListReloadEndsItAndAClosedLibraryGetsNone)
@@ -207,6 +229,22 @@ TEST (MainContentTour, AListReloadEndsItAndAClosedLibraryGetsNone)
         EXPECT_FALSE (content.logic().tourActive);
         EXPECT_TRUE (content.libraryView().projectTable().rows().empty()) << "the examples are gone";
         EXPECT_TRUE (rig.settingBecomes ("tour_seen", "1"));
+
+        // Folders added during step 2 end the tour before their read starts.
+        test::TempFolder music;
+        content.startTour();
+        rig.tour().showStep (1);
+        content.addImportFolders ({music.folder});
+        EXPECT_FALSE (rig.tour().isActive());
+        EXPECT_FALSE (content.logic().tourActive);
+        EXPECT_TRUE (content.logic().readingActive());
+        EXPECT_EQ (content.mainTabs().getCurrentTab(), 0);
+        EXPECT_TRUE (content.libraryView().importDialog().isVisible());
+        EXPECT_EQ (content.libraryView().importDialog().phase(), 1) << "the dialog follows the read";
+        EXPECT_TRUE (test::pumpUntil (
+            *rig.dispatcher, [&] { content.libraryTab().pollFolderScan(); },
+            [&] { return !content.logic().readingActive(); }));
+        EXPECT_FALSE (rig.tour().isActive());
     }
     {
         // The library did not open: the tour does not start, by itself or when asked.
@@ -240,5 +278,36 @@ TEST (MainContentTour, TheUpdateCheckShowsNoNoticeOverTheTour)
         EXPECT_EQ (dynamic_cast<SarnikDialog*> (child), nullptr) << "a dialog over the tour";
     EXPECT_FALSE (log.contains ("Update | notice shown"));
     EXPECT_TRUE (rig.tour().isActive());
+}
+TEST (MainContentTour, AnOpenProjectComesBackOnItsTab)
+{
+    const auto fixture = juce::File (SARNIK_FIXTURES_DIR).getChildFile ("dawproject/note-regions.dawproject");
+    if (!fixture.existsAsFile())
+        GTEST_SKIP() << "fixtures not found";
+    TourRig rig;
+    auto& content = *rig.content;
+    test::TempFolder music;
+    ASSERT_TRUE (fixture.copyFileTo (music.file ("note-regions.dawproject")));
+    content.addImportFolders ({music.folder});
+    ASSERT_TRUE (test::pumpUntil (*rig.dispatcher, [&] { content.libraryTab().pollFolderScan(); },
+                                  [&] { return !content.logic().readingActive(); }));
+    ASSERT_EQ (content.libraryView().projectTable().rows().size(), 1u);
+    const auto uid = content.libraryView().projectTable().rows()[0].key;
+    content.libraryView().showImportDialog (false);
+    content.project().showProject (uid);
+    ASSERT_TRUE (test::pumpUntil (*rig.dispatcher, {}, [&] { return content.project().isProjectLoaded(); }));
+    ASSERT_TRUE (content.projectDetailView().showTab (2));
+
+    content.startTour();
+    rig.tour().showStep (4);
+    EXPECT_EQ (content.projectDetailView().headTexts()[0], "Warehouse Dub");
+    rig.tour().skip();
+
+    EXPECT_TRUE (content.libraryView().isDetailVisible());
+    ASSERT_TRUE (test::pumpUntil (*rig.dispatcher, {}, [&] { return content.project().isProjectLoaded(); }));
+    EXPECT_EQ (content.project().openProjectUid(), uid);
+    EXPECT_NE (content.projectDetailView().headTexts()[0], "Warehouse Dub");
+    EXPECT_EQ (content.projectDetailView().currentTabId(), 2);
+    EXPECT_EQ (content.libraryView().projectTable().rows().size(), 1u) << "the user's own list";
 }
 } // namespace sarnik

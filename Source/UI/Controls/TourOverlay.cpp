@@ -194,6 +194,8 @@ void TourOverlay::showStep (int index)
     // The prepare action may have ended the tour.
     if (!active)
         return;
+    if (isShowing() && !hasKeyboardFocus (true))
+        grabKeyboardFocus();
     backButton.setVisible (index > 0);
     const bool last = index == (int) steps.size() - 1;
     nextButton.setButtonText (index == 0 ? TRANS ("Start tour") : last ? TRANS ("Done") : TRANS ("Next"));

@@ -58,7 +58,9 @@ TEST (SaveResultBox, ItsHeightIsWhatItHolds)
         EXPECT_EQ (box.failuresHeight(), c.failuresHeight) << c.name;
         EXPECT_EQ (box.getWidth(), 400) << c.name;
         EXPECT_EQ (box.getHeight(), c.height) << c.name;
-        EXPECT_FALSE (box.getInterceptsMouseClicks().first) << c.name;
+        bool self = true, children = true;
+        box.getInterceptsMouseClicks (self, children);
+        EXPECT_FALSE (self || children) << c.name;
     }
     SaveResultBox nine (failuresOf (9), {}, {}, {}, {});
     EXPECT_EQ (nine.keptFailures().back().first, "Clip 6.mid") << "the first six stay, in their order";
