@@ -12,7 +12,8 @@ namespace sarnik
 UpdateNotice& MainContent::updateChecks()
 {
     if (updates == nullptr)
-        updates = std::make_unique<UpdateNotice> (*this, port.appConfig(), controller.shell);
+        updates = std::make_unique<UpdateNotice> (*this, port.appConfig(), controller.shell,
+                                                  [this] { return controller.tourActive; });
     return *updates;
 }
 

@@ -139,6 +139,14 @@ MainContent::MainContent (LibraryStore& libraryStore, PlatformShell& shell, bool
     retrying = std::make_unique<FolderRetrying> (*this);
     // 12. The keyboard commands, over every view above.
     keyCommands = std::make_unique<MainContentCommands> (*this);
+
+    // The tour's overlay covers everything; a list reload or a read ends a running tour first.
+    addChildComponent (tour);
+    libraryTab().beforeListChange = [this]
+    {
+        if (controller.tourActive)
+            tour.skip();
+    };
 }
 
 void MainContent::interfaceOptions()
@@ -278,6 +286,8 @@ MainContent::~MainContent()
 {
     // Nothing the library tab reports reaches a part being taken down.
     libraryTab().onBusyChanged = nullptr;
+    libraryTab().beforeListChange = nullptr;
+    tour.onFinished = nullptr;
     // The commands listen to the views: they go while the views still exist.
     keyCommands.reset();
     // The studio's controller drives the studio view: it goes before the view.
@@ -365,10 +375,11 @@ void MainContent::showMainTab (int index)
     juce::Component* views[] = {&library, &studio, &dna, &plugins};
     for (int i = 0; i < 4; ++i)
         views[i]->setVisible (i == index);
-    if (index == 1 && studioWiring != nullptr)
-        studioWiring->tabShown();
+    // The tour shows its own examples: nothing loads, stops or is stored.
     if (controller.tourActive)
         return;
+    if (index == 1 && studioWiring != nullptr)
+        studioWiring->tabShown();
     if (!controller.isRestoring())
         controller.showMainTab (index);
 }
@@ -508,6 +519,7 @@ void MainContent::resized()
     layoutHeader (band);
     for (auto* view : std::initializer_list<juce::Component*>{&library, &studio, &dna, &plugins})
         view->setBounds (bounds);
+    tour.setBounds (getLocalBounds());
 }
 
 void MainContent::mouseUp (const juce::MouseEvent& event)
@@ -524,6 +536,9 @@ juce::MouseCursor MainContent::getMouseCursor()
 
 bool MainContent::keyPressed (const juce::KeyPress& key)
 {
+    // While the tour shows, a key that reaches the content with the focus elsewhere is the tour's.
+    if (tour.isActive() && tour.keyPressed (key))
+        return true;
     return keyCommands != nullptr && keyCommands->keyPressed (key);
 }
 
@@ -569,6 +584,15 @@ void MainContent::filesDropped (const juce::StringArray& paths, int, int)
 
 void MainContent::paintOverChildren (juce::Graphics& g)
 {
+    if (controller.tourActive)
+    {
+        g.setColour (juce::Colour (0xffb4b9c0));
+        g.setFont (uiFont (11.0f, false));
+        const int strip = juce::jmin (24, getHeight());
+        g.drawText (TRANS ("Example projects, shown only during the tour"),
+                    juce::Rectangle<int> (12, getHeight() - strip, juce::jmax (0, getWidth() - 24), strip),
+                    juce::Justification::centredRight, true);
+    }
     if (!dragHover || (library.importDialog().isVisible() && library.importDialog().phase() == 0))
         return;
     const auto area = getLocalBounds().reduced (8);

@@ -7,8 +7,10 @@
 // fixed order. Its logic sits in the headless MainContentController.
 
 #include "App/Content/MainContentController.h"
+#include "App/Tour/ProductTour.h"
 #include "UI/Controls/SarnikButton.h"
 #include "UI/Controls/SarnikTabBar.h"
+#include "UI/Controls/TourOverlay.h"
 #include "UI/Views/FilterStudio/FilterStudioView.h"
 #include "UI/Views/Library/LibraryView.h"
 #include "UI/Views/Library/ReadingProgress.h"
@@ -71,9 +73,26 @@ public:
     void showSynthVolume();
     juce::Slider& volumeSlider() { return volume; }
 
-    /** The steps after the window has appeared; of later builds, these do nothing yet. */
-    void maybeStartTour() {}
-    void startTour() {}
+    /** After the window has appeared: the tour, when the library is open, no read runs and
+        "tour_seen" is not "1". */
+    void maybeStartTour();
+    /** The tour whatever "tour_seen" holds; only the previews stop while a tour runs already,
+        a read runs or the library is closed. */
+    void startTour();
+    /** The overlay's end of a tour, completed or not: the user's content comes back. */
+    void endTour();
+    /** The tour's scenes: the example projects, the opened example project, the example
+        studio (with its first tile chosen when asked) and a main tab. */
+    void showTourLibraryExample();
+    void showTourExampleProject();
+    void showTourStudioExample (bool selected);
+    void showTourTab (int index);
+    /** Where a step of the tour points, in this component's coordinates; empty for none. */
+    juce::Rectangle<int> tourTargetBounds (TourTarget target);
+    TourOverlay& tourOverlay() { return tour; }
+    /** The studio's data no longer matches the library: its next showing loads again. */
+    void markLibraryChanged();
+    /** Of a later build; does nothing yet. */
     void connectLibraryUpdateControls() {}
     /** Reads the import folders once per program version; called once the window has appeared. */
     void retryUnreadFolders();
@@ -176,6 +195,14 @@ private:
     PlaceholderView dna;
     PlaceholderView plugins;
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    TourOverlay tour;
+    // What the tour puts back when it ends.
+    int tourSavedMainTab = 0;
+    bool tourSavedDetailOpen = false;
+    int tourSavedDetailTab = 0;
+    int tourSavedDetailTabId = 0;
+    bool tourSavedFiltersShown = true;
+    bool tourSavedRemovedShown = false;
     bool dragHover = false;
     bool dragRefused = false;
 

@@ -68,6 +68,8 @@ public:
     /** Fills the row's master fields; true while a lookup for it is still pending. */
     bool findMaster (ProjectRow& row, std::int64_t projectId);
     bool isLookupPending() const { return master.isLookupPending(); }
+    /** While the tour shows its example projects, their masters are not looked for. */
+    void setTourShown (bool shown) { master.tourActive = shown; }
     /** A click on a row's master cell: plays or stops its master, or previews its arrangement. */
     void playTableMaster (const juce::String& projectUid);
     /** A press in a row's master picture: seeks its master or preview there, or starts it there. */

@@ -49,6 +49,9 @@ public:
     ProjectPlayback* playbackIfMade() { return players.get(); }
     const juce::String& openProjectUid() const { return openUid; }
     bool isProjectLoaded() const { return projectLoaded; }
+    /** The view showed something else (the tour's example): the open project is read again
+        when it is opened next. */
+    void forgetShownProject() { projectLoaded = false; }
     bool isProjectLoading() const { return viewLoad != nullptr && viewLoad->isLoading(); }
 
 private:

@@ -20,6 +20,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,13 +31,36 @@ namespace sarnik::test
 {
 namespace
 {
-/** One run of the program with its own data folder and display. */
+/** Marks the tour as seen in the data folder's library, making the library as the program
+    does when there is none yet: the tour starts at every first start and would cover what a
+    test looks at. A library that cannot be written now (not a database, locked) is left alone. */
+void markTourSeen (const juce::File& dataFolder)
+{
+    const auto file = dataFolder.getChildFile ("sarnik.db");
+    if (!file.existsAsFile())
+    {
+        SarnikDatabase made;
+        if (!made.open (file, SarnikDatabase::writerConnection))
+            return;
+        made.close();
+    }
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2 (file.getFullPathName().toRawUTF8(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
+        sqlite3_exec (db, "INSERT OR IGNORE INTO app_config (key, value) VALUES ('tour_seen', '1')", nullptr, nullptr,
+                      nullptr);
+    sqlite3_close_v2 (db);
+}
+
+/** One run of the program with its own data folder and display; the tour is marked as seen
+    unless the test wants to see it. */
 class ProgramRun
 {
 public:
     ProgramRun (const X11Session& x11, const juce::File& dataFolder, const juce::StringArray& arguments = {},
-                const juce::StringArray& environment = {})
+                const juce::StringArray& environment = {}, bool tourSeen = true)
     {
+        if (tourSeen)
+            markTourSeen (dataFolder);
         const std::string program = SARNIK_PROGRAM;
         std::vector<std::string> env;
         for (char** e = environ; *e != nullptr; ++e)
@@ -2544,5 +2568,114 @@ TEST_F (WindowTest, ANewUsersSetsShowAsTilesInTheFilterStudio)
     EXPECT_GT (countNear (shot, 0xffff8c00u, tilesOf (shot)), 300) << "the chosen tile's border";
     EXPECT_TRUE (near (rgb (shot, shot.getWidth() - 6, shot.getHeight() - 20), 0xff212429u)) << "the dock";
     EXPECT_EQ (closeAndWait (x11, win, run), 0) << logLines (data).joinIntoString ("\n");
+}
+} // namespace sarnik::test
+
+namespace sarnik::test
+{
+namespace
+{
+/** How many of a grid of points differ between two pictures of one size. */
+int changedPoints (const juce::Image& a, const juce::Image& b)
+{
+    if (!a.isValid() || !b.isValid() || a.getBounds() != b.getBounds())
+        return INT_MAX;
+    int changed = 0;
+    for (int y = 4; y < a.getHeight(); y += 8)
+        for (int x = 4; x < a.getWidth(); x += 8)
+            changed += near (rgb (a, x, y), rgb (b, x, y)) ? 0 : 1;
+    return changed;
+}
+
+/** The box of the orange ring below the header: the pixels of the accent orange joined to the
+    topmost one, so that the card's progress bar further down is not part of it. Empty when
+    there is no orange there. */
+juce::Rectangle<int> targetOutline (const juce::Image& shot)
+{
+    const auto orange = [&] (int x, int y)
+    { return x >= 0 && y >= 44 && x < shot.getWidth() && y < shot.getHeight() && near (rgb (shot, x, y), 0xffff8c00u); };
+    std::vector<juce::Point<int>> open;
+    for (int y = 44; y < shot.getHeight() && open.empty(); ++y)
+        for (int x = 0; x < shot.getWidth() && open.empty(); ++x)
+            if (orange (x, y))
+                open.push_back ({x, y});
+    std::set<std::pair<int, int>> seen;
+    juce::Rectangle<int> box;
+    while (!open.empty())
+    {
+        const auto p = open.back();
+        open.pop_back();
+        if (!orange (p.x, p.y) || !seen.insert ({p.x, p.y}).second)
+            continue;
+        box = box.isEmpty() ? juce::Rectangle<int> (p.x, p.y, 1, 1) : box.getUnion ({p.x, p.y, 1, 1});
+        const juce::Point<int> around[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, -1}, {1, -1}, {-1, 1}};
+        for (const auto& d : around)
+            open.push_back (p + d);
+    }
+    return box;
+}
+} // namespace
+
+/** A first start on an empty data folder: the tour starts by itself over its example projects,
+    walks its eleven steps with the arrow keys (each captured), and Done stores "tour_seen" and
+    gives back the empty library with its import dialog. */
+TEST_F (WindowTest, AFirstStartWalksTheNewUserThroughTheTour)
+{
+    ProgramRun run (x11, data, {}, {}, false);
+    ASSERT_TRUE (run.started());
+    const auto win = [&] { return x11.waitForWindow ("Sarnik", isMainWindow, 5000).value_or (X11Session::Window{}); };
+    ASSERT_TRUE (x11.waitForWindow ("Sarnik", isMainWindow, 20000).has_value());
+
+    // Step 1: the card in the middle of the window, everything else dimmed.
+    auto shot = captureWhen (x11, win(), [] (const juce::Image& i)
+                             { return i.getWidth() > 1000 && near (rgb (i, i.getWidth() / 2, i.getHeight() / 2), 0xff212429u)
+                                      && !near (rgb (i, i.getWidth() - 100, 2), 0xff1a1d21u); });
+    saveScreenshot (shot, "tour-01");
+    EXPECT_TRUE (near (rgb (shot, shot.getWidth() / 2, shot.getHeight() / 2), 0xff212429u)) << "the card";
+    EXPECT_FALSE (near (rgb (shot, shot.getWidth() - 100, 2), 0xff1a1d21u)) << "the header is dimmed";
+    EXPECT_TRUE (Library (data).setting ("tour_seen").isEmpty());
+
+    for (int step = 2; step <= 11; ++step)
+    {
+        const auto before = shot;
+        x11.sendKey (win(), XK_Right, false);
+        shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return changedPoints (before, i) > 200; }, 5000);
+        if (changedPoints (before, shot) <= 200)
+        {
+            // A key lost on a busy machine: once more.
+            x11.sendKey (win(), XK_Right, false);
+            shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return changedPoints (before, i) > 200; });
+        }
+        ASSERT_GT (changedPoints (before, shot), 200) << "step " << step << " did not show";
+        saveScreenshot (shot, juce::String ("tour-") + (step < 10 ? "0" : "") + juce::String (step));
+        if (step == 2)
+        {
+            // The "Add projects" button of the library bar, outlined in orange: its left edge is
+            // orange, and a few pixels in, between the outline and the button, the bar is not.
+            const auto outline = targetOutline (shot);
+            ASSERT_GE (outline.getHeight(), 30) << "no orange outline around the target: " << outline.toString();
+            ASSERT_GE (outline.getWidth(), 40) << outline.toString();
+            EXPECT_TRUE (near (rgb (shot, outline.getX() + 1, outline.getCentreY()), 0xffff8c00u));
+            EXPECT_FALSE (near (rgb (shot, outline.getX() + 4, outline.getCentreY()), 0xffff8c00u));
+            EXPECT_GT (outline.getCentreX(), shot.getWidth() / 2) << "the button sits at the bar's right";
+        }
+    }
+    EXPECT_TRUE (Library (data).setting ("tour_seen").isEmpty()) << "not seen before its end";
+
+    // Done on the last step: the tour is seen, and the empty library asks for folders again.
+    x11.sendKey (win(), XK_Return, false);
+    ASSERT_TRUE (waitForSetting (data, "tour_seen", "1", 10000));
+    shot = captureWhen (x11, win(), [] (const juce::Image& i) { return near (rgb (i, 998, 400), 0xff212429u) && headerPainted (i); });
+    saveScreenshot (shot, "tour-done");
+    EXPECT_TRUE (headerPainted (shot)) << "nothing dims the window any more";
+    EXPECT_EQ (rgb (shot, 998, 400), 0xff212429u) << "the import dialog's card";
+    EXPECT_EQ (closeAndWait (x11, win, run), 0) << logLines (data).joinIntoString ("\n");
+
+    // The next start shows no tour.
+    ProgramRun again (x11, data, {}, {}, false);
+    ASSERT_TRUE (x11.waitForWindow ("Sarnik", isMainWindow, 20000).has_value());
+    shot = captureWhen (x11, win(), [] (const juce::Image& i) { return headerPainted (i) && near (rgb (i, 998, 400), 0xff212429u); });
+    EXPECT_TRUE (headerPainted (shot));
+    EXPECT_EQ (closeAndWait (x11, win, again), 0);
 }
 } // namespace sarnik::test

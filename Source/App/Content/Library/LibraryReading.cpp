@@ -117,6 +117,8 @@ bool dropHoldsNonFolder (const juce::StringArray& paths)
 int LibraryTabController::startFolderScan (const juce::File& folder, bool readUnchanged, bool readRemoved,
                                            juce::StringArray paths, const juce::String& label)
 {
+    if (beforeListChange)
+        beforeListChange();
     if (scanThread == nullptr && scanQueue.empty())
     {
         if (auto* v = views())

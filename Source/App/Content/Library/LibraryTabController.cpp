@@ -77,6 +77,8 @@ std::set<std::int64_t> LibraryTabController::presentIds() const
 
 bool LibraryTabController::loadProjectList()
 {
+    if (beforeListChange)
+        beforeListChange();
     // The counts of the old list are dropped; the rows that showed them are replaced below.
     projects.forgetCounts();
     showingRemoved = false;

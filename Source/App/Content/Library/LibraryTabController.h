@@ -232,6 +232,9 @@ public:
 
     /** A reading started or ended: the main content's busy timer follows. */
     std::function<void()> onBusyChanged;
+    /** The project list is about to be read again, or a folder read to be queued: whatever
+        shows rows of its own in the list (the tour's examples) ends first. */
+    std::function<void()> beforeListChange;
     /** The project list has been read again; the background counts of the rows start here. */
     std::function<void()> onProjectListLoaded;
     /** A request has ended (its row index and final snapshot), after the list was reloaded. */
