@@ -50,7 +50,7 @@ std::vector<std::uint8_t> generateProject()
         {
             const auto name = "Pattern " + std::to_string (t) + "-" + std::to_string (c);
             track.media.push_back ({ 4, name, {} });
-            track.events.push_back ({ (std::uint64_t) c * clipTicks, clipTicks, 0, 0, false, (std::uint32_t) c });
+            track.events.push_back ({ (std::uint64_t) c * clipTicks, clipTicks, 0, 0, false, (std::uint32_t) c, {} });
             sarnik::test::AcidMidiSpec midi;
             midi.name = name;
             for (int n = 0; n < notesPerClip; ++n)

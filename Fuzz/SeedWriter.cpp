@@ -197,8 +197,8 @@ bool writeAcidSeeds (const juce::File& folder)
     audio.longHeader = true;
     audio.trackFile = "Loops\\drum.wav";
     audio.timeFlag = false;
-    audio.media = {{2, "kick.wav", true}, {4, "Riff"}};
-    audio.events = {{0, 24576, 0, 0, true}, {24576, 10000000, 5000000, 0.5, false, 0}, {0, 24576 * 4, 0, 0, false, 1}};
+    audio.media = {{2, "kick.wav", true}, {4, "Riff", {}}};
+    audio.events = {{0, 24576, 0, 0, true, 0, {}}, {24576, 10000000, 5000000, 0.5, false, 0, {}}, {0, 24576 * 4, 0, 0, false, 1, {}}};
     audio.volume = 0.5f;
     audio.pan = -0.25f;
     audio.bus = 2;
@@ -207,7 +207,7 @@ bool writeAcidSeeds (const juce::File& folder)
     named.name = "Keys";
     named.muted = true;
     spec.tracks = {audio, named};
-    spec.pool = {{"Riff", {{0, 60, 100, 24576, 0x90}, {12288, 64, 90, 12288, 0x91}}, {{0, 1, 2, 3, 0xB0}}}};
+    spec.pool = {{"Riff", {{0, 60, 100, 24576, 0x90}, {12288, 64, 90, 12288, 0x91}}, {{0, 1, 2, 3, 0xB0}}, 32}};
     spec.buses = {{2, "Reverb", 0.5, 0.25f}};
     spec.instruments = {{"Synth", "Keys", true}};
     auto bytes = writeAcidProject (spec).bytes;

@@ -56,8 +56,8 @@ AcidProjectSpec songSpec()
     spec.denominator = 4;
     AcidTrackSpec bass;
     bass.name = "Bass";
-    bass.media = { { 4, "Bass Riff" } };
-    bass.events = { { 4 * 24576, 8 * 24576, 0, 0, false, 0 }, { 16 * 24576, 8 * 24576, 0, 0, false, 0 } };
+    bass.media = { { 4, "Bass Riff", {} } };
+    bass.events = { { 4 * 24576, 8 * 24576, 0, 0, false, 0, {} }, { 16 * 24576, 8 * 24576, 0, 0, false, 0, {} } };
     bass.volume = 0.5f;
     bass.pan = -0.5f;
     bass.bus = 2;
@@ -70,7 +70,7 @@ AcidProjectSpec songSpec()
     spec.tracks = { bass, drums, empty };
     spec.pool = { { "Bass Riff",
                     { { 0, 36, 127, 24576, 0x90 }, { 36864, 43, 100, 12288, 0x92 }, { 0, 200, 100, 10, 0x90 } },
-                    { { 0, 1, 2, 3, 0xB0 } } } };
+                    { { 0, 1, 2, 3, 0xB0 } }, 32 } };
     spec.buses = { { 2, "Reverb", 0.25, 0.5f } };
     spec.instruments = { { "Synth", "Bass", true } };
     return spec;
@@ -214,8 +214,8 @@ AcidProjectSpec audioSpec (const std::string& reference)
     AcidProjectSpec spec;
     AcidTrackSpec track;
     track.name = "Drums";
-    track.media = { { 2, reference } };
-    track.events = { { 4 * 24576, 2 * 24576, 5000000, 0, false, 0 } };
+    track.media = { { 2, reference, {} } };
+    track.events = { { 4 * 24576, 2 * 24576, 5000000, 0, false, 0, {} } };
     spec.tracks = { track };
     return spec;
 }
