@@ -3,11 +3,13 @@
 // in both byte orders. Usage: fuzz-seed-writer SEED_FOLDER; the target folders
 // below it are created.
 
+#include "AcidWrap.h"
 #include "Core/Packets/ExpressionPackets.h"
 #include "Core/Packets/NotesPacket.h"
 #include "MpcSeeds.h"
 #include "RetroSeeds.h"
 #include "SonarWrap.h"
+#include "Support/AcidProjectBytes.h"
 #include "Support/BinarySetBytes.h"
 #include "Support/ReasonSongWriter.h"
 #include "Core/Readers/Maschine/MaschineTestProjects.h"
@@ -184,6 +186,37 @@ bool writeSonarSeeds (const juce::File& folder)
     return writeSeed (folder, "indexed-body", body) && ok;
 }
 
+/** An ACID project with every kind of chunk, whole and as the chunks behind its header. */
+bool writeAcidSeeds (const juce::File& folder)
+{
+    using namespace sarnik::test;
+    AcidProjectSpec spec;
+    spec.tempoChanges = {{24576 * 4, 400000}};
+    AcidTrackSpec audio;
+    audio.name = "Drums";
+    audio.longHeader = true;
+    audio.trackFile = "Loops\\drum.wav";
+    audio.timeFlag = false;
+    audio.media = {{2, "kick.wav", true}, {4, "Riff", {}}};
+    audio.events = {{0, 24576, 0, 0, true, 0, {}}, {24576, 10000000, 5000000, 0.5, false, 0, {}}, {0, 24576 * 4, 0, 0, false, 1, {}}};
+    audio.volume = 0.5f;
+    audio.pan = -0.25f;
+    audio.bus = 2;
+    audio.effects = {{"EQ (VST3)", 0}, {"Delay", 1}};
+    AcidTrackSpec named;
+    named.name = "Keys";
+    named.muted = true;
+    spec.tracks = {audio, named};
+    spec.pool = {{"Riff", {{0, 60, 100, 24576, 0x90}, {12288, 64, 90, 12288, 0x91}}, {{0, 1, 2, 3, 0xB0}}, 32}};
+    spec.buses = {{2, "Reverb", 0.5, 0.25f}};
+    spec.instruments = {{"Synth", "Keys", true}};
+    auto bytes = writeAcidProject (spec).bytes;
+    auto chunks = sarnik::fuzz::acidChunkContent (bytes);
+    bytes.insert (bytes.begin(), 0);
+    chunks.insert (chunks.begin(), 1);
+    return writeSeed (folder, "project-file", bytes) && writeSeed (folder, "project-chunks", chunks);
+}
+
 int main (int argc, char** argv)
 {
     if (argc != 2)
@@ -255,6 +288,7 @@ int main (int argc, char** argv)
         write (maschineFolder, version == 12 ? "band-12-file" : "band-20-file", {});
     }
     ok = writeSonarSeeds (root.getChildFile ("sonar-project")) && ok;
+    ok = writeAcidSeeds (root.getChildFile ("acid-project")) && ok;
     ok = sarnik::fuzz::writeRetroSeeds (root) && ok;
     ok = sarnik::fuzz::writeMpcSeeds (root) && ok;
     return ok ? 0 : 1;

@@ -221,6 +221,7 @@ constexpr FindingCatalogueEntry catalogue[] = {
     {"acid_clips_ohne_noten", false, "Clips without notes were not imported"},
     {"acid_ereignisse_nicht_gelesen", false, "MIDI events other than notes were not read"},
     {"acid_tonhoehe_nicht_uebernommen", false, "The pitch shift of audio events was not imported"},
+    {"acid_audio_mehrdeutig", true, "Audio clips were left out because their file could not be told apart from others"},
     // SONAR
     {"sonar_version_ungeprueft", true, "This version of the SONAR file format has not been checked, so parts of the project may be wrong"},
     {"sonar_zeitbasis_unbekannt", true, "The timing resolution is unknown, so note positions may be wrong"},

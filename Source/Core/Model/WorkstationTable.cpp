@@ -16,7 +16,7 @@ constexpr const char* trackerExtensions = "mod;stk;nst;m15;s3m;xm;it;mtm;mt2;med
 // The order is the support list's. A Logic package and a GarageBand one are
 // one kind of folder: both say "Logic Pro" while their reader is missing.
 constexpr std::array<Workstation, 26> rows {{
-    { "acid", "ACID Pro", "AC", 0xffe0457b, levelsAndOutputs, { { { "acid", "ACID", "acd;acd-zip" } } } },
+    { "acid", "ACID Pro", "AC", 0xffe0457b, levelsAndOutputs, { { { "acid", "ACID", "acd;acd-zip", "", read } } } },
     { "ableton", "Ableton Live", "AL", 0xffe8eaed, levelsAndOutputs | tempoCourse,
       { { { "ableton", "Ableton Live", "als", "", read } } } },
     { "audition", "Adobe Audition", "AU", 0xff79b8ff, levelsAndOutputs,

@@ -3,6 +3,7 @@
 // that knows every family.
 
 #include "Core/Readers/Ableton/AbletonImport.h"
+#include "Core/Readers/Acid/AcidImport.h"
 #include "Core/Readers/Audition/AuditionImport.h"
 #include "Core/Readers/Bitwig/BitwigImport.h"
 #include "Core/Readers/Common/PackageProbes.h"
@@ -71,6 +72,7 @@ const ReaderRow rows[] {
     { "maschine", importMaschineProject },
     { "sonar", importSonarProject },
     { "mpc", importMpcProject },
+    { "acid", importAcidProject },
 };
 
 // At start-up of every program that reads projects: the window draws the

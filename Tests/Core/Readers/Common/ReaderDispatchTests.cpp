@@ -22,8 +22,6 @@ TEST (ReaderDispatch, everyProjectExtensionReachesTheRowOfItsFormat)
         { "Song.ptx", "Pro Tools" },
         { "Song.ptxt", "Pro Tools" },
         { "Song.song", "Studio One" },
-        { "Song.acd", "ACID" },
-        { "Song.acd-zip", "ACID" },
         { "Song.mx8", "Mixcraft" },
         { "Song.mx9", "Mixcraft" },
         { "Song.mx10", "Mixcraft" },
@@ -84,6 +82,7 @@ TEST (ReaderDispatch, everyProjectExtensionReachesTheRowOfItsFormat)
         { "Song.rns", "Reason file not readable: not a Reason song" },
         { "Song.rsndemo", "Reason file not readable: not a Reason song" },
         { "Song.reedemo", "Reason file not readable: not a Reason song" },
+        { "Song.acd", "ACID file not readable: not an ACID project" },
     };
     for (const auto& [name, error] : read)
     {
