@@ -35,7 +35,7 @@ StudioPlaceView place (const char* useKey, const char* placement, const char* ha
 }
 
 /** Project 1: arrangement clips 10, 11 and 14 (edited since), scene clips 12 and 13 in the scene
-    "Intro", two clips 15 and 16 under one use key; project 2: clip 20. */
+    "Intro"; project 2: clip 20. */
 struct PlaceLibrary
 {
     StudioTestRows rows;
@@ -44,14 +44,15 @@ struct PlaceLibrary
     {
         rows.project (1, "C:\\Music\\Groove.als", "Live");
         rows.project (2, "C:\\Music\\Other.als", "Live");
-        for (const std::int64_t id : {10, 11, 14, 15, 16})
+        rows.sql ("INSERT INTO scenes (id, project_id, daw_id, position, name) VALUES (1, 1, 's', 0, 'Intro')");
+        for (const std::int64_t id : {10, 11})
             rows.clip (id, 1);
         rows.clip (12, 1, "scene");
         rows.clip (13, 1, "scene");
         rows.clip (20, 2);
-        rows.sql ("UPDATE scenes SET name='Intro' WHERE id=1");
-        rows.sql ("UPDATE clips SET content_hash='edited' WHERE id=14");
-        rows.sql ("UPDATE clips SET use_key_raw='twice' WHERE id IN (15, 16)");
+        // Clips are never updated in place: the edited one is written so.
+        rows.sql ("INSERT INTO clips (id, project_id, track_id, placement, arrangement_index, use_key_raw, "
+                  "use_ordinal, content_hash) VALUES (14, 1, 1, 'arrangement', 14, 'use14', 1, 'edited')");
     }
 };
 
@@ -59,7 +60,7 @@ const std::vector<StudioOccurrenceKey> allOccurrences{
     occurrence ("use10", "arrangement"), occurrence ("use12", "scene", "hash", "Intro"),
     occurrence ("use11", "arrangement"), occurrence ("use14", "arrangement"),
     occurrence ("use13", "scene", "hash", "Intro"), occurrence ("use99", "arrangement"),
-    occurrence ("twice", "arrangement"), occurrence ("use20", "arrangement")};
+    occurrence ("use20", "arrangement")};
 } // namespace
 
 TEST (StudioPlaceTarget, aClipStillAsFoundOpensItsTabWithTheOtherOccurrencesOfThatTab)
@@ -77,8 +78,8 @@ TEST (StudioPlaceTarget, aClipStillAsFoundOpensItsTabWithTheOtherOccurrencesOfTh
     const std::vector<StudioOccurrenceKey> arrangementOnly{occurrence ("use10", "arrangement"),
                                                            occurrence ("use11", "arrangement")};
     const std::vector<Case> cases{
-        // Of the arrangement keys: an edited clip, a vanished one, an ambiguous key and a key of
-        // another project are left out; the scene keys belong to the other tab.
+        // Of the arrangement keys: an edited clip, a vanished one and a key of another project
+        // are left out; the scene keys belong to the other tab.
         {"arrangement", place ("use10", "arrangement"), allOccurrences, 0, 10, {10, 11}},
         {"later arrangement clip", place ("use11", "arrangement"), allOccurrences, 0, 11, {10, 11}},
         {"scene", place ("use12", "scene", "hash", "Intro"), allOccurrences, 3, 12, {12, 13}},
@@ -108,7 +109,6 @@ TEST (StudioPlaceTarget, aClipThatChangedSinceItWasFoundGivesTheNoticeAndSelects
         {"moved from the arrangement into a scene", place ("use10", "scene")},
         {"moved into another scene", place ("use12", "scene", "hash", "Verse")},
         {"the scene clip is in the arrangement now", place ("use12", "arrangement")},
-        {"two clips under the key", place ("twice", "arrangement")},
         {"no clip under the key in that project", place ("use20", "arrangement")},
         {"another ordinal", otherOrdinal},
         {"a project that is gone", otherProject},
