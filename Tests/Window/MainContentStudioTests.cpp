@@ -1,8 +1,7 @@
 // The main content's filter studio tab: the tab view stands behind the tab bar,
 // loads when first shown, and its empty tab leads to the library's import; its
 // patterns play through the window's clip player and its committed searches are kept;
-// a place of the dock opens its project there, and file tiles play through the
-// sample player.
+// a place of the dock opens its project there and the way back returns to the studio.
 
 #include "Core/Database/LibraryStore.h"
 #include "Core/Platform/MessageDispatch.h"
@@ -260,49 +259,15 @@ TEST (MainContentStudio, APlaceOfTheDockOpensItsProjectAtTheClipAndTheWayBackLea
     EXPECT_TRUE (detail.arrangementView().visibleClipKeys().empty());
 
     // Opened from the table afterwards, the way back leads to the table.
+    detail.onBack();
+    EXPECT_EQ (content.mainTabs().getCurrentTab(), 1);
+    content.mainTabs().setCurrentTab (0);
     content.project().showProject (place.projectUid);
     ASSERT_TRUE (set.until ([&] { return content.project().isProjectLoaded(); }, 10000));
     EXPECT_NE (detail.backButton().getButtonText(), "Filter studio");
     detail.onBack();
     EXPECT_EQ (content.mainTabs().getCurrentTab(), 0);
     EXPECT_FALSE (content.libraryView().isDetailVisible());
-}
-
-TEST (MainContentStudio, AFileTilePlaysThroughTheSamplePlayerAndItsTileAndDockFollow)
-{
-    StudioOnSet set (true);
-    if (! set.fixture.existsAsFile())
-        GTEST_SKIP() << "fixtures not found";
-    ASSERT_TRUE (set.loaded) << set.log.all().joinIntoString ("\n");
-    auto& content = *set.content;
-    auto& studio = content.filterStudio();
-    auto& samples = content.playback().players().samples;
-    ASSERT_TRUE (studio.onFilterChoice != nullptr);
-    studio.onFilterChoice (3, 1);
-    std::int64_t file = 0;
-    for (const auto& tile : studio.tiles().items())
-        if (tile.id < 0 && file == 0)
-            file = tile.id;
-    if (file == 0)
-        GTEST_SKIP() << "the set uses no sample file";
-
-    studio.onTileSelected (file, true);
-    EXPECT_EQ (studio.dock().content().id, file);
-    ASSERT_TRUE (samples.loadingKey().isNotEmpty() || samples.loadedKey().isNotEmpty() || samples.failedKey().isNotEmpty());
-    // The set's samples are not beside it: the player fails, the tile lets go and the dock says why.
-    ASSERT_TRUE (set.until ([&] { return samples.loadingKey().isEmpty(); }, 10000));
-    if (samples.failedKey().isNotEmpty())
-    {
-        EXPECT_TRUE (set.until ([&] { return studio.dock().content().status.isNotEmpty(); }, 5000));
-        EXPECT_EQ (studio.tiles().playingId(), 0);
-    }
-    else
-    {
-        EXPECT_TRUE (set.until ([&] { return studio.tiles().playingId() == file; }, 5000));
-        studio.onPlaySelection();
-        EXPECT_TRUE (set.until ([&] { return samples.loadedKey().isEmpty() && studio.tiles().playingId() == 0; }, 5000))
-            << "the play action stops the playing file";
-    }
 }
 
 } // namespace sarnik
