@@ -10,6 +10,8 @@
 #include "Window/SampleLocating.h"
 #include "Window/SampleWaveProbe.h"
 
+#include <utility>
+
 namespace sarnik
 {
 namespace
@@ -75,7 +77,7 @@ void ProjectHost::startPlayback()
 void ProjectHost::connectBack()
 {
     detailView->setBackTitle (TRANS ("Project library"));
-    detailView->onBack = [this] { returnToTable(); };
+    detailView->onBack = [this] { goBack(); };
 }
 
 void ProjectHost::connectArrangementDetails()
@@ -194,6 +196,7 @@ juce::String ProjectHost::nameOf (const juce::String& uid)
 void ProjectHost::showNameOnly (const juce::String& uid, const juce::String& error)
 {
     log ("Project view | could not be loaded | " + error);
+    afterLoad = nullptr;
     detailView->showNameOnly (nameOf (uid), error);
     detailView->masterStrip().setWaveform (nullptr);
     projectLoaded = false;
@@ -202,6 +205,12 @@ void ProjectHost::showNameOnly (const juce::String& uid, const juce::String& err
 
 void ProjectHost::loadProjectView (const juce::String& uid)
 {
+    loadProjectView (uid, nullptr);
+}
+
+void ProjectHost::loadProjectView (const juce::String& uid, std::function<void()> afterShown)
+{
+    afterLoad = std::move (afterShown);
     auto& tab = content.libraryTab();
     if (uid != openUid)
         content.sampleLocating().closeSampleLocateBox (true);
@@ -242,6 +251,7 @@ void ProjectHost::reloadProjectView()
         return;
     }
     // The shown data stays until the new arrives; the view keeps its tab, and the focus stays where it is.
+    afterLoad = nullptr;
     viewLoad->load (openUid, id->second);
 }
 
@@ -286,6 +296,29 @@ void ProjectHost::projectViewLoaded (ProjectViewResult&& result)
     content.menus().actions().recordOpening (result.uid);
     content.logic().library.write ("last_project_uid", result.uid);
     content.sampleLocating().projectShown();
+    if (auto then = std::exchange (afterLoad, nullptr))
+        then();
+}
+
+void ProjectHost::markOpenedFromStudio()
+{
+    auto& point = content.libraryTab().returnPoint;
+    point.fromFilterStudio = true;
+    detailView->setBackTitle (returnPointLabel (point));
+}
+
+void ProjectHost::goBack()
+{
+    auto& point = content.libraryTab().returnPoint;
+    if (!point.fromFilterStudio)
+    {
+        returnToTable();
+        return;
+    }
+    // The library below shows its table again when the user comes back to it.
+    point.fromFilterStudio = false;
+    content.libraryView().setDetailOpen (false);
+    content.mainTabs().setCurrentTab (1);
 }
 
 void ProjectHost::returnToTable()

@@ -12,6 +12,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 
 namespace sarnik
@@ -36,6 +37,14 @@ public:
     void showProject (const juce::String& uid);
     /** Reads the project's view data and shows it; the project already shown is read again. */
     void loadProjectView (const juce::String& uid);
+    /** As above; once this project's data is shown, runs the step after, once. Only the newest
+        load's step runs: another load, a failed read or a project not found drops it. */
+    void loadProjectView (const juce::String& uid, std::function<void()> afterShown);
+    /** The project was opened from the filter studio: the back action returns there. */
+    void markOpenedFromStudio();
+    /** The view's back action: to the filter studio when the project was opened from there,
+        else back to the table. */
+    void goBack();
     /** The open project again after its stored data changed; a project gone meanwhile closes the view. */
     void reloadProjectView();
     /** Shows the project table instead of the detail view; the open project stays known. */
@@ -79,5 +88,7 @@ private:
     juce::String openUid;
     juce::String shownUid;
     bool projectLoaded = false;
+    /** The step after the load in flight; none when nothing waits. */
+    std::function<void()> afterLoad;
 };
 } // namespace sarnik

@@ -1,8 +1,10 @@
 #include "Window/StudioWiring.h"
 
 #include "App/FilterStudio/FilterStudioController.h"
+#include "App/FilterStudio/StudioPlaces.h"
 #include "App/Shell/UiStateSettings.h"
 #include "Window/MainContent.h"
+#include "Window/ProjectHost.h"
 #include "Window/ProjectPlayback.h"
 #include "Window/UsageReporting.h"
 
@@ -29,7 +31,11 @@ public:
     void stopPlayers() override
     {
         if (auto* players = content.playbackIfMade())
+        {
             players->stopPreviews();
+            players->players().clips.stop();
+            players->players().samples.stop();
+        }
     }
 
     void showLibraryToAddProjects() override
@@ -94,6 +100,44 @@ public:
 
     void closePopupMenus() override { juce::PopupMenu::dismissAllActiveMenus(); }
 
+    // File tiles play through the project view's sample player.
+    void playSample (const juce::String& key, std::function<SampleStream()> opener) override
+    {
+        if (auto* playback = content.playbackIfMade())
+        {
+            followSamples (*playback);
+            playback->players().samples.play (key, std::move (opener), 0.0, false);
+        }
+    }
+
+    void seekSample (double fraction) override
+    {
+        if (auto* players = playersIfMade())
+            players->samples.seek (fraction);
+    }
+
+    void stopSample() override
+    {
+        if (auto* players = playersIfMade())
+            players->samples.stop();
+    }
+
+    StudioSamplePlayerState samplePlayerState() override
+    {
+        StudioSamplePlayerState state;
+        if (auto* players = playersIfMade())
+        {
+            const auto& samples = players->samples;
+            state.loadedKey = samples.loadedKey();
+            state.loadingKey = samples.loadingKey();
+            state.failedKey = samples.failedKey();
+            state.failure = samples.errorText();
+            state.progress = samples.progress();
+            state.lengthSeconds = samples.duration();
+        }
+        return state;
+    }
+
 private:
     static constexpr const char* recentKey = "studio_recent_searches";
 
@@ -136,8 +180,27 @@ private:
         };
     }
 
+    /** The file tiles and the dock follow the sample player's changes and ticks too. */
+    void followSamples (ProjectPlayback& playback)
+    {
+        if (samplesFollowed == &playback)
+            return;
+        samplesFollowed = &playback;
+        auto shown = std::move (playback.showSamplePreview);
+        playback.showSamplePreview = [shown = std::move (shown), living = std::weak_ptr<int> (alive),
+                                      this] (const SamplePreviewState& state)
+        {
+            if (shown)
+                shown (state);
+            if (!living.expired() && studio != nullptr)
+                studio->updateStudioPlayback();
+        };
+    }
+
     MainContent& content;
     ProjectPlayback* followed = nullptr;
+    ProjectPlayback* samplesFollowed = nullptr;
+    std::shared_ptr<int> alive = std::make_shared<int> (0);
 };
 
 StudioWiring::StudioWiring (MainContent& c)
@@ -154,6 +217,7 @@ StudioWiring::StudioWiring (MainContent& c)
     connectToolbar();
     connectTiles();
     connectDock();
+    connectPlaces();
 }
 
 StudioWiring::~StudioWiring()
@@ -176,6 +240,7 @@ StudioWiring::~StudioWiring()
     view.onPlaySelection = nullptr;
     view.onSaveTiles = nullptr;
     view.dock().onShowInGrid = nullptr;
+    view.dock().onOpenPlace = nullptr;
 }
 
 void StudioWiring::tabShown()
@@ -272,5 +337,50 @@ void StudioWiring::connectDock()
     view.onDockWidthChanged = kicking ([c] (int width) { c->onDockWidthChanged (width); });
     view.onDockClosed = kicking ([c] { c->onDockClosed(); });
     view.dock().onShowInGrid = kicking ([c] { c->onGridToggled(); });
+}
+
+void StudioWiring::connectPlaces()
+{
+    content.filterStudio().dock().onOpenPlace = [this] (const StudioPlaceView& place) { openStudioPlace (place); };
+}
+
+void StudioWiring::openStudioPlace (const StudioPlaceView& place)
+{
+    auto& host = content.project();
+    shell->stopPlayers();
+    content.mainTabs().setCurrentTab (0);
+    host.loadProjectView (place.projectUid, [this, place, alive = std::weak_ptr<int> (living)]
+    {
+        if (!alive.expired())
+            showStudioPlace (place);
+    });
+    host.markOpenedFromStudio();
+}
+
+void StudioWiring::showStudioPlace (const StudioPlaceView& place)
+{
+    const auto target = studioPlaceTarget (content.libraryPort().reader(), place);
+    if (target.logLine.isNotEmpty())
+        juce::Logger::writeToLog (target.logLine);
+    auto& view = content.project().view();
+    if (target.notice.isNotEmpty())
+        view.setNotice (target.notice);
+    if (target.tab >= 0)
+        view.showTab (target.tab);
+    if (target.clipId != 0 && target.tab == 0)
+    {
+        auto& arrangement = view.arrangementView();
+        arrangement.setHighlightedClip (target.clipId);
+        arrangement.scrollToClip (target.clipId);
+        arrangement.setVisibleClipKeys (target.occurrenceIds);
+    }
+    else if (target.clipId != 0)
+    {
+        auto& sessions = view.sessionPage();
+        sessions.setHighlightedClip (target.clipId);
+        sessions.scrollToClip (target.clipId);
+        sessions.setVisibleClipKeys (target.occurrenceIds);
+    }
+    view.repaint();
 }
 } // namespace sarnik

@@ -12,6 +12,11 @@
 
 namespace sarnik
 {
+struct StudioPlaceView;
+}
+
+namespace sarnik
+{
 class FilterStudioController;
 class MainContent;
 
@@ -29,6 +34,8 @@ public:
     /** Starts the tick when the controller awaits results. */
     void kick();
     FilterStudioController& controller() { return *studio; }
+    /** A place chosen in the dock: the project opens in the library at that place. */
+    void openStudioPlace (const StudioPlaceView& place);
 
 private:
     class Shell;
@@ -43,9 +50,14 @@ private:
     void connectToolbar();
     void connectTiles();
     void connectDock();
+    void connectPlaces();
+    /** After the place's project is shown: its tab, the clip and the other occurrences, or the notice. */
+    void showStudioPlace (const StudioPlaceView& place);
 
     MainContent& content;
     std::unique_ptr<Shell> shell;
     std::unique_ptr<FilterStudioController> studio;
+    /** Gone with the wiring, so that a step waiting for a project's load finds nothing to call. */
+    std::shared_ptr<int> living = std::make_shared<int> (0);
 };
 } // namespace sarnik

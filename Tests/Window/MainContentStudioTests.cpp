@@ -1,12 +1,14 @@
 // The main content's filter studio tab: the tab view stands behind the tab bar,
 // loads when first shown, and its empty tab leads to the library's import; its
-// patterns play through the window's clip player and its committed searches are kept.
+// patterns play through the window's clip player and its committed searches are kept;
+// a place of the dock opens its project there and the way back returns to the studio.
 
 #include "Core/Database/LibraryStore.h"
 #include "Core/Platform/MessageDispatch.h"
 #include "Support/TestSupport.h"
 #include "Support/WindowPump.h"
 #include "Window/MainContent.h"
+#include "Window/ProjectHost.h"
 #include "Window/ProjectPlayback.h"
 
 #include <gtest/gtest.h>
@@ -207,4 +209,65 @@ TEST (MainContentStudio, WithoutAnAudioOutputThePatternTellsWhyInsteadOfPlaying)
     EXPECT_EQ (players.clips.playingItem(), 0);
     EXPECT_EQ (studio.dock().content().status, error);
 }
+
+TEST (MainContentStudio, APlaceOfTheDockOpensItsProjectAtTheClipAndTheWayBackLeadsToTheStudio)
+{
+    StudioOnSet set (false);
+    if (! set.fixture.existsAsFile())
+        GTEST_SKIP() << "fixtures not found";
+    ASSERT_TRUE (set.loaded) << set.log.all().joinIntoString ("\n");
+    auto& content = *set.content;
+    auto& studio = content.filterStudio();
+    studio.onTileSelected (set.patternTile(), false);
+    const auto& projects = studio.dock().content().projects;
+    ASSERT_FALSE (projects.empty());
+    ASSERT_FALSE (projects[0].places.empty());
+    const auto place = projects[0].places[0];
+    ASSERT_TRUE (studio.dock().onOpenPlace != nullptr);
+
+    auto& detail = content.project().view();
+    const bool arrangement = place.placement == "arrangement";
+    const auto highlighted = [&]
+    { return arrangement ? detail.arrangementView().getHighlightedClip() : detail.sessionPage().getHighlightedClip(); };
+    studio.dock().onOpenPlace (place);
+    EXPECT_EQ (content.mainTabs().getCurrentTab(), 0);
+    EXPECT_TRUE (content.libraryView().isDetailVisible());
+    EXPECT_EQ (detail.backButton().getButtonText(), "Filter studio");
+    ASSERT_TRUE (set.until ([&] { return content.project().isProjectLoaded() && highlighted() != 0; }, 10000))
+        << set.log.all().joinIntoString ("\n");
+    EXPECT_EQ (detail.currentTabId(), arrangement ? 0 : 3);
+    const auto& outlined = arrangement ? detail.arrangementView().visibleClipKeys()
+                                       : detail.sessionPage().visibleClipKeys();
+    EXPECT_EQ (outlined.count (highlighted()), 1u) << "the opened clip is one of the occurrences";
+    EXPECT_EQ (outlined.size(), place.occurrences.size()) << "every occurrence of the tab is still as found";
+    EXPECT_EQ (detail.noticeText(), "");
+
+    // The project view's way back returns to the studio; the library shows its table again.
+    ASSERT_TRUE (detail.onBack != nullptr);
+    detail.onBack();
+    EXPECT_EQ (content.mainTabs().getCurrentTab(), 1);
+    EXPECT_FALSE (content.libraryView().isDetailVisible());
+
+    // A place whose clip changed since it was found opens the project with the notice only.
+    auto changed = place;
+    changed.contentHash = "changed";
+    studio.dock().onOpenPlace (changed);
+    ASSERT_TRUE (set.until ([&] { return detail.noticeText().isNotEmpty(); }, 10000));
+    EXPECT_EQ (detail.noticeText(), "This clip has changed since it was found");
+    EXPECT_EQ (detail.arrangementView().getHighlightedClip(), 0);
+    EXPECT_EQ (detail.sessionPage().getHighlightedClip(), 0);
+    EXPECT_TRUE (detail.arrangementView().visibleClipKeys().empty());
+
+    // Opened from the table afterwards, the way back leads to the table.
+    detail.onBack();
+    EXPECT_EQ (content.mainTabs().getCurrentTab(), 1);
+    content.mainTabs().setCurrentTab (0);
+    content.project().showProject (place.projectUid);
+    ASSERT_TRUE (set.until ([&] { return content.project().isProjectLoaded(); }, 10000));
+    EXPECT_NE (detail.backButton().getButtonText(), "Filter studio");
+    detail.onBack();
+    EXPECT_EQ (content.mainTabs().getCurrentTab(), 0);
+    EXPECT_FALSE (content.libraryView().isDetailVisible());
+}
+
 } // namespace sarnik

@@ -14,6 +14,7 @@
 #include "Core/Analysis/Sound/WaveCache.h"
 #include "Core/Database/FullTextSearch.h"
 #include "Core/Formats/NumberText.h"
+#include "Core/Media/ProjectMedia.h"
 #include "Core/Model/CalcVersions.h"
 #include "Core/Packets/NotesPacket.h"
 
@@ -641,7 +642,7 @@ void FilterStudioController::onTileSelected (std::int64_t key, bool play)
         return;
     if (key < 0)
     {
-        showStudioPlaces (key);
+        showStudioPlaces (key, play);
         return;
     }
     // Listening follows the selection.
@@ -706,6 +707,8 @@ void FilterStudioController::onPlaySelection()
         return;
     if (selected > 0)
         playStudioClip();
+    else if (const auto* row = fileRowOf (selected))
+        playStudioFile (*row);
 }
 
 void FilterStudioController::onTileSeek (std::int64_t key, double position)
@@ -717,8 +720,22 @@ void FilterStudioController::onTileSeek (std::int64_t key, double position)
         shell.playClip (heldProgramme, key, juce::jlimit (0.0, 1.0, position) * heldProgramme->loopLength, true);
         return;
     }
-    if (key < 0)
-        showStudioPlaces (key);
+    if (const auto* row = key < 0 ? fileRowOf (key) : nullptr)
+    {
+        const auto player = shell.samplePlayerState();
+        const auto sampleKey = utf8 (row->sampleKey);
+        if (player.loadedKey == sampleKey)
+        {
+            shell.seekSample (juce::jlimit (0.0, 1.0, position));
+            return;
+        }
+        // Asked again while it loads, the player would stop it rather than start it anew.
+        if (player.loadingKey == sampleKey)
+            shell.stopSample();
+        showStudioPlaces (key, true);
+    }
+    else if (key < 0)
+        return;
     else
     {
         showStudioClipDetails (key);
@@ -1518,7 +1535,7 @@ void FilterStudioController::followSelection (bool patterns, bool files)
     if (v->dockItemId() != selected)
     {
         if (selected < 0)
-            showStudioPlaces (selected);
+            showStudioPlaces (selected, false);
         else
             showStudioClipDetails (selected);
     }
@@ -1707,11 +1724,12 @@ void FilterStudioController::showStudioClipDetails (std::int64_t id)
         requestSimilarClips();
 }
 
-void FilterStudioController::showStudioPlaces (std::int64_t id)
+void FilterStudioController::showStudioPlaces (std::int64_t id, bool play)
 {
     const auto* row = fileRowOf (id);
     if (row == nullptr)
         return;
+    const bool somethingPlayed = shell.samplePlayerState().loadedKey.isNotEmpty() || shell.playingClip() != 0;
     const bool changed = id != selected;
     if (changed)
         cancelSimilarRequests();
@@ -1763,6 +1781,34 @@ void FilterStudioController::showStudioPlaces (std::int64_t id)
         v->setDockContent (std::move (details));
     if (changed)
         requestSimilarSounds();
+    // Clicking through file tiles while one plays keeps playing the chosen file.
+    if (play || (somethingPlayed && changed))
+        playStudioFile (*row);
+}
+
+void FilterStudioController::playStudioFile (const SarnikStudioQueries::StudioSampleRow& row)
+{
+    shell.stopClip();
+    // Copies, so that the opener outlives a snapshot that is replaced while the file loads.
+    shell.playSample (utf8 (row.sampleKey),
+                      [file = juce::File::createFileWithoutCheckingPath (utf8 (row.containerPath)), entry = row.path,
+                       plain = !row.external.empty()] { return openProjectMedia (file, entry, plain); });
+}
+
+void FilterStudioController::updateStudioPlayback()
+{
+    auto* v = views();
+    const auto* row = studioMode != 0 && selected < 0 ? fileRowOf (selected) : nullptr;
+    if (v == nullptr || row == nullptr)
+        return;
+    const auto player = shell.samplePlayerState();
+    const auto sampleKey = utf8 (row->sampleKey);
+    if (player.loadedKey == sampleKey || player.loadingKey == sampleKey)
+        v->tilePlayhead (selected, player.lengthSeconds, player.progress.value_or (0.0));
+    else
+        v->tilePlayhead (0, std::nullopt, 0.0);
+    if (player.failedKey.isNotEmpty() && player.failedKey == sampleKey)
+        v->setDockHeading (fileNameReasonTextOf (player.failure));
 }
 
 // ---------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include "App/FilterStudio/StudioSnapshot.h"
 #include "App/FilterStudio/StudioViews.h"
 #include "Core/Database/Queries/ClipQueries.h"
+#include "Core/Media/SampleStream.h"
 #include "App/ProjectDetail/Pictures.h"
 #include "App/Shell/UiStateSettings.h"
 
@@ -34,6 +35,19 @@
 
 namespace sarnik
 {
+
+/** What the sample player holds, as the studio's file tiles follow it; empty keys for none. */
+struct StudioSamplePlayerState
+{
+    juce::String loadedKey;
+    juce::String loadingKey;
+    /** The key that last failed to play, and why. */
+    juce::String failedKey;
+    juce::String failure;
+    /** 0..1 of the loaded sample; none while nothing is loaded. */
+    std::optional<double> progress;
+    std::optional<double> lengthSeconds;
+};
 
 /** What the studio asks of the rest of the program. Every call has a default
     that does nothing, so tests override only what they watch. */
@@ -61,6 +75,18 @@ public:
         return {};
     }
     virtual void countUsageFeature (const juce::String& feature, int count) { juce::ignoreUnused (feature, count); }
+
+    // The sample player.
+    /** Plays the whole stream the opener makes, from its start, under the item key; asking
+        again for the key that plays or loads stops it. */
+    virtual void playSample (const juce::String& key, std::function<SampleStream()> opener)
+    {
+        juce::ignoreUnused (key, opener);
+    }
+    /** Moves the loaded sample to the fraction 0..1. */
+    virtual void seekSample (double fraction) { juce::ignoreUnused (fraction); }
+    virtual void stopSample() {}
+    virtual StudioSamplePlayerState samplePlayerState() { return {}; }
     /** Shows the project library and starts its add-projects action. */
     virtual void showLibraryToAddProjects() {}
     /** Starts the plugins tab's reading unless its data is loaded. */
@@ -156,11 +182,14 @@ public:
     void onFiltersShownChanged (bool shown);
     void onSectionsChanged();
     void onDockClosed();
-    /** Plays the selected pattern, or stops it when it plays. */
+    /** Plays the selected pattern, or stops it when it plays; plays the selected file from its
+        start, or stops it when it plays. */
     void onPlaySelection();
     /** A click at a position of a tile: moves a playing pattern there, else chooses and plays it. */
     void onTileSeek (std::int64_t key, double position);
     void onLeaveSimilar();
+    /** The sample player changed or moved on: the selected file tile's play head and the dock follow. */
+    void updateStudioPlayback();
 
     /** Stores the filters when their text changed and rebuilds the tiles. */
     void applyStudioFilters();
@@ -221,7 +250,9 @@ private:
     bool takeStudioWaveform (std::int64_t id);
     void clearStudioSelection();
     void showStudioClipDetails (std::int64_t id);
-    void showStudioPlaces (std::int64_t id);
+    /** With play, or when something played and the file is another, the file plays too. */
+    void showStudioPlaces (std::int64_t id, bool play);
+    void playStudioFile (const SarnikStudioQueries::StudioSampleRow& row);
     /** The tile texts translated once per build, not per tile. */
     void translateTileTexts();
     StudioItem patternTile (const StudioClipGroup& group) const;

@@ -169,4 +169,53 @@ void addInstrumentPlaces (std::vector<StudioPlaceGroup>& groups,
     }
 }
 
+StudioPlaceTarget studioPlaceTarget (SarnikDatabase* db, const StudioPlaceView& place)
+{
+    StudioPlaceTarget target;
+    if (place.placement == "instrument")
+    {
+        target.tab = 1;
+        return target;
+    }
+    const auto lookUp = [db, &place] (const juce::String& useKey, std::int64_t ordinal,
+                              std::vector<SarnikStudioQueries::ClipPlacementRow>& rows)
+    {
+        if (db == nullptr)
+        {
+            rows.clear();
+            return juce::String ("database not open");
+        }
+        return SarnikStudioQueries::queryClipPlacements (*db, place.projectUid.toStdString(), useKey.toStdString(),
+                                                         ordinal, rows);
+    };
+    std::vector<SarnikStudioQueries::ClipPlacementRow> rows;
+    if (const auto error = lookUp (place.useKey, place.useOrdinal, rows); error.isNotEmpty())
+    {
+        target.logLine = "Filter studio | could not resolve occurrence | " + error;
+        return target;
+    }
+    // Only the very clip that was found: an edit, a move to another scene or a second clip
+    // under the same use key means the place no longer says where it is.
+    if (rows.size() != 1 || utf8 (rows[0].contentHash) != place.contentHash
+        || utf8 (rows[0].placement) != place.placement || utf8 (rows[0].sceneName) != place.sceneName)
+    {
+        target.notice = juce::translate ("This clip has changed since it was found");
+        return target;
+    }
+    const bool arrangement = place.placement == "arrangement";
+    target.tab = arrangement ? 0 : 3;
+    target.clipId = rows[0].clipId;
+    const juce::String shownPlacement = arrangement ? "arrangement" : "scene";
+    for (const auto& key : place.occurrences)
+    {
+        if (key.placement != shownPlacement)
+            continue;
+        std::vector<SarnikStudioQueries::ClipPlacementRow> found;
+        if (lookUp (key.useKey, key.useOrdinal, found).isEmpty() && found.size() == 1
+            && utf8 (found[0].contentHash) == key.contentHash && utf8 (found[0].placement) == key.placement)
+            target.occurrenceIds.push_back (found[0].clipId);
+    }
+    return target;
+}
+
 } // namespace sarnik

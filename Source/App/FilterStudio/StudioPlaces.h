@@ -1,12 +1,14 @@
 #pragma once
 
 // The dock's pictures and places: the note picture of a pattern tile from its
-// stored used notes, and the projects and tracks where an item occurs, cut
-// from the occurrence rows of one read.
+// stored used notes, the projects and tracks where an item occurs, cut from
+// the occurrence rows of one read, and what the project view shows once a
+// chosen place has opened its project.
 
 #include "App/FilterStudio/StudioViews.h"
 #include "App/ProjectDetail/Pictures.h"
 #include "Core/Database/Queries/ClipQueries.h"
+#include "Core/Database/SarnikDatabase.h"
 
 #include <juce_core/juce_core.h>
 
@@ -41,5 +43,26 @@ void addInstrumentPlaces (std::vector<StudioPlaceGroup>& groups,
                           const std::vector<SarnikStudioQueries::InstrumentPlaceRow>& rows,
                           const std::map<std::int64_t, juce::String>& projectNames,
                           const std::map<std::int64_t, std::string>& projectFormats);
+
+/** What the project view does once the project of a chosen place is loaded. */
+struct StudioPlaceTarget
+{
+    /** The project view's tab: 0 arrangement, 1 samples, 3 sessions; -1 keeps the tab it opened on. */
+    int tab = -1;
+    /** The clip to highlight and scroll to on that tab; 0 for none. */
+    std::int64_t clipId = 0;
+    /** The clips of that tab that are occurrences of the same pattern, in the place's order. */
+    std::vector<std::int64_t> occurrenceIds;
+    /** Shown above the tabs when not empty. */
+    juce::String notice;
+    /** Written to the log when not empty. */
+    juce::String logLine;
+};
+
+/** Looks the place up again on the read-only connection: an instrument place opens the samples;
+    a clip that is still the one found opens its arrangement or sessions tab with the other
+    occurrences beside it; a changed or vanished clip gives a notice and selects nothing; a
+    failed lookup only logs. No connection counts as a failed lookup. */
+StudioPlaceTarget studioPlaceTarget (SarnikDatabase* db, const StudioPlaceView& place);
 
 } // namespace sarnik

@@ -17,6 +17,14 @@ constexpr juce::uint32 beatLine = 0xff1c1f23;
 constexpr juce::uint32 minorLine = 0xff262a30;
 } // namespace
 
+void drawOccurrenceOutline (juce::Graphics& g, juce::Rectangle<int> tile)
+{
+    // One pixel in the accent: narrower than the selection's two, and on the edge, where the
+    // search pulse never draws.
+    g.setColour (juce::Colour (palette::accent));
+    g.drawRect (tile, 1);
+}
+
 std::optional<double> ArrangementView::playHeadOf (size_t index) const
 {
     const auto& clip = arrangement.placements[index];
@@ -98,6 +106,10 @@ void ArrangementView::paint (juce::Graphics& g)
                 drawClipTile (g, area, styleOf (i), tile.notes, tile.wave.get(), tile.segments.empty() ? nullptr : &tile.segments);
                 if (faded)
                     g.endTransparencyLayer();
+                // An occurrence keeps its outline at full strength on a faded lane; the
+                // highlighted clip's own wider border stays as it is.
+                if (clip.clipId != highlightedKey && occurrenceKeys.count (clip.clipId) > 0)
+                    drawOccurrenceOutline (g, area);
             }
         }
         else

@@ -120,6 +120,7 @@ void ArrangementView::setArrangement (const ProjectArrangement& data)
 {
     flash.clear();
     flashTimer->stopTimer();
+    occurrenceKeys.clear();
     arrangement = data;
     tiles.clear();
     tiles.reserve (arrangement.placements.size());
@@ -284,6 +285,12 @@ void ArrangementView::flashClips (const std::vector<std::int64_t>& keys)
         repaintClip (key);
     for (const auto key : flash.keys())
         repaintClip (key);
+}
+
+void ArrangementView::setVisibleClipKeys (const std::vector<std::int64_t>& keys)
+{
+    occurrenceKeys = {keys.begin(), keys.end()};
+    repaintTimeline();
 }
 
 void ArrangementView::stopFlash()

@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 
 namespace sarnik
 {
@@ -71,6 +72,10 @@ public:
     void scrollToClip (std::int64_t clipKey);
     void flashClips (const std::vector<std::int64_t>& keys);
     void stopFlash();
+    /** The clips shown as occurrences of one pattern, each with a thin accent outline; a new
+        arrangement clears them. */
+    void setVisibleClipKeys (const std::vector<std::int64_t>& keys);
+    const std::set<std::int64_t>& visibleClipKeys() const { return occurrenceKeys; }
     const ClipFlash& clipFlash() const { return flash; }
     /** Per-lane levels and peaks of the playing preview; a vector of another size than the lanes counts as empty. */
     void setLaneMeters (std::vector<float> levels, std::vector<float> peaks);
@@ -290,6 +295,7 @@ private:
     juce::Component* playButton = nullptr;
     ClipFlash flash;
     std::unique_ptr<FlashTimer> flashTimer;
+    std::set<std::int64_t> occurrenceKeys;
     juce::MouseCursor magnifier;
 };
 
@@ -299,5 +305,7 @@ std::vector<ClipSegment> clipSegmentsOf (const std::vector<WaveSlice>& slices, d
 NoteStrip noteStripOf (const NotePicture& picture);
 /** The wave drawing of a wave picture. */
 std::shared_ptr<const WaveDrawing> waveDrawingOf (const WavePicture& picture);
+/** The thin outline of a tile that is an occurrence of the shown pattern (arrangement and sessions). */
+void drawOccurrenceOutline (juce::Graphics& g, juce::Rectangle<int> tile);
 
 } // namespace sarnik

@@ -66,6 +66,7 @@ void SessionView::setScenes (const SessionGrid& data)
 {
     flash.clear();
     stopTimer();
+    occurrenceKeys.clear();
     grid = data;
     cellNotes.clear();
     cellWaves.clear();
@@ -233,6 +234,12 @@ void SessionView::setSampleWave (std::int64_t sampleId, std::shared_ptr<const Wa
     }
     if (changed)
         repaint (gridArea);
+}
+
+void SessionView::setVisibleClipKeys (const std::vector<std::int64_t>& keys)
+{
+    occurrenceKeys = {keys.begin(), keys.end()};
+    repaint (gridArea);
 }
 
 void SessionView::setHighlightedClip (std::int64_t key)
@@ -639,6 +646,9 @@ void SessionView::paint (juce::Graphics& g)
         style.playHead = cellPlayHead (cell.clipId);
         const auto index = (std::size_t) (&cell - grid.cells.data());
         drawClipTile (g, tile, style, cellNotes[index], cellWaves[index].get(), nullptr);
+        if (!style.selected && cell.clipId != 0 && occurrenceKeys.count (cell.clipId) > 0)
+            drawOccurrenceOutline (g, tile);
+        // A slot that several clips share keeps its warning, occurrence or not.
         if (cell.sharedSlot)
         {
             g.setColour (juce::Colour (palette::warning));

@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace sarnik
@@ -55,6 +56,10 @@ public:
     void setHighlightedClip (std::int64_t key);
     void scrollToClip (std::int64_t key);
     void flashClips (const std::vector<std::int64_t>& keys);
+    /** The clips shown as occurrences of one pattern, each with a thin accent outline; new
+        scenes clear them. */
+    void setVisibleClipKeys (const std::vector<std::int64_t>& keys);
+    const std::set<std::int64_t>& visibleClipKeys() const { return occurrenceKeys; }
     void setPlayingScene (int scene);
     void setScenePlayback (std::map<std::int64_t, double> positions);
     /** Arrow-key move of the selection; false when it did not move. */
@@ -129,6 +134,7 @@ private:
     ViewPlayPosition clipPosition;
     std::int64_t highlightedKey = 0, selectedSampleId = 0;
     ClipFlash flash;
+    std::set<std::int64_t> occurrenceKeys;
     int playingScene = -1;
     std::map<std::int64_t, double> scenePositions;
     std::int64_t hoveredKey = 0;

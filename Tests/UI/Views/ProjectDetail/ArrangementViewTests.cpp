@@ -1,8 +1,11 @@
 // The arrangement timeline: the ruler's bar lines and numbers at their ticks
 // and the note that says why there is no bar grid; arrow keys, presses, drags
 // and the ruler; the play head of a sample on the tile that started it; the
-// lane headers' toggles, volume, drag handles and meters; the layout.
+// lane headers' toggles, volume, drag handles and meters; the layout; the
+// outlines of a pattern's occurrences.
 
+#include "Tests/UI/ViewShots.h"
+#include "UI/Look/Palette.h"
 #include "UI/Views/ProjectDetail/ArrangementView.h"
 
 #include <gtest/gtest.h>
@@ -728,4 +731,47 @@ TEST (ArrangementView, theWheelZoomsWithCtrlScrollsSidewaysWithShiftAndHoldsTheF
         EXPECT_EQ (scrolled, c.holds ? 1 : 0) << c.what;
     }
 }
+
+TEST (ArrangementView, occurrencesOfThePatternGetAThinAccentOutlineUntilAnotherProjectIsShown)
+{
+    ArrangementView view;
+    view.setBounds (0, 0, 180 + 650, 400);
+    view.setArrangement (fourLanes());
+    view.setHighlightedClip (11);
+    // Clip 31 lies on a muted lane: its tile is faded, its outline is not.
+    view.setLaneState (3, true, false, 1.0f);
+    view.setVisibleClipKeys ({11, 22, 31});
+    const auto accent = juce::Colour (palette::accent);
+    struct Case
+    {
+        std::int64_t clip;
+        bool edge, secondPixel, strip;
+    };
+    const auto check = [&] (const juce::Image& picture, const std::vector<Case>& cases, const char* when)
+    {
+        for (const auto& c : cases)
+        {
+            const auto t = view.tileArea ((size_t) indexOf (view, c.clip));
+            const int y = clipContentArea (t).getCentreY();
+            EXPECT_EQ (picture.getPixelAt (t.getX(), y) == accent, c.edge) << when << ", left edge of " << c.clip;
+            EXPECT_EQ (picture.getPixelAt (t.getRight() - 1, y) == accent, c.edge) << when << ", right edge of " << c.clip;
+            EXPECT_EQ (picture.getPixelAt (t.getX() + 1, y) == accent, c.secondPixel) << when << ", inside " << c.clip;
+            EXPECT_EQ (picture.getPixelAt (t.getX() + 30, t.getY() + 7) == accent, c.strip)
+                << when << ", name strip of " << c.clip;
+        }
+    };
+    // The highlighted clip keeps its two-pixel border and its accent name strip; an occurrence
+    // has one pixel at its edge only; a clip of another pattern has neither.
+    check (snapshotSaved (view, "arrangement-occurrences"),
+           {{11, true, true, true}, {22, true, false, false}, {31, true, false, false}, {12, false, false, false}},
+           "outlined");
+
+    view.setVisibleClipKeys ({});
+    check (drawn (view), {{22, false, false, false}}, "emptied");
+    view.setVisibleClipKeys ({22});
+    view.setArrangement (fourLanes());
+    EXPECT_TRUE (view.visibleClipKeys().empty());
+    check (drawn (view), {{22, false, false, false}}, "another project shown");
+}
+
 } // namespace sarnik

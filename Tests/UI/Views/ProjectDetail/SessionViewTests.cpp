@@ -1,8 +1,10 @@
 // The sessions grid: the tile that started a sample keeps its play head also
 // when the sample starts after the click, the grid's sizes and scrolling, the
-// arrow-key moves, and clicks that select rather than play.
+// arrow-key moves, clicks that select rather than play, and the outlines of a
+// pattern's occurrences.
 
 #include "Tests/UI/ViewShots.h"
+#include "UI/Look/Palette.h"
 #include "UI/Views/ProjectDetail/SessionView.h"
 
 #include <gtest/gtest.h>
@@ -229,6 +231,30 @@ TEST (SessionView, aPlayButtonOfATileNotHoveredSelectsAndEmptyGridClears)
 
     view.mouseDown (mouseAt (view, {15, 24 + 58 + 29}));
     EXPECT_EQ (scenes, 1);
+}
+
+TEST (SessionView, occurrencesOfThePatternGetAThinAccentOutlineUntilNewScenesAreShown)
+{
+    SessionView view;
+    view.setBounds (0, 0, 500, 300);
+    view.setScenes (fourCells());
+    view.setHighlightedClip (10);
+    view.setVisibleClipKeys ({10, 40});
+    const auto accent = juce::Colour (palette::accent);
+    const auto edgeOf = [&] (const juce::Image& picture, int column, int row, int inset)
+    {
+        const auto tile = view.cellArea (column, row).reduced (2);
+        return picture.getPixelAt (tile.getX() + inset, tile.getCentreY()) == accent;
+    };
+    const auto picture = snapshotSaved (view, "sessions-occurrences");
+    EXPECT_TRUE (edgeOf (picture, 1, 1, 0)) << "the occurrence's edge";
+    EXPECT_FALSE (edgeOf (picture, 1, 1, 1)) << "one pixel only";
+    EXPECT_TRUE (edgeOf (picture, 0, 0, 1)) << "the highlighted clip keeps its wider border";
+    EXPECT_FALSE (edgeOf (picture, 1, 0, 0)) << "a clip of another pattern";
+
+    view.setScenes (fourCells());
+    EXPECT_TRUE (view.visibleClipKeys().empty());
+    EXPECT_FALSE (edgeOf (view.createComponentSnapshot (view.getLocalBounds(), true, 1.0f), 1, 1, 0));
 }
 
 } // namespace sarnik
