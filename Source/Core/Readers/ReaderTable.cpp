@@ -12,6 +12,7 @@
 #include "Core/Readers/DawProject/DawProjectImport.h"
 #include "Core/Readers/DigitalPerformer/DigitalPerformerImport.h"
 #include "Core/Readers/FlStudio/FlStudioImport.h"
+#include "Core/Readers/Mixcraft/MixcraftImport.h"
 #include "Core/Readers/Maschine/MaschineImport.h"
 #include "Core/Readers/MorningDaw/MorningDawImport.h"
 #include "Core/Readers/Mpc/MpcImport.h"
@@ -71,6 +72,7 @@ const ReaderRow rows[] {
     { "maschine", importMaschineProject },
     { "sonar", importSonarProject },
     { "mpc", importMpcProject },
+    { "mixcraft", importMixcraftProject },
 };
 
 // At start-up of every program that reads projects: the window draws the

@@ -24,9 +24,6 @@ TEST (ReaderDispatch, everyProjectExtensionReachesTheRowOfItsFormat)
         { "Song.song", "Studio One" },
         { "Song.acd", "ACID" },
         { "Song.acd-zip", "ACID" },
-        { "Song.mx8", "Mixcraft" },
-        { "Song.mx9", "Mixcraft" },
-        { "Song.mx10", "Mixcraft" },
     };
     std::vector<std::pair<juce::String, juce::String>> all (rows.begin(), rows.end());
 
@@ -84,6 +81,9 @@ TEST (ReaderDispatch, everyProjectExtensionReachesTheRowOfItsFormat)
         { "Song.rns", "Reason file not readable: not a Reason song" },
         { "Song.rsndemo", "Reason file not readable: not a Reason song" },
         { "Song.reedemo", "Reason file not readable: not a Reason song" },
+        { "Song.mx8", "Mixcraft-Datei nicht lesbar: kein Mixcraft-Projekt" },
+        { "Song.mx9", "Mixcraft-Datei nicht lesbar: kein Mixcraft-Projekt" },
+        { "Song.mx10", "Mixcraft-Datei nicht lesbar: kein Mixcraft-Projekt" },
     };
     for (const auto& [name, error] : read)
     {
