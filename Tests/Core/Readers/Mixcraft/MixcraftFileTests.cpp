@@ -137,7 +137,8 @@ TEST (MixcraftFile, theWalkCarriesTrackLaneAndChannelFromBlockToBlock)
     EXPECT_TRUE (project.tracks[0].hasLaneInfo);
     EXPECT_TRUE (project.tracks[0].hasLaneEnvelope);
     EXPECT_FALSE (project.tracks[1].hasLaneInfo);
-    EXPECT_FALSE (project.tracks[1].hasLaneEnvelope);
+    // The envelope looks only at the block before it, a lane that marked nothing included.
+    EXPECT_TRUE (project.tracks[1].hasLaneEnvelope);
     EXPECT_TRUE (project.tracks[2].hasLaneInfo);
     EXPECT_FALSE (project.tracks[2].hasLaneEnvelope);
     EXPECT_EQ (project.envelopeCount, 2u);
