@@ -233,7 +233,8 @@ MixcraftProject parseMixcraftProject (const void* data, std::size_t length)
                 MixcraftClip clip;
                 clip.trackIndex = trackIndex;
                 clip.hasTrack = hasTrack;
-                clip.bytes.assign (payload, payload + size);
+                // Only the inner blocks are read later; a second copy of the
+                // whole list would double the parse's copying.
                 clip.blockTreeBroken = ! readMixcraftClipBlocks (bytes, at, clip);
                 project.clips.push_back (std::move (clip));
             }

@@ -41,7 +41,7 @@ struct MixcraftClip
     bool isAudio = false;
     std::uint64_t trackIndex = 0;
     bool hasTrack = false;
-    /** The "ClpA" payload, or the whole "ClpM" list payload with its type. */
+    /** The "ClpA" payload; empty for a MIDI clip, whose inner blocks hold all that is read of it. */
     std::vector<std::uint8_t> bytes;
     /** "CpMD", "ClhM" and "CleM" blocks of a MIDI clip, in file order. */
     std::vector<MixcraftBlock> blocks;

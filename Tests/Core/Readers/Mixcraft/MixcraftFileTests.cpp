@@ -244,7 +244,7 @@ TEST (MixcraftFile, midiClipListsKeepTheirBlocksOrAreMarkedBroken)
     EXPECT_EQ (project.clips[1].blocks[2].id, "CpMD");
     // Pad bytes stay out of the copies.
     EXPECT_EQ (project.clips[1].blocks[2].bytes.size(), 3u);
-    EXPECT_EQ (project.clips[1].bytes.size(), 4u + 176 + 8 + 32 + 12);
+    EXPECT_EQ (project.clips[1].blocks[1].bytes.size(), 32u);
 
     // The event block raised by one shifts the inner walk onto the spare block's bytes.
     for (const auto& field : written.lengthFields)
