@@ -6,11 +6,13 @@
 #include "AcidWrap.h"
 #include "Core/Packets/ExpressionPackets.h"
 #include "Core/Packets/NotesPacket.h"
+#include "MixcraftWrap.h"
 #include "MpcSeeds.h"
 #include "RetroSeeds.h"
 #include "SonarWrap.h"
 #include "Support/AcidProjectBytes.h"
 #include "Support/BinarySetBytes.h"
+#include "Support/MixcraftProjectBytes.h"
 #include "Support/ReasonSongWriter.h"
 #include "Core/Readers/Maschine/MaschineTestProjects.h"
 #include "Support/SonarProjectBytes.h"
@@ -217,6 +219,42 @@ bool writeAcidSeeds (const juce::File& folder)
     return writeSeed (folder, "project-file", bytes) && writeSeed (folder, "project-chunks", chunks);
 }
 
+/** A Mixcraft project with every kind of block whole, and its block run for the wrapped form. */
+bool writeMixcraftSeeds (const juce::File& folder)
+{
+    using namespace sarnik::test;
+    MixcraftProjectSpec spec;
+    spec.markers = {{0, 120, 4, 4, true, true, "Start"}, {8, 140, 3, 4, true, true, "Verse"}};
+    MixcraftTrackSpec keys;
+    keys.name = "Keys";
+    keys.volume = 0.8;
+    keys.pan = 0.25;
+    keys.instruments = {{"Piano", 1}};
+    keys.effects = {{"EQ", 1}, {"Delay", 0}};
+    MixcraftClipSpec midi;
+    midi.length = 8;
+    midi.notes = {{0, 1, 60, 100, 0}, {1, 0.5, 64, 90, 1}};
+    midi.events = {{0.5, 0xB0, 7, 100}};
+    keys.clips = {midi};
+    MixcraftTrackSpec drums;
+    drums.audio = true;
+    drums.name = "Drums";
+    MixcraftClipSpec audio;
+    audio.audio = true;
+    audio.start = 4;
+    audio.path = "kick.wav";
+    drums.clips = {audio};
+    spec.tracks = {keys, drums};
+    spec.masterEffects = {{"Limiter", 1}};
+    spec.busEffects = {{"Hall", 1}};
+    const auto file = writeMixcraftProject (spec).bytes;
+    auto whole = file;
+    whole.insert (whole.begin(), 0);
+    auto blocks = sarnik::fuzz::mixcraftBlocks (file);
+    blocks.insert (blocks.begin(), 1);
+    return writeSeed (folder, "project-file", whole) && writeSeed (folder, "project-blocks", blocks);
+}
+
 int main (int argc, char** argv)
 {
     if (argc != 2)
@@ -289,6 +327,7 @@ int main (int argc, char** argv)
     }
     ok = writeSonarSeeds (root.getChildFile ("sonar-project")) && ok;
     ok = writeAcidSeeds (root.getChildFile ("acid-project")) && ok;
+    ok = writeMixcraftSeeds (root.getChildFile ("mixcraft-project")) && ok;
     ok = sarnik::fuzz::writeRetroSeeds (root) && ok;
     ok = sarnik::fuzz::writeMpcSeeds (root) && ok;
     return ok ? 0 : 1;

@@ -371,6 +371,7 @@ constexpr FindingCatalogueEntry catalogue[] = {
     {"mixcraft_audio_mehrdeutig", true, "Audio clips were left out because their file could not be told apart from others"},
     {"mixcraft_ereignis_nicht_gelesen", false, "Events of other kinds were not read"},
     {"mixcraft_audio_wahl_laenge_abweichend", false, "Mixcraft audio clips use a file you chose whose length differs from the project; the clips keep the length from the project"},
+    {"mixcraft_noten_ungueltig", true, "Notes with a key or velocity above 127 were left out"},
     // Audition and Cool Edit
     {"audition_clip_ohne_datei", true, "Clips were left out because they name no file"},
     {"audition_audio_mehrdeutig", true, "Audio clips were left out because their file could not be told apart from others"},

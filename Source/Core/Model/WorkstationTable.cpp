@@ -43,7 +43,7 @@ constexpr std::array<Workstation, 26> rows {{
     // A LUNA session is a folder, but a plain ".luna" file is still taken as one.
     { "luna", "LUNA", "LU", 0xff8fa8ff, 0, { { { "luna", "LUNA", "luna", "", package } } } },
     { "maschine", "Maschine", "MA", 0xffc9a0ff, trackLevels, { { { "maschine", "Maschine", "mxprj", "", read } } } },
-    { "mixcraft", "Mixcraft", "MX", 0xff00c400, trackLevels, { { { "mixcraft", "Mixcraft", "mx8;mx9;mx10" } } } },
+    { "mixcraft", "Mixcraft", "MX", 0xff00c400, trackLevels, { { { "mixcraft", "Mixcraft", "mx8;mx9;mx10", "", read } } } },
     { "morningdaw", "MorningDAW", "MD", 0xffff9a76, 0, { { { "morningdaw", "MorningDAW", "mdproject", "", read } } } },
     { "mpc", "MPC", "MP", 0xffd8262e, lightBadgeText | levelsAndOutputs, { { { "mpc", "MPC", "xpj;xpa", "", read } } } },
     { "nuendo", "Nuendo", "NU", 0xff4f7a86, lightBadgeText | trackLevels,

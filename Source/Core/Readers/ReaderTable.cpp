@@ -13,6 +13,7 @@
 #include "Core/Readers/DawProject/DawProjectImport.h"
 #include "Core/Readers/DigitalPerformer/DigitalPerformerImport.h"
 #include "Core/Readers/FlStudio/FlStudioImport.h"
+#include "Core/Readers/Mixcraft/MixcraftImport.h"
 #include "Core/Readers/Maschine/MaschineImport.h"
 #include "Core/Readers/MorningDaw/MorningDawImport.h"
 #include "Core/Readers/Mpc/MpcImport.h"
@@ -73,6 +74,7 @@ const ReaderRow rows[] {
     { "sonar", importSonarProject },
     { "mpc", importMpcProject },
     { "acid", importAcidProject },
+    { "mixcraft", importMixcraftProject },
 };
 
 // At start-up of every program that reads projects: the window draws the

@@ -28,14 +28,21 @@ const FolderFileNames& AudioFileFamily::folderNames()
     if (! names)
     {
         if (context != nullptr)
-            names.emplace (context->folderFiles (projectFolder));
+            listing = &context->folderFiles (projectFolder);
         else
         {
             ownListing = listFolderFiles (projectFolder);
-            names.emplace (*ownListing);
+            listing = &*ownListing;
         }
+        names.emplace (*listing);
     }
     return *names;
+}
+
+bool AudioFileFamily::folderListingComplete()
+{
+    folderNames();
+    return projectFolder.isDirectory() && ! listing->cutShort;
 }
 
 } // namespace sarnik

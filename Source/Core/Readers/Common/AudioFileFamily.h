@@ -38,6 +38,9 @@ protected:
         else one listing of this import's own. */
     const FolderFileNames& folderNames();
 
+    /** The listing behind folderNames holds every file of a readable folder. */
+    bool folderListingComplete();
+
     SampleFolderIndex* index = nullptr;
     FileResolver choiceResolver;
     FileResolver folderResolver;
@@ -48,6 +51,7 @@ private:
     ScanContext* context = nullptr;
     std::optional<ProjectFolderFiles> ownListing;
     std::optional<FolderFileNames> names;
+    const ProjectFolderFiles* listing = nullptr;
 };
 
 } // namespace sarnik

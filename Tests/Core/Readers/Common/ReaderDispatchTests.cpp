@@ -22,9 +22,6 @@ TEST (ReaderDispatch, everyProjectExtensionReachesTheRowOfItsFormat)
         { "Song.ptx", "Pro Tools" },
         { "Song.ptxt", "Pro Tools" },
         { "Song.song", "Studio One" },
-        { "Song.mx8", "Mixcraft" },
-        { "Song.mx9", "Mixcraft" },
-        { "Song.mx10", "Mixcraft" },
     };
     std::vector<std::pair<juce::String, juce::String>> all (rows.begin(), rows.end());
 
@@ -83,6 +80,9 @@ TEST (ReaderDispatch, everyProjectExtensionReachesTheRowOfItsFormat)
         { "Song.rsndemo", "Reason file not readable: not a Reason song" },
         { "Song.reedemo", "Reason file not readable: not a Reason song" },
         { "Song.acd", "ACID file not readable: not an ACID project" },
+        { "Song.mx8", "Mixcraft-Datei nicht lesbar: kein Mixcraft-Projekt" },
+        { "Song.mx9", "Mixcraft-Datei nicht lesbar: kein Mixcraft-Projekt" },
+        { "Song.mx10", "Mixcraft-Datei nicht lesbar: kein Mixcraft-Projekt" },
     };
     for (const auto& [name, error] : read)
     {
