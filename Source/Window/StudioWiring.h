@@ -43,6 +43,8 @@ private:
     void connectToolbar();
     void connectTiles();
     void connectDock();
+    /** The grips of tiles, dock and similar list drag files out; the similar list plays its clips. */
+    void connectFiles();
 
     MainContent& content;
     std::unique_ptr<Shell> shell;
