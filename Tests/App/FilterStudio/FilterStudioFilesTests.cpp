@@ -149,17 +149,17 @@ struct FilesStudio
             rows.clip (clip, project, "arrangement", 0, std::nullopt,
                        name != nullptr ? std::optional<std::string> (name) : std::nullopt);
             rows.notes (clip * 10, project, clip);
-            rows.sql ("INSERT INTO clip_analysis (clip_id, note_count, pitch_low, pitch_high, fingerprint, used_ticks, "
-                      "used_notes, used_expressions_reason) VALUES (" + juce::String (clip) + ", 4, 60, 63, '"
-                      + fingerprint + "', " + ticks + ", X'" + packet + "', "
-                      + (expressionsReason != nullptr ? "'" + juce::String (expressionsReason) + "'" : juce::String ("NULL"))
-                      + ")");
+            rows.sql ("INSERT INTO clip_analysis (clip_id, note_count, pitch_low, pitch_high, key, key_reason, fingerprint, "
+                      "used_ticks, used_reason, used_notes, used_notes_reason, used_expressions_reason) VALUES ("
+                      + juce::String (clip) + ", 4, 60, 63, 'C major', NULL, '" + fingerprint + "', " + ticks + ", "
+                      + (juce::String (ticks) == "NULL" ? "'unbekannt'" : "NULL") + ", X'" + packet + "', NULL, '"
+                      + expressionsReason + "')");
         };
         analysed (10, 1, "Riff", hex (packetOf (4)), "3840", "keine", "f10");
         analysed (11, 1, "", hex (packetOf (4)), "3840", "keine", "f11");
-        analysed (12, 1, "Broken", "0102", "3840", nullptr, "f12");
+        analysed (12, 1, "Broken", "0102", "3840", "nicht gerechnet", "f12");
         analysed (13, 1, "Open", hex (packetOf (4)), "NULL", "keine", "f13");
-        analysed (20, 2, "Pad", hex (packetOf (2)), "1920", nullptr, "f20");
+        analysed (20, 2, "Pad", hex (packetOf (2)), "1920", "nicht gerechnet", "f20");
         analysed (30, 3, "Stale", hex (packetOf (4)), "3840", "keine", "f30");
         for (const std::int64_t project : {1, 2, 3})
             for (const char* calc : {"fingerabdruck", "tonumfang", "tonart-c", "tonart-passt", "notenzahl", "clip-typ"})
