@@ -1,5 +1,6 @@
 #include "Window/FileExport.h"
 
+#include "App/FilterStudio/FilterStudioController.h"
 #include "Core/Platform/FileBrowserLabel.h"
 #include "Core/Media/SampleUnpacking.h"
 #include "Core/Analysis/Music/MusicalTime.h"
@@ -7,6 +8,7 @@
 #include "Core/Export/ClipMidiFile.h"
 #include "Core/Export/TrackMidiExport.h"
 #include "UI/Controls/SarnikDialog.h"
+#include "UI/Views/FilterStudio/StudioDragCard.h"
 #include "Window/MainContent.h"
 #include "Window/ProjectHost.h"
 
@@ -45,6 +47,24 @@ using SaveItemJob = std::function<juce::File()>;
 
 constexpr const char* saveFolderKey = "save_as_folder";
 } // namespace
+
+/** Ends a drag the window handed to the system once no mouse button is held any more. */
+class FileExport::SystemDragWatch : private juce::Timer
+{
+public:
+    explicit SystemDragWatch (FileExport& owner) : exports (owner) { startTimer (20); }
+
+private:
+    void timerCallback() override
+    {
+        if (juce::ModifierKeys::getCurrentModifiersRealtime().isAnyMouseButtonDown())
+            return;
+        stopTimer();
+        exports.clearWindowDrag();
+    }
+
+    FileExport& exports;
+};
 
 FileExport::FileExport (MainContent& owner)
     : content (owner), revealer (std::make_unique<SystemFileRevealer> (owner.logic().shell))
@@ -173,18 +193,28 @@ juce::File FileExport::clipMidiFile (std::int64_t clipId, const std::function<vo
     else if (used)
         expressions = KnownUsedExpressions::unknown (used->reason);
 
-    const auto result = writeClipMidiFile (content.libraryStore().dataFolder().getChildFile ("clips"),
-                                           details->clipName (clipId), clipId, notes, length, tempo, {}, expressions);
+    const auto result = writeClipMidi (details->clipName (clipId), clipId, notes, length, tempo, expressions, done);
+    return result.error.isEmpty() ? result.file : juce::File();
+}
+
+ClipMidiFileResult FileExport::writeClipMidi (const juce::String& clipName, std::int64_t clipId,
+                                              const std::vector<SoundingNote>& notes, std::int64_t lengthTicks,
+                                              std::optional<double> tempo, const KnownUsedExpressions& expressions,
+                                              const std::function<void (const juce::String&)>& done)
+{
+    auto result = writeClipMidiFile (content.libraryStore().dataFolder().getChildFile ("clips"), clipName, clipId,
+                                     notes, lengthTicks, tempo, {}, expressions);
     if (result.error.isNotEmpty())
     {
         juce::Logger::writeToLog ("Clip | MIDI export failed | " + result.error);
+        result.file = juce::File();
         if (done)
             done (result.error);
-        return {};
+        return result;
     }
     if (done)
         done (clipFileNotice (result));
-    return result.file;
+    return result;
 }
 
 void FileExport::dragClipAsMidi (std::int64_t clipId, juce::Component* source,
@@ -202,17 +232,24 @@ juce::File FileExport::sampleFile (const juce::String& key, const std::function<
     if (found == sources.end())
         return {};
     const auto& source = found->second;
-    const auto unpacked =
-        unpackProjectSample (content.libraryStore().dataFolder().getChildFile ("samples"), source.projectFile,
-                             key.toStdString(), source.entryPath, source.plainFile, replaceFileIn);
+    const auto unpacked = unpackSample (source.projectFile, key.toStdString(), source.entryPath, source.plainFile, done);
+    return unpacked.error.isEmpty() ? unpacked.file : juce::File();
+}
+
+UnpackedSample FileExport::unpackSample (const juce::File& projectFile, const std::string& sampleKey,
+                                         const std::string& entryPath, bool plainFile,
+                                         const std::function<void (const juce::String&)>& done)
+{
+    const auto unpacked = unpackProjectSample (content.libraryStore().dataFolder().getChildFile ("samples"),
+                                               projectFile, sampleKey, entryPath, plainFile, replaceFileIn);
     if (unpacked.error.isNotEmpty())
     {
-        juce::Logger::writeToLog ("Sample | " + juce::String (source.entryPath) + " not unpacked | " + unpacked.error);
+        juce::Logger::writeToLog ("Sample | " + juce::String::fromUTF8 (entryPath.c_str()) + " not unpacked | "
+                                  + unpacked.error);
         if (done)
             done (unpacked.error);
-        return {};
     }
-    return unpacked.file;
+    return unpacked;
 }
 
 void FileExport::dragSample (const juce::String& key, juce::Component* source,
@@ -292,8 +329,27 @@ juce::File FileExport::prepareTrackMidi (const juce::File& file, const juce::Str
     return file;
 }
 
-bool FileExport::startFileDrag (const juce::File& file, juce::Component& source)
+bool FileExport::startFileDrag (const juce::File& file, juce::Component& source, const DragPreview* card)
 {
+    // A drag pressed inside the window carries its card until it leaves; tests' recording layers and
+    // drags without a pressed mouse go the plain way.
+    if (card != nullptr && dynamic_cast<SystemFileDragOut*> (fileDrags.get()) != nullptr
+        && juce::DragAndDropContainer::findParentDragContainerFor (&source) == &content
+        && juce::Desktop::getInstance().getDraggingMouseSource (0) != nullptr)
+    {
+        if (content.isDragAndDropActive())
+            return false;
+        content.ownDragActive = true;
+        windowDragFile = file;
+        handedToSystem = false;
+        content.startDragging (file.getFullPathName(), &source, studioDragPicture (*card), true);
+        if (content.isDragAndDropActive())
+            return true;
+        clearWindowDrag();
+        juce::Logger::writeToLog ("Drag | " + file.getFullPathName() + " | the drag did not start");
+        return false;
+    }
+
     // Our own drag must not count as a drop of files into the library while it lasts.
     content.ownDragActive = true;
     const juce::Component::SafePointer<MainContent> owner (&content);
@@ -309,6 +365,35 @@ bool FileExport::startFileDrag (const juce::File& file, juce::Component& source)
     }
     return started;
 }
+
+bool FileExport::offerDraggedFile (const juce::String& description, juce::StringArray& files, bool& canMove)
+{
+    if (windowDragFile == juce::File() || description != windowDragFile.getFullPathName()
+        || !windowDragFile.existsAsFile())
+        return false;
+    files.add (windowDragFile.getFullPathName());
+    canMove = false;
+    handedToSystem = true;
+    systemDragWatch = std::make_unique<SystemDragWatch> (*this);
+    return true;
+}
+
+void FileExport::windowDragEnded()
+{
+    if (!handedToSystem)
+        clearWindowDrag();
+}
+
+void FileExport::clearWindowDrag()
+{
+    windowDragFile = juce::File();
+    handedToSystem = false;
+    content.ownDragActive = false;
+    // The watch may be what calls here: it goes once its call has returned.
+    if (systemDragWatch != nullptr)
+        juce::MessageManager::callAsync ([watch = std::shared_ptr<SystemDragWatch> (std::move (systemDragWatch))] {});
+}
+
 void FileExport::saveItemsAsFiles (const juce::StringArray& itemKeys)
 {
     const auto* details = content.projectDetailView().details();
@@ -339,6 +424,26 @@ void FileExport::saveItemsAsFiles (const juce::StringArray& itemKeys)
                     }
             jobs.push_back ([owner, value]
                             { return owner != nullptr ? owner->fileExport().sampleFile (value, {}) : juce::File(); });
+        }
+        else if (kind == "studio")
+        {
+            // A pattern as its MIDI file, a file tile as its sample; both read when the answer comes.
+            const auto key = value.getLargeIntValue();
+            if (jobs.empty())
+                if (auto* studio = content.studioController())
+                    defaultName = studio->studioItemFileName (key);
+            jobs.push_back ([owner, key]
+            {
+                auto* studio = owner != nullptr ? owner->studioController() : nullptr;
+                if (studio == nullptr)
+                    return juce::File();
+                if (key < 0)
+                {
+                    const auto prepared = studio->dragStudioFile (key, false);
+                    return prepared.error.isEmpty() ? prepared.file : juce::File();
+                }
+                return studio->studioClipMidi (key).written.file;
+            });
         }
     }
     if (jobs.empty())

@@ -317,6 +317,23 @@ MainContent::~MainContent()
     libraryWiring.reset();
 }
 
+FilterStudioController* MainContent::studioController()
+{
+    return studioWiring != nullptr ? &studioWiring->controller() : nullptr;
+}
+
+bool MainContent::shouldDropFilesWhenDraggedExternally (const juce::DragAndDropTarget::SourceDetails& details,
+                                                         juce::StringArray& paths, bool& canMoveFiles)
+{
+    return files != nullptr && files->offerDraggedFile (details.description.toString(), paths, canMoveFiles);
+}
+
+void MainContent::dragOperationEnded (const juce::DragAndDropTarget::SourceDetails&)
+{
+    if (files != nullptr)
+        files->windowDragEnded();
+}
+
 ProjectDetailView& MainContent::projectDetailView()
 {
     return host->view();

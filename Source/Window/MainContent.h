@@ -26,6 +26,7 @@ namespace sarnik
 class LibraryStore;
 
 class FileExport;
+class FilterStudioController;
 class FolderRetrying;
 class LibraryCounts;
 class LibraryMenus;
@@ -164,8 +165,16 @@ public:
     SettingsHost& settings() { return *settingsHost; }
     /** The filter studio tab. */
     FilterStudioView& filterStudio() { return studio; }
+    /** The filter studio's controller; none before the parts are made and once the content goes. */
+    FilterStudioController* studioController();
     /** The keyboard commands; none before the parts are made and once the content goes. */
     MainContentCommands* commands() { return keyCommands.get(); }
+
+protected:
+    // The window's own file drags with a card: the file leaves the window as a copy.
+    bool shouldDropFilesWhenDraggedExternally (const juce::DragAndDropTarget::SourceDetails& details,
+                                               juce::StringArray& files, bool& canMoveFiles) override;
+    void dragOperationEnded (const juce::DragAndDropTarget::SourceDetails& details) override;
 
 private:
     void timerCallback() override;

@@ -3,6 +3,7 @@
 #include "App/FilterStudio/FilterStudioController.h"
 #include "App/FilterStudio/StudioPlaces.h"
 #include "App/Shell/UiStateSettings.h"
+#include "Window/FileExport.h"
 #include "Window/MainContent.h"
 #include "Window/ProjectHost.h"
 #include "Window/ProjectPlayback.h"
@@ -138,6 +139,24 @@ public:
         return state;
     }
 
+    // The studio's files go the project view's way out.
+    void saveItemsAsFiles (const juce::StringArray& items) override { content.fileExport().saveItemsAsFiles (items); }
+
+    ClipMidiFileResult writeClipMidi (const juce::String& clipName, std::int64_t clipId,
+                                      const std::vector<SoundingNote>& notes, std::int64_t lengthTicks,
+                                      std::optional<double> tempo, const KnownUsedExpressions& expressions,
+                                      const std::function<void (const juce::String&)>& done) override
+    {
+        return content.fileExport().writeClipMidi (clipName, clipId, notes, lengthTicks, tempo, expressions, done);
+    }
+
+    UnpackedSample prepareSampleFile (const juce::File& projectFile, const std::string& sampleKey,
+                                      const std::string& entryPath, bool plainFile,
+                                      const std::function<void (const juce::String&)>& done) override
+    {
+        return content.fileExport().unpackSample (projectFile, sampleKey, entryPath, plainFile, done);
+    }
+
 private:
     static constexpr const char* recentKey = "studio_recent_searches";
 
@@ -175,8 +194,12 @@ private:
         {
             if (shown)
                 shown (clip, progress, duration);
-            if (view != nullptr)
-                view->tilePlayhead (clip, duration, progress.value_or (0.0));
+            if (view == nullptr)
+                return;
+            view->tilePlayhead (clip, duration, progress.value_or (0.0));
+            // A clip of the similar list shows its play state in its row.
+            view->dock().setSimilarPlaying (clip);
+            view->dock().setSimilarPlayPosition (progress);
         };
     }
 
@@ -218,6 +241,7 @@ StudioWiring::StudioWiring (MainContent& c)
     connectTiles();
     connectDock();
     connectPlaces();
+    connectFiles();
 }
 
 StudioWiring::~StudioWiring()
@@ -241,6 +265,9 @@ StudioWiring::~StudioWiring()
     view.onSaveTiles = nullptr;
     view.dock().onShowInGrid = nullptr;
     view.dock().onOpenPlace = nullptr;
+    view.onTileDragStart = nullptr;
+    view.dock().onDragItem = nullptr;
+    view.dock().onPlaySimilar = nullptr;
 }
 
 void StudioWiring::tabShown()
@@ -382,5 +409,20 @@ void StudioWiring::showStudioPlace (const StudioPlaceView& place)
         sessions.setVisibleClipKeys (target.occurrenceIds);
     }
     view.repaint();
+}
+
+void StudioWiring::connectFiles()
+{
+    auto& view = content.filterStudio();
+    auto* c = studio.get();
+    const auto drag = [this, c] (std::int64_t key, juce::Component& source)
+    {
+        const auto out = c->dragStudioItem (key);
+        if (out.file != juce::File())
+            content.fileExport().startFileDrag (out.file, source, &out.preview);
+    };
+    view.onTileDragStart = drag;
+    view.dock().onDragItem = drag;
+    view.dock().onPlaySimilar = kicking ([c] (std::int64_t id, const juce::String& key) { c->onSimilarPlay (id, key); });
 }
 } // namespace sarnik

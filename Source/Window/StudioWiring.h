@@ -53,6 +53,8 @@ private:
     void connectPlaces();
     /** After the place's project is shown: its tab, the clip and the other occurrences, or the notice. */
     void showStudioPlace (const StudioPlaceView& place);
+    /** The grips of tiles, dock and similar list drag files out; the similar list plays its clips. */
+    void connectFiles();
 
     MainContent& content;
     std::unique_ptr<Shell> shell;

@@ -1,17 +1,22 @@
 // The main content's filter studio tab: the tab view stands behind the tab bar,
 // loads when first shown, and its empty tab leads to the library's import; its
 // patterns play through the window's clip player and its committed searches are kept;
-// a place of the dock opens its project there and the way back returns to the studio.
+// a place of the dock opens its project there and the way back returns to the studio;
+// its tiles drag out and save as files through the window's file export.
 
 #include "Core/Database/LibraryStore.h"
 #include "Core/Platform/MessageDispatch.h"
 #include "Support/TestSupport.h"
 #include "Support/WindowPump.h"
+#include "App/FilterStudio/FilterStudioController.h"
+#include "Window/FileExport.h"
 #include "Window/MainContent.h"
 #include "Window/ProjectHost.h"
 #include "Window/ProjectPlayback.h"
 
 #include <gtest/gtest.h>
+
+#include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cstdlib>
 
@@ -270,4 +275,84 @@ TEST (MainContentStudio, APlaceOfTheDockOpensItsProjectAtTheClipAndTheWayBackLea
     EXPECT_FALSE (content.libraryView().isDetailVisible());
 }
 
+namespace
+{
+int noteOnsIn (const juce::File& file)
+{
+    juce::FileInputStream in (file);
+    juce::MidiFile midi;
+    if (! in.openedOk() || ! midi.readFrom (in))
+        return -1;
+    int count = 0;
+    for (int t = 0; t < midi.getNumTracks(); ++t)
+        for (const auto* event : *midi.getTrack (t))
+            count += event->message.isNoteOn() ? 1 : 0;
+    return count;
+}
+
+/** The leading count of the dock's notes fact ("12 notes  ·  C3-G4"); -1 without one. */
+int dockNoteCount (const StudioDetails& details)
+{
+    const auto first = details.notes.upToFirstOccurrenceOf (" ", false, false);
+    return first.containsOnly ("0123456789,") && first.isNotEmpty() ? first.removeCharacters (",").getIntValue() : -1;
+}
+} // namespace
+
+TEST (MainContentStudio, AGripDragWritesThePatternsMidiFileIntoClipsAndTilesSaveAsFiles)
+{
+    StudioOnSet set (true);
+    if (! set.fixture.existsAsFile())
+        GTEST_SKIP() << "fixtures not found";
+    ASSERT_TRUE (set.loaded) << set.log.all().joinIntoString ("\n");
+    auto& content = *set.content;
+    auto& studio = content.filterStudio();
+    auto recording = std::make_unique<RecordingFileDragOut>();
+    auto* drags = recording.get();
+    content.fileExport().setFileDragOut (std::move (recording));
+    const auto key = set.patternTile();
+    studio.onTileSelected (key, false);
+    const auto notes = dockNoteCount (studio.dock().content());
+    ASSERT_GT (notes, 0) << studio.dock().content().notes;
+
+    // The tile's grip and the dock's grip both drag the pattern's file from the clips folder.
+    ASSERT_TRUE (studio.onTileDragStart != nullptr);
+    studio.onTileDragStart (key, studio.tiles());
+    ASSERT_EQ (drags->drags.size(), 1u) << set.log.all().joinIntoString ("\n");
+    EXPECT_EQ (drags->drags[0].source, &studio.tiles());
+    const juce::File file (drags->drags[0].paths[0]);
+    EXPECT_TRUE (file.isAChildOf (set.data.file ("clips")));
+    EXPECT_EQ (file.getFileExtension(), ".mid");
+    EXPECT_EQ (noteOnsIn (file), notes) << "the file holds the notes the dock counts";
+    EXPECT_FALSE (content.ownDragActive) << "the drag has ended";
+    ASSERT_TRUE (studio.dock().onDragItem != nullptr);
+    studio.dock().onDragItem (key, studio.dock());
+    ASSERT_EQ (drags->drags.size(), 2u);
+    EXPECT_EQ (drags->drags[1].paths, drags->drags[0].paths);
+
+    // One pattern saved alone: offered under its name, saved under the name typed.
+    test::TempFolder saved;
+    auto* controller = content.studioController();
+    ASSERT_NE (controller, nullptr);
+    set.shell.scriptChooser ({saved.file ("Mine.mid")});
+    studio.onSaveTiles ({key});
+    EXPECT_EQ (set.shell.lastProposal.getFileName(), controller->studioItemFileName (key));
+    EXPECT_EQ (noteOnsIn (saved.file ("Mine.mid")), notes);
+    EXPECT_TRUE (content.fileExport().lastSaveResult().startsWith ("File saved")) << content.fileExport().lastSaveResult();
+    EXPECT_EQ (drags->drags.size(), 2u) << "saving drags nothing";
+
+    // A file key that names no sample drags nothing and fails its save beside the pattern's.
+    const std::int64_t fileKey = -1000000;
+    studio.onTileDragStart (fileKey, studio.tiles());
+    EXPECT_EQ (drags->drags.size(), 2u);
+
+    const auto folder = saved.file ("several");
+    ASSERT_TRUE (folder.createDirectory());
+    set.shell.scriptChooser ({folder});
+    studio.onSaveTiles ({fileKey, key});
+    EXPECT_EQ (content.fileExport().lastSaveResult(),
+               "1 of 2 files saved\nSome files could not be saved:\nUnavailable item: one or more items could not be "
+               "prepared\nSaved to: " + folder.getFullPathName());
+    ASSERT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 1);
+    EXPECT_EQ (noteOnsIn (folder.findChildFiles (juce::File::findFiles, false)[0]), notes);
+}
 } // namespace sarnik

@@ -245,6 +245,37 @@ void X11Session::click (const Window& window, juce::Point<int> point, bool right
     XSync (d, False);
 }
 
+void X11Session::dragMouse (const Window& window, juce::Point<int> from, juce::Point<int> to,
+                            const std::function<void()>& holding) const
+{
+    if (display == nullptr)
+        return;
+    auto* d = dpy (display);
+    XRaiseWindow (d, window.id);
+    XSetInputFocus (d, window.id, RevertToParent, CurrentTime);
+    const auto move = [&] (juce::Point<int> p)
+    {
+        XTestFakeMotionEvent (d, -1, window.bounds.getX() + p.x, window.bounds.getY() + p.y, 0);
+        XSync (d, False);
+    };
+    move (from);
+    juce::Thread::sleep (100);
+    XTestFakeButtonEvent (d, 1, True, 0);
+    XSync (d, False);
+    juce::Thread::sleep (60);
+    // Small steps, as a hand moves: a drag starts after a few pixels.
+    constexpr int steps = 20;
+    for (int i = 1; i <= steps; ++i)
+    {
+        move (from + (to - from) * i / steps);
+        juce::Thread::sleep (20);
+    }
+    if (holding)
+        holding();
+    XTestFakeButtonEvent (d, 1, False, 0);
+    XSync (d, False);
+}
+
 void X11Session::doubleClick (const Window& window, juce::Point<int> point) const
 {
     if (display == nullptr)

@@ -48,6 +48,11 @@ public:
     /** Moves the pointer to a point of the window and clicks there. */
     void click (const Window& window, juce::Point<int> point, bool right = false) const;
 
+    /** Presses the left button at a point of the window, moves to another in small steps, runs
+        holding while the button is still down, and releases it there. */
+    void dragMouse (const Window& window, juce::Point<int> from, juce::Point<int> to,
+                    const std::function<void()>& holding) const;
+
     /** Two clicks in quick succession at a point of the window. */
     void doubleClick (const Window& window, juce::Point<int> point) const;
 

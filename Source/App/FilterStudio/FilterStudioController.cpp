@@ -550,10 +550,7 @@ void FilterStudioController::requestStudioWaveforms()
         return;
     if (waveformProbe == nullptr)
     {
-        const auto database = library.databaseFile();
-        const auto folder = waveCacheFolder != juce::File() ? waveCacheFolder
-                            : database != juce::File()     ? database.getParentDirectory().getChildFile ("wavecache")
-                                                           : juce::File();
+        const auto folder = waveCache();
         if (folder == juce::File())
             return;
         waveformProbe = std::make_unique<WaveformProbe> (folder);
@@ -833,6 +830,20 @@ ClipProgrammePtr makeStudioClipProgramme (const SarnikStudioQueries::ClipUsedNot
     else if (defaulted)
         notice = tr ("The project tempo is unknown. Playing at 120 beats per minute");
     return programme;
+}
+
+juce::String usedNotesStatus (const SarnikStudioQueries::ClipUsedNotes& data)
+{
+    if (!(data.soundingCurrent && data.usedCurrent))
+        return tr ("Calculation is not recorded");
+    if (data.usedNotesPacket.empty())
+    {
+        const auto reason = notePictureReasonTextOf (data.usedNotesReason);
+        return reason.isNotEmpty() ? reason : tr ("No sounding notes are stored for this clip");
+    }
+    if (!(data.usedTicks.has_value() && *data.usedTicks > 0))
+        return tr ("Used length is unknown");
+    return {};
 }
 
 void FilterStudioController::onLeaveSimilar()
@@ -1640,14 +1651,7 @@ void FilterStudioController::showStudioClipDetails (std::int64_t id)
     else
     {
         const bool recorded = playback.soundingCurrent && playback.usedCurrent;
-        if (!recorded)
-            details.status = tr ("Calculation is not recorded");
-        else if (playback.usedNotesPacket.empty())
-            details.status = notePictureReasonTextOf (playback.usedNotesReason).isNotEmpty()
-                                 ? notePictureReasonTextOf (playback.usedNotesReason)
-                                 : tr ("No sounding notes are stored for this clip");
-        else if (!(playback.usedTicks.has_value() && *playback.usedTicks > 0))
-            details.status = tr ("Used length is unknown");
+        details.status = usedNotesStatus (playback);
         details.playable = details.status.isEmpty();
         const auto& packet = playback.usedNotesPacket;
         if (const auto count = notesPacketCount (packet.data(), packet.size()); recorded && count.has_value())
@@ -2101,6 +2105,170 @@ juce::String FilterStudioController::similarGridHeading (std::size_t shown) cons
     return tr ("Similar to NAME: COUNT shown")
         .replace ("NAME", gridSourceName)
         .replace ("COUNT", formatCount ((std::int64_t) shown));
+}
+
+// ---------------------------------------------------------------------------
+// Files taken out of the studio: drags and saves.
+
+juce::File FilterStudioController::waveCache() const
+{
+    if (waveCacheFolder != juce::File())
+        return waveCacheFolder;
+    const auto database = library.databaseFile();
+    return database != juce::File() ? database.getParentDirectory().getChildFile ("wavecache") : juce::File();
+}
+
+void FilterStudioController::showDockHeading (const juce::String& text)
+{
+    if (auto* v = views())
+        v->setDockHeading (text);
+}
+
+juce::String FilterStudioController::readClipNotes (std::int64_t id, SarnikStudioQueries::ClipUsedNotes& data,
+                                                    const char* failure)
+{
+    auto* db = library.isOpen() ? library.reader() : nullptr;
+    const auto error = db != nullptr ? SarnikStudioQueries::loadClipUsedNotes (*db, id, data)
+                                     : juce::String ("database not open");
+    if (error.isNotEmpty())
+        logStudio (juce::String (failure) + " | " + error);
+    return error;
+}
+
+StudioClipMidi FilterStudioController::studioClipMidi (std::int64_t id)
+{
+    StudioClipMidi result;
+    if (id <= 0)
+        return result;
+    SarnikStudioQueries::ClipUsedNotes data;
+    if (const auto error = readClipNotes (id, data, "could not read MIDI notes"); error.isNotEmpty())
+    {
+        result.written.error = error;
+        return result;
+    }
+    const auto refuse = [&] (const juce::String& text)
+    {
+        showDockHeading (text);
+        result.written.error = text;
+        return result;
+    };
+    if (const auto status = usedNotesStatus (data); status.isNotEmpty())
+        return refuse (status);
+    const auto& packet = data.usedNotesPacket;
+    if (!decodeSoundingNotes (packet.data(), packet.size(), result.notes).empty())
+    {
+        result.notes.clear();
+        return refuse (tr ("the stored sounding notes are damaged"));
+    }
+    result.lengthTicks = *data.usedTicks;
+    if (storedNumberState (data.tempo, data.tempoAutomated).value == 0)
+        if (const auto tempo = positiveNumber (data.tempo); tempo.known)
+            result.tempo = tempo.value;
+
+    juce::String name;
+    if (snapshot != nullptr)
+        if (const auto at = snapshot->clipIndex.find (id); at != snapshot->clipIndex.end())
+            name = utf8 (snapshot->model.clips[at->second].name);
+    if (name.isEmpty())
+        name = tr ("Unnamed clip");
+
+    // A clip stored without expressions has none; one whose expressions were not kept has unknown curves.
+    auto expressions = KnownUsedExpressions::unknown (data.usedExpressionsReason);
+    if (data.decoded.has_value() && data.decoded->second.has_value())
+        expressions = KnownUsedExpressions::of (*data.decoded->second, ValueOrigin::computed);
+    else if (data.usedExpressionsReason == "keine")
+        expressions = KnownUsedExpressions::of (UsedExpressions{result.notes, {}}, ValueOrigin::computed);
+
+    result.written = shell.writeClipMidi (name, id, result.notes, result.lengthTicks, result.tempo, expressions,
+                                          [this] (const juce::String& text) { showDockHeading (text); });
+    return result;
+}
+
+UnpackedSample FilterStudioController::dragStudioFile (std::int64_t tileId, bool showStatus)
+{
+    const auto* row = fileRowOf (tileId);
+    if (row == nullptr)
+        return {};
+    std::function<void (const juce::String&)> status;
+    if (showStatus)
+        status = [this] (const juce::String& text) { showDockHeading (text); };
+    return shell.prepareSampleFile (juce::File (utf8 (row->containerPath)), row->sampleKey, row->path,
+                                    !row->external.empty(), status);
+}
+
+StudioDragFile FilterStudioController::dragStudioItem (std::int64_t key)
+{
+    StudioDragFile drag;
+    if (notReady || snapshot == nullptr || key == 0)
+        return drag;
+    if (key > 0)
+    {
+        const auto midi = studioClipMidi (key);
+        if (midi.written.error.isEmpty() && midi.written.file != juce::File())
+        {
+            drag.file = midi.written.file;
+            drag.preview = clipDragPreview (drag.file, midi.notes, midi.lengthTicks, midi.tempo);
+        }
+        return drag;
+    }
+    const auto prepared = dragStudioFile (key, true);
+    if (prepared.error.isNotEmpty() || prepared.file == juce::File())
+        return drag;
+    drag.file = prepared.file;
+    // Peaks the tile already shows; else only what the wave cache holds, never a decode here.
+    std::vector<PeakRecord> peaks;
+    if (const auto cached = waveformCache.find (key); cached != waveformCache.end() && !cached->second.first.empty())
+        peaks = cached->second.first;
+    else if (const auto folder = waveCache(); folder != juce::File())
+        peaks = waveformOfDraggedFile (drag.file, folder);
+    drag.preview = fileDragPreview (drag.file, peaks.empty() ? nullptr : &peaks);
+    return drag;
+}
+
+juce::String FilterStudioController::studioItemFileName (std::int64_t key) const
+{
+    if (key < 0)
+    {
+        const auto* row = fileRowOf (key);
+        return row != nullptr ? utf8 (row->fileName) : juce::String();
+    }
+    juce::String name;
+    if (snapshot != nullptr && !notReady)
+        if (const auto at = snapshot->clipIndex.find (key); at != snapshot->clipIndex.end())
+            name = utf8 (snapshot->model.clips[at->second].name);
+    return (name.isNotEmpty() ? name : tr ("Unnamed clip")) + ".mid";
+}
+
+void FilterStudioController::onSimilarPlay (std::int64_t id, const juce::String& sampleKey)
+{
+    // Sample entries play through the file player of the studio's file tiles.
+    if (sampleKey.isEmpty() && id > 0)
+        playSimilarClip (id);
+}
+
+void FilterStudioController::playSimilarClip (std::int64_t id)
+{
+    if (shell.playingClip() == id)
+    {
+        shell.stopClip();
+        similarPlaying = 0;
+        return;
+    }
+    shell.stopPlayers();
+    playbackWanted = false;
+    similarPlaying = 0;
+    if (shell.clipOutputError().isNotEmpty())
+        return;
+    SarnikStudioQueries::ClipUsedNotes data;
+    if (readClipNotes (id, data, "could not read playback").isNotEmpty() || usedNotesStatus (data).isNotEmpty())
+        return;
+    juce::String reason, notice;
+    const auto programme = makeStudioClipProgramme (
+        data, shell.clipInstrumentChoice (utf8 (data.clipName), utf8 (data.trackName)), reason, notice);
+    if (programme == nullptr)
+        return;
+    shell.playClip (programme, id, 0.0, true);
+    similarPlaying = id;
 }
 
 } // namespace sarnik

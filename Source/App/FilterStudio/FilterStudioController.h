@@ -10,6 +10,7 @@
 
 #include "App/Content/Library/LibraryPort.h"
 #include "App/FilterStudio/SimilarityProbe.h"
+#include "App/FilterStudio/StudioDragPreview.h"
 #include "Audio/Programme.h"
 #include "Core/Analysis/Sound/SoundSimilarityProbe.h"
 #include "Core/Analysis/Sound/WaveformProbe.h"
@@ -19,6 +20,8 @@
 #include "App/FilterStudio/StudioViews.h"
 #include "Core/Database/Queries/ClipQueries.h"
 #include "Core/Media/SampleStream.h"
+#include "Core/Export/ClipMidiFile.h"
+#include "Core/Media/SampleUnpacking.h"
 #include "App/ProjectDetail/Pictures.h"
 #include "App/Shell/UiStateSettings.h"
 
@@ -97,6 +100,28 @@ public:
     virtual void rememberRecentSearch (const juce::String& text) { juce::ignoreUnused (text); }
     virtual void clearRecentSearches() {}
     virtual void closePopupMenus() {}
+
+    // Files taken out of the studio.
+    /** Writes the notes as the clip's MIDI file into the "clips" folder of the data folder. A
+        failure is logged and its text handed to done; a success hands done the file's notices,
+        empty when none applies. */
+    virtual ClipMidiFileResult writeClipMidi (const juce::String& clipName, std::int64_t clipId,
+                                              const std::vector<SoundingNote>& notes, std::int64_t lengthTicks,
+                                              std::optional<double> tempo, const KnownUsedExpressions& expressions,
+                                              const std::function<void (const juce::String&)>& done)
+    {
+        juce::ignoreUnused (clipName, clipId, notes, lengthTicks, tempo, expressions, done);
+        return {};
+    }
+    /** The sample as a file: its own, or one unpacked from the archive that holds it. A failure is
+        logged and its text handed to done. */
+    virtual UnpackedSample prepareSampleFile (const juce::File& projectFile, const std::string& sampleKey,
+                                              const std::string& entryPath, bool plainFile,
+                                              const std::function<void (const juce::String&)>& done)
+    {
+        juce::ignoreUnused (projectFile, sampleKey, entryPath, plainFile, done);
+        return {};
+    }
     /** The high-resolution millisecond counter. */
     virtual double nowMs() { return juce::Time::getMillisecondCounterHiRes(); }
 };
@@ -133,6 +158,25 @@ juce::String keyReasonText (const std::string& code);
 /** The programme of a clip's stored notes, or none with the reason; a tempo notice beside. */
 ClipProgrammePtr makeStudioClipProgramme (const SarnikStudioQueries::ClipUsedNotes& data, TrackInstrument voicing,
                                           juce::String& reason, juce::String& notice);
+
+/** Why a clip's stored notes cannot be played or written; empty when they can. */
+juce::String usedNotesStatus (const SarnikStudioQueries::ClipUsedNotes& data);
+
+/** A pattern's MIDI file, with the notes, length and tempo it was written from. */
+struct StudioClipMidi
+{
+    ClipMidiFileResult written;
+    std::vector<SoundingNote> notes;
+    std::int64_t lengthTicks = 0;
+    std::optional<double> tempo;
+};
+
+/** A file ready to leave the window and the card its drag shows; no file when there is none. */
+struct StudioDragFile
+{
+    juce::File file;
+    DragPreview preview;
+};
 
 /** The index of a sort order in the view's sort list of the mode. */
 int viewSortIndex (int order, int mode);
@@ -190,6 +234,24 @@ public:
     void onLeaveSimilar();
     /** The sample player changed or moved on: the selected file tile's play head and the dock follow. */
     void updateStudioPlayback();
+
+    // Files taken out of the studio.
+    /** Writes the pattern's MIDI file into the "clips" folder; its messages go to the dock's
+        heading. Nothing for an id that is no pattern. */
+    StudioClipMidi studioClipMidi (std::int64_t id);
+    /** The file tile's sample as a file; with showStatus its messages go to the dock's heading. */
+    UnpackedSample dragStudioFile (std::int64_t tileId, bool showStatus);
+    /** The file a drag of the item carries (a pattern's MIDI file, a file tile's sample) with its
+        card; nothing while the snapshot is not ready. */
+    StudioDragFile dragStudioItem (std::int64_t key);
+    /** The name a single saved item is offered under. */
+    juce::String studioItemFileName (std::int64_t key) const;
+    /** The similar list's play button: a sample entry (its key set) or a clip entry. */
+    void onSimilarPlay (std::int64_t id, const juce::String& sampleKey);
+    /** Plays a clip of the similar list, or stops it when it plays. */
+    void playSimilarClip (std::int64_t id);
+    /** The similar-list clip started last; 0 when it was stopped here. */
+    std::int64_t similarClipPlaying() const { return similarPlaying; }
 
     /** Stores the filters when their text changed and rebuilds the tiles. */
     void applyStudioFilters();
@@ -296,7 +358,14 @@ private:
     bool projectSearchPrepared = false;
     std::int32_t studioGeneration = 0;
     std::int32_t shownGen = 0;
+    void showDockHeading (const juce::String& text);
+    /** The wave cache folder: the one set, else "wavecache" beside the library file. */
+    juce::File waveCache() const;
+    /** The clip's stored notes read for playing or writing; a failure is logged and given. */
+    juce::String readClipNotes (std::int64_t id, SarnikStudioQueries::ClipUsedNotes& data, const char* failure);
+
     ClipProgrammePtr heldProgramme;
+    std::int64_t similarPlaying = 0;
     std::int64_t heldKey = 0;
     bool playbackWanted = false;
     struct TileTexts
