@@ -1592,6 +1592,7 @@ const SarnikStudioQueries::StudioSampleRow* FilterStudioController::fileRowOf (s
 
 void FilterStudioController::showStudioClipDetails (std::int64_t id)
 {
+    stopSimilarPlayback();
     const bool changed = id != selected;
     selected = id;
     if (changed)
@@ -1733,6 +1734,7 @@ void FilterStudioController::showStudioPlaces (std::int64_t id, bool play)
     const auto* row = fileRowOf (id);
     if (row == nullptr)
         return;
+    stopSimilarPlayback();
     const bool somethingPlayed = shell.samplePlayerState().loadedKey.isNotEmpty() || shell.playingClip() != 0;
     const bool changed = id != selected;
     if (changed)
@@ -1801,11 +1803,13 @@ void FilterStudioController::playStudioFile (const SarnikStudioQueries::StudioSa
 
 void FilterStudioController::updateStudioPlayback()
 {
+    const auto player = shell.samplePlayerState();
+    if (similarSample.isNotEmpty() && player.loadedKey != similarSample && player.loadingKey != similarSample)
+        similarSample.clear();
     auto* v = views();
     const auto* row = studioMode != 0 && selected < 0 ? fileRowOf (selected) : nullptr;
     if (v == nullptr || row == nullptr)
         return;
-    const auto player = shell.samplePlayerState();
     const auto sampleKey = utf8 (row->sampleKey);
     if (player.loadedKey == sampleKey || player.loadingKey == sampleKey)
         v->tilePlayhead (selected, player.lengthSeconds, player.progress.value_or (0.0));
@@ -2242,8 +2246,45 @@ juce::String FilterStudioController::studioItemFileName (std::int64_t key) const
 void FilterStudioController::onSimilarPlay (std::int64_t id, const juce::String& sampleKey)
 {
     // Sample entries play through the file player of the studio's file tiles.
-    if (sampleKey.isEmpty() && id > 0)
+    if (sampleKey.isNotEmpty())
+        playStudioSample (sampleKey);
+    else if (id > 0)
         playSimilarClip (id);
+}
+
+void FilterStudioController::playStudioSample (const juce::String& sampleKey)
+{
+    if (snapshot == nullptr)
+        return;
+    const auto found = snapshot->sampleIndex.find (sampleKey.toStdString());
+    const auto* row = found != snapshot->sampleIndex.end() ? fileRowOf (found->second) : nullptr;
+    if (row == nullptr)
+        return;
+    const auto before = shell.samplePlayerState();
+    if (similarSample == sampleKey && (before.loadedKey == sampleKey || before.loadingKey == sampleKey))
+    {
+        shell.stopSample();
+        similarSample.clear();
+        return;
+    }
+    similarPlaying = 0;
+    playStudioFile (*row);
+    const auto after = shell.samplePlayerState();
+    similarSample = after.loadedKey == sampleKey || after.loadingKey == sampleKey ? sampleKey : juce::String();
+}
+
+void FilterStudioController::stopSimilarPlayback()
+{
+    if (similarPlaying != 0 && shell.playingClip() == similarPlaying)
+        shell.stopClip();
+    similarPlaying = 0;
+    if (similarSample.isNotEmpty())
+    {
+        const auto player = shell.samplePlayerState();
+        if (player.loadedKey == similarSample || player.loadingKey == similarSample)
+            shell.stopSample();
+        similarSample.clear();
+    }
 }
 
 void FilterStudioController::playSimilarClip (std::int64_t id)

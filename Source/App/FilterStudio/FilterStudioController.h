@@ -252,6 +252,11 @@ public:
     void playSimilarClip (std::int64_t id);
     /** The similar-list clip started last; 0 when it was stopped here. */
     std::int64_t similarClipPlaying() const { return similarPlaying; }
+    /** Plays the file of a similar-list sample entry, or stops it when it plays; a key
+        without a row of the snapshot does nothing. */
+    void playStudioSample (const juce::String& sampleKey);
+    /** The similar-list sample started last; empty once the player holds another. */
+    const juce::String& similarSamplePlaying() const { return similarSample; }
 
     /** Stores the filters when their text changed and rebuilds the tiles. */
     void applyStudioFilters();
@@ -315,6 +320,8 @@ private:
     /** With play, or when something played and the file is another, the file plays too. */
     void showStudioPlaces (std::int64_t id, bool play);
     void playStudioFile (const SarnikStudioQueries::StudioSampleRow& row);
+    /** Showing another item stops what the similar list started. */
+    void stopSimilarPlayback();
     /** The tile texts translated once per build, not per tile. */
     void translateTileTexts();
     StudioItem patternTile (const StudioClipGroup& group) const;
@@ -366,6 +373,7 @@ private:
 
     ClipProgrammePtr heldProgramme;
     std::int64_t similarPlaying = 0;
+    juce::String similarSample;
     std::int64_t heldKey = 0;
     bool playbackWanted = false;
     struct TileTexts

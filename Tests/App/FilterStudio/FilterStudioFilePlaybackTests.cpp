@@ -243,3 +243,35 @@ TEST (FilterStudioFilePlayback, theTilePlayHeadAndTheDockFollowThePlayer)
     s.controller.updateStudioPlayback();
     EXPECT_EQ (s.views.playKey, 99);
 }
+
+TEST (FilterStudioFilePlayback, aSimilarSampleTogglesFromTheDockAndStopsWhenAnotherItemIsShown)
+{
+    FileStudio s;
+    s.controller.onTileSelected (-1, false);
+    s.shell.calls.clear();
+
+    s.controller.onSimilarPlay (-2, "pad");
+    EXPECT_EQ (s.shell.calls, juce::StringArray ({"stop clip", "play pad"}));
+    EXPECT_EQ (s.controller.similarSamplePlaying(), "pad");
+    s.controller.onSimilarPlay (-2, "pad");
+    EXPECT_EQ (s.shell.player.loadingKey, "") << "pressed again, it stops";
+    EXPECT_EQ (s.controller.similarSamplePlaying(), "");
+
+    s.shell.calls.clear();
+    s.controller.onSimilarPlay (0, "unknown");
+    EXPECT_TRUE (s.shell.calls.isEmpty()) << "a key without a row plays nothing";
+
+    s.controller.onSimilarPlay (-2, "pad");
+    s.shell.loaded();
+    s.shell.calls.clear();
+    s.controller.onTileSelected (-1, false);
+    EXPECT_EQ (s.shell.calls, juce::StringArray ({"stop sample"}))
+        << "showing the chosen tile again stops the similar sample and starts nothing";
+    EXPECT_EQ (s.controller.similarSamplePlaying(), "");
+
+    // Once the player holds another file, the similar sample is forgotten.
+    s.controller.onSimilarPlay (-2, "pad");
+    s.shell.player.loadingKey = "kick";
+    s.controller.updateStudioPlayback();
+    EXPECT_EQ (s.controller.similarSamplePlaying(), "");
+}
