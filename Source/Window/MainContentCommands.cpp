@@ -79,7 +79,7 @@ void MainContentCommands::perform (int id)
         case moveLeft: moveSelection (-1, 0); break;
         case moveRight: moveSelection (1, 0); break;
         case openProject: openCurrentProject(); break;
-        case backToList: content.project().returnToTable(); break;
+        case backToList: content.project().goBack(); break;
         case search: focusSearch(); break;
         case projectLibrary: content.mainTabs().setCurrentTab (0); break;
         case filterStudio: content.mainTabs().setCurrentTab (1); break;

@@ -9,7 +9,9 @@
 #include "Support/TestSupport.h"
 #include "Support/WindowPump.h"
 #include "App/FilterStudio/FilterStudioController.h"
+#include "App/Commands/CommandTable.h"
 #include "Window/FileExport.h"
+#include "Window/MainContentCommands.h"
 #include "Window/MainContent.h"
 #include "Window/ProjectHost.h"
 #include "Window/ProjectPlayback.h"
@@ -263,8 +265,12 @@ TEST (MainContentStudio, APlaceOfTheDockOpensItsProjectAtTheClipAndTheWayBackLea
     EXPECT_EQ (detail.sessionPage().getHighlightedClip(), 0);
     EXPECT_TRUE (detail.arrangementView().visibleClipKeys().empty());
 
-    // Opened from the table afterwards, the way back leads to the table.
-    detail.onBack();
+    // The "Back to list" command takes the same way back; opened from the table afterwards,
+    // the way back leads to the table.
+    ASSERT_NE (content.commands(), nullptr);
+    // The set was read through the import dialog, which blocks every command while it shows.
+    content.libraryView().importDialog().setVisible (false);
+    EXPECT_TRUE (content.commands()->invoke (command::backToList));
     EXPECT_EQ (content.mainTabs().getCurrentTab(), 1);
     content.mainTabs().setCurrentTab (0);
     content.project().showProject (place.projectUid);
