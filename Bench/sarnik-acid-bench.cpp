@@ -8,14 +8,10 @@
 //
 // The project is built once and must import with every track, clip and note.
 
-#include "BenchFigures.h"
-#include "BenchLiveSet.h"
-#include "BenchRatios.h"
+#include "BenchReaderFamily.h"
 
-#include "Core/Readers/Ableton/AbletonImport.h"
 #include "Core/Readers/Acid/AcidFile.h"
 #include "Core/Readers/Acid/AcidImport.h"
-#include "Core/Readers/Common/ScanResult.h"
 #include "Support/AcidProjectBytes.h"
 
 #include <benchmark/benchmark.h>
@@ -31,9 +27,9 @@ namespace
 {
 using sarnik::bench::fail;
 
-constexpr int trackCount = 100;
-constexpr int clipsPerTrack = 10;
-constexpr int notesPerClip = 100;
+constexpr int trackCount = sarnik::bench::familyTracks;
+constexpr int clipsPerTrack = sarnik::bench::familyClipsPerTrack;
+constexpr int notesPerClip = sarnik::bench::familyNotesPerClip;
 
 std::vector<std::uint8_t> generateProject()
 {
@@ -108,117 +104,12 @@ std::size_t readProject (const juce::File& file)
         fail ("the project does not parse: " + parsed.error);
     return parsed.chunks.size();
 }
-
-std::size_t importAcid (const juce::File& file)
-{
-    sarnik::ScanResult result;
-    sarnik::importAcidProject (result, file, nullptr, nullptr, {});
-    return result.project.clips.size();
-}
-
-std::size_t importLive (const juce::File& file)
-{
-    sarnik::ScanResult result;
-    sarnik::importAbletonSet (result, file, nullptr, nullptr, {});
-    return result.project.clips.size();
-}
-
-void checkImport (sarnik::ScanResult& result, const char* what)
-{
-    if (result.error.isNotEmpty())
-        fail (std::string (what) + " does not import: " + result.error.toStdString());
-    std::size_t notes = 0;
-    for (const auto& clip : result.project.clips)
-        for (const auto& content : clip.contents)
-            notes += content.notes.size();
-    if (result.project.tracks.size() < (std::size_t) trackCount
-        || result.project.clips.size() != (std::size_t) (trackCount * clipsPerTrack)
-        || notes != (std::size_t) (trackCount * clipsPerTrack * notesPerClip))
-        fail (std::string (what) + " does not hold what was generated: " + std::to_string (result.project.tracks.size())
-              + " tracks, " + std::to_string (result.project.clips.size()) + " clips, " + std::to_string (notes) + " notes");
-}
-
-struct Fixture
-{
-    Fixture()
-    {
-        const auto bytes = generateProject();
-        size = bytes.size();
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getChildFile ("sarnik-acid-bench-" + juce::String (juce::Time::currentTimeMillis()));
-        file = folder.getChildFile ("Acid").getChildFile ("Bench.acd");
-        live = folder.getChildFile ("Live Project").getChildFile ("Bench.als");
-        const auto set = sarnik::bench::generateLiveSet (trackCount, clipsPerTrack, notesPerClip);
-        if (! file.getParentDirectory().createDirectory() || ! file.replaceWithData (bytes.data(), bytes.size())
-            || ! live.getParentDirectory().createDirectory() || ! live.replaceWithData (set.data(), set.size()))
-            fail ("cannot write the projects");
-        sarnik::ScanResult acid;
-        sarnik::importAcidProject (acid, file, nullptr, nullptr, {});
-        checkImport (acid, "the generated project");
-        sarnik::ScanResult ableton;
-        sarnik::importAbletonSet (ableton, live, nullptr, nullptr, {});
-        checkImport (ableton, "the generated Live set");
-        std::printf ("project: %.1f MiB, %zu chunks, %zu tracks, %zu clips\n", (double) size / (1 << 20),
-                     readAndWalk (file), acid.project.tracks.size(), acid.project.clips.size());
-    }
-
-    ~Fixture() { folder.deleteRecursively(); }
-
-    std::size_t size = 0;
-    juce::File folder;
-    juce::File file;
-    juce::File live;
-};
-
-const Fixture& fixture()
-{
-    static const Fixture instance;
-    return instance;
-}
-
-sarnik::bench::RatioFigures readFigures;
-sarnik::bench::RatioFigures importFigures;
-
-void readRatioBench (benchmark::State& state)
-{
-    const auto& f = fixture();
-    readFigures = sarnik::bench::measureSideBySide (
-        state, "walk", "parse", [&] { benchmark::DoNotOptimize (readAndWalk (f.file)); },
-        [&] { benchmark::DoNotOptimize (readProject (f.file)); });
-}
-
-void importRatioBench (benchmark::State& state)
-{
-    const auto& f = fixture();
-    importFigures = sarnik::bench::measureSideBySide (
-        state, "live", "acid", [&] { benchmark::DoNotOptimize (importLive (f.live)); },
-        [&] { benchmark::DoNotOptimize (importAcid (f.file)); });
-}
-
-BENCHMARK (readRatioBench)->Name ("ParseToBareWalk")->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (15);
-BENCHMARK (importRatioBench)
-    ->Name ("ImportToLiveImport")
-    ->Unit (benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations (5);
 } // namespace
 
 int main (int argc, char** argv)
 {
-    benchmark::Initialize (&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-
-    fixture();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
-    if (readFigures.measured)
-        sarnik::bench::printRatioFigures (readFigures, "medians of the side-by-side runs", "read + chunk walk (bare)",
-                                          "read + parseAcidProject", "parse as a multiple of the bare walk", 3);
-    if (importFigures.measured)
-        sarnik::bench::printRatioFigures (importFigures, "medians of the side-by-side runs",
-                                          "importAbletonSet (same shape)", "importAcidProject",
-                                          "import as a multiple of the Live import", 1.5);
-    return 0;
+    return sarnik::bench::runReaderFamilyBench (
+        argc, argv,
+        {"acid", "Bench.acd", generateProject, readAndWalk, readProject, sarnik::importAcidProject, "chunk",
+         "parseAcidProject", "importAcidProject"});
 }
