@@ -15,6 +15,8 @@
 #include "Core/Readers/Common/ScanHarness.h"
 #include "Support/MixcraftProjectBytes.h"
 
+#include "Support/ImportFindings.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,18 +31,9 @@ using test::MixcraftMarkerSpec;
 using test::MixcraftProjectSpec;
 using test::MixcraftTrackSpec;
 using test::TempFolder;
+using test::findingCount;
 using test::wavFile;
 using test::writeText;
-
-/** The count of the finding, 0 when absent. */
-std::int64_t findingCount (const Project& project, const std::string& code)
-{
-    const auto at = project.importFindings.find ("\"code\":\"" + code + "\"");
-    if (at == std::string::npos)
-        return 0;
-    const auto count = project.importFindings.find ("\"count\":", at);
-    return count == std::string::npos ? -1 : std::stoll (project.importFindings.substr (count + 8));
-}
 
 const ClipContent* audioOf (const Project& project, std::size_t clip)
 {

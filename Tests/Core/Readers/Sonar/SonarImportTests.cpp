@@ -13,6 +13,8 @@
 #include "Core/Update/Scan/ImportErrorTexts.h"
 #include "Support/SonarProjectBytes.h"
 
+#include "Support/ImportFindings.h"
+
 #include <gtest/gtest.h>
 
 namespace sarnik
@@ -22,6 +24,8 @@ namespace
 using test::SonarClipSpec;
 using test::SonarProjectSpec;
 using test::TempFolder;
+using test::findingCount;
+using test::contentPath;
 using test::wavFile;
 using test::writeText;
 
@@ -29,23 +33,6 @@ std::string bytesOf (const SonarProjectSpec& spec)
 {
     const auto written = test::writeSonarProject (spec);
     return std::string (written.bytes.begin(), written.bytes.end());
-}
-
-/** The count of the finding, 0 when absent. */
-std::int64_t findingCount (const Project& project, const std::string& code)
-{
-    const auto at = project.importFindings.find ("\"code\":\"" + code + "\"");
-    if (at == std::string::npos)
-        return 0;
-    const auto count = project.importFindings.find ("\"count\":", at);
-    return count == std::string::npos ? -1 : std::stoll (project.importFindings.substr (count + 8));
-}
-
-std::string contentPath (const Project& project, std::size_t clip)
-{
-    return clip < project.clips.size() && !project.clips[clip].contents.empty()
-               ? project.clips[clip].contents[0].filePath
-               : std::string ("none");
 }
 
 SonarProjectSpec songSpec()
