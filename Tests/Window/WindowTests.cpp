@@ -64,10 +64,19 @@ public:
             markTourSeen (dataFolder);
         const std::string program = SARNIK_PROGRAM;
         std::vector<std::string> env;
+        // A name the test sets (HOME, say) replaces the inherited one: the first of two would win.
+        std::set<std::string> overridden;
+        for (const auto& entry : environment)
+            overridden.insert (entry.upToFirstOccurrenceOf ("=", true, false).toStdString());
         for (char** e = environ; *e != nullptr; ++e)
+        {
+            const std::string entry = *e;
+            if (overridden.count (entry.substr (0, entry.find ('=') + 1)) != 0)
+                continue;
             if (std::strncmp (*e, "DISPLAY=", 8) != 0 && std::strncmp (*e, "SARNIK_DATA_DIR=", 16) != 0 &&
                 std::strncmp (*e, "LANG=", 5) != 0 && std::strncmp (*e, "LC_ALL=", 7) != 0)
                 env.push_back (*e);
+        }
         env.push_back ("DISPLAY=" + x11.displayName().toStdString());
         env.push_back ("SARNIK_DATA_DIR=" + dataFolder.getFullPathName().toStdString());
         env.push_back ("LANG=C.UTF-8");
@@ -2764,5 +2773,193 @@ TEST_F (WindowTest, AFirstStartWalksTheNewUserThroughTheTour)
     shot = captureWhen (x11, win(), [] (const juce::Image& i) { return headerPainted (i) && near (rgb (i, 998, 400), 0xff212429u); });
     EXPECT_TRUE (headerPainted (shot));
     EXPECT_EQ (closeAndWait (x11, win, again), 0);
+}
+} // namespace sarnik::test
+
+namespace sarnik::test
+{
+namespace
+{
+/** The points of the area whose colour differs between the two pictures. */
+int differingPoints (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    area = area.getIntersection (a.getBounds()).getIntersection (b.getBounds());
+    int changed = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            changed += near (rgb (a, x, y), rgb (b, x, y)) ? 0 : 1;
+    return changed;
+}
+
+/** Clicks the settings window's side-list row until the page is stored as shown. */
+bool showSettingsPage (const X11Session& x11, const juce::File& data, const X11Session::Window& settings, int page)
+{
+    for (int attempt = 0; attempt < 2 && Library (data).setting ("settings_page") != juce::String (page); ++attempt)
+    {
+        x11.click (settings, {75, 16 + 32 * page + 15});
+        waitForSetting (data, "settings_page", juce::String (page), attempt == 0 ? 3000 : 8000);
+    }
+    return Library (data).setting ("settings_page") == juce::String (page);
+}
+} // namespace
+
+TEST_F (WindowTest, TheSettingsPagesTurnTooltipsOffPlayTheChordWriteTheReportAndTheAboutCardFindsAnUpdate)
+{
+    const auto sets = copyTheLiveSets (folder.file ("music/Live sets"));
+    if (sets == juce::File())
+        GTEST_SKIP() << "fixtures not found";
+    // A home of its own, so that the report lands in a Downloads folder the test can look into.
+    const auto home = folder.file ("home");
+    const auto downloads = home.getChildFile ("Downloads");
+    ASSERT_TRUE (downloads.createDirectory());
+
+    // The check at the start finds nothing; the about card's own check then finds 1.5.0.
+    LoopbackHttpServer server;
+    server.script ({404, "not here", {}, false, false});
+    server.setDefaultReply ({200, R"({"version": "1.5.0"})", {}, false, false});
+    markTourSeen (data);
+    ASSERT_TRUE (Library (data).exec ("INSERT OR REPLACE INTO app_config (key, value) VALUES ('download_folder_address', '"
+                                      + juce::String (server.address ("/downloads/sarnik/")) + "')"));
+
+    ProgramRun run (x11, data, {},
+                    {"SARNIK_CHOOSER_ANSWER=" + sets.getFullPathName(), "SARNIK_AUDIO_OFFLINE=1", "HOME=" + home.getFullPathName(),
+                     "XDG_CONFIG_HOME=" + home.getChildFile (".config").getFullPathName()});
+    const auto win = [&] { return x11.waitForWindow ("Sarnik", isMainWindow, 5000).value_or (X11Session::Window{}); };
+    // Reading the fixtures brings the usage question, which Return does not answer.
+    ASSERT_TRUE (showTheSetsInTheTable (x11, data, win, true)) << logLines (data).joinIntoString ("\n");
+    EXPECT_TRUE (waitForSetting (data, "usage_consent", "granted"));
+    ASSERT_TRUE (server.waitForRequests (1, 15000)) << "the check at the start";
+    EXPECT_EQ (countLines (data, "Update | notice shown"), 0);
+
+    std::optional<X11Session::Window> settings;
+    for (int attempt = 0; attempt < 2 && !settings; ++attempt)
+    {
+        x11.sendKey (win(), XK_comma, true);
+        settings = x11.waitForWindow ("Settings", isSettingsWindow, attempt == 0 ? 5000 : 10000);
+    }
+    ASSERT_TRUE (settings.has_value()) << logLines (data).joinIntoString ("\n");
+    captureWhen (x11, *settings, [] (const juce::Image& i) { return i.getWidth() >= 760; });
+
+    // 1. Look and Feel: the selected side-list row, then its tooltips switch turned off.
+    ASSERT_TRUE (showSettingsPage (x11, data, *settings, 1));
+    const auto rowSelected = [] (const juce::Image& i, int page)
+    { return i.getWidth() >= 760 && near (rgb (i, 20, 16 + 32 * page + 15), 0xffff8c00u) && near (rgb (i, 134, 16 + 32 * page + 15), 0xffff8c00u); };
+    auto page = captureWhen (x11, *settings, [&] (const juce::Image& i) { return rowSelected (i, 1); }, 5000);
+    saveScreenshot (page, "settings-walk-1-look-and-feel");
+    EXPECT_TRUE (rowSelected (page, 1)) << "the selected Look and Feel row";
+    EXPECT_FALSE (near (rgb (page, 20, 16 + 15), 0xffff8c00u)) << "General is no longer selected";
+    EXPECT_NE (Library (data).setting ("tooltips"), "0") << "on for a new user";
+    const juce::Point<int> tooltipsSwitch (150 + 610 - 24 - 17, 18 + 38 + 34 + 48 + 24);
+    for (int attempt = 0; attempt < 2 && Library (data).setting ("tooltips") != "0"; ++attempt)
+    {
+        x11.click (*settings, tooltipsSwitch);
+        waitForSetting (data, "tooltips", "0", attempt == 0 ? 3000 : 8000);
+    }
+    EXPECT_EQ (Library (data).setting ("tooltips"), "0");
+    const auto switchedOff = [&] (const juce::Image& i) { return countNear (i, 0xffff8c00u, {tooltipsSwitch.x - 17, tooltipsSwitch.y - 10, 34, 20}) < 20; };
+    page = captureWhen (x11, *settings, switchedOff, 5000);
+    saveScreenshot (page, "settings-walk-2-tooltips-off");
+    EXPECT_TRUE (switchedOff (page)) << "the switch drawn off";
+
+    // 2. Audio: "Play" in the last row starts the test chord, its button then offers "Stop".
+    ASSERT_TRUE (showSettingsPage (x11, data, *settings, 2));
+    page = captureWhen (x11, *settings, [&] (const juce::Image& i) { return rowSelected (i, 2); }, 5000);
+    ASSERT_TRUE (rowSelected (page, 2)) << "the selected Audio row";
+    const int testRowTop = 18 + 38 + 34 + 48 * 3 + 36 + 34 + 48;
+    const juce::Rectangle<int> testButton (150 + 610 - 24 - 240, testRowTop + 10, 240, 28);
+    const auto beforePlay = page;
+    // Inside the border, which only the pointer over the button changes. The chord is short:
+    // the button says "Stop" only while it sounds, so the pictures are taken often.
+    const juce::Rectangle<int> label (testButton.getCentreX() - 40, testButton.getCentreY() - 8, 80, 16);
+    const auto playing = [&] (const juce::Image& i) { return differingPoints (beforePlay, i, label) > 20; };
+    juce::Image played;
+    for (int attempt = 0; attempt < 2 && !playing (played); ++attempt)
+    {
+        x11.click (*settings, testButton.getCentre());
+        for (int wait = 0; wait < 60; ++wait)
+        {
+            played = x11.capture (*settings);
+            if (played.isValid() && playing (played))
+                break;
+            juce::Thread::sleep (50);
+        }
+    }
+    saveScreenshot (played, "settings-walk-3-test-chord");
+    EXPECT_TRUE (played.isValid() && playing (played)) << "the button's text changed to Stop";
+    EXPECT_FALSE (logHas (data, "Audio output | error")) << logLines (data).joinIntoString ("\n");
+
+    // 3. General: "Create" asks first; its confirming button writes the zip into Downloads.
+    ASSERT_TRUE (showSettingsPage (x11, data, *settings, 0));
+    page = captureWhen (x11, *settings, [&] (const juce::Image& i) { return rowSelected (i, 0); }, 5000);
+    const auto create = boxOf (page, 0xffff8c00u, {400, 90, 320, 44});
+    ASSERT_FALSE (create.isEmpty()) << "the orange Create button in the recommended box";
+    // The question dims the whole window, the side list's orange row too.
+    const auto asked = [&] (const juce::Image& i) { return differingPoints (page, i, {0, 0, 760, 60}) > 2000; };
+    auto question = clickUntil (x11, [&] { return *settings; }, create.getCentre(), asked, 5000);
+    saveScreenshot (question, "settings-walk-4-report-question");
+    ASSERT_TRUE (asked (question)) << "the question over the page";
+    EXPECT_TRUE (downloads.findChildFiles (juce::File::findFiles, false, "*.zip").isEmpty()) << "nothing before the answer";
+    for (int attempt = 0; attempt < 3 && !logHas (data, "Diagnostic report | "); ++attempt)
+    {
+        const auto shot = x11.capture (*settings);
+        const auto confirm = boxOf (shot, 0xffff8c00u, shot.getBounds());
+        if (!confirm.isEmpty())
+            x11.click (*settings, confirm.getCentre());
+        waitForLog (data, "Diagnostic report | ", 5000);
+    }
+    ASSERT_TRUE (logHas (data, "Diagnostic report | written | " + downloads.getFullPathName() + "/"))
+        << logLines (data).joinIntoString ("\n");
+    const auto zips = downloads.findChildFiles (juce::File::findFiles, false, "*.zip");
+    ASSERT_EQ (zips.size(), 1);
+    {
+        juce::ZipFile zip (zips[0]);
+        EXPECT_GT (zip.getNumEntries(), 1);
+        EXPECT_NE (zip.getEntry ("sarnik.log"), nullptr);
+    }
+    juce::Thread::sleep (500);
+    saveScreenshot (x11.capture (*settings), "settings-walk-5-report-saved");
+    // Escape ends the notice, a second one the window.
+    x11.sendKey (*settings, XK_Escape, false);
+    juce::Thread::sleep (500);
+    EXPECT_TRUE (closeSettingsWindow (x11, [&] { x11.sendKey (*settings, XK_Escape, false); }));
+
+    // 4. The title opens the about card; its check finds 1.5.0 and the button becomes "Download".
+    const auto uncovered = [&] (const juce::Image& i) { return headerPainted (i) && x11.windowsTitled ("Settings").empty(); };
+    auto shot = captureWhen (x11, win(), uncovered, 5000);
+    for (int attempt = 0; attempt < 2 && !logHas (data, "Window | about shown"); ++attempt)
+    {
+        x11.click (win(), {40, 22});
+        waitForLog (data, "Window | about shown", attempt == 0 ? 3000 : 8000);
+    }
+    ASSERT_TRUE (logHas (data, "Window | about shown")) << logLines (data).joinIntoString ("\n");
+    juce::Thread::sleep (500);
+    shot = x11.capture (win());
+    saveScreenshot (shot, "settings-walk-6-about");
+    const int centreX = shot.getWidth() / 2, cardTop = shot.getHeight() / 2 - 220;
+    const auto face = rgb (shot, centreX, cardTop + 4);
+    int cardRight = centreX;
+    while (cardRight < shot.getWidth() && near (rgb (shot, cardRight, cardTop + 4), face))
+        ++cardRight;
+    const int updateY = cardTop + 297 + 16;
+    int buttonRight = cardRight - 20;
+    while (buttonRight > centreX - 200 && near (rgb (shot, buttonRight, updateY), face))
+        --buttonRight;
+    ASSERT_GT (buttonRight, centreX - 200) << "the update button on the card";
+    const juce::Rectangle<int> updateRow (cardRight - 460, updateY - 16, 460, 32);
+    const int orangeBefore = countNear (shot, 0xffff8c00u, updateRow);
+    const size_t requestsBefore = server.requests().size();
+    const auto offered = [&] (const juce::Image& i) { return countNear (i, 0xffff8c00u, updateRow) > orangeBefore + 800; };
+    x11.click (win(), {buttonRight - 15, updateY});
+    ASSERT_TRUE (server.waitForRequests (requestsBefore + 1, 10000)) << "the card's own check";
+    shot = captureWhen (x11, win(), offered, 10000);
+    saveScreenshot (shot, "settings-walk-7-about-download");
+    EXPECT_TRUE (offered (shot)) << "the orange Download button: " << countNear (shot, 0xffff8c00u, updateRow) << " against "
+                                 << orangeBefore;
+    EXPECT_TRUE (waitForLog (data, "Update | server has 1.5.0", 5000)) << logLines (data).joinIntoString ("\n");
+    x11.sendKey (win(), XK_Escape, false);
+
+    EXPECT_EQ (closeAndWait (x11, win, run), 0) << logLines (data).joinIntoString ("\n");
+    // The switch stays off for the next start.
+    EXPECT_EQ (Library (data).setting ("tooltips"), "0");
 }
 } // namespace sarnik::test
