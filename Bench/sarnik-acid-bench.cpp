@@ -34,11 +34,11 @@ constexpr int notesPerClip = sarnik::bench::familyNotesPerClip;
 std::vector<std::uint8_t> generateProject()
 {
     sarnik::bench::Lcg random;
-    sarnik::test::AcidProjectSpec spec;
+    sarnik::test::AcidProjectPlan plan;
     constexpr std::uint32_t clipTicks = 16 * 24576;
     for (int t = 0; t < trackCount; ++t)
     {
-        sarnik::test::AcidTrackSpec track;
+        sarnik::test::AcidTrackPlan track;
         track.name = "Synth " + std::to_string (t + 1);
         track.volume = 0.8f;
         track.pan = 0.0f;
@@ -47,16 +47,16 @@ std::vector<std::uint8_t> generateProject()
             const auto name = "Pattern " + std::to_string (t) + "-" + std::to_string (c);
             track.media.push_back ({ 4, name, {} });
             track.events.push_back ({ (std::uint64_t) c * clipTicks, clipTicks, 0, 0, false, (std::uint32_t) c, {} });
-            sarnik::test::AcidMidiSpec midi;
+            sarnik::test::AcidMidiPlan midi;
             midi.name = name;
             for (int n = 0; n < notesPerClip; ++n)
                 midi.notes.push_back ({ (std::uint32_t) (n * (clipTicks / notesPerClip)), (std::uint8_t) (36 + random.below (48)),
                                         (std::uint8_t) (40 + random.below (88)), 3072, 0x90 });
-            spec.pool.push_back (std::move (midi));
+            plan.pool.push_back (std::move (midi));
         }
-        spec.tracks.push_back (std::move (track));
+        plan.tracks.push_back (std::move (track));
     }
-    return sarnik::test::writeAcidProject (spec).bytes;
+    return sarnik::test::writeAcidProject (plan).bytes;
 }
 
 std::uint64_t u64At (const std::uint8_t* bytes, std::uint64_t at)

@@ -34,16 +34,16 @@ constexpr int notesPerClip = sarnik::bench::familyNotesPerClip;
 std::vector<std::uint8_t> generateProject()
 {
     sarnik::bench::Lcg random;
-    sarnik::test::MixcraftProjectSpec spec;
+    sarnik::test::MixcraftProjectPlan plan;
     for (int t = 0; t < trackCount; ++t)
     {
-        sarnik::test::MixcraftTrackSpec track;
+        sarnik::test::MixcraftTrackPlan track;
         track.name = "Synth " + std::to_string (t + 1);
         track.volume = 0.8;
         track.effects = {{"EQ", 1}, {"Delay", 1}};
         for (int c = 0; c < clipsPerTrack; ++c)
         {
-            sarnik::test::MixcraftClipSpec clip;
+            sarnik::test::MixcraftClipPlan clip;
             clip.start = c * 16;
             clip.length = 16;
             for (int n = 0; n < notesPerClip; ++n)
@@ -51,9 +51,9 @@ std::vector<std::uint8_t> generateProject()
                                        (std::uint8_t) (40 + random.below (88)), 0});
             track.clips.push_back (std::move (clip));
         }
-        spec.tracks.push_back (std::move (track));
+        plan.tracks.push_back (std::move (track));
     }
-    return sarnik::test::writeMixcraftProject (spec).bytes;
+    return sarnik::test::writeMixcraftProject (plan).bytes;
 }
 
 std::uint32_t u32At (const std::uint8_t* bytes, std::uint64_t at)

@@ -33,14 +33,14 @@ constexpr int notesPerClip = sarnik::bench::familyNotesPerClip;
 std::vector<std::uint8_t> generateProject()
 {
     sarnik::bench::Lcg random;
-    sarnik::test::SonarProjectSpec spec;
+    sarnik::test::SonarProjectPlan plan;
     for (int t = 0; t < trackCount; ++t)
     {
-        sarnik::test::SonarTrackSpec track;
+        sarnik::test::SonarTrackPlan track;
         track.name = "Synth " + std::to_string (t + 1);
         for (int c = 0; c < clipsPerTrack; ++c)
         {
-            sarnik::test::SonarClipSpec clip;
+            sarnik::test::SonarClipPlan clip;
             clip.start = c * 16 * 960;
             clip.duration = 16 * 960;
             clip.name = "Pattern " + std::to_string (c);
@@ -49,9 +49,9 @@ std::vector<std::uint8_t> generateProject()
                                        (std::uint8_t) (40 + random.below (88)), 120, 0});
             track.clips.push_back (std::move (clip));
         }
-        spec.tracks.push_back (std::move (track));
+        plan.tracks.push_back (std::move (track));
     }
-    return sarnik::test::writeSonarProject (spec).bytes;
+    return sarnik::test::writeSonarProject (plan).bytes;
 }
 
 std::uint64_t u64At (const std::uint8_t* bytes, std::uint64_t at)

@@ -155,35 +155,35 @@ std::vector<std::uint8_t> withMode (std::uint8_t mode, const std::vector<std::ui
 bool writeSonarSeeds (const juce::File& folder)
 {
     using namespace sarnik::test;
-    SonarProjectSpec spec;
-    SonarClipSpec clip;
+    SonarProjectPlan plan;
+    SonarClipPlan clip;
     clip.name = "Verse";
     clip.notes = {{0, 60, 100, 960, 0}, {960, 64, 90, 480, 1}};
     clip.otherEvents = {sonarwriter::shortEvent (0xB0, 7, 100)};
-    SonarClipSpec audio;
+    SonarClipPlan audio;
     audio.audio = true;
     audio.seconds = 2;
     audio.offset = 0.5;
-    SonarPluginSpec plugin;
+    SonarPluginPlan plugin;
     plugin.name = "Delay";
     plugin.classId[0] = 0x02;
     plugin.classId[1] = 0xC9;
     plugin.classId[2] = 0x1A;
     plugin.classId[3] = 0x14;
-    spec.tracks = {{"Keys", {clip}, 0.8, 0.5, {plugin}}, {"Drums", {audio}, {}, {}, {}}};
-    spec.markers = {{3840, "Chorus"}};
-    spec.audioFiles = {"kick.wav", "snare.wav"};
-    spec.pieceLists = {{"AC01", {{1, 0, 0, 44100}, {2, 44100, 0, 44100}}}};
+    plan.tracks = {{"Keys", {clip}, 0.8, 0.5, {plugin}}, {"Drums", {audio}, {}, {}, {}}};
+    plan.markers = {{3840, "Chorus"}};
+    plan.audioFiles = {"kick.wav", "snare.wav"};
+    plan.pieceLists = {{"AC01", {{1, 0, 0, 44100}, {2, 44100, 0, 44100}}}};
     bool ok = true;
     for (const bool single : {false, true})
     {
-        spec.singleBlock = single;
-        auto bytes = writeSonarProject (spec).bytes;
+        plan.singleBlock = single;
+        auto bytes = writeSonarProject (plan).bytes;
         bytes.insert (bytes.begin(), 0);
         ok = writeSeed (folder, single ? "single-block-file" : "indexed-file", bytes) && ok;
     }
-    spec.singleBlock = false;
-    auto body = sarnik::fuzz::sonarBodyContent (writeSonarProject (spec).bytes);
+    plan.singleBlock = false;
+    auto body = sarnik::fuzz::sonarBodyContent (writeSonarProject (plan).bytes);
     body.insert (body.begin(), 1);
     return writeSeed (folder, "indexed-body", body) && ok;
 }
@@ -192,9 +192,9 @@ bool writeSonarSeeds (const juce::File& folder)
 bool writeAcidSeeds (const juce::File& folder)
 {
     using namespace sarnik::test;
-    AcidProjectSpec spec;
-    spec.tempoChanges = {{24576 * 4, 400000}};
-    AcidTrackSpec audio;
+    AcidProjectPlan plan;
+    plan.tempoChanges = {{24576 * 4, 400000}};
+    AcidTrackPlan audio;
     audio.name = "Drums";
     audio.longHeader = true;
     audio.trackFile = "Loops\\drum.wav";
@@ -205,14 +205,14 @@ bool writeAcidSeeds (const juce::File& folder)
     audio.pan = -0.25f;
     audio.bus = 2;
     audio.effects = {{"EQ (VST3)", 0}, {"Delay", 1}};
-    AcidTrackSpec named;
+    AcidTrackPlan named;
     named.name = "Keys";
     named.muted = true;
-    spec.tracks = {audio, named};
-    spec.pool = {{"Riff", {{0, 60, 100, 24576, 0x90}, {12288, 64, 90, 12288, 0x91}}, {{0, 1, 2, 3, 0xB0}}, 32}};
-    spec.buses = {{2, "Reverb", 0.5, 0.25f}};
-    spec.instruments = {{"Synth", "Keys", true}};
-    auto bytes = writeAcidProject (spec).bytes;
+    plan.tracks = {audio, named};
+    plan.pool = {{"Riff", {{0, 60, 100, 24576, 0x90}, {12288, 64, 90, 12288, 0x91}}, {{0, 1, 2, 3, 0xB0}}, 32}};
+    plan.buses = {{2, "Reverb", 0.5, 0.25f}};
+    plan.instruments = {{"Synth", "Keys", true}};
+    auto bytes = writeAcidProject (plan).bytes;
     auto chunks = sarnik::fuzz::acidChunkContent (bytes);
     bytes.insert (bytes.begin(), 0);
     chunks.insert (chunks.begin(), 1);
@@ -223,31 +223,31 @@ bool writeAcidSeeds (const juce::File& folder)
 bool writeMixcraftSeeds (const juce::File& folder)
 {
     using namespace sarnik::test;
-    MixcraftProjectSpec spec;
-    spec.markers = {{0, 120, 4, 4, true, true, "Start"}, {8, 140, 3, 4, true, true, "Verse"}};
-    MixcraftTrackSpec keys;
+    MixcraftProjectPlan plan;
+    plan.markers = {{0, 120, 4, 4, true, true, "Start"}, {8, 140, 3, 4, true, true, "Verse"}};
+    MixcraftTrackPlan keys;
     keys.name = "Keys";
     keys.volume = 0.8;
     keys.pan = 0.25;
     keys.instruments = {{"Piano", 1}};
     keys.effects = {{"EQ", 1}, {"Delay", 0}};
-    MixcraftClipSpec midi;
+    MixcraftClipPlan midi;
     midi.length = 8;
     midi.notes = {{0, 1, 60, 100, 0}, {1, 0.5, 64, 90, 1}};
     midi.events = {{0.5, 0xB0, 7, 100}};
     keys.clips = {midi};
-    MixcraftTrackSpec drums;
+    MixcraftTrackPlan drums;
     drums.audio = true;
     drums.name = "Drums";
-    MixcraftClipSpec audio;
+    MixcraftClipPlan audio;
     audio.audio = true;
     audio.start = 4;
     audio.path = "kick.wav";
     drums.clips = {audio};
-    spec.tracks = {keys, drums};
-    spec.masterEffects = {{"Limiter", 1}};
-    spec.busEffects = {{"Hall", 1}};
-    const auto file = writeMixcraftProject (spec).bytes;
+    plan.tracks = {keys, drums};
+    plan.masterEffects = {{"Limiter", 1}};
+    plan.busEffects = {{"Hall", 1}};
+    const auto file = writeMixcraftProject (plan).bytes;
     auto whole = file;
     whole.insert (whole.begin(), 0);
     auto blocks = sarnik::fuzz::mixcraftBlocks (file);

@@ -22,7 +22,7 @@
 namespace sarnik::test
 {
 
-struct AcidNoteSpec
+struct AcidNotePlan
 {
     std::uint32_t start = 0;
     std::uint8_t key = 60;
@@ -32,18 +32,18 @@ struct AcidNoteSpec
     std::uint8_t status = 0x90;
 };
 
-struct AcidMidiSpec
+struct AcidMidiPlan
 {
     std::string name;
     /** The first section's events. */
-    std::vector<AcidNoteSpec> notes;
+    std::vector<AcidNotePlan> notes;
     /** Events of the second section, which are never notes. */
-    std::vector<AcidNoteSpec> laterEvents;
+    std::vector<AcidNotePlan> laterEvents;
     /** The size of the event records (32 or 36). */
     std::uint32_t eventSize = 32;
 };
 
-struct AcidMediaSpec
+struct AcidMediaPlan
 {
     /** 2 an audio file, 4 MIDI data. */
     std::int32_t kind = 2;
@@ -52,7 +52,7 @@ struct AcidMediaSpec
     std::optional<bool> timeFlag;
 };
 
-struct AcidEventSpec
+struct AcidEventPlan
 {
     std::uint64_t position = 0;
     std::uint64_t length = 24576;
@@ -66,13 +66,13 @@ struct AcidEventSpec
     std::optional<std::uint32_t> size;
 };
 
-struct AcidEffectSpec
+struct AcidEffectPlan
 {
     std::string name;
     std::uint32_t bypass = 0;
 };
 
-struct AcidTrackSpec
+struct AcidTrackPlan
 {
     std::string name;
     bool muted = false;
@@ -82,17 +82,17 @@ struct AcidTrackSpec
     std::string trackFile;
     /** The track's own time flag list. */
     std::optional<bool> timeFlag;
-    std::vector<AcidMediaSpec> media;
-    std::vector<AcidEventSpec> events;
+    std::vector<AcidMediaPlan> media;
+    std::vector<AcidEventPlan> events;
     std::optional<float> volume;
     std::optional<float> pan;
     std::uint32_t bus = 0;
-    std::vector<AcidEffectSpec> effects;
+    std::vector<AcidEffectPlan> effects;
     /** The event list as a direct child of the track, which hides the mixer values. */
     bool eventsOnTop = false;
 };
 
-struct AcidBusSpec
+struct AcidBusPlan
 {
     std::uint32_t number = 1;
     std::string name;
@@ -100,14 +100,14 @@ struct AcidBusSpec
     float pan = 0;
 };
 
-struct AcidInstrumentSpec
+struct AcidInstrumentPlan
 {
     std::string name;
     std::string channel;
     bool vst3 = false;
 };
 
-struct AcidProjectSpec
+struct AcidProjectPlan
 {
     /** No version chunk when absent. */
     std::optional<std::uint16_t> version = 11;
@@ -118,10 +118,10 @@ struct AcidProjectSpec
     std::uint16_t denominator = 4;
     /** Position in ticks and microseconds per beat. */
     std::vector<std::pair<std::uint64_t, std::uint32_t>> tempoChanges;
-    std::vector<AcidTrackSpec> tracks;
-    std::vector<AcidBusSpec> buses;
-    std::vector<AcidInstrumentSpec> instruments;
-    std::vector<AcidMidiSpec> pool;
+    std::vector<AcidTrackPlan> tracks;
+    std::vector<AcidBusPlan> buses;
+    std::vector<AcidInstrumentPlan> instruments;
+    std::vector<AcidMidiPlan> pool;
 };
 
 struct AcidWrittenProject
@@ -299,7 +299,7 @@ inline Chunk timeFlagList (bool set)
     return listOf (ids::timeFlag, { plain (ids::timeFlag, flag) });
 }
 
-inline Chunk trackHeader (const AcidTrackSpec& track)
+inline Chunk trackHeader (const AcidTrackPlan& track)
 {
     const auto name = utf16 (track.name);
     Bytes payload;
@@ -322,7 +322,7 @@ inline Chunk trackHeader (const AcidTrackSpec& track)
     return plain (ids::header, payload, { 32, 36 });
 }
 
-inline Chunk eventChunk (const AcidEventSpec& event)
+inline Chunk eventChunk (const AcidEventPlan& event)
 {
     Bytes payload (event.size.value_or (event.playsTrackFile ? 112u : 144u), 0);
     const auto fits = [&] (std::uint64_t at, int width) { return at + (std::uint64_t) width <= payload.size(); };
@@ -339,7 +339,7 @@ inline Chunk eventChunk (const AcidEventSpec& event)
     return plain (ids::event, payload);
 }
 
-inline Chunk effectChain (const std::vector<AcidEffectSpec>& effects)
+inline Chunk effectChain (const std::vector<AcidEffectPlan>& effects)
 {
     Bytes payload;
     std::vector<std::uint64_t> lengths;
@@ -363,7 +363,7 @@ inline Chunk effectChain (const std::vector<AcidEffectSpec>& effects)
     return plain (ids::effectChain, payload, lengths);
 }
 
-inline Chunk trackChunk (const AcidTrackSpec& track)
+inline Chunk trackChunk (const AcidTrackPlan& track)
 {
     std::vector<Chunk> children;
     if (track.header)
@@ -410,7 +410,7 @@ inline Chunk trackChunk (const AcidTrackSpec& track)
     return listOf (ids::track, std::move (children));
 }
 
-inline void midiEvent (Bytes& out, std::vector<std::uint64_t>& lengths, const AcidNoteSpec& note, std::uint32_t size)
+inline void midiEvent (Bytes& out, std::vector<std::uint64_t>& lengths, const AcidNotePlan& note, std::uint32_t size)
 {
     lengths.push_back (out.size());
     const auto at = out.size() + 4;
@@ -423,7 +423,7 @@ inline void midiEvent (Bytes& out, std::vector<std::uint64_t>& lengths, const Ac
     put (out, at + 28, note.length, 4);
 }
 
-inline void midiSection (Bytes& out, std::vector<std::uint64_t>& lengths, const std::vector<AcidNoteSpec>& events,
+inline void midiSection (Bytes& out, std::vector<std::uint64_t>& lengths, const std::vector<AcidNotePlan>& events,
                          std::uint32_t eventSize)
 {
     for (const std::uint32_t size : { 24u, 52u, 576u })
@@ -442,7 +442,7 @@ inline void midiSection (Bytes& out, std::vector<std::uint64_t>& lengths, const 
         midiEvent (out, lengths, event, eventSize);
 }
 
-inline Chunk midiData (const AcidMidiSpec& midi)
+inline Chunk midiData (const AcidMidiPlan& midi)
 {
     const auto name = utf16 (midi.name);
     Bytes payload (60, 0);
@@ -459,7 +459,7 @@ inline Chunk midiData (const AcidMidiSpec& midi)
     return plain (ids::midiData, payload, lengths);
 }
 
-inline Chunk busRecord (const AcidBusSpec& bus)
+inline Chunk busRecord (const AcidBusPlan& bus)
 {
     Bytes payload (100, 0);
     put (payload, 8, 3, 4);
@@ -475,7 +475,7 @@ inline Chunk busRecord (const AcidBusSpec& bus)
     return plain (ids::busRecord, payload);
 }
 
-inline Chunk instrumentRecord (const AcidInstrumentSpec& instrument)
+inline Chunk instrumentRecord (const AcidInstrumentPlan& instrument)
 {
     Bytes payload (100, 0);
     put (payload, 8, 5, 4);
@@ -504,29 +504,29 @@ inline Chunk instrumentRecord (const AcidInstrumentSpec& instrument)
 } // namespace acidwriter
 
 /** The project file of the description. */
-inline AcidWrittenProject writeAcidProject (const AcidProjectSpec& spec)
+inline AcidWrittenProject writeAcidProject (const AcidProjectPlan& plan)
 {
     using namespace acidwriter;
     std::vector<Chunk> top;
-    if (spec.version)
+    if (plan.version)
     {
         Bytes payload (8, 0);
-        put (payload, 4, *spec.version, 2);
+        put (payload, 4, *plan.version, 2);
         top.push_back (plain (ids::version, payload));
     }
-    if (spec.tempo)
+    if (plan.tempo)
     {
         Bytes payload (24, 0);
-        put (payload, 4, spec.ticksPerBeat, 4);
-        put (payload, 8, *spec.tempo, 4);
-        put (payload, 16, spec.numerator, 2);
-        put (payload, 18, spec.denominator, 2);
+        put (payload, 4, plan.ticksPerBeat, 4);
+        put (payload, 8, *plan.tempo, 4);
+        put (payload, 16, plan.numerator, 2);
+        put (payload, 18, plan.denominator, 2);
         top.push_back (listOf (ids::tempo, { plain (ids::tempo, payload) }));
     }
-    if (! spec.tempoChanges.empty())
+    if (! plan.tempoChanges.empty())
     {
         std::vector<Chunk> changes;
-        for (const auto& [position, tempo] : spec.tempoChanges)
+        for (const auto& [position, tempo] : plan.tempoChanges)
         {
             Bytes payload (40, 0);
             put (payload, 0, 40, 4);
@@ -536,25 +536,25 @@ inline AcidWrittenProject writeAcidProject (const AcidProjectSpec& spec)
         }
         top.push_back (listOf (ids::tempoChange, std::move (changes)));
     }
-    if (! spec.pool.empty())
+    if (! plan.pool.empty())
     {
         std::vector<Chunk> data;
-        for (const auto& midi : spec.pool)
+        for (const auto& midi : plan.pool)
             data.push_back (midiData (midi));
         top.push_back (listOf (ids::pool, std::move (data)));
     }
-    if (! spec.buses.empty() || ! spec.instruments.empty())
+    if (! plan.buses.empty() || ! plan.instruments.empty())
     {
         std::vector<Chunk> records;
-        for (const auto& bus : spec.buses)
+        for (const auto& bus : plan.buses)
             records.push_back (busRecord (bus));
-        for (const auto& instrument : spec.instruments)
+        for (const auto& instrument : plan.instruments)
             records.push_back (instrumentRecord (instrument));
         top.push_back (listOf (ids::busList, std::move (records)));
     }
     {
         std::vector<Chunk> tracks;
-        for (const auto& track : spec.tracks)
+        for (const auto& track : plan.tracks)
             tracks.push_back (trackChunk (track));
         top.push_back (listOf (ids::trackList, std::move (tracks)));
     }
@@ -580,10 +580,10 @@ inline AcidWrittenProject writeAcidProject (const AcidProjectSpec& spec)
 }
 
 /** An .acd-zip of the project under `memberName` and further members. */
-inline std::string writeAcidZip (const AcidProjectSpec& spec, const std::string& memberName,
+inline std::string writeAcidZip (const AcidProjectPlan& plan, const std::string& memberName,
                                  const std::vector<std::pair<std::string, std::string>>& others = {})
 {
-    const auto project = writeAcidProject (spec);
+    const auto project = writeAcidProject (plan);
     ZipWriter zip;
     zip.add (memberName, project.bytes);
     for (const auto& [name, bytes] : others)

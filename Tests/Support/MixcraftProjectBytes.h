@@ -17,7 +17,7 @@
 namespace sarnik::test
 {
 
-struct MixcraftNoteSpec
+struct MixcraftNotePlan
 {
     /** Beats from the clip's start. */
     double time = 0;
@@ -28,7 +28,7 @@ struct MixcraftNoteSpec
 };
 
 /** A raw MIDI event at a time in beats. */
-struct MixcraftEventSpec
+struct MixcraftEventPlan
 {
     double time = 0;
     std::uint8_t status = 0xB0;
@@ -36,16 +36,16 @@ struct MixcraftEventSpec
     std::uint8_t velocity = 2;
 };
 
-struct MixcraftClipSpec
+struct MixcraftClipPlan
 {
     bool audio = false;
     /** Beats. */
     double start = 0;
     double length = 4;
     double playStart = 0;
-    std::vector<MixcraftNoteSpec> notes;
+    std::vector<MixcraftNotePlan> notes;
     /** Written after the notes. */
-    std::vector<MixcraftEventSpec> events;
+    std::vector<MixcraftEventPlan> events;
     /** Audio: the stored path, the audio's length and tempo, the form. */
     std::string path = "C:\\Audio\\kick.wav";
     double audioMs = 1000;
@@ -55,13 +55,13 @@ struct MixcraftClipSpec
     double loopEnd = -1;
 };
 
-struct MixcraftDeviceSpec
+struct MixcraftDevicePlan
 {
     std::string name;
     std::uint32_t enabled = 1;
 };
 
-struct MixcraftTrackSpec
+struct MixcraftTrackPlan
 {
     bool audio = false;
     std::string name;
@@ -69,12 +69,12 @@ struct MixcraftTrackSpec
     double pan = 0;
     bool laneInfo = true;
     bool envelope = false;
-    std::vector<MixcraftDeviceSpec> instruments;
-    std::vector<MixcraftDeviceSpec> effects;
-    std::vector<MixcraftClipSpec> clips;
+    std::vector<MixcraftDevicePlan> instruments;
+    std::vector<MixcraftDevicePlan> effects;
+    std::vector<MixcraftClipPlan> clips;
 };
 
-struct MixcraftMarkerSpec
+struct MixcraftMarkerPlan
 {
     /** Beats. */
     double position = 0;
@@ -86,15 +86,15 @@ struct MixcraftMarkerSpec
     std::string name;
 };
 
-struct MixcraftProjectSpec
+struct MixcraftProjectPlan
 {
     double version = 2.0;
     bool writeMarkers = true;
-    std::vector<MixcraftMarkerSpec> markers{MixcraftMarkerSpec{}};
-    std::vector<MixcraftTrackSpec> tracks;
-    std::vector<MixcraftDeviceSpec> masterEffects;
+    std::vector<MixcraftMarkerPlan> markers{MixcraftMarkerPlan{}};
+    std::vector<MixcraftTrackPlan> tracks;
+    std::vector<MixcraftDevicePlan> masterEffects;
     std::string busName = "Reverb Bus";
-    std::vector<MixcraftDeviceSpec> busEffects;
+    std::vector<MixcraftDevicePlan> busEffects;
 };
 
 /** Where a length field lies and what raising it by one breaks. */
@@ -221,7 +221,7 @@ public:
     }
 };
 
-inline Bytes markerPayload (const std::vector<MixcraftMarkerSpec>& markers)
+inline Bytes markerPayload (const std::vector<MixcraftMarkerPlan>& markers)
 {
     auto out = filled (80 + 504 * markers.size());
     putU32 (out, 8, (std::uint32_t) markers.size());
@@ -240,7 +240,7 @@ inline Bytes markerPayload (const std::vector<MixcraftMarkerSpec>& markers)
     return out;
 }
 
-inline Bytes trackPayload (const MixcraftTrackSpec& track)
+inline Bytes trackPayload (const MixcraftTrackPlan& track)
 {
     auto out = filled (560);
     putText (out, track.audio ? 8 : 12, track.name);
@@ -249,7 +249,7 @@ inline Bytes trackPayload (const MixcraftTrackSpec& track)
     return out;
 }
 
-inline Bytes devicePayload (const MixcraftDeviceSpec& device)
+inline Bytes devicePayload (const MixcraftDevicePlan& device)
 {
     Bytes out (464, 0);
     putU32 (out, 24, device.enabled);
@@ -257,7 +257,7 @@ inline Bytes devicePayload (const MixcraftDeviceSpec& device)
     return out;
 }
 
-inline std::vector<std::pair<std::string, Bytes>> deviceBlocks (const std::vector<MixcraftDeviceSpec>& devices)
+inline std::vector<std::pair<std::string, Bytes>> deviceBlocks (const std::vector<MixcraftDevicePlan>& devices)
 {
     std::vector<std::pair<std::string, Bytes>> out;
     for (const auto& device : devices)
@@ -265,7 +265,7 @@ inline std::vector<std::pair<std::string, Bytes>> deviceBlocks (const std::vecto
     return out;
 }
 
-inline Bytes audioClipPayload (const MixcraftClipSpec& clip)
+inline Bytes audioClipPayload (const MixcraftClipPlan& clip)
 {
     Bytes out (clip.form == 1.6 ? 1416 : 1144, 0);
     putF64 (out, 0, clip.form);
@@ -288,7 +288,7 @@ inline Bytes midiEvent (double beats, std::uint8_t status, std::uint8_t key, std
     return out;
 }
 
-inline std::vector<std::pair<std::string, Bytes>> midiClipBlocks (const MixcraftClipSpec& clip)
+inline std::vector<std::pair<std::string, Bytes>> midiClipBlocks (const MixcraftClipPlan& clip)
 {
     Bytes header (168, 0);
     putF64 (header, 0, 1.0);
@@ -332,19 +332,19 @@ inline Bytes channelPayload (const std::string& name)
 }
 } // namespace mixcraftwriter
 
-inline MixcraftWritten writeMixcraftProject (const MixcraftProjectSpec& spec)
+inline MixcraftWritten writeMixcraftProject (const MixcraftProjectPlan& plan)
 {
     using namespace mixcraftwriter;
     Writer writer;
-    writer.block ("PROJ", versionPayload (spec.version));
-    if (spec.writeMarkers)
+    writer.block ("PROJ", versionPayload (plan.version));
+    if (plan.writeMarkers)
     {
         const auto at = writer.written.bytes.size();
-        writer.block ("Mark", markerPayload (spec.markers));
+        writer.block ("Mark", markerPayload (plan.markers));
         writer.written.lengthFields.push_back ({at + 16, MixcraftLengthField::markerCount,
-                                                (std::uint32_t) spec.markers.size()});
+                                                (std::uint32_t) plan.markers.size()});
     }
-    for (const auto& track : spec.tracks)
+    for (const auto& track : plan.tracks)
     {
         writer.block (track.audio ? "TrkA" : "TrkM", trackPayload (track));
         if (track.laneInfo)
@@ -364,20 +364,20 @@ inline MixcraftWritten writeMixcraftProject (const MixcraftProjectSpec& spec)
         }
     }
     writer.block ("MSTA", filled (8));
-    if (!spec.masterEffects.empty())
-        writer.list ("EfxL", deviceBlocks (spec.masterEffects), MixcraftLengthField::device);
-    if (!spec.busEffects.empty())
+    if (!plan.masterEffects.empty())
+        writer.list ("EfxL", deviceBlocks (plan.masterEffects), MixcraftLengthField::device);
+    if (!plan.busEffects.empty())
     {
-        writer.block ("FSMD", channelPayload (spec.busName));
-        writer.list ("Eifx", deviceBlocks (spec.busEffects), MixcraftLengthField::device);
+        writer.block ("FSMD", channelPayload (plan.busName));
+        writer.list ("Eifx", deviceBlocks (plan.busEffects), MixcraftLengthField::device);
     }
     return writer.finish();
 }
 
 /** The written file as text, for files and the import harness. */
-inline std::string mixcraftBytes (const MixcraftProjectSpec& spec)
+inline std::string mixcraftBytes (const MixcraftProjectPlan& plan)
 {
-    const auto written = writeMixcraftProject (spec);
+    const auto written = writeMixcraftProject (plan);
     return std::string (written.bytes.begin(), written.bytes.end());
 }
 

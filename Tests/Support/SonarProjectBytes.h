@@ -18,7 +18,7 @@
 namespace sarnik::test
 {
 
-struct SonarNoteSpec
+struct SonarNotePlan
 {
     std::int32_t time = 0;
     std::uint8_t key = 60;
@@ -27,12 +27,12 @@ struct SonarNoteSpec
     std::uint8_t channel = 0;
 };
 
-struct SonarClipSpec
+struct SonarClipPlan
 {
     std::int32_t start = 0;
     std::uint32_t duration = 3840;
     std::string name;
-    std::vector<SonarNoteSpec> notes;
+    std::vector<SonarNotePlan> notes;
     /** Raw events written after the notes (a controller is 11 bytes). */
     std::vector<std::vector<std::uint8_t>> otherEvents;
     /** Shift in whole ticks and its fraction. */
@@ -45,7 +45,7 @@ struct SonarClipSpec
     std::string tag = "AC01";
 };
 
-struct SonarPluginSpec
+struct SonarPluginPlan
 {
     std::string name;
     std::uint8_t classId[16]{};
@@ -53,24 +53,24 @@ struct SonarPluginSpec
     std::vector<std::uint8_t> state;
 };
 
-struct SonarTrackSpec
+struct SonarTrackPlan
 {
     std::string name;
-    std::vector<SonarClipSpec> clips;
+    std::vector<SonarClipPlan> clips;
     /** Written as a mixer strip with these values when set. */
     std::optional<double> fader;
     std::optional<double> pan;
-    std::vector<SonarPluginSpec> plugins;
+    std::vector<SonarPluginPlan> plugins;
 };
 
-struct SonarPieceSpec
+struct SonarPiecePlan
 {
     std::string tag;
     /** file number, timeline start, file start, length */
     std::vector<std::vector<std::uint32_t>> pieces;
 };
 
-struct SonarProjectSpec
+struct SonarProjectPlan
 {
     bool singleBlock = false;
     std::string version = "26.11.0.25";
@@ -83,9 +83,9 @@ struct SonarProjectSpec
     std::uint8_t exponent = 2;
     std::uint32_t sampleRate = 44100;
     std::vector<std::pair<std::uint32_t, std::string>> markers;
-    std::vector<SonarTrackSpec> tracks;
+    std::vector<SonarTrackPlan> tracks;
     std::vector<std::string> audioFiles;
-    std::vector<SonarPieceSpec> pieceLists;
+    std::vector<SonarPiecePlan> pieceLists;
 };
 
 /** The written file, with the position of every block and length field. */
@@ -185,7 +185,7 @@ struct Block
     }
 };
 
-inline Bytes eventList (const SonarClipSpec& clip)
+inline Bytes eventList (const SonarClipPlan& clip)
 {
     Bytes out;
     if (clip.audio)
@@ -277,7 +277,7 @@ inline void textRecord (Block& block, const std::string& value)
     u8 (block.content, 0);
 }
 
-inline Block strip (const SonarTrackSpec& track, std::uint32_t number)
+inline Block strip (const SonarTrackPlan& track, std::uint32_t number)
 {
     Block strip;
     strip.kind = 0x20070000;
@@ -331,13 +331,13 @@ inline Bytes parameterRecord (std::uint32_t number, char code, double value)
     return out;
 }
 
-inline Bytes audioLists (const SonarProjectSpec& spec)
+inline Bytes audioLists (const SonarProjectPlan& plan)
 {
     Bytes out;
-    if (spec.audioFiles.empty() && spec.pieceLists.empty())
+    if (plan.audioFiles.empty() && plan.pieceLists.empty())
         return out;
     text (out, "aud1");
-    for (const auto& list : spec.pieceLists)
+    for (const auto& list : plan.pieceLists)
     {
         text (out, (list.tag + "    ").substr (0, 4));
         u32 (out, 0xFFFFFFFF);
@@ -349,8 +349,8 @@ inline Bytes audioLists (const SonarProjectSpec& spec)
     }
     fill (out, 4);
     text (out, "fref");
-    u32 (out, (std::uint32_t)spec.audioFiles.size());
-    for (const auto& path : spec.audioFiles)
+    u32 (out, (std::uint32_t)plan.audioFiles.size());
+    for (const auto& path : plan.audioFiles)
     {
         u32 (out, (std::uint32_t)path.size() + 1);
         text (out, path);
@@ -361,7 +361,7 @@ inline Bytes audioLists (const SonarProjectSpec& spec)
 }
 } // namespace sonarwriter
 
-inline SonarWritten writeSonarProject (const SonarProjectSpec& spec)
+inline SonarWritten writeSonarProject (const SonarProjectPlan& plan)
 {
     using namespace sonarwriter;
     Block body;
@@ -376,7 +376,7 @@ inline SonarWritten writeSonarProject (const SonarProjectSpec& spec)
     timeBase.kind = 0x00010001;
     fill (timeBase.content, 4);
     std::uint32_t stripNumber = 1;
-    for (const auto& track : spec.tracks)
+    for (const auto& track : plan.tracks)
     {
         if (track.fader)
         {
@@ -392,19 +392,19 @@ inline SonarWritten writeSonarProject (const SonarProjectSpec& spec)
     }
     indexed.push_back ({1, here()});
     body.add (timeBase);
-    u32 (body.content, spec.timeBaseMode);
-    u32 (body.content, spec.storedTicks);
+    u32 (body.content, plan.timeBaseMode);
+    u32 (body.content, plan.storedTicks);
 
-    if (!spec.tempos.empty())
+    if (!plan.tempos.empty())
     {
         Block map;
         map.kind = 0x10120000;
         for (std::uint32_t word : {3u, 0u, 0u, 32u, 64u, 128u})
             u32 (map.content, word);
-        map.length ((std::uint32_t)spec.tempos.size());
-        for (std::size_t i = 0; i < spec.tempos.size(); ++i)
+        map.length ((std::uint32_t)plan.tempos.size());
+        for (std::size_t i = 0; i < plan.tempos.size(); ++i)
         {
-            u32 (map.content, spec.tempos[i]);
+            u32 (map.content, plan.tempos[i]);
             u32 (map.content, (std::uint32_t) (i * 3840));
         }
         Block outer;
@@ -417,18 +417,18 @@ inline SonarWritten writeSonarProject (const SonarProjectSpec& spec)
         meter.kind = 0x100D0000;
         meter.length (1);
         u32 (meter.content, 1);
-        u8 (meter.content, spec.numerator);
-        u8 (meter.content, spec.exponent);
+        u8 (meter.content, plan.numerator);
+        u8 (meter.content, plan.exponent);
         u8 (meter.content, 0);
         body.add (meter);
     }
-    if (!spec.markers.empty())
+    if (!plan.markers.empty())
     {
         Block markers;
         markers.kind = 0x100C0000;
         fill (markers.content, 12);
-        markers.length ((std::uint32_t)spec.markers.size());
-        for (const auto& [ticks, name] : spec.markers)
+        markers.length ((std::uint32_t)plan.markers.size());
+        for (const auto& [ticks, name] : plan.markers)
         {
             fill (markers.content, 2);
             u32 (markers.content, ticks);
@@ -441,9 +441,9 @@ inline SonarWritten writeSonarProject (const SonarProjectSpec& spec)
     }
 
     stripNumber = 1;
-    for (const auto& track : spec.tracks)
+    for (const auto& track : plan.tracks)
     {
-        if (spec.singleBlock)
+        if (plan.singleBlock)
         {
             auto object = nameBlockTrack (0x10030000, track.name, 1);
             for (const auto& clip : track.clips)
@@ -477,38 +477,38 @@ inline SonarWritten writeSonarProject (const SonarProjectSpec& spec)
         ++stripNumber;
     }
     {
-        const auto lists = audioLists (spec);
+        const auto lists = audioLists (plan);
         body.content.insert (body.content.end(), lists.begin(), lists.end());
     }
 
     // The root: its child, the signature, the header block, the version, the body.
     Block header;
     header.kind = 0x10010000;
-    if (!spec.singleBlock)
+    if (!plan.singleBlock)
     {
         Block tempo;
         tempo.kind = 0x10010004;
-        u64 (tempo.content, spec.headerTempo);
-        u32 (tempo.content, spec.numerator);
-        u32 (tempo.content, spec.exponent);
+        u64 (tempo.content, plan.headerTempo);
+        u32 (tempo.content, plan.numerator);
+        u32 (tempo.content, plan.exponent);
         header.add (tempo);
         Block rate;
         rate.kind = 0x10010005;
-        u32 (rate.content, spec.sampleRate);
+        u32 (rate.content, plan.sampleRate);
         header.add (rate);
     }
     Block child;
-    child.kind = spec.singleBlock ? 0x10000001 : 0x10000002;
-    text (child.content, spec.singleBlock ? std::string ("Cakewalk SONAR\x1A") : std::string ("Cakewalk_SONAR\x1A"));
+    child.kind = plan.singleBlock ? 0x10000001 : 0x10000002;
+    text (child.content, plan.singleBlock ? std::string ("Cakewalk SONAR\x1A") : std::string ("Cakewalk_SONAR\x1A"));
     child.add (header);
     fill (child.content, 8);
-    child.length ((std::uint32_t)spec.version.size() + 1);
-    text (child.content, spec.version);
+    child.length ((std::uint32_t)plan.version.size() + 1);
+    text (child.content, plan.version);
     u8 (child.content, 0);
     const auto bodyAt = child.content.size() + 12 + 12;
     child.add (body);
     Block root;
-    root.kind = spec.singleBlock ? 0x10000001 : 0x10000000;
+    root.kind = plan.singleBlock ? 0x10000001 : 0x10000000;
     root.add (child);
 
     SonarWritten written;
@@ -521,7 +521,7 @@ inline SonarWritten writeSonarProject (const SonarProjectSpec& spec)
         written.sizeFields.push_back (s);
     for (auto l : root.lengthFields)
         written.lengthFields.push_back (l);
-    if (!spec.singleBlock)
+    if (!plan.singleBlock)
     {
         Bytes index;
         u64 (index, 16 + 14 * indexed.size());

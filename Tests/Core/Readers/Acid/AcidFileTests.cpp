@@ -26,13 +26,13 @@ namespace sarnik
 {
 namespace
 {
-using test::AcidProjectSpec;
+using test::AcidProjectPlan;
 using namespace test::acidwriter;
 
 /** A file of the container header and the given top-level chunks. */
 Bytes fileOf (const std::vector<Chunk>& top, std::size_t trailing = 0)
 {
-    AcidProjectSpec none;
+    AcidProjectPlan none;
     none.version.reset();
     none.tempo.reset();
     auto bytes = test::writeAcidProject (none).bytes;
@@ -223,29 +223,29 @@ TEST (AcidTempo, mapsVaryAndTurnSecondsIntoBeats)
     EXPECT_EQ (map.points[2].tempo, 300000u);
 }
 
-/** The note list of one data chunk written from the spec. */
-AcidMidiResult midiOf (const test::AcidMidiSpec& spec, const std::function<void (Bytes&)>& damage = {},
+/** The note list of one data chunk written from the plan. */
+AcidMidiResult midiOf (const test::AcidMidiPlan& plan, const std::function<void (Bytes&)>& damage = {},
                        const std::string& asked = "")
 {
-    auto chunk = midiData (spec);
+    auto chunk = midiData (plan);
     if (damage)
         damage (chunk.payload);
     const auto parsed = parse (fileOf ({ listOf (ids::pool, { chunk }) }));
     EXPECT_TRUE (parsed.ok);
     const auto data = collectAcidMidiData (parsed);
     EXPECT_EQ (data.size(), 1u);
-    return convertAcidMidiData (parsed, data.front(), asked.empty() ? spec.name : asked);
+    return convertAcidMidiData (parsed, data.front(), asked.empty() ? plan.name : asked);
 }
 
 TEST (AcidMidi, firstSectionNoteOnsBecomeNotesAndTheRestIsCounted)
 {
-    test::AcidMidiSpec spec;
-    spec.name = "Bass";
-    spec.notes = { { 36864, 60, 127, 24576, 0x93 }, { 0, 61, 100, 12288, 0x90 }, { 0, 62, 0, 100, 0x90 },
+    test::AcidMidiPlan plan;
+    plan.name = "Bass";
+    plan.notes = { { 36864, 60, 127, 24576, 0x93 }, { 0, 61, 100, 12288, 0x90 }, { 0, 62, 0, 100, 0x90 },
                    { 0, 63, 90, 100, 0x80 },        { 0, 128, 90, 10, 0x90 },   { 0, 64, 200, 10, 0x90 },
                    { 0, 65, 90, 0, 0x90 } };
-    spec.laterEvents = { { 0, 60, 127, 24576, 0x90 } };
-    const auto result = midiOf (spec);
+    plan.laterEvents = { { 0, 60, 127, 24576, 0x90 } };
+    const auto result = midiOf (plan);
     ASSERT_TRUE (result.readable);
     ASSERT_EQ (result.notes.size(), 2u);
     const auto& first = result.notes[0];
@@ -261,16 +261,16 @@ TEST (AcidMidi, firstSectionNoteOnsBecomeNotesAndTheRestIsCounted)
     EXPECT_EQ (result.eventsNotRead, 3u);
 
     // Event records of 36 bytes read the same.
-    auto wide = spec;
+    auto wide = plan;
     wide.eventSize = 36;
     EXPECT_EQ (midiOf (wide).notes.size(), 2u);
 }
 
 TEST (AcidMidi, theRecordFrameDecidesWhetherTheDataIsReadable)
 {
-    test::AcidMidiSpec spec;
-    spec.name = "Keys";
-    spec.notes = { { 0, 60, 100, 100, 0x90 } };
+    test::AcidMidiPlan plan;
+    plan.name = "Keys";
+    plan.notes = { { 0, 60, 100, 100, 0x90 } };
     const auto trailing = [] (std::vector<std::uint8_t> tail) {
         return [tail] (Bytes& payload) { payload.insert (payload.end(), tail.begin(), tail.end()); };
     };
@@ -302,10 +302,10 @@ TEST (AcidMidi, theRecordFrameDecidesWhetherTheDataIsReadable)
         { "shorter than its head", [] (Bytes& p) { p.resize (59); }, "", false },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (midiOf (spec, c.damage, c.asked).readable, c.readable) << c.what;
+        EXPECT_EQ (midiOf (plan, c.damage, c.asked).readable, c.readable) << c.what;
 
     // Two sections only: the third, without events, cut off.
-    auto chunk = midiData (spec);
+    auto chunk = midiData (plan);
     chunk.payload.resize (chunk.payload.size() - ((4 + 24) + (4 + 52) + (4 + 576)));
     const auto parsed = parse (fileOf ({ listOf (ids::pool, { chunk }) }));
     EXPECT_FALSE (convertAcidMidiData (parsed, collectAcidMidiData (parsed).front(), "Keys").readable);
@@ -556,9 +556,9 @@ TEST (AcidTracks, aNestedMediaListIsWalkedTwiceAndFlagsFollowTheirEntry)
     EXPECT_FALSE (media.at (6));
 }
 
-AcidConversion convert (const AcidProjectSpec& spec, std::size_t notes = 1000000, std::size_t clips = 100000)
+AcidConversion convert (const AcidProjectPlan& plan, std::size_t notes = 1000000, std::size_t clips = 100000)
 {
-    const auto written = test::writeAcidProject (spec);
+    const auto written = test::writeAcidProject (plan);
     const auto project = parseAcidProject (written.bytes.data(), written.bytes.size());
     EXPECT_TRUE (project.ok) << project.error;
     return convertAcidProject (project, notes, clips);
@@ -582,8 +582,8 @@ const XmlNode* child (const XmlNode& node, const char* name)
 
 TEST (AcidTracks, eventsBecomeClipsOrAreCounted)
 {
-    AcidProjectSpec spec;
-    test::AcidTrackSpec track;
+    AcidProjectPlan plan;
+    test::AcidTrackPlan track;
     track.name = "Loops";
     track.longHeader = true;
     track.trackFile = "C:\\Loops\\drum.wav";
@@ -599,9 +599,9 @@ TEST (AcidTracks, eventsBecomeClipsOrAreCounted)
         { 0, 24576, 0, 0, false, 3, {} },        // MIDI data of a name stored twice
         { 24576, 24576, 0, std::nan (""), false, 4, {} }, // audio without a path
     };
-    spec.pool = { { "Twice", { { 0, 60, 100, 10, 0x90 } }, {}, 32 }, { "Twice", { { 0, 60, 100, 10, 0x90 } }, {}, 32 } };
-    spec.tracks = { track };
-    const auto conversion = convert (spec);
+    plan.pool = { { "Twice", { { 0, 60, 100, 10, 0x90 } }, {}, 32 }, { "Twice", { { 0, 60, 100, 10, 0x90 } }, {}, 32 } };
+    plan.tracks = { track };
+    const auto conversion = convert (plan);
     EXPECT_EQ (countOf (conversion, "acid_clips_unlesbar"), 6);
     EXPECT_EQ (countOf (conversion, "acid_tonhoehe_nicht_uebernommen"), 2);
     EXPECT_EQ (countOf (conversion, "acid_clipquelle_unbekannt"), 0);
@@ -623,8 +623,8 @@ TEST (AcidTracks, eventsBecomeClipsOrAreCounted)
     EXPECT_EQ (attributeText (*track0, "contentType"), std::optional<std::string> ("notes audio"));
 
     // A long header without a track file: its 112-byte events are kept empty and counted.
-    AcidProjectSpec bare;
-    test::AcidTrackSpec empty;
+    AcidProjectPlan bare;
+    test::AcidTrackPlan empty;
     empty.longHeader = true;
     empty.events = { { 0, 24576, 0, 0, true, 0, {} } };
     bare.tracks = { empty };
@@ -662,12 +662,12 @@ TEST (AcidConversion, theDocumentHoldsTracksBusesAndTempo)
     };
     for (const auto& c : cases)
     {
-        AcidProjectSpec spec;
-        spec.tempo = c.tempo;
-        spec.ticksPerBeat = c.ticks;
-        spec.numerator = c.numerator;
-        spec.denominator = c.denominator;
-        const auto conversion = convert (spec);
+        AcidProjectPlan plan;
+        plan.tempo = c.tempo;
+        plan.ticksPerBeat = c.ticks;
+        plan.numerator = c.numerator;
+        plan.denominator = c.denominator;
+        const auto conversion = convert (plan);
         const auto* transport = child (conversion.document, "Transport");
         ASSERT_NE (transport, nullptr) << c.what;
         const auto* tempo = child (*transport, "Tempo");
@@ -678,21 +678,21 @@ TEST (AcidConversion, theDocumentHoldsTracksBusesAndTempo)
         EXPECT_EQ (child (conversion.document, "Arrangement"), nullptr) << c.what;
     }
 
-    AcidProjectSpec spec;
-    spec.version.reset();
-    spec.tempoChanges = { { 98304, 400000 } };
-    test::AcidTrackSpec muted;
+    AcidProjectPlan plan;
+    plan.version.reset();
+    plan.tempoChanges = { { 98304, 400000 } };
+    test::AcidTrackPlan muted;
     muted.name = "Muted";
     muted.muted = true;
     muted.volume = 0.5f;
     muted.pan = 0.0f;
     muted.bus = 3;
-    test::AcidTrackSpec headless;
+    test::AcidTrackPlan headless;
     headless.header = false;
     headless.bus = 9;
-    spec.tracks = { muted, headless };
-    spec.buses = { { 3, "Verb", 1, 0 } };
-    const auto conversion = convert (spec);
+    plan.tracks = { muted, headless };
+    plan.buses = { { 3, "Verb", 1, 0 } };
+    const auto conversion = convert (plan);
     const auto& document = conversion.document;
     EXPECT_EQ (child (document, "Application")->attributes, (XmlAttributes { { "name", "ACID" }, { "version", "0" } }));
     const auto* structure = child (document, "Structure");
@@ -719,16 +719,16 @@ TEST (AcidConversion, theDocumentHoldsTracksBusesAndTempo)
 
 TEST (AcidConversion, pooledNotesAreConvertedOnceAndCountedAgainstTheBudget)
 {
-    AcidProjectSpec spec;
-    test::AcidTrackSpec keys;
+    AcidProjectPlan plan;
+    test::AcidTrackPlan keys;
     keys.media = { { 4, "Riff", {} }, { 4, "Empty", {} } };
     for (int i = 0; i < 4; ++i)
         keys.events.push_back ({ (std::uint64_t) i * 24576 * 4, 24576 * 4, 0, 0, false, 0, {} });
     keys.events.push_back ({ 0, 24576, 0, 0, false, 1, {} });
-    spec.tracks = { keys };
-    spec.pool = { { "Riff", { { 0, 60, 100, 100, 0x90 }, { 100, 62, 100, 100, 0x80 }, { 200, 64, 100, 100, 0x90 } }, {}, 32 },
+    plan.tracks = { keys };
+    plan.pool = { { "Riff", { { 0, 60, 100, 100, 0x90 }, { 100, 62, 100, 100, 0x80 }, { 200, 64, 100, 100, 0x90 } }, {}, 32 },
                   { "Empty", { { 0, 60, 0, 100, 0x90 } }, {}, 32 } };
-    const auto whole = convert (spec);
+    const auto whole = convert (plan);
     ASSERT_TRUE (whole.failure.empty());
     const auto& clips = child (*child (whole.document, "Arrangement"), "Lanes")->children.at (0).children;
     ASSERT_EQ (clips.size(), 4u);
@@ -744,7 +744,7 @@ TEST (AcidConversion, pooledNotesAreConvertedOnceAndCountedAgainstTheBudget)
     };
     const Case cases[] = { { 8, 4, "" }, { 7, 4, "Zu viele Noten: mehr als 7" }, { 8, 3, "Zu viele Clips: mehr als 3" } };
     for (const auto& c : cases)
-        EXPECT_EQ (convert (spec, c.notes, c.clips).failure, c.failure) << c.notes << " " << c.clips;
+        EXPECT_EQ (convert (plan, c.notes, c.clips).failure, c.failure) << c.notes << " " << c.clips;
 }
 
 // Every chunk cut at its boundaries and one byte past them, every size and
@@ -752,9 +752,9 @@ TEST (AcidConversion, pooledNotesAreConvertedOnceAndCountedAgainstTheBudget)
 // conversion, never a crash.
 TEST (AcidFile, damagedFilesFailCleanlyOrConvert)
 {
-    AcidProjectSpec spec;
-    spec.tempoChanges = { { 24576, 400000 } };
-    test::AcidTrackSpec audio;
+    AcidProjectPlan plan;
+    plan.tempoChanges = { { 24576, 400000 } };
+    test::AcidTrackPlan audio;
     audio.name = "Drums";
     audio.longHeader = true;
     audio.trackFile = "drum.wav";
@@ -764,11 +764,11 @@ TEST (AcidFile, damagedFilesFailCleanlyOrConvert)
     audio.volume = 0.5f;
     audio.bus = 2;
     audio.effects = { { "EQ (VST3)", 0 } };
-    spec.tracks = { audio };
-    spec.pool = { { "Riff", { { 0, 60, 100, 100, 0x90 } }, {}, 32 } };
-    spec.buses = { { 2, "Verb", 1, 0 } };
-    spec.instruments = { { "Synth", "Keys", true } };
-    const auto written = test::writeAcidProject (spec);
+    plan.tracks = { audio };
+    plan.pool = { { "Riff", { { 0, 60, 100, 100, 0x90 } }, {}, 32 } };
+    plan.buses = { { 2, "Verb", 1, 0 } };
+    plan.instruments = { { "Synth", "Keys", true } };
+    const auto written = test::writeAcidProject (plan);
     const auto intact = parseAcidProject (written.bytes.data(), written.bytes.size());
     ASSERT_TRUE (intact.ok);
     const auto intactConversion = convertAcidProject (intact, 1000, 1000);

@@ -21,27 +21,27 @@ namespace sarnik
 {
 namespace
 {
-using test::AcidProjectSpec;
-using test::AcidTrackSpec;
+using test::AcidProjectPlan;
+using test::AcidTrackPlan;
 using test::TempFolder;
 using test::findingCount;
 using test::contentPath;
 using test::wavFile;
 using test::writeText;
 
-std::string bytesOf (const AcidProjectSpec& spec)
+std::string bytesOf (const AcidProjectPlan& plan)
 {
-    const auto written = test::writeAcidProject (spec);
+    const auto written = test::writeAcidProject (plan);
     return std::string (written.bytes.begin(), written.bytes.end());
 }
 
-AcidProjectSpec songSpec()
+AcidProjectPlan songPlan()
 {
-    AcidProjectSpec spec;
-    spec.tempo = 523560;
-    spec.numerator = 3;
-    spec.denominator = 4;
-    AcidTrackSpec bass;
+    AcidProjectPlan plan;
+    plan.tempo = 523560;
+    plan.numerator = 3;
+    plan.denominator = 4;
+    AcidTrackPlan bass;
     bass.name = "Bass";
     bass.media = { { 4, "Bass Riff", {} } };
     bass.events = { { 4 * 24576, 8 * 24576, 0, 0, false, 0, {} }, { 16 * 24576, 8 * 24576, 0, 0, false, 0, {} } };
@@ -49,25 +49,25 @@ AcidProjectSpec songSpec()
     bass.pan = -0.5f;
     bass.bus = 2;
     bass.effects = { { "EQ (VST3)", 0 }, { "Delay", 1 } };
-    AcidTrackSpec drums;
+    AcidTrackPlan drums;
     drums.name = "Drums";
     drums.muted = true;
-    AcidTrackSpec empty;
+    AcidTrackPlan empty;
     empty.name = "Empty";
-    spec.tracks = { bass, drums, empty };
-    spec.pool = { { "Bass Riff",
+    plan.tracks = { bass, drums, empty };
+    plan.pool = { { "Bass Riff",
                     { { 0, 36, 127, 24576, 0x90 }, { 36864, 43, 100, 12288, 0x92 }, { 0, 200, 100, 10, 0x90 } },
                     { { 0, 1, 2, 3, 0xB0 } }, 32 } };
-    spec.buses = { { 2, "Reverb", 0.25, 0.5f } };
-    spec.instruments = { { "Synth", "Bass", true } };
-    return spec;
+    plan.buses = { { 2, "Reverb", 0.25, 0.5f } };
+    plan.instruments = { { "Synth", "Bass", true } };
+    return plan;
 }
 
 TEST (AcidImport, aProjectComesOutAsTheWriterPutItIn)
 {
     TempFolder folder;
     const auto file = folder.file ("Song.acd");
-    ASSERT_TRUE (writeText (file, bytesOf (songSpec())));
+    ASSERT_TRUE (writeText (file, bytesOf (songPlan())));
     const auto result = scanProjectFile (file, nullptr, nullptr, {});
     ASSERT_EQ (result.error, juce::String()) << result.error;
     const auto& project = result.project;
@@ -139,10 +139,10 @@ TEST (AcidImport, metresTheDocumentCannotHoldAreCounted)
     TempFolder folder;
     for (const auto& c : cases)
     {
-        auto spec = songSpec();
-        spec.numerator = c.numerator;
-        spec.denominator = c.denominator;
-        ASSERT_TRUE (writeText (folder.file ("M.acd"), bytesOf (spec)));
+        auto plan = songPlan();
+        plan.numerator = c.numerator;
+        plan.denominator = c.denominator;
+        ASSERT_TRUE (writeText (folder.file ("M.acd"), bytesOf (plan)));
         const auto result = scanProjectFile (folder.file ("M.acd"), nullptr, nullptr, {});
         ASSERT_EQ (result.error, juce::String()) << c.numerator << "/" << c.denominator;
         EXPECT_EQ (result.project.timeSigDen.has_value(), c.kept) << c.numerator << "/" << c.denominator;
@@ -153,7 +153,7 @@ TEST (AcidImport, metresTheDocumentCannotHoldAreCounted)
 TEST (AcidImport, archivesGiveTheirOneProjectOrFailWithTheirText)
 {
     TempFolder folder;
-    const auto project = test::writeAcidProject (songSpec());
+    const auto project = test::writeAcidProject (songPlan());
     const std::string projectBytes (project.bytes.begin(), project.bytes.end());
     struct Case
     {
@@ -162,7 +162,7 @@ TEST (AcidImport, archivesGiveTheirOneProjectOrFailWithTheirText)
         std::string error;
     };
     const Case cases[] = {
-        { "One.ACD-ZIP", test::writeAcidZip (songSpec(), "Sub/SONG.ACD", { { "kick.wav", wavFile (10, 1, 44100) } }), "" },
+        { "One.ACD-ZIP", test::writeAcidZip (songPlan(), "Sub/SONG.ACD", { { "kick.wav", wavFile (10, 1, 44100) } }), "" },
         { "Two.acd-zip", test::ZipWriter().add ("a.acd", projectBytes).add ("b.acd", "not a project").bytes(),
           "ACID file not readable: more than one .acd file in the .acd-zip" },
         { "None.acd-zip", test::ZipWriter().add ("a.acd-zip", projectBytes).add ("a.acd.bak", projectBytes).bytes(),
@@ -196,15 +196,15 @@ TEST (AcidImport, archivesGiveTheirOneProjectOrFailWithTheirText)
     EXPECT_GT (broken.error.length(), juce::String ("ACID file not readable: ").length());
 }
 
-AcidProjectSpec audioSpec (const std::string& reference)
+AcidProjectPlan audioPlan (const std::string& reference)
 {
-    AcidProjectSpec spec;
-    AcidTrackSpec track;
+    AcidProjectPlan plan;
+    AcidTrackPlan track;
     track.name = "Drums";
     track.media = { { 2, reference, {} } };
     track.events = { { 4 * 24576, 2 * 24576, 5000000, 0, false, 0, {} } };
-    spec.tracks = { track };
-    return spec;
+    plan.tracks = { track };
+    return plan;
 }
 
 TEST (AcidImport, audioIsFoundAsTheStoredPathSays)
@@ -237,7 +237,7 @@ TEST (AcidImport, audioIsFoundAsTheStoredPathSays)
         TempFolder folder;
         for (const auto& [name, bytes] : c.files)
             ASSERT_TRUE (writeText (folder.file (name), bytes));
-        ASSERT_TRUE (writeText (folder.file ("P/Song.acd"), bytesOf (audioSpec (c.reference))));
+        ASSERT_TRUE (writeText (folder.file ("P/Song.acd"), bytesOf (audioPlan (c.reference))));
         const auto result = scanProjectFile (folder.file ("P/Song.acd"), nullptr, nullptr, {});
         ASSERT_EQ (result.error, juce::String()) << c.what;
         const auto& project = result.project;
@@ -261,7 +261,7 @@ TEST (AcidImport, audioIsFoundAsTheStoredPathSays)
     TempFolder folder;
     ASSERT_TRUE (writeText (folder.file ("Library/snare.wav"), wavFile (22050, 1, 44100)));
     const auto absolute = folder.file ("Library/snare.wav").getFullPathName().toStdString();
-    ASSERT_TRUE (writeText (folder.file ("P/Song.acd"), bytesOf (audioSpec (absolute))));
+    ASSERT_TRUE (writeText (folder.file ("P/Song.acd"), bytesOf (audioPlan (absolute))));
     const auto result = scanProjectFile (folder.file ("P/Song.acd"), nullptr, nullptr, {});
     ASSERT_EQ (result.error, juce::String());
     EXPECT_EQ (contentPath (result.project, 0), absolute);
@@ -273,7 +273,7 @@ TEST (AcidImport, anArchiveMemberIsServedBeforeAFileOnDisk)
     TempFolder folder;
     ASSERT_TRUE (writeText (folder.file ("P/kick.wav"), wavFile (44100, 1, 44100)));
     ASSERT_TRUE (writeText (folder.file ("P/Song.acd-zip"),
-                            test::writeAcidZip (audioSpec ("D:\\Samples\\kick.wav"), "Song.acd",
+                            test::writeAcidZip (audioPlan ("D:\\Samples\\kick.wav"), "Song.acd",
                                                 { { "kick.wav", wavFile (22050, 2, 44100) } })));
     const auto result = scanProjectFile (folder.file ("P/Song.acd-zip"), nullptr, nullptr, {});
     ASSERT_EQ (result.error, juce::String()) << result.error;
@@ -292,8 +292,8 @@ TEST (AcidImport, aLibraryReadStoresTheProjectsAndASecondReadReadsNothing)
 {
     TempFolder music;
     ASSERT_TRUE (writeText (music.file ("X/kick.wav"), wavFile (44100, 1, 44100)));
-    ASSERT_TRUE (writeText (music.file ("X/Beat.acd"), bytesOf (audioSpec ("Loops\\kick.wav"))));
-    ASSERT_TRUE (writeText (music.file ("Y/Song.acd-zip"), test::writeAcidZip (songSpec(), "Song.acd")));
+    ASSERT_TRUE (writeText (music.file ("X/Beat.acd"), bytesOf (audioPlan ("Loops\\kick.wav"))));
+    ASSERT_TRUE (writeText (music.file ("Y/Song.acd-zip"), test::writeAcidZip (songPlan(), "Song.acd")));
     test::ageFiles (music.folder);
     test::ScanHarness harness;
     const auto first = harness.read (music.folder);

@@ -20,11 +20,11 @@ namespace sarnik
 {
 namespace
 {
-using test::MixcraftClipSpec;
-using test::MixcraftDeviceSpec;
-using test::MixcraftMarkerSpec;
-using test::MixcraftProjectSpec;
-using test::MixcraftTrackSpec;
+using test::MixcraftClipPlan;
+using test::MixcraftDevicePlan;
+using test::MixcraftMarkerPlan;
+using test::MixcraftProjectPlan;
+using test::MixcraftTrackPlan;
 using test::writeMixcraftProject;
 using Bytes = std::vector<std::uint8_t>;
 
@@ -113,7 +113,7 @@ TEST (MixcraftFile, theFrameDecidesWhetherItIsAProjectAndTheWalkWhetherItIsSound
 TEST (MixcraftFile, theWalkCarriesTrackLaneAndChannelFromBlockToBlock)
 {
     using test::mixcraftwriter::filled;
-    const auto clip = test::mixcraftwriter::audioClipPayload (MixcraftClipSpec{true});
+    const auto clip = test::mixcraftwriter::audioClipPayload (MixcraftClipPlan{true});
     const auto bytes = fileOf ({
         {"ClpA", clip},                                   // before any track
         {"TrkM", filled (560)},
@@ -182,7 +182,7 @@ TEST (MixcraftFile, versionFlagsFollowEveryProjectBlock)
 TEST (MixcraftFile, onlyOneSoundMarkerListGivesMarkers)
 {
     using test::mixcraftwriter::markerPayload;
-    const auto one = markerPayload ({MixcraftMarkerSpec{}});
+    const auto one = markerPayload ({MixcraftMarkerPlan{}});
     auto countZero = markerPayload ({});
     auto wrongCount = one;
     test::mixcraftwriter::putU32 (wrongCount, 8, 2);
@@ -230,9 +230,9 @@ TEST (MixcraftFile, midiClipListsKeepTheirBlocksOrAreMarkedBroken)
     test::mixcraftwriter::Writer writer;
     writer.block ("TrkM", test::mixcraftwriter::filled (560));
     writer.list ("ClpM", {}, test::MixcraftLengthField::clipInner);
-    MixcraftClipSpec spec;
-    spec.notes = {{0, 1}};
-    writer.list ("ClpM", test::mixcraftwriter::midiClipBlocks (spec), test::MixcraftLengthField::clipInner);
+    MixcraftClipPlan plan;
+    plan.notes = {{0, 1}};
+    writer.list ("ClpM", test::mixcraftwriter::midiClipBlocks (plan), test::MixcraftLengthField::clipInner);
     auto written = writer.finish();
     auto project = parse (written.bytes);
     ASSERT_TRUE (project.ok);
@@ -258,16 +258,16 @@ TEST (MixcraftFile, midiClipListsKeepTheirBlocksOrAreMarkedBroken)
 
 TEST (MixcraftFile, effectListsGiveNamedDevicesOrNoneAtAll)
 {
-    MixcraftProjectSpec spec;
-    MixcraftTrackSpec track;
+    MixcraftProjectPlan plan;
+    MixcraftTrackPlan track;
     track.name = "Lead";
     track.instruments = {{"Synth One", 1}};
     track.effects = {{"EQ", 1}, {"", 1}, {"Comp", 0}, {"Odd", 2}};
-    spec.tracks = {track};
-    spec.masterEffects = {{"Limiter", 1}};
-    spec.busName = "Hall \x93" "Big\x94";
-    spec.busEffects = {{std::string (68, 'x') + "tail", 1}, {"Delay \x80", 1}};
-    auto written = writeMixcraftProject (spec);
+    plan.tracks = {track};
+    plan.masterEffects = {{"Limiter", 1}};
+    plan.busName = "Hall \x93" "Big\x94";
+    plan.busEffects = {{std::string (68, 'x') + "tail", 1}, {"Delay \x80", 1}};
+    auto written = writeMixcraftProject (plan);
     const auto project = parse (written.bytes);
     ASSERT_TRUE (project.ok) << project.error;
     ASSERT_EQ (project.devices.size(), 7u);
@@ -342,9 +342,9 @@ TEST (MixcraftFile, zeroTerminatedNamesMustBeStrictUtf8)
     EXPECT_EQ (readMixcraftChannelName (noZero.data(), 8), "");
 }
 
-MixcraftProject projectOf (const MixcraftProjectSpec& spec)
+MixcraftProject projectOf (const MixcraftProjectPlan& plan)
 {
-    auto project = parse (writeMixcraftProject (spec).bytes);
+    auto project = parse (writeMixcraftProject (plan).bytes);
     EXPECT_TRUE (project.ok) << project.error;
     return project;
 }
@@ -354,13 +354,13 @@ TEST (MixcraftConversion, theFirstMarkerGivesTempoAndMetre)
     struct Case
     {
         const char* what;
-        MixcraftMarkerSpec first;
+        MixcraftMarkerPlan first;
         std::string tempo;
         std::string metre;
         bool metreUnknown;
     };
     const auto m = [] (double position, double tempo, std::uint32_t num, std::uint32_t den, bool tempoSet,
-                       bool meterSet) { return MixcraftMarkerSpec{position, tempo, num, den, tempoSet, meterSet, ""}; };
+                       bool meterSet) { return MixcraftMarkerPlan{position, tempo, num, den, tempoSet, meterSet, ""}; };
     const Case cases[] = {
         {"6/8 at 120", m (0, 120, 6, 8, true, true), "120", "6/8", false},
         {"rounded tempo", m (0, 97.12345, 4, 4, true, true), "97.123", "4/4", false},
@@ -377,9 +377,9 @@ TEST (MixcraftConversion, theFirstMarkerGivesTempoAndMetre)
     };
     for (const auto& c : cases)
     {
-        MixcraftProjectSpec spec;
-        spec.markers = {c.first};
-        const auto conversion = convertMixcraftProject (projectOf (spec));
+        MixcraftProjectPlan plan;
+        plan.markers = {c.first};
+        const auto conversion = convertMixcraftProject (projectOf (plan));
         ASSERT_TRUE (conversion.document) << c.what;
         const auto* transport = child (*conversion.document, "Transport");
         ASSERT_NE (transport, nullptr);
@@ -392,7 +392,7 @@ TEST (MixcraftConversion, theFirstMarkerGivesTempoAndMetre)
         EXPECT_EQ (child (*conversion.document, "Arrangement"), nullptr) << c.what;
     }
 
-    MixcraftProjectSpec none;
+    MixcraftProjectPlan none;
     none.writeMarkers = false;
     const auto conversion = convertMixcraftProject (projectOf (none));
     EXPECT_EQ (count (conversion, "mixcraft_markerliste_unbekannt"), 1);
@@ -402,15 +402,15 @@ TEST (MixcraftConversion, theFirstMarkerGivesTempoAndMetre)
 
 TEST (MixcraftConversion, laterMarkersTracksAndFindingsInCodeOrder)
 {
-    MixcraftProjectSpec spec;
-    spec.markers = {MixcraftMarkerSpec{}, {2, 140, 4, 4, true, false, "Drop"}, {6, 120, 3, 4, false, true, ""}};
-    MixcraftTrackSpec audio;
+    MixcraftProjectPlan plan;
+    plan.markers = {MixcraftMarkerPlan{}, {2, 140, 4, 4, true, false, "Drop"}, {6, 120, 3, 4, false, true, ""}};
+    MixcraftTrackPlan audio;
     audio.audio = true;
     audio.name = "Drums";
-    MixcraftTrackSpec midi;
+    MixcraftTrackPlan midi;
     midi.name = std::string ("Bad \xC0\x80", 6);
-    spec.tracks = {audio, midi};
-    auto project = projectOf (spec);
+    plan.tracks = {audio, midi};
+    auto project = projectOf (plan);
     // The third name holds no zero byte at all.
     std::fill (project.markers[2].nameBytes.begin(), project.markers[2].nameBytes.end(), 'n');
     MixcraftClip loose;
@@ -480,17 +480,17 @@ TEST (MixcraftConversion, volumeAndPanOnlyWhereTheFormPlacesThem)
     };
     for (const auto& c : cases)
     {
-        MixcraftProjectSpec spec;
-        spec.version = c.version;
-        MixcraftTrackSpec track;
+        MixcraftProjectPlan plan;
+        plan.version = c.version;
+        MixcraftTrackPlan track;
         track.volume = c.volume;
         track.pan = c.pan;
         track.laneInfo = c.laneInfo;
         track.envelope = c.envelope;
-        spec.tracks = {track};
+        plan.tracks = {track};
         for (int i = 0; i < c.extraEnvelopes; ++i)
-            spec.tracks.push_back (MixcraftTrackSpec{false, "", 1, 0, false, true});
-        auto project = projectOf (spec);
+            plan.tracks.push_back (MixcraftTrackPlan{false, "", 1, 0, false, true});
+        auto project = projectOf (plan);
         const auto values = readMixcraftChannel (project, project.tracks[0]);
         std::string volume, pan;
         for (const auto& v : values)
@@ -504,24 +504,24 @@ TEST (MixcraftConversion, volumeAndPanOnlyWhereTheFormPlacesThem)
     }
 }
 
-MixcraftProjectSpec oneTrack (std::vector<MixcraftClipSpec> clips,
-                              std::vector<MixcraftMarkerSpec> markers = {MixcraftMarkerSpec{}})
+MixcraftProjectPlan oneTrack (std::vector<MixcraftClipPlan> clips,
+                              std::vector<MixcraftMarkerPlan> markers = {MixcraftMarkerPlan{}})
 {
-    MixcraftProjectSpec spec;
-    spec.markers = std::move (markers);
-    MixcraftTrackSpec track;
+    MixcraftProjectPlan plan;
+    plan.markers = std::move (markers);
+    MixcraftTrackPlan track;
     track.name = "T";
     track.clips = std::move (clips);
-    spec.tracks = {track};
-    return spec;
+    plan.tracks = {track};
+    return plan;
 }
 
 TEST (MixcraftClips, tempoFactorsAndLengthsAcrossTempoEntries)
 {
     // 120 at 0, 240 from beat 4, a metre-only entry at 6, 60 from beat 8.
-    MixcraftProjectSpec spec = oneTrack ({}, {MixcraftMarkerSpec{}, {4, 240, 4, 4, true, false, ""},
+    MixcraftProjectPlan plan = oneTrack ({}, {MixcraftMarkerPlan{}, {4, 240, 4, 4, true, false, ""},
                                               {6, 999, 4, 4, false, true, ""}, {8, 60, 4, 4, true, false, ""}});
-    const auto project = projectOf (spec);
+    const auto project = projectOf (plan);
     EXPECT_EQ (mixcraftTempoFactor (project, -1), 1.0);
     EXPECT_EQ (mixcraftTempoFactor (project, 3.99), 1.0);
     EXPECT_EQ (mixcraftTempoFactor (project, 4), 0.5);
@@ -543,7 +543,7 @@ TEST (MixcraftClips, tempoFactorsAndLengthsAcrossTempoEntries)
     const struct
     {
         const char* what;
-        std::vector<MixcraftMarkerSpec> markers;
+        std::vector<MixcraftMarkerPlan> markers;
     } none[] = {
         {"no markers", {}},
         {"first not at 0", {{1, 120, 4, 4, true, true, ""}}},
@@ -560,14 +560,14 @@ TEST (MixcraftClips, tempoFactorsAndLengthsAcrossTempoEntries)
         EXPECT_FALSE (mixcraftClipBeats (p, 0, 1)) << c.what;
     }
     // A later entry of tempo 0 leaves no factor behind it.
-    const auto zero = projectOf (oneTrack ({}, {MixcraftMarkerSpec{}, {2, 0, 4, 4, true, false, ""}}));
+    const auto zero = projectOf (oneTrack ({}, {MixcraftMarkerPlan{}, {2, 0, 4, 4, true, false, ""}}));
     EXPECT_FALSE (mixcraftTempoFactor (zero, 3));
     EXPECT_FALSE (mixcraftClipBeats (zero, 0, 3));
 }
 
 TEST (MixcraftClips, audioClipsBecomeClipsWithReferencesOrCountedFindings)
 {
-    MixcraftClipSpec sound;
+    MixcraftClipPlan sound;
     sound.audio = true;
     sound.start = 2;
     sound.length = 4;
@@ -579,7 +579,7 @@ TEST (MixcraftClips, audioClipsBecomeClipsWithReferencesOrCountedFindings)
     struct Case
     {
         const char* what;
-        std::function<void (MixcraftClipSpec&, std::vector<MixcraftMarkerSpec>&)> change;
+        std::function<void (MixcraftClipPlan&, std::vector<MixcraftMarkerPlan>&)> change;
         const char* finding;
         bool clip;
         bool reference;
@@ -604,11 +604,11 @@ TEST (MixcraftClips, audioClipsBecomeClipsWithReferencesOrCountedFindings)
     for (const auto& c : cases)
     {
         auto clip = sound;
-        std::vector<MixcraftMarkerSpec> markers {MixcraftMarkerSpec{}};
+        std::vector<MixcraftMarkerPlan> markers {MixcraftMarkerPlan{}};
         c.change (clip, markers);
-        auto spec = oneTrack ({clip}, markers);
-        spec.writeMarkers = !markers.empty();
-        const auto project = projectOf (spec);
+        auto plan = oneTrack ({clip}, markers);
+        plan.writeMarkers = !markers.empty();
+        const auto project = projectOf (plan);
         std::vector<XmlNode> lanes;
         std::vector<MixcraftAudioRef> refs;
         MixcraftFindingCounts counts;
@@ -648,7 +648,7 @@ TEST (MixcraftClips, audioClipsBecomeClipsWithReferencesOrCountedFindings)
 
 TEST (MixcraftClips, midiClipsGiveTheirNotesAndCountWhatTheyCannotTake)
 {
-    MixcraftClipSpec clip;
+    MixcraftClipPlan clip;
     clip.start = 4;
     clip.length = 8;
     clip.notes = {{1, 0.5, 64, 127, 0}, {0, 1, 60, 100, 9}, {2, 1, 200, 100, 0}, {3, 1, 61, 128, 0}};
@@ -737,14 +737,14 @@ TEST (MixcraftClips, noteOnsAndOffsPairInOrder)
 
 TEST (MixcraftClips, midiClipsThatCannotBePlacedAreCounted)
 {
-    MixcraftClipSpec sound;
+    MixcraftClipPlan sound;
     sound.start = 1;
     sound.length = 2;
     sound.events = {{0, 0xB0, 1, 1}, {1, 0xB0, 1, 2}};
     struct Case
     {
         const char* what;
-        std::function<void (MixcraftClip&, std::vector<MixcraftMarkerSpec>&)> change;
+        std::function<void (MixcraftClip&, std::vector<MixcraftMarkerPlan>&)> change;
         const char* finding;
     };
     const std::vector<Case> cases {
@@ -766,7 +766,7 @@ TEST (MixcraftClips, midiClipsThatCannotBePlacedAreCounted)
     };
     for (const auto& c : cases)
     {
-        std::vector<MixcraftMarkerSpec> markers {MixcraftMarkerSpec{}};
+        std::vector<MixcraftMarkerPlan> markers {MixcraftMarkerPlan{}};
         auto project = projectOf (oneTrack ({sound}));
         c.change (project.clips[0], markers);
         auto other = oneTrack ({}, markers);
@@ -792,14 +792,14 @@ TEST (MixcraftClips, midiClipsThatCannotBePlacedAreCounted)
 
 TEST (MixcraftClips, lanesCountOnlyTracksWithClips)
 {
-    MixcraftClipSpec audio;
+    MixcraftClipPlan audio;
     audio.audio = true;
     audio.path = "a.wav";
-    MixcraftProjectSpec spec;
-    spec.tracks = {MixcraftTrackSpec{true, "Empty"}, MixcraftTrackSpec{true, "A"}, MixcraftTrackSpec{true, "B"}};
-    spec.tracks[1].clips = {audio, audio};
-    spec.tracks[2].clips = {audio};
-    const auto project = projectOf (spec);
+    MixcraftProjectPlan plan;
+    plan.tracks = {MixcraftTrackPlan{true, "Empty"}, MixcraftTrackPlan{true, "A"}, MixcraftTrackPlan{true, "B"}};
+    plan.tracks[1].clips = {audio, audio};
+    plan.tracks[2].clips = {audio};
+    const auto project = projectOf (plan);
     std::vector<XmlNode> lanes;
     std::vector<MixcraftAudioRef> refs;
     MixcraftFindingCounts counts;

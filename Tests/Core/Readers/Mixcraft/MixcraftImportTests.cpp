@@ -25,11 +25,11 @@ namespace sarnik
 {
 namespace
 {
-using test::MixcraftClipSpec;
+using test::MixcraftClipPlan;
 using test::MixcraftLengthField;
-using test::MixcraftMarkerSpec;
-using test::MixcraftProjectSpec;
-using test::MixcraftTrackSpec;
+using test::MixcraftMarkerPlan;
+using test::MixcraftProjectPlan;
+using test::MixcraftTrackPlan;
 using test::TempFolder;
 using test::findingCount;
 using test::wavFile;
@@ -51,31 +51,31 @@ std::string audioPath (const Project& project, std::size_t clip)
     return content == nullptr ? std::string ("none") : content->filePath;
 }
 
-MixcraftProjectSpec songSpec()
+MixcraftProjectPlan songPlan()
 {
-    MixcraftProjectSpec spec;
-    spec.markers = {{0, 96, 6, 8, true, true, "Start"}, {8, 96, 6, 8, false, false, "Verse"},
+    MixcraftProjectPlan plan;
+    plan.markers = {{0, 96, 6, 8, true, true, "Start"}, {8, 96, 6, 8, false, false, "Verse"},
                     {24, 96, 6, 8, false, false, "Chorus \xC3\xA9"}};
-    MixcraftTrackSpec keys;
+    MixcraftTrackPlan keys;
     keys.name = "Keys";
     keys.volume = 0.5;
     keys.pan = -0.5;
     keys.instruments = {{"Piano", 1}};
     keys.effects = {{"EQ", 1}, {"Chorus", 0}};
-    MixcraftClipSpec verse;
+    MixcraftClipPlan verse;
     verse.start = 8;
     verse.length = 16;
     verse.notes = {{0, 1, 60, 127, 0}, {1.5, 0.5, 67, 64, 9}, {2, 1, 61, 200, 0}};
     verse.events = {{0, 0xB0, 7, 100}};
-    MixcraftClipSpec outro;
+    MixcraftClipPlan outro;
     outro.start = 32;
     outro.length = 4;
     outro.notes = {{0, 2, 48, 100, 1}};
     keys.clips = {verse, outro};
-    MixcraftTrackSpec drums;
+    MixcraftTrackPlan drums;
     drums.audio = true;
     drums.name = "Drums";
-    MixcraftClipSpec loop;
+    MixcraftClipPlan loop;
     loop.audio = true;
     loop.start = 4;
     loop.length = 8;
@@ -84,10 +84,10 @@ MixcraftProjectSpec songSpec()
     loop.audioTempo = 96;
     loop.path = "C:\\Users\\Me\\Loops\\kick.wav";
     drums.clips = {loop};
-    spec.tracks = {keys, drums};
-    spec.masterEffects = {{"Limiter", 1}};
-    spec.busEffects = {{"Hall", 1}};
-    return spec;
+    plan.tracks = {keys, drums};
+    plan.masterEffects = {{"Limiter", 1}};
+    plan.busEffects = {{"Hall", 1}};
+    return plan;
 }
 
 TEST (MixcraftImport, aProjectComesOutAsTheWriterPutItIn)
@@ -95,7 +95,7 @@ TEST (MixcraftImport, aProjectComesOutAsTheWriterPutItIn)
     TempFolder folder;
     ASSERT_TRUE (writeText (folder.file ("P/kick.wav"), wavFile (44100, 2, 44100)));
     const auto file = folder.file ("P/Song.mx9");
-    ASSERT_TRUE (writeText (file, test::mixcraftBytes (songSpec())));
+    ASSERT_TRUE (writeText (file, test::mixcraftBytes (songPlan())));
     const auto result = scanProjectFile (file, nullptr, nullptr, {});
     ASSERT_EQ (result.error, juce::String()) << result.error;
     const auto& project = result.project;
@@ -186,7 +186,7 @@ TEST (MixcraftImport, failuresNameTheirStep)
     EXPECT_EQ (classifyScanError (result.error), "reader");
     EXPECT_TRUE (result.project.tracks.empty());
 
-    auto bytes = test::mixcraftBytes (songSpec());
+    auto bytes = test::mixcraftBytes (songPlan());
     bytes.push_back ('\0');
     bytes[4] += 1;
     ASSERT_TRUE (writeText (folder.file ("cut.mx10"), bytes));
@@ -203,7 +203,7 @@ std::string fitted (std::vector<std::uint8_t> bytes)
 
 TEST (MixcraftImport, damagedFilesFailWithTheReadersTextsOrImportWithFindings)
 {
-    const auto written = test::writeMixcraftProject (songSpec());
+    const auto written = test::writeMixcraftProject (songPlan());
     const auto& good = written.bytes;
     const juce::String corrupt ("Mixcraft-Datei nicht lesbar: corrupt Mixcraft block tree");
     const juce::String notProject ("Mixcraft-Datei nicht lesbar: kein Mixcraft-Projekt");
@@ -288,21 +288,21 @@ TEST (MixcraftImport, damagedFilesFailWithTheReadersTextsOrImportWithFindings)
     }
 }
 
-MixcraftProjectSpec audioSpec (const std::string& path, double lengthMs)
+MixcraftProjectPlan audioPlan (const std::string& path, double lengthMs)
 {
-    MixcraftProjectSpec spec;
-    MixcraftTrackSpec track;
+    MixcraftProjectPlan plan;
+    MixcraftTrackPlan track;
     track.audio = true;
     track.name = "Loops";
-    MixcraftClipSpec clip;
+    MixcraftClipPlan clip;
     clip.audio = true;
     clip.start = 2;
     clip.length = 4;
     clip.path = path;
     clip.audioMs = lengthMs;
     track.clips = {clip};
-    spec.tracks = {track};
-    return spec;
+    plan.tracks = {track};
+    return plan;
 }
 
 TEST (MixcraftImport, audioIsFoundByNameAndLengthBesideTheProject)
@@ -332,7 +332,7 @@ TEST (MixcraftImport, audioIsFoundByNameAndLengthBesideTheProject)
         TempFolder folder;
         for (const auto& [name, bytes] : c.files)
             ASSERT_TRUE (writeText (folder.file (name), bytes));
-        ASSERT_TRUE (writeText (folder.file ("P/Song.mx9"), test::mixcraftBytes (audioSpec ("D:\\x\\kick.wav", 1000))));
+        ASSERT_TRUE (writeText (folder.file ("P/Song.mx9"), test::mixcraftBytes (audioPlan ("D:\\x\\kick.wav", 1000))));
         const auto result = scanProjectFile (folder.file ("P/Song.mx9"), nullptr, nullptr, {});
         ASSERT_EQ (result.error, juce::String()) << c.what;
         const auto& project = result.project;
@@ -362,14 +362,14 @@ TEST (MixcraftImport, theStoredPathChoicesAndSampleFoldersComeAfterTheProjectFol
     const auto stored = elsewhere.getFullPathName().toStdString();
 
     // A native absolute path that matches.
-    ASSERT_TRUE (writeText (folder.file ("A/Song.mx8"), test::mixcraftBytes (audioSpec (stored, 1000))));
+    ASSERT_TRUE (writeText (folder.file ("A/Song.mx8"), test::mixcraftBytes (audioPlan (stored, 1000))));
     auto result = scanProjectFile (folder.file ("A/Song.mx8"), nullptr, nullptr, {});
     ASSERT_EQ (result.error, juce::String());
     EXPECT_EQ (audioPath (result.project, 0), stored);
 
     // The same path whose length does not match, and the sample folders find one that does.
     ASSERT_TRUE (writeText (folder.file ("Samples/Drums/kick.wav"), wavFile (88200, 1, 44100)));
-    ASSERT_TRUE (writeText (folder.file ("B/Song.mx8"), test::mixcraftBytes (audioSpec (stored, 2000))));
+    ASSERT_TRUE (writeText (folder.file ("B/Song.mx8"), test::mixcraftBytes (audioPlan (stored, 2000))));
     SampleFolderIndex index (juce::StringArray (folder.file ("Samples").getFullPathName()), [] { return false; });
     result = scanProjectFile (folder.file ("B/Song.mx8"), &index, nullptr, {});
     ASSERT_EQ (result.error, juce::String());
@@ -377,7 +377,7 @@ TEST (MixcraftImport, theStoredPathChoicesAndSampleFoldersComeAfterTheProjectFol
     EXPECT_EQ (result.project.locatedFiles.size(), 1u);
 
     // A path of another system is not tried, and without sample folders the clip has no sound.
-    ASSERT_TRUE (writeText (folder.file ("C/Song.mx8"), test::mixcraftBytes (audioSpec ("E:\\Drums\\kick.wav", 1000))));
+    ASSERT_TRUE (writeText (folder.file ("C/Song.mx8"), test::mixcraftBytes (audioPlan ("E:\\Drums\\kick.wav", 1000))));
     result = scanProjectFile (folder.file ("C/Song.mx8"), nullptr, nullptr, {});
     ASSERT_EQ (result.error, juce::String());
     EXPECT_EQ (audioPath (result.project, 0), "none");
@@ -399,12 +399,12 @@ TEST (MixcraftImport, theStoredPathChoicesAndSampleFoldersComeAfterTheProjectFol
 TEST (MixcraftImport, twoClipsOfOneFileShareItsHeaderAndProjectsWithoutAudioReadNoFolder)
 {
     TempFolder folder;
-    auto spec = audioSpec ("kick.wav", 500);
-    auto again = spec.tracks[0].clips[0];
+    auto plan = audioPlan ("kick.wav", 500);
+    auto again = plan.tracks[0].clips[0];
     again.start = 8;
-    spec.tracks[0].clips.push_back (again);
+    plan.tracks[0].clips.push_back (again);
     ASSERT_TRUE (writeText (folder.file ("P/kick.wav"), wavFile (22050, 1, 44100)));
-    ASSERT_TRUE (writeText (folder.file ("P/Song.mx9"), test::mixcraftBytes (spec)));
+    ASSERT_TRUE (writeText (folder.file ("P/Song.mx9"), test::mixcraftBytes (plan)));
     ScanContext context;
     ScanResult result;
     importMixcraftProject (result, folder.file ("P/Song.mx9"), nullptr, nullptr, {}, &context);
@@ -414,7 +414,7 @@ TEST (MixcraftImport, twoClipsOfOneFileShareItsHeaderAndProjectsWithoutAudioRead
     EXPECT_EQ (result.project.sampleAnalyses.size(), 1u);
     EXPECT_EQ (context.listingsMade(), 1);
 
-    auto plain = songSpec();
+    auto plain = songPlan();
     plain.tracks.pop_back();
     ASSERT_TRUE (writeText (folder.file ("Q/Keys.mx9"), test::mixcraftBytes (plain)));
     importMixcraftProject (result, folder.file ("Q/Keys.mx9"), nullptr, nullptr, {}, &context);
@@ -426,8 +426,8 @@ TEST (MixcraftImport, aLibraryReadStoresTheProjectsAndASecondReadReadsNothing)
 {
     TempFolder music;
     ASSERT_TRUE (writeText (music.file ("X/kick.wav"), wavFile (44100, 1, 44100)));
-    ASSERT_TRUE (writeText (music.file ("X/Beat.mx10"), test::mixcraftBytes (audioSpec ("kick.wav", 1000))));
-    ASSERT_TRUE (writeText (music.file ("Y/Song.mx9"), test::mixcraftBytes (songSpec())));
+    ASSERT_TRUE (writeText (music.file ("X/Beat.mx10"), test::mixcraftBytes (audioPlan ("kick.wav", 1000))));
+    ASSERT_TRUE (writeText (music.file ("Y/Song.mx9"), test::mixcraftBytes (songPlan())));
     test::ageFiles (music.folder);
     test::ScanHarness harness;
     const auto first = harness.read (music.folder);

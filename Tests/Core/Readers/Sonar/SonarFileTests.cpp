@@ -19,9 +19,9 @@ namespace sarnik
 {
 namespace
 {
-using test::SonarClipSpec;
-using test::SonarProjectSpec;
-using test::SonarTrackSpec;
+using test::SonarClipPlan;
+using test::SonarProjectPlan;
+using test::SonarTrackPlan;
 using test::writeSonarProject;
 
 SonarParseResult parse (const std::vector<std::uint8_t>& bytes)
@@ -29,25 +29,25 @@ SonarParseResult parse (const std::vector<std::uint8_t>& bytes)
     return parseSonarProject (bytes.data(), bytes.size());
 }
 
-SonarProjectSpec twoTracks()
+SonarProjectPlan twoTracks()
 {
-    SonarProjectSpec spec;
-    SonarClipSpec clip;
+    SonarProjectPlan plan;
+    SonarClipPlan clip;
     clip.start = 1920;
     clip.name = "Verse";
     clip.notes = {{0, 60, 127, 960, 0}, {960, 64, 0, 480, 3}};
-    spec.tracks = {{"Piano", {clip}, 0.7952755905511811, 0.5, {}}, {"Bass", {}, {}, {}, {}}};
-    spec.markers = {{3840, "Chorus"}};
-    return spec;
+    plan.tracks = {{"Piano", {clip}, 0.7952755905511811, 0.5, {}}, {"Bass", {}, {}, {}, {}}};
+    plan.markers = {{3840, "Chorus"}};
+    return plan;
 }
 
 TEST (SonarFile, bothLayoutsGiveTheirTracksEventListsAndMaps)
 {
     for (const bool single : {false, true})
     {
-        auto spec = twoTracks();
-        spec.singleBlock = single;
-        const auto parsed = parse (writeSonarProject (spec).bytes);
+        auto plan = twoTracks();
+        plan.singleBlock = single;
+        const auto parsed = parse (writeSonarProject (plan).bytes);
         ASSERT_TRUE (parsed.project) << parsed.error << " single " << single;
         const auto& project = *parsed.project;
         EXPECT_EQ (project.version, "26.11.0.25");
@@ -125,11 +125,11 @@ TEST (SonarFile, timeBasesAndMapsAreTakenOnlyWhenTheyAreClear)
     };
     for (const auto& c : cases)
     {
-        auto spec = twoTracks();
-        spec.singleBlock = c.single;
-        spec.timeBaseMode = c.mode;
-        spec.storedTicks = c.ticks;
-        const auto parsed = parse (writeSonarProject (spec).bytes);
+        auto plan = twoTracks();
+        plan.singleBlock = c.single;
+        plan.timeBaseMode = c.mode;
+        plan.storedTicks = c.ticks;
+        const auto parsed = parse (writeSonarProject (plan).bytes);
         ASSERT_TRUE (parsed.project) << c.what;
         EXPECT_EQ (parsed.project->timeBase, c.timeBase) << c.what;
         if (!c.single)
@@ -139,8 +139,8 @@ TEST (SonarFile, timeBasesAndMapsAreTakenOnlyWhenTheyAreClear)
     }
 
     // A header metre that differs from the map's keeps the map found, without a metre.
-    auto spec = twoTracks();
-    auto bytes = writeSonarProject (spec).bytes;
+    auto plan = twoTracks();
+    auto bytes = writeSonarProject (plan).bytes;
     bytes[51 + 20] = 3;
     auto parsed = parse (bytes);
     ASSERT_TRUE (parsed.project);
@@ -148,20 +148,20 @@ TEST (SonarFile, timeBasesAndMapsAreTakenOnlyWhenTheyAreClear)
     EXPECT_EQ (parsed.project->firstNumerator, 0u);
 
     // Tempo changes are seen; a map of one entry that disagrees with the header tempo is not written.
-    spec.tempos = {12000, 9000};
-    parsed = parse (writeSonarProject (spec).bytes);
+    plan.tempos = {12000, 9000};
+    parsed = parse (writeSonarProject (plan).bytes);
     ASSERT_TRUE (parsed.project);
     EXPECT_TRUE (parsed.project->tempoChanges);
     EXPECT_EQ (parsed.project->tempoCount, 2u);
-    spec.tempos = {12000};
-    spec.headerTempo = 12050;
-    parsed = parse (writeSonarProject (spec).bytes);
+    plan.tempos = {12000};
+    plan.headerTempo = 12050;
+    parsed = parse (writeSonarProject (plan).bytes);
     const auto conversion = convertSonarProject (*parsed.project, 1000);
     EXPECT_EQ (findElement (*conversion.document, "Tempo"), nullptr);
     EXPECT_EQ (conversion.findings[0].code, "sonar_tempo_unbekannt");
 }
 
-SonarClipResult readClip (const SonarClipSpec& clip, double scale = 1.0, bool newer = true)
+SonarClipResult readClip (const SonarClipPlan& clip, double scale = 1.0, bool newer = true)
 {
     const auto bytes = test::sonarwriter::eventList (clip);
     return readSonarClip (bytes.data(), bytes.size(), scale, false, newer);
@@ -169,7 +169,7 @@ SonarClipResult readClip (const SonarClipSpec& clip, double scale = 1.0, bool ne
 
 TEST (SonarClips, notesAreCutToTheClipAndCounted)
 {
-    SonarClipSpec clip;
+    SonarClipPlan clip;
     clip.start = 960;
     clip.duration = 1920;
     clip.name = "Caf\xC3\xA9";
@@ -205,7 +205,7 @@ TEST (SonarClips, notesAreCutToTheClipAndCounted)
 
 TEST (SonarClips, shiftsTrailingBytesAndProgramChangesDecideTheClip)
 {
-    SonarClipSpec base;
+    SonarClipPlan base;
     base.start = 100;
     base.notes = {{20, 60, 100, 10, 0}};
 
@@ -307,14 +307,14 @@ TEST (SonarClips, faderAndPanTexts)
 
 TEST (SonarPlugins, stripEffectsGetTheirTrackSlotFormatAndId)
 {
-    auto spec = twoTracks();
-    test::SonarPluginSpec vst2;
+    auto plan = twoTracks();
+    test::SonarPluginPlan vst2;
     vst2.name = "Delay";
     const std::uint8_t id[16]{0x02, 0xC9, 0x1A, 0x14, 0x34, 0x12, 0x78, 0x56};
     std::copy (id, id + 16, vst2.classId);
-    test::SonarPluginSpec proxy;
+    test::SonarPluginPlan proxy;
     proxy.name = "Reverb Proxy";
-    test::SonarPluginSpec vst3;
+    test::SonarPluginPlan vst3;
     vst3.name = "EQ";
     vst3.classId[0] = 'A';
     vst3.classId[1] = 'T';
@@ -323,9 +323,9 @@ TEST (SonarPlugins, stripEffectsGetTheirTrackSlotFormatAndId)
     vst3.bypass = 1;
     // A plugin block is at least 57 bytes long.
     vst3.state.assign (8, 0);
-    spec.tracks[1].plugins = {vst2, proxy, vst3};
-    spec.version = "32.0";
-    const auto parsed = parse (writeSonarProject (spec).bytes);
+    plan.tracks[1].plugins = {vst2, proxy, vst3};
+    plan.version = "32.0";
+    const auto parsed = parse (writeSonarProject (plan).bytes);
     ASSERT_TRUE (parsed.project) << parsed.error;
     const auto& devices = parsed.project->devices;
     ASSERT_EQ (devices.size(), 2u);
@@ -342,8 +342,8 @@ TEST (SonarPlugins, stripEffectsGetTheirTrackSlotFormatAndId)
     EXPECT_EQ (devices[1].role, std::optional<std::string> ("audioFX"));
 
     // A strip whose name two tracks carry names its channel instead.
-    spec.tracks[0].name = "Bass";
-    const auto twice = parse (writeSonarProject (spec).bytes);
+    plan.tracks[0].name = "Bass";
+    const auto twice = parse (writeSonarProject (plan).bytes);
     ASSERT_TRUE (twice.project);
     ASSERT_EQ (twice.project->devices.size(), 2u);
     EXPECT_FALSE (twice.project->devices[0].track);
@@ -408,15 +408,15 @@ TEST (SonarFile, damagedFilesFailCleanlyOrParse)
 {
     for (const bool single : {false, true})
     {
-        auto spec = twoTracks();
-        spec.singleBlock = single;
-        SonarClipSpec audio;
+        auto plan = twoTracks();
+        plan.singleBlock = single;
+        SonarClipPlan audio;
         audio.audio = true;
         audio.seconds = 2;
-        spec.tracks[1].clips = {audio};
-        spec.audioFiles = {"kick.wav"};
-        spec.pieceLists = {{"AC01", {{1, 0, 0, 100}}}};
-        const auto written = writeSonarProject (spec);
+        plan.tracks[1].clips = {audio};
+        plan.audioFiles = {"kick.wav"};
+        plan.pieceLists = {{"AC01", {{1, 0, 0, 100}}}};
+        const auto written = writeSonarProject (plan);
         std::vector<std::vector<std::uint8_t>> damaged;
         for (const auto boundary : written.boundaries)
             for (const auto cut : {boundary, boundary + 1})

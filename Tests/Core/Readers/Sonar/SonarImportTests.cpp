@@ -21,48 +21,48 @@ namespace sarnik
 {
 namespace
 {
-using test::SonarClipSpec;
-using test::SonarProjectSpec;
+using test::SonarClipPlan;
+using test::SonarProjectPlan;
 using test::TempFolder;
 using test::findingCount;
 using test::contentPath;
 using test::wavFile;
 using test::writeText;
 
-std::string bytesOf (const SonarProjectSpec& spec)
+std::string bytesOf (const SonarProjectPlan& plan)
 {
-    const auto written = test::writeSonarProject (spec);
+    const auto written = test::writeSonarProject (plan);
     return std::string (written.bytes.begin(), written.bytes.end());
 }
 
-SonarProjectSpec songSpec()
+SonarProjectPlan songPlan()
 {
-    SonarProjectSpec spec;
-    spec.tempos = {9000};
-    spec.headerTempo = 9000;
-    spec.numerator = 6;
-    spec.exponent = 3;
-    SonarClipSpec verse;
+    SonarProjectPlan plan;
+    plan.tempos = {9000};
+    plan.headerTempo = 9000;
+    plan.numerator = 6;
+    plan.exponent = 3;
+    SonarClipPlan verse;
     verse.start = 3840;
     verse.duration = 7680;
     verse.name = "Verse";
     verse.notes = {{0, 60, 127, 960, 0}, {1440, 67, 64, 480, 9}, {2000, 130, 64, 480, 0}};
     verse.otherEvents = {test::sonarwriter::shortEvent (0xB0, 1, 2)};
-    SonarClipSpec outro = verse;
+    SonarClipPlan outro = verse;
     outro.start = 11520;
     outro.name = "Outro";
     outro.notes = {{0, 48, 100, 9600, 1}};
     outro.otherEvents.clear();
-    spec.tracks = {{"Keys", {verse, outro}, 0.7952755905511811, 0.25, {}}, {"Empty", {}, {}, {}, {}}};
-    spec.markers = {{0, "Intro"}, {7680, "Drop"}};
-    return spec;
+    plan.tracks = {{"Keys", {verse, outro}, 0.7952755905511811, 0.25, {}}, {"Empty", {}, {}, {}, {}}};
+    plan.markers = {{0, "Intro"}, {7680, "Drop"}};
+    return plan;
 }
 
 TEST (SonarImport, aProjectComesOutAsTheWriterPutItIn)
 {
     TempFolder folder;
     const auto file = folder.file ("Song.cwp");
-    ASSERT_TRUE (writeText (file, bytesOf (songSpec())));
+    ASSERT_TRUE (writeText (file, bytesOf (songPlan())));
     const auto result = scanProjectFile (file, nullptr, nullptr, {});
     ASSERT_EQ (result.error, juce::String()) << result.error;
     const auto& project = result.project;
@@ -108,9 +108,9 @@ TEST (SonarImport, aProjectComesOutAsTheWriterPutItIn)
 TEST (SonarImport, ticksDivideBy960WhateverTheStoredTimeBase)
 {
     TempFolder folder;
-    auto spec = songSpec();
-    spec.storedTicks = 240;
-    ASSERT_TRUE (writeText (folder.file ("Quarter.cwp"), bytesOf (spec)));
+    auto plan = songPlan();
+    plan.storedTicks = 240;
+    ASSERT_TRUE (writeText (folder.file ("Quarter.cwp"), bytesOf (plan)));
     const auto result = scanProjectFile (folder.file ("Quarter.cwp"), nullptr, nullptr, {});
     ASSERT_EQ (result.error, juce::String());
     ASSERT_EQ (result.project.clips.size(), 2u);
@@ -138,12 +138,12 @@ TEST (SonarImport, metresAndVersionsTheProgramDoesNotKeepAreCounted)
     TempFolder folder;
     for (const auto& c : cases)
     {
-        auto spec = songSpec();
-        spec.numerator = c.numerator;
-        spec.exponent = c.exponent;
-        spec.version = c.version;
+        auto plan = songPlan();
+        plan.numerator = c.numerator;
+        plan.exponent = c.exponent;
+        plan.version = c.version;
         const auto file = folder.file ("M.cwp");
-        ASSERT_TRUE (writeText (file, bytesOf (spec)));
+        ASSERT_TRUE (writeText (file, bytesOf (plan)));
         const auto result = scanProjectFile (file, nullptr, nullptr, {});
         ASSERT_EQ (result.error, juce::String()) << c.what;
         EXPECT_EQ (result.project.timeSigDen, c.denominator) << c.what;
@@ -155,11 +155,11 @@ TEST (SonarImport, metresAndVersionsTheProgramDoesNotKeepAreCounted)
 TEST (SonarImport, anOlderSingleBlockProjectImportsItsTracksAndClips)
 {
     TempFolder folder;
-    auto spec = songSpec();
-    spec.singleBlock = true;
-    spec.storedTicks = 480;
-    spec.timeBaseMode = 3;
-    ASSERT_TRUE (writeText (folder.file ("Old.cwp"), bytesOf (spec)));
+    auto plan = songPlan();
+    plan.singleBlock = true;
+    plan.storedTicks = 480;
+    plan.timeBaseMode = 3;
+    ASSERT_TRUE (writeText (folder.file ("Old.cwp"), bytesOf (plan)));
     const auto result = scanProjectFile (folder.file ("Old.cwp"), nullptr, nullptr, {});
     ASSERT_EQ (result.error, juce::String());
     ASSERT_EQ (result.project.tracks.size(), 2u);
@@ -177,18 +177,18 @@ TEST (SonarImport, failuresNameTheirStep)
     EXPECT_EQ (classifyScanError (result.error), "reader");
 }
 
-SonarProjectSpec audioSpec (const std::vector<std::string>& files, std::vector<test::SonarPieceSpec> pieces)
+SonarProjectPlan audioPlan (const std::vector<std::string>& files, std::vector<test::SonarPiecePlan> pieces)
 {
-    SonarProjectSpec spec;
-    SonarClipSpec clip;
+    SonarProjectPlan plan;
+    SonarClipPlan clip;
     clip.audio = true;
     clip.start = 3840;
     clip.seconds = 1;
     clip.offset = 0.5;
-    spec.tracks = {{"Drums", {clip}, {}, {}, {}}};
-    spec.audioFiles = files;
-    spec.pieceLists = std::move (pieces);
-    return spec;
+    plan.tracks = {{"Drums", {clip}, {}, {}, {}}};
+    plan.audioFiles = files;
+    plan.pieceLists = std::move (pieces);
+    return plan;
 }
 
 TEST (SonarImport, audioIsFoundBesideTheProjectAsTheFileTableNamesIt)
@@ -215,7 +215,7 @@ TEST (SonarImport, audioIsFoundBesideTheProjectAsTheFileTableNamesIt)
         for (const auto& [name, bytes] : c.files)
             ASSERT_TRUE (writeText (folder.file (name), bytes));
         ASSERT_TRUE (
-            writeText (folder.file ("P/Song.cwp"), bytesOf (audioSpec ({"kick.wav"}, {{"AC01", {{1, 0, 0, 44100}}}}))));
+            writeText (folder.file ("P/Song.cwp"), bytesOf (audioPlan ({"kick.wav"}, {{"AC01", {{1, 0, 0, 44100}}}}))));
         const auto result = scanProjectFile (folder.file ("P/Song.cwp"), nullptr, nullptr, {});
         ASSERT_EQ (result.error, juce::String()) << c.what;
         const auto& project = result.project;
@@ -241,12 +241,12 @@ TEST (SonarImport, aClipOfSeveralPiecesBecomesOneClipPerPiece)
     TempFolder folder;
     ASSERT_TRUE (writeText (folder.file ("P/Audio/a.wav"), wavFile (96000, 1, 48000)));
     ASSERT_TRUE (writeText (folder.file ("P/Audio/b.wav"), wavFile (96000, 1, 48000)));
-    auto spec =
-        audioSpec ({"a.wav", "b.wav"}, {{"AC01", {{1, 0, 0, 96000}, {2, 96000, 0, 96000}, {2, 500000, 0, 10}}}});
-    spec.sampleRate = 48000;
-    spec.tracks[0].clips[0].seconds = 4;
-    spec.tracks[0].clips[0].offset = 0;
-    ASSERT_TRUE (writeText (folder.file ("P/Song.cwp"), bytesOf (spec)));
+    auto plan =
+        audioPlan ({"a.wav", "b.wav"}, {{"AC01", {{1, 0, 0, 96000}, {2, 96000, 0, 96000}, {2, 500000, 0, 10}}}});
+    plan.sampleRate = 48000;
+    plan.tracks[0].clips[0].seconds = 4;
+    plan.tracks[0].clips[0].offset = 0;
+    ASSERT_TRUE (writeText (folder.file ("P/Song.cwp"), bytesOf (plan)));
     const auto result = scanProjectFile (folder.file ("P/Song.cwp"), nullptr, nullptr, {});
     ASSERT_EQ (result.error, juce::String());
     const auto& clips = result.project.clips;
@@ -265,8 +265,8 @@ TEST (SonarImport, aLibraryReadStoresTheProjectAndASecondReadReadsNothing)
     TempFolder music;
     ASSERT_TRUE (writeText (music.file ("X/Audio/kick.wav"), wavFile (44100, 1, 44100)));
     ASSERT_TRUE (
-        writeText (music.file ("X/Song.cwp"), bytesOf (audioSpec ({"kick.wav"}, {{"AC01", {{1, 0, 0, 44100}}}}))));
-    ASSERT_TRUE (writeText (music.file ("Y/Keys.cwp"), bytesOf (songSpec())));
+        writeText (music.file ("X/Song.cwp"), bytesOf (audioPlan ({"kick.wav"}, {{"AC01", {{1, 0, 0, 44100}}}}))));
+    ASSERT_TRUE (writeText (music.file ("Y/Keys.cwp"), bytesOf (songPlan())));
     test::ageFiles (music.folder);
     test::ScanHarness harness;
     const auto first = harness.read (music.folder);
