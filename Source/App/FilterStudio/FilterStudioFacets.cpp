@@ -1,0 +1,230 @@
+// The studio controller's filter panel: the plugin filter and the facet counts.
+
+#include "App/FilterStudio/FilterStudioController.h"
+
+#include "App/FilterStudio/StudioDates.h"
+#include "App/FilterStudio/StudioControllerTexts.h"
+#include "App/FilterStudio/StudioPlaces.h"
+#include "App/FilterStudio/StudioTexts.h"
+#include "App/ProjectDetail/CalcTexts.h"
+#include "App/ProjectDetail/DetailTexts.h"
+#include "App/ProjectDetail/InstalledPlugins.h"
+#include "App/ProjectDetail/PluginGroups.h"
+#include "App/ProjectDetail/SampleTexts.h"
+#include "Audio/ClipProgrammeBuilder.h"
+#include "Core/Analysis/Music/KeyDetection.h"
+#include "Core/Analysis/Music/MusicalTime.h"
+#include "Core/Analysis/Sound/WaveCache.h"
+#include "Core/Database/FullTextSearch.h"
+#include "Core/Formats/NumberText.h"
+#include "Core/Media/ProjectMedia.h"
+#include "Core/Model/CalcVersions.h"
+#include "Core/Packets/NotesPacket.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sarnik
+{
+using namespace studiocontroller;
+
+// ---------------------------------------------------------------------------
+// Plugins.
+
+void FilterStudioController::rebuildStudioPluginFilters()
+{
+    if (snapshot != nullptr)
+        plugins = studioPluginGroups (snapshot->devices);
+    const bool active = studioFilters.plugin.has_value() || studioFilters.pluginRole != 0 || studioFilters.pluginMissing;
+    studioFilters.projectScope.clear();
+    studioFilters.projectScopeActive = active;
+    if (!active)
+        return;
+    for (const auto& [name, group] : plugins)
+    {
+        if (studioFilters.plugin.has_value() && name != utf8 (*studioFilters.plugin))
+            continue;
+        const auto& projects = studioFilters.pluginRole == 1   ? group.instrument
+                               : studioFilters.pluginRole == 2 ? group.audioEffect
+                                                               : group.anyRole;
+        for (const auto project : projects)
+            if (!studioFilters.pluginMissing || group.missing.count (project) > 0)
+                studioFilters.projectScope.insert (project);
+    }
+}
+
+void FilterStudioController::studioPluginFacets (const std::set<std::int64_t>& matchingProjects)
+{
+    const auto start = shell.nowMs();
+    std::vector<StudioPluginFacetRow> rows;
+    std::vector<int> counts;
+    for (const auto& [name, group] : plugins)
+    {
+        const auto& projects = studioFilters.pluginRole == 1   ? group.instrument
+                               : studioFilters.pluginRole == 2 ? group.audioEffect
+                                                               : group.anyRole;
+        int count = 0;
+        for (const auto project : projects)
+        {
+            if (matchingProjects.count (project) == 0)
+                continue;
+            if (studioFilters.pluginMissing && group.missing.count (project) == 0)
+                continue;
+            if (studioFilters.program.has_value())
+            {
+                const auto app = snapshot->projectApplications.find (project);
+                if (app == snapshot->projectApplications.end() || app->second != *studioFilters.program)
+                    continue;
+            }
+            ++count;
+        }
+        StudioPluginFacetRow row;
+        row.pluginName = name;
+        row.displayName = group.displayName;
+        row.secondText = group.secondText;
+        row.countText = juce::String (count);
+        row.selected = studioFilters.plugin.has_value() && utf8 (*studioFilters.plugin) == name;
+        row.empty = count == 0;
+        row.tooltip = group.description + "\n"
+                      + tr ("COUNT of TOTAL projects match your filters")
+                            .replace ("COUNT", juce::String (count))
+                            .replace ("TOTAL", juce::String ((juce::int64) group.anyRole.size()));
+        rows.push_back (std::move (row));
+    }
+    std::stable_sort (rows.begin(), rows.end(),
+                      [] (const StudioPluginFacetRow& a, const StudioPluginFacetRow& b)
+                      {
+                          const auto ca = a.countText.getLargeIntValue(), cb = b.countText.getLargeIntValue();
+                          if (ca != cb)
+                              return ca > cb;
+                          return a.displayName.toStdString() < b.displayName.toStdString();
+                      });
+    if (auto* v = views())
+        v->setPlugins (std::move (rows));
+    logStudio ("plugin counts | groups " + juce::String ((juce::int64) plugins.size()) + " | ms "
+               + juce::String ((juce::int64) std::llround (shell.nowMs() - start)));
+}
+
+// ---------------------------------------------------------------------------
+// Facets.
+
+void FilterStudioController::studioFacetTexts (const StudioFacetCounts& counts)
+{
+    studioPluginFacets (counts.matchingProjects);
+    auto countOf = [] (const auto& map, const auto& key) -> std::int64_t
+    {
+        const auto found = map.find (key);
+        return found == map.end() ? 0 : found->second;
+    };
+
+    StudioFacetTexts texts;
+    for (int band = 0; band < 5; ++band)
+    {
+        StudioTempoBandChoice choice;
+        choice.band.label = tempoBandText (band);
+        choice.band.countText = formatCount (countOf (counts.tempoBands, band));
+        choice.band.selected = studioFilters.tempoBand.has_value() && *studioFilters.tempoBand == band;
+        texts.tempoBands.push_back (std::move (choice));
+    }
+    std::map<double, std::string> tempos;
+    for (const auto& [text, count] : counts.tempos)
+        if (const auto number = parseNumberText (text))
+            tempos[*number] = text; // The map's text order leaves the later text.
+    if (studioFilters.tempo.has_value())
+        if (const auto text = formatNumberText (*studioFilters.tempo, true))
+            tempos[*studioFilters.tempo] = *text;
+    for (const auto& [number, text] : tempos)
+    {
+        StudioFilterChoice choice;
+        choice.label = utf8 (text);
+        choice.countText = formatCount (countOf (counts.tempos, text));
+        choice.selected = studioFilters.tempo.has_value() && *studioFilters.tempo == number;
+        texts.tempoBands[(std::size_t) juce::jlimit (0, 4, (int) tempoClass (number))].tempos.push_back (
+            std::move (choice));
+    }
+    const auto knownTempo = snapshot->projectsWithKnownTempo;
+    texts.tempoCoverage = knownTempo == 1 ? tr ("known for 1 project") : withCount ("known for COUNT projects", knownTempo);
+
+    std::vector<std::string> keyNames;
+    for (const auto& [name, count] : counts.keys)
+        keyNames.push_back (name);
+    if (studioFilters.key.has_value() && counts.keys.count (*studioFilters.key) == 0)
+        keyNames.push_back (*studioFilters.key);
+    std::sort (keyNames.begin(), keyNames.end(),
+               [] (const std::string& a, const std::string& b)
+               {
+                   const auto ka = parseKeyName (a), kb = parseKeyName (b);
+                   if (ka.has_value() != kb.has_value())
+                       return ka.has_value();
+                   if (ka.has_value())
+                   {
+                       if (ka->tonic != kb->tonic)
+                           return ka->tonic < kb->tonic;
+                       if (ka->minor != kb->minor)
+                           return !ka->minor;
+                       return false;
+                   }
+                   return a < b;
+               });
+    for (const auto& name : keyNames)
+    {
+        StudioFilterChoice choice;
+        choice.label = utf8 (name);
+        choice.countText = formatCount (countOf (counts.keys, name));
+        choice.selected = studioFilters.key.has_value() && *studioFilters.key == name;
+        texts.keys.push_back (std::move (choice));
+    }
+    const auto clipsKnown = snapshot->clipsWithKnownKeyFit;
+    if (studioMode == 1)
+        texts.keyCoverage = filesWithKnownKey == 1 ? tr ("known for 1 file")
+                                                   : withCount ("known for COUNT files", filesWithKnownKey);
+    else if (studioMode == 2)
+        texts.keyCoverage = tr ("known for CLIPS clips and FILES files")
+                                .replace ("CLIPS", formatCount (clipsKnown))
+                                .replace ("FILES", formatCount (filesWithKnownKey));
+    else
+        texts.keyCoverage = clipsKnown == 1 ? tr ("known for 1 clip") : withCount ("known for COUNT clips", clipsKnown);
+
+    auto formatOf = [this] (const std::string& application)
+    {
+        const auto found = snapshot->applicationFormats.find (application);
+        return found == snapshot->applicationFormats.end() ? juce::String() : utf8 (found->second);
+    };
+    for (const auto& [name, count] : counts.programs)
+    {
+        if (name.empty())
+            continue;
+        StudioFilterChoice choice;
+        choice.label = utf8 (name);
+        choice.countText = formatCount (count);
+        choice.selected = studioFilters.program.has_value() && *studioFilters.program == name;
+        choice.value = formatOf (name);
+        texts.programs.push_back (std::move (choice));
+    }
+    if (studioFilters.program.has_value() && counts.programs.count (*studioFilters.program) == 0)
+    {
+        StudioFilterChoice choice;
+        choice.label = utf8 (*studioFilters.program);
+        choice.countText = "0";
+        choice.selected = true;
+        choice.value = formatOf (*studioFilters.program);
+        texts.programs.push_back (std::move (choice));
+        std::sort (texts.programs.begin(), texts.programs.end(),
+                   [] (const StudioFilterChoice& a, const StudioFilterChoice& b)
+                   { return a.label.toStdString() < b.label.toStdString(); });
+    }
+    texts.several.label = tr ("Only in 2+ projects");
+    texts.several.countText = formatCount (countOf (counts.several, std::string ("yes")));
+    texts.several.selected = studioFilters.several;
+    texts.hideUnnamed.label = tr ("Hide unnamed clips");
+    texts.hideUnnamed.countText = formatCount (counts.unnamed);
+    texts.hideUnnamed.selected = studioFilters.hideUnnamed;
+
+    if (auto* v = views())
+    {
+        v->setFilters (std::move (texts));
+        if (studioMode != 2)
+            v->setTypeChoices (studioTypeSection (studioMode, studioFilters, counts));
+    }
+}
+} // namespace sarnik
