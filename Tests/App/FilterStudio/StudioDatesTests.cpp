@@ -8,18 +8,34 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <optional>
+#include <string>
 
 namespace
 {
 using namespace sarnik;
 
+// Puts the zone back afterwards: later tests in the same process format local times too.
 struct LocalTimeInBerlin
 {
     LocalTimeInBerlin()
     {
+        if (const char* before = std::getenv ("TZ"))
+            previous = before;
         setenv ("TZ", "Europe/Berlin", 1);
         tzset();
     }
+
+    ~LocalTimeInBerlin()
+    {
+        if (previous)
+            setenv ("TZ", previous->c_str(), 1);
+        else
+            unsetenv ("TZ");
+        tzset();
+    }
+
+    std::optional<std::string> previous;
 };
 
 std::int64_t secondsOf (int year, int month, int day)
