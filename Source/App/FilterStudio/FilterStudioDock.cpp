@@ -270,6 +270,8 @@ void FilterStudioController::updateStudioPlayback()
     if (similarSample.isNotEmpty() && player.loadedKey != similarSample && player.loadingKey != similarSample)
         similarSample.clear();
     auto* v = views();
+    if (v != nullptr)
+        v->setSimilarPlayingSample (player.loadedKey, player.progress);
     const auto* row = studioMode != 0 && selected < 0 ? fileRowOf (selected) : nullptr;
     if (v == nullptr || row == nullptr)
         return;

@@ -272,6 +272,8 @@ public:
     virtual void setSimilarItems (std::vector<StudioSimilarClip> items, bool busy, const juce::String& message) = 0;
     virtual void setSimilarNotes (std::int64_t id, std::shared_ptr<const NotePicture> notes) = 0;
     virtual void setSimilarPeaks (std::int64_t id, std::vector<PeakRecord> peaks) = 0;
+    /** The sample player's loaded key and progress, so the entry of that sample shows it plays. */
+    virtual void setSimilarPlayingSample (const juce::String& key, std::optional<double> position) = 0;
     /** The ids of the similar list's entries, in list order. */
     virtual std::vector<std::int64_t> similarIds() = 0;
     /** 0 none; the grid button reads "Close grid" when it equals the dock's item. */

@@ -253,6 +253,12 @@ TEST (FilterStudioFilePlayback, aSimilarSampleTogglesFromTheDockAndStopsWhenAnot
     s.controller.onSimilarPlay (-2, "pad");
     EXPECT_EQ (s.shell.calls, juce::StringArray ({"stop clip", "play pad"}));
     EXPECT_EQ (s.controller.similarSamplePlaying(), "pad");
+    // The similar list learns which sample plays and how far.
+    s.shell.loaded();
+    s.shell.player.progress = 0.25;
+    s.controller.updateStudioPlayback();
+    EXPECT_EQ (s.views.similarPlayingKey, "pad");
+    EXPECT_EQ (s.views.similarPosition, std::optional<double> (0.25));
     s.controller.onSimilarPlay (-2, "pad");
     EXPECT_EQ (s.shell.player.loadingKey, "") << "pressed again, it stops";
     EXPECT_EQ (s.controller.similarSamplePlaying(), "");

@@ -20,6 +20,8 @@ struct RecordingStudioViews final : StudioViews
     std::int64_t playKey = 0;
     std::optional<double> playLength;
     double playPosition = 0.0;
+    juce::String similarPlayingKey = "unset";
+    std::optional<double> similarPosition;
 
     std::vector<StudioFilterChoice> lengthChoices, pitchChoices;
     StudioFacetTexts facets;
@@ -94,6 +96,11 @@ struct RecordingStudioViews final : StudioViews
         for (const auto& t : tiles)
             ids.push_back (t.id);
         return ids;
+    }
+    void setSimilarPlayingSample (const juce::String& key, std::optional<double> position) override
+    {
+        similarPlayingKey = key;
+        similarPosition = position;
     }
     void tilePlayhead (std::int64_t key, std::optional<double> length, double position) override
     {

@@ -107,6 +107,12 @@ public:
     void setSimilarItems (std::vector<StudioSimilarClip> items, bool busy, const juce::String& message) override;
     void setSimilarNotes (std::int64_t id, std::shared_ptr<const NotePicture> notes) override;
     void setSimilarPeaks (std::int64_t id, std::vector<PeakRecord> peaks) override;
+    void setSimilarPlayingSample (const juce::String& key, std::optional<double> position) override
+    {
+        dockView.setSimilarPlayingKey (key);
+        if (key.isNotEmpty())
+            dockView.setSimilarPlayPosition (position);
+    }
     std::vector<std::int64_t> similarIds() override;
     void setGridSource (std::int64_t id) override { dockView.setGridSource (id); }
     std::int64_t selectedKey() override { return tileGrid.selectedId(); }
