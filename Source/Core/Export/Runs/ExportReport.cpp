@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace sarnik
 {
@@ -71,6 +72,50 @@ juce::String noticeLine (const juce::String& notice)
             return reportLineStartValue (juce::translate (pattern).replace ("COUNT", notice.substring (0, at)));
     }
     return reportLineStartValue (juce::translate (notice));
+}
+
+// Printable ASCII needs no cleaning, and its leading character shows whether trimming could change it.
+bool isPlainItem (std::string_view item)
+{
+    if (item.empty() || item.front() == ' ' || item.front() == '\t' || item.find (" | ") != std::string_view::npos)
+        return false;
+    return std::all_of (item.begin(), item.end(), [] (char c) { return (c >= 32 && c < 127) || c == '\t'; });
+}
+
+// A report may hold a notice for each note: the common form "item: message" with a plain item is
+// written straight into one buffer, its message cleaned once per distinct text; every other notice
+// takes noticeLine.
+void appendNoticeLines (juce::String& text, const std::vector<std::string>& notices)
+{
+    if (notices.empty())
+        return;
+    std::string block;
+    std::string lastMessage;
+    std::string lastCleaned;
+    bool haveLast = false;
+    for (const auto& notice : notices)
+    {
+        const auto colon = notice.find (": ");
+        const std::string_view item (notice.data(), colon == std::string::npos ? 0 : colon);
+        if (colon == std::string::npos || ! isPlainItem (item))
+        {
+            block += noticeLine (fromStd (notice)).toStdString();
+            block += '\n';
+            continue;
+        }
+        const std::string_view message (notice.data() + colon + 2, notice.size() - colon - 2);
+        if (! haveLast || message != lastMessage)
+        {
+            lastMessage.assign (message);
+            lastCleaned = reportValue (juce::translate (fromStd (lastMessage))).toStdString();
+            haveLast = true;
+        }
+        block.append (item);
+        block += ": ";
+        block += lastCleaned;
+        block += '\n';
+    }
+    text << juce::String::fromUTF8 (block.data(), (int) block.size());
 }
 
 juce::String omissionLine (const juce::String& item, const juce::String& reason, const juce::String& location)
@@ -325,11 +370,8 @@ juce::String exportReportText (ExportFormat format, bool pluginStatesTransferabl
     }
     if (info && ! timeline.notices.empty())
         text << "\n" << TRANS ("Notices") << "\n";
+    appendNoticeLines (text, timeline.notices);
     juce::StringArray lines;
-    for (const auto& notice : timeline.notices)
-        lines.add (noticeLine (fromStd (notice)));
-    appendLines (text, lines);
-    lines.clearQuick();
 
     if (! info)
     {

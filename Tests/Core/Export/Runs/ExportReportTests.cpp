@@ -251,6 +251,30 @@ TEST (ExportReport, NoticesKeepTheirStoredNamesAndTranslateTheRest)
                juce::StringArray ({"Intro: wurde am Loopende geschnitten", "12 Noten ohne Laenge", "Einleitung"}));
 }
 
+TEST (ExportReport, ManyNoticesKeepTheirOrderItemsAndTranslatedMessages)
+{
+    juce::LocalisedStrings::setCurrentMappings (new juce::LocalisedStrings (
+        "language: Test\n\"was cut\" = \"wurde geschnitten\"\n\"Notices\" = \"Hinweise\"\n", false));
+    ExportTimeline timeline;
+    timeline.notices = {"Bass: velocity was missing; export uses 100",
+                        "Bass: was cut",
+                        "Drums: velocity was missing; export uses 100",
+                        "Keys: was cut",
+                        "Caf\xc3\xa9: was cut",
+                        "  Pad: was cut",
+                        "A | B: was cut",
+                        ": was cut",
+                        "Lead: was cut"};
+    const auto lines = reportLinesAfter (report (timeline, {}), "Hinweise");
+    juce::LocalisedStrings::setCurrentMappings (nullptr);
+    juce::StringArray expected ({"Bass: velocity was missing; export uses 100", "Bass: wurde geschnitten",
+                                 "Drums: velocity was missing; export uses 100", "Keys: wurde geschnitten",
+                                 "Pad: wurde geschnitten", "A - B: wurde geschnitten", ": wurde geschnitten",
+                                 "Lead: wurde geschnitten"});
+    expected.insert (4, juce::String::fromUTF8 ("Caf\xc3\xa9: wurde geschnitten"));
+    EXPECT_EQ (lines, expected);
+}
+
 TEST (ExportReport, HeaderPrintsUnknownForMissingValues)
 {
     ExportReportInfo info;
