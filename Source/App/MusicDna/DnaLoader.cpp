@@ -1,6 +1,7 @@
 #include "App/MusicDna/DnaLoader.h"
 
 #include "App/MusicDna/DnaSongs.h"
+#include "Core/Platform/MessageDispatch.h"
 
 namespace sarnik
 {
@@ -84,11 +85,11 @@ void DnaLoader::run()
         if (! result)
             continue;
         auto callback = resultCallback;
-        juce::MessageManager::callAsync ([callback, result = std::move (*result)]
-                                         {
-                                             if (callback)
-                                                 callback (result.generation, result.figures, result.error);
-                                         });
+        platform::postToMessageThread ([callback, result = std::move (*result)]
+                                        {
+                                            if (callback)
+                                                callback (result.generation, result.figures, result.error);
+                                        });
     }
     const juce::ScopedLock held (lock);
     connection.close();

@@ -9,8 +9,6 @@
 #include "App/MusicDna/DnaFigures.h"
 #include "Core/Database/SarnikDatabase.h"
 
-#include <juce_events/juce_events.h>
-
 #include <atomic>
 #include <memory>
 #include <optional>
