@@ -234,6 +234,7 @@ DnaOverview buildDnaOverview (const DnaFigures& figures)
                             "song. Each song counts once. The colored word shows whether something changed over the years. "
                             "Click a card for details.");
     overview.filterChoices = buildDnaFilterChoices (figures);
+    overview.songCount = figures.songCount;
 
     const auto& filter = figures.filter;
     if (dnaFilterIsOn (filter))

@@ -142,6 +142,8 @@ struct DnaFilterChoices
 struct DnaOverview
 {
     juce::String headline, intro, filterLine;
+    /** The songs the filter line counts. */
+    std::int64_t songCount = 0;
     juce::String yearFilterNote, undatedNote, foreignNote;
     juce::String footer;
     juce::StringArray groups;
