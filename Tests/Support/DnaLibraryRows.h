@@ -38,9 +38,10 @@ public:
         sql ("INSERT INTO clips (id, project_id, track_id, placement, arrangement_index, use_key_raw, use_ordinal, "
              "content_hash) VALUES (" + juce::String (id) + ", " + juce::String (projectId) + ", " + juce::String (lastTrack) +
              ", 'arrangement', 0, 'k" + juce::String (id) + "', 1, " + quoted (hash) + ")");
-        sql ("INSERT INTO clip_analysis (clip_id, note_count, note_count_reason, used_ticks, used_reason) VALUES (" +
-             juce::String (id) + ", " + number (noteCount) + ", " + (noteCount ? "NULL" : "'keine'") + ", " +
-             number (usedTicks) + ", " + (usedTicks ? "NULL" : "'keine'") + ")");
+        sql ("INSERT INTO clip_analysis (clip_id, note_count, note_count_reason, pitch_reason, key_reason, "
+             "fingerprint_reason, used_ticks, used_reason) VALUES (" +
+             juce::String (id) + ", " + number (noteCount) + ", " + (noteCount ? "NULL" : "'keine'") +
+             ", 'keine', 'keine', 'keine', " + number (usedTicks) + ", " + (usedTicks ? "NULL" : "'keine'") + ")");
     }
 
     void addSample (std::int64_t projectId, const juce::String& path, bool external = true)
@@ -84,6 +85,14 @@ public:
              "date_in_file_reason) VALUES (" + juce::String (projectId) + ", 'keine', " + juce::String (seconds) +
              ", 'gespeichert', NULL) ON CONFLICT (project_id) DO UPDATE SET date_in_file=excluded.date_in_file, "
              "date_in_file_kind='gespeichert', date_in_file_reason=NULL");
+    }
+
+    /** A project of a format whose files are songs of their own. */
+    void addSong (std::int64_t id, const juce::String& path, const juce::String& format = "reaper")
+    {
+        StoredProject p (id, path);
+        p.format = format;
+        add (p);
     }
 
     juce::File file() const { return folder.file ("sarnik.db"); }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "Core/Readers/Common/AutosaveCopies.h"
+
 namespace sarnik
 {
 
@@ -16,7 +18,7 @@ constexpr std::size_t leastWorkDates = 20;
 
 std::string folderNameOf (const std::string& path)
 {
-    return lastPathComponent (versionFolderOf (path));
+    return fileNameOf (versionFolderOf (path));
 }
 
 bool sameFolder (const std::string& a, const std::string& b)
@@ -213,7 +215,7 @@ void countFigures (DnaFigures& figures, const DnaLibrary& library, const std::ve
     if (topSamples.size() > 10)
         topSamples.resize (10);
     for (auto& sample : topSamples)
-        sample.name = lastPathComponent (sample.name);
+        sample.name = fileNameOf (sample.name);
     figures.topSamples = std::move (topSamples);
 
     for (const auto& period : dawsPerPeriod)
@@ -336,7 +338,7 @@ DnaFigures computeDnaFigures (const DnaLibrary& library, const DnaFilter& filter
         row.timeSignature = representative.timeSignatureAutomated ? std::string() : representative.timeSignature;
         row.looksForeign = ! song.foreignWord.empty();
         const auto folder = versionFolderOf (representative.path);
-        row.genericName = song.name == lastPathComponent (folder)
+        row.genericName = song.name == fileNameOf (folder)
                           && std::any_of (figures.importFolders.begin(), figures.importFolders.end(),
                                           [&] (const std::string& f) { return sameFolder (f, folder); });
         row.modified = representative.sourceModified;

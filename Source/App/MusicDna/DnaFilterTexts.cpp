@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <map>
 
+#include "Core/Readers/Common/AutosaveCopies.h"
+
 namespace sarnik
 {
 
@@ -26,7 +28,7 @@ juce::StringArray dnaFilterWords (const DnaFilter& filter, const DnaFilterChoice
     else
         for (const auto& folder : filter.folders)
         {
-            auto name = dnaText (lastPathComponent (folder));
+            auto name = dnaText (fileNameOf (folder));
             if (choiceLabels)
                 for (const auto& choice : choices.folderChoices)
                     if (choice.path == dnaText (folder) && choice.label.isNotEmpty())
@@ -65,13 +67,13 @@ DnaFilterChoices buildDnaFilterChoices (const DnaFigures& figures)
 
     std::map<std::string, int> lastNames;
     for (const auto& path : figures.importFolders)
-        ++lastNames[lastPathComponent (path)];
+        ++lastNames[fileNameOf (path)];
     for (const auto& path : figures.importFolders)
     {
-        const auto last = lastPathComponent (path);
+        const auto last = fileNameOf (path);
         auto label = dnaText (last);
         if (lastNames[last] > 1)
-            label = dnaText (lastPathComponent (versionFolderOf (path))) + "/" + label;
+            label = dnaText (fileNameOf (versionFolderOf (path))) + "/" + label;
         std::int32_t count = 0;
         for (const auto& entry : figures.folderSongCounts)
             if (entry.name == path)

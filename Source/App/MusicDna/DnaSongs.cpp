@@ -22,18 +22,9 @@ std::int32_t localYearOf (std::int64_t milliseconds)
     return juce::Time (milliseconds).getYear();
 }
 
-std::string lastPathComponent (const std::string& path)
+std::string fileStemOfPath (const std::string& path)
 {
-    const auto slash = path.find_last_of ("/\\");
-    return slash == std::string::npos ? path : path.substr (slash + 1);
-}
-
-std::string fileStem (const std::string& path)
-{
-    auto name = lastPathComponent (path);
-    if (const auto dot = name.find_last_of ('.'); dot != std::string::npos && dot > 0)
-        name.resize (dot);
-    return name;
+    return fileStem (fileNameOf (path));
 }
 
 bool pathIsInside (const std::string& path, const std::string& folder)
@@ -187,9 +178,9 @@ std::string foreignLookWord (const std::string& name)
 
 std::string songForeignLookWord (const DnaProject& project)
 {
-    auto word = foreignLookWord (lastPathComponent (songFolder (project)));
+    auto word = foreignLookWord (fileNameOf (songFolder (project)));
     if (word.empty())
-        word = foreignLookWord (fileStem (project.path));
+        word = foreignLookWord (fileStemOfPath (project.path));
     return word;
 }
 
@@ -227,9 +218,9 @@ std::vector<DnaSong> buildDnaSongs (const DnaLibrary& library, const DnaVersionG
         const auto folder = songFolder (representative);
         const auto found = folderKeys.find (folder);
         if (isFolderSongFormat (representative.sourceFormat) && found != folderKeys.end() && found->second.size() == 1)
-            song.name = lastPathComponent (folder);
+            song.name = fileNameOf (folder);
         else
-            song.name = fileStem (representative.path);
+            song.name = fileStemOfPath (representative.path);
         songs.push_back (std::move (song));
     }
     return songs;
@@ -254,7 +245,7 @@ DnaSongYear songYear (const DnaSong& song, const std::vector<DnaProject>& projec
             return {*year, 0};
 
     // A stored 0 or a garbled date is no date: only a year a hand year could be counts.
-    if (representative.dateInFile)
+    if (representative.dateInFile && *representative.dateInFile > 0)
     {
         const auto year = localYearOf (*representative.dateInFile * 1000);
         if (usable (year))

@@ -66,10 +66,8 @@ DnaLibrarySummary summarizeDnaLibrary (const std::vector<DnaSong>& songs, const 
 
 /** Local-time calendar year of a time in milliseconds. */
 std::int32_t localYearOf (std::int64_t milliseconds);
-/** The last component of a stored path (after its last "/" or backslash). */
-std::string lastPathComponent (const std::string& path);
-/** The last component without its extension. */
-std::string fileStem (const std::string& path);
+/** The file name of a stored path without its extension. */
+std::string fileStemOfPath (const std::string& path);
 /** A stored path inside a folder at any depth, as the file system compares names. */
 bool pathIsInside (const std::string& path, const std::string& folder);
 

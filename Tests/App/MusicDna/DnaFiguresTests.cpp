@@ -29,7 +29,7 @@ struct SongLibrary
         DnaSong song;
         song.versions = {library.projects.size() - 1};
         song.representative = library.projects.size() - 1;
-        song.name = fileStem (path);
+        song.name = fileStemOfPath (path);
         library.songs.push_back (song);
         return library.projects.back();
     }
@@ -189,7 +189,7 @@ TEST (DnaFigures, workMonthsNeedTwentyDatesThatAreNotBunched)
             songs.add ("/m/s" + std::to_string (i) + ".rpp", "reaper", 2020, msOfLocal (2019, i % 12, 1 + i));
         for (int i = 0; i < c.bunched; ++i)
             songs.add ("/m/b" + std::to_string (i) + ".rpp", "reaper", 2020,
-                       msOfLocal (2021, 8, 1) + (std::int64_t) i * 6 * 86400000 / std::max (1, c.bunched - 1));
+                       msOfLocal (2021, 7, 1) + (std::int64_t) i * 6 * 86400000 / std::max (1, c.bunched - 1));
         const auto figures = computeDnaFigures (songs.library, {});
         EXPECT_EQ (figures.hasWorkMonths, c.months) << c.what;
         EXPECT_EQ (figures.modifiedBunched, c.isBunched) << c.what;

@@ -25,7 +25,7 @@ public:
     {
         previous = platform::setMessageDispatcher (dispatcher);
         for (int i = 1; i <= 3; ++i)
-            rows.add (i, "/music/song" + juce::String (i) + ".rpp");
+            rows.addSong (i, "/music/song" + juce::String (i) + ".rpp");
     }
 
     void TearDown() override
@@ -101,7 +101,7 @@ TEST_F (DnaLoaderTest, answersRequestsAndDropsOvertakenBuilds)
              };
              t.loader->requestReload (1, {});
              ASSERT_TRUE (entered.wait (10000));
-             t.rows.add (4, "/music/song4.rpp");
+             t.rows.addSong (4, "/music/song4.rpp");
              t.loader->requestReload (2, {});
              release.signal();
              ASSERT_TRUE (t.waitFor (2));
