@@ -170,8 +170,9 @@ void writePlain (const juce::var& value, int level, juce::String& out)
         {
             if (member.value.isObject() || member.value.isArray())
             {
+                // The items of a list stand at the indent of its name.
                 out << indent << member.name.toString() << ":\n";
-                writePlain (member.value, level + 1, out);
+                writePlain (member.value, member.value.isArray() ? level : level + 1, out);
             }
             else if (! member.value.isVoid() && member.value.toString().isNotEmpty())
                 out << indent << member.name.toString() << ": " << member.value.toString() << "\n";
