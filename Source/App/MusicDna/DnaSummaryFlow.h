@@ -116,6 +116,9 @@ public:
     std::function<juce::String()> language;
     std::function<void (int delayMs, std::function<void()>)> afterDelay;
 
+    /** The saved description of a filter in the current language, as the box shows it. */
+    MusicDnaSummaryView summaryFor (const DnaFilter& filter) const { return summaryForView (filter); }
+
     bool isDialogOpen() const { return openState != nullptr; }
     bool isSending() const { return sender != nullptr; }
     bool canSend() const;
