@@ -12,9 +12,25 @@
 
 namespace sarnik::test
 {
+/** The python the system's packages (python3-scipy, -statsmodels, -numpy) go with, when a
+    python3 earlier on the path lacks them. */
+inline std::string pythonCommand()
+{
+    static const std::string chosen = []
+    {
+        const std::string probe = " -c 'import scipy.stats, statsmodels.stats.multitest, numpy'";
+        if (runShell ("python3" + probe))
+            return std::string ("python3");
+        if (runShell ("/usr/bin/python3" + probe))
+            return std::string ("/usr/bin/python3");
+        return std::string ("python3");
+    }();
+    return chosen;
+}
+
 inline bool havePythonStatistics()
 {
-    return runShell ("python3 -c 'import scipy.stats, statsmodels.stats.multitest, numpy'");
+    return runShell (pythonCommand() + " -c 'import scipy.stats, statsmodels.stats.multitest, numpy'");
 }
 
 /** Runs a shell command with the text on its standard input; its standard output, or empty on failure. */
@@ -41,7 +57,7 @@ inline std::string runPython (const std::string& program, const std::string& inp
     const TempFolder folder;
     const auto script = folder.file ("program.py");
     script.replaceWithText (juce::String::fromUTF8 (program.c_str()));
-    return runWithInput ("python3 '" + script.getFullPathName().toStdString() + "'", input);
+    return runWithInput (pythonCommand() + " '" + script.getFullPathName().toStdString() + "'", input);
 }
 
 /** The numbers of a text separated by white space. */
@@ -64,8 +80,14 @@ inline std::string joined (const std::vector<double>& values)
     return out.str();
 }
 
+/** The command that runs a script of the scripts folder. */
+inline std::string scriptCommand (const std::string& name)
+{
+    return pythonCommand() + " '" + std::string (SARNIK_TESTS_DIR) + "/../scripts/" + name + "'";
+}
+
 inline std::string permutationScript()
 {
-    return std::string (SARNIK_TESTS_DIR) + "/../scripts/dna-permutation-test";
+    return scriptCommand ("dna-permutation-test");
 }
 } // namespace sarnik::test

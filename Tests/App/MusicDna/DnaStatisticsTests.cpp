@@ -65,7 +65,7 @@ for line in sys.stdin.read().split("\n"):
         EXPECT_LE (p, 1.0);
     }
     EXPECT_NEAR (FisherExactTest (3, 20, 15, 20), 0.000328419, 1e-9);
-    EXPECT_EQ (FisherExactTest (10, 20, 10, 20), 1.0);
+    EXPECT_NEAR (FisherExactTest (10, 20, 10, 20), 1.0, 1e-12);
 }
 
 TEST (DnaStatistics, permutationTestEqualsTheScriptBitForBit)
