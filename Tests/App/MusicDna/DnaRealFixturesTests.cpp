@@ -1,4 +1,4 @@
-#include "App/MusicDna/DnaFigures.h"
+#include "App/MusicDna/DnaExtras.h"
 #include "Core/Readers/Common/ReaderDispatch.h"
 #include "Core/Update/Store/StoreTestSupport.h"
 
@@ -162,8 +162,36 @@ TEST_F (RealFixtures, countsAndMediansEqualSqlOverTheSameFile)
                           medianOf (perSong ("SELECT (SELECT COUNT(*) FROM tracks t WHERE t.project_id = p.id AND "
                                              "(t.content_type LIKE '%notes%' OR t.content_type LIKE '%audio%')) FROM projects p WHERE 1",
                                              where)));
+        // Sample files by the songs that use them, from the stored keys.
+        std::map<std::string, std::set<std::string>> songsOfPath;
+        for (const auto& row : splitRows (library.column ("SELECT p.id || '=' || substr(s.sample_key, 5) FROM samples s JOIN projects p "
+                                                          "ON p.id = s.project_id WHERE s.sample_key LIKE 'ext:%'" + where)))
+        {
+            const auto path = row.substr (row.find ('=') + 1);
+            if (path.rfind ("/", 0) == 0 || path.rfind ("\\\\", 0) == 0 || (path.size() > 2 && path[1] == ':'))
+                songsOfPath[path].insert (row.substr (0, row.find ('=')));
+        }
+        std::vector<std::pair<std::int64_t, std::string>> ranked;
+        for (const auto& [path, ids] : songsOfPath)
+            ranked.emplace_back (-(std::int64_t) ids.size(), path);
+        std::sort (ranked.begin(), ranked.end());
+        ASSERT_EQ (f.topSamples.size(), std::min<std::size_t> (10, ranked.size()));
+        for (std::size_t i = 0; i < f.topSamples.size(); ++i)
+        {
+            EXPECT_EQ (f.topSamples[i].count, -ranked[i].first);
+            EXPECT_TRUE (ranked[i].second.ends_with (f.topSamples[i].name)) << ranked[i].second;
+        }
+
         if (daw.isEmpty())
         {
+            std::array<std::int64_t, 12> months {};
+            for (const auto& m : splitRows (library.column ("SELECT CAST(strftime('%m', source_modified / 1000, 'unixepoch', "
+                                                            "'localtime') AS INTEGER) FROM projects WHERE source_modified > 0")))
+                ++months[(std::size_t) std::stoi (m) - 1];
+            if (f.hasWorkMonths)
+            {
+                EXPECT_EQ (f.workMonths, months);
+            }
             EXPECT_EQ (f.multiVersionSongs, 1);
             EXPECT_DOUBLE_EQ (f.medianVersionDays, 10.0);
             EXPECT_EQ (f.modifiedCount, library.integer ("SELECT COUNT(*) FROM projects WHERE source_modified > 0"));
@@ -201,4 +229,48 @@ TEST (DnaTimeZone, aVersionSavedOnNewYearsEveChangesYearWithTheZone)
     else
         ::unsetenv ("TZ");
     ::tzset();
+}
+
+TEST_F (RealFixtures, extrasEqualSqlOverClipsMarkersLabelsAndTracks)
+{
+    const auto f = computeDnaFigures (dna, {});
+    std::vector<DnaSongExtras> extras;
+    ASSERT_EQ (computeDnaExtras (reader, f.songRows, extras, {}), "");
+    ASSERT_EQ (extras.size(), f.songRows.size());
+    int withMarkers = 0;
+    for (std::size_t i = 0; i < extras.size(); ++i)
+    {
+        const auto id = juce::String (f.songRows[i].projectId);
+        SCOPED_TRACE (id.toStdString());
+        const bool marked = library.integer ("SELECT COUNT(*) FROM markers WHERE project_id = " + id) > 0;
+        EXPECT_EQ (extras[i].hasMarkers, marked);
+        withMarkers += marked ? 1 : 0;
+        std::set<std::string> labels;
+        for (const auto& l : splitRows (library.column ("SELECT DISTINCT l.label FROM clip_labels l JOIN clips c ON c.id = l.clip_id "
+                                                        "WHERE c.project_id = " + id)))
+            labels.insert (l);
+        EXPECT_EQ (extras[i].instrumentTypes, labels);
+        EXPECT_EQ (extras[i].noteTracks, library.integer ("SELECT COUNT(*) FROM tracks WHERE project_id = " + id +
+                                                          " AND instr(content_type, 'notes') > 0 AND instr(content_type, 'audio') = 0"
+                                                          " AND instr(content_type, 'tracks') = 0"));
+        EXPECT_EQ (extras[i].audioTracks, library.integer ("SELECT COUNT(*) FROM tracks WHERE project_id = " + id +
+                                                           " AND instr(content_type, 'audio') > 0 AND instr(content_type, 'notes') = 0"
+                                                           " AND instr(content_type, 'tracks') = 0"));
+        const auto unsure = library.integer ("SELECT COUNT(*) FROM clips WHERE placement = 'arrangement' AND project_id = " + id +
+                                             " AND (time_unit IS NOT 'beats' OR CAST(duration AS REAL) < 0 OR time IS NULL OR duration IS NULL)");
+        const auto clips = library.integer ("SELECT COUNT(*) FROM clips WHERE placement = 'arrangement' AND project_id = " + id);
+        const auto& signature = f.songRows[i].timeSignature;
+        if (clips > 0 && unsure == 0 && signature == "4/4")
+        {
+            const auto end = std::stod (library.column ("SELECT MAX(CAST(time AS REAL) + CAST(duration AS REAL)) FROM clips WHERE "
+                                                        "placement = 'arrangement' AND project_id = " + id));
+            ASSERT_TRUE (extras[i].arrangementBars.has_value());
+            EXPECT_NEAR (*extras[i].arrangementBars, end / 4.0, 1e-9);
+        }
+        else if (clips == 0 || unsure > 0)
+        {
+            EXPECT_FALSE (extras[i].arrangementBars.has_value());
+        }
+    }
+    EXPECT_GT (withMarkers, 0);
 }
