@@ -162,6 +162,19 @@ TEST_F (RealFixtures, countsAndMediansEqualSqlOverTheSameFile)
                           medianOf (perSong ("SELECT (SELECT COUNT(*) FROM tracks t WHERE t.project_id = p.id AND "
                                              "(t.content_type LIKE '%notes%' OR t.content_type LIKE '%audio%')) FROM projects p WHERE 1",
                                              where)));
+        // Notes per beat: the notes of the clips over the used ticks of the clips with notes, unknown when any is NULL.
+        // SQLite hands its reals over as text of 15 digits.
+        EXPECT_NEAR (f.notesPerBeat.central,
+                          medianOf (perSong ("SELECT CASE WHEN (SELECT COUNT(*) FROM clips c JOIN clip_analysis a ON a.clip_id = c.id "
+                                             "WHERE c.project_id = p.id AND (a.note_count IS NULL OR (a.note_count > 0 AND "
+                                             "a.used_ticks IS NULL))) > 0 THEN NULL ELSE (SELECT CASE WHEN SUM(a.used_ticks) > 0 "
+                                             "THEN SUM(a.note_count) / (SUM(a.used_ticks) / 960.0) END FROM clips c JOIN "
+                                             "clip_analysis a ON a.clip_id = c.id WHERE c.project_id = p.id AND a.note_count > 0) END "
+                                             "FROM projects p WHERE 1",
+                                             where)),
+                     1e-12);
+        EXPECT_GT (f.notesPerBeat.count, 0);
+
         // Sample files by the songs that use them, from the stored keys.
         std::map<std::string, std::set<std::string>> songsOfPath;
         for (const auto& row : splitRows (library.column ("SELECT p.id || '=' || substr(s.sample_key, 5) FROM samples s JOIN projects p "
