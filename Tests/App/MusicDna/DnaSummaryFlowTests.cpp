@@ -125,12 +125,12 @@ public:
     std::optional<bool> sampleSwitch;
 };
 
-std::string description (const std::string& paragraph, int paragraphs = 3)
+std::string description (const std::string& paragraph, int paragraphs = 3, const std::string& left = "3")
 {
     std::string json = R"({"headline":"Late nights","mode":"next_idea","paragraphs":[)";
     for (int i = 0; i < paragraphs; ++i)
         json += (i ? "," : "") + ("\"" + paragraph + "\"");
-    return json + R"(],"why":["a","b","c"],"left_today":3,"resets_at":"2099-01-01T00:00:00Z"})";
+    return json + R"(],"why":["a","b","c"],"left_today":)" + left + R"(,"resets_at":"2099-01-01T00:00:00Z"})";
 }
 } // namespace
 
@@ -144,13 +144,17 @@ TEST_F (DnaSummaryFlowTest, repliesGiveTheirNoticesLogsAndSavedDescription)
         std::int32_t state;
         const char* text; // the notice, or the headline of a saved description
         const char* log;
+        /** The count the quota holds afterwards. */
+        int left = 4;
     };
     const std::vector<Case> cases {
-        {"a description", 200, description ("You work at 128 BPM in 2 songs."), 2, "Late nights", "Music DNA | summary shown | next_idea"},
+        {"a description", 200, description ("You work at 128 BPM in 2 songs."), 2, "Late nights", "Music DNA | summary shown | next_idea", 3},
+        {"a quota below zero", 200, description ("Fine.", 3, "-2"), 2, "Late nights", "Music DNA | summary shown | next_idea", 0},
+        {"a quota as a string", 200, description ("Fine.", 3, "\"2\""), 2, "Late nights", "Music DNA | summary shown | next_idea", 4},
         {"a number not in the page", 200, description ("You made 31 songs."), 3,
-         "The description was not reliable. Please try again.", "Music DNA | summary rejected | numbers"},
+         "The description was not reliable. Please try again.", "Music DNA | summary rejected | numbers", 3},
         {"two paragraphs", 200, description ("Fine.", 2), 3, "The description was not reliable. Please try again.",
-         "Music DNA | summary rejected | form"},
+         "Music DNA | summary rejected | form", 3},
         {"used up", 429, "{}", 3, "You have used today's 5 descriptions. The next one is possible from ", "Music DNA | summary failed | 429"},
         {"too many", 503, "{}", 3, "Too many descriptions were requested today. Please try again tomorrow.",
          "Music DNA | summary failed | 503"},
@@ -187,6 +191,11 @@ TEST_F (DnaSummaryFlowTest, repliesGiveTheirNoticesLogsAndSavedDescription)
         EXPECT_EQ (log.countStartingWith (c.log), 1) << log.all().joinIntoString ("\n");
         EXPECT_EQ (rows.folder.file (dnaSummaryFileName).existsAsFile(), c.state == 2);
         EXPECT_EQ (usage > 0, c.status == 200);
+        if (c.status != 0)
+        {
+            EXPECT_TRUE (flow->quota().known);
+            EXPECT_EQ (flow->quota().leftToday, c.left);
+        }
         if (c.state == 2)
         {
             const auto saved = readDnaSummaryCache (rows.folder.file (dnaSummaryFileName));
