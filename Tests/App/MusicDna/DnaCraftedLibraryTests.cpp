@@ -1,6 +1,7 @@
 #include "App/MusicDna/DnaFigures.h"
 #include "Core/Database/SarnikDatabase.h"
-#include "Support/DnaLibraryRows.h"
+#include "Core/Database/UserProjectData.h"
+#include "Core/Update/Store/StoreTestSupport.h"
 #include "Support/DnaPython.h"
 
 #include <gtest/gtest.h>
@@ -11,27 +12,53 @@ using namespace sarnik;
 
 namespace
 {
-// Sixty songs over three ranges of years: the tempo rises, the tracks stay, the
-// share of minor keys changes too little to count, and too few songs have notes
-// for the notes per beat to be tested.
-void writeCraftedLibrary (sarnik::test::DnaLibraryRows& rows)
+// Sixty songs over three ranges of years, stored by the program's own writers:
+// the tempo rises, the tracks stay, the share of minor keys changes too little
+// to count, and too few songs have notes for the notes per beat to be tested.
+juce::String writeCraftedLibrary (sarnik::test::StoreLibrary& library)
 {
+    using sarnik::test::note;
+    using sarnik::test::notesClip;
+    using sarnik::test::track;
     int id = 0;
     for (int range = 0; range < 3; ++range)
         for (int i = 0; i < 20; ++i)
         {
             ++id;
-            sarnik::test::StoredProject p (id, "/music/song" + juce::String (id) + ".rpp");
-            p.format = "reaper";
-            p.tempo = juce::String (112 + range * 9 + (i % 7) * 2 + (i % 3));
-            p.songKey = (i < 9 + range) ? juce::String ("A minor") : juce::String ("C major");
-            rows.add (p);
-            rows.setUser (id, 2014 + range * 3 + i % 3);
+            Project project;
+            project.path = "/music/song " + std::to_string (id) + ".rpp";
+            project.sourceFormat = "reaper";
+            project.sourceChecksum = "sum-" + std::to_string (id);
+            project.sourceModified = 1600000000000 + id * 1000;
+            project.sourceSize = 1000;
+            project.tempo = std::to_string (112 + range * 9 + (i % 7) * 2 + (i % 3));
+            project.timeSigNum = "4";
+            project.timeSigDen = "4";
             for (int t = 0; t < 3 + i % 4; ++t)
-                rows.addTrack (id, t % 2 == 0 ? "notes" : "audio");
+            {
+                auto lane = track ("t" + std::to_string (t));
+                lane.contentType = t % 2 == 0 ? "notes" : "audio";
+                project.tracks.push_back (lane);
+            }
             if (i < 4)
-                rows.addClip (id, 32 + i * 8, 960 * 16);
+            {
+                std::vector<ContentNote> notes;
+                for (int n = 0; n < 4 + i; ++n)
+                    notes.push_back (note (std::to_string (n), "60"));
+                project.clips.push_back (notesClip ("t0", "c" + std::to_string (id), "0", notes));
+                project.clipAnalyses.resize (1);
+                project.clipAnalyses[0].noteCount = KnownInteger::of ((std::int64_t) notes.size(), ValueOrigin::computed);
+                project.clipAnalyses[0].usedTicks = KnownInteger::of (960 * 4, ValueOrigin::computed);
+            }
+            project.songKey = KnownText::of (i < 9 + range ? "A minor" : "C major", ValueOrigin::computed);
+            ProjectWriter::Result result;
+            if (auto error = library.store (project, result); error.isNotEmpty())
+                return error;
+            const auto uid = juce::String (library.column ("SELECT uid FROM projects WHERE path='" + juce::String (project.path) + "'"));
+            if (auto error = setProjectUserYear (library.db, uid, 2014 + range * 3 + i % 3, 1); error.isNotEmpty())
+                return error;
         }
+    return {};
 }
 
 struct ScriptFigure
@@ -46,18 +73,19 @@ TEST (DnaCraftedLibrary, figuresEqualAnIndependentReadingOfTheSameFile)
     if (! sarnik::test::havePythonStatistics())
         GTEST_SKIP() << "python3 with scipy, statsmodels and numpy missing";
 
-    sarnik::test::DnaLibraryRows rows;
-    writeCraftedLibrary (rows);
+    sarnik::test::StoreLibrary rows;
+    ASSERT_EQ (writeCraftedLibrary (rows), "");
+    const auto file = rows.temp.file ("library.db");
 
     SarnikDatabase reader;
-    ASSERT_TRUE (reader.open (rows.file(), SarnikDatabase::readerConnection)) << reader.lastError();
+    ASSERT_TRUE (reader.open (file, SarnikDatabase::readerConnection)) << reader.lastError();
     DnaLibrary library;
     ASSERT_EQ (loadDnaLibrary (reader, library, {}), "");
     ASSERT_EQ (library.songs.size(), 60u);
     const auto figures = computeDnaFigures (library, {});
 
     const auto output = sarnik::test::runWithInput (sarnik::test::scriptCommand ("dna-figures-check") + " '"
-                                                        + rows.file().getFullPathName().toStdString() + "'",
+                                                        + file.getFullPathName().toStdString() + "'",
                                                     "");
     ASSERT_FALSE (output.empty());
     std::istringstream lines (output);
