@@ -58,12 +58,14 @@ Bytes link (std::uint8_t seed)
     return bytes;
 }
 
-/** A channel strip of 169 payload bytes whose last 16 are the link identifier. */
+/** A channel strip carrying the link identifier where the stored strip has it
+    (payload 153) and as its last 16 bytes, where an enlarged strip keeps it. */
 Bytes strip (std::uint8_t a, std::uint8_t b, const Bytes& identifier, std::size_t extra = 0)
 {
     Bytes payload (169 + extra, 0);
     payload[76] = a;
     payload[77] = b;
+    std::copy (identifier.begin(), identifier.end(), payload.begin() + 153);
     std::copy (identifier.begin(), identifier.end(), payload.end() - 16);
     return payload;
 }

@@ -153,7 +153,9 @@ TEST (LogicSong, trackRowsNestOnlyWhenTrusted)
         EXPECT_EQ (shape (nested), c.shape) << c.what;
         EXPECT_EQ (untrusted, c.untrusted) << c.what;
         if (std::string (c.what) == "folder and top track")
+        {
             EXPECT_EQ (*findAttribute (nested[0], "contentType"), "tracks notes audio");
+        }
         if (std::string (c.what) == "folder without element")
         {
             EXPECT_EQ (*findAttribute (nested[0], "name"), "Drums");
