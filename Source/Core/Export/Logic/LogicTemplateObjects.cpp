@@ -126,6 +126,21 @@ bool isLogicAudioChannelStrip (const LogicFlatBlocks& flat, std::size_t position
     return strip && stripKindIs (flat[*strip], 0xAB, 0xF7);
 }
 
+bool isLogicInstrumentChannelStrip (const LogicFlatBlocks& flat, std::size_t position)
+{
+    if (position >= flat.size() || ! hasTag (flat[position], "ivnE"))
+        return false;
+    const auto& object = flat[position];
+    if (object.bytes.size() < 196)
+        return false;
+    const std::size_t length = leU16At (object.bytes, 194);
+    const auto e = 196 + length + (length % 2);
+    if (object.bytes.size() < e + 303)
+        return false;
+    const auto strip = linkedStrip (flat, object.bytes.data() + e + 287);
+    return strip && stripKindIs (flat[*strip], 0x29, 0xF5);
+}
+
 std::vector<std::pair<std::uint32_t, std::size_t>> listLogicAudioChannelStrips (const LogicFlatBlocks& flat)
 {
     std::vector<std::pair<std::uint32_t, std::size_t>> found;

@@ -39,6 +39,9 @@ bool isFreeInstrumentChannelStrip (const LogicFlatBlock& block);
 
 /** The track object at the position links to an audio channel strip. */
 bool isLogicAudioChannelStrip (const LogicFlatBlocks& flat, std::size_t position);
+/** The track object at the position links to an instrument channel strip. */
+bool isLogicInstrumentChannelStrip (const LogicFlatBlocks& flat, std::size_t position);
+
 /** (key, position) of every audio track object, by key, then position. */
 std::vector<std::pair<std::uint32_t, std::size_t>> listLogicAudioChannelStrips (const LogicFlatBlocks& flat);
 
