@@ -144,6 +144,14 @@ inline Bytes events (const std::vector<Bytes>& list)
     return out;
 }
 
+/** The events followed by the end record that closes every event list. */
+inline Bytes withEnd (Bytes bytes)
+{
+    const Bytes end { 0xF1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x3F, 0, 0, 0, 0, 0, 0, 0, 0 };
+    bytes.insert (bytes.end(), end.begin(), end.end());
+    return bytes;
+}
+
 /** A text object of kind 19 (RTF) or 20 (plain, zero-ended). */
 inline Bytes textPayload (int kind, const std::string& text)
 {

@@ -33,12 +33,6 @@ LogicTemplateBlock templateBlock (const std::string& tag, std::uint32_t group, s
 
 const Bytes endRecord { 0xF1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x3F, 0, 0, 0, 0, 0, 0, 0, 0 };
 
-Bytes withEnd (Bytes bytes)
-{
-    bytes.insert (bytes.end(), endRecord.begin(), endRecord.end());
-    return bytes;
-}
-
 LogicTemplateBlocks timelineBase()
 {
     LogicTemplateBlocks base;

@@ -36,6 +36,11 @@ TEST (LogicSong, pluginSlotsBecomeDevices)
         std::string format, id, role;
         std::optional<bool> enabled;
     };
+    auto cut = [] (Bytes payload, std::size_t size)
+    {
+        payload.resize (size);
+        return payload;
+    };
     auto named = [] (Bytes payload, const std::string& name)
     {
         std::fill (payload.begin() + 120, payload.begin() + 132, 0);
@@ -44,10 +49,10 @@ TEST (LogicSong, pluginSlotsBecomeDevices)
     };
     const std::vector<Case> cases {
         { "Klopfgeist", slotPayload ("Klopfgeist", "EMAG", "", ""), 3, false, "", "", "", {} },
-        { "Klopfgeister", slotPayload ("Klopfgeister", "EMAG", "", ""), 3, true, "builtin", "builtin:apple:klopfgeister",
+        { "Klopfgeist1", slotPayload ("Klopfgeist1", "EMAG", "", ""), 3, true, "builtin", "builtin:apple:klopfgeist1",
           "audioFX", true },
-        { "bundle ending", slotPayload ("Chan  EQ.vst", "EMAG", "", ""), 3, true, "builtin",
-          "builtin:apple:chan eq", "audioFX", true },
+        { "bundle ending", slotPayload ("Ch  EQ.vst", "EMAG", "", ""), 3, true, "builtin", "builtin:apple:ch eq",
+          "audioFX", true },
         { "Vital", slotPayload ("Vital", "Tyte", "aumu", "Vita", 0, 0), 2, true, "au", "au:aumu:Vita:Tyte", "instrument",
           true },
         { "empty subtype", slotPayload ("Fx", "Tyte", "aufx", "\x01\x01\x01\x01", 1), 4, true, "au", "", "audioFX",
@@ -56,13 +61,8 @@ TEST (LogicSong, pluginSlotsBecomeDevices)
         { "note effect", slotPayload ("Arp", "EMAG", "aumi", "Arpy", 5, 0), 7, true, "au", "", "noteFX", {} },
         { "apple instrument", slotPayload ("Sampler", "CLEM", "aumu", "Smpl", 0, 0), 7, true, "au",
           "au:aumu:Smpl:CLEM", "instrument", true },
-        { "short", Bytes (slotPayload ("Vital", "Tyte", "aumu", "Vita").begin(),
-                          slotPayload ("Vital", "Tyte", "aumu", "Vita").begin() + 143),
-          1, false, "", "", "", {} },
-        { "no zero byte", named (Bytes (slotPayload ("x", "Tyte", "aumu", "Vita").begin(),
-                                        slotPayload ("x", "Tyte", "aumu", "Vita").begin() + 144),
-                                 "ABCDEFGHIJKL") ,
-          1, false, "", "", "", {} },
+        { "short", cut (slotPayload ("Vital", "Tyte", "aumu", "Vita"), 143), 1, false, "", "", "", {} },
+        { "no zero byte", named (slotPayload ("x", "Tyte", "aumu", "Vita"), "ABCDEFGHIJKL"), 1, false, "", "", "", {} },
     };
     for (const auto& c : cases)
     {
