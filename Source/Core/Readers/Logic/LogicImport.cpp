@@ -71,7 +71,18 @@ public:
         return converted;
     }
 
-    void complete (ScanResult& result, ImportInput&) override { result.project.devices = std::move (devices); }
+    void complete (ScanResult& result, ImportInput&) override
+    {
+        result.project.devices = std::move (devices);
+        // The library tells a changed package by its data file and info list
+        // together, so the stored facts are those of both.
+        const auto facts = probeProjectPackage (package);
+        if (facts.problem.isEmpty())
+        {
+            result.project.sourceModified = facts.modifiedMs;
+            result.project.sourceSize = facts.sizeBytes;
+        }
+    }
 
     SampleHeaderReader sampleHeaderReader (const Project&, ImportInput&) override
     {

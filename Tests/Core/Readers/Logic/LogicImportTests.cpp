@@ -175,5 +175,29 @@ TEST (LogicImport, aMissingAudioFileIsReportedAndTheRegionKept)
                std::string::npos)
         << result.project.importFindings;
 }
+TEST (LogicImport, theLibraryReadsAPackageOnceAndLeavesItAsItWas)
+{
+    TempFolder music;
+    const auto package = music.file ("Songs/Band.logicx");
+    ASSERT_TRUE (writePackage (package, fileOf (bandBlocks())));
+    ASSERT_TRUE (writeText (package.getChildFile ("Media/Audio Files/EVAW kick.wav"), wavFile (88200, 1, 44100)));
+    test::ageFiles (music.folder);
+    const auto data = package.getChildFile ("Alternatives/000/ProjectData");
+    juce::MemoryBlock before;
+    ASSERT_TRUE (data.loadFileAsData (before));
+    ScanHarness harness;
+    const auto first = harness.read (music.folder);
+    EXPECT_EQ (first.found, 1);
+    EXPECT_EQ (first.read, 1) << ScanHarness::messages (first);
+    EXPECT_EQ (first.tracksTotal, 2);
+    EXPECT_EQ (harness.queryInt ("SELECT count(*) FROM projects WHERE source_format = 'logic'"), 1);
+
+    const auto second = harness.read (music.folder);
+    EXPECT_EQ (second.read, 0);
+    EXPECT_EQ (second.unchanged, 1);
+    juce::MemoryBlock after;
+    ASSERT_TRUE (data.loadFileAsData (after));
+    EXPECT_EQ (before, after);
+}
 } // namespace
 } // namespace sarnik
