@@ -32,16 +32,17 @@ struct TrackContent
     bool audio = false;
 };
 
-/** The sequence of a region by its object number, when exactly one carries it. */
-const LogicSequence* regionSequence (const LogicSong& song, std::uint32_t number)
+/** The sequences of the regions by object number; null where two carry the
+    same number. Made once, so that every region event is one look-up. */
+std::map<std::uint32_t, const LogicSequence*> regionSequences (const LogicSong& song)
 {
-    const LogicSequence* found = nullptr;
+    std::map<std::uint32_t, const LogicSequence*> found;
     for (const auto& [key, sequence] : song.sequences)
-        if ((key.second & 0xFFFF) == number && ! sequence.header.empty())
+        if (! sequence.header.empty())
         {
-            if (found != nullptr)
-                return nullptr;
-            found = &sequence;
+            const auto [entry, inserted] = found.emplace (key.second & 0xFFFF, &sequence);
+            if (! inserted)
+                entry->second = nullptr;
         }
     return found;
 }
@@ -52,12 +53,18 @@ struct Counts
     std::int64_t regionsWithoutSequence = 0;
     std::int64_t audioUnreadable = 0;
     std::int64_t audioMissing = 0;
+    /** Notes taken so far; many regions may play one sequence. */
+    std::size_t notes = 0;
+    std::size_t clips = 0;
 };
 
-std::optional<XmlNode> midiClip (const LogicSong& song, const LogicBytes& event, Counts& counts)
+std::optional<XmlNode> midiClip (const std::map<std::uint32_t, const LogicSequence*>& sequences,
+                                 const LogicBytes& event, Counts& counts, std::size_t noteLimit)
 {
     const auto start = leU32At (event, 4);
-    const auto* sequence = regionSequence (song, leU32At (event, 32));
+    const auto number = leU32At (event, 32);
+    const auto found = number <= 0xFFFF ? sequences.find (number) : sequences.end();
+    const auto* sequence = found == sequences.end() ? nullptr : found->second;
     if (sequence == nullptr || start < regionOrigin)
     {
         ++counts.regionsWithoutSequence;
@@ -73,6 +80,8 @@ std::optional<XmlNode> midiClip (const LogicSong& song, const LogicBytes& event,
         const auto length = leU32At (note, 28);
         if (at < eventOrigin || length == 0 || note[12] > 127 || note[11] == 0 || note[11] > 127)
             continue;
+        if (++counts.notes > noteLimit)
+            return std::nullopt;
         const double offset = double (at - eventOrigin);
         XmlAttributes attributes { { "time", beats (offset) },
                                    { "duration", beats (length) },
@@ -269,9 +278,10 @@ std::optional<LogicAudioFileRecord> readLogicAudioFileRecord (const LogicBytes& 
 }
 
 LogicConversion convertLogicProject (const LogicSong& song, const std::string& application,
-                                     const LogicAudioLookup& findAudio)
+                                     const LogicAudioLookup& findAudio, std::size_t noteLimit, std::size_t clipLimit)
 {
     LogicConversion result;
+    const auto sequences = regionSequences (song);
     result.findings = song.findings;
     Counts counts;
     const auto flags = logicAutomationFlags (song);
@@ -290,10 +300,21 @@ LogicConversion convertLogicProject (const LogicSong& song, const std::string& a
                 ++counts.regionsWithoutTrack;
                 continue;
             }
+            if (++counts.clips > clipLimit)
+            {
+                result.error = "Zu viele Clips: mehr als " + std::to_string (clipLimit);
+                return result;
+            }
             auto& content = contents[track];
             if (event[0] == midiRegionKind)
             {
-                if (auto clip = midiClip (song, event, counts))
+                auto clip = midiClip (sequences, event, counts, noteLimit);
+                if (counts.notes > noteLimit)
+                {
+                    result.error = "Zu viele Noten: mehr als " + std::to_string (noteLimit);
+                    return result;
+                }
+                if (clip)
                 {
                     content.clips.push_back (std::move (*clip));
                     content.notes = true;
@@ -306,6 +327,7 @@ LogicConversion convertLogicProject (const LogicSong& song, const std::string& a
             }
         }
 
+    const LogicRouting routing (song);
     std::vector<XmlNode> tracks, lanes;
     for (auto& [objectId, content] : contents)
     {
@@ -316,7 +338,7 @@ LogicConversion convertLogicProject (const LogicSong& song, const std::string& a
                                                 : content.audio                ? "audio"
                                                                                : "notes");
         XmlAttributes channelAttributes;
-        if (auto output = logicOutputTrack (object, song))
+        if (auto output = routing.outputOf (object))
             channelAttributes.emplace_back ("destination", "logic_track_" + std::to_string (*output));
         auto values = logicChannelValues (object, song, flags);
         std::vector<XmlNode> children;

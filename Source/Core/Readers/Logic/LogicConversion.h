@@ -38,13 +38,18 @@ using LogicAudioLookup = std::function<std::string (const std::string& fileName)
 
 struct LogicConversion
 {
+    /** Why there is no document. */
+    std::string error;
     std::optional<XmlNode> document;
     std::vector<ImportFinding> findings;
     std::vector<ProjectDevice> devices;
 };
 
-/** `application` names the workstation ("Logic Pro", "GarageBand"). */
+/** `application` names the workstation ("Logic Pro", "GarageBand"). Many
+    region events may play one sequence, so the notes and clips taken are
+    counted against the limits as they are made. */
 LogicConversion convertLogicProject (const LogicSong& song, const std::string& application,
-                                     const LogicAudioLookup& findAudio);
+                                     const LogicAudioLookup& findAudio, std::size_t noteLimit = 1000000,
+                                     std::size_t clipLimit = 100000);
 
 } // namespace sarnik

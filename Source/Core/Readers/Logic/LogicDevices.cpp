@@ -4,6 +4,7 @@
 #include "Core/Readers/Logic/LogicPayloads.h"
 
 #include <algorithm>
+#include <map>
 
 namespace sarnik
 {
@@ -119,21 +120,29 @@ std::vector<ProjectDevice> assignLogicDeviceTracks (const LogicSong& song, const
     if (devices.empty() || devices.size() != song.deviceSources.size())
         return devices;
     const auto ids = collectTrackIds (tracks);
+    // Indexed once: a song holds as many slots and strips as its bytes allow.
+    std::map<std::uint32_t, std::optional<std::uint32_t>> stripByRef;
+    for (const auto& [number, refId] : song.stripRefIds)
+        if (const auto [entry, inserted] = stripByRef.emplace (refId, number); ! inserted)
+            entry->second.reset();
+    std::map<std::uint32_t, std::optional<std::string>> trackByStrip;
+    for (const auto& [objectId, payload] : song.trackObjects)
+    {
+        auto id = "logic_track_" + std::to_string (objectId);
+        const auto strip = logicStripNumber (payload);
+        if (! strip || ! ids.contains (id))
+            continue;
+        if (const auto [entry, inserted] = trackByStrip.emplace (*strip, std::move (id)); ! inserted)
+            entry->second.reset();
+    }
     for (std::size_t i = 0; i < devices.size(); ++i)
     {
-        const auto refId = song.deviceSources[i].refId;
-        std::optional<std::uint32_t> strip;
-        int matches = 0;
-        for (const auto& [number, stripRef] : song.stripRefIds)
-            if (stripRef == refId)
-            {
-                strip = number;
-                ++matches;
-            }
-        if (matches != 1)
+        const auto strip = stripByRef.find (song.deviceSources[i].refId);
+        if (strip == stripByRef.end() || ! strip->second)
             continue;
-        if (auto track = logicTrackForStrip (song, *strip, ids))
-            devices[i].track = std::move (*track);
+        const auto track = trackByStrip.find (*strip->second);
+        if (track != trackByStrip.end() && track->second)
+            devices[i].track = *track->second;
     }
     return devices;
 }

@@ -59,7 +59,13 @@ public:
                 return {};
             return input.resolver.resolve (fileName, std::nullopt, fileUrlToPath (fileName, {}));
         };
-        auto conversion = convertLogicProject (parsed.song, appName, lookup);
+        const ImportBudget budget;
+        auto conversion = convertLogicProject (parsed.song, appName, lookup, budget.notes, budget.clips);
+        if (! conversion.error.empty())
+        {
+            converted.error = conversion.error;
+            return converted;
+        }
         if (! conversion.document)
         {
             converted.error = unreadablePrefix (package) + "no readable project was built";

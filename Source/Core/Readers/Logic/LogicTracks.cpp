@@ -179,6 +179,44 @@ std::optional<std::uint32_t> logicOutputTrack (const LogicBytes& trackObject, co
     return answer;
 }
 
+namespace
+{
+template <typename Key, typename Value>
+void addUnique (std::map<Key, std::optional<Value>>& map, Key key, Value value)
+{
+    const auto [entry, inserted] = map.emplace (key, value);
+    if (! inserted)
+        entry->second.reset();
+}
+} // namespace
+
+LogicRouting::LogicRouting (const LogicSong& s) : song (s)
+{
+    for (const auto& [number, payload] : song.strips)
+        if (payload.size() >= 120 && payload[76] == 0xAB && (payload[77] & 2) == 0)
+            addUnique (auxByBus, leU16At (payload, 94), number);
+    for (const auto& [objectId, payload] : song.trackObjects)
+        if (const auto strip = logicStripNumber (payload))
+            addUnique (objectByStrip, *strip, objectId);
+}
+
+std::optional<std::uint32_t> LogicRouting::outputOf (const LogicBytes& trackObject) const
+{
+    const auto* strip = trackStripOf (trackObject, song);
+    if (strip == nullptr)
+        return std::nullopt;
+    const auto bus = leU16At (*strip, 92);
+    if (bus < 1 || bus > 254)
+        return std::nullopt;
+    const auto aux = auxByBus.find (bus);
+    if (aux == auxByBus.end() || ! aux->second)
+        return std::nullopt;
+    const auto object = objectByStrip.find (*aux->second);
+    if (object == objectByStrip.end())
+        return std::nullopt;
+    return object->second;
+}
+
 std::string numberMarkerName (std::string name, std::size_t number)
 {
     const auto digits = std::to_string (number);

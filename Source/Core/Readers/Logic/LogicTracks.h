@@ -8,6 +8,7 @@
 #include "Core/Readers/Logic/LogicSong.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -24,6 +25,22 @@ std::vector<XmlNode> logicChannelValues (const LogicBytes& trackObject, const Lo
 
 /** The objectId of the one track whose strip receives the bus this track sends to. */
 std::optional<std::uint32_t> logicOutputTrack (const LogicBytes& trackObject, const LogicSong& song);
+
+/** logicOutputTrack for every track of a song, with the strips and track
+    objects indexed once. */
+class LogicRouting
+{
+public:
+    explicit LogicRouting (const LogicSong& song);
+    std::optional<std::uint32_t> outputOf (const LogicBytes& trackObject) const;
+
+private:
+    const LogicSong& song;
+    /** Input bus to the one aux strip listening on it; none where two do. */
+    std::map<std::uint16_t, std::optional<std::uint32_t>> auxByBus;
+    /** Strip number to the one track object using it; none where two do. */
+    std::map<std::uint32_t, std::optional<std::uint32_t>> objectByStrip;
+};
 
 /** Replaces every "##" by the number. */
 std::string numberMarkerName (std::string name, std::size_t number);

@@ -4,6 +4,7 @@
 // trusted, strips give volume, pan and destination, and markers take their
 // names from text objects.
 
+#include "Core/Readers/Logic/LogicConversion.h"
 #include "Core/Readers/Logic/LogicDevices.h"
 #include "Core/Readers/Logic/LogicSong.h"
 #include "Core/Readers/Logic/LogicTracks.h"
@@ -225,6 +226,24 @@ TEST (LogicSong, devicesFindTheirTrackThroughTheStrip)
     EXPECT_EQ (devices[0].track, std::optional<std::string> ("logic_track_88"));
     EXPECT_EQ (devices[1].track, std::nullopt);
     EXPECT_EQ (devices[2].track, std::nullopt);
+}
+TEST (LogicSong, regionsPlayingOneSequenceCountEveryNoteAgainstTheLimit)
+{
+    // Three region events on one sequence of two notes: six notes in the document.
+    const auto song = songOf ({
+        { "Envi", 0, 88, trackObjectPayload ("Keys", 0) },
+        { "EvSq", 0, 4, events ({ regionEvent (32, 0, 88, 288), regionEvent (32, 3840, 88, 288), regionEvent (32, 7680, 88, 288) }) },
+        { "MSeq", 0, 288, sequencePayload ("Loop", 3840) },
+        { "EvSq", 0, 288, events ({ noteEvent (0, 60, 100, 960), noteEvent (960, 62, 100, 960) }) },
+    });
+    const auto fits = convertLogicProject (song, "Logic Pro", {}, 6, 3);
+    EXPECT_EQ (fits.error, "");
+    ASSERT_TRUE (fits.document);
+    EXPECT_EQ (findElement (*fits.document, "Clips")->children.size(), 3u);
+    const auto tooMany = convertLogicProject (song, "Logic Pro", {}, 5, 3);
+    EXPECT_EQ (tooMany.error, "Zu viele Noten: mehr als 5");
+    EXPECT_FALSE (tooMany.document);
+    EXPECT_EQ (convertLogicProject (song, "Logic Pro", {}, 6, 2).error, "Zu viele Clips: mehr als 2");
 }
 } // namespace
 } // namespace sarnik
