@@ -5,6 +5,7 @@
 #include "Core/Readers/Common/ImportPipeline.h"
 #include "Core/Readers/Common/PackageProbes.h"
 #include "Core/Readers/Logic/LogicConversion.h"
+#include "Core/Readers/Logic/LogicKeyedArchive.h"
 #include "Core/Readers/Logic/LogicSong.h"
 
 namespace sarnik
@@ -24,8 +25,8 @@ std::string unreadablePrefix (const juce::File& package)
 class LogicFamily : public ImportFamily
 {
 public:
-    LogicFamily (juce::File packageFolder, std::string application)
-        : package (std::move (packageFolder)), appName (std::move (application))
+    LogicFamily (juce::File packageFolder, std::string application, bool keyedArchive)
+        : package (std::move (packageFolder)), appName (std::move (application)), legacy (keyedArchive)
     {
     }
 
@@ -36,8 +37,20 @@ public:
     ConvertedImport convert (ImportInput& input) override
     {
         ConvertedImport converted;
-        auto parsed = parseLogicProjectData (
-            std::span<const std::uint8_t> (static_cast<const std::uint8_t*> (input.data), input.size));
+        std::span<const std::uint8_t> bytes (static_cast<const std::uint8_t*> (input.data), input.size);
+        // The old top-level projectData carries the block file inside a keyed archive.
+        LogicKeyedSong keyed;
+        if (legacy && (bytes.size() < 4 || bytes[0] != 0x23 || bytes[1] != 0x47))
+        {
+            keyed = readNsKeyedProjectData (std::string_view ((const char*) bytes.data(), bytes.size()));
+            if (! keyed.error.empty())
+            {
+                converted.error = unreadablePrefix (package) + keyed.error;
+                return converted;
+            }
+            bytes = keyed.song;
+        }
+        auto parsed = parseLogicProjectData (bytes);
         if (! parsed.error.empty())
         {
             converted.error = unreadablePrefix (package) + parsed.error;
@@ -99,6 +112,7 @@ public:
 private:
     juce::File package;
     std::string appName;
+    bool legacy = false;
     std::vector<ProjectDevice> devices;
 };
 } // namespace
@@ -114,7 +128,7 @@ void importLogicProject (ScanResult& result, const juce::File& package, SampleFo
         result.notice = {};
         return;
     }
-    LogicFamily family (package, info.appName);
+    LogicFamily family (package, info.appName, info.legacyLayout);
     runImport (result, info.projectData, family, index, choices, std::move (label), context);
 }
 

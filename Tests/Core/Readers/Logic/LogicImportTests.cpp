@@ -175,6 +175,34 @@ TEST (LogicImport, aMissingAudioFileIsReportedAndTheRegionKept)
                std::string::npos)
         << result.project.importFindings;
 }
+TEST (LogicImport, theOldProjectDataCarriesTheSongInAKeyedArchive)
+{
+    TempFolder temp;
+    const auto song = fileOf (bandBlocks());
+    const auto encoded = juce::Base64::toBase64 (song.data(), song.size());
+    std::string archive = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                          "<key>$archiver</key><string>NSKeyedArchiver</string><key>$objects</key><array>"
+                          "<data>AAAA</data><data>\n";
+    for (int at = 0; at < encoded.length(); at += 68)
+        archive += encoded.substring (at, at + 68).toStdString() + "\n";
+    archive += "</data></array></dict></plist>";
+    const auto old = temp.file ("Old.logicx");
+    ASSERT_TRUE (writeBytes (old.getChildFile ("projectData"), archive));
+    ScanResult result;
+    importLogicProject (result, old, nullptr, nullptr, {});
+    ASSERT_TRUE (result.error.isEmpty()) << result.error;
+    EXPECT_EQ (result.project.tracks.size(), 2u);
+
+    const auto plain = temp.file ("Plain.band");
+    ASSERT_TRUE (writeBytes (plain.getChildFile ("projectData"), "<plist><dict></dict></plist>"));
+    importLogicProject (result, plain, nullptr, nullptr, {});
+    EXPECT_EQ (result.error, "GarageBand-Datei nicht lesbar: projectData: not an NSKeyedArchiver");
+    const auto empty = temp.file ("Empty.logicx");
+    ASSERT_TRUE (writeBytes (empty.getChildFile ("projectData"), "<string>NSKeyedArchiver</string><data>AAAA</data>"));
+    importLogicProject (result, empty, nullptr, nullptr, {});
+    EXPECT_EQ (result.error, "Logic-Datei nicht lesbar: projectData: song block is missing");
+}
+
 TEST (LogicImport, theLibraryReadsAPackageOnceAndLeavesItAsItWas)
 {
     TempFolder music;
