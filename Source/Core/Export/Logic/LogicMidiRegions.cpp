@@ -177,16 +177,18 @@ bool writeLogicMidiRegions (LogicTemplateBlocks& base, const LogicTemplateBlocks
     const auto templateFlat = flattenLogicBlocks (regionTemplate);
     auto taken = keysIn (flat);
     std::uint32_t number = 72 * 4;
+    // The region objects never are track objects, strips or arrangement rows,
+    // so the prototype and the track list stay what they were for the first region.
+    const auto prototype = findLogicMidiRegionPrototype (templateFlat);
+    const auto refs = listLogicInstrumentTrackRefs (flat);
     for (std::size_t i = 0; i < regions.size(); ++i)
     {
         const auto& region = regions[i];
-        const auto prototype = findLogicMidiRegionPrototype (templateFlat);
         if (! prototype)
         {
             detail = "MIDI region prototype is incomplete";
             return false;
         }
-        const auto refs = listLogicInstrumentTrackRefs (flat);
         if (region.trackNumber < 1 || (std::size_t) region.trackNumber > refs.size())
         {
             detail = "MIDI region instrument ordinal is out of range";
