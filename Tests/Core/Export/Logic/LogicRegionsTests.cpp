@@ -20,45 +20,6 @@ namespace
 {
 using namespace test::logic;
 
-Bytes linkOf (std::uint8_t seed)
-{
-    Bytes bytes (16, 0);
-    for (std::size_t i = 0; i < 16; ++i)
-        bytes[i] = std::uint8_t (seed + i);
-    return bytes;
-}
-
-/** A track object: name, strip number (from 1) and, 287 bytes behind it, the link. */
-Bytes trackObject (const std::string& name, std::uint32_t strip, const Bytes& link)
-{
-    auto payload = trackObjectPayload (name, strip);
-    const auto at = 160 + name.size() + name.size() % 2;
-    payload.resize (at + 303, 0);
-    std::copy (link.begin(), link.end(), payload.begin() + (std::ptrdiff_t) (at + 287));
-    return payload;
-}
-
-Bytes linkedStrip (std::uint8_t a, std::uint8_t b, const Bytes& link)
-{
-    auto payload = stripPayload (a, b, 64, 90u * 16777216u);
-    std::copy (link.begin(), link.end(), payload.begin() + 153);
-    return payload;
-}
-
-Bytes arrangementRow (std::uint32_t shownKey)
-{
-    Bytes payload (57, 0);
-    put32 (payload, 6, shownKey);
-    return payload;
-}
-
-Bytes arrangementSequence()
-{
-    auto payload = sequencePayload ("Arr", 491520);
-    put16 (payload, 4 + 28, 180);
-    return payload;
-}
-
 std::vector<Block> baseBlocks()
 {
     return {
@@ -73,42 +34,6 @@ std::vector<Block> baseBlocks()
         { "MSeq", 0, 4, arrangementSequence() },
         { "EvSq", 0, 4, withEnd ({}) },
         { "SngO", 0, 0, Bytes (8, 0) },
-    };
-}
-
-Bytes midiPrototypeEvent()
-{
-    auto event = regionEvent (32, 0, 0x58, 0x1C);
-    event[13] = 4;
-    return event;
-}
-
-Bytes audioPrototypeEvent()
-{
-    auto event = regionEvent (36, 0, 0x5C, 0);
-    event[20] = 1;
-    return event;
-}
-
-std::vector<Block> regionTemplateBlocks()
-{
-    auto sequence = sequencePayload ("Inst 1", 3840);
-    put32 (sequence, 6 + 220, 0x580000);
-    Bytes file (600, 0);
-    put16 (file, 8, 3);
-    for (std::size_t i = 0; i < 3; ++i)
-        put16 (file, 10 + 2 * i, 'a' + (std::uint32_t) i);
-    putText (file, 480, "EVAW");
-    Bytes region (206, 0);
-    put16 (region, 74, 3);
-    putText (region, 76, "abc");
-    return {
-        { "EvSq", 23, 4, withEnd (events ({ midiPrototypeEvent(), audioPrototypeEvent() })) },
-        { "MSeq", 0, 0x1C, sequence },
-        { "EvSq", 0, 0x1C, withEnd ({}) },
-        { "Trak", 0, 0x1C, Bytes (57, 0) },
-        { "AuFl", 0, 0, file },
-        { "AuRg", 0, 0, region },
     };
 }
 
