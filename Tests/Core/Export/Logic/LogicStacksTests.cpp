@@ -99,9 +99,10 @@ TEST (LogicStacks, aStackThatCannotBeWrittenLeavesTheTracksFlat)
 {
     for (const bool freeStrip : { false, true })
     {
+        // Without a free strip, or without the channel row of the stack's key.
         auto blocks = stackBase (freeStrip);
         if (freeStrip)
-            blocks.pop_back();
+            blocks.erase (blocks.end() - 3);
         auto base = templateOf (blocks);
         const auto before = writeLogicProjectData (base);
         LogicExportResult result;
