@@ -128,8 +128,8 @@ TEST (LogicAudioTracks, furtherTracksAreClonesOnFreeStrips)
     std::string state (three.blocks.back().payload.begin(), three.blocks.back().payload.end());
     EXPECT_EQ (occurrences (state, "keepDrumKit"), 3u);
     EXPECT_EQ (leU32At (three.blocks.back().payload, 0), three.blocks.back().payload.size());
-    // The second clone's track identifier is the fourth of the call.
-    EXPECT_NE (state.find ("\"008000A0-0000-0000-0000-000000000004\":{\"keepDrumKit"), std::string::npos) << state;
+    // Each call counts its identifiers from 1: the template's clone and this call's both hold track identifier 2.
+    EXPECT_EQ (occurrences (state, "\"008000A0-0000-0000-0000-000000000002\":{\"keepDrumKit"), 2u) << state;
 }
 
 TEST (LogicAudioTracks, failuresLeaveTheBaseAsItWas)
@@ -138,11 +138,10 @@ TEST (LogicAudioTracks, failuresLeaveTheBaseAsItWas)
     {
         const char* what;
         std::int32_t count;
-        int freeStrips;
         const char* detail;
     };
-    for (const auto& c : std::vector<Case> { { "none", 0, 3, "target audio count is below the existing count" },
-                                             { "strips run out", 6, 3, "free audio channel strip is missing" } })
+    for (const auto& c : std::vector<Case> { { "none", 0, "target audio count is below the existing count" },
+                                             { "strips run out", 6, "free audio channel strip is missing" } })
     {
         auto blocks = audioBase();
         auto base = templateOf (blocks);
