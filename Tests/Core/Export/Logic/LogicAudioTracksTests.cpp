@@ -59,7 +59,7 @@ std::vector<Block> audioBase()
         blocks.push_back ({ "Trak", 0, 8, channelRow (number, 0) });
         blocks.back().rowIndex = row++;
     }
-    blocks.push_back ({ "MneG", 0, 0, genm });
+    blocks.push_back ({ "GenM", 0, 0, genm });
     return blocks;
 }
 
@@ -129,7 +129,7 @@ TEST (LogicAudioTracks, furtherTracksAreClonesOnFreeStrips)
     EXPECT_EQ (occurrences (state, "keepDrumKit"), 3u);
     EXPECT_EQ (leU32At (three.blocks.back().payload, 0), three.blocks.back().payload.size());
     // Each call counts its identifiers from 1: the template's clone and this call's both hold track identifier 2.
-    EXPECT_EQ (occurrences (state, "\"008000A0-0000-0000-0000-000000000002\":{\"keepDrumKit"), 2u) << state;
+    EXPECT_EQ (occurrences (state, "\"0080A000-0000-0000-0000-000000000002\":{\"keepDrumKit"), 2u) << state;
 }
 
 TEST (LogicAudioTracks, failuresLeaveTheBaseAsItWas)
@@ -167,7 +167,7 @@ TEST (LogicAudioTracks, identifiersAndTheirText)
     std::uint64_t counter = 0;
     makeLogicObjectUuid (counter);
     const auto second = makeLogicObjectUuid (counter);
-    EXPECT_EQ (logicUuidText (second), "008000A0-0000-0000-0000-000000000002");
+    EXPECT_EQ (logicUuidText (second), "0080A000-0000-0000-0000-000000000002");
 }
 } // namespace
 } // namespace sarnik

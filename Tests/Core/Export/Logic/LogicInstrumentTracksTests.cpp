@@ -45,7 +45,7 @@ std::vector<Block> instrumentBase (int freeStrips)
         blocks.push_back ({ "AuCO", 0, 0, instrumentStrip (Bytes (16, 0), 169), 0, std::uint32_t (102 + i) });
     blocks.push_back ({ "Trak", 0, 4, arrangementRow (0x580000) });
     blocks.push_back ({ "Trak", 0, 4, arrangementRow (0x500000) });
-    blocks.push_back ({ "MneG", 0, 0, genm });
+    blocks.push_back ({ "GenM", 0, 0, genm });
     return blocks;
 }
 

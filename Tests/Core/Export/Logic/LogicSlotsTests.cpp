@@ -87,7 +87,6 @@ TEST (LogicSlots, refusalsHaveTheirTexts)
     const auto& donor = donors.blocks[0].payload;
     const LogicBytes shortDonor (donor.begin(), donor.end() - 1);
     const auto good = plist (1, 2, 3);
-    const auto twice = "<key>type</key><integer>1</integer>" + good;
     struct Case
     {
         const LogicBytes* donor;
@@ -96,7 +95,7 @@ TEST (LogicSlots, refusalsHaveTheirTexts)
     const std::vector<Case> cases {
         { &shortDonor, "", good, "Donor payload is too short" },
         { &donor, "", good, "Plugin name is empty" },
-        { &donor, "Fx", twice, "Audio Unit plist is missing plugin codes" },
+        { &donor, "Fx", "<key>type</key><integer>1</integer>", "Audio Unit plist is missing plugin codes" },
         { &donor, "Fx", plist (1, 2, 3).replace (plist (1, 2, 3).rfind ("3</integer>"), 1, "-3"),
           "Audio Unit plist is missing plugin codes" },
     };
