@@ -12,6 +12,7 @@
 #include "SonarWrap.h"
 #include "Support/AcidProjectBytes.h"
 #include "Support/BinarySetBytes.h"
+#include "Support/LogicProjectBytes.h"
 #include "Support/MixcraftProjectBytes.h"
 #include "Support/ReasonSongWriter.h"
 #include "Core/Readers/Maschine/MaschineTestProjects.h"
@@ -219,6 +220,55 @@ bool writeAcidSeeds (const juce::File& folder)
     return writeSeed (folder, "project-file", bytes) && writeSeed (folder, "project-chunks", chunks);
 }
 
+/** A Logic ProjectData file with tracks, strips, a plugin slot, tempo, metre, a
+    MIDI region with notes, an audio region and a marker; whole (form 0) and as
+    the block run of the wrapped form (form 1). */
+bool writeLogicSeeds (const juce::File& folder)
+{
+    using namespace sarnik::test::logic;
+    Bytes signature (48, 0);
+    signature[11] = 2;
+    signature[12] = 4;
+    Bytes audioFile (60, 0);
+    put16 (audioFile, 8, 1);
+    put16 (audioFile, 10, 'k');
+    putText (audioFile, 20, "EVAW");
+    put32 (audioFile, 40, 44100);
+    const std::vector<Block> blocks {
+        { "Envi", 0, 88, trackObjectPayload ("Keys", 1) },
+        { "Envi", 0, 92, trackObjectPayload ("Loop", 2) },
+        { "AuCO", 0, 0, stripPayload (0x29, 0, 64, 90u * 16777216u, 3, 0, 1, 0), 0, 500 },
+        { "AuCO", 0, 0, stripPayload (0xAB, 0, 32, 0, 0, 3, 1, 1), 0, 501 },
+        { "AuCU", 0, 0, slotPayload ("Vital", "Tyte", "aumu", "Vita", 0, 0), 0, 500 },
+        { "EvSq", 3, 0, withEnd (events ({ tempoEvent (0, 120), tempoEvent (3840, 90) })) },
+        { "EvSq", 1, 0, withEnd (signature) },
+        { "EvSq", 0, 4, withEnd (events ({ regionEvent (32, 3840, 88, 288), regionEvent (36, 0, 92, 4) })) },
+        { "MSeq", 0, 288, sequencePayload ("Intro", 7680) },
+        { "EvSq", 0, 288, withEnd (events ({ noteEvent (0, 60, 100, 960), noteEvent (960, 64, 90, 480) })) },
+        { "AuRg", 0, 4, Bytes (120, 0) },
+        { "AuFl", 0, 4, audioFile },
+        { "EvSq", 22, 4, withEnd (markerEvent (38400, 4)) },
+        { "TxSq", 32, 4, textPayload (20, "Start") },
+        { "Trak", 0, 4, rowPayload (88, 0), 0 },
+        { "Trak", 0, 4, rowPayload (92, 1), 1 },
+    };
+    auto whole = fileOf (blocks);
+    whole.insert (whole.begin(), 0);
+    // The wrapped form: kind, group, object and length in words before each payload.
+    const std::vector<std::pair<int, Bytes>> run { { 3, trackObjectPayload ("Keys", 1) },
+                                                   { 4, stripPayload (0x29, 0, 64, 90u * 16777216u) },
+                                                   { 1, withEnd (noteEvent (0, 60, 100, 960)) } };
+    Bytes wrapped { 1 };
+    for (const auto& [kind, payload] : run)
+    {
+        auto padded = payload;
+        padded.resize ((padded.size() + 3) / 4 * 4, 0);
+        wrapped.insert (wrapped.end(), { std::uint8_t (kind), 0, 88, std::uint8_t (padded.size() / 4) });
+        wrapped.insert (wrapped.end(), padded.begin(), padded.end());
+    }
+    return writeSeed (folder, "band", whole) && writeSeed (folder, "block-run", wrapped);
+}
+
 /** A Mixcraft project with every kind of block whole, and its block run for the wrapped form. */
 bool writeMixcraftSeeds (const juce::File& folder)
 {
@@ -328,6 +378,7 @@ int main (int argc, char** argv)
     ok = writeSonarSeeds (root.getChildFile ("sonar-project")) && ok;
     ok = writeAcidSeeds (root.getChildFile ("acid-project")) && ok;
     ok = writeMixcraftSeeds (root.getChildFile ("mixcraft-project")) && ok;
+    ok = writeLogicSeeds (root.getChildFile ("logic-import")) && ok;
     ok = sarnik::fuzz::writeRetroSeeds (root) && ok;
     ok = sarnik::fuzz::writeMpcSeeds (root) && ok;
     return ok ? 0 : 1;

@@ -14,7 +14,7 @@ constexpr unsigned levelsAndOutputs = trackLevels | trackOutputs;
 constexpr const char* trackerExtensions = "mod;stk;nst;m15;s3m;xm;it;mtm;mt2;med;mmd0;mmd1;mmd2;mmd3";
 
 // The order is the support list's. A Logic package and a GarageBand one are
-// one kind of folder: both say "Logic Pro" while their reader is missing.
+// one kind of folder, read by the one Logic reader.
 constexpr std::array<Workstation, 26> rows {{
     { "acid", "ACID Pro", "AC", 0xffe0457b, levelsAndOutputs, { { { "acid", "ACID", "acd;acd-zip", "", read } } } },
     { "ableton", "Ableton Live", "AL", 0xffe8eaed, levelsAndOutputs | tempoCourse,
@@ -36,9 +36,9 @@ constexpr std::array<Workstation, 26> rows {{
     { "flstudio", "FL Studio", "FL", 0xfff2b633, levelsAndOutputs,
       { { { "flstudio", "FL Studio", "flp", "", read } } } },
     { "garageband", "GarageBand", "GB", 0xffa8552a, lightBadgeText | levelsAndOutputs,
-      { { { "garageband", "Logic Pro", "band", "", package | probed } } } },
+      { { { "garageband", "Logic Pro", "band", "", package | probed | read } } } },
     { "logic", "Logic Pro", "LO", 0xff8e969f, levelsAndOutputs,
-      { { { "logic", "Logic Pro", "logicx", "", package | probed },
+      { { { "logic", "Logic Pro", "logicx", "", package | probed | read },
           { "notator", "Notator", "son;pat", "", read } } } },
     // A LUNA session is a folder, but a plain ".luna" file is still taken as one.
     { "luna", "LUNA", "LU", 0xff8fa8ff, 0, { { { "luna", "LUNA", "luna", "", package } } } },

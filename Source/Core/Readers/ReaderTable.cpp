@@ -13,6 +13,7 @@
 #include "Core/Readers/DawProject/DawProjectImport.h"
 #include "Core/Readers/DigitalPerformer/DigitalPerformerImport.h"
 #include "Core/Readers/FlStudio/FlStudioImport.h"
+#include "Core/Readers/Logic/LogicImport.h"
 #include "Core/Readers/Mixcraft/MixcraftImport.h"
 #include "Core/Readers/Maschine/MaschineImport.h"
 #include "Core/Readers/MorningDaw/MorningDawImport.h"
@@ -45,8 +46,8 @@ bool isKcsSong (const juce::File& file)
 // One row per format key of the workstation table that has a reader or a probe;
 // the order does not matter.
 const ReaderRow rows[] {
-    { "logic", nullptr, isProjectPackage },
-    { "garageband", nullptr, isProjectPackage },
+    { "logic", importLogicProject, isProjectPackage },
+    { "garageband", importLogicProject, isProjectPackage },
     { "dawproject", importDawprojectFile },
     { "sid", importSidFile },
     { "sidplayer", importSidplayerFile },

@@ -3,6 +3,7 @@
 #include "Core/Database/Queries/ProjectLoader.h"
 #include "Core/Export/ExportTimelineBuild.h"
 #include "Core/Export/FlStudio/FlStudioExport.h"
+#include "Core/Export/Logic/LogicExport.h"
 #include "Core/Export/Runs/ExportPluginNotes.h"
 #include "Core/Export/Runs/ExportReport.h"
 #include "Core/Export/Runs/ExportSamples.h"
@@ -45,14 +46,6 @@ std::string translatedText (const char* english)
 void transferPluginStatesForExport (const Project&, ExportTimeline&) {}
 constexpr bool pluginStatesTransferable = false;
 
-// Stand-in until the Logic writer exists.
-ProjectWriteResult notWrittenYet()
-{
-    ProjectWriteResult result;
-    result.error = translatedText ("This format cannot be written yet");
-    return result;
-}
-
 ProjectWriteResult flProjectWriteResult (FlExportResult written)
 {
     ProjectWriteResult result;
@@ -66,9 +59,17 @@ ProjectWriteResult flProjectWriteResult (FlExportResult written)
     return result;
 }
 
-ProjectWriteResult writeLogicExport (const ExportTimeline&, const juce::String&, const juce::File&)
+ProjectWriteResult logicProjectWriteResult (const ExportTimeline& timeline, const juce::File& package)
 {
-    return notWrittenYet();
+    auto written = writeLogicExport (timeline, package);
+    ProjectWriteResult result;
+    result.error = std::move (written.error);
+    result.notesWritten = written.itemsWritten - written.audioRegionsWritten;
+    result.audioClipsWritten = written.audioRegionsWritten;
+    result.itemsOmitted = written.notesNotWritten;
+    result.pluginsWritten = written.pluginsWritten;
+    result.omissions = std::move (written.omissions);
+    return result;
 }
 
 /** A number text of a time-signature part that is a whole number 1..2^31-1. */
@@ -230,7 +231,7 @@ void writeProjectFile (DawExportResult& result, ExportOmissions& omissions, Expo
         result.itemsOmitted = written.itemsOmitted + written.pluginsOmitted;
         break;
     case ExportFormat::logicProProject:
-        written = writeLogicExport (timeline, request.projectName, projectFile);
+        written = logicProjectWriteResult (timeline, projectFile);
         exportSamplesFolder (temporary).deleteRecursively();
         result.writtenItems = written.notesWritten + written.audioClipsWritten;
         result.itemsOmitted = (int) written.omissions.size() + written.itemsOmitted;

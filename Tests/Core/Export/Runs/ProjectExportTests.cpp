@@ -3,6 +3,7 @@
 // a ".partial" folder or loses what it held before.
 
 #include "Core/Export/Runs/ProjectExportTestSupport.h"
+#include "Core/Readers/Logic/LogicImport.h"
 #include "Core/Export/Runs/ReportTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -163,19 +164,37 @@ TEST (ProjectExport, TheFirstFailureIsKeptAndNothingIsLeftInTheTarget)
     EXPECT_EQ (missing.error, "The project data could not be read");
 }
 
-TEST (ProjectExport, FormatsWithoutAWriterFailAndLeaveNoFolder)
+TEST (ProjectExport, ALogicPackageComesBackThroughTheLogicReader)
 {
-    for (const auto format : {ExportFormat::logicProProject})
-    {
-        ExportLibrary library;
-        const auto id = library.storeReaper ("song", test::reaperText (tempo120, test::reaperMidiTrack ("Lead")));
-        ASSERT_NE (id, 0);
-        auto request = library.request (id, "Song", format);
-        request.copySamples = true;
-        const auto result = library.run (request);
-        EXPECT_EQ (result.error, "This format cannot be written yet");
-        EXPECT_TRUE (library.targetNames().isEmpty()) << library.targetNames().joinIntoString (", ");
-    }
+    ExportLibrary library;
+    const auto id = storeSongWithLoop (library, true, 0.5);
+    ASSERT_NE (id, 0);
+    auto request = library.request (id, "Song", ExportFormat::logicProProject);
+    request.copySamples = true;
+    const auto result = library.run (request);
+    ASSERT_TRUE (result.error.isEmpty()) << result.error;
+    const auto packages = library.target().findChildFiles (juce::File::findDirectories, true, "*.logicx");
+    ASSERT_EQ (packages.size(), 1) << library.targetNames().joinIntoString (", ");
+    EXPECT_TRUE (packages[0].getChildFile ("Alternatives/000/MetaData.plist").existsAsFile());
+    EXPECT_FALSE (packages[0].getParentDirectory().getChildFile ("Samples").exists());
+
+    ScanResult read;
+    importLogicProject (read, packages[0], nullptr, nullptr, {});
+    ASSERT_TRUE (read.error.isEmpty()) << read.error;
+    std::vector<std::string> names;
+    for (const auto& track : read.project.tracks)
+        names.push_back (track.name.value_or (""));
+    EXPECT_EQ (names, (std::vector<std::string> { "Lead", "Loop" }));
+    std::size_t notes = 0, audio = 0;
+    for (const auto& clip : read.project.clips)
+        for (const auto& content : clip.contents)
+        {
+            notes += content.notes.size();
+            audio += content.kind == ContentKind::audio ? 1 : 0;
+        }
+    EXPECT_EQ (notes, 1u);
+    EXPECT_EQ (audio, 1u);
+    EXPECT_EQ (read.project.tempo, std::optional<std::string> ("120"));
 }
 
 TEST (ProjectExport, CancellingAtAnyStepLeavesNoFolderAndNoError)

@@ -123,9 +123,9 @@ TEST (ReaderDispatch, everyProjectExtensionReachesTheRowOfItsFormat)
     temp.file ("Jam.band").createDirectory();
     EXPECT_EQ (scanProjectFile (temp.file ("Session.luna"), nullptr, nullptr, {}).error, "Format noch nicht lesbar: LUNA");
     EXPECT_EQ (scanProjectFile (temp.file ("Song.logicx"), nullptr, nullptr, {}).error,
-               "Format noch nicht lesbar: Logic Pro");
+               "Logic-Datei nicht lesbar: ProjectData is missing");
     EXPECT_EQ (scanProjectFile (temp.file ("Jam.band"), nullptr, nullptr, {}).error,
-               "Format noch nicht lesbar: Logic Pro");
+               "GarageBand-Datei nicht lesbar: ProjectData is missing");
 }
 
 TEST (ReaderDispatch, theFirstFourBytesOfAnSngFileTellGoatTrackerFromPro24)

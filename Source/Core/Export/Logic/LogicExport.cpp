@@ -1,0 +1,118 @@
+#include "Core/Export/Logic/LogicExport.h"
+
+#include "Core/Export/Logic/LogicAudioRegions.h"
+#include "Core/Export/Logic/LogicAudioTracks.h"
+#include "Core/Export/Logic/LogicExportPlan.h"
+#include "Core/Export/Logic/LogicInstrumentTracks.h"
+#include "Core/Export/Logic/LogicMidiRegions.h"
+#include "Core/Export/Logic/LogicPackage.h"
+#include "Core/Export/Logic/LogicPlists.h"
+#include "Core/Export/Logic/LogicPlugins.h"
+#include "Core/Export/Logic/LogicStacks.h"
+#include "Core/Export/Logic/LogicTemplates.h"
+#include "Core/Export/Logic/LogicTimeline.h"
+
+namespace sarnik
+{
+namespace
+{
+const char* const tracksError = "The Logic project tracks could not be created";
+
+struct Templates
+{
+    LogicTemplateBlocks base, instrument, instrumentMany, audio, regions;
+};
+
+bool writeLogicTracks (Templates& t, const LogicExportPlan& plan, LogicExportResult& result)
+{
+    std::string detail;
+    const auto audioCount = (std::int32_t) plan.audioTrackNames.size();
+    if (audioCount > 0 && ! writeLogicAudioTracks (t.base, t.audio, audioCount, plan.audioTrackNames, detail))
+    {
+        juce::Logger::writeToLog ("Logic export | audio tracks " + juce::String (audioCount) + " | " + juce::String (detail));
+        result.error = tracksError;
+        return false;
+    }
+    const auto instrumentCount = (std::int32_t) plan.instrumentTracks.size();
+    if (instrumentCount > 0
+        && ! writeLogicInstrumentTracks (t.base, t.instrument, t.instrumentMany, instrumentCount, detail))
+    {
+        juce::Logger::writeToLog ("Logic export | instrument tracks " + juce::String (instrumentCount) + " | "
+                                  + juce::String (detail));
+        result.error = tracksError;
+        return false;
+    }
+    nameLogicInstrumentChannelStrips (t.base, plan.instrumentTrackNames);
+    std::int32_t leftOut = 0;
+    if (! writeLogicMidiRegions (t.base, t.regions, plan.midiRegions, detail, leftOut))
+    {
+        result.error = "The Logic MIDI regions could not be created";
+        return false;
+    }
+    if (leftOut > 0)
+        result.omissions.push_back ({ "MIDI regions", "Logic export: MIDI regions beyond the limit of Logic were left out", {} });
+    writeLogicAudioRegions (t.base, t.regions, plan, result);
+    return true;
+}
+
+bool writeBytes (const juce::File& file, const LogicBytes& bytes)
+{
+    return file.replaceWithData (bytes.data(), bytes.size());
+}
+} // namespace
+
+void reportLogicPluginOmissions (const ExportTimeline& timeline, const std::vector<bool>& handled,
+                                 LogicExportResult& result)
+{
+    const auto& devices = timeline.pluginStates;
+    for (std::size_t i = 0; i < devices.size(); ++i)
+        if (i >= handled.size() || ! handled[i])
+            result.omissions.push_back ({ devices[i].name,
+                                          devices[i].omission.empty() ? "Logic export: this kind of plug-in is not written yet"
+                                                                      : devices[i].omission,
+                                          {} });
+    // The lost plug-ins have no device entry to name: one line, as the other writers give it.
+    if (timeline.pluginsLost > 0)
+        result.omissions.push_back ({ "Plugins", "Source project changed or is unavailable; plugins were omitted", {} });
+}
+
+LogicExportResult writeLogicExport (const ExportTimeline& timeline, const juce::File& package)
+{
+    LogicExportResult result;
+    result.omissions = timeline.omissions;
+    const auto& images = logicTemplateImages();
+    Templates t { readLogicTemplateBlocks (images.base), readLogicTemplateBlocks (images.instrument),
+                  readLogicTemplateBlocks (images.instrumentMany), readLogicTemplateBlocks (images.audio),
+                  readLogicTemplateBlocks (images.regions) };
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    const auto instrumentLimit = logicInstrumentTrackCapacity (t.base);
+    const auto audioLimit = logicAudioTrackCapacity (t.base);
+    auto plan = planLogicExport (timeline, audioLimit, instrumentLimit, formats, result);
+
+    if (! package.createDirectory() || ! createLogicPackage (package))
+    {
+        result.error = "The Logic project package could not be written";
+        return result;
+    }
+    placeLogicAudioFiles (plan, package, formats, result);
+    if (! writeLogicTracks (t, plan, result))
+        return result;
+    writeLogicTrackMix (t.base, plan, result);
+    const auto handled = writeLogicPlugins (t.base, timeline, plan, result);
+    writeLogicGroups (t.base, plan.trackRows, result);
+    setLogicProjectEnd (t.base, timeline, plan);
+    writeLogicTimeline (t.base, timeline, result);
+    if (! result.error.empty())
+        return result;
+
+    const auto alternative = package.getChildFile ("Alternatives").getChildFile ("000");
+    const auto bytes = writeLogicProjectData (t.base);
+    if (bytes.empty() || ! writeBytes (alternative.getChildFile ("ProjectData"), bytes)
+        || ! writeBytes (alternative.getChildFile ("MetaData.plist"), logicMetaDataPlist()))
+        result.error = "The Logic project data could not be written";
+    reportLogicPluginOmissions (timeline, handled, result);
+    return result;
+}
+
+} // namespace sarnik

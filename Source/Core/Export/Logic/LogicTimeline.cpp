@@ -1,0 +1,437 @@
+#include "Core/Export/Logic/LogicTimeline.h"
+
+#include "Core/Export/ExportTempoMap.h"
+#include "Core/Export/Logic/LogicMarkers.h"
+#include "Core/Formats/NumberText.h"
+
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace sarnik
+{
+namespace
+{
+constexpr double maxTempoBeat = 4473924.265625;
+constexpr double maxSignatureBeat = 4473884.265625;
+
+std::uint32_t groupOf (const LogicTemplateBlock& block)
+{
+    return leU32At (block.header, 6);
+}
+
+std::uint32_t objectOf (const LogicTemplateBlock& block)
+{
+    return leU32At (block.header, 10);
+}
+
+void put32 (LogicBytes& bytes, std::size_t at, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + (std::size_t) i] = std::uint8_t (value >> (8 * i));
+}
+
+void put64 (LogicBytes& bytes, std::size_t at, std::uint64_t value)
+{
+    for (int i = 0; i < 8; ++i)
+        bytes[at + (std::size_t) i] = std::uint8_t (value >> (8 * i));
+}
+
+std::optional<double> numberOf (const OptionalText& text)
+{
+    if (! text)
+        return std::nullopt;
+    return parseNumberText (*text);
+}
+
+bool isTempo (const TempoChangeRow& row)
+{
+    return row.kind == std::optional<std::string> ("tempo");
+}
+
+bool isSignature (const TempoChangeRow& row)
+{
+    return row.kind == std::optional<std::string> ("signature");
+}
+
+bool usableTempoChange (const TempoChangeRow& row)
+{
+    const auto position = numberOf (row.time);
+    const auto value = numberOf (row.tempo);
+    return position && value && std::isfinite (*position) && std::isfinite (*value) && *position >= 0
+           && *position <= maxTempoBeat && *value > 0;
+}
+
+/** The power of two at least the denominator, or 31. */
+std::uint32_t powerOf (std::int64_t denominator)
+{
+    for (std::uint32_t k = 0; k <= 30; ++k)
+        if ((std::int64_t (1) << k) >= denominator)
+            return k;
+    return 31;
+}
+
+bool isPowerOfTwoDenominator (std::int64_t denominator)
+{
+    return denominator >= 1 && denominator <= 0x40000000 && (std::int64_t (1) << powerOf (denominator)) == denominator;
+}
+
+LogicTemplateBlock* findSequence (LogicTemplateBlocks& base, std::uint32_t group, std::size_t minimum)
+{
+    for (auto& block : base.blocks)
+        if (block.tag == "qSvE" && groupOf (block) == group && objectOf (block) == 0 && block.payload.size() >= minimum)
+            return &block;
+    return nullptr;
+}
+
+bool replaceLogicSequenceEvents (LogicTemplateBlocks& base, std::uint32_t group, const LogicBytes& events)
+{
+    auto* sequence = findSequence (base, group, 16);
+    if (sequence == nullptr)
+        return false;
+    LogicBytes payload = events;
+    payload.insert (payload.end(), sequence->payload.end() - 16, sequence->payload.end());
+    sequence->payload = std::move (payload);
+    return true;
+}
+
+bool writeLogicSignatures (LogicTemplateBlocks& base, std::int32_t numerator, std::int32_t denominator,
+                           const std::vector<TempoChangeRow>& changes, std::int32_t& written, std::int32_t& dropped)
+{
+    const auto list = collectLogicSignatureChanges (changes, dropped);
+    written = (std::int32_t) list.size();
+    const auto k = powerOf (denominator);
+    if (numerator < 1 || numerator > 255 || ! isPowerOfTwoDenominator (denominator))
+        return false;
+    auto* sequence = findSequence (base, 1, 96);
+    if (sequence == nullptr)
+        return false;
+    auto& old = sequence->payload;
+    old[11] = std::uint8_t (k);
+    old[12] = std::uint8_t (numerator);
+    LogicBytes payload (old.begin(), old.begin() + 80);
+    const auto records = encodeLogicSignatureEvents (list);
+    payload.insert (payload.end(), records.begin(), records.end());
+    payload.insert (payload.end(), old.end() - 16, old.end());
+    payload[15] = records.empty() ? 0x80 : 0;
+    old = std::move (payload);
+    return true;
+}
+
+/** The song's tempo at its three places. The places lie in the first song
+    block; each is checked against the block's size. */
+void writeLogicSongTempo (LogicTemplateBlocks& base, double tempo, std::string& error)
+{
+    for (auto& block : base.blocks)
+    {
+        if (block.tag != "gnoS")
+            continue;
+        if (block.payload.size() < 902)
+        {
+            error = "song block is too short for the song tempo";
+            return;
+        }
+        const auto value = (std::uint32_t) std::llround (tempo * 10000.0);
+        for (const std::size_t at : { 110, 198, 898 })
+            put32 (block.payload, at, value);
+        return;
+    }
+    error = "song block is missing";
+}
+
+void reportLogicTimelineOmissions (LogicExportResult& result, const LogicTimelineResult& timeline,
+                                   std::int32_t refused)
+{
+    if (refused + timeline.tempoPointsDropped > 0)
+        result.omissions.push_back ({ "Tempo changes", "Logic export: tempo changes follow later", {} });
+    if (timeline.signatureChangesDropped > 0)
+        result.omissions.push_back (
+            { "Time signature changes", "Logic export: time signature changes follow later", {} });
+    if (timeline.markersDropped > 0)
+        result.omissions.push_back ({ "Markers", "Logic export: markers follow later", {} });
+}
+
+/** The arrangement sequence: its length field's offset, or 0. */
+std::size_t arrangementLengthAt (const LogicTemplateBlock& block)
+{
+    const auto& payload = block.payload;
+    if (block.tag != "qeSM" || leU32At (block.header, 8) != 0x40000 || payload.size() <= 17)
+        return 0;
+    std::size_t length = leU16At (payload, 16);
+    length += length % 2;
+    if (payload.size() < length + 82 || leU16At (payload, length + 28) == 0)
+        return 0;
+    return length + 78;
+}
+} // namespace
+
+std::vector<LogicTempoPoint> buildLogicTempoPoints (double startTempo, const std::vector<TempoChangeRow>& changes,
+                                                    std::int32_t& refused)
+{
+    refused = 0;
+    std::vector<TempoChangeRow> kept;
+    for (const auto& change : changes)
+    {
+        if (isTempo (change) && ! usableTempoChange (change))
+        {
+            ++refused;
+            continue;
+        }
+        kept.push_back (change);
+    }
+    const auto map = buildExportTempoMap (kept, startTempo, true);
+    refused += (std::int32_t) map.problems.size();
+    std::vector<LogicTempoPoint> points { { 0, startTempo } };
+    bool ramp = false;
+    for (const auto& change : map.points)
+    {
+        if (! isTempo (change))
+            continue;
+        if (! usableTempoChange (change))
+        {
+            ++refused;
+            continue;
+        }
+        const auto value = *numberOf (change.tempo);
+        const auto tick = (std::uint64_t) std::llround (*numberOf (change.time) * 960.0);
+        if (ramp)
+            interpolateLogicTempoRamp (points, tick, value);
+        if ((std::uint32_t) tick == (std::uint32_t) points.back().tick)
+            points.back() = { tick, value };
+        else
+            points.push_back ({ tick, value });
+        ramp = change.form == std::optional<std::string> ("ramp") && change.origin != "reaper";
+    }
+    return points;
+}
+
+void interpolateLogicTempoRamp (std::vector<LogicTempoPoint>& points, std::uint64_t tick, double value)
+{
+    const auto last = points.back();
+    const auto from = (std::uint32_t) last.tick;
+    const auto to = (std::uint32_t) tick;
+    if (to <= from)
+        return;
+    for (int i = 1; i < 32; ++i)
+    {
+        const auto step = (std::uint32_t) std::llround (double (to - from) * i / 32.0);
+        points.push_back ({ std::uint32_t (from + step), last.tempo + (value - last.tempo) * i / 32.0 });
+    }
+}
+
+LogicBytes encodeLogicTempoEvents (const std::vector<LogicTempoPoint>& points, std::int32_t& dropped)
+{
+    std::vector<LogicTempoPoint> kept;
+    for (const auto& point : points)
+    {
+        if (std::isfinite (point.tempo) && point.tempo > 0 && point.tempo <= 429496.7295)
+            kept.push_back (point);
+        else
+            ++dropped;
+    }
+    std::stable_sort (kept.begin(), kept.end(), [] (const LogicTempoPoint& a, const LogicTempoPoint& b)
+                      { return (std::uint32_t) a.tick < (std::uint32_t) b.tick; });
+    if (kept.empty() || (std::uint32_t) kept.front().tick != 0)
+    {
+        dropped = (std::int32_t) points.size();
+        return {};
+    }
+    LogicBytes out;
+    out.reserve (kept.size() * 32);
+    double elapsed = 0;
+    for (std::size_t i = 0; i < kept.size(); ++i)
+    {
+        LogicBytes event (32, 0);
+        event[0] = 0x60;
+        put64 (event, 4, (std::uint64_t) (std::uint32_t) kept[i].tick + 38400u);
+        event[12] = 0x7F;
+        put32 (event, 16, (std::uint32_t) std::llround (kept[i].tempo * 10000.0));
+        event[22] = 0x40;
+        event[23] = 0x88;
+        put32 (event, 24, (std::uint32_t) std::llround (7200000.0 + elapsed));
+        out.insert (out.end(), event.begin(), event.end());
+        if (i + 1 < kept.size())
+        {
+            const auto ticks = (std::uint32_t) kept[i + 1].tick - (std::uint32_t) kept[i].tick;
+            elapsed += 60.0 / kept[i].tempo * (ticks / 960.0) * 2000.0;
+        }
+    }
+    return out;
+}
+
+std::vector<LogicSignatureChange> collectLogicSignatureChanges (const std::vector<TempoChangeRow>& changes,
+                                                                std::int32_t& dropped)
+{
+    std::vector<LogicSignatureChange> list;
+    for (const auto& change : changes)
+    {
+        if (! isSignature (change))
+            continue;
+        const auto position = numberOf (change.time);
+        if (! position || ! std::isfinite (*position) || *position < 0 || *position > maxSignatureBeat
+            || change.numerator < 1 || change.numerator > 255 || ! isPowerOfTwoDenominator (change.denominator))
+        {
+            ++dropped;
+            continue;
+        }
+        list.push_back ({ (std::uint32_t) std::llround (*position * 960.0) + 38400u, (std::uint32_t) change.numerator,
+                          powerOf (change.denominator) });
+    }
+    std::stable_sort (list.begin(), list.end(), [] (const LogicSignatureChange& a, const LogicSignatureChange& b)
+                      { return a.position < b.position; });
+    return list;
+}
+
+LogicBytes encodeLogicSignatureEvents (const std::vector<LogicSignatureChange>& changes)
+{
+    LogicBytes out;
+    for (std::size_t k = 0; k < changes.size(); ++k)
+    {
+        LogicBytes record (48, 0);
+        record[0] = 0x30;
+        put32 (record, 4, changes[k].position);
+        record[11] = std::uint8_t (changes[k].power);
+        record[12] = std::uint8_t (changes[k].numerator);
+        record[15] = k + 1 == changes.size() ? 0x80 : 0;
+        record[16] = 0x30;
+        record[23] = 0x88;
+        put32 (record, 24, (std::uint32_t) (2 * k + 1));
+        put32 (record, 28, changes[k].position);
+        record[39] = 0x88;
+        out.insert (out.end(), record.begin(), record.end());
+    }
+    return out;
+}
+
+LogicTimelineResult writeLogicTempoMap (LogicTemplateBlocks& base, const std::vector<LogicTempoPoint>& points,
+                                        std::int32_t numerator, std::int32_t denominator,
+                                        const std::vector<TempoChangeRow>& changes,
+                                        const std::vector<ExportMarker>& markers)
+{
+    LogicTimelineResult result;
+    const auto events = encodeLogicTempoEvents (points, result.tempoPointsDropped);
+    if (events.empty())
+    {
+        result.error = "tempo map has no initial point";
+        return result;
+    }
+    result.tempoEventsWritten = (std::int32_t) (events.size() / 32);
+    if (! replaceLogicSequenceEvents (base, 3, events))
+    {
+        result.error = "tempo sequence is missing";
+        return result;
+    }
+    if (! writeLogicSignatures (base, numerator, denominator, changes, result.signatureChangesWritten,
+                                result.signatureChangesDropped))
+    {
+        result.error = "time signature sequence is missing or unsupported";
+        return result;
+    }
+    result.markersDropped = writeLogicMarkers (base, markers, result.markerTextsWritten);
+    const double first = leU32At (events, 16) / 10000.0;
+    writeLogicSongTempo (base, first, result.error);
+    return result;
+}
+
+void writeLogicTimeline (LogicTemplateBlocks& base, const ExportTimeline& timeline, LogicExportResult& result)
+{
+    std::int32_t refused = 0;
+    const auto points = buildLogicTempoPoints (timeline.tempo, timeline.tempoChanges, refused);
+    auto working = base;
+    const auto written = writeLogicTempoMap (working, points, timeline.numerator, timeline.denominator,
+                                             timeline.tempoChanges, timeline.markers);
+    if (! written.error.empty())
+    {
+        result.error = "The Logic project timeline could not be created";
+        return;
+    }
+    base = std::move (working);
+    reportLogicTimelineOmissions (result, written, refused);
+}
+
+std::uint64_t countLogicBars (std::uint32_t end, std::vector<LogicBarSignature> signatures)
+{
+    std::stable_sort (signatures.begin(), signatures.end(),
+                      [] (const LogicBarSignature& a, const LogicBarSignature& b) { return a.position < b.position; });
+    if (signatures.empty() || signatures.front().position != 0)
+        signatures.insert (signatures.begin(), { 0, 4, 4 });
+    double sum = 0;
+    for (std::size_t i = 0; i < signatures.size() && signatures[i].position < end; ++i)
+    {
+        const auto& entry = signatures[i];
+        const auto segmentEnd = i + 1 < signatures.size() ? std::min (signatures[i + 1].position, end) : end;
+        const double bar = entry.numerator > 0 && entry.denominator > 0
+                               ? entry.numerator * 3840.0 / entry.denominator
+                               : 3840.0;
+        sum += double (segmentEnd - entry.position) / bar;
+    }
+    return (std::uint64_t) std::ceil (sum - 1e-9);
+}
+
+bool extendLogicProjectLength (LogicTemplateBlocks& base, std::uint32_t end,
+                               const std::vector<LogicBarSignature>& signatures)
+{
+    LogicTemplateBlock* sequence = nullptr;
+    std::size_t lengthAt = 0;
+    LogicTemplateBlock* song = nullptr;
+    for (auto& block : base.blocks)
+    {
+        if (sequence == nullptr)
+            if (const auto at = arrangementLengthAt (block); at != 0)
+            {
+                sequence = &block;
+                lengthAt = at;
+            }
+        if (song == nullptr && block.tag == "gnoS" && block.payload.size() >= 1088)
+            song = &block;
+    }
+    if (sequence == nullptr || song == nullptr || end > 0xF0000000u)
+        return false;
+    const auto b = leU32At (sequence->payload, lengthAt);
+    if (leU32At (song->payload, 384) != b + 38400u || leU32At (song->payload, 1084) != b + 38400u)
+        return false;
+    const auto c = countLogicBars (end, signatures);
+    const std::uint64_t byBars = c < 0xFFFFF ? (c + 1) * 3840 : 0;
+    const std::uint64_t whole = ((std::uint64_t (end) + 3839) / 3840 + 1) * 3840;
+    const auto target = std::max (byBars, whole);
+    if (b >= target)
+        return true;
+    put32 (sequence->payload, lengthAt, (std::uint32_t) target);
+    put32 (song->payload, 384, (std::uint32_t) target + 38400u);
+    put32 (song->payload, 1084, (std::uint32_t) target + 38400u);
+    return true;
+}
+
+void setLogicProjectEnd (LogicTemplateBlocks& base, const ExportTimeline& timeline, const LogicExportPlan& plan)
+{
+    std::uint64_t end = 0;
+    for (const auto& region : plan.midiRegions)
+    {
+        const std::uint64_t start = (std::uint32_t) region.startTick;
+        std::uint64_t e = start + (std::uint32_t) region.lengthTicks;
+        for (const auto& note : region.notes)
+            e = std::max (e, start + (std::uint32_t) note.offsetTicks + (std::uint32_t) note.lengthTicks);
+        end = std::max (end, std::min<std::uint64_t> (e, 0xFFFFFFFFu));
+    }
+    for (const auto& region : plan.audioRegions)
+    {
+        const double x = region.end * 960.0;
+        if (std::isfinite (x) && x > 0 && x < 4000000000.0)
+            end = std::max (end, (std::uint64_t) std::ceil (x));
+    }
+    std::vector<LogicBarSignature> signatures { { 0, timeline.numerator, timeline.denominator } };
+    for (const auto& change : timeline.tempoChanges)
+    {
+        if (! isSignature (change))
+            continue;
+        const auto position = numberOf (change.time);
+        if (position && *position >= 0 && *position < 4000000)
+            signatures.push_back ({ (std::uint32_t) std::llround (*position * 960.0), change.numerator,
+                                    change.denominator });
+    }
+    if (! extendLogicProjectLength (base, (std::uint32_t) end, signatures))
+        juce::Logger::writeToLog ("Logic export: project end could not be set");
+}
+
+} // namespace sarnik

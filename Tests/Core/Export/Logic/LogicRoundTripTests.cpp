@@ -1,0 +1,161 @@
+// Real projects stored through the library, exported as Logic packages and
+// read back through the Logic reader: notes, audio regions, markers, tempo,
+// track names and volumes come back as written, and what did not come back
+// is a line of the export's report.
+
+#include "Core/Export/ExportWriterTestSupport.h"
+#include "Core/Export/Logic/LogicExport.h"
+#include "Core/Formats/NumberText.h"
+#include "Core/Readers/Logic/LogicImport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <algorithm>
+#include <map>
+#include <set>
+
+namespace sarnik::test
+{
+namespace
+{
+const std::pair<const char*, const char*> fixtures[] = {
+    { "ableton", "live8-patch-markers-auto.als" }, { "ableton", "live9-patch-2-0point.als" },
+    { "ableton", "automation.als" },              { "ableton", "automation-pathological.als" },
+    { "ableton", "example-120.als" },             { "ableton", "L12-automation.als" },
+    { "ableton", "markers-malformed-no-master-ae.als" },
+    { "dawproject", "note-regions.dawproject" },  { "dawproject", "audio-regions.dawproject" },
+    { "dawproject", "test-complex.dawproject" },
+};
+
+bool reported (const LogicExportResult& result, const std::string& reason)
+{
+    return std::any_of (result.omissions.begin(), result.omissions.end(),
+                        [&] (const ExportOmission& o) { return o.reason == reason; });
+}
+
+void checkRoundTrip (const ExportTimeline& timeline, const juce::File& package, const char* name)
+{
+    SCOPED_TRACE (name);
+    const auto written = writeLogicExport (timeline, package);
+    ASSERT_EQ (written.error, "");
+    ScanResult read;
+    importLogicProject (read, package, nullptr, nullptr, {});
+    ASSERT_TRUE (read.error.isEmpty()) << read.error;
+    const auto& project = read.project;
+
+    std::size_t notes = 0, audio = 0;
+    for (const auto& clip : project.clips)
+        for (const auto& content : clip.contents)
+        {
+            notes += content.notes.size();
+            audio += content.kind == ContentKind::audio ? 1 : 0;
+        }
+    EXPECT_EQ ((std::int32_t) notes, written.itemsWritten - written.audioRegionsWritten);
+    EXPECT_EQ ((std::int32_t) audio, written.audioRegionsWritten);
+    std::size_t timelineNotes = 0;
+    for (const auto& track : timeline.tracks)
+        timelineNotes += track.notes.size();
+    if (notes < timelineNotes)
+        EXPECT_TRUE (written.notesNotWritten > 0 || ! written.omissions.empty());
+
+    // Markers: every one written comes back with its name, in position order.
+    if (! reported (written, "Logic export: markers follow later"))
+    {
+        std::multiset<std::string> expected, back;
+        for (const auto& marker : timeline.markers)
+            expected.insert (marker.name);
+        for (const auto& marker : project.markers)
+            back.insert (marker.name.value_or (""));
+        EXPECT_EQ (back, expected);
+    }
+    ASSERT_TRUE (project.tempo.has_value());
+    // Logic keeps 1/10,000 bpm; the library's tempo text keeps one decimal.
+    EXPECT_NEAR (*parseNumberText (*project.tempo), timeline.tempo, 0.1);
+
+    // Tracks: each read track has the Logic name of a timeline track, and the
+    // volume of one of that name (names repeat in real projects).
+    std::multimap<std::string, const ExportTrack*> byName;
+    for (const auto& track : timeline.tracks)
+        byName.emplace (logicTrackName (track.name), &track);
+    for (const auto& track : project.tracks)
+    {
+        if (track.contentType == std::optional<std::string> ("tracks"))
+            continue;
+        const auto [first, last] = byName.equal_range (track.name.value_or (""));
+        ASSERT_NE (first, last) << track.name.value_or ("");
+        if (! track.volume)
+            continue;
+        const auto volume = *parseNumberText (*track.volume);
+        const bool matches = std::any_of (first, last, [&] (const auto& entry)
+                                          {
+                                              const auto& source = *entry.second;
+                                              return std::abs (std::min (source.volume.value_or (1.0), 1.99118) - volume) < 1e-3;
+                                          });
+        EXPECT_TRUE (matches) << track.name.value_or ("") << " " << volume;
+    }
+}
+
+TEST (LogicRoundTrip, RealProjectsComeBackThroughTheLogicReader)
+{
+    StoreLibrary library;
+    TempFolder folder;
+    int checked = 0;
+    for (const auto& [kind, name] : fixtures)
+    {
+        auto timeline = storedTimeline (library, kind, name);
+        if (! timeline || ! timeline->ok || ! (timeline->tempo > 0.0))
+            continue;
+        checkRoundTrip (*timeline, folder.file (juce::String (name) + ".logicx"), name);
+        ++checked;
+    }
+    if (checked == 0)
+        GTEST_SKIP() << "no fixtures";
+}
+
+TEST (LogicRoundTrip, ABuiltTimelineWithMutedNotesNamesAndManyTracksComesBack)
+{
+    auto timeline = plainExportTimeline();
+    for (int t = 0; t < 65; ++t)
+    {
+        ExportTrack track;
+        track.name = t == 0 ? "K\xC3\xB6ln \xF0\x9F\x8E\xB5" : "Track " + std::to_string (t);
+        track.id = "t" + std::to_string (t);
+        track.volume = t == 1 ? 4.0 : 0.5;
+        track.pan = 0.25;
+        ExportNote note;
+        note.start = t;
+        note.length = 1;
+        note.key = 60;
+        note.section = -1;
+        track.notes = { note };
+        if (t == 2)
+        {
+            auto muted = note;
+            muted.disabled = true;
+            track.notes.push_back (muted);
+        }
+        timeline.tracks.push_back (track);
+    }
+    timeline.markers = { { 4, "Chorus \xE2\x82\xAC" } };
+    TempFolder folder;
+    const auto package = folder.file ("Built.logicx");
+    const auto written = writeLogicExport (timeline, package);
+    ASSERT_EQ (written.error, "");
+    EXPECT_TRUE (reported (written, "Logic export: instrument tracks beyond the limit of the template were left out"));
+    EXPECT_TRUE (reported (written, "Logic export: notes of a muted clip were not written"));
+    EXPECT_TRUE (reported (written, "Volume above +6 dB was limited to +6 dB"));
+    EXPECT_EQ (written.itemsWritten, 64);
+
+    ScanResult read;
+    importLogicProject (read, package, nullptr, nullptr, {});
+    ASSERT_TRUE (read.error.isEmpty()) << read.error;
+    ASSERT_EQ (read.project.tracks.size(), 64u);
+    EXPECT_EQ (read.project.tracks[0].name, std::optional<std::string> ("K\xC3\xB6ln \xF0\x9F\x8E\xB5"));
+    EXPECT_EQ (read.project.tracks[0].pan, std::optional<std::string> ("0.25"));
+    EXPECT_NEAR (*parseNumberText (*read.project.tracks[0].volume), 0.5, 1e-3);
+    ASSERT_EQ (read.project.markers.size(), 1u);
+    EXPECT_EQ (read.project.markers[0].name, std::optional<std::string> ("Chorus \xE2\x82\xAC"));
+}
+} // namespace
+} // namespace sarnik::test
