@@ -22,6 +22,14 @@ inline juce::File shellScript (const juce::File& file, const juce::String& body)
     return file;
 }
 
+/** True while the process runs; a zombie waiting to be collected has ended. */
+inline bool processRuns (int pid)
+{
+    const auto stat = juce::File ("/proc/" + juce::String (pid) + "/stat").loadFileAsString();
+    const auto state = stat.fromLastOccurrenceOf (") ", false, false).trimStart();
+    return pid > 0 && stat.isNotEmpty() && ! state.startsWith ("Z") && ! state.startsWith ("X");
+}
+
 /** The number of lines of a file (0 when missing). */
 inline int lineCount (const juce::File& file)
 {

@@ -1,6 +1,5 @@
 #include "Core/Plugins/ChildRunner.h"
 
-#include "Core/Platform/ProcessSpawn.h"
 #include "Support/ShellScripts.h"
 #include "Support/TestSupport.h"
 
@@ -104,10 +103,10 @@ TEST (ChildRunner, aHangingChildIsKilledWithWhatItStarted)
 
     const int sleeper = pidFile.loadFileAsString().trim().getIntValue();
     ASSERT_GT (sleeper, 0);
-    // The grandchild is gone too once init has collected it.
-    for (int i = 0; i < 200 && sarnik::processExists (sleeper); ++i)
+    // What the child started is killed with it.
+    for (int i = 0; i < 200 && sarnik::test::processRuns (sleeper); ++i)
         juce::Thread::sleep (10);
-    EXPECT_FALSE (sarnik::processExists (sleeper));
+    EXPECT_FALSE (sarnik::test::processRuns (sleeper));
 }
 
 TEST (ChildRunner, theCancelFlagEndsTheChild)

@@ -114,8 +114,8 @@ TEST (ClapDescriptorReader, theJobStoresOnlyAnswersOfChildrenThatSucceeded)
     const auto program = shellScript (temp.file ("sarnik.sh"),
                                       "echo \"$2\" >> \"" + runs.getFullPathName() + "\"\n"
                                       "[ \"$1\" = --clap-describe ] || exit 1\n"
-                                      "case \"$4\" in *sarnik-clap-description) ;; *) exit 1 ;; esac\n"
-                                      "printf 'com.x.a\\tA\\tX\\t1\\r\\ncom.x.b\\tB\\t-\\t0\\r\\n' > \"$4\"\n"
+                                      "case \"$3\" in *sarnik-clap-description) ;; *) exit 1 ;; esac\n"
+                                      "printf 'com.x.a\\tA\\tX\\t1\\r\\ncom.x.b\\tB\\t-\\t0\\r\\n' > \"$3\"\n"
                                       "case \"$2\" in *Refused*) exit 1 ;; esac");
 
     ClapDescriptorReader reader (table);
@@ -146,17 +146,19 @@ TEST (ClapDescriptorReader, aStopEndsTheChildTheJobWaitsFor)
     const auto plugin = temp.file ("Hangs.clap");
     ASSERT_TRUE (plugin.replaceWithText ("hangs"));
     const auto started = temp.file ("started");
-    const auto program = shellScript (temp.file ("sarnik.sh"), "printf 'com.x.a\\tA\\tX\\t1\\r\\n' > \"$4\"\ntouch \""
+    const auto program = shellScript (temp.file ("sarnik.sh"), "printf 'com.x.a\\tA\\tX\\t1\\r\\n' > \"$3\"\necho $$ > \""
                                                                    + started.getFullPathName() + "\"\nexec sleep 30");
     ClapDescriptorReader reader (temp.file ("clap_descriptors.tsv"));
     reader.setJobProgram (program);
     reader.refresh ({plugin}, [] {});
-    for (int i = 0; i < 1000 && ! started.exists(); ++i)
+    for (int i = 0; i < 1000 && started.loadFileAsString().trim().isEmpty(); ++i)
         juce::Thread::sleep (10);
-    ASSERT_TRUE (started.exists());
-    // Without the kill the job would wait 15 s for its child and outlive the stop.
+    const int child = started.loadFileAsString().trim().getIntValue();
+    ASSERT_TRUE (sarnik::test::processRuns (child));
+    // A stop that left the child running would leave the job waiting for it for 15 s.
     reader.stopJob();
     EXPECT_FALSE (reader.isJobRunning());
+    EXPECT_FALSE (sarnik::test::processRuns (child));
     EXPECT_TRUE (reader.descriptorsFor (plugin).empty());
     EXPECT_EQ (scope.queue->drain(), 0);
 }

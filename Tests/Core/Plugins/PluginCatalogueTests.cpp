@@ -39,7 +39,9 @@ TEST (PluginCatalogue, rowsNamesMakersAndKeys)
     for (std::size_t i = 0; i < rows.size(); ++i)
     {
         if (i > 0)
+        {
             EXPECT_LE (std::strcmp (rows[i - 1].name, rows[i].name), 0) << rows[i].name;
+        }
         // Every name is its own name key.
         EXPECT_EQ (pluginBundleName (rows[i].name), rows[i].name);
         names.insert (rows[i].name);

@@ -84,7 +84,9 @@ TEST (PluginStateCodecs, chunksOfBanksAndPrograms)
         Bytes chunk;
         EXPECT_EQ (readFxChunk (c.bytes.data(), c.bytes.size(), chunk), c.read) << c.what;
         if (c.read)
+        {
             EXPECT_EQ (chunk, c.chunk) << c.what;
+        }
     }
 
     Bytes current;
@@ -146,7 +148,9 @@ TEST (PluginStateCodecs, sizedBase64Texts)
         Bytes data;
         EXPECT_EQ (SizedBase64Decoder::decode (c.text, data), c.valid) << c.text;
         if (c.valid)
+        {
             EXPECT_EQ (data, c.data) << c.text;
+        }
     }
 }
 

@@ -244,14 +244,20 @@ TEST (Vst3VendorTable, aStopKillsTheRunningChildAndItsCallbackDoesNothing)
     const auto hanging = linuxBundle (temp.folder, "Hanging");
 
     Vst3VendorReader reader (tableFile);
-    reader.setJobProgram (answeringProgram (temp, "case \"$2\" in *Hanging*) exec sleep 30 ;; esac"));
+    const auto pidFile = temp.file ("hanging.pid");
+    reader.setJobProgram (answeringProgram (temp, "case \"$2\" in *Hanging*) echo $$ > \"" + pidFile.getFullPathName()
+                                                      + "\"; exec sleep 30 ;; esac"));
     int rebuilt = 0;
     reader.refresh ({first, hanging}, [&rebuilt] { ++rebuilt; });
     for (int i = 0; i < 1000 && lineCount (temp.file ("runs.log")) < 3; ++i)
         juce::Thread::sleep (10);
     ASSERT_EQ (lineCount (temp.file ("runs.log")), 3) << "the job waits in the hanging plugin's child";
+    for (int i = 0; i < 1000 && pidFile.loadFileAsString().trim().isEmpty(); ++i)
+        juce::Thread::sleep (10);
+    const int child = pidFile.loadFileAsString().trim().getIntValue();
     reader.stopJob();
     EXPECT_FALSE (reader.isJobRunning());
+    EXPECT_FALSE (sarnik::test::processRuns (child)) << "the stop kills the child";
     std::string value;
     EXPECT_FALSE (reader.vendorFor (hanging, value));
     EXPECT_TRUE (reader.isComplete (first));
