@@ -108,25 +108,29 @@ TEST (ClapDescriptorReader, theJobStoresOnlyAnswersOfChildrenThatSucceeded)
     const auto table = temp.file ("data/clap_descriptors.tsv");
     const auto good = temp.file ("Good.clap");
     const auto refused = temp.file ("Refused.clap");
+    const auto crashes = temp.file ("Crashes.clap");
     ASSERT_TRUE (good.replaceWithText ("good"));
     ASSERT_TRUE (refused.replaceWithText ("refused"));
+    ASSERT_TRUE (crashes.replaceWithText ("crashes"));
     const auto runs = temp.file ("runs.log");
     const auto program = shellScript (temp.file ("sarnik.sh"),
                                       "echo \"$2\" >> \"" + runs.getFullPathName() + "\"\n"
                                       "[ \"$1\" = --clap-describe ] || exit 1\n"
                                       "case \"$3\" in *sarnik-clap-description) ;; *) exit 1 ;; esac\n"
                                       "printf 'com.x.a\\tA\\tX\\t1\\r\\ncom.x.b\\tB\\t-\\t0\\r\\n' > \"$3\"\n"
-                                      "case \"$2\" in *Refused*) exit 1 ;; esac");
+                                      "case \"$2\" in *Refused*) exit 1 ;; *Crashes*) kill -SEGV $$ ;; esac");
 
     ClapDescriptorReader reader (table);
     reader.setJobProgram (program);
     int rebuilt = 0;
-    reader.refresh ({good, refused}, [&rebuilt] { ++rebuilt; });
+    // A file whose child fails or crashes does not keep the job from the files after it.
+    reader.refresh ({refused, crashes, good}, [&rebuilt] { ++rebuilt; });
     waitForJob (reader);
-    EXPECT_EQ (scope.queue->drain(), 2) << "one callback per file";
-    EXPECT_EQ (rebuilt, 2);
+    EXPECT_EQ (scope.queue->drain(), 3) << "one callback per file";
+    EXPECT_EQ (rebuilt, 3);
     EXPECT_EQ (idsOf (reader.descriptorsFor (good)), (std::vector<std::string> {"com.x.a", "com.x.b"}));
     EXPECT_TRUE (reader.descriptorsFor (refused).empty()) << "an exit code of 1 stores nothing";
+    EXPECT_TRUE (reader.descriptorsFor (crashes).empty());
     EXPECT_EQ (lineCount (table), 2) << "saved after each file";
 
     // Files with fresh lines start nothing; the refused one is described again.
@@ -134,9 +138,9 @@ TEST (ClapDescriptorReader, theJobStoresOnlyAnswersOfChildrenThatSucceeded)
     EXPECT_FALSE (reader.isJobRunning());
     reader.refresh ({good, refused}, {});
     waitForJob (reader);
-    EXPECT_EQ (lineCount (runs), 3);
+    EXPECT_EQ (lineCount (runs), 4);
     EXPECT_EQ (scope.queue->drain(), 0);
-    EXPECT_EQ (rebuilt, 2);
+    EXPECT_EQ (rebuilt, 3);
 }
 
 TEST (ClapDescriptorReader, aStopEndsTheChildTheJobWaitsFor)
