@@ -4,7 +4,7 @@
 
 #include "App/Shell/PlatformShell.h"
 #include "App/Shell/PluginJobOption.h"
-#include "App/Shell/ProcessSpawn.h"
+#include "Core/Platform/ProcessSpawn.h"
 #include "App/Shell/SingleInstance.h"
 #include "Core/Database/LibraryStore.h"
 #include "Window/SarnikApplication.h"

@@ -1,6 +1,7 @@
 #include "App/ProjectDetail/InstalledPlugins.h"
 
 #include "App/ProjectDetail/PluginGroups.h"
+#include "Core/Plugins/PluginCatalogue.h"
 #include "Core/Plugins/PluginIdentity.h"
 #include "Core/Readers/Common/MissingSamples.h"
 
@@ -269,7 +270,8 @@ DeviceMakerAnswer deviceMaker (const ProjectDevice& device, const InstalledPlugi
         }
     if (anyAu)
         return auVendors.size() == 1 ? DeviceMakerAnswer {*auVendors.begin(), 3} : DeviceMakerAnswer {};
-    // The program carries no list of known plugins yet: nobody names the maker.
+    if (const auto* known = builtinPluginInfo (key))
+        return {known->vendor, 4};
     return {};
 }
 

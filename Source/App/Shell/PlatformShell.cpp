@@ -1,6 +1,6 @@
 #include "App/Shell/PlatformShell.h"
 
-#include "App/Shell/ProcessSpawn.h"
+#include "Core/Platform/ProcessSpawn.h"
 
 namespace sarnik
 {

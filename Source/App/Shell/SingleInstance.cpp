@@ -1,6 +1,6 @@
 #include "App/Shell/SingleInstance.h"
 
-#include "App/Shell/ProcessSpawn.h"
+#include "Core/Platform/ProcessSpawn.h"
 
 #include <csignal>
 

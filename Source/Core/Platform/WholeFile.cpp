@@ -161,4 +161,20 @@ WholeFileRead readWholeFile (const juce::File& file, juce::MemoryBlock& bytes, s
 }
 #endif
 
+bool replaceFileWithBytes (const juce::File& file, const void* data, std::size_t size)
+{
+    juce::TemporaryFile temporary (file);
+    {
+        juce::FileOutputStream stream (temporary.getFile());
+        if (stream.failedToOpen())
+            return false;
+        if (size > 0 && ! stream.write (data, size))
+            return false;
+        stream.flush();
+        if (stream.getStatus().failed())
+            return false;
+    }
+    return temporary.overwriteTargetFileWithTemporary();
+}
+
 } // namespace sarnik

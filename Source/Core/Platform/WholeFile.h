@@ -52,4 +52,8 @@ bool isRegularFile (const juce::File& file);
     open. */
 std::unique_ptr<juce::InputStream> openRegularFile (const juce::File& file);
 
+/** Writes the bytes whole into a temporary file beside the target, which then takes
+    the target's place in one step; false (the target untouched) on failure. */
+bool replaceFileWithBytes (const juce::File& file, const void* data, std::size_t size);
+
 } // namespace sarnik

@@ -1,5 +1,7 @@
 #include "Core/Plugins/PluginClassIds.h"
 
+#include "Core/Formats/JsonReader.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -121,6 +123,53 @@ bool isCubaseBuiltinClassId (std::string_view classId)
 {
     const auto found = std::lower_bound (cubaseBuiltinClassIds.begin(), cubaseBuiltinClassIds.end(), classId);
     return found != cubaseBuiltinClassIds.end() && *found == classId;
+}
+
+std::optional<std::string> auVst3ClassId (std::uint32_t type, std::uint32_t subtype, std::uint32_t manufacturer)
+{
+    for (const auto code : {type, subtype, manufacturer})
+        for (int shift = 0; shift < 32; shift += 8)
+            if (! isPrintableAscii ((std::uint8_t) (code >> shift)))
+                return std::nullopt;
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string id;
+    id.reserve (32);
+    const auto appendHex = [&id] (std::uint32_t value, int digitCount) {
+        for (int i = digitCount - 1; i >= 0; --i)
+            id += digits[(value >> (4 * i)) & 0x0F];
+    };
+    appendHex (type, 8);
+    appendHex (subtype & 0xFFFF, 4);
+    appendHex (subtype >> 16, 4);
+    for (int shift = 0; shift < 32; shift += 8)
+        appendHex ((manufacturer >> shift) & 0xFF, 2);
+    id += "42414C4B";
+    return id;
+}
+
+bool clapIdFromJson (const std::uint8_t* bytes, std::size_t length, std::string& clapId, std::size_t& stateOffset)
+{
+    if (bytes == nullptr || length < 12 || bytes[0] != 'C' || bytes[1] != 'l' || bytes[2] != 'P' || bytes[3] != 'r')
+        return false;
+    const auto u32At = [bytes] (std::size_t at) {
+        return (std::uint32_t) bytes[at] | (std::uint32_t) bytes[at + 1] << 8 | (std::uint32_t) bytes[at + 2] << 16
+               | (std::uint32_t) bytes[at + 3] << 24;
+    };
+    if (u32At (4) != 1)
+        return false;
+    const std::uint64_t n = u32At (8);
+    // The plugin's own state after the text holds at least one byte.
+    if (n == 0 || n + 12 >= length)
+        return false;
+    const auto parsed = parseJson (reinterpret_cast<const char*> (bytes + 12), (std::size_t) n);
+    if (! parsed.value)
+        return false;
+    const auto* id = jsonString (parsed.value->member ("clapId"));
+    if (id == nullptr || id->empty())
+        return false;
+    clapId = *id;
+    stateOffset = (std::size_t) n + 12;
+    return true;
 }
 
 } // namespace sarnik

@@ -2,6 +2,8 @@
 
 #include "Core/Formats/ByteCursor.h"
 
+#include <cstdint>
+
 namespace sarnik
 {
 namespace
@@ -88,6 +90,68 @@ bool readClapPresetHeader (const std::uint8_t* bytes, std::size_t length, std::s
     pluginId.assign (reinterpret_cast<const char*> (bytes + 8), (std::size_t)k);
     stateOffset = 8 + (std::size_t)k;
     return true;
+}
+
+bool Vst3State::writeVstPreset (std::vector<std::uint8_t>& bytes) const
+{
+    if (classId.size() != 32)
+        return false;
+    for (const char c : classId)
+        if (! isHexDigit ((std::uint8_t) c))
+            return false;
+    if (! hasControllerState && ! controllerState.empty())
+        return false;
+    const std::uint64_t n = componentState.size();
+    const std::uint64_t m = controllerState.size();
+    const std::uint64_t count = hasControllerState ? 2 : 1;
+    // L + 8 + 20c must fit 64 bits.
+    if (n > UINT64_MAX - 48 || m > UINT64_MAX - 48 - n || 48 + n + m > UINT64_MAX - 8 - 20 * count)
+        return false;
+    const std::uint64_t list = 48 + n + m;
+    std::vector<std::uint8_t> out;
+    out.reserve ((std::size_t) (list + 8 + 20 * count));
+    out.insert (out.end(), {'V', 'S', 'T', '3'});
+    appendU32LE (out, 1);
+    out.insert (out.end(), classId.begin(), classId.end());
+    appendU64LE (out, list);
+    out.insert (out.end(), componentState.begin(), componentState.end());
+    out.insert (out.end(), controllerState.begin(), controllerState.end());
+    out.insert (out.end(), {'L', 'i', 's', 't'});
+    appendU32LE (out, (std::uint32_t) count);
+    appendChunkListEntry (out, "Comp", 48, n);
+    if (hasControllerState)
+        appendChunkListEntry (out, "Cont", 48 + n, m);
+    bytes = std::move (out);
+    return true;
+}
+
+bool writeClapPreset (const std::string& pluginId, const std::vector<std::uint8_t>& state,
+                      std::vector<std::uint8_t>& bytes)
+{
+    if (pluginId.empty() || pluginId.size() > 4294967295u || state.empty())
+        return false;
+    const auto k = (std::uint32_t) pluginId.size();
+    std::vector<std::uint8_t> out {'c', 'l', 'a', 'p', (std::uint8_t) (k >> 24), (std::uint8_t) (k >> 16),
+                                   (std::uint8_t) (k >> 8), (std::uint8_t) k};
+    out.insert (out.end(), pluginId.begin(), pluginId.end());
+    out.insert (out.end(), state.begin(), state.end());
+    bytes = std::move (out);
+    return true;
+}
+
+void appendChunkListEntry (std::vector<std::uint8_t>& out, const char* id, std::uint64_t offset, std::uint64_t size)
+{
+    out.insert (out.end(), id, id + 4);
+    appendU64LE (out, offset);
+    appendU64LE (out, size);
+}
+
+std::uint64_t readU64LE (const std::uint8_t* bytes)
+{
+    std::uint64_t value = 0;
+    for (int i = 7; i >= 0; --i)
+        value = value << 8 | bytes[i];
+    return value;
 }
 
 void appendU32LE (std::vector<std::uint8_t>& out, std::uint32_t value)

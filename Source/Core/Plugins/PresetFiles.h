@@ -22,6 +22,11 @@ struct Vst3State
     std::vector<std::uint8_t> componentState;
     std::vector<std::uint8_t> controllerState;
     bool hasControllerState = false;
+
+    /** Replaces the bytes with the ".vstpreset" of this state ("Comp", and "Cont" when
+        the flag is set; never "Info"); false (bytes untouched) for a class id that is
+        not 32 hex digits or controller bytes without the flag. */
+    bool writeVstPreset (std::vector<std::uint8_t>& bytes) const;
 };
 
 /** True and the state when the bytes are a whole ".vstpreset"; false on any
@@ -32,6 +37,17 @@ bool readVstPresetFile (const std::uint8_t* bytes, std::size_t length, Vst3State
     bytes begin with a ".clap-preset" head; the state may be empty. */
 bool readClapPresetHeader (const std::uint8_t* bytes, std::size_t length, std::string& pluginId,
                            std::size_t& stateOffset);
+
+/** Replaces the bytes with "clap", the id length big-endian, the id and the state;
+    false (bytes untouched) for an empty id or an empty state. */
+bool writeClapPreset (const std::string& pluginId, const std::vector<std::uint8_t>& state,
+                      std::vector<std::uint8_t>& bytes);
+
+/** Appends a 20-byte chunk list entry: the four id bytes, the offset and the size. */
+void appendChunkListEntry (std::vector<std::uint8_t>& out, const char* id, std::uint64_t offset, std::uint64_t size);
+
+/** The value of eight bytes, least significant first. */
+std::uint64_t readU64LE (const std::uint8_t* bytes);
 
 /** Appends the value as four bytes, least significant first. */
 void appendU32LE (std::vector<std::uint8_t>& out, std::uint32_t value);

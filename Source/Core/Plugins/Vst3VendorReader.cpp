@@ -1,6 +1,8 @@
 #include "Core/Plugins/Vst3VendorReader.h"
 
+#include "Core/Platform/MessageDispatch.h"
 #include "Core/Platform/WholeFile.h"
+#include "Core/Plugins/PluginJobAnswers.h"
 
 #include <string_view>
 #include <vector>
@@ -24,12 +26,121 @@ std::vector<std::string_view> splitAt (std::string_view text, char separator)
         text.remove_prefix (cut + 1);
     }
 }
+
+bool hasLineBreakOrTab (std::string_view text)
+{
+    return text.find_first_of ("\t\r\n") != std::string_view::npos;
+}
 } // namespace
+
+std::string cleanTableField (std::string_view text)
+{
+    std::string clean (text);
+    for (auto& c : clean)
+        if (c == '\t' || c == '\r' || c == '\n')
+            c = ' ';
+    return juce::String::fromUTF8 (clean.data(), (int) clean.size()).trim().toStdString();
+}
+
+namespace
+{
+constexpr int vendorJobLimitMs = 10000;
+constexpr int pluginsPerBatch = 8;
+} // namespace
+
+class Vst3VendorReader::Job : public juce::Thread
+{
+public:
+    Job (Vst3VendorReader& owner, std::vector<juce::File> toAsk, std::function<void()> done, juce::File program)
+        : juce::Thread ("VST3 vendors"), reader (owner), plugins (std::move (toAsk)), completion (std::move (done)),
+          executable (std::move (program))
+    {
+    }
+
+    ~Job() override
+    {
+        end();
+    }
+
+    void end()
+    {
+        alive->store (false);
+        cancel.store (true);
+        signalThreadShouldExit();
+        // The cancel flag kills a running child within one poll, so the thread ends
+        // soon; it is never left running against a deleted reader.
+        if (! waitForThreadToExit (2000))
+            waitForThreadToExit (-1);
+    }
+
+    void run() override
+    {
+        const auto program = executable.getFullPathName();
+        int counted = 0;
+        for (const auto& plugin : plugins)
+        {
+            if (threadShouldExit())
+                break;
+            const auto path = plugin.getFullPathName();
+            std::string known;
+            if (! reader.vendorFor (plugin, known) || ! reader.classIdFor (plugin, known))
+            {
+                const auto answer = runPluginJob ({program, "--vst3-vendor", path}, vendorJobLimitMs, &cancel);
+                if (cancel.load())
+                    break;
+                // A child that never ran learned nothing: store nothing, ask again next time.
+                if (answer.started)
+                {
+                    auto classId = pluginJobAnswerValue (answer.text, "CLASSID:");
+                    if (classId.empty())
+                        classId = "?";
+                    reader.storeVendor (plugin, pluginJobAnswerValue (answer.text, "VENDOR:"), classId);
+                }
+            }
+            if (! reader.kindFor (plugin, known))
+            {
+                const auto answer = runPluginJob ({program, "--vst3-kind", path}, vendorJobLimitMs, &cancel);
+                if (cancel.load())
+                    break;
+                if (answer.started)
+                    reader.storeKind (plugin, pluginJobAnswerValue (answer.text, "KIND:"));
+            }
+            if (++counted == pluginsPerBatch)
+            {
+                finishBatch();
+                counted = 0;
+            }
+        }
+        finishBatch();
+    }
+
+private:
+    void finishBatch()
+    {
+        reader.save();
+        if (! completion)
+            return;
+        platform::postToMessageThread ([flag = alive, call = completion] {
+            if (flag->load())
+                call();
+        });
+    }
+
+    Vst3VendorReader& reader;
+    const std::vector<juce::File> plugins;
+    const std::function<void()> completion;
+    const juce::File executable;
+    std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>> (true);
+    std::atomic<bool> cancel {false};
+};
 
 juce::File vst3BundleBinary (const juce::File& plugin)
 {
     if (plugin.existsAsFile())
         return plugin;
+    const auto linuxBinary = plugin.getChildFile ("Contents").getChildFile ("x86_64-linux").getChildFile (plugin.getFileNameWithoutExtension() + ".so");
+    if (linuxBinary.existsAsFile())
+        return linuxBinary;
     return plugin.getChildFile ("Contents").getChildFile ("x86_64-win").getChildFile (plugin.getFileName());
 }
 
@@ -48,7 +159,8 @@ std::string bundleStamp (const juce::File& plugin)
     return std::to_string (stampFile.getSize()) + ":" + std::to_string (stampFile.getLastModificationTime().toMilliseconds());
 }
 
-Vst3VendorReader::Vst3VendorReader (const juce::File& tableFile) : table (tableFile)
+Vst3VendorReader::Vst3VendorReader (const juce::File& tableFile)
+    : table (tableFile), jobProgram (juce::File::getSpecialLocation (juce::File::currentExecutableFile))
 {
     juce::MemoryBlock bytes;
     if (readWholeFile (table, bytes, maxTableBytes).failure != WholeFileFailure::none)
@@ -75,7 +187,7 @@ Vst3VendorReader Vst3VendorReader::load (const juce::File& dataFolder)
     return Vst3VendorReader (dataFolder.getChildFile ("vst3_vendors.tsv"));
 }
 
-Vst3VendorReader::Vst3VendorReader (const Vst3VendorReader& other) : table (other.table)
+Vst3VendorReader::Vst3VendorReader (const Vst3VendorReader& other) : table (other.table), jobProgram (other.jobProgram)
 {
     const std::lock_guard<std::mutex> hold (other.lock);
     entries = other.entries;
@@ -138,6 +250,86 @@ std::string Vst3VendorReader::classIdOf (const juce::File& plugin) const
 {
     std::string classId;
     return classIdFor (plugin, classId) && classId != "?" ? classId : std::string();
+}
+
+Vst3VendorReader::~Vst3VendorReader()
+{
+    stopJob();
+}
+
+bool Vst3VendorReader::isComplete (const juce::File& plugin) const
+{
+    Vst3VendorEntry entry;
+    return freshEntry (plugin, entry) && ! entry.kind.empty() && ! entry.classId.empty();
+}
+
+void Vst3VendorReader::storeVendor (const juce::File& plugin, std::string_view vendor, std::string_view classId)
+{
+    const auto path = plugin.getFullPathName().toStdString();
+    if (hasLineBreakOrTab (path))
+        return;
+    const auto stamp = bundleStamp (plugin);
+    if (stamp.empty())
+        return;
+    const std::lock_guard<std::mutex> hold (lock);
+    auto& entry = entries[path];
+    const auto kind = entry.stamp == stamp ? entry.kind : std::string();
+    entry = {stamp, cleanTableField (vendor), kind, cleanTableField (classId)};
+}
+
+void Vst3VendorReader::storeKind (const juce::File& plugin, std::string_view kind)
+{
+    const auto stamp = bundleStamp (plugin);
+    if (stamp.empty())
+        return;
+    const std::lock_guard<std::mutex> hold (lock);
+    const auto found = entries.find (plugin.getFullPathName().toStdString());
+    if (found == entries.end() || found->second.stamp != stamp)
+        return;
+    found->second.kind = kind.empty() ? std::string ("?") : cleanTableField (kind);
+}
+
+void Vst3VendorReader::save() const
+{
+    std::string text;
+    {
+        const std::lock_guard<std::mutex> hold (lock);
+        for (const auto& [path, entry] : entries)
+            text += path + "\t" + entry.stamp + "\t" + entry.vendor + "\t" + entry.kind + "\t" + entry.classId + "\r\n";
+    }
+    if (table.getParentDirectory().createDirectory())
+        replaceFileWithBytes (table, text.data(), text.size());
+}
+
+void Vst3VendorReader::refresh (const std::vector<juce::File>& plugins, std::function<void()> completion)
+{
+    stopJob();
+    std::vector<juce::File> toAsk;
+    for (const auto& plugin : plugins)
+        if (! isComplete (plugin))
+            toAsk.push_back (plugin);
+    if (toAsk.empty())
+        return;
+    job = std::make_unique<Job> (*this, std::move (toAsk), std::move (completion), jobProgram);
+    job->startThread();
+}
+
+void Vst3VendorReader::stopJob()
+{
+    if (job == nullptr)
+        return;
+    job->end();
+    job.reset();
+}
+
+bool Vst3VendorReader::isJobRunning() const
+{
+    return job != nullptr && job->isThreadRunning();
+}
+
+void Vst3VendorReader::setJobProgram (const juce::File& program)
+{
+    jobProgram = program;
 }
 
 } // namespace sarnik

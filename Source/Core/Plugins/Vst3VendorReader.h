@@ -5,13 +5,20 @@
 // id), keyed by the plugin's path and a stamp of its binary, so that a plugin
 // is asked about only once until it changes. This holder reads the table and
 // answers lookups for plugins whose entry is still fresh; every access holds
-// its mutex, so one reader may be shared between threads.
+// its mutex, so one reader may be shared between threads. Its job asks the
+// child processes about the plugins without a complete fresh entry, saves the
+// table after every 8 plugins and posts the owner's callback each time.
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
+#include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace sarnik
 {
@@ -30,14 +37,20 @@ struct Vst3VendorEntry
     "SIZE:TIME"; empty when the binary is missing. */
 std::string bundleStamp (const juce::File& plugin);
 
-/** The bundle's binary: the path itself when it is a file, else Contents/x86_64-win/NAME. */
+/** The bundle's binary: the path itself when it is a file, else Contents/x86_64-linux/STEM.so
+    when that exists, else Contents/x86_64-win/NAME. */
 juce::File vst3BundleBinary (const juce::File& plugin);
+
+/** TAB, CR and LF each become a space; then white space is trimmed at both ends. */
+std::string cleanTableField (std::string_view text);
 
 class Vst3VendorReader
 {
 public:
     /** Loads the table file; a missing or unreadable file gives an empty table. */
     explicit Vst3VendorReader (const juce::File& tableFile);
+    /** Stops the job; the table is dropped without saving. */
+    ~Vst3VendorReader();
 
     /** Makes the reader of the table in the data folder. */
     static Vst3VendorReader load (const juce::File& dataFolder);
@@ -54,15 +67,41 @@ public:
     /** The class id; empty when there is none or it is "?". */
     std::string classIdOf (const juce::File& plugin) const;
 
+    /** Vendor, kind and class id all known and fresh. */
+    bool isComplete (const juce::File& plugin) const;
+
+    /** Stores vendor and class id for the plugin's current stamp; a kind stored for
+        that stamp stays. Nothing for a missing binary or a path with TAB, CR or LF. */
+    void storeVendor (const juce::File& plugin, std::string_view vendor, std::string_view classId);
+    /** Sets the kind ("?" for an empty one) of an entry fresh for the current stamp. */
+    void storeKind (const juce::File& plugin, std::string_view kind);
+    /** Writes the table, one CR LF line per entry; a failure stays silent. */
+    void save() const;
+
+    /** Stops a running job and starts one for the plugins that are not complete; with
+        none, nothing starts and the callback is never called. The callback is posted
+        to the message thread after every 8 plugins and at the end. */
+    void refresh (const std::vector<juce::File>& plugins, std::function<void()> completion);
+    /** Ends the job: its running child is killed, the table saved; its posted callbacks do nothing. */
+    void stopJob();
+    bool isJobRunning() const;
+
+    /** The program the job starts (this program by default; tests give a script). */
+    void setJobProgram (const juce::File& program);
+
     Vst3VendorReader (const Vst3VendorReader& other);
 
 private:
+    class Job;
+
     /** The entry when it is fresh for the plugin's current stamp. */
     bool freshEntry (const juce::File& plugin, Vst3VendorEntry& entry) const;
 
     juce::File table;
+    juce::File jobProgram;
     mutable std::mutex lock;
     std::map<std::string, Vst3VendorEntry> entries;
+    std::unique_ptr<Job> job;
 };
 
 } // namespace sarnik

@@ -173,7 +173,8 @@ TEST (DeviceSummary, eachRowsTextsFollowItsDeviceAndTheList)
         {inRack, "Installed", "FX (Drums)", "VST3", "unknown", "unknown", 0, "ableton"},
         {vst2, "Installed as VST3", "Keys", "VST2", "unknown", "unknown", 0, "ableton"},
         {instrument, "Installed as VST3", "Keys", "VST2", "Instrument", "unknown", 0, "ableton"},
-        {serum, "Missing" + dot + "Serum 2, Serum 3 +1 installed", "Keys", "VST2", "unknown", "unknown", 0, "ableton"},
+        // The maker of a known plugin comes from the built-in list.
+        {serum, "Missing" + dot + "Serum 2, Serum 3 +1 installed", "Keys", "VST2", "unknown", "Xfer Records", 0, "ableton"},
         {shell, "Unknown if installed", "Keys", "VST3", "unknown", "unknown", 3, "ableton"},
         {audioUnit, "Unknown if installed", "Keys", "AU", "unknown", "unknown", 0, "logic"},
         {noFormat, "Unknown if installed", "Keys", "unknown", "unknown", "unknown", 2, "cubase"},

@@ -176,6 +176,10 @@ TEST (PluginMatching, makersComeFromTheProjectTheComputerOrNobody)
         {device ("vst2", "", "Chorus"), "", 5}, // one without a maker
         {device ("vst2", "", ""), "", 5},
         {device ("vst2", "", "Unheard Of"), "", 5},
+        // The built-in list of known plugins is the last source; a name it gives two makers names none.
+        {device ("vst2", "", "SERUM_x64"), "Xfer Records", 4},
+        {device ("vst2", "", "DeEsser"), "", 5},
+        {device ("vst3", "vst3:FF", "Serum"), "", 5}, // the installed bundle answers first
     };
     for (const auto& c : cases)
     {

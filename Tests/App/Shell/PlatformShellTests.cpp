@@ -3,7 +3,7 @@
 // and the recording shell's scripted choosers.
 
 #include "App/Shell/PlatformShell.h"
-#include "App/Shell/ProcessSpawn.h"
+#include "Core/Platform/ProcessSpawn.h"
 #include "App/Shell/SingleInstance.h"
 #include "Support/TestSupport.h"
 

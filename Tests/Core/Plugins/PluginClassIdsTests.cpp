@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <vector>
+
 using sarnik::auIdFromVst3ClassId;
+using sarnik::auVst3ClassId;
+using sarnik::clapIdFromJson;
 using sarnik::isCubaseBuiltinClassId;
 
 TEST (PluginClassIds, cubaseClassesAreFoundOnlyInTheirExactForm)
@@ -37,4 +42,76 @@ TEST (PluginClassIds, audioUnitIdentityIsDecodedFromItsVst3Form)
                            "61756D75636441FF756E614D42414C4B",  // byte above ASCII in the subtype
                            ""})
         EXPECT_FALSE (auIdFromVst3ClassId (id).has_value()) << id;
+}
+
+namespace
+{
+/** A four-character code, first character in the most significant byte. */
+std::uint32_t code (const char* text)
+{
+    return (std::uint32_t) (std::uint8_t) text[0] << 24 | (std::uint32_t) (std::uint8_t) text[1] << 16
+           | (std::uint32_t) (std::uint8_t) text[2] << 8 | (std::uint8_t) text[3];
+}
+
+std::vector<std::uint8_t> clapHead (std::uint32_t version, const std::string& json, std::size_t stateBytes,
+                                    std::int64_t jsonLength = -1)
+{
+    std::vector<std::uint8_t> bytes {'C', 'l', 'P', 'r'};
+    const auto n = jsonLength < 0 ? (std::uint32_t) json.size() : (std::uint32_t) jsonLength;
+    for (const auto value : {version, n})
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back ((std::uint8_t) (value >> (8 * i)));
+    bytes.insert (bytes.end(), json.begin(), json.end());
+    bytes.insert (bytes.end(), stateBytes, 0x5A);
+    return bytes;
+}
+} // namespace
+
+TEST (PluginClassIds, audioUnitIdentityGivesItsVst3FormAndBack)
+{
+    EXPECT_EQ (auVst3ClassId (code ("aumu"), code ("Abcd"), code ("Manu")), "61756D7563644162756E614D42414C4B");
+    for (const auto& [type, subtype, maker] : {std::array<const char*, 3> {"aufx", "    ", "  ~ "},
+                                               std::array<const char*, 3> {"aumf", "Dly2", "Bbb "}})
+    {
+        const auto id = auVst3ClassId (code (type), code (subtype), code (maker));
+        ASSERT_TRUE (id.has_value());
+        EXPECT_EQ (auIdFromVst3ClassId (*id), std::string ("au:") + type + ":" + subtype + ":" + maker);
+    }
+    EXPECT_FALSE (auVst3ClassId (code ("aumu"), code ("Abcd"), 0x4D616E1Fu).has_value()) << "a byte below 0x20";
+    EXPECT_FALSE (auVst3ClassId (0x7F756D75u, code ("Abcd"), code ("Manu")).has_value()) << "DEL";
+}
+
+TEST (PluginClassIds, clapIdsAtTheHeadOfAStudioOneState)
+{
+    std::string id;
+    std::size_t offset = 0;
+    const auto good = clapHead (1, "{\"clapId\": \"com.acme.lead\", \"other\": 1}", 3);
+    ASSERT_TRUE (clapIdFromJson (good.data(), good.size(), id, offset));
+    EXPECT_EQ (id, "com.acme.lead");
+    EXPECT_EQ (offset, good.size() - 3);
+
+    const struct
+    {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+    } refused[] = {
+        {"JSON up to the end", clapHead (1, "{\"clapId\": \"a\"}", 0)},
+        {"version 2", clapHead (2, "{\"clapId\": \"a\"}", 1)},
+        {"empty id", clapHead (1, "{\"clapId\": \"\"}", 1)},
+        {"id twice", clapHead (1, "{\"clapId\": \"a\", \"clapId\": \"b\"}", 1)},
+        {"id not a text", clapHead (1, "{\"clapId\": 5}", 1)},
+        {"not JSON", clapHead (1, "{clapId: a}", 1)},
+        {"JSON length 0", clapHead (1, "", 4)},
+        {"JSON length beyond the bytes", clapHead (1, "{\"clapId\": \"a\"}", 1, 4000)},
+        {"short", {'C', 'l', 'P', 'r', 1, 0, 0, 0}},
+        {"other magic", [] { auto b = clapHead (1, "{\"clapId\": \"a\"}", 1); b[0] = 'c'; return b; }()},
+    };
+    for (const auto& c : refused)
+    {
+        std::string untouchedId = "kept";
+        std::size_t untouchedOffset = 99;
+        EXPECT_FALSE (clapIdFromJson (c.bytes.data(), c.bytes.size(), untouchedId, untouchedOffset)) << c.what;
+        EXPECT_EQ (untouchedId, "kept") << c.what;
+        EXPECT_EQ (untouchedOffset, 99u) << c.what;
+    }
 }

@@ -1,4 +1,4 @@
-#include "App/Shell/ProcessSpawn.h"
+#include "Core/Platform/ProcessSpawn.h"
 
 #include <cerrno>
 #include <csignal>
@@ -15,7 +15,7 @@ namespace sarnik
 {
 namespace
 {
-int startChild (const juce::StringArray& argv, bool newSession, juce::String& error)
+int startChild (const juce::StringArray& argv, bool newSession, juce::String& error, bool newGroup = false)
 {
     if (argv.isEmpty() || argv[0].isEmpty())
     {
@@ -36,6 +36,11 @@ int startChild (const juce::StringArray& argv, bool newSession, juce::String& er
     short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
     if (newSession)
         flags |= POSIX_SPAWN_SETSID;
+    else if (newGroup)
+    {
+        flags |= POSIX_SPAWN_SETPGROUP;
+        posix_spawnattr_setpgroup (&attributes, 0);
+    }
     posix_spawnattr_setflags (&attributes, flags);
     sigset_t none;
     sigemptyset (&none);
@@ -106,6 +111,86 @@ int spawnAndWait (const juce::StringArray& argv, int timeoutMs)
         }
         juce::Thread::sleep (10);
     }
+}
+
+ChildProcess::~ChildProcess()
+{
+    kill();
+}
+
+bool ChildProcess::start (const juce::StringArray& argv, juce::String* error)
+{
+    kill();
+    pid = -1;
+    ended = false;
+    code = -1;
+    signalNumber = 0;
+    juce::String reason;
+    // A group of its own, so that a kill also ends what the child started.
+    const int started = startChild (argv, false, reason, true);
+    if (started < 0)
+    {
+        if (error != nullptr)
+            *error = reason;
+        return false;
+    }
+    pid = started;
+    return true;
+}
+
+bool ChildProcess::collect (bool block)
+{
+    if (pid <= 0 || ended)
+        return ended;
+    int status = 0;
+    for (;;)
+    {
+        const auto done = waitpid ((pid_t) pid, &status, block ? 0 : WNOHANG);
+        if (done == (pid_t) pid)
+            break;
+        if (done == 0)
+            return false;
+        if (errno == EINTR)
+            continue;
+        // Collected elsewhere or never ours: nothing more can be learned of it.
+        ended = true;
+        return true;
+    }
+    ended = true;
+    if (WIFEXITED (status))
+        code = WEXITSTATUS (status);
+    else if (WIFSIGNALED (status))
+        signalNumber = WTERMSIG (status);
+    return true;
+}
+
+bool ChildProcess::waitForEnd (int milliseconds)
+{
+    if (pid <= 0)
+        return false;
+    if (collect (false))
+        return true;
+    const auto start = juce::Time::getMillisecondCounter();
+    while ((int) (juce::Time::getMillisecondCounter() - start) < milliseconds)
+    {
+        juce::Thread::sleep (juce::jmin (2, juce::jmax (1, milliseconds)));
+        if (collect (false))
+            return true;
+    }
+    return false;
+}
+
+void ChildProcess::kill()
+{
+    if (pid <= 0 || ended)
+        return;
+    if (collect (false))
+        return;
+    ::kill (-(pid_t) pid, SIGKILL);
+    ::kill ((pid_t) pid, SIGKILL);
+    collect (true);
+    // A kill is no exit of the child's own, whatever the status says.
+    code = -1;
 }
 
 bool processExists (int pid)

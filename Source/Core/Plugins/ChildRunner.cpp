@@ -1,0 +1,95 @@
+#include "Core/Plugins/ChildRunner.h"
+
+#include "Core/Formats/NumberText.h"
+#include "Core/Platform/ProcessSpawn.h"
+#include "Core/Platform/WholeFile.h"
+
+namespace sarnik
+{
+namespace
+{
+/** A progress file holds one number; anything longer is not one. */
+constexpr std::size_t maxProgressBytes = 4096;
+
+ChildRunOutcome outcomeOfExit (int exitCode, const juce::File& outputFile)
+{
+    if (exitCode == 71 || (std::uint32_t) exitCode >= 0xC0000000u)
+        return ChildRunOutcome::crashed;
+    if (exitCode != 0)
+        return ChildRunOutcome::failed;
+    return outputFile.existsAsFile() ? ChildRunOutcome::done : ChildRunOutcome::failed;
+}
+} // namespace
+
+std::optional<double> readProgressFile (const juce::File& progressFile)
+{
+    juce::MemoryBlock bytes;
+    if (readWholeFile (progressFile, bytes, maxProgressBytes).failure != WholeFileFailure::none)
+        return std::nullopt;
+    const auto text = juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), (int) bytes.getSize()).trim();
+    const auto value = parseNumberText (text.toStdString());
+    if (! value || ! (*value >= 0.0 && *value <= 1.0))
+        return std::nullopt;
+    return value;
+}
+
+ChildRunResult runChildProcess (const juce::StringArray& arguments, const juce::File& outputFile, int timeLimitMs,
+                                const std::atomic<bool>* cancel, const juce::File& progressFile,
+                                const std::function<void (std::optional<double>)>& progress)
+{
+    ChildRunResult result;
+    if (arguments.isEmpty() || timeLimitMs <= 0)
+        return result;
+    outputFile.deleteFile();
+
+    ChildProcess child;
+    if (! child.start (arguments))
+        return result;
+    const auto start = juce::Time::getMillisecondCounter();
+    const auto report = [&] {
+        if (progress)
+            progress (readProgressFile (progressFile));
+    };
+    const auto cancelled = [cancel] { return cancel != nullptr && cancel->load(); };
+
+    bool reported = false;
+    std::uint32_t lastReport = 0;
+    while (! child.waitForEnd (0))
+    {
+        const auto now = juce::Time::getMillisecondCounter();
+        if (! reported || now - lastReport >= 250u)
+        {
+            report();
+            reported = true;
+            lastReport = now;
+        }
+        if (cancelled())
+        {
+            child.kill();
+            result.outcome = ChildRunOutcome::cancelled;
+            return result;
+        }
+        if (now - start >= (std::uint32_t) timeLimitMs)
+        {
+            child.kill();
+            result.outcome = cancelled() ? ChildRunOutcome::cancelled : ChildRunOutcome::timedOut;
+            return result;
+        }
+        if (child.waitForEnd (50))
+            break;
+    }
+
+    report();
+    if (child.endSignal() != 0)
+    {
+        // A death by signal is a crash here; the framework's runner would read it as 0.
+        result.outcome = ChildRunOutcome::crashed;
+        result.signal = child.endSignal();
+        return result;
+    }
+    result.exitCode = child.exitCode();
+    result.outcome = outcomeOfExit (result.exitCode, outputFile);
+    return result;
+}
+
+} // namespace sarnik

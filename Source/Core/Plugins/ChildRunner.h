@@ -1,0 +1,54 @@
+#pragma once
+
+// The parent side of the long plugin jobs: one child (a render of this program
+// or the picture program) started, watched until it ends, is cancelled or runs
+// out of time, its progress file read about every 250 ms, and its end summed up
+// in one record. The call blocks its worker thread; it never throws.
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <functional>
+#include <optional>
+
+namespace sarnik
+{
+
+enum class ChildRunOutcome
+{
+    /** Exit code 0 and the output file exists. */
+    done = 0,
+    /** No arguments, a time limit not above 0, or the start failed. */
+    notStarted = 1,
+    /** Another exit code, or 0 without the output file. */
+    failed = 2,
+    /** The crash code 71, a Windows exception status, or a death by signal. */
+    crashed = 3,
+    /** The time limit passed; the child was killed. */
+    timedOut = 4,
+    /** The caller's cancel flag was set; the child was killed. */
+    cancelled = 5
+};
+
+struct ChildRunResult
+{
+    ChildRunOutcome outcome = ChildRunOutcome::notStarted;
+    /** The child's own exit code; -1 when it did not end by itself. */
+    int exitCode = -1;
+    /** The signal that ended the child by itself; 0 otherwise. */
+    int signal = 0;
+};
+
+/** The value of a progress file: a number from 0 to 1 after trimming; none for a
+    missing or empty file, text, or a number outside 0 to 1. */
+std::optional<double> readProgressFile (const juce::File& progressFile);
+
+/** Runs the child (the program first, then its arguments) until it ends, the time
+    limit (ms from the start) passes or the cancel flag is set. The output file is
+    deleted before the start. The callback, when set, gets the progress at the
+    start, about every 250 ms and once at the end, on the calling thread. */
+ChildRunResult runChildProcess (const juce::StringArray& arguments, const juce::File& outputFile, int timeLimitMs,
+                                const std::atomic<bool>* cancel, const juce::File& progressFile,
+                                const std::function<void (std::optional<double>)>& progress);
+
+} // namespace sarnik

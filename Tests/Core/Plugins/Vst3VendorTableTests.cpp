@@ -1,0 +1,267 @@
+#include "Core/Plugins/Vst3VendorReader.h"
+
+#include "Core/Platform/MessageDispatch.h"
+#include "Support/ShellScripts.h"
+#include "Support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+using sarnik::bundleStamp;
+using sarnik::Vst3VendorReader;
+using sarnik::test::lineCount;
+using sarnik::test::shellScript;
+using sarnik::test::TempFolder;
+
+namespace
+{
+constexpr const char* classId = "ABCDEF0123456789ABCDEF0123456789";
+
+/** A Linux bundle NAME.vst3 with its binary Contents/x86_64-linux/NAME.so. */
+juce::File linuxBundle (const juce::File& folder, const juce::String& name, const char* bytes = "binary")
+{
+    const auto bundle = folder.getChildFile (name + ".vst3");
+    const auto binary = bundle.getChildFile ("Contents/x86_64-linux/" + name + ".so");
+    binary.getParentDirectory().createDirectory();
+    binary.replaceWithText (bytes);
+    return bundle;
+}
+
+/** Stands for this program: answers the vendor and kind options the way the job options do
+    and notes each run. */
+juce::File answeringProgram (const TempFolder& temp, const juce::String& extra = {})
+{
+    return shellScript (temp.file ("sarnik.sh"),
+                        "eval answer=\\${$#}\necho \"$1 $2\" >> \"" + temp.file ("runs.log").getFullPathName() + "\"\n" + extra
+                            + "\ncase \"$1\" in\n"
+                              "  --vst3-vendor) printf 'VENDOR:Acme\\tAudio\\r\\nCLASSID:"
+                            + classId
+                            + "\\r\\n' > \"$answer\" ;;\n"
+                              "  --vst3-kind) printf 'KIND:instrument\\r\\n' > \"$answer\" ;;\n"
+                              "esac");
+}
+
+/** Keeps posted calls for the test to run and notes how many lines the table had when each
+    was posted (the job posts right after it saved). */
+class NotingDispatcher : public sarnik::platform::MessageDispatcher
+{
+public:
+    explicit NotingDispatcher (juce::File tableFile) : table (std::move (tableFile)) {}
+
+    void post (std::function<void()> call) override
+    {
+        const std::lock_guard<std::mutex> hold (lock);
+        linesAtPost.push_back (lineCount (table));
+        calls.push_back (std::move (call));
+    }
+
+    int runAll()
+    {
+        std::vector<std::function<void()>> taken;
+        {
+            const std::lock_guard<std::mutex> hold (lock);
+            taken.swap (calls);
+        }
+        for (auto& call : taken)
+            call();
+        return (int) taken.size();
+    }
+
+    std::vector<int> postedLines()
+    {
+        const std::lock_guard<std::mutex> hold (lock);
+        return linesAtPost;
+    }
+
+private:
+    juce::File table;
+    std::mutex lock;
+    std::vector<int> linesAtPost;
+    std::vector<std::function<void()>> calls;
+};
+
+struct DispatcherScope
+{
+    explicit DispatcherScope (std::shared_ptr<sarnik::platform::MessageDispatcher> dispatcher)
+        : previous (sarnik::platform::setMessageDispatcher (std::move (dispatcher)))
+    {
+    }
+    ~DispatcherScope() { sarnik::platform::setMessageDispatcher (previous); }
+    std::shared_ptr<sarnik::platform::MessageDispatcher> previous;
+};
+
+void waitForJob (const Vst3VendorReader& reader)
+{
+    for (int i = 0; i < 3000 && reader.isJobRunning(); ++i)
+        juce::Thread::sleep (10);
+    ASSERT_FALSE (reader.isJobRunning());
+}
+} // namespace
+
+TEST (Vst3VendorTable, storesFollowTheStampOfTheBinary)
+{
+    TempFolder temp;
+    const auto plugin = linuxBundle (temp.folder, "Lead");
+    ASSERT_FALSE (bundleStamp (plugin).empty()) << "a Linux bundle has a binary to stamp";
+    Vst3VendorReader reader (temp.file ("data/vst3_vendors.tsv"));
+
+    std::string value;
+    reader.storeKind (plugin, "effect");
+    EXPECT_FALSE (reader.kindFor (plugin, value)) << "a kind needs an entry of the stamp";
+
+    reader.storeVendor (plugin, " Acme\tAudio\r\n", classId);
+    reader.storeKind (plugin, "");
+    EXPECT_EQ (reader.vendorOf (plugin), "Acme Audio") << "a TAB never splits the line";
+    EXPECT_EQ (reader.kindOf (plugin), "?");
+    EXPECT_TRUE (reader.isComplete (plugin));
+    reader.storeKind (plugin, "instrument");
+    reader.storeVendor (plugin, "Acme", "?");
+    EXPECT_EQ (reader.kindOf (plugin), "instrument") << "the kind of the same stamp stays";
+    EXPECT_EQ (reader.classIdOf (plugin), "") << "\"?\" is known but no class id";
+    EXPECT_TRUE (reader.isComplete (plugin));
+
+    // The binary is rebuilt: every lookup fails until it is stored again, and the old kind goes.
+    plugin.getChildFile ("Contents/x86_64-linux/Lead.so").replaceWithText ("a longer binary");
+    EXPECT_FALSE (reader.vendorFor (plugin, value));
+    EXPECT_FALSE (reader.isComplete (plugin));
+    reader.storeVendor (plugin, "Acme", classId);
+    EXPECT_EQ (reader.kindOf (plugin), "");
+    EXPECT_EQ (reader.classIdOf (plugin), classId);
+
+    // Nothing for a missing binary or a path that would break the table.
+    const auto missing = temp.folder.getChildFile ("Missing.vst3");
+    reader.storeVendor (missing, "Acme", classId);
+    EXPECT_FALSE (reader.vendorFor (missing, value));
+    const auto tabbed = linuxBundle (temp.folder, "Tab\tName");
+    reader.storeVendor (tabbed, "Acme", classId);
+    EXPECT_FALSE (reader.vendorFor (tabbed, value));
+}
+
+TEST (Vst3VendorTable, savedTableReadsBackInPathOrder)
+{
+    TempFolder temp;
+    const auto table = temp.file ("new/data/vst3_vendors.tsv");
+    const auto b = linuxBundle (temp.folder, "B");
+    const auto a = linuxBundle (temp.folder, "A", "other binary");
+    {
+        Vst3VendorReader reader (table);
+        reader.storeVendor (b, "Bee", classId);
+        reader.storeKind (b, "effect");
+        reader.storeVendor (a, "", "?");
+        reader.save();
+    }
+    const auto text = table.loadFileAsString().toStdString();
+    const auto line = [] (const juce::File& plugin, const std::string& rest) {
+        return plugin.getFullPathName().toStdString() + "\t" + bundleStamp (plugin) + "\t" + rest + "\r\n";
+    };
+    EXPECT_EQ (text, line (a, "\t\t?") + line (b, "Bee\teffect\t" + std::string (classId)));
+
+    Vst3VendorReader again (table);
+    EXPECT_EQ (again.vendorOf (b), "Bee");
+    EXPECT_EQ (again.kindOf (b), "effect");
+    EXPECT_EQ (again.classIdOf (b), classId);
+    std::string vendor = "x";
+    EXPECT_TRUE (again.vendorFor (a, vendor));
+    EXPECT_EQ (vendor, "");
+    EXPECT_FALSE (again.isComplete (a)) << "its kind was never asked";
+}
+
+TEST (Vst3VendorTable, twentyPluginsGiveThreeSavesAndASecondRefreshStartsNothing)
+{
+    TempFolder temp;
+    const auto tableFile = temp.file ("data/vst3_vendors.tsv");
+    auto dispatcher = std::make_shared<NotingDispatcher> (tableFile);
+    DispatcherScope scope (dispatcher);
+    std::vector<juce::File> plugins;
+    for (int i = 0; i < 20; ++i)
+        plugins.push_back (linuxBundle (temp.folder, "Plugin" + juce::String (i)));
+
+    Vst3VendorReader reader (tableFile);
+    reader.setJobProgram (answeringProgram (temp));
+    int rebuilt = 0;
+    reader.refresh (plugins, [&rebuilt] { ++rebuilt; });
+    waitForJob (reader);
+    EXPECT_EQ (dispatcher->postedLines(), (std::vector<int> {8, 16, 20}));
+    EXPECT_EQ (dispatcher->runAll(), 3);
+    EXPECT_EQ (rebuilt, 3);
+    EXPECT_EQ (lineCount (temp.file ("runs.log")), 40) << "a vendor and a kind run per plugin";
+    for (const auto& plugin : plugins)
+    {
+        EXPECT_EQ (reader.vendorOf (plugin), "Acme Audio");
+        EXPECT_EQ (reader.kindOf (plugin), "instrument");
+        EXPECT_EQ (reader.classIdOf (plugin), classId);
+    }
+
+    reader.refresh (plugins, [&rebuilt] { ++rebuilt; });
+    EXPECT_FALSE (reader.isJobRunning());
+    EXPECT_EQ (dispatcher->runAll(), 0);
+    EXPECT_EQ (lineCount (temp.file ("runs.log")), 40);
+
+    // A touched binary is stale: only that plugin is asked again.
+    plugins[5].getChildFile ("Contents/x86_64-linux/Plugin5.so").replaceWithText ("rebuilt binary");
+    reader.refresh (plugins, [&rebuilt] { ++rebuilt; });
+    waitForJob (reader);
+    EXPECT_EQ (lineCount (temp.file ("runs.log")), 42);
+    EXPECT_EQ (dispatcher->runAll(), 1);
+    EXPECT_TRUE (reader.isComplete (plugins[5]));
+}
+
+TEST (Vst3VendorTable, aChildThatRanButAnsweredNothingIsStoredOneThatCouldNotStartIsNot)
+{
+    TempFolder temp;
+    const auto tableFile = temp.file ("data/vst3_vendors.tsv");
+    auto dispatcher = std::make_shared<NotingDispatcher> (tableFile);
+    DispatcherScope scope (dispatcher);
+    const auto plugin = linuxBundle (temp.folder, "Mute");
+
+    Vst3VendorReader reader (tableFile);
+    reader.setJobProgram (temp.file ("no-such-program"));
+    reader.refresh ({plugin}, {});
+    waitForJob (reader);
+    std::string value;
+    EXPECT_FALSE (reader.vendorFor (plugin, value)) << "no child ran, so nothing was learned";
+    EXPECT_FALSE (reader.classIdFor (plugin, value));
+
+    reader.setJobProgram (shellScript (temp.file ("refuses.sh"), "exit 1"));
+    reader.refresh ({plugin}, {});
+    waitForJob (reader);
+    EXPECT_TRUE (reader.classIdFor (plugin, value));
+    EXPECT_EQ (value, "?");
+    EXPECT_EQ (reader.vendorOf (plugin), "");
+    EXPECT_EQ (reader.kindOf (plugin), "?");
+    EXPECT_TRUE (reader.isComplete (plugin)) << "not asked again until the plugin changes";
+    EXPECT_EQ (dispatcher->runAll(), 0) << "no callback was given";
+}
+
+TEST (Vst3VendorTable, aStopKillsTheRunningChildAndItsCallbackDoesNothing)
+{
+    TempFolder temp;
+    const auto tableFile = temp.file ("data/vst3_vendors.tsv");
+    auto dispatcher = std::make_shared<NotingDispatcher> (tableFile);
+    DispatcherScope scope (dispatcher);
+    const auto first = linuxBundle (temp.folder, "First");
+    const auto hanging = linuxBundle (temp.folder, "Hanging");
+
+    Vst3VendorReader reader (tableFile);
+    const auto pidFile = temp.file ("hanging.pid");
+    reader.setJobProgram (answeringProgram (temp, "case \"$2\" in *Hanging*) echo $$ > \"" + pidFile.getFullPathName()
+                                                      + "\"; exec sleep 30 ;; esac"));
+    int rebuilt = 0;
+    reader.refresh ({first, hanging}, [&rebuilt] { ++rebuilt; });
+    for (int i = 0; i < 1000 && lineCount (temp.file ("runs.log")) < 3; ++i)
+        juce::Thread::sleep (10);
+    ASSERT_EQ (lineCount (temp.file ("runs.log")), 3) << "the job waits in the hanging plugin's child";
+    for (int i = 0; i < 1000 && pidFile.loadFileAsString().trim().isEmpty(); ++i)
+        juce::Thread::sleep (10);
+    const int child = pidFile.loadFileAsString().trim().getIntValue();
+    reader.stopJob();
+    EXPECT_FALSE (reader.isJobRunning());
+    EXPECT_FALSE (sarnik::test::processRuns (child)) << "the stop kills the child";
+    std::string value;
+    EXPECT_FALSE (reader.vendorFor (hanging, value));
+    EXPECT_TRUE (reader.isComplete (first));
+    EXPECT_EQ (dispatcher->postedLines(), (std::vector<int> {1})) << "the table is saved at the stop";
+    dispatcher->runAll();
+    EXPECT_EQ (rebuilt, 0);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+// Executable /bin/sh scripts that stand in for child processes in the tests.
+
+#include <juce_core/juce_core.h>
+
+namespace sarnik::test
+{
+/** Replaces the file's content with the text's bytes as they stand (the framework's
+    text writer would turn every LF into CR LF). */
+inline bool writeBytes (const juce::File& file, const juce::String& text)
+{
+    file.getParentDirectory().createDirectory();
+    return file.replaceWithData (text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+
+/** Writes the body under "#!/bin/sh" into the file and makes it executable. */
+inline juce::File shellScript (const juce::File& file, const juce::String& body)
+{
+    writeBytes (file, "#!/bin/sh\n" + body + "\n");
+    file.setExecutePermission (true);
+    return file;
+}
+
+/** True while the process runs; a zombie waiting to be collected has ended. */
+inline bool processRuns (int pid)
+{
+    const auto stat = juce::File ("/proc/" + juce::String (pid) + "/stat").loadFileAsString();
+    const auto state = stat.fromLastOccurrenceOf (") ", false, false).trimStart();
+    return pid > 0 && stat.isNotEmpty() && ! state.startsWith ("Z") && ! state.startsWith ("X");
+}
+
+/** The number of lines of a file (0 when missing). */
+inline int lineCount (const juce::File& file)
+{
+    juce::StringArray lines;
+    lines.addLines (file.loadFileAsString());
+    lines.removeEmptyStrings();
+    return lines.size();
+}
+} // namespace sarnik::test
