@@ -13,6 +13,7 @@
 #include "Core/Readers/DawProject/DawProjectImport.h"
 #include "Core/Readers/DigitalPerformer/DigitalPerformerImport.h"
 #include "Core/Readers/FlStudio/FlStudioImport.h"
+#include "Core/Readers/Luna/LunaImport.h"
 #include "Core/Readers/Mixcraft/MixcraftImport.h"
 #include "Core/Readers/Maschine/MaschineImport.h"
 #include "Core/Readers/MorningDaw/MorningDawImport.h"
@@ -47,6 +48,7 @@ bool isKcsSong (const juce::File& file)
 const ReaderRow rows[] {
     { "logic", nullptr, isProjectPackage },
     { "garageband", nullptr, isProjectPackage },
+    { "luna", importLunaSession },
     { "dawproject", importDawprojectFile },
     { "sid", importSidFile },
     { "sidplayer", importSidplayerFile },
