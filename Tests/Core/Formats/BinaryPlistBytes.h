@@ -34,11 +34,33 @@ inline PlistBytes binaryPlist (const std::vector<PlistBytes>& objects, std::uint
     return out;
 }
 
-/** An ASCII string object of at most 14 bytes. */
+/** An ASCII string object of at most 255 bytes; from 15 on with a one-byte count object. */
 inline PlistBytes plistAscii (const std::string& text)
 {
-    PlistBytes object { (std::uint8_t) (0x50 | text.size()) };
+    PlistBytes object;
+    if (text.size() < 15)
+        object = { (std::uint8_t) (0x50 | text.size()) };
+    else
+        object = { 0x5F, 0x10, (std::uint8_t) text.size() };
     object.insert (object.end(), text.begin(), text.end());
     return object;
+}
+/** The saved state of an Audio Unit sampler naming one sample file per path. */
+inline PlistBytes samplerState (const std::vector<std::string>& paths)
+{
+    std::vector<PlistBytes> objects { { 0xD1, 1, 2 }, plistAscii ("file-references") };
+    const auto n = (std::uint8_t) paths.size();
+    PlistBytes inner { (std::uint8_t) (0xD0 | n) };
+    for (std::uint8_t i = 0; i < n; ++i)
+        inner.push_back ((std::uint8_t) (3 + 2 * i));
+    for (std::uint8_t i = 0; i < n; ++i)
+        inner.push_back ((std::uint8_t) (4 + 2 * i));
+    objects.push_back (inner);
+    for (std::uint8_t i = 0; i < n; ++i)
+    {
+        objects.push_back (plistAscii ("Sample:" + std::to_string (i + 1)));
+        objects.push_back (plistAscii (paths[i]));
+    }
+    return binaryPlist (objects);
 }
 } // namespace sarnik::test

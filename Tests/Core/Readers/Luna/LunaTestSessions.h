@@ -4,52 +4,33 @@
 // with its database (in write-ahead mode, closed, so no "-wal" is left), the
 // description file that names it, and files in its "audio" folder.
 
+#include "Core/Formats/BinaryPlistBytes.h"
 #include "Core/Readers/Common/ScanHarness.h"
+#include "Core/Readers/Luna/LunaSessionSql.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 namespace sarnik::test
 {
 
-inline const char* const lunaSchema = R"SQL(
-CREATE TABLE tracks (uid TEXT, name TEXT, track_type INTEGER, ord INTEGER);
-CREATE TABLE playlists (uid TEXT, fk_track INTEGER);
-CREATE TABLE clips (uid TEXT, fk_playlist INTEGER, name TEXT, source_uid TEXT, start INTEGER, stop INTEGER,
-                    clip_type INTEGER, source_start INTEGER, source_stop INTEGER, midi_source_start INTEGER,
-                    mute INTEGER);
-CREATE TABLE midi (fk_clip INTEGER, tick INTEGER, midi_data INTEGER, enabled INTEGER);
-CREATE TABLE tempo_map (tick INTEGER, time INTEGER, tempo TEXT);
-CREATE TABLE time_signatures (tick INTEGER, numerator INTEGER, denominator INTEGER);
-CREATE TABLE markers (location INTEGER, name TEXT);
-CREATE TABLE buses (name TEXT, type INTEGER);
-CREATE TABLE effects (fk_track INTEGER, fk_bus INTEGER, plugin_id TEXT, plugin_name TEXT, type INTEGER,
-                      enabled INTEGER, plugin_power INTEGER, chunk_data BLOB);
-CREATE TABLE outputs (fk_track INTEGER, type INTEGER);
-CREATE TABLE controls (fk_output INTEGER, type INTEGER, value TEXT);
-)SQL";
-
-/** A source uid: 32 lower-case hex characters made from one digit. */
-inline std::string lunaUid (char digit)
-{
-    return std::string (32, digit);
-}
-
-/** One beat in session ticks. */
-constexpr long long lunaBeat = 96000000000LL;
-
 /** A ".luna" package folder with one session database "session.db". */
 class LunaPackage
 {
 public:
-    explicit LunaPackage (const juce::File& folder) : package (folder)
+    /** A new package with the schema, or (`existing`) the database of one made before. */
+    explicit LunaPackage (const juce::File& folder, bool existing = false) : package (folder)
     {
         package.createDirectory();
-        package.getChildFile ("session.json").replaceWithText ("{\"uid\": \"session\"}");
+        if (! existing)
+            package.getChildFile ("session.json").replaceWithText ("{\"uid\": \"session\"}");
         EXPECT_EQ (sqlite3_open (database().getFullPathName().toRawUTF8(), &db), SQLITE_OK);
+        if (existing)
+            return;
         exec ("PRAGMA journal_mode = WAL");
         exec (lunaSchema);
     }
@@ -122,29 +103,15 @@ inline std::vector<std::pair<std::string, std::string>> folderSnapshot (const ju
     tempo change, two signatures, markers, mixer values and plugins. */
 inline void fillBandSession (LunaPackage& session)
 {
-    const auto beat = std::to_string (lunaBeat);
-    const auto source = lunaUid ('a');
-    session.exec ("INSERT INTO tracks VALUES ('t1', 'Drums', 0, 2), ('t2', 'Keys', 1, 1), ('t3', 'Video', 2, 0)");
-    session.exec ("INSERT INTO playlists VALUES ('p1', 1), ('p2', 2)");
-    // A two-beat audio clip at beat 4 playing one second (120 bpm) of the source.
-    session.exec ("INSERT INTO clips VALUES ('c1', 1, 'Loop', '" + source + "', 4 * " + beat + ", 6 * " + beat
-                  + ", 0, 0, 1000000000, 0, 0)");
-    // A four-beat note clip at the start with two notes.
-    session.exec ("INSERT INTO clips VALUES ('c2', 2, 'Chords', '', 0, 4 * " + beat + ", 1, 0, 0, 0, 0)");
-    session.exec ("INSERT INTO midi VALUES (2, 0, " + std::to_string (0x903C64) + ", 1), (2, " + beat + ", "
-                  + std::to_string (0x803C00) + ", 1), (2, " + beat + ", " + std::to_string (0x904050) + ", 1), (2, 2 * "
-                  + beat + ", " + std::to_string (0x904000) + ", 1), (2, 0, " + std::to_string (0x903000) + ", 0)");
-    session.exec ("INSERT INTO tempo_map VALUES (0, 0, '120'), (8 * " + beat + ", 4000000000, '90')");
-    session.exec ("INSERT INTO time_signatures VALUES (0, 4, 4), (8 * " + beat + ", 3, 4)");
-    session.exec ("INSERT INTO markers VALUES (0, 'Intro'), (8 * " + beat + ", 'Verse')");
-    session.exec ("INSERT INTO outputs VALUES (1, -1), (2, -1)");
-    session.exec ("INSERT INTO controls VALUES (1, 0, '-6'), (1, 2, '-1'), (1, 3, '1'), (2, 0, '0')");
-    session.exec ("INSERT INTO buses VALUES ('Main', 0), ('Cue 1', 2)");
+    for (const auto& statement : lunaBandSessionSql())
+        session.exec (statement);
     session.addEffect ("2", "NULL", "com.acme.au.aumu_pian", "Piano", 65, {});
     session.addEffect ("1", "NULL", "com.acme.vst3.0123456789ABCDEF0123456789abcdef", "Squash", 70, {});
     session.addEffect ("NULL", "1", "uaudio_pultec_eqp1a", "Pultec", 66, {});
     session.addEffect ("NULL", "2", "com.acme.au.aufx_verb", "Verb", 66, {});
+    session.addEffect ("2", "NULL", "com.appl.au.aumu_samp", "Sampler", 65, samplerState ({ "/nowhere/kick.wav" }));
     session.close();
+    const auto source = lunaUid ('a');
     session.addAudio (source + ".wav", wavFile (88200, 2, 44100));
     session.addAudio (source + ".json", "{\"name\": \"Loop\", \"format\": \"wav\", \"sample_rate\": 44100, "
                                         "\"bytes_per_sample\": 2, \"length\": 0}");
