@@ -20,8 +20,9 @@ namespace sarnik
 namespace
 {
 // The top-level dictionary of a binary property list, as far as the package
-// probe needs it: text and integer values by key. The Logic reader has the full
-// property-list reader; the probe only asks for two keys of the info plist.
+// probe needs it: text and integer values by key, over the object walk that
+// PlistWriter takes for whole lists; the probe only asks for two keys of the
+// info plist.
 struct PlistValue
 {
     std::string text;

@@ -212,6 +212,14 @@ TEST (LunaImport, damagedPackagesFailWithTheirReasonOrImportWithAFinding)
           "LUNA database is ambiguous" },
         { "an unreadable effects table", [] (LunaPackage& s) { s.exec ("DROP TABLE effects"); }, "",
           "luna_effects_unreadable" },
+        { "plugin settings past 32 MB",
+          [] (LunaPackage& s) {
+              s.exec ("INSERT INTO effects VALUES (1, NULL, 'com.acme.au.aufx_big_', 'Big', 66, 1, 1, zeroblob(33554433))");
+          },
+          "", "luna_plugin_settings_too_large" },
+        { "plugin settings stored as a number",
+          [] (LunaPackage& s) { s.exec ("INSERT INTO effects VALUES (1, NULL, 'uaudio_x', 'X', 66, 1, 1, 12)"); }, "",
+          "luna_plugin_settings_unreadable" },
         { "an unreadable audio descriptor",
           [] (LunaPackage& s) { s.addAudio (test::lunaUid ('c') + ".json", "{ not json"); }, "",
           "luna_audio_descriptor_unreadable" },
