@@ -5,7 +5,9 @@
 
 #include "AcidWrap.h"
 #include "Core/Packets/ExpressionPackets.h"
+#include "Core/Formats/BinaryPlistBytes.h"
 #include "Core/Packets/NotesPacket.h"
+#include "Core/Readers/Luna/LunaSessionSql.h"
 #include "MixcraftWrap.h"
 #include "MpcSeeds.h"
 #include "RetroSeeds.h"
@@ -19,6 +21,7 @@
 #include "Support/SonarProjectBytes.h"
 
 #include <juce_core/juce_core.h>
+#include <sqlite3.h>
 
 #include <bit>
 #include <cstdint>
@@ -305,6 +308,36 @@ bool writeMixcraftSeeds (const juce::File& folder)
     return writeSeed (folder, "project-file", whole) && writeSeed (folder, "project-blocks", blocks);
 }
 
+/** Binary property lists: a sampler state, and lists of every kind the writer takes. */
+bool writePlistSeeds (const juce::File& folder)
+{
+    using namespace sarnik::test;
+    const auto kinds = binaryPlist ({ { 0xA6, 1, 2, 3, 4, 5, 6 }, { 0x09 }, { 0x12, 0xFF, 0xFF, 0xFF, 0xFF },
+                                      { 0x23, 0x3F, 0xB9, 0x99, 0x99, 0x99, 0x99, 0x99, 0x9A }, { 0x41, 0x00 },
+                                      { 0x62, 0x00, 0xE9, 0x4E, 0x00 }, { 0xD1, 7, 8 }, plistAscii ("k"), plistAscii ("v") });
+    return writeSeed (folder, "sampler-state", samplerState ({ "/Samples/kick.wav", "/Samples/snare.wav" }))
+           && writeSeed (folder, "kinds", kinds);
+}
+
+/** The database of the band session, made with SQLite in a scratch folder. */
+bool writeLunaSeeds (const juce::File& folder)
+{
+    const auto scratch = juce::File::createTempFile ("luna-seed.db");
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open (scratch.getFullPathName().toRawUTF8(), &db) == SQLITE_OK
+              && sqlite3_exec (db, sarnik::test::lunaSchema, nullptr, nullptr, nullptr) == SQLITE_OK;
+    for (const auto& statement : sarnik::test::lunaBandSessionSql())
+        ok = ok && sqlite3_exec (db, statement.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    ok = ok && sqlite3_exec (db, "INSERT INTO effects VALUES (2, NULL, 'com.appl.au.aumu_samp', 'Sampler', 65, 1, 1, NULL)",
+                             nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close (db);
+    juce::MemoryBlock bytes;
+    ok = ok && scratch.loadFileAsData (bytes);
+    scratch.deleteFile();
+    const auto* begin = static_cast<const std::uint8_t*> (bytes.getData());
+    return ok && writeSeed (folder, "band-session", std::vector<std::uint8_t> (begin, begin + bytes.getSize()));
+}
+
 int main (int argc, char** argv)
 {
     if (argc != 2)
@@ -376,6 +409,8 @@ int main (int argc, char** argv)
         write (maschineFolder, version == 12 ? "band-12-file" : "band-20-file", {});
     }
     ok = writeSonarSeeds (root.getChildFile ("sonar-project")) && ok;
+    ok = writePlistSeeds (root.getChildFile ("plist-writer")) && ok;
+    ok = writeLunaSeeds (root.getChildFile ("luna-session")) && ok;
     ok = writeAcidSeeds (root.getChildFile ("acid-project")) && ok;
     ok = writeMixcraftSeeds (root.getChildFile ("mixcraft-project")) && ok;
     ok = writeLogicSeeds (root.getChildFile ("logic-import")) && ok;

@@ -41,7 +41,7 @@ constexpr std::array<Workstation, 26> rows {{
       { { { "logic", "Logic Pro", "logicx", "", package | probed | read },
           { "notator", "Notator", "son;pat", "", read } } } },
     // A LUNA session is a folder, but a plain ".luna" file is still taken as one.
-    { "luna", "LUNA", "LU", 0xff8fa8ff, 0, { { { "luna", "LUNA", "luna", "", package } } } },
+    { "luna", "LUNA", "LU", 0xff8fa8ff, 0, { { { "luna", "LUNA", "luna", "", package | read } } } },
     { "maschine", "Maschine", "MA", 0xffc9a0ff, trackLevels, { { { "maschine", "Maschine", "mxprj", "", read } } } },
     { "mixcraft", "Mixcraft", "MX", 0xff00c400, trackLevels, { { { "mixcraft", "Mixcraft", "mx8;mx9;mx10", "", read } } } },
     { "morningdaw", "MorningDAW", "MD", 0xffff9a76, 0, { { { "morningdaw", "MorningDAW", "mdproject", "", read } } } },

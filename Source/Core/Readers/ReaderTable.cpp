@@ -14,6 +14,7 @@
 #include "Core/Readers/DigitalPerformer/DigitalPerformerImport.h"
 #include "Core/Readers/FlStudio/FlStudioImport.h"
 #include "Core/Readers/Logic/LogicImport.h"
+#include "Core/Readers/Luna/LunaImport.h"
 #include "Core/Readers/Mixcraft/MixcraftImport.h"
 #include "Core/Readers/Maschine/MaschineImport.h"
 #include "Core/Readers/MorningDaw/MorningDawImport.h"
@@ -48,6 +49,7 @@ bool isKcsSong (const juce::File& file)
 const ReaderRow rows[] {
     { "logic", importLogicProject, isProjectPackage },
     { "garageband", importLogicProject, isProjectPackage },
+    { "luna", importLunaSession },
     { "dawproject", importDawprojectFile },
     { "sid", importSidFile },
     { "sidplayer", importSidplayerFile },

@@ -198,6 +198,15 @@ std::string ImportFamily::sourcePath (const juce::File& file) const
     return file.getFullPathName().toStdString();
 }
 
+bool ImportFamily::readSource (const juce::File& file, juce::MemoryBlock& bytes, std::int64_t& modifiedMs,
+                               ScanResult& result)
+{
+    if (! readFileInto (file, bytes, result))
+        return false;
+    modifiedMs = file.getLastModificationTime().toMilliseconds();
+    return true;
+}
+
 SampleHeaderReader ImportFamily::sampleHeaderReader (const Project&, ImportInput&)
 {
     return found.reader();
@@ -239,7 +248,8 @@ void runImport (ScanResult& result, const juce::File& file, ImportFamily& family
 
     // Kept to the end: embedded audio is read from these bytes.
     juce::MemoryBlock bytes;
-    if (! readFileInto (file, bytes, result))
+    std::int64_t modified = 0;
+    if (! family.readSource (file, bytes, modified, result))
         return;
     // An empty file is a file without bytes, not a missing buffer.
     static const char noBytes = 0;
@@ -253,7 +263,7 @@ void runImport (ScanResult& result, const juce::File& file, ImportFamily& family
     facts.path = input.path;
     facts.format = family.formatKey();
     facts.checksum = sha256Hex (data, size);
-    facts.modified = file.getLastModificationTime().toMilliseconds();
+    facts.modified = modified;
     facts.size = (std::int64_t) size;
 
     auto converted = family.convert (input);

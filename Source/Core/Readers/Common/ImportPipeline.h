@@ -131,6 +131,14 @@ public:
     /** The path the source facts record; the full path unless the format says otherwise. */
     virtual std::string sourcePath (const juce::File& file) const;
 
+    /** Reads what the import takes whole into `bytes` (their checksum and size
+        become the source facts) and gives the time the facts record. By default
+        the file itself within the whole-file limit; a package format reads the
+        files inside it that carry the project. On failure sets result.error
+        (and result.notice) and returns false. */
+    virtual bool readSource (const juce::File& file, juce::MemoryBlock& bytes, std::int64_t& modifiedMs,
+                             ScanResult& result);
+
     /** The format's parse and conversion into the DAWproject-form document. A
         large tree the family read on the way and needs no more goes to
         WorkerPool::discard. */

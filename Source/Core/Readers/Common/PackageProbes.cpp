@@ -3,7 +3,7 @@
 
 #include "Core/Readers/Common/PackageProbes.h"
 
-#include "Core/Formats/ByteCursor.h"
+#include "Core/Formats/BinaryPlist.h"
 #include "Core/Formats/JsonReader.h"
 #include "Core/Platform/WholeFile.h"
 #include "Core/Readers/Common/SidecarFiles.h"
@@ -20,8 +20,9 @@ namespace sarnik
 namespace
 {
 // The top-level dictionary of a binary property list, as far as the package
-// probe needs it: text and integer values by key. The Logic reader has the full
-// property-list reader; the probe only asks for two keys of the info plist.
+// probe needs it: text and integer values by key, over the object walk that
+// PlistWriter takes for whole lists; the probe only asks for two keys of the
+// info plist.
 struct PlistValue
 {
     std::string text;
@@ -54,51 +55,33 @@ public:
             result.error = "property list: no binary property list header";
             return result;
         }
-
-        const auto trailer = length - 32;
-        offsetSize = data[trailer + 6];
-        refSize = data[trailer + 7];
-        const auto objectCount = bigEndian (trailer + 8, 8);
-        const auto top = bigEndian (trailer + 16, 8);
-        tableOffset = bigEndian (trailer + 24, 8);
-
-        if (offsetSize < 1 || offsetSize > 8 || refSize < 1 || refSize > 8 || objectCount == 0
-            || objectCount > length || tableOffset < 8 || tableOffset > trailer
-            || objectCount > (trailer - tableOffset) / offsetSize || top >= objectCount)
+        walk = BinaryPlistObjects::open (data, length);
+        if (! walk)
         {
             result.error = "property list: trailer out of range";
             return result;
         }
-        objects = objectCount;
 
-        const auto topOffset = objectOffset (top);
-        if (! topOffset || (data[*topOffset] >> 4) != 0xD)
+        const auto topOffset = walk->objectOffset (walk->topObject());
+        if (! topOffset || (walk->byteAt (*topOffset) >> 4) != 0xD)
         {
             result.error = "property list: top object is not a dictionary";
             return result;
         }
 
-        auto count = countAt (*topOffset);
-        if (! count)
-        {
-            result.error = "property list: dictionary is cut off";
-            return result;
-        }
-        const auto refsStart = count->second;
-        if (count->first > (tableOffset - refsStart) / (2 * refSize))
+        const auto count = walk->countAt (*topOffset);
+        if (! count || ! walk->fitsBeforeTable (count->start, count->count, 2 * walk->referenceWidth()))
         {
             result.error = "property list: dictionary is cut off";
             return result;
         }
 
-        for (std::uint64_t i = 0; i < count->first; ++i)
+        for (std::uint64_t i = 0; i < count->count; ++i)
         {
-            const auto keyRef = bigEndian ((std::size_t) (refsStart + i * refSize), refSize);
-            const auto valueRef = bigEndian ((std::size_t) (refsStart + (count->first + i) * refSize), refSize);
-            const auto key = valueAt (keyRef);
+            const auto key = valueAt (walk->reference (count->start, i));
             if (! key || key->isInteger)
                 continue;
-            const auto value = valueAt (valueRef);
+            const auto value = valueAt (walk->reference (count->start, count->count + i));
             if (value)
                 result.entries.emplace (key->text, *value);
         }
@@ -112,55 +95,24 @@ private:
         return length >= n && std::memcmp (data, prefix, n) == 0;
     }
 
-    /** Callers keep position + width within the bytes; a read outside gives 0. */
-    std::uint64_t bigEndian (std::size_t position, std::size_t width) const
-    {
-        ByteCursor field (data, length);
-        field.seek (position);
-        return field.uintBe (width);
-    }
-
-    /** The offset of an object: inside the object area, after the header. */
-    std::optional<std::size_t> objectOffset (std::uint64_t index) const
-    {
-        if (index >= objects)
-            return std::nullopt;
-        const auto offset = bigEndian ((std::size_t) (tableOffset + index * offsetSize), offsetSize);
-        if (offset < 8 || offset >= tableOffset)
-            return std::nullopt;
-        return (std::size_t) offset;
-    }
-
-    /** The element count of the object at the offset and where its payload begins. */
-    std::optional<std::pair<std::uint64_t, std::uint64_t>> countAt (std::size_t offset) const
-    {
-        const auto info = data[offset] & 0x0F;
-        if (info != 0x0F)
-            return std::make_pair ((std::uint64_t) info, (std::uint64_t) offset + 1);
-        if (offset + 1 >= tableOffset || (data[offset + 1] >> 4) != 0x1)
-            return std::nullopt;
-        const auto width = (std::size_t) 1 << (data[offset + 1] & 0x0F);
-        if (width > 8 || offset + 2 + width > tableOffset)
-            return std::nullopt;
-        return std::make_pair (bigEndian (offset + 2, width), (std::uint64_t) (offset + 2 + width));
-    }
-
     std::optional<PlistValue> valueAt (std::uint64_t index) const
     {
-        const auto offset = objectOffset (index);
+        const auto offset = walk->objectOffset (index);
         if (! offset)
             return std::nullopt;
 
-        const auto marker = data[*offset];
+        const auto marker = walk->byteAt (*offset);
         PlistValue value;
         switch (marker >> 4)
         {
             case 0x1:
             {
-                const auto width = (std::size_t) 1 << (marker & 0x0F);
-                if (width > 8 || *offset + 1 + width > tableOffset)
+                if ((marker & 0x0F) > 3)
                     return std::nullopt;
-                const auto raw = bigEndian (*offset + 1, width);
+                const auto width = (std::size_t) 1 << (marker & 0x0F);
+                if (! walk->fitsBeforeTable (*offset + 1, 1, width))
+                    return std::nullopt;
+                const auto raw = walk->bigEndian (*offset + 1, width);
                 // Only the eight-byte form is signed; the shorter ones fit as they are.
                 value.integer = (std::int64_t) raw;
                 value.isInteger = true;
@@ -169,20 +121,20 @@ private:
             }
             case 0x5:
             {
-                const auto count = countAt (*offset);
-                if (! count || count->first > tableOffset - count->second)
+                const auto count = walk->countAt (*offset);
+                if (! count || ! walk->fitsBeforeTable (count->start, count->count, 1))
                     return std::nullopt;
-                value.text.assign ((const char*) data + count->second, (std::size_t) count->first);
+                value.text.assign ((const char*) data + count->start, (std::size_t) count->count);
                 return value;
             }
             case 0x6:
             {
-                const auto count = countAt (*offset);
-                if (! count || count->first > (tableOffset - count->second) / 2)
+                const auto count = walk->countAt (*offset);
+                if (! count || ! walk->fitsBeforeTable (count->start, count->count, 2))
                     return std::nullopt;
                 std::vector<juce::juce_wchar> characters;
-                for (std::uint64_t i = 0; i < count->first; ++i)
-                    characters.push_back ((juce::juce_wchar) bigEndian ((std::size_t) (count->second + 2 * i), 2));
+                for (std::uint64_t i = 0; i < count->count; ++i)
+                    characters.push_back ((juce::juce_wchar) walk->bigEndian (count->start + 2 * i, 2));
                 juce::String text;
                 for (std::size_t i = 0; i < characters.size(); ++i)
                 {
@@ -203,10 +155,7 @@ private:
 
     const std::uint8_t* data;
     std::size_t length;
-    std::size_t offsetSize = 0;
-    std::size_t refSize = 0;
-    std::uint64_t objects = 0;
-    std::uint64_t tableOffset = 0;
+    std::optional<BinaryPlistObjects> walk;
 };
 
 std::int64_t modifiedMillis (const juce::File& file)

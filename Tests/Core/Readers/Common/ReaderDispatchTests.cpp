@@ -121,7 +121,7 @@ TEST (ReaderDispatch, everyProjectExtensionReachesTheRowOfItsFormat)
     temp.file ("Session.luna").createDirectory();
     temp.file ("Song.logicx").createDirectory();
     temp.file ("Jam.band").createDirectory();
-    EXPECT_EQ (scanProjectFile (temp.file ("Session.luna"), nullptr, nullptr, {}).error, "Format noch nicht lesbar: LUNA");
+    EXPECT_EQ (scanProjectFile (temp.file ("Session.luna"), nullptr, nullptr, {}).error, "LUNA database is missing");
     EXPECT_EQ (scanProjectFile (temp.file ("Song.logicx"), nullptr, nullptr, {}).error,
                "Logic-Datei nicht lesbar: ProjectData is missing");
     EXPECT_EQ (scanProjectFile (temp.file ("Jam.band"), nullptr, nullptr, {}).error,
