@@ -147,6 +147,27 @@ TEST (LogicRoundTrip, ABuiltTimelineWithMutedNotesNamesAndManyTracksComesBack)
     EXPECT_TRUE (reported (written, "Volume above +6 dB was limited to +6 dB"));
     EXPECT_EQ (written.itemsWritten, 64);
 
+    // An independent walk of the written file: the 24-byte header, then 36-byte
+    // block headers and their lengths, ending exactly at the end.
+    juce::MemoryBlock data;
+    ASSERT_TRUE (package.getChildFile ("Alternatives/000/ProjectData").loadFileAsData (data));
+    const auto* bytes = static_cast<const std::uint8_t*> (data.getData());
+    std::size_t at = 24, texts = 0, regions = 0;
+    while (at + 36 <= data.getSize())
+    {
+        const std::string tag (bytes + at, bytes + at + 4);
+        std::uint64_t length = 0;
+        for (int i = 7; i >= 0; --i)
+            length = (length << 8) | bytes[at + 28 + (std::size_t) i];
+        texts += tag == "qSxT" ? 1 : 0;
+        regions += tag == "qeSM" ? 1 : 0;
+        at += 36 + (std::size_t) length;
+    }
+    EXPECT_EQ (at, data.getSize());
+    EXPECT_EQ (texts, 1u + timeline.markers.size());
+    // The arrangement's own sequence and one per written MIDI region.
+    EXPECT_EQ (regions, 1u + 64u);
+
     ScanResult read;
     importLogicProject (read, package, nullptr, nullptr, {});
     ASSERT_TRUE (read.error.isEmpty()) << read.error;
