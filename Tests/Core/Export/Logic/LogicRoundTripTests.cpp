@@ -57,7 +57,9 @@ void checkRoundTrip (const ExportTimeline& timeline, const juce::File& package, 
     for (const auto& track : timeline.tracks)
         timelineNotes += track.notes.size();
     if (notes < timelineNotes)
+    {
         EXPECT_TRUE (written.notesNotWritten > 0 || ! written.omissions.empty());
+    }
 
     // Markers: every one written comes back with its name, in position order.
     if (! reported (written, "Logic export: markers follow later"))
@@ -165,8 +167,8 @@ TEST (LogicRoundTrip, ABuiltTimelineWithMutedNotesNamesAndManyTracksComesBack)
     }
     EXPECT_EQ (at, data.getSize());
     EXPECT_EQ (texts, 1u + timeline.markers.size());
-    // The arrangement's own sequence and one per written MIDI region.
-    EXPECT_EQ (regions, 1u + 64u);
+    // The arrangement's sequence, the one the instrument template brings, and one per MIDI region.
+    EXPECT_EQ (regions, 2u + 64u);
 
     ScanResult read;
     importLogicProject (read, package, nullptr, nullptr, {});
