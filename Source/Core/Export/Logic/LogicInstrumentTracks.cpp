@@ -146,7 +146,8 @@ bool adoptTemplateInstrument (LogicFlatBlocks& flat, const LogicFlatBlocks& sour
     return copyMissingInstrumentBlocks (flat, source, detail);
 }
 
-void addArrangementRow (LogicFlatBlocks& flat, std::uint32_t count, std::uint32_t key, const LogicBytes& trackId)
+bool addArrangementRow (LogicFlatBlocks& flat, std::uint32_t count, std::uint32_t key, const LogicBytes& trackId,
+                        std::string& detail)
 {
     std::optional<std::size_t> source, anchor;
     for (std::size_t i = 0; i < flat.size(); ++i)
@@ -162,8 +163,12 @@ void addArrangementRow (LogicFlatBlocks& flat, std::uint32_t count, std::uint32_
         for (std::size_t i = 0; i < flat.size(); ++i)
             if (isRow (flat[i], arrangementKey) && (! anchor || flat[i].bytes[18] > flat[*anchor].bytes[18]))
                 anchor = i;
+    // The clone copies the row of the template's first instrument; without it the step cannot go on.
     if (! source || ! anchor)
-        return;
+    {
+        detail = "instrument arrangement row is missing";
+        return false;
+    }
     for (auto& block : flat)
         if (isRow (block, arrangementKey) && leU32At (block.bytes, 42) != 0x500000 && block.bytes[76] == 0x20)
             block.bytes[76] = 0;
@@ -177,6 +182,7 @@ void addArrangementRow (LogicFlatBlocks& flat, std::uint32_t count, std::uint32_
     flat.insert (flat.begin() + (std::ptrdiff_t) *anchor, std::move (row));
     const std::uint8_t next[8] { 0xFF, 0xFF, std::uint8_t (count + 1), 0, 0, 0, 2, 0 };
     std::memcpy (flat[*anchor + 1].bytes.data() + 16, next, 8);
+    return true;
 }
 
 void orderInstrumentChannelRows (LogicFlatBlocks& flat, std::uint32_t number)
@@ -322,7 +328,8 @@ bool addLogicInstrumentChannel (LogicFlatBlocks& flat, const LogicFlatBlocks& in
         put16 (object, e, (std::uint32_t) leU16At (free->bytes, 14) + 1u);
     auto anchor = std::find_if (flat.begin(), flat.end(), [&] (const LogicFlatBlock& b) { return b.tag == "ivnE" && objectKey (b) == t; });
     flat.insert (anchor + 1, LogicFlatBlock { "ivnE", std::move (object) });
-    addArrangementRow (flat, a, key, trackId);
+    if (! addArrangementRow (flat, a, key, trackId, detail))
+        return false;
     orderInstrumentChannelRows (flat, key / 65536u);
     writeDrummerState (flat, trackId);
     for (auto& block : flat)

@@ -80,22 +80,14 @@ std::set<std::uint32_t> keysIn (const LogicFlatBlocks& flat)
     return keys;
 }
 
-bool addLogicMidiRegionEvent (LogicFlatBlocks& flat, LogicBytes event, std::uint32_t row, std::uint32_t trackKey,
-                              std::uint32_t regionKey, std::uint32_t startTick, std::string& detail)
+LogicBytes regionEventOf (LogicBytes event, std::uint32_t row, std::uint32_t trackKey, std::uint32_t regionKey,
+                          std::uint32_t startTick)
 {
     put32 (event, 4, startTick + 34560u);
     put32 (event, 16, trackKey / 65536u);
     event[20] = std::uint8_t (row % 256);
     put32 (event, 32, regionKey / 65536u);
-    for (auto block = flat.rbegin(); block != flat.rend(); ++block)
-        if (block->tag == "qSvE" && objectKey (*block) == arrangementKey)
-        {
-            block->bytes.insert (block->bytes.begin() + 36, event.begin(), event.end());
-            put32 (block->bytes, 28, leU32At (block->bytes, 28) + 80);
-            return true;
-        }
-    detail = "arrangement sequence is missing";
-    return false;
+    return event;
 }
 } // namespace
 
@@ -181,6 +173,15 @@ bool writeLogicMidiRegions (LogicTemplateBlocks& base, const LogicTemplateBlocks
     // so the prototype and the track list stay what they were for the first region.
     const auto prototype = findLogicMidiRegionPrototype (templateFlat);
     const auto refs = listLogicInstrumentTrackRefs (flat);
+    LogicFlatBlock* sequence = nullptr;
+    for (auto block = flat.rbegin(); block != flat.rend(); ++block)
+        if (block->tag == "qSvE" && objectKey (*block) == arrangementKey)
+        {
+            sequence = &*block;
+            break;
+        }
+    std::vector<LogicFlatBlock> pending;
+    std::vector<LogicBytes> events;
     for (std::size_t i = 0; i < regions.size(); ++i)
     {
         const auto& region = regions[i];
@@ -244,12 +245,29 @@ bool writeLogicMidiRegions (LogicTemplateBlocks& base, const LogicTemplateBlocks
                     setLogicSequenceName (copy, region.name);
             }
         }
-        auto at = std::find_if (flat.begin(), flat.end(), [] (const LogicFlatBlock& b) { return b.tag == "OgnS"; });
-        flat.insert (at, copies.begin(), copies.end());
-        if (! addLogicMidiRegionEvent (flat, prototype->event, row, trackKey, regionKey, (std::uint32_t) region.startTick,
-                                       detail))
+        // Each region's objects go in before the song objects, behind those of
+        // the regions before it; they are gathered and put in at once.
+        for (auto& copy : copies)
+            pending.push_back (std::move (copy));
+        if (sequence == nullptr)
+        {
+            detail = "arrangement sequence is missing";
             return false;
+        }
+        events.push_back (regionEventOf (prototype->event, row, trackKey, regionKey, (std::uint32_t) region.startTick));
     }
+    if (! events.empty())
+    {
+        // Each event goes in front of those written before it.
+        LogicBytes joined;
+        joined.reserve (events.size() * 80);
+        for (auto event = events.rbegin(); event != events.rend(); ++event)
+            joined.insert (joined.end(), event->begin(), event->end());
+        sequence->bytes.insert (sequence->bytes.begin() + 36, joined.begin(), joined.end());
+        put32 (sequence->bytes, 28, leU32At (sequence->bytes, 28) + (std::uint32_t) joined.size());
+    }
+    auto at = std::find_if (flat.begin(), flat.end(), [] (const LogicFlatBlock& b) { return b.tag == "OgnS"; });
+    flat.insert (at, std::make_move_iterator (pending.begin()), std::make_move_iterator (pending.end()));
     restoreLogicBlocks (base, flat);
     return true;
 }

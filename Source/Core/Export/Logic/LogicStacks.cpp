@@ -89,6 +89,27 @@ std::optional<DonorParts> findLogicStackDonorParts (const LogicFlatBlocks& donor
     return parts;
 }
 
+/** The track object links to an instrument strip. The plugin step has moved
+    the link of a strip that received plugins to its last 16 bytes, so the
+    link is looked for there too. */
+bool linksInstrumentStrip (const LogicFlatBlocks& flat, const LogicFlatBlock& object)
+{
+    const auto p = behindName (object.bytes);
+    if (object.bytes.size() < p + 303)
+        return false;
+    const auto* id = object.bytes.data() + p + 287;
+    for (const auto& block : flat)
+    {
+        if (block.tag != "OCuA" || block.bytes.size() < 205)
+            continue;
+        const bool stored = std::equal (id, id + 16, block.bytes.begin() + 189);
+        const bool moved = std::equal (id, id + 16, block.bytes.end() - 16);
+        if (stored || moved)
+            return block.bytes[112] == 0x29 && block.bytes[113] == 0xF5;
+    }
+    return false;
+}
+
 const LogicFlatBlock* findEnvi (const LogicFlatBlocks& flat, std::uint32_t key)
 {
     for (const auto& block : flat)
@@ -290,7 +311,7 @@ bool writeLogicTrackStacks (LogicTemplateBlocks& base, const LogicTemplateBlocks
         for (std::size_t e = 0; e < flat.size(); ++e)
             if (flat[e].tag == "ivnE" && objectKey (flat[e]) == key)
             {
-                (isLogicInstrumentChannelStrip (flat, e) ? instrumentKeys : otherKeys).push_back (key);
+                (linksInstrumentStrip (flat, flat[e]) ? instrumentKeys : otherKeys).push_back (key);
                 break;
             }
     }

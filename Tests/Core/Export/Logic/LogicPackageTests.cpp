@@ -5,6 +5,7 @@
 
 #include "Core/Export/Logic/LogicExportPlan.h"
 #include "Core/Export/Logic/LogicPackage.h"
+#include "Core/Export/Logic/LogicPlists.h"
 #include "Core/Readers/Common/PackageProbes.h"
 
 #include "Support/TestSupport.h"
@@ -59,6 +60,28 @@ TEST (LogicPackage, thePackageHoldsItsFoldersAndTheProbeReadsItsInformation)
     const auto blocked = temp.file ("Blocked.logicx");
     ASSERT_TRUE (blocked.replaceWithText ("a file where the folder should be"));
     EXPECT_FALSE (createLogicPackage (blocked));
+}
+
+TEST (LogicPackage, pythonsPlistlibReadsTheFourLists)
+{
+    if (shellOutput ("which python3").empty())
+        GTEST_SKIP() << "python3 is not installed";
+    TempFolder temp;
+    const auto package = temp.file ("Song.logicx");
+    ASSERT_TRUE (createLogicPackage (package));
+    const auto meta = logicMetaDataPlist();
+    ASSERT_TRUE (package.getChildFile ("Alternatives/000/MetaData.plist").replaceWithData (meta.data(), meta.size()));
+    const auto script = "import plistlib,sys\n"
+                        "m=plistlib.load(open('Alternatives/000/MetaData.plist','rb'))\n"
+                        "i=plistlib.load(open('Resources/ProjectInformation.plist','rb'))\n"
+                        "d=plistlib.load(open('Alternatives/000/DisplayState.plist','rb'))\n"
+                        "a=plistlib.load(open('Alternatives/000/DisplayStateArchive','rb'))\n"
+                        "print(len(m), m['SampleRate'], m['BeatsPerMinute'], m['SongKey'], m['SongGenderKey'],"
+                        " i['LastSavedFrom'], i['VariantNamesV2']['0'], i['projectAssetFlags'],"
+                        " d['displayDataVersion'], a['$archiver'], a['$top']['version'])\n";
+    ASSERT_TRUE (temp.file ("check.py").replaceWithText (script));
+    EXPECT_EQ (shellOutput ("cd " + package.getFullPathName().quoted() + " && python3 " + temp.file ("check.py").getFullPathName().quoted()),
+               "22 44100 120.0 C major Logic Pro 11.2.2 (6387) {PROJECT_NAME} 73 1 NSKeyedArchiver 1");
 }
 
 TEST (LogicPackage, soxMadeAudioIsCopiedOrConvertedAtTheProjectRate)

@@ -57,7 +57,9 @@ void checkRoundTrip (const ExportTimeline& timeline, const juce::File& package, 
     for (const auto& track : timeline.tracks)
         timelineNotes += track.notes.size();
     if (notes < timelineNotes)
+    {
         EXPECT_TRUE (written.notesNotWritten > 0 || ! written.omissions.empty());
+    }
 
     // Markers: every one written comes back with its name, in position order.
     if (! reported (written, "Logic export: markers follow later"))
@@ -147,6 +149,27 @@ TEST (LogicRoundTrip, ABuiltTimelineWithMutedNotesNamesAndManyTracksComesBack)
     EXPECT_TRUE (reported (written, "Volume above +6 dB was limited to +6 dB"));
     EXPECT_EQ (written.itemsWritten, 64);
 
+    // An independent walk of the written file: the 24-byte header, then 36-byte
+    // block headers and their lengths, ending exactly at the end.
+    juce::MemoryBlock data;
+    ASSERT_TRUE (package.getChildFile ("Alternatives/000/ProjectData").loadFileAsData (data));
+    const auto* bytes = static_cast<const std::uint8_t*> (data.getData());
+    std::size_t at = 24, texts = 0, regions = 0;
+    while (at + 36 <= data.getSize())
+    {
+        const std::string tag (bytes + at, bytes + at + 4);
+        std::uint64_t length = 0;
+        for (int i = 7; i >= 0; --i)
+            length = (length << 8) | bytes[at + 28 + (std::size_t) i];
+        texts += tag == "qSxT" ? 1 : 0;
+        regions += tag == "qeSM" ? 1 : 0;
+        at += 36 + (std::size_t) length;
+    }
+    EXPECT_EQ (at, data.getSize());
+    EXPECT_EQ (texts, 1u + timeline.markers.size());
+    // The arrangement's sequence, the one the instrument template brings, and one per MIDI region.
+    EXPECT_EQ (regions, 2u + 64u);
+
     ScanResult read;
     importLogicProject (read, package, nullptr, nullptr, {});
     ASSERT_TRUE (read.error.isEmpty()) << read.error;
@@ -156,6 +179,107 @@ TEST (LogicRoundTrip, ABuiltTimelineWithMutedNotesNamesAndManyTracksComesBack)
     EXPECT_NEAR (*parseNumberText (*read.project.tracks[0].volume), 0.5, 1e-3);
     ASSERT_EQ (read.project.markers.size(), 1u);
     EXPECT_EQ (read.project.markers[0].name, std::optional<std::string> ("Chorus \xE2\x82\xAC"));
+}
+std::vector<std::uint8_t> auState (std::uint32_t type, std::uint32_t subtype, std::uint32_t maker)
+{
+    const auto text = "<plist><dict><key>type</key><integer>" + std::to_string (type)
+                      + "</integer><key>subtype</key><integer>" + std::to_string (subtype)
+                      + "</integer><key>manufacturer</key><integer>" + std::to_string (maker)
+                      + "</integer></dict></plist>";
+    return { text.begin(), text.end() };
+}
+
+TEST (LogicRoundTrip, GroupsPluginsAndAudioOfABuiltTimelineComeBack)
+{
+    TempFolder folder;
+    const auto sample = folder.file ("kick.wav");
+    ASSERT_TRUE (writeSineWav (sample, 44100, 2, 44100));
+    auto timeline = plainExportTimeline();
+    ExportTrack group;
+    group.name = "Drums";
+    group.id = "g";
+    auto member = [&] (const char* name, const char* id, bool audio)
+    {
+        ExportTrack track;
+        track.name = name;
+        track.id = id;
+        track.parentId = "g";
+        if (audio)
+        {
+            ExportAudioSection section;
+            section.start = 0;
+            section.end = 2;
+            section.sampleStart = 0;
+            section.sampleEnd = 1;
+            section.samplePath = sample.getFullPathName().toStdString();
+            track.audioSections = { section };
+        }
+        else
+        {
+            ExportNote note;
+            note.length = 1;
+            note.key = 36;
+            note.section = -1;
+            track.notes = { note };
+        }
+        return track;
+    };
+    timeline.tracks = { group, member ("Kick", "k", true), member ("Snare", "s", false) };
+    PluginStateRecord synth;
+    synth.trackKey = "s";
+    synth.role = "instrument";
+    synth.format = "au";
+    synth.name = "Vital";
+    synth.state = auState (0x61756D75, 0x56697461, 0x54797465);
+    PluginStateRecord vst = synth;
+    vst.role = "audioFX";
+    vst.format = "vst3";
+    vst.name = "Reverb";
+    PluginStateRecord delay = synth;
+    delay.trackKey = "k";
+    delay.role = "audioFX";
+    delay.name = "Delay";
+    delay.state = auState (0x61756678, 0x44656C79, 0x54797465);
+    timeline.pluginStates = { synth, vst, delay };
+    timeline.pluginsLost = 2;
+
+    const auto package = folder.file ("Group.logicx");
+    const auto written = writeLogicExport (timeline, package);
+    ASSERT_EQ (written.error, "");
+    EXPECT_EQ (written.pluginsWritten, 2);
+    EXPECT_EQ (written.audioRegionsWritten, 1);
+    EXPECT_TRUE (reported (written, "Logic export: Logic loads Audio Units only"));
+    EXPECT_TRUE (reported (written, "Source project changed or is unavailable; plugins were omitted"));
+    EXPECT_FALSE (reported (written, "Logic export: the groups could not be written and stay flat"));
+    EXPECT_TRUE (package.getChildFile ("Media/Audio Files/kick.wav").existsAsFile());
+
+    ScanResult read;
+    importLogicProject (read, package, nullptr, nullptr, {});
+    ASSERT_TRUE (read.error.isEmpty()) << read.error;
+    const auto& project = read.project;
+    std::map<std::string, std::string> parentOf;
+    std::map<std::string, std::string> nameOf;
+    for (const auto& track : project.tracks)
+    {
+        nameOf[track.id] = track.name.value_or ("");
+        parentOf[track.name.value_or ("")] = track.parentId.value_or ("");
+    }
+    ASSERT_EQ (project.tracks.size(), 3u);
+    EXPECT_EQ (nameOf[parentOf["Kick"]], "Drums");
+    EXPECT_EQ (nameOf[parentOf["Snare"]], "Drums");
+    std::set<std::string> ids;
+    for (const auto& device : project.devices)
+        ids.insert (device.pluginId + " @ " + nameOf[device.track.value_or ("")]);
+    EXPECT_EQ (ids, (std::set<std::string> { "au:aumu:Vita:Tyte @ Snare", "au:aufx:Dely:Tyte @ Kick" }));
+    std::size_t audio = 0;
+    for (const auto& clip : project.clips)
+        for (const auto& content : clip.contents)
+            if (content.kind == ContentKind::audio)
+            {
+                ++audio;
+                EXPECT_TRUE (juce::String (content.filePath).endsWith ("Media/Audio Files/kick.wav")) << content.filePath;
+            }
+    EXPECT_EQ (audio, 1u);
 }
 } // namespace
 } // namespace sarnik::test
