@@ -128,8 +128,8 @@ protected:
     void writeLoops (const juce::String& name, std::initializer_list<const char*> samples)
     {
         std::string clips = "<Clip time=\"0\" duration=\"4\" name=\"Funk line\"><Notes><Note time=\"0\" duration=\"1\" "
-                            "key=\"57\" vel=\"0.8\"/><Note time=\"1\" duration=\"1\" key=\"60\" vel=\"0.8\"/><Note "
-                            "time=\"2\" duration=\"1\" key=\"64\" vel=\"0.8\"/></Notes></Clip>";
+                            "channel=\"0\" key=\"57\" vel=\"0.8\"/><Note time=\"1\" duration=\"1\" channel=\"0\" key=\"60\" vel=\"0.8\"/><Note "
+                            "time=\"2\" duration=\"1\" channel=\"0\" key=\"64\" vel=\"0.8\"/></Notes></Clip>";
         std::string audio;
         int at = 0;
         for (const char* sample : samples)
