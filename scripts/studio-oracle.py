@@ -174,23 +174,37 @@ def patterns(db, args, versions):
         if tempo_ok and key_ok and program_ok and several_ok:
             tiles.append([min(g["members"]), sorted(g["members"])])
             total += len(g["members"])
-    tiles.sort()
+    # The default order: more members first, then the representative.
+    tiles.sort(key=lambda tile: (-len(tile[1]), tile[0]))
     return {"tiles": tiles, "clips": total, "programs": programs, "keys": keys}
 
 
 def files(db, args):
     projects = present_projects(db)
-    users = {}
+    parents = {clip: (parent, placement) for clip, parent, placement in
+               db.execute("SELECT id, parent_clip_id, placement FROM clips")}
+
+    def outer(clip):
+        while clip in parents and parents[clip][1] == "inner":
+            clip = parents[clip][0]
+        return clip
+
+    users, clips, instruments = {}, {}, {}
     # A sample is used by the clips that hold it (an inner clip stands for its
     # outer clip, which is of the same project) and by the instruments.
-    for key, project in db.execute(
-            "SELECT s.sample_key, s.project_id FROM samples s WHERE s.id IN "
-            "(SELECT sample_id FROM contents WHERE sample_id IS NOT NULL "
-            " UNION SELECT sample_id FROM instrument_samples)"):
+    for key, project, clip in db.execute(
+            "SELECT s.sample_key, s.project_id, x.clip_id FROM samples s JOIN contents x ON x.sample_id = s.id"):
         if project in projects:
             users.setdefault(key, set()).add(project)
+            clips.setdefault(key, set()).add(outer(clip))
+    for key, project in db.execute(
+            "SELECT s.sample_key, s.project_id FROM instrument_samples i JOIN samples s ON s.id = i.sample_id"):
+        if project in projects:
+            users.setdefault(key, set()).add(project)
+            instruments[key] = instruments.get(key, 0) + 1
     tiles, programs = [], {}
-    for key in sorted(users):
+    # The default order: more uses first, then the sample key.
+    for key in sorted(users, key=lambda k: (-(len(clips.get(k, ())) + instruments.get(k, 0)), k)):
         apps = {projects[p]["app"] for p in users[key] if projects[p]["app"]}
         several_ok = not args.several or len(users[key]) > 1
         if several_ok:

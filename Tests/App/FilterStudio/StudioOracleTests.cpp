@@ -1,8 +1,8 @@
 // The filter studio over real sets read through the library update, checked
-// against scripts/studio-oracle.py, which works the tiles and the panel's
-// program and key counts out again from the tables with its own SQL: a fault
-// in the snapshot queries, the grouping, the filters or the facet counts
-// shows as a difference on files that no test here wrote.
+// against scripts/studio-oracle.py, which works the tiles in their order and
+// the panel's program and key counts out again from the tables with its own
+// SQL: a fault in the snapshot queries, the grouping, the filters, the order
+// or the facet counts shows as a difference on files that no test here wrote.
 
 #include "App/FilterStudio/FilterStudioController.h"
 #include "App/FilterStudio/StudioSnapshot.h"
@@ -17,6 +17,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <map>
 
@@ -46,7 +47,7 @@ using Counts = std::map<juce::String, int>;
 
 struct Shown
 {
-    std::vector<juce::String> tiles; // "rep: member member ..." or sample keys, sorted
+    std::vector<juce::String> tiles; // "rep: member member ..." or sample keys, in the order shown
     int clips = 0;
     Counts programs, keys;
 };
@@ -180,7 +181,6 @@ protected:
                 members.push_back ((std::int64_t) (juce::int64) m);
             shown.tiles.push_back (groupText ((std::int64_t) (juce::int64) tile[0], members));
         }
-        std::sort (shown.tiles.begin(), shown.tiles.end());
         shown.clips = (int) answer["clips"];
         shown.programs = countsOf (answer["programs"]);
         shown.keys = countsOf (answer["keys"]);
@@ -212,7 +212,6 @@ protected:
                 shown.clips += (int) found->members.size();
             }
         }
-        std::sort (shown.tiles.begin(), shown.tiles.end());
         shown.programs = countsOf (views.facets.programs);
         shown.keys = countsOf (views.facets.keys);
         return shown;
@@ -255,6 +254,12 @@ TEST_F (StudioOracle, tilesAndCountsEqualWhatTheTablesGiveUnderEachFilter)
     auto snapshot = std::make_shared<StudioData>();
     ASSERT_EQ (readStudioSnapshot (store.reader(), *snapshot, {}), "");
     snapshot->derive (true);
+    {
+        SarnikDatabase::Statement stored (store.reader(), "SELECT count(*) FROM projects");
+        ASSERT_EQ (sqlite3_step (stored.stmt), SQLITE_ROW);
+        ASSERT_EQ ((std::size_t) sqlite3_column_int64 (stored.stmt, 0), snapshot->projects.size() + 1)
+            << "one set is removed";
+    }
     ReaderLibrary library (store.reader());
     for (const auto& c : cases)
     {
