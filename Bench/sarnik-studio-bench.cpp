@@ -284,10 +284,11 @@ void snapshotFloor (SarnikDatabase& db)
               nothing);
     stepBare (db, "SELECT id,sample_key FROM samples WHERE sample_key IS NOT NULL", nothing);
     std::vector<float> image, envelope;
-    stepBare (db,
-              "SELECT sf.sample_key,sf.timbre,sf.image FROM sample_sound_features sf JOIN samples s ON "
-              "s.sample_key=sf.sample_key JOIN projects p ON p.id=s.project_id LEFT JOIN user_project_data u ON "
-              "u.project_uid=p.uid WHERE sf.timbre IS NOT NULL AND u.removed_at IS NULL",
+    const auto features = "SELECT sf.sample_key,sf.timbre,sf.image FROM sample_sound_features sf JOIN samples s ON "
+                          "s.sample_key=sf.sample_key JOIN projects p ON p.id=s.project_id LEFT JOIN user_project_data "
+                          "u ON u.project_uid=p.uid WHERE sf.timbre IS NOT NULL AND u.removed_at IS NULL AND "
+                          "sf.calc_version=" + std::to_string (currentCalcVersion (soundFeaturesCalc));
+    stepBare (db, features.c_str(),
               [&] (sqlite3_stmt* s)
               {
                   decoded += parseTimbreFeatures (textOf (s, 1)).has_value() ? 1 : 0;
