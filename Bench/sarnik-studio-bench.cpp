@@ -1,20 +1,32 @@
-// The filter studio's filter pass on a generated snapshot of 100,000 clips in
-// 1,000 projects (fingerprints shared by ten clips each, labels, 20,000
-// samples): applying the filters up to the tiles handed to a view that only
-// keeps them, for patterns bare, with a tempo band and a key, and for files
-// bare, each timed side by side with a floor that copies the same rows' shown
-// columns into plain records, so that a busy machine slows both alike. The
-// derive step of the snapshot is timed as well.
+// The filter studio on a generated library file of 100,000 clips in 1,000
+// projects (fingerprints shared by ten clips each across ten projects of one
+// tempo, labels, similarity features, 20,000 samples with sound features):
+//
+// - the snapshot load (readStudioSnapshot and derive) beside its eight reads
+//   stepped bare, every column read and the feature texts decoded;
+// - the filter pass, from applying the filters up to the tiles handed to a
+//   view that only keeps them, for patterns bare, with a tempo band and a key,
+//   and for files bare, each beside one bare SELECT of the same rows and the
+//   columns their tiles show.
+//
+// Each figure is printed beside its floor, measured in the same run so that a
+// busy machine slows both alike. The data folder is SARNIK_DATA_DIR when set,
+// else a temporary folder.
 
 #include "BenchFigures.h"
 
 #include "App/FilterStudio/FilterStudioController.h"
+#include "App/FilterStudio/StudioSnapshot.h"
+#include "Core/Analysis/Music/SimilarityFeatures.h"
+#include "Core/Analysis/Sound/SoundFeatures.h"
+#include "Core/Database/SarnikDatabase.h"
 #include "Core/Model/CalcVersions.h"
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <cstdio>
-#include <random>
+#include <stdexcept>
 
 namespace
 {
@@ -25,6 +37,27 @@ using sarnik::bench::millisecondsOf;
 constexpr int projectCount = 1000;
 constexpr int clipCount = 100000;
 constexpr int sampleCount = 20000;
+
+[[noreturn]] void fail (const std::string& what)
+{
+    std::fprintf (stderr, "sarnik-studio-bench: %s\n", what.c_str());
+    throw std::runtime_error (what);
+}
+
+void exec (sqlite3* db, const std::string& sql)
+{
+    char* message = nullptr;
+    if (sqlite3_exec (db, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK)
+        fail (sql.substr (0, 60) + ": " + (message != nullptr ? message : "?"));
+}
+
+std::string quoted (const std::string& text)
+{
+    std::string out = "'";
+    for (const char c : text)
+        out += c == '\'' ? std::string ("''") : std::string (1, c);
+    return out + "'";
+}
 
 /** Keeps the tiles and answers nothing else. */
 struct KeepingViews final : StudioViews
@@ -80,126 +113,281 @@ struct NoLibrary final : LibraryPort
     void write (const juce::String&, const juce::String&) override {}
 };
 
-std::shared_ptr<StudioData> generated()
+/** Writes the library file once per run and opens a reader on it. */
+class GeneratedLibrary
 {
-    std::mt19937 random (40);
-    auto data = std::make_shared<StudioData>();
-    static const char* const apps[] = {"Live", "Bitwig Studio", "REAPER", "FL Studio"};
-    static const char* const tempos[] = {"86", "98", "120", "128", "140", "174"};
-    for (int p = 1; p <= projectCount; ++p)
+public:
+    GeneratedLibrary()
     {
-        SarnikStudioQueries::ProjectCalcList calcs{p, {}};
+        const auto root = juce::SystemStats::getEnvironmentVariable ("SARNIK_DATA_DIR", {});
+        const auto base = root.isNotEmpty() ? juce::File (root) : juce::File::getSpecialLocation (juce::File::tempDirectory);
+        folder = base.getChildFile ("sarnik-bench").getChildFile ("studio");
+        folder.deleteRecursively();
+        folder.createDirectory();
+        const auto file = folder.getChildFile ("sarnik.db");
+        {
+            SarnikDatabase writer;
+            if (!writer.open (file, SarnikDatabase::writerConnection))
+                fail (writer.lastError().toStdString());
+            fill (writer.connection);
+            writer.analyze();
+        }
+        if (!reader.open (file, SarnikDatabase::readerConnection))
+            fail (reader.lastError().toStdString());
+    }
+
+    ~GeneratedLibrary()
+    {
+        reader.close();
+        folder.deleteRecursively();
+    }
+
+    SarnikDatabase reader;
+
+private:
+    static void fill (sqlite3* db)
+    {
+        const auto upTo = [] (int last) { return "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string (last) + ") "; };
+        exec (db, "BEGIN");
+        exec (db, upTo (projectCount) +
+                      "INSERT INTO projects (id, uid, path, available, source_format, source_checksum, source_modified, "
+                      "source_size, title, tempo, tempo_automated, time_sig_num, time_sig_den, time_sig_automated, "
+                      "application_name, imported_at, import_findings) SELECT i, 'uid-' || i, 'C:\\Music\\Set ' || i "
+                      "|| '.als', 1, 'ableton', 'sum' || i, 1700000000000 + i, 1000, 'Set ' || i, CASE (i - 1) % 5 "
+                      "WHEN 0 THEN '86' WHEN 1 THEN '98' WHEN 2 THEN '120' WHEN 3 THEN '128' ELSE '140' END, 0, '4', '4', 0, CASE i % 4 WHEN 0 THEN 'Live' WHEN 1 THEN 'Bitwig Studio' WHEN 2 THEN "
+                      "'REAPER' ELSE 'FL Studio' END, 1700000000000, '[]' FROM n");
+        exec (db, "INSERT INTO tracks (id, project_id, daw_id, position, name) SELECT id * 2 + t.p, id, 't' || t.p, "
+                  "t.p, CASE t.p WHEN 0 THEN 'Bass' ELSE 'Keys' END FROM projects, (SELECT 0 AS p UNION ALL SELECT 1) t");
+        // The ten clips of fingerprint i % 10000 lie in ten projects five apart, which share their tempo.
+        exec (db, upTo (clipCount) +
+                      "INSERT INTO clips (id, project_id, track_id, placement, arrangement_index, use_key_raw, "
+                      "use_ordinal, content_hash, name) SELECT i, p, p * 2 + i % 2, 'arrangement', i / 1000, 'k' || "
+                      "i, 1, 'h', 'Clip ' || (i % 500) FROM (SELECT i, 1 + (i % 1000 + 5 * (i / 10000)) % 1000 AS p "
+                      "FROM n)");
+        exec (db, "INSERT INTO contents (id, project_id, clip_id, position, kind, notes_pack, note_count_raw) SELECT "
+                  "id, project_id, id, 0, 'notes', X'00', 8 FROM clips");
+        exec (db, "INSERT INTO clip_analysis (clip_id, note_count, pitch_low, pitch_high, key, fingerprint, used_ticks, "
+                  "key_fits, key_fits_reason) SELECT id, 8, 36 + id % 24, 36 + id % 24 + (id * 7) % 24, 'C major', "
+                  "'fp' || (id % 10000), 3840 * (1 + id % 8), (id * 2654435761) % 16777216, NULL FROM clips");
+        exec (db, "INSERT INTO clip_labels (clip_id, label, source) SELECT id, CASE id % 3 WHEN 0 THEN 'bass' ELSE "
+                  "'keys' END, 'clip_name' FROM clips");
+        const std::vector<std::int8_t> melody{2, 2, 1, -5, 3, 2, -2, 1};
+        const std::vector<float> rhythm{1.0f, 0.5f, 0.5f, 1.0f, 1.0f, 0.5f, 0.25f, 0.25f};
+        exec (db, "INSERT INTO clip_similarity_features (clip_id, melody, rhythm, chord) SELECT id, " +
+                      quoted (featuresText (melody)) + ", " + quoted (featuresText (rhythm)) + ", " +
+                      quoted (featuresText (melody)) + " FROM clips");
+        // Sample s plays in clip s, of the same project.
+        exec (db, "INSERT INTO samples (id, project_id, path, external, file_name, sample_key) SELECT id, project_id, "
+                  "'C:\\Samples\\' || printf ('s%06d', id) || '.wav', 'C:\\Samples', printf ('s%06d', id) || '.wav', "
+                  "'ext:C:\\Samples\\' || printf ('s%06d', id) || '.wav' FROM clips WHERE id <= " +
+                      std::to_string (sampleCount));
+        exec (db, "INSERT INTO contents (id, project_id, clip_id, position, kind, sample_id) SELECT 200000 + id, "
+                  "project_id, id, 1, 'audio', id FROM samples");
+        exec (db, "INSERT INTO sample_analysis (sample_id, tempo_from_name_reason, key_from_name_reason, "
+                  "header_duration_seconds, header_channels, header_sample_rate) SELECT id, 'keine', 'keine', 0.2 + "
+                  "(id % 40) * 0.25, 2, 44100 FROM samples");
+        TimbreVector timbre{};
+        for (std::size_t i = 0; i < timbre.size(); ++i)
+            timbre[i] = 0.01f * (float) i;
+        const auto image = imageFeaturesText (std::vector<float> (640, -10.0f), {0.1f, 0.2f, 0.8f, 0.4f, 0.5f});
+        exec (db, "INSERT INTO sample_sound_features (sample_key, calc_version, source_size, source_modified, timbre, "
+                  "image) SELECT sample_key, " + std::to_string (currentCalcVersion (soundFeaturesCalc)) +
+                      ", 1, 1, " + quoted (timbreFeaturesText (timbre)) + ", " + quoted (image) + " FROM samples");
+        exec (db, "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 4) INSERT INTO "
+                  "project_devices (project_id, position, format, role, enabled, name, name_key) SELECT p.id, n.i, "
+                  "'vst3', CASE n.i WHEN 0 THEN 'instrument' ELSE 'audioFX' END, 1, 'Plugin ' || ((p.id + n.i) % 60), "
+                  "'plugin ' || ((p.id + n.i) % 60) FROM projects p, n");
         for (const char* name : {"fingerabdruck", "wie-benutzt", "tonumfang", "tonart-c", "tonart-passt", "notenzahl",
-                                 "clip-typ"})
-            calcs.calcs.push_back (currentCalc (name));
-        data->projectCalcs.push_back (std::move (calcs));
-        ProjectInfoRow info;
-        info.id = p;
-        info.displayName = "Project " + juce::String (p);
-        info.applicationName = apps[p % 4];
-        info.sourceFormat = "ableton";
-        data->projects.push_back (info);
+                                 "clip-typ", "aehnlichkeit-c"})
+            exec (db, "INSERT INTO project_calcs (project_id, calc_name, calc_version, computed_at) SELECT id, " +
+                          quoted (name) + ", " + std::to_string (currentCalcVersion (name)) + ", 1 FROM projects");
+        exec (db, "COMMIT");
     }
-    for (int c = 1; c <= clipCount; ++c)
+
+    juce::File folder;
+};
+
+GeneratedLibrary& library()
+{
+    static GeneratedLibrary generated;
+    return generated;
+}
+
+/** Steps a statement to its end, reading every column as its type; the number of rows. */
+template <typename EachRow> int stepBare (SarnikDatabase& db, const char* sql, EachRow eachRow)
+{
+    SarnikDatabase::Statement statement (db, sql);
+    if (statement.stmt == nullptr)
+        fail (std::string ("cannot prepare: ") + sql);
+    int rows = 0;
+    std::int64_t sum = 0;
+    while (sqlite3_step (statement.stmt) == SQLITE_ROW)
     {
-        StudioClipRow row;
-        row.id = c;
-        row.projectId = 1 + (c % projectCount);
-        row.name = "Clip " + std::to_string (c % 500);
-        row.trackName = "Track";
-        row.contentKind = "notes";
-        row.applicationName = apps[row.projectId % 4];
-        row.fingerprint = "fp" + std::to_string (c / 10);
-        row.usedTicks = 3840 * (1 + (std::int64_t) (random() % 8));
-        row.pitchLow = 36 + (std::int32_t) (random() % 24);
-        row.pitchHigh = *row.pitchLow + (std::int32_t) (random() % 24);
-        row.key = "C major";
-        row.keyFits = (std::int64_t) (random() & 0xffffff);
-        row.noteCount = 8;
-        row.timeSigNum = "4";
-        row.timeSigDen = "4";
-        row.tempo = tempos[(c / 10) % 6];
-        row.labels = {{c % 3 == 0 ? "bass" : "keys", "name"}};
-        data->clips.push_back (std::move (row));
-        data->items.push_back ({c, 1 + (c % projectCount), 1});
+        for (int c = 0, n = sqlite3_column_count (statement.stmt); c < n; ++c)
+            if (sqlite3_column_type (statement.stmt, c) == SQLITE_TEXT)
+                sum += sqlite3_column_bytes (statement.stmt, c);
+            else
+                sum += sqlite3_column_int64 (statement.stmt, c);
+        eachRow (statement.stmt);
+        ++rows;
     }
-    for (int s = 0; s < sampleCount; ++s)
+    benchmark::DoNotOptimize (sum);
+    return rows;
+}
+
+std::string_view textOf (sqlite3_stmt* stmt, int column)
+{
+    const auto* text = (const char*) sqlite3_column_text (stmt, column);
+    return text == nullptr ? std::string_view() : std::string_view (text, (std::size_t) sqlite3_column_bytes (stmt, column));
+}
+
+const auto nothing = [] (sqlite3_stmt*) {};
+
+/** The snapshot's eight reads as plain statements: what a load can cost at least. */
+void snapshotFloor (SarnikDatabase& db)
+{
+    stepBare (db, "BEGIN", nothing);
+    stepBare (db,
+              "SELECT c.id,c.project_id,c.name,t.name,p.application_name,a.used_ticks,a.pitch_low,a.pitch_high,a.key,"
+              "a.fingerprint,a.key_reason,p.time_sig_num,p.time_sig_den,p.time_sig_automated,p.tempo,"
+              "p.tempo_automated,a.key_fits,c.enable,a.note_count FROM clips c JOIN projects p ON p.id=c.project_id "
+              "JOIN tracks t ON t.id=c.track_id LEFT JOIN clip_analysis a ON a.clip_id=c.id LEFT JOIN "
+              "user_project_data u ON u.project_uid=p.uid WHERE c.placement<>'inner' AND u.removed_at IS NULL ORDER "
+              "BY c.id",
+              nothing);
+    stepBare (db, "SELECT project_id,format,role,enabled,name,plugin_id,vendor,file_name FROM project_devices", nothing);
+    stepBare (db,
+              "SELECT p.id,p.path,p.title,p.application_name,p.source_format,u.display_name FROM projects p LEFT "
+              "JOIN user_project_data u ON u.project_uid=p.uid WHERE u.removed_at IS NULL ORDER BY p.id",
+              nothing);
+    stepBare (db,
+              "SELECT c.id,c.project_id,c.track_id FROM clips c JOIN projects p ON p.id=c.project_id LEFT JOIN "
+              "user_project_data u ON u.project_uid=p.uid WHERE c.placement<>'inner' AND u.removed_at IS NULL ORDER "
+              "BY c.id",
+              nothing);
+    std::size_t decoded = 0;
+    stepBare (db,
+              "SELECT c.id,s.melody,s.rhythm,s.chord,s.similarity_reason FROM clips c JOIN projects p ON "
+              "p.id=c.project_id LEFT JOIN clip_similarity_features s ON s.clip_id=c.id LEFT JOIN user_project_data "
+              "u ON u.project_uid=p.uid WHERE c.placement<>'inner' AND u.removed_at IS NULL ORDER BY c.id",
+              [&] (sqlite3_stmt* s)
+              {
+                  decoded += parseFeaturesText (textOf (s, 1)).size() + parseRhythmText (textOf (s, 2)).size() +
+                             parseFeaturesText (textOf (s, 3)).size();
+              });
+    stepBare (db,
+              "SELECT s.id,s.project_id,s.sample_key,p.uid,p.path,s.path,s.external,s.file_name,"
+              "sa.header_duration_seconds,sa.tempo_from_name,sa.key_from_name,sa.header_reason,"
+              "(SELECT COUNT(*) FROM contents x WHERE x.sample_id=s.id) FROM samples s JOIN projects p ON "
+              "p.id=s.project_id LEFT JOIN sample_analysis sa ON sa.sample_id=s.id LEFT JOIN user_project_data u ON "
+              "u.project_uid=p.uid WHERE u.removed_at IS NULL ORDER BY s.sample_key",
+              nothing);
+    stepBare (db, "SELECT id,sample_key FROM samples WHERE sample_key IS NOT NULL", nothing);
+    std::vector<float> image, envelope;
+    const auto features = "SELECT sf.sample_key,sf.timbre,sf.image FROM sample_sound_features sf JOIN samples s ON "
+                          "s.sample_key=sf.sample_key JOIN projects p ON p.id=s.project_id LEFT JOIN user_project_data "
+                          "u ON u.project_uid=p.uid WHERE sf.timbre IS NOT NULL AND u.removed_at IS NULL AND "
+                          "sf.calc_version=" + std::to_string (currentCalcVersion (soundFeaturesCalc));
+    stepBare (db, features.c_str(),
+              [&] (sqlite3_stmt* s)
+              {
+                  decoded += parseTimbreFeatures (textOf (s, 1)).has_value() ? 1 : 0;
+                  parseImageFeatures (textOf (s, 2), image, envelope);
+                  decoded += image.size() + envelope.size();
+              });
+    stepBare (db, "COMMIT", nothing);
+    benchmark::DoNotOptimize (decoded);
+}
+
+/** The same rows as a filter pass and the columns their tiles show, as one statement. */
+int passFloor (SarnikDatabase& db, int mode, bool tempoAndKey)
+{
+    if (mode == 1)
+        return stepBare (db,
+                         "SELECT s.sample_key,MIN(s.file_name),COUNT(DISTINCT s.project_id),COUNT(x.id),"
+                         "MIN(sa.header_duration_seconds) FROM samples s JOIN contents x ON x.sample_id=s.id LEFT JOIN "
+                         "sample_analysis sa ON sa.sample_id=s.id GROUP BY s.sample_key ORDER BY COUNT(x.id) DESC, "
+                         "s.sample_key",
+                         nothing);
+    // C major is bit 0 of the key fits; band 2 is 110 to 129 BPM.
+    return stepBare (db,
+                     tempoAndKey
+                         ? "SELECT MIN(c.id),MIN(c.name),MIN(t.name),COUNT(*),COUNT(DISTINCT c.project_id),"
+                           "MIN(a.used_ticks),MIN(a.pitch_low),MAX(a.pitch_high) FROM clips c JOIN tracks t ON "
+                           "t.id=c.track_id JOIN projects p ON p.id=c.project_id JOIN clip_analysis a ON a.clip_id=c.id "
+                           "GROUP BY a.fingerprint HAVING MIN(CAST(p.tempo AS REAL)) = MAX(CAST(p.tempo AS REAL)) AND "
+                           "MIN(CAST(p.tempo AS REAL)) >= 110 AND MIN(CAST(p.tempo AS REAL)) < 130 AND "
+                           "(SUM(a.key_fits & 1) > 0) ORDER BY COUNT(*) DESC, MIN(c.id)"
+                         : "SELECT MIN(c.id),MIN(c.name),MIN(t.name),COUNT(*),COUNT(DISTINCT c.project_id),"
+                           "MIN(a.used_ticks),MIN(a.pitch_low),MAX(a.pitch_high) FROM clips c JOIN tracks t ON "
+                           "t.id=c.track_id JOIN clip_analysis a ON a.clip_id=c.id GROUP BY a.fingerprint ORDER BY "
+                           "COUNT(*) DESC, MIN(c.id)",
+                     nothing);
+}
+
+std::vector<double> loadMs, loadFloorMs;
+std::size_t loadedClips = 0, loadedSamples = 0;
+
+void loadBench (benchmark::State& state)
+{
+    auto& db = library().reader;
+    for (auto _ : state)
     {
-        SarnikStudioQueries::StudioSampleRow row;
-        char key[16];
-        std::snprintf (key, sizeof key, "s%06d", s);
-        row.sampleKey = key;
-        row.fileName = row.sampleKey + ".wav";
-        row.path = "C:\\Samples\\" + row.fileName;
-        row.projectIds = {1 + s % projectCount};
-        row.projectCount = 1;
-        row.clipCount = 1 + s % 7;
-        row.headerDuration = 0.2 + (s % 40) * 0.25;
-        data->samples.push_back (std::move (row));
+        auto data = std::make_shared<StudioData>();
+        const double load = millisecondsOf (
+            [&]
+            {
+                if (const auto error = readStudioSnapshot (db, *data, {}); error.isNotEmpty())
+                    fail (error.toStdString());
+                data->derive (true);
+            });
+        loadedClips = data->model.clips.size();
+        loadedSamples = data->samples.size();
+        const double floor = millisecondsOf ([&] { snapshotFloor (db); });
+        loadMs.push_back (load);
+        loadFloorMs.push_back (floor);
+        state.SetIterationTime (load / 1000.0);
     }
-    return data;
 }
 
 struct Run
 {
     const char* name;
+    const char* filters;
     int mode;
     bool tempoAndKey;
     std::vector<double> pass, floor;
     std::size_t tiles = 0;
+    int floorRows = 0;
 };
 
-Run runs[] = {{"patterns, bare", 0, false, {}, {}}, {"patterns, tempo band and key", 0, true, {}, {}},
-              {"files, bare", 1, false, {}, {}}};
-std::vector<double> deriveMs;
-
-struct Shown
-{
-    std::int64_t id;
-    juce::String title, second, third;
-};
+Run runs[] = {{"patterns, bare", R"({"mode":0})", 0, false, {}, {}},
+              {"patterns, tempo band and key", R"({"mode":0,"tempoBand":2,"key":"C major"})", 0, true, {}, {}},
+              {"files, bare", R"({"mode":1})", 1, false, {}, {}}};
 
 void passBench (benchmark::State& state, Run* run)
 {
-    NoLibrary library;
+    auto& db = library().reader;
+    NoLibrary noLibrary;
     StudioShell shell;
     KeepingViews views;
-    FilterStudioController controller (library, shell);
+    FilterStudioController controller (noLibrary, shell);
     controller.setViews (&views);
     RestoredUiState restored;
-    restored.studioFilters = run->tempoAndKey ? R"({"mode":0,"tempoBand":2,"key":"C major"})"
-                                           : juce::String (R"({"mode":)") + juce::String (run->mode) + "}";
+    restored.studioFilters = run->filters;
     controller.restoreState (restored);
     std::int32_t generation = 0;
     controller.loadHook = [&] (std::int32_t g, bool) { generation = g; };
     controller.reloadStudio();
-    auto data = generated();
-    deriveMs.push_back (millisecondsOf ([&] { data->derive (true); }));
+    auto data = std::make_shared<StudioData>();
+    if (const auto error = readStudioSnapshot (db, *data, {}); error.isNotEmpty())
+        fail (error.toStdString());
+    data->derive (true);
     controller.takeStudioData (generation, data, {});
     for (auto _ : state)
     {
         const double pass = millisecondsOf ([&] { controller.applyStudioFilters(); });
-        const auto* snapshot = controller.data();
-        std::vector<Shown> shown;
-        const double floor = millisecondsOf (
-            [&]
-            {
-                if (run->mode == 1)
-                {
-                    shown.reserve (snapshot->samples.size());
-                    for (std::size_t i = 0; i < snapshot->samples.size(); ++i)
-                        shown.push_back ({~(std::int64_t) i, juce::String (snapshot->samples[i].fileName), "1 project",
-                                          juce::String (*snapshot->samples[i].headerDuration)});
-                }
-                else
-                {
-                    shown.reserve (snapshot->model.groups.size());
-                    for (const auto& group : snapshot->model.groups)
-                        shown.push_back ({group.representativeId, juce::String (group.name),
-                                          juce::String (group.projectCount), juce::String (group.length.value)});
-                }
-            });
-        benchmark::DoNotOptimize (shown.data());
+        const double floor = millisecondsOf ([&] { run->floorRows = passFloor (db, run->mode, run->tempoAndKey); });
         run->pass.push_back (pass);
         run->floor.push_back (floor);
         run->tiles = views.tiles.size();
@@ -207,6 +395,7 @@ void passBench (benchmark::State& state, Run* run)
     }
 }
 
+BENCHMARK (loadBench)->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (5);
 BENCHMARK_CAPTURE (passBench, patterns, &runs[0])->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (7);
 BENCHMARK_CAPTURE (passBench, tempoKey, &runs[1])->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (7);
 BENCHMARK_CAPTURE (passBench, files, &runs[2])->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (7);
@@ -219,16 +408,17 @@ int main (int argc, char** argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf ("\nmedians, ms, of %d clips in %d projects and %d samples (the floor copies the shown columns of the "
-                 "same rows):\n",
-                 clipCount, projectCount, sampleCount);
-    std::printf ("  %-30s %8s %8s   %5s   %s\n", "", "floor", "pass", "ratio", "tiles");
+    std::printf ("\nmedians, ms, on a library of %d clips in %d projects and %d samples:\n", clipCount, projectCount,
+                 sampleCount);
+    std::printf ("  %-30s %8s %8s   %5s   %s\n", "", "floor", "studio", "ratio", "rows (studio / floor)");
+    const double loadFloor = median (loadFloorMs), load = median (loadMs);
+    std::printf ("  %-30s %8.2f %8.2f   %5.2f   %zu clips, %zu samples (limit 3)\n", "snapshot load and derive",
+                 loadFloor, load, loadFloor > 0 ? load / loadFloor : 0.0, loadedClips, loadedSamples);
     for (const auto& run : runs)
     {
         const double floor = median (run.floor), pass = median (run.pass);
-        std::printf ("  %-30s %8.2f %8.2f   %5.2f   %zu\n", run.name, floor, pass, floor > 0 ? pass / floor : 0.0,
-                     run.tiles);
+        std::printf ("  %-30s %8.2f %8.2f   %5.2f   %zu / %d (limit 2)\n", run.name, floor, pass,
+                     floor > 0 ? pass / floor : 0.0, run.tiles, run.floorRows);
     }
-    std::printf ("  derive of the snapshot: %.2f ms (median)\n", median (deriveMs));
     return 0;
 }
