@@ -31,6 +31,7 @@ public:
     const ExportReportSummary& report() const { return summary; }
     juce::String titleText() const;
     juce::String subtitleText() const { return subtitle.getText(); }
+    bool isSubtitleShown() const { return subtitle.isVisible(); }
     bool isCopied() const { return copied; }
     const juce::String& lastCopiedText() const { return copiedText; }
 
