@@ -1,5 +1,6 @@
 #include "Window/ExportHost.h"
 
+#include "App/Content/Library/DawNames.h"
 #include "App/Export/ExportRunTexts.h"
 #include "App/Service/DownloadsFolder.h"
 #include "App/Shell/UiLanguage.h"
@@ -11,8 +12,8 @@
 #include "UI/Look/SarnikLookAndFeel.h"
 #include "UI/Views/Library/LibraryView.h"
 #include "Window/MainContent.h"
+#include "Window/ProjectHost.h"
 #include "Window/UsageReporting.h"
-#include "App/Content/Library/DawNames.h"
 
 namespace sarnik
 {

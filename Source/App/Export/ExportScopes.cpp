@@ -3,6 +3,7 @@
 #include "App/Content/Library/DawNames.h"
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 
 namespace sarnik
@@ -48,11 +49,13 @@ ExportScopeSet buildExportScopes (const ProjectRowSet& rows, const ExportScopeRe
 
     std::vector<ExportScopeEntry> all, thisProject, inFolder, selected;
     const auto& loaded = rows.loadedRows();
+    const auto& facts = rows.sortKeys();
     for (const auto index : rows.visibleIndex())
     {
         const auto& row = loaded[(size_t) index];
+        // The row's own id: a look-up by key per row would make the scopes quadratic.
         ExportScopeEntry entry { row.key, masterOf ? masterOf (row.key) : juce::String(),
-                                 rows.idOfKey (row.key).value_or (0) };
+                                 (size_t) index < facts.size() ? facts[(size_t) index].id : 0 };
         if (projectKey.isNotEmpty() && row.key == projectKey)
             thisProject.push_back (entry);
         if (folder.isNotEmpty() && liesInside (row.path, folder))

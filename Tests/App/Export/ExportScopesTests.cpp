@@ -176,7 +176,7 @@ TEST (ExportScopes, APreparedRunNeverOutlivesItsScope)
         bool saysWhy;
     } cases[] = {
         { 0, &stored, PreparedRunAction::keep, false },
-        { 1, &stored, PreparedRunAction::rebuild, false },
+        { 1, &stored, PreparedRunAction::rebuild, true },
         { 1, &unstored, PreparedRunAction::drop, true },
         { 5, &several, PreparedRunAction::drop, false },
     };
@@ -185,7 +185,7 @@ TEST (ExportScopes, APreparedRunNeverOutlivesItsScope)
         EXPECT_EQ (preparedRunActionFor (c.target, *c.chosen), c.action) << c.target << " " << c.chosen->size();
         EXPECT_EQ (missingRunReason (c.target, *c.chosen, false).isNotEmpty(), c.saysWhy) << c.target;
     }
-    EXPECT_TRUE (missingRunReason (1, stored, false).isNotEmpty());
+    // With the run in place nothing needs saying.
     EXPECT_TRUE (missingRunReason (1, stored, true).isEmpty());
 }
 

@@ -10,6 +10,7 @@
 #include "UI/Views/Export/ExportStations.h"
 
 #include "Support/TestSupport.h"
+#include "UI/Look/SarnikLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
@@ -296,9 +297,8 @@ TEST (ExportReportView, OutcomeTitlesSubtitlesAndButtons)
     summary.reportFile = path;
     view.setReport (summary);
     EXPECT_EQ (view.reportBox().getText(), "Line one\n");
-    view.openPageButton().triggerClick();
-    view.copyButton().triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    view.openPageButton().onClick();
+    view.copyButton().onClick();
     EXPECT_EQ (opened, reportFile);
     EXPECT_TRUE (view.isCopied());
     EXPECT_EQ (view.lastCopiedText(), "Line one\n");

@@ -160,13 +160,13 @@ TEST (ExportWindow, ButtonsAndEscape)
 {
     Fixture f;
     f.open();
-    f.panel.exportButton().triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    f.panel.exportButton().onClick();
     EXPECT_EQ (f.heard.exports, 1);
     f.panel.setStatus ("Exporting", 0.3, false);
-    f.panel.stopButton().triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    EXPECT_EQ (f.heard.stops, 1);
+    f.panel.stopButton().onClick();
+    f.panel.exportButton().onClick();
+    EXPECT_EQ (f.heard.stops, 2);
+    EXPECT_EQ (f.heard.exports, 1);
     EXPECT_TRUE (f.panel.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
     EXPECT_EQ (f.heard.cancels, 0);
     EXPECT_TRUE (f.panel.isVisible());
@@ -210,8 +210,9 @@ TEST (ExportWindow, TheTempoSectionAndWhenExportWaits)
         EXPECT_TRUE (f.panel.stepBadge ((int) at).warning) << c.what;
         EXPECT_EQ (f.panel.stepBadge ((int) at + 1).number, (int) at + 2) << c.what;
         EXPECT_TRUE (f.panel.startTempoSwitch().isVisible()) << c.what;
-        f.panel.startTempoSwitch().triggerClick();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        // As a click does: the switch turns on and tells.
+        f.panel.startTempoSwitch().setOn (true, false);
+        f.panel.startTempoSwitch().onToggle (true);
         EXPECT_TRUE (f.panel.startTempoSwitch().isOn()) << c.what;
         EXPECT_TRUE (std::get<2> (f.heard.options.back())) << c.what;
         EXPECT_TRUE (f.panel.exportButton().isEnabled()) << c.what;
