@@ -35,7 +35,7 @@ bool liesInside (const juce::String& path, const juce::String& folder)
 } // namespace
 
 ExportScopeSet buildExportScopes (const ProjectRowSet& rows, const ExportScopeRequest& request,
-                                  const MasterLookup& masterOf)
+                                  const ExportMasterLookup& masterOf)
 {
     auto projectKey = request.projectKey;
     auto folder = request.folderPath;

@@ -54,11 +54,11 @@ struct ExportScopeSet
 };
 
 /** The master chosen for a key; empty when none. */
-using MasterLookup = std::function<juce::String (const juce::String& key)>;
+using ExportMasterLookup = std::function<juce::String (const juce::String& key)>;
 
 /** The scopes over the visible rows of the set, in their shown order. */
 ExportScopeSet buildExportScopes (const ProjectRowSet& rows, const ExportScopeRequest& request,
-                                  const MasterLookup& masterOf);
+                                  const ExportMasterLookup& masterOf);
 
 /** "COUNT projects in the library", "COUNT projects in folder NAME" or "COUNT selected projects". */
 juce::String exportCountText (const ExportScopeSet& set, int scopeIndex, int count);

@@ -122,8 +122,8 @@ void ExportFormatTiles::paint (juce::Graphics& g)
     const int m = dividerX();
     g.setColour (juce::Colour (0xff6a7078));
     g.setFont (uiFont (10.0f, true));
-    g.drawText (TRANS ("PROJECT FOR ANOTHER DAW"), { 0, 2, m - 12, 16 }, juce::Justification::centredLeft, true);
-    g.drawText (TRANS ("SINGLE FILES"), { w - 150, 2, 150, 16 }, juce::Justification::centredLeft, true);
+    g.drawText (TRANS ("PROJECT FOR ANOTHER DAW"), juce::Rectangle<int> { 0, 2, m - 12, 16 }, juce::Justification::centredLeft, true);
+    g.drawText (TRANS ("SINGLE FILES"), juce::Rectangle<int> { w - 150, 2, 150, 16 }, juce::Justification::centredLeft, true);
     g.setColour (juce::Colour (0xff333840));
     g.fillRect (m, 0, 1, 81);
 
@@ -283,7 +283,7 @@ void ExportFeatureBand::paint (juce::Graphics& g)
             labelX = 26;
         }
         g.setFont (uiFont (10.0f, true));
-        g.drawText (featureLevelName (level), { labelX, y, layout.labelWidth, lh }, juce::Justification::centredLeft, true);
+        g.drawText (featureLevelName (level), juce::Rectangle<int> { labelX, y, layout.labelWidth, lh }, juce::Justification::centredLeft, true);
     }
     const auto font = uiFont (12.0f, false);
     const int comma = (int) std::ceil (font.getStringWidthFloat (","));
@@ -301,7 +301,7 @@ void ExportFeatureBand::paint (juce::Graphics& g)
     g.setColour (juce::Colour (0xff6a7078));
     g.setFont (uiFont (10.0f, false));
     g.drawText (TRANS ("Anything that drops out in a single case is listed in the export report."),
-                { 0, layout.total + 6, w, 14 }, juce::Justification::centredLeft, true);
+                juce::Rectangle<int> { 0, layout.total + 6, w, 14 }, juce::Justification::centredLeft, true);
 }
 
 void ExportFeatureBand::mouseMove (const juce::MouseEvent& event)

@@ -121,12 +121,12 @@ void ExportInstrumentCard::paint (juce::Graphics& g)
     const auto preset = presetText();
     if (preset.isNotEmpty())
     {
-        g.drawText (titleText(), { x, 8, w, 20 }, juce::Justification::centredLeft, true);
+        g.drawText (titleText(), juce::Rectangle<int> { x, 8, w, 20 }, juce::Justification::centredLeft, true);
         g.setColour (juce::Colour (0xff8b9099));
         g.setFont (uiFont (12.0f, false));
-        g.drawText (preset, { x, 29, w, 18 }, juce::Justification::centredLeft, true);
+        g.drawText (preset, juce::Rectangle<int> { x, 29, w, 18 }, juce::Justification::centredLeft, true);
     }
     else
-        g.drawText (titleText(), { x, 0, w, getHeight() }, juce::Justification::centredLeft, true);
+        g.drawText (titleText(), juce::Rectangle<int> { x, 0, w, getHeight() }, juce::Justification::centredLeft, true);
 }
 } // namespace sarnik

@@ -117,10 +117,10 @@ void ExportProjectList::paint (juce::Graphics& g)
     const auto columns = columnWidths (b);
     g.setColour (juce::Colour (0xff8b9099));
     g.setFont (uiFont (10.0f, true));
-    g.drawText (TRANS ("PROJECT"), { 34, 0, columns.name, 22 }, juce::Justification::centredLeft, true);
-    g.drawText (TRANS ("RESULT"), { b - columns.result - 78, 0, columns.result, 22 }, juce::Justification::centredLeft,
+    g.drawText (TRANS ("PROJECT"), juce::Rectangle<int> { 34, 0, columns.name, 22 }, juce::Justification::centredLeft, true);
+    g.drawText (TRANS ("RESULT"), juce::Rectangle<int> { b - columns.result - 78, 0, columns.result, 22 }, juce::Justification::centredLeft,
                 true);
-    g.drawText (TRANS ("Time").toUpperCase(), { view.getX() + b - 78, 0, 70, 22 }, juce::Justification::centredRight,
+    g.drawText (TRANS ("Time").toUpperCase(), juce::Rectangle<int> { view.getX() + b - 78, 0, 70, 22 }, juce::Justification::centredRight,
                 true);
 }
 
@@ -183,13 +183,13 @@ void ExportProjectList::Body::paint (juce::Graphics& g)
         const int h = isRunning ? 30 : height;
         g.setFont (uiFont (11.0f, isRunning));
         g.setColour (juce::Colour (row.state == 0 || row.state == 5 ? 0xff8b9099 : 0xffe6e8ea));
-        g.drawText (row.name, { 34, top, columns.name, h }, juce::Justification::centredLeft, true);
+        g.drawText (row.name, juce::Rectangle<int> { 34, top, columns.name, h }, juce::Justification::centredLeft, true);
         g.setColour (juce::Colour (row.state == 4 ? 0xffe04040 : 0xffb4b9c0));
-        g.drawText (row.result, { w - columns.result - 78, top, columns.result, h }, juce::Justification::centredLeft,
+        g.drawText (row.result, juce::Rectangle<int> { w - columns.result - 78, top, columns.result, h }, juce::Justification::centredLeft,
                     true);
         g.setColour (juce::Colour (0xff8b9099));
         g.setFont (uiFont (10.0f, false));
-        g.drawText (row.time, { w - 78, top, 70, h }, juce::Justification::centredRight, true);
+        g.drawText (row.time, juce::Rectangle<int> { w - 78, top, 70, h }, juce::Justification::centredRight, true);
         g.setColour (juce::Colour (0xff333840));
         g.fillRect (0, top + height - 1, w, 1);
         top += height;

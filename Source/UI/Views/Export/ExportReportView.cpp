@@ -206,7 +206,7 @@ void ExportReportView::paint (juce::Graphics& g)
     }
     g.setColour (juce::Colour (0xffe6e8ea));
     g.setFont (juce::Font (19.0f, juce::Font::bold));
-    g.drawText (titleText(), { 44, 0, w - 160, 28 }, juce::Justification::centredLeft, true);
+    g.drawText (titleText(), juce::Rectangle<int> { 44, 0, w - 160, 28 }, juce::Justification::centredLeft, true);
     if (summary.errorText.isNotEmpty())
     {
         g.setColour (juce::Colour (0xffe04040));
@@ -219,10 +219,10 @@ void ExportReportView::paint (juce::Graphics& g)
         const int leadWidth = juce::roundToInt (bold.getStringWidthFloat (summary.lead));
         g.setColour (juce::Colour (0xffb4b9c0));
         g.setFont (bold);
-        g.drawText (summary.lead, { 44, 29, leadWidth + 3, 22 }, juce::Justification::centredLeft, true);
+        g.drawText (summary.lead, juce::Rectangle<int> { 44, 29, leadWidth + 3, 22 }, juce::Justification::centredLeft, true);
         g.setColour (juce::Colour (0xff8b9099));
         g.setFont (uiFont (11.0f, false));
-        g.drawText (summary.subtitle.substring (summary.lead.length()), { leadWidth + 47, 29, w - leadWidth - 60, 22 },
+        g.drawText (summary.subtitle.substring (summary.lead.length()), juce::Rectangle<int> { leadWidth + 47, 29, w - leadWidth - 60, 22 },
                     juce::Justification::centredLeft, true);
     }
     if (list.isVisible())
@@ -247,17 +247,17 @@ void ExportReportView::paint (juce::Graphics& g)
             g.fillRoundedRectangle (juce::Rectangle<int> (x, 88, std::max (0, c), 50).toFloat(), 6.0f);
             g.setColour (juce::Colour (boxes[i].colour));
             g.setFont (juce::Font (20.0f, juce::Font::bold));
-            g.drawText (juce::String (boxes[i].count), { x + 12, 88, std::max (0, c - 12), 28 },
+            g.drawText (juce::String (boxes[i].count), juce::Rectangle<int> { x + 12, 88, std::max (0, c - 12), 28 },
                         juce::Justification::bottomLeft, true);
             g.setColour (juce::Colour (0xff8b9099));
             g.setFont (uiFont (11.0f, false));
-            g.drawText (TRANS (boxes[i].label), { x + 12, 116, std::max (0, c - 12), 22 },
+            g.drawText (TRANS (boxes[i].label), juce::Rectangle<int> { x + 12, 116, std::max (0, c - 12), 22 },
                         juce::Justification::centredLeft, true);
         }
         if (summary.notice.isNotEmpty())
         {
             g.setColour (juce::Colour (0xffecd23c));
-            g.drawText (summary.notice, { 0, 58, std::max (0, w - 276), 24 }, juce::Justification::centredLeft, true);
+            g.drawText (summary.notice, juce::Rectangle<int> { 0, 58, std::max (0, w - 276), 24 }, juce::Justification::centredLeft, true);
         }
     }
     if (text.isVisible())

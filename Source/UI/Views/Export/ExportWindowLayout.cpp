@@ -318,7 +318,7 @@ void ExportWindow::paint (juce::Graphics& g)
     {
         g.setColour (juce::Colour (0xffe6e8ea));
         g.setFont (uiFont (19.0f, true));
-        g.drawText (TRANS ("Export"), { card.getX() + 24, card.getY() + 15, 70, 25 }, juce::Justification::centredLeft,
+        g.drawText (TRANS ("Export"), juce::Rectangle<int> { card.getX() + 24, card.getY() + 15, 70, 25 }, juce::Justification::centredLeft,
                     true);
         drawCross();
         return;
@@ -334,7 +334,7 @@ void ExportWindow::paint (juce::Graphics& g)
         line (card.getBottom() - 54);
     g.setColour (juce::Colour (0xffe6e8ea));
     g.setFont (uiFont (19.0f, true));
-    g.drawText (titleText(), { card.getX() + 24, card.getY() + 15, 400, 25 }, juce::Justification::centredLeft, true);
+    g.drawText (titleText(), juce::Rectangle<int> { card.getX() + 24, card.getY() + 15, 400, 25 }, juce::Justification::centredLeft, true);
     drawCross();
 
     if (idle)
@@ -348,16 +348,16 @@ void ExportWindow::paint (juce::Graphics& g)
             g.setColour (juce::Colour (0xffe6e8ea));
             g.setFont (uiFont (13.0f, false));
             if (s == 6)
-                g.drawText (heading, { card.getX() + 56, footerY + 12, headingWidth, 24 }, juce::Justification::centredLeft,
+                g.drawText (heading, juce::Rectangle<int> { card.getX() + 56, footerY + 12, headingWidth, 24 }, juce::Justification::centredLeft,
                             true);
             else
-                g.drawText (heading, { badge.getX() + 32, badge.getY(), 250, 24 }, juce::Justification::centredLeft, true);
+                g.drawText (heading, juce::Rectangle<int> { badge.getX() + 32, badge.getY(), 250, 24 }, juce::Justification::centredLeft, true);
             if (s == 2)
             {
                 g.setColour (juce::Colour (0xff8b9099));
                 g.setFont (uiFont (12.0f, false));
                 g.drawText (TRANS ("for MIDI tracks without their own plugin"),
-                            { badge.getX() + headingWidth + 42, badge.getY(),
+                            juce::Rectangle<int> { badge.getX() + headingWidth + 42, badge.getY(),
                               card.getRight() - badge.getX() - headingWidth - 66, 24 },
                             juce::Justification::centredLeft, true);
             }
@@ -392,7 +392,7 @@ void ExportWindow::paint (juce::Graphics& g)
             g.setColour (juce::Colour (0xffecd23c));
             g.setFont (uiFont (11.0f, false));
             g.drawText (TRANS ("Switch on the start tempo above to export this project."),
-                        { card.getX() + 24, card.getBottom() - 35, cancel.getX() - card.getX() - 36, 20 },
+                        juce::Rectangle<int> { card.getX() + 24, card.getBottom() - 35, cancel.getX() - card.getX() - 36, 20 },
                         juce::Justification::centredLeft, true);
         }
         return;
@@ -403,21 +403,21 @@ void ExportWindow::paint (juce::Graphics& g)
     const int w = progressRect.getWidth();
     g.setColour (juce::Colour (0xff8b9099));
     g.setFont (uiFont (11.0f, false));
-    g.drawText (subtitle, { card.getX() + 24, card.getY() + 47, card.getWidth() - 48, 20 },
+    g.drawText (subtitle, juce::Rectangle<int> { card.getX() + 24, card.getY() + 47, card.getWidth() - 48, 20 },
                 juce::Justification::centredLeft, true);
     g.setFont (uiFont (10.0f, false));
-    g.drawText (routeText, { card.getX() + 24, card.getY() + 64, card.getWidth() - 48, 16 },
+    g.drawText (routeText, juce::Rectangle<int> { card.getX() + 24, card.getY() + 64, card.getWidth() - 48, 16 },
                 juce::Justification::centredLeft, true);
     g.setColour (juce::Colour (0xffe6e8ea));
     g.setFont (uiFont (15.0f, true));
-    g.drawText (TRANS ("Exporting"), { x, y, w, 22 }, juce::Justification::centredLeft, true);
+    g.drawText (TRANS ("Exporting"), juce::Rectangle<int> { x, y, w, 22 }, juce::Justification::centredLeft, true);
     g.setColour (juce::Colour (0xffb4b9c0));
     g.setFont (uiFont (11.0f, false));
-    g.drawText (runTime, { x + w - 150, y, 150, 22 }, juce::Justification::centredRight, true);
+    g.drawText (runTime, juce::Rectangle<int> { x + w - 150, y, 150, 22 }, juce::Justification::centredRight, true);
     if (!stationStrip.isVisible())
     {
         g.setFont (uiFont (13.0f, false));
-        g.drawText (status, { x, y + 30, w, 20 }, juce::Justification::centredLeft, true);
+        g.drawText (status, juce::Rectangle<int> { x, y + 30, w, 20 }, juce::Justification::centredLeft, true);
     }
     const juce::Rectangle<float> bar ((float) x, (float) y + 59.0f, (float) w, 5.0f);
     if (stationStrip.isVisible())
@@ -433,9 +433,9 @@ void ExportWindow::paint (juce::Graphics& g)
     }
     g.setColour (juce::Colour (0xff8b9099));
     g.setFont (uiFont (11.0f, false));
-    g.drawText (detail, { x, y + 72, w, 20 }, juce::Justification::centredLeft, true);
+    g.drawText (detail, juce::Rectangle<int> { x, y + 72, w, 20 }, juce::Justification::centredLeft, true);
     if (list.isVisible())
         g.drawText (TRANS ("Finished projects stay in the target."),
-                    { x, card.getBottom() - 38, stop.getX() - x - 8, 30 }, juce::Justification::centredLeft, true);
+                    juce::Rectangle<int> { x, card.getBottom() - 38, stop.getX() - x - 8, 30 }, juce::Justification::centredLeft, true);
 }
 } // namespace sarnik
