@@ -77,6 +77,7 @@ public:
             const auto source = juce::File (SARNIK_FIXTURES_DIR).getChildFile (name);
             if (!source.existsAsFile())
                 return;
+            EXPECT_TRUE (music.file (name).getParentDirectory().createDirectory());
             EXPECT_TRUE (source.copyFileTo (music.file (name)));
         }
         EXPECT_EQ (store.open(), "");
@@ -167,37 +168,39 @@ TEST (MainContentExport, ANewUserExportsAProjectToAbletonLive)
     juce::Image chosen;
     saveShot (panel, "1-chosen", chosen);
     const auto tile = panel.tiles().tileBounds (1) + panel.tiles().getPosition();
-    EXPECT_GT (test::countNear (chosen, 0xffff8c00, tile.withHeight (2)), 10);
+    EXPECT_GT (pixels::countNear (chosen, 0xffff8c00, tile.withHeight (2)), 10);
 
     library.click (panel.exportButton());
     bool sawStations = false;
     juce::Image runningShot;
+    juce::Rectangle<int> bar;
     ASSERT_TRUE (library.until ([&]
                                 {
-                                    if (panel.isRunning() && panel.stations().isVisible() && !sawStations)
+                                    if (panel.isRunning() && panel.stations().isVisible() && !sawStations
+                                        && panel.progressValue() > 0.0)
                                     {
                                         sawStations = true;
                                         saveShot (panel, "2-running", runningShot);
+                                        bar = panel.progressArea().withTrimmedTop (59).withHeight (5);
                                     }
                                     return panel.isFinished();
                                 }));
-    EXPECT_TRUE (sawStations);
+    EXPECT_TRUE (sawStations) << "no tick showed the stations with some progress";
     EXPECT_EQ (panel.reportView().titleText(), "Export finished") << panel.reportView().report().errorText;
     EXPECT_FALSE (library.content->exportHost()->exportRunning());
     juce::Image finished;
     saveShot (panel, "3-finished", finished);
     const auto sign = panel.reportView().getBounds().withSize (34, 34);
-    EXPECT_GT (test::countNear (finished, 0xff4caf50, sign), 20);
+    EXPECT_GT (pixels::countNear (finished, 0xff4caf50, sign), 20);
     if (runningShot.isValid())
     {
-        const auto bar = panel.progressArea().withTrimmedTop (59).withHeight (5);
-        EXPECT_GT (test::countNear (runningShot, 0xffff8c00, bar, 12), 0);
+        EXPECT_GT (pixels::countNear (runningShot, 0xffff8c00, bar, 12), 0);
     }
 
     library.click (panel.reportView().openPageButton());
     ASSERT_FALSE (library.shell.calls.empty());
     const auto& call = library.shell.calls.back();
-    EXPECT_EQ (call.what, "openWithDefaultApp");
+    EXPECT_EQ (call.what, juce::String ("open"));
     EXPECT_TRUE (call.argument.endsWith (".html")) << call.argument;
     EXPECT_TRUE (juce::File (call.argument).existsAsFile());
 

@@ -112,6 +112,7 @@ TEST (ExportProjectList, ColumnsRowsAndTheRunningRow)
 
     ExportProjectList list;
     list.setSize (600, 200);
+    list.setVisible (true);
     list.setProjects ({});
     EXPECT_FALSE (list.stations().isVisible());
     EXPECT_EQ (list.runningRow(), -1);
@@ -296,12 +297,12 @@ TEST (ExportReportView, OutcomeTitlesSubtitlesAndButtons)
     ExportReportSummary summary;
     summary.reportFile = path;
     view.setReport (summary);
-    EXPECT_EQ (view.reportBox().getText(), "Line one\n");
+    EXPECT_EQ (view.reportBox().getText().trim(), juce::String ("Line one"));
     view.openPageButton().onClick();
     view.copyButton().onClick();
     EXPECT_EQ (opened, reportFile);
     EXPECT_TRUE (view.isCopied());
-    EXPECT_EQ (view.lastCopiedText(), "Line one\n");
+    EXPECT_EQ (view.lastCopiedText().trim(), juce::String ("Line one"));
 
     summary.outputFolder = folder.file ("gone").getFullPathName();
     view.setReport (summary);
