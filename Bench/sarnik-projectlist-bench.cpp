@@ -308,7 +308,7 @@ void exportScopeBench (benchmark::State& state)
         const double b = millisecondsOf ([&] {
             set = sarnik::buildExportScopes (rows, request, masterOf);
             for (const auto& scope : set.scopes)
-                summaries.add (sarnik::exportPanelSummary (rows, scope.entries));
+                summaries.add (sarnik::exportScopeSummary (rows, scope));
         });
         if (set.scopes.empty() || set.scopes[(size_t) set.allIndex].entries.size() != pass.size())
             fail ("the scopes lost rows");

@@ -209,7 +209,7 @@ void ExportHost::prepareExportScope (const juce::String& projectKey, const juce:
                         facts.hasTempoChanges, facts.tempoChangesKnown, scopeSet.counts(), {});
     juce::StringArray summaries;
     for (const auto& scope : scopeSet.scopes)
-        summaries.add (exportPanelSummary (rows, scope.entries));
+        summaries.add (exportScopeSummary (rows, scope));
     window.updateCounts (summaries);
     showProjectLine (countText);
     window.tempoChangeCount = exportProjects.size() == 1 ? facts.tempoChangeCount : -1;

@@ -26,11 +26,52 @@ juce::StringArray ExportScopeSet::names() const
 
 namespace
 {
-bool liesInside (const juce::String& path, const juce::String& folder)
+/** The folder's path with a separator at its end, empty when it is not absolute. */
+juce::String folderPrefix (const juce::String& folder)
 {
-    if (path.isEmpty() || folder.isEmpty() || !juce::File::isAbsolutePath (path) || !juce::File::isAbsolutePath (folder))
-        return false;
-    return juce::File (path).isAChildOf (juce::File (folder));
+    if (folder.isEmpty() || !juce::File::isAbsolutePath (folder))
+        return {};
+    const auto full = juce::File (folder).getFullPathName();
+    return full.endsWithChar (juce::File::getSeparatorChar()) ? full : full + juce::File::getSeparatorString();
+}
+
+void add (ExportScope& scope, const ExportScopeEntry& entry, const juce::String& format)
+{
+    scope.entries.push_back (entry);
+    if (format.isNotEmpty())
+        ++scope.formats[format];
+}
+
+juce::String summaryOf (const ProjectRowSet& rows, const std::vector<ExportScopeEntry>& chosen,
+                        const std::map<juce::String, int>& formats)
+{
+    std::vector<std::pair<juce::String, int>> pairs;
+    for (const auto& [format, count] : formats)
+        if (format.isNotEmpty() && count > 0)
+            pairs.emplace_back (dawDisplayName (format), count);
+    std::stable_sort (pairs.begin(), pairs.end(), [] (const auto& a, const auto& b)
+                      { return a.second != b.second ? a.second > b.second
+                                                    : std::strcmp (a.first.toRawUTF8(), b.first.toRawUTF8()) < 0; });
+    if (chosen.size() == 1)
+    {
+        juce::StringArray parts;
+        const auto row = rows.findByKey (chosen.front().key);
+        parts.add (row ? row->name : TRANS ("Project"));
+        if (!pairs.empty())
+            parts.add (pairs.front().first);
+        if (row && projectTempoText (*row).isNotEmpty())
+            parts.add (projectTempoText (*row));
+        return parts.joinIntoString (", ");
+    }
+    auto text = TRANS ("COUNT projects").replace ("COUNT", juce::String ((int) chosen.size()));
+    if (pairs.empty())
+        return text;
+    juce::StringArray list;
+    for (size_t i = 0; i < pairs.size() && i < 3; ++i)
+        list.add (pairs[i].first + " " + juce::String (pairs[i].second));
+    if (pairs.size() > 3)
+        list.add ("...");
+    return text + ": " + list.joinIntoString (", ");
 }
 } // namespace
 
@@ -47,47 +88,55 @@ ExportScopeSet buildExportScopes (const ProjectRowSet& rows, const ExportScopeRe
             folder = request.filterFolder;
     }
 
-    std::vector<ExportScopeEntry> all, thisProject, inFolder, selected;
+    const auto& selection = request.projectKeys.isEmpty() ? request.tableSelection : request.projectKeys;
+    const std::set<juce::String> chosenKeys (selection.begin(), selection.end());
+    // A path prefix instead of a file per row: the library may hold many thousands.
+    const auto prefix = folderPrefix (folder);
+
+    ExportScope all { TRANS ("All projects"), {}, {} };
+    ExportScope thisProject { TRANS ("This project"), {}, {} };
+    ExportScope selected { TRANS ("Selected"), {}, {} };
+    const auto folderName = folder.isNotEmpty() ? juce::File (folder).getFileName() : juce::String();
+    ExportScope inFolder { TRANS ("Folder: NAME").replace ("NAME", folderName), {}, {} };
     const auto& loaded = rows.loadedRows();
     const auto& facts = rows.sortKeys();
+    all.entries.reserve (rows.visibleIndex().size());
     for (const auto index : rows.visibleIndex())
     {
         const auto& row = loaded[(size_t) index];
         // The row's own id: a look-up by key per row would make the scopes quadratic.
-        ExportScopeEntry entry { row.key, masterOf ? masterOf (row.key) : juce::String(),
-                                 (size_t) index < facts.size() ? facts[(size_t) index].id : 0 };
+        const ExportScopeEntry entry { row.key, masterOf ? masterOf (row.key) : juce::String(),
+                                       (size_t) index < facts.size() ? facts[(size_t) index].id : 0 };
         if (projectKey.isNotEmpty() && row.key == projectKey)
-            thisProject.push_back (entry);
-        if (folder.isNotEmpty() && liesInside (row.path, folder))
-            inFolder.push_back (entry);
-        all.push_back (std::move (entry));
+            add (thisProject, entry, row.format);
+        if (prefix.isNotEmpty() && row.path.startsWith (prefix))
+            add (inFolder, entry, row.format);
+        if (!chosenKeys.empty() && chosenKeys.count (row.key) != 0)
+            add (selected, entry, row.format);
+        add (all, entry, row.format);
     }
-    const auto& selection = request.projectKeys.isEmpty() ? request.tableSelection : request.projectKeys;
-    const std::set<juce::String> chosenKeys (selection.begin(), selection.end());
-    for (const auto& entry : all)
-        if (chosenKeys.count (entry.key) != 0)
-            selected.push_back (entry);
 
     ExportScopeSet set;
-    const auto folderName = folder.isNotEmpty() ? juce::File (folder).getFileName() : juce::String();
     set.folderName = folderName;
-    if (!thisProject.empty())
+    const size_t allCount = all.entries.size();
+    const size_t selectedCount = selected.entries.size();
+    if (!thisProject.entries.empty())
     {
         set.thisIndex = (int) set.scopes.size();
-        set.scopes.push_back ({ TRANS ("This project"), thisProject });
+        set.scopes.push_back (std::move (thisProject));
     }
-    if (selected.size() > 1)
+    if (selectedCount > 1)
     {
         set.selectedIndex = (int) set.scopes.size();
-        set.scopes.push_back ({ TRANS ("Selected"), selected });
+        set.scopes.push_back (std::move (selected));
     }
-    if (!inFolder.empty())
+    if (!inFolder.entries.empty())
     {
         set.folderIndex = (int) set.scopes.size();
-        set.scopes.push_back ({ TRANS ("Folder: NAME").replace ("NAME", folderName), inFolder });
+        set.scopes.push_back (std::move (inFolder));
     }
     set.allIndex = (int) set.scopes.size();
-    set.scopes.push_back ({ TRANS ("All projects"), all });
+    set.scopes.push_back (std::move (all));
 
     const auto ruleL = [&]
     {
@@ -96,13 +145,13 @@ ExportScopeSet buildExportScopes (const ProjectRowSet& rows, const ExportScopeRe
             return set.thisIndex >= 0 ? set.thisIndex : set.allIndex;
         return set.selectedIndex;
     };
-    if (!request.projectKeys.isEmpty() && selected.size() == all.size())
+    if (!request.projectKeys.isEmpty() && selectedCount == allCount)
         set.defaultIndex = set.allIndex;
     else if (projectKey.isEmpty())
     {
         if (folder.isNotEmpty() && set.folderIndex >= 0)
             set.defaultIndex = set.folderIndex;
-        else if (selected.size() >= 2)
+        else if (selectedCount >= 2)
             set.defaultIndex = set.thisIndex >= 0 ? set.thisIndex : 0;
         else
             set.defaultIndex = ruleL();
@@ -144,33 +193,12 @@ juce::String exportPanelSummary (const ProjectRowSet& rows, const std::vector<Ex
     std::set<juce::String> keys;
     for (const auto& entry : chosen)
         keys.insert (entry.key);
-    std::vector<std::pair<juce::String, int>> pairs;
-    for (const auto& [format, count] : rows.formatCounts (keys))
-        if (format.isNotEmpty() && count > 0)
-            pairs.emplace_back (dawDisplayName (format), count);
-    std::stable_sort (pairs.begin(), pairs.end(), [] (const auto& a, const auto& b)
-                      { return a.second != b.second ? a.second > b.second
-                                                    : std::strcmp (a.first.toRawUTF8(), b.first.toRawUTF8()) < 0; });
-    if (chosen.size() == 1)
-    {
-        juce::StringArray parts;
-        const auto row = rows.findByKey (chosen.front().key);
-        parts.add (row ? row->name : TRANS ("Project"));
-        if (!pairs.empty())
-            parts.add (pairs.front().first);
-        if (row && projectTempoText (*row).isNotEmpty())
-            parts.add (projectTempoText (*row));
-        return parts.joinIntoString (", ");
-    }
-    auto text = TRANS ("COUNT projects").replace ("COUNT", juce::String ((int) chosen.size()));
-    if (pairs.empty())
-        return text;
-    juce::StringArray list;
-    for (size_t i = 0; i < pairs.size() && i < 3; ++i)
-        list.add (pairs[i].first + " " + juce::String (pairs[i].second));
-    if (pairs.size() > 3)
-        list.add ("...");
-    return text + ": " + list.joinIntoString (", ");
+    return summaryOf (rows, chosen, rows.formatCounts (keys));
+}
+
+juce::String exportScopeSummary (const ProjectRowSet& rows, const ExportScope& scope)
+{
+    return summaryOf (rows, scope.entries, scope.formats);
 }
 
 juce::String exportProjectLine (const ProjectRowSet& rows, const std::vector<ExportScopeEntry>& chosen,

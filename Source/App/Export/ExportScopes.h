@@ -12,6 +12,7 @@
 #include <juce_core/juce_core.h>
 
 #include <functional>
+#include <map>
 #include <vector>
 
 namespace sarnik
@@ -36,6 +37,8 @@ struct ExportScope
 {
     juce::String name;
     std::vector<ExportScopeEntry> entries;
+    /** The entries per source format key, counted while the scope was built. */
+    std::map<juce::String, int> formats;
 };
 
 struct ExportScopeSet
@@ -68,6 +71,9 @@ juce::String projectTempoText (const ProjectRow& row);
 
 /** The one-line summary of a chosen list for its scope card. */
 juce::String exportPanelSummary (const ProjectRowSet& rows, const std::vector<ExportScopeEntry>& chosen);
+
+/** The same for a built scope, from the formats it counted. */
+juce::String exportScopeSummary (const ProjectRowSet& rows, const ExportScope& scope);
 
 /** The panel's project line: the one project's name and tempo, else the default text. */
 juce::String exportProjectLine (const ProjectRowSet& rows, const std::vector<ExportScopeEntry>& chosen,

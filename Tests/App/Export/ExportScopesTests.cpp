@@ -161,6 +161,13 @@ TEST (ExportScopes, SummariesAndProjectLines)
     EXPECT_TRUE (many.startsWith ("6 projects: REAPER 2, ")) << many;
     EXPECT_TRUE (many.endsWith (", ...")) << many;
     EXPECT_EQ (juce::StringArray::fromTokens (many.fromFirstOccurrenceOf (": ", false, false), ",", "").size(), 4);
+
+    // A built scope's own counts give the same line as the counts read back by key.
+    ExportScopeRequest request;
+    request.projectKeys = { "k1", "k2", "k4" };
+    const auto set = buildExportScopes (rows, request, {});
+    for (const auto& scope : set.scopes)
+        EXPECT_EQ (exportScopeSummary (rows, scope), exportPanelSummary (rows, scope.entries)) << scope.name;
 }
 
 TEST (ExportScopes, APreparedRunNeverOutlivesItsScope)
