@@ -2,6 +2,8 @@
 // does (the pages of records in one read transaction, the display rows, their
 // sort, the panel of sections and folders, the table's rows in scope), timed
 // side by side with one bare SELECT of the same 28 columns stepped to its end.
+// Then the export panel's scopes of the loaded list, timed beside one pass over
+// the visible rows that copies each key and looks up its id and master file.
 //
 // The data folder is SARNIK_DATA_DIR when set, else a temporary folder.
 
@@ -9,6 +11,7 @@
 
 #include "App/Content/Library/LibraryTabController.h"
 #include "App/Content/Library/ProjectRecords.h"
+#include "App/Export/ExportScopes.h"
 #include "App/Shell/PlatformShell.h"
 #include "Core/Database/SarnikDatabase.h"
 
@@ -254,6 +257,74 @@ void stagesBench (benchmark::State& state)
     }
     stages = {median (read), median (rows), median (sort), median (panel), median (scope), true};
 }
+struct ScopeFigures
+{
+    double floor = 0.0, scopes = 0.0, ratio = 0.0;
+    int entries = 0;
+    bool measured = false;
+};
+ScopeFigures scopeFigures;
+
+/** The scopes the export panel builds when it opens on the library menu's keys, with the
+    summary of each scope, against the least any scope building does: one pass over the
+    visible rows with the key copied and its id and master looked up. */
+void exportScopeBench (benchmark::State& state)
+{
+    sarnik::RecordingPlatformShell shell;
+    KeptViews views;
+    sarnik::LibraryTabController controller (library(), shell, [] { return 0.0; }, nullptr);
+    controller.setViews (&views);
+    if (!controller.loadProjectList())
+        fail ("the project list did not load");
+    const auto& rows = controller.projectRows();
+    std::map<juce::String, juce::String> masters;
+    for (int i = 0; i < libraryProjects; i += 9)
+        masters["uid-" + juce::String (i)] = "/music/master " + juce::String (i) + ".wav";
+    const auto masterOf = [&masters] (const juce::String& key)
+    {
+        const auto found = masters.find (key);
+        return found != masters.end() ? found->second : juce::String();
+    };
+    sarnik::ExportScopeRequest request;
+    for (const auto index : rows.visibleIndex())
+        request.projectKeys.add (rows.loadedRows()[(size_t) index].key);
+    request.folderPath = "/music/folder-3";
+
+    std::vector<double> floor, scopes, ratio;
+    for (auto _ : state)
+    {
+        std::vector<sarnik::ExportScopeEntry> pass;
+        const double f = millisecondsOf ([&] {
+            pass.reserve (rows.visibleIndex().size());
+            for (const auto index : rows.visibleIndex())
+            {
+                const auto& key = rows.loadedRows()[(size_t) index].key;
+                pass.push_back ({ key, masterOf (key), rows.sortKeys()[(size_t) index].id });
+            }
+        });
+        benchmark::DoNotOptimize (pass);
+        sarnik::ExportScopeSet set;
+        juce::StringArray summaries;
+        const double b = millisecondsOf ([&] {
+            set = sarnik::buildExportScopes (rows, request, masterOf);
+            for (const auto& scope : set.scopes)
+                summaries.add (sarnik::exportScopeSummary (rows, scope));
+        });
+        if (set.scopes.empty() || set.scopes[(size_t) set.allIndex].entries.size() != pass.size())
+            fail ("the scopes lost rows");
+        state.SetIterationTime ((f + b) / 1000.0);
+        floor.push_back (f);
+        scopes.push_back (b);
+        ratio.push_back (b / f);
+        scopeFigures.entries = (int) pass.size();
+    }
+    scopeFigures = { median (floor), median (scopes), median (ratio), scopeFigures.entries, true };
+    state.counters["floor_ms"] = scopeFigures.floor;
+    state.counters["scopes_ms"] = scopeFigures.scopes;
+    state.counters["scopes_x_floor"] = scopeFigures.ratio;
+}
+BENCHMARK (exportScopeBench)->Name ("ExportScopesOf10000")->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (9);
+
 BENCHMARK (stagesBench)->Name ("LoadStages")->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (5);
 
 BENCHMARK (listBench)->Name ("ProjectListOf10000")->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (9);
@@ -282,6 +353,13 @@ int main (int argc, char** argv)
         std::printf ("  sort by name                             %8.1f\n", stages.sort);
         std::printf ("  library panel                            %8.1f\n", stages.panel);
         std::printf ("  rows in scope for the table              %8.1f\n", stages.scope);
+    }
+    if (scopeFigures.measured)
+    {
+        std::printf ("\nmedians of the export scope runs, ms, %d visible projects:\n", scopeFigures.entries);
+        std::printf ("  one pass: key, id and master per row      %8.2f\n", scopeFigures.floor);
+        std::printf ("  export scopes and their summaries         %8.2f\n", scopeFigures.scopes);
+        std::printf ("scopes as a multiple of the pass (target: at most 6): %.2f\n", scopeFigures.ratio);
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "Window/LibraryMenus.h"
 
 #include "UI/Controls/SarnikDialog.h"
+#include "Window/ExportHost.h"
 #include "Window/MainContent.h"
 #include "Window/ProjectHost.h"
 #include "Window/SettingsHost.h"
@@ -246,7 +247,10 @@ void LibraryMenus::onMenuResult (int id, const ProjectMenuSelection& selection)
         openInWorkstation (selection.file);
         break;
     case 12:
-        log ("Export | not available in this version");
+        if (selection.uids.size() > 1)
+            content.prepareExportScope ({}, {}, selection.uids);
+        else
+            content.prepareExportScope (uid, {}, {});
         break;
     default:
         break;
@@ -276,7 +280,7 @@ void LibraryMenus::runFolderAction (const juce::String& folderPath, int action)
         chooseNewLibraryLocation ({}, folderPath);
         break;
     case 5:
-        log ("Export | not available in this version");
+        content.prepareExportScope ({}, folderPath, {});
         break;
     default:
         break;
@@ -304,7 +308,7 @@ void LibraryMenus::onLibraryMenuResult (int id)
 {
     if (id == 3)
     {
-        log ("Export | not available in this version");
+        exportLibrary (content);
         return;
     }
     if (id != 2)

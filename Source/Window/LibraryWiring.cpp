@@ -1,6 +1,7 @@
 #include "Window/LibraryWiring.h"
 
 #include "UI/Controls/SarnikDialog.h"
+#include "Window/ExportHost.h"
 #include "Window/LibraryMenus.h"
 #include "Window/MainContent.h"
 #include "Window/ProjectHost.h"
@@ -160,7 +161,7 @@ void LibraryWiring::connectLibraryBar()
     bar.onSearchCommitted = [&tab] (const juce::String& text) { tab.searchCommitted (text); };
     bar.onClearRecentSearches = [&tab] { tab.clearRecentSearches ("recent_searches"); };
     bar.onAddProjects = [&tab] { tab.openImportDialog(); };
-    bar.onExport = [] { log ("Export | not available in this version"); };
+    bar.onExport = [this] { exportLibrary (content); };
 }
 
 void LibraryWiring::connectImportDialog()

@@ -7,6 +7,7 @@
 #include "UI/Look/SarnikLookAndFeel.h"
 #include "UI/Views/Settings/UpdateNotice.h"
 #include "Window/Artwork.h"
+#include "Window/ExportHost.h"
 #include "Window/FileExport.h"
 #include "Window/FolderRetrying.h"
 #include "Window/LibraryCounts.h"
@@ -139,6 +140,8 @@ MainContent::MainContent (LibraryStore& libraryStore, PlatformShell& shell, bool
     retrying = std::make_unique<FolderRetrying> (*this);
     // 12. The keyboard commands, over every view above.
     keyCommands = std::make_unique<MainContentCommands> (*this);
+    // 13. The export panel, over the views and under the tour.
+    exports = std::make_unique<ExportHost> (*this);
 
     // The tour's overlay covers everything; a list reload or a read ends a running tour first.
     addChildComponent (tour);
@@ -288,6 +291,8 @@ MainContent::~MainContent()
     libraryTab().onBusyChanged = nullptr;
     libraryTab().beforeListChange = nullptr;
     tour.onFinished = nullptr;
+    // A running export is stopped and waited for before anything it reports to goes.
+    exports.reset();
     // The commands listen to the views: they go while the views still exist.
     keyCommands.reset();
     // The studio's controller drives the studio view: it goes before the view.
@@ -315,6 +320,13 @@ MainContent::~MainContent()
     libraryMenus.reset();
     host.reset();
     libraryWiring.reset();
+}
+
+void MainContent::prepareExportScope (const juce::String& projectKey, const juce::String& folderPath,
+                                      const juce::StringArray& projectKeys)
+{
+    if (exports != nullptr)
+        exports->prepareExportScope (projectKey, folderPath, projectKeys);
 }
 
 FilterStudioController* MainContent::studioController()
@@ -445,6 +457,7 @@ void MainContent::updateBusyTimer()
     BusyWork work;
     work.readingActive = controller.readingActive();
     work.sampleProbeBusy = waves != nullptr && waves->isWaiting();
+    work.exportRunExists = exports != nullptr && exports->exportRunning();
     switch (MainContentController::busyTimerChange (work, isTimerRunning()))
     {
     case MainContentController::TimerChange::start:
@@ -462,6 +475,8 @@ void MainContent::timerCallback()
 {
     libraryTab().pollFolderScan();
     waves->collect();
+    if (exports != nullptr)
+        exports->showBulkExportProgress();
     if (studioWiring != nullptr)
     {
         const bool reading = controller.readingActive();
@@ -536,6 +551,8 @@ void MainContent::resized()
     layoutHeader (band);
     for (auto* view : std::initializer_list<juce::Component*>{&library, &studio, &dna, &plugins})
         view->setBounds (bounds);
+    if (exports != nullptr)
+        exports->fit (getLocalBounds());
     tour.setBounds (getLocalBounds());
 }
 

@@ -25,6 +25,7 @@ namespace sarnik
 {
 class LibraryStore;
 
+class ExportHost;
 class FileExport;
 class FilterStudioController;
 class FolderRetrying;
@@ -169,6 +170,11 @@ public:
     FilterStudioController* studioController();
     /** The keyboard commands; none before the parts are made and once the content goes. */
     MainContentCommands* commands() { return keyCommands.get(); }
+    /** The export panel and the logic behind it; none before the parts are made and once the content goes. */
+    ExportHost* exportHost() { return exports.get(); }
+    /** Fills and shows the export panel: a project key, a folder path or a list of keys, or none. */
+    void prepareExportScope (const juce::String& projectKey, const juce::String& folderPath,
+                             const juce::StringArray& projectKeys);
 
 protected:
     // The window's own file drags with a card: the file leaves the window as a copy.
@@ -232,5 +238,6 @@ private:
     std::unique_ptr<FolderRetrying> retrying;
     std::unique_ptr<UpdateNotice> updates;
     std::unique_ptr<MainContentCommands> keyCommands;
+    std::unique_ptr<ExportHost> exports;
 };
 } // namespace sarnik

@@ -250,7 +250,7 @@ void MainContentCommands::performProjectCommand (int id)
         }
         case showInFileManager: content.logic().shell.revealInFileBrowser (file); break;
         case openInWorkstation: content.menus().openInWorkstation (file); break;
-        case exportProject: juce::Logger::writeToLog ("Export | not available in this version"); break;
+        case exportProject: content.prepareExportScope (key, {}, {}); break;
         case readAgain: content.menus().actions().readProjectAgain (key); break;
         case copyPath: juce::SystemClipboard::copyTextToClipboard (file.getFullPathName()); break;
         case removeFromLibrary:

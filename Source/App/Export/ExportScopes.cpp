@@ -1,0 +1,246 @@
+#include "App/Export/ExportScopes.h"
+
+#include "App/Content/Library/DawNames.h"
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+
+namespace sarnik
+{
+std::vector<int> ExportScopeSet::counts() const
+{
+    std::vector<int> result;
+    for (const auto& scope : scopes)
+        result.push_back ((int) scope.entries.size());
+    return result;
+}
+
+juce::StringArray ExportScopeSet::names() const
+{
+    juce::StringArray result;
+    for (const auto& scope : scopes)
+        result.add (scope.name);
+    return result;
+}
+
+namespace
+{
+/** The folder's path with a separator at its end, empty when it is not absolute. */
+juce::String folderPrefix (const juce::String& folder)
+{
+    if (folder.isEmpty() || !juce::File::isAbsolutePath (folder))
+        return {};
+    const auto full = juce::File (folder).getFullPathName();
+    return full.endsWithChar (juce::File::getSeparatorChar()) ? full : full + juce::File::getSeparatorString();
+}
+
+void add (ExportScope& scope, const ExportScopeEntry& entry, const juce::String& format)
+{
+    scope.entries.push_back (entry);
+    if (format.isNotEmpty())
+        ++scope.formats[format];
+}
+
+juce::String summaryOf (const ProjectRowSet& rows, const std::vector<ExportScopeEntry>& chosen,
+                        const std::map<juce::String, int>& formats)
+{
+    std::vector<std::pair<juce::String, int>> pairs;
+    for (const auto& [format, count] : formats)
+        if (format.isNotEmpty() && count > 0)
+            pairs.emplace_back (dawDisplayName (format), count);
+    std::stable_sort (pairs.begin(), pairs.end(), [] (const auto& a, const auto& b)
+                      { return a.second != b.second ? a.second > b.second
+                                                    : std::strcmp (a.first.toRawUTF8(), b.first.toRawUTF8()) < 0; });
+    if (chosen.size() == 1)
+    {
+        juce::StringArray parts;
+        const auto row = rows.findByKey (chosen.front().key);
+        parts.add (row ? row->name : TRANS ("Project"));
+        if (!pairs.empty())
+            parts.add (pairs.front().first);
+        if (row && projectTempoText (*row).isNotEmpty())
+            parts.add (projectTempoText (*row));
+        return parts.joinIntoString (", ");
+    }
+    auto text = TRANS ("COUNT projects").replace ("COUNT", juce::String ((int) chosen.size()));
+    if (pairs.empty())
+        return text;
+    juce::StringArray list;
+    for (size_t i = 0; i < pairs.size() && i < 3; ++i)
+        list.add (pairs[i].first + " " + juce::String (pairs[i].second));
+    if (pairs.size() > 3)
+        list.add ("...");
+    return text + ": " + list.joinIntoString (", ");
+}
+} // namespace
+
+ExportScopeSet buildExportScopes (const ProjectRowSet& rows, const ExportScopeRequest& request,
+                                  const ExportMasterLookup& masterOf)
+{
+    auto projectKey = request.projectKey;
+    auto folder = request.folderPath;
+    const bool noArguments = projectKey.isEmpty() && folder.isEmpty() && request.projectKeys.isEmpty();
+    if (noArguments)
+    {
+        projectKey = request.detailVisible ? request.detailKey : request.tableCurrentKey;
+        if (projectKey.isEmpty() && request.filterFolder.isNotEmpty())
+            folder = request.filterFolder;
+    }
+
+    const auto& selection = request.projectKeys.isEmpty() ? request.tableSelection : request.projectKeys;
+    const std::set<juce::String> chosenKeys (selection.begin(), selection.end());
+    // A path prefix instead of a file per row: the library may hold many thousands.
+    const auto prefix = folderPrefix (folder);
+
+    ExportScope all { TRANS ("All projects"), {}, {} };
+    ExportScope thisProject { TRANS ("This project"), {}, {} };
+    ExportScope selected { TRANS ("Selected"), {}, {} };
+    const auto folderName = folder.isNotEmpty() ? juce::File (folder).getFileName() : juce::String();
+    ExportScope inFolder { TRANS ("Folder: NAME").replace ("NAME", folderName), {}, {} };
+    const auto& loaded = rows.loadedRows();
+    const auto& facts = rows.sortKeys();
+    all.entries.reserve (rows.visibleIndex().size());
+    for (const auto index : rows.visibleIndex())
+    {
+        const auto& row = loaded[(size_t) index];
+        // The row's own id: a look-up by key per row would make the scopes quadratic.
+        const ExportScopeEntry entry { row.key, masterOf ? masterOf (row.key) : juce::String(),
+                                       (size_t) index < facts.size() ? facts[(size_t) index].id : 0 };
+        if (projectKey.isNotEmpty() && row.key == projectKey)
+            add (thisProject, entry, row.format);
+        if (prefix.isNotEmpty() && row.path.startsWith (prefix))
+            add (inFolder, entry, row.format);
+        if (!chosenKeys.empty() && chosenKeys.count (row.key) != 0)
+            add (selected, entry, row.format);
+        add (all, entry, row.format);
+    }
+
+    ExportScopeSet set;
+    set.folderName = folderName;
+    const size_t allCount = all.entries.size();
+    const size_t selectedCount = selected.entries.size();
+    if (!thisProject.entries.empty())
+    {
+        set.thisIndex = (int) set.scopes.size();
+        set.scopes.push_back (std::move (thisProject));
+    }
+    if (selectedCount > 1)
+    {
+        set.selectedIndex = (int) set.scopes.size();
+        set.scopes.push_back (std::move (selected));
+    }
+    if (!inFolder.entries.empty())
+    {
+        set.folderIndex = (int) set.scopes.size();
+        set.scopes.push_back (std::move (inFolder));
+    }
+    set.allIndex = (int) set.scopes.size();
+    set.scopes.push_back (std::move (all));
+
+    const auto ruleL = [&]
+    {
+        if (set.selectedIndex < 0 || request.projectKey.isNotEmpty() || request.folderPath.isNotEmpty()
+            || (request.projectKeys.isEmpty() && request.detailVisible))
+            return set.thisIndex >= 0 ? set.thisIndex : set.allIndex;
+        return set.selectedIndex;
+    };
+    if (!request.projectKeys.isEmpty() && selectedCount == allCount)
+        set.defaultIndex = set.allIndex;
+    else if (projectKey.isEmpty())
+    {
+        if (folder.isNotEmpty() && set.folderIndex >= 0)
+            set.defaultIndex = set.folderIndex;
+        else if (selectedCount >= 2)
+            set.defaultIndex = set.thisIndex >= 0 ? set.thisIndex : 0;
+        else
+            set.defaultIndex = ruleL();
+    }
+    else
+        set.defaultIndex = ruleL();
+    return set;
+}
+
+juce::String exportCountText (const ExportScopeSet& set, int scopeIndex, int count)
+{
+    const auto number = juce::String (count);
+    if (scopeIndex == set.allIndex)
+        return TRANS ("COUNT projects in the library").replace ("COUNT", number);
+    if (scopeIndex == set.folderIndex)
+        return TRANS ("COUNT projects in folder NAME").replace ("COUNT", number).replace ("NAME", set.folderName);
+    return TRANS ("COUNT selected projects").replace ("COUNT", number);
+}
+
+juce::String projectTempoText (const ProjectRow& row)
+{
+    juce::String text;
+    if (row.tempoText.isNotEmpty())
+        text = row.tempoText + " BPM";
+    if (row.timeSigText.isNotEmpty())
+        text += (text.isNotEmpty() ? ", " : "") + row.timeSigText;
+    return text;
+}
+
+juce::String exportProjectName (const ProjectRowSet& rows, const juce::String& key)
+{
+    if (const auto row = rows.findByKey (key))
+        return row->name;
+    return TRANS ("Project");
+}
+
+juce::String exportPanelSummary (const ProjectRowSet& rows, const std::vector<ExportScopeEntry>& chosen)
+{
+    std::set<juce::String> keys;
+    for (const auto& entry : chosen)
+        keys.insert (entry.key);
+    return summaryOf (rows, chosen, rows.formatCounts (keys));
+}
+
+juce::String exportScopeSummary (const ProjectRowSet& rows, const ExportScope& scope)
+{
+    return summaryOf (rows, scope.entries, scope.formats);
+}
+
+juce::String exportProjectLine (const ProjectRowSet& rows, const std::vector<ExportScopeEntry>& chosen,
+                                const juce::String& defaultText)
+{
+    if (chosen.size() != 1)
+        return defaultText;
+    const auto row = rows.findByKey (chosen.front().key);
+    if (!row)
+        return TRANS ("Project");
+    const auto extra = projectTempoText (*row);
+    return extra.isEmpty() ? row->name : row->name + ", " + extra;
+}
+
+std::vector<ExportOptionRow> buildExportOptionRows (int targetId, const SingleProjectFacts& facts, bool severalProjects)
+{
+    const int target = (targetId >= 1 && targetId <= 5) ? targetId : 0;
+    const int tempoMode = !facts.hasTempoChanges ? 0 : (facts.tempoChangesKnown ? 1 : 2);
+    const int count = facts.tempoChangesKnown ? facts.tempoChangeCount : -1;
+    auto rows = exportOptionTexts (target, facts.sourceFormat, tempoMode, count, facts.fitsFlStudio, severalProjects);
+    for (auto& row : rows)
+        if (row.kind != 0 && row.kind != 1)
+            row.kind = 2;
+    return rows;
+}
+
+PreparedRunAction preparedRunActionFor (int targetId, const std::vector<ExportScopeEntry>& chosen)
+{
+    if (targetId == 0)
+        return PreparedRunAction::keep;
+    if (chosen.size() == 1 && chosen.front().projectId != 0)
+        return PreparedRunAction::rebuild;
+    return PreparedRunAction::drop;
+}
+
+juce::String missingRunReason (int targetId, const std::vector<ExportScopeEntry>& chosen, bool hasPreparedRun)
+{
+    if (targetId == 0 || chosen.size() != 1 || hasPreparedRun)
+        return {};
+    if (chosen.front().projectId == 0)
+        return TRANS ("This project is not stored in the library yet, so it cannot be exported. Read its folder "
+                      "again and try once more.");
+    return TRANS ("The export could not be prepared. Choose the target again and try once more.");
+}
+} // namespace sarnik

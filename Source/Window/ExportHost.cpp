@@ -1,0 +1,489 @@
+#include "Window/ExportHost.h"
+
+#include "App/Content/Library/DawNames.h"
+#include "App/Export/ExportRunTexts.h"
+#include "App/Service/DownloadsFolder.h"
+#include "App/Shell/UiLanguage.h"
+#include "Core/Database/Queries/ProjectLoader.h"
+#include "Core/Database/SarnikDatabase.h"
+#include "Core/Export/FlStudio/FlWriter.h"
+#include "Core/Export/Runs/ReportPages.h"
+#include "UI/Controls/SarnikDialog.h"
+#include "UI/Look/SarnikLookAndFeel.h"
+#include "UI/Views/Library/LibraryView.h"
+#include "Window/MainContent.h"
+#include "Window/ProjectHost.h"
+#include "Window/UsageReporting.h"
+
+namespace sarnik
+{
+namespace
+{
+/** The question's "Do not show this again". */
+class BatchConfirmContent : public juce::Component
+{
+public:
+    BatchConfirmContent()
+    {
+        toggle.setTitle (TRANS ("Do not show this again"));
+        label.setText (TRANS ("Do not show this again"), juce::dontSendNotification);
+        label.setFont (uiFont (11.0f, false));
+        label.setColour (juce::Label::textColourId, juce::Colour (0xffb4b9c0));
+        label.setInterceptsMouseClicks (false, false);
+        addAndMakeVisible (toggle);
+        addAndMakeVisible (label);
+        setSize (396, 24);
+    }
+
+    void resized() override
+    {
+        toggle.setBounds (0, 2, 34, 20);
+        label.setBounds (42, 0, getWidth() - 42, 24);
+    }
+
+    SarnikToggle toggle;
+    juce::Label label;
+};
+
+juce::String usageNameOf (int format)
+{
+    switch (format)
+    {
+    case 0: return "export.ableton";
+    case 1: return "export.reaper";
+    case 2: return "export.dawproject";
+    case 3: return "export.logic";
+    case 4: return "export.flstudio";
+    default: return {};
+    }
+}
+} // namespace
+
+ExportHost::ExportHost (MainContent& owner) : content (owner), settings (owner.libraryStore())
+{
+    content.addChildComponent (window);
+    auto& report = window.reportView();
+    report.onOpenWebPage = [this] (const juce::File& file)
+    {
+        const auto page = writeExportReportPage (file, currentUiLanguage());
+        if (page != juce::File())
+            content.logic().shell.openWithDefaultApp (page);
+    };
+    report.onOpenTextFile = [this] (const juce::File& file) { content.logic().shell.openWithDefaultApp (file); };
+    report.onShowFolder = [this] (const juce::File& folder) { content.logic().shell.revealInFileBrowser (folder); };
+}
+
+ExportHost::~ExportHost()
+{
+    *alive = false;
+    for (juce::Thread* run : std::initializer_list<juce::Thread*> { dawExportRun.get(), batchExportRun.get(),
+                                                                     bulkExportRun.get() })
+        if (run != nullptr)
+            run->signalThreadShouldExit();
+    dawExportRun.reset();
+    batchExportRun.reset();
+    bulkExportRun.reset();
+}
+
+void ExportHost::fit (juce::Rectangle<int> area)
+{
+    window.fitExportContentScale (area);
+}
+
+bool ExportHost::exportRunning() const
+{
+    return bulkExportRun != nullptr || batchExportRun != nullptr
+           || (dawExportRun != nullptr && dawExportRun->isThreadRunning());
+}
+
+void ExportHost::refreshIdle()
+{
+    content.logic().setExportRunning (exportRunning());
+    content.updateBusyTimer();
+}
+
+juce::String ExportHost::targetName() const
+{
+    return exportTargetById (window.targetId).name;
+}
+
+std::optional<juce::String> ExportHost::oneProjectName() const
+{
+    if (exportProjects.size() != 1)
+        return std::nullopt;
+    return exportProjectName (content.libraryTab().projectRows(), exportProjects.front().key);
+}
+
+void ExportHost::notice (const juce::String& message)
+{
+    DialogSpec spec;
+    spec.title = TRANS ("Export");
+    spec.message = message;
+    spec.confirmText = TRANS ("OK");
+    SarnikDialog::show (&content, std::move (spec), [] (int) {});
+}
+
+void ExportHost::updateSingleProjectFacts()
+{
+    facts = {};
+    if (exportProjects.size() != 1 || exportProjects.front().projectId == 0)
+        return;
+    SarnikDatabase db;
+    if (!db.open (content.libraryStore().databaseFile(), SarnikDatabase::readerConnection))
+        return;
+    Project project;
+    if (loadProjectFromDatabase (db, exportProjects.front().projectId, project).isNotEmpty())
+        return;
+    facts.hasTempoChanges = project.tempoAutomated || project.timeSigAutomated || !project.tempoChanges.empty();
+    facts.tempoChangesKnown = !project.tempoChanges.empty() && project.tempoMapComplete;
+    facts.tempoChangeCount = (int) project.tempoChanges.size();
+    facts.fitsFlStudio = checkFlTempoRange (project);
+    facts.sourceFormat = juce::String (project.sourceFormat);
+}
+
+void ExportHost::showOptionRows()
+{
+    window.setOptionRows (featuresFromOptionRows (
+        buildExportOptionRows (window.targetId, facts, exportProjects.size() > 1)));
+}
+
+void ExportHost::showProjectLine (const juce::String& defaultText)
+{
+    window.projectLine = exportProjectLine (content.libraryTab().projectRows(), exportProjects, defaultText);
+    window.repaint();
+}
+
+void ExportHost::prepareExportScope (const juce::String& projectKey, const juce::String& folderPath,
+                                     const juce::StringArray& projectKeys)
+{
+    // A plugin preview stops here once plugin hosting exists.
+    if (!content.isIdle())
+        return;
+    dawExportRun.reset();
+
+    auto& library = content.libraryView();
+    ExportScopeRequest request;
+    request.projectKey = projectKey;
+    request.folderPath = folderPath;
+    request.projectKeys = projectKeys;
+    request.detailVisible = library.isDetailVisible();
+    request.detailKey = request.detailVisible ? content.project().openProjectUid() : juce::String();
+    request.tableCurrentKey = library.projectTable().getCurrentKey();
+    for (const auto& key : library.projectTable().getSelectedKeys())
+        request.tableSelection.add (key);
+    const auto& rows = content.libraryTab().projectRows();
+    scopeSet = buildExportScopes (rows, request, {});
+    const int chosen = scopeSet.defaultIndex;
+    if (chosen < 0 || scopeSet.scopes[(size_t) chosen].entries.empty())
+        return;
+    exportProjects = scopeSet.scopes[(size_t) chosen].entries;
+
+    const auto stored = settings.read ("bulk_export_target");
+    exportFolder = stored.isNotEmpty() && juce::File::isAbsolutePath (stored) ? juce::File (stored) : juce::File();
+    if (!exportFolder.isDirectory())
+        exportFolder = downloadsFolder();
+    if (!exportFolder.isDirectory())
+        exportFolder = juce::File();
+
+    facts = {};
+    updateSingleProjectFacts();
+
+    std::weak_ptr<bool> living = alive;
+    window.onScopeChosen = [this, living] (int index)
+    {
+        if (!living.expired())
+            exportScopeCounts (index);
+    };
+    window.onTargetChosen = [this] (int id) { settings.write ("export_format", exportTargetById (id).name); };
+    window.onOptionsChanged = [this] (int id, bool copySamples, bool startTempo)
+    { exportFormatChoice (id, copySamples, startTempo); };
+    window.onChooseDestination = [this] { chooseExportTargetFolder(); };
+    window.onExport = [this] { onExportButton(); };
+    window.onStop = [this] { stopRuns(); };
+    window.onCancel = [this] { exportProjects.clear(); };
+
+    const auto countText = exportCountText (scopeSet, chosen, (int) exportProjects.size());
+    window.rememberedTarget = settings.read ("export_format");
+    window.setProjects (&content, scopeSet.names(), chosen,
+                        exportFolder == juce::File() ? juce::String() : exportFolder.getFullPathName(),
+                        facts.hasTempoChanges, facts.tempoChangesKnown, scopeSet.counts(), {});
+    juce::StringArray summaries;
+    for (const auto& scope : scopeSet.scopes)
+        summaries.add (exportScopeSummary (rows, scope));
+    window.updateCounts (summaries);
+    showProjectLine (countText);
+    window.tempoChangeCount = exportProjects.size() == 1 ? facts.tempoChangeCount : -1;
+    window.refit();
+    showOptionRows();
+}
+
+void ExportHost::exportScopeCounts (int index)
+{
+    if (index < 0 || index >= (int) scopeSet.scopes.size())
+        return;
+    exportProjects = scopeSet.scopes[(size_t) index].entries;
+    updateSingleProjectFacts();
+    window.setSingleProject (scopeSet.scopes[(size_t) index].name, (int) exportProjects.size(), facts.hasTempoChanges,
+                             facts.tempoChangesKnown);
+    window.tempoChangeCount = exportProjects.size() == 1 ? facts.tempoChangeCount : -1;
+    window.refit();
+    // The prepared run belongs to the old scope: rebuild it for the new one, or drop it.
+    exportFormatChoice (window.targetId, window.copySamples, window.startTempoSwitch().isOn());
+    const auto counts = scopeSet.counts();
+    showProjectLine (exportCountText (scopeSet, index, index < (int) counts.size() ? counts[(size_t) index] : 0));
+}
+
+void ExportHost::exportFormatChoice (int targetId, bool copySamples, bool startTempo)
+{
+    if (exportProjects.size() == 1)
+        updateSingleProjectFacts();
+    showOptionRows();
+    if (targetId == 0 || facts.sourceFormat.isEmpty())
+        window.routeText = {};
+    else
+        window.routeText = TRANS ("SOURCE to TARGET")
+                               .replace ("SOURCE", dawDisplayName (facts.sourceFormat))
+                               .replace ("TARGET", TRANS (exportTargetById (targetId).name));
+    window.repaint();
+    if (!content.isIdle())
+        return;
+    switch (preparedRunActionFor (targetId, exportProjects))
+    {
+    case PreparedRunAction::keep: break;
+    case PreparedRunAction::drop: dawExportRun.reset(); break;
+    case PreparedRunAction::rebuild:
+    {
+        const auto& entry = exportProjects.front();
+        const auto databaseFile = content.libraryStore().databaseFile();
+        dawExportRun = std::make_unique<sarnikExportRun::Run> (
+            databaseFile, entry.projectId, exportProjectName (content.libraryTab().projectRows(), entry.key),
+            exportFolder, databaseFile.getParentDirectory(), (ExportFormat) exportTargetById (targetId).format,
+            copySamples, startTempo, ExportInstrumentChoice {});
+        break;
+    }
+    }
+}
+
+void ExportHost::chooseExportTargetFolder()
+{
+    std::weak_ptr<bool> living = alive;
+    content.logic().shell.chooseFolderIn (TRANS ("Choose target folder"), exportFolder,
+                                          [this, living] (const juce::Array<juce::File>& result)
+                                          {
+                                              if (living.expired() || result.isEmpty() || !result[0].isDirectory())
+                                                  return;
+                                              exportFolder = result[0];
+                                              settings.write ("bulk_export_target", exportFolder.getFullPathName());
+                                              window.setDestination (exportFolder.getFullPathName());
+                                              if (window.onOptionsChanged)
+                                                  window.onOptionsChanged (window.targetId, window.copySamples,
+                                                                           window.startTempoSwitch().isOn());
+                                          });
+}
+
+void ExportHost::onExportButton()
+{
+    if (!exportFolder.isDirectory())
+    {
+        notice (TRANS ("Please choose a target folder first. Use \"Choose...\" next to the storage location."));
+        return;
+    }
+    if (window.targetId != 0 && exportProjects.size() > 1)
+    {
+        confirmBatchExport();
+        return;
+    }
+    const auto reason = missingRunReason (window.targetId, exportProjects, dawExportRun != nullptr);
+    if (reason.isNotEmpty())
+    {
+        notice (reason);
+        return;
+    }
+    startBulkExport();
+}
+
+void ExportHost::startBulkExport()
+{
+    if (exportProjects.empty() || !exportFolder.isDirectory() || bulkExportRun != nullptr)
+        return;
+    if (window.targetId != 0)
+    {
+        if (exportProjects.size() > 1)
+        {
+            startBatchExport();
+            return;
+        }
+        if (dawExportRun == nullptr || !dawExportRun->start())
+            return;
+    }
+    else
+    {
+        BulkExportOptions options;
+        const bool tracks = window.exportAsIndex() == 1;
+        options.midi = window.midiSwitch().isOn();
+        options.samples = !tracks && window.samplesSwitch().isOn();
+        options.masters = window.mastersSwitch().isOn();
+        options.folderPerProject = window.folderPerProject;
+        options.tracks = tracks;
+        options.combinedMidi = tracks && window.allInOneSwitch().isOn();
+        options.audioTracks = tracks && window.audioSwitch().isOn();
+        const auto databaseFile = content.libraryStore().databaseFile();
+        bulkExportRun = std::make_unique<BulkExportRun> (databaseFile, exportProjects, options, exportFolder,
+                                                         databaseFile.getParentDirectory());
+        if (!bulkExportRun->startOnce())
+        {
+            bulkExportRun.reset();
+            return;
+        }
+    }
+    window.setStatus (TRANS ("Preparing export"), 0.0, false);
+    refreshIdle();
+}
+
+void ExportHost::confirmBatchExport()
+{
+    if (settings.read ("ask_before_batch_export") == "0")
+    {
+        startBatchExport();
+        return;
+    }
+    auto extra = std::make_shared<BatchConfirmContent>();
+    DialogSpec spec;
+    spec.title = TRANS ("Export COUNT projects as FORMAT?")
+                     .replace ("COUNT", juce::String ((int) exportProjects.size()))
+                     .replace ("FORMAT", TRANS (targetName()));
+    spec.message = TRANS ("This can take a long time. With copied samples every project needs its own space, often "
+                          "many gigabytes in total.")
+                   + "\n\n"
+                   + TRANS ("Free on the target drive: SIZE")
+                         .replace ("SIZE", juce::File::descriptionOfSizeInBytes (exportFolder.getBytesFreeOnVolume()))
+                   + "\n\n" + TRANS ("You can stop at any time. Finished projects stay.");
+    spec.confirmText = TRANS ("Export");
+    spec.cancelText = TRANS ("Cancel");
+    spec.content = extra;
+    std::weak_ptr<bool> living = alive;
+    SarnikDialog::show (&content, std::move (spec), [this, living, extra] (int result)
+                        {
+                            if (result != 1 || living.expired())
+                                return;
+                            if (extra->toggle.isOn())
+                                settings.write ("ask_before_batch_export", "0");
+                            startBatchExport();
+                        });
+}
+
+void ExportHost::startBatchExport()
+{
+    if (batchExportRun != nullptr || exportProjects.size() < 2 || !exportFolder.isDirectory() || window.targetId == 0)
+        return;
+    const auto& rows = content.libraryTab().projectRows();
+    std::vector<BatchExportEntry> entries;
+    for (const auto& entry : exportProjects)
+    {
+        const auto row = rows.findByKey (entry.key);
+        entries.push_back ({ rows.idOfKey (entry.key).value_or (0), entry.key,
+                             row ? row->name : TRANS ("Project"), row ? row->path : juce::String() });
+    }
+    dawExportRun.reset();
+    const auto databaseFile = content.libraryStore().databaseFile();
+    batchExportRun = std::make_unique<sarnikExportRun::BatchRun> (
+        databaseFile, std::move (entries), exportFolder, databaseFile.getParentDirectory(),
+        (ExportFormat) exportTargetById (window.targetId).format, window.copySamples, ExportInstrumentChoice {});
+    batchExportRun->startThread();
+    if (!batchExportRun->isThreadRunning() && !batchExportRun->progressSnapshot().finished)
+    {
+        batchExportRun.reset();
+        return;
+    }
+    window.setStatus (TRANS ("Preparing export"), 0.0, false);
+    refreshIdle();
+}
+
+void ExportHost::stopRuns()
+{
+    for (juce::Thread* run : std::initializer_list<juce::Thread*> { dawExportRun.get(), batchExportRun.get(),
+                                                                     bulkExportRun.get() })
+        if (run != nullptr)
+            run->signalThreadShouldExit();
+}
+
+bool ExportHost::showDawExportProgress()
+{
+    if (dawExportRun == nullptr)
+        return false;
+    const auto result = dawExportRun->resultSnapshot();
+    if (!dawExportRun->isThreadRunning() && !result.done)
+        return false;
+    if (!result.done)
+    {
+        if (const auto name = oneProjectName())
+            window.subtitle = *name;
+        const auto progress = dawExportRun->progressSnapshot();
+        window.setStatus (TRANS ("Exporting"), exportProgressFraction (progress), false);
+        window.setStations (stationsFromSteps (exportStepRows (progress, window.copySamples)),
+                            TRANS ("Run time TIME").replace ("TIME", exportDurationText (dawExportRun->elapsedMs())));
+        return true;
+    }
+    if (!result.cancelled && result.error.isEmpty())
+        content.usageReport().countUsageFeature (usageNameOf (exportTargetById (window.targetId).format), 1);
+    window.showReport (dawExportSummary (result, targetName(), oneProjectName(), (int) exportProjects.size()));
+    dawExportRun.reset();
+    return true;
+}
+
+bool ExportHost::showBatchExportProgress()
+{
+    if (batchExportRun == nullptr)
+        return false;
+    const auto state = batchExportRun->progressSnapshot();
+    if (!state.finished)
+    {
+        const bool hasCurrent = state.currentIndex >= 0 && state.currentIndex < (int) state.rows.size();
+        window.subtitle = hasCurrent ? state.rows[(size_t) state.currentIndex].name : juce::String();
+        window.setProjectRows (batchListRows (state, false, window.copySamples, juce::Time::getMillisecondCounter()));
+        const auto line = batchExportStatus (state);
+        window.setStatusDetail (line.text, line.fraction, false, line.detail);
+        return true;
+    }
+    const int counted = countRowsWithStatus (state.rows, BatchRowStatus::withGaps)
+                        + countRowsWithStatus (state.rows, BatchRowStatus::complete);
+    content.usageReport().countUsageFeature (usageNameOf (exportTargetById (window.targetId).format), counted);
+    auto summary = batchExportSummary (state, targetName(), window.copySamples, juce::Time::getMillisecondCounter());
+    window.setProjectRows ({});
+    window.showReport (std::move (summary));
+    batchExportRun.reset();
+    return true;
+}
+
+void ExportHost::showBulkExportProgress()
+{
+    const bool handled = showBatchExportProgress() || showDawExportProgress();
+    if (!handled && bulkExportRun != nullptr)
+    {
+        const auto progress = bulkExportRun->progressSnapshot();
+        if (!progress.finished)
+        {
+            const auto line = bulkExportStatus (progress);
+            window.setStatusDetail (line.text, line.fraction, false, line.detail);
+        }
+        else
+        {
+            window.showReport (bulkExportSummary (progress, oneProjectName(), (int) exportProjects.size()));
+            bulkExportRun.reset();
+        }
+    }
+    content.logic().setExportRunning (exportRunning());
+}
+
+void exportLibrary (MainContent& content)
+{
+    const auto& rows = content.libraryTab().projectRows();
+    juce::StringArray keys;
+    for (const auto index : rows.visibleIndex())
+        keys.add (rows.loadedRows()[(size_t) index].key);
+    if (keys.size() == 1)
+        content.prepareExportScope (keys[0], {}, {});
+    else
+        content.prepareExportScope ({}, {}, keys.size() > 1 ? keys : juce::StringArray());
+}
+} // namespace sarnik

@@ -1,0 +1,80 @@
+#pragma once
+
+// The logic behind the export panel: it fills the panel with the scopes of the
+// library when the user exports, keeps the target folder and format as
+// settings, prepares the one-project workstation export while the user
+// chooses, starts the export that fits, and polls the running export on the
+// main content's busy timer until it shows the report.
+
+#include "App/Export/ExportScopes.h"
+#include "Core/Database/AppConfig.h"
+#include "Core/Export/Runs/BulkExportRun.h"
+#include "Core/Export/Runs/WorkstationExportRuns.h"
+#include "UI/Views/Export/ExportWindow.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <vector>
+
+namespace sarnik
+{
+class MainContent;
+
+class ExportHost
+{
+public:
+    explicit ExportHost (MainContent& content);
+    ~ExportHost();
+
+    ExportWindow& panel() { return window; }
+    /** Fits the panel over the content's area. */
+    void fit (juce::Rectangle<int> area);
+
+    /** Fills and shows the panel for a project key, a folder path or a list of keys (or none). */
+    void prepareExportScope (const juce::String& projectKey, const juce::String& folderPath,
+                             const juce::StringArray& projectKeys);
+
+    /** One tick of the busy timer: the progress or the end of the export that runs. */
+    void showBulkExportProgress();
+    /** A run exists that has started (a prepared run does not count). */
+    bool exportRunning() const;
+
+    const std::vector<ExportScopeEntry>& chosenProjects() const { return exportProjects; }
+    const juce::File& targetFolder() const { return exportFolder; }
+    bool hasPreparedRun() const { return dawExportRun != nullptr; }
+
+private:
+    void exportScopeCounts (int index);
+    void exportFormatChoice (int targetId, bool copySamples, bool startTempo);
+    void chooseExportTargetFolder();
+    void onExportButton();
+    void startBulkExport();
+    void confirmBatchExport();
+    void startBatchExport();
+    bool showDawExportProgress();
+    bool showBatchExportProgress();
+    void stopRuns();
+    void refreshIdle();
+    void showOptionRows();
+    void updateSingleProjectFacts();
+    void showProjectLine (const juce::String& defaultText);
+    juce::String targetName() const;
+    std::optional<juce::String> oneProjectName() const;
+    void notice (const juce::String& message);
+
+    MainContent& content;
+    ExportWindow window;
+    AppConfig settings;
+    ExportScopeSet scopeSet;
+    std::vector<ExportScopeEntry> exportProjects;
+    SingleProjectFacts facts;
+    juce::File exportFolder;
+    std::unique_ptr<sarnikExportRun::Run> dawExportRun;
+    std::unique_ptr<sarnikExportRun::BatchRun> batchExportRun;
+    std::unique_ptr<BulkExportRun> bulkExportRun;
+    std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+};
+/** The library menu's and bar's export: the one visible project, or every visible one. */
+void exportLibrary (MainContent& content);
+} // namespace sarnik

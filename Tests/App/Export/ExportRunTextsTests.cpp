@@ -1,0 +1,204 @@
+// What the export panel shows of a running or ended export: the batch rows and
+// their order, the status line's counts, and the summaries of the three kinds
+// of run, including a failed MIDI and audio run and a batch stopped early.
+
+#include "App/Export/ExportRunTexts.h"
+#include "App/Export/ExportTargets.h"
+
+#include "Support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace sarnik
+{
+namespace
+{
+BatchExportRow row (const juce::String& name, BatchRowStatus status, const juce::String& message = {})
+{
+    BatchExportRow r;
+    r.name = name;
+    r.status = status;
+    r.message = message;
+    r.durationMs = 65000;
+    return r;
+}
+} // namespace
+
+TEST (ExportRunTexts, BatchRowsSortFailedFirstAndKeepBatchOrderOtherwise)
+{
+    BatchExportState state;
+    state.rows = { row ("A", BatchRowStatus::complete), row ("B", BatchRowStatus::failed, "No file"),
+                   row ("C", BatchRowStatus::withGaps), row ("D", BatchRowStatus::complete),
+                   row ("E", BatchRowStatus::notReached), row ("F", (BatchRowStatus) 9) };
+    const auto sorted = batchListRows (state, true, true, 0);
+    juce::StringArray order, results;
+    for (const auto& r : sorted)
+    {
+        order.add (r.name);
+        results.add (r.result);
+    }
+    EXPECT_EQ (order.joinIntoString (""), "BCADEF");
+    EXPECT_EQ (results.joinIntoString ("|"),
+               "No file|With gaps, see its report|Everything included|Everything included|Not reached|Waiting");
+    EXPECT_EQ (sorted.back().state, 0);
+    EXPECT_EQ (sorted.front().time, "01:05");
+    EXPECT_EQ (batchListRows (state, false, true, 0).front().name, "A");
+}
+
+TEST (ExportRunTexts, StatusCountsNeverPassTheTotal)
+{
+    BatchExportState state;
+    state.rows = { row ("A", BatchRowStatus::complete), row ("B", BatchRowStatus::failed, "x") };
+    state.currentIndex = -1;
+    const auto line = batchExportStatus (state);
+    EXPECT_EQ (line.text, "Project 2 of 2: ");
+    EXPECT_EQ (line.detail, "1 finished, 0 with gaps, 1 failed");
+    EXPECT_DOUBLE_EQ (line.fraction, 1.0);
+
+    BulkExportRun::Progress bulk;
+    bulk.projectsDone = 3;
+    bulk.projectsTotal = 3;
+    bulk.current = "Song";
+    bulk.samplesDone = 4;
+    bulk.samplesTotal = 20;
+    const auto files = bulkExportStatus (bulk);
+    EXPECT_EQ (files.text, "Project 3 of 3: Song");
+    EXPECT_EQ (files.detail, "Copying samples: 4 of 20");
+}
+
+TEST (ExportRunTexts, OneProjectSummaries)
+{
+    struct Case
+    {
+        const char* what;
+        DawExportResult result;
+        const char* title;
+        const char* lead;
+        bool failed, stopped;
+    };
+    DawExportResult fine;
+    fine.done = true;
+    DawExportResult failed = fine;
+    failed.error = "The project could not be read";
+    DawExportResult stopped = fine;
+    stopped.cancelled = true;
+    const Case cases[] = {
+        { "finished", fine, "Export finished", "My Song", false, false },
+        { "failed", failed, "Export failed", "", true, false },
+        { "stopped", stopped, "Export stopped", "My Song", false, true },
+    };
+    for (const auto& c : cases)
+    {
+        const auto summary = dawExportSummary (c.result, "Ableton Live", juce::String ("My Song"), 1);
+        EXPECT_EQ (summary.title, juce::String (c.title)) << c.what;
+        EXPECT_EQ (summary.lead, juce::String (c.lead)) << c.what;
+        EXPECT_EQ (summary.subtitle, "My Song as Ableton Live") << c.what;
+        EXPECT_EQ (summary.failed, c.failed) << c.what;
+        EXPECT_EQ (summary.stopped, c.stopped) << c.what;
+        EXPECT_EQ (summary.projectCount, 1) << c.what;
+        EXPECT_EQ (summary.errorText, c.result.error) << c.what;
+    }
+}
+
+TEST (ExportRunTexts, ABatchIsToldOfAMissingReportOnlyWhenItGotThatFar)
+{
+    test::TempFolder folder;
+    BatchExportState early;
+    early.finished = true;
+    early.stopReason = BatchStopReason::stopped;
+    early.rows = { row ("A", BatchRowStatus::notReached), row ("B", BatchRowStatus::notReached) };
+    const auto stoppedEarly = batchExportSummary (early, "REAPER", true, 0);
+    EXPECT_EQ (stoppedEarly.title, "Export stopped");
+    EXPECT_TRUE (stoppedEarly.errorText.isEmpty());
+    EXPECT_EQ (stoppedEarly.notice, "Stopped");
+    EXPECT_EQ (stoppedEarly.notReachedCount, 2);
+
+    auto late = early;
+    late.rows[0] = row ("A", BatchRowStatus::complete);
+    EXPECT_EQ (batchExportSummary (late, "REAPER", true, 0).errorText, "The export report could not be written");
+
+    auto written = late;
+    written.reportFile = folder.file ("Batch report.txt");
+    ASSERT_TRUE (written.reportFile.replaceWithText ("report"));
+    written.exportFolder = folder.folder;
+    const auto fine = batchExportSummary (written, "REAPER", true, 0);
+    EXPECT_TRUE (fine.errorText.isEmpty());
+    EXPECT_EQ (fine.outputFolder, folder.folder.getFullPathName());
+    EXPECT_EQ (fine.projects.size(), 2u);
+
+    auto broken = late;
+    broken.message = "The batch folder could not be created";
+    const auto failedBatch = batchExportSummary (broken, "REAPER", true, 0);
+    EXPECT_EQ (failedBatch.title, "Export failed");
+    EXPECT_TRUE (failedBatch.projects.empty());
+}
+
+TEST (ExportRunTexts, AFailedFilesExportEndsAsFailed)
+{
+    BulkExportRun::Progress progress;
+    progress.finished = true;
+    progress.failed = true;
+    progress.message = "The temporary folder could not be created";
+    const auto failed = bulkExportSummary (progress, juce::String ("Song"), 1);
+    EXPECT_EQ (failed.title, "Export failed");
+    EXPECT_TRUE (failed.failed);
+    EXPECT_EQ (failed.errorText, progress.message);
+    EXPECT_TRUE (failed.lead.isEmpty());
+
+    progress.failed = false;
+    progress.message = {};
+    progress.tally.midiFiles = 4;
+    const auto fine = bulkExportSummary (progress, juce::String ("Song"), 1);
+    EXPECT_EQ (fine.title, "Export finished");
+    EXPECT_EQ (fine.subtitle, "Song as MIDI and audio files");
+    EXPECT_EQ (fine.counts[4], 4);
+
+    progress.cancelled = true;
+    EXPECT_TRUE (bulkExportSummary (progress, std::nullopt, 2).stopped);
+}
+
+TEST (ExportTargets, TableLookups)
+{
+    EXPECT_EQ (exportTargetById (7).id, 0);
+    EXPECT_EQ (exportTargetById (-1).id, 0);
+    EXPECT_EQ (exportTargetByName ("REAPER"), 2);
+    EXPECT_EQ (exportTargetByName ("reaper"), 0);
+    EXPECT_EQ (exportTargetByName (""), 0);
+    EXPECT_EQ (exportTargetById (5).format, 2);
+    EXPECT_EQ (exportTargetColour (exportTargetById (0)), 0xff8b9099u);
+    EXPECT_EQ (exportTargetColour (exportTargetById (2)), 0xff6cc234u);
+    int count = 0;
+    const auto* rows = exportTargets (count);
+    ASSERT_EQ (count, 6);
+    for (int i = 0; i < count; ++i)
+    {
+        EXPECT_EQ (rows[i].id, i);
+        EXPECT_EQ (rows[i].isFiles, i == 0);
+        EXPECT_FALSE (rows[i].unavailableHere);
+        // The second sample card always has something to say.
+        EXPECT_TRUE (*rows[i].referText != 0 || *rows[i].note != 0) << i;
+    }
+}
+
+TEST (ExportStationsFromSteps, MapsFieldByField)
+{
+    sarnikExportRun::ExportProgress progress;
+    progress.step = 1;
+    progress.samplesDone = 2;
+    progress.samplesTotal = 8;
+    const auto steps = exportStepRows (progress, true);
+    const auto set = stationsFromSteps (steps);
+    EXPECT_EQ (set.current, steps.current);
+    for (size_t i = 0; i < steps.rows.size(); ++i)
+    {
+        EXPECT_EQ (set.stations[i].label, steps.rows[i].title);
+        EXPECT_EQ (set.stations[i].shortLabel, steps.rows[i].label);
+        EXPECT_EQ (set.stations[i].rightText, steps.rows[i].detail);
+        EXPECT_EQ (set.stations[i].detail, steps.rows[i].countText);
+        EXPECT_EQ (set.stations[i].state, steps.rows[i].state);
+    }
+    const auto features = featuresFromOptionRows ({ { 0, "a", "" }, { 1, "b", "why" }, { 7, "c", "" } });
+    EXPECT_EQ (features[2].level, 2);
+    EXPECT_EQ (features[1].tooltip, "why");
+}
+} // namespace sarnik

@@ -1,0 +1,311 @@
+// The export panel inside the main content, the way a new user goes: stored
+// projects, "Export" from the project menu, a workstation target and a chosen
+// folder, the run with its stations up to the report and its web page, and the
+// written set read back. Then a batch of two projects with its question, a
+// MIDI and audio export of a folder, a stop during a batch, and a project
+// whose tempo changes are not known. Pictures go to build/screenshots.
+
+#include "Support/Pixels.h"
+#include "Support/TestSupport.h"
+#include "Support/WindowPump.h"
+
+#include "Core/Database/AppConfig.h"
+#include "Core/Database/LibraryStore.h"
+#include "Core/Readers/Ableton/AbletonImport.h"
+#include "Core/Readers/Common/ScanResult.h"
+#include "UI/Controls/SarnikDialog.h"
+#include "UI/Views/Library/LibraryView.h"
+#include "Window/ExportHost.h"
+#include "Window/MainContent.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace sarnik
+{
+namespace
+{
+SarnikDialog* openDialog (juce::Component& content)
+{
+    for (auto* child : content.getChildren())
+        if (auto* dialog = dynamic_cast<SarnikDialog*> (child); dialog != nullptr && dialog->isVisible())
+            return dialog;
+    return nullptr;
+}
+
+template <typename Kind>
+Kind* findChild (juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* found = dynamic_cast<Kind*> (child))
+            return found;
+        if (auto* deeper = findChild<Kind> (*child))
+            return deeper;
+    }
+    return nullptr;
+}
+
+void saveShot (juce::Component& view, const juce::String& name, juce::Image& image)
+{
+    image = view.createComponentSnapshot (view.getLocalBounds(), true, 1.0f);
+    const juce::File folder (SARNIK_SCREENSHOT_DIR);
+    if (!folder.createDirectory())
+        return;
+    const auto file = folder.getChildFile ("export-" + name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    if (out.openedOk())
+        juce::PNGImageFormat().writeImageToStream (image, out);
+}
+
+/** A library of stored fixtures under a temporary HOME with its own Downloads folder. */
+class ExportLibrary
+{
+public:
+    explicit ExportLibrary (const juce::StringArray& fixtures)
+    {
+        setenv ("SARNIK_AUDIO_OFFLINE", "1", 1);
+        const char* home = std::getenv ("HOME");
+        oldHome = home != nullptr ? home : "";
+        setenv ("HOME", homeFolder.folder.getFullPathName().toRawUTF8(), 1);
+        EXPECT_TRUE (homeFolder.file ("Downloads").createDirectory());
+        previous = platform::setMessageDispatcher (dispatcher);
+        for (const auto& name : fixtures)
+        {
+            const auto source = juce::File (SARNIK_FIXTURES_DIR).getChildFile (name);
+            if (!source.existsAsFile())
+                return;
+            EXPECT_TRUE (music.file (name).getParentDirectory().createDirectory());
+            EXPECT_TRUE (source.copyFileTo (music.file (name)));
+        }
+        EXPECT_EQ (store.open(), "");
+        content = std::make_unique<MainContent> (store, shell, false);
+        content->setSize (1400, 1000);
+        content->addImportFolders ({ music.folder });
+        ready = until ([&] { return !content->logic().readingActive(); })
+                && (int) content->libraryView().projectTable().rows().size() == fixtures.size();
+    }
+
+    ~ExportLibrary()
+    {
+        content.reset();
+        store.close();
+        dispatcher->drain();
+        platform::setMessageDispatcher (previous);
+        setenv ("HOME", oldHome.toRawUTF8(), 1);
+        unsetenv ("SARNIK_AUDIO_OFFLINE");
+    }
+
+    bool until (const std::function<bool()>& done, int timeoutMs = 60000)
+    {
+        const auto poll = [this]
+        {
+            if (content == nullptr)
+                return;
+            content->libraryTab().pollFolderScan();
+            if (auto* host = content->exportHost())
+                host->showBulkExportProgress();
+        };
+        return test::pumpUntil (*dispatcher, poll, done, timeoutMs);
+    }
+
+    juce::String keyOf (const juce::String& fileName)
+    {
+        for (const auto& row : content->libraryView().projectTable().rows())
+            if (row.path.endsWith (fileName))
+                return row.key;
+        return {};
+    }
+
+    ExportWindow& panel() { return content->exportHost()->panel(); }
+
+    void click (juce::Button& button)
+    {
+        button.triggerClick();
+        until ([] { return true; }, 20);
+    }
+
+    test::TempFolder homeFolder, data, music, target;
+    std::shared_ptr<platform::QueuedMessageDispatcher> dispatcher = std::make_shared<platform::QueuedMessageDispatcher>();
+    std::shared_ptr<platform::MessageDispatcher> previous;
+    LibraryStore store { data.folder };
+    RecordingPlatformShell shell { data.folder };
+    test::LogCapture log;
+    std::unique_ptr<MainContent> content;
+    juce::String oldHome;
+    bool ready = false;
+};
+
+const juce::StringArray walkFixtures { "reaper/test1.rpp", "dawproject/note-regions.dawproject",
+                                       "dawproject/audio-regions.dawproject" };
+} // namespace
+
+TEST (MainContentExport, ANewUserExportsAProjectToAbletonLive)
+{
+    ExportLibrary library (walkFixtures);
+    if (!library.ready)
+        GTEST_SKIP() << "fixtures not found or not read";
+    const auto key = library.keyOf ("test1.rpp");
+    ASSERT_TRUE (key.isNotEmpty());
+
+    library.content->prepareExportScope (key, {}, {});
+    auto& panel = library.panel();
+    ASSERT_TRUE (panel.isVisible());
+    EXPECT_EQ (panel.targetId, 0);
+    EXPECT_EQ (panel.tiles().selectedTile(), 0);
+    EXPECT_EQ (panel.destinationText(), library.homeFolder.file ("Downloads").getFullPathName());
+
+    panel.tiles().selectTile (1);
+    EXPECT_EQ (AppConfig (library.store).read ("export_format"), "Ableton Live");
+    EXPECT_EQ (panel.routeText, "REAPER to Ableton Live");
+    library.shell.scriptChooser ({ library.target.folder });
+    library.click (panel.chooseButton());
+    EXPECT_EQ (panel.destinationText(), library.target.folder.getFullPathName());
+    ASSERT_TRUE (library.content->exportHost()->hasPreparedRun());
+    library.until ([] { return true; }, 30);
+    juce::Image chosen;
+    saveShot (panel, "1-chosen", chosen);
+    const auto tile = panel.tiles().tileBounds (1) + panel.tiles().getPosition();
+    EXPECT_GT (pixels::countNear (chosen, 0xffff8c00, tile.withHeight (2)), 10);
+
+    library.click (panel.exportButton());
+    bool sawStations = false;
+    juce::Image runningShot;
+    juce::Rectangle<int> bar;
+    ASSERT_TRUE (library.until ([&]
+                                {
+                                    if (panel.isRunning() && panel.stations().isVisible() && !sawStations
+                                        && panel.progressValue() > 0.0)
+                                    {
+                                        sawStations = true;
+                                        saveShot (panel, "2-running", runningShot);
+                                        bar = panel.progressArea().withTrimmedTop (59).withHeight (5);
+                                    }
+                                    return panel.isFinished();
+                                }));
+    EXPECT_TRUE (sawStations) << "no tick showed the stations with some progress";
+    EXPECT_EQ (panel.reportView().titleText(), "Export finished") << panel.reportView().report().errorText;
+    EXPECT_FALSE (library.content->exportHost()->exportRunning());
+    juce::Image finished;
+    saveShot (panel, "3-finished", finished);
+    const auto sign = panel.reportView().getBounds().withSize (34, 34);
+    EXPECT_GT (pixels::countNear (finished, 0xff4caf50, sign), 20);
+    if (runningShot.isValid())
+    {
+        EXPECT_GT (pixels::countNear (runningShot, 0xffff8c00, bar, 12), 0);
+    }
+
+    library.click (panel.reportView().openPageButton());
+    ASSERT_FALSE (library.shell.calls.empty());
+    const auto& call = library.shell.calls.back();
+    EXPECT_EQ (call.what, juce::String ("open"));
+    EXPECT_TRUE (call.argument.endsWith (".html")) << call.argument;
+    EXPECT_TRUE (juce::File (call.argument).existsAsFile());
+
+    const auto sets = library.target.folder.findChildFiles (juce::File::findFiles, true, "*.als");
+    ASSERT_EQ (sets.size(), 1);
+    ScanResult read;
+    importAbletonSet (read, sets[0], nullptr, nullptr, {});
+    EXPECT_TRUE (read.error.isEmpty()) << read.error;
+    EXPECT_FALSE (read.project.tracks.empty());
+}
+
+TEST (MainContentExport, ABatchAsksOnceAndEndsWithTheCountsAndTheSortedList)
+{
+    ExportLibrary library ({ "dawproject/note-regions.dawproject", "dawproject/audio-regions.dawproject" });
+    if (!library.ready)
+        GTEST_SKIP() << "fixtures not found or not read";
+    AppConfig (library.store).write ("bulk_export_target", library.target.folder.getFullPathName());
+    library.until ([] { return true; }, 50);
+    exportLibrary (*library.content);
+    auto& panel = library.panel();
+    ASSERT_TRUE (panel.isVisible());
+    EXPECT_EQ (library.content->exportHost()->chosenProjects().size(), 2u);
+    EXPECT_EQ (panel.destinationText(), library.target.folder.getFullPathName());
+    panel.tiles().selectTile (2);
+    EXPECT_FALSE (library.content->exportHost()->hasPreparedRun());
+    library.click (panel.exportButton());
+    auto* dialog = openDialog (*library.content);
+    ASSERT_NE (dialog, nullptr);
+    auto* toggle = findChild<SarnikToggle> (*dialog);
+    ASSERT_NE (toggle, nullptr);
+    library.click (*toggle);
+    dialog->finish (1);
+    ASSERT_TRUE (library.until ([&] { return panel.isFinished(); }));
+    EXPECT_EQ (AppConfig (library.store).read ("ask_before_batch_export"), "0");
+    const auto& report = panel.reportView().report();
+    EXPECT_EQ (report.projects.size(), 2u);
+    EXPECT_EQ (report.completeCount + report.withGapsCount + report.failedCount, 2);
+    EXPECT_TRUE (panel.reportView().projectList().isVisible());
+    for (size_t i = 1; i < report.projects.size(); ++i)
+        EXPECT_LE (report.projects[i - 1].state == 4 ? 0 : report.projects[i - 1].state == 3 ? 1 : 2,
+                   report.projects[i].state == 4 ? 0 : report.projects[i].state == 3 ? 1 : 2);
+    juce::Image shot;
+    saveShot (panel, "4-batch", shot);
+
+    // The next batch starts without the question.
+    panel.reset();
+    library.click (panel.exportButton());
+    EXPECT_EQ (openDialog (*library.content), nullptr);
+    EXPECT_TRUE (library.until ([&] { return panel.isFinished(); }));
+}
+
+TEST (MainContentExport, MidiAndAudioOfAFolderAndAStoppedBatch)
+{
+    ExportLibrary library (walkFixtures);
+    if (!library.ready)
+        GTEST_SKIP() << "fixtures not found or not read";
+    AppConfig (library.store).write ("bulk_export_target", library.target.folder.getFullPathName());
+    AppConfig (library.store).write ("ask_before_batch_export", "0");
+    library.until ([] { return true; }, 50);
+
+    library.content->prepareExportScope ({}, library.music.file ("dawproject").getFullPathName(), {});
+    auto& panel = library.panel();
+    ASSERT_TRUE (panel.isVisible());
+    EXPECT_EQ (library.content->exportHost()->chosenProjects().size(), 2u);
+    EXPECT_TRUE (panel.scopeLabelText().startsWith ("Folder: dawproject"));
+    panel.tiles().selectTile (0);
+    library.click (panel.exportButton());
+    ASSERT_TRUE (library.until ([&] { return panel.isFinished(); }));
+    EXPECT_EQ (panel.reportView().titleText(), "Export finished") << panel.reportView().report().errorText;
+    EXPECT_TRUE (library.target.folder.getChildFile ("Sarnik Export").isDirectory());
+    juce::Image shot;
+    saveShot (panel, "5-files", shot);
+
+    // A stop right after the start: the rows not started read "not reached".
+    exportLibrary (*library.content);
+    ASSERT_EQ (library.content->exportHost()->chosenProjects().size(), 3u);
+    panel.tiles().selectTile (2);
+    library.click (panel.exportButton());
+    library.click (panel.stopButton());
+    ASSERT_TRUE (library.until ([&] { return panel.isFinished(); }));
+    const auto& report = panel.reportView().report();
+    EXPECT_EQ (panel.reportView().titleText(), "Export stopped");
+    EXPECT_GE (report.notReachedCount, 1);
+    bool notReached = false;
+    for (const auto& row : report.projects)
+        notReached = notReached || row.result == "Not reached";
+    EXPECT_TRUE (notReached);
+}
+
+TEST (MainContentExport, ScopeChangesRebuildOrDropThePreparedRun)
+{
+    ExportLibrary library (walkFixtures);
+    if (!library.ready)
+        GTEST_SKIP() << "fixtures not found or not read";
+    const auto key = library.keyOf ("test1.rpp");
+    library.content->prepareExportScope (key, {}, {});
+    auto& panel = library.panel();
+    ASSERT_TRUE (panel.isVisible());
+    panel.tiles().selectTile (1);
+    ASSERT_TRUE (library.content->exportHost()->hasPreparedRun());
+    // This project, then all projects: several projects keep no one-project run.
+    panel.chooseScope (1);
+    EXPECT_EQ (library.content->exportHost()->chosenProjects().size(), 3u);
+    EXPECT_FALSE (library.content->exportHost()->hasPreparedRun());
+    panel.chooseScope (0);
+    EXPECT_TRUE (library.content->exportHost()->hasPreparedRun());
+}
+} // namespace sarnik
