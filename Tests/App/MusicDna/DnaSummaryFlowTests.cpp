@@ -179,6 +179,9 @@ TEST_F (DnaSummaryFlowTest, repliesGiveTheirNoticesLogsAndSavedDescription)
         host.dialogs = 0;
         makeFlow (address);
         openDialog();
+        // The server answers in the order it is asked: the quota question goes first.
+        if (c.status != 0)
+            ASSERT_TRUE (dispatcher->drainUntil ([this] { return flow->quota().known; }, 20000));
         host.dialog.onResult (true);
         EXPECT_TRUE (flow->isSending());
         ASSERT_FALSE (views.empty());
