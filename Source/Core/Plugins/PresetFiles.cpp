@@ -1,5 +1,7 @@
 #include "Core/Plugins/PresetFiles.h"
 
+#include <algorithm>
+
 #include "Core/Formats/ByteCursor.h"
 
 namespace sarnik
@@ -100,6 +102,49 @@ void appendU64LE (std::vector<std::uint8_t>& out, std::uint64_t value)
 {
     for (int i = 0; i < 8; ++i)
         out.push_back ((std::uint8_t) (value >> (8 * i)));
+}
+
+bool Vst3State::writeVstPreset (std::vector<std::uint8_t>& out) const
+{
+    if (classId.size() != 32 || !std::all_of (classId.begin(), classId.end(), [] (char c) { return isHexDigit ((std::uint8_t) c); }))
+        return false;
+    if (!hasControllerState && !controllerState.empty())
+        return false;
+    std::vector<std::uint8_t> bytes {'V', 'S', 'T', '3'};
+    appendU32LE (bytes, 1);
+    bytes.insert (bytes.end(), classId.begin(), classId.end());
+    const std::uint64_t componentSize = componentState.size();
+    const std::uint64_t controllerSize = controllerState.size();
+    appendU64LE (bytes, 48 + componentSize + controllerSize);
+    bytes.insert (bytes.end(), componentState.begin(), componentState.end());
+    bytes.insert (bytes.end(), controllerState.begin(), controllerState.end());
+    bytes.insert (bytes.end(), {'L', 'i', 's', 't'});
+    appendU32LE (bytes, hasControllerState ? 2 : 1);
+    bytes.insert (bytes.end(), {'C', 'o', 'm', 'p'});
+    appendU64LE (bytes, 48);
+    appendU64LE (bytes, componentSize);
+    if (hasControllerState)
+    {
+        bytes.insert (bytes.end(), {'C', 'o', 'n', 't'});
+        appendU64LE (bytes, 48 + componentSize);
+        appendU64LE (bytes, controllerSize);
+    }
+    out = std::move (bytes);
+    return true;
+}
+
+bool writeClapPreset (const std::string& pluginId, const std::vector<std::uint8_t>& state,
+                      std::vector<std::uint8_t>& out)
+{
+    if (pluginId.empty() || pluginId.size() > 0xFFFFFFFFull || state.empty())
+        return false;
+    const auto length = static_cast<std::uint32_t> (pluginId.size());
+    std::vector<std::uint8_t> bytes {'c', 'l', 'a', 'p', (std::uint8_t) (length >> 24), (std::uint8_t) (length >> 16),
+                                     (std::uint8_t) (length >> 8), (std::uint8_t) length};
+    bytes.insert (bytes.end(), pluginId.begin(), pluginId.end());
+    bytes.insert (bytes.end(), state.begin(), state.end());
+    out = std::move (bytes);
+    return true;
 }
 
 } // namespace sarnik

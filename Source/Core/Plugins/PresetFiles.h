@@ -22,6 +22,11 @@ struct Vst3State
     std::vector<std::uint8_t> componentState;
     std::vector<std::uint8_t> controllerState;
     bool hasControllerState = false;
+
+    /** Replaces the output with a whole ".vstpreset" of this state ("Comp", and
+        "Cont" when the controller is present); false for a class id that is not 32
+        hexadecimal digits or controller bytes without the flag. */
+    bool writeVstPreset (std::vector<std::uint8_t>& out) const;
 };
 
 /** True and the state when the bytes are a whole ".vstpreset"; false on any
@@ -32,6 +37,11 @@ bool readVstPresetFile (const std::uint8_t* bytes, std::size_t length, Vst3State
     bytes begin with a ".clap-preset" head; the state may be empty. */
 bool readClapPresetHeader (const std::uint8_t* bytes, std::size_t length, std::string& pluginId,
                            std::size_t& stateOffset);
+
+/** Replaces the output with "clap", the id length big-endian, the id and the
+    state; false for an empty or oversized id or an empty state. */
+bool writeClapPreset (const std::string& pluginId, const std::vector<std::uint8_t>& state,
+                      std::vector<std::uint8_t>& out);
 
 /** Appends the value as four bytes, least significant first. */
 void appendU32LE (std::vector<std::uint8_t>& out, std::uint32_t value);
