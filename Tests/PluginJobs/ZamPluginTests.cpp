@@ -6,6 +6,7 @@
 
 #include "Core/Plugins/PresetFiles.h"
 #include "PluginJobs/ClapInstance.h"
+#include "PluginJobs/RenderJob.h"
 #include "PluginJobs/Vst3Queries.h"
 
 #include <gtest/gtest.h>
@@ -80,7 +81,14 @@ struct ClapEffectRun
         return channels;
     }
 
-    /** Processes the audio in place in blocks of 512 frames; false when the plugin refuses. */
+    int portCount (bool input) const
+    {
+        const auto* ports = static_cast<const clap::clap_plugin_audio_ports*> (plugin->get_extension (plugin, "clap.audio-ports"));
+        return ports == nullptr ? 0 : static_cast<int> (ports->count (plugin, input));
+    }
+
+    /** Processes the audio in place in blocks of 512 frames (other ports, such as a side
+        chain, get silence); false when the plugin refuses. */
     bool process (juce::AudioBuffer<float>& audio)
     {
         if (!plugin->activate (plugin, 44100.0, 1, 512))
@@ -94,31 +102,45 @@ struct ClapEffectRun
         clap::clap_output_events drop {nullptr, [] (const clap::clap_output_events*, const clap::clap_event_header*) {
                                            return true;
                                        }};
-        for (int at = 0; started && at < audio.getNumSamples(); at += 512)
+        const int inputs = portCount (true);
+        const int outputs = portCount (false);
+        juce::AudioBuffer<float> spare (8, 512);
+        bool ok = started;
+        for (int at = 0; ok && at < audio.getNumSamples(); at += 512)
         {
             const int n = std::min (512, audio.getNumSamples() - at);
             std::vector<float*> channels;
             for (int c = 0; c < audio.getNumChannels(); ++c)
                 channels.push_back (audio.getWritePointer (c, at));
-            clap::clap_audio_buffer in {channels.data(), nullptr, static_cast<std::uint32_t> (channels.size()), 0, 0};
-            clap::clap_audio_buffer out = in;
+            spare.clear();
+            std::vector<float*> spareChannels;
+            for (int c = 0; c < spare.getNumChannels(); ++c)
+                spareChannels.push_back (spare.getWritePointer (c));
+            // Port 0 is the main one in place; the others read silence and write into the spare.
+            std::vector<clap::clap_audio_buffer> in (static_cast<std::size_t> (inputs));
+            std::vector<clap::clap_audio_buffer> out (static_cast<std::size_t> (outputs));
+            for (int i = 0; i < inputs; ++i)
+                in[static_cast<std::size_t> (i)] = {i == 0 ? channels.data() : spareChannels.data(), nullptr,
+                                                    static_cast<std::uint32_t> (i == 0 ? channels.size() : 1), 0, 0};
+            for (int i = 0; i < outputs; ++i)
+                out[static_cast<std::size_t> (i)] = {i == 0 ? channels.data() : spareChannels.data() + 4, nullptr,
+                                                     static_cast<std::uint32_t> (i == 0 ? channels.size() : 1), 0, 0};
             clap::clap_process call {};
             call.steady_time = at;
             call.frames_count = static_cast<std::uint32_t> (n);
-            call.audio_inputs = &in;
-            call.audio_inputs_count = 1;
-            call.audio_outputs = &out;
-            call.audio_outputs_count = 1;
+            call.audio_inputs = in.data();
+            call.audio_inputs_count = static_cast<std::uint32_t> (inputs);
+            call.audio_outputs = out.data();
+            call.audio_outputs_count = static_cast<std::uint32_t> (outputs);
             call.in_events = &none;
             call.out_events = &drop;
-            if (plugin->process (plugin, &call) == clap::CLAP_PROCESS_ERROR)
-                return false;
+            ok = plugin->process (plugin, &call) != clap::CLAP_PROCESS_ERROR;
         }
         if (started)
             plugin->stop_processing (plugin);
         host.lowerAudioThread();
         plugin->deactivate (plugin);
-        return started;
+        return ok;
     }
 };
 
@@ -233,19 +255,21 @@ TEST (ZamPlugins, zamDelayRunsInPlaceAsTheLadspaBuildDoesUnderSox)
     ASSERT_NE (run.plugin, nullptr);
     ASSERT_EQ (run.mainChannels (true), 1);
     ASSERT_EQ (run.mainChannels (false), 1);
-    juce::AudioBuffer<float> audio (1, 22050);
+    // The click comes after a second of silence, once both builds have settled on their defaults.
+    const int clickAt = 44100;
+    juce::AudioBuffer<float> audio (1, 2 * 44100);
     audio.clear();
-    audio.setSample (0, 100, 0.8f);
+    audio.setSample (0, clickAt, 0.8f);
     const auto click = temp.file ("click.wav");
     ASSERT_TRUE (writeFloatWav (click, audio));
     ASSERT_TRUE (run.process (audio));
 
     const auto* out = audio.getReadPointer (0);
     int echo = -1;
-    for (int i = 200; i < audio.getNumSamples() && echo < 0; ++i)
+    for (int i = clickAt + 1; i < audio.getNumSamples() && echo < 0; ++i)
         if (std::abs (out[i]) > 1.0e-3f)
             echo = i;
-    EXPECT_EQ (echo - 100, 7056); // 160 ms
+    EXPECT_EQ (echo - clickAt, 7056); // 160 ms
 
     const auto reference = temp.file ("sox.wav");
     const auto end = runChild ({"/usr/bin/sox", pathOf (click), "-e", "floating-point", "-b", "32", pathOf (reference),
@@ -255,9 +279,14 @@ TEST (ZamPlugins, zamDelayRunsInPlaceAsTheLadspaBuildDoesUnderSox)
     const auto sox = readWav (reference);
     ASSERT_EQ (sox.frames, audio.getNumSamples());
     float largest = 0.0f;
+    int where = -1;
     for (int i = 0; i < audio.getNumSamples(); ++i)
-        largest = std::max (largest, std::abs (sox.samples.getSample (0, i) - out[i]));
-    EXPECT_LT (largest, 1.0e-3f);
+        if (std::abs (sox.samples.getSample (0, i) - out[i]) > largest)
+        {
+            largest = std::abs (sox.samples.getSample (0, i) - out[i]);
+            where = i;
+        }
+    EXPECT_LT (largest, 1.0e-3f) << "at frame " << where << ": " << out[where] << " against " << sox.samples.getSample (0, where);
 }
 
 TEST (ZamPlugins, zamCompLowersALoudSineAndLeavesAQuietOne)
@@ -286,21 +315,53 @@ TEST (ZamPlugins, zamDelaysStateLoadsIntoAFreshInstanceAndSavesTheSame)
 {
     SKIP_WITHOUT_ZAM();
     juce::MessageManager::getInstance();
-    const auto file = clapFolder.getChildFile ("ZamDelay.clap");
-    const auto saveOf = [&file] (const juce::MemoryBlock* load) {
-        ClapModule module;
-        loadClapModule (module, file);
-        const auto* descriptor = module.findDescriptor ("com.zamaudio.ZamDelay");
-        ClapInstance instance (std::move (module), descriptor, 44100.0, 512);
-        if (load != nullptr)
-            EXPECT_TRUE (instance.setStateFromMemory (load->getData(), static_cast<int> (load->getSize())));
+    // The VST3 build keeps a state; it goes back in the form a preset is applied in.
+    juce::AudioPluginFormatManager manager;
+    const auto type = firstVst3Type (manager, vst3Folder.getChildFile ("ZamDelay.vst3"));
+    ASSERT_NE (type, nullptr);
+    const auto saveOf = [&] (const Vst3State* load) {
+        juce::String error;
+        auto instance = manager.createPluginInstance (*type, 44100.0, 512, error);
         juce::MemoryBlock saved;
-        instance.getStateInformation (saved);
+        if (instance == nullptr)
+            return saved;
+        if (load != nullptr)
+        {
+            const auto xml = vst3PluginStateXml (*load);
+            instance->setStateInformation (xml.getData(), static_cast<int> (xml.getSize()));
+        }
+        instance->getStateInformation (saved);
         return saved;
     };
     const auto first = saveOf (nullptr);
-    ASSERT_GT (first.getSize(), 0u);
-    EXPECT_EQ (saveOf (&first), first);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (first.getData(), static_cast<int> (first.getSize()));
+    ASSERT_NE (xml, nullptr);
+    Vst3State state;
+    for (const auto& [name, bytes] : {std::pair {"IComponent", &state.componentState},
+                                      std::pair {"IEditController", &state.controllerState}})
+        if (const auto* child = xml->getChildByName (name))
+        {
+            juce::MemoryBlock block;
+            ASSERT_TRUE (block.fromBase64Encoding (child->getAllSubText()));
+            bytes->assign (static_cast<const std::uint8_t*> (block.getData()),
+                           static_cast<const std::uint8_t*> (block.getData()) + block.getSize());
+        }
+    state.hasControllerState = !state.controllerState.empty();
+    ASSERT_FALSE (state.componentState.empty());
+    EXPECT_EQ (saveOf (&state), first);
+
+    // The CLAP build offers no state: nothing is saved and nothing loads.
+    ClapModule module;
+    loadClapModule (module, clapFolder.getChildFile ("ZamDelay.clap"));
+    const auto* descriptor = module.findDescriptor ("com.zamaudio.ZamDelay");
+    ClapInstance instance (std::move (module), descriptor, 44100.0, 512);
+    ASSERT_NE (instance.clapPlugin(), nullptr);
+    EXPECT_FALSE (instance.isUsable()); // an effect: it has a main input
+    juce::MemoryBlock kept ("kept", 4);
+    instance.getStateInformation (kept);
+    EXPECT_EQ (kept, juce::MemoryBlock ("kept", 4));
+    EXPECT_FALSE (instance.setStateFromMemory (kept.getData(), 4));
 }
+
 } // namespace
 } // namespace sarnik
