@@ -90,7 +90,7 @@ void clapHostRecord (ClapHostState& state)
     state.host.host_data = &state;
     state.host.name = "Sarnik";
     state.host.vendor = "Sarnik";
-    state.host.url = "https://sarnik.app";
+    state.host.url = "https://www.example.invalid/sarnik/"; // the product page
     state.host.version = "";
     state.host.get_extension = clapHostGetExtension;
     state.host.request_restart = clapRequestRestart;
