@@ -1,6 +1,6 @@
 #pragma once
 
-// The files a plugin job writes: answer files in one piece (UTF-8, no BOM, CR LF
+// The files a plugin job writes: answer files written whole (UTF-8, no BOM, CR LF
 // line ends) and outputs written under a ".neu" sibling first and then put in
 // place. Plus the CLAP describe answer.
 

@@ -107,7 +107,7 @@ bool readNotesFile (const juce::File& file, std::vector<RenderNote>& notes)
     std::vector<RenderNote> read;
     while (!text.empty())
     {
-        // The piece after the last line end is no line of its own.
+        // What follows the last line end is no line of its own.
         const auto end = text.find ('\n');
         const auto line = text.substr (0, end);
         text = end == std::string_view::npos ? std::string_view() : text.substr (end + 1);

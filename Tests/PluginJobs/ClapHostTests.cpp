@@ -289,7 +289,7 @@ TEST (ClapInstance, stateRoundTripsThroughThePluginsStreams)
     ASSERT_NE (instance, nullptr);
     juce::MemoryBlock saved;
     instance->getStateInformation (saved);
-    ASSERT_EQ (saved.getSize(), 8u); // written in two pieces, kept whole
+    ASSERT_EQ (saved.getSize(), 8u); // written in two writes, kept whole
     EXPECT_EQ (std::memcmp (saved.getData(), "GAIN", 4), 0);
     const char half[8] = {'G', 'A', 'I', 'N', 0, 0, 0, 0x3F};
     EXPECT_TRUE (instance->setStateFromMemory (half, 8));

@@ -123,7 +123,7 @@ TEST (PluginJobProcess, aRenderWhoseParentEndsStopsWithThree)
     const auto notes = pathOf (writeNotes (temp, oneNote));
     const auto pidFile = temp.file ("pid");
     // The plugin hangs while it loads: only a watchdog started before loading can end it.
-    const std::string script = "\"$0\" --clap-render \"$1\" - \"$2\" \"$3\" & echo $! > \"$4\"; sleep 30";
+    const std::string script = "\"$0\" --clap-render \"$1\" - \"$2\" \"$3\" & echo $! > \"$4\"; exec sleep 30";
     const auto parent = spawnChild ({"/bin/sh", "-c", script, SARNIK_JOB_CHILD, pathOf (testClapPlugin ("Hang")), notes,
                                      pathOf (temp.file ("out.wav")), pathOf (pidFile)});
     ASSERT_GT (parent, 0);

@@ -126,7 +126,7 @@ bool stateSave (const clap_plugin* plugin, const clap_ostream* stream)
 {
     char bytes[8] = {'G', 'A', 'I', 'N'};
     std::memcpy (bytes + 4, &self (plugin)->gain, 4);
-    // Offered in two pieces: a host must append, not replace.
+    // Offered in two writes: a host must append, not replace.
     return stream->write (stream, bytes, 4) == 4 && stream->write (stream, bytes + 4, 4) == 4;
 }
 
