@@ -30,7 +30,11 @@ inline ChildEnd runJob (const std::vector<std::string>& arguments, const std::ve
 {
     std::vector<std::string> command {SARNIK_JOB_CHILD};
     command.insert (command.end(), arguments.begin(), arguments.end());
-    return runChild (command, environment, seconds);
+    // A display that is never there: a plugin's framework that looks for one (the test
+    // instrument's does) must not tie the job to another test's X server.
+    auto withoutDisplay = environment;
+    withoutDisplay.insert (withoutDisplay.begin(), "DISPLAY=:65533");
+    return runChild (command, withoutDisplay, seconds);
 }
 
 struct WavFacts
