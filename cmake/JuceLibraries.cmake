@@ -99,3 +99,24 @@ if(SARNIK_SANITIZE STREQUAL "thread")
     target_compile_options(${library} PRIVATE -fsanitize=thread)
   endforeach()
 endif()
+
+# Plugin hosting for the plugin jobs and the picture program: the processors
+# with the VST3 host (its SDK interfaces come with the module) and the
+# extra GUI module the processors need. No VST2, LV2, LADSPA or AU host.
+add_library(sarnik_juce_processors STATIC
+  ${JUCE_MODULES_DIR}/juce_gui_extra/juce_gui_extra.cpp
+  ${JUCE_MODULES_DIR}/juce_audio_processors/juce_audio_processors.cpp)
+target_link_libraries(sarnik_juce_processors PUBLIC sarnik_juce_gui sarnik_juce_audio)
+target_include_directories(sarnik_juce_processors SYSTEM PUBLIC
+  ${JUCE_MODULES_DIR}/juce_audio_processors/format_types/VST3_SDK)
+target_compile_definitions(sarnik_juce_processors PUBLIC
+  JUCE_MODULE_AVAILABLE_juce_gui_extra=1
+  JUCE_MODULE_AVAILABLE_juce_audio_processors=1
+  JUCE_PLUGINHOST_VST3=1
+  JUCE_PLUGINHOST_VST=0
+  JUCE_PLUGINHOST_LV2=0
+  JUCE_PLUGINHOST_LADSPA=0
+  JUCE_PLUGINHOST_AU=0
+  JUCE_PLUGINHOST_ARA=0)
+set_target_properties(sarnik_juce_processors PROPERTIES POSITION_INDEPENDENT_CODE ON)
+target_compile_options(sarnik_juce_processors PRIVATE -w)

@@ -1,9 +1,13 @@
 #include "App/Shell/PluginJobOption.h"
 
+#include "PluginJobs/JobEntry.h"
+
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace sarnik
 {
@@ -22,7 +26,11 @@ void runPluginJobOption (int argc, char** argv)
 {
     if (argc < 2 || !isPluginJobOption (argv[1]))
         return;
-    std::fprintf (stderr, "Sarnik: %s: plugin jobs are not available in this build\n", argv[1]);
-    std::exit (pluginJobUnavailableExitCode);
+    installPluginJobCrashFilter();
+    const std::vector<std::string> arguments (argv + 2, argv + argc);
+    const int code = runPluginJob (argv[1], arguments);
+    // Ended at once: a plugin's static clean-up must not turn a finished job into a crash.
+    std::fflush (nullptr);
+    _exit (code);
 }
 } // namespace sarnik

@@ -1,5 +1,7 @@
 #include "Core/Plugins/PresetFiles.h"
 
+#include <algorithm>
+
 #include "Core/Formats/ByteCursor.h"
 
 #include <cstdint>

@@ -138,10 +138,12 @@ juce::File vst3BundleBinary (const juce::File& plugin)
 {
     if (plugin.existsAsFile())
         return plugin;
-    const auto linuxBinary = plugin.getChildFile ("Contents").getChildFile ("x86_64-linux").getChildFile (plugin.getFileNameWithoutExtension() + ".so");
-    if (linuxBinary.existsAsFile())
-        return linuxBinary;
+#if JUCE_WINDOWS
     return plugin.getChildFile ("Contents").getChildFile ("x86_64-win").getChildFile (plugin.getFileName());
+#else
+    return plugin.getChildFile ("Contents").getChildFile ("x86_64-linux").getChildFile (
+        plugin.getFileNameWithoutExtension() + ".so");
+#endif
 }
 
 std::string bundleStamp (const juce::File& plugin)

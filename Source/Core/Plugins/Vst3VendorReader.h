@@ -37,8 +37,8 @@ struct Vst3VendorEntry
     "SIZE:TIME"; empty when the binary is missing. */
 std::string bundleStamp (const juce::File& plugin);
 
-/** The bundle's binary: the path itself when it is a file, else Contents/x86_64-linux/STEM.so
-    when that exists, else Contents/x86_64-win/NAME. */
+/** The bundle's binary: the path itself when it is a file, else Contents/x86_64-win/NAME on
+    Windows and Contents/x86_64-linux/STEM.so elsewhere. */
 juce::File vst3BundleBinary (const juce::File& plugin);
 
 /** TAB, CR and LF each become a space; then white space is trimmed at both ends. */

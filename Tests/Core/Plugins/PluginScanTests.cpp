@@ -295,7 +295,12 @@ TEST (PluginScan, theVst3TableFillsMissingIdsOfFreshPluginsOnly)
     TempFolder temp;
     const auto root = temp.file ("VST3");
     const auto writeBinary = [] (const juce::File& bundle, const char* bytes) {
+#if JUCE_WINDOWS
         const auto binary = bundle.getChildFile ("Contents/x86_64-win").getChildFile (bundle.getFileName());
+#else
+        const auto binary = bundle.getChildFile ("Contents/x86_64-linux").getChildFile (
+            bundle.getFileNameWithoutExtension() + ".so");
+#endif
         EXPECT_TRUE (binary.getParentDirectory().createDirectory());
         EXPECT_TRUE (binary.replaceWithText (bytes));
     };

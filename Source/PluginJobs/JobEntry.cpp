@@ -1,0 +1,115 @@
+#include "PluginJobs/JobEntry.h"
+
+#include "PluginJobs/DefaultStateJobs.h"
+#include "PluginJobs/JobFiles.h"
+#include "PluginJobs/RenderJob.h"
+#include "PluginJobs/Vst3Queries.h"
+
+#include <juce_events/juce_events.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <exception>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace sarnik
+{
+namespace
+{
+void onFaultSignal (int signalNumber)
+{
+    pluginJobCrashFilter (signalNumber);
+}
+
+void onTerminate()
+{
+    pluginJobCrashFilter (0);
+}
+
+juce::File fileOf (const std::string& text)
+{
+    return juce::File (juce::String::fromUTF8 (text.c_str()));
+}
+
+int runRender (bool clap, const std::vector<std::string>& arguments)
+{
+    if (arguments.size() != 4 && arguments.size() != 6)
+        return 1;
+    const bool presetIsDash = arguments[1] == "-";
+    const auto preset = presetIsDash ? juce::File() : fileOf (arguments[1]);
+    double seconds = 60.0;
+    juce::File progress;
+    if (arguments.size() == 6)
+    {
+        seconds = juce::String::fromUTF8 (arguments[4].c_str()).getDoubleValue();
+        progress = fileOf (arguments[5]);
+    }
+    const auto plugin = fileOf (arguments[0]);
+    const auto notes = fileOf (arguments[2]);
+    const auto output = fileOf (arguments[3]);
+    return clap ? renderClapMode (plugin, preset, notes, output, presetIsDash, seconds, progress)
+                : renderVst3Mode (plugin, preset, notes, output, presetIsDash, seconds, progress);
+}
+} // namespace
+
+[[noreturn]] void pluginJobCrashFilter (int)
+{
+    _exit (pluginJobCrashExitCode);
+}
+
+void installPluginJobCrashFilter()
+{
+    // No core file: a crashing plugin costs only this process, quickly.
+    rlimit noCore {0, 0};
+    setrlimit (RLIMIT_CORE, &noCore);
+
+    static std::vector<char> alternateStack (std::max<std::size_t> (SIGSTKSZ, 64 * 1024));
+    stack_t stack {};
+    stack.ss_sp = alternateStack.data();
+    stack.ss_size = alternateStack.size();
+    sigaltstack (&stack, nullptr);
+
+    struct sigaction action {};
+    action.sa_handler = onFaultSignal;
+    action.sa_flags = SA_ONSTACK;
+    sigemptyset (&action.sa_mask);
+    for (const int signalNumber : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT})
+        sigaction (signalNumber, &action, nullptr);
+    std::set_terminate (onTerminate);
+}
+
+int runPluginJob (const std::string& option, const std::vector<std::string>& arguments)
+{
+    // The job thread is the message thread in every mode; a plugin's own thread never becomes it.
+    juce::MessageManager::getInstance();
+    const auto count = arguments.size();
+    if (option == "--vst3-class-id" || option == "--vst3-kind" || option == "--vst3-vendor"
+        || option == "--vst3-default-state" || option == "--clap-describe")
+    {
+        if (count != 2)
+            return 1;
+        const auto plugin = fileOf (arguments[0]);
+        const auto output = fileOf (arguments[1]);
+        if (option == "--vst3-class-id")
+            return writeVst3ClassIdMode (plugin, output);
+        if (option == "--vst3-kind")
+            return writeVst3KindMode (plugin, output);
+        if (option == "--vst3-vendor")
+            return writeVst3VendorMode (plugin, output);
+        if (option == "--vst3-default-state")
+            return writeVst3DefaultStateMode (plugin, output);
+        return describeClapMode (plugin, output);
+    }
+    if (option == "--clap-default-state")
+    {
+        if (count != 3)
+            return 1;
+        return writeClapDefaultStateMode (fileOf (arguments[0]), juce::String::fromUTF8 (arguments[1].c_str()),
+                                          fileOf (arguments[2]));
+    }
+    if (option == "--vst3-render" || option == "--clap-render")
+        return runRender (option == "--clap-render", arguments);
+    return 1;
+}
+} // namespace sarnik

@@ -1,0 +1,409 @@
+#include "PluginJobs/RenderJob.h"
+
+#include "PluginJobs/ClapInstance.h"
+#include "PluginJobs/JobFiles.h"
+#include "PluginJobs/Vst3Queries.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace sarnik
+{
+namespace
+{
+bool isNumberCharacter (char c)
+{
+    return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
+}
+
+/** Four decimal numbers separated by spaces; trailing spaces and a CR are fine. */
+bool readNoteLine (std::string_view line, double (&values)[4])
+{
+    std::size_t at = 0;
+    for (auto& value : values)
+    {
+        while (at < line.size() && line[at] == ' ')
+            ++at;
+        const auto begin = at;
+        while (at < line.size() && isNumberCharacter (line[at]))
+            ++at;
+        if (at == begin)
+            return false;
+        const std::string token (line.substr (begin, at - begin));
+        char* end = nullptr;
+        value = std::strtod (token.c_str(), &end);
+        if (end != token.c_str() + token.size())
+            return false;
+    }
+    while (at < line.size() && (line[at] == ' ' || line[at] == '\r'))
+        ++at;
+    return at == line.size();
+}
+
+bool isWholeIn (double value, double low, double high)
+{
+    return std::isfinite (value) && value == std::floor (value) && value >= low && value <= high;
+}
+
+std::string numberText (double value)
+{
+    char text[40];
+    std::snprintf (text, sizeof (text), "%.17g", value);
+    return text;
+}
+
+void writeProgress (const juce::File& progress, double fraction)
+{
+    if (progress == juce::File())
+        return;
+    char text[40];
+    std::snprintf (text, sizeof (text), "%.6g\r\n", fraction);
+    progress.replaceWithText (text, false, false, nullptr);
+}
+
+juce::AudioPluginFormat* formatNamed (juce::AudioPluginFormatManager& manager, const juce::String& name)
+{
+    for (int i = 0; i < manager.getNumFormats(); ++i)
+        if (manager.getFormat (i)->getName() == name)
+            return manager.getFormat (i);
+    return nullptr;
+}
+
+bool loadFileBytes (const juce::File& file, juce::MemoryBlock& bytes)
+{
+    return file.existsAsFile() && file.loadFileAsData (bytes);
+}
+} // namespace
+
+bool writeNotesFile (const juce::File& file, const std::vector<RenderNote>& notes)
+{
+    if (notes.size() > maxRenderNotes)
+        return false;
+    std::string text;
+    for (const auto& note : notes)
+    {
+        if (!std::isfinite (note.start) || !std::isfinite (note.length) || note.length < 0.0 || note.key < 0
+            || note.key > 127 || note.velocity < 1 || note.velocity > 127)
+            return false;
+        text += numberText (note.start) + " " + numberText (note.length) + " " + std::to_string (note.key) + " "
+                + std::to_string (note.velocity) + "\r\n";
+    }
+    return file.replaceWithText (juce::String (text), false, false, nullptr);
+}
+
+bool readNotesFile (const juce::File& file, std::vector<RenderNote>& notes)
+{
+    if (!file.existsAsFile())
+        return false;
+    juce::MemoryBlock bytes;
+    if (!file.loadFileAsData (bytes) || bytes.getSize() == 0)
+        return false;
+    std::string_view text (static_cast<const char*> (bytes.getData()), bytes.getSize());
+    std::vector<RenderNote> read;
+    while (!text.empty())
+    {
+        // What follows the last line end is no line of its own.
+        const auto end = text.find ('\n');
+        const auto line = text.substr (0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr (end + 1);
+        if (line.empty() || line == "\r")
+            return false;
+        double values[4] {};
+        if (!readNoteLine (line, values))
+            return false;
+        if (!std::isfinite (values[0]) || !std::isfinite (values[1]) || values[1] < 0.0
+            || !isWholeIn (values[2], 0, 127) || !isWholeIn (values[3], 1, 127))
+            return false;
+        if (read.size() >= maxRenderNotes)
+            return false;
+        read.push_back ({values[0], values[1], static_cast<std::int32_t> (values[2]), static_cast<std::int32_t> (values[3])});
+    }
+    notes = std::move (read);
+    return true;
+}
+
+juce::Optional<juce::AudioPlayHead::PositionInfo> RenderPlayHead::getPosition() const
+{
+    PositionInfo info;
+    info.setIsPlaying (true);
+    info.setBpm (120.0);
+    info.setTimeInSamples (timeInSamples);
+    return info;
+}
+
+RenderWatchdog::RenderWatchdog (double seconds)
+{
+    const auto parentId = getppid();
+    parent = parentId > 1 ? static_cast<int> (parentId) : 0;
+    limit = 2.0 * seconds + 60.0;
+    const auto started = std::chrono::steady_clock::now();
+    thread = std::thread ([this, started] {
+        for (;;)
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (200));
+            if (stop.load())
+                return;
+            const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
+            // A parent that ended leaves this process to another one.
+            if (elapsed.count() >= limit || (parent != 0 && getppid() != parent))
+                _exit (watchdogExitCode);
+        }
+    });
+}
+
+RenderWatchdog::~RenderWatchdog()
+{
+    stop.store (true);
+    if (thread.joinable())
+        thread.join();
+}
+
+std::unique_ptr<RenderWatchdog> startRenderWatchdog (double seconds)
+{
+    return std::make_unique<RenderWatchdog> (seconds);
+}
+
+void buildBlockMidi (const std::vector<RenderNote>& notes, std::int64_t position, int count, juce::MidiBuffer& midi)
+{
+    struct Event
+    {
+        int offset;
+        int rank;
+        juce::MidiMessage message;
+    };
+    thread_local std::vector<Event> events;
+    events.clear();
+    midi.clear();
+    const double blockStart = static_cast<double> (position) / renderSampleRate;
+    const double blockEnd = static_cast<double> (position + count) / renderSampleRate;
+    for (const auto& note : notes)
+    {
+        const double on = std::max (note.start, 0.0);
+        const double off = std::max (note.start + note.length, 0.0);
+        int onOffset = -1;
+        if (blockStart <= on && on < blockEnd)
+        {
+            onOffset = static_cast<int> ((on - blockStart) * renderSampleRate);
+            events.push_back ({onOffset, 1, juce::MidiMessage::noteOn (1, note.key, static_cast<juce::uint8> (note.velocity))});
+        }
+        if (blockStart <= off && off < blockEnd)
+        {
+            const int offOffset = static_cast<int> ((off - blockStart) * renderSampleRate);
+            // Another note's off never silences a same-key on at that sample; a note's own
+            // off at its own on's sample follows that on.
+            events.push_back ({offOffset, offOffset == onOffset ? 2 : 0,
+                               juce::MidiMessage::noteOn (1, note.key, static_cast<juce::uint8> (0))});
+        }
+    }
+    std::stable_sort (events.begin(), events.end(), [] (const Event& a, const Event& b) {
+        return a.offset != b.offset ? a.offset < b.offset : a.rank < b.rank;
+    });
+    for (const auto& event : events)
+        midi.addEvent (event.message, event.offset);
+}
+
+int renderPluginToWav (juce::AudioProcessor& instance, const std::vector<RenderNote>& notes, const juce::File& output,
+                       double seconds, const juce::File& progress)
+{
+    if (!std::isfinite (seconds) || seconds <= 0.0 || juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+        return 1;
+    RenderPlayHead playHead;
+    instance.enableAllBuses();
+    instance.setPlayHead (&playHead);
+    const auto finish = [&instance] (int code) {
+        instance.setPlayHead (nullptr);
+        return code;
+    };
+    instance.prepareToPlay (renderSampleRate, renderBlockSize);
+    const int outputs = instance.getTotalNumOutputChannels();
+    if (outputs < 1)
+        return finish (1);
+
+    double end = 0.0;
+    for (const auto& note : notes)
+        end = std::max (end, note.start + note.length);
+    const double length = std::min (end + 1.0, seconds);
+    const auto total = static_cast<std::int64_t> (std::ceil (length * renderSampleRate));
+
+    const auto temporary = temporaryFileFor (output);
+    temporary.deleteFile();
+    std::unique_ptr<juce::AudioFormatWriter> writer;
+    {
+        auto stream = std::make_unique<juce::FileOutputStream> (temporary, 16384);
+        if (stream->openedOk())
+        {
+            juce::WavAudioFormat wav;
+            writer.reset (wav.createWriterFor (stream.get(), renderSampleRate, 2, 16, {}, 0));
+            if (writer != nullptr)
+                stream.release();
+        }
+    }
+    if (writer == nullptr)
+    {
+        temporary.deleteFile();
+        return finish (1);
+    }
+
+    juce::AudioBuffer<float> work (std::max (instance.getTotalNumInputChannels(), outputs), renderBlockSize);
+    juce::AudioBuffer<float> stereo (2, renderBlockSize);
+    juce::MidiBuffer midi;
+    writeProgress (progress, 0.0);
+    auto lastProgress = std::chrono::steady_clock::now();
+    for (std::int64_t position = 0; position < total; position += renderBlockSize)
+    {
+        const int n = static_cast<int> (std::min<std::int64_t> (renderBlockSize, total - position));
+        playHead.setTimeInSamples (position);
+        work.setSize (work.getNumChannels(), n, false, false, true);
+        work.clear();
+        buildBlockMidi (notes, position, n, midi);
+        instance.processBlock (work, midi);
+        stereo.setSize (2, n, false, false, true);
+        stereo.copyFrom (0, 0, work, 0, 0, n);
+        stereo.copyFrom (1, 0, work, outputs > 1 ? 1 : 0, 0, n);
+        if (!writer->writeFromAudioSampleBuffer (stereo, 0, n))
+        {
+            writer.reset();
+            temporary.deleteFile();
+            return finish (1);
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (progress != juce::File() && now - lastProgress >= std::chrono::milliseconds (250))
+        {
+            writeProgress (progress, static_cast<double> (position + n) / static_cast<double> (total));
+            lastProgress = now;
+        }
+    }
+    writer.reset();
+    writeProgress (progress, 1.0);
+    if (!putTemporaryInPlace (temporary, output))
+        return finish (1);
+    return finish (output.existsAsFile() ? 0 : 1);
+}
+
+juce::MemoryBlock vst3PluginStateXml (const Vst3State& state)
+{
+    juce::XmlElement xml ("VST3PluginState");
+    const juce::MemoryBlock component (state.componentState.data(), state.componentState.size());
+    xml.createNewChildElement ("IComponent")->addTextElement (component.toBase64Encoding());
+    if (state.hasControllerState || !state.controllerState.empty())
+    {
+        const juce::MemoryBlock controller (state.controllerState.data(), state.controllerState.size());
+        xml.createNewChildElement ("IEditController")->addTextElement (controller.toBase64Encoding());
+    }
+    juce::MemoryBlock result;
+    juce::AudioProcessor::copyXmlToBinary (xml, result);
+    return result;
+}
+
+std::unique_ptr<juce::PluginDescription> firstVst3Type (juce::AudioPluginFormatManager& manager,
+                                                        const juce::File& plugin)
+{
+    manager.addFormat (new juce::VST3PluginFormat());
+    auto* format = formatNamed (manager, "VST3");
+    if (format == nullptr)
+        return {};
+    juce::OwnedArray<juce::PluginDescription> types;
+    format->findAllTypesForFile (types, plugin.getFullPathName());
+    if (types.isEmpty())
+        return {};
+    const juce::PluginDescription* chosen = types.getFirst();
+    for (const auto* type : types)
+        if (type->isInstrument)
+        {
+            chosen = type;
+            break;
+        }
+    return std::make_unique<juce::PluginDescription> (*chosen);
+}
+
+int renderVst3Mode (const juce::File& plugin, const juce::File& preset, const juce::File& notesFile,
+                    const juce::File& output, bool presetIsDash, double seconds, const juce::File& progress)
+{
+    if (!std::isfinite (seconds) || seconds <= 0.0)
+        return 1;
+    const auto watchdog = startRenderWatchdog (progress != juce::File() ? seconds : 0.0);
+    juce::MessageManager::getInstance();
+    if (!plugin.exists() || !plugin.getFileExtension().equalsIgnoreCase (".vst3"))
+        return 1;
+    std::vector<RenderNote> notes;
+    if (!readNotesFile (notesFile, notes))
+        return 1;
+    Vst3State state;
+    if (!presetIsDash)
+    {
+        juce::MemoryBlock bytes;
+        if (!loadFileBytes (preset, bytes)
+            || !readVstPresetFile (static_cast<const std::uint8_t*> (bytes.getData()), bytes.getSize(), state)
+            || !juce::String (state.classId).equalsIgnoreCase (juce::String (vst3ClassId (plugin))))
+            return 1;
+    }
+    juce::AudioPluginFormatManager manager;
+    const auto type = firstVst3Type (manager, plugin);
+    if (type == nullptr)
+        return 1;
+    juce::String error;
+    auto instance = manager.createPluginInstance (*type, renderSampleRate, renderBlockSize, error);
+    if (instance == nullptr)
+        return 1;
+    if (!presetIsDash)
+    {
+        const auto xml = vst3PluginStateXml (state);
+        instance->setStateInformation (xml.getData(), static_cast<int> (xml.getSize()));
+    }
+    return renderPluginToWav (*instance, notes, output, seconds, progress);
+}
+
+int renderClapMode (const juce::File& plugin, const juce::File& preset, const juce::File& notesFile,
+                    const juce::File& output, bool presetIsDash, double seconds, const juce::File& progress)
+{
+    if (!std::isfinite (seconds) || seconds <= 0.0)
+        return 1;
+    // First, as for VST3: a plugin that hangs while it loads must not outlive its parent.
+    const auto watchdog = startRenderWatchdog (progress != juce::File() ? seconds : 0.0);
+    juce::MessageManager::getInstance();
+    if (!plugin.exists() || !plugin.getFileExtension().equalsIgnoreCase (".clap"))
+        return 1;
+    std::vector<RenderNote> notes;
+    if (!readNotesFile (notesFile, notes))
+        return 1;
+    std::string presetId;
+    juce::MemoryBlock presetBytes;
+    std::size_t stateOffset = 0;
+    if (!presetIsDash
+        && (!loadFileBytes (preset, presetBytes)
+            || !readClapPresetHeader (static_cast<const std::uint8_t*> (presetBytes.getData()), presetBytes.getSize(),
+                                      presetId, stateOffset)))
+        return 1;
+    ClapPluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, plugin.getFullPathName());
+    const juce::PluginDescription* chosen = nullptr;
+    for (const auto* type : types)
+    {
+        if (!presetIsDash && type->descriptiveName.toStdString() != presetId)
+            continue;
+        if (chosen == nullptr || type->isInstrument)
+            chosen = type;
+    }
+    if (chosen == nullptr || !chosen->isInstrument)
+        return 1;
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (*chosen, renderSampleRate, renderBlockSize, error);
+    if (instance == nullptr)
+        return 1;
+    if (!presetIsDash)
+    {
+        auto* clapInstance = dynamic_cast<ClapInstance*> (instance.get());
+        const auto* state = static_cast<const std::uint8_t*> (presetBytes.getData()) + stateOffset;
+        if (clapInstance == nullptr
+            || !clapInstance->setStateFromMemory (state, static_cast<int> (presetBytes.getSize() - stateOffset)))
+            return 1;
+    }
+    return renderPluginToWav (*instance, notes, output, seconds, progress);
+}
+} // namespace sarnik

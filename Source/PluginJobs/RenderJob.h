@@ -1,0 +1,89 @@
+#pragma once
+
+// The offline render of a plugin job: the notes file, the play head, the render
+// watchdog, the render loop into a 16-bit stereo 44.1 kHz WAV, and the VST3 and
+// CLAP render modes around it.
+
+#include "Core/Plugins/PresetFiles.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace sarnik
+{
+struct RenderNote
+{
+    double start = 0.0;
+    double length = 0.0;
+    std::int32_t key = 60;
+    std::int32_t velocity = 100;
+};
+
+inline constexpr std::size_t maxRenderNotes = 20000;
+inline constexpr double renderSampleRate = 44100.0;
+inline constexpr int renderBlockSize = 512;
+inline constexpr int watchdogExitCode = 3;
+
+/** One line per note ("start length key velocity", CR LF); false and nothing
+    written for more than 20000 notes or any note out of range. */
+bool writeNotesFile (const juce::File& file, const std::vector<RenderNote>& notes);
+
+/** The notes of the file; the output is replaced only on success. */
+bool readNotesFile (const juce::File& file, std::vector<RenderNote>& notes);
+
+/** Playing at 120 beats per minute; the time in samples of the block being rendered. */
+class RenderPlayHead final : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override;
+    void setTimeInSamples (std::int64_t samples) { timeInSamples = samples; }
+
+private:
+    std::int64_t timeInSamples = 0;
+};
+
+/** Ends the process with 3 when the parent goes or the limit (2 × seconds + 60)
+    passes; destroying it stops it. */
+class RenderWatchdog
+{
+public:
+    explicit RenderWatchdog (double seconds);
+    ~RenderWatchdog();
+    RenderWatchdog (const RenderWatchdog&) = delete;
+    RenderWatchdog& operator= (const RenderWatchdog&) = delete;
+
+    double limitSeconds() const { return limit; }
+
+private:
+    int parent = 0;
+    double limit = 60.0;
+    std::atomic<bool> stop { false };
+    std::thread thread;
+};
+
+std::unique_ptr<RenderWatchdog> startRenderWatchdog (double seconds);
+
+/** The MIDI of one block [position, position + count) of the notes, offs before
+    ons at one sample except a note's own off at its own on's sample. */
+void buildBlockMidi (const std::vector<RenderNote>& notes, std::int64_t position, int count, juce::MidiBuffer& midi);
+
+/** 0 when the WAV is in place, else 1 (no temporary file left). */
+int renderPluginToWav (juce::AudioProcessor& instance, const std::vector<RenderNote>& notes, const juce::File& output,
+                       double seconds, const juce::File& progress);
+
+/** The state in the form the framework's VST3 instance takes in setStateInformation. */
+juce::MemoryBlock vst3PluginStateXml (const Vst3State& state);
+
+int renderVst3Mode (const juce::File& plugin, const juce::File& preset, const juce::File& notes,
+                    const juce::File& output, bool presetIsDash, double seconds, const juce::File& progress);
+int renderClapMode (const juce::File& plugin, const juce::File& preset, const juce::File& notes,
+                    const juce::File& output, bool presetIsDash, double seconds, const juce::File& progress);
+
+/** The first VST3 format type of the file: the first instrument, else the first type. */
+std::unique_ptr<juce::PluginDescription> firstVst3Type (juce::AudioPluginFormatManager& manager,
+                                                        const juce::File& plugin);
+} // namespace sarnik

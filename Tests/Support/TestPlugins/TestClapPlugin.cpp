@@ -1,0 +1,324 @@
+// CLAP plugins for the job tests, built on the program's own interface layer.
+// One source, one module per kind (TEST_CLAP_KIND): a sine instrument whose gain
+// is its state, modules for the edge cases of the host, and modules that fault.
+
+#include "PluginJobs/ClapInterface.h"
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "TestClapProbe.h"
+
+using namespace sarnik::clap;
+
+#define KIND_SINE 1
+#define KIND_TWO_SYNTHS 2
+#define KIND_EFFECTS 3
+#define KIND_MONO 4
+#define KIND_PROBE 5
+#define KIND_CRASH_INIT 6
+#define KIND_ABORT_INIT 7
+#define KIND_HANG 8
+#define KIND_KILL_SELF 9
+#define KIND_NO_ENTRY 10
+#define KIND_INIT_FALSE 11
+
+namespace
+{
+const char* const instrumentFeatures[] = {"instrument", "synthesizer", nullptr};
+const char* const effectFeatures[] = {"audio-effect", nullptr};
+const char* const mixedFeatures[] = {"instrument", "audio-effect", nullptr};
+
+struct Kind
+{
+    clap_plugin_descriptor descriptor;
+    int inputs;
+    int outputs;
+    float amplitude;
+};
+
+constexpr clap_version_t version {1, 2, 10};
+
+#if TEST_CLAP_KIND == KIND_TWO_SYNTHS
+const Kind kinds[] = {
+    {{version, "org.sarnik.test.first", "First", "Sarnik Tests", "", "", "", "1.0", "", instrumentFeatures}, 0, 2, 0.25f},
+    {{version, "org.sarnik.test.second", "Second", "Sarnik Tests", "", "", "", "1.0", "", instrumentFeatures}, 0, 2, 0.5f},
+};
+#elif TEST_CLAP_KIND == KIND_EFFECTS
+const Kind kinds[] = {
+    {{version, "org.sarnik.test.effect", "Effect", "Sarnik Tests", "", "", "", "1.0", "", effectFeatures}, 0, 2, 0.5f},
+};
+#elif TEST_CLAP_KIND == KIND_MONO
+const Kind kinds[] = {
+    {{version, "org.sarnik.test.mono", "Mono", "Sarnik Tests", "", "", "", "1.0", "", instrumentFeatures}, 0, 1, 0.5f},
+};
+#elif TEST_CLAP_KIND == KIND_PROBE
+const Kind kinds[] = {
+    {{version, "org.sarnik.test.probe", "Probe", "Sarnik Tests", "", "", "", "1.0", "", instrumentFeatures}, 0, 2, 0.5f},
+    {{version, "org.sarnik.test.input", "With Input", "Sarnik Tests", "", "", "", "1.0", "", instrumentFeatures}, 2, 2, 0.5f},
+    {{version, "org.sarnik.test.quad", "Quad", "Sarnik Tests", "", "", "", "1.0", "", instrumentFeatures}, 0, 4, 0.5f},
+    {{version, "org.sarnik.test.nameless", nullptr, "Sarnik Tests", "", "", "", "1.0", "", instrumentFeatures}, 0, 2, 0.5f},
+    {{version, "org.sarnik.test.tab", "Tab\tName", nullptr, "", "", "", "1.0", "", mixedFeatures}, 0, 2, 0.5f},
+    {{version, "org.sarnik.test.breaks", "Breaks", "Line\r\nBreak", "", "", "", "1.0", "", effectFeatures}, 0, 2, 0.5f},
+};
+#else
+const Kind kinds[] = {
+    {{version, "org.sarnik.test.sine", "Test Sine", "Sarnik Tests", "", "", "", "1.0", "", instrumentFeatures}, 0, 2, 0.5f},
+};
+#endif
+constexpr std::uint32_t kindCount = sizeof (kinds) / sizeof (kinds[0]);
+
+SarnikTestProbe probe;
+
+struct Voice
+{
+    int key = -1;
+    double phase = 0.0;
+};
+
+struct Plugin
+{
+    clap_plugin clap {};
+    const Kind* kind = nullptr;
+    const clap_host* host = nullptr;
+    float gain = 1.0f;
+    double rate = 44100.0;
+    Voice voice;
+};
+
+Plugin* self (const clap_plugin* plugin)
+{
+    return static_cast<Plugin*> (plugin->plugin_data);
+}
+
+std::uint32_t portCount (const clap_plugin* plugin, bool isInput)
+{
+    const auto* kind = self (plugin)->kind;
+    return (isInput ? kind->inputs : kind->outputs) > 0 ? 1u : 0u;
+}
+
+bool portGet (const clap_plugin* plugin, std::uint32_t index, bool isInput, clap_audio_port_info* info)
+{
+    if (index != 0)
+        return false;
+    const auto* kind = self (plugin)->kind;
+    info->id = isInput ? 1 : 0;
+    std::strcpy (info->name, isInput ? "In" : "Out");
+    info->flags = CLAP_AUDIO_PORT_IS_MAIN;
+    info->channel_count = static_cast<std::uint32_t> (isInput ? kind->inputs : kind->outputs);
+    info->port_type = nullptr;
+    info->in_place_pair = invalidId;
+    return true;
+}
+
+const clap_plugin_audio_ports audioPorts {portCount, portGet};
+
+// The state: "GAIN" and the gain as a 32-bit float.
+bool stateSave (const clap_plugin* plugin, const clap_ostream* stream)
+{
+    char bytes[8] = {'G', 'A', 'I', 'N'};
+    std::memcpy (bytes + 4, &self (plugin)->gain, 4);
+    // Offered in two writes: a host must append, not replace.
+    return stream->write (stream, bytes, 4) == 4 && stream->write (stream, bytes + 4, 4) == 4;
+}
+
+bool stateLoad (const clap_plugin* plugin, const clap_istream* stream)
+{
+    char bytes[8] {};
+    std::int64_t got = 0;
+    while (got < 8)
+    {
+        const auto n = stream->read (stream, bytes + got, 8 - static_cast<std::uint64_t> (got));
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    char extra = 0;
+    if (got != 8 || std::memcmp (bytes, "GAIN", 4) != 0 || stream->read (stream, &extra, 1) != 0)
+        return false;
+    std::memcpy (&self (plugin)->gain, bytes + 4, 4);
+    return true;
+}
+
+const clap_plugin_state state {stateSave, stateLoad};
+
+bool pluginInit (const clap_plugin* plugin)
+{
+    auto* p = self (plugin);
+    if (p->host != nullptr && p->host->get_extension != nullptr)
+    {
+        probe.hostHasGui = p->host->get_extension (p->host, "clap.gui") != nullptr;
+        probe.hostHasLog = p->host->get_extension (p->host, "clap.log") != nullptr;
+    }
+    if (const char* gain = std::getenv ("SARNIK_TEST_CLAP_GAIN"))
+        p->gain = static_cast<float> (std::atof (gain));
+    return true;
+}
+
+void pluginDestroy (const clap_plugin* plugin)
+{
+    ++probe.destroyed;
+    delete self (plugin);
+}
+
+bool pluginActivate (const clap_plugin* plugin, double rate, std::uint32_t, std::uint32_t maxFrames)
+{
+    ++probe.activations;
+    probe.maxFrames = maxFrames;
+    self (plugin)->rate = rate;
+    return true;
+}
+
+void pluginDeactivate (const clap_plugin*)
+{
+    ++probe.deactivations;
+}
+
+bool pluginStart (const clap_plugin* plugin)
+{
+    auto* p = self (plugin);
+    const auto* check = p->host != nullptr
+                            ? static_cast<const clap_host_thread_check*> (p->host->get_extension (p->host, "clap.thread-check"))
+                            : nullptr;
+    probe.audioThreadAtStart = check != nullptr && check->is_audio_thread (p->host);
+    return true;
+}
+
+void pluginStop (const clap_plugin*) {}
+void pluginReset (const clap_plugin*) {}
+
+std::int32_t pluginProcess (const clap_plugin* plugin, const clap_process* process)
+{
+    auto* p = self (plugin);
+    ++probe.processCalls;
+    const auto count = process->in_events->size (process->in_events);
+    // Both kept at once: the host's events must stay valid together.
+    std::vector<const clap_event_header*> held;
+    for (std::uint32_t i = 0; i < count; ++i)
+        held.push_back (process->in_events->get (process->in_events, i));
+    for (const auto* header : held)
+    {
+        if (header == nullptr || header->space_id != CLAP_CORE_EVENT_SPACE_ID)
+            continue;
+        const auto* note = reinterpret_cast<const clap_event_note*> (header);
+        if (probe.eventCount < SarnikTestProbe::maxEvents)
+            probe.events[probe.eventCount++] = {header->type, header->time, note->key, note->channel, note->velocity,
+                                                probe.processCalls};
+    }
+    const auto& out = process->audio_outputs[0];
+    std::uint32_t next = 0;
+    for (std::uint32_t frame = 0; frame < process->frames_count; ++frame)
+    {
+        for (; next < held.size() && held[next] != nullptr && held[next]->time <= frame; ++next)
+        {
+            const auto* note = reinterpret_cast<const clap_event_note*> (held[next]);
+            if (held[next]->type == CLAP_EVENT_NOTE_ON)
+                p->voice = {note->key, 0.0};
+            else if (held[next]->type == CLAP_EVENT_NOTE_OFF && note->key == p->voice.key)
+                p->voice.key = -1;
+        }
+        float value = 0.0f;
+        if (p->voice.key >= 0)
+        {
+            const double frequency = 440.0 * std::pow (2.0, (p->voice.key - 69) / 12.0);
+            value = static_cast<float> (p->kind->amplitude * p->gain * std::sin (p->voice.phase));
+            p->voice.phase += 2.0 * M_PI * frequency / p->rate;
+        }
+        for (std::uint32_t c = 0; c < out.channel_count; ++c)
+            out.data32[c][frame] = value;
+    }
+    if (probe.requestRestart.exchange (false) && p->host != nullptr)
+        p->host->request_restart (p->host);
+    if (probe.requestCallback.exchange (false) && p->host != nullptr)
+        p->host->request_callback (p->host);
+    return CLAP_PROCESS_CONTINUE;
+}
+
+const void* pluginExtension (const clap_plugin*, const char* id)
+{
+    if (std::strcmp (id, "clap.audio-ports") == 0)
+        return &audioPorts;
+    if (std::strcmp (id, "clap.state") == 0)
+        return &state;
+    return nullptr;
+}
+
+void pluginOnMainThread (const clap_plugin*)
+{
+    ++probe.mainThreadCalls;
+}
+
+std::uint32_t factoryCount (const clap_plugin_factory*)
+{
+    return kindCount;
+}
+
+const clap_plugin_descriptor* factoryDescriptor (const clap_plugin_factory*, std::uint32_t index)
+{
+    return index < kindCount ? &kinds[index].descriptor : nullptr;
+}
+
+const clap_plugin* factoryCreate (const clap_plugin_factory*, const clap_host* host, const char* id)
+{
+    for (const auto& kind : kinds)
+        if (std::strcmp (kind.descriptor.id, id) == 0)
+        {
+            auto* p = new Plugin();
+            p->kind = &kind;
+            p->host = host;
+            p->clap = {&kind.descriptor, p,
+                       pluginInit, pluginDestroy, pluginActivate, pluginDeactivate, pluginStart, pluginStop,
+                       pluginReset, pluginProcess, pluginExtension, pluginOnMainThread};
+            return &p->clap;
+        }
+    return nullptr;
+}
+
+const clap_plugin_factory factory {factoryCount, factoryDescriptor, factoryCreate};
+
+bool entryInit (const char*)
+{
+#if TEST_CLAP_KIND == KIND_CRASH_INIT
+    volatile int* nowhere = nullptr;
+    *nowhere = 1;
+#elif TEST_CLAP_KIND == KIND_ABORT_INIT
+    std::abort();
+#elif TEST_CLAP_KIND == KIND_HANG
+    for (;;)
+        std::this_thread::sleep_for (std::chrono::seconds (1));
+#elif TEST_CLAP_KIND == KIND_KILL_SELF
+    raise (SIGKILL);
+#elif TEST_CLAP_KIND == KIND_INIT_FALSE
+    return false;
+#endif
+    return true;
+}
+
+void entryDeinit() {}
+
+const void* entryFactory (const char* id)
+{
+    return std::strcmp (id, "clap.plugin-factory") == 0 ? &factory : nullptr;
+}
+} // namespace
+
+extern "C"
+{
+#if TEST_CLAP_KIND != KIND_NO_ENTRY
+__attribute__ ((visibility ("default"))) extern const clap_plugin_entry clap_entry;
+const clap_plugin_entry clap_entry {version, entryInit, entryDeinit, entryFactory};
+#endif
+
+__attribute__ ((visibility ("default"))) SarnikTestProbe* sarnik_test_probe()
+{
+    return &probe;
+}
+}
