@@ -24,12 +24,12 @@ void readNoteEvent (ArchiveCursor& cursor, std::uint32_t version, bool firstOfCl
                     NoteListRecord& list)
 {
     const int n = (version == 20 && firstOfClass) ? 6 : 4;
-    std::vector<std::int64_t> numbers;
+    std::int64_t numbers[6] {};
     for (int i = 0; i < n; ++i)
     {
         if (version == 20 && i == n - 2)
             cursor.readByte();
-        numbers.push_back (cursor.readNumber());
+        numbers[i] = cursor.readNumber();
     }
     const auto length = numbers[1];
     const auto key = numbers[(std::size_t)n - 2];
@@ -277,8 +277,14 @@ NoteListRecord readNoteList (ArchiveView view, std::uint64_t position, std::uint
         }
         if (count < 0 || count > maximumEvents)
             return list;
-        std::vector<std::int64_t> objects { list.listNumber };
+        // Each event takes several bytes, so the room is bounded by what remains.
+        const auto room = std::min ((std::uint64_t)count, (view.size - cursor.position()) / 8);
+        std::vector<std::int64_t> objects;
+        objects.reserve ((std::size_t)(4 * room + 1));
+        objects.push_back (list.listNumber);
+        list.notes.reserve ((std::size_t)room);
         std::vector<std::int64_t> known;
+        known.reserve (4);
         for (const auto& [found, number] : { std::pair { table.noteFound, table.noteClass },
                                              std::pair { table.modulationFound, table.modulationClass },
                                              std::pair { table.midiFound, table.midiClass },
