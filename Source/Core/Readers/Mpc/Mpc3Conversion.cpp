@@ -1,6 +1,7 @@
 #include "Core/Readers/Mpc/Mpc3Conversion.h"
 
 #include "Core/Formats/NumberText.h"
+#include "Core/Platform/WorkerPool.h"
 
 #include <algorithm>
 #include <set>
@@ -182,18 +183,26 @@ XmlNode buildMpc3Notes (const std::vector<Mpc3Note>& notes)
 XmlNode buildMpc3Scene (const std::string& sceneId, const std::string& sceneName, const std::vector<Mpc3Lane>& lanes,
                         std::optional<double> durationBeats)
 {
-    std::vector<XmlNode> slots;
-    for (const auto& lane : lanes)
-    {
-        XmlAttributes clipAttributes {{"time", "0"}};
-        if (durationBeats.has_value())
-            clipAttributes.push_back ({"duration", formatPlainAttributeNumber (*durationBeats)});
-        auto clip = makeXmlNode ("Clip", std::move (clipAttributes), {buildMpc3Notes (lane.notes)});
-        slots.push_back (makeXmlNode ("ClipSlot",
-                                      {{"id", sceneId + "_" + std::to_string (lane.trackIndex)},
-                                       {"track", makeMpc3TrackId (lane.trackIndex)}},
-                                      {std::move (clip)}));
-    }
+    // The lanes' notes are written out side by side: each slot is built on its own.
+    std::vector<XmlNode> slots (lanes.size());
+    WorkerPool::forEachShare (lanes.size(), ShareSize::midiTracks,
+                              [&] (std::size_t first, std::size_t end)
+                              {
+                                  for (auto i = first; i < end; ++i)
+                                  {
+                                      const auto& lane = lanes[i];
+                                      XmlAttributes clipAttributes {{"time", "0"}};
+                                      if (durationBeats.has_value())
+                                          clipAttributes.push_back (
+                                              {"duration", formatPlainAttributeNumber (*durationBeats)});
+                                      auto clip = makeXmlNode ("Clip", std::move (clipAttributes),
+                                                               {buildMpc3Notes (lane.notes)});
+                                      slots[i] = makeXmlNode ("ClipSlot",
+                                                              {{"id", sceneId + "_" + std::to_string (lane.trackIndex)},
+                                                               {"track", makeMpc3TrackId (lane.trackIndex)}},
+                                                              {std::move (clip)});
+                                  }
+                              });
     return makeXmlNode ("Scene", {{"id", sceneId}, {"name", sceneName}},
                         {makeXmlNode ("Lanes", {}, std::move (slots))});
 }

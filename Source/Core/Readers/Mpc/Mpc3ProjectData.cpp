@@ -4,6 +4,7 @@
 #include "Core/Formats/JsonReader.h"
 #include "Core/Formats/Utf8.h"
 #include "Core/Formats/Windows1252.h"
+#include "Core/Platform/WorkerPool.h"
 
 namespace sarnik
 {
@@ -289,6 +290,8 @@ Mpc3ProjectRead parseMpc3Project (const void* bytes, std::size_t length)
     project.applicationVersion = nameText (lines[1]);
     readData (*data, project);
     result.data = std::move (project);
+    // The tree is freed on a helper: its many small nodes take as long to free as to read.
+    WorkerPool::discard (std::move (*parsed.value));
     return result;
 }
 
