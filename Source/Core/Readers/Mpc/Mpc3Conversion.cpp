@@ -168,15 +168,19 @@ void convertMpc3Clip (const Mpc3Clip& clip, Mpc3ClipKind kind, Mpc3TrackTable& t
 
 XmlNode buildMpc3Notes (const std::vector<Mpc3Note>& notes)
 {
-    std::vector<XmlNode> children;
-    children.reserve (notes.size());
-    for (const auto& note : notes)
-        children.push_back (makeXmlNode ("Note",
-                                         {{"time", formatPlainAttributeNumber ((double)note.time / pulsesPerBeat)},
-                                          {"duration", formatPlainAttributeNumber ((double)note.length / pulsesPerBeat)},
-                                          {"key", std::to_string (note.key)},
-                                          {"vel", formatPlainAttributeNumber (note.velocity)}},
-                                         {}));
+    std::vector<XmlNode> children (notes.size());
+    for (std::size_t i = 0; i < notes.size(); ++i)
+    {
+        // Filled in place: a list of attributes written out in braces is copied, not moved.
+        const auto& note = notes[i];
+        auto& node = children[i];
+        node.name = "Note";
+        node.attributes.reserve (4);
+        node.attributes.emplace_back ("time", formatPlainAttributeNumber ((double)note.time / pulsesPerBeat));
+        node.attributes.emplace_back ("duration", formatPlainAttributeNumber ((double)note.length / pulsesPerBeat));
+        node.attributes.emplace_back ("key", std::to_string (note.key));
+        node.attributes.emplace_back ("vel", formatPlainAttributeNumber (note.velocity));
+    }
     return makeXmlNode ("Notes", {}, std::move (children));
 }
 
