@@ -225,8 +225,23 @@ void readData (const JsonValue& data, Mpc3ProjectData& project)
     project.masterTempo = jsonNumber (data.member ("masterTempo"));
 
     if (const auto* sequences = data.member ("sequences"); isArray (sequences))
-        for (const auto& element : sequences->items)
-            project.sequences.push_back (readSequence (element, project.unreadableParts));
+    {
+        // Sequences are read side by side, each with its own count of unreadable parts.
+        const auto& items = sequences->items;
+        std::vector<Mpc3Sequence> read (items.size());
+        std::vector<std::int64_t> unreadable (items.size(), 0);
+        WorkerPool::forEachShare (items.size(), ShareSize::midiTracks,
+                                  [&] (std::size_t first, std::size_t end)
+                                  {
+                                      for (auto i = first; i < end; ++i)
+                                          read[i] = readSequence (items[i], unreadable[i]);
+                                  });
+        for (std::size_t i = 0; i < items.size(); ++i)
+        {
+            project.sequences.push_back (std::move (read[i]));
+            project.unreadableParts += unreadable[i];
+        }
+    }
     else
         ++project.unreadableParts;
 
