@@ -409,6 +409,26 @@ TEST_P (MaschineProjects, TheBandReadsBackAsWritten)
     EXPECT_EQ (songClipCount (project, project.sections), 6);
 }
 
+TEST_P (MaschineProjects, SamplePathsOfEveryLengthAndEndingAreFound)
+{
+    // Lengths below 0x20, printable lengths and two-byte lengths place the size
+    // byte differently before the text; endings in any case, and dots before them.
+    const std::vector<std::string> paths {
+        "/a/K.wav",
+        "/Users/me/Samples/Drums/Kick Hard.AIFF",
+        "/Users/me/" + std::string (300, 'x') + "/Long.flac",
+        "/Users/me/take.wav.old/v2.0/Snare.Ogg",
+        "C:\\Samples\\Hat.mp3",
+    };
+    auto band = writer::bandProject (GetParam());
+    band.groups[0].sounds[0].samples = paths;
+    const auto read = parse (writer::maschineFile (band));
+    ASSERT_TRUE (read.project.has_value()) << read.error;
+    EXPECT_EQ (read.project->sounds.at (writer::soundNumber (0, 0)).samplePaths, paths);
+    EXPECT_EQ (read.project->sounds.at (writer::soundNumber (0, 1)).samplePaths,
+               (std::vector<std::string> { "//Samples/Snare.wav", "C:/Users/me/Library/Loops/Snare Roll.wav" }));
+}
+
 INSTANTIATE_TEST_SUITE_P (ArchiveVersions, MaschineProjects, testing::Values (12u, 20u));
 
 } // namespace
