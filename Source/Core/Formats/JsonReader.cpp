@@ -3,6 +3,7 @@
 
 #include "Core/Formats/NumberText.h"
 
+#include <iterator>
 #include <limits>
 
 namespace sarnik
@@ -23,7 +24,11 @@ bool isDigit (char c)
 class Parser
 {
 public:
-    Parser (const char* text, std::size_t length) : start (text), end (text + length), pos (text) {}
+    Parser (const char* text, std::size_t length)
+        : start (text), end (text + length), pos (text), itemScratch ((std::size_t) maxJsonDepth + 2),
+          memberScratch ((std::size_t) maxJsonDepth + 2)
+    {
+    }
 
     JsonValue parseDocument()
     {
@@ -114,9 +119,13 @@ private:
             return;
         }
 
+        // Gathered per depth and moved over once, so that each array allocates
+        // its elements once instead of growing step by step.
+        auto& items = itemScratch[(std::size_t) depth];
+        items.clear();
         for (;;)
         {
-            value.items.push_back (parseValue (depth));
+            items.push_back (parseValue (depth));
             skipWhitespace();
             if (! atEnd() && *pos == ',')
             {
@@ -126,6 +135,8 @@ private:
             if (! atEnd() && *pos == ']')
             {
                 ++pos;
+                value.items.assign (std::make_move_iterator (items.begin()), std::make_move_iterator (items.end()));
+                items.clear();
                 return;
             }
             fail ("Komma oder ] erwartet");
@@ -146,6 +157,8 @@ private:
             return;
         }
 
+        auto& members = memberScratch[(std::size_t) depth];
+        members.clear();
         for (;;)
         {
             skipWhitespace();
@@ -159,7 +172,7 @@ private:
                 fail ("Doppelpunkt erwartet");
             ++pos;
             member.value = parseValue (depth);
-            value.members.push_back (std::move (member));
+            members.push_back (std::move (member));
 
             skipWhitespace();
             if (! atEnd() && *pos == ',')
@@ -170,6 +183,8 @@ private:
             if (! atEnd() && *pos == '}')
             {
                 ++pos;
+                value.members.assign (std::make_move_iterator (members.begin()), std::make_move_iterator (members.end()));
+                members.clear();
                 return;
             }
             fail ("Komma oder } erwartet");
@@ -369,8 +384,16 @@ private:
                 parseEscape (out);
             else
             {
-                out += (char) c;
-                ++pos;
+                // A run of plain characters is copied at once.
+                const char* run = pos;
+                while (pos != end)
+                {
+                    const auto plain = (unsigned char) *pos;
+                    if (plain == '"' || plain == '\\' || plain < 0x20 || plain >= 0x80)
+                        break;
+                    ++pos;
+                }
+                out.append (run, (std::size_t) (pos - run));
             }
         }
     }
@@ -378,6 +401,9 @@ private:
     const char* start;
     const char* end;
     const char* pos;
+    /** Per depth, the elements and members of the array or object being read. */
+    std::vector<std::vector<JsonValue>> itemScratch;
+    std::vector<std::vector<JsonMember>> memberScratch;
 };
 } // namespace
 

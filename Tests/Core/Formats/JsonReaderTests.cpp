@@ -164,6 +164,40 @@ TEST (JsonReader, readsEveryKindAndKeepsNumbersAsTheirText)
     EXPECT_EQ (value ("[ 1 , [ ] , { } ]").items.size(), 3u);
 }
 
+TEST (JsonReader, siblingsAtTheSameDepthKeepTheirOwnElements)
+{
+    // Arrays and objects side by side and one inside the other: each keeps exactly its own elements.
+    const auto doc = value ("[[1,2],[3,[4,5],{\"a\":[6],\"b\":{\"c\":7,\"d\":[]}}],{\"e\":{\"f\":[8,[9]]},\"g\":0},[]]");
+    ASSERT_EQ (doc.items.size(), 4u);
+    const auto& first = doc.items[0];
+    ASSERT_EQ (first.items.size(), 2u);
+    EXPECT_EQ (first.items[1].text, "2");
+    const auto& second = doc.items[1];
+    ASSERT_EQ (second.items.size(), 3u);
+    EXPECT_EQ (second.items[0].text, "3");
+    ASSERT_EQ (second.items[1].items.size(), 2u);
+    EXPECT_EQ (second.items[1].items[1].text, "5");
+    const auto& object = second.items[2];
+    ASSERT_EQ (object.members.size(), 2u);
+    ASSERT_EQ (object.member ("a")->items.size(), 1u);
+    EXPECT_EQ (object.member ("a")->items[0].text, "6");
+    ASSERT_EQ (object.member ("b")->members.size(), 2u);
+    EXPECT_EQ (object.member ("b")->member ("c")->text, "7");
+    EXPECT_EQ (object.member ("b")->member ("d")->kind, JsonValue::kindArray);
+    EXPECT_TRUE (object.member ("b")->member ("d")->items.empty());
+    const auto& third = doc.items[2];
+    ASSERT_EQ (third.members.size(), 2u);
+    const auto* f = third.member ("e")->member ("f");
+    ASSERT_EQ (f->items.size(), 2u);
+    ASSERT_EQ (f->items[1].items.size(), 1u);
+    EXPECT_EQ (f->items[1].items[0].text, "9");
+    EXPECT_EQ (third.member ("g")->text, "0");
+    EXPECT_TRUE (doc.items[3].items.empty());
+
+    // Plain runs of a text broken by escapes and UTF-8 come out whole.
+    EXPECT_EQ (value ("\"ab\\ncd\\u00e9" "ef\xc3\xa9" "gh\\\"\"").text, "ab\ncd\xc3\xa9" "ef\xc3\xa9" "gh\"");
+}
+
 TEST (JsonReader, decodesStringEscapesIntoUtf8)
 {
     struct Case

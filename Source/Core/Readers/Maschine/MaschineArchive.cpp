@@ -6,40 +6,20 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace sarnik::maschine
 {
 namespace
 {
-constexpr std::uint64_t largestMagnitude = 0x7fffffffffffffffULL;
-
 std::string shortClassName (std::string_view name)
 {
     const auto colon = name.rfind (':');
     return std::string (colon == std::string_view::npos ? name : name.substr (colon + 1));
 }
 } // namespace
-
-NumberAt tryNumberAt (ArchiveView view, std::uint64_t position)
-{
-    NumberAt result;
-    if (position >= view.size)
-        return result;
-    const auto sizeByte = (std::int8_t)view.data[position];
-    if (sizeByte == -128)
-        return result;
-    const int count = sizeByte < 0 ? -sizeByte : sizeByte;
-    if (count > 8 || view.size - position - 1 < (std::uint64_t)count)
-        return result;
-    std::uint64_t magnitude = 0;
-    for (int i = 0; i < count; ++i)
-        magnitude |= (std::uint64_t)view.data[position + 1 + (std::uint64_t)i] << (8 * i);
-    if (magnitude > largestMagnitude)
-        return result;
-    result.ok = true;
-    result.value = sizeByte < 0 ? -(std::int64_t)magnitude : (std::int64_t)magnitude;
-    result.end = position + 1 + (std::uint64_t)count;
-    return result;
-}
 
 TextAt tryTextAt (ArchiveView view, std::uint64_t position, std::int64_t maximumLength)
 {
@@ -79,16 +59,46 @@ std::vector<std::uint64_t> findAllBytes (ArchiveView view, std::string_view patt
     const auto end = std::min (to, view.size);
     if (pattern.empty() || end < pattern.size() || from > end - pattern.size())
         return found;
-    const auto last = end - pattern.size();
-    const auto first = (std::uint8_t)pattern[0];
-    for (auto i = from; i <= last;)
+    // Size bytes (0 to 8 and their negatives) stand at almost every other place
+    // of the archive: the search runs on the last byte of the pattern that is
+    // none of them, so that memchr seldom stops in vain.
+    std::size_t anchor = 0;
+    for (std::size_t k = 0; k < pattern.size(); ++k)
     {
-        const void* hit = std::memchr (view.data + i, first, (std::size_t)(last - i + 1));
+        const auto byte = (std::uint8_t)pattern[k];
+        if (byte > 8 && byte < 0xF8)
+            anchor = k;
+    }
+    const auto anchorByte = (std::uint8_t)pattern[anchor];
+    const auto last = end - pattern.size();
+    auto i = from;
+#if defined(__SSE2__)
+    // With no such byte, sixteen places at a time are tested on the first two bytes.
+    if (pattern.size() >= 2 && (anchorByte <= 8 || anchorByte >= 0xF8))
+    {
+        const auto first = _mm_set1_epi8 (pattern[0]);
+        const auto second = _mm_set1_epi8 (pattern[1]);
+        for (; end >= 17 && i <= end - 17 && i <= last; i += 16)
+        {
+            const auto a = _mm_loadu_si128 ((const __m128i*)(view.data + i));
+            const auto b = _mm_loadu_si128 ((const __m128i*)(view.data + i + 1));
+            auto mask = (unsigned)_mm_movemask_epi8 (_mm_and_si128 (_mm_cmpeq_epi8 (a, first), _mm_cmpeq_epi8 (b, second)));
+            for (; mask != 0; mask &= mask - 1)
+            {
+                const auto k = i + (std::uint64_t)__builtin_ctz (mask);
+                if (k <= last && std::memcmp (view.data + k, pattern.data(), pattern.size()) == 0)
+                    found.push_back (k);
+            }
+        }
+    }
+#endif
+    while (i <= last)
+    {
+        const void* hit = std::memchr (view.data + i + anchor, anchorByte, (std::size_t)(last - i + 1));
         if (hit == nullptr)
             break;
-        i = (std::uint64_t)((const std::uint8_t*)hit - view.data);
-        if ((pattern.size() == 1 || view.data[i + 1] == (std::uint8_t)pattern[1]) &&
-            std::memcmp (view.data + i, pattern.data(), pattern.size()) == 0)
+        i = (std::uint64_t)((const std::uint8_t*)hit - view.data) - anchor;
+        if (std::memcmp (view.data + i, pattern.data(), pattern.size()) == 0)
             found.push_back (i);
         ++i;
     }
@@ -270,13 +280,9 @@ std::int64_t findClassHeaderBefore (ArchiveView view, std::uint64_t position)
     return classNumber;
 }
 
-std::int64_t ArchiveCursor::readNumber()
+void ArchiveCursor::failNumber() const
 {
-    const auto number = tryNumberAt (view, pos);
-    if (!number.ok)
-        throw Unreadable ("invalid number at " + std::to_string (pos));
-    pos = number.end;
-    return number.value;
+    throw Unreadable ("invalid number at " + std::to_string (pos));
 }
 
 void ArchiveCursor::expectNumber (std::int64_t value)

@@ -69,12 +69,44 @@ struct TextAt
     std::uint64_t end = 0;
 };
 
+/** The number at `position`: a size byte (the count of bytes, negative for a
+    negative number) and the magnitude in that many bytes, least significant
+    first. Met at almost every byte of a search, so it is inline. */
+inline NumberAt tryNumberAt (ArchiveView view, std::uint64_t position)
+{
+    NumberAt result;
+    if (position >= view.size)
+        return result;
+    const auto sizeByte = (std::int8_t)view.data[position];
+    if (sizeByte == -128)
+        return result;
+    const int count = sizeByte < 0 ? -sizeByte : sizeByte;
+    if (count > 8 || view.size - position - 1 < (std::uint64_t)count)
+        return result;
+    std::uint64_t magnitude = 0;
+    for (int i = 0; i < count; ++i)
+        magnitude |= (std::uint64_t)view.data[position + 1 + (std::uint64_t)i] << (8 * i);
+    if (magnitude > 0x7fffffffffffffffULL)
+        return result;
+    result.ok = true;
+    result.value = sizeByte < 0 ? -(std::int64_t)magnitude : (std::int64_t)magnitude;
+    result.end = position + 1 + (std::uint64_t)count;
+    return result;
+}
+
 class ArchiveCursor
 {
 public:
     ArchiveCursor (ArchiveView view, std::uint64_t position) : view (view), pos (position) {}
 
-    std::int64_t readNumber();
+    std::int64_t readNumber()
+    {
+        const auto number = tryNumberAt (view, pos);
+        if (!number.ok)
+            failNumber();
+        pos = number.end;
+        return number.value;
+    }
     void expectNumber (std::int64_t value);
     std::uint8_t readByte();
     float readFloat();
@@ -86,13 +118,23 @@ public:
     ArchiveView archive() const { return view; }
 
 private:
+    [[noreturn]] void failNumber() const;
+
     ArchiveView view;
     std::uint64_t pos = 0;
 };
 
-NumberAt tryNumberAt (ArchiveView view, std::uint64_t position);
 TextAt tryTextAt (ArchiveView view, std::uint64_t position, std::int64_t maximumLength);
 std::string encodeArchiveNumber (std::int64_t value);
+/** The size of encodeArchiveNumber (value), without forming the bytes. */
+inline std::size_t encodedArchiveNumberSize (std::int64_t value)
+{
+    const std::uint64_t magnitude = value < 0 ? (std::uint64_t)0 - (std::uint64_t)value : (std::uint64_t)value;
+    std::size_t size = 1;
+    for (auto rest = magnitude; rest != 0; rest >>= 8)
+        ++size;
+    return size;
+}
 std::vector<std::uint64_t> findAllBytes (ArchiveView view, std::string_view pattern, std::uint64_t from,
                                          std::uint64_t to);
 /** A run of exactly n numbers that ends at `end`. */

@@ -24,12 +24,12 @@ void readNoteEvent (ArchiveCursor& cursor, std::uint32_t version, bool firstOfCl
                     NoteListRecord& list)
 {
     const int n = (version == 20 && firstOfClass) ? 6 : 4;
-    std::vector<std::int64_t> numbers;
+    std::int64_t numbers[6] {};
     for (int i = 0; i < n; ++i)
     {
         if (version == 20 && i == n - 2)
             cursor.readByte();
-        numbers.push_back (cursor.readNumber());
+        numbers[i] = cursor.readNumber();
     }
     const auto length = numbers[1];
     const auto key = numbers[(std::size_t)n - 2];
@@ -55,8 +55,8 @@ AudioEventRecord readAudioEvent (ArchiveCursor& cursor, const EventClassTable& t
     return event;
 }
 
-void checkListEnd (ArchiveCursor& cursor, const std::vector<std::int64_t>& known,
-                   const std::vector<std::int64_t>& objects)
+template <typename Contains>
+void checkListEnd (ArchiveCursor& cursor, const std::vector<std::int64_t>& known, const Contains& contains)
 {
     cursor.readNumber();
     cursor.readNumber();
@@ -67,9 +67,54 @@ void checkListEnd (ArchiveCursor& cursor, const std::vector<std::int64_t>& known
     if (std::find (known.begin(), known.end(), r) == known.end())
         throw Unreadable ("list end");
     const auto object = cursor.readNumber();
-    if (std::find (objects.begin(), objects.end(), object) == objects.end())
+    if (!contains (object))
         throw Unreadable ("list end reference");
 }
+
+void checkListEnd (ArchiveCursor& cursor, const std::vector<std::int64_t>& known,
+                   const std::vector<std::int64_t>& objects)
+{
+    checkListEnd (cursor, known, [&objects] (std::int64_t object)
+                  { return std::find (objects.begin(), objects.end(), object) != objects.end(); });
+}
+
+/** The object numbers of a note list, checked as they come: from the list's
+    own number on they run without a gap; smaller ones are only kept. */
+class ListObjects
+{
+public:
+    explicit ListObjects (std::int64_t listNumber) : first (listNumber), next (listNumber) {}
+
+    void add (std::int64_t object)
+    {
+        if (object < first)
+        {
+            below.push_back (object);
+            return;
+        }
+        const auto following = checkedAdd (next, 1);
+        if (object != next || !following)
+            throw Unreadable ("object numbers of a note list have gaps");
+        next = *following;
+    }
+
+    void add (ArchiveCursor& cursor, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            add (cursor.readNumber());
+    }
+
+    /** Whether the number was added; only asked while there was no gap. */
+    bool contains (std::int64_t object) const
+    {
+        return (object >= first && object < next) || std::find (below.begin(), below.end(), object) != below.end();
+    }
+
+private:
+    std::int64_t first;
+    std::int64_t next;
+    std::vector<std::int64_t> below;
+};
 
 void appendNumbers (ArchiveCursor& cursor, std::vector<std::int64_t>& objects, int count)
 {
@@ -277,8 +322,13 @@ NoteListRecord readNoteList (ArchiveView view, std::uint64_t position, std::uint
         }
         if (count < 0 || count > maximumEvents)
             return list;
-        std::vector<std::int64_t> objects { list.listNumber };
+        // Each event takes several bytes, so the room is bounded by what remains.
+        const auto room = std::min ((std::uint64_t)count, (view.size - cursor.position()) / 8);
+        ListObjects objects (list.listNumber);
+        objects.add (list.listNumber);
+        list.notes.reserve ((std::size_t)room);
         std::vector<std::int64_t> known;
+        known.reserve (4);
         for (const auto& [found, number] : { std::pair { table.noteFound, table.noteClass },
                                              std::pair { table.modulationFound, table.modulationClass },
                                              std::pair { table.midiFound, table.midiClass },
@@ -290,7 +340,7 @@ NoteListRecord readNoteList (ArchiveView view, std::uint64_t position, std::uint
         {
             if (k > 0)
             {
-                appendNumbers (cursor, objects, 1);
+                objects.add (cursor, 1);
                 start = cursor.readNumber();
             }
             const auto p = cursor.position();
@@ -305,7 +355,7 @@ NoteListRecord readNoteList (ArchiveView view, std::uint64_t position, std::uint
                     cursor.expectNumber (1);
                     cursor.expectNumber (version == 20 ? 1 : 0);
                 }
-                appendNumbers (cursor, objects, 3);
+                objects.add (cursor, 3);
                 readNoteEvent (cursor, version, header, start, list);
             }
             else if (table.modulationFound && c == table.modulationClass)
@@ -317,13 +367,13 @@ NoteListRecord readNoteList (ArchiveView view, std::uint64_t position, std::uint
                         return list;
                     cursor.expectNumber (1);
                     cursor.expectNumber (table.modulationVersion);
-                    appendNumbers (cursor, objects, 1);
+                    objects.add (cursor, 1);
                     cursor.expectNumber (0);
                     cursor.expectNumber (0);
-                    appendNumbers (cursor, objects, 1);
+                    objects.add (cursor, 1);
                 }
                 else
-                    appendNumbers (cursor, objects, 2);
+                    objects.add (cursor, 2);
                 cursor.skipNumbers (3);
                 if (table.modulationVersion == 0)
                     cursor.readFloat();
@@ -351,7 +401,7 @@ NoteListRecord readNoteList (ArchiveView view, std::uint64_t position, std::uint
                     cursor.expectNumber (1);
                     cursor.expectNumber (0);
                 }
-                appendNumbers (cursor, objects, 2);
+                objects.add (cursor, 2);
                 cursor.skipNumbers (4);
             }
             else if (table.audioFound && c == table.audioClass)
@@ -363,7 +413,7 @@ NoteListRecord readNoteList (ArchiveView view, std::uint64_t position, std::uint
                     cursor.expectNumber (1);
                     cursor.expectNumber (1);
                 }
-                appendNumbers (cursor, objects, 3);
+                objects.add (cursor, 3);
                 if (start < 0)
                     return list;
                 list.audioEvents.push_back (readAudioEvent (cursor, table, start));
@@ -371,19 +421,7 @@ NoteListRecord readNoteList (ArchiveView view, std::uint64_t position, std::uint
             else
                 return list;
         }
-        checkListEnd (cursor, known, objects);
-        auto expected = list.listNumber;
-        for (const auto object : objects)
-        {
-            if (object < list.listNumber)
-                continue;
-            if (object != expected)
-                throw Unreadable ("object numbers of a note list have gaps");
-            const auto next = checkedAdd (expected, 1);
-            if (!next)
-                throw Unreadable ("object numbers of a note list have gaps");
-            expected = *next;
-        }
+        checkListEnd (cursor, known, [&objects] (std::int64_t object) { return objects.contains (object); });
         for (std::size_t i = 1; i < list.notes.size(); ++i)
             if (list.notes[i].start < list.notes[i - 1].start)
                 return list;

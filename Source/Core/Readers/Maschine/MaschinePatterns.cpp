@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace sarnik::maschine
 {
 namespace
@@ -79,6 +83,35 @@ PatternRecord readPatternBody (ArchiveView view, const PatternHeader& header, st
     pattern.end = cursor.position();
     return pattern;
 }
+/** The first place from `p` on where a pattern or scene name of 1 to 80 bytes
+    may start: size byte 1, the length, and a first byte that is no control
+    byte; view.size when there is none. Most places of an archive are numbers,
+    so sixteen are turned away at once where the processor allows. */
+std::uint64_t nextNameStart (ArchiveView view, std::uint64_t p)
+{
+    const auto* d = view.data;
+#if defined(__SSE2__)
+    const auto one = _mm_set1_epi8 (1);
+    const auto longest = _mm_set1_epi8 (79);
+    const auto space = _mm_set1_epi8 (0x20);
+    for (; view.size >= 18 && p <= view.size - 18; p += 16)
+    {
+        const auto a = _mm_loadu_si128 ((const __m128i*)(d + p));
+        const auto b = _mm_sub_epi8 (_mm_loadu_si128 ((const __m128i*)(d + p + 1)), one);
+        const auto c = _mm_loadu_si128 ((const __m128i*)(d + p + 2));
+        const auto sizeOne = _mm_cmpeq_epi8 (a, one);
+        const auto shortName = _mm_cmpeq_epi8 (_mm_min_epu8 (b, longest), b);
+        const auto printable = _mm_cmpeq_epi8 (_mm_max_epu8 (c, space), c);
+        const auto mask = _mm_movemask_epi8 (_mm_and_si128 (sizeOne, _mm_and_si128 (shortName, printable)));
+        if (mask != 0)
+            return p + (std::uint64_t)__builtin_ctz ((unsigned)mask);
+    }
+#endif
+    for (; p + 2 < view.size; ++p)
+        if (d[p] == 1 && d[p + 1] >= 1 && d[p + 1] <= 80 && d[p + 2] >= 0x20)
+            return p;
+    return view.size;
+}
 } // namespace
 
 std::optional<std::uint64_t> objectRunBefore (ArchiveView view, std::uint64_t position, std::int64_t start, int count,
@@ -154,12 +187,16 @@ PatternHeader readPatternHeader (ArchiveView view, std::uint64_t p, std::uint32_
 std::vector<PatternRecord> readMaschinePatterns (ArchiveView view, std::uint32_t version, std::int64_t listClass)
 {
     std::vector<PatternRecord> patterns;
-    for (std::uint64_t p = 0; p < view.size;)
+    const auto* d = view.data;
+    for (auto p = nextNameStart (view, 0); p < view.size; p = nextNameStart (view, p))
     {
-        const void* hit = std::memchr (view.data + p, 1, (std::size_t)(view.size - p));
-        if (hit == nullptr)
-            break;
-        p = (std::uint64_t)((const std::uint8_t*)hit - view.data);
+        // A positive number follows the name.
+        const auto after = p + 2 + d[p + 1];
+        if (after >= view.size || d[after] < 1 || d[after] > 8)
+        {
+            ++p;
+            continue;
+        }
         const auto header = readPatternHeader (view, p, version);
         if (!header.ok)
         {

@@ -9,6 +9,7 @@
 #include "Core/Readers/Maschine/MaschineScenes.h"
 #include "Core/Readers/Maschine/MaschineSounds.h"
 
+#include <algorithm>
 #include <limits>
 #include <set>
 
@@ -28,13 +29,15 @@ void readMaschineNoteLists (ArchiveView view, std::uint32_t version, const Event
     // Every place of the list class, indexed once by the number right after it,
     // so that a slot looks only at the places that name its list.
     const auto m = encodeArchiveNumber (table.listClass);
-    std::map<std::int64_t, std::vector<std::uint64_t>> candidates;
+    std::vector<std::pair<std::int64_t, std::uint64_t>> candidates;
     for (const auto c : findAllBytes (view, m, 0, view.size))
     {
         const auto number = tryNumberAt (view, c + m.size());
-        if (number.ok && encodeArchiveNumber (number.value).size() == number.end - c - m.size())
-            candidates[number.value].push_back (c);
+        if (number.ok && encodedArchiveNumberSize (number.value) == number.end - c - m.size())
+            candidates.emplace_back (number.value, c);
     }
+    // By number, each number's places in archive order.
+    std::sort (candidates.begin(), candidates.end());
 
     for (const auto& pattern : patterns)
         for (const auto& slot : pattern.slots)
@@ -43,15 +46,17 @@ void readMaschineNoteLists (ArchiveView view, std::uint32_t version, const Event
                 continue;
             const auto n = slot.noteList;
             std::vector<NoteListRecord> kept;
-            if (const auto found = candidates.find (n); found != candidates.end())
-                for (const auto c : found->second)
-                {
-                    if (c >= pattern.start)
-                        break;
-                    auto list = readNoteList (view, c, version, table);
-                    if (list.ok && list.listNumber == n)
-                        kept.push_back (std::move (list));
-                }
+            const auto first = std::lower_bound (candidates.begin(), candidates.end(),
+                                                 std::pair<std::int64_t, std::uint64_t> (n, 0));
+            for (auto it = first; it != candidates.end() && it->first == n; ++it)
+            {
+                const auto c = it->second;
+                if (c >= pattern.start)
+                    break;
+                auto list = readNoteList (view, c, version, table);
+                if (list.ok && list.listNumber == n)
+                    kept.push_back (std::move (list));
+            }
             if (kept.size() != 1)
                 throw Unreadable ("note list " + std::to_string (n) + " found at " + std::to_string (kept.size()) +
                                   " places");

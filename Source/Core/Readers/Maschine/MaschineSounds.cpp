@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <set>
 
 namespace sarnik::maschine
@@ -33,9 +34,28 @@ FileHeader findFileHeaderBefore (ArchiveView view, std::uint64_t textPosition, c
     return header;
 }
 
+/** The bytes that every sample path text at `position` has: size byte 1 or 2,
+    a length of 5 to 4096 within the archive, and a last byte that ends a sample
+    file ending. Almost every place fails here, so it stays inline. */
+inline bool mayBePathTextAt (ArchiveView view, std::uint64_t position)
+{
+    const auto* d = view.data;
+    const auto sizeByte = d[position];
+    if (sizeByte != 1 && sizeByte != 2)
+        return false;
+    const auto rest = view.size - position - 1;
+    if (rest < sizeByte)
+        return false;
+    const std::uint64_t length = sizeByte == 1 ? d[position + 1] : d[position + 1] | ((std::uint64_t)d[position + 2] << 8);
+    if (length < 5 || length > 4096 || length > rest - sizeByte)
+        return false;
+    const auto last = (char)(d[position + 1 + sizeByte + length - 1] | 0x20);
+    return last == 'v' || last == 'f' || last == 'c' || last == 'g' || last == '3';
+}
+
 bool isPathTextAt (ArchiveView view, std::uint64_t position, TextAt& text)
 {
-    if (view.data[position] != 1 && view.data[position] != 2)
+    if (!mayBePathTextAt (view, position))
         return false;
     // The ending first: only a text that ends like a sample file is checked byte by byte.
     const auto length = tryNumberAt (view, position);
@@ -50,13 +70,67 @@ bool isPathTextAt (ArchiveView view, std::uint64_t position, TextAt& text)
     return text.ok && text.text.size() >= 5 && looksLikeSamplePath (text.text);
 }
 
-std::optional<std::int64_t> findSamplePathClass (ArchiveView view, std::optional<std::int64_t> audioModuleFileClass)
+/** Every place where isPathTextAt holds, in archive order. Such a text ends
+    with a sample file ending, so the search runs from its dots: the text lies
+    in a run of bytes of 0x20 and more, and its size byte (1 or 2, below 0x20)
+    stands one to three bytes before that run. */
+std::vector<std::uint64_t> findPathTexts (ArchiveView view)
 {
-    for (std::uint64_t i = 0; i < view.size; ++i)
+    std::vector<std::uint64_t> places;
+    const auto* d = view.data;
+    // The last byte below 0x20 before `scanned`, for the run that ends there.
+    std::uint64_t scanned = 0;
+    std::optional<std::uint64_t> lastLow;
+    for (std::uint64_t x = 0; x < view.size;)
     {
-        TextAt text;
-        if (!isPathTextAt (view, i, text))
-            continue;
+        const void* hit = std::memchr (d + x, '.', (std::size_t)(view.size - x));
+        if (hit == nullptr)
+            break;
+        x = (std::uint64_t)((const std::uint8_t*)hit - d);
+        for (const std::string_view ending : { ".wav", ".aif", ".aiff", ".flac", ".ogg", ".mp3" })
+        {
+            if (view.size - x < ending.size())
+                continue;
+            bool same = true;
+            for (std::size_t i = 1; i < ending.size() && same; ++i)
+            {
+                auto c = (char)d[x + i];
+                if (c >= 'A' && c <= 'Z')
+                    c = (char)(c - 'A' + 'a');
+                same = c == ending[i];
+            }
+            if (!same)
+                continue;
+            const auto end = x + ending.size();
+            if (end < scanned)
+            {
+                // Not met with ascending ends; found again from the start all the same.
+                scanned = 0;
+                lastLow.reset();
+            }
+            for (; scanned < end; ++scanned)
+                if (d[scanned] < 0x20)
+                    lastLow = scanned;
+            const auto runStart = lastLow ? *lastLow + 1 : 0;
+            for (std::uint64_t back = 3; back >= 1; --back)
+            {
+                TextAt text;
+                if (runStart >= back && isPathTextAt (view, runStart - back, text))
+                    places.push_back (runStart - back);
+            }
+        }
+        ++x;
+    }
+    std::sort (places.begin(), places.end());
+    places.erase (std::unique (places.begin(), places.end()), places.end());
+    return places;
+}
+
+std::optional<std::int64_t> findSamplePathClass (ArchiveView view, const std::vector<std::uint64_t>& pathTexts,
+                                                 std::optional<std::int64_t> audioModuleFileClass)
+{
+    for (const auto i : pathTexts)
+    {
         const auto header = findObjectHeaderBefore (view, i);
         if (header.found && (!audioModuleFileClass || header.classNumber != *audioModuleFileClass))
             return header.classNumber;
@@ -226,7 +300,8 @@ SoundTable readMaschineSounds (ArchiveView view, std::uint32_t version, const st
                { return a.header != b.header ? a.header < b.header : a.sound < b.sound; });
 
     std::set<std::int64_t> fileClasses;
-    if (const auto pathClass = findSamplePathClass (view, audioModuleFileClass))
+    const auto pathTexts = findPathTexts (view);
+    if (const auto pathClass = findSamplePathClass (view, pathTexts, audioModuleFileClass))
         fileClasses.insert (*pathClass);
     if (audioModuleFileClass)
         fileClasses.insert (*audioModuleFileClass);
@@ -281,9 +356,15 @@ SoundTable readMaschineSounds (ArchiveView view, std::uint32_t version, const st
         if (candidate != candidates.end() && table.nameOffsetFound && candidate->second.offset == table.nameOffset &&
             !looksLikeSamplePath (candidate->second.name))
             sound.name = candidate->second.name;
+        // A path's own bytes are not searched again for another.
+        std::uint64_t resume = h;
         if (!fileClasses.empty())
-            for (auto i = h; i < limit; ++i)
+            for (auto place = std::lower_bound (pathTexts.begin(), pathTexts.end(), h);
+                 place != pathTexts.end() && *place < limit; ++place)
             {
+                const auto i = *place;
+                if (i < resume)
+                    continue;
                 TextAt text;
                 if (!isPathTextAt (view, i, text) || text.end > limit)
                     continue;
@@ -308,7 +389,7 @@ SoundTable readMaschineSounds (ArchiveView view, std::uint32_t version, const st
                             s, *path, header.kind == 1 ? std::nullopt : readAudioModuleLength (view, after)
                         };
                 }
-                i = text.end - 1;
+                resume = text.end;
             }
         table.sounds[s] = std::move (sound);
         table.positions[s] = h;

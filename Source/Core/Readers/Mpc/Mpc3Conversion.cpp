@@ -1,6 +1,7 @@
 #include "Core/Readers/Mpc/Mpc3Conversion.h"
 
 #include "Core/Formats/NumberText.h"
+#include "Core/Platform/WorkerPool.h"
 
 #include <algorithm>
 #include <set>
@@ -167,35 +168,87 @@ void convertMpc3Clip (const Mpc3Clip& clip, Mpc3ClipKind kind, Mpc3TrackTable& t
 
 XmlNode buildMpc3Notes (const std::vector<Mpc3Note>& notes)
 {
-    std::vector<XmlNode> children;
-    children.reserve (notes.size());
-    for (const auto& note : notes)
-        children.push_back (makeXmlNode ("Note",
-                                         {{"time", formatPlainAttributeNumber ((double)note.time / pulsesPerBeat)},
-                                          {"duration", formatPlainAttributeNumber ((double)note.length / pulsesPerBeat)},
-                                          {"key", std::to_string (note.key)},
-                                          {"vel", formatPlainAttributeNumber (note.velocity)}},
-                                         {}));
+    std::vector<XmlNode> children (notes.size());
+    for (std::size_t i = 0; i < notes.size(); ++i)
+    {
+        // Filled in place: a list of attributes written out in braces is copied, not moved.
+        const auto& note = notes[i];
+        auto& node = children[i];
+        node.name = "Note";
+        node.attributes.reserve (4);
+        node.attributes.emplace_back ("time", formatPlainAttributeNumber ((double)note.time / pulsesPerBeat));
+        node.attributes.emplace_back ("duration", formatPlainAttributeNumber ((double)note.length / pulsesPerBeat));
+        node.attributes.emplace_back ("key", std::to_string (note.key));
+        node.attributes.emplace_back ("vel", formatPlainAttributeNumber (note.velocity));
+    }
     return makeXmlNode ("Notes", {}, std::move (children));
 }
+
+namespace
+{
+XmlNode buildMpc3Slot (const std::string& sceneId, const Mpc3Lane& lane, std::optional<double> durationBeats)
+{
+    XmlAttributes clipAttributes {{"time", "0"}};
+    if (durationBeats.has_value())
+        clipAttributes.push_back ({"duration", formatPlainAttributeNumber (*durationBeats)});
+    auto clip = makeXmlNode ("Clip", std::move (clipAttributes), {buildMpc3Notes (lane.notes)});
+    return makeXmlNode ("ClipSlot",
+                        {{"id", sceneId + "_" + std::to_string (lane.trackIndex)},
+                         {"track", makeMpc3TrackId (lane.trackIndex)}},
+                        {std::move (clip)});
+}
+
+XmlNode makeMpc3Scene (const std::string& sceneId, const std::string& sceneName, std::vector<XmlNode> slots)
+{
+    return makeXmlNode ("Scene", {{"id", sceneId}, {"name", sceneName}},
+                        {makeXmlNode ("Lanes", {}, std::move (slots))});
+}
+
+/** A scene whose slots are still to be written out. */
+struct PendingScene
+{
+    std::string id;
+    std::string name;
+    std::vector<Mpc3Lane> lanes;
+    std::optional<double> durationBeats;
+};
+
+/** The scenes in order, the slots of all of them written out side by side in one pass. */
+std::vector<XmlNode> buildMpc3Scenes (const std::vector<PendingScene>& pending)
+{
+    std::vector<std::pair<std::size_t, std::size_t>> work;
+    std::vector<std::vector<XmlNode>> slots (pending.size());
+    for (std::size_t s = 0; s < pending.size(); ++s)
+    {
+        slots[s].resize (pending[s].lanes.size());
+        for (std::size_t l = 0; l < pending[s].lanes.size(); ++l)
+            work.emplace_back (s, l);
+    }
+    WorkerPool::forEachShare (work.size(), ShareSize::midiTracks,
+                              [&] (std::size_t first, std::size_t end)
+                              {
+                                  for (auto i = first; i < end; ++i)
+                                  {
+                                      const auto [s, l] = work[i];
+                                      slots[s][l] = buildMpc3Slot (pending[s].id, pending[s].lanes[l],
+                                                                   pending[s].durationBeats);
+                                  }
+                              });
+    std::vector<XmlNode> scenes;
+    scenes.reserve (pending.size());
+    for (std::size_t s = 0; s < pending.size(); ++s)
+        scenes.push_back (makeMpc3Scene (pending[s].id, pending[s].name, std::move (slots[s])));
+    return scenes;
+}
+} // namespace
 
 XmlNode buildMpc3Scene (const std::string& sceneId, const std::string& sceneName, const std::vector<Mpc3Lane>& lanes,
                         std::optional<double> durationBeats)
 {
     std::vector<XmlNode> slots;
     for (const auto& lane : lanes)
-    {
-        XmlAttributes clipAttributes {{"time", "0"}};
-        if (durationBeats.has_value())
-            clipAttributes.push_back ({"duration", formatPlainAttributeNumber (*durationBeats)});
-        auto clip = makeXmlNode ("Clip", std::move (clipAttributes), {buildMpc3Notes (lane.notes)});
-        slots.push_back (makeXmlNode ("ClipSlot",
-                                      {{"id", sceneId + "_" + std::to_string (lane.trackIndex)},
-                                       {"track", makeMpc3TrackId (lane.trackIndex)}},
-                                      {std::move (clip)}));
-    }
-    return makeXmlNode ("Scene", {{"id", sceneId}, {"name", sceneName}},
-                        {makeXmlNode ("Lanes", {}, std::move (slots))});
+        slots.push_back (buildMpc3Slot (sceneId, lane, durationBeats));
+    return makeMpc3Scene (sceneId, sceneName, std::move (slots));
 }
 
 MpcConversion convertMpc3Project (const Mpc3ProjectData& project, const std::string& dataFolder,
@@ -208,7 +261,7 @@ MpcConversion convertMpc3Project (const Mpc3ProjectData& project, const std::str
     counters.matrixUnknownParts = project.unreadableParts;
     std::vector<Mpc3SceneInfo> infos;
     std::set<std::string> usedIds, tempoTexts, signatureTexts, matrixTempoTexts;
-    std::vector<XmlNode> scenes;
+    std::vector<PendingScene> pending;
 
     for (const auto* sequence : sortMpc3Sequences (project.sequences))
     {
@@ -258,9 +311,9 @@ MpcConversion convertMpc3Project (const Mpc3ProjectData& project, const std::str
         if (usedIds.count (idPart) > 0)
             idPart = "x" + std::to_string (infos.size());
         usedIds.insert (idPart);
-        scenes.push_back (buildMpc3Scene ("mpc3_scene_" + idPart, sequence->name, lanes,
-                                          length.has_value() ? std::optional<double> ((double)*length / pulsesPerBeat)
-                                                             : std::nullopt));
+        pending.push_back ({"mpc3_scene_" + idPart, sequence->name, std::move (lanes),
+                            length.has_value() ? std::optional<double> ((double)*length / pulsesPerBeat)
+                                               : std::nullopt});
     }
 
     for (std::size_t i = 0; i < project.matrixRows.size(); ++i)
@@ -272,10 +325,12 @@ MpcConversion convertMpc3Project (const Mpc3ProjectData& project, const std::str
         if (row.optionalTempo.has_value() && *row.optionalTempo != 0.0)
             matrixTempoTexts.insert (formatPlainAttributeNumber (*row.optionalTempo));
         if (!lanes.empty())
-            scenes.push_back (buildMpc3Scene ("mpc3_row_" + std::to_string (i),
-                                              "Matrix " + (row.name.empty() ? std::to_string (i + 1) : row.name), lanes,
-                                              std::nullopt));
+            pending.push_back ({"mpc3_row_" + std::to_string (i),
+                                "Matrix " + (row.name.empty() ? std::to_string (i + 1) : row.name), std::move (lanes),
+                                std::nullopt});
     }
+
+    auto scenes = buildMpc3Scenes (pending);
 
     std::optional<double> tempo;
     if (project.masterTempoEnabled == std::optional<bool> (true))

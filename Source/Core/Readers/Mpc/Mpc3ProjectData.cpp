@@ -4,6 +4,10 @@
 #include "Core/Formats/JsonReader.h"
 #include "Core/Formats/Utf8.h"
 #include "Core/Formats/Windows1252.h"
+#include "Core/Platform/WorkerPool.h"
+
+#include <array>
+#include <string_view>
 
 namespace sarnik
 {
@@ -22,6 +26,27 @@ bool isObject (const JsonValue* value)
 const JsonValue* memberOf (const JsonValue* value, std::string_view key)
 {
     return value != nullptr ? value->member (key) : nullptr;
+}
+
+/** What value.member (keys[i]) gives for each key, found in one pass over the
+    members: null where no member or more than one has the key. */
+template <std::size_t count>
+std::array<const JsonValue*, count> membersOf (const JsonValue& value, const std::array<std::string_view, count>& keys)
+{
+    std::array<const JsonValue*, count> found {};
+    std::array<int, count> seen {};
+    for (const auto& m : value.members)
+        for (std::size_t k = 0; k < count; ++k)
+            if (std::string_view (m.key) == keys[k])
+            {
+                ++seen[k];
+                found[k] = &m.value;
+                break;
+            }
+    for (std::size_t k = 0; k < count; ++k)
+        if (seen[k] != 1)
+            found[k] = nullptr;
+    return found;
 }
 
 /** Names saved by older tools may be in the Windows code page rather than UTF-8. */
@@ -51,11 +76,16 @@ std::optional<Mpc3Clip> readClip (const JsonValue& entry)
     clip.loopStartPulses = jsonInt (value->member ("loopStartPulses"));
     clip.loopEndPulses = jsonInt (value->member ("loopEndPulses"));
     clip.loop = jsonBool (value->member ("loop"));
+    clip.noteEvents.reserve (events->items.size());
+    // Every note is looked at: its members are found in one pass each.
+    static constexpr std::array<std::string_view, 5> eventKeys {"note", "audio", "automation", "time", "muted"};
+    static constexpr std::array<std::string_view, 5> noteKeys {"note", "length", "velocity", "probability", "ratchet"};
     for (const auto& event : events->items)
     {
-        const auto* note = event.member ("note");
-        const bool hasAudio = event.member ("audio") != nullptr;
-        const bool hasAutomation = event.member ("automation") != nullptr;
+        const auto members = membersOf (event, eventKeys);
+        const auto* note = members[0];
+        const bool hasAudio = members[1] != nullptr;
+        const bool hasAutomation = members[2] != nullptr;
         const int kinds = (note != nullptr) + hasAudio + hasAutomation;
         // An event of more than one kind is of none: it is only counted as unclassified.
         if (kinds != 1)
@@ -70,15 +100,16 @@ std::optional<Mpc3Clip> readClip (const JsonValue& entry)
         else
         {
             Mpc3NoteEvent read;
-            read.time = jsonInt (event.member ("time"));
-            read.muted = jsonBool (event.member ("muted"));
+            read.time = jsonInt (members[3]);
+            read.muted = jsonBool (members[4]);
             if (note->kind == JsonValue::kindObject)
             {
-                read.note = jsonInt (note->member ("note"));
-                read.length = jsonInt (note->member ("length"));
-                read.velocity = jsonNumber (note->member ("velocity"));
-                read.probability = jsonInt (note->member ("probability"));
-                read.ratchet = jsonInt (note->member ("ratchet"));
+                const auto fields = membersOf (*note, noteKeys);
+                read.note = jsonInt (fields[0]);
+                read.length = jsonInt (fields[1]);
+                read.velocity = jsonNumber (fields[2]);
+                read.probability = jsonInt (fields[3]);
+                read.ratchet = jsonInt (fields[4]);
             }
             clip.noteEvents.push_back (read);
         }
@@ -194,8 +225,23 @@ void readData (const JsonValue& data, Mpc3ProjectData& project)
     project.masterTempo = jsonNumber (data.member ("masterTempo"));
 
     if (const auto* sequences = data.member ("sequences"); isArray (sequences))
-        for (const auto& element : sequences->items)
-            project.sequences.push_back (readSequence (element, project.unreadableParts));
+    {
+        // Sequences are read side by side, each with its own count of unreadable parts.
+        const auto& items = sequences->items;
+        std::vector<Mpc3Sequence> read (items.size());
+        std::vector<std::int64_t> unreadable (items.size(), 0);
+        WorkerPool::forEachShare (items.size(), ShareSize::midiTracks,
+                                  [&] (std::size_t first, std::size_t end)
+                                  {
+                                      for (auto i = first; i < end; ++i)
+                                          read[i] = readSequence (items[i], unreadable[i]);
+                                  });
+        for (std::size_t i = 0; i < items.size(); ++i)
+        {
+            project.sequences.push_back (std::move (read[i]));
+            project.unreadableParts += unreadable[i];
+        }
+    }
     else
         ++project.unreadableParts;
 
@@ -289,6 +335,8 @@ Mpc3ProjectRead parseMpc3Project (const void* bytes, std::size_t length)
     project.applicationVersion = nameText (lines[1]);
     readData (*data, project);
     result.data = std::move (project);
+    // The tree is freed on a helper: its many small nodes take as long to free as to read.
+    WorkerPool::discard (std::move (*parsed.value));
     return result;
 }
 

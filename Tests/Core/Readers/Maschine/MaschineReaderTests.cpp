@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace sarnik::maschine
@@ -178,6 +179,55 @@ TEST (MaschineArchive, NumbersTextsAndPaths)
     {
         EXPECT_STREQ (failure.what(), "Y introduced more than once");
     }
+}
+
+TEST (MaschineArchive, ByteSearchFindsEveryPlaceAPlainSearchFinds)
+{
+    // Archive-like bytes: size bytes and small values at almost every place, a
+    // class name and its encoded numbers now and then, and a match at the very end.
+    std::string bytes;
+    std::uint32_t seed = 7;
+    for (int i = 0; i < 3000; ++i)
+    {
+        seed = seed * 1103515245u + 12345u;
+        const auto pick = (seed >> 16) % 11;
+        if (pick == 0)
+            bytes += writer::text ("NI::MASCHINE::DATA::NoteEvent");
+        else if (pick == 1)
+            bytes += std::string ("\x01\x05\x01\x05\x00", 5);
+        else
+            bytes += writer::number ((std::int64_t)((seed >> 8) % 300) - 40);
+    }
+    bytes += std::string ("\x01\x05\x00", 3);
+    const ArchiveView view { reinterpret_cast<const std::uint8_t*> (bytes.data()), bytes.size() };
+    const auto plain = [&bytes] (std::string_view pattern, std::uint64_t from, std::uint64_t to)
+    {
+        std::vector<std::uint64_t> found;
+        to = std::min<std::uint64_t> (to, bytes.size());
+        for (auto i = from; i + pattern.size() <= to; ++i)
+            if (std::string_view (bytes).substr (i, pattern.size()) == pattern)
+                found.push_back (i);
+        return found;
+    };
+    const std::string patterns[] {
+        std::string ("\x01\x05", 2),          // no byte but size bytes: overlapping places
+        std::string ("\x01\x05\x00", 3),      // ends with a zero
+        std::string ("\x00", 1),
+        "NI::MASCHINE::DATA::NoteEvent",
+        std::string ("\x01\x1dNI::MASCHINE", 14),
+        std::string ("\x01\xff", 2),
+        "not there",
+    };
+    const std::pair<std::uint64_t, std::uint64_t> ranges[] {
+        { 0, bytes.size() }, { 3, bytes.size() - 1 }, { 17, 17 + 40 }, { 0, 1 }, { bytes.size() - 3, bytes.size() }
+    };
+    for (const auto& pattern : patterns)
+        for (const auto& [from, to] : ranges)
+            EXPECT_EQ (findAllBytes (view, pattern, from, to), plain (pattern, from, to))
+                << testing::PrintToString (pattern) << " from " << from << " to " << to;
+
+    for (const std::int64_t value : { 0LL, 1LL, -1LL, 255LL, 256LL, -65536LL, 0x7fffffffffffffffLL })
+        EXPECT_EQ (encodedArchiveNumberSize (value), encodeArchiveNumber (value).size()) << value;
 }
 
 TEST (MaschineArchive, HeadLayoutsAndTheirFailures)
@@ -357,6 +407,26 @@ TEST_P (MaschineProjects, TheBandReadsBackAsWritten)
     EXPECT_FALSE (project.sections[1].hasScene);
     EXPECT_EQ (project.sections[2].length, 3840);
     EXPECT_EQ (songClipCount (project, project.sections), 6);
+}
+
+TEST_P (MaschineProjects, SamplePathsOfEveryLengthAndEndingAreFound)
+{
+    // Lengths below 0x20, printable lengths and two-byte lengths place the size
+    // byte differently before the text; endings in any case, and dots before them.
+    const std::vector<std::string> paths {
+        "/a/K.wav",
+        "/Users/me/Samples/Drums/Kick Hard.AIFF",
+        "/Users/me/" + std::string (300, 'x') + "/Long.flac",
+        "/Users/me/take.wav.old/v2.0/Snare.Ogg",
+        "C:\\Samples\\Hat.mp3",
+    };
+    auto band = writer::bandProject (GetParam());
+    band.groups[0].sounds[0].samples = paths;
+    const auto read = parse (writer::maschineFile (band));
+    ASSERT_TRUE (read.project.has_value()) << read.error;
+    EXPECT_EQ (read.project->sounds.at (writer::soundNumber (0, 0)).samplePaths, paths);
+    EXPECT_EQ (read.project->sounds.at (writer::soundNumber (0, 1)).samplePaths,
+               (std::vector<std::string> { "//Samples/Snare.wav", "C:/Users/me/Library/Loops/Snare Roll.wav" }));
 }
 
 INSTANTIATE_TEST_SUITE_P (ArchiveVersions, MaschineProjects, testing::Values (12u, 20u));
