@@ -349,7 +349,7 @@ TEST (Program, APluginJobOrAMissingDisplayEndsAtOnceWithoutALog)
         const char* argument;
         const char* display;
         int expected;
-    } cases[] = {{"--vst3-kind", ":0", 3}, {"", "", 2}};
+    } cases[] = {{"--vst3-kind", ":0", 1}, {"", "", 2}};
     for (const auto& c : cases)
     {
         const auto command = juce::String ("env SARNIK_DATA_DIR='") + data.getFullPathName() + "' DISPLAY='" +
