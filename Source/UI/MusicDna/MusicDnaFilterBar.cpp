@@ -296,7 +296,11 @@ void MusicDnaFilterBar::paint (juce::Graphics& g)
     for (const auto& note : notes)
     {
         const int h = noteHeight (note, notesArea.getWidth());
-        g.drawFittedText (note, 12, y, notesArea.getWidth(), h, juce::Justification::topLeft, 4, 1.0f);
+        // Wrapped as noteHeight measured it, so the font never shrinks to fit.
+        juce::GlyphArrangement glyphs;
+        glyphs.addJustifiedText (uiFont (11.0f, false), note, 12.0f, (float) y + uiFont (11.0f, false).getAscent(),
+                                 (float) notesArea.getWidth(), juce::Justification::left);
+        glyphs.draw (g);
         y += h + 2;
     }
 }
