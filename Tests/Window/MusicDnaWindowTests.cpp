@@ -246,11 +246,17 @@ TEST_F (MusicDnaWindowTest, ANewUserReadsTheSetsAndWalksThroughTheMusicDnaTab)
         ++index;
     }
     LoopbackHttpServer server;
-    server.setDefaultReply ({200, R"({"left":4,"reset_at":"2030-01-01T00:00:00Z"})"});
+    const std::string quota = R"({"left_today":4,"resets_at":"2030-01-01T00:00:00Z"})";
+    LoopbackHttpServer::Reply quotaReply;
+    quotaReply.body = quota;
+    server.setDefaultReply (quotaReply);
     markSeenAndSet (data, {"dna_summary_address=" + juce::String (server.address ("/dna-summary")),
                            "usage_ingest_token=" + juce::String::repeatedString ("ab", 32)});
 
-    DnaProgramRun run (x11, data, {"SARNIK_CHOOSER_ANSWER=" + sets.getFullPathName()});
+    const auto home = folder.file ("home");
+    home.getChildFile ("Downloads").createDirectory();
+    DnaProgramRun run (x11, data, {"SARNIK_CHOOSER_ANSWER=" + sets.getFullPathName(), "HOME=" + home.getFullPathName(),
+                                   "SARNIK_AUDIO_OFFLINE=1"});
     const auto win = [&] { return x11.waitForWindow ("Sarnik", isMainWindow, 5000).value_or (X11Session::Window {}); };
     ASSERT_TRUE (showTheSetsInTheTable (x11, data, win, false)) << logText (data);
     // Reading the library sent nothing to the service.
@@ -265,6 +271,91 @@ TEST_F (MusicDnaWindowTest, ANewUserReadsTheSetsAndWalksThroughTheMusicDnaTab)
     saveScreenshot (shot, "dna-2-cards");
     // Showing the tab asks nothing of the service.
     EXPECT_TRUE (server.requests().empty());
+
+    // 2. The first card is selected: its orange outline, and the history below it.
+    EXPECT_GT (countNear (shot, 0xffff8c00u, {289, 232, 252, 2}), 150) << "the selected card's outline";
+
+    // 3. The list card of the DAWs: its bars in Ableton Live's colour below the cards.
+    shot = clickUntil (x11, win, {415, 624}, [] (const juce::Image& i) { return countNear (i, 0xffff8c00u, {289, 588, 252, 2}) > 150; });
+    x11.wheel (win(), {700, 500}, -10, false);
+    shot = captureWhen (x11, win, [] (const juce::Image& i) { return countNear (i, 0xffe8eaedu, {289, 150, 780, 520}) > 300; });
+    saveScreenshot (shot, "dna-3-daws");
+    EXPECT_GT (countNear (shot, 0xffe8eaedu, {289, 150, 780, 520}), 300) << "an Ableton bar";
+    x11.wheel (win(), {700, 500}, 20, false);
+    juce::Thread::sleep (300);
+
+    // 4. The trend card of the tempo: the chart with its dots.
+    shot = clickUntil (x11, win, {415, 268}, [] (const juce::Image& i) { return countNear (i, 0xffff8c00u, {289, 232, 252, 2}) > 150; });
+    x11.wheel (win(), {700, 500}, -6, false);
+    shot = captureWhen (x11, win, [] (const juce::Image& i) { return countNear (i, 0xff121417u, {289, 150, 780, 520}) > 20000; });
+    saveScreenshot (shot, "dna-4-tempo");
+    EXPECT_GT (countNear (shot, 0xff121417u, {289, 150, 780, 520}), 20000) << "the history chart";
+    x11.wheel (win(), {700, 500}, 20, false);
+    juce::Thread::sleep (300);
+
+    // 5. A DAW of the filter column: the figures load again for it.
+    const int before = juce::StringArray::fromLines (logText (data)).size();
+    shot = clickUntil (x11, win, {100, 245}, [] (const juce::Image& i) { return countNear (i, 0xff2a1f10u, {30, 232, 230, 26}) > 2000; });
+    saveScreenshot (shot, "dna-5-daw-filter");
+    EXPECT_GT (countNear (shot, 0xff2a1f10u, {30, 232, 230, 26}), 2000) << "the chosen DAW's row";
+    EXPECT_GT (juce::StringArray::fromLines (logText (data)).size(), before);
+    EXPECT_TRUE (server.requests().empty()) << "changing filters sends nothing";
+
+    // 6. "Set years…" opens the years of the songs.
+    shot = clickUntil (x11, win, {1020, 172}, [] (const juce::Image& i) { return countNear (i, 0xffff8c00u, {160, 100, 780, 500}) > 100; });
+    saveScreenshot (shot, "dna-6-years");
+    // A year typed into the first row's year box is stored by hand, and the figures load again.
+    const auto loadsLogged = [&] {
+        int n = 0;
+        for (const auto& line : juce::StringArray::fromLines (logText (data)))
+            n += line.contains ("Music DNA | projects") ? 1 : 0;
+        return n;
+    };
+    const int loadsBefore = loadsLogged();
+    x11.click (win(), {770, 261});
+    juce::Thread::sleep (300);
+    x11.typeText (win(), "2021");
+    x11.sendKey (win(), XK_Return, false);
+    EXPECT_TRUE (waitFor ([&] { return loadsLogged() > loadsBefore; }, 10000)) << logText (data);
+    EXPECT_TRUE (logText (data).contains ("year dated 1 plausible 1 unsure 2"));
+    // The song leaves the list of songs without a reliable year: two badges are left.
+    const auto badges = [] (const juce::Image& i, int row) { return countNear (i, 0xffe8eaedu, {698, 252 + 28 * row, 26, 16}); };
+    shot = captureWhen (x11, win, [&] (const juce::Image& i) { return badges (i, 1) > 50 && badges (i, 2) == 0; });
+    saveScreenshot (shot, "dna-7-year-set");
+    EXPECT_TRUE (badges (shot, 1) > 50 && badges (shot, 2) == 0) << "the dated song left the list";
+    x11.click (win(), {885, 613});
+    juce::Thread::sleep (500);
+
+    // 7. "Describe my music": the panel asks for the quota while it is open, "Send" sends.
+    LoopbackHttpServer::Reply described;
+    described.body = R"({"headline":"Calm and steady","paragraphs":["You keep a calm tempo.","Your keys are bright.",)"
+                     R"("You come back to songs."],"why":["Tempo card","Keys card","Versions card"]})";
+    server.script (quotaReply);
+    server.script (described);
+    shot = clickUntil (x11, win, {858, 82}, [] (const juce::Image& i) { return countNear (i, 0xff2a1f10u, {100, 100, 900, 500}) > 2000; });
+    saveScreenshot (shot, "dna-8-describe");
+    ASSERT_TRUE (server.waitForRequests (1, 10000)) << "the quota while the panel is open";
+    EXPECT_TRUE (server.requests()[0].target.find ("/left") != std::string::npos) << server.requests()[0].target;
+    juce::Thread::sleep (500);
+    shot = x11.capture (win());
+    const auto send = boxOf (shot, 0xffff8c00u, {shot.getWidth() / 2, shot.getHeight() - 160, shot.getWidth() / 2, 160});
+    ASSERT_FALSE (send.isEmpty()) << "the Send button";
+    x11.click (win(), send.getCentre());
+    ASSERT_TRUE (waitForLog (data, "Music DNA | summary shown", 15000)) << logText (data);
+    ASSERT_GE (server.requests().size(), 2u);
+    const auto request = server.requests()[1];
+    EXPECT_EQ (request.method, "POST");
+    EXPECT_TRUE (request.body.find (sets.getFullPathName().toStdString()) == std::string::npos) << "no folder path";
+    shot = captureWhen (x11, win, [] (const juce::Image& i) { return countNear (i, 0xff212429u, {289, 150, 780, 60}) > 5000; });
+    saveScreenshot (shot, "dna-9-description");
+    EXPECT_TRUE (data.getChildFile ("dna_summary.json").existsAsFile());
+
+    // 8. "Export report" saves the page into the Downloads folder.
+    x11.click (win(), {1014, 82});
+    ASSERT_TRUE (waitForLog (data, "Music DNA | report written | ", 10000)) << logText (data);
+    const auto written = logText (data).fromLastOccurrenceOf ("Music DNA | report written | ", false, false).upToFirstOccurrenceOf ("\n", false, false).trim();
+    EXPECT_TRUE (juce::File (written).existsAsFile()) << written;
+    EXPECT_TRUE (juce::File (written).loadFileAsString().contains ("Calm and steady"));
 
     x11.requestClose (win());
     EXPECT_EQ (run.waitForExit (20000), 0);
