@@ -281,7 +281,12 @@ struct MusicDnaDescribeView::Body : juce::Component
         }
         g.setFont (uiFont (11.0f, false));
         g.setColour (faint);
-        g.drawFittedText (note, noteArea, juce::Justification::topLeft, 6);
+        // Wrapped as its height was measured, so the font keeps its size.
+        juce::GlyphArrangement glyphs;
+        glyphs.addJustifiedText (uiFont (11.0f, false), note, (float) noteArea.getX(),
+                                 (float) noteArea.getY() + uiFont (11.0f, false).getAscent(), (float) noteArea.getWidth(),
+                                 juce::Justification::left);
+        glyphs.draw (g);
     }
 
     void mouseUp (const juce::MouseEvent& event) override
