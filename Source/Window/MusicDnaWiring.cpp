@@ -8,6 +8,7 @@
 #include "UI/MusicDna/MusicDnaTab.h"
 #include "UI/MusicDna/MusicDnaUndated.h"
 #include "Window/MainContent.h"
+#include "Window/SettingsHost.h"
 #include "Window/UsageReporting.h"
 
 namespace sarnik
@@ -24,6 +25,10 @@ MusicDnaWiring::MusicDnaWiring (MainContent& owner, MusicDnaTab& view) : content
     DnaSummaryFlow::Callbacks callbacks;
     callbacks.onSummary = [this] (const MusicDnaSummaryView& summary) { tab.setSummary (summary); };
     callbacks.onDescribeStatus = [this] (const juce::String& text) { tab.setDescribeStatus (text); };
+    callbacks.onSampleNamesChanged = [this] (bool on) {
+        if (auto* window = content.settings().settingsWindow())
+            window->setSampleNamesForDna (on);
+    };
     callbacks.countUsage = [this] { content.usageReport().countUsageFeature ("music_dna.summary", 1); };
     flow = std::make_unique<DnaSummaryFlow> (database, content.logic().shell.dataFolder().getChildFile ("dna_summary.json"),
                                              settingsAccess(),

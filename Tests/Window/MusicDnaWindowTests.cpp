@@ -345,7 +345,12 @@ TEST_F (MusicDnaWindowTest, ANewUserReadsTheSetsAndWalksThroughTheMusicDnaTab)
     ASSERT_GE (server.requests().size(), 2u);
     const auto request = server.requests()[1];
     EXPECT_EQ (request.method, "POST");
+    EXPECT_EQ (request.header ("x-sarnik-ingest"), juce::String::repeatedString ("ab", 32).toStdString());
+    EXPECT_EQ (request.header ("content-type"), "application/json");
     EXPECT_TRUE (request.body.find (sets.getFullPathName().toStdString()) == std::string::npos) << "no folder path";
+    // Both switched off in the panel: neither section goes out.
+    EXPECT_TRUE (request.body.find ("\"about_you\"") == std::string::npos) << request.body;
+    EXPECT_TRUE (request.body.find ("\"project_names\"") == std::string::npos) << request.body;
     shot = captureWhen (x11, win, [] (const juce::Image& i) { return countNear (i, 0xff212429u, {289, 150, 780, 60}) > 5000; });
     saveScreenshot (shot, "dna-9-description");
     EXPECT_TRUE (data.getChildFile ("dna_summary.json").existsAsFile());

@@ -137,11 +137,16 @@ TEST (MusicDnaHistoryAxis, stepsLabelsAndHeight)
     view.setSeries (series);
     EXPECT_EQ (view.preferredHeight (0), std::max (90, 36 + 60 + 68) + 362 - 60);
     EXPECT_FALSE (view.setYearsButton().isVisible()) << "no set-years text";
+    view.setSize (800, view.preferredHeight (800));
+    EXPECT_EQ (view.chartArea().getY(), 66) << "without the strip the chart moves up";
+    EXPECT_TRUE (view.stripArea().isEmpty());
     series.hasBox = true;
     series.undatedNote = "2 songs have no reliable year.";
     view.setSeries (series);
     EXPECT_EQ (view.preferredHeight (0), 164 + 362);
     EXPECT_TRUE (view.setYearsButton().isVisible());
+    EXPECT_EQ (view.chartArea().getY(), 126);
+    EXPECT_EQ (view.setYearsButton().getX(), 800 / 2 - 6 + 12) << "beside the \"Why?\" block";
 }
 
 TEST (MusicDnaSummaryRows, heightsOfStatesAndTheYearsRow)
