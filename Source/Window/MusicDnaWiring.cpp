@@ -88,17 +88,17 @@ std::shared_ptr<MusicDnaUndatedBox> MusicDnaWiring::makeUndatedBox (const std::v
 
 void MusicDnaWiring::showDialog (Message message, std::shared_ptr<MusicDnaUndatedBox> box)
 {
-    DialogSpec spec;
-    spec.title = message.title;
-    spec.message = message.message;
-    spec.confirmText = message.confirm;
-    spec.cancelText = message.cancel;
-    spec.escapeCancels = true;
-    spec.width = message.width;
+    DialogSpec shown;
+    shown.title = message.title;
+    shown.message = message.message;
+    shown.confirmText = message.confirm;
+    shown.cancelText = message.cancel;
+    shown.escapeCancels = true;
+    shown.width = message.width;
     if (auto panel = std::dynamic_pointer_cast<MusicDnaUndatedPanel> (box))
-        spec.content = std::static_pointer_cast<juce::Component> (panel);
+        shown.content = std::static_pointer_cast<juce::Component> (panel);
     auto done = std::move (message.onResult);
-    SarnikDialog::show (&content, std::move (spec), [done] (int result) {
+    SarnikDialog::show (&content, std::move (shown), [done] (int result) {
         if (done)
             done (result == 1);
     });
@@ -133,18 +133,18 @@ std::optional<std::pair<int, int>> MusicDnaWiring::topWindowSize()
 
 void MusicDnaWiring::showDialog (std::shared_ptr<MusicDnaDescribePanel> panel, Dialog dialog)
 {
-    DialogSpec spec;
-    spec.title = dialog.title;
-    spec.message = dialog.message;
-    spec.confirmText = dialog.confirm;
-    spec.cancelText = dialog.cancel;
-    spec.escapeCancels = true;
-    spec.width = dialog.width;
-    spec.canConfirm = dialog.canConfirm;
+    DialogSpec shown;
+    shown.title = dialog.title;
+    shown.message = dialog.message;
+    shown.confirmText = dialog.confirm;
+    shown.cancelText = dialog.cancel;
+    shown.escapeCancels = true;
+    shown.width = dialog.width;
+    shown.canConfirm = dialog.canConfirm;
     if (auto view = std::dynamic_pointer_cast<MusicDnaDescribeView> (panel))
-        spec.content = std::static_pointer_cast<juce::Component> (view);
+        shown.content = std::static_pointer_cast<juce::Component> (view);
     auto done = std::move (dialog.onResult);
-    SarnikDialog::show (&content, std::move (spec), [done] (int result) {
+    SarnikDialog::show (&content, std::move (shown), [done] (int result) {
         if (done)
             done (result == 1);
     });
