@@ -367,6 +367,16 @@ TEST (MusicDnaTabLayout, statesWidthsAndDetailViews)
     tab.setSideWidth (1000);
     EXPECT_EQ (tab.sideWidthNow(), 420);
     tab.setSideWidth (250);
+    // Dragging the divider stops at the limits; its end reports the width once.
+    std::vector<int> stored;
+    tab.onSideWidthChanged = [&] (int width) { stored.push_back (width); };
+    tab.divider().onDrag (-500);
+    EXPECT_EQ (tab.sideWidthNow(), 190);
+    tab.divider().onDrag (300);
+    tab.divider().onDrag (300);
+    tab.divider().onDragEnd();
+    EXPECT_EQ (stored, std::vector<int> ({420}));
+    tab.setSideWidth (250);
 
     tab.setLoading (true);
     const double start = tab.loadingStart();
