@@ -19,6 +19,7 @@
 #include "Window/SampleLocating.h"
 #include "Window/SampleWaveProbe.h"
 #include "Window/SettingsHost.h"
+#include "Window/MusicDnaWiring.h"
 #include "Window/StudioWiring.h"
 #include "Window/UsageReporting.h"
 
@@ -89,7 +90,6 @@ MainContent::MainContent (LibraryStore& libraryStore, PlatformShell& shell, bool
       tabBar ({TRANS ("Project library"), TRANS ("Filter studio"), TRANS ("Music DNA"), TRANS ("Plugins")},
               TRANS ("Main views")),
       instrumentPicker (TRANS ("Sound")), uiScaleChoice (TRANS ("UI Scale")),
-      dna (TRANS ("Music DNA"), TRANS ("Statistics of your music over the years.")),
       plugins (TRANS ("Plugins"), TRANS ("The plugins your projects use."))
 {
     setOpaque (true);
@@ -124,6 +124,9 @@ MainContent::MainContent (LibraryStore& libraryStore, PlatformShell& shell, bool
     studioWiring = std::make_unique<StudioWiring> (*this);
     if (tabBar.getCurrentTab() == 1)
         studioWiring->tabShown();
+    dnaWiring = std::make_unique<MusicDnaWiring> (*this, dna);
+    if (tabBar.getCurrentTab() == 2)
+        dnaWiring->tabShown();
     counts = std::make_unique<LibraryCounts> (*this);
     host = std::make_unique<ProjectHost> (*this);
     libraryMenus = std::make_unique<LibraryMenus> (*this);
@@ -297,6 +300,8 @@ MainContent::~MainContent()
     keyCommands.reset();
     // The studio's controller drives the studio view: it goes before the view.
     studioWiring.reset();
+    // So does the Music DNA controller, with its loads and requests.
+    dnaWiring.reset();
     // The renders of audio tracks set states on the arrangement view: they go first.
     files.reset();
     settingsHost.reset();
@@ -409,6 +414,8 @@ void MainContent::showMainTab (int index)
         return;
     if (index == 1 && studioWiring != nullptr)
         studioWiring->tabShown();
+    if (index == 2 && dnaWiring != nullptr)
+        dnaWiring->tabShown();
     if (!controller.isRestoring())
         controller.showMainTab (index);
 }
@@ -481,7 +488,11 @@ void MainContent::timerCallback()
     {
         const bool reading = controller.readingActive();
         if (studioSawReading && !reading)
+        {
             studioWiring->libraryChanged();
+            if (dnaWiring != nullptr)
+                dnaWiring->libraryChanged();
+        }
         studioSawReading = reading;
     }
     updateBusyTimer();

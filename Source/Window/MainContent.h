@@ -11,6 +11,7 @@
 #include "UI/Controls/SarnikButton.h"
 #include "UI/Controls/SarnikTabBar.h"
 #include "UI/Controls/TourOverlay.h"
+#include "UI/MusicDna/MusicDnaTab.h"
 #include "UI/Views/FilterStudio/FilterStudioView.h"
 #include "UI/Views/Library/LibraryView.h"
 #include "UI/Views/Library/ReadingProgress.h"
@@ -33,6 +34,7 @@ class LibraryCounts;
 class LibraryMenus;
 class LibraryWiring;
 class MainContentCommands;
+class MusicDnaWiring;
 class PluginOverview;
 class ProjectDetailView;
 class ProjectHost;
@@ -166,6 +168,9 @@ public:
     SettingsHost& settings() { return *settingsHost; }
     /** The filter studio tab. */
     FilterStudioView& filterStudio() { return studio; }
+    /** The Music DNA tab and its wiring; none before the parts are made and once the content goes. */
+    MusicDnaTab& musicDna() { return dna; }
+    MusicDnaWiring* musicDnaWiring() { return dnaWiring.get(); }
     /** The filter studio's controller; none before the parts are made and once the content goes. */
     FilterStudioController* studioController();
     /** The keyboard commands; none before the parts are made and once the content goes. */
@@ -207,7 +212,7 @@ private:
     LibraryView library;
     ReadingProgressChip chip;
     FilterStudioView studio;
-    PlaceholderView dna;
+    MusicDnaTab dna;
     PlaceholderView plugins;
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     TourOverlay tour;
@@ -227,6 +232,7 @@ private:
     std::unique_ptr<PluginOverview> pluginChecks;
     std::unique_ptr<LibraryWiring> libraryWiring;
     std::unique_ptr<StudioWiring> studioWiring;
+    std::unique_ptr<MusicDnaWiring> dnaWiring;
     /** The library was being read at the last busy tick: its end changes the studio's data. */
     bool studioSawReading = false;
     std::unique_ptr<LibraryCounts> counts;

@@ -7,6 +7,7 @@
 #include "Window/MainContent.h"
 #include "Window/ProjectHost.h"
 #include "Window/ProjectPlayback.h"
+#include "Window/MusicDnaWiring.h"
 #include "Window/StudioWiring.h"
 #include "Window/UsageReporting.h"
 
@@ -202,6 +203,8 @@ void MainContent::markLibraryChanged()
 {
     if (studioWiring != nullptr)
         studioWiring->controller().markLibraryChanged();
+    if (dnaWiring != nullptr)
+        dnaWiring->libraryChanged();
 }
 
 juce::Rectangle<int> MainContent::tourTargetBounds (TourTarget target)
