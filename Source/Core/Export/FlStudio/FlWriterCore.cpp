@@ -152,7 +152,8 @@ bool findFlChannelBounds (FlWriteState& state)
     return true;
 }
 
-FlWriteResult writeFlStudioProject (const ExportTimeline& timeline, const FlTemplateSet& templates, double creationTime)
+FlWriteResult writeFlStudioProject (const ExportTimeline& timeline, const FlTemplateSet& templates, double creationTime,
+                                    const FlSampleFiles* samples)
 {
     FlWriteState state (timeline, templates, creationTime);
     auto& result = state.result;
@@ -183,7 +184,7 @@ FlWriteResult writeFlStudioProject (const ExportTimeline& timeline, const FlTemp
     if (! findFlChannelBounds (state))
         return std::move (result);
 
-    state.instrumentChannels = writeFlInstrumentChannels (timeline, templates.sampler, templates.synth, result);
+    state.instrumentChannels = writeFlInstrumentChannels (timeline, templates.sampler, templates.synth, result, samples);
     state.noteClips = FlpNoteWriter (timeline, state.ppq, state.instrumentChannels, result);
 
     auto ticksPerBar = roundFlHalfAway ((double)timeline.numerator * 4.0 / (double)timeline.denominator * state.ppq);
@@ -193,7 +194,7 @@ FlWriteResult writeFlStudioProject (const ExportTimeline& timeline, const FlTemp
 
     const auto instrumentCount = (std::int32_t)state.instrumentChannels.size();
     auto audio = writeFlAudioChannels (timeline, templates.audio, state.ppq, instrumentCount, instrumentCount + 1,
-                                       result.omissions);
+                                       result.omissions, samples);
     const auto routed = writeFlMixerRouting (timeline, state.instrumentChannels, audio.channels, state.templateEvents,
                                              result);
     writeFlChannelLevels (timeline, state.instrumentChannels, audio.channels, routed, result.omissions);
