@@ -208,9 +208,10 @@ std::vector<FlInstrumentChannel> writeFlInstrumentChannels (const ExportTimeline
             channels.push_back (std::move (channel));
         }
 
-        bool allSampled = true;
-        for (const auto& note : track.notes)
-            allSampled = allSampled && keys.count (note.key) != 0;
+        // Stops at the first note no sample plays.
+        bool allSampled = ! keys.empty();
+        for (std::size_t n = 0; allSampled && n < track.notes.size(); ++n)
+            allSampled = keys.count (track.notes[n].key) != 0;
         if (allSampled)
             continue;
         if (synthBlock.empty())
