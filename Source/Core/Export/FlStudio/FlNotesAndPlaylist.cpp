@@ -202,6 +202,9 @@ std::vector<FlNoteClip> FlpNoteWriter (const ExportTimeline& timeline, std::int3
             return section >= 0 && (std::size_t)section < track.midiSections.size() ? clipOfSection[(std::size_t)section]
                                                                                      : -1;
         };
+        // Counted here and added once: the record stores below may alias the result.
+        std::uint32_t written = 0;
+        const auto& trackChannels = channelsOfTrack[t];
         for (std::size_t n = 0; n < track.notes.size(); ++n)
         {
             const auto& note = track.notes[n];
@@ -254,7 +257,7 @@ std::vector<FlNoteClip> FlpNoteWriter (const ExportTimeline& timeline, std::int3
                 clip->length = position + 1;
 
             const FlInstrumentChannel* channel = nullptr;
-            for (const auto* candidate : channelsOfTrack[t])
+            for (const auto* candidate : trackChannels)
                 if (! candidate->keyRestricted || candidate->key == note.key)
                 {
                     channel = candidate;
@@ -269,8 +272,9 @@ std::vector<FlNoteClip> FlpNoteWriter (const ExportTimeline& timeline, std::int3
             putNoteRecord (clip->notes.data() + at, position, channel->channelNumber, *length, note.key, note.velocity);
             at += 24;
             clip->muted = clip->muted || note.disabled;
-            ++result.notesWritten;
+            ++written;
         }
+        result.notesWritten += written;
         for (std::size_t c = 0; c < clips.size(); ++c)
         {
             // Refused notes leave the end of the buffer unused.
