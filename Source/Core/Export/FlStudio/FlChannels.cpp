@@ -127,7 +127,8 @@ void setFlSamplePath (FlEventList& block, std::string_view path)
 }
 
 std::vector<FlInstrumentChannel> writeFlInstrumentChannels (const ExportTimeline& timeline, const FlBytes& samplerTemplate,
-                                                            const FlBytes& synthTemplate, FlWriteResult& result)
+                                                            const FlBytes& synthTemplate, FlWriteResult& result,
+                                                            const FlSampleFiles* samples)
 {
     const auto samplerBlock = cutFlChannelBlock (samplerTemplate, 0);
     const auto synthBlock = cutFlChannelBlock (synthTemplate, 2);
@@ -145,15 +146,17 @@ std::vector<FlInstrumentChannel> writeFlInstrumentChannels (const ExportTimeline
     {
         const auto& track = timeline.tracks[t];
         const auto trackIndex = (std::int32_t)t;
+        const auto& trackSamples = samples != nullptr && t < samples->size() ? (*samples)[t].instrumentSamples
+                                                                             : track.instrumentSamples;
         if (track.notes.empty())
         {
-            for (const auto& sample : track.instrumentSamples)
+            for (const auto& sample : trackSamples)
                 omit (omissions, sample.part.empty() ? sample.path : sample.part,
                       "Instrument sample is not on a track with notes");
             continue;
         }
         std::set<std::int32_t> keys;
-        for (const auto& sample : track.instrumentSamples)
+        for (const auto& sample : trackSamples)
         {
             const auto nameOrPath = sample.part.empty() ? sample.path : sample.part;
             const bool usable = ! sample.path.empty() && sample.keyLow.has_value() && sample.keyHigh.has_value()
@@ -205,9 +208,10 @@ std::vector<FlInstrumentChannel> writeFlInstrumentChannels (const ExportTimeline
             channels.push_back (std::move (channel));
         }
 
-        bool allSampled = true;
-        for (const auto& note : track.notes)
-            allSampled = allSampled && keys.count (note.key) != 0;
+        // Stops at the first note no sample plays.
+        bool allSampled = ! keys.empty();
+        for (std::size_t n = 0; allSampled && n < track.notes.size(); ++n)
+            allSampled = keys.count (track.notes[n].key) != 0;
         if (allSampled)
             continue;
         if (synthBlock.empty())
@@ -280,7 +284,8 @@ std::vector<FlInstrumentChannel> writeFlInstrumentChannels (const ExportTimeline
 }
 
 FlAudioChannels writeFlAudioChannels (const ExportTimeline& timeline, const FlBytes& audioTemplate, std::int32_t ppq,
-                                      std::int32_t firstChannel, std::int32_t firstItemId, ExportOmissions& omissions)
+                                      std::int32_t firstChannel, std::int32_t firstItemId, ExportOmissions& omissions,
+                                      const FlSampleFiles* samples)
 {
     const auto block = cutFlAudioChannelBlock (audioTemplate);
     FlAudioChannels out;
@@ -288,9 +293,11 @@ FlAudioChannels writeFlAudioChannels (const ExportTimeline& timeline, const FlBy
     for (std::size_t t = 0; t < timeline.tracks.size(); ++t)
     {
         const auto& track = timeline.tracks[t];
-        for (std::size_t k = 0; k < track.audioSections.size(); ++k)
+        const auto& sections = samples != nullptr && t < samples->size() ? (*samples)[t].audioSections
+                                                                         : track.audioSections;
+        for (std::size_t k = 0; k < sections.size(); ++k)
         {
-            const auto& section = track.audioSections[k];
+            const auto& section = sections[k];
             const auto label = track.name + " audio " + std::to_string (k + 1);
             if (block.empty())
             {

@@ -53,7 +53,8 @@ inline std::optional<std::uint32_t> beatsToFlTicks (double beats, std::int32_t p
     const auto exact = (double)ppq * beats;
     if (! (exact < 4294967295.5))
         return std::nullopt;
-    auto ticks = (std::uint64_t)exact;
+    // Signed: exact is in [0, 2^32) here, and the signed conversion is one instruction.
+    auto ticks = (std::int64_t)exact;
     if (exact - (double)ticks >= 0.5)
         ++ticks;
     return (std::uint32_t)ticks;

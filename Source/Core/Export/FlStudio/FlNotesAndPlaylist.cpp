@@ -22,13 +22,10 @@ void omit (ExportOmissions& omissions, std::string item, const char* reason)
     omissions.push_back ({std::move (item), reason, {}});
 }
 
-void appendNoteRecord (FlBytes& out, std::uint32_t position, std::int32_t channel, std::uint32_t length,
-                       std::int32_t key, std::int32_t velocity)
+/** A 24-byte note record, written as whole words: the records are most of every file's bytes. */
+void putNoteRecord (std::uint8_t* record, std::uint32_t position, std::int32_t channel, std::uint32_t length,
+                    std::int32_t key, std::int32_t velocity)
 {
-    // Whole words into the list: the records are most of every file's bytes.
-    const auto at = out.size();
-    out.resize (at + 24);
-    auto* record = out.data() + at;
     const auto put = [] (std::uint8_t* to, std::uint64_t value, int width)
     {
         if constexpr (std::endian::native == std::endian::little)
@@ -142,6 +139,15 @@ std::vector<FlNoteClip> FlpNoteWriter (const ExportTimeline& timeline, std::int3
         if (! track.curveEvents.empty())
             omit (omissions, track.name, "FL Studio export: controller curves follow later");
 
+        // The notes of each section index in one pass (the last place for the notes without one).
+        const auto sectionCount = track.midiSections.size();
+        std::vector<std::size_t> notesOfSection (sectionCount + 1, 0);
+        for (const auto& note : track.notes)
+            if (note.section == -1)
+                ++notesOfSection.back();
+            else if (note.section >= 0 && (std::size_t)note.section < sectionCount)
+                ++notesOfSection[(std::size_t)note.section];
+
         std::vector<FlNoteClip> clips;
         for (std::size_t k = 0; k < track.midiSections.size(); ++k)
         {
@@ -168,10 +174,7 @@ std::vector<FlNoteClip> FlpNoteWriter (const ExportTimeline& timeline, std::int3
             clip.colour = section.color;
             clips.push_back (std::move (clip));
         }
-        bool outside = false;
-        for (const auto& note : track.notes)
-            outside = outside || note.section == -1;
-        if (outside)
+        if (notesOfSection.back() > 0)
         {
             FlNoteClip clip;
             clip.trackIndex = trackIndex;
@@ -182,11 +185,15 @@ std::vector<FlNoteClip> FlpNoteWriter (const ExportTimeline& timeline, std::int3
         }
 
         // The clip of each section index (the last place for the notes without one).
-        std::vector<std::int32_t> clipOfSection (track.midiSections.size() + 1, -1);
+        // Each clip's records go into one buffer sized for every note it may take.
+        std::vector<std::int32_t> clipOfSection (sectionCount + 1, -1);
+        std::vector<std::size_t> filled (clips.size(), 0);
         for (std::size_t c = 0; c < clips.size(); ++c)
         {
             const auto section = clips[c].sectionIndex;
-            clipOfSection[section < 0 ? track.midiSections.size() : (std::size_t)section] = (std::int32_t)c;
+            const auto slot = section < 0 ? sectionCount : (std::size_t)section;
+            clipOfSection[slot] = (std::int32_t)c;
+            clips[c].notes.resize (notesOfSection[slot] * 24);
         }
         const auto clipIndexOf = [&] (std::int32_t section)
         {
@@ -195,15 +202,9 @@ std::vector<FlNoteClip> FlpNoteWriter (const ExportTimeline& timeline, std::int3
             return section >= 0 && (std::size_t)section < track.midiSections.size() ? clipOfSection[(std::size_t)section]
                                                                                      : -1;
         };
-        {
-            // Room for every note a clip may take.
-            std::vector<std::size_t> counts (clips.size(), 0);
-            for (const auto& note : track.notes)
-                if (const auto c = clipIndexOf (note.section); c >= 0)
-                    ++counts[(std::size_t)c];
-            for (std::size_t c = 0; c < clips.size(); ++c)
-                clips[c].notes.reserve (counts[c] * 24);
-        }
+        // Counted here and added once: the record stores below may alias the result.
+        std::uint32_t written = 0;
+        const auto& trackChannels = channelsOfTrack[t];
         for (std::size_t n = 0; n < track.notes.size(); ++n)
         {
             const auto& note = track.notes[n];
@@ -256,7 +257,7 @@ std::vector<FlNoteClip> FlpNoteWriter (const ExportTimeline& timeline, std::int3
                 clip->length = position + 1;
 
             const FlInstrumentChannel* channel = nullptr;
-            for (const auto* candidate : channelsOfTrack[t])
+            for (const auto* candidate : trackChannels)
                 if (! candidate->keyRestricted || candidate->key == note.key)
                 {
                     channel = candidate;
@@ -267,13 +268,20 @@ std::vector<FlNoteClip> FlpNoteWriter (const ExportTimeline& timeline, std::int3
                 omit (omissions, item(), "No FL Studio instrument channel is available");
                 continue;
             }
-            appendNoteRecord (clip->notes, position, channel->channelNumber, *length, note.key, note.velocity);
+            auto& at = filled[(std::size_t)clipIndex];
+            putNoteRecord (clip->notes.data() + at, position, channel->channelNumber, *length, note.key, note.velocity);
+            at += 24;
             clip->muted = clip->muted || note.disabled;
-            ++result.notesWritten;
+            ++written;
         }
-        for (auto& clip : clips)
-            if (! clip.notes.empty())
-                out.push_back (std::move (clip));
+        result.notesWritten += written;
+        for (std::size_t c = 0; c < clips.size(); ++c)
+        {
+            // Refused notes leave the end of the buffer unused.
+            clips[c].notes.resize (filled[c]);
+            if (! clips[c].notes.empty())
+                out.push_back (std::move (clips[c]));
+        }
     }
     if (lengthened > 0)
         result.notices.push_back (std::to_string (lengthened) + " very short notes were lengthened to one FL Studio tick");

@@ -51,12 +51,14 @@ std::string rebaseExportPath (const std::string& path, const juce::File& tempora
 FlExportResult writeFlExport (const ExportTimeline& timeline, const juce::File& target, const juce::File& finalFolder)
 {
     FlExportResult result;
-    auto copy = timeline;
+    // Only the sample files change with the rebase: the notes stay where they are.
+    FlSampleFiles samples (timeline.tracks.size());
     const auto temporary = target.getParentDirectory();
-    for (auto& track : copy.tracks)
+    for (std::size_t t = 0; t < timeline.tracks.size(); ++t)
     {
-        std::vector<ExportInstrumentSample> kept;
-        for (auto& sample : track.instrumentSamples)
+        const auto& track = timeline.tracks[t];
+        auto& files = samples[t];
+        for (const auto& sample : track.instrumentSamples)
         {
             const auto text = juce::String::fromUTF8 (sample.path.c_str());
             if (! juce::File::isAbsolutePath (text) || ! juce::File (text).existsAsFile())
@@ -64,16 +66,16 @@ FlExportResult writeFlExport (const ExportTimeline& timeline, const juce::File& 
                 result.omissions.push_back ({sample.path, "Instrument sample file is missing", {}});
                 continue;
             }
-            sample.path = rebaseExportPath (sample.path, temporary, finalFolder);
-            kept.push_back (std::move (sample));
+            files.instrumentSamples.push_back (sample);
+            files.instrumentSamples.back().path = rebaseExportPath (sample.path, temporary, finalFolder);
         }
-        track.instrumentSamples = std::move (kept);
-        for (auto& section : track.audioSections)
+        files.audioSections = track.audioSections;
+        for (auto& section : files.audioSections)
             section.samplePath = rebaseExportPath (section.samplePath, temporary, finalFolder);
     }
 
     const double created = (double)juce::Time::currentTimeMillis() / 86400000.0 + 25569.0;
-    auto core = writeFlStudioProject (copy, flTemplateSet(), created);
+    auto core = writeFlStudioProject (timeline, flTemplateSet(), created, &samples);
     result.notesWritten = core.notesWritten;
     result.audioClipsWritten = core.audioClipsWritten;
     result.pluginsIncluded = core.pluginsIncluded;

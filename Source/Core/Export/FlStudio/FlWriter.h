@@ -103,6 +103,17 @@ struct FlTempoChannel
     FlBytes item;
 };
 
+/** A track's sample files as the export refers to them (paths rebased, missing
+    instrument samples left out), so that the rest of the track is not copied. */
+struct FlTrackSamples
+{
+    std::vector<ExportInstrumentSample> instrumentSamples;
+    std::vector<ExportAudioSection> audioSections;
+};
+
+/** One per timeline track; none means the timeline's own. */
+using FlSampleFiles = std::vector<FlTrackSamples>;
+
 struct FlWriteState
 {
     FlWriteState (const ExportTimeline& plan, const FlTemplateSet& set, double created)
@@ -131,7 +142,8 @@ bool checkFlTemplate (FlWriteState& state);
 bool findFlChannelBounds (FlWriteState& state);
 
 // Core.
-FlWriteResult writeFlStudioProject (const ExportTimeline& timeline, const FlTemplateSet& templates, double creationTime);
+FlWriteResult writeFlStudioProject (const ExportTimeline& timeline, const FlTemplateSet& templates, double creationTime,
+                                    const FlSampleFiles* samples = nullptr);
 
 // Playlist tracks and grouping.
 FlPlaylistTracks mapFlPlaylistTracks (const ExportTimeline& timeline, const std::set<std::int32_t>& usedTracks,
@@ -156,7 +168,8 @@ FlBytes buildFlVst3StateRecord (const FlBytes& componentState);
 
 // Instrument channels.
 std::vector<FlInstrumentChannel> writeFlInstrumentChannels (const ExportTimeline& timeline, const FlBytes& samplerTemplate,
-                                                            const FlBytes& synthTemplate, FlWriteResult& result);
+                                                            const FlBytes& synthTemplate, FlWriteResult& result,
+                                                            const FlSampleFiles* samples = nullptr);
 FlEventList cutFlChannelBlock (const FlBytes& templateBytes, std::uint8_t channelType);
 std::string flPluginOmissionReason (const PluginStateRecord& record);
 std::string sampleChannelName (const ExportInstrumentSample& sample);
@@ -169,7 +182,8 @@ struct FlAudioChannels
     std::vector<FlAudioItem> items;
 };
 FlAudioChannels writeFlAudioChannels (const ExportTimeline& timeline, const FlBytes& audioTemplate, std::int32_t ppq,
-                                      std::int32_t firstChannel, std::int32_t firstItemId, ExportOmissions& omissions);
+                                      std::int32_t firstChannel, std::int32_t firstItemId, ExportOmissions& omissions,
+                                      const FlSampleFiles* samples = nullptr);
 FlEventList cutFlAudioChannelBlock (const FlBytes& templateBytes);
 std::string sampleFileStem (std::string_view path);
 

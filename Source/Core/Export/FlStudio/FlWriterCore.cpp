@@ -17,15 +17,20 @@ bool fail (FlWriteState& state, const char* error)
     return false;
 }
 
-void appendRange (FlEventList& out, const FlEventList& from, std::size_t begin, std::size_t end)
+void moveRange (FlEventList& out, FlEventList& from, std::size_t begin, std::size_t end)
 {
     for (std::size_t i = begin; i < end && i < from.size(); ++i)
-        out.push_back (from[i]);
+        out.push_back (std::move (from[i]));
 }
 
-void assembleFlProject (FlWriteState& state, FlPatternsAndPlaylist& patterns,
-                        const std::vector<FlAudioChannel>& audioChannels, const FlBytes& items,
-                        const FlTempoChannel& tempo, const FlEventList& markers)
+void moveAll (FlEventList& out, FlEventList& from)
+{
+    out.insert (out.end(), std::make_move_iterator (from.begin()), std::make_move_iterator (from.end()));
+}
+
+/** Moves every part into the one list the file is written from: the parts are not used after it. */
+void assembleFlProject (FlWriteState& state, FlPatternsAndPlaylist& patterns, std::vector<FlAudioChannel>& audioChannels,
+                        FlBytes items, FlTempoChannel& tempo, FlEventList& markers)
 {
     auto& events = state.templateEvents;
     for (auto& event : events)
@@ -34,45 +39,49 @@ void assembleFlProject (FlWriteState& state, FlPatternsAndPlaylist& patterns,
             event.payload.clear();
             event.lengthPrefix.clear();
         }
-    events[(std::size_t)state.lastE9].payload = items;
+    events[(std::size_t)state.lastE9].payload = std::move (items);
     events[(std::size_t)state.lastE9].lengthPrefix.clear();
 
     const auto d8 = (std::size_t)state.firstD8;
     const auto first40 = (std::size_t)state.first40;
+    std::size_t channelEvents = state.channelBlock.size() + tempo.channelEvents.size();
+    for (const auto& channel : state.instrumentChannels)
+        channelEvents += channel.events.size();
+    for (const auto& channel : audioChannels)
+        channelEvents += channel.events.size();
+    const auto& names = patterns.playlistTracks.names;
     FlEventList list;
-    list.reserve (events.size() + patterns.noteEvents.size() + patterns.patternEvents.size() + markers.size() + 1024);
-    appendRange (list, events, 0, d8 + 1);
-    list.insert (list.end(), std::make_move_iterator (patterns.noteEvents.begin()),
-                 std::make_move_iterator (patterns.noteEvents.end()));
-    appendRange (list, events, d8 + 1, first40);
+    list.reserve (events.size() + patterns.noteEvents.size() + patterns.patternEvents.size() + markers.size()
+                  + channelEvents + names.size() + 2);
+    moveRange (list, events, 0, d8 + 1);
+    moveAll (list, patterns.noteEvents);
+    moveRange (list, events, d8 + 1, first40);
     if (tempo.written)
-        list.push_back (tempo.linkEvent);
+        list.push_back (std::move (tempo.linkEvent));
     // A track whose notes were all refused still has its channels: they are
     // written, so that the header's count and the tempo channel's number hold.
     if (state.instrumentChannels.empty() && audioChannels.empty())
     {
-        list.insert (list.end(), state.channelBlock.begin(), state.channelBlock.end());
-        list.insert (list.end(), patterns.patternEvents.begin(), patterns.patternEvents.end());
+        moveAll (list, state.channelBlock);
+        moveAll (list, patterns.patternEvents);
     }
     else
         for (std::size_t i = 0; i < state.instrumentChannels.size(); ++i)
         {
-            const auto& block = state.instrumentChannels[i].events;
-            list.insert (list.end(), block.begin(), block.end());
+            moveAll (list, state.instrumentChannels[i].events);
             if (i == 0)
-                list.insert (list.end(), patterns.patternEvents.begin(), patterns.patternEvents.end());
+                moveAll (list, patterns.patternEvents);
         }
-    for (const auto& channel : audioChannels)
-        list.insert (list.end(), channel.events.begin(), channel.events.end());
+    for (auto& channel : audioChannels)
+        moveAll (list, channel.events);
     if (tempo.written)
-        list.insert (list.end(), tempo.channelEvents.begin(), tempo.channelEvents.end());
-    appendRange (list, events, (std::size_t)state.boundary, events.size());
+        moveAll (list, tempo.channelEvents);
+    moveRange (list, events, (std::size_t)state.boundary, events.size());
 
-    auto names = patterns.playlistTracks.names;
-    auto grouped = patterns.playlistTracks.grouped;
+    auto& grouped = patterns.playlistTracks.grouped;
     if (tempo.written)
     {
-        names.push_back ("Tempo");
+        patterns.playlistTracks.names.push_back ("Tempo");
         grouped.push_back (false);
     }
     writeFlPlaylistTrackNames (list, names, grouped);
@@ -80,7 +89,8 @@ void assembleFlProject (FlWriteState& state, FlPatternsAndPlaylist& patterns,
     for (std::size_t i = 0; i < list.size(); ++i)
         if (list[i].id == 0xE9)
         {
-            list.insert (list.begin() + (std::ptrdiff_t) (i + 1), markers.begin(), markers.end());
+            list.insert (list.begin() + (std::ptrdiff_t) (i + 1), std::make_move_iterator (markers.begin()),
+                         std::make_move_iterator (markers.end()));
             break;
         }
 
@@ -152,7 +162,8 @@ bool findFlChannelBounds (FlWriteState& state)
     return true;
 }
 
-FlWriteResult writeFlStudioProject (const ExportTimeline& timeline, const FlTemplateSet& templates, double creationTime)
+FlWriteResult writeFlStudioProject (const ExportTimeline& timeline, const FlTemplateSet& templates, double creationTime,
+                                    const FlSampleFiles* samples)
 {
     FlWriteState state (timeline, templates, creationTime);
     auto& result = state.result;
@@ -183,7 +194,7 @@ FlWriteResult writeFlStudioProject (const ExportTimeline& timeline, const FlTemp
     if (! findFlChannelBounds (state))
         return std::move (result);
 
-    state.instrumentChannels = writeFlInstrumentChannels (timeline, templates.sampler, templates.synth, result);
+    state.instrumentChannels = writeFlInstrumentChannels (timeline, templates.sampler, templates.synth, result, samples);
     state.noteClips = FlpNoteWriter (timeline, state.ppq, state.instrumentChannels, result);
 
     auto ticksPerBar = roundFlHalfAway ((double)timeline.numerator * 4.0 / (double)timeline.denominator * state.ppq);
@@ -193,7 +204,7 @@ FlWriteResult writeFlStudioProject (const ExportTimeline& timeline, const FlTemp
 
     const auto instrumentCount = (std::int32_t)state.instrumentChannels.size();
     auto audio = writeFlAudioChannels (timeline, templates.audio, state.ppq, instrumentCount, instrumentCount + 1,
-                                       result.omissions);
+                                       result.omissions, samples);
     const auto routed = writeFlMixerRouting (timeline, state.instrumentChannels, audio.channels, state.templateEvents,
                                              result);
     writeFlChannelLevels (timeline, state.instrumentChannels, audio.channels, routed, result.omissions);
@@ -243,7 +254,7 @@ FlWriteResult writeFlStudioProject (const ExportTimeline& timeline, const FlTemp
     auto tempoChannelNumber = (std::int32_t) (audio.channels.size() + state.instrumentChannels.size());
     if (tempoChannelNumber == 0)
         tempoChannelNumber = 1;
-    const auto tempo = writeFlTempoChanges (timeline, templates.tempo, state.ppq, tempoChannelNumber,
+    auto tempo = writeFlTempoChanges (timeline, templates.tempo, state.ppq, tempoChannelNumber,
                                             (std::int32_t)patterns.playlistTracks.names.size(), barTicks,
                                             (std::int32_t) (items.size() / 80 + 1), result.omissions);
     if (timeline.tempoAutomated && ! tempo.written)
@@ -252,7 +263,7 @@ FlWriteResult writeFlStudioProject (const ExportTimeline& timeline, const FlTemp
         items.insert (items.end(), tempo.item.begin(), tempo.item.end());
 
     setFlCreationTime (state.templateEvents, state.creationTime);
-    assembleFlProject (state, patterns, audio.channels, items, tempo, markers);
+    assembleFlProject (state, patterns, audio.channels, std::move (items), tempo, markers);
     return std::move (result);
 }
 

@@ -308,6 +308,39 @@ TEST (FlStudioExport, SamplePathsInsideTheTemporaryFolderPointAtThePublishedOne)
         EXPECT_EQ (rebaseExportPath (c.path, temporary, published), c.expected) << c.path;
 }
 
+TEST (FlStudioExport, WrittenSamplePathsNameThePublishedFolder)
+{
+    TempFolder folder;
+    const auto temporary = folder.folder.getChildFile ("Sarnik Export.partial");
+    const auto published = folder.folder.getChildFile ("Song - FL Studio");
+    const auto kick = temporary.getChildFile ("Samples/kick.wav");
+    const auto loop = temporary.getChildFile ("Samples/loop.wav");
+    ASSERT_TRUE (writeSineWav (kick, 44100, 1, 4410));
+    ASSERT_TRUE (writeSineWav (loop, 44100, 1, 44100));
+    auto timeline = flPlan();
+    auto drums = flTrack ("Drums", "d", {flNote (0, 0.5, 36), flNote (1, 0.5, 40)});
+    drums.instrumentSamples = {flSample (kick.getFullPathName().toStdString(), 36, 36)};
+    auto audio = flTrack ("Loop", "a");
+    audio.contentType = "audio";
+    audio.audioSections = {{0.0, 4.0, 0.0, 1.0, loop.getFullPathName().toStdString(), "", false}};
+    timeline.tracks = {drums, audio};
+
+    const auto result = writeFlExport (timeline, temporary.getChildFile ("song.flp"), published);
+    ASSERT_EQ (result.error, "");
+    const auto bytes = readBytes (temporary.getChildFile ("song.flp"));
+    const auto holds = [&bytes] (const juce::File& file)
+    {
+        auto text = flUtf16Text (file.getFullPathName().toStdString());
+        text.resize (text.size() - 2);
+        return std::search (bytes.begin(), bytes.end(), text.begin(), text.end()) != bytes.end();
+    };
+    for (const auto* name : {"Samples/kick.wav", "Samples/loop.wav"})
+    {
+        EXPECT_TRUE (holds (published.getChildFile (name))) << name;
+        EXPECT_FALSE (holds (temporary.getChildFile (name))) << name;
+    }
+}
+
 TEST (FlStudioExport, PluginOmissionsArePlacedOnTheirTracks)
 {
     auto timeline = flPlan();
