@@ -5,6 +5,7 @@
 
 #include "AcidWrap.h"
 #include "Core/Packets/ExpressionPackets.h"
+#include "Core/Export/Logic/LogicPlists.h"
 #include "Core/Formats/BinaryPlistBytes.h"
 #include "Core/Packets/NotesPacket.h"
 #include "Core/Readers/Luna/LunaSessionSql.h"
@@ -308,7 +309,8 @@ bool writeMixcraftSeeds (const juce::File& folder)
     return writeSeed (folder, "project-file", whole) && writeSeed (folder, "project-blocks", blocks);
 }
 
-/** Binary property lists: a sampler state, and lists of every kind the writer takes. */
+/** Binary property lists: a sampler state, lists of every kind the conversion
+    takes, and two of the lists our own writer puts into Logic packages. */
 bool writePlistSeeds (const juce::File& folder)
 {
     using namespace sarnik::test;
@@ -316,7 +318,8 @@ bool writePlistSeeds (const juce::File& folder)
                                       { 0x23, 0x3F, 0xB9, 0x99, 0x99, 0x99, 0x99, 0x99, 0x9A }, { 0x41, 0x00 },
                                       { 0x62, 0x00, 0xE9, 0x4E, 0x00 }, { 0xD1, 7, 8 }, plistAscii ("k"), plistAscii ("v") });
     return writeSeed (folder, "sampler-state", samplerState ({ "/Samples/kick.wav", "/Samples/snare.wav" }))
-           && writeSeed (folder, "kinds", kinds);
+           && writeSeed (folder, "kinds", kinds) && writeSeed (folder, "logic-metadata", sarnik::logicMetaDataPlist())
+           && writeSeed (folder, "logic-information", sarnik::logicProjectInformationPlist());
 }
 
 /** The database of the band session, made with SQLite in a scratch folder. */

@@ -3,6 +3,7 @@
 #include "Core/Formats/BinaryPlist.h"
 #include "Core/Formats/Utf8.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -303,6 +304,261 @@ bool PlistWriter (const void* bytes, std::size_t length, std::string& xml)
     conversion.out += "</plist>\n";
     xml = std::move (conversion.out);
     return true;
+}
+
+namespace
+{
+/** The fewest of 1, 2, 4 or 8 bytes that hold the unsigned number. */
+std::size_t widthFor (std::uint64_t n)
+{
+    if (n <= 0xFF)
+        return 1;
+    if (n <= 0xFFFF)
+        return 2;
+    if (n <= 0xFFFFFFFF)
+        return 4;
+    return 8;
+}
+
+void appendBig (std::vector<std::uint8_t>& out, std::uint64_t value, std::size_t bytes)
+{
+    for (auto i = bytes; i-- > 0;)
+        out.push_back (std::uint8_t (value >> (8 * i)));
+}
+
+/** The marker of a counted object; from 15 on the count follows as an integer object. */
+void appendCount (std::vector<std::uint8_t>& out, std::uint8_t high, std::uint64_t count)
+{
+    if (count < 15)
+    {
+        out.push_back (std::uint8_t (high | count));
+        return;
+    }
+    out.push_back (std::uint8_t (high | 0x0F));
+    const auto width = widthFor (count);
+    out.push_back (std::uint8_t (0x10 | std::countr_zero (width)));
+    appendBig (out, count, width);
+}
+
+bool appendText (std::vector<std::uint8_t>& out, const std::string& text)
+{
+    if (! isWellFormedUtf8 (text))
+        return false;
+    bool ascii = true;
+    for (const auto c : text)
+        ascii = ascii && (unsigned char) c < 0x80;
+    if (ascii)
+    {
+        appendCount (out, 0x50, text.size());
+        out.insert (out.end(), text.begin(), text.end());
+        return true;
+    }
+    std::vector<std::uint16_t> units;
+    const auto* bytes = (const unsigned char*) text.data();
+    for (std::size_t at = 0; at < text.size();)
+    {
+        const auto length = utf8SequenceAt (bytes, text.size(), at);
+        std::uint32_t c = length == 1 ? bytes[at] : bytes[at] & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k)
+            c = (c << 6) | (bytes[at + k] & 0x3F);
+        at += length;
+        if (c >= 0x10000)
+        {
+            units.push_back (std::uint16_t (0xD800 + ((c - 0x10000) >> 10)));
+            units.push_back (std::uint16_t (0xDC00 + ((c - 0x10000) & 0x3FF)));
+        }
+        else
+        {
+            units.push_back ((std::uint16_t) c);
+        }
+    }
+    appendCount (out, 0x60, units.size());
+    for (const auto unit : units)
+        appendBig (out, unit, 2);
+    return true;
+}
+
+/** The values numbered depth first, a container before its members and a
+    dictionary's keys each just before its value. */
+class BinaryEncoder
+{
+public:
+    std::vector<std::uint8_t> encode (const PlistValue& top)
+    {
+        if (! number (&top, nullptr, 0))
+            return {};
+        const auto refWidth = widthFor (nodes.size() - 1);
+        std::vector<std::uint8_t> out { 'b', 'p', 'l', 'i', 's', 't', '0', '0' };
+        std::vector<std::uint64_t> offsets;
+        for (const auto& node : nodes)
+        {
+            offsets.push_back (out.size());
+            if (! appendNode (out, node, refWidth))
+                return {};
+        }
+        const auto table = out.size();
+        const auto offsetWidth = widthFor (offsets.back());
+        for (const auto offset : offsets)
+            appendBig (out, offset, offsetWidth);
+        out.insert (out.end(), 6, 0);
+        out.push_back ((std::uint8_t) offsetWidth);
+        out.push_back ((std::uint8_t) refWidth);
+        appendBig (out, nodes.size(), 8);
+        appendBig (out, 0, 8);
+        appendBig (out, table, 8);
+        return out;
+    }
+
+private:
+    struct Node
+    {
+        const PlistValue* value = nullptr;
+        /** A dictionary key, written as a text. */
+        const std::string* key = nullptr;
+        std::vector<std::uint64_t> refs;
+    };
+    std::vector<Node> nodes;
+
+    bool number (const PlistValue* value, const std::string* key, int depth)
+    {
+        if (depth > maxDepth)
+            return false;
+        const auto index = nodes.size();
+        nodes.push_back ({ value, key, {} });
+        if (value == nullptr)
+            return true;
+        std::vector<std::uint64_t> refs;
+        if (value->kind == PlistValue::Kind::array)
+        {
+            for (const auto& item : value->items)
+            {
+                refs.push_back (nodes.size());
+                if (! number (&item, nullptr, depth + 1))
+                    return false;
+            }
+        }
+        else if (value->kind == PlistValue::Kind::dictionary)
+        {
+            std::vector<std::uint64_t> values;
+            for (const auto& [name, member] : value->entries)
+            {
+                refs.push_back (nodes.size());
+                number (nullptr, &name, depth + 1);
+                values.push_back (nodes.size());
+                if (! number (&member, nullptr, depth + 1))
+                    return false;
+            }
+            refs.insert (refs.end(), values.begin(), values.end());
+        }
+        nodes[index].refs = std::move (refs);
+        return true;
+    }
+
+    static bool appendNode (std::vector<std::uint8_t>& out, const Node& node, std::size_t refWidth)
+    {
+        if (node.key != nullptr)
+            return appendText (out, *node.key);
+        const auto& value = *node.value;
+        switch (value.kind)
+        {
+            case PlistValue::Kind::boolean: out.push_back (value.flag ? 0x09 : 0x08); return true;
+            case PlistValue::Kind::integer:
+            {
+                // Only the eight-byte form is signed.
+                const auto width = value.number < 0 ? 8 : widthFor ((std::uint64_t) value.number);
+                out.push_back (std::uint8_t (0x10 | std::countr_zero (width)));
+                appendBig (out, (std::uint64_t) value.number, width);
+                return true;
+            }
+            case PlistValue::Kind::real:
+                if (! std::isfinite (value.real))
+                    return false;
+                out.push_back (0x23);
+                appendBig (out, std::bit_cast<std::uint64_t> (value.real), 8);
+                return true;
+            case PlistValue::Kind::text: return appendText (out, value.text);
+            case PlistValue::Kind::uid:
+            {
+                if (value.number < 0)
+                    return false;
+                const auto width = widthFor ((std::uint64_t) value.number);
+                out.push_back (std::uint8_t (0x80 | (width - 1)));
+                appendBig (out, (std::uint64_t) value.number, width);
+                return true;
+            }
+            case PlistValue::Kind::array:
+            case PlistValue::Kind::dictionary:
+            {
+                const bool dictionary = value.kind == PlistValue::Kind::dictionary;
+                appendCount (out, dictionary ? 0xD0 : 0xA0, dictionary ? value.entries.size() : value.items.size());
+                for (const auto ref : node.refs)
+                    appendBig (out, ref, refWidth);
+                return true;
+            }
+        }
+        return false;
+    }
+};
+} // namespace
+
+PlistValue PlistValue::makeBoolean (bool b)
+{
+    PlistValue v;
+    v.kind = Kind::boolean;
+    v.flag = b;
+    return v;
+}
+
+PlistValue PlistValue::makeInteger (std::int64_t n)
+{
+    PlistValue v;
+    v.number = n;
+    return v;
+}
+
+PlistValue PlistValue::makeReal (double d)
+{
+    PlistValue v;
+    v.kind = Kind::real;
+    v.real = d;
+    return v;
+}
+
+PlistValue PlistValue::makeText (std::string s)
+{
+    PlistValue v;
+    v.kind = Kind::text;
+    v.text = std::move (s);
+    return v;
+}
+
+PlistValue PlistValue::makeUid (std::int64_t n)
+{
+    PlistValue v;
+    v.kind = Kind::uid;
+    v.number = n;
+    return v;
+}
+
+PlistValue PlistValue::makeArray (std::vector<PlistValue> items)
+{
+    PlistValue v;
+    v.kind = Kind::array;
+    v.items = std::move (items);
+    return v;
+}
+
+PlistValue PlistValue::makeDictionary (std::vector<std::pair<std::string, PlistValue>> entries)
+{
+    PlistValue v;
+    v.kind = Kind::dictionary;
+    v.entries = std::move (entries);
+    return v;
+}
+
+std::vector<std::uint8_t> writeBinaryPlist (const PlistValue& top)
+{
+    return BinaryEncoder().encode (top);
 }
 
 } // namespace sarnik

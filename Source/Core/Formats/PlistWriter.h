@@ -5,9 +5,14 @@
 // integers, reals, data, strings, arrays and dictionaries. Anything else, and
 // any damage, refuses the whole list; there is never a partial text. Pure:
 // reads only the bytes it is given, keeps nothing between calls.
+// And the other way, the program's one writer of binary property lists, for
+// the fixed lists that go into exported packages.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace sarnik
 {
@@ -19,5 +24,45 @@ namespace sarnik
     32, and 2 × objects + 16 values, so that shared containers cannot multiply
     the output; a container inside itself is refused. */
 bool PlistWriter (const void* bytes, std::size_t length, std::string& xml);
+
+/** One value of a binary property list to write; containers own their members. */
+struct PlistValue
+{
+    enum class Kind
+    {
+        boolean,
+        integer,
+        real,
+        text,
+        uid,
+        array,
+        dictionary
+    };
+    Kind kind = Kind::integer;
+    bool flag = false;
+    /** The integer, or the archive's object number of a UID (not negative). */
+    std::int64_t number = 0;
+    double real = 0.0;
+    /** UTF-8. */
+    std::string text;
+    std::vector<PlistValue> items;
+    std::vector<std::pair<std::string, PlistValue>> entries;
+
+    static PlistValue makeBoolean (bool b);
+    static PlistValue makeInteger (std::int64_t n);
+    static PlistValue makeReal (double d);
+    static PlistValue makeText (std::string s);
+    static PlistValue makeUid (std::int64_t n);
+    static PlistValue makeArray (std::vector<PlistValue> items = {});
+    static PlistValue makeDictionary (std::vector<std::pair<std::string, PlistValue>> entries = {});
+};
+
+/** The value as a binary property list ("bplist00"), its objects numbered
+    depth first from the top, each integer, offset and reference in the fewest
+    bytes that hold it; a text is ASCII when it can be and UTF-16 otherwise.
+    Empty when the value cannot be written: a text or key that is not
+    well-formed UTF-8, a negative UID, a real that is not finite, or nesting
+    deeper than 32. */
+std::vector<std::uint8_t> writeBinaryPlist (const PlistValue& top);
 
 } // namespace sarnik

@@ -1,6 +1,8 @@
 // Binary property lists as XML text: python3's plistlib writes the lists, our
 // text must read back equal in plistlib, and every list outside what the
 // writer takes is refused whole. A small builder makes the hand-cut lists.
+// The other way, binary lists we write are read by plistlib and by our
+// conversion, and values no binary list can hold are refused.
 
 #include "Core/Formats/BinaryPlistBytes.h"
 #include "Core/Formats/PlistWriter.h"
@@ -8,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -231,4 +234,97 @@ TEST (PlistWriter, refusesDamagedAndForeignListsWhole)
     };
     EXPECT_TRUE (convert (nested (32)).has_value());
     EXPECT_FALSE (convert (nested (33)).has_value());
+}
+
+namespace
+{
+using Value = sarnik::PlistValue;
+
+/** One list with every kind the writer takes, and sizes that need wider
+    counts, references, offsets and integers. */
+Value everyKind()
+{
+    std::vector<Value> numbers;
+    for (int i = 0; i < 300; ++i)
+        numbers.push_back (Value::makeInteger ((std::int64_t) i * 1000 - 5000));
+    std::vector<std::pair<std::string, Value>> keys;
+    for (int i = 0; i < 20; ++i)
+        keys.emplace_back ("key" + std::to_string (i), Value::makeBoolean (i % 2 == 0));
+    return Value::makeDictionary ({
+        { "numbers", Value::makeArray (std::move (numbers)) },
+        { "keys", Value::makeDictionary (std::move (keys)) },
+        { "edges", Value::makeArray ({ Value::makeInteger (255), Value::makeInteger (256), Value::makeInteger (65536),
+                                       Value::makeInteger (4294967296LL), Value::makeInteger (INT64_MAX),
+                                       Value::makeInteger (INT64_MIN), Value::makeReal (-0.1), Value::makeArray(),
+                                       Value::makeDictionary() }) },
+        { "gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x8E\xB5", Value::makeText ("caf\xC3\xA9 \xF0\x9F\x8E\xB5 " + std::string (20, 'x')) },
+        { "ascii", Value::makeText ("<&>\r" + std::string (300, 'y')) },
+        { "ref", Value::makeUid (70000) },
+    });
+}
+} // namespace
+
+TEST (PlistWriter, binaryListsItWritesAreReadByPlistlibAndByTheConversion)
+{
+    const auto bytes = sarnik::writeBinaryPlist (everyKind());
+    ASSERT_FALSE (bytes.empty());
+
+    // The conversion takes every kind but the UID; without it the list comes back whole.
+    auto withoutUid = everyKind();
+    withoutUid.entries.pop_back();
+    const auto converted = convert (sarnik::writeBinaryPlist (withoutUid));
+    ASSERT_TRUE (converted.has_value());
+    EXPECT_NE (converted->find ("<key>gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x8E\xB5</key>\n\t<string>caf\xC3\xA9 \xF0\x9F\x8E\xB5 x"),
+               std::string::npos);
+    EXPECT_NE (converted->find ("<integer>-9223372036854775808</integer>"), std::string::npos);
+    EXPECT_NE (converted->find ("<string>&lt;&amp;&gt;&#13;yyy"), std::string::npos);
+    EXPECT_FALSE (convert (bytes).has_value());
+
+    if (! sarnik::test::runShell ("python3 -c 'import plistlib'"))
+        GTEST_SKIP() << "python3 missing";
+    sarnik::test::TempFolder temp;
+    const auto file = temp.folder.getChildFile ("written.plist");
+    ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+    const auto script = temp.folder.getChildFile ("check.py");
+    ASSERT_TRUE (script.replaceWithText (R"PY(
+import plistlib, sys
+expected = {
+    'numbers': [i * 1000 - 5000 for i in range(300)],
+    'keys': {'key%d' % i: i % 2 == 0 for i in range(20)},
+    'edges': [255, 256, 65536, 2**32, 2**63 - 1, -2**63, -0.1, [], {}],
+    'gr\u00fc\u00dfe \U0001F3B5': 'caf\u00e9 \U0001F3B5 ' + 'x' * 20,
+    'ascii': '<&>\r' + 'y' * 300,
+    'ref': plistlib.UID(70000),
+}
+back = plistlib.load(open(sys.argv[1], 'rb'))
+sys.exit(0 if back == expected else 1)
+)PY"));
+    EXPECT_TRUE (sarnik::test::runShell ("python3 " + script.getFullPathName().quoted().toStdString() + " "
+                                         + file.getFullPathName().quoted().toStdString()));
+}
+
+TEST (PlistWriter, refusesValuesABinaryListCannotHold)
+{
+    auto deep = Value::makeInteger (1);
+    for (int i = 0; i < 33; ++i)
+        deep = Value::makeArray ({ deep });
+    auto deepest = deep.items[0];
+    struct Case
+    {
+        const char* what;
+        Value value;
+        bool written;
+    };
+    const std::vector<Case> cases {
+        { "nesting of 32", deepest, true },
+        { "nesting of 33", deep, false },
+        { "a text cut inside a character", Value::makeArray ({ Value::makeText ("caf\xC3") }), false },
+        { "a surrogate in UTF-8", Value::makeText ("\xED\xA0\x80"), false },
+        { "a key that is not UTF-8", Value::makeDictionary ({ { "\xFF", Value::makeInteger (1) } }), false },
+        { "a negative UID", Value::makeUid (-1), false },
+        { "an endless real", Value::makeReal (HUGE_VAL), false },
+        { "no number", Value::makeReal (std::nan ("")), false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (! sarnik::writeBinaryPlist (c.value).empty(), c.written) << c.what;
 }

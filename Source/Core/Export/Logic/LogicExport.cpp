@@ -57,7 +57,8 @@ bool writeLogicTracks (Templates& t, const LogicExportPlan& plan, LogicExportRes
 
 bool writeBytes (const juce::File& file, const LogicBytes& bytes)
 {
-    return file.replaceWithData (bytes.data(), bytes.size());
+    // No bytes is a list that could not be encoded; writing them would delete the file.
+    return ! bytes.empty() && file.replaceWithData (bytes.data(), bytes.size());
 }
 } // namespace
 

@@ -12,7 +12,8 @@ namespace
 {
 bool writeFile (const juce::File& file, const std::vector<std::uint8_t>& bytes)
 {
-    return file.replaceWithData (bytes.data(), bytes.size());
+    // No bytes is a list that could not be encoded; writing them would delete the file.
+    return ! bytes.empty() && file.replaceWithData (bytes.data(), bytes.size());
 }
 
 juce::String extensionOf (const juce::File& file)

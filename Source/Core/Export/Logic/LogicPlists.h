@@ -1,8 +1,9 @@
 #pragma once
 
 // The fixed property lists of a Logic package, encoded as binary property
-// lists ("bplist00") from their key tables. The values do not follow the
-// project: Logic reads the project from its ProjectData.
+// lists ("bplist00") from their key tables by the program's one property-list
+// writer. The values do not follow the project: Logic reads the project from
+// its ProjectData.
 
 #include <cstdint>
 #include <vector>

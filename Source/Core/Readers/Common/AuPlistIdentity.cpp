@@ -10,7 +10,8 @@ bool readInteger (std::string_view plist, std::string_view key, std::uint32_t& v
 {
     const auto keyText = "<key>" + std::string (key) + "</key>";
     const auto keyAt = plist.find (keyText);
-    if (keyAt == std::string_view::npos)
+    // A key found twice leaves the identity in doubt.
+    if (keyAt == std::string_view::npos || plist.find (keyText, keyAt + 1) != std::string_view::npos)
         return false;
     const auto open = plist.find ("<integer>", keyAt + keyText.size());
     if (open == std::string_view::npos)

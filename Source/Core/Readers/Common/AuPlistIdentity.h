@@ -11,10 +11,11 @@ namespace sarnik
 {
 
 /** Looks up "type", "subtype" and "manufacturer" in this order, each as
-    "<key>" name "</key>" and then the next "<integer>" ... "</integer>" after
-    it, and reads each value as decimal digits (at most 4294967295; an empty
-    value is 0). True only when all three are read; stops at the first key that
-    is missing or whose value is not a plain decimal number. */
+    "<key>" name "</key>", found exactly once in the whole text, and then the
+    next "<integer>" ... "</integer>" after it, and reads each value as decimal
+    digits (at most 4294967295; an empty value is 0). True only when all three
+    are read; stops at the first key that is missing, found twice, or whose
+    value is not a plain decimal number. */
 bool readAuIdentityFromPlist (std::string_view plist, std::uint32_t& type, std::uint32_t& subtype,
                               std::uint32_t& manufacturer);
 
