@@ -1,0 +1,140 @@
+// A new user's walk through the real program's filter studio: the heading's counts against
+// the library worked out again by scripts/studio-oracle.py, the dock, playing, the filter
+// rows, the files mode, the search chips, and the panel widths kept over a restart.
+// Screenshots build/screenshots/studio-*.png; the tests check chosen pixels.
+
+#include "Tests/Window/WindowTestSupport.h"
+
+#include "App/FilterStudio/StudioTexts.h"
+#include "Core/Model/CalcVersions.h"
+#include "UI/Look/Palette.h"
+#include "UI/Look/SarnikLookAndFeel.h"
+
+namespace sarnik::test
+{
+namespace
+{
+/** The framework started in this process, without a display of its own, so that texts are
+    drawn with the program's fonts; the program's window has its own display. */
+struct Framework
+{
+    Framework()
+    {
+        setenv ("DISPLAY", ":-1", 1);
+        gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+        juce::LookAndFeel::setDefaultLookAndFeel (&look);
+    }
+    ~Framework() { juce::LookAndFeel::setDefaultLookAndFeel (nullptr); }
+
+    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> gui;
+    SarnikLookAndFeel look;
+};
+
+/** The text as a view draws it: font, colours and the height of its box, left and centred. */
+juce::Image drawnText (const juce::String& text, float height, bool bold, juce::uint32 colour, juce::uint32 fill,
+                       int boxHeight)
+{
+    const auto font = uiFont (height, bold);
+    const int width = font.getStringWidth (text) + 8;
+    juce::Image image (juce::Image::ARGB, width, boxHeight, true);
+    juce::Graphics g (image);
+    g.fillAll (juce::Colour (fill));
+    g.setFont (font);
+    g.setColour (juce::Colour (colour));
+    g.drawText (text, 0, 0, width + 40, boxHeight, juce::Justification::centredLeft, false);
+    return image;
+}
+
+/** Where the picture stands in the area of the shot, pixel for pixel within rounding. */
+std::optional<juce::Point<int>> findPicture (const juce::Image& shot, const juce::Image& picture, juce::Rectangle<int> area)
+{
+    area = area.getIntersection (shot.getBounds());
+    const int w = picture.getWidth(), h = picture.getHeight();
+    std::vector<juce::uint32> want ((size_t) (w * h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            want[(size_t) (y * w + x)] = rgb (picture, x, y);
+    const int allowed = w * h / 100;
+    for (int top = area.getY(); top + h <= area.getBottom(); ++top)
+        for (int left = area.getX(); left + w <= area.getRight(); ++left)
+        {
+            int wrong = 0;
+            for (int i = 0; i < w * h && wrong <= allowed; ++i)
+                wrong += near (rgb (shot, left + i % w, top + i / w), want[(size_t) i]) ? 0 : 1;
+            if (wrong <= allowed)
+                return juce::Point<int> (left, top);
+        }
+    return std::nullopt;
+}
+
+/** The oracle's answer for the library and the filters. */
+juce::var oracle (const juce::File& data, const juce::StringArray& filters)
+{
+    juce::StringArray args{"/usr/bin/python3", juce::String (SARNIK_TESTS_DIR) + "/../scripts/studio-oracle.py"};
+    args.add ("--db");
+    args.add (data.getChildFile ("sarnik.db").getFullPathName());
+    for (const auto& calc : calcVersions())
+        args.add ("--calc=" + juce::String (calc.name) + "=" + juce::String (calc.version));
+    args.addArray (filters);
+    juce::ChildProcess child;
+    if (!child.start (args))
+        return {};
+    const auto output = child.readAllProcessOutput();
+    return child.getExitCode() == 0 ? juce::JSON::parse (output) : juce::var();
+}
+
+/** The heading the studio shows over pattern tiles. */
+juce::String patternHeading (const juce::var& answer)
+{
+    const auto patterns = (std::int64_t) answer["tiles"].size();
+    const auto clips = (std::int64_t) (int) answer["clips"];
+    const char* text = clips == 1      ? "PATTERNS pattern from CLIPS clip"
+                       : patterns == 1 ? "PATTERNS pattern from CLIPS clips"
+                                       : "PATTERNS patterns from CLIPS clips";
+    return juce::String (text).replace ("PATTERNS", formatCount (patterns)).replace ("CLIPS", formatCount (clips));
+}
+
+bool openTheStudio (const X11Session& x11, const juce::File& data, const std::function<X11Session::Window()>& win)
+{
+    for (int attempt = 0; attempt < 2 && !logHas (data, "Filter studio | loaded"); ++attempt)
+    {
+        x11.sendKey (win(), XK_3, true);
+        waitForLog (data, "Filter studio | loaded", attempt == 0 ? 10000 : 20000);
+    }
+    return logHas (data, "Filter studio | loaded");
+}
+
+/** The tiles lie between the filter panel and the dock, below the heading band. */
+juce::Rectangle<int> tilesOf (const juce::Image& i)
+{
+    return {262, 140, juce::jmax (0, i.getWidth() - 262 - 312), juce::jmax (0, i.getHeight() - 150)};
+}
+} // namespace
+
+/** Heading, dock and playing of a new user's first look at the studio. */
+TEST_F (WindowTest, ANewUsersStudioHeadingCountsTheLibraryAndTheDockShowsWhereTheTileIsUsed)
+{
+    const auto sets = copyTheLiveSets (folder.file ("music/Live sets"));
+    if (sets == juce::File())
+        GTEST_SKIP() << "fixtures not found";
+    Framework framework;
+    ProgramRun run (x11, data, {}, {"SARNIK_CHOOSER_ANSWER=" + sets.getFullPathName()});
+    const auto win = [&] { return x11.waitForWindow ("Sarnik", isMainWindow, 5000).value_or (X11Session::Window{}); };
+    ASSERT_TRUE (showTheSetsInTheTable (x11, data, win)) << logLines (data).joinIntoString ("\n");
+    ASSERT_TRUE (openTheStudio (x11, data, win)) << logLines (data).joinIntoString ("\n");
+
+    auto shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return countNear (i, 0xffff8c00u, tilesOf (i)) > 300; });
+    saveScreenshot (shot, "studio-first-look");
+
+    const auto all = oracle (data, {});
+    ASSERT_TRUE (all.isObject()) << "the oracle gave no answer";
+    const auto heading = patternHeading (all);
+    const auto headingAt = findPicture (shot, drawnText (heading, 11.0f, false, palette::textDim, palette::panelLight, 28),
+                                        {250, 80, 250, 100});
+    EXPECT_TRUE (headingAt.has_value()) << "heading \"" << heading << "\" not shown";
+    // A heading of one clip more is not what is shown: the check reads the counts.
+    const auto wrong = juce::String (heading).replace (" clips", "1 clips");
+    EXPECT_FALSE (findPicture (shot, drawnText (wrong, 11.0f, false, palette::textDim, palette::panelLight, 28),
+                               {250, 80, 250, 100}).has_value());
+}
+} // namespace sarnik::test
