@@ -35,7 +35,7 @@ juce::Image drawnText (const juce::String& text, float height, bool bold, juce::
                        int boxHeight)
 {
     const auto font = uiFont (height, bold);
-    const int width = font.getStringWidth (text) + 8;
+    const int width = font.getStringWidth (text) + 2;
     juce::Image image (juce::Image::ARGB, width, boxHeight, true);
     juce::Graphics g (image);
     g.fillAll (juce::Colour (fill));
@@ -83,6 +83,21 @@ juce::var oracle (const juce::File& data, const juce::StringArray& filters)
     return child.getExitCode() == 0 ? juce::JSON::parse (output) : juce::var();
 }
 
+/** The projects that the clips of a tile come from, counted in the library. */
+int projectsOf (const juce::File& data, const juce::var& members)
+{
+    juce::StringArray ids;
+    for (const auto& id : *members.getArray())
+        ids.add (juce::String ((juce::int64) id));
+    Library library (data);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2 (library.db, ("SELECT COUNT(DISTINCT project_id) FROM clips WHERE id IN (" + ids.joinIntoString (",") + ")").toRawUTF8(),
+                        -1, &stmt, nullptr);
+    const int n = sqlite3_step (stmt) == SQLITE_ROW ? sqlite3_column_int (stmt, 0) : -1;
+    sqlite3_finalize (stmt);
+    return n;
+}
+
 /** The heading the studio shows over pattern tiles. */
 juce::String patternHeading (const juce::var& answer)
 {
@@ -118,7 +133,7 @@ TEST_F (WindowTest, ANewUsersStudioHeadingCountsTheLibraryAndTheDockShowsWhereTh
     if (sets == juce::File())
         GTEST_SKIP() << "fixtures not found";
     Framework framework;
-    ProgramRun run (x11, data, {}, {"SARNIK_CHOOSER_ANSWER=" + sets.getFullPathName()});
+    ProgramRun run (x11, data, {}, {"SARNIK_CHOOSER_ANSWER=" + sets.getFullPathName(), "SARNIK_AUDIO_OFFLINE=1"});
     const auto win = [&] { return x11.waitForWindow ("Sarnik", isMainWindow, 5000).value_or (X11Session::Window{}); };
     ASSERT_TRUE (showTheSetsInTheTable (x11, data, win)) << logLines (data).joinIntoString ("\n");
     ASSERT_TRUE (openTheStudio (x11, data, win)) << logLines (data).joinIntoString ("\n");
@@ -136,5 +151,76 @@ TEST_F (WindowTest, ANewUsersStudioHeadingCountsTheLibraryAndTheDockShowsWhereTh
     const auto wrong = juce::String (heading).replace (" clips", "1 clips");
     EXPECT_FALSE (findPicture (shot, drawnText (wrong, 11.0f, false, palette::textDim, palette::panelLight, 28),
                                {250, 80, 250, 100}).has_value());
+
+    // The chosen tile is the oracle's first; the dock says in how many projects it is used.
+    const int used = projectsOf (data, all["tiles"][0][1]);
+    ASSERT_GT (used, 0);
+    const auto usedIn = "Used in " + (used == 1 ? juce::String ("1 project") : juce::String (used) + " projects");
+    const juce::Rectangle<int> dock (shot.getWidth() - 300, 90, 300, shot.getHeight() - 90);
+    EXPECT_TRUE (findPicture (shot, drawnText (usedIn, 13.0f, true, palette::text, palette::panelDark, 32), dock).has_value())
+        << usedIn;
+
+    // Its play button plays it: the 1 px border grows to 2 px, the second one inside.
+    const auto fill = boxOf (shot, palette::accentSoft, tilesOf (shot));
+    ASSERT_FALSE (fill.isEmpty()) << "no chosen tile";
+    const int y = fill.getCentreY();
+    auto tile = fill;
+    for (int x = 256; x < fill.getCentreX(); ++x)
+        if (near (rgb (shot, x, y), palette::accent))
+        {
+            tile.setLeft (x);
+            break;
+        }
+    const auto spill = [&] (const juce::Image& i) { return (int) ((rgb (i, tile.getX() + 1, y) >> 16) & 0xff); };
+    EXPECT_TRUE (near (rgb (shot, tile.getX(), y), palette::accent));
+    EXPECT_LT (spill (shot), 0x40) << "a wide border before playing";
+    x11.click (win(), {tile.getRight() - 19, tile.getY() + 45});
+    shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return spill (i) > 0x70; }, 8000);
+    saveScreenshot (shot, "studio-playing");
+    EXPECT_GT (spill (shot), 0x70) << logLines (data).joinIntoString ("\n");
+    EXPECT_TRUE (near (rgb (shot, tile.getX(), y), palette::accent));
+    EXPECT_TRUE (near (rgb (shot, tile.getX() - 1, y), palette::background)) << "wider than 2 px";
+    EXPECT_LT ((int) ((rgb (shot, tile.getX() + 2, y) >> 16) & 0xff), 0x40) << "wider than 2 px";
+    x11.click (win(), {tile.getRight() - 19, tile.getY() + 45});
+    juce::Thread::sleep (300);
+
+    // A length row narrows the tiles to its count and stands out: its fill and an orange bar.
+    const juce::Rectangle<int> panel (0, 90, 250, shot.getHeight() - 90);
+    const auto rowAt = findPicture (shot, drawnText ("1 bar", 11.0f, false, palette::text, palette::panelLight, 12), panel);
+    ASSERT_TRUE (rowAt.has_value()) << "no length row";
+    x11.click (win(), rowAt->translated (10, 6));
+    const auto chosenRow = drawnText ("1 bar", 11.0f, false, palette::accent, palette::accentSoft, 12);
+    shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return findPicture (i, chosenRow, panel).has_value(); }, 8000);
+    saveScreenshot (shot, "studio-length-row");
+    const auto chosenAt = findPicture (shot, chosenRow, panel);
+    ASSERT_TRUE (chosenAt.has_value()) << "the row is not shown as chosen";
+    EXPECT_TRUE (near (rgb (shot, chosenAt->x - 20, chosenAt->y + 6), palette::accent)) << "the orange bar";
+    EXPECT_TRUE (near (rgb (shot, chosenAt->x - 10, chosenAt->y + 6), 0xff2a1f10u)) << "the active row's fill";
+    EXPECT_TRUE (findPicture (shot, drawnText ("2 patterns from", 11.0f, false, palette::textDim, palette::panelLight, 28),
+                              {250, 80, 250, 100}).has_value()) << "the heading after the length row";
+    x11.click (win(), chosenAt->translated (10, 6));
+    juce::Thread::sleep (500);
+
+    // "Audio" shows the sample files as tiles; their files are not on this machine.
+    x11.click (win(), {120, 155});
+    juce::Thread::sleep (1500);
+    shot = x11.capture (win());
+    saveScreenshot (shot, "studio-audio");
+    x11.click (win(), {45, 155});
+    juce::Thread::sleep (1000);
+
+    // Typing a search shows its terms as chips under the heading.
+    const auto searchLabel = drawnText ("Search:", 11.0f, false, palette::textDim, palette::panelLight, 20);
+    const juce::Rectangle<int> band (256, 90, 300, 70);
+    EXPECT_FALSE (findPicture (x11.capture (win()), searchLabel, band).has_value()) << "chips before typing";
+    x11.click (win(), {190, 66});
+    juce::Thread::sleep (200);
+    x11.typeText (win(), "piano");
+    shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return findPicture (i, searchLabel, band).has_value(); }, 8000);
+    saveScreenshot (shot, "studio-search-chips");
+    const auto labelAt = findPicture (shot, searchLabel, band);
+    ASSERT_TRUE (labelAt.has_value()) << "no chips";
+    EXPECT_GT (countDrawn (shot, {labelAt->x + 40, labelAt->y, 60, 20}), 20) << "the word's chip";
+    EXPECT_EQ (closeAndWait (x11, win, run), 0) << logLines (data).joinIntoString ("\n");
 }
 } // namespace sarnik::test
