@@ -206,6 +206,11 @@ TEST_F (WindowTest, ANewUsersStudioHeadingCountsTheLibraryAndTheDockShowsWhereTh
     juce::Thread::sleep (1500);
     shot = x11.capture (win());
     saveScreenshot (shot, "studio-audio");
+    // The heading counts the files the library holds for the mode (none in these sets).
+    const auto files = (int) oracle (data, {"--mode=1"})["tiles"].size();
+    EXPECT_TRUE (findPicture (shot, drawnText (juce::String (files) + (files == 1 ? " file used by" : " files used by"), 11.0f,
+                                               false, palette::textDim, palette::panelLight, 28),
+                              {250, 80, 250, 100}).has_value()) << "the files heading";
     x11.click (win(), {45, 155});
     juce::Thread::sleep (1000);
 
@@ -222,5 +227,63 @@ TEST_F (WindowTest, ANewUsersStudioHeadingCountsTheLibraryAndTheDockShowsWhereTh
     ASSERT_TRUE (labelAt.has_value()) << "no chips";
     EXPECT_GT (countDrawn (shot, {labelAt->x + 40, labelAt->y, 60, 20}), 20) << "the word's chip";
     EXPECT_EQ (closeAndWait (x11, win, run), 0) << logLines (data).joinIntoString ("\n");
+}
+
+/** The filter panel and the dock dragged wider by their handles keep their widths over a restart. */
+TEST_F (WindowTest, TheStudiosTwoHandlesKeepTheirWidthsOverARestart)
+{
+    const auto sets = copyTheLiveSets (folder.file ("music/Live sets"));
+    if (sets == juce::File())
+        GTEST_SKIP() << "fixtures not found";
+    Framework framework;
+    auto run = std::make_unique<ProgramRun> (x11, data, juce::StringArray{},
+                                             juce::StringArray{"SARNIK_CHOOSER_ANSWER=" + sets.getFullPathName()});
+    const auto win = [&] { return x11.waitForWindow ("Sarnik", isMainWindow, 5000).value_or (X11Session::Window{}); };
+    ASSERT_TRUE (showTheSetsInTheTable (x11, data, win)) << logLines (data).joinIntoString ("\n");
+    ASSERT_TRUE (openTheStudio (x11, data, win)) << logLines (data).joinIntoString ("\n");
+    auto shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return countNear (i, 0xffff8c00u, tilesOf (i)) > 300; });
+
+    // Each handle draws a light line (orange under the pointer): the panel's at the left of the
+    // tiles, the dock's at their right.
+    const auto places = [&] (const juce::Image& i)
+    {
+        const int row = i.getHeight() - 100;
+        const auto left = boxOf (i, palette::lineHi, {0, row, 600, 1});
+        const auto right = boxOf (i, palette::lineHi, {i.getWidth() - 600, row, 600, 1});
+        return std::make_pair (left.isEmpty() ? -1 : left.getX(), right.isEmpty() ? -1 : right.getRight());
+    };
+    const auto before = places (shot);
+    ASSERT_GT (before.first, 0);
+    ASSERT_GT (before.second, 0);
+
+    const int y = shot.getHeight() - 200;
+    x11.dragMouse (win(), {before.first + 1, y}, {before.first + 101, y}, [] { juce::Thread::sleep (200); });
+    juce::Thread::sleep (500);
+    const int dockHandle = before.second - 1;
+    x11.dragMouse (win(), {dockHandle, y}, {dockHandle - 60, y}, [] { juce::Thread::sleep (200); });
+    // The pointer leaves the handle for the heading, where a click does nothing.
+    x11.click (win(), {before.first + 250, 110});
+    shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return places (i).first > before.first + 50; }, 5000);
+    saveScreenshot (shot, "studio-handles-moved");
+    const auto moved = places (shot);
+    EXPECT_NEAR (moved.first, before.first + 100, 4) << "the panel's handle";
+    EXPECT_NEAR (moved.second, before.second - 60, 4) << "the dock's handle";
+    EXPECT_EQ (closeAndWait (x11, win, *run), 0) << logLines (data).joinIntoString ("\n");
+
+    run = std::make_unique<ProgramRun> (x11, data);
+    ASSERT_TRUE (x11.waitForWindow ("Sarnik", isMainWindow, 20000).has_value());
+    for (int attempt = 0; attempt < 2 && countLines (data, "Filter studio | loaded") < 2; ++attempt)
+    {
+        if (attempt > 0 || !waitForLines (data, "Filter studio | loaded", 2, 5000))
+            x11.sendKey (win(), XK_3, true);
+        waitForLines (data, "Filter studio | loaded", 2, 15000);
+    }
+    ASSERT_EQ (countLines (data, "Filter studio | loaded"), 2) << logLines (data).joinIntoString ("\n");
+    shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return places (i).first > 0 && places (i).second > 0; });
+    saveScreenshot (shot, "studio-handles-restarted");
+    const auto kept = places (shot);
+    EXPECT_EQ (kept.first, moved.first) << "the panel's width after a restart";
+    EXPECT_EQ (kept.second, moved.second) << "the dock's width after a restart";
+    EXPECT_EQ (closeAndWait (x11, win, *run), 0) << logLines (data).joinIntoString ("\n");
 }
 } // namespace sarnik::test
