@@ -201,6 +201,49 @@ TEST_F (WindowTest, ANewUsersStudioHeadingCountsTheLibraryAndTheDockShowsWhereTh
     x11.click (win(), chosenAt->translated (10, 6));
     juce::Thread::sleep (500);
 
+    // A key row narrows the tiles to what the oracle finds for that key: the first of the
+    // oracle's keys that the scrolled panel shows.
+    x11.wheel (win(), {120, 500}, -15, false);
+    juce::Thread::sleep (1000);
+    shot = x11.capture (win());
+    saveScreenshot (shot, "studio-key-rows");
+    juce::String keyName;
+    std::optional<juce::Point<int>> keyAt;
+    const auto findKeyRow = [&]
+    {
+        if (auto* keys = all["keys"].getDynamicObject())
+            for (const auto& entry : keys->getProperties())
+                for (const int height : {12, 13})
+                    if (!keyAt.has_value())
+                    {
+                        keyName = entry.name.toString();
+                        keyAt = findPicture (shot, drawnText (keyName, 11.0f, false, palette::text, palette::panelLight, height),
+                                             panel);
+                    }
+    };
+    findKeyRow();
+    // A folded key section opens at a click on its heading.
+    if (!keyAt.has_value())
+        if (const auto section = findPicture (shot, drawnText ("Key", 13.0f, true, palette::text, palette::panelLight, 12), panel))
+        {
+            x11.click (win(), section->translated (10, 6));
+            juce::Thread::sleep (700);
+            shot = x11.capture (win());
+            saveScreenshot (shot, "studio-key-rows");
+            findKeyRow();
+        }
+    ASSERT_TRUE (keyAt.has_value()) << "no key row shown";
+    x11.click (win(), keyAt->translated (10, 6));
+    const auto keyHeading = drawnText (patternHeading (oracle (data, {"--key=" + keyName})), 11.0f, false, palette::textDim,
+                                       palette::panelLight, 28);
+    shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return findPicture (i, keyHeading, {250, 80, 250, 100}).has_value(); }, 8000);
+    saveScreenshot (shot, "studio-key-row");
+    EXPECT_TRUE (findPicture (shot, keyHeading, {250, 80, 250, 100}).has_value()) << "the heading for " << keyName;
+    x11.click (win(), keyAt->translated (10, 6));
+    juce::Thread::sleep (500);
+    x11.wheel (win(), {120, 500}, 30, false);
+    juce::Thread::sleep (500);
+
     // "Audio" shows the sample files as tiles; their files are not on this machine.
     x11.click (win(), {120, 155});
     juce::Thread::sleep (1500);
@@ -229,7 +272,8 @@ TEST_F (WindowTest, ANewUsersStudioHeadingCountsTheLibraryAndTheDockShowsWhereTh
     EXPECT_EQ (closeAndWait (x11, win, run), 0) << logLines (data).joinIntoString ("\n");
 }
 
-/** The filter panel and the dock dragged wider by their handles keep their widths over a restart. */
+/** The filter panel and the dock dragged wider by their handles keep their widths over a restart,
+    and so does the order of a section dragged to the top of the panel. */
 TEST_F (WindowTest, TheStudiosTwoHandlesKeepTheirWidthsOverARestart)
 {
     const auto sets = copyTheLiveSets (folder.file ("music/Live sets"));
@@ -268,6 +312,26 @@ TEST_F (WindowTest, TheStudiosTwoHandlesKeepTheirWidthsOverARestart)
     const auto moved = places (shot);
     EXPECT_NEAR (moved.first, before.first + 100, 4) << "the panel's handle";
     EXPECT_NEAR (moved.second, before.second - 60, 4) << "the dock's handle";
+
+    // The length section dragged by its heading above the type section.
+    const auto type = drawnText ("Type", 13.0f, true, palette::text, palette::panelLight, 12);
+    const auto length = drawnText ("Length", 13.0f, true, palette::text, palette::panelLight, 12);
+    const auto sectionTops = [&] (const juce::Image& i)
+    {
+        const juce::Rectangle<int> panel (0, 90, 400, i.getHeight() - 90);
+        const auto t = findPicture (i, type, panel);
+        const auto l = findPicture (i, length, panel);
+        return std::make_pair (t.has_value() ? t->y : -1, l.has_value() ? l->y : -1);
+    };
+    const auto order = sectionTops (shot);
+    ASSERT_GT (order.first, 0);
+    ASSERT_GT (order.second, order.first);
+    const auto lengthAt = findPicture (shot, length, {0, 90, 400, shot.getHeight() - 90});
+    x11.dragMouse (win(), lengthAt->translated (10, 6), {lengthAt->x + 10, order.first - 4}, [] { juce::Thread::sleep (200); });
+    shot = captureWhen (x11, win(), [&] (const juce::Image& i) { const auto o = sectionTops (i); return o.second > 0 && o.second < o.first; }, 5000);
+    saveScreenshot (shot, "studio-section-moved");
+    const auto reordered = sectionTops (shot);
+    EXPECT_TRUE (reordered.second > 0 && reordered.second < reordered.first) << "the length section did not move up";
     EXPECT_EQ (closeAndWait (x11, win, *run), 0) << logLines (data).joinIntoString ("\n");
 
     run = std::make_unique<ProgramRun> (x11, data);
@@ -284,6 +348,7 @@ TEST_F (WindowTest, TheStudiosTwoHandlesKeepTheirWidthsOverARestart)
     const auto kept = places (shot);
     EXPECT_EQ (kept.first, moved.first) << "the panel's width after a restart";
     EXPECT_EQ (kept.second, moved.second) << "the dock's width after a restart";
+    EXPECT_EQ (sectionTops (shot), reordered) << "the sections' order after a restart";
     EXPECT_EQ (closeAndWait (x11, win, *run), 0) << logLines (data).joinIntoString ("\n");
 }
 } // namespace sarnik::test
