@@ -1,6 +1,7 @@
 // A new user's walk through the real program's filter studio: the heading's counts against
 // the library worked out again by scripts/studio-oracle.py, the dock, playing, the filter
-// rows, the files mode, the search chips, and the panel widths kept over a restart.
+// rows, the files mode, the search chips, and the panel widths and the sections' order kept
+// over a restart.
 // Screenshots build/screenshots/studio-*.png; the tests check chosen pixels.
 
 #include "Tests/Window/WindowTestSupport.h"
@@ -87,8 +88,11 @@ juce::var oracle (const juce::File& data, const juce::StringArray& filters)
 int projectsOf (const juce::File& data, const juce::var& members)
 {
     juce::StringArray ids;
-    for (const auto& id : *members.getArray())
-        ids.add (juce::String ((juce::int64) id));
+    if (const auto* list = members.getArray())
+        for (const auto& id : *list)
+            ids.add (juce::String ((juce::int64) id));
+    if (ids.isEmpty())
+        return -1;
     Library library (data);
     sqlite3_stmt* stmt = nullptr;
     sqlite3_prepare_v2 (library.db, ("SELECT COUNT(DISTINCT project_id) FROM clips WHERE id IN (" + ids.joinIntoString (",") + ")").toRawUTF8(),
@@ -126,8 +130,10 @@ juce::Rectangle<int> tilesOf (const juce::Image& i)
 }
 } // namespace
 
-/** Heading, dock and playing of a new user's first look at the studio. */
-TEST_F (WindowTest, ANewUsersStudioHeadingCountsTheLibraryAndTheDockShowsWhereTheTileIsUsed)
+/** A new user's first look at the studio, step by step: the heading counts the library as the
+    oracle does, the dock says where the chosen tile is used, playing widens its border, a length
+    row and a key row narrow the tiles, "Audio" counts the files, and typing shows the chips. */
+TEST_F (WindowTest, ANewUserWalksTheStudioFromItsHeadingToTheSearchChips)
 {
     const auto sets = copyTheLiveSets (folder.file ("music/Live sets"));
     if (sets == juce::File())
@@ -244,7 +250,7 @@ TEST_F (WindowTest, ANewUsersStudioHeadingCountsTheLibraryAndTheDockShowsWhereTh
     x11.wheel (win(), {120, 500}, 30, false);
     juce::Thread::sleep (500);
 
-    // "Audio" shows the sample files as tiles; their files are not on this machine.
+    // "Audio" turns the tiles to sample files.
     x11.click (win(), {120, 155});
     juce::Thread::sleep (1500);
     shot = x11.capture (win());
