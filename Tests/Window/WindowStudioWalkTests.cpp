@@ -1,0 +1,360 @@
+// A new user's walk through the real program's filter studio: the heading's counts against
+// the library worked out again by scripts/studio-oracle.py, the dock, playing, the filter
+// rows, the files mode, the search chips, and the panel widths and the sections' order kept
+// over a restart.
+// Screenshots build/screenshots/studio-*.png; the tests check chosen pixels.
+
+#include "Tests/Window/WindowTestSupport.h"
+
+#include "App/FilterStudio/StudioTexts.h"
+#include "Core/Model/CalcVersions.h"
+#include "UI/Look/Palette.h"
+#include "UI/Look/SarnikLookAndFeel.h"
+
+namespace sarnik::test
+{
+namespace
+{
+/** The framework started in this process, without a display of its own, so that texts are
+    drawn with the program's fonts; the program's window has its own display. */
+struct Framework
+{
+    Framework()
+    {
+        setenv ("DISPLAY", ":-1", 1);
+        gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+        juce::LookAndFeel::setDefaultLookAndFeel (&look);
+    }
+    ~Framework() { juce::LookAndFeel::setDefaultLookAndFeel (nullptr); }
+
+    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> gui;
+    SarnikLookAndFeel look;
+};
+
+/** The text as a view draws it: font, colours and the height of its box, left and centred. */
+juce::Image drawnText (const juce::String& text, float height, bool bold, juce::uint32 colour, juce::uint32 fill,
+                       int boxHeight)
+{
+    const auto font = uiFont (height, bold);
+    const int width = font.getStringWidth (text) + 2;
+    juce::Image image (juce::Image::ARGB, width, boxHeight, true);
+    juce::Graphics g (image);
+    g.fillAll (juce::Colour (fill));
+    g.setFont (font);
+    g.setColour (juce::Colour (colour));
+    g.drawText (text, 0, 0, width + 40, boxHeight, juce::Justification::centredLeft, false);
+    return image;
+}
+
+/** Where the picture stands in the area of the shot, pixel for pixel within rounding. */
+std::optional<juce::Point<int>> findPicture (const juce::Image& shot, const juce::Image& picture, juce::Rectangle<int> area)
+{
+    area = area.getIntersection (shot.getBounds());
+    const int w = picture.getWidth(), h = picture.getHeight();
+    std::vector<juce::uint32> want ((size_t) (w * h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            want[(size_t) (y * w + x)] = rgb (picture, x, y);
+    const int allowed = w * h / 100;
+    for (int top = area.getY(); top + h <= area.getBottom(); ++top)
+        for (int left = area.getX(); left + w <= area.getRight(); ++left)
+        {
+            int wrong = 0;
+            for (int i = 0; i < w * h && wrong <= allowed; ++i)
+                wrong += near (rgb (shot, left + i % w, top + i / w), want[(size_t) i]) ? 0 : 1;
+            if (wrong <= allowed)
+                return juce::Point<int> (left, top);
+        }
+    return std::nullopt;
+}
+
+/** The oracle's answer for the library and the filters. */
+juce::var oracle (const juce::File& data, const juce::StringArray& filters)
+{
+    juce::StringArray args{"/usr/bin/python3", juce::String (SARNIK_TESTS_DIR) + "/../scripts/studio-oracle.py"};
+    args.add ("--db");
+    args.add (data.getChildFile ("sarnik.db").getFullPathName());
+    for (const auto& calc : calcVersions())
+        args.add ("--calc=" + juce::String (calc.name) + "=" + juce::String (calc.version));
+    args.addArray (filters);
+    juce::ChildProcess child;
+    if (!child.start (args))
+        return {};
+    const auto output = child.readAllProcessOutput();
+    return child.getExitCode() == 0 ? juce::JSON::parse (output) : juce::var();
+}
+
+/** The projects that the clips of a tile come from, counted in the library. */
+int projectsOf (const juce::File& data, const juce::var& members)
+{
+    juce::StringArray ids;
+    if (const auto* list = members.getArray())
+        for (const auto& id : *list)
+            ids.add (juce::String ((juce::int64) id));
+    if (ids.isEmpty())
+        return -1;
+    Library library (data);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2 (library.db, ("SELECT COUNT(DISTINCT project_id) FROM clips WHERE id IN (" + ids.joinIntoString (",") + ")").toRawUTF8(),
+                        -1, &stmt, nullptr);
+    const int n = sqlite3_step (stmt) == SQLITE_ROW ? sqlite3_column_int (stmt, 0) : -1;
+    sqlite3_finalize (stmt);
+    return n;
+}
+
+/** The heading the studio shows over pattern tiles. */
+juce::String patternHeading (const juce::var& answer)
+{
+    const auto patterns = (std::int64_t) answer["tiles"].size();
+    const auto clips = (std::int64_t) (int) answer["clips"];
+    const char* text = clips == 1      ? "PATTERNS pattern from CLIPS clip"
+                       : patterns == 1 ? "PATTERNS pattern from CLIPS clips"
+                                       : "PATTERNS patterns from CLIPS clips";
+    return juce::String (text).replace ("PATTERNS", formatCount (patterns)).replace ("CLIPS", formatCount (clips));
+}
+
+bool openTheStudio (const X11Session& x11, const juce::File& data, const std::function<X11Session::Window()>& win)
+{
+    for (int attempt = 0; attempt < 2 && !logHas (data, "Filter studio | loaded"); ++attempt)
+    {
+        x11.sendKey (win(), XK_3, true);
+        waitForLog (data, "Filter studio | loaded", attempt == 0 ? 10000 : 20000);
+    }
+    return logHas (data, "Filter studio | loaded");
+}
+
+/** The tiles lie between the filter panel and the dock, below the heading band. */
+juce::Rectangle<int> tilesOf (const juce::Image& i)
+{
+    return {262, 140, juce::jmax (0, i.getWidth() - 262 - 312), juce::jmax (0, i.getHeight() - 150)};
+}
+} // namespace
+
+/** A new user's first look at the studio, step by step: the heading counts the library as the
+    oracle does, the dock says where the chosen tile is used, playing widens its border, a length
+    row and a key row narrow the tiles, "Audio" counts the files, and typing shows the chips. */
+TEST_F (WindowTest, ANewUserWalksTheStudioFromItsHeadingToTheSearchChips)
+{
+    const auto sets = copyTheLiveSets (folder.file ("music/Live sets"));
+    if (sets == juce::File())
+        GTEST_SKIP() << "fixtures not found";
+    Framework framework;
+    ProgramRun run (x11, data, {}, {"SARNIK_CHOOSER_ANSWER=" + sets.getFullPathName(), "SARNIK_AUDIO_OFFLINE=1"});
+    const auto win = [&] { return x11.waitForWindow ("Sarnik", isMainWindow, 5000).value_or (X11Session::Window{}); };
+    ASSERT_TRUE (showTheSetsInTheTable (x11, data, win)) << logLines (data).joinIntoString ("\n");
+    ASSERT_TRUE (openTheStudio (x11, data, win)) << logLines (data).joinIntoString ("\n");
+
+    auto shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return countNear (i, 0xffff8c00u, tilesOf (i)) > 300; });
+    saveScreenshot (shot, "studio-first-look");
+
+    const auto all = oracle (data, {});
+    ASSERT_TRUE (all.isObject()) << "the oracle gave no answer";
+    const auto heading = patternHeading (all);
+    const auto headingAt = findPicture (shot, drawnText (heading, 11.0f, false, palette::textDim, palette::panelLight, 28),
+                                        {250, 80, 250, 100});
+    EXPECT_TRUE (headingAt.has_value()) << "heading \"" << heading << "\" not shown";
+    // A heading of one clip more is not what is shown: the check reads the counts.
+    const auto wrong = juce::String (heading).replace (" clips", "1 clips");
+    EXPECT_FALSE (findPicture (shot, drawnText (wrong, 11.0f, false, palette::textDim, palette::panelLight, 28),
+                               {250, 80, 250, 100}).has_value());
+
+    // The chosen tile is the oracle's first; the dock says in how many projects it is used.
+    const int used = projectsOf (data, all["tiles"][0][1]);
+    ASSERT_GT (used, 0);
+    const auto usedIn = "Used in " + (used == 1 ? juce::String ("1 project") : juce::String (used) + " projects");
+    const juce::Rectangle<int> dock (shot.getWidth() - 300, 90, 300, shot.getHeight() - 90);
+    EXPECT_TRUE (findPicture (shot, drawnText (usedIn, 13.0f, true, palette::text, palette::panelDark, 32), dock).has_value())
+        << usedIn;
+
+    // Its play button plays it: the 1 px border grows to 2 px, the second one inside.
+    const auto fill = boxOf (shot, palette::accentSoft, tilesOf (shot));
+    ASSERT_FALSE (fill.isEmpty()) << "no chosen tile";
+    const int y = fill.getCentreY();
+    auto tile = fill;
+    for (int x = 256; x < fill.getCentreX(); ++x)
+        if (near (rgb (shot, x, y), palette::accent))
+        {
+            tile.setLeft (x);
+            break;
+        }
+    const auto spill = [&] (const juce::Image& i) { return (int) ((rgb (i, tile.getX() + 1, y) >> 16) & 0xff); };
+    EXPECT_TRUE (near (rgb (shot, tile.getX(), y), palette::accent));
+    EXPECT_LT (spill (shot), 0x40) << "a wide border before playing";
+    x11.click (win(), {tile.getRight() - 19, tile.getY() + 45});
+    shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return spill (i) > 0x70; }, 8000);
+    saveScreenshot (shot, "studio-playing");
+    EXPECT_GT (spill (shot), 0x70) << logLines (data).joinIntoString ("\n");
+    EXPECT_TRUE (near (rgb (shot, tile.getX(), y), palette::accent));
+    EXPECT_TRUE (near (rgb (shot, tile.getX() - 1, y), palette::background)) << "wider than 2 px";
+    EXPECT_LT ((int) ((rgb (shot, tile.getX() + 2, y) >> 16) & 0xff), 0x40) << "wider than 2 px";
+    x11.click (win(), {tile.getRight() - 19, tile.getY() + 45});
+    juce::Thread::sleep (300);
+
+    // A length row narrows the tiles to its count and stands out: its fill and an orange bar.
+    const juce::Rectangle<int> panel (0, 90, 250, shot.getHeight() - 90);
+    const auto rowAt = findPicture (shot, drawnText ("1 bar", 11.0f, false, palette::text, palette::panelLight, 12), panel);
+    ASSERT_TRUE (rowAt.has_value()) << "no length row";
+    x11.click (win(), rowAt->translated (10, 6));
+    const auto chosenRow = drawnText ("1 bar", 11.0f, false, palette::accent, palette::accentSoft, 12);
+    shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return findPicture (i, chosenRow, panel).has_value(); }, 8000);
+    saveScreenshot (shot, "studio-length-row");
+    const auto chosenAt = findPicture (shot, chosenRow, panel);
+    ASSERT_TRUE (chosenAt.has_value()) << "the row is not shown as chosen";
+    EXPECT_TRUE (near (rgb (shot, chosenAt->x - 20, chosenAt->y + 6), palette::accent)) << "the orange bar";
+    EXPECT_TRUE (near (rgb (shot, chosenAt->x - 10, chosenAt->y + 6), 0xff2a1f10u)) << "the active row's fill";
+    EXPECT_TRUE (findPicture (shot, drawnText ("2 patterns from", 11.0f, false, palette::textDim, palette::panelLight, 28),
+                              {250, 80, 250, 100}).has_value()) << "the heading after the length row";
+    x11.click (win(), chosenAt->translated (10, 6));
+    juce::Thread::sleep (500);
+
+    // A key row narrows the tiles to what the oracle finds for that key: the first of the
+    // oracle's keys that the scrolled panel shows.
+    x11.wheel (win(), {120, 500}, -15, false);
+    juce::Thread::sleep (1000);
+    shot = x11.capture (win());
+    saveScreenshot (shot, "studio-key-rows");
+    juce::String keyName;
+    std::optional<juce::Point<int>> keyAt;
+    const auto findKeyRow = [&]
+    {
+        if (auto* keys = all["keys"].getDynamicObject())
+            for (const auto& entry : keys->getProperties())
+                for (const int height : {12, 13})
+                    if (!keyAt.has_value())
+                    {
+                        keyName = entry.name.toString();
+                        keyAt = findPicture (shot, drawnText (keyName, 11.0f, false, palette::text, palette::panelLight, height),
+                                             panel);
+                    }
+    };
+    findKeyRow();
+    // A folded key section opens at a click on its heading.
+    if (!keyAt.has_value())
+        if (const auto section = findPicture (shot, drawnText ("Key", 13.0f, true, palette::text, palette::panelLight, 12), panel))
+        {
+            x11.click (win(), section->translated (10, 6));
+            juce::Thread::sleep (700);
+            shot = x11.capture (win());
+            saveScreenshot (shot, "studio-key-rows");
+            findKeyRow();
+        }
+    ASSERT_TRUE (keyAt.has_value()) << "no key row shown";
+    x11.click (win(), keyAt->translated (10, 6));
+    const auto keyHeading = drawnText (patternHeading (oracle (data, {"--key=" + keyName})), 11.0f, false, palette::textDim,
+                                       palette::panelLight, 28);
+    shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return findPicture (i, keyHeading, {250, 80, 250, 100}).has_value(); }, 8000);
+    saveScreenshot (shot, "studio-key-row");
+    EXPECT_TRUE (findPicture (shot, keyHeading, {250, 80, 250, 100}).has_value()) << "the heading for " << keyName;
+    x11.click (win(), keyAt->translated (10, 6));
+    juce::Thread::sleep (500);
+    x11.wheel (win(), {120, 500}, 30, false);
+    juce::Thread::sleep (500);
+
+    // "Audio" turns the tiles to sample files.
+    x11.click (win(), {120, 155});
+    juce::Thread::sleep (1500);
+    shot = x11.capture (win());
+    saveScreenshot (shot, "studio-audio");
+    // The heading counts the files the library holds for the mode (none in these sets).
+    const auto files = (int) oracle (data, {"--mode=1"})["tiles"].size();
+    EXPECT_TRUE (findPicture (shot, drawnText (juce::String (files) + (files == 1 ? " file used by" : " files used by"), 11.0f,
+                                               false, palette::textDim, palette::panelLight, 28),
+                              {250, 80, 250, 100}).has_value()) << "the files heading";
+    x11.click (win(), {45, 155});
+    juce::Thread::sleep (1000);
+
+    // Typing a search shows its terms as chips under the heading.
+    const auto searchLabel = drawnText ("Search:", 11.0f, false, palette::textDim, palette::panelLight, 20);
+    const juce::Rectangle<int> band (256, 90, 300, 70);
+    EXPECT_FALSE (findPicture (x11.capture (win()), searchLabel, band).has_value()) << "chips before typing";
+    x11.click (win(), {190, 66});
+    juce::Thread::sleep (200);
+    x11.typeText (win(), "piano");
+    shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return findPicture (i, searchLabel, band).has_value(); }, 8000);
+    saveScreenshot (shot, "studio-search-chips");
+    const auto labelAt = findPicture (shot, searchLabel, band);
+    ASSERT_TRUE (labelAt.has_value()) << "no chips";
+    EXPECT_GT (countDrawn (shot, {labelAt->x + 40, labelAt->y, 60, 20}), 20) << "the word's chip";
+    EXPECT_EQ (closeAndWait (x11, win, run), 0) << logLines (data).joinIntoString ("\n");
+}
+
+/** The filter panel and the dock dragged wider by their handles keep their widths over a restart,
+    and so does the order of a section dragged to the top of the panel. */
+TEST_F (WindowTest, TheStudiosTwoHandlesKeepTheirWidthsOverARestart)
+{
+    const auto sets = copyTheLiveSets (folder.file ("music/Live sets"));
+    if (sets == juce::File())
+        GTEST_SKIP() << "fixtures not found";
+    Framework framework;
+    auto run = std::make_unique<ProgramRun> (x11, data, juce::StringArray{},
+                                             juce::StringArray{"SARNIK_CHOOSER_ANSWER=" + sets.getFullPathName()});
+    const auto win = [&] { return x11.waitForWindow ("Sarnik", isMainWindow, 5000).value_or (X11Session::Window{}); };
+    ASSERT_TRUE (showTheSetsInTheTable (x11, data, win)) << logLines (data).joinIntoString ("\n");
+    ASSERT_TRUE (openTheStudio (x11, data, win)) << logLines (data).joinIntoString ("\n");
+    auto shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return countNear (i, 0xffff8c00u, tilesOf (i)) > 300; });
+
+    // Each handle draws a light line (orange under the pointer): the panel's at the left of the
+    // tiles, the dock's at their right.
+    const auto places = [&] (const juce::Image& i)
+    {
+        const int row = i.getHeight() - 100;
+        const auto left = boxOf (i, palette::lineHi, {0, row, 600, 1});
+        const auto right = boxOf (i, palette::lineHi, {i.getWidth() - 600, row, 600, 1});
+        return std::make_pair (left.isEmpty() ? -1 : left.getX(), right.isEmpty() ? -1 : right.getRight());
+    };
+    const auto before = places (shot);
+    ASSERT_GT (before.first, 0);
+    ASSERT_GT (before.second, 0);
+
+    const int y = shot.getHeight() - 200;
+    x11.dragMouse (win(), {before.first + 1, y}, {before.first + 101, y}, [] { juce::Thread::sleep (200); });
+    juce::Thread::sleep (500);
+    const int dockHandle = before.second - 1;
+    x11.dragMouse (win(), {dockHandle, y}, {dockHandle - 60, y}, [] { juce::Thread::sleep (200); });
+    // The pointer leaves the handle for the heading, where a click does nothing.
+    x11.click (win(), {before.first + 250, 110});
+    shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return places (i).first > before.first + 50; }, 5000);
+    saveScreenshot (shot, "studio-handles-moved");
+    const auto moved = places (shot);
+    EXPECT_NEAR (moved.first, before.first + 100, 4) << "the panel's handle";
+    EXPECT_NEAR (moved.second, before.second - 60, 4) << "the dock's handle";
+
+    // The length section dragged by its heading above the type section.
+    const auto type = drawnText ("Type", 13.0f, true, palette::text, palette::panelLight, 12);
+    const auto length = drawnText ("Length", 13.0f, true, palette::text, palette::panelLight, 12);
+    const auto sectionTops = [&] (const juce::Image& i)
+    {
+        const juce::Rectangle<int> panel (0, 90, 400, i.getHeight() - 90);
+        const auto t = findPicture (i, type, panel);
+        const auto l = findPicture (i, length, panel);
+        return std::make_pair (t.has_value() ? t->y : -1, l.has_value() ? l->y : -1);
+    };
+    const auto order = sectionTops (shot);
+    ASSERT_GT (order.first, 0);
+    ASSERT_GT (order.second, order.first);
+    const auto lengthAt = findPicture (shot, length, {0, 90, 400, shot.getHeight() - 90});
+    x11.dragMouse (win(), lengthAt->translated (10, 6), {lengthAt->x + 10, order.first - 4}, [] { juce::Thread::sleep (200); });
+    shot = captureWhen (x11, win(), [&] (const juce::Image& i) { const auto o = sectionTops (i); return o.second > 0 && o.second < o.first; }, 5000);
+    saveScreenshot (shot, "studio-section-moved");
+    const auto reordered = sectionTops (shot);
+    EXPECT_TRUE (reordered.second > 0 && reordered.second < reordered.first) << "the length section did not move up";
+    EXPECT_EQ (closeAndWait (x11, win, *run), 0) << logLines (data).joinIntoString ("\n");
+
+    run = std::make_unique<ProgramRun> (x11, data);
+    ASSERT_TRUE (x11.waitForWindow ("Sarnik", isMainWindow, 20000).has_value());
+    for (int attempt = 0; attempt < 2 && countLines (data, "Filter studio | loaded") < 2; ++attempt)
+    {
+        if (attempt > 0 || !waitForLines (data, "Filter studio | loaded", 2, 5000))
+            x11.sendKey (win(), XK_3, true);
+        waitForLines (data, "Filter studio | loaded", 2, 15000);
+    }
+    ASSERT_EQ (countLines (data, "Filter studio | loaded"), 2) << logLines (data).joinIntoString ("\n");
+    shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return places (i).first > 0 && places (i).second > 0; });
+    saveScreenshot (shot, "studio-handles-restarted");
+    const auto kept = places (shot);
+    EXPECT_EQ (kept.first, moved.first) << "the panel's width after a restart";
+    EXPECT_EQ (kept.second, moved.second) << "the dock's width after a restart";
+    EXPECT_EQ (sectionTops (shot), reordered) << "the sections' order after a restart";
+    EXPECT_EQ (closeAndWait (x11, win, *run), 0) << logLines (data).joinIntoString ("\n");
+}
+} // namespace sarnik::test
