@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 
 using namespace sarnik;
 
@@ -32,8 +33,9 @@ Bytes fxpChunkProgram (const Bytes& chunk, const char* name)
     bytes.insert (bytes.end(), {'F', 'P', 'C', 'h'});
     for (const std::uint32_t word : {1u, 0x41424344u, 7u, 3u})
         appendBigEndian32 (bytes, word);
+    const auto length = std::strlen (name);
     for (std::size_t i = 0; i < 28; ++i)
-        bytes.push_back (name[i]);
+        bytes.push_back (i < length ? (std::uint8_t) name[i] : 0);
     appendBigEndian32 (bytes, (std::uint32_t) chunk.size());
     bytes.insert (bytes.end(), chunk.begin(), chunk.end());
     return bytes;

@@ -238,10 +238,9 @@ LogicBytes makeStackDonor()
         return bytes;
     };
     const std::string name = "Stack";
-    LogicBytes object (160, 0);
+    LogicBytes object (160 + name.size() + name.size() % 2 + 303, 0);
     put16 (object, 158, (std::uint32_t) name.size());
     std::memcpy (object.data() + 160, name.data(), name.size());
-    object.resize (160 + name.size() + name.size() % 2 + 303, 0);
     object[116 - 36] = 1;
     LogicBytes strip (169, 0);
     strip[76] = 0xAB;

@@ -61,7 +61,7 @@ LogicBytes link (std::uint8_t kind, std::uint32_t number)
 {
     LogicBytes id { 0x00, 0x80, kind, 0xEE, 0, 0, 0, 0 };
     for (int i = 7; i >= 0; --i)
-        id.push_back (std::uint8_t (number >> (8 * i)));
+        id.push_back (std::uint8_t (std::uint64_t (number) >> (8 * i)));
     return id;
 }
 

@@ -311,7 +311,7 @@ TEST_F (SummaryFixture, MediaThatCannotBeOpened)
 TEST_F (SummaryFixture, CoreAudioAndWindowsMediaFilesAreFormatsThatCannotBeRead)
 {
     // A CAF head with its description chunk, and the ASF header object of a WMA file.
-    const std::string caf = std::string ("caff\x00\x01\x00\x00desc", 12) + std::string (8, '\0') + std::string (32, '\x01');
+    const std::string caf = std::string ("caff\x00\x01\x00\x00" "desc", 12) + std::string (8, '\0') + std::string (32, '\x01');
     const std::string wma ("\x30\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C", 16);
     for (const auto& [name, bytes] : { std::pair { "loop.caf", caf }, std::pair { "loop.wma", wma + std::string (200, '\0') } })
     {
