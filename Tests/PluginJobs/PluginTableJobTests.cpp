@@ -1,0 +1,222 @@
+// The plugin tables filled by their jobs with this program's real job child as the
+// child, and the parent's runner seeing how a real job ended.
+
+#include "PluginJobs/JobTestFiles.h"
+
+#include "Core/Plugins/ChildRunner.h"
+#include "Core/Plugins/ClapDescriptorReader.h"
+#include "Core/Plugins/PluginScan.h"
+#include "Core/Plugins/PluginStateCodecs.h"
+#include "Core/Plugins/Vst3VendorReader.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <regex>
+
+namespace sarnik
+{
+namespace
+{
+using namespace sarnik::test;
+
+const juce::File clapFolder ("/usr/lib/clap");
+const juce::File vst3Folder ("/usr/lib/vst3");
+const juce::File lv2Folder ("/usr/lib/lv2");
+const juce::File jobChild (SARNIK_JOB_CHILD);
+
+#define SKIP_WITHOUT_ZAM()                                                                                             \
+    if (!clapFolder.getChildFile ("ZamDelay.clap").existsAsFile()) {                                                  \
+    GTEST_SKIP() << "zam-plugins is not installed (scripts/install-deps installs it)"; }
+
+template <typename Reader>
+void waitForJob (const Reader& reader)
+{
+    for (int i = 0; i < 12000 && reader.isJobRunning(); ++i)
+        juce::Thread::sleep (10);
+    ASSERT_FALSE (reader.isJobRunning());
+}
+
+std::vector<juce::File> zamFiles (const juce::File& folder, int what)
+{
+    auto found = folder.findChildFiles (what, false, "Za*");
+    found.sort();
+    return {found.begin(), found.end()};
+}
+
+/** The framework's id of a VST3 class: the class id's four 32-bit words folded as h = 31 h + w. */
+int frameworkUniqueId (const std::string& classId)
+{
+    juce::uint32 hash = 0;
+    for (int word = 0; word < 4; ++word)
+        hash = hash * 31 + static_cast<juce::uint32> (juce::String (classId).substring (word * 8, word * 8 + 8).getHexValue64());
+    return static_cast<int> (hash);
+}
+
+TEST (PluginTableJobs, theSystemScanFindsEveryZamClapAndVst3)
+{
+    SKIP_WITHOUT_ZAM();
+    const auto list = scanInstalledPlugins();
+    int claps = 0;
+    int vst3s = 0;
+    for (const auto& entry : list.entries)
+    {
+        const juce::File file (entry.path);
+        if (!file.getFileName().startsWith ("Za"))
+            continue;
+        if (entry.format == "clap" && file.getParentDirectory() == clapFolder)
+            ++claps;
+        if (entry.format == "vst3" && file.getParentDirectory() == vst3Folder)
+            ++vst3s;
+    }
+    EXPECT_EQ (claps, 17);
+    EXPECT_EQ (vst3s, 17);
+}
+
+TEST (PluginTableJobs, theDescriptorJobStoresEachZamClapAsItsLV2DescriptionNamesIt)
+{
+    SKIP_WITHOUT_ZAM();
+    TempFolder temp;
+    const auto modules = zamFiles (clapFolder, juce::File::findFiles);
+    ASSERT_EQ (modules.size(), 17u);
+    ClapDescriptorReader reader (temp.file ("clap_descriptors.tsv"));
+    reader.setJobProgram (jobChild);
+    reader.refresh (modules, {});
+    waitForJob (reader);
+
+    const std::regex nameLine ("doap:name \"([^\"]*)\"");
+    const std::regex maintainer ("foaf:name \"([^\"]*)\"");
+    ClapDescriptorReader saved (temp.file ("clap_descriptors.tsv"));
+    for (const auto& module : modules)
+    {
+        const auto stem = module.getFileNameWithoutExtension();
+        const auto ttl = lv2Folder.getChildFile (stem + ".lv2").getChildFile (stem + "_dsp.ttl").loadFileAsString().toStdString();
+        std::smatch name;
+        std::smatch vendor;
+        ASSERT_TRUE (std::regex_search (ttl, name, nameLine)) << stem;
+        ASSERT_TRUE (std::regex_search (ttl, vendor, maintainer)) << stem;
+        // What the job kept, and what the saved table gives back.
+        for (const auto* table : {&reader, &saved})
+        {
+            const auto descriptors = table->descriptorsFor (module);
+            ASSERT_EQ (descriptors.size(), 1u) << stem;
+            EXPECT_EQ (descriptors[0].id, "com.zamaudio." + stem.toStdString());
+            EXPECT_EQ (descriptors[0].name, name[1].str()) << stem;
+            EXPECT_EQ (descriptors[0].vendor, vendor[1].str()) << stem;
+            EXPECT_FALSE (descriptors[0].isInstrument) << stem;
+        }
+    }
+}
+
+TEST (PluginTableJobs, theVendorJobStoresWhatTheFrameworksOwnHostingFinds)
+{
+    SKIP_WITHOUT_ZAM();
+    juce::MessageManager::getInstance();
+    TempFolder temp;
+    const auto bundles = zamFiles (vst3Folder, juce::File::findDirectories);
+    ASSERT_EQ (bundles.size(), 17u);
+    const auto tableFile = temp.file ("vst3_vendors.tsv");
+    {
+        Vst3VendorReader reader (tableFile);
+        reader.setJobProgram (jobChild);
+        reader.refresh (bundles, {});
+        waitForJob (reader);
+    }
+    const auto saved = Vst3VendorReader::load (temp.folder);
+    juce::VST3PluginFormat framework;
+    for (const auto& bundle : bundles)
+    {
+        juce::OwnedArray<juce::PluginDescription> types;
+        framework.findAllTypesForFile (types, bundle.getFullPathName());
+        ASSERT_EQ (types.size(), 1) << bundle.getFileName();
+        EXPECT_EQ (saved.vendorOf (bundle), types[0]->manufacturerName.toStdString()) << bundle.getFileName();
+        const auto classId = saved.classIdOf (bundle);
+        ASSERT_EQ (classId.size(), 32u) << bundle.getFileName();
+        EXPECT_EQ (frameworkUniqueId (classId), types[0]->uniqueId) << bundle.getFileName();
+    }
+}
+
+TEST (PluginTableJobs, theSelfBuiltBundlesClassIdReachesItsScanEntryAndIsRecovered)
+{
+    juce::MessageManager::getInstance();
+    const juce::File bundle (SARNIK_TEST_VST3_BUNDLE);
+    const auto expected = (juce::String ("565354") + juce::String::toHexString ("Tsin", 4, 0)
+                           + juce::String::toHexString ("sarnik te", 9, 0))
+                              .toUpperCase()
+                              .toStdString();
+    TempFolder temp;
+    {
+        Vst3VendorReader reader (temp.file ("vst3_vendors.tsv"));
+        reader.setJobProgram (jobChild);
+        reader.refresh ({bundle}, {});
+        waitForJob (reader);
+        EXPECT_EQ (reader.classIdOf (bundle), expected);
+        EXPECT_EQ (reader.vendorOf (bundle), "Sarnik Tests");
+    }
+
+    auto list = scanInstalledPlugins ({pathOf (bundle.getParentDirectory())});
+    fillVst3IdsFromTable (list, temp.folder);
+    const auto entry = std::find_if (list.entries.begin(), list.entries.end(),
+                                     [&] (const InstalledPlugin& e) { return juce::File (e.path) == bundle; });
+    ASSERT_NE (entry, list.entries.end());
+    EXPECT_EQ (entry->pluginId, "vst3:" + expected);
+
+    // The framework's two ids of the same class, as a saved song keeps them.
+    juce::VST3PluginFormat framework;
+    juce::OwnedArray<juce::PluginDescription> types;
+    framework.findAllTypesForFile (types, bundle.getFullPathName());
+    ASSERT_EQ (types.size(), 1);
+    const auto hex = [] (int value) { return juce::String::toHexString (value).toStdString(); };
+    const auto recovered = recoverVst3ClassId (hex (types[0]->deprecatedUid), hex (types[0]->uniqueId), types[0]->name.toStdString());
+    EXPECT_TRUE (recovered.found);
+    EXPECT_EQ (recovered.classId, expected);
+}
+
+/** Processes whose command line holds the text. */
+int processesHolding (const std::string& text)
+{
+    int count = 0;
+    for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
+    {
+        juce::MemoryBlock bytes;
+        if (!entry.getFile().getChildFile ("cmdline").loadFileAsData (bytes))
+            continue;
+        std::string line (static_cast<const char*> (bytes.getData()), bytes.getSize());
+        if (line.find (text) != std::string::npos)
+            ++count;
+    }
+    return count;
+}
+
+TEST (PluginTableJobs, theRunnerSeesARealJobCrashAbortAndHang)
+{
+    TempFolder temp;
+    const auto answer = temp.file ("a.txt");
+    struct Case
+    {
+        const char* plugin;
+        int limitMs;
+        ChildRunOutcome outcome;
+        int exitCode;
+    };
+    const std::vector<Case> cases {
+        {"CrashInit", 30000, ChildRunOutcome::crashed, 71},
+        {"AbortInit", 30000, ChildRunOutcome::crashed, 71},
+        {"KillSelf", 30000, ChildRunOutcome::crashed, -1},
+        {"Hang", 1500, ChildRunOutcome::timedOut, -1},
+        {"SineSynth", 30000, ChildRunOutcome::done, 0},
+    };
+    for (const auto& c : cases)
+    {
+        const auto plugin = pathOf (testClapPlugin (c.plugin));
+        const auto end = runChildProcess ({pathOf (jobChild), "--clap-describe", plugin, pathOf (answer)}, answer,
+                                          c.limitMs, nullptr, {}, {});
+        EXPECT_EQ (end.outcome, c.outcome) << c.plugin;
+        EXPECT_EQ (end.exitCode, c.exitCode) << c.plugin;
+        EXPECT_EQ (end.signal, std::string (c.plugin) == "KillSelf" ? SIGKILL : 0) << c.plugin;
+        EXPECT_EQ (answer.existsAsFile(), c.outcome == ChildRunOutcome::done) << c.plugin;
+        EXPECT_EQ (processesHolding (plugin), 0) << c.plugin;
+    }
+}
+} // namespace
+} // namespace sarnik
