@@ -108,6 +108,26 @@ TEST (PluginTableJobs, theDescriptorJobStoresEachZamClapAsItsLV2DescriptionNames
     }
 }
 
+TEST (PluginTableJobs, theDescriptorJobGoesOnPastModulesThatCrashTheirChild)
+{
+    TempFolder temp;
+    const std::vector<juce::File> modules {testClapPlugin ("CrashInit"), testClapPlugin ("KillSelf"),
+                                           testClapPlugin ("AbortInit"), testClapPlugin ("SineSynth")};
+    {
+        ClapDescriptorReader reader (temp.file ("clap_descriptors.tsv"));
+        reader.setJobProgram (jobChild);
+        reader.refresh (modules, {});
+        waitForJob (reader);
+    }
+    const ClapDescriptorReader saved (temp.file ("clap_descriptors.tsv"));
+    for (std::size_t i = 0; i + 1 < modules.size(); ++i)
+        EXPECT_TRUE (saved.descriptorsFor (modules[i]).empty()) << modules[i].getFileName();
+    const auto sine = saved.descriptorsFor (modules.back());
+    ASSERT_EQ (sine.size(), 1u);
+    EXPECT_EQ (sine[0].id, "org.sarnik.test.sine");
+    EXPECT_TRUE (sine[0].isInstrument);
+}
+
 TEST (PluginTableJobs, theVendorJobStoresWhatTheFrameworksOwnHostingFinds)
 {
     SKIP_WITHOUT_ZAM();
@@ -133,6 +153,7 @@ TEST (PluginTableJobs, theVendorJobStoresWhatTheFrameworksOwnHostingFinds)
         const auto classId = saved.classIdOf (bundle);
         ASSERT_EQ (classId.size(), 32u) << bundle.getFileName();
         EXPECT_EQ (frameworkUniqueId (classId), types[0]->uniqueId) << bundle.getFileName();
+        EXPECT_EQ (saved.kindOf (bundle), "effect") << bundle.getFileName();
     }
 }
 
@@ -152,6 +173,7 @@ TEST (PluginTableJobs, theSelfBuiltBundlesClassIdReachesItsScanEntryAndIsRecover
         waitForJob (reader);
         EXPECT_EQ (reader.classIdOf (bundle), expected);
         EXPECT_EQ (reader.vendorOf (bundle), "Sarnik Tests");
+        EXPECT_EQ (reader.kindOf (bundle), "instrument");
     }
 
     auto list = scanInstalledPlugins ({pathOf (bundle.getParentDirectory())});
