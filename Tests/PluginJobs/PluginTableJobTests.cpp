@@ -12,7 +12,11 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <fstream>
 #include <regex>
+
+#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace sarnik
 {
@@ -195,19 +199,23 @@ TEST (PluginTableJobs, theSelfBuiltBundlesClassIdReachesItsScanEntryAndIsRecover
 }
 
 /** Processes whose command line holds the text. */
-int processesHolding (const std::string& text)
+std::vector<pid_t> processIdsHolding (const std::string& text)
 {
-    int count = 0;
+    std::vector<pid_t> found;
     for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
     {
-        juce::MemoryBlock bytes;
-        if (!entry.getFile().getChildFile ("cmdline").loadFileAsData (bytes))
-            continue;
-        std::string line (static_cast<const char*> (bytes.getData()), bytes.getSize());
+        // The files of /proc tell no size, so they are read to their end.
+        std::ifstream in (entry.getFile().getChildFile ("cmdline").getFullPathName().toStdString(), std::ios::binary);
+        const std::string line ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
         if (line.find (text) != std::string::npos)
-            ++count;
+            found.push_back (entry.getFile().getFileName().getIntValue());
     }
-    return count;
+    return found;
+}
+
+int processesHolding (const std::string& text)
+{
+    return static_cast<int> (processIdsHolding (text).size());
 }
 
 TEST (PluginTableJobs, theRunnerSeesARealJobCrashAbortAndHang)
@@ -239,6 +247,39 @@ TEST (PluginTableJobs, theRunnerSeesARealJobCrashAbortAndHang)
         EXPECT_EQ (answer.existsAsFile(), c.outcome == ChildRunOutcome::done) << c.plugin;
         EXPECT_EQ (processesHolding (plugin), 0) << c.plugin;
     }
+}
+
+TEST (PluginTableJobs, aRenderStartedByTheRunnerEndsWithThreeWhenTheRunnerIsKilled)
+{
+    // The test takes over orphans, so it sees how the job ended once its parent is gone.
+    ASSERT_EQ (prctl (PR_SET_CHILD_SUBREAPER, 1), 0);
+    TempFolder temp;
+    const auto notes = pathOf (writeNotes (temp, {{0.0, 0.5, 69, 100}}));
+    const auto out = temp.file ("out.wav");
+    // The plugin hangs while it loads: only the job's own watchdog can end it.
+    const auto plugin = pathOf (testClapPlugin ("Hang"));
+    const pid_t runner = fork();
+    ASSERT_GE (runner, 0);
+    if (runner == 0)
+    {
+        runChildProcess ({pathOf (jobChild), "--clap-render", plugin, "-", notes, pathOf (out)}, out, 60000, nullptr, {}, {});
+        _exit (0);
+    }
+    std::vector<pid_t> jobs;
+    for (int i = 0; i < 500 && jobs.empty(); ++i)
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        jobs = processIdsHolding (plugin);
+    }
+    ASSERT_EQ (jobs.size(), 1u);
+    std::this_thread::sleep_for (std::chrono::milliseconds (300));
+    kill (runner, SIGKILL);
+    waitForChild (runner, 5);
+    const auto end = waitForChild (jobs[0], 10);
+    prctl (PR_SET_CHILD_SUBREAPER, 0);
+    EXPECT_FALSE (end.timedOut);
+    EXPECT_EQ (end.exitCode, 3);
+    EXPECT_FALSE (out.exists());
 }
 } // namespace
 } // namespace sarnik
