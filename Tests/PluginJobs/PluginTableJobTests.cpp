@@ -1,0 +1,285 @@
+// The plugin tables filled by their jobs with this program's real job child as the
+// child, and the parent's runner seeing how a real job ended.
+
+#include "PluginJobs/JobTestFiles.h"
+
+#include "Core/Plugins/ChildRunner.h"
+#include "Core/Plugins/ClapDescriptorReader.h"
+#include "Core/Plugins/PluginScan.h"
+#include "Core/Plugins/PluginStateCodecs.h"
+#include "Core/Plugins/Vst3VendorReader.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <fstream>
+#include <regex>
+
+#include <sys/prctl.h>
+#include <unistd.h>
+
+namespace sarnik
+{
+namespace
+{
+using namespace sarnik::test;
+
+const juce::File clapFolder ("/usr/lib/clap");
+const juce::File vst3Folder ("/usr/lib/vst3");
+const juce::File lv2Folder ("/usr/lib/lv2");
+const juce::File jobChild (SARNIK_JOB_CHILD);
+
+#define SKIP_WITHOUT_ZAM()                                                                                             \
+    if (!clapFolder.getChildFile ("ZamDelay.clap").existsAsFile()) {                                                  \
+    GTEST_SKIP() << "zam-plugins is not installed (scripts/install-deps installs it)"; }
+
+template <typename Reader>
+void waitForJob (const Reader& reader)
+{
+    for (int i = 0; i < 12000 && reader.isJobRunning(); ++i)
+        juce::Thread::sleep (10);
+    ASSERT_FALSE (reader.isJobRunning());
+}
+
+std::vector<juce::File> zamFiles (const juce::File& folder, int what)
+{
+    auto found = folder.findChildFiles (what, false, "Za*");
+    found.sort();
+    return {found.begin(), found.end()};
+}
+
+/** The framework's id of a VST3 class: the class id's four 32-bit words folded as h = 31 h + w. */
+int frameworkUniqueId (const std::string& classId)
+{
+    juce::uint32 hash = 0;
+    for (int word = 0; word < 4; ++word)
+        hash = hash * 31 + static_cast<juce::uint32> (juce::String (classId).substring (word * 8, word * 8 + 8).getHexValue64());
+    return static_cast<int> (hash);
+}
+
+TEST (PluginTableJobs, theSystemScanFindsEveryZamClapAndVst3)
+{
+    SKIP_WITHOUT_ZAM();
+    const auto list = scanInstalledPlugins();
+    int claps = 0;
+    int vst3s = 0;
+    for (const auto& entry : list.entries)
+    {
+        const juce::File file (entry.path);
+        if (!file.getFileName().startsWith ("Za"))
+            continue;
+        if (entry.format == "clap" && file.getParentDirectory() == clapFolder)
+            ++claps;
+        if (entry.format == "vst3" && file.getParentDirectory() == vst3Folder)
+            ++vst3s;
+    }
+    EXPECT_EQ (claps, 17);
+    EXPECT_EQ (vst3s, 17);
+}
+
+TEST (PluginTableJobs, theDescriptorJobStoresEachZamClapAsItsLV2DescriptionNamesIt)
+{
+    SKIP_WITHOUT_ZAM();
+    TempFolder temp;
+    const auto modules = zamFiles (clapFolder, juce::File::findFiles);
+    ASSERT_EQ (modules.size(), 17u);
+    ClapDescriptorReader reader (temp.file ("clap_descriptors.tsv"));
+    reader.setJobProgram (jobChild);
+    reader.refresh (modules, {});
+    waitForJob (reader);
+
+    const std::regex nameLine ("doap:name \"([^\"]*)\"");
+    const std::regex maintainer ("foaf:name \"([^\"]*)\"");
+    ClapDescriptorReader saved (temp.file ("clap_descriptors.tsv"));
+    for (const auto& module : modules)
+    {
+        const auto stem = module.getFileNameWithoutExtension();
+        const auto ttl = lv2Folder.getChildFile (stem + ".lv2").getChildFile (stem + "_dsp.ttl").loadFileAsString().toStdString();
+        std::smatch name;
+        std::smatch vendor;
+        ASSERT_TRUE (std::regex_search (ttl, name, nameLine)) << stem;
+        ASSERT_TRUE (std::regex_search (ttl, vendor, maintainer)) << stem;
+        // What the job kept, and what the saved table gives back.
+        for (const auto* table : {&reader, &saved})
+        {
+            const auto descriptors = table->descriptorsFor (module);
+            ASSERT_EQ (descriptors.size(), 1u) << stem;
+            EXPECT_EQ (descriptors[0].id, "com.zamaudio." + stem.toStdString());
+            EXPECT_EQ (descriptors[0].name, name[1].str()) << stem;
+            EXPECT_EQ (descriptors[0].vendor, vendor[1].str()) << stem;
+            EXPECT_FALSE (descriptors[0].isInstrument) << stem;
+        }
+    }
+}
+
+TEST (PluginTableJobs, theDescriptorJobGoesOnPastModulesThatCrashTheirChild)
+{
+    TempFolder temp;
+    const std::vector<juce::File> modules {testClapPlugin ("CrashInit"), testClapPlugin ("KillSelf"),
+                                           testClapPlugin ("AbortInit"), testClapPlugin ("SineSynth")};
+    {
+        ClapDescriptorReader reader (temp.file ("clap_descriptors.tsv"));
+        reader.setJobProgram (jobChild);
+        reader.refresh (modules, {});
+        waitForJob (reader);
+    }
+    const ClapDescriptorReader saved (temp.file ("clap_descriptors.tsv"));
+    for (std::size_t i = 0; i + 1 < modules.size(); ++i)
+        EXPECT_TRUE (saved.descriptorsFor (modules[i]).empty()) << modules[i].getFileName();
+    const auto sine = saved.descriptorsFor (modules.back());
+    ASSERT_EQ (sine.size(), 1u);
+    EXPECT_EQ (sine[0].id, "org.sarnik.test.sine");
+    EXPECT_TRUE (sine[0].isInstrument);
+}
+
+TEST (PluginTableJobs, theVendorJobStoresWhatTheFrameworksOwnHostingFinds)
+{
+    SKIP_WITHOUT_ZAM();
+    juce::MessageManager::getInstance();
+    TempFolder temp;
+    const auto bundles = zamFiles (vst3Folder, juce::File::findDirectories);
+    ASSERT_EQ (bundles.size(), 17u);
+    const auto tableFile = temp.file ("vst3_vendors.tsv");
+    {
+        Vst3VendorReader reader (tableFile);
+        reader.setJobProgram (jobChild);
+        reader.refresh (bundles, {});
+        waitForJob (reader);
+    }
+    const auto saved = Vst3VendorReader::load (temp.folder);
+    juce::VST3PluginFormat framework;
+    for (const auto& bundle : bundles)
+    {
+        juce::OwnedArray<juce::PluginDescription> types;
+        framework.findAllTypesForFile (types, bundle.getFullPathName());
+        ASSERT_EQ (types.size(), 1) << bundle.getFileName();
+        EXPECT_EQ (saved.vendorOf (bundle), types[0]->manufacturerName.toStdString()) << bundle.getFileName();
+        const auto classId = saved.classIdOf (bundle);
+        ASSERT_EQ (classId.size(), 32u) << bundle.getFileName();
+        EXPECT_EQ (frameworkUniqueId (classId), types[0]->uniqueId) << bundle.getFileName();
+        EXPECT_EQ (saved.kindOf (bundle), "effect") << bundle.getFileName();
+    }
+}
+
+TEST (PluginTableJobs, theSelfBuiltBundlesClassIdReachesItsScanEntryAndIsRecovered)
+{
+    juce::MessageManager::getInstance();
+    const juce::File bundle (SARNIK_TEST_VST3_BUNDLE);
+    const auto expected = (juce::String ("565354") + juce::String::toHexString ("Tsin", 4, 0)
+                           + juce::String::toHexString ("sarnik te", 9, 0))
+                              .toUpperCase()
+                              .toStdString();
+    TempFolder temp;
+    {
+        Vst3VendorReader reader (temp.file ("vst3_vendors.tsv"));
+        reader.setJobProgram (jobChild);
+        reader.refresh ({bundle}, {});
+        waitForJob (reader);
+        EXPECT_EQ (reader.classIdOf (bundle), expected);
+        EXPECT_EQ (reader.vendorOf (bundle), "Sarnik Tests");
+        EXPECT_EQ (reader.kindOf (bundle), "instrument");
+    }
+
+    auto list = scanInstalledPlugins ({pathOf (bundle.getParentDirectory())});
+    fillVst3IdsFromTable (list, temp.folder);
+    const auto entry = std::find_if (list.entries.begin(), list.entries.end(),
+                                     [&] (const InstalledPlugin& e) { return juce::File (e.path) == bundle; });
+    ASSERT_NE (entry, list.entries.end());
+    EXPECT_EQ (entry->pluginId, "vst3:" + expected);
+
+    // The framework's two ids of the same class, as a saved song keeps them.
+    juce::VST3PluginFormat framework;
+    juce::OwnedArray<juce::PluginDescription> types;
+    framework.findAllTypesForFile (types, bundle.getFullPathName());
+    ASSERT_EQ (types.size(), 1);
+    const auto hex = [] (int value) { return juce::String::toHexString (value).toStdString(); };
+    const auto recovered = recoverVst3ClassId (hex (types[0]->deprecatedUid), hex (types[0]->uniqueId), types[0]->name.toStdString());
+    EXPECT_TRUE (recovered.found);
+    EXPECT_EQ (recovered.classId, expected);
+}
+
+/** Processes whose command line holds the text. */
+std::vector<pid_t> processIdsHolding (const std::string& text)
+{
+    std::vector<pid_t> found;
+    for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
+    {
+        // The files of /proc tell no size, so they are read to their end.
+        std::ifstream in (entry.getFile().getChildFile ("cmdline").getFullPathName().toStdString(), std::ios::binary);
+        const std::string line ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
+        if (line.find (text) != std::string::npos)
+            found.push_back (entry.getFile().getFileName().getIntValue());
+    }
+    return found;
+}
+
+int processesHolding (const std::string& text)
+{
+    return static_cast<int> (processIdsHolding (text).size());
+}
+
+TEST (PluginTableJobs, theRunnerSeesARealJobCrashAbortAndHang)
+{
+    TempFolder temp;
+    const auto answer = temp.file ("a.txt");
+    struct Case
+    {
+        const char* plugin;
+        int limitMs;
+        ChildRunOutcome outcome;
+        int exitCode;
+    };
+    const std::vector<Case> cases {
+        {"CrashInit", 30000, ChildRunOutcome::crashed, 71},
+        {"AbortInit", 30000, ChildRunOutcome::crashed, 71},
+        {"KillSelf", 30000, ChildRunOutcome::crashed, -1},
+        {"Hang", 1500, ChildRunOutcome::timedOut, -1},
+        {"SineSynth", 30000, ChildRunOutcome::done, 0},
+    };
+    for (const auto& c : cases)
+    {
+        const auto plugin = pathOf (testClapPlugin (c.plugin));
+        const auto end = runChildProcess ({pathOf (jobChild), "--clap-describe", plugin, pathOf (answer)}, answer,
+                                          c.limitMs, nullptr, {}, {});
+        EXPECT_EQ (end.outcome, c.outcome) << c.plugin;
+        EXPECT_EQ (end.exitCode, c.exitCode) << c.plugin;
+        EXPECT_EQ (end.signal, std::string (c.plugin) == "KillSelf" ? SIGKILL : 0) << c.plugin;
+        EXPECT_EQ (answer.existsAsFile(), c.outcome == ChildRunOutcome::done) << c.plugin;
+        EXPECT_EQ (processesHolding (plugin), 0) << c.plugin;
+    }
+}
+
+TEST (PluginTableJobs, aRenderStartedByTheRunnerEndsWithThreeWhenTheRunnerIsKilled)
+{
+    // The test takes over orphans, so it sees how the job ended once its parent is gone.
+    ASSERT_EQ (prctl (PR_SET_CHILD_SUBREAPER, 1), 0);
+    TempFolder temp;
+    const auto notes = pathOf (writeNotes (temp, {{0.0, 0.5, 69, 100}}));
+    const auto out = temp.file ("out.wav");
+    // The plugin hangs while it loads: only the job's own watchdog can end it.
+    const auto plugin = pathOf (testClapPlugin ("Hang"));
+    const pid_t runner = fork();
+    ASSERT_GE (runner, 0);
+    if (runner == 0)
+    {
+        runChildProcess ({pathOf (jobChild), "--clap-render", plugin, "-", notes, pathOf (out)}, out, 60000, nullptr, {}, {});
+        _exit (0);
+    }
+    std::vector<pid_t> jobs;
+    for (int i = 0; i < 500 && jobs.empty(); ++i)
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        jobs = processIdsHolding (plugin);
+    }
+    ASSERT_EQ (jobs.size(), 1u);
+    std::this_thread::sleep_for (std::chrono::milliseconds (300));
+    kill (runner, SIGKILL);
+    waitForChild (runner, 5);
+    const auto end = waitForChild (jobs[0], 10);
+    prctl (PR_SET_CHILD_SUBREAPER, 0);
+    EXPECT_FALSE (end.timedOut);
+    EXPECT_EQ (end.exitCode, 3);
+    EXPECT_FALSE (out.exists());
+}
+} // namespace
+} // namespace sarnik
