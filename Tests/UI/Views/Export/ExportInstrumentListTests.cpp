@@ -286,3 +286,27 @@ TEST (ExportInstrumentCard, OpensTheListOverItsItemsAndChoice)
     EXPECT_EQ (entriesOf (*list), (std::vector<int> { -1, 0, 1 })) << "reads the card's items, not a copy";
 }
 } // namespace sarnik
+
+namespace sarnik
+{
+TEST (ExportInstrumentList, PaintsTheSelectedRowWithItsBarAndTheHeadersFilled)
+{
+    const std::vector<ExportInstrumentItem> items = { item ("Piano", "stock"), item ("Lead", "vst3", true, 4) };
+    ExportInstrumentSelection chosen;
+    chosen.pluginId = "vst3:lead";
+    ExportInstrumentList list (items, chosen, nullptr, nullptr, nullptr);
+    list.setSize (300, 500);
+    auto& rows = list.rowsComponent();
+    juce::Image image (juce::Image::ARGB, rows.getWidth(), rows.getHeight(), true);
+    {
+        juce::Graphics g (image);
+        rows.paint (g);
+    }
+    // Rows: default, stock header, Piano, plugin header, Lead.
+    EXPECT_EQ (image.getPixelAt (0, 4 * 48 + 20).getARGB(), 0xffff8c00u) << "the chosen item's bar";
+    EXPECT_EQ (image.getPixelAt (100, 4 * 48 + 44).getARGB(), 0xff2a1f10u) << "the chosen item's fill";
+    EXPECT_EQ (image.getPixelAt (0, 20).getAlpha(), 0) << "the default entry is not chosen";
+    EXPECT_EQ (image.getPixelAt (rows.getWidth() - 3, 48 + 5).getARGB(), 0xff1a1d21u) << "a header";
+    EXPECT_EQ (image.getPixelAt (rows.getWidth() - 3, 2 * 48 + 47).getARGB(), 0xff333840u) << "a row's line";
+}
+} // namespace sarnik
