@@ -156,9 +156,20 @@ void ExportHost::showProjectLine (const juce::String& defaultText)
 void ExportHost::prepareExportScope (const juce::String& projectKey, const juce::String& folderPath,
                                      const juce::StringArray& projectKeys)
 {
-    // A plugin preview stops here once plugin hosting exists.
+    preview.stop();
     if (!content.isIdle())
         return;
+    std::weak_ptr<bool> living = alive;
+    openExportInstrumentLists (window, settings, [this, living]
+                               {
+                                   if (!living.expired())
+                                       refireExportOptions();
+                               });
+    prepareExportSoundState (window, [this, living]
+                             {
+                                 if (!living.expired())
+                                     refireExportOptions();
+                             });
     dawExportRun.reset();
 
     auto& library = content.libraryView();
@@ -188,7 +199,6 @@ void ExportHost::prepareExportScope (const juce::String& projectKey, const juce:
     facts = {};
     updateSingleProjectFacts();
 
-    std::weak_ptr<bool> living = alive;
     window.onScopeChosen = [this, living] (int index)
     {
         if (!living.expired())
@@ -279,6 +289,23 @@ void ExportHost::chooseExportTargetFolder()
                                                   window.onOptionsChanged (window.targetId, window.copySamples,
                                                                            window.startTempoSwitch().isOn());
                                           });
+}
+
+void ExportHost::refireExportOptions()
+{
+    if (content.isIdle() && window.onOptionsChanged)
+        window.onOptionsChanged (window.targetId, window.copySamples, window.startTempoSwitch().isOn());
+}
+
+void openExportInstrumentLists (ExportWindow&, AppConfig&, std::function<void()>)
+{
+    // The offered instruments come from the plugin inventory, which is not read yet: the card
+    // keeps its default instrument and its "Change..." stays disabled.
+}
+
+void prepareExportSoundState (ExportWindow&, std::function<void()>)
+{
+    // The sound picker keeps its state once plugins can be hosted.
 }
 
 void ExportHost::onExportButton()

@@ -7,6 +7,7 @@
 // main content's busy timer until it shows the report.
 
 #include "App/Export/ExportScopes.h"
+#include "App/Playback/PreviewPlayback.h"
 #include "Core/Database/AppConfig.h"
 #include "Core/Export/Runs/BulkExportRun.h"
 #include "Core/Export/Runs/WorkstationExportRuns.h"
@@ -14,6 +15,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -62,6 +64,8 @@ private:
     juce::String targetName() const;
     std::optional<juce::String> oneProjectName() const;
     void notice (const juce::String& message);
+    /** The options again, so that a changed instrument choice reaches the prepared export. */
+    void refireExportOptions();
 
     MainContent& content;
     ExportWindow window;
@@ -73,8 +77,15 @@ private:
     std::unique_ptr<sarnikExportRun::Run> dawExportRun;
     std::unique_ptr<sarnikExportRun::BatchRun> batchExportRun;
     std::unique_ptr<BulkExportRun> bulkExportRun;
+    PreviewPlayback preview;
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);
 };
+/** Fills the panel's instrument lists and keeps them right for its target; the card's list
+    (ExportInstrumentCard::makeInstrumentList) opens from here once plugins are hosted. */
+void openExportInstrumentLists (ExportWindow& window, AppConfig& settings, std::function<void()> onChanged);
+/** Sets up what the sound picker of the panel keeps. */
+void prepareExportSoundState (ExportWindow& window, std::function<void()> onChanged);
+
 /** The library menu's and bar's export: the one visible project, or every visible one. */
 void exportLibrary (MainContent& content);
 } // namespace sarnik

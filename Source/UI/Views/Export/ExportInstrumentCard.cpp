@@ -129,4 +129,23 @@ void ExportInstrumentCard::paint (juce::Graphics& g)
     else
         g.drawText (titleText(), juce::Rectangle<int> { x, 0, w, getHeight() }, juce::Justification::centredLeft, true);
 }
+ExportInstrumentSelection ExportInstrumentCard::selection() const
+{
+    ExportInstrumentSelection chosen { choiceId, choiceName, choiceVendor, choiceMissing, defaultSynthAvailable, false };
+    if ((choiceId.isNotEmpty() || choiceName.isNotEmpty()) && !choiceMissing)
+    {
+        bool offered = false;
+        for (int i = 0; i < (int) items.size() && !offered; ++i)
+            offered = isInstrumentItemSelected (items, i, chosen);
+        chosen.choiceUnavailable = !offered;
+    }
+    return chosen;
+}
+
+std::unique_ptr<ExportInstrumentList> ExportInstrumentCard::makeInstrumentList (std::function<void()> onCancel)
+{
+    return std::make_unique<ExportInstrumentList> (
+        items, selection(), [this] (int index) { return onChoose ? onChoose (index) : true; }, std::move (onCancel),
+        nullptr);
+}
 } // namespace sarnik

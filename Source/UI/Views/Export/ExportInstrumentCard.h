@@ -6,10 +6,12 @@
 
 #include "App/Export/ExportInstruments.h"
 #include "UI/Controls/SarnikButton.h"
+#include "UI/Views/Export/ExportInstrumentList.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace sarnik
@@ -37,6 +39,11 @@ public:
     juce::String titleText() const;
     juce::String presetText() const;
     juce::Colour titleColour() const;
+    /** The choice as the instrument list shows it. */
+    ExportInstrumentSelection selection() const;
+    /** The instrument list over this card's items and choice, picking through onChoose. The
+        card must outlive it. */
+    std::unique_ptr<ExportInstrumentList> makeInstrumentList (std::function<void()> onCancel);
     juce::Rectangle<int> textBounds() const;
     SarnikButton& changeButton() { return change; }
 
