@@ -340,7 +340,11 @@ void ExportHost::startBulkExport()
             startBatchExport();
             return;
         }
-        if (dawExportRun == nullptr || !dawExportRun->start())
+        if (dawExportRun == nullptr)
+            return;
+        if (runWatcher)
+            dawExportRun->watchProgress (runWatcher);
+        if (!dawExportRun->start())
             return;
     }
     else

@@ -46,6 +46,9 @@ public:
     const juce::File& targetFolder() const { return exportFolder; }
     bool hasPreparedRun() const { return dawExportRun != nullptr; }
 
+    /** Called on a one-project run's thread with each progress it reaches; tests hold the run here. */
+    sarnikExportRun::ProgressWatcher runWatcher;
+
 private:
     void exportScopeCounts (int index);
     void exportFormatChoice (int targetId, bool copySamples, bool startTempo);

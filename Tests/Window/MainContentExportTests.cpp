@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 
 namespace sarnik
@@ -170,6 +171,13 @@ TEST (MainContentExport, ANewUserExportsAProjectToAbletonLive)
     const auto tile = panel.tiles().tileBounds (1) + panel.tiles().getPosition();
     EXPECT_GT (pixels::countNear (chosen, 0xffff8c00, tile.withHeight (2)), 10);
 
+    // The run waits before it writes the set until a tick has shown its stations, however fast it is.
+    const auto shown = std::make_shared<std::atomic<bool>> (false);
+    library.content->exportHost()->runWatcher = [shown] (const sarnikExportRun::ExportProgress& progress)
+    {
+        for (int waited = 0; progress.step == 3 && ! shown->load() && waited < 20000; waited += 5)
+            juce::Thread::sleep (5);
+    };
     library.click (panel.exportButton());
     bool sawStations = false;
     juce::Image runningShot;
@@ -180,6 +188,7 @@ TEST (MainContentExport, ANewUserExportsAProjectToAbletonLive)
                                         && panel.progressValue() > 0.0)
                                     {
                                         sawStations = true;
+                                        shown->store (true);
                                         saveShot (panel, "2-running", runningShot);
                                         bar = panel.progressArea().withTrimmedTop (59).withHeight (5);
                                     }
