@@ -14,6 +14,7 @@
 
 #include <fstream>
 #include <regex>
+#include <sstream>
 
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -213,9 +214,39 @@ std::vector<pid_t> processIdsHolding (const std::string& text)
     return found;
 }
 
+/** The parent of a process, from the fourth field of its stat line; 0 when it is gone. */
+pid_t parentOf (pid_t pid)
+{
+    std::ifstream in ("/proc/" + std::to_string (pid) + "/stat");
+    const std::string line ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
+    const auto close = line.rfind (')');
+    if (close == std::string::npos)
+        return 0;
+    std::istringstream fields (line.substr (close + 1));
+    std::string state;
+    pid_t parent = 0;
+    fields >> state >> parent;
+    return parent;
+}
+
+/** Processes started by this test that hold the text: other tests running at the same time start
+    the same plugins. */
+std::vector<pid_t> ourProcessIdsHolding (const std::string& text)
+{
+    std::vector<pid_t> ours;
+    for (const auto pid : processIdsHolding (text))
+        for (pid_t up = pid; up > 1; up = parentOf (up))
+            if (up == getpid())
+            {
+                ours.push_back (pid);
+                break;
+            }
+    return ours;
+}
+
 int processesHolding (const std::string& text)
 {
-    return static_cast<int> (processIdsHolding (text).size());
+    return static_cast<int> (ourProcessIdsHolding (text).size());
 }
 
 TEST (PluginTableJobs, theRunnerSeesARealJobCrashAbortAndHang)
@@ -269,7 +300,7 @@ TEST (PluginTableJobs, aRenderStartedByTheRunnerEndsWithThreeWhenTheRunnerIsKill
     for (int i = 0; i < 500 && jobs.empty(); ++i)
     {
         std::this_thread::sleep_for (std::chrono::milliseconds (10));
-        jobs = processIdsHolding (plugin);
+        jobs = ourProcessIdsHolding (plugin);
     }
     ASSERT_EQ (jobs.size(), 1u);
     std::this_thread::sleep_for (std::chrono::milliseconds (300));
