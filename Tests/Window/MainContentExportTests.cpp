@@ -9,6 +9,7 @@
 #include "Support/TestSupport.h"
 #include "Support/WindowPump.h"
 
+#include "App/Content/Library/ProjectMenus.h"
 #include "Core/Database/AppConfig.h"
 #include "Core/Database/LibraryStore.h"
 #include "Core/Readers/Ableton/AbletonImport.h"
@@ -16,10 +17,12 @@
 #include "UI/Controls/SarnikDialog.h"
 #include "UI/Views/Library/LibraryView.h"
 #include "Window/ExportHost.h"
+#include "Window/LibraryMenus.h"
 #include "Window/MainContent.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 
@@ -151,7 +154,14 @@ TEST (MainContentExport, ANewUserExportsAProjectToAbletonLive)
     const auto key = library.keyOf ("test1.rpp");
     ASSERT_TRUE (key.isNotEmpty());
 
-    library.content->prepareExportScope (key, {}, {});
+    // The project menu's "Export", as a click on it answers.
+    const auto items = projectMenuItems ({});
+    const auto exportItem = std::find_if (items.begin(), items.end(), [] (const MenuItem& item) { return item.text == "Export"; });
+    ASSERT_NE (exportItem, items.end());
+    ASSERT_TRUE (exportItem->enabled);
+    ProjectMenuSelection selection;
+    selection.uids.add (key);
+    library.content->menus().onMenuResult (exportItem->id, selection);
     auto& panel = library.panel();
     ASSERT_TRUE (panel.isVisible());
     EXPECT_EQ (panel.targetId, 0);
