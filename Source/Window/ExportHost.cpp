@@ -116,11 +116,11 @@ std::optional<juce::String> ExportHost::oneProjectName() const
 
 void ExportHost::notice (const juce::String& message)
 {
-    DialogSpec spec;
-    spec.title = TRANS ("Export");
-    spec.message = message;
-    spec.confirmText = TRANS ("OK");
-    SarnikDialog::show (&content, std::move (spec), [] (int) {});
+    DialogSpec dialog;
+    dialog.title = TRANS ("Export");
+    dialog.message = message;
+    dialog.confirmText = TRANS ("OK");
+    SarnikDialog::show (&content, std::move (dialog), [] (int) {});
 }
 
 void ExportHost::updateSingleProjectFacts()
@@ -379,21 +379,21 @@ void ExportHost::confirmBatchExport()
         return;
     }
     auto extra = std::make_shared<BatchConfirmContent>();
-    DialogSpec spec;
-    spec.title = TRANS ("Export COUNT projects as FORMAT?")
+    DialogSpec dialog;
+    dialog.title = TRANS ("Export COUNT projects as FORMAT?")
                      .replace ("COUNT", juce::String ((int) exportProjects.size()))
                      .replace ("FORMAT", TRANS (targetName()));
-    spec.message = TRANS ("This can take a long time. With copied samples every project needs its own space, often "
+    dialog.message = TRANS ("This can take a long time. With copied samples every project needs its own space, often "
                           "many gigabytes in total.")
                    + "\n\n"
                    + TRANS ("Free on the target drive: SIZE")
                          .replace ("SIZE", juce::File::descriptionOfSizeInBytes (exportFolder.getBytesFreeOnVolume()))
                    + "\n\n" + TRANS ("You can stop at any time. Finished projects stay.");
-    spec.confirmText = TRANS ("Export");
-    spec.cancelText = TRANS ("Cancel");
-    spec.content = extra;
+    dialog.confirmText = TRANS ("Export");
+    dialog.cancelText = TRANS ("Cancel");
+    dialog.content = extra;
     std::weak_ptr<bool> living = alive;
-    SarnikDialog::show (&content, std::move (spec), [this, living, extra] (int result)
+    SarnikDialog::show (&content, std::move (dialog), [this, living, extra] (int result)
                         {
                             if (result != 1 || living.expired())
                                 return;
