@@ -1,5 +1,7 @@
 #include "Core/Export/Logic/LogicAudioRegions.h"
 
+#include "Core/Export/Logic/LogicByteStores.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cmath>
@@ -10,21 +12,14 @@ namespace sarnik
 {
 namespace
 {
+using logicstore::put16;
+using logicstore::put32;
+
 constexpr std::uint32_t arrangementKey = 0x40000;
 /** Region n has object number 4n, which must fit 16 bits. */
 constexpr std::uint32_t lastRegionNumber = 0x3FFF;
 
-void put16 (LogicBytes& bytes, std::size_t at, std::uint32_t value)
-{
-    bytes[at] = std::uint8_t (value);
-    bytes[at + 1] = std::uint8_t (value >> 8);
-}
 
-void put32 (LogicBytes& bytes, std::size_t at, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes[at + (std::size_t) i] = std::uint8_t (value >> (8 * i));
-}
 
 struct AudioPrototype
 {

@@ -1,5 +1,7 @@
 #include "Core/Export/Logic/LogicAudioTracks.h"
 
+#include "Core/Export/Logic/LogicByteStores.h"
+
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -8,21 +10,14 @@ namespace sarnik
 {
 namespace
 {
+using logicstore::put16;
+using logicstore::put32;
+
 constexpr std::uint32_t arrangementKey = 0x40000;
 constexpr std::uint32_t channelRowKey = 0x80000;
 constexpr std::size_t songCounterSize = 951;
 
-void put16 (LogicBytes& bytes, std::size_t at, std::uint32_t value)
-{
-    bytes[at] = std::uint8_t (value);
-    bytes[at + 1] = std::uint8_t (value >> 8);
-}
 
-void put32 (LogicBytes& bytes, std::size_t at, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes[at + (std::size_t) i] = std::uint8_t (value >> (8 * i));
-}
 
 bool isRow (const LogicFlatBlock& block, std::uint32_t key)
 {

@@ -1,5 +1,7 @@
 #include "Core/Export/Logic/LogicInstrumentTracks.h"
 
+#include "Core/Export/Logic/LogicByteStores.h"
+
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -8,20 +10,13 @@ namespace sarnik
 {
 namespace
 {
+using logicstore::put16;
+using logicstore::put32;
+
 constexpr std::uint32_t arrangementKey = 0x40000;
 constexpr std::uint32_t channelRowKey = 0x80000;
 
-void put16 (LogicBytes& bytes, std::size_t at, std::uint32_t value)
-{
-    bytes[at] = std::uint8_t (value);
-    bytes[at + 1] = std::uint8_t (value >> 8);
-}
 
-void put32 (LogicBytes& bytes, std::size_t at, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes[at + (std::size_t) i] = std::uint8_t (value >> (8 * i));
-}
 
 std::size_t behindName (const LogicBytes& object)
 {

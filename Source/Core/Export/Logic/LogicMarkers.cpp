@@ -1,5 +1,7 @@
 #include "Core/Export/Logic/LogicMarkers.h"
 
+#include "Core/Export/Logic/LogicByteStores.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -7,6 +9,8 @@ namespace sarnik
 {
 namespace
 {
+using logicstore::put32;
+
 constexpr std::uint8_t endRecord[16] { 0xF1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x3F, 0, 0, 0, 0, 0, 0, 0, 0 };
 constexpr std::size_t maxMarkers = 16383;
 
@@ -29,11 +33,6 @@ std::uint32_t objectOf (const LogicTemplateBlock& block)
     return leU32At (block.header, 10);
 }
 
-void put32 (LogicBytes& bytes, std::size_t at, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes[at + (std::size_t) i] = std::uint8_t (value >> (8 * i));
-}
 
 void appendUnit (std::string& output, std::uint32_t unit)
 {

@@ -1,5 +1,7 @@
 #include "Core/Export/Logic/LogicMidiRegions.h"
 
+#include "Core/Export/Logic/LogicByteStores.h"
+
 #include <algorithm>
 #include <cstring>
 #include <set>
@@ -8,14 +10,11 @@ namespace sarnik
 {
 namespace
 {
+using logicstore::put32;
+
 constexpr std::uint8_t endRecord[16] { 0xF1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x3F, 0, 0, 0, 0, 0, 0, 0, 0 };
 constexpr std::uint32_t arrangementKey = 0x40000;
 
-void put32 (LogicBytes& bytes, std::size_t at, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes[at + (std::size_t) i] = std::uint8_t (value >> (8 * i));
-}
 
 bool isRegionObject (const std::string& tag)
 {

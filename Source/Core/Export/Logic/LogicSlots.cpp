@@ -1,5 +1,6 @@
 #include "Core/Export/Logic/LogicSlots.h"
 
+#include "Core/Export/Logic/LogicByteStores.h"
 #include "Core/Formats/Utf8.h"
 #include "Core/Readers/Common/AuPlistIdentity.h"
 
@@ -11,13 +12,10 @@ namespace sarnik
 {
 namespace
 {
+using logicstore::put32;
+
 using Patch = std::pair<std::size_t, std::initializer_list<std::uint8_t>>;
 
-void put32 (LogicBytes& bytes, std::size_t at, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes[at + (std::size_t) i] = std::uint8_t (value >> (8 * i));
-}
 
 LogicBytes patched (std::size_t size, std::initializer_list<Patch> patches)
 {

@@ -1,5 +1,6 @@
 #include "Core/Export/Logic/LogicStacks.h"
 
+#include "Core/Export/Logic/LogicByteStores.h"
 #include "Core/Export/Logic/LogicTemplateObjects.h"
 
 #include <juce_core/juce_core.h>
@@ -13,21 +14,14 @@ namespace sarnik
 {
 namespace
 {
+using logicstore::put16;
+using logicstore::put32;
+
 constexpr std::uint32_t arrangementKey = 0x40000;
 constexpr std::uint32_t channelRowKey = 0x80000;
 constexpr std::uint32_t outputKey = 0x500000;
 
-void put16 (LogicBytes& bytes, std::size_t at, std::uint32_t value)
-{
-    bytes[at] = std::uint8_t (value);
-    bytes[at + 1] = std::uint8_t (value >> 8);
-}
 
-void put32 (LogicBytes& bytes, std::size_t at, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes[at + (std::size_t) i] = std::uint8_t (value >> (8 * i));
-}
 
 bool isArrangementRow (const LogicFlatBlock& block)
 {

@@ -1,6 +1,7 @@
 #include "Core/Export/Logic/LogicTemplates.h"
 
 #include "Core/Export/Logic/LogicAudioTracks.h"
+#include "Core/Export/Logic/LogicByteStores.h"
 #include "Core/Export/Logic/LogicTemplateObjects.h"
 
 #include <algorithm>
@@ -15,20 +16,19 @@ namespace
 constexpr std::uint8_t endRecord[16] { 0xF1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x3F, 0, 0, 0, 0, 0, 0, 0, 0 };
 constexpr int freeStrips = 63;
 
+// The template's blocks grow as they are filled.
 void put16 (LogicBytes& bytes, std::size_t at, std::uint32_t value)
 {
     if (bytes.size() < at + 2)
         bytes.resize (at + 2, 0);
-    bytes[at] = std::uint8_t (value);
-    bytes[at + 1] = std::uint8_t (value >> 8);
+    logicstore::put16 (bytes, at, value);
 }
 
 void put32 (LogicBytes& bytes, std::size_t at, std::uint32_t value)
 {
     if (bytes.size() < at + 4)
         bytes.resize (at + 4, 0);
-    for (int i = 0; i < 4; ++i)
-        bytes[at + (std::size_t) i] = std::uint8_t (value >> (8 * i));
+    logicstore::put32 (bytes, at, value);
 }
 
 void putText (LogicBytes& bytes, std::size_t at, const std::string& text)

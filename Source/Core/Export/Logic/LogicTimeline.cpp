@@ -1,5 +1,6 @@
 #include "Core/Export/Logic/LogicTimeline.h"
 
+#include "Core/Export/Logic/LogicByteStores.h"
 #include "Core/Export/ExportTempoMap.h"
 #include "Core/Export/Logic/LogicMarkers.h"
 #include "Core/Formats/NumberText.h"
@@ -13,6 +14,9 @@ namespace sarnik
 {
 namespace
 {
+using logicstore::put32;
+using logicstore::put64;
+
 constexpr double maxTempoBeat = 4473924.265625;
 constexpr double maxSignatureBeat = 4473884.265625;
 
@@ -26,17 +30,7 @@ std::uint32_t objectOf (const LogicTemplateBlock& block)
     return leU32At (block.header, 10);
 }
 
-void put32 (LogicBytes& bytes, std::size_t at, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes[at + (std::size_t) i] = std::uint8_t (value >> (8 * i));
-}
 
-void put64 (LogicBytes& bytes, std::size_t at, std::uint64_t value)
-{
-    for (int i = 0; i < 8; ++i)
-        bytes[at + (std::size_t) i] = std::uint8_t (value >> (8 * i));
-}
 
 std::optional<double> numberOf (const OptionalText& text)
 {
