@@ -1,9 +1,10 @@
 #pragma once
 
-// The offline render of a plugin job: the notes file, the play head, the render
-// watchdog, the render loop into a 16-bit stereo 44.1 kHz WAV, and the VST3 and
-// CLAP render modes around it.
+// The offline render of a plugin job: the play head, the render watchdog, the
+// render loop into a 16-bit stereo 44.1 kHz WAV, and the VST3 and CLAP render
+// modes around it. The notes file is shared with the parent (Core/Plugins).
 
+#include "Core/Plugins/NotesFile.h"
 #include "Core/Plugins/PresetFiles.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -15,25 +16,9 @@
 
 namespace sarnik
 {
-struct RenderNote
-{
-    double start = 0.0;
-    double length = 0.0;
-    std::int32_t key = 60;
-    std::int32_t velocity = 100;
-};
-
-inline constexpr std::size_t maxRenderNotes = 20000;
 inline constexpr double renderSampleRate = 44100.0;
 inline constexpr int renderBlockSize = 512;
 inline constexpr int watchdogExitCode = 3;
-
-/** One line per note ("start length key velocity", CR LF); false and nothing
-    written for more than 20000 notes or any note out of range. */
-bool writeNotesFile (const juce::File& file, const std::vector<RenderNote>& notes);
-
-/** The notes of the file; the output is replaced only on success. */
-bool readNotesFile (const juce::File& file, std::vector<RenderNote>& notes);
 
 /** Playing at 120 beats per minute; the time in samples of the block being rendered. */
 class RenderPlayHead final : public juce::AudioPlayHead
