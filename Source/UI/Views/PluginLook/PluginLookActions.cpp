@@ -7,16 +7,11 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+
 namespace sarnik
 {
 namespace
 {
-void putLittleEndian (std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value, int width)
-{
-    for (int i = 0; i < width; ++i)
-        bytes[at + (std::size_t) i] = (std::uint8_t) (value >> (8 * i));
-}
-
 /** The file chooser of the framework, kept alive by the state until the next one. */
 class NativeLookSaveChooser : public LookSaveChooser
 {
@@ -70,26 +65,13 @@ std::vector<std::uint8_t> clipboardDibBytes (const juce::Image& image)
     if (! image.isValid())
         return {};
     const auto argb = image.convertedToFormat (juce::Image::ARGB);
-    const auto width = argb.getWidth();
-    const auto height = argb.getHeight();
-    std::vector<std::uint8_t> bytes (40 + (std::size_t) width * (std::size_t) height * 4, 0);
-    putLittleEndian (bytes, 0, 40, 4);
-    putLittleEndian (bytes, 4, (std::uint32_t) width, 4);
-    putLittleEndian (bytes, 8, (std::uint32_t) height, 4);
-    putLittleEndian (bytes, 12, 1, 2);
-    putLittleEndian (bytes, 14, 32, 2);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-        {
-            // getPixelAt gives the colour without premultiplied alpha.
-            const auto colour = argb.getPixelAt (x, y);
-            const auto at = 40 + ((std::size_t) (height - 1 - y) * (std::size_t) width + (std::size_t) x) * 4;
-            bytes[at] = colour.getBlue();
-            bytes[at + 1] = colour.getGreen();
-            bytes[at + 2] = colour.getRed();
-            bytes[at + 3] = colour.getAlpha();
-        }
-    return bytes;
+    std::vector<std::uint32_t> pixels;
+    pixels.reserve ((std::size_t) argb.getWidth() * (std::size_t) argb.getHeight());
+    // getPixelAt gives the colour without premultiplied alpha.
+    for (int y = 0; y < argb.getHeight(); ++y)
+        for (int x = 0; x < argb.getWidth(); ++x)
+            pixels.push_back (argb.getPixelAt (x, y).getARGB());
+    return platform::packedDibBytes (argb.getWidth(), argb.getHeight(), pixels);
 }
 
 bool copyImageToClipboard (const juce::File& pictureFile, void* /*ownerWindow*/)
@@ -99,9 +81,17 @@ bool copyImageToClipboard (const juce::File& pictureFile, void* /*ownerWindow*/)
     const auto image = juce::ImageFileFormat::loadFrom (pictureFile);
     if (! image.isValid())
         return false;
-    // This system's clipboard takes the picture as PNG, not as a bitmap.
-    juce::MemoryOutputStream png;
+    // This system's clipboard takes the picture as PNG: a PNG goes as it is, so
+    // no colour is rounded on the way; any other picture is written as one.
+    juce::MemoryBlock bytes;
     juce::PNGImageFormat format;
+    if (pictureFile.loadFileAsData (bytes))
+    {
+        juce::MemoryInputStream in (bytes, false);
+        if (format.canUnderstand (in))
+            return platform::offerClipboardPng (bytes);
+    }
+    juce::MemoryOutputStream png;
     if (! format.writeImageToStream (image.convertedToFormat (juce::Image::ARGB), png))
         return false;
     return platform::offerClipboardPng (png.getMemoryBlock());

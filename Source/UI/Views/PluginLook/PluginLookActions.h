@@ -17,8 +17,9 @@ namespace sarnik
 
 class PluginLookState;
 
-/** A packed device-independent bitmap: the 40-byte header, then the rows bottom-up,
-    each pixel blue, green, red, alpha, not premultiplied. Empty for an invalid image. */
+/** The picture as a packed device-independent bitmap (packedDibBytes); empty for an
+    invalid image. The image holds premultiplied colours, so a half-transparent
+    colour comes back rounded. */
 std::vector<std::uint8_t> clipboardDibBytes (const juce::Image& image);
 
 /** Puts the picture on the clipboard; false when the file is no picture or the
