@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace sarnik
 {
 namespace
@@ -263,6 +265,42 @@ TEST (LookPicture, ACancelledRunGivesNeitherPictureNorText)
     EXPECT_EQ (result.pictureFile, juce::File());
     EXPECT_TRUE (result.error.isEmpty());
     EXPECT_FALSE (road.args.exists());
+}
+
+TEST (LookPicture, ACancelDuringTheRunIsLoggedAndCleansUp)
+{
+    PictureRoad road;
+    std::atomic<bool> cancel { false };
+    const auto marker = road.temp.file ("running");
+    std::thread stopper ([&] {
+        for (int i = 0; i < 2000 && ! marker.exists(); ++i)
+            juce::Thread::sleep (5);
+        cancel = true;
+    });
+    LogCapture log;
+    const auto result = makePluginLookPicture (
+        road.request(), cancel,
+        road.program ("printf half > \"$3.neu\"; touch '" + marker.getFullPathName() + "'; exec sleep 30"));
+    stopper.join();
+    EXPECT_EQ (result.pictureFile, juce::File());
+    EXPECT_TRUE (result.error.isEmpty());
+    EXPECT_EQ (log.countStartingWith ("Look | Synth | outcome 5 | exit -1 | "), 1);
+    EXPECT_EQ (road.leftovers ({}), juce::StringArray());
+}
+
+TEST (LookPicture, AJobThatFinishesSecondKeepsTheFirstPicture)
+{
+    PictureRoad road;
+    const auto request = road.request();
+    const auto cached = lookPictureKey (request);
+    const std::atomic<bool> cancel { false };
+    // The other job's picture lands while this one runs.
+    const auto result = makePluginLookPicture (
+        request, cancel,
+        road.program ("printf first > '" + cached.getFullPathName() + "'; printf second > \"$3\""));
+    EXPECT_EQ (result.pictureFile, cached);
+    EXPECT_EQ (cached.loadFileAsString(), "first");
+    EXPECT_EQ (road.leftovers (cached), juce::StringArray());
 }
 
 TEST (LookPicture, ANewPictureKeepsTheCacheWithinFiftyFiles)

@@ -93,7 +93,8 @@ void showPluginLookPicture (PluginSoundListPort& list, PluginLookState& state, S
                             std::int64_t trackId);
 
 /** The click handler bound to its list, state, settings, data folder and lookup; the
-    real state reader and picture program are filled in where unset. */
+    real state reader and picture program are filled in where unset, and the window
+    position from "plugin_look_window_pos". */
 std::function<void (std::int64_t, std::int64_t)> wirePluginLookRequest (PluginSoundListPort& list,
                                                                         PluginLookState& state,
                                                                         SettingsStore& settings,

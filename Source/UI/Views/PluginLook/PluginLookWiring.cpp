@@ -13,6 +13,9 @@ std::function<void (std::int64_t, std::int64_t)> wirePluginLookRequest (PluginSo
         state.run.readState = readTrackInstrumentState;
     if (state.run.program == juce::File())
         state.run.program = lookProgramFile();
+    if (! state.rememberedPosition)
+        if (const auto stored = readWindowPosition (settings.read ("plugin_look_window_pos")))
+            state.rememberedPosition = juce::Point<int> (stored->x, stored->y);
     return [&list, &state, &settings, dataFolder, lookup = std::move (pluginFileOf)] (std::int64_t projectId,
                                                                                      std::int64_t trackId) {
         showPluginLookPicture (list, state, settings, dataFolder, lookup, projectId, trackId);

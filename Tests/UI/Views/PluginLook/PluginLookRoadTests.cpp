@@ -253,6 +253,38 @@ TEST (PluginLookRoad, AResultAfterTheStateWentIsDropped)
     EXPECT_TRUE (road.windows.empty());
 }
 
+TEST (WirePluginLookRequest, BindsTheClickAndTakesTheStoredWindowPosition)
+{
+    struct Case
+    {
+        const char* stored;
+        std::optional<juce::Point<int>> position;
+    };
+    const Case cases[] = {
+        { "-1200,40", juce::Point<int> (-1200, 40) },
+        { "12,abc", std::nullopt },
+        { "5", std::nullopt },
+        { "1,2,3", std::nullopt },
+        { "", std::nullopt },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.stored);
+        LookRoad road;
+        road.state->run.readState = nullptr;
+        road.settings.values["plugin_look_window_pos"] = c.stored;
+        const auto click = wirePluginLookRequest (road.list, *road.state, road.settings, road.data, road.lookup);
+        EXPECT_EQ (road.state->rememberedPosition, c.position);
+        EXPECT_TRUE (road.state->run.readState != nullptr);
+
+        test::writePng (road.cacheFileOf (11), 100, 100);
+        click (5, 11);
+        ASSERT_EQ (road.drainOne(), 1);
+        ASSERT_EQ (road.windows.size(), 1u);
+        EXPECT_EQ (road.windows[0]->remembered, c.position);
+    }
+}
+
 TEST (QueuePluginLookPictures, CachedPicturesShowTheirThumbnailsAndNothingIsMade)
 {
     LookRoad road;
