@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace sarnik
@@ -13,6 +14,7 @@ namespace sarnik
 namespace
 {
 constexpr double rate = 44100.0;
+// Each 16-bit sample is off by up to half a step; a fold adds a few of them.
 constexpr float step16 = 1.0f / 32768.0f;
 
 /** Writes the channels (each a list of (seconds, value) runs) as a WAV. */
@@ -114,8 +116,8 @@ TEST (PreviewLoopFold, FoldTable)
         EXPECT_EQ (wav.samples.getNumSamples(), (int) std::llround (c.loop * rate)) << c.what;
         for (const auto& [seconds, value] : c.expected)
         {
-            EXPECT_NEAR (at (wav, 0, seconds), value, 2 * step16) << c.what << " at " << seconds;
-            EXPECT_NEAR (at (wav, 1, seconds), value / 2.0f, 2 * step16) << c.what << " right at " << seconds;
+            EXPECT_NEAR (at (wav, 0, seconds), value, 4 * step16) << c.what << " at " << seconds;
+            EXPECT_NEAR (at (wav, 1, seconds), value / 2.0f, 4 * step16) << c.what << " right at " << seconds;
         }
         EXPECT_LE (wav.samples.getMagnitude (0, wav.samples.getNumSamples()), 1.0f) << c.what;
         EXPECT_FALSE (temp.file ("render.wav.fold").exists()) << c.what;
@@ -139,6 +141,34 @@ TEST (PreviewLoopFold, UnusableLoopLengthsAndFilesFailAndLeaveTheFile)
     EXPECT_FALSE (foldPreviewLoop (text, 2.0));
     EXPECT_FALSE (foldPreviewLoop (temp.file ("missing.wav"), 2.0));
     EXPECT_EQ (temp.folder.getNumberOfChildFiles (juce::File::findFiles), 2);
+}
+
+TEST (PreviewLoopFold, AHeaderClaimingMoreThanTheFileHoldsIsReadAsFarAsTheFileGoes)
+{
+    test::TempFolder temp;
+    const auto file = temp.file ("claims.wav");
+    writeWav (file, { { { 1.0, 0.5f } }, { { 1.0, 0.25f } } });
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file.loadFileAsData (bytes));
+    auto* data = static_cast<char*> (bytes.getData());
+    const auto size = (int) bytes.getSize();
+    int dataChunk = -1;
+    for (int i = 12; i + 8 <= size && dataChunk < 0; ++i)
+        if (std::memcmp (data + i, "data", 4) == 0)
+            dataChunk = i;
+    ASSERT_GT (dataChunk, 0);
+    const std::uint32_t claimed = 0x7ffffff0u;
+    std::memcpy (data + dataChunk + 4, &claimed, 4);
+    ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+
+    const auto level = wavPeakLevel (file);
+    ASSERT_TRUE (level.has_value());
+    EXPECT_NEAR (*level, -6.02, 0.01);
+    ASSERT_TRUE (foldPreviewLoop (file, 2.0));
+    const auto wav = readWav (file);
+    EXPECT_EQ (wav.samples.getNumSamples(), 88200);
+    EXPECT_NEAR (at (wav, 0, 0.5), 0.5f, 4 * step16);
+    EXPECT_EQ (at (wav, 0, 1.5), 0.0f);
 }
 
 TEST (PreviewPeakLevel, PeakTable)
