@@ -147,6 +147,8 @@ TEST (TransferPluginStates, OneNoticeCountsThePluginsOnNoSingleTrack)
     EXPECT_TRUE (none.notices.empty());
 }
 
+// A sanitizer's shadow memory counts against the limit this relies on.
+#if ! defined(__SANITIZE_ADDRESS__) && ! defined(__SANITIZE_THREAD__)
 namespace
 {
 // 0 when a transfer of the sparse file succeeds with its two records while the
@@ -162,7 +164,7 @@ int transferUnderDataLimit (const Project& project, std::uint64_t fileSize)
     unsigned long pages = 0, dataPages = 0;
     if (FILE* statm = std::fopen ("/proc/self/statm", "r"))
     {
-        if (std::fscanf (statm, "%*lu %*lu %*lu %*lu %*lu %lu", &dataPages) != 1)
+        if (std::fscanf (statm, "%*s %*s %*s %*s %*s %lu", &dataPages) != 1)
             dataPages = 0;
         std::fclose (statm);
     }
@@ -212,5 +214,14 @@ TEST (TransferPluginStatesDeathTest, ABigSourceIsMappedNotCopied)
     ASSERT_NE (mapped.getData(), nullptr);
     const auto project = sourceProject (file, "dawproject", sha256Hex (mapped.getData(), mapped.getSize()));
 
-    EXPECT_EXIT (std::_Exit (transferUnderDataLimit (project, hole)), ::testing::ExitedWithCode (0), "");
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    // The child ends without destructors, so it removes its own copy of the folder.
+    EXPECT_EXIT (
+        {
+            const auto code = transferUnderDataLimit (project, hole);
+            temp.folder.deleteRecursively();
+            std::_Exit (code);
+        },
+        ::testing::ExitedWithCode (0), "");
 }
+#endif
