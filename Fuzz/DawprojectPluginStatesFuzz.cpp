@@ -22,14 +22,14 @@
 
 namespace
 {
-constexpr std::array<const char*, 6> partNames{"project.xml",  "s/0.vstpreset", "s/1.clap-preset",
-                                               "s/2.fxp",      "s/3.aupreset",  "s/4"};
+constexpr std::array<const char*, 6> partNames{"project.xml", "s/0.vstpreset", "s/1.clap-preset",
+                                               "s/2.fxp",     "s/3.aupreset",  "s/4"};
 
 void check (const std::vector<sarnik::PluginStateRecord>& records)
 {
     for (const auto& record : records)
-        if (record.state.size() > 33554432 || (! record.omission.empty() && ! record.state.empty())
-            || record.trackKey.empty())
+        if (record.state.size() > 33554432 || (!record.omission.empty() && !record.state.empty()) ||
+            record.trackKey.empty())
             std::abort();
 }
 } // namespace
@@ -48,12 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     }
 
     std::vector<std::pair<std::string, std::string_view>> entries;
-    for (std::size_t i = 0; i < partNames.size() && ! rest.empty(); ++i)
+    for (std::size_t i = 0; i < partNames.size() && !rest.empty(); ++i)
     {
         std::size_t length = rest.size();
         if (rest.size() >= 2)
         {
-            length = (std::uint8_t) rest[0] | ((std::size_t) (std::uint8_t) rest[1] << 8);
+            length = (std::uint8_t)rest[0] | ((std::size_t) (std::uint8_t)rest[1] << 8);
             rest.remove_prefix (2);
         }
         else
