@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace sarnik
 {
 namespace
@@ -119,6 +121,53 @@ TEST_F (LookProgram, theTestInstrumentsEditorIsPicturedInTheColourOfItsGain)
         EXPECT_EQ (background.getGreen(), 64) << c.what;
         EXPECT_NEAR (background.getBlue(), c.blue, 1) << c.what;
         EXPECT_FALSE (juce::File (result.output.getFullPathName() + ".neu").exists()) << c.what;
+    }
+}
+
+/** A ".clap-preset" of the id with the test instruments' state: "GAIN" and the gain. */
+juce::File clapPreset (const TempFolder& temp, const std::string& id, float gain)
+{
+    std::vector<std::uint8_t> state {'G', 'A', 'I', 'N', 0, 0, 0, 0};
+    std::memcpy (state.data() + 4, &gain, sizeof (gain));
+    std::vector<std::uint8_t> bytes;
+    EXPECT_TRUE (writeClapPreset (id, state, bytes));
+    const auto file = temp.file (juce::Uuid().toString() + ".clap-preset");
+    EXPECT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+    return file;
+}
+
+TEST_F (LookProgram, aClapInstrumentsX11WindowIsPicturedThroughTheHostsTimerAndFd)
+{
+    struct Case
+    {
+        const char* what;
+        const char* presetId;
+        float gain;
+        int exitCode;
+        int blue;
+    };
+    const Case cases[] {
+        {"look-test-clap-default", nullptr, 1.0f, 0, 255},
+        {"look-test-clap-gain-half-preset", "org.sarnik.test.window", 0.5f, 0, 128},
+        {"a preset naming another plugin", "org.sarnik.test.sine", 0.5f, 1, 0},
+    };
+    for (const auto& c : cases)
+    {
+        const auto preset = c.presetId != nullptr ? clapPreset (temp, c.presetId, c.gain) : juce::File();
+        const auto result = run (testClap ("WindowSynth"), preset);
+        ASSERT_EQ (result.end.exitCode, c.exitCode) << c.what;
+        if (c.exitCode != 0)
+        {
+            EXPECT_FALSE (result.output.exists()) << c.what;
+            continue;
+        }
+        keepPicture (result.output, c.what);
+        const auto picture = juce::ImageFileFormat::loadFrom (result.output);
+        ASSERT_EQ (picture.getWidth(), 300) << c.what;
+        ASSERT_EQ (picture.getHeight(), 200) << c.what;
+        EXPECT_EQ (picture.getPixelAt (2, 2).getARGB(), 0xffff0000u) << c.what;
+        EXPECT_EQ (picture.getPixelAt (150, 80).getARGB(), 0xff100000u | static_cast<juce::uint32> (c.blue)) << c.what;
+        EXPECT_EQ (picture.getPixelAt (299, 199).getARGB(), 0xff00ff00u) << c.what;
     }
 }
 
