@@ -84,6 +84,19 @@ protected:
     TempFolder temp;
 };
 
+/** The class id is the plugin's in whatever letter case. */
+void writeClassIdInLowerCase (const juce::File& preset)
+{
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (preset.loadFileAsData (bytes));
+    Vst3State state;
+    ASSERT_TRUE (readVstPresetFile (static_cast<const std::uint8_t*> (bytes.getData()), bytes.getSize(), state));
+    state.classId = juce::String (state.classId).toLowerCase().toStdString();
+    std::vector<std::uint8_t> lower;
+    ASSERT_TRUE (state.writeVstPreset (lower));
+    ASSERT_TRUE (preset.replaceWithData (lower.data(), lower.size()));
+}
+
 void keepPicture (const juce::File& png, const juce::String& name)
 {
     const auto folder = juce::File (SARNIK_SCREENSHOT_DIR);
@@ -107,7 +120,9 @@ TEST_F (LookProgram, theTestInstrumentsEditorIsPicturedInTheColourOfItsGain)
     };
     for (const auto& c : cases)
     {
-        const auto preset = c.preset ? defaultState (c.gain) : juce::File();
+        auto preset = c.preset ? defaultState (c.gain) : juce::File();
+        if (c.preset)
+            writeClassIdInLowerCase (preset);
         const auto result = run (testVst3, preset);
         ASSERT_EQ (result.end.exitCode, 0) << c.what;
         keepPicture (result.output, c.what);
@@ -181,6 +196,17 @@ TEST_F (LookProgram, anExistingPictureIsReplacedAndABundleNamedInCapitalsLoads)
     EXPECT_EQ (juce::ImageFileFormat::loadFrom (result.output).getWidth(), 400);
 }
 
+TEST_F (LookProgram, anEditorThatGrowsIsMadeAfreshAndPicturedAtItsNewSize)
+{
+    const auto result = run (testVst3, {}, {"SARNIK_TEST_VST3_FAULT=editor-grows"});
+    ASSERT_EQ (result.end.exitCode, 0);
+    keepPicture (result.output, "look-test-vst3-grown");
+    const auto picture = juce::ImageFileFormat::loadFrom (result.output);
+    EXPECT_EQ (picture.getWidth(), 480);
+    EXPECT_EQ (picture.getHeight(), 300);
+    EXPECT_EQ (picture.getPixelAt (4, 4).getARGB(), 0xffff0000u);
+}
+
 TEST_F (LookProgram, zamCompsOpenGlEditorHasManyColours)
 {
     if (!zamComp.isDirectory())
@@ -215,6 +241,7 @@ TEST_F (LookProgram, failuresEndWithTheirCodes)
     const auto notAPreset = temp.file ("text.vstpreset");
     ASSERT_TRUE (notAPreset.replaceWithText ("no preset"));
     const auto dashes = temp.file ("--");
+    const auto effectPreset = clapPreset (temp, "org.sarnik.test.effect", 0.5f);
 
     struct Case
     {
@@ -230,6 +257,7 @@ TEST_F (LookProgram, failuresEndWithTheirCodes)
         {"a preset that is no preset", testVst3, notAPreset, {}, 1},
         {"a preset of another plugin", testVst3, otherPreset, {}, 1},
         {"a CLAP effect", testClap ("Effects"), {}, {}, 1},
+        {"a CLAP effect with its preset", testClap ("Effects"), effectPreset, {}, 1},
         {"a CLAP instrument without a GUI", testClap ("SineSynth"), {}, {}, 1},
         {"a VST3 bundle without its module", temp.file ("Empty.vst3"), {}, {}, 1},
     };

@@ -3,7 +3,8 @@
 // the gain of a fresh instance (SARNIK_TEST_VST3_GAIN) and a fault
 // (SARNIK_TEST_VST3_FAULT: "crash", "abort" or "hang" while it is created,
 // "editor-crash" while its editor is created, "editor-flat" for an editor of one
-// colour). The editor is 400 x 300: a red square top left, a grey ramp along the
+// colour, "editor-grows" for an editor that widens itself to 480 soon after it
+// was made). The editor is 400 x 300: a red square top left, a grey ramp along the
 // bottom and a background whose blue follows the gain.
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -39,7 +40,7 @@ void faultIfAsked()
             std::this_thread::sleep_for (std::chrono::seconds (1));
 }
 
-class TestSineEditor final : public juce::AudioProcessorEditor
+class TestSineEditor final : public juce::AudioProcessorEditor, private juce::Timer
 {
 public:
     TestSineEditor (juce::AudioProcessor& processor, const float& gainToShow)
@@ -47,6 +48,16 @@ public:
     {
         setOpaque (true);
         setSize (400, 300);
+        if (faultIs ("editor-grows"))
+            startTimer (50);
+    }
+
+    ~TestSineEditor() override { stopTimer(); }
+
+    void timerCallback() override
+    {
+        stopTimer();
+        setSize (480, 300);
     }
 
     void paint (juce::Graphics& g) override
@@ -59,9 +70,9 @@ public:
         const auto blue = static_cast<juce::uint8> (juce::jlimit (0, 255, juce::roundToInt (gain * 255.0f)));
         g.fillAll (juce::Colour (static_cast<juce::uint8> (32), static_cast<juce::uint8> (64), blue));
         // One grey per column: enough different colours for a picture with content.
-        for (int x = 0; x < 400; ++x)
+        for (int x = 0; x < getWidth(); ++x)
         {
-            const auto level = static_cast<juce::uint8> (x * 255 / 399);
+            const auto level = static_cast<juce::uint8> (x * 255 / (getWidth() - 1));
             g.setColour (juce::Colour (level, level, level));
             g.fillRect (x, 220, 1, 80);
         }
