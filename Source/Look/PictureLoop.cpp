@@ -7,7 +7,7 @@
 namespace sarnik
 {
 PictureLoopResult waitForStablePicture (LookEditor& current, const LookEditorMaker& makeFresh,
-                                        const juce::File& output, const PictureLoopTimes& times)
+                                        const juce::File& output)
 {
     // Taken once: a fresh editor is judged by the size the first one had.
     const auto reference = current.editor->getLocalBounds();
@@ -16,7 +16,7 @@ PictureLoopResult waitForStablePicture (LookEditor& current, const LookEditorMak
     auto start = juce::Time::getMillisecondCounterHiRes();
     for (;;)
     {
-        dispatchMessagesFor (times.passMs);
+        dispatchMessagesFor (lookPassMs);
         list.push_back (captureWindowImage (current.window));
         if (isSnapshotSeriesStable (list, reference, secondPhase))
             break;
@@ -24,10 +24,10 @@ PictureLoopResult waitForStablePicture (LookEditor& current, const LookEditorMak
         const bool changed = current.editor->getLocalBounds() != reference;
         if (secondPhase)
         {
-            if (elapsed > times.secondPhaseMs)
+            if (elapsed > lookSecondPhaseMs)
                 break;
         }
-        else if ((elapsed > times.firstPhaseBlankMs || changed) && !list.back().hasContent (reference, false))
+        else if ((elapsed > lookFirstPhaseBlankMs || changed) && !list.back().hasContent (reference, false))
         {
             if (!changed)
                 centreOnPrimaryMonitor (current.window);
@@ -35,7 +35,7 @@ PictureLoopResult waitForStablePicture (LookEditor& current, const LookEditorMak
             {
                 hideLookWindow (current.window);
                 current.editor.reset();
-                dispatchMessagesFor (times.remakePauseMs);
+                dispatchMessagesFor (lookRemakePauseMs);
                 current = makeFresh (true);
                 if (current.editor == nullptr)
                     return {1, true};
@@ -45,7 +45,7 @@ PictureLoopResult waitForStablePicture (LookEditor& current, const LookEditorMak
             start = juce::Time::getMillisecondCounterHiRes();
             continue;
         }
-        else if (elapsed > times.firstPhaseMs)
+        else if (elapsed > lookFirstPhaseMs)
             break;
         if (list.size() > 3)
             list.erase (list.begin());

@@ -25,14 +25,14 @@ struct LookEditor
     when that failed. */
 using LookEditorMaker = std::function<LookEditor (bool centred)>;
 
-struct PictureLoopTimes
-{
-    int passMs = 100;
-    int firstPhaseBlankMs = 1500;
-    int firstPhaseMs = 9500;
-    int secondPhaseMs = 8000;
-    int remakePauseMs = 300;
-};
+/** Dispatching before each capture; how long the first phase waits for content off
+    screen and in all; how long the second phase runs; the pause before an editor is
+    made afresh. */
+inline constexpr int lookPassMs = 100;
+inline constexpr int lookFirstPhaseBlankMs = 1500;
+inline constexpr int lookFirstPhaseMs = 9500;
+inline constexpr int lookSecondPhaseMs = 8000;
+inline constexpr int lookRemakePauseMs = 300;
 
 struct PictureLoopResult
 {
@@ -45,5 +45,5 @@ struct PictureLoopResult
 /** Runs until stable or out of time and writes the picture through "<output>.neu";
     the editor may be replaced on the way. */
 PictureLoopResult waitForStablePicture (LookEditor& current, const LookEditorMaker& makeFresh,
-                                        const juce::File& output, const PictureLoopTimes& times = {});
+                                        const juce::File& output);
 } // namespace sarnik

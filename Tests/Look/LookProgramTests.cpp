@@ -253,6 +253,9 @@ TEST_F (LookProgram, failuresEndWithTheirCodes)
     };
     const Case cases[] {
         {"a crash while the editor is made", testVst3, {}, {"SARNIK_TEST_VST3_FAULT=editor-crash"}, 71},
+        {"a crash while the plugin is made", testVst3, {}, {"SARNIK_TEST_VST3_FAULT=crash"}, 71},
+        {"an abort while the plugin is made", testVst3, {}, {"SARNIK_TEST_VST3_FAULT=abort"}, 71},
+        {"a CLAP module that crashes while it loads", testClap ("CrashInit"), {}, {}, 71},
         {"a preset that is not there", testVst3, noFile, {}, 1},
         {"a preset that is no preset", testVst3, notAPreset, {}, 1},
         {"a preset of another plugin", testVst3, otherPreset, {}, 1},
