@@ -103,6 +103,11 @@ void clapHostRecord (ClapHostState& state)
     state.paramsTable.rescan = rescanNothing;
     state.paramsTable.clear = clearNothing;
     state.paramsTable.request_flush = doNothing;
+    state.timerTable.register_timer = clapRegisterTimer;
+    state.timerTable.unregister_timer = clapUnregisterTimer;
+    state.fdTable.register_fd = clapRegisterFd;
+    state.fdTable.modify_fd = clapModifyFd;
+    state.fdTable.unregister_fd = clapUnregisterFd;
 }
 
 const void* clapHostGetExtension (const clap::clap_host* host, const char* id)
@@ -119,6 +124,13 @@ const void* clapHostGetExtension (const clap::clap_host* host, const char* id)
         return &state->stateTable;
     if (name == clap::extParams)
         return &state->paramsTable;
+    if (clapHostServesMessageLoop())
+    {
+        if (name == clap::extTimerSupport)
+            return &state->timerTable;
+        if (name == clap::extPosixFdSupport)
+            return &state->fdTable;
+    }
     return nullptr;
 }
 
@@ -151,6 +163,54 @@ void clapRequestCallback (const clap::clap_host* host)
 {
     if (auto* state = stateOf (host))
         (new ClapCallbackMessage (state->pluginCell))->post();
+}
+
+namespace
+{
+/** The registrations of a host on its message thread, made when first needed. */
+ClapLoopSources* loopSourcesOf (const clap::clap_host* host)
+{
+    auto* state = stateOf (host);
+    if (state == nullptr || !clapHostServesMessageLoop() || !clapIsMainThread (host))
+        return nullptr;
+    if (state->loopSources == nullptr)
+        state->loopSources = std::make_unique<ClapLoopSources> (state->pluginCell);
+    return state->loopSources.get();
+}
+} // namespace
+
+bool clapRegisterTimer (const clap::clap_host* host, std::uint32_t periodMs, std::uint32_t* timerId)
+{
+    auto* sources = loopSourcesOf (host);
+    std::uint32_t id = clap::invalidId;
+    const bool added = sources != nullptr && timerId != nullptr && sources->addTimer (periodMs, id);
+    if (timerId != nullptr)
+        *timerId = added ? id : clap::invalidId;
+    return added;
+}
+
+bool clapUnregisterTimer (const clap::clap_host* host, std::uint32_t timerId)
+{
+    auto* sources = loopSourcesOf (host);
+    return sources != nullptr && sources->removeTimer (timerId);
+}
+
+bool clapRegisterFd (const clap::clap_host* host, int fd, std::uint32_t flags)
+{
+    auto* sources = loopSourcesOf (host);
+    return sources != nullptr && sources->addFd (fd, flags);
+}
+
+bool clapModifyFd (const clap::clap_host* host, int fd, std::uint32_t flags)
+{
+    auto* sources = loopSourcesOf (host);
+    return sources != nullptr && sources->changeFd (fd, flags);
+}
+
+bool clapUnregisterFd (const clap::clap_host* host, int fd)
+{
+    auto* sources = loopSourcesOf (host);
+    return sources != nullptr && sources->removeFd (fd);
 }
 
 ClapInstance::ClapInstance (ClapModule moduleToOwn, const clap::clap_plugin_descriptor* descriptorToUse,
@@ -200,6 +260,8 @@ ClapInstance::~ClapInstance()
     if (plugin != nullptr && plugin->destroy != nullptr)
         plugin->destroy (plugin);
     plugin = nullptr;
+    // After destroy, so that the plugin's own unregistering finds its entries.
+    host.loopSources.reset();
     host.pluginCell.reset();
     module.release();
 }

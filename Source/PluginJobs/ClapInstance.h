@@ -4,6 +4,7 @@
 // state through the plugin's state extension. Each instance carries the host
 // record the plugin talks back to.
 
+#include "PluginJobs/ClapMessageLoop.h"
 #include "PluginJobs/ClapModule.h"
 
 #include <atomic>
@@ -26,10 +27,14 @@ struct ClapHostState
     clap::clap_host_thread_check threadCheckTable {};
     clap::clap_host_state stateTable {};
     clap::clap_host_params paramsTable {};
+    clap::clap_host_timer_support timerTable {};
+    clap::clap_host_posix_fd_support fdTable {};
     std::atomic<bool> restartRequested { false };
     /** The thread that raised the audio-thread flag; none while it is lowered. */
     std::atomic<std::thread::id> audioThread {};
     std::shared_ptr<ClapPluginCell> pluginCell = std::make_shared<ClapPluginCell>();
+    /** The plugin's timers and fds; made at its first registration. */
+    std::unique_ptr<ClapLoopSources> loopSources;
 
     void raiseAudioThread() { audioThread.store (std::this_thread::get_id()); }
     void lowerAudioThread() { audioThread.store (std::thread::id()); }
@@ -44,6 +49,12 @@ bool clapIsMainThread (const clap::clap_host* host);
 bool clapIsAudioThread (const clap::clap_host* host);
 void clapRequestRestart (const clap::clap_host* host);
 void clapRequestCallback (const clap::clap_host* host);
+/** Timers and fds, on the message thread of a process that serves the loop; else false. */
+bool clapRegisterTimer (const clap::clap_host* host, std::uint32_t periodMs, std::uint32_t* timerId);
+bool clapUnregisterTimer (const clap::clap_host* host, std::uint32_t timerId);
+bool clapRegisterFd (const clap::clap_host* host, int fd, std::uint32_t flags);
+bool clapModifyFd (const clap::clap_host* host, int fd, std::uint32_t flags);
+bool clapUnregisterFd (const clap::clap_host* host, int fd);
 
 class ClapInstance final : public juce::AudioPluginInstance
 {

@@ -3,8 +3,9 @@
 // The CLAP plugin interface at version 1.2.10, as much of it as the host uses:
 // the entry, the plugin factory, descriptors, the plugin and host records, the
 // process call with its audio buffers and note events, the streams, and the
-// extensions audio-ports, state, gui (plugin side) and log, thread-check, state,
-// params (host side). Plain C layout; the static_asserts pin sizes and offsets
+// extensions audio-ports, state, gui, timer-support, posix-fd-support (plugin
+// side) and log, thread-check, state, params, timer-support, posix-fd-support
+// (host side). Plain C layout; the static_asserts pin sizes and offsets
 // of the 64-bit ABI, so a wrong field order fails the build, not a plugin.
 
 #include <cstddef>
@@ -23,6 +24,8 @@ inline constexpr const char* extGui = "clap.gui";
 inline constexpr const char* extLog = "clap.log";
 inline constexpr const char* extThreadCheck = "clap.thread-check";
 inline constexpr const char* extParams = "clap.params";
+inline constexpr const char* extTimerSupport = "clap.timer-support";
+inline constexpr const char* extPosixFdSupport = "clap.posix-fd-support";
 
 inline constexpr std::size_t nameSize = 256;
 inline constexpr std::uint32_t invalidId = 0xFFFFFFFFu;
@@ -262,6 +265,23 @@ struct clap_plugin_gui
 
 inline constexpr const char* windowApiX11 = "x11";
 
+struct clap_plugin_timer_support
+{
+    void (*on_timer) (const clap_plugin* plugin, std::uint32_t timer_id);
+};
+
+enum : std::uint32_t
+{
+    CLAP_POSIX_FD_READ = 1u << 0,
+    CLAP_POSIX_FD_WRITE = 1u << 1,
+    CLAP_POSIX_FD_ERROR = 1u << 2,
+};
+
+struct clap_plugin_posix_fd_support
+{
+    void (*on_fd) (const clap_plugin* plugin, int fd, std::uint32_t flags);
+};
+
 // Host extensions.
 struct clap_host_log
 {
@@ -284,6 +304,19 @@ struct clap_host_params
     void (*rescan) (const clap_host* host, std::uint32_t flags);
     void (*clear) (const clap_host* host, std::uint32_t param_id, std::uint32_t flags);
     void (*request_flush) (const clap_host* host);
+};
+
+struct clap_host_timer_support
+{
+    bool (*register_timer) (const clap_host* host, std::uint32_t period_ms, std::uint32_t* timer_id);
+    bool (*unregister_timer) (const clap_host* host, std::uint32_t timer_id);
+};
+
+struct clap_host_posix_fd_support
+{
+    bool (*register_fd) (const clap_host* host, int fd, std::uint32_t flags);
+    bool (*modify_fd) (const clap_host* host, int fd, std::uint32_t flags);
+    bool (*unregister_fd) (const clap_host* host, int fd);
 };
 } // extern "C"
 
@@ -316,4 +349,6 @@ static_assert (sizeof (clap_window) == 16 && sizeof (clap_gui_resize_hints) == 1
 static_assert (sizeof (clap_plugin_gui) == 120);
 static_assert (sizeof (clap_host_log) == 8 && sizeof (clap_host_thread_check) == 16
                && sizeof (clap_host_state) == 8 && sizeof (clap_host_params) == 24);
+static_assert (sizeof (clap_plugin_timer_support) == 8 && sizeof (clap_plugin_posix_fd_support) == 8
+               && sizeof (clap_host_timer_support) == 16 && sizeof (clap_host_posix_fd_support) == 24);
 } // namespace sarnik::clap

@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <dlfcn.h>
+#include <functional>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace juce
 {
@@ -279,6 +283,140 @@ TEST (ClapHost, offersItsFourExtensionsAndAnswersThreadQuestionsTruly)
     logTable->log (host, 2, "hello");
     logTable->log (host, 2, nullptr);
     EXPECT_EQ (log.all(), juce::StringArray ("CLAP | hello"));
+}
+
+/** A plugin record that counts the timer ticks and fd events the host delivers. */
+struct LoopCounts
+{
+    std::vector<std::uint32_t> timerIds;
+    std::vector<std::pair<int, std::uint32_t>> fdEvents;
+};
+LoopCounts loopCounts;
+
+void countTimer (const clap::clap_plugin*, std::uint32_t id)
+{
+    loopCounts.timerIds.push_back (id);
+}
+
+void countFd (const clap::clap_plugin*, int fd, std::uint32_t flags)
+{
+    char byte = 0;
+    while (read (fd, &byte, 1) == 1)
+    {
+    }
+    loopCounts.fdEvents.emplace_back (fd, flags);
+}
+
+const clap::clap_plugin_timer_support countingTimer {countTimer};
+const clap::clap_plugin_posix_fd_support countingFd {countFd};
+
+const void* countingExtension (const clap::clap_plugin*, const char* id)
+{
+    if (std::strcmp (id, clap::extTimerSupport) == 0)
+        return &countingTimer;
+    if (std::strcmp (id, clap::extPosixFdSupport) == 0)
+        return &countingFd;
+    return nullptr;
+}
+
+/** Runs the loop for the time, or until done holds. */
+void pumpFor (int milliseconds, const std::function<bool()>& done = {})
+{
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (milliseconds);
+    while (juce::Time::getMillisecondCounter() < end && !(done && done()))
+    {
+        for (int i = 0; i < 100 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
+        {
+        }
+        juce::Thread::sleep (2);
+    }
+}
+
+TEST (ClapHost, servesTimersAndFdsFromTheMessageLoopOnlyWhereTheProcessRunsOne)
+{
+    juce::MessageManager::getInstance();
+    struct Serving
+    {
+        ~Serving() { setClapHostServesMessageLoop (false); }
+    } servingEnds;
+    ClapHostState state;
+    clapHostRecord (state);
+    const auto* host = &state.host;
+    clap::clap_plugin plugin {};
+    plugin.get_extension = countingExtension;
+    state.pluginCell->plugin.store (&plugin);
+    loopCounts = {};
+
+    // The jobs run no loop: nothing is offered, and a direct call is refused.
+    std::uint32_t id = 0;
+    EXPECT_EQ (host->get_extension (host, clap::extTimerSupport), nullptr);
+    EXPECT_EQ (host->get_extension (host, clap::extPosixFdSupport), nullptr);
+    EXPECT_FALSE (clapRegisterTimer (host, 10, &id));
+    EXPECT_EQ (id, clap::invalidId);
+
+    setClapHostServesMessageLoop (true);
+    const auto* timers = static_cast<const clap::clap_host_timer_support*> (host->get_extension (host, clap::extTimerSupport));
+    const auto* fds = static_cast<const clap::clap_host_posix_fd_support*> (host->get_extension (host, clap::extPosixFdSupport));
+    ASSERT_NE (timers, nullptr);
+    ASSERT_NE (fds, nullptr);
+    EXPECT_FALSE (timers->register_timer (host, 0, &id));
+    EXPECT_FALSE (timers->register_timer (host, 10, nullptr));
+    bool fromOtherThread = true;
+    std::thread other ([&] {
+        std::uint32_t ignored = 0;
+        fromOtherThread = timers->register_timer (host, 10, &ignored);
+    });
+    other.join();
+    EXPECT_FALSE (fromOtherThread);
+
+    ASSERT_TRUE (timers->register_timer (host, 10, &id));
+    EXPECT_NE (id, clap::invalidId);
+    pumpFor (10000, [] { return !loopCounts.timerIds.empty(); });
+    ASSERT_FALSE (loopCounts.timerIds.empty());
+    EXPECT_EQ (loopCounts.timerIds.front(), id);
+    EXPECT_TRUE (timers->unregister_timer (host, id));
+    EXPECT_FALSE (timers->unregister_timer (host, id));
+    const auto ticks = loopCounts.timerIds.size();
+    pumpFor (60);
+    EXPECT_EQ (loopCounts.timerIds.size(), ticks);
+
+    int ends[2] = {-1, -1};
+    ASSERT_EQ (pipe2 (ends, O_NONBLOCK), 0);
+    EXPECT_FALSE (fds->register_fd (host, ends[0], 0));
+    EXPECT_FALSE (fds->register_fd (host, -1, clap::CLAP_POSIX_FD_READ));
+    EXPECT_FALSE (fds->modify_fd (host, ends[0], clap::CLAP_POSIX_FD_READ));
+    ASSERT_TRUE (fds->register_fd (host, ends[0], clap::CLAP_POSIX_FD_READ));
+    EXPECT_FALSE (fds->register_fd (host, ends[0], clap::CLAP_POSIX_FD_READ));
+    pumpFor (30);
+    EXPECT_TRUE (loopCounts.fdEvents.empty());
+    ASSERT_EQ (write (ends[1], "x", 1), 1);
+    pumpFor (10000, [] { return !loopCounts.fdEvents.empty(); });
+    ASSERT_EQ (loopCounts.fdEvents.size(), 1u);
+    EXPECT_EQ (loopCounts.fdEvents[0], std::make_pair (ends[0], static_cast<std::uint32_t> (clap::CLAP_POSIX_FD_READ)));
+    EXPECT_TRUE (fds->modify_fd (host, ends[0], clap::CLAP_POSIX_FD_READ | clap::CLAP_POSIX_FD_ERROR));
+    ASSERT_EQ (write (ends[1], "y", 1), 1);
+    pumpFor (10000, [] { return loopCounts.fdEvents.size() > 1; });
+    EXPECT_EQ (loopCounts.fdEvents.size(), 2u);
+    EXPECT_TRUE (fds->unregister_fd (host, ends[0]));
+    EXPECT_FALSE (fds->unregister_fd (host, ends[0]));
+    ASSERT_EQ (write (ends[1], "z", 1), 1);
+    pumpFor (30);
+    EXPECT_EQ (loopCounts.fdEvents.size(), 2u);
+
+    // A plugin that went gets nothing, and the sources' end ends every registration.
+    ASSERT_TRUE (timers->register_timer (host, 10, &id));
+    ASSERT_TRUE (fds->register_fd (host, ends[0], clap::CLAP_POSIX_FD_READ));
+    state.pluginCell->plugin.store (nullptr);
+    pumpFor (60);
+    EXPECT_EQ (loopCounts.timerIds.size(), ticks);
+    EXPECT_EQ (loopCounts.fdEvents.size(), 2u);
+    state.loopSources.reset();
+    state.pluginCell->plugin.store (&plugin);
+    pumpFor (60);
+    EXPECT_EQ (loopCounts.timerIds.size(), ticks);
+    EXPECT_EQ (loopCounts.fdEvents.size(), 2u);
+    close (ends[0]);
+    close (ends[1]);
 }
 
 TEST (ClapInstance, stateRoundTripsThroughThePluginsStreams)

@@ -1,9 +1,14 @@
 // CLAP plugins for the job tests, built on the program's own interface layer.
 // One source, one module per kind (TEST_CLAP_KIND): a sine instrument whose gain
-// is its state, modules for the edge cases of the host, and modules that fault.
+// is its state, modules for the edge cases of the host, modules that fault, and
+// one whose instrument shows an X11 window (300 x 200: a red square top left, a
+// green ramp along the bottom, a background whose blue follows the gain). That
+// window draws only from the host's timer, once the X connection registered
+// with the host has delivered an expose event.
 
 #include "PluginJobs/ClapInterface.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -30,6 +35,12 @@ using namespace sarnik::clap;
 #define KIND_KILL_SELF 9
 #define KIND_NO_ENTRY 10
 #define KIND_INIT_FALSE 11
+#define KIND_WINDOW 12
+
+#if TEST_CLAP_KIND == KIND_WINDOW
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#endif
 
 namespace
 {
@@ -69,6 +80,10 @@ const Kind kinds[] = {
     {{version, "org.sarnik.test.tab", "Tab\tName", nullptr, "", "", "", "1.0", "", mixedFeatures}, 0, 2, 0.5f},
     {{version, "org.sarnik.test.breaks", "Breaks", "Line\r\nBreak", "", "", "", "1.0", "", effectFeatures}, 0, 2, 0.5f},
 };
+#elif TEST_CLAP_KIND == KIND_WINDOW
+const Kind kinds[] = {
+    {{version, "org.sarnik.test.window", "Window", "Sarnik Tests", "", "", "", "1.0", "", instrumentFeatures}, 0, 2, 0.5f},
+};
 #else
 const Kind kinds[] = {
     {{version, "org.sarnik.test.sine", "Test Sine", "Sarnik Tests", "", "", "", "1.0", "", instrumentFeatures}, 0, 2, 0.5f},
@@ -92,6 +107,12 @@ struct Plugin
     float gain = 1.0f;
     double rate = 44100.0;
     Voice voice;
+#if TEST_CLAP_KIND == KIND_WINDOW
+    Display* display = nullptr;
+    Window window = 0;
+    bool exposed = false;
+    std::uint32_t timer = invalidId;
+#endif
 };
 
 Plugin* self (const clap_plugin* plugin)
@@ -242,12 +263,157 @@ std::int32_t pluginProcess (const clap_plugin* plugin, const clap_process* proce
     return CLAP_PROCESS_CONTINUE;
 }
 
+#if TEST_CLAP_KIND == KIND_WINDOW
+constexpr int windowWidth = 300;
+constexpr int windowHeight = 200;
+
+template <typename Table>
+const Table* hostExtension (const Plugin* p, const char* id)
+{
+    return p->host != nullptr && p->host->get_extension != nullptr
+               ? static_cast<const Table*> (p->host->get_extension (p->host, id))
+               : nullptr;
+}
+
+void drawWindow (Plugin* p)
+{
+    const int blue = std::max (0, std::min (255, static_cast<int> (std::lround (p->gain * 255.0f))));
+    auto* pixels = static_cast<char*> (std::malloc (windowWidth * windowHeight * 4));
+    auto* words = reinterpret_cast<std::uint32_t*> (pixels);
+    for (int y = 0; y < windowHeight; ++y)
+        for (int x = 0; x < windowWidth; ++x)
+        {
+            std::uint32_t colour = 0x00100000u | static_cast<std::uint32_t> (blue);
+            if (y >= 140)
+                colour = static_cast<std::uint32_t> (x * 255 / (windowWidth - 1)) << 8;
+            if (x < 40 && y < 40)
+                colour = 0x00ff0000u;
+            words[y * windowWidth + x] = colour;
+        }
+    const int screen = DefaultScreen (p->display);
+    XImage* image = XCreateImage (p->display, DefaultVisual (p->display, screen), 24, ZPixmap, 0, pixels,
+                                  windowWidth, windowHeight, 32, 0);
+    XPutImage (p->display, p->window, DefaultGC (p->display, screen), image, 0, 0, 0, 0, windowWidth, windowHeight);
+    XDestroyImage (image);
+    XFlush (p->display);
+}
+
+void readEvents (Plugin* p)
+{
+    while (p->display != nullptr && XPending (p->display) > 0)
+    {
+        XEvent event;
+        XNextEvent (p->display, &event);
+        if (event.type == Expose)
+            p->exposed = true;
+    }
+}
+
+void onTimer (const clap_plugin* plugin, std::uint32_t id)
+{
+    auto* p = self (plugin);
+    if (id == p->timer && p->exposed && p->window != 0)
+        drawWindow (p);
+}
+
+void onFd (const clap_plugin* plugin, int, std::uint32_t flags)
+{
+    if ((flags & CLAP_POSIX_FD_READ) != 0)
+        readEvents (self (plugin));
+}
+
+const clap_plugin_timer_support timerSupport {onTimer};
+const clap_plugin_posix_fd_support fdSupport {onFd};
+
+bool guiSupported (const clap_plugin*, const char* api, bool floating)
+{
+    return !floating && api != nullptr && std::strcmp (api, windowApiX11) == 0;
+}
+
+bool guiCreate (const clap_plugin* plugin, const char* api, bool floating)
+{
+    return guiSupported (plugin, api, floating);
+}
+
+void guiDestroy (const clap_plugin* plugin)
+{
+    auto* p = self (plugin);
+    if (const auto* timers = hostExtension<clap_host_timer_support> (p, "clap.timer-support"); timers != nullptr
+        && p->timer != invalidId)
+        timers->unregister_timer (p->host, p->timer);
+    if (p->display == nullptr)
+        return;
+    if (const auto* fds = hostExtension<clap_host_posix_fd_support> (p, "clap.posix-fd-support"))
+        fds->unregister_fd (p->host, ConnectionNumber (p->display));
+    if (p->window != 0)
+        XDestroyWindow (p->display, p->window);
+    XCloseDisplay (p->display);
+    p->display = nullptr;
+    p->window = 0;
+}
+
+bool guiSize (const clap_plugin*, std::uint32_t* width, std::uint32_t* height)
+{
+    *width = windowWidth;
+    *height = windowHeight;
+    return true;
+}
+
+bool guiParent (const clap_plugin* plugin, const clap_window* parent)
+{
+    auto* p = self (plugin);
+    if (parent == nullptr || std::strcmp (parent->api, windowApiX11) != 0 || p->display != nullptr)
+        return false;
+    p->display = XOpenDisplay (nullptr);
+    if (p->display == nullptr)
+        return false;
+    p->window = XCreateSimpleWindow (p->display, parent->x11, 0, 0, windowWidth, windowHeight, 0, 0, 0);
+    XSelectInput (p->display, p->window, ExposureMask);
+    XFlush (p->display);
+    const auto* fds = hostExtension<clap_host_posix_fd_support> (p, "clap.posix-fd-support");
+    return fds != nullptr && fds->register_fd (p->host, ConnectionNumber (p->display), CLAP_POSIX_FD_READ);
+}
+
+bool guiShow (const clap_plugin* plugin)
+{
+    auto* p = self (plugin);
+    const auto* timers = hostExtension<clap_host_timer_support> (p, "clap.timer-support");
+    if (p->window == 0 || timers == nullptr || !timers->register_timer (p->host, 20, &p->timer))
+        return false;
+    XMapWindow (p->display, p->window);
+    XFlush (p->display);
+    return true;
+}
+
+bool guiHide (const clap_plugin* plugin)
+{
+    auto* p = self (plugin);
+    if (p->window != 0)
+    {
+        XUnmapWindow (p->display, p->window);
+        XFlush (p->display);
+    }
+    return true;
+}
+
+const clap_plugin_gui gui {guiSupported, nullptr, guiCreate, guiDestroy, nullptr, guiSize, nullptr, nullptr,
+                           nullptr, nullptr, guiParent, nullptr, nullptr, guiShow, guiHide};
+#endif
+
 const void* pluginExtension (const clap_plugin*, const char* id)
 {
     if (std::strcmp (id, "clap.audio-ports") == 0)
         return &audioPorts;
     if (std::strcmp (id, "clap.state") == 0)
         return &state;
+#if TEST_CLAP_KIND == KIND_WINDOW
+    if (std::strcmp (id, "clap.gui") == 0)
+        return &gui;
+    if (std::strcmp (id, "clap.timer-support") == 0)
+        return &timerSupport;
+    if (std::strcmp (id, "clap.posix-fd-support") == 0)
+        return &fdSupport;
+#endif
     return nullptr;
 }
 

@@ -1,7 +1,11 @@
 // A VST3 sine instrument built with the framework's plugin client, for the job
-// tests. Its gain is its state; environment variables set the gain of a fresh
-// instance (SARNIK_TEST_VST3_GAIN) and a fault while it is created
-// (SARNIK_TEST_VST3_FAULT: "crash", "abort" or "hang").
+// tests and the picture program. Its gain is its state; environment variables set
+// the gain of a fresh instance (SARNIK_TEST_VST3_GAIN) and a fault
+// (SARNIK_TEST_VST3_FAULT: "crash", "abort" or "hang" while it is created,
+// "editor-crash" while its editor is created, "editor-flat" for an editor of one
+// colour, "editor-grows" for an editor that widens itself to 480 soon after it
+// was made). The editor is 400 x 300: a red square top left, a grey ramp along the
+// bottom and a background whose blue follows the gain.
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -13,6 +17,12 @@
 
 namespace
 {
+bool faultIs (const char* name)
+{
+    const char* fault = std::getenv ("SARNIK_TEST_VST3_FAULT");
+    return fault != nullptr && std::strcmp (fault, name) == 0;
+}
+
 void faultIfAsked()
 {
     const char* fault = std::getenv ("SARNIK_TEST_VST3_FAULT");
@@ -29,6 +39,51 @@ void faultIfAsked()
         for (;;)
             std::this_thread::sleep_for (std::chrono::seconds (1));
 }
+
+class TestSineEditor final : public juce::AudioProcessorEditor, private juce::Timer
+{
+public:
+    TestSineEditor (juce::AudioProcessor& processor, const float& gainToShow)
+        : juce::AudioProcessorEditor (processor), gain (gainToShow), flat (faultIs ("editor-flat"))
+    {
+        setOpaque (true);
+        setSize (400, 300);
+        if (faultIs ("editor-grows"))
+            startTimer (50);
+    }
+
+    ~TestSineEditor() override { stopTimer(); }
+
+    void timerCallback() override
+    {
+        stopTimer();
+        setSize (480, 300);
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        if (flat)
+        {
+            g.fillAll (juce::Colour (0xff808080));
+            return;
+        }
+        const auto blue = static_cast<juce::uint8> (juce::jlimit (0, 255, juce::roundToInt (gain * 255.0f)));
+        g.fillAll (juce::Colour (static_cast<juce::uint8> (32), static_cast<juce::uint8> (64), blue));
+        // One grey per column: enough different colours for a picture with content.
+        for (int x = 0; x < getWidth(); ++x)
+        {
+            const auto level = static_cast<juce::uint8> (x * 255 / (getWidth() - 1));
+            g.setColour (juce::Colour (level, level, level));
+            g.fillRect (x, 220, 1, 80);
+        }
+        g.setColour (juce::Colour (0xffff0000));
+        g.fillRect (0, 0, 64, 64);
+    }
+
+private:
+    const float& gain;
+    bool flat;
+};
 
 class TestSine final : public juce::AudioProcessor
 {
@@ -78,8 +133,16 @@ public:
     double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override
+    {
+        if (faultIs ("editor-crash"))
+        {
+            volatile int* nowhere = nullptr;
+            *nowhere = 1;
+        }
+        return new TestSineEditor (*this, gain);
+    }
+    bool hasEditor() const override { return true; }
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}

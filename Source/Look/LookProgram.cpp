@@ -1,0 +1,187 @@
+#include "Look/LookProgram.h"
+
+#include "Core/Plugins/PresetFiles.h"
+#include "Look/ClapLookEditor.h"
+#include "Look/PictureLoop.h"
+#include "PluginJobs/ClapInstance.h"
+#include "PluginJobs/ClapMessageLoop.h"
+#include "PluginJobs/JobEntry.h"
+#include "PluginJobs/RenderJob.h"
+#include "PluginJobs/Vst3Queries.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace sarnik
+{
+namespace
+{
+/** The program prints nothing and keeps no log: the host's lines go nowhere. */
+class SilentLogger final : public juce::Logger
+{
+    void logMessage (const juce::String&) override {}
+};
+
+constexpr double lookSampleRate = 44100.0;
+constexpr int lookBlockSize = 512;
+
+bool readWholeFile (const juce::File& file, juce::MemoryBlock& bytes)
+{
+    return file.existsAsFile() && file.loadFileAsData (bytes);
+}
+
+juce::File fileOfArgument (const juce::String& text)
+{
+    // A relative path counts from the working folder.
+    return juce::File::getCurrentWorkingDirectory().getChildFile (text);
+}
+} // namespace
+
+juce::StringArray commandLineArguments (int argc, const char* const* argv)
+{
+    juce::StringArray arguments;
+    for (int i = 0; i < argc && argv != nullptr; ++i)
+        arguments.add (juce::String::fromUTF8 (argv[i] != nullptr ? argv[i] : ""));
+    return arguments;
+}
+
+void installCrashHandling()
+{
+    installPluginJobCrashFilter();
+}
+
+std::unique_ptr<juce::AudioPluginInstance> loadVst3ForLook (const juce::File& plugin,
+                                                            const std::optional<juce::File>& preset)
+{
+    Vst3State state;
+    if (preset.has_value())
+    {
+        juce::MemoryBlock bytes;
+        if (!readWholeFile (*preset, bytes)
+            || !readVstPresetFile (static_cast<const std::uint8_t*> (bytes.getData()), bytes.getSize(), state)
+            || !juce::String (state.classId).equalsIgnoreCase (juce::String (vst3ClassId (plugin))))
+            return {};
+    }
+    juce::AudioPluginFormatManager manager;
+    const auto type = firstVst3Type (manager, plugin);
+    if (type == nullptr)
+        return {};
+    juce::String error;
+    auto instance = manager.createPluginInstance (*type, lookSampleRate, lookBlockSize, error);
+    if (instance != nullptr && preset.has_value())
+    {
+        const auto xml = vst3PluginStateXml (state);
+        instance->setStateInformation (xml.getData(), static_cast<int> (xml.getSize()));
+    }
+    return instance;
+}
+
+std::unique_ptr<juce::AudioPluginInstance> loadClapForLook (const juce::File& plugin,
+                                                            const std::optional<juce::File>& preset)
+{
+    juce::MemoryBlock presetBytes;
+    std::string presetId;
+    std::size_t stateOffset = 0;
+    if (preset.has_value()
+        && (!readWholeFile (*preset, presetBytes)
+            || !readClapPresetHeader (static_cast<const std::uint8_t*> (presetBytes.getData()), presetBytes.getSize(),
+                                      presetId, stateOffset)))
+        return {};
+    ClapPluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, plugin.getFullPathName());
+    const juce::PluginDescription* chosen = nullptr;
+    for (const auto* type : types)
+        if ((!preset.has_value() || type->descriptiveName.toStdString() == presetId) && type->isInstrument)
+        {
+            chosen = type;
+            break;
+        }
+    // An effect is never pictured.
+    if (chosen == nullptr)
+        return {};
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (*chosen, lookSampleRate, lookBlockSize, error);
+    if (instance == nullptr || !preset.has_value())
+        return instance;
+    auto* clapInstance = dynamic_cast<ClapInstance*> (instance.get());
+    const auto* state = static_cast<const std::uint8_t*> (presetBytes.getData()) + stateOffset;
+    if (clapInstance == nullptr
+        || !clapInstance->setStateFromMemory (state, static_cast<int> (presetBytes.getSize() - stateOffset)))
+        return {};
+    return instance;
+}
+
+int runLookProgram (const juce::StringArray& arguments)
+{
+    if (arguments.size() != 4)
+        return lookExitArguments;
+    installCrashHandling();
+    SilentLogger silent;
+    juce::Logger::setCurrentLogger (&silent);
+    struct LoggerReset
+    {
+        ~LoggerReset() { juce::Logger::setCurrentLogger (nullptr); }
+    } loggerReset;
+
+    std::optional<juce::File> preset;
+    if (arguments[2] != "-")
+        preset = fileOfArgument (arguments[2]);
+    const auto output = fileOfArgument (arguments[3]);
+    const auto plugin = fileOfArgument (arguments[1]);
+    if (!plugin.exists())
+        return lookExitArguments;
+    const auto extension = plugin.getFileExtension();
+    const bool clap = extension.equalsIgnoreCase (".clap");
+    if (!clap && !extension.equalsIgnoreCase (".vst3"))
+        return lookExitArguments;
+
+    ignoreX11Errors();
+    // A plugin window here lives on the message loop that the picture loop runs.
+    setClapHostServesMessageLoop (true);
+    auto instance = clap ? loadClapForLook (plugin, preset) : loadVst3ForLook (plugin, preset);
+    if (instance == nullptr)
+        return lookExitFailed;
+    if (!clap && !instance->hasEditor())
+        return lookExitFailed;
+
+    const LookEditorMaker makeEditor = [&instance, clap] (bool centred) {
+        LookEditor made;
+        if (clap)
+        {
+            auto* clapInstance = dynamic_cast<ClapInstance*> (instance.get());
+            if (clapInstance == nullptr)
+                return made;
+            auto editor = std::make_unique<ClapLookEditor> (*clapInstance);
+            made.window = prepareHiddenWindow (*editor, centred);
+            if (!editor->attach())
+            {
+                made.window = 0;
+                return made;
+            }
+            made.editor = std::move (editor);
+            return made;
+        }
+        made.editor.reset (instance->createEditorIfNeeded());
+        if (made.editor != nullptr)
+            made.window = prepareHiddenWindow (*made.editor, centred);
+        return made;
+    };
+
+    auto current = makeEditor (false);
+    if (current.editor == nullptr)
+        return lookExitFailed;
+    const auto result = waitForStablePicture (current, makeEditor, output);
+    if (result.freshEditorFailed)
+        return lookExitFailed;
+    // Quick exit: a VST3 plugin and its editor are not taken down. A CLAP one is,
+    // once a picture with content was found.
+    if (clap && result.exitCode != lookExitNoContent)
+    {
+        current.editor.reset();
+        instance.reset();
+    }
+    std::fflush (stdout);
+    std::_Exit (result.exitCode);
+}
+} // namespace sarnik

@@ -1,0 +1,38 @@
+#pragma once
+
+// The picture program's entry: the command line (plugin, preset or "-", output
+// PNG), the crash filter, loading a VST3 or CLAP plugin with its preset, making
+// its editor, and the exit codes the main program reads.
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+#include <optional>
+
+namespace sarnik
+{
+inline constexpr int lookExitWritten = 0;
+inline constexpr int lookExitFailed = 1;
+inline constexpr int lookExitArguments = 2;
+inline constexpr int lookExitNoContent = 3;
+
+/** The arguments as texts, the program first. */
+juce::StringArray commandLineArguments (int argc, const char* const* argv);
+
+/** The jobs' crash filter: a fault or an uncaught exception ends the process with 71. */
+void installCrashHandling();
+
+/** The plugin with the preset's state, or none: the preset must be a ".vstpreset"
+    of the plugin's class id. */
+std::unique_ptr<juce::AudioPluginInstance> loadVst3ForLook (const juce::File& plugin,
+                                                            const std::optional<juce::File>& preset);
+
+/** The first instrument of the module (of the preset's id when given), with the
+    preset's state, or none. */
+std::unique_ptr<juce::AudioPluginInstance> loadClapForLook (const juce::File& plugin,
+                                                            const std::optional<juce::File>& preset);
+
+/** Runs one picture. Returns 1 or 2 before the picture loop; once the loop has
+    decided, the process ends at once with 0, 1 or 3. */
+int runLookProgram (const juce::StringArray& arguments);
+} // namespace sarnik

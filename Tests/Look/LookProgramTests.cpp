@@ -1,0 +1,299 @@
+// SarnikLook itself under an X server of the test's own, started as the main
+// program starts it: the plugin file, a preset named by a fresh id or "-", and
+// the PNG to write under the same id; ended after 15 s. The pictures are kept
+// in build/screenshots.
+
+#include "Look/LookSnapshot.h"
+#include "Core/Plugins/PresetFiles.h"
+#include "Support/ChildRun.h"
+#include "Support/TestSupport.h"
+#include "Window/X11Session.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace sarnik
+{
+namespace
+{
+using namespace sarnik::test;
+
+const juce::File testVst3 (SARNIK_TEST_VST3_BUNDLE);
+const juce::File zamComp ("/usr/lib/vst3/ZamComp.vst3");
+
+std::string pathOf (const juce::File& file)
+{
+    return file.getFullPathName().toStdString();
+}
+
+juce::File testClap (const char* name)
+{
+    return juce::File (SARNIK_TEST_PLUGINS_DIR).getChildFile (juce::String (name) + ".clap");
+}
+
+/** One run's files: "<id>.png" and, when the run has a preset, "<id>.vstpreset". */
+struct LookRun
+{
+    ChildEnd end;
+    juce::File output;
+};
+
+class LookProgram : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE (session.isReady()) << "Xvfb did not start"; }
+
+    std::vector<std::string> environment (std::vector<std::string> extra = {}) const
+    {
+        extra.insert (extra.begin(), "DISPLAY=" + session.displayName().toStdString());
+        return extra;
+    }
+
+    /** As the main program runs it: the output deleted first, at most 15 s. */
+    LookRun run (const juce::File& plugin, const juce::File& preset, const std::vector<std::string>& extra = {},
+                 bool keepOutput = false)
+    {
+        const auto id = juce::Uuid().toString();
+        LookRun result;
+        result.output = temp.file (id + ".png");
+        if (keepOutput)
+            result.output = temp.file ("kept.png");
+        else
+            result.output.deleteFile();
+        result.end = runChild ({SARNIK_LOOK_PROGRAM, pathOf (plugin), preset == juce::File() ? "-" : pathOf (preset),
+                                pathOf (result.output)},
+                               environment (extra), 15.0);
+        return result;
+    }
+
+    /** The test VST3's state as the job child takes it, with the gain of the environment. */
+    juce::File defaultState (const char* gain)
+    {
+        const auto preset = temp.file (juce::Uuid().toString() + ".vstpreset");
+        std::vector<std::string> extra {"DISPLAY=:65533"};
+        if (gain != nullptr)
+            extra.push_back (std::string ("SARNIK_TEST_VST3_GAIN=") + gain);
+        const auto end = runChild ({SARNIK_JOB_CHILD, "--vst3-default-state", pathOf (testVst3), pathOf (preset)},
+                                   extra, 60.0);
+        EXPECT_EQ (end.exitCode, 0);
+        return preset;
+    }
+
+    X11Session session;
+    TempFolder temp;
+};
+
+/** The class id is the plugin's in whatever letter case. */
+void writeClassIdInLowerCase (const juce::File& preset)
+{
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (preset.loadFileAsData (bytes));
+    Vst3State state;
+    ASSERT_TRUE (readVstPresetFile (static_cast<const std::uint8_t*> (bytes.getData()), bytes.getSize(), state));
+    state.classId = juce::String (state.classId).toLowerCase().toStdString();
+    std::vector<std::uint8_t> lower;
+    ASSERT_TRUE (state.writeVstPreset (lower));
+    ASSERT_TRUE (preset.replaceWithData (lower.data(), lower.size()));
+}
+
+void keepPicture (const juce::File& png, const juce::String& name)
+{
+    const auto folder = juce::File (SARNIK_SCREENSHOT_DIR);
+    folder.createDirectory();
+    png.copyFileTo (folder.getChildFile (name + ".png"));
+}
+
+TEST_F (LookProgram, theTestInstrumentsEditorIsPicturedInTheColourOfItsGain)
+{
+    struct Case
+    {
+        const char* what;
+        const char* gain;
+        bool preset;
+        int blue;
+    };
+    const Case cases[] {
+        {"look-test-vst3-default", nullptr, false, 255},
+        {"look-test-vst3-gain-1-preset", nullptr, true, 255},
+        {"look-test-vst3-gain-half-preset", "0.5", true, 128},
+    };
+    for (const auto& c : cases)
+    {
+        auto preset = c.preset ? defaultState (c.gain) : juce::File();
+        if (c.preset)
+            writeClassIdInLowerCase (preset);
+        const auto result = run (testVst3, preset);
+        ASSERT_EQ (result.end.exitCode, 0) << c.what;
+        keepPicture (result.output, c.what);
+        const auto picture = juce::ImageFileFormat::loadFrom (result.output);
+        ASSERT_EQ (picture.getWidth(), 400) << c.what;
+        ASSERT_EQ (picture.getHeight(), 300) << c.what;
+        EXPECT_EQ (picture.getPixelAt (4, 4).getARGB(), 0xffff0000u) << c.what;
+        EXPECT_EQ (picture.getPixelAt (60, 60).getARGB(), 0xffff0000u) << c.what;
+        const auto background = picture.getPixelAt (300, 100);
+        EXPECT_EQ (background.getRed(), 32) << c.what;
+        EXPECT_EQ (background.getGreen(), 64) << c.what;
+        EXPECT_NEAR (background.getBlue(), c.blue, 1) << c.what;
+        EXPECT_FALSE (juce::File (result.output.getFullPathName() + ".neu").exists()) << c.what;
+    }
+}
+
+/** A ".clap-preset" of the id with the test instruments' state: "GAIN" and the gain. */
+juce::File clapPreset (const TempFolder& temp, const std::string& id, float gain)
+{
+    std::vector<std::uint8_t> state {'G', 'A', 'I', 'N', 0, 0, 0, 0};
+    std::memcpy (state.data() + 4, &gain, sizeof (gain));
+    std::vector<std::uint8_t> bytes;
+    EXPECT_TRUE (writeClapPreset (id, state, bytes));
+    const auto file = temp.file (juce::Uuid().toString() + ".clap-preset");
+    EXPECT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+    return file;
+}
+
+TEST_F (LookProgram, aClapInstrumentsX11WindowIsPicturedThroughTheHostsTimerAndFd)
+{
+    struct Case
+    {
+        const char* what;
+        const char* presetId;
+        float gain;
+        int exitCode;
+        int blue;
+    };
+    const Case cases[] {
+        {"look-test-clap-default", nullptr, 1.0f, 0, 255},
+        {"look-test-clap-gain-half-preset", "org.sarnik.test.window", 0.5f, 0, 128},
+        {"a preset naming another plugin", "org.sarnik.test.sine", 0.5f, 1, 0},
+    };
+    for (const auto& c : cases)
+    {
+        const auto preset = c.presetId != nullptr ? clapPreset (temp, c.presetId, c.gain) : juce::File();
+        const auto result = run (testClap ("WindowSynth"), preset);
+        ASSERT_EQ (result.end.exitCode, c.exitCode) << c.what;
+        if (c.exitCode != 0)
+        {
+            EXPECT_FALSE (result.output.exists()) << c.what;
+            continue;
+        }
+        keepPicture (result.output, c.what);
+        const auto picture = juce::ImageFileFormat::loadFrom (result.output);
+        ASSERT_EQ (picture.getWidth(), 300) << c.what;
+        ASSERT_EQ (picture.getHeight(), 200) << c.what;
+        EXPECT_EQ (picture.getPixelAt (2, 2).getARGB(), 0xffff0000u) << c.what;
+        EXPECT_EQ (picture.getPixelAt (150, 80).getARGB(), 0xff100000u | static_cast<juce::uint32> (c.blue)) << c.what;
+        EXPECT_EQ (picture.getPixelAt (299, 199).getARGB(), 0xff00ff00u) << c.what;
+    }
+}
+
+TEST_F (LookProgram, anExistingPictureIsReplacedAndABundleNamedInCapitalsLoads)
+{
+    const auto capitals = temp.file ("SarnikTestSine.VST3");
+    ASSERT_TRUE (testVst3.createSymbolicLink (capitals, true));
+    ASSERT_TRUE (temp.file ("kept.png").replaceWithText ("an older picture"));
+    const auto result = run (capitals, {}, {}, true);
+    ASSERT_EQ (result.end.exitCode, 0);
+    EXPECT_EQ (juce::ImageFileFormat::loadFrom (result.output).getWidth(), 400);
+}
+
+TEST_F (LookProgram, anEditorThatGrowsIsMadeAfreshAndPicturedAtItsNewSize)
+{
+    const auto result = run (testVst3, {}, {"SARNIK_TEST_VST3_FAULT=editor-grows"});
+    ASSERT_EQ (result.end.exitCode, 0);
+    keepPicture (result.output, "look-test-vst3-grown");
+    const auto picture = juce::ImageFileFormat::loadFrom (result.output);
+    EXPECT_EQ (picture.getWidth(), 480);
+    EXPECT_EQ (picture.getHeight(), 300);
+    EXPECT_EQ (picture.getPixelAt (4, 4).getARGB(), 0xffff0000u);
+}
+
+TEST_F (LookProgram, zamCompsOpenGlEditorHasManyColours)
+{
+    if (!zamComp.isDirectory())
+        GTEST_SKIP() << "zam-plugins is not installed";
+    const auto result = run (zamComp, {});
+    ASSERT_EQ (result.end.exitCode, 0);
+    keepPicture (result.output, "look-zamcomp");
+    const auto snapshot = snapshotOfImage (juce::ImageFileFormat::loadFrom (result.output), 1.0);
+    EXPECT_GT (snapshot.distinct, 64);
+}
+
+TEST_F (LookProgram, aFlatEditorEndsWith3AndLeavesTheOutputAlone)
+{
+    ASSERT_TRUE (temp.file ("kept.png").replaceWithText ("an older picture"));
+    const auto result = run (testVst3, {}, {"SARNIK_TEST_VST3_FAULT=editor-flat"}, true);
+    EXPECT_EQ (result.end.exitCode, 3);
+    EXPECT_EQ (result.output.loadFileAsString(), "an older picture");
+    EXPECT_FALSE (juce::File (result.output.getFullPathName() + ".neu").exists());
+}
+
+TEST_F (LookProgram, failuresEndWithTheirCodes)
+{
+    const auto noFile = temp.file ("missing.vstpreset");
+    // A preset of another plugin: the class id does not match.
+    Vst3State other;
+    other.classId = "0123456789ABCDEF0123456789ABCDEF";
+    other.componentState = {1, 2, 3};
+    std::vector<std::uint8_t> otherBytes;
+    ASSERT_TRUE (other.writeVstPreset (otherBytes));
+    const auto otherPreset = temp.file ("other.vstpreset");
+    ASSERT_TRUE (otherPreset.replaceWithData (otherBytes.data(), otherBytes.size()));
+    const auto notAPreset = temp.file ("text.vstpreset");
+    ASSERT_TRUE (notAPreset.replaceWithText ("no preset"));
+    const auto dashes = temp.file ("--");
+    const auto effectPreset = clapPreset (temp, "org.sarnik.test.effect", 0.5f);
+
+    struct Case
+    {
+        const char* what;
+        juce::File plugin;
+        juce::File preset;
+        std::vector<std::string> environment;
+        int exitCode;
+    };
+    const Case cases[] {
+        {"a crash while the editor is made", testVst3, {}, {"SARNIK_TEST_VST3_FAULT=editor-crash"}, 71},
+        {"a crash while the plugin is made", testVst3, {}, {"SARNIK_TEST_VST3_FAULT=crash"}, 71},
+        {"an abort while the plugin is made", testVst3, {}, {"SARNIK_TEST_VST3_FAULT=abort"}, 71},
+        {"a CLAP module that crashes while it loads", testClap ("CrashInit"), {}, {}, 71},
+        {"a preset that is not there", testVst3, noFile, {}, 1},
+        {"a preset that is no preset", testVst3, notAPreset, {}, 1},
+        {"a preset of another plugin", testVst3, otherPreset, {}, 1},
+        {"a CLAP effect", testClap ("Effects"), {}, {}, 1},
+        {"a CLAP effect with its preset", testClap ("Effects"), effectPreset, {}, 1},
+        {"a CLAP instrument without a GUI", testClap ("SineSynth"), {}, {}, 1},
+        {"a VST3 bundle without its module", temp.file ("Empty.vst3"), {}, {}, 1},
+    };
+    ASSERT_TRUE (temp.file ("Empty.vst3/Contents/x86_64-linux").createDirectory());
+    for (const auto& c : cases)
+    {
+        const auto result = run (c.plugin, c.preset, c.environment);
+        EXPECT_EQ (result.end.exitCode, c.exitCode) << c.what;
+        EXPECT_FALSE (result.output.exists()) << c.what;
+    }
+
+    // Two dashes name a file, which is not there.
+    const auto output = temp.file ("dashes.png");
+    EXPECT_EQ (runChild ({SARNIK_LOOK_PROGRAM, pathOf (testVst3), "--", pathOf (output)}, environment(), 15.0).exitCode,
+               1);
+    EXPECT_FALSE (dashes.exists());
+}
+
+TEST_F (LookProgram, wrongArgumentsEndWith2)
+{
+    const auto output = pathOf (temp.file ("out.png"));
+    const auto text = temp.file ("plugin.txt");
+    ASSERT_TRUE (text.replaceWithText ("no plugin"));
+    const std::vector<std::vector<std::string>> commands {
+        {SARNIK_LOOK_PROGRAM},
+        {SARNIK_LOOK_PROGRAM, pathOf (testVst3), "-"},
+        {SARNIK_LOOK_PROGRAM, pathOf (testVst3), "-", output, "extra"},
+        {SARNIK_LOOK_PROGRAM, pathOf (temp.file ("Missing.vst3")), "-", output},
+        {SARNIK_LOOK_PROGRAM, pathOf (text), "-", output},
+    };
+    for (const auto& command : commands)
+        EXPECT_EQ (runChild (command, environment(), 15.0).exitCode, 2) << command.size() << " " << command[1 % command.size()];
+    EXPECT_FALSE (temp.file ("out.png").exists());
+}
+} // namespace
+} // namespace sarnik
