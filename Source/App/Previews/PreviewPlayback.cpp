@@ -96,18 +96,33 @@ struct PreviewPlayback::Shared
     Renderer renderer;
 };
 
+namespace
+{
+std::atomic<int> jobCount { 0 };
+}
+
+int PreviewPlayback::liveJobs()
+{
+    return jobCount.load();
+}
+
 /** One render on a thread of its own. It keeps itself while its body runs and is
     let go on the message thread afterwards. */
 class PreviewPlayback::Job final : public juce::Thread, public std::enable_shared_from_this<Job>
 {
 public:
-    explicit Job (std::function<void()> work) : juce::Thread ("VST3 preview render"), body (std::move (work)) {}
+    explicit Job (std::function<void()> work) : juce::Thread ("VST3 preview render"), body (std::move (work))
+    {
+        ++jobCount;
+    }
+
     ~Job() override
     {
         // Let go on the message thread once the body has returned; only when the
         // message loop is gone does that happen on the job thread itself.
         if (juce::Thread::getCurrentThreadId() != getThreadId())
             waitForThreadToExit (-1);
+        --jobCount;
     }
 
     void run() override

@@ -70,6 +70,8 @@ public:
     void setWarmup (bool flag) { warmup = flag; }
     const juce::File& cacheFolder() const;
     int jobsStarted() const { return started; }
+    /** Job threads of every owner that have not been let go yet. */
+    static int liveJobs();
 
     /** Replaces the child render (tests); an empty function restores it. */
     void setRenderer (Renderer renderer);

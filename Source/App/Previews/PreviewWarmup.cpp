@@ -23,7 +23,8 @@ int PreviewWarmup::freePlaces() const
 {
     juce::int64 bytes = 0;
     juce::int64 count = 0;
-    for (const auto& entry : juce::RangedDirectoryIterator (cacheFolder, false, "*.wav", juce::File::findFiles))
+    // File names are case-sensitive here: list them all and compare the extension.
+    for (const auto& entry : juce::RangedDirectoryIterator (cacheFolder, false, "*", juce::File::findFiles))
     {
         const auto file = entry.getFile();
         if (! file.getFileExtension().equalsIgnoreCase (".wav"))
