@@ -1,0 +1,413 @@
+#include "App/Previews/PreviewRender.h"
+
+#include "App/Previews/PreviewCache.h"
+#include "Core/Export/PluginStates/TrackInstrumentState.h"
+#include "Core/Platform/FreeSpace.h"
+#include "Core/Plugins/ChildRunner.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <mutex>
+
+namespace sarnik
+{
+namespace
+{
+const juce::String noRoomMessage ("Not enough free space for the preview");
+const juce::String notPreparedMessage ("The preview could not be prepared");
+const juce::String noSoundMessage ("No sound came out. The plugin may be in demo mode, need a login, or lack content.");
+constexpr double silenceLevel = -90.0;
+// The fold holds the whole render in memory; a preview lasts seconds, so a file
+// that would need more than this is no preview.
+constexpr juce::int64 maxFoldBytes = juce::int64 (512) * 1024 * 1024;
+
+std::mutex seamLock;
+juce::File programOverride;
+int timeLimitOverride = 0;
+
+/** The files of one render, all named after one random id. */
+struct RenderTemporaries
+{
+    juce::File preset, notes, output, progress;
+
+    RenderTemporaries (const juce::File& folder, const ExportInstrumentChoice& plugin, bool withProgress)
+    {
+        const auto id = juce::Uuid().toString().toLowerCase();
+        preset = folder.getChildFile (id + presetFileExtension (plugin));
+        notes = folder.getChildFile (id + ".notes");
+        output = folder.getChildFile (id + ".wav");
+        if (withProgress)
+            progress = folder.getChildFile (id + ".progress");
+    }
+
+    void remove() const
+    {
+        for (const auto& file : { preset, notes, output, progress })
+            if (file != juce::File())
+                file.deleteFile();
+        output.getSiblingFile (output.getFileName() + ".neu").deleteFile();
+    }
+};
+
+bool hasRoomOnVolume (const juce::File& folder)
+{
+    return platform::bytesFreeOnVolume (folder) >= minimumFreeBytes;
+}
+
+/** The stored state of the request's track, or the reader's message. */
+TrackInstrumentState readRequestState (const PreviewRequest& request, const std::atomic<bool>& cancel)
+{
+    PluginSourceFacts source { juce::String (request.project.path), juce::String (request.project.sourceFormat),
+                               juce::String (request.project.sourceChecksum) };
+    PluginTrackReference track { juce::String (request.item.trackKey), request.item.slot };
+    return readTrackInstrumentState (source, track, request.plugin, cancel);
+}
+
+/** Writes the preset (unless in default-state mode) and the notes file. */
+bool writeJobFiles (const PreviewRequest& request, const std::vector<std::uint8_t>& state,
+                    const RenderTemporaries& files)
+{
+    if (! request.defaultState && ! files.preset.replaceWithData (state.data(), state.size()))
+        return false;
+    return writeNotesFile (files.notes, request.sequence.notes);
+}
+
+// A file whose write bits are all clear is protected by its owner; a process with
+// full rights could still delete it, so the mode is read and not the access.
+bool isWriteProtected (const juce::File& file)
+{
+    struct stat info {};
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
+        return false;
+    return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+std::unique_ptr<juce::AudioFormatReader> openWav (const juce::File& file)
+{
+    auto stream = std::make_unique<juce::FileInputStream> (file);
+    if (! stream->openedOk())
+        return nullptr;
+    juce::WavAudioFormat format;
+    return std::unique_ptr<juce::AudioFormatReader> (format.createReaderFor (stream.release(), true));
+}
+
+juce::String decimal (juce::int64 value)
+{
+    return juce::String (value);
+}
+} // namespace
+
+void setRenderProgram (const juce::File& program)
+{
+    const std::lock_guard<std::mutex> guard (seamLock);
+    programOverride = program;
+}
+
+juce::File renderProgram()
+{
+    const std::lock_guard<std::mutex> guard (seamLock);
+    if (programOverride != juce::File())
+        return programOverride;
+    return juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+}
+
+void setPreviewTimeLimit (int milliseconds)
+{
+    const std::lock_guard<std::mutex> guard (seamLock);
+    timeLimitOverride = std::max (milliseconds, 0);
+}
+
+int previewTimeLimit()
+{
+    const std::lock_guard<std::mutex> guard (seamLock);
+    return timeLimitOverride > 0 ? timeLimitOverride : previewTimeLimitMs;
+}
+
+juce::String presetFileExtension (const ExportInstrumentChoice& plugin)
+{
+    if (plugin.format == "au")
+        return ".plist";
+    if (plugin.format == "clap")
+        return ".clap-preset";
+    return ".vstpreset";
+}
+
+juce::StringArray renderModeArguments (const PreviewRequest& request, const juce::File& program,
+                                       const juce::File& preset, const juce::File& notes, const juce::File& output,
+                                       const juce::File& progress, double seconds)
+{
+    const auto& format = request.plugin.format;
+    juce::StringArray arguments;
+    arguments.add (program.getFullPathName());
+    arguments.add (format == "au" ? "--au-render" : format == "clap" ? "--clap-render" : "--vst3-render");
+    arguments.add (format == "au" ? juce::String (request.plugin.pluginId) : request.pluginFile.getFullPathName());
+    arguments.add (request.defaultState ? juce::String ("-") : preset.getFullPathName());
+    arguments.add (notes.getFullPathName());
+    arguments.add (output.getFullPathName());
+    if (progress != juce::File())
+    {
+        // "%f" in the C locale, whatever the process locale says.
+        char text[400];
+        const auto end = std::to_chars (text, text + sizeof (text), seconds, std::chars_format::fixed, 6);
+        arguments.add (end.ec == std::errc() ? juce::String (text, (size_t) (end.ptr - text)) : juce::String ("0.000000"));
+        arguments.add (progress.getFullPathName());
+    }
+    return arguments;
+}
+
+juce::String renderOutcomeMessage (int outcome)
+{
+    switch (outcome)
+    {
+        case (int) ChildRunOutcome::failed: return "The plugin could not be loaded";
+        case (int) ChildRunOutcome::crashed: return "The plugin crashed";
+        case (int) ChildRunOutcome::timedOut: return "The plugin did not respond. It may need a login or a licence.";
+        default: return notPreparedMessage;
+    }
+}
+
+std::optional<double> wavPeakLevel (const juce::File& wav)
+{
+    const auto reader = openWav (wav);
+    if (reader == nullptr || reader->numChannels == 0 || reader->lengthInSamples <= 0)
+        return std::nullopt;
+    constexpr int block = 8192;
+    const int channels = std::min ((int) reader->numChannels, 2);
+    juce::AudioBuffer<float> buffer (channels, block);
+    float peak = 0.0f;
+    for (juce::int64 at = 0; at < reader->lengthInSamples; at += block)
+    {
+        const int count = (int) std::min<juce::int64> (block, reader->lengthInSamples - at);
+        if (! reader->read (&buffer, 0, count, at, true, channels > 1))
+            return std::nullopt;
+        for (int channel = 0; channel < channels; ++channel)
+            peak = std::max (peak, buffer.getMagnitude (channel, 0, count));
+    }
+    if (peak <= 0.0f)
+        return -120.0;
+    return 20.0 * std::log10 ((double) peak);
+}
+
+bool foldPreviewLoop (const juce::File& wav, double loopSeconds)
+{
+    auto reader = openWav (wav);
+    if (reader == nullptr || reader->numChannels == 0 || ! std::isfinite (loopSeconds) || loopSeconds <= 0.0)
+        return false;
+    const double loopFrames = std::round (loopSeconds * reader->sampleRate);
+    const juce::int64 frames = reader->lengthInSamples;
+    if (! (loopFrames >= 1.0) || loopFrames > (double) INT_MAX || frames < 0 || frames > INT_MAX)
+        return false;
+    const int loop = (int) loopFrames;
+    const int channels = (int) reader->numChannels;
+    const int held = std::max (loop, (int) frames);
+    if ((juce::int64) held * channels * (juce::int64) sizeof (float) > maxFoldBytes)
+        return false;
+
+    juce::AudioBuffer<float> buffer (channels, held);
+    buffer.clear();
+    if (frames > 0 && ! reader->read (&buffer, 0, (int) frames, 0, true, true))
+        return false;
+    for (int channel = 0; channel < channels; ++channel)
+    {
+        auto* samples = buffer.getWritePointer (channel);
+        for (int i = loop; i < (int) frames; ++i)
+            samples[i % loop] += samples[i];
+    }
+    // The tails add onto the start; where they pile up past full scale the
+    // 16-bit file would clip, so the whole loop is turned down to fit.
+    float peak = 0.0f;
+    for (int channel = 0; channel < channels; ++channel)
+        peak = std::max (peak, buffer.getMagnitude (channel, 0, loop));
+    if (peak > 1.0f)
+        buffer.applyGain (0, loop, 1.0f / peak);
+
+    const double sampleRate = reader->sampleRate;
+    const auto folded = wav.getSiblingFile (wav.getFileName() + ".fold");
+    folded.deleteFile();
+    bool written = false;
+    {
+        auto stream = std::make_unique<juce::FileOutputStream> (folded, 16384);
+        if (stream->openedOk())
+        {
+            juce::WavAudioFormat format;
+            std::unique_ptr<juce::AudioFormatWriter> writer (
+                format.createWriterFor (stream.get(), sampleRate, (unsigned int) channels, 16, {}, 0));
+            if (writer != nullptr)
+            {
+                stream.release();
+                written = writer->writeFromAudioSampleBuffer (buffer, 0, loop);
+                writer.reset();
+            }
+        }
+    }
+    reader.reset();
+    if (! written || ! folded.replaceFileIn (wav))
+    {
+        folded.deleteFile();
+        return false;
+    }
+    return true;
+}
+
+PreviewRenderResult renderPreviewInChild (const PreviewRequest& request, const std::atomic<bool>& cancel,
+                                          const std::function<void()>& starting)
+{
+    PreviewRenderResult result;
+    const auto module = pluginBinaryForKey (request.pluginFile);
+    result.cacheKey = previewCacheKey (request, module) + (request.loop ? "-loop" : "");
+    result.file = request.cacheFolder.getChildFile (juce::String (result.cacheKey) + ".wav");
+    result.cacheHit = result.file.existsAsFile();
+    if (cancel.load() || result.cacheHit)
+        return result;
+
+    TrackInstrumentState state;
+    if (! request.defaultState)
+    {
+        state = readRequestState (request, cancel);
+        if (cancel.load())
+            return result;
+        if (state.message.isNotEmpty())
+        {
+            result.error = state.message;
+            return result;
+        }
+    }
+
+    const auto& folder = request.cacheFolder;
+    if (! folder.createDirectory() || ! hasRoomOnVolume (folder))
+    {
+        result.error = noRoomMessage;
+        return result;
+    }
+    const RenderTemporaries files (folder, request.plugin, false);
+    if (! writeJobFiles (request, state.state, files))
+    {
+        files.remove();
+        result.error = noRoomMessage;
+        return result;
+    }
+    if (cancel.load())
+    {
+        files.remove();
+        return result;
+    }
+    if (starting)
+        starting();
+
+    const auto arguments = renderModeArguments (request, renderProgram(), files.preset, files.notes, files.output, {}, 0.0);
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    const auto run = runChildProcess (arguments, files.output, previewTimeLimit(), &cancel, {}, {});
+    const auto elapsed = (juce::int64) (juce::Time::getMillisecondCounterHiRes() - started);
+    juce::Logger::writeToLog ("Preview | render | " + juce::String (request.plugin.name) + " | outcome "
+                              + decimal ((int) run.outcome) + " | exit " + decimal (run.exitCode) + " | signal "
+                              + decimal (run.signal) + " | ms " + decimal (elapsed));
+
+    if (run.outcome == ChildRunOutcome::done)
+    {
+        if (request.loop && ! foldPreviewLoop (files.output, request.sequence.loopLength))
+            result.error = notPreparedMessage;
+        else if (const auto level = wavPeakLevel (files.output); ! level)
+            result.error = notPreparedMessage;
+        else if (*level < silenceLevel)
+            result.error = noSoundMessage;
+        else if (! result.file.existsAsFile() && ! files.output.moveFileTo (result.file))
+            result.error = noRoomMessage;
+    }
+    else if (run.outcome != ChildRunOutcome::cancelled)
+    {
+        result.error = renderOutcomeMessage ((int) run.outcome);
+    }
+    files.remove();
+    return result;
+}
+
+PreviewRenderResult renderWholeTrackInChild (const PreviewRequest& request, const juce::File& target,
+                                             const std::atomic<bool>& cancel,
+                                             const std::function<void (std::optional<double>)>& progress,
+                                             double seconds)
+{
+    PreviewRenderResult result;
+    result.cut = request.sequence.cut;
+    if (cancel.load())
+        return result;
+
+    TrackInstrumentState state;
+    if (! request.defaultState)
+    {
+        state = readRequestState (request, cancel);
+        if (cancel.load())
+            return result;
+        if (state.message.isNotEmpty())
+        {
+            result.error = state.message;
+            return result;
+        }
+    }
+
+    const auto folder = target.getParentDirectory();
+    if (! folder.createDirectory() || ! hasRoomOnVolume (folder))
+    {
+        result.error = noRoomMessage;
+        return result;
+    }
+    const RenderTemporaries files (folder, request.plugin, true);
+    if (! writeJobFiles (request, state.state, files))
+    {
+        files.remove();
+        result.error = noRoomMessage;
+        return result;
+    }
+    if (cancel.load())
+    {
+        files.remove();
+        return result;
+    }
+
+    const auto arguments =
+        renderModeArguments (request, renderProgram(), files.preset, files.notes, files.output, files.progress, seconds);
+    const double limit = std::round (seconds * 2000.0 + 60000.0);
+    const int limitMs = std::isfinite (limit) ? (int) std::clamp (limit, 0.0, (double) INT_MAX) : INT_MAX;
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    const auto run = runChildProcess (arguments, files.output, limitMs, &cancel, files.progress, progress);
+    const auto elapsed = (juce::int64) (juce::Time::getMillisecondCounterHiRes() - started);
+    double songEnd = 0.0;
+    for (const auto& note : request.sequence.notes)
+        songEnd = std::max (songEnd, note.start + note.length);
+    juce::Logger::writeToLog ("Preview | whole track | " + juce::String (request.plugin.name) + " | outcome "
+                              + decimal ((int) run.outcome) + " | notes "
+                              + decimal ((juce::int64) request.sequence.notes.size()) + " | song s "
+                              + juce::String (songEnd, 1) + " | ms " + decimal (elapsed));
+
+    if (run.outcome == ChildRunOutcome::done)
+    {
+        const auto level = wavPeakLevel (files.output);
+        if (! level)
+            result.error = notPreparedMessage;
+        else if (*level < silenceLevel)
+            result.error = noSoundMessage;
+        else if (! cancel.load())
+        {
+            auto destination = target;
+            if (destination.exists() && (isWriteProtected (destination) || ! destination.deleteFile()))
+                destination = destination.getNonexistentSibling (false);
+            if (files.output.moveFileTo (destination))
+                result.file = destination;
+            else
+                result.error = noRoomMessage;
+        }
+    }
+    else if (run.outcome != ChildRunOutcome::cancelled)
+    {
+        result.error = renderOutcomeMessage ((int) run.outcome);
+    }
+    files.remove();
+    return result;
+}
+
+} // namespace sarnik

@@ -1,0 +1,25 @@
+#pragma once
+
+// The plugin-state transfer: reads a stored project's source file again, only
+// when it is still byte for byte the file that was imported, and hands it to
+// the unit of its source format, whose records replace the timeline's plugin
+// states. The file is mapped read-only rather than copied, since a project
+// with its audio can be gigabytes. Never throws; failure is the result.
+
+#include "Core/Export/ExportTimeline.h"
+#include "Core/Model/Project.h"
+
+namespace sarnik
+{
+
+/** Fills the timeline's pluginStates from the project's source path, format
+    and checksum. True also when the format carries no plugin states (the list
+    is then left as it was); false when the file cannot be read, the stored
+    checksum is empty or the file's checksum differs from it. */
+bool transferPluginStates (const Project& project, ExportTimeline& timeline);
+
+/** Adds one notice with the number of records left out because their plugin
+    sat on no single track; nothing when there are none. */
+void noteNotOnSingleTrack (ExportTimeline& timeline);
+
+} // namespace sarnik

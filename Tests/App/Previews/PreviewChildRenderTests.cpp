@@ -1,0 +1,250 @@
+// Renders through the test CLAP plugins in the job child, which the tests start
+// in place of the program itself.
+
+#include "App/Previews/PreviewCache.h"
+#include "App/Previews/PreviewRender.h"
+
+#include "Support/TestSupport.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+namespace sarnik
+{
+namespace
+{
+const juce::File plugins (SARNIK_TEST_PLUGINS_DIR);
+
+/** Points the renders at the job child while it lives, and restores the defaults. */
+struct JobChildProgram
+{
+    explicit JobChildProgram (const juce::File& program = juce::File (SARNIK_JOB_CHILD)) { setRenderProgram (program); }
+    ~JobChildProgram()
+    {
+        setRenderProgram ({});
+        setPreviewTimeLimit (0);
+    }
+};
+
+PreviewRequest sineRequest (const juce::File& cacheFolder, const juce::String& pluginName = "SineSynth.clap")
+{
+    PreviewRequest request;
+    request.cacheFolder = cacheFolder;
+    request.pluginFile = plugins.getChildFile (pluginName);
+    request.plugin = { "clap", "org.sarnik.test.sine", "Test Sine", "Sarnik Tests" };
+    request.defaultState = true;
+    request.sequence.notes = { { 0.0, 0.5, 60, 100 }, { 2.0, 0.5, 64, 100 }, { 3.0, 0.75, 67, 90 } };
+    request.sequence.onceLength = 3.75;
+    request.sequence.loopLength = 4.0;
+    return request;
+}
+
+struct WavFacts
+{
+    int bits = 0;
+    int channels = 0;
+    juce::int64 frames = 0;
+    double rate = 0.0;
+};
+
+WavFacts wavFacts (const juce::File& file)
+{
+    juce::WavAudioFormat format;
+    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (new juce::FileInputStream (file), true));
+    if (reader == nullptr)
+        return {};
+    return { (int) reader->bitsPerSample, (int) reader->numChannels, reader->lengthInSamples, reader->sampleRate };
+}
+
+juce::StringArray fileNamesIn (const juce::File& folder)
+{
+    juce::StringArray names;
+    for (const auto& file : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+        names.add (file.getFileName());
+    names.sort (false);
+    return names;
+}
+
+/** Sets an environment variable of this process (and so of its children) while it lives. */
+struct ScopedEnvironment
+{
+    ScopedEnvironment (const char* name, const char* value) : name (name) { ::setenv (name, value, 1); }
+    ~ScopedEnvironment() { ::unsetenv (name); }
+    const char* name;
+};
+
+TEST (PreviewChildRender, RendersIntoTheCacheOnceAndThenHitsIt)
+{
+    JobChildProgram child;
+    test::TempFolder temp;
+    const auto cache = temp.file ("preview_cache");
+    for (const bool loop : { true, false })
+    {
+        auto request = sineRequest (cache);
+        request.loop = loop;
+        std::atomic<bool> cancel { false };
+        int starts = 0;
+        test::LogCapture log;
+        const auto first = renderPreviewInChild (request, cancel, [&] { ++starts; });
+        EXPECT_EQ (first.error, "") << loop;
+        EXPECT_FALSE (first.cacheHit);
+        EXPECT_EQ (starts, 1);
+        const auto key = previewCacheKey (request, pluginBinaryForKey (request.pluginFile)) + (loop ? "-loop" : "");
+        EXPECT_EQ (first.cacheKey, key);
+        EXPECT_EQ (first.file, cache.getChildFile (juce::String (key) + ".wav"));
+        ASSERT_TRUE (first.file.existsAsFile());
+        const auto facts = wavFacts (first.file);
+        EXPECT_EQ (facts.bits, 16);
+        EXPECT_EQ (facts.channels, 2);
+        EXPECT_EQ (facts.rate, 44100.0);
+        // Looping: exactly the loop length; once: the last note's end and a second of tail.
+        EXPECT_EQ (facts.frames, loop ? 4 * 44100 : (juce::int64) std::ceil (4.75 * 44100)) << loop;
+        EXPECT_TRUE (log.contains ("Preview | render | Test Sine | outcome 0 | exit 0 | signal 0 | ms ")) << loop;
+
+        const auto second = renderPreviewInChild (request, cancel, [&] { ++starts; });
+        EXPECT_EQ (second.error, "");
+        EXPECT_TRUE (second.cacheHit);
+        EXPECT_EQ (second.file, first.file);
+        EXPECT_EQ (starts, 1);
+    }
+    // Nothing but the two previews stays behind.
+    EXPECT_EQ (fileNamesIn (cache).size(), 2);
+    for (const auto& name : fileNamesIn (cache))
+        EXPECT_EQ (name.length(), juce::String (name.endsWith ("-loop.wav") ? 64 + 9 : 64 + 4)) << name;
+}
+
+TEST (PreviewChildRender, ACachedPreviewNeedsNoStateAndACancelledRequestStartsNothing)
+{
+    JobChildProgram child;
+    test::TempFolder temp;
+    auto request = sineRequest (temp.file ("preview_cache"));
+    request.defaultState = false;
+    request.project.path = temp.file ("gone.dawproject").getFullPathName().toStdString();
+    const auto key = previewCacheKey (request, pluginBinaryForKey (request.pluginFile));
+    ASSERT_TRUE (request.cacheFolder.getChildFile (juce::String (key) + ".wav").replaceWithText ("cached"));
+    std::atomic<bool> cancel { false };
+    const auto hit = renderPreviewInChild (request, cancel, [] { FAIL(); });
+    EXPECT_TRUE (hit.cacheHit);
+    EXPECT_EQ (hit.error, "");
+
+    auto other = sineRequest (temp.file ("other_cache"));
+    cancel = true;
+    const auto cancelled = renderPreviewInChild (other, cancel, [] { FAIL(); });
+    EXPECT_EQ (cancelled.error, "");
+    EXPECT_FALSE (cancelled.file.exists());
+    EXPECT_FALSE (temp.file ("other_cache").exists());
+}
+
+TEST (PreviewChildRender, FailedRendersTable)
+{
+    struct Case
+    {
+        const char* what;
+        juce::String plugin;
+        juce::File program;
+        int limitMs;
+        const char* gain;
+        juce::String message;
+    };
+    const std::vector<Case> cases {
+        { "exit 0 without a WAV", "SineSynth.clap", juce::File ("/bin/true"), 0, nullptr, "The plugin could not be loaded" },
+        { "not an instrument", "Effects.clap", juce::File (SARNIK_JOB_CHILD), 0, nullptr, "The plugin could not be loaded" },
+        { "crash", "CrashInit.clap", juce::File (SARNIK_JOB_CHILD), 0, nullptr, "The plugin crashed" },
+        { "hang", "Hang.clap", juce::File (SARNIK_JOB_CHILD), 1500, nullptr,
+          "The plugin did not respond. It may need a login or a licence." },
+        { "silence", "SineSynth.clap", juce::File (SARNIK_JOB_CHILD), 0, "0",
+          "No sound came out. The plugin may be in demo mode, need a login, or lack content." },
+    };
+    for (const auto& c : cases)
+    {
+        JobChildProgram child (c.program);
+        setPreviewTimeLimit (c.limitMs);
+        std::optional<ScopedEnvironment> gain;
+        if (c.gain != nullptr)
+            gain.emplace ("SARNIK_TEST_CLAP_GAIN", c.gain);
+        test::TempFolder temp;
+        auto request = sineRequest (temp.file ("preview_cache"), c.plugin);
+        request.loop = true;
+        std::atomic<bool> cancel { false };
+        const auto result = renderPreviewInChild (request, cancel, {});
+        EXPECT_EQ (result.error, c.message) << c.what;
+        EXPECT_FALSE (result.cacheHit) << c.what;
+        EXPECT_FALSE (result.file.exists()) << c.what;
+        // No cache file and no temporary file is left, so the next request renders again.
+        EXPECT_EQ (fileNamesIn (temp.file ("preview_cache")), juce::StringArray()) << c.what;
+    }
+}
+
+TEST (PreviewChildRender, CancelWhileTheChildRunsKillsItQuietly)
+{
+    JobChildProgram child;
+    test::TempFolder temp;
+    const auto request = sineRequest (temp.file ("preview_cache"), "Hang.clap");
+    std::atomic<bool> cancel { false };
+    std::thread canceller;
+    const auto result = renderPreviewInChild (request, cancel, [&]
+    {
+        canceller = std::thread ([&]
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (300));
+            cancel = true;
+        });
+    });
+    canceller.join();
+    EXPECT_EQ (result.error, "");
+    EXPECT_FALSE (result.file.exists());
+    EXPECT_EQ (fileNamesIn (temp.file ("preview_cache")), juce::StringArray());
+}
+
+TEST (PreviewChildRender, WholeTrackReportsProgressAndGoesBesideAProtectedTarget)
+{
+    JobChildProgram child;
+    test::TempFolder temp;
+    auto request = sineRequest ({});
+    request.sequence.cut = true;
+    const auto target = temp.file ("out/Track.wav");
+    ASSERT_TRUE (target.replaceWithText ("keep me"));
+    ASSERT_EQ (::chmod (target.getFullPathName().toRawUTF8(), 0444), 0);
+
+    std::mutex lock;
+    std::vector<std::optional<double>> reports;
+    std::atomic<bool> cancel { false };
+    test::LogCapture log;
+    const auto result = renderWholeTrackInChild (request, target, cancel, [&] (std::optional<double> value)
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        reports.push_back (value);
+    }, 600.0);
+    EXPECT_EQ (result.error, "");
+    EXPECT_TRUE (result.cut);
+    EXPECT_EQ (result.cacheKey, "");
+    EXPECT_EQ (result.file, temp.file ("out/Track2.wav"));
+    EXPECT_EQ (target.loadFileAsString(), "keep me");
+    const auto facts = wavFacts (result.file);
+    EXPECT_EQ (facts.bits, 16);
+    EXPECT_EQ (facts.frames, (juce::int64) std::ceil (4.75 * 44100));
+    ASSERT_FALSE (reports.empty());
+    ASSERT_TRUE (reports.back().has_value());
+    EXPECT_EQ (*reports.back(), 1.0);
+    for (const auto& report : reports)
+        if (report)
+            EXPECT_TRUE (*report >= 0.0 && *report <= 1.0);
+    EXPECT_TRUE (log.contains ("Preview | whole track | Test Sine | outcome 0 | notes 3 | song s 3.8 | ms "));
+    EXPECT_EQ (fileNamesIn (temp.file ("out")), juce::StringArray ({ "Track.wav", "Track2.wav" }));
+
+    // A target that may be replaced is replaced.
+    const auto plain = temp.file ("out/Plain.wav");
+    ASSERT_TRUE (plain.replaceWithText ("old"));
+    const auto replaced = renderWholeTrackInChild (request, plain, cancel, {}, 600.0);
+    EXPECT_EQ (replaced.error, "");
+    EXPECT_EQ (replaced.file, plain);
+    EXPECT_EQ (wavFacts (plain).channels, 2);
+}
+} // namespace
+} // namespace sarnik
