@@ -156,23 +156,28 @@ TEST (PreviewCacheKey, NotesTextTable)
     }
 }
 
+bool writeFile (const juce::File& file, const juce::String& text)
+{
+    return file.getParentDirectory().createDirectory() && file.replaceWithText (text);
+}
+
 TEST (PreviewCacheKey, PluginBinaryForKeyTable)
 {
     test::TempFolder temp;
     // A bundle with a MacOS folder: the first of its files by byte order.
     const auto mac = temp.file ("Mac.vst3");
-    ASSERT_TRUE (mac.getChildFile ("Contents/MacOS/b").replaceWithText ("b"));
-    ASSERT_TRUE (mac.getChildFile ("Contents/MacOS/B").replaceWithText ("B"));
-    ASSERT_TRUE (mac.getChildFile ("Contents/MacOS/a").replaceWithText ("a"));
+    ASSERT_TRUE (writeFile (mac.getChildFile ("Contents/MacOS/b"), "b"));
+    ASSERT_TRUE (writeFile (mac.getChildFile ("Contents/MacOS/B"), "B"));
+    ASSERT_TRUE (writeFile (mac.getChildFile ("Contents/MacOS/a"), "a"));
     ASSERT_TRUE (mac.getChildFile ("Contents/MacOS/sub").createDirectory());
-    ASSERT_TRUE (mac.getChildFile ("Contents/x86_64-linux/Mac.so").replaceWithText ("so"));
+    ASSERT_TRUE (writeFile (mac.getChildFile ("Contents/x86_64-linux/Mac.so"), "so"));
     // An empty MacOS folder falls through to the platform module.
     const auto platformOnly = temp.file ("Linux.vst3");
     ASSERT_TRUE (platformOnly.getChildFile ("Contents/MacOS").createDirectory());
-    ASSERT_TRUE (platformOnly.getChildFile ("Contents/x86_64-linux/Linux.so").replaceWithText ("so"));
+    ASSERT_TRUE (writeFile (platformOnly.getChildFile ("Contents/x86_64-linux/Linux.so"), "so"));
     // Neither: the bundle folder itself.
     const auto bare = temp.file ("Bare.vst3");
-    ASSERT_TRUE (bare.getChildFile ("Contents/Resources/x").replaceWithText ("x"));
+    ASSERT_TRUE (writeFile (bare.getChildFile ("Contents/Resources/x"), "x"));
     const auto single = temp.file ("Single.clap");
     ASSERT_TRUE (single.replaceWithText ("clap"));
     const auto missing = temp.file ("Missing.clap");

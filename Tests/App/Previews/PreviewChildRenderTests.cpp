@@ -4,6 +4,8 @@
 #include "App/Previews/PreviewCache.h"
 #include "App/Previews/PreviewRender.h"
 
+#include "Core/Export/PluginStates/PluginStateFixtures.h"
+#include "Core/Formats/ContentHash.h"
 #include "Support/TestSupport.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -12,6 +14,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -37,7 +40,7 @@ PreviewRequest sineRequest (const juce::File& cacheFolder, const juce::String& p
     PreviewRequest request;
     request.cacheFolder = cacheFolder;
     request.pluginFile = plugins.getChildFile (pluginName);
-    request.plugin = { "clap", "org.sarnik.test.sine", "Test Sine", "Sarnik Tests" };
+    request.plugin = { "clap", "clap:org.sarnik.test.sine", "Test Sine", "Sarnik Tests" };
     request.defaultState = true;
     request.sequence.notes = { { 0.0, 0.5, 60, 100 }, { 2.0, 0.5, 64, 100 }, { 3.0, 0.75, 67, 90 } };
     request.sequence.onceLength = 3.75;
@@ -116,7 +119,7 @@ TEST (PreviewChildRender, RendersIntoTheCacheOnceAndThenHitsIt)
     // Nothing but the two previews stays behind.
     EXPECT_EQ (fileNamesIn (cache).size(), 2);
     for (const auto& name : fileNamesIn (cache))
-        EXPECT_EQ (name.length(), juce::String (name.endsWith ("-loop.wav") ? 64 + 9 : 64 + 4)) << name;
+        EXPECT_EQ (name.length(), name.endsWith ("-loop.wav") ? 64 + 9 : 64 + 4) << name;
 }
 
 TEST (PreviewChildRender, ACachedPreviewNeedsNoStateAndACancelledRequestStartsNothing)
@@ -127,6 +130,7 @@ TEST (PreviewChildRender, ACachedPreviewNeedsNoStateAndACancelledRequestStartsNo
     request.defaultState = false;
     request.project.path = temp.file ("gone.dawproject").getFullPathName().toStdString();
     const auto key = previewCacheKey (request, pluginBinaryForKey (request.pluginFile));
+    ASSERT_TRUE (request.cacheFolder.createDirectory());
     ASSERT_TRUE (request.cacheFolder.getChildFile (juce::String (key) + ".wav").replaceWithText ("cached"));
     std::atomic<bool> cancel { false };
     const auto hit = renderPreviewInChild (request, cancel, [] { FAIL(); });
@@ -139,6 +143,52 @@ TEST (PreviewChildRender, ACachedPreviewNeedsNoStateAndACancelledRequestStartsNo
     EXPECT_EQ (cancelled.error, "");
     EXPECT_FALSE (cancelled.file.exists());
     EXPECT_FALSE (temp.file ("other_cache").exists());
+}
+
+/** A stored DAWproject whose track "t1" holds the test sine with its gain as state. */
+PreviewRequest storedSineRequest (const test::TempFolder& temp, const juce::String& name, float gain)
+{
+    std::vector<std::uint8_t> state { 'G', 'A', 'I', 'N', 0, 0, 0, 0 };
+    std::memcpy (state.data() + 4, &gain, sizeof (gain));
+    namespace s = test::states;
+    const auto archive = s::dawprojectArchive (
+        s::projectXml (s::track ("t1", s::device ("ClapPlugin", "org.sarnik.test.sine", s::statePath ("plugins/a.clap-preset")))),
+        { { "plugins/a.clap-preset", s::clapPreset ("org.sarnik.test.sine", state) } });
+    const auto file = temp.file (name + ".dawproject");
+    EXPECT_TRUE (file.replaceWithData (archive.data(), archive.size()));
+    auto request = sineRequest (temp.file ("preview_cache"));
+    request.defaultState = false;
+    request.project.path = file.getFullPathName().toStdString();
+    request.project.sourceFormat = "dawproject";
+    request.project.sourceChecksum = sha256Hex (archive);
+    request.item.trackKey = "t1";
+    return request;
+}
+
+TEST (PreviewChildRender, TheTracksStoredStateReachesThePlugin)
+{
+    JobChildProgram child;
+    test::TempFolder temp;
+    std::atomic<bool> cancel { false };
+    std::vector<double> peaks;
+    for (const float gain : { 1.0f, 0.5f })
+    {
+        const auto request = storedSineRequest (temp, "gain" + juce::String (gain), gain);
+        const auto result = renderPreviewInChild (request, cancel, {});
+        ASSERT_EQ (result.error, "") << gain;
+        const auto peak = wavPeakLevel (result.file);
+        ASSERT_TRUE (peak.has_value());
+        peaks.push_back (*peak);
+    }
+    EXPECT_NEAR (peaks[0] - peaks[1], 6.02, 0.1);
+
+    // The reader's own refusal comes back unchanged, before any child starts.
+    auto changed = storedSineRequest (temp, "changed", 1.0f);
+    changed.cacheFolder = temp.file ("changed_cache");
+    changed.project.sourceChecksum = std::string (64, '0');
+    const auto refused = renderPreviewInChild (changed, cancel, [] { FAIL(); });
+    EXPECT_EQ (refused.error, "Source project changed or is unavailable");
+    EXPECT_FALSE (temp.file ("changed_cache").exists());
 }
 
 TEST (PreviewChildRender, FailedRendersTable)
@@ -209,6 +259,7 @@ TEST (PreviewChildRender, WholeTrackReportsProgressAndGoesBesideAProtectedTarget
     auto request = sineRequest ({});
     request.sequence.cut = true;
     const auto target = temp.file ("out/Track.wav");
+    ASSERT_TRUE (target.getParentDirectory().createDirectory());
     ASSERT_TRUE (target.replaceWithText ("keep me"));
     ASSERT_EQ (::chmod (target.getFullPathName().toRawUTF8(), 0444), 0);
 
@@ -233,8 +284,12 @@ TEST (PreviewChildRender, WholeTrackReportsProgressAndGoesBesideAProtectedTarget
     ASSERT_TRUE (reports.back().has_value());
     EXPECT_EQ (*reports.back(), 1.0);
     for (const auto& report : reports)
+    {
         if (report)
+        {
             EXPECT_TRUE (*report >= 0.0 && *report <= 1.0);
+        }
+    }
     EXPECT_TRUE (log.contains ("Preview | whole track | Test Sine | outcome 0 | notes 3 | song s 3.8 | ms "));
     EXPECT_EQ (fileNamesIn (temp.file ("out")), juce::StringArray ({ "Track.wav", "Track2.wav" }));
 

@@ -1,0 +1,115 @@
+// Cache-miss previews of eight bars through the test CLAP instrument in the job
+// child, beside a floor measured in the same run: one start of the child with a
+// job that ends at once, plus the same notes rendered in this process through
+// the same plugin and written bare. Target: a preview within 2 times the floor.
+
+#include "BenchFigures.h"
+#include "BenchRatios.h"
+
+#include "App/Previews/PreviewRender.h"
+#include "Core/Plugins/ChildRunner.h"
+#include "PluginJobs/RenderJob.h"
+
+#include <benchmark/benchmark.h>
+#include <juce_events/juce_events.h>
+
+#include <cstdio>
+#include <vector>
+
+namespace
+{
+const juce::File jobChild (SARNIK_JOB_CHILD);
+const juce::File sine = juce::File (SARNIK_TEST_PLUGINS_DIR).getChildFile ("SineSynth.clap");
+constexpr int previews = 20;
+
+/** Eight bars at 120: a chord on every beat and a line of eighths above it. */
+sarnik::PreviewSequence eightBars()
+{
+    sarnik::PreviewSequence sequence;
+    for (int beat = 0; beat < 32; ++beat)
+    {
+        for (const int key : { 48, 55, 64 })
+            sequence.notes.push_back ({ beat * 0.5, 0.45, key + (beat / 4) % 3, 90 });
+        sequence.notes.push_back ({ beat * 0.5 + 0.25, 0.2, 72 + beat % 7, 100 });
+    }
+    sequence.onceLength = 16.0;
+    sequence.loopLength = 16.0;
+    return sequence;
+}
+
+juce::File benchFolder()
+{
+    static const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                   .getChildFile ("sarnik-preview-bench-" + juce::String (juce::Time::currentTimeMillis()));
+    return folder;
+}
+
+sarnik::bench::RatioFigures figures;
+std::vector<double> startTimes, renderTimes;
+int failures = 0;
+
+void previewBench (benchmark::State& state)
+{
+    const auto folder = benchFolder();
+    folder.createDirectory();
+    const auto notes = folder.getChildFile ("floor.notes");
+    const auto bare = folder.getChildFile ("floor.wav");
+    sarnik::PreviewRequest request;
+    request.pluginFile = sine;
+    request.plugin = { "clap", "clap:org.sarnik.test.sine", "Test Sine", "Sarnik Tests" };
+    request.defaultState = true;
+    request.loop = true;
+    request.sequence = eightBars();
+    sarnik::writeNotesFile (notes, request.sequence.notes);
+    sarnik::setRenderProgram (jobChild);
+    int run = 0;
+
+    figures = sarnik::bench::measureSideBySide (
+        state, "floor", "preview",
+        [&]
+        {
+            // The job child refuses a render option without its arguments at once.
+            startTimes.push_back (sarnik::bench::millisecondsOf ([&] {
+                sarnik::runChildProcess ({ jobChild.getFullPathName(), "--clap-render" }, folder.getChildFile ("none"),
+                                         10000, nullptr, {}, {});
+            }));
+            renderTimes.push_back (sarnik::bench::millisecondsOf ([&] {
+                if (sarnik::renderClapMode (sine, {}, notes, bare, true, 600.0, {}) != 0)
+                    ++failures;
+            }));
+        },
+        [&]
+        {
+            // A cache of its own for every preview: each one misses.
+            request.cacheFolder = folder.getChildFile ("cache" + juce::String (run++));
+            std::atomic<bool> cancel { false };
+            const auto result = sarnik::renderPreviewInChild (request, cancel, {});
+            if (result.error.isNotEmpty() || result.cacheHit || ! result.file.existsAsFile())
+                ++failures;
+        });
+    if (failures > 0)
+        state.SkipWithError ("a render failed");
+}
+} // namespace
+
+BENCHMARK (previewBench)->Name ("PreviewBesideFloor")->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (previews);
+
+int main (int argc, char** argv)
+{
+    benchmark::Initialize (&argc, argv);
+    juce::MessageManager::getInstance();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (figures.measured)
+    {
+        std::printf ("\n%d cache-miss previews of 8 bars (%d notes, 16 s looped) through SineSynth.clap\n", previews,
+                     (int) eightBars().notes.size());
+        std::printf ("  %-30s%8.1f\n", "child start, job ends at once", sarnik::bench::median (startTimes));
+        std::printf ("  %-30s%8.1f\n", "in-process render, bare WAV", sarnik::bench::median (renderTimes));
+        sarnik::bench::printRatioFigures (figures, "medians of the side-by-side runs", "floor (start + render)",
+                                          "renderPreviewInChild", "preview as a multiple of the floor", 2.0, 1);
+    }
+    benchFolder().deleteRecursively();
+    juce::MessageManager::deleteInstance();
+    return failures == 0 ? 0 : 1;
+}
