@@ -178,6 +178,8 @@ struct PreviewRig
         playback.setRenderer (render.renderer());
         auto project = smallProject ("/music/a.dawproject");
         project.tempo = "120";
+        for (auto& note : project.clips[0].contents[0].notes)
+            note.vel = "0.8";
         project.tracks.push_back (track ("t3"));
         project.tracks.push_back (track ("t4"));
         project.clips.push_back (notesClip ("t4", "n4", "0", {}));
