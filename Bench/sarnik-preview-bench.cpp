@@ -44,6 +44,12 @@ juce::File benchFolder()
     return folder;
 }
 
+/** The renders' log lines would bury the figures. */
+struct QuietLog final : juce::Logger
+{
+    void logMessage (const juce::String&) override {}
+};
+
 sarnik::bench::RatioFigures figures;
 std::vector<double> startTimes, renderTimes;
 int failures = 0;
@@ -98,7 +104,10 @@ int main (int argc, char** argv)
 {
     benchmark::Initialize (&argc, argv);
     juce::MessageManager::getInstance();
+    QuietLog quiet;
+    juce::Logger::setCurrentLogger (&quiet);
     benchmark::RunSpecifiedBenchmarks();
+    juce::Logger::setCurrentLogger (nullptr);
     benchmark::Shutdown();
     if (figures.measured)
     {

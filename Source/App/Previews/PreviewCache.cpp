@@ -34,7 +34,7 @@ juce::Array<juce::File> cacheFilesIn (const juce::File& folder, const juce::Stri
         return files;
     // Listed with "*" and tested here: the wildcard's letter case follows the platform.
     for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*"))
-        if (file.getFileName().length() > extension.length() && file.getFileExtension().equalsIgnoreCase (extension))
+        if (file.getFileExtension().equalsIgnoreCase (extension))
             files.add (file);
     return files;
 }

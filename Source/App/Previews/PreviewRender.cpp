@@ -97,6 +97,16 @@ std::unique_ptr<juce::AudioFormatReader> openWav (const juce::File& file)
     return std::unique_ptr<juce::AudioFormatReader> (format.createReaderFor (stream.release(), true));
 }
 
+/** The frames the header claims, but no more than the file's bytes can hold:
+    a broken header may claim any length. */
+juce::int64 framesHeld (const juce::AudioFormatReader& reader, const juce::File& file)
+{
+    const juce::int64 bytesPerFrame = (juce::int64) reader.numChannels * (juce::int64) (reader.bitsPerSample / 8);
+    if (bytesPerFrame <= 0 || reader.lengthInSamples <= 0)
+        return 0;
+    return std::min (reader.lengthInSamples, file.getSize() / bytesPerFrame);
+}
+
 juce::String decimal (juce::int64 value)
 {
     return juce::String (value);
@@ -175,15 +185,18 @@ juce::String renderOutcomeMessage (int outcome)
 std::optional<double> wavPeakLevel (const juce::File& wav)
 {
     const auto reader = openWav (wav);
-    if (reader == nullptr || reader->numChannels == 0 || reader->lengthInSamples <= 0)
+    if (reader == nullptr || reader->numChannels == 0)
+        return std::nullopt;
+    const auto frames = framesHeld (*reader, wav);
+    if (frames <= 0)
         return std::nullopt;
     constexpr int block = 8192;
     const int channels = std::min ((int) reader->numChannels, 2);
     juce::AudioBuffer<float> buffer (channels, block);
     float peak = 0.0f;
-    for (juce::int64 at = 0; at < reader->lengthInSamples; at += block)
+    for (juce::int64 at = 0; at < frames; at += block)
     {
-        const int count = (int) std::min<juce::int64> (block, reader->lengthInSamples - at);
+        const int count = (int) std::min<juce::int64> (block, frames - at);
         if (! reader->read (&buffer, 0, count, at, true, channels > 1))
             return std::nullopt;
         for (int channel = 0; channel < channels; ++channel)
@@ -200,7 +213,7 @@ bool foldPreviewLoop (const juce::File& wav, double loopSeconds)
     if (reader == nullptr || reader->numChannels == 0 || ! std::isfinite (loopSeconds) || loopSeconds <= 0.0)
         return false;
     const double loopFrames = std::round (loopSeconds * reader->sampleRate);
-    const juce::int64 frames = reader->lengthInSamples;
+    const juce::int64 frames = framesHeld (*reader, wav);
     if (! (loopFrames >= 1.0) || loopFrames > (double) INT_MAX || frames < 0 || frames > INT_MAX)
         return false;
     const int loop = (int) loopFrames;

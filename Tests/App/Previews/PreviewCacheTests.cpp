@@ -50,7 +50,7 @@ TEST (PreviewCacheKey, KeyTextWritesTheTenPartsInOrderWithTempoBeforeBars)
     const std::string expected = "p\ni\nunknown\nid\n123456789012\n1700000000123\n4\n120.000000000000\n8\nabc";
     EXPECT_EQ (cacheKeyText (parts), expected);
     EXPECT_EQ (hashCacheKey (parts), sha256Hex (expected));
-    // The same parts fixed against an outside digest of the text above.
+    // The text above hashed by another tool.
     EXPECT_EQ (hashCacheKey (parts), "f64a07d89003497683b1d092be1d96ecc8e7418b617ff0edea3f707fb78745e8");
 
     parts.tempo = 97.5;

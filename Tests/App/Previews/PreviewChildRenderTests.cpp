@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -229,6 +230,62 @@ TEST (PreviewChildRender, FailedRendersTable)
         // No cache file and no temporary file is left, so the next request renders again.
         EXPECT_EQ (fileNamesIn (temp.file ("preview_cache")), juce::StringArray()) << c.what;
     }
+}
+
+TEST (PreviewChildRender, RefusedBeforeAnyChildStartsTable)
+{
+    JobChildProgram child;
+    struct Case
+    {
+        const char* what;
+        std::function<void (PreviewRequest&, const test::TempFolder&)> change;
+    };
+    const std::vector<Case> cases {
+        { "a cache folder that cannot be made",
+          [] (PreviewRequest& r, const test::TempFolder& t)
+          {
+              ASSERT_TRUE (t.file ("plain").replaceWithText ("a file"));
+              r.cacheFolder = t.file ("plain/preview_cache");
+          } },
+        { "notes that cannot be written",
+          [] (PreviewRequest& r, const test::TempFolder&)
+          { r.sequence.notes.assign (maxRenderNotes + 1, RenderNote { 0.0, 0.1, 60, 100 }); } },
+    };
+    for (const auto& c : cases)
+    {
+        test::TempFolder temp;
+        auto request = sineRequest (temp.file ("preview_cache"));
+        c.change (request, temp);
+        std::atomic<bool> cancel { false };
+        const auto preview = renderPreviewInChild (request, cancel, [] { FAIL(); });
+        EXPECT_EQ (preview.error, "Not enough free space for the preview") << c.what;
+        const auto whole = renderWholeTrackInChild (request, request.cacheFolder.getChildFile ("out.wav"), cancel, {}, 600.0);
+        EXPECT_EQ (whole.error, "Not enough free space for the preview") << c.what;
+        if (request.cacheFolder.isDirectory())
+        {
+            EXPECT_EQ (fileNamesIn (request.cacheFolder), juce::StringArray()) << c.what;
+        }
+    }
+}
+
+TEST (PreviewChildRender, TwoRendersOfOneKeyLeaveOneCompleteFile)
+{
+    JobChildProgram child;
+    test::TempFolder temp;
+    auto request = sineRequest (temp.file ("preview_cache"));
+    request.loop = true;
+    std::atomic<bool> cancel { false };
+    PreviewRenderResult results[2];
+    std::thread other ([&] { results[1] = renderPreviewInChild (request, cancel, {}); });
+    results[0] = renderPreviewInChild (request, cancel, {});
+    other.join();
+    for (const auto& result : results)
+    {
+        EXPECT_EQ (result.error, "");
+        EXPECT_EQ (result.file, results[0].file);
+    }
+    EXPECT_EQ (fileNamesIn (request.cacheFolder), juce::StringArray (results[0].file.getFileName()));
+    EXPECT_EQ (wavFacts (results[0].file).frames, 4 * 44100);
 }
 
 TEST (PreviewChildRender, CancelWhileTheChildRunsKillsItQuietly)

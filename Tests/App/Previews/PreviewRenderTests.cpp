@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace sarnik
@@ -140,6 +141,34 @@ TEST (PreviewLoopFold, UnusableLoopLengthsAndFilesFailAndLeaveTheFile)
     EXPECT_FALSE (foldPreviewLoop (text, 2.0));
     EXPECT_FALSE (foldPreviewLoop (temp.file ("missing.wav"), 2.0));
     EXPECT_EQ (temp.folder.getNumberOfChildFiles (juce::File::findFiles), 2);
+}
+
+TEST (PreviewLoopFold, AHeaderClaimingMoreThanTheFileHoldsIsReadAsFarAsTheFileGoes)
+{
+    test::TempFolder temp;
+    const auto file = temp.file ("claims.wav");
+    writeWav (file, { { { 1.0, 0.5f } }, { { 1.0, 0.25f } } });
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file.loadFileAsData (bytes));
+    auto* data = static_cast<char*> (bytes.getData());
+    const auto size = (int) bytes.getSize();
+    int dataChunk = -1;
+    for (int i = 12; i + 8 <= size && dataChunk < 0; ++i)
+        if (std::memcmp (data + i, "data", 4) == 0)
+            dataChunk = i;
+    ASSERT_GT (dataChunk, 0);
+    const std::uint32_t claimed = 0x7ffffff0u;
+    std::memcpy (data + dataChunk + 4, &claimed, 4);
+    ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+
+    const auto level = wavPeakLevel (file);
+    ASSERT_TRUE (level.has_value());
+    EXPECT_NEAR (*level, -6.02, 0.01);
+    ASSERT_TRUE (foldPreviewLoop (file, 2.0));
+    const auto wav = readWav (file);
+    EXPECT_EQ (wav.samples.getNumSamples(), 88200);
+    EXPECT_NEAR (at (wav, 0, 0.5), 0.5f, 4 * step16);
+    EXPECT_EQ (at (wav, 0, 1.5), 0.0f);
 }
 
 TEST (PreviewPeakLevel, PeakTable)

@@ -1,0 +1,216 @@
+// The plugin-state transfer over DAWproject files written here: which formats
+// read their file, the checksum that must still hold, the notice on plugins
+// on no single track, a second transfer into the same timeline, and a big
+// source that is mapped rather than copied into memory.
+
+#include "Core/Export/PluginStates/TransferPluginStates.h"
+#include "Core/Export/PluginStates/DawprojectPluginStates.h"
+#include "Core/Export/PluginStates/PluginStateFixtures.h"
+#include "Core/Formats/ContentHash.h"
+#include "Support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <fstream>
+
+using namespace sarnik;
+using namespace sarnik::test;
+using namespace sarnik::test::states;
+
+namespace
+{
+std::string twoPluginArchive()
+{
+    return dawprojectArchive (
+        projectXml (track ("t1", device ("ClapPlugin", clapId, statePath ("p/a.clap-preset")))
+                    + track ("t2", device ("Vst3Plugin", vst3Id, ""))),
+        {{"p/a.clap-preset", clapPreset (clapId)}});
+}
+
+Project sourceProject (const juce::File& file, const std::string& format, const std::string& checksum)
+{
+    Project project;
+    project.path = file.getFullPathName().toStdString();
+    project.sourceFormat = format;
+    project.sourceChecksum = checksum;
+    return project;
+}
+
+PluginStateRecord earlierRecord()
+{
+    PluginStateRecord record;
+    record.trackKey = "earlier";
+    return record;
+}
+} // namespace
+
+TEST (TransferPluginStates, ReadsOnlyTheUnchangedFileOfAFormatWithStates)
+{
+    TempFolder temp;
+    const auto archive = twoPluginArchive();
+    const auto file = temp.file ("song.dawproject");
+    ASSERT_TRUE (writeBytes (file, archive));
+    const auto checksum = sha256Hex (archive);
+    auto changed = archive;
+    changed[changed.size() / 2] ^= 0x01;
+    const auto changedFile = temp.file ("changed.dawproject");
+    ASSERT_TRUE (writeBytes (changedFile, changed));
+    const auto emptyFile = temp.file ("empty.dawproject");
+    ASSERT_TRUE (writeBytes (emptyFile, ""));
+
+    struct Case
+    {
+        const char* label;
+        Project project;
+        bool transferred;
+        std::size_t records;
+    };
+    Case cases[] = {
+        {"the file as imported", sourceProject (file, "dawproject", checksum), true, 2},
+        {"no stored checksum", sourceProject (file, "dawproject", ""), false, 1},
+        {"one changed byte", sourceProject (changedFile, "dawproject", checksum), false, 1},
+        {"checksum in upper case", sourceProject (file, "dawproject", juce::String (checksum).toUpperCase().toStdString()),
+         false, 1},
+        {"file gone", sourceProject (temp.file ("gone.dawproject"), "dawproject", checksum), false, 1},
+        {"a folder", sourceProject (temp.folder, "dawproject", checksum), false, 1},
+        {"a relative path", [&] {
+             auto project = sourceProject (file, "dawproject", checksum);
+             project.path = "song.dawproject";
+             return project;
+         }(),
+         false, 1},
+        {"empty file of its checksum", sourceProject (emptyFile, "dawproject", sha256Hex ("")), true, 0},
+        // Formats without states keep the list and read nothing, not even a missing file.
+        {"no states in the format", sourceProject (temp.file ("gone.xpj"), "mpc", ""), true, 1},
+        {"format id in another case", sourceProject (file, "DAWproject", checksum), true, 1},
+        // Both go to one unit, which is not there yet: no records, but the transfer holds.
+        {"nuendo", sourceProject (file, "nuendo", checksum), true, 0},
+        {"cubase", sourceProject (file, "cubase", checksum), true, 0},
+        {"cubase changed", sourceProject (changedFile, "cubase", checksum), false, 1},
+        {"logic package", sourceProject (temp.file ("gone.logicx"), "logic", ""), true, 0},
+    };
+    for (auto& entry : cases)
+    {
+        SCOPED_TRACE (entry.label);
+        ExportTimeline timeline;
+        timeline.pluginStates.push_back (earlierRecord());
+        EXPECT_EQ (transferPluginStates (entry.project, timeline), entry.transferred);
+        EXPECT_EQ (timeline.pluginStates.size(), entry.records);
+        EXPECT_TRUE (timeline.notices.empty());
+        EXPECT_EQ (timeline.pluginsLost, 0);
+    }
+}
+
+TEST (TransferPluginStates, ASecondTransferReplacesTheList)
+{
+    TempFolder temp;
+    const auto archive = twoPluginArchive();
+    const auto file = temp.file ("song.dawproject");
+    ASSERT_TRUE (writeBytes (file, archive));
+    const auto project = sourceProject (file, "dawproject", sha256Hex (archive));
+
+    ExportTimeline timeline;
+    ASSERT_TRUE (transferPluginStates (project, timeline));
+    ASSERT_TRUE (transferPluginStates (project, timeline));
+    ASSERT_EQ (timeline.pluginStates.size(), 2u);
+    EXPECT_EQ (timeline.pluginStates[0].trackKey, "t1");
+    EXPECT_EQ (timeline.pluginStates[0].state, clapPreset (clapId));
+    EXPECT_EQ (timeline.pluginStates[1].trackKey, "t2");
+    EXPECT_EQ (timeline.pluginStates[1].notice, "Plugin has no settings");
+}
+
+TEST (TransferPluginStates, OneNoticeCountsThePluginsOnNoSingleTrack)
+{
+    const auto record = [] (std::string trackKey, std::string omission)
+    {
+        PluginStateRecord made;
+        made.trackKey = std::move (trackKey);
+        made.omission = std::move (omission);
+        return made;
+    };
+    ExportTimeline timeline;
+    timeline.notices.push_back ("earlier");
+    for (int i = 0; i < 3; ++i)
+        timeline.pluginStates.push_back (record ("", "Plugin is not on a single track"));
+    timeline.pluginStates.push_back (record ("t1", "Plugin is not on a single track"));
+    timeline.pluginStates.push_back (record ("", "Plugin settings are missing"));
+    timeline.pluginStates.push_back (record ("", "Plugin is not on a single track."));
+    noteNotOnSingleTrack (timeline);
+    EXPECT_EQ (timeline.notices, (std::vector<std::string>{"earlier", "Plugins not on a single track were omitted: 3"}));
+
+    ExportTimeline none;
+    none.pluginStates.push_back (record ("t1", "Plugin is not on a single track"));
+    noteNotOnSingleTrack (none);
+    EXPECT_TRUE (none.notices.empty());
+}
+
+namespace
+{
+// 0 when a transfer of the sparse file succeeds with its two records while the
+// process may allocate only a little more than it holds now: a copy of the file
+// into memory cannot be made, a read-only mapping of it counts against no limit.
+int transferUnderDataLimit (const Project& project, std::uint64_t fileSize)
+{
+    // The XML parse starts its helper threads once; their stacks count against the limit.
+    const auto small = twoPluginArchive();
+    if (dawprojectPluginStates ((const std::uint8_t*) small.data(), small.size()).size() != 2)
+        return 6;
+
+    unsigned long pages = 0, dataPages = 0;
+    if (FILE* statm = std::fopen ("/proc/self/statm", "r"))
+    {
+        if (std::fscanf (statm, "%*lu %*lu %*lu %*lu %*lu %lu", &dataPages) != 1)
+            dataPages = 0;
+        std::fclose (statm);
+    }
+    pages = dataPages;
+    const auto cap = (rlim_t) (pages * (unsigned long) sysconf (_SC_PAGESIZE) + 64 * 1024 * 1024);
+    const rlimit limit{cap, cap};
+    if (pages == 0 || cap >= fileSize || setrlimit (RLIMIT_DATA, &limit) != 0)
+        return 3;
+    try
+    {
+        // The limit holds: a buffer of the file's size cannot be had.
+        std::vector<std::uint8_t> copy (fileSize);
+        return 4;
+    }
+    catch (const std::bad_alloc&)
+    {
+    }
+    try
+    {
+        ExportTimeline timeline;
+        if (! transferPluginStates (project, timeline))
+            return 1;
+        return timeline.pluginStates.size() == 2 && timeline.pluginStates[0].state == clapPreset (clapId) ? 0 : 2;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return 5;
+    }
+}
+} // namespace
+
+TEST (TransferPluginStatesDeathTest, ABigSourceIsMappedNotCopied)
+{
+    // A DAWproject with 768 MiB of audio in front of its documents, as a sparse file.
+    TempFolder temp;
+    const auto archive = twoPluginArchive();
+    const std::uint64_t hole = 768ull * 1024 * 1024;
+    const auto file = temp.file ("big.dawproject");
+    {
+        std::ofstream out (file.getFullPathName().toStdString(), std::ios::binary);
+        out.seekp ((std::streamoff) hole);
+        out.write (archive.data(), (std::streamsize) archive.size());
+        ASSERT_TRUE (out.good());
+    }
+    ASSERT_EQ ((std::uint64_t) file.getSize(), hole + archive.size());
+    const juce::MemoryMappedFile mapped (file, juce::MemoryMappedFile::readOnly);
+    ASSERT_NE (mapped.getData(), nullptr);
+    const auto project = sourceProject (file, "dawproject", sha256Hex (mapped.getData(), mapped.getSize()));
+
+    EXPECT_EXIT (std::_Exit (transferUnderDataLimit (project, hole)), ::testing::ExitedWithCode (0), "");
+}
