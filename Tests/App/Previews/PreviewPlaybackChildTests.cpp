@@ -272,6 +272,8 @@ TEST (PreviewPlaybackChild, eachStoredTrackPlaysThroughItsOwnInstrumentAndSoundA
         EXPECT_GT (w.rig.audio.captured.getMagnitude (0, 0, w.rig.audio.captured.getNumSamples()), 0.05f);
     }
     EXPECT_NEAR (peaks[0] - peaks[1], 6.02, 0.2) << "the stored gain of 0.5 reaches the plugin";
+    // The VST3 plays at its own full gain unless its stored default state (gain 0.5) is loaded.
+    EXPECT_NEAR (peaks[2], peaks[1], 0.2);
     EXPECT_EQ (wavNames (cache).size(), 3) << wavNames (cache).joinIntoString (" ");
 
     // Again: a cache hit, no child, nothing "preparing", the same three files.
