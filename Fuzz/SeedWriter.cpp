@@ -8,6 +8,7 @@
 #include "Core/Export/Logic/LogicPlists.h"
 #include "Core/Formats/BinaryPlistBytes.h"
 #include "Core/Packets/NotesPacket.h"
+#include "Core/Plugins/PresetFiles.h"
 #include "Core/Readers/Luna/LunaSessionSql.h"
 #include "MixcraftWrap.h"
 #include "MpcSeeds.h"
@@ -341,6 +342,60 @@ bool writeLunaSeeds (const juce::File& folder)
     return ok && writeSeed (folder, "band-session", std::vector<std::uint8_t> (begin, begin + bytes.getSize()));
 }
 
+// DAWproject plugin states in the packed form of their target: project.xml and
+// the five state files, each behind its two length bytes; the presets are real.
+std::vector<std::uint8_t> packedStateParts (const std::vector<std::string>& parts)
+{
+    std::vector<std::uint8_t> out{1};
+    for (const auto& part : parts)
+    {
+        out.push_back ((std::uint8_t) (part.size() & 0xFF));
+        out.push_back ((std::uint8_t) (part.size() >> 8));
+        out.insert (out.end(), part.begin(), part.end());
+    }
+    return out;
+}
+
+bool writeDawprojectStateSeeds (const juce::File& folder)
+{
+    const std::string classId = "0123456789ABCDEF0123456789ABCDEF";
+    const std::string clapId = "org.sarnik.seed";
+    sarnik::Vst3State vst3;
+    vst3.classId = classId;
+    vst3.componentState = {1, 2, 3, 4};
+    vst3.controllerState = {5, 6};
+    vst3.hasControllerState = true;
+    std::vector<std::uint8_t> vstPreset, clapPreset;
+    if (! vst3.writeVstPreset (vstPreset) || ! sarnik::writeClapPreset (clapId, {7, 8, 9}, clapPreset))
+        return false;
+    const std::string fxp ("CcnK\0\0\0\x20" "FxCk\0\0\0\x01" "\0\0\x04\xD2" "\0\0\0\x01\0\0\0\0", 28);
+    const std::string plist = "<plist version=\"1.0\"><dict><key>type</key><integer>1635085685</integer>"
+                              "<key>subtype</key><integer>1</integer><key>manufacturer</key><integer>2</integer>"
+                              "</dict></plist>";
+    const auto device = [] (const char* element, const std::string& id, const char* path, const char* extra = "")
+    {
+        return std::string ("<") + element + " deviceID=\"" + id + "\" deviceName=\"" + element
+               + "\" deviceRole=\"instrument\"><Enabled value=\"true\"/><State " + extra + "path=\"" + path
+               + "\"/></" + element + ">";
+    };
+    const auto xml = [&] (const char* application)
+    {
+        return std::string ("<Project version=\"1.0\"><Application name=\"") + application
+               + "\" version=\"1\"/><Structure><Track id=\"t1\"><Channel id=\"c1\"><Devices><Equalizer/>"
+               + device ("Vst3Plugin", classId, "s/0.vstpreset") + device ("ClapPlugin", clapId, "s/1.clap-preset")
+               + "</Devices></Channel><Track id=\"t2\"><Channel id=\"c2\"><Devices>"
+               + device ("Vst2Plugin", "1234", "s/2.fxp") + device ("AuPlugin", classId, "s/3.aupreset")
+               + device ("Vst3Plugin", "001DCD3345D14A13B59DAECF75A37536", "s/4")
+               + device ("ClapPlugin", clapId, "../s/1.clap-preset", "external=\"false\" ")
+               + "</Devices></Channel></Track></Track></Structure></Project>";
+    };
+    const std::string vstText (vstPreset.begin(), vstPreset.end());
+    const std::string clapText (clapPreset.begin(), clapPreset.end());
+    return writeSeed (folder, "plugins", packedStateParts ({xml ("Seed"), vstText, clapText, fxp, plist, vstText}))
+           && writeSeed (folder, "plugins-cubase",
+                         packedStateParts ({xml ("Cubase Pro"), vstText, clapText, fxp, plist, vstText}));
+}
+
 int main (int argc, char** argv)
 {
     if (argc != 2)
@@ -419,5 +474,6 @@ int main (int argc, char** argv)
     ok = writeLogicSeeds (root.getChildFile ("logic-import")) && ok;
     ok = sarnik::fuzz::writeRetroSeeds (root) && ok;
     ok = sarnik::fuzz::writeMpcSeeds (root) && ok;
+    ok = writeDawprojectStateSeeds (root.getChildFile ("dawproject-plugin-states")) && ok;
     return ok ? 0 : 1;
 }

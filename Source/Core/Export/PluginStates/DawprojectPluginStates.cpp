@@ -48,7 +48,7 @@ bool isHexId (std::string_view text)
 
 bool isDecimal (std::string_view text)
 {
-    return ! text.empty() && std::all_of (text.begin(), text.end(), [] (char c) { return c >= '0' && c <= '9'; });
+    return !text.empty() && std::all_of (text.begin(), text.end(), [] (char c) { return c >= '0' && c <= '9'; });
 }
 
 std::string upperHex (std::string_view text)
@@ -56,25 +56,25 @@ std::string upperHex (std::string_view text)
     std::string out (text);
     for (auto& c : out)
         if (c >= 'a' && c <= 'f')
-            c = (char) (c - 'a' + 'A');
+            c = (char)(c - 'a' + 'A');
     return out;
 }
 
 char asciiLower (char c)
 {
-    return c >= 'A' && c <= 'Z' ? (char) (c - 'A' + 'a') : c;
+    return c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c;
 }
 
 bool sameIgnoringAsciiCase (std::string_view a, std::string_view b)
 {
-    return a.size() == b.size()
-           && std::equal (a.begin(), a.end(), b.begin(), [] (char x, char y) { return asciiLower (x) == asciiLower (y); });
+    return a.size() == b.size() &&
+           std::equal (a.begin(), a.end(), b.begin(), [] (char x, char y) { return asciiLower (x) == asciiLower (y); });
 }
 
 // A whole decimal number of at most 32 bits; leading zeros are allowed.
 std::optional<std::uint32_t> decimalU32 (std::string_view text)
 {
-    if (! isDecimal (text))
+    if (!isDecimal (text))
         return std::nullopt;
     std::uint64_t value = 0;
     for (const auto c : text)
@@ -83,13 +83,13 @@ std::optional<std::uint32_t> decimalU32 (std::string_view text)
         if (value > 4294967295ull)
             return std::nullopt;
     }
-    return (std::uint32_t) value;
+    return (std::uint32_t)value;
 }
 
 bool isCubaseBuiltinDawprojectDevice (const XmlNode& device, Flavour flavour)
 {
-    return flavour == Flavour::cubase && device.name == "Vst3Plugin"
-           && isCubaseBuiltinClassId (upperHex (attributeOrEmpty (device, "deviceID")));
+    return flavour == Flavour::cubase && device.name == "Vst3Plugin" &&
+           isCubaseBuiltinClassId (upperHex (attributeOrEmpty (device, "deviceID")));
 }
 
 std::optional<bool> enabledOf (const XmlNode& device)
@@ -110,19 +110,19 @@ bool setPluginId (PluginStateRecord& record, const std::string& deviceId)
 {
     if (record.format == "vst3" || record.format == "au")
     {
-        if (! isHexId (deviceId))
+        if (!isHexId (deviceId))
             return false;
         record.pluginId = record.format + ":" + upperHex (deviceId);
         return true;
     }
     if (record.format == "vst2")
     {
-        if (! isDecimal (deviceId))
+        if (!isDecimal (deviceId))
             return false;
         record.pluginId = "vst2:" + deviceId;
         return true;
     }
-    if (record.format == "clap" && ! deviceId.empty())
+    if (record.format == "clap" && !deviceId.empty())
     {
         record.pluginId = "clap:" + deviceId;
         return true;
@@ -145,7 +145,7 @@ void takeState (const XmlNode& device, const std::string& deviceId, PluginStateR
     }
     record.stateFile = attributeOrEmpty (*state, "path");
     record.stateKind = stateKindOfPath (record.stateFile, record.format);
-    if (! isSafeArchivePath (record.stateFile))
+    if (!isSafeArchivePath (record.stateFile))
     {
         record.omission = "Plugin state file name is invalid";
         return;
@@ -162,12 +162,12 @@ void takeState (const XmlNode& device, const std::string& deviceId, PluginStateR
         return;
     }
     auto extracted = walk.archive.extract (record.stateFile);
-    if (! extracted.bytes)
+    if (!extracted.bytes)
     {
         record.omission = "Plugin state file cannot be read";
         return;
     }
-    if (! checkDawprojectStateFile (record.format, deviceId, record.stateKind, *extracted.bytes))
+    if (!checkDawprojectStateFile (record.format, deviceId, record.stateKind, *extracted.bytes))
     {
         record.omission = "Plugin settings do not match the plugin";
         return;
@@ -220,7 +220,7 @@ void visitDawprojectTrack (const XmlNode& track, Walk& walk)
         return;
     const auto id = attributeOrEmpty (track, "id");
     const auto* channel = findChild (track, "Channel");
-    if (! id.empty() && channel != nullptr)
+    if (!id.empty() && channel != nullptr)
         readDawprojectPluginState (*channel, id, walk);
 
     for (const auto& child : track.children)
@@ -241,8 +241,8 @@ Flavour flavourOf (const XmlNode& root)
 // The big-endian 32-bit number at the offset.
 std::uint32_t readU32BE (const std::uint8_t* bytes)
 {
-    return ((std::uint32_t) bytes[0] << 24) | ((std::uint32_t) bytes[1] << 16) | ((std::uint32_t) bytes[2] << 8)
-           | (std::uint32_t) bytes[3];
+    return ((std::uint32_t)bytes[0] << 24) | ((std::uint32_t)bytes[1] << 16) | ((std::uint32_t)bytes[2] << 8) |
+           (std::uint32_t)bytes[3];
 }
 } // namespace
 
@@ -256,8 +256,8 @@ std::string_view dawprojectDeviceFormat (std::string_view elementName)
         return "clap";
     if (elementName == "AuPlugin")
         return "au";
-    if (elementName == "BuiltinDevice" || elementName == "Equalizer" || elementName == "Compressor"
-        || elementName == "NoiseGate" || elementName == "Limiter")
+    if (elementName == "BuiltinDevice" || elementName == "Equalizer" || elementName == "Compressor" ||
+        elementName == "NoiseGate" || elementName == "Limiter")
         return "builtin";
     return {};
 }
@@ -301,23 +301,23 @@ bool checkDawprojectStateFile (std::string_view format, std::string_view deviceI
     if (format == "vst3")
     {
         Vst3State preset;
-        return stateKind == "vstpreset" && readVstPresetFile (bytes.data(), bytes.size(), preset)
-               && sameIgnoringAsciiCase (preset.classId, deviceId);
+        return stateKind == "vstpreset" && readVstPresetFile (bytes.data(), bytes.size(), preset) &&
+               sameIgnoringAsciiCase (preset.classId, deviceId);
     }
     if (format == "clap")
     {
         std::string presetId;
         std::size_t stateOffset = 0;
-        return stateKind == "clap-preset" && readClapPresetHeader (bytes.data(), bytes.size(), presetId, stateOffset)
-               && presetId == deviceId && stateOffset < bytes.size();
+        return stateKind == "clap-preset" && readClapPresetHeader (bytes.data(), bytes.size(), presetId, stateOffset) &&
+               presetId == deviceId && stateOffset < bytes.size();
     }
     if (format == "vst2")
     {
         if (stateKind != "fxp" && stateKind != "fxb")
             return true;
         const auto id = decimalU32 (deviceId);
-        return id && bytes.size() >= 20 && std::string_view ((const char*) bytes.data(), 4) == "CcnK"
-               && readU32BE (bytes.data() + 16) == *id;
+        return id && bytes.size() >= 20 && std::string_view ((const char*)bytes.data(), 4) == "CcnK" &&
+               readU32BE (bytes.data() + 16) == *id;
     }
     return format == "au";
 }
@@ -329,13 +329,13 @@ std::vector<PluginStateRecord> dawprojectPluginStates (const std::uint8_t* bytes
         return records;
 
     const ZipReader archive (bytes, length);
-    if (! archive.listing().error.empty())
+    if (!archive.listing().error.empty())
         return records;
     auto document = archive.extract ("project.xml");
-    if (! document.bytes)
+    if (!document.bytes)
         return records;
     auto parsed = parseOwnedXmlBytes (*document.bytes);
-    if (! parsed.root)
+    if (!parsed.root)
         return records;
     const auto* structure = findChild (*parsed.root, "Structure");
     if (structure == nullptr)

@@ -26,11 +26,11 @@ std::vector<PluginStateRecord> unitRecords (const std::string& format, const std
 // that was imported.
 std::optional<std::vector<PluginStateRecord>> recordsFromFile (const Project& project)
 {
-    const auto path = juce::String::fromUTF8 (project.path.data(), (int) project.path.size());
-    if (! juce::File::isAbsolutePath (path))
+    const auto path = juce::String::fromUTF8 (project.path.data(), (int)project.path.size());
+    if (!juce::File::isAbsolutePath (path))
         return std::nullopt;
     const juce::File file (path);
-    if (! file.existsAsFile())
+    if (!file.existsAsFile())
         return std::nullopt;
 
     // A mapping, not a copy: the pages are read as the hash and the unit reach them.
@@ -49,7 +49,7 @@ std::optional<std::vector<PluginStateRecord>> recordsFromFile (const Project& pr
 bool transferPluginStates (const Project& project, ExportTimeline& timeline)
 {
     const auto& format = project.sourceFormat;
-    if (! canTransferPluginStates (juce::String::fromUTF8 (format.data(), (int) format.size())))
+    if (!canTransferPluginStates (juce::String::fromUTF8 (format.data(), (int)format.size())))
         return true;
 
     if (format == "logic" || format == "garageband" || format == "luna")
@@ -61,7 +61,7 @@ bool transferPluginStates (const Project& project, ExportTimeline& timeline)
     }
 
     auto records = recordsFromFile (project);
-    if (! records)
+    if (!records)
         return false;
     timeline.pluginStates = std::move (*records);
     noteNotOnSingleTrack (timeline);
@@ -70,12 +70,14 @@ bool transferPluginStates (const Project& project, ExportTimeline& timeline)
 
 void noteNotOnSingleTrack (ExportTimeline& timeline)
 {
-    const auto count = std::count_if (timeline.pluginStates.begin(), timeline.pluginStates.end(),
-                                      [] (const PluginStateRecord& record)
-                                      { return record.trackKey.empty() && record.omission == "Plugin is not on a single track"; });
+    const auto count =
+        std::count_if (timeline.pluginStates.begin(), timeline.pluginStates.end(),
+                       [] (const PluginStateRecord& record)
+                       { return record.trackKey.empty() && record.omission == "Plugin is not on a single track"; });
     if (count > 0)
-        timeline.notices.push_back (
-            TRANS ("Plugins not on a single track were omitted: COUNT").replace ("COUNT", juce::String ((juce::int64) count)).toStdString());
+        timeline.notices.push_back (TRANS ("Plugins not on a single track were omitted: COUNT")
+                                        .replace ("COUNT", juce::String ((juce::int64)count))
+                                        .toStdString());
 }
 
 } // namespace sarnik

@@ -16,10 +16,11 @@ namespace
 {
 std::vector<PluginStateRecord> statesOf (const std::string& archive)
 {
-    return dawprojectPluginStates ((const std::uint8_t*) archive.data(), archive.size());
+    return dawprojectPluginStates ((const std::uint8_t*)archive.data(), archive.size());
 }
 
-std::vector<PluginStateRecord> statesOfDevices (const std::string& devices, const std::vector<ArchiveEntry>& entries = {})
+std::vector<PluginStateRecord> statesOfDevices (const std::string& devices,
+                                                const std::vector<ArchiveEntry>& entries = {})
 {
     return statesOf (dawprojectArchive (projectXml (track ("t1", devices)), entries));
 }
@@ -27,7 +28,7 @@ std::vector<PluginStateRecord> statesOfDevices (const std::string& devices, cons
 std::string lower (std::string text)
 {
     for (auto& c : text)
-        c = (char) std::tolower ((unsigned char) c);
+        c = (char)std::tolower ((unsigned char)c);
     return text;
 }
 
@@ -52,6 +53,7 @@ std::vector<DeviceCase> deviceCases()
     const std::string vst3Record = "vst3:" + vst3Id;
     const std::string clapRecord = "clap:" + clapId;
 
+    // clang-format off
     return {
         {"vst3 preset, device id in lower case", vst3 (lower (vst3Id), statePath ("plugins/a.vstpreset")),
          {{"plugins/a.vstpreset", vstPreset (vst3Id)}}, "", "", "vstpreset", vst3Record, true},
@@ -119,6 +121,7 @@ std::vector<DeviceCase> deviceCases()
         {"au state", device ("AuPlugin", lower (vst3Id), statePath ("a.aupreset")), {{"a.aupreset", {'<', 'p', '/', '>'}}},
          "", "", "aupreset", "au:" + vst3Id, true},
     };
+    // clang-format on
 }
 } // namespace
 
@@ -154,17 +157,20 @@ TEST (DawprojectPluginStates, RecordKeepsNameRoleSwitchAndStateFile)
         const char* keptRole;
         std::optional<bool> keptEnabled;
     };
+    // clang-format off
     const Case cases[] = {
         {"instrument", "true", "instrument", true}, {"audioFX", "1", "audioFX", true},
         {"noteFX", "false", "noteFX", false},       {"analyzer", "0", "", false},
         {"Instrument", "yes", "", std::nullopt},    {"instrument", nullptr, "instrument", std::nullopt},
     };
+    // clang-format on
     for (const auto& entry : cases)
     {
         SCOPED_TRACE (entry.role);
         const auto inner = entry.enabled != nullptr ? std::string ("<Enabled value=\"") + entry.enabled + "\"/>" : "";
-        const auto records = statesOfDevices (device ("ClapPlugin", clapId, statePath ("p/s.clap-preset"), entry.role, inner),
-                                              {{"p/s.clap-preset", clapPreset (clapId)}});
+        const auto records =
+            statesOfDevices (device ("ClapPlugin", clapId, statePath ("p/s.clap-preset"), entry.role, inner),
+                             {{"p/s.clap-preset", clapPreset (clapId)}});
         ASSERT_EQ (records.size(), 1u);
         EXPECT_EQ (records[0].role, entry.keptRole);
         EXPECT_EQ (records[0].enabled, entry.keptEnabled);
@@ -176,8 +182,8 @@ TEST (DawprojectPluginStates, RecordKeepsNameRoleSwitchAndStateFile)
 
 TEST (DawprojectPluginStates, OnlyDeviceElementsTakePositionsAndBuiltinsGiveNoRecord)
 {
-    const auto records = statesOfDevices ("<Equalizer deviceName=\"EQ\"/>" + device ("Vst3Plugin", vst3Id, "")
-                                          + "<Limiter deviceName=\"L\"/><Note/>" + device ("ClapPlugin", clapId, ""));
+    const auto records = statesOfDevices ("<Equalizer deviceName=\"EQ\"/>" + device ("Vst3Plugin", vst3Id, "") +
+                                          "<Limiter deviceName=\"L\"/><Note/>" + device ("ClapPlugin", clapId, ""));
     ASSERT_EQ (records.size(), 2u);
     EXPECT_EQ (records[0].format, "vst3");
     EXPECT_EQ (records[0].position, 1);
@@ -189,8 +195,9 @@ TEST (DawprojectPluginStates, TracksWithoutIdOrChannelStillHaveTheirNestedTracks
 {
     const auto nested = track ("inner", device ("ClapPlugin", clapId, ""));
     const auto withoutChannel = "<Track id=\"bare\">" + track ("deep", device ("Vst3Plugin", vst3Id, "")) + "</Track>";
-    const auto records = statesOf (dawprojectArchive (projectXml (
-        track ("", device ("Vst3Plugin", vst3Id, ""), nested) + withoutChannel + track ("last", device ("Vst2Plugin", "9", "")))));
+    const auto records =
+        statesOf (dawprojectArchive (projectXml (track ("", device ("Vst3Plugin", vst3Id, ""), nested) +
+                                                 withoutChannel + track ("last", device ("Vst2Plugin", "9", "")))));
     ASSERT_EQ (records.size(), 3u);
     EXPECT_EQ (records[0].trackKey, "inner");
     EXPECT_EQ (records[1].trackKey, "deep");
@@ -231,7 +238,7 @@ TEST (DawprojectPluginStates, StatesOfOneFileStayWithinTheirTotal)
     const auto records = statesOf (zip.bytes());
     ASSERT_EQ (records.size(), 9u);
     for (int i = 0; i < 8; ++i)
-        EXPECT_EQ (records[(std::size_t) i].state.size(), 33554432u) << i;
+        EXPECT_EQ (records[(std::size_t)i].state.size(), 33554432u) << i;
     EXPECT_EQ (records[8].omission, "Plugin settings exceed the size limit");
     EXPECT_TRUE (records[8].state.empty());
 }
@@ -241,6 +248,7 @@ TEST (DawprojectPluginStates, UnreadableFilesGiveNoRecords)
     const auto devices = device ("Vst3Plugin", vst3Id, "");
     ZipWriter withoutDocument;
     withoutDocument.add ("other.xml", projectXml (track ("t1", devices)));
+    // clang-format off
     const std::string cases[] = {
         "",
         "not an archive at all",
@@ -248,6 +256,7 @@ TEST (DawprojectPluginStates, UnreadableFilesGiveNoRecords)
         dawprojectArchive ("<Project><Structure>" + track ("t1", devices)),
         dawprojectArchive ("<Project><Application name=\"x\"/>" + track ("t1", devices) + "</Project>"),
     };
+    // clang-format on
     for (const auto& archive : cases)
         EXPECT_TRUE (statesOf (archive).empty()) << archive.size();
     EXPECT_TRUE (dawprojectPluginStates (nullptr, 0).empty());
@@ -255,18 +264,22 @@ TEST (DawprojectPluginStates, UnreadableFilesGiveNoRecords)
 
 TEST (DawprojectPluginStates, ArchivePathsAndStateKinds)
 {
+    // clang-format off
     const std::pair<const char*, bool> paths[] = {
         {"plugins/a.vstpreset", true}, {"a", true},          {"a/b/c", true},     {"", false},
         {"/a.vstpreset", false},       {"\\a", false},       {"a\\b", false},     {"a//b", false},
         {"a/", false},                 {"./a", false},       {"a/../b", false},   {"..", false},
     };
+    // clang-format on
     for (const auto& [path, safe] : paths)
         EXPECT_EQ (isSafeArchivePath (path), safe) << path;
 
+    // clang-format off
     const std::tuple<const char*, const char*, const char*> kinds[] = {
         {"p/a.vstpreset", "vst2", "vstpreset"}, {"p.d/a", "vst3", "vstpreset"}, {"p.d/a", "vst2", "fxb"},
         {"a.", "au", "aupreset"},               {"a", "clap", "clap-preset"},   {"a.b.fxp", "vst3", "fxp"},
     };
+    // clang-format on
     for (const auto& [path, format, kind] : kinds)
         EXPECT_EQ (stateKindOfPath (path, format), kind) << path << " " << format;
 }

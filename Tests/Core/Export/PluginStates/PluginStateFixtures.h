@@ -57,9 +57,9 @@ inline std::vector<std::uint8_t> fxProgram (std::uint32_t uniqueId)
 inline std::string device (const std::string& element, const std::string& id, const std::string& state,
                            const std::string& role = "instrument", const std::string& inner = {})
 {
-    std::string text = "<" + element + " deviceID=\"" + id + "\" deviceName=\"" + element + " device\" deviceRole=\""
-                       + role + "\">" + inner;
-    if (! state.empty())
+    std::string text = "<" + element + " deviceID=\"" + id + "\" deviceName=\"" + element + " device\" deviceRole=\"" +
+                       role + "\">" + inner;
+    if (!state.empty())
         text += "<State " + state + "/>";
     return text + "</" + element + ">";
 }
@@ -72,14 +72,14 @@ inline std::string statePath (const std::string& path)
 inline std::string track (const std::string& id, const std::string& devices, const std::string& nested = {})
 {
     const auto idAttribute = id.empty() ? std::string() : " id=\"" + id + "\"";
-    return "<Track" + idAttribute + " contentType=\"notes\" name=\"Track " + id + "\"><Channel id=\"ch_" + id
-           + "\" role=\"regular\"><Devices>" + devices + "</Devices></Channel>" + nested + "</Track>";
+    return "<Track" + idAttribute + " contentType=\"notes\" name=\"Track " + id + "\"><Channel id=\"ch_" + id +
+           "\" role=\"regular\"><Devices>" + devices + "</Devices></Channel>" + nested + "</Track>";
 }
 
 inline std::string projectXml (const std::string& tracks, const std::string& application = "Sarnik Tests")
 {
-    return "<Project version=\"1.0\"><Application name=\"" + application + "\" version=\"1.0\"/><Structure>" + tracks
-           + "</Structure></Project>";
+    return "<Project version=\"1.0\"><Application name=\"" + application + "\" version=\"1.0\"/><Structure>" + tracks +
+           "</Structure></Project>";
 }
 
 struct ArchiveEntry
@@ -100,7 +100,7 @@ inline std::string dawprojectArchive (const std::string& xml, const std::vector<
     ZipWriter zip;
     zip.add ("project.xml", xml);
     for (const auto& entry : entries)
-        zip.add (entry.name, std::string_view ((const char*) entry.bytes.data(), entry.bytes.size()), false,
+        zip.add (entry.name, std::string_view ((const char*)entry.bytes.data(), entry.bytes.size()), false,
                  entry.declaredSize);
     return zip.bytes();
 }

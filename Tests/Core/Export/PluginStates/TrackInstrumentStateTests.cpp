@@ -2,8 +2,8 @@
 // here and from changed copies of it, one table; the preset check of each
 // format; and the chosen preset put into an export's instrument records.
 
-#include "Core/Export/PluginStates/TrackInstrumentState.h"
 #include "Core/Export/PluginStates/PluginStateFixtures.h"
+#include "Core/Export/PluginStates/TrackInstrumentState.h"
 #include "Core/Formats/ContentHash.h"
 #include "Support/TestSupport.h"
 
@@ -18,7 +18,7 @@ namespace
 std::string lower (std::string text)
 {
     for (auto& c : text)
-        c = (char) std::tolower ((unsigned char) c);
+        c = (char)std::tolower ((unsigned char)c);
     return text;
 }
 
@@ -26,13 +26,12 @@ std::string instrumentProject()
 {
     const auto clap = [] (const std::string& state) { return device ("ClapPlugin", clapId, state); };
     const auto xml = projectXml (
-        track ("t1", clap (statePath ("p/t1.clap-preset")))
-        + track ("t2", device ("Vst3Plugin", vst3Id, statePath ("p/t2.vstpreset")))
-        + track ("t3", clap (statePath ("p/t3a.clap-preset")) + clap (statePath ("p/t3b.clap-preset")))
-        + track ("t4", clap (""))
-        + track ("t5", clap ("external=\"true\" " + statePath ("/presets/t5.clap-preset")))
-        + track ("t6", clap (statePath ("p/../t6.clap-preset")))
-        + track ("t7", "<Equalizer/>" + device ("ClapPlugin", clapId, statePath ("p/t1.clap-preset"), "audioFX")));
+        track ("t1", clap (statePath ("p/t1.clap-preset"))) +
+        track ("t2", device ("Vst3Plugin", vst3Id, statePath ("p/t2.vstpreset"))) +
+        track ("t3", clap (statePath ("p/t3a.clap-preset")) + clap (statePath ("p/t3b.clap-preset"))) +
+        track ("t4", clap ("")) + track ("t5", clap ("external=\"true\" " + statePath ("/presets/t5.clap-preset"))) +
+        track ("t6", clap (statePath ("p/../t6.clap-preset"))) +
+        track ("t7", "<Equalizer/>" + device ("ClapPlugin", clapId, statePath ("p/t1.clap-preset"), "audioFX")));
     return dawprojectArchive (xml, {{"p/t1.clap-preset", clapPreset (clapId, {1})},
                                     {"p/t2.vstpreset", vstPreset (vst3Id)},
                                     {"p/t3a.clap-preset", clapPreset (clapId, {3})},
@@ -49,12 +48,13 @@ std::vector<std::uint8_t> auPlist (const char* type, const char* subtype, const 
 {
     const auto code = [] (const char* text)
     {
-        return std::to_string (((std::uint32_t) (unsigned char) text[0] << 24) | ((std::uint32_t) (unsigned char) text[1] << 16)
-                               | ((std::uint32_t) (unsigned char) text[2] << 8) | (std::uint32_t) (unsigned char) text[3]);
+        return std::to_string (((std::uint32_t) (unsigned char)text[0] << 24) |
+                               ((std::uint32_t) (unsigned char)text[1] << 16) |
+                               ((std::uint32_t) (unsigned char)text[2] << 8) | (std::uint32_t) (unsigned char)text[3]);
     };
-    const auto text = "<plist version=\"1.0\"><dict><key>type</key><integer>" + code (type)
-                      + "</integer><key>subtype</key><integer>" + code (subtype)
-                      + "</integer><key>manufacturer</key><integer>" + code (manufacturer) + "</integer></dict></plist>";
+    const auto text = "<plist version=\"1.0\"><dict><key>type</key><integer>" + code (type) +
+                      "</integer><key>subtype</key><integer>" + code (subtype) +
+                      "</integer><key>manufacturer</key><integer>" + code (manufacturer) + "</integer></dict></plist>";
     return {text.begin(), text.end()};
 }
 } // namespace
@@ -82,6 +82,7 @@ TEST (TrackInstrumentState, ReadsTheStateOfTheTracksOwnInstrument)
         std::vector<std::uint8_t> state;
         const char* message;
     };
+    // clang-format off
     const Case cases[] = {
         {"clap preset", {path, "dawproject", checksum}, {"t1", {}}, clapChoice, clapPreset (clapId, {1}), ""},
         {"lower-case VST3 id against the upper-case class id", {path, "dawproject", checksum}, {"t2", 0},
@@ -111,6 +112,7 @@ TEST (TrackInstrumentState, ReadsTheStateOfTheTracksOwnInstrument)
         {"a format without a reader", {path, "mpc", ""}, {"t1", {}}, clapChoice, {},
          "No preset data was found for this track"},
     };
+    // clang-format on
     const std::atomic<bool> running{false};
     for (const auto& entry : cases)
     {
@@ -138,6 +140,7 @@ TEST (TrackInstrumentState, StateMatchesOnlyItsOwnPlugin)
         ExportInstrumentChoice plugin;
         bool matches;
     };
+    // clang-format off
     const Case cases[] = {
         {"clap preset", clapPreset (clapId), plugin ("clap", clap), true},
         {"clap head ending at the end of the bytes", clapHeadOnly (clapId), plugin ("clap", clap), false},
@@ -154,6 +157,7 @@ TEST (TrackInstrumentState, StateMatchesOnlyItsOwnPlugin)
         {"vst2 reference", vstPreset (vst3Id), plugin ("vst2", "vst2:1234"), false},
         {"format in upper case", clapPreset (clapId), plugin ("CLAP", clap), false},
     };
+    // clang-format on
     for (const auto& entry : cases)
         EXPECT_EQ (stateMatchesPlugin (entry.state, entry.plugin), entry.matches) << entry.label;
 
@@ -176,6 +180,7 @@ TEST (TrackInstrumentState, ChosenPresetGoesOnlyIntoTheExportInstrumentsOfItsPlu
         return made;
     };
     const auto chosen = vstPreset (vst3Id, {5, 5});
+    // clang-format off
     std::vector<PluginStateRecord> records{
         record ("vst3", "vst3:" + vst3Id, "instrument", true),
         record ("vst3", "vst3:" + lower (vst3Id), "instrument", true),
@@ -184,6 +189,7 @@ TEST (TrackInstrumentState, ChosenPresetGoesOnlyIntoTheExportInstrumentsOfItsPlu
         record ("vst3", "vst3:" + vst3Id, "audioFX", true),
         record ("au", "au:" + vst3Id, "instrument", true),
     };
+    // clang-format on
     applyChosenStateToRecords (records, chosen);
     const std::vector<bool> replaced{true, true, false, false, false, false};
     for (std::size_t i = 0; i < records.size(); ++i)

@@ -3,9 +3,9 @@
 // on no single track, a second transfer into the same timeline, and a big
 // source that is mapped rather than copied into memory.
 
-#include "Core/Export/PluginStates/TransferPluginStates.h"
 #include "Core/Export/PluginStates/DawprojectPluginStates.h"
 #include "Core/Export/PluginStates/PluginStateFixtures.h"
+#include "Core/Export/PluginStates/TransferPluginStates.h"
 #include "Core/Formats/ContentHash.h"
 #include "Support/TestSupport.h"
 
@@ -24,10 +24,9 @@ namespace
 {
 std::string twoPluginArchive()
 {
-    return dawprojectArchive (
-        projectXml (track ("t1", device ("ClapPlugin", clapId, statePath ("p/a.clap-preset")))
-                    + track ("t2", device ("Vst3Plugin", vst3Id, ""))),
-        {{"p/a.clap-preset", clapPreset (clapId)}});
+    return dawprojectArchive (projectXml (track ("t1", device ("ClapPlugin", clapId, statePath ("p/a.clap-preset"))) +
+                                          track ("t2", device ("Vst3Plugin", vst3Id, ""))),
+                              {{"p/a.clap-preset", clapPreset (clapId)}});
 }
 
 Project sourceProject (const juce::File& file, const std::string& format, const std::string& checksum)
@@ -68,6 +67,7 @@ TEST (TransferPluginStates, ReadsOnlyTheUnchangedFileOfAFormatWithStates)
         bool transferred;
         std::size_t records;
     };
+    // clang-format off
     Case cases[] = {
         {"the file as imported", sourceProject (file, "dawproject", checksum), true, 2},
         {"no stored checksum", sourceProject (file, "dawproject", ""), false, 1},
@@ -92,6 +92,7 @@ TEST (TransferPluginStates, ReadsOnlyTheUnchangedFileOfAFormatWithStates)
         {"cubase changed", sourceProject (changedFile, "cubase", checksum), false, 1},
         {"logic package", sourceProject (temp.file ("gone.logicx"), "logic", ""), true, 0},
     };
+    // clang-format on
     for (auto& entry : cases)
     {
         SCOPED_TRACE (entry.label);
@@ -139,7 +140,8 @@ TEST (TransferPluginStates, OneNoticeCountsThePluginsOnNoSingleTrack)
     timeline.pluginStates.push_back (record ("", "Plugin settings are missing"));
     timeline.pluginStates.push_back (record ("", "Plugin is not on a single track."));
     noteNotOnSingleTrack (timeline);
-    EXPECT_EQ (timeline.notices, (std::vector<std::string>{"earlier", "Plugins not on a single track were omitted: 3"}));
+    EXPECT_EQ (timeline.notices,
+               (std::vector<std::string>{"earlier", "Plugins not on a single track were omitted: 3"}));
 
     ExportTimeline none;
     none.pluginStates.push_back (record ("t1", "Plugin is not on a single track"));
@@ -147,6 +149,8 @@ TEST (TransferPluginStates, OneNoticeCountsThePluginsOnNoSingleTrack)
     EXPECT_TRUE (none.notices.empty());
 }
 
+// A sanitizer's shadow memory counts against the limit this relies on.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 namespace
 {
 // 0 when a transfer of the sparse file succeeds with its two records while the
@@ -156,18 +160,18 @@ int transferUnderDataLimit (const Project& project, std::uint64_t fileSize)
 {
     // The XML parse starts its helper threads once; their stacks count against the limit.
     const auto small = twoPluginArchive();
-    if (dawprojectPluginStates ((const std::uint8_t*) small.data(), small.size()).size() != 2)
+    if (dawprojectPluginStates ((const std::uint8_t*)small.data(), small.size()).size() != 2)
         return 6;
 
     unsigned long pages = 0, dataPages = 0;
     if (FILE* statm = std::fopen ("/proc/self/statm", "r"))
     {
-        if (std::fscanf (statm, "%*lu %*lu %*lu %*lu %*lu %lu", &dataPages) != 1)
+        if (std::fscanf (statm, "%*s %*s %*s %*s %*s %lu", &dataPages) != 1)
             dataPages = 0;
         std::fclose (statm);
     }
     pages = dataPages;
-    const auto cap = (rlim_t) (pages * (unsigned long) sysconf (_SC_PAGESIZE) + 64 * 1024 * 1024);
+    const auto cap = (rlim_t)(pages * (unsigned long)sysconf (_SC_PAGESIZE) + 64 * 1024 * 1024);
     const rlimit limit{cap, cap};
     if (pages == 0 || cap >= fileSize || setrlimit (RLIMIT_DATA, &limit) != 0)
         return 3;
@@ -183,7 +187,7 @@ int transferUnderDataLimit (const Project& project, std::uint64_t fileSize)
     try
     {
         ExportTimeline timeline;
-        if (! transferPluginStates (project, timeline))
+        if (!transferPluginStates (project, timeline))
             return 1;
         return timeline.pluginStates.size() == 2 && timeline.pluginStates[0].state == clapPreset (clapId) ? 0 : 2;
     }
@@ -203,14 +207,23 @@ TEST (TransferPluginStatesDeathTest, ABigSourceIsMappedNotCopied)
     const auto file = temp.file ("big.dawproject");
     {
         std::ofstream out (file.getFullPathName().toStdString(), std::ios::binary);
-        out.seekp ((std::streamoff) hole);
-        out.write (archive.data(), (std::streamsize) archive.size());
+        out.seekp ((std::streamoff)hole);
+        out.write (archive.data(), (std::streamsize)archive.size());
         ASSERT_TRUE (out.good());
     }
-    ASSERT_EQ ((std::uint64_t) file.getSize(), hole + archive.size());
+    ASSERT_EQ ((std::uint64_t)file.getSize(), hole + archive.size());
     const juce::MemoryMappedFile mapped (file, juce::MemoryMappedFile::readOnly);
     ASSERT_NE (mapped.getData(), nullptr);
     const auto project = sourceProject (file, "dawproject", sha256Hex (mapped.getData(), mapped.getSize()));
 
-    EXPECT_EXIT (std::_Exit (transferUnderDataLimit (project, hole)), ::testing::ExitedWithCode (0), "");
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    // The child ends without destructors, so it removes its own copy of the folder.
+    EXPECT_EXIT (
+        {
+            const auto code = transferUnderDataLimit (project, hole);
+            temp.folder.deleteRecursively();
+            std::_Exit (code);
+        },
+        ::testing::ExitedWithCode (0), "");
 }
+#endif
