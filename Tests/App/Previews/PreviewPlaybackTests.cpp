@@ -69,6 +69,17 @@ TEST (PreviewPlayback, aPressShowsPreparingThenPlaysTheRenderLoopedAndStopKeepsQ
     EXPECT_EQ (rig.display.events, (Events { "length " + std::to_string (t), key (t, " busy") }));
     EXPECT_EQ (rig.render.children(), 1);
     EXPECT_EQ (rig.render.calls(), 2);
+
+    // Pressed again while it plays: from the beginning.
+    letPlayerLoad (rig.player);
+    rig.audio.pump (40);
+    ASSERT_GT (rig.player.progress().value_or (0.0), 0.3);
+    rig.play (t);
+    ASSERT_TRUE (rig.settle());
+    letPlayerLoad (rig.player);
+    rig.audio.pump (1);
+    EXPECT_LT (rig.player.progress().value_or (1.0), 0.1);
+    EXPECT_EQ (rig.render.children(), 1);
 }
 
 TEST (PreviewPlayback, finalStatusesOfAPress)
