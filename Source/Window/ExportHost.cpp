@@ -156,7 +156,8 @@ void ExportHost::showProjectLine (const juce::String& defaultText)
 void ExportHost::prepareExportScope (const juce::String& projectKey, const juce::String& folderPath,
                                      const juce::StringArray& projectKeys)
 {
-    preview.stop();
+    if (preview != nullptr)
+        preview->stop();
     if (!content.isIdle())
         return;
     std::weak_ptr<bool> living = alive;

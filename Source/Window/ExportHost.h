@@ -7,7 +7,7 @@
 // main content's busy timer until it shows the report.
 
 #include "App/Export/ExportScopes.h"
-#include "App/Playback/PreviewPlayback.h"
+#include "App/Previews/PreviewPlayback.h"
 #include "Core/Database/AppConfig.h"
 #include "Core/Export/Runs/BulkExportRun.h"
 #include "Core/Export/Runs/WorkstationExportRuns.h"
@@ -80,7 +80,8 @@ private:
     std::unique_ptr<sarnikExportRun::Run> dawExportRun;
     std::unique_ptr<sarnikExportRun::BatchRun> batchExportRun;
     std::unique_ptr<BulkExportRun> bulkExportRun;
-    PreviewPlayback preview;
+    /** The sound picker's preview; made once the panel's picker plays through it. */
+    std::unique_ptr<PreviewPlayback> preview;
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);
 };
 /** Fills the panel's instrument lists and keeps them right for its target; the card's list

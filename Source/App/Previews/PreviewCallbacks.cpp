@@ -1,0 +1,82 @@
+#include "App/Previews/PreviewCallbacks.h"
+
+namespace sarnik
+{
+
+void playPreviewItem (const PreviewSources& sources, std::int64_t projectId, std::int64_t itemKey, bool audible)
+{
+    if (sources.playback == nullptr || sources.plugin == nullptr)
+        return;
+    ExportInstrumentChoice plugin = *sources.plugin;
+    const PreviewProject* project = nullptr;
+    const PreviewItem* item = nullptr;
+    if (projectId != -1)
+    {
+        if (sources.projects == nullptr)
+            return;
+        for (const auto& p : *sources.projects)
+            if (p.projectId == projectId)
+                project = &p;
+        if (project == nullptr)
+            return;
+        for (const auto& i : project->items)
+            if (i.trackId == itemKey)
+                item = &i;
+        if (item == nullptr || ! item->matchable)
+            return;
+        if (! item->instrument.pluginId.empty() || ! item->instrument.name.empty())
+            plugin = item->instrument;
+    }
+
+    juce::File pluginFile;
+    if (sources.installed != nullptr && sources.installed->has_value() && (*sources.installed)->isInstalled (plugin))
+        pluginFile = (*sources.installed)->fileOf (plugin);
+
+    if (pluginFile != juce::File() && pluginFile.exists())
+    {
+        if (projectId == -1 && itemKey == -1)
+            sources.playback->playDemo (plugin, pluginFile, sources.display, audible);
+        else
+        {
+            PreviewItem fallback;
+            fallback.trackId = itemKey;
+            sources.playback->play (sources.databaseFile, project != nullptr ? *project : PreviewProject(),
+                                    item != nullptr ? *item : fallback, plugin, pluginFile, sources.display, false,
+                                    audible);
+        }
+    }
+    else if (audible)
+    {
+        sources.playback->stop();
+        if (sources.display != nullptr)
+            sources.display->previewStatus (itemKey, "Plugin not installed", false);
+    }
+}
+
+PreviewCallbacks buildPreviewCallbacks (PreviewDisplay& display, PreviewPlayback& playback,
+                                        const juce::File& databaseFile, const std::vector<PreviewProject>& projects,
+                                        const ExportInstrumentChoice& plugin,
+                                        const std::optional<InstalledPluginList>& installed)
+{
+    const PreviewSources sources { &display, &playback, databaseFile, &projects, &plugin, &installed };
+    PreviewCallbacks callbacks;
+    callbacks.play = [sources] (std::int64_t projectId, std::int64_t itemKey)
+    { playPreviewItem (sources, projectId, itemKey, true); };
+    callbacks.prepare = [sources] (std::int64_t projectId, std::int64_t itemKey)
+    { playPreviewItem (sources, projectId, itemKey, false); };
+    callbacks.stop = [&playback] { playback.stop(); };
+    return callbacks;
+}
+
+void wireExportSoundPreview (ExportSoundPicker& picker, PreviewPlayback& playback, const juce::File& databaseFile,
+                             const std::vector<PreviewProject>& projects, const ExportInstrumentChoice& plugin,
+                             const std::optional<InstalledPluginList>& installed)
+{
+    auto callbacks = buildPreviewCallbacks (picker, playback, databaseFile, projects, plugin, installed);
+    picker.onPlay = std::move (callbacks.play);
+    picker.onPrepare = std::move (callbacks.prepare);
+    picker.onStop = std::move (callbacks.stop);
+    picker.onTick = [&picker, &playback] { playback.onPlayerFinished (&picker); };
+}
+
+} // namespace sarnik
