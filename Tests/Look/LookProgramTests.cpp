@@ -4,6 +4,7 @@
 // in build/screenshots.
 
 #include "Look/LookSnapshot.h"
+#include "App/PluginLook/PluginLookPicture.h"
 #include "Core/Plugins/PresetFiles.h"
 #include "Support/ChildRun.h"
 #include "Support/TestSupport.h"
@@ -11,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <sstream>
 
 namespace sarnik
 {
@@ -97,6 +101,33 @@ void writeClassIdInLowerCase (const juce::File& preset)
     ASSERT_TRUE (preset.replaceWithData (lower.data(), lower.size()));
 }
 
+/** A second reading of a PNG, by PIL: "width height" then "r g b" per point, or empty
+    when no python3 with PIL is there. */
+std::string pilReading (const juce::File& png, const std::vector<std::pair<int, int>>& points)
+{
+    std::string pointText;
+    for (const auto& [x, y] : points)
+        pointText += "(" + std::to_string (x) + "," + std::to_string (y) + "),";
+    const std::string script = "import sys\nfrom PIL import Image\nim = Image.open(sys.argv[1]).convert('RGB')\n"
+                               "print(im.size[0], im.size[1])\nfor p in [" + pointText + "]:\n"
+                               "    print(*im.getpixel(p))\n";
+    for (const char* python : {"/usr/bin/python3", "python3"})
+    {
+        const auto command = std::string (python) + " -c \"" + script + "\" '" + png.getFullPathName().toStdString()
+                             + "' 2>/dev/null";
+        if (FILE* pipe = popen (command.c_str(), "r"))
+        {
+            std::string output;
+            char buffer[256];
+            while (std::fgets (buffer, sizeof (buffer), pipe) != nullptr)
+                output += buffer;
+            if (pclose (pipe) == 0 && !output.empty())
+                return output;
+        }
+    }
+    return {};
+}
+
 void keepPicture (const juce::File& png, const juce::String& name)
 {
     const auto folder = juce::File (SARNIK_SCREENSHOT_DIR);
@@ -136,7 +167,81 @@ TEST_F (LookProgram, theTestInstrumentsEditorIsPicturedInTheColourOfItsGain)
         EXPECT_EQ (background.getGreen(), 64) << c.what;
         EXPECT_NEAR (background.getBlue(), c.blue, 1) << c.what;
         EXPECT_FALSE (juce::File (result.output.getFullPathName() + ".neu").exists()) << c.what;
+        const auto pil = pilReading (result.output, {{4, 4}, {60, 60}, {300, 100}});
+        ASSERT_FALSE (pil.empty()) << "python3 with PIL is needed (scripts/install-deps)";
+        std::istringstream read (pil);
+        int width = 0, height = 0, r1, g1, b1, r2, g2, b2, r3, g3, b3;
+        read >> width >> height >> r1 >> g1 >> b1 >> r2 >> g2 >> b2 >> r3 >> g3 >> b3;
+        EXPECT_EQ (width, 400) << c.what;
+        EXPECT_EQ (height, 300) << c.what;
+        EXPECT_EQ ((std::vector<int> {r1, g1, b1, r2, g2, b2}), (std::vector<int> {255, 0, 0, 255, 0, 0})) << c.what;
+        EXPECT_EQ (r3, 32) << c.what;
+        EXPECT_EQ (g3, 64) << c.what;
+        EXPECT_NEAR (b3, c.blue, 1) << c.what;
     }
+}
+
+// The main program's own road into the picture program: the track's stored state
+// handed over, the picture cached under its key, and a second ask answered from
+// the cache without a child (the program is gone by then).
+TEST_F (LookProgram, theMainProgramsPictureRoadCachesTheTrackInstrumentAsItsProjectSavedIt)
+{
+    const auto preset = defaultState ("0.5");
+    juce::MemoryBlock presetBytes;
+    ASSERT_TRUE (preset.loadFileAsData (presetBytes));
+    Vst3State state;
+    ASSERT_TRUE (readVstPresetFile (static_cast<const std::uint8_t*> (presetBytes.getData()), presetBytes.getSize(),
+                                    state));
+
+    LookRequest request;
+    request.cacheFolder = temp.file ("look_cache");
+    request.pluginFile = testVst3;
+    request.project.projectId = 7;
+    request.project.path = temp.file ("song.dawproject").getFullPathName().toStdString();
+    request.project.sourceFormat = "dawproject";
+    request.project.sourceChecksum = std::string (64, 'a');
+    request.item.trackId = 3;
+    request.item.trackKey = "track-1";
+    request.item.slot = 0;
+    request.item.matchable = true;
+    request.item.instrument = {"vst3", "vst3:" + state.classId, "Sarnik Test Sine", "Sarnik Tests"};
+
+    const auto program = temp.file ("bin/SarnikLook");
+    ASSERT_TRUE (program.getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (juce::File (SARNIK_LOOK_PROGRAM).copyFileTo (program));
+    ASSERT_TRUE (program.setExecutePermission (true));
+    int stateReads = 0;
+    LookRunSettings settings;
+    settings.program = program;
+    settings.readState = [&] (const PluginSourceFacts& source, const PluginTrackReference& track,
+                              const ExportInstrumentChoice& plugin, const std::atomic<bool>&)
+    {
+        ++stateReads;
+        EXPECT_EQ (source.checksum, juce::String (request.project.sourceChecksum));
+        EXPECT_EQ (track.trackKey, "track-1");
+        EXPECT_EQ (plugin.pluginId, request.item.instrument.pluginId);
+        const auto* bytes = static_cast<const std::uint8_t*> (presetBytes.getData());
+        return TrackInstrumentState {{bytes, bytes + presetBytes.getSize()}, {}};
+    };
+    ::setenv ("DISPLAY", session.displayName().toRawUTF8(), 1);
+    const std::atomic<bool> cancel {false};
+
+    const auto first = makePluginLookPicture (request, cancel, settings);
+    ASSERT_TRUE (first.error.isEmpty()) << first.error;
+    EXPECT_EQ (first.pictureFile, lookPictureKey (request));
+    keepPicture (first.pictureFile, "look-main-road-gain-half");
+    const auto picture = juce::ImageFileFormat::loadFrom (first.pictureFile);
+    ASSERT_EQ (picture.getWidth(), 400);
+    EXPECT_EQ (picture.getPixelAt (4, 4).getARGB(), 0xffff0000u);
+    EXPECT_NEAR (picture.getPixelAt (300, 100).getBlue(), 128, 1);
+    EXPECT_EQ (stateReads, 1);
+    EXPECT_EQ (request.cacheFolder.getNumberOfChildFiles (juce::File::findFiles), 1);
+
+    ASSERT_TRUE (program.deleteFile());
+    const auto second = makePluginLookPicture (request, cancel, settings);
+    EXPECT_TRUE (second.error.isEmpty()) << second.error;
+    EXPECT_EQ (second.pictureFile, first.pictureFile);
+    EXPECT_EQ (stateReads, 1);
 }
 
 /** A ".clap-preset" of the id with the test instruments' state: "GAIN" and the gain. */
