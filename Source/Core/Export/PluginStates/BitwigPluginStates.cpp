@@ -51,14 +51,6 @@ std::string textField (const BwObjectTable& table, const BwObject* object, std::
     return text != nullptr ? *text : std::string();
 }
 
-std::string upperHexLetters (std::string text)
-{
-    for (auto& c : text)
-        if (c >= 'a' && c <= 'f')
-            c = (char) (c - 'a' + 'A');
-    return text;
-}
-
 bool startsWith (const std::vector<std::uint8_t>& bytes, std::string_view head)
 {
     return bytes.size() >= head.size()
@@ -112,7 +104,7 @@ void readPluginDevice (const BwObjectTable& table, const BwObject* device, Plugi
     else if (record.format == "vst3")
     {
         if (const auto* id = bwTextField (table, description, 3300))
-            record.pluginId = "vst3:" + upperHexLetters (*id);
+            record.pluginId = "vst3:" + upperCaseHexLetters (*id);
     }
     else if (const auto* id = bwFieldValue (table, description, 3300); id != nullptr && id->kind == BwValueKind::integer)
     {
@@ -205,7 +197,7 @@ bool checkBitwigStateFile (const PluginStateRecord& record, const std::vector<st
         const std::string_view prefix = "vst3:";
         if (! startsWith (bytes, "VST3") || record.pluginId.size() <= prefix.size())
             return false;
-        const auto id = upperHexLetters (std::string (bytes.begin() + 8, bytes.begin() + 40));
+        const auto id = upperCaseHexLetters (std::string (bytes.begin() + 8, bytes.begin() + 40));
         return record.pluginId.compare (0, prefix.size(), prefix) == 0 && id == record.pluginId.substr (prefix.size());
     }
     const std::string_view kind (reinterpret_cast<const char*> (bytes.data()) + 8, 4);

@@ -358,4 +358,13 @@ std::string upperCaseText (std::string_view text)
     return upper;
 }
 
+std::string upperCaseHexLetters (std::string_view text)
+{
+    std::string upper (text);
+    for (auto& c : upper)
+        if (c >= 'a' && c <= 'f')
+            c = (char) (c - 'a' + 'A');
+    return upper;
+}
+
 } // namespace sarnik

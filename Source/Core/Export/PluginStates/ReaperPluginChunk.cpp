@@ -1,6 +1,7 @@
 #include "Core/Export/PluginStates/ReaperPluginChunk.h"
 
 #include "Core/Export/EmptyVst3State.h"
+#include "Core/Export/PluginStates/PluginStateTakers.h"
 #include "Core/Plugins/PluginStateCodecs.h"
 #include "Core/Plugins/PresetFiles.h"
 #include "Core/Plugins/StockDevices.h"
@@ -32,15 +33,6 @@ bool startsWith (std::string_view text, std::string_view head)
 std::string_view withoutPrefix (std::string_view text, std::string_view prefix)
 {
     return startsWith (text, prefix) ? text.substr (prefix.size()) : text;
-}
-
-std::string upperHexLetters (std::string_view text)
-{
-    std::string upper (text);
-    for (auto& c : upper)
-        if (c >= 'a' && c <= 'f')
-            c = (char) (c - 'a' + 'A');
-    return upper;
 }
 
 std::uint32_t bigEndianAt (const std::vector<std::uint8_t>& bytes, std::size_t at)
@@ -188,8 +180,8 @@ bool reaperVst3Chunk (const PluginStateRecord& record, ReaperPluginChunk& chunk)
     Vst3State preset;
     if (! emptyVst3StateFor (record, preset) && ! readVstPresetFile (record.state.data(), record.state.size(), preset))
         return false;
-    const auto classId = upperHexLetters (preset.classId);
-    if (upperHexLetters (withoutPrefix (record.pluginId, "vst3:")) != classId)
+    const auto classId = upperCaseHexLetters (preset.classId);
+    if (upperCaseHexLetters (withoutPrefix (record.pluginId, "vst3:")) != classId)
         return false;
     const std::uint64_t componentSize = preset.componentState.size();
     const std::uint64_t controllerSize = preset.controllerState.size();
