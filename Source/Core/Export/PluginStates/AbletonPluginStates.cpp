@@ -82,24 +82,23 @@ std::size_t hexCharacterCount (std::string_view text)
 bool readSignedField (const XmlNode* field, std::uint32_t& value)
 {
     const auto text = xmlValueAttribute (field);
-    if (text.empty() || text.size() > 11)
-        return false;
-    std::size_t at = 0;
-    const bool negative = text[0] == '-';
-    if (negative)
-        at = 1;
-    if (at == text.size())
+    const bool negative = ! text.empty() && text[0] == '-';
+    const std::size_t first = negative ? 1 : 0;
+    if (text.size() == first)
         return false;
     std::int64_t number = 0;
-    for (; at < text.size(); ++at)
+    for (auto at = first; at < text.size(); ++at)
     {
         if (text[at] < '0' || text[at] > '9')
             return false;
         number = number * 10 + (text[at] - '0');
+        // Leading zeros are allowed; the value must stay within 32 signed bits.
+        if (number > 2147483648ll)
+            return false;
     }
     if (negative)
         number = -number;
-    if (number < -2147483648ll || number > 2147483647ll)
+    if (number > 2147483647ll)
         return false;
     value = (std::uint32_t) (std::int32_t) number;
     return true;
