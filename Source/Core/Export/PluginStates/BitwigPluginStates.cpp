@@ -170,7 +170,8 @@ void scanNested (const BwObjectTable& table, const BwObject* object, std::set<co
             const auto* target = bwObjectAt (table, index);
             if (target == nullptr || target->classId == neverFollowedClass || visited.count (target) != 0)
                 return;
-            const bool backwardsAllowed = field.fieldId == 324 && field.value.kind == BwValueKind::objectList;
+            const bool isList = field.value.kind == BwValueKind::objectList || field.value.kind == BwValueKind::map;
+            const bool backwardsAllowed = field.fieldId == 324 && isList;
             if (index <= current && ! backwardsAllowed)
                 return;
             visited.insert (target);
