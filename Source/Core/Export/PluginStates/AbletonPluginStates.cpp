@@ -8,6 +8,8 @@
 #include "Core/Plugins/PluginStateCodecs.h"
 #include "Core/Plugins/PresetFiles.h"
 #include "Core/Readers/Ableton/AbletonBinaryConversion.h"
+#include "Core/Readers/Ableton/AbletonLiveSetReader.h"
+#include "Core/Readers/Ableton/AbletonTracks.h"
 #include "Core/Readers/Ableton/BinarySetReader.h"
 
 #include <optional>
@@ -421,7 +423,11 @@ void readAbletonPluginState (const AbletonChainDevice& entry, const std::string&
 void abletonTrackPluginStates (const XmlNode* track, const std::string& trackKey, std::uint64_t& budget,
                                std::vector<PluginStateRecord>& records)
 {
-    for (const auto& entry : collectAbletonDevices (abletonDeviceChain (track)))
+    const auto* chain = abletonDeviceChain (track);
+    // Live 8 names the main track's chain MasterChain, as the reader knows.
+    if (chain == nullptr && trackKey == "als_main_track")
+        chain = abletonDevicesElement (xmlChildAtPath (track, { "MasterChain", "DeviceChain" }));
+    for (const auto& entry : collectAbletonDevices (chain))
         if (entry.device->name == "PluginDevice" || entry.device->name == "AuPluginDevice")
             readAbletonPluginState (entry, trackKey, budget, records);
 }
@@ -453,18 +459,14 @@ std::vector<PluginStateRecord> abletonPluginStates (const std::uint8_t* bytes, s
     std::vector<PluginStateRecord> records;
     std::uint64_t budget = 0;
     const auto* liveSet = xmlFirstChild (&*root, "LiveSet");
-    std::int64_t index = 0;
+    if (liveSet == nullptr)
+        return {};
+    // The keys the reader gives the same tracks.
+    std::uint64_t index = 0;
     for (const auto* track : xmlChildrenNamed (xmlFirstChild (liveSet, "Tracks"), ""))
-    {
-        const auto& name = track->name;
-        if (name != "MidiTrack" && name != "AudioTrack" && name != "GroupTrack" && name != "ReturnTrack")
-            continue;
-        abletonTrackPluginStates (track, "als_track_" + std::to_string (index++), budget, records);
-    }
-    const auto* main = xmlFirstChild (liveSet, "MasterTrack");
-    if (main == nullptr)
-        main = xmlFirstChild (liveSet, "MainTrack");
-    if (main != nullptr)
+        if (abletonTrackContentKind (track->name).has_value())
+            abletonTrackPluginStates (track, abletonTrackId (index++), budget, records);
+    if (const auto* main = findAbletonMainTrack (*liveSet))
         abletonTrackPluginStates (main, "als_main_track", budget, records);
     return records;
 }

@@ -242,6 +242,11 @@ TEST (AbletonPluginStates, trackKeysRacksAndTheMainTrack)
     EXPECT_EQ (records[3].trackKey, "als_main_track");
     EXPECT_EQ (records[0].enabled, std::optional<bool> (true));
 
+    const auto live8 = statesOf ("<Tracks/><MasterTrack><MasterChain><DeviceChain><Devices>" + plugin
+                                 + "</Devices></DeviceChain></MasterChain></MasterTrack>");
+    ASSERT_EQ (live8.size(), 1u);
+    EXPECT_EQ (live8[0].trackKey, "als_main_track");
+
     const auto both =
         statesOf ("<Tracks/>" + trackWith (plugin, "MasterTrack") + trackWith (plugin + plugin, "MainTrack"));
     ASSERT_EQ (both.size(), 1u);
