@@ -11,6 +11,7 @@
 #include "Core/Readers/Luna/LunaSessionSql.h"
 #include "MixcraftWrap.h"
 #include "MpcSeeds.h"
+#include "PluginStateSeeds.h"
 #include "RetroSeeds.h"
 #include "SonarWrap.h"
 #include "Support/AcidProjectBytes.h"
@@ -419,5 +420,6 @@ int main (int argc, char** argv)
     ok = writeLogicSeeds (root.getChildFile ("logic-import")) && ok;
     ok = sarnik::fuzz::writeRetroSeeds (root) && ok;
     ok = sarnik::fuzz::writeMpcSeeds (root) && ok;
+    ok = sarnik::fuzz::writePluginStateSeeds (root.getChildFile ("plugin-state-units")) && ok;
     return ok ? 0 : 1;
 }
