@@ -12,6 +12,7 @@
 #include "Core/Readers/Luna/LunaSessionSql.h"
 #include "MixcraftWrap.h"
 #include "MpcSeeds.h"
+#include "PluginStateSeeds.h"
 #include "RetroSeeds.h"
 #include "SonarWrap.h"
 #include "Support/AcidProjectBytes.h"
@@ -475,5 +476,6 @@ int main (int argc, char** argv)
     ok = sarnik::fuzz::writeRetroSeeds (root) && ok;
     ok = sarnik::fuzz::writeMpcSeeds (root) && ok;
     ok = writeDawprojectStateSeeds (root.getChildFile ("dawproject-plugin-states")) && ok;
+    ok = sarnik::fuzz::writePluginStateSeeds (root.getChildFile ("plugin-state-units")) && ok;
     return ok ? 0 : 1;
 }

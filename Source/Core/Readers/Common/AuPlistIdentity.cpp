@@ -4,9 +4,7 @@
 
 namespace sarnik
 {
-namespace
-{
-bool readInteger (std::string_view plist, std::string_view key, std::uint32_t& value)
+bool plistIntegerValue (std::string_view plist, std::string_view key, std::uint32_t& value)
 {
     const auto keyText = "<key>" + std::string (key) + "</key>";
     const auto keyAt = plist.find (keyText);
@@ -34,13 +32,12 @@ bool readInteger (std::string_view plist, std::string_view key, std::uint32_t& v
     value = (std::uint32_t) number;
     return true;
 }
-} // namespace
 
 bool readAuIdentityFromPlist (std::string_view plist, std::uint32_t& type, std::uint32_t& subtype,
                               std::uint32_t& manufacturer)
 {
-    return readInteger (plist, "type", type) && readInteger (plist, "subtype", subtype)
-           && readInteger (plist, "manufacturer", manufacturer);
+    return plistIntegerValue (plist, "type", type) && plistIntegerValue (plist, "subtype", subtype)
+           && plistIntegerValue (plist, "manufacturer", manufacturer);
 }
 
 } // namespace sarnik

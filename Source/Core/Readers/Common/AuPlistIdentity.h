@@ -10,6 +10,11 @@
 namespace sarnik
 {
 
+/** One of those integers: "<key>" name "</key>" exactly once in the text, then the
+    next "<integer>" ... "</integer>" after it, read as decimal digits (at most
+    4294967295; an empty value is 0). False, the value untouched, otherwise. */
+bool plistIntegerValue (std::string_view plist, std::string_view key, std::uint32_t& value);
+
 /** Looks up "type", "subtype" and "manufacturer" in this order, each as
     "<key>" name "</key>", found exactly once in the whole text, and then the
     next "<integer>" ... "</integer>" after it, and reads each value as decimal
