@@ -8,6 +8,7 @@
 #include "Core/Readers/Maschine/MaschineProjectReader.h"
 #include "Core/Readers/MorningDaw/MorningDawFile.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -20,13 +21,14 @@ std::uint32_t le32 (const std::uint8_t* p)
     return (std::uint32_t) p[0] | ((std::uint32_t) p[1] << 8) | ((std::uint32_t) p[2] << 16) | ((std::uint32_t) p[3] << 24);
 }
 
-/** Decimal digits after the prefix, as many as there are; wraps as an unsigned 32-bit number would. */
+/** Decimal digits after the prefix up to the first other character; a larger number stays at the largest. */
 std::uint32_t decimalAfterPrefix (const std::string& pluginId)
 {
-    std::uint32_t value = 0;
+    std::uint64_t value = 0;
     for (std::size_t i = 5; i < pluginId.size() && pluginId[i] >= '0' && pluginId[i] <= '9'; ++i)
-        value = value * 10u + (std::uint32_t) (pluginId[i] - '0');
-    return value;
+        value = std::min<std::uint64_t> (value * 10 + (std::uint64_t) (pluginId[i] - '0'),
+                                         std::numeric_limits<std::uint32_t>::max());
+    return (std::uint32_t) value;
 }
 
 bool hasPrefix (const ProjectDevice& device, const char* prefix)

@@ -6,6 +6,7 @@
 #include "Core/Plugins/PresetFiles.h"
 #include "Core/Readers/Reason/ReasonConversion.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace sarnik

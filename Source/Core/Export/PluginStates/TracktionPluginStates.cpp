@@ -9,6 +9,7 @@
 #include "Core/Readers/Tracktion/TracktionTree.h"
 
 #include <cstring>
+#include <algorithm>
 #include <limits>
 
 namespace sarnik
