@@ -1,0 +1,330 @@
+#include "Core/Export/PluginStates/ReaperPluginChunk.h"
+
+#include "Core/Export/EmptyVst3State.h"
+#include "Core/Plugins/PluginStateCodecs.h"
+#include "Core/Plugins/PresetFiles.h"
+#include "Core/Plugins/StockDevices.h"
+#include "Core/Readers/Common/AuPlistIdentity.h"
+
+namespace sarnik
+{
+namespace
+{
+const char* const notMatching = "Plugin settings do not match the plugin";
+const char* const settingsEmpty = "Plugin settings are empty";
+
+constexpr std::uint8_t reaSynthState[118] = {
+    0x79, 0x73, 0x65, 0x72, 0xef, 0x5e, 0xed, 0xfe, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, //
+    0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, //
+    0x44, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0xef, 0xbe, 0xad, 0xde, //
+    0x0d, 0xf0, 0xad, 0xde, 0xa6, 0x9b, 0xc4, 0x3b, 0x17, 0xb7, 0xd1, 0x3a, 0x00, 0x00, 0x00, 0x00, //
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xce, 0x4d, 0x00, 0x3f, 0xe9, 0x67, 0x88, 0x3d, //
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x3f, 0x00, 0x00, 0x80, 0x3f, 0x00, 0x00, 0x80, 0x3f, //
+    0x00, 0x00, 0x00, 0x3f, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, //
+    0x00, 0x00, 0x10, 0x00, 0x00, 0x00,
+};
+
+bool startsWith (std::string_view text, std::string_view head)
+{
+    return text.size() >= head.size() && text.substr (0, head.size()) == head;
+}
+
+std::string_view withoutPrefix (std::string_view text, std::string_view prefix)
+{
+    return startsWith (text, prefix) ? text.substr (prefix.size()) : text;
+}
+
+std::string upperHexLetters (std::string_view text)
+{
+    std::string upper (text);
+    for (auto& c : upper)
+        if (c >= 'a' && c <= 'f')
+            c = (char) (c - 'a' + 'A');
+    return upper;
+}
+
+std::uint32_t bigEndianAt (const std::vector<std::uint8_t>& bytes, std::size_t at)
+{
+    return ((std::uint32_t) bytes[at] << 24) | ((std::uint32_t) bytes[at + 1] << 16)
+           | ((std::uint32_t) bytes[at + 2] << 8) | (std::uint32_t) bytes[at + 3];
+}
+
+std::string rolePrefix (const PluginStateRecord& record, const char* kind)
+{
+    return std::string (kind) + (record.role == "instrument" ? "i: " : ": ");
+}
+
+void appendPins (std::vector<std::uint8_t>& out, std::uint32_t id, std::uint32_t magic)
+{
+    appendU32LE (out, id);
+    appendU32LE (out, magic);
+    appendU32LE (out, 2);
+    appendU64LE (out, 1);
+    appendU64LE (out, 2);
+    appendU32LE (out, 2);
+    appendU64LE (out, 1);
+    appendU64LE (out, 2);
+}
+
+void appendTail (std::vector<std::uint8_t>& out)
+{
+    out.insert (out.end(), 6, 0);
+}
+
+bool vst2IdOf (std::string_view pluginId, std::uint32_t& id)
+{
+    const auto digits = withoutPrefix (pluginId, "vst2:");
+    if (digits.empty())
+        return false;
+    std::uint64_t value = 0;
+    for (const auto c : digits)
+    {
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + (std::uint64_t) (c - '0');
+        if (value > 0xFFFFFFFFull)
+            return false;
+    }
+    id = (std::uint32_t) value;
+    return true;
+}
+} // namespace
+
+std::string reaperQuote (std::string_view text)
+{
+    const bool hasDouble = text.find ('"') != std::string_view::npos;
+    const bool hasSingle = text.find ('\'') != std::string_view::npos;
+    const char quote = ! hasDouble ? '"' : ! hasSingle ? '\'' : '`';
+    std::string quoted (1, quote);
+    for (auto c : text)
+    {
+        if (c == '\r' || c == '\n')
+            c = ' ';
+        else if (quote == '`' && c == '`')
+            c = '\'';
+        quoted += c;
+    }
+    quoted += quote;
+    return quoted;
+}
+
+std::string base64Encode (const std::vector<std::uint8_t>& bytes)
+{
+    static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    text.reserve ((bytes.size() + 95) / 96 * 129);
+    for (std::size_t line = 0; line < bytes.size(); line += 96)
+    {
+        const auto end = std::min (bytes.size(), line + 96);
+        for (std::size_t i = line; i < end; i += 3)
+        {
+            const std::uint32_t b0 = bytes[i];
+            const std::uint32_t b1 = i + 1 < end ? bytes[i + 1] : 0;
+            const std::uint32_t b2 = i + 2 < end ? bytes[i + 2] : 0;
+            const auto triple = (b0 << 16) | (b1 << 8) | b2;
+            text += alphabet[(triple >> 18) & 63];
+            text += alphabet[(triple >> 12) & 63];
+            text += i + 1 < end ? alphabet[(triple >> 6) & 63] : '=';
+            text += i + 2 < end ? alphabet[triple & 63] : '=';
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+void reaperVst2ParameterState (std::uint32_t vst2Id, const std::vector<std::uint8_t>& program,
+                               std::vector<std::uint8_t>& out)
+{
+    const auto count = program.size() >= 28 ? bigEndianAt (program, 24) : 0u;
+    out.clear();
+    appendPins (out, vst2Id, 0xfeed5eefu);
+    appendU32LE (out, 4 * count + 8);
+    appendU32LE (out, 0);
+    appendU32LE (out, 0);
+    appendU32LE (out, 0xdeadbeefu);
+    appendU32LE (out, 0xdeadf00du);
+    for (std::uint32_t i = 0; i < count && 56 + 4 * (std::size_t) i + 4 <= program.size(); ++i)
+    {
+        const auto at = 56 + 4 * (std::size_t) i;
+        out.insert (out.end(), { program[at + 3], program[at + 2], program[at + 1], program[at] });
+    }
+    appendTail (out);
+}
+
+bool reaperVst2Chunk (const PluginStateRecord& record, ReaperPluginChunk& chunk)
+{
+    std::uint32_t id = 0;
+    if (! vst2IdOf (record.pluginId, id))
+        return false;
+    const auto& state = record.state;
+    std::vector<std::uint8_t> bytes;
+    if (isFxProgramWithParams (state.data(), state.size(), id))
+    {
+        reaperVst2ParameterState (id, state, bytes);
+    }
+    else
+    {
+        std::vector<std::uint8_t> opaque;
+        if (! readFxChunk (state.data(), state.size(), opaque) || opaque.size() > 0xFFFFFFFFull)
+            return false;
+        const auto program = fxbCurrentProgram (state.data(), state.size());
+        if (program > 65534)
+            return false;
+        appendPins (bytes, id, 0xfeed5eeeu);
+        appendU32LE (bytes, (std::uint32_t) opaque.size());
+        appendU32LE (bytes, 1);
+        appendU32LE (bytes, program);
+        bytes.insert (bytes.end(), opaque.begin(), opaque.end());
+        appendTail (bytes);
+    }
+    chunk.header = "<VST " + reaperQuote (rolePrefix (record, "VST") + record.name) + " \"\" 0 \"\" "
+                   + std::to_string (id) + " \"\"";
+    chunk.stateBytes = std::move (bytes);
+    return true;
+}
+
+bool reaperVst3Chunk (const PluginStateRecord& record, ReaperPluginChunk& chunk)
+{
+    Vst3State preset;
+    if (! emptyVst3StateFor (record, preset) && ! readVstPresetFile (record.state.data(), record.state.size(), preset))
+        return false;
+    const auto classId = upperHexLetters (preset.classId);
+    if (upperHexLetters (withoutPrefix (record.pluginId, "vst3:")) != classId)
+        return false;
+    const std::uint64_t componentSize = preset.componentState.size();
+    const std::uint64_t controllerSize = preset.controllerState.size();
+    if (componentSize > 0xFFFFFFFFull || controllerSize > 0xFFFFFFFFull || componentSize + controllerSize > 4294967279ull)
+        return false;
+
+    std::vector<std::uint8_t> bytes;
+    appendPins (bytes, 0, 0xfeed5eeeu);
+    appendU32LE (bytes, (std::uint32_t) (componentSize + controllerSize + 16));
+    appendU32LE (bytes, 1);
+    appendU32LE (bytes, controllerSize == 0 ? 0xffffu : 0u);
+    appendU32LE (bytes, (std::uint32_t) componentSize);
+    appendU32LE (bytes, 1);
+    bytes.insert (bytes.end(), preset.componentState.begin(), preset.componentState.end());
+    appendU32LE (bytes, (std::uint32_t) controllerSize);
+    appendU32LE (bytes, 0);
+    bytes.insert (bytes.end(), preset.controllerState.begin(), preset.controllerState.end());
+    appendTail (bytes);
+
+    chunk.header = "<VST " + reaperQuote (rolePrefix (record, "VST3") + record.name) + " \"\" 0 \"\" 0{" + classId
+                   + "} \"\"";
+    chunk.stateBytes = std::move (bytes);
+    return true;
+}
+
+bool reaperAuChunk (const PluginStateRecord& record, ReaperPluginChunk& chunk)
+{
+    const std::string_view text (reinterpret_cast<const char*> (record.state.data()), record.state.size());
+    std::uint32_t type = 0, subtype = 0, manufacturer = 0;
+    if (text.empty() || text.size() > 0xFFFFFFFFull || ! plistIntegerValue (text, "type", type)
+        || ! plistIntegerValue (text, "subtype", subtype) || ! plistIntegerValue (text, "manufacturer", manufacturer))
+        return false;
+
+    std::vector<std::uint8_t> bytes;
+    appendPins (bytes, 1001, 0);
+    appendU32LE (bytes, (std::uint32_t) text.size());
+    bytes.insert (bytes.end(), record.state.begin(), record.state.end());
+    appendU32LE (bytes, 1);
+    appendTail (bytes);
+
+    const auto vendorPart = record.vendor.empty() ? std::string() : " (" + record.vendor + ")";
+    chunk.header = "<AU " + reaperQuote (rolePrefix (record, "AU") + record.name + vendorPart) + " "
+                   + reaperQuote (record.name) + " \"\" " + std::to_string (type) + " " + std::to_string (subtype) + " "
+                   + std::to_string (manufacturer);
+    chunk.stateBytes = std::move (bytes);
+    return true;
+}
+
+bool reaperClapChunk (const PluginStateRecord& record, ReaperPluginChunk& chunk)
+{
+    const auto id = withoutPrefix (record.pluginId, "clap:");
+    bool printable = ! id.empty();
+    for (const auto c : id)
+        if (c < '!' || c > '~' || c == '"' || c == '\'')
+            printable = false;
+    if (! printable)
+    {
+        chunk.error = "Plugin identifier is invalid";
+        return false;
+    }
+    std::string presetId;
+    std::size_t stateAt = 0;
+    if (! readClapPresetHeader (record.state.data(), record.state.size(), presetId, stateAt) || presetId != id)
+    {
+        chunk.error = notMatching;
+        return false;
+    }
+    if (stateAt >= record.state.size())
+    {
+        chunk.error = settingsEmpty;
+        return false;
+    }
+    chunk.header = "<CLAP " + reaperQuote (rolePrefix (record, "CLAP") + record.name) + " " + std::string (id) + " \"\"";
+    chunk.stateBytes.assign (record.state.begin() + (std::ptrdiff_t) stateAt, record.state.end());
+    return true;
+}
+
+bool reaperStockChunk (const PluginStateRecord& record, ReaperPluginChunk& chunk)
+{
+    std::string key;
+    if (! isStockDeviceId (record.pluginId, "reaper", key) || key != "reasynth")
+        return false;
+    chunk.header = "<VST \"VSTi: ReaSynth (Cockos)\" reasynth.vst.dylib 0 \"\" "
+                   "1919251321<5653547265737972656173796E746800> \"\"";
+    chunk.stateBytes.assign (std::begin (reaSynthState), std::end (reaSynthState));
+    return true;
+}
+
+bool reaperPluginChunk (const PluginStateRecord& record, ReaperPluginChunk& chunk)
+{
+    chunk = {};
+    const auto fail = [&chunk] (const char* error) {
+        chunk = {};
+        chunk.error = error;
+        return false;
+    };
+
+    if (record.format == "stock")
+    {
+        if (! reaperStockChunk (record, chunk))
+            return fail ("This instrument cannot be written to REAPER");
+    }
+    else
+    {
+        Vst3State empty;
+        if (record.state.empty() && ! emptyVst3StateFor (record, empty))
+            return fail (settingsEmpty);
+        if (record.format == "clap")
+        {
+            if (! reaperClapChunk (record, chunk))
+            {
+                const auto error = chunk.error;
+                chunk = {};
+                chunk.error = error;
+                return false;
+            }
+        }
+        else if (record.format == "vst3" || record.format == "vst2" || record.format == "au")
+        {
+            const bool written = record.format == "vst3"   ? reaperVst3Chunk (record, chunk)
+                                 : record.format == "vst2" ? reaperVst2Chunk (record, chunk)
+                                                           : reaperAuChunk (record, chunk);
+            if (! written)
+                return fail (notMatching);
+        }
+        else
+        {
+            return fail ("This plugin format cannot be written to REAPER yet");
+        }
+    }
+
+    chunk.stateText = base64Encode (chunk.stateBytes);
+    if (record.format == "clap")
+        chunk.stateText = "<STATE\n" + chunk.stateText + ">\n";
+    return true;
+}
+
+} // namespace sarnik
