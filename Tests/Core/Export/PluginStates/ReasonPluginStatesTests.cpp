@@ -7,6 +7,7 @@
 #include "Core/Export/PluginStates/PluginStateTakers.h"
 #include "PluginStateTestData.h"
 #include "Support/ReasonSongWriter.h"
+#include "Support/SonarProjectBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,39 @@ struct SonarCase
     std::string omission;
     std::string stateKind;
 };
+
+void putLe32 (Bytes& bytes, std::size_t at, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + (std::size_t) i] = (std::uint8_t) (value >> (8 * i));
+}
+
+/** A VST2 chunk behind the 40-byte head of a SONAR plugin's state area. */
+Bytes sonarChunkArea (const Bytes& chunk)
+{
+    Bytes area (40 + chunk.size() + 12, 0);
+    const auto d = (std::uint32_t) chunk.size();
+    putLe32 (area, 0, d + 48);
+    putLe32 (area, 28, d + 24);
+    putLe32 (area, 32, 1);
+    putLe32 (area, 36, d);
+    std::copy (chunk.begin(), chunk.end(), area.begin() + 40);
+    return area;
+}
+
+/** A VST3 component behind the 56-byte head of a SONAR plugin's state area. */
+Bytes sonarComponentArea (const Bytes& component)
+{
+    Bytes area (56 + component.size() + 12, 0);
+    const auto f = (std::uint32_t) component.size();
+    putLe32 (area, 0, f + 64);
+    putLe32 (area, 28, f + 40);
+    putLe32 (area, 32, 1);
+    putLe32 (area, 36, f + 16);
+    putLe32 (area, 40, f);
+    std::copy (component.begin(), component.end(), area.begin() + 56);
+    return area;
+}
 
 SonarStateLocator locator (std::uint64_t position, std::uint64_t size, bool chunk, std::uint64_t values = 0,
                            std::uint64_t count = 0)
@@ -189,4 +223,39 @@ TEST (SonarPluginStates, LocatedStateIsWrappedIntoItsPresetForm)
     sonarDeviceState (vst3, vst3Locator, bytes.data(), bytes.size(), component);
     EXPECT_EQ (component.pluginId, std::string ("vst3:") + test::classIdA);
     EXPECT_EQ (component.state, test::vstPreset (test::classIdA, chunk));
+}
+
+TEST (SonarPluginStates, ProjectWrittenHereCarriesItsStripPlugins)
+{
+    test::SonarProjectPlan plan;
+    plan.tracks = {{"Piano", {}, {}, {}, {}}, {"Bass", {}, {}, {}, {}}};
+    test::SonarPluginPlan vst2;
+    vst2.name = "Delay";
+    const std::uint8_t vst2Class[16]{0x02, 0xC9, 0x1A, 0x14, 0x34, 0x12, 0x78, 0x56};
+    std::copy (vst2Class, vst2Class + 16, vst2.classId);
+    const Bytes chunk (24, 0x66);
+    vst2.state = sonarChunkArea (chunk);
+    test::SonarPluginPlan vst3;
+    vst3.name = "EQ";
+    const std::uint8_t vst3Class[16]{0x01, 0xEF, 0xCD, 0xAB, 0x82, 0x91, 0xEB, 0xFA, 1, 2, 3, 4, 5, 6, 7, 8};
+    std::copy (vst3Class, vst3Class + 16, vst3.classId);
+    const Bytes component (20, 0x77);
+    vst3.state = sonarComponentArea (component);
+    plan.tracks[1].plugins = {vst2, vst3};
+    const auto bytes = test::writeSonarProject (plan).bytes;
+
+    const auto records = sonarPluginStates (bytes.data(), bytes.size());
+    ASSERT_EQ (records.size(), 2u);
+    EXPECT_EQ (records[0].name, "Delay");
+    EXPECT_EQ (records[0].trackKey, "sonar_track_1");
+    EXPECT_EQ (records[0].omission, "");
+    EXPECT_EQ (records[0].state, test::fxbBank (0x12345678, chunk));
+    EXPECT_EQ (records[1].name, "EQ");
+    EXPECT_EQ (records[1].position, 1);
+    EXPECT_EQ (records[1].omission, "");
+    std::array<std::uint8_t, 16> guid{};
+    std::copy (vst3Class, vst3Class + 16, guid.begin());
+    EXPECT_EQ (records[1].state, test::vstPreset (sonarVst3ClassId (guid), component));
+
+    EXPECT_TRUE (sonarPluginStates (bytes.data(), 20).empty());
 }
