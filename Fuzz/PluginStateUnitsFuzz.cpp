@@ -59,31 +59,41 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     const auto length = size - 1;
     switch (data[0])
     {
-        case 0: checkLimits (sarnik::abletonPluginStates (file, length)); break;
-        case 1:
+    case 0:
+        checkLimits (sarnik::abletonPluginStates (file, length));
+        break;
+    case 1:
+    {
+        const auto records = sarnik::reaperPluginStates (file, length);
+        checkLimits (records);
+        for (const auto& record : records)
         {
-            const auto records = sarnik::reaperPluginStates (file, length);
-            checkLimits (records);
-            for (const auto& record : records)
-            {
-                if (! record.omission.empty())
-                    continue;
-                sarnik::ReaperPluginChunk chunk;
-                // What the reader takes from a REAPER block the writer can put back; a CLAP id
-                // may hold characters the writer does not quote.
-                if (! sarnik::reaperPluginChunk (record, chunk) && record.format != "clap")
-                    __builtin_trap();
-            }
-            break;
+            if (!record.omission.empty())
+                continue;
+            sarnik::ReaperPluginChunk chunk;
+            // What the reader takes from a REAPER block the writer can put back; a CLAP id
+            // may hold characters the writer does not quote.
+            if (!sarnik::reaperPluginChunk (record, chunk) && record.format != "clap")
+                __builtin_trap();
         }
-        case 2: checkLimits (sarnik::cubasePluginStates (file, length)); break;
-        case 3: checkLimits (sarnik::auditionPluginStates (file, length)); break;
-        case 4: checkLimits (sarnik::bitwigPluginStates (file, length)); break;
-        case 5: takers (file, length); break;
-        default:
-            if (data[0] >= 6 && data[0] < 6 + sarnik::fuzz::morePluginStateForms)
-                sarnik::fuzz::runMorePluginStateUnits ((std::uint8_t) (data[0] - 6), file, length);
-            break;
+        break;
+    }
+    case 2:
+        checkLimits (sarnik::cubasePluginStates (file, length));
+        break;
+    case 3:
+        checkLimits (sarnik::auditionPluginStates (file, length));
+        break;
+    case 4:
+        checkLimits (sarnik::bitwigPluginStates (file, length));
+        break;
+    case 5:
+        takers (file, length);
+        break;
+    default:
+        if (data[0] >= 6 && data[0] < 6 + sarnik::fuzz::morePluginStateForms)
+            sarnik::fuzz::runMorePluginStateUnits ((std::uint8_t) (data[0] - 6), file, length);
+        break;
     }
     return 0;
 }

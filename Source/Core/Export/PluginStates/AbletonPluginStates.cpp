@@ -8,6 +8,8 @@
 #include "Core/Plugins/PluginStateCodecs.h"
 #include "Core/Plugins/PresetFiles.h"
 #include "Core/Readers/Ableton/AbletonBinaryConversion.h"
+#include "Core/Readers/Ableton/AbletonLiveSetReader.h"
+#include "Core/Readers/Ableton/AbletonTracks.h"
 #include "Core/Readers/Ableton/BinarySetReader.h"
 
 #include <optional>
@@ -47,7 +49,7 @@ int hexValue (char c)
 
 std::optional<bool> switchOf (const XmlNode* device)
 {
-    const auto value = xmlValueAttribute (xmlChildAtPath (device, { "On", "Manual" }));
+    const auto value = xmlValueAttribute (xmlChildAtPath (device, {"On", "Manual"}));
     if (value == "true")
         return true;
     if (value == "false")
@@ -63,7 +65,7 @@ std::uint64_t budgetLeft (std::uint64_t budget)
 // The buffer's hex text: its own text, or its "Value" when the text is empty.
 std::string bufferText (const XmlNode& buffer)
 {
-    if (! buffer.text.empty())
+    if (!buffer.text.empty())
         return buffer.text;
     if (const auto* value = findAttribute (buffer, "Value"))
         return *value;
@@ -74,7 +76,7 @@ std::size_t hexCharacterCount (std::string_view text)
 {
     std::size_t count = 0;
     for (const auto c : text)
-        if (! isBlank (c))
+        if (!isBlank (c))
             ++count;
     return count;
 }
@@ -82,51 +84,50 @@ std::size_t hexCharacterCount (std::string_view text)
 bool readSignedField (const XmlNode* field, std::uint32_t& value)
 {
     const auto text = xmlValueAttribute (field);
-    if (text.empty() || text.size() > 11)
-        return false;
-    std::size_t at = 0;
-    const bool negative = text[0] == '-';
-    if (negative)
-        at = 1;
-    if (at == text.size())
+    const bool negative = !text.empty() && text[0] == '-';
+    const std::size_t first = negative ? 1 : 0;
+    if (text.size() == first)
         return false;
     std::int64_t number = 0;
-    for (; at < text.size(); ++at)
+    for (auto at = first; at < text.size(); ++at)
     {
         if (text[at] < '0' || text[at] > '9')
             return false;
         number = number * 10 + (text[at] - '0');
+        // Leading zeros are allowed; the value must stay within 32 signed bits.
+        if (number > 2147483648ll)
+            return false;
     }
     if (negative)
         number = -number;
-    if (number < -2147483648ll || number > 2147483647ll)
+    if (number > 2147483647ll)
         return false;
-    value = (std::uint32_t) (std::int32_t) number;
+    value = (std::uint32_t) (std::int32_t)number;
     return true;
 }
 
 void appendAscii (std::vector<std::uint8_t>& out, const char* text)
 {
     for (int i = 0; i < 4; ++i)
-        out.push_back ((std::uint8_t) text[i]);
+        out.push_back ((std::uint8_t)text[i]);
 }
 
-void readVst3 (const AbletonChainDevice& entry, const XmlNode* info, const std::string& trackKey,
-               std::uint64_t& budget, std::vector<PluginStateRecord>& records)
+void readVst3 (const AbletonChainDevice& entry, const XmlNode* info, const std::string& trackKey, std::uint64_t& budget,
+               std::vector<PluginStateRecord>& records)
 {
     PluginStateRecord record;
     record.trackKey = trackKey;
     record.position = entry.slot;
     record.format = "vst3";
     record.stateKind = "vstpreset";
-    const auto* preset = xmlChildAtPath (info, { "Preset", "Vst3Preset" });
+    const auto* preset = xmlChildAtPath (info, {"Preset", "Vst3Preset"});
     record.name = xmlValueAttribute (xmlFirstChild (info, "Name"));
     if (record.name.empty())
         record.name = xmlValueAttribute (xmlFirstChild (preset, "Name"));
     record.enabled = entry.insideSwitchedOffRack ? std::optional<bool> (false) : switchOf (entry.device);
 
     Vst3State state;
-    if (! readAbletonVst3ClassId (info, state.classId))
+    if (!readAbletonVst3ClassId (info, state.classId))
     {
         record.omission = vst3IdInvalid;
         records.push_back (std::move (record));
@@ -141,19 +142,19 @@ void readVst3 (const AbletonChainDevice& entry, const XmlNode* info, const std::
 
     const auto* processor = xmlFirstChild (preset, "ProcessorState");
     const auto* controller = xmlFirstChild (preset, "ControllerState");
-    if (processor == nullptr || ! decodeHexText (processor->text, state.componentState) || state.componentState.empty())
+    if (processor == nullptr || !decodeHexText (processor->text, state.componentState) || state.componentState.empty())
         record.omission = vst3ProcessorInvalid;
     else if (state.componentState.size() > budgetLeft (budget))
         record.omission = pluginStateReason::tooLarge;
-    else if (controller != nullptr && ! decodeHexText (controller->text, state.controllerState))
+    else if (controller != nullptr && !decodeHexText (controller->text, state.controllerState))
         record.omission = vst3ControllerInvalid;
     else
     {
-        const auto size = (std::uint64_t) state.componentState.size() + state.controllerState.size();
-        state.hasControllerState = ! state.controllerState.empty();
+        const auto size = (std::uint64_t)state.componentState.size() + state.controllerState.size();
+        state.hasControllerState = !state.controllerState.empty();
         if (size > maxPluginStateBytes || size > budgetLeft (budget))
             record.omission = pluginStateReason::tooLarge;
-        else if (! state.writeVstPreset (record.state))
+        else if (!state.writeVstPreset (record.state))
             record.omission = vst3NotWritten;
         else
             budget += size;
@@ -208,7 +209,7 @@ bool readUnsignedValue (const XmlNode* element, std::uint32_t& value)
         if (number > 4294967295ull)
             return false;
     }
-    value = (std::uint32_t) number;
+    value = (std::uint32_t)number;
     return true;
 }
 
@@ -217,11 +218,11 @@ bool readAbletonVst3ClassId (const XmlNode* info, std::string& classId)
     const auto* uid = xmlFirstChild (info, "Uid");
     if (uid == nullptr)
         return false;
-    std::uint8_t bytes[16] {};
+    std::uint8_t bytes[16]{};
     for (int i = 0; i < 4; ++i)
     {
         std::uint32_t field = 0;
-        if (! readSignedField (xmlFirstChild (uid, "Fields." + std::to_string (i)), field))
+        if (!readSignedField (xmlFirstChild (uid, "Fields." + std::to_string (i)), field))
             return false;
         for (int b = 0; b < 4; ++b)
             bytes[i * 4 + b] = (std::uint8_t) (field >> (24 - 8 * b));
@@ -234,10 +235,10 @@ bool writeFxbParameterBank (std::uint32_t pluginId, std::uint32_t pluginVersion,
                             std::uint32_t parameterCount, const std::vector<std::uint8_t>& buffer,
                             std::vector<std::uint8_t>& out)
 {
-    if (programCount < 1 || programCount > 4096 || parameterCount > 65536
-        || (std::uint64_t) buffer.size() != (std::uint64_t) programCount * (parameterCount + 7) * 4)
+    if (programCount < 1 || programCount > 4096 || parameterCount > 65536 ||
+        (std::uint64_t)buffer.size() != (std::uint64_t)programCount * (parameterCount + 7) * 4)
         return false;
-    const std::size_t programSize = 56 + 4 * (std::size_t) parameterCount;
+    const std::size_t programSize = 56 + 4 * (std::size_t)parameterCount;
     const std::size_t total = 156 + programCount * programSize;
     std::vector<std::uint8_t> bank;
     bank.reserve (total);
@@ -259,10 +260,10 @@ bool writeFxbParameterBank (std::uint32_t pluginId, std::uint32_t pluginVersion,
         appendBigEndian32 (bank, pluginId);
         appendBigEndian32 (bank, pluginVersion);
         appendBigEndian32 (bank, parameterCount);
-        bank.insert (bank.end(), buffer.begin() + (std::ptrdiff_t) at, buffer.begin() + (std::ptrdiff_t) (at + 28));
+        bank.insert (bank.end(), buffer.begin() + (std::ptrdiff_t)at, buffer.begin() + (std::ptrdiff_t) (at + 28));
         at += 28;
         for (std::uint32_t i = 0; i < parameterCount; ++i, at += 4)
-            bank.insert (bank.end(), { buffer[at + 3], buffer[at + 2], buffer[at + 1], buffer[at] });
+            bank.insert (bank.end(), {buffer[at + 3], buffer[at + 2], buffer[at + 1], buffer[at]});
     }
     out = std::move (bank);
     return true;
@@ -286,26 +287,28 @@ void readAbletonVst2State (const XmlNode* device, const XmlNode* info, const std
     }
     record.enabled = switchOf (device);
 
-    const auto finish = [&] (const char* omission) {
+    const auto finish = [&] (const char* omission)
+    {
         if (omission != nullptr)
             record.omission = omission;
         records.push_back (std::move (record));
     };
 
-    const auto* preset = xmlChildAtPath (info, { "Preset", "VstPreset" });
+    const auto* preset = xmlChildAtPath (info, {"Preset", "VstPreset"});
     std::uint32_t id = 0, presetId = 0;
-    if (! readUnsignedValue (xmlFirstChild (info, "UniqueId"), id)
-        || ! readUnsignedValue (xmlFirstChild (preset, "UniqueId"), presetId) || id != presetId)
+    if (!readUnsignedValue (xmlFirstChild (info, "UniqueId"), id) ||
+        !readUnsignedValue (xmlFirstChild (preset, "UniqueId"), presetId) || id != presetId)
         return finish (vst2IdInvalid);
     record.pluginId = "vst2:" + std::to_string (id);
     if (const auto role = abletonDeviceRole (xmlValueAttribute (xmlFirstChild (info, "Category"))))
         record.role = *role;
 
     std::uint32_t type = 0, version = 0, program = 0;
-    if (! readUnsignedValue (xmlFirstChild (preset, "Type"), type) || (type != chunkBankType && type != parameterBankType))
+    if (!readUnsignedValue (xmlFirstChild (preset, "Type"), type) ||
+        (type != chunkBankType && type != parameterBankType))
         return finish (vst2TypeUnknown);
-    if (! readUnsignedValue (xmlFirstChild (preset, "PluginVersion"), version)
-        || ! readUnsignedValue (xmlFirstChild (preset, "ProgramNumber"), program))
+    if (!readUnsignedValue (xmlFirstChild (preset, "PluginVersion"), version) ||
+        !readUnsignedValue (xmlFirstChild (preset, "ProgramNumber"), program))
         return finish (vst2Invalid);
 
     const auto* buffer = xmlFirstChild (preset, "Buffer");
@@ -318,25 +321,25 @@ void readAbletonVst2State (const XmlNode* device, const XmlNode* info, const std
     if (digits >= maxHexDigits + 2 || digits / 2 > budgetLeft (budget))
         return finish (pluginStateReason::tooLarge);
     std::vector<std::uint8_t> data;
-    if (! decodeHexText (text, data))
+    if (!decodeHexText (text, data))
         return finish (vst2Invalid);
 
     std::uint32_t programCount = 0, parameterCount = 0;
-    if (! readUnsignedValue (xmlFirstChild (preset, "ProgramCount"), programCount)
-        || ! readUnsignedValue (xmlFirstChild (preset, "ParameterCount"), parameterCount))
+    if (!readUnsignedValue (xmlFirstChild (preset, "ProgramCount"), programCount) ||
+        !readUnsignedValue (xmlFirstChild (preset, "ParameterCount"), parameterCount))
         return finish (vst2Invalid);
     if (type == chunkBankType)
     {
-        if (! writeFxbChunk (id, version, program, data, record.state))
+        if (!writeFxbChunk (id, version, program, data, record.state))
             return finish (vst2Invalid);
     }
     else
     {
-        if (! writeFxbParameterBank (id, version, programCount, parameterCount, data, record.state))
+        if (!writeFxbParameterBank (id, version, programCount, parameterCount, data, record.state))
             return finish (vst2Invalid);
         // Live writes parameter banks in one byte order only; the state stays, refused.
         std::uint32_t byteOrder = 0;
-        if (! readUnsignedValue (xmlFirstChild (preset, "ByteOrder"), byteOrder) || byteOrder != 2)
+        if (!readUnsignedValue (xmlFirstChild (preset, "ByteOrder"), byteOrder) || byteOrder != 2)
             return finish (vst2Invalid);
     }
     if (record.state.size() > budgetLeft (budget))
@@ -345,8 +348,8 @@ void readAbletonVst2State (const XmlNode* device, const XmlNode* info, const std
     finish (nullptr);
 }
 
-void readAbletonAuState (const XmlNode* device, const XmlNode* info, const std::string& trackKey,
-                         std::int32_t position, std::uint64_t& budget, std::vector<PluginStateRecord>& records)
+void readAbletonAuState (const XmlNode* device, const XmlNode* info, const std::string& trackKey, std::int32_t position,
+                         std::uint64_t& budget, std::vector<PluginStateRecord>& records)
 {
     PluginStateRecord record;
     record.trackKey = trackKey;
@@ -357,16 +360,17 @@ void readAbletonAuState (const XmlNode* device, const XmlNode* info, const std::
     record.vendor = xmlValueAttribute (xmlFirstChild (info, "Manufacturer"));
     record.enabled = switchOf (device);
 
-    const auto finish = [&] (const char* omission) {
+    const auto finish = [&] (const char* omission)
+    {
         if (omission != nullptr)
             record.omission = omission;
         records.push_back (std::move (record));
     };
 
     std::uint32_t type = 0, subtype = 0, manufacturer = 0;
-    if (! readUnsignedValue (xmlFirstChild (info, "ComponentType"), type)
-        || ! readUnsignedValue (xmlFirstChild (info, "ComponentSubType"), subtype)
-        || ! readUnsignedValue (xmlFirstChild (info, "ComponentManufacturer"), manufacturer))
+    if (!readUnsignedValue (xmlFirstChild (info, "ComponentType"), type) ||
+        !readUnsignedValue (xmlFirstChild (info, "ComponentSubType"), subtype) ||
+        !readUnsignedValue (xmlFirstChild (info, "ComponentManufacturer"), manufacturer))
         return finish (pluginStateReason::unknownIdentity);
     if (type == 0x61756678u || type == 0x61756d66u) // "aufx", "aumf"
         record.role = "audioFX";
@@ -375,11 +379,11 @@ void readAbletonAuState (const XmlNode* device, const XmlNode* info, const std::
     else
         return finish (pluginStateReason::unknownIdentity);
     const auto classId = auVst3ClassId (type, subtype, manufacturer);
-    if (! classId)
+    if (!classId)
         return finish (pluginStateReason::unknownIdentity);
     record.pluginId = "au:" + *classId;
 
-    const auto* buffer = xmlChildAtPath (info, { "Preset", "AuPreset", "Buffer" });
+    const auto* buffer = xmlChildAtPath (info, {"Preset", "AuPreset", "Buffer"});
     const auto text = buffer != nullptr ? bufferText (*buffer) : std::string();
     const auto digits = hexCharacterCount (text);
     if (digits == 0)
@@ -387,11 +391,11 @@ void readAbletonAuState (const XmlNode* device, const XmlNode* info, const std::
     if (digits > maxHexDigits || digits / 2 > budgetLeft (budget))
         return finish (pluginStateReason::tooLarge);
     std::vector<std::uint8_t> data;
-    if (! decodeHexText (text, data) || data.empty())
+    if (!decodeHexText (text, data) || data.empty())
         return finish (pluginStateReason::mismatch);
     if (data.size() >= 6 && std::string_view (reinterpret_cast<const char*> (data.data()), 6) == "bplist")
         return finish (auBinaryUnsupported);
-    if (! readAuPresetIdentity (data, type, subtype, manufacturer))
+    if (!readAuPresetIdentity (data, type, subtype, manufacturer))
         return finish (pluginStateReason::mismatch);
     budget += data.size();
     record.state = std::move (data);
@@ -401,9 +405,9 @@ void readAbletonAuState (const XmlNode* device, const XmlNode* info, const std::
 void readAbletonPluginState (const AbletonChainDevice& entry, const std::string& trackKey, std::uint64_t& budget,
                              std::vector<PluginStateRecord>& records)
 {
-    const auto* vst3 = xmlChildAtPath (entry.device, { "PluginDesc", "Vst3PluginInfo" });
-    const auto* vst2 = xmlChildAtPath (entry.device, { "PluginDesc", "VstPluginInfo" });
-    const auto* au = xmlChildAtPath (entry.device, { "PluginDesc", "AuPluginInfo" });
+    const auto* vst3 = xmlChildAtPath (entry.device, {"PluginDesc", "Vst3PluginInfo"});
+    const auto* vst2 = xmlChildAtPath (entry.device, {"PluginDesc", "VstPluginInfo"});
+    const auto* au = xmlChildAtPath (entry.device, {"PluginDesc", "AuPluginInfo"});
     if (vst3 != nullptr)
         return readVst3 (entry, vst3, trackKey, budget, records);
     if (au == nullptr && vst2 == nullptr)
@@ -419,7 +423,11 @@ void readAbletonPluginState (const AbletonChainDevice& entry, const std::string&
 void abletonTrackPluginStates (const XmlNode* track, const std::string& trackKey, std::uint64_t& budget,
                                std::vector<PluginStateRecord>& records)
 {
-    for (const auto& entry : collectAbletonDevices (abletonDeviceChain (track)))
+    const auto* chain = abletonDeviceChain (track);
+    // Live 8 names the main track's chain MasterChain, as the reader knows.
+    if (chain == nullptr && trackKey == "als_main_track")
+        chain = abletonDevicesElement (xmlChildAtPath (track, { "MasterChain", "DeviceChain" }));
+    for (const auto& entry : collectAbletonDevices (chain))
         if (entry.device->name == "PluginDevice" || entry.device->name == "AuPluginDevice")
             readAbletonPluginState (entry, trackKey, budget, records);
 }
@@ -433,17 +441,17 @@ std::vector<PluginStateRecord> abletonPluginStates (const std::uint8_t* bytes, s
     if (isAbletonBinarySet (bytes, length))
     {
         auto converted = convertAbletonBinarySet (bytes, length);
-        if (! converted.error.empty() || ! converted.document)
+        if (!converted.error.empty() || !converted.document)
             return {};
         root = std::move (converted.document);
     }
     else
     {
         auto unpacked = gunzipLimited (bytes, length);
-        if (! unpacked.bytes)
+        if (!unpacked.bytes)
             return {};
         auto parsed = parseOwnedXmlBytes (*unpacked.bytes);
-        if (! parsed.root)
+        if (!parsed.root)
             return {};
         root = std::move (parsed.root);
     }
@@ -451,18 +459,14 @@ std::vector<PluginStateRecord> abletonPluginStates (const std::uint8_t* bytes, s
     std::vector<PluginStateRecord> records;
     std::uint64_t budget = 0;
     const auto* liveSet = xmlFirstChild (&*root, "LiveSet");
-    std::int64_t index = 0;
+    if (liveSet == nullptr)
+        return {};
+    // The keys the reader gives the same tracks.
+    std::uint64_t index = 0;
     for (const auto* track : xmlChildrenNamed (xmlFirstChild (liveSet, "Tracks"), ""))
-    {
-        const auto& name = track->name;
-        if (name != "MidiTrack" && name != "AudioTrack" && name != "GroupTrack" && name != "ReturnTrack")
-            continue;
-        abletonTrackPluginStates (track, "als_track_" + std::to_string (index++), budget, records);
-    }
-    const auto* main = xmlFirstChild (liveSet, "MasterTrack");
-    if (main == nullptr)
-        main = xmlFirstChild (liveSet, "MainTrack");
-    if (main != nullptr)
+        if (abletonTrackContentKind (track->name).has_value())
+            abletonTrackPluginStates (track, abletonTrackId (index++), budget, records);
+    if (const auto* main = findAbletonMainTrack (*liveSet))
         abletonTrackPluginStates (main, "als_main_track", budget, records);
     return records;
 }

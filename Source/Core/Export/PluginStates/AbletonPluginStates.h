@@ -34,8 +34,8 @@ void readAbletonPluginState (const AbletonChainDevice& entry, const std::string&
 
 void readAbletonVst2State (const XmlNode* device, const XmlNode* info, const std::string& trackKey,
                            std::int32_t position, std::uint64_t& budget, std::vector<PluginStateRecord>& records);
-void readAbletonAuState (const XmlNode* device, const XmlNode* info, const std::string& trackKey,
-                         std::int32_t position, std::uint64_t& budget, std::vector<PluginStateRecord>& records);
+void readAbletonAuState (const XmlNode* device, const XmlNode* info, const std::string& trackKey, std::int32_t position,
+                         std::uint64_t& budget, std::vector<PluginStateRecord>& records);
 
 /** The 32 upper-case hex digits of the four signed "Fields" of the description's "Uid". */
 bool readAbletonVst3ClassId (const XmlNode* info, std::string& classId);

@@ -15,7 +15,7 @@ void auditionEffectState (const ProjectDevice& device, const AuditionEffect& eff
         return;
     }
     std::vector<std::uint8_t> decoded;
-    if (! decodeBase64Limited (effect.state, decoded, maxPluginStateBytes) || decoded.empty())
+    if (!decodeBase64Limited (effect.state, decoded, maxPluginStateBytes) || decoded.empty())
     {
         record.omission = pluginStateReason::missing;
         return;
@@ -25,9 +25,9 @@ void auditionEffectState (const ProjectDevice& device, const AuditionEffect& eff
     if (device.format == "au")
     {
         PluginStateRecord scratch;
-        if (! takeAuPresetState (decoded, scratch, reason))
+        if (!takeAuPresetState (decoded, scratch, reason))
             record.omission = reason;
-        else if (! parseAuPluginId (device.pluginId, scratch.pluginId))
+        else if (!parseAuPluginId (device.pluginId, scratch.pluginId))
             record.omission = pluginStateReason::mismatch;
         else
             record = appendPluginState (std::move (record), scratch);
@@ -40,8 +40,8 @@ void auditionEffectState (const ProjectDevice& device, const AuditionEffect& eff
         return;
     }
     // The component state follows a head of its length and a zero, both 64-bit little-endian.
-    if (decoded.size() < 16 || readU64LE (decoded.data() + 8) != 0
-        || readU64LE (decoded.data()) != (std::uint64_t) decoded.size() - 16)
+    if (decoded.size() < 16 || readU64LE (decoded.data() + 8) != 0 ||
+        readU64LE (decoded.data()) != (std::uint64_t)decoded.size() - 16)
     {
         record.omission = pluginStateReason::mismatch;
         return;
@@ -50,12 +50,12 @@ void auditionEffectState (const ProjectDevice& device, const AuditionEffect& eff
     preset.classId = device.pluginId.substr (5);
     preset.componentState.assign (decoded.begin() + 16, decoded.end());
     std::vector<std::uint8_t> presetBytes;
-    if (! preset.writeVstPreset (presetBytes))
+    if (!preset.writeVstPreset (presetBytes))
     {
         record.omission = pluginStateReason::missing;
         return;
     }
-    if (! takeVstPresetState (presetBytes, preset.classId, record, reason))
+    if (!takeVstPresetState (presetBytes, preset.classId, record, reason))
         record.omission = reason;
 }
 
@@ -64,7 +64,7 @@ std::vector<PluginStateRecord> auditionPluginStates (const std::uint8_t* bytes, 
     if (bytes == nullptr || length == 0)
         return {};
     const auto parsed = parseAuditionSession (bytes, length);
-    if (! parsed.ok)
+    if (!parsed.ok)
         return {};
 
     std::vector<const AuditionEffect*> effects;

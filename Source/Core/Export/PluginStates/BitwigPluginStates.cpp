@@ -51,18 +51,10 @@ std::string textField (const BwObjectTable& table, const BwObject* object, std::
     return text != nullptr ? *text : std::string();
 }
 
-std::string upperHexLetters (std::string text)
-{
-    for (auto& c : text)
-        if (c >= 'a' && c <= 'f')
-            c = (char) (c - 'a' + 'A');
-    return text;
-}
-
 bool startsWith (const std::vector<std::uint8_t>& bytes, std::string_view head)
 {
-    return bytes.size() >= head.size()
-           && std::string_view (reinterpret_cast<const char*> (bytes.data()), head.size()) == head;
+    return bytes.size() >= head.size() &&
+           std::string_view (reinterpret_cast<const char*> (bytes.data()), head.size()) == head;
 }
 
 void readPluginDevice (const BwObjectTable& table, const BwObject* device, PluginStateRecord& record,
@@ -96,7 +88,8 @@ void readPluginDevice (const BwObjectTable& table, const BwObject* device, Plugi
         if (category == "EQ" || category == "Delay")
             record.role = "audioFX";
     }
-    if (const auto* enabled = bwFieldValue (table, description, 163); enabled != nullptr && enabled->kind == BwValueKind::boolean)
+    if (const auto* enabled = bwFieldValue (table, description, 163);
+        enabled != nullptr && enabled->kind == BwValueKind::boolean)
         record.enabled = enabled->integer != 0;
 
     if (record.format == "clap")
@@ -112,9 +105,10 @@ void readPluginDevice (const BwObjectTable& table, const BwObject* device, Plugi
     else if (record.format == "vst3")
     {
         if (const auto* id = bwTextField (table, description, 3300))
-            record.pluginId = "vst3:" + upperHexLetters (*id);
+            record.pluginId = "vst3:" + upperCaseHexLetters (*id);
     }
-    else if (const auto* id = bwFieldValue (table, description, 3300); id != nullptr && id->kind == BwValueKind::integer)
+    else if (const auto* id = bwFieldValue (table, description, 3300);
+             id != nullptr && id->kind == BwValueKind::integer)
     {
         record.pluginId = "vst2:" + std::to_string (id->integer);
     }
@@ -143,7 +137,7 @@ void readPluginDevice (const BwObjectTable& table, const BwObject* device, Plugi
         return;
     }
     auto extracted = extractZipEntry (archiveBytes, archiveLength, record.stateFile);
-    if (! extracted.bytes)
+    if (!extracted.bytes)
     {
         record.omission = unreadable;
         return;
@@ -154,7 +148,7 @@ void readPluginDevice (const BwObjectTable& table, const BwObject* device, Plugi
         record.omission = pluginStateReason::tooLarge;
         return;
     }
-    if (! checkBitwigStateFile (record, *extracted.bytes))
+    if (!checkBitwigStateFile (record, *extracted.bytes))
     {
         record.omission = pluginStateReason::mismatch;
         return;
@@ -170,22 +164,26 @@ void scanNested (const BwObjectTable& table, const BwObject* object, std::set<co
     if (depth > bitwigMaxObjectDepth)
         return;
     const auto current = bwIndexOf (table, object);
-    const auto end = (std::size_t) object->firstField + object->fieldCount;
-    for (auto i = (std::size_t) object->firstField; i < end && i < table.fields.size(); ++i)
+    const auto end = (std::size_t)object->firstField + object->fieldCount;
+    for (auto i = (std::size_t)object->firstField; i < end && i < table.fields.size(); ++i)
     {
         const auto& field = table.fields[i];
-        bwForEachReference (table, field.value, [&] (std::int64_t index) {
-            const auto* target = bwObjectAt (table, index);
-            if (target == nullptr || target->classId == neverFollowedClass || visited.count (target) != 0)
-                return;
-            const bool backwardsAllowed = field.fieldId == 324 && field.value.kind == BwValueKind::objectList;
-            if (index <= current && ! backwardsAllowed)
-                return;
-            visited.insert (target);
-            reportNestedBitwigDevice (table, target, isDescriptionClass (target->classId) && field.fieldId != 407,
-                                      trackKey, position, records);
-            scanNested (table, target, visited, trackKey, position, records, depth + 1);
-        });
+        bwForEachReference (
+            table, field.value,
+            [&] (std::int64_t index)
+            {
+                const auto* target = bwObjectAt (table, index);
+                if (target == nullptr || target->classId == neverFollowedClass || visited.count (target) != 0)
+                    return;
+                const bool isList = field.value.kind == BwValueKind::objectList || field.value.kind == BwValueKind::map;
+                const bool backwardsAllowed = field.fieldId == 324 && isList;
+                if (index <= current && !backwardsAllowed)
+                    return;
+                visited.insert (target);
+                reportNestedBitwigDevice (table, target, isDescriptionClass (target->classId) && field.fieldId != 407,
+                                          trackKey, position, records);
+                scanNested (table, target, visited, trackKey, position, records, depth + 1);
+            });
     }
 }
 } // namespace
@@ -203,9 +201,9 @@ bool checkBitwigStateFile (const PluginStateRecord& record, const std::vector<st
     if (record.format == "vst3")
     {
         const std::string_view prefix = "vst3:";
-        if (! startsWith (bytes, "VST3") || record.pluginId.size() <= prefix.size())
+        if (!startsWith (bytes, "VST3") || record.pluginId.size() <= prefix.size())
             return false;
-        const auto id = upperHexLetters (std::string (bytes.begin() + 8, bytes.begin() + 40));
+        const auto id = upperCaseHexLetters (std::string (bytes.begin() + 8, bytes.begin() + 40));
         return record.pluginId.compare (0, prefix.size(), prefix) == 0 && id == record.pluginId.substr (prefix.size());
     }
     const std::string_view kind (reinterpret_cast<const char*> (bytes.data()) + 8, 4);
@@ -218,7 +216,7 @@ void reportNestedBitwigDevice (const BwObjectTable& table, const BwObject* objec
 {
     const auto classId = object->classId;
     const bool device = classId == vst2Class || classId == vst3Class || classId == clapClass;
-    if (! device && ! looseDescription)
+    if (!device && !looseDescription)
         return;
     PluginStateRecord record;
     record.trackKey = trackKey;
@@ -248,15 +246,16 @@ void collectBitwigTracks (const BwObjectTable& table, const BwObject* group, std
         std::vector<const BwObject*> members;
         std::size_t next = 0;
     };
-    const auto membersOf = [&table] (const BwObject* g) {
+    const auto membersOf = [&table] (const BwObject* g)
+    {
         auto members = bwObjectListField (table, g, 1246);
         const auto more = bwObjectListField (table, g, 1247);
         members.insert (members.end(), more.begin(), more.end());
         return members;
     };
     std::vector<Step> stack;
-    stack.push_back ({ group, membersOf (group) });
-    while (! stack.empty())
+    stack.push_back ({group, membersOf (group)});
+    while (!stack.empty())
     {
         auto& step = stack.back();
         if (step.next == step.members.size())
@@ -265,12 +264,12 @@ void collectBitwigTracks (const BwObjectTable& table, const BwObject* group, std
             continue;
         }
         const auto* member = step.members[step.next++];
-        if (member == nullptr || ! visited.insert (member).second)
+        if (member == nullptr || !visited.insert (member).second)
             continue;
         if (member->classId == groupClass)
         {
             tracks.push_back (member);
-            stack.push_back ({ member, membersOf (member) });
+            stack.push_back ({member, membersOf (member)});
         }
         else if (member->classId == trackClass)
         {
@@ -292,7 +291,7 @@ void readBitwigPluginState (const BwObjectTable& table, const BwObject* track, c
         if (entry == nullptr)
             continue;
         const auto at = position++;
-        std::set<const BwObject*> visited { entry };
+        std::set<const BwObject*> visited{entry};
         scanNestedBitwigDevices (table, entry, visited, trackKey, at, records);
 
         const auto classId = entry->classId;
@@ -324,19 +323,19 @@ std::vector<PluginStateRecord> bitwigPluginStates (const std::uint8_t* bytes, st
     if (bytes == nullptr || length == 0)
         return {};
     const auto stream = parseBitwigObjectStream (bytes, length);
-    if (! stream.error.empty() || ! stream.table || stream.endOffset == 0 || stream.endOffset >= length)
+    if (!stream.error.empty() || !stream.table || stream.endOffset == 0 || stream.endOffset >= length)
         return {};
     const auto& table = *stream.table;
     const auto* archiveBytes = bytes + stream.endOffset;
-    const auto archiveLength = length - (std::size_t) stream.endOffset;
+    const auto archiveLength = length - (std::size_t)stream.endOffset;
     const auto archive = openZip (archiveBytes, archiveLength);
-    if (! archive.error.empty())
+    if (!archive.error.empty())
         return {};
 
     const auto* top = bwFindChildOfClass (table, bwObjectAt (table, table.root), groupClass);
     if (top == nullptr)
         return {};
-    std::set<const BwObject*> visited { top };
+    std::set<const BwObject*> visited{top};
     std::vector<const BwObject*> tracks;
     collectBitwigTracks (table, top, visited, tracks);
     if (const auto* own = bwObjectRefField (table, top, 1248); own != nullptr && own->classId == trackClass)

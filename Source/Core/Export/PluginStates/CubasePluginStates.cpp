@@ -44,16 +44,16 @@ bool isVst2WrapperClassId (std::string_view pluginId)
             return false;
         const auto value = high * 16 + low;
         const bool printable = value >= 32 && value <= 126;
-        if (index <= 6 ? ! printable : ! (printable || value == 0))
+        if (index <= 6 ? !printable : !(printable || value == 0))
             return false;
     }
     return true;
 }
 
-void cubaseDeviceState (const ProjectDevice& device, const CubasePluginStateRef& location,
-                        const std::uint8_t* bytes, std::size_t length, PluginStateRecord& record)
+void cubaseDeviceState (const ProjectDevice& device, const CubasePluginStateRef& location, const std::uint8_t* bytes,
+                        std::size_t length, PluginStateRecord& record)
 {
-    if (device.format != "vst3" && ! (device.format == "unknown" && isVst2WrapperClassId (device.pluginId)))
+    if (device.format != "vst3" && !(device.format == "unknown" && isVst2WrapperClassId (device.pluginId)))
     {
         record.omission = pluginStateReason::formatUnsupported;
         return;
@@ -64,11 +64,11 @@ void cubaseDeviceState (const ProjectDevice& device, const CubasePluginStateRef&
         return;
     }
     // A range outside the bytes counts as not found.
-    const bool found = location.found && bytes != nullptr
-                       && rangeInside (location.componentStart, location.componentLength, length)
-                       && rangeInside (location.controllerStart, location.controllerLength, length);
-    if (! found || location.componentLength == 0 || location.componentLength > maxPluginStateBytes
-        || location.controllerLength > maxPluginStateBytes)
+    const bool found = location.found && bytes != nullptr &&
+                       rangeInside (location.componentStart, location.componentLength, length) &&
+                       rangeInside (location.controllerStart, location.controllerLength, length);
+    if (!found || location.componentLength == 0 || location.componentLength > maxPluginStateBytes ||
+        location.controllerLength > maxPluginStateBytes)
     {
         record.omission = pluginStateReason::missing;
         return;
@@ -86,13 +86,13 @@ void cubaseDeviceState (const ProjectDevice& device, const CubasePluginStateRef&
     preset.controllerState = rangeOf (bytes, location.controllerStart, location.controllerLength);
     preset.hasControllerState = location.controllerLength != 0;
     std::vector<std::uint8_t> presetBytes;
-    if (! preset.writeVstPreset (presetBytes))
+    if (!preset.writeVstPreset (presetBytes))
     {
         record.omission = pluginStateReason::missing;
         return;
     }
     std::string reason;
-    if (! takeVstPresetState (presetBytes, preset.classId, record, reason))
+    if (!takeVstPresetState (presetBytes, preset.classId, record, reason))
         record.omission = reason;
 }
 
@@ -127,7 +127,7 @@ std::vector<PluginStateRecord> cubasePluginStates (const std::uint8_t* bytes, st
     if (bytes == nullptr || length == 0)
         return {};
     const auto parsed = parseCubaseArchive (bytes, length);
-    if (! parsed.error.empty() || ! parsed.archive)
+    if (!parsed.error.empty() || !parsed.archive)
         return {};
     return cubaseDeviceStates (parsed.archive->plugins, parsed.archive->pluginStates, bytes, length);
 }

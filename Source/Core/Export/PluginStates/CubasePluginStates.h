@@ -27,8 +27,8 @@ std::vector<PluginStateRecord> cubaseDeviceStates (const std::vector<ProjectDevi
                                                    const std::uint8_t* bytes, std::size_t length);
 
 /** Fills the record started for the device with its state, or the reason it has none. */
-void cubaseDeviceState (const ProjectDevice& device, const CubasePluginStateRef& location,
-                        const std::uint8_t* bytes, std::size_t length, PluginStateRecord& record);
+void cubaseDeviceState (const ProjectDevice& device, const CubasePluginStateRef& location, const std::uint8_t* bytes,
+                        std::size_t length, PluginStateRecord& record);
 
 /** True for the VST3 class id under which the workstation presents a VST2
     plugin: "VST", the four printable characters of the unique id, and the

@@ -16,8 +16,8 @@ namespace
 {
 constexpr std::uint32_t fourCc (const char* code)
 {
-    return ((std::uint32_t) (unsigned char) code[0] << 24) | ((std::uint32_t) (unsigned char) code[1] << 16)
-           | ((std::uint32_t) (unsigned char) code[2] << 8) | (std::uint32_t) (unsigned char) code[3];
+    return ((std::uint32_t) (unsigned char)code[0] << 24) | ((std::uint32_t) (unsigned char)code[1] << 16) |
+           ((std::uint32_t) (unsigned char)code[2] << 8) | (std::uint32_t) (unsigned char)code[3];
 }
 
 std::optional<std::string> auRoleOfType (std::uint32_t type)
@@ -36,13 +36,13 @@ bool startsWith (std::string_view text, std::string_view head)
 
 std::uint32_t bigEndianAt (const std::uint8_t* bytes)
 {
-    return ((std::uint32_t) bytes[0] << 24) | ((std::uint32_t) bytes[1] << 16) | ((std::uint32_t) bytes[2] << 8)
-           | (std::uint32_t) bytes[3];
+    return ((std::uint32_t)bytes[0] << 24) | ((std::uint32_t)bytes[1] << 16) | ((std::uint32_t)bytes[2] << 8) |
+           (std::uint32_t)bytes[3];
 }
 
 std::string_view textOf (const std::vector<std::uint8_t>& bytes)
 {
-    return { reinterpret_cast<const char*> (bytes.data()), bytes.size() };
+    return {reinterpret_cast<const char*> (bytes.data()), bytes.size()};
 }
 
 int base64Value (char c)
@@ -80,7 +80,7 @@ bool isPlainDecimal (std::string_view text, std::uint32_t& value)
         if (number > 4294967295u)
             return false;
     }
-    value = (std::uint32_t) number;
+    value = (std::uint32_t)number;
     return true;
 }
 
@@ -96,7 +96,7 @@ bool dictHoldsOnce (const XmlNode& dict, std::string_view key, std::uint32_t exp
         ++found;
         valueNode = i + 1 < dict.children.size() ? &dict.children[i + 1] : nullptr;
     }
-    if (found != 1 || valueNode == nullptr || valueNode->name != "integer" || ! valueNode->children.empty())
+    if (found != 1 || valueNode == nullptr || valueNode->name != "integer" || !valueNode->children.empty())
         return false;
     std::uint32_t value = 0;
     return isPlainDecimal (valueNode->text, value) && value == expected;
@@ -112,7 +112,7 @@ PluginStateRecord pluginStateFromDevice (const ProjectDevice& device, PluginPosi
     record.role = device.role.value_or (std::string());
     record.enabled = device.enabled;
 
-    if (device.track.has_value() && ! device.track->empty())
+    if (device.track.has_value() && !device.track->empty())
     {
         record.trackKey = *device.track;
         auto& counter = counters[record.trackKey];
@@ -142,12 +142,12 @@ bool takeVst2State (const std::vector<std::uint8_t>& state, std::uint32_t vst2Id
 
     const bool isProgram = isFxProgramWithParams (state.data(), state.size(), vst2Id);
     bool isChunk = false;
-    if (! isProgram && state.size() >= 20)
+    if (!isProgram && state.size() >= 20)
     {
         std::vector<std::uint8_t> chunk;
         isChunk = readFxChunk (state.data(), state.size(), chunk) && bigEndianAt (state.data() + 16) == vst2Id;
     }
-    if (! isProgram && ! isChunk)
+    if (!isProgram && !isChunk)
     {
         reason = pluginStateReason::mismatch;
         return false;
@@ -169,8 +169,8 @@ bool takeVstPresetState (const std::vector<std::uint8_t>& state, std::string_vie
         return false;
     }
     Vst3State preset;
-    if (deviceClassId.size() != 32 || ! readVstPresetFile (state.data(), state.size(), preset)
-        || upperCaseText (preset.classId) != upperCaseText (deviceClassId))
+    if (deviceClassId.size() != 32 || !readVstPresetFile (state.data(), state.size(), preset) ||
+        upperCaseText (preset.classId) != upperCaseText (deviceClassId))
     {
         reason = pluginStateReason::mismatch;
         return false;
@@ -194,7 +194,7 @@ bool takeAuPresetState (const std::vector<std::uint8_t>& state, PluginStateRecor
     std::string xml;
     if (startsWith (textOf (state), "bplist"))
     {
-        if (! PlistWriter (state.data(), state.size(), xml))
+        if (!PlistWriter (state.data(), state.size(), xml))
         {
             reason = pluginStateReason::mismatch;
             return false;
@@ -202,7 +202,7 @@ bool takeAuPresetState (const std::vector<std::uint8_t>& state, PluginStateRecor
     }
     else
     {
-        if (state.size() <= 4 || ! startsWith (textOf (state), "<?xml"))
+        if (state.size() <= 4 || !startsWith (textOf (state), "<?xml"))
         {
             reason = pluginStateReason::mismatch;
             return false;
@@ -211,14 +211,14 @@ bool takeAuPresetState (const std::vector<std::uint8_t>& state, PluginStateRecor
     }
 
     std::uint32_t type = 0, subtype = 0, manufacturer = 0;
-    if (! readAuIdentityFromPlist (xml, type, subtype, manufacturer))
+    if (!readAuIdentityFromPlist (xml, type, subtype, manufacturer))
     {
         reason = pluginStateReason::unknownIdentity;
         return false;
     }
     const auto classId = auVst3ClassId (type, subtype, manufacturer);
     const auto role = auRoleOfType (type);
-    if (! classId || ! role)
+    if (!classId || !role)
     {
         reason = pluginStateReason::unknownIdentity;
         return false;
@@ -234,11 +234,10 @@ bool takeAuPresetState (const std::vector<std::uint8_t>& state, PluginStateRecor
 
 bool parseAuPluginId (std::string_view deviceId, std::string_view recordId)
 {
-    if (deviceId.size() != 17 || ! startsWith (deviceId, "au:") || deviceId[7] != ':' || deviceId[12] != ':')
+    if (deviceId.size() != 17 || !startsWith (deviceId, "au:") || deviceId[7] != ':' || deviceId[12] != ':')
         return false;
-    const auto code = [&] (std::size_t at) {
-        return bigEndianAt (reinterpret_cast<const std::uint8_t*> (deviceId.data() + at));
-    };
+    const auto code = [&] (std::size_t at)
+    { return bigEndianAt (reinterpret_cast<const std::uint8_t*> (deviceId.data() + at)); };
     const auto classId = auVst3ClassId (code (3), code (8), code (13));
     return classId && recordId == "au:" + *classId;
 }
@@ -257,7 +256,7 @@ bool readAuPresetIdentity (const std::vector<std::uint8_t>& bytes, std::uint32_t
                            std::uint32_t manufacturer)
 {
     const auto text = textOf (bytes);
-    if (startsWith (text, "bplist") || ! startsWith (text, "<?xml"))
+    if (startsWith (text, "bplist") || !startsWith (text, "<?xml"))
         return false;
     const auto declarationEnd = text.find ("?>");
     if (declarationEnd == std::string_view::npos)
@@ -288,12 +287,12 @@ bool readAuPresetIdentity (const std::vector<std::uint8_t>& bytes, std::uint32_t
         return false;
 
     const auto parsed = parseXmlText (body);
-    if (! parsed.root || parsed.root->name != "plist" || parsed.root->children.size() != 1
-        || parsed.root->children.front().name != "dict")
+    if (!parsed.root || parsed.root->name != "plist" || parsed.root->children.size() != 1 ||
+        parsed.root->children.front().name != "dict")
         return false;
     const auto& dict = parsed.root->children.front();
-    return dictHoldsOnce (dict, "type", type) && dictHoldsOnce (dict, "subtype", subtype)
-           && dictHoldsOnce (dict, "manufacturer", manufacturer);
+    return dictHoldsOnce (dict, "type", type) && dictHoldsOnce (dict, "subtype", subtype) &&
+           dictHoldsOnce (dict, "manufacturer", manufacturer);
 }
 
 bool decodeBase64Limited (std::string_view text, std::vector<std::uint8_t>& out, std::size_t limit)
@@ -302,7 +301,8 @@ bool decodeBase64Limited (std::string_view text, std::vector<std::uint8_t>& out,
     std::uint32_t block = 0;
     int pending = 0;
     int pads = 0;
-    const auto fail = [&out] {
+    const auto fail = [&out]
+    {
         out.clear();
         return false;
     };
@@ -319,14 +319,14 @@ bool decodeBase64Limited (std::string_view text, std::vector<std::uint8_t>& out,
         const auto value = base64Value (c);
         if (value < 0 || pads > 0)
             return fail();
-        block = (block << 6) | (std::uint32_t) value;
+        block = (block << 6) | (std::uint32_t)value;
         if (++pending == 4)
         {
             if (out.size() + 3 > limit)
                 return fail();
             out.push_back ((std::uint8_t) (block >> 16));
             out.push_back ((std::uint8_t) (block >> 8));
-            out.push_back ((std::uint8_t) block);
+            out.push_back ((std::uint8_t)block);
             block = 0;
             pending = 0;
         }
@@ -354,7 +354,16 @@ std::string upperCaseText (std::string_view text)
 {
     std::string upper (text);
     for (auto& c : upper)
-        c = (char) std::toupper ((unsigned char) c);
+        c = (char)std::toupper ((unsigned char)c);
+    return upper;
+}
+
+std::string upperCaseHexLetters (std::string_view text)
+{
+    std::string upper (text);
+    for (auto& c : upper)
+        if (c >= 'a' && c <= 'f')
+            c = (char)(c - 'a' + 'A');
     return upper;
 }
 

@@ -77,4 +77,7 @@ bool decodeBase64Limited (std::string_view text, std::vector<std::uint8_t>& out,
 /** Every character through the C library's upper-case mapping. */
 std::string upperCaseText (std::string_view text);
 
+/** Only the letters a to f turned upper case, as hex identities are compared. */
+std::string upperCaseHexLetters (std::string_view text);
+
 } // namespace sarnik

@@ -1,6 +1,7 @@
 #include "Core/Export/PluginStates/ReaperPluginChunk.h"
 
 #include "Core/Export/EmptyVst3State.h"
+#include "Core/Export/PluginStates/PluginStateTakers.h"
 #include "Core/Plugins/PluginStateCodecs.h"
 #include "Core/Plugins/PresetFiles.h"
 #include "Core/Plugins/StockDevices.h"
@@ -34,19 +35,10 @@ std::string_view withoutPrefix (std::string_view text, std::string_view prefix)
     return startsWith (text, prefix) ? text.substr (prefix.size()) : text;
 }
 
-std::string upperHexLetters (std::string_view text)
-{
-    std::string upper (text);
-    for (auto& c : upper)
-        if (c >= 'a' && c <= 'f')
-            c = (char) (c - 'a' + 'A');
-    return upper;
-}
-
 std::uint32_t bigEndianAt (const std::vector<std::uint8_t>& bytes, std::size_t at)
 {
-    return ((std::uint32_t) bytes[at] << 24) | ((std::uint32_t) bytes[at + 1] << 16)
-           | ((std::uint32_t) bytes[at + 2] << 8) | (std::uint32_t) bytes[at + 3];
+    return ((std::uint32_t)bytes[at] << 24) | ((std::uint32_t)bytes[at + 1] << 16) |
+           ((std::uint32_t)bytes[at + 2] << 8) | (std::uint32_t)bytes[at + 3];
 }
 
 std::string rolePrefix (const PluginStateRecord& record, const char* kind)
@@ -85,7 +77,7 @@ bool vst2IdOf (std::string_view pluginId, std::uint32_t& id)
         if (value > 0xFFFFFFFFull)
             return false;
     }
-    id = (std::uint32_t) value;
+    id = (std::uint32_t)value;
     return true;
 }
 } // namespace
@@ -94,7 +86,7 @@ std::string reaperQuote (std::string_view text)
 {
     const bool hasDouble = text.find ('"') != std::string_view::npos;
     const bool hasSingle = text.find ('\'') != std::string_view::npos;
-    const char quote = ! hasDouble ? '"' : ! hasSingle ? '\'' : '`';
+    const char quote = !hasDouble ? '"' : !hasSingle ? '\'' : '`';
     std::string quoted (1, quote);
     for (auto c : text)
     {
@@ -143,10 +135,10 @@ void reaperVst2ParameterState (std::uint32_t vst2Id, const std::vector<std::uint
     appendU32LE (out, 0);
     appendU32LE (out, 0xdeadbeefu);
     appendU32LE (out, 0xdeadf00du);
-    for (std::uint32_t i = 0; i < count && 56 + 4 * (std::size_t) i + 4 <= program.size(); ++i)
+    for (std::uint32_t i = 0; i < count && 56 + 4 * (std::size_t)i + 4 <= program.size(); ++i)
     {
-        const auto at = 56 + 4 * (std::size_t) i;
-        out.insert (out.end(), { program[at + 3], program[at + 2], program[at + 1], program[at] });
+        const auto at = 56 + 4 * (std::size_t)i;
+        out.insert (out.end(), {program[at + 3], program[at + 2], program[at + 1], program[at]});
     }
     appendTail (out);
 }
@@ -154,7 +146,7 @@ void reaperVst2ParameterState (std::uint32_t vst2Id, const std::vector<std::uint
 bool reaperVst2Chunk (const PluginStateRecord& record, ReaperPluginChunk& chunk)
 {
     std::uint32_t id = 0;
-    if (! vst2IdOf (record.pluginId, id))
+    if (!vst2IdOf (record.pluginId, id))
         return false;
     const auto& state = record.state;
     std::vector<std::uint8_t> bytes;
@@ -165,20 +157,20 @@ bool reaperVst2Chunk (const PluginStateRecord& record, ReaperPluginChunk& chunk)
     else
     {
         std::vector<std::uint8_t> opaque;
-        if (! readFxChunk (state.data(), state.size(), opaque) || opaque.size() > 0xFFFFFFFFull)
+        if (!readFxChunk (state.data(), state.size(), opaque) || opaque.size() > 0xFFFFFFFFull)
             return false;
         const auto program = fxbCurrentProgram (state.data(), state.size());
         if (program > 65534)
             return false;
         appendPins (bytes, id, 0xfeed5eeeu);
-        appendU32LE (bytes, (std::uint32_t) opaque.size());
+        appendU32LE (bytes, (std::uint32_t)opaque.size());
         appendU32LE (bytes, 1);
         appendU32LE (bytes, program);
         bytes.insert (bytes.end(), opaque.begin(), opaque.end());
         appendTail (bytes);
     }
-    chunk.header = "<VST " + reaperQuote (rolePrefix (record, "VST") + record.name) + " \"\" 0 \"\" "
-                   + std::to_string (id) + " \"\"";
+    chunk.header = "<VST " + reaperQuote (rolePrefix (record, "VST") + record.name) + " \"\" 0 \"\" " +
+                   std::to_string (id) + " \"\"";
     chunk.stateBytes = std::move (bytes);
     return true;
 }
@@ -186,14 +178,15 @@ bool reaperVst2Chunk (const PluginStateRecord& record, ReaperPluginChunk& chunk)
 bool reaperVst3Chunk (const PluginStateRecord& record, ReaperPluginChunk& chunk)
 {
     Vst3State preset;
-    if (! emptyVst3StateFor (record, preset) && ! readVstPresetFile (record.state.data(), record.state.size(), preset))
+    if (!emptyVst3StateFor (record, preset) && !readVstPresetFile (record.state.data(), record.state.size(), preset))
         return false;
-    const auto classId = upperHexLetters (preset.classId);
-    if (upperHexLetters (withoutPrefix (record.pluginId, "vst3:")) != classId)
+    const auto classId = upperCaseHexLetters (preset.classId);
+    if (upperCaseHexLetters (withoutPrefix (record.pluginId, "vst3:")) != classId)
         return false;
     const std::uint64_t componentSize = preset.componentState.size();
     const std::uint64_t controllerSize = preset.controllerState.size();
-    if (componentSize > 0xFFFFFFFFull || controllerSize > 0xFFFFFFFFull || componentSize + controllerSize > 4294967279ull)
+    if (componentSize > 0xFFFFFFFFull || controllerSize > 0xFFFFFFFFull ||
+        componentSize + controllerSize > 4294967279ull)
         return false;
 
     std::vector<std::uint8_t> bytes;
@@ -201,16 +194,16 @@ bool reaperVst3Chunk (const PluginStateRecord& record, ReaperPluginChunk& chunk)
     appendU32LE (bytes, (std::uint32_t) (componentSize + controllerSize + 16));
     appendU32LE (bytes, 1);
     appendU32LE (bytes, controllerSize == 0 ? 0xffffu : 0u);
-    appendU32LE (bytes, (std::uint32_t) componentSize);
+    appendU32LE (bytes, (std::uint32_t)componentSize);
     appendU32LE (bytes, 1);
     bytes.insert (bytes.end(), preset.componentState.begin(), preset.componentState.end());
-    appendU32LE (bytes, (std::uint32_t) controllerSize);
+    appendU32LE (bytes, (std::uint32_t)controllerSize);
     appendU32LE (bytes, 0);
     bytes.insert (bytes.end(), preset.controllerState.begin(), preset.controllerState.end());
     appendTail (bytes);
 
-    chunk.header = "<VST " + reaperQuote (rolePrefix (record, "VST3") + record.name) + " \"\" 0 \"\" 0{" + classId
-                   + "} \"\"";
+    chunk.header =
+        "<VST " + reaperQuote (rolePrefix (record, "VST3") + record.name) + " \"\" 0 \"\" 0{" + classId + "} \"\"";
     chunk.stateBytes = std::move (bytes);
     return true;
 }
@@ -219,21 +212,21 @@ bool reaperAuChunk (const PluginStateRecord& record, ReaperPluginChunk& chunk)
 {
     const std::string_view text (reinterpret_cast<const char*> (record.state.data()), record.state.size());
     std::uint32_t type = 0, subtype = 0, manufacturer = 0;
-    if (text.empty() || text.size() > 0xFFFFFFFFull || ! plistIntegerValue (text, "type", type)
-        || ! plistIntegerValue (text, "subtype", subtype) || ! plistIntegerValue (text, "manufacturer", manufacturer))
+    if (text.empty() || text.size() > 0xFFFFFFFFull || !plistIntegerValue (text, "type", type) ||
+        !plistIntegerValue (text, "subtype", subtype) || !plistIntegerValue (text, "manufacturer", manufacturer))
         return false;
 
     std::vector<std::uint8_t> bytes;
     appendPins (bytes, 1001, 0);
-    appendU32LE (bytes, (std::uint32_t) text.size());
+    appendU32LE (bytes, (std::uint32_t)text.size());
     bytes.insert (bytes.end(), record.state.begin(), record.state.end());
     appendU32LE (bytes, 1);
     appendTail (bytes);
 
     const auto vendorPart = record.vendor.empty() ? std::string() : " (" + record.vendor + ")";
-    chunk.header = "<AU " + reaperQuote (rolePrefix (record, "AU") + record.name + vendorPart) + " "
-                   + reaperQuote (record.name) + " \"\" " + std::to_string (type) + " " + std::to_string (subtype) + " "
-                   + std::to_string (manufacturer);
+    chunk.header = "<AU " + reaperQuote (rolePrefix (record, "AU") + record.name + vendorPart) + " " +
+                   reaperQuote (record.name) + " \"\" " + std::to_string (type) + " " + std::to_string (subtype) + " " +
+                   std::to_string (manufacturer);
     chunk.stateBytes = std::move (bytes);
     return true;
 }
@@ -241,18 +234,18 @@ bool reaperAuChunk (const PluginStateRecord& record, ReaperPluginChunk& chunk)
 bool reaperClapChunk (const PluginStateRecord& record, ReaperPluginChunk& chunk)
 {
     const auto id = withoutPrefix (record.pluginId, "clap:");
-    bool printable = ! id.empty();
+    bool printable = !id.empty();
     for (const auto c : id)
         if (c < '!' || c > '~' || c == '"' || c == '\'')
             printable = false;
-    if (! printable)
+    if (!printable)
     {
         chunk.error = "Plugin identifier is invalid";
         return false;
     }
     std::string presetId;
     std::size_t stateAt = 0;
-    if (! readClapPresetHeader (record.state.data(), record.state.size(), presetId, stateAt) || presetId != id)
+    if (!readClapPresetHeader (record.state.data(), record.state.size(), presetId, stateAt) || presetId != id)
     {
         chunk.error = notMatching;
         return false;
@@ -262,15 +255,16 @@ bool reaperClapChunk (const PluginStateRecord& record, ReaperPluginChunk& chunk)
         chunk.error = settingsEmpty;
         return false;
     }
-    chunk.header = "<CLAP " + reaperQuote (rolePrefix (record, "CLAP") + record.name) + " " + std::string (id) + " \"\"";
-    chunk.stateBytes.assign (record.state.begin() + (std::ptrdiff_t) stateAt, record.state.end());
+    chunk.header =
+        "<CLAP " + reaperQuote (rolePrefix (record, "CLAP") + record.name) + " " + std::string (id) + " \"\"";
+    chunk.stateBytes.assign (record.state.begin() + (std::ptrdiff_t)stateAt, record.state.end());
     return true;
 }
 
 bool reaperStockChunk (const PluginStateRecord& record, ReaperPluginChunk& chunk)
 {
     std::string key;
-    if (! isStockDeviceId (record.pluginId, "reaper", key) || key != "reasynth")
+    if (!isStockDeviceId (record.pluginId, "reaper", key) || key != "reasynth")
         return false;
     chunk.header = "<VST \"VSTi: ReaSynth (Cockos)\" reasynth.vst.dylib 0 \"\" "
                    "1919251321<5653547265737972656173796E746800> \"\"";
@@ -281,7 +275,8 @@ bool reaperStockChunk (const PluginStateRecord& record, ReaperPluginChunk& chunk
 bool reaperPluginChunk (const PluginStateRecord& record, ReaperPluginChunk& chunk)
 {
     chunk = {};
-    const auto fail = [&chunk] (const char* error) {
+    const auto fail = [&chunk] (const char* error)
+    {
         chunk = {};
         chunk.error = error;
         return false;
@@ -289,17 +284,17 @@ bool reaperPluginChunk (const PluginStateRecord& record, ReaperPluginChunk& chun
 
     if (record.format == "stock")
     {
-        if (! reaperStockChunk (record, chunk))
+        if (!reaperStockChunk (record, chunk))
             return fail ("This instrument cannot be written to REAPER");
     }
     else
     {
         Vst3State empty;
-        if (record.state.empty() && ! emptyVst3StateFor (record, empty))
+        if (record.state.empty() && !emptyVst3StateFor (record, empty))
             return fail (settingsEmpty);
         if (record.format == "clap")
         {
-            if (! reaperClapChunk (record, chunk))
+            if (!reaperClapChunk (record, chunk))
             {
                 const auto error = chunk.error;
                 chunk = {};
@@ -312,7 +307,7 @@ bool reaperPluginChunk (const PluginStateRecord& record, ReaperPluginChunk& chun
             const bool written = record.format == "vst3"   ? reaperVst3Chunk (record, chunk)
                                  : record.format == "vst2" ? reaperVst2Chunk (record, chunk)
                                                            : reaperAuChunk (record, chunk);
-            if (! written)
+            if (!written)
                 return fail (notMatching);
         }
         else

@@ -42,8 +42,8 @@ struct Cursor
     {
         if (left() < 4)
             return false;
-        value = (std::uint32_t) bytes[at] | ((std::uint32_t) bytes[at + 1] << 8) | ((std::uint32_t) bytes[at + 2] << 16)
-                | ((std::uint32_t) bytes[at + 3] << 24);
+        value = (std::uint32_t)bytes[at] | ((std::uint32_t)bytes[at + 1] << 8) | ((std::uint32_t)bytes[at + 2] << 16) |
+                ((std::uint32_t)bytes[at + 3] << 24);
         at += 4;
         return true;
     }
@@ -52,7 +52,7 @@ struct Cursor
     {
         if (left() < 2)
             return false;
-        value = (std::uint32_t) bytes[at] | ((std::uint32_t) bytes[at + 1] << 8);
+        value = (std::uint32_t)bytes[at] | ((std::uint32_t)bytes[at + 1] << 8);
         at += 2;
         return true;
     }
@@ -67,7 +67,7 @@ struct Cursor
     {
         if (count > left())
             return false;
-        at += (std::size_t) count;
+        at += (std::size_t)count;
         return true;
     }
 
@@ -75,8 +75,8 @@ struct Cursor
     {
         if (count > left())
             return false;
-        out.assign (bytes.begin() + (std::ptrdiff_t) at, bytes.begin() + (std::ptrdiff_t) (at + count));
-        at += (std::size_t) count;
+        out.assign (bytes.begin() + (std::ptrdiff_t)at, bytes.begin() + (std::ptrdiff_t) (at + count));
+        at += (std::size_t)count;
         return true;
     }
 };
@@ -85,8 +85,8 @@ struct Cursor
 bool readPins (Cursor& cursor, std::uint32_t& first, std::uint32_t& magic)
 {
     std::uint32_t inputs = 0, outputs = 0;
-    return cursor.word (first) && cursor.word (magic) && cursor.word (inputs) && inputs <= 128
-           && cursor.skip (8ull * inputs) && cursor.word (outputs) && outputs <= 128 && cursor.skip (8ull * outputs);
+    return cursor.word (first) && cursor.word (magic) && cursor.word (inputs) && inputs <= 128 &&
+           cursor.skip (8ull * inputs) && cursor.word (outputs) && outputs <= 128 && cursor.skip (8ull * outputs);
 }
 
 int base64Value (char c)
@@ -118,7 +118,7 @@ bool decodeLine (std::string_view line, std::vector<std::uint8_t>& out)
         out.push_back ((std::uint8_t) ((a << 2) | (b >> 4)));
         if (c3 == '=')
         {
-            if (! last || c4 != '=' || (b & 0x0F) != 0)
+            if (!last || c4 != '=' || (b & 0x0F) != 0)
                 return false;
             continue;
         }
@@ -128,7 +128,7 @@ bool decodeLine (std::string_view line, std::vector<std::uint8_t>& out)
         out.push_back ((std::uint8_t) (((b & 0x0F) << 4) | (c >> 2)));
         if (c4 == '=')
         {
-            if (! last || (c & 0x03) != 0)
+            if (!last || (c & 0x03) != 0)
                 return false;
             continue;
         }
@@ -152,7 +152,7 @@ bool allDigits (std::string_view text)
 
 bool parseUnsigned32 (std::string_view digits, std::uint32_t& value)
 {
-    if (! allDigits (digits))
+    if (!allDigits (digits))
         return false;
     std::uint64_t number = 0;
     for (const auto c : digits)
@@ -161,7 +161,7 @@ bool parseUnsigned32 (std::string_view digits, std::uint32_t& value)
         if (number > 0xFFFFFFFFull)
             return false;
     }
-    value = (std::uint32_t) number;
+    value = (std::uint32_t)number;
     return true;
 }
 
@@ -193,7 +193,7 @@ void readClap (const ReaperNode& block, std::uint64_t& total, PluginStateRecord&
     }
     record.pluginId = "clap:" + id;
     std::vector<std::uint8_t> preset;
-    if (! reaperClapState (block, id, preset) || ! fitsTotal (preset.size(), total))
+    if (!reaperClapState (block, id, preset) || !fitsTotal (preset.size(), total))
     {
         record.omission = clapStateInvalid;
         return;
@@ -205,7 +205,7 @@ void readClap (const ReaperNode& block, std::uint64_t& total, PluginStateRecord&
 void readVst3 (const ReaperNode& block, std::uint64_t& total, PluginStateRecord& record)
 {
     const auto classId = reaperVst3ClassId (block);
-    if (! classId)
+    if (!classId)
     {
         record.omission = vst3IdInvalid;
         return;
@@ -215,21 +215,21 @@ void readVst3 (const ReaperNode& block, std::uint64_t& total, PluginStateRecord&
     Vst3State preset;
     preset.classId = *classId;
     preset.hasControllerState = true;
-    if (! decodeReaperStateLines (block, decoded)
-        || ! readReaperVst3Chunk (decoded, preset.componentState, preset.controllerState)
-        || preset.componentState.size() > maxPluginStateBytes || ! fitsTotal (preset.componentState.size(), total))
+    if (!decodeReaperStateLines (block, decoded) ||
+        !readReaperVst3Chunk (decoded, preset.componentState, preset.controllerState) ||
+        preset.componentState.size() > maxPluginStateBytes || !fitsTotal (preset.componentState.size(), total))
     {
         record.omission = vst3StateInvalid;
         return;
     }
-    const auto size = (std::uint64_t) preset.componentState.size() + preset.controllerState.size();
+    const auto size = (std::uint64_t)preset.componentState.size() + preset.controllerState.size();
     // The controller counts against the project's total as well.
-    if (! fitsTotal (size, total))
+    if (!fitsTotal (size, total))
     {
         record.omission = pluginStateReason::tooLarge;
         return;
     }
-    if (! preset.writeVstPreset (record.state))
+    if (!preset.writeVstPreset (record.state))
     {
         record.omission = vst3NotWritten;
         return;
@@ -241,7 +241,8 @@ void readVst2 (const ReaperNode& block, std::uint64_t& total, PluginStateRecord&
 {
     std::uint32_t id = 0;
     std::vector<std::uint8_t> decoded;
-    if (! parseUnsigned32 (std::string_view (record.pluginId).substr (5), id) || ! decodeReaperStateLines (block, decoded))
+    if (!parseUnsigned32 (std::string_view (record.pluginId).substr (5), id) ||
+        !decodeReaperStateLines (block, decoded))
     {
         record.omission = vst2StateInvalid;
         return;
@@ -252,20 +253,20 @@ void readVst2 (const ReaperNode& block, std::uint64_t& total, PluginStateRecord&
     std::uint32_t program = 0;
     if (readReaperVst2Parameters (decoded, values))
     {
-        if (! writeFxpParams (id, 1, "", values, state))
+        if (!writeFxpParams (id, 1, "", values, state))
         {
             record.omission = vst2StateInvalid;
             return;
         }
         record.stateKind = "fxp";
     }
-    else if (! readReaperVst2Chunk (decoded, chunk, program) || ! writeFxbChunk (id, 1, program, chunk, state))
+    else if (!readReaperVst2Chunk (decoded, chunk, program) || !writeFxbChunk (id, 1, program, chunk, state))
     {
         record.omission = vst2StateInvalid;
         return;
     }
     // The project's total holds for every kind of state.
-    if (! fitsTotal (state.size(), total))
+    if (!fitsTotal (state.size(), total))
     {
         record.omission = pluginStateReason::tooLarge;
         return;
@@ -278,19 +279,19 @@ void readAu (const ReaperNode& block, std::uint64_t& total, PluginStateRecord& r
 {
     std::vector<std::uint8_t> decoded;
     std::vector<std::uint8_t> plist;
-    if (! decodeReaperStateLines (block, decoded) || ! readReaperAuChunk (decoded, plist))
+    if (!decodeReaperStateLines (block, decoded) || !readReaperAuChunk (decoded, plist))
     {
         record.omission = auStateInvalid;
         return;
     }
     const auto identity =
         readReaperAuIdentity (std::string_view (reinterpret_cast<const char*> (plist.data()), plist.size()));
-    if (! identity)
+    if (!identity)
     {
         record.omission = auStateInvalid;
         return;
     }
-    if (! fitsTotal (plist.size(), total))
+    if (!fitsTotal (plist.size(), total))
     {
         record.omission = pluginStateReason::tooLarge;
         return;
@@ -311,7 +312,7 @@ bool decodeReaperStateLines (const ReaperNode& node, std::vector<std::uint8_t>& 
             continue;
         if (decoded.size() > maxPluginStateBytes)
             return false;
-        if (name.empty() || name.size() % 4 != 0 || name.size() > maxLineLength || ! decodeLine (name, decoded))
+        if (name.empty() || name.size() % 4 != 0 || name.size() > maxLineLength || !decodeLine (name, decoded))
             return false;
     }
     if (decoded.empty() || decoded.size() > maxPluginStateBytes)
@@ -344,20 +345,20 @@ std::optional<std::string> reaperVst3ClassId (const ReaperNode& block)
             return std::nullopt;
         braced = token;
     }
-    if (! braced)
+    if (!braced)
         return std::nullopt;
     const auto token = *braced;
     const auto open = token.find ('{');
     const auto close = token.find ('}');
-    if (close == std::string_view::npos || close != open + 33 || token.find ('{', open + 1) != std::string_view::npos
-        || token.find ('}', close + 1) != std::string_view::npos)
+    if (close == std::string_view::npos || close != open + 33 || token.find ('{', open + 1) != std::string_view::npos ||
+        token.find ('}', close + 1) != std::string_view::npos)
         return std::nullopt;
     std::string classId (token.substr (open + 1, 32));
     for (auto& c : classId)
     {
         if (c >= 'a' && c <= 'f')
-            c = (char) (c - 'a' + 'A');
-        else if (! ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')))
+            c = (char)(c - 'a' + 'A');
+        else if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')))
             return std::nullopt;
     }
     return classId;
@@ -367,7 +368,7 @@ bool reaperClapState (const ReaperNode& block, const std::string& clapId, std::v
 {
     const auto* state = block.child ("STATE");
     std::vector<std::uint8_t> decoded;
-    if (state == nullptr || ! decodeReaperStateLines (*state, decoded))
+    if (state == nullptr || !decodeReaperStateLines (*state, decoded))
         return false;
     return writeClapPreset (clapId, decoded, preset);
 }
@@ -375,16 +376,15 @@ bool reaperClapState (const ReaperNode& block, const std::string& clapId, std::v
 bool readReaperVst3Chunk (const std::vector<std::uint8_t>& bytes, std::vector<std::uint8_t>& component,
                           std::vector<std::uint8_t>& controller)
 {
-    Cursor cursor { bytes };
+    Cursor cursor{bytes};
     std::uint32_t first = 0, magic = 0, size = 0, flag = 0, componentSize = 0, controllerSize = 0;
-    if (! readPins (cursor, first, magic) || magic != vstChunkMagic || ! cursor.word (size) || size < 16
-        || size > cursor.left() || ! cursor.expect (1) || ! cursor.word (flag)
-        || (flag != 0 && flag != 0xFFFF && flag != 0x10FFFF) || ! cursor.word (componentSize) || ! cursor.expect (1))
+    if (!readPins (cursor, first, magic) || magic != vstChunkMagic || !cursor.word (size) || size < 16 ||
+        size > cursor.left() || !cursor.expect (1) || !cursor.word (flag) ||
+        (flag != 0 && flag != 0xFFFF && flag != 0x10FFFF) || !cursor.word (componentSize) || !cursor.expect (1))
         return false;
     std::vector<std::uint8_t> componentBytes, controllerBytes;
-    if (! cursor.take (componentSize, componentBytes) || ! cursor.word (controllerSize) || ! cursor.expect (0)
-        || ! cursor.take (controllerSize, controllerBytes)
-        || (std::uint64_t) size != 16ull + componentSize + controllerSize)
+    if (!cursor.take (componentSize, componentBytes) || !cursor.word (controllerSize) || !cursor.expect (0) ||
+        !cursor.take (controllerSize, controllerBytes) || (std::uint64_t)size != 16ull + componentSize + controllerSize)
         return false;
     component = std::move (componentBytes);
     controller = std::move (controllerBytes);
@@ -394,13 +394,13 @@ bool readReaperVst3Chunk (const std::vector<std::uint8_t>& bytes, std::vector<st
 bool readReaperVst2Chunk (const std::vector<std::uint8_t>& bytes, std::vector<std::uint8_t>& chunk,
                           std::uint32_t& currentProgram)
 {
-    Cursor cursor { bytes };
+    Cursor cursor{bytes};
     std::uint32_t first = 0, magic = 0, size = 0, program = 0, flags = 0;
-    if (! readPins (cursor, first, magic) || magic != vstChunkMagic || ! cursor.word (size) || ! cursor.expect (1)
-        || ! cursor.half (program) || program == 0xFFFF || ! cursor.half (flags) || (flags != 0 && flags != 16))
+    if (!readPins (cursor, first, magic) || magic != vstChunkMagic || !cursor.word (size) || !cursor.expect (1) ||
+        !cursor.half (program) || program == 0xFFFF || !cursor.half (flags) || (flags != 0 && flags != 16))
         return false;
     std::vector<std::uint8_t> chunkBytes;
-    if (! cursor.take (size, chunkBytes) || cursor.left() < 6 || bytes[cursor.at] != 0)
+    if (!cursor.take (size, chunkBytes) || cursor.left() < 6 || bytes[cursor.at] != 0)
         return false;
     // A zero, the program name, a zero, and a last word of 0 or 16.
     std::size_t at = cursor.at + 1;
@@ -410,7 +410,7 @@ bool readReaperVst2Chunk (const std::vector<std::uint8_t>& bytes, std::vector<st
         return false;
     cursor.at = at + 1;
     std::uint32_t last = 0;
-    if (! cursor.word (last) || (last != 0 && last != 16) || cursor.left() != 0)
+    if (!cursor.word (last) || (last != 0 && last != 16) || cursor.left() != 0)
         return false;
     chunk = std::move (chunkBytes);
     currentProgram = program;
@@ -419,11 +419,11 @@ bool readReaperVst2Chunk (const std::vector<std::uint8_t>& bytes, std::vector<st
 
 bool readReaperVst2Parameters (const std::vector<std::uint8_t>& bytes, std::vector<std::uint32_t>& values)
 {
-    Cursor cursor { bytes };
+    Cursor cursor{bytes};
     std::uint32_t first = 0, magic = 0, size = 0;
-    if (! readPins (cursor, first, magic) || magic != vstParameterMagic || ! cursor.word (size) || size < 12
-        || size % 4 != 0 || size > cursor.left() || ! cursor.expect (0) || ! cursor.expect (0)
-        || ! cursor.expect (0xDEADBEEFu) || ! cursor.expect (0xDEADF00Du))
+    if (!readPins (cursor, first, magic) || magic != vstParameterMagic || !cursor.word (size) || size < 12 ||
+        size % 4 != 0 || size > cursor.left() || !cursor.expect (0) || !cursor.expect (0) ||
+        !cursor.expect (0xDEADBEEFu) || !cursor.expect (0xDEADF00Du))
         return false;
     const std::size_t count = (size - 8) / 4;
     if (count > 65536 || count * 4 > cursor.left())
@@ -436,7 +436,7 @@ bool readReaperVst2Parameters (const std::vector<std::uint8_t>& bytes, std::vect
         cursor.word (pattern);
         float value = 0.0f;
         std::memcpy (&value, &pattern, sizeof value);
-        if (! std::isfinite (value) || value < 0.0f || value > 1.0f)
+        if (!std::isfinite (value) || value < 0.0f || value > 1.0f)
             return false;
         read.push_back (pattern);
     }
@@ -448,13 +448,13 @@ bool readReaperVst2Parameters (const std::vector<std::uint8_t>& bytes, std::vect
 
 bool readReaperAuChunk (const std::vector<std::uint8_t>& bytes, std::vector<std::uint8_t>& plist)
 {
-    Cursor cursor { bytes };
+    Cursor cursor{bytes};
     std::uint32_t first = 0, magic = 0, size = 0;
-    if (! readPins (cursor, first, magic) || first != 1001 || magic != 0 || ! cursor.word (size) || size == 0
-        || size > 0xFFFFFFEFu)
+    if (!readPins (cursor, first, magic) || first != 1001 || magic != 0 || !cursor.word (size) || size == 0 ||
+        size > 0xFFFFFFEFu)
         return false;
     std::vector<std::uint8_t> list;
-    if (! cursor.take (size, list) || ! cursor.expect (1) || cursor.left() != 6)
+    if (!cursor.take (size, list) || !cursor.expect (1) || cursor.left() != 6)
         return false;
     plist = std::move (list);
     return true;
@@ -463,16 +463,16 @@ bool readReaperAuChunk (const std::vector<std::uint8_t>& bytes, std::vector<std:
 std::optional<std::string> readReaperAuIdentity (std::string_view plist)
 {
     std::uint32_t type = 0, subtype = 0, manufacturer = 0;
-    if (! readAuIdentityFromPlist (plist, type, subtype, manufacturer))
+    if (!readAuIdentityFromPlist (plist, type, subtype, manufacturer))
         return std::nullopt;
     const auto classId = auVst3ClassId (type, subtype, manufacturer);
-    if (! classId)
+    if (!classId)
         return std::nullopt;
     return "au:" + *classId;
 }
 
-void readReaperPluginState (const ReaperNode& chain, const std::string& trackKey, bool master,
-                            std::uint64_t& total, std::vector<PluginStateRecord>& records)
+void readReaperPluginState (const ReaperNode& chain, const std::string& trackKey, bool master, std::uint64_t& total,
+                            std::vector<PluginStateRecord>& records)
 {
     std::int32_t position = 0;
     const ReaperNode* last = nullptr;
@@ -482,7 +482,7 @@ void readReaperPluginState (const ReaperNode& chain, const std::string& trackKey
         if (name == "WAK" || name == "FLOATPOS" || name == "FXID")
             continue;
         const bool isPlugin = name == "VST" || name == "AU" || name == "CLAP" || name == "JS";
-        if (! isPlugin)
+        if (!isPlugin)
         {
             last = &child;
             continue;
@@ -493,7 +493,7 @@ void readReaperPluginState (const ReaperNode& chain, const std::string& trackKey
         record.position = position++;
         if (name == "VST")
         {
-            const bool vst3 = ! child.tokens.empty() && child.tokens[0].substr (0, 4) == "VST3";
+            const bool vst3 = !child.tokens.empty() && child.tokens[0].substr (0, 4) == "VST3";
             record.format = vst3 ? "vst3" : "vst2";
             record.stateKind = vst3 ? "vstpreset" : "fxb";
         }
@@ -512,9 +512,9 @@ void readReaperPluginState (const ReaperNode& chain, const std::string& trackKey
             record.format = "builtin";
         }
         record.name = reaperFxName (child);
-        if (! child.tokens.empty())
+        if (!child.tokens.empty())
             record.role = isReaperInstrument (child) ? "instrument" : "audioFX";
-        if (last != nullptr && last->name == "BYPASS" && ! last->tokens.empty())
+        if (last != nullptr && last->name == "BYPASS" && !last->tokens.empty())
         {
             if (last->tokens[0] == "0")
                 record.enabled = true;
@@ -554,7 +554,7 @@ std::vector<PluginStateRecord> reaperPluginStates (const std::uint8_t* bytes, st
     if (bytes == nullptr || length == 0 || length > maxProjectStateBytes)
         return {};
     const auto parsed = parseReaperProject (bytes, length);
-    if (! parsed.project)
+    if (!parsed.project)
         return {};
 
     std::vector<PluginStateRecord> records;

@@ -25,8 +25,8 @@ std::vector<PluginStateRecord> reaperPluginStates (const std::uint8_t* bytes, st
 
 /** Appends one record per plugin block of the chain; the total counts the state
     bytes taken in the whole project. */
-void readReaperPluginState (const ReaperNode& chain, const std::string& trackKey, bool master,
-                            std::uint64_t& total, std::vector<PluginStateRecord>& records);
+void readReaperPluginState (const ReaperNode& chain, const std::string& trackKey, bool master, std::uint64_t& total,
+                            std::vector<PluginStateRecord>& records);
 
 /** The bytes of the node's base64 lines, each line decoded by itself; false for a
     malformed line, no bytes or more than 32 MiB. */

@@ -8,9 +8,9 @@
 #include "Core/Plugins/PluginClassIds.h"
 #include "Core/Plugins/PluginStateCodecs.h"
 #include "Core/Plugins/PresetFiles.h"
+#include "Core/Readers/Ableton/AbletonTestSets.h"
 #include "Support/DnaPython.h"
 #include "Support/FixtureFiles.h"
-#include "Core/Readers/Ableton/AbletonTestSets.h"
 
 #include <gtest/gtest.h>
 
@@ -32,8 +32,8 @@ std::vector<PluginStateRecord> statesOf (const std::string& liveSetInner)
 
 std::string trackWith (const std::string& devices, const char* kind = "MidiTrack")
 {
-    return std::string ("<") + kind + "><DeviceChain><DeviceChain><Devices>" + devices
-           + "</Devices></DeviceChain></DeviceChain></" + kind + ">";
+    return std::string ("<") + kind + "><DeviceChain><DeviceChain><Devices>" + devices +
+           "</Devices></DeviceChain></DeviceChain></" + kind + ">";
 }
 
 std::string hexOf (const std::string& bytes)
@@ -42,8 +42,8 @@ std::string hexOf (const std::string& bytes)
     std::string hex;
     for (const auto c : bytes)
     {
-        hex += digits[(unsigned char) c >> 4];
-        hex += digits[(unsigned char) c & 15];
+        hex += digits[(unsigned char)c >> 4];
+        hex += digits[(unsigned char)c & 15];
     }
     return hex;
 }
@@ -51,46 +51,46 @@ std::string hexOf (const std::string& bytes)
 std::string vst3Device (const std::string& name, const std::string& field2, const std::string& preset,
                         const std::string& on = "true")
 {
-    return "<PluginDevice><On><Manual Value=\"" + on + "\"/></On><PluginDesc><Vst3PluginInfo><Name Value=\"" + name
-           + "\"/><DeviceType Value=\"1\"/><Uid><Fields.0 Value=\"1\"/><Fields.1 Value=\"-1\"/><Fields.2 Value=\""
-           + field2 + "\"/><Fields.3 Value=\"3\"/></Uid><Preset><Vst3Preset><Name Value=\"From preset\"/>" + preset
-           + "</Vst3Preset></Preset></Vst3PluginInfo></PluginDesc></PluginDevice>";
+    return "<PluginDevice><On><Manual Value=\"" + on + "\"/></On><PluginDesc><Vst3PluginInfo><Name Value=\"" + name +
+           "\"/><DeviceType Value=\"1\"/><Uid><Fields.0 Value=\"1\"/><Fields.1 Value=\"-1\"/><Fields.2 Value=\"" +
+           field2 + "\"/><Fields.3 Value=\"3\"/></Uid><Preset><Vst3Preset><Name Value=\"From preset\"/>" + preset +
+           "</Vst3Preset></Preset></Vst3PluginInfo></PluginDesc></PluginDevice>";
 }
 
 std::string vst2Device (const std::string& presetId, const std::string& type, const std::string& buffer,
-                        const std::string& byteOrder = "2", const std::string& counts = "1\"/><ParameterCount Value=\"2")
+                        const std::string& byteOrder = "2",
+                        const std::string& counts = "1\"/><ParameterCount Value=\"2")
 {
     return "<PluginDevice><On><Manual Value=\"false\"/></On><PluginDesc><VstPluginInfo>"
            "<Path Value=\"C:\\Plugins\\Syn.dll\"/><PlugName Value=\"Syn\"/><UniqueId Value=\"1234\"/>"
-           "<Category Value=\"2\"/><Preset><VstPreset><Type Value=\""
-           + type + "\"/><UniqueId Value=\"" + presetId
-           + "\"/><PluginVersion Value=\"7\"/><ProgramNumber Value=\"0\"/><ProgramCount Value=\"" + counts
-           + "\"/><ByteOrder Value=\"" + byteOrder + "\"/>" + buffer
-           + "</VstPreset></Preset></VstPluginInfo></PluginDesc></PluginDevice>";
+           "<Category Value=\"2\"/><Preset><VstPreset><Type Value=\"" +
+           type + "\"/><UniqueId Value=\"" + presetId +
+           "\"/><PluginVersion Value=\"7\"/><ProgramNumber Value=\"0\"/><ProgramCount Value=\"" + counts +
+           "\"/><ByteOrder Value=\"" + byteOrder + "\"/>" + buffer +
+           "</VstPreset></Preset></VstPluginInfo></PluginDesc></PluginDevice>";
 }
 
 constexpr std::uint32_t code (const char* c)
 {
-    return ((std::uint32_t) (unsigned char) c[0] << 24) | ((std::uint32_t) (unsigned char) c[1] << 16)
-           | ((std::uint32_t) (unsigned char) c[2] << 8) | (std::uint32_t) (unsigned char) c[3];
+    return ((std::uint32_t) (unsigned char)c[0] << 24) | ((std::uint32_t) (unsigned char)c[1] << 16) |
+           ((std::uint32_t) (unsigned char)c[2] << 8) | (std::uint32_t) (unsigned char)c[3];
 }
 
 std::string auPreset (const char* type)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n<key>manufacturer</key>"
-           "<integer>"
-           + std::to_string (code ("Acme")) + "</integer><key>subtype</key><integer>" + std::to_string (code ("Dly1"))
-           + "</integer><key>type</key><integer>" + std::to_string (code (type)) + "</integer></dict></plist>\n";
+           "<integer>" +
+           std::to_string (code ("Acme")) + "</integer><key>subtype</key><integer>" + std::to_string (code ("Dly1")) +
+           "</integer><key>type</key><integer>" + std::to_string (code (type)) + "</integer></dict></plist>\n";
 }
 
 std::string auDevice (const char* type, const std::string& bufferHex, const std::string& extra = "")
 {
-    return "<AuPluginDevice><On><Manual Value=\"true\"/></On><PluginDesc>" + extra
-           + "<AuPluginInfo><ComponentType Value=\"" + std::to_string (code (type))
-           + "\"/><ComponentSubType Value=\"" + std::to_string (code ("Dly1"))
-           + "\"/><ComponentManufacturer Value=\"" + std::to_string (code ("Acme"))
-           + "\"/><Name Value=\"Delay\"/><Manufacturer Value=\"Acme\"/><Preset><AuPreset><Buffer>" + bufferHex
-           + "</Buffer></AuPreset></Preset></AuPluginInfo></PluginDesc></AuPluginDevice>";
+    return "<AuPluginDevice><On><Manual Value=\"true\"/></On><PluginDesc>" + extra +
+           "<AuPluginInfo><ComponentType Value=\"" + std::to_string (code (type)) + "\"/><ComponentSubType Value=\"" +
+           std::to_string (code ("Dly1")) + "\"/><ComponentManufacturer Value=\"" + std::to_string (code ("Acme")) +
+           "\"/><Name Value=\"Delay\"/><Manufacturer Value=\"Acme\"/><Preset><AuPreset><Buffer>" + bufferHex +
+           "</Buffer></AuPreset></Preset></AuPluginInfo></PluginDesc></AuPluginDevice>";
 }
 
 TEST (AbletonPluginStates, eachDeviceKindAndItsRefusals)
@@ -107,45 +107,52 @@ TEST (AbletonPluginStates, eachDeviceKindAndItsRefusals)
         const char* format;
         const char* name;
     };
-    const std::vector<Case> cases {
-        { "vst3", vst3Device ("Synth", "2", goodVst3), "", "vst3", "Synth" },
-        { "vst3 named by its preset", vst3Device ("", "2", goodVst3), "", "vst3", "From preset" },
-        { "vst3 field beyond 32 bits", vst3Device ("S", "4294967295", goodVst3),
-          "Ableton VST3 class identifier is invalid", "vst3", "S" },
-        { "vst3 without processor", vst3Device ("S", "2", "<ControllerState>03</ControllerState>"),
-          "Ableton VST3 processor state is missing or invalid", "vst3", "S" },
-        { "vst3 empty processor", vst3Device ("S", "2", "<ProcessorState> </ProcessorState>"),
-          "Ableton VST3 processor state is missing or invalid", "vst3", "S" },
-        { "vst3 odd processor", vst3Device ("S", "2", "<ProcessorState>010</ProcessorState>"),
-          "Ableton VST3 processor state is missing or invalid", "vst3", "S" },
-        { "vst3 broken controller", vst3Device ("S", "2", "<ProcessorState>01</ProcessorState><ControllerState>0G</ControllerState>"),
-          "Ableton VST3 controller state is invalid", "vst3", "S" },
-        { "vst2 chunk bank", vst2Device ("1234", "1178747752", "<Buffer>0A0B</Buffer>"), "", "vst2", "Syn" },
-        { "vst2 parameter bank", vst2Device ("1234", "1182286443", buffer), "", "vst2", "Syn" },
-        { "vst2 parameter bank in the other byte order", vst2Device ("1234", "1182286443", buffer, "1"),
-          "Ableton VST2 state is invalid", "vst2", "Syn" },
-        { "vst2 parameter bank of another size", vst2Device ("1234", "1182286443", "<Buffer>0A0B</Buffer>"),
-          "Ableton VST2 state is invalid", "vst2", "Syn" },
-        { "vst2 ids differ", vst2Device ("1235", "1178747752", "<Buffer>0A0B</Buffer>"),
-          "Ableton VST2 identifier is invalid", "vst2", "Syn" },
-        { "vst2 other type", vst2Device ("1234", "5", "<Buffer>0A0B</Buffer>"),
-          "Ableton VST2 state type is unknown", "vst2", "Syn" },
-        { "vst2 without buffer", vst2Device ("1234", "1178747752", ""), "Plugin settings are missing", "vst2", "Syn" },
-        { "vst2 blank buffer", vst2Device ("1234", "1178747752", "<Buffer Value=\"\"> </Buffer>"),
-          "Plugin settings are missing", "vst2", "Syn" },
-        { "vst2 buffer in its value", vst2Device ("1234", "1178747752", "<Buffer Value=\"0A0B\"/>"), "", "vst2", "Syn" },
-        { "vst2 broken buffer", vst2Device ("1234", "1178747752", "<Buffer>0A0</Buffer>"),
-          "Ableton VST2 state is invalid", "vst2", "Syn" },
-        { "au", auDevice ("aufx", hexOf (auPreset ("aufx"))), "", "au", "Delay" },
-        { "au wins over vst2", auDevice ("aufx", hexOf (auPreset ("aufx")), vst2Extra), "", "au", "Delay" },
-        { "au binary", auDevice ("aufx", hexOf ("bplist00 rest")), "Ableton Audio Unit plugin states are not supported",
-          "au", "Delay" },
-        { "au preset of another type", auDevice ("aufx", hexOf (auPreset ("aumf"))),
-          "Plugin settings do not match the plugin", "au", "Delay" },
-        { "au generator", auDevice ("augn", hexOf (auPreset ("augn"))), "Plugin role or identifier is unknown", "au",
-          "Delay" },
-        { "au empty buffer", auDevice ("aufx", ""), "Plugin settings are missing", "au", "Delay" },
-        { "au broken hex", auDevice ("aufx", "3C3"), "Plugin settings do not match the plugin", "au", "Delay" },
+    const std::vector<Case> cases{
+        {"vst3", vst3Device ("Synth", "2", goodVst3), "", "vst3", "Synth"},
+        {"vst3 named by its preset", vst3Device ("", "2", goodVst3), "", "vst3", "From preset"},
+        {"vst3 field beyond 32 bits", vst3Device ("S", "4294967295", goodVst3),
+         "Ableton VST3 class identifier is invalid", "vst3", "S"},
+        {"vst3 field with leading zeros", vst3Device ("S", "000000000002", goodVst3), "", "vst3", "S"},
+        {"vst3 field of the lowest value", vst3Device ("S", "-2147483648", goodVst3), "", "vst3", "S"},
+        {"vst3 field below the lowest value", vst3Device ("S", "-2147483649", goodVst3),
+         "Ableton VST3 class identifier is invalid", "vst3", "S"},
+        {"vst3 field with a sign only", vst3Device ("S", "-", goodVst3), "Ableton VST3 class identifier is invalid",
+         "vst3", "S"},
+        {"vst3 without processor", vst3Device ("S", "2", "<ControllerState>03</ControllerState>"),
+         "Ableton VST3 processor state is missing or invalid", "vst3", "S"},
+        {"vst3 empty processor", vst3Device ("S", "2", "<ProcessorState> </ProcessorState>"),
+         "Ableton VST3 processor state is missing or invalid", "vst3", "S"},
+        {"vst3 odd processor", vst3Device ("S", "2", "<ProcessorState>010</ProcessorState>"),
+         "Ableton VST3 processor state is missing or invalid", "vst3", "S"},
+        {"vst3 broken controller",
+         vst3Device ("S", "2", "<ProcessorState>01</ProcessorState><ControllerState>0G</ControllerState>"),
+         "Ableton VST3 controller state is invalid", "vst3", "S"},
+        {"vst2 chunk bank", vst2Device ("1234", "1178747752", "<Buffer>0A0B</Buffer>"), "", "vst2", "Syn"},
+        {"vst2 parameter bank", vst2Device ("1234", "1182286443", buffer), "", "vst2", "Syn"},
+        {"vst2 parameter bank in the other byte order", vst2Device ("1234", "1182286443", buffer, "1"),
+         "Ableton VST2 state is invalid", "vst2", "Syn"},
+        {"vst2 parameter bank of another size", vst2Device ("1234", "1182286443", "<Buffer>0A0B</Buffer>"),
+         "Ableton VST2 state is invalid", "vst2", "Syn"},
+        {"vst2 ids differ", vst2Device ("1235", "1178747752", "<Buffer>0A0B</Buffer>"),
+         "Ableton VST2 identifier is invalid", "vst2", "Syn"},
+        {"vst2 other type", vst2Device ("1234", "5", "<Buffer>0A0B</Buffer>"), "Ableton VST2 state type is unknown",
+         "vst2", "Syn"},
+        {"vst2 without buffer", vst2Device ("1234", "1178747752", ""), "Plugin settings are missing", "vst2", "Syn"},
+        {"vst2 blank buffer", vst2Device ("1234", "1178747752", "<Buffer Value=\"\"> </Buffer>"),
+         "Plugin settings are missing", "vst2", "Syn"},
+        {"vst2 buffer in its value", vst2Device ("1234", "1178747752", "<Buffer Value=\"0A0B\"/>"), "", "vst2", "Syn"},
+        {"vst2 broken buffer", vst2Device ("1234", "1178747752", "<Buffer>0A0</Buffer>"),
+         "Ableton VST2 state is invalid", "vst2", "Syn"},
+        {"au", auDevice ("aufx", hexOf (auPreset ("aufx"))), "", "au", "Delay"},
+        {"au wins over vst2", auDevice ("aufx", hexOf (auPreset ("aufx")), vst2Extra), "", "au", "Delay"},
+        {"au binary", auDevice ("aufx", hexOf ("bplist00 rest")), "Ableton Audio Unit plugin states are not supported",
+         "au", "Delay"},
+        {"au preset of another type", auDevice ("aufx", hexOf (auPreset ("aumf"))),
+         "Plugin settings do not match the plugin", "au", "Delay"},
+        {"au generator", auDevice ("augn", hexOf (auPreset ("augn"))), "Plugin role or identifier is unknown", "au",
+         "Delay"},
+        {"au empty buffer", auDevice ("aufx", ""), "Plugin settings are missing", "au", "Delay"},
+        {"au broken hex", auDevice ("aufx", "3C3"), "Plugin settings do not match the plugin", "au", "Delay"},
     };
     for (const auto& c : cases)
     {
@@ -165,13 +172,15 @@ TEST (AbletonPluginStates, eachDeviceKindAndItsRefusals)
 TEST (AbletonPluginStates, presetFormsHoldTheSetsBytes)
 {
     const auto records = statesOf (
-        "<Tracks>"
-        + trackWith (vst3Device ("Synth", "-1", "<ProcessorState>0102</ProcessorState><ControllerState>03</ControllerState>")
-                     + vst2Device ("1234", "1182286443",
-                                   "<Buffer>" + hexOf (std::string (28, 'N') + std::string ("\x01\x02\x03\x04\x05\x06\x07\x08", 8))
-                                       + "</Buffer>")
-                     + vst2Device ("1234", "1178747752", "<Buffer>0A0B</Buffer>"))
-        + "</Tracks>");
+        "<Tracks>" +
+        trackWith (
+            vst3Device ("Synth", "-1", "<ProcessorState>0102</ProcessorState><ControllerState>03</ControllerState>") +
+            vst2Device ("1234", "1182286443",
+                        "<Buffer>" +
+                            hexOf (std::string (28, 'N') + std::string ("\x01\x02\x03\x04\x05\x06\x07\x08", 8)) +
+                            "</Buffer>") +
+            vst2Device ("1234", "1178747752", "<Buffer>0A0B</Buffer>")) +
+        "</Tracks>");
     ASSERT_EQ (records.size(), 3u);
 
     const auto& vst3 = records[0];
@@ -181,8 +190,8 @@ TEST (AbletonPluginStates, presetFormsHoldTheSetsBytes)
     Vst3State preset;
     ASSERT_TRUE (readVstPresetFile (vst3.state.data(), vst3.state.size(), preset));
     EXPECT_EQ (preset.classId, "00000001FFFFFFFFFFFFFFFF00000003");
-    EXPECT_EQ (preset.componentState, (Bytes { 1, 2 }));
-    EXPECT_EQ (preset.controllerState, (Bytes { 3 }));
+    EXPECT_EQ (preset.componentState, (Bytes{1, 2}));
+    EXPECT_EQ (preset.controllerState, (Bytes{3}));
 
     // A parameter bank: the head, then one program with its floats turned big-endian.
     const auto& bank = records[1];
@@ -191,9 +200,10 @@ TEST (AbletonPluginStates, presetFormsHoldTheSetsBytes)
     EXPECT_EQ (bank.role, "instrument");
     EXPECT_EQ (bank.enabled, std::optional<bool> (false));
     ASSERT_EQ (bank.state.size(), 156u + 56u + 8u);
-    const auto be = [&bank] (std::size_t at) {
-        return ((std::uint32_t) bank.state[at] << 24) | ((std::uint32_t) bank.state[at + 1] << 16)
-               | ((std::uint32_t) bank.state[at + 2] << 8) | bank.state[at + 3];
+    const auto be = [&bank] (std::size_t at)
+    {
+        return ((std::uint32_t)bank.state[at] << 24) | ((std::uint32_t)bank.state[at + 1] << 16) |
+               ((std::uint32_t)bank.state[at + 2] << 8) | bank.state[at + 3];
     };
     EXPECT_EQ (std::string (bank.state.begin(), bank.state.begin() + 4), "CcnK");
     EXPECT_EQ (be (4), 220u - 8u);
@@ -211,18 +221,19 @@ TEST (AbletonPluginStates, presetFormsHoldTheSetsBytes)
 
     Bytes chunk;
     ASSERT_TRUE (readFxChunk (records[2].state.data(), records[2].state.size(), chunk));
-    EXPECT_EQ (chunk, (Bytes { 0x0A, 0x0B }));
+    EXPECT_EQ (chunk, (Bytes{0x0A, 0x0B}));
 }
 
 TEST (AbletonPluginStates, trackKeysRacksAndTheMainTrack)
 {
     const auto plugin = vst3Device ("S", "2", "<ProcessorState>01</ProcessorState>");
     const auto offRack = "<AudioEffectGroupDevice><On><Manual Value=\"false\"/></On><Branches><AudioEffectBranch>"
-                         "<DeviceChain><AudioToAudioDeviceChain><Devices>"
-                         + plugin + "</Devices></AudioToAudioDeviceChain></DeviceChain></AudioEffectBranch></Branches>"
-                                    "</AudioEffectGroupDevice>";
-    const auto records = statesOf ("<Tracks>" + trackWith (plugin) + "<Other/>" + trackWith (offRack, "AudioTrack")
-                                   + trackWith (plugin, "ReturnTrack") + "</Tracks>" + trackWith (plugin, "MainTrack"));
+                         "<DeviceChain><AudioToAudioDeviceChain><Devices>" +
+                         plugin +
+                         "</Devices></AudioToAudioDeviceChain></DeviceChain></AudioEffectBranch></Branches>"
+                         "</AudioEffectGroupDevice>";
+    const auto records = statesOf ("<Tracks>" + trackWith (plugin) + "<Other/>" + trackWith (offRack, "AudioTrack") +
+                                   trackWith (plugin, "ReturnTrack") + "</Tracks>" + trackWith (plugin, "MainTrack"));
     ASSERT_EQ (records.size(), 4u);
     EXPECT_EQ (records[0].trackKey, "als_track_0");
     EXPECT_EQ (records[1].trackKey, "als_track_1");
@@ -231,12 +242,19 @@ TEST (AbletonPluginStates, trackKeysRacksAndTheMainTrack)
     EXPECT_EQ (records[3].trackKey, "als_main_track");
     EXPECT_EQ (records[0].enabled, std::optional<bool> (true));
 
-    const auto both = statesOf ("<Tracks/>" + trackWith (plugin, "MasterTrack") + trackWith (plugin + plugin, "MainTrack"));
+    const auto live8 = statesOf ("<Tracks/><MasterTrack><MasterChain><DeviceChain><Devices>" + plugin
+                                 + "</Devices></DeviceChain></MasterChain></MasterTrack>");
+    ASSERT_EQ (live8.size(), 1u);
+    EXPECT_EQ (live8[0].trackKey, "als_main_track");
+
+    const auto both =
+        statesOf ("<Tracks/>" + trackWith (plugin, "MasterTrack") + trackWith (plugin + plugin, "MainTrack"));
     ASSERT_EQ (both.size(), 1u);
     EXPECT_EQ (both[0].trackKey, "als_main_track");
 
-    for (const std::string broken : { std::string(), std::string ("not gzip"), test::gzipBytes ("<Ableton><LiveSet>") })
-        EXPECT_TRUE (abletonPluginStates (reinterpret_cast<const std::uint8_t*> (broken.data()), broken.size()).empty());
+    for (const std::string broken : {std::string(), std::string ("not gzip"), test::gzipBytes ("<Ableton><LiveSet>")})
+        EXPECT_TRUE (
+            abletonPluginStates (reinterpret_cast<const std::uint8_t*> (broken.data()), broken.size()).empty());
 }
 
 TEST (AbletonPluginStates, audioUnitPresetsOfARealSet)
@@ -257,7 +275,8 @@ for device in root.iter('AuPluginDevice'):
     text = ''.join(info.find('Preset/AuPreset/Buffer').text.split())
     codes = [int(info.find(k).get('Value')) for k in ('ComponentType', 'ComponentSubType', 'ComponentManufacturer')]
     print(info.find('Name').get('Value'), *codes, bytes.fromhex(text).hex())
-)", file.getFullPathName().toStdString() + "\n");
+)",
+                                         file.getFullPathName().toStdString() + "\n");
     ASSERT_FALSE (listed.empty());
     std::istringstream lines (listed);
     std::vector<std::string> expected;
@@ -282,9 +301,9 @@ for device in root.iter('AuPluginDevice'):
             words.push_back (word);
         ASSERT_GE (words.size(), 5u);
         hex = words.back();
-        manufacturer = (std::uint32_t) std::stoul (words[words.size() - 2]);
-        subtype = (std::uint32_t) std::stoul (words[words.size() - 3]);
-        type = (std::uint32_t) std::stoul (words[words.size() - 4]);
+        manufacturer = (std::uint32_t)std::stoul (words[words.size() - 2]);
+        subtype = (std::uint32_t)std::stoul (words[words.size() - 3]);
+        type = (std::uint32_t)std::stoul (words[words.size() - 4]);
         for (std::size_t w = 0; w + 4 < words.size(); ++w)
             name += (w > 0 ? " " : "") + words[w];
         EXPECT_EQ (record.name, name);

@@ -48,7 +48,7 @@ const std::string auPlist = "<?xml version=\"1.0\"?><plist><dict><key>type</key>
 TEST (AuditionPluginStates, effectStatesAndTheirRefusals)
 {
     const auto classId = std::string ("ABCDEF019182FAEB0000000100000002");
-    const Bytes component { 1, 2, 3 };
+    const Bytes component{1, 2, 3};
     struct Case
     {
         const char* what;
@@ -57,22 +57,23 @@ TEST (AuditionPluginStates, effectStatesAndTheirRefusals)
         std::string state;
         const char* omission;
     };
-    const std::vector<Case> cases {
-        { "vst3", "vst3", "vst3:" + classId, base64Of (headed (component, 3)), "" },
-        { "vst3 of 15 bytes", "vst3", "vst3:" + classId, base64Of (Bytes (15, 0)), "Plugin settings do not match the plugin" },
-        { "vst3 second word not zero", "vst3", "vst3:" + classId, base64Of (headed (component, 3, 1)),
-          "Plugin settings do not match the plugin" },
-        { "vst3 length one off", "vst3", "vst3:" + classId, base64Of (headed (component, 4)),
-          "Plugin settings do not match the plugin" },
-        { "vst3 empty text", "vst3", "vst3:12", "", "Plugin settings are missing" },
-        { "vst3 bad base64", "vst3", "vst3:" + classId, "QQ=A", "Plugin settings are missing" },
-        { "vst3 short id", "vst3", "vst3:12", base64Of (headed (component, 3)), "Plugin identifier is invalid" },
-        { "au", "au", "au:aufx:test:Demo", base64Of (Bytes (auPlist.begin(), auPlist.end())), "" },
-        { "au of another unit", "au", "au:aufx:tesT:Demo", base64Of (Bytes (auPlist.begin(), auPlist.end())),
-          "Plugin settings do not match the plugin" },
-        { "au not a list", "au", "au:aufx:test:Demo", base64Of ({ 1, 2, 3, 4, 5, 6 }),
-          "Plugin settings do not match the plugin" },
-        { "builtin", "builtin", "builtin:audition:x", base64Of (component), "Plugin format is not supported" },
+    const std::vector<Case> cases{
+        {"vst3", "vst3", "vst3:" + classId, base64Of (headed (component, 3)), ""},
+        {"vst3 of 15 bytes", "vst3", "vst3:" + classId, base64Of (Bytes (15, 0)),
+         "Plugin settings do not match the plugin"},
+        {"vst3 second word not zero", "vst3", "vst3:" + classId, base64Of (headed (component, 3, 1)),
+         "Plugin settings do not match the plugin"},
+        {"vst3 length one off", "vst3", "vst3:" + classId, base64Of (headed (component, 4)),
+         "Plugin settings do not match the plugin"},
+        {"vst3 empty text", "vst3", "vst3:12", "", "Plugin settings are missing"},
+        {"vst3 bad base64", "vst3", "vst3:" + classId, "QQ=A", "Plugin settings are missing"},
+        {"vst3 short id", "vst3", "vst3:12", base64Of (headed (component, 3)), "Plugin identifier is invalid"},
+        {"au", "au", "au:aufx:test:Demo", base64Of (Bytes (auPlist.begin(), auPlist.end())), ""},
+        {"au of another unit", "au", "au:aufx:tesT:Demo", base64Of (Bytes (auPlist.begin(), auPlist.end())),
+         "Plugin settings do not match the plugin"},
+        {"au not a list", "au", "au:aufx:test:Demo", base64Of ({1, 2, 3, 4, 5, 6}),
+         "Plugin settings do not match the plugin"},
+        {"builtin", "builtin", "builtin:audition:x", base64Of (component), "Plugin format is not supported"},
     };
     for (const auto& c : cases)
     {
@@ -89,7 +90,7 @@ TEST (AuditionPluginStates, effectStatesAndTheirRefusals)
         EXPECT_EQ (record.omission, c.omission) << c.what;
         EXPECT_EQ (record.name, "Effect") << c.what;
         EXPECT_EQ (record.trackKey, "audition_track_0") << c.what;
-        if (! record.omission.empty())
+        if (!record.omission.empty())
         {
             EXPECT_TRUE (record.state.empty()) << c.what;
             continue;
@@ -105,7 +106,8 @@ TEST (AuditionPluginStates, effectStatesAndTheirRefusals)
         else
         {
             EXPECT_EQ (std::string (record.state.begin(), record.state.end()), auPlist);
-            EXPECT_EQ (auIdFromVst3ClassId (record.pluginId.substr (3)), std::optional<std::string> ("au:aufx:test:Demo"));
+            EXPECT_EQ (auIdFromVst3ClassId (record.pluginId.substr (3)),
+                       std::optional<std::string> ("au:aufx:test:Demo"));
             EXPECT_EQ (record.role, "audioFX");
         }
     }
@@ -124,20 +126,21 @@ TEST (AuditionPluginStates, effectStatesAndTheirRefusals)
 
 TEST (AuditionPluginStates, aSessionsEffectsInRackOrder)
 {
-    const auto state = base64Of (headed ({ 7, 8 }, 2));
-    const auto session = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<sesx version=\"1.9\"><session sampleRate=\"48000\" "
-                         "appVersion=\"26.5.2\"><tracks><audioTrack id=\"1\"><effectsRack>"
-                         "<slot slotIndex=\"0\"><component name=\"EQ\" componentID=\"7FBAD0BC-1f0c-4BD4-a76a-19ECA5C53E1D\"/></slot>"
-                         "<slot slotIndex=\"1\"><component name=\"V\" componentID=\"3:ABCDEF01 9182FAEB 00000001 00000002\">"
-                         "<presetChunkData>"
-                         + state
-                         + "</presetChunkData></component></slot>"
-                           "</effectsRack></audioTrack><audioTrack id=\"2\"><effectsRack>"
-                           "<slot slotIndex=\"0\"><component name=\"A\" componentID=\"4:1635083896 1952805748 1147497839\">"
-                           "<presetChunkData>"
-                         + base64Of (Bytes (auPlist.begin(), auPlist.end()))
-                         + "</presetChunkData></component></slot></effectsRack></audioTrack></tracks></session>"
-                           "<files/></sesx>";
+    const auto state = base64Of (headed ({7, 8}, 2));
+    const auto session =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<sesx version=\"1.9\"><session sampleRate=\"48000\" "
+        "appVersion=\"26.5.2\"><tracks><audioTrack id=\"1\"><effectsRack>"
+        "<slot slotIndex=\"0\"><component name=\"EQ\" componentID=\"7FBAD0BC-1f0c-4BD4-a76a-19ECA5C53E1D\"/></slot>"
+        "<slot slotIndex=\"1\"><component name=\"V\" componentID=\"3:ABCDEF01 9182FAEB 00000001 00000002\">"
+        "<presetChunkData>" +
+        state +
+        "</presetChunkData></component></slot>"
+        "</effectsRack></audioTrack><audioTrack id=\"2\"><effectsRack>"
+        "<slot slotIndex=\"0\"><component name=\"A\" componentID=\"4:1635083896 1952805748 1147497839\">"
+        "<presetChunkData>" +
+        base64Of (Bytes (auPlist.begin(), auPlist.end())) +
+        "</presetChunkData></component></slot></effectsRack></audioTrack></tracks></session>"
+        "<files/></sesx>";
     const auto records = auditionPluginStates (reinterpret_cast<const std::uint8_t*> (session.data()), session.size());
     ASSERT_EQ (records.size(), 3u);
     EXPECT_EQ (records[0].omission, "Plugin format is not supported");

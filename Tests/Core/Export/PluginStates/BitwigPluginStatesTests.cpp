@@ -47,7 +47,7 @@ ObjPtr description (std::uint32_t classId_, const std::string& name, const std::
 {
     auto d = obj (classId_);
     d->f (154, textV (name));
-    if (! file.empty())
+    if (!file.empty())
         d->f (3045, textV (file));
     return d;
 }
@@ -128,34 +128,34 @@ TEST (BitwigPluginStates, devicesAndTheirStateFiles)
     auto noDescription = obj (1833);
     auto wrongDescription = obj (422);
     wrongDescription->f (407, objV (description (1832, "W", "bank.fxb")));
-    const std::vector<Case> cases {
-        { "vst3", vst3Device ("Synth", "good.vstpreset"), "", "", "vst3:0123456789ABCDEF0123456789ABCDEF", "instrument" },
-        { "vst3 of another class", vst3Device ("Synth", "other.vstpreset"), "Plugin settings do not match the plugin", "",
-          "vst3:0123456789ABCDEF0123456789ABCDEF", "instrument" },
-        { "vst3 without id", vst3Device ("Synth", "good.vstpreset", ""), "Plugin settings do not match the plugin", "",
-          "vst3:", "instrument" },
-        { "vst2 bank", vst2Device ("Comp", "bank.fxb"), "", "", "vst2:-5", "audioFX" },
-        { "vst2 program", vst2Device ("Comp", "program.fxp"), "Plugin settings do not match the plugin", "", "vst2:-5",
-          "audioFX" },
-        { "clap", clapDevice ("C", "a.clap-preset", "org.example.a"), "", "", "clap:org.example.a", "noteFX" },
-        { "clap of another id", clapDevice ("C", "b.clap-preset", "org.example.a"),
-          "Plugin settings do not match the plugin", "", "clap:org.example.a", "noteFX" },
-        { "clap without id", clapDevice ("C", "a.clap-preset", ""), "Plugin identifier is invalid", "", "", "noteFX" },
-        { "no file name", vst3Device ("Synth", ""), "", "Plugin has no settings", "vst3:0123456789ABCDEF0123456789ABCDEF",
-          "instrument" },
-        { "slash", vst3Device ("Synth", "a/good.vstpreset"), "Plugin state file name is invalid", "",
-          "vst3:0123456789ABCDEF0123456789ABCDEF", "instrument" },
-        { "backslash", vst3Device ("Synth", "a\\good.vstpreset"), "Plugin state file name is invalid", "",
-          "vst3:0123456789ABCDEF0123456789ABCDEF", "instrument" },
-        { "two dots inside a name", vst2Device ("Comp", "x..y"), "Plugin state file name is invalid", "", "vst2:-5",
-          "audioFX" },
-        { "missing file", vst2Device ("Comp", "gone.fxb"), "Plugin settings are missing", "", "vst2:-5", "audioFX" },
-        { "no description", noDescription, "Plugin settings are missing", "", "", "" },
-        { "description of another kind", wrongDescription, "Plugin settings are missing", "", "", "" },
+    const std::vector<Case> cases{
+        {"vst3", vst3Device ("Synth", "good.vstpreset"), "", "", "vst3:0123456789ABCDEF0123456789ABCDEF", "instrument"},
+        {"vst3 of another class", vst3Device ("Synth", "other.vstpreset"), "Plugin settings do not match the plugin",
+         "", "vst3:0123456789ABCDEF0123456789ABCDEF", "instrument"},
+        {"vst3 without id", vst3Device ("Synth", "good.vstpreset", ""), "Plugin settings do not match the plugin", "",
+         "vst3:", "instrument"},
+        {"vst2 bank", vst2Device ("Comp", "bank.fxb"), "", "", "vst2:-5", "audioFX"},
+        {"vst2 program", vst2Device ("Comp", "program.fxp"), "Plugin settings do not match the plugin", "", "vst2:-5",
+         "audioFX"},
+        {"clap", clapDevice ("C", "a.clap-preset", "org.example.a"), "", "", "clap:org.example.a", "noteFX"},
+        {"clap of another id", clapDevice ("C", "b.clap-preset", "org.example.a"),
+         "Plugin settings do not match the plugin", "", "clap:org.example.a", "noteFX"},
+        {"clap without id", clapDevice ("C", "a.clap-preset", ""), "Plugin identifier is invalid", "", "", "noteFX"},
+        {"no file name", vst3Device ("Synth", ""), "", "Plugin has no settings",
+         "vst3:0123456789ABCDEF0123456789ABCDEF", "instrument"},
+        {"slash", vst3Device ("Synth", "a/good.vstpreset"), "Plugin state file name is invalid", "",
+         "vst3:0123456789ABCDEF0123456789ABCDEF", "instrument"},
+        {"backslash", vst3Device ("Synth", "a\\good.vstpreset"), "Plugin state file name is invalid", "",
+         "vst3:0123456789ABCDEF0123456789ABCDEF", "instrument"},
+        {"two dots inside a name", vst2Device ("Comp", "x..y"), "Plugin state file name is invalid", "", "vst2:-5",
+         "audioFX"},
+        {"missing file", vst2Device ("Comp", "gone.fxb"), "Plugin settings are missing", "", "vst2:-5", "audioFX"},
+        {"no description", noDescription, "Plugin settings are missing", "", "", ""},
+        {"description of another kind", wrongDescription, "Plugin settings are missing", "", "", ""},
     };
     for (const auto& c : cases)
     {
-        const auto records = statesOf (groupOf ({ trackWith ({ c.device }) }), zip);
+        const auto records = statesOf (groupOf ({trackWith ({c.device})}), zip);
         ASSERT_EQ (records.size(), 1u) << c.what;
         const auto& record = records.front();
         EXPECT_EQ (record.omission, c.omission) << c.what;
@@ -163,10 +163,10 @@ TEST (BitwigPluginStates, devicesAndTheirStateFiles)
         EXPECT_EQ (record.pluginId, c.pluginId) << c.what;
         EXPECT_EQ (record.role, c.role) << c.what;
         EXPECT_EQ (record.trackKey, "bw_track_0") << c.what;
-        EXPECT_EQ (record.omission.empty() && record.notice.empty(), ! record.state.empty()) << c.what;
+        EXPECT_EQ (record.omission.empty() && record.notice.empty(), !record.state.empty()) << c.what;
     }
 
-    const auto vst3 = statesOf (groupOf ({ trackWith ({ vst3Device ("Synth", "good.vstpreset") }) }), zip).front();
+    const auto vst3 = statesOf (groupOf ({trackWith ({vst3Device ("Synth", "good.vstpreset")})}), zip).front();
     EXPECT_EQ (vst3.stateFile, "plugin-states/good.vstpreset");
     EXPECT_EQ (vst3.stateKind, "vstpreset");
     EXPECT_EQ (vst3.name, "Synth");
@@ -181,12 +181,13 @@ TEST (BitwigPluginStates, tracksGroupsBuiltinsAndNestedPlugins)
     auto builtinDescription = obj (300);
     builtinDescription->f (154, textV ("Chain"));
     auto container = obj (163);
-    container->f (407, objV (builtinDescription)).f (500, listOf ({ clapDevice ("Inner", "a.clap-preset", "org.example.a") }));
-    auto groupOwn = trackWith ({ clapDevice ("G", "a.clap-preset", "org.example.a") });
-    auto topOwn = trackWith ({ clapDevice ("Top", "a.clap-preset", "org.example.a") });
-    auto group = groupOf ({ trackWith ({ clapDevice ("Nested track", "a.clap-preset", "org.example.a") }) }, groupOwn);
-    auto top = groupOf ({ trackWith ({ clapDevice ("First", "a.clap-preset", "org.example.a"), container }), group },
-                        topOwn);
+    container->f (407, objV (builtinDescription))
+        .f (500, listOf ({clapDevice ("Inner", "a.clap-preset", "org.example.a")}));
+    auto groupOwn = trackWith ({clapDevice ("G", "a.clap-preset", "org.example.a")});
+    auto topOwn = trackWith ({clapDevice ("Top", "a.clap-preset", "org.example.a")});
+    auto group = groupOf ({trackWith ({clapDevice ("Nested track", "a.clap-preset", "org.example.a")})}, groupOwn);
+    auto top =
+        groupOf ({trackWith ({clapDevice ("First", "a.clap-preset", "org.example.a"), container}), group}, topOwn);
     const auto records = statesOf (top, zip);
     ASSERT_EQ (records.size(), 6u);
     EXPECT_EQ (records[0].name, "First");
@@ -220,9 +221,9 @@ TEST (BitwigPluginStates, sizeLimitsAndUnreadableProjects)
     ZipWriter zip;
     zip.add ("plugin-states/exact.clap-preset", clapFile (id, maxPluginStateBytes - headSize));
     zip.add ("plugin-states/over.clap-preset", clapFile (id, maxPluginStateBytes - headSize + 1));
-    const auto records = statesOf (groupOf ({ trackWith ({ clapDevice ("E", "exact.clap-preset", id),
-                                                           clapDevice ("O", "over.clap-preset", id) }) }),
-                                   zip);
+    const auto records = statesOf (
+        groupOf ({trackWith ({clapDevice ("E", "exact.clap-preset", id), clapDevice ("O", "over.clap-preset", id)})}),
+        zip);
     ASSERT_EQ (records.size(), 2u);
     EXPECT_TRUE (records[0].omission.empty()) << records[0].omission;
     EXPECT_EQ (records[0].state.size(), maxPluginStateBytes);
@@ -230,7 +231,7 @@ TEST (BitwigPluginStates, sizeLimitsAndUnreadableProjects)
 
     // No archive after the stream, or no top group: nothing at all.
     auto root = obj (46);
-    root->f (11, objV (groupOf ({ trackWith ({ clapDevice ("E", "exact.clap-preset", id) }) })));
+    root->f (11, objV (groupOf ({trackWith ({clapDevice ("E", "exact.clap-preset", id)})})));
     const auto bare = bitwigFile (root, projectMeta(), 1, 2, -1);
     EXPECT_TRUE (bitwigPluginStates (bare.data(), bare.size()).empty());
     auto noGroup = obj (46);

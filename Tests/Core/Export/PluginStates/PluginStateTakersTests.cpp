@@ -21,7 +21,10 @@ namespace
 {
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes bytesOf (const std::string& text) { return Bytes (text.begin(), text.end()); }
+Bytes bytesOf (const std::string& text)
+{
+    return Bytes (text.begin(), text.end());
+}
 
 ProjectDevice deviceOn (std::optional<std::string> track, std::optional<std::int32_t> slot)
 {
@@ -38,19 +41,18 @@ ProjectDevice deviceOn (std::optional<std::string> track, std::optional<std::int
 
 constexpr std::uint32_t code (const char* c)
 {
-    return ((std::uint32_t) (unsigned char) c[0] << 24) | ((std::uint32_t) (unsigned char) c[1] << 16)
-           | ((std::uint32_t) (unsigned char) c[2] << 8) | (std::uint32_t) (unsigned char) c[3];
+    return ((std::uint32_t) (unsigned char)c[0] << 24) | ((std::uint32_t) (unsigned char)c[1] << 16) |
+           ((std::uint32_t) (unsigned char)c[2] << 8) | (std::uint32_t) (unsigned char)c[3];
 }
 
-std::string auPlist (const char* type, const char* subtype, const char* manufacturer,
-                     const std::string& doctype = "")
+std::string auPlist (const char* type, const char* subtype, const char* manufacturer, const std::string& doctype = "")
 {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + doctype
-           + "<plist version=\"1.0\">\n<dict>\n"
-             "\t<key>manufacturer</key>\n\t<integer>"
-           + std::to_string (code (manufacturer)) + "</integer>\n\t<key>name</key>\n\t<string>P</string>\n"
-           + "\t<key>subtype</key>\n\t<integer>" + std::to_string (code (subtype)) + "</integer>\n"
-           + "\t<key>type</key>\n\t<integer>" + std::to_string (code (type)) + "</integer>\n</dict>\n</plist>\n";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + doctype +
+           "<plist version=\"1.0\">\n<dict>\n"
+           "\t<key>manufacturer</key>\n\t<integer>" +
+           std::to_string (code (manufacturer)) + "</integer>\n\t<key>name</key>\n\t<string>P</string>\n" +
+           "\t<key>subtype</key>\n\t<integer>" + std::to_string (code (subtype)) + "</integer>\n" +
+           "\t<key>type</key>\n\t<integer>" + std::to_string (code (type)) + "</integer>\n</dict>\n</plist>\n";
 }
 
 TEST (PluginStateTakers, positionsFollowSlotsAndTrackCounters)
@@ -74,7 +76,7 @@ TEST (PluginStateTakers, positionsFollowSlotsAndTrackCounters)
     EXPECT_TRUE (a.omission.empty());
     EXPECT_TRUE (a.pluginId.empty());
 
-    for (const auto& track : { std::optional<std::string>(), std::optional<std::string> ("") })
+    for (const auto& track : {std::optional<std::string>(), std::optional<std::string> ("")})
     {
         auto device = deviceOn (track, 2);
         device.channel = "Bus";
@@ -88,9 +90,9 @@ TEST (PluginStateTakers, positionsFollowSlotsAndTrackCounters)
 TEST (PluginStateTakers, vst2ProgramsAndBanksOfTheirOwnId)
 {
     Bytes program;
-    ASSERT_TRUE (writeFxpParams (1234, 1, "", { 0x3F800000u, 0 }, program));
+    ASSERT_TRUE (writeFxpParams (1234, 1, "", {0x3F800000u, 0}, program));
     Bytes bank;
-    ASSERT_TRUE (writeFxbChunk (1234, 1, 0, { 1, 2, 3 }, bank));
+    ASSERT_TRUE (writeFxbChunk (1234, 1, 0, {1, 2, 3}, bank));
     struct Case
     {
         const char* what;
@@ -99,14 +101,14 @@ TEST (PluginStateTakers, vst2ProgramsAndBanksOfTheirOwnId)
         const char* reason;
         const char* kind;
     };
-    const std::vector<Case> cases {
-        { "parameter program", program, 1234, "", "fxp" },
-        { "chunk bank", bank, 1234, "", "fxb" },
-        { "program of another id", program, 1235, "Plugin settings do not match the plugin", "" },
-        { "bank of another id", bank, 4321, "Plugin settings do not match the plugin", "" },
-        { "zero id", program, 0, "Plugin settings do not match the plugin", "" },
-        { "no bytes", {}, 1234, "Plugin settings are missing", "" },
-        { "no preset", bytesOf ("CcnK and nothing else of note"), 1234, "Plugin settings do not match the plugin", "" },
+    const std::vector<Case> cases{
+        {"parameter program", program, 1234, "", "fxp"},
+        {"chunk bank", bank, 1234, "", "fxb"},
+        {"program of another id", program, 1235, "Plugin settings do not match the plugin", ""},
+        {"bank of another id", bank, 4321, "Plugin settings do not match the plugin", ""},
+        {"zero id", program, 0, "Plugin settings do not match the plugin", ""},
+        {"no bytes", {}, 1234, "Plugin settings are missing", ""},
+        {"no preset", bytesOf ("CcnK and nothing else of note"), 1234, "Plugin settings do not match the plugin", ""},
     };
     for (const auto& c : cases)
     {
@@ -134,7 +136,7 @@ TEST (PluginStateTakers, vstPresetsMatchTheClassIdInAnyCase)
 {
     Vst3State preset;
     preset.classId = "abcdef0123456789ABCDEF0123456789";
-    preset.componentState = { 1, 2, 3 };
+    preset.componentState = {1, 2, 3};
     Bytes bytes;
     ASSERT_TRUE (preset.writeVstPreset (bytes));
     struct Case
@@ -144,12 +146,12 @@ TEST (PluginStateTakers, vstPresetsMatchTheClassIdInAnyCase)
         std::string classId;
         const char* reason;
     };
-    const std::vector<Case> cases {
-        { "same id, other case", bytes, "ABCDEF0123456789abcdef0123456789", "" },
-        { "other id", bytes, "ABCDEF0123456789ABCDEF0123456780", "Plugin settings do not match the plugin" },
-        { "id too short", bytes, "ABCDEF0123456789ABCDEF012345678", "Plugin settings do not match the plugin" },
-        { "no preset", bytesOf ("VST3 but not a preset"), preset.classId, "Plugin settings do not match the plugin" },
-        { "no bytes", {}, preset.classId, "Plugin settings are missing" },
+    const std::vector<Case> cases{
+        {"same id, other case", bytes, "ABCDEF0123456789abcdef0123456789", ""},
+        {"other id", bytes, "ABCDEF0123456789ABCDEF0123456780", "Plugin settings do not match the plugin"},
+        {"id too short", bytes, "ABCDEF0123456789ABCDEF012345678", "Plugin settings do not match the plugin"},
+        {"no preset", bytesOf ("VST3 but not a preset"), preset.classId, "Plugin settings do not match the plugin"},
+        {"no bytes", {}, preset.classId, "Plugin settings are missing"},
     };
     for (const auto& c : cases)
     {
@@ -175,9 +177,9 @@ TEST (PluginStateTakers, audioUnitPresetsInXmlOrBinaryForm)
 {
     const auto effectPlist = auPlist ("aumf", "Dly1", "Acme");
     const auto binary = writeBinaryPlist (PlistValue::makeDictionary ({
-        { "type", PlistValue::makeInteger (code ("aumu")) },
-        { "subtype", PlistValue::makeInteger (code ("Syn1")) },
-        { "manufacturer", PlistValue::makeInteger (code ("Acme")) },
+        {"type", PlistValue::makeInteger (code ("aumu"))},
+        {"subtype", PlistValue::makeInteger (code ("Syn1"))},
+        {"manufacturer", PlistValue::makeInteger (code ("Acme"))},
     }));
     ASSERT_FALSE (binary.empty());
     struct Case
@@ -188,17 +190,20 @@ TEST (PluginStateTakers, audioUnitPresetsInXmlOrBinaryForm)
         const char* role;
         std::string classId;
     };
-    const std::vector<Case> cases {
-        { "xml effect", bytesOf (effectPlist), "", "audioFX", *auVst3ClassId (code ("aumf"), code ("Dly1"), code ("Acme")) },
-        { "binary instrument", binary, "", "instrument", *auVst3ClassId (code ("aumu"), code ("Syn1"), code ("Acme")) },
-        { "generator type", bytesOf (auPlist ("augn", "Gen1", "Acme")), "Plugin role or identifier is unknown", "", "" },
-        { "unprintable code", bytesOf (auPlist ("aufx", "D\x01y1", "Acme")), "Plugin role or identifier is unknown", "", "" },
-        { "no manufacturer", bytesOf ("<?xml?><key>type</key><integer>1</integer><key>subtype</key><integer>1</integer>"),
-          "Plugin role or identifier is unknown", "", "" },
-        { "not xml", bytesOf ("<plist><dict/></plist>"), "Plugin settings do not match the plugin", "", "" },
-        { "only the head", bytesOf ("<?xm"), "Plugin settings do not match the plugin", "", "" },
-        { "broken binary", bytesOf ("bplist00 broken"), "Plugin settings do not match the plugin", "", "" },
-        { "no bytes", {}, "Plugin settings are missing", "", "" },
+    const std::vector<Case> cases{
+        {"xml effect", bytesOf (effectPlist), "", "audioFX",
+         *auVst3ClassId (code ("aumf"), code ("Dly1"), code ("Acme"))},
+        {"binary instrument", binary, "", "instrument", *auVst3ClassId (code ("aumu"), code ("Syn1"), code ("Acme"))},
+        {"generator type", bytesOf (auPlist ("augn", "Gen1", "Acme")), "Plugin role or identifier is unknown", "", ""},
+        {"unprintable code", bytesOf (auPlist ("aufx", "D\x01y1", "Acme")), "Plugin role or identifier is unknown", "",
+         ""},
+        {"no manufacturer",
+         bytesOf ("<?xml?><key>type</key><integer>1</integer><key>subtype</key><integer>1</integer>"),
+         "Plugin role or identifier is unknown", "", ""},
+        {"not xml", bytesOf ("<plist><dict/></plist>"), "Plugin settings do not match the plugin", "", ""},
+        {"only the head", bytesOf ("<?xm"), "Plugin settings do not match the plugin", "", ""},
+        {"broken binary", bytesOf ("bplist00 broken"), "Plugin settings do not match the plugin", "", ""},
+        {"no bytes", {}, "Plugin settings are missing", "", ""},
     };
     for (const auto& c : cases)
     {
@@ -207,7 +212,7 @@ TEST (PluginStateTakers, audioUnitPresetsInXmlOrBinaryForm)
         EXPECT_EQ (takeAuPresetState (c.state, record, reason), std::string (c.reason).empty()) << c.what;
         EXPECT_EQ (reason, c.reason) << c.what;
         EXPECT_EQ (record.role, c.role) << c.what;
-        if (! reason.empty())
+        if (!reason.empty())
             continue;
         EXPECT_EQ (record.pluginId, "au:" + c.classId) << c.what;
         EXPECT_EQ (record.stateKind, "aupreset") << c.what;
@@ -228,14 +233,14 @@ TEST (PluginStateTakers, audioUnitDeviceIdsAgainstRecordIds)
         std::string recordId;
         bool same;
     };
-    const std::vector<Case> cases {
-        { "au:aufx:Dly1:Acme", "au:" + classId, true },
-        { "au:aufx:Dly2:Acme", "au:" + classId, false },
-        { "au:aufx:Dly1:Acme", classId, false },
-        { "au:aufx-Dly1:Acme", "au:" + classId, false },
-        { "au:aufx:Dly1:Acm", "au:" + classId, false },
-        { "vst:aufx:Dly1:Acme", "au:" + classId, false },
-        { "au:aufx:D\x01y1:Acme", "au:" + classId, false },
+    const std::vector<Case> cases{
+        {"au:aufx:Dly1:Acme", "au:" + classId, true},
+        {"au:aufx:Dly2:Acme", "au:" + classId, false},
+        {"au:aufx:Dly1:Acme", classId, false},
+        {"au:aufx-Dly1:Acme", "au:" + classId, false},
+        {"au:aufx:Dly1:Acm", "au:" + classId, false},
+        {"vst:aufx:Dly1:Acme", "au:" + classId, false},
+        {"au:aufx:D\x01y1:Acme", "au:" + classId, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ (parseAuPluginId (c.deviceId, c.recordId), c.same) << c.deviceId;
@@ -254,7 +259,7 @@ TEST (PluginStateTakers, appendKeepsThePreparedPlace)
     taken.stateKind = "aupreset";
     taken.pluginId = "au:X";
     taken.role = "audioFX";
-    taken.state = { 7 };
+    taken.state = {7};
     taken.name = "Scratch";
     taken.trackKey = "other";
     const auto merged = appendPluginState (prepared, taken);
@@ -267,7 +272,7 @@ TEST (PluginStateTakers, appendKeepsThePreparedPlace)
     EXPECT_EQ (merged.stateKind, "aupreset");
     EXPECT_EQ (merged.pluginId, "au:X");
     EXPECT_EQ (merged.role, "audioFX");
-    EXPECT_EQ (merged.state, Bytes { 7 });
+    EXPECT_EQ (merged.state, Bytes{7});
 }
 
 TEST (PluginStateTakers, audioUnitPresetIdentityOfLiveSets)
@@ -287,18 +292,18 @@ TEST (PluginStateTakers, audioUnitPresetIdentityOfLiveSets)
         std::string text;
         bool read;
     };
-    const std::vector<Case> cases {
-        { "no doctype", plain, true },
-        { "current doctype", auPlist ("aufx", "Dly1", "Acme", doctype), true },
-        { "older doctype", auPlist ("aufx", "Dly1", "Acme", oldDoctype), true },
-        { "other doctype", auPlist ("aufx", "Dly1", "Acme", "<!DOCTYPE plist SYSTEM \"x.dtd\">\n"), false },
-        { "second doctype", auPlist ("aufx", "Dly1", "Acme", doctype + doctype), false },
-        { "other values", auPlist ("aufx", "Dly2", "Acme"), false },
-        { "key twice", twice, false },
-        { "signed value", signedValue, false },
-        { "binary head", "bplist00" + plain, false },
-        { "no declaration", plain.substr (plain.find ("<plist")), false },
-        { "array root", "<?xml version=\"1.0\"?><plist><array/></plist>", false },
+    const std::vector<Case> cases{
+        {"no doctype", plain, true},
+        {"current doctype", auPlist ("aufx", "Dly1", "Acme", doctype), true},
+        {"older doctype", auPlist ("aufx", "Dly1", "Acme", oldDoctype), true},
+        {"other doctype", auPlist ("aufx", "Dly1", "Acme", "<!DOCTYPE plist SYSTEM \"x.dtd\">\n"), false},
+        {"second doctype", auPlist ("aufx", "Dly1", "Acme", doctype + doctype), false},
+        {"other values", auPlist ("aufx", "Dly2", "Acme"), false},
+        {"key twice", twice, false},
+        {"signed value", signedValue, false},
+        {"binary head", "bplist00" + plain, false},
+        {"no declaration", plain.substr (plain.find ("<plist")), false},
+        {"array root", "<?xml version=\"1.0\"?><plist><array/></plist>", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ (readAuPresetIdentity (bytesOf (c.text), code ("aufx"), code ("Dly1"), code ("Acme")), c.read)
@@ -314,11 +319,11 @@ TEST (PluginStateTakers, plistIntegersOnceEachAndUnsigned)
         bool read;
         std::uint32_t value;
     };
-    const std::vector<Case> cases {
-        { "plain", "<key>type</key><string/><integer>42</integer>", true, 42 },
-        { "named twice", "<key>type</key><integer>1</integer><key>type</key><integer>2</integer>", false, 9 },
-        { "minus sign", "<key>type</key><integer>-1</integer>", false, 9 },
-        { "no integer", "<key>type</key><string>1</string>", false, 9 },
+    const std::vector<Case> cases{
+        {"plain", "<key>type</key><string/><integer>42</integer>", true, 42},
+        {"named twice", "<key>type</key><integer>1</integer><key>type</key><integer>2</integer>", false, 9},
+        {"minus sign", "<key>type</key><integer>-1</integer>", false, 9},
+        {"no integer", "<key>type</key><string>1</string>", false, 9},
     };
     for (const auto& c : cases)
     {
@@ -337,25 +342,25 @@ TEST (PluginStateTakers, limitedBase64)
         bool read;
         Bytes bytes;
     };
-    const std::vector<Case> cases {
-        { "QQ", 1, true, { 'A' } },
-        { "QQ==", 1, true, { 'A' } },
-        { "QUI", 2, true, { 'A', 'B' } },
-        { "QUI=", 2, true, { 'A', 'B' } },
-        { " QU\tJD\r\nRA== ", 4, true, { 'A', 'B', 'C', 'D' } },
-        { "", 0, true, {} },
-        { "QUJD", 2, false, {} },
-        { "QUJDRA", 3, false, {} },
-        { "QQ=A", 8, false, {} },
-        { "QUJDR", 8, false, {} },
-        { "QQ===", 8, false, {} },
-        { "QUJD=", 8, false, {} },
-        { "QUI==", 8, false, {} },
-        { "QU*D", 8, false, {} },
+    const std::vector<Case> cases{
+        {"QQ", 1, true, {'A'}},
+        {"QQ==", 1, true, {'A'}},
+        {"QUI", 2, true, {'A', 'B'}},
+        {"QUI=", 2, true, {'A', 'B'}},
+        {" QU\tJD\r\nRA== ", 4, true, {'A', 'B', 'C', 'D'}},
+        {"", 0, true, {}},
+        {"QUJD", 2, false, {}},
+        {"QUJDRA", 3, false, {}},
+        {"QQ=A", 8, false, {}},
+        {"QUJDR", 8, false, {}},
+        {"QQ===", 8, false, {}},
+        {"QUJD=", 8, false, {}},
+        {"QUI==", 8, false, {}},
+        {"QU*D", 8, false, {}},
     };
     for (const auto& c : cases)
     {
-        Bytes out { 9 };
+        Bytes out{9};
         EXPECT_EQ (decodeBase64Limited (c.text, out, c.limit), c.read) << c.text;
         EXPECT_EQ (out, c.bytes) << c.text;
     }

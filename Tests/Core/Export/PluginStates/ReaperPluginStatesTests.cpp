@@ -26,7 +26,10 @@ namespace
 {
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes bytesOf (const std::string& text) { return Bytes (text.begin(), text.end()); }
+Bytes bytesOf (const std::string& text)
+{
+    return Bytes (text.begin(), text.end());
+}
 
 void le32 (Bytes& out, std::uint32_t v)
 {
@@ -36,8 +39,8 @@ void le32 (Bytes& out, std::uint32_t v)
 
 std::uint32_t le32At (const Bytes& b, std::size_t at)
 {
-    return (std::uint32_t) b[at] | ((std::uint32_t) b[at + 1] << 8) | ((std::uint32_t) b[at + 2] << 16)
-           | ((std::uint32_t) b[at + 3] << 24);
+    return (std::uint32_t)b[at] | ((std::uint32_t)b[at + 1] << 8) | ((std::uint32_t)b[at + 2] << 16) |
+           ((std::uint32_t)b[at + 3] << 24);
 }
 
 Bytes pins (std::uint32_t first, std::uint32_t magic)
@@ -61,7 +64,7 @@ std::uint32_t floatBits (float f)
 Bytes vst2Parameters (const std::vector<float>& values)
 {
     auto out = pins (1234, 0xFEED5EEFu);
-    le32 (out, 4 * (std::uint32_t) values.size() + 8);
+    le32 (out, 4 * (std::uint32_t)values.size() + 8);
     le32 (out, 0);
     le32 (out, 0);
     le32 (out, 0xDEADBEEFu);
@@ -78,10 +81,10 @@ Bytes vst3Layout (std::uint32_t flag, const Bytes& component, const Bytes& contr
     le32 (out, 16 + (std::uint32_t) (component.size() + controller.size()));
     le32 (out, 1);
     le32 (out, flag);
-    le32 (out, (std::uint32_t) component.size());
+    le32 (out, (std::uint32_t)component.size());
     le32 (out, 1);
     out.insert (out.end(), component.begin(), component.end());
-    le32 (out, (std::uint32_t) controller.size());
+    le32 (out, (std::uint32_t)controller.size());
     le32 (out, 0);
     out.insert (out.end(), controller.begin(), controller.end());
     out.insert (out.end(), 6, 0);
@@ -91,7 +94,7 @@ Bytes vst3Layout (std::uint32_t flag, const Bytes& component, const Bytes& contr
 Bytes vst2ChunkLayout (const Bytes& chunk)
 {
     auto out = pins (1234, 0xFEED5EEEu);
-    le32 (out, (std::uint32_t) chunk.size());
+    le32 (out, (std::uint32_t)chunk.size());
     le32 (out, 1);
     le32 (out, 0);
     out.insert (out.end(), chunk.begin(), chunk.end());
@@ -102,7 +105,7 @@ Bytes vst2ChunkLayout (const Bytes& chunk)
 Bytes auLayout (const std::string& plist)
 {
     Bytes out = pins (1001, 0);
-    le32 (out, (std::uint32_t) plist.size());
+    le32 (out, (std::uint32_t)plist.size());
     out.insert (out.end(), plist.begin(), plist.end());
     le32 (out, 1);
     out.insert (out.end(), 6, 0);
@@ -143,9 +146,9 @@ const std::string classId = "0123456789ABCDEF0123456789ABCDEF";
 
 std::string auPlist (std::uint32_t type)
 {
-    return "<?xml version=\"1.0\"?><plist><dict><key>type</key><integer>" + std::to_string (type)
-           + "</integer><key>subtype</key><integer>1148808241</integer><key>manufacturer</key><integer>1097032045"
-             "</integer></dict></plist>";
+    return "<?xml version=\"1.0\"?><plist><dict><key>type</key><integer>" + std::to_string (type) +
+           "</integer><key>subtype</key><integer>1148808241</integer><key>manufacturer</key><integer>1097032045"
+           "</integer></dict></plist>";
 }
 
 TEST (ReaperPluginChunk, headersStatesAndRefusals)
@@ -154,7 +157,7 @@ TEST (ReaperPluginChunk, headersStatesAndRefusals)
     vst2.format = "vst2";
     vst2.name = "Comp";
     vst2.pluginId = "vst2:1234";
-    ASSERT_TRUE (writeFxpParams (1234, 1, "", { floatBits (0.5f), floatBits (1.0f), 0 }, vst2.state));
+    ASSERT_TRUE (writeFxpParams (1234, 1, "", {floatBits (0.5f), floatBits (1.0f), 0}, vst2.state));
     ReaperPluginChunk chunk;
     ASSERT_TRUE (reaperPluginChunk (vst2, chunk)) << chunk.error;
     EXPECT_EQ (chunk.header, "<VST \"VST: Comp\" \"\" 0 \"\" 1234 \"\"");
@@ -169,7 +172,7 @@ TEST (ReaperPluginChunk, headersStatesAndRefusals)
     vst3.role = "instrument";
     vst3.name = "Say \"hi\" it's `x`\nnow";
     vst3.pluginId = "vst3:" + classId;
-    Vst3State preset { "0123456789abcdef0123456789abcdef", { 1, 2, 3 }, {}, false };
+    Vst3State preset{"0123456789abcdef0123456789abcdef", {1, 2, 3}, {}, false};
     ASSERT_TRUE (preset.writeVstPreset (vst3.state));
     ASSERT_TRUE (reaperPluginChunk (vst3, chunk)) << chunk.error;
     EXPECT_EQ (chunk.header, "<VST `VST3i: Say \"hi\" it's 'x' now` \"\" 0 \"\" 0{" + classId + "} \"\"");
@@ -197,7 +200,7 @@ TEST (ReaperPluginChunk, headersStatesAndRefusals)
     clap.format = "clap";
     clap.name = "Clapper";
     clap.pluginId = "clap:org.example.clapper";
-    ASSERT_TRUE (writeClapPreset ("org.example.clapper", { 9, 8 }, clap.state));
+    ASSERT_TRUE (writeClapPreset ("org.example.clapper", {9, 8}, clap.state));
     ASSERT_TRUE (reaperPluginChunk (clap, chunk)) << chunk.error;
     EXPECT_EQ (chunk.header, "<CLAP \"CLAP: Clapper\" org.example.clapper \"\"");
     EXPECT_EQ (chunk.stateText, "<STATE\nCQg=\n>\n");
@@ -227,16 +230,16 @@ TEST (ReaperPluginChunk, headersStatesAndRefusals)
     stock.pluginId = "stock:ableton:operator";
     auto plainAu = au;
     plainAu.state = bytesOf ("<?xml?><plist/>");
-    const std::vector<Case> cases {
-        { "vst2 without id", noId, "Plugin settings do not match the plugin" },
-        { "vst2 id with a letter", letterId, "Plugin settings do not match the plugin" },
-        { "vst3 of another class", otherClass, "Plugin settings do not match the plugin" },
-        { "clap preset of another id", otherClap, "Plugin settings do not match the plugin" },
-        { "clap id with a blank", blankClap, "Plugin identifier is invalid" },
-        { "au without codes", plainAu, "Plugin settings do not match the plugin" },
-        { "builtin with state", builtin, "This plugin format cannot be written to REAPER yet" },
-        { "builtin without state", builtinEmpty, "Plugin settings are empty" },
-        { "stock of another workstation", stock, "This instrument cannot be written to REAPER" },
+    const std::vector<Case> cases{
+        {"vst2 without id", noId, "Plugin settings do not match the plugin"},
+        {"vst2 id with a letter", letterId, "Plugin settings do not match the plugin"},
+        {"vst3 of another class", otherClass, "Plugin settings do not match the plugin"},
+        {"clap preset of another id", otherClap, "Plugin settings do not match the plugin"},
+        {"clap id with a blank", blankClap, "Plugin identifier is invalid"},
+        {"au without codes", plainAu, "Plugin settings do not match the plugin"},
+        {"builtin with state", builtin, "This plugin format cannot be written to REAPER yet"},
+        {"builtin without state", builtinEmpty, "Plugin settings are empty"},
+        {"stock of another workstation", stock, "This instrument cannot be written to REAPER"},
     };
     for (const auto& c : cases)
     {
@@ -264,17 +267,17 @@ TEST (ReaperPluginStates, chunksTheExportWritesReadBack)
     vst2.format = "vst2";
     vst2.name = "Comp";
     vst2.pluginId = "vst2:1234";
-    ASSERT_TRUE (writeFxpParams (1234, 1, "", { floatBits (0.25f), floatBits (1.0f) }, vst2.state));
+    ASSERT_TRUE (writeFxpParams (1234, 1, "", {floatBits (0.25f), floatBits (1.0f)}, vst2.state));
     PluginStateRecord bank = vst2;
     bank.role = "instrument";
     bank.name = "Keys";
-    ASSERT_TRUE (writeFxbChunk (1234, 1, 3, { 5, 6, 7 }, bank.state));
+    ASSERT_TRUE (writeFxbChunk (1234, 1, 3, {5, 6, 7}, bank.state));
     PluginStateRecord vst3;
     vst3.format = "vst3";
     vst3.name = "Synth";
     vst3.role = "instrument";
     vst3.pluginId = "vst3:" + classId;
-    ASSERT_TRUE ((Vst3State { classId, { 1, 2, 3 }, { 4 }, true }).writeVstPreset (vst3.state));
+    ASSERT_TRUE ((Vst3State{classId, {1, 2, 3}, {4}, true}).writeVstPreset (vst3.state));
     PluginStateRecord au;
     au.format = "au";
     au.name = "Delay";
@@ -283,15 +286,16 @@ TEST (ReaperPluginStates, chunksTheExportWritesReadBack)
     clap.format = "clap";
     clap.name = "Clapper";
     clap.pluginId = "clap:org.example.clapper";
-    ASSERT_TRUE (writeClapPreset ("org.example.clapper", { 9, 8, 7 }, clap.state));
+    ASSERT_TRUE (writeClapPreset ("org.example.clapper", {9, 8, 7}, clap.state));
 
-    const std::vector<PluginStateRecord> written { vst2, bank, vst3, au, clap };
+    const std::vector<PluginStateRecord> written{vst2, bank, vst3, au, clap};
     std::string chain;
     for (const auto& record : written)
     {
         ReaperPluginChunk chunk;
         ASSERT_TRUE (reaperPluginChunk (record, chunk)) << record.name << ": " << chunk.error;
-        chain += "      BYPASS 1 0 0\n      " + chunk.header + "\n" + indented (chunk.stateText, "        ") + "      >\n";
+        chain +=
+            "      BYPASS 1 0 0\n      " + chunk.header + "\n" + indented (chunk.stateText, "        ") + "      >\n";
     }
     const auto records = statesOf (project (track ("") + track (chain)));
     ASSERT_EQ (records.size(), written.size());
@@ -301,7 +305,7 @@ TEST (ReaperPluginStates, chunksTheExportWritesReadBack)
         SCOPED_TRACE (written[i].name);
         EXPECT_TRUE (read.omission.empty()) << read.omission;
         EXPECT_EQ (read.trackKey, "reaper_track_1");
-        EXPECT_EQ (read.position, (std::int32_t) i);
+        EXPECT_EQ (read.position, (std::int32_t)i);
         EXPECT_EQ (read.name, written[i].name);
         EXPECT_EQ (read.enabled, std::optional<bool> (false));
         EXPECT_EQ (read.format, written[i].format);
@@ -321,7 +325,7 @@ TEST (ReaperPluginStates, chunksTheExportWritesReadBack)
 TEST (ReaperPluginStates, blocksAndTheirRefusals)
 {
     const auto vst3Header = "VST \"VST3: Synth (Maker)\" Synth.vst3 0 \"\" 0{" + classId + "} \"\"";
-    const auto vst3Good = vst3Layout (0, { 1, 2 }, { 3 });
+    const auto vst3Good = vst3Layout (0, {1, 2}, {3});
     const auto vst2Header = std::string ("VST \"VST: Comp (Maker)\" comp.dll 0 \"\" 1234<56535421> \"\"");
     const auto clapId255 = std::string (255, 'c');
     std::string badLineState = "      <" + vst3Header + "\n        QUJDRA==QUJD\n      >\n";
@@ -333,46 +337,49 @@ TEST (ReaperPluginStates, blocksAndTheirRefusals)
         const char* omission;
         const char* pluginId;
     };
-    const std::vector<Case> cases {
-        { "vst3", block (vst3Header, vst3Good), "", "vst3:0123456789ABCDEF0123456789ABCDEF" },
-        { "vst3 lower case", block ("VST \"VST3: S\" s 0 \"\" 0{0123456789abcdef0123456789abcdef} \"\"", vst3Good), "",
-          "vst3:0123456789ABCDEF0123456789ABCDEF" },
-        { "vst3 second braced token", block ("VST \"VST3: S\" {x} 0 \"\" 0{" + classId + "} \"\"", vst3Good),
-          "REAPER VST3 class identifier is invalid", "" },
-        { "vst3 short class id", block ("VST \"VST3: S\" s 0 \"\" 0{0123} \"\"", vst3Good),
-          "REAPER VST3 class identifier is invalid", "" },
-        { "vst3 flag 0xFFFF without controller", block (vst3Header, vst3Layout (0xFFFF, { 1 }, {})), "",
-          "vst3:0123456789ABCDEF0123456789ABCDEF" },
-        { "vst3 other flag", block (vst3Header, vst3Layout (7, { 1 }, {})), "REAPER VST3 state is invalid",
-          "vst3:0123456789ABCDEF0123456789ABCDEF" },
-        { "vst3 pad inside a line", badLineState, "REAPER VST3 state is invalid", "vst3:0123456789ABCDEF0123456789ABCDEF" },
-        { "vst3 line of ten", shortLine, "REAPER VST3 state is invalid", "vst3:0123456789ABCDEF0123456789ABCDEF" },
-        { "vst3 without lines", "      <" + vst3Header + "\n      >\n", "REAPER VST3 state is invalid",
-          "vst3:0123456789ABCDEF0123456789ABCDEF" },
-        { "vst2 parameters", block (vst2Header, vst2Parameters ({ 0.0f, 0.5f, 1.0f })), "", "vst2:1234" },
-        { "vst2 parameter above 1", block (vst2Header, vst2Parameters ({ 0.5f, 1.5f })), "REAPER VST2 state is invalid",
-          "vst2:1234" },
-        { "vst2 NaN parameter", block (vst2Header, vst2Parameters ({ std::nanf ("") })), "REAPER VST2 state is invalid",
-          "vst2:1234" },
-        { "vst2 chunk ending in six zeros", block (vst2Header, vst2ChunkLayout ({ 1, 2, 3 })), "", "vst2:1234" },
-        { "vst2 id as the fifth token", block ("VST \"VST: Comp\" comp.dll 0 \"\" 1234 \"\"", vst2ChunkLayout ({ 1 })), "",
-          "vst2:1234" },
-        { "vst2 without id", block ("VST \"VST: Comp\" comp.dll 0 \"\" x \"\"", vst2ChunkLayout ({ 1 })),
-          "REAPER VST2 identifier is invalid", "" },
-        { "vst2 id beyond 32 bits", block ("VST \"VST: Comp\" comp.dll 0 \"\" 4294967296 \"\"", vst2ChunkLayout ({ 1 })),
-          "REAPER VST2 state is invalid", "vst2:4294967296" },
-        { "au", block ("AU \"AU: Delay (Acme)\" \"\" \"\" 1 2 3", auLayout (auPlist (1635083896))), "",
-          "" },
-        { "au binary list", block ("AU \"AU: Delay\" \"\" \"\" 1 2 3", auLayout ("bplist00 <key>type</key>")),
-          "REAPER AU state is invalid", "" },
-        { "clap of 255 characters", "      <CLAP \"CLAP: C\" " + clapId255 + " \"\"\n        <STATE\n          CQg=\n        >\n      >\n",
-          "", "" },
-        { "clap of 256 characters", "      <CLAP \"CLAP: C\" " + clapId255 + "c \"\"\n        <STATE\n          CQg=\n        >\n      >\n",
-          "REAPER CLAP identifier is invalid", "" },
-        { "clap with one token", "      <CLAP \"CLAP: C\"\n        <STATE\n          CQg=\n        >\n      >\n",
-          "REAPER CLAP identifier is invalid", "" },
-        { "clap without state", "      <CLAP \"CLAP: C\" org.x \"\"\n      >\n", "REAPER CLAP state is invalid", "clap:org.x" },
-        { "js", "      <JS loser/3BandEQ \"\"\n      >\n", "REAPER plugin format is not supported", "" },
+    const std::vector<Case> cases{
+        {"vst3", block (vst3Header, vst3Good), "", "vst3:0123456789ABCDEF0123456789ABCDEF"},
+        {"vst3 lower case", block ("VST \"VST3: S\" s 0 \"\" 0{0123456789abcdef0123456789abcdef} \"\"", vst3Good), "",
+         "vst3:0123456789ABCDEF0123456789ABCDEF"},
+        {"vst3 second braced token", block ("VST \"VST3: S\" {x} 0 \"\" 0{" + classId + "} \"\"", vst3Good),
+         "REAPER VST3 class identifier is invalid", ""},
+        {"vst3 short class id", block ("VST \"VST3: S\" s 0 \"\" 0{0123} \"\"", vst3Good),
+         "REAPER VST3 class identifier is invalid", ""},
+        {"vst3 flag 0xFFFF without controller", block (vst3Header, vst3Layout (0xFFFF, {1}, {})), "",
+         "vst3:0123456789ABCDEF0123456789ABCDEF"},
+        {"vst3 other flag", block (vst3Header, vst3Layout (7, {1}, {})), "REAPER VST3 state is invalid",
+         "vst3:0123456789ABCDEF0123456789ABCDEF"},
+        {"vst3 pad inside a line", badLineState, "REAPER VST3 state is invalid",
+         "vst3:0123456789ABCDEF0123456789ABCDEF"},
+        {"vst3 line of ten", shortLine, "REAPER VST3 state is invalid", "vst3:0123456789ABCDEF0123456789ABCDEF"},
+        {"vst3 without lines", "      <" + vst3Header + "\n      >\n", "REAPER VST3 state is invalid",
+         "vst3:0123456789ABCDEF0123456789ABCDEF"},
+        {"vst2 parameters", block (vst2Header, vst2Parameters ({0.0f, 0.5f, 1.0f})), "", "vst2:1234"},
+        {"vst2 parameter above 1", block (vst2Header, vst2Parameters ({0.5f, 1.5f})), "REAPER VST2 state is invalid",
+         "vst2:1234"},
+        {"vst2 NaN parameter", block (vst2Header, vst2Parameters ({std::nanf ("")})), "REAPER VST2 state is invalid",
+         "vst2:1234"},
+        {"vst2 chunk ending in six zeros", block (vst2Header, vst2ChunkLayout ({1, 2, 3})), "", "vst2:1234"},
+        {"vst2 id as the fifth token", block ("VST \"VST: Comp\" comp.dll 0 \"\" 1234 \"\"", vst2ChunkLayout ({1})), "",
+         "vst2:1234"},
+        {"vst2 without id", block ("VST \"VST: Comp\" comp.dll 0 \"\" x \"\"", vst2ChunkLayout ({1})),
+         "REAPER VST2 identifier is invalid", ""},
+        {"vst2 id beyond 32 bits", block ("VST \"VST: Comp\" comp.dll 0 \"\" 4294967296 \"\"", vst2ChunkLayout ({1})),
+         "REAPER VST2 state is invalid", "vst2:4294967296"},
+        {"au", block ("AU \"AU: Delay (Acme)\" \"\" \"\" 1 2 3", auLayout (auPlist (1635083896))), "", ""},
+        {"au binary list", block ("AU \"AU: Delay\" \"\" \"\" 1 2 3", auLayout ("bplist00 <key>type</key>")),
+         "REAPER AU state is invalid", ""},
+        {"clap of 255 characters",
+         "      <CLAP \"CLAP: C\" " + clapId255 + " \"\"\n        <STATE\n          CQg=\n        >\n      >\n", "",
+         ""},
+        {"clap of 256 characters",
+         "      <CLAP \"CLAP: C\" " + clapId255 + "c \"\"\n        <STATE\n          CQg=\n        >\n      >\n",
+         "REAPER CLAP identifier is invalid", ""},
+        {"clap with one token", "      <CLAP \"CLAP: C\"\n        <STATE\n          CQg=\n        >\n      >\n",
+         "REAPER CLAP identifier is invalid", ""},
+        {"clap without state", "      <CLAP \"CLAP: C\" org.x \"\"\n      >\n", "REAPER CLAP state is invalid",
+         "clap:org.x"},
+        {"js", "      <JS loser/3BandEQ \"\"\n      >\n", "REAPER plugin format is not supported", ""},
     };
     for (const auto& c : cases)
     {
@@ -384,18 +391,18 @@ TEST (ReaperPluginStates, blocksAndTheirRefusals)
         EXPECT_EQ (record.trackKey, "reaper_track_0") << c.what;
         if (std::string (c.pluginId).size() > 0)
             EXPECT_EQ (record.pluginId, c.pluginId) << c.what;
-        EXPECT_EQ (record.omission.empty(), ! record.state.empty()) << c.what;
+        EXPECT_EQ (record.omission.empty(), !record.state.empty()) << c.what;
     }
 }
 
 TEST (ReaperPluginStates, switchesPositionsAndTheMaster)
 {
-    const auto plugin = block ("VST \"VSTi: Synth\" s.dll 0 \"\" 1234 \"\"", vst2ChunkLayout ({ 1 }));
-    const auto chain = "      BYPASS 1\n      FLOATPOS 0 0 0 0\n      FXID {x}\n" + plugin + "      BYPASS 1\n      SHOW 0\n"
-                       + plugin + plugin;
+    const auto plugin = block ("VST \"VSTi: Synth\" s.dll 0 \"\" 1234 \"\"", vst2ChunkLayout ({1}));
+    const auto chain = "      BYPASS 1\n      FLOATPOS 0 0 0 0\n      FXID {x}\n" + plugin +
+                       "      BYPASS 1\n      SHOW 0\n" + plugin + plugin;
     const auto master = "  <MASTERFXLIST\n      BYPASS 0\n" + plugin + "      <JS x \"\"\n      >\n  >\n";
-    const auto text = project (track (chain) + "  <TRACK\n    <FXCHAIN\n" + plugin + "    >\n    <FXCHAIN\n" + plugin
-                                   + "    >\n  >\n",
+    const auto text = project (track (chain) + "  <TRACK\n    <FXCHAIN\n" + plugin + "    >\n    <FXCHAIN\n" + plugin +
+                                   "    >\n  >\n",
                                master);
     const auto records = statesOf (text);
     ASSERT_EQ (records.size(), 7u);
@@ -409,14 +416,14 @@ TEST (ReaperPluginStates, switchesPositionsAndTheMaster)
     EXPECT_EQ (records[4].enabled, std::nullopt);
     for (int i = 2; i < 5; ++i)
     {
-        EXPECT_EQ (records[(std::size_t) i].position, i - 2);
-        EXPECT_EQ (records[(std::size_t) i].trackKey, "reaper_track_0");
+        EXPECT_EQ (records[(std::size_t)i].position, i - 2);
+        EXPECT_EQ (records[(std::size_t)i].trackKey, "reaper_track_0");
     }
     EXPECT_EQ (records[5].trackKey, "reaper_track_1");
     EXPECT_EQ (records[5].position, 0);
     EXPECT_EQ (records[6].position, 0);
 
-    for (const std::string broken : { std::string(), std::string ("<REAPER_PROJECT\n  <TRACK\n") })
+    for (const std::string broken : {std::string(), std::string ("<REAPER_PROJECT\n  <TRACK\n")})
         EXPECT_TRUE (statesOf (broken).empty());
 }
 
@@ -427,11 +434,11 @@ TEST (ReaperPluginStates, namesOfTheFirstToken)
         const char* token;
         const char* name;
     } cases[] = {
-        { "VST: ReaComp (Cockos)", "ReaComp" },
-        { "VST3i: Big (Synth) (Maker)", "Big" },
-        { "Plain", "Plain" },
-        { "AU: Name (no close", "Name (no close" },
-        { "", "" },
+        {"VST: ReaComp (Cockos)", "ReaComp"},
+        {"VST3i: Big (Synth) (Maker)", "Big"},
+        {"Plain", "Plain"},
+        {"AU: Name (no close", "Name (no close"},
+        {"", ""},
     };
     for (const auto& c : cases)
     {
@@ -476,7 +483,8 @@ at += 4 + 8 * outputs
 size = struct.unpack_from('<I', data, at)[0]
 count = (size - 8) // 4
 print(*struct.unpack_from('<%dI' % count, data, at + 20))
-)", file.getFullPathName().toStdString() + "\n");
+)",
+                                         file.getFullPathName().toStdString() + "\n");
     std::istringstream in (values);
     std::vector<std::uint32_t> expected;
     for (std::uint32_t v = 0; in >> v;)
@@ -486,8 +494,8 @@ print(*struct.unpack_from('<%dI' % count, data, at + 20))
     for (std::size_t i = 0; i < expected.size(); ++i)
     {
         const auto at = 56 + 4 * i;
-        const auto bits = ((std::uint32_t) comp.state[at] << 24) | ((std::uint32_t) comp.state[at + 1] << 16)
-                          | ((std::uint32_t) comp.state[at + 2] << 8) | comp.state[at + 3];
+        const auto bits = ((std::uint32_t)comp.state[at] << 24) | ((std::uint32_t)comp.state[at + 1] << 16) |
+                          ((std::uint32_t)comp.state[at + 2] << 8) | comp.state[at + 3];
         EXPECT_EQ (bits, expected[i]) << i;
     }
 }
