@@ -16,7 +16,7 @@ constexpr std::size_t bankHeadBytes = 160;
 
 std::uint32_t bigEndian32 (const std::uint8_t* p)
 {
-    return ((std::uint32_t) p[0] << 24) | ((std::uint32_t) p[1] << 16) | ((std::uint32_t) p[2] << 8) | p[3];
+    return ((std::uint32_t)p[0] << 24) | ((std::uint32_t)p[1] << 16) | ((std::uint32_t)p[2] << 8) | p[3];
 }
 
 void storeBigEndian32 (std::uint8_t* p, std::uint32_t value)
@@ -24,7 +24,7 @@ void storeBigEndian32 (std::uint8_t* p, std::uint32_t value)
     p[0] = (std::uint8_t) (value >> 24);
     p[1] = (std::uint8_t) (value >> 16);
     p[2] = (std::uint8_t) (value >> 8);
-    p[3] = (std::uint8_t) value;
+    p[3] = (std::uint8_t)value;
 }
 
 /** The decimal digits after "vst2:", stopping at the first other character; saturating. */
@@ -37,7 +37,7 @@ std::uint32_t vst2IdDigits (const std::string& pluginId)
         if (value > std::numeric_limits<std::uint32_t>::max())
             return std::numeric_limits<std::uint32_t>::max();
     }
-    return (std::uint32_t) value;
+    return (std::uint32_t)value;
 }
 
 /** A bank's size field says what the file happened to store; the copy gets the true one. */
@@ -47,16 +47,15 @@ void takeBank (std::vector<std::uint8_t> bank, std::uint32_t vst2Id, PluginState
     takeVst2State (bank, vst2Id, record, reason);
 }
 
-std::string auState (const std::uint8_t* data, std::size_t size, const ProjectDevice& device,
-                     PluginStateRecord& record)
+std::string auState (const std::uint8_t* data, std::size_t size, const ProjectDevice& device, PluginStateRecord& record)
 {
     if (size == 0)
         return pluginStateReason::missing;
     std::string reason;
     PluginStateRecord scratch;
-    if (! takeAuPresetState (std::vector<std::uint8_t> (data, data + size), scratch, reason))
+    if (!takeAuPresetState (std::vector<std::uint8_t> (data, data + size), scratch, reason))
         return reason;
-    if (! parseAuPluginId (device.pluginId, scratch.pluginId))
+    if (!parseAuPluginId (device.pluginId, scratch.pluginId))
         return pluginStateReason::mismatch;
     record = appendPluginState (std::move (record), scratch);
     return {};
@@ -74,10 +73,10 @@ std::string bankInsideData (const std::uint8_t* data, std::size_t size, PluginSt
             found = true;
             break;
         }
-    if (! found)
+    if (!found)
         return pluginStateReason::missing;
     const auto rest = size - k;
-    const std::uint64_t bankLength = bankHeadBytes + (std::uint64_t) bigEndian32 (data + k + 156);
+    const std::uint64_t bankLength = bankHeadBytes + (std::uint64_t)bigEndian32 (data + k + 156);
     if (bankLength > rest)
         return pluginStateReason::missing;
     std::vector<std::uint8_t> bank (data + k, data + k + bankLength);
@@ -99,8 +98,8 @@ std::string vst2State (const std::uint8_t* data, std::size_t size, const Project
 }
 } // namespace
 
-void dpPluginState (const DpPlugin& plugin, const ProjectDevice& device, const std::uint8_t* bytes,
-                    std::size_t length, PluginStateRecord& record)
+void dpPluginState (const DpPlugin& plugin, const ProjectDevice& device, const std::uint8_t* bytes, std::size_t length,
+                    PluginStateRecord& record)
 {
     // A range outside the file is a plugin without data.
     const std::uint8_t* data = nullptr;
@@ -108,7 +107,7 @@ void dpPluginState (const DpPlugin& plugin, const ProjectDevice& device, const s
     if (plugin.stateLength != 0 && plugin.stateOffset <= length && plugin.stateLength <= length - plugin.stateOffset)
     {
         data = bytes + plugin.stateOffset;
-        size = (std::size_t) plugin.stateLength;
+        size = (std::size_t)plugin.stateLength;
     }
     std::string reason;
     if (device.format == "au")
@@ -119,7 +118,7 @@ void dpPluginState (const DpPlugin& plugin, const ProjectDevice& device, const s
         reason = vst2State (data, size, device, record);
     else
         reason = pluginStateReason::formatUnsupported;
-    if (! reason.empty())
+    if (!reason.empty())
         record.omission = reason;
 }
 
@@ -127,7 +126,7 @@ std::vector<PluginStateRecord> dpPluginStates (const std::uint8_t* bytes, std::s
 {
     std::vector<PluginStateRecord> records;
     const auto parsed = parseDigitalPerformerFile (bytes, length);
-    if (! parsed.project)
+    if (!parsed.project)
         return records;
     const auto converted = convertDigitalPerformerProject (*parsed.project);
     const auto& plugins = parsed.project->plugins;

@@ -20,7 +20,7 @@ namespace sarnik
 std::vector<PluginStateRecord> dpPluginStates (const std::uint8_t* bytes, std::size_t length);
 
 /** Fills the record started for the device with the plugin's state, or its omission. */
-void dpPluginState (const DpPlugin& plugin, const ProjectDevice& device, const std::uint8_t* bytes,
-                    std::size_t length, PluginStateRecord& record);
+void dpPluginState (const DpPlugin& plugin, const ProjectDevice& device, const std::uint8_t* bytes, std::size_t length,
+                    PluginStateRecord& record);
 
 } // namespace sarnik

@@ -23,7 +23,7 @@ constexpr std::uint32_t clapIdRecord = 58;
 
 std::uint32_t le32 (const std::uint8_t* p)
 {
-    return (std::uint32_t) p[0] | ((std::uint32_t) p[1] << 8) | ((std::uint32_t) p[2] << 16) | ((std::uint32_t) p[3] << 24);
+    return (std::uint32_t)p[0] | ((std::uint32_t)p[1] << 8) | ((std::uint32_t)p[2] << 16) | ((std::uint32_t)p[3] << 24);
 }
 
 std::uint32_t le32At (std::span<const std::uint8_t> bytes, std::size_t at)
@@ -55,14 +55,19 @@ const char* kindFormat (std::uint32_t kind)
 {
     switch (kind)
     {
-        case 0:
-        case 4: return "vst2";
-        case 7:
-        case 8: return "vst3";
-        case 9:
-        case 10: return "au";
-        case 12: return "clap";
-        default: return nullptr;
+    case 0:
+    case 4:
+        return "vst2";
+    case 7:
+    case 8:
+        return "vst3";
+    case 9:
+    case 10:
+        return "au";
+    case 12:
+        return "clap";
+    default:
+        return nullptr;
     }
 }
 
@@ -72,7 +77,7 @@ bool startsWithFruity (const std::string& text)
     if (text.size() < 6)
         return false;
     for (std::size_t i = 0; i < 6; ++i)
-        if (std::tolower ((unsigned char) text[i]) != word[i])
+        if (std::tolower ((unsigned char)text[i]) != word[i])
             return false;
     return true;
 }
@@ -98,8 +103,8 @@ bool readFlPluginRecords (std::span<const std::uint8_t> payload, FlPluginRecords
         at += 12;
         if (length > payload.size() - at)
             return false;
-        records[id] = payload.subspan (at, (std::size_t) length);
-        at += (std::size_t) length;
+        records[id] = payload.subspan (at, (std::size_t)length);
+        at += (std::size_t)length;
     }
     return at == payload.size();
 }
@@ -110,8 +115,8 @@ std::string flVst3ClassId (std::span<const std::uint8_t> guid)
     if (guid.size() != 16)
         return text;
     appendHex (text, le32 (guid.data()), 8);
-    appendHex (text, (std::uint32_t) guid[4] | ((std::uint32_t) guid[5] << 8), 4);
-    appendHex (text, (std::uint32_t) guid[6] | ((std::uint32_t) guid[7] << 8), 4);
+    appendHex (text, (std::uint32_t)guid[4] | ((std::uint32_t)guid[5] << 8), 4);
+    appendHex (text, (std::uint32_t)guid[6] | ((std::uint32_t)guid[7] << 8), 4);
     for (std::size_t i = 8; i < 16; ++i)
         appendHex (text, guid[i], 2);
     return text;
@@ -137,7 +142,7 @@ std::string flVst3State (const FlPluginRecords& records, PluginStateRecord& reco
     preset.classId = flVst3ClassId (guid);
     preset.componentState = copyOf (state.subspan (92, componentLength));
     std::vector<std::uint8_t> bytes;
-    if (! preset.writeVstPreset (bytes))
+    if (!preset.writeVstPreset (bytes))
         return pluginStateReason::missing;
     std::string reason;
     takeVstPresetState (bytes, preset.classId, record, reason);
@@ -147,21 +152,21 @@ std::string flVst3State (const FlPluginRecords& records, PluginStateRecord& reco
 std::string flClapState (const FlPluginRecords& records, PluginStateRecord& record)
 {
     auto idBytes = recordOf (records, clapIdRecord);
-    while (! idBytes.empty() && idBytes.back() == 0)
+    while (!idBytes.empty() && idBytes.back() == 0)
         idBytes = idBytes.first (idBytes.size() - 1);
     if (idBytes.empty() || idBytes.size() > 255)
         return pluginStateReason::invalidIdentifier;
     const std::string id (idBytes.begin(), idBytes.end());
     const auto stored = recordOf (records, stateRecord);
     std::span<const std::uint8_t> state;
-    if (! unwrapFlStateRecord (stored, state))
+    if (!unwrapFlStateRecord (stored, state))
     {
         if (stored.size() < 5 || le32At (stored, 0) != 0)
             return pluginStateReason::mismatch;
         state = stored.subspan (4);
     }
     std::vector<std::uint8_t> preset;
-    if (! writeClapPreset (id, copyOf (state), preset))
+    if (!writeClapPreset (id, copyOf (state), preset))
         return pluginStateReason::mismatch;
     record.format = "clap";
     record.stateKind = "clap-preset";
@@ -174,14 +179,14 @@ std::string flAuState (const FlPluginRecords& records, PluginStateRecord& record
 {
     const auto identity = recordOf (records, identityRecord);
     std::span<const std::uint8_t> preset;
-    if (identity.size() != 16 || ! unwrapFlStateRecord (recordOf (records, stateRecord), preset))
+    if (identity.size() != 16 || !unwrapFlStateRecord (recordOf (records, stateRecord), preset))
         return pluginStateReason::mismatch;
     auto copy = record;
     std::string reason;
-    if (! takeAuPresetState (copyOf (preset), copy, reason))
+    if (!takeAuPresetState (copyOf (preset), copy, reason))
         return reason;
     const auto classId = auVst3ClassId (le32 (identity.data() + 4), le32 (identity.data() + 8), le32 (identity.data()));
-    if (! classId || "au:" + *classId != copy.pluginId)
+    if (!classId || "au:" + *classId != copy.pluginId)
         return pluginStateReason::mismatch;
     record = std::move (copy);
     return {};
@@ -196,7 +201,7 @@ std::string flVst2ChunkState (std::span<const std::uint8_t> chunk, std::uint32_t
         return reason;
     }
     std::vector<std::uint8_t> bank;
-    if (! writeFxbChunk (vst2Id, 1, 0, copyOf (chunk), bank))
+    if (!writeFxbChunk (vst2Id, 1, 0, copyOf (chunk), bank))
         return pluginStateReason::missing;
     takeVst2State (bank, vst2Id, record, reason);
     return reason;
@@ -207,9 +212,9 @@ std::string flVst2ParameterState (std::span<const std::uint8_t> state, std::size
 {
     const auto count = le32At (state, countAt);
     const auto valuesAt = countAt + 4;
-    if (count < 1 || count > 65536 || (std::uint64_t) count * 4 > state.size() - valuesAt)
+    if (count < 1 || count > 65536 || (std::uint64_t)count * 4 > state.size() - valuesAt)
         return pluginStateReason::mismatch;
-    const auto after = valuesAt + (std::size_t) count * 4;
+    const auto after = valuesAt + (std::size_t)count * 4;
     if (state.size() - after < 4)
         return pluginStateReason::mismatch;
     const std::uint64_t names = le32At (state, after);
@@ -226,7 +231,7 @@ std::string flVst2ParameterState (std::span<const std::uint8_t> state, std::size
         values.push_back (bits);
     }
     std::vector<std::uint8_t> program;
-    if (! writeFxpParams (vst2Id, 1, {}, values, program))
+    if (!writeFxpParams (vst2Id, 1, {}, values, program))
         return pluginStateReason::missing;
     std::string reason;
     takeVst2State (program, vst2Id, record, reason);
@@ -248,8 +253,8 @@ std::string flVst2State (const ProjectDevice& device, const FlPluginRecords& rec
     const auto layout = state[4];
     if (layout == 12 || layout == 13 || layout == 15)
     {
-        if (b > 20 && le32At (state, 5) == 0xFFFFFFFEu && le32At (state, 9) != 0 && le32At (state, 9) == b - 21
-            && le32At (state, 13) == 0)
+        if (b > 20 && le32At (state, 5) == 0xFFFFFFFEu && le32At (state, 9) != 0 && le32At (state, 9) == b - 21 &&
+            le32At (state, 13) == 0)
             return flVst2ChunkState (state.subspan (21), vst2Id, record);
         if ((layout == 12 || layout == 13) && b > 13 && le32At (state, 5) == b - 13)
             return flVst2ChunkState (state.subspan (13), vst2Id, record);
@@ -259,8 +264,8 @@ std::string flVst2State (const ProjectDevice& device, const FlPluginRecords& rec
     {
         if (b <= 16)
             return pluginStateReason::mismatch;
-        if (b >= 25 && le32At (state, 5) == 0xFFFFFFFEu && le32At (state, 9) == 0 && le32At (state, 13) == 0
-            && le32At (state, 17) == 0)
+        if (b >= 25 && le32At (state, 5) == 0xFFFFFFFEu && le32At (state, 9) == 0 && le32At (state, 13) == 0 &&
+            le32At (state, 17) == 0)
             return flVst2ParameterState (state, 21, vst2Id, record);
         if (le32At (state, 5) == 0 && le32At (state, 9) == 0)
             return flVst2ParameterState (state, 13, vst2Id, record);
@@ -286,16 +291,16 @@ void flChannelState (const ProjectDevice& device, const FlpEvents& events, const
     }
     auto finish = [&record] (std::string reason)
     {
-        if (! reason.empty())
+        if (!reason.empty())
             record.omission = std::move (reason);
     };
     if (device.format == "builtin")
         return finish (pluginStateReason::formatUnsupported);
     FlPluginRecords records;
-    if (data == nullptr || data->offset > length || data->size > length - data->offset || data->size < 4
-        || data->size > maxPluginStateBytes
-        || ! readFlPluginRecords (std::span<const std::uint8_t> (bytes + data->offset, data->size), records)
-        || recordOf (records, stateRecord).empty())
+    if (data == nullptr || data->offset > length || data->size > length - data->offset || data->size < 4 ||
+        data->size > maxPluginStateBytes ||
+        !readFlPluginRecords (std::span<const std::uint8_t> (bytes + data->offset, data->size), records) ||
+        recordOf (records, stateRecord).empty())
         return finish (pluginStateReason::missing);
     const auto kindBytes = recordOf (records, kindRecord);
     const char* format = kindBytes.size() < 4 ? nullptr : kindFormat (le32 (kindBytes.data()));
@@ -317,7 +322,7 @@ std::vector<PluginStateRecord> flPluginStates (const std::uint8_t* bytes, std::s
 {
     std::vector<PluginStateRecord> records;
     const auto read = readFlpEventStream (bytes, length);
-    if (! read.events)
+    if (!read.events)
         return records;
     std::vector<std::size_t> starts;
     const auto devices = flChannelDevices (*read.events, bytes, length, &starts);

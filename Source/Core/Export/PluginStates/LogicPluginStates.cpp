@@ -27,7 +27,7 @@ std::span<const std::uint8_t> pluginData (std::span<const std::uint8_t> bytes, s
     const auto afterHead = bytes.size() - offset - headBytes;
     if (length > afterHead)
         return {};
-    return bytes.subspan ((std::size_t) offset + headBytes, (std::size_t) length);
+    return bytes.subspan ((std::size_t)offset + headBytes, (std::size_t)length);
 }
 } // namespace
 
@@ -38,7 +38,7 @@ void logicAuState (const ProjectDevice& device, std::span<const std::uint8_t> da
         record.omission = pluginStateReason::formatUnsupported;
         return;
     }
-    const std::string_view text ((const char*) data.data(), data.size());
+    const std::string_view text ((const char*)data.data(), data.size());
     const auto end = text.size() >= presetAt ? text.find ("</plist>", presetAt) : std::string_view::npos;
     if (data.size() < 180 || text.compare (presetAt, 5, "<?xml") != 0 || end == std::string_view::npos)
     {
@@ -48,9 +48,9 @@ void logicAuState (const ProjectDevice& device, std::span<const std::uint8_t> da
     const auto preset = data.subspan (presetAt, end + 8 - presetAt);
     PluginStateRecord scratch;
     std::string reason;
-    if (! takeAuPresetState (std::vector<std::uint8_t> (preset.begin(), preset.end()), scratch, reason))
+    if (!takeAuPresetState (std::vector<std::uint8_t> (preset.begin(), preset.end()), scratch, reason))
         record.omission = reason;
-    else if (! parseAuPluginId (device.pluginId, scratch.pluginId))
+    else if (!parseAuPluginId (device.pluginId, scratch.pluginId))
         record.omission = pluginStateReason::mismatch;
     else
         record = appendPluginState (std::move (record), scratch);
@@ -60,11 +60,12 @@ std::vector<PluginStateRecord> logicPluginStatesFromProjectData (std::span<const
 {
     std::vector<PluginStateRecord> records;
     const auto parsed = parseLogicProjectData (bytes);
-    if (! parsed.error.empty())
+    if (!parsed.error.empty())
         return records;
-    const auto converted = convertLogicProject (parsed.song, "Logic Pro", [] (const std::string&) { return std::string(); });
+    const auto converted =
+        convertLogicProject (parsed.song, "Logic Pro", [] (const std::string&) { return std::string(); });
     const auto& sources = parsed.song.deviceSources;
-    if (! converted.error.empty() || converted.devices.size() != sources.size())
+    if (!converted.error.empty() || converted.devices.size() != sources.size())
         return records;
     PluginPositionCounters counters;
     for (std::size_t i = 0; i < converted.devices.size(); ++i)
@@ -89,14 +90,14 @@ bool logicPluginStates (const Project& project, ExportTimeline& timeline)
         return false;
     if (project.sourceChecksum.empty() || sha256Hex (block.getData(), block.getSize()) != project.sourceChecksum)
         return false;
-    std::span<const std::uint8_t> bytes ((const std::uint8_t*) block.getData(), block.getSize());
+    std::span<const std::uint8_t> bytes ((const std::uint8_t*)block.getData(), block.getSize());
     // The old top-level projectData carries the block file inside a keyed archive,
     // told apart as the reader tells it.
     LogicKeyedSong keyed;
     if (info.legacyLayout && (bytes.size() < 4 || bytes[0] != 0x23 || bytes[1] != 0x47))
     {
-        keyed = readNsKeyedProjectData (std::string_view ((const char*) bytes.data(), bytes.size()));
-        if (! keyed.error.empty())
+        keyed = readNsKeyedProjectData (std::string_view ((const char*)bytes.data(), bytes.size()));
+        if (!keyed.error.empty())
             return false;
         bytes = keyed.song;
     }

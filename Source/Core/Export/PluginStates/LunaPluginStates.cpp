@@ -17,15 +17,15 @@ std::vector<std::uint8_t> repairFxbBankSize (std::vector<std::uint8_t> bank)
 {
     if (bank.size() < 160 || bank[4] != 0 || bank[5] != 0 || bank[6] != 0 || bank[7] != 0)
         return bank;
-    const std::uint64_t chunk = ((std::uint64_t) bank[156] << 24) | ((std::uint64_t) bank[157] << 16)
-                                | ((std::uint64_t) bank[158] << 8) | bank[159];
+    const std::uint64_t chunk = ((std::uint64_t)bank[156] << 24) | ((std::uint64_t)bank[157] << 16) |
+                                ((std::uint64_t)bank[158] << 8) | bank[159];
     if (bank.size() != 160 + chunk)
         return bank;
     const auto size = (std::uint32_t) (bank.size() - 8);
     bank[4] = (std::uint8_t) (size >> 24);
     bank[5] = (std::uint8_t) (size >> 16);
     bank[6] = (std::uint8_t) (size >> 8);
-    bank[7] = (std::uint8_t) size;
+    bank[7] = (std::uint8_t)size;
     return bank;
 }
 
@@ -44,13 +44,13 @@ bool parseVst2Id (const std::string& digits, std::uint32_t& id)
     }
     if (value == 0)
         return false;
-    id = (std::uint32_t) value;
+    id = (std::uint32_t)value;
     return true;
 }
 
 std::string effectReason (const ProjectDevice& device, const LunaEffect& effect, PluginStateRecord& record)
 {
-    if (! effect.chunkError.empty())
+    if (!effect.chunkError.empty())
         return effect.chunkError;
     if (effect.chunk.empty())
         return pluginStateReason::missing;
@@ -60,9 +60,9 @@ std::string effectReason (const ProjectDevice& device, const LunaEffect& effect,
     if (device.format == "au")
     {
         PluginStateRecord scratch;
-        if (! takeAuPresetState (effect.chunk, scratch, reason))
+        if (!takeAuPresetState (effect.chunk, scratch, reason))
             return reason;
-        if (! parseAuPluginId (device.pluginId, scratch.pluginId))
+        if (!parseAuPluginId (device.pluginId, scratch.pluginId))
             return pluginStateReason::mismatch;
         record = appendPluginState (std::move (record), scratch);
         return {};
@@ -78,7 +78,7 @@ std::string effectReason (const ProjectDevice& device, const LunaEffect& effect,
             return reason;
         }
         std::uint32_t id = 0;
-        if (! parseVst2Id (rest, id))
+        if (!parseVst2Id (rest, id))
             return pluginStateReason::invalidIdentifier;
         takeVst2State (repairFxbBankSize (effect.chunk), id, record, reason);
         return reason;
@@ -90,7 +90,7 @@ std::string effectReason (const ProjectDevice& device, const LunaEffect& effect,
 void lunaEffectState (const ProjectDevice& device, const LunaEffect& effect, PluginStateRecord& record)
 {
     auto reason = effectReason (device, effect, record);
-    if (! reason.empty())
+    if (!reason.empty())
         record.omission = std::move (reason);
 }
 
@@ -107,7 +107,7 @@ std::vector<PluginStateRecord> lunaEffectStates (const LunaSession& session)
                 lunaEffectState (*device, effect, record);
             records.push_back (std::move (record));
         }
-        else if (effect.trackUid.empty() && ! effect.pluginName.empty())
+        else if (effect.trackUid.empty() && !effect.pluginName.empty())
         {
             PluginStateRecord record;
             record.name = effect.pluginName;
@@ -122,7 +122,7 @@ std::vector<PluginStateRecord> lunaEffectStates (const LunaSession& session)
 bool lunaPluginStates (const Project& project, ExportTimeline& timeline)
 {
     const juce::File package (juce::String::fromUTF8 (project.path.c_str()));
-    if (! package.isDirectory() || ! package.hasFileExtension ("luna"))
+    if (!package.isDirectory() || !package.hasFileExtension ("luna"))
         return false;
     const auto probe = probeLunaPackage (package);
     if (probe.problem.isNotEmpty())
@@ -130,7 +130,7 @@ bool lunaPluginStates (const Project& project, ExportTimeline& timeline)
     if (project.sourceChecksum.empty() || lunaSourceChecksum (probe.database) != project.sourceChecksum)
         return false;
     const auto session = readLunaSessionTables (probe, package);
-    if (! session.read || session.effectsUnreadable)
+    if (!session.read || session.effectsUnreadable)
         return false;
     // Saved again while the tables were read: what was read may mix two versions.
     if (lunaSourceChecksum (probe.database) != project.sourceChecksum)

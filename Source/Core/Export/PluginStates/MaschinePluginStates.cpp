@@ -18,7 +18,7 @@ namespace
 {
 std::uint32_t le32 (const std::uint8_t* p)
 {
-    return (std::uint32_t) p[0] | ((std::uint32_t) p[1] << 8) | ((std::uint32_t) p[2] << 16) | ((std::uint32_t) p[3] << 24);
+    return (std::uint32_t)p[0] | ((std::uint32_t)p[1] << 8) | ((std::uint32_t)p[2] << 16) | ((std::uint32_t)p[3] << 24);
 }
 
 /** Decimal digits after the prefix up to the first other character; a larger number stays at the largest. */
@@ -28,7 +28,7 @@ std::uint32_t decimalAfterPrefix (const std::string& pluginId)
     for (std::size_t i = 5; i < pluginId.size() && pluginId[i] >= '0' && pluginId[i] <= '9'; ++i)
         value = std::min<std::uint64_t> (value * 10 + (std::uint64_t) (pluginId[i] - '0'),
                                          std::numeric_limits<std::uint32_t>::max());
-    return (std::uint32_t) value;
+    return (std::uint32_t)value;
 }
 
 bool hasPrefix (const ProjectDevice& device, const char* prefix)
@@ -49,7 +49,7 @@ std::string maschineReason (const ProjectDevice& device, const std::vector<std::
     {
         const auto id = decimalAfterPrefix (device.pluginId);
         std::vector<std::uint8_t> bank;
-        if (! writeFxbChunk (id, 1, 0, *state, bank))
+        if (!writeFxbChunk (id, 1, 0, *state, bank))
             return pluginStateReason::missing;
         takeVst2State (bank, id, record, reason);
         return reason;
@@ -68,9 +68,9 @@ bool readRdv3 (const std::vector<std::uint8_t>& bytes, Vst3State& state)
     const std::uint64_t controller = le32 (bytes.data() + 8 + component);
     if (controller != bytes.size() - component - 12)
         return false;
-    state.componentState.assign (bytes.begin() + 8, bytes.begin() + 8 + (std::ptrdiff_t) component);
-    state.controllerState.assign (bytes.begin() + 12 + (std::ptrdiff_t) component, bytes.end());
-    state.hasControllerState = ! state.controllerState.empty();
+    state.componentState.assign (bytes.begin() + 8, bytes.begin() + 8 + (std::ptrdiff_t)component);
+    state.controllerState.assign (bytes.begin() + 12 + (std::ptrdiff_t)component, bytes.end());
+    state.hasControllerState = !state.controllerState.empty();
     return true;
 }
 
@@ -79,15 +79,15 @@ std::string morningDawReason (const ProjectDevice& device, const std::string& st
     if (device.format != "vst3" && device.format != "au")
         return pluginStateReason::formatUnsupported;
     std::vector<std::uint8_t> bytes;
-    if (! decodeBase64Limited (stateText, bytes, maxPluginStateBytes) || bytes.empty())
+    if (!decodeBase64Limited (stateText, bytes, maxPluginStateBytes) || bytes.empty())
         return pluginStateReason::missing;
     std::string reason;
     if (device.format == "au")
     {
         PluginStateRecord fresh;
-        if (! takeAuPresetState (bytes, fresh, reason))
+        if (!takeAuPresetState (bytes, fresh, reason))
             return reason;
-        if (! parseAuPluginId (device.pluginId, fresh.pluginId))
+        if (!parseAuPluginId (device.pluginId, fresh.pluginId))
             return pluginStateReason::mismatch;
         record = appendPluginState (std::move (record), fresh);
         return {};
@@ -95,23 +95,24 @@ std::string morningDawReason (const ProjectDevice& device, const std::string& st
     if (device.pluginId.size() != 37)
         return pluginStateReason::invalidIdentifier;
     Vst3State state;
-    if (! readRdv3 (bytes, state))
+    if (!readRdv3 (bytes, state))
         return pluginStateReason::missing;
     state.classId = device.pluginId.substr (5);
     std::vector<std::uint8_t> preset;
-    if (! state.writeVstPreset (preset))
+    if (!state.writeVstPreset (preset))
         return pluginStateReason::missing;
     takeVstPresetState (preset, state.classId, record, reason);
     return reason;
 }
 } // namespace
 
-void maschinePluginState (const ProjectDevice& device, std::uint64_t archiveOffset, const maschine::MaschinePlugin& entry,
-                          const std::uint8_t* bytes, std::size_t length, PluginStateRecord& record)
+void maschinePluginState (const ProjectDevice& device, std::uint64_t archiveOffset,
+                          const maschine::MaschinePlugin& entry, const std::uint8_t* bytes, std::size_t length,
+                          PluginStateRecord& record)
 {
-    const bool present = entry.stateSize != 0 && entry.stateOffset <= std::numeric_limits<std::uint64_t>::max() - archiveOffset
-                         && archiveOffset + entry.stateOffset <= length
-                         && entry.stateSize <= length - (archiveOffset + entry.stateOffset);
+    const bool present =
+        entry.stateSize != 0 && entry.stateOffset <= std::numeric_limits<std::uint64_t>::max() - archiveOffset &&
+        archiveOffset + entry.stateOffset <= length && entry.stateSize <= length - (archiveOffset + entry.stateOffset);
     std::vector<std::uint8_t> state;
     if (present)
     {
@@ -119,7 +120,7 @@ void maschinePluginState (const ProjectDevice& device, std::uint64_t archiveOffs
         state.assign (start, start + entry.stateSize);
     }
     auto reason = maschineReason (device, present ? &state : nullptr, record);
-    if (! reason.empty())
+    if (!reason.empty())
         record.omission = std::move (reason);
 }
 
@@ -127,7 +128,7 @@ std::vector<PluginStateRecord> maschinePluginStates (const std::uint8_t* bytes, 
 {
     std::vector<PluginStateRecord> records;
     const auto parsed = maschine::parseMaschineProject (bytes, length);
-    if (! parsed.project)
+    if (!parsed.project)
         return records;
     const auto& project = *parsed.project;
     const auto converted = maschine::convertMaschineProject (project, {});
@@ -138,7 +139,8 @@ std::vector<PluginStateRecord> maschinePluginStates (const std::uint8_t* bytes, 
     {
         auto record = pluginStateFromDevice (converted.devices[i], counters);
         if (record.omission.empty())
-            maschinePluginState (converted.devices[i], project.archiveOffset, project.plugins[i], bytes, length, record);
+            maschinePluginState (converted.devices[i], project.archiveOffset, project.plugins[i], bytes, length,
+                                 record);
         records.push_back (std::move (record));
     }
     applyPluginStateLimits (records);
@@ -148,7 +150,7 @@ std::vector<PluginStateRecord> maschinePluginStates (const std::uint8_t* bytes, 
 void morningDawDeviceState (const ProjectDevice& device, const std::string& stateText, PluginStateRecord& record)
 {
     auto reason = morningDawReason (device, stateText, record);
-    if (! reason.empty())
+    if (!reason.empty())
         record.omission = std::move (reason);
 }
 
@@ -172,7 +174,7 @@ std::vector<PluginStateRecord> morningDawDeviceStates (const MorningDawConversio
 std::vector<PluginStateRecord> morningDawPluginStates (const std::uint8_t* bytes, std::size_t length)
 {
     const auto parsed = parseMorningDawProject (bytes, length);
-    if (! parsed.project)
+    if (!parsed.project)
         return {};
     return morningDawDeviceStates (convertMorningDawProject (*parsed.project));
 }

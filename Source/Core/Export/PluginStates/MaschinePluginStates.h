@@ -24,8 +24,9 @@ std::vector<PluginStateRecord> maschinePluginStates (const std::uint8_t* bytes, 
 
 /** Fills the record started for the device from the plugin entry's state, which
     lies at the entry's offset from the archive's start. */
-void maschinePluginState (const ProjectDevice& device, std::uint64_t archiveOffset, const maschine::MaschinePlugin& entry,
-                          const std::uint8_t* bytes, std::size_t length, PluginStateRecord& record);
+void maschinePluginState (const ProjectDevice& device, std::uint64_t archiveOffset,
+                          const maschine::MaschinePlugin& entry, const std::uint8_t* bytes, std::size_t length,
+                          PluginStateRecord& record);
 
 std::vector<PluginStateRecord> morningDawPluginStates (const std::uint8_t* bytes, std::size_t length);
 

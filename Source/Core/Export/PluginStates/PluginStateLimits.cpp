@@ -10,7 +10,7 @@ void applyPluginStateLimits (std::vector<PluginStateRecord>& records)
     std::size_t total = 0;
     for (auto& record : records)
     {
-        if (! record.omission.empty() || record.state.empty())
+        if (!record.omission.empty() || record.state.empty())
             continue;
         const auto size = record.state.size();
         if (size > maxPluginStateBytes || size > maxProjectStateBytes - total)

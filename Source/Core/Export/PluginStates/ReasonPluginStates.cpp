@@ -25,7 +25,7 @@ std::uint32_t idDigits (const std::string& pluginId)
     for (std::size_t i = 5; i < pluginId.size() && pluginId[i] >= '0' && pluginId[i] <= '9'; ++i)
         value = std::min<std::uint64_t> (value * 10 + (std::uint64_t) (pluginId[i] - '0'),
                                          std::numeric_limits<std::uint32_t>::max());
-    return (std::uint32_t) value;
+    return (std::uint32_t)value;
 }
 
 bool rangeInside (std::uint64_t offset, std::uint64_t size, std::size_t length)
@@ -36,8 +36,8 @@ bool rangeInside (std::uint64_t offset, std::uint64_t size, std::size_t length)
 std::string sonarVst2ParameterState (const ProjectDevice& device, const SonarStateLocator& locator,
                                      const std::uint8_t* bytes, std::size_t length, PluginStateRecord& record)
 {
-    if (locator.valuesPosition > length || locator.valueCount > (length - locator.valuesPosition) / 4
-        || ! (device.pluginId.size() > 4 && hasPrefix (device.pluginId, "vst2:")))
+    if (locator.valuesPosition > length || locator.valueCount > (length - locator.valuesPosition) / 4 ||
+        !(device.pluginId.size() > 4 && hasPrefix (device.pluginId, "vst2:")))
         return pluginStateReason::missing;
     const auto id = idDigits (device.pluginId);
     // Too many values for a program is refused by the writer, before any copy.
@@ -45,12 +45,12 @@ std::string sonarVst2ParameterState (const ProjectDevice& device, const SonarSta
     if (locator.valueCount > 65536)
         return pluginStateReason::missing;
     std::vector<std::uint32_t> values;
-    values.reserve ((std::size_t) locator.valueCount);
+    values.reserve ((std::size_t)locator.valueCount);
     const auto* at = bytes + locator.valuesPosition;
     for (std::uint64_t i = 0; i < locator.valueCount; ++i, at += 4)
-        values.push_back ((std::uint32_t) at[0] | ((std::uint32_t) at[1] << 8) | ((std::uint32_t) at[2] << 16)
-                          | ((std::uint32_t) at[3] << 24));
-    if (! writeFxpParams (id, 1, device.name, values, program))
+        values.push_back ((std::uint32_t)at[0] | ((std::uint32_t)at[1] << 8) | ((std::uint32_t)at[2] << 16) |
+                          ((std::uint32_t)at[3] << 24));
+    if (!writeFxpParams (id, 1, device.name, values, program))
         return pluginStateReason::missing;
     std::string reason;
     takeVst2State (program, id, record, reason);
@@ -60,13 +60,13 @@ std::string sonarVst2ParameterState (const ProjectDevice& device, const SonarSta
 std::string sonarVst2ChunkState (const ProjectDevice& device, const SonarStateLocator& locator,
                                  const std::uint8_t* bytes, std::size_t length, PluginStateRecord& record)
 {
-    if (! rangeInside (locator.statePosition, locator.stateSize, length)
-        || ! (device.pluginId.size() > 4 && hasPrefix (device.pluginId, "vst2:")))
+    if (!rangeInside (locator.statePosition, locator.stateSize, length) ||
+        !(device.pluginId.size() > 4 && hasPrefix (device.pluginId, "vst2:")))
         return pluginStateReason::missing;
     const auto id = idDigits (device.pluginId);
     const auto* start = bytes + locator.statePosition;
     std::vector<std::uint8_t> bank;
-    if (! writeFxbChunk (id, 1, 0, std::vector<std::uint8_t> (start, start + locator.stateSize), bank))
+    if (!writeFxbChunk (id, 1, 0, std::vector<std::uint8_t> (start, start + locator.stateSize), bank))
         return pluginStateReason::missing;
     std::string reason;
     takeVst2State (bank, id, record, reason);
@@ -82,14 +82,14 @@ std::string sonarReason (const ProjectDevice& device, const SonarStateLocator& l
         return sonarVst2ChunkState (device, locator, bytes, length, record);
     if (device.format != "vst3")
         return pluginStateReason::formatUnsupported;
-    if (locator.stateSize == 0 || ! rangeInside (locator.statePosition, locator.stateSize, length))
+    if (locator.stateSize == 0 || !rangeInside (locator.statePosition, locator.stateSize, length))
         return pluginStateReason::missing;
     Vst3State state;
     state.classId = sonarVst3ClassId (locator.classId);
     const auto* start = bytes + locator.statePosition;
     state.componentState.assign (start, start + locator.stateSize);
     std::vector<std::uint8_t> preset;
-    if (! state.writeVstPreset (preset))
+    if (!state.writeVstPreset (preset))
         return pluginStateReason::missing;
     std::string reason;
     takeVstPresetState (preset, state.classId, record, reason);
@@ -126,7 +126,7 @@ void reasonDeviceState (const ProjectDevice& device, const std::vector<std::uint
         takeVst2State (state, idDigits (device.pluginId), record, reason);
     else
         reason = pluginStateReason::invalidIdentifier;
-    if (! reason.empty())
+    if (!reason.empty())
         record.omission = std::move (reason);
 }
 
@@ -134,10 +134,10 @@ std::vector<PluginStateRecord> reasonPluginStates (const std::uint8_t* bytes, st
 {
     std::vector<PluginStateRecord> records;
     const auto parsed = parseReasonSong (bytes, length);
-    if (! parsed.song)
+    if (!parsed.song)
         return records;
     const auto converted = convertReasonSong (*parsed.song);
-    if (! converted.ok || converted.devices.size() != converted.deviceStateChunks.size())
+    if (!converted.ok || converted.devices.size() != converted.deviceStateChunks.size())
         return records;
     PluginPositionCounters counters;
     for (std::size_t i = 0; i < converted.devices.size(); ++i)
@@ -164,7 +164,7 @@ std::string sonarVst3ClassId (const std::array<std::uint8_t, 16>& guid)
     static constexpr int order[16] = {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};
     std::uint8_t ordered[16];
     for (int i = 0; i < 16; ++i)
-        ordered[i] = guid[(std::size_t) order[i]];
+        ordered[i] = guid[(std::size_t)order[i]];
     return hexText16 (ordered);
 }
 
@@ -172,7 +172,7 @@ void sonarDeviceState (const ProjectDevice& device, const SonarStateLocator& loc
                        std::size_t length, PluginStateRecord& record)
 {
     auto reason = sonarReason (device, locator, bytes, length, record);
-    if (! reason.empty())
+    if (!reason.empty())
         record.omission = std::move (reason);
 }
 
@@ -180,7 +180,7 @@ std::vector<PluginStateRecord> sonarPluginStates (const std::uint8_t* bytes, std
 {
     std::vector<PluginStateRecord> records;
     const auto parsed = parseSonarProject (bytes, length);
-    if (! parsed.project || parsed.project->devices.size() != parsed.project->deviceStates.size())
+    if (!parsed.project || parsed.project->devices.size() != parsed.project->deviceStates.size())
         return records;
     const auto& project = *parsed.project;
     PluginPositionCounters counters;
@@ -188,8 +188,8 @@ std::vector<PluginStateRecord> sonarPluginStates (const std::uint8_t* bytes, std
     {
         auto record = pluginStateFromDevice (project.devices[i], counters);
         if (record.omission.empty())
-            sonarDeviceState (project.devices[i], project.deviceStates[i], project.bytes.data(),
-                              project.bytes.size(), record);
+            sonarDeviceState (project.devices[i], project.deviceStates[i], project.bytes.data(), project.bytes.size(),
+                              record);
         records.push_back (std::move (record));
     }
     applyPluginStateLimits (records);

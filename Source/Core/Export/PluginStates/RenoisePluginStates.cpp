@@ -22,7 +22,7 @@ std::string renoiseReason (const ProjectDevice& device, const XmlNode& element, 
     if (device.format == "vst3" && hasPrefix (device.pluginId, "vst3:"))
     {
         const auto state = renoiseStateBytes (element);
-        if (! state)
+        if (!state)
             return pluginStateReason::missing;
         takeVstPresetState (*state, std::string_view (device.pluginId).substr (5), record, reason);
         return reason;
@@ -30,7 +30,7 @@ std::string renoiseReason (const ProjectDevice& device, const XmlNode& element, 
     if (device.format == "au")
     {
         const auto state = renoiseStateBytes (element);
-        if (! state)
+        if (!state)
             return pluginStateReason::missing;
         takeAuPresetState (*state, record, reason);
         return reason;
@@ -43,8 +43,8 @@ std::string renoiseReason (const ProjectDevice& device, const XmlNode& element, 
 /** Names that could leave the archive or name another drive are not looked up. */
 bool isSafeEntryName (const std::string& path)
 {
-    return path.front() != '/' && path.find ('\\') == std::string::npos && path.find (':') == std::string::npos
-           && path.find ("..") == std::string::npos;
+    return path.front() != '/' && path.find ('\\') == std::string::npos && path.find (':') == std::string::npos &&
+           path.find ("..") == std::string::npos;
 }
 
 std::string studioOneReason (const std::uint8_t* bytes, std::size_t length, const ZipArchive& archive,
@@ -54,7 +54,7 @@ std::string studioOneReason (const std::uint8_t* bytes, std::size_t length, cons
         return "Built-in Studio One devices are not supported";
     if (presetPath.empty())
         return pluginStateReason::missing;
-    if (! isSafeEntryName (presetPath))
+    if (!isSafeEntryName (presetPath))
         return "Plugin state file name is invalid";
     const auto* entry = archive.findEntry (presetPath);
     if (entry == nullptr)
@@ -62,7 +62,7 @@ std::string studioOneReason (const std::uint8_t* bytes, std::size_t length, cons
     if (entry->size > maxPluginStateBytes)
         return pluginStateReason::tooLarge;
     auto extracted = extractZipEntry (bytes, length, presetPath);
-    if (! extracted.bytes)
+    if (!extracted.bytes)
         return "Plugin settings cannot be read";
     const auto& preset = *extracted.bytes;
     // The declared size is the archive's word; the unpacked bytes are what counts.
@@ -100,7 +100,7 @@ std::optional<std::vector<std::uint8_t>> renoiseStateBytes (const XmlNode& eleme
         text = &value->text;
     }
     std::vector<std::uint8_t> bytes;
-    if (! decodeBase64Limited (*text, bytes, maxPluginStateBytes) || bytes.empty())
+    if (!decodeBase64Limited (*text, bytes, maxPluginStateBytes) || bytes.empty())
         return std::nullopt;
     return bytes;
 }
@@ -108,7 +108,7 @@ std::optional<std::vector<std::uint8_t>> renoiseStateBytes (const XmlNode& eleme
 void renoiseDeviceState (const ProjectDevice& device, const XmlNode& element, PluginStateRecord& record)
 {
     auto reason = renoiseReason (device, element, record);
-    if (! reason.empty())
+    if (!reason.empty())
         record.omission = std::move (reason);
 }
 
@@ -116,7 +116,7 @@ std::vector<PluginStateRecord> renoisePluginStates (const std::uint8_t* bytes, s
 {
     std::vector<PluginStateRecord> records;
     const auto parsed = parseRenoiseSong (bytes, length);
-    if (! parsed.song)
+    if (!parsed.song)
         return records;
     const auto converted = convertRenoiseSong (*parsed.song);
     if (converted.devices.size() != converted.deviceElements.size())
@@ -143,9 +143,9 @@ std::string studioOneAuState (const std::vector<std::uint8_t>& preset, const Pro
 {
     PluginStateRecord fresh;
     std::string reason;
-    if (! takeAuPresetState (preset, fresh, reason))
+    if (!takeAuPresetState (preset, fresh, reason))
         return reason;
-    if (! parseAuPluginId (device.pluginId, fresh.pluginId))
+    if (!parseAuPluginId (device.pluginId, fresh.pluginId))
         return pluginStateReason::mismatch;
     record = appendPluginState (std::move (record), fresh);
     return {};
@@ -154,15 +154,15 @@ std::string studioOneAuState (const std::vector<std::uint8_t>& preset, const Pro
 std::string studioOneClapState (const std::vector<std::uint8_t>& preset, const ProjectDevice& device,
                                 PluginStateRecord& record)
 {
-    if (! hasPrefix (device.pluginId, "clap:"))
+    if (!hasPrefix (device.pluginId, "clap:"))
         return pluginStateReason::invalidIdentifier;
     std::string id;
     std::size_t stateOffset = 0;
-    if (! clapIdFromJson (preset.data(), preset.size(), id, stateOffset) || "clap:" + id != device.pluginId)
+    if (!clapIdFromJson (preset.data(), preset.size(), id, stateOffset) || "clap:" + id != device.pluginId)
         return pluginStateReason::mismatch;
     std::vector<std::uint8_t> bytes;
-    if (! writeClapPreset (id, std::vector<std::uint8_t> (preset.begin() + (std::ptrdiff_t) stateOffset, preset.end()),
-                           bytes))
+    if (!writeClapPreset (id, std::vector<std::uint8_t> (preset.begin() + (std::ptrdiff_t)stateOffset, preset.end()),
+                          bytes))
         return pluginStateReason::mismatch;
     record.format = "clap";
     record.stateKind = "clap-preset";
@@ -175,7 +175,7 @@ void studioOneDeviceState (const std::uint8_t* bytes, std::size_t length, const 
                            const std::string& presetPath, const ProjectDevice& device, PluginStateRecord& record)
 {
     auto reason = studioOneReason (bytes, length, archive, presetPath, device, record);
-    if (! reason.empty())
+    if (!reason.empty())
         record.omission = std::move (reason);
 }
 
@@ -187,7 +187,7 @@ std::vector<PluginStateRecord> studioOnePluginStates (const std::uint8_t* bytes,
     if (devices.size() != presetPaths.size())
         return records;
     const auto archive = openZip (bytes, length);
-    if (! archive.error.empty())
+    if (!archive.error.empty())
         return records;
     PluginPositionCounters counters;
     for (std::size_t i = 0; i < devices.size(); ++i)

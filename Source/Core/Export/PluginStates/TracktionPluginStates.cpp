@@ -8,8 +8,8 @@
 #include "Core/Readers/Tracktion/TracktionPlugins.h"
 #include "Core/Readers/Tracktion/TracktionTree.h"
 
-#include <cstring>
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace sarnik
@@ -18,14 +18,14 @@ namespace
 {
 std::uint32_t be32 (const std::uint8_t* p)
 {
-    return ((std::uint32_t) p[0] << 24) | ((std::uint32_t) p[1] << 16) | ((std::uint32_t) p[2] << 8) | p[3];
+    return ((std::uint32_t)p[0] << 24) | ((std::uint32_t)p[1] << 16) | ((std::uint32_t)p[2] << 8) | p[3];
 }
 
 std::optional<std::vector<std::uint8_t>> decodedStateAttribute (const XmlNode& element)
 {
     const auto* text = findAttribute (element, "state");
     std::vector<std::uint8_t> bytes;
-    if (text == nullptr || ! SizedBase64Decoder::decode (*text, bytes))
+    if (text == nullptr || !SizedBase64Decoder::decode (*text, bytes))
         return std::nullopt;
     return bytes;
 }
@@ -36,7 +36,7 @@ std::uint32_t idDigits (const std::string& pluginId)
     for (std::size_t i = 5; i < pluginId.size() && pluginId[i] >= '0' && pluginId[i] <= '9'; ++i)
         value = std::min<std::uint64_t> (value * 10 + (std::uint64_t) (pluginId[i] - '0'),
                                          std::numeric_limits<std::uint32_t>::max());
-    return (std::uint32_t) value;
+    return (std::uint32_t)value;
 }
 
 std::string deviceReason (const ProjectDevice& device, const XmlNode& element, TracktionClassIdCache& cache,
@@ -47,10 +47,10 @@ std::string deviceReason (const ProjectDevice& device, const XmlNode& element, T
     if (device.format == "vst2" && vst2Id)
     {
         const auto state = decodedStateAttribute (element);
-        if (! state)
+        if (!state)
             return pluginStateReason::missing;
         const auto bank = tracktionVst2Bank (*state);
-        if (! bank)
+        if (!bank)
             return pluginStateReason::mismatch;
         takeVst2State (*bank, idDigits (device.pluginId), record, reason);
         return reason;
@@ -58,7 +58,7 @@ std::string deviceReason (const ProjectDevice& device, const XmlNode& element, T
     if (device.format == "au")
     {
         const auto state = decodedStateAttribute (element);
-        if (! state)
+        if (!state)
             return pluginStateReason::missing;
         takeAuPresetState (*state, record, reason);
         return reason;
@@ -80,17 +80,18 @@ void addSubtreeElements (const XmlNode& element, std::set<const XmlNode*>& eleme
 
 std::optional<std::vector<std::uint8_t>> tracktionVst2Bank (const std::vector<std::uint8_t>& bytes)
 {
-    if (bytes.size() < 161 || std::memcmp (bytes.data(), "CcnK", 4) != 0 || std::memcmp (bytes.data() + 8, "FBCh", 4) != 0)
+    if (bytes.size() < 161 || std::memcmp (bytes.data(), "CcnK", 4) != 0 ||
+        std::memcmp (bytes.data() + 8, "FBCh", 4) != 0)
         return std::nullopt;
     const auto* p = bytes.data();
     const std::uint64_t byteSize = be32 (p + 4);
     if (byteSize == bytes.size() - 8)
         return bytes;
-    if (byteSize != 0 || be32 (p + 12) != 1 || (std::uint64_t) be32 (p + 156) != bytes.size() - 160)
+    if (byteSize != 0 || be32 (p + 12) != 1 || (std::uint64_t)be32 (p + 156) != bytes.size() - 160)
         return std::nullopt;
     std::vector<std::uint8_t> rebuilt;
-    if (! writeFxbChunk (be32 (p + 16), be32 (p + 20), be32 (p + 28),
-                         std::vector<std::uint8_t> (bytes.begin() + 160, bytes.end()), rebuilt))
+    if (!writeFxbChunk (be32 (p + 16), be32 (p + 20), be32 (p + 28),
+                        std::vector<std::uint8_t> (bytes.begin() + 160, bytes.end()), rebuilt))
         return std::nullopt;
     return rebuilt;
 }
@@ -107,7 +108,7 @@ std::optional<std::vector<std::uint8_t>> tracktionXmlBlob (std::string_view text
     if (end == std::string_view::npos)
         return std::nullopt;
     std::vector<std::uint8_t> bytes;
-    if (! SizedBase64Decoder::decode (text.substr (from, end - from), bytes))
+    if (!SizedBase64Decoder::decode (text.substr (from, end - from), bytes))
         return std::nullopt;
     return bytes;
 }
@@ -132,14 +133,14 @@ std::string readTracktionVst3State (const ProjectDevice& device, const XmlNode& 
                                     PluginStateRecord& record)
 {
     const auto classId = tracktionVst3ClassId (device, element, cache);
-    if (! classId)
+    if (!classId)
         return pluginStateReason::invalidIdentifier;
     const auto state = decodedStateAttribute (element);
-    if (! state || state->size() < 9 || std::memcmp (state->data(), "VC2!", 4) != 0)
+    if (!state || state->size() < 9 || std::memcmp (state->data(), "VC2!", 4) != 0)
         return pluginStateReason::missing;
-    const std::string_view text ((const char*) state->data() + 8, state->size() - 8);
+    const std::string_view text ((const char*)state->data() + 8, state->size() - 8);
     auto component = tracktionXmlBlob (text, "IComponent");
-    if (! component)
+    if (!component)
         return pluginStateReason::missing;
     Vst3State preset;
     preset.classId = *classId;
@@ -150,7 +151,7 @@ std::string readTracktionVst3State (const ProjectDevice& device, const XmlNode& 
         preset.hasControllerState = true;
     }
     std::vector<std::uint8_t> bytes;
-    if (! preset.writeVstPreset (bytes))
+    if (!preset.writeVstPreset (bytes))
         return pluginStateReason::mismatch;
     std::string reason;
     takeVstPresetState (bytes, preset.classId, record, reason);
@@ -161,7 +162,7 @@ void tracktionDeviceState (const ProjectDevice& device, const XmlNode& element, 
                            PluginStateRecord& record)
 {
     auto reason = deviceReason (device, element, cache, record);
-    if (! reason.empty())
+    if (!reason.empty())
         record.omission = std::move (reason);
 }
 
@@ -169,7 +170,7 @@ std::vector<PluginStateRecord> tracktionPluginStates (const std::uint8_t* bytes,
 {
     std::vector<PluginStateRecord> records;
     const auto loaded = loadTracktionEditTree (bytes, length);
-    if (! loaded.root || loaded.root->name != "EDIT")
+    if (!loaded.root || loaded.root->name != "EDIT")
         return records;
     const auto& edit = *loaded.root;
     std::vector<ProjectDevice> devices;
@@ -188,7 +189,7 @@ std::vector<PluginStateRecord> tracktionPluginStates (const std::uint8_t* bytes,
         auto record = pluginStateFromDevice (devices[i], counters);
         if (record.omission.empty())
         {
-            if (devices[i].slot && elements[i] != nullptr && ! rackElements.contains (elements[i]))
+            if (devices[i].slot && elements[i] != nullptr && !rackElements.contains (elements[i]))
                 tracktionDeviceState (devices[i], *elements[i], cache, record);
             else
                 record.omission = "Plugin is in a rack or on a clip";

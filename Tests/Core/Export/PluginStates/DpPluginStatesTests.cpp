@@ -20,8 +20,8 @@ namespace
 {
 std::uint32_t be32At (const Bytes& bytes, std::size_t at)
 {
-    return ((std::uint32_t) bytes[at] << 24) | ((std::uint32_t) bytes[at + 1] << 16) | ((std::uint32_t) bytes[at + 2] << 8)
-           | bytes[at + 3];
+    return ((std::uint32_t)bytes[at] << 24) | ((std::uint32_t)bytes[at + 1] << 16) |
+           ((std::uint32_t)bytes[at + 2] << 8) | bytes[at + 3];
 }
 
 struct DpCase
@@ -64,23 +64,24 @@ TEST (DpPluginStates, PluginDataGivesItsStateOrTheReason)
     const auto otherPreset = bytesOf (auPresetText ("aufx", "dely", "AFST"));
 
     const DpCase cases[] = {
-        { "vst3 data with a bank at byte 40", pluginDevice ("vst3", "vst3:00"), bankAt40, "", "fxb" },
-        { "vst3 data whose magic leaves under 160 bytes", pluginDevice ("vst3", "vst3:00"), lateMagic,
-          pluginStateReason::missing, "" },
-        { "vst3 data whose bank runs past its end", pluginDevice ("vst3", "vst3:00"), bankCutShort,
-          pluginStateReason::missing, "" },
-        { "vst3 data of 159 bytes", pluginDevice ("vst3", "vst3:00"), Bytes (159, 0), pluginStateReason::missing, "" },
-        { "vst2 bank with a wrong size field", pluginDevice ("vst2", "vst2:1234"), wrongSize, "", "fxb" },
-        { "vst2 bank of another plugin", pluginDevice ("vst2", "vst2:1235"), bank, pluginStateReason::mismatch, "" },
-        { "vst2 data of 159 bytes", pluginDevice ("vst2", "vst2:1234"), Bytes (bank.begin(), bank.begin() + 159),
-          pluginStateReason::missing, "" },
-        { "vst2 device without a vst2 id", pluginDevice ("vst2", "1234"), bank, pluginStateReason::formatUnsupported, "" },
-        { "au preset of the device", pluginDevice ("au", "au:aufx:synt:AFST"), preset, "", "aupreset" },
-        { "au preset of another component", pluginDevice ("au", "au:aufx:synt:AFST"), otherPreset,
-          pluginStateReason::mismatch, "" },
-        { "au without data", pluginDevice ("au", "au:aufx:synt:AFST"), {}, pluginStateReason::missing, "" },
-        { "built-in device", pluginDevice ("builtin", "builtin:digitalperformer:EQ  "), bank,
-          pluginStateReason::formatUnsupported, "" },
+        {"vst3 data with a bank at byte 40", pluginDevice ("vst3", "vst3:00"), bankAt40, "", "fxb"},
+        {"vst3 data whose magic leaves under 160 bytes", pluginDevice ("vst3", "vst3:00"), lateMagic,
+         pluginStateReason::missing, ""},
+        {"vst3 data whose bank runs past its end", pluginDevice ("vst3", "vst3:00"), bankCutShort,
+         pluginStateReason::missing, ""},
+        {"vst3 data of 159 bytes", pluginDevice ("vst3", "vst3:00"), Bytes (159, 0), pluginStateReason::missing, ""},
+        {"vst2 bank with a wrong size field", pluginDevice ("vst2", "vst2:1234"), wrongSize, "", "fxb"},
+        {"vst2 bank of another plugin", pluginDevice ("vst2", "vst2:1235"), bank, pluginStateReason::mismatch, ""},
+        {"vst2 data of 159 bytes", pluginDevice ("vst2", "vst2:1234"), Bytes (bank.begin(), bank.begin() + 159),
+         pluginStateReason::missing, ""},
+        {"vst2 device without a vst2 id", pluginDevice ("vst2", "1234"), bank, pluginStateReason::formatUnsupported,
+         ""},
+        {"au preset of the device", pluginDevice ("au", "au:aufx:synt:AFST"), preset, "", "aupreset"},
+        {"au preset of another component", pluginDevice ("au", "au:aufx:synt:AFST"), otherPreset,
+         pluginStateReason::mismatch, ""},
+        {"au without data", pluginDevice ("au", "au:aufx:synt:AFST"), {}, pluginStateReason::missing, ""},
+        {"built-in device", pluginDevice ("builtin", "builtin:digitalperformer:EQ  "), bank,
+         pluginStateReason::formatUnsupported, ""},
     };
     for (const auto& c : cases)
     {
@@ -114,11 +115,11 @@ TEST (DpPluginStates, ProjectWrittenHereCarriesTheChannelsPlugins)
     const auto bank = fxbBank (1234, Bytes (64, 0x42));
     const std::string bankText (bank.begin(), bank.end());
     DpBytesWriter length;
-    length.u32 ((std::uint32_t) bank.size());
+    length.u32 ((std::uint32_t)bank.size());
     const std::string vst2Code = std::string ("VST ") + std::string ("\0\0\x04\xD2", 4);
     const auto vst2 = dpPluginEntry (vst2Code, std::string (26, '\0') + "MOTU" + length.bytes + bankText, 0, "Synth");
-    const auto au = dpPluginEntry ("aufxSynt", std::string (26, '\0') + "XML Dump...." + auPresetText ("aufx", "synt", "AFST"),
-                                   1, "Filter");
+    const auto au = dpPluginEntry (
+        "aufxSynt", std::string (26, '\0') + "XML Dump...." + auPresetText ("aufx", "synt", "AFST"), 1, "Filter");
     const auto motu = dpPluginEntry ("MotuEQ  ", std::string (26, '\0'), 2, "EQ");
 
     DpBytesWriter file;
@@ -127,8 +128,9 @@ TEST (DpPluginStates, ProjectWrittenHereCarriesTheChannelsPlugins)
     conductor.raw (version12AudioSettings (12000, {}, {}));
     conductor.padTo (conductor.size() + 40);
     version12Track (file, "Conductor", conductor.bytes);
-    version12Track (file, "Bass MIDI", version12NoteBlock ({ { 0, 40, 1.0f, 480 } }) + std::string (8, '\x55'));
-    version12Track (file, "bass", version12ChannelSettings (0.5, 0.25) + dpPluginList ({ vst2, au, motu }) + std::string (8, '\x55'));
+    version12Track (file, "Bass MIDI", version12NoteBlock ({{0, 40, 1.0f, 480}}) + std::string (8, '\x55'));
+    version12Track (file, "bass",
+                    version12ChannelSettings (0.5, 0.25) + dpPluginList ({vst2, au, motu}) + std::string (8, '\x55'));
     const auto bytes = bytesOf (file.bytes);
 
     const auto parsed = parseDigitalPerformerFile (bytes.data(), bytes.size());

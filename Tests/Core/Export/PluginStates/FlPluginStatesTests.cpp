@@ -19,8 +19,8 @@
 
 using namespace sarnik;
 using fltest::FlpStream;
-using fltest::putLe;
 using fltest::putFloat;
+using fltest::putLe;
 using Bytes = std::vector<std::uint8_t>;
 
 namespace
@@ -129,7 +129,7 @@ PluginStateRecord runChannel (const ProjectDevice& device, const Bytes& data, bo
     const auto bytes = stream.file();
     const auto read = readFlpEventStream (bytes.data(), bytes.size());
     auto record = test::startedRecord();
-    if (! read.events)
+    if (!read.events)
     {
         ADD_FAILURE() << read.error;
         return record;
@@ -171,7 +171,8 @@ TEST (FlPluginStates, ChannelPluginDataGivesItsStateOrTheReason)
         {"vst3 component length of 0", unknown, payload ({{50, kind (8)}, {52, guidA}, {53, vst3StateRecord ({})}}),
          pluginStateReason::mismatch, "", ""},
         {"unknown device takes the kind: clap", unknown,
-         payload ({{50, kind (12)}, {58, test::bytesOf (std::string ("com.maker.synth\0\0\0", 18))},
+         payload ({{50, kind (12)},
+                   {58, test::bytesOf (std::string ("com.maker.synth\0\0\0", 18))},
                    {53, wrapped ({9, 8, 7})}}),
          "", "clap:com.maker.synth", "clap-preset"},
         {"clap without its id", unknown, payload ({{50, kind (12)}, {58, Bytes (3, 0)}, {53, wrapped ({9})}}),
@@ -189,15 +190,16 @@ TEST (FlPluginStates, ChannelPluginDataGivesItsStateOrTheReason)
          "", ""},
         {"vst2 id of 0", vst2, payload ({{50, kind (0)}, {51, u32le (0)}, {53, chunkState (chunk)}}),
          pluginStateReason::invalidIdentifier, "", ""},
-        {"vst2 chunk", vst2, payload ({{50, kind (4)}, {51, u32le (1234)}, {53, chunkState (chunk)}}), "",
-         "vst2:1234", "fxb"},
+        {"vst2 chunk", vst2, payload ({{50, kind (4)}, {51, u32le (1234)}, {53, chunkState (chunk)}}), "", "vst2:1234",
+         "fxb"},
         {"vst2 parameters", vst2, payload ({{50, kind (0)}, {51, u32le (1234)}, {53, parameterState ({0.25f, 1.0f})}}),
          "", "vst2:1234", "fxp"},
         {"vst2 parameter that is not a number", vst2,
          payload ({{50, kind (0)}, {51, u32le (1234)}, {53, parameterState ({0.25f, std::nanf ("")})}}),
          pluginStateReason::mismatch, "", ""},
         {"vst2 infinite parameter", vst2,
-         payload ({{50, kind (0)}, {51, u32le (1234)}, {53, parameterState ({std::numeric_limits<float>::infinity()})}}),
+         payload (
+             {{50, kind (0)}, {51, u32le (1234)}, {53, parameterState ({std::numeric_limits<float>::infinity()})}}),
          pluginStateReason::mismatch, "", ""},
         {"65,536 parameters", vst2, payload ({{50, kind (0)}, {51, u32le (1234)}, {53, parameterState (many)}}), "",
          "vst2:1234", "fxp"},
@@ -209,7 +211,8 @@ TEST (FlPluginStates, ChannelPluginDataGivesItsStateOrTheReason)
         {"au preset of another identity", unknown,
          payload ({{50, kind (10)}, {52, auIdentity ("AFST", "aumu", "dely")}, {53, wrapped (auPreset)}}),
          pluginStateReason::mismatch, "", ""},
-        {"au preset not wrapped", unknown, payload ({{50, kind (9)}, {52, auIdentity ("AFST", "aumu", "synt")}, {53, auPreset}}),
+        {"au preset not wrapped", unknown,
+         payload ({{50, kind (9)}, {52, auIdentity ("AFST", "aumu", "synt")}, {53, auPreset}}),
          pluginStateReason::mismatch, "", ""},
     };
     for (const auto& c : cases)
@@ -217,9 +220,9 @@ TEST (FlPluginStates, ChannelPluginDataGivesItsStateOrTheReason)
         const auto record = runChannel (c.device, c.data);
         EXPECT_EQ (record.omission, c.omission) << c.what;
         EXPECT_EQ (record.stateKind, c.stateKind) << c.what;
-        if (! c.pluginId.empty())
+        if (!c.pluginId.empty())
             EXPECT_EQ (record.pluginId, c.pluginId) << c.what;
-        EXPECT_EQ (record.state.empty(), ! c.omission.empty()) << c.what;
+        EXPECT_EQ (record.state.empty(), !c.omission.empty()) << c.what;
     }
 }
 
@@ -234,8 +237,9 @@ TEST (FlPluginStates, StatesAreTheStandardForms)
                                   payload ({{50, kind (7)}, {52, guidA}, {53, vst3StateRecord (Bytes (10, 7))}}));
     EXPECT_EQ (vst3.state, test::vstPreset (test::classIdA, Bytes (10, 7)));
 
-    const auto clap = runChannel (test::pluginDevice ("clap", ""),
-                                  payload ({{50, kind (12)}, {58, test::bytesOf ("com.maker.synth")}, {53, wrapped ({9, 8})}}));
+    const auto clap =
+        runChannel (test::pluginDevice ("clap", ""),
+                    payload ({{50, kind (12)}, {58, test::bytesOf ("com.maker.synth")}, {53, wrapped ({9, 8})}}));
     Bytes preset;
     ASSERT_TRUE (writeClapPreset ("com.maker.synth", {9, 8}, preset));
     EXPECT_EQ (clap.state, preset);
@@ -243,8 +247,9 @@ TEST (FlPluginStates, StatesAreTheStandardForms)
 
 TEST (FlPluginStates, PluginDataAfterTheNextChannelIsNotThisChannels)
 {
-    const auto record = runChannel (test::pluginDevice ("vst2", "vst2:1234"),
-                                    payload ({{50, kind (0)}, {51, u32le (1234)}, {53, chunkState (Bytes (40, 1))}}), true);
+    const auto record =
+        runChannel (test::pluginDevice ("vst2", "vst2:1234"),
+                    payload ({{50, kind (0)}, {51, u32le (1234)}, {53, chunkState (Bytes (40, 1))}}), true);
     EXPECT_EQ (record.omission, pluginStateReason::missing);
 }
 
@@ -257,7 +262,7 @@ TEST (FlPluginStates, RealProjectsGiveOneRecordPerDevice)
             continue;
         juce::MemoryBlock block;
         ASSERT_EQ (readWholeFile (file, block).failure, WholeFileFailure::none);
-        const auto* bytes = (const std::uint8_t*) block.getData();
+        const auto* bytes = (const std::uint8_t*)block.getData();
         const auto read = readFlpEventStream (bytes, block.getSize());
         ASSERT_TRUE (read.events.has_value()) << name;
         const auto devices = flChannelDevices (*read.events, bytes, block.getSize());

@@ -81,8 +81,8 @@ TEST (LogicPluginStates, PluginDataGivesThePresetOrTheReason)
         {"preset one byte later", au, dataWithPreset (" " + presetText), pluginStateReason::missing},
         {"preset of another plugin", test::pluginDevice ("au", "au:aumu:Othr:Tyte"), dataWithPreset (presetText),
          pluginStateReason::mismatch},
-        {"vst3 plugin", test::pluginDevice ("vst3", std::string ("vst3:") + test::classIdA), dataWithPreset (presetText),
-         pluginStateReason::formatUnsupported},
+        {"vst3 plugin", test::pluginDevice ("vst3", std::string ("vst3:") + test::classIdA),
+         dataWithPreset (presetText), pluginStateReason::formatUnsupported},
         {"no data", au, {}, pluginStateReason::missing},
     };
     for (const auto& c : cases)

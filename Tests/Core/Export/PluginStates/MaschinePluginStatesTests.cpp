@@ -41,9 +41,9 @@ Bytes rdv3 (const Bytes& component, const Bytes& controller, std::int64_t contro
         for (int i = 0; i < 4; ++i)
             out.push_back ((std::uint8_t) (value >> (8 * i)));
     };
-    put ((std::uint32_t) component.size());
+    put ((std::uint32_t)component.size());
     out.insert (out.end(), component.begin(), component.end());
-    put ((std::uint32_t) ((std::int64_t) controller.size() + controllerSizeChange));
+    put ((std::uint32_t) ((std::int64_t)controller.size() + controllerSizeChange));
     out.insert (out.end(), controller.begin(), controller.end());
     return out;
 }
@@ -76,7 +76,8 @@ TEST (MaschinePluginStates, EntryStateIsTakenOnlyWhereItLies)
         {"state length of 0", vst2, chunkAt, 0, pluginStateReason::missing, ""},
         {"state one byte past the end", vst2, chunkAt, chunk.size() + 1, pluginStateReason::missing, ""},
         {"offset beyond every byte", vst2, ~0ull - 4, 8, pluginStateReason::missing, ""},
-        {"audio unit", test::pluginDevice ("au", "au:aumu:synt:AFST"), 0, preset.size(), pluginStateReason::missing, ""},
+        {"audio unit", test::pluginDevice ("au", "au:aumu:synt:AFST"), 0, preset.size(), pluginStateReason::missing,
+         ""},
         {"vst3 id without its prefix", test::pluginDevice ("vst3", test::classIdA), 0, preset.size(),
          pluginStateReason::missing, ""},
     };
@@ -157,13 +158,13 @@ TEST (MorningDawPluginStates, StateTextGivesItsStateOrTheReason)
 TEST (MorningDawPluginStates, ProjectWrittenHereGivesOneRecordPerDevice)
 {
     const auto state = base64Of (rdv3 (Bytes (6, 1), Bytes (4, 2)));
-    const std::string text = std::string (R"({"format":"mdproject","version":4,"active_song":0,"songs":[{"lpb":4,)")
-                             + R"("track_mix":[{"name":"Keys"}],"patterns":[{"rows":4,"cells":[{"t":0,"r":0,"note":60,"tm":[[0,0,256,1]]}]}],"order":[0],)"
-                             + R"("track_dsp":[[{"name":"Squash","kind":1,"clap_id":"vst3:)" + test::classIdA
-                             + R"(","clap_state":")" + state + R"("}]],)"
-                             + R"("master_dsp":[{"name":"Lim","kind":1,"clap_id":"vst3:)" + test::classIdA
-                             + R"(","clap_state":")" + state + R"("}]}]})";
-    const auto records = morningDawPluginStates ((const std::uint8_t*) text.data(), text.size());
+    const std::string text =
+        std::string (R"({"format":"mdproject","version":4,"active_song":0,"songs":[{"lpb":4,)") +
+        R"("track_mix":[{"name":"Keys"}],"patterns":[{"rows":4,"cells":[{"t":0,"r":0,"note":60,"tm":[[0,0,256,1]]}]}],"order":[0],)" +
+        R"("track_dsp":[[{"name":"Squash","kind":1,"clap_id":"vst3:)" + test::classIdA + R"(","clap_state":")" + state +
+        R"("}]],)" + R"("master_dsp":[{"name":"Lim","kind":1,"clap_id":"vst3:)" + test::classIdA +
+        R"(","clap_state":")" + state + R"("}]}]})";
+    const auto records = morningDawPluginStates ((const std::uint8_t*)text.data(), text.size());
     ASSERT_EQ (records.size(), 2u);
     EXPECT_EQ (records[0].name, "Squash");
     EXPECT_EQ (records[0].trackKey, "md_track_0");

@@ -38,7 +38,7 @@ TEST (PluginStateLimits, StatesPastEitherLimitLoseTheirState)
     records.push_back (taken (0));
 
     applyPluginStateLimits (records);
-    const auto kept = [] (const PluginStateRecord& record) { return record.omission.empty() && ! record.state.empty(); };
+    const auto kept = [] (const PluginStateRecord& record) { return record.omission.empty() && !record.state.empty(); };
     EXPECT_TRUE (kept (records[0]));
     EXPECT_EQ (records[1].omission, pluginStateReason::tooLarge);
     EXPECT_TRUE (records[1].state.empty());

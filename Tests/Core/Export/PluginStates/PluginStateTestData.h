@@ -25,17 +25,23 @@ inline Bytes bytesOf (const std::string& text)
 
 inline std::uint32_t fourCc (const char* code)
 {
-    return ((std::uint32_t) (unsigned char) code[0] << 24) | ((std::uint32_t) (unsigned char) code[1] << 16)
-           | ((std::uint32_t) (unsigned char) code[2] << 8) | (std::uint32_t) (unsigned char) code[3];
+    return ((std::uint32_t) (unsigned char)code[0] << 24) | ((std::uint32_t) (unsigned char)code[1] << 16) |
+           ((std::uint32_t) (unsigned char)code[2] << 8) | (std::uint32_t) (unsigned char)code[3];
 }
 
 /** An XML Audio Unit preset naming the three codes. */
 inline std::string auPresetText (const char* type, const char* subtype, const char* manufacturer)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-           "<key>manufacturer</key><integer>" + std::to_string (fourCc (manufacturer)) + "</integer>"
-           "<key>subtype</key><integer>" + std::to_string (fourCc (subtype)) + "</integer>"
-           "<key>type</key><integer>" + std::to_string (fourCc (type)) + "</integer>"
+           "<key>manufacturer</key><integer>" +
+           std::to_string (fourCc (manufacturer)) +
+           "</integer>"
+           "<key>subtype</key><integer>" +
+           std::to_string (fourCc (subtype)) +
+           "</integer>"
+           "<key>type</key><integer>" +
+           std::to_string (fourCc (type)) +
+           "</integer>"
            "<key>name</key><string>Warm</string></dict></plist>";
 }
 
@@ -53,7 +59,7 @@ inline Bytes vstPreset (const std::string& classId, const Bytes& component, cons
     state.classId = classId;
     state.componentState = component;
     state.controllerState = controller;
-    state.hasControllerState = ! controller.empty();
+    state.hasControllerState = !controller.empty();
     Bytes bytes;
     state.writeVstPreset (bytes);
     return bytes;

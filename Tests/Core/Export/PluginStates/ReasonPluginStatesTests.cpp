@@ -66,14 +66,14 @@ struct SonarCase
 void putLe32 (Bytes& bytes, std::size_t at, std::uint32_t value)
 {
     for (int i = 0; i < 4; ++i)
-        bytes[at + (std::size_t) i] = (std::uint8_t) (value >> (8 * i));
+        bytes[at + (std::size_t)i] = (std::uint8_t) (value >> (8 * i));
 }
 
 /** A VST2 chunk behind the 40-byte head of a SONAR plugin's state area. */
 Bytes sonarChunkArea (const Bytes& chunk)
 {
     Bytes area (40 + chunk.size() + 12, 0);
-    const auto d = (std::uint32_t) chunk.size();
+    const auto d = (std::uint32_t)chunk.size();
     putLe32 (area, 0, d + 48);
     putLe32 (area, 28, d + 24);
     putLe32 (area, 32, 1);
@@ -86,7 +86,7 @@ Bytes sonarChunkArea (const Bytes& chunk)
 Bytes sonarComponentArea (const Bytes& component)
 {
     Bytes area (56 + component.size() + 12, 0);
-    const auto f = (std::uint32_t) component.size();
+    const auto f = (std::uint32_t)component.size();
     putLe32 (area, 0, f + 64);
     putLe32 (area, 28, f + 40);
     putLe32 (area, 32, 1);
@@ -115,13 +115,18 @@ TEST (ReasonPluginStates, DeviceStateIsTheFirstHeadedBodyOfAPatch)
     const BodyCase cases[] = {
         {"one good body", {rs::form ("PTCH", {rs::chunk ("BODY", headed (preset))})}, preset},
         {"body of exactly 5 bytes", {rs::form ("PTCH", {rs::chunk ("BODY", headed ({}))})}, std::nullopt},
-        {"body with another first byte", {rs::form ("PTCH", {rs::chunk ("BODY", headed (preset, 0xBD))})}, std::nullopt},
+        {"body with another first byte",
+         {rs::form ("PTCH", {rs::chunk ("BODY", headed (preset, 0xBD))})},
+         std::nullopt},
         {"second patch after one without a good body",
-         {rs::form ("PTCH", {rs::chunk ("BODY", headed ({}))}), rs::form ("PTCH", {rs::chunk ("BODY", headed (preset))})},
+         {rs::form ("PTCH", {rs::chunk ("BODY", headed ({}))}),
+          rs::form ("PTCH", {rs::chunk ("BODY", headed (preset))})},
          preset},
         {"good body after a short one in the same patch",
-         {rs::form ("PTCH", {rs::chunk ("BODY", headed ({})), rs::chunk ("BODY", headed (preset))})}, preset},
-        {"body below another container", {rs::form ("PTCH", {rs::form ("WRAP", {rs::chunk ("BODY", headed (preset))})})},
+         {rs::form ("PTCH", {rs::chunk ("BODY", headed ({})), rs::chunk ("BODY", headed (preset))})},
+         preset},
+        {"body below another container",
+         {rs::form ("PTCH", {rs::form ("WRAP", {rs::chunk ("BODY", headed (preset))})})},
          std::nullopt},
         {"no patch", {rs::chunk ("BODY", headed (preset))}, std::nullopt},
     };
@@ -172,7 +177,8 @@ TEST (SonarPluginStates, LocatedStateIsWrappedIntoItsPresetForm)
     const auto vst2 = test::pluginDevice ("vst2", "vst2:1234", "t1", "A program name that is longer than 27");
     const auto vst3 = test::pluginDevice ("vst3", "vst3:00000000000000000000000000000000");
     auto vst3Locator = locator (8, 24, false);
-    const std::uint8_t guid[16]{0x67, 0x45, 0x23, 0x01, 0xAB, 0x89, 0xEF, 0xCD, 0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
+    const std::uint8_t guid[16]{0x67, 0x45, 0x23, 0x01, 0xAB, 0x89, 0xEF, 0xCD,
+                                0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
     std::copy (guid, guid + 16, vst3Locator.classId.begin());
 
     const SonarCase cases[] = {
@@ -180,13 +186,16 @@ TEST (SonarPluginStates, LocatedStateIsWrappedIntoItsPresetForm)
         {"vst2 chunk only", vst2, locator (8, 24, true), "", "fxb"},
         {"vst2 values past the end", vst2, locator (8, 24, true, 32, 4), pluginStateReason::missing, ""},
         {"vst2 chunk past the end", vst2, locator (8, 40, true), pluginStateReason::missing, ""},
-        {"vst2 without a vst2 id", test::pluginDevice ("vst2", "1234"), locator (8, 24, true), pluginStateReason::missing, ""},
+        {"vst2 without a vst2 id", test::pluginDevice ("vst2", "1234"), locator (8, 24, true),
+         pluginStateReason::missing, ""},
         {"vst2 with neither", vst2, locator (8, 24, false), pluginStateReason::formatUnsupported, ""},
         {"vst3 component", vst3, vst3Locator, "", "vstpreset"},
         {"vst3 of length 0", vst3, locator (8, 0, false), pluginStateReason::missing, ""},
         {"vst3 past the end", vst3, locator (30, 24, false), pluginStateReason::missing, ""},
-        {"audio unit", test::pluginDevice ("au", "au:aufx:dely:Appl"), locator (8, 24, true), pluginStateReason::formatUnsupported, ""},
-        {"built-in", test::pluginDevice ("builtin", "builtin:sonar:x"), locator (8, 24, true), pluginStateReason::formatUnsupported, ""},
+        {"audio unit", test::pluginDevice ("au", "au:aufx:dely:Appl"), locator (8, 24, true),
+         pluginStateReason::formatUnsupported, ""},
+        {"built-in", test::pluginDevice ("builtin", "builtin:sonar:x"), locator (8, 24, true),
+         pluginStateReason::formatUnsupported, ""},
     };
     for (const auto& c : cases)
     {
@@ -208,11 +217,12 @@ TEST (SonarPluginStates, LocatedStateIsWrappedIntoItsPresetForm)
     auto program = test::startedRecord();
     sonarDeviceState (vst2, locator (8, 24, true, 32, 3), bytes.data(), bytes.size(), program);
     Bytes expected;
-    ASSERT_TRUE (writeFxpParams (1234, 1, "A program name that is longer than 27", {0x3E800000u, 0x3F000000u, 0x3F800000u},
-                                 expected));
+    ASSERT_TRUE (writeFxpParams (1234, 1, "A program name that is longer than 27",
+                                 {0x3E800000u, 0x3F000000u, 0x3F800000u}, expected));
     EXPECT_EQ (program.state, expected);
     // The name is cut to 27 bytes in the program.
-    EXPECT_EQ (std::string ((const char*) program.state.data() + 28, 27), std::string ("A program name that is longer than 27").substr (0, 27));
+    EXPECT_EQ (std::string ((const char*)program.state.data() + 28, 27),
+               std::string ("A program name that is longer than 27").substr (0, 27));
 
     auto bank = test::startedRecord();
     sonarDeviceState (vst2, locator (8, 24, true), bytes.data(), bytes.size(), bank);

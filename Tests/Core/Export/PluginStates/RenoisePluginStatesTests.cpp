@@ -64,7 +64,7 @@ Bytes clapFile (const std::string& json, const Bytes& state)
             out.push_back ((std::uint8_t) (value >> (8 * i)));
     };
     put (1);
-    put ((std::uint32_t) json.size());
+    put ((std::uint32_t)json.size());
     out.insert (out.end(), json.begin(), json.end());
     out.insert (out.end(), state.begin(), state.end());
     return out;
@@ -87,7 +87,8 @@ TEST (RenoisePluginStates, DeviceElementGivesItsStateOrTheReason)
     const auto auPreset = base64Of (test::bytesOf (test::auPresetText ("aufx", "dely", "Appl")));
     const RenoiseCase cases[] = {
         {"vst3 text in the chunk", vst3, pluginElement (preset), "", std::string ("vst3:") + test::classIdA},
-        {"vst3 text in the chunk's value", vst3, pluginElement ("", preset), "", std::string ("vst3:") + test::classIdA},
+        {"vst3 text in the chunk's value", vst3, pluginElement ("", preset), "",
+         std::string ("vst3:") + test::classIdA},
         {"chunk and value both empty", vst3, pluginElement ("", ""), pluginStateReason::missing, ""},
         {"no chunk", vst3, pluginElement (std::nullopt), pluginStateReason::missing, ""},
         {"text that is no base64", vst3, pluginElement ("**"), pluginStateReason::missing, ""},
@@ -105,7 +106,7 @@ TEST (RenoisePluginStates, DeviceElementGivesItsStateOrTheReason)
         auto record = test::startedRecord();
         renoiseDeviceState (c.device, c.element, record);
         EXPECT_EQ (record.omission, c.omission) << c.what;
-        if (! c.pluginId.empty())
+        if (!c.pluginId.empty())
             EXPECT_EQ (record.pluginId, c.pluginId) << c.what;
     }
     auto record = test::startedRecord();
@@ -122,16 +123,16 @@ TEST (RenoisePluginStates, SongWrittenHereCarriesItsTrackPlugin)
     ASSERT_NE (at, std::string::npos);
     const auto preset = test::vstPreset (test::classIdA, Bytes (5, 9));
     xml.replace (at, identifier.size(),
-                 std::string ("<PluginIdentifier>") + test::classIdA + "</PluginIdentifier><ParameterChunk>\n  "
-                     + base64Of (preset) + "\n</ParameterChunk>");
+                 std::string ("<PluginIdentifier>") + test::classIdA + "</PluginIdentifier><ParameterChunk>\n  " +
+                     base64Of (preset) + "\n</ParameterChunk>");
     const auto archive = test::xrnsArchive (xml);
-    const auto records = renoisePluginStates ((const std::uint8_t*) archive.data(), archive.size());
+    const auto records = renoisePluginStates ((const std::uint8_t*)archive.data(), archive.size());
     ASSERT_EQ (records.size(), 1u);
     EXPECT_EQ (records[0].omission, "");
     EXPECT_FALSE (records[0].trackKey.empty());
     EXPECT_EQ (records[0].state, preset);
 
-    EXPECT_TRUE (renoisePluginStates ((const std::uint8_t*) archive.data(), 30).empty());
+    EXPECT_TRUE (renoisePluginStates ((const std::uint8_t*)archive.data(), 30).empty());
 }
 
 TEST (StudioOnePluginStates, PresetEntriesGiveTheirStateOrTheReason)
@@ -152,7 +153,7 @@ TEST (StudioOnePluginStates, PresetEntriesGiveTheirStateOrTheReason)
     zip.add ("Presets/other.preset", clapFile (R"({"clapId":"com.maker.other"})", {1, 2, 3}));
     zip.add ("Presets/nostate.preset", clapFile (R"({"clapId":"com.maker.synth"})", {}));
     const auto archiveBytes = zip.bytes();
-    const auto* bytes = (const std::uint8_t*) archiveBytes.data();
+    const auto* bytes = (const std::uint8_t*)archiveBytes.data();
     const auto archive = openZip (bytes, archiveBytes.size());
     ASSERT_EQ (archive.error, "");
 

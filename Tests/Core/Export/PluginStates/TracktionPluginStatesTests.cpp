@@ -27,7 +27,7 @@ std::string sizedBase64 (const Bytes& bytes)
         int value = 0;
         for (int bit = 0; bit < 6; ++bit)
         {
-            const auto at = 6 * c + (std::size_t) bit;
+            const auto at = 6 * c + (std::size_t)bit;
             if (at / 8 < bytes.size() && ((bytes[at / 8] >> (at % 8)) & 1) != 0)
                 value |= 1 << bit;
         }
@@ -63,7 +63,7 @@ XmlNode pluginElement (std::optional<Bytes> state, std::optional<std::string> ui
 void setBe32 (Bytes& bytes, std::size_t at, std::uint32_t value)
 {
     for (int i = 0; i < 4; ++i)
-        bytes[at + (std::size_t) i] = (std::uint8_t) (value >> (24 - 8 * i));
+        bytes[at + (std::size_t)i] = (std::uint8_t) (value >> (24 - 8 * i));
 }
 
 struct BankCase
@@ -110,19 +110,25 @@ TEST (TracktionPluginStates, Vst2BankIsKeptRebuiltOrRefused)
 TEST (TracktionPluginStates, DeviceElementGivesItsStateOrTheReason)
 {
     const Bytes component (9, 1), controller (4, 2);
-    const auto both = vc2 ("<VST3PluginState><IComponent>" + sizedBase64 (component) + "</IComponent><IEditController>"
-                           + sizedBase64 (controller) + "</IEditController></VST3PluginState>");
-    const auto componentOnly = vc2 ("<VST3PluginState><IComponent>" + sizedBase64 (component) + "</IComponent></VST3PluginState>");
-    const auto noComponent = vc2 ("<VST3PluginState><IEditController>" + sizedBase64 (controller) + "</IEditController></VST3PluginState>");
+    const auto both =
+        vc2 ("<VST3PluginState><IComponent>" + sizedBase64 (component) + "</IComponent><IEditController>" +
+             sizedBase64 (controller) + "</IEditController></VST3PluginState>");
+    const auto componentOnly =
+        vc2 ("<VST3PluginState><IComponent>" + sizedBase64 (component) + "</IComponent></VST3PluginState>");
+    const auto noComponent =
+        vc2 ("<VST3PluginState><IEditController>" + sizedBase64 (controller) + "</IEditController></VST3PluginState>");
     const auto bank = test::fxbBank (1234, Bytes (20, 7));
     const auto vst3 = test::pluginDevice ("vst3", "", "t1", "Comp");
     const auto vst2 = test::pluginDevice ("vst2", "vst2:1234");
     const DeviceCase cases[] = {
         {"vst3 without a uid", vst3, pluginElement (both, std::nullopt), pluginStateReason::invalidIdentifier, ""},
-        {"vst3 whose hashes name no class", vst3, pluginElement (both, "1", "1"), pluginStateReason::invalidIdentifier, ""},
+        {"vst3 whose hashes name no class", vst3, pluginElement (both, "1", "1"), pluginStateReason::invalidIdentifier,
+         ""},
         {"vst2 bank", vst2, pluginElement (bank), "", "fxb"},
         {"vst2 without a state", vst2, pluginElement (std::nullopt), pluginStateReason::missing, ""},
-        {"vst2 program", vst2, [&] {
+        {"vst2 program", vst2,
+         [&]
+         {
              auto program = bank;
              std::memcpy (program.data() + 8, "FxCk", 4);
              return pluginElement (program);
@@ -130,7 +136,8 @@ TEST (TracktionPluginStates, DeviceElementGivesItsStateOrTheReason)
          pluginStateReason::mismatch, ""},
         {"vst2 bank of another plugin", test::pluginDevice ("vst2", "vst2:99"), pluginElement (bank),
          pluginStateReason::mismatch, ""},
-        {"vst2 without its id", test::pluginDevice ("vst2", ""), pluginElement (bank), pluginStateReason::invalidIdentifier, ""},
+        {"vst2 without its id", test::pluginDevice ("vst2", ""), pluginElement (bank),
+         pluginStateReason::invalidIdentifier, ""},
         {"au preset", test::pluginDevice ("au", "au:aumu:othr:Acme"),
          pluginElement (test::bytesOf (test::auPresetText ("aumu", "synt", "Acme"))), "", "aupreset"},
         {"built-in", test::pluginDevice ("builtin", "builtin:tracktion:reverb"), pluginElement (bank),
@@ -145,12 +152,13 @@ TEST (TracktionPluginStates, DeviceElementGivesItsStateOrTheReason)
         EXPECT_EQ (record.stateKind, c.stateKind) << c.what;
     }
 
-    EXPECT_EQ (tracktionXmlBlob ("<a><IComponent>" + sizedBase64 (component) + "</IComponent>", "IComponent"), component);
+    EXPECT_EQ (tracktionXmlBlob ("<a><IComponent>" + sizedBase64 (component) + "</IComponent>", "IComponent"),
+               component);
     EXPECT_FALSE (tracktionXmlBlob ("<IComponent x=\"1\">" + sizedBase64 (component) + "</IComponent>", "IComponent"));
     EXPECT_FALSE (tracktionXmlBlob ("<IComponent>" + sizedBase64 (component), "IComponent"));
-    EXPECT_FALSE (tracktionXmlBlob (std::string (reinterpret_cast<const char*> (noComponent.data() + 8), noComponent.size() - 8),
-                                    "IComponent"));
-    (void) componentOnly;
+    EXPECT_FALSE (tracktionXmlBlob (
+        std::string (reinterpret_cast<const char*> (noComponent.data() + 8), noComponent.size() - 8), "IComponent"));
+    (void)componentOnly;
 }
 
 TEST (TracktionPluginStates, Vst3StateNeedsItsComponentAndKeepsAFoundClassId)
@@ -160,8 +168,8 @@ TEST (TracktionPluginStates, Vst3StateNeedsItsComponentAndKeepsAFoundClassId)
     TracktionClassIdCache cache;
     // A class found earlier under the same uid, uniqueId and name is not searched again.
     cache.emplace ("1a2b/3c4d/Comp", std::string (test::classIdA));
-    const auto withBoth = vc2 ("<S><IComponent>" + sizedBase64 (component) + "</IComponent><IEditController>"
-                               + sizedBase64 (controller) + "</IEditController></S>");
+    const auto withBoth = vc2 ("<S><IComponent>" + sizedBase64 (component) + "</IComponent><IEditController>" +
+                               sizedBase64 (controller) + "</IEditController></S>");
     const auto componentOnly = vc2 ("<S><IComponent>" + sizedBase64 (component) + "</IComponent></S>");
     const auto noComponent = vc2 ("<S><IEditController>" + sizedBase64 (controller) + "</IEditController></S>");
 
@@ -194,12 +202,16 @@ TEST (TracktionPluginStates, EditWrittenHereCarriesOnlyTheTracksOwnPlugins)
 {
     const auto bank = sizedBase64 (test::fxbBank (0x1234, Bytes (20, 7)));
     const auto vst = [&bank] (const std::string& name)
-    { return "<PLUGIN type=\"vst\" name=\"" + name + "\" filename=\"C:/VST/" + name + ".dll\" uid=\"1234\" state=\"" + bank + "\"/>"; };
-    const std::string edit = "<EDIT><RACKS><RACK id=\"r1\"><PLUGININSTANCE>" + vst ("Inner")
-                             + "</PLUGININSTANCE></RACK></RACKS>"
-                               "<TRACK name=\"Keys\"><MIDICLIP>" + vst ("OnClip") + "</MIDICLIP>"
-                             + vst ("Own") + "<PLUGIN type=\"rack\" rackType=\"r1\"/><PLUGIN type=\"reverb\"/></TRACK></EDIT>";
-    const auto records = tracktionPluginStates ((const std::uint8_t*) edit.data(), edit.size());
+    {
+        return "<PLUGIN type=\"vst\" name=\"" + name + "\" filename=\"C:/VST/" + name + ".dll\" uid=\"1234\" state=\"" +
+               bank + "\"/>";
+    };
+    const std::string edit = "<EDIT><RACKS><RACK id=\"r1\"><PLUGININSTANCE>" + vst ("Inner") +
+                             "</PLUGININSTANCE></RACK></RACKS>"
+                             "<TRACK name=\"Keys\"><MIDICLIP>" +
+                             vst ("OnClip") + "</MIDICLIP>" + vst ("Own") +
+                             "<PLUGIN type=\"rack\" rackType=\"r1\"/><PLUGIN type=\"reverb\"/></TRACK></EDIT>";
+    const auto records = tracktionPluginStates ((const std::uint8_t*)edit.data(), edit.size());
     ASSERT_EQ (records.size(), 4u);
     EXPECT_EQ (records[0].name, "OnClip");
     EXPECT_EQ (records[0].omission, "Plugin is in a rack or on a clip");
@@ -214,5 +226,5 @@ TEST (TracktionPluginStates, EditWrittenHereCarriesOnlyTheTracksOwnPlugins)
     EXPECT_EQ (records[3].omission, pluginStateReason::formatUnsupported);
 
     const std::string other = "<SONG/>";
-    EXPECT_TRUE (tracktionPluginStates ((const std::uint8_t*) other.data(), other.size()).empty());
+    EXPECT_TRUE (tracktionPluginStates ((const std::uint8_t*)other.data(), other.size()).empty());
 }
