@@ -2,7 +2,8 @@
 // again. The first byte chooses the reader (unknown values do nothing), the
 // rest is the file. The REAPER reader's records are written back as REAPER
 // chunks, so the chunk writer meets whatever states the reader accepts. Byte 5
-// hands the rest to the shared state checks.
+// hands the rest to the shared state checks; bytes 6 to 16 choose the readers of
+// PluginStateUnitsWrap.h, which wrap the rest as their formats need.
 
 #include "Core/Export/PluginStates/AbletonPluginStates.h"
 #include "Core/Export/PluginStates/AuditionPluginStates.h"
@@ -11,6 +12,7 @@
 #include "Core/Export/PluginStates/PluginStateTakers.h"
 #include "Core/Export/PluginStates/ReaperPluginChunk.h"
 #include "Core/Export/PluginStates/ReaperPluginStates.h"
+#include "PluginStateUnitsWrap.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -89,6 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         takers (file, length);
         break;
     default:
+        if (data[0] >= 6 && data[0] < 6 + sarnik::fuzz::morePluginStateForms)
+            sarnik::fuzz::runMorePluginStateUnits ((std::uint8_t) (data[0] - 6), file, length);
         break;
     }
     return 0;

@@ -1,0 +1,54 @@
+#pragma once
+
+// The plugin settings of an FL Studio project, read again from its event
+// stream for an export. A channel's plugin-data event holds the wrapper's
+// records (kind, identity, state); from them the state is rebuilt as a
+// .vstpreset, a .clap-preset, an Audio Unit preset or a VST2 bank or program.
+
+#include "Core/Export/PluginStateRecord.h"
+#include "Core/Model/ProjectDevice.h"
+#include "Core/Readers/FlStudio/FlpEventStream.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace sarnik
+{
+
+/** The wrapper's records by id; a later record of an id replaces an earlier one. */
+using FlPluginRecords = std::map<std::uint32_t, std::span<const std::uint8_t>>;
+
+/** One record per channel device, in device order; empty when the bytes are
+    no project or the devices do not pair with their start events. */
+std::vector<PluginStateRecord> flPluginStates (const std::uint8_t* bytes, std::size_t length);
+
+/** Fills the record started for the device from the first plugin-data event
+    after the channel's start event. */
+void flChannelState (const ProjectDevice& device, const FlpEvents& events, const std::uint8_t* bytes,
+                     std::size_t length, std::size_t startEvent, PluginStateRecord& record);
+
+/** Splits a plugin-data payload (4 bytes not read, then id, 64-bit length and
+    bytes, all little-endian) that the records fill exactly. */
+bool readFlPluginRecords (std::span<const std::uint8_t> payload, FlPluginRecords& records);
+
+/** The class id text of a 16-byte GUID as FL stores it (three little-endian
+    numbers, then eight bytes). */
+std::string flVst3ClassId (std::span<const std::uint8_t> guid);
+
+/** One of FL Studio's own plugins by its name or its file name. */
+bool isFruityPlugin (const ProjectDevice& device);
+
+// The kinds; each returns the reason of a refusal, empty when the record took the state.
+std::string flVst3State (const FlPluginRecords& records, PluginStateRecord& record);
+std::string flClapState (const FlPluginRecords& records, PluginStateRecord& record);
+std::string flAuState (const FlPluginRecords& records, PluginStateRecord& record);
+std::string flVst2State (const ProjectDevice& device, const FlPluginRecords& records, PluginStateRecord& record);
+std::string flVst2ChunkState (std::span<const std::uint8_t> chunk, std::uint32_t vst2Id, PluginStateRecord& record);
+std::string flVst2ParameterState (std::span<const std::uint8_t> state, std::size_t countAt, std::uint32_t vst2Id,
+                                  PluginStateRecord& record);
+
+} // namespace sarnik
