@@ -1,24 +1,61 @@
 #include "Core/Export/PluginStates/TransferPluginStates.h"
 
 #include "Core/Export/PluginStateTransfer.h"
+#include "Core/Export/PluginStates/AbletonPluginStates.h"
+#include "Core/Export/PluginStates/AuditionPluginStates.h"
+#include "Core/Export/PluginStates/BitwigPluginStates.h"
+#include "Core/Export/PluginStates/CubasePluginStates.h"
 #include "Core/Export/PluginStates/DawprojectPluginStates.h"
+#include "Core/Export/PluginStates/DpPluginStates.h"
+#include "Core/Export/PluginStates/FlPluginStates.h"
+#include "Core/Export/PluginStates/LogicPluginStates.h"
+#include "Core/Export/PluginStates/LunaPluginStates.h"
+#include "Core/Export/PluginStates/MaschinePluginStates.h"
+#include "Core/Export/PluginStates/ReaperPluginStates.h"
+#include "Core/Export/PluginStates/ReasonPluginStates.h"
+#include "Core/Export/PluginStates/RenoisePluginStates.h"
+#include "Core/Export/PluginStates/TracktionPluginStates.h"
 #include "Core/Formats/ContentHash.h"
 
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
 #include <optional>
+#include <string_view>
+#include <utility>
 
 namespace sarnik
 {
 namespace
 {
-// The records of the unit of a format read from one file. Formats whose unit
-// is not there yet carry no plugins over.
+using FileUnit = std::vector<PluginStateRecord> (*) (const std::uint8_t*, std::size_t);
+
+// The unit that reads a format's plugins from one file; REAPER's for every other
+// accepted format. Studio One projects are not read by this build, so none is
+// stored to carry over.
+FileUnit unitOf (const std::string& format)
+{
+    static const std::pair<std::string_view, FileUnit> units[] {
+        {"ableton", abletonPluginStates},       {"audition", auditionPluginStates},
+        {"bitwig", bitwigPluginStates},         {"cubase", cubasePluginStates},
+        {"nuendo", cubasePluginStates},         {"dawproject", dawprojectPluginStates},
+        {"digitalperformer", dpPluginStates},   {"flstudio", flPluginStates},
+        {"maschine", maschinePluginStates},     {"morningdaw", morningDawPluginStates},
+        {"reason", reasonPluginStates},         {"renoise", renoisePluginStates},
+        {"sonar", sonarPluginStates},           {"tracktion", tracktionPluginStates},
+    };
+    for (const auto& [key, unit] : units)
+        if (key == format)
+            return unit;
+    if (format == "studioone")
+        return nullptr;
+    return reaperPluginStates;
+}
+
 std::vector<PluginStateRecord> unitRecords (const std::string& format, const std::uint8_t* bytes, std::size_t size)
 {
-    if (format == "dawproject")
-        return dawprojectPluginStates (bytes, size);
+    if (const auto unit = unitOf (format))
+        return unit (bytes, size);
     return {};
 }
 
@@ -54,8 +91,10 @@ bool transferPluginStates (const Project& project, ExportTimeline& timeline)
 
     if (format == "logic" || format == "garageband" || format == "luna")
     {
-        // Their packages are read by units of their own, which are not there yet.
-        timeline.pluginStates.clear();
+        // Packages: their units read them and check them by their own rule.
+        const bool read = format == "luna" ? lunaPluginStates (project, timeline) : logicPluginStates (project, timeline);
+        if (!read)
+            return false;
         noteNotOnSingleTrack (timeline);
         return true;
     }

@@ -3,16 +3,21 @@
 // on no single track, a second transfer into the same timeline, and a big
 // source that is mapped rather than copied into memory.
 
+#include "Core/Export/PluginStates/AbletonPluginStates.h"
+#include "Core/Export/PluginStates/CubasePluginStates.h"
 #include "Core/Export/PluginStates/DawprojectPluginStates.h"
+#include "Core/Export/PluginStates/ReaperPluginStates.h"
 #include "Core/Export/PluginStates/PluginStateFixtures.h"
 #include "Core/Export/PluginStates/TransferPluginStates.h"
 #include "Core/Formats/ContentHash.h"
+#include "Support/FixtureFiles.h"
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
@@ -86,11 +91,11 @@ TEST (TransferPluginStates, ReadsOnlyTheUnchangedFileOfAFormatWithStates)
         // Formats without states keep the list and read nothing, not even a missing file.
         {"no states in the format", sourceProject (temp.file ("gone.xpj"), "mpc", ""), true, 1},
         {"format id in another case", sourceProject (file, "DAWproject", checksum), true, 1},
-        // Both go to one unit, which is not there yet: no records, but the transfer holds.
+        // Both go to the Cubase unit, which finds no Cubase project in a DAWproject archive.
         {"nuendo", sourceProject (file, "nuendo", checksum), true, 0},
         {"cubase", sourceProject (file, "cubase", checksum), true, 0},
         {"cubase changed", sourceProject (changedFile, "cubase", checksum), false, 1},
-        {"logic package", sourceProject (temp.file ("gone.logicx"), "logic", ""), true, 0},
+        {"logic package that is gone", sourceProject (temp.file ("gone.logicx"), "logic", ""), false, 1},
     };
     // clang-format on
     for (auto& entry : cases)
@@ -197,6 +202,47 @@ int transferUnderDataLimit (const Project& project, std::uint64_t fileSize)
     }
 }
 } // namespace
+
+// Real projects reach the unit of their format: the records are that unit's
+// reading of the file, with the plugins the file holds.
+TEST (TransferPluginStates, RealProjectsReachTheUnitOfTheirFormat)
+{
+    using Unit = std::vector<PluginStateRecord> (*) (const std::uint8_t*, std::size_t);
+    struct Case
+    {
+        const char* folder;
+        const char* name;
+        const char* format;
+        Unit unit;
+        const char* pluginFormat;
+    };
+    const Case cases[] {
+        {"ableton", "live9-patch-2-0point.als", "ableton", abletonPluginStates, "au"},
+        {"reaper", "test1.rpp", "reaper", reaperPluginStates, "vst2"},
+        {"cubase", "Example Project (Cubase 8.5 64-bit).cpr", "cubase", cubasePluginStates, "vst3"},
+        {"cubase", "Example Project (Cubase 14).cpr", "nuendo", cubasePluginStates, "vst3"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = fixtureFile (c.folder, c.name);
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (file.loadFileAsData (bytes));
+        const auto* data = static_cast<const std::uint8_t*> (bytes.getData());
+        ExportTimeline timeline;
+        ASSERT_TRUE (transferPluginStates (sourceProject (file, c.format, sha256Hex (data, bytes.getSize())), timeline));
+        const auto direct = c.unit (data, bytes.getSize());
+        ASSERT_FALSE (timeline.pluginStates.empty());
+        ASSERT_EQ (timeline.pluginStates.size(), direct.size());
+        for (std::size_t i = 0; i < direct.size(); ++i)
+        {
+            EXPECT_EQ (timeline.pluginStates[i].pluginId, direct[i].pluginId);
+            EXPECT_EQ (timeline.pluginStates[i].state, direct[i].state);
+        }
+        EXPECT_TRUE (std::any_of (direct.begin(), direct.end(),
+                                  [&] (const PluginStateRecord& r) { return r.format == c.pluginFormat; }));
+    }
+}
 
 TEST (TransferPluginStatesDeathTest, ABigSourceIsMappedNotCopied)
 {
