@@ -1,8 +1,8 @@
 // The Music DNA tab in the real program: a new user reads every fixture project, each in a
 // folder of its own with file times over three years, and songs of three years that carry
-// their dates; opens the tab (the loading card, then the cards), opens a trend card with its
-// period bars and a list card, filters by a DAW, sets a year by hand, asks for a description
-// from a loopback server and saves the page.
+// their dates; opens the tab, opens a trend card with its period bars and a list card,
+// filters by a DAW, sets a year by hand, asks for a description from a loopback server and
+// saves the page. A large library shows the loading card while it is read.
 
 #include "Tests/Window/WindowTestSupport.h"
 
@@ -95,6 +95,46 @@ bool writeDatedSketches (const juce::File& folder)
     return true;
 }
 
+/** A library of many songs, written as the library update would leave it: 20 projects a folder
+    over six years, each with four tracks and clips. Reading its Music DNA takes a while. */
+bool writeLargeLibrary (const juce::File& dataFolder, int projects, int clipsPerProject)
+{
+    SarnikDatabase writer;
+    if (! dataFolder.createDirectory() || ! writer.open (dataFolder.getChildFile ("sarnik.db"), SarnikDatabase::writerConnection))
+        return false;
+    const auto n = [] (int last) { return "WITH RECURSIVE n(i) AS (SELECT " + juce::String (last == 0 ? 0 : 1)
+                                          + " UNION ALL SELECT i + 1 FROM n WHERE i < " + juce::String (last) + ") "; };
+    const juce::String statements[] = {
+        "PRAGMA foreign_keys=OFF",
+        "BEGIN",
+        n (projects) + "INSERT INTO projects (id, uid, path, available, source_format, source_checksum, source_modified, "
+                       "source_size, tempo, tempo_automated, time_sig_num, time_sig_den, time_sig_automated, imported_at, "
+                       "import_findings) SELECT i, 'uid-' || i, '/music/folder-' || (i % 1000) || '/song ' || i || '.rpp', 1, "
+                       "'reaper', 'sum' || i, 1500000000000 + (i % 2000) * 100000000, 1000, 90 + i % 60, 0, '4', '4', 0, "
+                       "1700000000000, '[]' FROM n",
+        "INSERT INTO project_analysis (project_id, song_key, song_key_reason) SELECT id, "
+        "CASE WHEN id % 3 = 0 THEN 'A minor' ELSE 'C major' END, NULL FROM projects",
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 3) "
+        "INSERT INTO tracks (project_id, daw_id, position, content_type) SELECT p.id, 't' || n.i, n.i, "
+        "CASE WHEN n.i % 2 = 0 THEN 'notes' ELSE 'audio' END FROM projects p, n",
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " + juce::String (clipsPerProject - 1) + ") "
+        "INSERT INTO clips (id, project_id, track_id, placement, arrangement_index, use_key_raw, use_ordinal, "
+        "content_hash) SELECT p.id * 1000 + n.i, p.id, p.id, 'arrangement', n.i, 'k' || n.i, 1, "
+        "'h' || p.id || '-' || n.i FROM projects p, n",
+        "INSERT INTO clip_analysis (clip_id, note_count, note_count_reason, pitch_reason, key_reason, "
+        "fingerprint_reason, used_ticks, used_reason) SELECT id, id % 50, NULL, 'keine', 'keine', 'keine', "
+        "3840 + id % 7 * 960, NULL FROM clips",
+        "INSERT INTO import_folders (path, added_at, last_read_at) VALUES ('/music', 1700000000000, 0)",
+        "COMMIT",
+    };
+    for (const auto& sql : statements)
+        if (sqlite3_exec (writer.connection, sql.toRawUTF8(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            return false;
+    writer.analyze();
+    writer.close();
+    return true;
+}
+
 /** The orange bars of the chart, left to right: rows of at least 40 px in
     the accent colour, the rows of one bar merged. */
 std::vector<juce::Rectangle<int>> periodBars (const juce::Image& shot, juce::Rectangle<int> chart)
@@ -161,7 +201,8 @@ TEST_F (MusicDnaWindowTest, ANewUserReadsTheSetsAndWalksThroughTheMusicDnaTab)
     // Reading the library sent nothing to the service.
     EXPECT_TRUE (server.requests().empty());
 
-    // 1. The tab: the loading card, then the cards under "How you work" and "Your sound".
+    // 1. The tab, then the cards under "How you work" and "Your sound". This library is read
+    // before the loading card fades in; a large one shows it (the test below).
     const auto dnaChosen = [] (const juce::Image& i) { return countNear (i, 0xffff8c00u, {490, 13, 100, 3}) > 60; };
     auto shot = clickUntil (x11, win, {540, 28}, dnaChosen);
     ASSERT_TRUE (dnaChosen (shot));
@@ -273,5 +314,43 @@ TEST_F (MusicDnaWindowTest, ANewUserReadsTheSetsAndWalksThroughTheMusicDnaTab)
 
     x11.requestClose (win());
     EXPECT_EQ (run.waitForExit (20000), 0);
+}
+/** While the Music DNA of a large library is read, the tab shows the loading card: its dark card
+    with the orange play line crossing it; then the cards. */
+TEST_F (MusicDnaWindowTest, ALargeLibraryShowsTheLoadingCardWhileItsMusicDnaIsRead)
+{
+    ASSERT_TRUE (writeLargeLibrary (data, 100000, 2));
+    ProgramRun run (x11, data, {}, {"HOME=" + folder.file ("home").getFullPathName(), "SARNIK_AUDIO_OFFLINE=1"});
+    const auto win = [&] { return x11.waitForWindow ("Sarnik", isMainWindow, 5000).value_or (X11Session::Window {}); };
+    ASSERT_TRUE (x11.waitForWindow ("Sarnik", isMainWindow, 30000).has_value());
+    ASSERT_TRUE (waitForLog (data, "Start | window | ms", 30000)) << logText (data);
+    // A library with projects asks the usage question at the start.
+    ASSERT_TRUE (answerUsageQuestion (x11, data, win, false)) << logText (data);
+    juce::Thread::sleep (500);
+
+    // The card: 300 x 96 in its own dark fill (its left edge is a grid line), the play line
+    // 2 px wide across its height.
+    const auto card = [] (const juce::Image& i) { return boxOf (i, 0xff161616u, i.getBounds().withSizeKeepingCentre (500, 400)); };
+    const auto loadingShown = [&] (const juce::Image& i)
+    {
+        const auto box = card (i);
+        return box.getWidth() >= 298 && box.getWidth() <= 300 && box.getHeight() >= 94 && box.getHeight() <= 96
+               && countNear (i, 0xffff8c00u, box) >= 2 * 90;
+    };
+    x11.click (win(), {540, 28});
+    // The card shows from 0.4 s into the read until its end: the pictures are taken back to back.
+    juce::Image shot;
+    for (const auto deadline = juce::Time::getMillisecondCounter() + 20000u;
+         juce::Time::getMillisecondCounter() < deadline && !logHas (data, "Music DNA | projects");)
+        if (loadingShown (shot = x11.capture (win())))
+            break;
+    saveScreenshot (shot, "dna-0-loading-card");
+    EXPECT_TRUE (loadingShown (shot)) << "no loading card: " << lastLineWith (data, "Music DNA | projects");
+    ASSERT_TRUE (waitForLog (data, "Music DNA | projects 100000 | ", 60000)) << logText (data);
+    shot = captureWhen (x11, win(), [] (const juce::Image& i) { return countNear (i, 0xff212429u, {300, 150, 780, 500}) > 5000; });
+    saveScreenshot (shot, "dna-0-loaded");
+    EXPECT_TRUE (card (shot).isEmpty()) << "the card stays";
+    EXPECT_GT (countNear (shot, 0xffff8c00u, {289, 232, 252, 2}), 150) << "the selected card's outline";
+    EXPECT_EQ (closeAndWait (x11, win, run), 0) << logText (data);
 }
 } // namespace sarnik::test
