@@ -1,7 +1,8 @@
 // A new user's walk through the real program's filter studio: the heading's counts against
 // the library worked out again by scripts/studio-oracle.py, the dock, playing, the filter
 // rows, the files mode, the search chips, and the panel widths and the sections' order kept
-// over a restart.
+// over a restart; and a sample whose file is gone, against the records the studio's controller
+// gives for the same library.
 // Screenshots build/screenshots/studio-*.png; the tests check chosen pixels.
 
 #include "Tests/Window/WindowTestSupport.h"
