@@ -1,136 +1,28 @@
-// The Music DNA tab in the real program: a new user reads the Live sets, whose
-// file times lie over three years, opens the tab (the loading card, then the
-// cards), opens a trend card and a list card, filters by a DAW, sets a year by
-// hand, asks for a description from a loopback server and saves the page.
+// The Music DNA tab in the real program: a new user reads every fixture project, each in a
+// folder of its own with file times over three years, and songs of three years that carry
+// their dates; opens the tab, opens a trend card with its period bars and a list card,
+// filters by a DAW, sets a year by hand, asks for a description from a loopback server and
+// saves the page. A large library shows the loading card while it is read.
 
-#include "Support/LoopbackHttpServer.h"
-#include "Support/TestSupport.h"
-#include "Tests/Window/X11Session.h"
-
-#include "Core/Database/SarnikDatabase.h"
-
-#include <gtest/gtest.h>
-#include <sqlite3.h>
-
-#include <X11/keysym.h>
-#include <climits>
-#include <csignal>
-#include <cstring>
-#include <set>
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
+#include "Tests/Window/WindowTestSupport.h"
 
 namespace sarnik::test
 {
-// Shared with the other window tests of this binary.
-juce::File copyTheLiveSets (const juce::File& sets);
-bool showTheSetsInTheTable (const X11Session& x11, const juce::File& data, const std::function<X11Session::Window()>& win,
-                            bool shareUsage);
-
 namespace
 {
-void markSeenAndSet (const juce::File& dataFolder, const juce::StringArray& settings)
+void storeSettings (const juce::File& dataFolder, const juce::StringArray& settings)
 {
-    const auto file = dataFolder.getChildFile ("sarnik.db");
-    if (! file.existsAsFile())
+    markTourSeen (dataFolder);
+    Library library (dataFolder);
+    for (const auto& pair : settings)
     {
-        SarnikDatabase made;
-        if (! made.open (file, SarnikDatabase::writerConnection))
-            return;
-        made.close();
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2 (library.db, "INSERT OR REPLACE INTO app_config (key, value) VALUES (?1, ?2)", -1, &stmt, nullptr);
+        sqlite3_bind_text (stmt, 1, pair.upToFirstOccurrenceOf ("=", false, false).toRawUTF8(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text (stmt, 2, pair.fromFirstOccurrenceOf ("=", false, false).toRawUTF8(), -1, SQLITE_TRANSIENT);
+        sqlite3_step (stmt);
+        sqlite3_finalize (stmt);
     }
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2 (file.getFullPathName().toRawUTF8(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
-    {
-        sqlite3_exec (db, "INSERT OR REPLACE INTO app_config (key, value) VALUES ('tour_seen', '1')", nullptr, nullptr,
-                      nullptr);
-        for (const auto& pair : settings)
-        {
-            const auto sql = "INSERT OR REPLACE INTO app_config (key, value) VALUES ('"
-                             + pair.upToFirstOccurrenceOf ("=", false, false) + "', '"
-                             + pair.fromFirstOccurrenceOf ("=", false, false) + "')";
-            sqlite3_exec (db, sql.toRawUTF8(), nullptr, nullptr, nullptr);
-        }
-    }
-    sqlite3_close_v2 (db);
-}
-
-/** The program on its own display and data folder, killed when the test ends early. */
-class DnaProgramRun
-{
-public:
-    DnaProgramRun (const X11Session& x11, const juce::File& dataFolder, const juce::StringArray& environment)
-    {
-        const std::string program = SARNIK_PROGRAM;
-        std::vector<std::string> env;
-        std::set<std::string> overridden;
-        for (const auto& entry : environment)
-            overridden.insert (entry.upToFirstOccurrenceOf ("=", true, false).toStdString());
-        for (char** e = environ; *e != nullptr; ++e)
-        {
-            const std::string entry = *e;
-            if (overridden.count (entry.substr (0, entry.find ('=') + 1)) != 0)
-                continue;
-            if (std::strncmp (*e, "DISPLAY=", 8) != 0 && std::strncmp (*e, "SARNIK_DATA_DIR=", 16) != 0
-                && std::strncmp (*e, "LANG=", 5) != 0 && std::strncmp (*e, "LC_ALL=", 7) != 0)
-                env.push_back (*e);
-        }
-        env.push_back ("DISPLAY=" + x11.displayName().toStdString());
-        env.push_back ("SARNIK_DATA_DIR=" + dataFolder.getFullPathName().toStdString());
-        env.push_back ("LANG=C.UTF-8");
-        for (const auto& entry : environment)
-            env.push_back (entry.toStdString());
-        std::vector<char*> envp;
-        for (auto& e : env)
-            envp.push_back (e.data());
-        envp.push_back (nullptr);
-        std::vector<char*> argv {const_cast<char*> (program.c_str()), nullptr};
-        pid_t child = -1;
-        if (posix_spawn (&child, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) == 0)
-            pid = (int) child;
-    }
-
-    ~DnaProgramRun()
-    {
-        if (pid > 0 && ! exited)
-        {
-            kill (pid, SIGKILL);
-            waitpid (pid, nullptr, 0);
-        }
-    }
-
-    int waitForExit (int timeoutMs)
-    {
-        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-        for (;;)
-        {
-            int status = 0;
-            if (waitpid (pid, &status, WNOHANG) == pid)
-            {
-                exited = true;
-                return WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
-            }
-            if (juce::Time::getMillisecondCounter() >= deadline)
-                return -1;
-            juce::Thread::sleep (20);
-        }
-    }
-
-private:
-    int pid = -1;
-    bool exited = false;
-};
-
-bool isMainWindow (const X11Session::Window& w)
-{
-    return w.bounds.getWidth() >= 640 && w.bounds.getHeight() >= 400;
-}
-
-juce::String logText (const juce::File& data)
-{
-    return data.getChildFile ("logs/sarnik.log").loadFileAsString();
 }
 
 bool waitFor (const std::function<bool()>& done, int timeoutMs)
@@ -145,130 +37,183 @@ bool waitFor (const std::function<bool()>& done, int timeoutMs)
     return true;
 }
 
-bool waitForLog (const juce::File& data, const juce::String& text, int timeoutMs)
+juce::String logText (const juce::File& data)
 {
-    return waitFor ([&] { return logText (data).contains (text); }, timeoutMs);
+    return logLines (data).joinIntoString ("\n");
 }
 
-bool near (juce::uint32 a, juce::uint32 b)
+/** Midday in the middle of the month, far from any zone's new year. */
+juce::Time midMonth (int year, int month)
 {
-    for (int shift : {0, 8, 16})
-        if (std::abs ((int) ((a >> shift) & 0xff) - (int) ((b >> shift) & 0xff)) > 2)
-            return false;
+    return juce::Time (year, month, 15, 12, 0);
+}
+
+/** Every file of the fixtures in a folder of its own below the music folder, its file time
+    one of three years; the number of files copied. */
+int copyEachFixtureIntoItsOwnFolder (const juce::File& music)
+{
+    const juce::File fixtures (SARNIK_FIXTURES_DIR);
+    int copied = 0;
+    for (const auto& kind : fixtures.findChildFiles (juce::File::findDirectories, false))
+        for (const auto& file : kind.findChildFiles (juce::File::findFiles, false))
+        {
+            const auto own = music.getChildFile (kind.getFileName() + " " + file.getFileNameWithoutExtension());
+            const auto copy = own.getChildFile (file.getFileName());
+            if (! own.createDirectory() || ! file.copyFileTo (copy))
+                return 0;
+            const auto when = midMonth (2021 + copied % 3, copied % 12);
+            copy.setLastModificationTime (when);
+            copy.setCreationTime (when);
+            ++copied;
+        }
+    return copied;
+}
+
+/** Songs whose REAPER files carry the year they were saved in: per year, 16 of them, each
+    faster than the year before (90, 110, 130 BPM and up), so that the tempo's periods differ. */
+constexpr int sketchYears[] = {2021, 2022, 2023};
+constexpr int sketchesPerYear = 16;
+
+bool writeDatedSketches (const juce::File& folder)
+{
+    static const char* const names[] = {"Amber", "Birch", "Cedar", "Dune",  "Ember", "Fjord", "Grove", "Harbor",
+                                        "Iris",  "Juniper", "Kestrel", "Lagoon", "Meadow", "Nettle", "Orchid", "Pebble"};
+    if (! folder.createDirectory())
+        return false;
+    for (int y = 0; y < 3; ++y)
+        for (int i = 0; i < sketchesPerYear; ++i)
+        {
+            const auto saved = midMonth (sketchYears[y], i % 12);
+            const auto file = folder.getChildFile (juce::String (names[i]) + " " + juce::String (sketchYears[y]) + ".rpp");
+            const juce::String text = "<REAPER_PROJECT 0.1 \"7.51/linux64\" " + juce::String (saved.toMilliseconds() / 1000) + "\n"
+                                      "  TEMPO " + juce::String (90 + 20 * y + i) + " 4 4 0\n"
+                                      "  <TRACK\n    NAME \"Keys\"\n  >\n>\n";
+            if (! file.replaceWithText (text))
+                return false;
+            file.setLastModificationTime (saved);
+        }
     return true;
 }
 
-int countNear (const juce::Image& image, juce::uint32 colour, juce::Rectangle<int> area)
+/** A library of many songs, written as the library update would leave it: 20 projects a folder
+    over six years, each with four tracks and clips. Reading its Music DNA takes a while. */
+bool writeLargeLibrary (const juce::File& dataFolder, int projects, int clipsPerProject)
 {
-    int n = 0;
-    area = area.getIntersection (image.getBounds());
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            n += near (image.getPixelAt (x, y).getARGB() | 0xff000000, colour) ? 1 : 0;
-    return n;
+    SarnikDatabase writer;
+    if (! dataFolder.createDirectory() || ! writer.open (dataFolder.getChildFile ("sarnik.db"), SarnikDatabase::writerConnection))
+        return false;
+    const auto n = [] (int last) { return "WITH RECURSIVE n(i) AS (SELECT " + juce::String (last == 0 ? 0 : 1)
+                                          + " UNION ALL SELECT i + 1 FROM n WHERE i < " + juce::String (last) + ") "; };
+    const juce::String statements[] = {
+        "PRAGMA foreign_keys=OFF",
+        "BEGIN",
+        n (projects) + "INSERT INTO projects (id, uid, path, available, source_format, source_checksum, source_modified, "
+                       "source_size, tempo, tempo_automated, time_sig_num, time_sig_den, time_sig_automated, imported_at, "
+                       "import_findings) SELECT i, 'uid-' || i, '/music/folder-' || (i % 1000) || '/song ' || i || '.rpp', 1, "
+                       "'reaper', 'sum' || i, 1500000000000 + (i % 2000) * 100000000, 1000, 90 + i % 60, 0, '4', '4', 0, "
+                       "1700000000000, '[]' FROM n",
+        "INSERT INTO project_analysis (project_id, song_key, song_key_reason) SELECT id, "
+        "CASE WHEN id % 3 = 0 THEN 'A minor' ELSE 'C major' END, NULL FROM projects",
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 3) "
+        "INSERT INTO tracks (project_id, daw_id, position, content_type) SELECT p.id, 't' || n.i, n.i, "
+        "CASE WHEN n.i % 2 = 0 THEN 'notes' ELSE 'audio' END FROM projects p, n",
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " + juce::String (clipsPerProject - 1) + ") "
+        "INSERT INTO clips (id, project_id, track_id, placement, arrangement_index, use_key_raw, use_ordinal, "
+        "content_hash) SELECT p.id * 1000 + n.i, p.id, p.id, 'arrangement', n.i, 'k' || n.i, 1, "
+        "'h' || p.id || '-' || n.i FROM projects p, n",
+        "INSERT INTO clip_analysis (clip_id, note_count, note_count_reason, pitch_reason, key_reason, "
+        "fingerprint_reason, used_ticks, used_reason) SELECT id, id % 50, NULL, 'keine', 'keine', 'keine', "
+        "3840 + id % 7 * 960, NULL FROM clips",
+        "INSERT INTO import_folders (path, added_at, last_read_at) VALUES ('/music', 1700000000000, 0)",
+        "COMMIT",
+    };
+    for (const auto& sql : statements)
+        if (sqlite3_exec (writer.connection, sql.toRawUTF8(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            return false;
+    writer.analyze();
+    writer.close();
+    return true;
 }
 
-juce::Rectangle<int> boxOf (const juce::Image& image, juce::uint32 colour, juce::Rectangle<int> area)
+/** The orange bars of the chart, left to right: rows of at least 40 px in
+    the accent colour, the rows of one bar merged. */
+std::vector<juce::Rectangle<int>> periodBars (const juce::Image& shot, juce::Rectangle<int> chart)
 {
-    int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
-    area = area.getIntersection (image.getBounds());
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            if (near (image.getPixelAt (x, y).getARGB() | 0xff000000, colour))
-            {
-                left = std::min (left, x);
-                top = std::min (top, y);
-                right = std::max (right, x);
-                bottom = std::max (bottom, y);
-            }
-    return right < 0 ? juce::Rectangle<int>() : juce::Rectangle<int> (left, top, right - left + 1, bottom - top + 1);
-}
-
-juce::Image captureWhen (const X11Session& x11, const std::function<X11Session::Window()>& win,
-                         const std::function<bool (const juce::Image&)>& shows, int timeoutMs = 15000)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    juce::Image shot;
-    do
+    std::vector<juce::Rectangle<int>> bars;
+    chart = chart.getIntersection (shot.getBounds());
+    for (int y = chart.getY(); y < chart.getBottom(); ++y)
     {
-        shot = x11.capture (win());
-        if (shot.isValid() && shows (shot))
+        int x = chart.getX();
+        while (x < chart.getRight())
         {
-            juce::Thread::sleep (300);
-            return x11.capture (win());
+            if (! near (rgb (shot, x, y), 0xffff8c00u))
+            {
+                ++x;
+                continue;
+            }
+            const int left = x;
+            while (x < chart.getRight() && near (rgb (shot, x, y), 0xffff8c00u))
+                ++x;
+            if (x - left < 40)
+                continue;
+            const juce::Rectangle<int> run (left, y, x - left, 1);
+            auto same = std::find_if (bars.begin(), bars.end(), [&] (const juce::Rectangle<int>& bar)
+                                      { return bar.getBottom() == y && bar.getX() < run.getRight() && run.getX() < bar.getRight(); });
+            if (same != bars.end())
+                *same = same->getUnion (run);
+            else
+                bars.push_back (run);
         }
-        juce::Thread::sleep (100);
-    } while (juce::Time::getMillisecondCounter() < deadline);
-    return shot;
+    }
+    std::sort (bars.begin(), bars.end(), [] (const auto& a, const auto& b) { return a.getX() < b.getX(); });
+    return bars;
 }
 
-juce::Image clickUntil (const X11Session& x11, const std::function<X11Session::Window()>& win, juce::Point<int> point,
-                        const std::function<bool (const juce::Image&)>& shows)
+class MusicDnaWindowTest : public WindowTest
 {
-    juce::Image shot;
-    for (int attempt = 0; attempt < 3; ++attempt)
-    {
-        x11.click (win(), point);
-        shot = captureWhen (x11, win, shows, attempt == 0 ? 3000 : 8000);
-        if (shows (shot))
-            break;
-    }
-    return shot;
-}
-
-class MusicDnaWindowTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        if (! x11.isReady())
-            GTEST_SKIP() << "no Xvfb could be started";
-    }
-
-    X11Session x11 {1920, 1200};
-    TempFolder folder;
-    juce::File data = folder.file ("data");
 };
 } // namespace
 
 TEST_F (MusicDnaWindowTest, ANewUserReadsTheSetsAndWalksThroughTheMusicDnaTab)
 {
-    const auto sets = copyTheLiveSets (folder.file ("music/Live sets"));
-    if (sets == juce::File())
+    const auto music = folder.file ("music");
+    const int fixtures = copyEachFixtureIntoItsOwnFolder (music);
+    if (fixtures == 0)
         GTEST_SKIP() << "fixtures not found";
-    // File times over three years, so that the songs fall into several years.
-    int index = 0;
-    for (const auto& file : sets.findChildFiles (juce::File::findFiles, false, "*.als"))
-    {
-        const auto when = juce::Time (2021 + index % 3, 3, 10, 12, 0);
-        file.setLastModificationTime (when);
-        file.setCreationTime (when);
-        ++index;
-    }
+    ASSERT_TRUE (writeDatedSketches (music.getChildFile ("Sketches")));
     LoopbackHttpServer server;
     const std::string quota = R"({"left_today":4,"resets_at":"2030-01-01T00:00:00Z"})";
     LoopbackHttpServer::Reply quotaReply;
     quotaReply.body = quota;
     server.setDefaultReply (quotaReply);
-    markSeenAndSet (data, {"dna_summary_address=" + juce::String (server.address ("/dna-summary")),
+    storeSettings (data, {"dna_summary_address=" + juce::String (server.address ("/dna-summary")),
                            "usage_ingest_token=" + juce::String::repeatedString ("ab", 32)});
 
     const auto home = folder.file ("home");
     home.getChildFile ("Downloads").createDirectory();
-    DnaProgramRun run (x11, data, {"SARNIK_CHOOSER_ANSWER=" + sets.getFullPathName(), "HOME=" + home.getFullPathName(),
-                                   "SARNIK_AUDIO_OFFLINE=1"});
+    ProgramRun run (x11, data, {}, {"SARNIK_CHOOSER_ANSWER=" + music.getFullPathName(), "HOME=" + home.getFullPathName(),
+                                    "SARNIK_AUDIO_OFFLINE=1"});
     const auto win = [&] { return x11.waitForWindow ("Sarnik", isMainWindow, 5000).value_or (X11Session::Window {}); };
-    ASSERT_TRUE (showTheSetsInTheTable (x11, data, win, false)) << logText (data);
+    ASSERT_TRUE (readTheFolderOnFirstStart (x11, data, win, "Scan | found ")) << logText (data);
+    const auto scanned = lastLineWith (data, "Scan | found ");
+    const int read = scanned.fromFirstOccurrenceOf ("| read ", false, false).getIntValue();
+    EXPECT_GE (read, 3 * sketchesPerYear) << scanned;
     // Reading the library sent nothing to the service.
     EXPECT_TRUE (server.requests().empty());
 
-    // 1. The tab: the loading card, then the cards under "How you work" and "Your sound".
+    // 1. The tab, then the cards under "How you work" and "Your sound". This library is read
+    // before the loading card fades in; a large one shows it (the test below).
     const auto dnaChosen = [] (const juce::Image& i) { return countNear (i, 0xffff8c00u, {490, 13, 100, 3}) > 60; };
     auto shot = clickUntil (x11, win, {540, 28}, dnaChosen);
     ASSERT_TRUE (dnaChosen (shot));
     saveScreenshot (shot, "dna-1-loading");
-    shot = captureWhen (x11, win, [] (const juce::Image& i) { return countNear (i, 0xff212429u, {300, 150, 780, 500}) > 5000; });
+    shot = captureWhen (x11, win(), [] (const juce::Image& i) { return countNear (i, 0xff212429u, {300, 150, 780, 500}) > 5000; });
     saveScreenshot (shot, "dna-2-cards");
+    // Each project lies in a folder of its own or differs from its neighbours: every one is a
+    // song, and the dated songs of three years make three periods to compare.
+    EXPECT_TRUE (waitForLog (data, "Music DNA | projects " + juce::String (read) + " | songs " + juce::String (read) + " | ", 5000))
+        << logText (data);
+    EXPECT_TRUE (lastLineWith (data, "Music DNA | projects").endsWith ("| periods 3")) << lastLineWith (data, "Music DNA | projects");
     // Showing the tab asks nothing of the service.
     EXPECT_TRUE (server.requests().empty());
 
@@ -278,51 +223,56 @@ TEST_F (MusicDnaWindowTest, ANewUserReadsTheSetsAndWalksThroughTheMusicDnaTab)
     // 3. The list card of the DAWs: its bars in Ableton Live's colour below the cards.
     shot = clickUntil (x11, win, {415, 624}, [] (const juce::Image& i) { return countNear (i, 0xffff8c00u, {289, 588, 252, 2}) > 150; });
     x11.wheel (win(), {700, 500}, -10, false);
-    shot = captureWhen (x11, win, [] (const juce::Image& i) { return countNear (i, 0xffe8eaedu, {289, 150, 780, 520}) > 300; });
+    shot = captureWhen (x11, win(), [] (const juce::Image& i) { return countNear (i, 0xffe8eaedu, {289, 150, 780, 520}) > 300; });
     saveScreenshot (shot, "dna-3-daws");
     EXPECT_GT (countNear (shot, 0xffe8eaedu, {289, 150, 780, 520}), 300) << "an Ableton bar";
     x11.wheel (win(), {700, 500}, 20, false);
     juce::Thread::sleep (300);
 
-    // 4. The trend card of the tempo: the chart with its dots.
+    // 4. The trend card of the tempo: the chart with its dots and an orange bar per period at
+    // its median, each period's bar right of and above the one before, as the tempo rose.
     shot = clickUntil (x11, win, {415, 268}, [] (const juce::Image& i) { return countNear (i, 0xffff8c00u, {289, 232, 252, 2}) > 150; });
     x11.wheel (win(), {700, 500}, -6, false);
-    shot = captureWhen (x11, win, [] (const juce::Image& i) { return countNear (i, 0xff121417u, {289, 150, 780, 520}) > 20000; });
+    shot = captureWhen (x11, win(), [] (const juce::Image& i) { return countNear (i, 0xff121417u, {289, 150, 780, 520}) > 20000; });
     saveScreenshot (shot, "dna-4-tempo");
     EXPECT_GT (countNear (shot, 0xff121417u, {289, 150, 780, 520}), 20000) << "the history chart";
+    const auto bars = periodBars (shot, boxOf (shot, 0xff121417u, {289, 150, 780, 525}));
+    ASSERT_EQ (bars.size(), 3u) << "the period bars";
+    for (std::size_t i = 1; i < bars.size(); ++i)
+    {
+        EXPECT_GT (bars[i].getX(), bars[i - 1].getRight()) << "period " << i;
+        EXPECT_LT (bars[i].getY(), bars[i - 1].getY()) << "period " << i;
+    }
     x11.wheel (win(), {700, 500}, 20, false);
     juce::Thread::sleep (300);
 
     // 5. A DAW of the filter column: the figures load again for it.
-    const int before = juce::StringArray::fromLines (logText (data)).size();
+    const int before = logLines (data).size();
     shot = clickUntil (x11, win, {100, 245}, [] (const juce::Image& i) { return countNear (i, 0xff2a1f10u, {30, 232, 230, 26}) > 2000; });
     saveScreenshot (shot, "dna-5-daw-filter");
     EXPECT_GT (countNear (shot, 0xff2a1f10u, {30, 232, 230, 26}), 2000) << "the chosen DAW's row";
-    EXPECT_GT (juce::StringArray::fromLines (logText (data)).size(), before);
+    EXPECT_GT (logLines (data).size(), before);
     EXPECT_TRUE (server.requests().empty()) << "changing filters sends nothing";
 
     // 6. "Set years…" opens the years of the songs.
     shot = clickUntil (x11, win, {1020, 172}, [] (const juce::Image& i) { return countNear (i, 0xffff8c00u, {160, 100, 780, 500}) > 100; });
     saveScreenshot (shot, "dna-6-years");
     // A year typed into the first row's year box is stored by hand, and the figures load again.
-    const auto loadsLogged = [&] {
-        int n = 0;
-        for (const auto& line : juce::StringArray::fromLines (logText (data)))
-            n += line.contains ("Music DNA | projects") ? 1 : 0;
-        return n;
-    };
+    const auto loadsLogged = [&] { return countLines (data, "Music DNA | projects"); };
+    // The seven Live sets, each its own song without a date: seven rows with their DAW badge.
+    const auto badges = [] (const juce::Image& i, int row) { return countNear (i, 0xffe8eaedu, {698, 252 + 28 * row, 26, 16}); };
+    EXPECT_TRUE (badges (shot, 6) > 50 && badges (shot, 7) == 0) << "seven songs without a reliable year";
     const int loadsBefore = loadsLogged();
     x11.click (win(), {770, 261});
     juce::Thread::sleep (300);
     x11.typeText (win(), "2021");
     x11.sendKey (win(), XK_Return, false);
     EXPECT_TRUE (waitFor ([&] { return loadsLogged() > loadsBefore; }, 10000)) << logText (data);
-    EXPECT_TRUE (logText (data).contains ("year dated 1 plausible 1 unsure 2"));
-    // The song leaves the list of songs without a reliable year: two badges are left.
-    const auto badges = [] (const juce::Image& i, int row) { return countNear (i, 0xffe8eaedu, {698, 252 + 28 * row, 26, 16}); };
-    shot = captureWhen (x11, win, [&] (const juce::Image& i) { return badges (i, 1) > 50 && badges (i, 2) == 0; });
+    EXPECT_TRUE (logText (data).contains ("year dated 1 plausible 0 unsure 6")) << lastLineWith (data, "Music DNA | projects");
+    // The song leaves the list of songs without a reliable year: six badges are left.
+    shot = captureWhen (x11, win(), [&] (const juce::Image& i) { return badges (i, 5) > 50 && badges (i, 6) == 0; });
     saveScreenshot (shot, "dna-7-year-set");
-    EXPECT_TRUE (badges (shot, 1) > 50 && badges (shot, 2) == 0) << "the dated song left the list";
+    EXPECT_TRUE (badges (shot, 5) > 50 && badges (shot, 6) == 0) << "the dated song left the list";
     x11.click (win(), {885, 613});
     juce::Thread::sleep (500);
 
@@ -347,11 +297,11 @@ TEST_F (MusicDnaWindowTest, ANewUserReadsTheSetsAndWalksThroughTheMusicDnaTab)
     EXPECT_EQ (request.method, "POST");
     EXPECT_EQ (request.header ("x-sarnik-ingest"), juce::String::repeatedString ("ab", 32).toStdString());
     EXPECT_EQ (request.header ("content-type"), "application/json");
-    EXPECT_TRUE (request.body.find (sets.getFullPathName().toStdString()) == std::string::npos) << "no folder path";
+    EXPECT_TRUE (request.body.find (music.getFullPathName().toStdString()) == std::string::npos) << "no folder path";
     // Both switched off in the panel: neither section goes out.
     EXPECT_TRUE (request.body.find ("\"about_you\"") == std::string::npos) << request.body;
     EXPECT_TRUE (request.body.find ("\"project_names\"") == std::string::npos) << request.body;
-    shot = captureWhen (x11, win, [] (const juce::Image& i) { return countNear (i, 0xff212429u, {289, 150, 780, 60}) > 5000; });
+    shot = captureWhen (x11, win(), [] (const juce::Image& i) { return countNear (i, 0xff212429u, {289, 150, 780, 60}) > 5000; });
     saveScreenshot (shot, "dna-9-description");
     EXPECT_TRUE (data.getChildFile ("dna_summary.json").existsAsFile());
 
@@ -364,5 +314,43 @@ TEST_F (MusicDnaWindowTest, ANewUserReadsTheSetsAndWalksThroughTheMusicDnaTab)
 
     x11.requestClose (win());
     EXPECT_EQ (run.waitForExit (20000), 0);
+}
+/** While the Music DNA of a large library is read, the tab shows the loading card: its dark card
+    with the orange play line crossing it; then the cards. */
+TEST_F (MusicDnaWindowTest, ALargeLibraryShowsTheLoadingCardWhileItsMusicDnaIsRead)
+{
+    ASSERT_TRUE (writeLargeLibrary (data, 100000, 2));
+    ProgramRun run (x11, data, {}, {"HOME=" + folder.file ("home").getFullPathName(), "SARNIK_AUDIO_OFFLINE=1"});
+    const auto win = [&] { return x11.waitForWindow ("Sarnik", isMainWindow, 5000).value_or (X11Session::Window {}); };
+    ASSERT_TRUE (x11.waitForWindow ("Sarnik", isMainWindow, 30000).has_value());
+    ASSERT_TRUE (waitForLog (data, "Start | window | ms", 30000)) << logText (data);
+    // A library with projects asks the usage question at the start.
+    ASSERT_TRUE (answerUsageQuestion (x11, data, win, false)) << logText (data);
+    juce::Thread::sleep (500);
+
+    // The card: 300 x 96 in its own dark fill (its left edge is a grid line), the play line
+    // 2 px wide across its height.
+    const auto card = [] (const juce::Image& i) { return boxOf (i, 0xff161616u, i.getBounds().withSizeKeepingCentre (500, 400)); };
+    const auto loadingShown = [&] (const juce::Image& i)
+    {
+        const auto box = card (i);
+        return box.getWidth() >= 298 && box.getWidth() <= 300 && box.getHeight() >= 94 && box.getHeight() <= 96
+               && countNear (i, 0xffff8c00u, box) >= 2 * 90;
+    };
+    x11.click (win(), {540, 28});
+    // The card shows from 0.4 s into the read until its end: the pictures are taken back to back.
+    juce::Image shot;
+    for (const auto deadline = juce::Time::getMillisecondCounter() + 20000u;
+         juce::Time::getMillisecondCounter() < deadline && !logHas (data, "Music DNA | projects");)
+        if (loadingShown (shot = x11.capture (win())))
+            break;
+    saveScreenshot (shot, "dna-0-loading-card");
+    EXPECT_TRUE (loadingShown (shot)) << "no loading card: " << lastLineWith (data, "Music DNA | projects");
+    ASSERT_TRUE (waitForLog (data, "Music DNA | projects 100000 | ", 60000)) << logText (data);
+    shot = captureWhen (x11, win(), [] (const juce::Image& i) { return countNear (i, 0xff212429u, {300, 150, 780, 500}) > 5000; });
+    saveScreenshot (shot, "dna-0-loaded");
+    EXPECT_TRUE (card (shot).isEmpty()) << "the card stays";
+    EXPECT_GT (countNear (shot, 0xffff8c00u, {289, 232, 252, 2}), 150) << "the selected card's outline";
+    EXPECT_EQ (closeAndWait (x11, win, run), 0) << logText (data);
 }
 } // namespace sarnik::test

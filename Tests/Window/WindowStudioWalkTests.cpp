@@ -1,15 +1,19 @@
 // A new user's walk through the real program's filter studio: the heading's counts against
 // the library worked out again by scripts/studio-oracle.py, the dock, playing, the filter
 // rows, the files mode, the search chips, and the panel widths and the sections' order kept
-// over a restart.
+// over a restart; and a sample whose file is gone, against the records the studio's controller
+// gives for the same library.
 // Screenshots build/screenshots/studio-*.png; the tests check chosen pixels.
 
 #include "Tests/Window/WindowTestSupport.h"
+#include "Tests/App/FilterStudio/RecordingStudioViews.h"
 
+#include "App/FilterStudio/FilterStudioController.h"
 #include "App/FilterStudio/StudioTexts.h"
 #include "Core/Model/CalcVersions.h"
 #include "UI/Look/Palette.h"
 #include "UI/Look/SarnikLookAndFeel.h"
+#include "UI/Views/FilterStudio/TileDrawing.h"
 
 namespace sarnik::test
 {
@@ -128,6 +132,84 @@ juce::Rectangle<int> tilesOf (const juce::Image& i)
 {
     return {262, 140, juce::jmax (0, i.getWidth() - 262 - 312), juce::jmax (0, i.getHeight() - 150)};
 }
+
+/** A DAWproject of one audio clip whose sample is an absolute path that names nothing. */
+juce::File writeSetWithAGoneSample (const juce::File& folder, const juce::File& gone)
+{
+    const juce::String xml = "<Project version=\"1.0\"><Application name=\"Test DAW\" version=\"1\"/>"
+                             "<Transport><Tempo id=\"t\" unit=\"bpm\" value=\"120\"/>"
+                             "<TimeSignature numerator=\"4\" denominator=\"4\"/></Transport>"
+                             "<Structure><Track id=\"drums\" name=\"Drums\" contentType=\"audio\"><Channel id=\"c\"/></Track></Structure>"
+                             "<Arrangement><Lanes timeUnit=\"beats\"><Lanes track=\"drums\"><Clips>"
+                             "<Clip time=\"0\" duration=\"4\"><Warps contentTimeUnit=\"seconds\">"
+                             "<Warp time=\"0\" contentTime=\"0\"/><Warp time=\"4\" contentTime=\"2\"/>"
+                             "<Audio duration=\"2\" channels=\"1\" sampleRate=\"44100\"><File path=\""
+                             + gone.getFullPathName() + "\" external=\"true\"/></Audio>"
+                             "</Warps></Clip></Clips></Lanes></Lanes></Arrangement></Project>";
+    juce::ZipFile::Builder zip;
+    zip.addEntry (new juce::MemoryInputStream (xml.toRawUTF8(), xml.getNumBytesAsUTF8(), true), 9, "project.xml", {});
+    const auto file = folder.getChildFile ("Lost kick.dawproject");
+    if (!folder.createDirectory())
+        return {};
+    juce::FileOutputStream out (file);
+    if (!out.openedOk() || !zip.writeToStream (out, nullptr))
+        return {};
+    return file;
+}
+
+/** The library as the program left it, read only. */
+struct ReadLibrary final : LibraryPort
+{
+    explicit ReadLibrary (const juce::File& data)
+    {
+        open = db.open (data.getChildFile ("sarnik.db"), SarnikDatabase::readerConnection);
+    }
+    LibraryOutcome outcome() override
+    {
+        LibraryOutcome o;
+        o.open = open;
+        return o;
+    }
+    int projectCount() override { return 0; }
+    int pendingWrites() override { return 0; }
+    juce::String read (const juce::String&) override { return {}; }
+    void write (const juce::String&, const juce::String&) override {}
+    SarnikDatabase* reader() override { return &db; }
+
+    SarnikDatabase db;
+    bool open = false;
+};
+
+/** The studio's controller over the program's library, headless, in files mode: the records
+    it hands the view for the tiles and, once a tile is chosen, for the dock. */
+struct StudioRecords
+{
+    explicit StudioRecords (const juce::File& data, const juce::File& waveCache) : library (data)
+    {
+        auto snapshot = std::make_shared<StudioData>();
+        if (!library.open || readStudioSnapshot (library.db, *snapshot, {}).isNotEmpty())
+            return;
+        snapshot->derive (true);
+        controller.setViews (&views);
+        controller.setWaveCacheFolder (waveCache);
+        std::int32_t generation = 0;
+        controller.loadHook = [&generation] (std::int32_t g, bool) { generation = g; };
+        controller.reloadStudio();
+        controller.takeStudioData (generation, snapshot, {});
+        controller.onFilterChanged (3, 1);
+        // The probe reads on its own thread; collect a bounded number of times.
+        for (int i = 0; i < 5000 && controller.awaitingResults(); ++i)
+        {
+            juce::Thread::sleep (2);
+            controller.collectStudioWaveforms();
+        }
+    }
+
+    ReadLibrary library;
+    StudioShell shell;
+    RecordingStudioViews views;
+    FilterStudioController controller{library, shell};
+};
 } // namespace
 
 /** A new user's first look at the studio, step by step: the heading counts the library as the
@@ -356,5 +438,137 @@ TEST_F (WindowTest, TheStudiosTwoHandlesKeepTheirWidthsOverARestart)
     EXPECT_EQ (kept.second, moved.second) << "the dock's width after a restart";
     EXPECT_EQ (sectionTops (shot), reordered) << "the sections' order after a restart";
     EXPECT_EQ (closeAndWait (x11, win, *run), 0) << logLines (data).joinIntoString ("\n");
+}
+/** A set whose sample file is gone: "Audio" shows its file tile with the missing-file text where
+    the waveform would be, drawn as the view draws the record's text, and the chosen tile's dock
+    shows the record's title and facts. */
+TEST_F (WindowTest, AFileTileWhoseSampleIsGoneSaysSoAndItsDockShowsItsFacts)
+{
+    const auto gone = folder.file ("samples/Kick 909.wav");
+    const auto songs = folder.file ("music/Songs");
+    ASSERT_NE (writeSetWithAGoneSample (songs, gone), juce::File());
+    ASSERT_FALSE (gone.exists());
+    Framework framework;
+    const auto home = folder.file ("home");
+    ASSERT_TRUE (home.createDirectory());
+    ProgramRun run (x11, data, {}, {"SARNIK_CHOOSER_ANSWER=" + songs.getFullPathName(), "HOME=" + home.getFullPathName(),
+                                    "SARNIK_AUDIO_OFFLINE=1"});
+    const auto win = [&] { return x11.waitForWindow ("Sarnik", isMainWindow, 5000).value_or (X11Session::Window{}); };
+    ASSERT_TRUE (readTheFolderOnFirstStart (x11, data, win, "Scan | found 1 | read 1")) << logLines (data).joinIntoString ("\n");
+    ASSERT_TRUE (openTheStudio (x11, data, win)) << logLines (data).joinIntoString ("\n");
+
+    // The records: one file tile, whose picture says the file is not where the project says.
+    StudioRecords records (data, folder.file ("wavecache"));
+    ASSERT_EQ (records.views.tiles.size(), 1u) << records.views.heading;
+    const auto tile = records.views.tiles[0];
+    EXPECT_TRUE (tile.isFile);
+    EXPECT_EQ (tile.title, "Kick 909.wav");
+    EXPECT_EQ (tile.pictureMessage, "the file is not where the project says");
+    EXPECT_TRUE (tile.peaks.empty());
+
+    // "Audio" shows the tile; its picture is the record's text as the tile body draws it.
+    x11.click (win(), {120, 155});
+    // The only tile, chosen: its orange border.
+    const auto tileAt = [] (const juce::Image& i) { return boxOf (i, palette::accent, tilesOf (i)); };
+    const auto body = [&] (juce::Rectangle<int> box)
+    {
+        juce::Image image (juce::Image::RGB, box.getWidth(), box.getHeight(), true);
+        juce::Graphics g (image);
+        g.fillAll (juce::Colour (palette::panel));
+        TileBodyParams params;
+        params.peaks = &tile.peaks;
+        params.message = tile.pictureMessage;
+        params.isFile = true;
+        drawStudioTileBody (g, box.withZeroOrigin(), 62, params);
+        return image;
+    };
+    // The picture right of the grip: what it shows, compared pixel for pixel within rounding.
+    const auto pictureMatches = [&] (const juce::Image& i)
+    {
+        const auto box = tileAt (i);
+        if (box.getWidth() < 100 || box.getHeight() < 100)
+            return false;
+        const auto expected = body (box);
+        const auto picture = tileGeometry (box.withZeroOrigin(), 62).picture.reduced (2);
+        int wrong = 0;
+        for (int y = picture.getY(); y < picture.getBottom(); ++y)
+            for (int x = picture.getX(); x < picture.getRight(); ++x)
+                wrong += near (rgb (i, box.getX() + x, box.getY() + y), rgb (expected, x, y)) ? 0 : 1;
+        return wrong <= picture.getWidth() * picture.getHeight() / 100;
+    };
+    auto shot = captureWhen (x11, win(), pictureMatches, 10000);
+    saveScreenshot (shot, "studio-file-gone");
+    const auto box = tileAt (shot);
+    ASSERT_GT (box.getWidth(), 100) << "no file tile";
+    EXPECT_TRUE (pictureMatches (shot)) << "the tile's picture is not the missing-file text";
+    const auto picture = tileGeometry (box, 62).picture;
+    EXPECT_GT (countDrawn (shot, picture), 40) << "the text's pixels";
+    EXPECT_EQ (countNear (shot, 0xff78440eu, picture), 0) << "a waveform where the file is gone";
+
+    // Chosen, the tile's dock shows the record's title and facts.
+    records.controller.onTileSelected (tile.id, false);
+    const auto dockRecord = records.views.dock;
+    ASSERT_EQ (dockRecord.id, tile.id);
+    EXPECT_TRUE (dockRecord.isFile);
+    EXPECT_EQ (dockRecord.title, "Kick 909.wav");
+    const juce::Rectangle<int> dock (shot.getWidth() - 300, 90, 300, shot.getHeight() - 90);
+    const auto title = drawnText (dockRecord.title, 15.0f, true, palette::text, palette::panel, 32);
+    shot = clickUntil (x11, win, {box.getCentreX(), box.getY() + 100},
+                       [&] (const juce::Image& i) { return findPicture (i, title, dock).has_value(); });
+    saveScreenshot (shot, "studio-file-gone-dock");
+    const auto titleAt = findPicture (shot, title, dock);
+    ASSERT_TRUE (titleAt.has_value()) << "the dock's title \"" << dockRecord.title << "\"";
+    // The facts as the dock lays them out: label and value cells of two columns, each value cut
+    // with an ellipsis to its cell. The dock reaches the window's right edge.
+    const int left = titleAt->x - 12, width = shot.getWidth() - left;
+    EXPECT_TRUE (near (rgb (shot, left + 4, titleAt->y + 16), palette::panel)) << "the dock's fill";
+    EXPECT_TRUE (near (rgb (shot, shot.getWidth() - 6, shot.getHeight() - 20), palette::panel)) << "the dock's fill";
+    juce::StringArray labels{"Length", "Key", "Tempo"};
+    if (dockRecord.typesShown)
+        labels.addArray ({"Instrument", "Role", "Contains"});
+    if (dockRecord.shotShown)
+        labels.add ("Form");
+    const auto values = std::map<juce::String, juce::String>{{"Length", dockRecord.length}, {"Key", dockRecord.key},
+                                                            {"Tempo", dockRecord.tempo}, {"Instrument", dockRecord.instrumentTypes},
+                                                            {"Role", dockRecord.roles}, {"Contains", dockRecord.drumParts},
+                                                            {"Form", dockRecord.shotText}};
+    int labelWidth = 0;
+    auto measured = labels;
+    measured.add ("Notes");
+    for (const auto& label : measured)
+        labelWidth = juce::jmax (labelWidth, (int) std::ceil (uiFont (11.0f, false).getStringWidthFloat (label)));
+    const int second = 12 + (width - 40) / 2 + 16;
+    const auto lengthAt = findPicture (shot, drawnText ("Length", 11.0f, false, palette::textDim, palette::panel, 22), dock);
+    ASSERT_TRUE (lengthAt.has_value()) << "the facts";
+    for (int i = 0; i < labels.size(); ++i)
+    {
+        const auto& label = labels[i];
+        SCOPED_TRACE (label);
+        const auto value = values.at (label);
+        // Icons follow the value pieces of these two; their first piece is checked.
+        if (label == "Instrument" || label == "Role")
+            continue;
+        const bool alone = i % 2 == 0 && i == labels.size() - 1;
+        const int x = i % 2 == 0 ? 12 + labelWidth + 10 : second + labelWidth + 10;
+        const int right = i % 2 == 0 ? (alone ? width - 12 : second - 8) : width - 12;
+        const int top = lengthAt->y + (i / 2) * 22;
+        const auto labelShown = findPicture (shot, drawnText (label, 11.0f, false, palette::textDim, palette::panel, 22),
+                                             {left + (i % 2 == 0 ? 12 : second) - 2, top - 2, 120, 26});
+        EXPECT_TRUE (labelShown.has_value()) << "the label";
+        juce::Image cell (juce::Image::RGB, right - x, 22, true);
+        {
+            juce::Graphics g (cell);
+            g.fillAll (juce::Colour (palette::panel));
+            g.setFont (uiFont (11.0f, false));
+            g.setColour (juce::Colour (palette::text));
+            g.drawText (value, cell.getBounds(), juce::Justification::centredLeft, true);
+        }
+        // Only as wide as the text drawn, so that a wrong letter is more than the rounding allowed.
+        const int drawn = juce::jmin (cell.getWidth(), (int) std::ceil (uiFont (11.0f, false).getStringWidthFloat (value)) + 2);
+        const auto shown = cell.getClippedImage ({0, 0, drawn, 22});
+        EXPECT_TRUE (findPicture (shot, shown, {left + x - 2, top - 2, drawn + 4, 26}).has_value())
+            << "the value \"" << value << "\"";
+    }
+    EXPECT_EQ (closeAndWait (x11, win, run), 0) << logLines (data).joinIntoString ("\n");
 }
 } // namespace sarnik::test

@@ -474,11 +474,11 @@ inline juce::File copyTheLiveSets (const juce::File& sets)
     return sets;
 }
 
-/** A first start: the import dialog's folder choice reads the sets (the chooser answers with
-    their folder), Escape closes the dialog, the usage question is answered and the table
-    shows the seven readable ones. */
-inline bool showTheSetsInTheTable (const X11Session& x11, const juce::File& data, const std::function<X11Session::Window()>& win,
-                            bool shareUsage = false)
+/** A first start: the import dialog's folder choice reads the folder the chooser answers with,
+    the scan logs the line with the text, Escape closes the dialog and the usage question is
+    answered. */
+inline bool readTheFolderOnFirstStart (const X11Session& x11, const juce::File& data, const std::function<X11Session::Window()>& win,
+                                       const juce::String& scanLine, bool shareUsage = false)
 {
     if (!x11.waitForWindow ("Sarnik", isMainWindow, 20000).has_value() || !waitForLog (data, "Start | window | ms", 5000))
         return false;
@@ -493,12 +493,12 @@ inline bool showTheSetsInTheTable (const X11Session& x11, const juce::File& data
         x11.click (win(), choose.getCentre());
         waitForLog (data, "Folder | added", attempt == 0 ? 5000 : 15000);
     }
-    if (!waitForLines (data, "Scan | found 9 | read 7", 1, 30000))
+    if (!waitForLines (data, scanLine, 1, 60000))
         return false;
     // The scan thread writes that line before the window has taken the end of the read, where
     // the project list is read again and its plugins counted. An Escape before then only asks
     // the reading dialog to close, and the dialog comes back to show the unreadable files.
-    if (!waitForLineAfter (data, "Scan | found 9 | read 7", "Library | plugin counts", 10000))
+    if (!waitForLineAfter (data, scanLine, "Library | plugin counts", 10000))
         return false;
     // Closing the dialog asks the usage question. Under load an Escape may go unseen: a
     // dialog still open takes another one.
@@ -507,9 +507,17 @@ inline bool showTheSetsInTheTable (const X11Session& x11, const juce::File& data
         x11.sendKey (win(), XK_Escape, false);
         waitForLog (data, "Usage | consent question", 5000);
     }
-    if (!answerUsageQuestion (x11, data, win, shareUsage))
+    return answerUsageQuestion (x11, data, win, shareUsage);
+}
+
+/** The first start on the Live sets: the scan finds the nine and reads seven, and the table
+    shows the seven readable ones. */
+inline bool showTheSetsInTheTable (const X11Session& x11, const juce::File& data, const std::function<X11Session::Window()>& win,
+                            bool shareUsage = false)
+{
+    if (!readTheFolderOnFirstStart (x11, data, win, "Scan | found 9 | read 7", shareUsage))
         return false;
-    shot = captureWhen (x11, win(), [] (const juce::Image& i) { return tableRowsShown (i, 700) == 7; });
+    const auto shot = captureWhen (x11, win(), [] (const juce::Image& i) { return tableRowsShown (i, 700) == 7; });
     return tableRowsShown (shot, 700) == 7;
 }
 
