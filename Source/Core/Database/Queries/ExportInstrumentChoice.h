@@ -22,8 +22,8 @@ struct ExportInstrumentChoice
     /** The plugin is missing here; only the name is kept then. */
     bool notInstalled = false;
     /** The sound picked for it; shared between copies, null for the plugin's own default. */
-    std::shared_ptr<const std::vector<std::uint8_t>> preset;
-    std::string presetLabel;
+    std::shared_ptr<const std::vector<std::uint8_t>> preset {};
+    std::string presetLabel {};
 };
 
 } // namespace sarnik
