@@ -150,7 +150,10 @@ struct Rig
             item.trackId = id;
             item.trackName = "Lead";
             item.matchable = true;
-            item.instrument = { "vst3", plugin.pluginId, "Keys", "Maker" };
+            item.instrument.format = "vst3";
+            item.instrument.pluginId = plugin.pluginId;
+            item.instrument.name = "Keys";
+            item.instrument.vendor = "Maker";
             project.items.push_back (item);
         }
         state->projects.push_back (project);
