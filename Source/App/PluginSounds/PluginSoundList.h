@@ -25,8 +25,24 @@ public:
     /** Adds the track to the rows that show "Ready to drag", or takes it out. */
     virtual void setReadyToDrag (std::int64_t trackId, bool ready) = 0;
 
+    using TrackEvent = std::function<void (std::int64_t projectId, std::int64_t trackId)>;
+    using DragEvent = std::function<void (std::int64_t projectId, std::int64_t trackId, DragSourceHandle source)>;
+
     /** Render the row's sound, or drag it when a source is given. */
-    std::function<void (std::int64_t projectId, std::int64_t trackId, DragSourceHandle source)> onRenderOrDrag;
+    DragEvent onRenderOrDrag;
+    /** Drag the row's notes out as a MIDI file. */
+    DragEvent onDragMidi;
+    std::function<void (std::int64_t projectId)> onOpenProject;
+    std::function<void()> onUserActivity;
+    TrackEvent onCurrentTrackChanged;
+    TrackEvent onPlayLooped;
+    TrackEvent onPlayOnce;
+    std::function<void (std::int64_t projectId, std::int64_t trackId, double fraction)> onPlayFrom;
+    std::function<void()> onStop;
+    /** The player finished or failed; the list's tick. */
+    std::function<void()> onPreviewEnded;
+    std::function<void (std::int64_t projectId)> onLoadTrackRows;
+    TrackEvent onUseInNewProject;
 };
 
 } // namespace sarnik

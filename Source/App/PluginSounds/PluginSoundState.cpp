@@ -198,6 +198,20 @@ PluginSoundState::~PluginSoundState()
 {
     cancelWholeTrackRender();
     self.reset();
+    warmup.reset();
+    sheetPreview.reset();
+}
+
+void PluginSoundState::stopPreview()
+{
+    if (sheetPreview != nullptr)
+        sheetPreview->stop();
+}
+
+void PluginSoundState::noteActivity()
+{
+    if (warmup != nullptr)
+        warmup->noteActivity();
 }
 
 int PluginSoundState::liveJobs()

@@ -10,6 +10,7 @@
 
 #include "App/PluginSounds/PluginSoundList.h"
 #include "App/Previews/PreviewRender.h"
+#include "App/Previews/PreviewWarmup.h"
 #include "Core/Database/Queries/PreviewProjects.h"
 #include "Core/Plugins/InstalledPluginList.h"
 
@@ -74,6 +75,16 @@ public:
     void renderWholeTrackThroughPlugin (std::int64_t projectId, std::int64_t trackId, DragSourceHandle source);
     /** Sets the current render's flag and puts its row back to idle; its thread is not waited for. */
     void cancelWholeTrackRender();
+
+    /** Stops the sheet's preview when there is one. */
+    void stopPreview();
+    /** Stops a warm-up render and starts the wait for idleness again. */
+    void noteActivity();
+
+    /** The sheet's preview player and its warm-up; made when the sheet's events are wired. The
+        warm-up goes first, since it may stop the player. */
+    std::unique_ptr<PreviewPlayback> sheetPreview;
+    std::unique_ptr<PreviewWarmup> warmup;
 
     /** The projects and tracks that play the shown plugin. */
     std::vector<PreviewProject> projects;
