@@ -49,6 +49,8 @@ public:
     void start (const std::vector<WarmupProject>& projects, PreviewCallbacks callbacks);
     /** Every user action in the plugin sheet: aborts a warm-up render and waits again. */
     void noteActivity();
+    /** The user moved in the sheet: the wait starts again, a warm-up render runs on. */
+    void markActivity() { lastActivity = clock(); }
     /** Ends warming and forgets the queue and the callbacks. */
     void stop();
     /** How many more previews fit into the cache (by count and by 4 MiB places). */
