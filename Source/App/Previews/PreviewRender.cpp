@@ -55,6 +55,12 @@ struct RenderTemporaries
     }
 };
 
+// Two renders may make the folder at once; the one that loses the race still has it.
+bool folderExists (const juce::File& folder)
+{
+    return folder.createDirectory().wasOk() || folder.isDirectory();
+}
+
 bool hasRoomOnVolume (const juce::File& folder)
 {
     return platform::bytesFreeOnVolume (folder) >= minimumFreeBytes;
@@ -293,7 +299,7 @@ PreviewRenderResult renderPreviewInChild (const PreviewRequest& request, const s
     }
 
     const auto& folder = request.cacheFolder;
-    if (! folder.createDirectory() || ! hasRoomOnVolume (folder))
+    if (! folderExists (folder) || ! hasRoomOnVolume (folder))
     {
         result.error = noRoomMessage;
         return result;
@@ -364,7 +370,7 @@ PreviewRenderResult renderWholeTrackInChild (const PreviewRequest& request, cons
     }
 
     const auto folder = target.getParentDirectory();
-    if (! folder.createDirectory() || ! hasRoomOnVolume (folder))
+    if (! folderExists (folder) || ! hasRoomOnVolume (folder))
     {
         result.error = noRoomMessage;
         return result;
